@@ -1,8 +1,16 @@
-# One static library per folder: every .cc of the folder except unit tests
-# and the executable's main.
+# One static library per folder: every .cc of the folder (and, with RECURSE,
+# of its sub-folders) except unit tests and the executable's main. Files under
+# a test/ sub-folder are test support, built only into test builds.
 function(vireo_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cc")
+  cmake_parse_arguments(ARG "RECURSE" "" "DEPS;EXCLUDE" ${ARGN})
+  if(ARG_RECURSE)
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cc")
+  else()
+    file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cc")
+  endif()
+  if(NOT VIREO_TESTING)
+    list(FILTER sources EXCLUDE REGEX "/test/")
+  endif()
   list(FILTER sources EXCLUDE REGEX "(_unittest|/main)\\.cc$")
   foreach(excluded IN LISTS ARG_EXCLUDE)
     list(FILTER sources EXCLUDE REGEX "/${excluded}$")
