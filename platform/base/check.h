@@ -27,11 +27,11 @@ class CheckError {
 
 }  // namespace logging
 
-#define CHECK(condition)                                                    \
-  (condition) ? (void)0                                                     \
-              : ::logging::LogMessageVoidify() &                            \
-                    ::logging::CheckError(__FILE__, __LINE__, #condition)   \
-                        .stream()
+#define CHECK(condition)                 \
+  (condition)                            \
+      ? (void)0                          \
+      : ::logging::LogMessageVoidify() & \
+            ::logging::CheckError(__FILE__, __LINE__, #condition).stream()
 
 #define VIREO_CHECK_OP(a, op, b) CHECK((a)op(b)) << #a " " #op " " #b ": "
 
@@ -51,7 +51,8 @@ class CheckError {
 #else
 #define DCHECK_IS_ON() 0
 #define DCHECK(condition) \
-  while (false) CHECK(condition)
+  while (false)           \
+  CHECK(condition)
 #endif
 
 #define DCHECK_EQ(a, b) DCHECK((a) == (b))

@@ -61,16 +61,16 @@ std::string Prefix(const LogState& state,
     tm local;
     localtime_r(&now.tv_sec, &local);
     char text[80];
-    snprintf(text, sizeof(text), "%02d%02d/%02d%02d%02d.%06ld:",
-             local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
-             local.tm_sec, now.tv_nsec / 1000);
+    snprintf(text, sizeof(text),
+             "%02d%02d/%02d%02d%02d.%06ld:", local.tm_mon + 1, local.tm_mday,
+             local.tm_hour, local.tm_min, local.tm_sec, now.tv_nsec / 1000);
     prefix += text;
   }
   if (state.tickcount) {
     timespec ticks;
     clock_gettime(CLOCK_MONOTONIC, &ticks);
-    prefix += std::to_string(ticks.tv_sec * 1000 + ticks.tv_nsec / 1000000) +
-              ":";
+    prefix +=
+        std::to_string(ticks.tv_sec * 1000 + ticks.tv_nsec / 1000000) + ":";
   }
   const char* base_name = strrchr(file, '/');
   prefix += SeverityName(severity);
@@ -103,9 +103,9 @@ bool InitLogging(const LoggingSettings& settings) {
       if (settings.log_file_path.empty()) {
         return false;
       }
-      int flags = O_WRONLY | O_CREAT | O_CLOEXEC |
-                  (settings.delete_old == DELETE_OLD_LOG_FILE ? O_TRUNC
-                                                              : O_APPEND);
+      int flags =
+          O_WRONLY | O_CREAT | O_CLOEXEC |
+          (settings.delete_old == DELETE_OLD_LOG_FILE ? O_TRUNC : O_APPEND);
       fd = open(settings.log_file_path.c_str(), flags, 0644);
       if (fd < 0) {
         return false;

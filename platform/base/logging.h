@@ -57,7 +57,8 @@ bool ShouldCreateLogMessage(LogSeverity severity);
 
 // Receives every line that passes the minimum level, after its destinations.
 // Returns the previous sink. Tests install one to read what was logged.
-using LogSink = std::function<void(LogSeverity severity, const std::string& message)>;
+using LogSink =
+    std::function<void(LogSeverity severity, const std::string& message)>;
 LogSink SetLogSink(LogSink sink);
 
 const char* SeverityName(LogSeverity severity);
@@ -98,23 +99,22 @@ class LogMessageVoidify {
 #define LAZY_STREAM(stream, condition) \
   !(condition) ? (void)0 : ::logging::LogMessageVoidify() & (stream)
 
-#define LOG(severity)                                                  \
-  LAZY_STREAM(::logging::LogMessage(__FILE__, __LINE__,                \
-                                    VIREO_LOG_SEVERITY_##severity)     \
-                  .stream(),                                           \
-              LOG_IS_ON(severity))
+#define LOG(severity)                                                          \
+  LAZY_STREAM(                                                                 \
+      ::logging::LogMessage(__FILE__, __LINE__, VIREO_LOG_SEVERITY_##severity) \
+          .stream(),                                                           \
+      LOG_IS_ON(severity))
 
-#define LOG_IF(severity, condition) \
-  LAZY_STREAM(::logging::LogMessage(__FILE__, __LINE__,                \
-                                    VIREO_LOG_SEVERITY_##severity)     \
-                  .stream(),                                           \
-              LOG_IS_ON(severity) && (condition))
+#define LOG_IF(severity, condition)                                            \
+  LAZY_STREAM(                                                                 \
+      ::logging::LogMessage(__FILE__, __LINE__, VIREO_LOG_SEVERITY_##severity) \
+          .stream(),                                                           \
+      LOG_IS_ON(severity) && (condition))
 
 #define VLOG_IS_ON(level) ((level) <= ::logging::GetVlogLevel())
 
-#define VLOG(level)                                                        \
-  LAZY_STREAM(                                                             \
-      ::logging::LogMessage(__FILE__, __LINE__, -(level)).stream(),        \
-      VLOG_IS_ON(level))
+#define VLOG(level)                                                         \
+  LAZY_STREAM(::logging::LogMessage(__FILE__, __LINE__, -(level)).stream(), \
+              VLOG_IS_ON(level))
 
 #endif  // PLATFORM_BASE_LOGGING_H_

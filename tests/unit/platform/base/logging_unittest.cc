@@ -32,7 +32,8 @@ TEST_F(LoggingTest, SinkSeesLinesAtOrAboveMinimumLevel) {
   LOG(INFO) << "dropped";
   LOG(WARNING) << "kept " << 1;
   LOG(ERROR) << "kept " << 2;
-  EXPECT_EQ(lines_, (std::vector<std::string>{"WARNING:kept 1", "ERROR:kept 2"}));
+  EXPECT_EQ(lines_,
+            (std::vector<std::string>{"WARNING:kept 1", "ERROR:kept 2"}));
 }
 
 TEST_F(LoggingTest, DisabledStatementDoesNotEvaluateItsStream) {

@@ -1,0 +1,217 @@
+#include "platform/content/public/app/content_main.h"
+
+#include <memory>
+#include <string>
+
+#include "platform/base/at_exit.h"
+#include "platform/base/command_line.h"
+#include "platform/base/logging.h"
+#include "platform/base/run_loop.h"
+#include "platform/base/task/single_thread_task_executor.h"
+#include "platform/base/task/thread_pool_instance.h"
+#include "platform/base/threading/thread.h"
+#include "platform/content/public/app/content_main_delegate.h"
+#include "platform/content/public/app/stage_trace.h"
+#include "platform/content/public/browser/browser_main_parts.h"
+#include "platform/content/public/browser/content_browser_client.h"
+#include "platform/content/public/common/content_client.h"
+#include "platform/content/public/common/content_paths.h"
+#include "platform/content/public/common/content_switches.h"
+#include "platform/content/public/gpu/content_gpu_client.h"
+#include "platform/content/public/renderer/content_renderer_client.h"
+#include "platform/content/public/utility/content_utility_client.h"
+
+namespace content {
+
+// Sets the per-role clients on the content client.
+class ContentClientInitializer {
+ public:
+  static void SetBrowser(ContentBrowserClient* client) {
+    if (ContentClient* content_client = GetContentClient()) {
+      content_client->browser_ = client;
+    }
+  }
+  static void SetGpu(ContentGpuClient* client) {
+    if (ContentClient* content_client = GetContentClient()) {
+      content_client->gpu_ = client;
+    }
+  }
+  static void SetRenderer(ContentRendererClient* client) {
+    if (ContentClient* content_client = GetContentClient()) {
+      content_client->renderer_ = client;
+    }
+  }
+  static void SetUtility(ContentUtilityClient* client) {
+    if (ContentClient* content_client = GetContentClient()) {
+      content_client->utility_ = client;
+    }
+  }
+};
+
+namespace {
+
+constexpr int kUnknownProcessTypeExitCode = 1;
+
+int g_main_loop_result_code = 0;
+
+// The engine's own main for the child process types it knows. On this build
+// a child role has no engine work to run yet: it creates the embedder's
+// client, lets it start, and ends.
+int RunOtherNamedProcessTypeMain(ContentMainDelegate* delegate,
+                                 const std::string& process_type) {
+  if (process_type == switches::kRendererProcess) {
+    StageTrace::Record("RendererMain");
+    ContentRendererClient* client = delegate->CreateContentRendererClient();
+    ContentClientInitializer::SetRenderer(client);
+    if (client) {
+      client->RenderThreadStarted();
+    }
+    return 0;
+  }
+  if (process_type == switches::kUtilityProcess) {
+    StageTrace::Record("UtilityMain");
+    ContentUtilityClient* client = delegate->CreateContentUtilityClient();
+    ContentClientInitializer::SetUtility(client);
+    if (client) {
+      client->UtilityThreadStarted();
+    }
+    return 0;
+  }
+  if (process_type == switches::kGpuProcess) {
+    StageTrace::Record("GpuMain");
+    ContentGpuClient* client = delegate->CreateContentGpuClient();
+    ContentClientInitializer::SetGpu(client);
+    if (client) {
+      client->PreSandboxStartup();
+    }
+    return 0;
+  }
+  LOG(ERROR) << "Unknown process type: " << process_type;
+  return kUnknownProcessTypeExitCode;
+}
+
+int RunBrowserMainParts(BrowserMainParts* parts) {
+  StageTrace::Record("PreEarlyInitialization");
+  if (int code = parts->PreEarlyInitialization()) {
+    return code;
+  }
+  StageTrace::Record("PostEarlyInitialization");
+  parts->PostEarlyInitialization();
+  StageTrace::Record("ToolkitInitialized");
+  parts->ToolkitInitialized();
+  StageTrace::Record("PreCreateMainMessageLoop");
+  parts->PreCreateMainMessageLoop();
+  StageTrace::Record("PostCreateMainMessageLoop");
+  parts->PostCreateMainMessageLoop();
+  StageTrace::Record("PreCreateThreads");
+  if (int code = parts->PreCreateThreads()) {
+    return code;
+  }
+  base::Thread io_thread("IO");
+  io_thread.Start();
+  StageTrace::Record("PostCreateThreads");
+  parts->PostCreateThreads();
+  StageTrace::Record("PreMainMessageLoopRun");
+  if (int code = parts->PreMainMessageLoopRun()) {
+    io_thread.Stop();
+    return code;
+  }
+  auto run_loop = std::make_unique<base::RunLoop>();
+  StageTrace::Record("WillRunMainMessageLoop");
+  parts->WillRunMainMessageLoop(run_loop);
+  if (run_loop) {
+    StageTrace::Record("MainMessageLoopRun");
+    run_loop->Run();
+  }
+  StageTrace::Record("PostMainMessageLoopRun");
+  parts->PostMainMessageLoopRun();
+  io_thread.Stop();
+  StageTrace::Record("PostDestroyThreads");
+  parts->PostDestroyThreads();
+  return g_main_loop_result_code;
+}
+
+int RunBrowserProcess(ContentMainDelegate* delegate) {
+  StageTrace::Record("ShouldCreateFeatureList");
+  delegate->ShouldCreateFeatureList(InvokedInBrowserProcess());
+  StageTrace::Record("ShouldInitializeMojo");
+  delegate->ShouldInitializeMojo(InvokedInBrowserProcess());
+
+  base::SingleThreadTaskExecutor main_thread_executor;
+  base::ThreadPoolInstance::CreateAndStartWithDefaultParams("Browser");
+
+  StageTrace::Record("PostEarlyInitialization(browser)");
+  if (std::optional<int> code =
+          delegate->PostEarlyInitialization(InvokedInBrowserProcess())) {
+    return *code;
+  }
+  StageTrace::Record("CreateContentBrowserClient");
+  ContentBrowserClient* browser_client = delegate->CreateContentBrowserClient();
+  ContentClientInitializer::SetBrowser(browser_client);
+
+  int result = 0;
+  std::unique_ptr<BrowserMainParts> parts;
+  if (browser_client) {
+    parts = browser_client->CreateBrowserMainParts(false);
+  }
+  if (parts) {
+    result = RunBrowserMainParts(parts.get());
+    StageTrace::Record("DestroyBrowserMainParts");
+    parts.reset();
+  } else {
+    // Without main parts there is nothing to run a main loop for.
+    StageTrace::Record("BrowserMain(no main parts)");
+  }
+  base::ThreadPoolInstance::Get()->Shutdown();
+  base::ThreadPoolInstance::Set(nullptr);
+  return result;
+}
+
+}  // namespace
+
+void SetBrowserMainLoopResultCode(int code) {
+  g_main_loop_result_code = code;
+}
+
+int ContentMain(ContentMainParams params) {
+  ContentMainDelegate* delegate = params.delegate;
+  base::AtExitManager exit_manager;
+  base::CommandLine::Init(0, nullptr);
+  RegisterPathProvider();
+  const base::CommandLine& command_line =
+      *base::CommandLine::ForCurrentProcess();
+  std::string process_type =
+      command_line.GetSwitchValueASCII(switches::kProcessType);
+
+  StageTrace::Record("BasicStartupComplete");
+  if (std::optional<int> code = delegate->BasicStartupComplete()) {
+    return *code;
+  }
+  StageTrace::Record("CreateContentClient");
+  SetContentClient(delegate->CreateContentClient());
+  StageTrace::Record("PreSandboxStartup");
+  delegate->PreSandboxStartup();
+  StageTrace::Record("SandboxInitialized(" + process_type + ")");
+  delegate->SandboxInitialized(process_type);
+
+  int exit_code;
+  if (process_type.empty()) {
+    exit_code = RunBrowserProcess(delegate);
+  } else {
+    StageTrace::Record("RunProcess(" + process_type + ")");
+    MainFunctionParams main_params(&command_line);
+    main_params.sandbox_info = params.sandbox_info;
+    auto result = delegate->RunProcess(process_type, std::move(main_params));
+    if (int* code = std::get_if<int>(&result)) {
+      exit_code = *code;
+    } else {
+      exit_code = RunOtherNamedProcessTypeMain(delegate, process_type);
+    }
+  }
+  StageTrace::Record("ProcessExiting");
+  delegate->ProcessExiting(process_type);
+  SetContentClient(nullptr);
+  return exit_code;
+}
+
+}  // namespace content

@@ -1,0 +1,29 @@
+#include "platform/content/public/browser/browser_main_parts.h"
+
+#include "platform/base/run_loop.h"
+
+namespace content {
+
+BrowserMainParts::BrowserMainParts() = default;
+BrowserMainParts::~BrowserMainParts() = default;
+
+int BrowserMainParts::PreEarlyInitialization() {
+  return 0;
+}
+void BrowserMainParts::PostEarlyInitialization() {}
+void BrowserMainParts::ToolkitInitialized() {}
+void BrowserMainParts::PreCreateMainMessageLoop() {}
+void BrowserMainParts::PostCreateMainMessageLoop() {}
+int BrowserMainParts::PreCreateThreads() {
+  return 0;
+}
+void BrowserMainParts::PostCreateThreads() {}
+int BrowserMainParts::PreMainMessageLoopRun() {
+  return 0;
+}
+void BrowserMainParts::WillRunMainMessageLoop(
+    std::unique_ptr<base::RunLoop>& /*run_loop*/) {}
+void BrowserMainParts::PostMainMessageLoopRun() {}
+void BrowserMainParts::PostDestroyThreads() {}
+
+}  // namespace content

@@ -1,0 +1,16 @@
+#include "src/app/sandbox_request.h"
+
+#include "platform/base/command_line.h"
+#include "platform/content/public/common/content_switches.h"
+#include "src/app/app_switches.h"
+
+namespace vireo {
+
+bool SandboxRequested(const base::CommandLine& command_line) {
+  if (command_line.HasSwitch(switches::kEnableSandbox)) {
+    return true;
+  }
+  return !command_line.HasSwitch(::switches::kNoSandbox);
+}
+
+}  // namespace vireo

@@ -1,0 +1,23 @@
+#include "src/common/application_info.h"
+
+#include "platform/base/no_destructor.h"
+#include "src/common/product_info.h"
+
+namespace vireo {
+
+std::string& GetNameOverride() {
+  static base::NoDestructor<std::string> name;
+  return *name;
+}
+
+std::string& GetVersionOverride() {
+  static base::NoDestructor<std::string> version;
+  return *version;
+}
+
+std::string GetApplicationNameForPaths() {
+  const std::string& name = GetNameOverride();
+  return name.empty() ? std::string(kProductName) : name;
+}
+
+}  // namespace vireo

@@ -1,0 +1,26 @@
+#ifndef SRC_COMMON_ENV_VARS_H_
+#define SRC_COMMON_ENV_VARS_H_
+
+#include <string_view>
+
+namespace vireo {
+
+// Environment variables the runtime reads. Each counts when it exists,
+// whatever its value.
+
+// Runs the executable as a plain Node.js process (when build flag 1 is on).
+inline constexpr char kNodeModeVariable[] = "VIREO_NODE_MODE";
+// Keeps the process from attaching to its parent's console.
+inline constexpr char kDetachedConsoleVariable[] = "VIREO_DETACHED_CONSOLE";
+// Prints the stack of a crashing thread to standard error.
+inline constexpr char kStackDumpVariable[] = "VIREO_ENABLE_STACK_DUMPING";
+// Runs every process without the sandbox.
+inline constexpr char kNoSandboxVariable[] = "VIREO_DISABLE_SANDBOX";
+// Lets the system show its own crash dialog (restores the error mode).
+inline constexpr char kSystemCrashDialogVariable[] =
+    "VIREO_SHOW_SYSTEM_CRASH_BOX";
+static_assert(std::string_view(kSystemCrashDialogVariable).size() == 27);
+
+}  // namespace vireo
+
+#endif  // SRC_COMMON_ENV_VARS_H_

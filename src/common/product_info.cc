@@ -1,0 +1,7 @@
+#include "src/common/product_info.h"
+
+namespace vireo {
+
+const char kProductVersion[] = VIREO_VERSION_STRING;
+
+}  // namespace vireo

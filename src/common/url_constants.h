@@ -1,0 +1,14 @@
+#ifndef SRC_COMMON_URL_CONSTANTS_H_
+#define SRC_COMMON_URL_CONSTANTS_H_
+
+#include <string_view>
+
+namespace vireo {
+
+// The runtime's own URL scheme, of its extension pages.
+inline constexpr char kRuntimeScheme[] = "vireo-extensions";
+static_assert(std::string_view(kRuntimeScheme).size() == 16);
+
+}  // namespace vireo
+
+#endif  // SRC_COMMON_URL_CONSTANTS_H_

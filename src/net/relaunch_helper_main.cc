@@ -1,0 +1,17 @@
+#include "src/net/relaunch_helper_main.h"
+
+#include "platform/base/logging.h"
+#include "platform/content/public/common/main_function_params.h"
+
+namespace vireo {
+
+// The exit code of a relauncher that did not start the application.
+constexpr int kRelaunchFailedExitCode = 1;
+
+int RelaunchHelperMain(const content::MainFunctionParams& /*params*/) {
+  // TODO: wait for the parent to exit, then start the application again.
+  LOG(ERROR) << "relauncher: relaunching is not available yet";
+  return kRelaunchFailedExitCode;
+}
+
+}  // namespace vireo

@@ -1,0 +1,20 @@
+#ifndef SRC_RENDERER_SANDBOXED_RENDERER_CLIENT_H_
+#define SRC_RENDERER_SANDBOXED_RENDERER_CLIENT_H_
+
+#include "platform/content/public/renderer/content_renderer_client.h"
+
+namespace vireo {
+
+// The renderer client of sandboxed pages: no Node.js in page contexts.
+// Owned by the main delegate of a renderer process; lives on its main
+// thread.
+// TODO: the preload bundle of sandboxed pages.
+class SandboxedRendererClient : public content::ContentRendererClient {
+ public:
+  SandboxedRendererClient();
+  ~SandboxedRendererClient() override;
+};
+
+}  // namespace vireo
+
+#endif  // SRC_RENDERER_SANDBOXED_RENDERER_CLIENT_H_

@@ -1,0 +1,45 @@
+#ifndef TESTS_SUPPORT_CHILD_PROCESS_H_
+#define TESTS_SUPPORT_CHILD_PROCESS_H_
+
+#include <chrono>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vireo::test {
+
+struct ChildResult {
+  // The exit status (0-255), or -signal when a signal ended the child.
+  int exit_code = 0;
+  bool timed_out = false;
+  std::string out;
+  std::string err;
+};
+
+struct ChildOptions {
+  // Added to (or, with an empty optional, removed from) the test's own
+  // environment.
+  std::map<std::string, std::optional<std::string>> env;
+  std::chrono::milliseconds timeout{30000};
+};
+
+// Runs `argv` (argv[0] is the program's path) to completion, collecting its
+// output. A child still running at the deadline is killed and reported as
+// timed out.
+ChildResult RunChild(const std::vector<std::string>& argv,
+                     const ChildOptions& options = {});
+
+// The build directory the tests were built in (from VIREO_BUILD_DIR, which
+// ctest sets), and the executable in it.
+std::string BuildDir();
+std::string VireoExecutable();
+
+// A fresh directory under the test's temporary directory.
+std::string MakeTempDir();
+
+std::string ReadFileOrEmpty(const std::string& path);
+
+}  // namespace vireo::test
+
+#endif  // TESTS_SUPPORT_CHILD_PROCESS_H_
