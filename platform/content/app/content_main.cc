@@ -5,6 +5,8 @@
 
 #include "platform/base/at_exit.h"
 #include "platform/base/command_line.h"
+#include "platform/base/functional/bind.h"
+#include "platform/base/functional/callback_helpers.h"
 #include "platform/base/logging.h"
 #include "platform/base/run_loop.h"
 #include "platform/base/task/single_thread_task_executor.h"
@@ -139,6 +141,10 @@ int RunBrowserProcess(ContentMainDelegate* delegate) {
 
   base::SingleThreadTaskExecutor main_thread_executor;
   base::ThreadPoolInstance::CreateAndStartWithDefaultParams("Browser");
+  base::ScopedClosureRunner stop_thread_pool(base::BindOnce([] {
+    base::ThreadPoolInstance::Get()->Shutdown();
+    base::ThreadPoolInstance::Set(nullptr);
+  }));
 
   StageTrace::Record("PostEarlyInitialization(browser)");
   if (std::optional<int> code =
@@ -162,8 +168,6 @@ int RunBrowserProcess(ContentMainDelegate* delegate) {
     // Without main parts there is nothing to run a main loop for.
     StageTrace::Record("BrowserMain(no main parts)");
   }
-  base::ThreadPoolInstance::Get()->Shutdown();
-  base::ThreadPoolInstance::Set(nullptr);
   return result;
 }
 

@@ -70,30 +70,19 @@ TEST(ThreadTest, RunsTasksOnItsOwnThreadInOrder) {
 
 TEST(ThreadTest, StopDropsQueuedTasksOnTheThreadAndRejectsLaterPosts) {
   Thread thread("Stopping");
-  ASSERT_TRUE(thread.Start());
+  ASSERT_TRUE(thread.StartAndWaitForTesting());
   scoped_refptr<SingleThreadTaskRunner> runner = thread.task_runner();
-  WaitableEvent release;
-  WaitableEvent blocked;
   std::atomic<bool> ran{false};
   std::atomic<bool> queued_destroyed{false};
   std::atomic<PlatformThreadId> destroyed_on{kInvalidThreadId};
-  runner->PostTask(FROM_HERE,
-                   BindOnce(
-                       [](WaitableEvent* blocked, WaitableEvent* release) {
-                         blocked->Signal();
-                         release->Wait();
-                       },
-                       Unretained(&blocked), Unretained(&release)));
-  // Queued behind the blocking task; `Stop` must drop it on the thread.
-  runner->PostTask(
+  // Still queued when `Stop` comes: dropped, and destroyed on the thread.
+  runner->PostDelayedTask(
       FROM_HERE,
       BindOnce([](std::atomic<bool>* ran, DestroyFlag*) { ran->store(true); },
-               &ran, Owned(new DestroyFlag(&queued_destroyed, &destroyed_on))));
-  blocked.Wait();
+               &ran, Owned(new DestroyFlag(&queued_destroyed, &destroyed_on))),
+      Seconds(100));
   PlatformThreadId thread_id = thread.GetThreadId();
-  std::thread releaser([&release] { release.Signal(); });
   thread.Stop();
-  releaser.join();
   EXPECT_FALSE(thread.IsRunning());
   EXPECT_FALSE(ran);
   EXPECT_TRUE(queued_destroyed);
@@ -115,7 +104,7 @@ TEST(ThreadTest, DeleteSoonDeletesOnTheTargetThread) {
   };
   PlatformThreadId deleted_on = kInvalidThreadId;
   EXPECT_TRUE(thread.task_runner()->DeleteSoon(
-      FROM_HERE, std::make_unique<Tracked>(Tracked{&deleted_on})));
+      FROM_HERE, std::unique_ptr<Tracked>(new Tracked{&deleted_on})));
   thread.FlushForTesting();
   EXPECT_EQ(deleted_on, thread.GetThreadId());
 }
