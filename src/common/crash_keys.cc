@@ -1,9 +1,12 @@
 #include "src/common/crash_keys.h"
 
+#include <deque>
 #include <string>
 
 #include "platform/base/command_line.h"
 #include "platform/base/environment.h"
+#include "platform/base/logging.h"
+#include "platform/base/no_destructor.h"
 #include "platform/content/public/common/content_switches.h"
 #include "platform/crashpad/crash_key.h"
 #include "src/browser/build_flags.h"
@@ -14,6 +17,23 @@ namespace {
 
 crash_reporter::CrashKeyString<16> g_process_type_key(kProcessTypeCrashKey);
 crash_reporter::CrashKeyString<8> g_platform_key(kPlatformCrashKey);
+
+// The dynamic key names in the order each was first set. Names are never
+// removed, and a deque never moves its elements: the crash reporter may hold
+// pointers to them.
+std::deque<std::string>& DynamicKeyNames() {
+  static base::NoDestructor<std::deque<std::string>> names;
+  return *names;
+}
+
+bool IsKnownDynamicKey(std::string_view key) {
+  for (const std::string& name : DynamicKeyNames()) {
+    if (name == key) {
+      return true;
+    }
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -29,6 +49,40 @@ void RecordProcessTypeCrashKey(const base::CommandLine& command_line) {
 
 void RecordPlatformCrashKey() {
   g_platform_key.Set("win32");
+}
+
+void PutCrashKeyValue(std::string_view key, std::string_view value) {
+  if (key.size() >= kMaxCrashKeyNameLength) {
+    // TODO: a process warning on the main isolate once the crash-reporting
+    // module lands; a log line until then.
+    LOG(WARNING) << "Crash key name '" << key << "' is too long: names have "
+                 << "fewer than " << kMaxCrashKeyNameLength << " bytes";
+    return;
+  }
+  if (!IsKnownDynamicKey(key)) {
+    DynamicKeyNames().emplace_back(key);
+  }
+  crash_reporter::SetCrashKeyValue(key, value, kMaxCrashKeyValueLength);
+}
+
+void ClearCrashKeyValue(std::string_view key) {
+  if (IsKnownDynamicKey(key)) {
+    crash_reporter::ClearCrashKey(key);
+  }
+}
+
+void GetCrashKeyValues(std::map<std::string, std::string>* values) {
+  for (const std::string& name : DynamicKeyNames()) {
+    std::optional<std::string> value = crash_reporter::GetCrashKeyValue(name);
+    if (value && !value->empty()) {
+      values->emplace(name, std::move(*value));
+    }
+  }
+}
+
+void CrashNow() {
+  // A trap, not an exit: the crash reporter sees a crash.
+  __builtin_trap();
 }
 
 }  // namespace vireo

@@ -1,6 +1,11 @@
 #ifndef SRC_COMMON_CRASH_KEYS_H_
 #define SRC_COMMON_CRASH_KEYS_H_
 
+#include <cstddef>
+#include <map>
+#include <string>
+#include <string_view>
+
 namespace base {
 class CommandLine;
 }
@@ -20,6 +25,24 @@ inline constexpr char kBrowserProcessTypeValue[] = "browser";
 void RecordProcessTypeCrashKey(const base::CommandLine& command_line);
 // Sets the platform crash key to "win32", the platform reports are read as.
 void RecordPlatformCrashKey();
+
+// Dynamic crash keys: set by scripts and by fatal-error paths just before the
+// process ends. A key name has fewer than `kMaxCrashKeyNameLength` bytes; a
+// value is cut to `kMaxCrashKeyValueLength` bytes. Called on the thread that
+// runs the process's scripts, or on a failing thread about to stop.
+inline constexpr size_t kMaxCrashKeyNameLength = 40;
+inline constexpr size_t kMaxCrashKeyValueLength = 20320;
+
+// Sets a dynamic key; a name that is too long is reported and ignored.
+void PutCrashKeyValue(std::string_view key, std::string_view value);
+// Empties a dynamic key's value; its name stays known.
+void ClearCrashKeyValue(std::string_view key);
+// Adds every dynamic key that has a value to `values`, keeping entries
+// already there.
+void GetCrashKeyValues(std::map<std::string, std::string>* values);
+
+// Ends the process at once with a crash the crash reporter records.
+[[noreturn]] void CrashNow();
 
 }  // namespace vireo
 
