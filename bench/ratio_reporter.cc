@@ -8,7 +8,7 @@ void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
   ConsoleReporter::ReportRuns(runs);
   for (const Run& run : runs) {
     if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-      times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+      times_[run.run_name.function_name] = run.GetAdjustedRealTime();
     }
   }
 }

@@ -24,9 +24,9 @@ struct ChildOptions {
   std::chrono::milliseconds timeout{30000};
 };
 
-// Runs `argv` (argv[0] is the program's path) to completion, collecting its
-// output. A child still running at the deadline is killed and reported as
-// timed out.
+// Runs `argv` (argv[0] is the program's path) to completion, with standard
+// input from /dev/null, collecting its output. A child still running at the
+// deadline is killed and reported as timed out.
 ChildResult RunChild(const std::vector<std::string>& argv,
                      const ChildOptions& options = {});
 

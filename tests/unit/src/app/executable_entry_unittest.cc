@@ -126,9 +126,9 @@ TEST_F(ExecutableEntryTest, NodeModeVariableEntersScriptRuntimeMode) {
   // Any value counts, the empty one too.
   ChildOptions options;
   options.env["VIREO_NODE_MODE"] = "";
-  ChildResult result = Run({}, options);
-  EXPECT_NE(result.err.find("script-runtime mode"), std::string::npos)
-      << result.err;
+  ChildResult result = Run({"-e", "console.log('node mode')"}, options);
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(result.out, "node mode\n");
   EXPECT_TRUE(Trace().empty());
 }
 

@@ -93,10 +93,10 @@ TEST(BuildFlagsTest, NodeModeNeedsFlagOne) {
     std::string patched = image;
     patched[flags] = value;
     ASSERT_TRUE(WriteExecutable(copy, patched));
-    test::ChildResult result = test::RunChild({copy}, options);
-    bool node_mode =
-        result.err.find("script-runtime mode") != std::string::npos;
-    EXPECT_EQ(node_mode, value == '1') << result.err;
+    test::ChildResult result =
+        test::RunChild({copy, "-e", "console.log('node mode')"}, options);
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(result.out == "node mode\n", value == '1') << result.out;
   }
 }
 

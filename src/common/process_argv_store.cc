@@ -1,4 +1,4 @@
-#include "src/app/process_argv_store.h"
+#include "src/common/process_argv_store.h"
 
 #include "platform/base/no_destructor.h"
 #include "platform/base/strings/utf_string_conversions.h"

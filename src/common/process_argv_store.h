@@ -1,5 +1,5 @@
-#ifndef SRC_APP_PROCESS_ARGV_STORE_H_
-#define SRC_APP_PROCESS_ARGV_STORE_H_
+#ifndef SRC_COMMON_PROCESS_ARGV_STORE_H_
+#define SRC_COMMON_PROCESS_ARGV_STORE_H_
 
 #include <string>
 #include <vector>
@@ -24,4 +24,4 @@ class ProcessArgvStore {
 
 }  // namespace vireo
 
-#endif  // SRC_APP_PROCESS_ARGV_STORE_H_
+#endif  // SRC_COMMON_PROCESS_ARGV_STORE_H_

@@ -1,0 +1,71 @@
+#include "src/bridge/emitter_prototype.h"
+
+#include <v8-persistent-handle.h>
+
+#include <map>
+#include <memory>
+
+#include "platform/base/check.h"
+#include "platform/base/no_destructor.h"
+#include "platform/gin/per_isolate_data.h"
+
+namespace vireo {
+
+namespace {
+
+class PrototypeSlot;
+
+// Slots by isolate; touched only on each isolate's own thread, and a
+// process runs its isolates on its main thread.
+std::map<v8::Isolate*, std::unique_ptr<PrototypeSlot>>& Slots() {
+  static base::NoDestructor<
+      std::map<v8::Isolate*, std::unique_ptr<PrototypeSlot>>>
+      slots;
+  return *slots;
+}
+
+// The stored prototype of one isolate; removes itself when the isolate goes.
+class PrototypeSlot : public gin::IsolateDisposeObserver {
+ public:
+  explicit PrototypeSlot(v8::Isolate* isolate) : isolate_(isolate) {
+    gin::PerIsolateData* data = gin::PerIsolateData::From(isolate);
+    CHECK(data);
+    data->AddDisposeObserver(this);
+  }
+  ~PrototypeSlot() override = default;
+
+  v8::Global<v8::Object>& prototype() { return prototype_; }
+
+  void OnIsolateWillDispose() override { prototype_.Reset(); }
+  void OnIsolateDisposed() override {
+    // Deletes this object.
+    Slots().erase(isolate_);
+  }
+
+ private:
+  v8::Isolate* const isolate_;
+  v8::Global<v8::Object> prototype_;
+};
+
+}  // namespace
+
+void StoreEmitterPrototype(v8::Isolate* isolate,
+                           const v8::Local<v8::Object>* prototype) {
+  std::unique_ptr<PrototypeSlot>& slot = Slots()[isolate];
+  if (!slot) {
+    slot = std::make_unique<PrototypeSlot>(isolate);
+  }
+  slot->prototype().Reset();
+  if (prototype) {
+    slot->prototype().Reset(isolate, *prototype);
+  }
+}
+
+v8::Local<v8::Object> LoadEmitterPrototype(v8::Isolate* isolate) {
+  auto it = Slots().find(isolate);
+  CHECK(it != Slots().end() && !it->second->prototype().IsEmpty())
+      << "the event-emitter prototype was never stored";
+  return it->second->prototype().Get(isolate);
+}
+
+}  // namespace vireo

@@ -1,0 +1,154 @@
+#include "src/bridge/node_runtime_host.h"
+
+#include <array>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/base/check.h"
+#include "platform/base/command_line.h"
+#include "platform/base/environment.h"
+#include "platform/base/logging.h"
+#include "platform/win/error_mode.h"
+#include "src/bridge/node_arguments.h"
+#include "src/bridge/node_names.h"
+#include "src/bridge/process_type_flags.h"
+#include "src/browser/build_flags.h"
+#include "src/common/env_vars.h"
+#include "src/common/product_info.h"
+
+namespace vireo {
+
+namespace {
+
+bool g_node_process_wide_started = false;
+
+// Registration functions of the runtime's native modules, per process type,
+// in registration order.
+using ModuleRegistration = void (*)();
+constexpr std::array<ModuleRegistration, 0> kBrowserModules = {};
+constexpr std::array<ModuleRegistration, 0> kCommonModules = {};
+constexpr std::array<ModuleRegistration, 0> kRendererModules = {};
+constexpr std::array<ModuleRegistration, 0> kUtilityModules = {};
+
+template <size_t N>
+void RegisterModules(const std::array<ModuleRegistration, N>& modules) {
+  for (ModuleRegistration registration : modules) {
+    registration();
+  }
+}
+
+// A packaged application is any executable not under the runtime's default
+// name.
+AppPackaging GetAppPackaging() {
+  std::string name =
+      base::CommandLine::ForCurrentProcess()->GetProgram().BaseName().value();
+  for (char& c : name) {
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return name == kProductNameLowerCase ? AppPackaging::kUnpackaged
+                                       : AppPackaging::kPackaged;
+}
+
+// Leaves in the environment only the Node variables this build accepts.
+void FilterNodeEnvironmentVariables(base::Environment& env) {
+  const bool allowed = BuildFlagAllowsNodeOptionsEnv();
+  if (env.HasVar(kNodeExtraCaCertsVariable) && !allowed) {
+    LOG(WARNING) << kNodeEnvRemovedWarning;
+    env.UnSetVar(kNodeExtraCaCertsVariable);
+  }
+  std::string options;
+  if (!env.GetVar(kNodeOptionsVariable, &options)) {
+    return;
+  }
+  if (!allowed) {
+    LOG(WARNING) << kNodeEnvRemovedWarning;
+    env.UnSetVar(kNodeOptionsVariable);
+    return;
+  }
+  env.SetVar(kNodeOptionsVariable,
+             FilterNodeOptions(options, GetAppPackaging()));
+}
+
+}  // namespace
+
+// static
+std::unique_ptr<NodeRuntimeHost> NodeRuntimeHost::Create(NodeRuntimeKind kind) {
+  // libuv here runs on any number of processors; nothing to adjust.
+  return std::unique_ptr<NodeRuntimeHost>(new NodeRuntimeHost(kind));
+}
+
+void NodeRuntimeHost::StartProcessWide(v8::Isolate* isolate,
+                                       v8::Local<v8::Context> context) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  // Whichever host starts first starts Node.js for the process.
+  if (g_node_process_wide_started) {
+    return;
+  }
+  RegisterNativeApiModules();
+  std::unique_ptr<base::Environment> env = base::Environment::Create();
+  FilterNodeEnvironmentVariables(*env);
+
+  std::vector<std::string> args = BuildNodeArguments(kind_);
+  // Exec arguments of an environment are not parsed into its options, so the
+  // process-wide options carry the browser's rejection mode.
+  if (kind_ == NodeRuntimeKind::kBrowser) {
+    args.push_back(kUnhandledRejectionsOption);
+  }
+  const NodeOptionsEnv node_options = BuildFlagAllowsNodeOptionsEnv()
+                                          ? NodeOptionsEnv::kAllowed
+                                          : NodeOptionsEnv::kRemoved;
+  std::unique_ptr<node::InitializationResult> result =
+      node::InitializeOncePerProcess(
+          args, ProcessInitializationFlagsFor(kind_, node_options));
+  for (const std::string& error : result->errors()) {
+    std::fprintf(stderr, "%s%s%s\n", args[0].c_str(), kNodeErrorSeparator,
+                 error.c_str());
+  }
+  if (result->early_return()) {
+    std::exit(result->exit_code());
+  }
+  if (kind_ == NodeRuntimeKind::kBrowser ||
+      env->HasVar(kSystemCrashDialogVariable)) {
+    // Crashes show the system's fault reporting again.
+    SetErrorMode(GetErrorMode() & ~SEM_NOGPFAULTERRORBOX);
+  }
+  // The event object's template needs no warm-up here: its wrapper makes
+  // and caches it per isolate on first use.
+  (void)isolate;
+  (void)context;
+  g_node_process_wide_started = true;
+}
+
+// static
+bool NodeRuntimeHost::IsNodeProcessWideStarted() {
+  return g_node_process_wide_started;
+}
+
+// static
+void NodeRuntimeHost::RegisterNativeApiModules() {
+  if (InMainProcess()) {
+    RegisterModules(kBrowserModules);
+  }
+  RegisterModules(kCommonModules);
+  if (InRendererProcess()) {
+    RegisterModules(kRendererModules);
+  }
+  if (InUtilityProcess()) {
+    RegisterModules(kUtilityModules);
+  }
+}
+
+void NodeRuntimeHost::SetMainScriptDone() {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  main_script_done_ = true;
+}
+
+// static
+void NodeRuntimeHost::CloseHandle(uv_handle_t* handle, void* /*arg*/) {
+  if (!uv_is_closing(handle)) {
+    uv_close(handle, nullptr);
+  }
+}
+
+}  // namespace vireo

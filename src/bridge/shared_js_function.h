@@ -1,0 +1,75 @@
+#ifndef SRC_BRIDGE_SHARED_JS_FUNCTION_H_
+#define SRC_BRIDGE_SHARED_JS_FUNCTION_H_
+
+#include <v8-function.h>
+#include <v8-isolate.h>
+#include <v8-local-handle.h>
+#include <v8-persistent-handle.h>
+
+#include <atomic>
+#include <cstdint>
+
+#include "platform/base/memory/scoped_refptr.h"
+#include "platform/base/task/single_thread_task_runner.h"
+
+namespace vireo {
+
+// A shared handle on a script function that native code keeps (handlers
+// that scripts install). Copies may travel to and be dropped on any thread;
+// the function is read and called only on its isolate's thread, and the
+// last copy's release disposes the handle there (posted back when dropped
+// elsewhere).
+class SharedJsFunction {
+ public:
+  // Holds no function.
+  SharedJsFunction() = default;
+  // On the isolate's thread; an empty `function` gives a handle without one.
+  static SharedJsFunction Create(v8::Isolate* isolate,
+                                 v8::Local<v8::Function> function);
+  SharedJsFunction(const SharedJsFunction& other);
+  SharedJsFunction& operator=(const SharedJsFunction& other);
+  SharedJsFunction(SharedJsFunction&& other) noexcept;
+  SharedJsFunction& operator=(SharedJsFunction&& other) noexcept;
+  ~SharedJsFunction();
+
+  bool HasFunction() const;
+  // On the isolate's thread; empty when no function is held.
+  v8::Local<v8::Function> LocalFunction(v8::Isolate* isolate) const;
+
+ private:
+  struct Record {
+    std::atomic<int32_t> count{0};
+    v8::Global<v8::Function> function;
+    // Of the thread that made the record.
+    scoped_refptr<base::SingleThreadTaskRunner> owner_runner;
+  };
+
+  static void Acquire(Record* record);
+  static void Release(Record* record);
+
+  Record* record_ = nullptr;
+};
+
+// An isolate and a strong handle on one script value, copyable; used on the
+// isolate's thread only.
+class IsolateBoundHandle {
+ public:
+  IsolateBoundHandle() = default;
+  IsolateBoundHandle(v8::Isolate* isolate, v8::Local<v8::Value> value);
+  IsolateBoundHandle(const IsolateBoundHandle& other);
+  IsolateBoundHandle& operator=(const IsolateBoundHandle& other);
+  ~IsolateBoundHandle();
+
+  v8::Isolate* isolate() const { return isolate_; }
+  bool IsEmpty() const { return value_.IsEmpty(); }
+  // Empty when none.
+  v8::Local<v8::Value> Get() const;
+
+ private:
+  v8::Isolate* isolate_ = nullptr;
+  v8::Global<v8::Value> value_;
+};
+
+}  // namespace vireo
+
+#endif  // SRC_BRIDGE_SHARED_JS_FUNCTION_H_

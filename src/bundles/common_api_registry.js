@@ -1,0 +1,2 @@
+// Registry of the runtime's modules, shared by every process.
+'use strict';

@@ -1,0 +1,2 @@
+// Passes values between a preload's isolated world and its page.
+'use strict';

@@ -1,0 +1,2 @@
+// Start of Node.js in one script context of a renderer.
+'use strict';

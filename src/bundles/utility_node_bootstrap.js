@@ -1,0 +1,2 @@
+// Start of the Node service of a utility process.
+'use strict';

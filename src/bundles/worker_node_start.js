@@ -1,0 +1,2 @@
+// Start of Node.js in a page worker.
+'use strict';
