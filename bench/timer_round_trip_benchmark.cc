@@ -2,10 +2,9 @@
 // watcher, which drives the libuv loop from the main thread's task loop,
 // against the same chain under plain `node`, which runs its own loop.
 
-#include <stdio.h>
-
 #include <benchmark/benchmark.h>
 #include <node.h>
+#include <stdio.h>
 
 #include <memory>
 #include <string>
@@ -74,9 +73,9 @@ class WatchedHost {
                          v8::Local<v8::Context> context = host->context();
                          std::string source = ChainScript("report");
                          v8::Script::Compile(
-                             context, v8::String::NewFromUtf8(
-                                          isolate, source.c_str())
-                                          .ToLocalChecked())
+                             context,
+                             v8::String::NewFromUtf8(isolate, source.c_str())
+                                 .ToLocalChecked())
                              .ToLocalChecked()
                              ->Run(context)
                              .ToLocalChecked();

@@ -20,13 +20,13 @@
 #include "src/app/app_crash_reporter_client.h"
 #include "src/app/libuv_task_runner.h"
 #include "src/app/node_mode_names.h"
-#include "src/common/process_argv_store.h"
 #include "src/bridge/isolate_host.h"
 #include "src/bridge/module_binding.h"
 #include "src/bridge/node_helpers.h"
 #include "src/bridge/node_runtime_host.h"
 #include "src/browser/build_flags.h"
 #include "src/common/crash_keys.h"
+#include "src/common/process_argv_store.h"
 #include "src/common/product_info.h"
 
 namespace vireo {

@@ -6,8 +6,13 @@
 #include <memory>
 
 #include "platform/base/check.h"
+#include "platform/base/functional/bind.h"
 #include "platform/base/no_destructor.h"
+#include "platform/gin/arguments.h"
+#include "platform/gin/converter.h"
 #include "platform/gin/per_isolate_data.h"
+#include "src/bridge/method_binding.h"
+#include "src/bridge/module_binding.h"
 
 namespace vireo {
 
@@ -47,7 +52,47 @@ class PrototypeSlot : public gin::IsolateDisposeObserver {
   v8::Global<v8::Object> prototype_;
 };
 
+// The exported store: one object argument, else the bad-argument error.
+void StoreEmitterPrototypeFromScript(gin::Arguments* args) {
+  v8::Local<v8::Object> prototype;
+  if (!args->GetNext(&prototype)) {
+    args->ThrowError();
+    return;
+  }
+  v8::MicrotasksScope microtasks(args->isolate(),
+                                 v8::MicrotasksScope::kDoNotRunMicrotasks);
+  StoreEmitterPrototype(args->isolate(), &prototype);
+}
+
+void FillEventEmitterExports(v8::Isolate* isolate,
+                             v8::Local<v8::Context> context,
+                             v8::Local<v8::Object> exports) {
+  v8::Local<v8::Function> store = CreateFunctionFromNativeCallback(
+      isolate, base::BindRepeating(&StoreEmitterPrototypeFromScript));
+  CHECK(exports
+            ->Set(context,
+                  gin::StringToSymbol(isolate, kSetEmitterPrototypeFunction),
+                  store)
+            .FromMaybe(false));
+}
+
+node::node_module g_event_emitter_module = VIREO_MODULE_BINDING_RECORD(
+    kEventEmitterModuleName,
+    InitializeModuleBinding<&FillEventEmitterExports>);
+
 }  // namespace
+
+void InitializeEventEmitterBinding(v8::Local<v8::Object> exports,
+                                   v8::Local<v8::Value> module,
+                                   v8::Local<v8::Context> context,
+                                   void* priv) {
+  InitializeModuleBinding<&FillEventEmitterExports>(exports, module, context,
+                                                    priv);
+}
+
+void RegisterEventEmitterModule() {
+  RegisterModuleBinding(&g_event_emitter_module);
+}
 
 void StoreEmitterPrototype(v8::Isolate* isolate,
                            const v8::Local<v8::Object>* prototype) {

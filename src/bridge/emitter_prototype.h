@@ -18,6 +18,21 @@ void StoreEmitterPrototype(v8::Isolate* isolate,
 // The stored prototype; stops the process when none was stored.
 v8::Local<v8::Object> LoadEmitterPrototype(v8::Isolate* isolate);
 
+// The event-emitter module, through which the runtime's scripts store the
+// prototype: its exports hold one function, `setEventEmitterPrototype`
+// (object), which stores the object and returns undefined.
+inline constexpr char kEventEmitterModuleName[] = "event_emitter";
+inline constexpr char kSetEmitterPrototypeFunction[] =
+    "setEventEmitterPrototype";
+static_assert(sizeof(kSetEmitterPrototypeFunction) - 1 == 24);
+
+void InitializeEventEmitterBinding(v8::Local<v8::Object> exports,
+                                   v8::Local<v8::Value> module,
+                                   v8::Local<v8::Context> context,
+                                   void* priv);
+// Links the module into Node.js's bindings; before Node.js starts.
+void RegisterEventEmitterModule();
+
 }  // namespace vireo
 
 #endif  // SRC_BRIDGE_EMITTER_PROTOTYPE_H_

@@ -202,10 +202,11 @@ using ParameterStorage = std::tuple<std::decay_t<Args>...>;
 // Converts every parameter in order; stops at the first failure, whose
 // error stands.
 template <typename... Args, size_t... I>
-bool UnpackMethodArguments(gin::Arguments* args,
-                           const MethodBindingOptions& options,
-                           internal::ParameterStorage<Args...>* storage,
-                           std::index_sequence<I...>) {
+bool UnpackMethodArguments(
+    [[maybe_unused]] gin::Arguments* args,
+    [[maybe_unused]] const MethodBindingOptions& options,
+    [[maybe_unused]] internal::ParameterStorage<Args...>* storage,
+    std::index_sequence<I...>) {
   return (internal::UnpackParameter<I>(args, options, &std::get<I>(*storage)) &&
           ...);
 }

@@ -10,6 +10,7 @@
 #include "platform/base/environment.h"
 #include "platform/base/logging.h"
 #include "platform/win/error_mode.h"
+#include "src/bridge/emitter_prototype.h"
 #include "src/bridge/node_arguments.h"
 #include "src/bridge/node_names.h"
 #include "src/bridge/process_type_flags.h"
@@ -26,10 +27,14 @@ bool g_node_process_wide_started = false;
 // Registration functions of the runtime's native modules, per process type,
 // in registration order.
 using ModuleRegistration = void (*)();
-constexpr std::array<ModuleRegistration, 0> kBrowserModules = {};
+constexpr std::array<ModuleRegistration, 1> kBrowserModules = {
+    &RegisterEventEmitterModule,
+};
 constexpr std::array<ModuleRegistration, 0> kCommonModules = {};
 constexpr std::array<ModuleRegistration, 0> kRendererModules = {};
-constexpr std::array<ModuleRegistration, 0> kUtilityModules = {};
+constexpr std::array<ModuleRegistration, 1> kUtilityModules = {
+    &RegisterEventEmitterModule,
+};
 
 template <size_t N>
 void RegisterModules(const std::array<ModuleRegistration, N>& modules) {

@@ -2,8 +2,8 @@
 // entry's stored arguments, so a binary that never calls it does not link
 // them.
 
-#include "src/common/process_argv_store.h"
 #include "src/bridge/node_runtime_host.h"
+#include "src/common/process_argv_store.h"
 
 namespace vireo {
 

@@ -5,6 +5,7 @@
 
 #include "platform/base/functional/callback.h"
 #include "platform/base/memory/weak_ptr.h"
+#include "platform/base/supports_user_data.h"
 #include "src/bridge/exit_cleanup_registrant.h"
 
 namespace vireo {
@@ -18,6 +19,12 @@ class NumberedObjectBase : public ExitCleanupRegistrant {
 
   // Deletes this object when run, if it still exists.
   base::OnceClosure GetDestroyClosure();
+
+  // Attaches this object's id to `engine_object`, replacing an earlier one;
+  // the engine object owns the record.
+  void AttachIdAsUserData(base::SupportsUserData* engine_object) const;
+  // The id attached to `engine_object`; 0 when it is null or has none.
+  static int32_t GetIdFromUserData(const base::SupportsUserData* engine_object);
 
  protected:
   NumberedObjectBase();

@@ -1,16 +1,23 @@
 #ifndef SRC_BRIDGE_SHARED_JS_FUNCTION_H_
 #define SRC_BRIDGE_SHARED_JS_FUNCTION_H_
 
+#include <v8-context.h>
 #include <v8-function.h>
 #include <v8-isolate.h>
 #include <v8-local-handle.h>
+#include <v8-microtask-queue.h>
 #include <v8-persistent-handle.h>
 
 #include <atomic>
 #include <cstdint>
+#include <type_traits>
 
+#include "platform/base/functional/bind.h"
+#include "platform/base/functional/callback.h"
 #include "platform/base/memory/scoped_refptr.h"
 #include "platform/base/task/single_thread_task_runner.h"
+#include "platform/gin/converter.h"
+#include "src/bridge/scoped_browser_locker.h"
 
 namespace vireo {
 
@@ -69,6 +76,51 @@ class IsolateBoundHandle {
   v8::Isolate* isolate_ = nullptr;
   v8::Global<v8::Value> value_;
 };
+
+// Calls the held function with `args` converted to script values, the
+// function itself as receiver, in its creation context with a run-microtasks
+// scope; returns the converted result, or `R()` when nothing is held or the
+// call or the conversion fails. On the isolate's thread.
+template <typename R, typename... Args>
+R RunSharedJsFunction(v8::Isolate* isolate,
+                      const SharedJsFunction& function,
+                      Args... args) {
+  ScopedBrowserLocker locker(isolate);
+  v8::HandleScope handle_scope(isolate);
+  if (!function.HasFunction()) {
+    return R();
+  }
+  v8::Local<v8::Function> local = function.LocalFunction(isolate);
+  v8::Local<v8::Context> context = local->GetCreationContextChecked();
+  v8::MicrotasksScope microtasks(isolate, context->GetMicrotaskQueue(),
+                                 v8::MicrotasksScope::kRunMicrotasks);
+  v8::Context::Scope context_scope(context);
+  v8::Local<v8::Value> argv[] = {gin::ConvertToV8(isolate, args)...,
+                                 v8::Local<v8::Value>()};
+  v8::MaybeLocal<v8::Value> result =
+      local->Call(context, local, sizeof...(Args), argv);
+  if constexpr (std::is_void_v<R>) {
+    return;
+  } else {
+    R converted{};
+    v8::Local<v8::Value> value;
+    if (result.ToLocal(&value)) {
+      gin::ConvertFromV8(isolate, value, &converted);
+    }
+    return converted;
+  }
+}
+
+// A callback that runs the held function with its arguments; it keeps the
+// function alive, and may be copied to and dropped on any thread, but runs
+// on the isolate's thread only.
+template <typename R, typename... Args>
+base::RepeatingCallback<R(Args...)> BindSharedJsFunction(
+    v8::Isolate* isolate,
+    SharedJsFunction function) {
+  return base::BindRepeating(&RunSharedJsFunction<R, Args...>, isolate,
+                             std::move(function));
+}
 
 }  // namespace vireo
 

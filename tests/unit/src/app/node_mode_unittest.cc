@@ -99,6 +99,19 @@ TEST(NodeModeTest, CrashReportingSurfaceOnProcess) {
   EXPECT_LT(result.exit_code, 0) << "ended by a signal";
 }
 
+TEST(NodeModeTest, EventEmitterModuleStoresThePrototype) {
+  test::ChildResult result = RunNodeMode({"-e", R"(
+    const binding = process._linkedBinding('event_emitter');
+    let thrown = '';
+    try { binding.setEventEmitterPrototype(1); } catch (e) { thrown = e.name; }
+    const stored =
+        binding.setEventEmitterPrototype(require('events').prototype);
+    console.log(typeof stored, thrown);
+  )"});
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(result.out, "undefined TypeError\n");
+}
+
 TEST(FindRefusedNodeOptionTest, MatchesOptionNames) {
   struct Case {
     std::vector<std::string> args;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,20 @@ TEST(NumberedObjectBaseTest, IdsIncreaseAndDestroyClosureRunsOnce) {
   // The object is gone: the closure does nothing.
   std::move(late).Run();
   EXPECT_TRUE(second_deleted);
+}
+
+TEST(NumberedObjectBaseTest, IdTravelsAsUserDataOfEngineObjects) {
+  bool deleted = false;
+  auto first = std::make_unique<Numbered>(&deleted);
+  auto second = std::make_unique<Numbered>(&deleted);
+  base::SupportsUserData engine_object;
+  EXPECT_EQ(NumberedObjectBase::GetIdFromUserData(&engine_object), 0);
+  EXPECT_EQ(NumberedObjectBase::GetIdFromUserData(nullptr), 0);
+  first->AttachIdAsUserData(&engine_object);
+  EXPECT_EQ(NumberedObjectBase::GetIdFromUserData(&engine_object), first->id());
+  second->AttachIdAsUserData(&engine_object);
+  EXPECT_EQ(NumberedObjectBase::GetIdFromUserData(&engine_object),
+            second->id());
 }
 
 }  // namespace
