@@ -39,12 +39,7 @@ function(vireo_unittests name)
   add_executable(${name} ${sources} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest
                         vireo_test_main)
-  # Tests see the build directory, and per-user directories inside it, so
-  # that none writes into the user's home.
-  set(home "${PROJECT_BINARY_DIR}/test-home")
-  set(env "VIREO_BUILD_DIR=${PROJECT_BINARY_DIR}"
-          "XDG_CONFIG_HOME=${home}/config" "XDG_DATA_HOME=${home}/data"
-          "XDG_CACHE_HOME=${home}/cache" "HOME=${home}")
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-                       PROPERTIES TIMEOUT 120 ENVIRONMENT "${env}")
+  # The test main sets the tests' environment (build directory, per-user
+  # directories inside it).
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 120)
 endfunction()

@@ -1,6 +1,31 @@
 #include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <string>
+
+namespace {
+
+// Every test, and every process a test starts, sees the build directory and
+// per-user directories inside it, so that no test writes into the user's
+// home. Leaks that Node.js leaves when a script calls process.exit() are
+// not ours to report.
+void SetTestEnvironment() {
+  const std::string build_dir = VIREO_TEST_BUILD_DIR;
+  const std::string home = build_dir + "/test-home";
+  setenv("VIREO_BUILD_DIR", build_dir.c_str(), 0);
+  setenv("HOME", home.c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
+  setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
+  setenv("XDG_CACHE_HOME", (home + "/cache").c_str(), 1);
+  const std::string suppressions =
+      std::string("suppressions=") + VIREO_TEST_SOURCE_DIR + "/tests/lsan.supp";
+  setenv("LSAN_OPTIONS", suppressions.c_str(), 0);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
+  SetTestEnvironment();
   testing::InitGoogleTest(&argc, argv);
   // Threads exist in most suites; re-executing the binary for death tests
   // keeps them out of the forked child.
