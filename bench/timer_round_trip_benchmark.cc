@@ -17,6 +17,7 @@
 #include "platform/base/test/task_environment.h"
 #include "src/bridge/isolate_host.h"
 #include "src/bridge/node_runtime_host.h"
+#include "src/bridge/script_bundles.h"
 
 namespace {
 
@@ -95,6 +96,11 @@ class WatchedHost {
     std::move(self->quit_).Run();
   }
 
+#if defined(VIREO_TESTING)
+  // The loop is measured, not the application loader of the bootstrap.
+  vireo::ScopedScriptBundleForTesting browser_bundle_{vireo::kBrowserBundleId,
+                                                      "'use strict';"};
+#endif
   base::test::TaskEnvironment task_environment_;
   std::unique_ptr<vireo::NodeRuntimeHost> host_;
   std::unique_ptr<vireo::IsolateHost> isolate_host_;

@@ -26,6 +26,9 @@ struct LogState {
   bool timestamp = false;
   bool tickcount = false;
   LogSink sink;
+#if defined(VIREO_TESTING)
+  InitLoggingRecord record;
+#endif
 };
 
 LogState& State() {
@@ -96,9 +99,13 @@ void WriteAll(int fd, const std::string& text) {
 bool InitLogging(const LoggingSettings& settings) {
   LogState& state = State();
   std::lock_guard<std::mutex> guard(state.lock);
+#if defined(VIREO_TESTING)
+  state.record.settings = settings;
+  ++state.record.calls;
+#endif
   if (settings.logging_dest & LOG_TO_FILE) {
     int fd = settings.log_file;
-    bool owns = false;
+    bool owns = fd >= 0;
     if (fd < 0) {
       if (settings.log_file_path.empty()) {
         return false;
@@ -112,15 +119,28 @@ bool InitLogging(const LoggingSettings& settings) {
       }
       owns = true;
     }
-    CloseFileLocked(state);
+    if (fd != state.file) {
+      CloseFileLocked(state);
+    }
     state.file = fd;
     state.owns_file = owns;
   } else {
     CloseFileLocked(state);
+    if (settings.log_file >= 0) {
+      close(settings.log_file);
+    }
   }
   state.destinations = settings.logging_dest;
   return true;
 }
+
+#if defined(VIREO_TESTING)
+InitLoggingRecord GetInitLoggingRecordForTesting() {
+  LogState& state = State();
+  std::lock_guard<std::mutex> guard(state.lock);
+  return state.record;
+}
+#endif
 
 void CloseLogFile() {
   LogState& state = State();

@@ -32,13 +32,23 @@ struct LoggingSettings {
   std::string log_file_path;
   LogLockingState lock_log = LOCK_LOG_FILE;
   OldFileDeletionState delete_old = APPEND_TO_OLD_LOG_FILE;
-  // An already open file descriptor to log into, or -1.
+  // An already open file descriptor to log into, or -1. Logging owns it
+  // from the `InitLogging` call on.
   int log_file = -1;
 };
 
-// Sets up where log lines go. False when the log file cannot be opened; the
-// earlier destinations then stay in force.
+// Sets up where log lines go. False when the log file cannot be opened
+// (`errno` then says why); the earlier destinations then stay in force.
 bool InitLogging(const LoggingSettings& settings);
+
+#if defined(VIREO_TESTING)
+// The settings of the latest `InitLogging` call and the number of calls.
+struct InitLoggingRecord {
+  LoggingSettings settings;
+  int calls = 0;
+};
+InitLoggingRecord GetInitLoggingRecordForTesting();
+#endif
 // Closes the log file, if one is open.
 void CloseLogFile();
 

@@ -13,6 +13,42 @@ std::atomic<bool> g_started{false};
 CrashReporterClient::CrashReporterClient() = default;
 CrashReporterClient::~CrashReporterClient() = default;
 
+void CrashReporterClient::GetProductNameAndVersion(
+    std::string* /*product_name*/,
+    std::string* /*version*/) {}
+
+void CrashReporterClient::GetProductNameAndVersionWide(
+    std::u16string* /*product_name*/,
+    std::u16string* /*version*/) {}
+
+bool CrashReporterClient::GetCrashDumpDirectory(base::FilePath* /*crash_dir*/) {
+  return false;
+}
+
+std::string CrashReporterClient::GetUploadUrl() {
+  return std::string();
+}
+
+bool CrashReporterClient::IsUnattended() {
+  return true;
+}
+
+bool CrashReporterClient::IsRateLimited() {
+  return false;
+}
+
+bool CrashReporterClient::ShouldCompressUploads() {
+  return false;
+}
+
+void CrashReporterClient::BuildUploadParameters(
+    std::map<std::string, std::string>* /*parameters*/) {}
+
+bool CrashReporterClient::ReportsForProcessType(
+    const std::string& /*process_type*/) {
+  return false;
+}
+
 void SetCrashReporterClient(CrashReporterClient* client) {
   g_client = client;
 }

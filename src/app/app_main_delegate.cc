@@ -149,9 +149,9 @@ void AppMainDelegate::PreSandboxStartup() {
 }
 
 void AppMainDelegate::SandboxInitialized(const std::string& process_type) {
-  InitProcessLogging(
-      *base::CommandLine::ForCurrentProcess(),
-      process_type.empty() ? ProcessRole::kBrowser : ProcessRole::kChild);
+  InitProcessLogging(*base::CommandLine::ForCurrentProcess(),
+                     process_type.empty() ? DefaultLogFile::kDeferred
+                                          : DefaultLogFile::kAllowed);
 }
 
 std::optional<int> AppMainDelegate::PostEarlyInitialization(

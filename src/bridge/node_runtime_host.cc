@@ -10,6 +10,7 @@
 #include "platform/base/environment.h"
 #include "platform/base/logging.h"
 #include "platform/win/error_mode.h"
+#include "src/api/app/app_module.h"
 #include "src/bridge/emitter_prototype.h"
 #include "src/bridge/node_arguments.h"
 #include "src/bridge/node_names.h"
@@ -27,8 +28,9 @@ bool g_node_process_wide_started = false;
 // Registration functions of the runtime's native modules, per process type,
 // in registration order.
 using ModuleRegistration = void (*)();
-constexpr std::array<ModuleRegistration, 1> kBrowserModules = {
+constexpr std::array<ModuleRegistration, 2> kBrowserModules = {
     &RegisterEventEmitterModule,
+    &RegisterAppModule,
 };
 constexpr std::array<ModuleRegistration, 0> kCommonModules = {};
 constexpr std::array<ModuleRegistration, 0> kRendererModules = {};

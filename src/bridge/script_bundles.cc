@@ -81,16 +81,18 @@ const ScriptBundleMap& GetScriptBundleMap() {
 }
 
 const ScriptBundle* FindScriptBundle(std::string_view id) {
+#if defined(VIREO_TESTING)
+  {
+    base::AutoLock lock(TestBundlesLock());
+    if (auto it = TestBundles().find(id); it != TestBundles().end()) {
+      return it->second;
+    }
+  }
+#endif
   const ScriptBundleMap& bundles = GetScriptBundleMap();
   if (auto it = bundles.find(id); it != bundles.end()) {
     return it->second;
   }
-#if defined(VIREO_TESTING)
-  base::AutoLock lock(TestBundlesLock());
-  if (auto it = TestBundles().find(id); it != TestBundles().end()) {
-    return it->second;
-  }
-#endif
   return nullptr;
 }
 
@@ -99,7 +101,6 @@ ScopedScriptBundleForTesting::ScopedScriptBundleForTesting(
     std::string_view id,
     std::string_view text)
     : id_(id), text_(text), bundle_(id_, text_) {
-  CHECK(!GetScriptBundleMap().contains(id_));
   base::AutoLock lock(TestBundlesLock());
   bool added = TestBundles().emplace(id_, &bundle_).second;
   CHECK(added);

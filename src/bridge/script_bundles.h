@@ -88,7 +88,7 @@ const ScriptBundle* FindScriptBundle(std::string_view id);
 
 #if defined(VIREO_TESTING)
 // Makes `FindScriptBundle` find `text` under `id` while it lives, so that a
-// test runs a bundle of its own. `id` must not be a runtime bundle's.
+// test runs a bundle of its own, or one in place of a runtime bundle.
 class ScopedScriptBundleForTesting {
  public:
   ScopedScriptBundleForTesting(std::string_view id, std::string_view text);

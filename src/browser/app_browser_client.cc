@@ -1,8 +1,317 @@
 #include "src/browser/app_browser_client.h"
 
+#include <algorithm>
+#include <string_view>
+
+#include "platform/base/check.h"
+#include "platform/base/command_line.h"
+#include "platform/base/environment.h"
+#include "platform/base/files/file_path.h"
+#include "platform/base/files/file_util.h"
+#include "platform/base/functional/bind.h"
+#include "platform/base/location.h"
+#include "platform/base/no_destructor.h"
+#include "platform/base/path_service.h"
+#include "platform/base/threading/thread_restrictions.h"
+#include "platform/content/public/browser/browser_main_parts.h"
+#include "platform/content/public/browser/browser_thread.h"
+#include "platform/content/public/browser/render_process_host.h"
+#include "platform/content/public/browser/web_contents.h"
+#include "platform/content/public/common/content_paths.h"
+#include "platform/content/public/common/content_switches.h"
+#include "platform/content/public/common/renderer_preferences.h"
+#include "platform/content/public/common/web_preferences.h"
+#include "platform/crashpad/crash_key.h"
+#include "platform/ui/native_theme/native_theme.h"
+#include "src/browser/app_browser_client_delegate.h"
+#include "src/browser/app_main_parts.h"
+#include "src/browser/browser_names.h"
+#include "src/browser/build_flags.h"
+#include "src/browser/font_family_defaults.h"
+#include "src/browser/user_agent.h"
+
 namespace vireo {
 
-AppBrowserClient::AppBrowserClient() = default;
-AppBrowserClient::~AppBrowserClient() = default;
+namespace {
+
+AppBrowserClient* g_browser_client = nullptr;
+
+// Read and written only on the IO thread once it exists.
+std::string& IoThreadLocale() {
+  static base::NoDestructor<std::string> locale;
+  return *locale;
+}
+
+// Read and written on the UI thread (and any thread but the IO thread).
+std::string& MainLocale() {
+  static base::NoDestructor<std::string> locale;
+  return *locale;
+}
+
+void SetIoThreadLocale(const std::string& locale) {
+  if (&IoThreadLocale() != &locale) {
+    IoThreadLocale() = locale;
+  }
+}
+
+// Sets a crash annotation for the life of the scope.
+class ScopedCrashAnnotation {
+ public:
+  ScopedCrashAnnotation(const char* name, std::string_view value) : key_(name) {
+    key_.Set(value);
+  }
+  ~ScopedCrashAnnotation() { key_.Clear(); }
+
+ private:
+  crash_reporter::CrashKeyString<256> key_;
+};
+
+}  // namespace
+
+AppBrowserClient::AppBrowserClient() {
+  g_browser_client = this;
+}
+
+AppBrowserClient::~AppBrowserClient() {
+  g_browser_client = nullptr;
+}
+
+// static
+AppBrowserClient* AppBrowserClient::Get() {
+  return g_browser_client;
+}
+
+// static
+void AppBrowserClient::StoreApplicationLocale(const std::string& locale) {
+  bool stored_for_io = false;
+  if (content::BrowserThread::IsThreadInitialized(content::BrowserThread::IO)) {
+    scoped_refptr<base::SingleThreadTaskRunner> io_runner =
+        content::GetIOThreadTaskRunner();
+    stored_for_io =
+        io_runner && io_runner->PostTask(
+                         FROM_HERE, base::BindOnce(&SetIoThreadLocale, locale));
+  }
+  if (!stored_for_io) {
+    // No IO thread reads the copy yet (or any more).
+    SetIoThreadLocale(locale);
+  }
+  if (&MainLocale() != &locale) {
+    MainLocale() = locale;
+  }
+}
+
+std::string AppBrowserClient::GetApplicationLocale() {
+  if (content::BrowserThread::CurrentlyOn(content::BrowserThread::IO)) {
+    return IoThreadLocale();
+  }
+  return MainLocale();
+}
+
+void AppBrowserClient::SetUserAgentOverride(const std::string& user_agent) {
+  user_agent_override_ = user_agent;
+}
+
+std::string AppBrowserClient::GetUserAgent() {
+  if (!user_agent_override_.empty()) {
+    return user_agent_override_;
+  }
+  return BuildDefaultUserAgent();
+}
+
+void AppBrowserClient::RecordFrameProcess(int render_process_id,
+                                          content::WebContents* web_contents,
+                                          FrameKind kind) {
+  auto entry = std::lower_bound(
+      process_contents_.begin(), process_contents_.end(), render_process_id,
+      [](const auto& item, int id) { return item.first < id; });
+  if (entry != process_contents_.end() && entry->first == render_process_id) {
+    entry->second = web_contents;
+  } else {
+    process_contents_.insert(entry, {render_process_id, web_contents});
+  }
+
+  auto sub_frame =
+      std::lower_bound(sub_frame_processes_.begin(), sub_frame_processes_.end(),
+                       render_process_id);
+  bool listed = sub_frame != sub_frame_processes_.end() &&
+                *sub_frame == render_process_id;
+  if (kind == FrameKind::kSubFrame && !listed) {
+    sub_frame_processes_.insert(sub_frame, render_process_id);
+  } else if (kind == FrameKind::kMainFrame && listed) {
+    sub_frame_processes_.erase(sub_frame);
+  }
+}
+
+std::pair<bool, content::WebContents*>
+AppBrowserClient::FindWebContentsOfProcess(int render_process_id) const {
+  auto entry = std::lower_bound(
+      process_contents_.begin(), process_contents_.end(), render_process_id,
+      [](const auto& item, int id) { return item.first < id; });
+  if (entry == process_contents_.end() || entry->first != render_process_id) {
+    return {false, nullptr};
+  }
+  return {true, entry->second};
+}
+
+bool AppBrowserClient::IsSubFrameProcess(int render_process_id) const {
+  return std::binary_search(sub_frame_processes_.begin(),
+                            sub_frame_processes_.end(), render_process_id);
+}
+
+std::unique_ptr<content::BrowserMainParts>
+AppBrowserClient::CreateBrowserMainParts(bool /*is_integration_test*/) {
+  return std::make_unique<AppMainParts>();
+}
+
+void AppBrowserClient::RenderProcessWillLaunch(
+    content::RenderProcessHost* host) {
+  // A host may launch several processes in turn: observe it once.
+  host->RemoveObserver(this);
+  host->AddObserver(this);
+}
+
+void AppBrowserClient::RenderProcessReady(content::RenderProcessHost* host) {
+  if (delegate_) {
+    delegate_->DropRendererMetrics(host);
+  }
+}
+
+void AppBrowserClient::RenderProcessExited(
+    content::RenderProcessHost* host,
+    const content::ChildProcessTerminationInfo& info) {
+  if (delegate_) {
+    delegate_->ReportRendererGone(host, info);
+  }
+}
+
+void AppBrowserClient::RenderProcessHostDestroyed(
+    content::RenderProcessHost* host) {
+  int id = host->GetID();
+  std::erase_if(process_contents_,
+                [id](const auto& item) { return item.first == id; });
+  std::erase(sub_frame_processes_, id);
+  host->RemoveObserver(this);
+}
+
+void AppBrowserClient::CheckChildProgram(
+    const base::CommandLine& command_line) {
+  base::ScopedAllowBlocking allow_blocking;
+  base::FilePath program =
+      base::MakeAbsoluteFilePath(command_line.GetProgram());
+  base::FilePath child_exe;
+  CHECK(base::PathService::Get(content::CHILD_PROCESS_EXE, &child_exe));
+  ScopedCrashAnnotation program_key(kChildProgramCrashKey,
+                                    program.AsUTF8Unsafe());
+  ScopedCrashAnnotation child_exe_key(kChildProcessExeCrashKey,
+                                      child_exe.AsUTF8Unsafe());
+  CHECK(program == child_exe)
+      << "child process runs " << command_line.GetProgram() << ", not "
+      << child_exe;
+}
+
+void AppBrowserClient::AppendExtraCommandLineSwitches(
+    base::CommandLine* command_line,
+    int child_process_id) {
+  CheckChildProgram(*command_line);
+  std::string process_type =
+      command_line->GetSwitchValueASCII(::switches::kProcessType);
+
+  if (process_type != ::switches::kZygoteProcess) {
+    base::FilePath user_data_dir;
+    if (base::PathService::Get(content::DIR_USER_DATA, &user_data_dir)) {
+      command_line->AppendSwitchPath(::switches::kUserDataDir, user_data_dir);
+    }
+  }
+
+  bool is_renderer = process_type == ::switches::kRendererProcess;
+  if (!is_renderer && process_type != ::switches::kUtilityProcess) {
+    return;
+  }
+  command_line->CopySwitchesFrom(
+      *base::CommandLine::ForCurrentProcess(),
+      std::vector<std::string>(std::begin(kCopiedChildSwitches),
+                               std::end(kCopiedChildSwitches)));
+  // TODO: the network layer's origin allow-list, for utility processes and
+  // renderers whose host exists.
+  if (is_renderer) {
+    AppendRendererSwitches(command_line, child_process_id);
+  }
+}
+
+void AppBrowserClient::AppendRendererSwitches(base::CommandLine* command_line,
+                                              int child_process_id) {
+  // TODO: the explicit application user-model id and the application's path,
+  // once the platform and the application object provide them.
+  if (base::Environment::Create()->HasVar(kTraceApiFilterHitsVariable)) {
+    command_line->AppendSwitch(switches::kTraceApiFilterHits);
+  }
+  // TODO: the page's switches from its web-preferences holder (found through
+  // `FindWebContentsOfProcess`, marked by `IsSubFrameProcess`), and the
+  // service-worker preload switch from the browser context's preload list.
+  (void)child_process_id;
+}
+
+void AppBrowserClient::OverrideWebkitPrefs(
+    content::WebContents* web_contents,
+    content::SiteInstance* /*main_frame_site*/,
+    content::WebPreferences* prefs) {
+  prefs->javascript_enabled = true;
+  prefs->web_security_enabled = true;
+  prefs->loads_images_automatically = true;
+  prefs->dom_paste_enabled = false;
+  prefs->javascript_can_access_clipboard = true;
+  prefs->allow_running_insecure_content = false;
+  prefs->hyperlink_auditing_enabled = true;
+  prefs->allow_file_access_from_file_urls =
+      BuildFlagGrantsFileSchemePrivileges();
+  prefs->allow_universal_access_from_file_urls =
+      BuildFlagGrantsFileSchemePrivileges();
+  prefs->webgl1_enabled = true;
+  prefs->webgl2_enabled = true;
+  prefs->spatial_navigation_enabled = false;
+  prefs->default_minimum_page_scale_factor = 1.0f;
+  prefs->default_maximum_page_scale_factor = 1.0f;
+
+  web_contents->GetMutableRendererPrefs()->can_accept_load_drops = false;
+
+  const ui::NativeTheme* theme = ui::NativeTheme::GetInstanceForNativeUi();
+  prefs->in_forced_colors = theme->InForcedColorsMode();
+  prefs->preferred_color_scheme = theme->ShouldUseDarkColors()
+                                      ? content::PreferredColorScheme::kDark
+                                      : content::PreferredColorScheme::kLight;
+  ApplyLocaleFontFamilies(prefs);
+  // TODO: the page's own options from its web-preferences holder.
+}
+
+base::FilePath AppBrowserClient::GetLoggingFileName(
+    const base::CommandLine& /*command_line*/) {
+  // TODO: the log file of process logging; until then children keep the
+  // engine's default.
+  return base::FilePath();
+}
+
+base::FilePath AppBrowserClient::GetDefaultDownloadDirectory() {
+  base::FilePath downloads;
+  if (!base::PathService::Get(content::DIR_DEFAULT_DOWNLOADS, &downloads)) {
+    return base::FilePath();
+  }
+  return downloads;
+}
+
+std::vector<base::FilePath>
+AppBrowserClient::GetNetworkContextsParentDirectory() {
+  base::FilePath session_data_dir;
+  if (!base::PathService::Get(kSessionDataDirPathKey, &session_data_dir)) {
+    return {};
+  }
+  return {session_data_dir};
+}
+
+void AppBrowserClient::GetMediaDeviceIDSalt(
+    content::RenderFrameHost* /*frame*/,
+    MediaDeviceIDSaltCallback callback) {
+  // TODO: the media-device salt of the frame's browser context.
+  std::move(callback).Run(true, std::string());
+}
 
 }  // namespace vireo

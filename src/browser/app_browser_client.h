@@ -1,17 +1,105 @@
 #ifndef SRC_BROWSER_APP_BROWSER_CLIENT_H_
 #define SRC_BROWSER_APP_BROWSER_CLIENT_H_
 
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "platform/content/public/browser/content_browser_client.h"
+#include "platform/content/public/browser/render_process_host_observer.h"
 
 namespace vireo {
 
+class AppBrowserClientDelegate;
+
 // The runtime's browser client, one per browser process, owned by the main
-// delegate. Lives on the UI thread.
-// TODO: the browser main parts and the engine's browser-side hooks.
-class AppBrowserClient : public content::ContentBrowserClient {
+// delegate and published for the rest of the runtime. It holds the
+// application locale, the user-agent override and which web contents each
+// renderer process serves. Lives on the UI thread; only
+// `GetApplicationLocale` is also called on the IO thread.
+class AppBrowserClient : public content::ContentBrowserClient,
+                         public content::RenderProcessHostObserver {
  public:
+  // Whether a frame placed in a process has a parent frame.
+  enum class FrameKind { kMainFrame, kSubFrame };
+
   AppBrowserClient();
+  AppBrowserClient(const AppBrowserClient&) = delete;
+  AppBrowserClient& operator=(const AppBrowserClient&) = delete;
   ~AppBrowserClient() override;
+
+  // The process's client, or null; unchecked, for callers that run only
+  // after start-up.
+  static AppBrowserClient* Get();
+
+  // Keeps `locale` for `GetApplicationLocale`: one copy for the IO thread
+  // (set there by a posted task once that thread exists) and one for every
+  // other thread. Called on the UI thread.
+  static void StoreApplicationLocale(const std::string& locale);
+
+  // The application object, which answers the questions scripts decide;
+  // null while there is none. Not owned: the application object sets
+  // itself when made and clears itself before it goes.
+  void set_delegate(AppBrowserClientDelegate* delegate) {
+    delegate_ = delegate;
+  }
+  AppBrowserClientDelegate* delegate() const { return delegate_; }
+
+  // An empty override restores the default user agent.
+  void SetUserAgentOverride(const std::string& user_agent);
+
+  // Records that `render_process_id` was last given a frame of
+  // `web_contents` (may be null) of `kind`.
+  void RecordFrameProcess(int render_process_id,
+                          content::WebContents* web_contents,
+                          FrameKind kind);
+  // The recorded web contents of a process: `first` says whether the
+  // process is recorded at all, `second` may be null even then.
+  std::pair<bool, content::WebContents*> FindWebContentsOfProcess(
+      int render_process_id) const;
+  // True when the frame last recorded for the process has a parent.
+  bool IsSubFrameProcess(int render_process_id) const;
+
+  // content::ContentBrowserClient:
+  std::unique_ptr<content::BrowserMainParts> CreateBrowserMainParts(
+      bool is_integration_test) override;
+  void RenderProcessWillLaunch(content::RenderProcessHost* host) override;
+  void AppendExtraCommandLineSwitches(base::CommandLine* command_line,
+                                      int child_process_id) override;
+  void OverrideWebkitPrefs(content::WebContents* web_contents,
+                           content::SiteInstance* main_frame_site,
+                           content::WebPreferences* prefs) override;
+  std::string GetApplicationLocale() override;
+  std::string GetUserAgent() override;
+  base::FilePath GetLoggingFileName(
+      const base::CommandLine& command_line) override;
+  base::FilePath GetDefaultDownloadDirectory() override;
+  std::vector<base::FilePath> GetNetworkContextsParentDirectory() override;
+  void GetMediaDeviceIDSalt(content::RenderFrameHost* frame,
+                            MediaDeviceIDSaltCallback callback) override;
+
+  // content::RenderProcessHostObserver:
+  void RenderProcessReady(content::RenderProcessHost* host) override;
+  void RenderProcessExited(
+      content::RenderProcessHost* host,
+      const content::ChildProcessTerminationInfo& info) override;
+  void RenderProcessHostDestroyed(content::RenderProcessHost* host) override;
+
+ private:
+  // Checks that the child runs the browser's own executable.
+  void CheckChildProgram(const base::CommandLine& command_line);
+  void AppendRendererSwitches(base::CommandLine* command_line,
+                              int child_process_id);
+
+  // Render process id to the web contents it was last assigned; sorted by
+  // id, unique ids. The web contents are not owned; a process's entry goes
+  // with its host.
+  std::vector<std::pair<int, content::WebContents*>> process_contents_;
+  // Render processes whose last assigned frame has a parent; sorted.
+  std::vector<int> sub_frame_processes_;
+  AppBrowserClientDelegate* delegate_ = nullptr;
+  std::string user_agent_override_;
 };
 
 }  // namespace vireo

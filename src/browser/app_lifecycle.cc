@@ -1,22 +1,228 @@
 #include "src/browser/app_lifecycle.h"
 
+#include <utility>
+
 #include "platform/base/check.h"
+#include "platform/base/files/file_path.h"
+#include "platform/base/files/file_util.h"
+#include "platform/base/location.h"
+#include "platform/base/path_service.h"
+#include "platform/base/task/single_thread_task_runner.h"
+#include "platform/base/threading/thread_restrictions.h"
+#include "platform/content/public/common/content_paths.h"
+#include "platform/content/public/common/user_data_path_key.h"
+#include "src/common/application_info.h"
+#include "src/win/taskbar_button_host.h"
+#include "src/window/host_window.h"
 
 namespace vireo {
+namespace {
 
-AppLifecycle::AppLifecycle() {
+void PostToCurrentThread(base::OnceClosure closure) {
+  base::SingleThreadTaskRunner::GetCurrentDefault()->PostTask(
+      FROM_HERE, std::move(closure));
+}
+
+}  // namespace
+
+AppLifecycle::AppLifecycle()
+    : taskbar_host_(std::make_unique<TaskbarButtonHost>()) {
   CHECK(!instance_) << "one lifecycle per browser process";
   instance_ = this;
+  WindowRegistry::GetInstance()->AddObserver(this);
 }
 
 AppLifecycle::~AppLifecycle() {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  WindowRegistry::GetInstance()->RemoveObserver(this);
+  taskbar_host_.reset();
+  ready_promise_.reset();
+  quit_closure_.Reset();
   instance_ = nullptr;
+}
+
+void AppLifecycle::AddObserver(AppLifecycleObserver* observer) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  observers_.AddObserver(observer);
+}
+
+void AppLifecycle::RemoveObserver(AppLifecycleObserver* observer) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  observers_.RemoveObserver(observer);
+}
+
+void AppLifecycle::RequestQuit() {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  if (quitting_) {
+    return;
+  }
+  bool prevent = false;
+  for (AppLifecycleObserver& observer : observers_) {
+    observer.BeforeQuitRequested(&prevent);
+  }
+  quitting_ = !prevent;
+  if (prevent) {
+    return;
+  }
+  WindowRegistry* windows = WindowRegistry::GetInstance();
+  if (windows->IsEmpty()) {
+    ContinueQuitWithoutWindows();
+    return;
+  }
+  // Goes on in `OnAllWindowsClosed`, or stops in `OnWindowCloseCancelled`.
+  windows->CloseAll();
+}
+
+void AppLifecycle::ContinueQuitWithoutWindows() {
+  if (shutdown_begun_) {
+    return;
+  }
+  bool prevent = false;
+  for (AppLifecycleObserver& observer : observers_) {
+    observer.QuitImminent(&prevent);
+  }
+  if (prevent) {
+    quitting_ = false;
+    return;
+  }
+  BeginShutdown();
 }
 
 void AppLifecycle::BeginShutdown() {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  if (shutdown_begun_) {
+    return;
+  }
   shutdown_begun_ = true;
+  quitting_ = true;
+  for (AppLifecycleObserver& observer : observers_) {
+    observer.QuitStarted();
+  }
+  if (quit_closure_) {
+    PostToCurrentThread(std::move(quit_closure_));
+  }
+}
+
+void AppLifecycle::SetQuitClosure(base::OnceClosure quit_closure) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  if (shutdown_begun_) {
+    PostToCurrentThread(std::move(quit_closure));
+    return;
+  }
+  quit_closure_ = std::move(quit_closure);
+}
+
+void AppLifecycle::NotifyThreadsAboutToStart() {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  for (AppLifecycleObserver& observer : observers_) {
+    observer.ThreadsAboutToStart();
+  }
+}
+
+void AppLifecycle::NotifyLaunchStarting() {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  for (AppLifecycleObserver& observer : observers_) {
+    observer.LaunchStarting();
+  }
+}
+
+void AppLifecycle::NotifyMainLoopAboutToRun() {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  for (AppLifecycleObserver& observer : observers_) {
+    observer.MainLoopAboutToRun();
+  }
+}
+
+void AppLifecycle::NotifyAccessibilityChange() {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  for (AppLifecycleObserver& observer : observers_) {
+    observer.AccessibilityChanged();
+  }
+}
+
+void AppLifecycle::MarkReady(base::Value::Dict launch_info) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  {
+    base::ScopedAllowBlocking allow_blocking;
+    base::FilePath user_data;
+    if (base::PathService::Get(content::DIR_USER_DATA, &user_data)) {
+      // A directory that cannot be made does not keep the application from
+      // becoming ready; whoever writes there reports it.
+      (void)base::CreateDirectory(user_data);
+      content::SetUserDataPathKey(content::DIR_USER_DATA);
+    }
+  }
+  ready_ = true;
+  if (ready_promise_) {
+    (void)ready_promise_->Resolve();
+  }
+  for (AppLifecycleObserver& observer : observers_) {
+    observer.LaunchFinished(launch_info.Clone());
+  }
+}
+
+v8::Local<v8::Promise> AppLifecycle::GetReadyPromise(v8::Isolate* isolate) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  if (!ready_promise_) {
+    ready_promise_.emplace(isolate);
+    if (ready_) {
+      (void)ready_promise_->Resolve();
+    }
+  }
+  return ready_promise_->PromiseObject();
+}
+
+// static
+std::string AppLifecycle::GetAppName() {
+  const std::string& name = GetNameOverride();
+  return name.empty() ? GetExecutableProductName() : name;
+}
+
+// static
+std::string AppLifecycle::GetAppVersion() {
+  const std::string& version = GetVersionOverride();
+  return version.empty() ? GetExecutableProductVersion() : version;
+}
+
+// static
+void AppLifecycle::SetAppName(const std::string& name) {
+  std::string& stored = GetNameOverride();
+  if (&stored != &name) {
+    stored = name;
+  }
+}
+
+// static
+void AppLifecycle::SetAppVersion(const std::string& version) {
+  std::string& stored = GetVersionOverride();
+  if (&stored != &version) {
+    stored = version;
+  }
+}
+
+void AppLifecycle::FocusVisibleWindows() {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  for (HostWindow* window : WindowRegistry::GetInstance()->Snapshot()) {
+    if (window->IsVisible()) {
+      window->Focus(true);
+    }
+  }
+}
+
+void AppLifecycle::OnWindowCloseCancelled(HostWindow* /*window*/) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  quitting_ = false;
+}
+
+void AppLifecycle::OnAllWindowsClosed() {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  if (quitting_) {
+    ContinueQuitWithoutWindows();
+    return;
+  }
+  for (AppLifecycleObserver& observer : observers_) {
+    observer.LastWindowClosed();
+  }
 }
 
 }  // namespace vireo

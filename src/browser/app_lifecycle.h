@@ -1,33 +1,106 @@
 #ifndef SRC_BROWSER_APP_LIFECYCLE_H_
 #define SRC_BROWSER_APP_LIFECYCLE_H_
 
+#include <v8-isolate.h>
+#include <v8-local-handle.h>
+#include <v8-promise.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/base/functional/callback.h"
+#include "platform/base/observer_list.h"
 #include "platform/base/threading/thread_checker.h"
+#include "platform/base/values.h"
+#include "src/bridge/pending_promise.h"
+#include "src/browser/app_lifecycle_observer.h"
+#include "src/window/window_registry.h"
 
 namespace vireo {
 
-// The browser process's record of where the application stands. One per
-// browser process, owned by the browser main parts and published while it
-// lives. Lives on the UI thread.
-class AppLifecycle {
+class HostWindow;
+class TaskbarButtonHost;
+
+// The browser process's record of where the application stands: starting,
+// ready, quitting, shutting down. It decides how a quit request proceeds
+// (events that may prevent it, closing the windows, then shutdown), keeps
+// the main loop's quit closure and the ready promise, and relays the
+// start-up stages to its observers. One per browser process, owned by the
+// browser main parts and published while it lives. Lives on the UI thread.
+class AppLifecycle : public WindowRegistryObserver {
  public:
   AppLifecycle();
   AppLifecycle(const AppLifecycle&) = delete;
   AppLifecycle& operator=(const AppLifecycle&) = delete;
-  ~AppLifecycle();
+  ~AppLifecycle() override;
 
   // The process's instance; null while none exists. Inline, so that the
   // script bridge reads it without linking the browser layer.
   static AppLifecycle* Get() { return instance_; }
 
-  // Starts shutdown, once.
+  // `observer` must stay alive until removed; removing an absent one does
+  // nothing.
+  void AddObserver(AppLifecycleObserver* observer);
+  void RemoveObserver(AppLifecycleObserver* observer);
+
+  // Asks the application to quit: observers may prevent it, then every
+  // window is asked to close, then shutdown begins. Does nothing while a
+  // quit is under way.
+  void RequestQuit();
+  // Starts shutdown, once, and posts the quit closure when one is stored.
   void BeginShutdown();
+  // Stores the main loop's quit closure; once shutdown has begun it is
+  // posted to the current thread at once instead, so the loop ends as soon
+  // as it runs.
+  void SetQuitClosure(base::OnceClosure quit_closure);
+
+  void NotifyThreadsAboutToStart();
+  void NotifyLaunchStarting();
+  void NotifyMainLoopAboutToRun();
+  void NotifyAccessibilityChange();
+  // Makes sure the user-data directory exists, becomes ready, resolves the
+  // ready promise and tells the observers, each with its own copy of
+  // `launch_info`. Called once.
+  void MarkReady(base::Value::Dict launch_info);
+  // The promise of the ready state, in `isolate`'s current context on the
+  // first call; the same promise on every call. Already resolved when the
+  // application is ready.
+  v8::Local<v8::Promise> GetReadyPromise(v8::Isolate* isolate);
+
+  // The name and version the application set, else the executable's.
+  static std::string GetAppName();
+  static std::string GetAppVersion();
+  // An empty text brings the executable's value back.
+  static void SetAppName(const std::string& name);
+  static void SetAppVersion(const std::string& version);
+
+  // Focuses every visible window.
+  void FocusVisibleWindows();
+
+  bool IsReady() const { return ready_; }
+  bool is_quitting() const { return quitting_; }
   bool shutdown_begun() const { return shutdown_begun_; }
 
+  // WindowRegistryObserver:
+  void OnWindowCloseCancelled(HostWindow* window) override;
+  void OnAllWindowsClosed() override;
+
  private:
+  // The last stage of a quit once no window is left: observers may still
+  // prevent it, else shutdown begins.
+  void ContinueQuitWithoutWindows();
+
   static inline AppLifecycle* instance_ = nullptr;
 
   THREAD_CHECKER(thread_checker_);
+  bool quitting_ = false;
+  base::ObserverList<AppLifecycleObserver> observers_;
+  bool ready_ = false;
   bool shutdown_begun_ = false;
+  base::OnceClosure quit_closure_;
+  std::optional<PendingPromise> ready_promise_;
+  std::unique_ptr<TaskbarButtonHost> taskbar_host_;
 };
 
 }  // namespace vireo

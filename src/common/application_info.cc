@@ -15,9 +15,20 @@ std::string& GetVersionOverride() {
   return *version;
 }
 
+std::string GetExecutableProductName() {
+  return kProductName;
+}
+
+std::string GetExecutableProductVersion() {
+  return kProductVersion;
+}
+
 std::string GetApplicationNameForPaths() {
-  const std::string& name = GetNameOverride();
-  return name.empty() ? std::string(kProductName) : name;
+  std::string name = GetNameOverride();
+  if (!name.empty()) {
+    return name;
+  }
+  return GetExecutableProductName();
 }
 
 }  // namespace vireo

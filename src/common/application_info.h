@@ -6,12 +6,19 @@
 namespace vireo {
 
 // The application name and version the application set from script; empty
-// until set. Read and written on the UI thread.
+// (no override) until set. Created on first use, thread-safely, and never
+// destroyed; read and written without a lock on the UI thread.
 std::string& GetNameOverride();
 std::string& GetVersionOverride();
 
+// The product name and version of the running executable's version block.
+// This build's executable carries its version block as the product
+// constants it was built with.
+std::string GetExecutableProductName();
+std::string GetExecutableProductVersion();
+
 // The name the per-user directories are named after: the application's own
-// name when it set one, else the product name.
+// name when it set one, else the executable's product name. Any thread.
 std::string GetApplicationNameForPaths();
 
 }  // namespace vireo

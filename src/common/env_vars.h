@@ -5,8 +5,8 @@
 
 namespace vireo {
 
-// Environment variables the runtime reads. Each counts when it exists,
-// whatever its value.
+// Environment variables the runtime reads. Each of the first group counts
+// when it exists, whatever its value.
 
 // Runs the executable as a plain Node.js process (when build flag 1 is on).
 inline constexpr char kNodeModeVariable[] = "VIREO_NODE_MODE";
@@ -20,6 +20,16 @@ inline constexpr char kNoSandboxVariable[] = "VIREO_DISABLE_SANDBOX";
 inline constexpr char kSystemCrashDialogVariable[] =
     "VIREO_SHOW_SYSTEM_CRASH_BOX";
 static_assert(std::string_view(kSystemCrashDialogVariable).size() == 27);
+
+// Variables read for their value.
+
+// Moves the crash-dump directory to the path it holds, unless empty.
+inline constexpr char kCrashDumpsPathVariable[] = "VIREO_CRASH_DUMPS_PATH";
+static_assert(std::string_view(kCrashDumpsPathVariable).size() == 22);
+// The logging target, read when the engine's logging switch is absent.
+inline constexpr char kEnableLoggingVariable[] = "VIREO_ENABLE_LOGGING";
+// The log file, read when the engine's log-file switch is absent or empty.
+inline constexpr char kLogFileVariable[] = "VIREO_LOG_FILE";
 
 }  // namespace vireo
 

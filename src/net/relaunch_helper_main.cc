@@ -1,6 +1,7 @@
 #include "src/net/relaunch_helper_main.h"
 
-#include "platform/base/logging.h"
+#include <stdio.h>
+
 #include "platform/content/public/common/main_function_params.h"
 
 namespace vireo {
@@ -10,7 +11,7 @@ constexpr int kRelaunchFailedExitCode = 1;
 
 int RelaunchHelperMain(const content::MainFunctionParams& /*params*/) {
   // TODO: wait for the parent to exit, then start the application again.
-  LOG(ERROR) << "relauncher: relaunching is not available yet";
+  fputs("vireo: relaunching is not available yet\n", stderr);
   return kRelaunchFailedExitCode;
 }
 

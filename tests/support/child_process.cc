@@ -133,6 +133,11 @@ std::string BuildDir() {
   return dir ? dir : "build";
 }
 
+std::string SourceDir() {
+  const char* dir = getenv("VIREO_SOURCE_DIR");
+  return dir ? dir : ".";
+}
+
 std::string VireoExecutable() {
   return BuildDir() + "/vireo";
 }

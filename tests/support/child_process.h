@@ -33,6 +33,8 @@ ChildResult RunChild(const std::vector<std::string>& argv,
 // The build directory the tests were built in (from VIREO_BUILD_DIR, which
 // ctest sets), and the executable in it.
 std::string BuildDir();
+// The source tree (from VIREO_SOURCE_DIR, which the test main sets).
+std::string SourceDir();
 std::string VireoExecutable();
 
 // A fresh directory under the test's temporary directory.

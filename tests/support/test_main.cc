@@ -13,6 +13,7 @@ void SetTestEnvironment() {
   const std::string build_dir = VIREO_TEST_BUILD_DIR;
   const std::string home = build_dir + "/test-home";
   setenv("VIREO_BUILD_DIR", build_dir.c_str(), 0);
+  setenv("VIREO_SOURCE_DIR", VIREO_TEST_SOURCE_DIR, 0);
   setenv("HOME", home.c_str(), 1);
   setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
   setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);

@@ -12,6 +12,7 @@
 #include "platform/base/task/single_thread_task_executor.h"
 #include "platform/base/task/thread_pool_instance.h"
 #include "platform/base/threading/thread.h"
+#include "platform/content/browser/browser_thread_impl.h"
 #include "platform/content/public/app/content_main_delegate.h"
 #include "platform/content/public/app/stage_trace.h"
 #include "platform/content/public/browser/browser_main_parts.h"
@@ -111,10 +112,15 @@ int RunBrowserMainParts(BrowserMainParts* parts) {
   }
   base::Thread io_thread("IO");
   io_thread.Start();
+  BrowserThreadImpl::Register(BrowserThread::IO, io_thread.task_runner());
+  // The IO thread is known only while it takes tasks.
+  base::ScopedClosureRunner forget_io_thread(
+      base::BindOnce([] { BrowserThreadImpl::Unregister(BrowserThread::IO); }));
   StageTrace::Record("PostCreateThreads");
   parts->PostCreateThreads();
   StageTrace::Record("PreMainMessageLoopRun");
   if (int code = parts->PreMainMessageLoopRun()) {
+    forget_io_thread.RunAndReset();
     io_thread.Stop();
     return code;
   }
@@ -127,6 +133,7 @@ int RunBrowserMainParts(BrowserMainParts* parts) {
   }
   StageTrace::Record("PostMainMessageLoopRun");
   parts->PostMainMessageLoopRun();
+  forget_io_thread.RunAndReset();
   io_thread.Stop();
   StageTrace::Record("PostDestroyThreads");
   parts->PostDestroyThreads();
@@ -140,6 +147,10 @@ int RunBrowserProcess(ContentMainDelegate* delegate) {
   delegate->ShouldInitializeMojo(InvokedInBrowserProcess());
 
   base::SingleThreadTaskExecutor main_thread_executor;
+  BrowserThreadImpl::Register(
+      BrowserThread::UI, base::SingleThreadTaskRunner::GetCurrentDefault());
+  base::ScopedClosureRunner forget_ui_thread(
+      base::BindOnce([] { BrowserThreadImpl::Unregister(BrowserThread::UI); }));
   base::ThreadPoolInstance::CreateAndStartWithDefaultParams("Browser");
   base::ScopedClosureRunner stop_thread_pool(base::BindOnce([] {
     base::ThreadPoolInstance::Get()->Shutdown();

@@ -1,5 +1,8 @@
 #include "platform/content/public/browser/content_browser_client.h"
 
+#include <utility>
+
+#include "platform/base/command_line.h"
 #include "platform/content/public/browser/browser_main_parts.h"
 
 namespace content {
@@ -10,6 +13,46 @@ ContentBrowserClient::~ContentBrowserClient() = default;
 std::unique_ptr<BrowserMainParts> ContentBrowserClient::CreateBrowserMainParts(
     bool /*is_integration_test*/) {
   return nullptr;
+}
+
+void ContentBrowserClient::RenderProcessWillLaunch(
+    RenderProcessHost* /*host*/) {}
+
+void ContentBrowserClient::AppendExtraCommandLineSwitches(
+    base::CommandLine* /*command_line*/,
+    int /*child_process_id*/) {}
+
+void ContentBrowserClient::OverrideWebkitPrefs(
+    WebContents* /*web_contents*/,
+    SiteInstance* /*main_frame_site*/,
+    WebPreferences* /*prefs*/) {}
+
+std::string ContentBrowserClient::GetApplicationLocale() {
+  return "en-US";
+}
+
+std::string ContentBrowserClient::GetUserAgent() {
+  return std::string();
+}
+
+base::FilePath ContentBrowserClient::GetLoggingFileName(
+    const base::CommandLine& /*command_line*/) {
+  return base::FilePath();
+}
+
+base::FilePath ContentBrowserClient::GetDefaultDownloadDirectory() {
+  return base::FilePath();
+}
+
+std::vector<base::FilePath>
+ContentBrowserClient::GetNetworkContextsParentDirectory() {
+  return {};
+}
+
+void ContentBrowserClient::GetMediaDeviceIDSalt(
+    RenderFrameHost* /*frame*/,
+    MediaDeviceIDSaltCallback callback) {
+  std::move(callback).Run(false, std::string());
 }
 
 }  // namespace content

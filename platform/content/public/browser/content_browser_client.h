@@ -2,13 +2,27 @@
 #define PLATFORM_CONTENT_PUBLIC_BROWSER_CONTENT_BROWSER_CLIENT_H_
 
 #include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/base/files/file_path.h"
+#include "platform/base/functional/callback.h"
+
+namespace base {
+class CommandLine;
+}
 
 namespace content {
 
 class BrowserMainParts;
+class RenderFrameHost;
+class RenderProcessHost;
+class SiteInstance;
+class WebContents;
+struct WebPreferences;
 
 // The embedder's answers to the browser process's questions. Every hook has
-// a do-nothing default.
+// a do-nothing default. Called on the UI thread unless a hook says more.
 class ContentBrowserClient {
  public:
   ContentBrowserClient();
@@ -17,6 +31,41 @@ class ContentBrowserClient {
   // The embedder's main parts; null runs the browser process without any.
   virtual std::unique_ptr<BrowserMainParts> CreateBrowserMainParts(
       bool is_integration_test);
+
+  // A renderer process is about to start for `host`.
+  virtual void RenderProcessWillLaunch(RenderProcessHost* host);
+
+  // Adds the embedder's switches to the command line of the child with id
+  // `child_process_id` (a render process id for renderers).
+  virtual void AppendExtraCommandLineSwitches(base::CommandLine* command_line,
+                                              int child_process_id);
+
+  // Adjusts the preferences of the page in `web_contents`, whose main frame
+  // is in `main_frame_site` (may be null).
+  virtual void OverrideWebkitPrefs(WebContents* web_contents,
+                                   SiteInstance* main_frame_site,
+                                   WebPreferences* prefs);
+
+  // The locale of the user interface; also called on the IO thread.
+  virtual std::string GetApplicationLocale();
+  virtual std::string GetUserAgent();
+
+  // The log file of child processes that log to a file.
+  virtual base::FilePath GetLoggingFileName(
+      const base::CommandLine& command_line);
+
+  // Where downloads go when nothing else decides; empty for the engine's
+  // own choice.
+  virtual base::FilePath GetDefaultDownloadDirectory();
+
+  // The directories under which network contexts keep their files.
+  virtual std::vector<base::FilePath> GetNetworkContextsParentDirectory();
+
+  // Answers (has salt, salt) for the media device ids `frame` sees.
+  using MediaDeviceIDSaltCallback =
+      base::OnceCallback<void(bool, const std::string&)>;
+  virtual void GetMediaDeviceIDSalt(RenderFrameHost* frame,
+                                    MediaDeviceIDSaltCallback callback);
 };
 
 }  // namespace content

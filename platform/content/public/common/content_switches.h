@@ -8,6 +8,7 @@ inline constexpr char kProcessType[] = "type";
 inline constexpr char kRendererProcess[] = "renderer";
 inline constexpr char kUtilityProcess[] = "utility";
 inline constexpr char kGpuProcess[] = "gpu-process";
+inline constexpr char kPpapiPluginProcess[] = "ppapi";
 inline constexpr char kNoSandbox[] = "no-sandbox";
 inline constexpr char kUserDataDir[] = "user-data-dir";
 inline constexpr char kLang[] = "lang";
@@ -15,6 +16,26 @@ inline constexpr char kEnableFeatures[] = "enable-features";
 inline constexpr char kDisableFeatures[] = "disable-features";
 inline constexpr char kForceFieldTrials[] = "force-fieldtrials";
 inline constexpr char kNoFirstRun[] = "no-first-run";
+// Logging: the logging target, the log file (in a child also the decimal
+// value of an inherited file handle) and the minimum level, 0 to 3.
+inline constexpr char kEnableLogging[] = "enable-logging";
+inline constexpr char kLogFile[] = "log-file";
+inline constexpr char kLoggingLevel[] = "log-level";
+
+// A child type that never gets the user-data directory.
+inline constexpr char kZygoteProcess[] = "zygote";
+// Verbose logging: the level, and levels per source file.
+inline constexpr char kV[] = "v";
+inline constexpr char kVModule[] = "vmodule";
+inline constexpr char kJavaScriptFlags[] = "js-flags";
+inline constexpr char kDisableHttpCache[] = "disable-http-cache";
+inline constexpr char kHostRules[] = "host-rules";
+// Proxy settings; the first of the first four that is present wins.
+inline constexpr char kNoProxyServer[] = "no-proxy-server";
+inline constexpr char kProxyPacUrl[] = "proxy-pac-url";
+inline constexpr char kProxyAutoDetect[] = "proxy-auto-detect";
+inline constexpr char kProxyServer[] = "proxy-server";
+inline constexpr char kProxyBypassList[] = "proxy-bypass-list";
 
 }  // namespace switches
 

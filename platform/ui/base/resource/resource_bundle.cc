@@ -42,4 +42,45 @@ bool ResourceBundle::AddDataPackFromPath(const base::FilePath& path,
   return true;
 }
 
+std::u16string ResourceBundle::GetLocalizedString(int message_id) const {
+  auto it = strings_.find(message_id);
+  return it == strings_.end() ? std::u16string() : it->second;
+}
+
+std::string_view ResourceBundle::GetRawDataResourceForScale(
+    int resource_id,
+    ResourceScaleFactor scale) const {
+  auto it = resources_.find({resource_id, scale});
+  if (it == resources_.end()) {
+    it = resources_.find({resource_id, kScaleFactorNone});
+  }
+  return it == resources_.end() ? std::string_view() : it->second;
+}
+
+std::optional<std::string> ResourceBundle::LoadDataResourceBytes(
+    int resource_id) const {
+  auto it = resources_.find({resource_id, kScaleFactorNone});
+  if (it == resources_.end()) {
+    return std::nullopt;
+  }
+  return it->second;
+}
+
+std::string ResourceBundle::LoadDataResourceString(int resource_id) const {
+  return LoadDataResourceBytes(resource_id).value_or(std::string());
+}
+
+#if defined(VIREO_TESTING)
+void ResourceBundle::SetLocalizedStringForTesting(int message_id,
+                                                  std::u16string text) {
+  strings_[message_id] = std::move(text);
+}
+
+void ResourceBundle::SetDataResourceForTesting(int resource_id,
+                                               ResourceScaleFactor scale,
+                                               std::string bytes) {
+  resources_[{resource_id, scale}] = std::move(bytes);
+}
+#endif
+
 }  // namespace ui

@@ -1,7 +1,11 @@
 #ifndef PLATFORM_UI_BASE_RESOURCE_RESOURCE_BUNDLE_H_
 #define PLATFORM_UI_BASE_RESOURCE_RESOURCE_BUNDLE_H_
 
+#include <map>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/base/files/file_path.h"
@@ -42,9 +46,32 @@ class ResourceBundle {
   const std::string& locale() const { return locale_; }
   const std::vector<base::FilePath>& data_packs() const { return data_packs_; }
 
+  // The localized string for `message_id`; empty when the bundle has none.
+  std::u16string GetLocalizedString(int message_id) const;
+  // The bytes of `resource_id` for `scale` (a resource without a scaled
+  // form serves every scale); an empty view when there is none. The view
+  // stays valid while the bundle lives.
+  std::string_view GetRawDataResourceForScale(int resource_id,
+                                              ResourceScaleFactor scale) const;
+  // A copy of the bytes of `resource_id`, or none.
+  std::optional<std::string> LoadDataResourceBytes(int resource_id) const;
+  // The bytes of `resource_id` as a string; empty when there is none.
+  std::string LoadDataResourceString(int resource_id) const;
+
+#if defined(VIREO_TESTING)
+  void SetLocalizedStringForTesting(int message_id, std::u16string text);
+  // With `kScaleFactorNone` the bytes serve every scale.
+  void SetDataResourceForTesting(int resource_id,
+                                 ResourceScaleFactor scale,
+                                 std::string bytes);
+#endif
+
  private:
   std::string locale_;
   std::vector<base::FilePath> data_packs_;
+  // Nothing is read from the packs on this build; only tests fill these.
+  std::map<int, std::u16string> strings_;
+  std::map<std::pair<int, ResourceScaleFactor>, std::string> resources_;
 };
 
 }  // namespace ui

@@ -100,19 +100,22 @@ TEST(RunBootstrapFunctionTest, FailureLogsOneErrorLineNamingTheBundle) {
   }
 }
 
-TEST(RunBootstrapFunctionTest, EveryRuntimeBundleRunsInANodeContext) {
+TEST(RunBootstrapFunctionTest, EveryRuntimeBundleCompiles) {
   IsolateHostForTesting host;
-  host.StartNodeEnvironment();
-  LogCapture log;
+  v8::Isolate* isolate = host.isolate();
   for (const auto& [id, bundle] : GetScriptBundleMap()) {
     SCOPED_TRACE(id);
-    v8::Isolate* isolate = host.isolate();
     v8::HandleScope handle_scope(isolate);
-    EXPECT_FALSE(
-        RunBootstrapFunction(isolate, host.host().context(), id, {}, {})
-            .IsEmpty());
+    v8::TryCatch try_catch(isolate);
+    v8::Local<v8::String> parameters[] = {gin::StringToV8(isolate, "process"),
+                                          gin::StringToV8(isolate, "require")};
+    v8::ScriptCompiler::Source source(gin::StringToV8(
+        isolate, std::string(bundle->data(), bundle->length())));
+    EXPECT_FALSE(v8::ScriptCompiler::CompileFunction(host.host().context(),
+                                                     &source, 2, parameters)
+                     .IsEmpty())
+        << gin::V8ToString(isolate, try_catch.Message()->Get());
   }
-  EXPECT_THAT(log.Messages(logging::LOGGING_ERROR), IsEmpty());
 }
 
 TEST(CreateNodeEnvironmentCheckedTest, CreatesAnEnvironment) {

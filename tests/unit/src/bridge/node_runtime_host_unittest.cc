@@ -27,6 +27,7 @@
 #include "platform/base/time/time.h"
 #include "src/bridge/isolate_host.h"
 #include "src/bridge/node_names.h"
+#include "src/bridge/script_bundles.h"
 #include "src/browser/app_lifecycle.h"
 
 namespace vireo {
@@ -86,6 +87,11 @@ class PostWatchingTaskRunner : public base::SingleThreadTaskRunner {
 // them, on the test's thread.
 class NodeRuntimeHostTest : public testing::Test {
  public:
+  // The host's own boot is under test, not the application loader of the
+  // real bootstrap bundle.
+  ScopedScriptBundleForTesting browser_bundle_{kBrowserBundleId,
+                                               "'use strict';"};
+
   void SetUp() override {
     base::CommandLine::Init(0, nullptr);
     task_environment_.emplace();

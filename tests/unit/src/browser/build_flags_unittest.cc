@@ -93,10 +93,11 @@ TEST(BuildFlagsTest, NodeModeNeedsFlagOne) {
     std::string patched = image;
     patched[flags] = value;
     ASSERT_TRUE(WriteExecutable(copy, patched));
+    // Without flag 1 the engine role runs (and finds no application).
     test::ChildResult result =
         test::RunChild({copy, "-e", "console.log('node mode')"}, options);
-    EXPECT_EQ(result.exit_code, 0) << result.err;
     EXPECT_EQ(result.out == "node mode\n", value == '1') << result.out;
+    EXPECT_EQ(result.exit_code, value == '1' ? 0 : 1) << result.err;
   }
 }
 

@@ -1,0 +1,27 @@
+#ifndef PLATFORM_BASE_I18N_RTL_H_
+#define PLATFORM_BASE_I18N_RTL_H_
+
+#include <string_view>
+
+namespace base::i18n {
+
+enum TextDirection {
+  UNKNOWN_DIRECTION = 0,
+  RIGHT_TO_LEFT = 1,
+  LEFT_TO_RIGHT = 2,
+};
+
+// Forces the direction of the user interface: "ltr" or "rtl".
+inline constexpr char kForceUIDirectionSwitch[] = "force-ui-direction";
+inline constexpr char kForceDirectionLtr[] = "ltr";
+inline constexpr char kForceDirectionRtl[] = "rtl";
+
+// The direction of `locale` without ICU, usable before ICU is set up: the
+// forced direction of the current command line when it names one, else
+// right to left exactly for the languages written that way (the text of
+// `locale` before its first '-' or '_').
+TextDirection GetTextDirectionForLocaleInStartUp(std::string_view locale);
+
+}  // namespace base::i18n
+
+#endif  // PLATFORM_BASE_I18N_RTL_H_

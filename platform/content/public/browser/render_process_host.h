@@ -1,0 +1,38 @@
+#ifndef PLATFORM_CONTENT_PUBLIC_BROWSER_RENDER_PROCESS_HOST_H_
+#define PLATFORM_CONTENT_PUBLIC_BROWSER_RENDER_PROCESS_HOST_H_
+
+namespace content {
+
+class BrowserContext;
+class RenderProcessHostObserver;
+
+// The browser side of one renderer process, known by its id (ids start at
+// 1 and are never reused). Lives on the UI thread.
+class RenderProcessHost {
+ public:
+  RenderProcessHost(const RenderProcessHost&) = delete;
+  RenderProcessHost& operator=(const RenderProcessHost&) = delete;
+  virtual ~RenderProcessHost();
+
+  // The live host with `render_process_id`, or null.
+  static RenderProcessHost* FromID(int render_process_id);
+
+  virtual int GetID() const = 0;
+  // The browser context whose pages the process serves; null while the
+  // host has none.
+  virtual BrowserContext* GetBrowserContext() = 0;
+  // `observer` is not owned and must be removed before it goes.
+  virtual void AddObserver(RenderProcessHostObserver* observer) = 0;
+  virtual void RemoveObserver(RenderProcessHostObserver* observer) = 0;
+
+ protected:
+  // Lists the host under `render_process_id` for `FromID` until it goes.
+  explicit RenderProcessHost(int render_process_id);
+
+ private:
+  const int listed_id_;
+};
+
+}  // namespace content
+
+#endif  // PLATFORM_CONTENT_PUBLIC_BROWSER_RENDER_PROCESS_HOST_H_

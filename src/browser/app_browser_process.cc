@@ -1,0 +1,121 @@
+#include "src/browser/app_browser_process.h"
+
+#include <utility>
+
+#include "platform/base/check.h"
+#include "platform/base/command_line.h"
+#include "platform/base/files/file_path.h"
+#include "platform/base/path_service.h"
+#include "platform/base/prefs/json_pref_store.h"
+#include "platform/base/prefs/pref_registry_simple.h"
+#include "platform/base/prefs/pref_service.h"
+#include "platform/base/prefs/pref_service_factory.h"
+#include "platform/base/prefs/proxy_config_dictionary.h"
+#include "platform/base/prefs/value_map_pref_store.h"
+#include "platform/base/task/thread_pool.h"
+#include "platform/base/threading/thread_restrictions.h"
+#include "platform/content/public/common/content_switches.h"
+#include "src/browser/browser_names.h"
+
+namespace vireo {
+
+AppBrowserProcess::AppBrowserProcess() {
+  CHECK(!g_browser_process);
+  g_browser_process = this;
+}
+
+AppBrowserProcess::~AppBrowserProcess() {
+  // Unpublished first, so that nothing reaches members being destroyed.
+  g_browser_process = nullptr;
+}
+
+// static
+base::FilePath AppBrowserProcess::GetLocalStateFilePath() {
+  base::FilePath directory;
+  CHECK(base::PathService::Get(kSessionDataDirPathKey, &directory));
+  return directory.Append(kLocalStateFileName);
+}
+
+void AppBrowserProcess::InitPreferences() {
+  PrefServiceFactory factory;
+  auto registry = base::MakeRefCounted<PrefRegistrySimple>();
+  proxy_config::RegisterPrefs(registry.get());
+
+  command_line_prefs_ = base::MakeRefCounted<ValueMapPrefStore>();
+  ApplyProxySwitchesToPrefs(command_line_prefs_.get());
+  factory.set_command_line_prefs(command_line_prefs_);
+
+  base::FilePath path = GetLocalStateFilePath();
+  {
+    base::ScopedAllowBlocking allow_blocking;
+    auto user_prefs = base::MakeRefCounted<JsonPrefStore>(
+        path, base::ThreadPool::CreateSequencedTaskRunner(
+                  {base::MayBlock(), base::TaskPriority::USER_VISIBLE,
+                   base::TaskShutdownBehavior::BLOCK_SHUTDOWN}));
+    // Whatever went wrong reading, the defaults stand.
+    user_prefs->ReadPrefs();
+    factory.set_user_prefs(std::move(user_prefs));
+  }
+  local_state_ = factory.Create(std::move(registry));
+}
+
+void AppBrowserProcess::CreateSystemNetwork() {
+  // TODO: register the extension scheme as web-safe and create the system
+  // network manager once the network layer exists.
+}
+
+void AppBrowserProcess::StartServices() {
+  // TODO: the network-quality tracker and observer once the network layer
+  // exists.
+}
+
+void AppBrowserProcess::ShutdownServices() {
+  if (local_state_) {
+    local_state_->CommitPendingWrite();
+  }
+  // TODO: delete the system network manager.
+}
+
+void AppBrowserProcess::StoreLocale(const std::string& locale) {
+  system_locale_ = locale;
+}
+
+PrefService* AppBrowserProcess::local_state() {
+  return local_state_.get();
+}
+
+const std::string& AppBrowserProcess::GetApplicationLocale() {
+  return application_locale_;
+}
+
+void AppBrowserProcess::SetApplicationLocale(const std::string& locale) {
+  application_locale_ = locale;
+}
+
+void ApplyProxySwitchesToPrefs(const base::CommandLine& command_line,
+                               WriteablePrefStore* store) {
+  base::Value::Dict proxy;
+  if (command_line.HasSwitch(::switches::kNoProxyServer)) {
+    proxy = ProxyConfigDictionary::CreateDirect();
+  } else if (command_line.HasSwitch(::switches::kProxyPacUrl)) {
+    proxy = ProxyConfigDictionary::CreatePacScript(
+        command_line.GetSwitchValueASCII(::switches::kProxyPacUrl),
+        /*pac_mandatory=*/false);
+  } else if (command_line.HasSwitch(::switches::kProxyAutoDetect)) {
+    proxy = ProxyConfigDictionary::CreateAutoDetect();
+  } else if (command_line.HasSwitch(::switches::kProxyServer)) {
+    proxy = ProxyConfigDictionary::CreateFixedServers(
+        command_line.GetSwitchValueASCII(::switches::kProxyServer),
+        command_line.GetSwitchValueASCII(::switches::kProxyBypassList));
+  } else {
+    return;
+  }
+  store->SetValueSilently(proxy_config::prefs::kProxy,
+                          base::Value(std::move(proxy)));
+}
+
+void ApplyProxySwitchesToPrefs(WriteablePrefStore* store) {
+  ApplyProxySwitchesToPrefs(*base::CommandLine::ForCurrentProcess(), store);
+}
+
+}  // namespace vireo

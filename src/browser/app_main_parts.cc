@@ -1,0 +1,155 @@
+#include "src/browser/app_main_parts.h"
+
+#include <node.h>
+
+#include <utility>
+
+#include "platform/base/check.h"
+#include "platform/base/command_line.h"
+#include "platform/base/feature_list.h"
+#include "platform/base/functional/bind.h"
+#include "platform/base/run_loop.h"
+#include "platform/base/values.h"
+#include "platform/content/public/app/content_main.h"
+#include "platform/content/public/common/content_switches.h"
+#include "src/app/app_main_delegate.h"
+#include "src/app/process_logging.h"
+#include "src/bridge/isolate_host.h"
+#include "src/browser/app_lifecycle.h"
+#include "src/browser/feature_list_setup.h"
+
+namespace vireo {
+namespace {
+
+AppMainParts* g_main_parts = nullptr;
+
+}  // namespace
+
+AppMainParts::AppMainParts()
+    : node_host_(NodeRuntimeHost::Create(NodeRuntimeKind::kBrowser)),
+      lifecycle_(std::make_unique<AppLifecycle>()) {
+  CHECK(!g_main_parts);
+  g_main_parts = this;
+}
+
+AppMainParts::~AppMainParts() {
+  // Start-up may have ended before the main loop ran.
+  StopNode();
+  // The reverse of creation: the lifecycle, the isolate, then the host,
+  // which stops its loop watcher.
+  lifecycle_.reset();
+  isolate_host_.reset();
+  node_host_.reset();
+  g_main_parts = nullptr;
+}
+
+// static
+AppMainParts* AppMainParts::Get() {
+  return g_main_parts;
+}
+
+int AppMainParts::StoredExitCode() const {
+  return exit_code_.value_or(0);
+}
+
+bool AppMainParts::SetExitCode(int code) {
+  if (!exit_code_) {
+    return false;
+  }
+  exit_code_ = code;
+  content::SetBrowserMainLoopResultCode(code);
+  return true;
+}
+
+int AppMainParts::PreEarlyInitialization() {
+  return StoredExitCode();
+}
+
+void AppMainParts::PostEarlyInitialization() {
+  isolate_host_.reset();
+  isolate_host_ = std::make_unique<IsolateHost>(node_host_->loop(),
+                                                /*wasm_streaming=*/false);
+  v8::Isolate* isolate = isolate_host_->isolate();
+  v8::HandleScope handle_scope(isolate);
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  node_host_->StartProcessWide(isolate, context);
+  environment_ = node_host_->SetUpEnvironmentFromArgv(
+      isolate, context, isolate_host_->node_platform(),
+      isolate_host_->young_generation_limit());
+  node::SetProcessExitHandler(
+      environment_.get(),
+      [this](node::Environment* environment, int exit_code) {
+        OnProcessExit(environment, exit_code);
+      });
+  isolate_host_->InstallMicrotaskCheckpoint();
+  node_host_->SetEnvironment(environment_);
+  NodeRuntimeHost::BootEnvironment(environment_);
+  node_host_->RunLoopUntilMainScriptDone();
+
+  // The engine's list from before the main script gives way to one that
+  // sees the switches the main script appended.
+  base::FeatureList::ClearInstance();
+  ConfigureFeatureList();
+  ConfigureFieldTrials();
+  // Again, now that the main script may have moved the logs directory.
+  InitProcessLogging(*base::CommandLine::ForCurrentProcess(),
+                     DefaultLogFile::kAllowed);
+}
+
+int AppMainParts::PreCreateThreads() {
+  LoadLocaleResources(
+      base::CommandLine::ForCurrentProcess()->GetSwitchValueASCII(
+          ::switches::kLang));
+  lifecycle_->NotifyThreadsAboutToStart();
+  return 0;
+}
+
+int AppMainParts::PreMainMessageLoopRun() {
+  // A main script that ended the process in its first turn ends start-up
+  // with its code, or with the loop's quit at once; it is never ready.
+  if (process_exited_) {
+    return StoredExitCode();
+  }
+  node_host_->StartLoopWatcher();
+  node_host_->BeginLoopPumping();
+  lifecycle_->NotifyLaunchStarting();
+  lifecycle_->MarkReady(base::Value::Dict());
+  lifecycle_->NotifyMainLoopAboutToRun();
+  return StoredExitCode();
+}
+
+void AppMainParts::WillRunMainMessageLoop(
+    std::unique_ptr<base::RunLoop>& run_loop) {
+  exit_code_ = exit_code_.value_or(0);
+  content::SetBrowserMainLoopResultCode(*exit_code_);
+  lifecycle_->SetQuitClosure(run_loop->QuitClosure());
+}
+
+void AppMainParts::PostMainMessageLoopRun() {
+  StopNode();
+}
+
+void AppMainParts::StopNode() {
+  if (!environment_) {
+    return;
+  }
+  isolate_host_->RemoveMicrotaskCheckpoint();
+  node::Stop(environment_.get(), node::StopFlags::kDoNotTerminateIsolate);
+  node_host_->ClearEnvironment();
+  environment_.reset();
+}
+
+void AppMainParts::OnProcessExit(node::Environment* environment,
+                                 int exit_code) {
+  // Before the main loop the code is kept for the start-up stages; after
+  // it, it becomes the loop's result.
+  if (!SetExitCode(exit_code)) {
+    exit_code_ = exit_code;
+  }
+  // No script of this environment runs after process.exit().
+  process_exited_ = true;
+  node::Stop(environment);
+  lifecycle_->BeginShutdown();
+}
+
+}  // namespace vireo

@@ -1,0 +1,68 @@
+#ifndef SRC_BROWSER_APP_MAIN_PARTS_H_
+#define SRC_BROWSER_APP_MAIN_PARTS_H_
+
+#include <memory>
+#include <optional>
+
+#include "platform/content/public/browser/browser_main_parts.h"
+#include "src/bridge/node_runtime_host.h"
+
+namespace node {
+class Environment;
+}
+
+namespace vireo {
+
+class AppLifecycle;
+class IsolateHost;
+
+// The runtime's browser main parts, one per browser process, created by the
+// browser client and destroyed by the engine after its last stage. Through
+// the stages it starts Node.js and runs the application's main script
+// before the engine's threads exist, joins the libuv loop to the main loop,
+// marks the application ready, and stops Node.js at the end. It owns the
+// browser process's process-wide objects. Lives on the UI thread.
+class AppMainParts : public content::BrowserMainParts {
+ public:
+  AppMainParts();
+  AppMainParts(const AppMainParts&) = delete;
+  AppMainParts& operator=(const AppMainParts&) = delete;
+  ~AppMainParts() override;
+
+  // The process's instance; null outside the browser process's life.
+  static AppMainParts* Get();
+
+  // The exit code when one is set, else 0.
+  int StoredExitCode() const;
+  // Stores `code` as the main loop's result, once the main loop is about to
+  // run; false (and nothing stored) before that.
+  bool SetExitCode(int code);
+
+  // content::BrowserMainParts:
+  int PreEarlyInitialization() override;
+  void PostEarlyInitialization() override;
+  int PreCreateThreads() override;
+  int PreMainMessageLoopRun() override;
+  void WillRunMainMessageLoop(
+      std::unique_ptr<base::RunLoop>& run_loop) override;
+  void PostMainMessageLoopRun() override;
+
+ private:
+  // Node's process-exit handler of the browser environment: instead of
+  // ending the process under live engine threads, stores the code and
+  // begins shutdown.
+  void OnProcessExit(node::Environment* environment, int exit_code);
+  // Stops and frees the Node environment, once.
+  void StopNode();
+
+  std::optional<int> exit_code_;
+  bool process_exited_ = false;
+  std::unique_ptr<NodeRuntimeHost> node_host_;
+  std::unique_ptr<IsolateHost> isolate_host_;
+  SharedNodeEnvironment environment_;
+  std::unique_ptr<AppLifecycle> lifecycle_;
+};
+
+}  // namespace vireo
+
+#endif  // SRC_BROWSER_APP_MAIN_PARTS_H_

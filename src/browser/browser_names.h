@@ -1,0 +1,64 @@
+#ifndef SRC_BROWSER_BROWSER_NAMES_H_
+#define SRC_BROWSER_BROWSER_NAMES_H_
+
+#include <iterator>
+#include <string_view>
+
+#include "platform/content/public/common/content_switches.h"
+
+namespace vireo {
+
+// Switches the browser client gives renderers.
+namespace switches {
+// The browser's explicit application user-model id, so that a renderer's
+// windows group with the application on the taskbar.
+inline constexpr char kAppUserModelId[] = "app-user-model-id";
+// The application's own path.
+inline constexpr char kAppPath[] = "app-path";
+// Makes the renderer log each use of a script interface that a filter
+// refused.
+inline constexpr char kTraceApiFilterHits[] = "trace-api-filter-hits";
+// The renderer runs the service-worker preload scripts of its context.
+inline constexpr char kServiceWorkerPreload[] = "service-worker-preload";
+static_assert(std::string_view(kAppUserModelId).size() == 17);
+static_assert(std::string_view(kAppPath).size() == 8);
+static_assert(std::string_view(kTraceApiFilterHits).size() == 21);
+static_assert(std::string_view(kServiceWorkerPreload).size() == 22);
+}  // namespace switches
+
+// When it exists, renderers get `switches::kTraceApiFilterHits`.
+inline constexpr char kTraceApiFilterHitsVariable[] =
+    "VIREO_ENABLE_API_FILTER_TRACE";
+static_assert(std::string_view(kTraceApiFilterHitsVariable).size() == 29);
+
+// Switches of the browser's command line that utility and renderer
+// processes get with the same value.
+inline constexpr const char* kCopiedChildSwitches[] = {
+    ::switches::kEnableLogging,
+    ::switches::kLogFile,
+    ::switches::kLoggingLevel,
+    ::switches::kV,
+    ::switches::kVModule,
+    ::switches::kJavaScriptFlags,
+    ::switches::kDisableHttpCache,
+    ::switches::kHostRules,
+    ::switches::kLang,
+};
+static_assert(std::size(kCopiedChildSwitches) == 9);
+
+// Crash annotations that show which executable a child was to run when it
+// was not the browser's own.
+inline constexpr char kChildProgramCrashKey[] = "child-program";
+inline constexpr char kChildProcessExeCrashKey[] = "child-process-exe";
+
+// The local-state preference file, in the browser-context storage root.
+inline constexpr char kLocalStateFileName[] = "Local State";
+static_assert(std::string_view(kLocalStateFileName).size() == 11);
+
+// The runtime's path key of the browser-context storage root (the
+// application's own path provider answers it).
+inline constexpr int kSessionDataDirPathKey = 11002;
+
+}  // namespace vireo
+
+#endif  // SRC_BROWSER_BROWSER_NAMES_H_

@@ -1,0 +1,325 @@
+#include "src/browser/app_browser_client.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/base/command_line.h"
+#include "platform/base/files/file_path.h"
+#include "platform/base/files/scoped_temp_dir.h"
+#include "platform/base/path_service.h"
+#include "platform/base/run_loop.h"
+#include "platform/base/synchronization/waitable_event.h"
+#include "platform/base/test/task_environment.h"
+#include "platform/base/threading/thread.h"
+#include "platform/content/browser/browser_thread_impl.h"
+#include "platform/content/public/common/content_paths.h"
+#include "platform/content/public/common/content_switches.h"
+#include "platform/content/public/common/renderer_preferences.h"
+#include "platform/content/public/common/web_preferences.h"
+#include "platform/content/public/test/mock_render_process_host.h"
+#include "platform/content/public/test/test_web_contents.h"
+#include "platform/ui/native_theme/native_theme.h"
+#include "src/app/app_path_provider.h"
+#include "src/browser/app_browser_client_delegate.h"
+#include "src/browser/browser_names.h"
+#include "src/browser/build_flags.h"
+#include "src/browser/user_agent.h"
+
+namespace vireo {
+namespace {
+
+static_assert(kSessionDataDirPathKey == kSessionDataDir);
+
+class AppBrowserClientTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    base::CommandLine::Reset();
+    base::PathService::ResetForTesting();
+    content::RegisterPathProvider();
+    unsetenv(kTraceApiFilterHitsVariable);
+  }
+  void TearDown() override {
+    base::CommandLine::Reset();
+    base::PathService::ResetForTesting();
+    unsetenv(kTraceApiFilterHitsVariable);
+  }
+
+  // A child command line of `type` that runs the browser's own executable.
+  static base::CommandLine ChildCommandLine(const std::string& type) {
+    base::CommandLine child(
+        base::PathService::CheckedGet(content::CHILD_PROCESS_EXE));
+    if (!type.empty()) {
+      child.AppendSwitchASCII(::switches::kProcessType, type);
+    }
+    return child;
+  }
+
+  base::test::TaskEnvironment task_environment_;
+};
+
+TEST_F(AppBrowserClientTest, ChildProcessSwitches) {
+  base::ScopedTempDir user_data;
+  ASSERT_TRUE(user_data.CreateUniqueTempDir());
+  ASSERT_TRUE(
+      base::PathService::Override(content::DIR_USER_DATA, user_data.GetPath()));
+  const char* browser_argv[] = {"vireo", "--js-flags=--expose-gc", "--lang=fr",
+                                "--v=2", "--not-copied=1"};
+  base::CommandLine::Init(5, browser_argv);
+
+  struct Case {
+    const char* type;
+    bool trace_variable;
+    bool user_data_dir;
+    bool copied;
+    bool trace_switch;
+  };
+  const Case kCases[] = {
+      {"renderer", false, true, true, false},
+      {"renderer", true, true, true, true},
+      {"utility", true, true, true, false},
+      {"gpu-process", true, true, false, false},
+      {"zygote", true, false, false, false},
+  };
+  AppBrowserClient client;
+  for (const Case& test_case : kCases) {
+    SCOPED_TRACE(std::string(test_case.type) +
+                 (test_case.trace_variable ? " with variable" : ""));
+    if (test_case.trace_variable) {
+      setenv(kTraceApiFilterHitsVariable, "", 1);
+    } else {
+      unsetenv(kTraceApiFilterHitsVariable);
+    }
+    base::CommandLine child = ChildCommandLine(test_case.type);
+    client.AppendExtraCommandLineSwitches(&child, 7);
+
+    EXPECT_EQ(child.GetSwitchValuePath(::switches::kUserDataDir),
+              test_case.user_data_dir ? user_data.GetPath() : base::FilePath());
+    EXPECT_EQ(child.GetSwitchValueASCII(::switches::kJavaScriptFlags),
+              test_case.copied ? "--expose-gc" : "");
+    EXPECT_EQ(child.GetSwitchValueASCII(::switches::kLang),
+              test_case.copied ? "fr" : "");
+    EXPECT_EQ(child.GetSwitchValueASCII(::switches::kV),
+              test_case.copied ? "2" : "");
+    EXPECT_FALSE(child.HasSwitch(::switches::kEnableLogging));
+    EXPECT_FALSE(child.HasSwitch("not-copied"));
+    EXPECT_EQ(child.HasSwitch(switches::kTraceApiFilterHits),
+              test_case.trace_switch);
+  }
+}
+
+TEST_F(AppBrowserClientTest, ChildWithoutUserDataPathGetsNoUserDataSwitch) {
+  base::CommandLine::Init(1, std::vector<const char*>{"vireo"}.data());
+  AppBrowserClient client;
+  base::CommandLine child = ChildCommandLine("renderer");
+  client.AppendExtraCommandLineSwitches(&child, 1);
+  EXPECT_FALSE(child.HasSwitch(::switches::kUserDataDir));
+}
+
+TEST_F(AppBrowserClientTest, ChildRunningAnotherExecutableStops) {
+  base::CommandLine::Init(1, std::vector<const char*>{"vireo"}.data());
+  AppBrowserClient client;
+  base::CommandLine child(base::FilePath("/bin/sh"));
+  child.AppendSwitchASCII(::switches::kProcessType, "renderer");
+  EXPECT_DEATH(client.AppendExtraCommandLineSwitches(&child, 1),
+               "child process runs");
+}
+
+TEST_F(AppBrowserClientTest, PagePreferenceDefaults) {
+  AppBrowserClient client;
+  ui::NativeTheme* theme = ui::NativeTheme::GetInstanceForNativeUi();
+  struct Case {
+    bool dark;
+    bool forced_colors;
+    content::PreferredColorScheme scheme;
+  };
+  const Case kCases[] = {
+      {false, false, content::PreferredColorScheme::kLight},
+      {true, true, content::PreferredColorScheme::kDark},
+  };
+  for (const Case& test_case : kCases) {
+    SCOPED_TRACE(test_case.dark ? "dark" : "light");
+    theme->set_use_dark_colors(test_case.dark);
+    theme->set_forced_colors(test_case.forced_colors);
+    content::TestWebContents web_contents;
+    // Start from the opposite of every default, so each write shows.
+    content::WebPreferences prefs;
+    prefs.javascript_enabled = false;
+    prefs.web_security_enabled = false;
+    prefs.loads_images_automatically = false;
+    prefs.dom_paste_enabled = true;
+    prefs.javascript_can_access_clipboard = false;
+    prefs.allow_running_insecure_content = true;
+    prefs.hyperlink_auditing_enabled = false;
+    prefs.allow_file_access_from_file_urls =
+        !BuildFlagGrantsFileSchemePrivileges();
+    prefs.allow_universal_access_from_file_urls =
+        !BuildFlagGrantsFileSchemePrivileges();
+    prefs.webgl1_enabled = false;
+    prefs.webgl2_enabled = false;
+    prefs.spatial_navigation_enabled = true;
+    prefs.default_minimum_page_scale_factor = 3.0f;
+    prefs.default_maximum_page_scale_factor = 3.0f;
+    prefs.in_forced_colors = !test_case.forced_colors;
+
+    client.OverrideWebkitPrefs(&web_contents, nullptr, &prefs);
+
+    EXPECT_TRUE(prefs.javascript_enabled);
+    EXPECT_TRUE(prefs.web_security_enabled);
+    EXPECT_TRUE(prefs.loads_images_automatically);
+    EXPECT_FALSE(prefs.dom_paste_enabled);
+    EXPECT_TRUE(prefs.javascript_can_access_clipboard);
+    EXPECT_FALSE(prefs.allow_running_insecure_content);
+    EXPECT_TRUE(prefs.hyperlink_auditing_enabled);
+    EXPECT_EQ(prefs.allow_file_access_from_file_urls,
+              BuildFlagGrantsFileSchemePrivileges());
+    EXPECT_EQ(prefs.allow_universal_access_from_file_urls,
+              BuildFlagGrantsFileSchemePrivileges());
+    EXPECT_TRUE(prefs.webgl1_enabled);
+    EXPECT_TRUE(prefs.webgl2_enabled);
+    EXPECT_FALSE(prefs.spatial_navigation_enabled);
+    EXPECT_EQ(prefs.default_minimum_page_scale_factor, 1.0f);
+    EXPECT_EQ(prefs.default_maximum_page_scale_factor, 1.0f);
+    EXPECT_EQ(prefs.in_forced_colors, test_case.forced_colors);
+    EXPECT_EQ(prefs.preferred_color_scheme, test_case.scheme);
+    EXPECT_FALSE(web_contents.GetMutableRendererPrefs()->can_accept_load_drops);
+  }
+}
+
+TEST_F(AppBrowserClientTest, ApplicationLocaleHasACopyForTheIoThread) {
+  AppBrowserClient client;
+  base::Thread io_thread("IO");
+  ASSERT_TRUE(io_thread.Start());
+  content::BrowserThreadImpl::Register(content::BrowserThread::IO,
+                                       io_thread.task_runner());
+
+  auto locale_on_io = [&] {
+    std::string locale;
+    base::WaitableEvent done;
+    io_thread.task_runner()->PostTask(
+        FROM_HERE,
+        base::BindOnce(
+            [](AppBrowserClient* c, std::string* out, base::WaitableEvent* e) {
+              *out = c->GetApplicationLocale();
+              e->Signal();
+            },
+            &client, &locale, &done));
+    done.Wait();
+    return locale;
+  };
+  EXPECT_EQ(locale_on_io(), "");
+  AppBrowserClient::StoreApplicationLocale("de");
+  EXPECT_EQ(client.GetApplicationLocale(), "de");
+  // The store posted to the IO thread before this read.
+  EXPECT_EQ(locale_on_io(), "de");
+
+  content::BrowserThreadImpl::Unregister(content::BrowserThread::IO);
+  io_thread.Stop();
+  // Without an IO thread both copies are set at once.
+  AppBrowserClient::StoreApplicationLocale("pt-BR");
+  EXPECT_EQ(client.GetApplicationLocale(), "pt-BR");
+}
+
+TEST_F(AppBrowserClientTest, EmptyUserAgentOverrideRestoresTheDefault) {
+  AppBrowserClient client;
+  EXPECT_EQ(client.GetUserAgent(), BuildDefaultUserAgent());
+  client.SetUserAgentOverride("Agent/1");
+  EXPECT_EQ(client.GetUserAgent(), "Agent/1");
+  client.SetUserAgentOverride("");
+  EXPECT_EQ(client.GetUserAgent(), BuildDefaultUserAgent());
+}
+
+TEST_F(AppBrowserClientTest, ProcessTablesFollowFramesAndHosts) {
+  AppBrowserClient client;
+  content::TestWebContents first;
+  content::TestWebContents second;
+  auto host = std::make_unique<content::MockRenderProcessHost>(5);
+  client.RenderProcessWillLaunch(host.get());
+  client.RenderProcessWillLaunch(host.get());
+  EXPECT_EQ(host->ObserverCountForTesting(), 1);
+
+  EXPECT_EQ(client.FindWebContentsOfProcess(5),
+            std::make_pair(false, static_cast<content::WebContents*>(nullptr)));
+  client.RecordFrameProcess(5, &first, AppBrowserClient::FrameKind::kSubFrame);
+  client.RecordFrameProcess(3, nullptr,
+                            AppBrowserClient::FrameKind::kMainFrame);
+  EXPECT_TRUE(client.IsSubFrameProcess(5));
+  client.RecordFrameProcess(5, &second,
+                            AppBrowserClient::FrameKind::kMainFrame);
+  EXPECT_FALSE(client.IsSubFrameProcess(5));
+  EXPECT_EQ(client.FindWebContentsOfProcess(5).second, &second);
+  // An entry without web contents still counts as found.
+  EXPECT_EQ(client.FindWebContentsOfProcess(3),
+            std::make_pair(true, static_cast<content::WebContents*>(nullptr)));
+
+  client.RecordFrameProcess(5, &first, AppBrowserClient::FrameKind::kSubFrame);
+  host.reset();
+  EXPECT_FALSE(client.FindWebContentsOfProcess(5).first);
+  EXPECT_FALSE(client.IsSubFrameProcess(5));
+  EXPECT_TRUE(client.FindWebContentsOfProcess(3).first);
+}
+
+class RecordingDelegate : public AppBrowserClientDelegate {
+ public:
+  std::vector<std::string> journal;
+
+  void ReportRendererGone(
+      content::RenderProcessHost* host,
+      const content::ChildProcessTerminationInfo& info) override {
+    journal.push_back("gone " + std::to_string(host->GetID()) + " " +
+                      std::to_string(info.exit_code));
+  }
+  void DropRendererMetrics(content::RenderProcessHost* host) override {
+    journal.push_back("drop " + std::to_string(host->GetID()));
+  }
+};
+
+TEST_F(AppBrowserClientTest, RendererEventsReachTheApplicationWhileItExists) {
+  AppBrowserClient client;
+  content::MockRenderProcessHost host(4);
+  client.RenderProcessWillLaunch(&host);
+  // Without an application object nothing is reported.
+  host.SimulateReady();
+  host.SimulateExit({.status = 3, .exit_code = 9});
+
+  RecordingDelegate delegate;
+  client.set_delegate(&delegate);
+  host.SimulateReady();
+  host.SimulateExit({.status = 3, .exit_code = 9});
+  host.SimulateExit({.status = 1, .exit_code = 2});
+  client.set_delegate(nullptr);
+  host.SimulateExit({.status = 1, .exit_code = 5});
+  EXPECT_EQ(delegate.journal,
+            (std::vector<std::string>{"drop 4", "gone 4 9", "gone 4 2"}));
+}
+
+TEST_F(AppBrowserClientTest, PathHooksAnswerWhatThePathServiceKnows) {
+  AppBrowserClient client;
+  EXPECT_TRUE(client.GetNetworkContextsParentDirectory().empty());
+  EXPECT_TRUE(client.GetDefaultDownloadDirectory().empty());
+  base::ScopedTempDir root;
+  ASSERT_TRUE(root.CreateUniqueTempDir());
+  base::FilePath downloads = root.GetPath().Append("Downloads");
+  ASSERT_TRUE(
+      base::PathService::Override(kSessionDataDirPathKey, root.GetPath()));
+  ASSERT_TRUE(base::PathService::OverrideAndCreateIfNeeded(
+      content::DIR_DEFAULT_DOWNLOADS, downloads, /*is_absolute=*/true,
+      /*create=*/false));
+  EXPECT_EQ(client.GetNetworkContextsParentDirectory(),
+            std::vector<base::FilePath>{root.GetPath()});
+  EXPECT_EQ(client.GetDefaultDownloadDirectory(), downloads);
+}
+
+TEST_F(AppBrowserClientTest, IsPublishedForItsLife) {
+  EXPECT_EQ(AppBrowserClient::Get(), nullptr);
+  {
+    AppBrowserClient client;
+    EXPECT_EQ(AppBrowserClient::Get(), &client);
+  }
+  EXPECT_EQ(AppBrowserClient::Get(), nullptr);
+}
+
+}  // namespace
+}  // namespace vireo

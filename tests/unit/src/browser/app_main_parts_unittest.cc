@@ -1,0 +1,103 @@
+// The browser process from start to exit, through the real executable and
+// the applications under tests/apps.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/content/public/app/stage_trace.h"
+#include "tests/support/child_process.h"
+
+namespace vireo {
+namespace {
+
+class BrowserProcessTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = test::MakeTempDir();
+    ASSERT_FALSE(dir_.empty());
+  }
+
+  test::ChildResult RunApp(const std::string& app) {
+    test::ChildOptions options;
+    options.env[content::StageTrace::kFileVariable] = dir_ + "/trace";
+    options.env["VIREO_NODE_MODE"] = std::nullopt;
+    return test::RunChild(
+        {test::VireoExecutable(), test::SourceDir() + "/tests/apps/" + app},
+        options);
+  }
+
+  std::vector<std::string> Trace() {
+    std::vector<std::string> lines;
+    std::string text = test::ReadFileOrEmpty(dir_ + "/trace");
+    for (size_t start = 0; start < text.size();) {
+      size_t end = text.find('\n', start);
+      lines.push_back(text.substr(start, end - start));
+      start = end + 1;
+    }
+    return lines;
+  }
+
+  std::string dir_;
+};
+
+TEST_F(BrowserProcessTest, ApplicationsEndWithTheirExitCodes) {
+  struct Case {
+    const char* app;
+    int exit_code;
+    const char* out;
+    const char* err;
+  } cases[] = {
+      {"quit_when_ready", 0, "ready true Vireo 0.1.0\n", ""},
+      {"exit_after_ready", 3, "", ""},
+      {"throw_in_first_turn", 1, "", "thrown in the first turn"},
+      {"quit_before_ready", 0, "quit asked\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.app);
+    test::ChildResult result = RunApp(c.app);
+    EXPECT_FALSE(result.timed_out);
+    EXPECT_EQ(result.exit_code, c.exit_code) << result.err;
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_NE(result.err.find(c.err), std::string::npos) << result.err;
+  }
+}
+
+TEST_F(BrowserProcessTest, StagesRunInEngineOrderAroundTheMainScript) {
+  test::ChildResult result = RunApp("quit_when_ready");
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(Trace(), (std::vector<std::string>{
+                         "BasicStartupComplete",
+                         "CreateContentClient",
+                         "PreSandboxStartup",
+                         "SandboxInitialized()",
+                         "ShouldCreateFeatureList",
+                         "ShouldInitializeMojo",
+                         "PostEarlyInitialization(browser)",
+                         "CreateContentBrowserClient",
+                         "PreEarlyInitialization",
+                         "PostEarlyInitialization",
+                         "ToolkitInitialized",
+                         "PreCreateMainMessageLoop",
+                         "PostCreateMainMessageLoop",
+                         "PreCreateThreads",
+                         "PostCreateThreads",
+                         "PreMainMessageLoopRun",
+                         "WillRunMainMessageLoop",
+                         "MainMessageLoopRun",
+                         "PostMainMessageLoopRun",
+                         "PostDestroyThreads",
+                         "DestroyBrowserMainParts",
+                         "ProcessExiting",
+                     }));
+}
+
+TEST_F(BrowserProcessTest, MainScriptRunsBeforeTheEngineThreads) {
+  test::ChildResult result = RunApp("threads_in_first_turn");
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(result.out, "no io thread\n");
+}
+
+}  // namespace
+}  // namespace vireo
