@@ -1,14 +1,17 @@
 // Whole-process start-up, each against the least embedding of the same
 // libnode (bare_node_embed, built beside this benchmark): the runtime's
-// script-runtime mode, plain `node` from PATH, and the browser start.
+// script-runtime mode, plain `node` from PATH, and an empty application to
+// its ready promise and to its exit.
 
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/ratio_reporter.h"
@@ -75,10 +78,70 @@ void BM_PlainNode(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainNode)->Unit(benchmark::kMillisecond);
 
-void BM_BrowserStart(benchmark::State& state) {
-  RunProcessBenchmark(state, {g_bench_dir + "/../vireo"});
+// Seconds from the start of `args` until it writes its first line, and
+// until it exits; negative when it did not run.
+std::pair<double, double> TimeToFirstLineAndExit(
+    std::vector<std::string> args) {
+  int out[2];
+  if (pipe(out) != 0) {
+    return {-1, -1};
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  std::vector<char*> argv;
+  for (std::string& arg : args) {
+    argv.push_back(arg.data());
+  }
+  argv.push_back(nullptr);
+  auto start = std::chrono::steady_clock::now();
+  pid_t pid;
+  int spawned =
+      posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  if (spawned != 0) {
+    close(out[0]);
+    return {-1, -1};
+  }
+  char c;
+  while (read(out[0], &c, 1) == 1 && c != '\n') {
+  }
+  auto first_line = std::chrono::steady_clock::now();
+  close(out[0]);
+  int status;
+  waitpid(pid, &status, 0);
+  auto exited = std::chrono::steady_clock::now();
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    return {-1, -1};
+  }
+  return {std::chrono::duration<double>(first_line - start).count(),
+          std::chrono::duration<double>(exited - start).count()};
 }
-BENCHMARK(BM_BrowserStart)->Unit(benchmark::kMillisecond);
+
+// An empty application: start to its ready promise, and to exit.
+void RunEmptyApp(benchmark::State& state, bool to_ready) {
+  std::vector<std::string> args = {g_bench_dir + "/../vireo",
+                                   VIREO_BENCH_SOURCE_DIR "/bench/apps/empty"};
+  for (auto _ : state) {
+    auto [ready, exited] = TimeToFirstLineAndExit(args);
+    if (ready < 0) {
+      state.SkipWithError("the application did not run");
+      return;
+    }
+    state.SetIterationTime(to_ready ? ready : exited);
+  }
+}
+
+void BM_EmptyAppToReady(benchmark::State& state) {
+  RunEmptyApp(state, true);
+}
+BENCHMARK(BM_EmptyAppToReady)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_EmptyAppToExit(benchmark::State& state) {
+  RunEmptyApp(state, false);
+}
+BENCHMARK(BM_EmptyAppToExit)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
