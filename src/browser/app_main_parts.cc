@@ -15,6 +15,8 @@
 #include "src/app/app_main_delegate.h"
 #include "src/app/process_logging.h"
 #include "src/bridge/isolate_host.h"
+#include "src/browser/app_browser_client.h"
+#include "src/browser/app_browser_process.h"
 #include "src/browser/app_lifecycle.h"
 #include "src/browser/feature_list_setup.h"
 
@@ -26,7 +28,8 @@ AppMainParts* g_main_parts = nullptr;
 }  // namespace
 
 AppMainParts::AppMainParts()
-    : node_host_(NodeRuntimeHost::Create(NodeRuntimeKind::kBrowser)),
+    : browser_process_(std::make_unique<AppBrowserProcess>()),
+      node_host_(NodeRuntimeHost::Create(NodeRuntimeKind::kBrowser)),
       lifecycle_(std::make_unique<AppLifecycle>()) {
   CHECK(!g_main_parts);
   g_main_parts = this;
@@ -40,6 +43,7 @@ AppMainParts::~AppMainParts() {
   lifecycle_.reset();
   isolate_host_.reset();
   node_host_.reset();
+  browser_process_.reset();
   g_main_parts = nullptr;
 }
 
@@ -94,6 +98,7 @@ void AppMainParts::PostEarlyInitialization() {
   // Again, now that the main script may have moved the logs directory.
   InitProcessLogging(*base::CommandLine::ForCurrentProcess(),
                      DefaultLogFile::kAllowed);
+  browser_process_->InitPreferences();
 }
 
 int AppMainParts::PreCreateThreads() {
@@ -115,6 +120,7 @@ int AppMainParts::PreMainMessageLoopRun() {
   lifecycle_->NotifyLaunchStarting();
   lifecycle_->MarkReady(base::Value::Dict());
   lifecycle_->NotifyMainLoopAboutToRun();
+  browser_process_->StartServices();
   return StoredExitCode();
 }
 
@@ -127,6 +133,7 @@ void AppMainParts::WillRunMainMessageLoop(
 
 void AppMainParts::PostMainMessageLoopRun() {
   StopNode();
+  browser_process_->ShutdownServices();
 }
 
 void AppMainParts::StopNode() {

@@ -13,6 +13,7 @@ class Environment;
 
 namespace vireo {
 
+class AppBrowserProcess;
 class AppLifecycle;
 class IsolateHost;
 
@@ -55,6 +56,7 @@ class AppMainParts : public content::BrowserMainParts {
   // Stops and frees the Node environment, once.
   void StopNode();
 
+  std::unique_ptr<AppBrowserProcess> browser_process_;
   std::optional<int> exit_code_;
   bool process_exited_ = false;
   std::unique_ptr<NodeRuntimeHost> node_host_;

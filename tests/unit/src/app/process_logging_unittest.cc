@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/base/command_line.h"
@@ -15,6 +16,7 @@
 #include "platform/base/files/file_util.h"
 #include "platform/base/logging.h"
 #include "platform/base/path_service.h"
+#include "platform/base/strings/string_split.h"
 #include "platform/base/strings/string_util.h"
 #include "platform/content/public/common/content_paths.h"
 #include "src/app/app_path_provider.h"
@@ -28,12 +30,8 @@ using logging::InitLoggingRecord;
 using logging::LoggingSettings;
 
 constexpr uint32_t kFile = logging::LOG_TO_FILE;
-constexpr uint32_t kDebugAndStderr =
-    logging::LOG_TO_SYSTEM_DEBUG_LOG | logging::LOG_TO_STDERR;
 constexpr auto kLock = logging::LOCK_LOG_FILE;
-constexpr auto kNoLock = logging::DONT_LOCK_LOG_FILE;
 constexpr auto kAppend = logging::APPEND_TO_OLD_LOG_FILE;
-constexpr auto kNew = logging::DELETE_OLD_LOG_FILE;
 
 // Whether `text` has the shape of `shape`, in which each '#' stands for one
 // decimal digit.
@@ -98,177 +96,90 @@ class ProcessLoggingTest : public testing::Test {
 };
 
 TEST_F(ProcessLoggingTest, SettingsFollowSwitchesAndVariables) {
-  const std::string named = root_ + "/named.log";
-  const std::string from_var = root_ + "/from-var.log";
-  const std::string kDefault = "<default>";
+  constexpr DefaultLogFile kDefer = DefaultLogFile::kDeferred;
+  constexpr DefaultLogFile kAllow = DefaultLogFile::kAllowed;
+  // In `args` and `path`, {N} is a named file and {V} the variable's file;
+  // a `path` of {D} is the default file. A null variable is unset.
   struct Case {
-    std::vector<std::string> args;
-    std::optional<std::string> target_var;
-    std::optional<std::string> file_var;
+    const char* args;
+    const char* target_var;
+    const char* file_var;
     DefaultLogFile default_log_file;
-    uint32_t destination;
-    std::string path;
-    logging::LogLockingState lock;
-    logging::OldFileDeletionState old_file;
+    uint32_t destination;  // 1 file, 6 debug log and standard error.
+    const char* path;
+    int lock;      // 0 locks the file.
+    int old_file;  // 1 adds to an existing file.
   } cases[] = {
       // No target: nothing, whatever the log file says.
-      {{"--log-file=" + named},
-       {},
-       {},
-       DefaultLogFile::kAllowed,
-       0,
-       "",
-       kNoLock,
-       kAppend},
-      {{}, {}, from_var, DefaultLogFile::kDeferred, 0, "", kNoLock, kNew},
+      {"--log-file={N}", nullptr, nullptr, kAllow, 0, "", 1, 1},
+      {"", nullptr, "{V}", kDefer, 0, "", 1, 0},
       // A target without a file: the debug log and standard error.
-      {{"--enable-logging"},
-       {},
-       {},
-       DefaultLogFile::kDeferred,
-       kDebugAndStderr,
-       "",
-       kNoLock,
-       kNew},
-      {{"--enable-logging=stderr"},
-       {},
-       {},
-       DefaultLogFile::kAllowed,
-       kDebugAndStderr,
-       "",
-       kNoLock,
-       kNew},
+      {"--enable-logging", nullptr, nullptr, kDefer, 6, "", 1, 0},
+      {"--enable-logging=stderr", nullptr, nullptr, kAllow, 6, "", 1, 0},
       // The file target waits for the browser's second set-up.
-      {{"--enable-logging=file"},
-       {},
-       {},
-       DefaultLogFile::kDeferred,
-       kDebugAndStderr,
-       "",
-       kNoLock,
-       kNew},
-      {{"--enable-logging=file"},
-       {},
-       {},
-       DefaultLogFile::kAllowed,
-       kFile,
-       kDefault,
-       kLock,
-       kNew},
-      {{}, "file", {}, DefaultLogFile::kAllowed, kFile, kDefault, kLock, kNew},
+      {"--enable-logging=file", nullptr, nullptr, kDefer, 6, "", 1, 0},
+      {"--enable-logging=file", nullptr, nullptr, kAllow, 1, "{D}", 0, 0},
+      {"", "file", nullptr, kAllow, 1, "{D}", 0, 0},
       // A named file is used at once; the second set-up adds to it.
-      {{"--enable-logging", "--log-file=" + named},
-       {},
-       {},
-       DefaultLogFile::kDeferred,
-       kFile,
-       named,
-       kLock,
-       kNew},
-      {{"--enable-logging", "--log-file=" + named},
-       {},
-       {},
-       DefaultLogFile::kAllowed,
-       kFile,
-       named,
-       kLock,
-       kAppend},
-      {{},
-       "",
-       from_var,
-       DefaultLogFile::kAllowed,
-       kFile,
-       from_var,
-       kLock,
-       kAppend},
-      // The switch wins over both variables; an empty one names no file.
-      {{"--enable-logging", "--log-file=" + named},
-       "",
-       from_var,
-       DefaultLogFile::kAllowed,
-       kFile,
-       named,
-       kLock,
-       kAppend},
-      {{"--enable-logging", "--log-file="},
-       {},
-       from_var,
-       DefaultLogFile::kAllowed,
-       kFile,
-       from_var,
-       kLock,
-       kAppend},
-      {{"--enable-logging", "--log-file="},
-       {},
-       "",
-       DefaultLogFile::kAllowed,
-       kDebugAndStderr,
-       "",
-       kNoLock,
-       kNew},
+      {"--enable-logging --log-file={N}", nullptr, nullptr, kDefer, 1, "{N}", 0,
+       0},
+      {"--enable-logging --log-file={N}", nullptr, nullptr, kAllow, 1, "{N}", 0,
+       1},
+      {"", "", "{V}", kAllow, 1, "{V}", 0, 1},
+      // The switch wins over the variables; an empty one names no file.
+      {"--enable-logging --log-file={N}", "", "{V}", kAllow, 1, "{N}", 0, 1},
+      {"--enable-logging --log-file=", nullptr, "{V}", kAllow, 1, "{V}", 0, 1},
+      {"--enable-logging --log-file=", nullptr, "", kAllow, 6, "", 1, 0},
       // "handle" in the browser is a target like any other.
-      {{"--enable-logging=handle", "--log-file=" + named},
-       {},
-       {},
-       DefaultLogFile::kDeferred,
-       kFile,
-       named,
-       kLock,
-       kNew},
-      {{"--enable-logging=handle"},
-       {},
-       {},
-       DefaultLogFile::kAllowed,
-       kDebugAndStderr,
-       "",
-       kNoLock,
-       kNew},
+      {"--enable-logging=handle --log-file={N}", nullptr, nullptr, kDefer, 1,
+       "{N}", 0, 0},
+      {"--enable-logging=handle", nullptr, nullptr, kAllow, 6, "", 1, 0},
       // A child always adds to its file.
-      {{"--type=renderer", "--enable-logging=file"},
-       {},
-       {},
-       DefaultLogFile::kAllowed,
-       kFile,
-       kDefault,
-       kLock,
-       kAppend},
-      {{"--type=utility", "--enable-logging", "--log-file=" + named},
-       {},
-       {},
-       DefaultLogFile::kAllowed,
-       kFile,
-       named,
-       kLock,
-       kAppend},
-      {{"--type=renderer", "--enable-logging"},
-       {},
-       {},
-       DefaultLogFile::kAllowed,
-       kDebugAndStderr,
-       "",
-       kNoLock,
-       kAppend},
+      {"--type=renderer --enable-logging=file", nullptr, nullptr, kAllow, 1,
+       "{D}", 0, 1},
+      {"--type=utility --enable-logging --log-file={N}", nullptr, nullptr,
+       kAllow, 1, "{N}", 0, 1},
+      {"--type=renderer --enable-logging", nullptr, nullptr, kAllow, 6, "", 1,
+       1},
+  };
+  auto expand = [this](std::string text) {
+    const std::pair<std::string, std::string> names[] = {
+        {"{N}", root_ + "/named.log"},
+        {"{V}", root_ + "/from-var.log"},
+        {"{D}", DefaultLogPath()}};
+    for (const auto& [name, value] : names) {
+      for (size_t at = text.find(name); at != std::string::npos;
+           at = text.find(name)) {
+        text.replace(at, name.size(), value);
+      }
+    }
+    return text;
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message()
-                 << base::JoinString(c.args, " ")
-                 << " target_var=" << c.target_var.value_or("<unset>")
-                 << " file_var=" << c.file_var.value_or("<unset>")
-                 << " allowed="
-                 << (c.default_log_file == DefaultLogFile::kAllowed));
-    SetVar(kEnableLoggingVariable, c.target_var);
-    SetVar(kLogFileVariable, c.file_var);
+                 << c.args
+                 << " target_var=" << (c.target_var ? c.target_var : "<unset>")
+                 << " file_var=" << (c.file_var ? c.file_var : "<unset>")
+                 << " allowed=" << (c.default_log_file == kAllow));
+    SetVar(
+        kEnableLoggingVariable,
+        c.target_var ? std::optional<std::string>(c.target_var) : std::nullopt);
+    SetVar(kLogFileVariable,
+           c.file_var ? std::optional<std::string>(expand(c.file_var))
+                      : std::nullopt);
     int calls = logging::GetInitLoggingRecordForTesting().calls;
 
-    InitProcessLogging(MakeCommandLine(c.args), c.default_log_file);
+    InitProcessLogging(MakeCommandLine(base::SplitString(
+                           expand(c.args), " ", base::KEEP_WHITESPACE,
+                           base::SPLIT_WANT_NONEMPTY)),
+                       c.default_log_file);
 
     InitLoggingRecord record = logging::GetInitLoggingRecordForTesting();
     EXPECT_EQ(record.calls, calls + 1);
     EXPECT_EQ(record.settings.logging_dest, c.destination);
-    EXPECT_EQ(record.settings.log_file_path,
-              c.path == kDefault ? DefaultLogPath() : c.path);
-    EXPECT_EQ(record.settings.lock_log, c.lock);
-    EXPECT_EQ(record.settings.delete_old, c.old_file);
+    EXPECT_EQ(record.settings.log_file_path, expand(c.path));
+    EXPECT_EQ(static_cast<int>(record.settings.lock_log), c.lock);
+    EXPECT_EQ(static_cast<int>(record.settings.delete_old), c.old_file);
     EXPECT_EQ(record.settings.log_file, -1);
   }
 }
