@@ -21,17 +21,12 @@ const { Module } = require('internal/modules/cjs/loader');
 process._linkedBinding('event_emitter')
     .setEventEmitterPrototype(EventEmitter.prototype);
 
-// The application object: the app module's functions on an event emitter.
-function createApp() {
-  const binding = process._linkedBinding('app');
-  const app = new EventEmitter();
-  for (const name of Object.keys(binding)) {
-    app[name] = binding[name];
-  }
-  return app;
-}
+// The application object: a native object that emits the lifecycle's
+// events.
+const { app } = process._linkedBinding('app');
+Object.setPrototypeOf(app, EventEmitter.prototype);
 
-const modules = { app: createApp() };
+const modules = { app };
 const originalLoad = Module._load;
 Module._load = function(request, parent, isMain) {
   if (request === 'vireo') {

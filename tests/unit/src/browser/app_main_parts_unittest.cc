@@ -53,6 +53,12 @@ TEST_F(BrowserProcessTest, ApplicationsEndWithTheirExitCodes) {
       {"exit_after_ready", 3, "", ""},
       {"throw_in_first_turn", 1, "", "thrown in the first turn"},
       {"quit_before_ready", 0, "quit asked\n", ""},
+      // The ready promise's reactions run when it resolves, before the
+      // ready event.
+      {"quit_events", 0,
+       "will-finish-launching before-quit ready:object before-quit will-quit "
+       "quit:0\n",
+       ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.app);
