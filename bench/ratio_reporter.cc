@@ -15,21 +15,23 @@ void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
 
 void RatioReporter::Finalize() {
   ConsoleReporter::Finalize();
-  auto baseline = times_.find(baseline_);
-  if (baseline == times_.end() || baseline->second <= 0) {
-    return;
-  }
-  for (const auto& [name, time] : times_) {
-    if (name != baseline_) {
-      printf("ratio %s / %s: %.2f\n", name.c_str(), baseline_.c_str(),
-             time / baseline->second);
+  for (const std::string& baseline_name : baselines_) {
+    auto baseline = times_.find(baseline_name);
+    if (baseline == times_.end() || baseline->second <= 0) {
+      continue;
+    }
+    for (const auto& [name, time] : times_) {
+      if (name != baseline_name) {
+        printf("ratio %s / %s: %.2f\n", name.c_str(), baseline_name.c_str(),
+               time / baseline->second);
+      }
     }
   }
 }
 
-int RunWithRatios(int argc, char** argv, const std::string& baseline) {
+int RunWithRatios(int argc, char** argv, std::vector<std::string> baselines) {
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter(baseline);
+  RatioReporter reporter(std::move(baselines));
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return 0;

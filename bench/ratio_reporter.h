@@ -10,22 +10,22 @@
 namespace vireo::bench {
 
 // Console output plus, at the end, the time of each benchmark as a ratio
-// to the baseline benchmark of the same run.
+// to each baseline benchmark of the same run.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
-  explicit RatioReporter(std::string baseline)
-      : baseline_(std::move(baseline)) {}
+  explicit RatioReporter(std::vector<std::string> baselines)
+      : baselines_(std::move(baselines)) {}
 
   void ReportRuns(const std::vector<Run>& runs) override;
   void Finalize() override;
 
  private:
-  std::string baseline_;
+  std::vector<std::string> baselines_;
   std::map<std::string, double> times_;
 };
 
-// Runs the registered benchmarks with a `RatioReporter` for `baseline`.
-int RunWithRatios(int argc, char** argv, const std::string& baseline);
+// Runs the registered benchmarks with a `RatioReporter` for `baselines`.
+int RunWithRatios(int argc, char** argv, std::vector<std::string> baselines);
 
 }  // namespace vireo::bench
 

@@ -148,5 +148,6 @@ BENCHMARK(BM_EmptyAppToExit)->UseManualTime()->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   std::string self = argv[0];
   g_bench_dir = self.substr(0, self.rfind('/'));
-  return vireo::bench::RunWithRatios(argc, argv, "BM_BareEmbedding");
+  return vireo::bench::RunWithRatios(argc, argv,
+                                     {"BM_BareEmbedding", "BM_PlainNode"});
 }

@@ -139,5 +139,6 @@ BENCHMARK(BM_WatcherTimerRoundTrip)->UseManualTime()->Iterations(10);
 }  // namespace
 
 int main(int argc, char** argv) {
-  return vireo::bench::RunWithRatios(argc, argv, "BM_PlainNodeTimerRoundTrip");
+  return vireo::bench::RunWithRatios(argc, argv,
+                                     {"BM_PlainNodeTimerRoundTrip"});
 }

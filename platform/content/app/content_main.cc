@@ -104,8 +104,6 @@ int RunBrowserMainParts(BrowserMainParts* parts) {
   parts->ToolkitInitialized();
   StageTrace::Record("PreCreateMainMessageLoop");
   parts->PreCreateMainMessageLoop();
-  StageTrace::Record("PostCreateMainMessageLoop");
-  parts->PostCreateMainMessageLoop();
   StageTrace::Record("PreCreateThreads");
   if (int code = parts->PreCreateThreads()) {
     return code;

@@ -13,7 +13,6 @@ int BrowserMainParts::PreEarlyInitialization() {
 void BrowserMainParts::PostEarlyInitialization() {}
 void BrowserMainParts::ToolkitInitialized() {}
 void BrowserMainParts::PreCreateMainMessageLoop() {}
-void BrowserMainParts::PostCreateMainMessageLoop() {}
 int BrowserMainParts::PreCreateThreads() {
   return 0;
 }

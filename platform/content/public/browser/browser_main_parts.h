@@ -21,7 +21,6 @@ class BrowserMainParts {
   virtual void PostEarlyInitialization();
   virtual void ToolkitInitialized();
   virtual void PreCreateMainMessageLoop();
-  virtual void PostCreateMainMessageLoop();
   virtual int PreCreateThreads();
   virtual void PostCreateThreads();
   virtual int PreMainMessageLoopRun();

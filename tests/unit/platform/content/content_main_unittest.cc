@@ -112,7 +112,6 @@ TEST_F(ContentMainTest, BrowserRunsTheStagesInEngineOrder) {
                                              "PostEarlyInitialization",
                                              "ToolkitInitialized",
                                              "PreCreateMainMessageLoop",
-                                             "PostCreateMainMessageLoop",
                                              "PreCreateThreads",
                                              "PostCreateThreads",
                                              "PreMainMessageLoopRun",

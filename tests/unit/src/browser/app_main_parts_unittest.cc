@@ -86,7 +86,6 @@ TEST_F(BrowserProcessTest, StagesRunInEngineOrderAroundTheMainScript) {
                          "PostEarlyInitialization",
                          "ToolkitInitialized",
                          "PreCreateMainMessageLoop",
-                         "PostCreateMainMessageLoop",
                          "PreCreateThreads",
                          "PostCreateThreads",
                          "PreMainMessageLoopRun",
