@@ -41,6 +41,8 @@ std::string VireoExecutable();
 std::string MakeTempDir();
 
 std::string ReadFileOrEmpty(const std::string& path);
+// The lines of a file, without their ends; none when it cannot be read.
+std::vector<std::string> ReadLines(const std::string& path);
 
 }  // namespace vireo::test
 

@@ -33,17 +33,7 @@ class ExecutableEntryTest : public testing::Test {
     return test::RunChild(args, options);
   }
 
-  std::vector<std::string> Trace() {
-    std::vector<std::string> lines;
-    std::string text = test::ReadFileOrEmpty(trace_file_);
-    size_t start = 0;
-    while (start < text.size()) {
-      size_t end = text.find('\n', start);
-      lines.push_back(text.substr(start, end - start));
-      start = end + 1;
-    }
-    return lines;
-  }
+  std::vector<std::string> Trace() { return test::ReadLines(trace_file_); }
 
   std::string dir_;
   std::string trace_file_;

@@ -28,16 +28,7 @@ class BrowserProcessTest : public testing::Test {
         options);
   }
 
-  std::vector<std::string> Trace() {
-    std::vector<std::string> lines;
-    std::string text = test::ReadFileOrEmpty(dir_ + "/trace");
-    for (size_t start = 0; start < text.size();) {
-      size_t end = text.find('\n', start);
-      lines.push_back(text.substr(start, end - start));
-      start = end + 1;
-    }
-    return lines;
-  }
+  std::vector<std::string> Trace() { return test::ReadLines(dir_ + "/trace"); }
 
   std::string dir_;
 };
