@@ -12,6 +12,7 @@
 #include "platform/base/values.h"
 #include "platform/content/public/app/content_main.h"
 #include "platform/content/public/common/content_switches.h"
+#include "platform/gin/converter.h"
 #include "src/app/app_main_delegate.h"
 #include "src/app/process_logging.h"
 #include "src/bridge/isolate_host.h"
@@ -30,6 +31,7 @@ AppMainParts* g_main_parts = nullptr;
 AppMainParts::AppMainParts()
     : browser_process_(std::make_unique<AppBrowserProcess>()),
       node_host_(NodeRuntimeHost::Create(NodeRuntimeKind::kBrowser)),
+      process_bindings_(std::make_unique<ProcessBindings>(node_host_->loop())),
       lifecycle_(std::make_unique<AppLifecycle>()) {
   CHECK(!g_main_parts);
   g_main_parts = this;
@@ -38,10 +40,12 @@ AppMainParts::AppMainParts()
 AppMainParts::~AppMainParts() {
   // Start-up may have ended before the main loop ran.
   StopNode();
-  // The reverse of creation: the lifecycle, the isolate, then the host,
-  // which stops its loop watcher.
+  // The reverse of creation: the lifecycle, the isolate, the process
+  // bindings on the host's loop, then the host, which stops its loop
+  // watcher.
   lifecycle_.reset();
   isolate_host_.reset();
+  process_bindings_.reset();
   node_host_.reset();
   browser_process_.reset();
   g_main_parts = nullptr;
@@ -80,6 +84,15 @@ void AppMainParts::PostEarlyInitialization() {
   environment_ = node_host_->SetUpEnvironmentFromArgv(
       isolate, context, isolate_host_->node_platform(),
       isolate_host_->young_generation_limit());
+  // Node has no public accessor of the process object: the context's global
+  // `process` is it.
+  v8::Local<v8::Value> process;
+  if (context->Global()
+          ->Get(context, gin::StringToSymbol(isolate, "process"))
+          .ToLocal(&process) &&
+      process->IsObject()) {
+    process_bindings_->AttachToProcessObject(isolate, process.As<v8::Object>());
+  }
   node::SetProcessExitHandler(
       environment_.get(),
       [this](node::Environment* environment, int exit_code) {

@@ -6,6 +6,7 @@
 
 #include "platform/content/public/browser/browser_main_parts.h"
 #include "src/bridge/node_runtime_host.h"
+#include "src/browser/process_bindings.h"
 
 namespace node {
 class Environment;
@@ -60,6 +61,7 @@ class AppMainParts : public content::BrowserMainParts {
   std::optional<int> exit_code_;
   bool process_exited_ = false;
   std::unique_ptr<NodeRuntimeHost> node_host_;
+  std::unique_ptr<ProcessBindings> process_bindings_;
   std::unique_ptr<IsolateHost> isolate_host_;
   SharedNodeEnvironment environment_;
   std::unique_ptr<AppLifecycle> lifecycle_;

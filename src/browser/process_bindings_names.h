@@ -84,7 +84,7 @@ inline constexpr std::string_view kMemoryInfoBeforeReady =
 inline constexpr std::string_view kMemoryDumpFailed =
     "Failed to create memory dump";
 inline constexpr std::string_view kProcessMissingFromDump =
-    "The memory dump is missing all details of the current process";
+    "The memory dump does not hold details of the current process";
 inline constexpr std::string_view kSystemMemoryUnavailable =
     "Failed to retrieve system memory information";
 static_assert(kMemoryInfoBeforeReady.size() == 45);
