@@ -8,8 +8,10 @@ WeakReference::Flag::~Flag() = default;
 void WeakReference::Flag::Invalidate() {
   // Invalidating on another sequence is safe when no weak pointer is left to
   // race with it.
+#if DCHECK_IS_ON()
   DCHECK(HasOneRef() || sequence_checker_.CalledOnValidSequence())
       << "weak pointers must be invalidated on the sequence they are used on";
+#endif
   invalidated_.store(true, std::memory_order_release);
 }
 
