@@ -23,6 +23,7 @@
 #include "src/bridge/isolate_host.h"
 #include "src/bridge/module_binding.h"
 #include "src/bridge/node_helpers.h"
+#include "src/bridge/node_names.h"
 #include "src/bridge/node_runtime_host.h"
 #include "src/browser/build_flags.h"
 #include "src/common/crash_keys.h"
@@ -44,8 +45,8 @@ std::string_view OptionName(std::string_view arg) {
 
 void RemoveNodeOptionVariables() {
   std::unique_ptr<base::Environment> env = base::Environment::Create();
-  env->UnSetVar(node_mode::kNodeOptionsVariable);
-  env->UnSetVar(node_mode::kNodeExtraCaCertsVariable);
+  env->UnSetVar(kNodeOptionsVariable);
+  env->UnSetVar(kNodeExtraCaCertsVariable);
 }
 
 // process.crashReporter.getParameters(): the current dynamic crash keys.

@@ -14,13 +14,6 @@ inline constexpr std::array<std::string_view, 5> kRefusedOptions = {
     "--use-largepages", "--v8-pool-size",
 };
 
-// Node's environment variables that carry options and extra certificate
-// authorities; removed when build flag 3 is off.
-inline constexpr char kNodeOptionsVariable[] = "NODE_OPTIONS";
-inline constexpr char kNodeExtraCaCertsVariable[] = "NODE_EXTRA_CA_CERTS";
-static_assert(std::string_view(kNodeOptionsVariable).size() == 12);
-static_assert(std::string_view(kNodeExtraCaCertsVariable).size() == 19);
-
 // The crash-reporting surface on `process`.
 inline constexpr char kCrashMethod[] = "crash";
 inline constexpr char kCrashReporterObject[] = "crashReporter";

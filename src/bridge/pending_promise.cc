@@ -4,23 +4,15 @@
 #include <v8-primitive.h>
 
 #include "platform/base/check.h"
+#include "platform/gin/per_isolate_data.h"
 #include "src/bridge/process_type_flags.h"
 
 namespace vireo {
 
-namespace {
-
-scoped_refptr<base::SingleThreadTaskRunner> CurrentRunnerOrNull() {
-  if (!base::SingleThreadTaskRunner::HasCurrentDefault()) {
-    return nullptr;
-  }
-  return base::SingleThreadTaskRunner::GetCurrentDefault();
-}
-
-}  // namespace
-
+// The isolate's thread is where the promise settles.
 PendingPromise::PendingPromise(v8::Isolate* isolate)
-    : isolate_(isolate), owner_runner_(CurrentRunnerOrNull()) {
+    : isolate_(isolate),
+      owner_runner_(gin::PerIsolateData::From(isolate)->task_runner()) {
   CHECK(isolate_);
   v8::HandleScope scope(isolate_);
   v8::Local<v8::Context> context = isolate_->GetCurrentContext();
