@@ -83,6 +83,15 @@ ObjectTemplateBuilder& ObjectTemplateBuilder::SetProperty(
   return *this;
 }
 
+ObjectTemplateBuilder& ObjectTemplateBuilder::SetProperty(
+    std::string_view name,
+    v8::Local<v8::FunctionTemplate> getter,
+    v8::Local<v8::FunctionTemplate> setter) {
+  template_->SetAccessorProperty(StringToSymbol(isolate_, name), getter,
+                                 setter);
+  return *this;
+}
+
 v8::Local<v8::ObjectTemplate> ObjectTemplateBuilder::Build() {
   v8::Local<v8::ObjectTemplate> result = template_;
   template_.Clear();

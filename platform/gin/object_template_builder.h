@@ -36,6 +36,10 @@ class ObjectTemplateBuilder {
   // A read-only accessor property: `getter` and no setter.
   ObjectTemplateBuilder& SetProperty(std::string_view name,
                                      v8::Local<v8::FunctionTemplate> getter);
+  // A read and write accessor property.
+  ObjectTemplateBuilder& SetProperty(std::string_view name,
+                                     v8::Local<v8::FunctionTemplate> getter,
+                                     v8::Local<v8::FunctionTemplate> setter);
 
   // Hands the template over; the builder is empty afterwards.
   v8::Local<v8::ObjectTemplate> Build();

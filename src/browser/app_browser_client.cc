@@ -12,6 +12,7 @@
 #include "platform/base/location.h"
 #include "platform/base/no_destructor.h"
 #include "platform/base/path_service.h"
+#include "platform/base/strings/utf_string_conversions.h"
 #include "platform/base/threading/thread_restrictions.h"
 #include "platform/content/public/browser/browser_main_parts.h"
 #include "platform/content/public/browser/browser_thread.h"
@@ -23,6 +24,7 @@
 #include "platform/content/public/common/web_preferences.h"
 #include "platform/crashpad/crash_key.h"
 #include "platform/ui/native_theme/native_theme.h"
+#include "platform/win/app_user_model_id.h"
 #include "src/browser/app_browser_client_delegate.h"
 #include "src/browser/app_main_parts.h"
 #include "src/browser/browser_names.h"
@@ -172,7 +174,7 @@ void AppBrowserClient::RenderProcessWillLaunch(
 
 void AppBrowserClient::RenderProcessReady(content::RenderProcessHost* host) {
   if (delegate_) {
-    delegate_->DropRendererMetrics(host);
+    delegate_->TrackRendererProcess(host);
   }
 }
 
@@ -240,8 +242,16 @@ void AppBrowserClient::AppendExtraCommandLineSwitches(
 
 void AppBrowserClient::AppendRendererSwitches(base::CommandLine* command_line,
                                               int child_process_id) {
-  // TODO: the explicit application user-model id and the application's path,
-  // once the platform and the application object provide them.
+  LPWSTR app_id = nullptr;
+  if (GetCurrentProcessExplicitAppUserModelID(&app_id) == S_OK && app_id) {
+    command_line->AppendSwitchNative(switches::kAppUserModelId,
+                                     base::UTF16ToUTF8(app_id));
+  }
+  CoTaskMemFree(app_id);
+  if (delegate_) {
+    command_line->AppendSwitchPath(switches::kAppPath,
+                                   delegate_->AppPathValue());
+  }
   if (base::Environment::Create()->HasVar(kTraceApiFilterHitsVariable)) {
     command_line->AppendSwitch(switches::kTraceApiFilterHits);
   }

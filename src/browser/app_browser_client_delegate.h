@@ -1,6 +1,8 @@
 #ifndef SRC_BROWSER_APP_BROWSER_CLIENT_DELEGATE_H_
 #define SRC_BROWSER_APP_BROWSER_CLIENT_DELEGATE_H_
 
+#include "platform/base/files/file_path.h"
+
 namespace content {
 class RenderProcessHost;
 struct ChildProcessTerminationInfo;
@@ -12,13 +14,16 @@ namespace vireo {
 // notices that reach the application's scripts. Lives on the UI thread.
 class AppBrowserClientDelegate {
  public:
-  // A renderer's process ended; the application reports the gone child.
+  // A renderer's process is running: the application starts measuring it,
+  // forgetting what it measured of the host's earlier process.
+  virtual void TrackRendererProcess(content::RenderProcessHost* /*host*/) {}
+  // A renderer's process ended; the application forgets its figures and
+  // reports the gone child.
   virtual void ReportRendererGone(
       content::RenderProcessHost* /*host*/,
       const content::ChildProcessTerminationInfo& /*info*/) {}
-  // A renderer's process (re)started: the application forgets what it
-  // measured of the host's earlier process.
-  virtual void DropRendererMetrics(content::RenderProcessHost* /*host*/) {}
+  // The path the application set for itself; empty when none.
+  virtual base::FilePath AppPathValue() const { return {}; }
 
  protected:
   virtual ~AppBrowserClientDelegate() = default;

@@ -200,11 +200,12 @@ void AppLifecycle::SetAppVersion(const std::string& version) {
   }
 }
 
-void AppLifecycle::FocusVisibleWindows() {
+void AppLifecycle::FocusApp() {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
   for (HostWindow* window : WindowRegistry::GetInstance()->Snapshot()) {
     if (window->IsVisible()) {
       window->Focus(true);
+      return;
     }
   }
 }

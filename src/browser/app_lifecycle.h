@@ -75,8 +75,8 @@ class AppLifecycle : public WindowRegistryObserver {
   static void SetAppName(const std::string& name);
   static void SetAppVersion(const std::string& version);
 
-  // Focuses every visible window.
-  void FocusVisibleWindows();
+  // Gives the focus to the first visible window, if any.
+  void FocusApp();
 
   bool IsReady() const { return ready_; }
   bool is_quitting() const { return quitting_; }

@@ -9,6 +9,10 @@
 #include "src/api/app/app_wrapper.h"
 #include "src/bridge/module_binding.h"
 
+#if defined(VIREO_TESTING)
+#include "src/api/app/test/app_test_controls.h"
+#endif
+
 namespace vireo {
 namespace {
 
@@ -36,6 +40,9 @@ node::node_module g_app_module =
 
 void RegisterAppModule() {
   RegisterModuleBinding(&g_app_module);
+#if defined(VIREO_TESTING)
+  RegisterAppTestControls();
+#endif
 }
 
 }  // namespace vireo

@@ -1,23 +1,49 @@
 #ifndef SRC_API_APP_APP_WRAPPER_H_
 #define SRC_API_APP_APP_WRAPPER_H_
 
+#include <sys/types.h>
+
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
+#include "platform/base/files/file_path.h"
 #include "platform/base/values.h"
+#include "platform/content/public/browser/browser_child_process_observer.h"
+#include "platform/content/public/browser/gpu_data_manager_observer.h"
 #include "platform/gin/wrapper_info.h"
+#include "platform/win/windows_types.h"
 #include "src/bridge/wrapped_object_base.h"
+#include "src/browser/app_browser_client_delegate.h"
 #include "src/browser/app_lifecycle_observer.h"
+
+namespace gin {
+class Arguments;
+}
 
 namespace vireo {
 
+class ProcessStatsRecord;
+
 // The native object behind the application object of the main script, one
 // per browser process, never destroyed before the process exits. It turns
-// the lifecycle's notifications into events on its script object. Lives on
-// the UI thread.
-class AppWrapper : public WrappedObjectBase, public AppLifecycleObserver {
+// the notifications of the lifecycle, the browser client, the GPU record and
+// the child processes into events on its script object, and keeps a record
+// of every process of the application for its metrics. Lives on the UI
+// thread.
+class AppWrapper : public AppBrowserClientDelegate,
+                   public WrappedObjectBase,
+                   public AppLifecycleObserver,
+                   public content::GpuDataManagerObserver,
+                   public content::BrowserChildProcessObserver {
  public:
   static gin::WrapperInfo kWrapperInfo;
+
+  // The key of the browser process's own record.
+  static constexpr int kBrowserProcessKey = -1;
 
   // The instance, made on first use; it observes the lifecycle, which must
   // exist by then.
@@ -30,6 +56,27 @@ class AppWrapper : public WrappedObjectBase, public AppLifecycleObserver {
   gin::ObjectTemplateBuilder MakeTemplateBuilder(v8::Isolate* isolate) override;
   const char* GetTypeName() override;
 
+  // Records the process `pid` (the current process for 0) under `child_id`,
+  // replacing any record stored under that id. A process that cannot be
+  // opened still gets a record, whose figures read as zero.
+  void TrackProcess(int32_t kind,
+                    int child_id,
+                    pid_t pid,
+                    std::string service_name,
+                    std::string display_name);
+  // The record under `child_id`, or null.
+  const ProcessStatsRecord* FindProcess(int child_id) const;
+  // The keys of the process table, ascending.
+  std::vector<int> TrackedProcessIds() const;
+
+  // AppBrowserClientDelegate:
+  void TrackRendererProcess(content::RenderProcessHost* host) override;
+  void ReportRendererGone(
+      content::RenderProcessHost* host,
+      const content::ChildProcessTerminationInfo& info) override;
+  base::FilePath AppPathValue() const override;
+  void DropRendererMetrics(content::RenderProcessHost* host);
+
   // AppLifecycleObserver:
   void BeforeQuitRequested(bool* prevent) override;
   void QuitImminent(bool* prevent) override;
@@ -38,8 +85,26 @@ class AppWrapper : public WrappedObjectBase, public AppLifecycleObserver {
   void LaunchStarting() override;
   void LaunchFinished(base::Value::Dict launch_info) override;
   void AccessibilityChanged() override;
+  void MainLoopAboutToRun() override;
+
+  // content::GpuDataManagerObserver:
+  void OnGpuInfoUpdate() override;
+
+  // content::BrowserChildProcessObserver:
+  void BrowserChildProcessLaunchedAndConnected(
+      const content::ChildProcessData& data) override;
+  void BrowserChildProcessHostDisconnected(
+      const content::ChildProcessData& data) override;
+  void BrowserChildProcessCrashed(
+      const content::ChildProcessData& data,
+      const content::ChildProcessTerminationInfo& info) override;
+  void BrowserChildProcessKilled(
+      const content::ChildProcessData& data,
+      const content::ChildProcessTerminationInfo& info) override;
 
  private:
+  using ProcessEntry = std::pair<int, std::unique_ptr<ProcessStatsRecord>>;
+
   AppWrapper();
   ~AppWrapper() override;
 
@@ -48,11 +113,18 @@ class AppWrapper : public WrappedObjectBase, public AppLifecycleObserver {
   template <typename... Args>
   bool Emit(std::string_view name, const Args&... args);
 
-  v8::Local<v8::Promise> WhenReady(v8::Isolate* isolate);
-  bool IsReady();
-  void Quit();
-  std::string GetName();
-  std::string GetVersion();
+  void RemoveProcess(int child_id);
+  void EmitChildProcessGone(int32_t kind,
+                            const content::ChildProcessTerminationInfo& info,
+                            const std::string& service_name,
+                            const std::u16string& display_name);
+
+  void SetAppPath(const base::FilePath& path);
+  std::string GetAppPath();
+
+  std::vector<ProcessEntry> processes_;  // Sorted by id, ids unique.
+  base::FilePath app_path_;
+  bool observing_child_processes_ = false;
 };
 
 }  // namespace vireo

@@ -1,6 +1,8 @@
 #ifndef PLATFORM_CONTENT_PUBLIC_BROWSER_RENDER_PROCESS_HOST_H_
 #define PLATFORM_CONTENT_PUBLIC_BROWSER_RENDER_PROCESS_HOST_H_
 
+#include <sys/types.h>
+
 namespace content {
 
 class BrowserContext;
@@ -18,6 +20,8 @@ class RenderProcessHost {
   static RenderProcessHost* FromID(int render_process_id);
 
   virtual int GetID() const = 0;
+  // The operating-system process serving the host; 0 while it has none.
+  virtual pid_t GetProcessPid() const { return 0; }
   // The browser context whose pages the process serves; null while the
   // host has none.
   virtual BrowserContext* GetBrowserContext() = 0;

@@ -2,6 +2,7 @@
 #define PLATFORM_CONTENT_PUBLIC_BROWSER_RENDER_PROCESS_HOST_OBSERVER_H_
 
 #include "platform/base/observer_list_types.h"
+#include "platform/content/public/common/termination_status.h"
 
 namespace content {
 
@@ -9,9 +10,7 @@ class RenderProcessHost;
 
 // How a child process ended.
 struct ChildProcessTerminationInfo {
-  // The engine's termination status: 0 normal exit, 1 abnormal exit, 2
-  // killed, 3 crashed, 4 still running, 5 failed to launch, 6 out of memory.
-  int status = 0;
+  TerminationStatus status = TerminationStatus::kNormalTermination;
   int exit_code = 0;
 };
 

@@ -18,6 +18,10 @@ int MockRenderProcessHost::GetID() const {
   return id_;
 }
 
+pid_t MockRenderProcessHost::GetProcessPid() const {
+  return pid_;
+}
+
 BrowserContext* MockRenderProcessHost::GetBrowserContext() {
   return browser_context_;
 }

@@ -18,10 +18,13 @@ class MockRenderProcessHost : public RenderProcessHost {
 
   // content::RenderProcessHost:
   int GetID() const override;
+  pid_t GetProcessPid() const override;
   BrowserContext* GetBrowserContext() override;
   void AddObserver(RenderProcessHostObserver* observer) override;
   void RemoveObserver(RenderProcessHostObserver* observer) override;
 
+  // The process the host reports; a real one lets observers measure it.
+  void set_process_pid(pid_t pid) { pid_ = pid; }
   void SimulateReady();
   void SimulateExit(const ChildProcessTerminationInfo& info);
   bool HasObserverForTesting(const RenderProcessHostObserver* observer) const;
@@ -29,7 +32,8 @@ class MockRenderProcessHost : public RenderProcessHost {
 
  private:
   const int id_;
-  BrowserContext* const browser_context_;  // Not owned; outlives the host.
+  BrowserContext* const browser_context_;
+  pid_t pid_ = 0;  // Not owned; outlives the host.
   base::ObserverList<RenderProcessHostObserver> observers_;
 };
 

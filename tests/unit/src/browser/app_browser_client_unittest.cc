@@ -22,6 +22,7 @@
 #include "platform/content/public/test/mock_render_process_host.h"
 #include "platform/content/public/test/test_web_contents.h"
 #include "platform/ui/native_theme/native_theme.h"
+#include "platform/win/app_user_model_id.h"
 #include "src/app/app_path_provider.h"
 #include "src/browser/app_browser_client_delegate.h"
 #include "src/browser/browser_names.h"
@@ -108,6 +109,51 @@ TEST_F(AppBrowserClientTest, ChildProcessSwitches) {
     EXPECT_EQ(child.HasSwitch(switches::kTraceApiFilterHits),
               test_case.trace_switch);
   }
+}
+
+class RecordingDelegate : public AppBrowserClientDelegate {
+ public:
+  std::vector<std::string> journal;
+
+  void ReportRendererGone(
+      content::RenderProcessHost* host,
+      const content::ChildProcessTerminationInfo& info) override {
+    journal.push_back("gone " + std::to_string(host->GetID()) + " " +
+                      std::to_string(info.exit_code));
+  }
+  void TrackRendererProcess(content::RenderProcessHost* host) override {
+    journal.push_back("track " + std::to_string(host->GetID()));
+  }
+  base::FilePath AppPathValue() const override {
+    return base::FilePath("/apps/one");
+  }
+};
+
+TEST_F(AppBrowserClientTest, RendererLearnsTheAppIdAndPathOnceTheyExist) {
+  base::CommandLine::Init(1, std::vector<const char*>{"vireo"}.data());
+  win::ResetAppUserModelIdForTesting();
+  AppBrowserClient client;
+  base::CommandLine before = ChildCommandLine("renderer");
+  client.AppendExtraCommandLineSwitches(&before, 1);
+  EXPECT_FALSE(before.HasSwitch(switches::kAppUserModelId));
+  EXPECT_FALSE(before.HasSwitch(switches::kAppPath));
+
+  ASSERT_EQ(SetCurrentProcessExplicitAppUserModelID(u"vireo.test.app"), S_OK);
+  RecordingDelegate delegate;
+  client.set_delegate(&delegate);
+  base::CommandLine renderer = ChildCommandLine("renderer");
+  client.AppendExtraCommandLineSwitches(&renderer, 1);
+  base::CommandLine utility = ChildCommandLine("utility");
+  client.AppendExtraCommandLineSwitches(&utility, 2);
+  client.set_delegate(nullptr);
+  win::ResetAppUserModelIdForTesting();
+
+  EXPECT_EQ(renderer.GetSwitchValueASCII(switches::kAppUserModelId),
+            "vireo.test.app");
+  EXPECT_EQ(renderer.GetSwitchValuePath(switches::kAppPath),
+            base::FilePath("/apps/one"));
+  EXPECT_FALSE(utility.HasSwitch(switches::kAppUserModelId));
+  EXPECT_FALSE(utility.HasSwitch(switches::kAppPath));
 }
 
 TEST_F(AppBrowserClientTest, ChildWithoutUserDataPathGetsNoUserDataSwitch) {
@@ -261,38 +307,24 @@ TEST_F(AppBrowserClientTest, ProcessTablesFollowFramesAndHosts) {
   EXPECT_TRUE(client.FindWebContentsOfProcess(3).first);
 }
 
-class RecordingDelegate : public AppBrowserClientDelegate {
- public:
-  std::vector<std::string> journal;
-
-  void ReportRendererGone(
-      content::RenderProcessHost* host,
-      const content::ChildProcessTerminationInfo& info) override {
-    journal.push_back("gone " + std::to_string(host->GetID()) + " " +
-                      std::to_string(info.exit_code));
-  }
-  void DropRendererMetrics(content::RenderProcessHost* host) override {
-    journal.push_back("drop " + std::to_string(host->GetID()));
-  }
-};
-
 TEST_F(AppBrowserClientTest, RendererEventsReachTheApplicationWhileItExists) {
   AppBrowserClient client;
   content::MockRenderProcessHost host(4);
   client.RenderProcessWillLaunch(&host);
   // Without an application object nothing is reported.
+  using content::TerminationStatus;
   host.SimulateReady();
-  host.SimulateExit({.status = 3, .exit_code = 9});
+  host.SimulateExit({TerminationStatus::kProcessCrashed, 9});
 
   RecordingDelegate delegate;
   client.set_delegate(&delegate);
   host.SimulateReady();
-  host.SimulateExit({.status = 3, .exit_code = 9});
-  host.SimulateExit({.status = 1, .exit_code = 2});
+  host.SimulateExit({TerminationStatus::kProcessCrashed, 9});
+  host.SimulateExit({TerminationStatus::kAbnormalTermination, 2});
   client.set_delegate(nullptr);
-  host.SimulateExit({.status = 1, .exit_code = 5});
+  host.SimulateExit({TerminationStatus::kAbnormalTermination, 5});
   EXPECT_EQ(delegate.journal,
-            (std::vector<std::string>{"drop 4", "gone 4 9", "gone 4 2"}));
+            (std::vector<std::string>{"track 4", "gone 4 9", "gone 4 2"}));
 }
 
 TEST_F(AppBrowserClientTest, PathHooksAnswerWhatThePathServiceKnows) {

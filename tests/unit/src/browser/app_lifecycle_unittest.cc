@@ -262,13 +262,15 @@ TEST_F(AppLifecycleTest, ShutdownFromATaskEndsTheRunningLoop) {
   EXPECT_TRUE(test.lifecycle.shutdown_begun());
 }
 
-TEST_F(AppLifecycleTest, FocusesOnlyVisibleWindows) {
-  FakeWindow visible(FakeWindow::OnClose::kCloseLater, /*visible=*/true);
+TEST_F(AppLifecycleTest, FocusesTheFirstVisibleWindowOnly) {
   FakeWindow hidden(FakeWindow::OnClose::kCloseLater, /*visible=*/false);
+  FakeWindow first(FakeWindow::OnClose::kCloseLater, /*visible=*/true);
+  FakeWindow second(FakeWindow::OnClose::kCloseLater, /*visible=*/true);
   LifecycleUnderTest test;
-  test.lifecycle.FocusVisibleWindows();
-  EXPECT_EQ(visible.focus_count(), 1);
+  test.lifecycle.FocusApp();
   EXPECT_EQ(hidden.focus_count(), 0);
+  EXPECT_EQ(first.focus_count(), 1);
+  EXPECT_EQ(second.focus_count(), 0);
 }
 
 TEST_F(AppLifecycleTest, MarkReadyCreatesTheUserDataDirectory) {

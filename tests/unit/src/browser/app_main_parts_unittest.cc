@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,15 @@ TEST_F(BrowserProcessTest, ApplicationsEndWithTheirExitCodes) {
     EXPECT_EQ(result.out, c.out);
     EXPECT_NE(result.err.find(c.err), std::string::npos) << result.err;
   }
+}
+
+TEST_F(BrowserProcessTest, ApplicationObjectEntriesAndChildProcessEvents) {
+  test::ChildResult result = RunApp("app_surface");
+  EXPECT_FALSE(result.timed_out);
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(result.out.find("FAILED"), std::string::npos) << result.out;
+  EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 20)
+      << result.out;
 }
 
 TEST_F(BrowserProcessTest, StagesRunInEngineOrderAroundTheMainScript) {

@@ -1,0 +1,90 @@
+#include "src/api/app/test/app_test_controls.h"
+
+#include <node.h>
+#include <v8.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/base/strings/utf_string_conversions.h"
+#include "platform/content/public/browser/browser_child_process_observer.h"
+#include "platform/content/public/browser/gpu_data_manager.h"
+#include "platform/win/app_user_model_id.h"
+#include "src/api/app/app_wrapper.h"
+#include "src/bridge/module_binding.h"
+
+namespace vireo {
+namespace {
+
+// `what` is "launched", "disconnected", "crashed" or "killed".
+bool NotifyChildProcess(const std::string& what,
+                        int32_t process_type,
+                        int32_t id,
+                        int32_t pid,
+                        const std::string& metrics_name,
+                        const std::string& name,
+                        int32_t status,
+                        int32_t exit_code) {
+  if (status < 0 ||
+      status > static_cast<int32_t>(content::TerminationStatus::kMaxValue)) {
+    return false;
+  }
+  content::ChildProcessData data{process_type, id, pid, metrics_name,
+                                 base::UTF8ToUTF16(name)};
+  content::ChildProcessTerminationInfo info{
+      static_cast<content::TerminationStatus>(status), exit_code};
+  if (what == "launched") {
+    content::NotifyChildProcessLaunchedAndConnected(data);
+  } else if (what == "disconnected") {
+    content::NotifyChildProcessHostDisconnected(data);
+  } else if (what == "crashed") {
+    content::NotifyChildProcessCrashed(data, info);
+  } else if (what == "killed") {
+    content::NotifyChildProcessKilled(data, info);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void NotifyGpuInfoUpdate() {
+  content::GpuDataManager::GetInstance()->NotifyGpuInfoUpdate();
+}
+
+std::vector<int> TrackedProcessIds() {
+  return AppWrapper::Get()->TrackedProcessIds();
+}
+
+// The process's explicit application user-model id; empty when none.
+std::u16string GetExplicitAppUserModelId() {
+  LPWSTR id = nullptr;
+  std::u16string result;
+  if (GetCurrentProcessExplicitAppUserModelID(&id) == S_OK && id) {
+    result = id;
+  }
+  CoTaskMemFree(id);
+  return result;
+}
+
+void FillTestControls(v8::Isolate* isolate,
+                      v8::Local<v8::Context> /*context*/,
+                      v8::Local<v8::Object> exports) {
+  SetExportMethod(isolate, exports, "notifyChildProcess", &NotifyChildProcess);
+  SetExportMethod(isolate, exports, "notifyGpuInfoUpdate",
+                  &NotifyGpuInfoUpdate);
+  SetExportMethod(isolate, exports, "trackedProcessIds", &TrackedProcessIds);
+  SetExportMethod(isolate, exports, "getExplicitAppUserModelId",
+                  &GetExplicitAppUserModelId);
+}
+
+node::node_module g_test_controls =
+    VIREO_MODULE_BINDING_RECORD("app_testing",
+                                InitializeModuleBinding<&FillTestControls>);
+
+}  // namespace
+
+void RegisterAppTestControls() {
+  RegisterModuleBinding(&g_test_controls);
+}
+
+}  // namespace vireo
