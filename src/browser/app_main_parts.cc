@@ -8,11 +8,13 @@
 #include "platform/base/command_line.h"
 #include "platform/base/feature_list.h"
 #include "platform/base/functional/bind.h"
+#include "platform/base/i18n/locale.h"
 #include "platform/base/run_loop.h"
 #include "platform/base/values.h"
 #include "platform/content/public/app/content_main.h"
 #include "platform/content/public/common/content_switches.h"
 #include "platform/gin/converter.h"
+#include "platform/ui/base/l10n/l10n_util.h"
 #include "src/app/app_main_delegate.h"
 #include "src/app/process_logging.h"
 #include "src/bridge/isolate_host.h"
@@ -115,9 +117,14 @@ void AppMainParts::PostEarlyInitialization() {
 }
 
 int AppMainParts::PreCreateThreads() {
-  LoadLocaleResources(
+  browser_process_->StoreLocale(base::i18n::GetConfiguredLocale());
+  const std::string loaded = LoadLocaleResources(
       base::CommandLine::ForCurrentProcess()->GetSwitchValueASCII(
           ::switches::kLang));
+  const std::string app_locale = l10n_util::GetApplicationLocale(loaded);
+  AppBrowserClient::StoreApplicationLocale(app_locale);
+  browser_process_->SetApplicationLocale(app_locale);
+  browser_process_->CreateSystemNetwork();
   lifecycle_->NotifyThreadsAboutToStart();
   return 0;
 }

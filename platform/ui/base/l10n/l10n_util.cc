@@ -1,9 +1,35 @@
 #include "platform/ui/base/l10n/l10n_util.h"
 
+#include <unicode/locid.h>
+
+#include <algorithm>
+
+#include "platform/base/i18n/locale.h"
 #include "platform/base/strings/utf_string_conversions.h"
 #include "platform/ui/base/resource/resource_bundle.h"
 
 namespace l10n_util {
+namespace {
+
+// The canonical tag of `locale` when ICU knows its language, else empty.
+std::string KnownLocale(const std::string& locale) {
+  if (locale.empty()) {
+    return {};
+  }
+  // POSIX names ("pt_BR") are accepted too.
+  std::string tag_text = locale;
+  std::replace(tag_text.begin(), tag_text.end(), '_', '-');
+  UErrorCode status = U_ZERO_ERROR;
+  icu::Locale parsed = icu::Locale::forLanguageTag(tag_text, status);
+  if (U_FAILURE(status) || parsed.isBogus() ||
+      *parsed.getISO3Language() == '\0') {
+    return {};
+  }
+  std::string tag = parsed.toLanguageTag<std::string>(status);
+  return U_FAILURE(status) ? std::string() : tag;
+}
+
+}  // namespace
 
 std::u16string GetStringUTF16(int message_id) {
   if (!ui::ResourceBundle::HasSharedInstance()) {
@@ -14,6 +40,18 @@ std::u16string GetStringUTF16(int message_id) {
 
 std::string GetStringUTF8(int message_id) {
   return base::UTF16ToUTF8(GetStringUTF16(message_id));
+}
+
+std::string GetApplicationLocale(const std::string& pref_locale) {
+  std::string locale = KnownLocale(pref_locale);
+  if (locale.empty()) {
+    locale = KnownLocale(base::i18n::GetConfiguredLocale());
+  }
+  if (locale.empty()) {
+    locale = "en-US";
+  }
+  base::i18n::SetICUDefaultLocale(locale);
+  return locale;
 }
 
 }  // namespace l10n_util

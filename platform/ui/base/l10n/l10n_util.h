@@ -10,6 +10,11 @@ namespace l10n_util {
 std::u16string GetStringUTF16(int message_id);
 std::string GetStringUTF8(int message_id);
 
+// The locale the application's user interface uses: `pref_locale` when it
+// names a language ICU knows, else the user's configured locale, else
+// "en-US"; in canonical BCP 47 form. Also makes it ICU's default locale.
+std::string GetApplicationLocale(const std::string& pref_locale);
+
 }  // namespace l10n_util
 
 #endif  // PLATFORM_UI_BASE_L10N_L10N_UTIL_H_
