@@ -2,16 +2,22 @@
 
 #include <node.h>
 
+#include <cstdio>
 #include <utility>
 
 #include "platform/base/check.h"
 #include "platform/base/command_line.h"
 #include "platform/base/feature_list.h"
+#include "platform/base/field_trial.h"
 #include "platform/base/functional/bind.h"
 #include "platform/base/i18n/locale.h"
+#include "platform/base/location.h"
 #include "platform/base/run_loop.h"
+#include "platform/base/task/single_thread_task_runner.h"
 #include "platform/base/values.h"
 #include "platform/content/public/app/content_main.h"
+#include "platform/content/public/browser/devtools_pipe_handler.h"
+#include "platform/content/public/browser/web_ui_controller_factory.h"
 #include "platform/content/public/common/content_switches.h"
 #include "platform/gin/converter.h"
 #include "platform/ui/base/l10n/l10n_util.h"
@@ -19,8 +25,11 @@
 #include "src/app/process_logging.h"
 #include "src/bridge/isolate_host.h"
 #include "src/browser/app_browser_client.h"
+#include "src/browser/app_browser_context.h"
 #include "src/browser/app_browser_process.h"
 #include "src/browser/app_lifecycle.h"
+#include "src/browser/app_media_capture_dispatcher.h"
+#include "src/browser/app_web_ui_controller_factory.h"
 #include "src/browser/feature_list_setup.h"
 
 namespace vireo {
@@ -42,9 +51,11 @@ AppMainParts::AppMainParts()
 AppMainParts::~AppMainParts() {
   // Start-up may have ended before the main loop ran.
   StopNode();
-  // The reverse of creation: the lifecycle, the isolate, the process
-  // bindings on the host's loop, then the host, which stops its loop
-  // watcher.
+  // The reverse of creation: the field trials, the lifecycle, the isolate,
+  // the process bindings on the host's loop, then the host, which stops its
+  // loop watcher.
+  devtools_pipe_handler_.reset();
+  field_trial_list_.reset();
   lifecycle_.reset();
   isolate_host_.reset();
   process_bindings_.reset();
@@ -72,6 +83,8 @@ bool AppMainParts::SetExitCode(int code) {
 }
 
 int AppMainParts::PreEarlyInitialization() {
+  field_trial_list_.reset();
+  field_trial_list_ = std::make_unique<base::FieldTrialList>();
   return StoredExitCode();
 }
 
@@ -124,6 +137,7 @@ int AppMainParts::PreCreateThreads() {
   const std::string app_locale = l10n_util::GetApplicationLocale(loaded);
   AppBrowserClient::StoreApplicationLocale(app_locale);
   browser_process_->SetApplicationLocale(app_locale);
+  AppMediaCaptureDispatcher::Get();
   browser_process_->CreateSystemNetwork();
   lifecycle_->NotifyThreadsAboutToStart();
   return 0;
@@ -137,6 +151,9 @@ int AppMainParts::PreMainMessageLoopRun() {
   }
   node_host_->StartLoopWatcher();
   node_host_->BeginLoopPumping();
+  content::WebUIControllerFactory::RegisterFactory(
+      AppWebUiControllerFactory::GetInstance());
+  StartRemoteDebugging();
   lifecycle_->NotifyLaunchStarting();
   lifecycle_->MarkReady(base::Value::Dict());
   lifecycle_->NotifyMainLoopAboutToRun();
@@ -152,8 +169,39 @@ void AppMainParts::WillRunMainMessageLoop(
 }
 
 void AppMainParts::PostMainMessageLoopRun() {
+  for (AppBrowserContext* context : AppBrowserContext::ListAll()) {
+    context->ShutdownDownloadManager();
+  }
   StopNode();
+  AppBrowserContext::DestroyAll();
   browser_process_->ShutdownServices();
+  devtools_pipe_handler_.reset();
+}
+
+void AppMainParts::PostDestroyThreads() {}
+
+void AppMainParts::StartRemoteDebugging() {
+  const base::CommandLine& command_line =
+      *base::CommandLine::ForCurrentProcess();
+  if (command_line.HasSwitch(::switches::kRemoteDebuggingPipe)) {
+    // The client closing the pipe asks the application to quit, as a quit
+    // from script would.
+    devtools_pipe_handler_ = content::DevToolsPipeHandler::Start(base::BindOnce(
+        [](scoped_refptr<base::SingleThreadTaskRunner> ui) {
+          ui->PostTask(FROM_HERE, base::BindOnce([] {
+                         if (AppLifecycle* lifecycle = AppLifecycle::Get()) {
+                           lifecycle->RequestQuit();
+                         }
+                       }));
+        },
+        base::SingleThreadTaskRunner::GetCurrentDefault()));
+    return;
+  }
+  if (command_line.HasSwitch(::switches::kRemoteDebuggingPort)) {
+    // Said on the console: with logging off the log would hide it.
+    std::fprintf(stderr, "--%s is not supported by this build\n",
+                 ::switches::kRemoteDebuggingPort);
+  }
 }
 
 void AppMainParts::StopNode() {

@@ -8,6 +8,14 @@
 #include "src/bridge/node_runtime_host.h"
 #include "src/browser/process_bindings.h"
 
+namespace base {
+class FieldTrialList;
+}
+
+namespace content {
+class DevToolsPipeHandler;
+}
+
 namespace node {
 class Environment;
 }
@@ -48,6 +56,7 @@ class AppMainParts : public content::BrowserMainParts {
   void WillRunMainMessageLoop(
       std::unique_ptr<base::RunLoop>& run_loop) override;
   void PostMainMessageLoopRun() override;
+  void PostDestroyThreads() override;
 
  private:
   // Node's process-exit handler of the browser environment: instead of
@@ -56,6 +65,7 @@ class AppMainParts : public content::BrowserMainParts {
   void OnProcessExit(node::Environment* environment, int exit_code);
   // Stops and frees the Node environment, once.
   void StopNode();
+  void StartRemoteDebugging();
 
   std::unique_ptr<AppBrowserProcess> browser_process_;
   std::optional<int> exit_code_;
@@ -65,6 +75,8 @@ class AppMainParts : public content::BrowserMainParts {
   std::unique_ptr<IsolateHost> isolate_host_;
   SharedNodeEnvironment environment_;
   std::unique_ptr<AppLifecycle> lifecycle_;
+  std::unique_ptr<base::FieldTrialList> field_trial_list_;
+  std::unique_ptr<content::DevToolsPipeHandler> devtools_pipe_handler_;
 };
 
 }  // namespace vireo

@@ -16,6 +16,10 @@ inline constexpr char kEnableFeatures[] = "enable-features";
 inline constexpr char kDisableFeatures[] = "disable-features";
 inline constexpr char kForceFieldTrials[] = "force-fieldtrials";
 inline constexpr char kNoFirstRun[] = "no-first-run";
+// The browser talks the developer-tools protocol over descriptors 3 (in) and
+// 4 (out), or on a local port.
+inline constexpr char kRemoteDebuggingPipe[] = "remote-debugging-pipe";
+inline constexpr char kRemoteDebuggingPort[] = "remote-debugging-port";
 // Logging: the logging target, the log file (in a child also the decimal
 // value of an inherited file handle) and the minimum level, 0 to 3.
 inline constexpr char kEnableLogging[] = "enable-logging";

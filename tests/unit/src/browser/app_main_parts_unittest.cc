@@ -71,6 +71,19 @@ TEST_F(BrowserProcessTest, ApplicationObjectEntriesAndChildProcessEvents) {
       << result.out;
 }
 
+TEST_F(BrowserProcessTest, ClosedRemoteDebuggingPipeQuitsTheApplication) {
+  // Descriptor 3 at its end: the client has gone.
+  test::ChildResult result =
+      test::RunChild({"/bin/sh", "-c",
+                      "exec \"$0\" \"$1\" --remote-debugging-pipe 3</dev/null",
+                      test::VireoExecutable(),
+                      test::SourceDir() + "/tests/apps/stay_until_quit"},
+                     {});
+  EXPECT_FALSE(result.timed_out);
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(result.out, "asked to quit\n");
+}
+
 TEST_F(BrowserProcessTest, StagesRunInEngineOrderAroundTheMainScript) {
   test::ChildResult result = RunApp("quit_when_ready");
   ASSERT_EQ(result.exit_code, 0) << result.err;

@@ -1,0 +1,62 @@
+#include "platform/network/url/gurl.h"
+
+#include <cctype>
+
+namespace {
+
+std::string ToLower(std::string_view text) {
+  std::string result(text);
+  for (char& c : result) {
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return result;
+}
+
+bool IsSchemeChar(char c, bool first) {
+  if (std::isalpha(static_cast<unsigned char>(c))) {
+    return true;
+  }
+  return !first && (std::isdigit(static_cast<unsigned char>(c)) || c == '+' ||
+                    c == '-' || c == '.');
+}
+
+}  // namespace
+
+GURL::GURL(std::string_view spec) : spec_(spec) {
+  const size_t colon = spec.find(':');
+  if (colon == std::string_view::npos || colon == 0) {
+    return;
+  }
+  for (size_t i = 0; i < colon; ++i) {
+    if (!IsSchemeChar(spec[i], i == 0)) {
+      return;
+    }
+  }
+  scheme_ = ToLower(spec.substr(0, colon));
+  std::string_view rest = spec.substr(colon + 1);
+  valid_ = true;
+  if (!rest.starts_with("//")) {
+    path_ = std::string(rest);
+    return;
+  }
+  rest.remove_prefix(2);
+  const size_t end = rest.find_first_of("/?#\\");
+  std::string_view authority = rest.substr(0, end);
+  path_ = end == std::string_view::npos ? "" : std::string(rest.substr(end));
+  if (size_t at = authority.rfind('@'); at != std::string_view::npos) {
+    authority.remove_prefix(at + 1);
+  }
+  size_t port_colon = authority.rfind(':');
+  if (authority.starts_with('[')) {
+    // An IPv6 literal keeps its colons; a port may follow the bracket.
+    const size_t bracket = authority.find(']');
+    port_colon = bracket == std::string_view::npos
+                     ? std::string_view::npos
+                     : authority.find(':', bracket);
+  }
+  if (port_colon != std::string_view::npos) {
+    port_ = std::string(authority.substr(port_colon + 1));
+    authority = authority.substr(0, port_colon);
+  }
+  host_ = ToLower(authority);
+}

@@ -1,0 +1,45 @@
+#include "src/browser/app_web_ui_controller_factory.h"
+
+#include <string_view>
+
+namespace vireo {
+namespace {
+
+constexpr std::string_view kAccessibilityHost = "accessibility";
+constexpr std::string_view kDevToolsHost = "devtools";
+static_assert(kAccessibilityHost.size() == 13);
+static_assert(kDevToolsHost.size() == 8);
+
+}  // namespace
+
+// static
+AppWebUiControllerFactory* AppWebUiControllerFactory::GetInstance() {
+  static AppWebUiControllerFactory* instance = new AppWebUiControllerFactory;
+  return instance;
+}
+
+std::unique_ptr<content::WebUIController>
+AppWebUiControllerFactory::CreateWebUIControllerForURL(
+    content::WebUI* /*web_ui*/,
+    const GURL& /*url*/) {
+  // TODO: the accessibility page's and the developer-tools front end's
+  // controllers, with the developer-tools hosting.
+  return nullptr;
+}
+
+content::WebUIControllerFactory::TypeID AppWebUiControllerFactory::GetWebUIType(
+    content::BrowserContext* /*browser_context*/,
+    const GURL& url) {
+  if (url.host() == kAccessibilityHost || url.host() == kDevToolsHost) {
+    return this;
+  }
+  return kNoWebUI;
+}
+
+bool AppWebUiControllerFactory::UseWebUIForURL(
+    content::BrowserContext* browser_context,
+    const GURL& url) {
+  return GetWebUIType(browser_context, url) != kNoWebUI;
+}
+
+}  // namespace vireo

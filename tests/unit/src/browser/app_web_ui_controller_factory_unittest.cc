@@ -1,0 +1,32 @@
+#include "src/browser/app_web_ui_controller_factory.h"
+
+#include <gtest/gtest.h>
+
+namespace vireo {
+namespace {
+
+TEST(AppWebUiControllerFactoryTest, BuiltInPagesAreKnownByHostAlone) {
+  AppWebUiControllerFactory* factory = AppWebUiControllerFactory::GetInstance();
+  struct Case {
+    const char* url;
+    bool web_ui;
+  } const cases[] = {
+      {"devtools://devtools/bundled/inspector.html", true},
+      {"chrome://accessibility", true},
+      {"https://DevTools:8080/x", true},
+      {"chrome://accessibility.example", false},
+      {"chrome://gpu", false},
+      {"https://example.com/devtools", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url);
+    GURL url(c.url);
+    EXPECT_EQ(factory->UseWebUIForURL(nullptr, url), c.web_ui);
+    EXPECT_EQ(factory->GetWebUIType(nullptr, url),
+              c.web_ui ? static_cast<const void*>(factory)
+                       : content::WebUIControllerFactory::kNoWebUI);
+  }
+}
+
+}  // namespace
+}  // namespace vireo
