@@ -26,7 +26,10 @@ process._linkedBinding('event_emitter')
 const { app } = process._linkedBinding('app');
 Object.setPrototypeOf(app, EventEmitter.prototype);
 
-const modules = { app };
+// The modules every process has.
+const { nativeImage } = process._linkedBinding('native_image');
+
+const modules = { app, nativeImage };
 const originalLoad = Module._load;
 Module._load = function(request, parent, isMain) {
   if (request === 'vireo') {
