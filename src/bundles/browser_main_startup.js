@@ -27,9 +27,10 @@ const { app } = process._linkedBinding('app');
 Object.setPrototypeOf(app, EventEmitter.prototype);
 
 // The modules every process has.
+const clipboard = process._linkedBinding('clipboard');
 const { nativeImage } = process._linkedBinding('native_image');
 
-const modules = { app, nativeImage };
+const modules = { app, clipboard, nativeImage };
 const originalLoad = Module._load;
 Module._load = function(request, parent, isMain) {
   if (request === 'vireo') {
