@@ -11,6 +11,8 @@
 #include "platform/base/logging.h"
 #include "platform/win/error_mode.h"
 #include "src/api/app/app_module.h"
+#include "src/api/clipboard/clipboard_module.h"
+#include "src/api/image/native_image_module.h"
 #include "src/bridge/emitter_prototype.h"
 #include "src/bridge/node_arguments.h"
 #include "src/bridge/node_names.h"
@@ -32,7 +34,10 @@ constexpr std::array<ModuleRegistration, 2> kBrowserModules = {
     &RegisterEventEmitterModule,
     &RegisterAppModule,
 };
-constexpr std::array<ModuleRegistration, 0> kCommonModules = {};
+constexpr std::array<ModuleRegistration, 2> kCommonModules = {
+    &RegisterClipboardModule,
+    &RegisterNativeImageModule,
+};
 constexpr std::array<ModuleRegistration, 0> kRendererModules = {};
 constexpr std::array<ModuleRegistration, 1> kUtilityModules = {
     &RegisterEventEmitterModule,

@@ -26,7 +26,11 @@ process._linkedBinding('event_emitter')
 const { app } = process._linkedBinding('app');
 Object.setPrototypeOf(app, EventEmitter.prototype);
 
-const modules = { app };
+// The modules every process has.
+const clipboard = process._linkedBinding('clipboard');
+const { nativeImage } = process._linkedBinding('native_image');
+
+const modules = { app, clipboard, nativeImage };
 const originalLoad = Module._load;
 Module._load = function(request, parent, isMain) {
   if (request === 'vireo') {

@@ -1,0 +1,135 @@
+#include "platform/ui/gfx/codec/jpeg_codec.h"
+
+// clang-format off
+#include <stdio.h>
+#include <jpeglib.h>
+// clang-format on
+#include <setjmp.h>
+
+#include <cstring>
+#include <memory>
+
+#include "platform/ui/gfx/codec/pixel_conversion.h"
+
+namespace gfx {
+namespace {
+
+// libjpeg reports errors by calling `error_exit`, which must not return:
+// it jumps back to the codec call. Only plain C data lives between the
+// `setjmp` and the jump.
+struct JumpingErrorManager {
+  jpeg_error_mgr base;
+  jmp_buf jump;
+};
+
+void JumpOnError(j_common_ptr info) {
+  auto* manager = reinterpret_cast<JumpingErrorManager*>(info->err);
+  longjmp(manager->jump, 1);
+}
+
+void IgnoreMessage(j_common_ptr, int) {}
+
+// Decodes into `bitmap`, which the caller owns; returns false on error.
+bool DecodeInto(std::span<const uint8_t> input, SkBitmap* bitmap) {
+  jpeg_decompress_struct info;
+  JumpingErrorManager errors;
+  info.err = jpeg_std_error(&errors.base);
+  errors.base.error_exit = &JumpOnError;
+  errors.base.emit_message = &IgnoreMessage;
+  if (setjmp(errors.jump)) {
+    jpeg_destroy_decompress(&info);
+    return false;
+  }
+  jpeg_create_decompress(&info);
+  jpeg_mem_src(&info, input.data(), static_cast<unsigned long>(input.size()));
+  if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) {
+    jpeg_destroy_decompress(&info);
+    return false;
+  }
+  info.out_color_space = JCS_EXT_BGRA;
+  jpeg_start_decompress(&info);
+  const size_t bytes = size_t{info.output_width} * info.output_height * 4;
+  if (info.output_width == 0 || info.output_height == 0 ||
+      bytes > kMaxDecodedBytes ||
+      !bitmap->tryAllocN32Pixels(static_cast<int>(info.output_width),
+                                 static_cast<int>(info.output_height), true)) {
+    jpeg_destroy_decompress(&info);
+    return false;
+  }
+  while (info.output_scanline < info.output_height) {
+    JSAMPROW row = reinterpret_cast<JSAMPROW>(
+        bitmap->getAddr32(0, static_cast<int>(info.output_scanline)));
+    jpeg_read_scanlines(&info, &row, 1);
+  }
+  jpeg_finish_decompress(&info);
+  jpeg_destroy_decompress(&info);
+  return true;
+}
+
+bool EncodeInto(const uint8_t* pixels,
+                int width,
+                int height,
+                int quality,
+                unsigned char** out,
+                unsigned long* out_size) {
+  jpeg_compress_struct info;
+  JumpingErrorManager errors;
+  info.err = jpeg_std_error(&errors.base);
+  errors.base.error_exit = &JumpOnError;
+  errors.base.emit_message = &IgnoreMessage;
+  if (setjmp(errors.jump)) {
+    jpeg_destroy_compress(&info);
+    return false;
+  }
+  jpeg_create_compress(&info);
+  jpeg_mem_dest(&info, out, out_size);
+  info.image_width = static_cast<JDIMENSION>(width);
+  info.image_height = static_cast<JDIMENSION>(height);
+  info.input_components = 4;
+  info.in_color_space = JCS_EXT_BGRX;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, quality, TRUE);
+  jpeg_start_compress(&info, TRUE);
+  while (info.next_scanline < info.image_height) {
+    JSAMPROW row =
+        const_cast<JSAMPROW>(pixels + size_t{info.next_scanline} * width * 4);
+    jpeg_write_scanlines(&info, &row, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  return true;
+}
+
+}  // namespace
+
+// static
+SkBitmap JPEGCodec::Decode(std::span<const uint8_t> input) {
+  SkBitmap bitmap;
+  if (input.empty() || !DecodeInto(input, &bitmap)) {
+    return SkBitmap();
+  }
+  return bitmap;
+}
+
+// static
+bool JPEGCodec::Encode(const SkBitmap& bitmap,
+                       int quality,
+                       std::vector<uint8_t>* output) {
+  if (bitmap.drawsNothing()) {
+    return false;
+  }
+  std::unique_ptr<uint8_t[]> pixels(
+      new uint8_t[size_t{4} * bitmap.width() * bitmap.height()]);
+  CopyUnpremultiplied(bitmap, pixels.get());
+  unsigned char* out = nullptr;
+  unsigned long out_size = 0;
+  const bool ok = EncodeInto(pixels.get(), bitmap.width(), bitmap.height(),
+                             quality, &out, &out_size);
+  if (ok) {
+    output->assign(out, out + out_size);
+  }
+  free(out);
+  return ok;
+}
+
+}  // namespace gfx

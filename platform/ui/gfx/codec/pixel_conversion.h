@@ -1,0 +1,22 @@
+#ifndef PLATFORM_UI_GFX_CODEC_PIXEL_CONVERSION_H_
+#define PLATFORM_UI_GFX_CODEC_PIXEL_CONVERSION_H_
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/skia/sk_bitmap.h"
+
+namespace gfx {
+
+// Largest bitmap the codecs make, in bytes: sizes past it are refused
+// before any allocation.
+inline constexpr size_t kMaxDecodedBytes = size_t{1} << 30;
+
+// Premultiplies BGRA pixels in place.
+void PremultiplyRow(uint8_t* pixels, size_t count);
+// `bitmap`'s pixels as tightly packed unpremultiplied BGRA.
+void CopyUnpremultiplied(const SkBitmap& bitmap, uint8_t* out);
+
+}  // namespace gfx
+
+#endif  // PLATFORM_UI_GFX_CODEC_PIXEL_CONVERSION_H_

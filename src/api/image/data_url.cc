@@ -1,0 +1,125 @@
+#include "src/api/image/data_url.h"
+
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/base/strings/string_util.h"
+
+namespace vireo {
+namespace {
+
+bool DecodeBase64(std::string_view in, std::string* out) {
+  std::string text;
+  for (char c : in) {
+    if (!std::isspace(static_cast<unsigned char>(c))) {
+      text.push_back(c);
+    }
+  }
+  // Unpadded input is accepted, as browsers do.
+  while (text.size() % 4 != 0) {
+    text.push_back('=');
+  }
+  std::string decoded(text.size() / 4 * 3, '\0');
+  const int length =
+      EVP_DecodeBlock(reinterpret_cast<unsigned char*>(decoded.data()),
+                      reinterpret_cast<const unsigned char*>(text.data()),
+                      static_cast<int>(text.size()));
+  if (length < 0) {
+    return false;
+  }
+  size_t padding = 0;
+  for (size_t i = text.size(); i > 0 && text[i - 1] == '='; --i) {
+    ++padding;
+  }
+  if (padding > 2) {
+    return false;
+  }
+  decoded.resize(static_cast<size_t>(length) - padding);
+  *out = std::move(decoded);
+  return true;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') {
+    return c - '0';
+  }
+  c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+}
+
+std::string PercentDecode(std::string_view in) {
+  std::string out;
+  for (size_t i = 0; i < in.size(); ++i) {
+    if (in[i] == '%' && i + 2 < in.size() && HexDigit(in[i + 1]) >= 0 &&
+        HexDigit(in[i + 2]) >= 0) {
+      out.push_back(
+          static_cast<char>(HexDigit(in[i + 1]) * 16 + HexDigit(in[i + 2])));
+      i += 2;
+      continue;
+    }
+    out.push_back(in[i]);
+  }
+  return out;
+}
+
+}  // namespace
+
+bool ParseDataUrl(std::string_view url,
+                  std::string* media_type,
+                  std::string* data) {
+  constexpr std::string_view kScheme = "data:";
+  if (url.size() < kScheme.size() ||
+      !base::EqualsCaseInsensitiveASCII(url.substr(0, kScheme.size()),
+                                        kScheme)) {
+    return false;
+  }
+  url.remove_prefix(kScheme.size());
+  const size_t comma = url.find(',');
+  if (comma == std::string_view::npos) {
+    return false;
+  }
+  std::string_view header = url.substr(0, comma);
+  const std::string_view body = url.substr(comma + 1);
+  bool base64 = false;
+  const size_t semicolon = header.find(';');
+  std::string_view type = header.substr(0, semicolon);
+  if (semicolon != std::string_view::npos) {
+    std::string_view params = header.substr(semicolon);
+    base64 =
+        params.size() >= 7 && base::EqualsCaseInsensitiveASCII(
+                                  params.substr(params.size() - 7), ";base64");
+  }
+  std::string lowered(type);
+  std::transform(lowered.begin(), lowered.end(), lowered.begin(),
+                 [](unsigned char c) { return std::tolower(c); });
+  std::string decoded;
+  if (base64) {
+    if (!DecodeBase64(PercentDecode(body), &decoded)) {
+      return false;
+    }
+  } else {
+    decoded = PercentDecode(body);
+  }
+  *media_type = std::move(lowered);
+  *data = std::move(decoded);
+  return true;
+}
+
+std::string MakeBase64DataUrl(std::string_view media_type,
+                              std::string_view data) {
+  std::string encoded((data.size() + 2) / 3 * 4 + 1, '\0');
+  const int length =
+      EVP_EncodeBlock(reinterpret_cast<unsigned char*>(encoded.data()),
+                      reinterpret_cast<const unsigned char*>(data.data()),
+                      static_cast<int>(data.size()));
+  encoded.resize(static_cast<size_t>(length));
+  std::string url = "data:";
+  url.append(media_type);
+  url.append(";base64,");
+  url.append(encoded);
+  return url;
+}
+
+}  // namespace vireo
