@@ -31,6 +31,8 @@
 #include "src/browser/app_media_capture_dispatcher.h"
 #include "src/browser/app_web_ui_controller_factory.h"
 #include "src/browser/feature_list_setup.h"
+#include "src/extensions/app_extensions_browser_client.h"
+#include "src/extensions/app_extensions_client.h"
 
 namespace vireo {
 namespace {
@@ -55,6 +57,11 @@ AppMainParts::~AppMainParts() {
   // the process bindings on the host's loop, then the host, which stops its
   // loop watcher.
   devtools_pipe_handler_.reset();
+  DeleteExtensionsBrowserClient();
+  if (extensions_client_) {
+    extensions::ExtensionsClient::Set(nullptr);
+    extensions_client_.reset();
+  }
   field_trial_list_.reset();
   lifecycle_.reset();
   isolate_host_.reset();
@@ -151,6 +158,11 @@ int AppMainParts::PreMainMessageLoopRun() {
   }
   node_host_->StartLoopWatcher();
   node_host_->BeginLoopPumping();
+  extensions_client_ = std::make_unique<AppExtensionsClient>();
+  extensions::ExtensionsClient::Set(extensions_client_.get());
+  extensions_browser_client_ = std::make_unique<AppExtensionsBrowserClient>();
+  extensions_browser_client_->Init();
+  extensions::ExtensionsBrowserClient::Set(extensions_browser_client_.get());
   content::WebUIControllerFactory::RegisterFactory(
       AppWebUiControllerFactory::GetInstance());
   StartRemoteDebugging();
@@ -178,7 +190,17 @@ void AppMainParts::PostMainMessageLoopRun() {
   devtools_pipe_handler_.reset();
 }
 
-void AppMainParts::PostDestroyThreads() {}
+void AppMainParts::PostDestroyThreads() {
+  DeleteExtensionsBrowserClient();
+}
+
+void AppMainParts::DeleteExtensionsBrowserClient() {
+  if (!extensions_browser_client_) {
+    return;
+  }
+  extensions::ExtensionsBrowserClient::Set(nullptr);
+  extensions_browser_client_.reset();
+}
 
 void AppMainParts::StartRemoteDebugging() {
   const base::CommandLine& command_line =

@@ -23,6 +23,8 @@ class Environment;
 namespace vireo {
 
 class AppBrowserProcess;
+class AppExtensionsBrowserClient;
+class AppExtensionsClient;
 class AppLifecycle;
 class IsolateHost;
 
@@ -66,6 +68,7 @@ class AppMainParts : public content::BrowserMainParts {
   // Stops and frees the Node environment, once.
   void StopNode();
   void StartRemoteDebugging();
+  void DeleteExtensionsBrowserClient();
 
   std::unique_ptr<AppBrowserProcess> browser_process_;
   std::optional<int> exit_code_;
@@ -76,6 +79,8 @@ class AppMainParts : public content::BrowserMainParts {
   SharedNodeEnvironment environment_;
   std::unique_ptr<AppLifecycle> lifecycle_;
   std::unique_ptr<base::FieldTrialList> field_trial_list_;
+  std::unique_ptr<AppExtensionsClient> extensions_client_;
+  std::unique_ptr<AppExtensionsBrowserClient> extensions_browser_client_;
   std::unique_ptr<content::DevToolsPipeHandler> devtools_pipe_handler_;
 };
 

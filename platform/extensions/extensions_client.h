@@ -1,0 +1,30 @@
+#ifndef PLATFORM_EXTENSIONS_EXTENSIONS_CLIENT_H_
+#define PLATFORM_EXTENSIONS_EXTENSIONS_CLIENT_H_
+
+namespace extensions {
+
+// The embedder's answers to the extension system's process-wide questions.
+// This build's extension system asks none yet. UI thread.
+class ExtensionsClient {
+ public:
+  virtual ~ExtensionsClient() = default;
+
+  // The installed client, or null. `client` is not owned; it must outlive
+  // its installation (install null before deleting it).
+  static ExtensionsClient* Get();
+  static void Set(ExtensionsClient* client);
+};
+
+// The embedder's side of the extension system in the browser process.
+class ExtensionsBrowserClient {
+ public:
+  virtual ~ExtensionsBrowserClient() = default;
+
+  // As `ExtensionsClient::Get` and `Set`.
+  static ExtensionsBrowserClient* Get();
+  static void Set(ExtensionsBrowserClient* client);
+};
+
+}  // namespace extensions
+
+#endif  // PLATFORM_EXTENSIONS_EXTENSIONS_CLIENT_H_
