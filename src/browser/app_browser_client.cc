@@ -25,6 +25,7 @@
 #include "platform/crashpad/crash_key.h"
 #include "platform/ui/native_theme/native_theme.h"
 #include "platform/win/app_user_model_id.h"
+#include "src/app/process_logging.h"
 #include "src/browser/app_browser_client_delegate.h"
 #include "src/browser/app_main_parts.h"
 #include "src/browser/browser_names.h"
@@ -294,10 +295,8 @@ void AppBrowserClient::OverrideWebkitPrefs(
 }
 
 base::FilePath AppBrowserClient::GetLoggingFileName(
-    const base::CommandLine& /*command_line*/) {
-  // TODO: the log file of process logging; until then children keep the
-  // engine's default.
-  return base::FilePath();
+    const base::CommandLine& command_line) {
+  return ResolveLogFilePath(command_line);
 }
 
 base::FilePath AppBrowserClient::GetDefaultDownloadDirectory() {

@@ -24,6 +24,7 @@
 #include "platform/ui/native_theme/native_theme.h"
 #include "platform/win/app_user_model_id.h"
 #include "src/app/app_path_provider.h"
+#include "src/app/process_logging.h"
 #include "src/browser/app_browser_client_delegate.h"
 #include "src/browser/browser_names.h"
 #include "src/browser/build_flags.h"
@@ -154,6 +155,16 @@ TEST_F(AppBrowserClientTest, RendererLearnsTheAppIdAndPathOnceTheyExist) {
             base::FilePath("/apps/one"));
   EXPECT_FALSE(utility.HasSwitch(switches::kAppUserModelId));
   EXPECT_FALSE(utility.HasSwitch(switches::kAppPath));
+}
+
+TEST_F(AppBrowserClientTest, ChildrenLogToTheProcessLogFile) {
+  AppBrowserClient client;
+  base::CommandLine with_switch(base::FilePath("vireo"));
+  with_switch.AppendSwitchASCII(::switches::kLogFile, "/logs/app.log");
+  EXPECT_EQ(client.GetLoggingFileName(with_switch),
+            base::FilePath("/logs/app.log"));
+  EXPECT_EQ(client.GetLoggingFileName(base::CommandLine(base::FilePath("v"))),
+            ResolveLogFilePath(base::CommandLine(base::FilePath("v"))));
 }
 
 TEST_F(AppBrowserClientTest, ChildWithoutUserDataPathGetsNoUserDataSwitch) {
