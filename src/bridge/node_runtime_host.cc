@@ -16,6 +16,8 @@
 #include "src/bridge/node_names.h"
 #include "src/bridge/process_type_flags.h"
 #include "src/browser/build_flags.h"
+#include "src/common/api/archive_binding.h"
+#include "src/common/api/common_modules.h"
 #include "src/common/env_vars.h"
 #include "src/common/product_info.h"
 
@@ -32,7 +34,11 @@ constexpr std::array<ModuleRegistration, 2> kBrowserModules = {
     &RegisterEventEmitterModule,
     &RegisterAppModule,
 };
-constexpr std::array<ModuleRegistration, 0> kCommonModules = {};
+constexpr std::array<ModuleRegistration, 5> kCommonModules = {
+    &RegisterArchiveModule,        &RegisterCommandLineModule,
+    &RegisterEnvironmentModule,    &RegisterBuildFeaturesModule,
+    &RegisterScriptUtilitiesModule,
+};
 constexpr std::array<ModuleRegistration, 0> kRendererModules = {};
 constexpr std::array<ModuleRegistration, 1> kUtilityModules = {
     &RegisterEventEmitterModule,
