@@ -35,8 +35,8 @@ constexpr std::array<ModuleRegistration, 2> kBrowserModules = {
     &RegisterAppModule,
 };
 constexpr std::array<ModuleRegistration, 5> kCommonModules = {
-    &RegisterArchiveModule,        &RegisterCommandLineModule,
-    &RegisterEnvironmentModule,    &RegisterBuildFeaturesModule,
+    &RegisterArchiveModule,         &RegisterCommandLineModule,
+    &RegisterEnvironmentModule,     &RegisterBuildFeaturesModule,
     &RegisterScriptUtilitiesModule,
 };
 constexpr std::array<ModuleRegistration, 0> kRendererModules = {};

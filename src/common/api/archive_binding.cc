@@ -66,8 +66,7 @@ PackedArchive* ReadCall(const v8::FunctionCallbackInfo<v8::Value>& info,
   if (info.This()->InternalFieldCount() < 1) {
     return nullptr;
   }
-  auto* wrapper =
-      node::ObjectWrap::Unwrap<PackedArchiveWrapper>(info.This());
+  auto* wrapper = node::ObjectWrap::Unwrap<PackedArchiveWrapper>(info.This());
   if (!wrapper || (path && !ReadPathArgument(info, path))) {
     return nullptr;
   }
@@ -233,15 +232,17 @@ void FillArchiveExports(v8::Isolate* isolate,
   v8::Local<v8::String> class_name = Key(isolate, names::kArchiveClass);
   constructor->SetClassName(class_name);
   constructor->InstanceTemplate()->SetInternalFieldCount(1);
-  v8::Local<v8::Signature> signature =
-      v8::Signature::New(isolate, constructor);
+  v8::Local<v8::Signature> signature = v8::Signature::New(isolate, constructor);
   struct Method {
     const char* name;
     v8::FunctionCallback callback;
   } methods[] = {
-      {names::kGetFileInfo, &GetFileInfo}, {names::kStat, &Stat},
-      {names::kReaddir, &Readdir},         {names::kRealpath, &Realpath},
-      {names::kCopyFileOut, &CopyFileOut}, {names::kGetDescriptor, &GetDescriptor},
+      {names::kGetFileInfo, &GetFileInfo},
+      {names::kStat, &Stat},
+      {names::kReaddir, &Readdir},
+      {names::kRealpath, &Realpath},
+      {names::kCopyFileOut, &CopyFileOut},
+      {names::kGetDescriptor, &GetDescriptor},
   };
   for (const Method& method : methods) {
     constructor->PrototypeTemplate()->Set(

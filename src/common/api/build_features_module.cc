@@ -25,8 +25,7 @@ void FillBuildFeaturesExports(v8::Isolate* isolate,
                   &Answer<false>);
   SetExportMethod(isolate, exports, names::kIsTrayIconEnabled, &Answer<true>);
   SetExportMethod(isolate, exports, names::kIsTestApiEnabled, &Answer<false>);
-  SetExportMethod(isolate, exports, names::kIsExtensionsEnabled,
-                  &Answer<true>);
+  SetExportMethod(isolate, exports, names::kIsExtensionsEnabled, &Answer<true>);
 }
 
 node::node_module g_build_features_module = VIREO_MODULE_BINDING_RECORD(

@@ -84,10 +84,8 @@ void FillScriptUtilitiesExports(v8::Isolate* isolate,
                                 v8::Local<v8::Context> /*context*/,
                                 v8::Local<v8::Object> exports) {
   SetExportMethod(isolate, exports, names::kGetHiddenValue, &ReadPrivateValue);
-  SetExportMethod(isolate, exports, names::kSetHiddenValue,
-                  &WritePrivateValue);
-  SetExportMethod(isolate, exports, names::kGetObjectHash,
-                  &ObjectIdentityHash);
+  SetExportMethod(isolate, exports, names::kSetHiddenValue, &WritePrivateValue);
+  SetExportMethod(isolate, exports, names::kGetObjectHash, &ObjectIdentityHash);
   SetExportMethod(isolate, exports, names::kTakeHeapSnapshot,
                   &SnapshotHeapInMemory);
   SetExportMethod(isolate, exports, names::kRequestGarbageCollection,

@@ -67,7 +67,8 @@ inline constexpr char kBadBlockHashMessage[] =
     "Block hash of a file's integrity record is no string";
 inline constexpr char kUnsupportedAlgorithmMessage[] =
     "Unsupported hash algorithm in an integrity check";
-inline constexpr char kHashMismatchMessage[] = "Integrity check failed: expected ";
+inline constexpr char kHashMismatchMessage[] =
+    "Integrity check failed: expected ";
 inline constexpr char kHashMismatchJoiner[] = " != ";
 inline constexpr char kHashMismatchEnd[] = ".";
 static_assert(std::string_view(kNoHeaderRecordMessage).size() <= 54);

@@ -102,8 +102,7 @@ bool SplitPackedArchivePath(const base::FilePath& path,
   return true;
 }
 
-bool ReadFileThroughArchive(const base::FilePath& path,
-                            std::string* contents) {
+bool ReadFileThroughArchive(const base::FilePath& path, std::string* contents) {
   base::FilePath archive_path;
   base::FilePath inner_path;
   base::ScopedAllowBlocking allow_blocking;
@@ -131,13 +130,16 @@ bool ReadFileThroughArchive(const base::FilePath& path,
     }
     return true;
   }
-  if (info.size > static_cast<uint32_t>(std::numeric_limits<int32_t>::max()) ||
-      info.offset >
-          static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) {
-    return false;
-  }
   base::File file(archive_path, base::File::FLAG_OPEN | base::File::FLAG_READ);
   if (!file.IsValid()) {
+    return false;
+  }
+  // Nothing is read, or allocated, past the end of the archive.
+  int64_t length = file.GetLength();
+  if (length < 0 ||
+      info.size > static_cast<uint32_t>(std::numeric_limits<int32_t>::max()) ||
+      info.offset > static_cast<uint64_t>(length) ||
+      info.size > static_cast<uint64_t>(length) - info.offset) {
     return false;
   }
   std::string buffer(info.size, '\0');

@@ -59,18 +59,15 @@ bool ParseOffset(std::string_view text, uint64_t* out) {
 // Reads the file's record; stops the process when it is absent or broken,
 // as a validated archive requires of every packed file.
 ArchiveIntegrity ReadFileIntegrity(const base::Value::Dict& node) {
-  const base::Value::Dict* record =
-      node.FindDict(archive_names::kIntegrityKey);
+  const base::Value::Dict* record = node.FindDict(archive_names::kIntegrityKey);
   if (!record) {
     LOG(FATAL) << archive_names::kBadFileRecordMessage;
   }
   const std::string* algorithm =
       record->FindString(archive_names::kAlgorithmKey);
   const std::string* hash = record->FindString(archive_names::kHashKey);
-  std::optional<int> block_size =
-      record->FindInt(archive_names::kBlockSizeKey);
-  const base::Value::List* blocks =
-      record->FindList(archive_names::kBlocksKey);
+  std::optional<int> block_size = record->FindInt(archive_names::kBlockSizeKey);
+  const base::Value::List* blocks = record->FindList(archive_names::kBlocksKey);
   if (!algorithm || !hash || !block_size || *block_size <= 0 || !blocks) {
     LOG(FATAL) << archive_names::kBadFileRecordMessage;
   }
@@ -130,16 +127,18 @@ bool ExtractedArchiveFile::CopyFromArchive(
     uint64_t offset,
     uint32_t size,
     const std::optional<ArchiveIntegrity>& integrity) {
-  if (!archive.IsValid() || size > kMaxReadSize ||
-      offset > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) ||
-      !Create(extension)) {
+  // Nothing is read, or allocated, past the end of the archive.
+  int64_t length = archive.IsValid() ? archive.GetLength() : -1;
+  if (length < 0 || size > kMaxReadSize ||
+      offset > static_cast<uint64_t>(length) ||
+      size > static_cast<uint64_t>(length) - offset || !Create(extension)) {
     return false;
   }
   base::ScopedAllowBlocking allow_blocking;
   std::string buffer(size, '\0');
-  if (size > 0 && archive.Read(static_cast<int64_t>(offset), buffer.data(),
-                               static_cast<int>(size)) !=
-                      static_cast<int>(size)) {
+  if (size > 0 &&
+      archive.Read(static_cast<int64_t>(offset), buffer.data(),
+                   static_cast<int>(size)) != static_cast<int>(size)) {
     return false;
   }
   if (integrity) {
@@ -149,9 +148,8 @@ bool ExtractedArchiveFile::CopyFromArchive(
   if (!out.IsValid()) {
     return false;
   }
-  return size == 0 ||
-         out.Write(0, buffer.data(), static_cast<int>(size)) ==
-             static_cast<int>(size);
+  return size == 0 || out.Write(0, buffer.data(), static_cast<int>(size)) ==
+                          static_cast<int>(size);
 }
 
 PackedArchive::PackedArchive(const base::FilePath& path) : path_(path) {
@@ -215,7 +213,8 @@ bool PackedArchive::ReadHeader() {
     return false;
   }
   if (BuildFlagEnablesIntegrityChecks()) {
-    if (std::optional<base::FilePath> relative = GetArchiveRelativePath(*this)) {
+    if (std::optional<base::FilePath> relative =
+            GetArchiveRelativePath(*this)) {
       std::optional<ArchiveIntegrity> expected =
           LookupArchiveHeaderIntegrity(*this);
       if (!expected) {
@@ -230,14 +229,14 @@ bool PackedArchive::ReadHeader() {
       header_validated_ = true;
     }
   }
-  std::optional<base::Value> root = base::JSONReader::Read(
-      header_text, kHeaderJsonOptions, kHeaderJsonDepth);
+  std::optional<base::Value> root =
+      base::JSONReader::Read(header_text, kHeaderJsonOptions, kHeaderJsonDepth);
   if (!root || !root->is_dict()) {
     LOG(ERROR) << archive_names::kParseHeaderError;
     return false;
   }
-  header_size_ = static_cast<uint32_t>(sizeof(size_pickle)) +
-                 header_pickle_size;
+  header_size_ =
+      static_cast<uint32_t>(sizeof(size_pickle)) + header_pickle_size;
   header_ = std::move(root->GetDict());
   return true;
 }
