@@ -198,10 +198,18 @@ bool PackedArchive::ReadHeader() {
     LOG(ERROR) << archive_names::kParseSizeError << path_.value();
     return false;
   }
-  std::string header_pickle(header_pickle_size, '\0');
-  if (file_.Read(sizeof(size_pickle), header_pickle.data(),
+  // A size past the end of the file is a short read; nothing is allocated
+  // for it.
+  int64_t length = file_.GetLength();
+  std::string header_pickle;
+  if (length >= 0 && header_pickle_size <=
+                         static_cast<uint64_t>(length) - sizeof(size_pickle)) {
+    header_pickle.resize(header_pickle_size);
+  }
+  if (header_pickle.size() != header_pickle_size ||
+      file_.Read(sizeof(size_pickle), header_pickle.data(),
                  static_cast<int>(header_pickle_size)) !=
-      static_cast<int>(header_pickle_size)) {
+          static_cast<int>(header_pickle_size)) {
     int error = errno;
     LOG(ERROR) << archive_names::kReadHeaderError << path_.value() << ": "
                << strerror(error) << " (" << error << ")";
