@@ -74,7 +74,19 @@ function installArchiveSupport() {
         text.toLowerCase().indexOf('.tova') === -1) {
       return null;
     }
-    const result = splitPath(path.resolve(text));
+    const resolved = path.resolve(text);
+    for (const archivePath of archives.keys()) {
+      if (resolved.startsWith(archivePath) &&
+          (resolved.length === archivePath.length ||
+           resolved[archivePath.length] === '/') &&
+          resolved.toLowerCase().indexOf('.tova', archivePath.length) === -1) {
+        return {
+          archivePath,
+          filePath: resolved.slice(archivePath.length + 1),
+        };
+      }
+    }
+    const result = splitPath(resolved);
     if (!result.isTova) {
       return null;
     }
@@ -208,20 +220,11 @@ function installArchiveSupport() {
   }
 
   function readWhole(p, split_, syscall) {
-    const { archive, info } = fileInfo(p, split_, syscall);
-    if (info.unpacked) {
-      return originalFs.readFileSync(
-        unpackedPath(p, split_, archive, syscall));
-    }
-    const bytes = Buffer.allocUnsafe(info.size);
-    const fd = archive.getDescriptor();
-    if (info.size > 0 &&
-        originalFs.readSync(fd, bytes, 0, info.size, info.offset) !==
-          info.size) {
+    const archive = getArchive(split_.archivePath);
+    const bytes = archive === null ? false : archive.readFile(split_.filePath);
+    if (bytes === false) {
+      fileInfo(p, split_, syscall);
       throw makeError('ENOENT', syscall, p);
-    }
-    if (info.integrity !== undefined && sha256(bytes) !== info.integrity.hash) {
-      fatal(`Integrity check failed for ${p}`);
     }
     return bytes;
   }

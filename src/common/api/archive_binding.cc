@@ -1,13 +1,17 @@
 #include "src/common/api/archive_binding.h"
 
 #include <node.h>
+#include <node_buffer.h>
 #include <node_object_wrap.h>
+#include <unistd.h>
 #include <v8.h>
 
 #include <memory>
 #include <vector>
 
 #include "platform/base/files/file_path.h"
+#include "platform/base/files/file_util.h"
+#include "platform/base/threading/thread_restrictions.h"
 #include "platform/gin/converter.h"
 #include "src/api/app/app_converters.h"
 #include "src/bridge/module_binding.h"
@@ -174,6 +178,55 @@ void CopyFileOut(const v8::FunctionCallbackInfo<v8::Value>& info) {
   info.GetReturnValue().Set(gin::StringToV8(info.GetIsolate(), out.value()));
 }
 
+// The whole file in a Buffer, read through the archive's descriptor (or
+// from beside the archive) and checked before it is handed out.
+void ReadFile(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  base::FilePath path;
+  PackedArchive* archive = ReadCall(info, &path);
+  PackedArchiveEntryInfo entry;
+  if (!archive || !archive->LookupFile(path, &entry)) {
+    return;
+  }
+  v8::Isolate* isolate = info.GetIsolate();
+  base::ScopedAllowBlocking allow_blocking;
+  if (entry.unpacked) {
+    base::FilePath unpacked;
+    std::string contents;
+    if (!archive->ExtractToTempFile(path, &unpacked) ||
+        !base::ReadFileToString(unpacked, &contents)) {
+      return;
+    }
+    if (entry.integrity) {
+      ValidateArchiveIntegrity(contents, *entry.integrity);
+    }
+    v8::Local<v8::Object> buffer;
+    if (node::Buffer::Copy(isolate, contents.data(), contents.size())
+            .ToLocal(&buffer)) {
+      info.GetReturnValue().Set(buffer);
+    }
+    return;
+  }
+  v8::Local<v8::Object> buffer;
+  if (!node::Buffer::New(isolate, entry.size).ToLocal(&buffer)) {
+    return;
+  }
+  char* data = node::Buffer::Data(buffer);
+  size_t done = 0;
+  while (done < entry.size) {
+    ssize_t n = pread(archive->GetDescriptor(), data + done, entry.size - done,
+                      static_cast<off_t>(entry.offset + done));
+    if (n <= 0) {
+      return;
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (entry.integrity) {
+    ValidateArchiveIntegrity(std::string_view(data, entry.size),
+                             *entry.integrity);
+  }
+  info.GetReturnValue().Set(buffer);
+}
+
 void GetDescriptor(const v8::FunctionCallbackInfo<v8::Value>& info) {
   PackedArchive* archive = ReadCall(info, nullptr);
   info.GetReturnValue().Set(archive ? archive->GetDescriptor() : -1);
@@ -243,6 +296,7 @@ void FillArchiveExports(v8::Isolate* isolate,
       {names::kRealpath, &Realpath},
       {names::kCopyFileOut, &CopyFileOut},
       {names::kGetDescriptor, &GetDescriptor},
+      {names::kReadFile, &ReadFile},
   };
   for (const Method& method : methods) {
     constructor->PrototypeTemplate()->Set(

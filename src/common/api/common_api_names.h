@@ -23,6 +23,9 @@ inline constexpr char kRealpath[] = "realpath";
 inline constexpr char kCopyFileOut[] = "copyFileOut";
 inline constexpr char kGetDescriptor[] = "getDescriptor";
 inline constexpr char kSplitPath[] = "splitPath";
+// Reads a whole file, checked against its record in a checked archive: the
+// bundles' fast road for whole-file reads.
+inline constexpr char kReadFile[] = "readFile";
 static_assert(std::string_view(kArchiveClass).size() == 7);
 static_assert(std::string_view(kGetFileInfo).size() <= 11);
 static_assert(std::string_view(kStat).size() <= 4);
