@@ -2,6 +2,7 @@
 // executable.
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <optional>
@@ -210,6 +211,75 @@ require('vireo').app.quit();
   EXPECT_NE(result.err.find("Integrity check failed for block 1"),
             std::string::npos)
       << result.err;
+}
+
+TEST_F(PackedApplicationTest, BrokenFileRecordsStopAtFirstUse) {
+  std::string executable = CheckingExecutable();
+  test::ArchivePacker packer = PackerFor("archive_app", true);
+  std::string archive = dir_ + "/resources/app.tova";
+  ASSERT_TRUE(packer.Write(archive));
+  std::string bytes = test::ReadFileOrEmpty(archive);
+  const std::string header = packer.HeaderText();
+  const std::string data =
+      bytes.substr(test::ArchiveHeaderPickles(header).size());
+
+  struct Case {
+    const char* name;
+    void (*edit)(nlohmann::json& record);
+  } cases[] = {
+      {"no record", [](nlohmann::json& record) { record = nullptr; }},
+      {"block size 0", [](nlohmann::json& record) { record["blockSize"] = 0; }},
+      {"other algorithm",
+       [](nlohmann::json& record) { record["algorithm"] = "sha256"; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    nlohmann::json root = nlohmann::json::parse(header);
+    nlohmann::json& main = root["files"]["main.js"];
+    c.edit(main["integrity"]);
+    if (main["integrity"].is_null()) {
+      main.erase("integrity");
+    }
+    std::string edited = root.dump();
+    ASSERT_TRUE(test::WriteRawArchive(archive, edited, data));
+    test::ChildOptions options;
+    options.env[kIntegrityListVariable] = WriteList(
+        ListNaming("resources/app.tova", test::Sha256HexForTesting(edited)));
+    test::ChildResult result = Run({executable}, options);
+    EXPECT_NE(result.exit_code, 0);
+    EXPECT_EQ(result.out, "");
+    EXPECT_NE(result.err.find("Missing or incomplete integrity record"),
+              std::string::npos)
+        << result.err;
+  }
+}
+
+TEST_F(PackedApplicationTest, RecordedFilesBesideTheArchiveAreChecked) {
+  std::string executable = CheckingExecutable();
+  test::ArchivePacker packer(true);
+  packer.AddFile("package.json", R"({"main": "main.js"})");
+  packer.AddFile("main.js", R"(
+console.log(require('./beside.js'));
+require('vireo').app.quit();
+)");
+  packer.AddFile("beside.js", "module.exports = 'beside';", {.unpacked = true});
+  std::string archive = dir_ + "/resources/app.tova";
+  ASSERT_TRUE(packer.Write(archive));
+  test::ChildOptions options;
+  options.env[kIntegrityListVariable] = WriteList(ListNaming(
+      "resources/app.tova", test::Sha256HexForTesting(packer.HeaderText())));
+
+  test::ChildResult intact = Run({executable}, options);
+  EXPECT_EQ(intact.exit_code, 0) << intact.err;
+  EXPECT_EQ(intact.out, "beside\n");
+
+  ASSERT_TRUE(base::WriteFile(base::FilePath(archive + ".unpacked/beside.js"),
+                              "module.exports = 'changed';"));
+  test::ChildResult changed = Run({executable}, options);
+  EXPECT_NE(changed.exit_code, 0);
+  EXPECT_EQ(changed.out, "");
+  EXPECT_NE(changed.err.find("Integrity check failed"), std::string::npos)
+      << changed.err;
 }
 
 }  // namespace
