@@ -23,7 +23,8 @@ const { Module } = require('internal/modules/cjs/loader');
 // byte of it is handed out; writes fail as on a read-only file system.
 function installArchiveSupport() {
   const { Archive, splitPath } = process._linkedBinding('archive');
-  const crypto = require('crypto');
+  // Loaded on the first check of a block.
+  let crypto = null;
   const childProcess = require('child_process');
   const { Buffer } = require('buffer');
   const url = require('url');
@@ -111,6 +112,7 @@ function installArchiveSupport() {
   }
 
   function sha256(bytes) {
+    crypto ??= require('crypto');
     return crypto.createHash('sha256').update(bytes).digest('hex');
   }
 
