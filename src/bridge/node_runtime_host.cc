@@ -18,6 +18,8 @@
 #include "src/bridge/node_names.h"
 #include "src/bridge/process_type_flags.h"
 #include "src/browser/build_flags.h"
+#include "src/common/api/archive_binding.h"
+#include "src/common/api/common_modules.h"
 #include "src/common/env_vars.h"
 #include "src/common/product_info.h"
 
@@ -34,9 +36,11 @@ constexpr std::array<ModuleRegistration, 2> kBrowserModules = {
     &RegisterEventEmitterModule,
     &RegisterAppModule,
 };
-constexpr std::array<ModuleRegistration, 2> kCommonModules = {
-    &RegisterClipboardModule,
-    &RegisterNativeImageModule,
+constexpr std::array<ModuleRegistration, 7> kCommonModules = {
+    &RegisterArchiveModule,         &RegisterClipboardModule,
+    &RegisterCommandLineModule,     &RegisterEnvironmentModule,
+    &RegisterBuildFeaturesModule,   &RegisterNativeImageModule,
+    &RegisterScriptUtilitiesModule,
 };
 constexpr std::array<ModuleRegistration, 0> kRendererModules = {};
 constexpr std::array<ModuleRegistration, 1> kUtilityModules = {

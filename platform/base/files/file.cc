@@ -80,6 +80,12 @@ File::~File() {
 
 void File::Initialize(const FilePath& path, uint32_t flags) {
   Close();
+  // A path that climbs with ".." is refused, as the engine's file layer
+  // does everywhere.
+  if (path.ReferencesParent()) {
+    error_details_ = FILE_ERROR_ACCESS_DENIED;
+    return;
+  }
   uint32_t open_modes = flags & (FLAG_OPEN | FLAG_CREATE | FLAG_OPEN_ALWAYS |
                                  FLAG_CREATE_ALWAYS | FLAG_OPEN_TRUNCATED);
   // Exactly one way of opening.
