@@ -53,12 +53,12 @@ std::string LowerAscii(std::string text) {
   return text;
 }
 
+#if defined(VIREO_TESTING)
 bool InSingleThreadedApartment() {
   return base::win::GetComApartmentTypeForCurrentThread() ==
          base::win::ComApartmentType::kSingleThreaded;
 }
 
-#if defined(VIREO_TESTING)
 void Remember(win::ShellCallRecord record) {
   record.in_sta = InSingleThreadedApartment();
   record.thread = base::PlatformThread::CurrentId();
@@ -236,7 +236,8 @@ HRESULT SHOpenFolderAndSelectItems(PCIDLIST_ABSOLUTE folder,
     return E_INVALIDARG;
   }
   base::PlatformJournal::Record("shell.SHOpenFolderAndSelectItems(" +
-                                base::UTF16ToUTF8(folder->path) + ")");
+                                base::UTF16ToUTF8(folder->path) + ", " +
+                                std::to_string(flags) + ")");
 #if defined(VIREO_TESTING)
   win::ShellCallRecord record;
   record.call = "SHOpenFolderAndSelectItems";
