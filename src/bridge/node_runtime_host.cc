@@ -13,6 +13,7 @@
 #include "src/api/app/app_module.h"
 #include "src/api/clipboard/clipboard_module.h"
 #include "src/api/image/native_image_module.h"
+#include "src/api/shell/shell_module.h"
 #include "src/bridge/emitter_prototype.h"
 #include "src/bridge/node_arguments.h"
 #include "src/bridge/node_names.h"
@@ -36,11 +37,11 @@ constexpr std::array<ModuleRegistration, 2> kBrowserModules = {
     &RegisterEventEmitterModule,
     &RegisterAppModule,
 };
-constexpr std::array<ModuleRegistration, 7> kCommonModules = {
-    &RegisterArchiveModule,         &RegisterClipboardModule,
-    &RegisterCommandLineModule,     &RegisterEnvironmentModule,
-    &RegisterBuildFeaturesModule,   &RegisterNativeImageModule,
-    &RegisterScriptUtilitiesModule,
+constexpr std::array<ModuleRegistration, 8> kCommonModules = {
+    &RegisterArchiveModule,       &RegisterClipboardModule,
+    &RegisterCommandLineModule,   &RegisterEnvironmentModule,
+    &RegisterBuildFeaturesModule, &RegisterNativeImageModule,
+    &RegisterShellModule,         &RegisterScriptUtilitiesModule,
 };
 constexpr std::array<ModuleRegistration, 0> kRendererModules = {};
 constexpr std::array<ModuleRegistration, 1> kUtilityModules = {
@@ -147,6 +148,9 @@ void NodeRuntimeHost::RegisterNativeApiModules() {
     RegisterModules(kBrowserModules);
   }
   RegisterModules(kCommonModules);
+#if defined(VIREO_TESTING)
+  RegisterShellTestingModule();
+#endif
   if (InRendererProcess()) {
     RegisterModules(kRendererModules);
   }

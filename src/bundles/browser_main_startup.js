@@ -644,8 +644,9 @@ Object.setPrototypeOf(app, EventEmitter.prototype);
 // The modules every process has.
 const clipboard = process._linkedBinding('clipboard');
 const { nativeImage } = process._linkedBinding('native_image');
+const shell = process._linkedBinding('shell');
 
-const modules = { app, clipboard, nativeImage };
+const modules = { app, clipboard, nativeImage, shell };
 const originalLoad = Module._load;
 Module._load = function(request, parent, isMain) {
   if (request === 'vireo') {
