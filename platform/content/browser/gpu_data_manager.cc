@@ -2,9 +2,11 @@
 
 #include <atomic>
 
+#include "platform/base/command_line.h"
 #include "platform/base/functional/bind.h"
 #include "platform/base/location.h"
 #include "platform/base/task/single_thread_task_runner.h"
+#include "platform/content/public/common/content_switches.h"
 
 namespace content {
 namespace {
@@ -29,7 +31,10 @@ bool GpuDataManager::Initialized() {
   return g_instance.load() != nullptr;
 }
 
-GpuDataManager::GpuDataManager() = default;
+GpuDataManager::GpuDataManager()
+    : hardware_acceleration_enabled_(
+          !base::CommandLine::ForCurrentProcess()->HasSwitch(
+              switches::kDisableGpu)) {}
 GpuDataManager::~GpuDataManager() = default;
 
 void GpuDataManager::AddObserver(GpuDataManagerObserver* observer) {
@@ -47,6 +52,21 @@ void GpuDataManager::NotifyGpuInfoUpdate() {
   base::SingleThreadTaskRunner::GetCurrentDefault()->PostTask(
       FROM_HERE,
       base::BindOnce(&GpuDataManager::TellObservers, base::Unretained(this)));
+}
+
+void GpuDataManager::DisableHardwareAcceleration() {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  hardware_acceleration_enabled_ = false;
+}
+
+bool GpuDataManager::HardwareAccelerationEnabled() const {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  return hardware_acceleration_enabled_;
+}
+
+void GpuDataManager::DisableDomainBlockingFor3DAPIs() {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  domain_blocking_enabled_ = false;
 }
 
 void GpuDataManager::TellObservers() {

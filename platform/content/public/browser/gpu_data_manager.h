@@ -7,9 +7,11 @@
 
 namespace content {
 
-// The engine's record of the GPU. This build has no GPU: the record only
-// tells its observers when an update is announced. Process-wide; made on
-// first use; lives on the UI thread.
+// The engine's record of the GPU. This build has no GPU: the record keeps
+// the switches it was given and tells its observers when an update is
+// announced. A process started with the disable-GPU switch has hardware
+// acceleration off from the start. Process-wide; made on first use; lives
+// on the UI thread.
 class GpuDataManager {
  public:
   static GpuDataManager* GetInstance();
@@ -27,6 +29,12 @@ class GpuDataManager {
   // GPU information changed.
   void NotifyGpuInfoUpdate();
 
+  void DisableHardwareAcceleration();
+  bool HardwareAccelerationEnabled() const;
+  // Lets 3D APIs run again for a domain after a GPU reset it caused.
+  void DisableDomainBlockingFor3DAPIs();
+  bool domain_blocking_enabled() const { return domain_blocking_enabled_; }
+
  private:
   GpuDataManager();
   ~GpuDataManager();
@@ -35,6 +43,8 @@ class GpuDataManager {
 
   THREAD_CHECKER(thread_checker_);
   base::ObserverList<GpuDataManagerObserver> observers_;
+  bool hardware_acceleration_enabled_ = true;
+  bool domain_blocking_enabled_ = true;
 };
 
 }  // namespace content

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/command_line.h"
 #include "platform/base/strings/utf_string_conversions.h"
+#include "platform/content/public/browser/browser_accessibility_state.h"
 #include "platform/content/public/browser/browser_child_process_observer.h"
 #include "platform/content/public/browser/gpu_data_manager.h"
 #include "platform/win/app_user_model_id.h"
@@ -66,6 +68,26 @@ std::u16string GetExplicitAppUserModelId() {
   return result;
 }
 
+// Hardware acceleration on, 3D-API domain blocking on, record made.
+std::vector<bool> GpuState() {
+  if (!content::GpuDataManager::Initialized()) {
+    return {false, false, false};
+  }
+  content::GpuDataManager* gpu = content::GpuDataManager::GetInstance();
+  return {gpu->HardwareAccelerationEnabled(), gpu->domain_blocking_enabled(),
+          true};
+}
+
+// The engine's command line of this process, normalised.
+std::vector<std::string> CommandLineArgv() {
+  return base::CommandLine::ForCurrentProcess()->argv();
+}
+
+void SetPlatformAccessibilityMode(uint32_t mode) {
+  content::BrowserAccessibilityState::GetInstance()->SetPlatformModeForTesting(
+      mode);
+}
+
 void FillTestControls(v8::Isolate* isolate,
                       v8::Local<v8::Context> /*context*/,
                       v8::Local<v8::Object> exports) {
@@ -75,6 +97,10 @@ void FillTestControls(v8::Isolate* isolate,
   SetExportMethod(isolate, exports, "trackedProcessIds", &TrackedProcessIds);
   SetExportMethod(isolate, exports, "getExplicitAppUserModelId",
                   &GetExplicitAppUserModelId);
+  SetExportMethod(isolate, exports, "gpuState", &GpuState);
+  SetExportMethod(isolate, exports, "commandLineArgv", &CommandLineArgv);
+  SetExportMethod(isolate, exports, "setPlatformAccessibilityMode",
+                  &SetPlatformAccessibilityMode);
 }
 
 node::node_module g_test_controls =
