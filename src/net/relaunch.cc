@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <stdio.h>
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
@@ -130,7 +131,8 @@ bool RelaunchApp(const std::vector<std::u16string>& argv) {
 
 int RunRelauncher(const std::vector<std::string>& argv) {
   if (argv.size() < 4 || argv[1] != kRelauncherTypeArgument) {
-    LOG(ERROR) << "Not relaunching: the relauncher got bad arguments";
+    // The relauncher sets up no logging of its own.
+    fputs("vireo: not relaunching: the relauncher got bad arguments\n", stderr);
     return 1;
   }
   pid_t parent = getppid();
@@ -145,11 +147,11 @@ int RunRelauncher(const std::vector<std::string>& argv) {
     launch.assign(separator + 1, argv.end());
   }
   if (launch.empty()) {
-    LOG(ERROR) << "Nothing to relaunch";
+    fputs("vireo: not relaunching: nothing to start\n", stderr);
     return 1;
   }
   if (!Spawn(launch, environ)) {
-    LOG(ERROR) << "Failed to relaunch the application";
+    fputs("vireo: failed to relaunch the application\n", stderr);
     return 1;
   }
   return 0;
