@@ -11,6 +11,8 @@
 #include "platform/base/logging.h"
 #include "platform/win/error_mode.h"
 #include "src/api/app/app_module.h"
+#include "src/api/app/modules/content_tracing_module.h"
+#include "src/api/app/modules/crash_reporter_module.h"
 #include "src/bridge/emitter_prototype.h"
 #include "src/bridge/node_arguments.h"
 #include "src/bridge/node_names.h"
@@ -28,9 +30,11 @@ bool g_node_process_wide_started = false;
 // Registration functions of the runtime's native modules, per process type,
 // in registration order.
 using ModuleRegistration = void (*)();
-constexpr std::array<ModuleRegistration, 2> kBrowserModules = {
-    &RegisterEventEmitterModule,
+constexpr std::array<ModuleRegistration, 4> kBrowserModules = {
     &RegisterAppModule,
+    &RegisterContentTracingModule,
+    &RegisterCrashReporterModule,
+    &RegisterEventEmitterModule,
 };
 constexpr std::array<ModuleRegistration, 0> kCommonModules = {};
 constexpr std::array<ModuleRegistration, 0> kRendererModules = {};

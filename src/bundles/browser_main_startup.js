@@ -26,7 +26,11 @@ process._linkedBinding('event_emitter')
 const { app } = process._linkedBinding('app');
 Object.setPrototypeOf(app, EventEmitter.prototype);
 
-const modules = { app };
+const modules = {
+  app,
+  contentTracing: process._linkedBinding('content_tracing'),
+  crashReporter: process._linkedBinding('crash_reporter'),
+};
 const originalLoad = Module._load;
 Module._load = function(request, parent, isMain) {
   if (request === 'vireo') {

@@ -3,16 +3,22 @@
 #include <node.h>
 #include <v8.h>
 
+#include <map>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/base/command_line.h"
+#include "platform/base/platform_journal.h"
 #include "platform/base/strings/utf_string_conversions.h"
 #include "platform/content/public/browser/browser_accessibility_state.h"
 #include "platform/content/public/browser/browser_child_process_observer.h"
 #include "platform/content/public/browser/gpu_data_manager.h"
+#include "platform/content/public/browser/tracing_controller.h"
 #include "platform/win/app_user_model_id.h"
 #include "src/api/app/app_wrapper.h"
+#include "src/app/app_crash_reporter_client.h"
 #include "src/bridge/module_binding.h"
 
 namespace vireo {
@@ -88,6 +94,47 @@ void SetPlatformAccessibilityMode(uint32_t mode) {
       mode);
 }
 
+// The entries of the platform journal that start with `prefix`.
+std::vector<std::string> JournalEntries(const std::string& prefix) {
+  std::vector<std::string> entries;
+  for (std::string& entry : base::PlatformJournal::EntriesForTesting()) {
+    if (entry.rfind(prefix, 0) == 0) {
+      entries.push_back(std::move(entry));
+    }
+  }
+  return entries;
+}
+
+// What the crash reporter would send: the upload address, whether reports
+// are uploaded, rate-limited and compressed, and the upload parameters as
+// "name=value".
+std::vector<std::string> CrashUploadSettings() {
+  AppCrashReporterClient* client = AppCrashReporterClient::Get();
+  std::vector<std::string> settings = {
+      client->GetUploadUrl(), client->IsUploadEnabled() ? "upload" : "keep",
+      client->IsRateLimited() ? "rate-limited" : "unlimited",
+      client->ShouldCompressUploads() ? "compressed" : "plain"};
+  std::map<std::string, std::string> parameters;
+  client->BuildUploadParameters(&parameters);
+  for (const auto& [name, value] : parameters) {
+    settings.push_back(name + "=" + value);
+  }
+  return settings;
+}
+
+void SetTraceCategories(const std::vector<std::string>& categories) {
+  content::TracingController::GetInstance()->SetCategoriesForTesting(
+      std::set<std::string>(categories.begin(), categories.end()));
+}
+
+void RefuseNextTraceStop() {
+  content::TracingController::GetInstance()->RefuseNextStopForTesting();
+}
+
+std::string LastTraceConfig() {
+  return content::TracingController::GetInstance()->LastConfigForTesting();
+}
+
 void FillTestControls(v8::Isolate* isolate,
                       v8::Local<v8::Context> /*context*/,
                       v8::Local<v8::Object> exports) {
@@ -98,6 +145,13 @@ void FillTestControls(v8::Isolate* isolate,
   SetExportMethod(isolate, exports, "getExplicitAppUserModelId",
                   &GetExplicitAppUserModelId);
   SetExportMethod(isolate, exports, "gpuState", &GpuState);
+  SetExportMethod(isolate, exports, "journalEntries", &JournalEntries);
+  SetExportMethod(isolate, exports, "crashUploadSettings",
+                  &CrashUploadSettings);
+  SetExportMethod(isolate, exports, "setTraceCategories", &SetTraceCategories);
+  SetExportMethod(isolate, exports, "refuseNextTraceStop",
+                  &RefuseNextTraceStop);
+  SetExportMethod(isolate, exports, "lastTraceConfig", &LastTraceConfig);
   SetExportMethod(isolate, exports, "commandLineArgv", &CommandLineArgv);
   SetExportMethod(isolate, exports, "setPlatformAccessibilityMode",
                   &SetPlatformAccessibilityMode);

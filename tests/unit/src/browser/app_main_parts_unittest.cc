@@ -90,6 +90,33 @@ TEST_F(BrowserProcessTest, ApplicationPathsLocalesAccessibilityAndSwitches) {
       << result.out;
 }
 
+// Applications that check a module and print one line per check.
+TEST_F(BrowserProcessTest, ModuleChecksPass) {
+  struct Case {
+    const char* app;
+    int checks;
+  } cases[] = {
+      {"crash_reporter", 9},
+      {"content_tracing", 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.app);
+    const std::string dir = test::MakeTempDir();
+    test::ChildOptions options;
+    // Trace files made without a path land here.
+    options.env["TMPDIR"] = dir;
+    test::ChildResult result = test::RunChild(
+        {test::VireoExecutable(), test::SourceDir() + "/tests/apps/" + c.app,
+         "--user-data-dir=" + dir + "/user-data"},
+        options);
+    EXPECT_FALSE(result.timed_out);
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(result.out.find("FAILED"), std::string::npos) << result.out;
+    EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), c.checks)
+        << result.out;
+  }
+}
+
 TEST_F(BrowserProcessTest, SecondInstanceHandsOverToTheFirst) {
   const std::string app = test::SourceDir() + "/tests/apps/single_instance";
   const std::string user_data = "--user-data-dir=" + dir_ + "/user-data";
