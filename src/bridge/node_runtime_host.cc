@@ -11,6 +11,7 @@
 #include "platform/base/logging.h"
 #include "platform/win/error_mode.h"
 #include "src/api/app/app_module.h"
+#include "src/api/app/modules/auto_updater_module.h"
 #include "src/api/app/modules/content_tracing_module.h"
 #include "src/api/app/modules/crash_reporter_module.h"
 #include "src/bridge/emitter_prototype.h"
@@ -30,8 +31,9 @@ bool g_node_process_wide_started = false;
 // Registration functions of the runtime's native modules, per process type,
 // in registration order.
 using ModuleRegistration = void (*)();
-constexpr std::array<ModuleRegistration, 4> kBrowserModules = {
+constexpr std::array<ModuleRegistration, 5> kBrowserModules = {
     &RegisterAppModule,
+    &RegisterAutoUpdaterModule,
     &RegisterContentTracingModule,
     &RegisterCrashReporterModule,
     &RegisterEventEmitterModule,

@@ -28,6 +28,7 @@ Object.setPrototypeOf(app, EventEmitter.prototype);
 
 const modules = {
   app,
+  autoUpdater: process._linkedBinding('auto_updater').autoUpdater,
   contentTracing: process._linkedBinding('content_tracing'),
   crashReporter: process._linkedBinding('crash_reporter'),
 };

@@ -10,16 +10,22 @@
 #include <vector>
 
 #include "platform/base/command_line.h"
+#include "platform/base/location.h"
 #include "platform/base/platform_journal.h"
 #include "platform/base/strings/utf_string_conversions.h"
+#include "platform/base/task/single_thread_task_runner.h"
+#include "platform/base/time/time.h"
 #include "platform/content/public/browser/browser_accessibility_state.h"
 #include "platform/content/public/browser/browser_child_process_observer.h"
 #include "platform/content/public/browser/gpu_data_manager.h"
 #include "platform/content/public/browser/tracing_controller.h"
 #include "platform/win/app_user_model_id.h"
 #include "src/api/app/app_wrapper.h"
+#include "src/api/app/modules/auto_updater_module.h"
 #include "src/app/app_crash_reporter_client.h"
 #include "src/bridge/module_binding.h"
+#include "src/window/host_window.h"
+#include "src/window/window_registry.h"
 
 namespace vireo {
 namespace {
@@ -135,6 +141,64 @@ std::string LastTraceConfig() {
   return content::TracingController::GetInstance()->LastConfigForTesting();
 }
 
+// A window that closes in a later task when asked, as a native window does.
+class TestWindow : public HostWindow {
+ public:
+  TestWindow() { WindowRegistry::GetInstance()->AddWindow(this); }
+  ~TestWindow() override { WindowRegistry::GetInstance()->RemoveWindow(this); }
+
+  void Focus(bool /*focus*/) override {}
+  bool IsVisible() const override { return true; }
+  void Close() override {
+    if (closing_) {
+      return;
+    }
+    closing_ = true;
+    base::SingleThreadTaskRunner::GetCurrentDefault()->DeleteSoon(FROM_HERE,
+                                                                  this);
+  }
+
+ private:
+  bool closing_ = false;
+};
+
+void OpenTestWindows(int32_t count) {
+  for (int32_t i = 0; i < count; ++i) {
+    new TestWindow;  // Deletes itself when closed.
+  }
+}
+
+int32_t WindowCount() {
+  return static_cast<int32_t>(WindowRegistry::GetInstance()->Snapshot().size());
+}
+
+// Makes the platform's updater report `what`: "error", "error-code",
+// "checking", "found", "none" or "downloaded". False without a delegate.
+bool ReportUpdate(const std::string& what) {
+  AutoUpdaterDelegate* delegate = GetUpdaterDelegate();
+  if (!delegate) {
+    return false;
+  }
+  if (what == "error") {
+    delegate->OnError("no network");
+  } else if (what == "error-code") {
+    delegate->OnErrorWithCode("bad signature", -7, "update.signature");
+  } else if (what == "checking") {
+    delegate->OnCheckStarted();
+  } else if (what == "found") {
+    delegate->OnUpdateFound();
+  } else if (what == "none") {
+    delegate->OnNoUpdate();
+  } else if (what == "downloaded") {
+    delegate->OnUpdateDownloaded("notes", "2.0.0",
+                                 base::Time::FromTimeT(1700000000),
+                                 "https://updates.example/2.0.0");
+  } else {
+    return false;
+  }
+  return true;
+}
+
 void FillTestControls(v8::Isolate* isolate,
                       v8::Local<v8::Context> /*context*/,
                       v8::Local<v8::Object> exports) {
@@ -152,6 +216,9 @@ void FillTestControls(v8::Isolate* isolate,
   SetExportMethod(isolate, exports, "refuseNextTraceStop",
                   &RefuseNextTraceStop);
   SetExportMethod(isolate, exports, "lastTraceConfig", &LastTraceConfig);
+  SetExportMethod(isolate, exports, "openTestWindows", &OpenTestWindows);
+  SetExportMethod(isolate, exports, "windowCount", &WindowCount);
+  SetExportMethod(isolate, exports, "reportUpdate", &ReportUpdate);
   SetExportMethod(isolate, exports, "commandLineArgv", &CommandLineArgv);
   SetExportMethod(isolate, exports, "setPlatformAccessibilityMode",
                   &SetPlatformAccessibilityMode);

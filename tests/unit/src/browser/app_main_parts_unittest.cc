@@ -98,6 +98,7 @@ TEST_F(BrowserProcessTest, ModuleChecksPass) {
   } cases[] = {
       {"crash_reporter", 9},
       {"content_tracing", 10},
+      {"auto_updater", 7},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.app);
