@@ -33,6 +33,8 @@ inline constexpr char kWhenReady[] = "whenReady";
 inline constexpr char kSetAppUserModelId[] = "setAppUserModelId";
 inline constexpr char kSetAppPath[] = "setAppPath";
 inline constexpr char kGetAppPath[] = "getAppPath";
+inline constexpr char kGetJumpListSettings[] = "getJumpListSettings";
+inline constexpr char kSetJumpList[] = "setJumpList";
 inline constexpr char kIsPackaged[] = "isPackaged";
 inline constexpr char kSetPath[] = "setPath";
 inline constexpr char kGetPath[] = "getPath";
@@ -77,6 +79,8 @@ static_assert(LengthIn(kWhenReady, 8, 15));
 static_assert(LengthIn(kSetAppUserModelId, 16, 23));
 static_assert(LengthIn(kSetAppPath, 8, 15));
 static_assert(LengthIn(kGetAppPath, 8, 15));
+static_assert(LengthIn(kGetJumpListSettings, 16, 23));
+static_assert(LengthIn(kSetJumpList, 8, 15));
 static_assert(LengthIn(kIsPackaged, 8, 15));
 static_assert(LengthIn(kSetPath, 1, 7));
 static_assert(LengthIn(kGetPath, 1, 7));
@@ -211,6 +215,70 @@ static_assert(std::string_view(kGoneReason).size() == 6);
 static_assert(std::string_view(kGoneExitCode).size() == 8);
 static_assert(std::string_view(kGoneServiceName).size() == 11);
 static_assert(std::string_view(kGoneName).size() == 4);
+
+// Keys of jump-list categories and entries. The kind and the category name
+// share the texts of the metrics' process kind and display name.
+inline constexpr char kJumpKind[] = "type";
+inline constexpr char kJumpGroupName[] = "name";
+inline constexpr char kJumpGroupEntries[] = "items";
+inline constexpr char kJumpPath[] = "path";
+inline constexpr char kJumpProgram[] = "program";
+inline constexpr char kJumpTitle[] = "title";
+inline constexpr char kJumpIconPath[] = "iconPath";
+inline constexpr char kJumpIconIndex[] = "iconIndex";
+inline constexpr char kJumpArguments[] = "args";
+inline constexpr char kJumpDescription[] = "description";
+inline constexpr char kJumpWorkingDirectory[] = "workingDirectory";
+static_assert(std::string_view(kJumpKind) == kGoneType);
+static_assert(std::string_view(kJumpGroupName) == kGoneName);
+static_assert(std::string_view(kJumpGroupEntries).size() == 5);
+static_assert(std::string_view(kJumpPath).size() == 4);
+static_assert(std::string_view(kJumpProgram).size() == 7);
+static_assert(std::string_view(kJumpTitle).size() == 5);
+static_assert(std::string_view(kJumpIconPath).size() == 8);
+static_assert(std::string_view(kJumpIconIndex).size() == 9);
+static_assert(std::string_view(kJumpArguments).size() == 4);
+static_assert(std::string_view(kJumpDescription).size() == 11);
+static_assert(std::string_view(kJumpWorkingDirectory).size() == 16);
+
+// Kinds of entries and categories, as scripts name them.
+inline constexpr char kJumpEntryFile[] = "file";
+inline constexpr char kJumpEntrySeparator[] = "separator";
+inline constexpr char kJumpEntryTask[] = "task";
+inline constexpr char kJumpGroupCustom[] = "custom";
+inline constexpr char kJumpGroupFrequent[] = "frequent";
+inline constexpr char kJumpGroupRecent[] = "recent";
+inline constexpr char kJumpGroupTasks[] = "tasks";
+
+// The jump-list settings.
+inline constexpr char kJumpMinItems[] = "minItems";
+inline constexpr char kJumpRemovedItems[] = "removedItems";
+static_assert(std::string_view(kJumpMinItems).size() == 8);
+static_assert(std::string_view(kJumpRemovedItems).size() == 12);
+
+// Results of setting the jump list.
+inline constexpr char kJumpResultOk[] = "ok";
+inline constexpr char kJumpResultArgumentError[] = "argumentError";
+inline constexpr char kJumpResultError[] = "error";
+inline constexpr char kJumpResultSeparatorError[] = "invalidSeparatorError";
+inline constexpr char kJumpResultFileTypeError[] = "fileTypeRegistrationError";
+inline constexpr char kJumpResultAccessDeniedError[] =
+    "customCategoryAccessDeniedError";
+static_assert(std::string_view(kJumpResultSeparatorError).size() == 21);
+static_assert(
+    std::string_view(kJumpResultSeparatorError).ends_with("torError"));
+static_assert(std::string_view(kJumpResultFileTypeError).size() == 25);
+static_assert(std::string_view(kJumpResultAccessDeniedError).size() <= 34);
+
+inline constexpr char kJumpListArgumentError[] =
+    "Argument must be null or an array of categories";
+inline constexpr char kJumpListBeginFailedLog[] =
+    "Failed to begin the jump list settings";
+inline constexpr char kJumpListCommitFailedLog[] =
+    "Failed to commit changes to custom jump list.";
+static_assert(std::string_view(kJumpListArgumentError).size() == 47);
+static_assert(std::string_view(kJumpListBeginFailedLog).size() == 38);
+static_assert(std::string_view(kJumpListCommitFailedLog).size() == 45);
 
 // The default application user-model id; "$1" stands for the executable's
 // product name.

@@ -13,6 +13,7 @@
 #include "platform/base/functional/bind.h"
 #include "platform/base/json/json_writer.h"
 #include "platform/base/location.h"
+#include "platform/base/logging.h"
 #include "platform/base/path_service.h"
 #include "platform/base/strings/utf_string_conversions.h"
 #include "platform/base/task/single_thread_task_runner.h"
@@ -33,6 +34,7 @@
 #include "src/api/app/app_identity.h"
 #include "src/api/app/app_names.h"
 #include "src/api/app/app_paths.h"
+#include "src/api/app/jump_list.h"
 #include "src/api/app/process_metrics_record.h"
 #include "src/app/app_path_provider.h"
 #include "src/app/app_switches.h"
@@ -124,6 +126,65 @@ void SetUserAgentFallback(const std::string& user_agent) {
 std::string GetLocale() {
   return g_browser_process ? g_browser_process->GetApplicationLocale()
                            : std::string();
+}
+
+v8::Local<v8::Value> GetJumpListSettings(v8::Isolate* isolate) {
+  int min_slots = 10;
+  std::vector<JumpEntry> removed;
+  TaskbarJumpList jump_list(GetProcessAppId());
+  if (jump_list.Begin(&min_slots, &removed)) {
+    // Reading leaves the shell's list as it was.
+    jump_list.Abort();
+  } else {
+    LOG(ERROR) << app_names::kJumpListBeginFailedLog;
+  }
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  v8::Local<v8::Object> settings = v8::Object::New(isolate);
+  v8::Local<v8::Value> removed_value =
+      ConvertJumpEntryListToV8(isolate, removed);
+  if (removed_value.IsEmpty() ||
+      !settings
+           ->CreateDataProperty(
+               context, gin::StringToV8(isolate, app_names::kJumpMinItems),
+               v8::Integer::New(isolate, min_slots))
+           .FromMaybe(false) ||
+      !settings
+           ->CreateDataProperty(
+               context, gin::StringToV8(isolate, app_names::kJumpRemovedItems),
+               removed_value)
+           .FromMaybe(false)) {
+    return {};
+  }
+  return settings;
+}
+
+JumpListResult WriteJumpList(v8::Local<v8::Value> value, gin::Arguments* args) {
+  TaskbarJumpList jump_list(GetProcessAppId());
+  if (value->IsNull()) {
+    return jump_list.Delete() ? JumpListResult::kSuccess
+                              : JumpListResult::kGenericError;
+  }
+  std::vector<JumpEntryGroup> groups;
+  if (!ConvertToJumpEntryGroupList(args->isolate(), value, &groups)) {
+    args->ThrowTypeError(app_names::kJumpListArgumentError);
+    return JumpListResult::kArgumentError;
+  }
+  if (!jump_list.Begin()) {
+    return JumpListResult::kGenericError;
+  }
+  JumpListResult result = jump_list.AppendGroups(groups);
+  if (!jump_list.Commit()) {
+    LOG(ERROR) << app_names::kJumpListCommitFailedLog;
+    if (result == JumpListResult::kSuccess) {
+      result = JumpListResult::kGenericError;
+    }
+  }
+  return result;
+}
+
+v8::Local<v8::Value> SetJumpList(v8::Local<v8::Value> value,
+                                 gin::Arguments* args) {
+  return ConvertJumpListResultToV8(args->isolate(), WriteJumpList(value, args));
 }
 
 bool IsPackaged() {
@@ -260,6 +321,10 @@ gin::ObjectTemplateBuilder AppWrapper::MakeTemplateBuilder(
                  CreateMethodTemplate(isolate, &WhenReady))
       .SetMethod(app_names::kSetAppUserModelId,
                  CreateMethodTemplate(isolate, &SetAppUserModelId))
+      .SetMethod(app_names::kGetJumpListSettings,
+                 CreateMethodTemplate(isolate, &GetJumpListSettings))
+      .SetMethod(app_names::kSetJumpList,
+                 CreateMethodTemplate(isolate, &SetJumpList))
       .SetProperty(app_names::kIsPackaged,
                    CreateMethodTemplate(isolate, &IsPackaged))
       .SetMethod(

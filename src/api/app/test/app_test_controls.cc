@@ -20,6 +20,8 @@
 #include "platform/content/public/browser/gpu_data_manager.h"
 #include "platform/content/public/browser/tracing_controller.h"
 #include "platform/win/app_user_model_id.h"
+#include "platform/win/custom_destination_list.h"
+#include "src/api/app/app_identity.h"
 #include "src/api/app/app_wrapper.h"
 #include "src/api/app/modules/auto_updater_module.h"
 #include "src/app/app_crash_reporter_client.h"
@@ -199,6 +201,54 @@ bool ReportUpdate(const std::string& what) {
   return true;
 }
 
+void FailNextShellCall(const std::string& call, double result) {
+  JumpListShellForTesting::FailNextCall(
+      call, static_cast<HRESULT>(static_cast<uint32_t>(result)));
+}
+
+// Each removed destination: a file item when `is_file`, else a link; an
+// empty path stands for one that cannot be read.
+void SetRemovedDestinations(const std::vector<std::u16string>& paths,
+                            const std::vector<bool>& is_file) {
+  std::vector<ShellObject> removed;
+  for (size_t i = 0; i < paths.size() && i < is_file.size(); ++i) {
+    ShellObject object;
+    object.kind =
+        is_file[i] ? ShellObject::Kind::kItem : ShellObject::Kind::kLink;
+    object.path = paths[i];
+    object.title = u"Removed";
+    removed.push_back(object);
+  }
+  JumpListShellForTesting::SetRemovedDestinations(std::move(removed));
+}
+
+// The process's committed jump list, one line per category: its name, then
+// each object as "separator", its title (a link) or its path (a file).
+// None when the list was deleted or never committed.
+std::vector<std::string> CommittedJumpList() {
+  const auto& lists = JumpListShellForTesting::Lists();
+  auto found = lists.find(GetProcessAppId());
+  if (found == lists.end()) {
+    return {};
+  }
+  std::vector<std::string> lines = {"list"};
+  for (const JumpListCategory& category : found->second) {
+    std::string line = category.name + ":";
+    for (const ShellObject& object : category.objects) {
+      line += " ";
+      if (object.separator) {
+        line += "separator";
+      } else if (object.kind == ShellObject::Kind::kItem) {
+        line += base::UTF16ToUTF8(object.path);
+      } else {
+        line += base::UTF16ToUTF8(object.title);
+      }
+    }
+    lines.push_back(line);
+  }
+  return lines;
+}
+
 void FillTestControls(v8::Isolate* isolate,
                       v8::Local<v8::Context> /*context*/,
                       v8::Local<v8::Object> exports) {
@@ -219,6 +269,10 @@ void FillTestControls(v8::Isolate* isolate,
   SetExportMethod(isolate, exports, "openTestWindows", &OpenTestWindows);
   SetExportMethod(isolate, exports, "windowCount", &WindowCount);
   SetExportMethod(isolate, exports, "reportUpdate", &ReportUpdate);
+  SetExportMethod(isolate, exports, "failNextShellCall", &FailNextShellCall);
+  SetExportMethod(isolate, exports, "setRemovedDestinations",
+                  &SetRemovedDestinations);
+  SetExportMethod(isolate, exports, "committedJumpList", &CommittedJumpList);
   SetExportMethod(isolate, exports, "commandLineArgv", &CommandLineArgv);
   SetExportMethod(isolate, exports, "setPlatformAccessibilityMode",
                   &SetPlatformAccessibilityMode);

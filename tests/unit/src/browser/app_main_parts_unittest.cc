@@ -99,6 +99,7 @@ TEST_F(BrowserProcessTest, ModuleChecksPass) {
       {"crash_reporter", 9},
       {"content_tracing", 10},
       {"auto_updater", 7},
+      {"jump_list", 14},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.app);
