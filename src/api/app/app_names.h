@@ -63,6 +63,7 @@ inline constexpr char kIsHardwareAccelerationEnabled[] =
     "isHardwareAccelerationEnabled";
 inline constexpr char kDisableDomainBlockingFor3DAPIs[] =
     "disableDomainBlockingFor3DAPIs";
+inline constexpr char kGetAppMetrics[] = "getAppMetrics";
 inline constexpr char kGetGpuFeatureStatus[] = "getGPUFeatureStatus";
 inline constexpr char kGetGpuInfo[] = "getGPUInfo";
 inline constexpr char kRunningUnderArm64Translation[] =
@@ -100,6 +101,7 @@ static_assert(LengthIn(kSetAccessibilitySupportEnabled, 24, 31));
 static_assert(LengthIn(kDisableHardwareAcceleration, 24, 31));
 static_assert(LengthIn(kIsHardwareAccelerationEnabled, 24, 31));
 static_assert(LengthIn(kDisableDomainBlockingFor3DAPIs, 24, 31));
+static_assert(LengthIn(kGetAppMetrics, 8, 15));
 static_assert(LengthIn(kGetGpuFeatureStatus, 16, 23));
 static_assert(LengthIn(kGetGpuInfo, 8, 15));
 static_assert(LengthIn(kRunningUnderArm64Translation, 24, 31));
@@ -215,6 +217,33 @@ static_assert(std::string_view(kGoneReason).size() == 6);
 static_assert(std::string_view(kGoneExitCode).size() == 8);
 static_assert(std::string_view(kGoneServiceName).size() == 11);
 static_assert(std::string_view(kGoneName).size() == 4);
+
+// Properties of a process's metrics, in this order; the service name and
+// the name are left out when empty.
+inline constexpr char kMetricsCpu[] = "cpu";
+inline constexpr char kMetricsPid[] = "pid";
+inline constexpr char kMetricsCreationTime[] = "creationTime";
+inline constexpr char kMetricsMemory[] = "memory";
+inline constexpr char kMetricsIntegrityLevel[] = "integrityLevel";
+inline constexpr char kMetricsSandboxed[] = "sandboxed";
+inline constexpr char kCpuCumulativeUsage[] = "cumulativeCPUUsage";
+inline constexpr char kCpuPercentUsage[] = "percentCPUUsage";
+inline constexpr char kCpuIdleWakeups[] = "idleWakeupsPerSecond";
+inline constexpr char kMemoryWorkingSetSize[] = "workingSetSize";
+inline constexpr char kMemoryPeakWorkingSetSize[] = "peakWorkingSetSize";
+inline constexpr char kMemoryPrivateBytes[] = "privateBytes";
+static_assert(std::string_view(kMetricsCpu).size() == 3);
+static_assert(std::string_view(kMetricsPid).size() == 3);
+static_assert(std::string_view(kMetricsCreationTime).size() == 12);
+static_assert(std::string_view(kMetricsMemory).size() == 6);
+static_assert(std::string_view(kMetricsIntegrityLevel).size() == 14);
+static_assert(std::string_view(kMetricsSandboxed).size() == 9);
+static_assert(std::string_view(kCpuCumulativeUsage).size() == 18);
+static_assert(std::string_view(kCpuPercentUsage).size() == 15);
+static_assert(std::string_view(kCpuIdleWakeups).size() == 20);
+static_assert(std::string_view(kMemoryWorkingSetSize).size() == 14);
+static_assert(std::string_view(kMemoryPeakWorkingSetSize).size() == 18);
+static_assert(std::string_view(kMemoryPrivateBytes).size() == 12);
 
 // Keys of jump-list categories and entries. The kind and the category name
 // share the texts of the metrics' process kind and display name.

@@ -5,6 +5,7 @@
 #include <v8.h>
 
 #include <algorithm>
+#include <tuple>
 
 #include "platform/base/base_paths.h"
 #include "platform/base/check.h"
@@ -34,6 +35,7 @@
 #include "src/api/app/app_identity.h"
 #include "src/api/app/app_names.h"
 #include "src/api/app/app_paths.h"
+#include "src/api/app/gpu_info_collector.h"
 #include "src/api/app/jump_list.h"
 #include "src/api/app/process_metrics_record.h"
 #include "src/app/app_path_provider.h"
@@ -42,6 +44,7 @@
 #include "src/bridge/invoke_js_method.h"
 #include "src/bridge/isolate_host.h"
 #include "src/bridge/method_binding.h"
+#include "src/bridge/pending_promise.h"
 #include "src/bridge/script_dictionary.h"
 #include "src/browser/app_browser_client.h"
 #include "src/browser/app_browser_process.h"
@@ -187,6 +190,44 @@ v8::Local<v8::Value> SetJumpList(v8::Local<v8::Value> value,
   return ConvertJumpListResultToV8(args->isolate(), WriteJumpList(value, args));
 }
 
+v8::Local<v8::Value> GetGpuFeatureStatus(v8::Isolate* isolate) {
+  return DictToV8(isolate,
+                  content::GpuDataManager::GetInstance()->GetFeatureStatus());
+}
+
+v8::Local<v8::Promise> GetGpuInfo(v8::Isolate* isolate,
+                                  const std::string& info_type) {
+  PendingPromise promise(isolate);
+  v8::Local<v8::Promise> result = promise.PromiseObject();
+  if (info_type != app_names::kGpuInfoComplete &&
+      info_type != app_names::kGpuInfoBasic) {
+    std::ignore = promise.RejectWithErrorText(app_names::kGpuInfoTypeError);
+    return result;
+  }
+  std::string reason;
+  if (!content::GpuDataManager::GetInstance()->GpuAccessAllowed(&reason)) {
+    std::ignore =
+        promise.RejectWithErrorText(app_names::kGpuAccessDeniedPrefix + reason);
+    return result;
+  }
+  GpuInfoCollector* collector = GpuInfoCollector::GetInstance();
+  if (info_type == app_names::kGpuInfoComplete) {
+    collector->RequestCompleteInfo(std::move(promise));
+  } else {
+    collector->ResolveWithInfo(std::move(promise));
+  }
+  return result;
+}
+
+// Whether this x64 process runs translated on an ARM64 machine.
+bool IsRunningUnderArm64Translation() {
+  uint16_t process_machine = 0;
+  uint16_t native_machine = 0;
+  return IsWow64Process2(GetCurrentProcess(), &process_machine,
+                         &native_machine) &&
+         native_machine == IMAGE_FILE_MACHINE_ARM64;
+}
+
 bool IsPackaged() {
   return RunsFromPackagedBuild();
 }
@@ -255,6 +296,82 @@ constexpr uint32_t kCompleteAccessibility = 15;
 uint32_t AccessibilityMode() {
   return content::BrowserAccessibilityState::GetInstance()
       ->GetAccessibilityMode();
+}
+
+// One process's metrics object; empty when a property cannot be set.
+v8::Local<v8::Object> ProcessMetricsToV8(v8::Isolate* isolate,
+                                         v8::Local<v8::Context> context,
+                                         ProcessStatsRecord* record) {
+  auto set = [&](v8::Local<v8::Object> object, const char* key,
+                 v8::Local<v8::Value> value) {
+    return object
+        ->CreateDataProperty(context, gin::StringToV8(isolate, key), value)
+        .FromMaybe(false);
+  };
+  auto number = [&](double value) { return v8::Number::New(isolate, value); };
+  v8::Local<v8::Object> cpu = v8::Object::New(isolate);
+  double usage = 0;
+  base::ProcessMetrics* process_metrics = record->metrics();
+  std::optional<base::TimeDelta> cpu_time;
+  if (process_metrics) {
+    cpu_time = process_metrics->GetCumulativeCPUUsage();
+  }
+  bool ok = true;
+  if (cpu_time) {
+    // In seconds, as the process object's own figures.
+    ok = set(cpu, app_names::kCpuCumulativeUsage,
+             number(cpu_time->InSecondsF()));
+    usage = process_metrics->GetPlatformIndependentCPUUsage();
+  }
+  const long processors = std::max(1L, sysconf(_SC_NPROCESSORS_ONLN));
+  ok = ok &&
+       set(cpu, app_names::kCpuPercentUsage,
+           number(usage / static_cast<double>(processors))) &&
+       set(cpu, app_names::kCpuIdleWakeups, v8::Integer::New(isolate, 0));
+
+  v8::Local<v8::Object> metrics = v8::Object::New(isolate);
+  base::Time created =
+      process_metrics ? process_metrics->GetCreationTime() : base::Time();
+  ok =
+      ok && set(metrics, app_names::kMetricsCpu, cpu) &&
+      set(metrics, app_names::kMetricsPid,
+          v8::Integer::NewFromUnsigned(isolate, record->GetProcessId())) &&
+      set(metrics, app_names::kGoneType,
+          gin::StringToV8(
+              isolate, content::GetProcessTypeNameInEnglish(record->kind()))) &&
+      set(metrics, app_names::kMetricsCreationTime,
+          number(created.is_null() ? 0
+                                   : created.InMillisecondsFSinceUnixEpoch()));
+  if (ok && !record->service_name().empty()) {
+    ok = set(metrics, app_names::kGoneServiceName,
+             gin::StringToV8(isolate, record->service_name()));
+  }
+  if (ok && !record->display_name().empty()) {
+    ok = set(metrics, app_names::kGoneName,
+             gin::StringToV8(isolate, record->display_name()));
+  }
+  ProcessMemory memory = record->QueryMemory();
+  v8::Local<v8::Object> memory_object = v8::Object::New(isolate);
+  auto kilobytes = [&](uint64_t bytes) {
+    return number(static_cast<double>(bytes >> 10));
+  };
+  IntegrityLevel level = record->QueryIntegrityLevel();
+  ok = ok &&
+       set(memory_object, app_names::kMemoryWorkingSetSize,
+           kilobytes(memory.working_set_size)) &&
+       set(memory_object, app_names::kMemoryPeakWorkingSetSize,
+           kilobytes(memory.peak_working_set_size)) &&
+       set(memory_object, app_names::kMemoryPrivateBytes,
+           kilobytes(memory.private_bytes)) &&
+       set(metrics, app_names::kMetricsMemory, memory_object) &&
+       set(metrics, app_names::kMetricsIntegrityLevel,
+           ConvertIntegrityLevelToV8(isolate, level)) &&
+       set(metrics, app_names::kMetricsSandboxed,
+           v8::Boolean::New(isolate, IsLowIntegrityLevel(level)));
+  if (!ok) {
+    return {};
+  }
+  return metrics;
 }
 
 // Opens `pid` for the record to duplicate; the current process for 0.
@@ -388,6 +505,16 @@ gin::ObjectTemplateBuilder AppWrapper::MakeTemplateBuilder(
           app_names::kDisableDomainBlockingFor3DAPIs,
           CreateMethodTemplate(
               isolate, &AppWrapper::DisableDomainBlockingFor3DAPIs, options))
+      .SetMethod(
+          app_names::kGetAppMetrics,
+          CreateMethodTemplate(isolate, &AppWrapper::GetAppMetrics, options))
+      .SetMethod(app_names::kGetGpuFeatureStatus,
+                 CreateMethodTemplate(isolate, &GetGpuFeatureStatus))
+      .SetMethod(app_names::kGetGpuInfo,
+                 CreateMethodTemplate(isolate, &GetGpuInfo))
+      .SetProperty(
+          app_names::kRunningUnderArm64Translation,
+          CreateMethodTemplate(isolate, &IsRunningUnderArm64Translation))
       .SetProperty(app_names::kUserAgentFallback,
                    CreateMethodTemplate(isolate, &GetUserAgentFallback),
                    CreateMethodTemplate(isolate, &SetUserAgentFallback))
@@ -876,6 +1003,21 @@ void AppWrapper::EnableSandbox(gin::Arguments* args) {
     command_line->InitFromArgv(argv);
   }
   command_line->AppendSwitch(switches::kEnableSandbox);
+}
+
+v8::Local<v8::Value> AppWrapper::GetAppMetrics(v8::Isolate* isolate) {
+  v8::EscapableHandleScope scope(isolate);
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  std::vector<v8::Local<v8::Value>> result;
+  for (ProcessEntry& entry : processes_) {
+    v8::Local<v8::Object> metrics =
+        ProcessMetricsToV8(isolate, context, entry.second.get());
+    if (metrics.IsEmpty()) {
+      return {};
+    }
+    result.push_back(metrics);
+  }
+  return scope.Escape(v8::Array::New(isolate, result.data(), result.size()));
 }
 
 }  // namespace vireo

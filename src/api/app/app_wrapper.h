@@ -157,6 +157,9 @@ class AppWrapper : public AppBrowserClientDelegate,
                                        gin::Arguments* args);
   void SetAccessibilitySupportEnabled(bool enabled, gin::Arguments* args);
 
+  // One metrics object per tracked process, the browser's first.
+  v8::Local<v8::Value> GetAppMetrics(v8::Isolate* isolate);
+
   // GPU and sandbox switches, before ready.
   void DisableHardwareAcceleration(gin::Arguments* args);
   bool IsHardwareAccelerationEnabled();

@@ -76,7 +76,46 @@ app.on('accessibility-support-changed', (event, enabled) => {
 
 app.whenReady().then(() => setTimeout(afterReady, 0));
 
-function afterReady() {
+const rejection = (promise) => promise.then(() => null, (e) => e.message);
+
+async function checkGpuAndMetrics() {
+  const metrics = app.getAppMetrics();
+  check('metrics', metrics[0].pid === process.pid &&
+    metrics[0].type === 'Browser' && same(Object.keys(metrics[0]),
+    ['cpu', 'pid', 'type', 'creationTime', 'memory', 'integrityLevel',
+      'sandboxed']) && same(Object.keys(metrics[0].cpu),
+    ['cumulativeCPUUsage', 'percentCPUUsage', 'idleWakeupsPerSecond']) &&
+    metrics[0].creationTime <= Date.now() && metrics[0].creationTime > 0 &&
+    metrics[0].memory.workingSetSize > 0);
+  controls.notifyChildProcess('launched', 6, 7, process.pid, 'network',
+    'Network Service', 0, 0);
+  const child = app.getAppMetrics()[1];
+  controls.notifyChildProcess('disconnected', 6, 7, 0, '', '', 0, 0);
+  check('metrics-child', child.serviceName === 'network' &&
+    child.name === 'Network Service' && app.getAppMetrics().length === 1);
+
+  check('gpu-features', app.getGPUFeatureStatus().gpu_compositing ===
+    'disabled_software');
+  check('gpu-info-type', await rejection(app.getGPUInfo('')) ===
+    "Invalid info type. Use 'complete' or 'basic'");
+  const basic = await app.getGPUInfo('basic');
+  check('gpu-basic', basic.gpuDevice.vendorString === 'Software' &&
+    !('glRenderer' in basic && basic.glRenderer !== ''));
+  const [first, second] = await Promise.all([app.getGPUInfo('complete'),
+    app.getGPUInfo('complete')]);
+  check('gpu-complete', same(first, second) && first !== second &&
+    first.glRenderer !== '');
+  controls.setGpuAccess(false, 'blocked by test');
+  check('gpu-denied', await rejection(app.getGPUInfo('basic')) ===
+    'GPU access not allowed. Reason: blocked by test');
+  controls.setGpuAccess(true, '');
+  // Read-only: assigning leaves it as it was.
+  app.runningUnderARM64Translation = true;
+  check('arm64', app.runningUnderARM64Translation === false);
+}
+
+async function afterReady() {
+  await checkGpuAndMetrics();
   // The record made after the switches were asked for has them.
   check('gpu-applied', same(controls.gpuState(), [false, false, true]) &&
     app.isHardwareAccelerationEnabled() === false);

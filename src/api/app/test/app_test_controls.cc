@@ -249,6 +249,16 @@ std::vector<std::string> CommittedJumpList() {
   return lines;
 }
 
+void SetGpuAccess(bool allowed, const std::string& reason) {
+  content::GpuDataManager::GetInstance()->SetGpuAccessForTesting(allowed,
+                                                                 reason);
+}
+
+void SetAnswerCompleteGpuRequests(bool answer) {
+  content::GpuDataManager::GetInstance()->SetAnswerCompleteRequestsForTesting(
+      answer);
+}
+
 void FillTestControls(v8::Isolate* isolate,
                       v8::Local<v8::Context> /*context*/,
                       v8::Local<v8::Object> exports) {
@@ -259,6 +269,9 @@ void FillTestControls(v8::Isolate* isolate,
   SetExportMethod(isolate, exports, "getExplicitAppUserModelId",
                   &GetExplicitAppUserModelId);
   SetExportMethod(isolate, exports, "gpuState", &GpuState);
+  SetExportMethod(isolate, exports, "setGpuAccess", &SetGpuAccess);
+  SetExportMethod(isolate, exports, "setAnswerCompleteGpuRequests",
+                  &SetAnswerCompleteGpuRequests);
   SetExportMethod(isolate, exports, "journalEntries", &JournalEntries);
   SetExportMethod(isolate, exports, "crashUploadSettings",
                   &CrashUploadSettings);
