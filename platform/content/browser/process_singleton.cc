@@ -267,9 +267,10 @@ bool ProcessSingleton::Create() {
   if (listen_fd >= 0) {
     // A socket left by an instance that died holding the lock.
     unlink(address.sun_path);
+    // Only this user may hand over to the instance.
     ok = bind(listen_fd, reinterpret_cast<sockaddr*>(&address),
               sizeof(address)) == 0 &&
-         listen(listen_fd, 16) == 0;
+         chmod(address.sun_path, 0600) == 0 && listen(listen_fd, 16) == 0;
   }
   if (dir_fd >= 0) {
     close(dir_fd);
