@@ -1,7 +1,6 @@
 #include "src/bridge/node_runtime_host.h"
 
 #include <array>
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 
@@ -11,6 +10,7 @@
 #include "platform/base/logging.h"
 #include "platform/win/error_mode.h"
 #include "src/api/app/app_module.h"
+#include "src/api/app/app_paths.h"
 #include "src/api/app/modules/auto_updater_module.h"
 #include "src/api/app/modules/content_tracing_module.h"
 #include "src/api/app/modules/crash_reporter_module.h"
@@ -20,7 +20,6 @@
 #include "src/bridge/process_type_flags.h"
 #include "src/browser/build_flags.h"
 #include "src/common/env_vars.h"
-#include "src/common/product_info.h"
 
 namespace vireo {
 
@@ -51,16 +50,9 @@ void RegisterModules(const std::array<ModuleRegistration, N>& modules) {
   }
 }
 
-// A packaged application is any executable not under the runtime's default
-// name.
 AppPackaging GetAppPackaging() {
-  std::string name =
-      base::CommandLine::ForCurrentProcess()->GetProgram().BaseName().value();
-  for (char& c : name) {
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  }
-  return name == kProductNameLowerCase ? AppPackaging::kUnpackaged
-                                       : AppPackaging::kPackaged;
+  return RunsFromPackagedBuild() ? AppPackaging::kPackaged
+                                 : AppPackaging::kUnpackaged;
 }
 
 // Leaves in the environment only the Node variables this build accepts.
