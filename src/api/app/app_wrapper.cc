@@ -5,6 +5,7 @@
 #include <v8.h>
 
 #include <algorithm>
+#include <optional>
 #include <tuple>
 
 #include "platform/base/base_paths.h"
@@ -235,15 +236,15 @@ bool IsPackaged() {
 // Has no effect on this platform.
 void SetActivityType(const std::string& /*type*/) {}
 
-// The bytes of `value` as the structured clone writes them; empty when it
+// The bytes of `value` as the structured clone writes them; none when it
 // cannot be cloned (the serializer's exception is then pending).
-std::vector<uint8_t> SerializeValue(v8::Isolate* isolate,
-                                    v8::Local<v8::Value> value) {
+std::optional<std::vector<uint8_t>> SerializeValue(v8::Isolate* isolate,
+                                                   v8::Local<v8::Value> value) {
   v8::ValueSerializer serializer(isolate);
   serializer.WriteHeader();
   if (!serializer.WriteValue(isolate->GetCurrentContext(), value)
            .FromMaybe(false)) {
-    return {};
+    return std::nullopt;
   }
   std::pair<uint8_t*, size_t> buffer = serializer.Release();
   std::vector<uint8_t> bytes(buffer.first, buffer.first + buffer.second);
@@ -804,7 +805,13 @@ bool AppWrapper::RequestSingleInstanceLock(gin::Arguments* args) {
   std::vector<uint8_t> data;
   v8::Local<v8::Value> value;
   if (args->GetNext(&value)) {
-    data = SerializeValue(args->isolate(), value);
+    std::optional<std::vector<uint8_t>> bytes =
+        SerializeValue(args->isolate(), value);
+    if (!bytes) {
+      // The clone's error goes to the script, which holds no lock then.
+      return false;
+    }
+    data = std::move(*bytes);
   }
   single_instance_lock_ = std::make_unique<content::ProcessSingleton>(
       AppLifecycle::GetAppName(), user_data, std::move(data),

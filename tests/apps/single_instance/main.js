@@ -12,9 +12,16 @@ if (role === 'second') {
     app.hasSingleInstanceLock());
   app.quit();
 } else if (role === 'third') {
+  // Data that cannot be cloned throws, and takes no lock.
+  let threw = false;
+  try {
+    app.requestSingleInstanceLock({ f() {} });
+  } catch {
+    threw = !app.hasSingleInstanceLock();
+  }
   const locked = app.requestSingleInstanceLock();
   app.releaseSingleInstanceLock();
-  console.log('third', locked, app.hasSingleInstanceLock());
+  console.log('third', threw, locked, app.hasSingleInstanceLock());
   app.quit();
 } else {
   // A second request while the lock is held answers true at once.

@@ -135,7 +135,7 @@ TEST_F(BrowserProcessTest, SecondInstanceHandsOverToTheFirst) {
   test::ChildResult third =
       test::RunChild({test::VireoExecutable(), app, user_data, "third"});
   EXPECT_EQ(third.exit_code, 0) << third.err;
-  EXPECT_EQ(third.out, "third true false\n");
+  EXPECT_EQ(third.out, "third true true false\n");
 }
 
 TEST_F(BrowserProcessTest, RelaunchStartsTheApplicationAfterItExits) {
