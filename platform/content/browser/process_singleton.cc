@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <mutex>
 #include <string_view>
 #include <thread>
 #include <utility>
@@ -137,7 +138,8 @@ void SleepBriefly() {
 }  // namespace
 
 // Accepts later instances on the listening socket and posts each complete
-// hand-over to the UI thread. Its thread ends when the socket is shut down.
+// hand-over to the UI thread, one connection at a time. Its thread ends when
+// the socket is shut down; a connection it is still reading is cut then.
 class ProcessSingleton::Listener {
  public:
   Listener(int listen_fd,
@@ -149,6 +151,14 @@ class ProcessSingleton::Listener {
         thread_([this] { Run(); }) {}
 
   ~Listener() {
+    {
+      // A client that is slow to send must not hold up the owner.
+      std::lock_guard<std::mutex> guard(client_lock_);
+      stopping_ = true;
+      if (client_fd_ >= 0) {
+        shutdown(client_fd_, SHUT_RDWR);
+      }
+    }
     shutdown(listen_fd_, SHUT_RDWR);
     thread_.join();
     close(listen_fd_);
@@ -165,8 +175,22 @@ class ProcessSingleton::Listener {
         return;
       }
       SetTimeouts(fd);
+      {
+        std::lock_guard<std::mutex> guard(client_lock_);
+        if (stopping_) {
+          close(fd);
+          return;
+        }
+        client_fd_ = fd;
+      }
       ReadHandOver(fd);
     }
+  }
+
+  // The connection is no longer read here: posted on, or closed.
+  void DoneWithClient() {
+    std::lock_guard<std::mutex> guard(client_lock_);
+    client_fd_ = -1;
   }
 
   // Posts the hand-over on `fd`, or closes it when the message is bad.
@@ -196,6 +220,7 @@ class ProcessSingleton::Listener {
     }
     ok = ok && reader.ReadBytes(&cwd) && reader.ReadBytes(&data) &&
          reader.AtEnd();
+    DoneWithClient();
     if (!ok) {
       LOG(WARNING) << "Ignored a malformed single-instance hand-over";
       close(fd);
@@ -211,6 +236,9 @@ class ProcessSingleton::Listener {
   const int listen_fd_;
   scoped_refptr<base::SingleThreadTaskRunner> ui_task_runner_;
   base::WeakPtr<ProcessSingleton> singleton_;
+  std::mutex client_lock_;
+  int client_fd_ = -1;     // Guarded by client_lock_.
+  bool stopping_ = false;  // Guarded by client_lock_.
   std::thread thread_;
 };
 
