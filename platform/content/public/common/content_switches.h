@@ -10,6 +10,8 @@ inline constexpr char kUtilityProcess[] = "utility";
 inline constexpr char kGpuProcess[] = "gpu-process";
 inline constexpr char kPpapiPluginProcess[] = "ppapi";
 inline constexpr char kNoSandbox[] = "no-sandbox";
+// Starts the GPU record with hardware acceleration off.
+inline constexpr char kDisableGpu[] = "disable-gpu";
 inline constexpr char kUserDataDir[] = "user-data-dir";
 inline constexpr char kLang[] = "lang";
 inline constexpr char kEnableFeatures[] = "enable-features";
