@@ -20,6 +20,8 @@
 #include "platform/base/test/task_environment.h"
 #include "platform/base/test/test_timeouts.h"
 #include "platform/content/public/browser/child_process_launcher.h"
+#include "platform/content/public/browser/content_browser_client.h"
+#include "platform/content/public/common/content_client.h"
 #include "platform/content/public/common/content_paths.h"
 #include "platform/content/public/common/content_switches.h"
 #include "platform/mojo/bindings/associated.h"
@@ -135,8 +137,25 @@ class ExitRecorder : public content::ChildProcessLauncher::Client {
   base::RepeatingClosure quit;
 };
 
+// Appends a switch of its own to every child, as the runtime's browser
+// client appends the runtime's.
+class SwitchAppendingClient : public content::ContentBrowserClient {
+ public:
+  void AppendExtraCommandLineSwitches(base::CommandLine* command_line,
+                                      int child_process_id) override {
+    command_line->AppendSwitchASCII("appended-for-child",
+                                    std::to_string(child_process_id));
+  }
+};
+
 class IpcChildProcessTest : public testing::Test {
  protected:
+  IpcChildProcessTest() {
+    content_client_.set_browser_for_testing(&browser_client_);
+    content::SetContentClient(&content_client_);
+  }
+  ~IpcChildProcessTest() override { content::SetContentClient(nullptr); }
+
   void SetUp() override {
     ASSERT_TRUE(base::PathService::Override(
         content::CHILD_PROCESS_EXE, base::FilePath(test::VireoExecutable())));
@@ -180,6 +199,8 @@ class IpcChildProcessTest : public testing::Test {
   }
 
   base::test::TaskEnvironment task_environment_;
+  SwitchAppendingClient browser_client_;
+  content::ContentClient content_client_;
   ExitRecorder exits_;
   std::unique_ptr<content::ChildProcessLauncher> launcher_;
   std::unique_ptr<mojo::AssociatedInterfaceChannel> channel_;
@@ -205,6 +226,10 @@ TEST_F(IpcChildProcessTest, ExchangesEveryMethodBothWays) {
   EXPECT_NE(argv.find("--type=renderer"), std::string::npos) << argv;
   EXPECT_NE(argv.find(std::string("--") + kIpcTestRendererSwitch),
             std::string::npos);
+  EXPECT_NE(argv.find("--appended-for-child=" +
+                      std::to_string(launcher_->child_process_id())),
+            std::string::npos)
+      << argv;
 
   // Browser to renderer.
   to_renderer_->DeliverMessage(true, "d", BytesMessage({'x'}));
