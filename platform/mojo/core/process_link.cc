@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -31,6 +32,7 @@ constexpr size_t kMaxDescriptors = 128;
 constexpr size_t kMessageHeaderSize = 32;
 constexpr size_t kHandleRecordSize = 16;
 constexpr uint32_t kInvalidSlot = 0xFFFFFFFF;
+constexpr int kSocketBufferSize = 4 << 20;
 
 template <typename T>
 void Put(std::vector<uint8_t>* out, size_t offset, T value) {
@@ -44,14 +46,16 @@ T Get(const uint8_t* data, size_t offset) {
   return value;
 }
 
-bool SendAll(int fd, const uint8_t* data, size_t size, std::vector<int> fds) {
-  while (size > 0) {
-    iovec iov{const_cast<uint8_t*>(data), size};
+// Sends the pieces in order, the descriptors with the first bytes.
+bool SendAll(int fd, std::vector<iovec> pieces, const std::vector<int>& fds) {
+  size_t next = 0;
+  bool fds_sent = fds.empty();
+  while (next < pieces.size()) {
     msghdr header{};
-    header.msg_iov = &iov;
-    header.msg_iovlen = 1;
+    header.msg_iov = pieces.data() + next;
+    header.msg_iovlen = pieces.size() - next;
     std::vector<uint8_t> control;
-    if (!fds.empty()) {
+    if (!fds_sent) {
       control.resize(CMSG_SPACE(sizeof(int) * fds.size()));
       header.msg_control = control.data();
       header.msg_controllen = control.size();
@@ -68,10 +72,17 @@ bool SendAll(int fd, const uint8_t* data, size_t size, std::vector<int> fds) {
       }
       return false;
     }
-    // Descriptors go with the first bytes only.
-    fds.clear();
-    data += sent;
-    size -= static_cast<size_t>(sent);
+    fds_sent = true;
+    size_t left = static_cast<size_t>(sent);
+    while (next < pieces.size() && left >= pieces[next].iov_len) {
+      left -= pieces[next].iov_len;
+      ++next;
+    }
+    if (left > 0) {
+      pieces[next].iov_base =
+          static_cast<uint8_t*>(pieces[next].iov_base) + left;
+      pieces[next].iov_len -= left;
+    }
   }
   return true;
 }
@@ -81,7 +92,13 @@ bool SendAll(int fd, const uint8_t* data, size_t size, std::vector<int> fds) {
 ProcessLink::ProcessLink(PlatformHandle socket, bool inviter)
     : socket_(std::move(socket)),
       inviter_(inviter),
-      next_port_(inviter ? 1 : 2) {}
+      next_port_(inviter ? 1 : 2) {
+  // Room for a large message in flight, so that the two sides do not take
+  // turns at every few hundred kilobytes. The system may give less.
+  int size = kSocketBufferSize;
+  setsockopt(socket_.fd(), SOL_SOCKET, SO_SNDBUF, &size, sizeof(size));
+  setsockopt(socket_.fd(), SOL_SOCKET, SO_RCVBUF, &size, sizeof(size));
+}
 
 ProcessLink::~ProcessLink() = default;
 
@@ -164,11 +181,11 @@ void ProcessLink::DrainPort(uint32_t id) {
       std::vector<uint8_t> body;
       std::vector<int> fds;
       std::vector<PlatformHandle> fd_owners;
-      if (!SerializeMessage(std::move(*message), &body, &fds, &fd_owners,
-                            &new_ports)) {
+      if (!SerializeMessage(*message, &body, &fds, &fd_owners, &new_ports)) {
         continue;
       }
-      if (!SendFrame(kFrameMessage, id, body, fds)) {
+      // The payload goes from the message itself, uncopied.
+      if (!SendFrame(kFrameMessage, id, body, fds, message->payload())) {
         break;
       }
     }
@@ -180,7 +197,7 @@ void ProcessLink::DrainPort(uint32_t id) {
       if (reason) {
         body.insert(body.end(), reason->text.begin(), reason->text.end());
       }
-      SendFrame(kFramePortClosed, id, body, {});
+      SendFrame(kFramePortClosed, id, body, {}, {});
       core->SetListener(side, {});
       port->handle.reset();
       std::lock_guard<std::mutex> ports_guard(ports_lock_);
@@ -193,7 +210,7 @@ void ProcessLink::DrainPort(uint32_t id) {
 }
 
 bool ProcessLink::SerializeMessage(
-    Message message,
+    Message& message,
     std::vector<uint8_t>* body,
     std::vector<int>* fds,
     std::vector<PlatformHandle>* fd_owners,
@@ -205,7 +222,7 @@ bool ProcessLink::SerializeMessage(
   }
   const std::vector<uint8_t>& payload = message.payload();
   size_t records = kMessageHeaderSize + kHandleRecordSize * handles.size();
-  body->resize(records + payload.size());
+  body->resize(records);
   Put<uint32_t>(body, 0, message.interface_id());
   Put<uint32_t>(body, 4, message.name());
   Put<uint32_t>(body, 8, message.flags());
@@ -231,41 +248,52 @@ bool ProcessLink::SerializeMessage(
     Put<uint32_t>(body, at + 4, slot);
     Put<uint64_t>(body, at + 8, handle.size);
   }
-  if (!payload.empty()) {
-    std::memcpy(body->data() + records, payload.data(), payload.size());
-  }
   return true;
 }
 
 bool ProcessLink::SendFrame(uint32_t kind,
                             uint32_t port,
                             const std::vector<uint8_t>& body,
-                            const std::vector<int>& fds) {
+                            const std::vector<int>& fds,
+                            const std::vector<uint8_t>& tail) {
   uint8_t header[kFrameHeaderSize];
-  uint32_t fields[4] = {kind, port, static_cast<uint32_t>(body.size()),
+  uint32_t fields[4] = {kind, port,
+                        static_cast<uint32_t>(body.size() + tail.size()),
                         static_cast<uint32_t>(fds.size())};
   std::memcpy(header, fields, sizeof(header));
   std::lock_guard<std::mutex> guard(send_lock_);
-  return SendAll(socket_.fd(), header, sizeof(header), fds) &&
-         SendAll(socket_.fd(), body.data(), body.size(), {});
+  std::vector<iovec> pieces = {{header, sizeof(header)}};
+  if (!body.empty()) {
+    pieces.push_back({const_cast<uint8_t*>(body.data()), body.size()});
+  }
+  if (!tail.empty()) {
+    pieces.push_back({const_cast<uint8_t*>(tail.data()), tail.size()});
+  }
+  return SendAll(socket_.fd(), std::move(pieces), fds);
 }
 
 void ProcessLink::ReadLoop() {
-  std::vector<uint8_t> buffer;
+  // `buffer` only grows; `filled` bytes of it hold what was read, from
+  // `start` on not yet parsed.
+  constexpr size_t kChunk = 256 << 10;
+  std::vector<uint8_t> buffer(kChunk);
+  size_t filled = 0;
   size_t start = 0;
   std::deque<PlatformHandle> fds;
   std::vector<uint8_t> control(CMSG_SPACE(sizeof(int) * kMaxDescriptors));
-  constexpr size_t kChunk = 1 << 20;
   for (;;) {
-    // Parse every whole frame, then read more.
-    while (buffer.size() - start >= kFrameHeaderSize) {
+    size_t wanted = kChunk;
+    while (filled - start >= kFrameHeaderSize) {
       uint32_t fields[4];
       std::memcpy(fields, buffer.data() + start, sizeof(fields));
       if (fields[2] > kMaxFrameBody || fields[3] > kMaxDescriptors) {
         LOG(ERROR) << "peer process sent a malformed frame";
         return CloseAllPorts();
       }
-      if (buffer.size() - start - kFrameHeaderSize < fields[2]) {
+      size_t frame = kFrameHeaderSize + fields[2];
+      if (filled - start < frame) {
+        // Room for the rest of the frame in one read.
+        wanted = std::max(kChunk, frame - (filled - start));
         break;
       }
       if (!HandleFrame(fields[0], fields[1],
@@ -274,16 +302,17 @@ void ProcessLink::ReadLoop() {
         LOG(ERROR) << "peer process broke the framing";
         return CloseAllPorts();
       }
-      start += kFrameHeaderSize + fields[2];
+      start += frame;
     }
     if (start > 0) {
-      buffer.erase(buffer.begin(),
-                   buffer.begin() + static_cast<std::ptrdiff_t>(start));
+      std::memmove(buffer.data(), buffer.data() + start, filled - start);
+      filled -= start;
       start = 0;
     }
-    size_t used = buffer.size();
-    buffer.resize(used + kChunk);
-    iovec iov{buffer.data() + used, kChunk};
+    if (buffer.size() - filled < wanted) {
+      buffer.resize(filled + wanted);
+    }
+    iovec iov{buffer.data() + filled, buffer.size() - filled};
     msghdr header{};
     header.msg_iov = &iov;
     header.msg_iovlen = 1;
@@ -291,13 +320,12 @@ void ProcessLink::ReadLoop() {
     header.msg_controllen = control.size();
     ssize_t got = recvmsg(socket_.fd(), &header, MSG_CMSG_CLOEXEC);
     if (got < 0 && errno == EINTR) {
-      buffer.resize(used);
       continue;
     }
     if (got <= 0) {
       return CloseAllPorts();
     }
-    buffer.resize(used + static_cast<size_t>(got));
+    filled += static_cast<size_t>(got);
     for (cmsghdr* cmsg = CMSG_FIRSTHDR(&header); cmsg;
          cmsg = CMSG_NXTHDR(&header, cmsg)) {
       if (cmsg->cmsg_level == SOL_SOCKET && cmsg->cmsg_type == SCM_RIGHTS) {

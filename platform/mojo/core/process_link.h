@@ -57,15 +57,18 @@ class ProcessLink : public base::RefCountedThreadSafe<ProcessLink> {
   void Listen(uint32_t id, const scoped_refptr<Port>& port);
   void DrainPort(uint32_t id);
 
-  // Sends one frame; false when the socket is gone.
+  // Sends one frame whose body is `body` then `tail`; false when the
+  // socket is gone.
   bool SendFrame(uint32_t kind,
                  uint32_t port,
                  const std::vector<uint8_t>& body,
-                 const std::vector<int>& fds);
-  // The body of a message, its handles turned into ports and descriptors.
-  // Ports made here start draining only after the frame has gone.
+                 const std::vector<int>& fds,
+                 const std::vector<uint8_t>& tail);
+  // The head of a message's body (its header and handle records; the
+  // payload follows), its handles turned into ports and descriptors. Ports
+  // made here start draining only after the frame has gone.
   bool SerializeMessage(
-      Message message,
+      Message& message,
       std::vector<uint8_t>* body,
       std::vector<int>* fds,
       std::vector<PlatformHandle>* fd_owners,
