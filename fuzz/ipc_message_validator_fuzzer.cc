@@ -82,8 +82,7 @@ void Deliver(Main* main, const mojo::InterfaceSpec& spec, mojo::Message m) {
   mojo::MessagePipe pipe;
   auto router = base::MakeRefCounted<mojo::Router>(std::move(pipe.handle1));
   {
-    mojo::EndpointClient client(router, mojo::kPrimaryInterfaceId, spec,
-                                &stub);
+    mojo::EndpointClient client(router, mojo::kPrimaryInterfaceId, spec, &stub);
     pipe.handle0.core()->Write(pipe.handle0.side(), std::move(m));
     base::RunLoop().RunUntilIdle();
   }
