@@ -284,6 +284,11 @@ void Router::HandleControl(const Message& message) {
     return;
   }
   if (message.name() == kControlBindAssociated) {
+    if (control->id % 2 == next_id_ % 2) {
+      // Ids of this side's numbering are this side's to give.
+      CloseWithReason(std::nullopt);
+      return;
+    }
     if (endpoints_.count(control->id) || pending_ids_.count(control->id) ||
         !associated_binder_) {
       return;

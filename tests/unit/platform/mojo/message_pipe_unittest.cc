@@ -11,6 +11,7 @@
 #include "platform/base/run_loop.h"
 #include "platform/base/test/task_environment.h"
 #include "platform/base/test/test_timeouts.h"
+#include "platform/mojo/bindings/payload.h"
 #include "platform/mojo/bindings/router.h"
 #include "platform/mojo/core/data_pipe.h"
 #include "platform/mojo/core/isolated_connection.h"
@@ -143,6 +144,37 @@ TEST_F(MessagePipeTest, RefusedMessageClosesThePipe) {
   ASSERT_TRUE(base::test::RunLoopWithTimeout(run_loop));
   EXPECT_EQ(endpoint.log, (std::vector<std::string>{"bad", "closed"}));
   EXPECT_TRUE(pipe.handle0.core()->IsPeerClosed(pipe.handle0.side()));
+}
+
+TEST_F(MessagePipeTest, PeerMayNotBindIdsOfThisSidesNumbering) {
+  struct Case {
+    uint32_t id;
+    bool closes;
+  };
+  // End 1's router numbers its own ids evenly; the peer's are odd.
+  const Case kCases[] = {{3, false}, {4, true}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.id);
+    MessagePipe pipe;
+    auto router = base::MakeRefCounted<Router>(std::move(pipe.handle1));
+    std::vector<uint32_t> asked;
+    router->set_associated_binder(
+        base::BindRepeating([](std::vector<uint32_t>* asked, const std::string&,
+                               uint32_t id) { asked->push_back(id); },
+                            &asked));
+    RecordingEndpoint endpoint(router);
+    // The router's own request to bind an associated interface.
+    Message bind(1, 0);
+    bind.set_interface_id(0xFFFFFFFF);
+    PayloadBuilder builder(&bind.payload());
+    size_t params = builder.AllocateStruct(24);
+    builder.Write<uint32_t>(params + 8, c.id);
+    builder.SetPointer(params + 16, builder.WriteString("name"));
+    ASSERT_TRUE(Send(pipe.handle0, std::move(bind)));
+    task_environment_.RunUntilIdle();
+    EXPECT_EQ(pipe.handle0.core()->IsPeerClosed(pipe.handle0.side()), c.closes);
+    EXPECT_EQ(asked.size(), c.closes ? 0u : 1u);
+  }
 }
 
 TEST_F(MessagePipeTest, DataPipeWatcherSeesBytesThenProducerClose) {
