@@ -77,12 +77,15 @@ class Main : public vireo::mojom::RendererToMainIpc,
 };
 
 template <typename Interface>
-void Deliver(Main* main, const mojo::InterfaceSpec& spec, mojo::Message m) {
+void Deliver(Main* main,
+             const mojo::InterfaceDefinition& definition,
+             mojo::Message m) {
   typename Interface::Stub_ stub(main);
   mojo::MessagePipe pipe;
   auto router = base::MakeRefCounted<mojo::Router>(std::move(pipe.handle1));
   {
-    mojo::EndpointClient client(router, mojo::kPrimaryInterfaceId, spec, &stub);
+    mojo::EndpointClient client(router, mojo::kPrimaryInterfaceId, definition,
+                                &stub);
     pipe.handle0.core()->Write(pipe.handle0.side(), std::move(m));
     base::RunLoop().RunUntilIdle();
   }
@@ -97,17 +100,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 4) {
     return 0;
   }
-  const mojo::InterfaceSpec* specs[] = {
-      &vireo::mojom::RendererToMainIpc::Spec_(),
-      &vireo::mojom::WebContentsHelperIpc::Spec_(),
-      &vireo::mojom::SuggestionDriverIpc::Spec_(),
-      &vireo::mojom::RendererSyncRequestIpc::Spec_(),
-      &vireo::mojom::UtilityToMainIpc::Spec_(),
+  const mojo::InterfaceDefinition* definitions[] = {
+      &vireo::mojom::RendererToMainIpc::Definition_(),
+      &vireo::mojom::WebContentsHelperIpc::Definition_(),
+      &vireo::mojom::SuggestionDriverIpc::Definition_(),
+      &vireo::mojom::RendererSyncRequestIpc::Definition_(),
+      &vireo::mojom::UtilityToMainIpc::Definition_(),
   };
-  size_t which = data[0] % std::size(specs);
-  const mojo::InterfaceSpec& spec = *specs[which];
-  mojo::Message message(spec.methods[data[1] % spec.method_count].id,
-                        data[2] & 7);
+  size_t which = data[0] % std::size(definitions);
+  const mojo::InterfaceDefinition& definition = *definitions[which];
+  mojo::Message message(
+      definition.methods[data[1] % definition.method_count].id, data[2] & 7);
   message.set_request_id(1);
   for (int i = 0; i < data[3] % 4; ++i) {
     mojo::MessagePipe pipe;
@@ -115,26 +118,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   message.payload().assign(data + 4, data + size);
   // The validator alone, then the whole road to an implementation.
-  mojo::ValidateMessage(spec, message);
+  mojo::ValidateMessage(definition, message);
   Main main;
   switch (which) {
     case 0:
-      Deliver<vireo::mojom::RendererToMainIpc>(&main, spec, std::move(message));
+      Deliver<vireo::mojom::RendererToMainIpc>(&main, definition,
+                                               std::move(message));
       break;
     case 1:
-      Deliver<vireo::mojom::WebContentsHelperIpc>(&main, spec,
+      Deliver<vireo::mojom::WebContentsHelperIpc>(&main, definition,
                                                   std::move(message));
       break;
     case 2:
-      Deliver<vireo::mojom::SuggestionDriverIpc>(&main, spec,
+      Deliver<vireo::mojom::SuggestionDriverIpc>(&main, definition,
                                                  std::move(message));
       break;
     case 3:
-      Deliver<vireo::mojom::RendererSyncRequestIpc>(&main, spec,
+      Deliver<vireo::mojom::RendererSyncRequestIpc>(&main, definition,
                                                     std::move(message));
       break;
     default:
-      Deliver<vireo::mojom::UtilityToMainIpc>(&main, spec, std::move(message));
+      Deliver<vireo::mojom::UtilityToMainIpc>(&main, definition,
+                                              std::move(message));
       break;
   }
   return 0;

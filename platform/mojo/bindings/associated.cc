@@ -12,15 +12,16 @@ constexpr char kProviderName[] = "mojo.InterfaceProvider";
 constexpr uint32_t kGetInterfaceId =
     HashMethodId("mojo.InterfaceProvider.GetInterface");
 
-constexpr FieldSpec kGetInterfaceFields[] = {
+constexpr FieldDefinition kGetInterfaceFields[] = {
     {8, FieldKind::kString},
     {16, FieldKind::kHandle},
 };
-constexpr StructSpec kGetInterfaceParams{24, kGetInterfaceFields, 2};
-constexpr MethodSpec kProviderMethods[] = {
+constexpr StructDefinition kGetInterfaceParams{24, kGetInterfaceFields, 2};
+constexpr MethodDefinition kProviderMethods[] = {
     {"GetInterface", kGetInterfaceId, 0, &kGetInterfaceParams, nullptr},
 };
-constexpr InterfaceSpec kProviderSpec{kProviderName, kProviderMethods, 1};
+constexpr InterfaceDefinition kProviderDefinition{kProviderName,
+                                                  kProviderMethods, 1};
 
 }  // namespace
 
@@ -30,7 +31,10 @@ class AssociatedInterfaceChannel::Provider : public EndpointClient::Stub {
  public:
   explicit Provider(AssociatedInterfaceChannel* channel)
       : channel_(channel),
-        client_(channel->router_, kPrimaryInterfaceId, kProviderSpec, this) {}
+        client_(channel->router_,
+                kPrimaryInterfaceId,
+                kProviderDefinition,
+                this) {}
 
   void Request(const std::string& name, ScopedMessagePipeHandle pipe) {
     Message message = client_.MakeRequest(kGetInterfaceId, 0);

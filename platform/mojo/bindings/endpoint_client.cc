@@ -59,11 +59,11 @@ void MessageResponder::Send(Message reply) {
 
 EndpointClient::EndpointClient(scoped_refptr<Router> router,
                                uint32_t interface_id,
-                               const InterfaceSpec& spec,
+                               const InterfaceDefinition& definition,
                                Stub* stub)
     : router_(std::move(router)),
       interface_id_(interface_id),
-      spec_(spec),
+      definition_(definition),
       stub_(stub) {
   router_->Attach(interface_id_, this);
 }
@@ -128,7 +128,7 @@ bool EndpointClient::SendSync(Message message, ReplyHandler on_reply) {
   if (!router_->WaitForReply(interface_id_, request_id, &reply)) {
     return false;
   }
-  ValidationResult result = ValidateMessage(spec_, reply);
+  ValidationResult result = ValidateMessage(definition_, reply);
   if (result.error != ValidationError::kNone) {
     Report(reply, result.error, result.method_index, result.field);
     RaiseError();
@@ -178,12 +178,12 @@ bool EndpointClient::AcceptReply(Message* message) {
   auto pending = pending_replies_.find(message->request_id());
   if (pending == pending_replies_.end()) {
     Report(*message, ValidationError::kMessageHeaderMissingRequestId,
-           FindMethod(spec_, message->name()), 0);
+           FindMethod(definition_, message->name()), 0);
     return false;
   }
   ReplyHandler handler = std::move(pending->second);
   pending_replies_.erase(pending);
-  ValidationResult result = ValidateMessage(spec_, *message);
+  ValidationResult result = ValidateMessage(definition_, *message);
   if (result.error != ValidationError::kNone) {
     Report(*message, result.error, result.method_index, result.field);
     return false;
@@ -197,7 +197,7 @@ bool EndpointClient::AcceptReply(Message* message) {
 }
 
 bool EndpointClient::AcceptRequest(Message* message) {
-  ValidationResult result = ValidateMessage(spec_, *message);
+  ValidationResult result = ValidateMessage(definition_, *message);
   if (!stub_ && result.error == ValidationError::kNone) {
     // A remote takes no requests.
     result.error = ValidationError::kMessageHeaderUnknownMethod;
@@ -224,7 +224,7 @@ void EndpointClient::Report(const Message& message,
                             int method_index,
                             size_t field) {
   internal::ReportValidationErrorForMessage(
-      message, error, spec_.name, method_index,
+      message, error, definition_.name, method_index,
       message.has_flag(kMessageIsResponse), field);
 }
 

@@ -59,7 +59,7 @@ class EndpointClient : public Router::Endpoint {
   // `stub` (null for a remote) is not owned and outlives the client.
   EndpointClient(scoped_refptr<Router> router,
                  uint32_t interface_id,
-                 const InterfaceSpec& spec,
+                 const InterfaceDefinition& definition,
                  Stub* stub);
   EndpointClient(const EndpointClient&) = delete;
   EndpointClient& operator=(const EndpointClient&) = delete;
@@ -85,7 +85,7 @@ class EndpointClient : public Router::Endpoint {
   void RaiseError();
 
   Router* router() const { return router_.get(); }
-  const InterfaceSpec& spec() const { return spec_; }
+  const InterfaceDefinition& definition() const { return definition_; }
 
  private:
   // Router::Endpoint:
@@ -101,7 +101,7 @@ class EndpointClient : public Router::Endpoint {
 
   scoped_refptr<Router> router_;
   const uint32_t interface_id_;
-  const InterfaceSpec& spec_;
+  const InterfaceDefinition& definition_;
   Stub* const stub_;
   bool detached_ = false;
   bool encountered_error_ = false;

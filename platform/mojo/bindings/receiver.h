@@ -15,7 +15,7 @@ namespace mojo {
 
 // The implementing side of an interface: hands each request, on the thread
 // that bound it, to `impl` (not owned; outlives the binding). Interface
-// types provide `Spec_()` and a `Stub_` made over the implementation.
+// types provide `Definition_()` and a `Stub_` made over the implementation.
 template <typename Interface>
 class ReceiverBase {
  public:
@@ -50,8 +50,8 @@ class ReceiverBase {
  protected:
   void BindRouter(scoped_refptr<Router> router, uint32_t id) {
     reset();
-    client_ = std::make_unique<EndpointClient>(std::move(router), id,
-                                               Interface::Spec_(), &stub_);
+    client_ = std::make_unique<EndpointClient>(
+        std::move(router), id, Interface::Definition_(), &stub_);
   }
 
   typename Interface::Stub_ stub_;

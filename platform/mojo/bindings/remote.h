@@ -14,7 +14,7 @@
 namespace mojo {
 
 // The calling side of an interface, bound on the calling thread. Interface
-// types provide `Spec_()` and a `Proxy_` made over an `EndpointClient`.
+// types provide `Definition_()` and a `Proxy_` made over an `EndpointClient`.
 // Shared by plain and associated remotes.
 template <typename Interface>
 class RemoteBase {
@@ -57,8 +57,8 @@ class RemoteBase {
  protected:
   void BindRouter(scoped_refptr<Router> router, uint32_t id) {
     reset();
-    client_ = std::make_unique<EndpointClient>(std::move(router), id,
-                                               Interface::Spec_(), nullptr);
+    client_ = std::make_unique<EndpointClient>(
+        std::move(router), id, Interface::Definition_(), nullptr);
     proxy_ = std::make_unique<typename Interface::Proxy_>(client_.get());
   }
 

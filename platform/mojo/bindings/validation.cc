@@ -21,7 +21,7 @@ class Validator {
 
   ValidationResult result() const { return result_; }
 
-  bool Struct(size_t offset, const StructSpec& spec, int depth) {
+  bool Struct(size_t offset, const StructDefinition& definition, int depth) {
     if (depth > kMaxDepth) {
       return Fail(ValidationError::kMaxRecursionDepth);
     }
@@ -30,14 +30,14 @@ class Validator {
     }
     uint32_t size = reader_.Read<uint32_t>(offset);
     uint32_t version = reader_.Read<uint32_t>(offset + 4);
-    if (size != spec.size || version != 0) {
+    if (size != definition.size || version != 0) {
       return Fail(ValidationError::kUnexpectedStructHeader);
     }
     if (!Extend(offset, size)) {
       return false;
     }
-    for (size_t i = 0; i < spec.field_count; ++i) {
-      if (!Field(offset, spec.fields[i], i + 1, depth)) {
+    for (size_t i = 0; i < definition.field_count; ++i) {
+      if (!Field(offset, definition.fields[i], i + 1, depth)) {
         return false;
       }
     }
@@ -94,9 +94,12 @@ class Validator {
     return true;
   }
 
-  bool Field(size_t base, const FieldSpec& spec, size_t number, int depth) {
-    size_t at = base + spec.offset;
-    switch (spec.kind) {
+  bool Field(size_t base,
+             const FieldDefinition& definition,
+             size_t number,
+             int depth) {
+    size_t at = base + definition.offset;
+    switch (definition.kind) {
       case FieldKind::kBool:
       case FieldKind::kUint32:
       case FieldKind::kUint64:
@@ -104,31 +107,31 @@ class Validator {
       case FieldKind::kDouble:
         return true;
       case FieldKind::kEnum:
-        return reader_.Read<uint32_t>(at) < spec.enum_count ||
+        return reader_.Read<uint32_t>(at) < definition.enum_count ||
                Fail(ValidationError::kUnknownEnumValue, number);
       case FieldKind::kHandle:
       case FieldKind::kInterface:
-        return Handle(reader_.Read<uint32_t>(at), spec.nullable, number);
+        return Handle(reader_.Read<uint32_t>(at), definition.nullable, number);
       default:
         break;
     }
     uint64_t relative = reader_.Read<uint64_t>(at);
     if (relative == 0) {
-      return spec.nullable ||
+      return definition.nullable ||
              Fail(ValidationError::kUnexpectedNullPointer, number);
     }
     if (relative > payload_.size() || at + relative >= payload_.size()) {
       return Fail(ValidationError::kIllegalPointer, number);
     }
-    return Pointee(at + relative, spec, depth + 1);
+    return Pointee(at + relative, definition, depth + 1);
   }
 
-  bool Pointee(size_t target, const FieldSpec& spec, int depth) {
+  bool Pointee(size_t target, const FieldDefinition& definition, int depth) {
     if (depth > kMaxDepth) {
       return Fail(ValidationError::kMaxRecursionDepth);
     }
     uint32_t count = 0;
-    switch (spec.kind) {
+    switch (definition.kind) {
       case FieldKind::kString:
         return Array(target, 1, &count);
       case FieldKind::kUint16Array:
@@ -148,7 +151,7 @@ class Validator {
         if (!Array(target, 8, &count)) {
           return false;
         }
-        static constexpr FieldSpec kElement{0, FieldKind::kString};
+        static constexpr FieldDefinition kElement{0, FieldKind::kString};
         for (uint32_t i = 0; i < count; ++i) {
           if (!Field(target + 8 + 8 * size_t{i}, kElement, 0, depth)) {
             return false;
@@ -157,7 +160,7 @@ class Validator {
         return true;
       }
       case FieldKind::kStruct:
-        return Struct(target, *spec.nested, depth);
+        return Struct(target, *definition.nested, depth);
       default:
         NOTREACHED();
         return false;
@@ -184,32 +187,34 @@ std::vector<internal::ValidationErrorRecord>& Journal() {
 
 }  // namespace
 
-int FindMethod(const InterfaceSpec& interface_spec, uint32_t id) {
-  for (size_t i = 0; i < interface_spec.method_count; ++i) {
-    if (interface_spec.methods[i].id == id) {
+int FindMethod(const InterfaceDefinition& interface_definition, uint32_t id) {
+  for (size_t i = 0; i < interface_definition.method_count; ++i) {
+    if (interface_definition.methods[i].id == id) {
       return static_cast<int>(i);
     }
   }
   return -1;
 }
 
-ValidationResult ValidateStruct(const StructSpec& spec,
+ValidationResult ValidateStruct(const StructDefinition& definition,
                                 const std::vector<uint8_t>& payload,
                                 size_t handle_count) {
   Validator validator(payload, handle_count);
-  validator.Struct(0, spec, 0);
+  validator.Struct(0, definition, 0);
   return validator.result();
 }
 
-ValidationResult ValidateMessage(const InterfaceSpec& interface_spec,
-                                 const Message& message) {
+ValidationResult ValidateMessage(
+    const InterfaceDefinition& interface_definition,
+    const Message& message) {
   ValidationResult result;
-  result.method_index = FindMethod(interface_spec, message.name());
+  result.method_index = FindMethod(interface_definition, message.name());
   if (result.method_index < 0) {
     result.error = ValidationError::kMessageHeaderUnknownMethod;
     return result;
   }
-  const MethodSpec& method = interface_spec.methods[result.method_index];
+  const MethodDefinition& method =
+      interface_definition.methods[result.method_index];
   bool is_reply = message.has_flag(kMessageIsResponse);
   bool expects_reply = message.has_flag(kMessageExpectsResponse);
   bool is_sync = message.has_flag(kMessageIsSync);
@@ -221,9 +226,10 @@ ValidationResult ValidateMessage(const InterfaceSpec& interface_spec,
     result.error = ValidationError::kMessageHeaderInvalidFlags;
     return result;
   }
-  const StructSpec& spec = is_reply ? *method.reply : *method.request;
+  const StructDefinition& definition =
+      is_reply ? *method.reply : *method.request;
   ValidationResult checked =
-      ValidateStruct(spec, message.payload(), message.handles().size());
+      ValidateStruct(definition, message.payload(), message.handles().size());
   checked.method_index = result.method_index;
   return checked;
 }

@@ -28,7 +28,7 @@ enum class ValidationError : int {
   kMaxRecursionDepth = 18,
 };
 
-struct StructSpec;
+struct StructDefinition;
 
 // The kinds of field an interface definition can hold.
 enum class FieldKind {
@@ -47,36 +47,36 @@ enum class FieldKind {
   kInterface,    // 32-bit handle index, then a 32-bit version.
 };
 
-struct FieldSpec {
+struct FieldDefinition {
   uint32_t offset;
   FieldKind kind;
   bool nullable = false;
-  const StructSpec* nested = nullptr;
+  const StructDefinition* nested = nullptr;
   uint32_t enum_count = 0;
 };
 
 // A structure of an interface definition: its size and fields in order
 // (their 1-based position is the field number of validation reports).
-struct StructSpec {
+struct StructDefinition {
   uint32_t size;
-  const FieldSpec* fields;
+  const FieldDefinition* fields;
   size_t field_count;
 };
 
 // Method flags of the definition.
 inline constexpr uint32_t kMethodSync = 1;
 
-struct MethodSpec {
+struct MethodDefinition {
   const char* name;
   uint32_t id;
-  uint32_t flags;             // kMethodSync for a method with a blocking form.
-  const StructSpec* request;  // Never null.
-  const StructSpec* reply;    // Null for a one-way method.
+  uint32_t flags;  // kMethodSync for a method with a blocking form.
+  const StructDefinition* request;  // Never null.
+  const StructDefinition* reply;    // Null for a one-way method.
 };
 
-struct InterfaceSpec {
+struct InterfaceDefinition {
   const char* name;
-  const MethodSpec* methods;
+  const MethodDefinition* methods;
   size_t method_count;
 };
 
@@ -98,14 +98,15 @@ struct ValidationResult {
 
 // Checks `message` against the interface: its id and flags, then the
 // parameter (or reply) structure with every object it points to.
-ValidationResult ValidateMessage(const InterfaceSpec& interface_spec,
-                                 const Message& message);
-ValidationResult ValidateStruct(const StructSpec& spec,
+ValidationResult ValidateMessage(
+    const InterfaceDefinition& interface_definition,
+    const Message& message);
+ValidationResult ValidateStruct(const StructDefinition& definition,
                                 const std::vector<uint8_t>& payload,
                                 size_t handle_count);
 
 // The index of the method with `id`, or -1.
-int FindMethod(const InterfaceSpec& interface_spec, uint32_t id);
+int FindMethod(const InterfaceDefinition& interface_definition, uint32_t id);
 
 namespace internal {
 

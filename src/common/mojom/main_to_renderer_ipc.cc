@@ -10,35 +10,36 @@
 namespace vireo::mojom {
 namespace {
 
+using mojo::FieldDefinition;
 using mojo::FieldKind;
-using mojo::FieldSpec;
-using mojo::StructSpec;
+using mojo::StructDefinition;
 
-constexpr FieldSpec kDeliverFields[] = {
+constexpr FieldDefinition kDeliverFields[] = {
     {8, FieldKind::kBool},
     {16, FieldKind::kString},
-    {24, FieldKind::kStruct, false, &blink::mojom::kCloneableMessageSpec},
+    {24, FieldKind::kStruct, false, &blink::mojom::kCloneableMessageDefinition},
 };
-constexpr StructSpec kDeliver{32, kDeliverFields, 3};
+constexpr StructDefinition kDeliver{32, kDeliverFields, 3};
 
-constexpr FieldSpec kTransferableFields[] = {
+constexpr FieldDefinition kTransferableFields[] = {
     {8, FieldKind::kString},
-    {16, FieldKind::kStruct, false, &blink::mojom::kTransferableMessageSpec},
+    {16, FieldKind::kStruct, false,
+     &blink::mojom::kTransferableMessageDefinition},
 };
-constexpr StructSpec kTransferable{24, kTransferableFields, 2};
+constexpr StructDefinition kTransferable{24, kTransferableFields, 2};
 
 // An invalid file is representable: the renderer answers it with false.
-constexpr FieldSpec kSnapshotFields[] = {
+constexpr FieldDefinition kSnapshotFields[] = {
     {8, FieldKind::kHandle, true},
 };
-constexpr StructSpec kSnapshot{16, kSnapshotFields, 1};
+constexpr StructDefinition kSnapshot{16, kSnapshotFields, 1};
 
-constexpr FieldSpec kSuccessFields[] = {
+constexpr FieldDefinition kSuccessFields[] = {
     {8, FieldKind::kBool},
 };
-constexpr StructSpec kSuccess{16, kSuccessFields, 1};
+constexpr StructDefinition kSuccess{16, kSuccessFields, 1};
 
-constexpr mojo::MethodSpec kMethods[] = {
+constexpr mojo::MethodDefinition kMethods[] = {
     {"DeliverMessage", MainToRendererIpc::kDeliverMessageId, 0, &kDeliver,
      nullptr},
     {"DeliverTransferable", MainToRendererIpc::kDeliverTransferableId, 0,
@@ -46,7 +47,8 @@ constexpr mojo::MethodSpec kMethods[] = {
     {"WriteHeapSnapshot", MainToRendererIpc::kWriteHeapSnapshotId, 0,
      &kSnapshot, &kSuccess},
 };
-constexpr mojo::InterfaceSpec kSpec{kMainToRendererIpcName, kMethods, 3};
+constexpr mojo::InterfaceDefinition kDefinition{kMainToRendererIpcName,
+                                                kMethods, 3};
 
 void SendSuccessReply(std::unique_ptr<mojo::MessageResponder> responder,
                       bool success) {
@@ -60,8 +62,8 @@ void SendSuccessReply(std::unique_ptr<mojo::MessageResponder> responder,
 }  // namespace
 
 // static
-const mojo::InterfaceSpec& MainToRendererIpc::Spec_() {
-  return kSpec;
+const mojo::InterfaceDefinition& MainToRendererIpc::Definition_() {
+  return kDefinition;
 }
 
 void MainToRendererIpc::Proxy_::DeliverMessage(

@@ -22,7 +22,7 @@ namespace vireo::mojom {
 class MainToRendererIpc {
  public:
   static constexpr const char* Name_ = kMainToRendererIpcName;
-  static const mojo::InterfaceSpec& Spec_();
+  static const mojo::InterfaceDefinition& Definition_();
   class Proxy_;
   class Stub_;
 

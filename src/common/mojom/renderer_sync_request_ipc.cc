@@ -9,50 +9,51 @@
 namespace vireo::mojom {
 namespace {
 
+using mojo::FieldDefinition;
 using mojo::FieldKind;
-using mojo::FieldSpec;
-using mojo::StructSpec;
+using mojo::StructDefinition;
 
 // The platform's URL record: its text.
-constexpr FieldSpec kUrlFields[] = {{8, FieldKind::kString}};
-constexpr StructSpec kUrl{16, kUrlFields, 1};
+constexpr FieldDefinition kUrlFields[] = {{8, FieldKind::kString}};
+constexpr StructDefinition kUrl{16, kUrlFields, 1};
 // The platform's origin record: scheme, host, port.
-constexpr FieldSpec kOriginFields[] = {
+constexpr FieldDefinition kOriginFields[] = {
     {8, FieldKind::kString},
     {16, FieldKind::kString},
     {24, FieldKind::kUint32},
 };
-constexpr StructSpec kOrigin{32, kOriginFields, 3};
-constexpr FieldSpec kRequestFields[] = {
+constexpr StructDefinition kOrigin{32, kOriginFields, 3};
+constexpr FieldDefinition kRequestFields[] = {
     {8, FieldKind::kStruct, false, &kUrl},
     {16, FieldKind::kStruct, false, &kOrigin},
     {24, FieldKind::kString},
 };
-constexpr StructSpec kRequest{32, kRequestFields, 3};
+constexpr StructDefinition kRequest{32, kRequestFields, 3};
 
 // The engine's plugin record.
-constexpr FieldSpec kPluginFields[] = {
+constexpr FieldDefinition kPluginFields[] = {
     {8, FieldKind::kString},       {16, FieldKind::kString},
     {24, FieldKind::kString},      {32, FieldKind::kString},
     {40, FieldKind::kStringArray}, {48, FieldKind::kUint32},
     {52, FieldKind::kUint32},
 };
-constexpr StructSpec kPlugin{56, kPluginFields, 7};
-constexpr FieldSpec kAnswerFields[] = {
+constexpr StructDefinition kPlugin{56, kPluginFields, 7};
+constexpr FieldDefinition kAnswerFields[] = {
     {8, FieldKind::kStruct, false, &kPlugin},
     {16, FieldKind::kString},
 };
-constexpr StructSpec kAnswer{24, kAnswerFields, 2};
-constexpr FieldSpec kReplyFields[] = {
+constexpr StructDefinition kAnswer{24, kAnswerFields, 2};
+constexpr FieldDefinition kReplyFields[] = {
     {8, FieldKind::kStruct, false, &kAnswer},
 };
-constexpr StructSpec kReply{16, kReplyFields, 1};
+constexpr StructDefinition kReply{16, kReplyFields, 1};
 
-constexpr mojo::MethodSpec kMethods[] = {
+constexpr mojo::MethodDefinition kMethods[] = {
     {"Request", RendererSyncRequestIpc::kRequestId, mojo::kMethodSync,
      &kRequest, &kReply},
 };
-constexpr mojo::InterfaceSpec kSpec{kRendererSyncRequestIpcName, kMethods, 1};
+constexpr mojo::InterfaceDefinition kDefinition{kRendererSyncRequestIpcName,
+                                                kMethods, 1};
 
 mojo::Message EncodeRequest(const mojo::EndpointClient& client,
                             uint32_t flags,
@@ -125,8 +126,8 @@ void SendReply(std::unique_ptr<mojo::MessageResponder> responder,
 }  // namespace
 
 // static
-const mojo::InterfaceSpec& RendererSyncRequestIpc::Spec_() {
-  return kSpec;
+const mojo::InterfaceDefinition& RendererSyncRequestIpc::Definition_() {
+  return kDefinition;
 }
 
 bool RendererSyncRequestIpc::Request(const std::string&,

@@ -44,7 +44,7 @@ struct RequestOrigin {
 class RendererSyncRequestIpc {
  public:
   static constexpr const char* Name_ = kRendererSyncRequestIpcName;
-  static const mojo::InterfaceSpec& Spec_();
+  static const mojo::InterfaceDefinition& Definition_();
   class Proxy_;
   class Stub_;
 

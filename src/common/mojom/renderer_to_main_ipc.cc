@@ -10,35 +10,37 @@
 namespace vireo::mojom {
 namespace {
 
+using mojo::FieldDefinition;
 using mojo::FieldKind;
-using mojo::FieldSpec;
-using mojo::StructSpec;
+using mojo::StructDefinition;
 
-constexpr FieldSpec kFlaggedPayloadFields[] = {
+constexpr FieldDefinition kFlaggedPayloadFields[] = {
     {8, FieldKind::kBool},
     {16, FieldKind::kString},
-    {24, FieldKind::kStruct, false, &blink::mojom::kCloneableMessageSpec},
+    {24, FieldKind::kStruct, false, &blink::mojom::kCloneableMessageDefinition},
 };
-constexpr StructSpec kFlaggedPayload{32, kFlaggedPayloadFields, 3};
+constexpr StructDefinition kFlaggedPayload{32, kFlaggedPayloadFields, 3};
 
-constexpr FieldSpec kChannelPayloadFields[] = {
+constexpr FieldDefinition kChannelPayloadFields[] = {
     {8, FieldKind::kString},
-    {16, FieldKind::kStruct, false, &blink::mojom::kCloneableMessageSpec},
+    {16, FieldKind::kStruct, false, &blink::mojom::kCloneableMessageDefinition},
 };
-constexpr StructSpec kChannelPayload{24, kChannelPayloadFields, 2};
+constexpr StructDefinition kChannelPayload{24, kChannelPayloadFields, 2};
 
-constexpr FieldSpec kChannelTransferableFields[] = {
+constexpr FieldDefinition kChannelTransferableFields[] = {
     {8, FieldKind::kString},
-    {16, FieldKind::kStruct, false, &blink::mojom::kTransferableMessageSpec},
+    {16, FieldKind::kStruct, false,
+     &blink::mojom::kTransferableMessageDefinition},
 };
-constexpr StructSpec kChannelTransferable{24, kChannelTransferableFields, 2};
+constexpr StructDefinition kChannelTransferable{24, kChannelTransferableFields,
+                                                2};
 
-constexpr FieldSpec kAnswerFields[] = {
-    {8, FieldKind::kStruct, false, &blink::mojom::kCloneableMessageSpec},
+constexpr FieldDefinition kAnswerFields[] = {
+    {8, FieldKind::kStruct, false, &blink::mojom::kCloneableMessageDefinition},
 };
-constexpr StructSpec kAnswer{16, kAnswerFields, 1};
+constexpr StructDefinition kAnswer{16, kAnswerFields, 1};
 
-constexpr mojo::MethodSpec kMethods[] = {
+constexpr mojo::MethodDefinition kMethods[] = {
     {"SendMessage", RendererToMainIpc::kSendMessageId, 0, &kFlaggedPayload,
      nullptr},
     {"SendMessageWithReply", RendererToMainIpc::kSendMessageWithReplyId, 0,
@@ -50,13 +52,14 @@ constexpr mojo::MethodSpec kMethods[] = {
     {"SendToEmbedder", RendererToMainIpc::kSendToEmbedderId, 0,
      &kChannelPayload, nullptr},
 };
-constexpr mojo::InterfaceSpec kSpec{kRendererToMainIpcName, kMethods, 5};
+constexpr mojo::InterfaceDefinition kDefinition{kRendererToMainIpcName,
+                                                kMethods, 5};
 
 }  // namespace
 
 // static
-const mojo::InterfaceSpec& RendererToMainIpc::Spec_() {
-  return kSpec;
+const mojo::InterfaceDefinition& RendererToMainIpc::Definition_() {
+  return kDefinition;
 }
 
 bool RendererToMainIpc::SendMessageSync(bool,

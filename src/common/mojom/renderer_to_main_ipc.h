@@ -26,7 +26,7 @@ namespace vireo::mojom {
 class RendererToMainIpc {
  public:
   static constexpr const char* Name_ = kRendererToMainIpcName;
-  static const mojo::InterfaceSpec& Spec_();
+  static const mojo::InterfaceDefinition& Definition_();
   class Proxy_;
   class Stub_;
 

@@ -7,58 +7,58 @@
 namespace vireo::mojom {
 namespace {
 
+using mojo::FieldDefinition;
 using mojo::FieldKind;
-using mojo::FieldSpec;
-using mojo::StructSpec;
+using mojo::StructDefinition;
 
-constexpr FieldSpec kRectFields[] = {
+constexpr FieldDefinition kRectFields[] = {
     {8, FieldKind::kFloat},
     {12, FieldKind::kFloat},
     {16, FieldKind::kFloat},
     {20, FieldKind::kFloat},
 };
-constexpr StructSpec kRect{24, kRectFields, 4};
-constexpr FieldSpec kPresentFields[] = {
+constexpr StructDefinition kRect{24, kRectFields, 4};
+constexpr FieldDefinition kPresentFields[] = {
     {8, FieldKind::kStruct, false, &kRect},
     {16, FieldKind::kStringArray},
     {24, FieldKind::kStringArray},
 };
-constexpr StructSpec kPresent{32, kPresentFields, 3};
-constexpr FieldSpec kNoFields[] = {{0, FieldKind::kBool}};
-constexpr StructSpec kEmpty{8, kNoFields, 0};
+constexpr StructDefinition kPresent{32, kPresentFields, 3};
+constexpr FieldDefinition kNoFields[] = {{0, FieldKind::kBool}};
+constexpr StructDefinition kEmpty{8, kNoFields, 0};
 
-constexpr mojo::MethodSpec kDriverMethods[] = {
+constexpr mojo::MethodDefinition kDriverMethods[] = {
     {"PresentSuggestions", SuggestionDriverIpc::kPresentSuggestionsId, 0,
      &kPresent, nullptr},
     {"DismissSuggestions", SuggestionDriverIpc::kDismissSuggestionsId, 0,
      &kEmpty, nullptr},
 };
-constexpr mojo::InterfaceSpec kDriverSpec{kSuggestionDriverIpcName,
-                                          kDriverMethods, 2};
+constexpr mojo::InterfaceDefinition kDriverDefinition{kSuggestionDriverIpcName,
+                                                      kDriverMethods, 2};
 
-constexpr FieldSpec kString16Fields[] = {{8, FieldKind::kUint16Array}};
-constexpr StructSpec kString16{16, kString16Fields, 1};
-constexpr FieldSpec kChooseFields[] = {
+constexpr FieldDefinition kString16Fields[] = {{8, FieldKind::kUint16Array}};
+constexpr StructDefinition kString16{16, kString16Fields, 1};
+constexpr FieldDefinition kChooseFields[] = {
     {8, FieldKind::kStruct, false, &kString16},
 };
-constexpr StructSpec kChoose{16, kChooseFields, 1};
-constexpr mojo::MethodSpec kAgentMethods[] = {
+constexpr StructDefinition kChoose{16, kChooseFields, 1};
+constexpr mojo::MethodDefinition kAgentMethods[] = {
     {"ChooseSuggestion", SuggestionAgentIpc::kChooseSuggestionId, 0, &kChoose,
      nullptr},
 };
-constexpr mojo::InterfaceSpec kAgentSpec{kSuggestionAgentIpcName, kAgentMethods,
-                                         1};
+constexpr mojo::InterfaceDefinition kAgentDefinition{kSuggestionAgentIpcName,
+                                                     kAgentMethods, 1};
 
 }  // namespace
 
 // static
-const mojo::InterfaceSpec& SuggestionDriverIpc::Spec_() {
-  return kDriverSpec;
+const mojo::InterfaceDefinition& SuggestionDriverIpc::Definition_() {
+  return kDriverDefinition;
 }
 
 // static
-const mojo::InterfaceSpec& SuggestionAgentIpc::Spec_() {
-  return kAgentSpec;
+const mojo::InterfaceDefinition& SuggestionAgentIpc::Definition_() {
+  return kAgentDefinition;
 }
 
 void SuggestionDriverIpc::Proxy_::PresentSuggestions(

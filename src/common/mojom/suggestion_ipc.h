@@ -28,7 +28,7 @@ struct SuggestionBounds {
 class SuggestionDriverIpc {
  public:
   static constexpr const char* Name_ = kSuggestionDriverIpcName;
-  static const mojo::InterfaceSpec& Spec_();
+  static const mojo::InterfaceDefinition& Definition_();
   class Proxy_;
   class Stub_;
 
@@ -75,7 +75,7 @@ class SuggestionDriverIpc::Stub_ : public mojo::EndpointClient::Stub {
 class SuggestionAgentIpc {
  public:
   static constexpr const char* Name_ = kSuggestionAgentIpcName;
-  static const mojo::InterfaceSpec& Spec_();
+  static const mojo::InterfaceDefinition& Definition_();
   class Proxy_;
   class Stub_;
 

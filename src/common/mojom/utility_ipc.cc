@@ -8,43 +8,45 @@
 namespace vireo::mojom {
 namespace {
 
+using mojo::FieldDefinition;
 using mojo::FieldKind;
-using mojo::FieldSpec;
-using mojo::StructSpec;
+using mojo::StructDefinition;
 
-constexpr FieldSpec kFilePathFields[] = {{8, FieldKind::kString}};
-constexpr StructSpec kFilePath{16, kFilePathFields, 1};
-constexpr FieldSpec kParamsFields[] = {
+constexpr FieldDefinition kFilePathFields[] = {{8, FieldKind::kString}};
+constexpr StructDefinition kFilePath{16, kFilePathFields, 1};
+constexpr FieldDefinition kParamsFields[] = {
     {8, FieldKind::kStruct, false, &kFilePath},
     {16, FieldKind::kStringArray},
     {24, FieldKind::kStringArray},
-    {32, FieldKind::kStruct, false, &blink::mojom::kMessagePortDescriptorSpec},
+    {32, FieldKind::kStruct, false,
+     &blink::mojom::kMessagePortDescriptorDefinition},
     {40, FieldKind::kInterface},
     {48, FieldKind::kInterface},
     {56, FieldKind::kBool},
 };
-constexpr StructSpec kParams{64, kParamsFields, 7};
-constexpr FieldSpec kStartFields[] = {
+constexpr StructDefinition kParams{64, kParamsFields, 7};
+constexpr FieldDefinition kStartFields[] = {
     {8, FieldKind::kStruct, false, &kParams},
     {16, FieldKind::kInterface},
 };
-constexpr StructSpec kStart{24, kStartFields, 2};
-constexpr mojo::MethodSpec kMainMethods[] = {
+constexpr StructDefinition kStart{24, kStartFields, 2};
+constexpr mojo::MethodDefinition kMainMethods[] = {
     {"StartNode", MainToUtilityIpc::kStartNodeId, 0, &kStart, nullptr},
 };
-constexpr mojo::InterfaceSpec kMainSpec{kMainToUtilityIpcName, kMainMethods, 1};
+constexpr mojo::InterfaceDefinition kMainDefinition{kMainToUtilityIpcName,
+                                                    kMainMethods, 1};
 
-constexpr FieldSpec kReportFields[] = {
+constexpr FieldDefinition kReportFields[] = {
     {8, FieldKind::kString},
     {16, FieldKind::kString},
 };
-constexpr StructSpec kReport{24, kReportFields, 2};
-constexpr mojo::MethodSpec kReportMethods[] = {
+constexpr StructDefinition kReport{24, kReportFields, 2};
+constexpr mojo::MethodDefinition kReportMethods[] = {
     {"ReportFatalError", UtilityToMainIpc::kReportFatalErrorId, 0, &kReport,
      nullptr},
 };
-constexpr mojo::InterfaceSpec kReportSpec{kUtilityToMainIpcName, kReportMethods,
-                                          1};
+constexpr mojo::InterfaceDefinition kReportDefinition{kUtilityToMainIpcName,
+                                                      kReportMethods, 1};
 
 void WriteInterface(mojo::PayloadBuilder& builder,
                     mojo::Message* message,
@@ -76,13 +78,13 @@ UtilityStartParams& UtilityStartParams::operator=(UtilityStartParams&&) =
 UtilityStartParams::~UtilityStartParams() = default;
 
 // static
-const mojo::InterfaceSpec& MainToUtilityIpc::Spec_() {
-  return kMainSpec;
+const mojo::InterfaceDefinition& MainToUtilityIpc::Definition_() {
+  return kMainDefinition;
 }
 
 // static
-const mojo::InterfaceSpec& UtilityToMainIpc::Spec_() {
-  return kReportSpec;
+const mojo::InterfaceDefinition& UtilityToMainIpc::Definition_() {
+  return kReportDefinition;
 }
 
 void MainToUtilityIpc::Proxy_::StartNode(

@@ -46,7 +46,7 @@ struct UtilityStartParams {
 class MainToUtilityIpc {
  public:
   static constexpr const char* Name_ = kMainToUtilityIpcName;
-  static const mojo::InterfaceSpec& Spec_();
+  static const mojo::InterfaceDefinition& Definition_();
   class Proxy_;
   class Stub_;
 
@@ -85,7 +85,7 @@ class MainToUtilityIpc::Stub_ : public mojo::EndpointClient::Stub {
 class UtilityToMainIpc {
  public:
   static constexpr const char* Name_ = kUtilityToMainIpcName;
-  static const mojo::InterfaceSpec& Spec_();
+  static const mojo::InterfaceDefinition& Definition_();
   class Proxy_;
   class Stub_;
 

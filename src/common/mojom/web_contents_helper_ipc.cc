@@ -9,37 +9,37 @@
 namespace vireo::mojom {
 namespace {
 
+using mojo::FieldDefinition;
 using mojo::FieldKind;
-using mojo::FieldSpec;
-using mojo::StructSpec;
+using mojo::StructDefinition;
 
-constexpr FieldSpec kNoFields[] = {{0, FieldKind::kBool}};
-constexpr StructSpec kEmpty{8, kNoFields, 0};
+constexpr FieldDefinition kNoFields[] = {{0, FieldKind::kBool}};
+constexpr StructDefinition kEmpty{8, kNoFields, 0};
 
-constexpr FieldSpec kZoomFields[] = {{8, FieldKind::kDouble}};
-constexpr StructSpec kZoom{16, kZoomFields, 1};
+constexpr FieldDefinition kZoomFields[] = {{8, FieldKind::kDouble}};
+constexpr StructDefinition kZoom{16, kZoomFields, 1};
 
-constexpr FieldSpec kTokenFields[] = {
+constexpr FieldDefinition kTokenFields[] = {
     {8, FieldKind::kUint64},
     {16, FieldKind::kUint64},
 };
-constexpr StructSpec kToken{24, kTokenFields, 2};
-constexpr FieldSpec kFrameTokenFields[] = {
+constexpr StructDefinition kToken{24, kTokenFields, 2};
+constexpr FieldDefinition kFrameTokenFields[] = {
     {8, FieldKind::kStruct, false, &kToken},
 };
-constexpr StructSpec kFrameToken{16, kFrameTokenFields, 1};
+constexpr StructDefinition kFrameToken{16, kFrameTokenFields, 1};
 
-constexpr FieldSpec kQueryFields[] = {
+constexpr FieldDefinition kQueryFields[] = {
     {8, FieldKind::kEnum, false, nullptr, 1},
     {16, FieldKind::kStruct, false, &kFrameToken},
 };
-constexpr StructSpec kQuery{24, kQueryFields, 2};
-constexpr FieldSpec kStatusFields[] = {
+constexpr StructDefinition kQuery{24, kQueryFields, 2};
+constexpr FieldDefinition kStatusFields[] = {
     {8, FieldKind::kEnum, false, nullptr, 3},
 };
-constexpr StructSpec kStatus{16, kStatusFields, 1};
+constexpr StructDefinition kStatus{16, kStatusFields, 1};
 
-constexpr mojo::MethodSpec kMethods[] = {
+constexpr mojo::MethodDefinition kMethods[] = {
     {"NotifyFirstLayout", WebContentsHelperIpc::kNotifyFirstLayoutId, 0,
      &kEmpty, nullptr},
     {"ApplyTransientZoom", WebContentsHelperIpc::kApplyTransientZoomId, 0,
@@ -47,7 +47,8 @@ constexpr mojo::MethodSpec kMethods[] = {
     {"SyncQuery", WebContentsHelperIpc::kSyncQueryId, mojo::kMethodSync,
      &kQuery, &kStatus},
 };
-constexpr mojo::InterfaceSpec kSpec{kWebContentsHelperIpcName, kMethods, 3};
+constexpr mojo::InterfaceDefinition kDefinition{kWebContentsHelperIpcName,
+                                                kMethods, 3};
 
 mojo::Message EncodeQuery(const mojo::EndpointClient& client,
                           uint32_t flags,
@@ -75,8 +76,8 @@ HelperPermissionStatus ReadStatus(const mojo::Message& reply) {
 }  // namespace
 
 // static
-const mojo::InterfaceSpec& WebContentsHelperIpc::Spec_() {
-  return kSpec;
+const mojo::InterfaceDefinition& WebContentsHelperIpc::Definition_() {
+  return kDefinition;
 }
 
 bool WebContentsHelperIpc::SyncQuery(HelperPermissionKind,

@@ -32,7 +32,7 @@ using FrameToken = std::array<uint64_t, 2>;
 class WebContentsHelperIpc {
  public:
   static constexpr const char* Name_ = kWebContentsHelperIpcName;
-  static const mojo::InterfaceSpec& Spec_();
+  static const mojo::InterfaceDefinition& Definition_();
   class Proxy_;
   class Stub_;
 

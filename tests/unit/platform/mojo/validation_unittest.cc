@@ -11,12 +11,12 @@ namespace {
 
 // 32 bytes: offset 8 kind (enum of 2), offset 16 name (string), offset 24
 // list (array of strings, nullable).
-constexpr FieldSpec kFields[] = {
+constexpr FieldDefinition kFields[] = {
     {8, FieldKind::kEnum, false, nullptr, 2},
     {16, FieldKind::kString},
     {24, FieldKind::kStringArray, true},
 };
-constexpr StructSpec kSpec{32, kFields, 3};
+constexpr StructDefinition kDefinition{32, kFields, 3};
 
 std::vector<uint8_t> Valid() {
   std::vector<uint8_t> payload;
@@ -85,18 +85,18 @@ TEST(ValidationTest, StructureChecks) {
     SCOPED_TRACE(c.what);
     std::vector<uint8_t> payload = Valid();
     c.mutate(&payload);
-    ValidationResult result = ValidateStruct(kSpec, payload, 0);
+    ValidationResult result = ValidateStruct(kDefinition, payload, 0);
     EXPECT_EQ(result.error, c.error);
     EXPECT_EQ(result.field, c.field);
   }
 }
 
 // A chain of structures that each point to the next.
-extern const StructSpec kChain;
-constexpr FieldSpec kChainLink[] = {
+extern const StructDefinition kChain;
+constexpr FieldDefinition kChainLink[] = {
     {8, FieldKind::kStruct, true, &kChain},
 };
-const StructSpec kChain{16, kChainLink, 1};
+const StructDefinition kChain{16, kChainLink, 1};
 
 TEST(ValidationTest, DeepNestingFails) {
   std::vector<uint8_t> payload;
@@ -112,13 +112,14 @@ TEST(ValidationTest, DeepNestingFails) {
 }
 
 TEST(ValidationTest, MessageIdAndFlagsMustFitTheMethod) {
-  static constexpr FieldSpec kNone[] = {{0, FieldKind::kBool}};
-  static constexpr StructSpec kEmpty{8, kNone, 0};
-  static constexpr MethodSpec kMethods[] = {
+  static constexpr FieldDefinition kNone[] = {{0, FieldKind::kBool}};
+  static constexpr StructDefinition kEmpty{8, kNone, 0};
+  static constexpr MethodDefinition kMethods[] = {
       {"OneWay", 11, 0, &kEmpty, nullptr},
       {"WithReply", 12, 0, &kEmpty, &kEmpty},
   };
-  static constexpr InterfaceSpec kInterface{"test.Interface", kMethods, 2};
+  static constexpr InterfaceDefinition kInterface{"test.Interface", kMethods,
+                                                  2};
   struct Case {
     uint32_t name;
     uint32_t flags;

@@ -5,24 +5,24 @@
 namespace blink::mojom {
 namespace {
 
+using mojo::FieldDefinition;
 using mojo::FieldKind;
-using mojo::FieldSpec;
 
-constexpr FieldSpec kTokenFields[] = {
+constexpr FieldDefinition kTokenFields[] = {
     {8, FieldKind::kUint64},
     {16, FieldKind::kUint64},
 };
-constexpr FieldSpec kCloneableFields[] = {
+constexpr FieldDefinition kCloneableFields[] = {
     {8, FieldKind::kString},
-    {16, FieldKind::kStruct, false, &kTokenSpec},
+    {16, FieldKind::kStruct, false, &kTokenDefinition},
 };
-constexpr FieldSpec kTransferableFields[] = {
-    {8, FieldKind::kStruct, false, &kCloneableMessageSpec},
+constexpr FieldDefinition kTransferableFields[] = {
+    {8, FieldKind::kStruct, false, &kCloneableMessageDefinition},
     {16, FieldKind::kHandleArray},
 };
-constexpr FieldSpec kPortFields[] = {
+constexpr FieldDefinition kPortFields[] = {
     {8, FieldKind::kHandle},
-    {16, FieldKind::kStruct, false, &kTokenSpec},
+    {16, FieldKind::kStruct, false, &kTokenDefinition},
     {24, FieldKind::kUint64},
 };
 
@@ -34,10 +34,13 @@ uint64_t Half(const std::array<uint8_t, 16>& token, size_t from) {
 
 }  // namespace
 
-const mojo::StructSpec kTokenSpec{24, kTokenFields, 2};
-const mojo::StructSpec kCloneableMessageSpec{24, kCloneableFields, 2};
-const mojo::StructSpec kTransferableMessageSpec{24, kTransferableFields, 2};
-const mojo::StructSpec kMessagePortDescriptorSpec{32, kPortFields, 3};
+const mojo::StructDefinition kTokenDefinition{24, kTokenFields, 2};
+const mojo::StructDefinition kCloneableMessageDefinition{24, kCloneableFields,
+                                                         2};
+const mojo::StructDefinition kTransferableMessageDefinition{
+    24, kTransferableFields, 2};
+const mojo::StructDefinition kMessagePortDescriptorDefinition{32, kPortFields,
+                                                              3};
 
 uint32_t AttachHandle(mojo::Message* carrier, mojo::AttachedHandle handle) {
   carrier->handles().push_back(std::move(handle));

@@ -18,10 +18,10 @@ namespace blink::mojom {
 //   offset 16 the ports (array of handle indices).
 // Message-port descriptor (32 bytes): offset 8 pipe (handle index), offset
 //   16 identity (pointer to a token), offset 24 sequence number (64 bits).
-extern const mojo::StructSpec kTokenSpec;
-extern const mojo::StructSpec kCloneableMessageSpec;
-extern const mojo::StructSpec kTransferableMessageSpec;
-extern const mojo::StructSpec kMessagePortDescriptorSpec;
+extern const mojo::StructDefinition kTokenDefinition;
+extern const mojo::StructDefinition kCloneableMessageDefinition;
+extern const mojo::StructDefinition kTransferableMessageDefinition;
+extern const mojo::StructDefinition kMessagePortDescriptorDefinition;
 
 // Writers return the new structure's offset for the caller's pointer field.
 size_t WriteToken(mojo::PayloadBuilder& builder,

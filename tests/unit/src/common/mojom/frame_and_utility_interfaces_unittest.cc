@@ -266,10 +266,10 @@ TEST_F(FrameAndUtilityInterfacesTest, PluginLookupReplies) {
             "https://a.test/x.pdf https://a.test:443 application/pdf");
   ASSERT_TRUE(delivery.reply);
   // No plugin: an empty description and MIME type, both present.
-  EXPECT_EQ(
-      mojo::ValidateMessage(RendererSyncRequestIpc::Spec_(), *delivery.reply)
-          .error,
-      mojo::ValidationError::kNone);
+  EXPECT_EQ(mojo::ValidateMessage(RendererSyncRequestIpc::Definition_(),
+                                  *delivery.reply)
+                .error,
+            mojo::ValidationError::kNone);
   mojo::PayloadReader reader(delivery.reply->payload());
   std::optional<size_t> answer = reader.Follow(8);
   ASSERT_TRUE(answer);
@@ -286,8 +286,8 @@ TEST_F(FrameAndUtilityInterfacesTest, PluginLookupReplies) {
       }));
   auto refused = Deliver<RendererSyncRequestIpc>(&finder, std::move(again));
   ASSERT_TRUE(refused.reply);
-  mojo::ValidationResult result =
-      mojo::ValidateMessage(RendererSyncRequestIpc::Spec_(), *refused.reply);
+  mojo::ValidationResult result = mojo::ValidateMessage(
+      RendererSyncRequestIpc::Definition_(), *refused.reply);
   EXPECT_EQ(result.error, mojo::ValidationError::kUnexpectedNullPointer);
   EXPECT_EQ(result.field, 1u);
 }
