@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "platform/base/run_loop.h"
 #include "platform/base/test/task_environment.h"
 #include "platform/base/test/test_timeouts.h"
+#include "platform/mojo/bindings/connector.h"
 #include "platform/mojo/bindings/payload.h"
 #include "platform/mojo/bindings/router.h"
 #include "platform/mojo/core/data_pipe.h"
@@ -175,6 +177,40 @@ TEST_F(MessagePipeTest, PeerMayNotBindIdsOfThisSidesNumbering) {
     EXPECT_EQ(pipe.handle0.core()->IsPeerClosed(pipe.handle0.side()), c.closes);
     EXPECT_EQ(asked.size(), c.closes ? 0u : 1u);
   }
+}
+
+TEST_F(MessagePipeTest, ConnectorHandsThePipeBackWithUnreadMessages) {
+  class Collect : public MessageReceiver {
+   public:
+    bool Accept(Message* message) override {
+      texts.push_back(TextOf(*message));
+      return true;
+    }
+    std::vector<std::string> texts;
+  };
+  MessagePipe pipe;
+  Collect collect;
+  auto connector = std::make_unique<Connector>(std::move(pipe.handle1));
+  connector->set_incoming_receiver(&collect);
+  ASSERT_TRUE(Send(pipe.handle0, TextMessage("first")));
+  task_environment_.RunUntilIdle();
+  connector->PauseIncomingMethodCallProcessing();
+  ASSERT_TRUE(Send(pipe.handle0, TextMessage("second")));
+  task_environment_.RunUntilIdle();
+  ScopedMessagePipeHandle back = connector->PassMessagePipe();
+  connector.reset();
+  EXPECT_EQ(collect.texts, (std::vector<std::string>{"first"}));
+  std::optional<Message> unread = back.core()->Read(back.side());
+  ASSERT_TRUE(unread);
+  EXPECT_EQ(TextOf(*unread), "second");
+  // Sending goes the other way.
+  Message reply = TextMessage("reply");
+  Connector again(std::move(back));
+  ASSERT_TRUE(again.Accept(&reply));
+  std::optional<Message> arrived =
+      pipe.handle0.core()->Read(pipe.handle0.side());
+  ASSERT_TRUE(arrived);
+  EXPECT_EQ(TextOf(*arrived), "reply");
 }
 
 TEST_F(MessagePipeTest, DataPipeWatcherSeesBytesThenProducerClose) {
