@@ -30,6 +30,9 @@ inline constexpr char kLoggingLevel[] = "log-level";
 
 // A child type that never gets the user-data directory.
 inline constexpr char kZygoteProcess[] = "zygote";
+// The descriptor number of a child's end of its socket to the browser.
+inline constexpr char kMojoPlatformChannelHandle[] =
+    "mojo-platform-channel-handle";
 // Verbose logging: the level, and levels per source file.
 inline constexpr char kV[] = "v";
 inline constexpr char kVModule[] = "vmodule";
