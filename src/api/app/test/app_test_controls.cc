@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/base/command_line.h"
+#include "platform/base/files/file_path.h"
 #include "platform/base/location.h"
 #include "platform/base/platform_journal.h"
 #include "platform/base/strings/utf_string_conversions.h"
@@ -19,6 +20,7 @@
 #include "platform/content/public/browser/browser_child_process_observer.h"
 #include "platform/content/public/browser/gpu_data_manager.h"
 #include "platform/content/public/browser/tracing_controller.h"
+#include "platform/ui/base/icon_manager.h"
 #include "platform/win/app_user_model_id.h"
 #include "platform/win/custom_destination_list.h"
 #include "src/api/app/app_identity.h"
@@ -259,6 +261,12 @@ void SetAnswerCompleteGpuRequests(bool answer) {
       answer);
 }
 
+// The shell shows `path` with an icon of colour `color` (0xAARRGGBB).
+void SetShellIcon(const std::string& path, double color) {
+  ui::IconManager::SetShellIconForTesting(
+      base::FilePath(path), static_cast<uint32_t>(static_cast<int64_t>(color)));
+}
+
 void FillTestControls(v8::Isolate* isolate,
                       v8::Local<v8::Context> /*context*/,
                       v8::Local<v8::Object> exports) {
@@ -287,6 +295,7 @@ void FillTestControls(v8::Isolate* isolate,
                   &SetRemovedDestinations);
   SetExportMethod(isolate, exports, "committedJumpList", &CommittedJumpList);
   SetExportMethod(isolate, exports, "commandLineArgv", &CommandLineArgv);
+  SetExportMethod(isolate, exports, "setShellIcon", &SetShellIcon);
   SetExportMethod(isolate, exports, "setPlatformAccessibilityMode",
                   &SetPlatformAccessibilityMode);
 }
