@@ -97,7 +97,7 @@ TEST_F(BrowserProcessTest, ModuleChecksPass) {
     int checks;
   } cases[] = {
       {"crash_reporter", 9}, {"content_tracing", 10}, {"auto_updater", 7},
-      {"jump_list", 14},     {"file_icon", 8},
+      {"jump_list", 14},     {"file_icon", 8},        {"blob_pipe", 9},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.app);
