@@ -68,6 +68,49 @@ inline constexpr char kEdgeBottomLeft[] = "bottom-left";
 inline constexpr char kEdgeBottomRight[] = "bottom-right";
 inline constexpr char kEdgeUnknown[] = "unknown";
 
+// Request bodies: the element kinds and their keys.
+inline constexpr char kType[] = "type";
+inline constexpr char kElementFile[] = "file";
+inline constexpr char kElementRawData[] = "rawData";
+inline constexpr char kElementStream[] = "stream";
+inline constexpr char kElementBlob[] = "blob";
+inline constexpr char kFilePath[] = "filePath";
+inline constexpr char kModificationTime[] = "modificationTime";
+inline constexpr char kOffset[] = "offset";
+inline constexpr char kLength[] = "length";
+inline constexpr char kBytes[] = "bytes";
+inline constexpr char kFile[] = "file";
+inline constexpr char kBody[] = "body";
+inline constexpr char kBlobUuid[] = "blobUUID";
+inline constexpr char kDataPipe[] = "dataPipe";
+static_assert(Length(kType) == 4 && Length(kElementFile) == 4 &&
+              Length(kElementRawData) == 7 && Length(kElementStream) == 6 &&
+              Length(kElementBlob) == 4);
+static_assert(Length(kFilePath) == 8 && Length(kModificationTime) == 16 &&
+              Length(kOffset) == 6 && Length(kLength) == 6 &&
+              Length(kBytes) == 5);
+
+// Host-resolution options and the names of their values.
+inline constexpr char kQueryType[] = "queryType";
+inline constexpr char kSource[] = "source";
+inline constexpr char kCacheUsage[] = "cacheUsage";
+inline constexpr char kSecureDnsPolicy[] = "secureDnsPolicy";
+static_assert(Length(kSource) == 6);
+
+// Service-worker running states.
+inline constexpr char kWorkerStopped[] = "stopped";
+inline constexpr char kWorkerStarting[] = "starting";
+inline constexpr char kWorkerRunning[] = "running";
+inline constexpr char kWorkerStopping[] = "stopping";
+
+// Logged before a key name that names no key.
+inline constexpr char kUnknownKeyNameWarning[] = "Unknown key name in input: ";
+static_assert(Length(kUnknownKeyNameWarning) == 27);
+
+// Certificates and response headers.
+inline constexpr char kData[] = "data";
+inline constexpr char kIssuerCert[] = "issuerCert";
+
 }  // namespace vireo::converter_names
 
 #endif  // SRC_BRIDGE_CONVERTERS_CONVERTER_NAMES_H_

@@ -1,0 +1,27 @@
+#include "platform/network/public/cpp/resource_request_body.h"
+
+namespace network {
+
+void ResourceRequestBody::AppendBytes(std::vector<uint8_t> bytes) {
+  elements_.emplace_back(DataElementBytes(std::move(bytes)));
+}
+
+void ResourceRequestBody::AppendFileRange(
+    const base::FilePath& path,
+    uint64_t offset,
+    uint64_t length,
+    base::Time expected_modification_time) {
+  elements_.emplace_back(
+      DataElementFile(path, offset, length, expected_modification_time));
+}
+
+void ResourceRequestBody::AppendDataPipe(std::string token) {
+  elements_.emplace_back(DataElementDataPipe(std::move(token)));
+}
+
+void ResourceRequestBody::AppendChunkedDataPipe(
+    std::unique_ptr<ChunkedDataPipeSource> source) {
+  elements_.emplace_back(DataElementChunkedDataPipe(std::move(source)));
+}
+
+}  // namespace network
