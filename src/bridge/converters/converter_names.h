@@ -163,6 +163,158 @@ static_assert(Length(kLaunchItems) == 11 &&
               Length(kRestoreState) == 12 && Length(kWasOpenedAtLogin) == 16 &&
               Length(kWasOpenedAsHidden) == 17 && Length(kScope) == 5);
 
+// Input-event types -1 to 41, indexed by type + 1; the same names serve
+// both directions.
+inline constexpr std::string_view kInputEventTypeNames[] = {
+    "undefined",
+    "mouseDown",
+    "mouseUp",
+    "mouseMove",
+    "mouseEnter",
+    "mouseLeave",
+    "contextMenu",
+    "mouseWheel",
+    "rawKeyDown",
+    "keyDown",
+    "keyUp",
+    "char",
+    "gestureScrollBegin",
+    "gestureScrollEnd",
+    "gestureScrollUpdate",
+    "gestureFlingStart",
+    "gestureFlingCancel",
+    "gesturePinchBegin",
+    "gesturePinchEnd",
+    "gesturePinchUpdate",
+    "gestureBegin",
+    "gestureTapDown",
+    "gestureShowPress",
+    "gestureTap",
+    "gestureTapCancel",
+    "gestureShortPress",
+    "gestureLongPress",
+    "gestureLongTap",
+    "gestureTwoFingerTap",
+    "gestureTapUnconfirmed",
+    "gestureDoubleTap",
+    "gestureEnd",
+    "touchStart",
+    "touchMove",
+    "touchEnd",
+    "touchCancel",
+    "touchScrollStarted",
+    "pointerDown",
+    "pointerUp",
+    "pointerMove",
+    "pointerRawUpdate",
+    "pointerCancel",
+    "pointerCausedUaAction",
+};
+inline constexpr size_t kInputEventTypeNameLengths[] = {
+    9,  9,  7,  9,  10, 10, 11, 10, 10, 7,  5,  4,  18, 16, 19,
+    17, 18, 17, 15, 18, 12, 14, 16, 10, 16, 17, 16, 14, 19, 21,
+    16, 10, 10, 9,  8,  11, 18, 11, 9,  11, 16, 13, 21,
+};
+constexpr bool InputEventTypeNamesHaveTheirLengths() {
+  if (std::size(kInputEventTypeNames) != 43 ||
+      std::size(kInputEventTypeNameLengths) != 43) {
+    return false;
+  }
+  for (size_t i = 0; i < 43; ++i) {
+    if (kInputEventTypeNames[i].size() != kInputEventTypeNameLengths[i]) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(InputEventTypeNamesHaveTheirLengths());
+
+// Modifier names (lower case: readers fold the script's text).
+inline constexpr char kModifierAlt[] = "alt";
+inline constexpr char kModifierCapsLock[] = "capslock";
+inline constexpr char kModifierControl[] = "control";
+inline constexpr char kModifierIsAutoRepeat[] = "isautorepeat";
+inline constexpr char kModifierIsKeyPad[] = "iskeypad";
+inline constexpr char kModifierLeft[] = "left";
+inline constexpr char kModifierLeftButtonDown[] = "leftbuttondown";
+inline constexpr char kModifierMeta[] = "meta";
+inline constexpr char kModifierMiddleButtonDown[] = "middlebuttondown";
+inline constexpr char kModifierNumLock[] = "numlock";
+inline constexpr char kModifierRight[] = "right";
+inline constexpr char kModifierRightButtonDown[] = "rightbuttondown";
+inline constexpr char kModifierShift[] = "shift";
+inline constexpr char kModifierCmd[] = "cmd";
+inline constexpr char kModifierCommand[] = "command";
+inline constexpr char kModifierCtrl[] = "ctrl";
+
+// Input-event keys.
+inline constexpr char kModifiers[] = "modifiers";
+inline constexpr char kModifierBits[] = "_modifiers";
+inline constexpr char kKeyCode[] = "keyCode";
+inline constexpr char kSkipIfUnhandled[] = "skipIfUnhandled";
+inline constexpr char kKey[] = "key";
+inline constexpr char kCode[] = "code";
+inline constexpr char kIsAutoRepeat[] = "isAutoRepeat";
+inline constexpr char kIsComposing[] = "isComposing";
+inline constexpr char kShift[] = "shift";
+inline constexpr char kControl[] = "control";
+inline constexpr char kAlt[] = "alt";
+inline constexpr char kMeta[] = "meta";
+inline constexpr char kLocation[] = "location";
+static_assert(Length(kModifiers) == 9 && Length(kModifierBits) == 10 &&
+              Length(kKeyCode) == 7 && Length(kSkipIfUnhandled) == 15);
+static_assert(Length(kKey) == 3 && Length(kCode) == 4 &&
+              Length(kIsAutoRepeat) == 12 && Length(kIsComposing) == 11 &&
+              Length(kShift) == 5 && Length(kControl) == 7 &&
+              Length(kAlt) == 3 && Length(kMeta) == 4);
+
+// Mouse, wheel and device-emulation keys.
+inline constexpr char kButton[] = "button";
+inline constexpr char kGlobalX[] = "globalX";
+inline constexpr char kGlobalY[] = "globalY";
+inline constexpr char kMovementX[] = "movementX";
+inline constexpr char kMovementY[] = "movementY";
+inline constexpr char kClickCount[] = "clickCount";
+inline constexpr char kDeltaX[] = "deltaX";
+inline constexpr char kDeltaY[] = "deltaY";
+inline constexpr char kWheelTicksX[] = "wheelTicksX";
+inline constexpr char kWheelTicksY[] = "wheelTicksY";
+inline constexpr char kAccelerationRatioX[] = "accelerationRatioX";
+inline constexpr char kAccelerationRatioY[] = "accelerationRatioY";
+inline constexpr char kHasPreciseScrollingDeltas[] =
+    "hasPreciseScrollingDeltas";
+inline constexpr char kCanScroll[] = "canScroll";
+inline constexpr char kScreenPosition[] = "screenPosition";
+inline constexpr char kScreenDesktop[] = "desktop";
+inline constexpr char kScreenMobile[] = "mobile";
+inline constexpr char kScreenSize[] = "screenSize";
+inline constexpr char kViewPosition[] = "viewPosition";
+inline constexpr char kDeviceScaleFactor[] = "deviceScaleFactor";
+inline constexpr char kViewSize[] = "viewSize";
+inline constexpr char kScale[] = "scale";
+static_assert(Length(kButton) == 6 && Length(kGlobalX) == 7 &&
+              Length(kMovementX) == 9 && Length(kClickCount) == 10);
+static_assert(Length(kDeltaX) == 6 && Length(kWheelTicksX) == 11 &&
+              Length(kAccelerationRatioX) == 18 &&
+              Length(kHasPreciseScrollingDeltas) == 25 &&
+              Length(kCanScroll) == 9);
+static_assert(Length(kScreenPosition) == 14 && Length(kScreenDesktop) == 7 &&
+              Length(kScreenSize) == 10 && Length(kViewPosition) == 12 &&
+              Length(kDeviceScaleFactor) == 17 && Length(kViewSize) == 8 &&
+              Length(kScale) == 5);
+
+// Mouse buttons -1 to 5.
+inline constexpr char kButtonNone[] = "none";
+inline constexpr char kButtonLeft[] = "left";
+inline constexpr char kButtonMiddle[] = "middle";
+inline constexpr char kButtonRight[] = "right";
+inline constexpr char kButtonBack[] = "back";
+inline constexpr char kButtonForward[] = "forward";
+inline constexpr char kButtonEraser[] = "eraser";
+
+// Logged before an accelerator text that does not parse.
+inline constexpr char kInvalidAcceleratorWarning[] = "Invalid accelerator: ";
+
 }  // namespace vireo::converter_names
 
 #endif  // SRC_BRIDGE_CONVERTERS_CONVERTER_NAMES_H_
