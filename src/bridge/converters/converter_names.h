@@ -315,6 +315,125 @@ inline constexpr char kButtonEraser[] = "eraser";
 // Logged before an accelerator text that does not parse.
 inline constexpr char kInvalidAcceleratorWarning[] = "Invalid accelerator: ";
 
+// Referrers.
+inline constexpr char kUrl[] = "url";
+inline constexpr char kPolicy[] = "policy";
+static_assert(Length(kUrl) == 3 && Length(kPolicy) == 6);
+
+// Referrer policies 0 to 8, indexed by policy, and the text for others.
+inline constexpr std::string_view kReferrerPolicyNames[] = {
+    "unsafe-url",
+    "default",
+    "no-referrer-when-downgrade",
+    "no-referrer",
+    "origin",
+    "origin-when-cross-origin",
+    "strict-origin-when-cross-origin",
+    "same-origin",
+    "strict-origin",
+};
+static_assert(std::size(kReferrerPolicyNames) == 9);
+inline constexpr char kReferrerPolicyUnknown[] = "unknown";
+
+// Permission types 1 to 50, indexed by type - 1, and the text for others.
+inline constexpr std::string_view kPermissionNames[] = {
+    "midiSysex",
+    "pushMessaging",
+    "notifications",
+    "geolocation",
+    "protectedMediaIdentifier",
+    "midi",
+    "durableStorage",
+    "audioCapture",
+    "videoCapture",
+    "backgroundSync",
+    "flash",
+    "sensors",
+    "accessibilityEvents",
+    "clipboardRead",
+    "paymentHandler",
+    "backgroundFetch",
+    "idleDetection",
+    "periodicBackgroundSync",
+    "screenWakeLock",
+    "systemWakeLock",
+    "nfc",
+    "clipboardSanitizedWrite",
+    "vr",
+    "ar",
+    "storageAccess",
+    "cameraPanTiltZoom",
+    "windowManagement",
+    "localFonts",
+    "displayCapture",
+    "fileHandling",
+    "topLevelStorageAccess",
+    "capturedSurfaceControl",
+    "smartCard",
+    "webPrinting",
+    "speakerSelection",
+    "keyboardLock",
+    "pointerLock",
+    "automaticFullscreen",
+    "handTracking",
+    "webAppInstallation",
+    "localNetworkAccess",
+    "virtualDeviceReserved",
+    "mediaKeySystemAccess",
+    "openExternal",
+    "fileSystem",
+    "serial",
+    "hid",
+    "usb",
+    "bluetooth",
+    "fullscreen",
+};
+static_assert(std::size(kPermissionNames) == 50);
+inline constexpr char kPermissionUnknown[] = "unknown";
+
+// Permission request details.
+inline constexpr char kFrame[] = "frame";
+inline constexpr char kSecurityOrigin[] = "securityOrigin";
+inline constexpr char kIsMainFrame[] = "isMainFrame";
+inline constexpr char kHasUserGesture[] = "hasUserGesture";
+inline constexpr char kRequestedAgain[] = "requestedAgain";
+static_assert(Length(kFrame) == 5 && Length(kSecurityOrigin) == 14 &&
+              Length(kIsMainFrame) == 11 && Length(kHasUserGesture) == 14 &&
+              Length(kRequestedAgain) == 14);
+
+// Console levels of page messages.
+inline constexpr char kConsoleDebug[] = "debug";
+inline constexpr char kConsoleInfo[] = "info";
+inline constexpr char kConsoleWarning[] = "warning";
+inline constexpr char kConsoleError[] = "error";
+
+// How a find in the page stops.
+inline constexpr char kStopFindActivateSelection[] = "activateSelection";
+inline constexpr char kStopFindClearSelection[] = "clearSelection";
+inline constexpr char kStopFindKeepSelection[] = "keepSelection";
+
+// Resource-cache statistics of a renderer.
+inline constexpr char kCount[] = "count";
+inline constexpr char kLiveSize[] = "liveSize";
+inline constexpr char kImages[] = "images";
+inline constexpr char kScripts[] = "scripts";
+inline constexpr char kCssStyleSheets[] = "cssStyleSheets";
+inline constexpr char kXslStyleSheets[] = "xslStyleSheets";
+inline constexpr char kFonts[] = "fonts";
+inline constexpr char kOther[] = "other";
+static_assert(Length(kCount) == 5 && Length(kLiveSize) == 8 &&
+              Length(kImages) == 6 && Length(kScripts) == 7 &&
+              Length(kCssStyleSheets) == 14 && Length(kXslStyleSheets) == 14 &&
+              Length(kFonts) == 5 && Length(kOther) == 5);
+
+// Emitted, with the runtime's warning type, when a frame reference is read
+// after its frame went away.
+inline constexpr char kStaleFrameWarning[] =
+    "A frame reference was read after its frame went away; it reads as "
+    "null, and the frame can no longer be used.";
+static_assert(Length(kStaleFrameWarning) == 108);
+inline constexpr char kRuntimeWarningType[] = "vireo";
+
 }  // namespace vireo::converter_names
 
 #endif  // SRC_BRIDGE_CONVERTERS_CONVERTER_NAMES_H_
