@@ -1,10 +1,14 @@
 #include "src/contents/frame_wrapper.h"
 
+#include <v8-container.h>
+#include <v8-primitive.h>
+
 #include <map>
 
 #include "platform/base/no_destructor.h"
 #include "platform/content/public/browser/render_frame_host.h"
 #include "platform/content/public/browser/render_process_host.h"
+#include "platform/gin/converter.h"
 
 namespace vireo {
 namespace {
@@ -16,7 +20,45 @@ std::map<FrameId, FrameWrapper*>& WrappersByFrame() {
   return *wrappers;
 }
 
+void ResolveLazyFrame(v8::Local<v8::Name>,
+                      const v8::PropertyCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  v8::Local<v8::Array> ids = info.Data().As<v8::Array>();
+  v8::Local<v8::Value> process_id;
+  v8::Local<v8::Value> routing_id;
+  if (!ids->Get(context, 0).ToLocal(&process_id) ||
+      !ids->Get(context, 1).ToLocal(&routing_id)) {
+    return;
+  }
+  content::RenderFrameHost* frame_host = content::RenderFrameHost::FromID(
+      process_id.As<v8::Int32>()->Value(), routing_id.As<v8::Int32>()->Value());
+  FrameWrapper::Created created =
+      FrameWrapper::GetOrCreateFor(isolate, frame_host);
+  if (created.first.IsEmpty()) {
+    info.GetReturnValue().SetNull();
+    return;
+  }
+  info.GetReturnValue().Set(created.first);
+}
+
 }  // namespace
+
+bool SetLazyFrameProperty(v8::Isolate* isolate,
+                          v8::Local<v8::Object> object,
+                          std::string_view name,
+                          int render_process_id,
+                          int routing_id) {
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  v8::Local<v8::Value> id_values[] = {
+      v8::Integer::New(isolate, render_process_id),
+      v8::Integer::New(isolate, routing_id)};
+  v8::Local<v8::Array> ids = v8::Array::New(isolate, id_values, 2);
+  return object
+      ->SetLazyDataProperty(context, gin::StringToV8(isolate, name),
+                            &ResolveLazyFrame, ids)
+      .FromMaybe(false);
+}
 
 gin::WrapperInfo FrameWrapper::kWrapperInfo = {};
 

@@ -5,6 +5,7 @@
 #include <v8-local-handle.h>
 #include <v8-object.h>
 
+#include <string_view>
 #include <utility>
 
 #include "platform/gin/wrapper_info.h"
@@ -46,6 +47,15 @@ class FrameWrapper : public WrappedObjectBase {
   const int render_process_id_;
   const int routing_id_;
 };
+
+// Defines `name` on `object` as a property computed on its first read: the
+// frame object of the frame with these ids, or null once it is gone. The
+// frame is kept by its ids, not by pointer.
+bool SetLazyFrameProperty(v8::Isolate* isolate,
+                          v8::Local<v8::Object> object,
+                          std::string_view name,
+                          int render_process_id,
+                          int routing_id);
 
 }  // namespace vireo
 

@@ -434,6 +434,122 @@ inline constexpr char kStaleFrameWarning[] =
 static_assert(Length(kStaleFrameWarning) == 108);
 inline constexpr char kRuntimeWarningType[] = "vireo";
 
+// Context menus.
+inline constexpr char kLinkUrl[] = "linkURL";
+inline constexpr char kLinkText[] = "linkText";
+inline constexpr char kPageUrl[] = "pageURL";
+inline constexpr char kFrameUrl[] = "frameURL";
+inline constexpr char kSrcUrl[] = "srcURL";
+inline constexpr char kMediaType[] = "mediaType";
+inline constexpr char kMediaFlags[] = "mediaFlags";
+inline constexpr char kHasImageContents[] = "hasImageContents";
+inline constexpr char kIsEditable[] = "isEditable";
+inline constexpr char kEditFlags[] = "editFlags";
+inline constexpr char kSelectionText[] = "selectionText";
+inline constexpr char kTitleText[] = "titleText";
+inline constexpr char kAltText[] = "altText";
+inline constexpr char kSuggestedFilename[] = "suggestedFilename";
+inline constexpr char kMisspelledWord[] = "misspelledWord";
+inline constexpr char kSelectionRect[] = "selectionRect";
+inline constexpr char kDictionarySuggestions[] = "dictionarySuggestions";
+inline constexpr char kSpellcheckEnabled[] = "spellcheckEnabled";
+inline constexpr char kFrameCharset[] = "frameCharset";
+inline constexpr char kReferrerPolicy[] = "referrerPolicy";
+inline constexpr char kFormControlType[] = "formControlType";
+inline constexpr char kMenuSourceType[] = "menuSourceType";
+static_assert(Length(kLinkUrl) == 7 && Length(kLinkText) == 8 &&
+              Length(kPageUrl) == 7 && Length(kFrameUrl) == 8 &&
+              Length(kSrcUrl) == 6 && Length(kMediaType) == 9 &&
+              Length(kMediaFlags) == 10 && Length(kHasImageContents) == 16);
+static_assert(Length(kIsEditable) == 10 && Length(kEditFlags) == 9 &&
+              Length(kSelectionText) == 13 && Length(kTitleText) == 9 &&
+              Length(kAltText) == 7 && Length(kSuggestedFilename) == 17 &&
+              Length(kMisspelledWord) == 14 && Length(kSelectionRect) == 13);
+static_assert(Length(kDictionarySuggestions) == 21 &&
+              Length(kSpellcheckEnabled) == 17 && Length(kFrameCharset) == 12 &&
+              Length(kReferrerPolicy) == 14 && Length(kFormControlType) == 15 &&
+              Length(kMenuSourceType) == 14);
+
+// Media flags, in the order the object lists them.
+inline constexpr char kInError[] = "inError";
+inline constexpr char kIsPaused[] = "isPaused";
+inline constexpr char kIsMuted[] = "isMuted";
+inline constexpr char kCanSave[] = "canSave";
+inline constexpr char kHasAudio[] = "hasAudio";
+inline constexpr char kIsLooping[] = "isLooping";
+inline constexpr char kIsControlsVisible[] = "isControlsVisible";
+inline constexpr char kCanToggleControls[] = "canToggleControls";
+inline constexpr char kCanPrint[] = "canPrint";
+inline constexpr char kCanRotate[] = "canRotate";
+inline constexpr char kCanShowPictureInPicture[] = "canShowPictureInPicture";
+inline constexpr char kIsShowingPictureInPicture[] =
+    "isShowingPictureInPicture";
+inline constexpr char kCanLoop[] = "canLoop";
+static_assert(Length(kInError) == 7 && Length(kIsPaused) == 8 &&
+              Length(kIsMuted) == 7 && Length(kCanSave) == 7 &&
+              Length(kHasAudio) == 8 && Length(kIsLooping) == 9 &&
+              Length(kIsControlsVisible) == 17 &&
+              Length(kCanToggleControls) == 17);
+static_assert(Length(kCanPrint) == 8 && Length(kCanRotate) == 9 &&
+              Length(kCanShowPictureInPicture) == 23 &&
+              Length(kIsShowingPictureInPicture) == 25 &&
+              Length(kCanLoop) == 7);
+
+// Edit flags.
+inline constexpr char kCanUndo[] = "canUndo";
+inline constexpr char kCanRedo[] = "canRedo";
+inline constexpr char kCanCut[] = "canCut";
+inline constexpr char kCanCopy[] = "canCopy";
+inline constexpr char kCanPaste[] = "canPaste";
+inline constexpr char kCanDelete[] = "canDelete";
+inline constexpr char kCanSelectAll[] = "canSelectAll";
+inline constexpr char kCanEditRichly[] = "canEditRichly";
+static_assert(Length(kCanUndo) == 7 && Length(kCanRedo) == 7 &&
+              Length(kCanCut) == 6 && Length(kCanCopy) == 7 &&
+              Length(kCanPaste) == 8 && Length(kCanDelete) == 9 &&
+              Length(kCanSelectAll) == 12 && Length(kCanEditRichly) == 13);
+
+// Media types 1 to 6, indexed by type - 1, and the text for others.
+inline constexpr std::string_view kMediaTypeNames[] = {
+    "image", "video", "audio", "canvas", "file", "plugin",
+};
+inline constexpr char kMediaTypeNone[] = "none";
+
+// Form control types 0 to 30; "none" for none or others.
+inline constexpr std::string_view kFormControlTypeNames[] = {
+    "button-button",   "button-submit",
+    "button-reset",    "button-popover",
+    "fieldset",        "input-button",
+    "input-checkbox",  "input-color",
+    "input-date",      "input-datetime-local",
+    "input-email",     "input-file",
+    "input-hidden",    "input-image",
+    "input-month",     "input-number",
+    "input-password",  "input-radio",
+    "input-range",     "input-reset",
+    "input-search",    "input-submit",
+    "input-telephone", "input-text",
+    "input-time",      "input-url",
+    "input-week",      "output",
+    "select-one",      "select-multiple",
+    "text-area",
+};
+static_assert(std::size(kFormControlTypeNames) == 31);
+inline constexpr char kFormControlNone[] = "none";
+
+// How a menu was asked for.
+inline constexpr char kSourceAdjustSelection[] = "adjustSelection";
+inline constexpr char kSourceAdjustSelectionReset[] = "adjustSelectionReset";
+inline constexpr char kSourceKeyboard[] = "keyboard";
+inline constexpr char kSourceLongPress[] = "longPress";
+inline constexpr char kSourceLongTap[] = "longTap";
+inline constexpr char kSourceMouse[] = "mouse";
+inline constexpr char kSourceNone[] = "none";
+inline constexpr char kSourceStylus[] = "stylus";
+inline constexpr char kSourceTouch[] = "touch";
+inline constexpr char kSourceTouchHandle[] = "touchHandle";
+inline constexpr char kSourceTouchMenu[] = "touchMenu";
+
 }  // namespace vireo::converter_names
 
 #endif  // SRC_BRIDGE_CONVERTERS_CONVERTER_NAMES_H_
