@@ -550,6 +550,39 @@ inline constexpr char kSourceTouch[] = "touch";
 inline constexpr char kSourceTouchHandle[] = "touchHandle";
 inline constexpr char kSourceTouchMenu[] = "touchMenu";
 
+// Offscreen shared textures.
+inline constexpr char kTextureInfo[] = "textureInfo";
+inline constexpr char kPixelFormat[] = "pixelFormat";
+inline constexpr char kPixelFormatRgba[] = "rgba";
+inline constexpr char kPixelFormatBgra[] = "bgra";
+inline constexpr char kCodedSize[] = "codedSize";
+inline constexpr char kVisibleRect[] = "visibleRect";
+inline constexpr char kContentRect[] = "contentRect";
+inline constexpr char kTimestamp[] = "timestamp";
+inline constexpr char kWidgetType[] = "widgetType";
+inline constexpr char kWidgetPopup[] = "popup";
+inline constexpr char kWidgetFrame[] = "frame";
+inline constexpr char kMetadata[] = "metadata";
+inline constexpr char kCaptureUpdateRect[] = "captureUpdateRect";
+inline constexpr char kRegionCaptureRect[] = "regionCaptureRect";
+inline constexpr char kSourceSize[] = "sourceSize";
+inline constexpr char kFrameCount[] = "frameCount";
+inline constexpr char kSharedTextureHandle[] = "sharedTextureHandle";
+inline constexpr char kRelease[] = "release";
+static_assert(Length(kTimestamp) == 9 && Length(kWidgetFrame) == 5 &&
+              Length(kCaptureUpdateRect) == 17 &&
+              Length(kRegionCaptureRect) == 17 &&
+              Length(kSharedTextureHandle) == 19);
+inline constexpr char kTextureWarningType[] = "OffscreenTextureNotReleased";
+inline constexpr char kTextureWarning[] =
+    "A shared texture of an offscreen frame was garbage-collected before its "
+    "release() function was called. It has now been given back to the frame "
+    "producer, which could not reuse it until then and stops sending frames "
+    "once it runs out of textures. Call release() on every texture when done "
+    "with it. This warning is shown once per process.";
+static_assert(Length(kTextureWarningType) == 27 &&
+              Length(kTextureWarning) == 334);
+
 }  // namespace vireo::converter_names
 
 #endif  // SRC_BRIDGE_CONVERTERS_CONVERTER_NAMES_H_

@@ -1,6 +1,7 @@
 #ifndef TESTS_UNIT_SRC_BRIDGE_CONVERTERS_CONVERTER_TEST_UTIL_H_
 #define TESTS_UNIT_SRC_BRIDGE_CONVERTERS_CONVERTER_TEST_UTIL_H_
 
+#include <node.h>
 #include <v8-context.h>
 #include <v8-local-handle.h>
 #include <v8-object.h>
@@ -26,6 +27,13 @@ inline std::string ToJson(NodeTestEnvironment& env,
                           v8::Local<v8::Value> value) {
   SetProbe(env, value);
   return env.RunScriptToString("JSON.stringify(probe)");
+}
+
+// Runs what `process.nextTick` queued: closing a callback scope does, as
+// after every task of the runtime's main thread.
+inline void RunNextTicks(NodeTestEnvironment& env) {
+  node::CallbackScope scope(env.isolate(), v8::Object::New(env.isolate()),
+                            {0, 0});
 }
 
 }  // namespace vireo::test
