@@ -94,7 +94,36 @@ void WriteAll(int fd, const std::string& text) {
   }
 }
 
+// The system's texts for the error codes the Windows stand-ins set.
+struct SystemErrorText {
+  uint32_t code;
+  const char* text;
+};
+constexpr SystemErrorText kSystemErrorTexts[] = {
+    {0, "The operation completed successfully."},
+    {2, "The system cannot find the file specified."},
+    {3, "The system cannot find the path specified."},
+    {5, "Access is denied."},
+    {87, "The parameter is incorrect."},
+    {0x80004005, "Unspecified error"},
+    {1155,
+     "No application is associated with the specified file for this "
+     "operation."},
+};
+
 }  // namespace
+
+std::string SystemErrorCodeToString(uint32_t error_code) {
+  const char* text = "Unknown error.";
+  for (const SystemErrorText& entry : kSystemErrorTexts) {
+    if (entry.code == error_code) {
+      text = entry.text;
+    }
+  }
+  char code[16];
+  snprintf(code, sizeof(code), "%X", error_code);
+  return std::string(text) + " (0x" + code + ")";
+}
 
 bool InitLogging(const LoggingSettings& settings) {
   LogState& state = State();

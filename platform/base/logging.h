@@ -52,6 +52,10 @@ InitLoggingRecord GetInitLoggingRecordForTesting();
 // Closes the log file, if one is open.
 void CloseLogFile();
 
+// A Windows system error code as "message (0xCODE)": the system's message
+// for the codes the Windows stand-ins set, a generic one for the rest.
+std::string SystemErrorCodeToString(uint32_t error_code);
+
 // Which prefixes each line carries.
 void SetLogItems(bool enable_process_id,
                  bool enable_thread_id,

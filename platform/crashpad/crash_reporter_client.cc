@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "platform/base/platform_journal.h"
+#include "platform/crashpad/crashpad.h"
 
 namespace crash_reporter {
 namespace {
@@ -62,6 +63,17 @@ void InitializeCrashReporting(bool initial_client,
   base::PlatformJournal::Record(
       std::string("crash_reporter.InitializeCrashReporting(") +
       (initial_client ? "initial" : "not-initial") + "," + process_type + ")");
+  g_started = true;
+}
+
+void InitializeCrashpadWithEmbeddedHandler(bool initial_client,
+                                           const std::string& process_type,
+                                           const std::string& user_data_dir,
+                                           const std::string& exe_path) {
+  base::PlatformJournal::Record(
+      std::string("crash_reporter.InitializeCrashpadWithEmbeddedHandler(") +
+      (initial_client ? "initial" : "not-initial") + "," + process_type + "," +
+      user_data_dir + "," + exe_path + ")");
   g_started = true;
 }
 

@@ -6,12 +6,14 @@
 #include <signal.h>
 #include <stdio.h>
 #include <sys/syscall.h>
+#include <sys/utsname.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <charconv>
 #include <climits>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -206,5 +208,20 @@ BOOL GetExitCodeProcess(HANDLE process, DWORD* exit_code) {
   } else {
     *exit_code = 128 + static_cast<DWORD>(info.si_status);
   }
+  return TRUE;
+}
+
+BOOL IsWow64Process2(HANDLE /*process*/,
+                     uint16_t* process_machine,
+                     uint16_t* native_machine) {
+  utsname name;
+  if (!process_machine || !native_machine || uname(&name) != 0) {
+    return FALSE;
+  }
+  *process_machine = IMAGE_FILE_MACHINE_UNKNOWN;
+  const std::string machine = name.machine;
+  *native_machine = machine == "aarch64"  ? IMAGE_FILE_MACHINE_ARM64
+                    : machine == "x86_64" ? IMAGE_FILE_MACHINE_AMD64
+                                          : IMAGE_FILE_MACHINE_UNKNOWN;
   return TRUE;
 }

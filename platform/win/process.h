@@ -52,4 +52,16 @@ int FdFromHandle(HANDLE handle);
 
 }  // namespace win
 
+// Machine codes of `IsWow64Process2`.
+inline constexpr uint16_t IMAGE_FILE_MACHINE_UNKNOWN = 0;
+inline constexpr uint16_t IMAGE_FILE_MACHINE_AMD64 = 0x8664;
+inline constexpr uint16_t IMAGE_FILE_MACHINE_ARM64 = 0xAA64;
+
+// The machine the process's code is built for (unknown when it runs
+// natively) and the machine it runs on. This build runs natively: the
+// native machine is the kernel's.
+BOOL IsWow64Process2(HANDLE process,
+                     uint16_t* process_machine,
+                     uint16_t* native_machine);
+
 #endif  // PLATFORM_WIN_PROCESS_H_

@@ -21,6 +21,7 @@ using BOOL = int32_t;
 
 using DWORD = uint32_t;
 using LONG = int32_t;
+using ULONG = uint32_t;
 using UINT = uint32_t;
 
 using HRESULT = int32_t;
@@ -49,6 +50,7 @@ static_assert(sizeof(WCHAR) == 2);
 static_assert(sizeof(BOOL) == 4);
 static_assert(sizeof(DWORD) == 4);
 static_assert(sizeof(LONG) == 4);
+static_assert(sizeof(ULONG) == 4);
 static_assert(sizeof(UINT) == 4);
 static_assert(sizeof(HRESULT) == 4);
 static_assert(sizeof(HANDLE) == 8);

@@ -37,6 +37,9 @@
 #include "src/net/relaunch_helper_main.h"
 #include "src/renderer/renderer_client.h"
 #include "src/renderer/sandboxed_renderer_client.h"
+#if defined(VIREO_TESTING)
+#include "src/renderer/test/ipc_test_renderer_client.h"
+#endif
 #include "src/utility/app_utility_client.h"
 
 namespace vireo {
@@ -183,6 +186,13 @@ content::ContentGpuClient* AppMainDelegate::CreateContentGpuClient() {
 }
 
 content::ContentRendererClient* AppMainDelegate::CreateContentRendererClient() {
+#if defined(VIREO_TESTING)
+  if (base::CommandLine::ForCurrentProcess()->HasSwitch(
+          kIpcTestRendererSwitch)) {
+    renderer_client_ = std::make_unique<IpcTestRendererClient>();
+    return renderer_client_.get();
+  }
+#endif
   if (SandboxRequested(*base::CommandLine::ForCurrentProcess())) {
     renderer_client_ = std::make_unique<SandboxedRendererClient>();
   } else {

@@ -75,9 +75,6 @@ static_assert(kDeprecationLogCode.size() == 8);
 inline constexpr std::string_view kDeprecationLogEnd = ")";
 static_assert(kDeprecationLogEnd.size() == 1);
 
-// The error of an operation that a later build provides.
-inline constexpr std::string_view kNotAvailableYetText = "not available yet";
-
 }  // namespace vireo
 
 #endif  // SRC_BRIDGE_NODE_HELPERS_NAMES_H_

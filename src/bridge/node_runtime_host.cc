@@ -1,7 +1,6 @@
 #include "src/bridge/node_runtime_host.h"
 
 #include <array>
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 
@@ -11,8 +10,13 @@
 #include "platform/base/logging.h"
 #include "platform/win/error_mode.h"
 #include "src/api/app/app_module.h"
+#include "src/api/app/app_paths.h"
+#include "src/api/app/modules/auto_updater_module.h"
+#include "src/api/app/modules/content_tracing_module.h"
+#include "src/api/app/modules/crash_reporter_module.h"
 #include "src/api/clipboard/clipboard_module.h"
 #include "src/api/image/native_image_module.h"
+#include "src/api/shell/shell_module.h"
 #include "src/bridge/emitter_prototype.h"
 #include "src/bridge/node_arguments.h"
 #include "src/bridge/node_names.h"
@@ -21,7 +25,6 @@
 #include "src/common/api/archive_binding.h"
 #include "src/common/api/common_modules.h"
 #include "src/common/env_vars.h"
-#include "src/common/product_info.h"
 
 namespace vireo {
 
@@ -32,15 +35,18 @@ bool g_node_process_wide_started = false;
 // Registration functions of the runtime's native modules, per process type,
 // in registration order.
 using ModuleRegistration = void (*)();
-constexpr std::array<ModuleRegistration, 2> kBrowserModules = {
-    &RegisterEventEmitterModule,
+constexpr std::array<ModuleRegistration, 5> kBrowserModules = {
     &RegisterAppModule,
+    &RegisterAutoUpdaterModule,
+    &RegisterContentTracingModule,
+    &RegisterCrashReporterModule,
+    &RegisterEventEmitterModule,
 };
-constexpr std::array<ModuleRegistration, 7> kCommonModules = {
-    &RegisterArchiveModule,         &RegisterClipboardModule,
-    &RegisterCommandLineModule,     &RegisterEnvironmentModule,
-    &RegisterBuildFeaturesModule,   &RegisterNativeImageModule,
-    &RegisterScriptUtilitiesModule,
+constexpr std::array<ModuleRegistration, 8> kCommonModules = {
+    &RegisterArchiveModule,       &RegisterClipboardModule,
+    &RegisterCommandLineModule,   &RegisterEnvironmentModule,
+    &RegisterBuildFeaturesModule, &RegisterNativeImageModule,
+    &RegisterShellModule,         &RegisterScriptUtilitiesModule,
 };
 constexpr std::array<ModuleRegistration, 0> kRendererModules = {};
 constexpr std::array<ModuleRegistration, 1> kUtilityModules = {
@@ -54,16 +60,9 @@ void RegisterModules(const std::array<ModuleRegistration, N>& modules) {
   }
 }
 
-// A packaged application is any executable not under the runtime's default
-// name.
 AppPackaging GetAppPackaging() {
-  std::string name =
-      base::CommandLine::ForCurrentProcess()->GetProgram().BaseName().value();
-  for (char& c : name) {
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  }
-  return name == kProductNameLowerCase ? AppPackaging::kUnpackaged
-                                       : AppPackaging::kPackaged;
+  return RunsFromPackagedBuild() ? AppPackaging::kPackaged
+                                 : AppPackaging::kUnpackaged;
 }
 
 // Leaves in the environment only the Node variables this build accepts.
@@ -147,6 +146,9 @@ void NodeRuntimeHost::RegisterNativeApiModules() {
     RegisterModules(kBrowserModules);
   }
   RegisterModules(kCommonModules);
+#if defined(VIREO_TESTING)
+  RegisterShellTestingModule();
+#endif
   if (InRendererProcess()) {
     RegisterModules(kRendererModules);
   }

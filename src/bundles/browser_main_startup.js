@@ -641,11 +641,16 @@ process._linkedBinding('event_emitter')
 const { app } = process._linkedBinding('app');
 Object.setPrototypeOf(app, EventEmitter.prototype);
 
-// The modules every process has.
-const clipboard = process._linkedBinding('clipboard');
-const { nativeImage } = process._linkedBinding('native_image');
-
-const modules = { app, clipboard, nativeImage };
+// The browser process's own modules, and the modules every process has.
+const modules = {
+  app,
+  autoUpdater: process._linkedBinding('auto_updater').autoUpdater,
+  contentTracing: process._linkedBinding('content_tracing'),
+  crashReporter: process._linkedBinding('crash_reporter'),
+  clipboard: process._linkedBinding('clipboard'),
+  nativeImage: process._linkedBinding('native_image').nativeImage,
+  shell: process._linkedBinding('shell'),
+};
 const originalLoad = Module._load;
 Module._load = function(request, parent, isMain) {
   if (request === 'vireo') {

@@ -1,18 +1,14 @@
 #include "src/net/relaunch_helper_main.h"
 
-#include <stdio.h>
-
 #include "platform/content/public/common/main_function_params.h"
+#include "src/common/process_argv_store.h"
+#include "src/net/relaunch.h"
 
 namespace vireo {
 
-// The exit code of a relauncher that did not start the application.
-constexpr int kRelaunchFailedExitCode = 1;
-
 int RelaunchHelperMain(const content::MainFunctionParams& /*params*/) {
-  // TODO: wait for the parent to exit, then start the application again.
-  fputs("vireo: relaunching is not available yet\n", stderr);
-  return kRelaunchFailedExitCode;
+  // The arguments as given: the engine's command line reorders them.
+  return RunRelauncher(ProcessArgvStore::GetUtf8());
 }
 
 }  // namespace vireo

@@ -78,4 +78,12 @@ scoped_refptr<SingleThreadTaskRunner> ThreadPool::CreateSingleThreadTaskRunner(
   return Core()->CreateSingleThreadTaskRunner();
 }
 
+// static
+scoped_refptr<SingleThreadTaskRunner> ThreadPool::CreateCOMSTATaskRunner(
+    const TaskTraits&,
+    SingleThreadTaskRunnerThreadMode thread_mode) {
+  return Core()->CreateCOMSTATaskRunner(
+      thread_mode == SingleThreadTaskRunnerThreadMode::SHARED);
+}
+
 }  // namespace base

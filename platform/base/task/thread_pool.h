@@ -18,6 +18,11 @@ namespace internal {
 class ThreadPoolCore;
 }  // namespace internal
 
+enum class SingleThreadTaskRunnerThreadMode {
+  SHARED,
+  DEDICATED,
+};
+
 // Posts to the process's `ThreadPoolInstance`, which must exist. Callable
 // from any thread. Replies go to the caller's default sequenced runner.
 class ThreadPool {
@@ -68,6 +73,13 @@ class ThreadPool {
   // Tasks run on a thread of their own.
   static scoped_refptr<SingleThreadTaskRunner> CreateSingleThreadTaskRunner(
       const TaskTraits& traits);
+  // As above, on a thread that has joined a single-threaded COM apartment
+  // before its first task. In shared mode every call gets the pool's one
+  // such runner; in dedicated mode a new thread.
+  static scoped_refptr<SingleThreadTaskRunner> CreateCOMSTATaskRunner(
+      const TaskTraits& traits,
+      SingleThreadTaskRunnerThreadMode thread_mode =
+          SingleThreadTaskRunnerThreadMode::SHARED);
 
  private:
   // The process's pool; CHECKs that there is one.

@@ -3,10 +3,13 @@
 #include <utility>
 
 #include "platform/base/check.h"
+#include "platform/base/functional/bind.h"
+#include "platform/base/location.h"
 #include "platform/base/task/thread_pool_core_internal.h"
 #include "platform/base/task/thread_task_queue_internal.h"
 #include "platform/base/threading/platform_thread.h"
 #include "platform/base/threading/thread.h"
+#include "platform/base/win/com_apartment.h"
 
 namespace base::internal {
 
@@ -259,6 +262,30 @@ ThreadPoolCore::CreateSingleThreadTaskRunner() {
   scoped_refptr<SingleThreadTaskRunner> runner = thread->task_runner();
   dedicated_threads_.push_back(std::move(thread));
   return runner;
+}
+
+scoped_refptr<SingleThreadTaskRunner> ThreadPoolCore::CreateCOMSTATaskRunner(
+    bool shared) {
+  if (shared) {
+    AutoLock hold(lock_);
+    if (shared_com_sta_runner_) {
+      return shared_com_sta_runner_;
+    }
+  }
+  scoped_refptr<SingleThreadTaskRunner> runner = CreateSingleThreadTaskRunner();
+  // The thread stays in the apartment for the rest of its life.
+  runner->PostTask(
+      FROM_HERE, BindOnce([] {
+        win::EnterComApartment(win::ComApartmentType::kSingleThreaded);
+      }));
+  if (!shared) {
+    return runner;
+  }
+  AutoLock hold(lock_);
+  if (!shared_com_sta_runner_) {
+    shared_com_sta_runner_ = std::move(runner);
+  }
+  return shared_com_sta_runner_;
 }
 
 PooledParallelTaskRunner::PooledParallelTaskRunner(

@@ -63,6 +63,9 @@ class ThreadPoolCore : public RefCountedThreadSafe<ThreadPoolCore> {
             PendingTask task,
             TimeDelta delay);
   scoped_refptr<SingleThreadTaskRunner> CreateSingleThreadTaskRunner();
+  // A thread that joins a single-threaded COM apartment first; `shared`
+  // gives the pool's one such runner.
+  scoped_refptr<SingleThreadTaskRunner> CreateCOMSTATaskRunner(bool shared);
 
   void SetWorkerCount(size_t count);
   void WorkerMain();
@@ -109,6 +112,7 @@ class ThreadPoolCore : public RefCountedThreadSafe<ThreadPoolCore> {
   bool shutdown_started_ = false;
   bool join_requested_ = false;
   std::vector<std::unique_ptr<Thread>> dedicated_threads_;
+  scoped_refptr<SingleThreadTaskRunner> shared_com_sta_runner_;
 };
 
 class PooledParallelTaskRunner : public TaskRunner {

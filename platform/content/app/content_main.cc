@@ -17,6 +17,7 @@
 #include "platform/content/public/app/stage_trace.h"
 #include "platform/content/public/browser/browser_main_parts.h"
 #include "platform/content/public/browser/content_browser_client.h"
+#include "platform/content/public/child/child_thread.h"
 #include "platform/content/public/common/content_client.h"
 #include "platform/content/public/common/content_paths.h"
 #include "platform/content/public/common/content_switches.h"
@@ -66,9 +67,20 @@ int RunOtherNamedProcessTypeMain(ContentMainDelegate* delegate,
     StageTrace::Record("RendererMain");
     ContentRendererClient* client = delegate->CreateContentRendererClient();
     ContentClientInitializer::SetRenderer(client);
-    if (client) {
-      client->RenderThreadStarted();
+    base::OnceClosure started = base::BindOnce(
+        [](ContentRendererClient* client) {
+          if (client) {
+            client->RenderThreadStarted();
+          }
+        },
+        client);
+    // A renderer the browser launched serves it until the browser's side
+    // goes.
+    if (base::CommandLine::ForCurrentProcess()->HasSwitch(
+            switches::kMojoPlatformChannelHandle)) {
+      return RunChildMainLoop(std::move(started));
     }
+    std::move(started).Run();
     return 0;
   }
   if (process_type == switches::kUtilityProcess) {

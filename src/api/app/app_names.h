@@ -33,7 +33,43 @@ inline constexpr char kWhenReady[] = "whenReady";
 inline constexpr char kSetAppUserModelId[] = "setAppUserModelId";
 inline constexpr char kSetAppPath[] = "setAppPath";
 inline constexpr char kGetAppPath[] = "getAppPath";
+inline constexpr char kGetJumpListSettings[] = "getJumpListSettings";
+inline constexpr char kSetJumpList[] = "setJumpList";
+inline constexpr char kIsPackaged[] = "isPackaged";
+inline constexpr char kSetPath[] = "setPath";
+inline constexpr char kGetPath[] = "getPath";
+inline constexpr char kSetAppLogsPath[] = "setAppLogsPath";
+inline constexpr char kSetActivityType[] = "setActivityType";
+inline constexpr char kGetLocale[] = "getLocale";
+inline constexpr char kGetSystemLocale[] = "getSystemLocale";
+inline constexpr char kGetLocaleCountryCode[] = "getLocaleCountryCode";
+inline constexpr char kHasSingleInstanceLock[] = "hasSingleInstanceLock";
+inline constexpr char kRequestSingleInstanceLock[] =
+    "requestSingleInstanceLock";
+inline constexpr char kReleaseSingleInstanceLock[] =
+    "releaseSingleInstanceLock";
+inline constexpr char kRelaunch[] = "relaunch";
+inline constexpr char kIsAccessibilitySupportEnabled[] =
+    "isAccessibilitySupportEnabled";
+inline constexpr char kGetAccessibilitySupportFeatures[] =
+    "getAccessibilitySupportFeatures";
+inline constexpr char kSetAccessibilitySupportFeatures[] =
+    "setAccessibilitySupportFeatures";
+inline constexpr char kSetAccessibilitySupportEnabled[] =
+    "setAccessibilitySupportEnabled";
+inline constexpr char kDisableHardwareAcceleration[] =
+    "disableHardwareAcceleration";
+inline constexpr char kIsHardwareAccelerationEnabled[] =
+    "isHardwareAccelerationEnabled";
+inline constexpr char kDisableDomainBlockingFor3DAPIs[] =
+    "disableDomainBlockingFor3DAPIs";
+inline constexpr char kGetAppMetrics[] = "getAppMetrics";
+inline constexpr char kGetGpuFeatureStatus[] = "getGPUFeatureStatus";
+inline constexpr char kGetGpuInfo[] = "getGPUInfo";
+inline constexpr char kRunningUnderArm64Translation[] =
+    "runningUnderARM64Translation";
 inline constexpr char kUserAgentFallback[] = "userAgentFallback";
+inline constexpr char kEnableSandbox[] = "enableSandbox";
 static_assert(LengthIn(kFocus, 1, 7));
 static_assert(LengthIn(kGetVersion, 8, 15));
 static_assert(LengthIn(kSetVersion, 8, 15));
@@ -44,7 +80,100 @@ static_assert(LengthIn(kWhenReady, 8, 15));
 static_assert(LengthIn(kSetAppUserModelId, 16, 23));
 static_assert(LengthIn(kSetAppPath, 8, 15));
 static_assert(LengthIn(kGetAppPath, 8, 15));
+static_assert(LengthIn(kGetJumpListSettings, 16, 23));
+static_assert(LengthIn(kSetJumpList, 8, 15));
+static_assert(LengthIn(kIsPackaged, 8, 15));
+static_assert(LengthIn(kSetPath, 1, 7));
+static_assert(LengthIn(kGetPath, 1, 7));
+static_assert(LengthIn(kSetAppLogsPath, 8, 15));
+static_assert(LengthIn(kSetActivityType, 8, 15));
+static_assert(LengthIn(kGetLocale, 8, 15));
+static_assert(LengthIn(kGetSystemLocale, 8, 15));
+static_assert(LengthIn(kGetLocaleCountryCode, 16, 23));
+static_assert(LengthIn(kHasSingleInstanceLock, 16, 23));
+static_assert(LengthIn(kRequestSingleInstanceLock, 24, 31));
+static_assert(LengthIn(kReleaseSingleInstanceLock, 24, 31));
+static_assert(LengthIn(kRelaunch, 8, 15));
+static_assert(LengthIn(kIsAccessibilitySupportEnabled, 24, 31));
+static_assert(LengthIn(kGetAccessibilitySupportFeatures, 24, 31));
+static_assert(LengthIn(kSetAccessibilitySupportFeatures, 24, 31));
+static_assert(LengthIn(kSetAccessibilitySupportEnabled, 24, 31));
+static_assert(LengthIn(kDisableHardwareAcceleration, 24, 31));
+static_assert(LengthIn(kIsHardwareAccelerationEnabled, 24, 31));
+static_assert(LengthIn(kDisableDomainBlockingFor3DAPIs, 24, 31));
+static_assert(LengthIn(kGetAppMetrics, 8, 15));
+static_assert(LengthIn(kGetGpuFeatureStatus, 16, 23));
+static_assert(LengthIn(kGetGpuInfo, 8, 15));
+static_assert(LengthIn(kRunningUnderArm64Translation, 24, 31));
 static_assert(LengthIn(kUserAgentFallback, 16, 23));
+static_assert(LengthIn(kEnableSandbox, 8, 15));
+
+// Options of the relaunch method.
+inline constexpr char kRelaunchExecPath[] = "execPath";
+inline constexpr char kRelaunchArgs[] = "args";
+static_assert(std::string_view(kRelaunchExecPath).size() == 8);
+static_assert(std::string_view(kRelaunchArgs).size() == 4);
+
+// Error texts of the application object's methods.
+inline constexpr char kGetPathErrorPrefix[] = "Failed to get '";
+inline constexpr char kGetPathErrorSuffix[] = "' path";
+inline constexpr char kPathNotAbsoluteError[] = "Path must be absolute";
+inline constexpr char kSetPathError[] = "Failed to set path";
+inline constexpr char kSystemLocaleBeforeReadyError[] =
+    "app.getSystemLocale() can only be called after app is ready";
+inline constexpr char kSetAccessibilityFeaturesBeforeReadyError[] =
+    "app.setAccessibilitySupportFeatures() can only be called after app is "
+    "ready";
+inline constexpr char kSetAccessibilityEnabledBeforeReadyError[] =
+    "app.setAccessibilitySupportEnabled() can only be called after app is "
+    "ready";
+inline constexpr char kUnknownAccessibilityFeaturePrefix[] =
+    "Unknown accessibility feature: ";
+inline constexpr char kDisableHardwareAccelerationAfterReadyError[] =
+    "app.disableHardwareAcceleration() can only be called before app is "
+    "ready";
+inline constexpr char kDisableDomainBlockingAfterReadyError[] =
+    "app.disableDomainBlockingFor3DAPIs() can only be called before app is "
+    "ready";
+inline constexpr char kEnableSandboxAfterReadyError[] =
+    "app.enableSandbox() can only be called before app is ready";
+inline constexpr char kGpuInfoTypeError[] =
+    "Invalid info type. Use 'complete' or 'basic'";
+inline constexpr char kGpuAccessDeniedPrefix[] =
+    "GPU access not allowed. Reason: ";
+static_assert(std::string_view(kGetPathErrorPrefix).size() == 15);
+static_assert(std::string_view(kGetPathErrorSuffix).size() == 6);
+static_assert(std::string_view(kPathNotAbsoluteError).size() == 21);
+static_assert(std::string_view(kSetPathError).size() == 18);
+static_assert(std::string_view(kSystemLocaleBeforeReadyError).size() == 59);
+static_assert(
+    std::string_view(kSetAccessibilityFeaturesBeforeReadyError).size() == 75);
+static_assert(
+    std::string_view(kSetAccessibilityEnabledBeforeReadyError).size() == 74);
+static_assert(std::string_view(kUnknownAccessibilityFeaturePrefix).size() ==
+              31);
+static_assert(
+    std::string_view(kDisableHardwareAccelerationAfterReadyError).size() == 72);
+static_assert(std::string_view(kDisableDomainBlockingAfterReadyError).size() ==
+              75);
+static_assert(std::string_view(kEnableSandboxAfterReadyError).size() == 58);
+static_assert(std::string_view(kGpuInfoTypeError).size() == 44);
+static_assert(std::string_view(kGpuAccessDeniedPrefix).size() == 32);
+
+// The two kinds of GPU information.
+inline constexpr char kGpuInfoComplete[] = "complete";
+inline constexpr char kGpuInfoBasic[] = "basic";
+
+// The accessibility feature of bit 3.
+inline constexpr char kExtendedPropertiesFeature[] = "extendedProperties";
+static_assert(std::string_view(kExtendedPropertiesFeature).size() == 18);
+
+// The environment variable whose presence marks a packaged build, and the
+// executable name of an unpackaged one.
+inline constexpr char kForcePackagedVariable[] = "VIREO_FORCE_PACKAGED_BUILD";
+static_assert(std::string_view(kForcePackagedVariable).size() == 26);
+// This build's executables carry no suffix.
+inline constexpr char kUnpackagedExecutableName[] = "vireo";
 
 // Events of the application object, after a fresh event object.
 inline constexpr char kBeforeQuitEvent[] = "before-quit";
@@ -72,6 +201,9 @@ static_assert(std::string_view(kReadyEvent).size() == 5);
 static_assert(std::string_view(kAccessibilitySupportChangedEvent).size() == 29);
 static_assert(std::string_view(kGpuInfoUpdateEvent).size() == 15);
 static_assert(std::string_view(kChildProcessGoneEvent).size() == 18);
+// With the other instance's arguments, working directory and data.
+inline constexpr char kSecondInstanceEvent[] = "second-instance";
+static_assert(std::string_view(kSecondInstanceEvent).size() == 15);
 
 // Properties of the child-process-gone details, in this order; the name is
 // left out when the child has none.
@@ -85,6 +217,97 @@ static_assert(std::string_view(kGoneReason).size() == 6);
 static_assert(std::string_view(kGoneExitCode).size() == 8);
 static_assert(std::string_view(kGoneServiceName).size() == 11);
 static_assert(std::string_view(kGoneName).size() == 4);
+
+// Properties of a process's metrics, in this order; the service name and
+// the name are left out when empty.
+inline constexpr char kMetricsCpu[] = "cpu";
+inline constexpr char kMetricsPid[] = "pid";
+inline constexpr char kMetricsCreationTime[] = "creationTime";
+inline constexpr char kMetricsMemory[] = "memory";
+inline constexpr char kMetricsIntegrityLevel[] = "integrityLevel";
+inline constexpr char kMetricsSandboxed[] = "sandboxed";
+inline constexpr char kCpuCumulativeUsage[] = "cumulativeCPUUsage";
+inline constexpr char kCpuPercentUsage[] = "percentCPUUsage";
+inline constexpr char kCpuIdleWakeups[] = "idleWakeupsPerSecond";
+inline constexpr char kMemoryWorkingSetSize[] = "workingSetSize";
+inline constexpr char kMemoryPeakWorkingSetSize[] = "peakWorkingSetSize";
+inline constexpr char kMemoryPrivateBytes[] = "privateBytes";
+static_assert(std::string_view(kMetricsCpu).size() == 3);
+static_assert(std::string_view(kMetricsPid).size() == 3);
+static_assert(std::string_view(kMetricsCreationTime).size() == 12);
+static_assert(std::string_view(kMetricsMemory).size() == 6);
+static_assert(std::string_view(kMetricsIntegrityLevel).size() == 14);
+static_assert(std::string_view(kMetricsSandboxed).size() == 9);
+static_assert(std::string_view(kCpuCumulativeUsage).size() == 18);
+static_assert(std::string_view(kCpuPercentUsage).size() == 15);
+static_assert(std::string_view(kCpuIdleWakeups).size() == 20);
+static_assert(std::string_view(kMemoryWorkingSetSize).size() == 14);
+static_assert(std::string_view(kMemoryPeakWorkingSetSize).size() == 18);
+static_assert(std::string_view(kMemoryPrivateBytes).size() == 12);
+
+// Keys of jump-list categories and entries. The kind and the category name
+// share the texts of the metrics' process kind and display name.
+inline constexpr char kJumpKind[] = "type";
+inline constexpr char kJumpGroupName[] = "name";
+inline constexpr char kJumpGroupEntries[] = "items";
+inline constexpr char kJumpPath[] = "path";
+inline constexpr char kJumpProgram[] = "program";
+inline constexpr char kJumpTitle[] = "title";
+inline constexpr char kJumpIconPath[] = "iconPath";
+inline constexpr char kJumpIconIndex[] = "iconIndex";
+inline constexpr char kJumpArguments[] = "args";
+inline constexpr char kJumpDescription[] = "description";
+inline constexpr char kJumpWorkingDirectory[] = "workingDirectory";
+static_assert(std::string_view(kJumpKind) == kGoneType);
+static_assert(std::string_view(kJumpGroupName) == kGoneName);
+static_assert(std::string_view(kJumpGroupEntries).size() == 5);
+static_assert(std::string_view(kJumpPath).size() == 4);
+static_assert(std::string_view(kJumpProgram).size() == 7);
+static_assert(std::string_view(kJumpTitle).size() == 5);
+static_assert(std::string_view(kJumpIconPath).size() == 8);
+static_assert(std::string_view(kJumpIconIndex).size() == 9);
+static_assert(std::string_view(kJumpArguments).size() == 4);
+static_assert(std::string_view(kJumpDescription).size() == 11);
+static_assert(std::string_view(kJumpWorkingDirectory).size() == 16);
+
+// Kinds of entries and categories, as scripts name them.
+inline constexpr char kJumpEntryFile[] = "file";
+inline constexpr char kJumpEntrySeparator[] = "separator";
+inline constexpr char kJumpEntryTask[] = "task";
+inline constexpr char kJumpGroupCustom[] = "custom";
+inline constexpr char kJumpGroupFrequent[] = "frequent";
+inline constexpr char kJumpGroupRecent[] = "recent";
+inline constexpr char kJumpGroupTasks[] = "tasks";
+
+// The jump-list settings.
+inline constexpr char kJumpMinItems[] = "minItems";
+inline constexpr char kJumpRemovedItems[] = "removedItems";
+static_assert(std::string_view(kJumpMinItems).size() == 8);
+static_assert(std::string_view(kJumpRemovedItems).size() == 12);
+
+// Results of setting the jump list.
+inline constexpr char kJumpResultOk[] = "ok";
+inline constexpr char kJumpResultArgumentError[] = "argumentError";
+inline constexpr char kJumpResultError[] = "error";
+inline constexpr char kJumpResultSeparatorError[] = "invalidSeparatorError";
+inline constexpr char kJumpResultFileTypeError[] = "fileTypeRegistrationError";
+inline constexpr char kJumpResultAccessDeniedError[] =
+    "customCategoryAccessDeniedError";
+static_assert(std::string_view(kJumpResultSeparatorError).size() == 21);
+static_assert(
+    std::string_view(kJumpResultSeparatorError).ends_with("torError"));
+static_assert(std::string_view(kJumpResultFileTypeError).size() == 25);
+static_assert(std::string_view(kJumpResultAccessDeniedError).size() <= 34);
+
+inline constexpr char kJumpListArgumentError[] =
+    "Argument must be null or an array of categories";
+inline constexpr char kJumpListBeginFailedLog[] =
+    "Failed to begin the jump list settings";
+inline constexpr char kJumpListCommitFailedLog[] =
+    "Failed to commit changes to custom jump list.";
+static_assert(std::string_view(kJumpListArgumentError).size() == 47);
+static_assert(std::string_view(kJumpListBeginFailedLog).size() == 38);
+static_assert(std::string_view(kJumpListCommitFailedLog).size() == 45);
 
 // The default application user-model id; "$1" stands for the executable's
 // product name.

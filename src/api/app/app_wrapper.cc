@@ -1,14 +1,33 @@
 #include "src/api/app/app_wrapper.h"
 
+#include <stdlib.h>
+#include <v8-value-serializer.h>
 #include <v8.h>
 
 #include <algorithm>
+#include <optional>
+#include <tuple>
 
+#include "platform/base/base_paths.h"
 #include "platform/base/check.h"
+#include "platform/base/command_line.h"
+#include "platform/base/files/file_util.h"
+#include "platform/base/functional/bind.h"
 #include "platform/base/json/json_writer.h"
+#include "platform/base/location.h"
+#include "platform/base/logging.h"
+#include "platform/base/path_service.h"
 #include "platform/base/strings/utf_string_conversions.h"
+#include "platform/base/task/single_thread_task_runner.h"
+#include "platform/base/threading/thread_restrictions.h"
+#include "platform/content/public/browser/browser_accessibility_state.h"
+#include "platform/content/public/browser/browser_process.h"
+#include "platform/content/public/browser/browser_thread.h"
 #include "platform/content/public/browser/gpu_data_manager.h"
+#include "platform/content/public/browser/process_singleton.h"
 #include "platform/content/public/browser/render_process_host.h"
+#include "platform/content/public/common/content_paths.h"
+#include "platform/content/public/common/content_switches.h"
 #include "platform/content/public/common/process_type.h"
 #include "platform/gin/converter.h"
 #include "platform/gin/object_template_builder.h"
@@ -16,14 +35,24 @@
 #include "src/api/app/app_converters.h"
 #include "src/api/app/app_identity.h"
 #include "src/api/app/app_names.h"
+#include "src/api/app/app_paths.h"
+#include "src/api/app/gpu_info_collector.h"
+#include "src/api/app/jump_list.h"
 #include "src/api/app/process_metrics_record.h"
+#include "src/app/app_path_provider.h"
+#include "src/app/app_switches.h"
 #include "src/bridge/event_object.h"
 #include "src/bridge/invoke_js_method.h"
 #include "src/bridge/isolate_host.h"
 #include "src/bridge/method_binding.h"
+#include "src/bridge/pending_promise.h"
+#include "src/bridge/script_dictionary.h"
 #include "src/browser/app_browser_client.h"
+#include "src/browser/app_browser_process.h"
 #include "src/browser/app_lifecycle.h"
 #include "src/browser/app_main_parts.h"
+#include "src/common/process_argv_store.h"
+#include "src/net/relaunch.h"
 
 namespace vireo {
 namespace {
@@ -98,6 +127,254 @@ void SetUserAgentFallback(const std::string& user_agent) {
   }
 }
 
+std::string GetLocale() {
+  return g_browser_process ? g_browser_process->GetApplicationLocale()
+                           : std::string();
+}
+
+v8::Local<v8::Value> GetJumpListSettings(v8::Isolate* isolate) {
+  int min_slots = 10;
+  std::vector<JumpEntry> removed;
+  TaskbarJumpList jump_list(GetProcessAppId());
+  if (jump_list.Begin(&min_slots, &removed)) {
+    // Reading leaves the shell's list as it was.
+    jump_list.Abort();
+  } else {
+    LOG(ERROR) << app_names::kJumpListBeginFailedLog;
+  }
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  v8::Local<v8::Object> settings = v8::Object::New(isolate);
+  v8::Local<v8::Value> removed_value =
+      ConvertJumpEntryListToV8(isolate, removed);
+  if (removed_value.IsEmpty() ||
+      !settings
+           ->CreateDataProperty(
+               context, gin::StringToV8(isolate, app_names::kJumpMinItems),
+               v8::Integer::New(isolate, min_slots))
+           .FromMaybe(false) ||
+      !settings
+           ->CreateDataProperty(
+               context, gin::StringToV8(isolate, app_names::kJumpRemovedItems),
+               removed_value)
+           .FromMaybe(false)) {
+    return {};
+  }
+  return settings;
+}
+
+JumpListResult WriteJumpList(v8::Local<v8::Value> value, gin::Arguments* args) {
+  TaskbarJumpList jump_list(GetProcessAppId());
+  if (value->IsNull()) {
+    return jump_list.Delete() ? JumpListResult::kSuccess
+                              : JumpListResult::kGenericError;
+  }
+  std::vector<JumpEntryGroup> groups;
+  if (!ConvertToJumpEntryGroupList(args->isolate(), value, &groups)) {
+    args->ThrowTypeError(app_names::kJumpListArgumentError);
+    return JumpListResult::kArgumentError;
+  }
+  if (!jump_list.Begin()) {
+    return JumpListResult::kGenericError;
+  }
+  JumpListResult result = jump_list.AppendGroups(groups);
+  if (!jump_list.Commit()) {
+    LOG(ERROR) << app_names::kJumpListCommitFailedLog;
+    if (result == JumpListResult::kSuccess) {
+      result = JumpListResult::kGenericError;
+    }
+  }
+  return result;
+}
+
+v8::Local<v8::Value> SetJumpList(v8::Local<v8::Value> value,
+                                 gin::Arguments* args) {
+  return ConvertJumpListResultToV8(args->isolate(), WriteJumpList(value, args));
+}
+
+v8::Local<v8::Value> GetGpuFeatureStatus(v8::Isolate* isolate) {
+  return DictToV8(isolate,
+                  content::GpuDataManager::GetInstance()->GetFeatureStatus());
+}
+
+v8::Local<v8::Promise> GetGpuInfo(v8::Isolate* isolate,
+                                  const std::string& info_type) {
+  PendingPromise promise(isolate);
+  v8::Local<v8::Promise> result = promise.PromiseObject();
+  if (info_type != app_names::kGpuInfoComplete &&
+      info_type != app_names::kGpuInfoBasic) {
+    std::ignore = promise.RejectWithErrorText(app_names::kGpuInfoTypeError);
+    return result;
+  }
+  std::string reason;
+  if (!content::GpuDataManager::GetInstance()->GpuAccessAllowed(&reason)) {
+    std::ignore =
+        promise.RejectWithErrorText(app_names::kGpuAccessDeniedPrefix + reason);
+    return result;
+  }
+  GpuInfoCollector* collector = GpuInfoCollector::GetInstance();
+  if (info_type == app_names::kGpuInfoComplete) {
+    collector->RequestCompleteInfo(std::move(promise));
+  } else {
+    collector->ResolveWithInfo(std::move(promise));
+  }
+  return result;
+}
+
+// Whether this x64 process runs translated on an ARM64 machine.
+bool IsRunningUnderArm64Translation() {
+  uint16_t process_machine = 0;
+  uint16_t native_machine = 0;
+  return IsWow64Process2(GetCurrentProcess(), &process_machine,
+                         &native_machine) &&
+         native_machine == IMAGE_FILE_MACHINE_ARM64;
+}
+
+bool IsPackaged() {
+  return RunsFromPackagedBuild();
+}
+
+// Has no effect on this platform.
+void SetActivityType(const std::string& /*type*/) {}
+
+// The bytes of `value` as the structured clone writes them; none when it
+// cannot be cloned (the serializer's exception is then pending).
+std::optional<std::vector<uint8_t>> SerializeValue(v8::Isolate* isolate,
+                                                   v8::Local<v8::Value> value) {
+  v8::ValueSerializer serializer(isolate);
+  serializer.WriteHeader();
+  if (!serializer.WriteValue(isolate->GetCurrentContext(), value)
+           .FromMaybe(false)) {
+    return std::nullopt;
+  }
+  std::pair<uint8_t*, size_t> buffer = serializer.Release();
+  std::vector<uint8_t> bytes(buffer.first, buffer.first + buffer.second);
+  free(buffer.first);
+  return bytes;
+}
+
+// The value `bytes` hold; null when they hold none.
+v8::Local<v8::Value> DeserializeValue(v8::Isolate* isolate,
+                                      const std::vector<uint8_t>& bytes) {
+  v8::Local<v8::Value> value = v8::Null(isolate);
+  if (bytes.empty()) {
+    return value;
+  }
+  v8::TryCatch try_catch(isolate);
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  v8::ValueDeserializer deserializer(isolate, bytes.data(), bytes.size());
+  v8::Local<v8::Value> read;
+  if (deserializer.ReadHeader(context).FromMaybe(false) &&
+      deserializer.ReadValue(context).ToLocal(&read)) {
+    value = read;
+  }
+  return value;
+}
+
+bool SandboxRequestedOn(const base::CommandLine& command_line) {
+  return command_line.HasSwitch(switches::kEnableSandbox) ||
+         !command_line.HasSwitch(::switches::kNoSandbox);
+}
+
+struct AccessibilityFeature {
+  uint32_t bit;
+  const char* name;
+};
+
+// In the order they are reported.
+constexpr AccessibilityFeature kAccessibilityFeatures[] = {
+    {1 << 0, "nativeAPIs"},
+    {1 << 1, "webContents"},
+    {1 << 2, "inlineTextBoxes"},
+    {1 << 3, app_names::kExtendedPropertiesFeature},
+    {1 << 4, "html"},
+    {1 << 6, "labelImages"},
+    {1 << 7, "pdfPrinting"},
+    {1 << 10, "screenReader"},
+};
+// All four low bits: complete support.
+constexpr uint32_t kCompleteAccessibility = 15;
+
+uint32_t AccessibilityMode() {
+  return content::BrowserAccessibilityState::GetInstance()
+      ->GetAccessibilityMode();
+}
+
+// One process's metrics object; empty when a property cannot be set.
+v8::Local<v8::Object> ProcessMetricsToV8(v8::Isolate* isolate,
+                                         v8::Local<v8::Context> context,
+                                         ProcessStatsRecord* record) {
+  auto set = [&](v8::Local<v8::Object> object, const char* key,
+                 v8::Local<v8::Value> value) {
+    return object
+        ->CreateDataProperty(context, gin::StringToV8(isolate, key), value)
+        .FromMaybe(false);
+  };
+  auto number = [&](double value) { return v8::Number::New(isolate, value); };
+  v8::Local<v8::Object> cpu = v8::Object::New(isolate);
+  double usage = 0;
+  base::ProcessMetrics* process_metrics = record->metrics();
+  std::optional<base::TimeDelta> cpu_time;
+  if (process_metrics) {
+    cpu_time = process_metrics->GetCumulativeCPUUsage();
+  }
+  bool ok = true;
+  if (cpu_time) {
+    // In seconds, as the process object's own figures.
+    ok = set(cpu, app_names::kCpuCumulativeUsage,
+             number(cpu_time->InSecondsF()));
+    usage = process_metrics->GetPlatformIndependentCPUUsage();
+  }
+  const long processors = std::max(1L, sysconf(_SC_NPROCESSORS_ONLN));
+  ok = ok &&
+       set(cpu, app_names::kCpuPercentUsage,
+           number(usage / static_cast<double>(processors))) &&
+       set(cpu, app_names::kCpuIdleWakeups, v8::Integer::New(isolate, 0));
+
+  v8::Local<v8::Object> metrics = v8::Object::New(isolate);
+  base::Time created =
+      process_metrics ? process_metrics->GetCreationTime() : base::Time();
+  ok =
+      ok && set(metrics, app_names::kMetricsCpu, cpu) &&
+      set(metrics, app_names::kMetricsPid,
+          v8::Integer::NewFromUnsigned(isolate, record->GetProcessId())) &&
+      set(metrics, app_names::kGoneType,
+          gin::StringToV8(
+              isolate, content::GetProcessTypeNameInEnglish(record->kind()))) &&
+      set(metrics, app_names::kMetricsCreationTime,
+          number(created.is_null() ? 0
+                                   : created.InMillisecondsFSinceUnixEpoch()));
+  if (ok && !record->service_name().empty()) {
+    ok = set(metrics, app_names::kGoneServiceName,
+             gin::StringToV8(isolate, record->service_name()));
+  }
+  if (ok && !record->display_name().empty()) {
+    ok = set(metrics, app_names::kGoneName,
+             gin::StringToV8(isolate, record->display_name()));
+  }
+  ProcessMemory memory = record->QueryMemory();
+  v8::Local<v8::Object> memory_object = v8::Object::New(isolate);
+  auto kilobytes = [&](uint64_t bytes) {
+    return number(static_cast<double>(bytes >> 10));
+  };
+  IntegrityLevel level = record->QueryIntegrityLevel();
+  ok = ok &&
+       set(memory_object, app_names::kMemoryWorkingSetSize,
+           kilobytes(memory.working_set_size)) &&
+       set(memory_object, app_names::kMemoryPeakWorkingSetSize,
+           kilobytes(memory.peak_working_set_size)) &&
+       set(memory_object, app_names::kMemoryPrivateBytes,
+           kilobytes(memory.private_bytes)) &&
+       set(metrics, app_names::kMetricsMemory, memory_object) &&
+       set(metrics, app_names::kMetricsIntegrityLevel,
+           ConvertIntegrityLevelToV8(isolate, level)) &&
+       set(metrics, app_names::kMetricsSandboxed,
+           v8::Boolean::New(isolate, IsLowIntegrityLevel(level)));
+  if (!ok) {
+    return {};
+  }
+  return metrics;
+}
+
 // Opens `pid` for the record to duplicate; the current process for 0.
 HANDLE OpenForRecord(pid_t pid) {
   if (pid == 0 || static_cast<DWORD>(pid) == GetCurrentProcessId()) {
@@ -138,9 +415,11 @@ AppWrapper::~AppWrapper() {
   if (observing_child_processes_) {
     content::BrowserChildProcessObserver::Remove(this);
   }
+  accessibility_mode_.reset();
   while (!processes_.empty()) {
     processes_.pop_back();
   }
+  single_instance_lock_.reset();
 }
 
 gin::ObjectTemplateBuilder AppWrapper::MakeTemplateBuilder(
@@ -160,15 +439,89 @@ gin::ObjectTemplateBuilder AppWrapper::MakeTemplateBuilder(
                  CreateMethodTemplate(isolate, &WhenReady))
       .SetMethod(app_names::kSetAppUserModelId,
                  CreateMethodTemplate(isolate, &SetAppUserModelId))
+      .SetMethod(app_names::kGetJumpListSettings,
+                 CreateMethodTemplate(isolate, &GetJumpListSettings))
+      .SetMethod(app_names::kSetJumpList,
+                 CreateMethodTemplate(isolate, &SetJumpList))
+      .SetProperty(app_names::kIsPackaged,
+                   CreateMethodTemplate(isolate, &IsPackaged))
       .SetMethod(
           app_names::kSetAppPath,
           CreateMethodTemplate(isolate, &AppWrapper::SetAppPath, options))
       .SetMethod(
           app_names::kGetAppPath,
           CreateMethodTemplate(isolate, &AppWrapper::GetAppPath, options))
+      .SetMethod(app_names::kSetPath,
+                 CreateMethodTemplate(isolate, &AppWrapper::SetPath, options))
+      .SetMethod(app_names::kGetPath,
+                 CreateMethodTemplate(isolate, &AppWrapper::GetPath, options))
+      .SetMethod(
+          app_names::kSetAppLogsPath,
+          CreateMethodTemplate(isolate, &AppWrapper::SetAppLogsPath, options))
+      .SetMethod(app_names::kSetActivityType,
+                 CreateMethodTemplate(isolate, &SetActivityType))
+      .SetMethod(app_names::kGetLocale,
+                 CreateMethodTemplate(isolate, &GetLocale))
+      .SetMethod(
+          app_names::kGetSystemLocale,
+          CreateMethodTemplate(isolate, &AppWrapper::GetSystemLocale, options))
+      .SetMethod(app_names::kGetLocaleCountryCode,
+                 CreateMethodTemplate(isolate, &GetLocaleCountryCode))
+      .SetMethod(app_names::kHasSingleInstanceLock,
+                 CreateMethodTemplate(
+                     isolate, &AppWrapper::HasSingleInstanceLock, options))
+      .SetMethod(app_names::kRequestSingleInstanceLock,
+                 CreateMethodTemplate(
+                     isolate, &AppWrapper::RequestSingleInstanceLock, options))
+      .SetMethod(app_names::kReleaseSingleInstanceLock,
+                 CreateMethodTemplate(
+                     isolate, &AppWrapper::ReleaseSingleInstanceLock, options))
+      .SetMethod(app_names::kRelaunch,
+                 CreateMethodTemplate(isolate, &AppWrapper::Relaunch, options))
+      .SetMethod(
+          app_names::kIsAccessibilitySupportEnabled,
+          CreateMethodTemplate(
+              isolate, &AppWrapper::IsAccessibilitySupportEnabled, options))
+      .SetMethod(
+          app_names::kGetAccessibilitySupportFeatures,
+          CreateMethodTemplate(
+              isolate, &AppWrapper::GetAccessibilitySupportFeatures, options))
+      .SetMethod(
+          app_names::kSetAccessibilitySupportFeatures,
+          CreateMethodTemplate(
+              isolate, &AppWrapper::SetAccessibilitySupportFeatures, options))
+      .SetMethod(
+          app_names::kSetAccessibilitySupportEnabled,
+          CreateMethodTemplate(
+              isolate, &AppWrapper::SetAccessibilitySupportEnabled, options))
+      .SetMethod(
+          app_names::kDisableHardwareAcceleration,
+          CreateMethodTemplate(
+              isolate, &AppWrapper::DisableHardwareAcceleration, options))
+      .SetMethod(
+          app_names::kIsHardwareAccelerationEnabled,
+          CreateMethodTemplate(
+              isolate, &AppWrapper::IsHardwareAccelerationEnabled, options))
+      .SetMethod(
+          app_names::kDisableDomainBlockingFor3DAPIs,
+          CreateMethodTemplate(
+              isolate, &AppWrapper::DisableDomainBlockingFor3DAPIs, options))
+      .SetMethod(
+          app_names::kGetAppMetrics,
+          CreateMethodTemplate(isolate, &AppWrapper::GetAppMetrics, options))
+      .SetMethod(app_names::kGetGpuFeatureStatus,
+                 CreateMethodTemplate(isolate, &GetGpuFeatureStatus))
+      .SetMethod(app_names::kGetGpuInfo,
+                 CreateMethodTemplate(isolate, &GetGpuInfo))
+      .SetProperty(
+          app_names::kRunningUnderArm64Translation,
+          CreateMethodTemplate(isolate, &IsRunningUnderArm64Translation))
       .SetProperty(app_names::kUserAgentFallback,
                    CreateMethodTemplate(isolate, &GetUserAgentFallback),
-                   CreateMethodTemplate(isolate, &SetUserAgentFallback));
+                   CreateMethodTemplate(isolate, &SetUserAgentFallback))
+      .SetMethod(
+          app_names::kEnableSandbox,
+          CreateMethodTemplate(isolate, &AppWrapper::EnableSandbox, options));
 }
 
 const char* AppWrapper::GetTypeName() {
@@ -309,6 +662,7 @@ void AppWrapper::LastWindowClosed() {
 void AppWrapper::QuitStarted() {
   AppMainParts* parts = AppMainParts::Get();
   Emit(app_names::kQuitEvent, parts ? parts->StoredExitCode() : 0);
+  ReleaseSingleInstanceLock();
 }
 
 void AppWrapper::LaunchStarting() {
@@ -322,8 +676,8 @@ void AppWrapper::LaunchFinished(base::Value::Dict launch_info) {
 }
 
 void AppWrapper::AccessibilityChanged() {
-  // No accessibility modes on this build: support is never on.
-  Emit(app_names::kAccessibilitySupportChangedEvent, false);
+  Emit(app_names::kAccessibilitySupportChangedEvent,
+       IsAccessibilitySupportEnabled());
 }
 
 void AppWrapper::MainLoopAboutToRun() {
@@ -333,7 +687,19 @@ void AppWrapper::MainLoopAboutToRun() {
   }
   observing_child_processes_ = true;
   content::BrowserChildProcessObserver::Add(this);
-  content::GpuDataManager::GetInstance()->AddObserver(this);
+  content::GpuDataManager* gpu = content::GpuDataManager::GetInstance();
+  gpu->AddObserver(this);
+  // Switches asked for before the record existed take effect now.
+  if (disable_hardware_acceleration_pending_) {
+    gpu->DisableHardwareAcceleration();
+  }
+  if (disable_domain_blocking_pending_) {
+    gpu->DisableDomainBlockingFor3DAPIs();
+  }
+  if (single_instance_lock_ && lock_watch_pending_) {
+    single_instance_lock_->StartWatching();
+    lock_watch_pending_ = false;
+  }
 }
 
 void AppWrapper::OnGpuInfoUpdate() {
@@ -371,6 +737,294 @@ void AppWrapper::SetAppPath(const base::FilePath& path) {
 
 std::string AppWrapper::GetAppPath() {
   return app_path_.AsUTF8Unsafe();
+}
+
+void AppWrapper::SetPath(const std::string& name,
+                         const base::FilePath& path,
+                         gin::Arguments* args) {
+  if (!path.IsAbsolute()) {
+    ThrowErrorForArguments(args, app_names::kPathNotAbsoluteError);
+    return;
+  }
+  std::optional<int32_t> key = LookupPathKey(name);
+  if (!key || *key < 0 ||
+      !base::PathService::OverrideAndCreateIfNeeded(*key, path, true, false)) {
+    ThrowErrorForArguments(args, app_names::kSetPathError);
+  }
+}
+
+std::string AppWrapper::GetPath(const std::string& name, gin::Arguments* args) {
+  std::optional<int32_t> key = LookupPathKey(name);
+  base::FilePath path;
+  if (key && *key >= 0 && base::PathService::Get(*key, &path)) {
+    return path.AsUTF8Unsafe();
+  }
+  ThrowErrorForArguments(args, std::string(app_names::kGetPathErrorPrefix) +
+                                   name + app_names::kGetPathErrorSuffix);
+  return {};
+}
+
+void AppWrapper::SetAppLogsPath(gin::Arguments* args) {
+  base::ScopedAllowBlocking allow_blocking;
+  base::FilePath path;
+  if (args->GetNext(&path)) {
+    if (!path.IsAbsolute()) {
+      ThrowErrorForArguments(args, app_names::kPathNotAbsoluteError);
+      return;
+    }
+    base::PathService::OverrideAndCreateIfNeeded(kAppLogsDir, path, true,
+                                                 false);
+    return;
+  }
+  base::FilePath user_data;
+  if (base::PathService::Get(content::DIR_USER_DATA, &user_data)) {
+    base::PathService::OverrideAndCreateIfNeeded(
+        kAppLogsDir, user_data.Append(kLogsDirName), true, false);
+  }
+}
+
+std::string AppWrapper::GetSystemLocale(gin::Arguments* args) {
+  if (!Lifecycle()->IsReady()) {
+    ThrowErrorForArguments(args, app_names::kSystemLocaleBeforeReadyError);
+    return {};
+  }
+  return static_cast<AppBrowserProcess*>(g_browser_process)->GetSystemLocale();
+}
+
+bool AppWrapper::HasSingleInstanceLock() {
+  return single_instance_lock_ != nullptr;
+}
+
+bool AppWrapper::RequestSingleInstanceLock(gin::Arguments* args) {
+  if (single_instance_lock_) {
+    return true;
+  }
+  base::FilePath user_data;
+  base::PathService::Get(content::DIR_USER_DATA, &user_data);
+  base::CreateDirectory(user_data);
+  std::vector<uint8_t> data;
+  v8::Local<v8::Value> value;
+  if (args->GetNext(&value)) {
+    std::optional<std::vector<uint8_t>> bytes =
+        SerializeValue(args->isolate(), value);
+    if (!bytes) {
+      // The clone's error goes to the script, which holds no lock then.
+      return false;
+    }
+    data = std::move(*bytes);
+  }
+  single_instance_lock_ = std::make_unique<content::ProcessSingleton>(
+      AppLifecycle::GetAppName(), user_data, std::move(data),
+      SandboxRequestedOn(*base::CommandLine::ForCurrentProcess()),
+      base::BindRepeating(&AppWrapper::OnSecondInstance,
+                          weak_factory_.GetWeakPtr()));
+  if (single_instance_lock_->NotifyOtherProcessOrCreate() !=
+      content::ProcessSingleton::PROCESS_NONE) {
+    single_instance_lock_.reset();
+    return false;
+  }
+  if (content::BrowserThread::IsThreadInitialized(content::BrowserThread::IO)) {
+    single_instance_lock_->StartWatching();
+  } else {
+    lock_watch_pending_ = true;
+  }
+  return true;
+}
+
+void AppWrapper::ReleaseSingleInstanceLock() {
+  if (single_instance_lock_) {
+    single_instance_lock_->Cleanup();
+    single_instance_lock_.reset();
+  }
+}
+
+// static
+bool AppWrapper::OnSecondInstance(base::WeakPtr<AppWrapper> app,
+                                  const std::vector<std::string>& argv,
+                                  const base::FilePath& cwd,
+                                  const std::vector<uint8_t>& data) {
+  AppLifecycle* lifecycle = AppLifecycle::Get();
+  if (!lifecycle || lifecycle->shutdown_begun()) {
+    return false;
+  }
+  if (!app) {
+    return true;
+  }
+  if (lifecycle->IsReady()) {
+    app->EmitSecondInstance(argv, cwd, data);
+  } else {
+    // Emitted once the ready event has gone out.
+    base::SingleThreadTaskRunner::GetCurrentDefault()->PostTask(
+        FROM_HERE,
+        base::BindOnce(&AppWrapper::EmitSecondInstance, app, argv, cwd, data));
+  }
+  return true;
+}
+
+void AppWrapper::EmitSecondInstance(const std::vector<std::string>& argv,
+                                    const base::FilePath& cwd,
+                                    const std::vector<uint8_t>& data) {
+  v8::Isolate* isolate = GetMainIsolate();
+  v8::HandleScope handle_scope(isolate);
+  Emit(app_names::kSecondInstanceEvent, argv, cwd.AsUTF8Unsafe(),
+       DeserializeValue(isolate, data));
+}
+
+bool AppWrapper::Relaunch(gin::Arguments* args) {
+  std::vector<std::u16string> argv = ProcessArgvStore::Get();
+  v8::Local<v8::Value> value;
+  v8::Local<v8::Object> options;
+  if (args->GetNext(&value) && value->IsObject()) {
+    options = value.As<v8::Object>();
+  }
+  if (!options.IsEmpty()) {
+    ScriptDictionary dict(args->isolate(), options);
+    base::FilePath exec_path;
+    std::vector<std::u16string> given;
+    bool has_exec_path = dict.Get(app_names::kRelaunchExecPath, &exec_path);
+    bool has_args = dict.Get(app_names::kRelaunchArgs, &given);
+    if (has_exec_path || has_args) {
+      if (exec_path.empty()) {
+        base::PathService::Get(base::FILE_EXE, &exec_path);
+      }
+      argv = {base::UTF8ToUTF16(exec_path.value())};
+      argv.insert(argv.end(), given.begin(), given.end());
+    }
+  }
+  return RelaunchApp(argv);
+}
+
+bool AppWrapper::IsAccessibilitySupportEnabled() {
+  return (AccessibilityMode() & kCompleteAccessibility) ==
+         kCompleteAccessibility;
+}
+
+std::vector<std::string> AppWrapper::GetAccessibilitySupportFeatures() {
+  uint32_t mode = AccessibilityMode();
+  std::vector<std::string> names;
+  for (const AccessibilityFeature& feature : kAccessibilityFeatures) {
+    if (mode & feature.bit) {
+      names.push_back(feature.name);
+    }
+  }
+  return names;
+}
+
+void AppWrapper::SetAccessibilitySupportFeatures(
+    const std::vector<std::string>& names,
+    gin::Arguments* args) {
+  if (!Lifecycle()->IsReady()) {
+    ThrowErrorForArguments(
+        args, app_names::kSetAccessibilityFeaturesBeforeReadyError);
+    return;
+  }
+  uint32_t mode = 0;
+  for (const std::string& name : names) {
+    const AccessibilityFeature* found = std::find_if(
+        std::begin(kAccessibilityFeatures), std::end(kAccessibilityFeatures),
+        [&name](const AccessibilityFeature& feature) {
+          return name == feature.name;
+        });
+    if (found == std::end(kAccessibilityFeatures)) {
+      ThrowErrorForArguments(
+          args, app_names::kUnknownAccessibilityFeaturePrefix + name);
+      return;
+    }
+    mode |= found->bit;
+  }
+  accessibility_mode_.reset();
+  if (!names.empty()) {
+    accessibility_mode_ = content::BrowserAccessibilityState::GetInstance()
+                              ->CreateScopedModeForProcess(mode);
+  }
+  Lifecycle()->NotifyAccessibilityChange();
+}
+
+void AppWrapper::SetAccessibilitySupportEnabled(bool enabled,
+                                                gin::Arguments* args) {
+  if (!Lifecycle()->IsReady()) {
+    ThrowErrorForArguments(args,
+                           app_names::kSetAccessibilityEnabledBeforeReadyError);
+    return;
+  }
+  if (!enabled) {
+    accessibility_mode_.reset();
+  } else if (!accessibility_mode_) {
+    accessibility_mode_ =
+        content::BrowserAccessibilityState::GetInstance()
+            ->CreateScopedModeForProcess(kCompleteAccessibility);
+  }
+  Lifecycle()->NotifyAccessibilityChange();
+}
+
+void AppWrapper::DisableHardwareAcceleration(gin::Arguments* args) {
+  if (Lifecycle()->IsReady()) {
+    ThrowErrorForArguments(
+        args, app_names::kDisableHardwareAccelerationAfterReadyError);
+    return;
+  }
+  if (content::GpuDataManager::Initialized()) {
+    content::GpuDataManager::GetInstance()->DisableHardwareAcceleration();
+    return;
+  }
+  disable_hardware_acceleration_pending_ = true;
+  // A record made later, by whoever makes it, starts without acceleration.
+  base::CommandLine::ForCurrentProcess()->AppendSwitch(::switches::kDisableGpu);
+}
+
+bool AppWrapper::IsHardwareAccelerationEnabled() {
+  if (content::GpuDataManager::Initialized()) {
+    return content::GpuDataManager::GetInstance()
+        ->HardwareAccelerationEnabled();
+  }
+  return !disable_hardware_acceleration_pending_;
+}
+
+void AppWrapper::DisableDomainBlockingFor3DAPIs(gin::Arguments* args) {
+  if (Lifecycle()->IsReady()) {
+    ThrowErrorForArguments(args,
+                           app_names::kDisableDomainBlockingAfterReadyError);
+    return;
+  }
+  if (content::GpuDataManager::Initialized()) {
+    content::GpuDataManager::GetInstance()->DisableDomainBlockingFor3DAPIs();
+    return;
+  }
+  disable_domain_blocking_pending_ = true;
+}
+
+void AppWrapper::EnableSandbox(gin::Arguments* args) {
+  if (Lifecycle()->IsReady()) {
+    ThrowErrorForArguments(args, app_names::kEnableSandboxAfterReadyError);
+    return;
+  }
+  base::CommandLine* command_line = base::CommandLine::ForCurrentProcess();
+  if (command_line->HasSwitch(::switches::kNoSandbox)) {
+    const std::string no_sandbox = std::string("--") + ::switches::kNoSandbox;
+    base::CommandLine::StringVector argv;
+    for (const std::string& arg : command_line->argv()) {
+      if (arg != no_sandbox) {
+        argv.push_back(arg);
+      }
+    }
+    command_line->InitFromArgv(argv);
+  }
+  command_line->AppendSwitch(switches::kEnableSandbox);
+}
+
+v8::Local<v8::Value> AppWrapper::GetAppMetrics(v8::Isolate* isolate) {
+  v8::EscapableHandleScope scope(isolate);
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  std::vector<v8::Local<v8::Value>> result;
+  for (ProcessEntry& entry : processes_) {
+    v8::Local<v8::Object> metrics =
+        ProcessMetricsToV8(isolate, context, entry.second.get());
+    if (metrics.IsEmpty()) {
+      return {};
+    }
+    result.push_back(metrics);
+  }
+  return scope.Escape(v8::Array::New(isolate, result.data(), result.size()));
 }
 
 }  // namespace vireo

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/base/files/file_path.h"
+#include "platform/base/memory/weak_ptr.h"
 #include "platform/base/values.h"
 #include "platform/content/public/browser/browser_child_process_observer.h"
 #include "platform/content/public/browser/gpu_data_manager_observer.h"
@@ -19,6 +20,11 @@
 #include "src/bridge/wrapped_object_base.h"
 #include "src/browser/app_browser_client_delegate.h"
 #include "src/browser/app_lifecycle_observer.h"
+
+namespace content {
+class ProcessSingleton;
+class ScopedAccessibilityMode;
+}  // namespace content
 
 namespace gin {
 class Arguments;
@@ -122,9 +128,55 @@ class AppWrapper : public AppBrowserClientDelegate,
   void SetAppPath(const base::FilePath& path);
   std::string GetAppPath();
 
+  // Paths and locales.
+  void SetPath(const std::string& name,
+               const base::FilePath& path,
+               gin::Arguments* args);
+  std::string GetPath(const std::string& name, gin::Arguments* args);
+  void SetAppLogsPath(gin::Arguments* args);
+  std::string GetSystemLocale(gin::Arguments* args);
+
+  // The single-instance lock and relaunching.
+  bool HasSingleInstanceLock();
+  bool RequestSingleInstanceLock(gin::Arguments* args);
+  void ReleaseSingleInstanceLock();
+  // The lock's notice of another instance; true unless shutting down.
+  static bool OnSecondInstance(base::WeakPtr<AppWrapper> app,
+                               const std::vector<std::string>& argv,
+                               const base::FilePath& cwd,
+                               const std::vector<uint8_t>& data);
+  void EmitSecondInstance(const std::vector<std::string>& argv,
+                          const base::FilePath& cwd,
+                          const std::vector<uint8_t>& data);
+  bool Relaunch(gin::Arguments* args);
+
+  // Accessibility.
+  bool IsAccessibilitySupportEnabled();
+  std::vector<std::string> GetAccessibilitySupportFeatures();
+  void SetAccessibilitySupportFeatures(const std::vector<std::string>& names,
+                                       gin::Arguments* args);
+  void SetAccessibilitySupportEnabled(bool enabled, gin::Arguments* args);
+
+  // One metrics object per tracked process, the browser's first.
+  v8::Local<v8::Value> GetAppMetrics(v8::Isolate* isolate);
+
+  // GPU and sandbox switches, before ready.
+  void DisableHardwareAcceleration(gin::Arguments* args);
+  bool IsHardwareAccelerationEnabled();
+  void DisableDomainBlockingFor3DAPIs(gin::Arguments* args);
+  void EnableSandbox(gin::Arguments* args);
+
   std::vector<ProcessEntry> processes_;  // Sorted by id, ids unique.
   base::FilePath app_path_;
   bool observing_child_processes_ = false;
+  std::unique_ptr<content::ProcessSingleton> single_instance_lock_;
+  bool lock_watch_pending_ = false;
+  // The accessibility bits the application asked for; null when none.
+  std::unique_ptr<content::ScopedAccessibilityMode> accessibility_mode_;
+  // Switches asked for before the GPU record existed.
+  bool disable_hardware_acceleration_pending_ = false;
+  bool disable_domain_blocking_pending_ = false;
+  base::WeakPtrFactory<AppWrapper> weak_factory_{this};
 };
 
 }  // namespace vireo

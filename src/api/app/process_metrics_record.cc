@@ -115,6 +115,8 @@ ProcessStatsRecord::ProcessStatsRecord(int32_t kind,
   if (DuplicateHandle(GetCurrentProcess(), process, GetCurrentProcess(),
                       &duplicate, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
     process_ = duplicate;
+    metrics_ = base::ProcessMetrics::CreateProcessMetrics(
+        static_cast<pid_t>(GetProcessId()));
   }
 }
 

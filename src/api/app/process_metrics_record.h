@@ -6,8 +6,10 @@
 #include <v8-primitive.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "platform/base/process/process_metrics.h"
 #include "platform/win/windows_types.h"
 
 namespace vireo {
@@ -68,12 +70,15 @@ class ProcessStatsRecord {
   // 0 without a process, or once it has been reaped.
   DWORD GetProcessId() const;
   ProcessMemory QueryMemory() const;
+  // The process's CPU figures; null when the record holds no process.
+  base::ProcessMetrics* metrics() { return metrics_.get(); }
   // Linux processes carry no integrity label: always unknown here.
   IntegrityLevel QueryIntegrityLevel() const;
 
  private:
   const int32_t kind_;
   HANDLE process_ = nullptr;  // Owned; closed by the destructor.
+  std::unique_ptr<base::ProcessMetrics> metrics_;
   const std::string service_name_;
   const std::string display_name_;
 };

@@ -1,11 +1,12 @@
 #include "src/api/image/image_file_reader.h"
 
-#include "platform/base/files/file_util.h"
+#include "src/common/archive/archive_registry.h"
 
 namespace vireo {
 
 bool ReadImageFileBytes(const base::FilePath& path, std::string* contents) {
-  return base::ReadFileToString(path, contents);
+  // Images of a packed application are read from its archive.
+  return ReadFileThroughArchive(path, contents);
 }
 
 }  // namespace vireo

@@ -7,10 +7,10 @@
 
 namespace vireo {
 
-// Reads the whole file at `path` into `contents`; false when it cannot be
-// read. Images load every file through this one function, so paths inside
-// a packed application archive are served here once the archive reader
-// takes over this read; for now it reads plain files. Blocks.
+// Reads the whole file at `path` into `contents`, from a packed application
+// archive when the path passes through one (checked when the archive is);
+// false when it cannot be read. Images load every file through this one
+// function. Blocks.
 bool ReadImageFileBytes(const base::FilePath& path, std::string* contents);
 
 }  // namespace vireo

@@ -64,7 +64,8 @@ app.whenReady().then(() => {
 
   if (failures.length) {
     process.stderr.write(`failed: ${failures.join(' ')}\n`);
-    process.exitCode = 1;
+    // `app.quit()` ends with exit code 0 whatever `process.exitCode` says.
+    process.exit(1);
   }
   app.quit();
 });

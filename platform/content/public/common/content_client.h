@@ -83,6 +83,11 @@ class ContentClient {
   ContentGpuClient* gpu() { return gpu_; }
   ContentRendererClient* renderer() { return renderer_; }
   ContentUtilityClient* utility() { return utility_; }
+#if defined(VIREO_TESTING)
+  void set_browser_for_testing(ContentBrowserClient* browser) {
+    browser_ = browser;
+  }
+#endif
 
  private:
   friend class ContentClientInitializer;

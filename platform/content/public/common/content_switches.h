@@ -10,6 +10,8 @@ inline constexpr char kUtilityProcess[] = "utility";
 inline constexpr char kGpuProcess[] = "gpu-process";
 inline constexpr char kPpapiPluginProcess[] = "ppapi";
 inline constexpr char kNoSandbox[] = "no-sandbox";
+// Starts the GPU record with hardware acceleration off.
+inline constexpr char kDisableGpu[] = "disable-gpu";
 inline constexpr char kUserDataDir[] = "user-data-dir";
 inline constexpr char kLang[] = "lang";
 inline constexpr char kEnableFeatures[] = "enable-features";
@@ -28,6 +30,9 @@ inline constexpr char kLoggingLevel[] = "log-level";
 
 // A child type that never gets the user-data directory.
 inline constexpr char kZygoteProcess[] = "zygote";
+// The descriptor number of a child's end of its socket to the browser.
+inline constexpr char kMojoPlatformChannelHandle[] =
+    "mojo-platform-channel-handle";
 // Verbose logging: the level, and levels per source file.
 inline constexpr char kV[] = "v";
 inline constexpr char kVModule[] = "vmodule";

@@ -3,15 +3,31 @@
 #include <node.h>
 #include <v8.h>
 
+#include <map>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/base/command_line.h"
+#include "platform/base/location.h"
+#include "platform/base/platform_journal.h"
 #include "platform/base/strings/utf_string_conversions.h"
+#include "platform/base/task/single_thread_task_runner.h"
+#include "platform/base/time/time.h"
+#include "platform/content/public/browser/browser_accessibility_state.h"
 #include "platform/content/public/browser/browser_child_process_observer.h"
 #include "platform/content/public/browser/gpu_data_manager.h"
+#include "platform/content/public/browser/tracing_controller.h"
 #include "platform/win/app_user_model_id.h"
+#include "platform/win/custom_destination_list.h"
+#include "src/api/app/app_identity.h"
 #include "src/api/app/app_wrapper.h"
+#include "src/api/app/modules/auto_updater_module.h"
+#include "src/app/app_crash_reporter_client.h"
 #include "src/bridge/module_binding.h"
+#include "src/window/host_window.h"
+#include "src/window/window_registry.h"
 
 namespace vireo {
 namespace {
@@ -66,6 +82,183 @@ std::u16string GetExplicitAppUserModelId() {
   return result;
 }
 
+// Hardware acceleration on, 3D-API domain blocking on, record made.
+std::vector<bool> GpuState() {
+  if (!content::GpuDataManager::Initialized()) {
+    return {false, false, false};
+  }
+  content::GpuDataManager* gpu = content::GpuDataManager::GetInstance();
+  return {gpu->HardwareAccelerationEnabled(), gpu->domain_blocking_enabled(),
+          true};
+}
+
+// The engine's command line of this process, normalised.
+std::vector<std::string> CommandLineArgv() {
+  return base::CommandLine::ForCurrentProcess()->argv();
+}
+
+void SetPlatformAccessibilityMode(uint32_t mode) {
+  content::BrowserAccessibilityState::GetInstance()->SetPlatformModeForTesting(
+      mode);
+}
+
+// The entries of the platform journal that start with `prefix`.
+std::vector<std::string> JournalEntries(const std::string& prefix) {
+  std::vector<std::string> entries;
+  for (std::string& entry : base::PlatformJournal::EntriesForTesting()) {
+    if (entry.rfind(prefix, 0) == 0) {
+      entries.push_back(std::move(entry));
+    }
+  }
+  return entries;
+}
+
+// What the crash reporter would send: the upload address, whether reports
+// are uploaded, rate-limited and compressed, and the upload parameters as
+// "name=value".
+std::vector<std::string> CrashUploadSettings() {
+  AppCrashReporterClient* client = AppCrashReporterClient::Get();
+  std::vector<std::string> settings = {
+      client->GetUploadUrl(), client->IsUploadEnabled() ? "upload" : "keep",
+      client->IsRateLimited() ? "rate-limited" : "unlimited",
+      client->ShouldCompressUploads() ? "compressed" : "plain"};
+  std::map<std::string, std::string> parameters;
+  client->BuildUploadParameters(&parameters);
+  for (const auto& [name, value] : parameters) {
+    settings.push_back(name + "=" + value);
+  }
+  return settings;
+}
+
+void SetTraceCategories(const std::vector<std::string>& categories) {
+  content::TracingController::GetInstance()->SetCategoriesForTesting(
+      std::set<std::string>(categories.begin(), categories.end()));
+}
+
+void RefuseNextTraceStop() {
+  content::TracingController::GetInstance()->RefuseNextStopForTesting();
+}
+
+std::string LastTraceConfig() {
+  return content::TracingController::GetInstance()->LastConfigForTesting();
+}
+
+// A window that closes in a later task when asked, as a native window does.
+class TestWindow : public HostWindow {
+ public:
+  TestWindow() { WindowRegistry::GetInstance()->AddWindow(this); }
+  ~TestWindow() override { WindowRegistry::GetInstance()->RemoveWindow(this); }
+
+  void Focus(bool /*focus*/) override {}
+  bool IsVisible() const override { return true; }
+  void Close() override {
+    if (closing_) {
+      return;
+    }
+    closing_ = true;
+    base::SingleThreadTaskRunner::GetCurrentDefault()->DeleteSoon(FROM_HERE,
+                                                                  this);
+  }
+
+ private:
+  bool closing_ = false;
+};
+
+void OpenTestWindows(int32_t count) {
+  for (int32_t i = 0; i < count; ++i) {
+    new TestWindow;  // Deletes itself when closed.
+  }
+}
+
+int32_t WindowCount() {
+  return static_cast<int32_t>(WindowRegistry::GetInstance()->Snapshot().size());
+}
+
+// Makes the platform's updater report `what`: "error", "error-code",
+// "checking", "found", "none" or "downloaded". False without a delegate.
+bool ReportUpdate(const std::string& what) {
+  AutoUpdaterDelegate* delegate = GetUpdaterDelegate();
+  if (!delegate) {
+    return false;
+  }
+  if (what == "error") {
+    delegate->OnError("no network");
+  } else if (what == "error-code") {
+    delegate->OnErrorWithCode("bad signature", -7, "update.signature");
+  } else if (what == "checking") {
+    delegate->OnCheckStarted();
+  } else if (what == "found") {
+    delegate->OnUpdateFound();
+  } else if (what == "none") {
+    delegate->OnNoUpdate();
+  } else if (what == "downloaded") {
+    delegate->OnUpdateDownloaded("notes", "2.0.0",
+                                 base::Time::FromTimeT(1700000000),
+                                 "https://updates.example/2.0.0");
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void FailNextShellCall(const std::string& call, double result) {
+  JumpListShellForTesting::FailNextCall(
+      call, static_cast<HRESULT>(static_cast<uint32_t>(result)));
+}
+
+// Each removed destination: a file item when `is_file`, else a link; an
+// empty path stands for one that cannot be read.
+void SetRemovedDestinations(const std::vector<std::u16string>& paths,
+                            const std::vector<bool>& is_file) {
+  std::vector<ShellObject> removed;
+  for (size_t i = 0; i < paths.size() && i < is_file.size(); ++i) {
+    ShellObject object;
+    object.kind =
+        is_file[i] ? ShellObject::Kind::kItem : ShellObject::Kind::kLink;
+    object.path = paths[i];
+    object.title = u"Removed";
+    removed.push_back(object);
+  }
+  JumpListShellForTesting::SetRemovedDestinations(std::move(removed));
+}
+
+// The process's committed jump list, one line per category: its name, then
+// each object as "separator", its title (a link) or its path (a file).
+// None when the list was deleted or never committed.
+std::vector<std::string> CommittedJumpList() {
+  const auto& lists = JumpListShellForTesting::Lists();
+  auto found = lists.find(GetProcessAppId());
+  if (found == lists.end()) {
+    return {};
+  }
+  std::vector<std::string> lines = {"list"};
+  for (const JumpListCategory& category : found->second) {
+    std::string line = category.name + ":";
+    for (const ShellObject& object : category.objects) {
+      line += " ";
+      if (object.separator) {
+        line += "separator";
+      } else if (object.kind == ShellObject::Kind::kItem) {
+        line += base::UTF16ToUTF8(object.path);
+      } else {
+        line += base::UTF16ToUTF8(object.title);
+      }
+    }
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+void SetGpuAccess(bool allowed, const std::string& reason) {
+  content::GpuDataManager::GetInstance()->SetGpuAccessForTesting(allowed,
+                                                                 reason);
+}
+
+void SetAnswerCompleteGpuRequests(bool answer) {
+  content::GpuDataManager::GetInstance()->SetAnswerCompleteRequestsForTesting(
+      answer);
+}
+
 void FillTestControls(v8::Isolate* isolate,
                       v8::Local<v8::Context> /*context*/,
                       v8::Local<v8::Object> exports) {
@@ -75,6 +268,27 @@ void FillTestControls(v8::Isolate* isolate,
   SetExportMethod(isolate, exports, "trackedProcessIds", &TrackedProcessIds);
   SetExportMethod(isolate, exports, "getExplicitAppUserModelId",
                   &GetExplicitAppUserModelId);
+  SetExportMethod(isolate, exports, "gpuState", &GpuState);
+  SetExportMethod(isolate, exports, "setGpuAccess", &SetGpuAccess);
+  SetExportMethod(isolate, exports, "setAnswerCompleteGpuRequests",
+                  &SetAnswerCompleteGpuRequests);
+  SetExportMethod(isolate, exports, "journalEntries", &JournalEntries);
+  SetExportMethod(isolate, exports, "crashUploadSettings",
+                  &CrashUploadSettings);
+  SetExportMethod(isolate, exports, "setTraceCategories", &SetTraceCategories);
+  SetExportMethod(isolate, exports, "refuseNextTraceStop",
+                  &RefuseNextTraceStop);
+  SetExportMethod(isolate, exports, "lastTraceConfig", &LastTraceConfig);
+  SetExportMethod(isolate, exports, "openTestWindows", &OpenTestWindows);
+  SetExportMethod(isolate, exports, "windowCount", &WindowCount);
+  SetExportMethod(isolate, exports, "reportUpdate", &ReportUpdate);
+  SetExportMethod(isolate, exports, "failNextShellCall", &FailNextShellCall);
+  SetExportMethod(isolate, exports, "setRemovedDestinations",
+                  &SetRemovedDestinations);
+  SetExportMethod(isolate, exports, "committedJumpList", &CommittedJumpList);
+  SetExportMethod(isolate, exports, "commandLineArgv", &CommandLineArgv);
+  SetExportMethod(isolate, exports, "setPlatformAccessibilityMode",
+                  &SetPlatformAccessibilityMode);
 }
 
 node::node_module g_test_controls =

@@ -18,6 +18,7 @@
 #include "platform/gin/converter.h"
 #include "src/bridge/node_helpers_names.h"
 #include "src/bridge/script_bundles.h"
+#include "src/win/win_names.h"
 #include "tests/unit/src/bridge/isolate_host_test_util.h"
 
 namespace vireo {
@@ -295,9 +296,9 @@ TEST(PostBlockingTaskAndReplyTest, RepliesOnTheCallingThread) {
   run_loop.Run();
   ASSERT_TRUE(result);
   EXPECT_EQ(reply_thread, caller);
-  // The recycle bin is not there yet: the operation reports so.
+  // A relative path names no shell item: the move reports the step.
   EXPECT_FALSE(result->success);
-  EXPECT_EQ(result->error, kNotAvailableYetText);
+  EXPECT_EQ(result->error, win_names::kTrashParseFailed);
 }
 
 }  // namespace

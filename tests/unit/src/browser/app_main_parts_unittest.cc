@@ -2,8 +2,10 @@
 // the applications under tests/apps.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -69,6 +71,112 @@ TEST_F(BrowserProcessTest, ApplicationObjectEntriesAndChildProcessEvents) {
   EXPECT_EQ(result.out.find("FAILED"), std::string::npos) << result.out;
   EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 20)
       << result.out;
+}
+
+TEST_F(BrowserProcessTest, ApplicationPathsLocalesAccessibilityAndSwitches) {
+  test::ChildOptions options;
+  options.env["LANG"] = "fr_FR.UTF-8";
+  options.env["LC_ALL"] = std::nullopt;
+  options.env["LC_MESSAGES"] = std::nullopt;
+  test::ChildResult result = test::RunChild(
+      {test::VireoExecutable(), test::SourceDir() + "/tests/apps/app_system",
+       "--no-sandbox", "--user-data-dir=" + dir_ + "/user-data",
+       "--no-sandbox"},
+      options);
+  EXPECT_FALSE(result.timed_out);
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(result.out.find("FAILED"), std::string::npos) << result.out;
+  EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 36)
+      << result.out;
+}
+
+// Applications that check a module and print one line per check.
+TEST_F(BrowserProcessTest, ModuleChecksPass) {
+  struct Case {
+    const char* app;
+    int checks;
+  } cases[] = {
+      {"crash_reporter", 9},
+      {"content_tracing", 10},
+      {"auto_updater", 7},
+      {"jump_list", 14},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.app);
+    const std::string dir = test::MakeTempDir();
+    test::ChildOptions options;
+    // Trace files made without a path land here.
+    options.env["TMPDIR"] = dir;
+    test::ChildResult result = test::RunChild(
+        {test::VireoExecutable(), test::SourceDir() + "/tests/apps/" + c.app,
+         "--user-data-dir=" + dir + "/user-data"},
+        options);
+    EXPECT_FALSE(result.timed_out);
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(result.out.find("FAILED"), std::string::npos) << result.out;
+    EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), c.checks)
+        << result.out;
+  }
+}
+
+TEST_F(BrowserProcessTest, SecondInstanceHandsOverToTheFirst) {
+  const std::string app = test::SourceDir() + "/tests/apps/single_instance";
+  const std::string user_data = "--user-data-dir=" + dir_ + "/user-data";
+  // The first instance starts the second itself once it holds the lock.
+  test::ChildResult first =
+      test::RunChild({test::VireoExecutable(), app, user_data, "first"});
+  EXPECT_FALSE(first.timed_out);
+  EXPECT_EQ(first.exit_code, 0) << first.err;
+  EXPECT_EQ(first.out,
+            "first true true true\n"
+            "handed-over true true true {\"a\":1,\"list\":[2]}\n"
+            "second-exited 0 [second false false] true\n");
+  // The lock went with the first instance.
+  test::ChildResult third =
+      test::RunChild({test::VireoExecutable(), app, user_data, "third"});
+  EXPECT_EQ(third.exit_code, 0) << third.err;
+  EXPECT_EQ(third.out, "third true true false\n");
+}
+
+TEST_F(BrowserProcessTest, RelaunchStartsTheApplicationAfterItExits) {
+  // The relaunched instance keeps the output open, so this returns once it
+  // has run too.
+  test::ChildResult result = RunApp("relaunch");
+  EXPECT_FALSE(result.timed_out);
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  ASSERT_EQ(result.out.rfind("relaunch true\nrelaunched [\"relaunched\",\"", 0),
+            0u)
+      << result.out;
+  EXPECT_NE(result.out.find("\"] old-ended=true\n"), std::string::npos)
+      << result.out;
+}
+
+TEST_F(BrowserProcessTest, ExecutableUnderAnotherNameIsAPackagedBuild) {
+  struct Case {
+    const char* name;
+    const char* packaged;
+  } cases[] = {{"vireo", "false"}, {"VIREO", "false"}, {"my-app", "true"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string dir = test::MakeTempDir();
+    const std::string copy = dir + "/" + c.name;
+    std::error_code error;
+    if (link(test::VireoExecutable().c_str(), copy.c_str()) != 0) {
+      std::filesystem::copy_file(test::VireoExecutable(), copy, error);
+    }
+    ASSERT_FALSE(error) << error.message();
+    test::ChildResult result = test::RunChild(
+        {copy, test::SourceDir() + "/tests/apps/print_packaged"});
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(result.out, std::string(c.packaged) + "\n");
+  }
+  test::ChildOptions options;
+  options.env["VIREO_FORCE_PACKAGED_BUILD"] = "";
+  test::ChildResult forced =
+      test::RunChild({test::VireoExecutable(),
+                      test::SourceDir() + "/tests/apps/print_packaged"},
+                     options);
+  EXPECT_EQ(forced.out, "true\n");
 }
 
 TEST_F(BrowserProcessTest, ClosedRemoteDebuggingPipeQuitsTheApplication) {

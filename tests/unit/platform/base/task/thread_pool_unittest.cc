@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/base/barrier_closure.h"
 #include "platform/base/functional/bind.h"
 #include "platform/base/location.h"
 #include "platform/base/run_loop.h"
@@ -19,6 +20,7 @@
 #include "platform/base/test/test_timeouts.h"
 #include "platform/base/threading/platform_thread.h"
 #include "platform/base/threading/sequence_checker.h"
+#include "platform/base/win/com_apartment.h"
 
 namespace base {
 namespace {
@@ -59,6 +61,39 @@ TEST(ThreadPoolTest, PostTaskAndReplyWithResultPassesTheResult) {
   env.RunUntilIdle();
   ASSERT_TRUE(result);
   EXPECT_EQ(*result, 42);
+}
+
+// Shell work relies on its thread being in a single-threaded apartment
+// before its first task, on one shared thread unless asked for its own.
+TEST(ThreadPoolTest, COMSTARunnersRunInASingleThreadedApartment) {
+  test::TaskEnvironment env;
+  scoped_refptr<SingleThreadTaskRunner> shared =
+      ThreadPool::CreateCOMSTATaskRunner({MayBlock()});
+  EXPECT_EQ(shared, ThreadPool::CreateCOMSTATaskRunner({}));
+  scoped_refptr<SingleThreadTaskRunner> dedicated =
+      ThreadPool::CreateCOMSTATaskRunner(
+          {}, SingleThreadTaskRunnerThreadMode::DEDICATED);
+  EXPECT_NE(shared, dedicated);
+  struct Seen {
+    win::ComApartmentType apartment = win::ComApartmentType::kNone;
+    PlatformThreadId thread = kInvalidThreadId;
+  } seen[2];
+  auto record = [](Seen* seen) {
+    seen->apartment = win::GetComApartmentTypeForCurrentThread();
+    seen->thread = PlatformThread::CurrentId();
+  };
+  RunLoop loop;
+  RepeatingClosure done = BarrierClosure(2, loop.QuitClosure());
+  shared->PostTaskAndReply(FROM_HERE, BindOnce(record, &seen[0]), done);
+  dedicated->PostTaskAndReply(FROM_HERE, BindOnce(record, &seen[1]), done);
+  ASSERT_TRUE(test::RunLoopWithTimeout(loop));
+  for (const Seen& s : seen) {
+    EXPECT_EQ(s.apartment, win::ComApartmentType::kSingleThreaded);
+    EXPECT_NE(s.thread, PlatformThread::CurrentId());
+  }
+  EXPECT_NE(seen[0].thread, seen[1].thread);
+  EXPECT_EQ(win::GetComApartmentTypeForCurrentThread(),
+            win::ComApartmentType::kNone);
 }
 
 TEST(ThreadPoolTest, SequencedRunnerRunsInOrderWithoutOverlap) {

@@ -12,6 +12,7 @@ TEST(ClipboardModuleTest, MainScriptChecksPass) {
       {test::VireoExecutable(), test::SourceDir() + "/tests/apps/clipboard"});
   EXPECT_FALSE(result.timed_out);
   EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(result.err.find("failed:"), std::string::npos) << result.err;
 }
 
 }  // namespace

@@ -55,6 +55,7 @@ TEST(NativeImageModuleTest, MainScriptChecksPass) {
                       test::SourceDir() + "/tests/apps/native_image"});
   EXPECT_FALSE(result.timed_out);
   EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(result.err.find("failed:"), std::string::npos) << result.err;
 }
 
 }  // namespace

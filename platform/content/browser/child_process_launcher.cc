@@ -1,0 +1,160 @@
+#include "platform/content/public/browser/child_process_launcher.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+#include <vector>
+
+#include "platform/base/functional/bind.h"
+#include "platform/base/logging.h"
+#include "platform/base/path_service.h"
+#include "platform/content/public/browser/content_browser_client.h"
+#include "platform/content/public/common/content_client.h"
+#include "platform/content/public/common/content_paths.h"
+#include "platform/content/public/common/content_switches.h"
+
+extern char** environ;
+
+namespace content {
+namespace {
+
+// The descriptor the child finds its socket at.
+constexpr int kChildChannelFd = 3;
+
+std::atomic<int> g_next_child_process_id{1};
+
+}  // namespace
+
+// static
+std::unique_ptr<ChildProcessLauncher> ChildProcessLauncher::Launch(
+    const std::string& process_type,
+    const base::CommandLine& extra,
+    Client* client) {
+  base::FilePath program;
+  if (!base::PathService::Get(CHILD_PROCESS_EXE, &program)) {
+    LOG(ERROR) << "no child-process executable";
+    return nullptr;
+  }
+  int id = g_next_child_process_id++;
+  base::CommandLine command_line(program);
+  command_line.AppendSwitchASCII(switches::kProcessType, process_type);
+  command_line.AppendArguments(extra, /*include_program=*/false);
+  if (ContentClient* content_client = GetContentClient()) {
+    if (ContentBrowserClient* browser = content_client->browser()) {
+      browser->AppendExtraCommandLineSwitches(&command_line, id);
+    }
+  }
+  command_line.AppendSwitchASCII(switches::kMojoPlatformChannelHandle,
+                                 std::to_string(kChildChannelFd));
+
+  int fds[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) {
+    LOG(ERROR) << "socketpair: " << strerror(errno);
+    return nullptr;
+  }
+  mojo::PlatformHandle browser_end(fds[0]);
+  mojo::PlatformHandle child_end(fds[1]);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  // dup2 clears close-on-exec on the child's copy only.
+  posix_spawn_file_actions_adddup2(&actions, child_end.fd(), kChildChannelFd);
+  std::vector<std::string> args = command_line.argv();
+  std::vector<char*> argv;
+  for (std::string& arg : args) {
+    argv.push_back(arg.data());
+  }
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  int error = posix_spawn(&pid, args[0].c_str(), &actions, nullptr, argv.data(),
+                          environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (error != 0) {
+    LOG(ERROR) << "cannot start " << args[0] << ": " << strerror(error);
+    return nullptr;
+  }
+  child_end.reset();
+
+  std::unique_ptr<ChildProcessLauncher> launcher(
+      new ChildProcessLauncher(id, pid, command_line, client));
+  launcher->channel_ = launcher->connection_.Connect(
+      std::move(browser_end), mojo::IsolatedConnection::Side::kInviter);
+  // Joined by the destructor, so it may use the launcher's lock.
+  ChildProcessLauncher* raw = launcher.get();
+  launcher->reaper_ = std::thread(
+      [raw, pid, runner = base::SingleThreadTaskRunner::GetCurrentDefault(),
+       weak = launcher->weak_factory_.GetWeakPtr()] {
+        // Wait without reaping, so that the id stays the child's while a
+        // kill may still name it.
+        siginfo_t info{};
+        while (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) <
+                   0 &&
+               errno == EINTR) {
+        }
+        int status = 0;
+        {
+          std::lock_guard<std::mutex> guard(raw->reap_lock_);
+          while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+          }
+          raw->reaped_ = true;
+        }
+        runner->PostTask(
+            FROM_HERE,
+            base::BindOnce(&ChildProcessLauncher::OnReaped, weak, status));
+      });
+  return launcher;
+}
+
+ChildProcessLauncher::ChildProcessLauncher(int child_process_id,
+                                           pid_t pid,
+                                           base::CommandLine command_line,
+                                           Client* client)
+    : child_process_id_(child_process_id),
+      pid_(pid),
+      command_line_(std::move(command_line)),
+      client_(client) {}
+
+ChildProcessLauncher::~ChildProcessLauncher() {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  Kill();
+  if (reaper_.joinable()) {
+    reaper_.join();
+  }
+}
+
+mojo::ScopedMessagePipeHandle ChildProcessLauncher::TakeChannel() {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  return std::move(channel_);
+}
+
+void ChildProcessLauncher::Terminate() {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  Kill();
+}
+
+void ChildProcessLauncher::Kill() {
+  std::lock_guard<std::mutex> guard(reap_lock_);
+  if (!reaped_) {
+    kill(pid_, SIGKILL);
+  }
+}
+
+void ChildProcessLauncher::OnReaped(int status) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  exited_ = true;
+  if (!client_) {
+    return;
+  }
+  if (WIFSIGNALED(status)) {
+    client_->OnChildProcessCrashed(WTERMSIG(status));
+    return;
+  }
+  client_->OnChildProcessExited(WEXITSTATUS(status));
+}
+
+}  // namespace content

@@ -1,0 +1,63 @@
+#include "platform/content/public/child/child_thread.h"
+
+#include <charconv>
+#include <string>
+
+#include "platform/base/command_line.h"
+#include "platform/base/logging.h"
+#include "platform/base/run_loop.h"
+#include "platform/base/task/single_thread_task_executor.h"
+#include "platform/content/public/common/content_switches.h"
+#include "platform/mojo/core/isolated_connection.h"
+
+namespace content {
+namespace {
+
+ChildThread* g_child_thread = nullptr;
+
+constexpr int kNoChannelExitCode = 1;
+
+}  // namespace
+
+// static
+ChildThread* ChildThread::Get() {
+  return g_child_thread;
+}
+
+ChildThread::ChildThread(mojo::ScopedMessagePipeHandle channel_pipe)
+    : channel_(std::move(channel_pipe)) {
+  CHECK(!g_child_thread);
+  g_child_thread = this;
+}
+
+ChildThread::~ChildThread() {
+  g_child_thread = nullptr;
+}
+
+int RunChildMainLoop(base::OnceClosure started) {
+  std::string value =
+      base::CommandLine::ForCurrentProcess()->GetSwitchValueASCII(
+          switches::kMojoPlatformChannelHandle);
+  int fd = -1;
+  auto [end, error] =
+      std::from_chars(value.data(), value.data() + value.size(), fd);
+  if (value.empty() || error != std::errc() ||
+      end != value.data() + value.size() || fd < 0) {
+    LOG(ERROR) << "child started without a channel to the browser";
+    return kNoChannelExitCode;
+  }
+  base::SingleThreadTaskExecutor executor;
+  mojo::IsolatedConnection connection;
+  mojo::ScopedMessagePipeHandle pipe = connection.Connect(
+      mojo::PlatformHandle(fd), mojo::IsolatedConnection::Side::kInvitee);
+  base::RunLoop run_loop;
+  {
+    ChildThread child_thread(std::move(pipe));
+    child_thread.channel()->set_disconnect_handler(run_loop.QuitClosure());
+    std::move(started).Run();
+    run_loop.Run();
+  }
+  return 0;
+}
+
+}  // namespace content

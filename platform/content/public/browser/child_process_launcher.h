@@ -1,0 +1,85 @@
+#ifndef PLATFORM_CONTENT_PUBLIC_BROWSER_CHILD_PROCESS_LAUNCHER_H_
+#define PLATFORM_CONTENT_PUBLIC_BROWSER_CHILD_PROCESS_LAUNCHER_H_
+
+#include <sys/types.h>
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "platform/base/command_line.h"
+#include "platform/base/memory/weak_ptr.h"
+#include "platform/base/task/single_thread_task_runner.h"
+#include "platform/base/threading/thread_checker.h"
+#include "platform/mojo/core/handle.h"
+#include "platform/mojo/core/isolated_connection.h"
+
+namespace content {
+
+// Starts one child process (renderer, utility, ...) as the browser's own
+// executable with the process-type switch and the switches the browser
+// client appends, joins it by a socket pair whose first pipe `TakeChannel`
+// gives, reaps it and reports how it ended. Lives on the UI thread.
+class ChildProcessLauncher {
+ public:
+  class Client {
+   public:
+    // The child ended by itself with `exit_code`.
+    virtual void OnChildProcessExited(int exit_code) {}
+    // A signal ended the child (a crash, or a kill).
+    virtual void OnChildProcessCrashed(int signal) {}
+
+   protected:
+    virtual ~Client() = default;
+  };
+
+  // Null (and the error logged) when the child cannot start. `extra` gives
+  // further switches; `client` (not owned, may be null) must outlive the
+  // launcher.
+  static std::unique_ptr<ChildProcessLauncher> Launch(
+      const std::string& process_type,
+      const base::CommandLine& extra,
+      Client* client);
+
+  ChildProcessLauncher(const ChildProcessLauncher&) = delete;
+  ChildProcessLauncher& operator=(const ChildProcessLauncher&) = delete;
+  // Kills a child still running and waits for it.
+  ~ChildProcessLauncher();
+
+  // The browser's end of the child's first pipe; once.
+  mojo::ScopedMessagePipeHandle TakeChannel();
+  // Ends a child that misbehaves.
+  void Terminate();
+
+  int child_process_id() const { return child_process_id_; }
+  pid_t pid() const { return pid_; }
+  bool has_exited() const { return exited_; }
+  const base::CommandLine& command_line() const { return command_line_; }
+
+ private:
+  ChildProcessLauncher(int child_process_id,
+                       pid_t pid,
+                       base::CommandLine command_line,
+                       Client* client);
+
+  void OnReaped(int status);
+  void Kill();
+
+  const int child_process_id_;
+  const pid_t pid_;
+  const base::CommandLine command_line_;
+  Client* const client_;
+  bool exited_ = false;
+  mojo::IsolatedConnection connection_;
+  mojo::ScopedMessagePipeHandle channel_;
+  std::mutex reap_lock_;  // Guards `reaped_`, set by the reaper thread.
+  bool reaped_ = false;
+  std::thread reaper_;
+  THREAD_CHECKER(thread_checker_);
+  base::WeakPtrFactory<ChildProcessLauncher> weak_factory_{this};
+};
+
+}  // namespace content
+
+#endif  // PLATFORM_CONTENT_PUBLIC_BROWSER_CHILD_PROCESS_LAUNCHER_H_

@@ -1,0 +1,124 @@
+#include "platform/mojo/bindings/associated.h"
+
+#include "platform/base/functional/bind.h"
+#include "platform/mojo/bindings/endpoint_client.h"
+#include "platform/mojo/bindings/payload.h"
+#include "platform/mojo/bindings/validation.h"
+
+namespace mojo {
+namespace {
+
+constexpr char kProviderName[] = "mojo.InterfaceProvider";
+constexpr uint32_t kGetInterfaceId =
+    HashMethodId("mojo.InterfaceProvider.GetInterface");
+
+constexpr FieldDefinition kGetInterfaceFields[] = {
+    {8, FieldKind::kString},
+    {16, FieldKind::kHandle},
+};
+constexpr StructDefinition kGetInterfaceParams{24, kGetInterfaceFields, 2};
+constexpr MethodDefinition kProviderMethods[] = {
+    {"GetInterface", kGetInterfaceId, 0, &kGetInterfaceParams, nullptr},
+};
+constexpr InterfaceDefinition kProviderDefinition{kProviderName,
+                                                  kProviderMethods, 1};
+
+}  // namespace
+
+// The channel's own interface: the peer's requests for interfaces with a
+// pipe of their own.
+class AssociatedInterfaceChannel::Provider : public EndpointClient::Stub {
+ public:
+  explicit Provider(AssociatedInterfaceChannel* channel)
+      : channel_(channel),
+        client_(channel->router_,
+                kPrimaryInterfaceId,
+                kProviderDefinition,
+                this) {}
+
+  void Request(const std::string& name, ScopedMessagePipeHandle pipe) {
+    Message message = client_.MakeRequest(kGetInterfaceId, 0);
+    PayloadBuilder builder(&message.payload());
+    size_t params = builder.AllocateStruct(24);
+    builder.SetPointer(params + 8, builder.WriteString(name));
+    builder.Write<uint32_t>(params + 16, 0);
+    message.handles().emplace_back(std::move(pipe));
+    client_.Send(std::move(message));
+  }
+  EndpointClient* client() { return &client_; }
+
+ private:
+  bool Accept(Message* message, std::unique_ptr<MessageResponder>) override {
+    PayloadReader reader(message->payload());
+    std::string name;
+    if (!reader.ReadString(8, &name)) {
+      return false;
+    }
+    AttachedHandle& handle = message->handles()[reader.Read<uint32_t>(16)];
+    if (handle.kind != AttachedHandle::Kind::kMessagePipe) {
+      return false;
+    }
+    auto binder = channel_->binders_.find(name);
+    if (binder != channel_->binders_.end()) {
+      binder->second.Run(std::move(handle.pipe));
+    }
+    // An unknown name closes the pipe with the message.
+    return true;
+  }
+
+  AssociatedInterfaceChannel* const channel_;  // Owns this.
+  EndpointClient client_;
+};
+
+AssociatedInterfaceChannel::AssociatedInterfaceChannel(
+    ScopedMessagePipeHandle pipe)
+    : router_(base::MakeRefCounted<Router>(std::move(pipe))) {
+  provider_ = std::make_unique<Provider>(this);
+  router_->set_associated_binder(base::BindRepeating(
+      &AssociatedInterfaceChannel::BindAssociated, base::Unretained(this)));
+}
+
+AssociatedInterfaceChannel::~AssociatedInterfaceChannel() {
+  router_->set_associated_binder({});
+  provider_.reset();
+  router_->CloseWithReason(std::nullopt);
+}
+
+void AssociatedInterfaceChannel::AddAssociatedInterface(
+    const std::string& name,
+    AssociatedBinder binder) {
+  associated_binders_[name] = std::move(binder);
+}
+
+void AssociatedInterfaceChannel::AddInterface(const std::string& name,
+                                              InterfaceBinder binder) {
+  binders_[name] = std::move(binder);
+}
+
+void AssociatedInterfaceChannel::GetInterfaceByName(
+    const std::string& name,
+    ScopedMessagePipeHandle pipe) {
+  provider_->Request(name, std::move(pipe));
+}
+
+void AssociatedInterfaceChannel::set_disconnect_handler(
+    base::OnceClosure handler) {
+  provider_->client()->set_disconnect_handler(std::move(handler));
+}
+
+bool AssociatedInterfaceChannel::is_connected() const {
+  return !provider_->client()->encountered_error();
+}
+
+void AssociatedInterfaceChannel::BindAssociated(const std::string& name,
+                                                uint32_t id) {
+  PendingAssociatedEndpoint endpoint(router_, id);
+  auto binder = associated_binders_.find(name);
+  if (binder == associated_binders_.end()) {
+    // Dropping the endpoint tells the peer.
+    return;
+  }
+  binder->second.Run(std::move(endpoint));
+}
+
+}  // namespace mojo

@@ -1,0 +1,98 @@
+#ifndef PLATFORM_MOJO_BINDINGS_ASSOCIATED_H_
+#define PLATFORM_MOJO_BINDINGS_ASSOCIATED_H_
+
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "platform/base/functional/callback.h"
+#include "platform/base/memory/scoped_refptr.h"
+#include "platform/mojo/bindings/pending.h"
+#include "platform/mojo/bindings/receiver.h"
+#include "platform/mojo/bindings/remote.h"
+#include "platform/mojo/bindings/router.h"
+
+namespace mojo {
+
+// Associated ends share their channel's pipe, and so one order with every
+// other interface of the channel.
+template <typename Interface>
+class AssociatedRemote : public RemoteBase<Interface> {
+ public:
+  AssociatedRemote() = default;
+  void Bind(PendingAssociatedRemote<Interface> pending) {
+    uint32_t id = 0;
+    scoped_refptr<Router> router = pending.Take(&id);
+    CHECK(router);
+    this->BindRouter(std::move(router), id);
+  }
+};
+
+template <typename Interface>
+class AssociatedReceiver : public ReceiverBase<Interface> {
+ public:
+  explicit AssociatedReceiver(Interface* impl)
+      : ReceiverBase<Interface>(impl) {}
+  void Bind(PendingAssociatedReceiver<Interface> pending) {
+    uint32_t id = 0;
+    scoped_refptr<Router> router = pending.Take(&id);
+    CHECK(router);
+    this->BindRouter(std::move(router), id);
+  }
+};
+
+// One ordered channel (a frame's, a worker's, a child process's) over a
+// pipe: the peer's associated interfaces reach the registry's binders by
+// name, `GetAssociatedInterface` binds one of the peer's, and
+// `GetInterface` hands a pipe of its own to the peer's binder of that
+// name. Lives on the thread that made it.
+class AssociatedInterfaceChannel {
+ public:
+  using AssociatedBinder =
+      base::RepeatingCallback<void(PendingAssociatedEndpoint)>;
+  using InterfaceBinder =
+      base::RepeatingCallback<void(ScopedMessagePipeHandle)>;
+
+  explicit AssociatedInterfaceChannel(ScopedMessagePipeHandle pipe);
+  AssociatedInterfaceChannel(const AssociatedInterfaceChannel&) = delete;
+  AssociatedInterfaceChannel& operator=(const AssociatedInterfaceChannel&) =
+      delete;
+  ~AssociatedInterfaceChannel();
+
+  // Adding a name again replaces its binder.
+  void AddAssociatedInterface(const std::string& name, AssociatedBinder b);
+  void AddInterface(const std::string& name, InterfaceBinder binder);
+
+  template <typename Interface>
+  void GetAssociatedInterface(AssociatedRemote<Interface>* remote) {
+    uint32_t id = router_->AllocateInterfaceId();
+    router_->RequestAssociatedInterface(Interface::Name_, id);
+    remote->Bind(PendingAssociatedRemote<Interface>(router_, id));
+  }
+  template <typename Interface>
+  void GetInterface(PendingReceiver<Interface> receiver) {
+    GetInterfaceByName(Interface::Name_, receiver.PassPipe());
+  }
+  void GetInterfaceByName(const std::string& name,
+                          ScopedMessagePipeHandle pipe);
+
+  // Runs when the channel's pipe goes.
+  void set_disconnect_handler(base::OnceClosure handler);
+  bool is_connected() const;
+  Router* router() const { return router_.get(); }
+
+ private:
+  class Provider;
+
+  void BindAssociated(const std::string& name, uint32_t id);
+
+  scoped_refptr<Router> router_;
+  std::map<std::string, AssociatedBinder> associated_binders_;
+  std::map<std::string, InterfaceBinder> binders_;
+  std::unique_ptr<Provider> provider_;
+};
+
+}  // namespace mojo
+
+#endif  // PLATFORM_MOJO_BINDINGS_ASSOCIATED_H_

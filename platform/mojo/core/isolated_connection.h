@@ -1,0 +1,40 @@
+#ifndef PLATFORM_MOJO_CORE_ISOLATED_CONNECTION_H_
+#define PLATFORM_MOJO_CORE_ISOLATED_CONNECTION_H_
+
+#include "platform/base/memory/scoped_refptr.h"
+#include "platform/mojo/core/handle.h"
+
+namespace mojo {
+
+namespace core {
+class ProcessLink;
+}  // namespace core
+
+// Joins this process to one other over a connected Unix stream socket: the
+// first pipe of the connection, and every pipe end, file and shared memory
+// region later sent in its messages, behave as in one process (pipe ends
+// are bridged over the socket, descriptors travel by SCM_RIGHTS). Whatever
+// the other process sends is checked; bytes that do not parse end the
+// connection, and every bridged pipe sees its peer close.
+class IsolatedConnection {
+ public:
+  // The launching side and the launched side number their ports apart.
+  enum class Side { kInviter, kInvitee };
+
+  IsolatedConnection();
+  IsolatedConnection(const IsolatedConnection&) = delete;
+  IsolatedConnection& operator=(const IsolatedConnection&) = delete;
+  // Ends the connection: bridged pipes see their peers close.
+  ~IsolatedConnection();
+
+  // Once per connection. The returned end is the inviter's end 0 and the
+  // invitee's end 1 of one logical pipe.
+  ScopedMessagePipeHandle Connect(PlatformHandle socket, Side side);
+
+ private:
+  scoped_refptr<core::ProcessLink> link_;
+};
+
+}  // namespace mojo
+
+#endif  // PLATFORM_MOJO_CORE_ISOLATED_CONNECTION_H_

@@ -1,0 +1,81 @@
+#ifndef PLATFORM_MOJO_CORE_MESSAGE_H_
+#define PLATFORM_MOJO_CORE_MESSAGE_H_
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/mojo/core/handle.h"
+
+namespace mojo {
+
+// Message flags.
+inline constexpr uint32_t kMessageExpectsResponse = 1;
+inline constexpr uint32_t kMessageIsResponse = 2;
+inline constexpr uint32_t kMessageIsSync = 4;
+
+// A handle carried by a message: another pipe end, a file or a shared memory
+// region.
+struct AttachedHandle {
+  enum class Kind { kMessagePipe, kPlatformFile, kSharedMemory };
+
+  AttachedHandle() = default;
+  explicit AttachedHandle(ScopedMessagePipeHandle pipe_handle)
+      : kind(Kind::kMessagePipe), pipe(std::move(pipe_handle)) {}
+  explicit AttachedHandle(PlatformHandle file_handle)
+      : kind(Kind::kPlatformFile), platform(std::move(file_handle)) {}
+  explicit AttachedHandle(SharedMemoryRegion region)
+      : kind(Kind::kSharedMemory),
+        size(region.size()),
+        platform(region.TakeHandle()) {}
+
+  bool is_valid() const {
+    return kind == Kind::kMessagePipe ? pipe.is_valid() : platform.is_valid();
+  }
+
+  Kind kind = Kind::kMessagePipe;
+  uint64_t size = 0;  // Of a shared memory region.
+  ScopedMessagePipeHandle pipe;
+  PlatformHandle platform;
+};
+
+// One message of a pipe: the header fields, the payload (the structure
+// encoding of the parameters) and the attached handles. Move-only.
+class Message {
+ public:
+  Message() = default;
+  Message(uint32_t name, uint32_t flags) : name_(name), flags_(flags) {}
+  Message(Message&&) = default;
+  Message& operator=(Message&&) = default;
+  Message(const Message&) = delete;
+  Message& operator=(const Message&) = delete;
+
+  uint32_t interface_id() const { return interface_id_; }
+  void set_interface_id(uint32_t id) { interface_id_ = id; }
+  uint32_t name() const { return name_; }
+  void set_name(uint32_t name) { name_ = name; }
+  uint32_t flags() const { return flags_; }
+  void set_flags(uint32_t flags) { flags_ = flags; }
+  bool has_flag(uint32_t flag) const { return (flags_ & flag) != 0; }
+  uint64_t request_id() const { return request_id_; }
+  void set_request_id(uint64_t id) { request_id_ = id; }
+  uint32_t trace_nonce() const { return trace_nonce_; }
+  void set_trace_nonce(uint32_t nonce) { trace_nonce_ = nonce; }
+
+  std::vector<uint8_t>& payload() { return payload_; }
+  const std::vector<uint8_t>& payload() const { return payload_; }
+  std::vector<AttachedHandle>& handles() { return handles_; }
+  const std::vector<AttachedHandle>& handles() const { return handles_; }
+
+ private:
+  uint32_t interface_id_ = 0;
+  uint32_t name_ = 0;
+  uint32_t flags_ = 0;
+  uint32_t trace_nonce_ = 0;
+  uint64_t request_id_ = 0;
+  std::vector<uint8_t> payload_;
+  std::vector<AttachedHandle> handles_;
+};
+
+}  // namespace mojo
+
+#endif  // PLATFORM_MOJO_CORE_MESSAGE_H_

@@ -1,0 +1,506 @@
+#include "platform/mojo/core/process_link.h"
+
+#include <errno.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "platform/base/functional/bind.h"
+#include "platform/base/logging.h"
+#include "platform/mojo/core/isolated_connection.h"
+#include "platform/mojo/core/pipe_core.h"
+
+namespace mojo {
+namespace core {
+namespace {
+
+constexpr uint32_t kFrameMessage = 1;
+constexpr uint32_t kFramePortClosed = 2;
+
+// Frame: kind, port, body size, descriptor count; then the body.
+constexpr size_t kFrameHeaderSize = 16;
+// The most a peer may send in one frame, and descriptors with one message.
+constexpr uint32_t kMaxFrameBody = 256u << 20;
+constexpr size_t kMaxDescriptors = 128;
+
+// Message body: interface id, name, flags, trace nonce, request id, payload
+// size, handle count; per handle kind, port or descriptor slot, size; then
+// the payload.
+constexpr size_t kMessageHeaderSize = 32;
+constexpr size_t kHandleRecordSize = 16;
+constexpr uint32_t kInvalidSlot = 0xFFFFFFFF;
+constexpr int kSocketBufferSize = 4 << 20;
+
+template <typename T>
+void Put(std::vector<uint8_t>* out, size_t offset, T value) {
+  std::memcpy(out->data() + offset, &value, sizeof(T));
+}
+
+template <typename T>
+T Get(const uint8_t* data, size_t offset) {
+  T value;
+  std::memcpy(&value, data + offset, sizeof(T));
+  return value;
+}
+
+// Sends the pieces in order, the descriptors with the first bytes.
+bool SendAll(int fd, std::vector<iovec> pieces, const std::vector<int>& fds) {
+  size_t next = 0;
+  bool fds_sent = fds.empty();
+  while (next < pieces.size()) {
+    msghdr header{};
+    header.msg_iov = pieces.data() + next;
+    header.msg_iovlen = pieces.size() - next;
+    std::vector<uint8_t> control;
+    if (!fds_sent) {
+      control.resize(CMSG_SPACE(sizeof(int) * fds.size()));
+      header.msg_control = control.data();
+      header.msg_controllen = control.size();
+      cmsghdr* cmsg = CMSG_FIRSTHDR(&header);
+      cmsg->cmsg_level = SOL_SOCKET;
+      cmsg->cmsg_type = SCM_RIGHTS;
+      cmsg->cmsg_len = CMSG_LEN(sizeof(int) * fds.size());
+      std::memcpy(CMSG_DATA(cmsg), fds.data(), sizeof(int) * fds.size());
+    }
+    ssize_t sent = sendmsg(fd, &header, MSG_NOSIGNAL);
+    if (sent < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return false;
+    }
+    fds_sent = true;
+    size_t left = static_cast<size_t>(sent);
+    while (next < pieces.size() && left >= pieces[next].iov_len) {
+      left -= pieces[next].iov_len;
+      ++next;
+    }
+    if (left > 0) {
+      pieces[next].iov_base =
+          static_cast<uint8_t*>(pieces[next].iov_base) + left;
+      pieces[next].iov_len -= left;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+ProcessLink::ProcessLink(PlatformHandle socket, bool inviter)
+    : socket_(std::move(socket)),
+      inviter_(inviter),
+      next_port_(inviter ? 1 : 2) {
+  // Room for a large message in flight, so that the two sides do not take
+  // turns at every few hundred kilobytes. The system may give less.
+  int size = kSocketBufferSize;
+  setsockopt(socket_.fd(), SOL_SOCKET, SO_SNDBUF, &size, sizeof(size));
+  setsockopt(socket_.fd(), SOL_SOCKET, SO_RCVBUF, &size, sizeof(size));
+}
+
+ProcessLink::~ProcessLink() = default;
+
+void ProcessLink::Start(uint32_t first_port, ScopedMessagePipeHandle handle) {
+  scoped_refptr<Port> port = AddPort(first_port, std::move(handle));
+  reader_ = std::thread(
+      [self = scoped_refptr<ProcessLink>(this)] { self->ReadLoop(); });
+  Listen(first_port, port);
+}
+
+void ProcessLink::Shutdown() {
+  {
+    std::lock_guard<std::mutex> guard(ports_lock_);
+    shut_down_ = true;
+  }
+  shutdown(socket_.fd(), SHUT_RDWR);
+  if (reader_.joinable()) {
+    reader_.join();
+  }
+  CloseAllPorts();
+}
+
+uint32_t ProcessLink::AllocatePort() {
+  std::lock_guard<std::mutex> guard(ports_lock_);
+  uint32_t id = next_port_;
+  next_port_ += 2;
+  return id;
+}
+
+scoped_refptr<ProcessLink::Port> ProcessLink::AddPort(
+    uint32_t id,
+    ScopedMessagePipeHandle handle) {
+  auto port = base::MakeRefCounted<Port>(std::move(handle));
+  std::lock_guard<std::mutex> guard(ports_lock_);
+  if (shut_down_) {
+    return nullptr;
+  }
+  ports_[id] = port;
+  return port;
+}
+
+scoped_refptr<ProcessLink::Port> ProcessLink::FindPort(uint32_t id) {
+  std::lock_guard<std::mutex> guard(ports_lock_);
+  auto it = ports_.find(id);
+  return it == ports_.end() ? nullptr : it->second;
+}
+
+void ProcessLink::Listen(uint32_t id, const scoped_refptr<Port>& port) {
+  if (!port) {
+    return;
+  }
+  {
+    std::lock_guard<std::mutex> guard(port->drain);
+    if (!port->handle.is_valid()) {
+      return;
+    }
+    port->handle.core()->SetListener(
+        port->handle.side(),
+        base::BindRepeating(&ProcessLink::DrainPort,
+                            scoped_refptr<ProcessLink>(this), id));
+  }
+  // What was queued before.
+  DrainPort(id);
+}
+
+void ProcessLink::DrainPort(uint32_t id) {
+  scoped_refptr<Port> port = FindPort(id);
+  if (!port) {
+    return;
+  }
+  std::vector<std::pair<uint32_t, scoped_refptr<Port>>> new_ports;
+  {
+    std::lock_guard<std::mutex> guard(port->drain);
+    if (!port->handle.is_valid()) {
+      return;
+    }
+    PipeCore* core = port->handle.core();
+    int side = port->handle.side();
+    while (std::optional<Message> message = core->Read(side)) {
+      std::vector<uint8_t> body;
+      std::vector<int> fds;
+      std::vector<PlatformHandle> fd_owners;
+      if (!SerializeMessage(*message, &body, &fds, &fd_owners, &new_ports)) {
+        continue;
+      }
+      // The payload goes from the message itself, uncopied.
+      if (!SendFrame(kFrameMessage, id, body, fds, message->payload())) {
+        break;
+      }
+    }
+    if (core->IsDrainedAndPeerClosed(side)) {
+      std::optional<DisconnectReason> reason = core->PeerCloseReason(side);
+      std::vector<uint8_t> body(8);
+      Put<uint32_t>(&body, 0, reason ? 1 : 0);
+      Put<uint32_t>(&body, 4, reason ? reason->code : 0);
+      if (reason) {
+        body.insert(body.end(), reason->text.begin(), reason->text.end());
+      }
+      SendFrame(kFramePortClosed, id, body, {}, {});
+      core->SetListener(side, {});
+      port->handle.reset();
+      std::lock_guard<std::mutex> ports_guard(ports_lock_);
+      ports_.erase(id);
+    }
+  }
+  for (auto& [new_id, new_port] : new_ports) {
+    Listen(new_id, new_port);
+  }
+}
+
+bool ProcessLink::SerializeMessage(
+    Message& message,
+    std::vector<uint8_t>* body,
+    std::vector<int>* fds,
+    std::vector<PlatformHandle>* fd_owners,
+    std::vector<std::pair<uint32_t, scoped_refptr<Port>>>* new_ports) {
+  std::vector<AttachedHandle>& handles = message.handles();
+  if (handles.size() > kMaxDescriptors) {
+    LOG(ERROR) << "message with " << handles.size() << " handles dropped";
+    return false;
+  }
+  const std::vector<uint8_t>& payload = message.payload();
+  size_t records = kMessageHeaderSize + kHandleRecordSize * handles.size();
+  body->resize(records);
+  Put<uint32_t>(body, 0, message.interface_id());
+  Put<uint32_t>(body, 4, message.name());
+  Put<uint32_t>(body, 8, message.flags());
+  Put<uint32_t>(body, 12, message.trace_nonce());
+  Put<uint64_t>(body, 16, message.request_id());
+  Put<uint32_t>(body, 24, static_cast<uint32_t>(payload.size()));
+  Put<uint32_t>(body, 28, static_cast<uint32_t>(handles.size()));
+  for (size_t i = 0; i < handles.size(); ++i) {
+    AttachedHandle& handle = handles[i];
+    size_t at = kMessageHeaderSize + kHandleRecordSize * i;
+    uint32_t slot = kInvalidSlot;
+    if (handle.kind == AttachedHandle::Kind::kMessagePipe) {
+      if (handle.pipe.is_valid()) {
+        slot = AllocatePort();
+        new_ports->emplace_back(slot, AddPort(slot, std::move(handle.pipe)));
+      }
+    } else if (handle.platform.is_valid()) {
+      slot = static_cast<uint32_t>(fds->size());
+      fds->push_back(handle.platform.fd());
+      fd_owners->push_back(std::move(handle.platform));
+    }
+    Put<uint32_t>(body, at, static_cast<uint32_t>(handle.kind));
+    Put<uint32_t>(body, at + 4, slot);
+    Put<uint64_t>(body, at + 8, handle.size);
+  }
+  return true;
+}
+
+bool ProcessLink::SendFrame(uint32_t kind,
+                            uint32_t port,
+                            const std::vector<uint8_t>& body,
+                            const std::vector<int>& fds,
+                            const std::vector<uint8_t>& tail) {
+  uint8_t header[kFrameHeaderSize];
+  uint32_t fields[4] = {kind, port,
+                        static_cast<uint32_t>(body.size() + tail.size()),
+                        static_cast<uint32_t>(fds.size())};
+  std::memcpy(header, fields, sizeof(header));
+  std::lock_guard<std::mutex> guard(send_lock_);
+  std::vector<iovec> pieces = {{header, sizeof(header)}};
+  if (!body.empty()) {
+    pieces.push_back({const_cast<uint8_t*>(body.data()), body.size()});
+  }
+  if (!tail.empty()) {
+    pieces.push_back({const_cast<uint8_t*>(tail.data()), tail.size()});
+  }
+  return SendAll(socket_.fd(), std::move(pieces), fds);
+}
+
+void ProcessLink::ReadLoop() {
+  // `buffer` only grows; `filled` bytes of it hold what was read, from
+  // `start` on not yet parsed.
+  constexpr size_t kChunk = 256 << 10;
+  std::vector<uint8_t> buffer(kChunk);
+  size_t filled = 0;
+  size_t start = 0;
+  std::deque<PlatformHandle> fds;
+  std::vector<uint8_t> control(CMSG_SPACE(sizeof(int) * kMaxDescriptors));
+  for (;;) {
+    size_t wanted = kChunk;
+    while (filled - start >= kFrameHeaderSize) {
+      uint32_t fields[4];
+      std::memcpy(fields, buffer.data() + start, sizeof(fields));
+      if (fields[2] > kMaxFrameBody || fields[3] > kMaxDescriptors) {
+        LOG(ERROR) << "peer process sent a malformed frame";
+        return CloseAllPorts();
+      }
+      size_t frame = kFrameHeaderSize + fields[2];
+      if (filled - start < frame) {
+        // Room for the rest of the frame in one read.
+        wanted = std::max(kChunk, frame - (filled - start));
+        break;
+      }
+      if (!HandleFrame(fields[0], fields[1],
+                       buffer.data() + start + kFrameHeaderSize, fields[2],
+                       &fds, fields[3])) {
+        LOG(ERROR) << "peer process broke the framing";
+        return CloseAllPorts();
+      }
+      start += frame;
+    }
+    if (start > 0) {
+      std::memmove(buffer.data(), buffer.data() + start, filled - start);
+      filled -= start;
+      start = 0;
+    }
+    if (buffer.size() - filled < wanted) {
+      buffer.resize(filled + wanted);
+    }
+    iovec iov{buffer.data() + filled, buffer.size() - filled};
+    msghdr header{};
+    header.msg_iov = &iov;
+    header.msg_iovlen = 1;
+    header.msg_control = control.data();
+    header.msg_controllen = control.size();
+    ssize_t got = recvmsg(socket_.fd(), &header, MSG_CMSG_CLOEXEC);
+    if (got < 0 && errno == EINTR) {
+      continue;
+    }
+    if (got <= 0) {
+      return CloseAllPorts();
+    }
+    filled += static_cast<size_t>(got);
+    for (cmsghdr* cmsg = CMSG_FIRSTHDR(&header); cmsg;
+         cmsg = CMSG_NXTHDR(&header, cmsg)) {
+      if (cmsg->cmsg_level == SOL_SOCKET && cmsg->cmsg_type == SCM_RIGHTS) {
+        size_t count = (cmsg->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+        for (size_t i = 0; i < count; ++i) {
+          fds.emplace_back(Get<int>(CMSG_DATA(cmsg), i * sizeof(int)));
+        }
+      }
+    }
+    if (header.msg_flags & MSG_CTRUNC) {
+      LOG(ERROR) << "peer process sent too many descriptors";
+      return CloseAllPorts();
+    }
+  }
+}
+
+bool ProcessLink::HandleFrame(uint32_t kind,
+                              uint32_t port,
+                              const uint8_t* body,
+                              size_t size,
+                              std::deque<PlatformHandle>* fds,
+                              uint32_t fd_count) {
+  if (fds->size() < fd_count) {
+    return false;
+  }
+  std::vector<PlatformHandle> frame_fds;
+  for (uint32_t i = 0; i < fd_count; ++i) {
+    frame_fds.push_back(std::move(fds->front()));
+    fds->pop_front();
+  }
+  if (kind == kFramePortClosed) {
+    if (size < 8) {
+      return false;
+    }
+    std::optional<DisconnectReason> reason;
+    if (Get<uint32_t>(body, 0)) {
+      reason = DisconnectReason{
+          Get<uint32_t>(body, 4),
+          std::string(reinterpret_cast<const char*>(body + 8), size - 8)};
+    }
+    scoped_refptr<Port> closed;
+    {
+      std::lock_guard<std::mutex> guard(ports_lock_);
+      auto it = ports_.find(port);
+      if (it == ports_.end()) {
+        return true;
+      }
+      closed = it->second;
+      ports_.erase(it);
+    }
+    std::lock_guard<std::mutex> guard(closed->drain);
+    if (closed->handle.is_valid()) {
+      closed->handle.core()->SetListener(closed->handle.side(), {});
+      if (reason) {
+        closed->handle.CloseWithReason(reason->code, reason->text);
+      } else {
+        closed->handle.reset();
+      }
+    }
+    return true;
+  }
+  if (kind != kFrameMessage) {
+    return false;
+  }
+  std::optional<Message> message =
+      DeserializeMessage(body, size, std::move(frame_fds));
+  if (!message) {
+    return false;
+  }
+  scoped_refptr<Port> target = FindPort(port);
+  if (!target) {
+    // The port closed here already; its handles close with the message.
+    return true;
+  }
+  target->core->Write(target->side, std::move(*message));
+  return true;
+}
+
+std::optional<Message> ProcessLink::DeserializeMessage(
+    const uint8_t* body,
+    size_t size,
+    std::vector<PlatformHandle> fds) {
+  if (size < kMessageHeaderSize) {
+    return std::nullopt;
+  }
+  uint32_t payload_size = Get<uint32_t>(body, 24);
+  uint32_t handle_count = Get<uint32_t>(body, 28);
+  if (handle_count > kMaxDescriptors) {
+    return std::nullopt;
+  }
+  size_t records = kMessageHeaderSize + kHandleRecordSize * handle_count;
+  if (size < records || size - records != payload_size) {
+    return std::nullopt;
+  }
+  Message message(Get<uint32_t>(body, 4), Get<uint32_t>(body, 8));
+  message.set_interface_id(Get<uint32_t>(body, 0));
+  message.set_trace_nonce(Get<uint32_t>(body, 12));
+  message.set_request_id(Get<uint64_t>(body, 16));
+  std::vector<bool> fd_taken(fds.size(), false);
+  for (uint32_t i = 0; i < handle_count; ++i) {
+    size_t at = kMessageHeaderSize + kHandleRecordSize * i;
+    uint32_t kind = Get<uint32_t>(body, at);
+    uint32_t slot = Get<uint32_t>(body, at + 4);
+    AttachedHandle handle;
+    handle.size = Get<uint64_t>(body, at + 8);
+    if (kind == static_cast<uint32_t>(AttachedHandle::Kind::kMessagePipe)) {
+      if (slot != kInvalidSlot) {
+        // A port of the peer's numbering that is new here.
+        bool peer_numbered = (slot % 2 == 1) != inviter_;
+        if (!peer_numbered || FindPort(slot)) {
+          return std::nullopt;
+        }
+        MessagePipe pipe;
+        scoped_refptr<Port> port = AddPort(slot, std::move(pipe.handle1));
+        Listen(slot, port);
+        handle.pipe = std::move(pipe.handle0);
+      }
+    } else if (kind <=
+               static_cast<uint32_t>(AttachedHandle::Kind::kSharedMemory)) {
+      handle.kind = static_cast<AttachedHandle::Kind>(kind);
+      if (slot != kInvalidSlot) {
+        if (slot >= fds.size() || fd_taken[slot]) {
+          return std::nullopt;
+        }
+        fd_taken[slot] = true;
+        handle.platform = std::move(fds[slot]);
+      }
+    } else {
+      return std::nullopt;
+    }
+    message.handles().push_back(std::move(handle));
+  }
+  message.payload().assign(body + records, body + size);
+  return message;
+}
+
+void ProcessLink::CloseAllPorts() {
+  std::map<uint32_t, scoped_refptr<Port>> ports;
+  {
+    std::lock_guard<std::mutex> guard(ports_lock_);
+    ports.swap(ports_);
+    shut_down_ = true;
+  }
+  for (auto& [id, port] : ports) {
+    std::lock_guard<std::mutex> guard(port->drain);
+    if (port->handle.is_valid()) {
+      port->handle.core()->SetListener(port->handle.side(), {});
+      port->handle.reset();
+    }
+  }
+}
+
+}  // namespace core
+
+IsolatedConnection::IsolatedConnection() = default;
+
+IsolatedConnection::~IsolatedConnection() {
+  if (link_) {
+    link_->Shutdown();
+  }
+}
+
+ScopedMessagePipeHandle IsolatedConnection::Connect(PlatformHandle socket,
+                                                    Side side) {
+  CHECK(!link_) << "one connection per object";
+  bool inviter = side == Side::kInviter;
+  link_ = base::MakeRefCounted<core::ProcessLink>(std::move(socket), inviter);
+  MessagePipe pipe;
+  // Port 0 is the first pipe on both sides.
+  if (inviter) {
+    link_->Start(0, std::move(pipe.handle1));
+    return std::move(pipe.handle0);
+  }
+  link_->Start(0, std::move(pipe.handle0));
+  return std::move(pipe.handle1);
+}
+
+}  // namespace mojo

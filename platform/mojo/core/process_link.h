@@ -1,0 +1,103 @@
+#ifndef PLATFORM_MOJO_CORE_PROCESS_LINK_H_
+#define PLATFORM_MOJO_CORE_PROCESS_LINK_H_
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/base/memory/ref_counted.h"
+#include "platform/mojo/core/handle.h"
+#include "platform/mojo/core/message.h"
+#include "platform/mojo/core/pipe_core.h"
+
+namespace mojo {
+namespace core {
+
+// The two processes' ends of a connection over one socket. Each local end
+// of a bridged pipe is a port: what arrives at it is sent over the socket,
+// what comes from the socket for it is written into it. Thread-safe: ports
+// drain on the writers' threads, a reader thread takes the socket's bytes.
+class ProcessLink : public base::RefCountedThreadSafe<ProcessLink> {
+ public:
+  ProcessLink(PlatformHandle socket, bool inviter);
+
+  // Bridges `handle` as port `id` and starts reading.
+  void Start(uint32_t first_port, ScopedMessagePipeHandle handle);
+  // Closes the socket and every port; joins the reader.
+  void Shutdown();
+
+ private:
+  friend class base::RefCountedThreadSafe<ProcessLink>;
+  ~ProcessLink();
+
+  class Port : public base::RefCountedThreadSafe<Port> {
+   public:
+    explicit Port(ScopedMessagePipeHandle owned)
+        : core(owned.core()), side(owned.side()), handle(std::move(owned)) {}
+    // Writes from the socket go straight to the pipe, never waiting for a
+    // drain: a drain may wait for the socket.
+    const scoped_refptr<PipeCore> core;
+    const int side;
+    std::mutex drain;
+    ScopedMessagePipeHandle handle;  // Guarded by `drain`; invalid once closed.
+
+   private:
+    friend class base::RefCountedThreadSafe<Port>;
+    ~Port() = default;
+  };
+
+  uint32_t AllocatePort();
+  scoped_refptr<Port> AddPort(uint32_t id, ScopedMessagePipeHandle handle);
+  scoped_refptr<Port> FindPort(uint32_t id);
+  void Listen(uint32_t id, const scoped_refptr<Port>& port);
+  void DrainPort(uint32_t id);
+
+  // Sends one frame whose body is `body` then `tail`; false when the
+  // socket is gone.
+  bool SendFrame(uint32_t kind,
+                 uint32_t port,
+                 const std::vector<uint8_t>& body,
+                 const std::vector<int>& fds,
+                 const std::vector<uint8_t>& tail);
+  // The head of a message's body (its header and handle records; the
+  // payload follows), its handles turned into ports and descriptors. Ports
+  // made here start draining only after the frame has gone.
+  bool SerializeMessage(
+      Message& message,
+      std::vector<uint8_t>* body,
+      std::vector<int>* fds,
+      std::vector<PlatformHandle>* fd_owners,
+      std::vector<std::pair<uint32_t, scoped_refptr<Port>>>* new_ports);
+
+  void ReadLoop();
+  // False: the peer broke the framing; the link ends.
+  bool HandleFrame(uint32_t kind,
+                   uint32_t port,
+                   const uint8_t* body,
+                   size_t size,
+                   std::deque<PlatformHandle>* fds,
+                   uint32_t fd_count);
+  std::optional<Message> DeserializeMessage(const uint8_t* body,
+                                            size_t size,
+                                            std::vector<PlatformHandle> fds);
+  void CloseAllPorts();
+
+  PlatformHandle socket_;
+  const bool inviter_;
+  std::mutex send_lock_;   // Guards writes to the socket.
+  std::mutex ports_lock_;  // Guards `ports_`, `next_port_`, `shut_down_`.
+  std::map<uint32_t, scoped_refptr<Port>> ports_;
+  uint32_t next_port_;
+  bool shut_down_ = false;
+  std::thread reader_;
+};
+
+}  // namespace core
+}  // namespace mojo
+
+#endif  // PLATFORM_MOJO_CORE_PROCESS_LINK_H_

@@ -1,0 +1,121 @@
+#include "platform/win/file_operation.h"
+
+#include <stdio.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <optional>
+
+#include "platform/base/platform_journal.h"
+#include "platform/base/strings/utf_string_conversions.h"
+#include "platform/win/last_error.h"
+#include "platform/win/windows_path.h"
+
+namespace {
+
+std::atomic<bool> g_abort_next{false};
+
+bool Exists(const std::string& path) {
+  struct stat info;
+  return lstat(path.c_str(), &info) == 0;
+}
+
+// Moves `host` into the recycle folder of `drive_root`.
+bool Recycle(const std::string& host, const std::string& drive_root) {
+  const std::string bin = drive_root + "/$Recycle.Bin";
+  if (mkdir(bin.c_str(), 0700) != 0 && !Exists(bin)) {
+    return false;
+  }
+  const std::string name = host.substr(host.rfind('/') + 1);
+  std::string target = bin + "/" + name;
+  for (int n = 1; Exists(target); ++n) {
+    target = bin + "/" + name + "." + std::to_string(n);
+  }
+  return rename(host.c_str(), target.c_str()) == 0;
+}
+
+}  // namespace
+
+HRESULT SHCreateItemFromParsingName(LPCWSTR path,
+                                    void* /*bind_context*/,
+                                    IShellItem** item) {
+  if (!path || !item) {
+    return E_INVALIDARG;
+  }
+  *item = nullptr;
+  if (!win::PathExists(path)) {
+    return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
+  }
+  *item = new IShellItem(path);
+  return S_OK;
+}
+
+HRESULT IFileOperation::SetOperationFlags(DWORD flags) {
+  flags_ = flags;
+  return S_OK;
+}
+
+HRESULT IFileOperation::DeleteItem(IShellItem* item, void* /*sink*/) {
+  if (!item || !queued_.empty()) {
+    return E_INVALIDARG;
+  }
+  queued_ = item->path();
+  return S_OK;
+}
+
+HRESULT IFileOperation::PerformOperations() {
+  if (queued_.empty()) {
+    return E_FAIL;
+  }
+  base::PlatformJournal::Record("shell.FileOperation.Delete(" +
+                                base::UTF16ToUTF8(queued_) + ", " +
+                                std::to_string(flags_) + ")");
+  if (g_abort_next.exchange(false)) {
+    aborted_ = true;
+    return S_OK;
+  }
+  if (!(flags_ & FOFX_RECYCLEONDELETE)) {
+    return E_NOTIMPL;
+  }
+  std::optional<std::string> host = win::HostPathFor(queued_);
+  std::optional<std::string> root = win::HostPathFor(queued_.substr(0, 3));
+  if (!host || !root || *host == *root) {
+    return HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED);
+  }
+  if (!Recycle(*host, *root)) {
+    return HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED);
+  }
+  queued_.clear();
+  return S_OK;
+}
+
+HRESULT IFileOperation::GetAnyOperationsAborted(BOOL* aborted) {
+  if (!aborted) {
+    return E_INVALIDARG;
+  }
+  *aborted = aborted_ ? TRUE : FALSE;
+  return S_OK;
+}
+
+ULONG IFileOperation::Release() {
+  delete this;
+  return 0;
+}
+
+HRESULT CreateFileOperation(IFileOperation** operation) {
+  if (!operation) {
+    return E_INVALIDARG;
+  }
+  *operation = new IFileOperation();
+  return S_OK;
+}
+
+namespace win {
+
+#if defined(VIREO_TESTING)
+void AbortNextFileOperationForTesting() {
+  g_abort_next = true;
+}
+#endif
+
+}  // namespace win

@@ -1,0 +1,174 @@
+#include "src/common/mojom/web_contents_helper_ipc.h"
+
+#include <utility>
+
+#include "platform/base/check.h"
+#include "platform/base/functional/bind.h"
+#include "platform/mojo/bindings/payload.h"
+
+namespace vireo::mojom {
+namespace {
+
+using mojo::FieldDefinition;
+using mojo::FieldKind;
+using mojo::StructDefinition;
+
+constexpr FieldDefinition kNoFields[] = {{0, FieldKind::kBool}};
+constexpr StructDefinition kEmpty{8, kNoFields, 0};
+
+constexpr FieldDefinition kZoomFields[] = {{8, FieldKind::kDouble}};
+constexpr StructDefinition kZoom{16, kZoomFields, 1};
+
+constexpr FieldDefinition kTokenFields[] = {
+    {8, FieldKind::kUint64},
+    {16, FieldKind::kUint64},
+};
+constexpr StructDefinition kToken{24, kTokenFields, 2};
+constexpr FieldDefinition kFrameTokenFields[] = {
+    {8, FieldKind::kStruct, false, &kToken},
+};
+constexpr StructDefinition kFrameToken{16, kFrameTokenFields, 1};
+
+constexpr FieldDefinition kQueryFields[] = {
+    {8, FieldKind::kEnum, false, nullptr, 1},
+    {16, FieldKind::kStruct, false, &kFrameToken},
+};
+constexpr StructDefinition kQuery{24, kQueryFields, 2};
+constexpr FieldDefinition kStatusFields[] = {
+    {8, FieldKind::kEnum, false, nullptr, 3},
+};
+constexpr StructDefinition kStatus{16, kStatusFields, 1};
+
+constexpr mojo::MethodDefinition kMethods[] = {
+    {"NotifyFirstLayout", WebContentsHelperIpc::kNotifyFirstLayoutId, 0,
+     &kEmpty, nullptr},
+    {"ApplyTransientZoom", WebContentsHelperIpc::kApplyTransientZoomId, 0,
+     &kZoom, nullptr},
+    {"SyncQuery", WebContentsHelperIpc::kSyncQueryId, mojo::kMethodSync,
+     &kQuery, &kStatus},
+};
+constexpr mojo::InterfaceDefinition kDefinition{kWebContentsHelperIpcName,
+                                                kMethods, 3};
+
+mojo::Message EncodeQuery(const mojo::EndpointClient& client,
+                          uint32_t flags,
+                          HelperPermissionKind kind,
+                          const FrameToken& token) {
+  mojo::Message message =
+      client.MakeRequest(WebContentsHelperIpc::kSyncQueryId, flags);
+  mojo::PayloadBuilder builder(&message.payload());
+  size_t params = builder.AllocateStruct(24);
+  builder.Write<uint32_t>(params + 8, static_cast<uint32_t>(kind));
+  size_t frame_token = builder.AllocateStruct(16);
+  builder.SetPointer(params + 16, frame_token);
+  size_t value = builder.AllocateStruct(24);
+  builder.Write<uint64_t>(value + 8, token[0]);
+  builder.Write<uint64_t>(value + 16, token[1]);
+  builder.SetPointer(frame_token + 8, value);
+  return message;
+}
+
+HelperPermissionStatus ReadStatus(const mojo::Message& reply) {
+  return static_cast<HelperPermissionStatus>(
+      mojo::PayloadReader(reply.payload()).Read<uint32_t>(8));
+}
+
+}  // namespace
+
+// static
+const mojo::InterfaceDefinition& WebContentsHelperIpc::Definition_() {
+  return kDefinition;
+}
+
+bool WebContentsHelperIpc::SyncQuery(HelperPermissionKind,
+                                     const FrameToken&,
+                                     HelperPermissionStatus*) {
+  NOTREACHED() << "the blocking form is a proxy's";
+  return false;
+}
+
+void WebContentsHelperIpc::Proxy_::NotifyFirstLayout() {
+  mojo::Message message = client_->MakeRequest(kNotifyFirstLayoutId, 0);
+  mojo::PayloadBuilder(&message.payload()).AllocateStruct(8);
+  client_->Send(std::move(message));
+}
+
+void WebContentsHelperIpc::Proxy_::ApplyTransientZoom(double level) {
+  mojo::Message message = client_->MakeRequest(kApplyTransientZoomId, 0);
+  mojo::PayloadBuilder builder(&message.payload());
+  size_t params = builder.AllocateStruct(16);
+  builder.Write<double>(params + 8, level);
+  client_->Send(std::move(message));
+}
+
+void WebContentsHelperIpc::Proxy_::SyncQuery(HelperPermissionKind kind,
+                                             const FrameToken& token,
+                                             SyncQueryCallback callback) {
+  client_->SendWithReply(
+      EncodeQuery(*client_, mojo::kMessageExpectsResponse, kind, token),
+      base::BindOnce(
+          [](SyncQueryCallback callback, mojo::Message* reply) {
+            std::move(callback).Run(ReadStatus(*reply));
+            return true;
+          },
+          std::move(callback)));
+}
+
+bool WebContentsHelperIpc::Proxy_::SyncQuery(HelperPermissionKind kind,
+                                             const FrameToken& token,
+                                             HelperPermissionStatus* status) {
+  return client_->SendSync(
+      EncodeQuery(*client_,
+                  mojo::kMessageExpectsResponse | mojo::kMessageIsSync, kind,
+                  token),
+      base::BindOnce(
+          [](HelperPermissionStatus* status, mojo::Message* reply) {
+            *status = ReadStatus(*reply);
+            return true;
+          },
+          base::Unretained(status)));
+}
+
+bool WebContentsHelperIpc::Stub_::Accept(
+    mojo::Message* message,
+    std::unique_ptr<mojo::MessageResponder> responder) {
+  mojo::PayloadReader reader(message->payload());
+  switch (message->name()) {
+    case kNotifyFirstLayoutId:
+      impl_->NotifyFirstLayout();
+      return true;
+    case kApplyTransientZoomId:
+      impl_->ApplyTransientZoom(reader.Read<double>(8));
+      return true;
+    case kSyncQueryId: {
+      std::optional<size_t> frame_token = reader.Follow(16);
+      std::optional<size_t> value =
+          frame_token ? reader.Follow(*frame_token + 8) : std::nullopt;
+      if (!value) {
+        return false;
+      }
+      FrameToken token = {reader.Read<uint64_t>(*value + 8),
+                          reader.Read<uint64_t>(*value + 16)};
+      if (token[0] == 0 && token[1] == 0) {
+        return false;
+      }
+      impl_->SyncQuery(
+          static_cast<HelperPermissionKind>(reader.Read<uint32_t>(8)), token,
+          base::BindOnce(
+              [](std::unique_ptr<mojo::MessageResponder> responder,
+                 HelperPermissionStatus status) {
+                mojo::Message reply = responder->MakeReply();
+                mojo::PayloadBuilder builder(&reply.payload());
+                size_t params = builder.AllocateStruct(16);
+                builder.Write<uint32_t>(params + 8,
+                                        static_cast<uint32_t>(status));
+                responder->Send(std::move(reply));
+              },
+              std::move(responder)));
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace vireo::mojom

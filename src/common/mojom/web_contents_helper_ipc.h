@@ -1,0 +1,94 @@
+#ifndef SRC_COMMON_MOJOM_WEB_CONTENTS_HELPER_IPC_H_
+#define SRC_COMMON_MOJOM_WEB_CONTENTS_HELPER_IPC_H_
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "platform/base/functional/callback.h"
+#include "platform/mojo/bindings/endpoint_client.h"
+#include "platform/mojo/bindings/validation.h"
+#include "src/common/mojom/interface_names.h"
+
+namespace vireo::mojom {
+
+// The one permission kind a frame asks about, and the engine's statuses.
+enum class HelperPermissionKind : uint32_t { kDefault = 0 };
+enum class HelperPermissionStatus : uint32_t {
+  kGranted = 0,
+  kDenied = 1,
+  kAsk = 2,
+};
+
+// A frame's 128-bit token: high half, then low half. All zero is no token.
+using FrameToken = std::array<uint64_t, 2>;
+
+// From a renderer frame to the browser; channel-associated.
+//
+//   0 NotifyFirstLayout()
+//   1 ApplyTransientZoom(double level)
+//   2 [Sync] SyncQuery(HelperPermissionKind kind, FrameToken token)
+//       => (HelperPermissionStatus status)
+class WebContentsHelperIpc {
+ public:
+  static constexpr const char* Name_ = kWebContentsHelperIpcName;
+  static const mojo::InterfaceDefinition& Definition_();
+  class Proxy_;
+  class Stub_;
+
+  static constexpr uint32_t kNotifyFirstLayoutId =
+      mojo::HashMethodId("vireo.mojom.WebContentsHelperIpc.NotifyFirstLayout");
+  static constexpr uint32_t kApplyTransientZoomId =
+      mojo::HashMethodId("vireo.mojom.WebContentsHelperIpc.ApplyTransientZoom");
+  static constexpr uint32_t kSyncQueryId =
+      mojo::HashMethodId("vireo.mojom.WebContentsHelperIpc.SyncQuery");
+  static_assert(kNotifyFirstLayoutId != kApplyTransientZoomId &&
+                kNotifyFirstLayoutId != kSyncQueryId &&
+                kApplyTransientZoomId != kSyncQueryId);
+
+  using SyncQueryCallback = base::OnceCallback<void(HelperPermissionStatus)>;
+
+  virtual ~WebContentsHelperIpc() = default;
+
+  virtual void NotifyFirstLayout() = 0;
+  virtual void ApplyTransientZoom(double level) = 0;
+  virtual void SyncQuery(HelperPermissionKind kind,
+                         const FrameToken& token,
+                         SyncQueryCallback callback) = 0;
+  // The blocking form, a proxy's only; `status` is untouched on false.
+  virtual bool SyncQuery(HelperPermissionKind kind,
+                         const FrameToken& token,
+                         HelperPermissionStatus* status);
+};
+
+class WebContentsHelperIpc::Proxy_ : public WebContentsHelperIpc {
+ public:
+  explicit Proxy_(mojo::EndpointClient* client) : client_(client) {}
+
+  void NotifyFirstLayout() override;
+  void ApplyTransientZoom(double level) override;
+  void SyncQuery(HelperPermissionKind kind,
+                 const FrameToken& token,
+                 SyncQueryCallback callback) override;
+  bool SyncQuery(HelperPermissionKind kind,
+                 const FrameToken& token,
+                 HelperPermissionStatus* status) override;
+
+ private:
+  mojo::EndpointClient* const client_;  // Outlives the proxy.
+};
+
+class WebContentsHelperIpc::Stub_ : public mojo::EndpointClient::Stub {
+ public:
+  explicit Stub_(WebContentsHelperIpc* impl) : impl_(impl) {}
+  WebContentsHelperIpc* impl() const { return impl_; }
+  bool Accept(mojo::Message* message,
+              std::unique_ptr<mojo::MessageResponder> responder) override;
+
+ private:
+  WebContentsHelperIpc* const impl_;  // Outlives the stub's bindings.
+};
+
+}  // namespace vireo::mojom
+
+#endif  // SRC_COMMON_MOJOM_WEB_CONTENTS_HELPER_IPC_H_

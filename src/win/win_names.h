@@ -1,0 +1,24 @@
+#ifndef SRC_WIN_WIN_NAMES_H_
+#define SRC_WIN_WIN_NAMES_H_
+
+#include <string_view>
+
+namespace vireo::win_names {
+
+// Errors of moving an item to the recycle bin, one per failed step.
+inline constexpr std::string_view kTrashCreateFailed =
+    "Failed to create the file operation";
+inline constexpr std::string_view kTrashFlagsFailed =
+    "Failed to set the operation flags";
+inline constexpr std::string_view kTrashParseFailed = "Failed to parse path";
+inline constexpr std::string_view kTrashQueueFailed =
+    "Failed to queue the delete";
+inline constexpr std::string_view kTrashPerformFailed =
+    "Failed to perform the operations";
+inline constexpr std::string_view kTrashAborted = "Operation was aborted";
+static_assert(kTrashParseFailed.size() == 20);
+static_assert(kTrashAborted.size() == 21);
+
+}  // namespace vireo::win_names
+
+#endif  // SRC_WIN_WIN_NAMES_H_

@@ -1,0 +1,48 @@
+// One application run as several instances over one user-data directory.
+// The last argument names the instance's role: "first" takes the lock and
+// starts "second" itself, "third" runs after the first has gone.
+const { app } = require('vireo');
+const { spawn } = require('child_process');
+
+const role = process.argv[process.argv.length - 1];
+const userData = app.getPath('userData');
+
+if (role === 'second') {
+  console.log('second', app.requestSingleInstanceLock({ a: 1, list: [2] }),
+    app.hasSingleInstanceLock());
+  app.quit();
+} else if (role === 'third') {
+  // Data that cannot be cloned throws, and takes no lock.
+  let threw = false;
+  try {
+    app.requestSingleInstanceLock({ f() {} });
+  } catch {
+    threw = !app.hasSingleInstanceLock();
+  }
+  const locked = app.requestSingleInstanceLock();
+  app.releaseSingleInstanceLock();
+  console.log('third', threw, locked, app.hasSingleInstanceLock());
+  app.quit();
+} else {
+  // A second request while the lock is held answers true at once.
+  console.log('first', app.requestSingleInstanceLock(),
+    app.requestSingleInstanceLock(), app.hasSingleInstanceLock());
+  let handedOver = false;
+  app.on('second-instance', (event, argv, cwd, data) => {
+    handedOver = true;
+    console.log('handed-over', argv.includes('second'),
+      argv.includes(`--user-data-dir=${userData}`), cwd === userData,
+      JSON.stringify(data));
+  });
+  app.whenReady().then(() => {
+    const second = spawn(process.execPath,
+      [__dirname, `--user-data-dir=${userData}`, 'second'],
+      { cwd: userData, stdio: ['ignore', 'pipe', 'inherit'] });
+    let out = '';
+    second.stdout.on('data', (chunk) => { out += chunk; });
+    second.on('close', (code) => {
+      console.log(`second-exited ${code} [${out.trim()}] ${handedOver}`);
+      app.quit();
+    });
+  });
+}

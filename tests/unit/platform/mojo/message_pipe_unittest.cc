@@ -1,0 +1,380 @@
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/base/functional/bind.h"
+#include "platform/base/run_loop.h"
+#include "platform/base/test/task_environment.h"
+#include "platform/base/test/test_timeouts.h"
+#include "platform/mojo/bindings/connector.h"
+#include "platform/mojo/bindings/payload.h"
+#include "platform/mojo/bindings/router.h"
+#include "platform/mojo/core/data_pipe.h"
+#include "platform/mojo/core/isolated_connection.h"
+#include "platform/mojo/core/pipe_core.h"
+#include "platform/mojo/core/simple_watcher.h"
+
+namespace mojo {
+namespace {
+
+Message TextMessage(const std::string& text) {
+  Message message(7, 0);
+  message.payload().assign(text.begin(), text.end());
+  return message;
+}
+
+std::string TextOf(const Message& message) {
+  return std::string(message.payload().begin(), message.payload().end());
+}
+
+bool Send(const ScopedMessagePipeHandle& end, Message message) {
+  return end.core()->Write(end.side(), std::move(message));
+}
+
+// Records what a router hands its primary endpoint, each as its own task.
+class RecordingEndpoint : public Router::Endpoint {
+ public:
+  explicit RecordingEndpoint(scoped_refptr<Router> router)
+      : router_(std::move(router)) {
+    router_->Attach(kPrimaryInterfaceId, this);
+  }
+  ~RecordingEndpoint() override {
+    router_->Detach(kPrimaryInterfaceId, std::nullopt);
+  }
+
+  bool OnMessage(Message message) override {
+    log.push_back(TextOf(message));
+    if (on_message) {
+      on_message.Run();
+    }
+    return TextOf(message) != "bad";
+  }
+  void OnDisconnect(const std::optional<DisconnectReason>& reason) override {
+    log.push_back(reason ? "closed:" + std::to_string(reason->code) + ":" +
+                               reason->text
+                         : "closed");
+    if (quit) {
+      std::move(quit).Run();
+    }
+  }
+
+  Router* router() { return router_.get(); }
+  std::vector<std::string> log;
+  base::RepeatingClosure on_message;
+  base::OnceClosure quit;
+
+ private:
+  scoped_refptr<Router> router_;
+};
+
+class MessagePipeTest : public testing::Test {
+ protected:
+  base::test::TaskEnvironment task_environment_;
+};
+
+TEST_F(MessagePipeTest, DeliversInOrderThenPeerClosedWithReason) {
+  MessagePipe pipe;
+  ASSERT_TRUE(Send(pipe.handle0, TextMessage("one")));
+  ASSERT_TRUE(Send(pipe.handle0, TextMessage("two")));
+  pipe.handle0.CloseWithReason(42, "exit");
+  RecordingEndpoint endpoint(
+      base::MakeRefCounted<Router>(std::move(pipe.handle1)));
+  // Nothing runs inside the binding call.
+  EXPECT_TRUE(endpoint.log.empty());
+  base::RunLoop run_loop;
+  endpoint.quit = run_loop.QuitClosure();
+  ASSERT_TRUE(base::test::RunLoopWithTimeout(run_loop));
+  EXPECT_EQ(endpoint.log,
+            (std::vector<std::string>{"one", "two", "closed:42:exit"}));
+}
+
+TEST_F(MessagePipeTest, WriteToClosedPeerFails) {
+  MessagePipe pipe;
+  pipe.handle1.reset();
+  EXPECT_FALSE(Send(pipe.handle0, TextMessage("lost")));
+}
+
+TEST_F(MessagePipeTest, SentEndpointKeepsItsUnreadMessages) {
+  MessagePipe carried;
+  ASSERT_TRUE(Send(carried.handle0, TextMessage("early")));
+  MessagePipe carrier;
+  Message message = TextMessage("carrier");
+  message.handles().emplace_back(std::move(carried.handle1));
+  ASSERT_TRUE(Send(carrier.handle0, std::move(message)));
+
+  std::optional<Message> received =
+      carrier.handle1.core()->Read(carrier.handle1.side());
+  ASSERT_TRUE(received);
+  ScopedMessagePipeHandle end = std::move(received->handles()[0].pipe);
+  std::optional<Message> early = end.core()->Read(end.side());
+  ASSERT_TRUE(early);
+  EXPECT_EQ(TextOf(*early), "early");
+}
+
+TEST_F(MessagePipeTest, PausedRouterKeepsMessagesUntilResumed) {
+  MessagePipe pipe;
+  RecordingEndpoint endpoint(
+      base::MakeRefCounted<Router>(std::move(pipe.handle1)));
+  endpoint.router()->PauseIncomingMethodCallProcessing();
+  ASSERT_TRUE(Send(pipe.handle0, TextMessage("a")));
+  ASSERT_TRUE(Send(pipe.handle0, TextMessage("b")));
+  pipe.handle0.reset();
+  task_environment_.RunUntilIdle();
+  EXPECT_TRUE(endpoint.log.empty());
+
+  base::RunLoop run_loop;
+  endpoint.quit = run_loop.QuitClosure();
+  endpoint.router()->ResumeIncomingMethodCallProcessing();
+  ASSERT_TRUE(base::test::RunLoopWithTimeout(run_loop));
+  EXPECT_EQ(endpoint.log, (std::vector<std::string>{"a", "b", "closed"}));
+}
+
+TEST_F(MessagePipeTest, RefusedMessageClosesThePipe) {
+  MessagePipe pipe;
+  RecordingEndpoint endpoint(
+      base::MakeRefCounted<Router>(std::move(pipe.handle1)));
+  ASSERT_TRUE(Send(pipe.handle0, TextMessage("bad")));
+  ASSERT_TRUE(Send(pipe.handle0, TextMessage("never")));
+  base::RunLoop run_loop;
+  endpoint.quit = run_loop.QuitClosure();
+  ASSERT_TRUE(base::test::RunLoopWithTimeout(run_loop));
+  EXPECT_EQ(endpoint.log, (std::vector<std::string>{"bad", "closed"}));
+  EXPECT_TRUE(pipe.handle0.core()->IsPeerClosed(pipe.handle0.side()));
+}
+
+TEST_F(MessagePipeTest, PeerMayNotBindIdsOfThisSidesNumbering) {
+  struct Case {
+    uint32_t id;
+    bool closes;
+  };
+  // End 1's router numbers its own ids evenly; the peer's are odd.
+  const Case kCases[] = {{3, false}, {4, true}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.id);
+    MessagePipe pipe;
+    auto router = base::MakeRefCounted<Router>(std::move(pipe.handle1));
+    std::vector<uint32_t> asked;
+    router->set_associated_binder(
+        base::BindRepeating([](std::vector<uint32_t>* asked, const std::string&,
+                               uint32_t id) { asked->push_back(id); },
+                            &asked));
+    RecordingEndpoint endpoint(router);
+    // The router's own request to bind an associated interface.
+    Message bind(1, 0);
+    bind.set_interface_id(0xFFFFFFFF);
+    PayloadBuilder builder(&bind.payload());
+    size_t params = builder.AllocateStruct(24);
+    builder.Write<uint32_t>(params + 8, c.id);
+    builder.SetPointer(params + 16, builder.WriteString("name"));
+    ASSERT_TRUE(Send(pipe.handle0, std::move(bind)));
+    task_environment_.RunUntilIdle();
+    EXPECT_EQ(pipe.handle0.core()->IsPeerClosed(pipe.handle0.side()), c.closes);
+    EXPECT_EQ(asked.size(), c.closes ? 0u : 1u);
+  }
+}
+
+TEST_F(MessagePipeTest, ConnectorHandsThePipeBackWithUnreadMessages) {
+  class Collect : public MessageReceiver {
+   public:
+    bool Accept(Message* message) override {
+      texts.push_back(TextOf(*message));
+      return true;
+    }
+    std::vector<std::string> texts;
+  };
+  MessagePipe pipe;
+  Collect collect;
+  auto connector = std::make_unique<Connector>(std::move(pipe.handle1));
+  connector->set_incoming_receiver(&collect);
+  ASSERT_TRUE(Send(pipe.handle0, TextMessage("first")));
+  task_environment_.RunUntilIdle();
+  connector->PauseIncomingMethodCallProcessing();
+  ASSERT_TRUE(Send(pipe.handle0, TextMessage("second")));
+  task_environment_.RunUntilIdle();
+  ScopedMessagePipeHandle back = connector->PassMessagePipe();
+  connector.reset();
+  EXPECT_EQ(collect.texts, (std::vector<std::string>{"first"}));
+  std::optional<Message> unread = back.core()->Read(back.side());
+  ASSERT_TRUE(unread);
+  EXPECT_EQ(TextOf(*unread), "second");
+  // Sending goes the other way.
+  Message reply = TextMessage("reply");
+  Connector again(std::move(back));
+  ASSERT_TRUE(again.Accept(&reply));
+  std::optional<Message> arrived =
+      pipe.handle0.core()->Read(pipe.handle0.side());
+  ASSERT_TRUE(arrived);
+  EXPECT_EQ(TextOf(*arrived), "reply");
+}
+
+TEST_F(MessagePipeTest, DataPipeWatcherSeesBytesThenProducerClose) {
+  ScopedDataPipeProducerHandle producer;
+  ScopedDataPipeConsumerHandle consumer;
+  ASSERT_EQ(CreateDataPipe(nullptr, producer, consumer), MOJO_RESULT_OK);
+  char buffer[8];
+  size_t size = sizeof(buffer);
+  EXPECT_EQ(consumer.ReadData(buffer, &size), MOJO_RESULT_SHOULD_WAIT);
+
+  std::string received;
+  std::vector<MojoResult> results;
+  base::RunLoop run_loop;
+  SimpleWatcher watcher(SimpleWatcher::ArmingPolicy::MANUAL);
+  watcher.Watch(
+      consumer.pipe(),
+      MOJO_HANDLE_SIGNAL_READABLE | MOJO_HANDLE_SIGNAL_PEER_CLOSED,
+      base::BindRepeating(
+          [](ScopedDataPipeConsumerHandle* consumer, std::string* received,
+             std::vector<MojoResult>* results, SimpleWatcher* watcher,
+             base::RepeatingClosure quit, MojoResult result,
+             MojoHandleSignals) {
+            results->push_back(result);
+            // Three bytes at a time, so a chunk is read in parts.
+            char part[3];
+            size_t size = sizeof(part);
+            MojoResult read = consumer->ReadData(part, &size);
+            if (read == MOJO_RESULT_OK) {
+              received->append(part, size);
+              watcher->ArmOrNotify();
+            } else if (read == MOJO_RESULT_FAILED_PRECONDITION) {
+              quit.Run();
+            }
+          },
+          &consumer, &received, &results, &watcher, run_loop.QuitClosure()));
+  watcher.ArmOrNotify();
+  size_t written = 5;
+  ASSERT_EQ(producer.WriteData("hello", &written), MOJO_RESULT_OK);
+  producer.reset();
+  ASSERT_TRUE(base::test::RunLoopWithTimeout(run_loop));
+  EXPECT_EQ(received, "hello");
+  EXPECT_EQ(results.back(), MOJO_RESULT_FAILED_PRECONDITION);
+}
+
+TEST_F(MessagePipeTest, DataPipeCreationFailureIsReported) {
+  SetDataPipeCreationFailsForTesting(true);
+  ScopedDataPipeProducerHandle producer;
+  ScopedDataPipeConsumerHandle consumer;
+  EXPECT_EQ(CreateDataPipe(nullptr, producer, consumer),
+            MOJO_RESULT_RESOURCE_EXHAUSTED);
+  SetDataPipeCreationFailsForTesting(false);
+  EXPECT_FALSE(producer.is_valid());
+}
+
+// Two connections over one socket pair behave as two processes would.
+class IsolatedConnectionTest : public MessagePipeTest {
+ protected:
+  void SetUp() override {
+    int fds[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
+    inviter_end_ = inviter_.Connect(PlatformHandle(fds[0]),
+                                    IsolatedConnection::Side::kInviter);
+    invitee_end_ = invitee_.Connect(PlatformHandle(fds[1]),
+                                    IsolatedConnection::Side::kInvitee);
+  }
+
+  // Waits for the next message at `end`, under the watchdog.
+  std::optional<Message> Next(const ScopedMessagePipeHandle& end) {
+    Message taken;
+    bool got = end.core()->WaitFor(
+        end.side(),
+        [](const Message&) { return core::PipeCore::WaitVerdict::kTake; },
+        &taken);
+    return got ? std::optional<Message>(std::move(taken)) : std::nullopt;
+  }
+
+  IsolatedConnection inviter_;
+  IsolatedConnection invitee_;
+  ScopedMessagePipeHandle inviter_end_;
+  ScopedMessagePipeHandle invitee_end_;
+};
+
+TEST_F(IsolatedConnectionTest, CarriesPipesFilesAndSharedMemory) {
+  MessagePipe carried;
+  ASSERT_TRUE(Send(carried.handle0, TextMessage("queued before")));
+  int file_pipe[2];
+  ASSERT_EQ(pipe(file_pipe), 0);
+  SharedMemoryRegion region = SharedMemoryRegion::Create(4096);
+  ASSERT_TRUE(region.is_valid());
+  std::memcpy(region.Map().data(), "shared", 6);
+
+  Message message = TextMessage("with handles");
+  message.set_request_id(99);
+  message.handles().emplace_back(std::move(carried.handle1));
+  message.handles().emplace_back(PlatformHandle(file_pipe[1]));
+  message.handles().emplace_back(std::move(region));
+  ASSERT_TRUE(Send(inviter_end_, std::move(message)));
+
+  std::optional<Message> received = Next(invitee_end_);
+  ASSERT_TRUE(received);
+  EXPECT_EQ(TextOf(*received), "with handles");
+  EXPECT_EQ(received->request_id(), 99u);
+  ASSERT_EQ(received->handles().size(), 3u);
+
+  ScopedMessagePipeHandle far_end = std::move(received->handles()[0].pipe);
+  std::optional<Message> early = Next(far_end);
+  ASSERT_TRUE(early);
+  EXPECT_EQ(TextOf(*early), "queued before");
+  ASSERT_TRUE(Send(far_end, TextMessage("back")));
+  std::optional<Message> back = Next(carried.handle0);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(TextOf(*back), "back");
+
+  PlatformHandle file = std::move(received->handles()[1].platform);
+  ASSERT_EQ(write(file.fd(), "x", 1), 1);
+  char byte = 0;
+  ASSERT_EQ(read(file_pipe[0], &byte, 1), 1);
+  EXPECT_EQ(byte, 'x');
+  close(file_pipe[0]);
+
+  AttachedHandle& memory = received->handles()[2];
+  ASSERT_EQ(memory.kind, AttachedHandle::Kind::kSharedMemory);
+  SharedMemoryRegion shared(std::move(memory.platform), memory.size);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(shared.Map().data()), 6),
+            "shared");
+
+  // Closing one end reaches the other process's end with its reason.
+  far_end.CloseWithReason(3, "done");
+  EXPECT_FALSE(Next(carried.handle0));
+  std::optional<DisconnectReason> reason =
+      carried.handle0.core()->PeerCloseReason(carried.handle0.side());
+  ASSERT_TRUE(reason);
+  EXPECT_EQ(reason->code, 3u);
+  EXPECT_EQ(reason->text, "done");
+}
+
+TEST_F(IsolatedConnectionTest, LargeMessagesArriveWhole) {
+  std::string big(3 << 20, 'z');
+  big[12345] = 'q';
+  ASSERT_TRUE(Send(invitee_end_, TextMessage(big)));
+  ASSERT_TRUE(Send(invitee_end_, TextMessage("after")));
+  std::optional<Message> received = Next(inviter_end_);
+  ASSERT_TRUE(received);
+  EXPECT_EQ(TextOf(*received), big);
+  EXPECT_EQ(TextOf(*Next(inviter_end_)), "after");
+}
+
+TEST(IsolatedConnectionBrokenPeerTest, GarbageEndsTheConnection) {
+  int fds[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
+  IsolatedConnection connection;
+  ScopedMessagePipeHandle end = connection.Connect(
+      PlatformHandle(fds[0]), IsolatedConnection::Side::kInviter);
+  // A frame that claims a body far over the limit.
+  uint32_t frame[4] = {1, 0, 0xFFFFFFF0u, 0};
+  ASSERT_EQ(write(fds[1], frame, sizeof(frame)),
+            static_cast<ssize_t>(sizeof(frame)));
+  Message unused;
+  EXPECT_FALSE(end.core()->WaitFor(
+      end.side(),
+      [](const Message&) { return core::PipeCore::WaitVerdict::kTake; },
+      &unused));
+  close(fds[1]);
+}
+
+}  // namespace
+}  // namespace mojo
