@@ -12,6 +12,7 @@
 #include "src/api/app/app_converters.h"
 #include "src/bridge/converters/converter_names.h"
 #include "src/bridge/converters/name_lookup.h"
+#include "src/bridge/ipc_value_envelope.h"
 #include "src/bridge/node_helpers.h"
 #include "src/bridge/wrapped_object_base.h"
 #include "src/contents/frame_wrapper.h"
@@ -289,6 +290,18 @@ bool ConvertV8ToWebContentsEnum(v8::Isolate* isolate,
                                 v8::Local<v8::Value> value,
                                 int32_t* out) {
   return ConvertStringToEnum3(isolate, value, kStopFindActions, out);
+}
+
+bool ConvertV8ToCloneableMessage(v8::Isolate* isolate,
+                                 v8::Local<v8::Value> value,
+                                 blink::CloneableMessage* out) {
+  return SerializeForIpc(isolate, value, out);
+}
+
+v8::Local<v8::Value> ConvertCloneableMessageToV8(
+    v8::Isolate* isolate,
+    const blink::CloneableMessage& message) {
+  return DeserializeFromIpc(isolate, message);
 }
 
 v8::Local<v8::Value> ConvertResourceStatToV8(

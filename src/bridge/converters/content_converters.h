@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/blink/public/common/messaging/cloneable_message.h"
 #include "platform/blink/public/platform/web_cache.h"
 #include "platform/content/public/common/referrer.h"
 #include "src/bridge/script_dictionary.h"
@@ -100,6 +101,16 @@ v8::Local<v8::Value> ConvertWebContentsEnumToV8(v8::Isolate* isolate,
 bool ConvertV8ToWebContentsEnum(v8::Isolate* isolate,
                                 v8::Local<v8::Value> value,
                                 int32_t* out);
+
+// Through the IPC value envelope; a value that cannot be cloned throws (a
+// script error) and fails.
+bool ConvertV8ToCloneableMessage(v8::Isolate* isolate,
+                                 v8::Local<v8::Value> value,
+                                 blink::CloneableMessage* out);
+// Null for a message that does not read.
+v8::Local<v8::Value> ConvertCloneableMessageToV8(
+    v8::Isolate* isolate,
+    const blink::CloneableMessage& message);
 
 v8::Local<v8::Value> ConvertWebFrameRecordToV8(
     v8::Isolate* isolate,

@@ -19,6 +19,7 @@
 #include "src/bridge/converters/name_lookup.h"
 #include "src/bridge/converters/value_converters.h"
 #include "src/bridge/node_helpers.h"
+#include "src/bridge/upload_body_reader.h"
 
 namespace vireo {
 namespace {
@@ -49,8 +50,10 @@ double FileRangeNumber(uint64_t value) {
   return static_cast<double>(value);
 }
 
-v8::Local<v8::Value> ConvertElementToV8(v8::Isolate* isolate,
-                                        const network::DataElement& element) {
+v8::Local<v8::Value> ConvertElementToV8(
+    v8::Isolate* isolate,
+    const scoped_refptr<network::ResourceRequestBody>& body,
+    network::DataElement& element) {
   ScriptDictionary dictionary = ScriptDictionary::CreateEmpty(isolate);
   if (const auto* file = std::get_if<network::DataElementFile>(&element)) {
     dictionary.Set(names::kType, names::kElementFile);
@@ -70,12 +73,17 @@ v8::Local<v8::Value> ConvertElementToV8(v8::Isolate* isolate,
     dictionary.SetValue(names::kBytes, buffer);
     return dictionary.GetHandle();
   }
-  // Pipes are read through objects of their own, which this build does not
-  // hand to scripts yet; they show their kind only.
-  if (std::holds_alternative<network::DataElementChunkedDataPipe>(element)) {
+  if (auto* chunked =
+          std::get_if<network::DataElementChunkedDataPipe>(&element)) {
     dictionary.Set(names::kType, names::kElementStream);
+    v8::Local<v8::Object> reader =
+        UploadBodyReader::Create(isolate, body, chunked);
+    CHECK(!reader.IsEmpty());
+    dictionary.SetValue(names::kBody, reader);
     return dictionary.GetHandle();
   }
+  // Blob pipes are read through holder objects of their own, which this
+  // build does not hand to scripts yet; they show their kind only.
   if (std::holds_alternative<network::DataElementDataPipe>(element)) {
     dictionary.Set(names::kType, names::kElementBlob);
     return dictionary.GetHandle();
@@ -225,13 +233,16 @@ v8::Local<v8::Value> ConvertUploadDataToV8(
     v8::Isolate* isolate,
     const network::ResourceRequestBody& body) {
   v8::Local<v8::Context> context = isolate->GetCurrentContext();
-  const std::vector<network::DataElement>& elements = body.elements();
+  // Readers of chunked elements keep the body alive and take its getters.
+  scoped_refptr<network::ResourceRequestBody> shared(
+      const_cast<network::ResourceRequestBody*>(&body));
+  std::vector<network::DataElement>& elements = *shared->elements_mutable();
   v8::Local<v8::Array> array =
       v8::Array::New(isolate, static_cast<int>(elements.size()));
   for (size_t i = 0; i < elements.size(); ++i) {
     array
         ->Set(context, static_cast<uint32_t>(i),
-              ConvertElementToV8(isolate, elements[i]))
+              ConvertElementToV8(isolate, shared, elements[i]))
         .Check();
   }
   return array;

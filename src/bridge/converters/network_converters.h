@@ -57,7 +57,9 @@ bool ConvertV8ToRequestHeaders(v8::Isolate* isolate,
 
 // One object per element, in body order (null for an empty element).
 // File offsets and lengths are numbers exact to 2^53; a length to the end
-// of the file is -1.
+// of the file is -1. A chunked element gets an `UploadBodyReader` under
+// "body", which keeps `body` alive and takes the element's getter on its
+// first read; `body` must be shared (reference-counted on the heap).
 v8::Local<v8::Value> ConvertUploadDataToV8(
     v8::Isolate* isolate,
     const network::ResourceRequestBody& body);

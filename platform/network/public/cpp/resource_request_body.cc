@@ -19,9 +19,10 @@ void ResourceRequestBody::AppendDataPipe(std::string token) {
   elements_.emplace_back(DataElementDataPipe(std::move(token)));
 }
 
-void ResourceRequestBody::AppendChunkedDataPipe(
-    std::unique_ptr<ChunkedDataPipeSource> source) {
-  elements_.emplace_back(DataElementChunkedDataPipe(std::move(source)));
+void ResourceRequestBody::SetToChunkedDataPipe(
+    mojo::PendingRemote<mojom::ChunkedDataPipeGetter> getter) {
+  elements_.clear();
+  elements_.emplace_back(DataElementChunkedDataPipe(std::move(getter)));
 }
 
 }  // namespace network

@@ -11,6 +11,8 @@
 #include "platform/base/files/file_path.h"
 #include "platform/base/memory/ref_counted.h"
 #include "platform/base/time/time.h"
+#include "platform/mojo/bindings/pending.h"
+#include "platform/network/public/mojom/chunked_data_pipe_getter.h"
 
 namespace network {
 
@@ -37,31 +39,25 @@ class DataElementDataPipe {
   std::string token_;
 };
 
-// Holds the producer side of a chunked upload: the side that learns the
-// size and writes the bytes on demand. Implementations live with whoever
-// produces the upload.
-class ChunkedDataPipeSource {
- public:
-  virtual ~ChunkedDataPipeSource() = default;
-};
-
-// Bytes produced on demand; whoever takes the source reads the body.
+// Bytes produced on demand by a getter; whoever takes the getter reads the
+// body.
 class DataElementChunkedDataPipe {
  public:
   DataElementChunkedDataPipe() = default;
   explicit DataElementChunkedDataPipe(
-      std::unique_ptr<ChunkedDataPipeSource> source)
-      : source_(std::move(source)) {}
+      mojo::PendingRemote<mojom::ChunkedDataPipeGetter> getter)
+      : getter_(std::move(getter)) {}
   DataElementChunkedDataPipe(DataElementChunkedDataPipe&&) = default;
   DataElementChunkedDataPipe& operator=(DataElementChunkedDataPipe&&) = default;
 
-  // Null once taken.
-  std::unique_ptr<ChunkedDataPipeSource> ReleaseSource() {
-    return std::move(source_);
+  // Invalid once taken.
+  mojo::PendingRemote<mojom::ChunkedDataPipeGetter>
+  ReleaseChunkedDataPipeGetter() {
+    return std::move(getter_);
   }
 
  private:
-  std::unique_ptr<ChunkedDataPipeSource> source_;
+  mojo::PendingRemote<mojom::ChunkedDataPipeGetter> getter_;
 };
 
 // A range of a file; a length of all ones reads to the end.
@@ -113,7 +109,8 @@ class ResourceRequestBody
                        uint64_t length,
                        base::Time expected_modification_time);
   void AppendDataPipe(std::string token);
-  void AppendChunkedDataPipe(std::unique_ptr<ChunkedDataPipeSource> source);
+  void SetToChunkedDataPipe(
+      mojo::PendingRemote<mojom::ChunkedDataPipeGetter> getter);
 
   const std::vector<DataElement>& elements() const { return elements_; }
   std::vector<DataElement>* elements_mutable() { return &elements_; }

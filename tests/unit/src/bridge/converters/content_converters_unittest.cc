@@ -170,6 +170,23 @@ TEST(ContentConvertersTest, PermissionsAndSmallEnumerations) {
   EXPECT_EQ("4294967295", ToJson(env, ConvertUint32ToV8(env.isolate(), &big)));
 }
 
+TEST(ContentConvertersTest, CloneableMessagesRoundTrip) {
+  test::NodeTestEnvironment env;
+  blink::CloneableMessage message;
+  ASSERT_TRUE(ConvertV8ToCloneableMessage(
+      env.isolate(), env.RunScript("({a: [1, 'b'], c: new Map([[1, 2]])})"),
+      &message));
+  test::SetProbe(env, ConvertCloneableMessageToV8(env.isolate(), message));
+  EXPECT_EQ(R"({"a":[1,"b"]} 2)",
+            env.RunScriptToString(
+                "JSON.stringify({a: probe.a}) + ' ' + probe.c.get(1)"));
+  {
+    v8::TryCatch try_catch(env.isolate());
+    EXPECT_FALSE(ConvertV8ToCloneableMessage(
+        env.isolate(), env.RunScript("({f() {}})"), &message));
+  }
+}
+
 TEST(ContentConvertersTest, ResourceStatistics) {
   test::NodeTestEnvironment env;
   blink::WebCacheResourceTypeStats stats;
