@@ -73,6 +73,14 @@ v8::Local<v8::FunctionTemplate> RoutingRefTemplate(v8::Isolate* isolate) {
   return templ;
 }
 
+// Names in any letter case.
+bool LookupReferrerPolicyName(v8::Isolate* isolate,
+                              v8::Local<v8::Value> value,
+                              int32_t* out) {
+  return LookupNameTable(isolate, value, kReadablePolicies,
+                         NameFolding::kAsciiLowerCase, out);
+}
+
 template <typename ReferrerRecord>
 v8::Local<v8::Value> ReferrerToV8(v8::Isolate* isolate,
                                   const ReferrerRecord& referrer) {
@@ -217,8 +225,7 @@ bool ReadReferrerPolicyProperty(const ScriptDictionary& dictionary,
                                 int32_t* out) {
   v8::Local<v8::Value> value;
   return dictionary.Has(key) && dictionary.GetValue(key, &value) &&
-         LookupNameTable(dictionary.isolate(), value, kReadablePolicies,
-                         NameFolding::kAsciiLowerCase, out);
+         LookupReferrerPolicyName(dictionary.isolate(), value, out);
 }
 
 bool ConvertV8ToReferrer(v8::Isolate* isolate,

@@ -72,6 +72,27 @@ static_assert(IsNameTableSorted(kMenuSources));
 
 constexpr int32_t kMediaTypeImage = 1;
 
+std::pair<const NameTableEntry*, const NameTableEntry*> FindMenuSourceEntry(
+    std::string_view text) {
+  return FindNameRange(kMenuSources, text);
+}
+
+// Exact names: letter case counts.
+bool LookupMenuSourceName(v8::Isolate* isolate,
+                          v8::Local<v8::Value> value,
+                          int32_t* out) {
+  std::string text;
+  if (!gin::ConvertFromV8(isolate, value, &text)) {
+    return false;
+  }
+  auto [first, last] = FindMenuSourceEntry(text);
+  if (first == last) {
+    return false;
+  }
+  *out = first->value;
+  return true;
+}
+
 bool ClipboardHasData() {
   std::vector<std::u16string> types;
   ui::Clipboard::GetForCurrentThread()->ReadAvailableTypes(
@@ -139,8 +160,7 @@ void SetMenuSourceTypeProperty(ScriptDictionary& dictionary,
 bool ConvertV8ToMenuEnum(v8::Isolate* isolate,
                          v8::Local<v8::Value> value,
                          int32_t* out) {
-  return LookupNameTable(isolate, value, kMenuSources, NameFolding::kExact,
-                         out);
+  return LookupMenuSourceName(isolate, value, out);
 }
 
 v8::Local<v8::Value> ConvertContextMenuParamsToV8(

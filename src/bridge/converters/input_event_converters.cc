@@ -47,6 +47,31 @@ constexpr NameTable<3> kModifierAliases = {{
 static_assert(IsNameTableSorted(kModifierNames) &&
               IsNameTableSorted(kModifierAliases));
 
+// The lookup of modifier names, after folding the script's letter case.
+template <size_t N>
+std::pair<const NameTableEntry*, const NameTableEntry*> FindModifierEntry(
+    const NameTable<N>& table,
+    std::string_view text) {
+  return FindNameRange(table, text);
+}
+
+template <size_t N>
+bool LookupModifierName(v8::Isolate* isolate,
+                        v8::Local<v8::Value> value,
+                        const NameTable<N>& table,
+                        int32_t* out) {
+  std::string text;
+  if (!gin::ConvertFromV8(isolate, value, &text)) {
+    return false;
+  }
+  auto [first, last] = FindModifierEntry(table, FoldAsciiCase(text));
+  if (first == last) {
+    return false;
+  }
+  *out = first->value;
+  return true;
+}
+
 bool IsKeyboardType(int32_t type) {
   const uint32_t value = static_cast<uint32_t>(type);
   return value >= WebInputEvent::kRawKeyDown && value <= WebInputEvent::kChar;
@@ -240,10 +265,8 @@ bool ConvertV8ToModifierList(v8::Isolate* isolate,
     v8::Local<v8::Value> element;
     int32_t bit = 0;
     if (!array->Get(context, i).ToLocal(&element) ||
-        !(LookupNameTable(isolate, element, kModifierNames,
-                          NameFolding::kAsciiLowerCase, &bit) ||
-          LookupNameTable(isolate, element, kModifierAliases,
-                          NameFolding::kAsciiLowerCase, &bit))) {
+        !(LookupModifierName(isolate, element, kModifierNames, &bit) ||
+          LookupModifierName(isolate, element, kModifierAliases, &bit))) {
       return false;
     }
     modifiers.push_back(bit);

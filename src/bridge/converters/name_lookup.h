@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "src/api/app/app_converters.h"
 
@@ -22,19 +23,27 @@ enum class NameFolding { kExact, kAsciiLowerCase };
 // Lower-cases A to Z only.
 std::string FoldAsciiCase(std::string_view text);
 
+// The entries of the sorted `table` whose text equals `text` (bytes, then
+// length): an empty range when none.
+template <size_t N>
+std::pair<const NameTableEntry*, const NameTableEntry*> FindNameRange(
+    const NameTable<N>& table,
+    std::string_view text) {
+  auto range =
+      std::equal_range(table.begin(), table.end(), NameTableEntry{text, 0},
+                       [](const NameTableEntry& a, const NameTableEntry& b) {
+                         return a.text < b.text;
+                       });
+  return {table.data() + (range.first - table.begin()),
+          table.data() + (range.second - table.begin())};
+}
+
 // The entry of the sorted `table` whose text equals `text`; null when none.
 template <size_t N>
 const NameTableEntry* FindNameEntry(const NameTable<N>& table,
                                     std::string_view text) {
-  auto it =
-      std::lower_bound(table.begin(), table.end(), text,
-                       [](const NameTableEntry& entry, std::string_view key) {
-                         return entry.text < key;
-                       });
-  if (it == table.end() || it->text != text) {
-    return nullptr;
-  }
-  return &*it;
+  auto [first, last] = FindNameRange(table, text);
+  return first == last ? nullptr : first;
 }
 
 // A string (strictly: no other value) looked up in `table` after `folding`.
