@@ -72,6 +72,13 @@ class UploadBodyReaderTest : public testing::Test {
         "}");
   }
 
+  // The reader goes with its wrapper, and with it the pipes and the body.
+  void TearDown() override {
+    env_.RunScript("reader = probe = read = null;");
+    env_.CollectGarbage();
+    env_.RunUntilIdle();
+  }
+
   // Results so far, after running every pending task and reaction.
   std::string Results() {
     env_.RunUntilIdle();

@@ -97,6 +97,8 @@ TEST(DialogConvertersTest, ImagesFromPathsNativeImagesAndNothing) {
   ASSERT_TRUE(
       ConvertV8ToImageSkia(env.isolate(), env.RunScript("null"), &skia));
   EXPECT_TRUE(skia.isNull());
+  env.RunScript("image = probe = null;");
+  env.CollectGarbage();
 }
 
 TEST(DialogConvertersTest, FileDialogOptionsKeepPreparedFieldsOnBadKeys) {
@@ -149,6 +151,8 @@ TEST(DialogConvertersTest, FileDialogOptionsKeepPreparedFieldsOnBadKeys) {
   }
   EXPECT_FALSE(ConvertV8ToFileDialogSettings(env.isolate(), env.RunScript("1"),
                                              &settings));
+  env.RunScript("win = view = null;");
+  env.CollectGarbage();
 }
 
 TEST(DialogConvertersTest, MessageBoxOptions) {
