@@ -97,6 +97,18 @@ base::Time TimeFromSeconds(double seconds) {
   return base::Time::UnixEpoch() + base::TimeDelta::FromInternalValue(delta);
 }
 
+// A file offset or length from script: negative values are 0, values past
+// the 64-bit range saturate.
+uint64_t ToFileRange(double value) {
+  if (!(value > 0)) {
+    return 0;
+  }
+  if (value >= 18446744073709551616.0) {
+    return std::numeric_limits<uint64_t>::max();
+  }
+  return static_cast<uint64_t>(value);
+}
+
 // One item of a script request body; false for a malformed one.
 bool AppendRequestBodyItem(const base::Value& item,
                            network::ResourceRequestBody* body) {
@@ -114,11 +126,10 @@ bool AppendRequestBodyItem(const base::Value& item,
     const double length = dict->FindDouble(names::kLength).value_or(-1);
     const double seconds =
         dict->FindDouble(names::kModificationTime).value_or(0);
-    body->AppendFileRange(base::FilePath(*path),
-                          static_cast<uint64_t>(std::max(0.0, offset)),
-                          length < 0 ? std::numeric_limits<uint64_t>::max()
-                                     : static_cast<uint64_t>(length),
-                          TimeFromSeconds(seconds));
+    body->AppendFileRange(
+        base::FilePath(*path), ToFileRange(offset),
+        length < 0 ? std::numeric_limits<uint64_t>::max() : ToFileRange(length),
+        TimeFromSeconds(seconds));
     return true;
   }
   if (*type == names::kElementRawData) {

@@ -20,11 +20,12 @@ TEST(ValueConvertersTest, RequestBodyReadsFileAndRawDataItems) {
   ASSERT_TRUE(ConvertV8ToRequestBody(env.isolate(), env.RunScript(R"([
       {type: 'file', filePath: '/tmp/a', offset: 3, length: 7,
        modificationTime: 1.5},
-      {type: 'file', filePath: '/tmp/b', modificationTime: 0},
+      {type: 'file', filePath: '/tmp/b', modificationTime: 0, offset: -4},
+      {type: 'file', filePath: '/tmp/c', offset: 1e30, length: 2 ** 40},
       {type: 'rawData', bytes: Buffer.from('hi')},
       {type: 'other', whatever: 1}])"),
                                      &body));
-  ASSERT_EQ(3u, body->elements().size());
+  ASSERT_EQ(4u, body->elements().size());
   const auto& first = std::get<network::DataElementFile>(body->elements()[0]);
   EXPECT_EQ("/tmp/a", first.path().value());
   EXPECT_EQ(3u, first.offset());
@@ -34,7 +35,10 @@ TEST(ValueConvertersTest, RequestBodyReadsFileAndRawDataItems) {
   EXPECT_EQ(0u, second.offset());
   EXPECT_EQ(std::numeric_limits<uint64_t>::max(), second.length());
   EXPECT_TRUE(second.expected_modification_time().is_null());
-  const auto& bytes = std::get<network::DataElementBytes>(body->elements()[2]);
+  const auto& third = std::get<network::DataElementFile>(body->elements()[2]);
+  EXPECT_EQ(std::numeric_limits<uint64_t>::max(), third.offset());
+  EXPECT_EQ(uint64_t{1} << 40, third.length());
+  const auto& bytes = std::get<network::DataElementBytes>(body->elements()[3]);
   EXPECT_EQ((std::vector<uint8_t>{'h', 'i'}), bytes.bytes());
 }
 
