@@ -96,8 +96,7 @@ int32_t UploadBodyReader::Start() {
   auto it = std::find_if(
       elements.begin(), elements.end(),
       [this](const network::DataElement& element) {
-        return std::get_if<network::DataElementChunkedDataPipe>(&element) ==
-               element_;
+        return element.GetIf<network::DataElementChunkedDataPipe>() == element_;
       });
   if (!element_ || it == elements.end()) {
     return net::ERR_FAILED;
@@ -105,7 +104,7 @@ int32_t UploadBodyReader::Start() {
   mojo::PendingRemote<network::mojom::ChunkedDataPipeGetter> pending =
       element_->ReleaseChunkedDataPipeGetter();
   // The body no longer refers to the getter.
-  *it = network::DataElementBytes();
+  *it = network::DataElement(std::vector<uint8_t>());
   element_ = nullptr;
   if (!pending.is_valid()) {
     return net::ERR_FAILED;

@@ -20,6 +20,7 @@
 #include "platform/content/public/browser/web_ui_controller_factory.h"
 #include "platform/content/public/common/content_switches.h"
 #include "platform/gin/converter.h"
+#include "platform/ui/base/icon_manager.h"
 #include "platform/ui/base/l10n/l10n_util.h"
 #include "src/app/app_main_delegate.h"
 #include "src/app/process_logging.h"
@@ -180,7 +181,15 @@ void AppMainParts::WillRunMainMessageLoop(
   lifecycle_->SetQuitClosure(run_loop->QuitClosure());
 }
 
+ui::IconManager* AppMainParts::EnsureIconManager() {
+  if (!icon_manager_) {
+    icon_manager_ = std::make_unique<ui::IconManager>();
+  }
+  return icon_manager_.get();
+}
+
 void AppMainParts::PostMainMessageLoopRun() {
+  icon_manager_.reset();
   for (AppBrowserContext* context : AppBrowserContext::ListAll()) {
     context->ShutdownDownloadManager();
   }

@@ -20,6 +20,10 @@ namespace node {
 class Environment;
 }
 
+namespace ui {
+class IconManager;
+}
+
 namespace vireo {
 
 class AppBrowserProcess;
@@ -49,6 +53,11 @@ class AppMainParts : public content::BrowserMainParts {
   // Stores `code` as the main loop's result, once the main loop is about to
   // run; false (and nothing stored) before that.
   bool SetExitCode(int code);
+
+  // The shell-icon manager, made on first use. It goes before Node.js
+  // stops, so no icon load completes into a stopped environment; a call
+  // after that makes a new one.
+  ui::IconManager* EnsureIconManager();
 
   // content::BrowserMainParts:
   int PreEarlyInitialization() override;
@@ -82,6 +91,7 @@ class AppMainParts : public content::BrowserMainParts {
   std::unique_ptr<AppExtensionsClient> extensions_client_;
   std::unique_ptr<AppExtensionsBrowserClient> extensions_browser_client_;
   std::unique_ptr<content::DevToolsPipeHandler> devtools_pipe_handler_;
+  std::unique_ptr<ui::IconManager> icon_manager_;
 };
 
 }  // namespace vireo

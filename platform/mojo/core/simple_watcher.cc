@@ -47,10 +47,24 @@ MojoResult SimpleWatcher::Watch(const ScopedMessagePipeHandle& handle,
       weak_factory_.GetWeakPtr());
   handle.core()->SetListener(handle.side(),
                              base::BindRepeating(&Notifier::Notify, notifier_));
-  if (armed_ && CurrentSignals()) {
+  if (armed_ && HasNews()) {
     notifier_->Notify();
   }
   return MOJO_RESULT_OK;
+}
+
+bool SimpleWatcher::NeverSatisfiable() const {
+  if (!handle_ || !handle_->is_valid()) {
+    return false;
+  }
+  core::PipeCore* core = handle_->core();
+  return (signals_ & MOJO_HANDLE_SIGNAL_READABLE) &&
+         core->IsPeerClosed(handle_->side()) &&
+         !core->HasMessages(handle_->side());
+}
+
+bool SimpleWatcher::HasNews() const {
+  return CurrentSignals() || NeverSatisfiable();
 }
 
 MojoHandleSignals SimpleWatcher::CurrentSignals() const {
@@ -73,7 +87,7 @@ MojoResult SimpleWatcher::Arm() {
   if (!handle_) {
     return MOJO_RESULT_INVALID_ARGUMENT;
   }
-  if (CurrentSignals()) {
+  if (HasNews()) {
     return MOJO_RESULT_FAILED_PRECONDITION;
   }
   armed_ = true;
@@ -105,10 +119,16 @@ void SimpleWatcher::OnChange() {
     return;
   }
   MojoHandleSignals state = CurrentSignals();
-  if (!state) {
+  // A closed peer with nothing left to read is news even to a watch that
+  // asked for readable only: it never can be.
+  const bool never = NeverSatisfiable();
+  if (!state && !never) {
     return;
   }
   armed_ = policy_ == ArmingPolicy::AUTOMATIC;
+  if (never) {
+    state |= MOJO_HANDLE_SIGNAL_PEER_CLOSED;
+  }
   bool readable = state & MOJO_HANDLE_SIGNAL_READABLE;
   bool wants_read = signals_ & MOJO_HANDLE_SIGNAL_READABLE;
   MojoResult result = (wants_read && !readable)

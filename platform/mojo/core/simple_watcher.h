@@ -42,7 +42,11 @@ class SimpleWatcher {
  private:
   class Notifier;
 
+  // The watched signals that are up.
   MojoHandleSignals CurrentSignals() const;
+  // Readable is watched, the peer is gone and nothing is left to read.
+  bool NeverSatisfiable() const;
+  bool HasNews() const;
   void OnChange();
 
   const ArmingPolicy policy_;

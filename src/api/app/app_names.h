@@ -63,6 +63,7 @@ inline constexpr char kIsHardwareAccelerationEnabled[] =
     "isHardwareAccelerationEnabled";
 inline constexpr char kDisableDomainBlockingFor3DAPIs[] =
     "disableDomainBlockingFor3DAPIs";
+inline constexpr char kGetFileIcon[] = "getFileIcon";
 inline constexpr char kGetAppMetrics[] = "getAppMetrics";
 inline constexpr char kGetGpuFeatureStatus[] = "getGPUFeatureStatus";
 inline constexpr char kGetGpuInfo[] = "getGPUInfo";
@@ -101,6 +102,7 @@ static_assert(LengthIn(kSetAccessibilitySupportEnabled, 24, 31));
 static_assert(LengthIn(kDisableHardwareAcceleration, 24, 31));
 static_assert(LengthIn(kIsHardwareAccelerationEnabled, 24, 31));
 static_assert(LengthIn(kDisableDomainBlockingFor3DAPIs, 24, 31));
+static_assert(LengthIn(kGetFileIcon, 8, 15));
 static_assert(LengthIn(kGetAppMetrics, 8, 15));
 static_assert(LengthIn(kGetGpuFeatureStatus, 16, 23));
 static_assert(LengthIn(kGetGpuInfo, 8, 15));
@@ -159,6 +161,15 @@ static_assert(std::string_view(kDisableDomainBlockingAfterReadyError).size() ==
 static_assert(std::string_view(kEnableSandboxAfterReadyError).size() == 58);
 static_assert(std::string_view(kGpuInfoTypeError).size() == 44);
 static_assert(std::string_view(kGpuAccessDeniedPrefix).size() == 32);
+
+// The file-icon option and its sizes; any other size is the normal one.
+inline constexpr char kFileIconSize[] = "size";
+inline constexpr char kFileIconSmall[] = "small";
+inline constexpr char kFileIconLarge[] = "large";
+static_assert(std::string_view(kFileIconSize).size() == 4);
+// When the shell has no icon for the file.
+inline constexpr char kFileIconError[] = "Failed to get file icon.";
+static_assert(std::string_view(kFileIconError).size() == 24);
 
 // The two kinds of GPU information.
 inline constexpr char kGpuInfoComplete[] = "complete";

@@ -31,6 +31,8 @@
 #include "platform/content/public/common/process_type.h"
 #include "platform/gin/converter.h"
 #include "platform/gin/object_template_builder.h"
+#include "platform/ui/base/icon_manager.h"
+#include "platform/ui/gfx/image.h"
 #include "platform/win/process.h"
 #include "src/api/app/app_converters.h"
 #include "src/api/app/app_identity.h"
@@ -39,6 +41,7 @@
 #include "src/api/app/gpu_info_collector.h"
 #include "src/api/app/jump_list.h"
 #include "src/api/app/process_metrics_record.h"
+#include "src/api/image/native_image_wrapper.h"
 #include "src/app/app_path_provider.h"
 #include "src/app/app_switches.h"
 #include "src/bridge/event_object.h"
@@ -235,6 +238,43 @@ bool IsPackaged() {
 
 // Has no effect on this platform.
 void SetActivityType(const std::string& /*type*/) {}
+
+// File icons are asked for at this scale, whatever the displays'.
+constexpr float kFileIconScale = 1.0f;
+
+ui::IconManager::IconSize FileIconSizeFromOptions(gin::Arguments* args) {
+  ScriptDictionary options(args->isolate());
+  std::string size;
+  if (!args->GetNext(&options) ||
+      !options.Get(app_names::kFileIconSize, &size)) {
+    return ui::IconManager::IconSize::kNormal;
+  }
+  if (size == app_names::kFileIconSmall) {
+    return ui::IconManager::IconSize::kSmall;
+  }
+  if (size == app_names::kFileIconLarge) {
+    return ui::IconManager::IconSize::kLarge;
+  }
+  return ui::IconManager::IconSize::kNormal;
+}
+
+void ResolveWithIcon(PendingPromise promise, const gfx::Image& icon) {
+  PromiseResolutionScope scope(promise);
+  v8::Local<v8::Object> image =
+      NativeImageWrapper::Create(promise.isolate(), icon).first;
+  if (image.IsEmpty()) {
+    return;
+  }
+  std::ignore = promise.ResolverHandle()->Resolve(scope.context(), image);
+}
+
+void OnFileIconLoaded(PendingPromise promise, gfx::Image icon) {
+  if (icon.IsEmpty()) {
+    std::ignore = promise.RejectWithErrorText(app_names::kFileIconError);
+    return;
+  }
+  ResolveWithIcon(std::move(promise), icon);
+}
 
 // The bytes of `value` as the structured clone writes them; none when it
 // cannot be cloned (the serializer's exception is then pending).
@@ -507,6 +547,9 @@ gin::ObjectTemplateBuilder AppWrapper::MakeTemplateBuilder(
           CreateMethodTemplate(
               isolate, &AppWrapper::DisableDomainBlockingFor3DAPIs, options))
       .SetMethod(
+          app_names::kGetFileIcon,
+          CreateMethodTemplate(isolate, &AppWrapper::GetFileIcon, options))
+      .SetMethod(
           app_names::kGetAppMetrics,
           CreateMethodTemplate(isolate, &AppWrapper::GetAppMetrics, options))
       .SetMethod(app_names::kGetGpuFeatureStatus,
@@ -526,6 +569,29 @@ gin::ObjectTemplateBuilder AppWrapper::MakeTemplateBuilder(
 
 const char* AppWrapper::GetTypeName() {
   return app_names::kTypeName;
+}
+
+v8::Local<v8::Promise> AppWrapper::GetFileIcon(const base::FilePath& path,
+                                               gin::Arguments* args) {
+  PendingPromise promise(args->isolate());
+  v8::Local<v8::Promise> result = promise.PromiseObject();
+  const ui::IconManager::IconSize size = FileIconSizeFromOptions(args);
+  AppMainParts* main_parts = AppMainParts::Get();
+  if (!main_parts) {
+    std::ignore = promise.RejectWithErrorText(app_names::kFileIconError);
+    return result;
+  }
+  const base::FilePath normalized = path.NormalizePathSeparators();
+  ui::IconManager* icons = main_parts->EnsureIconManager();
+  if (const gfx::Image* cached =
+          icons->LookupIconFromFilepath(normalized, size, kFileIconScale)) {
+    ResolveWithIcon(std::move(promise), *cached);
+    return result;
+  }
+  icons->LoadIcon(normalized, size, kFileIconScale,
+                  base::BindOnce(&OnFileIconLoaded, std::move(promise)),
+                  &icon_task_tracker_);
+  return result;
 }
 
 void AppWrapper::TrackProcess(int32_t kind,

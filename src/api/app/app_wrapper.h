@@ -12,6 +12,7 @@
 
 #include "platform/base/files/file_path.h"
 #include "platform/base/memory/weak_ptr.h"
+#include "platform/base/task/cancelable_task_tracker.h"
 #include "platform/base/values.h"
 #include "platform/content/public/browser/browser_child_process_observer.h"
 #include "platform/content/public/browser/gpu_data_manager_observer.h"
@@ -25,6 +26,10 @@ namespace content {
 class ProcessSingleton;
 class ScopedAccessibilityMode;
 }  // namespace content
+
+namespace gfx {
+class Image;
+}
 
 namespace gin {
 class Arguments;
@@ -157,6 +162,12 @@ class AppWrapper : public AppBrowserClientDelegate,
                                        gin::Arguments* args);
   void SetAccessibilitySupportEnabled(bool enabled, gin::Arguments* args);
 
+  // The shell icon of a file as a native image: at once from the icon
+  // manager's cache, else after a load that this object's tracker cancels
+  // when the object goes (the promise then stays pending).
+  v8::Local<v8::Promise> GetFileIcon(const base::FilePath& path,
+                                     gin::Arguments* args);
+
   // One metrics object per tracked process, the browser's first.
   v8::Local<v8::Value> GetAppMetrics(v8::Isolate* isolate);
 
@@ -176,6 +187,7 @@ class AppWrapper : public AppBrowserClientDelegate,
   // Switches asked for before the GPU record existed.
   bool disable_hardware_acceleration_pending_ = false;
   bool disable_domain_blocking_pending_ = false;
+  base::CancelableTaskTracker icon_task_tracker_;
   base::WeakPtrFactory<AppWrapper> weak_factory_{this};
 };
 

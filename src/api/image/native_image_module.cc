@@ -12,6 +12,7 @@
 #include "src/api/image/data_url.h"
 #include "src/api/image/image_converters.h"
 #include "src/api/image/image_decoders.h"
+#include "src/api/image/native_image_ipc_codec.h"
 #include "src/api/image/native_image_names.h"
 #include "src/api/image/native_image_wrapper.h"
 #include "src/bridge/method_binding.h"
@@ -174,6 +175,7 @@ node::node_module g_native_image_module = VIREO_MODULE_BINDING_RECORD(
 
 void RegisterNativeImageModule() {
   RegisterModuleBinding(&g_native_image_module);
+  InstallNativeImageIpcCodec();
 }
 
 }  // namespace vireo

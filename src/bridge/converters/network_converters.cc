@@ -15,6 +15,7 @@
 #include "platform/base/strings/string_util.h"
 #include "platform/gin/converter.h"
 #include "src/api/app/app_converters.h"
+#include "src/api/app/modules/blob_pipe_holder.h"
 #include "src/bridge/converters/converter_names.h"
 #include "src/bridge/converters/name_lookup.h"
 #include "src/bridge/converters/value_converters.h"
@@ -55,7 +56,7 @@ v8::Local<v8::Value> ConvertElementToV8(
     const scoped_refptr<network::ResourceRequestBody>& body,
     network::DataElement& element) {
   ScriptDictionary dictionary = ScriptDictionary::CreateEmpty(isolate);
-  if (const auto* file = std::get_if<network::DataElementFile>(&element)) {
+  if (const auto* file = element.GetIf<network::DataElementFile>()) {
     dictionary.Set(names::kType, names::kElementFile);
     dictionary.Set(names::kFile, file->path());
     dictionary.Set(names::kFilePath, file->path().value());
@@ -66,15 +67,14 @@ v8::Local<v8::Value> ConvertElementToV8(
         ModificationTimeToMilliseconds(file->expected_modification_time()));
     return dictionary.GetHandle();
   }
-  if (const auto* bytes = std::get_if<network::DataElementBytes>(&element)) {
+  if (const auto* bytes = element.GetIf<network::DataElementBytes>()) {
     dictionary.Set(names::kType, names::kElementRawData);
     v8::Local<v8::Object> buffer;
     CHECK(CopyToNodeBuffer(isolate, bytes->bytes()).ToLocal(&buffer));
     dictionary.SetValue(names::kBytes, buffer);
     return dictionary.GetHandle();
   }
-  if (auto* chunked =
-          std::get_if<network::DataElementChunkedDataPipe>(&element)) {
+  if (auto* chunked = element.GetIf<network::DataElementChunkedDataPipe>()) {
     dictionary.Set(names::kType, names::kElementStream);
     v8::Local<v8::Object> reader =
         UploadBodyReader::Create(isolate, body, chunked);
@@ -82,10 +82,12 @@ v8::Local<v8::Value> ConvertElementToV8(
     dictionary.SetValue(names::kBody, reader);
     return dictionary.GetHandle();
   }
-  // Blob pipes are read through holder objects of their own, which this
-  // build does not hand to scripts yet; they show their kind only.
-  if (std::holds_alternative<network::DataElementDataPipe>(element)) {
+  if (element.Is<network::DataElementDataPipe>()) {
     dictionary.Set(names::kType, names::kElementBlob);
+    BlobPipeHolder::Found holder = BlobPipeHolder::Create(isolate, element);
+    CHECK(holder.second);
+    dictionary.Set(names::kBlobUuid, holder.second->id());
+    dictionary.SetValue(names::kDataPipe, holder.first);
     return dictionary.GetHandle();
   }
   return v8::Null(isolate);

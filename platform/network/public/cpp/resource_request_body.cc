@@ -3,7 +3,7 @@
 namespace network {
 
 void ResourceRequestBody::AppendBytes(std::vector<uint8_t> bytes) {
-  elements_.emplace_back(DataElementBytes(std::move(bytes)));
+  elements_.emplace_back(std::move(bytes));
 }
 
 void ResourceRequestBody::AppendFileRange(
@@ -15,8 +15,9 @@ void ResourceRequestBody::AppendFileRange(
       DataElementFile(path, offset, length, expected_modification_time));
 }
 
-void ResourceRequestBody::AppendDataPipe(std::string token) {
-  elements_.emplace_back(DataElementDataPipe(std::move(token)));
+void ResourceRequestBody::AppendDataPipe(
+    mojo::PendingRemote<mojom::DataPipeGetter> getter) {
+  elements_.emplace_back(std::move(getter));
 }
 
 void ResourceRequestBody::SetToChunkedDataPipe(

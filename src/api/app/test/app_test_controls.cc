@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/base/command_line.h"
+#include "platform/base/files/file_path.h"
 #include "platform/base/location.h"
 #include "platform/base/platform_journal.h"
 #include "platform/base/strings/utf_string_conversions.h"
@@ -19,11 +20,16 @@
 #include "platform/content/public/browser/browser_child_process_observer.h"
 #include "platform/content/public/browser/gpu_data_manager.h"
 #include "platform/content/public/browser/tracing_controller.h"
+#include "platform/mojo/bindings/receiver_set.h"
+#include "platform/network/public/cpp/data_element.h"
+#include "platform/network/public/mojom/data_pipe_getter.h"
+#include "platform/ui/base/icon_manager.h"
 #include "platform/win/app_user_model_id.h"
 #include "platform/win/custom_destination_list.h"
 #include "src/api/app/app_identity.h"
 #include "src/api/app/app_wrapper.h"
 #include "src/api/app/modules/auto_updater_module.h"
+#include "src/api/app/modules/blob_pipe_holder.h"
 #include "src/app/app_crash_reporter_client.h"
 #include "src/bridge/module_binding.h"
 #include "src/window/host_window.h"
@@ -259,6 +265,110 @@ void SetAnswerCompleteGpuRequests(bool answer) {
       answer);
 }
 
+// The shell shows `path` with an icon of colour `color` (0xAARRGGBB).
+void SetShellIcon(const std::string& path, double color) {
+  ui::IconManager::SetShellIconForTesting(
+      base::FilePath(path), static_cast<uint32_t>(static_cast<int64_t>(color)));
+}
+
+// A request body's getter that writes its chunks one task after another,
+// so the reader finds the pipe empty between them, and reports `status`
+// and `reported_size`. Lives for the process.
+class ScriptedBodyGetter : public network::mojom::DataPipeGetter {
+ public:
+  ScriptedBodyGetter(std::vector<std::string> chunks,
+                     int32_t status,
+                     uint64_t reported_size)
+      : chunks_(std::move(chunks)),
+        status_(status),
+        reported_size_(reported_size) {}
+
+  mojo::PendingRemote<network::mojom::DataPipeGetter> NewRemote() {
+    mojo::MessagePipe pipe;
+    receivers_.Add(this, mojo::PendingReceiver<network::mojom::DataPipeGetter>(
+                             std::move(pipe.handle1)));
+    return mojo::PendingRemote<network::mojom::DataPipeGetter>(
+        std::move(pipe.handle0));
+  }
+
+  void Read(mojo::ScopedDataPipeProducerHandle pipe,
+            ReadCallback callback) override {
+    std::move(callback).Run(status_, reported_size_);
+    auto producer =
+        std::make_shared<mojo::ScopedDataPipeProducerHandle>(std::move(pipe));
+    for (const std::string& chunk : chunks_) {
+      base::SingleThreadTaskRunner::GetCurrentDefault()->PostTask(
+          FROM_HERE,
+          base::BindOnce(
+              [](std::shared_ptr<mojo::ScopedDataPipeProducerHandle> producer,
+                 std::string chunk) {
+                size_t size = chunk.size();
+                std::ignore = producer->WriteData(chunk.data(), &size);
+              },
+              producer, chunk));
+    }
+    // The producer closes after its last chunk.
+    base::SingleThreadTaskRunner::GetCurrentDefault()->PostTask(
+        FROM_HERE,
+        base::BindOnce(
+            [](std::shared_ptr<mojo::ScopedDataPipeProducerHandle> producer) {
+              producer->reset();
+            },
+            producer));
+  }
+
+  void Clone(
+      mojo::PendingReceiver<network::mojom::DataPipeGetter> receiver) override {
+    receivers_.Add(this, std::move(receiver));
+  }
+
+ private:
+  std::vector<std::string> chunks_;
+  int32_t status_;
+  uint64_t reported_size_;
+  mojo::ReceiverSet<network::mojom::DataPipeGetter> receivers_;
+};
+
+// A data-pipe holder over a scripted body; `status` and `reported_size`
+// are what its getter reports. Without chunks or getter (`with_getter`
+// false) the element has nothing to clone.
+v8::Local<v8::Object> MakePipeHolder(v8::Isolate* isolate,
+                                     const std::vector<std::string>& chunks,
+                                     int32_t status,
+                                     double reported_size,
+                                     bool with_getter) {
+  mojo::PendingRemote<network::mojom::DataPipeGetter> remote;
+  if (with_getter) {
+    auto* getter = new ScriptedBodyGetter(
+        chunks, status, static_cast<uint64_t>(reported_size));  // Leaked.
+    remote = getter->NewRemote();
+  }
+  network::DataElement element(std::move(remote));
+  return BlobPipeHolder::Create(isolate, element).first;
+}
+
+// The id of a holder object; empty for anything else.
+std::string PipeHolderId(v8::Isolate* isolate, v8::Local<v8::Value> value) {
+  auto* holder = static_cast<BlobPipeHolder*>(
+      UnwrapWrappedObject(isolate, value, &BlobPipeHolder::kWrapperInfo));
+  return holder ? holder->id() : std::string();
+}
+
+// Whether a holder lives under `id`.
+bool HasPipeHolder(v8::Isolate* isolate, const std::string& id) {
+  return BlobPipeHolder::LookupById(isolate, id).second != nullptr;
+}
+
+// Reads the body of the holder under `id`; undefined when there is none.
+v8::Local<v8::Value> ReadPipeHolder(v8::Isolate* isolate,
+                                    const std::string& id) {
+  BlobPipeHolder* holder = BlobPipeHolder::LookupById(isolate, id).second;
+  if (!holder) {
+    return v8::Undefined(isolate);
+  }
+  return BlobPipeHolder::ReadWhole(holder, isolate);
+}
+
 void FillTestControls(v8::Isolate* isolate,
                       v8::Local<v8::Context> /*context*/,
                       v8::Local<v8::Object> exports) {
@@ -287,6 +397,11 @@ void FillTestControls(v8::Isolate* isolate,
                   &SetRemovedDestinations);
   SetExportMethod(isolate, exports, "committedJumpList", &CommittedJumpList);
   SetExportMethod(isolate, exports, "commandLineArgv", &CommandLineArgv);
+  SetExportMethod(isolate, exports, "setShellIcon", &SetShellIcon);
+  SetExportMethod(isolate, exports, "makePipeHolder", &MakePipeHolder);
+  SetExportMethod(isolate, exports, "pipeHolderId", &PipeHolderId);
+  SetExportMethod(isolate, exports, "hasPipeHolder", &HasPipeHolder);
+  SetExportMethod(isolate, exports, "readPipeHolder", &ReadPipeHolder);
   SetExportMethod(isolate, exports, "setPlatformAccessibilityMode",
                   &SetPlatformAccessibilityMode);
 }

@@ -255,6 +255,32 @@ TEST_F(MessagePipeTest, DataPipeWatcherSeesBytesThenProducerClose) {
   EXPECT_EQ(results.back(), MOJO_RESULT_FAILED_PRECONDITION);
 }
 
+TEST_F(MessagePipeTest, ReadableOnlyWatchLearnsThatItNeverCanBe) {
+  ScopedDataPipeProducerHandle producer;
+  ScopedDataPipeConsumerHandle consumer;
+  ASSERT_EQ(CreateDataPipe(nullptr, producer, consumer), MOJO_RESULT_OK);
+  std::vector<MojoResult> results;
+  base::RunLoop run_loop;
+  SimpleWatcher watcher(SimpleWatcher::ArmingPolicy::MANUAL);
+  watcher.Watch(
+      consumer.pipe(), MOJO_HANDLE_SIGNAL_READABLE,
+      base::BindRepeating(
+          [](std::vector<MojoResult>* results, base::RepeatingClosure quit,
+             MojoResult result, MojoHandleSignals signals) {
+            results->push_back(result);
+            EXPECT_TRUE(signals & MOJO_HANDLE_SIGNAL_PEER_CLOSED);
+            quit.Run();
+          },
+          &results, run_loop.QuitClosure()));
+  watcher.ArmOrNotify();
+  // The producer goes without writing: nothing will ever be readable.
+  producer.reset();
+  ASSERT_TRUE(base::test::RunLoopWithTimeout(run_loop));
+  EXPECT_EQ(results, std::vector<MojoResult>{MOJO_RESULT_FAILED_PRECONDITION});
+  // Armed again, it says so at once.
+  EXPECT_EQ(watcher.Arm(), MOJO_RESULT_FAILED_PRECONDITION);
+}
+
 TEST_F(MessagePipeTest, DataPipeCreationFailureIsReported) {
   SetDataPipeCreationFailsForTesting(true);
   ScopedDataPipeProducerHandle producer;

@@ -94,13 +94,11 @@ class UploadBodyReaderTest : public testing::Test {
 TEST_F(UploadBodyReaderTest, TakesTheGetterOnFirstRead) {
   EXPECT_EQ("\"stream\"",
             env_.RunScriptToString("JSON.stringify(probe[0].type)"));
-  EXPECT_TRUE(std::holds_alternative<network::DataElementChunkedDataPipe>(
-      body_->elements()[0]));
+  EXPECT_TRUE(body_->elements()[0].Is<network::DataElementChunkedDataPipe>());
   env_.RunScript("read(4)");
   EXPECT_EQ("", Results());
   EXPECT_TRUE(getter_.started());
-  EXPECT_TRUE(
-      std::holds_alternative<network::DataElementBytes>(body_->elements()[0]));
+  EXPECT_TRUE(body_->elements()[0].Is<network::DataElementBytes>());
 }
 
 TEST_F(UploadBodyReaderTest, EmptyBodyOfKnownSizeEndsAtOnce) {

@@ -118,7 +118,7 @@ TEST(NetworkConvertersTest, UploadDataReportsEveryElement) {
       std::numeric_limits<uint64_t>::max(),
       base::Time::UnixEpoch() + base::TimeDelta::FromInternalValue(2500000));
   body->AppendBytes({'o', 'k'});
-  body->elements_mutable()->emplace_back(std::monostate());
+  body->elements_mutable()->emplace_back();
   test::SetProbe(env, ConvertRequestBodyToV8(env.isolate(), body));
   EXPECT_EQ(
       R"([{"type":"file","file":"/tmp/big","filePath":"/tmp/big",)"
@@ -127,6 +127,18 @@ TEST(NetworkConvertersTest, UploadDataReportsEveryElement) {
       env.RunScriptToString("JSON.stringify(probe, (k, v) => "
                             "k === 'bytes' ? Buffer.from(v).toString() : v)"));
   EXPECT_EQ("true", env.RunScriptToString("Buffer.isBuffer(probe[1].bytes)"));
+
+  // A blob pipe comes with its holder; a chunked pipe with its reader (see
+  // the reader's tests).
+  auto blob = base::MakeRefCounted<network::ResourceRequestBody>();
+  blob->AppendDataPipe({});
+  test::SetProbe(env, ConvertRequestBodyToV8(env.isolate(), blob));
+  EXPECT_EQ("blob string object",
+            env.RunScriptToString("[probe[0].type, typeof probe[0].blobUUID, "
+                                  "typeof probe[0].dataPipe].join(' ')"));
+  EXPECT_EQ("true", env.RunScriptToString("probe[0].blobUUID.length > 0"));
+  env.RunScript("probe = null;");
+  env.CollectGarbage();
 }
 
 }  // namespace

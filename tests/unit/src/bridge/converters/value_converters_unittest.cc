@@ -26,19 +26,19 @@ TEST(ValueConvertersTest, RequestBodyReadsFileAndRawDataItems) {
       {type: 'other', whatever: 1}])"),
                                      &body));
   ASSERT_EQ(4u, body->elements().size());
-  const auto& first = std::get<network::DataElementFile>(body->elements()[0]);
+  const auto& first = body->elements()[0].As<network::DataElementFile>();
   EXPECT_EQ("/tmp/a", first.path().value());
   EXPECT_EQ(3u, first.offset());
   EXPECT_EQ(7u, first.length());
   EXPECT_EQ(1.5, first.expected_modification_time().InSecondsFSinceUnixEpoch());
-  const auto& second = std::get<network::DataElementFile>(body->elements()[1]);
+  const auto& second = body->elements()[1].As<network::DataElementFile>();
   EXPECT_EQ(0u, second.offset());
   EXPECT_EQ(std::numeric_limits<uint64_t>::max(), second.length());
   EXPECT_TRUE(second.expected_modification_time().is_null());
-  const auto& third = std::get<network::DataElementFile>(body->elements()[2]);
+  const auto& third = body->elements()[2].As<network::DataElementFile>();
   EXPECT_EQ(std::numeric_limits<uint64_t>::max(), third.offset());
   EXPECT_EQ(uint64_t{1} << 40, third.length());
-  const auto& bytes = std::get<network::DataElementBytes>(body->elements()[3]);
+  const auto& bytes = body->elements()[3].As<network::DataElementBytes>();
   EXPECT_EQ((std::vector<uint8_t>{'h', 'i'}), bytes.bytes());
 }
 
