@@ -6,27 +6,34 @@
 
 namespace network {
 
-DataElement::DataElement(std::vector<uint8_t> bytes)
-    : tag_(Tag::kBytes), bytes_(std::move(bytes)) {}
-
-DataElement::DataElement(mojo::PendingRemote<mojom::DataPipeGetter> getter)
-    : tag_(Tag::kDataPipe) {
+DataElementDataPipe::DataElementDataPipe(
+    mojo::PendingRemote<mojom::DataPipeGetter> getter) {
   if (getter.is_valid()) {
-    getter_.Bind(std::move(getter));
+    getter_ = std::make_unique<mojo::Remote<mojom::DataPipeGetter>>(
+        std::move(getter));
   }
+}
+
+DataElementDataPipe::~DataElementDataPipe() = default;
+
+mojo::PendingRemote<mojom::DataPipeGetter>
+DataElementDataPipe::CloneDataPipeGetter() const {
+  if (!getter_ || !getter_->is_bound()) {
+    return {};
+  }
+  mojo::MessagePipe pipe;
+  (*getter_)->Clone(
+      mojo::PendingReceiver<mojom::DataPipeGetter>(std::move(pipe.handle1)));
+  return mojo::PendingRemote<mojom::DataPipeGetter>(std::move(pipe.handle0));
 }
 
 DataElement::~DataElement() = default;
 
 mojo::PendingRemote<mojom::DataPipeGetter> DataElement::CloneDataPipeGetter()
     const {
-  if (!getter_.is_bound()) {
-    return {};
-  }
-  mojo::MessagePipe pipe;
-  getter_->Clone(
-      mojo::PendingReceiver<mojom::DataPipeGetter>(std::move(pipe.handle1)));
-  return mojo::PendingRemote<mojom::DataPipeGetter>(std::move(pipe.handle0));
+  const DataElementDataPipe* pipe = GetIf<DataElementDataPipe>();
+  return pipe ? pipe->CloneDataPipeGetter()
+              : mojo::PendingRemote<mojom::DataPipeGetter>();
 }
 
 }  // namespace network

@@ -1,0 +1,26 @@
+#include "platform/network/net/base/net_errors.h"
+
+namespace net {
+
+std::string ErrorToString(int error) {
+  switch (error) {
+    case OK:
+      return "net::OK";
+    case ERR_IO_PENDING:
+      return "net::ERR_IO_PENDING";
+    case ERR_FAILED:
+      return "net::ERR_FAILED";
+    case ERR_ABORTED:
+      return "net::ERR_ABORTED";
+    case ERR_ACCESS_DENIED:
+      return "net::ERR_ACCESS_DENIED";
+    case ERR_INSUFFICIENT_RESOURCES:
+      return "net::ERR_INSUFFICIENT_RESOURCES";
+    case ERR_NAME_NOT_RESOLVED:
+      return "net::ERR_NAME_NOT_RESOLVED";
+    default:
+      return "net::" + std::to_string(error);
+  }
+}
+
+}  // namespace net

@@ -1,0 +1,68 @@
+#include "platform/network/net/http/http_response_headers.h"
+
+namespace net {
+namespace {
+
+std::string_view TrimLinearWhitespace(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
+    text.remove_prefix(1);
+  }
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
+    text.remove_suffix(1);
+  }
+  return text;
+}
+
+}  // namespace
+
+HttpResponseHeaders::HttpResponseHeaders(std::string_view raw) {
+  bool first = true;
+  while (!raw.empty()) {
+    size_t end = raw.find('\n');
+    std::string_view line = raw.substr(0, end);
+    raw = end == std::string_view::npos ? std::string_view()
+                                        : raw.substr(end + 1);
+    if (!line.empty() && line.back() == '\r') {
+      line.remove_suffix(1);
+    }
+    if (first) {
+      status_line_ = std::string(line);
+      first = false;
+      continue;
+    }
+    if (line.empty()) {
+      continue;
+    }
+    if ((line.front() == ' ' || line.front() == '\t') && !lines_.empty()) {
+      std::string& value = lines_.back().second;
+      value += ' ';
+      value += TrimLinearWhitespace(line);
+      continue;
+    }
+    const size_t colon = line.find(':');
+    if (colon == std::string_view::npos || colon == 0) {
+      continue;
+    }
+    AddHeader(TrimLinearWhitespace(line.substr(0, colon)),
+              TrimLinearWhitespace(line.substr(colon + 1)));
+  }
+}
+
+void HttpResponseHeaders::AddHeader(std::string_view name,
+                                    std::string_view value) {
+  lines_.emplace_back(std::string(name), std::string(value));
+}
+
+bool HttpResponseHeaders::EnumerateHeaderLines(size_t* iter,
+                                               std::string* name,
+                                               std::string* value) const {
+  if (*iter >= lines_.size()) {
+    return false;
+  }
+  *name = lines_[*iter].first;
+  *value = lines_[*iter].second;
+  ++*iter;
+  return true;
+}
+
+}  // namespace net

@@ -1,0 +1,17 @@
+#include "src/browser/login_item_options.h"
+
+namespace vireo {
+
+LoginLaunchEntry::LoginLaunchEntry() = default;
+LoginLaunchEntry::LoginLaunchEntry(const LoginLaunchEntry& other) = default;
+LoginLaunchEntry& LoginLaunchEntry::operator=(const LoginLaunchEntry& other) =
+    default;
+LoginLaunchEntry::~LoginLaunchEntry() = default;
+
+LoginItemOptions::LoginItemOptions() = default;
+LoginItemOptions::LoginItemOptions(const LoginItemOptions& other) = default;
+LoginItemOptions& LoginItemOptions::operator=(const LoginItemOptions& other) =
+    default;
+LoginItemOptions::~LoginItemOptions() = default;
+
+}  // namespace vireo
