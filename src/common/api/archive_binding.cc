@@ -49,7 +49,9 @@ void SetValue(v8::Local<v8::Context> context,
               v8::Local<v8::Object> object,
               const char* key,
               v8::Local<v8::Value> value) {
-  (void)object->Set(context, Key(context->GetIsolate(), key), value);
+  (void)object
+      ->CreateDataProperty(context, Key(context->GetIsolate(), key), value)
+      .FromMaybe(false);
 }
 
 void ThrowError(v8::Isolate* isolate, const char* message) {
@@ -90,8 +92,11 @@ v8::Local<v8::Object> IntegrityToV8(v8::Local<v8::Context> context,
   v8::Local<v8::Array> blocks =
       v8::Array::New(isolate, static_cast<int>(integrity.block_hashes.size()));
   for (size_t i = 0; i < integrity.block_hashes.size(); ++i) {
-    (void)blocks->Set(context, static_cast<uint32_t>(i),
-                      gin::StringToV8(isolate, integrity.block_hashes[i]));
+    (void)blocks
+        ->CreateDataProperty(
+            context, static_cast<uint32_t>(i),
+            gin::StringToV8(isolate, integrity.block_hashes[i]))
+        .FromMaybe(false);
   }
   SetValue(context, object, names::kBlocksKey, blocks);
   return object;
@@ -151,8 +156,10 @@ void Readdir(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Local<v8::Array> result =
       v8::Array::New(isolate, static_cast<int>(children.size()));
   for (size_t i = 0; i < children.size(); ++i) {
-    (void)result->Set(context, static_cast<uint32_t>(i),
-                      gin::StringToV8(isolate, children[i].value()));
+    (void)result
+        ->CreateDataProperty(context, static_cast<uint32_t>(i),
+                             gin::StringToV8(isolate, children[i].value()))
+        .FromMaybe(false);
   }
   info.GetReturnValue().Set(result);
 }
@@ -309,12 +316,15 @@ void FillArchiveExports(v8::Isolate* isolate,
     return;
   }
   function->SetName(class_name);
-  (void)exports->Set(context, class_name, function);
+  (void)exports->CreateDataProperty(context, class_name, function)
+      .FromMaybe(false);
   v8::Local<v8::Function> split;
   if (!v8::Function::New(context, &SplitPath).ToLocal(&split)) {
     return;
   }
-  (void)exports->Set(context, Key(isolate, names::kSplitPath), split);
+  (void)exports
+      ->CreateDataProperty(context, Key(isolate, names::kSplitPath), split)
+      .FromMaybe(false);
 }
 
 node::node_module g_archive_module =

@@ -26,9 +26,9 @@ class ChildProcessLauncher {
   class Client {
    public:
     // The child ended by itself with `exit_code`.
-    virtual void OnChildProcessExited(int exit_code) {}
+    virtual void OnChildProcessExited(int /*exit_code*/) {}
     // A signal ended the child (a crash, or a kill).
-    virtual void OnChildProcessCrashed(int signal) {}
+    virtual void OnChildProcessCrashed(int /*signal*/) {}
 
    protected:
     virtual ~Client() = default;

@@ -60,9 +60,9 @@ class TestMain : public mojom::RendererToMainIpc {
     Record(std::string(internal ? "send+:" : "send:") + channel);
     payloads[channel] = TextOf(payload);
   }
-  void SendMessageWithReply(bool internal,
+  void SendMessageWithReply(bool /*internal*/,
                             const std::string& channel,
-                            blink::CloneableMessage payload,
+                            blink::CloneableMessage /*payload*/,
                             AnswerCallback callback) override {
     Record("reply:" + channel);
     std::move(callback).Run(BytesMessage({'r'}));
@@ -75,9 +75,9 @@ class TestMain : public mojom::RendererToMainIpc {
       end.core()->Write(end.side(), mojo::Message(1, 0));
     }
   }
-  void SendMessageSync(bool internal,
+  void SendMessageSync(bool /*internal*/,
                        const std::string& channel,
-                       blink::CloneableMessage payload,
+                       blink::CloneableMessage /*payload*/,
                        AnswerCallback callback) override {
     Record("sync:" + channel);
     std::move(callback).Run(BytesMessage({'s'}));

@@ -89,8 +89,8 @@ class HelperHost : public WebContentsHelperIpc {
   void ApplyTransientZoom(double level) override {
     calls.push_back("zoom:" + std::to_string(level));
   }
-  void SyncQuery(HelperPermissionKind kind,
-                 const FrameToken& token,
+  void SyncQuery(HelperPermissionKind /*kind*/,
+                 const FrameToken& /*token*/,
                  SyncQueryCallback callback) override {
     calls.push_back("query");
     std::move(callback).Run(HelperPermissionStatus::kAsk);
@@ -168,7 +168,7 @@ TEST_F(FrameAndUtilityInterfacesTest, HelperOneWayMethodsArrive) {
 
 class Driver : public SuggestionDriverIpc {
  public:
-  void PresentSuggestions(const SuggestionBounds& bounds,
+  void PresentSuggestions(const SuggestionBounds& /*bounds*/,
                           const std::vector<std::string>& values,
                           const std::vector<std::string>& labels) override {
     calls.push_back("present:" + std::to_string(values.size()) + ":" +

@@ -417,7 +417,7 @@ class RecordingRenderer : public MainToRendererIpc {
  public:
   void DeliverMessage(bool internal,
                       const std::string& channel,
-                      blink::CloneableMessage payload) override {
+                      blink::CloneableMessage /*payload*/) override {
     calls.push_back("deliver" + std::string(internal ? "+" : "") + ":" +
                     channel);
   }
