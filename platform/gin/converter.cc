@@ -111,7 +111,16 @@ bool Converter<float>::FromV8(v8::Isolate*,
   if (!val->IsNumber()) {
     return false;
   }
-  *out = static_cast<float>(val.As<v8::Number>()->Value());
+  const double value = val.As<v8::Number>()->Value();
+  // Casting a finite double outside the float range is undefined: such
+  // values become infinities, as rounding would make them.
+  if (std::isfinite(value) &&
+      std::fabs(value) > std::numeric_limits<float>::max()) {
+    *out = value > 0 ? std::numeric_limits<float>::infinity()
+                     : -std::numeric_limits<float>::infinity();
+    return true;
+  }
+  *out = static_cast<float>(value);
   return true;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,24 @@ TEST_F(ConverterTest, NumbersRefuseWrongShapesAndRanges) {
     EXPECT_EQ(c.uint32_ok, ConvertFromV8(isolate, val, &u32));
     EXPECT_EQ(c.int64_ok, ConvertFromV8(isolate, val, &i64));
     EXPECT_EQ(c.double_ok, ConvertFromV8(isolate, val, &d));
+  }
+}
+
+TEST_F(ConverterTest, FloatsOutsideTheirRangeBecomeInfinities) {
+  struct Case {
+    const char* script;
+    float value;
+  } const cases[] = {
+      {"1.5", 1.5f},
+      {"1e300", std::numeric_limits<float>::infinity()},
+      {"-1e300", -std::numeric_limits<float>::infinity()},
+      {"-Infinity", -std::numeric_limits<float>::infinity()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    float f = 0;
+    ASSERT_TRUE(ConvertFromV8(env_.isolate(), env_.RunScript(c.script), &f));
+    EXPECT_EQ(f, c.value);
   }
 }
 
