@@ -1,4 +1,11 @@
+#include <errno.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "platform/base/check.h"
 #include "platform/base/task/thread_task_queue_internal.h"
@@ -7,7 +14,11 @@ namespace base::internal {
 
 ThreadTaskQueue::ThreadTaskQueue(SequenceToken token) : token_(token) {}
 
-ThreadTaskQueue::~ThreadTaskQueue() = default;
+ThreadTaskQueue::~ThreadTaskQueue() {
+  if (wake_fd_ >= 0) {
+    close(wake_fd_);
+  }
+}
 
 bool ThreadTaskQueue::Post(PendingTask task) {
   AutoLock hold(lock_);
@@ -22,8 +33,16 @@ bool ThreadTaskQueue::Post(PendingTask task) {
     delayed_.emplace(key, std::move(task));
   }
   // A new delayed task may be due before the current wait ends.
-  work_cv_.Signal();
+  SignalLocked();
   return true;
+}
+
+void ThreadTaskQueue::SignalLocked() {
+  work_cv_.Signal();
+  if (polling_ && !wake_written_) {
+    uint64_t one = 1;
+    wake_written_ = write(wake_fd_, &one, sizeof(one)) == sizeof(one);
+  }
 }
 
 void ThreadTaskQueue::MoveDueDelayedTasksLocked(TimeTicks now) {
@@ -80,7 +99,9 @@ void ThreadTaskQueue::WaitForWork(bool nested) {
     if (HasTaskLocked(nested)) {
       break;
     }
-    if (delayed_.empty()) {
+    if (!watches_.empty()) {
+      PollLocked(now);
+    } else if (delayed_.empty()) {
       work_cv_.Wait();
     } else {
       work_cv_.TimedWait(delayed_.begin()->first.first - now);
@@ -89,22 +110,104 @@ void ThreadTaskQueue::WaitForWork(bool nested) {
   wake_pending_ = false;
 }
 
+void ThreadTaskQueue::PollLocked(TimeTicks now) {
+  int timeout_ms = -1;
+  if (!delayed_.empty()) {
+    // Rounded up: waking early would only poll again.
+    timeout_ms = static_cast<int>(std::min<int64_t>(
+        (delayed_.begin()->first.first - now).InMillisecondsRoundedUp(),
+        1 << 30));
+  }
+  std::vector<pollfd> fds = {{wake_fd_, POLLIN, 0}};
+  std::vector<uint64_t> ids;
+  // Copies keep each descriptor's owner alive while it is polled; they are
+  // destroyed unlocked, since an owner's destruction may post.
+  std::vector<RepeatingClosure> closures;
+  for (const auto& [id, watch] : watches_) {
+    fds.push_back({watch.fd, POLLIN, 0});
+    ids.push_back(id);
+    closures.push_back(watch.on_readable);
+  }
+  polling_ = true;
+  int ready;
+  {
+    AutoUnlock unlock(lock_);
+    ready = poll(fds.data(), fds.size(), timeout_ms);
+  }
+  polling_ = false;
+  if (ready > 0 && fds[0].revents) {
+    uint64_t count;
+    if (read(wake_fd_, &count, sizeof(count)) == sizeof(count)) {
+      wake_written_ = false;
+    }
+  }
+  {
+    AutoUnlock unlock(lock_);
+    for (size_t i = 0; ready > 0 && i < ids.size(); ++i) {
+      if (!fds[i + 1].revents) {
+        continue;
+      }
+      bool watched;
+      {
+        AutoLock hold(lock_);
+        watched = watches_.count(ids[i]) > 0;
+      }
+      if (watched) {
+        closures[i].Run();
+      }
+    }
+    closures.clear();
+  }
+}
+
+uint64_t ThreadTaskQueue::AddWatch(int fd, RepeatingClosure on_readable) {
+  AutoLock hold(lock_);
+  if (closed_) {
+    return 0;
+  }
+  if (wake_fd_ < 0) {
+    wake_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    CHECK_GE(wake_fd_, 0) << "eventfd failed: " << errno;
+  }
+  uint64_t id = next_watch_id_++;
+  watches_[id] = Watch{fd, std::move(on_readable)};
+  // A wait in progress starts over with the new descriptor.
+  SignalLocked();
+  return id;
+}
+
+void ThreadTaskQueue::RemoveWatch(uint64_t id) {
+  RepeatingClosure removed;
+  AutoLock hold(lock_);
+  auto it = watches_.find(id);
+  if (it == watches_.end()) {
+    return;
+  }
+  removed = std::move(it->second.on_readable);
+  watches_.erase(it);
+  SignalLocked();
+  AutoUnlock unlock(lock_);
+  removed.Reset();
+}
+
 void ThreadTaskQueue::Wake() {
   AutoLock hold(lock_);
   wake_pending_ = true;
-  work_cv_.Signal();
+  SignalLocked();
 }
 
 void ThreadTaskQueue::CloseAndDeleteTasks() {
   std::deque<PendingTask> ready;
   std::deque<PendingTask> deferred;
   std::map<std::pair<TimeTicks, int64_t>, PendingTask> delayed;
+  std::map<uint64_t, Watch> watches;
   {
     AutoLock hold(lock_);
     closed_ = true;
     ready.swap(ready_);
     deferred.swap(deferred_);
     delayed.swap(delayed_);
+    watches.swap(watches_);
   }
   // Destroyed here, unlocked: their bound state may post (and be refused).
 }

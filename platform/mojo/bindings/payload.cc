@@ -1,10 +1,19 @@
 #include "platform/mojo/bindings/payload.h"
 
+#include <algorithm>
+
 namespace mojo {
 
 size_t PayloadBuilder::Allocate(size_t size) {
   size_t offset = buffer_->size();
-  buffer_->resize(offset + ((size + 7) & ~size_t{7}), 0);
+  size_t needed = offset + ((size + 7) & ~size_t{7});
+  if (needed > buffer_->capacity()) {
+    // Room for the small fields that usually follow a large array, so that
+    // they do not move the array again into a buffer twice its size.
+    constexpr size_t kTrailingRoom = 256;
+    buffer_->reserve(std::max(2 * buffer_->capacity(), needed + kTrailingRoom));
+  }
+  buffer_->resize(needed, 0);
   return offset;
 }
 
