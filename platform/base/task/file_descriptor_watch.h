@@ -15,8 +15,10 @@ class ThreadTaskQueue;
 // Lets the thread that makes it serve a descriptor whenever it waits for
 // work: while it is idle in a `RunLoop` and `fd` is readable (or hung up),
 // `on_readable` runs there, between tasks. Without a task executor on the
-// thread the watch does nothing. The closure should own what owns `fd`;
-// `Stop` (any thread, also from the closure) drops it.
+// thread the watch does nothing. Other threads may wait on `fd` too; each
+// wake-up of the descriptor goes to one waiter, this thread first when it
+// is waiting. `fd` must stay open until `Stop` (any thread, also from the
+// closure), which drops the closure.
 class FileDescriptorWatch {
  public:
   FileDescriptorWatch(int fd, RepeatingClosure on_readable);

@@ -1,11 +1,10 @@
 #include <errno.h>
-#include <poll.h>
+#include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <utility>
-#include <vector>
 
 #include "platform/base/check.h"
 #include "platform/base/task/thread_task_queue_internal.h"
@@ -15,7 +14,8 @@ namespace base::internal {
 ThreadTaskQueue::ThreadTaskQueue(SequenceToken token) : token_(token) {}
 
 ThreadTaskQueue::~ThreadTaskQueue() {
-  if (wake_fd_ >= 0) {
+  if (epoll_fd_ >= 0) {
+    close(epoll_fd_);
     close(wake_fd_);
   }
 }
@@ -113,50 +113,38 @@ void ThreadTaskQueue::WaitForWork(bool nested) {
 void ThreadTaskQueue::PollLocked(TimeTicks now) {
   int timeout_ms = -1;
   if (!delayed_.empty()) {
-    // Rounded up: waking early would only poll again.
+    // Rounded up: waking early would only wait again.
     timeout_ms = static_cast<int>(std::min<int64_t>(
         (delayed_.begin()->first.first - now).InMillisecondsRoundedUp(),
         1 << 30));
   }
-  std::vector<pollfd> fds = {{wake_fd_, POLLIN, 0}};
-  std::vector<uint64_t> ids;
-  // Copies keep each descriptor's owner alive while it is polled; they are
-  // destroyed unlocked, since an owner's destruction may post.
-  std::vector<RepeatingClosure> closures;
-  for (const auto& [id, watch] : watches_) {
-    fds.push_back({watch.fd, POLLIN, 0});
-    ids.push_back(id);
-    closures.push_back(watch.on_readable);
-  }
+  constexpr int kMaxEvents = 16;
+  epoll_event events[kMaxEvents];
   polling_ = true;
   int ready;
   {
     AutoUnlock unlock(lock_);
-    ready = poll(fds.data(), fds.size(), timeout_ms);
+    ready = epoll_wait(epoll_fd_, events, kMaxEvents, timeout_ms);
   }
   polling_ = false;
-  if (ready > 0 && fds[0].revents) {
-    uint64_t count;
-    if (read(wake_fd_, &count, sizeof(count)) == sizeof(count)) {
-      wake_written_ = false;
+  for (int i = 0; i < ready; ++i) {
+    uint64_t id = events[i].data.u64;
+    if (id == 0) {
+      uint64_t count;
+      if (read(wake_fd_, &count, sizeof(count)) == sizeof(count)) {
+        wake_written_ = false;
+      }
+      continue;
     }
-  }
-  {
+    auto watch = watches_.find(id);
+    if (watch == watches_.end()) {
+      continue;
+    }
+    RepeatingClosure on_readable = watch->second.on_readable;
+    // Run and destroyed unlocked: the closure's owner may post.
     AutoUnlock unlock(lock_);
-    for (size_t i = 0; ready > 0 && i < ids.size(); ++i) {
-      if (!fds[i + 1].revents) {
-        continue;
-      }
-      bool watched;
-      {
-        AutoLock hold(lock_);
-        watched = watches_.count(ids[i]) > 0;
-      }
-      if (watched) {
-        closures[i].Run();
-      }
-    }
-    closures.clear();
+    on_readable.Run();
+    on_readable.Reset();
   }
 }
 
@@ -165,14 +153,25 @@ uint64_t ThreadTaskQueue::AddWatch(int fd, RepeatingClosure on_readable) {
   if (closed_) {
     return 0;
   }
-  if (wake_fd_ < 0) {
+  if (epoll_fd_ < 0) {
+    epoll_fd_ = epoll_create1(EPOLL_CLOEXEC);
     wake_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    CHECK_GE(wake_fd_, 0) << "eventfd failed: " << errno;
+    CHECK(epoll_fd_ >= 0 && wake_fd_ >= 0) << "epoll set-up failed: " << errno;
+    epoll_event wake{};
+    wake.events = EPOLLIN;
+    wake.data.u64 = 0;
+    CHECK_EQ(epoll_ctl(epoll_fd_, EPOLL_CTL_ADD, wake_fd_, &wake), 0);
   }
   uint64_t id = next_watch_id_++;
+  // Exclusive: when others wait on the same descriptor too (a reader
+  // thread, say), one wake-up goes to a waiter, this thread first.
+  epoll_event event{};
+  event.events = EPOLLIN | EPOLLEXCLUSIVE;
+  event.data.u64 = id;
+  if (epoll_ctl(epoll_fd_, EPOLL_CTL_ADD, fd, &event) != 0) {
+    return 0;
+  }
   watches_[id] = Watch{fd, std::move(on_readable)};
-  // A wait in progress starts over with the new descriptor.
-  SignalLocked();
   return id;
 }
 
@@ -184,8 +183,8 @@ void ThreadTaskQueue::RemoveWatch(uint64_t id) {
     return;
   }
   removed = std::move(it->second.on_readable);
+  epoll_ctl(epoll_fd_, EPOLL_CTL_DEL, it->second.fd, nullptr);
   watches_.erase(it);
-  SignalLocked();
   AutoUnlock unlock(lock_);
   removed.Reset();
 }

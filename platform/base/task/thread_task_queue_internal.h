@@ -44,8 +44,8 @@ class ThreadTaskQueue : public RefCountedThreadSafe<ThreadTaskQueue> {
 
   // While the owning thread waits for work and `fd` is readable (or hung
   // up), `on_readable` runs there. Returns the watch's id for `RemoveWatch`,
-  // 0 once closed. The closure keeps what owns `fd` alive while it is
-  // polled.
+  // 0 once closed or when `fd` cannot be watched. `fd` must stay open until
+  // the watch is removed.
   uint64_t AddWatch(int fd, RepeatingClosure on_readable);
   // Any thread. Drops the closure; a run already under way may finish.
   void RemoveWatch(uint64_t id);
@@ -82,8 +82,9 @@ class ThreadTaskQueue : public RefCountedThreadSafe<ThreadTaskQueue> {
   std::map<std::pair<TimeTicks, int64_t>, PendingTask> delayed_;
   std::map<uint64_t, Watch> watches_;
   uint64_t next_watch_id_ = 1;
-  // With watches the thread waits in poll(2), woken through `wake_fd_` (an
-  // eventfd, made with the first watch) instead of `work_cv_`.
+  // With watches the thread waits in `epoll_fd_`, woken through `wake_fd_`
+  // (an eventfd; both made with the first watch) instead of `work_cv_`.
+  int epoll_fd_ = -1;
   int wake_fd_ = -1;
   bool polling_ = false;
   bool wake_written_ = false;

@@ -2,7 +2,7 @@
 
 #include <errno.h>
 #include <malloc.h>
-#include <poll.h>
+#include <sys/epoll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -298,9 +298,20 @@ bool ProcessLink::SendFrame(uint32_t kind,
 }
 
 void ProcessLink::ReadLoop() {
+  // Exclusive, as the starting thread's watch: a message wakes that thread
+  // when it waits, this one only when it does not.
+  PlatformHandle waiter(epoll_create1(EPOLL_CLOEXEC));
+  epoll_event event{};
+  event.events = EPOLLIN | EPOLLEXCLUSIVE;
+  if (!waiter.is_valid() ||
+      epoll_ctl(waiter.fd(), EPOLL_CTL_ADD, socket_.fd(), &event) != 0) {
+    std::lock_guard<std::mutex> guard(read_lock_);
+    EndReadLocked();
+    return;
+  }
   for (;;) {
-    pollfd readable{socket_.fd(), POLLIN, 0};
-    if (poll(&readable, 1, -1) < 0 && errno != EINTR) {
+    epoll_event ready;
+    if (epoll_wait(waiter.fd(), &ready, 1, -1) < 0 && errno != EINTR) {
       std::lock_guard<std::mutex> guard(read_lock_);
       EndReadLocked();
       return;
