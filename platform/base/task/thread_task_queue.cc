@@ -1,4 +1,3 @@
-#include <errno.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -154,13 +153,24 @@ uint64_t ThreadTaskQueue::AddWatch(int fd, RepeatingClosure on_readable) {
     return 0;
   }
   if (epoll_fd_ < 0) {
-    epoll_fd_ = epoll_create1(EPOLL_CLOEXEC);
-    wake_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    CHECK(epoll_fd_ >= 0 && wake_fd_ >= 0) << "epoll set-up failed: " << errno;
+    // Without them (out of descriptors, say) there is no watch; whoever
+    // else waits on the descriptor serves it.
+    int epoll_fd = epoll_create1(EPOLL_CLOEXEC);
+    int wake_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     epoll_event wake{};
     wake.events = EPOLLIN;
     wake.data.u64 = 0;
-    CHECK_EQ(epoll_ctl(epoll_fd_, EPOLL_CTL_ADD, wake_fd_, &wake), 0);
+    if (epoll_fd < 0 || wake_fd < 0 ||
+        epoll_ctl(epoll_fd, EPOLL_CTL_ADD, wake_fd, &wake) != 0) {
+      for (int fd : {epoll_fd, wake_fd}) {
+        if (fd >= 0) {
+          close(fd);
+        }
+      }
+      return 0;
+    }
+    epoll_fd_ = epoll_fd;
+    wake_fd_ = wake_fd;
   }
   uint64_t id = next_watch_id_++;
   // Exclusive: when others wait on the same descriptor too (a reader

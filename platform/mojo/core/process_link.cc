@@ -303,8 +303,14 @@ void ProcessLink::ReadLoop() {
   PlatformHandle waiter(epoll_create1(EPOLL_CLOEXEC));
   epoll_event event{};
   event.events = EPOLLIN | EPOLLEXCLUSIVE;
-  if (!waiter.is_valid() ||
-      epoll_ctl(waiter.fd(), EPOLL_CTL_ADD, socket_.fd(), &event) != 0) {
+  bool waiting = waiter.is_valid() && epoll_ctl(waiter.fd(), EPOLL_CTL_ADD,
+                                                socket_.fd(), &event) == 0;
+  if (!waiting && waiter.is_valid()) {
+    // A system without exclusive wake-ups: both waiters wake.
+    event.events = EPOLLIN;
+    waiting = epoll_ctl(waiter.fd(), EPOLL_CTL_ADD, socket_.fd(), &event) == 0;
+  }
+  if (!waiting) {
     std::lock_guard<std::mutex> guard(read_lock_);
     EndReadLocked();
     return;
@@ -443,13 +449,12 @@ bool ProcessLink::ParseLocked() {
     bool handled;
     if (fields[0] == kFramePortClosed) {
       handled = HandlePortClosed(fields[1], body, fields[2]);
-    } else if (fields[0] == kFrameMessage && fields[2] >= kMessageHeaderSize) {
-      size_t records = std::min<size_t>(
-          fields[2],
-          kMessageHeaderSize +
-              kHandleRecordSize * std::min<uint32_t>(Get<uint32_t>(body, 28),
-                                                     kMaxDescriptors + 1));
+    } else if (fields[0] == kFrameMessage && fields[2] >= kMessageHeaderSize &&
+               Get<uint32_t>(body, 28) <= kMaxDescriptors) {
+      size_t records =
+          kMessageHeaderSize + kHandleRecordSize * Get<uint32_t>(body, 28);
       handled =
+          records <= fields[2] &&
           HandleMessage(fields[1], body, records,
                         std::vector<uint8_t>(body + records, body + fields[2]),
                         std::move(fds));

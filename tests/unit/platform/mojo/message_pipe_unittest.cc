@@ -401,6 +401,9 @@ TEST(IsolatedConnectionBrokenPeerTest, GarbageEndsTheConnection) {
       {"a body far over the limit", {1, 0, 0xFFFFFFF0u, 0}},
       {"a large message whose payload size disagrees with its frame",
        {1, 0, 1 << 20, 0, 0, 7, 0, 0, 0, 0, 12, 0}},
+      {"a message whose handle records overrun it",
+       {1, 0, 32, 0, 0, 7, 0, 0, 0, 0, 0, 5}},
+      {"a frame of no known kind", {9, 0, 0, 0}},
       {"a large message without the descriptors it claims",
        {1, 0, 1 << 20, 2, 0, 7, 0, 0, 0, 0, (1 << 20) - 32, 0}},
   };
