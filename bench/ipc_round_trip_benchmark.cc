@@ -47,7 +47,8 @@ constexpr size_t kLargeSize = 1 << 20;
 int g_raw_echo_fd = -1;
 pid_t g_raw_echo_pid = 0;
 
-// The link's frame and message headers, which precede a pipe's payload.
+// The link's frame and message headers, which precede a pipe's payload; a
+// raw frame's size word and filler stand for them.
 constexpr size_t kLinkHeaderSize = 48;
 constexpr char kChannel[] = "bench";
 
@@ -128,7 +129,8 @@ void RunRawEcho(int fd) {
 }
 
 void RawRoundTrip(benchmark::State& state, size_t size) {
-  std::vector<uint8_t> out(kLinkHeaderSize + RequestPayloadSize(size), 7);
+  std::vector<uint8_t> out(
+      kLinkHeaderSize - sizeof(uint32_t) + RequestPayloadSize(size), 7);
   std::vector<uint8_t> in(sizeof(uint32_t) + out.size());
   for (auto _ : state) {
     if (!WriteFrame(g_raw_echo_fd, out.data(), out.size()) ||
