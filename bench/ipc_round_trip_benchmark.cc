@@ -1,15 +1,20 @@
 // Round trips of a small and a 1 MiB message between the browser side and a
 // child process: through a message pipe of the runtime's interfaces (bridged
 // over the child's socket pair, encoded, validated and decoded both ways),
-// against the same bytes echoed over a raw socket pair by a forked child.
-// Bytes per second count both directions, over wall time.
+// against a raw socket pair echoed by a forked child. The raw frame is as
+// large as the pipe's request on the wire and goes out in one write, read
+// as it comes; both sides send from a buffer made once. Bytes per second
+// count the payload both ways, over wall time. The ratios pair each pipe
+// benchmark with the raw one of its size.
 
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -23,11 +28,13 @@
 #include "platform/base/path_service.h"
 #include "platform/base/run_loop.h"
 #include "platform/base/task/single_thread_task_executor.h"
+#include "platform/blink/public/common/messaging/message_serialization.h"
 #include "platform/content/public/browser/child_process_launcher.h"
 #include "platform/content/public/child/child_thread.h"
 #include "platform/content/public/common/content_paths.h"
 #include "platform/content/public/common/content_switches.h"
 #include "platform/mojo/bindings/associated.h"
+#include "platform/mojo/bindings/payload.h"
 #include "platform/mojo/bindings/receiver.h"
 #include "platform/mojo/bindings/remote.h"
 #include "src/common/mojom/renderer_to_main_ipc.h"
@@ -40,39 +47,81 @@ constexpr size_t kLargeSize = 1 << 20;
 int g_raw_echo_fd = -1;
 pid_t g_raw_echo_pid = 0;
 
-bool WriteAll(int fd, const uint8_t* data, size_t size) {
-  while (size > 0) {
-    ssize_t done = write(fd, data, size);
+// The link's frame and message headers, which precede a pipe's payload; a
+// raw frame's size word and filler stand for them.
+constexpr size_t kLinkHeaderSize = 48;
+constexpr char kChannel[] = "bench";
+
+// The size of the pipe's request payload for `size` bytes of message, laid
+// out as the request's parameters are.
+size_t RequestPayloadSize(size_t size) {
+  std::vector<uint8_t> bytes(size);
+  blink::CloneableMessage message;
+  message.encoded_message = bytes;
+  std::vector<uint8_t> payload;
+  mojo::PayloadBuilder builder(&payload);
+  size_t params = builder.AllocateStruct(32);
+  builder.SetPointer(params + 16, builder.WriteString(kChannel));
+  builder.SetPointer(params + 24,
+                     blink::mojom::WriteCloneableMessage(builder, message));
+  return payload.size();
+}
+
+// A raw frame: its size, then that many bytes, in one write.
+bool WriteFrame(int fd, const uint8_t* data, size_t length) {
+  uint32_t size = static_cast<uint32_t>(length);
+  iovec pieces[2] = {{&size, sizeof(size)},
+                     {const_cast<uint8_t*>(data), length}};
+  size_t left = sizeof(size) + length;
+  int next = 0;
+  while (left > 0) {
+    ssize_t done = writev(fd, pieces + next, 2 - next);
     if (done <= 0) {
       return false;
     }
-    data += done;
-    size -= static_cast<size_t>(done);
+    left -= static_cast<size_t>(done);
+    for (size_t gone = static_cast<size_t>(done); gone > 0;) {
+      size_t step = std::min(gone, pieces[next].iov_len);
+      pieces[next].iov_base =
+          static_cast<uint8_t*>(pieces[next].iov_base) + step;
+      pieces[next].iov_len -= step;
+      gone -= step;
+      if (pieces[next].iov_len == 0) {
+        ++next;
+      }
+    }
   }
   return true;
 }
 
-bool ReadAll(int fd, uint8_t* data, size_t size) {
-  while (size > 0) {
-    ssize_t done = read(fd, data, size);
+// Reads one raw frame into `buffer` (size word included), taking what the
+// socket holds at each read; false at the end.
+bool ReadFrame(int fd, std::vector<uint8_t>* buffer) {
+  size_t have = 0;
+  size_t want = sizeof(uint32_t);
+  while (have < want) {
+    ssize_t done = read(fd, buffer->data() + have, buffer->size() - have);
     if (done <= 0) {
       return false;
     }
-    data += done;
-    size -= static_cast<size_t>(done);
+    have += static_cast<size_t>(done);
+    if (have >= sizeof(uint32_t)) {
+      uint32_t size;
+      std::memcpy(&size, buffer->data(), sizeof(size));
+      want = sizeof(size) + size;
+    }
   }
-  return true;
+  return have == want;
 }
 
-// The raw baseline's child: echoes length-prefixed frames until EOF.
+// The raw baseline's child: echoes frames until EOF.
 void RunRawEcho(int fd) {
-  std::vector<uint8_t> buffer;
-  uint32_t size = 0;
-  while (ReadAll(fd, reinterpret_cast<uint8_t*>(&size), sizeof(size))) {
-    buffer.resize(size);
-    if (!ReadAll(fd, buffer.data(), size) ||
-        !WriteAll(fd, reinterpret_cast<uint8_t*>(&size), sizeof(size)) ||
-        !WriteAll(fd, buffer.data(), size)) {
+  std::vector<uint8_t> buffer(kLinkHeaderSize + RequestPayloadSize(kLargeSize) +
+                              sizeof(uint32_t));
+  while (ReadFrame(fd, &buffer)) {
+    uint32_t size;
+    std::memcpy(&size, buffer.data(), sizeof(size));
+    if (!WriteFrame(fd, buffer.data() + sizeof(size), size)) {
       break;
     }
   }
@@ -80,15 +129,12 @@ void RunRawEcho(int fd) {
 }
 
 void RawRoundTrip(benchmark::State& state, size_t size) {
-  std::vector<uint8_t> out(size, 7);
-  std::vector<uint8_t> in(size);
+  std::vector<uint8_t> out(
+      kLinkHeaderSize - sizeof(uint32_t) + RequestPayloadSize(size), 7);
+  std::vector<uint8_t> in(sizeof(uint32_t) + out.size());
   for (auto _ : state) {
-    uint32_t length = static_cast<uint32_t>(size);
-    uint32_t echoed = 0;
-    if (!WriteAll(g_raw_echo_fd, reinterpret_cast<uint8_t*>(&length), 4) ||
-        !WriteAll(g_raw_echo_fd, out.data(), size) ||
-        !ReadAll(g_raw_echo_fd, reinterpret_cast<uint8_t*>(&echoed), 4) ||
-        !ReadAll(g_raw_echo_fd, in.data(), echoed)) {
+    if (!WriteFrame(g_raw_echo_fd, out.data(), out.size()) ||
+        !ReadFrame(g_raw_echo_fd, &in)) {
       state.SkipWithError("raw echo failed");
       return;
     }
@@ -154,14 +200,15 @@ class PipeBrowser {
   }
 
   // One request and its answer; false when the child is gone.
-  bool RoundTrip(size_t size) {
+  bool RoundTrip(const std::vector<uint8_t>& bytes) {
+    // A view of the caller's bytes, as the raw side sends from its buffer.
     blink::CloneableMessage payload;
-    payload.owned_encoded_message.assign(size, 7);
-    payload.encoded_message = payload.owned_encoded_message;
+    payload.encoded_message = bytes;
+    size_t size = bytes.size();
     base::RunLoop run_loop;
     bool answered = false;
     remote_->SendMessageWithReply(
-        false, "bench", std::move(payload),
+        false, kChannel, std::move(payload),
         base::BindOnce(
             [](bool* answered, size_t size, base::OnceClosure quit,
                blink::CloneableMessage answer) {
@@ -189,8 +236,9 @@ PipeBrowser* Browser() {
 
 void PipeRoundTrip(benchmark::State& state, size_t size) {
   PipeBrowser* browser = Browser();
+  std::vector<uint8_t> bytes(size, 7);
   for (auto _ : state) {
-    if (!browser->RoundTrip(size)) {
+    if (!browser->RoundTrip(bytes)) {
       state.SkipWithError("pipe echo failed");
       return;
     }
@@ -241,8 +289,10 @@ int main(int argc, char** argv) {
   ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
   CHECK_GT(length, 0);
   g_self.assign(self, static_cast<size_t>(length));
-  int result = vireo::bench::RunWithRatios(
-      argc, argv, {"BM_RawSocketSmallRoundTrip", "BM_RawSocketLargeRoundTrip"});
+  int result = vireo::bench::RunWithRatioPairs(
+      argc, argv,
+      {{"BM_PipeSmallRoundTrip", "BM_RawSocketSmallRoundTrip"},
+       {"BM_PipeLargeRoundTrip", "BM_RawSocketLargeRoundTrip"}});
   close(g_raw_echo_fd);
   waitpid(g_raw_echo_pid, nullptr, 0);
   return result;

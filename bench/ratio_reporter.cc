@@ -15,6 +15,15 @@ void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
 
 void RatioReporter::Finalize() {
   ConsoleReporter::Finalize();
+  for (const auto& [name, baseline_name] : pairs_) {
+    auto time = times_.find(name);
+    auto baseline = times_.find(baseline_name);
+    if (time != times_.end() && baseline != times_.end() &&
+        baseline->second > 0) {
+      printf("ratio %s / %s: %.2f\n", name.c_str(), baseline_name.c_str(),
+             time->second / baseline->second);
+    }
+  }
   for (const std::string& baseline_name : baselines_) {
     auto baseline = times_.find(baseline_name);
     if (baseline == times_.end() || baseline->second <= 0) {
@@ -32,6 +41,14 @@ void RatioReporter::Finalize() {
 int RunWithRatios(int argc, char** argv, std::vector<std::string> baselines) {
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter(std::move(baselines));
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}
+
+int RunWithRatioPairs(int argc, char** argv, RatioReporter::Pairs pairs) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter(std::move(pairs));
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return 0;

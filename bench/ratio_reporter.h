@@ -5,6 +5,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vireo::bench {
@@ -13,19 +14,26 @@ namespace vireo::bench {
 // to each baseline benchmark of the same run.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  // (benchmark, baseline): only these ratios.
+  using Pairs = std::vector<std::pair<std::string, std::string>>;
+
   explicit RatioReporter(std::vector<std::string> baselines)
       : baselines_(std::move(baselines)) {}
+  explicit RatioReporter(Pairs pairs) : pairs_(std::move(pairs)) {}
 
   void ReportRuns(const std::vector<Run>& runs) override;
   void Finalize() override;
 
  private:
   std::vector<std::string> baselines_;
+  Pairs pairs_;
   std::map<std::string, double> times_;
 };
 
 // Runs the registered benchmarks with a `RatioReporter` for `baselines`.
 int RunWithRatios(int argc, char** argv, std::vector<std::string> baselines);
+// Runs them with a `RatioReporter` for `pairs`.
+int RunWithRatioPairs(int argc, char** argv, RatioReporter::Pairs pairs);
 
 }  // namespace vireo::bench
 

@@ -32,6 +32,7 @@ class SingleThreadTaskExecutor {
 
  private:
   friend class CurrentThread;
+  friend class FileDescriptorWatch;
   friend class RunLoop;
   friend class Thread;
 

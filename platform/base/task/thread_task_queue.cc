@@ -1,3 +1,8 @@
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <utility>
 
 #include "platform/base/check.h"
@@ -7,7 +12,12 @@ namespace base::internal {
 
 ThreadTaskQueue::ThreadTaskQueue(SequenceToken token) : token_(token) {}
 
-ThreadTaskQueue::~ThreadTaskQueue() = default;
+ThreadTaskQueue::~ThreadTaskQueue() {
+  if (epoll_fd_ >= 0) {
+    close(epoll_fd_);
+    close(wake_fd_);
+  }
+}
 
 bool ThreadTaskQueue::Post(PendingTask task) {
   AutoLock hold(lock_);
@@ -22,8 +32,16 @@ bool ThreadTaskQueue::Post(PendingTask task) {
     delayed_.emplace(key, std::move(task));
   }
   // A new delayed task may be due before the current wait ends.
-  work_cv_.Signal();
+  SignalLocked();
   return true;
+}
+
+void ThreadTaskQueue::SignalLocked() {
+  work_cv_.Signal();
+  if (polling_ && !wake_written_) {
+    uint64_t one = 1;
+    wake_written_ = write(wake_fd_, &one, sizeof(one)) == sizeof(one);
+  }
 }
 
 void ThreadTaskQueue::MoveDueDelayedTasksLocked(TimeTicks now) {
@@ -80,7 +98,9 @@ void ThreadTaskQueue::WaitForWork(bool nested) {
     if (HasTaskLocked(nested)) {
       break;
     }
-    if (delayed_.empty()) {
+    if (!watches_.empty()) {
+      PollLocked(now);
+    } else if (delayed_.empty()) {
       work_cv_.Wait();
     } else {
       work_cv_.TimedWait(delayed_.begin()->first.first - now);
@@ -89,22 +109,114 @@ void ThreadTaskQueue::WaitForWork(bool nested) {
   wake_pending_ = false;
 }
 
+void ThreadTaskQueue::PollLocked(TimeTicks now) {
+  int timeout_ms = -1;
+  if (!delayed_.empty()) {
+    // Rounded up: waking early would only wait again.
+    timeout_ms = static_cast<int>(std::min<int64_t>(
+        (delayed_.begin()->first.first - now).InMillisecondsRoundedUp(),
+        1 << 30));
+  }
+  constexpr int kMaxEvents = 16;
+  epoll_event events[kMaxEvents];
+  polling_ = true;
+  int ready;
+  {
+    AutoUnlock unlock(lock_);
+    ready = epoll_wait(epoll_fd_, events, kMaxEvents, timeout_ms);
+  }
+  polling_ = false;
+  for (int i = 0; i < ready; ++i) {
+    uint64_t id = events[i].data.u64;
+    if (id == 0) {
+      uint64_t count;
+      if (read(wake_fd_, &count, sizeof(count)) == sizeof(count)) {
+        wake_written_ = false;
+      }
+      continue;
+    }
+    auto watch = watches_.find(id);
+    if (watch == watches_.end()) {
+      continue;
+    }
+    RepeatingClosure on_readable = watch->second.on_readable;
+    // Run and destroyed unlocked: the closure's owner may post.
+    AutoUnlock unlock(lock_);
+    on_readable.Run();
+    on_readable.Reset();
+  }
+}
+
+uint64_t ThreadTaskQueue::AddWatch(int fd, RepeatingClosure on_readable) {
+  AutoLock hold(lock_);
+  if (closed_) {
+    return 0;
+  }
+  if (epoll_fd_ < 0) {
+    // Without them (out of descriptors, say) there is no watch; whoever
+    // else waits on the descriptor serves it.
+    int epoll_fd = epoll_create1(EPOLL_CLOEXEC);
+    int wake_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    epoll_event wake{};
+    wake.events = EPOLLIN;
+    wake.data.u64 = 0;
+    if (epoll_fd < 0 || wake_fd < 0 ||
+        epoll_ctl(epoll_fd, EPOLL_CTL_ADD, wake_fd, &wake) != 0) {
+      for (int fd : {epoll_fd, wake_fd}) {
+        if (fd >= 0) {
+          close(fd);
+        }
+      }
+      return 0;
+    }
+    epoll_fd_ = epoll_fd;
+    wake_fd_ = wake_fd;
+  }
+  uint64_t id = next_watch_id_++;
+  // Exclusive: when others wait on the same descriptor too (a reader
+  // thread, say), one wake-up goes to a waiter, this thread first.
+  epoll_event event{};
+  event.events = EPOLLIN | EPOLLEXCLUSIVE;
+  event.data.u64 = id;
+  if (epoll_ctl(epoll_fd_, EPOLL_CTL_ADD, fd, &event) != 0) {
+    return 0;
+  }
+  watches_[id] = Watch{fd, std::move(on_readable)};
+  return id;
+}
+
+void ThreadTaskQueue::RemoveWatch(uint64_t id) {
+  RepeatingClosure removed;
+  AutoLock hold(lock_);
+  auto it = watches_.find(id);
+  if (it == watches_.end()) {
+    return;
+  }
+  removed = std::move(it->second.on_readable);
+  epoll_ctl(epoll_fd_, EPOLL_CTL_DEL, it->second.fd, nullptr);
+  watches_.erase(it);
+  AutoUnlock unlock(lock_);
+  removed.Reset();
+}
+
 void ThreadTaskQueue::Wake() {
   AutoLock hold(lock_);
   wake_pending_ = true;
-  work_cv_.Signal();
+  SignalLocked();
 }
 
 void ThreadTaskQueue::CloseAndDeleteTasks() {
   std::deque<PendingTask> ready;
   std::deque<PendingTask> deferred;
   std::map<std::pair<TimeTicks, int64_t>, PendingTask> delayed;
+  std::map<uint64_t, Watch> watches;
   {
     AutoLock hold(lock_);
     closed_ = true;
     ready.swap(ready_);
     deferred.swap(deferred_);
     delayed.swap(delayed_);
+    watches.swap(watches_);
   }
   // Destroyed here, unlocked: their bound state may post (and be refused).
 }

@@ -6,6 +6,7 @@
 #include <map>
 #include <utility>
 
+#include "platform/base/functional/callback.h"
 #include "platform/base/memory/ref_counted.h"
 #include "platform/base/pending_task.h"
 #include "platform/base/synchronization/condition_variable.h"
@@ -37,8 +38,17 @@ class ThreadTaskQueue : public RefCountedThreadSafe<ThreadTaskQueue> {
   void WaitForWork(bool nested);
   // Ends a `WaitForWork` now or the next one to start.
   void Wake();
-  // Rejects further posts and destroys every queued task, on the caller.
+  // Rejects further posts and destroys every queued task (and watch), on
+  // the caller.
   void CloseAndDeleteTasks();
+
+  // While the owning thread waits for work and `fd` is readable (or hung
+  // up), `on_readable` runs there. Returns the watch's id for `RemoveWatch`,
+  // 0 once closed or when `fd` cannot be watched. `fd` must stay open until
+  // the watch is removed.
+  uint64_t AddWatch(int fd, RepeatingClosure on_readable);
+  // Any thread. Drops the closure; a run already under way may finish.
+  void RemoveWatch(uint64_t id);
 
  private:
   friend class RefCountedThreadSafe<ThreadTaskQueue>;
@@ -47,6 +57,15 @@ class ThreadTaskQueue : public RefCountedThreadSafe<ThreadTaskQueue> {
   // Needs `lock_`.
   void MoveDueDelayedTasksLocked(TimeTicks now);
   bool HasTaskLocked(bool nested) const;
+  // Ends the current wait, whichever way the thread waits.
+  void SignalLocked();
+  // One wait over the watched descriptors, running the ready watches.
+  void PollLocked(TimeTicks now);
+
+  struct Watch {
+    int fd;
+    RepeatingClosure on_readable;
+  };
 
   const SequenceToken token_;
 
@@ -61,6 +80,14 @@ class ThreadTaskQueue : public RefCountedThreadSafe<ThreadTaskQueue> {
   std::deque<PendingTask> deferred_;
   // By run time, then post order.
   std::map<std::pair<TimeTicks, int64_t>, PendingTask> delayed_;
+  std::map<uint64_t, Watch> watches_;
+  uint64_t next_watch_id_ = 1;
+  // With watches the thread waits in `epoll_fd_`, woken through `wake_fd_`
+  // (an eventfd; both made with the first watch) instead of `work_cv_`.
+  int epoll_fd_ = -1;
+  int wake_fd_ = -1;
+  bool polling_ = false;
+  bool wake_written_ = false;
 };
 
 // The runner of a `ThreadTaskQueue`.

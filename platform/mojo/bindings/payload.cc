@@ -1,10 +1,30 @@
 #include "platform/mojo/bindings/payload.h"
 
+#include <algorithm>
+
 namespace mojo {
+
+namespace {
+
+constexpr size_t Aligned(size_t size) {
+  return (size + 7) & ~size_t{7};
+}
+
+}  // namespace
+
+void PayloadBuilder::Reserve(size_t needed) {
+  if (needed > buffer_->capacity()) {
+    // Room for the small fields that usually follow a large array, so that
+    // they do not move the array again into a buffer twice its size.
+    constexpr size_t kTrailingRoom = 256;
+    buffer_->reserve(std::max(2 * buffer_->capacity(), needed + kTrailingRoom));
+  }
+}
 
 size_t PayloadBuilder::Allocate(size_t size) {
   size_t offset = buffer_->size();
-  buffer_->resize(offset + ((size + 7) & ~size_t{7}), 0);
+  Reserve(offset + Aligned(size));
+  buffer_->resize(offset + Aligned(size), 0);
   return offset;
 }
 
@@ -37,10 +57,15 @@ size_t PayloadBuilder::WriteString(std::string_view text) {
 }
 
 size_t PayloadBuilder::WriteBytes(const uint8_t* data, size_t size) {
-  size_t offset = AllocateArray(1, static_cast<uint32_t>(size));
-  if (size) {
-    std::memcpy(buffer_->data() + offset + 8, data, size);
-  }
+  // As `AllocateArray(1, size)` lays it out, but the bytes are copied in
+  // rather than zeroed first and then copied.
+  size_t offset = buffer_->size();
+  Reserve(offset + Aligned(8 + size));
+  buffer_->resize(offset + 8, 0);
+  Write<uint32_t>(offset, static_cast<uint32_t>(8 + size));
+  Write<uint32_t>(offset + 4, static_cast<uint32_t>(size));
+  buffer_->insert(buffer_->end(), data, data + size);
+  buffer_->resize(offset + Aligned(8 + size), 0);
   return offset;
 }
 

@@ -39,6 +39,9 @@ class PayloadBuilder {
   size_t WriteUint16Array(const std::u16string& units);
 
  private:
+  // Makes room for `needed` bytes in all.
+  void Reserve(size_t needed);
+
   std::vector<uint8_t>* buffer_;  // Not owned; the message's payload.
 };
 

@@ -1,11 +1,14 @@
 #include "platform/mojo/core/process_link.h"
 
 #include <errno.h>
+#include <malloc.h>
+#include <sys/epoll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <utility>
 
 #include "platform/base/functional/bind.h"
@@ -33,6 +36,7 @@ constexpr size_t kMessageHeaderSize = 32;
 constexpr size_t kHandleRecordSize = 16;
 constexpr uint32_t kInvalidSlot = 0xFFFFFFFF;
 constexpr int kSocketBufferSize = 4 << 20;
+constexpr size_t kReadChunk = 256 << 10;
 
 template <typename T>
 void Put(std::vector<uint8_t>* out, size_t offset, T value) {
@@ -44,6 +48,18 @@ T Get(const uint8_t* data, size_t offset) {
   T value;
   std::memcpy(&value, data + offset, sizeof(T));
   return value;
+}
+
+// Large messages come and go as blocks of like sizes, one or more for each
+// message. By default the allocator maps and unmaps each one afresh, and
+// the page faults of touching new pages cost more than the copies; keep
+// such blocks in the heap and a few of them free for reuse.
+void KeepLargeBlocksInHeap() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    mallopt(M_MMAP_THRESHOLD, 16 << 20);
+    mallopt(M_TRIM_THRESHOLD, 32 << 20);
+  });
 }
 
 // Sends the pieces in order, the descriptors with the first bytes.
@@ -92,7 +108,10 @@ bool SendAll(int fd, std::vector<iovec> pieces, const std::vector<int>& fds) {
 ProcessLink::ProcessLink(PlatformHandle socket, bool inviter)
     : socket_(std::move(socket)),
       inviter_(inviter),
-      next_port_(inviter ? 1 : 2) {
+      next_port_(inviter ? 1 : 2),
+      wanted_(kReadChunk),
+      control_(CMSG_SPACE(sizeof(int) * kMaxDescriptors)) {
+  KeepLargeBlocksInHeap();
   // Room for a large message in flight, so that the two sides do not take
   // turns at every few hundred kilobytes. The system may give less.
   int size = kSocketBufferSize;
@@ -104,6 +123,9 @@ ProcessLink::~ProcessLink() = default;
 
 void ProcessLink::Start(uint32_t first_port, ScopedMessagePipeHandle handle) {
   scoped_refptr<Port> port = AddPort(first_port, std::move(handle));
+  watch_ = std::make_unique<base::FileDescriptorWatch>(
+      socket_.fd(), base::BindRepeating(&ProcessLink::OnSocketReadable,
+                                        scoped_refptr<ProcessLink>(this)));
   reader_ = std::thread(
       [self = scoped_refptr<ProcessLink>(this)] { self->ReadLoop(); });
   Listen(first_port, port);
@@ -115,6 +137,9 @@ void ProcessLink::Shutdown() {
     shut_down_ = true;
   }
   shutdown(socket_.fd(), SHUT_RDWR);
+  if (watch_) {
+    watch_->Stop();
+  }
   if (reader_.joinable()) {
     reader_.join();
   }
@@ -273,174 +298,272 @@ bool ProcessLink::SendFrame(uint32_t kind,
 }
 
 void ProcessLink::ReadLoop() {
-  // `buffer` only grows; `filled` bytes of it hold what was read, from
-  // `start` on not yet parsed.
-  constexpr size_t kChunk = 256 << 10;
-  std::vector<uint8_t> buffer(kChunk);
-  size_t filled = 0;
-  size_t start = 0;
-  std::deque<PlatformHandle> fds;
-  std::vector<uint8_t> control(CMSG_SPACE(sizeof(int) * kMaxDescriptors));
+  // Exclusive, as the starting thread's watch: a message wakes that thread
+  // when it waits, this one only when it does not.
+  PlatformHandle waiter(epoll_create1(EPOLL_CLOEXEC));
+  epoll_event event{};
+  event.events = EPOLLIN | EPOLLEXCLUSIVE;
+  bool waiting = waiter.is_valid() && epoll_ctl(waiter.fd(), EPOLL_CTL_ADD,
+                                                socket_.fd(), &event) == 0;
+  if (!waiting && waiter.is_valid()) {
+    // A system without exclusive wake-ups: both waiters wake.
+    event.events = EPOLLIN;
+    waiting = epoll_ctl(waiter.fd(), EPOLL_CTL_ADD, socket_.fd(), &event) == 0;
+  }
+  if (!waiting) {
+    std::lock_guard<std::mutex> guard(read_lock_);
+    EndReadLocked();
+    return;
+  }
   for (;;) {
-    size_t wanted = kChunk;
-    while (filled - start >= kFrameHeaderSize) {
-      uint32_t fields[4];
-      std::memcpy(fields, buffer.data() + start, sizeof(fields));
-      if (fields[2] > kMaxFrameBody || fields[3] > kMaxDescriptors) {
-        LOG(ERROR) << "peer process sent a malformed frame";
-        return CloseAllPorts();
-      }
-      size_t frame = kFrameHeaderSize + fields[2];
-      if (filled - start < frame) {
-        // Room for the rest of the frame in one read.
-        wanted = std::max(kChunk, frame - (filled - start));
-        break;
-      }
-      if (!HandleFrame(fields[0], fields[1],
-                       buffer.data() + start + kFrameHeaderSize, fields[2],
-                       &fds, fields[3])) {
-        LOG(ERROR) << "peer process broke the framing";
-        return CloseAllPorts();
-      }
-      start += frame;
+    epoll_event ready;
+    if (epoll_wait(waiter.fd(), &ready, 1, -1) < 0 && errno != EINTR) {
+      std::lock_guard<std::mutex> guard(read_lock_);
+      EndReadLocked();
+      return;
     }
-    if (start > 0) {
-      std::memmove(buffer.data(), buffer.data() + start, filled - start);
-      filled -= start;
-      start = 0;
-    }
-    if (buffer.size() - filled < wanted) {
-      buffer.resize(filled + wanted);
-    }
-    iovec iov{buffer.data() + filled, buffer.size() - filled};
-    msghdr header{};
-    header.msg_iov = &iov;
-    header.msg_iovlen = 1;
-    header.msg_control = control.data();
-    header.msg_controllen = control.size();
-    ssize_t got = recvmsg(socket_.fd(), &header, MSG_CMSG_CLOEXEC);
-    if (got < 0 && errno == EINTR) {
-      continue;
-    }
-    if (got <= 0) {
-      return CloseAllPorts();
-    }
-    filled += static_cast<size_t>(got);
-    for (cmsghdr* cmsg = CMSG_FIRSTHDR(&header); cmsg;
-         cmsg = CMSG_NXTHDR(&header, cmsg)) {
-      if (cmsg->cmsg_level == SOL_SOCKET && cmsg->cmsg_type == SCM_RIGHTS) {
-        size_t count = (cmsg->cmsg_len - CMSG_LEN(0)) / sizeof(int);
-        for (size_t i = 0; i < count; ++i) {
-          fds.emplace_back(Get<int>(CMSG_DATA(cmsg), i * sizeof(int)));
-        }
-      }
-    }
-    if (header.msg_flags & MSG_CTRUNC) {
-      LOG(ERROR) << "peer process sent too many descriptors";
-      return CloseAllPorts();
+    std::lock_guard<std::mutex> guard(read_lock_);
+    if (!ReadLocked()) {
+      return;
     }
   }
 }
 
-bool ProcessLink::HandleFrame(uint32_t kind,
-                              uint32_t port,
-                              const uint8_t* body,
-                              size_t size,
-                              std::deque<PlatformHandle>* fds,
-                              uint32_t fd_count) {
-  if (fds->size() < fd_count) {
+void ProcessLink::OnSocketReadable() {
+  std::lock_guard<std::mutex> guard(read_lock_);
+  if (!ReadLocked()) {
+    // The socket stays readable at its end; stop polling it.
+    watch_->Stop();
+  }
+}
+
+bool ProcessLink::ReadLocked() {
+  if (read_ended_) {
     return false;
   }
-  std::vector<PlatformHandle> frame_fds;
-  for (uint32_t i = 0; i < fd_count; ++i) {
-    frame_fds.push_back(std::move(fds->front()));
-    fds->pop_front();
+  iovec iov;
+  if (large_) {
+    iov = {large_->payload.data() + large_->filled,
+           large_->payload.size() - large_->filled};
+  } else {
+    if (read_buffer_.size() - filled_ < wanted_) {
+      read_buffer_.resize(filled_ + wanted_);
+    }
+    iov = {read_buffer_.data() + filled_, read_buffer_.size() - filled_};
   }
-  if (kind == kFramePortClosed) {
-    if (size < 8) {
-      return false;
-    }
-    std::optional<DisconnectReason> reason;
-    if (Get<uint32_t>(body, 0)) {
-      reason = DisconnectReason{
-          Get<uint32_t>(body, 4),
-          std::string(reinterpret_cast<const char*>(body + 8), size - 8)};
-    }
-    scoped_refptr<Port> closed;
-    {
-      std::lock_guard<std::mutex> guard(ports_lock_);
-      auto it = ports_.find(port);
-      if (it == ports_.end()) {
-        return true;
+  msghdr header{};
+  header.msg_iov = &iov;
+  header.msg_iovlen = 1;
+  header.msg_control = control_.data();
+  header.msg_controllen = control_.size();
+  ssize_t got = recvmsg(socket_.fd(), &header, MSG_DONTWAIT | MSG_CMSG_CLOEXEC);
+  if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+    return true;
+  }
+  if (got <= 0) {
+    return EndReadLocked();
+  }
+  for (cmsghdr* cmsg = CMSG_FIRSTHDR(&header); cmsg;
+       cmsg = CMSG_NXTHDR(&header, cmsg)) {
+    if (cmsg->cmsg_level == SOL_SOCKET && cmsg->cmsg_type == SCM_RIGHTS) {
+      size_t count = (cmsg->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+      for (size_t i = 0; i < count; ++i) {
+        read_fds_.emplace_back(Get<int>(CMSG_DATA(cmsg), i * sizeof(int)));
       }
-      closed = it->second;
-      ports_.erase(it);
     }
-    std::lock_guard<std::mutex> guard(closed->drain);
-    if (closed->handle.is_valid()) {
-      closed->handle.core()->SetListener(closed->handle.side(), {});
-      if (reason) {
-        closed->handle.CloseWithReason(reason->code, reason->text);
-      } else {
-        closed->handle.reset();
-      }
+  }
+  if (header.msg_flags & MSG_CTRUNC) {
+    LOG(ERROR) << "peer process sent too many descriptors";
+    return EndReadLocked();
+  }
+  if (large_) {
+    large_->filled += static_cast<size_t>(got);
+    if (large_->filled < large_->payload.size()) {
+      return true;
+    }
+    LargeMessage done = std::move(*large_);
+    large_.reset();
+    std::vector<PlatformHandle> fds = TakeFds(done.fd_count);
+    if (!HandleMessage(done.port, done.head.data(), done.head.size(),
+                       std::move(done.payload), std::move(fds))) {
+      LOG(ERROR) << "peer process broke the framing";
+      return EndReadLocked();
     }
     return true;
   }
-  if (kind != kFrameMessage) {
-    return false;
+  filled_ += static_cast<size_t>(got);
+  if (!ParseLocked()) {
+    LOG(ERROR) << "peer process broke the framing";
+    return EndReadLocked();
   }
-  std::optional<Message> message =
-      DeserializeMessage(body, size, std::move(frame_fds));
-  if (!message) {
-    return false;
-  }
-  scoped_refptr<Port> target = FindPort(port);
-  if (!target) {
-    // The port closed here already; its handles close with the message.
-    return true;
-  }
-  target->core->Write(target->side, std::move(*message));
   return true;
 }
 
-std::optional<Message> ProcessLink::DeserializeMessage(
-    const uint8_t* body,
-    size_t size,
-    std::vector<PlatformHandle> fds) {
-  if (size < kMessageHeaderSize) {
-    return std::nullopt;
+bool ProcessLink::ParseLocked() {
+  // A message at least this large has its payload read in place.
+  constexpr size_t kInPlacePayload = 64 << 10;
+  wanted_ = kReadChunk;
+  while (filled_ - start_ >= kFrameHeaderSize) {
+    uint32_t fields[4];
+    std::memcpy(fields, read_buffer_.data() + start_, sizeof(fields));
+    if (fields[2] > kMaxFrameBody || fields[3] > kMaxDescriptors) {
+      return false;
+    }
+    size_t frame = kFrameHeaderSize + fields[2];
+    size_t have = filled_ - start_;
+    const uint8_t* body = read_buffer_.data() + start_ + kFrameHeaderSize;
+    if (have < frame) {
+      if (fields[0] == kFrameMessage && fields[2] >= kInPlacePayload &&
+          have >= kFrameHeaderSize + kMessageHeaderSize) {
+        uint32_t handle_count = Get<uint32_t>(body, 28);
+        if (handle_count > kMaxDescriptors) {
+          return false;
+        }
+        size_t records = kMessageHeaderSize + kHandleRecordSize * handle_count;
+        if (fields[2] < records ||
+            fields[2] - records != Get<uint32_t>(body, 24)) {
+          return false;
+        }
+        if (have >= kFrameHeaderSize + records) {
+          if (read_fds_.size() < fields[3]) {
+            return false;
+          }
+          size_t got = have - kFrameHeaderSize - records;
+          LargeMessage large{fields[1], fields[3],
+                             std::vector<uint8_t>(body, body + records),
+                             std::vector<uint8_t>(fields[2] - records), got};
+          std::memcpy(large.payload.data(), body + records, got);
+          large_.emplace(std::move(large));
+          start_ = filled_ = 0;
+          return true;
+        }
+      }
+      // Room for the rest of the frame in one read.
+      wanted_ = std::max(kReadChunk, frame - have);
+      break;
+    }
+    if (read_fds_.size() < fields[3]) {
+      return false;
+    }
+    std::vector<PlatformHandle> fds = TakeFds(fields[3]);
+    bool handled;
+    if (fields[0] == kFramePortClosed) {
+      handled = HandlePortClosed(fields[1], body, fields[2]);
+    } else if (fields[0] == kFrameMessage && fields[2] >= kMessageHeaderSize &&
+               Get<uint32_t>(body, 28) <= kMaxDescriptors) {
+      size_t records =
+          kMessageHeaderSize + kHandleRecordSize * Get<uint32_t>(body, 28);
+      handled =
+          records <= fields[2] &&
+          HandleMessage(fields[1], body, records,
+                        std::vector<uint8_t>(body + records, body + fields[2]),
+                        std::move(fds));
+    } else {
+      handled = false;
+    }
+    if (!handled) {
+      return false;
+    }
+    start_ += frame;
   }
-  uint32_t payload_size = Get<uint32_t>(body, 24);
-  uint32_t handle_count = Get<uint32_t>(body, 28);
-  if (handle_count > kMaxDescriptors) {
-    return std::nullopt;
+  if (start_ > 0) {
+    std::memmove(read_buffer_.data(), read_buffer_.data() + start_,
+                 filled_ - start_);
+    filled_ -= start_;
+    start_ = 0;
   }
-  size_t records = kMessageHeaderSize + kHandleRecordSize * handle_count;
-  if (size < records || size - records != payload_size) {
-    return std::nullopt;
+  return true;
+}
+
+bool ProcessLink::EndReadLocked() {
+  if (!read_ended_) {
+    read_ended_ = true;
+    large_.reset();
+    read_fds_.clear();
+    CloseAllPorts();
   }
-  Message message(Get<uint32_t>(body, 4), Get<uint32_t>(body, 8));
-  message.set_interface_id(Get<uint32_t>(body, 0));
-  message.set_trace_nonce(Get<uint32_t>(body, 12));
-  message.set_request_id(Get<uint64_t>(body, 16));
+  return false;
+}
+
+std::vector<PlatformHandle> ProcessLink::TakeFds(uint32_t count) {
+  std::vector<PlatformHandle> taken;
+  for (uint32_t i = 0; i < count && !read_fds_.empty(); ++i) {
+    taken.push_back(std::move(read_fds_.front()));
+    read_fds_.pop_front();
+  }
+  return taken;
+}
+
+bool ProcessLink::HandlePortClosed(uint32_t port,
+                                   const uint8_t* body,
+                                   size_t size) {
+  if (size < 8) {
+    return false;
+  }
+  std::optional<DisconnectReason> reason;
+  if (Get<uint32_t>(body, 0)) {
+    reason = DisconnectReason{
+        Get<uint32_t>(body, 4),
+        std::string(reinterpret_cast<const char*>(body + 8), size - 8)};
+  }
+  scoped_refptr<Port> closed;
+  {
+    std::lock_guard<std::mutex> guard(ports_lock_);
+    auto it = ports_.find(port);
+    if (it == ports_.end()) {
+      return true;
+    }
+    closed = it->second;
+    ports_.erase(it);
+  }
+  std::lock_guard<std::mutex> guard(closed->drain);
+  if (closed->handle.is_valid()) {
+    closed->handle.core()->SetListener(closed->handle.side(), {});
+    if (reason) {
+      closed->handle.CloseWithReason(reason->code, reason->text);
+    } else {
+      closed->handle.reset();
+    }
+  }
+  return true;
+}
+
+bool ProcessLink::HandleMessage(uint32_t port,
+                                const uint8_t* head,
+                                size_t head_size,
+                                std::vector<uint8_t> payload,
+                                std::vector<PlatformHandle> fds) {
+  if (head_size < kMessageHeaderSize) {
+    return false;
+  }
+  uint32_t payload_size = Get<uint32_t>(head, 24);
+  uint32_t handle_count = Get<uint32_t>(head, 28);
+  if (handle_count > kMaxDescriptors ||
+      head_size != kMessageHeaderSize + kHandleRecordSize * handle_count ||
+      payload.size() != payload_size) {
+    return false;
+  }
+  Message message(Get<uint32_t>(head, 4), Get<uint32_t>(head, 8));
+  message.set_interface_id(Get<uint32_t>(head, 0));
+  message.set_trace_nonce(Get<uint32_t>(head, 12));
+  message.set_request_id(Get<uint64_t>(head, 16));
   std::vector<bool> fd_taken(fds.size(), false);
   for (uint32_t i = 0; i < handle_count; ++i) {
     size_t at = kMessageHeaderSize + kHandleRecordSize * i;
-    uint32_t kind = Get<uint32_t>(body, at);
-    uint32_t slot = Get<uint32_t>(body, at + 4);
+    uint32_t kind = Get<uint32_t>(head, at);
+    uint32_t slot = Get<uint32_t>(head, at + 4);
     AttachedHandle handle;
-    handle.size = Get<uint64_t>(body, at + 8);
+    handle.size = Get<uint64_t>(head, at + 8);
     if (kind == static_cast<uint32_t>(AttachedHandle::Kind::kMessagePipe)) {
       if (slot != kInvalidSlot) {
         // A port of the peer's numbering that is new here.
         bool peer_numbered = (slot % 2 == 1) != inviter_;
         if (!peer_numbered || FindPort(slot)) {
-          return std::nullopt;
+          return false;
         }
         MessagePipe pipe;
-        scoped_refptr<Port> port = AddPort(slot, std::move(pipe.handle1));
-        Listen(slot, port);
+        scoped_refptr<Port> new_port = AddPort(slot, std::move(pipe.handle1));
+        Listen(slot, new_port);
         handle.pipe = std::move(pipe.handle0);
       }
     } else if (kind <=
@@ -448,18 +571,24 @@ std::optional<Message> ProcessLink::DeserializeMessage(
       handle.kind = static_cast<AttachedHandle::Kind>(kind);
       if (slot != kInvalidSlot) {
         if (slot >= fds.size() || fd_taken[slot]) {
-          return std::nullopt;
+          return false;
         }
         fd_taken[slot] = true;
         handle.platform = std::move(fds[slot]);
       }
     } else {
-      return std::nullopt;
+      return false;
     }
     message.handles().push_back(std::move(handle));
   }
-  message.payload().assign(body + records, body + size);
-  return message;
+  message.payload() = std::move(payload);
+  scoped_refptr<Port> target = FindPort(port);
+  if (!target) {
+    // The port closed here already; its handles close with the message.
+    return true;
+  }
+  target->core->Write(target->side, std::move(message));
+  return true;
 }
 
 void ProcessLink::CloseAllPorts() {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "platform/base/memory/ref_counted.h"
+#include "platform/base/task/file_descriptor_watch.h"
 #include "platform/mojo/core/handle.h"
 #include "platform/mojo/core/message.h"
 #include "platform/mojo/core/pipe_core.h"
@@ -21,7 +23,10 @@ namespace core {
 // The two processes' ends of a connection over one socket. Each local end
 // of a bridged pipe is a port: what arrives at it is sent over the socket,
 // what comes from the socket for it is written into it. Thread-safe: ports
-// drain on the writers' threads, a reader thread takes the socket's bytes.
+// drain on the writers' threads. The socket is read by the thread that
+// started the link whenever it waits for work (so a message for a pipe
+// bound there costs no hand-over between threads), and otherwise by a
+// reader thread; one at a time, in order.
 class ProcessLink : public base::RefCountedThreadSafe<ProcessLink> {
  public:
   ProcessLink(PlatformHandle socket, bool inviter);
@@ -75,16 +80,22 @@ class ProcessLink : public base::RefCountedThreadSafe<ProcessLink> {
       std::vector<std::pair<uint32_t, scoped_refptr<Port>>>* new_ports);
 
   void ReadLoop();
+  void OnSocketReadable();
+  // Needs `read_lock_`. Takes what the socket holds now, without waiting,
+  // and delivers every frame completed. False once the link has ended.
+  bool ReadLocked();
+  // Needs `read_lock_`. False: the peer broke the framing.
+  bool ParseLocked();
+  bool EndReadLocked();
+  std::vector<PlatformHandle> TakeFds(uint32_t count);
   // False: the peer broke the framing; the link ends.
-  bool HandleFrame(uint32_t kind,
-                   uint32_t port,
-                   const uint8_t* body,
-                   size_t size,
-                   std::deque<PlatformHandle>* fds,
-                   uint32_t fd_count);
-  std::optional<Message> DeserializeMessage(const uint8_t* body,
-                                            size_t size,
-                                            std::vector<PlatformHandle> fds);
+  bool HandlePortClosed(uint32_t port, const uint8_t* body, size_t size);
+  // `head` is a message body's head; `payload` the rest.
+  bool HandleMessage(uint32_t port,
+                     const uint8_t* head,
+                     size_t head_size,
+                     std::vector<uint8_t> payload,
+                     std::vector<PlatformHandle> fds);
   void CloseAllPorts();
 
   PlatformHandle socket_;
@@ -95,6 +106,28 @@ class ProcessLink : public base::RefCountedThreadSafe<ProcessLink> {
   uint32_t next_port_;
   bool shut_down_ = false;
   std::thread reader_;
+  std::unique_ptr<base::FileDescriptorWatch> watch_;
+
+  // The read side; whoever holds `read_lock_` reads and delivers.
+  std::mutex read_lock_;
+  bool read_ended_ = false;
+  // `read_buffer_` only grows; `filled_` bytes of it hold what was read,
+  // from `start_` on not yet parsed. `wanted_`: room for the next read.
+  std::vector<uint8_t> read_buffer_;
+  size_t filled_ = 0;
+  size_t start_ = 0;
+  size_t wanted_ = 0;
+  std::deque<PlatformHandle> read_fds_;
+  std::vector<uint8_t> control_;
+  // A large message whose payload is read straight into its own buffer.
+  struct LargeMessage {
+    uint32_t port;
+    uint32_t fd_count;
+    std::vector<uint8_t> head;
+    std::vector<uint8_t> payload;
+    size_t filled;
+  };
+  std::optional<LargeMessage> large_;
 };
 
 }  // namespace core

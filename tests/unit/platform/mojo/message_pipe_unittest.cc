@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/base/functional/bind.h"
@@ -384,22 +385,71 @@ TEST_F(IsolatedConnectionTest, LargeMessagesArriveWhole) {
   EXPECT_EQ(TextOf(*Next(inviter_end_)), "after");
 }
 
+TEST_F(IsolatedConnectionTest, BoundRouterGetsEveryMessageInOrderThenClose) {
+  // Small and large messages, one with a file, sent while the bound thread
+  // waits, so that it and the reader thread both read the socket; the close
+  // comes after all of them.
+  std::string big(2 << 20, 'b');
+  big[777777] = 'x';
+  std::vector<std::string> texts = {"first", big, "middle", big + "2", "last"};
+  RecordingEndpoint endpoint(
+      base::MakeRefCounted<Router>(std::move(inviter_end_)));
+  base::RunLoop loop;
+  endpoint.quit = loop.QuitClosure();
+  std::thread sender([&] {
+    for (size_t i = 0; i < texts.size(); ++i) {
+      Message message = TextMessage(texts[i]);
+      if (i == 3) {
+        int file_pipe[2];
+        ASSERT_EQ(pipe(file_pipe), 0);
+        close(file_pipe[1]);
+        message.handles().emplace_back(PlatformHandle(file_pipe[0]));
+      }
+      ASSERT_TRUE(Send(invitee_end_, std::move(message)));
+    }
+    invitee_end_.CloseWithReason(9, "bye");
+  });
+  ASSERT_TRUE(base::test::RunLoopWithTimeout(loop));
+  sender.join();
+  std::vector<std::string> expected = texts;
+  expected.push_back("closed:9:bye");
+  EXPECT_TRUE(endpoint.log == expected) << endpoint.log.size() << " entries";
+}
+
 TEST(IsolatedConnectionBrokenPeerTest, GarbageEndsTheConnection) {
-  int fds[2];
-  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
-  IsolatedConnection connection;
-  ScopedMessagePipeHandle end = connection.Connect(
-      PlatformHandle(fds[0]), IsolatedConnection::Side::kInviter);
-  // A frame that claims a body far over the limit.
-  uint32_t frame[4] = {1, 0, 0xFFFFFFF0u, 0};
-  ASSERT_EQ(write(fds[1], frame, sizeof(frame)),
-            static_cast<ssize_t>(sizeof(frame)));
-  Message unused;
-  EXPECT_FALSE(end.core()->WaitFor(
-      end.side(),
-      [](const Message&) { return core::PipeCore::WaitVerdict::kTake; },
-      &unused));
-  close(fds[1]);
+  // Frame header (kind, port, body size, descriptor count), then the first
+  // words of a message header (payload size at 24, handle count at 28).
+  struct Case {
+    const char* name;
+    std::vector<uint32_t> words;
+  };
+  const Case cases[] = {
+      {"a body far over the limit", {1, 0, 0xFFFFFFF0u, 0}},
+      {"a large message whose payload size disagrees with its frame",
+       {1, 0, 1 << 20, 0, 0, 7, 0, 0, 0, 0, 12, 0}},
+      {"a message whose handle records overrun it",
+       {1, 0, 32, 0, 0, 7, 0, 0, 0, 0, 0, 5}},
+      {"a frame of no known kind", {9, 0, 0, 0}},
+      {"a large message without the descriptors it claims",
+       {1, 0, 1 << 20, 2, 0, 7, 0, 0, 0, 0, (1 << 20) - 32, 0}},
+  };
+  for (const Case& test_case : cases) {
+    SCOPED_TRACE(test_case.name);
+    int fds[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
+    IsolatedConnection connection;
+    ScopedMessagePipeHandle end = connection.Connect(
+        PlatformHandle(fds[0]), IsolatedConnection::Side::kInviter);
+    size_t size = test_case.words.size() * sizeof(uint32_t);
+    ASSERT_EQ(write(fds[1], test_case.words.data(), size),
+              static_cast<ssize_t>(size));
+    Message unused;
+    EXPECT_FALSE(end.core()->WaitFor(
+        end.side(),
+        [](const Message&) { return core::PipeCore::WaitVerdict::kTake; },
+        &unused));
+    close(fds[1]);
+  }
 }
 
 }  // namespace
