@@ -79,7 +79,9 @@ std::string Prefix(const LogState& state,
   prefix += SeverityName(severity);
   prefix += ":";
   prefix += base_name ? base_name + 1 : file;
-  prefix += "(" + std::to_string(line) + ")] ";
+  prefix += '(';
+  prefix += std::to_string(line);
+  prefix += ")] ";
   return prefix;
 }
 

@@ -174,6 +174,7 @@ class Validator {
   ValidationResult result_;
 };
 
+#if defined(VIREO_TESTING)
 std::mutex& JournalLock() {
   static base::NoDestructor<std::mutex> lock;
   return *lock;
@@ -184,6 +185,7 @@ std::vector<internal::ValidationErrorRecord>& Journal() {
       journal;
   return *journal;
 }
+#endif
 
 }  // namespace
 

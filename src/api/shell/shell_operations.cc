@@ -37,9 +37,10 @@ std::string OpenPathTask(const base::FilePath& path) {
 std::string OpenExternalTask(const std::string& url,
                              const OpenExternalOptions& options) {
   base::ScopedAllowBlocking may_block;
-  const std::u16string file =
-      u"\"" + base::UTF8ToUTF16(base::EscapeExternalHandlerValue(url)) +
-      static_cast<char16_t>(34);
+  // One quoted name: the shell never splits the escaped URL.
+  std::u16string file = u"\"";
+  file += base::UTF8ToUTF16(base::EscapeExternalHandlerValue(url));
+  file += u'"';
   const std::u16string directory = options.working_directory.AsUTF16Unsafe();
   SHELLEXECUTEINFOW info = {};
   info.cbSize = sizeof(info);
