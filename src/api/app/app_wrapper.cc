@@ -415,9 +415,12 @@ v8::Local<v8::Object> ProcessMetricsToV8(v8::Isolate* isolate,
   return metrics;
 }
 
-// Opens `pid` for the record to duplicate; the current process for 0.
+// Opens `pid` for the record to duplicate; null for 0, a process not known.
 HANDLE OpenForRecord(pid_t pid) {
-  if (pid == 0 || static_cast<DWORD>(pid) == GetCurrentProcessId()) {
+  if (pid == 0) {
+    return nullptr;
+  }
+  if (static_cast<DWORD>(pid) == GetCurrentProcessId()) {
     return GetCurrentProcess();
   }
   return OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, pid);
@@ -438,7 +441,8 @@ AppWrapper::AppWrapper() {
     client->set_delegate(this);
   }
   AppLifecycle::Get()->AddObserver(this);
-  TrackProcess(content::PROCESS_TYPE_BROWSER, kBrowserProcessKey, 0, {}, {});
+  TrackProcess(content::PROCESS_TYPE_BROWSER, kBrowserProcessKey,
+               static_cast<pid_t>(GetCurrentProcessId()), {}, {});
 }
 
 AppWrapper::~AppWrapper() {

@@ -67,9 +67,9 @@ class AppWrapper : public AppBrowserClientDelegate,
   gin::ObjectTemplateBuilder MakeTemplateBuilder(v8::Isolate* isolate) override;
   const char* GetTypeName() override;
 
-  // Records the process `pid` (the current process for 0) under `child_id`,
-  // replacing any record stored under that id. A process that cannot be
-  // opened still gets a record, whose figures read as zero.
+  // Records the process `pid` under `child_id`, replacing any record stored
+  // under that id. A process that cannot be opened (or 0, not known) still
+  // gets a record, whose figures read as zero.
   void TrackProcess(int32_t kind,
                     int child_id,
                     pid_t pid,

@@ -60,6 +60,12 @@ function afterReady() {
   controls.notifyChildProcess('launched', 9, 3, 0, 'gpu', 'GPU Process', 0, 0);
   controls.notifyChildProcess('launched', 6, 7, 0, 'storage', 'Storage', 0, 0);
   check('tracked', controls.trackedProcessIds().join() === '-1,3,7');
+  // A child whose process is not known is measured as nothing, never as
+  // the browser itself.
+  const storage = app.getAppMetrics().find((m) => m.serviceName === 'storage');
+  const browser = app.getAppMetrics().find((m) => m.type === 'Browser');
+  check('unknown-pid', storage && storage.pid === 0 &&
+    browser && browser.pid === process.pid);
   controls.notifyChildProcess('crashed', 6, 7, 0, 'network', '', 3, 139);
   controls.notifyChildProcess('killed', 9, 3, 0, 'gpu', 'GPU Process', 2, 9);
   controls.notifyChildProcess('disconnected', 6, 42, 0, 'none', '', 0, 0);

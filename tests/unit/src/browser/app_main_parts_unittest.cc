@@ -69,7 +69,7 @@ TEST_F(BrowserProcessTest, ApplicationObjectEntriesAndChildProcessEvents) {
   EXPECT_FALSE(result.timed_out);
   EXPECT_EQ(result.exit_code, 0) << result.err;
   EXPECT_EQ(result.out.find("FAILED"), std::string::npos) << result.out;
-  EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 20)
+  EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 21)
       << result.out;
 }
 
