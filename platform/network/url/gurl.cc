@@ -2,15 +2,9 @@
 
 #include <cctype>
 
-namespace {
+#include "platform/base/strings/string_util.h"
 
-std::string ToLower(std::string_view text) {
-  std::string result(text);
-  for (char& c : result) {
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  }
-  return result;
-}
+namespace {
 
 bool IsSchemeChar(char c, bool first) {
   if (std::isalpha(static_cast<unsigned char>(c))) {
@@ -32,7 +26,7 @@ GURL::GURL(std::string_view spec) : spec_(spec) {
       return;
     }
   }
-  scheme_ = ToLower(spec.substr(0, colon));
+  scheme_ = base::ToLowerASCII(spec.substr(0, colon));
   std::string_view rest = spec.substr(colon + 1);
   valid_ = true;
   if (!rest.starts_with("//")) {
@@ -58,5 +52,5 @@ GURL::GURL(std::string_view spec) : spec_(spec) {
     port_ = std::string(authority.substr(port_colon + 1));
     authority = authority.substr(0, port_colon);
   }
-  host_ = ToLower(authority);
+  host_ = base::ToLowerASCII(authority);
 }

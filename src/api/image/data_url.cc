@@ -2,7 +2,6 @@
 
 #include <openssl/evp.h>
 
-#include <algorithm>
 #include <cctype>
 
 #include "platform/base/strings/string_util.h"
@@ -91,9 +90,7 @@ bool ParseDataUrl(std::string_view url,
         params.size() >= 7 && base::EqualsCaseInsensitiveASCII(
                                   params.substr(params.size() - 7), ";base64");
   }
-  std::string lowered(type);
-  std::transform(lowered.begin(), lowered.end(), lowered.begin(),
-                 [](unsigned char c) { return std::tolower(c); });
+  const std::string lowered = base::ToLowerASCII(type);
   std::string decoded;
   if (base64) {
     if (!DecodeBase64(PercentDecode(body), &decoded)) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/strings/string_util.h"
+
 namespace content {
 namespace {
 
@@ -111,9 +113,7 @@ bool ParseFunction(std::string_view text, uint32_t* color) {
   if (open == std::string_view::npos || text.back() != ')') {
     return false;
   }
-  std::string name(Trim(text.substr(0, open)));
-  std::transform(name.begin(), name.end(), name.begin(),
-                 [](unsigned char c) { return std::tolower(c); });
+  const std::string name = base::ToLowerASCII(Trim(text.substr(0, open)));
   std::vector<std::string_view> parts;
   std::string_view args = text.substr(open + 1, text.size() - open - 2);
   for (size_t start = 0;;) {
