@@ -689,27 +689,17 @@ void AppWrapper::EmitChildProcessGone(
     const std::u16string& display_name) {
   v8::Isolate* isolate = GetMainIsolate();
   v8::HandleScope handle_scope(isolate);
-  v8::Local<v8::Context> context = isolate->GetCurrentContext();
-  v8::Local<v8::Object> details = v8::Object::New(isolate);
-  auto set = [&](const char* key, v8::Local<v8::Value> value) {
-    return details
-        ->CreateDataProperty(context, gin::StringToV8(isolate, key), value)
-        .FromMaybe(false);
-  };
-  bool complete =
-      set(app_names::kGoneType,
-          gin::StringToV8(isolate,
-                          content::GetProcessTypeNameInEnglish(kind))) &&
-      set(app_names::kGoneReason,
-          ConvertTerminationStatusToV8(isolate, info.status)) &&
-      set(app_names::kGoneExitCode,
-          v8::Integer::New(isolate, info.exit_code)) &&
-      set(app_names::kGoneServiceName,
-          gin::StringToV8(isolate, service_name)) &&
-      (display_name.empty() ||
-       set(app_names::kGoneName, ConvertWideStringToV8(isolate, display_name)));
+  ScriptDictionary details = ScriptDictionary::CreateEmpty(isolate);
+  const bool complete =
+      details.Set(app_names::kGoneType,
+                  content::GetProcessTypeNameInEnglish(kind)) &&
+      details.SetValue(app_names::kGoneReason,
+                       ConvertTerminationStatusToV8(isolate, info.status)) &&
+      details.Set(app_names::kGoneExitCode, info.exit_code) &&
+      details.Set(app_names::kGoneServiceName, service_name) &&
+      (display_name.empty() || details.Set(app_names::kGoneName, display_name));
   if (complete) {
-    Emit(app_names::kChildProcessGoneEvent, details);
+    Emit(app_names::kChildProcessGoneEvent, details.GetHandle());
   }
 }
 
