@@ -25,13 +25,13 @@
 #include "platform/crashpad/crash_key.h"
 #include "platform/ui/native_theme/native_theme.h"
 #include "platform/win/app_user_model_id.h"
-#include "src/app/process_logging.h"
 #include "src/browser/app_browser_client_delegate.h"
 #include "src/browser/app_main_parts.h"
 #include "src/browser/browser_names.h"
-#include "src/browser/build_flags.h"
 #include "src/browser/font_family_defaults.h"
 #include "src/browser/user_agent.h"
+#include "src/common/build_flags.h"
+#include "src/common/process_logging.h"
 
 namespace vireo {
 

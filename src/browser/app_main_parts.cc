@@ -23,7 +23,7 @@
 #include "platform/ui/base/icon_manager.h"
 #include "platform/ui/base/l10n/l10n_util.h"
 #include "src/app/app_main_delegate.h"
-#include "src/app/process_logging.h"
+#include "src/app/runtime_modules.h"
 #include "src/bridge/isolate_host.h"
 #include "src/browser/app_browser_client.h"
 #include "src/browser/app_browser_context.h"
@@ -32,6 +32,7 @@
 #include "src/browser/app_media_capture_dispatcher.h"
 #include "src/browser/app_web_ui_controller_factory.h"
 #include "src/browser/feature_list_setup.h"
+#include "src/common/process_logging.h"
 #include "src/extensions/app_extensions_browser_client.h"
 #include "src/extensions/app_extensions_client.h"
 
@@ -39,6 +40,12 @@ namespace vireo {
 namespace {
 
 AppMainParts* g_main_parts = nullptr;
+
+// The Node host's loop stops early once the application's shutdown begins.
+bool AppShutdownBegun() {
+  const AppLifecycle* lifecycle = AppLifecycle::Get();
+  return lifecycle && lifecycle->shutdown_begun();
+}
 
 }  // namespace
 
@@ -49,6 +56,8 @@ AppMainParts::AppMainParts()
       lifecycle_(std::make_unique<AppLifecycle>()) {
   CHECK(!g_main_parts);
   g_main_parts = this;
+  NodeRuntimeHost::SetModuleRegistration(&RegisterRuntimeModules);
+  node_host_->SetShutdownQuery(&AppShutdownBegun);
 }
 
 AppMainParts::~AppMainParts() {

@@ -29,9 +29,9 @@
 #include "src/api/app/app_identity.h"
 #include "src/api/app/app_wrapper.h"
 #include "src/api/app/modules/auto_updater_module.h"
-#include "src/api/app/modules/blob_pipe_holder.h"
-#include "src/app/app_crash_reporter_client.h"
+#include "src/bridge/blob_pipe_holder.h"
 #include "src/bridge/module_binding.h"
+#include "src/common/app_crash_reporter_client.h"
 #include "src/window/host_window.h"
 #include "src/window/window_registry.h"
 
