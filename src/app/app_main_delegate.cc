@@ -25,6 +25,7 @@
 #include "src/app/snapshot_integrity_check.h"
 #include "src/bridge/process_type_flags.h"
 #include "src/browser/app_browser_client.h"
+#include "src/browser/app_main_parts.h"
 #include "src/browser/feature_list_setup.h"
 #include "src/common/app_crash_reporter_client.h"
 #include "src/common/app_path_provider.h"
@@ -177,6 +178,10 @@ content::ContentClient* AppMainDelegate::CreateContentClient() {
 
 content::ContentBrowserClient* AppMainDelegate::CreateContentBrowserClient() {
   browser_client_ = std::make_unique<AppBrowserClient>();
+  browser_client_->SetMainPartsFactory(
+      []() -> std::unique_ptr<content::BrowserMainParts> {
+        return std::make_unique<AppMainParts>();
+      });
   return browser_client_.get();
 }
 

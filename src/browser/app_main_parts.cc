@@ -56,6 +56,7 @@ AppMainParts::AppMainParts()
       lifecycle_(std::make_unique<AppLifecycle>()) {
   CHECK(!g_main_parts);
   g_main_parts = this;
+  Publish(this);
   NodeRuntimeHost::SetModuleRegistration(&RegisterRuntimeModules);
   node_host_->SetShutdownQuery(&AppShutdownBegun);
 }
@@ -79,6 +80,7 @@ AppMainParts::~AppMainParts() {
   node_host_.reset();
   browser_process_.reset();
   g_main_parts = nullptr;
+  Publish(nullptr);
 }
 
 // static

@@ -6,6 +6,7 @@
 
 #include "platform/content/public/browser/browser_main_parts.h"
 #include "src/bridge/node_runtime_host.h"
+#include "src/browser/browser_main_state.h"
 #include "src/browser/process_bindings.h"
 
 namespace base {
@@ -38,7 +39,7 @@ class IsolateHost;
 // before the engine's threads exist, joins the libuv loop to the main loop,
 // marks the application ready, and stops Node.js at the end. It owns the
 // browser process's process-wide objects. Lives on the UI thread.
-class AppMainParts : public content::BrowserMainParts {
+class AppMainParts : public content::BrowserMainParts, public BrowserMainState {
  public:
   AppMainParts();
   AppMainParts(const AppMainParts&) = delete;
@@ -49,7 +50,7 @@ class AppMainParts : public content::BrowserMainParts {
   static AppMainParts* Get();
 
   // The exit code when one is set, else 0.
-  int StoredExitCode() const;
+  int StoredExitCode() const override;
   // Stores `code` as the main loop's result, once the main loop is about to
   // run; false (and nothing stored) before that.
   bool SetExitCode(int code);
@@ -57,7 +58,7 @@ class AppMainParts : public content::BrowserMainParts {
   // The shell-icon manager, made on first use. It goes before Node.js
   // stops, so no icon load completes into a stopped environment; a call
   // after that makes a new one.
-  ui::IconManager* EnsureIconManager();
+  ui::IconManager* EnsureIconManager() override;
 
   // content::BrowserMainParts:
   int PreEarlyInitialization() override;

@@ -51,7 +51,7 @@
 #include "src/browser/app_browser_client.h"
 #include "src/browser/app_browser_process.h"
 #include "src/browser/app_lifecycle.h"
-#include "src/browser/app_main_parts.h"
+#include "src/browser/browser_main_state.h"
 #include "src/common/app_path_provider.h"
 #include "src/common/app_switches.h"
 #include "src/common/packaged_build.h"
@@ -581,7 +581,7 @@ v8::Local<v8::Promise> AppWrapper::GetFileIcon(const base::FilePath& path,
   PendingPromise promise(args->isolate());
   v8::Local<v8::Promise> result = promise.PromiseObject();
   const ui::IconManager::IconSize size = FileIconSizeFromOptions(args);
-  AppMainParts* main_parts = AppMainParts::Get();
+  BrowserMainState* main_parts = BrowserMainState::Get();
   if (!main_parts) {
     std::ignore = promise.RejectWithErrorText(app_names::kFileIconError);
     return result;
@@ -721,7 +721,7 @@ void AppWrapper::LastWindowClosed() {
 }
 
 void AppWrapper::QuitStarted() {
-  AppMainParts* parts = AppMainParts::Get();
+  BrowserMainState* parts = BrowserMainState::Get();
   Emit(app_names::kQuitEvent, parts ? parts->StoredExitCode() : 0);
   ReleaseSingleInstanceLock();
 }
