@@ -35,6 +35,8 @@
 #include "src/common/process_logging.h"
 #include "src/extensions/app_extensions_browser_client.h"
 #include "src/extensions/app_extensions_client.h"
+#include "src/win/taskbar_button_host.h"
+#include "src/window/lifecycle_window_list.h"
 
 namespace vireo {
 namespace {
@@ -53,7 +55,9 @@ AppMainParts::AppMainParts()
     : browser_process_(std::make_unique<AppBrowserProcess>()),
       node_host_(NodeRuntimeHost::Create(NodeRuntimeKind::kBrowser)),
       process_bindings_(std::make_unique<ProcessBindings>(node_host_->loop())),
-      lifecycle_(std::make_unique<AppLifecycle>()) {
+      lifecycle_(std::make_unique<AppLifecycle>()),
+      taskbar_host_(std::make_unique<TaskbarButtonHost>()),
+      window_list_(std::make_unique<LifecycleWindowList>(lifecycle_.get())) {
   CHECK(!g_main_parts);
   g_main_parts = this;
   Publish(this);
@@ -74,6 +78,8 @@ AppMainParts::~AppMainParts() {
     extensions_client_.reset();
   }
   field_trial_list_.reset();
+  window_list_.reset();
+  taskbar_host_.reset();
   lifecycle_.reset();
   isolate_host_.reset();
   process_bindings_.reset();

@@ -32,6 +32,8 @@ class AppExtensionsBrowserClient;
 class AppExtensionsClient;
 class AppLifecycle;
 class IsolateHost;
+class LifecycleWindowList;
+class TaskbarButtonHost;
 
 // The runtime's browser main parts, one per browser process, created by the
 // browser client and destroyed by the engine after its last stage. Through
@@ -88,6 +90,10 @@ class AppMainParts : public content::BrowserMainParts, public BrowserMainState {
   std::unique_ptr<IsolateHost> isolate_host_;
   SharedNodeEnvironment environment_;
   std::unique_ptr<AppLifecycle> lifecycle_;
+  // The window layer and the taskbar buttons, made after the lifecycle and
+  // gone before it.
+  std::unique_ptr<TaskbarButtonHost> taskbar_host_;
+  std::unique_ptr<LifecycleWindowList> window_list_;
   std::unique_ptr<base::FieldTrialList> field_trial_list_;
   std::unique_ptr<AppExtensionsClient> extensions_client_;
   std::unique_ptr<AppExtensionsBrowserClient> extensions_browser_client_;
