@@ -14,7 +14,7 @@ endif
 
 FORMAT_FILES = $(shell git ls-files '*.cc' '*.h' 2>/dev/null)
 
-.PHONY: setup configure build run test format-check format bench fuzz clean
+.PHONY: setup configure build run test format-check floor-check format bench fuzz clean
 
 setup:
 	@scripts/setup
@@ -31,10 +31,13 @@ run: build
 format-check: setup
 	@clang-format --dry-run --Werror $(FORMAT_FILES)
 
+floor-check:
+	@scripts/check-floors
+
 format:
 	@clang-format -i $(FORMAT_FILES)
 
-test: format-check build
+test: format-check floor-check build
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 bench: build
