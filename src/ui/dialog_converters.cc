@@ -9,14 +9,14 @@
 #include "platform/gin/converter.h"
 #include "src/api/image/native_image_converters.h"
 #include "src/bridge/converters/basic_converters.h"
-#include "src/bridge/converters/converter_names.h"
 #include "src/bridge/wrapped_object_base.h"
+#include "src/ui/dialog_converter_names.h"
 #include "src/window/window_wrapper.h"
 
 namespace vireo {
 namespace {
 
-namespace names = converter_names;
+namespace names = dialog_converter_names;
 
 // Typed reads through this module's own converters.
 bool ReadFilterList(const ScriptDictionary& dictionary,

@@ -5,14 +5,14 @@
 
 #include <string>
 
+#include "src/api/app/login_item_converter_names.h"
 #include "src/bridge/converters/basic_converters.h"
-#include "src/bridge/converters/converter_names.h"
 #include "src/bridge/script_dictionary.h"
 
 namespace vireo {
 namespace {
 
-namespace names = converter_names;
+namespace names = login_item_converter_names;
 
 bool ReadWideList(const ScriptDictionary& dictionary,
                   std::string_view key,

@@ -111,58 +111,6 @@ static_assert(Length(kUnknownKeyNameWarning) == 27);
 inline constexpr char kData[] = "data";
 inline constexpr char kIssuerCert[] = "issuerCert";
 
-// Dialog options.
-inline constexpr char kWindow[] = "window";
-inline constexpr char kTitle[] = "title";
-inline constexpr char kMessage[] = "message";
-inline constexpr char kButtonLabel[] = "buttonLabel";
-inline constexpr char kNameFieldLabel[] = "nameFieldLabel";
-inline constexpr char kDefaultPath[] = "defaultPath";
-inline constexpr char kFilters[] = "filters";
-inline constexpr char kProperties[] = "properties";
-inline constexpr char kShowsTagField[] = "showsTagField";
-inline constexpr char kSecurityScopedBookmarks[] = "securityScopedBookmarks";
-inline constexpr char kName[] = "name";
-inline constexpr char kExtensions[] = "extensions";
-inline constexpr char kMessageBoxType[] = "messageBoxType";
-inline constexpr char kButtons[] = "buttons";
-inline constexpr char kDefaultId[] = "defaultId";
-inline constexpr char kCancelId[] = "cancelId";
-inline constexpr char kNoLink[] = "noLink";
-inline constexpr char kDetail[] = "detail";
-inline constexpr char kCheckboxLabel[] = "checkboxLabel";
-inline constexpr char kCheckboxChecked[] = "checkboxChecked";
-inline constexpr char kIcon[] = "icon";
-inline constexpr char kTextWidth[] = "textWidth";
-static_assert(Length(kWindow) == 6 && Length(kTitle) == 5 &&
-              Length(kMessage) == 7 && Length(kSecurityScopedBookmarks) == 23 &&
-              Length(kExtensions) == 10);
-static_assert(Length(kMessageBoxType) == 14 && Length(kButtons) == 7 &&
-              Length(kDefaultId) == 9 && Length(kCancelId) == 8 &&
-              Length(kNoLink) == 6 && Length(kDetail) == 6 &&
-              Length(kCheckboxLabel) == 13 && Length(kCheckboxChecked) == 15 &&
-              Length(kTextWidth) == 9);
-
-// Start-at-login settings.
-inline constexpr char kOpenAtLogin[] = "openAtLogin";
-inline constexpr char kOpenAsHidden[] = "openAsHidden";
-inline constexpr char kPath[] = "path";
-inline constexpr char kArgs[] = "args";
-inline constexpr char kEnabled[] = "enabled";
-inline constexpr char kLaunchItems[] = "launchItems";
-inline constexpr char kExecutableWillLaunchAtLogin[] =
-    "executableWillLaunchAtLogin";
-inline constexpr char kRestoreState[] = "restoreState";
-inline constexpr char kWasOpenedAtLogin[] = "wasOpenedAtLogin";
-inline constexpr char kWasOpenedAsHidden[] = "wasOpenedAsHidden";
-inline constexpr char kScope[] = "scope";
-static_assert(Length(kOpenAtLogin) == 11 && Length(kOpenAsHidden) == 12 &&
-              Length(kName) == 4 && Length(kEnabled) == 7);
-static_assert(Length(kLaunchItems) == 11 &&
-              Length(kExecutableWillLaunchAtLogin) == 27 &&
-              Length(kRestoreState) == 12 && Length(kWasOpenedAtLogin) == 16 &&
-              Length(kWasOpenedAsHidden) == 17 && Length(kScope) == 5);
-
 // Input-event types -1 to 41, indexed by type + 1; the same names serve
 // both directions.
 inline constexpr std::string_view kInputEventTypeNames[] = {
