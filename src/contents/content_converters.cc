@@ -10,18 +10,18 @@
 #include "platform/gin/converter.h"
 #include "platform/gin/per_isolate_data.h"
 #include "src/bridge/converters/basic_converters.h"
-#include "src/bridge/converters/converter_names.h"
 #include "src/bridge/converters/name_lookup.h"
 #include "src/bridge/ipc_value_envelope.h"
 #include "src/bridge/node_helpers.h"
 #include "src/bridge/wrapped_object_base.h"
+#include "src/contents/content_converter_names.h"
 #include "src/contents/frame_wrapper.h"
 #include "src/contents/web_contents_wrapper.h"
 
 namespace vireo {
 namespace {
 
-namespace names = converter_names;
+namespace names = content_converter_names;
 using network::mojom::ReferrerPolicy;
 
 // Keys the per-isolate template of frame routing references.

@@ -10,16 +10,16 @@
 #include "platform/gin/converter.h"
 #include "platform/ui/base/clipboard/clipboard.h"
 #include "src/bridge/converters/basic_converters.h"
-#include "src/bridge/converters/converter_names.h"
 #include "src/bridge/converters/geometry_converters.h"
 #include "src/bridge/converters/name_lookup.h"
+#include "src/contents/content_converter_names.h"
 #include "src/contents/content_converters.h"
 #include "src/contents/frame_wrapper.h"
 
 namespace vireo {
 namespace {
 
-namespace names = converter_names;
+namespace names = content_converter_names;
 
 struct FlagKey {
   int32_t bit;

@@ -13,15 +13,15 @@
 #include "platform/base/functional/bind.h"
 #include "platform/base/task/sequenced_task_runner.h"
 #include "platform/gin/converter.h"
-#include "src/bridge/converters/converter_names.h"
 #include "src/bridge/converters/geometry_converters.h"
 #include "src/bridge/converters/value_converters.h"
 #include "src/bridge/node_helpers.h"
+#include "src/contents/content_converter_names.h"
 
 namespace vireo {
 namespace {
 
-namespace names = converter_names;
+namespace names = content_converter_names;
 
 std::atomic<bool> g_texture_warning_sent{false};
 
