@@ -34,8 +34,7 @@ class AppLifecycle {
   AppLifecycle& operator=(const AppLifecycle&) = delete;
   ~AppLifecycle();
 
-  // The process's instance; null while none exists. Inline, so that the
-  // script bridge reads it without linking the browser layer.
+  // The process's instance; null while none exists.
   static AppLifecycle* Get() { return instance_; }
 
   // `observer` must stay alive until removed; removing an absent one does

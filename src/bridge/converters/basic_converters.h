@@ -20,8 +20,8 @@
 #include "platform/gin/converter.h"
 #include "src/bridge/script_dictionary.h"
 
-// Converters between script values and native values that the browser
-// process's modules share. Each runs on the thread of the isolate it is
+// Converters between script values and native values that the runtime's
+// modules share. Each runs on the thread of the isolate it is
 // given and keeps no state between calls. The script-to-native ones return
 // false for a value of the wrong shape and then leave their output as it
 // was; the list ones replace the output only when every element converted.
