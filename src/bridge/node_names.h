@@ -107,6 +107,9 @@ inline constexpr char kFatalErrorMessageKey[] = "vireo-v8-fatal-error-text";
 static_assert(std::string_view(kFatalErrorMessageKey).size() == 25);
 inline constexpr char kFatalErrorLocationKey[] = "vireo-v8-fatal-error-where";
 static_assert(std::string_view(kFatalErrorLocationKey).size() == 26);
+// What the console shows of either before the process stops, as in
+// script-runtime mode.
+inline constexpr char kFatalErrorConsolePrefix[] = "FATAL ERROR: ";
 inline constexpr char kOutOfMemoryLog[] = "V8 out of memory ";
 static_assert(std::string_view(kOutOfMemoryLog).size() == 17);
 inline constexpr char kOutOfMemoryHeapKind[] = "in the JavaScript heap";

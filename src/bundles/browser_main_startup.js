@@ -4,14 +4,6 @@
 // application's main script.
 'use strict';
 
-const {
-  prepareMainThreadExecution,
-  markBootstrapComplete,
-} = require('internal/process/pre_execution');
-// With a start callback Node prepares no main script itself.
-prepareMainThreadExecution(false);
-markBootstrapComplete();
-
 const EventEmitter = require('events');
 const fs = require('fs');
 const path = require('path');
