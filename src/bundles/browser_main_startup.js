@@ -3,6 +3,8 @@
 // makes the runtime's modules reachable as require('vireo') and loads the
 // application's main script.
 'use strict';
+// Node's start of an embedded environment has prepared the process (its
+// warning and signal handling among it) before this runs.
 
 const EventEmitter = require('events');
 const fs = require('fs');
@@ -623,6 +625,37 @@ function installArchiveSupport() {
 }
 
 installArchiveSupport();
+
+// Standard output and error that are pipes write synchronously, as
+// terminals and files do, so that what the application wrote reaches them
+// on every road out of the process.
+function writePipedOutputSynchronously() {
+  for (const name of ['stdout', 'stderr']) {
+    const descriptor = Object.getOwnPropertyDescriptor(process, name);
+    if (descriptor === undefined || typeof descriptor.get !== 'function' ||
+        !descriptor.configurable) {
+      continue;
+    }
+    let checked = false;
+    Object.defineProperty(process, name, {
+      ...descriptor,
+      get() {
+        const stream = Reflect.apply(descriptor.get, this, []);
+        if (!checked) {
+          checked = true;
+          const handle = stream._handle;
+          if (stream._type === 'pipe' && handle &&
+              typeof handle.setBlocking === 'function') {
+            handle.setBlocking(true);
+          }
+        }
+        return stream;
+      },
+    });
+  }
+}
+
+writePipedOutputSynchronously();
 
 // Every emitting class of the runtime inherits this prototype.
 process._linkedBinding('event_emitter')
