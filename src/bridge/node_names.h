@@ -65,6 +65,10 @@ static_assert(std::string_view(kAppSearchPathsPrivateName).size() == 14);
 inline constexpr char kAppArchiveRequiredPrivateName[] =
     "vireo:appArchiveIsRequired";
 static_assert(std::string_view(kAppArchiveRequiredPrivateName).size() == 26);
+// The script-runtime mode's variable, which `child_process.fork()` gives
+// its children; absent when the build has no such mode.
+inline constexpr char kForkedModeVariablePrivateName[] =
+    "vireo:forkedModeVariable";
 
 // `process.argv[1]`: prefix, process type name, suffix.
 inline constexpr char kBootstrapArgumentPrefix[] = "vireo/bootstrap/";

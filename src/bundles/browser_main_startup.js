@@ -657,6 +657,36 @@ function writePipedOutputSynchronously() {
 
 writePipedOutputSynchronously();
 
+// fork() starts Node helpers: unless the caller's environment has the
+// script-runtime mode's variable itself (with any value, or undefined to
+// leave it out), the child gets it and runs as plain Node.js rather than as
+// a second application. Spawning the executable keeps its own meaning.
+function forkNodeHelpers() {
+  const { getHiddenValue } = process._linkedBinding('script_utilities');
+  const variable = getHiddenValue(globalThis, 'vireo:forkedModeVariable');
+  if (typeof variable !== 'string') {
+    return;
+  }
+  const childProcess = require('child_process');
+  const originalFork = childProcess.fork;
+  childProcess.fork = function fork(modulePath, args, options) {
+    if (args !== null && typeof args === 'object' && !Array.isArray(args)) {
+      options = args;
+      args = [];
+    }
+    options ??= {};
+    const env = typeof options === 'object' ? options.env ?? process.env :
+      null;
+    if (env !== null && typeof env === 'object' &&
+        !Object.prototype.hasOwnProperty.call(env, variable)) {
+      options = { ...options, env: { ...env, [variable]: '1' } };
+    }
+    return Reflect.apply(originalFork, this, [modulePath, args, options]);
+  };
+}
+
+forkNodeHelpers();
+
 // Every emitting class of the runtime inherits this prototype.
 process._linkedBinding('event_emitter')
     .setEventEmitterPrototype(EventEmitter.prototype);
