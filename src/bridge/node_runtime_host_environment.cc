@@ -159,13 +159,14 @@ void SetForkedModeVariable(v8::Local<v8::Context> context) {
     return;
   }
   v8::Isolate* isolate = context->GetIsolate();
-  CHECK(context->Global()
-            ->SetPrivate(context,
-                         v8::Private::ForApi(
-                             isolate, NewString(isolate,
-                                                kForkedModeVariablePrivateName)),
-                         NewString(isolate, kNodeModeVariable))
-            .FromMaybe(false));
+  CHECK(
+      context->Global()
+          ->SetPrivate(
+              context,
+              v8::Private::ForApi(
+                  isolate, NewString(isolate, kForkedModeVariablePrivateName)),
+              NewString(isolate, kNodeModeVariable))
+          .FromMaybe(false));
 }
 
 // The runtime's paths and versions on `process`, read-only.

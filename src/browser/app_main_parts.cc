@@ -277,20 +277,20 @@ int AppMainParts::QuitExitCode() {
   return code.As<v8::Int32>()->Value();
 }
 
-bool AppMainParts::OnQuitSignal(int signal_number) {
-  // A process that is ending already lets a further signal end it at once.
-  if (process_exited_ || !environment_) {
-    return true;
-  }
+void AppMainParts::OnQuitSignal(int signal_number) {
   const char* name = QuitSignalWatcher::SignalName(signal_number);
-  if (name && ScriptListensTo(name)) {
-    return false;
+  if (environment_ && !process_exited_ && name && ScriptListensTo(name)) {
+    return;
+  }
+  quit_signal_watcher_->StopListening();
+  // A process that is ending already is ended at once by the next signal.
+  if (process_exited_ || !environment_) {
+    return;
   }
   // As a shell reports a process that a signal ended.
   constexpr int kSignalExitCodeBase = 128;
   quit_signal_exit_code_ = kSignalExitCodeBase + signal_number;
   lifecycle_->RequestQuit();
-  return true;
 }
 
 bool AppMainParts::ScriptListensTo(const char* event_name) {

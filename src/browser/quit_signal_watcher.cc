@@ -59,14 +59,14 @@ QuitSignalWatcher::~QuitSignalWatcher() {
 
 // static
 void QuitSignalWatcher::OnSignal(uv_signal_t* handle, int signal_number) {
-  auto* watcher = static_cast<QuitSignalWatcher*>(handle->data);
-  if (!watcher || !watcher->on_signal_.Run(signal_number)) {
-    return;
+  // Closed handles keep no watcher.
+  if (auto* watcher = static_cast<QuitSignalWatcher*>(handle->data)) {
+    watcher->on_signal_.Run(signal_number);
   }
-  watcher->StopListening();
 }
 
 void QuitSignalWatcher::StopListening() {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
   for (uv_signal_t*& handle : handles_) {
     if (!handle) {
       continue;

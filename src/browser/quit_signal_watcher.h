@@ -12,16 +12,15 @@ namespace vireo {
 
 // Hears the signals that ask a process to end (SIGINT, SIGTERM, SIGHUP) on
 // a libuv loop, so that the first one can take the application's quit road
-// instead of ending the process at once. Once a signal has been taken, the
-// watcher lets go of all three: a later one gets its default action again
-// and ends the process at once, unless a script listens to it. The handles
-// keep no loop alive. Owned by the browser main parts; lives on the UI
+// instead of ending the process at once. Once its owner has taken a signal,
+// it stops listening to all three: a later one gets its default action
+// again and ends the process at once, unless a script listens to it. The
+// handles keep no loop alive. Owned by the browser main parts; lives on the UI
 // thread, whose loop turns run its callback.
 class QuitSignalWatcher {
  public:
-  // Answers whether the signal is taken; when it is not (a script handles
-  // it itself), the watcher goes on listening.
-  using SignalCallback = base::RepeatingCallback<bool(int signal_number)>;
+  // Runs for each signal heard while listening; it may stop the listening.
+  using SignalCallback = base::RepeatingCallback<void(int signal_number)>;
 
   // The signal's name as scripts know it ("SIGTERM"); null for any other.
   static const char* SignalName(int signal_number);
@@ -32,11 +31,13 @@ class QuitSignalWatcher {
   QuitSignalWatcher& operator=(const QuitSignalWatcher&) = delete;
   ~QuitSignalWatcher();
 
+  // Closes the handles; signals without another listener in the process
+  // get their default action back at once. Once only; later calls do
+  // nothing.
+  void StopListening();
+
  private:
   static void OnSignal(uv_signal_t* handle, int signal_number);
-  // Closes the handles; signals without another listener in the process
-  // get their default action back.
-  void StopListening();
 
   THREAD_CHECKER(thread_checker_);
   SignalCallback on_signal_;
