@@ -138,7 +138,7 @@ void AppMainParts::PostEarlyInitialization() {
   quit_signal_watcher_ = std::make_unique<QuitSignalWatcher>(
       node_host_->loop(),
       // The watcher goes before these parts.
-      base::BindRepeating(&AppMainParts::OnQuitSignal, base::Unretained(this)));
+      base::BindOnce(&AppMainParts::OnQuitSignal, base::Unretained(this)));
   NodeRuntimeHost::BootEnvironment(environment_);
   node_host_->RunLoopUntilMainScriptDone();
 
@@ -205,6 +205,10 @@ ui::IconManager* AppMainParts::EnsureIconManager() {
 }
 
 void AppMainParts::PostMainMessageLoopRun() {
+  // No loop turn hands a signal over from here on: it ends the process.
+  if (quit_signal_watcher_) {
+    quit_signal_watcher_->StopListening();
+  }
   EmitProcessExit();
   icon_manager_.reset();
   for (AppBrowserContext* context : AppBrowserContext::ListAll()) {
@@ -278,12 +282,7 @@ int AppMainParts::QuitExitCode() {
 }
 
 void AppMainParts::OnQuitSignal(int signal_number) {
-  const char* name = QuitSignalWatcher::SignalName(signal_number);
-  if (environment_ && !process_exited_ && name && ScriptListensTo(name)) {
-    return;
-  }
-  quit_signal_watcher_->StopListening();
-  // A process that is ending already is ended at once by the next signal.
+  // A process that is ending already goes on as it was.
   if (process_exited_ || !environment_) {
     return;
   }
@@ -291,27 +290,6 @@ void AppMainParts::OnQuitSignal(int signal_number) {
   constexpr int kSignalExitCodeBase = 128;
   quit_signal_exit_code_ = kSignalExitCodeBase + signal_number;
   lifecycle_->RequestQuit();
-}
-
-bool AppMainParts::ScriptListensTo(const char* event_name) {
-  v8::Isolate* isolate = isolate_host_->isolate();
-  v8::HandleScope handle_scope(isolate);
-  v8::Local<v8::Context> context = GetEnvironmentContext(environment_);
-  v8::Context::Scope context_scope(context);
-  v8::TryCatch try_catch(isolate);
-  v8::Local<v8::Object> process;
-  v8::Local<v8::Value> method;
-  v8::Local<v8::Value> count;
-  v8::Local<v8::Value> argument = gin::StringToV8(isolate, event_name);
-  return GetProcessObject(context).ToLocal(&process) &&
-         process
-             ->Get(context, gin::StringToSymbol(isolate, kListenerCountMethod))
-             .ToLocal(&method) &&
-         method->IsFunction() &&
-         method.As<v8::Function>()
-             ->Call(context, process, 1, &argument)
-             .ToLocal(&count) &&
-         count->IsNumber() && count.As<v8::Number>()->Value() > 0;
 }
 
 void AppMainParts::EmitProcessExit() {

@@ -79,11 +79,8 @@ class AppMainParts : public content::BrowserMainParts {
   // ending the process under live engine threads, stores the code and
   // begins shutdown.
   void OnProcessExit(node::Environment* environment, int exit_code);
-  // A signal asks the application to quit, unless a script listens to it.
-  // The first one taken ends the listening, so that the next one ends the
-  // process at once, even while the quit's listeners run.
+  // The first signal that asks the process to end starts the quit.
   void OnQuitSignal(int signal_number);
-  bool ScriptListensTo(const char* event_name);
   // The end of a quit, before Node stops: Node's exit event with the quit's
   // code, unless Node's own exit road has emitted it; its listeners may
   // change the code, which becomes the main loop's result.

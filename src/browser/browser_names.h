@@ -30,7 +30,6 @@ static_assert(std::string_view(kServiceWorkerPreload).size() == 22);
 inline constexpr char kProcessObjectName[] = "process";
 inline constexpr char kProcessExitCodeProperty[] = "exitCode";
 inline constexpr char kProcessExitingProperty[] = "_exiting";
-inline constexpr char kListenerCountMethod[] = "listenerCount";
 
 // When it exists, renderers get `switches::kTraceApiFilterHits`.
 inline constexpr char kTraceApiFilterHitsVariable[] =

@@ -3,46 +3,45 @@
 
 #include <uv.h>
 
-#include <array>
-
 #include "platform/base/functional/callback.h"
 #include "platform/base/threading/thread_checker.h"
 
 namespace vireo {
 
-// Hears the signals that ask a process to end (SIGINT, SIGTERM, SIGHUP) on
-// a libuv loop, so that the first one can take the application's quit road
-// instead of ending the process at once. Once its owner has taken a signal,
-// it stops listening to all three: a later one gets its default action
-// again and ends the process at once, unless a script listens to it. The
-// handles keep no loop alive. Owned by the browser main parts; lives on the UI
-// thread, whose loop turns run its callback.
+// Catches the signals that ask a process to end (SIGINT, SIGTERM, SIGHUP),
+// so that the first one can take the application's quit road instead of
+// ending the process at once. The first signal is handed to the UI thread
+// through the Node host's loop; any later one ends the process at once with
+// the signal's default action, even while the UI thread is busy or stuck.
+// A script that listens to one of the signals (`process.on('SIGTERM')`)
+// replaces this handling of it with Node's own. One per process: signal
+// handlers are process-wide. Owned by the browser main parts; lives on the
+// UI thread.
 class QuitSignalWatcher {
  public:
-  // Runs for each signal heard while listening; it may stop the listening.
-  using SignalCallback = base::RepeatingCallback<void(int signal_number)>;
+  // Runs once, in a loop turn, with the first signal's number.
+  using SignalCallback = base::OnceCallback<void(int signal_number)>;
 
-  // The signal's name as scripts know it ("SIGTERM"); null for any other.
-  static const char* SignalName(int signal_number);
-
-  // Starts listening on `loop` at once.
+  // Starts listening at once; `loop` must outlive the listening.
   QuitSignalWatcher(uv_loop_t* loop, SignalCallback on_signal);
   QuitSignalWatcher(const QuitSignalWatcher&) = delete;
   QuitSignalWatcher& operator=(const QuitSignalWatcher&) = delete;
   ~QuitSignalWatcher();
 
-  // Closes the handles; signals without another listener in the process
-  // get their default action back at once. Once only; later calls do
-  // nothing.
+  // Gives the signals their default action back (those a script listens to
+  // stay Node's) and drops a first signal not handed over yet. Later calls
+  // do nothing.
   void StopListening();
 
  private:
-  static void OnSignal(uv_signal_t* handle, int signal_number);
+  // Runs on whichever thread the signal interrupts: async-signal-safe only.
+  static void HandleSignal(int signal_number);
+  static void OnSignalHandedOver(uv_async_t* handle);
 
   THREAD_CHECKER(thread_checker_);
   SignalCallback on_signal_;
-  // Each handle's memory lives until its close callback.
-  std::array<uv_signal_t*, 3> handles_ = {};
+  // Its memory lives until its close callback; null once closed.
+  uv_async_t* handover_ = nullptr;
 };
 
 }  // namespace vireo

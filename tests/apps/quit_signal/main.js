@@ -1,7 +1,8 @@
 // A signal that asks the process to end takes the quit road. The last
 // argument names the signal the application sends itself once ready, or a
 // case: "twice" sends a second SIGTERM while the first one's quit runs,
-// "listener" handles SIGTERM itself.
+// "listener" handles SIGTERM itself, "busy" sends two while its script never
+// returns.
 const { app } = require('vireo');
 
 const seen = [];
@@ -29,4 +30,10 @@ if (last === 'listener') {
 
 app.whenReady().then(() => {
   process.kill(process.pid, last.startsWith('SIG') ? last : 'SIGTERM');
+  if (last === 'busy') {
+    process.kill(process.pid, 'SIGTERM');
+    for (;;) {
+      // The first signal waits for a loop turn that never comes.
+    }
+  }
 });

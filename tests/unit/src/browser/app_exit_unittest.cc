@@ -100,6 +100,8 @@ TEST_F(AppExitTest, QuitSignalsTakeTheQuitRoad) {
       {"SIGHUP", 129, "before-quit will-quit quit:129 exit:129\n"},
       // The second signal ends the process while the first one's quit runs.
       {"twice", -SIGTERM, "before-quit\n"},
+      // Even while the script never gives the thread back.
+      {"busy", -SIGTERM, ""},
       // A script that listens to the signal decides itself.
       {"listener", 0, "own:SIGTERM before-quit will-quit quit:0 exit:0\n"},
   };
