@@ -9,8 +9,9 @@ const { spawn } = require('child_process');
 const kChunk = `${'x'.repeat(9999)}\n`;
 const kLine = 'y'.repeat(49);
 const kLastLine = `last${'z'.repeat(45)}`;
-// 490 chunks and 2,000 lines of 50 bytes.
-const kTotal = 5000000;
+// 490 chunks and 2,000 lines of 50 bytes: 5,000,000 bytes.
+const kExpected = kChunk.repeat(490) + `${kLine}\n`.repeat(1999) +
+  `${kLastLine}\n`;
 
 function write(road, streamName) {
   const stream = process[streamName];
@@ -40,19 +41,22 @@ function readSlowly(road, streamName) {
     [__dirname, 'writer', road, streamName], { env });
   const measured = child[streamName];
   const other = streamName === 'stdout' ? child.stderr : child.stdout;
-  let bytes = 0;
-  let tail = '';
+  const chunks = [];
   measured.on('data', (data) => {
-    bytes += data.length;
-    tail = (tail + data.toString('latin1')).slice(-kLastLine.length - 1);
+    chunks.push(data);
     measured.pause();
     setImmediate(() => measured.resume());
   });
   other.resume();
   return new Promise((resolve) => {
     child.on('close', (code, signal) => {
-      resolve(`${road} ${streamName} ${bytes === kTotal ? 'all' : bytes} ` +
-              `${tail === `${kLastLine}\n` ? 'last-line' : 'no-last-line'} ` +
+      const text = Buffer.concat(chunks).toString('latin1');
+      // What follows the writer's output (a fatal report, a sanitizer's
+      // summary on standard error) does not count.
+      const received = text.startsWith(kExpected) ? 'all' : text.length;
+      const lastLine = text.includes(`\n${kLastLine}\n`) ? 'last-line' :
+        'no-last-line';
+      resolve(`${road} ${streamName} ${received} ${lastLine} ` +
               `${code ?? signal}`);
     });
   });
