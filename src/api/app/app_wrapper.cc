@@ -721,7 +721,7 @@ void AppWrapper::LastWindowClosed() {
 
 void AppWrapper::QuitStarted() {
   AppMainParts* parts = AppMainParts::Get();
-  Emit(app_names::kQuitEvent, parts ? parts->StoredExitCode() : 0);
+  Emit(app_names::kQuitEvent, parts ? parts->QuitExitCode() : 0);
   ReleaseSingleInstanceLock();
 }
 
