@@ -2,6 +2,8 @@
 
 #include <node.h>
 
+#include <cstdio>
+
 #include "platform/base/logging.h"
 #include "platform/crashpad/crash_key.h"
 #include "src/bridge/node_names.h"
@@ -18,8 +20,16 @@ void PutCrashKey(const char* name, std::string_view value) {
   crash_reporter::SetCrashKeyValue(name, value, kCrashKeyLength);
 }
 
-// Ends the process as a crash, so that the report carries the crash keys.
+// The console's line of a fatal report: the log may be off or elsewhere.
+void PrintFatalReport(const char* location, const char* text) {
+  std::fprintf(stderr, "%s%s%s%s\n", kFatalErrorConsolePrefix,
+               location ? location : "", location ? " " : "", text);
+}
+
+// Ends the process as a crash, so that the report carries the crash keys;
+// what the process wrote so far reaches its outputs first.
 [[noreturn]] void CrashNow() {
+  std::fflush(nullptr);
   __builtin_trap();
 }
 
@@ -29,6 +39,7 @@ void PutCrashKey(const char* name, std::string_view value) {
 void NodeRuntimeHost::OnFatalError(const char* location, const char* message) {
   LOG(ERROR) << kFatalErrorLog << (location ? location : "") << " "
              << (message ? message : "");
+  PrintFatalReport(location, message ? message : "");
   PutCrashKey(kFatalErrorMessageKey, message ? message : "");
   if (location) {
     PutCrashKey(kFatalErrorLocationKey, location);
@@ -42,6 +53,7 @@ void NodeRuntimeHost::OnOutOfMemory(const char* location, bool is_heap_oom) {
       is_heap_oom ? kOutOfMemoryHeapKind : kOutOfMemoryProcessKind;
   LOG(ERROR) << kOutOfMemoryLog << (location ? location : "")
              << (location ? " " : "") << kind;
+  PrintFatalReport(location, kind);
   PutCrashKey(kOutOfMemoryKindKey, kind);
   if (location) {
     PutCrashKey(kOutOfMemoryLocationKey, location);

@@ -65,6 +65,10 @@ static_assert(std::string_view(kAppSearchPathsPrivateName).size() == 14);
 inline constexpr char kAppArchiveRequiredPrivateName[] =
     "vireo:appArchiveIsRequired";
 static_assert(std::string_view(kAppArchiveRequiredPrivateName).size() == 26);
+// The script-runtime mode's variable, which `child_process.fork()` gives
+// its children; absent when the build has no such mode.
+inline constexpr char kForkedModeVariablePrivateName[] =
+    "vireo:forkedModeVariable";
 
 // `process.argv[1]`: prefix, process type name, suffix.
 inline constexpr char kBootstrapArgumentPrefix[] = "vireo/bootstrap/";
@@ -107,6 +111,9 @@ inline constexpr char kFatalErrorMessageKey[] = "vireo-v8-fatal-error-text";
 static_assert(std::string_view(kFatalErrorMessageKey).size() == 25);
 inline constexpr char kFatalErrorLocationKey[] = "vireo-v8-fatal-error-where";
 static_assert(std::string_view(kFatalErrorLocationKey).size() == 26);
+// What the console shows of either before the process stops, as in
+// script-runtime mode.
+inline constexpr char kFatalErrorConsolePrefix[] = "FATAL ERROR: ";
 inline constexpr char kOutOfMemoryLog[] = "V8 out of memory ";
 static_assert(std::string_view(kOutOfMemoryLog).size() == 17);
 inline constexpr char kOutOfMemoryHeapKind[] = "in the JavaScript heap";

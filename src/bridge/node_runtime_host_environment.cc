@@ -23,6 +23,7 @@
 #include "src/bridge/node_runtime_host.h"
 #include "src/bridge/script_bundles.h"
 #include "src/common/build_flags.h"
+#include "src/common/env_vars.h"
 #include "src/common/product_info.h"
 
 namespace vireo {
@@ -151,6 +152,23 @@ void SetAppSearchPaths(v8::Local<v8::Context> context) {
           .FromMaybe(false));
 }
 
+// Lets the bootstrap bundle start forked children in script-runtime mode,
+// when the build has it.
+void SetForkedModeVariable(v8::Local<v8::Context> context) {
+  if (!BuildFlagAllowsNodeMode()) {
+    return;
+  }
+  v8::Isolate* isolate = context->GetIsolate();
+  CHECK(
+      context->Global()
+          ->SetPrivate(
+              context,
+              v8::Private::ForApi(
+                  isolate, NewString(isolate, kForkedModeVariablePrivateName)),
+              NewString(isolate, kNodeModeVariable))
+          .FromMaybe(false));
+}
+
 // The runtime's paths and versions on `process`, read-only.
 void AddProcessProperties(v8::Local<v8::Context> context,
                           v8::Local<v8::Object> process) {
@@ -228,6 +246,7 @@ SharedNodeEnvironment NodeRuntimeHost::SetUpEnvironment(
   const std::string type = ProcessTypeName(kind_);
   if (kind_ == NodeRuntimeKind::kBrowser) {
     SetAppSearchPaths(context);
+    SetForkedModeVariable(context);
   }
   args.insert(args.begin() + (args.empty() ? 0 : 1),
               kBootstrapArgumentPrefix + type + kBootstrapArgumentSuffix);

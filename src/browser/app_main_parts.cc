@@ -31,7 +31,9 @@
 #include "src/browser/app_lifecycle.h"
 #include "src/browser/app_media_capture_dispatcher.h"
 #include "src/browser/app_web_ui_controller_factory.h"
+#include "src/browser/browser_names.h"
 #include "src/browser/feature_list_setup.h"
+#include "src/browser/quit_signal_watcher.h"
 #include "src/common/process_logging.h"
 #include "src/extensions/app_extensions_browser_client.h"
 #include "src/extensions/app_extensions_client.h"
@@ -47,6 +49,20 @@ AppMainParts* g_main_parts = nullptr;
 bool AppShutdownBegun() {
   const AppLifecycle* lifecycle = AppLifecycle::Get();
   return lifecycle && lifecycle->shutdown_begun();
+}
+
+// Node has no public accessor of the process object: the context's global
+// `process` is it.
+v8::MaybeLocal<v8::Object> GetProcessObject(v8::Local<v8::Context> context) {
+  v8::Isolate* isolate = context->GetIsolate();
+  v8::Local<v8::Value> process;
+  if (!context->Global()
+           ->Get(context, gin::StringToSymbol(isolate, kProcessObjectName))
+           .ToLocal(&process) ||
+      !process->IsObject()) {
+    return {};
+  }
+  return process.As<v8::Object>();
 }
 
 }  // namespace
@@ -124,14 +140,9 @@ void AppMainParts::PostEarlyInitialization() {
   environment_ = node_host_->SetUpEnvironmentFromArgv(
       isolate, context, isolate_host_->node_platform(),
       isolate_host_->young_generation_limit());
-  // Node has no public accessor of the process object: the context's global
-  // `process` is it.
-  v8::Local<v8::Value> process;
-  if (context->Global()
-          ->Get(context, gin::StringToSymbol(isolate, "process"))
-          .ToLocal(&process) &&
-      process->IsObject()) {
-    process_bindings_->AttachToProcessObject(isolate, process.As<v8::Object>());
+  v8::Local<v8::Object> process;
+  if (GetProcessObject(context).ToLocal(&process)) {
+    process_bindings_->AttachToProcessObject(isolate, process);
   }
   node::SetProcessExitHandler(
       environment_.get(),
@@ -140,6 +151,11 @@ void AppMainParts::PostEarlyInitialization() {
       });
   isolate_host_->InstallMicrotaskCheckpoint();
   node_host_->SetEnvironment(environment_);
+  // The main script's loop turns hear signals too.
+  quit_signal_watcher_ = std::make_unique<QuitSignalWatcher>(
+      node_host_->loop(),
+      // The watcher goes before these parts.
+      base::BindOnce(&AppMainParts::OnQuitSignal, base::Unretained(this)));
   NodeRuntimeHost::BootEnvironment(environment_);
   node_host_->RunLoopUntilMainScriptDone();
 
@@ -206,6 +222,11 @@ ui::IconManager* AppMainParts::EnsureIconManager() {
 }
 
 void AppMainParts::PostMainMessageLoopRun() {
+  // No loop turn hands a signal over from here on: it ends the process.
+  if (quit_signal_watcher_) {
+    quit_signal_watcher_->StopListening();
+  }
+  EmitProcessExit();
   icon_manager_.reset();
   for (AppBrowserContext* context : AppBrowserContext::ListAll()) {
     context->ShutdownDownloadManager();
@@ -252,10 +273,81 @@ void AppMainParts::StartRemoteDebugging() {
   }
 }
 
+int AppMainParts::QuitExitCode() {
+  if (process_exited_ || !environment_) {
+    return StoredExitCode();
+  }
+  if (quit_signal_exit_code_) {
+    return *quit_signal_exit_code_;
+  }
+  v8::Isolate* isolate = isolate_host_->isolate();
+  v8::HandleScope handle_scope(isolate);
+  v8::Local<v8::Context> context = GetEnvironmentContext(environment_);
+  v8::Context::Scope context_scope(context);
+  v8::TryCatch try_catch(isolate);
+  v8::Local<v8::Object> process;
+  v8::Local<v8::Value> code;
+  if (!GetProcessObject(context).ToLocal(&process) ||
+      !process
+           ->Get(context,
+                 gin::StringToSymbol(isolate, kProcessExitCodeProperty))
+           .ToLocal(&code) ||
+      !code->IsInt32()) {
+    return StoredExitCode();
+  }
+  return code.As<v8::Int32>()->Value();
+}
+
+void AppMainParts::OnQuitSignal(int signal_number) {
+  // A process that is ending already goes on as it was.
+  if (process_exited_ || !environment_) {
+    return;
+  }
+  // As a shell reports a process that a signal ended.
+  constexpr int kSignalExitCodeBase = 128;
+  quit_signal_exit_code_ = kSignalExitCodeBase + signal_number;
+  lifecycle_->RequestQuit();
+}
+
+void AppMainParts::EmitProcessExit() {
+  if (process_exited_ || !environment_) {
+    return;
+  }
+  v8::Isolate* isolate = isolate_host_->isolate();
+  v8::HandleScope handle_scope(isolate);
+  v8::Local<v8::Context> context = GetEnvironmentContext(environment_);
+  v8::Context::Scope context_scope(context);
+  v8::Local<v8::Object> process;
+  v8::Local<v8::Value> exiting;
+  // Node's own ends (an uncaught exception) emit the event themselves.
+  if (!GetProcessObject(context).ToLocal(&process) ||
+      !process
+           ->Get(context, gin::StringToSymbol(isolate, kProcessExitingProperty))
+           .ToLocal(&exiting) ||
+      exiting->IsTrue()) {
+    return;
+  }
+  const int code = QuitExitCode();
+  if (!process
+           ->Set(context,
+                 gin::StringToSymbol(isolate, kProcessExitCodeProperty),
+                 v8::Integer::New(isolate, code))
+           .FromMaybe(false)) {
+    return;
+  }
+  v8::Maybe<int> final_code = node::EmitProcessExit(environment_.get());
+  // A listener that threw has ended the process on Node's own road.
+  if (process_exited_) {
+    return;
+  }
+  SetExitCode(final_code.FromMaybe(code));
+}
+
 void AppMainParts::StopNode() {
   if (!environment_) {
     return;
   }
+  quit_signal_watcher_.reset();
   isolate_host_->RemoveMicrotaskCheckpoint();
   node::Stop(environment_.get(), node::StopFlags::kDoNotTerminateIsolate);
   node_host_->ClearEnvironment();

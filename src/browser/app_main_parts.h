@@ -34,6 +34,7 @@ class AppLifecycle;
 class IsolateHost;
 class LifecycleWindowList;
 class TaskbarButtonHost;
+class QuitSignalWatcher;
 
 // The runtime's browser main parts, one per browser process, created by the
 // browser client and destroyed by the engine after its last stage. Through
@@ -52,10 +53,14 @@ class AppMainParts : public content::BrowserMainParts, public BrowserMainState {
   static AppMainParts* Get();
 
   // The exit code when one is set, else 0.
-  int StoredExitCode() const override;
+  int StoredExitCode() const;
   // Stores `code` as the main loop's result, once the main loop is about to
   // run; false (and nothing stored) before that.
   bool SetExitCode(int code);
+  // The code a quit ends the process with: the code Node's process exit
+  // stored, else 128 + the number of the signal that asked for the quit,
+  // else the script's `process.exitCode` when it is an integer, else 0.
+  int QuitExitCode() override;
 
   // The shell-icon manager, made on first use. It goes before Node.js
   // stops, so no icon load completes into a stopped environment; a call
@@ -77,6 +82,12 @@ class AppMainParts : public content::BrowserMainParts, public BrowserMainState {
   // ending the process under live engine threads, stores the code and
   // begins shutdown.
   void OnProcessExit(node::Environment* environment, int exit_code);
+  // The first signal that asks the process to end starts the quit.
+  void OnQuitSignal(int signal_number);
+  // The end of a quit, before Node stops: Node's exit event with the quit's
+  // code, unless Node's own exit road has emitted it; its listeners may
+  // change the code, which becomes the main loop's result.
+  void EmitProcessExit();
   // Stops and frees the Node environment, once.
   void StopNode();
   void StartRemoteDebugging();
@@ -89,6 +100,9 @@ class AppMainParts : public content::BrowserMainParts, public BrowserMainState {
   std::unique_ptr<ProcessBindings> process_bindings_;
   std::unique_ptr<IsolateHost> isolate_host_;
   SharedNodeEnvironment environment_;
+  // Listens while the environment lives.
+  std::unique_ptr<QuitSignalWatcher> quit_signal_watcher_;
+  std::optional<int> quit_signal_exit_code_;
   std::unique_ptr<AppLifecycle> lifecycle_;
   // The window layer and the taskbar buttons, made after the lifecycle and
   // gone before it.

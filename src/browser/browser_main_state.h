@@ -8,7 +8,7 @@ class IconManager;
 namespace vireo {
 
 // What modules ask of the browser main parts, which sit above them: the
-// exit code the main loop will return and the shell-icon manager. The main
+// code a quit ends the process with and the shell-icon manager. The main
 // parts publish themselves through it. Lives on the UI thread.
 class BrowserMainState {
  public:
@@ -18,8 +18,8 @@ class BrowserMainState {
   // The process's instance; null outside the browser process's life.
   static BrowserMainState* Get() { return instance_; }
 
-  // The exit code when one is set, else 0.
-  virtual int StoredExitCode() const = 0;
+  // The code a quit ends the process with; see the main parts.
+  virtual int QuitExitCode() = 0;
   // The shell-icon manager, made on first use; see the main parts.
   virtual ui::IconManager* EnsureIconManager() = 0;
 

@@ -26,6 +26,11 @@ static_assert(std::string_view(kTraceApiFilterHits).size() == 21);
 static_assert(std::string_view(kServiceWorkerPreload).size() == 22);
 }  // namespace switches
 
+// Node's names on the browser's `process` that a quit reads and writes.
+inline constexpr char kProcessObjectName[] = "process";
+inline constexpr char kProcessExitCodeProperty[] = "exitCode";
+inline constexpr char kProcessExitingProperty[] = "_exiting";
+
 // When it exists, renderers get `switches::kTraceApiFilterHits`.
 inline constexpr char kTraceApiFilterHitsVariable[] =
     "VIREO_ENABLE_API_FILTER_TRACE";

@@ -3,14 +3,8 @@
 // makes the runtime's modules reachable as require('vireo') and loads the
 // application's main script.
 'use strict';
-
-const {
-  prepareMainThreadExecution,
-  markBootstrapComplete,
-} = require('internal/process/pre_execution');
-// With a start callback Node prepares no main script itself.
-prepareMainThreadExecution(false);
-markBootstrapComplete();
+// Node's start of an embedded environment has prepared the process (its
+// warning and signal handling among it) before this runs.
 
 const EventEmitter = require('events');
 const fs = require('fs');
@@ -631,6 +625,67 @@ function installArchiveSupport() {
 }
 
 installArchiveSupport();
+
+// Standard output and error that are pipes write synchronously, as
+// terminals and files do, so that what the application wrote reaches them
+// on every road out of the process.
+function writePipedOutputSynchronously() {
+  for (const name of ['stdout', 'stderr']) {
+    const descriptor = Object.getOwnPropertyDescriptor(process, name);
+    if (descriptor === undefined || typeof descriptor.get !== 'function' ||
+        !descriptor.configurable) {
+      continue;
+    }
+    let checked = false;
+    Object.defineProperty(process, name, {
+      ...descriptor,
+      get() {
+        const stream = Reflect.apply(descriptor.get, this, []);
+        if (!checked) {
+          checked = true;
+          const handle = stream._handle;
+          if (stream._type === 'pipe' && handle &&
+              typeof handle.setBlocking === 'function') {
+            handle.setBlocking(true);
+          }
+        }
+        return stream;
+      },
+    });
+  }
+}
+
+writePipedOutputSynchronously();
+
+// fork() starts Node helpers: unless the caller's environment has the
+// script-runtime mode's variable itself (with any value, or undefined to
+// leave it out), the child gets it and runs as plain Node.js rather than as
+// a second application. Spawning the executable keeps its own meaning.
+function forkNodeHelpers() {
+  const { getHiddenValue } = process._linkedBinding('script_utilities');
+  const variable = getHiddenValue(globalThis, 'vireo:forkedModeVariable');
+  if (typeof variable !== 'string') {
+    return;
+  }
+  const childProcess = require('child_process');
+  const originalFork = childProcess.fork;
+  childProcess.fork = function fork(modulePath, args, options) {
+    if (args !== null && typeof args === 'object' && !Array.isArray(args)) {
+      options = args;
+      args = [];
+    }
+    options ??= {};
+    const env = typeof options === 'object' ? options.env ?? process.env :
+      null;
+    if (env !== null && typeof env === 'object' &&
+        !Object.prototype.hasOwnProperty.call(env, variable)) {
+      options = { ...options, env: { ...env, [variable]: '1' } };
+    }
+    return Reflect.apply(originalFork, this, [modulePath, args, options]);
+  };
+}
+
+forkNodeHelpers();
 
 // Every emitting class of the runtime inherits this prototype.
 process._linkedBinding('event_emitter')

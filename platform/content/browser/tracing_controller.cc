@@ -12,15 +12,22 @@
 namespace content {
 namespace {
 
-// `endpoint` is kept alive until the trace is written.
+// `endpoint` is kept alive until the trace is delivered.
 void WriteTrace(
     scoped_refptr<TracingController::TraceDataEndpoint> /*endpoint*/,
     const base::FilePath& path,
     const std::string& config,
-    base::OnceClosure done) {
-  const std::string trace =
-      "{\"traceEvents\":[],\"metadata\":{\"trace-config\":" + config + "}}";
-  base::WriteFile(path, trace);
+    base::OnceClosure done,
+    TracingController::CompletionCallback received) {
+  auto trace = std::make_unique<std::string>(
+      "{\"traceEvents\":[],\"metadata\":{\"trace-config\":" + config + "}}");
+  if (received) {
+    std::move(received).Run(std::move(trace));
+    return;
+  }
+  // As the engine's file endpoint: a file that cannot be written is not
+  // reported.
+  base::WriteFile(path, *trace);
   std::move(done).Run();
 }
 
@@ -29,6 +36,10 @@ void WriteTrace(
 TracingController::TraceDataEndpoint::TraceDataEndpoint(base::FilePath path,
                                                         base::OnceClosure done)
     : path_(std::move(path)), done_(std::move(done)) {}
+
+TracingController::TraceDataEndpoint::TraceDataEndpoint(
+    CompletionCallback received)
+    : received_(std::move(received)) {}
 
 TracingController::TraceDataEndpoint::~TraceDataEndpoint() = default;
 
@@ -50,6 +61,12 @@ TracingController::CreateFileEndpoint(const base::FilePath& path,
                                       base::OnceClosure done,
                                       base::TaskPriority /*priority*/) {
   return base::WrapRefCounted(new TraceDataEndpoint(path, std::move(done)));
+}
+
+// static
+scoped_refptr<TracingController::TraceDataEndpoint>
+TracingController::CreateStringEndpoint(CompletionCallback received) {
+  return base::WrapRefCounted(new TraceDataEndpoint(std::move(received)));
 }
 
 bool TracingController::GetCategories(GetCategoriesDoneCallback callback) {
@@ -85,7 +102,8 @@ bool TracingController::StopTracing(
   tracing_ = false;
   base::ThreadPool::PostTask(
       FROM_HERE, base::BindOnce(&WriteTrace, endpoint, endpoint->path_,
-                                last_config_, std::move(endpoint->done_)));
+                                last_config_, std::move(endpoint->done_),
+                                std::move(endpoint->received_)));
   return true;
 }
 

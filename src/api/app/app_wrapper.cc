@@ -722,7 +722,7 @@ void AppWrapper::LastWindowClosed() {
 
 void AppWrapper::QuitStarted() {
   BrowserMainState* parts = BrowserMainState::Get();
-  Emit(app_names::kQuitEvent, parts ? parts->StoredExitCode() : 0);
+  Emit(app_names::kQuitEvent, parts ? parts->QuitExitCode() : 0);
   ReleaseSingleInstanceLock();
 }
 

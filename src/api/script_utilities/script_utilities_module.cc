@@ -12,6 +12,12 @@
 #include "src/api/script_utilities/script_utilities_names.h"
 #include "src/bridge/module_binding.h"
 
+// V8's own switch for collection requests: without it the request stops
+// the process, and no public call tells whether it is on.
+namespace v8::internal {
+extern bool FLAG_expose_gc;
+}  // namespace v8::internal
+
 namespace vireo {
 namespace {
 
@@ -56,6 +62,11 @@ void SnapshotHeapInMemory(v8::Isolate* isolate) {
 }
 
 void CollectAllGarbageNow(v8::Isolate* isolate) {
+  if (!v8::internal::FLAG_expose_gc) {
+    isolate->ThrowException(v8::Exception::Error(
+        gin::StringToV8(isolate, names::kGarbageCollectionNeedsFlagError)));
+    return;
+  }
   isolate->RequestGarbageCollectionForTesting(
       v8::Isolate::kFullGarbageCollection);
 }

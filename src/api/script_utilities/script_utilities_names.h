@@ -26,6 +26,10 @@ static_assert(std::string_view(kTakeHeapSnapshot).size() == 16);
 static_assert(std::string_view(kRequestGarbageCollection).size() == 34);
 static_assert(std::string_view(kTriggerFatalError).size() == 27);
 static_assert(std::string_view(kRunUntilIdle).size() == 12);
+// Thrown by the collection request when V8 runs without the flag.
+inline constexpr char kGarbageCollectionNeedsFlagError[] =
+    "requestGarbageCollectionForTesting needs V8's --expose-gc flag "
+    "(--js-flags=--expose-gc, or --expose-gc in script-runtime mode)";
 
 }  // namespace vireo::script_utilities_names
 

@@ -48,6 +48,25 @@ async function main() {
   check('stop-path', written === explicit &&
     JSON.parse(fs.readFileSync(explicit, 'utf8')).traceEvents.length === 0);
 
+  // Paths that cannot take the trace reject, naming the path; the
+  // recording has stopped all the same.
+  const unwritable = [dir, '/proc/trace.json',
+    path.join(dir, 'missing', 'trace.json')];
+  const refusals = [];
+  for (const target of unwritable) {
+    await contentTracing.startRecording({ categoryFilter: '*',
+      traceOptions: '' });
+    refusals.push(await rejection(contentTracing.stopRecording(target)));
+  }
+  check('stop-unwritable', refusals.every((message, i) =>
+    typeof message === 'string' &&
+    message.startsWith(`Failed to write the trace file ${unwritable[i]}: `)) &&
+    refusals[0].endsWith('it is a directory') &&
+    !fs.existsSync(unwritable[2]));
+  if (!lines[lines.length - 1].endsWith('ok')) {
+    lines.push(JSON.stringify(refusals));
+  }
+
   // Without a usable path, a new temporary file takes the trace.
   const temporary = [];
   for (const argument of [[], [null], [''], [5]]) {

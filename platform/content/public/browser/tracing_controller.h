@@ -2,6 +2,7 @@
 #define PLATFORM_CONTENT_PUBLIC_BROWSER_TRACING_CONTROLLER_H_
 
 #include <cstddef>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -27,6 +28,9 @@ class TracingController {
   using StartTracingDoneCallback = base::OnceClosure;
   using GetTraceBufferUsageCallback =
       base::OnceCallback<void(float percent_full, size_t approximate_count)>;
+  // The whole trace, as JSON in the trace event format.
+  using CompletionCallback =
+      base::OnceCallback<void(std::unique_ptr<std::string> trace)>;
 
   // Where a stopped recording goes.
   class TraceDataEndpoint
@@ -39,10 +43,13 @@ class TracingController {
     friend class base::RefCountedThreadSafe<TraceDataEndpoint>;
     friend class TracingController;
     TraceDataEndpoint(base::FilePath path, base::OnceClosure done);
+    explicit TraceDataEndpoint(CompletionCallback received);
     ~TraceDataEndpoint();
 
+    // Empty for an endpoint that takes the trace as a string.
     const base::FilePath path_;
     base::OnceClosure done_;
+    CompletionCallback received_;
   };
 
   static TracingController* GetInstance();
@@ -56,6 +63,10 @@ class TracingController {
       const base::FilePath& path,
       base::OnceClosure done,
       base::TaskPriority priority);
+
+  // The endpoint hands the trace to `received` on a thread-pool thread.
+  static scoped_refptr<TraceDataEndpoint> CreateStringEndpoint(
+      CompletionCallback received);
 
   bool GetCategories(GetCategoriesDoneCallback callback);
   // False, and `callback` dropped, while a recording runs.

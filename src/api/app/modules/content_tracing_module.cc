@@ -5,10 +5,12 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <tuple>
 #include <utility>
 
 #include "platform/base/check.h"
+#include "platform/base/files/file.h"
 #include "platform/base/files/file_path.h"
 #include "platform/base/files/file_util.h"
 #include "platform/base/functional/bind.h"
@@ -132,6 +134,46 @@ void RunStopResult(std::shared_ptr<StopResult> result, std::string error) {
   }
 }
 
+std::string DescribeWriteError(const base::FilePath& path,
+                               base::File::Error error) {
+  if (base::DirectoryExists(path)) {
+    return names::kTraceFileIsDirectory;
+  }
+  switch (error) {
+    case base::File::FILE_ERROR_ACCESS_DENIED:
+      return names::kTraceFileAccessDenied;
+    case base::File::FILE_ERROR_NOT_FOUND:
+    case base::File::FILE_ERROR_NOT_A_DIRECTORY:
+      return names::kTraceFileNotFound;
+    case base::File::FILE_ERROR_NO_SPACE:
+      return names::kTraceFileNoSpace;
+    default:
+      return names::kTraceFileFailed;
+  }
+}
+
+// On a thread-pool thread: writes the trace to its file, and settles the
+// stop with an error naming the path when it cannot.
+void WriteTraceFile(std::shared_ptr<StopResult> result,
+                    const base::FilePath& path,
+                    std::unique_ptr<std::string> trace) {
+  base::File file(path,
+                  base::File::FLAG_CREATE_ALWAYS | base::File::FLAG_WRITE);
+  base::File::Error error = file.error_details();
+  if (file.IsValid()) {
+    const int size = static_cast<int>(trace->size());
+    error = file.WriteAtCurrentPos(trace->data(), size) == size
+                ? base::File::FILE_OK
+                : base::File::FILE_ERROR_FAILED;
+  }
+  if (error == base::File::FILE_OK) {
+    RunStopResult(result, std::string());
+    return;
+  }
+  RunStopResult(result, names::kTraceFileWriteError + path.value() + ": " +
+                            DescribeWriteError(path, error));
+}
+
 }  // namespace
 
 class ContentTracing {
@@ -151,10 +193,11 @@ class ContentTracing {
       return;
     }
     auto result = std::make_shared<StopResult>(std::move(settle));
+    // The trace comes back as text, so that a file that cannot be written
+    // rejects the stop instead of passing unnoticed.
     scoped_refptr<content::TracingController::TraceDataEndpoint> endpoint =
-        content::TracingController::CreateFileEndpoint(
-            *path, base::BindOnce(&RunStopResult, result, std::string()),
-            base::TaskPriority::BEST_EFFORT);
+        content::TracingController::CreateStringEndpoint(
+            base::BindOnce(&WriteTraceFile, result, *path));
     if (!controller->StopTracing(endpoint)) {
       RunStopResult(result, names::kStopFailedError);
     }

@@ -42,6 +42,14 @@ inline constexpr char kStartRefusedError[] =
 static_assert(std::string_view(kNotRecordingError).size() == 45);
 static_assert(std::string_view(kNoTraceFileError).size() == 46);
 static_assert(std::string_view(kStopFailedError).size() == 22);
+// "<prefix><path>: <reason>" when the trace cannot be written.
+inline constexpr char kTraceFileWriteError[] =
+    "Failed to write the trace file ";
+inline constexpr char kTraceFileIsDirectory[] = "it is a directory";
+inline constexpr char kTraceFileAccessDenied[] = "permission denied";
+inline constexpr char kTraceFileNotFound[] = "no such file or directory";
+inline constexpr char kTraceFileNoSpace[] = "no space left on the device";
+inline constexpr char kTraceFileFailed[] = "the file could not be written";
 
 }  // namespace vireo::content_tracing_names
 

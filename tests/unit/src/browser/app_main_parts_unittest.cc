@@ -96,7 +96,7 @@ TEST_F(BrowserProcessTest, ModuleChecksPass) {
     const char* app;
     int checks;
   } cases[] = {
-      {"crash_reporter", 9}, {"content_tracing", 10}, {"auto_updater", 7},
+      {"crash_reporter", 9}, {"content_tracing", 11}, {"auto_updater", 7},
       {"jump_list", 14},     {"file_icon", 8},        {"blob_pipe", 9},
   };
   for (const Case& c : cases) {
