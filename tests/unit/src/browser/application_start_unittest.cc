@@ -145,6 +145,8 @@ TEST_F(ApplicationStartTest, BadApplicationsSayWhatIsWrongInOneLine) {
   Write(dir_ + "/empty/package.json", "{\"name\": \"empty\"}");
   Write(dir_ + "/text/app.tova", "plain text, long enough to be read\n");
   std::filesystem::create_directories(dir_ + "/folder.tova");
+  std::filesystem::create_directories(dir_ + "/json");
+  ASSERT_TRUE(test::WriteRawArchive(dir_ + "/json/app.tova", "{oops", ""));
 
   test::ArchivePacker packer;
   packer.AddFile("package.json", "{\"main\": \"main.js\"}");
@@ -176,6 +178,9 @@ TEST_F(ApplicationStartTest, BadApplicationsSayWhatIsWrongInOneLine) {
       {dir_ + "/text/app.tova",
        dir_ + "/text/app.tova is not a packed archive: it does not start "
               "with an archive header"},
+      {dir_ + "/json/app.tova",
+       dir_ + "/json/app.tova is not a packed archive: its header is not "
+              "valid JSON: Unexpected token o in JSON at position 1"},
       {dir_ + "/folder.tova",
        dir_ + "/folder.tova is not a packed archive: it is a folder"},
       {dir_ + "/header/app.tova", "the archive " + dir_ +
