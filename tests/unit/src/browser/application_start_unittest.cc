@@ -77,6 +77,7 @@ TEST_F(ApplicationStartTest, IdentityComesFromThePackageJson) {
                               "\",\"userData\":\"" + ConfigDir() + "/" +
                               c.name +
                               "\",\"args\":[\"one\",\"--two\",\"\"],"
+                              "\"dataFollows\":true,"
                               "\"renamed\":\"Renamed\"}\n");
   }
 }
