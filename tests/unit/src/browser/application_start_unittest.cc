@@ -2,6 +2,7 @@
 // about one it cannot start, through the real executable.
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <filesystem>
 #include <string>
@@ -33,6 +34,11 @@ class ApplicationStartTest : public testing::Test {
     test::ChildOptions options;
     options.env["VIREO_NODE_MODE"] = std::nullopt;
     options.env["XDG_CONFIG_HOME"] = ConfigDir();
+    // Sanitizer builds would add a report of suppressed leaks to the error
+    // output, which these tests compare whole.
+    const char* lsan = getenv("LSAN_OPTIONS");
+    options.env["LSAN_OPTIONS"] =
+        std::string(lsan ? lsan : "") + ":print_suppressions=0";
     return test::RunChild(args, options);
   }
 
