@@ -6,6 +6,10 @@
 // Node's start of an embedded environment has prepared the process (its
 // warning and signal handling among it) before this runs.
 
+// The host puts its start-up marker at argv[1]; the application sees
+// [executable, application, ...its arguments], as a Node script would.
+process.argv.splice(1, 1);
+
 const EventEmitter = require('events');
 const fs = require('fs');
 const path = require('path');
@@ -127,12 +131,16 @@ function installArchiveSupport() {
   }
 
   const archiveStats = new Map();
-  function makeStats(archivePath, type, size) {
+  function archiveStat(archivePath) {
     let base = archiveStats.get(archivePath);
     if (base === undefined) {
       base = originalFs.statSync(archivePath);
       archiveStats.set(archivePath, base);
     }
+    return base;
+  }
+  function makeStats(archivePath, type, size) {
+    const base = archiveStat(archivePath);
     const mode = type === kDirectory ? 0o40755 :
       type === kLink ? 0o120777 : 0o100644;
     return new fs.Stats(base.dev, mode, 1, base.uid, base.gid, 0, 4096,
@@ -215,11 +223,27 @@ function installArchiveSupport() {
     return copied;
   }
 
+  // A listed file whose data lies past the archive's end: the archive was
+  // cut short, which the user mends by packing it again.
+  function cutShortError(split_, syscall, p) {
+    const error = new Error(`the archive ${split_.archivePath} is cut ` +
+                            `short: ${split_.filePath} runs past its end`);
+    error.errno = -5;
+    error.code = 'EIO';
+    error.syscall = syscall;
+    error.path = String(p);
+    return error;
+  }
+
   function readWhole(p, split_, syscall) {
     const archive = getArchive(split_.archivePath);
     const bytes = archive === null ? false : archive.readFile(split_.filePath);
     if (bytes === false) {
-      fileInfo(p, split_, syscall);
+      const { info } = fileInfo(p, split_, syscall);
+      if (!info.unpacked && info.offset + info.size >
+          archiveStat(split_.archivePath).size) {
+        throw cutShortError(split_, syscall, p);
+      }
       throw makeError('ENOENT', syscall, p);
     }
     return bytes;
@@ -554,7 +578,7 @@ function installArchiveSupport() {
     if (text !== null) {
       let parsed;
       try {
-        parsed = JSON.parse(text);
+        parsed = JSON.parse(stripByteOrderMark(text));
       } catch (error) {
         error.message = `Error parsing ${jsonPath}: ${error.message}`;
         error.path = jsonPath;
@@ -622,9 +646,76 @@ function installArchiveSupport() {
   Module._stat = stat;
   Module._readPackage = readPackage;
   process.emitWarning = emitWarning;
+
+  // Why the archive at `archivePath` cannot be used, in one line for the
+  // user; null when it opens. Reads the file's first bytes again only to
+  // tell the cases apart.
+  function archiveProblem(archivePath) {
+    if (getArchive(archivePath) !== null) {
+      return null;
+    }
+    const notArchive = (reason) =>
+      `${archivePath} is not a packed archive: ${reason}`;
+    let fd;
+    try {
+      fd = originalFs.openSync(archivePath, 'r');
+    } catch (error) {
+      return error.code === 'ENOENT' ?
+        `no application at ${archivePath}: no such file or folder` :
+        notArchive(`it cannot be read (${error.code})`);
+    }
+    try {
+      const stats = originalFs.fstatSync(fd);
+      if (stats.isDirectory()) {
+        return notArchive('it is a folder');
+      }
+      const size = stats.size;
+      const read = (length, position) => {
+        const bytes = Buffer.alloc(length);
+        return bytes.subarray(0, originalFs.readSync(fd, bytes, 0, length,
+                                                     position));
+      };
+      // A size pickle (payload size 4, the header pickle's size), then the
+      // header pickle (payload size, text length, the JSON text).
+      const sizePickle = read(8, 0);
+      if (sizePickle.length < 8 || sizePickle.readUInt32LE(0) !== 4) {
+        return notArchive('it does not start with an archive header');
+      }
+      const headerSize = sizePickle.readUInt32LE(4);
+      if (8 + headerSize > size) {
+        return `the archive ${archivePath} is cut short: its header runs ` +
+               'past its end';
+      }
+      const header = read(headerSize, 8);
+      if (headerSize < 8 || header.readUInt32LE(0) > headerSize - 4 ||
+          header.readUInt32LE(4) > header.readUInt32LE(0) - 4) {
+        return notArchive('its header is malformed');
+      }
+      const text = header.toString('utf8', 8, 8 + header.readUInt32LE(4));
+      let parsed;
+      try {
+        parsed = JSON.parse(text);
+      } catch (error) {
+        return notArchive(`its header is not valid JSON: ${error.message}`);
+      }
+      if (parsed === null || typeof parsed !== 'object' ||
+          Array.isArray(parsed)) {
+        return notArchive('its header is not a JSON object');
+      }
+      return notArchive('its header cannot be used');
+    } finally {
+      originalFs.closeSync(fd);
+    }
+  }
+
+  return { archiveProblem };
 }
 
-installArchiveSupport();
+const { archiveProblem } = installArchiveSupport();
+
+function stripByteOrderMark(text) {
+  return text.charCodeAt(0) === 0xfeff ? text.slice(1) : text;
+}
 
 // Standard output and error that are pipes write synchronously, as
 // terminals and files do, so that what the application wrote reaches them
@@ -714,54 +805,261 @@ Module._load = function(request, parent, isMain) {
   return Reflect.apply(originalLoad, this, [request, parent, isMain]);
 };
 
-// The application: the first plain argument (a folder with a package.json
-// whose "main" names the main script, a packed archive of such a folder, or
-// the main script itself), else the first of the runtime's resources that
-// exists: "app.tova", the "app" folder, "bundled-app.tova".
-function findApplication() {
-  // argv[1] is the runtime's own start-up marker.
-  for (const arg of process.argv.slice(2)) {
+// ES modules reach the same objects through 'vireo': a module of the
+// runtime's own whose default export is the whole set and whose named
+// exports are its members.
+function installModuleResolution() {
+  const kVireoModuleUrl = 'vireo:modules';
+  const { esmLoader } = require('internal/process/esm_loader');
+  const defaultResolve = esmLoader.defaultResolve;
+  esmLoader.defaultResolve = function(specifier, ...rest) {
+    if (specifier === 'vireo') {
+      return { __proto__: null, url: kVireoModuleUrl, format: 'module' };
+    }
+    return Reflect.apply(defaultResolve, this, [specifier, ...rest]);
+  };
+  const load = esmLoader.load;
+  esmLoader.load = function(url, ...rest) {
+    if (url !== kVireoModuleUrl) {
+      return Reflect.apply(load, this, [url, ...rest]);
+    }
+    // Its require resolves nothing by path: 'vireo' is answered first.
+    const names = Object.keys(modules);
+    const source =
+      "import { createRequire } from 'node:module';\n" +
+      `const vireo = createRequire(${JSON.stringify(process.execPath)})` +
+      "('vireo');\n" +
+      'export default vireo;\n' +
+      `export const { ${names.join(', ')} } = vireo;\n`;
+    return Promise.resolve({
+      __proto__: null, format: 'module', responseURL: url, source,
+    });
+  };
+}
+installModuleResolution();
+
+// A fault of the application the user can mend: printed as one line,
+// without a stack, and the process ends with 1.
+class ApplicationError extends Error {}
+
+function usage() {
+  const name = path.basename(process.execPath);
+  return `Usage: ${name} [options] <application> [arguments]
+
+<application> is a folder with a package.json whose "main" names the main
+script, a packed archive ("app.tova") of such a folder, or a script. Without
+one, ${name} looks for "app.tova", the "app" folder, then "bundled-app.tova"
+in its resources folder.
+
+Options:
+  -h, --help     print this text and exit
+  -v, --version  print the runtime's version and exit
+
+With VIREO_NODE_MODE set in the environment, ${name} runs as plain Node.js:
+  VIREO_NODE_MODE=1 ${name} script.js
+`;
+}
+
+// What the command line asks for: the first plain argument names the
+// application (runtime switches before it are skipped), unless the
+// runtime's version or usage is asked for first; else the first of the
+// runtime's resources that exists: "app.tova", the "app" folder,
+// "bundled-app.tova".
+function readCommandLine() {
+  for (const arg of process.argv.slice(1)) {
     if (arg === '--') {
       break;
     }
+    if (arg === '--version' || arg === '-v') {
+      return { version: true };
+    }
+    if (arg === '--help' || arg === '-h') {
+      return { help: true };
+    }
     if (!arg.startsWith('-')) {
-      return path.resolve(arg);
+      return { appPath: path.resolve(arg) };
     }
   }
   const { getHiddenValue } = process._linkedBinding('script_utilities');
   for (const name of getHiddenValue(globalThis, 'vireo:appPaths') || []) {
     const bundled = path.join(process.resourcesPath, name);
     if (fs.existsSync(bundled)) {
-      return bundled;
+      return { appPath: bundled };
     }
   }
-  return null;
+  return { appPath: null };
 }
 
-function findMainScript(appPath) {
-  if (!fs.statSync(appPath, { throwIfNoEntry: false })?.isDirectory()) {
-    return appPath;
+// The parsed package.json at `packagePath`, or null when there is none.
+function readPackage(packagePath) {
+  let text;
+  try {
+    text = fs.readFileSync(packagePath, 'utf8');
+  } catch (error) {
+    if (error.code === 'ENOENT') {
+      return null;
+    }
+    throw new ApplicationError(error.code === 'EIO' ? error.message :
+      `package.json at ${packagePath} cannot be read: ${error.message}`);
   }
-  const packagePath = path.join(appPath, 'package.json');
-  let main = 'index.js';
-  if (fs.existsSync(packagePath)) {
-    const { main: packageMain } =
-        JSON.parse(fs.readFileSync(packagePath, 'utf8'));
-    if (typeof packageMain === 'string' && packageMain !== '') {
-      main = packageMain;
+  let parsed;
+  try {
+    parsed = JSON.parse(stripByteOrderMark(text));
+  } catch (error) {
+    throw new ApplicationError(
+      `package.json at ${packagePath} is not valid JSON: ${error.message}`);
+  }
+  if (parsed === null || typeof parsed !== 'object' || Array.isArray(parsed)) {
+    throw new ApplicationError(
+      `package.json at ${packagePath} is not a JSON object`);
+  }
+  return parsed;
+}
+
+const nonEmptyString = (value) => typeof value === 'string' && value !== '';
+
+// The application at `appPath`: its main script's file, whether that is an
+// ES module, and the identity its package.json gives. Throws an
+// ApplicationError for what the user must mend.
+function describeApplication(appPath) {
+  const inArchive = /\.tova$/i.test(appPath);
+  if (inArchive) {
+    const problem = archiveProblem(appPath);
+    if (problem !== null) {
+      throw new ApplicationError(problem);
     }
   }
-  return path.join(appPath, main);
+  const stats = fs.statSync(appPath, { throwIfNoEntry: false });
+  if (stats === undefined) {
+    throw new ApplicationError(
+      `no application at ${appPath}: no such file or folder`);
+  }
+  if (!stats.isDirectory()) {
+    // A bare script keeps the runtime's own name and version.
+    return {
+      appFolder: path.dirname(appPath), mainFile: appPath, inArchive,
+      identity: {},
+    };
+  }
+  const packagePath = path.join(appPath, 'package.json');
+  const pkg = readPackage(packagePath);
+  const mainPath = path.join(appPath,
+                             nonEmptyString(pkg?.main) ? pkg.main : 'index.js');
+  const mainFile = Module._findPath(mainPath, null, true);
+  if (mainFile === false) {
+    throw new ApplicationError(
+      nonEmptyString(pkg?.main) ?
+        `the main script ${mainPath} named in ${packagePath} does not exist` :
+        `${appPath} has no main script: no "main" in a package.json and no ` +
+        'index.js');
+  }
+  if (inArchive) {
+    try {
+      fs.readFileSync(mainFile);
+    } catch (error) {
+      throw new ApplicationError(error.code === 'EIO' ? error.message :
+        `the main script ${mainFile} cannot be read: ${error.message}`);
+    }
+  }
+  return {
+    appFolder: appPath, mainFile, inArchive,
+    identity: {
+      name: nonEmptyString(pkg?.productName) ? pkg.productName : pkg?.name,
+      version: pkg?.version,
+    },
+  };
+}
+
+// As Node decides for its own main script: .mjs, or .js in a package whose
+// "type" is "module".
+function isModuleMain(mainFile) {
+  if (mainFile.endsWith('.mjs')) {
+    return true;
+  }
+  if (!mainFile.endsWith('.js')) {
+    return false;
+  }
+  const { readPackageScope } =
+      require('internal/modules/package_json_reader');
+  return readPackageScope(mainFile)?.data?.type === 'module';
+}
+
+function prepareApplication() {
+  const request = readCommandLine();
+  if (request.version) {
+    fs.writeSync(1, `v${process.versions.vireo}\n`);
+    process.exit(0);
+  }
+  if (request.help) {
+    fs.writeSync(1, usage());
+    process.exit(0);
+  }
+  if (request.appPath === null) {
+    throw new ApplicationError(`No application to run.\n\n${usage()}`);
+  }
+  const application = describeApplication(request.appPath);
+  const { name, version } = application.identity;
+  // Through the application object's setters, so that the script's own
+  // setName wins; the user-data folder follows the name, as nothing has
+  // asked for it yet.
+  if (nonEmptyString(name)) {
+    app.setName(name);
+  }
+  if (nonEmptyString(version)) {
+    app.setVersion(version);
+  }
+  app.setAppPath(application.inArchive ? request.appPath :
+    application.appFolder);
+  const esModule = isModuleMain(application.mainFile);
+  if (esModule && application.inArchive) {
+    throw new ApplicationError(
+      `${application.mainFile} is an ES module, which a packed archive ` +
+      'cannot hold yet');
+  }
+  return { mainFile: application.mainFile, esModule };
 }
 
 // Loaded on the first tick, outside this function, so that an exception of
 // the main script's first turn takes Node's uncaught-exception path.
 process.nextTick(() => {
-  const appPath = findApplication();
-  if (appPath === null) {
-    throw new Error('No application to run: give a folder with a ' +
-                    'package.json, or a script');
+  let main;
+  try {
+    main = prepareApplication();
+  } catch (error) {
+    if (!(error instanceof ApplicationError)) {
+      throw error;
+    }
+    fs.writeSync(2, error.message.endsWith('\n') ? error.message :
+      `${error.message}\n`);
+    process.exit(1);
   }
-  Module._load(findMainScript(appPath), null, true);
-  process.setMainLoaded();
+  if (!main.esModule) {
+    Module._load(main.mainFile, null, true);
+    process.setMainLoaded();
+    return;
+  }
+  // Node's own road for an ES-module main: an error of its evaluation is
+  // uncaught. Its first turn ends once its body has run up to a top-level
+  // await it is still waiting on, as a script's ends with its last line: a
+  // main that awaits app.whenReady() must not hold up the readiness it
+  // waits for.
+  const { loadESM } = require('internal/process/esm_loader');
+  const { pathToFileURL } = require('internal/url');
+  loadESM(async (loader) => {
+    const job = await loader.getModuleJob(pathToFileURL(main.mainFile).href,
+                                          undefined, { __proto__: null });
+    const mainModule = await job.modulePromise;
+    // Module records take no properties of their own.
+    const prototype = Object.getPrototypeOf(mainModule);
+    const evaluate = prototype.evaluate;
+    prototype.evaluate = function(...args) {
+      const evaluation = Reflect.apply(evaluate, this, args);
+      if (this === mainModule) {
+        prototype.evaluate = evaluate;
+        process.setMainLoaded();
+      }
+      return evaluation;
+    };
+    await job.run();
+  }).then(() => process.setMainLoaded());
 });

@@ -28,7 +28,9 @@ namespace {
 // the argument count, each argument, the working directory and the data,
 // each a 32-bit length followed by its bytes. The answer is one byte.
 constexpr char kMagic[4] = {'V', 'S', 'I', '1'};
-constexpr uint32_t kMaxPayload = 4 * 1024 * 1024;
+// The data at its largest, with room for the arguments and the directory.
+constexpr uint32_t kMaxPayload =
+    ProcessSingleton::kMaxAdditionalDataSize + 16 * 1024 * 1024;
 constexpr uint32_t kMaxArguments = 4096;
 constexpr char kAccepted = 'Y';
 constexpr char kRefused = 'N';

@@ -121,6 +121,9 @@ inline constexpr char kGetPathErrorPrefix[] = "Failed to get '";
 inline constexpr char kGetPathErrorSuffix[] = "' path";
 inline constexpr char kPathNotAbsoluteError[] = "Path must be absolute";
 inline constexpr char kSetPathError[] = "Failed to set path";
+inline constexpr char kSingleInstanceDataTooLargeError[] =
+    "The additional data of requestSingleInstanceLock() is larger than its "
+    "limit of 64 MiB once serialized";
 inline constexpr char kSystemLocaleBeforeReadyError[] =
     "app.getSystemLocale() can only be called after app is ready";
 inline constexpr char kSetAccessibilityFeaturesBeforeReadyError[] =

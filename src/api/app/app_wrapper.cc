@@ -856,6 +856,10 @@ bool AppWrapper::HasSingleInstanceLock() {
   return single_instance_lock_ != nullptr;
 }
 
+// The error text names the limit.
+static_assert(content::ProcessSingleton::kMaxAdditionalDataSize ==
+              64 * 1024 * 1024);
+
 bool AppWrapper::RequestSingleInstanceLock(gin::Arguments* args) {
   if (single_instance_lock_) {
     return true;
@@ -870,6 +874,12 @@ bool AppWrapper::RequestSingleInstanceLock(gin::Arguments* args) {
         SerializeValue(args->isolate(), value);
     if (!bytes) {
       // The clone's error goes to the script, which holds no lock then.
+      return false;
+    }
+    if (bytes->size() > content::ProcessSingleton::kMaxAdditionalDataSize) {
+      v8::Isolate* isolate = args->isolate();
+      isolate->ThrowException(v8::Exception::RangeError(gin::StringToV8(
+          isolate, app_names::kSingleInstanceDataTooLargeError)));
       return false;
     }
     data = std::move(*bytes);

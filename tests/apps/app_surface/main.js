@@ -24,7 +24,8 @@ check('name-reset', app.getName() === 'Vireo');
 check('name-arg', throwsTypeError(() => app.setName(5)));
 check('not-ready', isReady() === false);
 
-check('path-empty', app.getAppPath() === '');
+// The runtime set it to the application's folder.
+check('path-app', app.getAppPath() === __dirname);
 app.setAppPath('/apps/surface');
 const setPath = app.getAppPath();
 // Null converts as the empty path.

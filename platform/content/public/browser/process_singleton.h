@@ -39,6 +39,9 @@ class ProcessSingleton {
                                    const base::FilePath& cwd,
                                    const std::vector<uint8_t>& data)>;
 
+  // The most additional data an instance hands over: 64 MiB.
+  static constexpr size_t kMaxAdditionalDataSize = 64 * 1024 * 1024;
+
   // The lock file and the socket, inside the user-data directory.
   static constexpr char kLockFileName[] = "SingletonLock";
   static constexpr char kSocketFileName[] = "SingletonSocket";

@@ -43,7 +43,7 @@ TEST_F(BrowserProcessTest, ApplicationsEndWithTheirExitCodes) {
     const char* out;
     const char* err;
   } cases[] = {
-      {"quit_when_ready", 0, "ready true Vireo 0.1.0\n", ""},
+      {"quit_when_ready", 0, "ready true quit-when-ready 0.1.0\n", ""},
       {"exit_after_ready", 3, "", ""},
       {"throw_in_first_turn", 1, "", "thrown in the first turn"},
       {"quit_before_ready", 0, "quit asked\n", ""},

@@ -1,0 +1,2 @@
+// The main script a package.json without "main" gets.
+require('../identity/main.js');

@@ -1,0 +1,2 @@
+// Another application, with a name of its own.
+require('../instance_a/main.js');
