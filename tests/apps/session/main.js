@@ -64,6 +64,22 @@ function partitions() {
     typeof a.on === 'function');
 }
 
+// An init hook that throws takes the uncaught-exception path; the session
+// is made and announced all the same.
+function throwingInitHook() {
+  let caught = null;
+  process.once('uncaughtException', (e) => { caught = e; });
+  const hook = session.Session.prototype._init;
+  session.Session.prototype._init = function() {
+    throw new Error('init failed');
+  };
+  const s = session.fromPartition('throwing');
+  session.Session.prototype._init = hook;
+  check('throwing-init-session', s instanceof session.Session &&
+    created.at(-1) === s && session.fromPartition('throwing') === s);
+  check('throwing-init-reported', caught?.message === 'init failed');
+}
+
 function storagePaths() {
   const before = controls.contextCount();
   check('relative-path', throws(() => session.fromPath('rel/dir'), Error, 33));
@@ -209,6 +225,7 @@ app.whenReady().then(async () => {
     return;
   }
   partitions();
+  throwingInitHook();
   storagePaths();
   classAndReceivers();
   await sslSettings();
