@@ -72,10 +72,11 @@ bool DeviceGrantMatches(const base::Value::Dict& a,
   switch (device_type) {
     case 47:
     case 50:
-      return same_optional_int("vendorId") && same_optional_int("productId") &&
-             same_string("serialNumber");
+      return same_optional_int(names::kVendorIdKey) &&
+             same_optional_int(names::kProductIdKey) &&
+             same_string(names::kSerialNumberKey);
     case 49:
-      return same_string("deviceId");
+      return same_string(names::kDeviceIdKey);
     default:
       return false;
   }
@@ -110,7 +111,7 @@ AppBrowserContext* AppBrowserContext::FindOrCreate(
   // finds the key taken.
   std::unique_ptr<AppBrowserContext>& slot = registry[key];
   slot.reset(
-      new AppBrowserContext(key, storage_path, in_memory, std::move(options)));
+      new AppBrowserContext(storage_path, in_memory, std::move(options)));
   return slot.get();
 }
 
@@ -181,8 +182,7 @@ void AppBrowserContext::DestroyAll() {
   default_context.reset();
 }
 
-AppBrowserContext::AppBrowserContext(const RegistryKey& /*key*/,
-                                     const base::FilePath& storage_path,
+AppBrowserContext::AppBrowserContext(const base::FilePath& storage_path,
                                      bool in_memory,
                                      base::Value::Dict options)
     : own_pref_store_(base::MakeRefCounted<ValueMapPrefStore>()),

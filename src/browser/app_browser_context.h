@@ -126,8 +126,7 @@ class AppBrowserContext : public content::BrowserContext {
                       int32_t device_type) const;
 
  private:
-  AppBrowserContext(const RegistryKey& key,
-                    const base::FilePath& storage_path,
+  AppBrowserContext(const base::FilePath& storage_path,
                     bool in_memory,
                     base::Value::Dict options);
 

@@ -299,9 +299,9 @@ bool AppPermissionManager::QueryDeviceAccess(int32_t device_type,
     return browser_context_->HasDeviceGrant(origin, device, device_type);
   }
   base::Value::Dict details;
-  details.Set("deviceType", device_type);
-  details.Set("origin", origin);
-  details.Set("device", device.Clone());
+  details.Set(names::kDeviceTypeKey, device_type);
+  details.Set(names::kDeviceOriginKey, origin);
+  details.Set(names::kDeviceKey, device.Clone());
   DeviceHandler handler = device_handler_;
   return handler.Run(details);
 }

@@ -59,6 +59,19 @@ static_assert(std::string_view(kMediaTypeKey).size() == 9);
 static_assert(std::string_view(kEmbeddingOriginKey).size() == 15);
 inline constexpr char kAudioMediaType[] = "audio";
 inline constexpr char kVideoMediaType[] = "video";
+// Keys of the details a device handler gets.
+inline constexpr char kDeviceTypeKey[] = "deviceType";
+inline constexpr char kDeviceOriginKey[] = "origin";
+inline constexpr char kDeviceKey[] = "device";
+static_assert(std::string_view(kDeviceTypeKey).size() == 10);
+static_assert(std::string_view(kDeviceOriginKey).size() == 6);
+static_assert(std::string_view(kDeviceKey).size() == 6);
+// Members of the device records that say which device a grant is for.
+inline constexpr char kVendorIdKey[] = "vendorId";
+inline constexpr char kProductIdKey[] = "productId";
+inline constexpr char kSerialNumberKey[] = "serialNumber";
+inline constexpr char kDeviceIdKey[] = "deviceId";
+
 // The answer of a pairing request that nobody handles.
 inline constexpr char kPairingConfirmedKey[] = "confirmed";
 static_assert(std::string_view(kPairingConfirmedKey).size() == 9);
