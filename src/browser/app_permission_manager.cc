@@ -65,8 +65,11 @@ AppPermissionManager::~AppPermissionManager() {
 
 void AppPermissionManager::InstallRequestHandler(RequestHandler handler) {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
-  if (!handler) {
-    // Taken out first: a results callback may start new requests.
+  const bool clearing = !handler;
+  request_handler_ = std::move(handler);
+  if (clearing) {
+    // Taken out first: a results callback may start new requests, which
+    // then see no handler.
     auto pending = std::move(pending_);
     pending_.clear();
     for (auto& [id, request] : pending) {
@@ -81,7 +84,6 @@ void AppPermissionManager::InstallRequestHandler(RequestHandler handler) {
       std::move(request->callback).Run(request->statuses);
     }
   }
-  request_handler_ = std::move(handler);
 }
 
 void AppPermissionManager::InstallCheckHandler(CheckHandler handler) {
