@@ -17,6 +17,7 @@
 #include "src/api/shell/shell_module.h"
 #include "src/bridge/emitter_prototype.h"
 #include "src/bridge/process_type_flags.h"
+#include "src/session/session_module.h"
 
 namespace vireo {
 namespace {
@@ -24,12 +25,13 @@ namespace {
 // Registration functions of the runtime's native modules, per process type,
 // in registration order.
 using ModuleRegistration = void (*)();
-constexpr std::array<ModuleRegistration, 5> kBrowserModules = {
+constexpr std::array<ModuleRegistration, 6> kBrowserModules = {
     &RegisterAppModule,
     &RegisterAutoUpdaterModule,
     &RegisterContentTracingModule,
     &RegisterCrashReporterModule,
     &RegisterEventEmitterModule,
+    &RegisterSessionModule,
 };
 constexpr std::array<ModuleRegistration, 8> kCommonModules = {
     &RegisterArchiveModule,       &RegisterClipboardModule,
@@ -58,6 +60,9 @@ void RegisterRuntimeModules() {
   RegisterModules(kCommonModules);
 #if defined(VIREO_TESTING)
   RegisterShellTestingModule();
+  if (InMainProcess()) {
+    RegisterSessionTestingModule();
+  }
 #endif
   if (InRendererProcess()) {
     RegisterModules(kRendererModules);

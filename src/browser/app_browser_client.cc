@@ -16,6 +16,7 @@
 #include "platform/base/threading/thread_restrictions.h"
 #include "platform/content/public/browser/browser_main_parts.h"
 #include "platform/content/public/browser/browser_thread.h"
+#include "platform/content/public/browser/render_frame_host.h"
 #include "platform/content/public/browser/render_process_host.h"
 #include "platform/content/public/browser/web_contents.h"
 #include "platform/content/public/common/content_paths.h"
@@ -23,11 +24,14 @@
 #include "platform/content/public/common/renderer_preferences.h"
 #include "platform/content/public/common/web_preferences.h"
 #include "platform/crashpad/crash_key.h"
+#include "platform/network/public/mojom/network_context.h"
 #include "platform/ui/native_theme/native_theme.h"
 #include "platform/win/app_user_model_id.h"
 #include "src/browser/app_browser_client_delegate.h"
+#include "src/browser/app_browser_context.h"
 #include "src/browser/browser_names.h"
 #include "src/browser/font_family_defaults.h"
+#include "src/browser/preload_script_list.h"
 #include "src/browser/user_agent.h"
 #include "src/common/build_flags.h"
 #include "src/common/process_logging.h"
@@ -256,9 +260,16 @@ void AppBrowserClient::AppendRendererSwitches(base::CommandLine* command_line,
     command_line->AppendSwitch(switches::kTraceApiFilterHits);
   }
   // TODO: the page's switches from its web-preferences holder (found through
-  // `FindWebContentsOfProcess`, marked by `IsSubFrameProcess`), and the
-  // service-worker preload switch from the browser context's preload list.
-  (void)child_process_id;
+  // `FindWebContentsOfProcess`, marked by `IsSubFrameProcess`).
+  content::RenderProcessHost* host =
+      content::RenderProcessHost::FromID(child_process_id);
+  AppBrowserContext* context =
+      host ? FromBrowserContext(host->GetBrowserContext()) : nullptr;
+  PreloadScriptList* preload_scripts =
+      context ? PreloadScriptList::FromBrowserContext(context) : nullptr;
+  if (preload_scripts && preload_scripts->HasScriptsOfType1()) {
+    command_line->AppendSwitch(switches::kServiceWorkerPreload);
+  }
 }
 
 void AppBrowserClient::OverrideWebkitPrefs(
@@ -316,10 +327,38 @@ AppBrowserClient::GetNetworkContextsParentDirectory() {
 }
 
 void AppBrowserClient::GetMediaDeviceIDSalt(
-    content::RenderFrameHost* /*frame*/,
+    content::RenderFrameHost* frame,
     MediaDeviceIDSaltCallback callback) {
-  // TODO: the media-device salt of the frame's browser context.
-  std::move(callback).Run(true, std::string());
+  content::RenderProcessHost* host = frame ? frame->GetProcess() : nullptr;
+  AppBrowserContext* context =
+      host ? FromBrowserContext(host->GetBrowserContext()) : nullptr;
+  std::move(callback).Run(true,
+                          context ? context->GetMediaSalt() : std::string());
+}
+
+void AppBrowserClient::ConfigureNetworkContextParams(
+    content::BrowserContext* browser_context,
+    bool /*in_memory*/,
+    network::mojom::NetworkContextParams* params) {
+  AppBrowserContext* context = FromBrowserContext(browser_context);
+  if (!context) {
+    return;
+  }
+  // TODO: the per-partition configuration of the network layer.
+  params->user_agent = context->GetEffectiveUserAgent();
+  params->http_cache_enabled = context->use_cache();
+  params->http_cache_max_size = context->max_cache_size();
+  params->initial_ssl_config = context->CopySslConfig();
+  context->BindSslConfigClient(
+      params->ssl_config_client_receiver.InitWithNewPipeAndPassRemote());
+}
+
+// static
+AppBrowserContext* AppBrowserClient::FromBrowserContext(
+    content::BrowserContext* browser_context) {
+  // Not the registry: a context's network context may be made while the
+  // context itself is still being made.
+  return dynamic_cast<AppBrowserContext*>(browser_context);
 }
 
 }  // namespace vireo

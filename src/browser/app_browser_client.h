@@ -11,6 +11,8 @@
 
 namespace vireo {
 
+class AppBrowserContext;
+
 class AppBrowserClientDelegate;
 
 // The runtime's browser client, one per browser process, owned by the main
@@ -86,6 +88,10 @@ class AppBrowserClient : public content::ContentBrowserClient,
   std::vector<base::FilePath> GetNetworkContextsParentDirectory() override;
   void GetMediaDeviceIDSalt(content::RenderFrameHost* frame,
                             MediaDeviceIDSaltCallback callback) override;
+  void ConfigureNetworkContextParams(
+      content::BrowserContext* browser_context,
+      bool in_memory,
+      network::mojom::NetworkContextParams* params) override;
 
   // content::RenderProcessHostObserver:
   void RenderProcessReady(content::RenderProcessHost* host) override;
@@ -95,6 +101,11 @@ class AppBrowserClient : public content::ContentBrowserClient,
   void RenderProcessHostDestroyed(content::RenderProcessHost* host) override;
 
  private:
+  // The runtime's context behind `browser_context`; null for null or a
+  // context the runtime did not make.
+  static AppBrowserContext* FromBrowserContext(
+      content::BrowserContext* browser_context);
+
   // Checks that the child runs the browser's own executable.
   void CheckChildProgram(const base::CommandLine& command_line);
   void AppendRendererSwitches(base::CommandLine* command_line,

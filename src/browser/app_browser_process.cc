@@ -14,8 +14,10 @@
 #include "platform/base/prefs/value_map_pref_store.h"
 #include "platform/base/task/thread_pool.h"
 #include "platform/base/threading/thread_restrictions.h"
+#include "platform/content/public/browser/child_process_security_policy.h"
 #include "platform/content/public/common/content_switches.h"
 #include "src/browser/browser_names.h"
+#include "src/common/url_constants.h"
 
 namespace vireo {
 
@@ -60,8 +62,9 @@ void AppBrowserProcess::InitPreferences() {
 }
 
 void AppBrowserProcess::CreateSystemNetwork() {
-  // TODO: register the extension scheme as web-safe and create the system
-  // network manager once the network layer exists.
+  content::ChildProcessSecurityPolicy::GetInstance()->RegisterWebSafeScheme(
+      kRuntimeScheme);
+  // TODO: create the system network manager once the network layer exists.
 }
 
 void AppBrowserProcess::StartServices() {

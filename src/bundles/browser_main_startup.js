@@ -787,6 +787,11 @@ process._linkedBinding('event_emitter')
 const { app } = process._linkedBinding('app');
 Object.setPrototypeOf(app, EventEmitter.prototype);
 
+// Sessions emit events; each new one is set up here before the
+// application hears of it.
+const session = process._linkedBinding('session');
+session.Session.prototype._init = function() {};
+
 // The browser process's own modules, and the modules every process has.
 const modules = {
   app,
@@ -796,6 +801,7 @@ const modules = {
   clipboard: process._linkedBinding('clipboard'),
   nativeImage: process._linkedBinding('native_image').nativeImage,
   shell: process._linkedBinding('shell'),
+  session,
 };
 const originalLoad = Module._load;
 Module._load = function(request, parent, isMain) {

@@ -12,14 +12,17 @@ bool KeptInHandlerValue(unsigned char c) {
   return kKept.find(static_cast<char>(c)) != std::string_view::npos;
 }
 
-}  // namespace
+bool KeptInFileName(unsigned char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+         (c >= '0' && c <= '9') || c == '-' || c == '_';
+}
 
-std::string EscapeExternalHandlerValue(std::string_view text) {
+std::string EscapeBytes(std::string_view text, bool (*kept)(unsigned char)) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string escaped;
   escaped.reserve(text.size());
   for (unsigned char c : text) {
-    if (KeptInHandlerValue(c)) {
+    if (kept(c)) {
       escaped.push_back(static_cast<char>(c));
       continue;
     }
@@ -28,6 +31,16 @@ std::string EscapeExternalHandlerValue(std::string_view text) {
     escaped.push_back(kHex[c & 0xF]);
   }
   return escaped;
+}
+
+}  // namespace
+
+std::string EscapeExternalHandlerValue(std::string_view text) {
+  return EscapeBytes(text, &KeptInHandlerValue);
+}
+
+std::string EscapeFileNameComponent(std::string_view text) {
+  return EscapeBytes(text, &KeptInFileName);
 }
 
 }  // namespace base

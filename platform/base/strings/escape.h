@@ -13,6 +13,12 @@ namespace base {
 // marks and the shell's metacharacters therefore never pass through.
 std::string EscapeExternalHandlerValue(std::string_view text);
 
+// Escapes a text for use as one file name: every byte becomes %XX
+// (upper-case hexadecimal) except ASCII letters, digits, '-' and '_'. Since
+// '%' and '.' are escaped too, distinct texts give distinct names and no
+// result is "." or "..".
+std::string EscapeFileNameComponent(std::string_view text);
+
 }  // namespace base
 
 #endif  // PLATFORM_BASE_STRINGS_ESCAPE_H_

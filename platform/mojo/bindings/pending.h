@@ -47,6 +47,14 @@ class PendingReceiver {
   ScopedMessagePipeHandle PassPipe() { return std::move(pipe_); }
   void reset() { pipe_.reset(); }
 
+  // Makes a new pipe: this receiver takes one end, the returned remote the
+  // other.
+  PendingRemote<Interface> InitWithNewPipeAndPassRemote() {
+    MessagePipe pipe;
+    pipe_ = std::move(pipe.handle0);
+    return PendingRemote<Interface>(std::move(pipe.handle1));
+  }
+
  private:
   ScopedMessagePipeHandle pipe_;
 };

@@ -29,15 +29,31 @@ GURL::GURL(std::string_view spec) : spec_(spec) {
   scheme_ = base::ToLowerASCII(spec.substr(0, colon));
   std::string_view rest = spec.substr(colon + 1);
   valid_ = true;
+  if (size_t hash = rest.find('#'); hash != std::string_view::npos) {
+    has_ref_ = true;
+    ref_ = std::string(rest.substr(hash + 1));
+    rest = rest.substr(0, hash);
+  }
+  if (size_t question = rest.find('?'); question != std::string_view::npos) {
+    has_query_ = true;
+    query_ = std::string(rest.substr(question + 1));
+    rest = rest.substr(0, question);
+  }
   if (!rest.starts_with("//")) {
     path_ = std::string(rest);
     return;
   }
   rest.remove_prefix(2);
-  const size_t end = rest.find_first_of("/?#\\");
+  const size_t end = rest.find_first_of("/\\");
   std::string_view authority = rest.substr(0, end);
   path_ = end == std::string_view::npos ? "" : std::string(rest.substr(end));
   if (size_t at = authority.rfind('@'); at != std::string_view::npos) {
+    std::string_view user_info = authority.substr(0, at);
+    const size_t user_colon = user_info.find(':');
+    username_ = std::string(user_info.substr(0, user_colon));
+    if (user_colon != std::string_view::npos) {
+      password_ = std::string(user_info.substr(user_colon + 1));
+    }
     authority.remove_prefix(at + 1);
   }
   size_t port_colon = authority.rfind(':');

@@ -55,4 +55,9 @@ void ContentBrowserClient::GetMediaDeviceIDSalt(
   std::move(callback).Run(false, std::string());
 }
 
+void ContentBrowserClient::ConfigureNetworkContextParams(
+    BrowserContext* /*context*/,
+    bool /*in_memory*/,
+    network::mojom::NetworkContextParams* /*params*/) {}
+
 }  // namespace content

@@ -12,8 +12,13 @@ namespace base {
 class CommandLine;
 }
 
+namespace network::mojom {
+struct NetworkContextParams;
+}  // namespace network::mojom
+
 namespace content {
 
+class BrowserContext;
 class BrowserMainParts;
 class RenderFrameHost;
 class RenderProcessHost;
@@ -66,6 +71,13 @@ class ContentBrowserClient {
       base::OnceCallback<void(bool, const std::string&)>;
   virtual void GetMediaDeviceIDSalt(RenderFrameHost* frame,
                                     MediaDeviceIDSaltCallback callback);
+
+  // Fills the parameters of the network context of `context`'s storage
+  // partition before it is made; the default leaves them as they are.
+  virtual void ConfigureNetworkContextParams(
+      BrowserContext* context,
+      bool in_memory,
+      network::mojom::NetworkContextParams* params);
 };
 
 }  // namespace content

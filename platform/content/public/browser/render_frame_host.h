@@ -3,6 +3,8 @@
 
 #include <utility>
 
+#include "platform/network/url/gurl.h"
+
 namespace content {
 
 class RenderProcessHost;
@@ -20,6 +22,15 @@ class RenderFrameHost {
 
   virtual RenderProcessHost* GetProcess() const = 0;
   virtual int GetRoutingID() const = 0;
+  // Null for a main frame.
+  virtual RenderFrameHost* GetParent() const { return nullptr; }
+  virtual GURL GetLastCommittedURL() const { return GURL(); }
+  // True when the engine answers this frame's permission questions with
+  // "denied" itself, without asking the embedder.
+  virtual bool RefusesPermissionRequests() const { return false; }
+
+  // (render process id, frame routing id).
+  std::pair<int, int> GetGlobalId() const { return listed_id_; }
 
  protected:
   // Lists the host under its ids until it is destroyed.

@@ -3,6 +3,8 @@
 
 namespace content {
 
+class BrowserContext;
+class RenderFrameHost;
 struct RendererPreferences;
 
 // One page with its frames and navigation history. Lives on the UI thread.
@@ -15,6 +17,18 @@ class WebContents {
   // The renderer settings of this contents, for the embedder to adjust
   // while the page's preferences are computed. Never null.
   virtual RendererPreferences* GetMutableRendererPrefs() = 0;
+
+  // The contents `frame` belongs to; null for none or null.
+  static WebContents* FromRenderFrameHost(RenderFrameHost* frame);
+  // Makes `frame` one of this contents' frames until it is detached or the
+  // contents goes.
+  void AttachFrame(RenderFrameHost* frame);
+  void DetachFrame(RenderFrameHost* frame);
+
+  // Null when the contents has none.
+  virtual BrowserContext* GetBrowserContext() { return nullptr; }
+  // True while the contents is being torn down.
+  virtual bool IsBeingDestroyed() const { return false; }
 
  protected:
   WebContents();

@@ -17,10 +17,21 @@ class TestRenderFrameHost : public RenderFrameHost {
 
   RenderProcessHost* GetProcess() const override { return process_; }
   int GetRoutingID() const override { return routing_id_; }
+  RenderFrameHost* GetParent() const override { return parent_; }
+  GURL GetLastCommittedURL() const override { return url_; }
+  bool RefusesPermissionRequests() const override { return refuses_; }
+
+  // `parent` is not owned and must outlive the frame.
+  void set_parent(RenderFrameHost* parent) { parent_ = parent; }
+  void set_last_committed_url(const GURL& url) { url_ = url; }
+  void set_refuses_permission_requests(bool refuses) { refuses_ = refuses; }
 
  private:
   RenderProcessHost* const process_;
   const int routing_id_;
+  RenderFrameHost* parent_ = nullptr;
+  GURL url_;
+  bool refuses_ = false;
 };
 
 }  // namespace content

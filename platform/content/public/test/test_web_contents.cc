@@ -2,7 +2,8 @@
 
 namespace content {
 
-TestWebContents::TestWebContents() = default;
+TestWebContents::TestWebContents(BrowserContext* browser_context)
+    : browser_context_(browser_context) {}
 TestWebContents::~TestWebContents() = default;
 
 RendererPreferences* TestWebContents::GetMutableRendererPrefs() {

@@ -9,14 +9,23 @@ namespace content {
 // A web contents without frames or a renderer, for tests.
 class TestWebContents : public WebContents {
  public:
-  TestWebContents();
+  // `browser_context` may be null; it must outlive the contents.
+  explicit TestWebContents(BrowserContext* browser_context = nullptr);
   ~TestWebContents() override;
 
   // content::WebContents:
   RendererPreferences* GetMutableRendererPrefs() override;
+  BrowserContext* GetBrowserContext() override { return browser_context_; }
+  bool IsBeingDestroyed() const override { return being_destroyed_; }
+
+  void set_being_destroyed(bool being_destroyed) {
+    being_destroyed_ = being_destroyed;
+  }
 
  private:
   RendererPreferences renderer_prefs_;
+  BrowserContext* const browser_context_;
+  bool being_destroyed_ = false;
 };
 
 }  // namespace content

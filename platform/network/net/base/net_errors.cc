@@ -16,8 +16,12 @@ std::string ErrorToString(int error) {
       return "net::ERR_ACCESS_DENIED";
     case ERR_INSUFFICIENT_RESOURCES:
       return "net::ERR_INSUFFICIENT_RESOURCES";
+    case ERR_CONNECTION_REFUSED:
+      return "net::ERR_CONNECTION_REFUSED";
     case ERR_NAME_NOT_RESOLVED:
       return "net::ERR_NAME_NOT_RESOLVED";
+    case ERR_UNKNOWN_URL_SCHEME:
+      return "net::ERR_UNKNOWN_URL_SCHEME";
     default:
       return "net::" + std::to_string(error);
   }

@@ -11,7 +11,9 @@ inline constexpr int ERR_FAILED = -2;
 inline constexpr int ERR_ABORTED = -3;
 inline constexpr int ERR_ACCESS_DENIED = -10;
 inline constexpr int ERR_INSUFFICIENT_RESOURCES = -12;
+inline constexpr int ERR_CONNECTION_REFUSED = -102;
 inline constexpr int ERR_NAME_NOT_RESOLVED = -105;
+inline constexpr int ERR_UNKNOWN_URL_SCHEME = -302;
 
 // "net::" and the error's name ("net::ERR_FAILED"); "net::<code>" for codes
 // this build does not name.

@@ -20,11 +20,14 @@
 #include "platform/content/public/common/renderer_preferences.h"
 #include "platform/content/public/common/web_preferences.h"
 #include "platform/content/public/test/mock_render_process_host.h"
+#include "platform/content/public/test/test_render_frame_host.h"
 #include "platform/content/public/test/test_web_contents.h"
 #include "platform/ui/native_theme/native_theme.h"
 #include "platform/win/app_user_model_id.h"
 #include "src/browser/app_browser_client_delegate.h"
+#include "src/browser/app_browser_context.h"
 #include "src/browser/browser_names.h"
+#include "src/browser/preload_script_list.h"
 #include "src/browser/user_agent.h"
 #include "src/common/app_path_provider.h"
 #include "src/common/build_flags.h"
@@ -353,6 +356,46 @@ TEST_F(AppBrowserClientTest, PathHooksAnswerWhatThePathServiceKnows) {
   EXPECT_EQ(client.GetNetworkContextsParentDirectory(),
             std::vector<base::FilePath>{root.GetPath()});
   EXPECT_EQ(client.GetDefaultDownloadDirectory(), downloads);
+}
+
+TEST_F(AppBrowserClientTest, ContextsAnswerForTheirRenderers) {
+  base::CommandLine::Init(1, std::vector<const char*>{"vireo"}.data());
+  base::ScopedTempDir root;
+  ASSERT_TRUE(root.CreateUniqueTempDir());
+  ASSERT_TRUE(
+      base::PathService::Override(kSessionDataDirPathKey, root.GetPath()));
+  AppBrowserClient client;
+  AppBrowserContext* context = AppBrowserContext::ForPartition("r", true, {});
+  content::MockRenderProcessHost host(6, context);
+  content::MockRenderProcessHost other(8);
+
+  // The service-worker preload switch follows the context's list.
+  PreloadScriptList::AttachTo(context);
+  std::vector<PreloadScript>& scripts =
+      PreloadScriptList::FromBrowserContext(context)->scripts();
+  scripts.push_back({"f", PreloadScriptType::kFrame, base::FilePath("/f.js")});
+  base::CommandLine frame_only = ChildCommandLine("renderer");
+  client.AppendExtraCommandLineSwitches(&frame_only, 6);
+  EXPECT_FALSE(frame_only.HasSwitch(switches::kServiceWorkerPreload));
+  scripts.push_back(
+      {"w", PreloadScriptType::kServiceWorker, base::FilePath("/w.js")});
+  base::CommandLine with_worker = ChildCommandLine("renderer");
+  client.AppendExtraCommandLineSwitches(&with_worker, 6);
+  EXPECT_TRUE(with_worker.HasSwitch(switches::kServiceWorkerPreload));
+  base::CommandLine without_context = ChildCommandLine("renderer");
+  client.AppendExtraCommandLineSwitches(&without_context, 8);
+  EXPECT_FALSE(without_context.HasSwitch(switches::kServiceWorkerPreload));
+
+  // Media device ids are salted per context.
+  content::TestRenderFrameHost frame(&host, 1);
+  std::string salt = "unset";
+  client.GetMediaDeviceIDSalt(
+      &frame, base::BindOnce([](std::string* out, bool,
+                                const std::string& salt) { *out = salt; },
+                             &salt));
+  EXPECT_EQ(salt, context->GetMediaSalt());
+  EXPECT_FALSE(salt.empty());
+  AppBrowserContext::DestroyAll();
 }
 
 TEST_F(AppBrowserClientTest, IsPublishedForItsLife) {

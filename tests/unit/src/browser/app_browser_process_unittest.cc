@@ -16,7 +16,9 @@
 #include "platform/base/prefs/value_map_pref_store.h"
 #include "platform/base/run_loop.h"
 #include "platform/base/test/task_environment.h"
+#include "platform/content/public/browser/child_process_security_policy.h"
 #include "src/browser/browser_names.h"
+#include "src/common/url_constants.h"
 
 namespace vireo {
 namespace {
@@ -141,6 +143,15 @@ TEST_F(AppBrowserProcessTest, KeepsBothLocales) {
   process.SetApplicationLocale("fr");
   EXPECT_EQ(process.GetSystemLocale(), "fr-CA");
   EXPECT_EQ(process.GetApplicationLocale(), "fr");
+}
+
+TEST_F(AppBrowserProcessTest, RuntimeSchemeIsWebSafe) {
+  auto* policy = content::ChildProcessSecurityPolicy::GetInstance();
+  policy->ResetForTesting();
+  AppBrowserProcess process;
+  EXPECT_FALSE(policy->IsWebSafeScheme(kRuntimeScheme));
+  process.CreateSystemNetwork();
+  EXPECT_TRUE(policy->IsWebSafeScheme(kRuntimeScheme));
 }
 
 }  // namespace

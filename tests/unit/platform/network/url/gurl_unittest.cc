@@ -14,7 +14,7 @@ TEST(GurlTest, SplitsSchemeHostAndPort) {
     const char* path;
   } const cases[] = {
       {"https://User:pw@Example.COM:8443/a?b#c", true, "https", "example.com",
-       "8443", "/a?b#c"},
+       "8443", "/a"},
       {"devtools://devtools/bundled/inspector.html", true, "devtools",
        "devtools", "", "/bundled/inspector.html"},
       {"http://[::1]:80/", true, "http", "[::1]", "80", "/"},
@@ -35,6 +35,45 @@ TEST(GurlTest, SplitsSchemeHostAndPort) {
     EXPECT_EQ(url.host(), c.host);
     EXPECT_EQ(url.port(), c.port);
     EXPECT_EQ(url.path(), c.path);
+  }
+}
+
+TEST(GurlTest, SplitsUserInfoQueryAndFragment) {
+  struct Case {
+    const char* spec;
+    const char* username;
+    const char* password;
+    const char* host;
+    const char* path;
+    const char* query;
+    const char* ref;
+    bool has_query;
+    bool has_ref;
+  } const cases[] = {
+      {"https://User:pw@Example.COM:8443/a?b#c", "User", "pw", "example.com",
+       "/a", "b", "c", true, true},
+      {"http://me@h/", "me", "", "h", "/", "", "", false, false},
+      {"http://h?#", "", "", "h", "", "", "", true, true},
+      {"http://h/p#f?notquery", "", "", "h", "/p", "", "f?notquery", false,
+       true},
+      {"http://h/p?q=1/2#", "", "", "h", "/p", "q=1/2", "", true, true},
+      {"http://a@b@h/x", "a@b", "", "h", "/x", "", "", false, false},
+      {"http://h\\p", "", "", "h", "\\p", "", "", false, false},
+      {"mailto:x@y?subject=hi", "", "", "", "x@y", "subject=hi", "", true,
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.spec);
+    GURL url(c.spec);
+    EXPECT_TRUE(url.is_valid());
+    EXPECT_EQ(url.username(), c.username);
+    EXPECT_EQ(url.password(), c.password);
+    EXPECT_EQ(url.host(), c.host);
+    EXPECT_EQ(url.path(), c.path);
+    EXPECT_EQ(url.query(), c.query);
+    EXPECT_EQ(url.ref(), c.ref);
+    EXPECT_EQ(url.has_query(), c.has_query);
+    EXPECT_EQ(url.has_ref(), c.has_ref);
   }
 }
 

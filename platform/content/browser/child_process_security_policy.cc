@@ -1,0 +1,48 @@
+#include "platform/content/public/browser/child_process_security_policy.h"
+
+#include "platform/base/no_destructor.h"
+#include "platform/content/public/browser/geolocation_control.h"
+
+namespace content {
+
+// static
+ChildProcessSecurityPolicy* ChildProcessSecurityPolicy::GetInstance() {
+  static base::NoDestructor<ChildProcessSecurityPolicy> instance;
+  return instance.get();
+}
+
+ChildProcessSecurityPolicy::ChildProcessSecurityPolicy() = default;
+ChildProcessSecurityPolicy::~ChildProcessSecurityPolicy() = default;
+
+void ChildProcessSecurityPolicy::GrantSendMidiSysExMessage(int child_id) {
+  midi_sysex_children_.insert(child_id);
+}
+
+bool ChildProcessSecurityPolicy::CanSendMidiSysExMessage(int child_id) const {
+  return midi_sysex_children_.contains(child_id);
+}
+
+void ChildProcessSecurityPolicy::RegisterWebSafeScheme(
+    std::string_view scheme) {
+  web_safe_schemes_.emplace(scheme);
+}
+
+bool ChildProcessSecurityPolicy::IsWebSafeScheme(
+    std::string_view scheme) const {
+  return web_safe_schemes_.find(scheme) != web_safe_schemes_.end();
+}
+
+#if defined(VIREO_TESTING)
+void ChildProcessSecurityPolicy::ResetForTesting() {
+  midi_sysex_children_.clear();
+  web_safe_schemes_.clear();
+}
+#endif
+
+// static
+GeolocationControl* GeolocationControl::GetInstance() {
+  static base::NoDestructor<GeolocationControl> instance;
+  return instance.get();
+}
+
+}  // namespace content

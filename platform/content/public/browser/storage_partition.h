@@ -1,0 +1,35 @@
+#ifndef PLATFORM_CONTENT_PUBLIC_BROWSER_STORAGE_PARTITION_H_
+#define PLATFORM_CONTENT_PUBLIC_BROWSER_STORAGE_PARTITION_H_
+
+#include <memory>
+
+#include "platform/base/files/file_path.h"
+#include "platform/network/public/mojom/network_context.h"
+
+namespace content {
+
+class BrowserContext;
+
+// The storage of one browser context: its network context (made on first
+// use, configured by the embedder's browser client) and cookie store.
+// Owned by the context. Lives on the UI thread.
+class StoragePartition {
+ public:
+  // `browser_context` owns the partition.
+  explicit StoragePartition(BrowserContext* browser_context);
+  StoragePartition(const StoragePartition&) = delete;
+  StoragePartition& operator=(const StoragePartition&) = delete;
+  ~StoragePartition();
+
+  base::FilePath GetPath() const;
+  network::mojom::NetworkContext* GetNetworkContext();
+  network::mojom::CookieManager* GetCookieManagerForBrowserProcess();
+
+ private:
+  BrowserContext* const browser_context_;
+  std::unique_ptr<network::mojom::NetworkContext> network_context_;
+};
+
+}  // namespace content
+
+#endif  // PLATFORM_CONTENT_PUBLIC_BROWSER_STORAGE_PARTITION_H_

@@ -1,0 +1,219 @@
+#include "platform/network/public/mojom/network_context.h"
+
+#include <curl/curl.h>
+
+#include <mutex>
+#include <string>
+#include <utility>
+
+#include "platform/base/functional/bind.h"
+#include "platform/base/location.h"
+#include "platform/base/memory/weak_ptr.h"
+#include "platform/base/strings/string_number_conversions.h"
+#include "platform/base/strings/string_util.h"
+#include "platform/base/task/sequenced_task_runner.h"
+#include "platform/base/task/thread_pool.h"
+#include "platform/network/net/base/net_errors.h"
+
+namespace network::mojom {
+namespace {
+
+// What a worker brings back from one transfer.
+struct TransferResult {
+  int error = net::OK;
+  std::string raw_headers;
+  std::string body;
+};
+
+size_t CollectBody(char* data, size_t size, size_t count, void* out) {
+  static_cast<std::string*>(out)->append(data, size * count);
+  return size * count;
+}
+
+// Keeps only the last response head: informational heads come first.
+size_t CollectHeader(char* data, size_t size, size_t count, void* out) {
+  std::string_view line(data, size * count);
+  auto* raw = static_cast<std::string*>(out);
+  if (line.starts_with("HTTP/")) {
+    raw->clear();
+  }
+  if (line != "\r\n") {
+    raw->append(line);
+  }
+  return size * count;
+}
+
+int NetErrorFromCurl(CURLcode code) {
+  switch (code) {
+    case CURLE_OK:
+      return net::OK;
+    case CURLE_COULDNT_RESOLVE_HOST:
+      return net::ERR_NAME_NOT_RESOLVED;
+    case CURLE_COULDNT_CONNECT:
+      return net::ERR_CONNECTION_REFUSED;
+    default:
+      return net::ERR_FAILED;
+  }
+}
+
+// Runs on a worker that may block.
+TransferResult Transfer(ResourceRequest request) {
+  static std::once_flag curl_initialized;
+  std::call_once(curl_initialized, [] { curl_global_init(CURL_GLOBAL_ALL); });
+  TransferResult result;
+  CURL* curl = curl_easy_init();
+  if (!curl) {
+    result.error = net::ERR_INSUFFICIENT_RESOURCES;
+    return result;
+  }
+  curl_slist* headers = nullptr;
+  for (const auto& header : request.headers.GetHeaderVector()) {
+    headers =
+        curl_slist_append(headers, (header.key + ": " + header.value).c_str());
+  }
+  curl_easy_setopt(curl, CURLOPT_URL, request.url.spec().c_str());
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+  if (request.method == "HEAD") {
+    curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+  } else if (request.method != "GET") {
+    curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+  }
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &CollectBody);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &result.body);
+  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &CollectHeader);
+  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &result.raw_headers);
+  result.error = NetErrorFromCurl(curl_easy_perform(curl));
+  curl_slist_free_all(headers);
+  curl_easy_cleanup(curl);
+  return result;
+}
+
+URLResponseHeadPtr MakeHead(const std::string& raw_headers) {
+  auto head = std::make_unique<URLResponseHead>();
+  head->headers = base::MakeRefCounted<net::HttpResponseHeaders>(raw_headers);
+  size_t iter = 0;
+  std::string name;
+  std::string value;
+  while (head->headers->EnumerateHeaderLines(&iter, &name, &value)) {
+    if (base::EqualsCaseInsensitiveASCII(name, "content-type")) {
+      head->mime_type = base::ToLowerASCII(base::TrimWhitespaceASCII(
+          value.substr(0, value.find(';')), base::TRIM_ALL));
+    } else if (base::EqualsCaseInsensitiveASCII(name, "content-length")) {
+      int64_t length = -1;
+      if (base::StringToInt64(value, &length)) {
+        head->content_length = length;
+      }
+    }
+  }
+  return head;
+}
+
+// One http(s) load: the transfer runs on a worker, and the client hears of
+// it in tasks of its own on the loader's sequence.
+class CurlUrlLoader : public URLLoader {
+ public:
+  CurlUrlLoader(const ResourceRequest& request, URLLoaderClient* client)
+      : client_(client) {
+    if (!request.url.is_valid() ||
+        !(request.url.SchemeIs("http") || request.url.SchemeIs("https"))) {
+      PostCompletion(URLLoaderCompletionStatus(request.url.is_valid()
+                                                   ? net::ERR_UNKNOWN_URL_SCHEME
+                                                   : net::ERR_FAILED));
+      return;
+    }
+    base::ThreadPool::PostTaskAndReplyWithResult(
+        FROM_HERE, {base::MayBlock()}, base::BindOnce(&Transfer, request),
+        base::BindOnce(&CurlUrlLoader::OnTransferDone,
+                       weak_factory_.GetWeakPtr()));
+  }
+
+ private:
+  void PostCompletion(URLLoaderCompletionStatus status) {
+    base::SequencedTaskRunner::GetCurrentDefault()->PostTask(
+        FROM_HERE, base::BindOnce(&CurlUrlLoader::Complete,
+                                  weak_factory_.GetWeakPtr(), status));
+  }
+
+  void Complete(URLLoaderCompletionStatus status) {
+    client_->OnComplete(status);
+  }
+
+  void OnTransferDone(TransferResult result) {
+    if (result.error != net::OK) {
+      Complete(URLLoaderCompletionStatus(result.error));
+      return;
+    }
+    mojo::ScopedDataPipeProducerHandle producer;
+    mojo::ScopedDataPipeConsumerHandle consumer;
+    if (mojo::CreateDataPipe(nullptr, producer, consumer) !=
+        mojo::MOJO_RESULT_OK) {
+      Complete(URLLoaderCompletionStatus(net::ERR_INSUFFICIENT_RESOURCES));
+      return;
+    }
+    size_t written = result.body.size();
+    if (written > 0 && producer.WriteData(result.body.data(), &written) !=
+                           mojo::MOJO_RESULT_OK) {
+      Complete(URLLoaderCompletionStatus(net::ERR_FAILED));
+      return;
+    }
+    producer.reset();
+    URLLoaderCompletionStatus status;
+    status.encoded_body_length = static_cast<int64_t>(result.body.size());
+    status.decoded_body_length = status.encoded_body_length;
+    status.encoded_data_length =
+        static_cast<int64_t>(result.raw_headers.size() + result.body.size());
+    client_->OnReceiveResponse(MakeHead(result.raw_headers),
+                               std::move(consumer));
+    PostCompletion(status);
+  }
+
+  URLLoaderClient* const client_;  // Outlives this loader.
+  base::WeakPtrFactory<CurlUrlLoader> weak_factory_{this};
+};
+
+class CurlUrlLoaderFactory : public URLLoaderFactory {
+ public:
+  std::unique_ptr<URLLoader> CreateLoaderAndStart(
+      int32_t /*request_id*/,
+      uint32_t /*options*/,
+      const ResourceRequest& request,
+      URLLoaderClient* client) override {
+    return std::make_unique<CurlUrlLoader>(request, client);
+  }
+};
+
+}  // namespace
+
+NetworkContextParams::NetworkContextParams() = default;
+NetworkContextParams::~NetworkContextParams() = default;
+
+NetworkContext::NetworkContext(NetworkContextParamsPtr params)
+    : params_(std::move(params)) {
+  if (params_->initial_ssl_config) {
+    ssl_config_ = *params_->initial_ssl_config;
+  }
+  if (params_->ssl_config_client_receiver.is_valid()) {
+    ssl_config_client_receiver_.Bind(
+        std::move(params_->ssl_config_client_receiver));
+  }
+}
+
+NetworkContext::~NetworkContext() {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+}
+
+std::unique_ptr<URLLoaderFactory> NetworkContext::CreateURLLoaderFactory(
+    URLLoaderFactoryParamsPtr params) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  factory_params_.push_back(*params);
+  return std::make_unique<CurlUrlLoaderFactory>();
+}
+
+void NetworkContext::OnSSLConfigUpdated(SSLConfigPtr config) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  ssl_config_ = std::move(*config);
+}
+
+}  // namespace network::mojom

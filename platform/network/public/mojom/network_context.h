@@ -1,0 +1,75 @@
+#ifndef PLATFORM_NETWORK_PUBLIC_MOJOM_NETWORK_CONTEXT_H_
+#define PLATFORM_NETWORK_PUBLIC_MOJOM_NETWORK_CONTEXT_H_
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/base/files/file_path.h"
+#include "platform/base/threading/thread_checker.h"
+#include "platform/mojo/bindings/pending.h"
+#include "platform/mojo/bindings/receiver.h"
+#include "platform/network/public/mojom/cookie_manager.h"
+#include "platform/network/public/mojom/ssl_config.h"
+#include "platform/network/public/mojom/url_loader.h"
+
+namespace network::mojom {
+
+// What a network context is made with; its embedder fills it.
+struct NetworkContextParams {
+  NetworkContextParams();
+  ~NetworkContextParams();
+
+  std::string user_agent;
+  bool http_cache_enabled = true;
+  // 0: the network service picks.
+  int32_t http_cache_max_size = 0;
+  // Empty for a context kept in memory.
+  base::FilePath storage_path;
+  // Null: the defaults.
+  SSLConfigPtr initial_ssl_config;
+  // Invalid: the context hears of no later TLS settings.
+  mojo::PendingReceiver<SSLConfigClient> ssl_config_client_receiver;
+};
+using NetworkContextParamsPtr = std::unique_ptr<NetworkContextParams>;
+
+// The network state of one storage partition: its loader factories, its
+// cookie store and its TLS settings. http and https loads go to the network
+// through libcurl, on worker threads; their answers come back as tasks on
+// the sequence that made the context. Lives on that sequence.
+class NetworkContext : public SSLConfigClient {
+ public:
+  explicit NetworkContext(NetworkContextParamsPtr params);
+  NetworkContext(const NetworkContext&) = delete;
+  NetworkContext& operator=(const NetworkContext&) = delete;
+  ~NetworkContext() override;
+
+  // A factory for loads on behalf of `params->process_id`; it may outlive
+  // the context, whose loads then fail.
+  std::unique_ptr<URLLoaderFactory> CreateURLLoaderFactory(
+      URLLoaderFactoryParamsPtr params);
+
+  CookieManager* cookie_manager() { return &cookie_manager_; }
+  const SSLConfig& ssl_config() const { return ssl_config_; }
+  const NetworkContextParams& params() const { return *params_; }
+  // The parameters of every factory made so far, oldest first.
+  const std::vector<URLLoaderFactoryParams>& factory_params() const {
+    return factory_params_;
+  }
+
+  // SSLConfigClient:
+  void OnSSLConfigUpdated(SSLConfigPtr config) override;
+
+ private:
+  THREAD_CHECKER(thread_checker_);
+  NetworkContextParamsPtr params_;
+  SSLConfig ssl_config_;
+  CookieManager cookie_manager_;
+  std::vector<URLLoaderFactoryParams> factory_params_;
+  mojo::Receiver<SSLConfigClient> ssl_config_client_receiver_{this};
+};
+
+}  // namespace network::mojom
+
+#endif  // PLATFORM_NETWORK_PUBLIC_MOJOM_NETWORK_CONTEXT_H_

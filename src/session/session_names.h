@@ -1,0 +1,87 @@
+#ifndef SRC_SESSION_SESSION_NAMES_H_
+#define SRC_SESSION_SESSION_NAMES_H_
+
+#include <string_view>
+
+namespace vireo::session_names {
+
+constexpr size_t Length(std::string_view text) {
+  return text.size();
+}
+
+// The module and its class.
+inline constexpr char kModuleName[] = "session";
+inline constexpr char kClassName[] = "Session";
+inline constexpr char kFromPartition[] = "fromPartition";
+inline constexpr char kFromPath[] = "fromPath";
+static_assert(Length(kClassName) == 7 && Length(kFromPartition) == 13 &&
+              Length(kFromPath) == 8);
+
+// The script side's set-up of each new session, and the application's
+// event that announces it.
+inline constexpr char kInitHook[] = "_init";
+inline constexpr char kSessionCreatedEvent[] = "session-created";
+static_assert(Length(kInitHook) == 5 && Length(kSessionCreatedEvent) == 15);
+
+// Partitions named with this prefix are kept on disk.
+inline constexpr char kPersistPrefix[] = "persist:";
+static_assert(Length(kPersistPrefix) == 8);
+
+// Methods and accessors of the session prototype, in binding order.
+inline constexpr char kIsPersistent[] = "isPersistent";
+inline constexpr char kSetSslConfig[] = "setSSLConfig";
+inline constexpr char kRegisterPreloadScript[] = "registerPreloadScript";
+inline constexpr char kUnregisterPreloadScript[] = "unregisterPreloadScript";
+inline constexpr char kGetPreloadScripts[] = "getPreloadScripts";
+inline constexpr char kGetStoragePath[] = "getStoragePath";
+inline constexpr char kStoragePath[] = "storagePath";
+
+// Errors.
+inline constexpr char kNotReadyError[] =
+    "Sessions are available only once app is ready.";
+inline constexpr char kConstructorError[] =
+    "Session objects cannot be created with 'new'";
+inline constexpr char kEmptyPathError[] = "The storage path is missing";
+inline constexpr char kRelativePathError[] =
+    "The storage path must be absolute";
+static_assert(Length(kNotReadyError) == 46 && Length(kConstructorError) == 44 &&
+              Length(kEmptyPathError) == 27 &&
+              Length(kRelativePathError) == 33);
+
+// Preload scripts: the keys of a script's record and its two types.
+inline constexpr char kPreloadTypeKey[] = "type";
+inline constexpr char kPreloadFilePathKey[] = "filePath";
+inline constexpr char kPreloadIdKey[] = "id";
+inline constexpr char kPreloadAllowRelativeKey[] = "allowRelativePath";
+static_assert(Length(kPreloadTypeKey) == 4);
+inline constexpr char kFramePreloadType[] = "frame";
+inline constexpr char kServiceWorkerPreloadType[] = "service-worker";
+
+// Preload-script errors and the log line; each is followed by the id or
+// the path it is about.
+inline constexpr char kDuplicatePreloadIdError[] =
+    "A preload script with the id is already registered: ";
+inline constexpr char kRelativePreloadPathError[] =
+    "The preload script path must be absolute: ";
+inline constexpr char kUnknownPreloadIdError[] =
+    "No preload script with this id is registered for session: ";
+inline constexpr char kRelativePreloadPathLog[] =
+    "Relative preload script path, accepted: ";
+static_assert(Length(kDuplicatePreloadIdError) == 52 &&
+              Length(kRelativePreloadPathError) == 42 &&
+              Length(kUnknownPreloadIdError) == 58 &&
+              Length(kRelativePreloadPathLog) == 40);
+
+// TLS settings: keys of the script object and the version texts.
+inline constexpr char kSslMinVersionKey[] = "minVersion";
+inline constexpr char kSslMaxVersionKey[] = "maxVersion";
+inline constexpr char kSslDisabledCipherSuitesKey[] = "disabledCipherSuites";
+static_assert(Length(kSslMinVersionKey) == 10 &&
+              Length(kSslMaxVersionKey) == 10 &&
+              Length(kSslDisabledCipherSuitesKey) == 20);
+inline constexpr char kTls12[] = "tls1.2";
+inline constexpr char kTls13[] = "tls1.3";
+
+}  // namespace vireo::session_names
+
+#endif  // SRC_SESSION_SESSION_NAMES_H_

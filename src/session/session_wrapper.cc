@@ -1,0 +1,280 @@
+#include "src/session/session_wrapper.h"
+
+#include <v8-exception.h>
+
+#include <vector>
+
+#include "platform/base/check.h"
+#include "platform/base/logging.h"
+#include "platform/base/no_destructor.h"
+#include "platform/base/supports_user_data.h"
+#include "platform/gin/per_isolate_data.h"
+#include "src/api/app/app_wrapper.h"
+#include "src/bridge/converters/basic_converters.h"
+#include "src/bridge/event_object.h"
+#include "src/bridge/invoke_js_method.h"
+#include "src/bridge/js_error_raiser.h"
+#include "src/bridge/method_binding.h"
+#include "src/bridge/module_binding.h"
+#include "src/bridge/prototype_template_builder.h"
+#include "src/browser/app_browser_context.h"
+#include "src/browser/preload_script_list.h"
+#include "src/session/session_converters.h"
+#include "src/session/session_names.h"
+
+namespace vireo {
+
+namespace names = session_names;
+
+namespace {
+
+// Attached to a browser context; never owns the session, so a session
+// that is gone reads as none.
+struct SessionUserData : public base::SupportsUserData::Data {
+  explicit SessionUserData(base::WeakPtr<SessionWrapper> session)
+      : session(std::move(session)) {}
+  base::WeakPtr<SessionWrapper> session;
+};
+
+void ConstructFromScript(gin::Arguments* args) {
+  ThrowErrorForArguments(args, names::kConstructorError);
+}
+
+}  // namespace
+
+gin::WrapperInfo SessionWrapper::kWrapperInfo = {};
+const char SessionWrapper::kUserDataKey = 0;
+
+// static
+SessionWrapper* SessionWrapper::FromBrowserContext(
+    content::BrowserContext* browser_context) {
+  auto* data = static_cast<SessionUserData*>(
+      browser_context->GetUserData(&kUserDataKey));
+  return data ? data->session.get() : nullptr;
+}
+
+// static
+SessionWrapper::Created SessionWrapper::GetOrCreate(
+    v8::Isolate* isolate,
+    AppBrowserContext* browser_context) {
+  if (SessionWrapper* existing = FromBrowserContext(browser_context)) {
+    v8::Local<v8::Object> wrapper =
+        existing->EnsureWrapper(isolate, &kWrapperInfo);
+    if (wrapper.IsEmpty()) {
+      return {};
+    }
+    return {wrapper, existing};
+  }
+  auto* session = new SessionWrapper(isolate, browser_context);
+  v8::Local<v8::Object> wrapper =
+      session->EnsureWrapper(isolate, &kWrapperInfo);
+  if (wrapper.IsEmpty()) {
+    // `EnsureWrapper` deleted the session.
+    return {};
+  }
+  session->Pin(isolate, wrapper);
+  session->RunInitHook(isolate, wrapper);
+  session->AnnounceToApp(isolate, wrapper);
+  return {wrapper, session};
+}
+
+// static
+SessionWrapper::Created SessionWrapper::ForPartition(
+    v8::Isolate* isolate,
+    const std::string& partition,
+    base::Value::Dict options) {
+  AppBrowserContext* context = nullptr;
+  const std::string_view prefix = names::kPersistPrefix;
+  if (partition.empty()) {
+    context = AppBrowserContext::DefaultWithOptions(std::move(options));
+  } else if (partition.starts_with(prefix)) {
+    context = AppBrowserContext::ForPartition(partition.substr(prefix.size()),
+                                              false, std::move(options));
+  } else {
+    context =
+        AppBrowserContext::ForPartition(partition, true, std::move(options));
+  }
+  return GetOrCreate(isolate, context);
+}
+
+// static
+std::optional<SessionWrapper::Created> SessionWrapper::ForStoragePath(
+    v8::Isolate* isolate,
+    const base::FilePath& path,
+    base::Value::Dict options) {
+  // Thrown, not rejected: a promise nobody holds would end the application
+  // under Node's default rejection mode.
+  if (path.empty()) {
+    JsErrorRaiser(isolate).RaiseError(names::kEmptyPathError);
+    return std::nullopt;
+  }
+  if (!path.IsAbsolute()) {
+    JsErrorRaiser(isolate).RaiseError(names::kRelativePathError);
+    return std::nullopt;
+  }
+  return GetOrCreate(
+      isolate, AppBrowserContext::ForStoragePath(path, std::move(options)));
+}
+
+// static
+v8::Local<v8::Function> SessionWrapper::GetConstructor(
+    v8::Isolate* isolate,
+    v8::Local<v8::Context> context) {
+  static const base::NoDestructor<ConstructorClass> kClass(ConstructorClass{
+      &kWrapperInfo,
+      names::kClassName,
+      base::BindRepeating(&ConstructFromScript),
+      &SessionWrapper::FillPrototypeTemplate,
+      gin::kNumberOfInternalFields,
+  });
+  return GetConstructorFunction(isolate, context, *kClass);
+}
+
+SessionWrapper::SessionWrapper(v8::Isolate* isolate,
+                               AppBrowserContext* browser_context)
+    : isolate_(isolate),
+      emulation_token_(base::UnguessableToken::Create()),
+      browser_context_(browser_context) {
+  CHECK(browser_context_);
+  browser_context_->GetDownloadManager()->AddObserver(this);
+  PreloadScriptList::AttachTo(browser_context_);
+  // TODO: the protocol object, made here for the context.
+  browser_context_->SetUserData(
+      &kUserDataKey,
+      std::make_unique<SessionUserData>(weak_factory_.GetWeakPtr()));
+}
+
+SessionWrapper::~SessionWrapper() {
+  browser_context_->GetDownloadManager()->RemoveObserver(this);
+  weak_factory_.InvalidateWeakPtrs();
+  browser_context_ = nullptr;
+  isolate_ = nullptr;
+  pin_.Reset();
+}
+
+gin::ObjectTemplateBuilder SessionWrapper::MakeTemplateBuilder(
+    v8::Isolate* isolate) {
+  // A session made before the module's first use still gets the class's
+  // prototype: the class's instance template is made here then.
+  CHECK(!GetConstructor(isolate, isolate->GetCurrentContext()).IsEmpty());
+  v8::Local<v8::ObjectTemplate> instance =
+      gin::PerIsolateData::From(isolate)->GetObjectTemplate(&kWrapperInfo);
+  CHECK(!instance.IsEmpty());
+  return gin::ObjectTemplateBuilder(isolate, names::kClassName, instance);
+}
+
+const char* SessionWrapper::GetTypeName() {
+  return names::kClassName;
+}
+
+// static
+void SessionWrapper::FillPrototypeTemplate(
+    v8::Isolate* isolate,
+    v8::Local<v8::ObjectTemplate> prototype) {
+  const MethodBindingOptions options{true, names::kClassName};
+  v8::Local<v8::FunctionTemplate> storage_path =
+      CreateMethodTemplate(isolate, &SessionWrapper::GetStoragePath, options);
+  PrototypeTemplateBuilder(isolate, prototype)
+      .SetValue(
+          names::kIsPersistent,
+          CreateMethodTemplate(isolate, &SessionWrapper::IsPersistent, options))
+      .SetValue(
+          names::kSetSslConfig,
+          CreateMethodTemplate(isolate, &SessionWrapper::SetSslConfig, options))
+      .SetValue(names::kRegisterPreloadScript,
+                CreateMethodTemplate(
+                    isolate, &SessionWrapper::RegisterPreloadScript, options))
+      .SetValue(names::kUnregisterPreloadScript,
+                CreateMethodTemplate(
+                    isolate, &SessionWrapper::UnregisterPreloadScript, options))
+      .SetValue(names::kGetPreloadScripts,
+                CreateMethodTemplate(
+                    isolate, &SessionWrapper::GetPreloadScripts, options))
+      .SetValue(names::kGetStoragePath, storage_path)
+      .SetAccessor(names::kStoragePath, storage_path)
+      .Build();
+}
+
+void SessionWrapper::Pin(v8::Isolate* isolate, v8::Local<v8::Object> wrapper) {
+  pin_.Reset(isolate, wrapper);
+}
+
+void SessionWrapper::RunInitHook(v8::Isolate* isolate,
+                                 v8::Local<v8::Object> wrapper) {
+  // An exception takes Node's uncaught-exception path; the session stays.
+  CallJsMethodWithArgs(isolate, wrapper, names::kInitHook);
+}
+
+void SessionWrapper::AnnounceToApp(v8::Isolate* isolate,
+                                   v8::Local<v8::Object> wrapper) {
+  v8::Local<v8::Object> app =
+      AppWrapper::Get()->EnsureWrapper(isolate, &AppWrapper::kWrapperInfo);
+  if (app.IsEmpty()) {
+    return;
+  }
+  auto [event, event_object] = NewEventObject(isolate);
+  if (!event_object) {
+    return;
+  }
+  EmitEventWithArgs(isolate, app, names::kSessionCreatedEvent, event, wrapper);
+}
+
+bool SessionWrapper::IsPersistent() {
+  return !browser_context_->IsOffTheRecord();
+}
+
+void SessionWrapper::SetSslConfig(network::mojom::SSLConfigPtr config) {
+  browser_context_->ApplySslSettings(std::move(config));
+}
+
+std::string SessionWrapper::RegisterPreloadScript(v8::Isolate* isolate,
+                                                  PreloadScript script) {
+  std::vector<PreloadScript>& scripts =
+      PreloadScriptList::FromBrowserContext(browser_context_)->scripts();
+  for (const PreloadScript& existing : scripts) {
+    if (existing.id == script.id) {
+      JsErrorRaiser(isolate).RaiseError(names::kDuplicatePreloadIdError +
+                                        script.id);
+      return std::string();
+    }
+  }
+  if (!script.file_path.IsAbsolute()) {
+    const std::string path = script.file_path.AsUTF8Unsafe();
+    if (!script.allow_relative_path) {
+      JsErrorRaiser(isolate).RaiseError(names::kRelativePreloadPathError +
+                                        path);
+      return std::string();
+    }
+    LOG(ERROR) << names::kRelativePreloadPathLog << path;
+  }
+  scripts.push_back(std::move(script));
+  return scripts.back().id;
+}
+
+void SessionWrapper::UnregisterPreloadScript(v8::Isolate* isolate,
+                                             const std::string& id) {
+  std::vector<PreloadScript>& scripts =
+      PreloadScriptList::FromBrowserContext(browser_context_)->scripts();
+  for (auto it = scripts.begin(); it != scripts.end(); ++it) {
+    if (it->id == id) {
+      scripts.erase(it);
+      return;
+    }
+  }
+  JsErrorRaiser(isolate).RaiseError(names::kUnknownPreloadIdError + id);
+}
+
+v8::Local<v8::Value> SessionWrapper::GetPreloadScripts(v8::Isolate* isolate) {
+  const std::vector<PreloadScript> scripts =
+      PreloadScriptList::FromBrowserContext(browser_context_)->scripts();
+  return ConvertRecordListToArray(isolate, scripts);
+}
+
+v8::Local<v8::Value> SessionWrapper::GetStoragePath(v8::Isolate* isolate) {
+  if (browser_context_->IsOffTheRecord()) {
+    return v8::Null(isolate);
+  }
+  return gin::ConvertToV8(isolate, browser_context_->GetPath());
+}
+
+}  // namespace vireo

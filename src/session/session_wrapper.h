@@ -1,0 +1,111 @@
+#ifndef SRC_SESSION_SESSION_WRAPPER_H_
+#define SRC_SESSION_SESSION_WRAPPER_H_
+
+#include <v8-isolate.h>
+#include <v8-local-handle.h>
+#include <v8-object.h>
+#include <v8-persistent-handle.h>
+#include <v8-template.h>
+
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "platform/base/files/file_path.h"
+#include "platform/base/memory/raw_ptr.h"
+#include "platform/base/memory/weak_ptr.h"
+#include "platform/base/unguessable_token.h"
+#include "platform/base/values.h"
+#include "platform/content/public/browser/download_manager.h"
+#include "platform/gin/wrapper_info.h"
+#include "platform/network/public/mojom/ssl_config.h"
+#include "src/bridge/exit_cleanup_registrant.h"
+#include "src/bridge/wrapped_object_base.h"
+#include "src/common/preload_script.h"
+
+namespace content {
+class BrowserContext;
+}
+
+namespace vireo {
+
+class AppBrowserContext;
+
+// The script's handle on one browser context: at most one per context,
+// made on first request and kept (pinned) until the script environment
+// shuts down. Lives on the UI thread.
+// TODO: the session's remaining methods and accessors, listed in
+// docs/api/session.md.
+class SessionWrapper : public WrappedObjectBase,
+                       public ExitCleanupRegistrant,
+                       public content::DownloadManager::Observer {
+ public:
+  static gin::WrapperInfo kWrapperInfo;
+  // The key of the session's record on its browser context.
+  static const char kUserDataKey;
+
+  using Created = std::pair<v8::Local<v8::Object>, SessionWrapper*>;
+
+  // The session of `browser_context`, or null; never makes one.
+  static SessionWrapper* FromBrowserContext(
+      content::BrowserContext* browser_context);
+  // The session of `browser_context`, made when there is none: its script
+  // side's set-up runs and the application announces it. Both members are
+  // null when no script object could be had.
+  static Created GetOrCreate(v8::Isolate* isolate,
+                             AppBrowserContext* browser_context);
+  // "" is the default context, "persist:<name>" a persistent one, any
+  // other name one in memory.
+  static Created ForPartition(v8::Isolate* isolate,
+                              const std::string& partition,
+                              base::Value::Dict options);
+  // None, with the path error thrown, for an empty or relative path.
+  static std::optional<Created> ForStoragePath(v8::Isolate* isolate,
+                                               const base::FilePath& path,
+                                               base::Value::Dict options);
+
+  // The session class's constructor function in `context`; see
+  // `GetConstructorFunction`.
+  static v8::Local<v8::Function> GetConstructor(v8::Isolate* isolate,
+                                                v8::Local<v8::Context> context);
+
+  SessionWrapper(const SessionWrapper&) = delete;
+  SessionWrapper& operator=(const SessionWrapper&) = delete;
+
+  // Never null; outlives the session.
+  AppBrowserContext* browser_context() const { return browser_context_; }
+
+  // WrappedObjectBase:
+  gin::ObjectTemplateBuilder MakeTemplateBuilder(v8::Isolate* isolate) override;
+  const char* GetTypeName() override;
+
+ private:
+  SessionWrapper(v8::Isolate* isolate, AppBrowserContext* browser_context);
+  ~SessionWrapper() override;
+
+  static void FillPrototypeTemplate(v8::Isolate* isolate,
+                                    v8::Local<v8::ObjectTemplate> prototype);
+
+  void Pin(v8::Isolate* isolate, v8::Local<v8::Object> wrapper);
+  void RunInitHook(v8::Isolate* isolate, v8::Local<v8::Object> wrapper);
+  void AnnounceToApp(v8::Isolate* isolate, v8::Local<v8::Object> wrapper);
+
+  // Script methods.
+  bool IsPersistent();
+  void SetSslConfig(network::mojom::SSLConfigPtr config);
+  std::string RegisterPreloadScript(v8::Isolate* isolate, PreloadScript script);
+  void UnregisterPreloadScript(v8::Isolate* isolate, const std::string& id);
+  v8::Local<v8::Value> GetPreloadScripts(v8::Isolate* isolate);
+  v8::Local<v8::Value> GetStoragePath(v8::Isolate* isolate);
+
+  v8::Global<v8::Object> pin_;
+  raw_ptr<v8::Isolate> isolate_;
+  // Names the session's network-emulation profile.
+  const base::UnguessableToken emulation_token_;
+  raw_ptr<AppBrowserContext> browser_context_;
+  base::WeakPtrFactory<SessionWrapper> weak_factory_{this};
+};
+
+}  // namespace vireo
+
+#endif  // SRC_SESSION_SESSION_WRAPPER_H_
