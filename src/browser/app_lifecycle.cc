@@ -202,7 +202,7 @@ void AppLifecycle::SetAppVersion(const std::string& version) {
 
 void AppLifecycle::FocusApp() {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
-  for (HostWindow* window : WindowRegistry::GetInstance()->Snapshot()) {
+  for (HostWindow* window : WindowRegistry::GetInstance()->GetWindows()) {
     if (window->IsVisible()) {
       window->Focus(true);
       return;

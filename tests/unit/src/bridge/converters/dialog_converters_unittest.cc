@@ -11,6 +11,7 @@
 #include "platform/skia/sk_bitmap.h"
 #include "src/api/image/native_image_wrapper.h"
 #include "src/browser/child_window_open_data.h"
+#include "src/window/test/fake_host_window.h"
 #include "src/window/window_wrapper.h"
 #include "tests/unit/src/bridge/converters/converter_test_util.h"
 
@@ -18,13 +19,6 @@ namespace vireo {
 namespace {
 
 using test::ToJson;
-
-class FakeHostWindow : public HostWindow {
- public:
-  void Focus(bool) override {}
-  bool IsVisible() const override { return true; }
-  void Close() override {}
-};
 
 class FakeWindow : public WindowWrapper {
  public:
