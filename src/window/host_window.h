@@ -22,6 +22,10 @@
 #include "src/bridge/shared_js_function.h"
 #include "src/window/host_window_observer.h"
 
+namespace gin {
+class Arguments;
+}
+
 namespace vireo {
 
 class AppMenuModel;
@@ -185,6 +189,15 @@ class HostWindow : public base::SupportsUserData, public views::WidgetDelegate {
   virtual void SetFrameAccentColor(const FrameAccentColor& color);
   virtual FrameAccentColor GetFrameAccentColor() const;
   virtual void ApplyFrameAccentColor(bool active) = 0;
+  // The window's shown modal children keep it disabled; `delta` is +1 when
+  // one is shown, -1 when a counted one is hidden or closes.
+  virtual void CountShownModalChild(int /*delta*/) {}
+  // Changes the title-bar overlay of a living window; failures throw on
+  // `args`.
+  virtual void SetTitleBarOverlay(const ScriptDictionary& /*options*/,
+                                  gin::Arguments* /*args*/) {}
+  // The icons stay valid while the window lives.
+  virtual void SetIcon(HICON /*small_icon*/, HICON /*big_icon*/) {}
   virtual gfx::Rect ContentBoundsToWindowBounds(const gfx::Rect& bounds) const;
   virtual gfx::Rect WindowBoundsToContentBounds(const gfx::Rect& bounds) const;
 
