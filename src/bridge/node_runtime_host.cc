@@ -25,6 +25,7 @@
 #include "src/common/api/archive_binding.h"
 #include "src/common/api/common_modules.h"
 #include "src/common/env_vars.h"
+#include "src/window/window_module.h"
 
 namespace vireo {
 
@@ -35,12 +36,13 @@ bool g_node_process_wide_started = false;
 // Registration functions of the runtime's native modules, per process type,
 // in registration order.
 using ModuleRegistration = void (*)();
-constexpr std::array<ModuleRegistration, 5> kBrowserModules = {
+constexpr std::array<ModuleRegistration, 6> kBrowserModules = {
     &RegisterAppModule,
     &RegisterAutoUpdaterModule,
     &RegisterContentTracingModule,
     &RegisterCrashReporterModule,
     &RegisterEventEmitterModule,
+    &RegisterWindowModules,
 };
 constexpr std::array<ModuleRegistration, 8> kCommonModules = {
     &RegisterArchiveModule,       &RegisterClipboardModule,

@@ -5,7 +5,10 @@
 #include <string>
 
 #include "platform/base/check.h"
+#include "platform/base/functional/bind.h"
+#include "platform/base/location.h"
 #include "platform/base/no_destructor.h"
+#include "platform/base/task/single_thread_task_runner.h"
 #include "platform/ui/views/layout.h"
 #include "platform/ui/views/widget.h"
 
@@ -128,8 +131,8 @@ void View::SetBoundsRect(const gfx::Rect& bounds) {
   const gfx::Rect previous = bounds_;
   bounds_ = bounds;
   OnBoundsChanged(previous);
-  if (previous.size() != bounds_.size()) {
-    InvalidateLayout();
+  if (previous.size() != bounds_.size() && layout_manager_ && !in_layout_) {
+    Layout();
   }
   for (ViewObserver& observer : observers_) {
     observer.OnViewBoundsChanged(this);
@@ -180,6 +183,7 @@ void View::SetLayoutManagerImpl(std::unique_ptr<LayoutManager> manager) {
 }
 
 void View::Layout() {
+  layout_pending_ = false;
   in_layout_ = true;
   if (layout_manager_) {
     layout_manager_->Layout(this);
@@ -196,9 +200,24 @@ void View::Layout() {
 }
 
 void View::InvalidateLayout() {
-  if (!in_layout_ && layout_manager_) {
-    Layout();
+  if (in_layout_ || !layout_manager_ || layout_pending_) {
+    return;
   }
+  if (!base::SingleThreadTaskRunner::HasCurrentDefault()) {
+    Layout();
+    return;
+  }
+  // Later, so that a layout that runs script never runs inside the caller
+  // (a tree change made while an object is being collected, say).
+  layout_pending_ = true;
+  base::SingleThreadTaskRunner::GetCurrentDefault()->PostTask(
+      FROM_HERE, base::BindOnce(
+                     [](base::WeakPtr<View> view) {
+                       if (view && view->layout_pending_) {
+                         view->Layout();
+                       }
+                     },
+                     weak_factory_.GetWeakPtr()));
 }
 
 void View::SetPreferredSize(std::optional<gfx::Size> size) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/base/memory/weak_ptr.h"
 #include "platform/base/observer_list.h"
 #include "platform/base/observer_list_types.h"
 #include "platform/skia/sk_color.h"
@@ -140,7 +141,8 @@ class View {
   LayoutManager* GetLayoutManager() const { return layout_manager_.get(); }
   // Lays the children out with the manager, then lays out each child.
   virtual void Layout();
-  // Lays out again now unless a layout of this view is running.
+  // Lays out again in a later task of the current thread (now when the
+  // thread has no task runner), once however often it is asked.
   void InvalidateLayout();
   void SetPreferredSize(std::optional<gfx::Size> size);
   // The set size, else the manager's, else 0 x 0.
@@ -183,7 +185,9 @@ class View {
   Widget* root_widget_ = nullptr;  // Set on a widget's root view only.
   int id_ = 0;
   int paint_requests_ = 0;
+  bool layout_pending_ = false;
   base::ObserverList<ViewObserver> observers_;
+  base::WeakPtrFactory<View> weak_factory_{this};
 };
 
 }  // namespace views

@@ -22,7 +22,8 @@ using test::ToJson;
 
 class FakeWindow : public WindowWrapper {
  public:
-  FakeWindow() : WindowWrapper(std::make_unique<FakeHostWindow>()) {}
+  explicit FakeWindow(v8::Isolate* isolate)
+      : WindowWrapper(isolate, std::make_unique<FakeHostWindow>()) {}
 };
 
 // A constructible object that is no window (a view, say).
@@ -97,7 +98,7 @@ TEST(DialogConvertersTest, ImagesFromPathsNativeImagesAndNothing) {
 
 TEST(DialogConvertersTest, FileDialogOptionsKeepPreparedFieldsOnBadKeys) {
   test::NodeTestEnvironment env;
-  auto* window = new FakeWindow();
+  auto* window = new FakeWindow(env.isolate());
   Publish(env, window, "win");
   Publish(env, new FakeView(), "view");
 
@@ -147,6 +148,8 @@ TEST(DialogConvertersTest, FileDialogOptionsKeepPreparedFieldsOnBadKeys) {
                                              &settings));
   env.RunScript("win = view = null;");
   env.CollectGarbage();
+  // Open windows are pinned: the test closes its own.
+  delete window;
 }
 
 TEST(DialogConvertersTest, MessageBoxOptions) {
