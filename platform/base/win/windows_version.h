@@ -3,12 +3,14 @@
 
 namespace base::win {
 
-// Releases of Windows in order; features are asked by comparison
-// (`GetVersion() >= Version::WIN11`).
+// Releases of Windows in order, by the engine's numbering; features are
+// asked by comparison (`GetVersion() >= Version::WIN11`).
 enum class Version {
-  WIN10 = 21,
-  WIN11 = 22,
-  WIN11_22H2 = 23,
+  WIN10 = 10,
+  WIN10_RS4 = 11,   // Build 17134.
+  WIN10_20H1 = 16,  // Build 19041.
+  WIN11 = 22,       // Build 22000.
+  WIN11_22H2 = 23,  // Build 22621.
   WIN11_23H2 = 24,
 };
 

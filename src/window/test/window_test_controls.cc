@@ -43,6 +43,24 @@ bool InjectMessage(v8::Isolate* isolate,
   return true;
 }
 
+// A sizing step of the user dragging `edge` (1 to 8) to the physical
+// rectangle; the rectangle the window leaves, as [x, y, w, h].
+std::vector<int32_t> InjectSizing(v8::Isolate* isolate,
+                                  v8::Local<v8::Value> window,
+                                  int32_t edge,
+                                  int32_t x,
+                                  int32_t y,
+                                  int32_t width,
+                                  int32_t height) {
+  HWND hwnd = HandleOf(isolate, window);
+  RECT rect{x, y, x + width, y + height};
+  if (hwnd) {
+    win::InjectMessageForTesting(hwnd, WM_SIZING, static_cast<WPARAM>(edge),
+                                 reinterpret_cast<LPARAM>(&rect));
+  }
+  return RectList(rect);
+}
+
 // Moves the window as the user would, in physical pixels.
 bool MoveWindow(v8::Isolate* isolate,
                 v8::Local<v8::Value> window,
@@ -161,6 +179,7 @@ void FillWindowTestExports(v8::Isolate* isolate,
                            v8::Local<v8::Context> /*context*/,
                            v8::Local<v8::Object> exports) {
   SetExportMethod(isolate, exports, "injectMessage", &InjectMessage);
+  SetExportMethod(isolate, exports, "injectSizing", &InjectSizing);
   SetExportMethod(isolate, exports, "moveWindow", &MoveWindow);
   SetExportMethod(isolate, exports, "deliverMouseMove", &DeliverMouseMove);
   SetExportMethod(isolate, exports, "setWindowsVersion", &SetWindowsVersion);
