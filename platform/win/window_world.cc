@@ -658,6 +658,32 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     rect->bottom -= frame.bottom;
     return 0;
   }
+  if (message == WM_SYSCOMMAND) {
+    // The system menu's commands, as the default procedure carries them
+    // out.
+    switch (wparam & 0xFFF0) {
+      case SC_MINIMIZE:
+        ShowWindow(hwnd, SW_MINIMIZE);
+        return 0;
+      case SC_MAXIMIZE:
+        ShowWindow(hwnd, SW_MAXIMIZE);
+        return 0;
+      case SC_RESTORE:
+        ShowWindow(hwnd, SW_RESTORE);
+        return 0;
+      case SC_CLOSE:
+        if (!(record->system_menu[SC_CLOSE] & (MF_GRAYED | MF_DISABLED))) {
+          SendMessageW(hwnd, WM_CLOSE, 0, 0);
+        }
+        return 0;
+      default:
+        return 0;
+    }
+  }
+  if (message == WM_CLOSE) {
+    DestroyWindow(hwnd);
+    return 0;
+  }
   if (message == WM_NCACTIVATE) {
     Log("DefWindowProcW(" + HandleText(hwnd) + ", WM_NCACTIVATE, " +
         std::to_string(wparam) + ", " + std::to_string(lparam) + ")");

@@ -301,6 +301,9 @@ HWND GetActiveWindow();
 LRESULT SendMessageW(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 // Queues the message on the window's record (see `PostedMessagesForTesting`).
 BOOL PostMessageW(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+// The default handling: the frame of WM_NCCALCSIZE, the system menu's
+// commands of WM_SYSCOMMAND (a greyed close item closes nothing), and
+// WM_CLOSE destroying the window.
 LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 UINT RegisterWindowMessageW(LPCWSTR name);
 

@@ -98,6 +98,10 @@ LRESULT DesktopNativeWidget::HandleMessage(UINT message,
     case WM_ACTIVATE:
       delegate_->OnNativeWidgetActivationChanged(wparam != WA_INACTIVE);
       return 0;
+    case WM_CLOSE:
+      // The widget decides; it may stay open.
+      delegate_->OnNativeWidgetCloseRequested();
+      return 0;
     default:
       break;
   }
@@ -504,6 +508,10 @@ void Widget::OnNativeWidgetActivationChanged(bool active) {
   for (WidgetObserver& observer : observers_) {
     observer.OnWidgetActivationChanged(this, active);
   }
+}
+
+void Widget::OnNativeWidgetCloseRequested() {
+  Close();
 }
 
 void Widget::LayoutRootView() {

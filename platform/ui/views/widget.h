@@ -68,6 +68,8 @@ class NativeWidgetDelegate {
  public:
   virtual void OnNativeWidgetBoundsChanged() = 0;
   virtual void OnNativeWidgetActivationChanged(bool active) = 0;
+  // The user or the system asks the window to close.
+  virtual void OnNativeWidgetCloseRequested() = 0;
 
  protected:
   virtual ~NativeWidgetDelegate() = default;
@@ -360,6 +362,7 @@ class Widget : public NativeWidgetDelegate {
   // NativeWidgetDelegate:
   void OnNativeWidgetBoundsChanged() override;
   void OnNativeWidgetActivationChanged(bool active) override;
+  void OnNativeWidgetCloseRequested() override;
 
  private:
   void LayoutRootView();

@@ -6,7 +6,7 @@ const testing = process._linkedBinding('window_test');
 
 const WM_SYSCOMMAND = 0x0112;
 const SC_MINIMIZE = 0xF020;
-const WM_SIZING = 0x0214;
+const SC_CLOSE = 0xF060;
 const nextTask = () => new Promise((resolve) => setTimeout(resolve, 0));
 
 function errorOf(call) {
@@ -162,6 +162,20 @@ const checks = {
     assert.strictEqual(BaseWindow.fromId(id), window);
     assert.strictEqual(window.isVisible(), true);
     window.close();
+    assert.strictEqual(BaseWindow.fromId(id), null);
+  },
+
+  'the system close menu item asks the window first'() {
+    const window = new BaseWindow();
+    const id = window.id;
+    window.once('close', (event) => event.preventDefault());
+    testing.injectMessage(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+    assert.strictEqual(BaseWindow.fromId(id), window);
+    window.setClosable(false);
+    testing.injectMessage(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+    assert.strictEqual(BaseWindow.fromId(id), window);
+    window.setClosable(true);
+    testing.injectMessage(window, WM_SYSCOMMAND, SC_CLOSE, 0);
     assert.strictEqual(BaseWindow.fromId(id), null);
   },
 

@@ -12,6 +12,8 @@ app.on('quit', (event, exitCode) => {
 app.whenReady().then(() => {
   for (const name of ['a', 'b']) {
     const window = new BaseWindow({ title: name });
+    // The first numbered objects of the process: ids 1 and 2.
+    seen.push(`${name}:${window.id}`);
     window.on('closed', () => seen.push(`closed:${name}`));
   }
   app.quit();

@@ -31,7 +31,7 @@ TEST(WindowAppsTest, QuitClosesEveryWindowUnlessOneRefuses) {
     const char* out;
   } cases[] = {
       {"windows_quit",
-       "before-quit closed:a closed:b will-quit quit:0\n"},
+       "a:1 b:2 before-quit closed:a closed:b will-quit quit:0\n"},
       {"windows_quit_refused",
        "before-quit close-prevented open:1 before-quit closed will-quit "
        "quit:0\n"},

@@ -73,6 +73,22 @@ TEST_F(WidgetTest, CloseNowGivesClosingThenDestroyedOnceEach) {
   EXPECT_FALSE(IsWindow(hwnd));
 }
 
+TEST_F(WidgetTest, SystemCloseGoesThroughTheClientViewUnlessGreyed) {
+  RefusingDelegate delegate;
+  Widget widget;
+  Widget::InitParams params;
+  params.delegate = &delegate;
+  widget.Init(params);
+  HWND hwnd = widget.GetHWND();
+  EnableMenuItem(GetSystemMenu(hwnd, FALSE), SC_CLOSE, MF_GRAYED);
+  win::InjectMessageForTesting(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_EQ(delegate.client->requests, 0);
+  EnableMenuItem(GetSystemMenu(hwnd, FALSE), SC_CLOSE, MF_ENABLED);
+  win::InjectMessageForTesting(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_EQ(delegate.client->requests, 1);
+  EXPECT_TRUE(IsWindow(hwnd));
+}
+
 TEST_F(WidgetTest, BoundsAreDipAtTheMonitorsScale) {
   win::SetMonitorsForTesting({{{0, 0, 3000, 1500}, {0, 0, 3000, 1440}, 144}});
   Widget widget;
