@@ -281,7 +281,7 @@ WidgetHostWindow::WidgetHostWindow(const ScriptDictionary& options,
   }
   taskbar_button_message_ = RegisterWindowMessageW(u"TaskbarButtonCreated");
   if (larger_than_screen()) {
-    HostWindow::SetContentSizeConstraints(
+    SetContentSizeConstraints(
         {gfx::Size(0, 0),
          gfx::Size(kLargerThanScreenLimit, kLargerThanScreenLimit)});
   }

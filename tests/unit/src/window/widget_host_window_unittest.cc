@@ -331,6 +331,97 @@ TEST_F(WidgetHostWindowTest, ResizeAllowedAgainRestoresTheLimits) {
   EXPECT_EQ(window->GetContentSizeConstraints(), before);
 }
 
+class StateRecorder : public HostWindowObserver {
+ public:
+  void OnShow() override { log.push_back("show"); }
+  void OnMaximize() override { log.push_back("maximize"); }
+  void OnUnmaximize() override { log.push_back("unmaximize"); }
+  void OnMinimize() override { log.push_back("minimize"); }
+  void OnRestore() override { log.push_back("restore"); }
+  void OnEnterFullScreen() override { log.push_back("enter-full-screen"); }
+  void OnLeaveFullScreen() override { log.push_back("leave-full-screen"); }
+  std::vector<std::string> log;
+};
+
+TEST_F(WidgetHostWindowTest, StateChangesAreHeardFromTheSizeMessages) {
+  HostWindow* window = Make("({show: false})");
+  StateRecorder recorder;
+  window->AddObserver(&recorder);
+  window->Maximize();  // Hidden: shown maximized.
+  window->Unmaximize();
+  window->Minimize();
+  window->Restore();
+  window->Hide();
+  window->Minimize();  // Hidden: shown minimized, without a show notice.
+  window->RemoveObserver(&recorder);
+  EXPECT_EQ(recorder.log,
+            (std::vector<std::string>{"maximize", "show", "unmaximize",
+                                      "minimize", "restore", "minimize"}));
+  EXPECT_FALSE(window->IsVisible());
+}
+
+TEST_F(WidgetHostWindowTest, FullScreenWithoutThickFrameCoversTheDisplay) {
+  HostWindow* window = Make("({thickFrame: false, x: 10, y: 10})");
+  const gfx::Rect before = window->GetBounds();
+  window->SetFullScreen(true);
+  EXPECT_EQ(window->GetBounds(), gfx::Rect(0, 0, 1920, 1080));
+  window->SetFullScreen(false);
+  EXPECT_EQ(window->GetBounds(), before);
+}
+
+TEST_F(WidgetHostWindowTest, LeavingFullScreenIsAlwaysAllowed) {
+  HostWindow* window = Make("({fullscreen: true})");
+  ASSERT_TRUE(window->IsFullscreen());
+  window->SetFullScreenAllowed(false);
+  window->SetFullScreen(false);
+  EXPECT_FALSE(window->IsFullscreen());
+  window->SetFullScreen(true);
+  EXPECT_FALSE(window->IsFullscreen());
+}
+
+TEST_F(WidgetHostWindowTest, BackdropMaterialByWindowsRelease) {
+  struct Case {
+    base::win::Version version;
+    const char* material;
+    bool applied;
+    DWORD type;
+    int margin;
+    DWORD caption;
+  } cases[] = {
+      {base::win::Version::WIN10, "mica", false, 0, 0, 0},
+      {base::win::Version::WIN11_22H2, "mica", true, 2, -1, DWMWA_COLOR_NONE},
+      {base::win::Version::WIN11_22H2, "tabbed", true, 4, -1, DWMWA_COLOR_NONE},
+      {base::win::Version::WIN11_22H2, "none", true, 1, 0, DWMWA_COLOR_DEFAULT},
+      {base::win::Version::WIN11_22H2, "shiny", true, 0, 0,
+       DWMWA_COLOR_DEFAULT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.material);
+    base::win::SetVersionForTesting(c.version);
+    HostWindow* window = Make("({frame: false})");
+    window->SetBackdropMaterial(c.material);
+    EXPECT_EQ(window->background_material(), c.material);
+    const win::WindowRecord& record = Record(window);
+    ASSERT_EQ(record.frame_margins.has_value(), c.applied);
+    if (!c.applied) {
+      continue;
+    }
+    EXPECT_EQ(record.frame_margins->cxLeftWidth, c.margin);
+    EXPECT_EQ(record.dwm_attributes.at(DWMWA_SYSTEMBACKDROP_TYPE), c.type);
+    EXPECT_EQ(record.dwm_attributes.at(DWMWA_CAPTION_COLOR), c.caption);
+  }
+}
+
+TEST_F(WidgetHostWindowTest, NotActivatableLeavesTheTaskbarAndFocus) {
+  HostWindow* window = Make("({})");
+  ASSERT_TRUE(window->IsActive());
+  window->SetActivatable(false);
+  EXPECT_FALSE(window->IsActive());
+  EXPECT_FALSE(window->IsActivatable());
+  EXPECT_FALSE(Record(window).in_taskbar);
+  EXPECT_TRUE(Record(window).ex_style & WS_EX_NOACTIVATE);
+}
+
 TEST_F(WidgetHostWindowTest, ViewsDelegateChoosesTheNativeWidget) {
   AppViewsDelegate delegate;
   views::Widget parent;
