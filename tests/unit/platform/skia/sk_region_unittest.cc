@@ -16,8 +16,8 @@ TEST(SkRegionTest, ContainsThePointsOfItsRectangles) {
     int x;
     int y;
     bool inside;
-  } cases[] = {{0, 0, true},   {9, 9, true},  {10, 0, false},
-               {25, 4, true},  {25, 5, false}, {15, 2, false}};
+  } cases[] = {{0, 0, true},  {9, 9, true},   {10, 0, false},
+               {25, 4, true}, {25, 5, false}, {15, 2, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
     EXPECT_EQ(region.contains(c.x, c.y), c.inside);
