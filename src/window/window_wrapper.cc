@@ -115,6 +115,29 @@ int32_t GetId(WindowWrapper* window) {
   return window->id();
 }
 
+// Accessor setters: a value that does not convert gets the property error.
+void SetAccessibleTitleProperty(WindowWrapper* window,
+                                v8::Local<v8::Value> value,
+                                gin::Arguments* args) {
+  std::string title;
+  if (!gin::ConvertFromV8(args->isolate(), value, &title)) {
+    args->ThrowTypeError(gin::kPropertyConversionError);
+    return;
+  }
+  window->host_window()->SetAccessibleTitle(title);
+}
+
+void SetContentViewProperty(WindowWrapper* window,
+                            v8::Local<v8::Value> value,
+                            gin::Arguments* args) {
+  ViewWrapper* view = ViewWrapper::FromV8(args->isolate(), value);
+  if (!view) {
+    args->ThrowTypeError(gin::kPropertyConversionError);
+    return;
+  }
+  window->SetContentView(view);
+}
+
 node::node_module g_window_module = VIREO_MODULE_BINDING_RECORD(
     "base_window",
     InitializeModuleBinding<&WindowWrapper::FillExports>);
@@ -885,7 +908,7 @@ void WindowWrapper::FillPrototype(v8::Isolate* isolate,
       .SetValue(names::kGetTitleMethod, m(&HostCall<&H::GetTitle>::Run))
       .SetAccessor(names::kAccessibleTitleAccessor,
                    m(&HostCall<&H::GetAccessibleTitle>::Run),
-                   m(&HostCall<&H::SetAccessibleTitle>::Run))
+                   m(&SetAccessibleTitleProperty))
       .SetValue(names::kFlashFrameMethod,
                 m(&HostCall<&H::FlashTaskbarButton>::Run))
       .SetValue(names::kSetSkipTaskbarMethod,
@@ -953,7 +976,7 @@ void WindowWrapper::FillPrototype(v8::Isolate* isolate,
       .SetValue(names::kClosePreviewPaneMethod, m(&DoNothing<void>))
       .SetValue(names::kGetContentViewMethod, m(&W::GetContentView))
       .SetAccessor(names::kContentViewAccessor, m(&W::GetContentView),
-                   m(&W::SetContentView))
+                   m(&SetContentViewProperty))
       .SetValue(names::kGetParentWindowMethod, m(&W::GetParentWindow))
       .SetValue(names::kGetChildWindowsMethod, m(&W::GetChildWindows))
       .SetValue(names::kIsModalMethod,

@@ -284,6 +284,14 @@ const checks = {
     window.setOpacity(NaN);
     assert.strictEqual(window.getOpacity(), 0);
     assert.strictEqual(window.getNativeWindowHandle().length, 8);
+    window.accessibleTitle = 'Reader';
+    assert.strictEqual(window.accessibleTitle, 'Reader');
+    for (const set of [() => { window.accessibleTitle = 5; },
+                       () => { window.contentView = {}; }]) {
+      const error = errorOf(set);
+      assert.ok(error instanceof TypeError);
+      assert.strictEqual(error.message.length, 45);
+    }
     window.snapped = true;
     assert.strictEqual(window.snapped, false);
     for (const value of [null, true, false, '#123456']) {
