@@ -26,6 +26,7 @@
 #include "src/common/api/common_modules.h"
 #include "src/common/env_vars.h"
 #include "src/session/session_module.h"
+#include "src/window/window_module.h"
 
 namespace vireo {
 
@@ -36,13 +37,14 @@ bool g_node_process_wide_started = false;
 // Registration functions of the runtime's native modules, per process type,
 // in registration order.
 using ModuleRegistration = void (*)();
-constexpr std::array<ModuleRegistration, 6> kBrowserModules = {
+constexpr std::array<ModuleRegistration, 7> kBrowserModules = {
     &RegisterAppModule,
     &RegisterAutoUpdaterModule,
     &RegisterContentTracingModule,
     &RegisterCrashReporterModule,
     &RegisterEventEmitterModule,
     &RegisterSessionModule,
+    &RegisterWindowModules,
 };
 constexpr std::array<ModuleRegistration, 8> kCommonModules = {
     &RegisterArchiveModule,       &RegisterClipboardModule,
