@@ -18,6 +18,7 @@
 #include "src/bridge/emitter_prototype.h"
 #include "src/bridge/process_type_flags.h"
 #include "src/session/session_module.h"
+#include "src/window/window_module.h"
 
 namespace vireo {
 namespace {
@@ -25,13 +26,14 @@ namespace {
 // Registration functions of the runtime's native modules, per process type,
 // in registration order.
 using ModuleRegistration = void (*)();
-constexpr std::array<ModuleRegistration, 6> kBrowserModules = {
+constexpr std::array<ModuleRegistration, 7> kBrowserModules = {
     &RegisterAppModule,
     &RegisterAutoUpdaterModule,
     &RegisterContentTracingModule,
     &RegisterCrashReporterModule,
     &RegisterEventEmitterModule,
     &RegisterSessionModule,
+    &RegisterWindowModules,
 };
 constexpr std::array<ModuleRegistration, 8> kCommonModules = {
     &RegisterArchiveModule,       &RegisterClipboardModule,

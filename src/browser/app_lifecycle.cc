@@ -9,6 +9,7 @@
 #include "platform/base/path_service.h"
 #include "platform/base/task/single_thread_task_runner.h"
 #include "platform/base/threading/thread_restrictions.h"
+#include "platform/base/win/windows_version.h"
 #include "platform/content/public/common/content_paths.h"
 #include "platform/content/public/common/user_data_path_key.h"
 #include "src/browser/app_window_list.h"
@@ -170,6 +171,11 @@ v8::Local<v8::Promise> AppLifecycle::GetReadyPromise(v8::Isolate* isolate) {
 std::string AppLifecycle::GetAppName() {
   const std::string& name = GetNameOverride();
   return name.empty() ? GetExecutableProductName() : name;
+}
+
+// static
+bool AppLifecycle::IsOsVersionAbove11() {
+  return static_cast<int>(base::win::GetVersion()) > 11;
 }
 
 // static

@@ -25,7 +25,7 @@ void LifecycleWindowList::CloseAll() {
 }
 
 void LifecycleWindowList::FocusFirstVisible() {
-  for (HostWindow* window : WindowRegistry::GetInstance()->Snapshot()) {
+  for (HostWindow* window : WindowRegistry::GetInstance()->GetWindows()) {
     if (window->IsVisible()) {
       window->Focus(true);
       return;
