@@ -7,8 +7,10 @@
 #include "platform/base/check.h"
 
 // static
-scoped_refptr<SkPixelStorage> SkPixelStorage::TryAllocate(size_t size) {
-  std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[size]());
+scoped_refptr<SkPixelStorage> SkPixelStorage::TryAllocate(size_t size,
+                                                          bool zero) {
+  std::unique_ptr<uint8_t[]> bytes(zero ? new (std::nothrow) uint8_t[size]()
+                                        : new (std::nothrow) uint8_t[size]);
   if (!bytes) {
     return nullptr;
   }
@@ -61,12 +63,16 @@ bool SkBitmap::tryAllocPixels(const SkImageInfo& info, size_t row_bytes) {
 }
 
 bool SkBitmap::tryAllocPixels() {
+  return allocate(/*zero=*/true);
+}
+
+bool SkBitmap::allocate(bool zero) {
   const size_t size = computeByteSize();
   if (size == SIZE_MAX || info_.colorType() == kUnknown_SkColorType) {
     reset();
     return false;
   }
-  pixels_ = SkPixelStorage::TryAllocate(std::max<size_t>(size, 1));
+  pixels_ = SkPixelStorage::TryAllocate(std::max<size_t>(size, 1), zero);
   offset_ = 0;
   if (!pixels_) {
     reset();
@@ -78,6 +84,15 @@ bool SkBitmap::tryAllocPixels() {
 bool SkBitmap::tryAllocN32Pixels(int width, int height, bool is_opaque) {
   return tryAllocPixels(SkImageInfo::MakeN32(
       width, height, is_opaque ? kOpaque_SkAlphaType : kPremul_SkAlphaType));
+}
+
+bool SkBitmap::tryAllocN32PixelsUninitialized(int width,
+                                              int height,
+                                              bool is_opaque) {
+  return setInfo(SkImageInfo::MakeN32(
+             width, height,
+             is_opaque ? kOpaque_SkAlphaType : kPremul_SkAlphaType)) &&
+         allocate(/*zero=*/false);
 }
 
 void SkBitmap::setAlphaType(SkAlphaType alpha_type) {
