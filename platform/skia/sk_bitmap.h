@@ -19,15 +19,15 @@ class SkPixelStorage : public base::RefCountedThreadSafe<SkPixelStorage> {
   static scoped_refptr<SkPixelStorage> TryAllocate(size_t size,
                                                    bool zero = true);
 
-  uint8_t* data() { return bytes_.get(); }
+  uint8_t* data() { return bytes_; }
   size_t size() const { return size_; }
 
  private:
   friend class base::RefCountedThreadSafe<SkPixelStorage>;
-  SkPixelStorage(std::unique_ptr<uint8_t[]> bytes, size_t size);
+  SkPixelStorage(uint8_t* bytes, size_t size);
   ~SkPixelStorage();
 
-  std::unique_ptr<uint8_t[]> bytes_;
+  uint8_t* const bytes_;  // From `malloc` or `posix_memalign`.
   const size_t size_;
 };
 

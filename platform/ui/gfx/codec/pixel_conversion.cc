@@ -83,17 +83,21 @@ void CopyUnpremultiplied(const SkBitmap& bitmap, uint8_t* out) {
   }
 }
 
+bool RowIsOpaque(const uint8_t* pixels, size_t count) {
+  unsigned all = 255;
+  for (size_t x = 0; x < count; ++x) {
+    all &= pixels[x * 4 + 3];
+  }
+  return all == 255;
+}
+
 bool AllPixelsOpaque(const SkBitmap& bitmap) {
   if (bitmap.isOpaque()) {
     return true;
   }
   for (int y = 0; y < bitmap.height(); ++y) {
-    const auto* row = reinterpret_cast<const uint8_t*>(bitmap.getAddr32(0, y));
-    unsigned all = 255;
-    for (int x = 0; x < bitmap.width(); ++x) {
-      all &= row[x * 4 + 3];
-    }
-    if (all != 255) {
+    if (!RowIsOpaque(reinterpret_cast<const uint8_t*>(bitmap.getAddr32(0, y)),
+                     static_cast<size_t>(bitmap.width()))) {
       return false;
     }
   }

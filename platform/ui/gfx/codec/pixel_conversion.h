@@ -18,6 +18,8 @@ void PremultiplyRow(uint8_t* pixels, size_t count);
 void UnpremultiplyRow(const uint8_t* in, uint8_t* out, size_t count);
 // `bitmap`'s pixels as tightly packed unpremultiplied BGRA.
 void CopyUnpremultiplied(const SkBitmap& bitmap, uint8_t* out);
+// True when each of the `count` BGRA pixels has alpha 255.
+bool RowIsOpaque(const uint8_t* pixels, size_t count);
 // True when every pixel of `bitmap` has alpha 255.
 bool AllPixelsOpaque(const SkBitmap& bitmap);
 

@@ -88,6 +88,9 @@ bool DecodeInto(std::span<const uint8_t> input, SkBitmap* bitmap) {
   }
   MemoryReader reader = {input.data(), input.size(), 0};
   png_set_read_fn(png, &reader, &ReadFromMemory);
+  // Chunk checksums are not checked, as other image readers do not; the
+  // compressed stream keeps its own checksum, which is.
+  png_set_crc_action(png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
   // Rows are pointed at by `bitmap`'s own pixels; only `rows` needs freeing
   // after a jump.
   png_bytep* volatile rows = nullptr;
