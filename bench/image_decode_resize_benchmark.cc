@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -30,6 +31,19 @@ constexpr int kHeight = 1536;
 constexpr int kTargetWidth = 1024;
 constexpr int kTargetHeight = 768;
 constexpr int kJpegQuality = 90;
+
+// Each operation's best of five repetitions is compared with Pillow's best
+// of several runs, so that a busy machine shows in neither.
+double Fastest(const std::vector<double>& times) {
+  return *std::min_element(times.begin(), times.end());
+}
+
+void ImageBenchmark(benchmark::internal::Benchmark* b) {
+  b->Unit(benchmark::kMillisecond)
+      ->Repetitions(5)
+      ->ReportAggregatesOnly(true)
+      ->ComputeStatistics("min", &Fastest);
+}
 
 // Where the benchmark's input files live, removed at exit.
 struct Inputs {
@@ -100,7 +114,7 @@ void BM_DecodePng(benchmark::State& state) {
     benchmark::DoNotOptimize(image.bitmap());
   }
 }
-BENCHMARK(BM_DecodePng)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodePng)->Apply(ImageBenchmark);
 
 void Resize(benchmark::State& state,
             skia::ImageOperations::ResizeMethod method) {
@@ -115,12 +129,12 @@ void Resize(benchmark::State& state,
 void BM_ResizeBest(benchmark::State& state) {
   Resize(state, skia::ImageOperations::RESIZE_BEST);
 }
-BENCHMARK(BM_ResizeBest)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResizeBest)->Apply(ImageBenchmark);
 
 void BM_ResizeGood(benchmark::State& state) {
   Resize(state, skia::ImageOperations::RESIZE_GOOD);
 }
-BENCHMARK(BM_ResizeGood)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResizeGood)->Apply(ImageBenchmark);
 
 void BM_ToPng(benchmark::State& state) {
   const gfx::Image image(LoadFile(g_inputs.png));
@@ -129,7 +143,7 @@ void BM_ToPng(benchmark::State& state) {
     benchmark::DoNotOptimize(png.data());
   }
 }
-BENCHMARK(BM_ToPng)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ToPng)->Apply(ImageBenchmark);
 
 void BM_DecodeJpeg(benchmark::State& state) {
   for (auto _ : state) {
@@ -137,7 +151,7 @@ void BM_DecodeJpeg(benchmark::State& state) {
     benchmark::DoNotOptimize(image.bitmap());
   }
 }
-BENCHMARK(BM_DecodeJpeg)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeJpeg)->Apply(ImageBenchmark);
 
 void BM_ToJpeg(benchmark::State& state) {
   const gfx::Image image(LoadFile(g_inputs.png));
@@ -147,7 +161,7 @@ void BM_ToJpeg(benchmark::State& state) {
     benchmark::DoNotOptimize(jpeg.data());
   }
 }
-BENCHMARK(BM_ToJpeg)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ToJpeg)->Apply(ImageBenchmark);
 
 // Pillow's time in milliseconds per operation, or nothing when Pillow (or
 // the interpreter) is missing.

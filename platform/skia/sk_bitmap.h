@@ -68,6 +68,9 @@ class SkBitmap {
   // Zero-filled pixels for `info`; row bytes 0 means the minimum.
   bool tryAllocPixels(const SkImageInfo& info, size_t row_bytes = 0);
   bool tryAllocPixels();
+  // Pixels for the format set with `setInfo()`, left as they come: for
+  // writers that fill every row.
+  bool tryAllocPixelsUninitialized() { return allocate(/*zero=*/false); }
   bool tryAllocN32Pixels(int width, int height, bool is_opaque = false);
   // As `tryAllocN32Pixels()`, but the pixels are left as they come: for
   // decoders that write every row.

@@ -6,6 +6,7 @@
 // clang-format on
 #include <setjmp.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -106,13 +107,43 @@ bool DecodeInto(std::span<const uint8_t> input, SkBitmap* bitmap) {
   return complete;
 }
 
+// Writes the encoder's output straight into a vector that doubles as it
+// fills, so that the bytes are not copied again at the end.
+struct VectorDestination {
+  jpeg_destination_mgr base;
+  std::vector<uint8_t>* output;
+};
+
+void InitDestination(j_compress_ptr info) {
+  auto* dest = reinterpret_cast<VectorDestination*>(info->dest);
+  // About a byte a pixel at high quality; grows when short.
+  const size_t guess = std::max<size_t>(
+      size_t{16} << 10, size_t{info->image_width} * info->image_height / 2);
+  dest->output->resize(guess);
+  dest->base.next_output_byte = dest->output->data();
+  dest->base.free_in_buffer = dest->output->size();
+}
+
+boolean GrowDestination(j_compress_ptr info) {
+  auto* dest = reinterpret_cast<VectorDestination*>(info->dest);
+  const size_t used = dest->output->size();
+  dest->output->resize(used * 2);
+  dest->base.next_output_byte = dest->output->data() + used;
+  dest->base.free_in_buffer = dest->output->size() - used;
+  return TRUE;
+}
+
+void TermDestination(j_compress_ptr info) {
+  auto* dest = reinterpret_cast<VectorDestination*>(info->dest);
+  dest->output->resize(dest->output->size() - dest->base.free_in_buffer);
+}
+
 // Encodes `bitmap`'s colour row by row: opaque rows as they are, others
 // unpremultiplied into `scratch` first.
 bool EncodeInto(const SkBitmap& bitmap,
                 int quality,
                 uint8_t* scratch,
-                unsigned char** out,
-                unsigned long* out_size) {
+                std::vector<uint8_t>* output) {
   jpeg_compress_struct info;
   JumpingErrorManager errors;
   info.err = jpeg_std_error(&errors.base);
@@ -123,7 +154,12 @@ bool EncodeInto(const SkBitmap& bitmap,
     return false;
   }
   jpeg_create_compress(&info);
-  jpeg_mem_dest(&info, out, out_size);
+  VectorDestination destination;
+  destination.base.init_destination = &InitDestination;
+  destination.base.empty_output_buffer = &GrowDestination;
+  destination.base.term_destination = &TermDestination;
+  destination.output = output;
+  info.dest = &destination.base;
   info.image_width = static_cast<JDIMENSION>(bitmap.width());
   info.image_height = static_cast<JDIMENSION>(bitmap.height());
   info.input_components = 4;
@@ -170,14 +206,11 @@ bool JPEGCodec::Encode(const SkBitmap& bitmap,
   if (!scratch) {
     return false;
   }
-  unsigned char* out = nullptr;
-  unsigned long out_size = 0;
-  const bool ok = EncodeInto(bitmap, quality, scratch.get(), &out, &out_size);
-  if (ok) {
-    output->assign(out, out + out_size);
+  if (!EncodeInto(bitmap, quality, scratch.get(), output)) {
+    output->clear();
+    return false;
   }
-  free(out);
-  return ok;
+  return true;
 }
 
 }  // namespace gfx

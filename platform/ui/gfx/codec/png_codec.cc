@@ -113,7 +113,7 @@ bool DecodeInto(std::span<const uint8_t> input, SkBitmap* bitmap) {
   if (png_get_rowbytes(png, info) != size_t{width} * 4 ||
       !bitmap->tryAllocN32PixelsUninitialized(static_cast<int>(width),
                                               static_cast<int>(height),
-                                              /*is_opaque=*/false)) {
+                                              /*is_opaque=*/!has_alpha)) {
     png_destroy_read_struct(&png, &info, nullptr);
     return false;
   }
@@ -180,6 +180,224 @@ inline uint8_t Paeth(int a, int b, int c) {
   }
   return static_cast<uint8_t>(pb <= pc ? b : c);
 }
+
+// The common case without libpng: an 8-bit RGB or RGBA file, not
+// interlaced, without transparency or gamma chunks. Its compressed stream
+// is inflated by libdeflate in one call (several times faster than zlib),
+// then unfiltered and converted row by row. Anything else, and any file
+// this reader finds wrong, goes to libpng, which decides.
+namespace fast {
+
+// libpng's own default limits, so that both readers refuse the same sizes.
+constexpr uint32_t kMaxDimension = 1000000;
+
+uint32_t ReadBigEndian32(const uint8_t* p) {
+  return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 |
+         p[3];
+}
+
+struct Layout {
+  uint32_t width = 0;
+  uint32_t height = 0;
+  int channels = 0;  // 3 or 4.
+  // The image data: one IDAT's bytes, or all of them joined.
+  std::span<const uint8_t> compressed;
+  std::vector<uint8_t> joined;
+};
+
+// Walks the chunks; false when the file is not of the handled kind.
+bool ReadLayout(std::span<const uint8_t> input, Layout* layout) {
+  size_t at = 8;
+  bool seen_header = false;
+  bool in_data = false;
+  bool data_done = false;
+  std::vector<std::span<const uint8_t>> parts;
+  while (true) {
+    if (input.size() - at < 12) {
+      return false;
+    }
+    const uint32_t length = ReadBigEndian32(input.data() + at);
+    const uint8_t* type = input.data() + at + 4;
+    if (length > 0x7FFFFFFFu || input.size() - at - 12 < length) {
+      return false;
+    }
+    const uint8_t* data = type + 4;
+    const bool is_data = memcmp(type, "IDAT", 4) == 0;
+    if (!seen_header) {
+      if (memcmp(type, "IHDR", 4) != 0 || length != 13) {
+        return false;
+      }
+      layout->width = ReadBigEndian32(data);
+      layout->height = ReadBigEndian32(data + 4);
+      const int depth = data[8];
+      const int color_type = data[9];
+      if (layout->width == 0 || layout->height == 0 ||
+          layout->width > kMaxDimension || layout->height > kMaxDimension ||
+          depth != 8 ||
+          (color_type != PNG_COLOR_TYPE_RGB &&
+           color_type != PNG_COLOR_TYPE_RGB_ALPHA) ||
+          data[10] != 0 || data[11] != 0 || data[12] != 0) {
+        return false;
+      }
+      layout->channels = color_type == PNG_COLOR_TYPE_RGB ? 3 : 4;
+      seen_header = true;
+    } else if (is_data) {
+      if (data_done) {
+        return false;
+      }
+      in_data = true;
+      parts.emplace_back(data, length);
+    } else if (memcmp(type, "IEND", 4) == 0) {
+      break;
+    } else {
+      data_done = in_data;
+      // Transparency and gamma change pixels; the other chunks that can
+      // are critical ones, unknown here.
+      if (memcmp(type, "tRNS", 4) == 0 || memcmp(type, "gAMA", 4) == 0 ||
+          (!(type[0] & 0x20) && memcmp(type, "PLTE", 4) != 0)) {
+        return false;
+      }
+    }
+    at += size_t{12} + length;
+  }
+  if (parts.empty()) {
+    return false;
+  }
+  if (parts.size() == 1) {
+    layout->compressed = parts[0];
+  } else {
+    for (const auto& part : parts) {
+      layout->joined.insert(layout->joined.end(), part.begin(), part.end());
+    }
+    layout->compressed = layout->joined;
+  }
+  return true;
+}
+
+// Undoes the row's filter into `row`, given the unfiltered `prior` row
+// (zeros for the first); false for an unknown filter.
+bool Unfilter(int filter,
+              const uint8_t* in,
+              const uint8_t* prior,
+              uint8_t* row,
+              size_t length,
+              size_t bpp) {
+  switch (filter) {
+    case 0:
+      memcpy(row, in, length);
+      return true;
+    case 1:
+      memcpy(row, in, bpp);
+      for (size_t i = bpp; i < length; ++i) {
+        row[i] = static_cast<uint8_t>(in[i] + row[i - bpp]);
+      }
+      return true;
+    case 2:
+      for (size_t i = 0; i < length; ++i) {
+        row[i] = static_cast<uint8_t>(in[i] + prior[i]);
+      }
+      return true;
+    case 3:
+      for (size_t i = 0; i < bpp; ++i) {
+        row[i] = static_cast<uint8_t>(in[i] + (prior[i] >> 1));
+      }
+      for (size_t i = bpp; i < length; ++i) {
+        row[i] = static_cast<uint8_t>(in[i] + ((row[i - bpp] + prior[i]) >> 1));
+      }
+      return true;
+    case 4:
+      for (size_t i = 0; i < bpp; ++i) {
+        row[i] = static_cast<uint8_t>(in[i] + prior[i]);
+      }
+      for (size_t i = bpp; i < length; ++i) {
+        row[i] = static_cast<uint8_t>(
+            in[i] + Paeth(row[i - bpp], prior[i], prior[i - bpp]));
+      }
+      return true;
+  }
+  return false;
+}
+
+struct DecompressorDeleter {
+  void operator()(libdeflate_decompressor* d) const {
+    libdeflate_free_decompressor(d);
+  }
+};
+
+enum class Result { kDecoded, kNotHandled };
+
+Result Decode(std::span<const uint8_t> input, SkBitmap* bitmap) {
+  Layout layout;
+  if (!ReadLayout(input, &layout)) {
+    return Result::kNotHandled;
+  }
+  const size_t width = layout.width;
+  const size_t height = layout.height;
+  const size_t bpp = static_cast<size_t>(layout.channels);
+  const size_t length = width * bpp;
+  const size_t filtered_size = (length + 1) * height;
+  if (width * height * 4 > kMaxDecodedBytes ||
+      !bitmap->tryAllocN32PixelsUninitialized(static_cast<int>(width),
+                                              static_cast<int>(height),
+                                              /*is_opaque=*/bpp == 3)) {
+    return Result::kNotHandled;
+  }
+  // Three-channel rows are smaller than the bitmap's: they are inflated
+  // into its end, each read before the output rows reach it. Four-channel
+  // rows need a buffer of their own.
+  auto* pixels = static_cast<uint8_t*>(bitmap->getPixels());
+  const size_t bitmap_size = width * 4 * height;
+  std::unique_ptr<uint8_t[]> separate;
+  uint8_t* filtered = nullptr;
+  if (filtered_size <= bitmap_size) {
+    filtered = pixels + (bitmap_size - filtered_size);
+  } else {
+    separate.reset(new (std::nothrow) uint8_t[filtered_size]);
+    filtered = separate.get();
+  }
+  std::unique_ptr<uint8_t[]> rows(new (std::nothrow) uint8_t[2 * length]);
+  std::unique_ptr<libdeflate_decompressor, DecompressorDeleter> decompressor(
+      libdeflate_alloc_decompressor());
+  if (!filtered || !rows || !decompressor ||
+      libdeflate_zlib_decompress(decompressor.get(), layout.compressed.data(),
+                                 layout.compressed.size(), filtered,
+                                 filtered_size,
+                                 nullptr) != LIBDEFLATE_SUCCESS) {
+    bitmap->reset();
+    return Result::kNotHandled;
+  }
+  uint8_t* row = rows.get();
+  uint8_t* prior = row + length;
+  memset(prior, 0, length);
+  for (size_t y = 0; y < height; ++y) {
+    const uint8_t* in = filtered + y * (length + 1);
+    if (!Unfilter(in[0], in + 1, prior, row, length, bpp)) {
+      bitmap->reset();
+      return Result::kNotHandled;
+    }
+    uint8_t* out = pixels + y * width * 4;
+    if (bpp == 3) {
+      for (size_t x = 0; x < width; ++x) {
+        out[x * 4] = row[x * 3 + 2];
+        out[x * 4 + 1] = row[x * 3 + 1];
+        out[x * 4 + 2] = row[x * 3];
+        out[x * 4 + 3] = 0xFF;
+      }
+    } else {
+      for (size_t x = 0; x < width; ++x) {
+        out[x * 4] = row[x * 4 + 2];
+        out[x * 4 + 1] = row[x * 4 + 1];
+        out[x * 4 + 2] = row[x * 4];
+        out[x * 4 + 3] = row[x * 4 + 3];
+      }
+      PremultiplyRow(out, width);
+    }
+    std::swap(row, prior);
+  }
+  return Result::kDecoded;
+}
+
+}  // namespace fast
 
 // How far filtered bytes are from zero, taken as signed: the usual
 // heuristic for picking a row's filter.
@@ -273,8 +491,13 @@ constexpr size_t kMaxChunkData = size_t{1} << 30;
 // static
 SkBitmap PNGCodec::Decode(std::span<const uint8_t> input) {
   SkBitmap bitmap;
-  if (input.size() < 8 || png_sig_cmp(input.data(), 0, 8) != 0 ||
-      !DecodeInto(input, &bitmap)) {
+  if (input.size() < 8 || png_sig_cmp(input.data(), 0, 8) != 0) {
+    return SkBitmap();
+  }
+  if (fast::Decode(input, &bitmap) == fast::Result::kDecoded) {
+    return bitmap;
+  }
+  if (!DecodeInto(input, &bitmap)) {
     return SkBitmap();
   }
   return bitmap;

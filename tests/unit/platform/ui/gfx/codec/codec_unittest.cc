@@ -159,6 +159,55 @@ TEST(PNGCodecTest, DecodesEachSampleFormatAsTheFileAsks) {
   }
 }
 
+TEST(PNGCodecTest, TheDirectReaderAndLibpngGiveTheSamePixels) {
+  // Plain 8-bit RGB(A) files are read without libpng; an sRGB-like gAMA
+  // chunk (which changes nothing) sends the same pixels through libpng.
+  uint32_t seed = 1;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<uint8_t>(seed >> 16);
+  };
+  for (int color_type : {PNG_COLOR_TYPE_RGB, PNG_COLOR_TYPE_RGB_ALPHA}) {
+    const int channels = color_type == PNG_COLOR_TYPE_RGB ? 3 : 4;
+    for (auto [width, height] : {std::pair{1, 1}, std::pair{7, 3},
+                                 std::pair{64, 17}, std::pair{3, 40}}) {
+      SCOPED_TRACE(testing::Message()
+                   << channels << " " << width << "x" << height);
+      // Smooth rows with some noise, so that libpng picks varied filters.
+      std::vector<uint8_t> samples;
+      for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width * channels; ++x) {
+          samples.push_back(
+              static_cast<uint8_t>(x * 3 + y * 5 + (next() & 0x1F)));
+        }
+      }
+      SkBitmap direct = PNGCodec::Decode(
+          MakePng(width, height, 8, color_type, false, 0, samples));
+      SkBitmap through_libpng = PNGCodec::Decode(
+          MakePng(width, height, 8, color_type, false, 1 / 2.2, samples));
+      ASSERT_EQ(direct.width(), width);
+      ASSERT_EQ(through_libpng.width(), width);
+      ASSERT_EQ(direct.height(), height);
+      EXPECT_EQ(direct.isOpaque(), channels == 3);
+      EXPECT_EQ(through_libpng.isOpaque(), channels == 3);
+      int differing = 0;
+      for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+          differing +=
+              direct.getColor32(x, y) != through_libpng.getColor32(x, y);
+        }
+      }
+      EXPECT_EQ(differing, 0);
+      const uint8_t* first = samples.data();
+      const uint32_t alpha = channels == 4 ? first[3] : 255;
+      const uint32_t expected_red = (first[0] * alpha + 127) / 255;
+      EXPECT_NEAR(static_cast<int>((direct.getColor32(0, 0) >> 16) & 0xFF),
+                  static_cast<int>(expected_red), 1);
+      EXPECT_EQ(direct.getColor32(0, 0) >> 24, alpha);
+    }
+  }
+}
+
 TEST(PNGCodecTest, OpaqueBitmapsAreWrittenWithoutAlphaAndReadBackTheSame) {
   SkBitmap bitmap;
   ASSERT_TRUE(bitmap.tryAllocN32Pixels(37, 19));
