@@ -32,17 +32,27 @@ constexpr int kTargetWidth = 1024;
 constexpr int kTargetHeight = 768;
 constexpr int kJpegQuality = 90;
 
-// Each operation's best of five repetitions is compared with Pillow's best
-// of several runs, so that a busy machine shows in neither.
+// Each operation is timed as Pillow's script times it: single runs, the
+// best of several (five for PNG encoding, ten for the rest), so that a busy
+// machine shows in neither.
 double Fastest(const std::vector<double>& times) {
   return *std::min_element(times.begin(), times.end());
 }
 
-void ImageBenchmark(benchmark::internal::Benchmark* b) {
+void TimedAsPillow(benchmark::internal::Benchmark* b, int runs) {
   b->Unit(benchmark::kMillisecond)
-      ->Repetitions(5)
+      ->Iterations(1)
+      ->Repetitions(runs)
       ->ReportAggregatesOnly(true)
       ->ComputeStatistics("min", &Fastest);
+}
+
+void TenRuns(benchmark::internal::Benchmark* b) {
+  TimedAsPillow(b, 10);
+}
+
+void FiveRuns(benchmark::internal::Benchmark* b) {
+  TimedAsPillow(b, 5);
 }
 
 // Where the benchmark's input files live, removed at exit.
@@ -114,7 +124,7 @@ void BM_DecodePng(benchmark::State& state) {
     benchmark::DoNotOptimize(image.bitmap());
   }
 }
-BENCHMARK(BM_DecodePng)->Apply(ImageBenchmark);
+BENCHMARK(BM_DecodePng)->Apply(TenRuns);
 
 void Resize(benchmark::State& state,
             skia::ImageOperations::ResizeMethod method) {
@@ -129,12 +139,12 @@ void Resize(benchmark::State& state,
 void BM_ResizeBest(benchmark::State& state) {
   Resize(state, skia::ImageOperations::RESIZE_BEST);
 }
-BENCHMARK(BM_ResizeBest)->Apply(ImageBenchmark);
+BENCHMARK(BM_ResizeBest)->Apply(TenRuns);
 
 void BM_ResizeGood(benchmark::State& state) {
   Resize(state, skia::ImageOperations::RESIZE_GOOD);
 }
-BENCHMARK(BM_ResizeGood)->Apply(ImageBenchmark);
+BENCHMARK(BM_ResizeGood)->Apply(TenRuns);
 
 void BM_ToPng(benchmark::State& state) {
   const gfx::Image image(LoadFile(g_inputs.png));
@@ -143,7 +153,7 @@ void BM_ToPng(benchmark::State& state) {
     benchmark::DoNotOptimize(png.data());
   }
 }
-BENCHMARK(BM_ToPng)->Apply(ImageBenchmark);
+BENCHMARK(BM_ToPng)->Apply(FiveRuns);
 
 void BM_DecodeJpeg(benchmark::State& state) {
   for (auto _ : state) {
@@ -151,7 +161,7 @@ void BM_DecodeJpeg(benchmark::State& state) {
     benchmark::DoNotOptimize(image.bitmap());
   }
 }
-BENCHMARK(BM_DecodeJpeg)->Apply(ImageBenchmark);
+BENCHMARK(BM_DecodeJpeg)->Apply(TenRuns);
 
 void BM_ToJpeg(benchmark::State& state) {
   const gfx::Image image(LoadFile(g_inputs.png));
@@ -161,7 +171,7 @@ void BM_ToJpeg(benchmark::State& state) {
     benchmark::DoNotOptimize(jpeg.data());
   }
 }
-BENCHMARK(BM_ToJpeg)->Apply(ImageBenchmark);
+BENCHMARK(BM_ToJpeg)->Apply(TenRuns);
 
 // Pillow's time in milliseconds per operation, or nothing when Pillow (or
 // the interpreter) is missing.

@@ -1,5 +1,7 @@
 """Times Pillow on the files the image benchmark wrote: the same six
-operations, each the best of several runs, printed as "<name> <ms>"."""
+operations, each the best of several single runs (five for PNG encoding,
+ten for the rest, as the benchmark times its own), printed as
+"<name> <ms>"."""
 import io
 import sys
 import time
@@ -32,7 +34,7 @@ def main():
         ("decode_png", lambda: decode(png_path), 10),
         ("resize_best", lambda: image.resize(size, Image.LANCZOS), 10),
         ("resize_good", lambda: image.resize(size, Image.BILINEAR), 10),
-        ("to_png", lambda: image.save(io.BytesIO(), "PNG", compress_level=6), 3),
+        ("to_png", lambda: image.save(io.BytesIO(), "PNG", compress_level=6), 5),
         ("decode_jpeg", lambda: decode(jpeg_path), 10),
         ("to_jpeg",
          lambda: opaque.save(io.BytesIO(), "JPEG", quality=int(quality)), 10),

@@ -31,6 +31,9 @@ void JumpOnError(j_common_ptr info) {
 
 void IgnoreMessage(j_common_ptr, int) {}
 
+// Rows handed to the library per call.
+constexpr JDIMENSION kRowsPerCall = 16;
+
 // Ink amounts to BGRA in place. Adobe's files store the amounts inverted
 // (255 is no ink), which libjpeg passes on as they are.
 void CmykRowToBgra(uint8_t* pixels, size_t count, bool inverted) {
@@ -90,13 +93,21 @@ bool DecodeInto(std::span<const uint8_t> input, SkBitmap* bitmap) {
     return false;
   }
   while (info.output_scanline < info.output_height) {
-    JSAMPROW row = reinterpret_cast<JSAMPROW>(
-        bitmap->getAddr32(0, static_cast<int>(info.output_scanline)));
-    if (jpeg_read_scanlines(&info, &row, 1) != 1) {
+    // Several rows a call, as the library works in groups of rows.
+    JSAMPROW rows[kRowsPerCall];
+    const JDIMENSION first = info.output_scanline;
+    const JDIMENSION count =
+        std::min<JDIMENSION>(kRowsPerCall, info.output_height - first);
+    for (JDIMENSION i = 0; i < count; ++i) {
+      rows[i] = reinterpret_cast<JSAMPROW>(
+          bitmap->getAddr32(0, static_cast<int>(first + i)));
+    }
+    const JDIMENSION read = jpeg_read_scanlines(&info, rows, count);
+    if (read == 0) {
       break;
     }
-    if (cmyk) {
-      CmykRowToBgra(row, info.output_width, info.saw_Adobe_marker);
+    for (JDIMENSION i = 0; cmyk && i < read; ++i) {
+      CmykRowToBgra(rows[i], info.output_width, info.saw_Adobe_marker);
     }
   }
   const bool complete = info.output_scanline == info.output_height;
@@ -169,14 +180,24 @@ bool EncodeInto(const SkBitmap& bitmap,
   jpeg_start_compress(&info, TRUE);
   const size_t width = static_cast<size_t>(bitmap.width());
   while (info.next_scanline < info.image_height) {
-    auto* pixels = reinterpret_cast<uint8_t*>(
-        bitmap.getAddr32(0, static_cast<int>(info.next_scanline)));
-    if (!bitmap.isOpaque() && !RowIsOpaque(pixels, width)) {
-      UnpremultiplyRow(pixels, scratch, width);
-      pixels = scratch;
+    JSAMPROW rows[kRowsPerCall];
+    const JDIMENSION first = info.next_scanline;
+    const JDIMENSION count =
+        std::min<JDIMENSION>(kRowsPerCall, info.image_height - first);
+    for (JDIMENSION i = 0; i < count; ++i) {
+      auto* pixels = reinterpret_cast<uint8_t*>(
+          bitmap.getAddr32(0, static_cast<int>(first + i)));
+      if (!bitmap.isOpaque() && !RowIsOpaque(pixels, width)) {
+        uint8_t* row = scratch + i * width * 4;
+        UnpremultiplyRow(pixels, row, width);
+        pixels = row;
+      }
+      rows[i] = pixels;
     }
-    JSAMPROW row = pixels;
-    jpeg_write_scanlines(&info, &row, 1);
+    if (jpeg_write_scanlines(&info, rows, count) != count) {
+      jpeg_destroy_compress(&info);
+      return false;
+    }
   }
   jpeg_finish_compress(&info);
   jpeg_destroy_compress(&info);
@@ -201,8 +222,8 @@ bool JPEGCodec::Encode(const SkBitmap& bitmap,
   if (bitmap.drawsNothing()) {
     return false;
   }
-  std::unique_ptr<uint8_t[]> scratch(new (std::nothrow)
-                                         uint8_t[size_t{4} * bitmap.width()]);
+  std::unique_ptr<uint8_t[]> scratch(
+      new (std::nothrow) uint8_t[size_t{4} * kRowsPerCall * bitmap.width()]);
   if (!scratch) {
     return false;
   }
