@@ -88,8 +88,8 @@ bool DecodeInto(std::span<const uint8_t> input, SkBitmap* bitmap) {
   }
   MemoryReader reader = {input.data(), input.size(), 0};
   png_set_read_fn(png, &reader, &ReadFromMemory);
-  // Chunk checksums are not checked, as other image readers do not; the
-  // compressed stream keeps its own checksum, which is.
+  // Chunk checksums go unchecked, as in other image readers; the
+  // compressed stream's own checksum is still checked.
   png_set_crc_action(png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
   // Rows are pointed at by `bitmap`'s own pixels; only `rows` needs freeing
   // after a jump.
@@ -130,7 +130,11 @@ bool DecodeInto(std::span<const uint8_t> input, SkBitmap* bitmap) {
       }
     }
   } else {
-    rows = new png_bytep[height];
+    rows = new (std::nothrow) png_bytep[height];
+    if (!rows) {
+      png_destroy_read_struct(&png, &info, nullptr);
+      return false;
+    }
     for (png_uint_32 y = 0; y < height; ++y) {
       rows[y] = row_at(y);
     }
