@@ -4,6 +4,8 @@
 APP ?= examples/hello
 JOBS ?= $(shell nproc)
 SANITIZE ?= 0
+# Seconds each fuzz target runs under `make fuzz`.
+FUZZ_SECONDS ?= 60
 
 ifeq ($(SANITIZE),1)
 BUILD ?= build-asan
@@ -14,7 +16,7 @@ endif
 
 FORMAT_FILES = $(shell git ls-files '*.cc' '*.h' 2>/dev/null)
 
-.PHONY: setup configure build run test format-check floor-check format bench fuzz clean
+.PHONY: setup configure build run test format-check floor-check format bench bench-setup fuzz clean
 
 setup:
 	@scripts/setup
@@ -40,8 +42,16 @@ format:
 test: format-check floor-check build
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
-bench: build
+# The image benchmark compares with Pillow, installed only for benchmarks.
+bench-setup:
+	@VIREO_SETUP_BENCH=1 scripts/setup
+
+bench: bench-setup build
 	@for b in $(BUILD)/bench/*_benchmark; do $$b; done
+
+# clang-16 and libFuzzer are installed only when asked for here.
+fuzz:
+	@FUZZ_SECONDS=$(FUZZ_SECONDS) JOBS=$(JOBS) scripts/fuzz $(FUZZ_TARGETS)
 
 clean:
 	rm -rf $(BUILD)

@@ -1,19 +1,28 @@
-// PNG decode and a best-quality resize of a large image through the native
-// image stack (the PNG codec and the resampler), against the same work done
-// directly: libpng's simplified reader and a plain separable three-lobe
-// Lanczos resampler.
+// The native-image path (file loading, resizing, PNG and JPEG encoding)
+// against Pillow on the same files in the same run. The benchmark writes a
+// 2048 x 1536 PNG and a JPEG of it, times the runtime's operations, runs a
+// small Pillow script on the same files and prints the ratios.
 
 #include <benchmark/benchmark.h>
-#include <png.h>
+#include <stdlib.h>
+#include <unistd.h>
 
-#include <cmath>
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "bench/ratio_reporter.h"
 #include "platform/skia/image_operations.h"
 #include "platform/skia/sk_bitmap.h"
+#include "platform/ui/gfx/codec/jpeg_codec.h"
 #include "platform/ui/gfx/codec/png_codec.h"
+#include "platform/ui/gfx/image.h"
+#include "platform/ui/gfx/image_skia_operations.h"
+#include "src/api/image/image_decoders.h"
 
 namespace {
 
@@ -21,120 +30,200 @@ constexpr int kWidth = 2048;
 constexpr int kHeight = 1536;
 constexpr int kTargetWidth = 1024;
 constexpr int kTargetHeight = 768;
+constexpr int kJpegQuality = 90;
 
-// An opaque image with gradients and a pattern, so the encoder cannot
-// shrink it to nothing.
-const std::vector<uint8_t>& SourcePng() {
-  static const std::vector<uint8_t> png = [] {
-    SkBitmap bitmap;
-    bitmap.tryAllocN32Pixels(kWidth, kHeight, /*isOpaque=*/true);
-    for (int y = 0; y < kHeight; ++y) {
-      for (int x = 0; x < kWidth; ++x) {
-        const uint32_t b = (x * 255 / kWidth) & 0xFF;
-        const uint32_t g = (y * 255 / kHeight) & 0xFF;
-        const uint32_t r = ((x ^ y) * 7) & 0xFF;
-        *bitmap.getAddr32(x, y) = 0xFF000000u | r << 16 | g << 8 | b;
-      }
-    }
-    std::vector<uint8_t> encoded;
-    gfx::PNGCodec::EncodeBGRASkBitmap(bitmap, false, &encoded);
-    return encoded;
-  }();
-  return png;
+// Each operation is timed as Pillow's script times it: single runs, the
+// best of several (five for PNG encoding, ten for the rest), so that a busy
+// machine shows in neither.
+double Fastest(const std::vector<double>& times) {
+  return *std::min_element(times.begin(), times.end());
 }
 
-double Lanczos3(double x) {
-  if (x == 0) {
-    return 1;
-  }
-  if (x <= -3 || x >= 3) {
-    return 0;
-  }
-  const double pi_x = M_PI * x;
-  return 3 * std::sin(pi_x) * std::sin(pi_x / 3) / (pi_x * pi_x);
+void TimedAsPillow(benchmark::internal::Benchmark* b, int runs) {
+  b->Unit(benchmark::kMillisecond)
+      ->Iterations(1)
+      ->Repetitions(runs)
+      ->ReportAggregatesOnly(true)
+      ->ComputeStatistics("min", &Fastest);
 }
 
-// One pass along one axis: `count` lines of `in_size` pixels of 4 bytes,
-// `in_step`/`out_step` bytes apart within a line and `line_step` bytes
-// between lines.
-void ResampleAxis(const uint8_t* in,
-                  uint8_t* out,
-                  int in_size,
-                  int out_size,
-                  int count,
-                  size_t in_step,
-                  size_t out_step,
-                  size_t in_line,
-                  size_t out_line) {
-  const double scale = static_cast<double>(in_size) / out_size;
-  const double support = 3 * scale;
-  for (int o = 0; o < out_size; ++o) {
-    const double center = (o + 0.5) * scale;
-    const int first = std::max(0, static_cast<int>(center - support));
-    const int last = std::min(in_size - 1, static_cast<int>(center + support));
-    std::vector<double> weights;
-    double total = 0;
-    for (int i = first; i <= last; ++i) {
-      weights.push_back(Lanczos3((i + 0.5 - center) / scale));
-      total += weights.back();
-    }
-    for (int line = 0; line < count; ++line) {
-      double sums[4] = {};
-      for (int i = first; i <= last; ++i) {
-        const uint8_t* pixel = in + line * in_line + i * in_step;
-        for (int c = 0; c < 4; ++c) {
-          sums[c] += weights[i - first] * pixel[c];
-        }
-      }
-      uint8_t* target = out + line * out_line + o * out_step;
-      for (int c = 0; c < 4; ++c) {
-        target[c] = static_cast<uint8_t>(
-            std::clamp(std::lround(sums[c] / total), 0L, 255L));
-      }
-    }
-  }
+void TenRuns(benchmark::internal::Benchmark* b) {
+  TimedAsPillow(b, 10);
 }
 
-void BM_NativeImagePngDecodeAndResize(benchmark::State& state) {
-  const std::vector<uint8_t>& png = SourcePng();
+void FiveRuns(benchmark::internal::Benchmark* b) {
+  TimedAsPillow(b, 5);
+}
+
+// Where the benchmark's input files live, removed at exit.
+struct Inputs {
+  std::string folder;
+  std::string png;
+  std::string jpeg;
+};
+Inputs g_inputs;
+
+// An opaque image of gradients, a pattern and some noise, so that neither
+// encoder finds it trivially small.
+SkBitmap MakeSource() {
+  SkBitmap bitmap;
+  bitmap.tryAllocN32Pixels(kWidth, kHeight, /*is_opaque=*/true);
+  uint32_t noise = 12345;
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      noise = noise * 1664525u + 1013904223u;
+      const uint32_t n = (noise >> 24) & 0x0F;
+      const uint32_t b = ((x * 255 / kWidth) + n) & 0xFF;
+      const uint32_t g = ((y * 255 / kHeight) + n) & 0xFF;
+      const uint32_t r = (((x ^ y) * 7) + n) & 0xFF;
+      *bitmap.getAddr32(x, y) = 0xFF000000u | r << 16 | g << 8 | b;
+    }
+  }
+  return bitmap;
+}
+
+bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(out);
+}
+
+bool WriteInputs() {
+  char folder[] = "/tmp/vireo-image-bench-XXXXXX";
+  if (!mkdtemp(folder)) {
+    return false;
+  }
+  g_inputs.folder = folder;
+  g_inputs.png = g_inputs.folder + "/source.png";
+  g_inputs.jpeg = g_inputs.folder + "/source.jpg";
+  const SkBitmap source = MakeSource();
+  std::vector<uint8_t> png;
+  std::vector<uint8_t> jpeg;
+  return gfx::PNGCodec::EncodeBGRASkBitmap(source, false, &png) &&
+         gfx::JPEGCodec::Encode(source, kJpegQuality, &jpeg) &&
+         WriteFile(g_inputs.png, png) && WriteFile(g_inputs.jpeg, jpeg);
+}
+
+void RemoveInputs() {
+  unlink(g_inputs.png.c_str());
+  unlink(g_inputs.jpeg.c_str());
+  rmdir(g_inputs.folder.c_str());
+}
+
+// As `nativeImage.createFromPath` loads a file.
+gfx::ImageSkia LoadFile(const std::string& path) {
+  gfx::ImageSkia image;
+  vireo::LoadImageFileVariants(&image, base::FilePath(path));
+  return image;
+}
+
+void BM_DecodePng(benchmark::State& state) {
   for (auto _ : state) {
-    SkBitmap decoded = gfx::PNGCodec::Decode(png);
-    SkBitmap resized = skia::ImageOperations::Resize(
-        decoded, skia::ImageOperations::RESIZE_BEST, kTargetWidth,
-        kTargetHeight);
-    benchmark::DoNotOptimize(resized.getPixels());
+    gfx::ImageSkia image = LoadFile(g_inputs.png);
+    benchmark::DoNotOptimize(image.bitmap());
   }
 }
-BENCHMARK(BM_NativeImagePngDecodeAndResize)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodePng)->Apply(TenRuns);
 
-void BM_LibpngAndReferenceResampler(benchmark::State& state) {
-  const std::vector<uint8_t>& png = SourcePng();
+void Resize(benchmark::State& state,
+            skia::ImageOperations::ResizeMethod method) {
+  const gfx::ImageSkia image = LoadFile(g_inputs.png);
   for (auto _ : state) {
-    png_image image = {};
-    image.version = PNG_IMAGE_VERSION;
-    png_image_begin_read_from_memory(&image, png.data(), png.size());
-    image.format = PNG_FORMAT_BGRA;
-    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
-    png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr);
-    const int width = static_cast<int>(image.width);
-    const int height = static_cast<int>(image.height);
-    std::vector<uint8_t> rows(static_cast<size_t>(kTargetWidth) * height * 4);
-    ResampleAxis(pixels.data(), rows.data(), width, kTargetWidth, height, 4, 4,
-                 static_cast<size_t>(width) * 4,
-                 static_cast<size_t>(kTargetWidth) * 4);
-    std::vector<uint8_t> out(static_cast<size_t>(kTargetWidth) * kTargetHeight *
-                             4);
-    ResampleAxis(rows.data(), out.data(), height, kTargetHeight, kTargetWidth,
-                 static_cast<size_t>(kTargetWidth) * 4,
-                 static_cast<size_t>(kTargetWidth) * 4, 4, 4);
-    benchmark::DoNotOptimize(out.data());
+    gfx::ImageSkia resized = gfx::ImageSkiaOperations::CreateResizedImage(
+        image, method, gfx::Size(kTargetWidth, kTargetHeight));
+    benchmark::DoNotOptimize(resized.bitmap());
   }
 }
-BENCHMARK(BM_LibpngAndReferenceResampler)->Unit(benchmark::kMillisecond);
+
+void BM_ResizeBest(benchmark::State& state) {
+  Resize(state, skia::ImageOperations::RESIZE_BEST);
+}
+BENCHMARK(BM_ResizeBest)->Apply(TenRuns);
+
+void BM_ResizeGood(benchmark::State& state) {
+  Resize(state, skia::ImageOperations::RESIZE_GOOD);
+}
+BENCHMARK(BM_ResizeGood)->Apply(TenRuns);
+
+void BM_ToPng(benchmark::State& state) {
+  const gfx::Image image(LoadFile(g_inputs.png));
+  for (auto _ : state) {
+    std::vector<uint8_t> png = image.As1xPNGBytes();
+    benchmark::DoNotOptimize(png.data());
+  }
+}
+BENCHMARK(BM_ToPng)->Apply(FiveRuns);
+
+void BM_DecodeJpeg(benchmark::State& state) {
+  for (auto _ : state) {
+    gfx::ImageSkia image = LoadFile(g_inputs.jpeg);
+    benchmark::DoNotOptimize(image.bitmap());
+  }
+}
+BENCHMARK(BM_DecodeJpeg)->Apply(TenRuns);
+
+void BM_ToJpeg(benchmark::State& state) {
+  const gfx::Image image(LoadFile(g_inputs.png));
+  for (auto _ : state) {
+    std::vector<uint8_t> jpeg;
+    gfx::JPEGCodec::Encode(image.AsBitmap(), kJpegQuality, &jpeg);
+    benchmark::DoNotOptimize(jpeg.data());
+  }
+}
+BENCHMARK(BM_ToJpeg)->Apply(TenRuns);
+
+// Pillow's time in milliseconds per operation, or nothing when Pillow (or
+// the interpreter) is missing.
+std::map<std::string, double> RunPillow() {
+  std::map<std::string, double> times;
+  const char* python = getenv("VIREO_BENCH_PYTHON");
+  const std::string command =
+      std::string(python ? python : "/usr/bin/python3") + " " +
+      VIREO_BENCH_SOURCE_DIR "/bench/image_pillow_baseline.py " + g_inputs.png +
+      " " + g_inputs.jpeg + " " + std::to_string(kTargetWidth) + " " +
+      std::to_string(kTargetHeight) + " " + std::to_string(kJpegQuality);
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) {
+    return times;
+  }
+  char name[64];
+  double ms = 0;
+  while (fscanf(pipe, "%63s %lf", name, &ms) == 2) {
+    times[name] = ms;
+  }
+  pclose(pipe);
+  return times;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  return vireo::bench::RunWithRatios(argc, argv,
-                                     {"BM_LibpngAndReferenceResampler"});
+  if (!WriteInputs()) {
+    fprintf(stderr, "could not write the benchmark's input files\n");
+    return 1;
+  }
+  const std::map<std::string, double> pillow = RunPillow();
+  if (pillow.empty()) {
+    fprintf(stderr, "Pillow did not run: no ratios (make bench installs it)\n");
+  }
+  const std::vector<std::pair<std::string, std::string>> rows = {
+      {"BM_DecodePng", "decode_png"},   {"BM_ResizeBest", "resize_best"},
+      {"BM_ResizeGood", "resize_good"}, {"BM_ToPng", "to_png"},
+      {"BM_DecodeJpeg", "decode_jpeg"}, {"BM_ToJpeg", "to_jpeg"},
+  };
+  vireo::bench::RatioReporter::Pairs pairs;
+  for (const auto& [native, baseline] : rows) {
+    pairs.emplace_back(native, "Pillow " + baseline);
+  }
+  benchmark::Initialize(&argc, argv);
+  vireo::bench::RatioReporter reporter(pairs);
+  for (const auto& [name, ms] : pillow) {
+    printf("Pillow %-12s %10.2f ms\n", name.c_str(), ms);
+    reporter.AddExternalTime("Pillow " + name, ms);
+  }
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  RemoveInputs();
+  return 0;
 }

@@ -7,7 +7,12 @@ namespace vireo::bench {
 void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
   ConsoleReporter::ReportRuns(runs);
   for (const Run& run : runs) {
-    if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
+    if (run.error_occurred) {
+      continue;
+    }
+    // A benchmark run several times is compared by its best repetition.
+    if (run.run_type == Run::RT_Iteration ||
+        (run.run_type == Run::RT_Aggregate && run.aggregate_name == "min")) {
       times_[run.run_name.function_name] = run.GetAdjustedRealTime();
     }
   }

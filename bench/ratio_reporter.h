@@ -21,6 +21,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
       : baselines_(std::move(baselines)) {}
   explicit RatioReporter(Pairs pairs) : pairs_(std::move(pairs)) {}
 
+  // A time measured outside the benchmark library (another program of the
+  // same run), in the unit of the benchmarks it is compared with.
+  void AddExternalTime(const std::string& name, double time) {
+    times_[name] = time;
+  }
+
   void ReportRuns(const std::vector<Run>& runs) override;
   void Finalize() override;
 

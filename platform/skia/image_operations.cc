@@ -3,8 +3,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <memory>
+#include <new>
 #include <numbers>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace skia {
 namespace {
@@ -122,6 +129,130 @@ inline void StorePixel(uint8_t* out, const int32_t acc[4]) {
   out[3] = a;
 }
 
+#if defined(__SSE2__)
+// The same arithmetic four channels at a time: products of 8-bit samples
+// and 16-bit weights summed in 32 bits, exactly as the plain loops do.
+
+// Per channel, the sum of two pixels' samples (in the low four bytes of
+// `first` and `second`) times their weights (paired by `WeightPair`).
+inline __m128i MultiplyPairs(__m128i first, __m128i second, __m128i weights) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i interleaved =
+      _mm_unpacklo_epi8(_mm_unpacklo_epi8(first, second), zero);
+  return _mm_madd_epi16(interleaved, weights);
+}
+
+inline __m128i WeightPair(int16_t w0, int16_t w1) {
+  return _mm_set1_epi32(
+      static_cast<int32_t>(static_cast<uint16_t>(w0)) |
+      static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint16_t>(w1))
+                           << 16));
+}
+
+inline __m128i LoadPixel(const uint8_t* p) {
+  int32_t value;
+  memcpy(&value, p, 4);
+  return _mm_cvtsi32_si128(value);
+}
+
+// Rounds, shifts and clamps four pixels' channel sums to bytes, colour at
+// most alpha, as `StorePixel` does.
+inline __m128i PackPixels(__m128i p0, __m128i p1, __m128i p2, __m128i p3) {
+  const __m128i round = _mm_set1_epi32(1 << (kShift - 1));
+  p0 = _mm_srai_epi32(_mm_add_epi32(p0, round), kShift);
+  p1 = _mm_srai_epi32(_mm_add_epi32(p1, round), kShift);
+  p2 = _mm_srai_epi32(_mm_add_epi32(p2, round), kShift);
+  p3 = _mm_srai_epi32(_mm_add_epi32(p3, round), kShift);
+  const __m128i bytes =
+      _mm_packus_epi16(_mm_packs_epi32(p0, p1), _mm_packs_epi32(p2, p3));
+  __m128i alpha = _mm_srli_epi32(bytes, 24);
+  alpha = _mm_or_si128(alpha, _mm_slli_epi32(alpha, 8));
+  alpha = _mm_or_si128(alpha, _mm_slli_epi32(alpha, 16));
+  return _mm_min_epu8(bytes, alpha);
+}
+
+inline __m128i SumTaps(const uint8_t* p, const int16_t* w, int count) {
+  __m128i acc = _mm_setzero_si128();
+  int k = 0;
+  for (; k + 1 < count; k += 2, p += 8) {
+    acc = _mm_add_epi32(acc, MultiplyPairs(LoadPixel(p), LoadPixel(p + 4),
+                                           WeightPair(w[k], w[k + 1])));
+  }
+  if (k < count) {
+    acc = _mm_add_epi32(acc, MultiplyPairs(LoadPixel(p), _mm_setzero_si128(),
+                                           WeightPair(w[k], 0)));
+  }
+  return acc;
+}
+
+void ResizeRow(const uint8_t* src, uint8_t* dst, const Contributions& c) {
+  const size_t outputs = c.first.size();
+  size_t i = 0;
+  for (; i + 4 <= outputs; i += 4) {
+    __m128i sums[4];
+    for (size_t j = 0; j < 4; ++j) {
+      sums[j] = SumTaps(src + c.first[i + j] * 4,
+                        c.weights.data() + c.offset[i + j], c.count[i + j]);
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i * 4),
+                     PackPixels(sums[0], sums[1], sums[2], sums[3]));
+  }
+  for (; i < outputs; ++i) {
+    alignas(16) int32_t acc[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(acc),
+                    SumTaps(src + c.first[i] * 4,
+                            c.weights.data() + c.offset[i], c.count[i]));
+    StorePixel(dst + i * 4, acc);
+  }
+}
+
+// One output row from `count` rows of `length` bytes and their weights.
+void ResizeColumn(const uint8_t* const* rows,
+                  const int16_t* w,
+                  int count,
+                  size_t length,
+                  int32_t* acc,
+                  uint8_t* out) {
+  const __m128i zero = _mm_setzero_si128();
+  size_t x = 0;
+  for (; x + 16 <= length; x += 16) {
+    __m128i sums[4] = {zero, zero, zero, zero};
+    for (int k = 0; k < count; k += 2) {
+      const __m128i a =
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[k] + x));
+      const __m128i b =
+          k + 1 < count ? _mm_loadu_si128(
+                              reinterpret_cast<const __m128i*>(rows[k + 1] + x))
+                        : zero;
+      const __m128i weights = WeightPair(w[k], k + 1 < count ? w[k + 1] : 0);
+      const __m128i lo = _mm_unpacklo_epi8(a, b);
+      const __m128i hi = _mm_unpackhi_epi8(a, b);
+      sums[0] = _mm_add_epi32(
+          sums[0], _mm_madd_epi16(_mm_unpacklo_epi8(lo, zero), weights));
+      sums[1] = _mm_add_epi32(
+          sums[1], _mm_madd_epi16(_mm_unpackhi_epi8(lo, zero), weights));
+      sums[2] = _mm_add_epi32(
+          sums[2], _mm_madd_epi16(_mm_unpacklo_epi8(hi, zero), weights));
+      sums[3] = _mm_add_epi32(
+          sums[3], _mm_madd_epi16(_mm_unpackhi_epi8(hi, zero), weights));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
+                     PackPixels(sums[0], sums[1], sums[2], sums[3]));
+  }
+  if (x == length) {
+    return;
+  }
+  std::fill(acc + x, acc + length, 0);
+  for (int k = 0; k < count; ++k) {
+    for (size_t i = x; i < length; ++i) {
+      acc[i] += rows[k][i] * w[k];
+    }
+  }
+  for (; x < length; x += 4) {
+    StorePixel(out + x, acc + x);
+  }
+}
+#else
 void ResizeRow(const uint8_t* src, uint8_t* dst, const Contributions& c) {
   const size_t outputs = c.first.size();
   for (size_t i = 0; i < outputs; ++i) {
@@ -138,6 +269,26 @@ void ResizeRow(const uint8_t* src, uint8_t* dst, const Contributions& c) {
   }
 }
 
+void ResizeColumn(const uint8_t* const* rows,
+                  const int16_t* w,
+                  int count,
+                  size_t length,
+                  int32_t* acc,
+                  uint8_t* out) {
+  std::fill(acc, acc + length, 0);
+  for (int k = 0; k < count; ++k) {
+    const uint8_t* row = rows[k];
+    const int32_t weight = w[k];
+    for (size_t x = 0; x < length; ++x) {
+      acc[x] += row[x] * weight;
+    }
+  }
+  for (size_t x = 0; x < length; x += 4) {
+    StorePixel(out + x, acc + x);
+  }
+}
+#endif
+
 }  // namespace
 
 // static
@@ -149,8 +300,10 @@ SkBitmap ImageOperations::Resize(const SkBitmap& source,
   if (source.drawsNothing() || dest_width <= 0 || dest_height <= 0) {
     return result;
   }
-  if (!result.tryAllocPixels(
-          SkImageInfo::MakeN32(dest_width, dest_height, source.alphaType()))) {
+  // Every output pixel is written.
+  if (!result.setInfo(
+          SkImageInfo::MakeN32(dest_width, dest_height, source.alphaType())) ||
+      !result.tryAllocPixelsUninitialized()) {
     return SkBitmap();
   }
   const FilterShape shape = ShapeFor(method);
@@ -160,32 +313,37 @@ SkBitmap ImageOperations::Resize(const SkBitmap& source,
       ComputeContributions(source.height(), dest_height, shape);
 
   // Rows are resized horizontally once each, as the vertical pass first
-  // needs them, then kept for the outputs that share them.
+  // needs them, into a ring that holds the rows one output row reads.
   const size_t row_length = static_cast<size_t>(dest_width) * 4;
-  std::vector<uint8_t> rows(static_cast<size_t>(source.height()) * row_length);
-  int rows_done = 0;
+  const int ring_rows =
+      *std::max_element(vertical.count.begin(), vertical.count.end());
+  std::unique_ptr<uint8_t[]> ring(
+      new (std::nothrow) uint8_t[static_cast<size_t>(ring_rows) * row_length]);
+  std::unique_ptr<int32_t[]> acc(new (std::nothrow) int32_t[row_length]);
+  std::vector<const uint8_t*> rows(static_cast<size_t>(ring_rows));
+  if (!ring || !acc) {
+    return SkBitmap();
+  }
+  auto slot = [&](int row) {
+    return ring.get() + static_cast<size_t>(row % ring_rows) * row_length;
+  };
+  int rows_done = vertical.first[0];
   const auto* src = static_cast<const uint8_t*>(source.getPixels());
   auto* dst = static_cast<uint8_t*>(result.getPixels());
-  std::vector<int32_t> acc(row_length);
   for (int y = 0; y < dest_height; ++y) {
-    const int last = vertical.first[y] + vertical.count[y];
+    const int first = vertical.first[y];
+    const int last = first + vertical.count[y];
+    rows_done = std::max(rows_done, first);
     for (; rows_done < last; ++rows_done) {
-      ResizeRow(src + rows_done * source.rowBytes(),
-                rows.data() + rows_done * row_length, horizontal);
+      ResizeRow(src + rows_done * source.rowBytes(), slot(rows_done),
+                horizontal);
     }
-    std::fill(acc.begin(), acc.end(), 0);
-    const int16_t* w = vertical.weights.data() + vertical.offset[y];
     for (int k = 0; k < vertical.count[y]; ++k) {
-      const uint8_t* row = rows.data() + (vertical.first[y] + k) * row_length;
-      const int32_t weight = w[k];
-      for (size_t x = 0; x < row_length; ++x) {
-        acc[x] += row[x] * weight;
-      }
+      rows[k] = slot(first + k);
     }
-    uint8_t* out = dst + y * result.rowBytes();
-    for (int x = 0; x < dest_width; ++x) {
-      StorePixel(out + x * 4, acc.data() + x * 4);
-    }
+    ResizeColumn(rows.data(), vertical.weights.data() + vertical.offset[y],
+                 vertical.count[y], row_length, acc.get(),
+                 dst + y * result.rowBytes());
   }
   return result;
 }

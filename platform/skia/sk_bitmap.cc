@@ -1,25 +1,56 @@
 #include "platform/skia/sk_bitmap.h"
 
+#include <stdlib.h>
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstring>
 #include <new>
 
 #include "platform/base/check.h"
 
+namespace {
+
+// Large pixel stores ask for huge pages: a decoder or resampler writing a
+// fresh bitmap otherwise spends much of its time taking page faults.
+constexpr size_t kHugePage = size_t{2} << 20;
+constexpr size_t kHugePageThreshold = 2 * kHugePage;
+
+uint8_t* AllocateBytes(size_t size) {
+#if defined(MADV_HUGEPAGE)
+  if (size >= kHugePageThreshold) {
+    void* bytes = nullptr;
+    if (posix_memalign(&bytes, kHugePage, size) != 0) {
+      return nullptr;
+    }
+    madvise(bytes, size & ~(kHugePage - 1), MADV_HUGEPAGE);
+    return static_cast<uint8_t*>(bytes);
+  }
+#endif
+  return static_cast<uint8_t*>(malloc(size));
+}
+
+}  // namespace
+
 // static
-scoped_refptr<SkPixelStorage> SkPixelStorage::TryAllocate(size_t size) {
-  std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[size]());
+scoped_refptr<SkPixelStorage> SkPixelStorage::TryAllocate(size_t size,
+                                                          bool zero) {
+  uint8_t* bytes = AllocateBytes(size);
   if (!bytes) {
     return nullptr;
   }
-  return scoped_refptr<SkPixelStorage>(
-      new SkPixelStorage(std::move(bytes), size));
+  if (zero) {
+    memset(bytes, 0, size);
+  }
+  return scoped_refptr<SkPixelStorage>(new SkPixelStorage(bytes, size));
 }
 
-SkPixelStorage::SkPixelStorage(std::unique_ptr<uint8_t[]> bytes, size_t size)
-    : bytes_(std::move(bytes)), size_(size) {}
+SkPixelStorage::SkPixelStorage(uint8_t* bytes, size_t size)
+    : bytes_(bytes), size_(size) {}
 
-SkPixelStorage::~SkPixelStorage() = default;
+SkPixelStorage::~SkPixelStorage() {
+  free(bytes_);
+}
 
 SkBitmap::SkBitmap() = default;
 SkBitmap::SkBitmap(const SkBitmap& other) = default;
@@ -61,12 +92,16 @@ bool SkBitmap::tryAllocPixels(const SkImageInfo& info, size_t row_bytes) {
 }
 
 bool SkBitmap::tryAllocPixels() {
+  return allocate(/*zero=*/true);
+}
+
+bool SkBitmap::allocate(bool zero) {
   const size_t size = computeByteSize();
   if (size == SIZE_MAX || info_.colorType() == kUnknown_SkColorType) {
     reset();
     return false;
   }
-  pixels_ = SkPixelStorage::TryAllocate(std::max<size_t>(size, 1));
+  pixels_ = SkPixelStorage::TryAllocate(std::max<size_t>(size, 1), zero);
   offset_ = 0;
   if (!pixels_) {
     reset();
@@ -78,6 +113,15 @@ bool SkBitmap::tryAllocPixels() {
 bool SkBitmap::tryAllocN32Pixels(int width, int height, bool is_opaque) {
   return tryAllocPixels(SkImageInfo::MakeN32(
       width, height, is_opaque ? kOpaque_SkAlphaType : kPremul_SkAlphaType));
+}
+
+bool SkBitmap::tryAllocN32PixelsUninitialized(int width,
+                                              int height,
+                                              bool is_opaque) {
+  return setInfo(SkImageInfo::MakeN32(
+             width, height,
+             is_opaque ? kOpaque_SkAlphaType : kPremul_SkAlphaType)) &&
+         allocate(/*zero=*/false);
 }
 
 void SkBitmap::setAlphaType(SkAlphaType alpha_type) {

@@ -14,18 +14,20 @@
 // reference count; the bytes themselves are not guarded.
 class SkPixelStorage : public base::RefCountedThreadSafe<SkPixelStorage> {
  public:
-  // Null when `size` bytes cannot be had.
-  static scoped_refptr<SkPixelStorage> TryAllocate(size_t size);
+  // Null when `size` bytes cannot be had. Zero-filled unless `zero` is
+  // false, for writers that fill every byte.
+  static scoped_refptr<SkPixelStorage> TryAllocate(size_t size,
+                                                   bool zero = true);
 
-  uint8_t* data() { return bytes_.get(); }
+  uint8_t* data() { return bytes_; }
   size_t size() const { return size_; }
 
  private:
   friend class base::RefCountedThreadSafe<SkPixelStorage>;
-  SkPixelStorage(std::unique_ptr<uint8_t[]> bytes, size_t size);
+  SkPixelStorage(uint8_t* bytes, size_t size);
   ~SkPixelStorage();
 
-  std::unique_ptr<uint8_t[]> bytes_;
+  uint8_t* const bytes_;  // From `malloc` or `posix_memalign`.
   const size_t size_;
 };
 
@@ -66,7 +68,13 @@ class SkBitmap {
   // Zero-filled pixels for `info`; row bytes 0 means the minimum.
   bool tryAllocPixels(const SkImageInfo& info, size_t row_bytes = 0);
   bool tryAllocPixels();
+  // Pixels for the format set with `setInfo()`, left as they come: for
+  // writers that fill every row.
+  bool tryAllocPixelsUninitialized() { return allocate(/*zero=*/false); }
   bool tryAllocN32Pixels(int width, int height, bool is_opaque = false);
+  // As `tryAllocN32Pixels()`, but the pixels are left as they come: for
+  // decoders that write every row.
+  bool tryAllocN32PixelsUninitialized(int width, int height, bool is_opaque);
   void setAlphaType(SkAlphaType alpha_type);
   void reset();
 
@@ -89,6 +97,8 @@ class SkBitmap {
                      int height) const;
 
  private:
+  bool allocate(bool zero);
+
   SkImageInfo info_;
   size_t row_bytes_ = 0;
   size_t offset_ = 0;  // Of the first pixel in `pixels_`, for subsets.

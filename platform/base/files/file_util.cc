@@ -8,7 +8,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <vector>
 
 namespace base {
@@ -48,12 +50,28 @@ bool WriteToFile(const FilePath& path, std::string_view data, int flags) {
 }
 
 // Reads until end of file or until more than `max_size` bytes are seen.
+// Reads straight into the result, sized from the file when it has a size,
+// so a large file is neither copied nor grown piece by piece.
 bool ReadFd(int fd, std::string* contents, size_t max_size) {
   std::string buffer;
-  char chunk[16384];
+  struct stat info;
+  size_t expected = 0;
+  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+    expected = std::min(static_cast<size_t>(info.st_size), max_size);
+  }
+  // One byte past the limit tells a file over it; one past the expected size
+  // sees the end (or growth) in one call.
+  const size_t limit =
+      max_size == std::numeric_limits<size_t>::max() ? max_size : max_size + 1;
+  size_t capacity = std::min(std::max<size_t>(expected + 1, 16384), limit);
+  size_t used = 0;
   bool ok = true;
-  while (true) {
-    ssize_t result = read(fd, chunk, sizeof(chunk));
+  while (used <= max_size) {
+    if (used == capacity) {
+      capacity = capacity > limit / 2 ? limit : capacity * 2;
+    }
+    buffer.resize(capacity);
+    ssize_t result = read(fd, buffer.data() + used, capacity - used);
     if (result < 0 && errno == EINTR) {
       continue;
     }
@@ -64,14 +82,13 @@ bool ReadFd(int fd, std::string* contents, size_t max_size) {
     if (result == 0) {
       break;
     }
-    size_t room = max_size - buffer.size();
-    if (static_cast<size_t>(result) > room) {
-      buffer.append(chunk, room);
-      ok = false;
-      break;
-    }
-    buffer.append(chunk, static_cast<size_t>(result));
+    used += static_cast<size_t>(result);
   }
+  if (used > max_size) {
+    used = max_size;
+    ok = false;
+  }
+  buffer.resize(used);
   if (contents) {
     *contents = std::move(buffer);
   }

@@ -1,7 +1,10 @@
 #include "platform/ui/gfx/image_skia_operations.h"
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
+
+#include "platform/ui/gfx/codec/pixel_conversion.h"
 
 namespace gfx {
 namespace {
@@ -36,6 +39,10 @@ ImageSkia ImageSkiaOperations::CreateResizedImage(
   for (const ImageSkiaRep& rep : source.image_reps()) {
     const int width = ScaleDimension(target_dip_size.width(), rep.scale());
     const int height = ScaleDimension(target_dip_size.height(), rep.scale());
+    // Beyond what a decoder would make: refused before any allocation.
+    if (static_cast<uint64_t>(width) * height > kMaxDecodedBytes / 4) {
+      continue;
+    }
     SkBitmap resized =
         skia::ImageOperations::Resize(rep.GetBitmap(), method, width, height);
     result.AddRepresentation(ImageSkiaRep(resized, rep.scale()));

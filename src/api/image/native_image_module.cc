@@ -11,6 +11,7 @@
 #include "src/api/image/data_url.h"
 #include "src/api/image/image_converters.h"
 #include "src/api/image/image_decoders.h"
+#include "src/api/image/image_size_options.h"
 #include "src/api/image/native_image_ipc_codec.h"
 #include "src/api/image/native_image_names.h"
 #include "src/api/image/native_image_wrapper.h"
@@ -57,13 +58,23 @@ v8::Local<v8::Value> CreateNativeImageFromRawBitmap(
   }
   int32_t width = 0;
   int32_t height = 0;
-  if (!options.Get(names::kWidthKey, &width)) {
-    ThrowErrorForArguments(args, names::kWidthRequired);
-    return v8::Undefined(isolate);
+  switch (ReadSizeOption(isolate, options, names::kWidthKey, &width)) {
+    case SizeOption::kAbsent:
+      ThrowErrorForArguments(args, names::kWidthRequired);
+      return v8::Undefined(isolate);
+    case SizeOption::kNotANumber:
+      return v8::Undefined(isolate);
+    case SizeOption::kNumber:
+      break;
   }
-  if (!options.Get(names::kHeightKey, &height)) {
-    ThrowErrorForArguments(args, names::kHeightRequired);
-    return v8::Undefined(isolate);
+  switch (ReadSizeOption(isolate, options, names::kHeightKey, &height)) {
+    case SizeOption::kAbsent:
+      ThrowErrorForArguments(args, names::kHeightRequired);
+      return v8::Undefined(isolate);
+    case SizeOption::kNotANumber:
+      return v8::Undefined(isolate);
+    case SizeOption::kNumber:
+      break;
   }
   if (width <= 0 || height <= 0) {
     return CreateEmptyNativeImage(isolate);
@@ -99,8 +110,12 @@ v8::Local<v8::Value> CreateNativeImageFromEncodedBuffer(
   v8::Local<v8::Object> options_object;
   if (args->GetNext(&options_object)) {
     ScriptDictionary options(isolate, options_object);
-    options.Get(names::kWidthKey, &width);
-    options.Get(names::kHeightKey, &height);
+    if (ReadSizeOption(isolate, options, names::kWidthKey, &width) ==
+            SizeOption::kNotANumber ||
+        ReadSizeOption(isolate, options, names::kHeightKey, &height) ==
+            SizeOption::kNotANumber) {
+      return v8::Undefined(isolate);
+    }
     options.Get(names::kScaleFactorKey, &scale);
   }
   gfx::ImageSkia image_skia;

@@ -19,6 +19,7 @@
 #include "src/api/image/data_url.h"
 #include "src/api/image/image_converters.h"
 #include "src/api/image/image_decoders.h"
+#include "src/api/image/image_size_options.h"
 #include "src/api/image/native_image_names.h"
 #include "src/bridge/converters/basic_converters.h"
 #include "src/bridge/js_error_raiser.h"
@@ -94,16 +95,6 @@ float ReadOptionalScale(gin::Arguments* args) {
     gin::ConvertFromV8(args->isolate(), first, &scale);
   }
   return scale;
-}
-
-// An integer member: a number with a fraction counts as absent.
-bool FindInt(const ScriptDictionary& dict, const char* key, int32_t* out) {
-  v8::Local<v8::Value> value;
-  if (!dict.Has(key) || !dict.GetValue(key, &value) || !value->IsInt32()) {
-    return false;
-  }
-  *out = value.As<v8::Int32>()->Value();
-  return true;
 }
 
 }  // namespace
@@ -355,8 +346,18 @@ v8::Local<v8::Value> NativeImageWrapper::ResizeToOptions(
   const int h0 = std::max(rep.GetHeight(), 0);
   int32_t width = 0;
   int32_t height = 0;
-  const bool has_width = FindInt(dict, names::kWidthKey, &width);
-  const bool has_height = FindInt(dict, names::kHeightKey, &height);
+  const SizeOption width_option =
+      ReadSizeOption(isolate, dict, names::kWidthKey, &width);
+  if (width_option == SizeOption::kNotANumber) {
+    return v8::Undefined(isolate);
+  }
+  const SizeOption height_option =
+      ReadSizeOption(isolate, dict, names::kHeightKey, &height);
+  if (height_option == SizeOption::kNotANumber) {
+    return v8::Undefined(isolate);
+  }
+  const bool has_width = width_option == SizeOption::kNumber;
+  const bool has_height = height_option == SizeOption::kNumber;
   const int w = has_width ? width : w0;
   const int h = has_height ? height : h0;
   if (w <= 0 && h <= 0) {
@@ -392,8 +393,26 @@ v8::Local<v8::Value> NativeImageWrapper::ResizeToOptions(
   return wrapper;
 }
 
-v8::Local<v8::Value> NativeImageWrapper::CropToRect(v8::Isolate* isolate,
-                                                    gfx::Rect rect) {
+v8::Local<v8::Value> NativeImageWrapper::CropToRect(
+    v8::Isolate* isolate,
+    v8::Local<v8::Object> rect_object) {
+  // All four members are required numbers; fractions are truncated.
+  ScriptDictionary dict(isolate, rect_object);
+  int32_t values[4] = {0, 0, 0, 0};
+  const char* const keys[4] = {names::kXKey, names::kYKey, names::kWidthKey,
+                               names::kHeightKey};
+  for (int i = 0; i < 4; ++i) {
+    const SizeOption option =
+        ReadSizeOption(isolate, dict, keys[i], &values[i]);
+    if (option == SizeOption::kAbsent) {
+      JsErrorRaiser(isolate).RaiseTypeError(std::string(keys[i]) +
+                                            " must be a number");
+    }
+    if (option != SizeOption::kNumber) {
+      return v8::Undefined(isolate);
+    }
+  }
+  const gfx::Rect rect(values[0], values[1], values[2], values[3]);
   gfx::ImageSkia cropped;
   if (!image_.IsEmpty()) {
     cropped =
@@ -423,8 +442,12 @@ void NativeImageWrapper::AppendRepresentation(v8::Isolate* isolate,
   int32_t width = 0;
   int32_t height = 0;
   float scale = 1.0f;
-  dict.Get(names::kWidthKey, &width);
-  dict.Get(names::kHeightKey, &height);
+  if (ReadSizeOption(isolate, dict, names::kWidthKey, &width) ==
+          SizeOption::kNotANumber ||
+      ReadSizeOption(isolate, dict, names::kHeightKey, &height) ==
+          SizeOption::kNotANumber) {
+    return;
+  }
   dict.Get(names::kScaleFactorKey, &scale);
   gfx::ImageSkia image_skia =
       image_.IsEmpty() ? gfx::ImageSkia() : *image_.ToImageSkia();

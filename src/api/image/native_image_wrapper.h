@@ -80,7 +80,8 @@ class NativeImageWrapper : public WrappedObjectBase {
   bool GetTemplateFlag();
   v8::Local<v8::Value> ResizeToOptions(gin::Arguments* args,
                                        v8::Local<v8::Object> options);
-  v8::Local<v8::Value> CropToRect(v8::Isolate* isolate, gfx::Rect rect);
+  v8::Local<v8::Value> CropToRect(v8::Isolate* isolate,
+                                  v8::Local<v8::Object> rect);
   float AspectRatio(gin::Arguments* args);
   void AppendRepresentation(v8::Isolate* isolate,
                             v8::Local<v8::Object> options);

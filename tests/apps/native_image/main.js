@@ -92,6 +92,39 @@ check('crop', sizeOf(big.crop({ x: 90, y: 40, width: 20, height: 20 })) ===
 check('crop-bad-rect', throws(() => big.crop({ x: 0, y: 0 }), TypeError));
 check('aspect', big.getAspectRatio() === 2);
 
+// Sizes with a fraction are truncated; values that are not numbers are
+// TypeErrors naming the option; outputs past the decoders' limit are empty.
+check('resize-fraction', sizeOf(big.resize({ width: 80.5 })) === '80x40' &&
+  sizeOf(big.resize({ width: 9.9, height: 3.2 })) === '9x3');
+check('resize-not-number', throws(() => big.resize({ width: 'x' }),
+  TypeError, 'width must be a number') &&
+  throws(() => big.resize({ height: null }), TypeError,
+    'height must be a number'));
+check('resize-undefined', sizeOf(big.resize({ width: undefined,
+  height: 10 })) === '20x10');
+check('resize-too-large', big.resize({ width: 30000 }).isEmpty());
+check('crop-fraction', sizeOf(big.crop({ x: 0, y: 0, width: 80.5,
+  height: 20.9 })) === '80x20');
+check('crop-not-number', throws(() => big.crop({ x: '1', y: 0, width: 5,
+  height: 5 }), TypeError, 'x must be a number') &&
+  throws(() => big.crop({ x: 0, y: 0, height: 5 }), TypeError,
+    'width must be a number'));
+check('bitmap-fraction', sizeOf(nativeImage.createFromBitmap(Buffer.alloc(32),
+  { width: 2.5, height: 4 })) === '2x4');
+check('bitmap-not-number', throws(() => nativeImage.createFromBitmap(
+  Buffer.alloc(16), { width: '2', height: 2 }), TypeError,
+  'width must be a number'));
+check('buffer-fraction', sizeOf(nativeImage.createFromBuffer(Buffer.alloc(16),
+  { width: 2.9, height: 2.1 })) === '2x2' &&
+  throws(() => nativeImage.createFromBuffer(Buffer.alloc(16),
+    { width: 2, height: {} }), TypeError, 'height must be a number'));
+const fractional = nativeImage.createEmpty();
+fractional.addRepresentation({ buffer: Buffer.alloc(4), width: 1.5,
+  height: 1.5 });
+check('add-fraction', sizeOf(fractional) === '1x1' &&
+  throws(() => fractional.addRepresentation({ buffer: Buffer.alloc(4),
+    width: [], height: 1 }), TypeError, 'width must be a number'));
+
 // Representations.
 const grown = nativeImage.createEmpty();
 grown.addRepresentation({ buffer: Buffer.alloc(4), width: 1, height: 1 });

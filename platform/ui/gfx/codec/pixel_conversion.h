@@ -14,8 +14,14 @@ inline constexpr size_t kMaxDecodedBytes = size_t{1} << 30;
 
 // Premultiplies BGRA pixels in place.
 void PremultiplyRow(uint8_t* pixels, size_t count);
+// One row of premultiplied BGRA as unpremultiplied BGRA.
+void UnpremultiplyRow(const uint8_t* in, uint8_t* out, size_t count);
 // `bitmap`'s pixels as tightly packed unpremultiplied BGRA.
 void CopyUnpremultiplied(const SkBitmap& bitmap, uint8_t* out);
+// True when each of the `count` BGRA pixels has alpha 255.
+bool RowIsOpaque(const uint8_t* pixels, size_t count);
+// True when every pixel of `bitmap` has alpha 255.
+bool AllPixelsOpaque(const SkBitmap& bitmap);
 
 }  // namespace gfx
 

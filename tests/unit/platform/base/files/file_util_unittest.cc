@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <limits>
 #include <string>
 
 #include "platform/base/files/file.h"
@@ -55,6 +56,39 @@ TEST_F(FileUtilTest, WriteReadAppendAndDelete) {
   EXPECT_FALSE(PathExists(file));
   EXPECT_TRUE(DeleteFile(file));
   EXPECT_EQ(ReadFile(file, buffer, 3), -1);
+}
+
+// Reads are sized from the file; limits around its size and files that
+// report no size (or grow) still read whole or stop at the limit.
+TEST_F(FileUtilTest, ReadsLargeFilesWholeOrUpToTheLimit) {
+  FilePath file = Path("large.bin");
+  std::string data(100000, '\0');
+  for (size_t i = 0; i < data.size(); ++i) {
+    data[i] = static_cast<char>(i * 7);
+  }
+  ASSERT_TRUE(WriteFile(file, data));
+  struct Case {
+    size_t max_size;
+    bool ok;
+    size_t read;
+  } cases[] = {
+      {data.size() + 1, true, data.size()},
+      {data.size(), true, data.size()},
+      {data.size() - 1, false, data.size() - 1},
+      {16384, false, 16384},
+      {0, false, 0},
+      {std::numeric_limits<size_t>::max(), true, data.size()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.max_size);
+    std::string contents;
+    EXPECT_EQ(ReadFileToStringWithMaxSize(file, &contents, c.max_size), c.ok);
+    EXPECT_EQ(contents, data.substr(0, c.read));
+  }
+  // A file of the process file system reports size 0 yet has contents.
+  std::string status;
+  EXPECT_TRUE(ReadFileToString(FilePath("/proc/self/status"), &status));
+  EXPECT_NE(status.find("Name:"), std::string::npos);
 }
 
 TEST_F(FileUtilTest, CreateDirectoryIsRecursiveAndIdempotent) {

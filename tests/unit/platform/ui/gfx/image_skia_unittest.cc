@@ -50,5 +50,17 @@ TEST(ImageSkiaOperationsTest, ResizeAndCropWorkPerScale) {
                   .isNull());
 }
 
+TEST(ImageSkiaOperationsTest, ResizePastTheDecoderLimitGivesNothing) {
+  // A 30000-pixel-wide target once held the caller for many seconds.
+  ImageSkia image = ImageSkia::CreateFromBitmap(Bitmap(4, 2), 1.0f);
+  image.AddRepresentation(ImageSkiaRep(Bitmap(8, 4), 2.0f));
+  for (Size target :
+       {Size(30000, 15000), Size(16385, 16384), Size(1 << 30, 1 << 30)}) {
+    ImageSkia huge = ImageSkiaOperations::CreateResizedImage(
+        image, skia::ImageOperations::RESIZE_GOOD, target);
+    EXPECT_TRUE(huge.isNull() || huge.image_reps().empty()) << target.width();
+  }
+}
+
 }  // namespace
 }  // namespace gfx
