@@ -16,7 +16,7 @@ endif
 
 FORMAT_FILES = $(shell git ls-files '*.cc' '*.h' 2>/dev/null)
 
-.PHONY: setup configure build run test format-check format bench bench-setup fuzz clean
+.PHONY: setup configure build run test format-check floor-check format bench bench-setup fuzz clean
 
 setup:
 	@scripts/setup
@@ -33,10 +33,13 @@ run: build
 format-check: setup
 	@clang-format --dry-run --Werror $(FORMAT_FILES)
 
+floor-check:
+	@scripts/check-floors
+
 format:
 	@clang-format -i $(FORMAT_FILES)
 
-test: format-check build
+test: format-check floor-check build
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 # The image benchmark compares with Pillow, installed only for benchmarks.

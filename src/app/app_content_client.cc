@@ -6,7 +6,7 @@
 #include "platform/base/strings/string_split.h"
 #include "platform/ui/base/resource/resource_bundle.h"
 #include "src/bridge/process_type_flags.h"
-#include "src/browser/build_flags.h"
+#include "src/common/build_flags.h"
 #include "src/common/scheme_switches.h"
 #include "src/common/url_constants.h"
 

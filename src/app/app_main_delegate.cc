@@ -20,19 +20,20 @@
 #include "platform/gin/v8_initializer.h"
 #include "platform/ui/base/resource/resource_bundle.h"
 #include "src/app/app_content_client.h"
-#include "src/app/app_crash_reporter_client.h"
 #include "src/app/app_gpu_client.h"
-#include "src/app/app_path_provider.h"
-#include "src/app/app_switches.h"
-#include "src/app/process_logging.h"
 #include "src/app/sandbox_request.h"
 #include "src/app/snapshot_integrity_check.h"
 #include "src/bridge/process_type_flags.h"
 #include "src/browser/app_browser_client.h"
-#include "src/browser/build_flags.h"
+#include "src/browser/app_main_parts.h"
 #include "src/browser/feature_list_setup.h"
+#include "src/common/app_crash_reporter_client.h"
+#include "src/common/app_path_provider.h"
+#include "src/common/app_switches.h"
+#include "src/common/build_flags.h"
 #include "src/common/crash_keys.h"
 #include "src/common/env_vars.h"
+#include "src/common/process_logging.h"
 #include "src/common/url_constants.h"
 #include "src/net/relaunch_helper_main.h"
 #include "src/renderer/renderer_client.h"
@@ -177,6 +178,10 @@ content::ContentClient* AppMainDelegate::CreateContentClient() {
 
 content::ContentBrowserClient* AppMainDelegate::CreateContentBrowserClient() {
   browser_client_ = std::make_unique<AppBrowserClient>();
+  browser_client_->SetMainPartsFactory(
+      []() -> std::unique_ptr<content::BrowserMainParts> {
+        return std::make_unique<AppMainParts>();
+      });
   return browser_client_.get();
 }
 

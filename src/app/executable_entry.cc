@@ -22,7 +22,7 @@
 #include "src/app/app_main_delegate.h"
 #include "src/app/command_line_check.h"
 #include "src/app/node_mode_main.h"
-#include "src/browser/build_flags.h"
+#include "src/common/build_flags.h"
 #include "src/common/env_vars.h"
 #include "src/common/process_argv_store.h"
 

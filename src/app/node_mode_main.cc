@@ -17,15 +17,16 @@
 #include "platform/base/task/thread_pool_instance.h"
 #include "platform/crashpad/crash_reporter_client.h"
 #include "platform/gin/v8_initializer.h"
-#include "src/app/app_crash_reporter_client.h"
 #include "src/app/libuv_task_runner.h"
 #include "src/app/node_mode_names.h"
+#include "src/app/runtime_modules.h"
 #include "src/bridge/isolate_host.h"
 #include "src/bridge/module_binding.h"
 #include "src/bridge/node_helpers.h"
 #include "src/bridge/node_names.h"
 #include "src/bridge/node_runtime_host.h"
-#include "src/browser/build_flags.h"
+#include "src/common/app_crash_reporter_client.h"
+#include "src/common/build_flags.h"
 #include "src/common/crash_keys.h"
 #include "src/common/process_argv_store.h"
 #include "src/common/product_info.h"
@@ -197,7 +198,7 @@ int NodeModeMain() {
 
   uv_loop_t* loop = uv_default_loop();
   MainThreadTasks tasks(loop);
-  NodeRuntimeHost::RegisterNativeApiModules();
+  RegisterRuntimeModules();
 
   std::vector<std::string> args = ProcessArgvStore::GetUtf8();
   if (std::string_view refused = FindRefusedNodeOption(args);

@@ -2,7 +2,7 @@
 
 #include "platform/base/command_line.h"
 #include "platform/content/public/common/content_switches.h"
-#include "src/app/app_switches.h"
+#include "src/common/app_switches.h"
 
 namespace vireo {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/base/check.h"
-#include "src/browser/build_flags.h"
+#include "src/common/build_flags.h"
 
 namespace vireo {
 namespace {

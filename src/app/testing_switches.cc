@@ -7,8 +7,8 @@
 #include <string>
 
 #include "platform/base/strings/utf_string_conversions.h"
-#include "src/app/app_switches.h"
-#include "src/browser/build_flags.h"
+#include "src/common/app_switches.h"
+#include "src/common/build_flags.h"
 #include "src/common/process_argv_store.h"
 
 namespace vireo {

@@ -7,7 +7,7 @@
 #include "platform/base/command_line.h"
 #include "platform/base/logging.h"
 #include "src/bridge/node_names.h"
-#include "src/browser/build_flags.h"
+#include "src/common/build_flags.h"
 #include "src/common/product_info.h"
 
 namespace vireo {

@@ -19,7 +19,6 @@
 #include "src/bridge/isolate_host.h"
 #include "src/bridge/node_helpers_names.h"
 #include "src/bridge/script_bundles.h"
-#include "src/win/move_item_to_trash.h"
 
 namespace vireo {
 namespace {
@@ -278,19 +277,6 @@ v8::MaybeLocal<v8::Object> CopyToNodeBuffer(v8::Isolate* isolate,
                                             std::span<const uint8_t> bytes) {
   return node::Buffer::Copy(
       isolate, reinterpret_cast<const char*>(bytes.data()), bytes.size());
-}
-
-void PostBlockingTaskAndReply(base::FilePath item, BlockingTaskReply reply) {
-  base::ThreadPool::PostTaskAndReplyWithResult(
-      FROM_HERE, {base::MayBlock()},
-      base::BindOnce(
-          [](const base::FilePath& path) {
-            BlockingTaskResult result;
-            result.success = MoveItemToTrash(path, &result.error);
-            return result;
-          },
-          std::move(item)),
-      std::move(reply));
 }
 
 }  // namespace vireo

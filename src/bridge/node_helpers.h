@@ -93,20 +93,6 @@ std::span<uint8_t> GetNodeBufferBytes(v8::Local<v8::Value> buffer);
 v8::MaybeLocal<v8::Object> CopyToNodeBuffer(v8::Isolate* isolate,
                                             std::span<const uint8_t> bytes);
 
-// Result of a blocking operation run on the thread pool: success, or
-// failure with a text for script.
-struct BlockingTaskResult {
-  bool success = false;
-  std::string error;
-};
-using BlockingTaskReply = base::OnceCallback<void(BlockingTaskResult)>;
-
-// Moves `item` to the recycle bin on the thread pool (as a task that may
-// block) and runs `reply` on the calling sequence with the result. If the
-// calling sequence is gone, the reply and the result are dropped unrun.
-// Needs a thread pool and a current default sequenced task runner.
-void PostBlockingTaskAndReply(base::FilePath item, BlockingTaskReply reply);
-
 }  // namespace vireo
 
 #endif  // SRC_BRIDGE_NODE_HELPERS_H_

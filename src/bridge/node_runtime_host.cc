@@ -1,6 +1,5 @@
 #include "src/bridge/node_runtime_host.h"
 
-#include <array>
 #include <cstdio>
 #include <cstdlib>
 
@@ -9,24 +8,11 @@
 #include "platform/base/environment.h"
 #include "platform/base/logging.h"
 #include "platform/win/error_mode.h"
-#include "src/api/app/app_module.h"
-#include "src/api/app/app_paths.h"
-#include "src/api/app/modules/auto_updater_module.h"
-#include "src/api/app/modules/content_tracing_module.h"
-#include "src/api/app/modules/crash_reporter_module.h"
-#include "src/api/clipboard/clipboard_module.h"
-#include "src/api/image/native_image_module.h"
-#include "src/api/shell/shell_module.h"
-#include "src/bridge/emitter_prototype.h"
 #include "src/bridge/node_arguments.h"
 #include "src/bridge/node_names.h"
-#include "src/bridge/process_type_flags.h"
-#include "src/browser/build_flags.h"
-#include "src/common/api/archive_binding.h"
-#include "src/common/api/common_modules.h"
+#include "src/common/build_flags.h"
 #include "src/common/env_vars.h"
-#include "src/session/session_module.h"
-#include "src/window/window_module.h"
+#include "src/common/packaged_build.h"
 
 namespace vireo {
 
@@ -34,35 +20,7 @@ namespace {
 
 bool g_node_process_wide_started = false;
 
-// Registration functions of the runtime's native modules, per process type,
-// in registration order.
-using ModuleRegistration = void (*)();
-constexpr std::array<ModuleRegistration, 7> kBrowserModules = {
-    &RegisterAppModule,
-    &RegisterAutoUpdaterModule,
-    &RegisterContentTracingModule,
-    &RegisterCrashReporterModule,
-    &RegisterEventEmitterModule,
-    &RegisterSessionModule,
-    &RegisterWindowModules,
-};
-constexpr std::array<ModuleRegistration, 8> kCommonModules = {
-    &RegisterArchiveModule,       &RegisterClipboardModule,
-    &RegisterCommandLineModule,   &RegisterEnvironmentModule,
-    &RegisterBuildFeaturesModule, &RegisterNativeImageModule,
-    &RegisterShellModule,         &RegisterScriptUtilitiesModule,
-};
-constexpr std::array<ModuleRegistration, 0> kRendererModules = {};
-constexpr std::array<ModuleRegistration, 1> kUtilityModules = {
-    &RegisterEventEmitterModule,
-};
-
-template <size_t N>
-void RegisterModules(const std::array<ModuleRegistration, N>& modules) {
-  for (ModuleRegistration registration : modules) {
-    registration();
-  }
-}
+NodeRuntimeHost::ModuleRegistration g_module_registration = nullptr;
 
 AppPackaging GetAppPackaging() {
   return RunsFromPackagedBuild() ? AppPackaging::kPackaged
@@ -104,7 +62,9 @@ void NodeRuntimeHost::StartProcessWide(v8::Isolate* isolate,
   if (g_node_process_wide_started) {
     return;
   }
-  RegisterNativeApiModules();
+  if (g_module_registration) {
+    g_module_registration();
+  }
   std::unique_ptr<base::Environment> env = base::Environment::Create();
   FilterNodeEnvironmentVariables(*env);
 
@@ -145,23 +105,8 @@ bool NodeRuntimeHost::IsNodeProcessWideStarted() {
 }
 
 // static
-void NodeRuntimeHost::RegisterNativeApiModules() {
-  if (InMainProcess()) {
-    RegisterModules(kBrowserModules);
-  }
-  RegisterModules(kCommonModules);
-#if defined(VIREO_TESTING)
-  RegisterShellTestingModule();
-  if (InMainProcess()) {
-    RegisterSessionTestingModule();
-  }
-#endif
-  if (InRendererProcess()) {
-    RegisterModules(kRendererModules);
-  }
-  if (InUtilityProcess()) {
-    RegisterModules(kUtilityModules);
-  }
+void NodeRuntimeHost::SetModuleRegistration(ModuleRegistration registration) {
+  g_module_registration = registration;
 }
 
 void NodeRuntimeHost::SetMainScriptDone() {

@@ -68,8 +68,10 @@ class NodeRuntimeHost {
   void StartProcessWide(v8::Isolate* isolate, v8::Local<v8::Context> context);
   static bool IsNodeProcessWideStarted();
   // Links the runtime's native modules for this process's type into
-  // Node's module list.
-  static void RegisterNativeApiModules();
+  // Node's module list. The host knows no module: the process main that
+  // starts it hands over the function before the process-wide start.
+  using ModuleRegistration = void (*)();
+  static void SetModuleRegistration(ModuleRegistration registration);
 
   // Creates the Node environment of `context` and adds the runtime's
   // properties to its process object. `args` gets the bootstrap argument
@@ -130,6 +132,11 @@ class NodeRuntimeHost {
   // main script reports itself done, shutdown begins or the loop has no
   // more work. Does nothing for other kinds.
   void RunLoopUntilMainScriptDone();
+  // Asked by `RunLoopUntilMainScriptDone` between turns: true once the
+  // application's shutdown has begun. The browser main hands it over; none
+  // means shutdown never stops the loop.
+  using ShutdownQuery = bool (*)();
+  void SetShutdownQuery(ShutdownQuery query) { shutdown_query_ = query; }
   // True while a loop turn runs libuv's callbacks.
   bool in_loop_turn() const { return in_loop_turn_; }
 
@@ -172,6 +179,7 @@ class NodeRuntimeHost {
   scoped_refptr<base::SingleThreadTaskRunner> main_task_runner_;
   bool loop_pumping_begun_ = false;
   bool main_script_done_ = false;
+  ShutdownQuery shutdown_query_ = nullptr;
   // Written on the main thread, read by the watcher after each wake-up.
   std::atomic<bool> stopping_{false};
 

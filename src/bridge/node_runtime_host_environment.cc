@@ -22,7 +22,7 @@
 #include "src/bridge/node_names.h"
 #include "src/bridge/node_runtime_host.h"
 #include "src/bridge/script_bundles.h"
-#include "src/browser/build_flags.h"
+#include "src/common/build_flags.h"
 #include "src/common/env_vars.h"
 #include "src/common/product_info.h"
 

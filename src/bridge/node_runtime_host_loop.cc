@@ -26,7 +26,6 @@
 #include "platform/base/task/task_observer.h"
 #include "src/bridge/node_helpers.h"
 #include "src/bridge/node_runtime_host.h"
-#include "src/browser/app_lifecycle.h"
 
 namespace vireo {
 
@@ -200,11 +199,10 @@ void NodeRuntimeHost::RunLoopUntilMainScriptDone() {
   if (kind_ != NodeRuntimeKind::kBrowser || !environment_) {
     return;
   }
-  const AppLifecycle* lifecycle = AppLifecycle::Get();
   v8::HandleScope handle_scope(environment_isolate_);
   v8::Context::Scope context_scope(
       environment_context_.Get(environment_isolate_));
-  while (!main_script_done_ && !(lifecycle && lifecycle->shutdown_begun())) {
+  while (!main_script_done_ && !(shutdown_query_ && shutdown_query_())) {
     if (uv_run(loop_, UV_RUN_ONCE) == 0) {
       return;
     }

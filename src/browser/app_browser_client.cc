@@ -27,15 +27,14 @@
 #include "platform/network/public/mojom/network_context.h"
 #include "platform/ui/native_theme/native_theme.h"
 #include "platform/win/app_user_model_id.h"
-#include "src/app/process_logging.h"
 #include "src/browser/app_browser_client_delegate.h"
 #include "src/browser/app_browser_context.h"
-#include "src/browser/app_main_parts.h"
 #include "src/browser/browser_names.h"
-#include "src/browser/build_flags.h"
 #include "src/browser/font_family_defaults.h"
 #include "src/browser/preload_script_list.h"
 #include "src/browser/user_agent.h"
+#include "src/common/build_flags.h"
+#include "src/common/process_logging.h"
 
 namespace vireo {
 
@@ -167,7 +166,7 @@ bool AppBrowserClient::IsSubFrameProcess(int render_process_id) const {
 
 std::unique_ptr<content::BrowserMainParts>
 AppBrowserClient::CreateBrowserMainParts(bool /*is_integration_test*/) {
-  return std::make_unique<AppMainParts>();
+  return main_parts_factory_ ? main_parts_factory_() : nullptr;
 }
 
 void AppBrowserClient::RenderProcessWillLaunch(

@@ -63,6 +63,14 @@ class AppBrowserClient : public content::ContentBrowserClient,
   // True when the frame last recorded for the process has a parent.
   bool IsSubFrameProcess(int render_process_id) const;
 
+  // Makes the browser main parts, which sit above the browser core: the
+  // main delegate hands it over with the client. Without one the engine
+  // gets none.
+  using MainPartsFactory = std::unique_ptr<content::BrowserMainParts> (*)();
+  void SetMainPartsFactory(MainPartsFactory factory) {
+    main_parts_factory_ = factory;
+  }
+
   // content::ContentBrowserClient:
   std::unique_ptr<content::BrowserMainParts> CreateBrowserMainParts(
       bool is_integration_test) override;
@@ -111,6 +119,7 @@ class AppBrowserClient : public content::ContentBrowserClient,
   std::vector<int> sub_frame_processes_;
   AppBrowserClientDelegate* delegate_ = nullptr;
   std::string user_agent_override_;
+  MainPartsFactory main_parts_factory_ = nullptr;
 };
 
 }  // namespace vireo

@@ -12,9 +12,8 @@
 #include "platform/base/win/windows_version.h"
 #include "platform/content/public/common/content_paths.h"
 #include "platform/content/public/common/user_data_path_key.h"
+#include "src/browser/app_window_list.h"
 #include "src/common/application_info.h"
-#include "src/win/taskbar_button_host.h"
-#include "src/window/host_window.h"
 
 namespace vireo {
 namespace {
@@ -26,17 +25,13 @@ void PostToCurrentThread(base::OnceClosure closure) {
 
 }  // namespace
 
-AppLifecycle::AppLifecycle()
-    : taskbar_host_(std::make_unique<TaskbarButtonHost>()) {
+AppLifecycle::AppLifecycle() {
   CHECK(!instance_) << "one lifecycle per browser process";
   instance_ = this;
-  WindowRegistry::GetInstance()->AddObserver(this);
 }
 
 AppLifecycle::~AppLifecycle() {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
-  WindowRegistry::GetInstance()->RemoveObserver(this);
-  taskbar_host_.reset();
   ready_promise_.reset();
   quit_closure_.Reset();
   instance_ = nullptr;
@@ -65,13 +60,12 @@ void AppLifecycle::RequestQuit() {
   if (prevent) {
     return;
   }
-  WindowRegistry* windows = WindowRegistry::GetInstance();
-  if (windows->IsEmpty()) {
+  if (!windows_ || windows_->IsEmpty()) {
     ContinueQuitWithoutWindows();
     return;
   }
   // Goes on in `OnAllWindowsClosed`, or stops in `OnWindowCloseCancelled`.
-  windows->CloseAll();
+  windows_->CloseAll();
 }
 
 void AppLifecycle::ContinueQuitWithoutWindows() {
@@ -208,11 +202,8 @@ void AppLifecycle::SetAppVersion(const std::string& version) {
 
 void AppLifecycle::FocusApp() {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
-  for (HostWindow* window : WindowRegistry::GetInstance()->GetWindows()) {
-    if (window->IsVisible()) {
-      window->Focus(true);
-      return;
-    }
+  if (windows_) {
+    windows_->FocusFirstVisible();
   }
 }
 

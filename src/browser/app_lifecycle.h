@@ -15,12 +15,11 @@
 #include "platform/base/values.h"
 #include "src/bridge/pending_promise.h"
 #include "src/browser/app_lifecycle_observer.h"
-#include "src/window/window_registry.h"
 
 namespace vireo {
 
+class AppWindowList;
 class HostWindow;
-class TaskbarButtonHost;
 
 // The browser process's record of where the application stands: starting,
 // ready, quitting, shutting down. It decides how a quit request proceeds
@@ -28,15 +27,14 @@ class TaskbarButtonHost;
 // the main loop's quit closure and the ready promise, and relays the
 // start-up stages to its observers. One per browser process, owned by the
 // browser main parts and published while it lives. Lives on the UI thread.
-class AppLifecycle : public WindowRegistryObserver {
+class AppLifecycle {
  public:
   AppLifecycle();
   AppLifecycle(const AppLifecycle&) = delete;
   AppLifecycle& operator=(const AppLifecycle&) = delete;
-  ~AppLifecycle() override;
+  ~AppLifecycle();
 
-  // The process's instance; null while none exists. Inline, so that the
-  // script bridge reads it without linking the browser layer.
+  // The process's instance; null while none exists.
   static AppLifecycle* Get() { return instance_; }
 
   // `observer` must stay alive until removed; removing an absent one does
@@ -85,9 +83,12 @@ class AppLifecycle : public WindowRegistryObserver {
   bool is_quitting() const { return quitting_; }
   bool shutdown_begun() const { return shutdown_begun_; }
 
-  // WindowRegistryObserver:
-  void OnWindowCloseCancelled(HostWindow* window) override;
-  void OnAllWindowsClosed() override;
+  // The application's windows, handed over by the window layer; none means
+  // no window. `windows` must stay alive until replaced.
+  void SetWindowList(AppWindowList* windows) { windows_ = windows; }
+  // Told by the window list.
+  void OnWindowCloseCancelled(HostWindow* window);
+  void OnAllWindowsClosed();
 
  private:
   // The last stage of a quit once no window is left: observers may still
@@ -103,7 +104,7 @@ class AppLifecycle : public WindowRegistryObserver {
   bool shutdown_begun_ = false;
   base::OnceClosure quit_closure_;
   std::optional<PendingPromise> ready_promise_;
-  std::unique_ptr<TaskbarButtonHost> taskbar_host_;
+  AppWindowList* windows_ = nullptr;
 };
 
 }  // namespace vireo

@@ -23,7 +23,7 @@
 #include "platform/ui/base/icon_manager.h"
 #include "platform/ui/base/l10n/l10n_util.h"
 #include "src/app/app_main_delegate.h"
-#include "src/app/process_logging.h"
+#include "src/app/runtime_modules.h"
 #include "src/bridge/isolate_host.h"
 #include "src/browser/app_browser_client.h"
 #include "src/browser/app_browser_context.h"
@@ -35,13 +35,22 @@
 #include "src/browser/browser_names.h"
 #include "src/browser/feature_list_setup.h"
 #include "src/browser/quit_signal_watcher.h"
+#include "src/common/process_logging.h"
 #include "src/extensions/app_extensions_browser_client.h"
 #include "src/extensions/app_extensions_client.h"
+#include "src/win/taskbar_button_host.h"
+#include "src/window/lifecycle_window_list.h"
 
 namespace vireo {
 namespace {
 
 AppMainParts* g_main_parts = nullptr;
+
+// The Node host's loop stops early once the application's shutdown begins.
+bool AppShutdownBegun() {
+  const AppLifecycle* lifecycle = AppLifecycle::Get();
+  return lifecycle && lifecycle->shutdown_begun();
+}
 
 // Node has no public accessor of the process object: the context's global
 // `process` is it.
@@ -63,9 +72,14 @@ AppMainParts::AppMainParts()
     : browser_process_(std::make_unique<AppBrowserProcess>()),
       node_host_(NodeRuntimeHost::Create(NodeRuntimeKind::kBrowser)),
       process_bindings_(std::make_unique<ProcessBindings>(node_host_->loop())),
-      lifecycle_(std::make_unique<AppLifecycle>()) {
+      lifecycle_(std::make_unique<AppLifecycle>()),
+      taskbar_host_(std::make_unique<TaskbarButtonHost>()),
+      window_list_(std::make_unique<LifecycleWindowList>(lifecycle_.get())) {
   CHECK(!g_main_parts);
   g_main_parts = this;
+  Publish(this);
+  NodeRuntimeHost::SetModuleRegistration(&RegisterRuntimeModules);
+  node_host_->SetShutdownQuery(&AppShutdownBegun);
 }
 
 AppMainParts::~AppMainParts() {
@@ -81,12 +95,15 @@ AppMainParts::~AppMainParts() {
     extensions_client_.reset();
   }
   field_trial_list_.reset();
+  window_list_.reset();
+  taskbar_host_.reset();
   lifecycle_.reset();
   isolate_host_.reset();
   process_bindings_.reset();
   node_host_.reset();
   browser_process_.reset();
   g_main_parts = nullptr;
+  Publish(nullptr);
 }
 
 // static

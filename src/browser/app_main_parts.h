@@ -6,6 +6,7 @@
 
 #include "platform/content/public/browser/browser_main_parts.h"
 #include "src/bridge/node_runtime_host.h"
+#include "src/browser/browser_main_state.h"
 #include "src/browser/process_bindings.h"
 
 namespace base {
@@ -33,6 +34,8 @@ class AppExtensionsBrowserClient;
 class AppExtensionsClient;
 class AppLifecycle;
 class IsolateHost;
+class LifecycleWindowList;
+class TaskbarButtonHost;
 class QuitSignalWatcher;
 
 // The runtime's browser main parts, one per browser process, created by the
@@ -41,7 +44,7 @@ class QuitSignalWatcher;
 // before the engine's threads exist, joins the libuv loop to the main loop,
 // marks the application ready, and stops Node.js at the end. It owns the
 // browser process's process-wide objects. Lives on the UI thread.
-class AppMainParts : public content::BrowserMainParts {
+class AppMainParts : public content::BrowserMainParts, public BrowserMainState {
  public:
   AppMainParts();
   AppMainParts(const AppMainParts&) = delete;
@@ -59,12 +62,12 @@ class AppMainParts : public content::BrowserMainParts {
   // The code a quit ends the process with: the code Node's process exit
   // stored, else 128 + the number of the signal that asked for the quit,
   // else the script's `process.exitCode` when it is an integer, else 0.
-  int QuitExitCode();
+  int QuitExitCode() override;
 
   // The shell-icon manager, made on first use. It goes before Node.js
   // stops, so no icon load completes into a stopped environment; a call
   // after that makes a new one.
-  ui::IconManager* EnsureIconManager();
+  ui::IconManager* EnsureIconManager() override;
 
   // content::BrowserMainParts:
   int PreEarlyInitialization() override;
@@ -105,6 +108,10 @@ class AppMainParts : public content::BrowserMainParts {
   std::unique_ptr<QuitSignalWatcher> quit_signal_watcher_;
   std::optional<int> quit_signal_exit_code_;
   std::unique_ptr<AppLifecycle> lifecycle_;
+  // The window layer and the taskbar buttons, made after the lifecycle and
+  // gone before it.
+  std::unique_ptr<TaskbarButtonHost> taskbar_host_;
+  std::unique_ptr<LifecycleWindowList> window_list_;
   std::unique_ptr<base::FieldTrialList> field_trial_list_;
   std::unique_ptr<AppExtensionsClient> extensions_client_;
   std::unique_ptr<AppExtensionsBrowserClient> extensions_browser_client_;

@@ -9,7 +9,7 @@
 #include "platform/base/no_destructor.h"
 #include "platform/content/public/common/content_switches.h"
 #include "platform/crashpad/crash_key.h"
-#include "src/browser/build_flags.h"
+#include "src/common/build_flags.h"
 #include "src/common/env_vars.h"
 
 namespace vireo {

@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "platform/base/uuid.h"
-#include "src/api/app/app_converters.h"
+#include "src/bridge/converters/basic_converters.h"
 #include "src/bridge/script_dictionary.h"
 #include "src/session/session_names.h"
 

@@ -8,7 +8,7 @@
 
 #include "platform/base/files/file_path.h"
 #include "platform/gin/arguments.h"
-#include "src/api/app/app_converters.h"
+#include "src/bridge/converters/basic_converters.h"
 #include "src/bridge/converters/value_converters.h"
 #include "src/bridge/js_error_raiser.h"
 #include "src/bridge/method_binding.h"

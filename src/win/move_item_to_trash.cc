@@ -1,6 +1,11 @@
 #include "src/win/move_item_to_trash.h"
 
+#include <utility>
+
 #include "platform/base/check.h"
+#include "platform/base/functional/bind.h"
+#include "platform/base/location.h"
+#include "platform/base/task/thread_pool.h"
 #include "platform/base/win/scoped_com_initializer.h"
 #include "platform/win/file_operation.h"
 #include "src/win/win_names.h"
@@ -53,6 +58,19 @@ bool MoveItemToTrash(const base::FilePath& item, std::string* error) {
     return Fail(win_names::kTrashAborted, error);
   }
   return true;
+}
+
+void PostBlockingTaskAndReply(base::FilePath item, BlockingTaskReply reply) {
+  base::ThreadPool::PostTaskAndReplyWithResult(
+      FROM_HERE, {base::MayBlock()},
+      base::BindOnce(
+          [](const base::FilePath& path) {
+            BlockingTaskResult result;
+            result.success = MoveItemToTrash(path, &result.error);
+            return result;
+          },
+          std::move(item)),
+      std::move(reply));
 }
 
 }  // namespace vireo

@@ -4,7 +4,7 @@
 namespace vireo {
 
 // The application's thumbnail buttons on the taskbar, one host for the
-// browser process, owned by the application lifecycle. Lives on the UI
+// browser process, owned by the browser main parts. Lives on the UI
 // thread.
 // TODO: the buttons, their callbacks and the taskbar interface.
 class TaskbarButtonHost {

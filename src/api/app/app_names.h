@@ -184,13 +184,6 @@ inline constexpr char kGpuInfoBasic[] = "basic";
 inline constexpr char kExtendedPropertiesFeature[] = "extendedProperties";
 static_assert(std::string_view(kExtendedPropertiesFeature).size() == 18);
 
-// The environment variable whose presence marks a packaged build, and the
-// executable name of an unpackaged one.
-inline constexpr char kForcePackagedVariable[] = "VIREO_FORCE_PACKAGED_BUILD";
-static_assert(std::string_view(kForcePackagedVariable).size() == 26);
-// This build's executables carry no suffix.
-inline constexpr char kUnpackagedExecutableName[] = "vireo";
-
 // Events of the application object, after a fresh event object.
 inline constexpr char kBeforeQuitEvent[] = "before-quit";
 inline constexpr char kWillQuitEvent[] = "will-quit";

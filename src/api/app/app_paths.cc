@@ -11,7 +11,7 @@
 #include "platform/base/path_service.h"
 #include "platform/content/public/common/content_paths.h"
 #include "src/api/app/app_names.h"
-#include "src/app/app_path_provider.h"
+#include "src/common/app_path_provider.h"
 
 namespace vireo {
 namespace {
@@ -72,24 +72,6 @@ std::optional<int32_t> LookupPathKey(std::string_view name) {
     return std::nullopt;
   }
   return found->key;
-}
-
-bool RunsFromPackagedBuild() {
-  std::unique_ptr<base::Environment> env = base::Environment::Create();
-  if (env->HasVar(app_names::kForcePackagedVariable)) {
-    return true;
-  }
-  base::FilePath exe;
-  if (!base::PathService::Get(base::FILE_EXE, &exe)) {
-    return true;
-  }
-  std::string name = exe.BaseName().value();
-  for (char& c : name) {
-    if (c >= 'A' && c <= 'Z') {
-      c = static_cast<char>(c - 'A' + 'a');
-    }
-  }
-  return name != app_names::kUnpackagedExecutableName;
 }
 
 std::string GetLocaleCountryCode() {

@@ -13,11 +13,6 @@ namespace vireo {
 // name.
 std::optional<int32_t> LookupPathKey(std::string_view name);
 
-// True when the application runs as a packaged build: the marking
-// environment variable is set, or the executable has a name other than the
-// runtime's own (compared in lower case).
-bool RunsFromPackagedBuild();
-
 // The two-letter country of the user's locale; empty when it has none of
 // two letters.
 std::string GetLocaleCountryCode();

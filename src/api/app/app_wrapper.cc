@@ -34,7 +34,6 @@
 #include "platform/ui/base/icon_manager.h"
 #include "platform/ui/gfx/image.h"
 #include "platform/win/process.h"
-#include "src/api/app/app_converters.h"
 #include "src/api/app/app_identity.h"
 #include "src/api/app/app_names.h"
 #include "src/api/app/app_paths.h"
@@ -42,8 +41,7 @@
 #include "src/api/app/jump_list.h"
 #include "src/api/app/process_metrics_record.h"
 #include "src/api/image/native_image_wrapper.h"
-#include "src/app/app_path_provider.h"
-#include "src/app/app_switches.h"
+#include "src/bridge/converters/basic_converters.h"
 #include "src/bridge/event_object.h"
 #include "src/bridge/invoke_js_method.h"
 #include "src/bridge/isolate_host.h"
@@ -53,7 +51,10 @@
 #include "src/browser/app_browser_client.h"
 #include "src/browser/app_browser_process.h"
 #include "src/browser/app_lifecycle.h"
-#include "src/browser/app_main_parts.h"
+#include "src/browser/browser_main_state.h"
+#include "src/common/app_path_provider.h"
+#include "src/common/app_switches.h"
+#include "src/common/packaged_build.h"
 #include "src/common/process_argv_store.h"
 #include "src/net/relaunch.h"
 
@@ -583,7 +584,7 @@ v8::Local<v8::Promise> AppWrapper::GetFileIcon(const base::FilePath& path,
   PendingPromise promise(args->isolate());
   v8::Local<v8::Promise> result = promise.PromiseObject();
   const ui::IconManager::IconSize size = FileIconSizeFromOptions(args);
-  AppMainParts* main_parts = AppMainParts::Get();
+  BrowserMainState* main_parts = BrowserMainState::Get();
   if (!main_parts) {
     std::ignore = promise.RejectWithErrorText(app_names::kFileIconError);
     return result;
@@ -723,7 +724,7 @@ void AppWrapper::LastWindowClosed() {
 }
 
 void AppWrapper::QuitStarted() {
-  AppMainParts* parts = AppMainParts::Get();
+  BrowserMainState* parts = BrowserMainState::Get();
   Emit(app_names::kQuitEvent, parts ? parts->QuitExitCode() : 0);
   ReleaseSingleInstanceLock();
 }

@@ -8,8 +8,8 @@
 #include "platform/base/strings/utf_string_conversions.h"
 #include "platform/gin/converter.h"
 #include "platform/win/custom_destination_list.h"
-#include "src/api/app/app_converters.h"
 #include "src/api/app/app_names.h"
+#include "src/bridge/converters/basic_converters.h"
 #include "src/bridge/script_dictionary.h"
 
 namespace vireo {

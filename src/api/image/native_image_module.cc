@@ -8,7 +8,6 @@
 
 #include "platform/base/check.h"
 #include "platform/gin/converter.h"
-#include "src/api/app/app_converters.h"
 #include "src/api/image/data_url.h"
 #include "src/api/image/image_converters.h"
 #include "src/api/image/image_decoders.h"
@@ -16,6 +15,7 @@
 #include "src/api/image/native_image_ipc_codec.h"
 #include "src/api/image/native_image_names.h"
 #include "src/api/image/native_image_wrapper.h"
+#include "src/bridge/converters/basic_converters.h"
 #include "src/bridge/method_binding.h"
 #include "src/bridge/module_binding.h"
 #include "src/bridge/node_helpers.h"

@@ -11,14 +11,15 @@
 #include "platform/gin/arguments.h"
 #include "platform/win/shell.h"
 #include "platform/win/windows_path.h"
-#include "src/api/app/app_converters.h"
 #include "src/api/shell/shell_names.h"
 #include "src/api/shell/shell_operations.h"
 #include "src/api/shell/shortcut_link.h"
+#include "src/bridge/converters/basic_converters.h"
 #include "src/bridge/module_binding.h"
 #include "src/bridge/node_helpers.h"
 #include "src/bridge/pending_promise.h"
 #include "src/bridge/script_dictionary.h"
+#include "src/win/move_item_to_trash.h"
 
 namespace vireo {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "platform/gin/converter.h"
 #include "platform/ui/gfx/geometry/rect_f.h"
-#include "src/api/app/app_converters.h"
+#include "src/bridge/converters/basic_converters.h"
 #include "src/bridge/converters/converter_names.h"
 #include "src/bridge/converters/name_lookup.h"
 #include "src/bridge/script_dictionary.h"

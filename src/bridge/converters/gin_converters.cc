@@ -1,7 +1,5 @@
 #include "src/bridge/converters/gin_converters.h"
 
-#include "src/bridge/converters/content_converters.h"
-#include "src/bridge/converters/dialog_converters.h"
 #include "src/bridge/converters/geometry_converters.h"
 #include "src/bridge/converters/input_event_converters.h"
 #include "src/bridge/converters/network_converters.h"
@@ -35,8 +33,6 @@ VIREO_DEFINE_WRITER(input::NativeWebKeyboardEvent,
                     ConvertNativeKeyboardEventToV8)
 VIREO_DEFINE_READER(blink::DeviceEmulationParams,
                     ConvertV8ToDeviceEmulationParams)
-VIREO_DEFINE_READER(content::Referrer, ConvertV8ToReferrer)
-VIREO_DEFINE_WRITER(content::Referrer, ConvertReferrerToV8)
 VIREO_DEFINE_READER(net::HttpRequestHeaders, ConvertV8ToRequestHeaders)
 VIREO_DEFINE_WRITER(net::HttpRequestHeaders, ConvertRequestHeadersToV8)
 VIREO_DEFINE_READER(scoped_refptr<net::X509Certificate>, ConvertV8ToCertificate)
@@ -47,16 +43,6 @@ VIREO_DEFINE_WRITER(scoped_refptr<network::ResourceRequestBody>,
 VIREO_DEFINE_READER(base::Value, ConvertV8ToBaseValueInto)
 VIREO_DEFINE_WRITER(base::Value, ConvertBaseValueToV8)
 VIREO_DEFINE_WRITER(base::Time, ConvertTimeToJsDate)
-VIREO_DEFINE_READER(gfx::Image, ConvertV8ToImage)
-VIREO_DEFINE_WRITER(gfx::Image, ConvertImageToV8)
-VIREO_DEFINE_READER(vireo::FileDialogSettings, ConvertV8ToFileDialogSettings)
-VIREO_DEFINE_READER(vireo::MessageBoxRequest, ConvertV8ToMessageBoxSettings)
-VIREO_DEFINE_READER(vireo::LoginItemOptions, ConvertV8ToLoginItemOptions)
-VIREO_DEFINE_WRITER(vireo::LoginItemOptions, ConvertLoginItemOptionsToV8)
-VIREO_DEFINE_READER(content::WebContents*, ConvertV8ToWebContents)
-VIREO_DEFINE_WRITER(content::WebContents*, ConvertWebContentsToV8)
-VIREO_DEFINE_READER(content::RenderFrameHost*, ConvertV8ToFrameMain)
-VIREO_DEFINE_WRITER(content::RenderFrameHost*, ConvertFrameToV8)
 
 #undef VIREO_DEFINE_READER
 #undef VIREO_DEFINE_WRITER

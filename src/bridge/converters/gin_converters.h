@@ -10,7 +10,6 @@
 #include "platform/base/values.h"
 #include "platform/blink/public/common/input/web_input_event.h"
 #include "platform/content/public/common/input/native_web_keyboard_event.h"
-#include "platform/content/public/common/referrer.h"
 #include "platform/gin/converter.h"
 #include "platform/network/net/cert/x509_certificate.h"
 #include "platform/network/net/http/http_request_headers.h"
@@ -19,20 +18,12 @@
 #include "platform/ui/display/display.h"
 #include "platform/ui/gfx/geometry/insets.h"
 #include "platform/ui/gfx/geometry/point.h"
-#include "platform/ui/gfx/image.h"
-#include "src/browser/login_item_options.h"
-#include "src/ui/file_dialog_settings.h"
-#include "src/win/message_box_request.h"
-
-namespace content {
-class RenderFrameHost;
-class WebContents;
-}  // namespace content
 
 // The value converters as the binding chain's type converters, so that
 // bound methods take and return these types directly and a value of the
-// wrong shape becomes the argument error. Sizes and rectangles keep the
-// native-image module's converters.
+// wrong shape becomes the argument error. Types of a module (images, dialog
+// options, login items, web contents, frames and referrers, sizes and
+// rectangles) have theirs beside the module.
 
 namespace gin {
 
@@ -66,18 +57,11 @@ VIREO_DECLARE_CONVERTER(blink::WebMouseEvent);
 VIREO_DECLARE_READER(blink::WebMouseWheelEvent);
 VIREO_DECLARE_CONVERTER(input::NativeWebKeyboardEvent);
 VIREO_DECLARE_READER(blink::DeviceEmulationParams);
-VIREO_DECLARE_CONVERTER(content::Referrer);
 VIREO_DECLARE_CONVERTER(net::HttpRequestHeaders);
 VIREO_DECLARE_READER(scoped_refptr<net::X509Certificate>);
 VIREO_DECLARE_CONVERTER(scoped_refptr<network::ResourceRequestBody>);
 VIREO_DECLARE_CONVERTER(base::Value);
 VIREO_DECLARE_WRITER(base::Time);
-VIREO_DECLARE_CONVERTER(gfx::Image);
-VIREO_DECLARE_READER(vireo::FileDialogSettings);
-VIREO_DECLARE_READER(vireo::MessageBoxRequest);
-VIREO_DECLARE_CONVERTER(vireo::LoginItemOptions);
-VIREO_DECLARE_CONVERTER(content::WebContents*);
-VIREO_DECLARE_CONVERTER(content::RenderFrameHost*);
 
 #undef VIREO_DECLARE_CONVERTER
 #undef VIREO_DECLARE_READER

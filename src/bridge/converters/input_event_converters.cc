@@ -13,7 +13,7 @@
 #include "platform/gin/converter.h"
 #include "platform/ui/events/event_constants.h"
 #include "platform/ui/events/keycodes/dom/us_layout.h"
-#include "src/api/app/app_converters.h"
+#include "src/bridge/converters/basic_converters.h"
 #include "src/bridge/converters/converter_names.h"
 #include "src/bridge/converters/name_lookup.h"
 #include "src/bridge/converters/value_converters.h"

@@ -2,7 +2,7 @@
 
 #include "platform/base/functional/bind.h"
 #include "platform/gin/converter.h"
-#include "src/api/app/app_converters.h"
+#include "src/bridge/converters/basic_converters.h"
 #include "src/bridge/converters/converter_names.h"
 #include "src/bridge/converters/geometry_converters.h"
 #include "src/bridge/converters/input_event_converters.h"

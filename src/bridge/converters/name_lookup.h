@@ -12,7 +12,7 @@
 #include <string_view>
 #include <utility>
 
-#include "src/api/app/app_converters.h"
+#include "src/bridge/converters/basic_converters.h"
 
 namespace vireo {
 

@@ -11,7 +11,7 @@
 #include "platform/base/check.h"
 #include "platform/content/public/renderer/v8_value_converter.h"
 #include "platform/gin/converter.h"
-#include "src/api/app/app_converters.h"
+#include "src/bridge/converters/basic_converters.h"
 #include "src/bridge/converters/converter_names.h"
 #include "src/bridge/converters/geometry_converters.h"
 #include "src/bridge/converters/name_lookup.h"

@@ -11,10 +11,10 @@
 #include "platform/base/json/json_reader.h"
 #include "platform/base/logging.h"
 #include "platform/base/threading/thread_restrictions.h"
-#include "src/browser/build_flags.h"
 #include "src/common/archive/archive_integrity_list.h"
 #include "src/common/archive/archive_names.h"
 #include "src/common/archive/archive_pickle.h"
+#include "src/common/build_flags.h"
 
 namespace vireo {
 namespace {

@@ -13,9 +13,9 @@
 #include "platform/crashpad/crash_upload_list.h"
 #include "platform/crashpad/crashpad.h"
 #include "src/api/app/modules/crash_reporter_names.h"
-#include "src/app/app_crash_reporter_client.h"
 #include "src/bridge/module_binding.h"
 #include "src/bridge/process_type_flags.h"
+#include "src/common/app_crash_reporter_client.h"
 #include "src/common/crash_keys.h"
 
 namespace vireo {

@@ -13,7 +13,7 @@
 #include "platform/content/public/common/content_paths.h"
 #include "platform/content/public/common/main_function_params.h"
 #include "platform/crashpad/crash_key.h"
-#include "src/app/app_path_provider.h"
+#include "src/common/app_path_provider.h"
 #include "src/common/application_info.h"
 #include "src/renderer/renderer_client.h"
 #include "src/renderer/sandboxed_renderer_client.h"

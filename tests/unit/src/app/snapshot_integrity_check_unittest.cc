@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "src/browser/build_flags.h"
+#include "src/common/build_flags.h"
 
 namespace vireo {
 namespace {

@@ -18,7 +18,6 @@
 #include "platform/gin/converter.h"
 #include "src/bridge/node_helpers_names.h"
 #include "src/bridge/script_bundles.h"
-#include "src/win/win_names.h"
 #include "tests/unit/src/bridge/isolate_host_test_util.h"
 
 namespace vireo {
@@ -274,31 +273,6 @@ TEST(NodeBufferTest, CopiesBytesIntoANewBuffer) {
   std::span<uint8_t> view = GetNodeBufferBytes(buffer);
   EXPECT_THAT(std::vector<uint8_t>(view.begin(), view.end()),
               ElementsAre(0, 1, 254, 255));
-}
-
-TEST(PostBlockingTaskAndReplyTest, RepliesOnTheCallingThread) {
-  base::test::TaskEnvironment task_environment;
-  const base::PlatformThreadId caller = base::PlatformThread::CurrentId();
-  std::optional<BlockingTaskResult> result;
-  base::PlatformThreadId reply_thread = 0;
-  base::RunLoop run_loop;
-  PostBlockingTaskAndReply(
-      base::FilePath("item"),
-      base::BindOnce(
-          [](std::optional<BlockingTaskResult>* out,
-             base::PlatformThreadId* thread, base::OnceClosure quit,
-             BlockingTaskResult result) {
-            *out = std::move(result);
-            *thread = base::PlatformThread::CurrentId();
-            std::move(quit).Run();
-          },
-          &result, &reply_thread, run_loop.QuitClosure()));
-  run_loop.Run();
-  ASSERT_TRUE(result);
-  EXPECT_EQ(reply_thread, caller);
-  // A relative path names no shell item: the move reports the step.
-  EXPECT_FALSE(result->success);
-  EXPECT_EQ(result->error, win_names::kTrashParseFailed);
 }
 
 }  // namespace

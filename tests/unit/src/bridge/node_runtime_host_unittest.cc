@@ -269,6 +269,11 @@ TEST_F(NodeRuntimeHostTest, StartUpPumpEndsOnMainScriptDoneOrShutdown) {
        false, true},
   };
   SetUpBrowserEnvironment();
+  // As the browser main hands it over: the application's lifecycle says.
+  host_->SetShutdownQuery([] {
+    const AppLifecycle* lifecycle = AppLifecycle::Get();
+    return lifecycle && lifecycle->shutdown_begun();
+  });
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     AppLifecycle lifecycle;

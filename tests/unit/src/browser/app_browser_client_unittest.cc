@@ -24,14 +24,14 @@
 #include "platform/content/public/test/test_web_contents.h"
 #include "platform/ui/native_theme/native_theme.h"
 #include "platform/win/app_user_model_id.h"
-#include "src/app/app_path_provider.h"
-#include "src/app/process_logging.h"
 #include "src/browser/app_browser_client_delegate.h"
 #include "src/browser/app_browser_context.h"
 #include "src/browser/browser_names.h"
-#include "src/browser/build_flags.h"
 #include "src/browser/preload_script_list.h"
 #include "src/browser/user_agent.h"
+#include "src/common/app_path_provider.h"
+#include "src/common/build_flags.h"
+#include "src/common/process_logging.h"
 
 namespace vireo {
 namespace {

@@ -20,6 +20,7 @@
 #include "platform/content/public/common/user_data_path_key.h"
 #include "src/browser/app_lifecycle_observer.h"
 #include "src/window/host_window.h"
+#include "src/window/lifecycle_window_list.h"
 #include "src/window/test/fake_host_window.h"
 #include "src/window/window_registry.h"
 #include "tests/support/node/node_test_environment.h"
@@ -106,6 +107,7 @@ struct LifecycleUnderTest {
   Journal journal;
   RecordingObserver observer{"a", &journal};
   AppLifecycle lifecycle;
+  LifecycleWindowList windows{&lifecycle};
 };
 
 class AppLifecycleTest : public testing::Test {

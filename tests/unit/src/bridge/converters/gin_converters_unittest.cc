@@ -6,6 +6,7 @@
 
 #include "platform/base/functional/bind.h"
 #include "src/bridge/script_dictionary.h"
+#include "src/contents/content_converters.h"
 #include "tests/unit/src/bridge/converters/converter_test_util.h"
 
 namespace vireo {

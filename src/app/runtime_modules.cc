@@ -1,0 +1,77 @@
+#include "src/app/runtime_modules.h"
+
+#include <array>
+#include <cstddef>
+
+#include "src/api/app/app_module.h"
+#include "src/api/app/modules/auto_updater_module.h"
+#include "src/api/app/modules/content_tracing_module.h"
+#include "src/api/app/modules/crash_reporter_module.h"
+#include "src/api/archive/archive_binding.h"
+#include "src/api/build_features/build_features_module.h"
+#include "src/api/clipboard/clipboard_module.h"
+#include "src/api/command_line/command_line_module.h"
+#include "src/api/environment/environment_module.h"
+#include "src/api/image/native_image_module.h"
+#include "src/api/script_utilities/script_utilities_module.h"
+#include "src/api/shell/shell_module.h"
+#include "src/bridge/emitter_prototype.h"
+#include "src/bridge/process_type_flags.h"
+#include "src/session/session_module.h"
+#include "src/window/window_module.h"
+
+namespace vireo {
+namespace {
+
+// Registration functions of the runtime's native modules, per process type,
+// in registration order.
+using ModuleRegistration = void (*)();
+constexpr std::array<ModuleRegistration, 7> kBrowserModules = {
+    &RegisterAppModule,
+    &RegisterAutoUpdaterModule,
+    &RegisterContentTracingModule,
+    &RegisterCrashReporterModule,
+    &RegisterEventEmitterModule,
+    &RegisterSessionModule,
+    &RegisterWindowModules,
+};
+constexpr std::array<ModuleRegistration, 8> kCommonModules = {
+    &RegisterArchiveModule,       &RegisterClipboardModule,
+    &RegisterCommandLineModule,   &RegisterEnvironmentModule,
+    &RegisterBuildFeaturesModule, &RegisterNativeImageModule,
+    &RegisterShellModule,         &RegisterScriptUtilitiesModule,
+};
+constexpr std::array<ModuleRegistration, 0> kRendererModules = {};
+constexpr std::array<ModuleRegistration, 1> kUtilityModules = {
+    &RegisterEventEmitterModule,
+};
+
+template <size_t N>
+void RegisterModules(const std::array<ModuleRegistration, N>& modules) {
+  for (ModuleRegistration registration : modules) {
+    registration();
+  }
+}
+
+}  // namespace
+
+void RegisterRuntimeModules() {
+  if (InMainProcess()) {
+    RegisterModules(kBrowserModules);
+  }
+  RegisterModules(kCommonModules);
+#if defined(VIREO_TESTING)
+  RegisterShellTestingModule();
+  if (InMainProcess()) {
+    RegisterSessionTestingModule();
+  }
+#endif
+  if (InRendererProcess()) {
+    RegisterModules(kRendererModules);
+  }
+  if (InUtilityProcess()) {
+    RegisterModules(kUtilityModules);
+  }
+}
+
+}  // namespace vireo

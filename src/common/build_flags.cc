@@ -1,0 +1,50 @@
+#include "src/common/build_flags.h"
+
+namespace vireo {
+namespace {
+
+// Marker and flags in one read-only array, so that a tool finds the flags
+// right after the marker. `used` keeps it in the executable even though no
+// code names the marker bytes.
+__attribute__((used)) const volatile char kBuildFlagBlock[] =
+    "vireo-build-flags:" VIREO_BUILD_FLAGS;
+
+static_assert(sizeof(kBuildFlagBlock) == sizeof(kBuildFlagMarker) + 8,
+              "the build-flag string has eight characters");
+
+constexpr int kFlagOffset = sizeof(kBuildFlagMarker) - 1;
+
+// The volatile read keeps the compiler from folding the characters into the
+// accessors.
+bool IsFlagOn(int flag) {
+  return kBuildFlagBlock[kFlagOffset + flag - 1] == '1';
+}
+
+}  // namespace
+
+bool BuildFlagAllowsNodeMode() {
+  return IsFlagOn(1);
+}
+bool BuildFlagEncryptsCookies() {
+  return IsFlagOn(2);
+}
+bool BuildFlagAllowsNodeOptionsEnv() {
+  return IsFlagOn(3);
+}
+bool BuildFlagAllowsNodeInspectArguments() {
+  return IsFlagOn(4);
+}
+bool BuildFlagEnablesIntegrityChecks() {
+  return IsFlagOn(5);
+}
+bool BuildFlagRequiresAppArchive() {
+  return IsFlagOn(6);
+}
+bool BuildFlagUsesBrowserSnapshot() {
+  return IsFlagOn(7);
+}
+bool BuildFlagGrantsFileSchemePrivileges() {
+  return IsFlagOn(8);
+}
+
+}  // namespace vireo
