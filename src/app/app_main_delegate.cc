@@ -21,12 +21,15 @@
 #include "platform/ui/base/resource/resource_bundle.h"
 #include "src/app/app_content_client.h"
 #include "src/app/app_gpu_client.h"
+#include "src/app/runtime_modules.h"
 #include "src/app/sandbox_request.h"
 #include "src/app/snapshot_integrity_check.h"
+#include "src/bridge/node_runtime_host.h"
 #include "src/bridge/process_type_flags.h"
 #include "src/browser/app_browser_client.h"
 #include "src/browser/app_main_parts.h"
 #include "src/browser/feature_list_setup.h"
+#include "src/browser/locale_resources.h"
 #include "src/common/app_crash_reporter_client.h"
 #include "src/common/app_path_provider.h"
 #include "src/common/app_switches.h"
@@ -48,8 +51,6 @@ namespace {
 
 static_assert(
     std::string_view(AppMainDelegate::kBrowserSnapshotFileName).size() == 31);
-static_assert(std::string_view(AppMainDelegate::kResourcePackFileName).size() ==
-              13);
 
 bool IsBrowserProcess(const base::CommandLine& command_line) {
   return !command_line.HasSwitch(::switches::kProcessType);
@@ -75,18 +76,6 @@ void ApplyUserDataDirSwitch(const base::CommandLine& command_line) {
 }
 
 }  // namespace
-
-std::string LoadLocaleResources(const std::string& locale) {
-  std::string loaded = ui::ResourceBundle::InitSharedInstanceWithLocale(
-      locale, nullptr, ui::ResourceBundle::LoadResources::kLoad);
-  base::FilePath assets;
-  if (base::PathService::Get(base::DIR_ASSETS, &assets)) {
-    ui::ResourceBundle::GetSharedInstance().AddDataPackFromPath(
-        assets.Append(AppMainDelegate::kResourcePackFileName),
-        ui::kScaleFactorNone);
-  }
-  return loaded;
-}
 
 AppMainDelegate::AppMainDelegate() {
   gin::V8Initializer::SetSnapshotCheckCallback(SnapshotIntegrityCheck);
@@ -180,6 +169,9 @@ content::ContentBrowserClient* AppMainDelegate::CreateContentBrowserClient() {
   browser_client_ = std::make_unique<AppBrowserClient>();
   browser_client_->SetMainPartsFactory(
       []() -> std::unique_ptr<content::BrowserMainParts> {
+        // The Node host knows no module: the browser's table is handed to it
+        // before the main parts start Node.js.
+        NodeRuntimeHost::SetModuleRegistration(&RegisterRuntimeModules);
         return std::make_unique<AppMainParts>();
       });
   return browser_client_.get();

@@ -29,8 +29,6 @@ class AppMainDelegate : public content::ContentMainDelegate {
   // The browser process's own V8 start-up snapshot file.
   static constexpr char kBrowserSnapshotFileName[] =
       "browser_v8_context_snapshot.bin";
-  // The runtime's resource pack, in the executable's data directory.
-  static constexpr char kResourcePackFileName[] = "resources.pak";
 
   AppMainDelegate();
   AppMainDelegate(const AppMainDelegate&) = delete;
@@ -65,10 +63,6 @@ class AppMainDelegate : public content::ContentMainDelegate {
   std::unique_ptr<AppUtilityClient> utility_client_;
   std::unique_ptr<tracing::TracingSamplerProfiler> sampling_profiler_;
 };
-
-// Sets up the shared resource bundle for `locale` with the runtime's resource
-// pack, and returns the locale it loaded.
-std::string LoadLocaleResources(const std::string& locale);
 
 }  // namespace vireo
 

@@ -22,8 +22,6 @@
 #include "platform/gin/converter.h"
 #include "platform/ui/base/icon_manager.h"
 #include "platform/ui/base/l10n/l10n_util.h"
-#include "src/app/app_main_delegate.h"
-#include "src/app/runtime_modules.h"
 #include "src/bridge/isolate_host.h"
 #include "src/browser/app_browser_client.h"
 #include "src/browser/app_browser_context.h"
@@ -34,6 +32,7 @@
 #include "src/browser/app_web_ui_controller_factory.h"
 #include "src/browser/browser_names.h"
 #include "src/browser/feature_list_setup.h"
+#include "src/browser/locale_resources.h"
 #include "src/browser/quit_signal_watcher.h"
 #include "src/common/process_logging.h"
 #include "src/extensions/app_extensions_browser_client.h"
@@ -78,7 +77,6 @@ AppMainParts::AppMainParts()
   CHECK(!g_main_parts);
   g_main_parts = this;
   Publish(this);
-  NodeRuntimeHost::SetModuleRegistration(&RegisterRuntimeModules);
   node_host_->SetShutdownQuery(&AppShutdownBegun);
 }
 

@@ -1,0 +1,25 @@
+#include "src/browser/locale_resources.h"
+
+#include <string_view>
+
+#include "platform/base/base_paths.h"
+#include "platform/base/files/file_path.h"
+#include "platform/base/path_service.h"
+#include "platform/ui/base/resource/resource_bundle.h"
+
+namespace vireo {
+
+static_assert(std::string_view(kResourcePackFileName).size() == 13);
+
+std::string LoadLocaleResources(const std::string& locale) {
+  std::string loaded = ui::ResourceBundle::InitSharedInstanceWithLocale(
+      locale, nullptr, ui::ResourceBundle::LoadResources::kLoad);
+  base::FilePath assets;
+  if (base::PathService::Get(base::DIR_ASSETS, &assets)) {
+    ui::ResourceBundle::GetSharedInstance().AddDataPackFromPath(
+        assets.Append(kResourcePackFileName), ui::kScaleFactorNone);
+  }
+  return loaded;
+}
+
+}  // namespace vireo
