@@ -19,6 +19,15 @@ if (!output) {
 
 const rewrites = [
   {
+    // The CSS object model serves only a style element's `sheet`; its module
+    // bodies (property tables, interface set-up) are most of the top level.
+    // Required on first use instead, esbuild runs them then.
+    file: /linkedom[\\/]esm[\\/]html[\\/]style-element\.js$/,
+    from: "import {parse} from 'cssomnom/parse';",
+    to: "const parse = (text) => require('cssomnom/parse').parse(text);",
+    prelude: '',
+  },
+  {
     // The CSS number formatter: building an `Intl.NumberFormat` loads the
     // locale data, about half of the top level's time.
     file: /cssomnom[\\/]dist[\\/]CSSStyleDeclaration-[^\\/]*\.js$/,
@@ -33,9 +42,27 @@ const rewrites = [
   },
 ];
 
+// The library brings three versions of the HTML entity tables (through its
+// serialisers); each builds its decoding tables at the top level. Every
+// importer takes the parser's own copy, which has the same functions.
+const entitiesOfParser = join(
+  here, 'node_modules/htmlparser2/node_modules/entities/dist/esm/index.js');
+const otherEntitiesImporters = [
+  /[\\/]node_modules[\\/]dom-serializer[\\/]/,
+  /[\\/]htmlparser2[\\/]node_modules[\\/]dom-serializer[\\/]/,
+];
+
+const entitiesShared = { count: 0 };
 const lazyParts = {
   name: 'lazy-parts',
   setup(b) {
+    b.onResolve({ filter: /^entities$/ }, (args) => {
+      if (otherEntitiesImporters.some((re) => re.test(args.importer))) {
+        entitiesShared.count++;
+        return { path: entitiesOfParser };
+      }
+      return undefined;
+    });
     for (const rewrite of rewrites) {
       b.onLoad({ filter: rewrite.file }, async (args) => {
         const text = await readFile(args.path, 'utf8');
@@ -65,6 +92,10 @@ const result = await build({
   logLevel: 'warning',
 });
 const missed = rewrites.filter((rewrite) => !rewrite.applied);
+if (entitiesShared.count !== otherEntitiesImporters.length) {
+  console.error(`entity tables shared by ${entitiesShared.count} importers`);
+  process.exit(1);
+}
 if (result.errors.length > 0 || missed.length > 0) {
   for (const rewrite of missed) console.error(`not bundled: ${rewrite.file}`);
   process.exit(1);
