@@ -186,7 +186,8 @@ void BM_LibraryTopLevelInFreshContext(benchmark::State& state) {
   blink::PageDocumentBundle& bundle = blink::PageDocumentBundle::Get();
   for (auto _ : state) {
     v8::HandleScope scope(isolate);
-    v8::Local<v8::Context> context = v8::Context::New(isolate);
+    v8::Local<v8::Context> context =
+        blink::PageDocumentBundle::NewContext(isolate);
     v8::Context::Scope context_scope(context);
     v8::Local<v8::Script> script;
     if (!bundle.Compile(context).ToLocal(&script) ||
@@ -206,7 +207,8 @@ void BM_LibraryCompileFromCache(benchmark::State& state) {
   blink::PageDocumentBundle& bundle = blink::PageDocumentBundle::Get();
   for (auto _ : state) {
     v8::HandleScope scope(isolate);
-    v8::Local<v8::Context> context = v8::Context::New(isolate);
+    v8::Local<v8::Context> context =
+        blink::PageDocumentBundle::NewContext(isolate);
     v8::Context::Scope context_scope(context);
     v8::Local<v8::Script> script;
     if (!bundle.Compile(context).ToLocal(&script)) {
@@ -223,7 +225,8 @@ void BM_FreshContext(benchmark::State& state) {
   v8::Isolate* isolate = Environment().isolate();
   for (auto _ : state) {
     v8::HandleScope scope(isolate);
-    v8::Local<v8::Context> context = v8::Context::New(isolate);
+    v8::Local<v8::Context> context =
+        blink::PageDocumentBundle::NewContext(isolate);
     benchmark::DoNotOptimize(context);
   }
 }

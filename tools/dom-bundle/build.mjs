@@ -19,6 +19,16 @@ if (!output) {
 
 const rewrites = [
   {
+    // The entity tables are base64 texts turned into 16-bit arrays by a
+    // script loop at the top level; the host does that natively.
+    file: /htmlparser2[\\/]node_modules[\\/]entities[\\/]dist[\\/]esm[\\/]internal[\\/]decode-shared\.js$/,
+    from: 'export function decodeBase64(input) {',
+    to:
+      'export function decodeBase64(input) {\n' +
+      '  if (vireoNatives.base64ToUint16) return vireoNatives.base64ToUint16(input);',
+    prelude: `import { natives as vireoNatives } from ${JSON.stringify(join(here, 'natives.js'))};\n`,
+  },
+  {
     // The CSS object model serves only a style element's `sheet`; its module
     // bodies (property tables, interface set-up) are most of the top level.
     // Required on first use instead, esbuild runs them then.

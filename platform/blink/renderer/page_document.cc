@@ -2,13 +2,11 @@
 
 #include <curl/curl.h>
 #include <nlohmann/json.hpp>
-#include <openssl/evp.h>
 #include <v8-exception.h>
 #include <v8-function.h>
 #include <v8-json.h>
 #include <v8-primitive.h>
 #include <v8-script.h>
-#include <v8-template.h>
 
 #include <charconv>
 #include <utility>
@@ -36,45 +34,6 @@ std::string ExceptionText(v8::Isolate* isolate, const v8::TryCatch& caught) {
   }
   v8::String::Utf8Value text(isolate, caught.Exception());
   return *text ? std::string(*text, text.length()) : "exception";
-}
-
-// `atob` for the library's tables, in native code: the script form costs
-// the top level several milliseconds per context.
-void DecodeBase64(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  v8::Isolate* isolate = info.GetIsolate();
-  v8::String::Utf8Value input(isolate, info[0]);
-  std::string clean;
-  clean.reserve(input.length());
-  for (int i = 0; *input && i < input.length(); ++i) {
-    char c = (*input)[i];
-    if (c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '\f') {
-      clean.push_back(c);
-    }
-  }
-  while (clean.size() % 4 != 0) {
-    clean.push_back('=');
-  }
-  std::string out(clean.size() / 4 * 3, '\0');
-  int size =
-      EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                      reinterpret_cast<const unsigned char*>(clean.data()),
-                      static_cast<int>(clean.size()));
-  if (size < 0) {
-    isolate->ThrowException(v8::Exception::Error(
-        v8::String::NewFromUtf8Literal(isolate, "atob: not base64")));
-    return;
-  }
-  // The decoder counts padding as zero bytes.
-  for (size_t i = clean.size(); i > 0 && clean[i - 1] == '='; --i) {
-    --size;
-  }
-  v8::Local<v8::String> result;
-  if (v8::String::NewFromOneByte(
-          isolate, reinterpret_cast<const uint8_t*>(out.data()),
-          v8::NewStringType::kNormal, size < 0 ? 0 : size)
-          .ToLocal(&result)) {
-    info.GetReturnValue().Set(result);
-  }
 }
 
 v8::MaybeLocal<v8::Value> CallLibrary(v8::Local<v8::Context> context,
@@ -259,10 +218,7 @@ PageDocument::~PageDocument() {
 
 bool PageDocument::Parse(std::string_view html, std::string* error) {
   v8::HandleScope handle_scope(isolate_);
-  v8::Local<v8::ObjectTemplate> global = v8::ObjectTemplate::New(isolate_);
-  global->Set(isolate_, "atob",
-              v8::FunctionTemplate::New(isolate_, DecodeBase64));
-  v8::Local<v8::Context> context = v8::Context::New(isolate_, nullptr, global);
+  v8::Local<v8::Context> context = PageDocumentBundle::NewContext(isolate_);
   context_.Reset(isolate_, context);
   v8::Context::Scope context_scope(context);
   v8::TryCatch try_catch(isolate_);

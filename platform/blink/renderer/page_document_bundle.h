@@ -27,6 +27,11 @@ class PageDocumentBundle {
 
   static std::string_view Text();
 
+  // A fresh context for the bundle: a bare V8 context with `atob` and the
+  // native helpers the bundle's top level takes (and removes again). Needs
+  // a handle scope.
+  static v8::Local<v8::Context> NewContext(v8::Isolate* isolate);
+
   // Compiles the bundle for `context`'s isolate, from the code cache when
   // there is one that V8 accepts. Empty when compiling threw.
   v8::MaybeLocal<v8::Script> Compile(v8::Local<v8::Context> context);

@@ -315,6 +315,26 @@ TEST_F(PageDocumentTest, EachDocumentHasItsOwnContext) {
   EXPECT_EQ(RunInDocument(second.get(), "typeof mark"), "undefined");
 }
 
+TEST_F(PageDocumentTest, PagesSeeAtobButNotTheLibrarysNatives) {
+  std::unique_ptr<PageDocument> document =
+      Load("file:///p/index.html", "<p>x</p>", nullptr);
+  struct Case {
+    const char* source;
+    const char* expected;
+  } cases[] = {
+      {"typeof vireoPageDocumentNatives", "undefined"},
+      {"atob('aGk=')", "hi"},
+      {"atob(' aG\\nk ')", "hi"},
+      {"atob('/w==').charCodeAt(0)", "255"},
+      {"atob('')", ""},
+      {"try { atob('a*b=') } catch (e) { 'threw' }", "threw"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    EXPECT_EQ(RunInDocument(document.get(), c.source), c.expected);
+  }
+}
+
 TEST_F(PageDocumentTest, LaterDocumentsCompileFromTheCodeCache) {
   PageDocumentBundle& bundle = PageDocumentBundle::Get();
   bundle.ClearCodeCacheForTesting();
