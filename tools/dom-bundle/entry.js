@@ -3,6 +3,7 @@
 // context (no Node.js, no timers, no URL class); URLs are resolved by the
 // host, so attributes are handed back as written.
 import './atob.js';
+import colorNames from 'color-name';
 import { DOMParser } from 'linkedom';
 
 // Icon kinds by their engine values.
@@ -39,6 +40,10 @@ function describe(document) {
       : '',
     baseHref: base ? attribute(base, 'href') : '',
     themeColor: theme ? attribute(theme, 'content').trim() : '',
+    // A named colour's channels; the host reads the numeric forms itself.
+    themeColorNamed: theme
+      ? colorNames[attribute(theme, 'content').trim().toLowerCase()] || null
+      : null,
     iframes: [...document.querySelectorAll('iframe')].map((frame) => ({
       name: attribute(frame, 'name'),
       src: attribute(frame, 'src'),

@@ -287,6 +287,18 @@ bool PageDocument::ReadFacts(const std::string& json) {
   }
   theme_color_text_ = text(facts, "themeColor");
   theme_color_ = ParseThemeColor(theme_color_text_);
+  auto named = facts.find("themeColorNamed");
+  if (!theme_color_ && named != facts.end() && named->is_array() &&
+      named->size() == 3) {
+    uint32_t color = 0xff000000u;
+    for (int i = 0; i < 3; ++i) {
+      color |= ((*named)[i].is_number_unsigned()
+                    ? ((*named)[i].get<uint32_t>() & 0xff)
+                    : 0u)
+               << (16 - 8 * i);
+    }
+    theme_color_ = color;
+  }
   for (const nlohmann::json& frame : facts.value("iframes", nlohmann::json())) {
     std::string src = text(frame, "src");
     child_frames_.push_back(

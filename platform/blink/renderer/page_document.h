@@ -137,8 +137,8 @@ class PageDocument {
   const std::string& title() const { return title_; }
   // The theme-colour meta element's content as written; empty without one.
   const std::string& theme_color_text() const { return theme_color_text_; }
-  // That colour as opaque ARGB, when it is one this reads (hexadecimal and
-  // rgb() forms); none otherwise.
+  // That colour as opaque ARGB, when it is one this reads (hexadecimal,
+  // rgb() and named forms); none otherwise.
   std::optional<uint32_t> theme_color() const { return theme_color_; }
   const std::vector<ChildFrame>& child_frames() const { return child_frames_; }
   const std::vector<FaviconUrl>& favicon_urls() const { return favicon_urls_; }
