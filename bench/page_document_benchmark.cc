@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -34,6 +35,7 @@ namespace {
 constexpr char kChildSwitch[] = "--first-document-ready=";
 
 std::string g_self;
+std::string g_page_dir;
 std::string g_page_path;
 
 // A page of ordinary size: head with title, icons and theme colour, then
@@ -160,6 +162,7 @@ void BM_FirstDocumentReadyFreshRenderer(benchmark::State& state) {
 }
 BENCHMARK(BM_FirstDocumentReadyFreshRenderer)
     ->UseManualTime()
+    ->Iterations(8)
     ->Unit(benchmark::kMillisecond);
 
 void BM_HeadlessChromium(benchmark::State& state) {
@@ -169,10 +172,13 @@ void BM_HeadlessChromium(benchmark::State& state) {
   }
   RunProcess(state, {"chromium", "--headless", "--no-sandbox", "--disable-gpu",
                      "--no-first-run", "--disable-extensions",
-                     "--user-data-dir=/tmp/vireo-bench-chromium", "--dump-dom",
+                     "--user-data-dir=" + g_page_dir + "/chromium-profile", "--dump-dom",
                      "file://" + g_page_path});
 }
-BENCHMARK(BM_HeadlessChromium)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HeadlessChromium)
+    ->UseManualTime()
+    ->Iterations(8)
+    ->Unit(benchmark::kMillisecond);
 
 vireo::test::NodeTestEnvironment& Environment() {
   static vireo::test::NodeTestEnvironment* const env =
@@ -266,12 +272,12 @@ int main(int argc, char** argv) {
   if (!mkdtemp(dir)) {
     return 1;
   }
-  g_page_path = std::string(dir) + "/index.html";
+  g_page_dir = dir;
+  g_page_path = g_page_dir + "/index.html";
   std::ofstream(g_page_path) << MakePage();
   int result = vireo::bench::RunWithRatioPairs(
       argc, argv,
       {{"BM_FirstDocumentReadyFreshRenderer", "BM_HeadlessChromium"}});
-  unlink(g_page_path.c_str());
-  rmdir(dir);
-  return result;
+  std::string remove = "rm -rf '" + g_page_dir + "'";
+  return system(remove.c_str()) == 0 ? result : 1;
 }

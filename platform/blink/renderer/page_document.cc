@@ -213,7 +213,11 @@ PageDocument::~PageDocument() {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
   document_.Reset();
   library_.Reset();
-  context_.Reset();
+  if (!context_.IsEmpty()) {
+    context_.Reset();
+    // Lets the next collection reclaim the document's whole context.
+    isolate_->ContextDisposedNotification();
+  }
 }
 
 bool PageDocument::Parse(std::string_view html, std::string* error) {
