@@ -1,7 +1,9 @@
-// First document ready in a fresh renderer: a new process starts V8, makes a
-// fresh context, runs the DOM library, parses a page and reaches its load
-// event; against the same page in headless Chromium (bench/setup-chromium
-// installs Debian's), also from process start to its loaded DOM. Beside
+// First document ready in a fresh renderer: the content layer launches a
+// renderer child (the test renderer that hosts page documents), which starts
+// V8, makes a fresh context, runs the DOM library, parses a page and reports
+// its load event back over the page-message interface; against the same
+// page in headless Chromium (bench/setup-chromium installs Debian's), from
+// process start to its loaded DOM on stdout. Beside
 // them, in one process, what every later window or frame pays: a fresh
 // context with the library's top level (compiled from the process's code
 // cache), and that plus parsing the page.
@@ -23,18 +25,30 @@
 #include <vector>
 
 #include "bench/ratio_reporter.h"
+#include "platform/base/command_line.h"
+#include "platform/base/files/file_path.h"
+#include "platform/base/functional/bind.h"
+#include "platform/base/path_service.h"
 #include "platform/base/run_loop.h"
+#include "platform/base/test/task_environment.h"
+#include "platform/base/test/test_timeouts.h"
 #include "platform/blink/renderer/page_document.h"
 #include "platform/blink/renderer/page_document_bundle.h"
+#include "platform/content/public/browser/child_process_launcher.h"
+#include "platform/content/public/common/content_client.h"
+#include "platform/content/public/common/content_paths.h"
+#include "platform/content/public/common/content_switches.h"
+#include "platform/mojo/bindings/associated.h"
+#include "platform/mojo/bindings/remote.h"
+#include "src/common/mojom/main_to_renderer_ipc.h"
+#include "src/common/mojom/renderer_to_main_ipc.h"
+#include "src/renderer/test/page_document_test_renderer_client.h"
 #include "tests/support/node/node_test_environment.h"
 
 extern char** environ;
 
 namespace {
 
-constexpr char kChildSwitch[] = "--first-document-ready=";
-
-std::string g_self;
 std::string g_page_dir;
 std::string g_page_path;
 
@@ -81,25 +95,6 @@ class ReadyDelegate : public blink::PageDocumentDelegate {
  private:
   base::RepeatingClosure quit_;
 };
-
-// A fresh renderer: start, parse `path`, print a line once loaded.
-int RunChild(const std::string& path) {
-  vireo::test::NodeTestEnvironment env;
-  base::RunLoop loop;
-  ReadyDelegate delegate(loop.QuitClosure());
-  std::string error;
-  std::unique_ptr<blink::PageDocument> document = blink::PageDocument::Create(
-      env.isolate(), GURL("file://" + path), ReadFile(path), &delegate, &error);
-  if (!document) {
-    fprintf(stderr, "%s\n", error.c_str());
-    return 1;
-  }
-  loop.Run();
-  printf("ready %s\n", document->title().c_str());
-  fflush(stdout);
-  document.reset();
-  return 0;
-}
 
 // Seconds from the start of `args` until it writes its first line; negative
 // when it did not run or did not exit 0.
@@ -157,8 +152,103 @@ void RunProcess(benchmark::State& state, std::vector<std::string> args) {
   }
 }
 
+blink::CloneableMessage TextMessage(const std::string& text) {
+  blink::CloneableMessage message;
+  message.owned_encoded_message.assign(text.begin(), text.end());
+  message.encoded_message = message.owned_encoded_message;
+  return message;
+}
+
+// The browser's end of a renderer: quits its loop on the event wanted.
+class EventWaiter : public vireo::mojom::RendererToMainIpc {
+ public:
+  explicit EventWaiter(base::RepeatingClosure quit) : quit_(quit) {}
+  void SendMessage(bool /*internal*/,
+                   const std::string& channel,
+                   blink::CloneableMessage payload) override {
+    std::string event(payload.encoded_message.begin(),
+                      payload.encoded_message.end());
+    if (channel == "event" && event == "load") {
+      loaded = true;
+      quit_.Run();
+    }
+  }
+  void SendMessageWithReply(bool,
+                            const std::string&,
+                            blink::CloneableMessage,
+                            AnswerCallback) override {}
+  void PostTransferable(const std::string&,
+                        blink::TransferableMessage) override {}
+  void SendMessageSync(bool,
+                       const std::string&,
+                       blink::CloneableMessage,
+                       AnswerCallback callback) override {
+    std::move(callback).Run(blink::CloneableMessage());
+  }
+  void SendToEmbedder(const std::string&, blink::CloneableMessage) override {}
+  bool loaded = false;
+
+ private:
+  base::RepeatingClosure quit_;
+};
+
+class NoExitNotices : public content::ChildProcessLauncher::Client {
+ public:
+  void OnChildProcessExited(int) override {}
+  void OnChildProcessCrashed(int) override {}
+};
+
+// Seconds from launching a renderer until its page's load event arrives;
+// negative when it did not.
+double LoadInFreshRenderer(const std::string& page_text) {
+  base::CommandLine extra(base::CommandLine::NO_PROGRAM);
+  extra.AppendSwitch(vireo::kPageDocumentTestRendererSwitch);
+  NoExitNotices exits;
+  base::RunLoop run_loop;
+  EventWaiter waiter(run_loop.QuitClosure());
+  mojo::AssociatedReceiver<vireo::mojom::RendererToMainIpc> receiver(&waiter);
+  auto start = std::chrono::steady_clock::now();
+  std::unique_ptr<content::ChildProcessLauncher> launcher =
+      content::ChildProcessLauncher::Launch(::switches::kRendererProcess, extra,
+                                            &exits);
+  if (!launcher) {
+    return -1;
+  }
+  mojo::AssociatedInterfaceChannel channel(launcher->TakeChannel());
+  channel.AddAssociatedInterface(
+      vireo::mojom::RendererToMainIpc::Name_,
+      base::BindRepeating(
+          [](mojo::AssociatedReceiver<vireo::mojom::RendererToMainIpc>*
+                 receiver,
+             mojo::PendingAssociatedEndpoint endpoint) {
+            receiver->Bind(
+                mojo::PendingAssociatedReceiver<
+                    vireo::mojom::RendererToMainIpc>(std::move(endpoint)));
+          },
+          base::Unretained(&receiver)));
+  mojo::Remote<vireo::mojom::MainToRendererIpc> to_renderer;
+  channel.GetInterface(to_renderer.BindNewPipeAndPassReceiver());
+  to_renderer->DeliverMessage(false, "load", TextMessage(page_text));
+  bool arrived = base::test::RunLoopWithTimeout(run_loop);
+  auto loaded = std::chrono::steady_clock::now();
+  receiver.reset();
+  if (!arrived || !waiter.loaded) {
+    return -1;
+  }
+  return std::chrono::duration<double>(loaded - start).count();
+}
+
 void BM_FirstDocumentReadyFreshRenderer(benchmark::State& state) {
-  RunProcess(state, {g_self, kChildSwitch + g_page_path});
+  std::string page_text =
+      "file://" + g_page_path + "\n" + ReadFile(g_page_path);
+  for (auto _ : state) {
+    double seconds = LoadInFreshRenderer(page_text);
+    if (seconds < 0) {
+      state.SkipWithError("the renderer did not load the page");
+      return;
+    }
+    state.SetIterationTime(seconds);
+  }
 }
 BENCHMARK(BM_FirstDocumentReadyFreshRenderer)
     ->UseManualTime()
@@ -172,8 +262,8 @@ void BM_HeadlessChromium(benchmark::State& state) {
   }
   RunProcess(state, {"chromium", "--headless", "--no-sandbox", "--disable-gpu",
                      "--no-first-run", "--disable-extensions",
-                     "--user-data-dir=" + g_page_dir + "/chromium-profile", "--dump-dom",
-                     "file://" + g_page_path});
+                     "--user-data-dir=" + g_page_dir + "/chromium-profile",
+                     "--dump-dom", "file://" + g_page_path});
 }
 BENCHMARK(BM_HeadlessChromium)
     ->UseManualTime()
@@ -259,15 +349,21 @@ BENCHMARK(BM_DocumentInFreshContext)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && strncmp(argv[1], kChildSwitch, strlen(kChildSwitch)) == 0) {
-    return RunChild(argv[1] + strlen(kChildSwitch));
-  }
-  g_self = "/proc/self/exe";
   char self[4096];
   ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
-  if (length > 0) {
-    g_self.assign(self, static_cast<size_t>(length));
+  if (length <= 0) {
+    return 1;
   }
+  std::string bench_dir(self, static_cast<size_t>(length));
+  bench_dir.erase(bench_dir.rfind('/'));
+  // The Node environment's task environment also runs the browser side of
+  // the renderers launched.
+  Environment();
+  static content::ContentClient* const content_client =
+      new content::ContentClient;
+  content::SetContentClient(content_client);
+  base::PathService::Override(content::CHILD_PROCESS_EXE,
+                              base::FilePath(bench_dir + "/../vireo"));
   char dir[] = "/tmp/vireo-page-benchXXXXXX";
   if (!mkdtemp(dir)) {
     return 1;
