@@ -162,8 +162,9 @@ TEST(ThreadPoolTest, DelayedTasksRunInTimeOrder) {
   RunLoop loop;
   std::vector<int> order;
   auto append = [](std::vector<int>* order, int i) { order->push_back(i); };
+  // Gaps far wider than a busy machine's pause between two posts.
   runner->PostDelayedTask(FROM_HERE, BindOnce(append, &order, 2),
-                          Milliseconds(20));
+                          Milliseconds(200));
   runner->PostDelayedTask(FROM_HERE, BindOnce(append, &order, 1),
                           Milliseconds(5));
   runner->PostTask(FROM_HERE, BindOnce(append, &order, 0));
@@ -174,7 +175,7 @@ TEST(ThreadPoolTest, DelayedTasksRunInTimeOrder) {
               [](scoped_refptr<SingleThreadTaskRunner> main,
                  RepeatingClosure quit) { main->PostTask(FROM_HERE, quit); },
               env.GetMainThreadTaskRunner(), loop.QuitClosure())),
-      Milliseconds(25));
+      Milliseconds(210));
   ASSERT_TRUE(test::RunLoopWithTimeout(loop));
   EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3}));
 }
