@@ -138,6 +138,31 @@ template <typename T>
 inline constexpr bool kIsConstructiblePointer = std::is_pointer_v<T>&&
     std::is_base_of_v<ConstructibleObjectBase, std::remove_pointer_t<T>>;
 
+// A class that can tell its own objects apart (`T::FromV8`, null for any
+// other value) is read through it; any other constructible class trusts the
+// wrapper's field.
+template <typename T>
+bool ReadConstructible(v8::Isolate* isolate,
+                       v8::Local<v8::Value> value,
+                       T* out) {
+  using Class = std::remove_pointer_t<T>;
+  if constexpr (requires { Class::FromV8(isolate, value); }) {
+    Class* object = Class::FromV8(isolate, value);
+    if (!object) {
+      return false;
+    }
+    *out = object;
+    return true;
+  } else {
+    ConstructibleObjectBase* object = UnwrapConstructibleObject(isolate, value);
+    if (!object) {
+      return false;
+    }
+    *out = static_cast<T>(object);
+    return true;
+  }
+}
+
 template <typename T>
 bool ReadReceiver(gin::Arguments* args, T* out) {
   v8::Local<v8::Value> receiver = args->GetThisValue();
@@ -147,13 +172,7 @@ bool ReadReceiver(gin::Arguments* args, T* out) {
   if constexpr (kIsWrappedPointer<T>) {
     return gin::ConvertFromV8(args->isolate(), receiver, out);
   } else if constexpr (kIsConstructiblePointer<T>) {
-    ConstructibleObjectBase* object =
-        UnwrapConstructibleObject(args->isolate(), receiver);
-    if (!object) {
-      return false;
-    }
-    *out = static_cast<T>(object);
-    return true;
+    return ReadConstructible(args->isolate(), receiver, out);
   } else if constexpr (std::is_same_v<T, v8::Local<v8::Object>>) {
     if (!receiver->IsObject()) {
       return false;
@@ -186,6 +205,14 @@ bool UnpackParameter(gin::Arguments* args,
       converted = ReadReceiver(args, out);
     } else if constexpr (!kIsConstructiblePointer<T>) {
       converted = args->GetNext(out);
+    } else if constexpr (requires {
+                           std::remove_pointer_t<T>::FromV8(args->isolate(),
+                                                            {});
+                         }) {
+      // Arguments of a class that tells its own objects apart.
+      v8::Local<v8::Value> value;
+      converted = args->GetNext(&value) &&
+                  ReadConstructible(args->isolate(), value, out);
     }
     if (!converted) {
       RaiseBadArgumentError(*args, options, I);

@@ -76,6 +76,9 @@ v8::Local<v8::Function> GetConstructorFunction(v8::Isolate* isolate,
     templ->SetClassName(gin::StringToSymbol(isolate, cls.class_name));
     templ->Inherit(GetEmitterBaseTemplate(isolate));
     templ->InstanceTemplate()->SetInternalFieldCount(cls.internal_field_count);
+    if (cls.destroy_methods) {
+      InstallDestroyMethods(isolate, templ);
+    }
     if (cls.fill_prototype_template) {
       cls.fill_prototype_template(isolate, templ->PrototypeTemplate());
     }

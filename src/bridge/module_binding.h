@@ -109,6 +109,8 @@ struct ConstructorClass {
                                   v8::Local<v8::ObjectTemplate> prototype);
   // 1 for `ConstructibleObjectBase` classes, 2 for `WrappedObjectBase` ones.
   int internal_field_count = 1;
+  // Whether the prototype gets the destroy and is-destroyed methods.
+  bool destroy_methods = false;
 };
 
 // The class's constructor function in `context`, from a function template

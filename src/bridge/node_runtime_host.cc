@@ -25,7 +25,11 @@
 #include "src/common/api/archive_binding.h"
 #include "src/common/api/common_modules.h"
 #include "src/common/env_vars.h"
+<<<<<<< HEAD
 #include "src/session/session_module.h"
+=======
+#include "src/window/window_module.h"
+>>>>>>> step-9-windows
 
 namespace vireo {
 
@@ -42,7 +46,11 @@ constexpr std::array<ModuleRegistration, 6> kBrowserModules = {
     &RegisterContentTracingModule,
     &RegisterCrashReporterModule,
     &RegisterEventEmitterModule,
+<<<<<<< HEAD
     &RegisterSessionModule,
+=======
+    &RegisterWindowModules,
+>>>>>>> step-9-windows
 };
 constexpr std::array<ModuleRegistration, 8> kCommonModules = {
     &RegisterArchiveModule,       &RegisterClipboardModule,

@@ -9,6 +9,7 @@
 #include "platform/base/path_service.h"
 #include "platform/base/task/single_thread_task_runner.h"
 #include "platform/base/threading/thread_restrictions.h"
+#include "platform/base/win/windows_version.h"
 #include "platform/content/public/common/content_paths.h"
 #include "platform/content/public/common/user_data_path_key.h"
 #include "src/common/application_info.h"
@@ -179,6 +180,11 @@ std::string AppLifecycle::GetAppName() {
 }
 
 // static
+bool AppLifecycle::IsOsVersionAbove11() {
+  return static_cast<int>(base::win::GetVersion()) > 11;
+}
+
+// static
 std::string AppLifecycle::GetAppVersion() {
   const std::string& version = GetVersionOverride();
   return version.empty() ? GetExecutableProductVersion() : version;
@@ -202,7 +208,7 @@ void AppLifecycle::SetAppVersion(const std::string& version) {
 
 void AppLifecycle::FocusApp() {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
-  for (HostWindow* window : WindowRegistry::GetInstance()->Snapshot()) {
+  for (HostWindow* window : WindowRegistry::GetInstance()->GetWindows()) {
     if (window->IsVisible()) {
       window->Focus(true);
       return;

@@ -70,6 +70,9 @@ class AppLifecycle : public WindowRegistryObserver {
 
   // The name and version the application set, else the executable's.
   static std::string GetAppName();
+  // Whether the operating system's version value is above 11 (build 17134
+  // and later).
+  static bool IsOsVersionAbove11();
   static std::string GetAppVersion();
   // An empty text brings the executable's value back.
   static void SetAppName(const std::string& name);

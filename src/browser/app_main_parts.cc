@@ -30,6 +30,7 @@
 #include "src/browser/app_browser_process.h"
 #include "src/browser/app_lifecycle.h"
 #include "src/browser/app_media_capture_dispatcher.h"
+#include "src/browser/app_views_delegate.h"
 #include "src/browser/app_web_ui_controller_factory.h"
 #include "src/browser/browser_names.h"
 #include "src/browser/feature_list_setup.h"
@@ -151,6 +152,11 @@ void AppMainParts::PostEarlyInitialization() {
   InitProcessLogging(*base::CommandLine::ForCurrentProcess(),
                      DefaultLogFile::kAllowed);
   browser_process_->InitPreferences();
+}
+
+void AppMainParts::ToolkitInitialized() {
+  views_delegate_.reset();
+  views_delegate_ = std::make_unique<AppViewsDelegate>();
 }
 
 int AppMainParts::PreCreateThreads() {

@@ -26,6 +26,8 @@ class IconManager;
 
 namespace vireo {
 
+class AppViewsDelegate;
+
 class AppBrowserProcess;
 class AppExtensionsBrowserClient;
 class AppExtensionsClient;
@@ -67,6 +69,8 @@ class AppMainParts : public content::BrowserMainParts {
   // content::BrowserMainParts:
   int PreEarlyInitialization() override;
   void PostEarlyInitialization() override;
+  // Makes the toolkit's delegate, replacing an earlier one.
+  void ToolkitInitialized() override;
   int PreCreateThreads() override;
   int PreMainMessageLoopRun() override;
   void WillRunMainMessageLoop(
@@ -106,6 +110,7 @@ class AppMainParts : public content::BrowserMainParts {
   std::unique_ptr<AppExtensionsBrowserClient> extensions_browser_client_;
   std::unique_ptr<content::DevToolsPipeHandler> devtools_pipe_handler_;
   std::unique_ptr<ui::IconManager> icon_manager_;
+  std::unique_ptr<AppViewsDelegate> views_delegate_;
 };
 
 }  // namespace vireo

@@ -796,6 +796,8 @@ session.Session.prototype._init = function() {};
 const modules = {
   app,
   autoUpdater: process._linkedBinding('auto_updater').autoUpdater,
+  BaseWindow: process._linkedBinding('base_window').BaseWindow,
+  View: process._linkedBinding('view').View,
   contentTracing: process._linkedBinding('content_tracing'),
   crashReporter: process._linkedBinding('crash_reporter'),
   clipboard: process._linkedBinding('clipboard'),

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/base/check.h"
+#include "platform/base/memory/weak_ptr.h"
 #include "src/window/host_window.h"
 
 namespace vireo {
@@ -18,21 +19,15 @@ WindowRegistry::WindowRegistry() = default;
 
 WindowRegistry::~WindowRegistry() = default;
 
-void WindowRegistry::AddWindow(HostWindow* window) {
+void WindowRegistry::Add(HostWindow* window) {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
   CHECK(window);
-  CHECK(!Contains(window)) << "window listed twice";
   windows_.push_back(window);
 }
 
-void WindowRegistry::RemoveWindow(HostWindow* window) {
+void WindowRegistry::Remove(HostWindow* window) {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
-  auto it = std::find(windows_.begin(), windows_.end(), window);
-  if (it == windows_.end()) {
-    return;
-  }
-  windows_.erase(it);
-  if (!windows_.empty()) {
+  if (std::erase(windows_, window) == 0 || !windows_.empty()) {
     return;
   }
   for (WindowRegistryObserver& observer : observers_) {
@@ -40,14 +35,14 @@ void WindowRegistry::RemoveWindow(HostWindow* window) {
   }
 }
 
-void WindowRegistry::NotifyWindowCloseCancelled(HostWindow* window) {
+void WindowRegistry::NotifyCloseCancelled(HostWindow* window) {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
   for (WindowRegistryObserver& observer : observers_) {
     observer.OnWindowCloseCancelled(window);
   }
 }
 
-std::vector<HostWindow*> WindowRegistry::Snapshot() const {
+std::vector<HostWindow*> WindowRegistry::GetWindows() const {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
   return windows_;
 }
@@ -59,9 +54,13 @@ bool WindowRegistry::IsEmpty() const {
 
 void WindowRegistry::CloseAll() {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
-  for (HostWindow* window : Snapshot()) {
-    // An earlier window's close may have closed this one.
-    if (Contains(window)) {
+  // Weak first: closing one window may destroy others.
+  std::vector<base::WeakPtr<HostWindow>> windows;
+  for (HostWindow* window : windows_) {
+    windows.push_back(window->GetWeakPtr());
+  }
+  for (const base::WeakPtr<HostWindow>& window : windows) {
+    if (window && !window->IsDestroyNotified()) {
       window->Close();
     }
   }
@@ -75,10 +74,6 @@ void WindowRegistry::AddObserver(WindowRegistryObserver* observer) {
 void WindowRegistry::RemoveObserver(WindowRegistryObserver* observer) {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
   observers_.RemoveObserver(observer);
-}
-
-bool WindowRegistry::Contains(const HostWindow* window) const {
-  return std::find(windows_.begin(), windows_.end(), window) != windows_.end();
 }
 
 }  // namespace vireo

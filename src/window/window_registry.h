@@ -15,14 +15,14 @@ class HostWindow;
 // default.
 class WindowRegistryObserver : public base::CheckedObserver {
  public:
-  // `window` refused to close.
+  // A close of `window` was refused or prevented.
   virtual void OnWindowCloseCancelled(HostWindow* /*window*/) {}
-  // The last window left the list.
+  // The list became empty through a removal.
   virtual void OnAllWindowsClosed() {}
 };
 
 // The list of every live host window of the browser process, in the order
-// they were created. Process-wide; lives on the UI thread.
+// they were created. Process-wide, never freed; lives on the UI thread.
 class WindowRegistry {
  public:
   static WindowRegistry* GetInstance();
@@ -30,17 +30,19 @@ class WindowRegistry {
   WindowRegistry(const WindowRegistry&) = delete;
   WindowRegistry& operator=(const WindowRegistry&) = delete;
 
-  // Called by each window as it is created and as it closes. `window` stays
-  // valid until removed.
-  void AddWindow(HostWindow* window);
-  void RemoveWindow(HostWindow* window);
-  // Called by a window that refused a request to close.
-  void NotifyWindowCloseCancelled(HostWindow* window);
+  // Called by each window at the end of its constructor and at its
+  // destroyed notice. `window` stays valid until removed.
+  void Add(HostWindow* window);
+  void Remove(HostWindow* window);
+  // Tells the observers that closing `window` was refused or prevented.
+  void NotifyCloseCancelled(HostWindow* window);
 
-  std::vector<HostWindow*> Snapshot() const;
+  // A copy of the list.
+  std::vector<HostWindow*> GetWindows() const;
   bool IsEmpty() const;
-  // Asks every window still listed to close; a window that closes meanwhile
-  // is not asked.
+  // Asks every window listed now to close, each through its own close
+  // request; a window that died meanwhile, or already gave its destroyed
+  // notice, is not asked.
   void CloseAll();
 
   void AddObserver(WindowRegistryObserver* observer);
@@ -49,8 +51,6 @@ class WindowRegistry {
  private:
   WindowRegistry();
   ~WindowRegistry();
-
-  bool Contains(const HostWindow* window) const;
 
   THREAD_CHECKER(thread_checker_);
   std::vector<HostWindow*> windows_;  // Not owned; each removes itself.

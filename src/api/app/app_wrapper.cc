@@ -483,6 +483,9 @@ gin::ObjectTemplateBuilder AppWrapper::MakeTemplateBuilder(
                  CreateMethodTemplate(isolate, &WhenReady))
       .SetMethod(app_names::kSetAppUserModelId,
                  CreateMethodTemplate(isolate, &SetAppUserModelId))
+      .SetMethod(
+          app_names::kIsWindowsAbove11,
+          CreateMethodTemplate(isolate, &AppLifecycle::IsOsVersionAbove11))
       .SetMethod(app_names::kGetJumpListSettings,
                  CreateMethodTemplate(isolate, &GetJumpListSettings))
       .SetMethod(app_names::kSetJumpList,

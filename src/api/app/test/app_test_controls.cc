@@ -33,6 +33,7 @@
 #include "src/app/app_crash_reporter_client.h"
 #include "src/bridge/module_binding.h"
 #include "src/window/host_window.h"
+#include "src/window/test/fake_host_window.h"
 #include "src/window/window_registry.h"
 
 namespace vireo {
@@ -150,13 +151,8 @@ std::string LastTraceConfig() {
 }
 
 // A window that closes in a later task when asked, as a native window does.
-class TestWindow : public HostWindow {
+class TestWindow : public FakeHostWindow {
  public:
-  TestWindow() { WindowRegistry::GetInstance()->AddWindow(this); }
-  ~TestWindow() override { WindowRegistry::GetInstance()->RemoveWindow(this); }
-
-  void Focus(bool /*focus*/) override {}
-  bool IsVisible() const override { return true; }
   void Close() override {
     if (closing_) {
       return;
@@ -177,7 +173,8 @@ void OpenTestWindows(int32_t count) {
 }
 
 int32_t WindowCount() {
-  return static_cast<int32_t>(WindowRegistry::GetInstance()->Snapshot().size());
+  return static_cast<int32_t>(
+      WindowRegistry::GetInstance()->GetWindows().size());
 }
 
 // Makes the platform's updater report `what`: "error", "error-code",

@@ -20,6 +20,7 @@
 #include "platform/content/public/common/user_data_path_key.h"
 #include "src/browser/app_lifecycle_observer.h"
 #include "src/window/host_window.h"
+#include "src/window/test/fake_host_window.h"
 #include "src/window/window_registry.h"
 #include "tests/support/node/node_test_environment.h"
 
@@ -70,15 +71,12 @@ class RecordingObserver : public AppLifecycleObserver {
 };
 
 // A window that closes in a later task, or refuses to close.
-class FakeWindow : public HostWindow {
+class FakeWindow : public FakeHostWindow {
  public:
   enum class OnClose { kCloseLater, kRefuse };
 
   explicit FakeWindow(OnClose on_close, bool visible = true)
-      : on_close_(on_close), visible_(visible) {
-    WindowRegistry::GetInstance()->AddWindow(this);
-  }
-  ~FakeWindow() override { WindowRegistry::GetInstance()->RemoveWindow(this); }
+      : on_close_(on_close), visible_(visible) {}
 
   int focus_count() const { return focus_count_; }
 
@@ -86,15 +84,12 @@ class FakeWindow : public HostWindow {
   bool IsVisible() const override { return visible_; }
   void Close() override {
     if (on_close_ == OnClose::kRefuse) {
-      WindowRegistry::GetInstance()->NotifyWindowCloseCancelled(this);
+      WindowRegistry::GetInstance()->NotifyCloseCancelled(this);
       return;
     }
     base::SingleThreadTaskRunner::GetCurrentDefault()->PostTask(
-        FROM_HERE, base::BindOnce(
-                       [](FakeWindow* window) {
-                         WindowRegistry::GetInstance()->RemoveWindow(window);
-                       },
-                       this));
+        FROM_HERE,
+        base::BindOnce(&FakeWindow::NotifyDestroyedOnce, GetWeakPtr()));
   }
 
  private:

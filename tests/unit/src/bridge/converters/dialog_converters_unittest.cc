@@ -11,6 +11,7 @@
 #include "platform/skia/sk_bitmap.h"
 #include "src/api/image/native_image_wrapper.h"
 #include "src/browser/child_window_open_data.h"
+#include "src/window/test/fake_host_window.h"
 #include "src/window/window_wrapper.h"
 #include "tests/unit/src/bridge/converters/converter_test_util.h"
 
@@ -19,16 +20,10 @@ namespace {
 
 using test::ToJson;
 
-class FakeHostWindow : public HostWindow {
- public:
-  void Focus(bool) override {}
-  bool IsVisible() const override { return true; }
-  void Close() override {}
-};
-
 class FakeWindow : public WindowWrapper {
  public:
-  FakeWindow() : WindowWrapper(std::make_unique<FakeHostWindow>()) {}
+  explicit FakeWindow(v8::Isolate* isolate)
+      : WindowWrapper(isolate, std::make_unique<FakeHostWindow>()) {}
 };
 
 // A constructible object that is no window (a view, say).
@@ -103,7 +98,7 @@ TEST(DialogConvertersTest, ImagesFromPathsNativeImagesAndNothing) {
 
 TEST(DialogConvertersTest, FileDialogOptionsKeepPreparedFieldsOnBadKeys) {
   test::NodeTestEnvironment env;
-  auto* window = new FakeWindow();
+  auto* window = new FakeWindow(env.isolate());
   Publish(env, window, "win");
   Publish(env, new FakeView(), "view");
 
@@ -153,6 +148,8 @@ TEST(DialogConvertersTest, FileDialogOptionsKeepPreparedFieldsOnBadKeys) {
                                              &settings));
   env.RunScript("win = view = null;");
   env.CollectGarbage();
+  // Open windows are pinned: the test closes its own.
+  delete window;
 }
 
 TEST(DialogConvertersTest, MessageBoxOptions) {

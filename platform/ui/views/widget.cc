@@ -1,0 +1,551 @@
+#include "platform/ui/views/widget.h"
+
+#include <utility>
+
+#include "platform/base/check.h"
+#include "platform/ui/display/win/screen_win.h"
+
+namespace views {
+namespace {
+
+ViewsDelegate* g_views_delegate = nullptr;
+
+gfx::Rect FromRECT(const RECT& rect) {
+  return gfx::Rect(rect.left, rect.top, rect.right - rect.left,
+                   rect.bottom - rect.top);
+}
+
+}  // namespace
+
+VIEWS_DEFINE_METADATA(ClientView, View);
+VIEWS_DEFINE_METADATA(NonClientFrameView, View);
+
+// DesktopNativeWidget
+
+DesktopNativeWidget::DesktopNativeWidget(NativeWidgetDelegate* delegate)
+    : delegate_(delegate) {}
+
+DesktopNativeWidget::~DesktopNativeWidget() {
+  CloseNow();
+}
+
+void DesktopNativeWidget::InitNativeWidget(const WidgetInitParams& params) {
+  remove_standard_frame_ = params.remove_standard_frame;
+  const DWORD style =
+      params.type == WidgetType::kWindow ? WS_OVERLAPPEDWINDOW : WS_POPUP;
+  const float scale =
+      display::win::ScreenWin::GetDisplayNearestPoint(params.bounds.origin())
+          .device_scale_factor();
+  const gfx::Rect physical(
+      static_cast<int>(params.bounds.x() * scale),
+      static_cast<int>(params.bounds.y() * scale),
+      gfx::ScaleToRoundedSize(params.bounds.size(), scale, scale).width(),
+      gfx::ScaleToRoundedSize(params.bounds.size(), scale, scale).height());
+  HWND owner = params.parent ? params.parent->GetAcceleratedWidget() : nullptr;
+  HWND hwnd = CreateWindowExW(0, kWindowClassName, u"", style, physical.x(),
+                              physical.y(), physical.width(), physical.height(),
+                              owner, nullptr, nullptr, nullptr);
+  SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  SetWindowLongPtrW(hwnd, GWLP_WNDPROC,
+                    reinterpret_cast<LONG_PTR>(&WindowProcedure));
+  native_window_ = std::make_unique<NativeWindow>(hwnd);
+}
+
+void DesktopNativeWidget::CloseNow() {
+  if (!native_window_) {
+    return;
+  }
+  HWND hwnd = native_window_->GetAcceleratedWidget();
+  native_window_->ClearHandle();
+  if (hwnd) {
+    // Detached first: the window's last messages have no widget to reach.
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+    DestroyWindow(hwnd);
+  }
+}
+
+// static
+LRESULT DesktopNativeWidget::WindowProcedure(HWND hwnd,
+                                             UINT message,
+                                             WPARAM wparam,
+                                             LPARAM lparam) {
+  auto* self = reinterpret_cast<DesktopNativeWidget*>(
+      GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (!self) {
+    return DefWindowProcW(hwnd, message, wparam, lparam);
+  }
+  return self->HandleMessage(message, wparam, lparam);
+}
+
+LRESULT DesktopNativeWidget::HandleMessage(UINT message,
+                                           WPARAM wparam,
+                                           LPARAM lparam) {
+  HWND hwnd = native_window_->GetAcceleratedWidget();
+  LRESULT result = 0;
+  if (PreHandleMSG(message, wparam, lparam, &result)) {
+    return result;
+  }
+  constexpr UINT kNcCalcSize = 0x0083;
+  switch (message) {
+    case kNcCalcSize:
+      if (remove_standard_frame_ && wparam) {
+        return 0;  // The client area covers the whole window.
+      }
+      break;
+    case WM_WINDOWPOSCHANGED:
+      delegate_->OnNativeWidgetBoundsChanged();
+      return 0;
+    case WM_ACTIVATE:
+      delegate_->OnNativeWidgetActivationChanged(wparam != WA_INACTIVE);
+      return 0;
+    case WM_CLOSE:
+      // The widget decides; it may stay open.
+      delegate_->OnNativeWidgetCloseRequested();
+      return 0;
+    default:
+      break;
+  }
+  return DefWindowProcW(hwnd, message, wparam, lparam);
+}
+
+// InWindowNativeWidget
+
+InWindowNativeWidget::InWindowNativeWidget(NativeWidgetDelegate* /*delegate*/) {
+}
+
+InWindowNativeWidget::~InWindowNativeWidget() = default;
+
+void InWindowNativeWidget::InitNativeWidget(
+    const WidgetInitParams& /*params*/) {}
+
+// WidgetDelegate
+
+WidgetDelegate::WidgetDelegate() = default;
+
+WidgetDelegate::~WidgetDelegate() = default;
+
+void WidgetDelegate::SetTitle(const std::u16string& title) {
+  if (title == title_) {
+    return;
+  }
+  title_ = title;
+  ++title_updates_;
+  if (widget_) {
+    widget_->UpdateWindowTitle();
+  }
+}
+
+std::unique_ptr<ClientView> WidgetDelegate::CreateClientView(Widget* widget) {
+  return std::make_unique<ClientView>(widget, GetContentsView());
+}
+
+std::unique_ptr<NonClientFrameView> WidgetDelegate::CreateNonClientFrameView(
+    Widget* /*widget*/) {
+  return nullptr;
+}
+
+// ClientView
+
+ClientView::ClientView(Widget* /*widget*/, View* contents_view)
+    : contents_view_(contents_view) {
+  if (contents_view_) {
+    AddChildView(contents_view_);
+  }
+}
+
+ClientView::~ClientView() = default;
+
+CloseRequestResult ClientView::OnWindowCloseRequested() {
+  return CloseRequestResult::kCanClose;
+}
+
+void ClientView::Layout() {
+  if (contents_view_) {
+    contents_view_->SetBoundsRect(GetLocalBounds());
+  }
+  View::Layout();
+}
+
+// NonClientFrameView
+
+NonClientFrameView::NonClientFrameView() = default;
+
+NonClientFrameView::~NonClientFrameView() = default;
+
+gfx::Rect NonClientFrameView::GetBoundsForClientView() const {
+  return GetLocalBounds();
+}
+
+gfx::Rect NonClientFrameView::GetWindowBoundsForClientBounds(
+    const gfx::Rect& client_bounds) const {
+  return client_bounds;
+}
+
+int NonClientFrameView::NonClientHitTest(const gfx::Point& point) {
+  return GetLocalBounds().Contains(point) ? 1 : 0;
+}
+
+// Widget
+
+Widget::Widget() = default;
+
+Widget::~Widget() {
+  CloseNow();
+  if (root_view_) {
+    root_view_->SetRootWidget(nullptr);
+  }
+  root_view_.reset();
+}
+
+void Widget::Init(InitParams params) {
+  CHECK(!native_widget_) << "a widget is initialised once";
+  if (ViewsDelegate* views_delegate = ViewsDelegate::GetInstance()) {
+    views_delegate->OnBeforeWidgetInit(&params, this);
+  }
+  native_widget_.reset(params.native_widget ? params.native_widget
+                                            : new DesktopNativeWidget(this));
+  params.native_widget = nullptr;
+  params_ = params;
+  delegate_ = params.delegate;
+  if (delegate_) {
+    delegate_->widget_ = this;
+  }
+  z_order_ = params.z_order;
+  root_view_ = std::make_unique<View>();
+  root_view_->set_owned_by_client();
+  std::unique_ptr<NonClientFrameView> frame =
+      delegate_ ? delegate_->CreateNonClientFrameView(this) : nullptr;
+  if (frame) {
+    frame_view_ = root_view_->AddChildView(std::move(frame));
+  }
+  client_view_ = root_view_->AddChildView(
+      delegate_ ? delegate_->CreateClientView(this)
+                : std::make_unique<ClientView>(this, nullptr));
+  root_view_->SetRootWidget(this);
+  native_widget_->InitNativeWidget(params_);
+  OnNativeWidgetBoundsChanged();
+}
+
+void Widget::Show() {
+  ShowWithState(ShowState::kNormal);
+  Activate();
+}
+
+void Widget::ShowInactive() {
+  if (HWND hwnd = GetHWND()) {
+    ShowWindow(hwnd, SW_SHOWNOACTIVATE);
+  }
+  for (WidgetObserver& observer : observers_) {
+    observer.OnWidgetVisibilityChanged(this, true);
+  }
+}
+
+void Widget::ShowWithState(ShowState state) {
+  HWND hwnd = GetHWND();
+  if (!hwnd) {
+    return;
+  }
+  switch (state) {
+    case ShowState::kMaximized:
+      ShowWindow(hwnd, SW_MAXIMIZE);
+      break;
+    case ShowState::kMinimized:
+      ShowWindow(hwnd, SW_SHOWMINNOACTIVE);
+      break;
+    default:
+      ShowWindow(hwnd, SW_SHOWNA);
+      break;
+  }
+  for (WidgetObserver& observer : observers_) {
+    observer.OnWidgetVisibilityChanged(this, true);
+  }
+}
+
+void Widget::Hide() {
+  HWND hwnd = GetHWND();
+  if (!hwnd) {
+    return;
+  }
+  if (IsActive()) {
+    SetActiveWindow(nullptr);
+  }
+  ShowWindow(hwnd, SW_HIDE);
+  for (WidgetObserver& observer : observers_) {
+    observer.OnWidgetVisibilityChanged(this, false);
+  }
+}
+
+bool Widget::IsVisible() const {
+  return GetHWND() && IsWindowVisible(GetHWND());
+}
+
+bool Widget::CanActivate() const {
+  if (params_.activatable == InitParams::Activatable::kNo) {
+    return false;
+  }
+  return !delegate_ || delegate_->CanActivate();
+}
+
+void Widget::Activate() {
+  if (GetHWND() && CanActivate()) {
+    SetActiveWindow(GetHWND());
+  }
+}
+
+void Widget::Deactivate() {
+  if (IsActive()) {
+    SetActiveWindow(nullptr);
+  }
+}
+
+bool Widget::IsActive() const {
+  return GetHWND() && GetActiveWindow() == GetHWND();
+}
+
+void Widget::Maximize() {
+  if (HWND hwnd = GetHWND()) {
+    ShowWindow(hwnd, SW_MAXIMIZE);
+  }
+}
+
+void Widget::Minimize() {
+  if (HWND hwnd = GetHWND()) {
+    ShowWindow(hwnd, SW_MINIMIZE);
+  }
+}
+
+void Widget::Restore() {
+  if (HWND hwnd = GetHWND()) {
+    ShowWindow(hwnd, SW_RESTORE);
+  }
+}
+
+bool Widget::IsMaximized() const {
+  return GetHWND() && IsZoomed(GetHWND());
+}
+
+bool Widget::IsMinimized() const {
+  return GetHWND() && IsIconic(GetHWND());
+}
+
+void Widget::SetFullscreen(bool fullscreen) {
+  if (fullscreen == fullscreen_ || !GetHWND()) {
+    return;
+  }
+  if (fullscreen) {
+    restore_bounds_ = GetWindowBoundsInScreen();
+    fullscreen_ = true;
+    SetBounds(
+        display::win::ScreenWin::GetDisplayNearestWindow(GetHWND()).bounds());
+    return;
+  }
+  fullscreen_ = false;
+  SetBounds(restore_bounds_);
+}
+
+void Widget::SetBounds(const gfx::Rect& bounds) {
+  HWND hwnd = GetHWND();
+  if (!hwnd) {
+    return;
+  }
+  const gfx::Rect physical =
+      display::win::ScreenWin::DIPToScreenRect(hwnd, bounds);
+  SetWindowPos(hwnd, nullptr, physical.x(), physical.y(), physical.width(),
+               physical.height(), SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Widget::SetSize(const gfx::Size& size) {
+  SetBounds(gfx::Rect(GetWindowBoundsInScreen().origin(), size));
+}
+
+gfx::Rect Widget::GetWindowBoundsInScreen() const {
+  HWND hwnd = GetHWND();
+  RECT rect{};
+  if (!hwnd || !GetWindowRect(hwnd, &rect)) {
+    return gfx::Rect();
+  }
+  return display::win::ScreenWin::ScreenToDIPRect(hwnd, FromRECT(rect));
+}
+
+gfx::Rect Widget::GetClientAreaBoundsInScreen() const {
+  const gfx::Rect window = GetWindowBoundsInScreen();
+  if (!client_view_) {
+    return window;
+  }
+  const gfx::Rect& client = client_view_->bounds();
+  return gfx::Rect(window.x() + client.x(), window.y() + client.y(),
+                   client.width(), client.height());
+}
+
+gfx::Rect Widget::GetRestoredBounds() const {
+  if (fullscreen_) {
+    return restore_bounds_;
+  }
+  HWND hwnd = GetHWND();
+  WINDOWPLACEMENT placement{};
+  placement.length = sizeof(placement);
+  if (!hwnd || !GetWindowPlacement(hwnd, &placement)) {
+    return gfx::Rect();
+  }
+  return display::win::ScreenWin::ScreenToDIPRect(
+      hwnd, FromRECT(placement.rcNormalPosition));
+}
+
+void Widget::CenterWindow(const gfx::Size& size) {
+  HWND hwnd = GetHWND();
+  if (!hwnd) {
+    return;
+  }
+  MONITORINFO info{};
+  info.cbSize = sizeof(info);
+  GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &info);
+  const gfx::Rect work = FromRECT(info.rcWork);
+  const int x = work.x() + (work.width() - size.width()) / 2;
+  const int y = work.y() + (work.height() - size.height()) / 2;
+  SetWindowPos(hwnd, nullptr, x, y, size.width(), size.height(),
+               SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Widget::SetZOrderLevel(ZOrderLevel level) {
+  z_order_ = level;
+  if (HWND hwnd = GetHWND()) {
+    SetWindowPos(hwnd,
+                 level == ZOrderLevel::kNormal ? HWND_NOTOPMOST : HWND_TOPMOST,
+                 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
+}
+
+void Widget::SetAspectRatio(double width,
+                            double height,
+                            const gfx::Size& extra_size) {
+  aspect_extra_ = extra_size;
+  if (!(width > 0) || !(height > 0)) {
+    aspect_ratio_.reset();
+    return;
+  }
+  aspect_ratio_ = width / height;
+}
+
+void Widget::FlashFrame(bool flash) {
+  HWND hwnd = GetHWND();
+  if (!hwnd) {
+    return;
+  }
+  FLASHWINFO info{sizeof(FLASHWINFO), hwnd, flash ? FLASHW_ALL : FLASHW_STOP,
+                  flash ? 0xFFFFFFFFu : 0u, 0};
+  FlashWindowEx(&info);
+}
+
+void Widget::SetNativeWindowProperty(const char* name, void* value) {
+  if (value) {
+    properties_[name] = value;
+  } else {
+    properties_.erase(name);
+  }
+}
+
+void* Widget::GetNativeWindowProperty(const char* name) const {
+  auto it = properties_.find(name);
+  return it == properties_.end() ? nullptr : it->second;
+}
+
+NativeWindow* Widget::GetNativeWindow() const {
+  return native_widget_ ? native_widget_->native_window() : nullptr;
+}
+
+HWND Widget::GetHWND() const {
+  NativeWindow* window = GetNativeWindow();
+  return window ? window->GetAcceleratedWidget() : nullptr;
+}
+
+void Widget::Close() {
+  if (closing_) {
+    return;
+  }
+  if (client_view_ && client_view_->OnWindowCloseRequested() ==
+                          CloseRequestResult::kCannotClose) {
+    return;
+  }
+  CloseNow();
+}
+
+void Widget::CloseNow() {
+  if (closing_ || !native_widget_) {
+    return;
+  }
+  closing_ = true;
+  for (WidgetObserver& observer : observers_) {
+    observer.OnWidgetClosing(this);
+  }
+  native_widget_->CloseNow();
+  closed_ = true;
+  for (WidgetObserver& observer : observers_) {
+    observer.OnWidgetDestroyed(this);
+  }
+}
+
+void Widget::UpdateWindowTitle() {
+  // The title lives on the delegate; the window world keeps none of it.
+}
+
+void Widget::OnNativeWidgetBoundsChanged() {
+  const gfx::Rect bounds = GetWindowBoundsInScreen();
+  LayoutRootView();
+  if (bounds == last_bounds_) {
+    return;
+  }
+  const bool moved = bounds.origin() != last_bounds_.origin();
+  last_bounds_ = bounds;
+  for (WidgetObserver& observer : observers_) {
+    observer.OnWidgetBoundsChanged(this, bounds);
+  }
+  if (moved && delegate_) {
+    delegate_->OnWidgetMove();
+  }
+}
+
+void Widget::OnNativeWidgetActivationChanged(bool active) {
+  for (WidgetObserver& observer : observers_) {
+    observer.OnWidgetActivationChanged(this, active);
+  }
+}
+
+void Widget::OnNativeWidgetCloseRequested() {
+  Close();
+}
+
+void Widget::LayoutRootView() {
+  if (!root_view_) {
+    return;
+  }
+  const gfx::Rect window = GetWindowBoundsInScreen();
+  root_view_->SetBoundsRect(gfx::Rect(window.size()));
+  if (frame_view_) {
+    frame_view_->SetBoundsRect(root_view_->GetLocalBounds());
+  }
+  if (client_view_) {
+    client_view_->SetBoundsRect(frame_view_
+                                    ? frame_view_->GetBoundsForClientView()
+                                    : root_view_->GetLocalBounds());
+    client_view_->Layout();
+  }
+}
+
+// ViewsDelegate
+
+// static
+ViewsDelegate* ViewsDelegate::GetInstance() {
+  return g_views_delegate;
+}
+
+ViewsDelegate::ViewsDelegate() {
+  g_views_delegate = this;
+}
+
+ViewsDelegate::~ViewsDelegate() {
+  if (g_views_delegate == this) {
+    g_views_delegate = nullptr;
+  }
+}
+
+}  // namespace views

@@ -1,0 +1,204 @@
+#include "src/window/test/window_test_controls.h"
+
+#include <node.h>
+#include <v8.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/base/win/windows_version.h"
+#include "platform/gin/arguments.h"
+#include "platform/gin/converter.h"
+#include "platform/win/window_world.h"
+#include "src/bridge/module_binding.h"
+#include "src/bridge/script_dictionary.h"
+#include "src/window/view_wrapper.h"
+#include "src/window/window_wrapper.h"
+
+namespace vireo {
+namespace {
+
+HWND HandleOf(v8::Isolate* isolate, v8::Local<v8::Value> window) {
+  WindowWrapper* wrapper = WindowWrapper::FromV8(isolate, window);
+  return wrapper ? wrapper->host_window()->GetAcceleratedWidget() : nullptr;
+}
+
+std::vector<int32_t> RectList(const RECT& rect) {
+  return {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
+}
+
+// Sends `message` to the window as the system would; false for a window
+// that has none.
+bool InjectMessage(v8::Isolate* isolate,
+                   v8::Local<v8::Value> window,
+                   uint32_t message,
+                   double wparam,
+                   double lparam) {
+  HWND hwnd = HandleOf(isolate, window);
+  if (!hwnd) {
+    return false;
+  }
+  win::InjectMessageForTesting(hwnd, message, static_cast<WPARAM>(wparam),
+                               static_cast<LPARAM>(lparam));
+  return true;
+}
+
+// A sizing step of the user dragging `edge` (1 to 8) to the physical
+// rectangle; the rectangle the window leaves, as [x, y, w, h].
+std::vector<int32_t> InjectSizing(v8::Isolate* isolate,
+                                  v8::Local<v8::Value> window,
+                                  int32_t edge,
+                                  int32_t x,
+                                  int32_t y,
+                                  int32_t width,
+                                  int32_t height) {
+  HWND hwnd = HandleOf(isolate, window);
+  RECT rect{x, y, x + width, y + height};
+  if (hwnd) {
+    win::InjectMessageForTesting(hwnd, WM_SIZING, static_cast<WPARAM>(edge),
+                                 reinterpret_cast<LPARAM>(&rect));
+  }
+  return RectList(rect);
+}
+
+// Moves the window as the user would, in physical pixels.
+bool MoveWindow(v8::Isolate* isolate,
+                v8::Local<v8::Value> window,
+                int32_t x,
+                int32_t y,
+                int32_t width,
+                int32_t height) {
+  HWND hwnd = HandleOf(isolate, window);
+  if (!hwnd) {
+    return false;
+  }
+  win::MoveWindowForTesting(hwnd, {x, y, x + width, y + height});
+  return true;
+}
+
+bool DeliverMouseMove(int32_t x, int32_t y) {
+  return win::DeliverMouseMoveForTesting({x, y});
+}
+
+// 21, 22 or 23 and up.
+void SetWindowsVersion(int32_t version) {
+  base::win::SetVersionForTesting(static_cast<base::win::Version>(version));
+}
+
+// A list of {bounds: [x, y, w, h], workArea: [...], dpi}.
+bool SetDisplays(v8::Isolate* isolate, v8::Local<v8::Value> list) {
+  std::vector<v8::Local<v8::Object>> displays;
+  if (!gin::ConvertFromV8(isolate, list, &displays) || displays.empty()) {
+    return false;
+  }
+  std::vector<win::MonitorSpec> monitors;
+  for (v8::Local<v8::Object> object : displays) {
+    ScriptDictionary display(isolate, object);
+    std::vector<int32_t> bounds;
+    std::vector<int32_t> work;
+    uint32_t dpi = 96;
+    if (!display.Get("bounds", &bounds) || !display.Get("workArea", &work) ||
+        bounds.size() != 4 || work.size() != 4) {
+      return false;
+    }
+    display.Get("dpi", &dpi);
+    monitors.push_back(
+        {{bounds[0], bounds[1], bounds[0] + bounds[2], bounds[1] + bounds[3]},
+         {work[0], work[1], work[0] + work[2], work[1] + work[3]},
+         dpi});
+  }
+  win::SetMonitorsForTesting(monitors);
+  return true;
+}
+
+// Everything the window world keeps of the window; null when it has none.
+v8::Local<v8::Value> ReadRecord(v8::Isolate* isolate,
+                                v8::Local<v8::Value> window) {
+  const win::WindowRecord* record =
+      win::GetWindowRecordForTesting(HandleOf(isolate, window));
+  if (!record) {
+    return v8::Null(isolate);
+  }
+  ScriptDictionary out = ScriptDictionary::CreateEmpty(isolate);
+  out.Set("style", record->style);
+  out.Set("exStyle", record->ex_style);
+  out.Set("hasOwner", record->owner != nullptr);
+  out.Set("enabled", record->enabled);
+  out.Set("rect", RectList(record->rect));
+  out.Set("normalRect", RectList(record->normal_rect));
+  out.Set("showCommand", record->show_command);
+  out.Set("inTaskbar", record->in_taskbar);
+  out.Set("layeredAlpha", record->layered_alpha
+                              ? static_cast<int32_t>(*record->layered_alpha)
+                              : -1);
+  ScriptDictionary dwm = ScriptDictionary::CreateEmpty(isolate);
+  for (const auto& [attribute, value] : record->dwm_attributes) {
+    dwm.Set(std::to_string(attribute), value);
+  }
+  out.Set("dwm", dwm);
+  out.Set("closeItemState", record->system_menu.at(SC_CLOSE));
+  out.Set("subclasses", static_cast<int32_t>(record->subclasses.size()));
+  out.Set("postedMessages", static_cast<int32_t>(record->posted.size()));
+  return out.GetHandle();
+}
+
+std::vector<std::string> Journal() {
+  return win::WindowJournalForTesting();
+}
+
+int32_t MouseHookCount() {
+  return win::InstalledMouseHookCountForTesting();
+}
+
+// The view's clip path as [radius] (empty when not clipped).
+std::vector<double> ClipRadii(v8::Isolate* isolate, v8::Local<v8::Value> view) {
+  ViewWrapper* wrapper = ViewWrapper::FromV8(isolate, view);
+  std::vector<double> radii;
+  if (!wrapper || !wrapper->view()) {
+    return radii;
+  }
+  for (const SkPath::RoundRect& rect :
+       wrapper->view()->clip_path().round_rects()) {
+    radii.push_back(rect.radius_x);
+  }
+  return radii;
+}
+
+// The preferred size the view's layout asks for.
+std::vector<int32_t> PreferredSize(v8::Isolate* isolate,
+                                   v8::Local<v8::Value> view) {
+  ViewWrapper* wrapper = ViewWrapper::FromV8(isolate, view);
+  if (!wrapper || !wrapper->view()) {
+    return {};
+  }
+  const gfx::Size size = wrapper->view()->GetPreferredSize();
+  return {size.width(), size.height()};
+}
+
+void FillWindowTestExports(v8::Isolate* isolate,
+                           v8::Local<v8::Context> /*context*/,
+                           v8::Local<v8::Object> exports) {
+  SetExportMethod(isolate, exports, "injectMessage", &InjectMessage);
+  SetExportMethod(isolate, exports, "injectSizing", &InjectSizing);
+  SetExportMethod(isolate, exports, "moveWindow", &MoveWindow);
+  SetExportMethod(isolate, exports, "deliverMouseMove", &DeliverMouseMove);
+  SetExportMethod(isolate, exports, "setWindowsVersion", &SetWindowsVersion);
+  SetExportMethod(isolate, exports, "setDisplays", &SetDisplays);
+  SetExportMethod(isolate, exports, "record", &ReadRecord);
+  SetExportMethod(isolate, exports, "journal", &Journal);
+  SetExportMethod(isolate, exports, "mouseHookCount", &MouseHookCount);
+  SetExportMethod(isolate, exports, "clipRadii", &ClipRadii);
+  SetExportMethod(isolate, exports, "preferredSize", &PreferredSize);
+}
+
+node::node_module g_window_test_module = VIREO_MODULE_BINDING_RECORD(
+    "window_test",
+    InitializeModuleBinding<&FillWindowTestExports>);
+
+}  // namespace
+
+void RegisterWindowTestControls() {
+  RegisterModuleBinding(&g_window_test_module);
+}
+
+}  // namespace vireo
