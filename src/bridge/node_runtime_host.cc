@@ -25,11 +25,8 @@
 #include "src/common/api/archive_binding.h"
 #include "src/common/api/common_modules.h"
 #include "src/common/env_vars.h"
-<<<<<<< HEAD
 #include "src/session/session_module.h"
-=======
 #include "src/window/window_module.h"
->>>>>>> step-9-windows
 
 namespace vireo {
 
@@ -40,17 +37,14 @@ bool g_node_process_wide_started = false;
 // Registration functions of the runtime's native modules, per process type,
 // in registration order.
 using ModuleRegistration = void (*)();
-constexpr std::array<ModuleRegistration, 6> kBrowserModules = {
+constexpr std::array<ModuleRegistration, 7> kBrowserModules = {
     &RegisterAppModule,
     &RegisterAutoUpdaterModule,
     &RegisterContentTracingModule,
     &RegisterCrashReporterModule,
     &RegisterEventEmitterModule,
-<<<<<<< HEAD
     &RegisterSessionModule,
-=======
     &RegisterWindowModules,
->>>>>>> step-9-windows
 };
 constexpr std::array<ModuleRegistration, 8> kCommonModules = {
     &RegisterArchiveModule,       &RegisterClipboardModule,
