@@ -1,6 +1,8 @@
 #ifndef PLATFORM_CONTENT_PUBLIC_BROWSER_WEB_CONTENTS_H_
 #define PLATFORM_CONTENT_PUBLIC_BROWSER_WEB_CONTENTS_H_
 
+#include "platform/base/supports_user_data.h"
+
 namespace content {
 
 class BrowserContext;
@@ -8,11 +10,11 @@ class RenderFrameHost;
 struct RendererPreferences;
 
 // One page with its frames and navigation history. Lives on the UI thread.
-class WebContents {
+class WebContents : public base::SupportsUserData {
  public:
   WebContents(const WebContents&) = delete;
   WebContents& operator=(const WebContents&) = delete;
-  virtual ~WebContents();
+  ~WebContents() override;
 
   // The renderer settings of this contents, for the embedder to adjust
   // while the page's preferences are computed. Never null.
@@ -25,6 +27,8 @@ class WebContents {
   void AttachFrame(RenderFrameHost* frame);
   void DetachFrame(RenderFrameHost* frame);
 
+  // The frame at the top of the page; null while it has none.
+  virtual RenderFrameHost* GetPrimaryMainFrame() const { return nullptr; }
   // Null when the contents has none.
   virtual BrowserContext* GetBrowserContext() { return nullptr; }
   // True while the contents is being torn down.
