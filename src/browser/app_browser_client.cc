@@ -34,6 +34,7 @@
 #include "src/browser/browser_names.h"
 #include "src/browser/build_flags.h"
 #include "src/browser/font_family_defaults.h"
+#include "src/browser/page_preferences_hooks.h"
 #include "src/browser/preload_script_list.h"
 #include "src/browser/user_agent.h"
 
@@ -260,8 +261,16 @@ void AppBrowserClient::AppendRendererSwitches(base::CommandLine* command_line,
   if (base::Environment::Create()->HasVar(kTraceApiFilterHitsVariable)) {
     command_line->AppendSwitch(switches::kTraceApiFilterHits);
   }
-  // TODO: the page's switches from its web-preferences holder (found through
-  // `FindWebContentsOfProcess`, marked by `IsSubFrameProcess`).
+  if (page_preferences_hooks_) {
+    auto [recorded, web_contents] = FindWebContentsOfProcess(child_process_id);
+    if (!recorded || !web_contents) {
+      web_contents = page_preferences_hooks_->FromProcessId(child_process_id);
+    }
+    if (web_contents) {
+      page_preferences_hooks_->AppendCommandLineSwitches(
+          web_contents, command_line, IsSubFrameProcess(child_process_id));
+    }
+  }
   content::RenderProcessHost* host =
       content::RenderProcessHost::FromID(child_process_id);
   AppBrowserContext* context =
@@ -302,7 +311,10 @@ void AppBrowserClient::OverrideWebkitPrefs(
                                       ? content::PreferredColorScheme::kDark
                                       : content::PreferredColorScheme::kLight;
   ApplyLocaleFontFamilies(prefs);
-  // TODO: the page's own options from its web-preferences holder.
+  if (page_preferences_hooks_) {
+    page_preferences_hooks_->ApplyToEnginePreferences(
+        web_contents, prefs, web_contents->GetMutableRendererPrefs());
+  }
 }
 
 base::FilePath AppBrowserClient::GetLoggingFileName(
