@@ -20,8 +20,22 @@ std::map<std::pair<int, int>, WebContents*>& GetFrameOwners() {
 WebContents::WebContents() = default;
 
 WebContents::~WebContents() {
+  NotifyDestroyed();
   std::erase_if(GetFrameOwners(),
                 [this](const auto& entry) { return entry.second == this; });
+}
+
+void WebContents::NotifyDestroyed() {
+  for (WebContentsObserver& observer : observers_) {
+    observer.WebContentsDestroyed();
+    observer.web_contents_ = nullptr;
+    observers_.RemoveObserver(&observer);
+  }
+}
+
+const GURL& WebContents::GetLastCommittedURL() const {
+  static const base::NoDestructor<GURL> empty;
+  return *empty;
 }
 
 // static

@@ -1,11 +1,19 @@
 #ifndef PLATFORM_CONTENT_PUBLIC_BROWSER_WEB_CONTENTS_H_
 #define PLATFORM_CONTENT_PUBLIC_BROWSER_WEB_CONTENTS_H_
 
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/base/observer_list.h"
 #include "platform/base/supports_user_data.h"
+#include "platform/content/public/browser/web_contents_observer.h"
+#include "platform/network/url/gurl.h"
 
 namespace content {
 
 class BrowserContext;
+class NavigationController;
 class RenderFrameHost;
 struct RendererPreferences;
 
@@ -15,6 +23,16 @@ class WebContents : public base::SupportsUserData {
   WebContents(const WebContents&) = delete;
   WebContents& operator=(const WebContents&) = delete;
   ~WebContents() override;
+
+  struct CreateParams {
+    explicit CreateParams(BrowserContext* browser_context)
+        : browser_context(browser_context) {}
+    // Not owned; outlives the contents.
+    BrowserContext* browser_context;
+  };
+  // A contents with a main frame and a navigation controller that loads
+  // file: and data: URLs.
+  static std::unique_ptr<WebContents> Create(const CreateParams& params);
 
   // The renderer settings of this contents, for the embedder to adjust
   // while the page's preferences are computed. Never null.
@@ -34,8 +52,40 @@ class WebContents : public base::SupportsUserData {
   // True while the contents is being torn down.
   virtual bool IsBeingDestroyed() const { return false; }
 
+  // Null for contents without history (test doubles).
+  virtual NavigationController* GetController() { return nullptr; }
+  virtual const GURL& GetLastCommittedURL() const;
+  // The committed entry's title, else its URL's text.
+  virtual std::u16string GetTitle() const { return std::u16string(); }
+  virtual bool IsLoading() const { return false; }
+  // Cancels the navigation in flight and stops loading.
+  virtual void Stop() {}
+
+  // What the renderer of `frame` reports of its document, in the engine's
+  // order; ignored by contents without documents.
+  virtual void OnDocumentTitle(RenderFrameHost* /*frame*/,
+                               std::u16string /*title*/) {}
+  virtual void OnDocumentContentLoaded(RenderFrameHost* /*frame*/) {}
+  virtual void OnDocumentFavicons(RenderFrameHost* /*frame*/,
+                                  const std::vector<FaviconURL>& /*icons*/) {}
+  virtual void OnDocumentLoaded(RenderFrameHost* /*frame*/) {}
+  // The page in `frame` follows a link to `url`.
+  virtual void NavigateFromPage(RenderFrameHost* /*frame*/,
+                                const GURL& /*url*/) {}
+
  protected:
+  // Observers in the order they began observing.
+  base::ObserverList<WebContentsObserver>& observers() { return observers_; }
+  // Tells every observer the contents is going; call first in the
+  // subclass's destructor.
+  void NotifyDestroyed();
+
   WebContents();
+
+ private:
+  friend class WebContentsObserver;
+
+  base::ObserverList<WebContentsObserver> observers_;
 };
 
 }  // namespace content
