@@ -34,6 +34,7 @@
 #include "src/browser/browser_names.h"
 #include "src/browser/build_flags.h"
 #include "src/browser/font_family_defaults.h"
+#include "src/browser/navigation_event_throttle.h"
 #include "src/browser/page_preferences_hooks.h"
 #include "src/browser/preload_script_list.h"
 #include "src/browser/user_agent.h"
@@ -176,6 +177,15 @@ void AppBrowserClient::RenderProcessWillLaunch(
   // A host may launch several processes in turn: observe it once.
   host->RemoveObserver(this);
   host->AddObserver(this);
+}
+
+std::vector<std::unique_ptr<content::NavigationThrottle>>
+AppBrowserClient::CreateThrottlesForNavigation(
+    content::NavigationHandle* navigation) {
+  // TODO: the engine's own three throttles after the runtime's.
+  std::vector<std::unique_ptr<content::NavigationThrottle>> throttles;
+  throttles.push_back(std::make_unique<NavigationEventThrottle>(navigation));
+  return throttles;
 }
 
 void AppBrowserClient::RenderProcessReady(content::RenderProcessHost* host) {
