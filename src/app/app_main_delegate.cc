@@ -34,6 +34,7 @@
 #include "src/common/crash_keys.h"
 #include "src/common/env_vars.h"
 #include "src/common/url_constants.h"
+#include "src/contents/web_contents_wrapper.h"
 #include "src/devtools/web_preferences_hooks.h"
 #include "src/net/relaunch_helper_main.h"
 #include "src/renderer/renderer_client.h"
@@ -179,6 +180,7 @@ content::ContentClient* AppMainDelegate::CreateContentClient() {
 content::ContentBrowserClient* AppMainDelegate::CreateContentBrowserClient() {
   browser_client_ = std::make_unique<AppBrowserClient>();
   browser_client_->set_page_preferences_hooks(WebPreferencesHooks::Get());
+  WebContentsWrapper::InstallNavigationEventEmitter();
   return browser_client_.get();
 }
 

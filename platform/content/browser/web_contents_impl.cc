@@ -204,7 +204,9 @@ NavigationRequest::NavigationRequest(
                        frame_host->GetParent() == nullptr,
                        frame_host->frame_tree_node_id(),
                        params.is_renderer_initiated),
-      params_(params) {}
+      params_(params) {
+  referrer_ = params.referrer;
+}
 
 NavigationRequest::~NavigationRequest() = default;
 

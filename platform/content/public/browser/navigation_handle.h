@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/content/public/common/referrer.h"
 #include "platform/network/net/base/net_errors.h"
 #include "platform/network/url/gurl.h"
 
@@ -40,6 +41,8 @@ class NavigationHandle {
   // The HTTP status line's code and text; -1 and empty without headers.
   int GetResponseCode() const { return response_code_; }
   const std::string& GetResponseStatusText() const { return status_text_; }
+  // What the navigation sends as its referrer.
+  const Referrer& GetReferrer() const { return referrer_; }
   // The history entry the navigation made or used; null when none.
   NavigationEntry* GetNavigationEntry() const { return entry_; }
 
@@ -71,6 +74,7 @@ class NavigationHandle {
   int response_code_ = -1;
   std::string status_text_;
   NavigationEntry* entry_ = nullptr;
+  Referrer referrer_;
 };
 
 }  // namespace content

@@ -69,6 +69,14 @@ class WebContents : public base::SupportsUserData {
   virtual void OnDocumentFavicons(RenderFrameHost* /*frame*/,
                                   const std::vector<FaviconURL>& /*icons*/) {}
   virtual void OnDocumentLoaded(RenderFrameHost* /*frame*/) {}
+  // Sent instead of the default user agent while not empty.
+  void SetUserAgentOverride(const std::string& user_agent) {
+    user_agent_override_ = user_agent;
+  }
+  const std::string& GetUserAgentOverride() const {
+    return user_agent_override_;
+  }
+
   // The page in `frame` follows a link to `url`.
   virtual void NavigateFromPage(RenderFrameHost* /*frame*/,
                                 const GURL& /*url*/) {}
@@ -86,6 +94,7 @@ class WebContents : public base::SupportsUserData {
   friend class WebContentsObserver;
 
   base::ObserverList<WebContentsObserver> observers_;
+  std::string user_agent_override_;
 };
 
 }  // namespace content
