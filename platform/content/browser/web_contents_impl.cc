@@ -10,7 +10,9 @@
 #include "platform/base/location.h"
 #include "platform/base/strings/utf_string_conversions.h"
 #include "platform/base/task/sequenced_task_runner.h"
+#include "platform/content/public/browser/browser_context.h"
 #include "platform/content/public/browser/content_browser_client.h"
+#include "platform/content/public/browser/storage_partition.h"
 #include "platform/content/public/common/content_client.h"
 
 namespace content {
@@ -117,7 +119,6 @@ int LoadBody(const GURL& url, std::string* body) {
     body->clear();
     return net::OK;
   }
-  // TODO: http(s) through the browser context's network context.
   return net::ERR_UNKNOWN_URL_SCHEME;
 }
 
@@ -204,11 +205,36 @@ NavigationRequest::NavigationRequest(
                        frame_host->GetParent() == nullptr,
                        frame_host->frame_tree_node_id(),
                        params.is_renderer_initiated),
-      params_(params) {
+      params_(params),
+      contents_(web_contents) {
   referrer_ = params.referrer;
 }
 
 NavigationRequest::~NavigationRequest() = default;
+
+void NavigationRequest::OnReceiveResponse(
+    network::mojom::URLResponseHeadPtr head,
+    mojo::ScopedDataPipeConsumerHandle body) {
+  has_response_ = true;
+  // The stand-in's loads deliver the whole body with the head.
+  std::string bytes;
+  char buffer[4096];
+  for (;;) {
+    size_t size = sizeof(buffer);
+    if (body.ReadData(buffer, &size) != mojo::MOJO_RESULT_OK) {
+      break;
+    }
+    bytes.append(buffer, size);
+  }
+  contents_->OnHttpResponse(this, *head, std::move(bytes));
+}
+
+void NavigationRequest::OnComplete(
+    const network::mojom::URLLoaderCompletionStatus& status) {
+  if (!has_response_ && status.error_code != net::OK) {
+    contents_->OnHttpFailed(this, status.error_code);
+  }
+}
 
 WebContentsImpl::WebContentsImpl(const CreateParams& params)
     : browser_context_(params.browser_context),
@@ -373,12 +399,87 @@ void WebContentsImpl::StartNavigation(
 }
 
 void WebContentsImpl::LoadResponse(base::WeakPtr<NavigationRequest> request) {
+  if (request->GetURL().SchemeIs("http") ||
+      request->GetURL().SchemeIs("https")) {
+    StartHttpLoad(request.get());
+    return;
+  }
   request->net_error_code_ = LoadBody(request->GetURL(), &request->body_);
   if (request->net_error_code_ == net::OK &&
       !RunThrottles(request.get(), &NavigationThrottle::WillProcessResponse)) {
     return;
   }
   PostStep(&WebContentsImpl::CommitNavigation, request.get());
+}
+
+void WebContentsImpl::StartHttpLoad(NavigationRequest* request) {
+  network::mojom::NetworkContext* network_context =
+      browser_context_
+          ? browser_context_->GetDefaultStoragePartition()->GetNetworkContext()
+          : nullptr;
+  if (!network_context) {
+    OnHttpFailed(request, net::ERR_FAILED);
+    return;
+  }
+  auto factory_params =
+      std::make_unique<network::mojom::URLLoaderFactoryParams>();
+  factory_params->process_id = process_->GetID();
+  request->factory_ =
+      network_context->CreateURLLoaderFactory(std::move(factory_params));
+  network::ResourceRequest resource_request;
+  resource_request.url = request->GetURL();
+  if (request->GetReferrer().url.is_valid()) {
+    resource_request.headers.SetHeader("Referer",
+                                       request->GetReferrer().url.spec());
+  }
+  if (!GetUserAgentOverride().empty()) {
+    resource_request.headers.SetHeader("User-Agent", GetUserAgentOverride());
+  }
+  request->has_response_ = false;
+  request->loader_ =
+      request->factory_->CreateLoaderAndStart(0, 0, resource_request, request);
+}
+
+void WebContentsImpl::OnHttpResponse(
+    NavigationRequest* request,
+    const network::mojom::URLResponseHead& head,
+    std::string body) {
+  const int code = head.headers ? head.headers->response_code() : -1;
+  std::string location;
+  if (code >= 300 && code < 400 && head.headers &&
+      head.headers->GetNormalizedHeader("Location", &location)) {
+    GURL target(location);
+    if (!target.is_valid() && location.starts_with('/')) {
+      const GURL& current = request->GetURL();
+      target =
+          GURL(current.scheme() + "://" + current.host() +
+               (current.port().empty() ? "" : ":" + current.port()) + location);
+    }
+    request->url_ = target;
+    base::WeakPtr<WebContentsImpl> self = weak_factory_.GetWeakPtr();
+    base::WeakPtr<NavigationRequest> weak_request = request->GetWeakPtr();
+    for (WebContentsObserver& observer : observers()) {
+      observer.DidRedirectNavigation(request);
+    }
+    if (!self || !weak_request ||
+        !RunThrottles(request, &NavigationThrottle::WillRedirectRequest)) {
+      return;
+    }
+    PostStep(&WebContentsImpl::LoadResponse, request);
+    return;
+  }
+  request->response_code_ = code;
+  request->status_text_ = head.headers ? head.headers->GetStatusText() : "";
+  request->body_ = std::move(body);
+  if (!RunThrottles(request, &NavigationThrottle::WillProcessResponse)) {
+    return;
+  }
+  PostStep(&WebContentsImpl::CommitNavigation, request);
+}
+
+void WebContentsImpl::OnHttpFailed(NavigationRequest* request, int error_code) {
+  request->net_error_code_ = error_code;
+  PostStep(&WebContentsImpl::CommitNavigation, request);
 }
 
 void WebContentsImpl::CommitNavigation(
@@ -393,11 +494,10 @@ void WebContentsImpl::CommitNavigation(
       return;
     }
   }
-  std::unique_ptr<NavigationEntry> entry = std::move(pending_entry_);
-  if (!entry) {
-    entry = std::make_unique<NavigationEntry>(
-        request->GetURL(), request->params().transition_type);
-  }
+  // The entry takes the URL the redirects ended at.
+  pending_entry_.reset();
+  auto entry = std::make_unique<NavigationEntry>(
+      request->GetURL(), request->params().transition_type);
   entries_.resize(static_cast<size_t>(last_committed_index_ + 1));
   entries_.push_back(std::move(entry));
   last_committed_index_ = static_cast<int>(entries_.size()) - 1;

@@ -16,6 +16,7 @@
 #include "platform/content/public/browser/render_process_host_observer.h"
 #include "platform/content/public/browser/web_contents.h"
 #include "platform/content/public/common/renderer_preferences.h"
+#include "platform/network/public/mojom/url_loader.h"
 
 namespace content {
 
@@ -67,7 +68,8 @@ class RenderFrameHostImpl : public RenderFrameHost {
 
 // One navigation: a chain of posted tasks from start through the checks,
 // the load and the commit. Owned by its controller.
-class NavigationRequest : public NavigationHandle {
+class NavigationRequest : public NavigationHandle,
+                          public network::mojom::URLLoaderClient {
  public:
   NavigationRequest(int64_t navigation_id,
                     WebContentsImpl* web_contents,
@@ -76,6 +78,12 @@ class NavigationRequest : public NavigationHandle {
   ~NavigationRequest() override;
 
   const NavigationController::LoadURLParams& params() const { return params_; }
+
+  // network::mojom::URLLoaderClient:
+  void OnReceiveResponse(network::mojom::URLResponseHeadPtr head,
+                         mojo::ScopedDataPipeConsumerHandle body) override;
+  void OnComplete(
+      const network::mojom::URLLoaderCompletionStatus& status) override;
   base::WeakPtr<NavigationRequest> GetWeakPtr() {
     return weak_factory_.GetWeakPtr();
   }
@@ -84,8 +92,13 @@ class NavigationRequest : public NavigationHandle {
   friend class WebContentsImpl;
 
   NavigationController::LoadURLParams params_;
+  WebContentsImpl* const contents_;
   std::vector<std::unique_ptr<NavigationThrottle>> throttles_;
   std::string body_;
+  // The http(s) load in flight, and whether its response arrived.
+  std::unique_ptr<network::mojom::URLLoaderFactory> factory_;
+  std::unique_ptr<network::mojom::URLLoader> loader_;
+  bool has_response_ = false;
   base::WeakPtrFactory<NavigationRequest> weak_factory_{this};
 };
 
@@ -123,11 +136,20 @@ class WebContentsImpl : public WebContents, public NavigationController {
   bool in_navigate_to_pending_entry() const override { return false; }
 
  private:
+  friend class NavigationRequest;
+
   using ThrottleCall =
       NavigationThrottle::ThrottleCheckResult (NavigationThrottle::*)();
 
   void StartNavigation(base::WeakPtr<NavigationRequest> request);
   void LoadResponse(base::WeakPtr<NavigationRequest> request);
+  // Starts the http(s) load of the request's current URL.
+  void StartHttpLoad(NavigationRequest* request);
+  // A response head arrived: a redirect, or the document's bytes.
+  void OnHttpResponse(NavigationRequest* request,
+                      const network::mojom::URLResponseHead& head,
+                      std::string body);
+  void OnHttpFailed(NavigationRequest* request, int error_code);
   void CommitNavigation(base::WeakPtr<NavigationRequest> request);
   // Runs `call` on every check; false (and the navigation finished
   // uncommitted) once one cancels.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,18 +13,25 @@
 #include "platform/base/location.h"
 #include "platform/base/task/sequenced_task_runner.h"
 #include "platform/base/test/task_environment.h"
+#include "platform/content/public/browser/browser_context.h"
 #include "platform/content/public/browser/content_browser_client.h"
 #include "platform/content/public/browser/navigation_controller.h"
 #include "platform/content/public/browser/navigation_handle.h"
 #include "platform/content/public/browser/navigation_throttle.h"
 #include "platform/content/public/browser/web_contents_observer.h"
 #include "platform/content/public/common/content_client.h"
+#include "tests/support/loopback_http_server.h"
 
 namespace content {
 namespace {
 
 // Writes each notice as one line: its name and what it carried.
 class RecordingObserver : public WebContentsObserver {
+ public:
+  void DidRedirectNavigation(NavigationHandle* navigation) override {
+    log.push_back("DidRedirectNavigation " + navigation->GetURL().spec());
+  }
+
  public:
   explicit RecordingObserver(WebContents* contents)
       : WebContentsObserver(contents) {}
@@ -93,6 +101,42 @@ class TitledDocumentCommitter : public DocumentCommitter {
   std::vector<std::string> bodies;
 };
 
+// A context in memory whose storage partition loads over the network.
+class InMemoryBrowserContext : public BrowserContext {
+ public:
+  explicit InMemoryBrowserContext(base::FilePath path)
+      : path_(std::move(path)) {}
+  ~InMemoryBrowserContext() override {
+    NotifyWillBeDestroyed();
+    DestroyKeyedServices();
+    ShutdownStoragePartitions();
+  }
+  base::FilePath GetPath() override { return path_; }
+  bool IsOffTheRecord() override { return true; }
+
+ private:
+  const base::FilePath path_;
+};
+
+// Records every redirect the checks are asked about.
+class RedirectThrottle : public NavigationThrottle {
+ public:
+  RedirectThrottle(NavigationHandle* navigation,
+                   std::vector<std::string>* log,
+                   bool cancel)
+      : NavigationThrottle(navigation), log_(log), cancel_(cancel) {}
+  ThrottleCheckResult WillRedirectRequest() override {
+    log_->push_back("WillRedirectRequest " +
+                    navigation_handle()->GetURL().spec());
+    return cancel_ ? CANCEL : PROCEED;
+  }
+  const char* GetNameForLogging() override { return "RedirectThrottle"; }
+
+ private:
+  std::vector<std::string>* const log_;
+  const bool cancel_;
+};
+
 class CancellingThrottle : public NavigationThrottle {
  public:
   using NavigationThrottle::NavigationThrottle;
@@ -108,10 +152,16 @@ class ThrottlingBrowserClient : public ContentBrowserClient {
     if (cancel) {
       throttles.push_back(std::make_unique<CancellingThrottle>(navigation));
     }
+    if (redirect_log) {
+      throttles.push_back(std::make_unique<RedirectThrottle>(
+          navigation, redirect_log, cancel_redirects));
+    }
     return throttles;
   }
 
   bool cancel = false;
+  std::vector<std::string>* redirect_log = nullptr;
+  bool cancel_redirects = false;
 };
 
 class DestroyedObserver : public WebContentsObserver {
@@ -267,6 +317,72 @@ TEST_F(WebContentsImplTest, ObserversLeaveWhenTheContentsGoes) {
   EXPECT_TRUE(destroyed_observer.destroyed);
   EXPECT_EQ(destroyed_observer.web_contents(), nullptr);
   EXPECT_TRUE(observer_->log.empty());
+}
+
+TEST_F(WebContentsImplTest, HttpLoadsFollowRedirectsThroughTheChecks) {
+  for (bool cancel : {false, true}) {
+    SCOPED_TRACE(cancel);
+    vireo::test::LoopbackHttpServer target(
+        "HTTP/1.1 200 Fine\r\nContent-Length: 16\r\n\r\n<title>T</title>");
+    vireo::test::LoopbackHttpServer second(
+        "HTTP/1.1 302 Found\r\nLocation: " + target.Url("/end") +
+        "\r\nContent-Length: 0\r\n\r\n");
+    std::unique_ptr<vireo::test::LoopbackHttpServer> first =
+        std::make_unique<vireo::test::LoopbackHttpServer>(
+            "HTTP/1.1 301 Moved\r\nLocation: " + second.Url("/two") +
+            "\r\nContent-Length: 0\r\n\r\n");
+    InMemoryBrowserContext context(temp_dir_.GetPath());
+    std::unique_ptr<WebContents> contents =
+        WebContents::Create(WebContents::CreateParams(&context));
+    RecordingObserver observer(contents.get());
+    std::vector<std::string> checks;
+    browser_client_.redirect_log = &checks;
+    browser_client_.cancel_redirects = cancel;
+    TitledDocumentCommitter committer;
+    SetDocumentCommitter(&committer);
+    struct StatusObserver : WebContentsObserver {
+      explicit StatusObserver(WebContents* contents)
+          : WebContentsObserver(contents) {}
+      void DidFinishNavigation(NavigationHandle* navigation) override {
+        status = std::to_string(navigation->GetResponseCode()) + " " +
+                 navigation->GetResponseStatusText();
+      }
+      std::string status;
+    } status(contents.get());
+    contents->GetController()->LoadURLWithParams(
+        NavigationController::LoadURLParams(GURL(first->Url("/one"))));
+    // Each server answers one request; wait for what the chain reaches.
+    while (contents->IsLoading() || observer.log.empty()) {
+      task_environment_.RunUntilIdle();
+    }
+    browser_client_.redirect_log = nullptr;
+    browser_client_.cancel_redirects = false;
+    if (cancel) {
+      EXPECT_EQ(checks, (std::vector<std::string>{"WillRedirectRequest " +
+                                                  second.Url("/two")}));
+      EXPECT_EQ(observer.log.back(), "DidStopLoading");
+      EXPECT_TRUE(committer.bodies.empty());
+      // The servers not reached still wait for their one request.
+      std::unique_ptr<WebContents> drain =
+          WebContents::Create(WebContents::CreateParams(&context));
+      RecordingObserver drain_observer(drain.get());
+      drain->GetController()->LoadURLWithParams(
+          NavigationController::LoadURLParams(GURL(second.Url("/two"))));
+      while (drain->IsLoading() || drain_observer.log.empty()) {
+        task_environment_.RunUntilIdle();
+      }
+      continue;
+    }
+    EXPECT_EQ(checks, (std::vector<std::string>{
+                          "WillRedirectRequest " + second.Url("/two"),
+                          "WillRedirectRequest " + target.Url("/end")}));
+    EXPECT_EQ(std::count(observer.log.begin(), observer.log.end(),
+                         "DidRedirectNavigation " + second.Url("/two")),
+              1);
+    EXPECT_EQ(committer.bodies, (std::vector<std::string>{"<title>T</title>"}));
+    EXPECT_EQ(status.status, "200 Fine");
+    EXPECT_EQ(contents->GetLastCommittedURL().spec(), target.Url("/end"));
+  }
 }
 
 }  // namespace
