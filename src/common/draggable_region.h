@@ -1,19 +1,12 @@
 #ifndef SRC_COMMON_DRAGGABLE_REGION_H_
 #define SRC_COMMON_DRAGGABLE_REGION_H_
 
-#include <cstdint>
+#include "platform/content/public/common/draggable_region.h"
 
 namespace vireo {
 
-// One area a page marks as moving its window, or as not moving it. The
-// values come from the renderer and are not trusted.
-struct DraggableRegion {
-  int32_t x = 0;
-  int32_t y = 0;
-  int32_t width = 0;
-  int32_t height = 0;
-  bool draggable = false;
-};
+// The engine's record of a page's draggable or non-draggable area.
+using DraggableRegion = content::DraggableRegion;
 
 }  // namespace vireo
 

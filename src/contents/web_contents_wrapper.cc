@@ -22,6 +22,7 @@
 #include "src/bridge/script_dictionary.h"
 #include "src/browser/navigation_event_throttle.h"
 #include "src/contents/contents_names.h"
+#include "src/devtools/draggable_regions.h"
 
 namespace vireo {
 namespace names = contents_names;
@@ -113,11 +114,15 @@ WebContentsWrapper::WebContentsWrapper(v8::Isolate* isolate,
       web_contents_(web_contents) {
   web_contents_->SetUserData(&kWrapperLinkKey,
                              std::make_unique<WrapperLink>(this));
+  web_contents_->SetDelegate(this);
 }
 
 WebContentsWrapper::~WebContentsWrapper() {
   if (web_contents_ && FindFor(web_contents_) == this) {
     web_contents_->RemoveUserData(&kWrapperLinkKey);
+  }
+  if (web_contents_ && web_contents_->GetDelegate() == this) {
+    web_contents_->SetDelegate(nullptr);
   }
 }
 
@@ -428,6 +433,13 @@ void WebContentsWrapper::DidFailLoad(content::RenderFrameHost* frame,
 void WebContentsWrapper::DidStopLoading() {
   // TODO: preferred-size mode once render views exist.
   Emit(names::kDidStopLoadingEvent);
+}
+
+void WebContentsWrapper::DraggableRegionsChanged(
+    const std::vector<content::DraggableRegion>& regions,
+    content::WebContents* /*contents*/) {
+  // TODO: ignored while the owner window has a standard frame.
+  drag_region_ = DraggableRegionsToSkRegion(regions);
 }
 
 void WebContentsWrapper::WebContentsDestroyed() {

@@ -13,6 +13,7 @@
 
 #include "platform/base/memory/weak_ptr.h"
 #include "platform/base/observer_list.h"
+#include "platform/content/public/browser/web_contents_delegate.h"
 #include "platform/content/public/browser/web_contents_observer.h"
 #include "platform/gin/wrapper_info.h"
 #include "platform/network/url/gurl.h"
@@ -47,7 +48,8 @@ class WebContentsWrapperObserver {
 // engine's loading callbacks into events and loads URLs for scripts. Lives
 // on the UI thread.
 class WebContentsWrapper : public WrappedObjectBase,
-                           public content::WebContentsObserver {
+                           public content::WebContentsObserver,
+                           public content::WebContentsDelegate {
  public:
   static gin::WrapperInfo kWrapperInfo;
 
@@ -81,9 +83,6 @@ class WebContentsWrapper : public WrappedObjectBase,
   void EmitLoadFailure(int error_code, const std::string& url);
   // The page's draggable region; null before the page declared one.
   const SkRegion* GetDragRegion() const { return drag_region_.get(); }
-  void SetDragRegion(std::unique_ptr<SkRegion> region) {
-    drag_region_ = std::move(region);
-  }
 
   void AddObserver(WebContentsWrapperObserver* observer);
   void RemoveObserver(WebContentsWrapperObserver* observer);
@@ -111,6 +110,11 @@ class WebContentsWrapper : public WrappedObjectBase,
                    int error_code) override;
   void DidStopLoading() override;
   void WebContentsDestroyed() override;
+
+  // content::WebContentsDelegate:
+  void DraggableRegionsChanged(
+      const std::vector<content::DraggableRegion>& regions,
+      content::WebContents* contents) override;
 
  private:
   WebContentsWrapper(v8::Isolate* isolate, content::WebContents* web_contents);

@@ -5,6 +5,7 @@
 
 #include "platform/base/no_destructor.h"
 #include "platform/content/public/browser/render_frame_host.h"
+#include "platform/content/public/browser/web_contents_delegate.h"
 
 namespace content {
 namespace {
@@ -36,6 +37,14 @@ void WebContents::NotifyDestroyed() {
 const GURL& WebContents::GetLastCommittedURL() const {
   static const base::NoDestructor<GURL> empty;
   return *empty;
+}
+
+void WebContents::OnDraggableRegions(
+    RenderFrameHost* /*frame*/,
+    const std::vector<DraggableRegion>& regions) {
+  if (delegate_) {
+    delegate_->DraggableRegionsChanged(regions, this);
+  }
 }
 
 // static

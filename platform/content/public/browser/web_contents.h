@@ -8,12 +8,14 @@
 #include "platform/base/observer_list.h"
 #include "platform/base/supports_user_data.h"
 #include "platform/content/public/browser/web_contents_observer.h"
+#include "platform/content/public/common/draggable_region.h"
 #include "platform/network/url/gurl.h"
 
 namespace content {
 
 class BrowserContext;
 class NavigationController;
+class WebContentsDelegate;
 class RenderFrameHost;
 struct RendererPreferences;
 
@@ -69,6 +71,14 @@ class WebContents : public base::SupportsUserData {
   virtual void OnDocumentFavicons(RenderFrameHost* /*frame*/,
                                   const std::vector<FaviconURL>& /*icons*/) {}
   virtual void OnDocumentLoaded(RenderFrameHost* /*frame*/) {}
+  // Not owned; must outlive the contents or be reset first. May be null.
+  void SetDelegate(WebContentsDelegate* delegate) { delegate_ = delegate; }
+  WebContentsDelegate* GetDelegate() const { return delegate_; }
+  // The renderer of `frame` reports the page's draggable areas; they go to
+  // the delegate.
+  void OnDraggableRegions(RenderFrameHost* frame,
+                          const std::vector<DraggableRegion>& regions);
+
   // Sent instead of the default user agent while not empty.
   void SetUserAgentOverride(const std::string& user_agent) {
     user_agent_override_ = user_agent;
@@ -95,6 +105,7 @@ class WebContents : public base::SupportsUserData {
 
   base::ObserverList<WebContentsObserver> observers_;
   std::string user_agent_override_;
+  WebContentsDelegate* delegate_ = nullptr;
 };
 
 }  // namespace content

@@ -308,3 +308,21 @@ TEST_F(WebContentsWrapperTest, MethodsNeedTheirArguments) {
 
 }  // namespace
 }  // namespace vireo
+
+namespace vireo {
+namespace {
+
+TEST_F(WebContentsWrapperTest, DraggableAreasFromThePage) {
+  WebContentsWrapper* wrapper = WebContentsWrapper::FindFor(contents_.get());
+  ASSERT_TRUE(wrapper);
+  EXPECT_EQ(wrapper->GetDragRegion(), nullptr);
+  contents_->OnDraggableRegions(
+      contents_->GetPrimaryMainFrame(),
+      {{0, 0, 100, 100, true}, {10, 10, 10, 10, false}});
+  ASSERT_TRUE(wrapper->GetDragRegion());
+  EXPECT_TRUE(wrapper->GetDragRegion()->contains(5, 5));
+  EXPECT_FALSE(wrapper->GetDragRegion()->contains(15, 15));
+}
+
+}  // namespace
+}  // namespace vireo
