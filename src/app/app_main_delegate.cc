@@ -41,6 +41,7 @@
 #include "src/renderer/sandboxed_renderer_client.h"
 #if defined(VIREO_TESTING)
 #include "src/renderer/test/ipc_test_renderer_client.h"
+#include "src/renderer/test/page_document_test_renderer_client.h"
 #endif
 #include "src/utility/app_utility_client.h"
 
@@ -194,6 +195,11 @@ content::ContentRendererClient* AppMainDelegate::CreateContentRendererClient() {
   if (base::CommandLine::ForCurrentProcess()->HasSwitch(
           kIpcTestRendererSwitch)) {
     renderer_client_ = std::make_unique<IpcTestRendererClient>();
+    return renderer_client_.get();
+  }
+  if (base::CommandLine::ForCurrentProcess()->HasSwitch(
+          kPageDocumentTestRendererSwitch)) {
+    renderer_client_ = std::make_unique<PageDocumentTestRendererClient>();
     return renderer_client_.get();
   }
 #endif

@@ -1,0 +1,379 @@
+// First document ready in a fresh renderer: the content layer launches a
+// renderer child (the test renderer that hosts page documents), which starts
+// V8, makes a fresh context, runs the DOM library, parses a page and reports
+// its load event back over the page-message interface; against the same
+// page in headless Chromium (bench/setup-chromium installs Debian's), from
+// process start to its loaded DOM on stdout. Beside
+// them, in one process, what every later window or frame pays: a fresh
+// context with the library's top level (compiled from the process's code
+// cache), and that plus parsing the page.
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <stdio.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bench/ratio_reporter.h"
+#include "platform/base/command_line.h"
+#include "platform/base/files/file_path.h"
+#include "platform/base/functional/bind.h"
+#include "platform/base/path_service.h"
+#include "platform/base/run_loop.h"
+#include "platform/base/test/task_environment.h"
+#include "platform/base/test/test_timeouts.h"
+#include "platform/blink/renderer/page_document.h"
+#include "platform/blink/renderer/page_document_bundle.h"
+#include "platform/content/public/browser/child_process_launcher.h"
+#include "platform/content/public/common/content_client.h"
+#include "platform/content/public/common/content_paths.h"
+#include "platform/content/public/common/content_switches.h"
+#include "platform/mojo/bindings/associated.h"
+#include "platform/mojo/bindings/remote.h"
+#include "src/common/mojom/main_to_renderer_ipc.h"
+#include "src/common/mojom/renderer_to_main_ipc.h"
+#include "src/renderer/test/page_document_test_renderer_client.h"
+#include "tests/support/node/node_test_environment.h"
+
+extern char** environ;
+
+namespace {
+
+std::string g_page_dir;
+std::string g_page_path;
+
+// A page of ordinary size: head with title, icons and theme colour, then
+// sections of text, lists, links and a table.
+std::string MakePage() {
+  std::ostringstream page;
+  page << "<!doctype html><html lang=en><head><meta charset=utf-8>"
+          "<title>Benchmark page</title>"
+          "<link rel=icon href=favicon.png>"
+          "<meta name=theme-color content='#336699'>"
+          "<style>body { font: 14px sans-serif } .note { color: #555 }</style>"
+          "</head><body><header><h1>Benchmark page</h1><nav>";
+  for (int i = 0; i < 10; ++i) {
+    page << "<a href='section" << i << ".html'>Section " << i << "</a> ";
+  }
+  page << "</nav></header><main>";
+  for (int i = 0; i < 60; ++i) {
+    page << "<section id=s" << i << " class='part note'><h2>Part " << i
+         << "</h2><p>Lorem ipsum dolor sit amet, <em>consectetur</em> "
+            "adipiscing elit &amp; sed do eiusmod tempor.</p><ul>";
+    for (int j = 0; j < 4; ++j) {
+      page << "<li><a href='#s" << i << "'>item " << j << "</a></li>";
+    }
+    page << "</ul><table><tr><td>a</td><td>b</td></tr></table></section>";
+  }
+  page << "</main><script>var ignored = 1;</script></body></html>";
+  return page.str();
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Tells the load event to stdout and ends the loop.
+class ReadyDelegate : public blink::PageDocumentDelegate {
+ public:
+  explicit ReadyDelegate(base::RepeatingClosure quit) : quit_(quit) {}
+  void DidFinishLoad() override { quit_.Run(); }
+
+ private:
+  base::RepeatingClosure quit_;
+};
+
+// Seconds from the start of `args` until it writes its first line; negative
+// when it did not run or did not exit 0.
+double TimeToFirstLine(std::vector<std::string> args) {
+  int out[2];
+  if (pipe(out) != 0) {
+    return -1;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null",
+                                   O_WRONLY, 0);
+  std::vector<char*> argv;
+  for (std::string& arg : args) {
+    argv.push_back(arg.data());
+  }
+  argv.push_back(nullptr);
+  auto start = std::chrono::steady_clock::now();
+  pid_t pid;
+  int spawned =
+      posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  if (spawned != 0) {
+    close(out[0]);
+    return -1;
+  }
+  char c;
+  bool got_line = false;
+  while (read(out[0], &c, 1) == 1) {
+    if (c == '\n') {
+      got_line = true;
+      break;
+    }
+  }
+  auto first_line = std::chrono::steady_clock::now();
+  close(out[0]);
+  int status;
+  waitpid(pid, &status, 0);
+  if (!got_line || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    return -1;
+  }
+  return std::chrono::duration<double>(first_line - start).count();
+}
+
+void RunProcess(benchmark::State& state, std::vector<std::string> args) {
+  for (auto _ : state) {
+    double seconds = TimeToFirstLine(args);
+    if (seconds < 0) {
+      state.SkipWithError("the process did not run");
+      return;
+    }
+    state.SetIterationTime(seconds);
+  }
+}
+
+blink::CloneableMessage TextMessage(const std::string& text) {
+  blink::CloneableMessage message;
+  message.owned_encoded_message.assign(text.begin(), text.end());
+  message.encoded_message = message.owned_encoded_message;
+  return message;
+}
+
+// The browser's end of a renderer: quits its loop on the event wanted.
+class EventWaiter : public vireo::mojom::RendererToMainIpc {
+ public:
+  explicit EventWaiter(base::RepeatingClosure quit) : quit_(quit) {}
+  void SendMessage(bool /*internal*/,
+                   const std::string& channel,
+                   blink::CloneableMessage payload) override {
+    std::string event(payload.encoded_message.begin(),
+                      payload.encoded_message.end());
+    if (channel == "event" && event == "load") {
+      loaded = true;
+      quit_.Run();
+    }
+  }
+  void SendMessageWithReply(bool,
+                            const std::string&,
+                            blink::CloneableMessage,
+                            AnswerCallback) override {}
+  void PostTransferable(const std::string&,
+                        blink::TransferableMessage) override {}
+  void SendMessageSync(bool,
+                       const std::string&,
+                       blink::CloneableMessage,
+                       AnswerCallback callback) override {
+    std::move(callback).Run(blink::CloneableMessage());
+  }
+  void SendToEmbedder(const std::string&, blink::CloneableMessage) override {}
+  bool loaded = false;
+
+ private:
+  base::RepeatingClosure quit_;
+};
+
+class NoExitNotices : public content::ChildProcessLauncher::Client {
+ public:
+  void OnChildProcessExited(int) override {}
+  void OnChildProcessCrashed(int) override {}
+};
+
+// Seconds from launching a renderer until its page's load event arrives;
+// negative when it did not.
+double LoadInFreshRenderer(const std::string& page_text) {
+  base::CommandLine extra(base::CommandLine::NO_PROGRAM);
+  extra.AppendSwitch(vireo::kPageDocumentTestRendererSwitch);
+  NoExitNotices exits;
+  base::RunLoop run_loop;
+  EventWaiter waiter(run_loop.QuitClosure());
+  mojo::AssociatedReceiver<vireo::mojom::RendererToMainIpc> receiver(&waiter);
+  auto start = std::chrono::steady_clock::now();
+  std::unique_ptr<content::ChildProcessLauncher> launcher =
+      content::ChildProcessLauncher::Launch(::switches::kRendererProcess, extra,
+                                            &exits);
+  if (!launcher) {
+    return -1;
+  }
+  mojo::AssociatedInterfaceChannel channel(launcher->TakeChannel());
+  channel.AddAssociatedInterface(
+      vireo::mojom::RendererToMainIpc::Name_,
+      base::BindRepeating(
+          [](mojo::AssociatedReceiver<vireo::mojom::RendererToMainIpc>*
+                 receiver,
+             mojo::PendingAssociatedEndpoint endpoint) {
+            receiver->Bind(
+                mojo::PendingAssociatedReceiver<
+                    vireo::mojom::RendererToMainIpc>(std::move(endpoint)));
+          },
+          base::Unretained(&receiver)));
+  mojo::Remote<vireo::mojom::MainToRendererIpc> to_renderer;
+  channel.GetInterface(to_renderer.BindNewPipeAndPassReceiver());
+  to_renderer->DeliverMessage(false, "load", TextMessage(page_text));
+  bool arrived = base::test::RunLoopWithTimeout(run_loop);
+  auto loaded = std::chrono::steady_clock::now();
+  receiver.reset();
+  if (!arrived || !waiter.loaded) {
+    return -1;
+  }
+  return std::chrono::duration<double>(loaded - start).count();
+}
+
+void BM_FirstDocumentReadyFreshRenderer(benchmark::State& state) {
+  std::string page_text =
+      "file://" + g_page_path + "\n" + ReadFile(g_page_path);
+  for (auto _ : state) {
+    double seconds = LoadInFreshRenderer(page_text);
+    if (seconds < 0) {
+      state.SkipWithError("the renderer did not load the page");
+      return;
+    }
+    state.SetIterationTime(seconds);
+  }
+}
+BENCHMARK(BM_FirstDocumentReadyFreshRenderer)
+    ->UseManualTime()
+    ->Iterations(8)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_HeadlessChromium(benchmark::State& state) {
+  if (TimeToFirstLine({"sh", "-c", "command -v chromium"}) < 0) {
+    state.SkipWithError("no chromium: run bench/setup-chromium");
+    return;
+  }
+  RunProcess(state, {"chromium", "--headless", "--no-sandbox", "--disable-gpu",
+                     "--no-first-run", "--disable-extensions",
+                     "--user-data-dir=" + g_page_dir + "/chromium-profile",
+                     "--dump-dom", "file://" + g_page_path});
+}
+BENCHMARK(BM_HeadlessChromium)
+    ->UseManualTime()
+    ->Iterations(8)
+    ->Unit(benchmark::kMillisecond);
+
+vireo::test::NodeTestEnvironment& Environment() {
+  static vireo::test::NodeTestEnvironment* const env =
+      new vireo::test::NodeTestEnvironment;
+  return *env;
+}
+
+// A fresh context and the library's top level, no page.
+void BM_LibraryTopLevelInFreshContext(benchmark::State& state) {
+  v8::Isolate* isolate = Environment().isolate();
+  blink::PageDocumentBundle& bundle = blink::PageDocumentBundle::Get();
+  for (auto _ : state) {
+    v8::HandleScope scope(isolate);
+    v8::Local<v8::Context> context =
+        blink::PageDocumentBundle::NewContext(isolate);
+    v8::Context::Scope context_scope(context);
+    v8::Local<v8::Script> script;
+    if (!bundle.Compile(context).ToLocal(&script) ||
+        script->Run(context).IsEmpty()) {
+      state.SkipWithError("the library did not run");
+      return;
+    }
+    bundle.KeepCodeCache(script);
+  }
+  isolate->ContextDisposedNotification();
+}
+BENCHMARK(BM_LibraryTopLevelInFreshContext)->Unit(benchmark::kMillisecond);
+
+// Compiling the library from the process's code cache, not running it.
+void BM_LibraryCompileFromCache(benchmark::State& state) {
+  v8::Isolate* isolate = Environment().isolate();
+  blink::PageDocumentBundle& bundle = blink::PageDocumentBundle::Get();
+  for (auto _ : state) {
+    v8::HandleScope scope(isolate);
+    v8::Local<v8::Context> context =
+        blink::PageDocumentBundle::NewContext(isolate);
+    v8::Context::Scope context_scope(context);
+    v8::Local<v8::Script> script;
+    if (!bundle.Compile(context).ToLocal(&script)) {
+      state.SkipWithError("the library did not compile");
+      return;
+    }
+    bundle.KeepCodeCache(script);
+  }
+}
+BENCHMARK(BM_LibraryCompileFromCache)->Unit(benchmark::kMillisecond);
+
+// A fresh context alone, the floor of the two above.
+void BM_FreshContext(benchmark::State& state) {
+  v8::Isolate* isolate = Environment().isolate();
+  for (auto _ : state) {
+    v8::HandleScope scope(isolate);
+    v8::Local<v8::Context> context =
+        blink::PageDocumentBundle::NewContext(isolate);
+    benchmark::DoNotOptimize(context);
+  }
+}
+BENCHMARK(BM_FreshContext)->Unit(benchmark::kMillisecond);
+
+// A whole document in a fresh context, to its load event.
+void BM_DocumentInFreshContext(benchmark::State& state) {
+  vireo::test::NodeTestEnvironment& env = Environment();
+  std::string html = ReadFile(g_page_path);
+  for (auto _ : state) {
+    base::RunLoop loop;
+    ReadyDelegate delegate(loop.QuitClosure());
+    std::unique_ptr<blink::PageDocument> document = blink::PageDocument::Create(
+        env.isolate(), GURL("file://" + g_page_path), html, &delegate);
+    if (!document) {
+      state.SkipWithError("the page did not parse");
+      return;
+    }
+    loop.Run();
+  }
+}
+BENCHMARK(BM_DocumentInFreshContext)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  char self[4096];
+  ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
+  if (length <= 0) {
+    return 1;
+  }
+  std::string bench_dir(self, static_cast<size_t>(length));
+  bench_dir.erase(bench_dir.rfind('/'));
+  // The Node environment's task environment also runs the browser side of
+  // the renderers launched.
+  Environment();
+  static content::ContentClient* const content_client =
+      new content::ContentClient;
+  content::SetContentClient(content_client);
+  base::PathService::Override(content::CHILD_PROCESS_EXE,
+                              base::FilePath(bench_dir + "/../vireo"));
+  char dir[] = "/tmp/vireo-page-benchXXXXXX";
+  if (!mkdtemp(dir)) {
+    return 1;
+  }
+  g_page_dir = dir;
+  g_page_path = g_page_dir + "/index.html";
+  std::ofstream(g_page_path) << MakePage();
+  int result = vireo::bench::RunWithRatioPairs(
+      argc, argv,
+      {{"BM_FirstDocumentReadyFreshRenderer", "BM_HeadlessChromium"}});
+  std::string remove = "rm -rf '" + g_page_dir + "'";
+  return system(remove.c_str()) == 0 ? result : 1;
+}

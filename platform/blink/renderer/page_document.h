@@ -1,0 +1,206 @@
+#ifndef PLATFORM_BLINK_RENDERER_PAGE_DOCUMENT_H_
+#define PLATFORM_BLINK_RENDERER_PAGE_DOCUMENT_H_
+
+#include <v8-context.h>
+#include <v8-isolate.h>
+#include <v8-local-handle.h>
+#include <v8-object.h>
+#include <v8-persistent-handle.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/base/functional/callback.h"
+#include "platform/base/memory/weak_ptr.h"
+#include "platform/base/threading/thread_checker.h"
+#include "platform/network/url/gurl.h"
+#include "platform/ui/gfx/geometry/rect.h"
+
+namespace blink {
+
+// An icon link of a document; the kinds have the engine's values.
+struct FaviconUrl {
+  enum class IconType {
+    kInvalid = 0,
+    kFavicon = 1,
+    kTouch = 2,
+    kTouchPrecomposed = 4
+  };
+  GURL icon_url;  // Resolved against the document's base URL.
+  IconType icon_type = IconType::kInvalid;
+  std::string sizes;  // The `sizes` attribute as written.
+};
+
+// An iframe of a document, in document order.
+struct ChildFrame {
+  std::string name;  // The `name` attribute; empty without one.
+  GURL url;          // `src` resolved; "about:blank" without one.
+};
+
+// A rectangle of the page that drags (or, not draggable, excludes from
+// dragging) its window.
+struct DraggableRegion {
+  bool draggable = true;
+  gfx::Rect bounds;
+};
+
+// How the page asks a navigation to open; the engine's values.
+enum class NavigationPolicy {
+  kDownload = 0,
+  kCurrentTab = 1,
+  kNewBackgroundTab = 2,
+  kNewForegroundTab = 3,
+  kNewWindow = 4,
+  kNewPopup = 5,
+};
+
+enum class ConsoleMessageLevel {
+  kVerbose = 0,
+  kInfo = 1,
+  kWarning = 2,
+  kError = 3
+};
+
+// What a page document tells its frame. Every call arrives as a posted
+// task, never inside the call that caused it; the delegate may delete the
+// document from any of them. Do-nothing defaults.
+class PageDocumentDelegate {
+ public:
+  virtual ~PageDocumentDelegate() = default;
+
+  // The document events, in the engine's order: child frames as the parser
+  // meets their iframes; the title (only when the document has a title
+  // element) and the theme colour (only with a theme-colour meta element);
+  // DOMContentLoaded; the icon links (only when there are some); load.
+  virtual void DidCreateChildFrame(const ChildFrame& /*frame*/) {}
+  virtual void DidReceiveTitle(const std::string& /*title*/) {}
+  virtual void DidChangeThemeColor(std::optional<uint32_t> /*argb*/) {}
+  virtual void DidFinishDocumentLoad() {}
+  virtual void DidUpdateFaviconUrls(const std::vector<FaviconUrl>& /*icons*/) {}
+  virtual void DidFinishLoad() {}
+
+  // What the page asks of the browser (from the test controls until page
+  // scripts run).
+  virtual void RequestNavigation(const GURL& /*url*/,
+                                 NavigationPolicy /*policy*/) {}
+  virtual void RequestOpenWindow(const GURL& /*url*/,
+                                 const std::string& /*frame_name*/,
+                                 const std::string& /*features*/) {}
+  virtual void RequestClose() {}
+  virtual void BeforeUnloadAnswered(bool /*proceed*/) {}
+  virtual void EnterFullscreen() {}
+  virtual void AddConsoleMessage(ConsoleMessageLevel /*level*/,
+                                 const std::string& /*message*/,
+                                 int /*line*/,
+                                 const std::string& /*source*/) {}
+  virtual void DraggableRegionsChanged(
+      const std::vector<DraggableRegion>& /*regions*/) {}
+};
+
+// A page's document in a renderer: the page's HTML parsed by the DOM
+// library into a fresh V8 context of its own, and what the browser reads of
+// it. Scripts are kept, not run. Lives on its isolate's thread; owned by its
+// frame.
+class PageDocument {
+ public:
+  // A script element as the parser found it: an external one has its
+  // resolved URL and no text.
+  struct Script {
+    GURL src;
+    std::string text;
+  };
+
+  // Makes a fresh context in `isolate`, runs the DOM library in it and
+  // parses `html` (UTF-8) as the document at `url`, then posts the document
+  // events to `delegate` on the current thread's task runner. `isolate`
+  // must be entered (no context needed); `delegate` may be null and must
+  // outlive the document. Null when the library failed to run or parse;
+  // `error` (may be null) then gets the exception's text.
+  static std::unique_ptr<PageDocument> Create(v8::Isolate* isolate,
+                                              const GURL& url,
+                                              std::string_view html,
+                                              PageDocumentDelegate* delegate,
+                                              std::string* error = nullptr);
+
+  PageDocument(const PageDocument&) = delete;
+  PageDocument& operator=(const PageDocument&) = delete;
+  ~PageDocument();
+
+  const GURL& url() const { return url_; }
+  // The URL relative references resolve against (a base element's, else
+  // the document's).
+  const GURL& base_url() const { return base_url_; }
+  bool has_title() const { return has_title_; }
+  const std::string& title() const { return title_; }
+  // The theme-colour meta element's content as written; empty without one.
+  const std::string& theme_color_text() const { return theme_color_text_; }
+  // That colour as opaque ARGB, when it is one this reads (hexadecimal,
+  // rgb() and named forms); none otherwise.
+  std::optional<uint32_t> theme_color() const { return theme_color_; }
+  const std::vector<ChildFrame>& child_frames() const { return child_frames_; }
+  const std::vector<FaviconUrl>& favicon_urls() const { return favicon_urls_; }
+  const std::vector<Script>& scripts() const { return scripts_; }
+
+  // The document's context and its DOM document object, for running the
+  // page's scripts.
+  v8::Isolate* isolate() const { return isolate_; }
+  v8::Local<v8::Context> context() const;
+  v8::Local<v8::Object> document() const;
+
+  // The link the first element `selector` matches sits in, resolved, and
+  // the policy its target asks for; none when there is no such link.
+  std::optional<std::pair<GURL, NavigationPolicy>> FindLink(
+      std::string_view selector) const;
+
+  // Posts `task` to the delegate's thread; it runs only while this
+  // document lives. For the test controls that act as the page.
+  void PostToDelegate(base::OnceCallback<void(PageDocumentDelegate*)> task);
+
+ private:
+  PageDocument(v8::Isolate* isolate,
+               const GURL& url,
+               PageDocumentDelegate* delegate);
+
+  bool Parse(std::string_view html, std::string* error);
+  bool ReadFacts(const std::string& json);
+  void PostDocumentEvents();
+  // Fires the DOM event `type` at the document, then runs `task`.
+  void PostDomEvent(const char* type,
+                    base::OnceCallback<void(PageDocumentDelegate*)> task);
+  void FireDomEvent(const char* type,
+                    base::OnceCallback<void(PageDocumentDelegate*)> task);
+  void FireDomEventInContext(const char* type);
+  void RunDelegateTask(base::OnceCallback<void(PageDocumentDelegate*)> task);
+
+  THREAD_CHECKER(thread_checker_);
+  v8::Isolate* const isolate_;  // Outlives the document.
+  const GURL url_;
+  PageDocumentDelegate* const delegate_;  // Outlives the document; nullable.
+  v8::Global<v8::Context> context_;
+  v8::Global<v8::Object> document_;
+  v8::Global<v8::Object> library_;
+  GURL base_url_;
+  bool has_title_ = false;
+  std::string title_;
+  std::string theme_color_text_;
+  std::optional<uint32_t> theme_color_;
+  std::vector<ChildFrame> child_frames_;
+  std::vector<FaviconUrl> favicon_urls_;
+  std::vector<Script> scripts_;
+  base::WeakPtrFactory<PageDocument> weak_factory_{this};
+};
+
+// Resolves `reference` against `base` as a page's links do; an invalid URL
+// when it does not resolve.
+GURL ResolvePageUrl(const GURL& base, std::string_view reference);
+
+// Reads a CSS colour in hexadecimal (#rgb, #rgba, #rrggbb, #rrggbbaa) or
+// rgb()/rgba() form as opaque ARGB; none for any other text.
+std::optional<uint32_t> ParseThemeColor(std::string_view text);
+
+}  // namespace blink
+
+#endif  // PLATFORM_BLINK_RENDERER_PAGE_DOCUMENT_H_

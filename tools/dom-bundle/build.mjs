@@ -1,0 +1,112 @@
+// Bundles the page document (entry.js and the DOM library) into one ASCII
+// script for a bare V8 context. Usage: node build.mjs OUTPUT.js
+//
+// Every window and frame runs the bundle's top level in a fresh context, so
+// parts the library builds eagerly and a page rarely needs are made on first
+// use here. Each rewrite must find its text: a library update that moves it
+// fails the build instead of silently losing the saving.
+import { build } from 'esbuild';
+import { readFile } from 'node:fs/promises';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const output = process.argv[2];
+if (!output) {
+  console.error('usage: node build.mjs OUTPUT.js');
+  process.exit(2);
+}
+
+const rewrites = [
+  {
+    // The entity tables are base64 texts turned into 16-bit arrays by a
+    // script loop at the top level; the host does that natively.
+    file: /htmlparser2[\\/]node_modules[\\/]entities[\\/]dist[\\/]esm[\\/]internal[\\/]decode-shared\.js$/,
+    from: 'export function decodeBase64(input) {',
+    to:
+      'export function decodeBase64(input) {\n' +
+      '  if (vireoNatives.base64ToUint16) return vireoNatives.base64ToUint16(input);',
+    prelude: `import { natives as vireoNatives } from ${JSON.stringify(join(here, 'natives.js'))};\n`,
+  },
+  {
+    // The CSS object model serves only a style element's `sheet`; its module
+    // bodies (property tables, interface set-up) are most of the top level.
+    // Required on first use instead, esbuild runs them then.
+    file: /linkedom[\\/]esm[\\/]html[\\/]style-element\.js$/,
+    from: "import {parse} from 'cssomnom/parse';",
+    to: "const parse = (text) => require('cssomnom/parse').parse(text);",
+    prelude: '',
+  },
+  {
+    // The CSS number formatter: building an `Intl.NumberFormat` loads the
+    // locale data, about half of the top level's time.
+    file: /cssomnom[\\/]dist[\\/]CSSStyleDeclaration-[^\\/]*\.js$/,
+    from: 'const formatter = new Intl.NumberFormat(',
+    to: 'const formatter = lazyNumberFormat(',
+    prelude:
+      'function lazyNumberFormat(locale, options) {\n' +
+      '  let made = null;\n' +
+      '  return { format: (value) =>\n' +
+      '    (made ??= new Intl.NumberFormat(locale, options)).format(value) };\n' +
+      '}\n',
+  },
+];
+
+// The library brings three versions of the HTML entity tables (through its
+// serialisers); each builds its decoding tables at the top level. Every
+// importer takes the parser's own copy, which has the same functions.
+const entitiesOfParser = join(
+  here, 'node_modules/htmlparser2/node_modules/entities/dist/esm/index.js');
+const otherEntitiesImporters = [
+  /[\\/]node_modules[\\/]dom-serializer[\\/]/,
+  /[\\/]htmlparser2[\\/]node_modules[\\/]dom-serializer[\\/]/,
+];
+
+const entitiesShared = { count: 0 };
+const lazyParts = {
+  name: 'lazy-parts',
+  setup(b) {
+    b.onResolve({ filter: /^entities$/ }, (args) => {
+      if (otherEntitiesImporters.some((re) => re.test(args.importer))) {
+        entitiesShared.count++;
+        return { path: entitiesOfParser };
+      }
+      return undefined;
+    });
+    for (const rewrite of rewrites) {
+      b.onLoad({ filter: rewrite.file }, async (args) => {
+        const text = await readFile(args.path, 'utf8');
+        if (!text.includes(rewrite.from)) {
+          return { errors: [{ text: `${args.path}: "${rewrite.from}" not found` }] };
+        }
+        rewrite.applied = true;
+        return {
+          contents: rewrite.prelude + text.replace(rewrite.from, rewrite.to),
+          loader: 'js',
+        };
+      });
+    }
+  },
+};
+
+const result = await build({
+  entryPoints: [join(here, 'entry.js')],
+  bundle: true,
+  format: 'iife',
+  target: 'es2022',
+  charset: 'ascii',
+  legalComments: 'none',
+  minifyWhitespace: true,
+  outfile: output,
+  plugins: [lazyParts],
+  logLevel: 'warning',
+});
+const missed = rewrites.filter((rewrite) => !rewrite.applied);
+if (entitiesShared.count !== otherEntitiesImporters.length) {
+  console.error(`entity tables shared by ${entitiesShared.count} importers`);
+  process.exit(1);
+}
+if (result.errors.length > 0 || missed.length > 0) {
+  for (const rewrite of missed) console.error(`not bundled: ${rewrite.file}`);
+  process.exit(1);
+}

@@ -1,0 +1,91 @@
+// The page document of a renderer: parses a page's HTML into a DOM and
+// answers what the browser asks of a loaded document. Runs in a bare V8
+// context (no Node.js, no timers, no URL class); URLs are resolved by the
+// host, so attributes are handed back as written.
+import './atob.js';
+import colorNames from 'color-name';
+import { DOMParser } from 'linkedom';
+
+// Icon kinds by their engine values.
+const kFavicon = 1;
+const kTouchIcon = 2;
+const kTouchPrecomposedIcon = 4;
+
+function iconKind(rel) {
+  const tokens = rel.toLowerCase().split(/[\t\n\f\r ]+/).filter(Boolean);
+  if (tokens.includes('icon')) return kFavicon;
+  if (tokens.includes('apple-touch-icon')) return kTouchIcon;
+  if (tokens.includes('apple-touch-icon-precomposed')) {
+    return kTouchPrecomposedIcon;
+  }
+  return 0;
+}
+
+function attribute(element, name) {
+  const value = element.getAttribute(name);
+  return value === null ? '' : value;
+}
+
+// What the browser reads of a parsed document, in document order.
+function describe(document) {
+  const base = document.querySelector('base[href]');
+  const theme = document.querySelector('meta[name="theme-color" i][content]');
+  const title = document.querySelector('title');
+  return {
+    hasTitle: title !== null,
+    // The first title element's text, its ASCII whitespace stripped and
+    // collapsed, as a document's title is.
+    title: title
+      ? title.textContent.replace(/[\t\n\f\r ]+/g, ' ').trim()
+      : '',
+    baseHref: base ? attribute(base, 'href') : '',
+    themeColor: theme ? attribute(theme, 'content').trim() : '',
+    // A named colour's channels; the host reads the numeric forms itself.
+    themeColorNamed: theme
+      ? colorNames[attribute(theme, 'content').trim().toLowerCase()] || null
+      : null,
+    iframes: [...document.querySelectorAll('iframe')].map((frame) => ({
+      name: attribute(frame, 'name'),
+      src: attribute(frame, 'src'),
+    })),
+    icons: [...document.querySelectorAll('link[rel][href]')]
+      .map((link) => ({
+        kind: iconKind(attribute(link, 'rel')),
+        href: attribute(link, 'href'),
+        sizes: attribute(link, 'sizes'),
+      }))
+      .filter((icon) => icon.kind !== 0),
+    scripts: [...document.querySelectorAll('script')].map((script) => ({
+      src: attribute(script, 'src'),
+      text: script.getAttribute('src') === null ? script.textContent : '',
+    })),
+  };
+}
+
+// The link a click on the first element `selector` matches would follow:
+// its href as written and its target; null without such a link.
+function linkOf(document, selector) {
+  const element = document.querySelector(selector);
+  const link = element && element.closest('a[href], area[href]');
+  if (!link) return null;
+  return { href: attribute(link, 'href'), target: attribute(link, 'target') };
+}
+
+// Fires a document event (DOMContentLoaded, load) at the document, as the
+// engine does once parsing ends and once the page has loaded.
+function dispatch(document, type) {
+  document.dispatchEvent(new document.defaultView.Event(type));
+}
+
+function parse(html) {
+  const document = new DOMParser().parseFromString(String(html), 'text/html');
+  return { document, facts: describe(document) };
+}
+
+// The one name the host reads from the context's global object.
+globalThis.vireoPageDocument = Object.freeze({
+  parse,
+  describe,
+  linkOf,
+  dispatch,
+});
