@@ -25,6 +25,7 @@
 #include "platform/mojo/bindings/remote.h"
 #include "src/bridge/emitter_prototype.h"
 #include "src/browser/app_browser_client.h"
+#include "src/browser/navigation_event_throttle.h"
 #include "src/common/mojom/main_to_renderer_ipc.h"
 #include "src/common/mojom/renderer_to_main_ipc.h"
 #include "src/contents/web_contents_wrapper.h"
@@ -94,6 +95,10 @@ class ChildRendererCommitter : public content::DocumentCommitter,
     return arrived;
   }
   void ClearEvents() { events_.clear(); }
+  // Acts as the page: follows the link `selector` matches.
+  void Click(const std::string& selector) {
+    to_renderer_->DeliverMessage(false, "click", TextMessage(selector));
+  }
 
   // content::DocumentCommitter:
   void CommitDocument(content::RenderFrameHost* frame,
@@ -162,6 +167,9 @@ class ChildRendererCommitter : public content::DocumentCommitter,
       contents->OnDocumentFavicons(frame_, icons);
     } else if (event == "load") {
       contents->OnDocumentLoaded(frame_);
+    } else if (event.starts_with("navigate ")) {
+      const std::string target = event.substr(9, event.rfind(' ') - 9);
+      contents->NavigateFromPage(frame_, GURL(target));
     }
   }
 
@@ -188,6 +196,7 @@ class RendererChildDocumentTest : public testing::Test {
     content_client_.set_browser_for_testing(&browser_client_);
     ASSERT_TRUE(committer_.Start());
     content::SetDocumentCommitter(&committer_);
+    WebContentsWrapper::InstallNavigationEventEmitter();
     ASSERT_TRUE(temp_dir_.CreateUniqueTempDir());
     contents_ = content::WebContents::Create(
         content::WebContents::CreateParams(nullptr));
@@ -210,6 +219,7 @@ class RendererChildDocumentTest : public testing::Test {
   }
 
   void TearDown() override {
+    NavigationEventThrottle::SetEmitter({});
     content::SetDocumentCommitter(nullptr);
     contents_.reset();
     committer_.Stop();
@@ -255,6 +265,32 @@ TEST_F(RendererChildDocumentTest, PageWithoutTitle) {
   EXPECT_EQ(env_.RunScriptToString("JSON.stringify(events.find((e) => e[0] === "
                                    "'page-title-updated').slice(1))"),
             "[\"plain.html\",false]");
+}
+
+TEST_F(RendererChildDocumentTest, FollowedLinksAskScriptsFirst) {
+  for (bool prevent : {false, true}) {
+    SCOPED_TRACE(prevent);
+    LoadPage("links.html",
+             "<!doctype html><title>Links</title><a id=next href=next.html>");
+    base::FilePath next = temp_dir_.GetPath().Append("next.html");
+    ASSERT_TRUE(base::WriteFile(next, "<title>Next</title>"));
+    env_.RunScript(std::string("events = []; contents.removeAllListeners();") +
+                   (prevent ? "contents.on('will-frame-navigate', (e) => "
+                              "e.preventDefault());"
+                            : ""));
+    committer_.ClearEvents();
+    committer_.Click("#next");
+    ASSERT_TRUE(committer_.WaitFor("navigate file://" + next.value() + " 1"));
+    if (!prevent) {
+      ASSERT_TRUE(committer_.WaitFor("load"));
+    }
+    env_.RunUntilIdle();
+    EXPECT_EQ(env_.RunScriptToString(
+                  "events.map((e) => e[0]).filter((n) => n.startsWith('will-') "
+                  "|| n === 'did-navigate').join(',')"),
+              prevent ? "will-frame-navigate"
+                      : "will-frame-navigate,will-navigate,did-navigate");
+  }
 }
 
 }  // namespace
