@@ -38,6 +38,8 @@
 #include "src/common/env_vars.h"
 #include "src/common/process_logging.h"
 #include "src/common/url_constants.h"
+#include "src/contents/web_contents_wrapper.h"
+#include "src/devtools/web_preferences_hooks.h"
 #include "src/net/relaunch_helper_main.h"
 #include "src/renderer/renderer_client.h"
 #include "src/renderer/sandboxed_renderer_client.h"
@@ -175,6 +177,8 @@ content::ContentBrowserClient* AppMainDelegate::CreateContentBrowserClient() {
         NodeRuntimeHost::SetModuleRegistration(&RegisterRuntimeModules);
         return std::make_unique<AppMainParts>();
       });
+  browser_client_->set_page_preferences_hooks(WebPreferencesHooks::Get());
+  WebContentsWrapper::InstallNavigationEventEmitter();
   return browser_client_.get();
 }
 

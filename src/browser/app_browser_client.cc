@@ -31,6 +31,8 @@
 #include "src/browser/app_browser_context.h"
 #include "src/browser/browser_names.h"
 #include "src/browser/font_family_defaults.h"
+#include "src/browser/navigation_event_throttle.h"
+#include "src/browser/page_preferences_hooks.h"
 #include "src/browser/preload_script_list.h"
 #include "src/browser/user_agent.h"
 #include "src/common/build_flags.h"
@@ -176,6 +178,15 @@ void AppBrowserClient::RenderProcessWillLaunch(
   host->AddObserver(this);
 }
 
+std::vector<std::unique_ptr<content::NavigationThrottle>>
+AppBrowserClient::CreateThrottlesForNavigation(
+    content::NavigationHandle* navigation) {
+  // TODO: the engine's own three throttles after the runtime's.
+  std::vector<std::unique_ptr<content::NavigationThrottle>> throttles;
+  throttles.push_back(std::make_unique<NavigationEventThrottle>(navigation));
+  return throttles;
+}
+
 void AppBrowserClient::RenderProcessReady(content::RenderProcessHost* host) {
   if (delegate_) {
     delegate_->TrackRendererProcess(host);
@@ -259,8 +270,16 @@ void AppBrowserClient::AppendRendererSwitches(base::CommandLine* command_line,
   if (base::Environment::Create()->HasVar(kTraceApiFilterHitsVariable)) {
     command_line->AppendSwitch(switches::kTraceApiFilterHits);
   }
-  // TODO: the page's switches from its web-preferences holder (found through
-  // `FindWebContentsOfProcess`, marked by `IsSubFrameProcess`).
+  if (page_preferences_hooks_) {
+    auto [recorded, web_contents] = FindWebContentsOfProcess(child_process_id);
+    if (!recorded || !web_contents) {
+      web_contents = page_preferences_hooks_->FromProcessId(child_process_id);
+    }
+    if (web_contents) {
+      page_preferences_hooks_->AppendCommandLineSwitches(
+          web_contents, command_line, IsSubFrameProcess(child_process_id));
+    }
+  }
   content::RenderProcessHost* host =
       content::RenderProcessHost::FromID(child_process_id);
   AppBrowserContext* context =
@@ -301,7 +320,10 @@ void AppBrowserClient::OverrideWebkitPrefs(
                                       ? content::PreferredColorScheme::kDark
                                       : content::PreferredColorScheme::kLight;
   ApplyLocaleFontFamilies(prefs);
-  // TODO: the page's own options from its web-preferences holder.
+  if (page_preferences_hooks_) {
+    page_preferences_hooks_->ApplyToEnginePreferences(
+        web_contents, prefs, web_contents->GetMutableRendererPrefs());
+  }
 }
 
 base::FilePath AppBrowserClient::GetLoggingFileName(

@@ -14,6 +14,7 @@ namespace vireo {
 class AppBrowserContext;
 
 class AppBrowserClientDelegate;
+class PagePreferencesHooks;
 
 // The runtime's browser client, one per browser process, owned by the main
 // delegate and published for the rest of the runtime. It holds the
@@ -47,6 +48,11 @@ class AppBrowserClient : public content::ContentBrowserClient,
     delegate_ = delegate;
   }
   AppBrowserClientDelegate* delegate() const { return delegate_; }
+  // The pages' own preferences; set once at start-up, not owned, lives for
+  // the process. Null leaves pages with the client's values.
+  void set_page_preferences_hooks(PagePreferencesHooks* hooks) {
+    page_preferences_hooks_ = hooks;
+  }
 
   // An empty override restores the default user agent.
   void SetUserAgentOverride(const std::string& user_agent);
@@ -75,6 +81,8 @@ class AppBrowserClient : public content::ContentBrowserClient,
   std::unique_ptr<content::BrowserMainParts> CreateBrowserMainParts(
       bool is_integration_test) override;
   void RenderProcessWillLaunch(content::RenderProcessHost* host) override;
+  std::vector<std::unique_ptr<content::NavigationThrottle>>
+  CreateThrottlesForNavigation(content::NavigationHandle* navigation) override;
   void AppendExtraCommandLineSwitches(base::CommandLine* command_line,
                                       int child_process_id) override;
   void OverrideWebkitPrefs(content::WebContents* web_contents,
@@ -118,6 +126,7 @@ class AppBrowserClient : public content::ContentBrowserClient,
   // Render processes whose last assigned frame has a parent; sorted.
   std::vector<int> sub_frame_processes_;
   AppBrowserClientDelegate* delegate_ = nullptr;
+  PagePreferencesHooks* page_preferences_hooks_ = nullptr;
   std::string user_agent_override_;
   MainPartsFactory main_parts_factory_ = nullptr;
 };

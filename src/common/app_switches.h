@@ -3,12 +3,9 @@
 
 #include <string_view>
 
-namespace vireo::switches {
+#include "src/common/renderer_switches.h"
 
-// Runs pages with the sandboxed renderer client even when the engine's
-// no-sandbox switch is present.
-inline constexpr char kEnableSandbox[] = "enable-sandbox";
-static_assert(std::string_view(kEnableSandbox).size() == 14);
+namespace vireo::switches {
 
 // The process type of the relauncher, which restarts the application once
 // the process that started it has exited.

@@ -5,6 +5,7 @@
 
 #include "platform/base/no_destructor.h"
 #include "platform/content/public/browser/render_frame_host.h"
+#include "platform/content/public/browser/web_contents_delegate.h"
 
 namespace content {
 namespace {
@@ -20,8 +21,30 @@ std::map<std::pair<int, int>, WebContents*>& GetFrameOwners() {
 WebContents::WebContents() = default;
 
 WebContents::~WebContents() {
+  NotifyDestroyed();
   std::erase_if(GetFrameOwners(),
                 [this](const auto& entry) { return entry.second == this; });
+}
+
+void WebContents::NotifyDestroyed() {
+  for (WebContentsObserver& observer : observers_) {
+    observer.WebContentsDestroyed();
+    observer.web_contents_ = nullptr;
+    observers_.RemoveObserver(&observer);
+  }
+}
+
+const GURL& WebContents::GetLastCommittedURL() const {
+  static const base::NoDestructor<GURL> empty;
+  return *empty;
+}
+
+void WebContents::OnDraggableRegions(
+    RenderFrameHost* /*frame*/,
+    const std::vector<DraggableRegion>& regions) {
+  if (delegate_) {
+    delegate_->DraggableRegionsChanged(regions, this);
+  }
 }
 
 // static

@@ -70,3 +70,30 @@ GURL::GURL(std::string_view spec) : spec_(spec) {
   }
   host_ = base::ToLowerASCII(authority);
 }
+
+GURL GURL::GetAsReferrer() const {
+  if (!valid_ || (!SchemeIs("http") && !SchemeIs("https"))) {
+    return GURL();
+  }
+  std::string spec = scheme_ + "://" + host_;
+  if (!port_.empty()) {
+    spec += ":" + port_;
+  }
+  spec += path_;
+  if (has_query_) {
+    spec += "?" + query_;
+  }
+  return GURL(spec);
+}
+
+GURL GURL::GetWithoutRef() const {
+  if (!has_ref_) {
+    return *this;
+  }
+  return GURL(std::string_view(spec_).substr(0, spec_.find('#')));
+}
+
+std::string GURL::ExtractFileName() const {
+  size_t slash = path_.rfind('/');
+  return slash == std::string::npos ? path_ : path_.substr(slash + 1);
+}

@@ -35,6 +35,14 @@ class GURL {
   // `scheme` must be lower case.
   bool SchemeIs(std::string_view scheme) const { return scheme_ == scheme; }
 
+  // The URL as a referrer: http and https only, without user information
+  // and fragment; an empty URL for anything else.
+  GURL GetAsReferrer() const;
+  // The spec without its fragment.
+  GURL GetWithoutRef() const;
+  // The last path segment; empty when the path ends in '/'.
+  std::string ExtractFileName() const;
+
   friend bool operator==(const GURL& a, const GURL& b) {
     return a.spec_ == b.spec_;
   }

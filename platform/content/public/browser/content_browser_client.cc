@@ -4,6 +4,7 @@
 
 #include "platform/base/command_line.h"
 #include "platform/content/public/browser/browser_main_parts.h"
+#include "platform/content/public/browser/navigation_throttle.h"
 
 namespace content {
 
@@ -59,5 +60,11 @@ void ContentBrowserClient::ConfigureNetworkContextParams(
     BrowserContext* /*context*/,
     bool /*in_memory*/,
     network::mojom::NetworkContextParams* /*params*/) {}
+
+std::vector<std::unique_ptr<NavigationThrottle>>
+ContentBrowserClient::CreateThrottlesForNavigation(
+    NavigationHandle* /*navigation*/) {
+  return {};
+}
 
 }  // namespace content

@@ -20,6 +20,8 @@ namespace content {
 
 class BrowserContext;
 class BrowserMainParts;
+class NavigationHandle;
+class NavigationThrottle;
 class RenderFrameHost;
 class RenderProcessHost;
 class SiteInstance;
@@ -78,6 +80,11 @@ class ContentBrowserClient {
       BrowserContext* context,
       bool in_memory,
       network::mojom::NetworkContextParams* params);
+
+  // The embedder's checks of `navigation`, asked in this order; none by
+  // default.
+  virtual std::vector<std::unique_ptr<NavigationThrottle>>
+  CreateThrottlesForNavigation(NavigationHandle* navigation);
 };
 
 }  // namespace content

@@ -1,18 +1,40 @@
 #ifndef PLATFORM_CONTENT_PUBLIC_BROWSER_WEB_CONTENTS_H_
 #define PLATFORM_CONTENT_PUBLIC_BROWSER_WEB_CONTENTS_H_
 
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/base/observer_list.h"
+#include "platform/base/supports_user_data.h"
+#include "platform/content/public/browser/web_contents_observer.h"
+#include "platform/content/public/common/draggable_region.h"
+#include "platform/network/url/gurl.h"
+
 namespace content {
 
 class BrowserContext;
+class NavigationController;
+class WebContentsDelegate;
 class RenderFrameHost;
 struct RendererPreferences;
 
 // One page with its frames and navigation history. Lives on the UI thread.
-class WebContents {
+class WebContents : public base::SupportsUserData {
  public:
   WebContents(const WebContents&) = delete;
   WebContents& operator=(const WebContents&) = delete;
-  virtual ~WebContents();
+  ~WebContents() override;
+
+  struct CreateParams {
+    explicit CreateParams(BrowserContext* browser_context)
+        : browser_context(browser_context) {}
+    // Not owned; outlives the contents.
+    BrowserContext* browser_context;
+  };
+  // A contents with a main frame and a navigation controller that loads
+  // file: and data: URLs.
+  static std::unique_ptr<WebContents> Create(const CreateParams& params);
 
   // The renderer settings of this contents, for the embedder to adjust
   // while the page's preferences are computed. Never null.
@@ -25,13 +47,65 @@ class WebContents {
   void AttachFrame(RenderFrameHost* frame);
   void DetachFrame(RenderFrameHost* frame);
 
+  // The frame at the top of the page; null while it has none.
+  virtual RenderFrameHost* GetPrimaryMainFrame() const { return nullptr; }
   // Null when the contents has none.
   virtual BrowserContext* GetBrowserContext() { return nullptr; }
   // True while the contents is being torn down.
   virtual bool IsBeingDestroyed() const { return false; }
 
+  // Null for contents without history (test doubles).
+  virtual NavigationController* GetController() { return nullptr; }
+  virtual const GURL& GetLastCommittedURL() const;
+  // The committed entry's title, else its URL's text.
+  virtual std::u16string GetTitle() const { return std::u16string(); }
+  virtual bool IsLoading() const { return false; }
+  // Cancels the navigation in flight and stops loading.
+  virtual void Stop() {}
+
+  // What the renderer of `frame` reports of its document, in the engine's
+  // order; ignored by contents without documents.
+  virtual void OnDocumentTitle(RenderFrameHost* /*frame*/,
+                               std::u16string /*title*/) {}
+  virtual void OnDocumentContentLoaded(RenderFrameHost* /*frame*/) {}
+  virtual void OnDocumentFavicons(RenderFrameHost* /*frame*/,
+                                  const std::vector<FaviconURL>& /*icons*/) {}
+  virtual void OnDocumentLoaded(RenderFrameHost* /*frame*/) {}
+  // Not owned; must outlive the contents or be reset first. May be null.
+  void SetDelegate(WebContentsDelegate* delegate) { delegate_ = delegate; }
+  WebContentsDelegate* GetDelegate() const { return delegate_; }
+  // The renderer of `frame` reports the page's draggable areas; they go to
+  // the delegate.
+  void OnDraggableRegions(RenderFrameHost* frame,
+                          const std::vector<DraggableRegion>& regions);
+
+  // Sent instead of the default user agent while not empty.
+  void SetUserAgentOverride(const std::string& user_agent) {
+    user_agent_override_ = user_agent;
+  }
+  const std::string& GetUserAgentOverride() const {
+    return user_agent_override_;
+  }
+
+  // The page in `frame` follows a link to `url`.
+  virtual void NavigateFromPage(RenderFrameHost* /*frame*/,
+                                const GURL& /*url*/) {}
+
  protected:
+  // Observers in the order they began observing.
+  base::ObserverList<WebContentsObserver>& observers() { return observers_; }
+  // Tells every observer the contents is going; call first in the
+  // subclass's destructor.
+  void NotifyDestroyed();
+
   WebContents();
+
+ private:
+  friend class WebContentsObserver;
+
+  base::ObserverList<WebContentsObserver> observers_;
+  std::string user_agent_override_;
+  WebContentsDelegate* delegate_ = nullptr;
 };
 
 }  // namespace content

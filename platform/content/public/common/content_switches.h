@@ -10,6 +10,10 @@ inline constexpr char kUtilityProcess[] = "utility";
 inline constexpr char kGpuProcess[] = "gpu-process";
 inline constexpr char kPpapiPluginProcess[] = "ppapi";
 inline constexpr char kNoSandbox[] = "no-sandbox";
+// Goes with the no-sandbox switch: children are started directly.
+inline constexpr char kNoZygote[] = "no-zygote";
+inline constexpr char kEnableExperimentalWebPlatformFeatures[] =
+    "enable-experimental-web-platform-features";
 // Starts the GPU record with hardware acceleration off.
 inline constexpr char kDisableGpu[] = "disable-gpu";
 inline constexpr char kUserDataDir[] = "user-data-dir";

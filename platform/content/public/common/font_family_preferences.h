@@ -9,6 +9,9 @@ namespace content {
 // Font family per script: ISO 15924 script code ("Zyyy") to family name.
 using ScriptFontFamilyMap = std::map<std::string, std::u16string>;
 
+// The script code of text common to every script.
+inline constexpr char kCommonScript[] = "Zyyy";
+
 // The per-script font families of a page's preferences, one map per kind of
 // family. The engine's page-preference record holds it.
 struct FontFamilyPreferences {
@@ -17,6 +20,8 @@ struct FontFamilyPreferences {
   ScriptFontFamilyMap serif_font_family_map;
   ScriptFontFamilyMap sans_serif_font_family_map;
   ScriptFontFamilyMap cursive_font_family_map;
+  ScriptFontFamilyMap fantasy_font_family_map;
+  ScriptFontFamilyMap math_font_family_map;
 };
 
 }  // namespace content

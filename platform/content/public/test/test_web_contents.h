@@ -17,6 +17,10 @@ class TestWebContents : public WebContents {
   RendererPreferences* GetMutableRendererPrefs() override;
   BrowserContext* GetBrowserContext() override { return browser_context_; }
   bool IsBeingDestroyed() const override { return being_destroyed_; }
+  RenderFrameHost* GetPrimaryMainFrame() const override { return main_frame_; }
+
+  // `frame` is not owned and must outlive the contents or be reset first.
+  void set_primary_main_frame(RenderFrameHost* frame) { main_frame_ = frame; }
 
   void set_being_destroyed(bool being_destroyed) {
     being_destroyed_ = being_destroyed;
@@ -26,6 +30,7 @@ class TestWebContents : public WebContents {
   RendererPreferences renderer_prefs_;
   BrowserContext* const browser_context_;
   bool being_destroyed_ = false;
+  RenderFrameHost* main_frame_ = nullptr;
 };
 
 }  // namespace content

@@ -12,6 +12,8 @@ std::string ErrorToString(int error) {
       return "net::ERR_FAILED";
     case ERR_ABORTED:
       return "net::ERR_ABORTED";
+    case ERR_FILE_NOT_FOUND:
+      return "net::ERR_FILE_NOT_FOUND";
     case ERR_ACCESS_DENIED:
       return "net::ERR_ACCESS_DENIED";
     case ERR_INSUFFICIENT_RESOURCES:
@@ -20,11 +22,17 @@ std::string ErrorToString(int error) {
       return "net::ERR_CONNECTION_REFUSED";
     case ERR_NAME_NOT_RESOLVED:
       return "net::ERR_NAME_NOT_RESOLVED";
+    case ERR_INVALID_URL:
+      return "net::ERR_INVALID_URL";
     case ERR_UNKNOWN_URL_SCHEME:
       return "net::ERR_UNKNOWN_URL_SCHEME";
     default:
       return "net::" + std::to_string(error);
   }
+}
+
+std::string ErrorToShortString(int error) {
+  return ErrorToString(error).substr(5);
 }
 
 }  // namespace net

@@ -1,5 +1,7 @@
 #include "platform/network/net/http/http_response_headers.h"
 
+#include "platform/base/strings/string_util.h"
+
 namespace net {
 namespace {
 
@@ -63,6 +65,40 @@ bool HttpResponseHeaders::EnumerateHeaderLines(size_t* iter,
   *value = lines_[*iter].second;
   ++*iter;
   return true;
+}
+
+int HttpResponseHeaders::response_code() const {
+  size_t space = status_line_.find(' ');
+  if (space == std::string::npos || space + 4 > status_line_.size()) {
+    return -1;
+  }
+  int code = 0;
+  for (size_t i = space + 1; i < space + 4; ++i) {
+    if (status_line_[i] < '0' || status_line_[i] > '9') {
+      return -1;
+    }
+    code = code * 10 + (status_line_[i] - '0');
+  }
+  return code;
+}
+
+std::string HttpResponseHeaders::GetStatusText() const {
+  size_t space = status_line_.find(' ');
+  if (space == std::string::npos || space + 5 > status_line_.size()) {
+    return std::string();
+  }
+  return status_line_.substr(space + 5);
+}
+
+bool HttpResponseHeaders::GetNormalizedHeader(std::string_view name,
+                                              std::string* value) const {
+  for (const auto& [line_name, line_value] : lines_) {
+    if (base::EqualsCaseInsensitiveASCII(line_name, name)) {
+      *value = line_value;
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace net

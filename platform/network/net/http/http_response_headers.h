@@ -21,6 +21,12 @@ class HttpResponseHeaders
   explicit HttpResponseHeaders(std::string_view raw);
 
   const std::string& GetStatusLine() const { return status_line_; }
+  // The status line's code ("HTTP/1.1 302 Found" gives 302); -1 without
+  // one, and its text after the code ("Found").
+  int response_code() const;
+  std::string GetStatusText() const;
+  // The first header named `name` (in any letter case).
+  bool GetNormalizedHeader(std::string_view name, std::string* value) const;
   // Appends one header line.
   void AddHeader(std::string_view name, std::string_view value);
 

@@ -27,6 +27,7 @@
 #include "src/browser/app_browser_client_delegate.h"
 #include "src/browser/app_browser_context.h"
 #include "src/browser/browser_names.h"
+#include "src/browser/page_preferences_hooks.h"
 #include "src/browser/preload_script_list.h"
 #include "src/browser/user_agent.h"
 #include "src/common/app_path_provider.h"
@@ -405,6 +406,79 @@ TEST_F(AppBrowserClientTest, IsPublishedForItsLife) {
     EXPECT_EQ(AppBrowserClient::Get(), &client);
   }
   EXPECT_EQ(AppBrowserClient::Get(), nullptr);
+}
+
+}  // namespace
+}  // namespace vireo
+
+namespace vireo {
+namespace {
+
+// Records which contents the client asks about, and marks the command line.
+class RecordingPageHooks : public PagePreferencesHooks {
+ public:
+  void ApplyToEnginePreferences(
+      content::WebContents* web_contents,
+      content::WebPreferences* prefs,
+      content::RendererPreferences* /*renderer_prefs*/) override {
+    applied_to = web_contents;
+    prefs->javascript_enabled = false;
+  }
+  content::WebContents* FromProcessId(int render_process_id) override {
+    asked_process = render_process_id;
+    return by_process;
+  }
+  void AppendCommandLineSwitches(content::WebContents* web_contents,
+                                 base::CommandLine* command_line,
+                                 bool hosts_sub_frame) override {
+    command_line->AppendSwitchASCII(
+        "page", std::string(web_contents == by_process ? "found" : "recorded") +
+                    (hosts_sub_frame ? ",sub" : ""));
+  }
+
+  content::WebContents* by_process = nullptr;
+  content::WebContents* applied_to = nullptr;
+  int asked_process = 0;
+};
+
+TEST_F(AppBrowserClientTest, PagePreferencesComeLastAndFollowTheProcess) {
+  base::CommandLine::Init(1, std::vector<const char*>{"vireo"}.data());
+  AppBrowserClient client;
+  RecordingPageHooks hooks;
+  content::TestWebContents recorded;
+  content::TestWebContents found;
+  hooks.by_process = &found;
+  client.set_page_preferences_hooks(&hooks);
+
+  content::WebPreferences prefs;
+  client.OverrideWebkitPrefs(&recorded, nullptr, &prefs);
+  EXPECT_EQ(hooks.applied_to, &recorded);
+  EXPECT_FALSE(prefs.javascript_enabled);
+
+  struct Case {
+    int process_id;
+    const char* expected;  // The page switch, or null for none.
+  } cases[] = {
+      {3, "recorded,sub"},
+      {4, "found"},  // Recorded without a contents.
+      {5, "found"},  // Not recorded.
+  };
+  client.RecordFrameProcess(3, &recorded,
+                            AppBrowserClient::FrameKind::kSubFrame);
+  client.RecordFrameProcess(4, nullptr,
+                            AppBrowserClient::FrameKind::kMainFrame);
+  for (const Case& test_case : cases) {
+    SCOPED_TRACE(test_case.process_id);
+    base::CommandLine renderer = ChildCommandLine("renderer");
+    client.AppendExtraCommandLineSwitches(&renderer, test_case.process_id);
+    EXPECT_EQ(renderer.GetSwitchValueASCII("page"), test_case.expected);
+  }
+  hooks.by_process = nullptr;
+  base::CommandLine none = ChildCommandLine("renderer");
+  client.AppendExtraCommandLineSwitches(&none, 6);
+  EXPECT_EQ(hooks.asked_process, 6);
+  EXPECT_FALSE(none.HasSwitch("page"));
+  client.set_page_preferences_hooks(nullptr);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "platform/content/public/test/mock_render_process_host.h"
 #include "platform/content/public/test/test_render_frame_host.h"
 #include "platform/content/public/test/test_web_contents.h"
+#include "src/bridge/emitter_prototype.h"
 #include "src/contents/web_contents_wrapper.h"
 #include "tests/unit/src/bridge/converters/converter_test_util.h"
 
@@ -17,6 +18,11 @@ using test::ToJson;
 
 TEST(ContentConvertersTest, WebContentsObjectsConvertWhileAlive) {
   test::NodeTestEnvironment env;
+  // Web-contents objects are event emitters.
+  v8::Local<v8::Object> prototype =
+      env.RunScript("require('events').EventEmitter.prototype")
+          .As<v8::Object>();
+  StoreEmitterPrototype(env.isolate(), &prototype);
   content::TestWebContents contents;
   EXPECT_TRUE(ConvertWebContentsToV8(env.isolate(), nullptr)->IsNull());
   v8::Local<v8::Value> object =

@@ -78,3 +78,30 @@ TEST(GurlTest, SplitsUserInfoQueryAndFragment) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GurlReferrerTest, ReferrersAndFileNames) {
+  struct Case {
+    const char* url;
+    const char* referrer;
+    const char* without_ref;
+    const char* file_name;
+  } cases[] = {
+      {"https://u:p@h/p#f", "https://h/p", "https://u:p@h/p", "p"},
+      {"http://h:8080/a/b.html?q=1#x#y", "http://h:8080/a/b.html?q=1",
+       "http://h:8080/a/b.html?q=1", "b.html"},
+      {"ftp://h/", "", "ftp://h/", ""},
+      {"file:///tmp/page.html", "", "file:///tmp/page.html", "page.html"},
+      {"not a url", "", "not a url", ""},
+  };
+  for (const Case& test_case : cases) {
+    SCOPED_TRACE(test_case.url);
+    GURL url(test_case.url);
+    EXPECT_EQ(url.GetAsReferrer().spec(), test_case.referrer);
+    EXPECT_EQ(url.GetWithoutRef().spec(), test_case.without_ref);
+    EXPECT_EQ(url.ExtractFileName(), test_case.file_name);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,66 @@
+#ifndef PLATFORM_CONTENT_PUBLIC_BROWSER_WEB_CONTENTS_OBSERVER_H_
+#define PLATFORM_CONTENT_PUBLIC_BROWSER_WEB_CONTENTS_OBSERVER_H_
+
+#include <vector>
+
+#include "platform/content/public/common/favicon_url.h"
+#include "platform/network/url/gurl.h"
+
+namespace content {
+
+struct LoadCommittedDetails;
+class NavigationEntry;
+class NavigationHandle;
+class RenderFrameHost;
+class WebContents;
+
+// Told what happens in one contents, on the UI thread, in the engine's
+// order for a main-frame load: start loading; start, redirects and ready
+// to commit of the navigation; the committed entry; the finished
+// navigation; the title; DOM content loaded; the icons; finish (or fail)
+// load; stop loading. Do-nothing defaults.
+class WebContentsObserver {
+ public:
+  WebContentsObserver(const WebContentsObserver&) = delete;
+  WebContentsObserver& operator=(const WebContentsObserver&) = delete;
+
+  virtual void DidStartLoading() {}
+  virtual void DidStopLoading() {}
+  virtual void DidStartNavigation(NavigationHandle* /*navigation*/) {}
+  virtual void DidRedirectNavigation(NavigationHandle* /*navigation*/) {}
+  virtual void ReadyToCommitNavigation(NavigationHandle* /*navigation*/) {}
+  virtual void DidFinishNavigation(NavigationHandle* /*navigation*/) {}
+  virtual void NavigationEntryCommitted(
+      const LoadCommittedDetails& /*details*/) {}
+  // `entry` is null when the title is the contents' own.
+  virtual void TitleWasSet(NavigationEntry* /*entry*/) {}
+  virtual void DOMContentLoaded(RenderFrameHost* /*frame*/) {}
+  virtual void DidUpdateFaviconUrl(
+      RenderFrameHost* /*frame*/,
+      const std::vector<FaviconURL>& /*candidates*/) {}
+  virtual void DidFinishLoad(RenderFrameHost* /*frame*/, const GURL& /*url*/) {}
+  virtual void DidFailLoad(RenderFrameHost* /*frame*/,
+                           const GURL& /*url*/,
+                           int /*error_code*/) {}
+  // The contents is going; `web_contents()` is null afterwards.
+  virtual void WebContentsDestroyed() {}
+
+  // Stops observing the current contents and observes `web_contents`
+  // (may be null).
+  void Observe(WebContents* web_contents);
+  WebContents* web_contents() const { return web_contents_; }
+
+ protected:
+  WebContentsObserver() = default;
+  explicit WebContentsObserver(WebContents* web_contents);
+  virtual ~WebContentsObserver();
+
+ private:
+  friend class WebContents;
+
+  WebContents* web_contents_ = nullptr;
+};
+
+}  // namespace content
+
+#endif  // PLATFORM_CONTENT_PUBLIC_BROWSER_WEB_CONTENTS_OBSERVER_H_

@@ -1,0 +1,98 @@
+#ifndef SRC_CONTENTS_CONTENTS_NAMES_H_
+#define SRC_CONTENTS_CONTENTS_NAMES_H_
+
+#include <cstddef>
+#include <string_view>
+
+// Script-visible texts of the web-contents class: events, their keys, load
+// options, methods and process-warning texts.
+namespace vireo::contents_names {
+
+constexpr size_t Length(std::string_view text) {
+  return text.size();
+}
+
+// Loading and navigation events.
+inline constexpr char kDidStartLoadingEvent[] = "did-start-loading";
+inline constexpr char kDidStartNavigationEvent[] = "did-start-navigation";
+inline constexpr char kDidRedirectNavigationEvent[] = "did-redirect-navigation";
+inline constexpr char kReadyToCommitEvent[] = "navigation-ready-for-commit";
+inline constexpr char kEntryCommittedEvent[] = "navigation-entry-committed";
+inline constexpr char kDidFailProvisionalLoadEvent[] =
+    "did-fail-provisional-load";
+inline constexpr char kDidFailLoadEvent[] = "did-fail-load";
+inline constexpr char kDidFrameNavigateEvent[] = "did-frame-navigate";
+inline constexpr char kDidNavigateEvent[] = "did-navigate";
+inline constexpr char kDidNavigateInPageEvent[] = "did-navigate-in-page";
+inline constexpr char kLoadCommitEvent[] = "load-commit";
+inline constexpr char kPageTitleUpdatedEvent[] = "page-title-updated";
+inline constexpr char kDomReadyEvent[] = "dom-ready";
+inline constexpr char kPageFaviconUpdatedEvent[] = "page-favicon-updated";
+inline constexpr char kDidFrameFinishLoadEvent[] = "did-frame-finish-load";
+inline constexpr char kDidFinishLoadEvent[] = "did-finish-load";
+inline constexpr char kDidStopLoadingEvent[] = "did-stop-loading";
+static_assert(
+    Length(kDidStartLoadingEvent) == 17 &&
+    Length(kDidStartNavigationEvent) == 20 &&
+    Length(kDidRedirectNavigationEvent) == 23 &&
+    Length(kReadyToCommitEvent) == 27 && Length(kEntryCommittedEvent) == 26 &&
+    Length(kDidFailProvisionalLoadEvent) == 25 &&
+    Length(kDidFailLoadEvent) == 13 && Length(kDidFrameNavigateEvent) == 18 &&
+    Length(kDidNavigateEvent) == 12 && Length(kDidNavigateInPageEvent) == 20 &&
+    Length(kLoadCommitEvent) == 11 && Length(kPageTitleUpdatedEvent) == 18 &&
+    Length(kDomReadyEvent) == 9 && Length(kPageFaviconUpdatedEvent) == 20 &&
+    Length(kDidFrameFinishLoadEvent) == 21 &&
+    Length(kDidFinishLoadEvent) == 15 && Length(kDidStopLoadingEvent) == 16);
+
+// Keys of a navigation event object, in the order they are set.
+inline constexpr char kUrlKey[] = "url";
+inline constexpr char kIsSameDocumentKey[] = "isSameDocument";
+inline constexpr char kIsMainFrameKey[] = "isMainFrame";
+inline constexpr char kProcessIdKey[] = "processId";
+inline constexpr char kRoutingIdKey[] = "routingId";
+inline constexpr char kFrameKey[] = "frame";
+inline constexpr char kInitiatorKey[] = "initiator";
+static_assert(Length(kUrlKey) == 3 && Length(kIsSameDocumentKey) == 14 &&
+              Length(kIsMainFrameKey) == 11 && Length(kProcessIdKey) == 9 &&
+              Length(kRoutingIdKey) == 9 && Length(kFrameKey) == 5 &&
+              Length(kInitiatorKey) == 9);
+
+// Load options, in the order they are read.
+inline constexpr char kReferrerOption[] = "httpReferrer";
+inline constexpr char kUserAgentOption[] = "userAgent";
+inline constexpr char kExtraHeadersOption[] = "extraHeaders";
+inline constexpr char kPostDataOption[] = "postData";
+inline constexpr char kBaseUrlForDataUrlOption[] = "baseURLForDataURL";
+inline constexpr char kReloadIgnoringCacheOption[] = "reloadIgnoringCache";
+static_assert(Length(kReferrerOption) == 12 && Length(kUserAgentOption) == 9 &&
+              Length(kExtraHeadersOption) == 12 &&
+              Length(kPostDataOption) == 8 &&
+              Length(kBaseUrlForDataUrlOption) == 17 &&
+              Length(kReloadIgnoringCacheOption) == 19);
+
+// Methods.
+inline constexpr char kLoadUrlMethod[] = "loadPage";
+inline constexpr char kGetUrlMethod[] = "getURL";
+inline constexpr char kGetTitleMethod[] = "getTitle";
+inline constexpr char kIsLoadingMethod[] = "isLoading";
+inline constexpr char kStopMethod[] = "stop";
+static_assert(Length(kLoadUrlMethod) == 8 && Length(kGetUrlMethod) == 6 &&
+              Length(kGetTitleMethod) == 8 && Length(kIsLoadingMethod) == 9 &&
+              Length(kStopMethod) == 4);
+
+inline constexpr char kClassName[] = "WebContents";
+
+// The process warning of a failed load: prefix, URL, middle, description.
+inline constexpr char kLoadFailedWarningPrefix[] = "Failed to load URL: ";
+inline constexpr char kLoadFailedWarningMiddle[] = " with error: ";
+inline constexpr char kLoadFailedWarningType[] = "NetError";
+static_assert(Length(kLoadFailedWarningPrefix) == 20 &&
+              Length(kLoadFailedWarningMiddle) == 13 &&
+              Length(kLoadFailedWarningType) == 8);
+
+// The longest URL text a load accepts: 2 MiB.
+inline constexpr size_t kMaxUrlChars = 2 * 1024 * 1024;
+
+}  // namespace vireo::contents_names
+
+#endif  // SRC_CONTENTS_CONTENTS_NAMES_H_

@@ -1,0 +1,39 @@
+#include "src/devtools/web_preferences_hooks.h"
+
+#include "platform/base/no_destructor.h"
+#include "src/devtools/web_preferences_holder.h"
+
+namespace vireo {
+
+// static
+WebPreferencesHooks* WebPreferencesHooks::Get() {
+  static base::NoDestructor<WebPreferencesHooks> hooks;
+  return hooks.get();
+}
+
+void WebPreferencesHooks::ApplyToEnginePreferences(
+    content::WebContents* web_contents,
+    content::WebPreferences* prefs,
+    content::RendererPreferences* renderer_prefs) {
+  if (WebPreferencesHolder* holder =
+          WebPreferencesHolder::FromWebContents(web_contents)) {
+    holder->ApplyToEnginePreferences(prefs, renderer_prefs);
+  }
+}
+
+content::WebContents* WebPreferencesHooks::FromProcessId(
+    int render_process_id) {
+  return WebPreferencesHolder::FromProcessId(render_process_id);
+}
+
+void WebPreferencesHooks::AppendCommandLineSwitches(
+    content::WebContents* web_contents,
+    base::CommandLine* command_line,
+    bool hosts_sub_frame) {
+  if (WebPreferencesHolder* holder =
+          WebPreferencesHolder::FromWebContents(web_contents)) {
+    holder->AppendCommandLineSwitches(command_line, hosts_sub_frame);
+  }
+}
+
+}  // namespace vireo

@@ -1,0 +1,297 @@
+// Pages committed in a real renderer child: the web-contents object sees the
+// document events the child's DOM reports, in the engine's order.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/base/files/file_path.h"
+#include "platform/base/files/file_util.h"
+#include "platform/base/files/scoped_temp_dir.h"
+#include "platform/base/functional/bind.h"
+#include "platform/base/path_service.h"
+#include "platform/base/run_loop.h"
+#include "platform/base/test/test_timeouts.h"
+#include "platform/content/browser/web_contents_impl.h"
+#include "platform/content/public/browser/child_process_launcher.h"
+#include "platform/content/public/browser/web_contents.h"
+#include "platform/content/public/common/content_client.h"
+#include "platform/content/public/common/content_paths.h"
+#include "platform/content/public/common/content_switches.h"
+#include "platform/gin/converter.h"
+#include "platform/mojo/bindings/associated.h"
+#include "platform/mojo/bindings/remote.h"
+#include "src/bridge/emitter_prototype.h"
+#include "src/browser/app_browser_client.h"
+#include "src/browser/navigation_event_throttle.h"
+#include "src/common/mojom/main_to_renderer_ipc.h"
+#include "src/common/mojom/renderer_to_main_ipc.h"
+#include "src/contents/web_contents_wrapper.h"
+#include "src/renderer/test/page_document_test_renderer_client.h"
+#include "tests/support/child_process.h"
+#include "tests/support/node/node_test_environment.h"
+
+namespace vireo {
+namespace {
+
+blink::CloneableMessage TextMessage(const std::string& text) {
+  blink::CloneableMessage message;
+  message.owned_encoded_message.assign(text.begin(), text.end());
+  message.encoded_message = message.owned_encoded_message;
+  return message;
+}
+
+// Commits each document in a renderer child that parses it with the page
+// DOM and reports its events back; they reach the contents as a renderer's
+// would.
+class ChildRendererCommitter : public content::DocumentCommitter,
+                               public mojom::RendererToMainIpc {
+ public:
+  bool Start() {
+    base::CommandLine extra(base::CommandLine::NO_PROGRAM);
+    extra.AppendSwitch(kPageDocumentTestRendererSwitch);
+    launcher_ = content::ChildProcessLauncher::Launch(
+        ::switches::kRendererProcess, extra, nullptr);
+    if (!launcher_) {
+      return false;
+    }
+    channel_ = std::make_unique<mojo::AssociatedInterfaceChannel>(
+        launcher_->TakeChannel());
+    channel_->AddAssociatedInterface(
+        mojom::RendererToMainIpc::Name_,
+        base::BindRepeating(
+            [](ChildRendererCommitter* self,
+               mojo::PendingAssociatedEndpoint endpoint) {
+              self->receiver_.Bind(
+                  mojo::PendingAssociatedReceiver<mojom::RendererToMainIpc>(
+                      std::move(endpoint)));
+            },
+            base::Unretained(this)));
+    channel_->GetInterface(to_renderer_.BindNewPipeAndPassReceiver());
+    return WaitFor("started");
+  }
+
+  void Stop() {
+    receiver_.reset();
+    to_renderer_.reset();
+    channel_.reset();
+    launcher_.reset();
+  }
+
+  // Runs until the renderer reported `event`, under the watchdog.
+  bool WaitFor(const std::string& event) {
+    for (const std::string& seen : events_) {
+      if (seen == event) {
+        return true;
+      }
+    }
+    base::RunLoop run_loop;
+    wanted_ = event;
+    quit_ = run_loop.QuitClosure();
+    const bool arrived = base::test::RunLoopWithTimeout(run_loop);
+    quit_.Reset();
+    return arrived;
+  }
+  void ClearEvents() { events_.clear(); }
+  // Acts as the page: follows the link `selector` matches.
+  void Click(const std::string& selector) {
+    to_renderer_->DeliverMessage(false, "click", TextMessage(selector));
+  }
+
+  // content::DocumentCommitter:
+  void CommitDocument(content::RenderFrameHost* frame,
+                      const GURL& url,
+                      std::string body) override {
+    frame_ = frame;
+    to_renderer_->DeliverMessage(false, "load",
+                                 TextMessage(url.spec() + "\n" + body));
+  }
+
+  // mojom::RendererToMainIpc:
+  void SendMessage(bool /*internal*/,
+                   const std::string& channel,
+                   blink::CloneableMessage payload) override {
+    if (channel != "event") {
+      return;
+    }
+    std::string event(payload.encoded_message.begin(),
+                      payload.encoded_message.end());
+    Dispatch(event);
+    events_.push_back(event);
+    if (quit_ && event == wanted_) {
+      quit_.Run();
+    }
+  }
+  void SendMessageWithReply(bool,
+                            const std::string&,
+                            blink::CloneableMessage,
+                            AnswerCallback) override {}
+  void PostTransferable(const std::string&,
+                        blink::TransferableMessage) override {}
+  void SendMessageSync(bool,
+                       const std::string&,
+                       blink::CloneableMessage,
+                       AnswerCallback callback) override {
+    std::move(callback).Run(blink::CloneableMessage());
+  }
+  void SendToEmbedder(const std::string&, blink::CloneableMessage) override {}
+
+ private:
+  // The renderer's report as the engine's document notices.
+  void Dispatch(const std::string& event) {
+    content::WebContents* contents =
+        content::WebContents::FromRenderFrameHost(frame_);
+    if (!contents) {
+      return;
+    }
+    if (event.starts_with("title ")) {
+      const std::string title = event.substr(6);
+      contents->OnDocumentTitle(frame_,
+                                std::u16string(title.begin(), title.end()));
+    } else if (event == "DOMContentLoaded") {
+      contents->OnDocumentContentLoaded(frame_);
+    } else if (event.starts_with("icons")) {
+      std::vector<content::FaviconURL> icons;
+      size_t start = 6;
+      while (start < event.size()) {
+        size_t end = event.find(' ', start);
+        if (end == std::string::npos) {
+          end = event.size();
+        }
+        icons.push_back({GURL(event.substr(start, end - start)),
+                         content::FaviconURL::IconType::kFavicon});
+        start = end + 1;
+      }
+      contents->OnDocumentFavicons(frame_, icons);
+    } else if (event == "load") {
+      contents->OnDocumentLoaded(frame_);
+    } else if (event.starts_with("navigate ")) {
+      const std::string target = event.substr(9, event.rfind(' ') - 9);
+      contents->NavigateFromPage(frame_, GURL(target));
+    }
+  }
+
+  std::unique_ptr<content::ChildProcessLauncher> launcher_;
+  std::unique_ptr<mojo::AssociatedInterfaceChannel> channel_;
+  mojo::AssociatedReceiver<mojom::RendererToMainIpc> receiver_{this};
+  mojo::Remote<mojom::MainToRendererIpc> to_renderer_;
+  content::RenderFrameHost* frame_ = nullptr;
+  std::vector<std::string> events_;
+  std::string wanted_;
+  base::RepeatingClosure quit_;
+};
+
+class RendererChildDocumentTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(base::PathService::Override(
+        content::CHILD_PROCESS_EXE, base::FilePath(test::VireoExecutable())));
+    v8::Local<v8::Object> prototype =
+        env_.RunScript("require('events').EventEmitter.prototype")
+            .As<v8::Object>();
+    StoreEmitterPrototype(env_.isolate(), &prototype);
+    content::SetContentClient(&content_client_);
+    content_client_.set_browser_for_testing(&browser_client_);
+    ASSERT_TRUE(committer_.Start());
+    content::SetDocumentCommitter(&committer_);
+    WebContentsWrapper::InstallNavigationEventEmitter();
+    ASSERT_TRUE(temp_dir_.CreateUniqueTempDir());
+    contents_ = content::WebContents::Create(
+        content::WebContents::CreateParams(nullptr));
+    auto [object, wrapper] =
+        WebContentsWrapper::GetOrCreateFor(env_.isolate(), contents_.get());
+    ASSERT_TRUE(wrapper);
+    env_.context()
+        ->Global()
+        ->Set(env_.context(), gin::StringToV8(env_.isolate(), "contents"),
+              object)
+        .Check();
+    env_.RunScript(R"(
+      globalThis.events = [];
+      const emit = contents.emit;
+      contents.emit = function(name, event, ...args) {
+        events.push([name, ...args]);
+        return emit.call(this, name, event, ...args);
+      };
+    )");
+  }
+
+  void TearDown() override {
+    NavigationEventThrottle::SetEmitter({});
+    content::SetDocumentCommitter(nullptr);
+    contents_.reset();
+    committer_.Stop();
+    content_client_.set_browser_for_testing(nullptr);
+    content::SetContentClient(nullptr);
+  }
+
+  // Loads `html` from a file and waits for the renderer's load event.
+  void LoadPage(const std::string& name, const std::string& html) {
+    base::FilePath page = temp_dir_.GetPath().Append(name);
+    ASSERT_TRUE(base::WriteFile(page, html));
+    committer_.ClearEvents();
+    env_.RunScript("events = []; contents.loadPage('file://" + page.value() +
+                   "', {})");
+    env_.RunUntilIdle();
+    ASSERT_TRUE(committer_.WaitFor("load"));
+    env_.RunUntilIdle();
+  }
+
+  test::NodeTestEnvironment env_;
+  content::ContentClient content_client_;
+  AppBrowserClient browser_client_;
+  ChildRendererCommitter committer_;
+  base::ScopedTempDir temp_dir_;
+  std::unique_ptr<content::WebContents> contents_;
+};
+
+TEST_F(RendererChildDocumentTest, TitledPageWithAnIcon) {
+  LoadPage("page.html",
+           "<!doctype html><title>Home</title><link rel=icon href=i.png>");
+  EXPECT_EQ(env_.RunScriptToString("events.map((e) => e[0].length).join(',')"),
+            "17,20,27,26,18,12,18,9,20,21,15,16");
+  EXPECT_EQ(env_.RunScriptToString("JSON.stringify(events.find((e) => e[0] === "
+                                   "'page-title-updated').slice(1))"),
+            "[\"Home\",true]");
+  EXPECT_EQ(env_.RunScriptToString(
+                "events.find((e) => e[0] === 'page-favicon-updated')[1][0]"),
+            "file://" + temp_dir_.GetPath().Append("i.png").value());
+}
+
+TEST_F(RendererChildDocumentTest, PageWithoutTitle) {
+  LoadPage("plain.html", "<!doctype html><p>text</p>");
+  EXPECT_EQ(env_.RunScriptToString("JSON.stringify(events.find((e) => e[0] === "
+                                   "'page-title-updated').slice(1))"),
+            "[\"plain.html\",false]");
+}
+
+TEST_F(RendererChildDocumentTest, FollowedLinksAskScriptsFirst) {
+  for (bool prevent : {false, true}) {
+    SCOPED_TRACE(prevent);
+    LoadPage("links.html",
+             "<!doctype html><title>Links</title><a id=next href=next.html>");
+    base::FilePath next = temp_dir_.GetPath().Append("next.html");
+    ASSERT_TRUE(base::WriteFile(next, "<title>Next</title>"));
+    env_.RunScript(std::string("events = []; contents.removeAllListeners();") +
+                   (prevent ? "contents.on('will-frame-navigate', (e) => "
+                              "e.preventDefault());"
+                            : ""));
+    committer_.ClearEvents();
+    committer_.Click("#next");
+    ASSERT_TRUE(committer_.WaitFor("navigate file://" + next.value() + " 1"));
+    if (!prevent) {
+      ASSERT_TRUE(committer_.WaitFor("load"));
+    }
+    env_.RunUntilIdle();
+    EXPECT_EQ(env_.RunScriptToString(
+                  "events.map((e) => e[0]).filter((n) => n.startsWith('will-') "
+                  "|| n === 'did-navigate').join(',')"),
+              prevent ? "will-frame-navigate"
+                      : "will-frame-navigate,will-navigate,did-navigate");
+  }
+}
+
+}  // namespace
+}  // namespace vireo
