@@ -15,6 +15,7 @@
 #include "src/api/app/modules/content_tracing_module.h"
 #include "src/api/app/modules/crash_reporter_module.h"
 #include "src/api/clipboard/clipboard_module.h"
+#include "src/api/global_shortcut/global_shortcut_module.h"
 #include "src/api/image/native_image_module.h"
 #include "src/api/shell/shell_module.h"
 #include "src/bridge/emitter_prototype.h"
@@ -37,12 +38,13 @@ bool g_node_process_wide_started = false;
 // Registration functions of the runtime's native modules, per process type,
 // in registration order.
 using ModuleRegistration = void (*)();
-constexpr std::array<ModuleRegistration, 7> kBrowserModules = {
+constexpr std::array<ModuleRegistration, 8> kBrowserModules = {
     &RegisterAppModule,
     &RegisterAutoUpdaterModule,
     &RegisterContentTracingModule,
     &RegisterCrashReporterModule,
     &RegisterEventEmitterModule,
+    &RegisterGlobalShortcutModule,
     &RegisterSessionModule,
     &RegisterWindowModules,
 };

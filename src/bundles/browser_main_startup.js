@@ -800,6 +800,7 @@ const modules = {
   View: process._linkedBinding('view').View,
   contentTracing: process._linkedBinding('content_tracing'),
   crashReporter: process._linkedBinding('crash_reporter'),
+  globalShortcut: process._linkedBinding('global_shortcut').globalShortcut,
   clipboard: process._linkedBinding('clipboard'),
   nativeImage: process._linkedBinding('native_image').nativeImage,
   shell: process._linkedBinding('shell'),
