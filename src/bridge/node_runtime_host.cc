@@ -17,6 +17,7 @@
 #include "src/api/clipboard/clipboard_module.h"
 #include "src/api/global_shortcut/global_shortcut_module.h"
 #include "src/api/image/native_image_module.h"
+#include "src/api/menu/menu_wrapper.h"
 #include "src/api/shell/shell_module.h"
 #include "src/bridge/emitter_prototype.h"
 #include "src/bridge/node_arguments.h"
@@ -38,13 +39,14 @@ bool g_node_process_wide_started = false;
 // Registration functions of the runtime's native modules, per process type,
 // in registration order.
 using ModuleRegistration = void (*)();
-constexpr std::array<ModuleRegistration, 8> kBrowserModules = {
+constexpr std::array<ModuleRegistration, 9> kBrowserModules = {
     &RegisterAppModule,
     &RegisterAutoUpdaterModule,
     &RegisterContentTracingModule,
     &RegisterCrashReporterModule,
     &RegisterEventEmitterModule,
     &RegisterGlobalShortcutModule,
+    &RegisterMenuModule,
     &RegisterSessionModule,
     &RegisterWindowModules,
 };

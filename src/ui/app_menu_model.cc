@@ -109,14 +109,14 @@ AppMenuModel* AppMenuModel::GetSubmenuModelAt(size_t index) const {
 void AppMenuModel::OnWillShow() {
   ui::SimpleMenuModel::OnWillShow();
   for (AppMenuModelObserver& observer : observers_) {
-    observer.OnMenuWillShow();
+    observer.OnMenuOpening();
   }
 }
 
 void AppMenuModel::OnWillClose() {
   ui::SimpleMenuModel::OnWillClose();
   for (AppMenuModelObserver& observer : observers_) {
-    observer.OnMenuWillClose();
+    observer.OnMenuClosed();
   }
 }
 

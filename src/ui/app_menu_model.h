@@ -32,8 +32,8 @@ class MenuCommandSource : public ui::SimpleMenuModel::Delegate {
 // Told when a menu is about to show and when it has closed.
 class AppMenuModelObserver : public base::CheckedObserver {
  public:
-  virtual void OnMenuWillShow() {}
-  virtual void OnMenuWillClose() {}
+  virtual void OnMenuOpening() {}
+  virtual void OnMenuClosed() {}
 };
 
 // Per-command texts, sorted by command id with one entry per id.

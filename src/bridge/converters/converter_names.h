@@ -312,6 +312,12 @@ inline constexpr char kButtonBack[] = "back";
 inline constexpr char kButtonForward[] = "forward";
 inline constexpr char kButtonEraser[] = "eraser";
 
+// Properties of the input-event object of event flags.
+inline constexpr char kShiftKey[] = "shiftKey";
+inline constexpr char kCtrlKey[] = "ctrlKey";
+inline constexpr char kAltKey[] = "altKey";
+inline constexpr char kMetaKey[] = "metaKey";
+
 // Logged after an accelerator text that names no key.
 inline constexpr char kInvalidAcceleratorWarning[] =
     " is not a valid accelerator.";

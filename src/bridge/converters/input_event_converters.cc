@@ -204,6 +204,26 @@ bool ConvertV8ToAccelerator(v8::Isolate* isolate,
          ParseAcceleratorString(text, out);
 }
 
+v8::Local<v8::Value> ConvertEventFlagsToV8(v8::Isolate* isolate, int flags) {
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  v8::Local<v8::Object> object = v8::Object::New(isolate);
+  const std::pair<const char*, int> keys[] = {
+      {names::kShiftKey, ui::EF_SHIFT_DOWN},
+      {names::kCtrlKey, ui::EF_CONTROL_DOWN},
+      {names::kAltKey, ui::EF_ALT_DOWN},
+      {names::kMetaKey, ui::EF_COMMAND_DOWN},
+  };
+  for (const auto& [key, flag] : keys) {
+    if (!object
+             ->Set(context, gin::StringToV8(isolate, key),
+                   v8::Boolean::New(isolate, (flags & flag) != 0))
+             .FromMaybe(false)) {
+      return {};
+    }
+  }
+  return object;
+}
+
 bool InputEventTypeFromString(v8::Isolate* isolate,
                               v8::Local<v8::Value> value,
                               int32_t* out) {

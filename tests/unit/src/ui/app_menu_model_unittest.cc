@@ -104,8 +104,8 @@ class Watcher : public AppMenuModelObserver {
  public:
   Watcher(AppMenuModel* model, std::vector<std::string>* log, std::string name)
       : model_(model), log_(log), name_(std::move(name)) {}
-  void OnMenuWillShow() override { log_->push_back(name_ + " show"); }
-  void OnMenuWillClose() override {
+  void OnMenuOpening() override { log_->push_back(name_ + " show"); }
+  void OnMenuClosed() override {
     log_->push_back(name_ + " close");
     if (leave_on_close) {
       model_->RemoveObserver(this);
