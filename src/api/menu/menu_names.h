@@ -57,6 +57,10 @@ inline constexpr char kExecuteCommand[] = "_executeCommand";
 inline constexpr char kMenuWillShow[] = "_menuWillShow";
 
 // Errors.
+// The pop-up's source type is its sixth argument, counted from 0 as the
+// binding's argument errors count.
+inline constexpr char kBadSourceTypeError[] =
+    "Argument 5 could not be converted: a menu source type was expected.";
 inline constexpr char kBadIndexError[] = "Menu index out of range";
 inline constexpr char kSubmenuCycleError[] =
     "A menu cannot be its own submenu, nor a submenu of its submenus";

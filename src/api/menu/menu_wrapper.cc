@@ -6,10 +6,13 @@
 #include <set>
 
 #include "platform/base/check.h"
+#include "platform/base/functional/bind.h"
+#include "platform/base/functional/callback_helpers.h"
 #include "platform/base/no_destructor.h"
 #include "platform/gin/arguments.h"
 #include "platform/gin/converter.h"
 #include "src/api/menu/menu_names.h"
+#include "src/api/menu/popup_menu_wrapper.h"
 #include "src/bridge/converters/dialog_converters.h"
 #include "src/bridge/converters/gin_converters.h"
 #include "src/bridge/converters/input_event_converters.h"
@@ -18,6 +21,7 @@
 #include "src/bridge/method_binding.h"
 #include "src/bridge/module_binding.h"
 #include "src/window/constructor_factory.h"
+#include "src/window/window_wrapper.h"
 
 #if defined(VIREO_TESTING)
 #include "src/api/menu/test/menu_test_controls.h"
@@ -79,7 +83,7 @@ MenuWrapper* MenuWrapper::FromV8(v8::Isolate* isolate,
 
 // static
 bool MenuWrapper::Create(gin::Arguments* args) {
-  (new MenuWrapper(args->isolate()))->BindToConstructorReceiver(args);
+  (new PopupMenuWrapper(args->isolate()))->BindToConstructorReceiver(args);
   return true;
 }
 
@@ -126,6 +130,8 @@ void MenuWrapper::FillPrototype(v8::Isolate* isolate,
   method(names::kIsEnabledAt, &MenuWrapper::IsEnabledAt);
   method(names::kIsCommandFlagSetAt, &MenuWrapper::IsCommandFlagSetAt);
   method(names::kIsVisibleAt, &MenuWrapper::IsVisibleAt);
+  method(names::kPopupAt, &MenuWrapper::ShowPopup);
+  method(names::kClosePopupAt, &MenuWrapper::ClosePopup);
   method(names::kGetAcceleratorTextAt, &MenuWrapper::ShortcutTextAt);
 }
 
@@ -408,6 +414,29 @@ void MenuWrapper::EmitMenuEvent(const char* name) {
   if (event_object) {
     EmitEventWithArgs(isolate_, wrapper, name, event);
   }
+}
+
+base::OnceClosure MenuWrapper::BindClosedCallback(
+    base::RepeatingClosure closed) {
+  v8::HandleScope handle_scope(isolate_);
+  v8::Local<v8::Object> wrapper = CurrentWrapper();
+  if (wrapper.IsEmpty()) {
+    return base::DoNothing();
+  }
+  struct Holder {
+    base::RepeatingClosure closed;
+    v8::Global<v8::Object> wrapper;
+  };
+  auto holder = std::make_unique<Holder>();
+  holder->closed = std::move(closed);
+  holder->wrapper.Reset(isolate_, wrapper);
+  // The script object is let go only after the callback returned.
+  return base::BindOnce(
+      [](std::unique_ptr<Holder> holder) {
+        holder->closed.Run();
+        holder->wrapper.Reset();
+      },
+      std::move(holder));
 }
 
 void RegisterMenuModule() {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/functional/callback.h"
 #include "platform/gin/wrapper_info.h"
 #include "platform/ui/base/accelerators/accelerator.h"
 #include "src/bridge/constructible_object_base.h"
@@ -29,6 +30,8 @@ namespace vireo {
 // until it is cleared. Windows, tray icons and parent menus point to its
 // model without owning it. Lives until its script object is collected; UI
 // thread only.
+class WindowWrapper;
+
 class MenuWrapper : public ConstructibleObjectBase,
                     public MenuCommandSource,
                     public AppMenuModelObserver {
@@ -95,6 +98,20 @@ class MenuWrapper : public ConstructibleObjectBase,
   bool IsCommandFlagSetAt(gin::Arguments* args, int32_t index) const;
   bool IsVisibleAt(gin::Arguments* args, int32_t index) const;
   std::u16string ShortcutTextAt(gin::Arguments* args, int32_t index) const;
+  // Shows the menu over `window`, at (x, y) of its content area or, when
+  // either is -1, at the cursor. `frame` is not used here. `closed` runs
+  // once the menu has closed, unless the menu is shown again over the same
+  // window first.
+  virtual void ShowPopup(gin::Arguments* args,
+                         WindowWrapper* window,
+                         v8::Local<v8::Value> frame,
+                         int32_t x,
+                         int32_t y,
+                         int32_t positioning_item,
+                         v8::Local<v8::Value> source_type,
+                         v8::Local<v8::Function> closed) = 0;
+  // Closes the pop-up over the window with `window_id`; -1: every one.
+  virtual void ClosePopup(int32_t window_id) = 0;
 
   // MenuCommandSource:
   bool IsCommandIdChecked(int command_id) const override;
@@ -112,6 +129,11 @@ class MenuWrapper : public ConstructibleObjectBase,
   // AppMenuModelObserver:
   void OnMenuOpening() override;
   void OnMenuClosed() override;
+
+ protected:
+  // A callback that runs `closed` and keeps the menu's script object alive
+  // until then; one that does nothing when the menu has no script object.
+  base::OnceClosure BindClosedCallback(base::RepeatingClosure closed);
 
  private:
   static bool Create(gin::Arguments* args);

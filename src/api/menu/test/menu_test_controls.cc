@@ -3,6 +3,10 @@
 #include <node.h>
 #include <v8.h>
 
+#include <vector>
+
+#include "platform/ui/display/screen.h"
+#include "platform/ui/views/controls/menu/menu_runner.h"
 #include "src/api/menu/menu_wrapper.h"
 #include "src/bridge/converters/gin_converters.h"
 #include "src/bridge/module_binding.h"
@@ -60,6 +64,81 @@ bool PressAccelerator(v8::Isolate* isolate,
   return TriggerMenuAcceleratorTable(table, accelerator);
 }
 
+void SetCursor(int32_t x, int32_t y) {
+  display::Screen::GetScreen()->SetCursorScreenPointForTesting({x, y});
+}
+
+// Every live runner, oldest first, as {running, runs: [{anchor, position,
+// runTypes, source}]}.
+v8::Local<v8::Value> Runners(v8::Isolate* isolate) {
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  std::vector<v8::Local<v8::Value>> list;
+  for (views::MenuRunner* runner : views::MenuRunner::AllForTesting()) {
+    std::vector<v8::Local<v8::Value>> runs;
+    for (const views::MenuRunner::RunRecord& run : runner->runs_for_testing()) {
+      v8::Local<v8::Object> record = v8::Object::New(isolate);
+      const std::vector<int32_t> anchor = {run.anchor.x(), run.anchor.y(),
+                                           run.anchor.width(),
+                                           run.anchor.height()};
+      record
+          ->Set(context, gin::StringToV8(isolate, "anchor"),
+                gin::ConvertToV8(isolate, anchor))
+          .Check();
+      record
+          ->Set(context, gin::StringToV8(isolate, "position"),
+                v8::Integer::New(isolate, static_cast<int>(run.position)))
+          .Check();
+      record
+          ->Set(context, gin::StringToV8(isolate, "runTypes"),
+                v8::Integer::New(isolate, run.run_types))
+          .Check();
+      record
+          ->Set(context, gin::StringToV8(isolate, "source"),
+                v8::Integer::New(isolate, run.source_type))
+          .Check();
+      record
+          ->Set(context, gin::StringToV8(isolate, "hasParent"),
+                v8::Boolean::New(isolate, run.parent != nullptr))
+          .Check();
+      runs.push_back(record);
+    }
+    v8::Local<v8::Object> entry = v8::Object::New(isolate);
+    entry
+        ->Set(context, gin::StringToV8(isolate, "running"),
+              v8::Boolean::New(isolate, runner->IsRunning()))
+        .Check();
+    entry
+        ->Set(context, gin::StringToV8(isolate, "runs"),
+              gin::ConvertToV8(isolate, runs))
+        .Check();
+    list.push_back(entry);
+  }
+  return gin::ConvertToV8(isolate, list);
+}
+
+views::MenuRunner* RunnerAt(int32_t index) {
+  std::vector<views::MenuRunner*> all = views::MenuRunner::AllForTesting();
+  if (index < 0 || static_cast<size_t>(index) >= all.size()) {
+    return nullptr;
+  }
+  return all[index];
+}
+
+// The user picks `command_id` in runner `index`'s menu with `flags`.
+bool PickInRunner(int32_t index, int32_t command_id, int32_t flags) {
+  views::MenuRunner* runner = RunnerAt(index);
+  return runner && runner->SelectForTesting(command_id, flags);
+}
+
+bool DismissRunner(int32_t index) {
+  views::MenuRunner* runner = RunnerAt(index);
+  if (!runner || !runner->IsRunning()) {
+    return false;
+  }
+  runner->DismissForTesting();
+  return true;
+}
+
 void FillMenuTestExports(v8::Isolate* isolate,
                          v8::Local<v8::Context> /*context*/,
                          v8::Local<v8::Object> exports) {
@@ -67,6 +146,10 @@ void FillMenuTestExports(v8::Isolate* isolate,
   SetExportMethod(isolate, exports, "close", &Close);
   SetExportMethod(isolate, exports, "pick", &Pick);
   SetExportMethod(isolate, exports, "pressAccelerator", &PressAccelerator);
+  SetExportMethod(isolate, exports, "setCursor", &SetCursor);
+  SetExportMethod(isolate, exports, "runners", &Runners);
+  SetExportMethod(isolate, exports, "pickInRunner", &PickInRunner);
+  SetExportMethod(isolate, exports, "dismissRunner", &DismissRunner);
 }
 
 node::node_module g_menu_test_module =
