@@ -18,9 +18,7 @@ class Recorder : public ui::SimpleMenuModel::Delegate {
     log.push_back("run " + std::to_string(command_id) + " " +
                   std::to_string(flags));
   }
-  void OnMenuWillShow(ui::SimpleMenuModel*) override {
-    log.push_back("show");
-  }
+  void OnMenuWillShow(ui::SimpleMenuModel*) override { log.push_back("show"); }
   void MenuClosed(ui::SimpleMenuModel*) override { log.push_back("close"); }
   std::vector<std::string> log;
 };
@@ -31,8 +29,8 @@ class MenuRunnerTest : public testing::Test {
 
   std::unique_ptr<MenuRunner> MakeRunner() {
     return std::make_unique<MenuRunner>(
-        &model_, 9, base::BindRepeating([](int* count) { ++*count; },
-                                        &closed_));
+        &model_, 9,
+        base::BindRepeating([](int* count) { ++*count; }, &closed_));
   }
 
   base::test::TaskEnvironment env_;
