@@ -21,6 +21,7 @@
 #include "src/bridge/method_binding.h"
 #include "src/bridge/module_binding.h"
 #include "src/window/constructor_factory.h"
+#include "src/window/menu_model_lookup.h"
 #include "src/window/window_wrapper.h"
 
 #if defined(VIREO_TESTING)
@@ -441,6 +442,10 @@ base::OnceClosure MenuWrapper::BindClosedCallback(
 
 void RegisterMenuModule() {
   MenuWrapper::RegisterModule();
+  SetMenuModelLookup([](v8::Isolate* isolate, v8::Local<v8::Value> value) {
+    MenuWrapper* menu = MenuWrapper::FromV8(isolate, value);
+    return menu ? menu->model() : nullptr;
+  });
 #if defined(VIREO_TESTING)
   RegisterMenuTestControls();
 #endif

@@ -81,6 +81,35 @@ async function main() {
   check('bad-source', badSource instanceof TypeError &&
     controls.runners().length === 0);
 
+  // A window's menu: its keys run the items, even without a menu bar; a
+  // menu changed after it was set never runs a stale item; null removes it.
+  const keys = [];
+  const windowMenu = new Menu();
+  const sub = new Menu();
+  sub.append({ label: 'Save', accelerator: 'CmdOrCtrl+S',
+    click: (event) => keys.push(event.ctrlKey) });
+  windowMenu.append({ label: '&File', submenu: sub });
+  windowMenu.append({ label: 'Off', accelerator: 'Ctrl+O', enabled: false,
+    click: () => keys.push('off') });
+  window.setMenu(windowMenu);
+  const saved = controls.pressKeyInWindow(window, 'Ctrl+S');
+  const off = controls.pressKeyInWindow(window, 'Ctrl+O');
+  sub.clear();
+  const stale = controls.pressKeyInWindow(window, 'Ctrl+S');
+  window.setMenu(new Menu());
+  const empty = controls.pressKeyInWindow(window, 'Ctrl+S');
+  window.setMenu(windowMenu);
+  window.setMenu(null);
+  const removed = controls.pressKeyInWindow(window, 'Ctrl+O');
+  let notMenu = null;
+  try {
+    window.setMenu({});
+  } catch (error) {
+    notMenu = error;
+  }
+  check('window-accelerators', saved && !off && !stale && !empty &&
+    !removed && same(keys, [true]) && notMenu instanceof TypeError);
+
   window.close();
   console.log(lines.join('\n'));
   app.quit();

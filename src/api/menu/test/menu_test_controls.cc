@@ -11,6 +11,8 @@
 #include "src/bridge/converters/gin_converters.h"
 #include "src/bridge/module_binding.h"
 #include "src/ui/menu_accelerator_table.h"
+#include "src/window/host_window.h"
+#include "src/window/window_wrapper.h"
 
 namespace vireo {
 namespace {
@@ -139,6 +141,16 @@ bool DismissRunner(int32_t index) {
   return true;
 }
 
+// A key in a window, as its focus manager reports it (or a page that left
+// it unhandled): whether the window's menu accelerators took it.
+bool PressKeyInWindow(v8::Isolate* isolate,
+                      v8::Local<v8::Value> window,
+                      const ui::Accelerator& accelerator) {
+  WindowWrapper* wrapper = WindowWrapper::FromV8(isolate, window);
+  return wrapper && wrapper->host_window() &&
+         wrapper->host_window()->HandleMenuAccelerator(accelerator);
+}
+
 void FillMenuTestExports(v8::Isolate* isolate,
                          v8::Local<v8::Context> /*context*/,
                          v8::Local<v8::Object> exports) {
@@ -147,6 +159,7 @@ void FillMenuTestExports(v8::Isolate* isolate,
   SetExportMethod(isolate, exports, "pick", &Pick);
   SetExportMethod(isolate, exports, "pressAccelerator", &PressAccelerator);
   SetExportMethod(isolate, exports, "setCursor", &SetCursor);
+  SetExportMethod(isolate, exports, "pressKeyInWindow", &PressKeyInWindow);
   SetExportMethod(isolate, exports, "runners", &Runners);
   SetExportMethod(isolate, exports, "pickInRunner", &PickInRunner);
   SetExportMethod(isolate, exports, "dismissRunner", &DismissRunner);

@@ -16,7 +16,7 @@ TEST(MenuAppTest, ModuleChecksPass) {
     int checks;
   } const cases[] = {
       {"menu", 10},
-      {"menu_popup", 7},
+      {"menu_popup", 8},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.app);
