@@ -12,7 +12,9 @@
 #include "src/api/clipboard/clipboard_module.h"
 #include "src/api/command_line/command_line_module.h"
 #include "src/api/environment/environment_module.h"
+#include "src/api/global_shortcut/global_shortcut_module.h"
 #include "src/api/image/native_image_module.h"
+#include "src/api/menu/menu_wrapper.h"
 #include "src/api/script_utilities/script_utilities_module.h"
 #include "src/api/shell/shell_module.h"
 #include "src/bridge/emitter_prototype.h"
@@ -26,12 +28,14 @@ namespace {
 // Registration functions of the runtime's native modules, per process type,
 // in registration order.
 using ModuleRegistration = void (*)();
-constexpr std::array<ModuleRegistration, 7> kBrowserModules = {
+constexpr std::array<ModuleRegistration, 9> kBrowserModules = {
     &RegisterAppModule,
     &RegisterAutoUpdaterModule,
     &RegisterContentTracingModule,
     &RegisterCrashReporterModule,
     &RegisterEventEmitterModule,
+    &RegisterGlobalShortcutModule,
+    &RegisterMenuModule,
     &RegisterSessionModule,
     &RegisterWindowModules,
 };

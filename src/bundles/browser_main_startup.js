@@ -792,6 +792,102 @@ Object.setPrototypeOf(app, EventEmitter.prototype);
 const session = process._linkedBinding('session');
 session.Session.prototype._init = function() {};
 
+// Menus: the native model asks the menu object about each command by id;
+// the answers come from one record per command id, kept here.
+const { Menu } = process._linkedBinding('menu');
+function installMenuClass() {
+  const kinds = ['normal', 'checkbox', 'radio', 'separator', 'submenu'];
+  const proto = Menu.prototype;
+  proto._init = function() {
+    this._commands = new Map();
+    this._nextCommandId = 1;
+  };
+  const record = (menu, id) => menu._commands.get(id);
+  // Inserts an item described by `item` before `position` and answers its
+  // command id; nothing changes when the native insert throws.
+  proto.insert = function(position, item = {}) {
+    const type = item.type === undefined ?
+      (item.submenu ? 'submenu' : 'normal') : item.type;
+    if (!kinds.includes(type)) {
+      throw new TypeError(`Unknown menu item type: ${type}`);
+    }
+    const id = this._nextCommandId;
+    const label = item.label === undefined ? '' : String(item.label);
+    if (type === 'separator') {
+      this.insertSeparator(position);
+    } else if (type === 'checkbox') {
+      this.insertCheckItem(position, id, label);
+    } else if (type === 'radio') {
+      this.insertRadioItem(position, id, label, item.groupId | 0);
+    } else if (type === 'submenu') {
+      this.insertSubMenu(position, id, label, item.submenu);
+    } else {
+      this.insertItem(position, id, label);
+    }
+    this._nextCommandId += 1;
+    this._commands.set(id, {
+      type,
+      accelerator: item.accelerator,
+      enabled: item.enabled !== false,
+      visible: item.visible !== false,
+      checked: item.checked === true,
+      groupId: item.groupId | 0,
+      registerAccelerator: item.registerAccelerator !== false,
+      click: item.click,
+    });
+    if (item.icon !== undefined) this.setIcon(position, item.icon);
+    if (item.toolTip !== undefined) this.setToolTip(position, item.toolTip);
+    if (item.sublabel !== undefined) {
+      this.setSecondaryLabel(position, item.sublabel);
+    }
+    return id;
+  };
+  proto.append = function(item) {
+    return this.insert(this.getItemCount(), item);
+  };
+  // The record of a command id, for the script to change its state.
+  proto.getCommand = function(id) {
+    return record(this, id);
+  };
+  proto._isCommandIdChecked = function(id) {
+    return record(this, id)?.checked;
+  };
+  proto._isCommandIdEnabled = function(id) {
+    return record(this, id)?.enabled;
+  };
+  proto._isCommandIdVisible = function(id) {
+    return record(this, id)?.visible;
+  };
+  proto._shouldRegisterAcceleratorForCommandId = function(id) {
+    return record(this, id)?.registerAccelerator;
+  };
+  proto._isCommandFlagSet = function(id) {
+    return record(this, id) !== undefined;
+  };
+  proto._getAcceleratorForCommandId = function(id) {
+    return record(this, id)?.accelerator;
+  };
+  proto._executeCommand = function(event, id) {
+    const command = record(this, id);
+    if (command === undefined) return;
+    if (command.type === 'checkbox') {
+      command.checked = !command.checked;
+    } else if (command.type === 'radio') {
+      for (const other of this._commands.values()) {
+        if (other.type === 'radio' && other.groupId === command.groupId) {
+          other.checked = false;
+        }
+      }
+      command.checked = true;
+    }
+    if (typeof command.click === 'function') {
+      command.click(event, this, id);
+    }
+  };
+  proto._menuWillShow = function() {};
+}
+installMenuClass();
+
 // The browser process's own modules, and the modules every process has.
 const modules = {
   app,
@@ -800,6 +896,8 @@ const modules = {
   View: process._linkedBinding('view').View,
   contentTracing: process._linkedBinding('content_tracing'),
   crashReporter: process._linkedBinding('crash_reporter'),
+  globalShortcut: process._linkedBinding('global_shortcut').globalShortcut,
+  Menu,
   clipboard: process._linkedBinding('clipboard'),
   nativeImage: process._linkedBinding('native_image').nativeImage,
   shell: process._linkedBinding('shell'),

@@ -238,6 +238,10 @@ SizeConstraints HostWindow::GetContentSizeConstraints() const {
   return constraints;
 }
 
+bool HostWindow::HandleMenuAccelerator(const ui::Accelerator& /*accelerator*/) {
+  return false;
+}
+
 void HostWindow::SetParent(HostWindow* parent) {
   parent_ = parent ? parent->GetWeakPtr() : base::WeakPtr<HostWindow>();
 }

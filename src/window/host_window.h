@@ -13,6 +13,7 @@
 #include "platform/base/observer_list.h"
 #include "platform/base/supports_user_data.h"
 #include "platform/skia/sk_color.h"
+#include "platform/ui/base/accelerators/accelerator.h"
 #include "platform/ui/gfx/geometry/point.h"
 #include "platform/ui/gfx/geometry/rect.h"
 #include "platform/ui/gfx/geometry/size.h"
@@ -164,6 +165,9 @@ class HostWindow : public base::SupportsUserData, public views::WidgetDelegate {
   virtual bool IsActivatable() const = 0;
   // `menu` may be null; it outlives its use here.
   virtual void SetMenu(AppMenuModel* menu) = 0;
+  // A key the window's focus manager (or a page that left it unhandled)
+  // reports: whether a menu accelerator of the window took it.
+  virtual bool HandleMenuAccelerator(const ui::Accelerator& accelerator);
   virtual void SetParent(HostWindow* parent);
   // "window:<handle>:<capture id>".
   virtual std::string GetCaptureSourceId() const = 0;

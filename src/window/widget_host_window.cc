@@ -988,6 +988,11 @@ void WidgetHostWindow::SetMenu(AppMenuModel* menu) {
   root_view_.SetMenu(menu);
 }
 
+bool WidgetHostWindow::HandleMenuAccelerator(
+    const ui::Accelerator& accelerator) {
+  return root_view_.AcceleratorPressed(accelerator);
+}
+
 void WidgetHostWindow::SetMenuBarAutoHide(bool auto_hide) {
   root_view_.SetAutoHideMenuBar(auto_hide);
 }

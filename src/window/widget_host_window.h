@@ -116,6 +116,7 @@ class WidgetHostWindow : public HostWindow, public views::WidgetObserver {
   void SetActivatable(bool activatable) override;
   bool IsActivatable() const override;
   void SetMenu(AppMenuModel* menu) override;
+  bool HandleMenuAccelerator(const ui::Accelerator& accelerator) override;
   void SetParent(HostWindow* parent) override;
   std::string GetCaptureSourceId() const override;
   views::NativeWindow* GetNativeView() const override;

@@ -33,6 +33,18 @@ void WindowRootView::SetContentView(views::View* view) {
   Layout();
 }
 
+void WindowRootView::SetMenu(AppMenuModel* model) {
+  menu_model_ = model;
+  accelerator_table_.clear();
+  if (model) {
+    BuildMenuAcceleratorTable(&accelerator_table_, model);
+  }
+}
+
+bool WindowRootView::AcceleratorPressed(const ui::Accelerator& accelerator) {
+  return TriggerMenuAcceleratorTable(accelerator_table_, accelerator);
+}
+
 void WindowRootView::Layout() {
   if (content_view_) {
     content_view_->SetBoundsRect(GetLocalBounds());

@@ -24,6 +24,7 @@
 #include "src/bridge/prototype_template_builder.h"
 #include "src/common/color_util.h"
 #include "src/window/constructor_factory.h"
+#include "src/window/menu_model_lookup.h"
 #include "src/window/view_wrapper.h"
 #include "src/window/window_method_names.h"
 #include "src/window/window_names.h"
@@ -602,12 +603,19 @@ void WindowWrapper::SetMouseTransparent(bool ignore, gin::Arguments* args) {
 }
 
 void WindowWrapper::SetMenu(v8::Local<v8::Value> menu, gin::Arguments* args) {
-  // No menu class exists yet: only null removes the menu.
-  if (!menu->IsNull()) {
+  if (menu->IsNull()) {
+    ClearMenu();
+    return;
+  }
+  AppMenuModel* model = LookupMenuModel(isolate_, menu);
+  if (!model) {
     args->ThrowTypeError(names::kMenuTypeError);
     return;
   }
-  ClearMenu();
+  // The window holds the menu object, so its model lives while it is set.
+  // An empty menu still gives the window its (empty) menu.
+  menu_.Reset(isolate_, menu);
+  host_window_->SetMenu(model);
 }
 
 void WindowWrapper::ClearMenu() {

@@ -11,7 +11,7 @@ enum EventFlags : int {
   EF_CONTROL_DOWN = 1 << 2,
   EF_ALT_DOWN = 1 << 3,
   EF_COMMAND_DOWN = 1 << 4,
-  EF_ALTGR_DOWN = 1 << 5,
+  EF_ALTGR_DOWN = 1 << 6,
   EF_CAPS_LOCK_ON = 1 << 8,
 };
 

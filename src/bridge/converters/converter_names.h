@@ -260,8 +260,23 @@ inline constexpr char kButtonBack[] = "back";
 inline constexpr char kButtonForward[] = "forward";
 inline constexpr char kButtonEraser[] = "eraser";
 
-// Logged before an accelerator text that does not parse.
-inline constexpr char kInvalidAcceleratorWarning[] = "Invalid accelerator: ";
+// Properties of the input-event object of event flags.
+inline constexpr char kShiftKey[] = "shiftKey";
+inline constexpr char kCtrlKey[] = "ctrlKey";
+inline constexpr char kAltKey[] = "altKey";
+inline constexpr char kMetaKey[] = "metaKey";
+
+// Logged after an accelerator text that names no key.
+inline constexpr char kInvalidAcceleratorWarning[] =
+    " is not a valid accelerator.";
+// Logged before an accelerator text with characters outside 7-bit ASCII,
+// which follows between `kAcceleratorTextDelimiter`s.
+inline constexpr char kNonAsciiAcceleratorError[] =
+    "Accelerator text must be plain 7-bit ASCII; non-ASCII characters found "
+    "in ";
+inline constexpr char kAcceleratorTextDelimiter = '"';
+static_assert(Length(kInvalidAcceleratorWarning) == 28 &&
+              Length(kNonAsciiAcceleratorError) == 74);
 
 }  // namespace vireo::converter_names
 

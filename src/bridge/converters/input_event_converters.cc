@@ -121,27 +121,31 @@ int ModifiersToEventFlags(int32_t modifiers) {
   return flags;
 }
 
-// The flag of an accelerator's modifier token; `EF_NONE` for a key token.
-int AcceleratorModifierFlag(std::string_view token) {
-  const std::string folded = FoldAsciiCase(token);
-  if (folded == "ctrl" || folded == "control" || folded == "cmdorctrl" ||
-      folded == "commandorcontrol") {
-    return ui::EF_CONTROL_DOWN;
+// The flag a modifier key adds to an accelerator; `EF_NONE` for other keys.
+int AcceleratorModifierFlag(ui::KeyboardCode code) {
+  switch (code) {
+    case ui::VKEY_SHIFT:
+      return ui::EF_SHIFT_DOWN;
+    case ui::VKEY_CONTROL:
+      return ui::EF_CONTROL_DOWN;
+    case ui::VKEY_MENU:
+      return ui::EF_ALT_DOWN;
+    case ui::VKEY_LWIN:
+      return ui::EF_COMMAND_DOWN;
+    case ui::VKEY_ALTGR:
+      return ui::EF_ALTGR_DOWN;
+    default:
+      return ui::EF_NONE;
   }
-  if (folded == "alt" || folded == "option") {
-    return ui::EF_ALT_DOWN;
+}
+
+bool IsAscii(std::string_view text) {
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) > 0x7F) {
+      return false;
+    }
   }
-  if (folded == "shift") {
-    return ui::EF_SHIFT_DOWN;
-  }
-  if (folded == "altgr") {
-    return ui::EF_ALTGR_DOWN;
-  }
-  if (folded == "cmd" || folded == "command" || folded == "meta" ||
-      folded == "super") {
-    return ui::EF_COMMAND_DOWN;
-  }
-  return ui::EF_NONE;
+  return true;
 }
 
 int32_t LocationOf(int32_t modifiers) {
@@ -160,48 +164,35 @@ int32_t LocationOf(int32_t modifiers) {
 }  // namespace
 
 bool ParseAcceleratorString(std::string_view text, ui::Accelerator* out) {
-  std::vector<std::string> tokens;
-  std::string_view rest = text;
-  // A trailing "+" after a separator (or alone) is the plus key itself.
-  std::string key_of_plus;
-  if (rest == "+" || rest.ends_with("++")) {
-    key_of_plus = "+";
-    rest.remove_suffix(rest == "+" ? 1 : 2);
-  }
-  if (!rest.empty()) {
-    tokens = base::SplitString(rest, "+", base::TRIM_WHITESPACE,
-                               base::SPLIT_WANT_ALL);
-  }
-  if (!key_of_plus.empty()) {
-    tokens.push_back(key_of_plus);
+  if (!IsAscii(text)) {
+    LOG(ERROR) << names::kNonAsciiAcceleratorError
+               << names::kAcceleratorTextDelimiter << text
+               << names::kAcceleratorTextDelimiter;
+    return false;
   }
   int modifiers = ui::EF_NONE;
   ui::KeyboardCode key = ui::VKEY_UNKNOWN;
-  bool has_key = false;
-  for (const std::string& token : tokens) {
-    const int flag = AcceleratorModifierFlag(token);
+  std::optional<char16_t> shifted;
+  for (const std::string& token : base::SplitString(
+           text, "+", base::TRIM_WHITESPACE, base::SPLIT_WANT_NONEMPTY)) {
+    const ui::KeyboardCode code = KeyCodeForKeyName(token, &shifted);
+    if (shifted) {
+      modifiers |= ui::EF_SHIFT_DOWN;
+    }
+    const int flag = AcceleratorModifierFlag(code);
     if (flag != ui::EF_NONE) {
       modifiers |= flag;
       continue;
     }
-    std::optional<char16_t> shifted;
-    const ui::KeyboardCode code =
-        token.empty() ? ui::VKEY_UNKNOWN : KeyCodeForKeyName(token, &shifted);
-    if (code == ui::VKEY_UNKNOWN || has_key) {
-      LOG(WARNING) << names::kInvalidAcceleratorWarning << text;
-      return false;
-    }
-    if (shifted) {
-      modifiers |= ui::EF_SHIFT_DOWN;
-    }
+    // The last key named wins, an unknown name included.
     key = code;
-    has_key = true;
   }
-  if (!has_key) {
-    LOG(WARNING) << names::kInvalidAcceleratorWarning << text;
+  if (key == ui::VKEY_UNKNOWN) {
+    LOG(WARNING) << text << names::kInvalidAcceleratorWarning;
     return false;
   }
-  *out = ui::Accelerator(key, modifiers);
+  *out = ui::Accelerator(shifted, key, ui::Accelerator::KeyState::kPressed,
+                         modifiers);
   return true;
 }
 
@@ -211,6 +202,26 @@ bool ConvertV8ToAccelerator(v8::Isolate* isolate,
   std::string text;
   return gin::ConvertFromV8(isolate, value, &text) &&
          ParseAcceleratorString(text, out);
+}
+
+v8::Local<v8::Value> ConvertEventFlagsToV8(v8::Isolate* isolate, int flags) {
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  v8::Local<v8::Object> object = v8::Object::New(isolate);
+  const std::pair<const char*, int> keys[] = {
+      {names::kShiftKey, ui::EF_SHIFT_DOWN},
+      {names::kCtrlKey, ui::EF_CONTROL_DOWN},
+      {names::kAltKey, ui::EF_ALT_DOWN},
+      {names::kMetaKey, ui::EF_COMMAND_DOWN},
+  };
+  for (const auto& [key, flag] : keys) {
+    if (!object
+             ->Set(context, gin::StringToV8(isolate, key),
+                   v8::Boolean::New(isolate, (flags & flag) != 0))
+             .FromMaybe(false)) {
+      return {};
+    }
+  }
+  return object;
 }
 
 bool InputEventTypeFromString(v8::Isolate* isolate,

@@ -31,6 +31,10 @@ bool ConvertV8ToAccelerator(v8::Isolate* isolate,
 
 // The type a name stands for, in any letter case; a non-string reads as
 // "" and matches nothing.
+// The input-event object of an activation's event flags: shift (0x2),
+// control (0x4), alt (0x8) and command (0x10) as booleans.
+v8::Local<v8::Value> ConvertEventFlagsToV8(v8::Isolate* isolate, int flags);
+
 bool InputEventTypeFromString(v8::Isolate* isolate,
                               v8::Local<v8::Value> value,
                               int32_t* out);

@@ -45,7 +45,7 @@ TEST(GinConvertersTest, BoundMethodsRaiseTheArgumentErrorOfTheFirstBadValue) {
   EXPECT_EQ(kBadObject, Thrown(env, "probe.place({x: 1}, 'Nope+')"));
   EXPECT_EQ(
       "Argument 1 could not be converted: a value of type string was given.",
-      Thrown(env, "probe.place({x: 1, y: 2}, 'Ctrl+A+B')"));
+      Thrown(env, "probe.place({x: 1, y: 2}, 'Ctrl+Alt')"));
   EXPECT_EQ(gfx::Point(1, 2), last_point);
 
   EXPECT_EQ("keyDown KeyQ",

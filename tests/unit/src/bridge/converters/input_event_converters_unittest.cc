@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <ostream>
 #include <string>
+#include <vector>
 
+#include "platform/base/logging.h"
 #include "platform/ui/events/keycodes/dom/us_layout.h"
 #include "src/bridge/converters/converter_names.h"
 #include "tests/unit/src/bridge/converters/converter_test_util.h"
@@ -11,6 +15,7 @@
 namespace vireo {
 namespace {
 
+namespace names = converter_names;
 using blink::WebInputEvent;
 using test::ToJson;
 
@@ -157,10 +162,13 @@ TEST(InputEventConvertersTest, Accelerators) {
        ui::EF_CONTROL_DOWN | ui::EF_SHIFT_DOWN},
       {"'CommandOrControl+F5'", true, static_cast<ui::KeyboardCode>(0x74),
        ui::EF_CONTROL_DOWN},
-      {"'Alt++'", true, ui::VKEY_OEM_PLUS, ui::EF_ALT_DOWN | ui::EF_SHIFT_DOWN},
       {"'Super+Plus'", true, ui::VKEY_OEM_PLUS,
        ui::EF_COMMAND_DOWN | ui::EF_SHIFT_DOWN},
-      {"'Ctrl+A+B'", false, ui::VKEY_UNKNOWN, 0},
+      {"'AltGr+A'", true, ui::VKEY_A, ui::EF_ALTGR_DOWN},
+      // The last of two keys wins.
+      {"'Ctrl+A+B'", true, static_cast<ui::KeyboardCode>(0x42),
+       ui::EF_CONTROL_DOWN},
+      {"'Alt++'", false, ui::VKEY_UNKNOWN, 0},
       {"'Ctrl+'", false, ui::VKEY_UNKNOWN, 0},
       {"'Ctrl+Nope'", false, ui::VKEY_UNKNOWN, 0},
       {"''", false, ui::VKEY_UNKNOWN, 0},
@@ -173,7 +181,95 @@ TEST(InputEventConvertersTest, Accelerators) {
               ConvertV8ToAccelerator(env.isolate(), env.RunScript(c.script),
                                      &accelerator));
     EXPECT_EQ(ui::Accelerator(c.key, c.modifiers), accelerator);
+    EXPECT_EQ(c.modifiers, accelerator.modifiers());
   }
+}
+
+struct LogLine {
+  logging::LogSeverity severity;
+  std::string message;
+  bool operator==(const LogLine&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const LogLine& line) {
+  return os << line.severity << ": " << line.message;
+}
+
+TEST(InputEventConvertersTest, ParsesAcceleratorTexts) {
+  const std::string no_key = names::kInvalidAcceleratorWarning;
+  struct Case {
+    const char* text;
+    bool parses;
+    uint16_t key;
+    int modifiers;
+    std::optional<char16_t> shifted;
+    std::vector<LogLine> log;
+  } const cases[] = {
+      {"Ctrl+Shift+A", true, 0x41, 0x6, {}, {}},
+      {"Ctrl+Alt",
+       false,
+       0,
+       0,
+       {},
+       {{logging::LOGGING_WARNING, "Ctrl+Alt" + no_key}}},
+      {"A+B", true, 0x42, 0, {}, {}},
+      {"A+Nope",
+       false,
+       0,
+       0,
+       {},
+       {{logging::LOGGING_WARNING,
+         std::string(names::kUnknownKeyNameWarning) + "Nope"},
+        {logging::LOGGING_WARNING, "A+Nope" + no_key}}},
+      {"Nope+A",
+       true,
+       0x41,
+       0,
+       {},
+       {{logging::LOGGING_WARNING,
+         std::string(names::kUnknownKeyNameWarning) + "Nope"}}},
+      {"$", true, 0x34, ui::EF_SHIFT_DOWN, u'$', {}},
+      {" Ctrl + + A ", true, 0x41, ui::EF_CONTROL_DOWN, {}, {}},
+      {"Ctrl++",
+       false,
+       0,
+       0,
+       {},
+       {{logging::LOGGING_WARNING, "Ctrl++" + no_key}}},
+      {"Shift+\xC3\xA9",
+       false,
+       0,
+       0,
+       {},
+       {{logging::LOGGING_ERROR, std::string(names::kNonAsciiAcceleratorError) +
+                                     "\"Shift+\xC3\xA9\""}}},
+  };
+  std::vector<LogLine> log;
+  logging::LogSink previous = logging::SetLogSink(
+      [&log](logging::LogSeverity severity, const std::string& message) {
+        log.push_back({severity, message});
+      });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    log.clear();
+    const ui::Accelerator before(ui::VKEY_Z, ui::EF_ALT_DOWN);
+    ui::Accelerator accelerator = before;
+    EXPECT_EQ(c.parses, ParseAcceleratorString(c.text, &accelerator));
+    EXPECT_EQ(c.log, log);
+    if (!c.parses) {
+      EXPECT_EQ(ui::VKEY_Z, accelerator.key_code());
+      EXPECT_EQ(ui::EF_ALT_DOWN, accelerator.modifiers());
+      continue;
+    }
+    EXPECT_EQ(c.key, accelerator.key_code());
+    EXPECT_EQ(c.modifiers, accelerator.modifiers());
+    EXPECT_EQ(c.shifted, accelerator.shifted_character());
+    EXPECT_EQ(ui::Accelerator::KeyState::kPressed, accelerator.key_state());
+    EXPECT_EQ(0, accelerator.time_stamp());
+    EXPECT_FALSE(accelerator.interrupted_by_mouse_event());
+    EXPECT_EQ(-1, accelerator.source_device_id());
+  }
+  logging::SetLogSink(previous);
 }
 
 TEST(InputEventConvertersTest, MouseEventsBothWays) {
