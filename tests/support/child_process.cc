@@ -9,8 +9,10 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <system_error>
 
 extern char** environ;
 
@@ -142,6 +144,34 @@ std::string VireoExecutable() {
   return BuildDir() + "/vireo";
 }
 
+namespace {
+
+// Directories made by this test process, removed when it exits so that runs
+// leave nothing behind (copies of the executable among them).
+struct TempDirs {
+  pid_t owner = 0;
+  std::vector<std::string> paths;
+};
+
+TempDirs& MadeTempDirs() {
+  static TempDirs* dirs = new TempDirs();
+  return *dirs;
+}
+
+void RemoveMadeTempDirs() {
+  TempDirs& dirs = MadeTempDirs();
+  // A forked child that exits normally must not take its parent's folders.
+  if (dirs.owner != getpid()) {
+    return;
+  }
+  for (const std::string& path : dirs.paths) {
+    std::error_code error;
+    std::filesystem::remove_all(path, error);
+  }
+}
+
+}  // namespace
+
 std::string MakeTempDir() {
   const char* tmp = getenv("TMPDIR");
   std::string pattern =
@@ -149,6 +179,12 @@ std::string MakeTempDir() {
   if (!mkdtemp(pattern.data())) {
     return {};
   }
+  TempDirs& dirs = MadeTempDirs();
+  if (dirs.owner == 0) {
+    dirs.owner = getpid();
+    atexit(&RemoveMadeTempDirs);
+  }
+  dirs.paths.push_back(pattern);
   return pattern;
 }
 

@@ -37,7 +37,8 @@ std::string BuildDir();
 std::string SourceDir();
 std::string VireoExecutable();
 
-// A fresh directory under the test's temporary directory.
+// A fresh directory under the test's temporary directory, removed with its
+// contents when the test process exits.
 std::string MakeTempDir();
 
 std::string ReadFileOrEmpty(const std::string& path);
