@@ -26,6 +26,7 @@
 #include "src/common/api/common_modules.h"
 #include "src/common/env_vars.h"
 #include "src/session/session_module.h"
+#include "src/ui/modules/desktop_modules.h"
 #include "src/window/window_module.h"
 
 namespace vireo {
@@ -37,11 +38,12 @@ bool g_node_process_wide_started = false;
 // Registration functions of the runtime's native modules, per process type,
 // in registration order.
 using ModuleRegistration = void (*)();
-constexpr std::array<ModuleRegistration, 7> kBrowserModules = {
+constexpr std::array<ModuleRegistration, 8> kBrowserModules = {
     &RegisterAppModule,
     &RegisterAutoUpdaterModule,
     &RegisterContentTracingModule,
     &RegisterCrashReporterModule,
+    &RegisterDesktopModules,
     &RegisterEventEmitterModule,
     &RegisterSessionModule,
     &RegisterWindowModules,
@@ -154,6 +156,7 @@ void NodeRuntimeHost::RegisterNativeApiModules() {
   RegisterShellTestingModule();
   if (InMainProcess()) {
     RegisterSessionTestingModule();
+    RegisterDesktopTestingModules();
   }
 #endif
   if (InRendererProcess()) {

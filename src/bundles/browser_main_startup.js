@@ -795,6 +795,8 @@ session.Session.prototype._init = function() {};
 // The browser process's own modules, and the modules every process has.
 const modules = {
   app,
+  applicationEvents:
+      process._linkedBinding('application_events').applicationEvents,
   autoUpdater: process._linkedBinding('auto_updater').autoUpdater,
   BaseWindow: process._linkedBinding('base_window').BaseWindow,
   View: process._linkedBinding('view').View,
@@ -802,6 +804,7 @@ const modules = {
   crashReporter: process._linkedBinding('crash_reporter'),
   clipboard: process._linkedBinding('clipboard'),
   nativeImage: process._linkedBinding('native_image').nativeImage,
+  safeStorage: process._linkedBinding('safe_storage'),
   shell: process._linkedBinding('shell'),
   session,
 };

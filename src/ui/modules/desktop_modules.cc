@@ -1,0 +1,19 @@
+#include "src/ui/modules/desktop_modules.h"
+
+#include "src/ui/methodless_emitter/methodless_emitter_wrapper.h"
+#include "src/ui/safe_storage/safe_storage_module.h"
+
+namespace vireo {
+
+void RegisterDesktopModules() {
+  RegisterMethodlessEmitterModule();
+  RegisterSafeStorageModule();
+}
+
+void RegisterDesktopTestingModules() {
+#if defined(VIREO_TESTING)
+  RegisterSafeStorageTestingModule();
+#endif
+}
+
+}  // namespace vireo
