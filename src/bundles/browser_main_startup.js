@@ -808,6 +808,16 @@ const modules = {
   shell: process._linkedBinding('shell'),
   session,
 };
+// The screen object is made on first use, which must come after 'ready';
+// not enumerable, so that listing the modules never makes it too early.
+let screenObject;
+Object.defineProperty(modules, 'screen', {
+  __proto__: null,
+  get() {
+    screenObject ??= process._linkedBinding('screen').createScreen();
+    return screenObject;
+  },
+});
 const originalLoad = Module._load;
 Module._load = function(request, parent, isMain) {
   if (request === 'vireo') {
