@@ -1,6 +1,7 @@
 #include "src/ui/modules/desktop_modules.h"
 
 #include "src/ui/methodless_emitter/methodless_emitter_wrapper.h"
+#include "src/ui/power_save_blocker/power_save_blocker_wrapper.h"
 #include "src/ui/safe_storage/safe_storage_module.h"
 #include "src/ui/screen/screen_wrapper.h"
 
@@ -10,12 +11,14 @@ void RegisterDesktopModules() {
   RegisterMethodlessEmitterModule();
   RegisterSafeStorageModule();
   RegisterScreenModule();
+  RegisterPowerSaveBlockerModule();
 }
 
 void RegisterDesktopTestingModules() {
 #if defined(VIREO_TESTING)
   RegisterSafeStorageTestingModule();
   RegisterScreenTestingModule();
+  RegisterPowerSaveBlockerTestingModule();
 #endif
 }
 
