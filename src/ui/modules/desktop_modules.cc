@@ -2,6 +2,7 @@
 
 #include "src/ui/methodless_emitter/methodless_emitter_wrapper.h"
 #include "src/ui/power_save_blocker/power_save_blocker_wrapper.h"
+#include "src/ui/printing/printing_module.h"
 #include "src/ui/safe_storage/safe_storage_module.h"
 #include "src/ui/screen/screen_wrapper.h"
 
@@ -12,6 +13,7 @@ void RegisterDesktopModules() {
   RegisterSafeStorageModule();
   RegisterScreenModule();
   RegisterPowerSaveBlockerModule();
+  RegisterPrintingModule();
 }
 
 void RegisterDesktopTestingModules() {
@@ -19,6 +21,7 @@ void RegisterDesktopTestingModules() {
   RegisterSafeStorageTestingModule();
   RegisterScreenTestingModule();
   RegisterPowerSaveBlockerTestingModule();
+  RegisterPrintingTestingModule();
 #endif
 }
 
