@@ -821,6 +821,24 @@ Object.defineProperty(modules, 'screen', {
     return screenObject;
   },
 });
+// The power monitor object, made on first use, with the module's queries.
+let powerMonitorObject;
+Object.defineProperty(modules, 'powerMonitor', {
+  __proto__: null,
+  enumerable: true,
+  get() {
+    if (powerMonitorObject === undefined) {
+      const binding = process._linkedBinding('power_monitor');
+      powerMonitorObject = binding.createPowerMonitor();
+      for (const name of ['getSystemIdleState', 'getCurrentThermalState',
+        'getSystemIdleTime', 'isOnBatteryPower']) {
+        Object.defineProperty(powerMonitorObject, name,
+          { __proto__: null, value: binding[name] });
+      }
+    }
+    return powerMonitorObject;
+  },
+});
 const originalLoad = Module._load;
 Module._load = function(request, parent, isMain) {
   if (request === 'vireo') {

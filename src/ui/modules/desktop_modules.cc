@@ -1,6 +1,7 @@
 #include "src/ui/modules/desktop_modules.h"
 
 #include "src/ui/methodless_emitter/methodless_emitter_wrapper.h"
+#include "src/ui/power_monitor/power_monitor_wrapper.h"
 #include "src/ui/power_save_blocker/power_save_blocker_wrapper.h"
 #include "src/ui/printing/printing_module.h"
 #include "src/ui/safe_storage/safe_storage_module.h"
@@ -14,6 +15,7 @@ void RegisterDesktopModules() {
   RegisterScreenModule();
   RegisterPowerSaveBlockerModule();
   RegisterPrintingModule();
+  RegisterPowerMonitorModule();
 }
 
 void RegisterDesktopTestingModules() {
@@ -22,6 +24,7 @@ void RegisterDesktopTestingModules() {
   RegisterScreenTestingModule();
   RegisterPowerSaveBlockerTestingModule();
   RegisterPrintingTestingModule();
+  RegisterPowerMonitorTestingModule();
 #endif
 }
 
