@@ -804,6 +804,7 @@ const modules = {
   crashReporter: process._linkedBinding('crash_reporter'),
   clipboard: process._linkedBinding('clipboard'),
   nativeImage: process._linkedBinding('native_image').nativeImage,
+  nativeTheme: process._linkedBinding('native_theme').nativeTheme,
   printing: process._linkedBinding('printing'),
   powerSaveBlocker:
       process._linkedBinding('power_save_blocker').powerSaveBlocker,

@@ -1,6 +1,7 @@
 #include "src/ui/modules/desktop_modules.h"
 
 #include "src/ui/methodless_emitter/methodless_emitter_wrapper.h"
+#include "src/ui/native_theme/native_theme_wrapper.h"
 #include "src/ui/power_monitor/power_monitor_wrapper.h"
 #include "src/ui/power_save_blocker/power_save_blocker_wrapper.h"
 #include "src/ui/printing/printing_module.h"
@@ -16,6 +17,7 @@ void RegisterDesktopModules() {
   RegisterPowerSaveBlockerModule();
   RegisterPrintingModule();
   RegisterPowerMonitorModule();
+  RegisterNativeThemeModule();
 }
 
 void RegisterDesktopTestingModules() {
@@ -25,6 +27,7 @@ void RegisterDesktopTestingModules() {
   RegisterPowerSaveBlockerTestingModule();
   RegisterPrintingTestingModule();
   RegisterPowerMonitorTestingModule();
+  RegisterNativeThemeTestingModule();
 #endif
 }
 
