@@ -55,7 +55,8 @@ constexpr std::array<ModuleRegistration, 8> kCommonModules = {
     &RegisterShellModule,         &RegisterScriptUtilitiesModule,
 };
 constexpr std::array<ModuleRegistration, 0> kRendererModules = {};
-constexpr std::array<ModuleRegistration, 1> kUtilityModules = {
+constexpr std::array<ModuleRegistration, 2> kUtilityModules = {
+    &RegisterDesktopUtilityModules,
     &RegisterEventEmitterModule,
 };
 

@@ -811,6 +811,8 @@ const modules = {
   safeStorage: process._linkedBinding('safe_storage'),
   shell: process._linkedBinding('shell'),
   session,
+  systemPreferences:
+      process._linkedBinding('system_preferences').systemPreferences,
 };
 // The screen object is made on first use, which must come after 'ready';
 // not enumerable, so that listing the modules never makes it too early.

@@ -7,6 +7,7 @@
 #include "src/ui/printing/printing_module.h"
 #include "src/ui/safe_storage/safe_storage_module.h"
 #include "src/ui/screen/screen_wrapper.h"
+#include "src/ui/system_preferences/system_preferences_wrapper.h"
 
 namespace vireo {
 
@@ -18,6 +19,11 @@ void RegisterDesktopModules() {
   RegisterPrintingModule();
   RegisterPowerMonitorModule();
   RegisterNativeThemeModule();
+  RegisterSystemPreferencesModule();
+}
+
+void RegisterDesktopUtilityModules() {
+  RegisterSystemPreferencesModule();
 }
 
 void RegisterDesktopTestingModules() {
@@ -28,6 +34,7 @@ void RegisterDesktopTestingModules() {
   RegisterPrintingTestingModule();
   RegisterPowerMonitorTestingModule();
   RegisterNativeThemeTestingModule();
+  RegisterSystemPreferencesTestingModule();
 #endif
 }
 

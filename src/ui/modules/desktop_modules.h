@@ -7,6 +7,9 @@ namespace vireo {
 // bindings, before Node.js starts.
 void RegisterDesktopModules();
 
+// Links the desktop modules a utility process has (system preferences).
+void RegisterDesktopUtilityModules();
+
 // Links the test controls of their stand-ins; test builds only.
 void RegisterDesktopTestingModules();
 
