@@ -28,6 +28,7 @@ void RegisterDesktopUtilityModules() {
 
 void RegisterDesktopTestingModules() {
 #if defined(VIREO_TESTING)
+  RegisterDesktopFenceModule();
   RegisterSafeStorageTestingModule();
   RegisterScreenTestingModule();
   RegisterPowerSaveBlockerTestingModule();

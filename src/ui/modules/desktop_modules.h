@@ -12,6 +12,8 @@ void RegisterDesktopUtilityModules();
 
 // Links the test controls of their stand-ins; test builds only.
 void RegisterDesktopTestingModules();
+// The fence of posted tasks for script tests; test builds only.
+void RegisterDesktopFenceModule();
 
 }  // namespace vireo
 

@@ -5,7 +5,8 @@ const system = process._linkedBinding('native_theme_test');
 
 const failures = [];
 const check = (name, ok) => { if (!ok) failures.push(name); };
-const nextTurn = () => new Promise((resolve) => setTimeout(resolve, 0));
+// Every task posted before this call has run when it settles.
+const nextTurn = () => process._linkedBinding('desktop_test').afterPostedTasks();
 
 let updates = 0;
 let updatesInSetter = -1;

@@ -13,7 +13,8 @@ const thrown = (fn) => {
   }
   return 0;
 };
-const nextTurn = () => new Promise((resolve) => setImmediate(resolve));
+// Every task posted before this call has run when it settles.
+const nextTurn = () => process._linkedBinding('desktop_test').afterPostedTasks();
 
 let early = 'unset';
 check('before-ready', thrown(() => { early = createScreen(); }) === 62 &&
