@@ -8,6 +8,7 @@
 
 #include "platform/base/check.h"
 #include "platform/base/no_destructor.h"
+#include "platform/win/window_class.h"
 
 namespace {
 
@@ -248,6 +249,7 @@ HWND CreateWindowExW(DWORD ex_style,
   HWND hwnd = NextHandle<HWND>();
   win::WindowRecord record;
   record.class_name = class_name ? class_name : u"";
+  record.procedure = GetRegisteredClassProcedure(class_name);
   record.title = title ? title : u"";
   record.style = style;
   record.ex_style = ex_style;
@@ -748,6 +750,10 @@ BOOL GetMenuItemInfoW(HMENU menu,
 }
 
 DWORD GetSysColor(int index) {
+  COLORREF color = 0;
+  if (win::GetSysColorOverride(index, &color)) {
+    return color;
+  }
   switch (index) {
     case COLOR_WINDOW:
       return 0x00FFFFFF;

@@ -20,6 +20,7 @@
 #include "src/bridge/emitter_prototype.h"
 #include "src/bridge/process_type_flags.h"
 #include "src/session/session_module.h"
+#include "src/ui/modules/desktop_modules.h"
 #include "src/window/window_module.h"
 
 namespace vireo {
@@ -28,11 +29,12 @@ namespace {
 // Registration functions of the runtime's native modules, per process type,
 // in registration order.
 using ModuleRegistration = void (*)();
-constexpr std::array<ModuleRegistration, 9> kBrowserModules = {
+constexpr std::array<ModuleRegistration, 10> kBrowserModules = {
     &RegisterAppModule,
     &RegisterAutoUpdaterModule,
     &RegisterContentTracingModule,
     &RegisterCrashReporterModule,
+    &RegisterDesktopModules,
     &RegisterEventEmitterModule,
     &RegisterGlobalShortcutModule,
     &RegisterMenuModule,
@@ -46,7 +48,8 @@ constexpr std::array<ModuleRegistration, 8> kCommonModules = {
     &RegisterShellModule,         &RegisterScriptUtilitiesModule,
 };
 constexpr std::array<ModuleRegistration, 0> kRendererModules = {};
-constexpr std::array<ModuleRegistration, 1> kUtilityModules = {
+constexpr std::array<ModuleRegistration, 2> kUtilityModules = {
+    &RegisterDesktopUtilityModules,
     &RegisterEventEmitterModule,
 };
 
@@ -68,6 +71,7 @@ void RegisterRuntimeModules() {
   RegisterShellTestingModule();
   if (InMainProcess()) {
     RegisterSessionTestingModule();
+    RegisterDesktopTestingModules();
   }
 #endif
   if (InRendererProcess()) {

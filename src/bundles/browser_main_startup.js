@@ -891,6 +891,8 @@ installMenuClass();
 // The browser process's own modules, and the modules every process has.
 const modules = {
   app,
+  applicationEvents:
+      process._linkedBinding('application_events').applicationEvents,
   autoUpdater: process._linkedBinding('auto_updater').autoUpdater,
   BaseWindow: process._linkedBinding('base_window').BaseWindow,
   View: process._linkedBinding('view').View,
@@ -900,9 +902,44 @@ const modules = {
   Menu,
   clipboard: process._linkedBinding('clipboard'),
   nativeImage: process._linkedBinding('native_image').nativeImage,
+  nativeTheme: process._linkedBinding('native_theme').nativeTheme,
+  printing: process._linkedBinding('printing'),
+  powerSaveBlocker:
+      process._linkedBinding('power_save_blocker').powerSaveBlocker,
+  safeStorage: process._linkedBinding('safe_storage'),
   shell: process._linkedBinding('shell'),
   session,
+  systemPreferences:
+      process._linkedBinding('system_preferences').systemPreferences,
 };
+// The screen object is made on first use, which must come after 'ready';
+// not enumerable, so that listing the modules never makes it too early.
+let screenObject;
+Object.defineProperty(modules, 'screen', {
+  __proto__: null,
+  get() {
+    screenObject ??= process._linkedBinding('screen').createScreen();
+    return screenObject;
+  },
+});
+// The power monitor object, made on first use, with the module's queries.
+let powerMonitorObject;
+Object.defineProperty(modules, 'powerMonitor', {
+  __proto__: null,
+  enumerable: true,
+  get() {
+    if (powerMonitorObject === undefined) {
+      const binding = process._linkedBinding('power_monitor');
+      powerMonitorObject = binding.createPowerMonitor();
+      for (const name of ['getSystemIdleState', 'getCurrentThermalState',
+        'getSystemIdleTime', 'isOnBatteryPower']) {
+        Object.defineProperty(powerMonitorObject, name,
+          { __proto__: null, value: binding[name] });
+      }
+    }
+    return powerMonitorObject;
+  },
+});
 const originalLoad = Module._load;
 Module._load = function(request, parent, isMain) {
   if (request === 'vireo') {

@@ -119,4 +119,24 @@ gfx::Point ScreenWin::ScreenToDIPPoint(const gfx::Point& point) {
   return gfx::Point(ScaleEdge(point.x(), factor), ScaleEdge(point.y(), factor));
 }
 
+// static
+gfx::PointF ScreenWin::ScreenToDIPPoint(const gfx::PointF& point) {
+  const HMONITOR monitor = MonitorFromPoint(
+      POINT{static_cast<LONG>(point.x()), static_cast<LONG>(point.y())},
+      MONITOR_DEFAULTTONEAREST);
+  const float scale = ScaleOfDpi(GetDpiForMonitor(monitor));
+  return gfx::PointF(point.x() / scale, point.y() / scale);
+}
+
+// static
+gfx::Point ScreenWin::DIPToScreenPoint(const gfx::Point& point) {
+  const double factor = GetDisplayNearestPoint(point).device_scale_factor();
+  return gfx::Point(ScaleEdge(point.x(), factor), ScaleEdge(point.y(), factor));
+}
+
+ScreenWin* GetScreenWin() {
+  static ScreenWin* screen = new ScreenWin;
+  return screen;
+}
+
 }  // namespace display::win

@@ -33,7 +33,13 @@ class ScreenWin {
   static gfx::Size ScreenToDIPSize(HWND hwnd, const gfx::Size& size);
   // At the scale of the monitor under the physical point.
   static gfx::Point ScreenToDIPPoint(const gfx::Point& point);
+  static gfx::PointF ScreenToDIPPoint(const gfx::PointF& point);
+  // At the scale of the display nearest the DIP point; rounded.
+  static gfx::Point DIPToScreenPoint(const gfx::Point& point);
 };
+
+// The process's Windows screen object, made on first use.
+ScreenWin* GetScreenWin();
 
 }  // namespace display::win
 

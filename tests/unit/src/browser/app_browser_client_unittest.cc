@@ -198,7 +198,9 @@ TEST_F(AppBrowserClientTest, PagePreferenceDefaults) {
   };
   const Case kCases[] = {
       {false, false, content::PreferredColorScheme::kLight},
-      {true, true, content::PreferredColorScheme::kDark},
+      {true, false, content::PreferredColorScheme::kDark},
+      // Forced colours take the dark answer away.
+      {true, true, content::PreferredColorScheme::kLight},
   };
   for (const Case& test_case : kCases) {
     SCOPED_TRACE(test_case.dark ? "dark" : "light");

@@ -1,0 +1,37 @@
+#ifndef PLATFORM_OS_CRYPT_OS_CRYPT_H_
+#define PLATFORM_OS_CRYPT_OS_CRYPT_H_
+
+#include <string>
+
+namespace os_crypt {
+
+// The engine's string encryption under one key per user, as an OS key
+// store keeps it: 32 random bytes in a file of mode 0600 inside a folder of
+// mode 0700 in the user's configuration directory, made once (atomically)
+// and never replaced, read once per process. A key file that is not the
+// user's own, is open to group or others, or is not 32 bytes makes
+// encryption unavailable for the process.
+//
+// Output: "v10", a 12-byte nonce, the AES-256-GCM ciphertext and its 16-byte
+// tag; "v11" data is read alike. Thread-safe.
+bool IsEncryptionAvailable();
+bool EncryptString(const std::string& plaintext, std::string* ciphertext);
+bool DecryptString(const std::string& ciphertext, std::string* plaintext);
+
+// The key file's name, in the folder `kKeyFolderName` of the user's
+// configuration directory.
+inline constexpr char kKeyFolderName[] = "vireo-keystore";
+inline constexpr char kKeyFileName[] = "safe-storage.key";
+
+#if defined(VIREO_TESTING)
+// Availability answers false while set.
+void SetEncryptionUnavailableForTesting(bool unavailable);
+// The next encryption or decryption fails.
+void FailNextCallForTesting();
+// Forgets the key read and the controls, so the next call reads again.
+void ResetForTesting();
+#endif
+
+}  // namespace os_crypt
+
+#endif  // PLATFORM_OS_CRYPT_OS_CRYPT_H_

@@ -1,0 +1,42 @@
+#include "src/ui/modules/desktop_modules.h"
+
+#include "src/ui/methodless_emitter/methodless_emitter_wrapper.h"
+#include "src/ui/native_theme/native_theme_wrapper.h"
+#include "src/ui/power_monitor/power_monitor_wrapper.h"
+#include "src/ui/power_save_blocker/power_save_blocker_wrapper.h"
+#include "src/ui/printing/printing_module.h"
+#include "src/ui/safe_storage/safe_storage_module.h"
+#include "src/ui/screen/screen_wrapper.h"
+#include "src/ui/system_preferences/system_preferences_wrapper.h"
+
+namespace vireo {
+
+void RegisterDesktopModules() {
+  RegisterMethodlessEmitterModule();
+  RegisterSafeStorageModule();
+  RegisterScreenModule();
+  RegisterPowerSaveBlockerModule();
+  RegisterPrintingModule();
+  RegisterPowerMonitorModule();
+  RegisterNativeThemeModule();
+  RegisterSystemPreferencesModule();
+}
+
+void RegisterDesktopUtilityModules() {
+  RegisterSystemPreferencesModule();
+}
+
+void RegisterDesktopTestingModules() {
+#if defined(VIREO_TESTING)
+  RegisterDesktopFenceModule();
+  RegisterSafeStorageTestingModule();
+  RegisterScreenTestingModule();
+  RegisterPowerSaveBlockerTestingModule();
+  RegisterPrintingTestingModule();
+  RegisterPowerMonitorTestingModule();
+  RegisterNativeThemeTestingModule();
+  RegisterSystemPreferencesTestingModule();
+#endif
+}
+
+}  // namespace vireo
