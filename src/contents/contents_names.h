@@ -76,9 +76,10 @@ inline constexpr char kGetUrlMethod[] = "getURL";
 inline constexpr char kGetTitleMethod[] = "getTitle";
 inline constexpr char kIsLoadingMethod[] = "isLoading";
 inline constexpr char kStopMethod[] = "stop";
+inline constexpr char kDestroyMethod[] = "destroy";
 static_assert(Length(kLoadUrlMethod) == 8 && Length(kGetUrlMethod) == 6 &&
               Length(kGetTitleMethod) == 8 && Length(kIsLoadingMethod) == 9 &&
-              Length(kStopMethod) == 4);
+              Length(kStopMethod) == 4 && Length(kDestroyMethod) == 7);
 
 inline constexpr char kClassName[] = "WebContents";
 

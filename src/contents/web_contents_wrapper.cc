@@ -19,6 +19,7 @@
 #include "src/bridge/module_binding.h"
 #include "src/bridge/node_helpers.h"
 #include "src/bridge/script_dictionary.h"
+#include "src/browser/app_browser_context.h"
 #include "src/browser/navigation_event_throttle.h"
 #include "src/contents/content_converters.h"
 #include "src/contents/contents_names.h"
@@ -95,6 +96,30 @@ WebContentsWrapper::Created WebContentsWrapper::GetOrCreateFor(
 }
 
 // static
+WebContentsWrapper::Created WebContentsWrapper::CreateWithNewContents(
+    v8::Isolate* isolate) {
+  std::unique_ptr<content::WebContents> contents =
+      content::WebContents::Create(content::WebContents::CreateParams(
+          AppBrowserContext::DefaultWithOptions({})));
+  if (!contents) {
+    return {};
+  }
+  auto* wrapper = new WebContentsWrapper(isolate, contents.get());
+  wrapper->owned_contents_ = std::move(contents);
+  v8::Local<v8::Object> object = wrapper->EnsureWrapper(isolate, &kWrapperInfo);
+  if (object.IsEmpty()) {
+    return {};
+  }
+  return {object, wrapper};
+}
+
+void WebContentsWrapper::Destroy() {
+  // Observers may drop their last reference while the contents goes.
+  std::unique_ptr<content::WebContents> contents = std::move(owned_contents_);
+  contents.reset();
+}
+
+// static
 void WebContentsWrapper::InstallNavigationEventEmitter() {
   NavigationEventThrottle::SetEmitter(base::BindRepeating(
       [](std::string_view name,
@@ -118,6 +143,7 @@ WebContentsWrapper::WebContentsWrapper(v8::Isolate* isolate,
 }
 
 WebContentsWrapper::~WebContentsWrapper() {
+  Destroy();
   if (web_contents_ && FindFor(web_contents_) == this) {
     web_contents_->RemoveUserData(&kWrapperLinkKey);
   }
@@ -144,7 +170,10 @@ gin::ObjectTemplateBuilder WebContentsWrapper::MakeTemplateBuilder(
                                       options))
       .SetMethod(
           names::kStopMethod,
-          CreateMethodTemplate(isolate, &WebContentsWrapper::Stop, options));
+          CreateMethodTemplate(isolate, &WebContentsWrapper::Stop, options))
+      .SetMethod(
+          names::kDestroyMethod,
+          CreateMethodTemplate(isolate, &WebContentsWrapper::Destroy, options));
 }
 
 const char* WebContentsWrapper::GetTypeName() {

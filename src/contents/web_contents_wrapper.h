@@ -31,6 +31,7 @@ class WebContents;
 
 namespace vireo {
 
+class HostWindow;
 class ScriptDictionary;
 
 // Told of a web contents' page title before scripts are.
@@ -61,6 +62,9 @@ class WebContentsWrapper : public WrappedObjectBase,
   // script object could be made.
   static Created GetOrCreateFor(v8::Isolate* isolate,
                                 content::WebContents* web_contents);
+  // A new engine contents in the default browser context, owned by its
+  // wrapper until `Destroy`; both members null on failure.
+  static Created CreateWithNewContents(v8::Isolate* isolate);
   // Lets the navigation throttle emit on the wrappers; once at start-up.
   static void InstallNavigationEventEmitter();
 
@@ -83,6 +87,13 @@ class WebContentsWrapper : public WrappedObjectBase,
   void EmitLoadFailure(int error_code, const std::string& url);
   // The page's draggable region; null before the page declared one.
   const SkRegion* GetDragRegion() const { return drag_region_.get(); }
+
+  // Deletes an owned engine contents; its observers hear it is destroyed.
+  void Destroy();
+  // The window that shows the page, not owned; the caller clears it before
+  // the window goes.
+  void AttachToHostWindow(HostWindow* window) { owner_window_ = window; }
+  HostWindow* owner_window() const { return owner_window_; }
 
   void AddObserver(WebContentsWrapperObserver* observer);
   void RemoveObserver(WebContentsWrapperObserver* observer);
@@ -134,6 +145,8 @@ class WebContentsWrapper : public WrappedObjectBase,
 
   v8::Isolate* const isolate_;  // Outlives this object.
   content::WebContents* web_contents_;
+  std::unique_ptr<content::WebContents> owned_contents_;
+  HostWindow* owner_window_ = nullptr;
   bool navigation_allowed_ = true;
   std::unique_ptr<SkRegion> drag_region_;
   base::ObserverList<WebContentsWrapperObserver> observers_;
