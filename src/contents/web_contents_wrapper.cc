@@ -13,6 +13,7 @@
 #include "platform/gin/converter.h"
 #include "platform/gin/object_template_builder.h"
 #include "platform/network/net/base/net_errors.h"
+#include "src/bridge/converters/basic_converters.h"
 #include "src/bridge/event_object.h"
 #include "src/bridge/invoke_js_method.h"
 #include "src/bridge/method_binding.h"
@@ -469,6 +470,17 @@ void WebContentsWrapper::DraggableRegionsChanged(
     content::WebContents* /*contents*/) {
   // TODO: ignored while the owner window has a standard frame.
   drag_region_ = DraggableRegionsToSkRegion(regions);
+}
+
+void WebContentsWrapper::PrimaryMainFrameRenderProcessGone(
+    content::TerminationStatus status) {
+  v8::HandleScope handle_scope(isolate_);
+  ScriptDictionary details = ScriptDictionary::CreateEmpty(isolate_);
+  details.SetValue(names::kReasonKey,
+                   ConvertTerminationStatusToV8(isolate_, status));
+  details.Set(names::kExitCodeKey,
+              web_contents_ ? web_contents_->GetCrashedErrorCode() : 0);
+  Emit(names::kRenderProcessGoneEvent, details.GetHandle());
 }
 
 void WebContentsWrapper::WebContentsDestroyed() {

@@ -120,6 +120,8 @@ class WebContentsWrapper : public WrappedObjectBase,
                    const GURL& url,
                    int error_code) override;
   void DidStopLoading() override;
+  void PrimaryMainFrameRenderProcessGone(
+      content::TerminationStatus status) override;
   void WebContentsDestroyed() override;
 
   // content::WebContentsDelegate:

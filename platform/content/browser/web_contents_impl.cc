@@ -175,6 +175,13 @@ void RenderProcessHostImpl::AddObserver(RenderProcessHostObserver* observer) {
   observers_.AddObserver(observer);
 }
 
+void RenderProcessHostImpl::ProcessExited(
+    const ChildProcessTerminationInfo& info) {
+  for (RenderProcessHostObserver& observer : observers_) {
+    observer.RenderProcessExited(this, info);
+  }
+}
+
 void RenderProcessHostImpl::RemoveObserver(
     RenderProcessHostObserver* observer) {
   observers_.RemoveObserver(observer);
@@ -244,6 +251,7 @@ WebContentsImpl::WebContentsImpl(const CreateParams& params)
                                                 nullptr,
                                                 NextFrameTreeNodeId())) {
   AttachFrame(main_frame_.get());
+  process_->AddObserver(this);
 }
 
 WebContentsImpl::~WebContentsImpl() {
@@ -251,6 +259,20 @@ WebContentsImpl::~WebContentsImpl() {
   NotifyDestroyed();
   navigation_.reset();
   DetachFrame(main_frame_.get());
+  process_->RemoveObserver(this);
+}
+
+void WebContentsImpl::RenderProcessExited(
+    RenderProcessHost* /*host*/,
+    const ChildProcessTerminationInfo& info) {
+  if (info.status == TerminationStatus::kNormalTermination ||
+      info.status == TerminationStatus::kStillRunning) {
+    return;
+  }
+  crashed_error_code_ = info.exit_code;
+  for (WebContentsObserver& observer : observers()) {
+    observer.PrimaryMainFrameRenderProcessGone(info.status);
+  }
 }
 
 RendererPreferences* WebContentsImpl::GetMutableRendererPrefs() {

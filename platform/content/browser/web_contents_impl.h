@@ -34,6 +34,7 @@ class RenderProcessHostImpl : public RenderProcessHost {
   BrowserContext* GetBrowserContext() override { return browser_context_; }
   void AddObserver(RenderProcessHostObserver* observer) override;
   void RemoveObserver(RenderProcessHostObserver* observer) override;
+  void ProcessExited(const ChildProcessTerminationInfo& info) override;
 
  private:
   RenderProcessHostImpl(int id, BrowserContext* browser_context);
@@ -104,7 +105,9 @@ class NavigationRequest : public NavigationHandle,
 
 // The contents of the stand-in: one main frame, a history, and navigations
 // that load file: and data: URLs and hand the document to the committer.
-class WebContentsImpl : public WebContents, public NavigationController {
+class WebContentsImpl : public WebContents,
+                        public NavigationController,
+                        public RenderProcessHostObserver {
  public:
   explicit WebContentsImpl(const CreateParams& params);
   ~WebContentsImpl() override;
@@ -118,6 +121,7 @@ class WebContentsImpl : public WebContents, public NavigationController {
   const GURL& GetLastCommittedURL() const override;
   std::u16string GetTitle() const override;
   bool IsLoading() const override { return is_loading_; }
+  int GetCrashedErrorCode() const override { return crashed_error_code_; }
   void Stop() override;
   void OnDocumentTitle(RenderFrameHost* frame, std::u16string title) override;
   void OnDocumentContentLoaded(RenderFrameHost* frame) override;
@@ -134,6 +138,10 @@ class WebContentsImpl : public WebContents, public NavigationController {
   NavigationEntry* GetPendingEntry() override;
   int GetEntryCount() const override;
   bool in_navigate_to_pending_entry() const override { return false; }
+
+  // RenderProcessHostObserver:
+  void RenderProcessExited(RenderProcessHost* host,
+                           const ChildProcessTerminationInfo& info) override;
 
  private:
   friend class NavigationRequest;
@@ -169,6 +177,7 @@ class WebContentsImpl : public WebContents, public NavigationController {
   bool document_loading_ = false;
   // The committed document reported a title.
   bool title_received_ = false;
+  int crashed_error_code_ = 0;
   std::unique_ptr<RenderProcessHostImpl> process_;
   std::unique_ptr<RenderFrameHostImpl> main_frame_;
   std::vector<std::unique_ptr<NavigationEntry>> entries_;

@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "platform/base/win/windows_version.h"
+#include "platform/content/public/browser/render_frame_host.h"
+#include "platform/content/public/browser/render_process_host.h"
+#include "platform/content/public/browser/render_process_host_observer.h"
 #include "platform/content/public/browser/web_contents.h"
 #include "platform/gin/arguments.h"
 #include "platform/gin/converter.h"
@@ -218,6 +221,28 @@ bool SetDocumentTitle(v8::Isolate* isolate,
   return true;
 }
 
+// The process of the page's main frame ends with `status` and `exit_code`,
+// as a renderer child that crashed or was killed would.
+bool EndRenderer(v8::Isolate* isolate,
+                 v8::Local<v8::Value> contents,
+                 int32_t status,
+                 int32_t exit_code) {
+  auto* wrapper = static_cast<WebContentsWrapper*>(UnwrapWrappedObject(
+      isolate, contents, &WebContentsWrapper::kWrapperInfo));
+  if (!wrapper || !wrapper->web_contents() || status < 0 ||
+      status > static_cast<int32_t>(content::TerminationStatus::kMaxValue)) {
+    return false;
+  }
+  content::RenderFrameHost* frame =
+      wrapper->web_contents()->GetPrimaryMainFrame();
+  if (!frame) {
+    return false;
+  }
+  frame->GetProcess()->ProcessExited(
+      {static_cast<content::TerminationStatus>(status), exit_code});
+  return true;
+}
+
 // The window's non-client hit test at a point of its root view; -1 for a
 // value that is no window.
 int32_t HitTest(v8::Isolate* isolate,
@@ -248,6 +273,7 @@ void FillWindowTestExports(v8::Isolate* isolate,
   SetExportMethod(isolate, exports, "setDragRegions", &SetDragRegions);
   SetExportMethod(isolate, exports, "hitTest", &HitTest);
   SetExportMethod(isolate, exports, "hasPage", &HasPage);
+  SetExportMethod(isolate, exports, "endRenderer", &EndRenderer);
   SetExportMethod(isolate, exports, "setDocumentTitle", &SetDocumentTitle);
 }
 

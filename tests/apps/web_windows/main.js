@@ -102,6 +102,23 @@ const checks = {
     assert.strictEqual(testing.hitTest(window, 10, 10), -1);
   },
 
+  'an ended renderer gives the process-gone event with its reason'() {
+    const window = new WebPageWindow();
+    const seen = [];
+    window.webContents.on('render-process-gone', (event, details) => {
+      seen.push(details);
+    });
+    const cases = [[0, 0], [4, 0], [3, 139], [2, 9]];
+    for (const [status, code] of cases) {
+      assert.ok(testing.endRenderer(window.webContents, status, code));
+    }
+    assert.deepStrictEqual(seen.map((d) => Object.keys(d)),
+                           [['reason', 'exitCode'], ['reason', 'exitCode']]);
+    assert.deepStrictEqual(seen.map((d) => d.exitCode), [139, 9]);
+    assert.strictEqual(new Set(seen.map((d) => d.reason)).size, 2);
+    window.destroy();
+  },
+
   async 'a collected page view destroys its contents'() {
     const contents = (() => new WebContentsView().webContents)();
     const kept = new WebContentsView();

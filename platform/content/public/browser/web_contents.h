@@ -60,6 +60,8 @@ class WebContents : public base::SupportsUserData {
   // The committed entry's title, else its URL's text.
   virtual std::u16string GetTitle() const { return std::u16string(); }
   virtual bool IsLoading() const { return false; }
+  // The exit code of the page's last renderer that ended unexpectedly.
+  virtual int GetCrashedErrorCode() const { return 0; }
   // Cancels the navigation in flight and stops loading.
   virtual void Stop() {}
 
