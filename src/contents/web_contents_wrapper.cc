@@ -25,6 +25,7 @@
 #include "src/contents/content_converters.h"
 #include "src/contents/contents_names.h"
 #include "src/devtools/draggable_regions.h"
+#include "src/devtools/web_preferences_holder.h"
 
 namespace vireo {
 namespace names = contents_names;
@@ -98,13 +99,16 @@ WebContentsWrapper::Created WebContentsWrapper::GetOrCreateFor(
 
 // static
 WebContentsWrapper::Created WebContentsWrapper::CreateWithNewContents(
-    v8::Isolate* isolate) {
+    v8::Isolate* isolate,
+    const ScriptDictionary& web_preferences) {
   std::unique_ptr<content::WebContents> contents =
       content::WebContents::Create(content::WebContents::CreateParams(
           AppBrowserContext::DefaultWithOptions({})));
   if (!contents) {
     return {};
   }
+  // Attaches itself to the contents, which owns it.
+  new WebPreferencesHolder(contents.get(), web_preferences);
   auto* wrapper = new WebContentsWrapper(isolate, contents.get());
   wrapper->owned_contents_ = std::move(contents);
   v8::Local<v8::Object> object = wrapper->EnsureWrapper(isolate, &kWrapperInfo);

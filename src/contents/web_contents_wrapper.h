@@ -62,9 +62,11 @@ class WebContentsWrapper : public WrappedObjectBase,
   // script object could be made.
   static Created GetOrCreateFor(v8::Isolate* isolate,
                                 content::WebContents* web_contents);
-  // A new engine contents in the default browser context, owned by its
-  // wrapper until `Destroy`; both members null on failure.
-  static Created CreateWithNewContents(v8::Isolate* isolate);
+  // A new engine contents in the default browser context with its own web
+  // preferences read from `web_preferences`, owned by its wrapper until
+  // `Destroy`; both members null on failure.
+  static Created CreateWithNewContents(v8::Isolate* isolate,
+                                       const ScriptDictionary& web_preferences);
   // Lets the navigation throttle emit on the wrappers; once at start-up.
   static void InstallNavigationEventEmitter();
 

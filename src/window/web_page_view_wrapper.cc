@@ -76,6 +76,7 @@ v8::Local<v8::Function> WebPageViewWrapper::GetConstructor(
 // static
 std::pair<v8::Local<v8::Object>, WebPageViewWrapper*>
 WebPageViewWrapper::CreateForWindow(v8::Isolate* isolate,
+                                    const ScriptDictionary& web_preferences,
                                     v8::Local<v8::Value> contents) {
   v8::Local<v8::Function> constructor = GetConstructor(isolate);
   if (constructor.IsEmpty()) {
@@ -83,6 +84,7 @@ WebPageViewWrapper::CreateForWindow(v8::Isolate* isolate,
   }
   v8::Local<v8::Context> context = isolate->GetCurrentContext();
   ScriptDictionary options = ScriptDictionary::CreateEmpty(isolate);
+  options.SetValue(names::kWebPreferencesOption, web_preferences.GetHandle());
   if (!contents.IsEmpty()) {
     options.SetValue(names::kWebContentsOption, contents);
   }
@@ -100,9 +102,16 @@ WebPageViewWrapper::CreateForWindow(v8::Isolate* isolate,
 bool WebPageViewWrapper::Create(gin::Arguments* args) {
   v8::Isolate* isolate = args->isolate();
   Contents contents;
+  ScriptDictionary web_preferences = ScriptDictionary::CreateEmpty(isolate);
   v8::Local<v8::Value> first = args->PeekNext();
   if (!first.IsEmpty() && first->IsObject()) {
     ScriptDictionary options(isolate, first.As<v8::Object>());
+    v8::Local<v8::Value> given_preferences;
+    if (options.GetValue(names::kWebPreferencesOption, &given_preferences) &&
+        given_preferences->IsObject()) {
+      web_preferences =
+          ScriptDictionary(isolate, given_preferences.As<v8::Object>());
+    }
     v8::Local<v8::Value> given;
     if (options.GetValue(names::kWebContentsOption, &given) &&
         !given->IsUndefined()) {
@@ -119,8 +128,13 @@ bool WebPageViewWrapper::Create(gin::Arguments* args) {
       contents = {given.As<v8::Object>(), wrapper};
     }
   }
+  // A page made for a view starts hidden unless its preferences say.
+  if (!web_preferences.Has(names::kShowOption)) {
+    web_preferences.Set(names::kShowOption, false);
+  }
   if (!contents.second) {
-    contents = WebContentsWrapper::CreateWithNewContents(isolate);
+    contents =
+        WebContentsWrapper::CreateWithNewContents(isolate, web_preferences);
     if (!contents.second) {
       return false;
     }

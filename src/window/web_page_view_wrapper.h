@@ -37,11 +37,12 @@ class WebPageViewWrapper : public ViewWrapper,
   // The live object of this class behind `value`; null for any other value.
   static WebPageViewWrapper* FromV8(v8::Isolate* isolate,
                                     v8::Local<v8::Value> value);
-  // A view hosting the web-contents object `contents`, or a new page when
-  // it is empty; (empty, null)
+  // A view hosting the web-contents object `contents`, or a new page made
+  // from `web_preferences` when it is empty; (empty, null)
   // on failure, with nothing thrown to the caller.
   static std::pair<v8::Local<v8::Object>, WebPageViewWrapper*> CreateForWindow(
       v8::Isolate* isolate,
+      const ScriptDictionary& web_preferences,
       v8::Local<v8::Value> contents);
 
   WebPageViewWrapper(v8::Isolate* isolate, Contents contents);

@@ -15,6 +15,7 @@
 #include "src/bridge/module_binding.h"
 #include "src/bridge/prototype_template_builder.h"
 #include "src/browser/app_lifecycle.h"
+#include "src/common/color_util.h"
 #include "src/contents/contents_names.h"
 #include "src/window/constructor_factory.h"
 #include "src/window/web_page_view_wrapper.h"
@@ -23,6 +24,19 @@
 namespace vireo {
 namespace names = window_names;
 namespace {
+
+// Stores `text` on `web_preferences` under the private background-colour
+// name.
+void SetPrivateText(const ScriptDictionary& web_preferences,
+                    const std::string& text) {
+  v8::Isolate* isolate = web_preferences.isolate();
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  v8::Local<v8::Private> key = v8::Private::ForApi(
+      isolate, gin::StringToV8(isolate, names::kBackgroundColorPrivateName));
+  web_preferences.GetHandle()
+      ->SetPrivate(context, key, gin::StringToV8(isolate, text))
+      .Check();
+}
 
 std::set<const WindowWrapper*>& Live() {
   static base::NoDestructor<std::set<const WindowWrapper*>> live;
@@ -115,8 +129,31 @@ WebWindowWrapper::WebWindowWrapper(v8::Isolate* isolate,
       adopted->IsUndefined()) {
     adopted = v8::Local<v8::Value>();
   }
+  ScriptDictionary web_preferences = ScriptDictionary::CreateEmpty(isolate);
+  v8::Local<v8::Value> given;
+  if (options.GetValue(names::kWebPreferencesOption, &given) &&
+      given->IsObject()) {
+    web_preferences = ScriptDictionary(isolate, given.As<v8::Object>());
+  }
+  // The page's background, hidden from scripts; the holder reads it.
+  std::string color;
+  if (options.Get(names::kBackgroundColorOption, &color)) {
+    SetPrivateText(web_preferences, color);
+  } else if (host_window()->HasTransparentBackground()) {
+    SetPrivateText(web_preferences, FormatColorRgbaHex(0, true));
+  }
+  bool paint_when_hidden = true;
+  options.Get(names::kPaintWhenHiddenOption, &paint_when_hidden);
+  if (!paint_when_hidden) {
+    bool show = true;
+    options.Get(names::kShowOption, &show);
+    web_preferences.Set(names::kShowOption, show);
+  }
+  if (!web_preferences.Has(names::kShowOption)) {
+    web_preferences.Set(names::kShowOption, true);
+  }
   auto [view_object, view] =
-      WebPageViewWrapper::CreateForWindow(isolate, adopted);
+      WebPageViewWrapper::CreateForWindow(isolate, web_preferences, adopted);
   CHECK(view);
   host_window()->AddHitTestProvider(view);
   page_view_.Reset(isolate, view_object);

@@ -17,6 +17,7 @@
 #include "src/bridge/module_binding.h"
 #include "src/bridge/script_dictionary.h"
 #include "src/contents/web_contents_wrapper.h"
+#include "src/devtools/web_preferences_holder.h"
 #include "src/window/view_wrapper.h"
 #include "src/window/window_wrapper.h"
 
@@ -243,6 +244,21 @@ bool EndRenderer(v8::Isolate* isolate,
   return true;
 }
 
+// The page's background colour from its web preferences as a number;
+// null without one.
+v8::Local<v8::Value> PageBackgroundColor(v8::Isolate* isolate,
+                                         v8::Local<v8::Value> contents) {
+  auto* wrapper = static_cast<WebContentsWrapper*>(UnwrapWrappedObject(
+      isolate, contents, &WebContentsWrapper::kWrapperInfo));
+  WebPreferencesHolder* holder =
+      wrapper ? WebPreferencesHolder::FromWebContents(wrapper->web_contents())
+              : nullptr;
+  if (!holder || !holder->background_color()) {
+    return v8::Null(isolate);
+  }
+  return v8::Number::New(isolate, *holder->background_color());
+}
+
 // The window's non-client hit test at a point of its root view; -1 for a
 // value that is no window.
 int32_t HitTest(v8::Isolate* isolate,
@@ -273,6 +289,8 @@ void FillWindowTestExports(v8::Isolate* isolate,
   SetExportMethod(isolate, exports, "setDragRegions", &SetDragRegions);
   SetExportMethod(isolate, exports, "hitTest", &HitTest);
   SetExportMethod(isolate, exports, "hasPage", &HasPage);
+  SetExportMethod(isolate, exports, "pageBackgroundColor",
+                  &PageBackgroundColor);
   SetExportMethod(isolate, exports, "endRenderer", &EndRenderer);
   SetExportMethod(isolate, exports, "setDocumentTitle", &SetDocumentTitle);
 }

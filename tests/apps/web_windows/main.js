@@ -75,6 +75,23 @@ const checks = {
     assert.strictEqual(child.isDestroyed(), true);
   },
 
+  'the page gets the window background, hidden from scripts'() {
+    const cases = [
+      [{ transparent: true }, 0],
+      [{ transparent: true, backgroundColor: '#123456' }, 0xFF123456],
+      [{ backgroundColor: 'not a colour' }, 0xFFFFFFFF],
+      [{}, null],
+    ];
+    for (const [options, color] of cases) {
+      const webPreferences = {};
+      const window = new WebPageWindow({ ...options, webPreferences });
+      assert.strictEqual(testing.pageBackgroundColor(window.webContents),
+                         color, JSON.stringify(options));
+      assert.deepStrictEqual(Object.keys(webPreferences), ['show']);
+      window.destroy();
+    }
+  },
+
   'a page view rejects contents that are not free'() {
     const window = new WebPageWindow();
     for (const [value, length] of [[{}, 41], [5, 41],
