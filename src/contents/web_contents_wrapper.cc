@@ -3,7 +3,10 @@
 #include <optional>
 #include <vector>
 
+#include "platform/base/functional/bind.h"
+#include "platform/base/location.h"
 #include "platform/base/strings/utf_string_conversions.h"
+#include "platform/base/task/single_thread_task_runner.h"
 #include "platform/content/public/browser/navigation_controller.h"
 #include "platform/content/public/browser/navigation_handle.h"
 #include "platform/content/public/browser/render_frame_host.h"
@@ -122,6 +125,29 @@ void WebContentsWrapper::Destroy() {
   // Observers may drop their last reference while the contents goes.
   std::unique_ptr<content::WebContents> contents = std::move(owned_contents_);
   contents.reset();
+}
+
+void WebContentsWrapper::ClosePage() {
+  if (!web_contents_) {
+    return;
+  }
+  if (web_contents_->NeedToFireBeforeUnloadOrUnloadEvents()) {
+    web_contents_->DispatchBeforeUnload();
+    return;
+  }
+  CloseContents(web_contents_);
+}
+
+void WebContentsWrapper::CloseContents(content::WebContents* /*contents*/) {
+  // Not inside the caller's own notice: the window may be closing.
+  base::SingleThreadTaskRunner::GetCurrentDefault()->PostTask(
+      FROM_HERE, base::BindOnce(
+                     [](base::WeakPtr<WebContentsWrapper> wrapper) {
+                       if (wrapper) {
+                         wrapper->Destroy();
+                       }
+                     },
+                     weak_factory_.GetWeakPtr()));
 }
 
 // static

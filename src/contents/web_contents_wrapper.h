@@ -92,6 +92,9 @@ class WebContentsWrapper : public WrappedObjectBase,
 
   // Deletes an owned engine contents; its observers hear it is destroyed.
   void Destroy();
+  // Closes the page as its window's close does: asks its before-unload
+  // handler when it has one, else destroys it in a later task.
+  void ClosePage();
   // The window that shows the page, not owned; the caller clears it before
   // the window goes.
   void AttachToHostWindow(HostWindow* window) { owner_window_ = window; }
@@ -130,6 +133,7 @@ class WebContentsWrapper : public WrappedObjectBase,
   void DraggableRegionsChanged(
       const std::vector<content::DraggableRegion>& regions,
       content::WebContents* contents) override;
+  void CloseContents(content::WebContents* contents) override;
 
  private:
   WebContentsWrapper(v8::Isolate* isolate, content::WebContents* web_contents);

@@ -20,6 +20,7 @@
 #include "src/window/constructor_factory.h"
 #include "src/window/web_page_view_wrapper.h"
 #include "src/window/window_names.h"
+#include "src/window/window_registry.h"
 
 namespace vireo {
 namespace names = window_names;
@@ -206,6 +207,20 @@ void WebWindowWrapper::OnPageTitleUpdated(const std::u16string& title,
     return;
   }
   host_window()->SetTitle(base::UTF16ToUTF8(title));
+}
+
+void WebWindowWrapper::OnClosing(bool* prevent) {
+  // The window closes once its page is destroyed, if the page agrees.
+  *prevent = true;
+  if (contents_) {
+    contents_->ClosePage();
+  }
+}
+
+void WebWindowWrapper::BeforeUnloadDialogCancelled() {
+  if (host_window()) {
+    WindowRegistry::GetInstance()->NotifyCloseCancelled(host_window());
+  }
 }
 
 void WebWindowWrapper::WebContentsDestroyed() {

@@ -40,7 +40,11 @@ class WebWindowWrapper : public WindowWrapper,
   void OnPageTitleUpdated(const std::u16string& title,
                           bool explicit_set) override;
 
+  // HostWindowObserver:
+  void OnClosing(bool* prevent) override;
+
   // content::WebContentsObserver:
+  void BeforeUnloadDialogCancelled() override;
   void WebContentsDestroyed() override;
 
  private:

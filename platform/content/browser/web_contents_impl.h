@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -128,6 +129,9 @@ class WebContentsImpl : public WebContents,
   void OnDocumentFavicons(RenderFrameHost* frame,
                           const std::vector<FaviconURL>& icons) override;
   void OnDocumentLoaded(RenderFrameHost* frame) override;
+  void OnDocumentBeforeUnload(RenderFrameHost* frame, bool proceed) override;
+  bool NeedToFireBeforeUnloadOrUnloadEvents() override;
+  void DispatchBeforeUnload() override;
   void NavigateFromPage(RenderFrameHost* frame, const GURL& url) override;
 
   // NavigationController:
@@ -178,6 +182,8 @@ class WebContentsImpl : public WebContents,
   // The committed document reported a title.
   bool title_received_ = false;
   int crashed_error_code_ = 0;
+  // The committed document's before-unload answer, when it has a handler.
+  std::optional<bool> before_unload_answer_;
   std::unique_ptr<RenderProcessHostImpl> process_;
   std::unique_ptr<RenderFrameHostImpl> main_frame_;
   std::vector<std::unique_ptr<NavigationEntry>> entries_;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/no_destructor.h"
 #include "platform/base/win/windows_version.h"
 #include "platform/content/public/browser/render_frame_host.h"
 #include "platform/content/public/browser/render_process_host.h"
@@ -19,6 +20,7 @@
 #include "src/contents/web_contents_wrapper.h"
 #include "src/devtools/web_preferences_holder.h"
 #include "src/window/view_wrapper.h"
+#include "src/window/window_registry.h"
 #include "src/window/window_wrapper.h"
 
 namespace vireo {
@@ -259,6 +261,34 @@ v8::Local<v8::Value> PageBackgroundColor(v8::Isolate* isolate,
   return v8::Number::New(isolate, *holder->background_color());
 }
 
+// The page's main document gets a before-unload handler answering
+// `proceed`, as its renderer would report.
+bool SetBeforeUnload(v8::Isolate* isolate,
+                     v8::Local<v8::Value> contents,
+                     bool proceed) {
+  auto* wrapper = static_cast<WebContentsWrapper*>(UnwrapWrappedObject(
+      isolate, contents, &WebContentsWrapper::kWrapperInfo));
+  if (!wrapper || !wrapper->web_contents()) {
+    return false;
+  }
+  content::WebContents* page = wrapper->web_contents();
+  page->OnDocumentBeforeUnload(page->GetPrimaryMainFrame(), proceed);
+  return true;
+}
+
+// Counts the registry's cancelled-close notices from its first use on.
+class CloseCancelledCounter : public WindowRegistryObserver {
+ public:
+  CloseCancelledCounter() { WindowRegistry::GetInstance()->AddObserver(this); }
+  void OnWindowCloseCancelled(HostWindow* /*window*/) override { ++count; }
+  int32_t count = 0;
+};
+
+int32_t CloseCancelledCount() {
+  static base::NoDestructor<CloseCancelledCounter> counter;
+  return counter->count;
+}
+
 // The window's non-client hit test at a point of its root view; -1 for a
 // value that is no window.
 int32_t HitTest(v8::Isolate* isolate,
@@ -289,6 +319,9 @@ void FillWindowTestExports(v8::Isolate* isolate,
   SetExportMethod(isolate, exports, "setDragRegions", &SetDragRegions);
   SetExportMethod(isolate, exports, "hitTest", &HitTest);
   SetExportMethod(isolate, exports, "hasPage", &HasPage);
+  SetExportMethod(isolate, exports, "setBeforeUnload", &SetBeforeUnload);
+  SetExportMethod(isolate, exports, "closeCancelledCount",
+                  &CloseCancelledCount);
   SetExportMethod(isolate, exports, "pageBackgroundColor",
                   &PageBackgroundColor);
   SetExportMethod(isolate, exports, "endRenderer", &EndRenderer);

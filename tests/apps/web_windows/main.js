@@ -92,6 +92,34 @@ const checks = {
     }
   },
 
+  async 'closing asks the page, which may refuse once'() {
+    const plain = new WebPageWindow();
+    plain.close();
+    assert.strictEqual(plain.isDestroyed(), false);
+    for (let i = 0; i < 5 && !plain.isDestroyed(); i++) {
+      await nextTask();
+    }
+    assert.strictEqual(plain.isDestroyed(), true);
+
+    const window = new WebPageWindow();
+    testing.closeCancelledCount();
+    const before = testing.closeCancelledCount();
+    assert.ok(testing.setBeforeUnload(window.webContents, false));
+    window.close();
+    for (let i = 0; i < 5; i++) {
+      await nextTask();
+    }
+    assert.strictEqual(window.isDestroyed(), false);
+    assert.strictEqual(testing.closeCancelledCount() - before, 1);
+    testing.setBeforeUnload(window.webContents, true);
+    window.close();
+    for (let i = 0; i < 5 && !window.isDestroyed(); i++) {
+      await nextTask();
+    }
+    assert.strictEqual(window.isDestroyed(), true);
+    assert.strictEqual(testing.closeCancelledCount() - before, 1);
+  },
+
   'a page view rejects contents that are not free'() {
     const window = new WebPageWindow();
     for (const [value, length] of [[{}, 41], [5, 41],

@@ -46,6 +46,8 @@ class WebContentsObserver {
   // The process of the page's main frame ended unexpectedly.
   virtual void PrimaryMainFrameRenderProcessGone(TerminationStatus /*status*/) {
   }
+  // The page's before-unload handler refused to let it close.
+  virtual void BeforeUnloadDialogCancelled() {}
   // The contents is going; `web_contents()` is null afterwards.
   virtual void WebContentsDestroyed() {}
 
