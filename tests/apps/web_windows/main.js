@@ -38,6 +38,18 @@ const checks = {
     window.destroy();
   },
 
+  'a web window shows a given page, and takes one options object'() {
+    const view = new WebContentsView();
+    const contents = view.webContents;
+    const window = new WebPageWindow({ webContents: contents });
+    assert.strictEqual(window.webContents, contents);
+    const error = errorOf(() => new WebPageWindow({}, {}));
+    assert.ok(error instanceof Error);
+    window.destroy();
+    assert.strictEqual(testing.hasPage(contents), false);
+    assert.strictEqual(view.webContents, undefined);
+  },
+
   async 'the page title becomes the window title unless prevented'() {
     const window = new WebPageWindow({ title: 'start' });
     const seen = [];
