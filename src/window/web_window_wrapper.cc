@@ -17,6 +17,7 @@
 #include "src/browser/app_lifecycle.h"
 #include "src/common/color_util.h"
 #include "src/contents/contents_names.h"
+#include "src/devtools/web_preferences_names.h"
 #include "src/window/constructor_factory.h"
 #include "src/window/web_page_view_wrapper.h"
 #include "src/window/window_names.h"
@@ -33,7 +34,9 @@ void SetPrivateText(const ScriptDictionary& web_preferences,
   v8::Isolate* isolate = web_preferences.isolate();
   v8::Local<v8::Context> context = isolate->GetCurrentContext();
   v8::Local<v8::Private> key = v8::Private::ForApi(
-      isolate, gin::StringToV8(isolate, names::kBackgroundColorPrivateName));
+      isolate,
+      gin::StringToV8(isolate,
+                      web_preferences_names::kBackgroundColorPrivateName));
   web_preferences.GetHandle()
       ->SetPrivate(context, key, gin::StringToV8(isolate, text))
       .Check();

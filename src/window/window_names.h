@@ -247,8 +247,6 @@ inline constexpr char kWebPageViewClassName[] = "WebContentsView";
 inline constexpr char kWebWindowClassName[] = "WebPageWindow";
 inline constexpr char kWebContentsOption[] = "webContents";
 inline constexpr char kPaintWhenHiddenOption[] = "renderWhileHidden";
-// The same text as the web preferences' private background colour.
-inline constexpr char kBackgroundColorPrivateName[] = "vireo:backgroundColor";
 inline constexpr char kNotReadyError[] =
     "Cannot create WebPageWindow before app is ready";
 inline constexpr char kNotWebContentsError[] =
