@@ -887,9 +887,20 @@ function installMenuClass() {
   proto._menuWillShow = function() {};
 }
 installMenuClass();
+// The page classes extend the window and view classes.
+const { BaseWindow } = process._linkedBinding('base_window');
+const { View } = process._linkedBinding('view');
+const { WebPageWindow } = process._linkedBinding('web_window');
+const { WebContentsView } = process._linkedBinding('web_page_view');
+Object.setPrototypeOf(WebPageWindow.prototype, BaseWindow.prototype);
+Object.setPrototypeOf(WebPageWindow, BaseWindow);
+Object.setPrototypeOf(WebContentsView.prototype, View.prototype);
+Object.setPrototypeOf(WebContentsView, View);
 
 // The browser process's own modules, and the modules every process has.
 const modules = {
+  WebPageWindow,
+  WebContentsView,
   app,
   applicationEvents:
       process._linkedBinding('application_events').applicationEvents,

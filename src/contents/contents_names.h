@@ -76,11 +76,19 @@ inline constexpr char kGetUrlMethod[] = "getURL";
 inline constexpr char kGetTitleMethod[] = "getTitle";
 inline constexpr char kIsLoadingMethod[] = "isLoading";
 inline constexpr char kStopMethod[] = "stop";
+inline constexpr char kDestroyMethod[] = "destroy";
 static_assert(Length(kLoadUrlMethod) == 8 && Length(kGetUrlMethod) == 6 &&
               Length(kGetTitleMethod) == 8 && Length(kIsLoadingMethod) == 9 &&
-              Length(kStopMethod) == 4);
+              Length(kStopMethod) == 4 && Length(kDestroyMethod) == 7);
 
 inline constexpr char kClassName[] = "WebContents";
+
+// The page's renderer ended: the event and its details' keys.
+inline constexpr char kRenderProcessGoneEvent[] = "render-process-gone";
+inline constexpr char kReasonKey[] = "reason";
+inline constexpr char kExitCodeKey[] = "exitCode";
+static_assert(Length(kRenderProcessGoneEvent) == 19 &&
+              Length(kReasonKey) == 6 && Length(kExitCodeKey) == 8);
 
 // The process warning of a failed load: prefix, URL, middle, description.
 inline constexpr char kLoadFailedWarningPrefix[] = "Failed to load URL: ";

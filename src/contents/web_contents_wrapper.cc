@@ -3,7 +3,10 @@
 #include <optional>
 #include <vector>
 
+#include "platform/base/functional/bind.h"
+#include "platform/base/location.h"
 #include "platform/base/strings/utf_string_conversions.h"
+#include "platform/base/task/single_thread_task_runner.h"
 #include "platform/content/public/browser/navigation_controller.h"
 #include "platform/content/public/browser/navigation_handle.h"
 #include "platform/content/public/browser/render_frame_host.h"
@@ -13,16 +16,19 @@
 #include "platform/gin/converter.h"
 #include "platform/gin/object_template_builder.h"
 #include "platform/network/net/base/net_errors.h"
+#include "src/bridge/converters/basic_converters.h"
 #include "src/bridge/event_object.h"
 #include "src/bridge/invoke_js_method.h"
 #include "src/bridge/method_binding.h"
 #include "src/bridge/module_binding.h"
 #include "src/bridge/node_helpers.h"
 #include "src/bridge/script_dictionary.h"
+#include "src/browser/app_browser_context.h"
 #include "src/browser/navigation_event_throttle.h"
 #include "src/contents/content_converters.h"
 #include "src/contents/contents_names.h"
 #include "src/devtools/draggable_regions.h"
+#include "src/devtools/web_preferences_holder.h"
 
 namespace vireo {
 namespace names = contents_names;
@@ -95,6 +101,56 @@ WebContentsWrapper::Created WebContentsWrapper::GetOrCreateFor(
 }
 
 // static
+WebContentsWrapper::Created WebContentsWrapper::CreateWithNewContents(
+    v8::Isolate* isolate,
+    const ScriptDictionary& web_preferences) {
+  std::unique_ptr<content::WebContents> contents =
+      content::WebContents::Create(content::WebContents::CreateParams(
+          AppBrowserContext::DefaultWithOptions({})));
+  if (!contents) {
+    return {};
+  }
+  // Attaches itself to the contents, which owns it.
+  new WebPreferencesHolder(contents.get(), web_preferences);
+  auto* wrapper = new WebContentsWrapper(isolate, contents.get());
+  wrapper->owned_contents_ = std::move(contents);
+  v8::Local<v8::Object> object = wrapper->EnsureWrapper(isolate, &kWrapperInfo);
+  if (object.IsEmpty()) {
+    return {};
+  }
+  return {object, wrapper};
+}
+
+void WebContentsWrapper::Destroy() {
+  // Observers may drop their last reference while the contents goes.
+  std::unique_ptr<content::WebContents> contents = std::move(owned_contents_);
+  contents.reset();
+}
+
+void WebContentsWrapper::ClosePage() {
+  if (!web_contents_) {
+    return;
+  }
+  if (web_contents_->NeedToFireBeforeUnloadOrUnloadEvents()) {
+    web_contents_->DispatchBeforeUnload();
+    return;
+  }
+  CloseContents(web_contents_);
+}
+
+void WebContentsWrapper::CloseContents(content::WebContents* /*contents*/) {
+  // Not inside the caller's own notice: the window may be closing.
+  base::SingleThreadTaskRunner::GetCurrentDefault()->PostTask(
+      FROM_HERE, base::BindOnce(
+                     [](base::WeakPtr<WebContentsWrapper> wrapper) {
+                       if (wrapper) {
+                         wrapper->Destroy();
+                       }
+                     },
+                     weak_factory_.GetWeakPtr()));
+}
+
+// static
 void WebContentsWrapper::InstallNavigationEventEmitter() {
   NavigationEventThrottle::SetEmitter(base::BindRepeating(
       [](std::string_view name,
@@ -118,6 +174,7 @@ WebContentsWrapper::WebContentsWrapper(v8::Isolate* isolate,
 }
 
 WebContentsWrapper::~WebContentsWrapper() {
+  Destroy();
   if (web_contents_ && FindFor(web_contents_) == this) {
     web_contents_->RemoveUserData(&kWrapperLinkKey);
   }
@@ -144,7 +201,10 @@ gin::ObjectTemplateBuilder WebContentsWrapper::MakeTemplateBuilder(
                                       options))
       .SetMethod(
           names::kStopMethod,
-          CreateMethodTemplate(isolate, &WebContentsWrapper::Stop, options));
+          CreateMethodTemplate(isolate, &WebContentsWrapper::Stop, options))
+      .SetMethod(
+          names::kDestroyMethod,
+          CreateMethodTemplate(isolate, &WebContentsWrapper::Destroy, options));
 }
 
 const char* WebContentsWrapper::GetTypeName() {
@@ -440,6 +500,17 @@ void WebContentsWrapper::DraggableRegionsChanged(
     content::WebContents* /*contents*/) {
   // TODO: ignored while the owner window has a standard frame.
   drag_region_ = DraggableRegionsToSkRegion(regions);
+}
+
+void WebContentsWrapper::PrimaryMainFrameRenderProcessGone(
+    content::TerminationStatus status) {
+  v8::HandleScope handle_scope(isolate_);
+  ScriptDictionary details = ScriptDictionary::CreateEmpty(isolate_);
+  details.SetValue(names::kReasonKey,
+                   ConvertTerminationStatusToV8(isolate_, status));
+  details.Set(names::kExitCodeKey,
+              web_contents_ ? web_contents_->GetCrashedErrorCode() : 0);
+  Emit(names::kRenderProcessGoneEvent, details.GetHandle());
 }
 
 void WebContentsWrapper::WebContentsDestroyed() {

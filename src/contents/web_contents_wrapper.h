@@ -31,6 +31,7 @@ class WebContents;
 
 namespace vireo {
 
+class HostWindow;
 class ScriptDictionary;
 
 // Told of a web contents' page title before scripts are.
@@ -61,6 +62,11 @@ class WebContentsWrapper : public WrappedObjectBase,
   // script object could be made.
   static Created GetOrCreateFor(v8::Isolate* isolate,
                                 content::WebContents* web_contents);
+  // A new engine contents in the default browser context with its own web
+  // preferences read from `web_preferences`, owned by its wrapper until
+  // `Destroy`; both members null on failure.
+  static Created CreateWithNewContents(v8::Isolate* isolate,
+                                       const ScriptDictionary& web_preferences);
   // Lets the navigation throttle emit on the wrappers; once at start-up.
   static void InstallNavigationEventEmitter();
 
@@ -83,6 +89,16 @@ class WebContentsWrapper : public WrappedObjectBase,
   void EmitLoadFailure(int error_code, const std::string& url);
   // The page's draggable region; null before the page declared one.
   const SkRegion* GetDragRegion() const { return drag_region_.get(); }
+
+  // Deletes an owned engine contents; its observers hear it is destroyed.
+  void Destroy();
+  // Closes the page as its window's close does: asks its before-unload
+  // handler when it has one, else destroys it in a later task.
+  void ClosePage();
+  // The window that shows the page, not owned; the caller clears it before
+  // the window goes.
+  void AttachToHostWindow(HostWindow* window) { owner_window_ = window; }
+  HostWindow* owner_window() const { return owner_window_; }
 
   void AddObserver(WebContentsWrapperObserver* observer);
   void RemoveObserver(WebContentsWrapperObserver* observer);
@@ -109,12 +125,15 @@ class WebContentsWrapper : public WrappedObjectBase,
                    const GURL& url,
                    int error_code) override;
   void DidStopLoading() override;
+  void PrimaryMainFrameRenderProcessGone(
+      content::TerminationStatus status) override;
   void WebContentsDestroyed() override;
 
   // content::WebContentsDelegate:
   void DraggableRegionsChanged(
       const std::vector<content::DraggableRegion>& regions,
       content::WebContents* contents) override;
+  void CloseContents(content::WebContents* contents) override;
 
  private:
   WebContentsWrapper(v8::Isolate* isolate, content::WebContents* web_contents);
@@ -134,6 +153,8 @@ class WebContentsWrapper : public WrappedObjectBase,
 
   v8::Isolate* const isolate_;  // Outlives this object.
   content::WebContents* web_contents_;
+  std::unique_ptr<content::WebContents> owned_contents_;
+  HostWindow* owner_window_ = nullptr;
   bool navigation_allowed_ = true;
   std::unique_ptr<SkRegion> drag_region_;
   base::ObserverList<WebContentsWrapperObserver> observers_;

@@ -1,6 +1,8 @@
 #include "src/window/window_module.h"
 
 #include "src/window/view_wrapper.h"
+#include "src/window/web_page_view_wrapper.h"
+#include "src/window/web_window_wrapper.h"
 #include "src/window/window_wrapper.h"
 
 #if defined(VIREO_TESTING)
@@ -12,6 +14,8 @@ namespace vireo {
 void RegisterWindowModules() {
   WindowWrapper::RegisterModule();
   ViewWrapper::RegisterModule();
+  WebPageViewWrapper::RegisterModule();
+  WebWindowWrapper::RegisterModule();
 #if defined(VIREO_TESTING)
   RegisterWindowTestControls();
 #endif

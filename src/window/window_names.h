@@ -242,6 +242,24 @@ inline constexpr char kViewCycleError[] =
 static_assert(Length(kChildViewGoneError) == 49);
 static_assert(Length(kViewCycleError) == 39);
 
+// The web-page view and the web window.
+inline constexpr char kWebPageViewClassName[] = "WebContentsView";
+inline constexpr char kWebWindowClassName[] = "WebPageWindow";
+inline constexpr char kWebContentsOption[] = "webContents";
+inline constexpr char kPaintWhenHiddenOption[] = "renderWhileHidden";
+inline constexpr char kNotReadyError[] =
+    "Cannot create WebPageWindow before app is ready";
+inline constexpr char kNotWebContentsError[] =
+    "The webContents option is not WebContents";
+inline constexpr char kContentsOwnedError[] =
+    "The WebContents is already shown in another window.";
+static_assert(Length(kWebPageViewClassName) == 15 &&
+              Length(kWebWindowClassName) == 13 &&
+              Length(kWebContentsOption) == 11);
+static_assert(Length(kNotReadyError) == 47 &&
+              Length(kNotWebContentsError) == 41 &&
+              Length(kContentsOwnedError) == 51);
+
 }  // namespace vireo::window_names
 
 #endif  // SRC_WINDOW_WINDOW_NAMES_H_

@@ -13,6 +13,7 @@
 #include "platform/content/public/browser/browser_context.h"
 #include "platform/content/public/browser/content_browser_client.h"
 #include "platform/content/public/browser/storage_partition.h"
+#include "platform/content/public/browser/web_contents_delegate.h"
 #include "platform/content/public/common/content_client.h"
 
 namespace content {
@@ -175,6 +176,13 @@ void RenderProcessHostImpl::AddObserver(RenderProcessHostObserver* observer) {
   observers_.AddObserver(observer);
 }
 
+void RenderProcessHostImpl::ProcessExited(
+    const ChildProcessTerminationInfo& info) {
+  for (RenderProcessHostObserver& observer : observers_) {
+    observer.RenderProcessExited(this, info);
+  }
+}
+
 void RenderProcessHostImpl::RemoveObserver(
     RenderProcessHostObserver* observer) {
   observers_.RemoveObserver(observer);
@@ -244,6 +252,7 @@ WebContentsImpl::WebContentsImpl(const CreateParams& params)
                                                 nullptr,
                                                 NextFrameTreeNodeId())) {
   AttachFrame(main_frame_.get());
+  process_->AddObserver(this);
 }
 
 WebContentsImpl::~WebContentsImpl() {
@@ -251,6 +260,52 @@ WebContentsImpl::~WebContentsImpl() {
   NotifyDestroyed();
   navigation_.reset();
   DetachFrame(main_frame_.get());
+  process_->RemoveObserver(this);
+}
+
+void WebContentsImpl::OnDocumentBeforeUnload(RenderFrameHost* frame,
+                                             bool proceed) {
+  if (frame == main_frame_.get()) {
+    before_unload_answer_ = proceed;
+  }
+}
+
+bool WebContentsImpl::NeedToFireBeforeUnloadOrUnloadEvents() {
+  return before_unload_answer_.has_value();
+}
+
+void WebContentsImpl::DispatchBeforeUnload() {
+  base::SequencedTaskRunner::GetCurrentDefault()->PostTask(
+      FROM_HERE,
+      base::BindOnce(
+          [](base::WeakPtr<WebContentsImpl> contents) {
+            if (!contents) {
+              return;
+            }
+            if (contents->before_unload_answer_.value_or(true)) {
+              if (WebContentsDelegate* delegate = contents->GetDelegate()) {
+                delegate->CloseContents(contents.get());
+              }
+              return;
+            }
+            for (WebContentsObserver& observer : contents->observers()) {
+              observer.BeforeUnloadDialogCancelled();
+            }
+          },
+          weak_factory_.GetWeakPtr()));
+}
+
+void WebContentsImpl::RenderProcessExited(
+    RenderProcessHost* /*host*/,
+    const ChildProcessTerminationInfo& info) {
+  if (info.status == TerminationStatus::kNormalTermination ||
+      info.status == TerminationStatus::kStillRunning) {
+    return;
+  }
+  crashed_error_code_ = info.exit_code;
+  for (WebContentsObserver& observer : observers()) {
+    observer.PrimaryMainFrameRenderProcessGone(info.status);
+  }
 }
 
 RendererPreferences* WebContentsImpl::GetMutableRendererPrefs() {

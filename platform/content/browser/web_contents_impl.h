@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,7 @@ class RenderProcessHostImpl : public RenderProcessHost {
   BrowserContext* GetBrowserContext() override { return browser_context_; }
   void AddObserver(RenderProcessHostObserver* observer) override;
   void RemoveObserver(RenderProcessHostObserver* observer) override;
+  void ProcessExited(const ChildProcessTerminationInfo& info) override;
 
  private:
   RenderProcessHostImpl(int id, BrowserContext* browser_context);
@@ -104,7 +106,9 @@ class NavigationRequest : public NavigationHandle,
 
 // The contents of the stand-in: one main frame, a history, and navigations
 // that load file: and data: URLs and hand the document to the committer.
-class WebContentsImpl : public WebContents, public NavigationController {
+class WebContentsImpl : public WebContents,
+                        public NavigationController,
+                        public RenderProcessHostObserver {
  public:
   explicit WebContentsImpl(const CreateParams& params);
   ~WebContentsImpl() override;
@@ -118,12 +122,16 @@ class WebContentsImpl : public WebContents, public NavigationController {
   const GURL& GetLastCommittedURL() const override;
   std::u16string GetTitle() const override;
   bool IsLoading() const override { return is_loading_; }
+  int GetCrashedErrorCode() const override { return crashed_error_code_; }
   void Stop() override;
   void OnDocumentTitle(RenderFrameHost* frame, std::u16string title) override;
   void OnDocumentContentLoaded(RenderFrameHost* frame) override;
   void OnDocumentFavicons(RenderFrameHost* frame,
                           const std::vector<FaviconURL>& icons) override;
   void OnDocumentLoaded(RenderFrameHost* frame) override;
+  void OnDocumentBeforeUnload(RenderFrameHost* frame, bool proceed) override;
+  bool NeedToFireBeforeUnloadOrUnloadEvents() override;
+  void DispatchBeforeUnload() override;
   void NavigateFromPage(RenderFrameHost* frame, const GURL& url) override;
 
   // NavigationController:
@@ -134,6 +142,10 @@ class WebContentsImpl : public WebContents, public NavigationController {
   NavigationEntry* GetPendingEntry() override;
   int GetEntryCount() const override;
   bool in_navigate_to_pending_entry() const override { return false; }
+
+  // RenderProcessHostObserver:
+  void RenderProcessExited(RenderProcessHost* host,
+                           const ChildProcessTerminationInfo& info) override;
 
  private:
   friend class NavigationRequest;
@@ -169,6 +181,9 @@ class WebContentsImpl : public WebContents, public NavigationController {
   bool document_loading_ = false;
   // The committed document reported a title.
   bool title_received_ = false;
+  int crashed_error_code_ = 0;
+  // The committed document's before-unload answer, when it has a handler.
+  std::optional<bool> before_unload_answer_;
   std::unique_ptr<RenderProcessHostImpl> process_;
   std::unique_ptr<RenderFrameHostImpl> main_frame_;
   std::vector<std::unique_ptr<NavigationEntry>> entries_;

@@ -6,13 +6,21 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/no_destructor.h"
 #include "platform/base/win/windows_version.h"
+#include "platform/content/public/browser/render_frame_host.h"
+#include "platform/content/public/browser/render_process_host.h"
+#include "platform/content/public/browser/render_process_host_observer.h"
+#include "platform/content/public/browser/web_contents.h"
 #include "platform/gin/arguments.h"
 #include "platform/gin/converter.h"
 #include "platform/win/window_world.h"
 #include "src/bridge/module_binding.h"
 #include "src/bridge/script_dictionary.h"
+#include "src/contents/web_contents_wrapper.h"
+#include "src/devtools/web_preferences_holder.h"
 #include "src/window/view_wrapper.h"
+#include "src/window/window_registry.h"
 #include "src/window/window_wrapper.h"
 
 namespace vireo {
@@ -175,6 +183,125 @@ std::vector<int32_t> PreferredSize(v8::Isolate* isolate,
   return {size.width(), size.height()};
 }
 
+// Declares the page's draggable areas, each [x, y, w, h, draggable], as
+// its renderer would.
+bool SetDragRegions(v8::Isolate* isolate,
+                    v8::Local<v8::Value> contents,
+                    const std::vector<std::vector<int32_t>>& rects) {
+  auto* wrapper = static_cast<WebContentsWrapper*>(UnwrapWrappedObject(
+      isolate, contents, &WebContentsWrapper::kWrapperInfo));
+  if (!wrapper) {
+    return false;
+  }
+  std::vector<content::DraggableRegion> regions;
+  for (const std::vector<int32_t>& rect : rects) {
+    if (rect.size() == 5) {
+      regions.push_back({rect[0], rect[1], rect[2], rect[3], rect[4] != 0});
+    }
+  }
+  wrapper->DraggableRegionsChanged(regions, wrapper->web_contents());
+  return true;
+}
+
+// Whether the web-contents object still has its engine contents.
+bool HasPage(v8::Isolate* isolate, v8::Local<v8::Value> contents) {
+  auto* wrapper = static_cast<WebContentsWrapper*>(UnwrapWrappedObject(
+      isolate, contents, &WebContentsWrapper::kWrapperInfo));
+  return wrapper && wrapper->web_contents();
+}
+
+// The page's main document reports `title`, as its renderer would.
+bool SetDocumentTitle(v8::Isolate* isolate,
+                      v8::Local<v8::Value> contents,
+                      const std::u16string& title) {
+  auto* wrapper = static_cast<WebContentsWrapper*>(UnwrapWrappedObject(
+      isolate, contents, &WebContentsWrapper::kWrapperInfo));
+  if (!wrapper || !wrapper->web_contents()) {
+    return false;
+  }
+  content::WebContents* page = wrapper->web_contents();
+  page->OnDocumentTitle(page->GetPrimaryMainFrame(), title);
+  return true;
+}
+
+// The process of the page's main frame ends with `status` and `exit_code`,
+// as a renderer child that crashed or was killed would.
+bool EndRenderer(v8::Isolate* isolate,
+                 v8::Local<v8::Value> contents,
+                 int32_t status,
+                 int32_t exit_code) {
+  auto* wrapper = static_cast<WebContentsWrapper*>(UnwrapWrappedObject(
+      isolate, contents, &WebContentsWrapper::kWrapperInfo));
+  if (!wrapper || !wrapper->web_contents() || status < 0 ||
+      status > static_cast<int32_t>(content::TerminationStatus::kMaxValue)) {
+    return false;
+  }
+  content::RenderFrameHost* frame =
+      wrapper->web_contents()->GetPrimaryMainFrame();
+  if (!frame) {
+    return false;
+  }
+  frame->GetProcess()->ProcessExited(
+      {static_cast<content::TerminationStatus>(status), exit_code});
+  return true;
+}
+
+// The page's background colour from its web preferences as a number;
+// null without one.
+v8::Local<v8::Value> PageBackgroundColor(v8::Isolate* isolate,
+                                         v8::Local<v8::Value> contents) {
+  auto* wrapper = static_cast<WebContentsWrapper*>(UnwrapWrappedObject(
+      isolate, contents, &WebContentsWrapper::kWrapperInfo));
+  WebPreferencesHolder* holder =
+      wrapper ? WebPreferencesHolder::FromWebContents(wrapper->web_contents())
+              : nullptr;
+  if (!holder || !holder->background_color()) {
+    return v8::Null(isolate);
+  }
+  return v8::Number::New(isolate, *holder->background_color());
+}
+
+// The page's main document gets a before-unload handler answering
+// `proceed`, as its renderer would report.
+bool SetBeforeUnload(v8::Isolate* isolate,
+                     v8::Local<v8::Value> contents,
+                     bool proceed) {
+  auto* wrapper = static_cast<WebContentsWrapper*>(UnwrapWrappedObject(
+      isolate, contents, &WebContentsWrapper::kWrapperInfo));
+  if (!wrapper || !wrapper->web_contents()) {
+    return false;
+  }
+  content::WebContents* page = wrapper->web_contents();
+  page->OnDocumentBeforeUnload(page->GetPrimaryMainFrame(), proceed);
+  return true;
+}
+
+// Counts the registry's cancelled-close notices from its first use on.
+class CloseCancelledCounter : public WindowRegistryObserver {
+ public:
+  CloseCancelledCounter() { WindowRegistry::GetInstance()->AddObserver(this); }
+  void OnWindowCloseCancelled(HostWindow* /*window*/) override { ++count; }
+  int32_t count = 0;
+};
+
+int32_t CloseCancelledCount() {
+  static base::NoDestructor<CloseCancelledCounter> counter;
+  return counter->count;
+}
+
+// The window's non-client hit test at a point of its root view; -1 for a
+// value that is no window.
+int32_t HitTest(v8::Isolate* isolate,
+                v8::Local<v8::Value> window,
+                int32_t x,
+                int32_t y) {
+  WindowWrapper* wrapper = WindowWrapper::FromV8(isolate, window);
+  if (!wrapper || !wrapper->host_window()) {
+    return -1;
+  }
+  return wrapper->host_window()->NonClientHitTest(gfx::Point(x, y));
+}
+
 void FillWindowTestExports(v8::Isolate* isolate,
                            v8::Local<v8::Context> /*context*/,
                            v8::Local<v8::Object> exports) {
@@ -189,6 +316,16 @@ void FillWindowTestExports(v8::Isolate* isolate,
   SetExportMethod(isolate, exports, "mouseHookCount", &MouseHookCount);
   SetExportMethod(isolate, exports, "clipRadii", &ClipRadii);
   SetExportMethod(isolate, exports, "preferredSize", &PreferredSize);
+  SetExportMethod(isolate, exports, "setDragRegions", &SetDragRegions);
+  SetExportMethod(isolate, exports, "hitTest", &HitTest);
+  SetExportMethod(isolate, exports, "hasPage", &HasPage);
+  SetExportMethod(isolate, exports, "setBeforeUnload", &SetBeforeUnload);
+  SetExportMethod(isolate, exports, "closeCancelledCount",
+                  &CloseCancelledCount);
+  SetExportMethod(isolate, exports, "pageBackgroundColor",
+                  &PageBackgroundColor);
+  SetExportMethod(isolate, exports, "endRenderer", &EndRenderer);
+  SetExportMethod(isolate, exports, "setDocumentTitle", &SetDocumentTitle);
 }
 
 node::node_module g_window_test_module = VIREO_MODULE_BINDING_RECORD(

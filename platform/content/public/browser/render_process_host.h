@@ -7,6 +7,7 @@ namespace content {
 
 class BrowserContext;
 class RenderProcessHostObserver;
+struct ChildProcessTerminationInfo;
 
 // The browser side of one renderer process, known by its id (ids start at
 // 1 and are never reused). Lives on the UI thread.
@@ -28,6 +29,8 @@ class RenderProcessHost {
   // `observer` is not owned and must be removed before it goes.
   virtual void AddObserver(RenderProcessHostObserver* observer) = 0;
   virtual void RemoveObserver(RenderProcessHostObserver* observer) = 0;
+  // The host's process ended as `info` says; its observers hear it.
+  virtual void ProcessExited(const ChildProcessTerminationInfo& /*info*/) {}
 
  protected:
   // Lists the host under `render_process_id` for `FromID` until it goes.

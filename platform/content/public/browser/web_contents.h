@@ -60,6 +60,8 @@ class WebContents : public base::SupportsUserData {
   // The committed entry's title, else its URL's text.
   virtual std::u16string GetTitle() const { return std::u16string(); }
   virtual bool IsLoading() const { return false; }
+  // The exit code of the page's last renderer that ended unexpectedly.
+  virtual int GetCrashedErrorCode() const { return 0; }
   // Cancels the navigation in flight and stops loading.
   virtual void Stop() {}
 
@@ -71,6 +73,14 @@ class WebContents : public base::SupportsUserData {
   virtual void OnDocumentFavicons(RenderFrameHost* /*frame*/,
                                   const std::vector<FaviconURL>& /*icons*/) {}
   virtual void OnDocumentLoaded(RenderFrameHost* /*frame*/) {}
+  // The main document has a before-unload handler that answers `proceed`.
+  virtual void OnDocumentBeforeUnload(RenderFrameHost* /*frame*/,
+                                      bool /*proceed*/) {}
+  // Whether closing must ask the page's before-unload handler first.
+  virtual bool NeedToFireBeforeUnloadOrUnloadEvents() { return false; }
+  // Asks the handler in a later task: the delegate closes the contents when
+  // it agrees, observers hear of a refusal.
+  virtual void DispatchBeforeUnload() {}
   // Not owned; must outlive the contents or be reset first. May be null.
   void SetDelegate(WebContentsDelegate* delegate) { delegate_ = delegate; }
   WebContentsDelegate* GetDelegate() const { return delegate_; }

@@ -16,6 +16,8 @@ class WebContentsDelegate {
   virtual void DraggableRegionsChanged(
       const std::vector<DraggableRegion>& /*regions*/,
       WebContents* /*contents*/) {}
+  // The page agreed to close: the embedder closes `contents`.
+  virtual void CloseContents(WebContents* /*contents*/) {}
 
  protected:
   virtual ~WebContentsDelegate() = default;

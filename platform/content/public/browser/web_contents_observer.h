@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/content/public/common/favicon_url.h"
+#include "platform/content/public/common/termination_status.h"
 #include "platform/network/url/gurl.h"
 
 namespace content {
@@ -42,6 +43,11 @@ class WebContentsObserver {
   virtual void DidFailLoad(RenderFrameHost* /*frame*/,
                            const GURL& /*url*/,
                            int /*error_code*/) {}
+  // The process of the page's main frame ended unexpectedly.
+  virtual void PrimaryMainFrameRenderProcessGone(TerminationStatus /*status*/) {
+  }
+  // The page's before-unload handler refused to let it close.
+  virtual void BeforeUnloadDialogCancelled() {}
   // The contents is going; `web_contents()` is null afterwards.
   virtual void WebContentsDestroyed() {}
 

@@ -19,10 +19,13 @@ test::ChildResult RunApp(const std::string& app) {
 }
 
 TEST(WindowAppsTest, WindowAndViewChecksPass) {
-  test::ChildResult result = RunApp("windows");
-  EXPECT_FALSE(result.timed_out);
-  EXPECT_EQ(result.exit_code, 0) << result.out << result.err;
-  EXPECT_EQ(result.out.find("FAILED"), std::string::npos) << result.out;
+  for (const char* app : {"windows", "web_windows"}) {
+    SCOPED_TRACE(app);
+    test::ChildResult result = RunApp(app);
+    EXPECT_FALSE(result.timed_out);
+    EXPECT_EQ(result.exit_code, 0) << result.out << result.err;
+    EXPECT_EQ(result.out.find("FAILED"), std::string::npos) << result.out;
+  }
 }
 
 TEST(WindowAppsTest, QuitClosesEveryWindowUnlessOneRefuses) {

@@ -1,0 +1,204 @@
+// The web window and web-page view classes from the main script: each check
+// prints "FAILED <name>: <why>" when it does not hold; the app then exits 1.
+const assert = require('assert');
+const { app, BaseWindow, View, WebPageWindow, WebContentsView } =
+    require('vireo');
+const testing = process._linkedBinding('window_test');
+require('v8').setFlagsFromString('--expose-gc');
+const gc = require('vm').runInNewContext('gc');
+
+const nextTask = () => new Promise((resolve) => setTimeout(resolve, 0));
+
+function errorOf(call) {
+  try {
+    call();
+  } catch (error) {
+    return error;
+  }
+  return null;
+}
+
+// Before ready: no window is made.
+const early = errorOf(() => new WebPageWindow());
+
+const checks = {
+  'a web window before ready throws'() {
+    assert.ok(early instanceof Error);
+    assert.strictEqual(early.message.length, 47);
+    assert.strictEqual(BaseWindow.getAllWindows().length, 0);
+  },
+
+  'a web window is a window with a page'() {
+    const window = new WebPageWindow();
+    assert.ok(window instanceof BaseWindow);
+    const contents = window.webContents;
+    assert.ok(contents);
+    assert.strictEqual(window.webContents, contents);
+    assert.strictEqual(typeof contents.loadPage, 'function');
+    window.destroy();
+  },
+
+  'a web window shows a given page, and takes one options object'() {
+    const view = new WebContentsView();
+    const contents = view.webContents;
+    const window = new WebPageWindow({ webContents: contents });
+    assert.strictEqual(window.webContents, contents);
+    const error = errorOf(() => new WebPageWindow({}, {}));
+    assert.ok(error instanceof Error);
+    window.destroy();
+    assert.strictEqual(testing.hasPage(contents), false);
+    assert.strictEqual(view.webContents, undefined);
+  },
+
+  async 'the page title becomes the window title unless prevented'() {
+    const window = new WebPageWindow({ title: 'start' });
+    const seen = [];
+    window.on('page-title-updated', (event, title, explicit) => {
+      seen.push([title, explicit]);
+      if (title === 'kept out') {
+        event.preventDefault();
+      }
+    });
+    await new Promise((resolve) => {
+      window.webContents.once('did-finish-load', resolve);
+      window.webContents.loadPage('data:text/html,<p>page</p>', {});
+    });
+    seen.length = 0;
+    for (const title of ['first', 'kept out']) {
+      assert.ok(testing.setDocumentTitle(window.webContents, title));
+    }
+    assert.strictEqual(window.getTitle(), 'first');
+    assert.deepStrictEqual(seen, [['first', true], ['kept out', true]]);
+    window.destroy();
+  },
+
+  async 'destroying the page closes the window and its children'() {
+    const parent = new WebPageWindow();
+    const child = new BaseWindow({ parent });
+    const closed = [];
+    parent.on('closed', () => closed.push('parent'));
+    child.on('closed', () => closed.push('child'));
+    parent.webContents.destroy();
+    for (let i = 0; i < 5 && closed.length < 2; i++) {
+      await nextTask();
+    }
+    assert.deepStrictEqual(closed.sort(), ['child', 'parent']);
+    assert.strictEqual(parent.isDestroyed(), true);
+    assert.strictEqual(child.isDestroyed(), true);
+  },
+
+  'the page gets the window background, hidden from scripts'() {
+    const cases = [
+      [{ transparent: true }, 0],
+      [{ transparent: true, backgroundColor: '#123456' }, 0xFF123456],
+      [{ backgroundColor: 'not a colour' }, 0xFFFFFFFF],
+      [{}, null],
+    ];
+    for (const [options, color] of cases) {
+      const webPreferences = {};
+      const window = new WebPageWindow({ ...options, webPreferences });
+      assert.strictEqual(testing.pageBackgroundColor(window.webContents),
+                         color, JSON.stringify(options));
+      assert.deepStrictEqual(Object.keys(webPreferences), ['show']);
+      window.destroy();
+    }
+  },
+
+  async 'closing asks the page, which may refuse once'() {
+    const plain = new WebPageWindow();
+    plain.close();
+    assert.strictEqual(plain.isDestroyed(), false);
+    for (let i = 0; i < 5 && !plain.isDestroyed(); i++) {
+      await nextTask();
+    }
+    assert.strictEqual(plain.isDestroyed(), true);
+
+    const window = new WebPageWindow();
+    testing.closeCancelledCount();
+    const before = testing.closeCancelledCount();
+    assert.ok(testing.setBeforeUnload(window.webContents, false));
+    window.close();
+    for (let i = 0; i < 5; i++) {
+      await nextTask();
+    }
+    assert.strictEqual(window.isDestroyed(), false);
+    assert.strictEqual(testing.closeCancelledCount() - before, 1);
+    testing.setBeforeUnload(window.webContents, true);
+    window.close();
+    for (let i = 0; i < 5 && !window.isDestroyed(); i++) {
+      await nextTask();
+    }
+    assert.strictEqual(window.isDestroyed(), true);
+    assert.strictEqual(testing.closeCancelledCount() - before, 1);
+  },
+
+  'a page view rejects contents that are not free'() {
+    const window = new WebPageWindow();
+    for (const [value, length] of [[{}, 41], [5, 41],
+                                   [window.webContents, 51]]) {
+      const error = errorOf(() => new WebContentsView({ webContents: value }));
+      assert.ok(error instanceof Error, String(value));
+      assert.strictEqual(error.message.length, length);
+    }
+    window.destroy();
+    const view = new WebContentsView();
+    assert.ok(view instanceof View);
+    const adopted = new WebContentsView({ webContents: view.webContents });
+    assert.strictEqual(adopted.webContents, view.webContents);
+  },
+
+  'a draggable region answers the caption hit test'() {
+    const window = new WebPageWindow({ width: 300, height: 200 });
+    assert.strictEqual(testing.hitTest(window, 10, 10), 0);
+    testing.setDragRegions(window.webContents, [[0, 0, 100, 20, 1]]);
+    const cases = [[10, 10, 2], [150, 10, 0], [10, 50, 0]];
+    for (const [x, y, code] of cases) {
+      assert.strictEqual(testing.hitTest(window, x, y), code, `${x},${y}`);
+    }
+    window.destroy();
+    assert.strictEqual(testing.hitTest(window, 10, 10), -1);
+  },
+
+  'an ended renderer gives the process-gone event with its reason'() {
+    const window = new WebPageWindow();
+    const seen = [];
+    window.webContents.on('render-process-gone', (event, details) => {
+      seen.push(details);
+    });
+    const cases = [[0, 0], [4, 0], [3, 139], [2, 9]];
+    for (const [status, code] of cases) {
+      assert.ok(testing.endRenderer(window.webContents, status, code));
+    }
+    assert.deepStrictEqual(seen.map((d) => Object.keys(d)),
+                           [['reason', 'exitCode'], ['reason', 'exitCode']]);
+    assert.deepStrictEqual(seen.map((d) => d.exitCode), [139, 9]);
+    assert.strictEqual(new Set(seen.map((d) => d.reason)).size, 2);
+    window.destroy();
+  },
+
+  async 'a collected page view destroys its contents'() {
+    const contents = (() => new WebContentsView().webContents)();
+    const kept = new WebContentsView();
+    assert.strictEqual(testing.hasPage(contents), true);
+    for (let i = 0; i < 10 && testing.hasPage(contents); i++) {
+      gc();
+      await nextTask();
+    }
+    assert.strictEqual(testing.hasPage(contents), false);
+    assert.strictEqual(testing.hasPage(kept.webContents), true);
+  },
+};
+
+app.whenReady().then(async () => {
+  let failed = 0;
+  for (const [name, check] of Object.entries(checks)) {
+    try {
+      await check();
+    } catch (error) {
+      failed++;
+      console.log(`FAILED ${name}: ${error.stack}`);
+    }
+  }
+  console.log(`${Object.keys(checks).length - failed} passed`);
+  process.exit(failed ? 1 : 0);
+});
