@@ -164,9 +164,14 @@ class CurlUrlLoader : public URLLoader {
     status.decoded_body_length = status.encoded_body_length;
     status.encoded_data_length =
         static_cast<int64_t>(result.raw_headers.size() + result.body.size());
+    // The client may drop this loader while it reads the response (a
+    // redirect starts another).
+    base::WeakPtr<CurlUrlLoader> self = weak_factory_.GetWeakPtr();
     client_->OnReceiveResponse(MakeHead(result.raw_headers),
                                std::move(consumer));
-    PostCompletion(status);
+    if (self) {
+      PostCompletion(status);
+    }
   }
 
   URLLoaderClient* const client_;  // Outlives this loader.

@@ -219,6 +219,10 @@ class RendererChildDocumentTest : public testing::Test {
   }
 
   void TearDown() override {
+    // The wrapper goes with its script object, before the contents.
+    env_.RunScript("contents = undefined; events = [];");
+    env_.CollectGarbage();
+    env_.RunUntilIdle();
     NavigationEventThrottle::SetEmitter({});
     content::SetDocumentCommitter(nullptr);
     contents_.reset();

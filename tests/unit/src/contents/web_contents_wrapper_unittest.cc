@@ -107,6 +107,10 @@ class WebContentsWrapperTest : public testing::Test {
   }
 
   void TearDown() override {
+    // The wrapper goes with its script object, before the contents.
+    env_.RunScript("contents = undefined; events = [];");
+    env_.CollectGarbage();
+    env_.RunUntilIdle();
     NavigationEventThrottle::SetEmitter({});
     content::SetDocumentCommitter(nullptr);
     contents_.reset();

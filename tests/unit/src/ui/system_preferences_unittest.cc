@@ -95,13 +95,16 @@ TEST(SystemPreferencesTest, UtilityProcessObjectHasNoWindowOrListener) {
                   .FromMaybe(false));
   EXPECT_EQ(0, ColorWindows());
   EXPECT_EQ(0, gfx::SysColorChangeListenerCountForTesting());
-  EXPECT_EQ(
-      "granted 18",
-      env.RunScriptToString("const p = exports.systemPreferences;"
-                            "let length = 0;"
-                            "try { p.getMediaAccessStatus('video'); }"
-                            "catch (e) { length = e.message.length; }"
-                            "`${p.getMediaAccessStatus('screen')} ${length}`"));
+  EXPECT_EQ("granted 18",
+            env.RunScriptToString(
+                "{ const p = exports.systemPreferences;"
+                "let length = 0;"
+                "try { p.getMediaAccessStatus('video'); }"
+                "catch (e) { length = e.message.length; }"
+                "`${p.getMediaAccessStatus('screen')} ${length}` }"));
+  // The object goes with its script object, before the isolate.
+  env.RunScript("exports = undefined;");
+  env.CollectGarbage();
 }
 
 // The script surface with the system's inputs: colours, accent colour from
