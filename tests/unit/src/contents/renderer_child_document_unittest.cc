@@ -10,137 +10,50 @@
 #include "platform/base/files/file_path.h"
 #include "platform/base/files/file_util.h"
 #include "platform/base/files/scoped_temp_dir.h"
-#include "platform/base/functional/bind.h"
-#include "platform/base/path_service.h"
 #include "platform/base/run_loop.h"
 #include "platform/base/test/test_timeouts.h"
 #include "platform/content/browser/web_contents_impl.h"
-#include "platform/content/public/browser/child_process_launcher.h"
 #include "platform/content/public/browser/web_contents.h"
 #include "platform/content/public/common/content_client.h"
-#include "platform/content/public/common/content_paths.h"
-#include "platform/content/public/common/content_switches.h"
 #include "platform/gin/converter.h"
-#include "platform/mojo/bindings/associated.h"
-#include "platform/mojo/bindings/remote.h"
 #include "src/bridge/emitter_prototype.h"
 #include "src/browser/app_browser_client.h"
 #include "src/browser/navigation_event_throttle.h"
-#include "src/common/mojom/main_to_renderer_ipc.h"
 #include "src/common/mojom/renderer_to_main_ipc.h"
 #include "src/contents/web_contents_wrapper.h"
 #include "src/renderer/test/page_document_test_renderer_client.h"
-#include "tests/support/child_process.h"
 #include "tests/support/node/node_test_environment.h"
+#include "tests/support/renderer/renderer_child_link.h"
 
 namespace vireo {
 namespace {
-
-blink::CloneableMessage TextMessage(const std::string& text) {
-  blink::CloneableMessage message;
-  message.owned_encoded_message.assign(text.begin(), text.end());
-  message.encoded_message = message.owned_encoded_message;
-  return message;
-}
 
 // Commits each document in a renderer child that parses it with the page
 // DOM and reports its events back; they reach the contents as a renderer's
 // would.
 class ChildRendererCommitter : public content::DocumentCommitter,
-                               public mojom::RendererToMainIpc {
+                               public test::PageEventRecorder {
  public:
   bool Start() {
-    base::CommandLine extra(base::CommandLine::NO_PROGRAM);
-    extra.AppendSwitch(kPageDocumentTestRendererSwitch);
-    launcher_ = content::ChildProcessLauncher::Launch(
-        ::switches::kRendererProcess, extra, nullptr);
-    if (!launcher_) {
-      return false;
-    }
-    channel_ = std::make_unique<mojo::AssociatedInterfaceChannel>(
-        launcher_->TakeChannel());
-    channel_->AddAssociatedInterface(
-        mojom::RendererToMainIpc::Name_,
-        base::BindRepeating(
-            [](ChildRendererCommitter* self,
-               mojo::PendingAssociatedEndpoint endpoint) {
-              self->receiver_.Bind(
-                  mojo::PendingAssociatedReceiver<mojom::RendererToMainIpc>(
-                      std::move(endpoint)));
-            },
-            base::Unretained(this)));
-    channel_->GetInterface(to_renderer_.BindNewPipeAndPassReceiver());
-    return WaitFor("started");
+    return child_.Launch(kPageDocumentTestRendererSwitch, nullptr) &&
+           WaitFor("started");
   }
+  void Stop() { child_.Close(); }
 
-  void Stop() {
-    receiver_.reset();
-    to_renderer_.reset();
-    channel_.reset();
-    launcher_.reset();
-  }
-
-  // Runs until the renderer reported `event`, under the watchdog.
-  bool WaitFor(const std::string& event) {
-    for (const std::string& seen : events_) {
-      if (seen == event) {
-        return true;
-      }
-    }
-    base::RunLoop run_loop;
-    wanted_ = event;
-    quit_ = run_loop.QuitClosure();
-    const bool arrived = base::test::RunLoopWithTimeout(run_loop);
-    quit_.Reset();
-    return arrived;
-  }
-  void ClearEvents() { events_.clear(); }
   // Acts as the page: follows the link `selector` matches.
-  void Click(const std::string& selector) {
-    to_renderer_->DeliverMessage(false, "click", TextMessage(selector));
-  }
+  void Click(const std::string& selector) { child_.Send("click", selector); }
 
   // content::DocumentCommitter:
   void CommitDocument(content::RenderFrameHost* frame,
                       const GURL& url,
                       std::string body) override {
     frame_ = frame;
-    to_renderer_->DeliverMessage(false, "load",
-                                 TextMessage(url.spec() + "\n" + body));
+    child_.Send("load", url.spec() + "\n" + body);
   }
-
-  // mojom::RendererToMainIpc:
-  void SendMessage(bool /*internal*/,
-                   const std::string& channel,
-                   blink::CloneableMessage payload) override {
-    if (channel != "event") {
-      return;
-    }
-    std::string event(payload.encoded_message.begin(),
-                      payload.encoded_message.end());
-    Dispatch(event);
-    events_.push_back(event);
-    if (quit_ && event == wanted_) {
-      quit_.Run();
-    }
-  }
-  void SendMessageWithReply(bool,
-                            const std::string&,
-                            blink::CloneableMessage,
-                            AnswerCallback) override {}
-  void PostTransferable(const std::string&,
-                        blink::TransferableMessage) override {}
-  void SendMessageSync(bool,
-                       const std::string&,
-                       blink::CloneableMessage,
-                       AnswerCallback callback) override {
-    std::move(callback).Run(blink::CloneableMessage());
-  }
-  void SendToEmbedder(const std::string&, blink::CloneableMessage) override {}
 
  private:
   // The renderer's report as the engine's document notices.
-  void Dispatch(const std::string& event) {
+  void OnEvent(const std::string& event) override {
     content::WebContents* contents =
         content::WebContents::FromRenderFrameHost(frame_);
     if (!contents) {
@@ -173,21 +86,13 @@ class ChildRendererCommitter : public content::DocumentCommitter,
     }
   }
 
-  std::unique_ptr<content::ChildProcessLauncher> launcher_;
-  std::unique_ptr<mojo::AssociatedInterfaceChannel> channel_;
-  mojo::AssociatedReceiver<mojom::RendererToMainIpc> receiver_{this};
-  mojo::Remote<mojom::MainToRendererIpc> to_renderer_;
+  test::RendererChildLink child_{this};
   content::RenderFrameHost* frame_ = nullptr;
-  std::vector<std::string> events_;
-  std::string wanted_;
-  base::RepeatingClosure quit_;
 };
 
 class RendererChildDocumentTest : public testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(base::PathService::Override(
-        content::CHILD_PROCESS_EXE, base::FilePath(test::VireoExecutable())));
     v8::Local<v8::Object> prototype =
         env_.RunScript("require('events').EventEmitter.prototype")
             .As<v8::Object>();

@@ -15,14 +15,12 @@
 #include "platform/base/files/file.h"
 #include "platform/base/files/file_path.h"
 #include "platform/base/functional/bind.h"
-#include "platform/base/path_service.h"
 #include "platform/base/run_loop.h"
 #include "platform/base/test/task_environment.h"
 #include "platform/base/test/test_timeouts.h"
 #include "platform/content/public/browser/child_process_launcher.h"
 #include "platform/content/public/browser/content_browser_client.h"
 #include "platform/content/public/common/content_client.h"
-#include "platform/content/public/common/content_paths.h"
 #include "platform/content/public/common/content_switches.h"
 #include "platform/mojo/bindings/associated.h"
 #include "platform/mojo/bindings/remote.h"
@@ -33,6 +31,7 @@
 #include "src/common/mojom/renderer_to_main_ipc.h"
 #include "src/renderer/test/ipc_test_renderer_client.h"
 #include "tests/support/child_process.h"
+#include "tests/support/renderer/renderer_child_link.h"
 
 namespace vireo {
 namespace {
@@ -157,35 +156,11 @@ class IpcChildProcessTest : public testing::Test {
   ~IpcChildProcessTest() override { content::SetContentClient(nullptr); }
 
   void SetUp() override {
-    ASSERT_TRUE(base::PathService::Override(
-        content::CHILD_PROCESS_EXE, base::FilePath(test::VireoExecutable())));
-    base::CommandLine extra(base::CommandLine::NO_PROGRAM);
-    extra.AppendSwitch(kIpcTestRendererSwitch);
-    launcher_ = content::ChildProcessLauncher::Launch(
-        ::switches::kRendererProcess, extra, &exits_);
-    ASSERT_TRUE(launcher_);
-    channel_ = std::make_unique<mojo::AssociatedInterfaceChannel>(
-        launcher_->TakeChannel());
-    channel_->AddAssociatedInterface(
-        mojom::RendererToMainIpc::Name_,
-        base::BindRepeating(
-            [](IpcChildProcessTest* self,
-               mojo::PendingAssociatedEndpoint endpoint) {
-              self->receiver_.Bind(
-                  mojo::PendingAssociatedReceiver<mojom::RendererToMainIpc>(
-                      std::move(endpoint)));
-            },
-            base::Unretained(this)));
-    channel_->GetInterface(to_renderer_.BindNewPipeAndPassReceiver());
+    ASSERT_TRUE(child_.Launch(kIpcTestRendererSwitch, &exits_));
     mojo::internal::TakeValidationErrorsForTesting();
   }
 
-  void TearDown() override {
-    receiver_.reset();
-    to_renderer_.reset();
-    channel_.reset();
-    launcher_.reset();
-  }
+  void TearDown() override { child_.Close(); }
 
   // Waits until the child has ended and returns how.
   std::string WaitForExit() {
@@ -202,11 +177,8 @@ class IpcChildProcessTest : public testing::Test {
   SwitchAppendingClient browser_client_;
   content::ContentClient content_client_;
   ExitRecorder exits_;
-  std::unique_ptr<content::ChildProcessLauncher> launcher_;
-  std::unique_ptr<mojo::AssociatedInterfaceChannel> channel_;
   TestMain main_;
-  mojo::AssociatedReceiver<mojom::RendererToMainIpc> receiver_{&main_};
-  mojo::Remote<mojom::MainToRendererIpc> to_renderer_;
+  test::RendererChildLink child_{&main_};
 };
 
 TEST_F(IpcChildProcessTest, ExchangesEveryMethodBothWays) {
@@ -227,19 +199,19 @@ TEST_F(IpcChildProcessTest, ExchangesEveryMethodBothWays) {
   EXPECT_NE(argv.find(std::string("--") + kIpcTestRendererSwitch),
             std::string::npos);
   EXPECT_NE(argv.find("--appended-for-child=" +
-                      std::to_string(launcher_->child_process_id())),
+                      std::to_string(child_.launcher()->child_process_id())),
             std::string::npos)
       << argv;
 
   // Browser to renderer.
-  to_renderer_->DeliverMessage(true, "d", BytesMessage({'x'}));
+  child_.to_renderer()->DeliverMessage(true, "d", BytesMessage({'x'}));
   ASSERT_TRUE(main_.WaitFor("send+:delivered:d"));
   EXPECT_EQ(main_.payloads["delivered:d"], "x");
 
   mojo::MessagePipe port;
   blink::TransferableMessage transferable;
   transferable.ports.emplace_back(std::move(port.handle1));
-  to_renderer_->DeliverTransferable("t", std::move(transferable));
+  child_.to_renderer()->DeliverTransferable("t", std::move(transferable));
   ASSERT_TRUE(main_.WaitFor("send:transferable:t:1"));
   // The renderer wrote into the port it got; the message crossed back.
   if (!port.handle0.core()->HasMessages(port.handle0.side())) {
@@ -262,7 +234,7 @@ TEST_F(IpcChildProcessTest, ExchangesEveryMethodBothWays) {
   ASSERT_TRUE(file.IsValid());
   std::optional<bool> written;
   base::RunLoop snapshot_loop;
-  to_renderer_->WriteHeapSnapshot(
+  child_.to_renderer()->WriteHeapSnapshot(
       std::move(file), base::BindOnce(
                            [](std::optional<bool>* written,
                               base::RepeatingClosure quit, bool success) {
@@ -279,18 +251,18 @@ TEST_F(IpcChildProcessTest, ExchangesEveryMethodBothWays) {
 TEST_F(IpcChildProcessTest, KilledChildGivesDisconnect) {
   ASSERT_TRUE(main_.WaitFor("send:port-reached"));
   base::RunLoop disconnected;
-  receiver_.set_disconnect_handler(disconnected.QuitClosure());
-  launcher_->Terminate();
+  child_.receiver().set_disconnect_handler(disconnected.QuitClosure());
+  child_.launcher()->Terminate();
   ASSERT_TRUE(base::test::RunLoopWithTimeout(disconnected));
   EXPECT_EQ(WaitForExit(), "signal " + std::to_string(SIGKILL));
-  EXPECT_FALSE(channel_->is_connected());
+  EXPECT_FALSE(child_.channel()->is_connected());
 }
 
 TEST_F(IpcChildProcessTest, InvalidMessageClosesTheChildsChannel) {
   ASSERT_TRUE(main_.WaitFor("send:port-reached"));
   base::RunLoop disconnected;
-  receiver_.set_disconnect_handler(disconnected.QuitClosure());
-  to_renderer_->DeliverMessage(false, "misbehave", BytesMessage({}));
+  child_.receiver().set_disconnect_handler(disconnected.QuitClosure());
+  child_.to_renderer()->DeliverMessage(false, "misbehave", BytesMessage({}));
   ASSERT_TRUE(base::test::RunLoopWithTimeout(disconnected));
   std::vector<mojo::internal::ValidationErrorRecord> errors =
       mojo::internal::TakeValidationErrorsForTesting();
