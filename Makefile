@@ -14,6 +14,12 @@ else
 BUILD ?= build
 endif
 
+# A compiler cache, when one is installed, shares objects between checkouts.
+ifneq ($(shell command -v ccache 2>/dev/null),)
+CMAKE_FLAGS += -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
+export CCACHE_BASEDIR := $(CURDIR)
+endif
+
 FORMAT_FILES = $(shell git ls-files '*.cc' '*.h' 2>/dev/null)
 
 .PHONY: setup configure build run test format-check floor-check format bench bench-setup fuzz clean
