@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/base/check.h"
+#include "platform/ui/color/color_provider.h"
 #include "platform/ui/display/win/screen_win.h"
 
 namespace views {
@@ -481,6 +482,16 @@ void Widget::CloseNow() {
   closed_ = true;
   for (WidgetObserver& observer : observers_) {
     observer.OnWidgetDestroyed(this);
+  }
+}
+
+const ui::ColorProvider* Widget::GetColorProvider() const {
+  return ui::ColorProvider::GetDefault();
+}
+
+void Widget::ThemeChanged() {
+  if (root_view_) {
+    root_view_->PropagateThemeChanged();
   }
 }
 
