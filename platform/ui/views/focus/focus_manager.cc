@@ -11,6 +11,9 @@ namespace views {
 FocusManager::FocusManager(Widget* widget) : widget_(widget) {}
 
 FocusManager::~FocusManager() {
+  for (FocusChangeListener& listener : listeners_) {
+    listener.OnFocusManagerDestroying(this);
+  }
   for (View* view : accelerator_views_) {
     view->accelerator_focus_manager_ = nullptr;
   }

@@ -15,6 +15,7 @@ class KeyEvent;
 
 namespace views {
 
+class FocusManager;
 class View;
 class Widget;
 
@@ -26,6 +27,8 @@ class FocusChangeListener : public base::CheckedObserver {
   // Either view may be null.
   virtual void OnDidChangeFocus(View* /*focused_before*/,
                                 View* /*focused_now*/) {}
+  // The manager goes with its widget; no call reaches it afterwards.
+  virtual void OnFocusManagerDestroying(FocusManager* /*focus_manager*/) {}
 };
 
 // Keeps which view of a widget has the keyboard focus, and the widget's
