@@ -5,6 +5,7 @@
 #include "platform/base/check.h"
 #include "platform/ui/color/color_provider.h"
 #include "platform/ui/display/win/screen_win.h"
+#include "platform/ui/events/event.h"
 
 namespace views {
 namespace {
@@ -487,6 +488,15 @@ void Widget::CloseNow() {
 
 const ui::ColorProvider* Widget::GetColorProvider() const {
   return ui::ColorProvider::GetDefault();
+}
+
+bool Widget::OnKeyEvent(const ui::KeyEvent& event) {
+  if (!focus_manager_.OnKeyEvent(event)) {
+    return true;
+  }
+  View* focused = focus_manager_.GetFocusedView();
+  return focused && event.type() == ui::EventType::kKeyPressed &&
+         focused->OnKeyPressed(event);
 }
 
 void Widget::ThemeChanged() {

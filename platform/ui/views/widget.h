@@ -18,6 +18,7 @@
 
 namespace ui {
 class ColorProvider;
+class KeyEvent;
 }  // namespace ui
 
 namespace views {
@@ -346,6 +347,9 @@ class Widget : public NativeWidgetDelegate {
   void ThemeChanged();
 
   FocusManager* GetFocusManager() { return &focus_manager_; }
+  // A key the window itself gets (a view of it has the focus): the
+  // accelerators first, then the focused view. True when handled.
+  bool OnKeyEvent(const ui::KeyEvent& event);
   const FocusManager* GetFocusManager() const { return &focus_manager_; }
 
   View* GetRootView() const { return root_view_.get(); }
