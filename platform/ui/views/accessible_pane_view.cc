@@ -114,11 +114,12 @@ bool AccessiblePaneView::AcceleratorPressed(
                         : static_cast<int>(current - focusable.begin());
   switch (accelerator.key_code()) {
     case ui::VKEY_ESCAPE: {
-      FocusManager* focus_manager = focus_manager_;
-      View* last = last_focused_view_.view();
+      // The focus leaving the pane ends the pane focus, heard as any
+      // focus change is.
+      focus_manager_->SetFocusedViewWithReason(
+          last_focused_view_.view(),
+          FocusManager::FocusChangeReason::kFocusRestore);
       RemovePaneFocus();
-      focus_manager->SetFocusedViewWithReason(
-          last, FocusManager::FocusChangeReason::kFocusRestore);
       return true;
     }
     case ui::VKEY_LEFT:
