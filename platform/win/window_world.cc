@@ -8,6 +8,7 @@
 
 #include "platform/base/check.h"
 #include "platform/base/no_destructor.h"
+#include "platform/win/icon_internal.h"
 #include "platform/win/window_class.h"
 
 namespace {
@@ -825,6 +826,9 @@ HBRUSH CreateSolidBrush(COLORREF color) {
 }
 
 BOOL DeleteObject(HGDIOBJ object) {
+  if (win::internal::DeleteBitmapObject(object)) {
+    return TRUE;
+  }
   return GetWorld().brushes.erase(static_cast<HBRUSH>(object)) ? TRUE : FALSE;
 }
 
