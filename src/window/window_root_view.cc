@@ -181,12 +181,16 @@ void WindowRootView::HandleKeyEvent(
 
 void WindowRootView::RestoreFocus() {
   views::FocusManager* focus_manager = FocusManagerOf(window_);
-  if (focus_manager) {
-    // Without a remembered view the focus goes back to the page, which
-    // holds no view of its own here.
+  views::View* focused =
+      focus_manager ? focus_manager->GetFocusedView() : nullptr;
+  if (focus_tracker_.view()) {
     focus_manager->SetFocusedViewWithReason(
         focus_tracker_.view(),
         views::FocusManager::FocusChangeReason::kFocusRestore);
+  } else if (focused && menu_bar_ && menu_bar_->Contains(focused)) {
+    // Nothing remembered: the page had the keyboard, and it holds no view
+    // here, so the bar lets go of it.
+    focus_manager->ClearFocus();
   }
   focus_tracker_.SetView(nullptr);
   if (auto_hide_) {

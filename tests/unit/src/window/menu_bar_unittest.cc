@@ -278,6 +278,31 @@ TEST_F(MenuBarTest, PointerOverAnotherButtonSwitchesTheOpenMenu) {
   EXPECT_EQ(bar->menu_delegate()->item_id(), 1);
 }
 
+TEST_F(MenuBarTest, FocusMovingOutOfTheBarEndsTheActivation) {
+  WidgetHostWindow* window = Make("({show: false, autoHideMenuBar: true})");
+  views::View* content = window->window_root_view()->content_view();
+  auto* field = content->AddChildView(std::make_unique<views::View>());
+  field->SetFocusBehavior(views::View::FocusBehavior::kAlways);
+  TapAlt(window);
+  ASSERT_TRUE(window->window_root_view()->menu_bar()->pane_has_focus());
+  field->RequestFocus();
+  EXPECT_FALSE(window->window_root_view()->menu_bar()->pane_has_focus());
+  EXPECT_FALSE(window->IsMenuBarShown());
+  EXPECT_TRUE(field->HasFocus());
+
+  // Entered from the field, Escape gives the field the keyboard back.
+  TapAlt(window);  // The field has the focus: the window gets the keys.
+  EXPECT_FALSE(window->IsMenuBarShown());
+  window->HandleKeyboardEvent(nullptr,
+                              Key(WebInputEvent::kRawKeyDown, kAltCode, kAlt));
+  window->HandleKeyboardEvent(nullptr, Key(WebInputEvent::kKeyUp, kAltCode));
+  ASSERT_TRUE(window->IsMenuBarShown());
+  window->SendKeyForTesting(Key(WebInputEvent::kRawKeyDown, 0x1B));
+  EXPECT_FALSE(window->IsMenuBarShown());
+  EXPECT_TRUE(field->HasFocus());
+  delete field;
+}
+
 TEST_F(MenuBarTest, DeactivationHidesAnAutoHiddenBar) {
   WidgetHostWindow* window = Make("({show: false, autoHideMenuBar: true})");
   TapAlt(window);
