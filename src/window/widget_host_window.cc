@@ -782,6 +782,16 @@ void WidgetHostWindow::SetFullScreen(bool full_screen) {
   if (was && !full_screen && !IsVisible()) {
     ApplyStyle(GetStyle() | WS_VISIBLE);
   }
+  if (full_screen) {
+    menu_bar_shown_before_full_screen_ = IsMenuBarShown();
+    root_view_.SetMenuBarVisibility(false);
+    return;
+  }
+  if (menu_bar_shown_before_full_screen_ &&
+      !root_view_.is_menu_bar_auto_hide()) {
+    root_view_.SetMenuBarVisibility(true);
+  }
+  menu_bar_shown_before_full_screen_ = false;
 }
 
 bool WidgetHostWindow::IsFullscreen() const {

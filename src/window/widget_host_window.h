@@ -244,6 +244,7 @@ class WidgetHostWindow : public HostWindow, public views::WidgetObserver {
   bool minimizable_ = true;
   bool full_screenable_ = true;
   bool kiosk_ = false;
+  bool menu_bar_shown_before_full_screen_ = false;
   gfx::Size last_size_;
   double opacity_ = 1.0;
   bool widget_destroyed_ = false;

@@ -316,6 +316,29 @@ TEST_F(MenuBarTest, DeactivationHidesAnAutoHiddenBar) {
   EXPECT_TRUE(plain->IsMenuBarShown());
 }
 
+TEST_F(MenuBarTest, FullScreenHidesTheBarUntilItEnds) {
+  struct Case {
+    const char* options;
+    bool hide_before;
+    bool shown_after;
+  } cases[] = {
+      {"({show: false})", false, true},
+      {"({show: false})", true, false},
+      {"({show: false, autoHideMenuBar: true})", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    WidgetHostWindow* window = Make(c.options);
+    if (c.hide_before) {
+      window->SetMenuBarShown(false);
+    }
+    window->SetFullScreen(true);
+    EXPECT_FALSE(window->IsMenuBarShown());
+    window->SetFullScreen(false);
+    EXPECT_EQ(window->IsMenuBarShown(), c.shown_after);
+  }
+}
+
 TEST_F(MenuBarTest, NullMenuRemovesBarAndAccelerators) {
   WidgetHostWindow* window = Make("({show: false})");
   const ui::Accelerator ctrl_n(static_cast<ui::KeyboardCode>('N'),
