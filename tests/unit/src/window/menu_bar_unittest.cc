@@ -111,6 +111,23 @@ class MenuBarTest : public testing::Test {
   std::vector<std::unique_ptr<HostWindow>> windows_;
 };
 
+TEST(MenuBarClassesTest, RegisterTheirParents) {
+  struct Case {
+    const char* name;
+    const char* parent;
+  } cases[] = {
+      {"WindowRootView", "View"},      {"MenuBar", "AccessiblePaneView"},
+      {"MenuBarButton", "MenuButton"}, {"MenuButton", "LabelButton"},
+      {"LabelButton", "Button"},       {"Button", "View"},
+      {"AccessiblePaneView", "View"},  {"MenuItemView", "View"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NE(views::GetParentClassName(c.name), nullptr);
+    EXPECT_STREQ(views::GetParentClassName(c.name), c.parent);
+  }
+}
+
 TEST_F(MenuBarTest, FramelessWindowGetsAcceleratorsButNoBar) {
   WidgetHostWindow* window = Make("({show: false, frame: false})");
   EXPECT_FALSE(window->window_root_view()->HasMenuBar());
@@ -146,6 +163,9 @@ TEST_F(MenuBarTest, ButtonsFollowTheTopLevelItems) {
               font_list.GetStringWidth(std::u16string(1, cases[i].text[0])));
     EXPECT_EQ(button->text_color(), 0xFF000000u);  // The menu-text colour.
   }
+  EXPECT_EQ(bar->GetAccessibleRole(), views::AccessibilityRole::kMenuBar);
+  EXPECT_EQ(Button(window, 0)->GetAccessibleRole(),
+            views::AccessibilityRole::kPopUpButton);
   EXPECT_TRUE(bar->HasAccelerator(u'E'));
   EXPECT_FALSE(bar->HasAccelerator(u'e'));
   EXPECT_FALSE(bar->HasAccelerator(0));
