@@ -160,8 +160,12 @@ class WindowsFrameView : public views::NonClientFrameView {
     }
     const gfx::Rect window = window_->GetBounds();
     const gfx::Rect content = window_->WindowBoundsToContentBounds(window);
+    // The client area holds the menu bar above the content.
+    const int bar = window_->IsMenuBarShown()
+                        ? window_->window_root_view()->GetMenuBarHeight()
+                        : 0;
     return gfx::Rect(content.x() - window.x(), content.y() - window.y(),
-                     content.width(), content.height());
+                     content.width(), content.height() + bar);
   }
 
   gfx::Rect GetWindowBoundsForClientBounds(

@@ -336,6 +336,21 @@ TEST_F(MenuBarTest, DeactivationHidesAnAutoHiddenBar) {
   EXPECT_TRUE(plain->IsMenuBarShown());
 }
 
+TEST_F(MenuBarTest, ContentSizedWindowKeepsItsContentWhenTheBarSwitches) {
+  WidgetHostWindow* window =
+      Make("({show: false, useContentSize: true, width: 400, height: 300})");
+  const int bar = window->window_root_view()->GetMenuBarHeight();
+  ASSERT_GT(bar, 0);
+  window->SetContentSize(gfx::Size(400, 300), false);
+  const gfx::Size with_bar = window->GetBounds().size();
+  window->SetMenuBarShown(false);
+  EXPECT_EQ(window->GetContentSize(), gfx::Size(400, 300));
+  EXPECT_EQ(window->GetBounds().height(), with_bar.height() - bar);
+  window->SetMenuBarShown(true);
+  EXPECT_EQ(window->GetContentSize(), gfx::Size(400, 300));
+  EXPECT_EQ(window->GetBounds().size(), with_bar);
+}
+
 TEST_F(MenuBarTest, FullScreenHidesTheBarUntilItEnds) {
   struct Case {
     const char* options;
