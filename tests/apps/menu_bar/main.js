@@ -87,6 +87,13 @@ async function main() {
   check('pick', picked && same(clicks, ['new', 'undo']) &&
     running().length === 0 && !controls.menuBar(window).shown);
 
+  // Losing the activation hides an auto-hidden bar.
+  window.focus();
+  tapAlt(window);
+  const before = controls.menuBar(window).shown;
+  window.blur();
+  check('deactivation', before && !controls.menuBar(window).shown);
+
   window.setMenu(null);
   controls.sendKey(window, 'down', 0x4e, 2);
   check('null-removes', controls.menuBar(window) === null &&
