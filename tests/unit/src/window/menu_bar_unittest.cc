@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <utility>
@@ -42,7 +43,11 @@ class FakeCommandSource : public MenuCommandSource {
   }
   void ExecuteCommand(int command_id, int event_flags) override {
     executed.push_back({command_id, event_flags});
+    if (on_execute) {
+      on_execute();
+    }
   }
+  std::function<void()> on_execute;
   std::map<int, ui::Accelerator> accelerators;
   std::vector<std::pair<int, int>> executed;
 };
@@ -268,6 +273,22 @@ TEST_F(MenuBarTest, PlainItemRunsOnPressWithoutAMenu) {
   window->SendKeyForTesting(Key(WebInputEvent::kRawKeyDown, 'H', kAlt));
   EXPECT_EQ(source_.executed, (std::vector<std::pair<int, int>>{{30, 0}}));
   EXPECT_TRUE(views::MenuRunner::AllForTesting().empty());
+}
+
+TEST_F(MenuBarTest, ItemRemovingTheMenuWhileItRunsLeavesNoBar) {
+  WidgetHostWindow* window = Make("({show: false, autoHideMenuBar: true})");
+  source_.on_execute = [window] { window->SetMenu(nullptr); };
+  window->SendKeyForTesting(Key(WebInputEvent::kRawKeyDown, 'H', kAlt));
+  EXPECT_FALSE(window->window_root_view()->HasMenuBar());
+  // Picked from a drop-down: the bar goes while its menu ends.
+  window->SetMenu(&menu_);
+  window->SendKeyForTesting(Key(WebInputEvent::kRawKeyDown, 'F', kAlt));
+  ASSERT_NE(OnlyRunner(), nullptr);
+  EXPECT_TRUE(OnlyRunner()->SelectForTesting(11, 0));
+  env_.RunUntilIdle();
+  EXPECT_FALSE(window->window_root_view()->HasMenuBar());
+  EXPECT_TRUE(views::MenuRunner::AllForTesting().empty());
+  EXPECT_EQ(source_.executed.size(), 2u);
 }
 
 TEST_F(MenuBarTest, PointerOverAnotherButtonSwitchesTheOpenMenu) {
