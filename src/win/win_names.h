@@ -19,6 +19,17 @@ inline constexpr std::string_view kTrashAborted = "Operation was aborted";
 static_assert(kTrashParseFailed.size() == 20);
 static_assert(kTrashAborted.size() == 21);
 
+// The state words of a thumbnail-toolbar button. The hidden word is the
+// window's title-bar style that hides the title bar.
+inline constexpr std::string_view kThumbnailDisabledFlag = "disabled";
+inline constexpr std::string_view kThumbnailDismissOnClickFlag =
+    "dismissonclick";
+inline constexpr std::string_view kThumbnailNoBackgroundFlag = "nobackground";
+inline constexpr std::string_view kThumbnailNonInteractiveFlag =
+    "noninteractive";
+inline constexpr std::string_view kThumbnailHiddenFlag = "hidden";
+static_assert(kThumbnailHiddenFlag.size() == 6);
+
 }  // namespace vireo::win_names
 
 #endif  // SRC_WIN_WIN_NAMES_H_
