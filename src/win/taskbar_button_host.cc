@@ -200,6 +200,12 @@ void TaskbarButtonHost::RestoreThumbarButtons(HWND window) {
   SetThumbarButtons(window, buttons_);
 }
 
+void TaskbarButtonHost::ForgetButtons() {
+  callbacks_.clear();
+  buttons_.clear();
+  buttons_added_ = false;
+}
+
 bool TaskbarButtonHost::HandleThumbarButtonEvent(int32_t id) {
   auto it = callbacks_.find(id);
   if (it == callbacks_.end()) {

@@ -66,6 +66,9 @@ class TaskbarButtonHost {
   // The next send adds the buttons again (the window's taskbar button goes
   // away when the window hides).
   void ForgetButtonsAdded() { buttons_added_ = false; }
+  // Drops the remembered buttons and their callbacks, for a window that is
+  // gone.
+  void ForgetButtons();
 
   bool buttons_added() const { return buttons_added_; }
 

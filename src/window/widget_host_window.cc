@@ -11,6 +11,7 @@
 #include "platform/base/win/windows_version.h"
 #include "platform/gin/arguments.h"
 #include "platform/ui/display/win/screen_win.h"
+#include "platform/win/taskbar_list3.h"
 #include "src/bridge/method_binding.h"
 #include "src/common/color_util.h"
 #include "src/window/window_names.h"
@@ -550,6 +551,9 @@ void WidgetHostWindow::OnWidgetDestroyed(views::Widget* widget) {
     return;
   }
   widget_destroyed_ = true;
+  // No button can be clicked any more; the callbacks hold script functions,
+  // which go while their isolate still lives.
+  taskbar_host_.ForgetButtons();
   NotifyDestroyedOnce();
 }
 
@@ -630,6 +634,7 @@ void WidgetHostWindow::ShowInactive() {
 void WidgetHostWindow::Hide() {
   CountInParent(false);
   widget()->Hide();
+  taskbar_host_.ForgetButtonsAdded();
   NotifyHide();
 }
 
@@ -1038,6 +1043,7 @@ void WidgetHostWindow::SetTaskbarHidden(bool hidden) {
       list->DeleteTab(GetAcceleratedWidget());
     } else {
       list->AddTab(GetAcceleratedWidget());
+      taskbar_host_.RestoreThumbarButtons(GetAcceleratedWidget());
     }
   }
   list->Release();
@@ -1289,7 +1295,18 @@ bool WidgetHostWindow::HandleWindowMessage(UINT message,
   if (!alive || widget_destroyed_) {
     return false;
   }
+  if (message == taskbar_button_message_) {
+    taskbar_host_.RestoreThumbarButtons(GetAcceleratedWidget());
+    *result = 0;
+    return true;
+  }
   switch (message) {
+    case WM_COMMAND:
+      if (HIWORD(wparam) != THBN_CLICKED) {
+        return false;
+      }
+      *result = 0;
+      return taskbar_host_.HandleThumbarButtonEvent(LOWORD(wparam));
     case WM_SIZE:
       HandleSizeMessage(wparam);
       return false;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/ui/views/widget.h"
+#include "src/win/taskbar_button_host.h"
 #include "src/window/host_window.h"
 #include "src/window/window_root_view.h"
 
@@ -139,6 +140,7 @@ class WidgetHostWindow : public HostWindow, public views::WidgetObserver {
   void SetTitleBarOverlay(const ScriptDictionary& options,
                           gin::Arguments* args) override;
   void SetIcon(HICON small_icon, HICON big_icon) override;
+  TaskbarButtonHost* GetTaskbarButtonHost() override { return &taskbar_host_; }
   gfx::Rect ContentBoundsToWindowBounds(const gfx::Rect& bounds) const override;
   gfx::Rect WindowBoundsToContentBounds(const gfx::Rect& bounds) const override;
 
@@ -204,6 +206,7 @@ class WidgetHostWindow : public HostWindow, public views::WidgetObserver {
   bool arranged_when_minimized_ = false;
   std::optional<gfx::Rect> pending_bounds_;
   UINT taskbar_button_message_ = 0;
+  TaskbarButtonHost taskbar_host_;
   bool wanted_enabled_ = true;
   int modal_children_ = 0;
   bool counted_in_parent_ = false;
