@@ -121,6 +121,33 @@ const checks = {
     });
     window.close();
   },
+
+  'the badge shows on every window and 0 removes it'() {
+    const windows = [new BaseWindow({ show: false }),
+                     new BaseWindow({ show: false })];
+    const overlays = () => windows.map((w) => calls(w, 'overlay').map(
+        (c) => [c.hasOverlay, c.text]));
+    testing.clearTaskbarJournal();
+    assert.strictEqual(app.setBadgeCount(5), true);
+    assert.strictEqual(app.getBadgeCount(), 5);
+    app.setBadgeCount(0);
+    const shown = [[true, '5 notifications'], [false, 'No notifications']];
+    assert.deepStrictEqual(overlays(), [shown, shown]);
+    testing.clearTaskbarJournal();
+    app.setBadgeCount(100);
+    assert.strictEqual(app.getBadgeCount(), 100);
+    app.setBadgeCount();
+    assert.strictEqual(app.getBadgeCount(), 0);
+    const marked = [[true, 'More than 99 notifications'],
+                    [true, 'New notification']];
+    assert.deepStrictEqual(overlays(), [marked, marked]);
+    const badge = calls(windows[0], 'overlay')[0].overlayAlpha;
+    assert.strictEqual(badge[0], 0);
+    assert.strictEqual(badge[8 * 16 + 8], 255);
+    assert.throws(() => app.setBadgeCount('many'), TypeError);
+    assert.strictEqual(testing.liveIcons(), 0);
+    windows.forEach((w) => w.close());
+  },
 };
 
 app.whenReady().then(async () => {
