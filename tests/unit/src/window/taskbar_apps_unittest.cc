@@ -11,7 +11,7 @@ namespace vireo {
 namespace {
 
 TEST(TaskbarAppsTest, ScriptChecksPass) {
-  for (const char* app : {"taskbar"}) {
+  for (const char* app : {"taskbar", "window_messages"}) {
     SCOPED_TRACE(app);
     test::ChildOptions options;
     options.env["VIREO_NODE_MODE"] = std::nullopt;
