@@ -534,6 +534,12 @@ BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* placement) {
   if (!record || !placement) {
     return FALSE;
   }
+  MINMAXINFO limits{};
+  SendMessageW(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+  record = Find(hwnd);
+  if (!record) {
+    return FALSE;
+  }
   record->normal_rect = placement->rcNormalPosition;
   return ShowWindow(hwnd, static_cast<int>(placement->showCmd)), TRUE;
 }

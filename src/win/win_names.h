@@ -19,6 +19,35 @@ inline constexpr std::string_view kTrashAborted = "Operation was aborted";
 static_assert(kTrashParseFailed.size() == 20);
 static_assert(kTrashAborted.size() == 21);
 
+// The state words of a thumbnail-toolbar button. The hidden word is the
+// window's title-bar style that hides the title bar.
+inline constexpr std::string_view kThumbnailDisabledFlag = "disabled";
+inline constexpr std::string_view kThumbnailDismissOnClickFlag =
+    "dismissonclick";
+inline constexpr std::string_view kThumbnailNoBackgroundFlag = "nobackground";
+inline constexpr std::string_view kThumbnailNonInteractiveFlag =
+    "noninteractive";
+inline constexpr std::string_view kThumbnailHiddenFlag = "hidden";
+static_assert(kThumbnailHiddenFlag.size() == 6);
+
+// What tells the window that a screen reader runs: a mutex another process
+// holds, or one of the modules it loads into ours.
+inline constexpr char16_t kScreenReaderMutex[] = u"Local\\ScreenReaderActive";
+inline constexpr const char16_t* kScreenReaderModules[] = {
+    u"sr_hook.dll", u"sr_speech.dll", u"sr_access.dll", u"sr_braille.dll",
+    u"sr_magnify.dll"};
+
+// The window manager's setting that colours title bars with the accent.
+inline constexpr char16_t kDwmSettingsKey[] =
+    u"Software\\Microsoft\\Windows\\DWM";
+inline constexpr char16_t kAccentOnTitleBarsValue[] = u"ColorPrevalence";
+inline constexpr std::string_view kCaptionColorFailed =
+    "Could not set caption color";
+inline constexpr std::string_view kBorderColorFailed =
+    "Could not set border color";
+static_assert(kCaptionColorFailed.size() == 27);
+static_assert(kBorderColorFailed.size() == 26);
+
 }  // namespace vireo::win_names
 
 #endif  // SRC_WIN_WIN_NAMES_H_

@@ -38,6 +38,7 @@ struct NativeWebKeyboardEvent;
 namespace vireo {
 
 class AppMenuModel;
+class TaskbarButtonHost;
 
 // Minimum and maximum size; a dimension of 0 in the maximum is unbounded,
 // and a maximum of 0 x 0 no maximum at all.
@@ -213,6 +214,8 @@ class HostWindow : public base::SupportsUserData, public views::WidgetDelegate {
   // `args`.
   virtual void SetTitleBarOverlay(const ScriptDictionary& /*options*/,
                                   gin::Arguments* /*args*/) {}
+  // The driver of the window's taskbar button; null where there is none.
+  virtual TaskbarButtonHost* GetTaskbarButtonHost() { return nullptr; }
   // The icons stay valid while the window lives.
   virtual void SetIcon(HICON /*small_icon*/, HICON /*big_icon*/) {}
   virtual gfx::Rect ContentBoundsToWindowBounds(const gfx::Rect& bounds) const;

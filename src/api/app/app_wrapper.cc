@@ -92,6 +92,24 @@ void Focus() {
   Lifecycle()->FocusApp();
 }
 
+// An optional count; a present argument that is no integer throws.
+bool SetBadgeCount(gin::Arguments* args) {
+  std::optional<int32_t> count;
+  if (args->Length() > 0) {
+    int32_t value = 0;
+    if (!args->GetNext(&value)) {
+      ThrowErrorForNextArgument(args);
+      return false;
+    }
+    count = value;
+  }
+  return Lifecycle()->UpdateTaskbarBadge(count);
+}
+
+int32_t GetBadgeCount() {
+  return Lifecycle()->badge_count();
+}
+
 std::string GetVersion() {
   return AppLifecycle::GetAppVersion();
 }
@@ -487,6 +505,10 @@ gin::ObjectTemplateBuilder AppWrapper::MakeTemplateBuilder(
       .SetMethod(
           app_names::kIsWindowsAbove11,
           CreateMethodTemplate(isolate, &AppLifecycle::IsOsVersionAbove11))
+      .SetMethod(app_names::kSetBadgeCount,
+                 CreateMethodTemplate(isolate, &SetBadgeCount))
+      .SetMethod(app_names::kGetBadgeCount,
+                 CreateMethodTemplate(isolate, &GetBadgeCount))
       .SetMethod(app_names::kGetJumpListSettings,
                  CreateMethodTemplate(isolate, &GetJumpListSettings))
       .SetMethod(app_names::kSetJumpList,
