@@ -4,10 +4,12 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <cstring>
 #include <optional>
 
 #include "platform/base/platform_journal.h"
 #include "platform/base/strings/utf_string_conversions.h"
+#include "platform/win/app_user_model_id.h"
 #include "platform/win/last_error.h"
 #include "platform/win/windows_path.h"
 
@@ -47,6 +49,23 @@ HRESULT SHCreateItemFromParsingName(LPCWSTR path,
     return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
   }
   *item = new IShellItem(path);
+  return S_OK;
+}
+
+HRESULT IShellItem::GetDisplayName(DWORD form, LPWSTR* name) {
+  if (!name) {
+    return E_INVALIDARG;
+  }
+  *name = nullptr;
+  if (form != SIGDN_FILESYSPATH || kind_ == Kind::kVirtual) {
+    return E_INVALIDARG;
+  }
+  const size_t bytes = (path_.size() + 1) * sizeof(WCHAR);
+  *name = static_cast<LPWSTR>(CoTaskMemAlloc(bytes));
+  if (!*name) {
+    return E_OUTOFMEMORY;
+  }
+  std::memcpy(*name, path_.c_str(), bytes);
   return S_OK;
 }
 

@@ -16,15 +16,24 @@ inline constexpr DWORD FOF_NO_UI_FLAGS =
     FOF_SILENT | FOF_NOCONFIRMATION | FOF_NOERRORUI | FOF_NOCONFIRMMKDIR;
 inline constexpr HRESULT E_NOTIMPL = static_cast<HRESULT>(0x80004001);
 
+inline constexpr DWORD SIGDN_FILESYSPATH = 0x80058000;
+
 // An item of the shell's namespace: on this build, the Windows path of an
-// existing file or folder.
+// existing file or folder, or a virtual item (a library, a device) that has
+// no file-system path.
 class IShellItem {
  public:
-  explicit IShellItem(std::u16string path) : path_(std::move(path)) {}
+  enum class Kind { kFileSystem, kVirtual };
+  explicit IShellItem(std::u16string path, Kind kind = Kind::kFileSystem)
+      : path_(std::move(path)), kind_(kind) {}
   IShellItem(const IShellItem&) = delete;
   IShellItem& operator=(const IShellItem&) = delete;
 
   const std::u16string& path() const { return path_; }
+  Kind kind() const { return kind_; }
+  // With SIGDN_FILESYSPATH only: a copy of the path to free with
+  // `CoTaskMemFree`; E_INVALIDARG for a virtual item.
+  HRESULT GetDisplayName(DWORD form, LPWSTR* name);
   ULONG Release() {
     delete this;
     return 0;
@@ -34,6 +43,7 @@ class IShellItem {
   ~IShellItem() = default;
 
   const std::u16string path_;
+  const Kind kind_;
 };
 
 // Fails with the missing file's code for a path that names nothing on a

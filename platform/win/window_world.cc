@@ -8,6 +8,7 @@
 
 #include "platform/base/check.h"
 #include "platform/base/no_destructor.h"
+#include "platform/win/dialog_host.h"
 #include "platform/win/window_class.h"
 
 namespace {
@@ -636,6 +637,10 @@ LRESULT SendMessageW(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
 }
 
 BOOL PostMessageW(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  // Dialog windows live on their own threads.
+  if (win::PostToDialogWindow(hwnd, message)) {
+    return TRUE;
+  }
   win::WindowRecord* record = Find(hwnd);
   if (!record) {
     return FALSE;

@@ -1,5 +1,6 @@
 #include "src/ui/modules/desktop_modules.h"
 
+#include "src/ui/dialog/dialog_module.h"
 #include "src/ui/methodless_emitter/methodless_emitter_wrapper.h"
 #include "src/ui/native_theme/native_theme_wrapper.h"
 #include "src/ui/power_monitor/power_monitor_wrapper.h"
@@ -20,6 +21,7 @@ void RegisterDesktopModules() {
   RegisterPowerMonitorModule();
   RegisterNativeThemeModule();
   RegisterSystemPreferencesModule();
+  RegisterDialogModule();
 }
 
 void RegisterDesktopUtilityModules() {
@@ -36,6 +38,7 @@ void RegisterDesktopTestingModules() {
   RegisterPowerMonitorTestingModule();
   RegisterNativeThemeTestingModule();
   RegisterSystemPreferencesTestingModule();
+  RegisterDialogTestingModule();
 #endif
 }
 
