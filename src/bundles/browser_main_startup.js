@@ -909,6 +909,7 @@ const modules = {
   View: process._linkedBinding('view').View,
   contentTracing: process._linkedBinding('content_tracing'),
   crashReporter: process._linkedBinding('crash_reporter'),
+  dialog: process._linkedBinding('dialog'),
   globalShortcut: process._linkedBinding('global_shortcut').globalShortcut,
   Menu,
   clipboard: process._linkedBinding('clipboard'),
