@@ -8,7 +8,8 @@
 #include "platform/base/logging.h"
 #include "platform/base/no_destructor.h"
 #include "platform/base/strings/utf_string_conversions.h"
-#include "platform/win/icon_handles.h"
+#include "platform/ui/gfx/icon_util.h"
+#include "platform/win/icon.h"
 #include "platform/win/task_dialog.h"
 #include "src/common/application_info.h"
 #include "src/ui/dialog_names.h"
@@ -118,7 +119,11 @@ HWND ParentHandle(const MessageBoxRequest& request) {
 void FinishMessageBox(MessageBoxCallback callback,
                       std::optional<int32_t> id,
                       scoped_refptr<DismissalCell> cell,
+                      HICON icon,
                       MessageBoxResult result) {
+  if (icon) {
+    DestroyIcon(icon);
+  }
   if (id) {
     auto it = FindOpenBox(*id);
     // A newer box under the same id keeps its entry.
@@ -182,9 +187,12 @@ MessageBoxResult RunTaskDialog(const TaskDialogParams& params,
   const std::u16string title =
       params.title.empty() ? TitleOrAppName("") : params.title;
   config.pszWindowTitle = title.c_str();
-  HICON icon = nullptr;
-  if (const SkBitmap* bitmap = params.icon.bitmap()) {
-    icon = CreateIconHandle(bitmap->width(), bitmap->height());
+  HICON icon = params.icon_handle;
+  HICON made_icon = nullptr;
+  if (!icon) {
+    if (const SkBitmap* bitmap = params.icon.bitmap()) {
+      made_icon = icon = IconUtil::CreateHICONFromSkBitmap(*bitmap);
+    }
   }
   if (icon) {
     config.dwFlags |= TDF_USE_HICON_MAIN;
@@ -232,8 +240,8 @@ MessageBoxResult RunTaskDialog(const TaskDialogParams& params,
   BOOL checked = FALSE;
   const HRESULT shown =
       TaskDialogIndirect(&config, &pressed, nullptr, &checked);
-  if (icon) {
-    DestroyIcon(icon);
+  if (made_icon) {
+    DestroyIcon(made_icon);
   }
   if (FAILED(shown)) {
     return {params.cancel_id, false};
@@ -252,7 +260,8 @@ MessageBoxResult RunTaskDialog(const TaskDialogParams& params,
 
 MessageBoxResult RunMessageBoxOnThread(const MessageBoxRequest& request,
                                        HWND parent,
-                                       DismissalCell* cell) {
+                                       DismissalCell* cell,
+                                       HICON icon) {
   TaskDialogParams params;
   params.parent = parent;
   params.type = request.type;
@@ -268,6 +277,7 @@ MessageBoxResult RunMessageBoxOnThread(const MessageBoxRequest& request,
   params.checkbox_label = base::UTF8ToUTF16(request.checkbox_label);
   params.checkbox_checked = request.checkbox_checked;
   params.icon = request.icon;
+  params.icon_handle = icon;
   return RunTaskDialog(params, cell);
 }
 
@@ -295,18 +305,25 @@ void RunMessageBoxAsync(const MessageBoxRequest& request,
       table.insert(it, {*request.id, cell});
     }
   }
-  // The dialog thread gets copies of plain data only, the title resolved.
+  // The dialog thread gets copies of plain data only: the title resolved,
+  // the icon made here, where icon handles live.
   MessageBoxRequest copy = request;
   copy.parent_window = nullptr;
   copy.title = base::UTF16ToUTF8(TitleOrAppName(request.title));
+  copy.icon = gfx::ImageSkia();
+  HICON icon = nullptr;
+  if (const SkBitmap* bitmap = request.icon.bitmap()) {
+    icon = IconUtil::CreateHICONFromSkBitmap(*bitmap);
+  }
   RunOnDialogThread<MessageBoxResult>(
       base::BindOnce(
           [](const MessageBoxRequest& request, HWND parent,
-             scoped_refptr<DismissalCell> cell) {
-            return RunMessageBoxOnThread(request, parent, cell.get());
+             scoped_refptr<DismissalCell> cell, HICON icon) {
+            return RunMessageBoxOnThread(request, parent, cell.get(), icon);
           },
-          std::move(copy), ParentHandle(request), cell),
-      base::BindOnce(&FinishMessageBox, std::move(callback), request.id, cell));
+          std::move(copy), ParentHandle(request), cell, icon),
+      base::BindOnce(&FinishMessageBox, std::move(callback), request.id, cell,
+                     icon));
 }
 
 void DismissMessageBox(int32_t id) {

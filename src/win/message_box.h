@@ -9,6 +9,7 @@
 #include "platform/base/functional/callback.h"
 #include "platform/base/memory/ref_counted.h"
 #include "platform/ui/gfx/image_skia.h"
+#include "platform/win/window_world.h"
 #include "platform/win/windows_types.h"
 #include "src/win/message_box_request.h"
 
@@ -56,7 +57,12 @@ struct TaskDialogParams {
   std::u16string detail;
   std::u16string checkbox_label;
   bool checkbox_checked = false;
+  // Converted and destroyed by the dialog on the UI thread, where icon
+  // handles live.
   gfx::ImageSkia icon;
+  // Made on the UI thread beforehand, for a dialog on another thread; the
+  // maker destroys it.
+  HICON icon_handle = nullptr;
 };
 
 // Shows the dialog and blocks the calling thread until it closes. `cell`
@@ -64,9 +70,11 @@ struct TaskDialogParams {
 // (cancel id, false).
 MessageBoxResult RunTaskDialog(const TaskDialogParams& params,
                                DismissalCell* cell);
+// `icon` (may be null) replaces the request's icon image.
 MessageBoxResult RunMessageBoxOnThread(const MessageBoxRequest& request,
                                        HWND parent,
-                                       DismissalCell* cell);
+                                       DismissalCell* cell,
+                                       HICON icon = nullptr);
 
 // UI thread. Blocks in the dialog's modal loop; the id is not used.
 MessageBoxResult ShowMessageBoxSync(const MessageBoxRequest& request);

@@ -15,7 +15,7 @@
 #include "platform/base/win/scoped_com_initializer.h"
 #include "platform/skia/sk_bitmap.h"
 #include "platform/win/dialog_host.h"
-#include "platform/win/icon_handles.h"
+#include "platform/win/icon.h"
 #include "platform/win/task_dialog.h"
 #include "src/common/application_info.h"
 
@@ -198,8 +198,10 @@ TEST_F(MessageBoxTest, ParentTitleCheckboxAndIcon) {
   ASSERT_TRUE(bitmap.tryAllocN32Pixels(16, 16));
   request = MessageBoxRequest();
   request.icon = gfx::ImageSkia::CreateFromBitmap(bitmap, 1.0f);
-  const size_t icons = win::LiveIconCountForTesting();
-  Run(request, {Outcome::Kind::kEscape, 0, {}});
+  const int icons = win::LiveIconCountForTesting();
+  // Icon handles live on the UI thread: this box runs here.
+  win::QueueTaskDialogOutcomeForTesting({Outcome::Kind::kEscape, 0, {}});
+  RunMessageBoxOnThread(request, nullptr, nullptr);
   EXPECT_TRUE(LastRecord().flags & TDF_USE_HICON_MAIN);
   EXPECT_NE(LastRecord().main_icon, nullptr);
   EXPECT_EQ(win::LiveIconCountForTesting(), icons);
