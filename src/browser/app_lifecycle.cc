@@ -13,6 +13,7 @@
 #include "platform/content/public/common/content_paths.h"
 #include "platform/content/public/common/user_data_path_key.h"
 #include "src/browser/app_window_list.h"
+#include "src/browser/executable_version_info.h"
 #include "src/common/application_info.h"
 
 namespace vireo {
@@ -181,7 +182,7 @@ bool AppLifecycle::IsOsVersionAbove11() {
 // static
 std::string AppLifecycle::GetAppVersion() {
   const std::string& version = GetVersionOverride();
-  return version.empty() ? GetExecutableProductVersion() : version;
+  return version.empty() ? GetDefaultAppVersion() : version;
 }
 
 // static

@@ -79,6 +79,15 @@ class AppLifecycle {
   // Gives the focus to the first visible window, if any.
   void FocusApp();
 
+  // The about panel: a message box with the application's name, version,
+  // copyright and credits, one line each; returns at once.
+  void ShowAboutPanel();
+  // Replaces the panel's options (string values of "applicationName",
+  // "applicationVersion", "copyright", "credits" and "iconPath").
+  void SetAboutPanelOptions(base::Value::Dict options);
+  // Opens the system's emoji panel with its key sequence.
+  void ShowEmojiPanel();
+
   bool IsReady() const { return ready_; }
   bool is_quitting() const { return quitting_; }
   bool shutdown_begun() const { return shutdown_begun_; }
@@ -105,6 +114,7 @@ class AppLifecycle {
   base::OnceClosure quit_closure_;
   std::optional<PendingPromise> ready_promise_;
   AppWindowList* windows_ = nullptr;
+  base::Value::Dict about_panel_options_;
 };
 
 }  // namespace vireo

@@ -42,6 +42,7 @@
 #include "src/api/app/process_metrics_record.h"
 #include "src/api/image/native_image_wrapper.h"
 #include "src/bridge/converters/basic_converters.h"
+#include "src/bridge/converters/value_converters.h"
 #include "src/bridge/event_object.h"
 #include "src/bridge/invoke_js_method.h"
 #include "src/bridge/isolate_host.h"
@@ -90,6 +91,27 @@ void Quit() {
 
 void Focus() {
   Lifecycle()->FocusApp();
+}
+
+// Options that are no object are refused; values of other types than text
+// are kept and ignored by the panel.
+void SetAboutPanelOptions(gin::Arguments* args) {
+  v8::Local<v8::Value> value = args->PeekNext();
+  base::Value::Dict options;
+  if (value.IsEmpty() || !value->IsObject() ||
+      !ConvertV8ToDictionaryValue(args->isolate(), value, &options)) {
+    args->ThrowError();
+    return;
+  }
+  Lifecycle()->SetAboutPanelOptions(std::move(options));
+}
+
+void ShowAboutPanel() {
+  Lifecycle()->ShowAboutPanel();
+}
+
+void ShowEmojiPanel() {
+  Lifecycle()->ShowEmojiPanel();
 }
 
 std::string GetVersion() {
@@ -487,6 +509,12 @@ gin::ObjectTemplateBuilder AppWrapper::MakeTemplateBuilder(
       .SetMethod(
           app_names::kIsWindowsAbove11,
           CreateMethodTemplate(isolate, &AppLifecycle::IsOsVersionAbove11))
+      .SetMethod(app_names::kSetAboutPanelOptions,
+                 CreateMethodTemplate(isolate, &SetAboutPanelOptions))
+      .SetMethod(app_names::kShowAboutPanel,
+                 CreateMethodTemplate(isolate, &ShowAboutPanel))
+      .SetMethod(app_names::kShowEmojiPanel,
+                 CreateMethodTemplate(isolate, &ShowEmojiPanel))
       .SetMethod(app_names::kGetJumpListSettings,
                  CreateMethodTemplate(isolate, &GetJumpListSettings))
       .SetMethod(app_names::kSetJumpList,

@@ -121,6 +121,21 @@ const checks = {
                            { canceled: true, filePaths: [] });
   },
 
+  async 'the about panel shows the options set last'() {
+    assert.ok(errorOf(() => app.setAboutPanelOptions(5)) instanceof TypeError);
+    app.setAboutPanelOptions({ copyright: 'X' });
+    app.setAboutPanelOptions({ credits: 'C' });
+    const count = testing.taskDialogRecords().length + 1;
+    testing.queueTaskDialogOutcome('button', 1);
+    assert.strictEqual(app.showAboutPanel(), undefined);
+    assert.ok(testing.waitForCreatedTaskDialogs(count));
+    // The executable's product name and version, then the credits.
+    const lines = lastBox().content.split('\r\n');
+    assert.deepStrictEqual(lines.slice(1), [app.getVersion(), 'C', '']);
+    assert.ok(lines[0].length > 0);
+    assert.strictEqual(app.showEmojiPanel(), undefined);
+  },
+
   'no options is a TypeError and shows nothing'() {
     const boxes = testing.taskDialogRecords().length;
     const files = testing.fileDialogRecords().length;
