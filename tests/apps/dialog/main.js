@@ -136,6 +136,25 @@ const checks = {
     assert.strictEqual(app.showEmojiPanel(), undefined);
   },
 
+  async 'two promise dialogs are open at once, each on its own thread'() {
+    const count = testing.fileDialogRecords().length;
+    const open = dialog.showOpenDialog({});
+    const save = dialog.showSaveDialog({});
+    assert.ok(testing.waitForOpenDialogWindows(2));
+    testing.queueFileDialogAnswer('cancel');
+    testing.queueFileDialogAnswer('cancel');
+    assert.strictEqual((await open).canceled, true);
+    assert.strictEqual((await save).canceled, true);
+    const [first, second] = testing.fileDialogRecords().slice(count);
+    assert.notStrictEqual(first.thread, '');
+    assert.notStrictEqual(second.thread, '');
+    assert.notStrictEqual(first.thread, second.thread);
+    // The modal ones run on the main thread.
+    testing.queueFileDialogAnswer('cancel');
+    dialog.showOpenDialogSync({});
+    assert.strictEqual(lastFileDialog().thread, '');
+  },
+
   'no options is a TypeError and shows nothing'() {
     const boxes = testing.taskDialogRecords().length;
     const files = testing.fileDialogRecords().length;

@@ -4,7 +4,9 @@
 #include <node.h>
 #include <v8.h>
 
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/base/strings/utf_string_conversions.h"
@@ -132,6 +134,11 @@ v8::Local<v8::Value> FileDialogRecords(v8::Isolate* isolate) {
     }
     entry.Set("patterns", patterns);
     entry.Set("typeIndex", record.file_type_index.value_or(0));
+    // The dialog's thread, as a name for comparing; "" for the caller's.
+    entry.Set("thread", record.thread == std::this_thread::get_id()
+                            ? std::string()
+                            : std::to_string(
+                                  std::hash<std::thread::id>()(record.thread)));
     std::ignore =
         list->Set(context, static_cast<uint32_t>(i), entry.GetHandle());
   }
