@@ -79,9 +79,17 @@ class AppLifecycle {
   // Gives the focus to the first visible window, if any.
   void FocusApp();
 
-  // The about panel: a message box with the application's name, version,
-  // copyright and credits, one line each; returns at once.
+  // The about panel: the application's name, version, copyright and
+  // credits, one line each, shown by the panel shower (nothing without one);
+  // returns at once.
   void ShowAboutPanel();
+  std::string GetAboutPanelText() const;
+  // Shows the panel's text; set by the layer that owns the message boxes.
+  // A null callback removes it.
+  using AboutPanelShower = base::RepeatingCallback<void(const std::string&)>;
+  void SetAboutPanelShower(AboutPanelShower shower) {
+    about_panel_shower_ = std::move(shower);
+  }
   // Replaces the panel's options (string values of "applicationName",
   // "applicationVersion", "copyright", "credits" and "iconPath").
   void SetAboutPanelOptions(base::Value::Dict options);
@@ -115,6 +123,7 @@ class AppLifecycle {
   std::optional<PendingPromise> ready_promise_;
   AppWindowList* windows_ = nullptr;
   base::Value::Dict about_panel_options_;
+  AboutPanelShower about_panel_shower_;
 };
 
 }  // namespace vireo

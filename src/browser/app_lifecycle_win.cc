@@ -16,7 +16,6 @@
 #include "src/browser/executable_version_info.h"
 #include "src/common/application_info.h"
 #include "src/common/product_info.h"
-#include "src/win/message_box.h"
 
 namespace vireo {
 namespace {
@@ -55,7 +54,7 @@ std::string GetDefaultAppName() {
   return GetExecutableProductName();
 }
 
-void AppLifecycle::ShowAboutPanel() {
+std::string AppLifecycle::GetAboutPanelText() const {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
   base::Value::Dict dictionary;
   if (std::unique_ptr<ExecutableVersionInfo> info =
@@ -73,12 +72,14 @@ void AppLifecycle::ShowAboutPanel() {
       text += *line + names::kLineEnd;
     }
   }
-  MessageBoxRequest request;
-  request.type = 1;
-  request.message = std::move(text);
-  request.default_id = -1;
-  request.cancel_id = -1;
-  RunMessageBoxAsync(request, base::BindOnce([](int, bool) {}));
+  return text;
+}
+
+void AppLifecycle::ShowAboutPanel() {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  if (about_panel_shower_) {
+    about_panel_shower_.Run(GetAboutPanelText());
+  }
 }
 
 void AppLifecycle::SetAboutPanelOptions(base::Value::Dict options) {

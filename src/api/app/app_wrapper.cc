@@ -58,6 +58,7 @@
 #include "src/common/packaged_build.h"
 #include "src/common/process_argv_store.h"
 #include "src/net/relaunch.h"
+#include "src/win/message_box.h"
 
 namespace vireo {
 namespace {
@@ -108,6 +109,17 @@ void SetAboutPanelOptions(gin::Arguments* args) {
 
 void ShowAboutPanel() {
   Lifecycle()->ShowAboutPanel();
+}
+
+// The about panel's box: the information icon, the task dialog's own OK
+// button, the application's name as title; its answer is not used.
+void ShowAboutPanelBox(const std::string& text) {
+  MessageBoxRequest request;
+  request.type = 1;
+  request.message = text;
+  request.default_id = -1;
+  request.cancel_id = -1;
+  RunMessageBoxAsync(request, base::BindOnce([](int, bool) {}));
 }
 
 void ShowEmojiPanel() {
@@ -464,6 +476,8 @@ AppWrapper::AppWrapper() {
     client->set_delegate(this);
   }
   AppLifecycle::Get()->AddObserver(this);
+  AppLifecycle::Get()->SetAboutPanelShower(
+      base::BindRepeating(&ShowAboutPanelBox));
   TrackProcess(content::PROCESS_TYPE_BROWSER, kBrowserProcessKey,
                static_cast<pid_t>(GetCurrentProcessId()), {}, {});
 }
@@ -475,6 +489,7 @@ AppWrapper::~AppWrapper() {
   }
   if (AppLifecycle* lifecycle = AppLifecycle::Get()) {
     lifecycle->RemoveObserver(this);
+    lifecycle->SetAboutPanelShower({});
   }
   if (content::GpuDataManager::Initialized()) {
     content::GpuDataManager::GetInstance()->RemoveObserver(this);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/base/base_paths.h"
+#include "platform/base/functional/bind.h"
 #include "platform/base/path_service.h"
 #include "platform/base/run_loop.h"
 #include "platform/base/strings/utf_string_conversions.h"
@@ -19,6 +20,7 @@
 #include "src/browser/app_lifecycle.h"
 #include "src/browser/executable_version_info.h"
 #include "src/common/product_info.h"
+#include "src/win/message_box.h"
 
 namespace vireo {
 namespace {
@@ -28,6 +30,15 @@ class AboutPanelTest : public testing::Test {
   void SetUp() override {
     win::ResetTaskDialogsForTesting();
     win::ResetDialogHostForTesting();
+    lifecycle_.SetAboutPanelShower(base::BindRepeating(&ShowBox));
+  }
+
+  // As the application module shows the panel.
+  static void ShowBox(const std::string& text) {
+    MessageBoxRequest request;
+    request.type = 1;
+    request.message = text;
+    RunMessageBoxAsync(request, base::BindOnce([](int, bool) {}));
   }
   void TearDown() override {
     base::PathService::SetKeyUnavailableForTesting(base::FILE_EXE, false);
