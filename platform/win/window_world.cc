@@ -289,6 +289,15 @@ BOOL IsWindow(HWND hwnd) {
   return Find(hwnd) ? TRUE : FALSE;
 }
 
+BOOL SetWindowTextW(HWND hwnd, LPCWSTR text) {
+  win::WindowRecord* record = Find(hwnd);
+  if (!record) {
+    return FALSE;
+  }
+  record->title = text ? text : u"";
+  return TRUE;
+}
+
 LONG_PTR GetWindowLongPtrW(HWND hwnd, int index) {
   win::WindowRecord* record = Find(hwnd);
   if (!record) {

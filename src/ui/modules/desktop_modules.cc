@@ -1,5 +1,6 @@
 #include "src/ui/modules/desktop_modules.h"
 
+#include "src/ui/desktop_capturer/desktop_capturer_wrapper.h"
 #include "src/ui/dialog/dialog_module.h"
 #include "src/ui/methodless_emitter/methodless_emitter_wrapper.h"
 #include "src/ui/native_theme/native_theme_wrapper.h"
@@ -22,6 +23,7 @@ void RegisterDesktopModules() {
   RegisterNativeThemeModule();
   RegisterSystemPreferencesModule();
   RegisterDialogModule();
+  RegisterDesktopCaptureModule();
 }
 
 void RegisterDesktopUtilityModules() {
@@ -39,6 +41,7 @@ void RegisterDesktopTestingModules() {
   RegisterNativeThemeTestingModule();
   RegisterSystemPreferencesTestingModule();
   RegisterDialogTestingModule();
+  RegisterDesktopCaptureTestingModule();
 #endif
 }
 
