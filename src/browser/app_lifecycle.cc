@@ -16,6 +16,7 @@
 #include "platform/skia/sk_bitmap.h"
 #include "platform/ui/base/l10n/l10n_util.h"
 #include "src/browser/app_window_list.h"
+#include "src/browser/executable_version_info.h"
 #include "src/common/application_info.h"
 #include "src/common/product_strings.h"
 #include "src/win/badge_overlay.h"
@@ -187,7 +188,7 @@ bool AppLifecycle::IsOsVersionAbove11() {
 // static
 std::string AppLifecycle::GetAppVersion() {
   const std::string& version = GetVersionOverride();
-  return version.empty() ? GetExecutableProductVersion() : version;
+  return version.empty() ? GetDefaultAppVersion() : version;
 }
 
 // static

@@ -91,6 +91,22 @@ class AppLifecycle {
   void SetWindowBadgeOverlay(HWND window,
                              const std::optional<std::string>& text,
                              const std::string& description);
+  // The about panel: the application's name, version, copyright and
+  // credits, one line each, shown by the panel shower (nothing without one);
+  // returns at once.
+  void ShowAboutPanel();
+  std::string GetAboutPanelText() const;
+  // Shows the panel's text; set by the layer that owns the message boxes.
+  // A null callback removes it.
+  using AboutPanelShower = base::RepeatingCallback<void(const std::string&)>;
+  void SetAboutPanelShower(AboutPanelShower shower) {
+    about_panel_shower_ = std::move(shower);
+  }
+  // Replaces the panel's options (string values of "applicationName",
+  // "applicationVersion", "copyright", "credits" and "iconPath").
+  void SetAboutPanelOptions(base::Value::Dict options);
+  // Opens the system's emoji panel with its key sequence.
+  void ShowEmojiPanel();
 
   bool IsReady() const { return ready_; }
   bool is_quitting() const { return quitting_; }
@@ -121,6 +137,10 @@ class AppLifecycle {
   int32_t badge_count_ = 0;
   // Sets the badge's overlay on every window.
   std::unique_ptr<TaskbarButtonHost> taskbar_host_;
+};
+
+base::Value::Dict about_panel_options_;
+AboutPanelShower about_panel_shower_;
 };
 
 }  // namespace vireo

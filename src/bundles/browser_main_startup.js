@@ -897,6 +897,24 @@ Object.setPrototypeOf(WebPageWindow, BaseWindow);
 Object.setPrototypeOf(WebContentsView.prototype, View.prototype);
 Object.setPrototypeOf(WebContentsView, View);
 
+// Lists the screens and windows that can be captured. Each call starts a
+// capturer of its own, kept alive natively until it answers through one of
+// the two methods set here.
+const desktopCaptureBinding = process._linkedBinding('desktop_capturer');
+const desktopCapturer = {
+  getSources(options = {}) {
+    const types = Array.isArray(options.types) ? options.types : [];
+    const size = options.thumbnailSize ?? { width: 150, height: 150 };
+    return new Promise((resolve, reject) => {
+      const capturer = desktopCaptureBinding.createDesktopCapturer();
+      capturer._onFinished = (sources) => resolve(sources);
+      capturer._onFailure = (message) => reject(new Error(message));
+      capturer.startCapture(types.includes('window'), types.includes('screen'),
+                            size, options.fetchWindowIcons === true);
+    });
+  },
+};
+
 // The browser process's own modules, and the modules every process has.
 const modules = {
   WebPageWindow,
@@ -909,6 +927,8 @@ const modules = {
   View: process._linkedBinding('view').View,
   contentTracing: process._linkedBinding('content_tracing'),
   crashReporter: process._linkedBinding('crash_reporter'),
+  desktopCapturer,
+  dialog: process._linkedBinding('dialog'),
   globalShortcut: process._linkedBinding('global_shortcut').globalShortcut,
   Menu,
   clipboard: process._linkedBinding('clipboard'),

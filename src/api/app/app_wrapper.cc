@@ -42,6 +42,7 @@
 #include "src/api/app/process_metrics_record.h"
 #include "src/api/image/native_image_wrapper.h"
 #include "src/bridge/converters/basic_converters.h"
+#include "src/bridge/converters/value_converters.h"
 #include "src/bridge/event_object.h"
 #include "src/bridge/invoke_js_method.h"
 #include "src/bridge/isolate_host.h"
@@ -57,6 +58,7 @@
 #include "src/common/packaged_build.h"
 #include "src/common/process_argv_store.h"
 #include "src/net/relaunch.h"
+#include "src/win/message_box.h"
 
 namespace vireo {
 namespace {
@@ -108,6 +110,38 @@ bool SetBadgeCount(gin::Arguments* args) {
 
 int32_t GetBadgeCount() {
   return Lifecycle()->badge_count();
+}
+
+// Options that are no object are refused; values of other types than text
+// are kept and ignored by the panel.
+void SetAboutPanelOptions(gin::Arguments* args) {
+  v8::Local<v8::Value> value = args->PeekNext();
+  base::Value::Dict options;
+  if (value.IsEmpty() || !value->IsObject() ||
+      !ConvertV8ToDictionaryValue(args->isolate(), value, &options)) {
+    args->ThrowError();
+    return;
+  }
+  Lifecycle()->SetAboutPanelOptions(std::move(options));
+}
+
+void ShowAboutPanel() {
+  Lifecycle()->ShowAboutPanel();
+}
+
+// The about panel's box: the information icon, the task dialog's own OK
+// button, the application's name as title; its answer is not used.
+void ShowAboutPanelBox(const std::string& text) {
+  MessageBoxRequest request;
+  request.type = 1;
+  request.message = text;
+  request.default_id = -1;
+  request.cancel_id = -1;
+  RunMessageBoxAsync(request, base::BindOnce([](int, bool) {}));
+}
+
+void ShowEmojiPanel() {
+  Lifecycle()->ShowEmojiPanel();
 }
 
 std::string GetVersion() {
@@ -460,6 +494,8 @@ AppWrapper::AppWrapper() {
     client->set_delegate(this);
   }
   AppLifecycle::Get()->AddObserver(this);
+  AppLifecycle::Get()->SetAboutPanelShower(
+      base::BindRepeating(&ShowAboutPanelBox));
   TrackProcess(content::PROCESS_TYPE_BROWSER, kBrowserProcessKey,
                static_cast<pid_t>(GetCurrentProcessId()), {}, {});
 }
@@ -471,6 +507,7 @@ AppWrapper::~AppWrapper() {
   }
   if (AppLifecycle* lifecycle = AppLifecycle::Get()) {
     lifecycle->RemoveObserver(this);
+    lifecycle->SetAboutPanelShower({});
   }
   if (content::GpuDataManager::Initialized()) {
     content::GpuDataManager::GetInstance()->RemoveObserver(this);
@@ -509,6 +546,12 @@ gin::ObjectTemplateBuilder AppWrapper::MakeTemplateBuilder(
                  CreateMethodTemplate(isolate, &SetBadgeCount))
       .SetMethod(app_names::kGetBadgeCount,
                  CreateMethodTemplate(isolate, &GetBadgeCount))
+      .SetMethod(app_names::kSetAboutPanelOptions,
+                 CreateMethodTemplate(isolate, &SetAboutPanelOptions))
+      .SetMethod(app_names::kShowAboutPanel,
+                 CreateMethodTemplate(isolate, &ShowAboutPanel))
+      .SetMethod(app_names::kShowEmojiPanel,
+                 CreateMethodTemplate(isolate, &ShowEmojiPanel))
       .SetMethod(app_names::kGetJumpListSettings,
                  CreateMethodTemplate(isolate, &GetJumpListSettings))
       .SetMethod(app_names::kSetJumpList,
