@@ -15,7 +15,6 @@
 
 inline constexpr HRESULT REGDB_E_CLASSNOTREG = static_cast<HRESULT>(0x80040154);
 inline constexpr HRESULT E_BOUNDS = static_cast<HRESULT>(0x8000000B);
-inline constexpr HRESULT E_POINTER = static_cast<HRESULT>(0x80004003);
 
 // An immutable platform string; null is the empty string.
 struct HSTRING__;

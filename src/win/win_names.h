@@ -19,6 +19,48 @@ inline constexpr std::string_view kTrashAborted = "Operation was aborted";
 static_assert(kTrashParseFailed.size() == 20);
 static_assert(kTrashAborted.size() == 21);
 
+// Start at login: the user's and the machine's start-up entries, and the
+// shell's record of which of them the user left enabled.
+inline constexpr char16_t kRunKey[] =
+    u"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+inline constexpr char16_t kStartupApprovedKey[] =
+    u"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\"
+    u"StartupApproved\\Run";
+inline constexpr char16_t kUserScope[] = u"user";
+inline constexpr char16_t kMachineScope[] = u"machine";
+static_assert(std::u16string_view(kRunKey).size() == 45);
+static_assert(std::u16string_view(kStartupApprovedKey).size() == 70);
+
+// URL schemes of the user's classes.
+inline constexpr char kClassesPrefix[] = "Software\\Classes\\";
+inline constexpr char16_t kClassesKey[] = u"Software\\Classes";
+inline constexpr char16_t kShellSuffix[] = u"\\shell";
+inline constexpr char16_t kOpenCommandSuffix[] = u"\\shell\\open\\command";
+inline constexpr char16_t kUrlProtocolValue[] = u"URL Protocol";
+inline constexpr char kUrlDescriptionPrefix[] = "URL:";
+inline constexpr char16_t kUrlPlaceholder[] = u"%1";
+static_assert(std::string_view(kClassesPrefix).size() == 17);
+static_assert(std::u16string_view(kShellSuffix).size() == 6);
+static_assert(std::u16string_view(kOpenCommandSuffix).size() == 19);
+static_assert(std::u16string_view(kUrlProtocolValue).size() == 12);
+
+// The application that handles a URL scheme, as a script gets it.
+inline constexpr char kInfoIcon[] = "icon";
+inline constexpr char kInfoName[] = "name";
+inline constexpr char kInfoPath[] = "path";
+static_assert(std::string_view(kInfoIcon).size() == 4 &&
+              std::string_view(kInfoName).size() == 4 &&
+              std::string_view(kInfoPath).size() == 4);
+inline constexpr std::string_view kNoProtocolHandler =
+    "No application is registered for the scheme";
+inline constexpr std::string_view kNoProtocolHandlerName =
+    "The application of the URL has no name";
+inline constexpr std::string_view kProtocolIconFailed =
+    "Failed to load the icon.";
+static_assert(kNoProtocolHandler.size() == 43);
+static_assert(kNoProtocolHandlerName.size() == 38);
+static_assert(kProtocolIconFailed.size() == 24);
+
 }  // namespace vireo::win_names
 
 #endif  // SRC_WIN_WIN_NAMES_H_
