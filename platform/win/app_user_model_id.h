@@ -17,6 +17,7 @@ HRESULT SetCurrentProcessExplicitAppUserModelID(LPCWSTR id);
 // E_FAIL and a null `*id` when none was set, E_INVALIDARG for a null `id`.
 HRESULT GetCurrentProcessExplicitAppUserModelID(LPWSTR* id);
 void CoTaskMemFree(void* memory);
+void* CoTaskMemAlloc(size_t size);
 
 namespace win {
 

@@ -299,6 +299,9 @@ inline constexpr char kJumpIconIndex[] = "iconIndex";
 inline constexpr char kJumpArguments[] = "args";
 inline constexpr char kJumpDescription[] = "description";
 inline constexpr char kJumpWorkingDirectory[] = "workingDirectory";
+// A user task's arguments.
+inline constexpr char kTaskArguments[] = "arguments";
+static_assert(std::string_view(kTaskArguments).size() == 9);
 static_assert(std::string_view(kJumpKind) == kGoneType);
 static_assert(std::string_view(kJumpGroupName) == kGoneName);
 static_assert(std::string_view(kJumpGroupEntries).size() == 5);

@@ -21,6 +21,8 @@
 #include "src/api/app/login_item_converters.h"
 #include "src/api/app/login_item_settings.h"
 #include "src/api/app/protocol_client.h"
+#include "src/api/app/recent_documents.h"
+#include "src/api/app/user_tasks.h"
 #include "src/api/image/native_image_wrapper.h"
 #include "src/bridge/converters/basic_converters.h"
 #include "src/bridge/method_binding.h"
@@ -125,6 +127,32 @@ v8::Local<v8::Promise> GetProtocolApplicationInfo(v8::Isolate* isolate,
   return result;
 }
 
+void AddRecentDocument(const base::FilePath& path) {
+  RecordRecentDocument(path);
+}
+
+void ClearRecent() {
+  ClearRecentDocuments();
+}
+
+std::vector<std::string> GetRecent() {
+  return GetRecentDocuments();
+}
+
+// A list that does not convert throws the binding's argument error and
+// changes nothing.
+bool SetTasks(gin::Arguments* args) {
+  std::vector<UserTaskEntry> tasks;
+  v8::Local<v8::Value> value = args->PeekNext();
+  if (value.IsEmpty() ||
+      !ConvertToUserTaskList(args->isolate(), value, &tasks)) {
+    ThrowErrorForNextArgument(args);
+    return false;
+  }
+  args->Skip();
+  return SetUserTasks(tasks);
+}
+
 std::vector<std::string> GetPreferredLanguages() {
   return GetPreferredSystemLanguages();
 }
@@ -135,8 +163,14 @@ void AddShellIntegrationMethods(v8::Isolate* isolate,
                                 gin::ObjectTemplateBuilder* builder) {
   const MethodBindingOptions receiver = {true, app_names::kTypeName};
   builder
-      ->SetMethod(app_names::kIsDefaultProtocolClient,
-                  CreateMethodTemplate(isolate, &IsProtocolClientRegistered))
+      ->SetMethod(app_names::kAddRecentDocument,
+                  CreateMethodTemplate(isolate, &AddRecentDocument))
+      .SetMethod(app_names::kClearRecentDocuments,
+                 CreateMethodTemplate(isolate, &ClearRecent))
+      .SetMethod(app_names::kGetRecentDocuments,
+                 CreateMethodTemplate(isolate, &GetRecent))
+      .SetMethod(app_names::kIsDefaultProtocolClient,
+                 CreateMethodTemplate(isolate, &IsProtocolClientRegistered))
       .SetMethod(app_names::kRemoveAsDefaultProtocolClient,
                  CreateMethodTemplate(isolate, &UnregisterProtocolClient))
       .SetMethod(app_names::kSetAsDefaultProtocolClient,
@@ -149,6 +183,8 @@ void AddShellIntegrationMethods(v8::Isolate* isolate,
                  CreateMethodTemplate(isolate, &GetLoginItemSettings, receiver))
       .SetMethod(app_names::kSetLoginItemSettings,
                  CreateMethodTemplate(isolate, &SetLoginItemSettings))
+      .SetMethod(app_names::kSetUserTasks,
+                 CreateMethodTemplate(isolate, &SetTasks))
       .SetMethod(app_names::kGetPreferredSystemLanguages,
                  CreateMethodTemplate(isolate, &GetPreferredLanguages));
 }

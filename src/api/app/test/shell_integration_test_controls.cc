@@ -10,13 +10,18 @@
 #include "platform/base/files/file_path.h"
 #include "platform/base/path_service.h"
 #include "platform/base/strings/utf_string_conversions.h"
+#include "platform/base/win/scoped_com_initializer.h"
 #include "platform/gin/arguments.h"
 #include "platform/gin/converter.h"
+#include "platform/win/app_user_model_id.h"
 #include "platform/win/command_line.h"
 #include "platform/win/languages.h"
+#include "platform/win/recent_documents.h"
 #include "platform/win/registry.h"
 #include "platform/win/registry_key.h"
+#include "platform/win/shell.h"
 #include "platform/win/shell_association.h"
+#include "platform/win/shell_link.h"
 #include "src/bridge/module_binding.h"
 
 namespace vireo {
@@ -130,6 +135,53 @@ void SetGlobalizationClassAvailable(bool available) {
   win::SetGlobalizationClassAvailableForTesting(available);
 }
 
+std::u16string RecentFolder() {
+  WCHAR folder[MAX_PATH];
+  if (FAILED(SHGetFolderPathW(nullptr, CSIDL_RECENT, nullptr, 0, folder))) {
+    return {};
+  }
+  return folder;
+}
+
+// A shortcut of the shell's format at `path` to `target`.
+bool WriteShortcut(const std::u16string& path, const std::u16string& target) {
+  base::win::ScopedCOMInitializer com;
+  win::ShellLinkData link;
+  link.path = target;
+  return SUCCEEDED(win::SaveShellLink(path.c_str(), link));
+}
+
+// [target, application user-model id] of a shortcut; empty when it does
+// not read.
+std::vector<std::u16string> ReadShortcut(const std::u16string& path) {
+  base::win::ScopedCOMInitializer com;
+  win::ShellLinkData link;
+  if (FAILED(win::LoadShellLink(path.c_str(), &link))) {
+    return {};
+  }
+  return {link.path, link.app_user_model_id};
+}
+
+// "flags:path:id" per call, "flags:null" for a null item.
+std::vector<std::u16string> RecentDocsCalls() {
+  std::vector<std::u16string> calls;
+  for (const win::RecentDocsCall& call : win::RecentDocsCallsForTesting()) {
+    const std::u16string flags = base::UTF8ToUTF16(std::to_string(call.flags));
+    calls.push_back(call.null_data
+                        ? flags + u":null"
+                        : flags + u":" + call.path + u":" + call.app_id);
+  }
+  return calls;
+}
+
+int32_t KnownFolderQueries() {
+  return win::KnownFolderQueriesForTesting();
+}
+
+int32_t AppIdReads() {
+  return win::GetAppUserModelIdJournalForTesting().reads;
+}
+
 void FillShellIntegrationControls(v8::Isolate* isolate,
                                   v8::Local<v8::Context> /*context*/,
                                   v8::Local<v8::Object> exports) {
@@ -148,6 +200,12 @@ void FillShellIntegrationControls(v8::Isolate* isolate,
   SetExportMethod(isolate, exports, "setGlobalizationLanguages",
                   &SetGlobalizationLanguages);
   SetExportMethod(isolate, exports, "setThreadLanguages", &SetThreadLanguages);
+  SetExportMethod(isolate, exports, "recentFolder", &RecentFolder);
+  SetExportMethod(isolate, exports, "writeShortcut", &WriteShortcut);
+  SetExportMethod(isolate, exports, "readShortcut", &ReadShortcut);
+  SetExportMethod(isolate, exports, "recentDocsCalls", &RecentDocsCalls);
+  SetExportMethod(isolate, exports, "knownFolderQueries", &KnownFolderQueries);
+  SetExportMethod(isolate, exports, "appIdReads", &AppIdReads);
   SetExportMethod(isolate, exports, "setGlobalizationClassAvailable",
                   &SetGlobalizationClassAvailable);
 }

@@ -30,5 +30,24 @@ TEST(ShellIntegrationTest, RegistryBackedMethodsAndASecondLaunch) {
   EXPECT_EQ(second.out, "second-run-reads-back ok\nsecond-run-protocol ok\n");
 }
 
+// Recent documents in a recent folder and a drive of the test's own, user
+// tasks and the application id.
+TEST(ShellIntegrationTest, RecentDocumentsAndUserTasks) {
+  const std::string dir = test::MakeTempDir();
+  test::ChildOptions options;
+  options.env["XDG_DATA_HOME"] = dir + "/data";
+  options.env["XDG_CONFIG_HOME"] = dir + "/config";
+  options.env["VIREO_WINDOWS_DRIVES"] = "C=" + test::MakeTempDir();
+  test::ChildResult result = test::RunChild(
+      {test::VireoExecutable(),
+       test::SourceDir() + "/tests/apps/recent_documents"},
+      options);
+  EXPECT_FALSE(result.timed_out);
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(result.out.find("FAILED"), std::string::npos) << result.out;
+  EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 12)
+      << result.out;
+}
+
 }  // namespace
 }  // namespace vireo
