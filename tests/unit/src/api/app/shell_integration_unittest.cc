@@ -38,10 +38,10 @@ TEST(ShellIntegrationTest, RecentDocumentsAndUserTasks) {
   options.env["XDG_DATA_HOME"] = dir + "/data";
   options.env["XDG_CONFIG_HOME"] = dir + "/config";
   options.env["VIREO_WINDOWS_DRIVES"] = "C=" + test::MakeTempDir();
-  test::ChildResult result = test::RunChild(
-      {test::VireoExecutable(),
-       test::SourceDir() + "/tests/apps/recent_documents"},
-      options);
+  test::ChildResult result =
+      test::RunChild({test::VireoExecutable(),
+                      test::SourceDir() + "/tests/apps/recent_documents"},
+                     options);
   EXPECT_FALSE(result.timed_out);
   EXPECT_EQ(result.exit_code, 0) << result.err;
   EXPECT_EQ(result.out.find("FAILED"), std::string::npos) << result.out;
