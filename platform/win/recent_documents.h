@@ -46,7 +46,6 @@ inline constexpr CLSID CLSID_ShellLink = {0x00021401,
                                           0,
                                           0,
                                           {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
-inline constexpr DWORD CLSCTX_INPROC_SERVER = 0x1;
 inline constexpr DWORD STGM_READ = 0x0;
 
 class IPersistFile;

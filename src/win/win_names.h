@@ -61,6 +61,23 @@ static_assert(kNoProtocolHandler.size() == 43);
 static_assert(kNoProtocolHandlerName.size() == 38);
 static_assert(kProtocolIconFailed.size() == 24);
 
+// A thumbnail from a file path, one text per failed step.
+inline constexpr std::string_view kThumbnailNoShellItem =
+    "Failed to make a shell item for the given path.";
+inline constexpr std::string_view kThumbnailNoCache =
+    "Failed to create the local thumbnail cache object";
+inline constexpr std::string_view kThumbnailNotMade =
+    "Failed to get a thumbnail of the file from the shell's cache";
+inline constexpr std::string_view kThumbnailNoBitmap =
+    "Failed to get the shared bitmap handle.";
+inline constexpr std::string_view kThumbnailNoDescription =
+    "Failed to read the thumbnail bitmap";
+static_assert(kThumbnailNoShellItem.size() == 47);
+static_assert(kThumbnailNoCache.size() == 49);
+static_assert(kThumbnailNotMade.size() == 60);
+static_assert(kThumbnailNoBitmap.size() == 39);
+static_assert(kThumbnailNoDescription.size() == 35);
+
 }  // namespace vireo::win_names
 
 #endif  // SRC_WIN_WIN_NAMES_H_
