@@ -290,6 +290,13 @@ class Registry {
     if (!user_file_override_.empty()) {
       return user_file_override_;
     }
+#if defined(VIREO_TESTING)
+    // Test processes keep a hive of their own (see the test main).
+    if (std::optional<std::string> file =
+            AbsoluteVariable("VIREO_TEST_REGISTRY_HIVE")) {
+      return *file;
+    }
+#endif
     std::string directory;
     if (std::optional<std::string> config =
             AbsoluteVariable("XDG_CONFIG_HOME")) {
@@ -344,7 +351,9 @@ class Registry {
     return status;
   }
 
-  RegNode* MachineHive() { return &machine_; }
+  RegNode* MachineHive() {
+    return &machine_;
+  }
 
   HKEY AddHandle(OpenKey key) {
     const uintptr_t id = next_handle_++;

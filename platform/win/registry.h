@@ -16,6 +16,8 @@
 // ERROR_ACCESS_DENIED, as for a user without elevation). Every change to
 // the user's file is a read-modify-write under an advisory lock, so a
 // second launch sees what the first wrote and two processes lose nothing.
+// A test build takes the file from VIREO_TEST_REGISTRY_HIVE when it is set,
+// so that each test process keeps its own hive.
 // HKEY_CLASSES_ROOT is the merged view of both hives' Software\Classes: a
 // key of the user's hive hides the machine's key of the same path, and
 // keys made through it go to the user's hive. Key and value names are

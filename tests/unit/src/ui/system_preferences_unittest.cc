@@ -109,15 +109,11 @@ TEST(SystemPreferencesTest, UtilityProcessObjectHasNoWindowOrListener) {
 
 // The script surface with the system's inputs: colours, accent colour from
 // the registry and from broadcasts, media access, colour changes after
-// ready and animation settings. The user's registry hive outlives the
-// process, so the script gets a configuration directory of its own.
+// ready and animation settings.
 TEST(SysPrefsTest, MainScriptChecksPass) {
-  test::ChildOptions options;
-  options.env["XDG_CONFIG_HOME"] = test::MakeTempDir();
   test::ChildResult result =
       test::RunChild({test::VireoExecutable(),
-                      test::SourceDir() + "/tests/apps/system_preferences"},
-                     options);
+                      test::SourceDir() + "/tests/apps/system_preferences"});
   EXPECT_FALSE(result.timed_out);
   EXPECT_EQ(result.exit_code, 0) << result.err;
   EXPECT_EQ(result.err.find("failed:"), std::string::npos) << result.err;

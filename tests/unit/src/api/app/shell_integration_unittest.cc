@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "tests/support/child_process.h"
@@ -13,7 +14,9 @@ namespace {
 // reads back what the first left.
 TEST(ShellIntegrationTest, RegistryBackedMethodsAndASecondLaunch) {
   test::ChildOptions options;
+  // The hive's own place, under the user's configuration directory.
   options.env["XDG_CONFIG_HOME"] = test::MakeTempDir();
+  options.env["VIREO_TEST_REGISTRY_HIVE"] = std::nullopt;
   options.env["LANGUAGE"] = "fr_FR:de";
   const std::string app = test::SourceDir() + "/tests/apps/shell_integration";
   test::ChildResult first =
