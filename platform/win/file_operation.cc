@@ -55,7 +55,13 @@ HRESULT SHCreateItemFromParsingName(LPCWSTR path,
     return E_INVALIDARG;
   }
   *item = nullptr;
-  if (!win::PathExists(path)) {
+  // An absolute path of this machine names its file as it is; a Windows
+  // path goes through the drive map.
+  struct stat info;
+  const bool exists = path[0] == u'/'
+                          ? stat(base::UTF16ToUTF8(path).c_str(), &info) == 0
+                          : win::PathExists(path);
+  if (!exists) {
     return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
   }
   *item = new IShellItem(path);

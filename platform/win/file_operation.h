@@ -52,7 +52,8 @@ class IShellItem {
 };
 
 // Fails with the missing file's code for a path that names nothing on a
-// mapped drive. `bind_context` is not used.
+// mapped drive, or for an absolute path of this machine that names nothing.
+// `bind_context` is not used.
 HRESULT SHCreateItemFromParsingName(LPCWSTR path,
                                     void* bind_context,
                                     IShellItem** item);
