@@ -21,7 +21,13 @@
 #include "src/bridge/process_type_flags.h"
 #include "src/session/session_module.h"
 #include "src/ui/modules/desktop_modules.h"
+#include "src/utility/main_process_port.h"
+#include "src/utility/utility_child_wrapper.h"
 #include "src/window/window_module.h"
+
+#if defined(VIREO_TESTING)
+#include "src/utility/test/utility_testing_module.h"
+#endif
 
 namespace vireo {
 namespace {
@@ -29,7 +35,7 @@ namespace {
 // Registration functions of the runtime's native modules, per process type,
 // in registration order.
 using ModuleRegistration = void (*)();
-constexpr std::array<ModuleRegistration, 10> kBrowserModules = {
+constexpr std::array<ModuleRegistration, 11> kBrowserModules = {
     &RegisterAppModule,
     &RegisterAutoUpdaterModule,
     &RegisterContentTracingModule,
@@ -40,6 +46,7 @@ constexpr std::array<ModuleRegistration, 10> kBrowserModules = {
     &RegisterMenuModule,
     &RegisterSessionModule,
     &RegisterWindowModules,
+    &RegisterUtilityProcessModule,
 };
 constexpr std::array<ModuleRegistration, 8> kCommonModules = {
     &RegisterArchiveModule,       &RegisterClipboardModule,
@@ -48,9 +55,10 @@ constexpr std::array<ModuleRegistration, 8> kCommonModules = {
     &RegisterShellModule,         &RegisterScriptUtilitiesModule,
 };
 constexpr std::array<ModuleRegistration, 0> kRendererModules = {};
-constexpr std::array<ModuleRegistration, 2> kUtilityModules = {
+constexpr std::array<ModuleRegistration, 3> kUtilityModules = {
     &RegisterDesktopUtilityModules,
     &RegisterEventEmitterModule,
+    &RegisterMainProcessPortModule,
 };
 
 template <size_t N>
@@ -72,6 +80,9 @@ void RegisterRuntimeModules() {
   if (InMainProcess()) {
     RegisterSessionTestingModule();
     RegisterDesktopTestingModules();
+  }
+  if (InUtilityProcess()) {
+    RegisterUtilityTestingModule();
   }
 #endif
   if (InRendererProcess()) {
