@@ -1,0 +1,54 @@
+// The utility child of the checks: does what its first argument asks.
+const { mainPort } = require('vireo');
+
+const what = process.argv[1];
+const actions = {
+  hello() {
+    console.log('hi');
+    console.error('oops');
+    process.exit(3);
+  },
+  report() {
+    mainPort.postMessage({ argv: process.argv, env: { ...process.env },
+      cwd: process.cwd() });
+    mainPort.on('message', () => process.exit(0));
+    mainPort.start();
+  },
+  echo() {
+    const got = [];
+    const same = require('vireo').mainPort === mainPort &&
+      process._linkedBinding('main_process_port').getPortToBrowser() ===
+        mainPort;
+    let threw = 'none';
+    try { mainPort.postMessage(() => {}); } catch (e) { threw = e.name; }
+    mainPort.on('message', ({ data }) => {
+      got.push(data);
+      if (got.length === 2) {
+        mainPort.postMessage({ got, same, threw });
+      }
+    });
+    // Delivery starts late: what the browser posted waits in the port.
+    setTimeout(() => mainPort.start(), 200);
+  },
+  stay() {
+    mainPort.postMessage('up');
+    setInterval(() => {}, 1000);
+  },
+  abort() {
+    // Ends without closing the service channel.
+    process.reallyExit(5);
+  },
+  fatal() {
+    process._linkedBinding('utility_test').hitFatalError();
+  },
+  preferences() {
+    const { systemPreferences } = require('vireo');
+    mainPort.postMessage({
+      type: typeof systemPreferences,
+      accent: typeof systemPreferences.getAccentColor(),
+    });
+    mainPort.on('message', () => process.exit(0));
+    mainPort.start();
+  },
+};
+actions[what]();

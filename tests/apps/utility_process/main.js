@@ -1,0 +1,226 @@
+// Utility children from a main script: launch events, standard streams,
+// exit codes, kill, environment, option errors, the port, fatal errors and
+// quitting with a live child. Prints each failed check and exits 1 when
+// any failed. With the argument "quit", quits with a live child instead.
+const fs = require('fs');
+const path = require('path');
+const { app, utilityProcess } = require('vireo');
+const binding = process._linkedBinding('utility_process');
+
+const childScript = path.join(__dirname, 'child.js');
+const failures = [];
+const check = (name, ok, detail) => {
+  if (!ok) failures.push(detail === undefined ? name : `${name}: ${detail}`);
+};
+const errorOf = (fn) => {
+  try { fn(); } catch (e) { return `${e.name}:${e.message.length}:${e.message}`; }
+  return 'none';
+};
+
+function readAll(fd) {
+  const chunks = [];
+  const buffer = Buffer.alloc(4096);
+  for (;;) {
+    const n = fs.readSync(fd, buffer);
+    if (n === 0) break;
+    chunks.push(Buffer.from(buffer.subarray(0, n)));
+  }
+  fs.closeSync(fd);
+  return Buffer.concat(chunks).toString();
+}
+
+// Starts a child and collects its events until it exits.
+function run(args, options, onEvent) {
+  return new Promise((resolve) => {
+    const child = utilityProcess.fork(childScript, args, options);
+    const events = [];
+    const fds = {};
+    child.on('stdout', (fd) => { events.push('stdout'); fds.out = fd; });
+    child.on('stderr', (fd) => { events.push('stderr'); fds.err = fd; });
+    child.on('spawn', () => {
+      events.push('spawn');
+      onEvent?.('spawn', child);
+    });
+    child.on('message', ({ data }) => {
+      events.push('message');
+      onEvent?.('message', child, data);
+    });
+    child.on('error', (...args) => {
+      events.push('error');
+      onEvent?.('error', child, args);
+    });
+    child.on('exit', (code) => {
+      events.push(`exit:${code}`);
+      setTimeout(() => resolve({ child, events, fds }), 300);
+    });
+  });
+}
+
+async function checkStreamsAndExit() {
+  const { child, events, fds } =
+    await run(['hello'], { stdio: ['ignore', 'pipe', 'pipe'] });
+  check('stream-events', events.join() === 'stdout,stderr,spawn,exit:3',
+        events.join());
+  check('stdout-text', readAll(fds.out) === 'hi\n');
+  check('stderr-text', readAll(fds.err) === 'oops\n');
+  check('pid-after-exit', child.pid === undefined);
+
+  const plain = await run(['hello'], {});
+  check('default-streams', plain.events.join() === 'spawn,exit:3',
+        plain.events.join());
+}
+
+async function checkEngineNotice() {
+  const { events } = await run(['abort'], {});
+  check('exit-from-engine', events.join() === 'spawn,exit:5', events.join());
+}
+
+async function checkKill() {
+  let before;
+  let after;
+  let pid;
+  const { events } = await run(['stay'], {}, (kind, child) => {
+    if (kind === 'spawn') {
+      pid = child.pid;
+    } else if (kind === 'message') {
+      after = child.kill();
+    }
+  });
+  check('kill-after-spawn', after === true && Number.isInteger(pid) &&
+        pid > 0);
+  check('one-exit-after-kill',
+        events.filter((e) => e.startsWith('exit')).length === 1,
+        events.join());
+  const early = utilityProcess.fork(childScript, ['hello']);
+  before = early.kill();
+  check('kill-before-launch', before === false && early.pid === undefined);
+  await new Promise((resolve) => early.on('exit', resolve));
+}
+
+async function checkReport(options, expect) {
+  let report;
+  await run(['report'], options, (kind, child, data) => {
+    if (kind === 'message') {
+      report = data;
+      child.postMessage('done');
+    }
+  });
+  expect(report);
+}
+
+async function checkEnvironment() {
+  process.env.VIREO_UTILITY_CHECK = 'browser';
+  await checkReport({ env: {} }, (report) => {
+    check('empty-env-inherits',
+          report?.env.VIREO_UTILITY_CHECK === 'browser');
+    check('argv-is-executable-and-args',
+          report?.argv.length === 2 && report.argv[0] === process.execPath &&
+          report.argv[1] === 'report', JSON.stringify(report?.argv));
+  });
+  await checkReport({ env: { A: '1' } }, (report) => {
+    check('given-env-only', JSON.stringify(report?.env) === '{"A":"1"}',
+          JSON.stringify(report?.env));
+  });
+  const cwd = fs.realpathSync(require('os').tmpdir());
+  await checkReport({ cwd }, (report) => {
+    check('cwd', report?.cwd === cwd, report?.cwd);
+  });
+}
+
+function checkOptionErrors() {
+  const cases = [
+    [() => binding.start(), 'TypeError:26:Options must be an object.'],
+    [() => binding.start(5), 'TypeError:26:Options must be an object.'],
+    [() => utilityProcess.fork(childScript, 5),
+      'TypeError:22:Invalid value for args'],
+    [() => utilityProcess.fork(childScript, [], { env: { A: 1 } }),
+      'TypeError:21:Invalid value for env'],
+    [() => utilityProcess.fork(childScript, [], { env: 'A=1' }),
+      'TypeError:21:Invalid value for env'],
+    [() => utilityProcess.fork(childScript, [], { execArgv: 'x' }),
+      'TypeError:26:Invalid value for execArgv'],
+  ];
+  for (const [fn, expected] of cases) {
+    const got = errorOf(fn);
+    check(`option-error ${expected}`, got === expected, got);
+  }
+}
+
+async function checkPort() {
+  let reply;
+  const { events } = await run(['echo'], {}, (kind, child, data) => {
+    if (kind === 'spawn') {
+      child.postMessage({ n: 1 });
+      child.postMessage('second');
+      check('transfer-not-array', errorOf(() => child.postMessage(1, 5)) ===
+            'TypeError:46:The transfer list must be an array of objects.');
+    } else if (kind === 'message') {
+      reply = data;
+      child.kill();
+    }
+  });
+  check('port-order', JSON.stringify(reply?.got) === '[{"n":1},"second"]',
+        JSON.stringify(reply));
+  check('port-one-object', reply?.same === true);
+  check('port-unserialisable', reply?.threw === 'Error', reply?.threw);
+  check('port-events', events[0] === 'spawn', events.join());
+}
+
+async function checkFatalError() {
+  let error;
+  const { events, fds } = await run(
+    ['fatal'], { stdio: ['ignore', 'inherit', 'pipe'] },
+    (kind, child, args) => { if (kind === 'error') error = args; });
+  check('fatal-error-event', error?.length === 3 &&
+        error[0] === 'FatalError' && error[1].length > 0 &&
+        error[2].includes('Empty MaybeLocal'), JSON.stringify(error?.[1]));
+  const record = readAll(fds.err);
+  check('crash-keys', record.includes('utility-fatal-error-cause=') &&
+        record.includes('utility-fatal-error-source='), record);
+  check('fatal-exit-once',
+        events.filter((e) => e.startsWith('exit')).length === 1,
+        events.join());
+}
+
+async function checkPreferences() {
+  let report;
+  await run(['preferences'], {}, (kind, child, data) => {
+    if (kind === 'message') {
+      report = data;
+      child.postMessage('done');
+    }
+  });
+  check('preferences-in-child', report?.type === 'object' &&
+        report.accent === 'string', JSON.stringify(report));
+}
+
+function quitWithLiveChild() {
+  const child = utilityProcess.fork(childScript, ['stay']);
+  child.on('message', () => app.quit());
+  child.on('exit', (code) => {
+    console.log(`exit ${code}`);
+  });
+}
+
+const notReady = errorOf(() => utilityProcess.fork(childScript));
+check('not-ready', notReady ===
+      'TypeError:53:utilityProcess cannot be used before the app is ready',
+      notReady);
+
+app.whenReady().then(async () => {
+  if (process.argv.includes('quit')) {
+    quitWithLiveChild();
+    return;
+  }
+  checkOptionErrors();
+  await checkStreamsAndExit();
+  await checkEngineNotice();
+  await checkKill();
+  await checkEnvironment();
+  await checkPort();
+  await checkFatalError();
+  await checkPreferences();
+  for (const failure of failures) console.error(`failed: ${failure}`);
+  if (failures.length) process.exit(1);
+  app.quit();
+});
