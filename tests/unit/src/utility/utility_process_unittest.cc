@@ -30,5 +30,16 @@ TEST(UtilityProcessTest, QuitWithLiveChildEmitsExitWithZero) {
   EXPECT_EQ(result.out, "exit 0\n") << result.err;
 }
 
+// The example's worker answers over its port and ends with 0.
+TEST(UtilityProcessTest, ExampleExchangesAMessageAndEnds) {
+  test::ChildResult result = test::RunChild(
+      {test::VireoExecutable(), test::SourceDir() + "/examples/utility"});
+  EXPECT_FALSE(result.timed_out);
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(result.out,
+            "the worker says the sum is 10\nthe worker ended with 0\n")
+      << result.err;
+}
+
 }  // namespace
 }  // namespace vireo
