@@ -80,6 +80,7 @@ void RegisterRuntimeModules() {
   if (InMainProcess()) {
     RegisterSessionTestingModule();
     RegisterDesktopTestingModules();
+    RegisterUtilityBrowserTestingModule();
   }
   if (InUtilityProcess()) {
     RegisterUtilityTestingModule();

@@ -16,6 +16,7 @@
 #include "platform/gin/arguments.h"
 #include "platform/gin/converter.h"
 #include "platform/gin/object_template_builder.h"
+#include "platform/network/public/mojom/network_context.h"
 #include "src/bridge/converters/gin_converters.h"
 #include "src/bridge/emitter_template_builder.h"
 #include "src/bridge/invoke_js_method.h"
@@ -23,6 +24,8 @@
 #include "src/bridge/isolate_host.h"
 #include "src/bridge/js_error_raiser.h"
 #include "src/bridge/method_binding.h"
+#include "src/browser/app_browser_process.h"
+#include "src/browser/system_network_manager.h"
 #include "src/utility/utility_names.h"
 
 namespace vireo {
@@ -109,16 +112,7 @@ UtilityChildWrapper::UtilityChildWrapper(
   connector_->set_connection_error_handler(base::BindOnce(
       &UtilityChildWrapper::ClosePort, weak_factory_.GetWeakPtr()));
 
-  // The browser's loader identity (process 0, trusted) is kept for the
-  // child's loads; the endpoints are not served on this build yet.
-  mojo::MessagePipe factory_pipe;
-  url_loader_factory_ = std::move(factory_pipe.handle0);
-  params->url_loader_factory.pipe = std::move(factory_pipe.handle1);
-  mojo::MessagePipe resolver_pipe;
-  host_resolver_ = std::move(resolver_pipe.handle0);
-  params->host_resolver.pipe = std::move(resolver_pipe.handle1);
-  params->network_flag = answer_authentication_in_main;
-
+  ConnectNetwork(params.get(), answer_authentication_in_main);
   service_remote_->StartNode(std::move(params),
                              client_receiver_.BindNewPipeAndPassRemote());
 }
@@ -132,11 +126,46 @@ UtilityChildWrapper::~UtilityChildWrapper() {
       ProcessTable().erase(it);
     }
   }
+  url_loader_factory_object_.reset();
+  network_observer_.reset();
   service_remote_.reset();
   client_receiver_.reset();
   connector_.reset();
   port_.Reset();
   pin_.Reset();
+}
+
+void UtilityChildWrapper::ConnectNetwork(mojom::UtilityStartParams* params,
+                                         bool answer_authentication_in_main) {
+  // The child's loads keep the browser's identity: process 0, trusted.
+  auto factory_params =
+      std::make_unique<network::mojom::URLLoaderFactoryParams>();
+  factory_params->process_id = process_id_;
+  factory_params->disable_opaque_response_blocking = true;
+  factory_params->is_trusted = true;
+  if (answer_authentication_in_main) {
+    network_observer_ = std::make_unique<UrlLoaderNetworkObserver>();
+    factory_params->url_loader_network_observer = network_observer_->Bind();
+  }
+  params->network_flag = answer_authentication_in_main;
+  AppBrowserProcess* browser_process = AppBrowserProcess::Get();
+  SystemNetworkManager* manager =
+      browser_process ? browser_process->system_network_manager() : nullptr;
+  if (!manager) {
+    return;
+  }
+  network::mojom::NetworkContext* context = manager->GetContext();
+  // The factory is served in this process; the child's end of its pipe
+  // waits for the child's requests to travel over it.
+  url_loader_factory_object_ =
+      context->CreateURLLoaderFactory(std::move(factory_params));
+  mojo::MessagePipe factory_pipe;
+  url_loader_factory_ = std::move(factory_pipe.handle0);
+  params->url_loader_factory.pipe = std::move(factory_pipe.handle1);
+  mojo::MessagePipe resolver_pipe;
+  context->CreateHostResolver(/*has_config=*/false,
+                              std::move(resolver_pipe.handle0));
+  params->host_resolver.pipe = std::move(resolver_pipe.handle1);
 }
 
 bool UtilityChildWrapper::PrepareStdio(
@@ -197,6 +226,9 @@ void UtilityChildWrapper::OnLaunched(const base::Process& process) {
   // A reused id whose earlier object has not heard of its end yet: the
   // newest launch owns the entry.
   ProcessTable()[process_id_] = this;
+  if (network_observer_) {
+    network_observer_->set_process_id(process_id_);
+  }
   base::WeakPtr<UtilityChildWrapper> alive = weak_factory_.GetWeakPtr();
   if (stdout_fd_ != -1) {
     Emit(names::kStdoutEvent, stdout_fd_);

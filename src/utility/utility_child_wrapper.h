@@ -20,7 +20,9 @@
 #include "platform/mojo/bindings/connector.h"
 #include "platform/mojo/bindings/receiver.h"
 #include "platform/mojo/bindings/remote.h"
+#include "platform/network/public/mojom/url_loader.h"
 #include "src/bridge/wrapped_object_base.h"
+#include "src/browser/url_loader_network_observer.h"
 #include "src/common/mojom/utility_ipc.h"
 
 namespace gin {
@@ -103,6 +105,10 @@ class UtilityChildWrapper : public WrappedObjectBase,
   // False (with `launch_error_` set) when a stream cannot be made.
   bool PrepareStdio(const std::map<int, StdioMode>& stdio,
                     content::ServiceProcessHost::Options* options);
+  // The child's loader factory and host resolver on the system network
+  // context, into `params`.
+  void ConnectNetwork(mojom::UtilityStartParams* params,
+                      bool answer_authentication_in_main);
   void OnLaunched(const base::Process& process);
   void OnServiceDisconnected(uint32_t reason, const std::string& description);
   void OnServiceProcessTerminated(const content::ServiceProcessInfo& info);
@@ -129,10 +135,11 @@ class UtilityChildWrapper : public WrappedObjectBase,
   mojo::Receiver<mojom::UtilityToMainIpc> client_receiver_{this};
   mojo::Remote<mojom::MainToUtilityIpc> service_remote_;
   bool service_failed_ = false;
-  // The browser's ends of the network endpoints handed to the child; not
-  // served yet.
+  // Present only when the browser answers the child's authentication.
+  std::unique_ptr<UrlLoaderNetworkObserver> network_observer_;
+  std::unique_ptr<network::mojom::URLLoaderFactory> url_loader_factory_object_;
+  // The browser's end of the factory's pipe to the child; not read yet.
   mojo::ScopedMessagePipeHandle url_loader_factory_;
-  mojo::ScopedMessagePipeHandle host_resolver_;
   base::WeakPtrFactory<UtilityChildWrapper> weak_factory_{this};
 };
 

@@ -7,6 +7,9 @@ namespace vireo {
 // engine error on request, and the child's network bundle and utility
 // client as they stand.
 void RegisterUtilityTestingModule();
+// Links the browser's test view of what utility children were given: the
+// system network context's loader factories and host resolvers.
+void RegisterUtilityBrowserTestingModule();
 
 }  // namespace vireo
 

@@ -41,6 +41,27 @@ const actions = {
   fatal() {
     process._linkedBinding('utility_test').hitFatalError();
   },
+  minusOne() {
+    process.exit(-1);
+  },
+  rejection() {
+    // The browser's mode: a warning, exit code 1, and the script goes on.
+    Promise.reject(new Error('not handled'));
+    setTimeout(() => {
+      mainPort.postMessage(process.exitCode);
+      mainPort.on('message', () => process.exit(0));
+      mainPort.start();
+    }, 100);
+  },
+  network() {
+    const controls = process._linkedBinding('utility_test');
+    mainPort.postMessage({
+      factory: controls.hasUrlLoaderFactory(),
+      answers: controls.answersAuthenticationInMain(),
+    });
+    mainPort.on('message', () => process.exit(0));
+    mainPort.start();
+  },
   preferences() {
     const { systemPreferences } = require('vireo');
     mainPort.postMessage({

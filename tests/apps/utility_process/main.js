@@ -68,18 +68,39 @@ async function checkStreamsAndExit() {
   const plain = await run(['hello'], {});
   check('default-streams', plain.events.join() === 'spawn,exit:3',
         plain.events.join());
+
+  // Standard input is never touched; an unknown text inherits; a short
+  // list keeps the defaults of the missing entries.
+  const cases = [
+    [['ignore', 'nonsense', 'pipe'], 'stderr,spawn,exit:3'],
+    [['pipe', 'inherit', 'inherit'], 'spawn,exit:3'],
+    [['ignore', 'pipe'], 'stdout,spawn,exit:3'],
+    [['ignore', 'ignore', 'ignore'], 'spawn,exit:3'],
+  ];
+  for (const [stdio, expected] of cases) {
+    const { events: got, fds: ends } = await run(['hello'], { stdio });
+    check(`stdio ${stdio}`, got.join() === expected, got.join());
+    if (ends.out !== undefined) fs.closeSync(ends.out);
+    if (ends.err !== undefined) fs.closeSync(ends.err);
+  }
 }
 
 async function checkEngineNotice() {
   const { events } = await run(['abort'], {});
   check('exit-from-engine', events.join() === 'spawn,exit:5', events.join());
+  const negative = await run(['minusOne'], {});
+  check('exit-minus-one', negative.events.join() === 'spawn,exit:-1',
+        negative.events.join());
 }
 
 async function checkKill() {
   let before;
   let after;
   let pid;
-  const { events } = await run(['stay'], {}, (kind, child) => {
+  const gone = [];
+  const onGone = (event, details) => gone.push(details);
+  app.on('child-process-gone', onGone);
+  const { events } = await run(['stay'], { serviceName: '' }, (kind, child) => {
     if (kind === 'spawn') {
       pid = child.pid;
     } else if (kind === 'message') {
@@ -91,6 +112,13 @@ async function checkKill() {
   check('one-exit-after-kill',
         events.filter((e) => e.startsWith('exit')).length === 1,
         events.join());
+  await run(['stay'], { serviceName: 'Named child' }, (kind, child) => {
+    if (kind === 'message') child.kill();
+  });
+  app.off('child-process-gone', onGone);
+  const names = gone.map((details) => `${details.type}:${details.name}`);
+  check('display-names', names.join() ===
+        'Utility:Node Utility Process,Utility:Named child', names.join());
   const early = utilityProcess.fork(childScript, ['hello']);
   before = early.kill();
   check('kill-before-launch', before === false && early.pid === undefined);
@@ -182,6 +210,45 @@ async function checkFatalError() {
         events.join());
 }
 
+async function checkRejectionMode() {
+  let code;
+  await run(['rejection'], { stdio: ['ignore', 'inherit', 'ignore'] },
+            (kind, child, data) => {
+              if (kind === 'message') {
+                code = data;
+                child.postMessage('done');
+              }
+            });
+  check('rejection-mode', code === 1, code);
+}
+
+async function checkNetwork() {
+  const controls = process._linkedBinding('utility_process_test');
+  const before = controls.getSystemLoaderFactories().length;
+  const resolvers = controls.getSystemHostResolverCount();
+  const reports = [];
+  for (const answer of [false, true]) {
+    await run(['network'], {
+      answerAuthenticationChallengesInMain: answer,
+    }, (kind, child, data) => {
+      if (kind === 'message') {
+        reports.push(data);
+        child.postMessage('done');
+      }
+    });
+  }
+  const made = controls.getSystemLoaderFactories().slice(before);
+  check('loader-factories', JSON.stringify(made) === JSON.stringify([
+    { processId: 0, blocking: false, trusted: true, observer: false },
+    { processId: 0, blocking: false, trusted: true, observer: true },
+  ]), JSON.stringify(made));
+  check('host-resolvers', controls.getSystemHostResolverCount() ===
+        resolvers + 2);
+  check('child-network', JSON.stringify(reports) === JSON.stringify([
+    { factory: true, answers: false }, { factory: true, answers: true },
+  ]), JSON.stringify(reports));
+}
+
 async function checkPreferences() {
   let report;
   await run(['preferences'], {}, (kind, child, data) => {
@@ -220,6 +287,8 @@ app.whenReady().then(async () => {
   await checkPort();
   await checkFatalError();
   await checkPreferences();
+  await checkRejectionMode();
+  await checkNetwork();
   for (const failure of failures) console.error(`failed: ${failure}`);
   if (failures.length) process.exit(1);
   app.quit();
