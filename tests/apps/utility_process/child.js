@@ -1,7 +1,8 @@
 // The utility child of the checks: does what its first argument asks.
 const { mainPort } = require('vireo');
 
-const what = process.argv[1];
+// Without arguments the child reports.
+const what = process.argv[1] ?? 'report';
 const actions = {
   hello() {
     console.log('hi');
@@ -10,7 +11,8 @@ const actions = {
   },
   report() {
     mainPort.postMessage({ argv: process.argv, env: { ...process.env },
-      cwd: process.cwd() });
+      cwd: process.cwd(), execArgv: process.execArgv,
+      maxHeaderSize: require('http').maxHeaderSize });
     mainPort.on('message', () => process.exit(0));
     mainPort.start();
   },

@@ -125,9 +125,9 @@ async function checkKill() {
   await new Promise((resolve) => early.on('exit', resolve));
 }
 
-async function checkReport(options, expect) {
+async function checkReport(options, expect, args = ['report']) {
   let report;
-  await run(['report'], options, (kind, child, data) => {
+  await run(args, options, (kind, child, data) => {
     if (kind === 'message') {
       report = data;
       child.postMessage('done');
@@ -148,6 +148,17 @@ async function checkEnvironment() {
   await checkReport({ env: { A: '1' } }, (report) => {
     check('given-env-only', JSON.stringify(report?.env) === '{"A":"1"}',
           JSON.stringify(report?.env));
+  });
+  await checkReport({}, (report) => {
+    check('no-args-gives-executable-only',
+          JSON.stringify(report?.argv) === JSON.stringify([process.execPath]),
+          JSON.stringify(report?.argv));
+  }, []);
+  // Node options reach the child's Node.js and its command line.
+  await checkReport({ execArgv: ['--max-http-header-size=9000'] }, (report) => {
+    check('exec-argv', JSON.stringify(report?.execArgv) ===
+          '["--max-http-header-size=9000"]' && report.maxHeaderSize === 9000,
+          JSON.stringify(report?.execArgv));
   });
   const cwd = fs.realpathSync(require('os').tmpdir());
   await checkReport({ cwd }, (report) => {
