@@ -79,9 +79,11 @@ UtilityChildWrapper::UtilityChildWrapper(
     bool answer_authentication_in_main) {
   content::ServiceProcessHost::Options options;
   if (!PrepareStdio(stdio, &options)) {
-    // The child's ends made so far go with `options`.
+    // Both processes' ends made so far go.
     CloseFd(&options.stdout_fd);
     CloseFd(&options.stderr_fd);
+    CloseFd(&stdout_fd_);
+    CloseFd(&stderr_fd_);
     return;
   }
   content::ServiceProcessHost::AddObserver(this);
@@ -118,6 +120,11 @@ UtilityChildWrapper::UtilityChildWrapper(
 }
 
 UtilityChildWrapper::~UtilityChildWrapper() {
+  // Read ends the script never got are this object's to close.
+  if (!streams_handed_) {
+    CloseFd(&stdout_fd_);
+    CloseFd(&stderr_fd_);
+  }
   content::ServiceProcessHost::RemoveObserver(this);
   weak_factory_.InvalidateWeakPtrs();
   if (process_id_ != 0) {
@@ -230,6 +237,8 @@ void UtilityChildWrapper::OnLaunched(const base::Process& process) {
     network_observer_->set_process_id(process_id_);
   }
   base::WeakPtr<UtilityChildWrapper> alive = weak_factory_.GetWeakPtr();
+  // From here on the script owns the read ends.
+  streams_handed_ = true;
   if (stdout_fd_ != -1) {
     Emit(names::kStdoutEvent, stdout_fd_);
   }

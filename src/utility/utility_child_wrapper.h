@@ -127,6 +127,8 @@ class UtilityChildWrapper : public WrappedObjectBase,
   base::Process process_;
   int stdout_fd_ = -1;
   int stderr_fd_ = -1;
+  // Set when the read ends are emitted: the script closes them then.
+  bool streams_handed_ = false;
   bool port_closed_ = false;
   bool terminated_ = false;
   std::string launch_error_;
