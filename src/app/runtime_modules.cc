@@ -19,6 +19,7 @@
 #include "src/api/shell/shell_module.h"
 #include "src/bridge/emitter_prototype.h"
 #include "src/bridge/process_type_flags.h"
+#include "src/browser/main_message_port.h"
 #include "src/session/session_module.h"
 #include "src/ui/modules/desktop_modules.h"
 #include "src/utility/main_process_port.h"
@@ -35,7 +36,7 @@ namespace {
 // Registration functions of the runtime's native modules, per process type,
 // in registration order.
 using ModuleRegistration = void (*)();
-constexpr std::array<ModuleRegistration, 11> kBrowserModules = {
+constexpr std::array<ModuleRegistration, 12> kBrowserModules = {
     &RegisterAppModule,
     &RegisterAutoUpdaterModule,
     &RegisterContentTracingModule,
@@ -47,6 +48,7 @@ constexpr std::array<ModuleRegistration, 11> kBrowserModules = {
     &RegisterSessionModule,
     &RegisterWindowModules,
     &RegisterUtilityProcessModule,
+    &RegisterMessageChannelModule,
 };
 constexpr std::array<ModuleRegistration, 8> kCommonModules = {
     &RegisterArchiveModule,       &RegisterClipboardModule,
@@ -55,10 +57,11 @@ constexpr std::array<ModuleRegistration, 8> kCommonModules = {
     &RegisterShellModule,         &RegisterScriptUtilitiesModule,
 };
 constexpr std::array<ModuleRegistration, 0> kRendererModules = {};
-constexpr std::array<ModuleRegistration, 3> kUtilityModules = {
+constexpr std::array<ModuleRegistration, 4> kUtilityModules = {
     &RegisterDesktopUtilityModules,
     &RegisterEventEmitterModule,
     &RegisterMainProcessPortModule,
+    &RegisterMessageChannelModule,
 };
 
 template <size_t N>

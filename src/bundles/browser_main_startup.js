@@ -939,6 +939,7 @@ const modules = {
   systemPreferences:
       process._linkedBinding('system_preferences').systemPreferences,
   utilityProcess,
+  createMessageChannel: process._linkedBinding('message_channel').newChannel,
 };
 // The screen object is made on first use, which must come after 'ready';
 // not enumerable, so that listing the modules never makes it too early.

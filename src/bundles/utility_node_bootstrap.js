@@ -22,6 +22,7 @@ const mainPort = process._linkedBinding('main_process_port').getPortToBrowser();
 
 const modules = {
   mainPort,
+  createMessageChannel: process._linkedBinding('message_channel').newChannel,
   systemPreferences:
       process._linkedBinding('system_preferences').systemPreferences,
 };

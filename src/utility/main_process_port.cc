@@ -17,6 +17,7 @@
 #include "src/bridge/isolate_host.h"
 #include "src/bridge/method_binding.h"
 #include "src/bridge/module_binding.h"
+#include "src/browser/main_message_port.h"
 #include "src/utility/utility_names.h"
 
 namespace vireo {
@@ -141,16 +142,15 @@ bool MainProcessPort::Accept(mojo::Message* message) {
   v8::Local<v8::Context> context = wrapper->GetCreationContextChecked();
   v8::Context::Scope context_scope(context);
   v8::Local<v8::Object> event = v8::Object::New(isolate);
-  // Ports that came with the message are not served in a utility child;
-  // dropping them closes them for their peers.
-  payload.ports.clear();
+  v8::Local<v8::Value> data = DeserializeFromIpc(isolate, payload);
+  MessagePortList ports = PortTransfer::PortsToArray(isolate, &payload.ports);
   if (!event
            ->CreateDataProperty(context, gin::StringToSymbol(isolate, "data"),
-                                DeserializeFromIpc(isolate, payload))
+                                data)
            .FromMaybe(false) ||
       !event
            ->CreateDataProperty(context, gin::StringToSymbol(isolate, "ports"),
-                                v8::Array::New(isolate))
+                                PortListToV8(isolate, ports))
            .FromMaybe(false)) {
     return true;
   }

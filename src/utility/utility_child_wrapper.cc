@@ -25,6 +25,7 @@
 #include "src/bridge/js_error_raiser.h"
 #include "src/bridge/method_binding.h"
 #include "src/browser/app_browser_process.h"
+#include "src/browser/main_message_port.h"
 #include "src/browser/system_network_manager.h"
 #include "src/utility/utility_names.h"
 
@@ -51,7 +52,8 @@ void CloseFd(int* fd) {
 // The message event's object: the data and the ports that came with it.
 v8::Local<v8::Object> MakeMessageEvent(v8::Isolate* isolate,
                                        v8::Local<v8::Context> context,
-                                       v8::Local<v8::Value> data) {
+                                       v8::Local<v8::Value> data,
+                                       v8::Local<v8::Value> ports) {
   v8::Local<v8::Object> event = v8::Object::New(isolate);
   if (!event
            ->CreateDataProperty(context, gin::StringToSymbol(isolate, "data"),
@@ -59,7 +61,7 @@ v8::Local<v8::Object> MakeMessageEvent(v8::Isolate* isolate,
            .FromMaybe(false) ||
       !event
            ->CreateDataProperty(context, gin::StringToSymbol(isolate, "ports"),
-                                v8::Array::New(isolate))
+                                ports)
            .FromMaybe(false)) {
     return {};
   }
@@ -330,21 +332,8 @@ void UtilityChildWrapper::PostMessage(gin::Arguments* args) {
       return;
     }
   }
-  v8::Local<v8::Value> transfer = args->PeekNext();
-  if (!transfer.IsEmpty() && !transfer->IsUndefined()) {
-    std::vector<v8::Local<v8::Object>> objects;
-    if (!gin::ConvertFromV8(isolate, transfer, &objects)) {
-      JsErrorRaiser(isolate).RaiseTypeError(names::kTransferNotObjectsError);
-      return;
-    }
-    // Main-process ports cannot travel to a utility child yet: every
-    // element is refused as an unknown port.
-    if (!objects.empty()) {
-      JsErrorRaiser(isolate).RaiseTypeError(
-          std::string(names::kTransferItemLead) + "0" +
-          std::string(names::kTransferNotPortTail));
-      return;
-    }
+  if (!ReadTransferList(isolate, args->PeekNext(), nullptr, &message.ports)) {
+    return;
   }
   mojo::Message carrier = blink::EncodePortConnectorMessage(message);
   connector_->Accept(&carrier);
@@ -376,9 +365,6 @@ bool UtilityChildWrapper::Accept(mojo::Message* message) {
   if (!blink::DecodePortConnectorMessage(message, &payload)) {
     return false;
   }
-  // Ports from a utility child are not taken yet; dropping them closes
-  // them for the child.
-  payload.ports.clear();
   v8::Isolate* isolate = GetMainIsolate();
   v8::HandleScope handle_scope(isolate);
   v8::Local<v8::Object> wrapper = EnsureWrapper(isolate, &kWrapperInfo);
@@ -387,8 +373,10 @@ bool UtilityChildWrapper::Accept(mojo::Message* message) {
   }
   v8::Local<v8::Context> context = wrapper->GetCreationContextChecked();
   v8::Context::Scope context_scope(context);
+  v8::Local<v8::Value> data = DeserializeFromIpc(isolate, payload);
+  MessagePortList ports = PortTransfer::PortsToArray(isolate, &payload.ports);
   v8::Local<v8::Object> event =
-      MakeMessageEvent(isolate, context, DeserializeFromIpc(isolate, payload));
+      MakeMessageEvent(isolate, context, data, PortListToV8(isolate, ports));
   if (!event.IsEmpty()) {
     EmitEventWithArgs(isolate, wrapper, names::kMessageEvent, event);
   }

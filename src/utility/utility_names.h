@@ -89,17 +89,6 @@ inline constexpr std::string_view kEnvErrorTail = " for env";
 inline constexpr char kExecArgvError[] = "Invalid value for execArgv";
 static_assert(std::string_view(kExecArgvError).size() == 26);
 
-// Raised by the post method for a bad transfer list.
-inline constexpr char kTransferNotObjectsError[] =
-    "The transfer list must be an array of objects.";
-static_assert(std::string_view(kTransferNotObjectsError).size() == 46);
-inline constexpr std::string_view kTransferItemLead = "Transfer item ";
-static_assert(kTransferItemLead.size() == 14);
-inline constexpr std::string_view kTransferNotPortTail = " is not a known port";
-static_assert(kTransferNotPortTail.size() == 20);
-inline constexpr char kTransferPortsError[] = "Ports could not be converted.";
-static_assert(std::string_view(kTransferPortsError).size() == 29);
-
 // Logged when a standard stream cannot be prepared.
 inline constexpr char kNullDeviceLog[] = "cannot open the null device.";
 static_assert(std::string_view(kNullDeviceLog).size() == 28);

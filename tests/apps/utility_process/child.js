@@ -43,6 +43,22 @@ const actions = {
   fatal() {
     process._linkedBinding('utility_test').hitFatalError();
   },
+  ports() {
+    // A port from the browser answers through itself, and sends back a
+    // port of a channel made here.
+    mainPort.on('message', ({ data, ports }) => {
+      if (data === 'done') process.exit(0);
+      const [port] = ports;
+      const own = require('vireo').createMessageChannel();
+      own.port1.start();
+      port.on('message', ({ data: text }) => {
+        port.postMessage(`pong:${text}`, [own.port2]);
+        own.port1.postMessage('from the child channel');
+      });
+      port.start();
+    });
+    mainPort.start();
+  },
   minusOne() {
     process.exit(-1);
   },

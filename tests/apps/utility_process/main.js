@@ -191,8 +191,10 @@ async function checkPort() {
     if (kind === 'spawn') {
       child.postMessage({ n: 1 });
       child.postMessage('second');
-      check('transfer-not-array', errorOf(() => child.postMessage(1, 5)) ===
-            'TypeError:46:The transfer list must be an array of objects.');
+      const notArray = errorOf(() => child.postMessage(1, 5));
+      check('transfer-not-array', notArray ===
+            'TypeError:46:The transfer list must be an array of objects.',
+            notArray);
     } else if (kind === 'message') {
       reply = data;
       child.kill();
@@ -203,6 +205,49 @@ async function checkPort() {
   check('port-one-object', reply?.same === true);
   check('port-unserialisable', reply?.threw === 'Error', reply?.threw);
   check('port-events', events[0] === 'spawn', events.join());
+}
+
+async function checkTransferredPorts() {
+  const { createMessageChannel } = require('vireo');
+  const heard = [];
+  const closes = [];
+  await run(['ports'], {}, (kind, child) => {
+    if (kind !== 'spawn') return;
+    const { port1, port2 } = createMessageChannel();
+    const cases = [
+      [() => child.postMessage(1, [{}]),
+        'TypeError:35:Transfer item 0 is not a known port'],
+      [() => child.postMessage(1, [port2, port2]),
+        'Error:31:Transfer item 1 is a duplicate.'],
+      [() => port1.postMessage(1, [port1]),
+        'Error:41:Transfer item 0 is the port being posted.'],
+    ];
+    for (const [fn, expected] of cases) {
+      const got = errorOf(fn);
+      check(`transfer-error ${expected}`, got === expected, got);
+    }
+    child.postMessage('port', [port2]);
+    const again = errorOf(() => child.postMessage(1, [port2]));
+    check('transfer-detached',
+          again === 'Error:36:Transfer item 0 is already detached.', again);
+    port1.on('message', ({ data, ports }) => {
+      heard.push(data);
+      const [back] = ports;
+      back.on('message', ({ data: text }) => {
+        heard.push(text);
+        back.on('close', () => closes.push('close'));
+        back.close();
+        back.close();
+        child.postMessage('done');
+      });
+      back.start();
+    });
+    port1.start();
+    port1.postMessage('ping');
+  });
+  check('transferred-ports', heard.join() ===
+        'pong:ping,from the child channel', heard.join());
+  check('one-close-event', closes.length === 1, closes.join());
 }
 
 async function checkFatalError() {
@@ -296,6 +341,7 @@ app.whenReady().then(async () => {
   await checkKill();
   await checkEnvironment();
   await checkPort();
+  await checkTransferredPorts();
   await checkFatalError();
   await checkPreferences();
   await checkRejectionMode();
