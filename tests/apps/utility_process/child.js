@@ -59,6 +59,9 @@ const actions = {
     });
     mainPort.start();
   },
+  throws() {
+    throw new Error('not caught');
+  },
   minusOne() {
     process.exit(-1);
   },

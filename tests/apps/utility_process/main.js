@@ -91,6 +91,17 @@ async function checkEngineNotice() {
   const negative = await run(['minusOne'], {});
   check('exit-minus-one', negative.events.join() === 'spawn,exit:-1',
         negative.events.join());
+  // An uncaught exception, and a script that is not there, end with 1.
+  const quiet = { stdio: ['ignore', 'ignore', 'ignore'] };
+  const thrown = await run(['throws'], quiet);
+  check('exit-uncaught', thrown.events.join() === 'spawn,exit:1',
+        thrown.events.join());
+  const missing = await new Promise((resolve) => {
+    const child = utilityProcess.fork(
+      path.join(__dirname, 'missing.js'), [], quiet);
+    child.on('exit', resolve);
+  });
+  check('exit-missing-script', missing === 1, missing);
 }
 
 async function checkKill() {
