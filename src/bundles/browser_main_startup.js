@@ -915,6 +915,22 @@ const desktopCapturer = {
   },
 };
 
+// Utility children that run a script under Node.js.
+const utilityBinding = process._linkedBinding('utility_process');
+const utilityProcess = {
+  fork(scriptPath, args, options) {
+    if (args !== undefined && args !== null && typeof args === 'object' &&
+        !Array.isArray(args)) {
+      options = args;
+      args = undefined;
+    }
+    const request = { scriptPath };
+    if (args !== undefined) request.args = args;
+    if (options !== undefined) request.options = options;
+    return utilityBinding.start(request);
+  },
+};
+
 // The browser process's own modules, and the modules every process has.
 const modules = {
   WebPageWindow,
@@ -942,6 +958,8 @@ const modules = {
   session,
   systemPreferences:
       process._linkedBinding('system_preferences').systemPreferences,
+  utilityProcess,
+  createMessageChannel: process._linkedBinding('message_channel').newChannel,
 };
 // The screen object is made on first use, which must come after 'ready';
 // not enumerable, so that listing the modules never makes it too early.

@@ -25,6 +25,7 @@
 #include "platform/content/public/gpu/content_gpu_client.h"
 #include "platform/content/public/renderer/content_renderer_client.h"
 #include "platform/content/public/utility/content_utility_client.h"
+#include "platform/content/utility/utility_main.h"
 #include "platform/win/dialog_host.h"
 
 namespace content {
@@ -91,6 +92,12 @@ int RunOtherNamedProcessTypeMain(ContentMainDelegate* delegate,
     ContentClientInitializer::SetUtility(client);
     if (client) {
       client->UtilityThreadStarted();
+    }
+    // A utility child the browser launched serves it until the browser's
+    // side goes.
+    if (base::CommandLine::ForCurrentProcess()->HasSwitch(
+            switches::kMojoPlatformChannelHandle)) {
+      return RunUtilityMainLoop(client);
     }
     return 0;
   }
