@@ -90,6 +90,59 @@ inline constexpr char kExitCodeKey[] = "exitCode";
 static_assert(Length(kRenderProcessGoneEvent) == 19 &&
               Length(kReasonKey) == 6 && Length(kExitCodeKey) == 8);
 
+// Windows pages open: the question before one is made, the opener's
+// adoption of the new contents, and a URL to open elsewhere.
+inline constexpr char kCreationOverrideEvent[] = "will-create-new-window";
+inline constexpr char kDidCreateWindowEvent[] = "did-create-window";
+inline constexpr char kOpenWindowEvent[] = "open-window";
+static_assert(Length(kCreationOverrideEvent) == 22 &&
+              Length(kDidCreateWindowEvent) == 17 &&
+              Length(kOpenWindowEvent) == 11);
+
+// Window-open dispositions 1 to 7 map onto the first five; every other
+// value gives the last.
+inline constexpr char kDispositionDefault[] = "default";
+inline constexpr char kDispositionForegroundTab[] = "foreground-tab";
+inline constexpr char kDispositionBackgroundTab[] = "background-tab";
+inline constexpr char kDispositionNewWindow[] = "new-window";
+inline constexpr char kDispositionSaveToDisk[] = "save-to-disk";
+inline constexpr char kDispositionOther[] = "other";
+static_assert(Length(kDispositionOther) == 5);
+
+// Page requests and page state.
+inline constexpr char kCloseEvent[] = "close";
+inline constexpr char kBoundsRequestedEvent[] = "content-bounds-updated";
+inline constexpr char kUpdateTargetUrlEvent[] = "update-target-url";
+inline constexpr char kEnterHtmlFullScreenEvent[] = "enter-html-full-screen";
+inline constexpr char kLeaveHtmlFullScreenEvent[] = "leave-html-full-screen";
+inline constexpr char kThemeColorEvent[] = "did-change-theme-color";
+inline constexpr char kMediaStartedEvent[] = "media-started-playing";
+inline constexpr char kMediaPausedEvent[] = "media-paused";
+inline constexpr char kFocusEvent[] = "focus";
+inline constexpr char kBlurEvent[] = "blur";
+static_assert(Length(kCloseEvent) == 5 && Length(kBoundsRequestedEvent) == 22 &&
+              Length(kUpdateTargetUrlEvent) == 17 &&
+              Length(kEnterHtmlFullScreenEvent) == 22 &&
+              Length(kLeaveHtmlFullScreenEvent) == 22 &&
+              Length(kThemeColorEvent) == 22 &&
+              Length(kMediaStartedEvent) == 21 &&
+              Length(kMediaPausedEvent) == 12 && Length(kFocusEvent) == 5 &&
+              Length(kBlurEvent) == 4);
+
+// A console message: the event and its keys, in the order they are set.
+inline constexpr char kConsoleMessageEvent[] = "page-console-log";
+inline constexpr char kConsoleLevelKey[] = "level";
+inline constexpr char kConsoleMessageKey[] = "message";
+inline constexpr char kConsoleLineKey[] = "lineNumber";
+inline constexpr char kConsoleSourceKey[] = "sourceId";
+inline constexpr char kConsoleLevelNumberKey[] = "number";
+static_assert(Length(kConsoleMessageEvent) == 16 &&
+              Length(kConsoleLevelKey) == 5 &&
+              Length(kConsoleMessageKey) == 7 &&
+              Length(kConsoleLineKey) == 10 &&
+              Length(kConsoleSourceKey) == 8 &&
+              Length(kConsoleLevelNumberKey) == 6);
+
 // The process warning of a failed load: prefix, URL, middle, description.
 inline constexpr char kLoadFailedWarningPrefix[] = "Failed to load URL: ";
 inline constexpr char kLoadFailedWarningMiddle[] = " with error: ";
