@@ -221,9 +221,9 @@ bool AppBrowserClient::CanCreateWindow(content::RenderFrameHost* opener,
     *no_javascript_access = false;
     return true;
   }
-  return delegate_ && delegate_->DecideWindowOpen(opener, target_url,
-                                                  frame_name, disposition,
-                                                  user_gesture);
+  return delegate_ &&
+         delegate_->DecideWindowOpen(opener, target_url, frame_name,
+                                     disposition, user_gesture);
 }
 
 bool AppBrowserClient::HandleExternalProtocol(
@@ -246,9 +246,8 @@ bool AppBrowserClient::HandleExternalProtocol(
             if (!helper) {
               return;
             }
-            content::RenderFrameHost* frame =
-                content::RenderFrameHost::FromID(frame_id.first,
-                                                 frame_id.second);
+            content::RenderFrameHost* frame = content::RenderFrameHost::FromID(
+                frame_id.first, frame_id.second);
             if (!frame) {
               frame = web_contents->GetPrimaryMainFrame();
             }

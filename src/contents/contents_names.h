@@ -139,8 +139,7 @@ inline constexpr char kConsoleLevelNumberKey[] = "number";
 static_assert(Length(kConsoleMessageEvent) == 16 &&
               Length(kConsoleLevelKey) == 5 &&
               Length(kConsoleMessageKey) == 7 &&
-              Length(kConsoleLineKey) == 10 &&
-              Length(kConsoleSourceKey) == 8 &&
+              Length(kConsoleLineKey) == 10 && Length(kConsoleSourceKey) == 8 &&
               Length(kConsoleLevelNumberKey) == 6);
 
 // The process warning of a failed load: prefix, URL, middle, description.

@@ -11,8 +11,7 @@ void ExclusiveAccessManager::EnterTabFullscreen(
   fullscreen_contents_ = contents ? contents : context_->GetActiveWebContents();
 }
 
-void ExclusiveAccessManager::ExitTabFullscreen(
-    content::WebContents* contents) {
+void ExclusiveAccessManager::ExitTabFullscreen(content::WebContents* contents) {
   if (!contents || contents == fullscreen_contents_) {
     fullscreen_contents_ = nullptr;
   }

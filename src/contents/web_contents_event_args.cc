@@ -70,11 +70,11 @@ v8::Local<v8::Value> EmitCreationOverrideArgs(
     const content::Referrer& referrer,
     const scoped_refptr<network::ResourceRequestBody>& body) {
   v8::EscapableHandleScope scope(isolate);
-  return scope.Escape(EmitEventWithArgs(
-      isolate, receiver, name, event, url.spec(), frame_name, raw_features,
-      WindowOpenDispositionText(disposition),
-      ConvertReferrerToV8(isolate, referrer),
-      ConvertRequestBodyToV8(isolate, body)));
+  return scope.Escape(EmitEventWithArgs(isolate, receiver, name, event,
+                                        url.spec(), frame_name, raw_features,
+                                        WindowOpenDispositionText(disposition),
+                                        ConvertReferrerToV8(isolate, referrer),
+                                        ConvertRequestBodyToV8(isolate, body)));
 }
 
 v8::Local<v8::Value> EmitNewContentsArgs(v8::Isolate* isolate,
@@ -104,11 +104,11 @@ v8::Local<v8::Value> EmitNewWindowArgs(
     const content::Referrer& referrer,
     const scoped_refptr<network::ResourceRequestBody>& body) {
   v8::EscapableHandleScope scope(isolate);
-  return scope.Escape(EmitEventWithArgs(
-      isolate, receiver, name, event, url.spec(), frame_name,
-      WindowOpenDispositionText(disposition), raw_features,
-      ConvertReferrerToV8(isolate, referrer),
-      ConvertRequestBodyToV8(isolate, body)));
+  return scope.Escape(
+      EmitEventWithArgs(isolate, receiver, name, event, url.spec(), frame_name,
+                        WindowOpenDispositionText(disposition), raw_features,
+                        ConvertReferrerToV8(isolate, referrer),
+                        ConvertRequestBodyToV8(isolate, body)));
 }
 
 v8::Local<v8::Value> EmitUrlListArgs(v8::Isolate* isolate,
@@ -131,8 +131,7 @@ v8::Local<v8::Value> EmitThemeColorArgs(v8::Isolate* isolate,
   if (argb) {
     color = gin::StringToV8(isolate, FormatColorRgbHex(*argb));
   }
-  return scope.Escape(
-      EmitEventWithArgs(isolate, receiver, name, event, color));
+  return scope.Escape(EmitEventWithArgs(isolate, receiver, name, event, color));
 }
 
 v8::Local<v8::Value> EmitRectArgs(v8::Isolate* isolate,

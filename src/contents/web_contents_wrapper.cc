@@ -313,11 +313,11 @@ bool WebContentsWrapper::EmitWith(std::string_view name, EmitFunction emit) {
 
 template <typename... Args>
 bool WebContentsWrapper::Emit(std::string_view name, const Args&... args) {
-  return EmitWith(name, [&](v8::Isolate* isolate, v8::Local<v8::Object> receiver,
-                            std::string_view event_name,
-                            v8::Local<v8::Object> event) {
-    return EmitPlainArgs(isolate, receiver, event_name, event, args...);
-  });
+  return EmitWith(
+      name, [&](v8::Isolate* isolate, v8::Local<v8::Object> receiver,
+                std::string_view event_name, v8::Local<v8::Object> event) {
+        return EmitPlainArgs(isolate, receiver, event_name, event, args...);
+      });
 }
 
 void WebContentsWrapper::LoadUrlFromScript(gin::Arguments* args) {
@@ -407,23 +407,22 @@ bool WebContentsWrapper::EmitNavigationEvent(
       FrameIds(navigation->GetRenderFrameHost());
   const bool same_document = navigation->IsSameDocument();
   const GURL url = navigation->GetURL();
-  return EmitWith(name, [&](v8::Isolate* isolate,
-                            v8::Local<v8::Object> receiver,
-                            std::string_view event_name,
-                            v8::Local<v8::Object> event) {
-    ScriptDictionary details(isolate, event);
-    details.Set(names::kUrlKey, url.spec());
-    details.Set(names::kIsSameDocumentKey, same_document);
-    details.Set(names::kIsMainFrameKey, main_frame);
-    details.Set(names::kProcessIdKey, process_id);
-    details.Set(names::kRoutingIdKey, routing_id);
-    // Frame objects come later; until then neither frame is known.
-    details.SetValue(names::kFrameKey, v8::Null(isolate));
-    details.SetValue(names::kInitiatorKey, v8::Null(isolate));
-    return EmitNavigationEventArgs(isolate, receiver, event_name, event, url,
-                                   same_document, main_frame, process_id,
-                                   routing_id);
-  });
+  return EmitWith(
+      name, [&](v8::Isolate* isolate, v8::Local<v8::Object> receiver,
+                std::string_view event_name, v8::Local<v8::Object> event) {
+        ScriptDictionary details(isolate, event);
+        details.Set(names::kUrlKey, url.spec());
+        details.Set(names::kIsSameDocumentKey, same_document);
+        details.Set(names::kIsMainFrameKey, main_frame);
+        details.Set(names::kProcessIdKey, process_id);
+        details.Set(names::kRoutingIdKey, routing_id);
+        // Frame objects come later; until then neither frame is known.
+        details.SetValue(names::kFrameKey, v8::Null(isolate));
+        details.SetValue(names::kInitiatorKey, v8::Null(isolate));
+        return EmitNavigationEventArgs(isolate, receiver, event_name, event,
+                                       url, same_document, main_frame,
+                                       process_id, routing_id);
+      });
 }
 
 void WebContentsWrapper::EmitLoadFailure(int error_code,
@@ -659,15 +658,14 @@ void WebContentsWrapper::OnWebContentsLostFocus() {
 bool WebContentsWrapper::IsWebContentsCreationOverridden(
     content::RenderFrameHost* /*opener*/,
     const content::CreateNewWindowParams& params) {
-  return EmitWith(
-      names::kCreationOverrideEvent,
-      [&](v8::Isolate* isolate, v8::Local<v8::Object> receiver,
-          std::string_view name, v8::Local<v8::Object> event) {
-        return EmitCreationOverrideArgs(
-            isolate, receiver, name, event, params.target_url,
-            params.frame_name, params.raw_features, params.disposition,
-            params.referrer, params.body);
-      });
+  return EmitWith(names::kCreationOverrideEvent,
+                  [&](v8::Isolate* isolate, v8::Local<v8::Object> receiver,
+                      std::string_view name, v8::Local<v8::Object> event) {
+                    return EmitCreationOverrideArgs(
+                        isolate, receiver, name, event, params.target_url,
+                        params.frame_name, params.raw_features,
+                        params.disposition, params.referrer, params.body);
+                  });
 }
 
 namespace {
@@ -734,13 +732,12 @@ content::WebContents* WebContentsWrapper::AddNewContents(
   args.referrer = params.referrer;
   args.raw_features = params.raw_features;
   args.body = params.body;
-  const bool prevented =
-      EmitWith(names::kDidCreateWindowEvent,
-               [&](v8::Isolate* isolate, v8::Local<v8::Object> receiver,
-                   std::string_view name, v8::Local<v8::Object> event) {
-                 return EmitNewContentsArgs(isolate, receiver, name, event,
-                                            args);
-               });
+  const bool prevented = EmitWith(
+      names::kDidCreateWindowEvent,
+      [&](v8::Isolate* isolate, v8::Local<v8::Object> receiver,
+          std::string_view name, v8::Local<v8::Object> event) {
+        return EmitNewContentsArgs(isolate, receiver, name, event, args);
+      });
   if (prevented && created) {
     created->Destroy();
   }
@@ -915,8 +912,7 @@ bool WebContentsWrapper::CheckMediaAccessPermission(
 }
 
 bool WebContentsWrapper::IsFullscreen() const {
-  return owner_window_ &&
-         (owner_window_->IsFullscreen() || html_full_screen_);
+  return owner_window_ && (owner_window_->IsFullscreen() || html_full_screen_);
 }
 
 content::WebContents* WebContentsWrapper::GetActiveWebContents() {

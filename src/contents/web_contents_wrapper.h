@@ -113,9 +113,7 @@ class WebContentsWrapper : public WrappedObjectBase,
   void SetHtmlFullScreen(bool enter);
   // Owns the contents and the view that shows it; null for adopted
   // contents.
-  DevToolsFrontEndHost* front_end_host() const {
-    return front_end_host_.get();
-  }
+  DevToolsFrontEndHost* front_end_host() const { return front_end_host_.get(); }
   base::WeakPtr<WebContentsWrapper> GetWeakPtr() {
     return weak_factory_.GetWeakPtr();
   }

@@ -109,11 +109,10 @@ void WebContents::OpenWindowFromPage(RenderFrameHost* opener,
       GetContentClient() ? GetContentClient()->browser() : nullptr;
   bool no_javascript_access = true;
   if (!client ||
-      !client->CanCreateWindow(opener, GetLastCommittedURL(),
-                               params.target_url, params.referrer,
-                               params.frame_name, params.disposition,
-                               params.raw_features, params.user_gesture,
-                               false, &no_javascript_access)) {
+      !client->CanCreateWindow(
+          opener, GetLastCommittedURL(), params.target_url, params.referrer,
+          params.frame_name, params.disposition, params.raw_features,
+          params.user_gesture, false, &no_javascript_access)) {
     return;
   }
   if (!delegate_ ||

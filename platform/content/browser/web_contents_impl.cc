@@ -466,7 +466,8 @@ void WebContentsImpl::LoadResponse(base::WeakPtr<NavigationRequest> request) {
     StartHttpLoad(request.get());
     return;
   }
-  if (IsExternalScheme(request->GetURL()) && HandOutExternalUrl(request.get())) {
+  if (IsExternalScheme(request->GetURL()) &&
+      HandOutExternalUrl(request.get())) {
     return;
   }
   request->net_error_code_ = LoadBody(request->GetURL(), &request->body_);
@@ -483,11 +484,9 @@ bool WebContentsImpl::HandOutExternalUrl(NavigationRequest* request) {
   if (!client ||
       !client->HandleExternalProtocol(
           request->GetURL(),
-          base::BindRepeating(
-              [](base::WeakPtr<WebContentsImpl> contents) -> WebContents* {
-                return contents.get();
-              },
-              weak_factory_.GetWeakPtr()),
+          base::BindRepeating([](base::WeakPtr<WebContentsImpl> contents)
+                                  -> WebContents* { return contents.get(); },
+                              weak_factory_.GetWeakPtr()),
           main_frame_ ? main_frame_->frame_tree_node_id() : -1,
           request->params().has_user_gesture, main_frame_.get())) {
     return false;

@@ -112,8 +112,7 @@ class WebContentsDelegate {
   // Page requests.
   virtual void SetContentsBounds(WebContents* /*source*/,
                                  const gfx::Rect& /*bounds*/) {}
-  virtual void UpdateTargetURL(WebContents* /*source*/, const GURL& /*url*/) {
-  }
+  virtual void UpdateTargetURL(WebContents* /*source*/, const GURL& /*url*/) {}
   virtual void EnterFullscreenModeForTab(RenderFrameHost* /*requesting*/) {}
   virtual void ExitFullscreenModeForTab(WebContents* /*contents*/) {}
   virtual bool IsFullscreenForTabOrPending(const WebContents* /*contents*/) {
