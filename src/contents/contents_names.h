@@ -83,6 +83,9 @@ static_assert(Length(kLoadUrlMethod) == 8 && Length(kGetUrlMethod) == 6 &&
 
 inline constexpr char kClassName[] = "WebContents";
 
+// The web-preferences key that, false, makes the page start hidden.
+inline constexpr char kShownOption[] = "show";
+
 // The page's renderer ended: the event and its details' keys.
 inline constexpr char kRenderProcessGoneEvent[] = "render-process-gone";
 inline constexpr char kReasonKey[] = "reason";

@@ -131,6 +131,11 @@ WebContentsWrapper::Created WebContentsWrapper::CreateWithNewContents(
   }
   // Attaches itself to the contents, which owns it.
   new WebPreferencesHolder(contents.get(), web_preferences);
+  bool shown = true;
+  if (kind != Kind::kGuest && kind != Kind::kOffscreen &&
+      web_preferences.Get(names::kShownOption, &shown) && !shown) {
+    contents->WasHidden();
+  }
   auto* wrapper = new WebContentsWrapper(isolate, contents.get(), kind);
   if (kind == Kind::kGuest) {
     wrapper->embedder_ = embedder->GetWeakPtr();
