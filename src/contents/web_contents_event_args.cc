@@ -1,13 +1,21 @@
 #include "src/contents/web_contents_event_args.h"
 
 #include <v8-container.h>
+#include <v8-context.h>
+#include <v8-microtask-queue.h>
 #include <v8-primitive.h>
 
 #include <array>
+#include <atomic>
+#include <memory>
+#include <utility>
 
+#include "platform/base/functional/bind.h"
+#include "platform/gin/arguments.h"
 #include "platform/gin/converter.h"
 #include "src/bridge/converters/geometry_converters.h"
 #include "src/bridge/converters/network_converters.h"
+#include "src/bridge/method_binding.h"
 #include "src/common/color_util.h"
 #include "src/contents/content_converters.h"
 #include "src/contents/contents_names.h"
@@ -142,6 +150,53 @@ v8::Local<v8::Value> EmitRectArgs(v8::Isolate* isolate,
   v8::EscapableHandleScope scope(isolate);
   return scope.Escape(EmitEventWithArgs(isolate, receiver, name, event,
                                         ConvertRectToV8(isolate, rect)));
+}
+
+namespace {
+
+// The answer and whether it ran; shared by the function's calls.
+struct AnswerHolder {
+  std::atomic<bool> has_run{false};
+  base::OnceCallback<void(bool)> answer;
+};
+
+}  // namespace
+
+v8::Local<v8::Function> ConvertBoolAnswerToV8(
+    v8::Isolate* isolate,
+    base::OnceCallback<void(bool)> answer) {
+  auto holder = std::make_shared<AnswerHolder>();
+  holder->answer = std::move(answer);
+  return CreateFunctionFromNativeCallback(
+      isolate,
+      base::BindRepeating(
+          [](std::shared_ptr<AnswerHolder> holder, gin::Arguments* args) {
+            v8::Local<v8::Value> first = args->PeekNext();
+            if (first.IsEmpty() || !first->IsBoolean()) {
+              args->ThrowError();
+              return;
+            }
+            const bool granted = first->BooleanValue(args->isolate());
+            v8::MicrotasksScope microtasks(
+                args->isolate(), args->GetContext()->GetMicrotaskQueue(),
+                v8::MicrotasksScope::kRunMicrotasks);
+            if (!holder->has_run.exchange(true)) {
+              std::move(holder->answer).Run(granted);
+            }
+          },
+          holder));
+}
+
+v8::Local<v8::Value> EmitRequestWithAnswerArgs(
+    v8::Isolate* isolate,
+    v8::Local<v8::Object> receiver,
+    std::string_view name,
+    v8::Local<v8::Value> details,
+    base::OnceCallback<void(bool)> answer) {
+  v8::EscapableHandleScope scope(isolate);
+  return scope.Escape(
+      EmitEventWithArgs(isolate, receiver, name, details,
+                        ConvertBoolAnswerToV8(isolate, std::move(answer))));
 }
 
 }  // namespace vireo

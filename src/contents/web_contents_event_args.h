@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/base/functional/callback.h"
 #include "platform/base/memory/ref_counted.h"
 #include "platform/content/public/common/referrer.h"
 #include "platform/network/public/cpp/resource_request_body.h"
@@ -110,6 +111,23 @@ v8::Local<v8::Value> EmitRectArgs(v8::Isolate* isolate,
                                   std::string_view name,
                                   v8::Local<v8::Object> event,
                                   const gfx::Rect& rect);
+
+// A script function that answers a page's request: its first call with a
+// boolean runs `answer` with it; later calls do nothing. A call without a
+// boolean throws a TypeError and leaves the answer pending. An answer never
+// given is dropped with the function.
+v8::Local<v8::Function> ConvertBoolAnswerToV8(
+    v8::Isolate* isolate,
+    base::OnceCallback<void(bool)> answer);
+
+// A page's request with an answer: (name, details, answer function); no
+// event object.
+v8::Local<v8::Value> EmitRequestWithAnswerArgs(
+    v8::Isolate* isolate,
+    v8::Local<v8::Object> receiver,
+    std::string_view name,
+    v8::Local<v8::Value> details,
+    base::OnceCallback<void(bool)> answer);
 
 // Any other list of plain values (texts, numbers, booleans, objects).
 template <typename... Values>

@@ -567,3 +567,42 @@ TEST_F(WebContentsDelegateTest, ExternalProtocols) {
 
 }  // namespace
 }  // namespace vireo
+
+namespace vireo {
+namespace {
+
+TEST_F(WebContentsDelegateTest, RequestsAnsweredByTheScript) {
+  std::vector<bool> answers;
+  v8::Local<v8::Object> receiver = env_.RunScript("contents").As<v8::Object>();
+  env_.RunScript(
+      "contents.on('permission-asked', (details, answer) => { "
+      "globalThis.details = details; globalThis.answer = answer; });");
+  EmitRequestWithAnswerArgs(
+      env_.isolate(), receiver, "permission-asked",
+      env_.RunScript("({kind: 'fullscreen'})"),
+      base::BindOnce([](std::vector<bool>* answers,
+                        bool granted) { answers->push_back(granted); },
+                     &answers));
+  // The details come first: no event object.
+  EXPECT_EQ(env_.RunScriptToString("details.kind"), "fullscreen");
+  struct Case {
+    const char* call;
+    const char* outcome;
+  } cases[] = {
+      {"answer()", "TypeError"},
+      {"answer('yes')", "TypeError"},
+      {"answer(true)", "ok"},
+      {"answer(false)", "ok"},
+  };
+  for (const Case& test_case : cases) {
+    SCOPED_TRACE(test_case.call);
+    EXPECT_EQ(env_.RunScriptToString(std::string("try { ") + test_case.call +
+                                     "; 'ok' } catch (e) { e.name }"),
+              test_case.outcome);
+  }
+  // Only the first boolean answer counts.
+  EXPECT_EQ(answers, std::vector<bool>{true});
+}
+
+}  // namespace
+}  // namespace vireo
