@@ -114,6 +114,8 @@ static_assert(Length(kDispositionOther) == 5);
 
 // Page requests and page state.
 inline constexpr char kCloseEvent[] = "close";
+inline constexpr char kBeforeUnloadResultEvent[] = "before-unload-result";
+static_assert(Length(kBeforeUnloadResultEvent) == 20);
 inline constexpr char kBoundsRequestedEvent[] = "content-bounds-updated";
 inline constexpr char kUpdateTargetUrlEvent[] = "update-target-url";
 inline constexpr char kEnterHtmlFullScreenEvent[] = "enter-html-full-screen";

@@ -698,10 +698,29 @@ void WebContentsWrapper::WebContentsCreated(
     new_contents->SetUserData(&kChildWindowOpenDataKey,
                               std::make_unique<ChildWindowOpenData>(params));
   }
-  // TODO: the pending child-window preferences the opener set.
+  // Each pending preference object serves one window.
   v8::HandleScope handle_scope(isolate_);
-  new WebPreferencesHolder(new_contents,
-                           ScriptDictionary::CreateEmpty(isolate_));
+  ScriptDictionary preferences =
+      pending_child_preferences_.IsEmpty()
+          ? ScriptDictionary::CreateEmpty(isolate_)
+          : ScriptDictionary(isolate_,
+                             pending_child_preferences_.Get(isolate_));
+  pending_child_preferences_.Reset();
+  new WebPreferencesHolder(new_contents, preferences);
+}
+
+void WebContentsWrapper::SetPendingChildWindowPreferences(
+    const ScriptDictionary& preferences) {
+  pending_child_preferences_.Reset(isolate_, preferences.GetHandle());
+}
+
+void WebContentsWrapper::BeforeUnloadFired(content::WebContents* /*source*/,
+                                           bool proceed,
+                                           bool* proceed_to_unload) {
+  // A listener may hold back an unload the page agreed to; a page that
+  // refused stays either way.
+  const bool prevented = Emit(names::kBeforeUnloadResultEvent, proceed);
+  *proceed_to_unload = proceed && !prevented;
 }
 
 content::WebContents* WebContentsWrapper::AddNewContents(

@@ -4,6 +4,7 @@
 #include <v8-isolate.h>
 #include <v8-local-handle.h>
 #include <v8-object.h>
+#include <v8-persistent-handle.h>
 
 #include <memory>
 #include <string>
@@ -118,6 +119,9 @@ class WebContentsWrapper : public WrappedObjectBase,
     return weak_factory_.GetWeakPtr();
   }
 
+  // The web preferences of the next window a page opens, used once.
+  void SetPendingChildWindowPreferences(const ScriptDictionary& preferences);
+
   // Loads `url` with the script's load options, or emits the load-failure
   // event.
   void LoadUrl(const GURL& url, const ScriptDictionary& options);
@@ -185,6 +189,9 @@ class WebContentsWrapper : public WrappedObjectBase,
       const std::vector<content::DraggableRegion>& regions,
       content::WebContents* contents) override;
   void CloseContents(content::WebContents* contents) override;
+  void BeforeUnloadFired(content::WebContents* source,
+                         bool proceed,
+                         bool* proceed_to_unload) override;
   bool IsWebContentsCreationOverridden(
       content::RenderFrameHost* opener,
       const content::CreateNewWindowParams& params) override;
@@ -265,6 +272,7 @@ class WebContentsWrapper : public WrappedObjectBase,
   // HTML full screen was entered inside a window already full screen.
   bool full_screen_inside_full_screen_ = false;
   ExclusiveAccessManager exclusive_access_manager_{this};
+  v8::Global<v8::Object> pending_child_preferences_;
   std::unique_ptr<SkRegion> drag_region_;
   base::ObserverList<WebContentsWrapperObserver> observers_;
   base::WeakPtrFactory<WebContentsWrapper> weak_factory_{this};

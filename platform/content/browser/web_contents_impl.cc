@@ -289,7 +289,18 @@ void WebContentsImpl::DispatchBeforeUnload() {
             if (!contents) {
               return;
             }
-            if (contents->before_unload_answer_.value_or(true)) {
+            bool proceed = contents->before_unload_answer_.value_or(true);
+            // A handler's answer goes past the delegate, which may hold the
+            // page back.
+            if (WebContentsDelegate* delegate = contents->GetDelegate();
+                delegate && contents->before_unload_answer_.has_value()) {
+              const bool answer = proceed;
+              delegate->BeforeUnloadFired(contents.get(), answer, &proceed);
+              if (!contents) {
+                return;
+              }
+            }
+            if (proceed) {
               if (WebContentsDelegate* delegate = contents->GetDelegate()) {
                 delegate->CloseContents(contents.get());
               }

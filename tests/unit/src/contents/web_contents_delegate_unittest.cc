@@ -23,6 +23,7 @@
 #include "src/api/shell/shell_operations.h"
 #include "src/bridge/emitter_prototype.h"
 #include "src/bridge/script_dictionary.h"
+#include "src/bridge/wrapped_object_base.h"
 #include "src/browser/app_browser_client.h"
 #include "src/browser/app_browser_client_delegate.h"
 #include "src/browser/app_browser_context.h"
@@ -602,6 +603,62 @@ TEST_F(WebContentsDelegateTest, RequestsAnsweredByTheScript) {
   }
   // Only the first boolean answer counts.
   EXPECT_EQ(answers, std::vector<bool>{true});
+}
+
+}  // namespace
+}  // namespace vireo
+
+namespace vireo {
+namespace {
+
+TEST_F(WebContentsDelegateTest, PendingPreferencesServeOneWindow) {
+  env_.RunScript(
+      "globalThis.kinds = []; contents.on('did-create-window', (e, page) => "
+      "kinds.push(page));");
+  opener_->SetPendingChildWindowPreferences(ScriptDictionary(
+      env_.isolate(), env_.RunScript("({offscreen: true})").As<v8::Object>()));
+  OpenWindow("data:text/html,a", "");
+  OpenWindow("data:text/html,b", "");
+  std::vector<Kind> kinds;
+  for (int i = 0; i < 2; ++i) {
+    auto* page = static_cast<WebContentsWrapper*>(UnwrapWrappedObject(
+        env_.isolate(), env_.RunScript("kinds[" + std::to_string(i) + "]"),
+        &WebContentsWrapper::kWrapperInfo));
+    ASSERT_TRUE(page);
+    kinds.push_back(page->kind());
+  }
+  EXPECT_EQ(kinds, (std::vector<Kind>{Kind::kOffscreen, Kind::kWindow}));
+}
+
+TEST_F(WebContentsDelegateTest, BeforeUnloadAnswers) {
+  struct Case {
+    const char* name;
+    bool page_proceeds;
+    bool listener_prevents;
+    bool closed;
+  } cases[] = {
+      {"the page agrees", true, false, true},
+      {"the page agrees, a listener holds it back", true, true, false},
+      {"the page refuses", false, false, false},
+  };
+  for (const Case& test_case : cases) {
+    SCOPED_TRACE(test_case.name);
+    WebContentsWrapper* page = MakeContents("page", Kind::kWindow);
+    page->web_contents()->OnDocumentBeforeUnload(
+        page->web_contents()->GetPrimaryMainFrame(), test_case.page_proceeds);
+    if (test_case.listener_prevents) {
+      env_.RunScript(
+          "page.on('before-unload-result', (e) => e.preventDefault())");
+    }
+    env_.RunScript("events = [];");
+    page->ClosePage();
+    env_.RunUntilIdle();
+    EXPECT_EQ(page->web_contents() == nullptr, test_case.closed);
+    EXPECT_EQ(Events("e[1] + ' ' + e.slice(2)"),
+              std::string("[\"before-unload-result ") +
+                  (test_case.page_proceeds ? "true" : "false") + "\"" +
+                  (test_case.closed ? ",\"close \"" : "") + "]");
+  }
 }
 
 }  // namespace
