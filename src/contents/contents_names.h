@@ -134,6 +134,15 @@ static_assert(Length(kCloseEvent) == 5 && Length(kBoundsRequestedEvent) == 22 &&
               Length(kMediaPausedEvent) == 12 && Length(kFocusEvent) == 5 &&
               Length(kBlurEvent) == 4);
 
+// Frame notices.
+inline constexpr char kFrameCreatedEvent[] = "frame-created";
+inline constexpr char kRenderViewDeletedEvent[] = "render-view-deleted";
+inline constexpr char kCurrentRenderViewDeletedEvent[] =
+    "current-render-view-deleted";
+static_assert(Length(kFrameCreatedEvent) == 13 &&
+              Length(kRenderViewDeletedEvent) == 19 &&
+              Length(kCurrentRenderViewDeletedEvent) == 27);
+
 // A console message: the event and its keys, in the order they are set.
 inline constexpr char kConsoleMessageEvent[] = "page-console-log";
 inline constexpr char kConsoleLevelKey[] = "level";

@@ -608,6 +608,31 @@ void WebContentsWrapper::WebContentsDestroyed() {
   web_contents_ = nullptr;
 }
 
+void WebContentsWrapper::RenderFrameCreated(content::RenderFrameHost* frame) {
+  // Only a frame that shows its page now is announced.
+  if (!frame->IsRenderFrameLive() || !frame->IsActive()) {
+    return;
+  }
+  EmitWith(names::kFrameCreatedEvent,
+           [&](v8::Isolate* isolate, v8::Local<v8::Object> receiver,
+               std::string_view name, v8::Local<v8::Object> event) {
+             ScriptDictionary details = ScriptDictionary::CreateEmpty(isolate);
+             // Frame objects come later.
+             details.SetValue(names::kFrameKey, v8::Null(isolate));
+             return EmitPlainArgs(isolate, receiver, name, event,
+                                  details.GetHandle());
+           });
+}
+
+void WebContentsWrapper::RenderViewDeleted(int render_process_id,
+                                           bool is_current) {
+  base::WeakPtr<WebContentsWrapper> weak = weak_factory_.GetWeakPtr();
+  Emit(names::kRenderViewDeletedEvent, render_process_id);
+  if (weak && is_current) {
+    Emit(names::kCurrentRenderViewDeletedEvent, render_process_id);
+  }
+}
+
 void WebContentsWrapper::DidChangeThemeColor() {
   const std::optional<uint32_t> color =
       web_contents_ ? web_contents_->GetThemeColor() : std::nullopt;

@@ -172,6 +172,8 @@ class WebContentsWrapper : public WrappedObjectBase,
   void DidStopLoading() override;
   void PrimaryMainFrameRenderProcessGone(
       content::TerminationStatus status) override;
+  void RenderFrameCreated(content::RenderFrameHost* frame) override;
+  void RenderViewDeleted(int render_process_id, bool is_current) override;
   void DidChangeThemeColor() override;
   void OnDidAddMessageToConsole(content::RenderFrameHost* frame,
                                 int32_t level,

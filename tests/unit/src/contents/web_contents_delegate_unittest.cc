@@ -16,6 +16,8 @@
 #include "platform/blink/public/common/permissions/permission_utils.h"
 #include "platform/content/browser/web_contents_impl.h"
 #include "platform/content/public/browser/navigation_controller.h"
+#include "platform/content/public/browser/render_frame_host.h"
+#include "platform/content/public/browser/render_process_host.h"
 #include "platform/content/public/browser/web_contents.h"
 #include "platform/content/public/common/content_client.h"
 #include "platform/gin/converter.h"
@@ -659,6 +661,62 @@ TEST_F(WebContentsDelegateTest, BeforeUnloadAnswers) {
                   (test_case.page_proceeds ? "true" : "false") + "\"" +
                   (test_case.closed ? ",\"close \"" : "") + "]");
   }
+}
+
+}  // namespace
+}  // namespace vireo
+
+namespace vireo {
+namespace {
+
+// A frame in a chosen state.
+class StateFrame : public content::RenderFrameHost {
+ public:
+  StateFrame(content::RenderFrameHost* like, bool live, bool active)
+      : content::RenderFrameHost(like->GetProcess()->GetID(), 9999),
+        like_(like),
+        live_(live),
+        active_(active) {}
+  content::RenderProcessHost* GetProcess() const override {
+    return like_->GetProcess();
+  }
+  int GetRoutingID() const override { return 9999; }
+  bool IsActive() const override { return active_; }
+  bool IsRenderFrameLive() const override { return live_; }
+
+ private:
+  content::RenderFrameHost* const like_;
+  const bool live_;
+  const bool active_;
+};
+
+TEST_F(WebContentsDelegateTest, FrameNotices) {
+  struct Case {
+    bool live;
+    bool active;
+    const char* events;
+  } cases[] = {
+      {true, true, "[\"frame-created [\\\"frame\\\"]\"]"},
+      {true, false, "[]"},
+      {false, true, "[]"},
+  };
+  content::RenderFrameHost* main =
+      opener_->web_contents()->GetPrimaryMainFrame();
+  for (const Case& test_case : cases) {
+    SCOPED_TRACE(testing::Message() << test_case.live << test_case.active);
+    env_.RunScript("events = [];");
+    StateFrame frame(main, test_case.live, test_case.active);
+    opener_->RenderFrameCreated(&frame);
+    EXPECT_EQ(Events("e[1] + ' ' + JSON.stringify(Object.keys(e[2]))"),
+              test_case.events);
+  }
+  // Only the current view's end gives the second event.
+  env_.RunScript("events = [];");
+  opener_->RenderViewDeleted(7, false);
+  opener_->RenderViewDeleted(8, true);
+  EXPECT_EQ(Events(),
+            "[[\"render-view-deleted\",7],[\"render-view-deleted\",8],"
+            "[\"current-render-view-deleted\",8]]");
 }
 
 }  // namespace
