@@ -895,8 +895,9 @@ void WebContentsWrapper::SetHtmlFullScreen(bool enter) {
   if (!holder || !holder->keeps_window_out_of_full_screen()) {
     owner_window_->SetFullScreen(enter);
   }
-  ChangeHtmlFullScreen(enter);
+  // Cleared first: the change emits, after which this may be gone.
   full_screen_inside_full_screen_ = false;
+  ChangeHtmlFullScreen(enter);
 }
 
 void WebContentsWrapper::ChangeHtmlFullScreen(bool enter) {

@@ -12,7 +12,10 @@ DevToolsFrontEndHost::DevToolsFrontEndHost(
     bool is_guest)
     : inspected_(std::move(inspected)),
       view_(std::make_unique<views::View>()),
-      is_guest_(is_guest) {}
+      is_guest_(is_guest) {
+  // Shown inside a page view, which never deletes it.
+  view_->set_owned_by_client();
+}
 
 DevToolsFrontEndHost::~DevToolsFrontEndHost() {
   // The view first: it shows the page.
