@@ -134,6 +134,12 @@ static_assert(Length(kCloseEvent) == 5 && Length(kBoundsRequestedEvent) == 22 &&
               Length(kMediaPausedEvent) == 12 && Length(kFocusEvent) == 5 &&
               Length(kBlurEvent) == 4);
 
+// Input the page is about to get.
+inline constexpr char kBeforeInputEvent[] = "before-input-event";
+inline constexpr char kBeforeMouseEvent[] = "before-mouse-event";
+static_assert(Length(kBeforeInputEvent) == 18 &&
+              Length(kBeforeMouseEvent) == 18);
+
 // Frame notices.
 inline constexpr char kFrameCreatedEvent[] = "frame-created";
 inline constexpr char kRenderViewDeletedEvent[] = "render-view-deleted";

@@ -19,6 +19,7 @@
 #include "platform/gin/object_template_builder.h"
 #include "platform/network/net/base/net_errors.h"
 #include "src/bridge/converters/basic_converters.h"
+#include "src/bridge/converters/input_event_converters.h"
 #include "src/bridge/event_object.h"
 #include "src/bridge/invoke_js_method.h"
 #include "src/bridge/method_binding.h"
@@ -817,6 +818,64 @@ content::WebContents* WebContentsWrapper::OpenURLFromTab(
                                       params.referrer, params.post_data);
            });
   return nullptr;
+}
+
+content::KeyboardEventProcessingResult
+WebContentsWrapper::PreHandleKeyboardEvent(
+    content::WebContents* /*source*/,
+    const input::NativeWebKeyboardEvent& event) {
+  using Result = content::KeyboardEventProcessingResult;
+  // The escape key first leaves the page's full screen.
+  constexpr int32_t kEscapeKeyCode = 0x1B;
+  if (html_full_screen_ && owner_window_ &&
+      exclusive_access_manager_.tab_fullscreen_contents() &&
+      event.GetType() == blink::WebInputEvent::kRawKeyDown &&
+      event.windows_key_code == kEscapeKeyCode) {
+    ExitFullscreenModeForTab(web_contents_);
+    return Result::kHandled;
+  }
+  if (event.GetType() != blink::WebInputEvent::kRawKeyDown &&
+      event.GetType() != blink::WebInputEvent::kKeyUp) {
+    return Result::kNotHandled;
+  }
+  // Listeners see a raw key-down as a key-down.
+  input::NativeWebKeyboardEvent reported = event;
+  if (reported.GetType() == blink::WebInputEvent::kRawKeyDown) {
+    reported.SetType(blink::WebInputEvent::kKeyDown);
+  }
+  const bool prevented = EmitWith(
+      names::kBeforeInputEvent,
+      [&](v8::Isolate* isolate, v8::Local<v8::Object> receiver,
+          std::string_view name, v8::Local<v8::Object> event_object) {
+        return EmitPlainArgs(isolate, receiver, name, event_object,
+                             ConvertNativeKeyboardEventToV8(isolate, reported));
+      });
+  return prevented ? Result::kHandled : Result::kNotHandled;
+}
+
+bool WebContentsWrapper::HandleKeyboardEvent(
+    content::WebContents* /*source*/,
+    const input::NativeWebKeyboardEvent& /*event*/) {
+  // The outermost page's window takes what the page left.
+  WebContentsWrapper* outermost = this;
+  while (outermost->kind_ == Kind::kGuest && outermost->embedder()) {
+    outermost = outermost->embedder();
+  }
+  // TODO: hand the key to the window once windows take keys (menu
+  // accelerators).
+  return outermost->owner_window_ != nullptr;
+}
+
+bool WebContentsWrapper::PreHandleMouseEvent(
+    content::WebContents* /*source*/,
+    const blink::WebMouseEvent& event) {
+  return EmitWith(
+      names::kBeforeMouseEvent,
+      [&](v8::Isolate* isolate, v8::Local<v8::Object> receiver,
+          std::string_view name, v8::Local<v8::Object> event_object) {
+        return EmitPlainArgs(isolate, receiver, name, event_object,
+                             ConvertMouseEventToV8(isolate, event));
+      });
 }
 
 void WebContentsWrapper::SetContentsBounds(content::WebContents* /*source*/,

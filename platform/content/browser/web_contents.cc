@@ -203,6 +203,27 @@ void WebContents::OnMediaPlaying(bool playing) {
   }
 }
 
+bool WebContents::ForwardKeyboardEvent(
+    const input::NativeWebKeyboardEvent& event) {
+  if (!delegate_) {
+    return true;
+  }
+  base::WeakPtr<WebContents> alive = weak_factory_.GetWeakPtr();
+  if (delegate_->PreHandleKeyboardEvent(this, event) ==
+      KeyboardEventProcessingResult::kHandled) {
+    return false;
+  }
+  // Pages have no key handlers yet: every key comes back unhandled.
+  if (alive && delegate_) {
+    delegate_->HandleKeyboardEvent(this, event);
+  }
+  return true;
+}
+
+bool WebContents::ForwardMouseEvent(const blink::WebMouseEvent& event) {
+  return !delegate_ || !delegate_->PreHandleMouseEvent(this, event);
+}
+
 void WebContents::WasShown() {
   if (visible_) {
     return;

@@ -10,8 +10,10 @@
 #include "platform/base/memory/weak_ptr.h"
 #include "platform/base/observer_list.h"
 #include "platform/base/supports_user_data.h"
+#include "platform/blink/public/common/input/web_input_event.h"
 #include "platform/content/public/browser/web_contents_observer.h"
 #include "platform/content/public/common/draggable_region.h"
+#include "platform/content/public/common/input/native_web_keyboard_event.h"
 #include "platform/network/url/gurl.h"
 #include "platform/ui/gfx/geometry/rect.h"
 
@@ -125,6 +127,11 @@ class WebContents : public base::SupportsUserData {
   void ExitFullscreen();
   void RequestBoundsFromPage(const gfx::Rect& bounds);
   void OnMediaPlaying(bool playing);
+  // Input from the platform for the page: the delegate sees it first.
+  // Whether the page got the key (and left it to the delegate unhandled).
+  bool ForwardKeyboardEvent(const input::NativeWebKeyboardEvent& event);
+  // Whether the page got the mouse event.
+  bool ForwardMouseEvent(const blink::WebMouseEvent& event);
 
   // What the embedder tells the page of its window.
   void WasShown();

@@ -8,7 +8,9 @@
 
 #include "platform/base/functional/callback.h"
 #include "platform/base/memory/ref_counted.h"
+#include "platform/blink/public/common/input/web_input_event.h"
 #include "platform/content/public/common/draggable_region.h"
+#include "platform/content/public/common/input/native_web_keyboard_event.h"
 #include "platform/content/public/common/referrer.h"
 #include "platform/network/public/cpp/resource_request_body.h"
 #include "platform/network/url/gurl.h"
@@ -54,6 +56,13 @@ struct OpenURLParams {
   scoped_refptr<network::ResourceRequestBody> post_data;
   bool is_renderer_initiated = true;
   RenderFrameHost* initiator = nullptr;
+};
+
+// What the embedder did with a keyboard event before the page saw it; the
+// engine's values.
+enum class KeyboardEventProcessingResult : int32_t {
+  kHandled = 0,
+  kNotHandled = 2,
 };
 
 // A media capture a page asked for: the engine's media types.
@@ -107,6 +116,24 @@ class WebContentsDelegate {
   virtual WebContents* OpenURLFromTab(WebContents* /*source*/,
                                       const OpenURLParams& /*params*/) {
     return nullptr;
+  }
+
+  // Input: the embedder sees keys and mouse events before the page, and
+  // gets the keys the page left unhandled (true: it took them).
+  virtual KeyboardEventProcessingResult PreHandleKeyboardEvent(
+      WebContents* /*source*/,
+      const input::NativeWebKeyboardEvent& /*event*/) {
+    return KeyboardEventProcessingResult::kNotHandled;
+  }
+  virtual bool HandleKeyboardEvent(
+      WebContents* /*source*/,
+      const input::NativeWebKeyboardEvent& /*event*/) {
+    return false;
+  }
+  // True: the page does not get the event.
+  virtual bool PreHandleMouseEvent(WebContents* /*source*/,
+                                   const blink::WebMouseEvent& /*event*/) {
+    return false;
   }
 
   // Page requests.

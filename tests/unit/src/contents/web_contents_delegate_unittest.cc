@@ -721,3 +721,60 @@ TEST_F(WebContentsDelegateTest, FrameNotices) {
 
 }  // namespace
 }  // namespace vireo
+
+namespace vireo {
+namespace {
+
+TEST_F(WebContentsDelegateTest, KeysAndMouseBeforeThePage) {
+  env_.RunScript(
+      "globalThis.keys = []; contents.on('before-input-event', (e, input) => "
+      "{ keys.push(input.type); if (input.type === 'keyUp') "
+      "e.preventDefault(); });");
+  struct Case {
+    int32_t type;
+    bool page_gets_it;
+  } cases[] = {
+      {blink::WebInputEvent::kRawKeyDown, true},
+      {blink::WebInputEvent::kKeyUp, false},
+      {blink::WebInputEvent::kChar, true},
+  };
+  for (const Case& test_case : cases) {
+    SCOPED_TRACE(test_case.type);
+    input::NativeWebKeyboardEvent event;
+    event.SetType(test_case.type);
+    event.windows_key_code = 0x41;
+    EXPECT_EQ(opener_->web_contents()->ForwardKeyboardEvent(event),
+              test_case.page_gets_it);
+  }
+  // A raw key-down reaches listeners as a key-down; characters never do.
+  EXPECT_EQ(env_.RunScriptToString("keys.join()"), "keyDown,keyUp");
+
+  env_.RunScript(
+      "contents.once('before-mouse-event', (e) => e.preventDefault())");
+  blink::WebMouseEvent mouse;
+  mouse.SetType(blink::WebInputEvent::kMouseDown);
+  EXPECT_FALSE(opener_->web_contents()->ForwardMouseEvent(mouse));
+  EXPECT_TRUE(opener_->web_contents()->ForwardMouseEvent(mouse));
+}
+
+TEST_F(WebContentsDelegateTest, EscapeLeavesThePagesFullScreen) {
+  FakeHostWindow window;
+  opener_->AttachToHostWindow(&window);
+  opener_->web_contents()->EnterFullscreenFromPage(
+      opener_->web_contents()->GetPrimaryMainFrame());
+  env_.RunUntilIdle();
+  ASSERT_TRUE(window.IsFullscreen());
+  env_.RunScript(
+      "globalThis.keys = 0; contents.on('before-input-event', () => keys++);");
+  input::NativeWebKeyboardEvent escape;
+  escape.SetType(blink::WebInputEvent::kRawKeyDown);
+  escape.windows_key_code = 0x1B;
+  EXPECT_FALSE(opener_->web_contents()->ForwardKeyboardEvent(escape));
+  EXPECT_FALSE(window.IsFullscreen());
+  EXPECT_FALSE(opener_->IsHtmlFullScreen());
+  EXPECT_EQ(env_.RunScriptToString("keys"), "0");
+  opener_->AttachToHostWindow(nullptr);
+}
+
+}  // namespace
+}  // namespace vireo
