@@ -140,6 +140,24 @@ inline constexpr char kBeforeMouseEvent[] = "before-mouse-event";
 static_assert(Length(kBeforeInputEvent) == 18 &&
               Length(kBeforeMouseEvent) == 18);
 
+// Zoom, find and context-menu requests of the page.
+inline constexpr char kZoomChangedEvent[] = "zoom-changed";
+inline constexpr char kZoomInText[] = "in";
+inline constexpr char kZoomOutText[] = "out";
+inline constexpr char kContextMenuEvent[] = "context-menu";
+inline constexpr char kFoundInPageEvent[] = "found-in-page";
+inline constexpr char kRequestIdKey[] = "requestId";
+inline constexpr char kMatchesKey[] = "matches";
+inline constexpr char kSelectionAreaKey[] = "selectionArea";
+inline constexpr char kActiveMatchOrdinalKey[] = "activeMatchOrdinal";
+inline constexpr char kFinalUpdateKey[] = "finalUpdate";
+static_assert(Length(kZoomChangedEvent) == 12 && Length(kZoomInText) == 2 &&
+              Length(kZoomOutText) == 3 && Length(kContextMenuEvent) == 12 &&
+              Length(kFoundInPageEvent) == 13 && Length(kRequestIdKey) == 9 &&
+              Length(kMatchesKey) == 7 && Length(kSelectionAreaKey) == 13 &&
+              Length(kActiveMatchOrdinalKey) == 18 &&
+              Length(kFinalUpdateKey) == 11);
+
 // Frame notices.
 inline constexpr char kFrameCreatedEvent[] = "frame-created";
 inline constexpr char kRenderViewDeletedEvent[] = "render-view-deleted";

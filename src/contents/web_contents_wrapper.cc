@@ -19,6 +19,7 @@
 #include "platform/gin/object_template_builder.h"
 #include "platform/network/net/base/net_errors.h"
 #include "src/bridge/converters/basic_converters.h"
+#include "src/bridge/converters/geometry_converters.h"
 #include "src/bridge/converters/input_event_converters.h"
 #include "src/bridge/event_object.h"
 #include "src/bridge/invoke_js_method.h"
@@ -31,6 +32,7 @@
 #include "src/browser/permission_helper.h"
 #include "src/contents/content_converters.h"
 #include "src/contents/contents_names.h"
+#include "src/contents/context_menu_converters.h"
 #include "src/contents/web_contents_event_args.h"
 #include "src/devtools/devtools_front_end_host.h"
 #include "src/devtools/draggable_regions.h"
@@ -876,6 +878,97 @@ bool WebContentsWrapper::PreHandleMouseEvent(
         return EmitPlainArgs(isolate, receiver, name, event_object,
                              ConvertMouseEventToV8(isolate, event));
       });
+}
+
+void WebContentsWrapper::ContentsZoomChange(bool zoom_in) {
+  Emit(names::kZoomChangedEvent,
+       std::string(zoom_in ? names::kZoomInText : names::kZoomOutText));
+}
+
+void WebContentsWrapper::FindReply(content::WebContents* /*source*/,
+                                   int request_id,
+                                   int number_of_matches,
+                                   const gfx::Rect& selection_rect,
+                                   int active_match_ordinal,
+                                   bool final_update) {
+  // Only the last report of a find reaches scripts.
+  if (!final_update) {
+    return;
+  }
+  EmitWith(names::kFoundInPageEvent,
+           [&](v8::Isolate* isolate, v8::Local<v8::Object> receiver,
+               std::string_view name, v8::Local<v8::Object> event) {
+             ScriptDictionary result = ScriptDictionary::CreateEmpty(isolate);
+             result.Set(names::kRequestIdKey, request_id);
+             result.Set(names::kMatchesKey, number_of_matches);
+             result.SetValue(names::kSelectionAreaKey,
+                             ConvertRectToV8(isolate, selection_rect));
+             result.Set(names::kActiveMatchOrdinalKey, active_match_ordinal);
+             result.Set(names::kFinalUpdateKey, true);
+             return EmitPlainArgs(isolate, receiver, name, event,
+                                  result.GetHandle());
+           });
+}
+
+bool WebContentsWrapper::HandleContextMenu(
+    content::RenderFrameHost* /*frame*/,
+    const content::ContextMenuParams& params) {
+  EmitWith(names::kContextMenuEvent,
+           [&](v8::Isolate* isolate, v8::Local<v8::Object> receiver,
+               std::string_view name, v8::Local<v8::Object> event) {
+             return EmitPlainArgs(
+                 isolate, receiver, name, event,
+                 ConvertContextMenuParamsToV8(isolate, params));
+           });
+  return true;
+}
+
+void WebContentsWrapper::RequestPointerLock(content::WebContents* contents,
+                                            bool user_gesture,
+                                            bool last_unlocked_by_target) {
+  PermissionHelper* helper = PermissionHelper::GetOrCreate(web_contents_);
+  if (!helper) {
+    return;
+  }
+  helper->RequestPointerLock(
+      user_gesture, last_unlocked_by_target,
+      base::BindOnce(
+          [](base::WeakPtr<WebContentsWrapper> wrapper,
+             content::WebContents* contents, bool granted) {
+            if (!wrapper || wrapper->web_contents() != contents) {
+              return;
+            }
+            // The engine's pointer-lock results: 0 success, 4 refused.
+            if (granted) {
+              wrapper->exclusive_access_manager_.LockPointer(contents);
+            }
+            contents->GotResponseToPointerLockRequest(granted ? 0 : 4);
+          },
+          weak_factory_.GetWeakPtr(), contents));
+}
+
+void WebContentsWrapper::RequestKeyboardLock(content::WebContents* contents,
+                                             bool escape_key_locked) {
+  PermissionHelper* helper = PermissionHelper::GetOrCreate(web_contents_);
+  if (!helper) {
+    return;
+  }
+  helper->RequestKeyboardLock(
+      escape_key_locked,
+      base::BindOnce(
+          [](base::WeakPtr<WebContentsWrapper> wrapper,
+             content::WebContents* contents, bool escape_key_locked,
+             bool granted) {
+            if (!wrapper || wrapper->web_contents() != contents) {
+              return;
+            }
+            if (granted) {
+              wrapper->exclusive_access_manager_.LockKeyboard(
+                  contents, escape_key_locked);
+            }
+            contents->GotResponseToKeyboardLockRequest(granted);
+          },
+          weak_factory_.GetWeakPtr(), contents, escape_key_locked));
 }
 
 void WebContentsWrapper::SetContentsBounds(content::WebContents* /*source*/,

@@ -220,6 +220,20 @@ class WebContentsWrapper : public WrappedObjectBase,
                            const input::NativeWebKeyboardEvent& event) override;
   bool PreHandleMouseEvent(content::WebContents* source,
                            const blink::WebMouseEvent& event) override;
+  void ContentsZoomChange(bool zoom_in) override;
+  void FindReply(content::WebContents* source,
+                 int request_id,
+                 int number_of_matches,
+                 const gfx::Rect& selection_rect,
+                 int active_match_ordinal,
+                 bool final_update) override;
+  bool HandleContextMenu(content::RenderFrameHost* frame,
+                         const content::ContextMenuParams& params) override;
+  void RequestPointerLock(content::WebContents* contents,
+                          bool user_gesture,
+                          bool last_unlocked_by_target) override;
+  void RequestKeyboardLock(content::WebContents* contents,
+                           bool escape_key_locked) override;
   void SetContentsBounds(content::WebContents* source,
                          const gfx::Rect& bounds) override;
   void UpdateTargetURL(content::WebContents* source, const GURL& url) override;

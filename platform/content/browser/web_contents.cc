@@ -203,6 +203,41 @@ void WebContents::OnMediaPlaying(bool playing) {
   }
 }
 
+void WebContents::OnZoomRequest(bool zoom_in) {
+  if (delegate_) {
+    delegate_->ContentsZoomChange(zoom_in);
+  }
+}
+
+void WebContents::OnFindReply(int request_id,
+                              int number_of_matches,
+                              const gfx::Rect& selection_rect,
+                              int active_match_ordinal,
+                              bool final_update) {
+  if (delegate_) {
+    delegate_->FindReply(this, request_id, number_of_matches, selection_rect,
+                         active_match_ordinal, final_update);
+  }
+}
+
+bool WebContents::OnContextMenu(RenderFrameHost* frame,
+                                const ContextMenuParams& params) {
+  return delegate_ && delegate_->HandleContextMenu(frame, params);
+}
+
+void WebContents::RequestPointerLockFromPage(bool user_gesture,
+                                             bool last_unlocked_by_target) {
+  if (delegate_) {
+    delegate_->RequestPointerLock(this, user_gesture, last_unlocked_by_target);
+  }
+}
+
+void WebContents::RequestKeyboardLockFromPage(bool escape_key_locked) {
+  if (delegate_) {
+    delegate_->RequestKeyboardLock(this, escape_key_locked);
+  }
+}
+
 bool WebContents::ForwardKeyboardEvent(
     const input::NativeWebKeyboardEvent& event) {
   if (!delegate_) {

@@ -23,6 +23,7 @@ class BrowserContext;
 class NavigationController;
 class WebContentsDelegate;
 class RenderFrameHost;
+struct ContextMenuParams;
 struct CreateNewWindowParams;
 struct OpenURLParams;
 struct RendererPreferences;
@@ -127,6 +128,31 @@ class WebContents : public base::SupportsUserData {
   void ExitFullscreen();
   void RequestBoundsFromPage(const gfx::Rect& bounds);
   void OnMediaPlaying(bool playing);
+  void OnZoomRequest(bool zoom_in);
+  void OnFindReply(int request_id,
+                   int number_of_matches,
+                   const gfx::Rect& selection_rect,
+                   int active_match_ordinal,
+                   bool final_update);
+  // Whether the embedder showed the menu.
+  bool OnContextMenu(RenderFrameHost* frame, const ContextMenuParams& params);
+  void RequestPointerLockFromPage(bool user_gesture,
+                                  bool last_unlocked_by_target);
+  void RequestKeyboardLockFromPage(bool escape_key_locked);
+  // The embedder's answers: the engine's pointer-lock result (0 success),
+  // whether the keyboard is locked; none before an answer.
+  void GotResponseToPointerLockRequest(int32_t result) {
+    pointer_lock_result_ = result;
+  }
+  void GotResponseToKeyboardLockRequest(bool allowed) {
+    keyboard_lock_result_ = allowed;
+  }
+  std::optional<int32_t> pointer_lock_result() const {
+    return pointer_lock_result_;
+  }
+  std::optional<bool> keyboard_lock_result() const {
+    return keyboard_lock_result_;
+  }
   // Input from the platform for the page: the delegate sees it first.
   // Whether the page got the key (and left it to the delegate unhandled).
   bool ForwardKeyboardEvent(const input::NativeWebKeyboardEvent& event);
@@ -170,6 +196,8 @@ class WebContents : public base::SupportsUserData {
   bool page_focused_ = false;
   bool window_active_ = false;
   gfx::Rect controls_overlay_;
+  std::optional<int32_t> pointer_lock_result_;
+  std::optional<bool> keyboard_lock_result_;
   base::WeakPtrFactory<WebContents> weak_factory_{this};
 };
 

@@ -9,6 +9,7 @@
 #include "platform/base/functional/callback.h"
 #include "platform/base/memory/ref_counted.h"
 #include "platform/blink/public/common/input/web_input_event.h"
+#include "platform/content/public/browser/context_menu_params.h"
 #include "platform/content/public/common/draggable_region.h"
 #include "platform/content/public/common/input/native_web_keyboard_event.h"
 #include "platform/content/public/common/referrer.h"
@@ -135,6 +136,28 @@ class WebContentsDelegate {
                                    const blink::WebMouseEvent& /*event*/) {
     return false;
   }
+
+  // The page asks to zoom in or out.
+  virtual void ContentsZoomChange(bool /*zoom_in*/) {}
+  // A find in the page reports matches; only the last report is final.
+  virtual void FindReply(WebContents* /*source*/,
+                         int /*request_id*/,
+                         int /*number_of_matches*/,
+                         const gfx::Rect& /*selection_rect*/,
+                         int /*active_match_ordinal*/,
+                         bool /*final_update*/) {}
+  // True: the embedder shows the menu, the engine none.
+  virtual bool HandleContextMenu(RenderFrameHost* /*frame*/,
+                                 const ContextMenuParams& /*params*/) {
+    return false;
+  }
+  // The page asks to lock the pointer or the keyboard; the embedder answers
+  // through the contents.
+  virtual void RequestPointerLock(WebContents* /*contents*/,
+                                  bool /*user_gesture*/,
+                                  bool /*last_unlocked_by_target*/) {}
+  virtual void RequestKeyboardLock(WebContents* /*contents*/,
+                                   bool /*escape_key_locked*/) {}
 
   // Page requests.
   virtual void SetContentsBounds(WebContents* /*source*/,

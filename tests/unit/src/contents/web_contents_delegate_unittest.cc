@@ -778,3 +778,50 @@ TEST_F(WebContentsDelegateTest, EscapeLeavesThePagesFullScreen) {
 
 }  // namespace
 }  // namespace vireo
+
+namespace vireo {
+namespace {
+
+TEST_F(WebContentsDelegateTest, ZoomFindAndMenuRequests) {
+  content::WebContents* page = opener_->web_contents();
+  env_.RunScript("events = [];");
+  page->OnZoomRequest(true);
+  page->OnZoomRequest(false);
+  // Only the final report of a find is told.
+  page->OnFindReply(3, 5, gfx::Rect(1, 2, 3, 4), 2, false);
+  page->OnFindReply(3, 5, gfx::Rect(1, 2, 3, 4), 2, true);
+  EXPECT_EQ(Events(),
+            "[[\"zoom-changed\",\"in\"],[\"zoom-changed\",\"out\"],"
+            "[\"found-in-page\",{\"requestId\":3,\"matches\":5,"
+            "\"selectionArea\":{\"x\":1,\"y\":2,\"width\":3,\"height\":4},"
+            "\"activeMatchOrdinal\":2,\"finalUpdate\":true}]]");
+  env_.RunScript("events = [];");
+  EXPECT_TRUE(page->OnContextMenu(page->GetPrimaryMainFrame(), {}));
+  EXPECT_EQ(Events("e[1]"), "[\"context-menu\"]");
+}
+
+TEST_F(WebContentsDelegateTest, LocksFollowThePermissionAnswer) {
+  content::WebContents* page = opener_->web_contents();
+  auto* context = static_cast<AppBrowserContext*>(page->GetBrowserContext());
+  for (bool granted : {true, false}) {
+    SCOPED_TRACE(granted);
+    context->GetPermissionManager()->InstallRequestHandler(base::BindRepeating(
+        [](bool granted, content::WebContents*, blink::PermissionType,
+           AppPermissionManager::StatusCallback answer,
+           const base::Value::Dict&) {
+          std::move(answer).Run(granted
+                                    ? blink::mojom::PermissionStatus::GRANTED
+                                    : blink::mojom::PermissionStatus::DENIED);
+        },
+        granted));
+    page->RequestPointerLockFromPage(true, false);
+    page->RequestKeyboardLockFromPage(false);
+    env_.RunUntilIdle();
+    EXPECT_EQ(page->pointer_lock_result(), granted ? 0 : 4);
+    EXPECT_EQ(page->keyboard_lock_result(), granted);
+  }
+  context->GetPermissionManager()->InstallRequestHandler({});
+}
+
+}  // namespace
+}  // namespace vireo
