@@ -80,6 +80,17 @@ std::string WithoutUserInfo(const GURL& url) {
   return spec.substr(0, authority + 3) + spec.substr(at + 1);
 }
 
+// What the opener of a window asked for, kept on the new contents until
+// its adoption.
+class ChildWindowOpenData : public base::SupportsUserData::Data {
+ public:
+  explicit ChildWindowOpenData(const content::CreateNewWindowParams& params)
+      : params(params) {}
+  const content::CreateNewWindowParams params;
+};
+
+const char kChildWindowOpenDataKey = 0;
+
 // Live guests, for their embedder's leaving of HTML full screen.
 std::set<WebContentsWrapper*>& Guests() {
   static base::NoDestructor<std::set<WebContentsWrapper*>> guests;
@@ -700,21 +711,6 @@ bool WebContentsWrapper::IsWebContentsCreationOverridden(
                         params.disposition, params.referrer, params.body);
                   });
 }
-
-namespace {
-
-// What the opener of a window asked for, kept on the new contents until
-// its adoption.
-class ChildWindowOpenData : public base::SupportsUserData::Data {
- public:
-  explicit ChildWindowOpenData(const content::CreateNewWindowParams& params)
-      : params(params) {}
-  const content::CreateNewWindowParams params;
-};
-
-const char kChildWindowOpenDataKey = 0;
-
-}  // namespace
 
 void WebContentsWrapper::WebContentsCreated(
     content::WebContents* /*source*/,
