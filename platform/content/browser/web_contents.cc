@@ -203,6 +203,12 @@ void WebContents::OnMediaPlaying(bool playing) {
   }
 }
 
+void WebContents::OnTargetUrl(const GURL& url) {
+  if (delegate_) {
+    delegate_->UpdateTargetURL(this, url);
+  }
+}
+
 void WebContents::OnZoomRequest(bool zoom_in) {
   if (delegate_) {
     delegate_->ContentsZoomChange(zoom_in);

@@ -128,6 +128,8 @@ class WebContents : public base::SupportsUserData {
   void ExitFullscreen();
   void RequestBoundsFromPage(const gfx::Rect& bounds);
   void OnMediaPlaying(bool playing);
+  // The pointer is over a link to `url` (empty: no longer over one).
+  void OnTargetUrl(const GURL& url);
   void OnZoomRequest(bool zoom_in);
   void OnFindReply(int request_id,
                    int number_of_matches,

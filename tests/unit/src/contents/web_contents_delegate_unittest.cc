@@ -785,13 +785,15 @@ namespace {
 TEST_F(WebContentsDelegateTest, ZoomFindAndMenuRequests) {
   content::WebContents* page = opener_->web_contents();
   env_.RunScript("events = [];");
+  page->OnTargetUrl(GURL("https://h/next"));
   page->OnZoomRequest(true);
   page->OnZoomRequest(false);
   // Only the final report of a find is told.
   page->OnFindReply(3, 5, gfx::Rect(1, 2, 3, 4), 2, false);
   page->OnFindReply(3, 5, gfx::Rect(1, 2, 3, 4), 2, true);
   EXPECT_EQ(Events(),
-            "[[\"zoom-changed\",\"in\"],[\"zoom-changed\",\"out\"],"
+            "[[\"update-target-url\",\"https://h/next\"],"
+            "[\"zoom-changed\",\"in\"],[\"zoom-changed\",\"out\"],"
             "[\"found-in-page\",{\"requestId\":3,\"matches\":5,"
             "\"selectionArea\":{\"x\":1,\"y\":2,\"width\":3,\"height\":4},"
             "\"activeMatchOrdinal\":2,\"finalUpdate\":true}]]");
