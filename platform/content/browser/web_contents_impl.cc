@@ -106,6 +106,13 @@ bool ReadDataUrl(const GURL& url, std::string* body) {
   return true;
 }
 
+// A scheme none of the loaders serves: another application's.
+bool IsExternalScheme(const GURL& url) {
+  return url.is_valid() && !url.SchemeIs("file") && !url.SchemeIs("data") &&
+         !url.SchemeIs("about") && !url.SchemeIs("http") &&
+         !url.SchemeIs("https") && !url.SchemeIs("blob");
+}
+
 // The body at `url`, or a network error code.
 int LoadBody(const GURL& url, std::string* body) {
   if (url.SchemeIs("file")) {
@@ -282,7 +289,18 @@ void WebContentsImpl::DispatchBeforeUnload() {
             if (!contents) {
               return;
             }
-            if (contents->before_unload_answer_.value_or(true)) {
+            bool proceed = contents->before_unload_answer_.value_or(true);
+            // A handler's answer goes past the delegate, which may hold the
+            // page back.
+            if (WebContentsDelegate* delegate = contents->GetDelegate();
+                delegate && contents->before_unload_answer_.has_value()) {
+              const bool answer = proceed;
+              delegate->BeforeUnloadFired(contents.get(), answer, &proceed);
+              if (!contents) {
+                return;
+              }
+            }
+            if (proceed) {
               if (WebContentsDelegate* delegate = contents->GetDelegate()) {
                 delegate->CloseContents(contents.get());
               }
@@ -459,12 +477,40 @@ void WebContentsImpl::LoadResponse(base::WeakPtr<NavigationRequest> request) {
     StartHttpLoad(request.get());
     return;
   }
+  if (IsExternalScheme(request->GetURL()) &&
+      HandOutExternalUrl(request.get())) {
+    return;
+  }
   request->net_error_code_ = LoadBody(request->GetURL(), &request->body_);
   if (request->net_error_code_ == net::OK &&
       !RunThrottles(request.get(), &NavigationThrottle::WillProcessResponse)) {
     return;
   }
   PostStep(&WebContentsImpl::CommitNavigation, request.get());
+}
+
+bool WebContentsImpl::HandOutExternalUrl(NavigationRequest* request) {
+  ContentBrowserClient* client =
+      GetContentClient() ? GetContentClient()->browser() : nullptr;
+  if (!client ||
+      !client->HandleExternalProtocol(
+          request->GetURL(),
+          base::BindRepeating([](base::WeakPtr<WebContentsImpl> contents)
+                                  -> WebContents* { return contents.get(); },
+                              weak_factory_.GetWeakPtr()),
+          main_frame_ ? main_frame_->frame_tree_node_id() : -1,
+          request->params().has_user_gesture, main_frame_.get())) {
+    return false;
+  }
+  // Another application opens it; this page stays as it was.
+  base::WeakPtr<WebContentsImpl> self = weak_factory_.GetWeakPtr();
+  request->net_error_code_ = net::ERR_ABORTED;
+  FinishNavigation(request);
+  if (self) {
+    document_loading_ = false;
+    StopLoadingIfIdle();
+  }
+  return true;
 }
 
 void WebContentsImpl::StartHttpLoad(NavigationRequest* request) {

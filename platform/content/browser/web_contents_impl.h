@@ -155,6 +155,9 @@ class WebContentsImpl : public WebContents,
 
   void StartNavigation(base::WeakPtr<NavigationRequest> request);
   void LoadResponse(base::WeakPtr<NavigationRequest> request);
+  // Hands a URL of another application's scheme to the browser client;
+  // when it took the URL the navigation finishes uncommitted and true.
+  bool HandOutExternalUrl(NavigationRequest* request);
   // Starts the http(s) load of the request's current URL.
   void StartHttpLoad(NavigationRequest* request);
   // A response head arrived: a redirect, or the document's bytes.

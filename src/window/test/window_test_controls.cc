@@ -14,6 +14,7 @@
 #include "platform/content/public/browser/web_contents.h"
 #include "platform/gin/arguments.h"
 #include "platform/gin/converter.h"
+#include "platform/ui/gfx/geometry/rect.h"
 #include "platform/win/window_world.h"
 #include "src/bridge/module_binding.h"
 #include "src/bridge/script_dictionary.h"
@@ -277,6 +278,54 @@ bool SetBeforeUnload(v8::Isolate* isolate,
   return true;
 }
 
+// The page asks for new window bounds [x, y, w, h], as its renderer would.
+bool RequestPageBounds(v8::Isolate* isolate,
+                       v8::Local<v8::Value> contents,
+                       const std::vector<int32_t>& rect) {
+  auto* wrapper = static_cast<WebContentsWrapper*>(UnwrapWrappedObject(
+      isolate, contents, &WebContentsWrapper::kWrapperInfo));
+  if (!wrapper || !wrapper->web_contents() || rect.size() != 4) {
+    return false;
+  }
+  wrapper->web_contents()->RequestBoundsFromPage(
+      gfx::Rect(rect[0], rect[1], rect[2], rect[3]));
+  return true;
+}
+
+// The page enters (true) or leaves HTML full screen, as its renderer would.
+bool SetPageFullScreen(v8::Isolate* isolate,
+                       v8::Local<v8::Value> contents,
+                       bool enter) {
+  auto* wrapper = static_cast<WebContentsWrapper*>(UnwrapWrappedObject(
+      isolate, contents, &WebContentsWrapper::kWrapperInfo));
+  if (!wrapper || !wrapper->web_contents()) {
+    return false;
+  }
+  content::WebContents* page = wrapper->web_contents();
+  if (enter) {
+    page->EnterFullscreenFromPage(page->GetPrimaryMainFrame());
+  } else {
+    page->ExitFullscreen();
+  }
+  return true;
+}
+
+// What the page was told of its window: [visible, focused, window active,
+// overlay x, y, w, h]; empty for a value that is no live page.
+std::vector<int32_t> PageState(v8::Isolate* isolate,
+                               v8::Local<v8::Value> contents) {
+  auto* wrapper = static_cast<WebContentsWrapper*>(UnwrapWrappedObject(
+      isolate, contents, &WebContentsWrapper::kWrapperInfo));
+  if (!wrapper || !wrapper->web_contents()) {
+    return {};
+  }
+  content::WebContents* page = wrapper->web_contents();
+  const gfx::Rect& overlay = page->GetWindowControlsOverlayRect();
+  return {page->IsVisible(), page->HasPageFocus(), page->IsWindowActive(),
+          overlay.x(),       overlay.y(),          overlay.width(),
+          overlay.height()};
+}
+
 // Counts the registry's cancelled-close notices from its first use on.
 class CloseCancelledCounter : public WindowRegistryObserver {
  public:
@@ -328,6 +377,11 @@ void FillWindowTestExports(v8::Isolate* isolate,
   SetExportMethod(isolate, exports, "endRenderer", &EndRenderer);
   SetExportMethod(isolate, exports, "setDocumentTitle", &SetDocumentTitle);
   FillTaskbarTestExports(isolate, exports);
+}
+
+  SetExportMethod(isolate, exports, "requestPageBounds", &RequestPageBounds);
+  SetExportMethod(isolate, exports, "setPageFullScreen", &SetPageFullScreen);
+  SetExportMethod(isolate, exports, "pageState", &PageState);
 }
 
 node::node_module g_window_test_module = VIREO_MODULE_BINDING_RECORD(

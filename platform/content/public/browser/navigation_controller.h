@@ -66,6 +66,7 @@ class NavigationController {
     ReloadType reload_type = ReloadType::NONE;
     UserAgentOverrideOption override_user_agent = UA_OVERRIDE_INHERIT;
     bool is_renderer_initiated = false;
+    bool has_user_gesture = false;
   };
 
   virtual ~NavigationController() = default;
