@@ -41,6 +41,13 @@ class ChildProcessLauncher {
       const std::string& process_type,
       const base::CommandLine& extra,
       Client* client);
+  // The same for a child whose id its host already drew
+  // (`ChildProcessHost::GenerateChildProcessUniqueId`).
+  static std::unique_ptr<ChildProcessLauncher> Launch(
+      const std::string& process_type,
+      int child_process_id,
+      const base::CommandLine& extra,
+      Client* client);
 
   ChildProcessLauncher(const ChildProcessLauncher&) = delete;
   ChildProcessLauncher& operator=(const ChildProcessLauncher&) = delete;
