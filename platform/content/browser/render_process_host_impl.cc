@@ -124,11 +124,13 @@ void RenderProcessHostImpl::CommitDocument(int routing_id,
                                            const GURL& url,
                                            const std::string& body) {
   if (committer_) {
-    committer_->CommitDocument(routing_id, url.spec(), body);
+    documents_[routing_id] = ++last_document_;
+    committer_->CommitDocument(routing_id, last_document_, url.spec(), body);
   }
 }
 
 void RenderProcessHostImpl::DeleteFrame(int routing_id) {
+  documents_.erase(routing_id);
   if (child_running_ && committer_) {
     committer_->DeleteFrame(routing_id);
   }
@@ -165,6 +167,7 @@ void RenderProcessHostImpl::OnChildGone(
 }
 
 void RenderProcessHostImpl::DropChild() {
+  documents_.clear();
   document_host_.reset();
   committer_.reset();
   channel_.reset();
@@ -175,9 +178,14 @@ void RenderProcessHostImpl::DropChild() {
 void RenderProcessHostImpl::DidReport(int32_t routing_id,
                                       mojom::FrameDocumentEvent event,
                                       uint32_t value,
+                                      uint32_t document,
                                       bool has_value,
                                       const std::string& text,
                                       const std::vector<std::string>& items) {
+  auto current = documents_.find(routing_id);
+  if (current == documents_.end() || current->second != document) {
+    return;
+  }
   RenderFrameHost* frame = RenderFrameHost::FromID(id_, routing_id);
   WebContents* contents = WebContents::FromRenderFrameHost(frame);
   if (!contents) {

@@ -1,6 +1,7 @@
 #ifndef PLATFORM_CONTENT_BROWSER_RENDER_PROCESS_HOST_IMPL_H_
 #define PLATFORM_CONTENT_BROWSER_RENDER_PROCESS_HOST_IMPL_H_
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -65,6 +66,7 @@ class RenderProcessHostImpl : public RenderProcessHost,
   void DidReport(int32_t routing_id,
                  mojom::FrameDocumentEvent event,
                  uint32_t value,
+                 uint32_t document,
                  bool has_value,
                  const std::string& text,
                  const std::vector<std::string>& items) override;
@@ -81,6 +83,10 @@ class RenderProcessHostImpl : public RenderProcessHost,
   BrowserContext* const browser_context_;
   std::string site_;
   int last_routing_id_ = 0;
+  // The number of each frame's current document: reports of a document the
+  // frame no longer shows are dropped.
+  std::map<int, uint32_t> documents_;
+  uint32_t last_document_ = 0;
   base::ObserverList<RenderProcessHostObserver> observers_;
   std::unique_ptr<ChildProcessLauncher> launcher_;
   std::unique_ptr<mojo::AssociatedInterfaceChannel> channel_;

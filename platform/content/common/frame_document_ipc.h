@@ -12,9 +12,11 @@
 namespace content::mojom {
 
 // From the browser to a renderer process, over a pipe of its own: the
-// documents its frames commit, each frame known by its routing id.
+// documents its frames commit, each frame known by its routing id and each
+// of its documents by a number the browser gives.
 //
-//   0 CommitDocument(int32 routing_id, string url, string body)
+//   0 CommitDocument(int32 routing_id, uint32 document, string url,
+//                    string body)
 //   1 DeleteFrame(int32 routing_id)
 class FrameDocumentCommitter {
  public:
@@ -33,6 +35,7 @@ class FrameDocumentCommitter {
 
   // Replaces the frame's document (making the frame when it is new).
   virtual void CommitDocument(int32_t routing_id,
+                              uint32_t document,
                               const std::string& url,
                               const std::string& body) = 0;
   virtual void DeleteFrame(int32_t routing_id) = 0;
@@ -43,6 +46,7 @@ class FrameDocumentCommitter::Proxy_ : public FrameDocumentCommitter {
   explicit Proxy_(mojo::EndpointClient* client) : client_(client) {}
 
   void CommitDocument(int32_t routing_id,
+                      uint32_t document,
                       const std::string& url,
                       const std::string& body) override;
   void DeleteFrame(int32_t routing_id) override;
@@ -80,10 +84,12 @@ enum class FrameDocumentEvent : uint32_t {
 };
 inline constexpr uint32_t kFrameDocumentEventCount = 7;
 
-// From a renderer process to the browser; channel-associated.
+// From a renderer process to the browser; channel-associated. `document`
+// is the number the document was committed with.
 //
 //   0 DidReport(int32 routing_id, FrameDocumentEvent event, uint32 value,
-//               bool has_value, string text, array<string> items)
+//               uint32 document, bool has_value, string text,
+//               array<string> items)
 class FrameDocumentHost {
  public:
   static constexpr const char* Name_ = "content.mojom.FrameDocumentHost";
@@ -99,6 +105,7 @@ class FrameDocumentHost {
   virtual void DidReport(int32_t routing_id,
                          FrameDocumentEvent event,
                          uint32_t value,
+                         uint32_t document,
                          bool has_value,
                          const std::string& text,
                          const std::vector<std::string>& items) = 0;
@@ -111,6 +118,7 @@ class FrameDocumentHost::Proxy_ : public FrameDocumentHost {
   void DidReport(int32_t routing_id,
                  FrameDocumentEvent event,
                  uint32_t value,
+                 uint32_t document,
                  bool has_value,
                  const std::string& text,
                  const std::vector<std::string>& items) override;

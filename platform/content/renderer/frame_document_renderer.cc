@@ -17,9 +17,11 @@ class FrameDocumentRenderer::Frame : public blink::PageDocumentDelegate {
       : owner_(owner), routing_id_(routing_id) {}
 
   void Commit(v8::Isolate* isolate,
+              uint32_t number,
               const std::string& url,
               const std::string& body) {
     document_.reset();
+    number_ = number;
     v8::HandleScope handle_scope(isolate);
     std::string error;
     document_ =
@@ -73,11 +75,13 @@ class FrameDocumentRenderer::Frame : public blink::PageDocumentDelegate {
               bool has_value = false,
               const std::string& text = std::string(),
               const std::vector<std::string>& items = {}) {
-    owner_->Report(routing_id_, event, value, has_value, text, items);
+    owner_->Report(routing_id_, number_, event, value, has_value, text, items);
   }
 
   FrameDocumentRenderer* const owner_;
   const int32_t routing_id_;
+  // The browser's number of the current document.
+  uint32_t number_ = 0;
   std::unique_ptr<blink::PageDocument> document_;
 };
 
@@ -104,13 +108,14 @@ FrameDocumentRenderer::~FrameDocumentRenderer() {
 }
 
 void FrameDocumentRenderer::CommitDocument(int32_t routing_id,
+                                           uint32_t document,
                                            const std::string& url,
                                            const std::string& body) {
   std::unique_ptr<Frame>& frame = frames_[routing_id];
   if (!frame) {
     frame = std::make_unique<Frame>(this, routing_id);
   }
-  frame->Commit(isolate_, url, body);
+  frame->Commit(isolate_, document, url, body);
 }
 
 void FrameDocumentRenderer::DeleteFrame(int32_t routing_id) {
@@ -124,13 +129,15 @@ blink::PageDocument* FrameDocumentRenderer::GetDocument(
 }
 
 void FrameDocumentRenderer::Report(int32_t routing_id,
+                                   uint32_t document,
                                    mojom::FrameDocumentEvent event,
                                    uint32_t value,
                                    bool has_value,
                                    const std::string& text,
                                    const std::vector<std::string>& items) {
   if (host_) {
-    host_->DidReport(routing_id, event, value, has_value, text, items);
+    host_->DidReport(routing_id, event, value, document, has_value, text,
+                     items);
   }
 }
 

@@ -30,6 +30,7 @@ class FrameDocumentRenderer : public mojom::FrameDocumentCommitter {
 
   // mojom::FrameDocumentCommitter:
   void CommitDocument(int32_t routing_id,
+                      uint32_t document,
                       const std::string& url,
                       const std::string& body) override;
   void DeleteFrame(int32_t routing_id) override;
@@ -41,6 +42,7 @@ class FrameDocumentRenderer : public mojom::FrameDocumentCommitter {
   class Frame;
 
   void Report(int32_t routing_id,
+              uint32_t document,
               mojom::FrameDocumentEvent event,
               uint32_t value = 0,
               bool has_value = false,

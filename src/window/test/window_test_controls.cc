@@ -259,7 +259,8 @@ int32_t RendererPid(v8::Isolate* isolate, v8::Local<v8::Value> contents) {
 }
 
 // Every frame host of the page as [frame-tree-node id, parent's node id
-// (-1 for none), process id, routing id, lifecycle state, URL, name].
+// (-1 for none), process id, routing id, lifecycle state, URL, name, the
+// renderer's operating-system process or 0].
 v8::Local<v8::Value> FrameHosts(v8::Isolate* isolate,
                                 v8::Local<v8::Value> contents) {
   auto* wrapper = static_cast<WebContentsWrapper*>(UnwrapWrappedObject(
@@ -282,6 +283,8 @@ v8::Local<v8::Value> FrameHosts(v8::Isolate* isolate,
                          static_cast<int32_t>(frame->GetLifecycleState())),
         gin::StringToV8(isolate, frame->GetLastCommittedURL().spec()),
         gin::StringToV8(isolate, frame->GetFrameName()),
+        gin::ConvertToV8(isolate, static_cast<int32_t>(
+                                      frame->GetProcess()->GetProcessPid())),
     };
     list->Set(context, index++, v8::Array::New(isolate, row.data(), row.size()))
         .Check();

@@ -127,6 +127,27 @@ const checks = {
     window.destroy();
   },
 
+  async 'an iframe of another site gets a sandboxed renderer of its own'() {
+    for (const sandbox of [true, false]) {
+      const window = new WebPageWindow({ webPreferences: { sandbox } });
+      const contents = window.webContents;
+      const finished = [];
+      contents.on('did-frame-finish-load', (event, main) => finished.push(main));
+      await load(contents, pageUrl('cross.html'));
+      await until(() => finished.length === 2);
+      const [main, inner] = testing.frameHosts(contents);
+      assert.strictEqual(inner[1], main[0]);
+      assert.notStrictEqual(inner[2], main[2]);
+      assert.ok(inner[7] > 0 && inner[7] !== main[7]);
+      assert.strictEqual(commandLineOf(main[7]).includes('--no-sandbox'),
+                         !sandbox);
+      // A sub-frame's renderer is sandboxed unless sub-frames get Node.
+      assert.strictEqual(commandLineOf(inner[7]).includes('--no-sandbox'),
+                         false);
+      window.destroy();
+    }
+  },
+
   async 'another site commits in another renderer'() {
     const window = new WebPageWindow();
     const contents = window.webContents;
