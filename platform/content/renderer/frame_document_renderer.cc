@@ -7,6 +7,8 @@
 
 #include "platform/base/functional/bind.h"
 #include "platform/base/logging.h"
+#include "platform/content/public/common/content_client.h"
+#include "platform/content/public/renderer/content_renderer_client.h"
 
 namespace content {
 
@@ -16,11 +18,13 @@ class FrameDocumentRenderer::Frame : public blink::PageDocumentDelegate {
   Frame(FrameDocumentRenderer* owner, int32_t routing_id)
       : owner_(owner), routing_id_(routing_id) {}
 
+  ~Frame() override { DropDocument(); }
+
   void Commit(v8::Isolate* isolate,
               uint32_t number,
               const std::string& url,
               const std::string& body) {
-    document_.reset();
+    DropDocument();
     number_ = number;
     v8::HandleScope handle_scope(isolate);
     std::string error;
@@ -31,6 +35,10 @@ class FrameDocumentRenderer::Frame : public blink::PageDocumentDelegate {
       // The frame still finishes, as an empty document would.
       Report(mojom::FrameDocumentEvent::kContentLoaded);
       Report(mojom::FrameDocumentEvent::kLoaded);
+      return;
+    }
+    if (ContentRendererClient* client = GetRendererClient()) {
+      client->DidCommitDocument(routing_id_, document_.get());
     }
   }
 
@@ -70,6 +78,20 @@ class FrameDocumentRenderer::Frame : public blink::PageDocumentDelegate {
   }
 
  private:
+  static ContentRendererClient* GetRendererClient() {
+    return GetContentClient() ? GetContentClient()->renderer() : nullptr;
+  }
+
+  void DropDocument() {
+    if (!document_) {
+      return;
+    }
+    if (ContentRendererClient* client = GetRendererClient()) {
+      client->DocumentWillBeDestroyed(routing_id_, document_.get());
+    }
+    document_.reset();
+  }
+
   void Report(mojom::FrameDocumentEvent event,
               uint32_t value = 0,
               bool has_value = false,

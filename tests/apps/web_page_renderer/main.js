@@ -174,23 +174,28 @@ const checks = {
     window.destroy();
   },
 
-  async 'a killed renderer gives the process-gone event'() {
-    const window = new WebPageWindow();
-    const contents = window.webContents;
-    await load(contents, pageUrl('titled.html'));
-    const gone = new Promise((resolve) => {
-      contents.once('render-process-gone', (event, details) => resolve(details));
-    });
-    process.kill(testing.rendererPid(contents), 'SIGKILL');
-    const details = await gone;
-    assert.deepStrictEqual(Object.keys(details), ['reason', 'exitCode']);
-    assert.strictEqual(details.reason, 'killed');
-    assert.strictEqual(details.exitCode, 9);
-    assert.strictEqual(testing.rendererPid(contents), 0);
-    // The next load starts a new renderer.
-    await load(contents, pageUrl('titled.html'));
-    assert.ok(testing.rendererPid(contents) > 0);
-    window.destroy();
+  async 'an ended renderer gives the process-gone event'() {
+    const cases = [['SIGKILL', 'killed', 9], ['SIGSEGV', 'crashed', 11]];
+    for (const [signal, reason, exitCode] of cases) {
+      const window = new WebPageWindow();
+      const contents = window.webContents;
+      await load(contents, pageUrl('titled.html'));
+      const pid = testing.rendererPid(contents);
+      assert.ok(app.getAppMetrics().some(
+          (metric) => metric.type === 'Renderer' && metric.pid === pid));
+      const gone = new Promise((resolve) => {
+        contents.once('render-process-gone',
+                      (event, details) => resolve(details));
+      });
+      process.kill(pid, signal);
+      const details = await gone;
+      assert.deepStrictEqual(details, { reason, exitCode }, signal);
+      assert.strictEqual(testing.rendererPid(contents), 0);
+      // The next load starts a new renderer.
+      await load(contents, pageUrl('titled.html'));
+      assert.ok(testing.rendererPid(contents) > 0);
+      window.destroy();
+    }
   },
 };
 

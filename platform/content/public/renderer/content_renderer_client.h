@@ -1,6 +1,12 @@
 #ifndef PLATFORM_CONTENT_PUBLIC_RENDERER_CONTENT_RENDERER_CLIENT_H_
 #define PLATFORM_CONTENT_PUBLIC_RENDERER_CONTENT_RENDERER_CLIENT_H_
 
+#include <cstdint>
+
+namespace blink {
+class PageDocument;
+}  // namespace blink
+
 namespace v8 {
 class Isolate;
 }  // namespace v8
@@ -20,6 +26,12 @@ class ContentRendererClient {
   // the documents the browser commits in its frames; asked once after
   // `RenderThreadStarted`. Null: the renderer takes no documents.
   virtual v8::Isolate* GetDocumentIsolate() { return nullptr; }
+  // The frame with `routing_id` holds `document` from now on, until
+  // `DocumentWillBeDestroyed` with the same document.
+  virtual void DidCommitDocument(int32_t /*routing_id*/,
+                                 blink::PageDocument* /*document*/) {}
+  virtual void DocumentWillBeDestroyed(int32_t /*routing_id*/,
+                                       blink::PageDocument* /*document*/) {}
 };
 
 }  // namespace content
