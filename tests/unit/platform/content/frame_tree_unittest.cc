@@ -281,6 +281,30 @@ TEST_F(FrameTreeTest, LoadingStopsOnlyWhenEveryFrameLoaded) {
                  }));
 }
 
+TEST_F(FrameTreeTest, LinksFollowedInASubFrameNavigateOnlyThatFrame) {
+  Load(FileUrl("a.html"));
+  contents_->OnDocumentChildFrame(main_frame(), "x",
+                                  GURL(FileUrl("inner.html")));
+  task_environment_.RunUntilIdle();
+  RenderFrameHost* inner = contents_->GetAllFrameHosts()[1];
+  const std::pair<int, int> inner_id = inner->GetGlobalId();
+  const int inner_node = inner->GetFrameTreeNodeId();
+  contents_->NavigateFromPage(inner, GURL(FileUrl("b.html")));
+  task_environment_.RunUntilIdle();
+  EXPECT_EQ(RenderFrameHost::FromID(inner_id.first, inner_id.second), inner);
+  EXPECT_EQ(inner->GetLastCommittedURL().spec(), FileUrl("b.html"));
+  EXPECT_EQ(contents_->GetLastCommittedURL().spec(), FileUrl("a.html"));
+  EXPECT_EQ(contents_->GetController()->GetEntryCount(), 1);
+  // A frame that left the page cannot be navigated.
+  contents_->GetController()->LoadURLWithParams(
+      NavigationController::LoadURLParams(GURL(FileUrl("b.html"))));
+  task_environment_.RunUntilIdle();
+  ASSERT_EQ(RenderFrameHost::FromID(inner_id.first, inner_id.second), nullptr);
+  NavigationController::LoadURLParams missing{GURL(FileUrl("a.html"))};
+  missing.frame_tree_node_id = inner_node;
+  EXPECT_FALSE(contents_->GetController()->LoadURLWithParams(missing));
+}
+
 TEST_F(FrameTreeTest, ThemeColoursReportChangesOfTheMainDocument) {
   Load(FileUrl("a.html"));
   observer_->log.clear();
