@@ -175,7 +175,7 @@ const checks = {
   },
 
   async 'an ended renderer gives the process-gone event'() {
-    const cases = [['SIGKILL', 'killed', 9], ['SIGSEGV', 'crashed', 11]];
+    const cases = [['SIGKILL', 'killed', 9], ['SIGABRT', 'crashed', 6]];
     for (const [signal, reason, exitCode] of cases) {
       const window = new WebPageWindow();
       const contents = window.webContents;
