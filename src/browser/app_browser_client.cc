@@ -189,6 +189,14 @@ void AppBrowserClient::RenderProcessWillLaunch(
   host->AddObserver(this);
 }
 
+void AppBrowserClient::RenderFrameProcessWillLaunch(
+    content::RenderFrameHost* frame,
+    content::RenderProcessHost* process) {
+  RecordFrameProcess(
+      process->GetID(), content::WebContents::FromRenderFrameHost(frame),
+      frame->GetParent() ? FrameKind::kSubFrame : FrameKind::kMainFrame);
+}
+
 std::vector<std::unique_ptr<content::NavigationThrottle>>
 AppBrowserClient::CreateThrottlesForNavigation(
     content::NavigationHandle* navigation) {

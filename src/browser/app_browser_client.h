@@ -88,6 +88,9 @@ class AppBrowserClient : public content::ContentBrowserClient,
   std::unique_ptr<content::BrowserMainParts> CreateBrowserMainParts(
       bool is_integration_test) override;
   void RenderProcessWillLaunch(content::RenderProcessHost* host) override;
+  void RenderFrameProcessWillLaunch(
+      content::RenderFrameHost* frame,
+      content::RenderProcessHost* process) override;
   std::vector<std::unique_ptr<content::NavigationThrottle>>
   CreateThrottlesForNavigation(content::NavigationHandle* navigation) override;
   bool CanCreateWindow(content::RenderFrameHost* opener,

@@ -248,6 +248,52 @@ bool EndRenderer(v8::Isolate* isolate,
   return true;
 }
 
+// The operating-system process of the page's main-frame renderer; 0 while
+// none runs.
+int32_t RendererPid(v8::Isolate* isolate, v8::Local<v8::Value> contents) {
+  auto* wrapper = static_cast<WebContentsWrapper*>(UnwrapWrappedObject(
+      isolate, contents, &WebContentsWrapper::kWrapperInfo));
+  content::RenderFrameHost* frame =
+      wrapper && wrapper->web_contents()
+          ? wrapper->web_contents()->GetPrimaryMainFrame()
+          : nullptr;
+  return frame ? static_cast<int32_t>(frame->GetProcess()->GetProcessPid()) : 0;
+}
+
+// Every frame host of the page as [frame-tree-node id, parent's node id
+// (-1 for none), process id, routing id, lifecycle state, URL, name, the
+// renderer's operating-system process or 0].
+v8::Local<v8::Value> FrameHosts(v8::Isolate* isolate,
+                                v8::Local<v8::Value> contents) {
+  auto* wrapper = static_cast<WebContentsWrapper*>(UnwrapWrappedObject(
+      isolate, contents, &WebContentsWrapper::kWrapperInfo));
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  v8::Local<v8::Array> list = v8::Array::New(isolate);
+  if (!wrapper || !wrapper->web_contents()) {
+    return list;
+  }
+  uint32_t index = 0;
+  for (content::RenderFrameHost* frame :
+       wrapper->web_contents()->GetAllFrameHosts()) {
+    content::RenderFrameHost* parent = frame->GetParent();
+    std::vector<v8::Local<v8::Value>> row = {
+        gin::ConvertToV8(isolate, frame->GetFrameTreeNodeId()),
+        gin::ConvertToV8(isolate, parent ? parent->GetFrameTreeNodeId() : -1),
+        gin::ConvertToV8(isolate, frame->GetProcess()->GetID()),
+        gin::ConvertToV8(isolate, frame->GetRoutingID()),
+        gin::ConvertToV8(isolate,
+                         static_cast<int32_t>(frame->GetLifecycleState())),
+        gin::StringToV8(isolate, frame->GetLastCommittedURL().spec()),
+        gin::StringToV8(isolate, frame->GetFrameName()),
+        gin::ConvertToV8(isolate, static_cast<int32_t>(
+                                      frame->GetProcess()->GetProcessPid())),
+    };
+    list->Set(context, index++, v8::Array::New(isolate, row.data(), row.size()))
+        .Check();
+  }
+  return list;
+}
+
 // The page's background colour from its web preferences as a number;
 // null without one.
 v8::Local<v8::Value> PageBackgroundColor(v8::Isolate* isolate,
@@ -375,6 +421,8 @@ void FillWindowTestExports(v8::Isolate* isolate,
   SetExportMethod(isolate, exports, "pageBackgroundColor",
                   &PageBackgroundColor);
   SetExportMethod(isolate, exports, "endRenderer", &EndRenderer);
+  SetExportMethod(isolate, exports, "rendererPid", &RendererPid);
+  SetExportMethod(isolate, exports, "frameHosts", &FrameHosts);
   SetExportMethod(isolate, exports, "setDocumentTitle", &SetDocumentTitle);
   FillTaskbarTestExports(isolate, exports);
 }

@@ -43,6 +43,10 @@ class ContentBrowserClient {
 
   // A renderer process is about to start for `host`.
   virtual void RenderProcessWillLaunch(RenderProcessHost* host);
+  // Said just before that, with the frame whose document the process is
+  // started for.
+  virtual void RenderFrameProcessWillLaunch(RenderFrameHost* /*frame*/,
+                                            RenderProcessHost* /*process*/) {}
 
   // Adds the embedder's switches to the command line of the child with id
   // `child_process_id` (a render process id for renderers).

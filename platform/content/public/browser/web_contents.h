@@ -82,6 +82,23 @@ class WebContents : public base::SupportsUserData {
   virtual void OnDocumentFavicons(RenderFrameHost* /*frame*/,
                                   const std::vector<FaviconURL>& /*icons*/) {}
   virtual void OnDocumentLoaded(RenderFrameHost* /*frame*/) {}
+  // The document of `frame` met an iframe: it gets a frame of its own.
+  virtual void OnDocumentChildFrame(RenderFrameHost* /*frame*/,
+                                    const std::string& /*name*/,
+                                    const GURL& /*url*/) {}
+  // The main document's theme colour (ARGB); none without one.
+  virtual void OnDocumentThemeColor(RenderFrameHost* /*frame*/,
+                                    std::optional<uint32_t> /*argb*/) {}
+  virtual std::optional<uint32_t> GetThemeColor() const { return std::nullopt; }
+  // The page's frame with `frame_tree_node_id` (its current host); null
+  // when the page has no such frame.
+  virtual RenderFrameHost* FindFrameByFrameTreeNodeId(
+      int /*frame_tree_node_id*/) const {
+    return nullptr;
+  }
+  // Every host of the page's frames: the current ones in tree order (parents
+  // first), then the others.
+  virtual std::vector<RenderFrameHost*> GetAllFrameHosts() const { return {}; }
   // The main document has a before-unload handler that answers `proceed`.
   virtual void OnDocumentBeforeUnload(RenderFrameHost* /*frame*/,
                                       bool /*proceed*/) {}
