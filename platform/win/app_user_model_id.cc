@@ -67,12 +67,12 @@ HRESULT GetCurrentProcessExplicitAppUserModelID(LPWSTR* id) {
   return S_OK;
 }
 
-void CoTaskMemFree(void* memory) {
-  std::free(memory);
+void* CoTaskMemAlloc(size_t bytes) {
+  return std::malloc(bytes);
 }
 
-void* CoTaskMemAlloc(size_t size) {
-  return std::malloc(size);
+void CoTaskMemFree(void* memory) {
+  std::free(memory);
 }
 
 namespace win {
