@@ -50,8 +50,6 @@ class RenderFrameHost {
   virtual LifecycleState GetLifecycleState() const {
     return LifecycleState::kActive;
   }
-  // True while the renderer holds the frame (its process runs).
-  virtual bool IsRenderFrameLive() const { return true; }
   // The frame's place in its page, kept across the hosts that serve it;
   // -1 for hosts outside a page.
   virtual int GetFrameTreeNodeId() const { return -1; }
@@ -61,7 +59,9 @@ class RenderFrameHost {
   // "denied" itself, without asking the embedder.
   virtual bool RefusesPermissionRequests() const { return false; }
   // Whether the frame shows its page now (not one prepared or leaving).
-  virtual bool IsActive() const { return true; }
+  virtual bool IsActive() const {
+    return GetLifecycleState() == LifecycleState::kActive;
+  }
   // Whether the frame's renderer made its side of the frame.
   virtual bool IsRenderFrameLive() const { return true; }
 

@@ -86,10 +86,10 @@ class WebContents : public base::SupportsUserData {
   virtual void OnDocumentChildFrame(RenderFrameHost* /*frame*/,
                                     const std::string& /*name*/,
                                     const GURL& /*url*/) {}
-  // The main document's theme colour (ARGB); none without one.
+  // The theme colour (ARGB) of `frame`'s document; only the main
+  // document's becomes the page's (`OnThemeColor`).
   virtual void OnDocumentThemeColor(RenderFrameHost* /*frame*/,
                                     std::optional<uint32_t> /*argb*/) {}
-  virtual std::optional<uint32_t> GetThemeColor() const { return std::nullopt; }
   // The page's frame with `frame_tree_node_id` (its current host); null
   // when the page has no such frame.
   virtual RenderFrameHost* FindFrameByFrameTreeNodeId(

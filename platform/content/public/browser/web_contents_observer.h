@@ -27,17 +27,14 @@ class WebContentsObserver {
   WebContentsObserver(const WebContentsObserver&) = delete;
   WebContentsObserver& operator=(const WebContentsObserver&) = delete;
 
-  // A host of one of the page's frames was made (in any lifecycle state),
-  // or is about to go.
-  virtual void RenderFrameCreated(RenderFrameHost* /*frame*/) {}
+  // A host of one of the page's frames is about to go (`RenderFrameCreated`
+  // below tells it was made, in any lifecycle state).
   virtual void RenderFrameDeleted(RenderFrameHost* /*frame*/) {}
   // `new_frame` took over its frame from `old_frame` (null for none).
   virtual void RenderFrameHostChanged(RenderFrameHost* /*old_frame*/,
                                       RenderFrameHost* /*new_frame*/) {}
   // The frame with `frame_tree_node_id` left the page.
   virtual void FrameDeleted(int /*frame_tree_node_id*/) {}
-  // The page's theme colour changed (`WebContents::GetThemeColor`).
-  virtual void DidChangeThemeColor() {}
 
   virtual void DidStartLoading() {}
   virtual void DidStopLoading() {}
