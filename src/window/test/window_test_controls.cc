@@ -424,10 +424,10 @@ void FillWindowTestExports(v8::Isolate* isolate,
   SetExportMethod(isolate, exports, "rendererPid", &RendererPid);
   SetExportMethod(isolate, exports, "frameHosts", &FrameHosts);
   SetExportMethod(isolate, exports, "setDocumentTitle", &SetDocumentTitle);
+  FillTaskbarTestExports(isolate, exports);
   SetExportMethod(isolate, exports, "requestPageBounds", &RequestPageBounds);
   SetExportMethod(isolate, exports, "setPageFullScreen", &SetPageFullScreen);
   SetExportMethod(isolate, exports, "pageState", &PageState);
-  FillTaskbarTestExports(isolate, exports);
 }
 
 node::node_module g_window_test_module = VIREO_MODULE_BINDING_RECORD(

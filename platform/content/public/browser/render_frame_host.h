@@ -50,6 +50,8 @@ class RenderFrameHost {
   virtual LifecycleState GetLifecycleState() const {
     return LifecycleState::kActive;
   }
+  // True while the renderer holds the frame (its process runs).
+  virtual bool IsRenderFrameLive() const { return true; }
   // The frame's place in its page, kept across the hosts that serve it;
   // -1 for hosts outside a page.
   virtual int GetFrameTreeNodeId() const { return -1; }
@@ -62,8 +64,6 @@ class RenderFrameHost {
   virtual bool IsActive() const {
     return GetLifecycleState() == LifecycleState::kActive;
   }
-  // Whether the frame's renderer made its side of the frame.
-  virtual bool IsRenderFrameLive() const { return true; }
 
   // (render process id, frame routing id).
   std::pair<int, int> GetGlobalId() const { return listed_id_; }

@@ -86,8 +86,7 @@ class WebContents : public base::SupportsUserData {
   virtual void OnDocumentChildFrame(RenderFrameHost* /*frame*/,
                                     const std::string& /*name*/,
                                     const GURL& /*url*/) {}
-  // The theme colour (ARGB) of `frame`'s document; only the main
-  // document's becomes the page's (`OnThemeColor`).
+  // The main document's theme colour (ARGB); none without one.
   virtual void OnDocumentThemeColor(RenderFrameHost* /*frame*/,
                                     std::optional<uint32_t> /*argb*/) {}
   // The page's frame with `frame_tree_node_id` (its current host); null
@@ -134,6 +133,7 @@ class WebContents : public base::SupportsUserData {
                           const CreateNewWindowParams& params);
   // A URL with a disposition: the delegate decides where it loads.
   void OpenURLFromPage(const OpenURLParams& params);
+  // The main document's theme colour changed (none without one).
   void OnThemeColor(std::optional<uint32_t> argb);
   std::optional<uint32_t> GetThemeColor() const { return theme_color_; }
   void OnConsoleMessage(RenderFrameHost* frame,

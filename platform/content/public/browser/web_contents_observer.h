@@ -27,14 +27,17 @@ class WebContentsObserver {
   WebContentsObserver(const WebContentsObserver&) = delete;
   WebContentsObserver& operator=(const WebContentsObserver&) = delete;
 
-  // A host of one of the page's frames is about to go (`RenderFrameCreated`
-  // below tells it was made, in any lifecycle state).
+  // A host of one of the page's frames was made (in any lifecycle state),
+  // or is about to go.
+  virtual void RenderFrameCreated(RenderFrameHost* /*frame*/) {}
   virtual void RenderFrameDeleted(RenderFrameHost* /*frame*/) {}
   // `new_frame` took over its frame from `old_frame` (null for none).
   virtual void RenderFrameHostChanged(RenderFrameHost* /*old_frame*/,
                                       RenderFrameHost* /*new_frame*/) {}
   // The frame with `frame_tree_node_id` left the page.
   virtual void FrameDeleted(int /*frame_tree_node_id*/) {}
+  // The page's theme colour changed (`WebContents::GetThemeColor`).
+  virtual void DidChangeThemeColor() {}
 
   virtual void DidStartLoading() {}
   virtual void DidStopLoading() {}
@@ -59,14 +62,12 @@ class WebContentsObserver {
   }
   // The page's before-unload handler refused to let it close.
   virtual void BeforeUnloadDialogCancelled() {}
-  // Frames: a renderer made its side of `frame`; a page's view in the
-  // process `render_process_id` went, the current one or another.
-  virtual void RenderFrameCreated(RenderFrameHost* /*frame*/) {}
+  // Frames: a page's view in the process `render_process_id` went, the
+  // current one or another.
   virtual void RenderViewDeleted(int /*render_process_id*/,
                                  bool /*is_current*/) {}
-  // Page state: the theme colour (read it from the contents), a console
-  // message (levels 0 to 3), media playing or paused, focus.
-  virtual void DidChangeThemeColor() {}
+  // Page state: a console message (levels 0 to 3), media playing or paused,
+  // focus.
   virtual void OnDidAddMessageToConsole(RenderFrameHost* /*frame*/,
                                         int32_t /*level*/,
                                         const std::u16string& /*message*/,
