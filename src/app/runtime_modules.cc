@@ -19,6 +19,7 @@
 #include "src/api/shell/shell_module.h"
 #include "src/bridge/emitter_prototype.h"
 #include "src/bridge/process_type_flags.h"
+#include "src/renderer/renderer_ipc_object.h"
 #include "src/session/session_module.h"
 #include "src/ui/modules/desktop_modules.h"
 #include "src/window/window_module.h"
@@ -47,7 +48,9 @@ constexpr std::array<ModuleRegistration, 8> kCommonModules = {
     &RegisterBuildFeaturesModule, &RegisterNativeImageModule,
     &RegisterShellModule,         &RegisterScriptUtilitiesModule,
 };
-constexpr std::array<ModuleRegistration, 0> kRendererModules = {};
+constexpr std::array<ModuleRegistration, 1> kRendererModules = {
+    &RegisterRendererIpcModule,
+};
 constexpr std::array<ModuleRegistration, 2> kUtilityModules = {
     &RegisterDesktopUtilityModules,
     &RegisterEventEmitterModule,
