@@ -8,6 +8,7 @@
 
 #include "platform/base/check.h"
 #include "platform/base/no_destructor.h"
+#include "platform/win/icon_internal.h"
 #include "platform/win/window_class.h"
 
 namespace {
@@ -31,6 +32,8 @@ struct World {
   std::map<HBRUSH, COLORREF> brushes;
   std::vector<std::string> journal;
   std::vector<Dispatch> dispatch_stack;
+  std::vector<win::DefWindowProcCall> default_calls;
+  std::map<UINT, LRESULT> default_results;
   bool fail_next_taskbar_list = false;
   bool arranged_query_present = true;
   bool arranged_answer = false;
@@ -645,6 +648,7 @@ BOOL PostMessageW(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
 }
 
 LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  GetWorld().default_calls.push_back({hwnd, message, wparam, lparam});
   win::WindowRecord* record = Find(hwnd);
   if (!record) {
     return 0;
@@ -691,7 +695,8 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
         std::to_string(wparam) + ", " + std::to_string(lparam) + ")");
     return TRUE;
   }
-  return 0;
+  auto it = GetWorld().default_results.find(message);
+  return it == GetWorld().default_results.end() ? 0 : it->second;
 }
 
 UINT RegisterWindowMessageW(LPCWSTR name) {
@@ -825,6 +830,9 @@ HBRUSH CreateSolidBrush(COLORREF color) {
 }
 
 BOOL DeleteObject(HGDIOBJ object) {
+  if (win::internal::DeleteBitmapObject(object)) {
+    return TRUE;
+  }
   return GetWorld().brushes.erase(static_cast<HBRUSH>(object)) ? TRUE : FALSE;
 }
 
@@ -1056,6 +1064,20 @@ HWND CreateReferenceWindowForTesting(const std::u16string& class_name) {
                          0, 1, 1, nullptr, nullptr, nullptr, nullptr);
 }
 
+#if defined(VIREO_TESTING)
+const std::vector<DefWindowProcCall>& DefWindowProcJournalForTesting() {
+  return GetWorld().default_calls;
+}
+
+void ClearDefWindowProcJournalForTesting() {
+  GetWorld().default_calls.clear();
+}
+
+void SetDefWindowProcResultForTesting(UINT message, LRESULT result) {
+  GetWorld().default_results[message] = result;
+}
+#endif
+
 void ResetWindowWorldForTesting() {
   World& world = GetWorld();
   world.windows.clear();
@@ -1065,6 +1087,8 @@ void ResetWindowWorldForTesting() {
   world.mouse_hooks.clear();
   world.brushes.clear();
   world.journal.clear();
+  world.default_calls.clear();
+  world.default_results.clear();
   world.fail_next_taskbar_list = false;
   world.arranged_query_present = true;
   world.arranged_answer = false;

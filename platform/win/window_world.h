@@ -303,7 +303,9 @@ LRESULT SendMessageW(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 BOOL PostMessageW(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 // The default handling: the frame of WM_NCCALCSIZE, the system menu's
 // commands of WM_SYSCOMMAND (a greyed close item closes nothing), and
-// WM_CLOSE destroying the window.
+// WM_CLOSE destroying the window. Every call is kept in its own journal
+// (see `DefWindowProcJournalForTesting`); other messages answer 0 or the
+// result a test set.
 LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 UINT RegisterWindowMessageW(LPCWSTR name);
 
@@ -441,6 +443,21 @@ int InstalledMouseHookCountForTesting();
 // The calls made to the world, oldest first, each "Name(arguments)".
 const std::vector<std::string>& WindowJournalForTesting();
 void ClearWindowJournalForTesting();
+#if defined(VIREO_TESTING)
+// One call of `DefWindowProcW`.
+struct DefWindowProcCall {
+  HWND hwnd;
+  UINT message;
+  WPARAM wparam;
+  LPARAM lparam;
+};
+// Every call of `DefWindowProcW`, oldest first, whatever the handle.
+const std::vector<DefWindowProcCall>& DefWindowProcJournalForTesting();
+void ClearDefWindowProcJournalForTesting();
+// What `DefWindowProcW` answers for `message` where it has no handling of
+// its own (0 unless set; the reset forgets it).
+void SetDefWindowProcResultForTesting(UINT message, LRESULT result);
+#endif
 // Makes the next taskbar-list creation fail.
 void FailNextTaskbarListForTesting();
 // Whether the arranged-window query exists, and what it answers.

@@ -81,4 +81,31 @@ TEST_F(WindowWorldTest, MouseHookSeesMovesUntilUnhooked) {
   EXPECT_EQ(moves, 1);
 }
 
+TEST_F(WindowWorldTest,
+       DefaultProcedureJournalsEveryCallAndAnswersTheSetResult) {
+  constexpr UINT kGetObject = 0x003D;
+  HWND hwnd = MakeWindow(WS_OVERLAPPEDWINDOW);
+  win::ClearDefWindowProcJournalForTesting();
+  win::SetDefWindowProcResultForTesting(kGetObject, 42);
+  // A window without a procedure of its own reaches the default one.
+  EXPECT_EQ(SendMessageW(hwnd, kGetObject, 1, -4), 42);
+  // No window, no answer.
+  EXPECT_EQ(DefWindowProcW(nullptr, kGetObject, 0, 0), 0);
+  EXPECT_EQ(SendMessageW(hwnd, WM_CLOSE, 0, 0), 0);
+  EXPECT_FALSE(IsWindow(hwnd));
+  const auto& calls = win::DefWindowProcJournalForTesting();
+  ASSERT_GE(calls.size(), 3u);
+  EXPECT_EQ(calls[0].hwnd, hwnd);
+  EXPECT_EQ(calls[0].message, kGetObject);
+  EXPECT_EQ(calls[0].wparam, 1u);
+  EXPECT_EQ(calls[0].lparam, -4);
+  EXPECT_EQ(calls[1].hwnd, nullptr);
+  EXPECT_EQ(calls[2].message, WM_CLOSE);
+  // Destroying the window sends WM_DESTROY, which reaches it too.
+  EXPECT_EQ(calls.back().message, WM_DESTROY);
+  win::ResetWindowWorldForTesting();
+  EXPECT_TRUE(win::DefWindowProcJournalForTesting().empty());
+  EXPECT_EQ(SendMessageW(MakeWindow(0), kGetObject, 0, 0), 0);
+}
+
 }  // namespace
