@@ -17,6 +17,7 @@
 #include "src/common/mojom/interface_names.h"
 #include "src/renderer/frame_message_service.h"
 #include "src/renderer/renderer_names.h"
+#include "src/renderer/renderer_schemes.h"
 
 namespace vireo {
 namespace {
@@ -28,6 +29,7 @@ CommonRendererClient* g_renderer_client = nullptr;
 CommonRendererClient::CommonRendererClient() {
   const base::CommandLine& command_line =
       *base::CommandLine::ForCurrentProcess();
+  RegisterPrivilegedSchemes(command_line);
   client_instance_id_ =
       command_line.GetSwitchValueASCII(::switches::kRendererClientId);
   g_renderer_client = this;
@@ -45,6 +47,8 @@ CommonRendererClient* CommonRendererClient::Get() {
 }
 
 void CommonRendererClient::RenderThreadStarted() {
+  ApplySchemePolicies(*base::CommandLine::ForCurrentProcess());
+  ApplyAppUserModelId(*base::CommandLine::ForCurrentProcess());
   // A renderer no browser launched hosts no frames.
   if (!content::ChildThread::Get()) {
     return;

@@ -15,6 +15,7 @@
 #include "src/bridge/isolate_host.h"
 #include "src/bridge/node_helpers.h"
 #include "src/browser/process_bindings.h"
+#include "src/common/url_constants.h"
 #include "src/renderer/renderer_names.h"
 #include "src/renderer/script_context_observer.h"
 
@@ -74,7 +75,7 @@ bool ShouldLoadNode(content::RenderFrame* render_frame) {
   const GURL& url = render_frame->GetWebFrame()->GetDocumentUrl();
   const bool qualifies = url.SchemeIs(renderer_names::kDevToolsScheme) ||
                          render_frame->IsMainFrame() ||
-                         url.SchemeIs(renderer_names::kExtensionScheme) ||
+                         url.SchemeIs(kRuntimeScheme) ||
                          AllowsRuntimeInSubFrames(render_frame);
   return qualifies && !IsNodeOptOutFrameElement(render_frame);
 }

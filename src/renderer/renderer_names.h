@@ -41,9 +41,15 @@ static_assert(Length(kContextIdField) == 9);
 inline constexpr char kContextIdFormat[] = "%s-%llu";
 static_assert(Length(kContextIdFormat) == 7);
 
-// Frames of these schemes get Node.js like main frames.
+// Frames of this scheme (and the runtime's own) get Node.js like main
+// frames.
 inline constexpr char kDevToolsScheme[] = "devtools";
-inline constexpr char kExtensionScheme[] = "vireo-extension";
+// The runtime's page schemes that may evaluate WebAssembly.
+inline constexpr char kRuntimeUiScheme[] = "vireoui";
+static_assert(Length(kRuntimeUiScheme) == 7);
+inline constexpr char kRuntimeToolsScheme[] = "vireo-devtool";
+static_assert(Length(kRuntimeToolsScheme) == 13);
+inline constexpr char kFileScheme[] = "file";
 
 // The frame element's hidden flag that keeps Node.js out of its frame.
 inline constexpr char kNodeOptOutKey[] = "noRuntime";
