@@ -19,6 +19,7 @@
 #include "src/api/shell/shell_module.h"
 #include "src/bridge/emitter_prototype.h"
 #include "src/bridge/process_type_flags.h"
+#include "src/contents/main_message_port.h"
 #include "src/renderer/renderer_ipc_object.h"
 #include "src/session/session_module.h"
 #include "src/ui/modules/desktop_modules.h"
@@ -30,7 +31,7 @@ namespace {
 // Registration functions of the runtime's native modules, per process type,
 // in registration order.
 using ModuleRegistration = void (*)();
-constexpr std::array<ModuleRegistration, 10> kBrowserModules = {
+constexpr std::array<ModuleRegistration, 11> kBrowserModules = {
     &RegisterAppModule,
     &RegisterAutoUpdaterModule,
     &RegisterContentTracingModule,
@@ -39,6 +40,7 @@ constexpr std::array<ModuleRegistration, 10> kBrowserModules = {
     &RegisterEventEmitterModule,
     &RegisterGlobalShortcutModule,
     &RegisterMenuModule,
+    &RegisterMessageChannelModule,
     &RegisterSessionModule,
     &RegisterWindowModules,
 };

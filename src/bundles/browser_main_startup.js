@@ -911,6 +911,14 @@ const modules = {
   crashReporter: process._linkedBinding('crash_reporter'),
   globalShortcut: process._linkedBinding('global_shortcut').globalShortcut,
   Menu,
+  MessageChannelMain: class MessageChannelMain {
+    constructor() {
+      const { port1, port2 } =
+          process._linkedBinding('message_channel').newChannel();
+      this.port1 = port1;
+      this.port2 = port2;
+    }
+  },
   clipboard: process._linkedBinding('clipboard'),
   nativeImage: process._linkedBinding('native_image').nativeImage,
   nativeTheme: process._linkedBinding('native_theme').nativeTheme,
