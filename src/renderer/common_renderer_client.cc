@@ -8,11 +8,13 @@
 #include "platform/base/check.h"
 #include "platform/base/command_line.h"
 #include "platform/blink/renderer/main_thread_isolate.h"
+#include "platform/blink/renderer/message_port.h"
 #include "platform/blink/renderer/web_local_frame.h"
 #include "platform/content/public/child/child_thread.h"
 #include "platform/content/public/common/content_switches.h"
 #include "platform/content/public/renderer/render_frame.h"
 #include "platform/content/renderer/render_frame_impl.h"
+#include "src/bridge/ipc_value_envelope.h"
 #include "src/bridge/isolate_host.h"
 #include "src/common/mojom/interface_names.h"
 #include "src/renderer/frame_message_service.h"
@@ -23,6 +25,20 @@ namespace vireo {
 namespace {
 
 CommonRendererClient* g_renderer_client = nullptr;
+
+// Page ports write and read values as the runtime's IPC does, so that they
+// talk to the main process's ports.
+bool SerializePortMessage(v8::Isolate* isolate,
+                          v8::Local<v8::Value> value,
+                          blink::TransferableMessage* message) {
+  return SerializeForIpc(isolate, value, message);
+}
+
+v8::Local<v8::Value> DeserializePortMessage(
+    v8::Isolate* isolate,
+    const blink::TransferableMessage& message) {
+  return DeserializeFromIpc(isolate, message);
+}
 
 }  // namespace
 
@@ -59,6 +75,8 @@ void CommonRendererClient::RenderThreadStarted() {
                                                 /*wasm_streaming=*/false);
   isolate_host_->InstallMicrotaskCheckpoint();
   blink::SetMainThreadIsolate(isolate_host_->isolate());
+  blink::MessagePort::SetSerializer(&SerializePortMessage,
+                                    &DeserializePortMessage);
   content::RenderFrameImpl::RouteInterfaceToMainFrame(
       mojom::kMainToRendererIpcName);
 }

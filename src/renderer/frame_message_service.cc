@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/base/logging.h"
+#include "platform/blink/renderer/message_port.h"
 #include "platform/blink/renderer/web_local_frame.h"
 #include "platform/content/public/renderer/render_frame.h"
 #include "src/bridge/heap_snapshot.h"
@@ -107,8 +108,11 @@ void FrameMessageService::DeliverTransferable(
   }
   v8::Context::Scope context_scope(context);
   v8::Local<v8::Value> value = DeserializeFromIpc(isolate, payload);
-  // TODO: entangle the carried port channels into page-side ports.
-  EmitIpcToRendererJs(isolate, context, false, channel, {}, value);
+  std::vector<v8::Local<v8::Value>> ports;
+  for (blink::MessagePortChannel& port : payload.ports) {
+    ports.push_back(blink::MessagePort::Create(context, std::move(port)));
+  }
+  EmitIpcToRendererJs(isolate, context, false, channel, ports, value);
 }
 
 void FrameMessageService::WriteHeapSnapshot(

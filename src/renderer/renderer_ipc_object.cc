@@ -7,10 +7,13 @@
 #include <v8-promise.h>
 #include <v8-template.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/base/functional/bind.h"
+#include "platform/blink/renderer/message_port.h"
 #include "platform/blink/renderer/web_local_frame.h"
 #include "platform/content/public/renderer/render_frame.h"
 #include "src/bridge/ipc_value_envelope.h"
@@ -261,15 +264,31 @@ void RendererIpcObject::PostWithPorts(
     return;
   }
   v8::Local<v8::Value> transfer = Argument(info, 2);
-  if (!transfer->IsNullOrUndefined() &&
-      (!transfer->IsArray() || transfer.As<v8::Array>()->Length() > 0)) {
-    // No page-side port can be carried yet: every element is refused.
-    JsErrorRaiser(isolate).RaiseTypeError(renderer_names::kBadTransferError);
-    return;
+  std::vector<blink::MessagePort*> ports;
+  if (!transfer->IsNullOrUndefined()) {
+    v8::Local<v8::Context> context = isolate->GetCurrentContext();
+    bool valid = transfer->IsArray();
+    for (uint32_t i = 0; valid && i < transfer.As<v8::Array>()->Length(); ++i) {
+      v8::Local<v8::Value> element;
+      blink::MessagePort* port =
+          transfer.As<v8::Array>()->Get(context, i).ToLocal(&element)
+              ? blink::MessagePort::FromObject(element)
+              : nullptr;
+      valid = port && port->IsEntangled() &&
+              std::find(ports.begin(), ports.end(), port) == ports.end();
+      ports.push_back(port);
+    }
+    if (!valid) {
+      JsErrorRaiser(isolate).RaiseTypeError(renderer_names::kBadTransferError);
+      return;
+    }
   }
   blink::TransferableMessage message;
   if (!SerializeForIpc(isolate, Argument(info, 1), &message)) {
     return;
+  }
+  for (blink::MessagePort* port : ports) {
+    message.ports.push_back(port->Disentangle());
   }
   self->remote_->PostTransferable(channel, std::move(message));
 }

@@ -18,6 +18,7 @@
 #include "platform/base/location.h"
 #include "platform/base/task/single_thread_task_runner.h"
 #include "platform/base/time/time.h"
+#include "platform/blink/renderer/message_port.h"
 
 namespace blink {
 namespace {
@@ -261,6 +262,7 @@ void WebLocalFrame::InstallWindowGlobals(v8::Local<v8::Context> context,
   for (const char* name : kFetchFamily) {
     set(name, v8::Function::New(context, &NotAvailable).ToLocalChecked());
   }
+  MessagePort::InstallMessageChannel(context);
   v8::Local<v8::Value> frame_element = FrameElementInParent();
   if (world_id == kMainWorldId) {
     set("document", document_->document());

@@ -17,8 +17,10 @@
 #include "platform/base/functional/bind.h"
 #include "platform/base/run_loop.h"
 #include "platform/base/test/test_timeouts.h"
+#include "platform/blink/public/common/messaging/message_serialization.h"
 #include "platform/content/public/common/content_client.h"
 #include "platform/content/public/common/content_switches.h"
+#include "platform/mojo/bindings/connector.h"
 #include "src/bridge/ipc_value_envelope.h"
 #include "src/common/renderer_switches.h"
 #include "src/renderer/test/frame_test_renderer.h"
@@ -112,9 +114,15 @@ class MainRecorder : public mojom::RendererToMainIpc {
   }
   void PostTransferable(const std::string& channel,
                         blink::TransferableMessage payload) override {
-    Add("post " + channel + " " + Json(payload) + " ports " +
-        std::to_string(payload.ports.size()));
+    const std::string line = "post " + channel + " " + Json(payload) +
+                             " ports " + std::to_string(payload.ports.size());
+    for (blink::MessagePortChannel& port : payload.ports) {
+      ports.push_back(std::move(port));
+    }
+    Add(line);
   }
+  // The ports of every post, in order.
+  std::vector<blink::MessagePortChannel> ports;
   void SendMessageSync(bool internal,
                        const std::string& channel,
                        blink::CloneableMessage payload,
@@ -171,6 +179,50 @@ class MainRecorder : public mojom::RendererToMainIpc {
   std::string wanted_;
   std::string wanted_prefix_;
   base::RepeatingClosure quit_;
+};
+
+// The test's end of a port pipe: keeps each message's value as JSON.
+class PortEnd : public mojo::MessageReceiver {
+ public:
+  PortEnd(test::NodeTestEnvironment* env, mojo::ScopedMessagePipeHandle pipe)
+      : env_(env), connector_(std::move(pipe)) {
+    connector_.set_incoming_receiver(this);
+  }
+
+  void Post(const std::string& json) {
+    v8::HandleScope scope(env_->isolate());
+    blink::TransferableMessage message;
+    ASSERT_TRUE(SerializeForIpc(
+        env_->isolate(),
+        v8::JSON::Parse(env_->context(),
+                        v8::String::NewFromUtf8(env_->isolate(), json.c_str())
+                            .ToLocalChecked())
+            .ToLocalChecked(),
+        &message));
+    mojo::Message carrier = blink::mojom::EncodePortMessage(message);
+    connector_.Accept(&carrier);
+  }
+
+  bool Accept(mojo::Message* message) override {
+    blink::TransferableMessage payload;
+    if (!blink::mojom::DecodePortMessage(message, &payload)) {
+      return false;
+    }
+    v8::HandleScope scope(env_->isolate());
+    v8::Local<v8::String> json;
+    if (v8::JSON::Stringify(env_->context(),
+                            DeserializeFromIpc(env_->isolate(), payload))
+            .ToLocal(&json)) {
+      got.push_back(*v8::String::Utf8Value(env_->isolate(), json));
+    }
+    return true;
+  }
+
+  std::vector<std::string> got;
+
+ private:
+  test::NodeTestEnvironment* const env_;
+  mojo::Connector connector_;
 };
 
 class PageScriptsChildProcessTest : public testing::Test {
@@ -432,6 +484,48 @@ TEST_F(PageScriptsChildProcessTest, RefusedSendsThrowAndSendNothing) {
   for (const std::string& line : main_.lines()) {
     EXPECT_EQ(line.find("late"), std::string::npos) << line;
   }
+}
+
+TEST_F(PageScriptsChildProcessTest, PortsReachThePageAndTalkBack) {
+  mojo::Remote<mojom::MainToRendererIpc> to_frame;
+  child_.channel()->GetInterface(to_frame.BindNewPipeAndPassReceiver());
+  Load(1, "", "<p>page</p>");
+  ASSERT_EQ(Eval(1, 0,
+                 "const { ipc } = require('vireo');\n"
+                 "ipc.on('ports', (event, value) => {\n"
+                 "  event.ports.forEach((port, i) => port.postMessage(i));\n"
+                 "  ipc.send('got', value, event.ports.length);\n"
+                 "});\n"
+                 "const channel = new MessageChannel();\n"
+                 "channel.port1.onmessage = (e) => ipc.send('port', e.data);\n"
+                 "ipc.postMessage('channel', 'take', [channel.port2]);\n"
+                 "true"),
+            "true");
+  // Two ports to the page, in order; each answers its index.
+  blink::MessagePortDescriptorPair first;
+  blink::MessagePortDescriptorPair second;
+  PortEnd first_end(&env_, first.TakePort0().TakeHandleToEntangle());
+  PortEnd second_end(&env_, second.TakePort0().TakeHandleToEntangle());
+  blink::TransferableMessage message;
+  {
+    v8::HandleScope scope(env_.isolate());
+    ASSERT_TRUE(
+        SerializeForIpc(env_.isolate(), env_.RunScript("'two'"), &message));
+  }
+  message.ports.emplace_back(first.TakePort1().TakeHandleToEntangle());
+  message.ports.emplace_back(second.TakePort1().TakeHandleToEntangle());
+  to_frame->DeliverTransferable("ports", std::move(message));
+  ASSERT_TRUE(main_.WaitFor("send 0 got [\"two\",2]"));
+  Eval(1, 0, "1");
+  EXPECT_EQ(first_end.got, std::vector<std::string>{"0"});
+  EXPECT_EQ(second_end.got, std::vector<std::string>{"1"});
+
+  // The page's own port, posted to the browser, talks back to the page.
+  ASSERT_TRUE(main_.WaitFor("post channel \"take\" ports 1"));
+  ASSERT_EQ(main_.ports.size(), 1u);
+  PortEnd page_port(&env_, main_.ports[0].ReleaseHandle());
+  page_port.Post("{\"back\":true}");
+  EXPECT_TRUE(main_.WaitFor("send 0 port [{\"back\":true}]"));
 }
 
 TEST_F(PageScriptsChildProcessTest,
