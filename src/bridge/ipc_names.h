@@ -10,8 +10,8 @@ inline constexpr char kCouldNotCloneMessage[] =
     "An object could not be cloned.";
 
 // The answer handle of a message that expects an answer.
-inline constexpr char kAnswerHandleTypeName[] = "ReplyChannel";
-inline constexpr char kSendReplyMethod[] = "sendReply";
+inline constexpr char kAnswerHandleTypeName[] = "AnswerHandle";
+inline constexpr char kSendReplyMethod[] = "answer";
 inline constexpr char kAnswerErrorKey[] = "error";
 static_assert(std::string_view(kAnswerErrorKey).size() == 5);
 inline constexpr char kNoAnswerSentError[] = "Reply was never sent";

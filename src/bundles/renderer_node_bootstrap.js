@@ -14,7 +14,7 @@ const { Module } = require('internal/modules/cjs/loader');
 const { setHiddenValue } = process._linkedBinding('script_utilities');
 const { createFrameIpcObject } = process._linkedBinding('renderer_ipc');
 
-const kMessageHandlerKey = 'ipcMessageHandler';
+const kMessageHandlerKey = 'messageHandler';
 // Asked of the browser on the internal channel: the page's preload
 // scripts, as a list of paths.
 const kPreloadScriptsChannel = 'vireo-preload-scripts';
@@ -28,14 +28,20 @@ class PageIpc extends EventEmitter {
   send(channel, ...args) {
     frameIpc.send(false, channel, args);
   }
-  invoke(channel, ...args) {
-    return frameIpc.invoke(false, channel, args);
+  // The main script answers {result} or {error}.
+  async invoke(channel, ...args) {
+    const answer = await frameIpc.invoke(false, channel, args);
+    if (answer && typeof answer === 'object' && 'error' in answer) {
+      throw new Error(answer.error);
+    }
+    return answer && typeof answer === 'object' && 'result' in answer
+      ? answer.result : answer;
   }
   sendSync(channel, ...args) {
     return frameIpc.sendSync(false, channel, args);
   }
-  sendToHost(channel, ...args) {
-    frameIpc.sendToHost(channel, args);
+  toEmbedder(channel, ...args) {
+    frameIpc.toEmbedder(channel, args);
   }
   postMessage(channel, message, transfer) {
     frameIpc.postMessage(channel, message, transfer);

@@ -1,6 +1,6 @@
 // Preload set-up of a sandboxed renderer, which runs without Node.js.
 // Called as a function of the binding object: `binding.get(name)` loads a
-// native module, `binding.createPreloadScript(text)` runs a script in
+// native module, `binding.compileAndRunScript(text)` runs a script in
 // this context and `binding.process` is the page's small process object.
 // Runs the page's preload scripts, asked of the browser with their
 // sources, as functions of (require, process, binding).
@@ -47,7 +47,7 @@ const ipc = {
   send: (channel, ...args) => frameIpc.send(false, channel, args),
   invoke: (channel, ...args) => frameIpc.invoke(false, channel, args),
   sendSync: (channel, ...args) => frameIpc.sendSync(false, channel, args),
-  sendToHost: (channel, ...args) => frameIpc.sendToHost(channel, args),
+  toEmbedder: (channel, ...args) => frameIpc.toEmbedder(channel, args),
   postMessage: (channel, message, transfer) =>
     frameIpc.postMessage(channel, message, transfer),
   on(channel, listener) {
@@ -56,7 +56,7 @@ const ipc = {
     return ipc;
   },
 };
-setHiddenValue(globalThis, 'ipcMessageHandler', {
+setHiddenValue(globalThis, 'messageHandler', {
   onMessage(internal, channel, ports, payload) {
     if (internal) return;
     const args = Array.isArray(payload) ? payload : [payload];
@@ -77,7 +77,7 @@ const preloads = frameIpc.sendSync(true, kPreloadScriptsChannel, []);
 if (Array.isArray(preloads)) {
   for (const preload of preloads) {
     if (preload && typeof preload.source === 'string') {
-      const run = binding.createPreloadScript(
+      const run = binding.compileAndRunScript(
         `(function(require, process, binding) {${preload.source}\n})`);
       run(preloadRequire, pageProcess, binding);
     }

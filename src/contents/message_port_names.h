@@ -6,7 +6,7 @@
 namespace vireo::message_port_names {
 
 inline constexpr char kModuleName[] = "message_channel";
-inline constexpr char kClassName[] = "MessagePortMain";
+inline constexpr char kClassName[] = "MainMessagePort";
 inline constexpr char kNewChannel[] = "newChannel";
 static_assert(std::string_view(kNewChannel).size() == 10);
 inline constexpr char kPort1[] = "port1";

@@ -100,7 +100,7 @@ v8::Local<v8::Object> RendererIpcObject::CreateForCurrentFrame(
   const std::pair<const char*, v8::FunctionCallback> methods[] = {
       {renderer_names::kSendMethod, &RendererIpcObject::SendOneWay},
       {renderer_names::kSendSyncMethod, &RendererIpcObject::SendBlocking},
-      {renderer_names::kSendToHostMethod,
+      {renderer_names::kToEmbedderMethod,
        &RendererIpcObject::SendToEmbedderFrame},
       {renderer_names::kInvokeMethod, &RendererIpcObject::Request},
       {renderer_names::kPostMessageMethod, &RendererIpcObject::PostWithPorts},

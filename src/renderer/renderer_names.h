@@ -31,11 +31,11 @@ inline constexpr char kKeptGlobalPrefix[] = "_page";
 static_assert(Length(kKeptGlobalPrefix) == 5);
 
 // The process object's fields of a page environment.
-inline constexpr char kIsMainFrameField[] = "isMainFrame";
+inline constexpr char kIsMainFrameField[] = "inMainFrame";
 static_assert(Length(kIsMainFrameField) == 11);
-inline constexpr char kContextIsolatedField[] = "contextIsolated";
+inline constexpr char kContextIsolatedField[] = "isolatedContext";
 static_assert(Length(kContextIsolatedField) == 15);
-inline constexpr char kContextIdField[] = "contextId";
+inline constexpr char kContextIdField[] = "runtimeId";
 static_assert(Length(kContextIdField) == 9);
 // The client's instance id and the context's number.
 inline constexpr char kContextIdFormat[] = "%s-%llu";
@@ -56,13 +56,13 @@ inline constexpr char kNodeOptOutKey[] = "noRuntime";
 static_assert(Length(kNodeOptOutKey) == 9);
 
 // Events on a page environment's process object.
-inline constexpr char kDocumentStartEvent[] = "document-start";
-inline constexpr char kDocumentEndEvent[] = "document-end";
+inline constexpr char kDocumentStartEvent[] = "document-started";
+inline constexpr char kDocumentEndEvent[] = "document-ended";
 inline constexpr char kExitEvent[] = "exit";
 
 // The hidden per-context object whose "onMessage" gets the main script's
 // messages.
-inline constexpr char kMessageHandlerKey[] = "ipcMessageHandler";
+inline constexpr char kMessageHandlerKey[] = "messageHandler";
 inline constexpr char kOnMessageMethod[] = "onMessage";
 inline constexpr char kNoHandlerError[] =
     "No message handler in this script context; message dropped";
@@ -77,7 +77,7 @@ inline constexpr char kCreateFrameIpcObject[] = "createFrameIpcObject";
 static_assert(Length(kCreateFrameIpcObject) == 20);
 inline constexpr char kSendMethod[] = "send";
 inline constexpr char kSendSyncMethod[] = "sendSync";
-inline constexpr char kSendToHostMethod[] = "sendToHost";
+inline constexpr char kToEmbedderMethod[] = "toEmbedder";
 inline constexpr char kInvokeMethod[] = "invoke";
 inline constexpr char kPostMessageMethod[] = "postMessage";
 inline constexpr char kFrameGoneError[] =
@@ -92,8 +92,8 @@ inline constexpr char kPreloadBindingParameter[] = "binding";
 static_assert(Length(kPreloadBindingParameter) == 7);
 inline constexpr char kGetNativeModuleMethod[] = "get";
 static_assert(Length(kGetNativeModuleMethod) == 3);
-inline constexpr char kCreatePreloadScriptMethod[] = "createPreloadScript";
-static_assert(Length(kCreatePreloadScriptMethod) == 19);
+inline constexpr char kCompileAndRunScriptMethod[] = "compileAndRunScript";
+static_assert(Length(kCompileAndRunScriptMethod) == 19);
 inline constexpr char kProcessKey[] = "process";
 static_assert(Length(kProcessKey) == 7);
 inline constexpr char kUptimeMethod[] = "uptime";
@@ -107,7 +107,7 @@ inline constexpr char kRendererKind[] = "renderer";
 static_assert(Length(kRendererKind) == 8);
 inline constexpr char kModuleCacheKey[] = "nativeModuleCache";
 inline constexpr char kHiddenEmitterKey[] = "preloadEmitter";
-inline constexpr char kPreloadReadyEvent[] = "loaded";
+inline constexpr char kPreloadReadyEvent[] = "booted";
 static_assert(Length(kPreloadReadyEvent) == 6);
 inline constexpr char kNoSuchModulePrefix[] = "No native module ";
 static_assert(Length(kNoSuchModulePrefix) == 17);

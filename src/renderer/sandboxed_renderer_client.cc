@@ -90,7 +90,7 @@ void GetNativeModule(const v8::FunctionCallbackInfo<v8::Value>& info) {
   info.GetReturnValue().Set(exports);
 }
 
-void CreatePreloadScript(const v8::FunctionCallbackInfo<v8::Value>& info) {
+void CompileAndRunScript(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();
   v8::Local<v8::Context> context = isolate->GetCurrentContext();
   if (info.Length() < 1 || !info[0]->IsString()) {
@@ -167,8 +167,8 @@ void SandboxedRendererClient::SetUpPreloadBindings(
   };
   set(binding, renderer_names::kGetNativeModuleMethod,
       v8::Function::New(context, &GetNativeModule).ToLocalChecked());
-  set(binding, renderer_names::kCreatePreloadScriptMethod,
-      v8::Function::New(context, &CreatePreloadScript).ToLocalChecked());
+  set(binding, renderer_names::kCompileAndRunScriptMethod,
+      v8::Function::New(context, &CompileAndRunScript).ToLocalChecked());
   v8::Local<v8::Object> process = v8::Object::New(isolate);
   set(binding, renderer_names::kProcessKey, process);
 

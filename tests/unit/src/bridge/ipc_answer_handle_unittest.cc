@@ -55,10 +55,10 @@ TEST_F(IpcAnswerHandleTest, AnswersOnceAndRefusesUncloneableValues) {
   MakeHandle();
   EXPECT_EQ(env_.RunScriptToString(
                 "const results = [];\n"
-                "try { handle.sendReply(() => 1); results.push('sent'); }\n"
+                "try { handle.answer(() => 1); results.push('sent'); }\n"
                 "catch (e) { results.push(e.constructor.name); }\n"
-                "results.push(handle.sendReply({ok: 1}));\n"
-                "results.push(handle.sendReply(2));\n"
+                "results.push(handle.answer({ok: 1}));\n"
+                "results.push(handle.answer(2));\n"
                 "results.join()"),
             "Error,true,false");
   EXPECT_EQ(answers_, std::vector<std::string>{"{\"ok\":1}"});

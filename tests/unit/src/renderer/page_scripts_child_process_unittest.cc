@@ -330,13 +330,13 @@ TEST_F(PageScriptsChildProcessTest, SubFramesGetNodeOnlyWhenThePageAllowsIt) {
 
 TEST_F(PageScriptsChildProcessTest, ProcessObjectCarriesTheFrameFields) {
   Load(1, "", "<p>one</p>");
-  EXPECT_EQ(Eval(1, 0, "[process.isMainFrame, process.contextIsolated]"),
+  EXPECT_EQ(Eval(1, 0, "[process.inMainFrame, process.isolatedContext]"),
             "[true,false]");
-  EXPECT_EQ(Eval(1, 0, "process.contextId.endsWith('-1')"), "true");
+  EXPECT_EQ(Eval(1, 0, "process.runtimeId.endsWith('-1')"), "true");
   // Each commit makes a new context: the third carries 3.
   Load(1, "", "<p>two</p>");
   Load(1, "", "<p>three</p>");
-  EXPECT_EQ(Eval(1, 0, "process.contextId.endsWith('-3')"), "true");
+  EXPECT_EQ(Eval(1, 0, "process.runtimeId.endsWith('-3')"), "true");
   EXPECT_EQ(Eval(1, 0,
                  "[typeof _pagefetch, typeof _pageEventSource, "
                  "typeof _pageHeaders]"),
@@ -360,8 +360,8 @@ TEST_F(PageScriptsChildProcessTest, PreloadsHearDocumentStartBeforeEnd) {
   const std::string preload = dir + "/preload.js";
   std::ofstream(preload)
       << "const phases = [];\n"
-         "process.on('document-start', () => phases.push('start'));\n"
-         "process.on('document-end', () => {\n"
+         "process.on('document-started', () => phases.push('start'));\n"
+         "process.on('document-ended', () => {\n"
          "  phases.push('end');\n"
          "  require('vireo').ipc.send('phases', phases);\n"
          "});\n";
@@ -454,7 +454,7 @@ TEST_F(PageScriptsChildProcessTest, PageSendsReachTheBrowser) {
                  "const { ipc } = require('vireo');\n"
                  "ipc.send('one', 1, 'two');\n"
                  "ipc.invoke('ask', 'q').then((a) => ipc.send('answer', a));\n"
-                 "ipc.sendToHost('host', 3);\n"
+                 "ipc.toEmbedder('host', 3);\n"
                  "ipc.postMessage('post', {p: 1});\n"
                  "ipc.sendSync('block', 4)"),
             "{\"ok\":true}");
@@ -573,7 +573,7 @@ class SandboxedPageScriptsTest : public PageScriptsChildProcessTest {
 TEST_F(SandboxedPageScriptsTest, PreloadsGetTheBindingObject) {
   SetPreloads({R"(
     const { ipc } = require('vireo');
-    const names = ['get', 'createPreloadScript', 'process']
+    const names = ['get', 'compileAndRunScript', 'process']
         .map((name) => typeof binding[name]);
     const same = binding.get('script_utilities') ===
         binding.get('script_utilities');
@@ -581,7 +581,7 @@ TEST_F(SandboxedPageScriptsTest, PreloadsGetTheBindingObject) {
     try { binding.get('nowhere'); } catch (e) { unknown = e.message; }
     process.pid = -1;
     process.argv = ['changed'];
-    ipc.send('binding', names, same, unknown, binding.createPreloadScript('6 * 7'),
+    ipc.send('binding', names, same, unknown, binding.compileAndRunScript('6 * 7'),
              process.pid > 0, process.argv[0], process.sandboxed, process.type);
   )"});
   Load(1, "", "<p>page</p>");
@@ -597,17 +597,17 @@ TEST_F(SandboxedPageScriptsTest,
   SetPreloads({R"(
     const { ipc } = require('vireo');
     const phases = [];
-    for (const name of ['loaded', 'document-start', 'document-end', 'exit']) {
+    for (const name of ['booted', 'document-started', 'document-ended', 'exit']) {
       process.on(name, () => { phases.push(name); ipc.send('phases', phases); });
     }
     throw new Error('a failing preload');
   )"});
   Load(1, "", "<p>page</p>");
   ASSERT_TRUE(main_.WaitFor(
-      "send 0 phases [[\"loaded\",\"document-start\",\"document-end\"]]"));
+      "send 0 phases [[\"booted\",\"document-started\",\"document-ended\"]]"));
   Load(1, "", "<p>again</p>");
   EXPECT_TRUE(main_.WaitFor(
-      "send 0 phases [[\"loaded\",\"document-start\",\"document-end\","
+      "send 0 phases [[\"booted\",\"document-started\",\"document-ended\","
       "\"exit\"]]"));
 }
 
