@@ -613,3 +613,64 @@ TEST_F(SandboxedPageScriptsTest,
 
 }  // namespace
 }  // namespace vireo
+
+namespace vireo {
+namespace {
+
+class CrashCounter : public content::ChildProcessLauncher::Client {
+ public:
+  void OnChildProcessExited(int /*exit_code*/) override { Ended(false); }
+  void OnChildProcessCrashed(int /*signal*/) override { Ended(true); }
+  int crashes = 0;
+  int ends = 0;
+  base::RepeatingClosure quit;
+
+ private:
+  void Ended(bool crashed) {
+    ++ends;
+    crashes += crashed ? 1 : 0;
+    if (quit) {
+      quit.Run();
+    }
+  }
+};
+
+TEST(RendererCrashesTest, HundredCrashesInARowEachEndOnce) {
+  test::NodeTestEnvironment env;
+  content::ContentClient content_client;
+  content::SetContentClient(&content_client);
+  CrashCounter counter;
+  constexpr int kCrashes = 100;
+  for (int i = 0; i < kCrashes; ++i) {
+    MainRecorder main(&env);
+    test::RendererChildLink child(&main);
+    ASSERT_TRUE(child.Launch(kFrameTestRendererSwitch, &counter,
+                             {::switches::kNoSandbox}));
+    child.channel()->AddAssociatedInterface(
+        mojom::RendererToMainIpc::Name_,
+        base::BindRepeating(&MainRecorder::Bind, base::Unretained(&main)));
+    mojo::Remote<mojom::MainToRendererIpc> control;
+    child.channel()->GetInterfaceByName(
+        kFrameTestControlName, control.BindNewPipeAndPassReceiver().PassPipe());
+    ASSERT_TRUE(main.WaitFor("event started"));
+    control->DeliverMessage(
+        false, "frame",
+        test::TextMessage("1 0 0 -\nfile:///site/page.html\n<p>page</p>"));
+    control->DeliverMessage(false, "crash", test::TextMessage(""));
+    const int before = counter.ends;
+    base::RunLoop run_loop;
+    counter.quit = run_loop.QuitClosure();
+    ASSERT_TRUE(counter.ends > before ||
+                base::test::RunLoopWithTimeout(run_loop))
+        << "crash " << i;
+    counter.quit.Reset();
+    control.reset();
+    child.Close();
+  }
+  EXPECT_EQ(counter.crashes, kCrashes);
+  EXPECT_EQ(counter.ends, kCrashes);
+  content::SetContentClient(nullptr);
+}
+
+}  // namespace
+}  // namespace vireo
