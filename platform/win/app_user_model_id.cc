@@ -67,8 +67,16 @@ HRESULT GetCurrentProcessExplicitAppUserModelID(LPWSTR* id) {
   return S_OK;
 }
 
+void* CoTaskMemAlloc(size_t bytes) {
+  return std::malloc(bytes);
+}
+
 void CoTaskMemFree(void* memory) {
   std::free(memory);
+}
+
+void* CoTaskMemAlloc(size_t size) {
+  return std::malloc(size);
 }
 
 namespace win {

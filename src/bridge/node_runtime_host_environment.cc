@@ -21,6 +21,7 @@
 #include "src/bridge/node_helpers.h"
 #include "src/bridge/node_names.h"
 #include "src/bridge/node_runtime_host.h"
+#include "src/bridge/process_type_flags.h"
 #include "src/bridge/script_bundles.h"
 #include "src/common/build_flags.h"
 #include "src/common/env_vars.h"

@@ -15,8 +15,8 @@
 #include "src/bridge/ipc_answer_handle.h"
 #include "src/bridge/ipc_value_envelope.h"
 #include "src/bridge/isolate_host.h"
+#include "src/browser/main_message_port.h"
 #include "src/contents/frame_ipc_names.h"
-#include "src/contents/main_message_port.h"
 #include "src/contents/web_contents_wrapper.h"
 #include "src/session/session_wrapper.h"
 
@@ -150,13 +150,9 @@ void FrameIpcHandler::Handle(const char* event_name,
       gin::StringToV8(isolate, event_name), event,
       gin::StringToV8(isolate, channel), value};
   if (transferable) {
-    std::vector<MainMessagePort::PortAndObject> ports =
-        PortTransfer::PortsToArray(isolate, transferable->ports);
-    std::vector<v8::Local<v8::Value>> objects;
-    for (const auto& [object, port] : ports) {
-      objects.push_back(object);
-    }
-    args.push_back(v8::Array::New(isolate, objects.data(), objects.size()));
+    MessagePortList ports =
+        PortTransfer::PortsToArray(isolate, &transferable->ports);
+    args.push_back(PortListToV8(isolate, ports));
   }
   InvokeJsMethod(isolate, session_object, kEmitMethodName,
                  std::span<v8::Local<v8::Value>>(args));
