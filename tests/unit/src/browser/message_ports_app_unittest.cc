@@ -11,8 +11,9 @@ namespace {
 // (a closed port among them refused), close is emitted once here and at
 // the peer, a started port outlives its references, carried ports talk.
 TEST(MessagePortsAppTest, MainScriptChecksPass) {
-  test::ChildResult result = test::RunChild(
-      {test::VireoExecutable(), test::SourceDir() + "/tests/apps/message_ports"});
+  test::ChildResult result =
+      test::RunChild({test::VireoExecutable(),
+                      test::SourceDir() + "/tests/apps/message_ports"});
   EXPECT_FALSE(result.timed_out);
   EXPECT_EQ(result.exit_code, 0) << result.err;
   EXPECT_EQ(result.err.find("failed:"), std::string::npos) << result.err;
