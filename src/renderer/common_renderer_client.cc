@@ -81,6 +81,10 @@ void CommonRendererClient::RenderThreadStarted() {
       mojom::kMainToRendererIpcName);
 }
 
+v8::Isolate* CommonRendererClient::GetDocumentIsolate() {
+  return isolate_host_ ? isolate_host_->isolate() : nullptr;
+}
+
 void CommonRendererClient::RenderFrameCreated(
     content::RenderFrame* render_frame) {
   new FrameMessageService(render_frame, this);

@@ -37,6 +37,9 @@ class CommonRendererClient : public content::ContentRendererClient {
 
   // content::ContentRendererClient:
   void RenderThreadStarted() override;
+  // The renderer's one isolate also parses the documents the browser
+  // commits in its frames.
+  v8::Isolate* GetDocumentIsolate() override;
   void RenderFrameCreated(content::RenderFrame* render_frame) override;
 
   // A context of interest to the runtime was made or is going, as the
