@@ -101,9 +101,25 @@ class MainRecorder : public mojom::RendererToMainIpc {
                                  payload.encoded_message.end()));
       return;
     }
+    if (channel == count_channel) {
+      // Counted, not kept: "[i]" must follow "[i - 1]".
+      v8::HandleScope scope(env_->isolate());
+      v8::Local<v8::Value> value = DeserializeFromIpc(env_->isolate(), payload);
+      v8::Local<v8::Value> first;
+      in_order =
+          in_order && value->IsArray() &&
+          value.As<v8::Array>()->Get(env_->context(), 0).ToLocal(&first) &&
+          first->IsInt32() && first.As<v8::Int32>()->Value() == counted;
+      ++counted;
+      return;
+    }
     Add("send " + std::to_string(internal) + " " + channel + " " +
         Json(payload));
   }
+  // One-way messages on this channel are counted instead of kept.
+  std::string count_channel;
+  int counted = 0;
+  bool in_order = true;
   void SendMessageWithReply(bool internal,
                             const std::string& channel,
                             blink::CloneableMessage payload,
@@ -670,6 +686,40 @@ TEST(RendererCrashesTest, HundredCrashesInARowEachEndOnce) {
   EXPECT_EQ(counter.crashes, kCrashes);
   EXPECT_EQ(counter.ends, kCrashes);
   content::SetContentClient(nullptr);
+}
+
+}  // namespace
+}  // namespace vireo
+
+namespace vireo {
+namespace {
+
+// The peak resident memory of this process, in KiB.
+long PeakResidentKiB() {
+  for (const std::string& line : test::ReadLines("/proc/self/status")) {
+    if (line.rfind("VmHWM:", 0) == 0) {
+      return std::stol(line.substr(6));
+    }
+  }
+  return -1;
+}
+
+TEST_F(PageScriptsChildProcessTest,
+       AMillionMessagesArriveInOrderInBoundedMemory) {
+  Load(1, "", "<p>page</p>");
+  const long before = PeakResidentKiB();
+  main_.count_channel = "n";
+  ASSERT_EQ(Eval(1, 0,
+                 "const { ipc } = require('vireo');\n"
+                 "for (let i = 0; i < 1000000; ++i) ipc.send('n', i);\n"
+                 "ipc.send('sent');\n"
+                 "true"),
+            "true");
+  ASSERT_TRUE(main_.WaitFor("send 0 sent []"));
+  EXPECT_EQ(main_.counted, 1000000);
+  EXPECT_TRUE(main_.in_order);
+  // The browser never holds more than a bounded backlog of one child.
+  EXPECT_LT(PeakResidentKiB() - before, 128 * 1024);
 }
 
 }  // namespace
