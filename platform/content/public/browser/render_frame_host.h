@@ -61,7 +61,7 @@ class RenderFrameHost {
   // "denied" itself, without asking the embedder.
   virtual bool RefusesPermissionRequests() const { return false; }
   // Whether the frame shows its page now (not one prepared or leaving).
-  bool IsActive() const {
+  virtual bool IsActive() const {
     return GetLifecycleState() == LifecycleState::kActive;
   }
 
