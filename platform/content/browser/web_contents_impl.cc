@@ -727,8 +727,9 @@ bool WebContentsImpl::HandOutExternalUrl(NavigationRequest* request) {
           base::BindRepeating([](base::WeakPtr<WebContentsImpl> contents)
                                   -> WebContents* { return contents.get(); },
                               weak_factory_.GetWeakPtr()),
-          main_frame_ ? main_frame_->frame_tree_node_id() : -1,
-          request->params().has_user_gesture, main_frame_.get())) {
+          request->node_->frame_tree_node_id(),
+          request->params().has_user_gesture,
+          request->node_->current_frame_host())) {
     return false;
   }
   // Another application opens it; this page stays as it was.
@@ -736,7 +737,6 @@ bool WebContentsImpl::HandOutExternalUrl(NavigationRequest* request) {
   request->net_error_code_ = net::ERR_ABORTED;
   FinishNavigation(request);
   if (self) {
-    document_loading_ = false;
     StopLoadingIfIdle();
   }
   return true;
@@ -920,11 +920,8 @@ void WebContentsImpl::CommitNavigation(
   }
   if (node->IsMainFrame()) {
     title_received_ = false;
-    if (theme_color_) {
-      theme_color_.reset();
-      for (WebContentsObserver& observer : observers()) {
-        observer.DidChangeThemeColor();
-      }
+    if (GetThemeColor()) {
+      OnThemeColor(std::nullopt);
       if (!self) {
         return;
       }
@@ -1095,12 +1092,8 @@ void WebContentsImpl::OnDocumentChildFrame(RenderFrameHost* frame,
 
 void WebContentsImpl::OnDocumentThemeColor(RenderFrameHost* frame,
                                            std::optional<uint32_t> argb) {
-  if (frame != GetPrimaryMainFrame() || theme_color_ == argb) {
-    return;
-  }
-  theme_color_ = argb;
-  for (WebContentsObserver& observer : observers()) {
-    observer.DidChangeThemeColor();
+  if (frame == GetPrimaryMainFrame()) {
+    OnThemeColor(argb);
   }
 }
 

@@ -169,9 +169,6 @@ class WebContentsImpl : public WebContents,
                             const GURL& url) override;
   void OnDocumentThemeColor(RenderFrameHost* frame,
                             std::optional<uint32_t> argb) override;
-  std::optional<uint32_t> GetThemeColor() const override {
-    return theme_color_;
-  }
   RenderFrameHost* FindFrameByFrameTreeNodeId(
       int frame_tree_node_id) const override;
   std::vector<RenderFrameHost*> GetAllFrameHosts() const override;
@@ -264,7 +261,6 @@ class WebContentsImpl : public WebContents,
   // The committed main document reported a title.
   bool title_received_ = false;
   int crashed_error_code_ = 0;
-  std::optional<uint32_t> theme_color_;
   // The committed document's before-unload answer, when it has a handler.
   std::optional<bool> before_unload_answer_;
   // Declared before the tree: hosts go before their processes.

@@ -425,8 +425,6 @@ void FillWindowTestExports(v8::Isolate* isolate,
   SetExportMethod(isolate, exports, "frameHosts", &FrameHosts);
   SetExportMethod(isolate, exports, "setDocumentTitle", &SetDocumentTitle);
   FillTaskbarTestExports(isolate, exports);
-}
-
   SetExportMethod(isolate, exports, "requestPageBounds", &RequestPageBounds);
   SetExportMethod(isolate, exports, "setPageFullScreen", &SetPageFullScreen);
   SetExportMethod(isolate, exports, "pageState", &PageState);

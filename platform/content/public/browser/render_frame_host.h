@@ -62,8 +62,6 @@ class RenderFrameHost {
   virtual bool RefusesPermissionRequests() const { return false; }
   // Whether the frame shows its page now (not one prepared or leaving).
   virtual bool IsActive() const { return true; }
-  // Whether the frame's renderer made its side of the frame.
-  virtual bool IsRenderFrameLive() const { return true; }
 
   // (render process id, frame routing id).
   std::pair<int, int> GetGlobalId() const { return listed_id_; }

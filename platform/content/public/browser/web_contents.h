@@ -89,7 +89,6 @@ class WebContents : public base::SupportsUserData {
   // The main document's theme colour (ARGB); none without one.
   virtual void OnDocumentThemeColor(RenderFrameHost* /*frame*/,
                                     std::optional<uint32_t> /*argb*/) {}
-  virtual std::optional<uint32_t> GetThemeColor() const { return std::nullopt; }
   // The page's frame with `frame_tree_node_id` (its current host); null
   // when the page has no such frame.
   virtual RenderFrameHost* FindFrameByFrameTreeNodeId(
@@ -134,6 +133,7 @@ class WebContents : public base::SupportsUserData {
                           const CreateNewWindowParams& params);
   // A URL with a disposition: the delegate decides where it loads.
   void OpenURLFromPage(const OpenURLParams& params);
+  // The main document's theme colour changed (none without one).
   void OnThemeColor(std::optional<uint32_t> argb);
   std::optional<uint32_t> GetThemeColor() const { return theme_color_; }
   void OnConsoleMessage(RenderFrameHost* frame,

@@ -62,14 +62,12 @@ class WebContentsObserver {
   }
   // The page's before-unload handler refused to let it close.
   virtual void BeforeUnloadDialogCancelled() {}
-  // Frames: a renderer made its side of `frame`; a page's view in the
-  // process `render_process_id` went, the current one or another.
-  virtual void RenderFrameCreated(RenderFrameHost* /*frame*/) {}
+  // Frames: a page's view in the process `render_process_id` went, the
+  // current one or another.
   virtual void RenderViewDeleted(int /*render_process_id*/,
                                  bool /*is_current*/) {}
-  // Page state: the theme colour (read it from the contents), a console
-  // message (levels 0 to 3), media playing or paused, focus.
-  virtual void DidChangeThemeColor() {}
+  // Page state: a console message (levels 0 to 3), media playing or paused,
+  // focus.
   virtual void OnDidAddMessageToConsole(RenderFrameHost* /*frame*/,
                                         int32_t /*level*/,
                                         const std::u16string& /*message*/,
