@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/base/command_line.h"
+#include "platform/base/files/file_util.h"
 #include "platform/base/files/scoped_temp_dir.h"
 #include "platform/base/functional/bind.h"
 #include "platform/base/location.h"
@@ -681,7 +682,9 @@ class StateFrame : public content::RenderFrameHost {
     return like_->GetProcess();
   }
   int GetRoutingID() const override { return 9999; }
-  bool IsActive() const override { return active_; }
+  LifecycleState GetLifecycleState() const override {
+    return active_ ? LifecycleState::kActive : LifecycleState::kSpeculative;
+  }
   bool IsRenderFrameLive() const override { return live_; }
 
  private:
@@ -823,6 +826,29 @@ TEST_F(WebContentsDelegateTest, LocksFollowThePermissionAnswer) {
     EXPECT_EQ(page->keyboard_lock_result(), granted);
   }
   context->GetPermissionManager()->InstallRequestHandler({});
+}
+
+}  // namespace
+}  // namespace vireo
+
+namespace vireo {
+namespace {
+
+TEST_F(WebContentsDelegateTest, FramesMadeForANavigationAreNotAnnounced) {
+  // Another site commits in a host made for the navigation, not yet active
+  // when it is made.
+  base::FilePath page = root_.GetPath().Append("a.html");
+  ASSERT_TRUE(base::WriteFile(page, "<p>a</p>"));
+  env_.RunScript("contents.loadPage('file://" + page.value() + "', {})");
+  env_.RunUntilIdle();
+  env_.RunScript("events = []; contents.loadPage('data:text/html,b', {})");
+  env_.RunUntilIdle();
+  EXPECT_EQ(env_.RunScriptToString("events.some((e) => e[1] === "
+                                   "'did-navigate')"),
+            "true");
+  EXPECT_EQ(env_.RunScriptToString("events.some((e) => e[1] === "
+                                   "'frame-created')"),
+            "false");
 }
 
 }  // namespace
