@@ -9,3 +9,41 @@ SkPath& SkPath::addRoundRect(float left,
   round_rects_.push_back({left, top, right, bottom, radius_x, radius_y});
   return *this;
 }
+
+SkPath& SkPath::addOval(const SkRect& oval) {
+  ovals_.push_back(oval);
+  return *this;
+}
+
+SkPath& SkPath::addRect(const SkRect& rect) {
+  rects_.push_back(rect);
+  return *this;
+}
+
+SkPath& SkPath::moveTo(float x, float y) {
+  elements_.push_back({Verb::kMove, x, y});
+  return *this;
+}
+
+SkPath& SkPath::lineTo(float x, float y) {
+  if (elements_.empty()) {
+    moveTo(0, 0);
+  }
+  elements_.push_back({Verb::kLine, x, y});
+  return *this;
+}
+
+SkPath& SkPath::close() {
+  if (!elements_.empty()) {
+    elements_.push_back({Verb::kClose, 0, 0});
+  }
+  return *this;
+}
+
+int SkPath::CountLines() const {
+  int lines = 0;
+  for (const Element& element : elements_) {
+    lines += element.verb == Verb::kLine ? 1 : 0;
+  }
+  return lines;
+}

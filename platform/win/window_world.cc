@@ -8,6 +8,7 @@
 
 #include "platform/base/check.h"
 #include "platform/base/no_destructor.h"
+#include "platform/win/dialog_host.h"
 #include "platform/win/icon_internal.h"
 #include "platform/win/window_class.h"
 
@@ -288,6 +289,15 @@ BOOL IsWindow(HWND hwnd) {
   return Find(hwnd) ? TRUE : FALSE;
 }
 
+BOOL SetWindowTextW(HWND hwnd, LPCWSTR text) {
+  win::WindowRecord* record = Find(hwnd);
+  if (!record) {
+    return FALSE;
+  }
+  record->title = text ? text : u"";
+  return TRUE;
+}
+
 LONG_PTR GetWindowLongPtrW(HWND hwnd, int index) {
   win::WindowRecord* record = Find(hwnd);
   if (!record) {
@@ -534,6 +544,12 @@ BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* placement) {
   if (!record || !placement) {
     return FALSE;
   }
+  MINMAXINFO limits{};
+  SendMessageW(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+  record = Find(hwnd);
+  if (!record) {
+    return FALSE;
+  }
   record->normal_rect = placement->rcNormalPosition;
   return ShowWindow(hwnd, static_cast<int>(placement->showCmd)), TRUE;
 }
@@ -639,6 +655,10 @@ LRESULT SendMessageW(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
 }
 
 BOOL PostMessageW(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  // Dialog windows live on their own threads.
+  if (win::PostToDialogWindow(hwnd, message)) {
+    return TRUE;
+  }
   win::WindowRecord* record = Find(hwnd);
   if (!record) {
     return FALSE;

@@ -113,22 +113,41 @@ inline constexpr int SW_RESTORE = 9;
 inline constexpr UINT GW_HWNDPREV = 3;
 
 // Messages.
+inline constexpr UINT WM_CREATE = 0x0001;
 inline constexpr UINT WM_DESTROY = 0x0002;
 inline constexpr UINT WM_SIZE = 0x0005;
 inline constexpr UINT WM_ACTIVATE = 0x0006;
 inline constexpr UINT WM_CLOSE = 0x0010;
+inline constexpr UINT WM_QUERYENDSESSION = 0x0011;
+inline constexpr UINT WM_ENDSESSION = 0x0016;
+inline constexpr UINT WM_SETTINGCHANGE = 0x001A;
+inline constexpr UINT WM_GETMINMAXINFO = 0x0024;
+inline constexpr UINT WM_GETOBJECT = 0x003D;
 inline constexpr UINT WM_WINDOWPOSCHANGED = 0x0047;
 inline constexpr UINT WM_CONTEXTMENU = 0x007B;
+inline constexpr UINT WM_NCCALCSIZE = 0x0083;
 inline constexpr UINT WM_NCACTIVATE = 0x0086;
+inline constexpr UINT WM_COMMAND = 0x0111;
 inline constexpr UINT WM_SYSCOMMAND = 0x0112;
 inline constexpr UINT WM_INITMENU = 0x0116;
 inline constexpr UINT WM_MOUSEMOVE = 0x0200;
+inline constexpr UINT WM_PARENTNOTIFY = 0x0210;
 inline constexpr UINT WM_SIZING = 0x0214;
 inline constexpr UINT WM_MOVING = 0x0216;
 inline constexpr UINT WM_EXITSIZEMOVE = 0x0232;
 inline constexpr UINT WM_MOUSELEAVE = 0x02A3;
 inline constexpr UINT WM_APPCOMMAND = 0x0319;
 inline constexpr UINT WM_DWMCOLORIZATIONCOLORCHANGED = 0x0320;
+constexpr uint16_t LOWORD(uintptr_t value) {
+  return static_cast<uint16_t>(value & 0xFFFF);
+}
+constexpr uint16_t HIWORD(uintptr_t value) {
+  return static_cast<uint16_t>((value >> 16) & 0xFFFF);
+}
+inline constexpr LONG OBJID_CLIENT = -4;
+inline constexpr LPARAM ENDSESSION_CLOSEAPP = 0x1;
+inline constexpr LPARAM ENDSESSION_CRITICAL = 0x40000000;
+inline constexpr LPARAM ENDSESSION_LOGOFF = 0x80000000;
 inline constexpr WPARAM SIZE_RESTORED = 0;
 inline constexpr WPARAM SIZE_MINIMIZED = 1;
 inline constexpr WPARAM SIZE_MAXIMIZED = 2;
@@ -174,6 +193,14 @@ struct WINDOWPLACEMENT {
   RECT rcNormalPosition;
 };
 static_assert(sizeof(WINDOWPLACEMENT) == 44);
+
+struct MINMAXINFO {
+  POINT ptReserved;
+  POINT ptMaxSize;
+  POINT ptMaxPosition;
+  POINT ptMinTrackSize;
+  POINT ptMaxTrackSize;
+};
 
 inline constexpr DWORD FLASHW_STOP = 0;
 inline constexpr DWORD FLASHW_ALL = 3;
@@ -252,6 +279,8 @@ HWND CreateWindowExW(DWORD ex_style,
 // Sends WM_DESTROY, then forgets the window.
 BOOL DestroyWindow(HWND hwnd);
 BOOL IsWindow(HWND hwnd);
+// The title the window's record keeps.
+BOOL SetWindowTextW(HWND hwnd, LPCWSTR text);
 LONG_PTR GetWindowLongPtrW(HWND hwnd, int index);
 // The previous value; 0 for a window that does not exist.
 LONG_PTR SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value);
@@ -278,6 +307,8 @@ HWND GetWindow(HWND hwnd, UINT command);
 // The top-level window of that class made first; null when none.
 HWND FindWindowW(LPCWSTR class_name, LPCWSTR title);
 BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* placement);
+// Asks the window for its size limits (WM_GETMINMAXINFO), keeps the normal
+// position and applies the show command.
 BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* placement);
 BOOL GetWindowRect(HWND hwnd, RECT* rect);
 // The client area: the window rectangle less the frame of the window's

@@ -209,6 +209,8 @@ content::ContentRendererClient* AppMainDelegate::CreateContentRendererClient() {
 }
 
 content::ContentUtilityClient* AppMainDelegate::CreateContentUtilityClient() {
+  // The utility's table, for a script service that starts Node.js.
+  NodeRuntimeHost::SetModuleRegistration(&RegisterRuntimeModules);
   utility_client_ = std::make_unique<AppUtilityClient>();
   return utility_client_.get();
 }

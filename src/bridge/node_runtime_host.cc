@@ -70,8 +70,10 @@ void NodeRuntimeHost::StartProcessWide(v8::Isolate* isolate,
 
   std::vector<std::string> args = BuildNodeArguments(kind_);
   // Exec arguments of an environment are not parsed into its options, so the
-  // process-wide options carry the browser's rejection mode.
-  if (kind_ == NodeRuntimeKind::kBrowser) {
+  // process-wide options carry the rejection mode of the browser and of a
+  // utility child's script.
+  if (kind_ == NodeRuntimeKind::kBrowser ||
+      kind_ == NodeRuntimeKind::kUtility) {
     args.push_back(kUnhandledRejectionsOption);
   }
   const NodeOptionsEnv node_options = BuildFlagAllowsNodeOptionsEnv()

@@ -21,6 +21,7 @@
 #include "src/bridge/node_helpers.h"
 #include "src/bridge/node_names.h"
 #include "src/bridge/node_runtime_host.h"
+#include "src/bridge/process_type_flags.h"
 #include "src/bridge/script_bundles.h"
 #include "src/common/build_flags.h"
 #include "src/common/env_vars.h"
@@ -351,8 +352,10 @@ v8::MaybeLocal<v8::Value> NodeRuntimeHost::OnEnvironmentBoot(
                                      v8::NewStringType::kInternalized)};
   std::vector<v8::Local<v8::Value>> arguments = {process, info.native_require};
   v8::Local<v8::Value> result;
-  if (!RunBootstrapFunction(isolate, context, kBrowserBundleId, parameters,
-                            arguments)
+  // A utility child runs its service's start instead of the application.
+  const std::string_view bundle =
+      InUtilityProcess() ? kUtilityBundleId : kBrowserBundleId;
+  if (!RunBootstrapFunction(isolate, context, bundle, parameters, arguments)
            .ToLocal(&result)) {
     return {};
   }

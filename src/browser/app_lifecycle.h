@@ -13,6 +13,7 @@
 #include "platform/base/observer_list.h"
 #include "platform/base/threading/thread_checker.h"
 #include "platform/base/values.h"
+#include "platform/win/windows_types.h"
 #include "src/bridge/pending_promise.h"
 #include "src/browser/app_lifecycle_observer.h"
 
@@ -20,6 +21,7 @@ namespace vireo {
 
 class AppWindowList;
 class HostWindow;
+class TaskbarButtonHost;
 
 // The browser process's record of where the application stands: starting,
 // ready, quitting, shutting down. It decides how a quit request proceeds
@@ -79,6 +81,33 @@ class AppLifecycle {
   // Gives the focus to the first visible window, if any.
   void FocusApp();
 
+  // Stores the badge count (0 without one) and shows the badge on the
+  // taskbar button of every live window: a bullet without a count, none for
+  // 0. Always true.
+  bool UpdateTaskbarBadge(std::optional<int32_t> count);
+  int32_t badge_count() const { return badge_count_; }
+  // Draws `text` into a round overlay on `window`'s taskbar button, or
+  // removes the overlay without text; failures keep the old overlay.
+  void SetWindowBadgeOverlay(HWND window,
+                             const std::optional<std::string>& text,
+                             const std::string& description);
+  // The about panel: the application's name, version, copyright and
+  // credits, one line each, shown by the panel shower (nothing without one);
+  // returns at once.
+  void ShowAboutPanel();
+  std::string GetAboutPanelText() const;
+  // Shows the panel's text; set by the layer that owns the message boxes.
+  // A null callback removes it.
+  using AboutPanelShower = base::RepeatingCallback<void(const std::string&)>;
+  void SetAboutPanelShower(AboutPanelShower shower) {
+    about_panel_shower_ = std::move(shower);
+  }
+  // Replaces the panel's options (string values of "applicationName",
+  // "applicationVersion", "copyright", "credits" and "iconPath").
+  void SetAboutPanelOptions(base::Value::Dict options);
+  // Opens the system's emoji panel with its key sequence.
+  void ShowEmojiPanel();
+
   bool IsReady() const { return ready_; }
   bool is_quitting() const { return quitting_; }
   bool shutdown_begun() const { return shutdown_begun_; }
@@ -105,6 +134,13 @@ class AppLifecycle {
   base::OnceClosure quit_closure_;
   std::optional<PendingPromise> ready_promise_;
   AppWindowList* windows_ = nullptr;
+  int32_t badge_count_ = 0;
+  // Sets the badge's overlay on every window.
+  std::unique_ptr<TaskbarButtonHost> taskbar_host_;
+};
+
+base::Value::Dict about_panel_options_;
+AboutPanelShower about_panel_shower_;
 };
 
 }  // namespace vireo

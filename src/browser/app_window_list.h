@@ -1,6 +1,10 @@
 #ifndef SRC_BROWSER_APP_WINDOW_LIST_H_
 #define SRC_BROWSER_APP_WINDOW_LIST_H_
 
+#include <vector>
+
+#include "platform/win/windows_types.h"
+
 namespace vireo {
 
 // The application's top-level windows as its lifecycle sees them. The
@@ -14,6 +18,8 @@ class AppWindowList {
   virtual void CloseAll() = 0;
   // Gives the focus to the first visible window, if any.
   virtual void FocusFirstVisible() = 0;
+  // The native handles of the live windows, in the list's order.
+  virtual std::vector<HWND> GetNativeWindows() const { return {}; }
 
  protected:
   virtual ~AppWindowList() = default;

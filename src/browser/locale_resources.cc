@@ -6,6 +6,7 @@
 #include "platform/base/files/file_path.h"
 #include "platform/base/path_service.h"
 #include "platform/ui/base/resource/resource_bundle.h"
+#include "src/common/product_strings.h"
 
 namespace vireo {
 
@@ -13,7 +14,7 @@ static_assert(std::string_view(kResourcePackFileName).size() == 13);
 
 std::string LoadLocaleResources(const std::string& locale) {
   std::string loaded = ui::ResourceBundle::InitSharedInstanceWithLocale(
-      locale, nullptr, ui::ResourceBundle::LoadResources::kLoad);
+      locale, ProductStrings::Get(), ui::ResourceBundle::LoadResources::kLoad);
   base::FilePath assets;
   if (base::PathService::Get(base::DIR_ASSETS, &assets)) {
     ui::ResourceBundle::GetSharedInstance().AddDataPackFromPath(

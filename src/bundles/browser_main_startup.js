@@ -897,6 +897,40 @@ Object.setPrototypeOf(WebPageWindow, BaseWindow);
 Object.setPrototypeOf(WebContentsView.prototype, View.prototype);
 Object.setPrototypeOf(WebContentsView, View);
 
+// Lists the screens and windows that can be captured. Each call starts a
+// capturer of its own, kept alive natively until it answers through one of
+// the two methods set here.
+const desktopCaptureBinding = process._linkedBinding('desktop_capturer');
+const desktopCapturer = {
+  getSources(options = {}) {
+    const types = Array.isArray(options.types) ? options.types : [];
+    const size = options.thumbnailSize ?? { width: 150, height: 150 };
+    return new Promise((resolve, reject) => {
+      const capturer = desktopCaptureBinding.createDesktopCapturer();
+      capturer._onFinished = (sources) => resolve(sources);
+      capturer._onFailure = (message) => reject(new Error(message));
+      capturer.startCapture(types.includes('window'), types.includes('screen'),
+                            size, options.fetchWindowIcons === true);
+    });
+  },
+};
+
+// Utility children that run a script under Node.js.
+const utilityBinding = process._linkedBinding('utility_process');
+const utilityProcess = {
+  fork(scriptPath, args, options) {
+    if (args !== undefined && args !== null && typeof args === 'object' &&
+        !Array.isArray(args)) {
+      options = args;
+      args = undefined;
+    }
+    const request = { scriptPath };
+    if (args !== undefined) request.args = args;
+    if (options !== undefined) request.options = options;
+    return utilityBinding.start(request);
+  },
+};
+
 // The browser process's own modules, and the modules every process has.
 const modules = {
   WebPageWindow,
@@ -909,6 +943,8 @@ const modules = {
   View: process._linkedBinding('view').View,
   contentTracing: process._linkedBinding('content_tracing'),
   crashReporter: process._linkedBinding('crash_reporter'),
+  desktopCapturer,
+  dialog: process._linkedBinding('dialog'),
   globalShortcut: process._linkedBinding('global_shortcut').globalShortcut,
   Menu,
   clipboard: process._linkedBinding('clipboard'),
@@ -922,6 +958,8 @@ const modules = {
   session,
   systemPreferences:
       process._linkedBinding('system_preferences').systemPreferences,
+  utilityProcess,
+  createMessageChannel: process._linkedBinding('message_channel').newChannel,
 };
 // The screen object is made on first use, which must come after 'ready';
 // not enumerable, so that listing the modules never makes it too early.

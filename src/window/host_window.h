@@ -23,13 +23,22 @@
 #include "src/bridge/shared_js_function.h"
 #include "src/window/host_window_observer.h"
 
+namespace content {
+class WebContents;
+}  // namespace content
+
 namespace gin {
 class Arguments;
 }
 
+namespace input {
+struct NativeWebKeyboardEvent;
+}  // namespace input
+
 namespace vireo {
 
 class AppMenuModel;
+class TaskbarButtonHost;
 
 // Minimum and maximum size; a dimension of 0 in the maximum is unbounded,
 // and a maximum of 0 x 0 no maximum at all.
@@ -168,6 +177,11 @@ class HostWindow : public base::SupportsUserData, public views::WidgetDelegate {
   // A key the window's focus manager (or a page that left it unhandled)
   // reports: whether a menu accelerator of the window took it.
   virtual bool HandleMenuAccelerator(const ui::Accelerator& accelerator);
+  // A key event the page in `source` (may be null) left unhandled: the
+  // window's accelerators, then its menu bar keys. Nothing by default.
+  virtual void HandleKeyboardEvent(
+      content::WebContents* /*source*/,
+      const input::NativeWebKeyboardEvent& /*event*/) {}
   virtual void SetParent(HostWindow* parent);
   // "window:<handle>:<capture id>".
   virtual std::string GetCaptureSourceId() const = 0;
@@ -200,6 +214,8 @@ class HostWindow : public base::SupportsUserData, public views::WidgetDelegate {
   // `args`.
   virtual void SetTitleBarOverlay(const ScriptDictionary& /*options*/,
                                   gin::Arguments* /*args*/) {}
+  // The driver of the window's taskbar button; null where there is none.
+  virtual TaskbarButtonHost* GetTaskbarButtonHost() { return nullptr; }
   // The icons stay valid while the window lives.
   virtual void SetIcon(HICON /*small_icon*/, HICON /*big_icon*/) {}
   virtual gfx::Rect ContentBoundsToWindowBounds(const gfx::Rect& bounds) const;

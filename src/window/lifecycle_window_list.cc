@@ -33,6 +33,16 @@ void LifecycleWindowList::FocusFirstVisible() {
   }
 }
 
+std::vector<HWND> LifecycleWindowList::GetNativeWindows() const {
+  std::vector<HWND> handles;
+  for (HostWindow* window : WindowRegistry::GetInstance()->GetWindows()) {
+    if (HWND hwnd = window->GetAcceleratedWidget()) {
+      handles.push_back(hwnd);
+    }
+  }
+  return handles;
+}
+
 void LifecycleWindowList::OnWindowCloseCancelled(HostWindow* window) {
   lifecycle_->OnWindowCloseCancelled(window);
 }

@@ -24,6 +24,7 @@ class LifecycleWindowList : public AppWindowList,
   bool IsEmpty() const override;
   void CloseAll() override;
   void FocusFirstVisible() override;
+  std::vector<HWND> GetNativeWindows() const override;
 
   // WindowRegistryObserver:
   void OnWindowCloseCancelled(HostWindow* window) override;

@@ -9,10 +9,17 @@
 #include "platform/base/logging.h"
 #include "platform/base/no_destructor.h"
 #include "platform/base/win/windows_version.h"
+#include "platform/content/public/browser/browser_accessibility_state.h"
+#include "platform/content/public/common/input/native_web_keyboard_event.h"
 #include "platform/gin/arguments.h"
 #include "platform/ui/display/win/screen_win.h"
+#include "platform/ui/events/event.h"
+#include "platform/win/current_user_registry.h"
+#include "platform/win/taskbar_list3.h"
 #include "src/bridge/method_binding.h"
 #include "src/common/color_util.h"
+#include "src/win/system_colors_names.h"
+#include "src/win/win_names.h"
 #include "src/window/window_names.h"
 #include "src/window/window_registry.h"
 
@@ -33,7 +40,6 @@ static_assert(kSwpBehind == 0x13);
 constexpr int kInactiveShadowElevation = 8;
 constexpr int32_t kLargerThanScreenLimit = INT_MAX / 10;
 constexpr UINT kWmInitMenu = WM_INITMENU;
-constexpr DWORD kSystemAccentColor = 0x00D77800;  // COLORREF.
 
 gfx::Rect FromRECT(const RECT& rect) {
   return gfx::Rect(rect.left, rect.top, rect.right - rect.left,
@@ -47,6 +53,48 @@ RECT ToRECT(const gfx::Rect& rect) {
 COLORREF ToColorRef(SkColor color) {
   return SkColorGetR(color) | (SkColorGetG(color) << 8) |
          (SkColorGetB(color) << 16);
+}
+
+// The toolkit's form of a page's key event.
+ui::KeyEvent ToKeyEvent(const input::NativeWebKeyboardEvent& event) {
+  using blink::WebInputEvent;
+  const int modifiers = event.GetModifiers();
+  int flags = ui::EF_NONE;
+  if (modifiers & WebInputEvent::kShiftKey) {
+    flags |= ui::EF_SHIFT_DOWN;
+  }
+  if (modifiers & WebInputEvent::kControlKey) {
+    flags |= ui::EF_CONTROL_DOWN;
+  }
+  if (modifiers & WebInputEvent::kAltKey) {
+    flags |= ui::EF_ALT_DOWN;
+  }
+  if (modifiers & WebInputEvent::kMetaKey) {
+    flags |= ui::EF_COMMAND_DOWN;
+  }
+  if (modifiers & WebInputEvent::kAltGrKey) {
+    flags |= ui::EF_ALTGR_DOWN;
+  }
+  const auto code = static_cast<ui::KeyboardCode>(event.windows_key_code);
+  if (event.GetType() == WebInputEvent::kChar) {
+    return ui::KeyEvent::Char(event.text[0], code, flags);
+  }
+  return ui::KeyEvent(event.GetType() == WebInputEvent::kKeyUp
+                          ? ui::EventType::kKeyReleased
+                          : ui::EventType::kKeyPressed,
+                      code, flags);
+}
+
+// The user's accent colour as the system keeps it, in its low 24 bits; the
+// system's default colour when it cannot be read.
+DWORD SystemAccentColorRef() {
+  DWORD value = 0;
+  if (!ReadCurrentUserRegistryDword(system_colors_names::kAccentKey,
+                                    system_colors_names::kAccentValue,
+                                    &value)) {
+    return DWMWA_COLOR_DEFAULT;
+  }
+  return value & 0xFFFFFF;
 }
 
 SkColor FromColorRef(DWORD color) {
@@ -128,8 +176,12 @@ class WindowsFrameView : public views::NonClientFrameView {
     }
     const gfx::Rect window = window_->GetBounds();
     const gfx::Rect content = window_->WindowBoundsToContentBounds(window);
+    // The client area holds the menu bar above the content.
+    const int bar = window_->IsMenuBarShown()
+                        ? window_->window_root_view()->GetMenuBarHeight()
+                        : 0;
     return gfx::Rect(content.x() - window.x(), content.y() - window.y(),
-                     content.width(), content.height());
+                     content.width(), content.height() + bar);
   }
 
   gfx::Rect GetWindowBoundsForClientBounds(
@@ -517,6 +569,12 @@ void WidgetHostWindow::OnWidgetActivationChanged(views::Widget* widget,
     NotifyBlur();
   }
   ApplyFrameAccentColor(active);
+  if (!active) {
+    if (root_view_.is_menu_bar_auto_hide() && root_view_.IsMenuBarVisible()) {
+      root_view_.SetMenuBarVisibility(false);
+    }
+    root_view_.ResetAltState();
+  }
 }
 
 void WidgetHostWindow::OnWidgetBoundsChanged(views::Widget* widget,
@@ -550,6 +608,9 @@ void WidgetHostWindow::OnWidgetDestroyed(views::Widget* widget) {
     return;
   }
   widget_destroyed_ = true;
+  // No button can be clicked any more; the callbacks hold script functions,
+  // which go while their isolate still lives.
+  taskbar_host_.ForgetButtons();
   NotifyDestroyedOnce();
 }
 
@@ -630,6 +691,7 @@ void WidgetHostWindow::ShowInactive() {
 void WidgetHostWindow::Hide() {
   CountInParent(false);
   widget()->Hide();
+  taskbar_host_.ForgetButtonsAdded();
   NotifyHide();
 }
 
@@ -744,6 +806,16 @@ void WidgetHostWindow::SetFullScreen(bool full_screen) {
   if (was && !full_screen && !IsVisible()) {
     ApplyStyle(GetStyle() | WS_VISIBLE);
   }
+  if (full_screen) {
+    menu_bar_shown_before_full_screen_ = IsMenuBarShown();
+    root_view_.SetMenuBarVisibility(false);
+    return;
+  }
+  if (menu_bar_shown_before_full_screen_ &&
+      !root_view_.is_menu_bar_auto_hide()) {
+    root_view_.SetMenuBarVisibility(true);
+  }
+  menu_bar_shown_before_full_screen_ = false;
 }
 
 bool WidgetHostWindow::IsFullscreen() const {
@@ -993,6 +1065,30 @@ bool WidgetHostWindow::HandleMenuAccelerator(
   return root_view_.AcceleratorPressed(accelerator);
 }
 
+void WidgetHostWindow::HandleKeyboardEvent(
+    content::WebContents* /*source*/,
+    const input::NativeWebKeyboardEvent& event) {
+  if (widget_destroyed_) {
+    return;
+  }
+  keyboard_event_handler_.HandleKeyboardEvent(ToKeyEvent(event),
+                                              widget()->GetFocusManager());
+  root_view_.HandleKeyEvent(event);
+}
+
+#if defined(VIREO_TESTING)
+void WidgetHostWindow::SendKeyForTesting(
+    const input::NativeWebKeyboardEvent& event) {
+  if (widget()->GetFocusManager()->GetFocusedView()) {
+    if (event.GetType() != blink::WebInputEvent::kChar) {
+      widget()->OnKeyEvent(ToKeyEvent(event));
+    }
+    return;
+  }
+  HandleKeyboardEvent(nullptr, event);
+}
+#endif
+
 void WidgetHostWindow::SetMenuBarAutoHide(bool auto_hide) {
   root_view_.SetAutoHideMenuBar(auto_hide);
 }
@@ -1002,8 +1098,34 @@ bool WidgetHostWindow::IsMenuBarAutoHidden() const {
 }
 
 void WidgetHostWindow::SetMenuBarShown(bool shown) {
-  // No menu bar exists yet: only the wish is kept.
-  menu_bar_shown_ = shown;
+  if (!use_content_size_ || !has_frame() ||
+      root_view_.is_menu_bar_auto_hide()) {
+    root_view_.SetMenuBarVisibility(shown);
+    return;
+  }
+  // The page keeps its size: the window and its limits grow or shrink by
+  // the bar.
+  const bool was_visible = root_view_.IsMenuBarVisible();
+  const gfx::Size content_size = GetContentSize();
+  root_view_.SetMenuBarVisibility(shown);
+  if (root_view_.IsMenuBarVisible() == was_visible) {
+    return;
+  }
+  const int delta =
+      shown ? root_view_.GetMenuBarHeight() : -root_view_.GetMenuBarHeight();
+  SizeConstraints constraints = GetContentSizeConstraints();
+  if (constraints.HasMinimum()) {
+    constraints.minimum =
+        gfx::Size(constraints.minimum.width(),
+                  std::max(constraints.minimum.height() + delta, 0));
+  }
+  if (constraints.HasMaximum()) {
+    constraints.maximum =
+        gfx::Size(constraints.maximum.width(),
+                  std::max(constraints.maximum.height() + delta, 0));
+  }
+  SetContentSizeConstraints(constraints);
+  SetContentSize(content_size, false);
 }
 
 bool WidgetHostWindow::IsMenuBarShown() const {
@@ -1038,6 +1160,7 @@ void WidgetHostWindow::SetTaskbarHidden(bool hidden) {
       list->DeleteTab(GetAcceleratedWidget());
     } else {
       list->AddTab(GetAcceleratedWidget());
+      taskbar_host_.RestoreThumbarButtons(GetAcceleratedWidget());
     }
   }
   list->Release();
@@ -1225,15 +1348,48 @@ void WidgetHostWindow::ApplyFrameAccentColor(bool active) {
   }
   DWORD color = DWMWA_COLOR_DEFAULT;
   const FrameAccentColor& accent = frame_accent_color();
-  if (active && std::holds_alternative<SkColor>(accent)) {
+  if (std::holds_alternative<SkColor>(accent)) {
     color = ToColorRef(std::get<SkColor>(accent));
-  } else if (active && std::holds_alternative<bool>(accent) &&
-             std::get<bool>(accent)) {
-    color = kSystemAccentColor;
+  } else if (std::holds_alternative<bool>(accent)) {
+    if (std::get<bool>(accent)) {
+      color = SystemAccentColorRef();
+    }
+  } else {
+    // Following the system: its setting for title bars, while active.
+    DWORD on_title_bars = 0;
+    if (ReadCurrentUserRegistryDword(win_names::kDwmSettingsKey,
+                                     win_names::kAccentOnTitleBarsValue,
+                                     &on_title_bars) &&
+        on_title_bars && active) {
+      color = SystemAccentColorRef();
+    }
   }
   HWND hwnd = GetAcceleratedWidget();
-  DwmSetWindowAttribute(hwnd, DWMWA_BORDER_COLOR, &color, sizeof(color));
-  DwmSetWindowAttribute(hwnd, DWMWA_CAPTION_COLOR, &color, sizeof(color));
+  if (thick_frame_ && FAILED(DwmSetWindowAttribute(hwnd, DWMWA_CAPTION_COLOR,
+                                                   &color, sizeof(color)))) {
+    LOG(WARNING) << win_names::kCaptionColorFailed;
+  }
+  if (FAILED(DwmSetWindowAttribute(hwnd, DWMWA_BORDER_COLOR, &color,
+                                   sizeof(color)))) {
+    LOG(WARNING) << win_names::kBorderColorFailed;
+  }
+}
+
+FrameAccentColor WidgetHostWindow::GetFrameAccentColor() const {
+  const FrameAccentColor accent = HostWindow::GetFrameAccentColor();
+  if (std::holds_alternative<bool>(accent) && !std::get<bool>(accent)) {
+    return false;
+  }
+  if (std::holds_alternative<SkColor>(accent)) {
+    return accent;
+  }
+  DWORD value = 0;
+  if (!ReadCurrentUserRegistryDword(system_colors_names::kAccentKey,
+                                    system_colors_names::kAccentValue,
+                                    &value)) {
+    return false;
+  }
+  return FromColorRef(value & 0xFFFFFF);
 }
 
 void WidgetHostWindow::SetTitleBarOverlay(const ScriptDictionary& options,
@@ -1289,7 +1445,26 @@ bool WidgetHostWindow::HandleWindowMessage(UINT message,
   if (!alive || widget_destroyed_) {
     return false;
   }
+  // Messages the placement sends of its own get the system's handling.
+  if (placement_guard_) {
+    if (message == WM_NCCALCSIZE) {
+      return false;
+    }
+    *result = DefWindowProcW(GetAcceleratedWidget(), message, wparam, lparam);
+    return true;
+  }
+  if (message == taskbar_button_message_) {
+    taskbar_host_.RestoreThumbarButtons(GetAcceleratedWidget());
+    *result = 0;
+    return true;
+  }
   switch (message) {
+    case WM_COMMAND:
+      if (HIWORD(wparam) != THBN_CLICKED) {
+        return false;
+      }
+      *result = 0;
+      return taskbar_host_.HandleThumbarButtonEvent(LOWORD(wparam));
     case WM_SIZE:
       HandleSizeMessage(wparam);
       return false;
@@ -1318,7 +1493,7 @@ bool WidgetHostWindow::HandleWindowMessage(UINT message,
       }
       return false;
     case WM_CONTEXTMENU: {
-      if (!has_frame()) {
+      if (!thick_frame_) {
         return false;
       }
       bool prevent = false;
@@ -1336,17 +1511,30 @@ bool WidgetHostWindow::HandleWindowMessage(UINT message,
       ApplyFrameAccentColor(IsActive());
       return false;
     default:
-      return false;
+      return HandleSessionAndSystemMessage(message, wparam, lparam, result);
   }
 }
 
 void WidgetHostWindow::HandleSizeMessage(WPARAM kind) {
+  if (kind == SIZE_MINIMIZED || kind == SIZE_MAXIMIZED) {
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof(placement);
+    if (GetWindowPlacement(GetAcceleratedWidget(), &placement) &&
+        !arranged_when_minimized_) {
+      normal_placement_ = FromRECT(placement.rcNormalPosition);
+    }
+  }
   switch (kind) {
     case SIZE_MAXIMIZED:
-      if (window_state_ != WindowState::kMaximized) {
-        window_state_ = WindowState::kMaximized;
-        NotifyMaximize();
+      if (window_state_ == WindowState::kMaximized) {
+        return;
       }
+      if (window_state_ == WindowState::kMinimized) {
+        NotifyRestore();
+        arranged_when_minimized_ = false;
+      }
+      window_state_ = WindowState::kMaximized;
+      NotifyMaximize();
       break;
     case SIZE_MINIMIZED:
       if (window_state_ != WindowState::kMinimized) {
@@ -1354,33 +1542,24 @@ void WidgetHostWindow::HandleSizeMessage(WPARAM kind) {
         window_state_ = WindowState::kMinimized;
         NotifyMinimize();
       }
-      break;
+      return;
     case SIZE_RESTORED:
-      if (window_state_ == WindowState::kMaximized) {
-        window_state_ = WindowState::kNormal;
-        NotifyUnmaximize();
-      } else if (window_state_ == WindowState::kMinimized) {
+      if (window_state_ == WindowState::kMinimized) {
         if (state_before_minimize_ == WindowState::kFullScreen) {
           window_state_ = WindowState::kFullScreen;
           NotifyEnterFullScreen();
         } else {
           window_state_ = WindowState::kNormal;
           NotifyRestore();
+          arranged_when_minimized_ = false;
         }
+      } else if (window_state_ == WindowState::kMaximized) {
+        window_state_ = WindowState::kNormal;
+        NotifyUnmaximize();
       }
       break;
     default:
-      break;
-  }
-  if (window_state_ == WindowState::kNormal && !arranged_when_minimized_) {
-    WINDOWPLACEMENT placement{};
-    placement.length = sizeof(placement);
-    if (GetWindowPlacement(GetAcceleratedWidget(), &placement)) {
-      normal_placement_ = FromRECT(placement.rcNormalPosition);
-    }
-  }
-  if (kind != SIZE_MINIMIZED) {
-    arranged_when_minimized_ = false;
+      return;
   }
 }
 

@@ -1,12 +1,20 @@
 #ifndef SRC_WINDOW_WIDGET_HOST_WINDOW_H_
 #define SRC_WINDOW_WIDGET_HOST_WINDOW_H_
 
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "platform/ui/views/controls/webview/unhandled_keyboard_event_handler.h"
 #include "platform/ui/views/widget.h"
+#include "src/win/taskbar_button_host.h"
 #include "src/window/host_window.h"
 #include "src/window/window_root_view.h"
+
+namespace content {
+class ScopedAccessibilityMode;
+}
 
 namespace vireo {
 
@@ -27,6 +35,14 @@ class WidgetHostWindow : public HostWindow, public views::WidgetObserver {
   WidgetHostWindow(const ScriptDictionary& options, HostWindow* parent);
   ~WidgetHostWindow() override;
 
+  WindowRootView* window_root_view() { return &root_view_; }
+#if defined(VIREO_TESTING)
+  // A key as this machine's window would get it: the window itself while
+  // one of its views has the focus, else the page, which leaves it
+  // unhandled.
+  void SendKeyForTesting(const input::NativeWebKeyboardEvent& event);
+#endif
+
   // Physical screen pixels to DIP at the scale of `hwnd`'s display; the
   // origin is converted as a point.
   static gfx::Rect ScreenToDipRect(HWND hwnd, const gfx::Rect& rect);
@@ -40,15 +56,33 @@ class WidgetHostWindow : public HostWindow, public views::WidgetObserver {
   // Adds `WS_EX_LAYERED` once.
   void EnsureLayered();
 
-  WindowState window_state() const { return window_state_; }
-  bool thick_frame() const { return thick_frame_; }
-  bool rounded_corners() const { return rounded_corners_; }
-  bool mouse_forwarding() const { return mouse_forwarding_; }
-  void set_mouse_forwarding(bool forwarding) { mouse_forwarding_ = forwarding; }
-  HWND first_child_window() const { return first_child_window_; }
-  SkColor overlay_color() const { return overlay_color_; }
-  SkColor overlay_symbol_color() const { return overlay_symbol_color_; }
-  int modal_children() const { return modal_children_; }
+  WindowState window_state() const {
+    return window_state_;
+  }
+  bool thick_frame() const {
+    return thick_frame_;
+  }
+  bool rounded_corners() const {
+    return rounded_corners_;
+  }
+  bool mouse_forwarding() const {
+    return mouse_forwarding_;
+  }
+  void set_mouse_forwarding(bool forwarding) {
+    mouse_forwarding_ = forwarding;
+  }
+  HWND first_child_window() const {
+    return first_child_window_;
+  }
+  SkColor overlay_color() const {
+    return overlay_color_;
+  }
+  SkColor overlay_symbol_color() const {
+    return overlay_symbol_color_;
+  }
+  int modal_children() const {
+    return modal_children_;
+  }
 
   // HostWindow:
   void SetRootView(views::View* view) override;
@@ -117,6 +151,8 @@ class WidgetHostWindow : public HostWindow, public views::WidgetObserver {
   bool IsActivatable() const override;
   void SetMenu(AppMenuModel* menu) override;
   bool HandleMenuAccelerator(const ui::Accelerator& accelerator) override;
+  void HandleKeyboardEvent(content::WebContents* source,
+                           const input::NativeWebKeyboardEvent& event) override;
   void SetParent(HostWindow* parent) override;
   std::string GetCaptureSourceId() const override;
   views::NativeWindow* GetNativeView() const override;
@@ -134,11 +170,16 @@ class WidgetHostWindow : public HostWindow, public views::WidgetObserver {
   bool IsArranged() const override;
   void SetAspectRatioLock(double ratio, const gfx::Size& extra_size) override;
   void SetFrameAccentColor(const FrameAccentColor& color) override;
+  // The colour the frame shows (the chosen one, else the system's accent),
+  // or false when there is none.
+  FrameAccentColor GetFrameAccentColor() const override;
+  // Colours the border, and the caption of a thick frame, on Windows 11.
   void ApplyFrameAccentColor(bool active) override;
   void CountShownModalChild(int delta) override;
   void SetTitleBarOverlay(const ScriptDictionary& options,
                           gin::Arguments* args) override;
   void SetIcon(HICON small_icon, HICON big_icon) override;
+  TaskbarButtonHost* GetTaskbarButtonHost() override { return &taskbar_host_; }
   gfx::Rect ContentBoundsToWindowBounds(const gfx::Rect& bounds) const override;
   gfx::Rect WindowBoundsToContentBounds(const gfx::Rect& bounds) const override;
 
@@ -178,10 +219,19 @@ class WidgetHostWindow : public HostWindow, public views::WidgetObserver {
   gfx::Rect NearestWorkArea() const;
   gfx::Rect CurrentPhysicalRect() const;
   void HandleSizeMessage(WPARAM kind);
+  // The messages past the window's state, sizing and menus.
+  bool HandleSessionAndSystemMessage(UINT message,
+                                     WPARAM wparam,
+                                     LPARAM lparam,
+                                     LRESULT* result);
+  // Puts the restored bounds back once the system asks for the size limits.
+  void ReapplyRestoredBounds();
+  void DetectScreenReader();
   bool HandleSizingMessage(bool sizing, WPARAM edge, LPARAM rect);
   void HandleExitSizeMove();
 
-  WindowRootView root_view_;
+  WindowRootView root_view_{this};
+  views::UnhandledKeyboardEventHandler keyboard_event_handler_;
   // The content until the window object installs its own.
   std::unique_ptr<views::View> default_content_view_;
   SizeConstraints saved_content_constraints_;
@@ -189,7 +239,12 @@ class WidgetHostWindow : public HostWindow, public views::WidgetObserver {
   SkColor overlay_symbol_color_ = 0;
   WindowState window_state_ = WindowState::kNormal;
   WindowState state_before_minimize_ = WindowState::kNormal;
+  // The restored bounds, captured when minimized or maximized.
   gfx::Rect normal_placement_;
+  // Set while the window's placement is being applied.
+  bool placement_guard_ = false;
+  bool screen_reader_detected_ = false;
+  std::unique_ptr<::content::ScopedAccessibilityMode> accessibility_mode_;
   bool thick_frame_ = true;
   gfx::Rect saved_bounds_;
   HICON small_icon_ = nullptr;
@@ -204,6 +259,7 @@ class WidgetHostWindow : public HostWindow, public views::WidgetObserver {
   bool arranged_when_minimized_ = false;
   std::optional<gfx::Rect> pending_bounds_;
   UINT taskbar_button_message_ = 0;
+  TaskbarButtonHost taskbar_host_;
   bool wanted_enabled_ = true;
   int modal_children_ = 0;
   bool counted_in_parent_ = false;
@@ -214,11 +270,15 @@ class WidgetHostWindow : public HostWindow, public views::WidgetObserver {
   bool minimizable_ = true;
   bool full_screenable_ = true;
   bool kiosk_ = false;
-  bool menu_bar_shown_ = true;
+  bool menu_bar_shown_before_full_screen_ = false;
   gfx::Size last_size_;
   double opacity_ = 1.0;
   bool widget_destroyed_ = false;
 };
+
+// The reasons of `WM_QUERYENDSESSION` or `WM_ENDSESSION` from its second
+// parameter.
+std::vector<std::string> GetEndSessionReasons(LPARAM lparam);
 
 // Asks the desktop window manager for rounded or square corners (Windows
 // 11 and later only).

@@ -260,6 +260,32 @@ static_assert(Length(kNotReadyError) == 47 &&
               Length(kNotWebContentsError) == 41 &&
               Length(kContentsOwnedError) == 51);
 
+// The taskbar button: the progress mode key and its words, the keys of a
+// thumbnail button and of the shell properties, and the separator of an
+// icon resource (path, then index).
+inline constexpr char kProgressModeOption[] = "mode";
+inline constexpr char kProgressModeNone[] = "none";
+inline constexpr char kProgressModeIndeterminate[] = "indeterminate";
+inline constexpr char kProgressModeError[] = "error";
+inline constexpr char kProgressModePaused[] = "paused";
+inline constexpr char kThumbnailClickOption[] = "click";
+inline constexpr char kThumbnailTooltipOption[] = "tooltip";
+inline constexpr char kThumbnailFlagsOption[] = "flags";
+inline constexpr char kThumbnailIconOption[] = "icon";
+inline constexpr char kShellAppIdOption[] = "appId";
+inline constexpr char kShellIconPathOption[] = "appIconPath";
+inline constexpr char kShellIconIndexOption[] = "appIconIndex";
+inline constexpr char kShellRelaunchCommandOption[] = "relaunchCommand";
+inline constexpr char kShellRelaunchNameOption[] = "relaunchDisplayName";
+inline constexpr char16_t kIconResourceSeparator = u',';
+static_assert(Length(kProgressModeOption) == 4 &&
+              Length(kProgressModeError) == 5 &&
+              Length(kShellAppIdOption) == 5 &&
+              Length(kShellIconPathOption) == 11 &&
+              Length(kShellIconIndexOption) == 12 &&
+              Length(kShellRelaunchCommandOption) == 15 &&
+              Length(kShellRelaunchNameOption) == 19);
+
 }  // namespace vireo::window_names
 
 #endif  // SRC_WINDOW_WINDOW_NAMES_H_

@@ -28,6 +28,7 @@
 #include "src/window/view_wrapper.h"
 #include "src/window/window_method_names.h"
 #include "src/window/window_names.h"
+#include "src/window/window_taskbar.h"
 
 namespace vireo {
 namespace {
@@ -999,6 +1000,13 @@ void WindowWrapper::FillPrototype(v8::Isolate* isolate,
       .SetValue(names::kUnhookWindowMessageMethod, m(&W::RemoveMessageHook))
       .SetValue(names::kUnhookAllWindowMessagesMethod, m(&W::ClearMessageHooks))
       .SetValue(names::kSetTitleBarOverlayMethod, m(&W::SetTitleBarOverlay))
+      .SetValue(names::kSetProgressBarMethod, m(&SetWindowProgressBar))
+      .SetValue(names::kSetOverlayIconMethod, m(&SetWindowTaskbarOverlay))
+      .SetValue(names::kSetTaskbarButtonsMethod, m(&SetWindowThumbnailButtons))
+      .SetValue(names::kSetThumbnailClipMethod, m(&SetWindowThumbnailClip))
+      .SetValue(names::kSetThumbnailToolTipMethod,
+                m(&SetWindowThumbnailToolTip))
+      .SetValue(names::kSetAppDetailsMethod, m(&SetWindowShellProperties))
       .SetAccessor(names::kIdAccessor, m(&GetId));
 }
 

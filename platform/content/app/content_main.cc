@@ -12,6 +12,7 @@
 #include "platform/base/task/single_thread_task_executor.h"
 #include "platform/base/task/thread_pool_instance.h"
 #include "platform/base/threading/thread.h"
+#include "platform/base/win/scoped_com_initializer.h"
 #include "platform/content/browser/browser_thread_impl.h"
 #include "platform/content/public/app/content_main_delegate.h"
 #include "platform/content/public/app/stage_trace.h"
@@ -24,6 +25,8 @@
 #include "platform/content/public/gpu/content_gpu_client.h"
 #include "platform/content/public/renderer/content_renderer_client.h"
 #include "platform/content/public/utility/content_utility_client.h"
+#include "platform/content/utility/utility_main.h"
+#include "platform/win/dialog_host.h"
 
 namespace content {
 
@@ -89,6 +92,12 @@ int RunOtherNamedProcessTypeMain(ContentMainDelegate* delegate,
     ContentClientInitializer::SetUtility(client);
     if (client) {
       client->UtilityThreadStarted();
+    }
+    // A utility child the browser launched serves it until the browser's
+    // side goes.
+    if (base::CommandLine::ForCurrentProcess()->HasSwitch(
+            switches::kMojoPlatformChannelHandle)) {
+      return RunUtilityMainLoop(client);
     }
     return 0;
   }
@@ -161,8 +170,12 @@ int RunBrowserProcess(ContentMainDelegate* delegate) {
       BrowserThread::UI, base::SingleThreadTaskRunner::GetCurrentDefault());
   base::ScopedClosureRunner forget_ui_thread(
       base::BindOnce([] { BrowserThreadImpl::Unregister(BrowserThread::UI); }));
+  // The UI thread runs the blocking dialogs, which need an apartment.
+  base::win::ScopedCOMInitializer ui_thread_apartment;
   base::ThreadPoolInstance::CreateAndStartWithDefaultParams("Browser");
   base::ScopedClosureRunner stop_thread_pool(base::BindOnce([] {
+    // Dialogs still open end with the process, so their threads can stop.
+    win::EndOpenDialogs();
     base::ThreadPoolInstance::Get()->Shutdown();
     base::ThreadPoolInstance::Set(nullptr);
   }));

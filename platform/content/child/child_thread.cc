@@ -35,6 +35,10 @@ ChildThread::~ChildThread() {
 }
 
 int RunChildMainLoop(base::OnceClosure started) {
+  return RunChildMainLoop(std::move(started), base::OnceClosure());
+}
+
+int RunChildMainLoop(base::OnceClosure started, base::OnceClosure stopping) {
   std::string value =
       base::CommandLine::ForCurrentProcess()->GetSwitchValueASCII(
           switches::kMojoPlatformChannelHandle);
@@ -56,6 +60,9 @@ int RunChildMainLoop(base::OnceClosure started) {
     child_thread.channel()->set_disconnect_handler(run_loop.QuitClosure());
     std::move(started).Run();
     run_loop.Run();
+    if (stopping) {
+      std::move(stopping).Run();
+    }
   }
   return 0;
 }

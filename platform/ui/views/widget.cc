@@ -3,7 +3,9 @@
 #include <utility>
 
 #include "platform/base/check.h"
+#include "platform/ui/color/color_provider.h"
 #include "platform/ui/display/win/screen_win.h"
+#include "platform/ui/events/event.h"
 
 namespace views {
 namespace {
@@ -223,6 +225,7 @@ void Widget::Init(InitParams params) {
                 : std::make_unique<ClientView>(this, nullptr));
   root_view_->SetRootWidget(this);
   native_widget_->InitNativeWidget(params_);
+  UpdateWindowTitle();
   OnNativeWidgetBoundsChanged();
 }
 
@@ -484,8 +487,32 @@ void Widget::CloseNow() {
   }
 }
 
+const ui::ColorProvider* Widget::GetColorProvider() const {
+  return ui::ColorProvider::GetDefault();
+}
+
+bool Widget::OnKeyEvent(const ui::KeyEvent& event) {
+  if (!focus_manager_.OnKeyEvent(event)) {
+    return true;
+  }
+  View* focused = focus_manager_.GetFocusedView();
+  return focused && event.type() == ui::EventType::kKeyPressed &&
+         focused->OnKeyPressed(event);
+}
+
+void Widget::ThemeChanged() {
+  if (root_view_) {
+    root_view_->PropagateThemeChanged();
+  }
+}
+
 void Widget::UpdateWindowTitle() {
-  // The title lives on the delegate; the window world keeps none of it.
+  // The window world keeps a copy, for those who list windows by title.
+  NativeWindow* window = GetNativeWindow();
+  if (window && window->GetAcceleratedWidget() && delegate_) {
+    SetWindowTextW(window->GetAcceleratedWidget(),
+                   delegate_->GetWindowTitle().c_str());
+  }
 }
 
 void Widget::OnNativeWidgetBoundsChanged() {

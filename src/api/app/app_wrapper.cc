@@ -43,6 +43,7 @@
 #include "src/api/app/shell_integration_bindings.h"
 #include "src/api/image/native_image_wrapper.h"
 #include "src/bridge/converters/basic_converters.h"
+#include "src/bridge/converters/value_converters.h"
 #include "src/bridge/event_object.h"
 #include "src/bridge/invoke_js_method.h"
 #include "src/bridge/isolate_host.h"
@@ -58,6 +59,7 @@
 #include "src/common/packaged_build.h"
 #include "src/common/process_argv_store.h"
 #include "src/net/relaunch.h"
+#include "src/win/message_box.h"
 
 namespace vireo {
 namespace {
@@ -91,6 +93,56 @@ void Quit() {
 
 void Focus() {
   Lifecycle()->FocusApp();
+}
+
+// An optional count; a present argument that is no integer throws.
+bool SetBadgeCount(gin::Arguments* args) {
+  std::optional<int32_t> count;
+  if (args->Length() > 0) {
+    int32_t value = 0;
+    if (!args->GetNext(&value)) {
+      ThrowErrorForNextArgument(args);
+      return false;
+    }
+    count = value;
+  }
+  return Lifecycle()->UpdateTaskbarBadge(count);
+}
+
+int32_t GetBadgeCount() {
+  return Lifecycle()->badge_count();
+}
+
+// Options that are no object are refused; values of other types than text
+// are kept and ignored by the panel.
+void SetAboutPanelOptions(gin::Arguments* args) {
+  v8::Local<v8::Value> value = args->PeekNext();
+  base::Value::Dict options;
+  if (value.IsEmpty() || !value->IsObject() ||
+      !ConvertV8ToDictionaryValue(args->isolate(), value, &options)) {
+    args->ThrowError();
+    return;
+  }
+  Lifecycle()->SetAboutPanelOptions(std::move(options));
+}
+
+void ShowAboutPanel() {
+  Lifecycle()->ShowAboutPanel();
+}
+
+// The about panel's box: the information icon, the task dialog's own OK
+// button, the application's name as title; its answer is not used.
+void ShowAboutPanelBox(const std::string& text) {
+  MessageBoxRequest request;
+  request.type = 1;
+  request.message = text;
+  request.default_id = -1;
+  request.cancel_id = -1;
+  RunMessageBoxAsync(request, base::BindOnce([](int, bool) {}));
+}
+
+void ShowEmojiPanel() {
+  Lifecycle()->ShowEmojiPanel();
 }
 
 std::string GetVersion() {
@@ -443,6 +495,8 @@ AppWrapper::AppWrapper() {
     client->set_delegate(this);
   }
   AppLifecycle::Get()->AddObserver(this);
+  AppLifecycle::Get()->SetAboutPanelShower(
+      base::BindRepeating(&ShowAboutPanelBox));
   TrackProcess(content::PROCESS_TYPE_BROWSER, kBrowserProcessKey,
                static_cast<pid_t>(GetCurrentProcessId()), {}, {});
 }
@@ -454,6 +508,7 @@ AppWrapper::~AppWrapper() {
   }
   if (AppLifecycle* lifecycle = AppLifecycle::Get()) {
     lifecycle->RemoveObserver(this);
+    lifecycle->SetAboutPanelShower({});
   }
   if (content::GpuDataManager::Initialized()) {
     content::GpuDataManager::GetInstance()->RemoveObserver(this);
@@ -492,6 +547,16 @@ gin::ObjectTemplateBuilder AppWrapper::MakeTemplateBuilder(
           .SetMethod(
               app_names::kIsWindowsAbove11,
               CreateMethodTemplate(isolate, &AppLifecycle::IsOsVersionAbove11))
+          .SetMethod(app_names::kSetBadgeCount,
+                     CreateMethodTemplate(isolate, &SetBadgeCount))
+          .SetMethod(app_names::kGetBadgeCount,
+                     CreateMethodTemplate(isolate, &GetBadgeCount))
+          .SetMethod(app_names::kSetAboutPanelOptions,
+                     CreateMethodTemplate(isolate, &SetAboutPanelOptions))
+          .SetMethod(app_names::kShowAboutPanel,
+                     CreateMethodTemplate(isolate, &ShowAboutPanel))
+          .SetMethod(app_names::kShowEmojiPanel,
+                     CreateMethodTemplate(isolate, &ShowEmojiPanel))
           .SetMethod(app_names::kGetJumpListSettings,
                      CreateMethodTemplate(isolate, &GetJumpListSettings))
           .SetMethod(app_names::kSetJumpList,

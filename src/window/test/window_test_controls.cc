@@ -19,6 +19,7 @@
 #include "src/bridge/script_dictionary.h"
 #include "src/contents/web_contents_wrapper.h"
 #include "src/devtools/web_preferences_holder.h"
+#include "src/window/test/taskbar_test_controls.h"
 #include "src/window/view_wrapper.h"
 #include "src/window/window_registry.h"
 #include "src/window/window_wrapper.h"
@@ -326,6 +327,7 @@ void FillWindowTestExports(v8::Isolate* isolate,
                   &PageBackgroundColor);
   SetExportMethod(isolate, exports, "endRenderer", &EndRenderer);
   SetExportMethod(isolate, exports, "setDocumentTitle", &SetDocumentTitle);
+  FillTaskbarTestExports(isolate, exports);
 }
 
 node::node_module g_window_test_module = VIREO_MODULE_BINDING_RECORD(

@@ -33,6 +33,9 @@ class ChildThread {
 // then the main loop until the browser's side goes; returns the process's
 // exit code (nonzero without a usable channel switch).
 int RunChildMainLoop(base::OnceClosure started);
+// The same, running `stopping` once the main loop has ended, while the
+// channel and the main thread's task queue still exist.
+int RunChildMainLoop(base::OnceClosure started, base::OnceClosure stopping);
 
 }  // namespace content
 

@@ -1,6 +1,7 @@
 #include "platform/ui/base/l10n/l10n_util.h"
 
 #include <unicode/locid.h>
+#include <unicode/msgfmt.h>
 
 #include <algorithm>
 
@@ -52,6 +53,38 @@ std::string GetApplicationLocale(const std::string& pref_locale) {
   }
   base::i18n::SetICUDefaultLocale(locale);
   return locale;
+}
+
+std::u16string GetStringFUTF16(int message_id, const std::u16string& a) {
+  std::u16string text = GetStringUTF16(message_id);
+  const size_t at = text.find(u"$1");
+  if (at != std::u16string::npos) {
+    text.replace(at, 2, a);
+  }
+  return text;
+}
+
+std::u16string GetPluralStringFUTF16(int message_id, int number) {
+  const std::u16string pattern = GetStringUTF16(message_id);
+  if (pattern.empty()) {
+    return {};
+  }
+  UErrorCode status = U_ZERO_ERROR;
+  icu::MessageFormat format(
+      icu::UnicodeString(pattern.data(), static_cast<int32_t>(pattern.size())),
+      icu::Locale::getDefault(), status);
+  if (U_FAILURE(status)) {
+    return {};
+  }
+  const icu::Formattable arguments[] = {static_cast<int32_t>(number)};
+  icu::UnicodeString result;
+  icu::FieldPosition position;
+  format.format(arguments, 1, result, position, status);
+  if (U_FAILURE(status)) {
+    return {};
+  }
+  return std::u16string(result.getBuffer(),
+                        result.getBuffer() + result.length());
 }
 
 }  // namespace l10n_util

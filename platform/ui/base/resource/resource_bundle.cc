@@ -10,10 +10,11 @@ ResourceBundle* g_shared_instance = nullptr;
 
 std::string ResourceBundle::InitSharedInstanceWithLocale(
     const std::string& locale,
-    Delegate* /*delegate*/,
+    Delegate* delegate,
     LoadResources /*load_resources*/) {
   CleanupSharedInstance();
   g_shared_instance = new ResourceBundle;
+  g_shared_instance->delegate_ = delegate;
   g_shared_instance->locale_ = locale.empty() ? "en-US" : locale;
   return g_shared_instance->locale_;
 }
@@ -44,6 +45,11 @@ bool ResourceBundle::AddDataPackFromPath(const base::FilePath& path,
 
 std::u16string ResourceBundle::GetLocalizedString(int message_id) const {
   auto it = strings_.find(message_id);
+  std::u16string product;
+  if (it == strings_.end() && delegate_ &&
+      delegate_->GetLocalizedString(message_id, &product)) {
+    return product;
+  }
   return it == strings_.end() ? std::u16string() : it->second;
 }
 

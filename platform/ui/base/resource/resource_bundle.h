@@ -28,6 +28,12 @@ class ResourceBundle {
   class Delegate {
    public:
     virtual ~Delegate() = default;
+    // The product's own text of `message_id`, asked before the packs; false
+    // when the product has none.
+    virtual bool GetLocalizedString(int /*message_id*/,
+                                    std::u16string* /*value*/) {
+      return false;
+    }
   };
 
   // Sets up the shared bundle (replacing an earlier one) and returns the
@@ -68,6 +74,7 @@ class ResourceBundle {
 
  private:
   std::string locale_;
+  Delegate* delegate_ = nullptr;  // Outlives the bundle; may be null.
   std::vector<base::FilePath> data_packs_;
   // Nothing is read from the packs on this build; only tests fill these.
   std::map<int, std::u16string> strings_;

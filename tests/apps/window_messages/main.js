@@ -1,0 +1,66 @@
+// A window's Windows messages as the main script hears them: each check
+// prints "FAILED <name>: <why>" when it does not hold; the app then exits 1.
+const assert = require('assert');
+const { app, BaseWindow } = require('vireo');
+const testing = process._linkedBinding('window_test');
+
+const WM_SIZE = 0x0005;
+const WM_CONTEXTMENU = 0x007B;
+const WM_MOUSEMOVE = 0x0200;
+
+const checks = {
+  'size messages give the state events'() {
+    const window = new BaseWindow({ show: false });
+    const events = [];
+    for (const name of ['maximize', 'unmaximize', 'minimize', 'restore']) {
+      window.on(name, () => events.push(name));
+    }
+    for (const kind of [2, 1, 0]) {
+      testing.injectMessage(window, WM_SIZE, kind, 0);
+    }
+    assert.deepStrictEqual(events.map((e) => e.length), [8, 8, 7]);
+    window.close();
+  },
+
+  'the system context menu event carries the screen point'() {
+    const window = new BaseWindow({ show: false, frame: false });
+    const seen = [];
+    window.on('system-context-menu', (event, point) => {
+      seen.push(point);
+      event.preventDefault();
+    });
+    testing.injectMessage(window, WM_CONTEXTMENU, 0, (7 << 16) | 0xFFFB);
+    assert.deepStrictEqual(seen, [{ x: -5, y: 7 }]);
+    const plain = new BaseWindow({ show: false, thickFrame: false });
+    plain.on('system-context-menu', () => seen.push('plain'));
+    testing.injectMessage(plain, WM_CONTEXTMENU, 0, (7 << 16) | 0xFFFB);
+    assert.strictEqual(seen.length, 1);
+    window.close();
+    plain.close();
+  },
+
+  'a message hook sees its message with both parameters'() {
+    const window = new BaseWindow({ show: false });
+    const seen = [];
+    window.hookWindowMessage(WM_MOUSEMOVE, (w, l) => {
+      seen.push([w.length, l.length, l.readInt32LE(0)]);
+    });
+    testing.injectMessage(window, WM_MOUSEMOVE, 1, (20 << 16) | 10);
+    assert.deepStrictEqual(seen, [[8, 8, (20 << 16) | 10]]);
+    window.close();
+  },
+};
+
+app.whenReady().then(async () => {
+  let failed = 0;
+  for (const [name, check] of Object.entries(checks)) {
+    try {
+      await check();
+    } catch (error) {
+      failed++;
+      console.log(`FAILED ${name}: ${error.stack}`);
+    }
+  }
+  console.log(`${Object.keys(checks).length - failed} passed`);
+  process.exit(failed ? 1 : 0);
+});
