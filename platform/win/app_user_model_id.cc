@@ -75,10 +75,6 @@ void CoTaskMemFree(void* memory) {
   std::free(memory);
 }
 
-void* CoTaskMemAlloc(size_t size) {
-  return std::malloc(size);
-}
-
 namespace win {
 
 #if defined(VIREO_TESTING)

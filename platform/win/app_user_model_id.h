@@ -19,7 +19,6 @@ HRESULT GetCurrentProcessExplicitAppUserModelID(LPWSTR* id);
 // The task allocator; `CoTaskMemFree` of null does nothing.
 void* CoTaskMemAlloc(size_t bytes);
 void CoTaskMemFree(void* memory);
-void* CoTaskMemAlloc(size_t size);
 
 namespace win {
 

@@ -137,10 +137,8 @@ class AppLifecycle {
   int32_t badge_count_ = 0;
   // Sets the badge's overlay on every window.
   std::unique_ptr<TaskbarButtonHost> taskbar_host_;
-};
-
-base::Value::Dict about_panel_options_;
-AboutPanelShower about_panel_shower_;
+  base::Value::Dict about_panel_options_;
+  AboutPanelShower about_panel_shower_;
 };
 
 }  // namespace vireo
