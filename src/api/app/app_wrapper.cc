@@ -59,6 +59,7 @@
 #include "src/common/packaged_build.h"
 #include "src/common/process_argv_store.h"
 #include "src/net/relaunch.h"
+#include "src/win/badge_overlay.h"
 #include "src/win/message_box.h"
 
 namespace vireo {
@@ -497,6 +498,7 @@ AppWrapper::AppWrapper() {
   AppLifecycle::Get()->AddObserver(this);
   AppLifecycle::Get()->SetAboutPanelShower(
       base::BindRepeating(&ShowAboutPanelBox));
+  AppLifecycle::Get()->SetBadgeShower(base::BindRepeating(&ShowTaskbarBadge));
   TrackProcess(content::PROCESS_TYPE_BROWSER, kBrowserProcessKey,
                static_cast<pid_t>(GetCurrentProcessId()), {}, {});
 }
@@ -509,6 +511,7 @@ AppWrapper::~AppWrapper() {
   if (AppLifecycle* lifecycle = AppLifecycle::Get()) {
     lifecycle->RemoveObserver(this);
     lifecycle->SetAboutPanelShower({});
+    lifecycle->SetBadgeShower({});
   }
   if (content::GpuDataManager::Initialized()) {
     content::GpuDataManager::GetInstance()->RemoveObserver(this);
