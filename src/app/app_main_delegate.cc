@@ -9,6 +9,7 @@
 #include "platform/base/environment.h"
 #include "platform/base/files/file_path.h"
 #include "platform/base/files/file_util.h"
+#include "platform/base/functional/bind.h"
 #include "platform/base/functional/callback_helpers.h"
 #include "platform/base/path_service.h"
 #include "platform/content/public/app/startup_hooks.h"
@@ -19,6 +20,7 @@
 #include "platform/crashpad/crash_reporter_client.h"
 #include "platform/gin/v8_initializer.h"
 #include "platform/ui/base/resource/resource_bundle.h"
+#include "src/api/shell/shell_operations.h"
 #include "src/app/app_content_client.h"
 #include "src/app/app_gpu_client.h"
 #include "src/app/runtime_modules.h"
@@ -178,6 +180,10 @@ content::ContentBrowserClient* AppMainDelegate::CreateContentBrowserClient() {
         return std::make_unique<AppMainParts>();
       });
   browser_client_->set_page_preferences_hooks(WebPreferencesHooks::Get());
+  browser_client_->set_external_url_opener(
+      base::BindRepeating([](const std::string& escaped_url) {
+        OpenExternalAsync(escaped_url, {}, base::DoNothing());
+      }));
   WebContentsWrapper::InstallNavigationEventEmitter();
   return browser_client_.get();
 }

@@ -15,6 +15,7 @@
 #include "platform/base/functional/bind.h"
 #include "platform/base/logging.h"
 #include "platform/base/path_service.h"
+#include "platform/content/public/browser/child_process_host.h"
 #include "platform/content/public/browser/content_browser_client.h"
 #include "platform/content/public/common/content_client.h"
 #include "platform/content/public/common/content_paths.h"
@@ -74,16 +75,33 @@ ChildProcessLauncher::Options& ChildProcessLauncher::Options::operator=(
 ChildProcessLauncher::Options::~Options() = default;
 
 // static
-std::unique_ptr<ChildProcessLauncher> ChildProcessLauncher::Launch(
-    const std::string& process_type,
-    const base::CommandLine& extra,
-    Client* client) {
-  return Launch(process_type, extra, client, Options());
+int ChildProcessHost::GenerateChildProcessUniqueId() {
+  return g_next_child_process_id++;
 }
 
 // static
 std::unique_ptr<ChildProcessLauncher> ChildProcessLauncher::Launch(
     const std::string& process_type,
+    const base::CommandLine& extra,
+    Client* client) {
+  return Launch(process_type, ChildProcessHost::GenerateChildProcessUniqueId(),
+                extra, client, Options());
+}
+
+// static
+std::unique_ptr<ChildProcessLauncher> ChildProcessLauncher::Launch(
+    const std::string& process_type,
+    const base::CommandLine& extra,
+    Client* client,
+    Options options) {
+  return Launch(process_type, ChildProcessHost::GenerateChildProcessUniqueId(),
+                extra, client, std::move(options));
+}
+
+// static
+std::unique_ptr<ChildProcessLauncher> ChildProcessLauncher::Launch(
+    const std::string& process_type,
+    int child_process_id,
     const base::CommandLine& extra,
     Client* client,
     Options options) {
@@ -94,7 +112,7 @@ std::unique_ptr<ChildProcessLauncher> ChildProcessLauncher::Launch(
     LOG(ERROR) << "no child-process executable";
     return nullptr;
   }
-  int id = g_next_child_process_id++;
+  const int id = child_process_id;
   base::CommandLine command_line(program);
   command_line.AppendSwitchASCII(switches::kProcessType, process_type);
   command_line.AppendArguments(extra, /*include_program=*/false);

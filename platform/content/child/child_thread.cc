@@ -34,10 +34,6 @@ ChildThread::~ChildThread() {
   g_child_thread = nullptr;
 }
 
-int RunChildMainLoop(base::OnceClosure started) {
-  return RunChildMainLoop(std::move(started), base::OnceClosure());
-}
-
 int RunChildMainLoop(base::OnceClosure started, base::OnceClosure stopping) {
   std::string value =
       base::CommandLine::ForCurrentProcess()->GetSwitchValueASCII(

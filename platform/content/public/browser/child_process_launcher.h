@@ -68,6 +68,14 @@ class ChildProcessLauncher {
       const base::CommandLine& extra,
       Client* client,
       Options options);
+  // The same for a child whose id its host already drew
+  // (`ChildProcessHost::GenerateChildProcessUniqueId`).
+  static std::unique_ptr<ChildProcessLauncher> Launch(
+      const std::string& process_type,
+      int child_process_id,
+      const base::CommandLine& extra,
+      Client* client,
+      Options options = Options());
 
   ChildProcessLauncher(const ChildProcessLauncher&) = delete;
   ChildProcessLauncher& operator=(const ChildProcessLauncher&) = delete;

@@ -30,12 +30,11 @@ class ChildThread {
 };
 
 // Connects to the browser through the channel switch, runs `started` and
-// then the main loop until the browser's side goes; returns the process's
-// exit code (nonzero without a usable channel switch).
-int RunChildMainLoop(base::OnceClosure started);
-// The same, running `stopping` once the main loop has ended, while the
-// channel and the main thread's task queue still exist.
-int RunChildMainLoop(base::OnceClosure started, base::OnceClosure stopping);
+// then the main loop until the browser's side goes, then `stopping` (may be
+// null) while the channel still exists; returns the process's exit code
+// (nonzero without a usable channel switch).
+int RunChildMainLoop(base::OnceClosure started,
+                     base::OnceClosure stopping = base::OnceClosure());
 
 }  // namespace content
 

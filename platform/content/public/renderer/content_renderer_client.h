@@ -1,6 +1,16 @@
 #ifndef PLATFORM_CONTENT_PUBLIC_RENDERER_CONTENT_RENDERER_CLIENT_H_
 #define PLATFORM_CONTENT_PUBLIC_RENDERER_CONTENT_RENDERER_CLIENT_H_
 
+#include <cstdint>
+
+namespace blink {
+class PageDocument;
+}  // namespace blink
+
+namespace v8 {
+class Isolate;
+}  // namespace v8
+
 namespace content {
 
 // The embedder's hooks in a renderer process.
@@ -11,6 +21,17 @@ class ContentRendererClient {
 
   // Called when the renderer's main thread starts.
   virtual void RenderThreadStarted();
+
+  // The isolate, entered on the main thread, in which the renderer parses
+  // the documents the browser commits in its frames; asked once after
+  // `RenderThreadStarted`. Null: the renderer takes no documents.
+  virtual v8::Isolate* GetDocumentIsolate() { return nullptr; }
+  // The frame with `routing_id` holds `document` from now on, until
+  // `DocumentWillBeDestroyed` with the same document.
+  virtual void DidCommitDocument(int32_t /*routing_id*/,
+                                 blink::PageDocument* /*document*/) {}
+  virtual void DocumentWillBeDestroyed(int32_t /*routing_id*/,
+                                       blink::PageDocument* /*document*/) {}
 };
 
 }  // namespace content
