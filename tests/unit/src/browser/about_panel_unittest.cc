@@ -51,7 +51,9 @@ class AboutPanelTest : public testing::Test {
     win::QueueTaskDialogOutcomeForTesting(
         {win::TaskDialogOutcome::Kind::kButton, IDOK, {}});
     lifecycle_.ShowAboutPanel();
+    // Until the dialog's window was made, and then until it went.
     while (win::TaskDialogRecordsForTesting().size() < count ||
+           !win::TaskDialogRecordsForTesting().back().dialog ||
            !win::OpenDialogWindowsForTesting().empty()) {
       base::RunLoop().RunUntilIdle();
       std::this_thread::yield();
