@@ -127,7 +127,7 @@ HRESULT TaskDialogIndirect(const TASKDIALOGCONFIG* config,
   }
   HWND dialog = win::CreateDialogWindow(config->hwndParent);
   win::ChangeDialogState([&] {
-    // A test may have reset the records since.
+    // A test may have reset the records while this dialog was starting.
     if (index < State().records.size()) {
       State().records[index].dialog = dialog;
     }

@@ -46,6 +46,7 @@
 #include "src/renderer/renderer_client.h"
 #include "src/renderer/sandboxed_renderer_client.h"
 #if defined(VIREO_TESTING)
+#include "src/renderer/test/frame_test_renderer.h"
 #include "src/renderer/test/ipc_test_renderer_client.h"
 #include "src/renderer/test/page_document_test_renderer_client.h"
 #endif
@@ -194,6 +195,8 @@ content::ContentGpuClient* AppMainDelegate::CreateContentGpuClient() {
 }
 
 content::ContentRendererClient* AppMainDelegate::CreateContentRendererClient() {
+  // The renderer's table, handed over before a page context starts Node.js.
+  NodeRuntimeHost::SetModuleRegistration(&RegisterRuntimeModules);
 #if defined(VIREO_TESTING)
   if (base::CommandLine::ForCurrentProcess()->HasSwitch(
           kIpcTestRendererSwitch)) {
@@ -203,6 +206,17 @@ content::ContentRendererClient* AppMainDelegate::CreateContentRendererClient() {
   if (base::CommandLine::ForCurrentProcess()->HasSwitch(
           kPageDocumentTestRendererSwitch)) {
     renderer_client_ = std::make_unique<PageDocumentTestRendererClient>();
+    return renderer_client_.get();
+  }
+  if (base::CommandLine::ForCurrentProcess()->HasSwitch(
+          kFrameTestRendererSwitch)) {
+    if (SandboxRequested(*base::CommandLine::ForCurrentProcess())) {
+      renderer_client_ =
+          std::make_unique<FrameTestRendererClient<SandboxedRendererClient>>();
+    } else {
+      renderer_client_ =
+          std::make_unique<FrameTestRendererClient<RendererClient>>();
+    }
     return renderer_client_.get();
   }
 #endif

@@ -20,6 +20,7 @@
 #include "src/bridge/emitter_prototype.h"
 #include "src/bridge/process_type_flags.h"
 #include "src/browser/main_message_port.h"
+#include "src/renderer/renderer_ipc_object.h"
 #include "src/session/session_module.h"
 #include "src/ui/modules/desktop_modules.h"
 #include "src/utility/main_process_port.h"
@@ -56,7 +57,9 @@ constexpr std::array<ModuleRegistration, 8> kCommonModules = {
     &RegisterBuildFeaturesModule, &RegisterNativeImageModule,
     &RegisterShellModule,         &RegisterScriptUtilitiesModule,
 };
-constexpr std::array<ModuleRegistration, 0> kRendererModules = {};
+constexpr std::array<ModuleRegistration, 1> kRendererModules = {
+    &RegisterRendererIpcModule,
+};
 constexpr std::array<ModuleRegistration, 4> kUtilityModules = {
     &RegisterDesktopUtilityModules,
     &RegisterEventEmitterModule,

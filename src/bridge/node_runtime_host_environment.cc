@@ -223,6 +223,31 @@ node::IsolateSettings IsolateSettingsFor(NodeRuntimeKind kind,
   return settings;
 }
 
+// The bootstrap bundle of an environment, chosen by the kind its process
+// object names (the browser's when it names none).
+std::string_view BootstrapBundleFor(v8::Local<v8::Context> context,
+                                    v8::Local<v8::Object> process) {
+  v8::Isolate* isolate = context->GetIsolate();
+  v8::Local<v8::Value> type;
+  if (!process->Get(context, NewString(isolate, kProcessTypeProperty))
+           .ToLocal(&type) ||
+      !type->IsString()) {
+    return kBrowserBundleId;
+  }
+  v8::String::Utf8Value text(isolate, type);
+  const std::string_view name(*text, text.length());
+  if (name == kRendererProcessTypeName) {
+    return kRendererBundleId;
+  }
+  if (name == kWorkerProcessTypeName) {
+    return kWorkerBundleId;
+  }
+  if (name == kUtilityProcessTypeName) {
+    return kUtilityBundleId;
+  }
+  return kBrowserBundleId;
+}
+
 }  // namespace
 
 v8::Isolate* GetEnvironmentIsolate(const SharedNodeEnvironment& environment) {
@@ -352,10 +377,9 @@ v8::MaybeLocal<v8::Value> NodeRuntimeHost::OnEnvironmentBoot(
                                      v8::NewStringType::kInternalized)};
   std::vector<v8::Local<v8::Value>> arguments = {process, info.native_require};
   v8::Local<v8::Value> result;
-  // A utility child runs its service's start instead of the application.
-  const std::string_view bundle =
-      InUtilityProcess() ? kUtilityBundleId : kBrowserBundleId;
-  if (!RunBootstrapFunction(isolate, context, bundle, parameters, arguments)
+  if (!RunBootstrapFunction(isolate, context,
+                            BootstrapBundleFor(context, process), parameters,
+                            arguments)
            .ToLocal(&result)) {
     return {};
   }

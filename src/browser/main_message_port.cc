@@ -107,7 +107,9 @@ MainMessagePort::~MainMessagePort() {
 }
 
 bool MainMessagePort::IsEntangled() const {
-  return connector_ != nullptr;
+  // A closed port keeps a dead peer but counts as detached: a transfer
+  // refuses it rather than sending the dead channel on.
+  return !closed_ && connector_ != nullptr;
 }
 
 bool MainMessagePort::HasPendingActivity() const {

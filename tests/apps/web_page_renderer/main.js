@@ -117,6 +117,9 @@ const checks = {
                            [pageUrl('inner.html'), 'first']);
     assert.deepStrictEqual([second[5], second[6]], ['about:blank', 'second']);
     assert.deepStrictEqual(finished.sort(), [false, false, true]);
+    // Each iframe's frame is announced once it is live in its renderer.
+    assert.strictEqual(
+        events.filter((e) => e[0] === 'frame-created').length, 2);
     // Only the main document's title reaches the page.
     assert.deepStrictEqual(
         events.filter((e) => e[0] === 'page-title-updated').map((e) => e[1]),
@@ -160,6 +163,8 @@ const checks = {
     assert.notStrictEqual(after[0][2], before[2]);
     assert.strictEqual(after[0][4], 1);
     assert.notStrictEqual(testing.rendererPid(contents), oldPid);
+    // The host prepared for the navigation is not announced.
+    assert.ok(!events.some((e) => e[0] === 'frame-created'));
     // The navigation events name the new renderer's frame.
     const navigated = events.find((e) => e[0] === 'did-frame-navigate');
     assert.deepStrictEqual(navigated.slice(5), [after[0][2], after[0][3]]);

@@ -61,7 +61,9 @@ class RenderFrameHost {
   // "denied" itself, without asking the embedder.
   virtual bool RefusesPermissionRequests() const { return false; }
   // Whether the frame shows its page now (not one prepared or leaving).
-  virtual bool IsActive() const { return true; }
+  virtual bool IsActive() const {
+    return GetLifecycleState() == LifecycleState::kActive;
+  }
 
   // (render process id, frame routing id).
   std::pair<int, int> GetGlobalId() const { return listed_id_; }

@@ -13,7 +13,11 @@ class Isolate;
 
 namespace content {
 
-// The embedder's hooks in a renderer process.
+class RenderFrame;
+
+// The embedder's hooks in a renderer process, in the engine's order:
+// construction, the render thread's start, then for each frame its
+// creation and its document's start, end and idle points.
 class ContentRendererClient {
  public:
   ContentRendererClient();
@@ -32,6 +36,13 @@ class ContentRendererClient {
                                  blink::PageDocument* /*document*/) {}
   virtual void DocumentWillBeDestroyed(int32_t /*routing_id*/,
                                        blink::PageDocument* /*document*/) {}
+
+  // A new frame with a script half (`RenderFrame`), before its first
+  // document; observers made here hear of everything the frame does.
+  virtual void RenderFrameCreated(RenderFrame* render_frame);
+  virtual void RunScriptsAtDocumentStart(RenderFrame* render_frame);
+  virtual void RunScriptsAtDocumentEnd(RenderFrame* render_frame);
+  virtual void RunScriptsAtDocumentIdle(RenderFrame* render_frame);
 };
 
 }  // namespace content

@@ -40,7 +40,8 @@ class FrameObserver : public WebContentsObserver {
       : WebContentsObserver(contents) {}
 
   void RenderFrameCreated(RenderFrameHost* frame) override {
-    log.push_back("created " + Describe(frame));
+    log.push_back("created " + Describe(frame) +
+                  (frame->IsActive() ? " active" : ""));
   }
   void RenderFrameDeleted(RenderFrameHost* frame) override {
     log.push_back("deleted " + Describe(frame));
@@ -201,8 +202,8 @@ TEST_F(FrameTreeTest, IframesBecomeSubFramesThatNavigate) {
   const std::string i = std::to_string(inner->GetFrameTreeNodeId());
   const std::string b = std::to_string(frames[2]->GetFrameTreeNodeId());
   EXPECT_EQ(observer_->log, (std::vector<std::string>{
-                                "created " + Describe(inner),
-                                "created " + Describe(frames[2]),
+                                "created " + Describe(inner) + " active",
+                                "created " + Describe(frames[2]) + " active",
                                 "ready sub",
                                 "finished " + Describe(inner),
                                 "ready sub",
@@ -272,7 +273,7 @@ TEST_F(FrameTreeTest, LoadingStopsOnlyWhenEveryFrameLoaded) {
   EXPECT_EQ(log, (std::vector<std::string>{
                      "ready main",
                      "finished " + Describe(main_frame()),
-                     "created " + Describe(inner),
+                     "created " + Describe(inner) + " active",
                      "loaded " + m,
                      "ready sub",
                      "finished " + Describe(inner),
