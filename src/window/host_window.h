@@ -23,9 +23,17 @@
 #include "src/bridge/shared_js_function.h"
 #include "src/window/host_window_observer.h"
 
+namespace content {
+class WebContents;
+}  // namespace content
+
 namespace gin {
 class Arguments;
 }
+
+namespace input {
+struct NativeWebKeyboardEvent;
+}  // namespace input
 
 namespace vireo {
 
@@ -169,6 +177,11 @@ class HostWindow : public base::SupportsUserData, public views::WidgetDelegate {
   // A key the window's focus manager (or a page that left it unhandled)
   // reports: whether a menu accelerator of the window took it.
   virtual bool HandleMenuAccelerator(const ui::Accelerator& accelerator);
+  // A key event the page in `source` (may be null) left unhandled: the
+  // window's accelerators, then its menu bar keys. Nothing by default.
+  virtual void HandleKeyboardEvent(
+      content::WebContents* /*source*/,
+      const input::NativeWebKeyboardEvent& /*event*/) {}
   virtual void SetParent(HostWindow* parent);
   // "window:<handle>:<capture id>".
   virtual std::string GetCaptureSourceId() const = 0;

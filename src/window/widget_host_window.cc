@@ -10,8 +10,10 @@
 #include "platform/base/no_destructor.h"
 #include "platform/base/win/windows_version.h"
 #include "platform/content/public/browser/browser_accessibility_state.h"
+#include "platform/content/public/common/input/native_web_keyboard_event.h"
 #include "platform/gin/arguments.h"
 #include "platform/ui/display/win/screen_win.h"
+#include "platform/ui/events/event.h"
 #include "platform/win/current_user_registry.h"
 #include "platform/win/taskbar_list3.h"
 #include "src/bridge/method_binding.h"
@@ -51,6 +53,36 @@ RECT ToRECT(const gfx::Rect& rect) {
 COLORREF ToColorRef(SkColor color) {
   return SkColorGetR(color) | (SkColorGetG(color) << 8) |
          (SkColorGetB(color) << 16);
+}
+
+// The toolkit's form of a page's key event.
+ui::KeyEvent ToKeyEvent(const input::NativeWebKeyboardEvent& event) {
+  using blink::WebInputEvent;
+  const int modifiers = event.GetModifiers();
+  int flags = ui::EF_NONE;
+  if (modifiers & WebInputEvent::kShiftKey) {
+    flags |= ui::EF_SHIFT_DOWN;
+  }
+  if (modifiers & WebInputEvent::kControlKey) {
+    flags |= ui::EF_CONTROL_DOWN;
+  }
+  if (modifiers & WebInputEvent::kAltKey) {
+    flags |= ui::EF_ALT_DOWN;
+  }
+  if (modifiers & WebInputEvent::kMetaKey) {
+    flags |= ui::EF_COMMAND_DOWN;
+  }
+  if (modifiers & WebInputEvent::kAltGrKey) {
+    flags |= ui::EF_ALTGR_DOWN;
+  }
+  const auto code = static_cast<ui::KeyboardCode>(event.windows_key_code);
+  if (event.GetType() == WebInputEvent::kChar) {
+    return ui::KeyEvent::Char(event.text[0], code, flags);
+  }
+  return ui::KeyEvent(event.GetType() == WebInputEvent::kKeyUp
+                          ? ui::EventType::kKeyReleased
+                          : ui::EventType::kKeyPressed,
+                      code, flags);
 }
 
 // The user's accent colour as the system keeps it, in its low 24 bits; the
@@ -144,8 +176,12 @@ class WindowsFrameView : public views::NonClientFrameView {
     }
     const gfx::Rect window = window_->GetBounds();
     const gfx::Rect content = window_->WindowBoundsToContentBounds(window);
+    // The client area holds the menu bar above the content.
+    const int bar = window_->IsMenuBarShown()
+                        ? window_->window_root_view()->GetMenuBarHeight()
+                        : 0;
     return gfx::Rect(content.x() - window.x(), content.y() - window.y(),
-                     content.width(), content.height());
+                     content.width(), content.height() + bar);
   }
 
   gfx::Rect GetWindowBoundsForClientBounds(
@@ -533,6 +569,12 @@ void WidgetHostWindow::OnWidgetActivationChanged(views::Widget* widget,
     NotifyBlur();
   }
   ApplyFrameAccentColor(active);
+  if (!active) {
+    if (root_view_.is_menu_bar_auto_hide() && root_view_.IsMenuBarVisible()) {
+      root_view_.SetMenuBarVisibility(false);
+    }
+    root_view_.ResetAltState();
+  }
 }
 
 void WidgetHostWindow::OnWidgetBoundsChanged(views::Widget* widget,
@@ -764,6 +806,16 @@ void WidgetHostWindow::SetFullScreen(bool full_screen) {
   if (was && !full_screen && !IsVisible()) {
     ApplyStyle(GetStyle() | WS_VISIBLE);
   }
+  if (full_screen) {
+    menu_bar_shown_before_full_screen_ = IsMenuBarShown();
+    root_view_.SetMenuBarVisibility(false);
+    return;
+  }
+  if (menu_bar_shown_before_full_screen_ &&
+      !root_view_.is_menu_bar_auto_hide()) {
+    root_view_.SetMenuBarVisibility(true);
+  }
+  menu_bar_shown_before_full_screen_ = false;
 }
 
 bool WidgetHostWindow::IsFullscreen() const {
@@ -1013,6 +1065,30 @@ bool WidgetHostWindow::HandleMenuAccelerator(
   return root_view_.AcceleratorPressed(accelerator);
 }
 
+void WidgetHostWindow::HandleKeyboardEvent(
+    content::WebContents* /*source*/,
+    const input::NativeWebKeyboardEvent& event) {
+  if (widget_destroyed_) {
+    return;
+  }
+  keyboard_event_handler_.HandleKeyboardEvent(ToKeyEvent(event),
+                                              widget()->GetFocusManager());
+  root_view_.HandleKeyEvent(event);
+}
+
+#if defined(VIREO_TESTING)
+void WidgetHostWindow::SendKeyForTesting(
+    const input::NativeWebKeyboardEvent& event) {
+  if (widget()->GetFocusManager()->GetFocusedView()) {
+    if (event.GetType() != blink::WebInputEvent::kChar) {
+      widget()->OnKeyEvent(ToKeyEvent(event));
+    }
+    return;
+  }
+  HandleKeyboardEvent(nullptr, event);
+}
+#endif
+
 void WidgetHostWindow::SetMenuBarAutoHide(bool auto_hide) {
   root_view_.SetAutoHideMenuBar(auto_hide);
 }
@@ -1022,8 +1098,34 @@ bool WidgetHostWindow::IsMenuBarAutoHidden() const {
 }
 
 void WidgetHostWindow::SetMenuBarShown(bool shown) {
-  // No menu bar exists yet: only the wish is kept.
-  menu_bar_shown_ = shown;
+  if (!use_content_size_ || !has_frame() ||
+      root_view_.is_menu_bar_auto_hide()) {
+    root_view_.SetMenuBarVisibility(shown);
+    return;
+  }
+  // The page keeps its size: the window and its limits grow or shrink by
+  // the bar.
+  const bool was_visible = root_view_.IsMenuBarVisible();
+  const gfx::Size content_size = GetContentSize();
+  root_view_.SetMenuBarVisibility(shown);
+  if (root_view_.IsMenuBarVisible() == was_visible) {
+    return;
+  }
+  const int delta =
+      shown ? root_view_.GetMenuBarHeight() : -root_view_.GetMenuBarHeight();
+  SizeConstraints constraints = GetContentSizeConstraints();
+  if (constraints.HasMinimum()) {
+    constraints.minimum =
+        gfx::Size(constraints.minimum.width(),
+                  std::max(constraints.minimum.height() + delta, 0));
+  }
+  if (constraints.HasMaximum()) {
+    constraints.maximum =
+        gfx::Size(constraints.maximum.width(),
+                  std::max(constraints.maximum.height() + delta, 0));
+  }
+  SetContentSizeConstraints(constraints);
+  SetContentSize(content_size, false);
 }
 
 bool WidgetHostWindow::IsMenuBarShown() const {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/views/controls/webview/unhandled_keyboard_event_handler.h"
 #include "platform/ui/views/widget.h"
 #include "src/win/taskbar_button_host.h"
 #include "src/window/host_window.h"
@@ -34,6 +35,14 @@ class WidgetHostWindow : public HostWindow, public views::WidgetObserver {
   WidgetHostWindow(const ScriptDictionary& options, HostWindow* parent);
   ~WidgetHostWindow() override;
 
+  WindowRootView* window_root_view() { return &root_view_; }
+#if defined(VIREO_TESTING)
+  // A key as this machine's window would get it: the window itself while
+  // one of its views has the focus, else the page, which leaves it
+  // unhandled.
+  void SendKeyForTesting(const input::NativeWebKeyboardEvent& event);
+#endif
+
   // Physical screen pixels to DIP at the scale of `hwnd`'s display; the
   // origin is converted as a point.
   static gfx::Rect ScreenToDipRect(HWND hwnd, const gfx::Rect& rect);
@@ -47,15 +56,33 @@ class WidgetHostWindow : public HostWindow, public views::WidgetObserver {
   // Adds `WS_EX_LAYERED` once.
   void EnsureLayered();
 
-  WindowState window_state() const { return window_state_; }
-  bool thick_frame() const { return thick_frame_; }
-  bool rounded_corners() const { return rounded_corners_; }
-  bool mouse_forwarding() const { return mouse_forwarding_; }
-  void set_mouse_forwarding(bool forwarding) { mouse_forwarding_ = forwarding; }
-  HWND first_child_window() const { return first_child_window_; }
-  SkColor overlay_color() const { return overlay_color_; }
-  SkColor overlay_symbol_color() const { return overlay_symbol_color_; }
-  int modal_children() const { return modal_children_; }
+  WindowState window_state() const {
+    return window_state_;
+  }
+  bool thick_frame() const {
+    return thick_frame_;
+  }
+  bool rounded_corners() const {
+    return rounded_corners_;
+  }
+  bool mouse_forwarding() const {
+    return mouse_forwarding_;
+  }
+  void set_mouse_forwarding(bool forwarding) {
+    mouse_forwarding_ = forwarding;
+  }
+  HWND first_child_window() const {
+    return first_child_window_;
+  }
+  SkColor overlay_color() const {
+    return overlay_color_;
+  }
+  SkColor overlay_symbol_color() const {
+    return overlay_symbol_color_;
+  }
+  int modal_children() const {
+    return modal_children_;
+  }
 
   // HostWindow:
   void SetRootView(views::View* view) override;
@@ -124,6 +151,8 @@ class WidgetHostWindow : public HostWindow, public views::WidgetObserver {
   bool IsActivatable() const override;
   void SetMenu(AppMenuModel* menu) override;
   bool HandleMenuAccelerator(const ui::Accelerator& accelerator) override;
+  void HandleKeyboardEvent(content::WebContents* source,
+                           const input::NativeWebKeyboardEvent& event) override;
   void SetParent(HostWindow* parent) override;
   std::string GetCaptureSourceId() const override;
   views::NativeWindow* GetNativeView() const override;
@@ -201,7 +230,8 @@ class WidgetHostWindow : public HostWindow, public views::WidgetObserver {
   bool HandleSizingMessage(bool sizing, WPARAM edge, LPARAM rect);
   void HandleExitSizeMove();
 
-  WindowRootView root_view_;
+  WindowRootView root_view_{this};
+  views::UnhandledKeyboardEventHandler keyboard_event_handler_;
   // The content until the window object installs its own.
   std::unique_ptr<views::View> default_content_view_;
   SizeConstraints saved_content_constraints_;
@@ -240,7 +270,7 @@ class WidgetHostWindow : public HostWindow, public views::WidgetObserver {
   bool minimizable_ = true;
   bool full_screenable_ = true;
   bool kiosk_ = false;
-  bool menu_bar_shown_ = true;
+  bool menu_bar_shown_before_full_screen_ = false;
   gfx::Size last_size_;
   double opacity_ = 1.0;
   bool widget_destroyed_ = false;

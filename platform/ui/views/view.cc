@@ -9,6 +9,9 @@
 #include "platform/base/location.h"
 #include "platform/base/no_destructor.h"
 #include "platform/base/task/single_thread_task_runner.h"
+#include "platform/ui/color/color_provider.h"
+#include "platform/ui/gfx/canvas.h"
+#include "platform/ui/views/focus/focus_manager.h"
 #include "platform/ui/views/layout.h"
 #include "platform/ui/views/widget.h"
 
@@ -41,8 +44,12 @@ std::unique_ptr<Background> CreateSolidBackground(SkColor color) {
 View::View() = default;
 
 View::~View() {
+  RemoveAllAccelerators();
   for (ViewObserver& observer : observers_) {
     observer.OnViewIsDeleting(this);
+  }
+  if (!parent_ && root_widget_) {
+    root_widget_->GetFocusManager()->ViewRemoved(this);
   }
   if (parent_) {
     parent_->RemoveChildView(this);
@@ -93,6 +100,9 @@ void View::RemoveChildView(View* child) {
     return;
   }
   const bool had_widget = GetWidget() != nullptr;
+  if (had_widget) {
+    GetWidget()->GetFocusManager()->ViewRemoved(child);
+  }
   children_.erase(it);
   if (had_widget) {
     child->NotifyWidgetChanged(false);
@@ -167,6 +177,68 @@ void View::SetVisible(bool visible) {
   if (parent_) {
     parent_->InvalidateLayout();
   }
+}
+
+void View::SetEnabled(bool enabled) {
+  if (enabled == enabled_) {
+    return;
+  }
+  enabled_ = enabled;
+  OnEnabledChanged();
+  SchedulePaint();
+}
+
+bool View::IsFocusable() const {
+  return focus_behavior_ == FocusBehavior::kAlways && visible_ && enabled_;
+}
+
+void View::RequestFocus() {
+  FocusManager* focus_manager = GetFocusManager();
+  if (focus_manager && IsFocusable()) {
+    focus_manager->SetFocusedView(this);
+  }
+}
+
+bool View::HasFocus() const {
+  FocusManager* focus_manager = GetFocusManager();
+  return focus_manager && focus_manager->GetFocusedView() == this;
+}
+
+FocusManager* View::GetFocusManager() const {
+  Widget* widget = GetWidget();
+  return widget ? widget->GetFocusManager() : nullptr;
+}
+
+void View::AddAccelerator(const ui::Accelerator& accelerator) {
+  FocusManager* focus_manager = GetFocusManager();
+  if (!focus_manager) {
+    return;
+  }
+  if (accelerator_focus_manager_ &&
+      accelerator_focus_manager_ != focus_manager) {
+    RemoveAllAccelerators();
+  }
+  accelerator_focus_manager_ = focus_manager;
+  focus_manager->accelerator_views_.insert(this);
+  focus_manager->RegisterAccelerator(
+      accelerator, FocusManager::AcceleratorPriority::kNormal, this);
+}
+
+void View::RemoveAllAccelerators() {
+  if (!accelerator_focus_manager_) {
+    return;
+  }
+  accelerator_focus_manager_->UnregisterAccelerators(this);
+  accelerator_focus_manager_->accelerator_views_.erase(this);
+  accelerator_focus_manager_ = nullptr;
+}
+
+bool View::AcceleratorPressed(const ui::Accelerator& /*accelerator*/) {
+  return false;
+}
+
+bool View::CanHandleAccelerators() const {
+  return visible_ && enabled_ && GetWidget();
 }
 
 void View::SetBackground(std::unique_ptr<Background> background) {
@@ -255,6 +327,42 @@ View* View::GetViewByID(int id) {
     }
   }
   return nullptr;
+}
+
+void View::Paint(gfx::Canvas* canvas) {
+  OnPaint(canvas);
+  const std::vector<View*> children = children_;
+  for (View* child : children) {
+    if (!child->GetVisible()) {
+      continue;
+    }
+    canvas->Save();
+    canvas->Translate(gfx::Vector2d(child->x(), child->y()));
+    child->Paint(canvas);
+    canvas->Restore();
+  }
+}
+
+void View::OnPaint(gfx::Canvas* canvas) {
+  OnPaintBackground(canvas);
+}
+
+void View::OnPaintBackground(gfx::Canvas* canvas) {
+  if (background_) {
+    canvas->FillRect(GetLocalBounds(), background_->color());
+  }
+}
+
+const ui::ColorProvider* View::GetColorProvider() const {
+  return GetWidget() ? GetWidget()->GetColorProvider() : nullptr;
+}
+
+void View::PropagateThemeChanged() {
+  OnThemeChanged();
+  const std::vector<View*> children = children_;
+  for (View* child : children) {
+    child->PropagateThemeChanged();
+  }
 }
 
 void View::SetRootWidget(Widget* widget) {

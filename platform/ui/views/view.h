@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/base/memory/weak_ptr.h"
@@ -11,12 +12,24 @@
 #include "platform/base/observer_list_types.h"
 #include "platform/skia/sk_color.h"
 #include "platform/skia/sk_path.h"
+#include "platform/ui/base/accelerators/accelerator.h"
 #include "platform/ui/gfx/geometry/point.h"
 #include "platform/ui/gfx/geometry/rect.h"
 #include "platform/ui/gfx/geometry/size.h"
 
+namespace gfx {
+class Canvas;
+}  // namespace gfx
+
+namespace ui {
+class ColorProvider;
+class KeyEvent;
+class MouseEvent;
+}  // namespace ui
+
 namespace views {
 
+class FocusManager;
 class LayoutManager;
 class View;
 class Widget;
@@ -65,17 +78,28 @@ class Background {
 
 std::unique_ptr<Background> CreateSolidBackground(SkColor color);
 
+// Roles a view reports to accessibility clients.
+enum class AccessibilityRole {
+  kNone,
+  kButton,
+  kMenuBar,
+  kPane,
+  kPopUpButton,
+};
+
 // A rectangle of the toolkit's view tree. A view owns its children, except
 // those marked owned by client, which it only lets go when it is deleted.
 // Bounds are in the parent's coordinates. UI thread only.
-class View {
+class View : public ui::AcceleratorTarget {
  public:
   static const char kViewClassName[];
+
+  enum class FocusBehavior { kNever, kAlways, kAccessibleOnly };
 
   View();
   View(const View&) = delete;
   View& operator=(const View&) = delete;
-  virtual ~View();
+  ~View() override;
 
   virtual const char* GetClassName() const { return kViewClassName; }
 
@@ -123,6 +147,44 @@ class View {
 
   void SetVisible(bool visible);
   bool GetVisible() const { return visible_; }
+  void SetEnabled(bool enabled);
+  bool GetEnabled() const { return enabled_; }
+
+  // Focus. A view takes the focus when it is focusable (behaviour always,
+  // visible, enabled) and inside a widget; the widget's focus manager
+  // keeps which view holds it.
+  void SetFocusBehavior(FocusBehavior behavior) { focus_behavior_ = behavior; }
+  FocusBehavior GetFocusBehavior() const { return focus_behavior_; }
+  bool IsFocusable() const;
+  void RequestFocus();
+  bool HasFocus() const;
+  // The widget's focus manager; null outside a widget.
+  FocusManager* GetFocusManager() const;
+  virtual void OnFocus() {}
+  virtual void OnBlur() {}
+
+  // Keys and the mouse, as the widget routes them; true when handled.
+  virtual bool OnKeyPressed(const ui::KeyEvent& /*event*/) { return false; }
+  virtual bool OnMousePressed(const ui::MouseEvent& /*event*/) { return false; }
+  virtual void OnMouseReleased(const ui::MouseEvent& /*event*/) {}
+  virtual void OnMouseEntered(const ui::MouseEvent& /*event*/) {}
+  virtual void OnMouseExited(const ui::MouseEvent& /*event*/) {}
+
+  // Registers `accelerator` with this view's focus manager, normal
+  // priority, this view as target; unregistered when the view goes. Does
+  // nothing outside a widget.
+  void AddAccelerator(const ui::Accelerator& accelerator);
+  void RemoveAllAccelerators();
+  // ui::AcceleratorTarget: unhandled, and taken while visible and enabled.
+  bool AcceleratorPressed(const ui::Accelerator& accelerator) override;
+  bool CanHandleAccelerators() const override;
+
+  void SetAccessibleRole(AccessibilityRole role) { accessible_role_ = role; }
+  AccessibilityRole GetAccessibleRole() const { return accessible_role_; }
+  void SetAccessibleName(const std::u16string& name) {
+    accessible_name_ = name;
+  }
+  const std::u16string& GetAccessibleName() const { return accessible_name_; }
 
   void SetBackground(std::unique_ptr<Background> background);
   const Background* background() const { return background_.get(); }
@@ -158,6 +220,18 @@ class View {
   void SchedulePaint() { ++paint_requests_; }
   int paint_requests() const { return paint_requests_; }
 
+  // Paints this view (`OnPaint`), then each visible child moved to its
+  // origin. Tests call it with a recording canvas.
+  void Paint(gfx::Canvas* canvas);
+  // The background, by default.
+  virtual void OnPaint(gfx::Canvas* canvas);
+  virtual void OnPaintBackground(gfx::Canvas* canvas);
+
+  // The colours of this view's widget; null outside a widget.
+  const ui::ColorProvider* GetColorProvider() const;
+  // The theme changed: `OnThemeChanged` on this view, then below it.
+  void PropagateThemeChanged();
+
   void AddObserver(ViewObserver* observer) { observers_.AddObserver(observer); }
   void RemoveObserver(ViewObserver* observer) {
     observers_.RemoveObserver(observer);
@@ -165,8 +239,11 @@ class View {
 
  protected:
   virtual void OnBoundsChanged(const gfx::Rect& /*previous*/) {}
+  virtual void OnThemeChanged() {}
+  virtual void OnEnabledChanged() {}
 
  private:
+  friend class FocusManager;
   friend class Widget;
 
   void SetRootWidget(Widget* widget);
@@ -177,6 +254,13 @@ class View {
   bool owned_by_client_ = false;
   gfx::Rect bounds_;
   bool visible_ = true;
+  bool enabled_ = true;
+  FocusBehavior focus_behavior_ = FocusBehavior::kNever;
+  AccessibilityRole accessible_role_ = AccessibilityRole::kNone;
+  std::u16string accessible_name_;
+  // Where `AddAccelerator` registered; owned by the widget, which clears
+  // it through `ClearAcceleratorFocusManager` before it goes.
+  FocusManager* accelerator_focus_manager_ = nullptr;
   std::unique_ptr<Background> background_;
   SkPath clip_path_;
   std::unique_ptr<LayoutManager> layout_manager_;

@@ -3,7 +3,9 @@
 #include <utility>
 
 #include "platform/base/check.h"
+#include "platform/ui/color/color_provider.h"
 #include "platform/ui/display/win/screen_win.h"
+#include "platform/ui/events/event.h"
 
 namespace views {
 namespace {
@@ -481,6 +483,25 @@ void Widget::CloseNow() {
   closed_ = true;
   for (WidgetObserver& observer : observers_) {
     observer.OnWidgetDestroyed(this);
+  }
+}
+
+const ui::ColorProvider* Widget::GetColorProvider() const {
+  return ui::ColorProvider::GetDefault();
+}
+
+bool Widget::OnKeyEvent(const ui::KeyEvent& event) {
+  if (!focus_manager_.OnKeyEvent(event)) {
+    return true;
+  }
+  View* focused = focus_manager_.GetFocusedView();
+  return focused && event.type() == ui::EventType::kKeyPressed &&
+         focused->OnKeyPressed(event);
+}
+
+void Widget::ThemeChanged() {
+  if (root_view_) {
+    root_view_->PropagateThemeChanged();
   }
 }
 

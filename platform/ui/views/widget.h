@@ -12,8 +12,14 @@
 #include "platform/skia/sk_color.h"
 #include "platform/ui/gfx/geometry/rect.h"
 #include "platform/ui/gfx/geometry/size.h"
+#include "platform/ui/views/focus/focus_manager.h"
 #include "platform/ui/views/view.h"
 #include "platform/win/window_world.h"
+
+namespace ui {
+class ColorProvider;
+class KeyEvent;
+}  // namespace ui
 
 namespace views {
 
@@ -335,6 +341,17 @@ class Widget : public NativeWidgetDelegate {
     return native_widget_ ? &compositor_ : nullptr;
   }
 
+  // The colours of the toolkit's theme.
+  const ui::ColorProvider* GetColorProvider() const;
+  // Tells every view of the widget that the theme changed.
+  void ThemeChanged();
+
+  FocusManager* GetFocusManager() { return &focus_manager_; }
+  // A key the window itself gets (a view of it has the focus): the
+  // accelerators first, then the focused view. True when handled.
+  bool OnKeyEvent(const ui::KeyEvent& event);
+  const FocusManager* GetFocusManager() const { return &focus_manager_; }
+
   View* GetRootView() const { return root_view_.get(); }
   ClientView* client_view() const { return client_view_; }
   NonClientFrameView* frame_view() const { return frame_view_; }
@@ -370,6 +387,8 @@ class Widget : public NativeWidgetDelegate {
   InitParams params_;
   std::unique_ptr<NativeWidget> native_widget_;
   WidgetDelegate* delegate_ = nullptr;  // Not owned; outlives this widget.
+  // Before the views, which it outlives.
+  FocusManager focus_manager_{this};
   std::unique_ptr<View> root_view_;
   ClientView* client_view_ = nullptr;         // Owned by the root view.
   NonClientFrameView* frame_view_ = nullptr;  // Owned by the root view.

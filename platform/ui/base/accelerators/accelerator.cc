@@ -3,6 +3,8 @@
 #include <string_view>
 #include <tuple>
 
+#include "platform/ui/events/event.h"
+
 namespace ui {
 namespace {
 
@@ -66,6 +68,14 @@ auto OrderKey(const Accelerator& accelerator) {
 }
 
 }  // namespace
+
+Accelerator::Accelerator(const KeyEvent& event)
+    : Accelerator(std::nullopt,
+                  event.key_code(),
+                  event.type() == EventType::kKeyReleased ? KeyState::kReleased
+                                                          : KeyState::kPressed,
+                  event.flags(),
+                  event.time_stamp()) {}
 
 std::u16string Accelerator::GetShortcutText() const {
   std::string text;

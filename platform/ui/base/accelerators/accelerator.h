@@ -10,6 +10,8 @@
 
 namespace ui {
 
+class KeyEvent;
+
 // A key with the modifiers held with it (`EventFlags`). Two accelerators are
 // the same key when key code, key state and the modifier bits 0x7e agree; the
 // shifted character, time stamp and other flag bits take no part.
@@ -39,6 +41,9 @@ class Accelerator {
         time_stamp_(time_stamp),
         interrupted_by_mouse_event_(interrupted_by_mouse_event),
         source_device_id_(source_device_id) {}
+
+  // The key of a key event, pressed or released, with its flags.
+  explicit Accelerator(const KeyEvent& event);
 
   std::optional<char16_t> shifted_character() const {
     return shifted_character_;
@@ -73,6 +78,18 @@ class Accelerator {
   int64_t time_stamp_ = 0;
   bool interrupted_by_mouse_event_ = false;
   int32_t source_device_id_ = -1;
+};
+
+// What a registered accelerator runs.
+class AcceleratorTarget {
+ public:
+  // True when the accelerator was handled.
+  virtual bool AcceleratorPressed(const Accelerator& accelerator) = 0;
+  // Whether the target takes accelerators now.
+  virtual bool CanHandleAccelerators() const = 0;
+
+ protected:
+  virtual ~AcceleratorTarget() = default;
 };
 
 }  // namespace ui

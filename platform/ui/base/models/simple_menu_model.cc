@@ -1,5 +1,6 @@
 #include "platform/ui/base/models/simple_menu_model.h"
 
+#include <set>
 #include <utility>
 
 #include "platform/base/check.h"
@@ -86,6 +87,43 @@ int SimpleMenuModel::GetIndexOfCommandId(int command_id) const {
     }
   }
   return -1;
+}
+
+namespace {
+
+bool FindCommand(int command_id,
+                 SimpleMenuModel* model,
+                 std::set<const SimpleMenuModel*>* seen,
+                 SimpleMenuModel** found,
+                 size_t* index) {
+  if (!model || !seen->insert(model).second) {
+    return false;
+  }
+  for (size_t i = 0; i < model->GetItemCount(); ++i) {
+    if (model->GetCommandIdAt(i) == command_id) {
+      *found = model;
+      *index = i;
+      return true;
+    }
+  }
+  for (size_t i = 0; i < model->GetItemCount(); ++i) {
+    if (model->GetTypeAt(i) == SimpleMenuModel::TYPE_SUBMENU &&
+        FindCommand(command_id, model->GetSubmenuModelAt(i), seen, found,
+                    index)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+// static
+bool SimpleMenuModel::GetModelAndIndexForCommandId(int command_id,
+                                                   SimpleMenuModel** model,
+                                                   size_t* index) {
+  std::set<const SimpleMenuModel*> seen;
+  return FindCommand(command_id, *model, &seen, model, index);
 }
 
 SimpleMenuModel::ItemType SimpleMenuModel::GetTypeAt(size_t index) const {

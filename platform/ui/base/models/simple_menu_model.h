@@ -80,6 +80,12 @@ class SimpleMenuModel {
   size_t GetItemCount() const { return items_.size(); }
   // The first index with `command_id`, or -1.
   int GetIndexOfCommandId(int command_id) const;
+  // Finds `command_id` in `*model`, then in its submenus in turn; on
+  // success `*model` and `*index` name the item. Each model is searched
+  // once, so a menu that holds itself ends the search.
+  static bool GetModelAndIndexForCommandId(int command_id,
+                                           SimpleMenuModel** model,
+                                           size_t* index);
   ItemType GetTypeAt(size_t index) const;
   MenuSeparatorType GetSeparatorTypeAt(size_t index) const;
   int GetCommandIdAt(size_t index) const;

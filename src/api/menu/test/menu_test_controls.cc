@@ -3,8 +3,10 @@
 #include <node.h>
 #include <v8.h>
 
+#include <string>
 #include <vector>
 
+#include "platform/content/public/common/input/native_web_keyboard_event.h"
 #include "platform/ui/display/screen.h"
 #include "platform/ui/views/controls/menu/menu_runner.h"
 #include "src/api/menu/menu_wrapper.h"
@@ -12,6 +14,10 @@
 #include "src/bridge/module_binding.h"
 #include "src/ui/menu_accelerator_table.h"
 #include "src/window/host_window.h"
+#include "src/window/menu_bar.h"
+#include "src/window/menu_bar_button.h"
+#include "src/window/widget_host_window.h"
+#include "src/window/window_root_view.h"
 #include "src/window/window_wrapper.h"
 
 namespace vireo {
@@ -151,6 +157,104 @@ bool PressKeyInWindow(v8::Isolate* isolate,
          wrapper->host_window()->HandleMenuAccelerator(accelerator);
 }
 
+WidgetHostWindow* HostOf(v8::Isolate* isolate, v8::Local<v8::Value> window) {
+  WindowWrapper* wrapper = WindowWrapper::FromV8(isolate, window);
+  // Every host window of this build is a widget host window.
+  return wrapper ? static_cast<WidgetHostWindow*>(wrapper->host_window())
+                 : nullptr;
+}
+
+// A key reaches `window` as the user types it: `type` is "down", "up" or
+// "char", `modifiers` the page's modifier bits (shift 1, control 2, alt 4).
+bool SendKey(v8::Isolate* isolate,
+             v8::Local<v8::Value> window,
+             const std::string& type,
+             int32_t key_code,
+             int32_t modifiers) {
+  WidgetHostWindow* host = HostOf(isolate, window);
+  if (!host) {
+    return false;
+  }
+  input::NativeWebKeyboardEvent event;
+  event.SetType(type == "down" ? blink::WebInputEvent::kRawKeyDown
+                : type == "up" ? blink::WebInputEvent::kKeyUp
+                               : blink::WebInputEvent::kChar);
+  event.SetModifiers(modifiers);
+  event.windows_key_code = key_code;
+  event.text[0] = static_cast<char16_t>(key_code);
+  host->SendKeyForTesting(event);
+  return true;
+}
+
+void SetNumber(v8::Isolate* isolate,
+               v8::Local<v8::Object> object,
+               const char* name,
+               double value) {
+  object
+      ->Set(isolate->GetCurrentContext(), gin::StringToV8(isolate, name),
+            v8::Number::New(isolate, value))
+      .Check();
+}
+
+void SetBoolean(v8::Isolate* isolate,
+                v8::Local<v8::Object> object,
+                const char* name,
+                bool value) {
+  object
+      ->Set(isolate->GetCurrentContext(), gin::StringToV8(isolate, name),
+            v8::Boolean::New(isolate, value))
+      .Check();
+}
+
+// The window's menu bar: null without one, else whether it is shown and
+// has the pane focus, its height, and per button its text, mnemonic,
+// whether the mnemonic is underlined and its screen bounds.
+v8::Local<v8::Value> ReadMenuBar(v8::Isolate* isolate,
+                                 v8::Local<v8::Value> window) {
+  WidgetHostWindow* host = HostOf(isolate, window);
+  MenuBar* bar = host ? host->window_root_view()->menu_bar() : nullptr;
+  if (!bar) {
+    return v8::Null(isolate);
+  }
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  v8::Local<v8::Object> result = v8::Object::New(isolate);
+  SetBoolean(isolate, result, "shown", host->IsMenuBarShown());
+  SetBoolean(isolate, result, "paneFocus", bar->pane_has_focus());
+  SetNumber(isolate, result, "height",
+            host->window_root_view()->GetMenuBarHeight());
+  std::vector<v8::Local<v8::Value>> buttons;
+  for (views::View* child : bar->children()) {
+    auto* button = static_cast<MenuBarButton*>(child);
+    v8::Local<v8::Object> entry = v8::Object::New(isolate);
+    entry
+        ->Set(context, gin::StringToV8(isolate, "text"),
+              gin::ConvertToV8(isolate, button->GetText()))
+        .Check();
+    entry
+        ->Set(context, gin::StringToV8(isolate, "mnemonic"),
+              gin::ConvertToV8(isolate, std::u16string(1, button->mnemonic())))
+        .Check();
+    SetBoolean(isolate, entry, "underlined", button->show_mnemonic());
+    const gfx::Rect bounds = button->GetBoundsInScreen();
+    SetNumber(isolate, entry, "x", bounds.x());
+    SetNumber(isolate, entry, "y", bounds.y());
+    SetNumber(isolate, entry, "width", bounds.width());
+    SetNumber(isolate, entry, "height", bounds.height());
+    buttons.push_back(entry);
+  }
+  result
+      ->Set(context, gin::StringToV8(isolate, "buttons"),
+            gin::ConvertToV8(isolate, buttons))
+      .Check();
+  return result;
+}
+
+// The pointer moves to screen point (x, y) over runner `index`'s menu.
+bool MovePointerInRunner(int32_t index, int32_t x, int32_t y) {
+  views::MenuRunner* runner = RunnerAt(index);
+  return runner && runner->MovePointerForTesting(gfx::Point(x, y));
+}
+
 void FillMenuTestExports(v8::Isolate* isolate,
                          v8::Local<v8::Context> /*context*/,
                          v8::Local<v8::Object> exports) {
@@ -163,6 +267,10 @@ void FillMenuTestExports(v8::Isolate* isolate,
   SetExportMethod(isolate, exports, "runners", &Runners);
   SetExportMethod(isolate, exports, "pickInRunner", &PickInRunner);
   SetExportMethod(isolate, exports, "dismissRunner", &DismissRunner);
+  SetExportMethod(isolate, exports, "sendKey", &SendKey);
+  SetExportMethod(isolate, exports, "menuBar", &ReadMenuBar);
+  SetExportMethod(isolate, exports, "movePointerInRunner",
+                  &MovePointerInRunner);
 }
 
 node::node_module g_menu_test_module =

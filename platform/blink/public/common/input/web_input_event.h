@@ -44,7 +44,10 @@ class WebInputEvent {
     kNumLockOn = 1 << 10,
     kIsLeft = 1 << 11,
     kIsRight = 1 << 12,
+    kAltGrKey = 1 << 13,
     kIsComposing = 1 << 14,
+    kFnKey = 1 << 15,
+    kSymbolKey = 1 << 16,
   };
 
   WebInputEvent() = default;

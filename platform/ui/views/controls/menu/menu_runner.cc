@@ -9,6 +9,8 @@
 #include "platform/base/no_destructor.h"
 #include "platform/base/platform_journal.h"
 #include "platform/base/task/single_thread_task_runner.h"
+#include "platform/ui/views/controls/menu/menu_delegate.h"
+#include "platform/ui/views/controls/menu/menu_item_view.h"
 
 namespace views {
 namespace {
@@ -26,6 +28,11 @@ MenuRunner::MenuRunner(ui::SimpleMenuModel* model,
     : model_(model),
       run_types_(run_types),
       on_menu_closed_(std::move(on_menu_closed)) {
+  AllRunners().push_back(this);
+}
+
+MenuRunner::MenuRunner(std::unique_ptr<MenuItemView> menu, int32_t run_types)
+    : menu_(std::move(menu)), run_types_(run_types) {
   AllRunners().push_back(this);
 }
 
@@ -54,7 +61,11 @@ void MenuRunner::RunMenuAt(Widget* parent,
   if (parent_) {
     parent_->AddObserver(this);
   }
-  model_->OnWillShow();
+  if (menu_) {
+    menu_->GetDelegate()->WillShowMenu(menu_.get());
+  } else {
+    model_->OnWillShow();
+  }
 }
 
 void MenuRunner::Cancel() {
@@ -62,6 +73,22 @@ void MenuRunner::Cancel() {
     return;
   }
   EndMenu();
+  PostClosedNotice();
+}
+
+void MenuRunner::PostClosedNotice() {
+  if (menu_) {
+    base::SingleThreadTaskRunner::GetCurrentDefault()->PostTask(
+        FROM_HERE, base::BindOnce(
+                       [](base::WeakPtr<MenuRunner> runner) {
+                         if (runner && !runner->running_) {
+                           MenuItemView* menu = runner->menu_.get();
+                           menu->GetDelegate()->OnMenuClosed(menu);
+                         }
+                       },
+                       weak_factory_.GetWeakPtr()));
+    return;
+  }
   if (on_menu_closed_) {
     base::SingleThreadTaskRunner::GetCurrentDefault()->PostTask(
         FROM_HERE,
@@ -82,7 +109,11 @@ void MenuRunner::EndMenu() {
     parent_->RemoveObserver(this);
     parent_ = nullptr;
   }
-  model_->OnWillClose();
+  if (menu_) {
+    menu_->GetDelegate()->WillHideMenu(menu_.get());
+  } else {
+    model_->OnWillClose();
+  }
 }
 
 #if defined(VIREO_TESTING)
@@ -92,6 +123,17 @@ std::vector<MenuRunner*> MenuRunner::AllForTesting() {
 }
 
 bool MenuRunner::SelectForTesting(int command_id, int event_flags) {
+  if (menu_) {
+    MenuItemView* item = menu_->GetMenuItemByCommand(command_id);
+    if (!running_ || !item || item->HasSubmenu()) {
+      return false;
+    }
+    MenuDelegate* delegate = menu_->GetDelegate();
+    Cancel();
+    // The closed notice is posted: the delegate is still here.
+    delegate->ExecuteCommand(command_id, event_flags);
+    return true;
+  }
   const int index = model_->GetIndexOfCommandId(command_id);
   if (!running_ || index < 0) {
     return false;
@@ -104,6 +146,18 @@ bool MenuRunner::SelectForTesting(int command_id, int event_flags) {
     model->ActivatedAt(index, event_flags);
   }
   return true;
+}
+
+bool MenuRunner::MovePointerForTesting(const gfx::Point& screen_point) {
+  if (!menu_ || !running_) {
+    return false;
+  }
+  MenuAnchorPosition anchor = MenuAnchorPosition::kTopLeft;
+  bool has_mnemonics = false;
+  MenuButton* button = nullptr;
+  return menu_->GetDelegate()->GetSiblingMenu(menu_.get(), screen_point,
+                                              &anchor, &has_mnemonics,
+                                              &button) != nullptr;
 }
 #endif
 

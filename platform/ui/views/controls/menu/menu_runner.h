@@ -2,6 +2,7 @@
 #define PLATFORM_UI_VIEWS_CONTROLS_MENU_MENU_RUNNER_H_
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/base/functional/callback.h"
@@ -13,6 +14,7 @@
 namespace views {
 
 class MenuButtonController;
+class MenuItemView;
 
 enum class MenuAnchorPosition {
   kTopLeft = 0,
@@ -48,6 +50,10 @@ class MenuRunner : public WidgetObserver {
   MenuRunner(ui::SimpleMenuModel* model,
              int32_t run_types,
              base::RepeatingClosure on_menu_closed);
+  // Runs the menu `menu` heads, owned by the runner, telling its delegate:
+  // will show, will hide, a pick, and the posted closed notice (after which
+  // the runner is not touched, so the delegate may delete it there).
+  MenuRunner(std::unique_ptr<MenuItemView> menu, int32_t run_types);
   MenuRunner(const MenuRunner&) = delete;
   MenuRunner& operator=(const MenuRunner&) = delete;
   ~MenuRunner() override;
@@ -78,12 +84,21 @@ class MenuRunner : public WidgetObserver {
   void DismissForTesting() {
     Cancel();
   }
+  // The pointer moves to `screen_point` outside the menu: whether the
+  // delegate named a menu to switch to. False for a model's menu.
+  bool MovePointerForTesting(const gfx::Point& screen_point);
+  MenuItemView* menu_for_testing() const {
+    return menu_.get();
+  }
 #endif
 
  private:
   void EndMenu();
 
-  ui::SimpleMenuModel* model_;  // Outlives this.
+  void PostClosedNotice();
+
+  ui::SimpleMenuModel* model_ = nullptr;  // Outlives this; or null.
+  std::unique_ptr<MenuItemView> menu_;    // Or null.
   const int32_t run_types_;
   base::RepeatingClosure on_menu_closed_;
   bool running_ = false;

@@ -17,6 +17,7 @@ TEST(MenuAppTest, ModuleChecksPass) {
   } const cases[] = {
       {"menu", 10},
       {"menu_popup", 8},
+      {"menu_bar", 9},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.app);
