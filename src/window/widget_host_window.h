@@ -179,7 +179,9 @@ class WidgetHostWindow : public HostWindow, public views::WidgetObserver {
   void SetTitleBarOverlay(const ScriptDictionary& options,
                           gin::Arguments* args) override;
   void SetIcon(HICON small_icon, HICON big_icon) override;
-  TaskbarButtonHost* GetTaskbarButtonHost() override { return &taskbar_host_; }
+  TaskbarButtonHost* GetTaskbarButtonHost() override {
+    return &taskbar_host_;
+  }
   gfx::Rect ContentBoundsToWindowBounds(const gfx::Rect& bounds) const override;
   gfx::Rect WindowBoundsToContentBounds(const gfx::Rect& bounds) const override;
 
