@@ -145,6 +145,13 @@ constexpr uint16_t HIWORD(uintptr_t value) {
   return static_cast<uint16_t>((value >> 16) & 0xFFFF);
 }
 inline constexpr LONG OBJID_CLIENT = -4;
+// Non-client hit-test codes.
+inline constexpr int HTNOWHERE = 0;
+inline constexpr int HTCLIENT = 1;
+inline constexpr int HTCAPTION = 2;
+inline constexpr int HTMINBUTTON = 8;
+inline constexpr int HTMAXBUTTON = 9;
+inline constexpr int HTCLOSE = 20;
 inline constexpr LPARAM ENDSESSION_CLOSEAPP = 0x1;
 inline constexpr LPARAM ENDSESSION_CRITICAL = 0x40000000;
 inline constexpr LPARAM ENDSESSION_LOGOFF = 0x80000000;
