@@ -247,6 +247,7 @@ struct MSLLHOOKSTRUCT {
 };
 
 // The desktop window manager.
+inline constexpr DWORD DWMWA_CAPTION_BUTTON_BOUNDS = 5;
 inline constexpr DWORD DWMWA_WINDOW_CORNER_PREFERENCE = 33;
 inline constexpr DWORD DWMWA_BORDER_COLOR = 34;
 inline constexpr DWORD DWMWA_CAPTION_COLOR = 35;
@@ -371,6 +372,13 @@ HRESULT DwmSetWindowAttribute(HWND hwnd,
                               const void* value,
                               DWORD size);
 HRESULT DwmExtendFrameIntoClientArea(HWND hwnd, const MARGINS* margins);
+// Answers the caption-button bounds (a `RECT` in the window's physical
+// pixels, from its top-left corner) of a window a test gave them; fails
+// otherwise.
+HRESULT DwmGetWindowAttribute(HWND hwnd,
+                              DWORD attribute,
+                              void* value,
+                              DWORD size);
 
 BOOL SetWindowSubclass(HWND hwnd,
                        SUBCLASSPROC procedure,
@@ -454,6 +462,7 @@ struct WindowRecord {
   std::optional<uint8_t> layered_alpha;
   std::map<DWORD, DWORD> dwm_attributes;
   std::optional<MARGINS> frame_margins;
+  std::optional<RECT> caption_button_bounds;
   std::vector<SubclassRecord> subclasses;
   std::vector<PostedMessage> posted;
   bool in_taskbar = true;
@@ -494,6 +503,8 @@ void ClearDefWindowProcJournalForTesting();
 // its own (0 unless set; the reset forgets it).
 void SetDefWindowProcResultForTesting(UINT message, LRESULT result);
 #endif
+// The bounds the window manager gives for the window's own caption buttons.
+void SetCaptionButtonBoundsForTesting(HWND hwnd, const RECT& bounds);
 // Makes the next taskbar-list creation fail.
 void FailNextTaskbarListForTesting();
 // Whether the arranged-window query exists, and what it answers.

@@ -147,7 +147,6 @@ CaptionButtonRow::CaptionButtonRow(HostWindow* window,
   maximize_ = AddButton(CaptionButtonKind::kMaximize, kMaximizeButtonName);
   restore_ = AddButton(CaptionButtonKind::kRestore, kRestoreButtonName);
   close_ = AddButton(CaptionButtonKind::kClose, kCloseButtonName);
-  RefreshButtons();
   UpdateBackground();
 }
 

@@ -74,7 +74,8 @@ class CaptionButtonRow : public views::View {
  public:
   VIEWS_DECLARE_METADATA();
 
-  // `window` outlives the row.
+  // `window` outlives the row, which reads its settings at the first
+  // `RefreshButtons`.
   CaptionButtonRow(HostWindow* window, const CaptionColors& colors);
   ~CaptionButtonRow() override;
 

@@ -27,6 +27,7 @@ class CaptionButtonRowTest : public testing::Test {
     window_ = HostWindow::Create(options, nullptr);
     row_ = std::make_unique<CaptionButtonRow>(
         window_.get(), CaptionColors{overlay, 0xFF000000});
+    row_->RefreshButtons();
     LayOut();
     return row_.get();
   }
