@@ -2,6 +2,7 @@
 
 #include <map>
 #include <mutex>
+#include <set>
 #include <vector>
 
 #include "platform/base/base_paths.h"
@@ -32,6 +33,8 @@ struct PathData {
   std::map<int, FilePath> overrides;
   // Guarded by `lock`.
   bool cache_disabled = false;
+  // Keys that answer nothing, for tests. Guarded by `lock`.
+  std::set<int> unavailable;
 };
 
 PathData* GetPathData() {
@@ -74,6 +77,9 @@ bool PathService::Get(int key, FilePath* result) {
   std::vector<Provider> providers;
   {
     std::lock_guard<std::mutex> guard(data->lock);
+    if (data->unavailable.count(key)) {
+      return false;
+    }
     if (auto it = data->overrides.find(key); it != data->overrides.end()) {
       *result = it->second;
       return true;
@@ -173,6 +179,20 @@ void PathService::ResetForTesting() {
   data->cache.clear();
   data->overrides.clear();
   data->cache_disabled = false;
+}
+
+}  // namespace base
+
+namespace base {
+
+void PathService::SetKeyUnavailableForTesting(int key, bool unavailable) {
+  PathData* data = GetPathData();
+  std::lock_guard<std::mutex> guard(data->lock);
+  if (unavailable) {
+    data->unavailable.insert(key);
+  } else {
+    data->unavailable.erase(key);
+  }
 }
 
 }  // namespace base

@@ -44,6 +44,8 @@ class PathService {
   // Drops overrides, the cache and every provider but base's own, and turns
   // caching back on.
   static void ResetForTesting();
+  // While set, `Get` answers nothing for `key`.
+  static void SetKeyUnavailableForTesting(int key, bool unavailable);
 };
 
 }  // namespace base

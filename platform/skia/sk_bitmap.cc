@@ -48,8 +48,22 @@ scoped_refptr<SkPixelStorage> SkPixelStorage::TryAllocate(size_t size,
 SkPixelStorage::SkPixelStorage(uint8_t* bytes, size_t size)
     : bytes_(bytes), size_(size) {}
 
+scoped_refptr<SkPixelStorage> SkPixelStorage::Wrap(uint8_t* bytes,
+                                                   size_t size,
+                                                   ReleaseProc release,
+                                                   void* context) {
+  scoped_refptr<SkPixelStorage> storage(new SkPixelStorage(bytes, size));
+  storage->release_ = release;
+  storage->release_context_ = context;
+  return storage;
+}
+
 SkPixelStorage::~SkPixelStorage() {
-  free(bytes_);
+  if (release_) {
+    release_(bytes_, release_context_);
+  } else {
+    free(bytes_);
+  }
 }
 
 SkBitmap::SkBitmap() = default;
@@ -107,6 +121,24 @@ bool SkBitmap::allocate(bool zero) {
     reset();
     return false;
   }
+  return true;
+}
+
+bool SkBitmap::installPixels(const SkImageInfo& info,
+                             void* pixels,
+                             size_t row_bytes,
+                             SkPixelStorage::ReleaseProc release,
+                             void* context) {
+  if (!pixels || !setInfo(info, row_bytes)) {
+    reset();
+    if (release) {
+      release(pixels, context);
+    }
+    return false;
+  }
+  pixels_ = SkPixelStorage::Wrap(static_cast<uint8_t*>(pixels),
+                                 computeByteSize(), release, context);
+  offset_ = 0;
   return true;
 }
 

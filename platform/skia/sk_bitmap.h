@@ -19,6 +19,14 @@ class SkPixelStorage : public base::RefCountedThreadSafe<SkPixelStorage> {
   static scoped_refptr<SkPixelStorage> TryAllocate(size_t size,
                                                    bool zero = true);
 
+  // Pixels that stay another's: `release(bytes, context)` runs when the
+  // last bitmap lets go of them.
+  using ReleaseProc = void (*)(void* bytes, void* context);
+  static scoped_refptr<SkPixelStorage> Wrap(uint8_t* bytes,
+                                            size_t size,
+                                            ReleaseProc release,
+                                            void* context);
+
   uint8_t* data() { return bytes_; }
   size_t size() const { return size_; }
 
@@ -27,8 +35,10 @@ class SkPixelStorage : public base::RefCountedThreadSafe<SkPixelStorage> {
   SkPixelStorage(uint8_t* bytes, size_t size);
   ~SkPixelStorage();
 
-  uint8_t* const bytes_;  // From `malloc` or `posix_memalign`.
+  uint8_t* const bytes_;  // From `malloc` or `posix_memalign`, or wrapped.
   const size_t size_;
+  ReleaseProc release_ = nullptr;  // Null: `free` them.
+  void* release_context_ = nullptr;
 };
 
 // A 32-bit bitmap: an image info, a row length and shared pixels. Copies
@@ -77,6 +87,14 @@ class SkBitmap {
   bool tryAllocN32PixelsUninitialized(int width, int height, bool is_opaque);
   void setAlphaType(SkAlphaType alpha_type);
   void reset();
+  // Uses `pixels`, which hold `info` with `row_bytes` per row, without
+  // copying them; `release(pixels, context)` runs when no bitmap uses them
+  // any more (at once when this fails). False for an unsupported format.
+  bool installPixels(const SkImageInfo& info,
+                     void* pixels,
+                     size_t row_bytes,
+                     SkPixelStorage::ReleaseProc release,
+                     void* context);
 
   // Copies the rectangle at (x, y) of `dst_info`'s size into `dst`, in the
   // same 32-bit format. False when nothing overlaps or the formats differ.

@@ -105,7 +105,7 @@ struct SkCanvasSurface {
 };
 
 SkCanvas::SkCanvas(const SkBitmap& bitmap)
-    : surface_(std::make_unique<SkCanvasSurface>()) {
+    : bitmap_(bitmap), surface_(std::make_unique<SkCanvasSurface>()) {
   if (bitmap.drawsNothing() || bitmap.colorType() != kN32_SkColorType) {
     return;
   }
@@ -127,6 +127,14 @@ SkCanvas::~SkCanvas() {
     surface_->cr.reset();
     cairo_surface_flush(surface_->surface.get());
   }
+}
+
+bool SkCanvas::peekPixels(SkPixmap* pixmap) const {
+  if (bitmap_.drawsNothing()) {
+    return false;
+  }
+  *pixmap = bitmap_.pixmap();
+  return true;
 }
 
 void SkCanvas::clear(SkColor color) {

@@ -9,12 +9,13 @@
 #include "platform/skia/sk_font.h"
 #include "platform/skia/sk_paint.h"
 #include "platform/skia/sk_path.h"
+#include "platform/skia/sk_pixmap.h"
 #include "platform/skia/sk_rect.h"
 
 struct SkCanvasSurface;
 
 // A raster canvas drawing into the pixels of a 32-bit premultiplied bitmap
-// (with cairo). The bitmap's pixels must outlive the canvas. One thread at
+// (with cairo). The canvas shares the bitmap's pixels. One thread at
 // a time.
 class SkCanvas {
  public:
@@ -50,7 +51,14 @@ class SkCanvas {
   int save();
   void restore();
 
+  int width() const { return bitmap_.width(); }
+  int height() const { return bitmap_.height(); }
+  // The pixels drawn into; false when the canvas has none.
+  bool peekPixels(SkPixmap* pixmap) const;
+
  private:
+  // Shares the pixels' ownership, so a canvas over a mapping keeps it.
+  SkBitmap bitmap_;
   std::unique_ptr<SkCanvasSurface> surface_;
 };
 

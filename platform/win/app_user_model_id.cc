@@ -67,6 +67,10 @@ HRESULT GetCurrentProcessExplicitAppUserModelID(LPWSTR* id) {
   return S_OK;
 }
 
+void* CoTaskMemAlloc(size_t bytes) {
+  return std::malloc(bytes);
+}
+
 void CoTaskMemFree(void* memory) {
   std::free(memory);
 }

@@ -16,6 +16,8 @@ HRESULT SetCurrentProcessExplicitAppUserModelID(LPCWSTR id);
 // Hands out a copy of the stored id, to be freed with `CoTaskMemFree`;
 // E_FAIL and a null `*id` when none was set, E_INVALIDARG for a null `id`.
 HRESULT GetCurrentProcessExplicitAppUserModelID(LPWSTR* id);
+// The task allocator; `CoTaskMemFree` of null does nothing.
+void* CoTaskMemAlloc(size_t bytes);
 void CoTaskMemFree(void* memory);
 
 namespace win {

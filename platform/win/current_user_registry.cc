@@ -1,37 +1,22 @@
 #include "platform/win/current_user_registry.h"
 
-#include <map>
-#include <utility>
+#include <string.h>
 
-namespace {
+#include <vector>
 
-std::u16string Folded(std::u16string text) {
-  for (char16_t& c : text) {
-    if (c >= u'A' && c <= u'Z') {
-      c = static_cast<char16_t>(c - u'A' + u'a');
-    }
-  }
-  return text;
-}
-
-using Values = std::map<std::pair<std::u16string, std::u16string>, DWORD>;
-
-Values& GetValues() {
-  static Values* values = new Values;
-  return *values;
-}
-
-}  // namespace
+#include "platform/win/registry.h"
+#include "platform/win/registry_key.h"
 
 bool ReadCurrentUserRegistryDword(const std::u16string& key,
                                   const std::u16string& name,
                                   DWORD* value) {
-  auto it = GetValues().find({Folded(key), Folded(name)});
-  if (it == GetValues().end()) {
+  base::win::RegKey opened;
+  if (opened.Open(HKEY_CURRENT_USER, key.c_str(), KEY_READ) !=
+      static_cast<LONG>(ERROR_SUCCESS)) {
     return false;
   }
-  *value = it->second;
-  return true;
+  return opened.ReadValueDW(name.c_str(), value) ==
+         static_cast<LONG>(ERROR_SUCCESS);
 }
 
 namespace win {
@@ -40,12 +25,14 @@ namespace win {
 void SetCurrentUserRegistryDwordForTesting(const std::u16string& key,
                                            const std::u16string& name,
                                            DWORD value) {
-  GetValues()[{Folded(key), Folded(name)}] = value;
+  std::vector<uint8_t> data(sizeof(value));
+  memcpy(data.data(), &value, sizeof(value));
+  SetRegistryValueForTesting(HKEY_CURRENT_USER, key, name, REG_DWORD, data);
 }
 
 void DeleteCurrentUserRegistryValueForTesting(const std::u16string& key,
                                               const std::u16string& name) {
-  GetValues().erase({Folded(key), Folded(name)});
+  DeleteRegistryValueForTesting(HKEY_CURRENT_USER, key, name);
 }
 #endif
 

@@ -5,8 +5,9 @@
 
 #include "platform/win/windows_types.h"
 
-// 32-bit values of the current user's registry, by key path and value name
-// (both case-insensitive). Held for the process only; tests set them.
+// A 32-bit value of the current user's registry hive, by key path and value
+// name (both case-insensitive), read with KEY_READ. False when the key or
+// the value is missing or is not a REG_DWORD.
 bool ReadCurrentUserRegistryDword(const std::u16string& key,
                                   const std::u16string& name,
                                   DWORD* value);

@@ -4,16 +4,28 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <cstring>
 #include <optional>
 
 #include "platform/base/platform_journal.h"
 #include "platform/base/strings/utf_string_conversions.h"
+#include "platform/win/app_user_model_id.h"
 #include "platform/win/last_error.h"
 #include "platform/win/windows_path.h"
 
 namespace {
 
 std::atomic<bool> g_abort_next{false};
+std::atomic<bool> g_unrecyclable_next{false};
+// The failing step plus one; 0 for none.
+std::atomic<int> g_failing_step{0};
+
+bool StepFails(int step) {
+  int expected = step + 1;
+  return g_failing_step.compare_exchange_strong(expected, 0);
+}
+
+enum Step { kCreate, kSetFlags, kDeleteItem, kPerform, kAbortedQuery };
 
 bool Exists(const std::string& path) {
   struct stat info;
@@ -43,23 +55,57 @@ HRESULT SHCreateItemFromParsingName(LPCWSTR path,
     return E_INVALIDARG;
   }
   *item = nullptr;
-  if (!win::PathExists(path)) {
+  // An absolute path of this machine names its file as it is; a Windows
+  // path goes through the drive map.
+  struct stat info;
+  const bool exists = path[0] == u'/'
+                          ? stat(base::UTF16ToUTF8(path).c_str(), &info) == 0
+                          : win::PathExists(path);
+  if (!exists) {
     return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
   }
   *item = new IShellItem(path);
   return S_OK;
 }
 
+HRESULT IShellItem::GetDisplayName(DWORD form, LPWSTR* name) {
+  if (!name) {
+    return E_INVALIDARG;
+  }
+  *name = nullptr;
+  if (form != SIGDN_FILESYSPATH || kind_ == Kind::kVirtual) {
+    return E_INVALIDARG;
+  }
+  const size_t bytes = (path_.size() + 1) * sizeof(WCHAR);
+  *name = static_cast<LPWSTR>(CoTaskMemAlloc(bytes));
+  if (!*name) {
+    return E_OUTOFMEMORY;
+  }
+  std::memcpy(*name, path_.c_str(), bytes);
+  return S_OK;
+}
+
 HRESULT IFileOperation::SetOperationFlags(DWORD flags) {
+  if (StepFails(kSetFlags)) {
+    return E_FAIL;
+  }
   flags_ = flags;
   return S_OK;
 }
 
-HRESULT IFileOperation::DeleteItem(IShellItem* item, void* /*sink*/) {
+HRESULT IFileOperation::DeleteItem(IShellItem* item,
+                                   IFileOperationProgressSink* sink) {
   if (!item || !queued_.empty()) {
     return E_INVALIDARG;
   }
+  if (StepFails(kDeleteItem)) {
+    return E_FAIL;
+  }
   queued_ = item->path();
+  if (sink) {
+    sink->AddRef();
+    sink_ = sink;
+  }
   return S_OK;
 }
 
@@ -70,9 +116,27 @@ HRESULT IFileOperation::PerformOperations() {
   base::PlatformJournal::Record("shell.FileOperation.Delete(" +
                                 base::UTF16ToUTF8(queued_) + ", " +
                                 std::to_string(flags_) + ")");
+  if (StepFails(kPerform)) {
+    return E_FAIL;
+  }
   if (g_abort_next.exchange(false)) {
     aborted_ = true;
     return S_OK;
+  }
+  const DWORD ask =
+      g_unrecyclable_next.exchange(false) ? 0 : TSF_DELETE_RECYCLE_IF_POSSIBLE;
+  if (sink_) {
+    IShellItem* item = new IShellItem(queued_);
+    const HRESULT answer = sink_->PreDeleteItem(ask, item);
+    item->Release();
+    if (FAILED(answer)) {
+      // The item stays where it is.
+      aborted_ = true;
+      return S_OK;
+    }
+  }
+  if (!ask) {
+    return E_NOTIMPL;
   }
   if (!(flags_ & FOFX_RECYCLEONDELETE)) {
     return E_NOTIMPL;
@@ -93,11 +157,17 @@ HRESULT IFileOperation::GetAnyOperationsAborted(BOOL* aborted) {
   if (!aborted) {
     return E_INVALIDARG;
   }
+  if (StepFails(kAbortedQuery)) {
+    return E_FAIL;
+  }
   *aborted = aborted_ ? TRUE : FALSE;
   return S_OK;
 }
 
 ULONG IFileOperation::Release() {
+  if (sink_) {
+    sink_->Release();
+  }
   delete this;
   return 0;
 }
@@ -105,6 +175,10 @@ ULONG IFileOperation::Release() {
 HRESULT CreateFileOperation(IFileOperation** operation) {
   if (!operation) {
     return E_INVALIDARG;
+  }
+  *operation = nullptr;
+  if (StepFails(kCreate)) {
+    return E_FAIL;
   }
   *operation = new IFileOperation();
   return S_OK;
@@ -115,6 +189,14 @@ namespace win {
 #if defined(VIREO_TESTING)
 void AbortNextFileOperationForTesting() {
   g_abort_next = true;
+}
+
+void MakeNextItemUnrecyclableForTesting() {
+  g_unrecyclable_next = true;
+}
+
+void FailNextFileOperationStepForTesting(FileOperationStep step) {
+  g_failing_step = static_cast<int>(step) + 1;
 }
 #endif
 

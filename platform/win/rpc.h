@@ -20,6 +20,10 @@ static_assert(sizeof(GUID) == 16);
 
 inline constexpr GUID GUID_NULL = {};
 
+// Where a COM class may run.
+inline constexpr DWORD CLSCTX_INPROC_SERVER = 0x1;
+inline constexpr DWORD CLSCTX_INPROC_HANDLER = 0x2;
+
 using RPC_STATUS = LONG;
 using RPC_CSTR = unsigned char*;
 inline constexpr RPC_STATUS RPC_S_OK = 0;

@@ -101,13 +101,25 @@ bool ReadLine(std::string_view line, ShellLinkData* link) {
   return true;
 }
 
+// The file behind `path`: a Windows path through the drive map, or an
+// absolute path of this machine as it is (the known folders answer those).
+std::optional<std::string> LinkFileFor(LPCWSTR path) {
+  if (!path) {
+    return std::nullopt;
+  }
+  if (path[0] == u'/') {
+    return base::UTF16ToUTF8(path);
+  }
+  return HostPathFor(path);
+}
+
 }  // namespace
 
 HRESULT SaveShellLink(LPCWSTR path, const ShellLinkData& link) {
   if (!InApartment()) {
     return CO_E_NOTINITIALIZED;
   }
-  std::optional<std::string> host = path ? HostPathFor(path) : std::nullopt;
+  std::optional<std::string> host = LinkFileFor(path);
   if (!host) {
     return HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
   }
@@ -145,7 +157,7 @@ HRESULT LoadShellLink(LPCWSTR path, ShellLinkData* link) {
   if (!InApartment()) {
     return CO_E_NOTINITIALIZED;
   }
-  std::optional<std::string> host = path ? HostPathFor(path) : std::nullopt;
+  std::optional<std::string> host = LinkFileFor(path);
   std::ifstream file;
   if (host) {
     file.open(*host, std::ios::binary);

@@ -29,7 +29,7 @@ struct ShellLinkData {
 // "propertyStore=none" marks a link without property store. Both calls
 // need a thread that has joined a COM apartment, as the link object does
 // (CO_E_NOTINITIALIZED otherwise), and a fully qualified path on a mapped
-// drive (see windows_path.h).
+// drive (see windows_path.h) or an absolute path of this machine.
 
 // Writes `link` to `path`, replacing the file. E_FAIL when the file cannot
 // be written.

@@ -8,6 +8,7 @@
 
 #include "platform/base/check.h"
 #include "platform/base/no_destructor.h"
+#include "platform/win/dialog_host.h"
 #include "platform/win/icon_internal.h"
 #include "platform/win/window_class.h"
 
@@ -286,6 +287,15 @@ BOOL DestroyWindow(HWND hwnd) {
 
 BOOL IsWindow(HWND hwnd) {
   return Find(hwnd) ? TRUE : FALSE;
+}
+
+BOOL SetWindowTextW(HWND hwnd, LPCWSTR text) {
+  win::WindowRecord* record = Find(hwnd);
+  if (!record) {
+    return FALSE;
+  }
+  record->title = text ? text : u"";
+  return TRUE;
 }
 
 LONG_PTR GetWindowLongPtrW(HWND hwnd, int index) {
@@ -645,6 +655,10 @@ LRESULT SendMessageW(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
 }
 
 BOOL PostMessageW(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  // Dialog windows live on their own threads.
+  if (win::PostToDialogWindow(hwnd, message)) {
+    return TRUE;
+  }
   win::WindowRecord* record = Find(hwnd);
   if (!record) {
     return FALSE;

@@ -287,6 +287,8 @@ HWND CreateWindowExW(DWORD ex_style,
 // Sends WM_DESTROY, then forgets the window.
 BOOL DestroyWindow(HWND hwnd);
 BOOL IsWindow(HWND hwnd);
+// The title the window's record keeps.
+BOOL SetWindowTextW(HWND hwnd, LPCWSTR text);
 LONG_PTR GetWindowLongPtrW(HWND hwnd, int index);
 // The previous value; 0 for a window that does not exist.
 LONG_PTR SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value);

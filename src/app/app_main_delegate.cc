@@ -9,6 +9,7 @@
 #include "platform/base/environment.h"
 #include "platform/base/files/file_path.h"
 #include "platform/base/files/file_util.h"
+#include "platform/base/functional/bind.h"
 #include "platform/base/functional/callback_helpers.h"
 #include "platform/base/path_service.h"
 #include "platform/content/public/app/startup_hooks.h"
@@ -19,6 +20,7 @@
 #include "platform/crashpad/crash_reporter_client.h"
 #include "platform/gin/v8_initializer.h"
 #include "platform/ui/base/resource/resource_bundle.h"
+#include "src/api/shell/shell_operations.h"
 #include "src/app/app_content_client.h"
 #include "src/app/app_gpu_client.h"
 #include "src/app/runtime_modules.h"
@@ -44,6 +46,7 @@
 #include "src/renderer/renderer_client.h"
 #include "src/renderer/sandboxed_renderer_client.h"
 #if defined(VIREO_TESTING)
+#include "src/renderer/test/frame_test_renderer.h"
 #include "src/renderer/test/ipc_test_renderer_client.h"
 #include "src/renderer/test/page_document_test_renderer_client.h"
 #endif
@@ -178,6 +181,10 @@ content::ContentBrowserClient* AppMainDelegate::CreateContentBrowserClient() {
         return std::make_unique<AppMainParts>();
       });
   browser_client_->set_page_preferences_hooks(WebPreferencesHooks::Get());
+  browser_client_->set_external_url_opener(
+      base::BindRepeating([](const std::string& escaped_url) {
+        OpenExternalAsync(escaped_url, {}, base::DoNothing());
+      }));
   WebContentsWrapper::InstallNavigationEventEmitter();
   return browser_client_.get();
 }
@@ -188,6 +195,8 @@ content::ContentGpuClient* AppMainDelegate::CreateContentGpuClient() {
 }
 
 content::ContentRendererClient* AppMainDelegate::CreateContentRendererClient() {
+  // The renderer's table, handed over before a page context starts Node.js.
+  NodeRuntimeHost::SetModuleRegistration(&RegisterRuntimeModules);
 #if defined(VIREO_TESTING)
   if (base::CommandLine::ForCurrentProcess()->HasSwitch(
           kIpcTestRendererSwitch)) {
@@ -197,6 +206,17 @@ content::ContentRendererClient* AppMainDelegate::CreateContentRendererClient() {
   if (base::CommandLine::ForCurrentProcess()->HasSwitch(
           kPageDocumentTestRendererSwitch)) {
     renderer_client_ = std::make_unique<PageDocumentTestRendererClient>();
+    return renderer_client_.get();
+  }
+  if (base::CommandLine::ForCurrentProcess()->HasSwitch(
+          kFrameTestRendererSwitch)) {
+    if (SandboxRequested(*base::CommandLine::ForCurrentProcess())) {
+      renderer_client_ =
+          std::make_unique<FrameTestRendererClient<SandboxedRendererClient>>();
+    } else {
+      renderer_client_ =
+          std::make_unique<FrameTestRendererClient<RendererClient>>();
+    }
     return renderer_client_.get();
   }
 #endif
@@ -209,6 +229,8 @@ content::ContentRendererClient* AppMainDelegate::CreateContentRendererClient() {
 }
 
 content::ContentUtilityClient* AppMainDelegate::CreateContentUtilityClient() {
+  // The utility's table, for a script service that starts Node.js.
+  NodeRuntimeHost::SetModuleRegistration(&RegisterRuntimeModules);
   utility_client_ = std::make_unique<AppUtilityClient>();
   return utility_client_.get();
 }

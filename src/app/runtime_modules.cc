@@ -19,9 +19,17 @@
 #include "src/api/shell/shell_module.h"
 #include "src/bridge/emitter_prototype.h"
 #include "src/bridge/process_type_flags.h"
+#include "src/browser/main_message_port.h"
+#include "src/renderer/renderer_ipc_object.h"
 #include "src/session/session_module.h"
 #include "src/ui/modules/desktop_modules.h"
+#include "src/utility/main_process_port.h"
+#include "src/utility/utility_child_wrapper.h"
 #include "src/window/window_module.h"
+
+#if defined(VIREO_TESTING)
+#include "src/utility/test/utility_testing_module.h"
+#endif
 
 namespace vireo {
 namespace {
@@ -29,7 +37,7 @@ namespace {
 // Registration functions of the runtime's native modules, per process type,
 // in registration order.
 using ModuleRegistration = void (*)();
-constexpr std::array<ModuleRegistration, 10> kBrowserModules = {
+constexpr std::array<ModuleRegistration, 12> kBrowserModules = {
     &RegisterAppModule,
     &RegisterAutoUpdaterModule,
     &RegisterContentTracingModule,
@@ -40,6 +48,8 @@ constexpr std::array<ModuleRegistration, 10> kBrowserModules = {
     &RegisterMenuModule,
     &RegisterSessionModule,
     &RegisterWindowModules,
+    &RegisterUtilityProcessModule,
+    &RegisterMessageChannelModule,
 };
 constexpr std::array<ModuleRegistration, 8> kCommonModules = {
     &RegisterArchiveModule,       &RegisterClipboardModule,
@@ -47,10 +57,14 @@ constexpr std::array<ModuleRegistration, 8> kCommonModules = {
     &RegisterBuildFeaturesModule, &RegisterNativeImageModule,
     &RegisterShellModule,         &RegisterScriptUtilitiesModule,
 };
-constexpr std::array<ModuleRegistration, 0> kRendererModules = {};
-constexpr std::array<ModuleRegistration, 2> kUtilityModules = {
+constexpr std::array<ModuleRegistration, 1> kRendererModules = {
+    &RegisterRendererIpcModule,
+};
+constexpr std::array<ModuleRegistration, 4> kUtilityModules = {
     &RegisterDesktopUtilityModules,
     &RegisterEventEmitterModule,
+    &RegisterMainProcessPortModule,
+    &RegisterMessageChannelModule,
 };
 
 template <size_t N>
@@ -72,6 +86,10 @@ void RegisterRuntimeModules() {
   if (InMainProcess()) {
     RegisterSessionTestingModule();
     RegisterDesktopTestingModules();
+    RegisterUtilityBrowserTestingModule();
+  }
+  if (InUtilityProcess()) {
+    RegisterUtilityTestingModule();
   }
 #endif
   if (InRendererProcess()) {

@@ -53,6 +53,23 @@ v8::Local<v8::Value> EmitEventWithArgs(v8::Isolate* isolate,
                                      std::span<v8::Local<v8::Value>>(args)));
 }
 
+// `receiver.emit(name)` without an event object: start-up, exit,
+// document-phase and close events. Empty when a listener threw.
+inline v8::Local<v8::Value> EmitSimpleEvent(v8::Isolate* isolate,
+                                            v8::Local<v8::Object> receiver,
+                                            std::string_view name) {
+  return EmitEventWithArgs(isolate, receiver, name);
+}
+
+// `receiver.emit(name, value)`.
+template <typename Value>
+v8::Local<v8::Value> EmitEventWithValue(v8::Isolate* isolate,
+                                        v8::Local<v8::Object> receiver,
+                                        std::string_view name,
+                                        const Value& value) {
+  return EmitEventWithArgs(isolate, receiver, name, value);
+}
+
 }  // namespace vireo
 
 #endif  // SRC_BRIDGE_INVOKE_JS_METHOD_H_

@@ -1,11 +1,22 @@
 #ifndef SRC_BRIDGE_IPC_NAMES_H_
 #define SRC_BRIDGE_IPC_NAMES_H_
 
+#include <string_view>
+
 namespace vireo {
 
 // Thrown when a value cannot travel to another process.
 inline constexpr char kCouldNotCloneMessage[] =
     "An object could not be cloned.";
+
+// The answer handle of a message that expects an answer.
+inline constexpr char kAnswerHandleTypeName[] = "AnswerHandle";
+inline constexpr char kSendReplyMethod[] = "answer";
+inline constexpr char kAnswerErrorKey[] = "error";
+static_assert(std::string_view(kAnswerErrorKey).size() == 5);
+inline constexpr char kNoAnswerSentError[] = "Reply was never sent";
+static_assert(std::string_view(kNoAnswerSentError).size() == 20);
+static_assert(std::string_view(kNoAnswerSentError).ends_with("sent"));
 
 }  // namespace vireo
 

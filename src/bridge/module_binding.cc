@@ -1,5 +1,8 @@
 #include "src/bridge/module_binding.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/base/check.h"
 #include "platform/gin/per_isolate_data.h"
 #include "src/bridge/emitter_prototype.h"
@@ -13,12 +16,32 @@ const char kEmitterBaseTemplateKey = 0;
 
 void DoNothing(gin::Arguments*) {}
 
+std::vector<node::node_module*>& RegisteredRecords() {
+  static std::vector<node::node_module*> records;
+  return records;
+}
+
 }  // namespace
 
 void RegisterModuleBinding(node::node_module* record) {
   CHECK(record);
   CHECK(record->nm_flags & node::ModuleFlags::kLinked);
+  std::vector<node::node_module*>& records = RegisteredRecords();
+  if (std::find(records.begin(), records.end(), record) != records.end()) {
+    // Node's list takes each record once.
+    return;
+  }
+  records.push_back(record);
   node::node_module_register(record);
+}
+
+node::node_module* FindModuleBinding(std::string_view name) {
+  for (node::node_module* record : RegisteredRecords()) {
+    if (record->nm_modname && name == record->nm_modname) {
+      return record;
+    }
+  }
+  return nullptr;
 }
 
 v8::Local<v8::FunctionTemplate> GetEmitterBaseTemplate(v8::Isolate* isolate) {

@@ -40,6 +40,9 @@ namespace vireo {
 // Links `record` (static, never freed) into Node.js's linked bindings. Must
 // run before Node.js is initialised: later records are not found.
 void RegisterModuleBinding(node::node_module* record);
+// The record registered under `name`; null for none. For contexts without
+// a Node environment, which load native modules themselves.
+node::node_module* FindModuleBinding(std::string_view name);
 
 using ModuleExportsFiller = void (*)(v8::Isolate* isolate,
                                      v8::Local<v8::Context> context,

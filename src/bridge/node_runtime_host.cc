@@ -70,8 +70,11 @@ void NodeRuntimeHost::StartProcessWide(v8::Isolate* isolate,
 
   std::vector<std::string> args = BuildNodeArguments(kind_);
   // Exec arguments of an environment are not parsed into its options, so the
-  // process-wide options carry the browser's rejection mode.
-  if (kind_ == NodeRuntimeKind::kBrowser) {
+  // process-wide options carry the rejection mode of the browser, of the
+  // renderer's page environments and of a utility child's script.
+  if (kind_ == NodeRuntimeKind::kBrowser ||
+      kind_ == NodeRuntimeKind::kRenderer ||
+      kind_ == NodeRuntimeKind::kUtility) {
     args.push_back(kUnhandledRejectionsOption);
   }
   const NodeOptionsEnv node_options = BuildFlagAllowsNodeOptionsEnv()
@@ -107,6 +110,13 @@ bool NodeRuntimeHost::IsNodeProcessWideStarted() {
 // static
 void NodeRuntimeHost::SetModuleRegistration(ModuleRegistration registration) {
   g_module_registration = registration;
+}
+
+// static
+void NodeRuntimeHost::RegisterNativeModules() {
+  if (g_module_registration) {
+    g_module_registration();
+  }
 }
 
 void NodeRuntimeHost::SetMainScriptDone() {

@@ -72,6 +72,10 @@ class NodeRuntimeHost {
   // starts it hands over the function before the process-wide start.
   using ModuleRegistration = void (*)();
   static void SetModuleRegistration(ModuleRegistration registration);
+  // Runs the handed-over registration now, for a process that loads native
+  // modules without Node.js (a sandboxed renderer). Repeating it is
+  // harmless.
+  static void RegisterNativeModules();
 
   // Creates the Node environment of `context` and adds the runtime's
   // properties to its process object. `args` gets the bootstrap argument
@@ -124,7 +128,8 @@ class NodeRuntimeHost {
   // Starts the loop watcher; before `BeginLoopPumping`, once.
   void StartLoopWatcher();
   // Makes the current thread's task queue run the loop from now on and
-  // runs the first turn at once. Once per host.
+  // runs the first turn at once. Called again after the loop owner was
+  // cleared and a new one set, resumes the turns for the new owner.
   void BeginLoopPumping();
   // One loop turn on the main thread, without blocking.
   void RunLoopOnce();
@@ -178,6 +183,8 @@ class NodeRuntimeHost {
   uv_loop_t* loop_;     // `own_loop_` or libuv's default loop.
   scoped_refptr<base::SingleThreadTaskRunner> main_task_runner_;
   bool loop_pumping_begun_ = false;
+  // A turn found no loop owner: no turn is in flight until pumping resumes.
+  bool pumping_paused_ = false;
   bool main_script_done_ = false;
   ShutdownQuery shutdown_query_ = nullptr;
   // Written on the main thread, read by the watcher after each wake-up.

@@ -21,6 +21,7 @@
 #include "src/bridge/node_helpers.h"
 #include "src/bridge/node_names.h"
 #include "src/bridge/node_runtime_host.h"
+#include "src/bridge/process_type_flags.h"
 #include "src/bridge/script_bundles.h"
 #include "src/common/build_flags.h"
 #include "src/common/env_vars.h"
@@ -222,6 +223,31 @@ node::IsolateSettings IsolateSettingsFor(NodeRuntimeKind kind,
   return settings;
 }
 
+// The bootstrap bundle of an environment, chosen by the kind its process
+// object names (the browser's when it names none).
+std::string_view BootstrapBundleFor(v8::Local<v8::Context> context,
+                                    v8::Local<v8::Object> process) {
+  v8::Isolate* isolate = context->GetIsolate();
+  v8::Local<v8::Value> type;
+  if (!process->Get(context, NewString(isolate, kProcessTypeProperty))
+           .ToLocal(&type) ||
+      !type->IsString()) {
+    return kBrowserBundleId;
+  }
+  v8::String::Utf8Value text(isolate, type);
+  const std::string_view name(*text, text.length());
+  if (name == kRendererProcessTypeName) {
+    return kRendererBundleId;
+  }
+  if (name == kWorkerProcessTypeName) {
+    return kWorkerBundleId;
+  }
+  if (name == kUtilityProcessTypeName) {
+    return kUtilityBundleId;
+  }
+  return kBrowserBundleId;
+}
+
 }  // namespace
 
 v8::Isolate* GetEnvironmentIsolate(const SharedNodeEnvironment& environment) {
@@ -351,7 +377,8 @@ v8::MaybeLocal<v8::Value> NodeRuntimeHost::OnEnvironmentBoot(
                                      v8::NewStringType::kInternalized)};
   std::vector<v8::Local<v8::Value>> arguments = {process, info.native_require};
   v8::Local<v8::Value> result;
-  if (!RunBootstrapFunction(isolate, context, kBrowserBundleId, parameters,
+  if (!RunBootstrapFunction(isolate, context,
+                            BootstrapBundleFor(context, process), parameters,
                             arguments)
            .ToLocal(&result)) {
     return {};

@@ -157,6 +157,14 @@ void NodeRuntimeHost::StartLoopWatcher() {
 void NodeRuntimeHost::BeginLoopPumping() {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
   if (loop_pumping_begun_) {
+    // A new loop owner after the old one went: resume the turns that
+    // stopped for lack of an owner; a turn still in flight finds the new
+    // owner by itself.
+    ObserveScriptActivity();
+    if (pumping_paused_ && environment_) {
+      pumping_paused_ = false;
+      RunLoopOnce();
+    }
     return;
   }
   CHECK(watcher_started_) << "start the loop watcher first";
@@ -173,7 +181,9 @@ void NodeRuntimeHost::BeginLoopPumping() {
 void NodeRuntimeHost::RunLoopOnce() {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
   if (!environment_) {
-    // Polling stops for good: the watcher stays waiting on the semaphore.
+    // Polling pauses: the watcher stays waiting on the semaphore until
+    // `BeginLoopPumping` resumes for a new owner.
+    pumping_paused_ = true;
     return;
   }
   v8::HandleScope handle_scope(environment_isolate_);

@@ -12,7 +12,9 @@
 #include "platform/base/location.h"
 #include "platform/base/no_destructor.h"
 #include "platform/base/path_service.h"
+#include "platform/base/strings/escape.h"
 #include "platform/base/strings/utf_string_conversions.h"
+#include "platform/base/task/single_thread_task_runner.h"
 #include "platform/base/threading/thread_restrictions.h"
 #include "platform/content/public/browser/browser_main_parts.h"
 #include "platform/content/public/browser/browser_thread.h"
@@ -33,6 +35,7 @@
 #include "src/browser/font_family_defaults.h"
 #include "src/browser/navigation_event_throttle.h"
 #include "src/browser/page_preferences_hooks.h"
+#include "src/browser/permission_helper.h"
 #include "src/browser/preload_script_list.h"
 #include "src/browser/user_agent.h"
 #include "src/common/build_flags.h"
@@ -43,6 +46,14 @@ namespace vireo {
 namespace {
 
 AppBrowserClient* g_browser_client = nullptr;
+
+// The UI thread's runner; the current one before the browser threads are
+// registered (tests that run on one thread).
+scoped_refptr<base::SingleThreadTaskRunner> UiTaskRunner() {
+  scoped_refptr<base::SingleThreadTaskRunner> runner =
+      content::GetUIThreadTaskRunner();
+  return runner ? runner : base::SingleThreadTaskRunner::GetCurrentDefault();
+}
 
 // Read and written only on the IO thread once it exists.
 std::string& IoThreadLocale() {
@@ -178,6 +189,14 @@ void AppBrowserClient::RenderProcessWillLaunch(
   host->AddObserver(this);
 }
 
+void AppBrowserClient::RenderFrameProcessWillLaunch(
+    content::RenderFrameHost* frame,
+    content::RenderProcessHost* process) {
+  RecordFrameProcess(
+      process->GetID(), content::WebContents::FromRenderFrameHost(frame),
+      frame->GetParent() ? FrameKind::kSubFrame : FrameKind::kMainFrame);
+}
+
 std::vector<std::unique_ptr<content::NavigationThrottle>>
 AppBrowserClient::CreateThrottlesForNavigation(
     content::NavigationHandle* navigation) {
@@ -185,6 +204,77 @@ AppBrowserClient::CreateThrottlesForNavigation(
   std::vector<std::unique_ptr<content::NavigationThrottle>> throttles;
   throttles.push_back(std::make_unique<NavigationEventThrottle>(navigation));
   return throttles;
+}
+
+bool AppBrowserClient::CanCreateWindow(content::RenderFrameHost* opener,
+                                       const GURL& /*opener_url*/,
+                                       const GURL& target_url,
+                                       const content::Referrer& /*referrer*/,
+                                       const std::string& frame_name,
+                                       int32_t disposition,
+                                       const std::string& /*features*/,
+                                       bool user_gesture,
+                                       bool /*opener_suppressed*/,
+                                       bool* no_javascript_access) {
+  content::WebContents* web_contents =
+      content::WebContents::FromRenderFrameHost(opener);
+  std::optional<bool> forbidden =
+      page_preferences_hooks_ && web_contents
+          ? page_preferences_hooks_->ForbidsWindowOpening(web_contents)
+          : std::nullopt;
+  if (forbidden.has_value()) {
+    if (*forbidden) {
+      return false;
+    }
+    *no_javascript_access = false;
+    return true;
+  }
+  return delegate_ &&
+         delegate_->DecideWindowOpen(opener, target_url, frame_name,
+                                     disposition, user_gesture);
+}
+
+bool AppBrowserClient::HandleExternalProtocol(
+    const GURL& url,
+    WebContentsGetter web_contents_getter,
+    int /*frame_tree_node_id*/,
+    bool has_user_gesture,
+    content::RenderFrameHost* initiator) {
+  // The frame is named by its ids: it may be gone when the task runs.
+  const std::pair<int, int> initiator_id =
+      initiator ? initiator->GetGlobalId() : std::pair<int, int>(-1, -1);
+  UiTaskRunner()->PostTask(
+      FROM_HERE,
+      base::BindOnce(
+          [](GURL url, WebContentsGetter getter, std::pair<int, int> frame_id,
+             bool user_gesture, ExternalUrlOpener opener) {
+            content::WebContents* web_contents = getter.Run();
+            PermissionHelper* helper =
+                PermissionHelper::FromWebContents(web_contents);
+            if (!helper) {
+              return;
+            }
+            content::RenderFrameHost* frame = content::RenderFrameHost::FromID(
+                frame_id.first, frame_id.second);
+            if (!frame) {
+              frame = web_contents->GetPrimaryMainFrame();
+            }
+            const std::string escaped =
+                base::EscapeExternalHandlerValue(url.spec());
+            helper->RequestOpenExternal(
+                frame, user_gesture, url,
+                base::BindOnce(
+                    [](std::string escaped, ExternalUrlOpener opener,
+                       bool granted) {
+                      if (granted && opener) {
+                        opener.Run(escaped);
+                      }
+                    },
+                    GURL(escaped).spec(), std::move(opener)));
+          },
+          url, std::move(web_contents_getter), initiator_id, has_user_gesture,
+          external_url_opener_));
+  return true;
 }
 
 void AppBrowserClient::RenderProcessReady(content::RenderProcessHost* host) {

@@ -54,6 +54,13 @@ class AppBrowserClient : public content::ContentBrowserClient,
     page_preferences_hooks_ = hooks;
   }
 
+  // Opens an escaped URL of another application's scheme; set once at
+  // start-up. Without one such URLs are dropped.
+  using ExternalUrlOpener = base::RepeatingCallback<void(const std::string&)>;
+  void set_external_url_opener(ExternalUrlOpener opener) {
+    external_url_opener_ = std::move(opener);
+  }
+
   // An empty override restores the default user agent.
   void SetUserAgentOverride(const std::string& user_agent);
 
@@ -81,8 +88,26 @@ class AppBrowserClient : public content::ContentBrowserClient,
   std::unique_ptr<content::BrowserMainParts> CreateBrowserMainParts(
       bool is_integration_test) override;
   void RenderProcessWillLaunch(content::RenderProcessHost* host) override;
+  void RenderFrameProcessWillLaunch(
+      content::RenderFrameHost* frame,
+      content::RenderProcessHost* process) override;
   std::vector<std::unique_ptr<content::NavigationThrottle>>
   CreateThrottlesForNavigation(content::NavigationHandle* navigation) override;
+  bool CanCreateWindow(content::RenderFrameHost* opener,
+                       const GURL& opener_url,
+                       const GURL& target_url,
+                       const content::Referrer& referrer,
+                       const std::string& frame_name,
+                       int32_t disposition,
+                       const std::string& features,
+                       bool user_gesture,
+                       bool opener_suppressed,
+                       bool* no_javascript_access) override;
+  bool HandleExternalProtocol(const GURL& url,
+                              WebContentsGetter web_contents_getter,
+                              int frame_tree_node_id,
+                              bool has_user_gesture,
+                              content::RenderFrameHost* initiator) override;
   void AppendExtraCommandLineSwitches(base::CommandLine* command_line,
                                       int child_process_id) override;
   void OverrideWebkitPrefs(content::WebContents* web_contents,
@@ -129,6 +154,7 @@ class AppBrowserClient : public content::ContentBrowserClient,
   PagePreferencesHooks* page_preferences_hooks_ = nullptr;
   std::string user_agent_override_;
   MainPartsFactory main_parts_factory_ = nullptr;
+  ExternalUrlOpener external_url_opener_;
 };
 
 }  // namespace vireo

@@ -1,9 +1,14 @@
 #ifndef SRC_BROWSER_APP_BROWSER_CLIENT_DELEGATE_H_
 #define SRC_BROWSER_APP_BROWSER_CLIENT_DELEGATE_H_
 
+#include <cstdint>
+#include <string>
+
 #include "platform/base/files/file_path.h"
+#include "platform/network/url/gurl.h"
 
 namespace content {
+class RenderFrameHost;
 class RenderProcessHost;
 struct ChildProcessTerminationInfo;
 }  // namespace content
@@ -24,6 +29,14 @@ class AppBrowserClientDelegate {
       const content::ChildProcessTerminationInfo& /*info*/) {}
   // The path the application set for itself; empty when none.
   virtual base::FilePath AppPathValue() const { return {}; }
+  // Whether a page the runtime did not make may open a window.
+  virtual bool DecideWindowOpen(content::RenderFrameHost* /*opener*/,
+                                const GURL& /*target_url*/,
+                                const std::string& /*frame_name*/,
+                                int32_t /*disposition*/,
+                                bool /*user_gesture*/) {
+    return false;
+  }
 
  protected:
   virtual ~AppBrowserClientDelegate() = default;

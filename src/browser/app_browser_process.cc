@@ -20,15 +20,27 @@
 #include "src/common/url_constants.h"
 
 namespace vireo {
+namespace {
+
+AppBrowserProcess* g_app_browser_process = nullptr;
+
+}  // namespace
 
 AppBrowserProcess::AppBrowserProcess() {
   CHECK(!g_browser_process);
   g_browser_process = this;
+  g_app_browser_process = this;
 }
 
 AppBrowserProcess::~AppBrowserProcess() {
   // Unpublished first, so that nothing reaches members being destroyed.
   g_browser_process = nullptr;
+  g_app_browser_process = nullptr;
+}
+
+// static
+AppBrowserProcess* AppBrowserProcess::Get() {
+  return g_app_browser_process;
 }
 
 // static
@@ -64,7 +76,7 @@ void AppBrowserProcess::InitPreferences() {
 void AppBrowserProcess::CreateSystemNetwork() {
   content::ChildProcessSecurityPolicy::GetInstance()->RegisterWebSafeScheme(
       kRuntimeScheme);
-  // TODO: create the system network manager once the network layer exists.
+  system_network_manager_ = std::make_unique<SystemNetworkManager>();
 }
 
 void AppBrowserProcess::StartServices() {
@@ -76,7 +88,7 @@ void AppBrowserProcess::ShutdownServices() {
   if (local_state_) {
     local_state_->CommitPendingWrite();
   }
-  // TODO: delete the system network manager.
+  system_network_manager_.reset();
 }
 
 void AppBrowserProcess::StoreLocale(const std::string& locale) {

@@ -6,6 +6,7 @@
 
 #include "platform/base/memory/scoped_refptr.h"
 #include "platform/content/public/browser/browser_process.h"
+#include "src/browser/system_network_manager.h"
 
 namespace base {
 class CommandLine;
@@ -35,9 +36,16 @@ class AppBrowserProcess : public BrowserProcess {
   // leaves the defaults), over the registered defaults. Replaces any
   // earlier ones. Needs the thread pool for the file's later writes.
   void InitPreferences();
+  // The process's object, while it lives; null otherwise.
+  static AppBrowserProcess* Get();
+
   // The system network context over the local-state preferences. Called in
   // the thread-creation stage.
   void CreateSystemNetwork();
+  // Null before `CreateSystemNetwork` and after `ShutdownServices`.
+  SystemNetworkManager* system_network_manager() {
+    return system_network_manager_.get();
+  }
   // The network-quality observer and the other services the main loop
   // needs. Called just before the main loop.
   void StartServices();
@@ -55,6 +63,7 @@ class AppBrowserProcess : public BrowserProcess {
 
  private:
   std::unique_ptr<PrefService> local_state_;
+  std::unique_ptr<SystemNetworkManager> system_network_manager_;
   std::string application_locale_;
   std::string system_locale_;
   // The layer of the proxy settings taken from switches; shared with

@@ -16,10 +16,9 @@
 #include "platform/skia/sk_bitmap.h"
 #include "platform/ui/base/l10n/l10n_util.h"
 #include "src/browser/app_window_list.h"
+#include "src/browser/executable_version_info.h"
 #include "src/common/application_info.h"
 #include "src/common/product_strings.h"
-#include "src/win/badge_overlay.h"
-#include "src/win/taskbar_button_host.h"
 
 namespace vireo {
 namespace {
@@ -187,7 +186,7 @@ bool AppLifecycle::IsOsVersionAbove11() {
 // static
 std::string AppLifecycle::GetAppVersion() {
   const std::string& version = GetVersionOverride();
-  return version.empty() ? GetExecutableProductVersion() : version;
+  return version.empty() ? GetDefaultAppVersion() : version;
 }
 
 // static
@@ -216,41 +215,10 @@ void AppLifecycle::FocusApp() {
 bool AppLifecycle::UpdateTaskbarBadge(std::optional<int32_t> count) {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
   badge_count_ = count.value_or(0);
-  std::optional<std::string> text;
-  std::u16string description;
-  if (!count) {
-    text = FormatBadgeCount(std::nullopt);
-    description = l10n_util::GetStringUTF16(kBadgeMarkDescription);
-  } else if (static_cast<uint32_t>(*count) > 99) {
-    text = FormatBadgeCount(count);
-    description =
-        l10n_util::GetPluralStringFUTF16(kBadgeSaturatedDescription, 99);
-  } else {
-    if (*count != 0) {
-      text = FormatBadgeCount(count);
-    }
-    description =
-        l10n_util::GetPluralStringFUTF16(kBadgeCountDescription, *count);
-  }
-  if (!windows_) {
-    return true;
-  }
-  const std::string description_text = base::UTF16ToUTF8(description);
-  for (HWND window : windows_->GetNativeWindows()) {
-    SetWindowBadgeOverlay(window, text, description_text);
+  if (windows_ && badge_shower_) {
+    badge_shower_.Run(count, windows_->GetNativeWindows());
   }
   return true;
-}
-
-void AppLifecycle::SetWindowBadgeOverlay(HWND window,
-                                         const std::optional<std::string>& text,
-                                         const std::string& description) {
-  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
-  if (!taskbar_host_) {
-    taskbar_host_ = std::make_unique<TaskbarButtonHost>();
-  }
-  taskbar_host_->SetOverlayIcon(
-      window, text ? DrawBadgeOverlay(*text) : SkBitmap(), description);
 }
 
 void AppLifecycle::OnWindowCloseCancelled(HostWindow* /*window*/) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/base/functional/callback.h"
 #include "platform/base/observer_list.h"
@@ -21,7 +22,6 @@ namespace vireo {
 
 class AppWindowList;
 class HostWindow;
-class TaskbarButtonHost;
 
 // The browser process's record of where the application stands: starting,
 // ready, quitting, shutting down. It decides how a quit request proceeds
@@ -81,16 +81,31 @@ class AppLifecycle {
   // Gives the focus to the first visible window, if any.
   void FocusApp();
 
-  // Stores the badge count (0 without one) and shows the badge on the
-  // taskbar button of every live window: a bullet without a count, none for
-  // 0. Always true.
+  // Stores the badge count (0 without one) and has the badge shower show it
+  // on the taskbar button of every live window. Always true.
   bool UpdateTaskbarBadge(std::optional<int32_t> count);
   int32_t badge_count() const { return badge_count_; }
-  // Draws `text` into a round overlay on `window`'s taskbar button, or
-  // removes the overlay without text; failures keep the old overlay.
-  void SetWindowBadgeOverlay(HWND window,
-                             const std::optional<std::string>& text,
-                             const std::string& description);
+  // Shows a badge on windows' taskbar buttons; set by the layer that draws
+  // it. A null callback removes it.
+  using BadgeShower = base::RepeatingCallback<void(std::optional<int32_t>,
+                                                   const std::vector<HWND>&)>;
+  void SetBadgeShower(BadgeShower shower) { badge_shower_ = std::move(shower); }
+  // The about panel: the application's name, version, copyright and
+  // credits, one line each, shown by the panel shower (nothing without one);
+  // returns at once.
+  void ShowAboutPanel();
+  std::string GetAboutPanelText() const;
+  // Shows the panel's text; set by the layer that owns the message boxes.
+  // A null callback removes it.
+  using AboutPanelShower = base::RepeatingCallback<void(const std::string&)>;
+  void SetAboutPanelShower(AboutPanelShower shower) {
+    about_panel_shower_ = std::move(shower);
+  }
+  // Replaces the panel's options (string values of "applicationName",
+  // "applicationVersion", "copyright", "credits" and "iconPath").
+  void SetAboutPanelOptions(base::Value::Dict options);
+  // Opens the system's emoji panel with its key sequence.
+  void ShowEmojiPanel();
 
   bool IsReady() const { return ready_; }
   bool is_quitting() const { return quitting_; }
@@ -119,8 +134,9 @@ class AppLifecycle {
   std::optional<PendingPromise> ready_promise_;
   AppWindowList* windows_ = nullptr;
   int32_t badge_count_ = 0;
-  // Sets the badge's overlay on every window.
-  std::unique_ptr<TaskbarButtonHost> taskbar_host_;
+  BadgeShower badge_shower_;
+  base::Value::Dict about_panel_options_;
+  AboutPanelShower about_panel_shower_;
 };
 
 }  // namespace vireo

@@ -17,6 +17,7 @@
 #include "platform/base/values.h"
 #include "platform/content/public/app/content_main.h"
 #include "platform/content/public/browser/devtools_pipe_handler.h"
+#include "platform/content/public/browser/service_process_host.h"
 #include "platform/content/public/browser/web_ui_controller_factory.h"
 #include "platform/content/public/common/content_switches.h"
 #include "platform/gin/converter.h"
@@ -37,6 +38,7 @@
 #include "src/common/process_logging.h"
 #include "src/extensions/app_extensions_browser_client.h"
 #include "src/extensions/app_extensions_client.h"
+#include "src/utility/utility_child_wrapper.h"
 #include "src/win/taskbar_button_host.h"
 #include "src/window/lifecycle_window_list.h"
 
@@ -235,10 +237,25 @@ void AppMainParts::PostMainMessageLoopRun() {
   for (AppBrowserContext* context : AppBrowserContext::ListAll()) {
     context->ShutdownDownloadManager();
   }
+  ShutDownUtilityChildren();
   StopNode();
   AppBrowserContext::DestroyAll();
   browser_process_->ShutdownServices();
   devtools_pipe_handler_.reset();
+}
+
+void AppMainParts::ShutDownUtilityChildren() {
+  // Each script hears its children end with 0 before Node stops; the
+  // children then get a moment to end by themselves after their channels
+  // close.
+  for (base::ProcessId pid :
+       content::ServiceProcessHost::GetRunningProcessIds()) {
+    if (UtilityChildWrapper* child = UtilityChildWrapper::FromProcessId(pid)) {
+      child->OnProcessGone(0);
+    }
+  }
+  constexpr base::TimeDelta kChildExitBound = base::Seconds(2);
+  content::ServiceProcessHost::ShutDownAll(kChildExitBound);
 }
 
 void AppMainParts::PostDestroyThreads() {

@@ -94,6 +94,9 @@ class AppMainParts : public content::BrowserMainParts, public BrowserMainState {
   void EmitProcessExit();
   // Stops and frees the Node environment, once.
   void StopNode();
+  // Ends the utility children that run scripts, each script's object
+  // hearing the end first.
+  void ShutDownUtilityChildren();
   void StartRemoteDebugging();
   void DeleteExtensionsBrowserClient();
 

@@ -154,13 +154,20 @@ void AppPermissionManager::DispatchPermissionRequest(
   const std::pair<int, int> frame_id =
       frame ? frame->GetGlobalId() : std::pair<int, int>(-1, -1);
   if (!request_handler_) {
+    std::vector<Status> statuses;
     for (const blink::PermissionDescriptor& descriptor : permissions) {
-      ApplyGrantSideEffects(
-          blink::PermissionDescriptorToPermissionType(descriptor),
-          frame_id.first);
+      const blink::PermissionType type =
+          blink::PermissionDescriptorToPermissionType(descriptor);
+      // Handing a URL to another application takes the user's gesture.
+      if (type == blink::PermissionType::OPEN_EXTERNAL &&
+          !request_description.user_gesture) {
+        statuses.push_back(Status::DENIED);
+        continue;
+      }
+      ApplyGrantSideEffects(type, frame_id.first);
+      statuses.push_back(Status::GRANTED);
     }
-    std::move(callback).Run(
-        std::vector<Status>(permissions.size(), Status::GRANTED));
+    std::move(callback).Run(statuses);
     return;
   }
   content::WebContents* web_contents =

@@ -14,4 +14,8 @@ LoginItemOptions& LoginItemOptions::operator=(const LoginItemOptions& other) =
     default;
 LoginItemOptions::~LoginItemOptions() = default;
 
+LoginItemQuery::LoginItemQuery() = default;
+LoginItemQuery::LoginItemQuery(const LoginItemQuery& other) = default;
+LoginItemQuery::~LoginItemQuery() = default;
+
 }  // namespace vireo

@@ -44,6 +44,17 @@ struct LoginItemOptions {
   std::vector<LoginLaunchEntry> launch_items;
 };
 
+// What the start-at-login getter is asked about: an executable (empty: the
+// running one) and its arguments.
+struct LoginItemQuery {
+  LoginItemQuery();
+  LoginItemQuery(const LoginItemQuery& other);
+  ~LoginItemQuery();
+
+  std::u16string path;
+  std::vector<std::u16string> args;
+};
+
 }  // namespace vireo
 
 #endif  // SRC_BROWSER_LOGIN_ITEM_OPTIONS_H_

@@ -1,6 +1,8 @@
 #ifndef SRC_BROWSER_PAGE_PREFERENCES_HOOKS_H_
 #define SRC_BROWSER_PAGE_PREFERENCES_HOOKS_H_
 
+#include <optional>
+
 namespace base {
 class CommandLine;
 }
@@ -32,6 +34,12 @@ class PagePreferencesHooks {
   virtual void AppendCommandLineSwitches(content::WebContents* web_contents,
                                          base::CommandLine* command_line,
                                          bool hosts_sub_frame) = 0;
+  // Whether the page's preferences forbid it to open windows; none for a
+  // contents without preferences.
+  virtual std::optional<bool> ForbidsWindowOpening(
+      content::WebContents* /*web_contents*/) {
+    return std::nullopt;
+  }
 };
 
 }  // namespace vireo

@@ -790,7 +790,93 @@ Object.setPrototypeOf(app, EventEmitter.prototype);
 // Sessions emit events; each new one is set up here before the
 // application hears of it.
 const session = process._linkedBinding('session');
-session.Session.prototype._init = function() {};
+
+// The main script's end of its pages' messages: `ipc.on(channel, ...)`
+// hears one-way and blocking sends (a blocking send is answered by setting
+// `event.returnValue`), `ipc.handle(channel, fn)` answers requests, and
+// messages with ports come with `event.ports`. The runtime's own messages
+// (internal ones) go to `internalIpc` instead.
+const kAnswerKey = 'answerChannel';
+const kPreloadScriptsChannel = 'vireo-preload-scripts';
+class MainIpc extends EventEmitter {
+  constructor() {
+    super();
+    this._handlers = new Map();
+  }
+  handle(channel, handler) {
+    if (this._handlers.has(channel)) {
+      throw new Error(`A handler for '${channel}' is already registered`);
+    }
+    this._handlers.set(channel, handler);
+  }
+  removeHandler(channel) {
+    this._handlers.delete(channel);
+  }
+}
+const ipc = new MainIpc();
+// Messages nobody listens to are not errors.
+ipc.on('error', () => {});
+const internalIpc = new MainIpc();
+internalIpc.on(kPreloadScriptsChannel, (event) => {
+  event.returnValue = [];
+});
+
+const { getHiddenValue: readHidden } =
+    process._linkedBinding('script_utilities');
+function ipcOf(event) {
+  return readHidden(event, 'internal') === true ? internalIpc : ipc;
+}
+function answerOf(event) {
+  const answer = event[kAnswerKey];
+  delete event[kAnswerKey];
+  return answer;
+}
+
+session.Session.prototype._init = function() {
+  this.on('page-message', (event, channel, args) => {
+    ipcOf(event).emit(channel, event, ...(Array.isArray(args) ? args : [args]));
+  });
+  this.on('page-message-host', (event, channel, args) => {
+    ipc.emit('embedder-message', event, channel,
+        ...(Array.isArray(args) ? args : [args]));
+  });
+  this.on('page-message-sync', (event, channel, args) => {
+    const answer = answerOf(event);
+    let answered = false;
+    Object.defineProperty(event, 'returnValue', {
+      __proto__: null,
+      configurable: true,
+      set(value) {
+        answered = true;
+        answer.answer(value);
+      },
+    });
+    const target = ipcOf(event);
+    if (target.listenerCount(channel) === 0 && !answered) {
+      answer.answer(null);
+      return;
+    }
+    target.emit(channel, event, ...(Array.isArray(args) ? args : [args]));
+  });
+  this.on('page-invoke', async (event, channel, args) => {
+    const answer = answerOf(event);
+    const handler = ipcOf(event)._handlers.get(channel);
+    if (!handler) {
+      answer.answer({ error: `No handler registered for '${channel}'` });
+      return;
+    }
+    try {
+      answer.answer({ result: await handler(event,
+          ...(Array.isArray(args) ? args : [args])) });
+    } catch (error) {
+      answer.answer({ error: String(error && error.message || error) });
+    }
+  });
+  this.on('page-ports', (event, channel, message, ports) => {
+    event.ports = ports;
+    ipc.emit(channel, event, message);
+  });
+};
 
 // Menus: the native model asks the menu object about each command by id;
 // the answers come from one record per command id, kept here.
@@ -897,6 +983,40 @@ Object.setPrototypeOf(WebPageWindow, BaseWindow);
 Object.setPrototypeOf(WebContentsView.prototype, View.prototype);
 Object.setPrototypeOf(WebContentsView, View);
 
+// Lists the screens and windows that can be captured. Each call starts a
+// capturer of its own, kept alive natively until it answers through one of
+// the two methods set here.
+const desktopCaptureBinding = process._linkedBinding('desktop_capturer');
+const desktopCapturer = {
+  getSources(options = {}) {
+    const types = Array.isArray(options.types) ? options.types : [];
+    const size = options.thumbnailSize ?? { width: 150, height: 150 };
+    return new Promise((resolve, reject) => {
+      const capturer = desktopCaptureBinding.createDesktopCapturer();
+      capturer._onFinished = (sources) => resolve(sources);
+      capturer._onFailure = (message) => reject(new Error(message));
+      capturer.startCapture(types.includes('window'), types.includes('screen'),
+                            size, options.fetchWindowIcons === true);
+    });
+  },
+};
+
+// Utility children that run a script under Node.js.
+const utilityBinding = process._linkedBinding('utility_process');
+const utilityProcess = {
+  fork(scriptPath, args, options) {
+    if (args !== undefined && args !== null && typeof args === 'object' &&
+        !Array.isArray(args)) {
+      options = args;
+      args = undefined;
+    }
+    const request = { scriptPath };
+    if (args !== undefined) request.args = args;
+    if (options !== undefined) request.options = options;
+    return utilityBinding.start(request);
+  },
+};
+
 // The browser process's own modules, and the modules every process has.
 const modules = {
   WebPageWindow,
@@ -909,8 +1029,12 @@ const modules = {
   View: process._linkedBinding('view').View,
   contentTracing: process._linkedBinding('content_tracing'),
   crashReporter: process._linkedBinding('crash_reporter'),
+  desktopCapturer,
+  dialog: process._linkedBinding('dialog'),
   globalShortcut: process._linkedBinding('global_shortcut').globalShortcut,
   Menu,
+  ipc,
+
   clipboard: process._linkedBinding('clipboard'),
   nativeImage: process._linkedBinding('native_image').nativeImage,
   nativeTheme: process._linkedBinding('native_theme').nativeTheme,
@@ -922,6 +1046,8 @@ const modules = {
   session,
   systemPreferences:
       process._linkedBinding('system_preferences').systemPreferences,
+  utilityProcess,
+  createMessageChannel: process._linkedBinding('message_channel').newChannel,
 };
 // The screen object is made on first use, which must come after 'ready';
 // not enumerable, so that listing the modules never makes it too early.

@@ -1,2 +1,105 @@
-// Start of Node.js in one script context of a renderer.
+// Start of Node.js in one script context of a renderer: the runtime script
+// context of a frame. Called as a function of Node's `process` object and
+// its built-in `require`; installs the hidden handler of the main script's
+// messages, offers the page-side IPC object as require('vireo').ipc, makes
+// `require` a global of the context and runs the page's preload scripts.
 'use strict';
+
+// The host puts its start-up marker at argv[1].
+process.argv.splice(1, 1);
+
+const EventEmitter = require('events');
+const path = require('path');
+const { Module } = require('internal/modules/cjs/loader');
+const { setHiddenValue } = process._linkedBinding('script_utilities');
+const { createFrameIpcObject } = process._linkedBinding('renderer_ipc');
+
+const kMessageHandlerKey = 'messageHandler';
+// Asked of the browser on the internal channel: the page's preload
+// scripts, as a list of paths.
+const kPreloadScriptsChannel = 'vireo-preload-scripts';
+
+const frameIpc = createFrameIpcObject();
+
+// The page's end of the road to the main script. Messages of the main
+// script arrive as events named by their channel, with an event object
+// first and the message's arguments after it.
+class PageIpc extends EventEmitter {
+  send(channel, ...args) {
+    frameIpc.send(false, channel, args);
+  }
+  // The main script answers {result} or {error}.
+  async invoke(channel, ...args) {
+    const answer = await frameIpc.invoke(false, channel, args);
+    if (answer && typeof answer === 'object' && 'error' in answer) {
+      throw new Error(answer.error);
+    }
+    return answer && typeof answer === 'object' && 'result' in answer
+      ? answer.result : answer;
+  }
+  sendSync(channel, ...args) {
+    return frameIpc.sendSync(false, channel, args);
+  }
+  toEmbedder(channel, ...args) {
+    frameIpc.toEmbedder(channel, args);
+  }
+  postMessage(channel, message, transfer) {
+    frameIpc.postMessage(channel, message, transfer);
+  }
+}
+const ipc = new PageIpc();
+// Messages nobody listens to are not errors.
+ipc.on('error', () => {});
+
+// The runtime's own messages (internal ones) go to their own emitter.
+const internalIpc = new EventEmitter();
+
+setHiddenValue(globalThis, kMessageHandlerKey, {
+  onMessage(internal, channel, ports, payload) {
+    const target = internal ? internalIpc : ipc;
+    const event = { sender: ipc, ports };
+    const args = Array.isArray(payload) ? payload : [payload];
+    target.emit(channel, event, ...args);
+  },
+});
+
+const modules = Object.freeze({ __proto__: null, ipc });
+const originalLoad = Module._load;
+Module._load = function(request, parent, isMain) {
+  if (request === 'vireo') {
+    return modules;
+  }
+  return Reflect.apply(originalLoad, this, [request, parent, isMain]);
+};
+
+// The page's own require resolves from the current directory, as a
+// script there would.
+const pageModule = new Module(path.join(process.cwd(), '[page]'), null);
+pageModule.filename = pageModule.id;
+pageModule.paths = Module._nodeModulePaths(process.cwd());
+const pageRequire = (id) => pageModule.require(id);
+pageRequire.resolve = (request) =>
+  Module._resolveFilename(request, pageModule, false);
+globalThis.require = pageRequire;
+globalThis.module = pageModule;
+globalThis.process = process;
+
+// Node's timers serve the page: they run with the loop like its I/O.
+const timers = require('timers');
+for (const name of ['setTimeout', 'clearTimeout', 'setInterval',
+  'clearInterval', 'setImmediate', 'clearImmediate']) {
+  globalThis[name] = timers[name];
+}
+
+// The preload scripts run before the page's own.
+const preloads = frameIpc.sendSync(true, kPreloadScriptsChannel, []);
+if (Array.isArray(preloads)) {
+  for (const preload of preloads) {
+    try {
+      Module._load(String(preload), pageModule, false);
+    } catch (error) {
+      console.error(`Unable to load preload script: ${preload}`);
+      console.error(error);
+    }
+  }
+}

@@ -1,2 +1,85 @@
 // Preload set-up of a sandboxed renderer, which runs without Node.js.
+// Called as a function of the binding object: `binding.get(name)` loads a
+// native module, `binding.compileAndRunScript(text)` runs a script in
+// this context and `binding.process` is the page's small process object.
+// Runs the page's preload scripts, asked of the browser with their
+// sources, as functions of (require, process, binding).
 'use strict';
+
+const kHiddenEmitterKey = 'preloadEmitter';
+const kPreloadScriptsChannel = 'vireo-preload-scripts';
+const { setHiddenValue } = binding.get('script_utilities');
+const { createFrameIpcObject } = binding.get('renderer_ipc');
+const frameIpc = createFrameIpcObject();
+
+// The process object hears the document phases and "exit" through the
+// hidden emitter the client calls.
+const listeners = new Map();
+const pageProcess = binding.process;
+pageProcess.on = (name, listener) => {
+  if (!listeners.has(name)) listeners.set(name, []);
+  listeners.get(name).push(listener);
+  return pageProcess;
+};
+pageProcess.removeListener = (name, listener) => {
+  const list = listeners.get(name) || [];
+  const at = list.indexOf(listener);
+  if (at >= 0) list.splice(at, 1);
+  return pageProcess;
+};
+pageProcess.once = (name, listener) => {
+  const once = (...args) => {
+    pageProcess.removeListener(name, once);
+    listener(...args);
+  };
+  return pageProcess.on(name, once);
+};
+setHiddenValue(globalThis, kHiddenEmitterKey, (name, ...args) => {
+  for (const listener of [...(listeners.get(name) || [])]) {
+    listener(...args);
+  }
+});
+
+// The page-side IPC object of sandboxed pages: sends only; messages of
+// the main script arrive through the hidden handler.
+const ipcListeners = new Map();
+const ipc = {
+  send: (channel, ...args) => frameIpc.send(false, channel, args),
+  invoke: (channel, ...args) => frameIpc.invoke(false, channel, args),
+  sendSync: (channel, ...args) => frameIpc.sendSync(false, channel, args),
+  toEmbedder: (channel, ...args) => frameIpc.toEmbedder(channel, args),
+  postMessage: (channel, message, transfer) =>
+    frameIpc.postMessage(channel, message, transfer),
+  on(channel, listener) {
+    if (!ipcListeners.has(channel)) ipcListeners.set(channel, []);
+    ipcListeners.get(channel).push(listener);
+    return ipc;
+  },
+};
+setHiddenValue(globalThis, 'messageHandler', {
+  onMessage(internal, channel, ports, payload) {
+    if (internal) return;
+    const args = Array.isArray(payload) ? payload : [payload];
+    for (const listener of [...(ipcListeners.get(channel) || [])]) {
+      listener({ sender: ipc, ports }, ...args);
+    }
+  },
+});
+
+const modules = Object.freeze({ __proto__: null, ipc });
+function preloadRequire(name) {
+  if (name === 'vireo') return modules;
+  return binding.get(name);
+}
+
+// A preload that throws ends this bundle; the ready event still follows.
+const preloads = frameIpc.sendSync(true, kPreloadScriptsChannel, []);
+if (Array.isArray(preloads)) {
+  for (const preload of preloads) {
+    if (preload && typeof preload.source === 'string') {
+      const run = binding.compileAndRunScript(
+        `(function(require, process, binding) {${preload.source}\n})`);
+      run(preloadRequire, pageProcess, binding);
+    }
+  }
+}

@@ -16,6 +16,10 @@ static_assert(std::string_view(kEnableSandbox).size() == 14);
 inline constexpr char kNodeIntegrationInWorker[] = "node-integration-in-worker";
 static_assert(std::string_view(kNodeIntegrationInWorker).size() == 26);
 
+// The browser's application user-model id, which the renderer takes too.
+inline constexpr char kAppUserModelId[] = "app-user-model-id";
+static_assert(std::string_view(kAppUserModelId).size() == 17);
+
 }  // namespace vireo::switches
 
 #endif  // SRC_COMMON_RENDERER_SWITCHES_H_

@@ -3,8 +3,8 @@
 
 #include <string_view>
 
-// Switches that carry the browser's privileged scheme lists to a utility
-// process, each a comma-separated list of scheme names.
+// Switches that carry the browser's privileged scheme lists to a renderer
+// or utility process, each a comma-separated list of scheme names.
 namespace vireo::switches {
 
 inline constexpr char kCorsSchemes[] = "cors-schemes";
@@ -12,6 +12,12 @@ inline constexpr char kBypassCspSchemes[] = "bypasscsp-schemes";
 inline constexpr char kSecureSchemes[] = "secure-schemes";
 inline constexpr char kServiceWorkerSchemes[] = "service-worker-schemes";
 inline constexpr char kStandardSchemes[] = "standard-schemes";
+inline constexpr char kStreamingSchemes[] = "streaming-schemes";
+inline constexpr char kFetchSchemes[] = "fetch-schemes";
+inline constexpr char kCodeCacheSchemes[] = "code-cache-schemes";
+static_assert(std::string_view(kStreamingSchemes).size() == 17);
+static_assert(std::string_view(kFetchSchemes).size() == 13);
+static_assert(std::string_view(kCodeCacheSchemes).size() == 18);
 static_assert(std::string_view(kCorsSchemes).size() == 12);
 static_assert(std::string_view(kBypassCspSchemes).size() == 17);
 static_assert(std::string_view(kSecureSchemes).size() == 14);

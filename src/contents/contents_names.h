@@ -83,12 +83,102 @@ static_assert(Length(kLoadUrlMethod) == 8 && Length(kGetUrlMethod) == 6 &&
 
 inline constexpr char kClassName[] = "WebContents";
 
+// The web-preferences key that, false, makes the page start hidden.
+inline constexpr char kShownOption[] = "show";
+
 // The page's renderer ended: the event and its details' keys.
 inline constexpr char kRenderProcessGoneEvent[] = "render-process-gone";
 inline constexpr char kReasonKey[] = "reason";
 inline constexpr char kExitCodeKey[] = "exitCode";
 static_assert(Length(kRenderProcessGoneEvent) == 19 &&
               Length(kReasonKey) == 6 && Length(kExitCodeKey) == 8);
+
+// Windows pages open: the question before one is made, the opener's
+// adoption of the new contents, and a URL to open elsewhere.
+inline constexpr char kCreationOverrideEvent[] = "will-create-new-window";
+inline constexpr char kDidCreateWindowEvent[] = "did-create-window";
+inline constexpr char kOpenWindowEvent[] = "open-window";
+static_assert(Length(kCreationOverrideEvent) == 22 &&
+              Length(kDidCreateWindowEvent) == 17 &&
+              Length(kOpenWindowEvent) == 11);
+
+// Window-open dispositions 1 to 7 map onto the first five; every other
+// value gives the last.
+inline constexpr char kDispositionDefault[] = "default";
+inline constexpr char kDispositionForegroundTab[] = "foreground-tab";
+inline constexpr char kDispositionBackgroundTab[] = "background-tab";
+inline constexpr char kDispositionNewWindow[] = "new-window";
+inline constexpr char kDispositionSaveToDisk[] = "save-to-disk";
+inline constexpr char kDispositionOther[] = "other";
+static_assert(Length(kDispositionOther) == 5);
+
+// Page requests and page state.
+inline constexpr char kCloseEvent[] = "close";
+inline constexpr char kBeforeUnloadResultEvent[] = "before-unload-result";
+static_assert(Length(kBeforeUnloadResultEvent) == 20);
+inline constexpr char kBoundsRequestedEvent[] = "content-bounds-updated";
+inline constexpr char kUpdateTargetUrlEvent[] = "update-target-url";
+inline constexpr char kEnterHtmlFullScreenEvent[] = "enter-html-full-screen";
+inline constexpr char kLeaveHtmlFullScreenEvent[] = "leave-html-full-screen";
+inline constexpr char kThemeColorEvent[] = "did-change-theme-color";
+inline constexpr char kMediaStartedEvent[] = "media-started-playing";
+inline constexpr char kMediaPausedEvent[] = "media-paused";
+inline constexpr char kFocusEvent[] = "focus";
+inline constexpr char kBlurEvent[] = "blur";
+static_assert(Length(kCloseEvent) == 5 && Length(kBoundsRequestedEvent) == 22 &&
+              Length(kUpdateTargetUrlEvent) == 17 &&
+              Length(kEnterHtmlFullScreenEvent) == 22 &&
+              Length(kLeaveHtmlFullScreenEvent) == 22 &&
+              Length(kThemeColorEvent) == 22 &&
+              Length(kMediaStartedEvent) == 21 &&
+              Length(kMediaPausedEvent) == 12 && Length(kFocusEvent) == 5 &&
+              Length(kBlurEvent) == 4);
+
+// Input the page is about to get.
+inline constexpr char kBeforeInputEvent[] = "before-input-event";
+inline constexpr char kBeforeMouseEvent[] = "before-mouse-event";
+static_assert(Length(kBeforeInputEvent) == 18 &&
+              Length(kBeforeMouseEvent) == 18);
+
+// Zoom, find and context-menu requests of the page.
+inline constexpr char kZoomChangedEvent[] = "zoom-changed";
+inline constexpr char kZoomInText[] = "in";
+inline constexpr char kZoomOutText[] = "out";
+inline constexpr char kContextMenuEvent[] = "context-menu";
+inline constexpr char kFoundInPageEvent[] = "found-in-page";
+inline constexpr char kRequestIdKey[] = "requestId";
+inline constexpr char kMatchesKey[] = "matches";
+inline constexpr char kSelectionAreaKey[] = "selectionArea";
+inline constexpr char kActiveMatchOrdinalKey[] = "activeMatchOrdinal";
+inline constexpr char kFinalUpdateKey[] = "finalUpdate";
+static_assert(Length(kZoomChangedEvent) == 12 && Length(kZoomInText) == 2 &&
+              Length(kZoomOutText) == 3 && Length(kContextMenuEvent) == 12 &&
+              Length(kFoundInPageEvent) == 13 && Length(kRequestIdKey) == 9 &&
+              Length(kMatchesKey) == 7 && Length(kSelectionAreaKey) == 13 &&
+              Length(kActiveMatchOrdinalKey) == 18 &&
+              Length(kFinalUpdateKey) == 11);
+
+// Frame notices.
+inline constexpr char kFrameCreatedEvent[] = "frame-created";
+inline constexpr char kRenderViewDeletedEvent[] = "render-view-deleted";
+inline constexpr char kCurrentRenderViewDeletedEvent[] =
+    "current-render-view-deleted";
+static_assert(Length(kFrameCreatedEvent) == 13 &&
+              Length(kRenderViewDeletedEvent) == 19 &&
+              Length(kCurrentRenderViewDeletedEvent) == 27);
+
+// A console message: the event and its keys, in the order they are set.
+inline constexpr char kConsoleMessageEvent[] = "page-console-log";
+inline constexpr char kConsoleLevelKey[] = "level";
+inline constexpr char kConsoleMessageKey[] = "message";
+inline constexpr char kConsoleLineKey[] = "lineNumber";
+inline constexpr char kConsoleSourceKey[] = "sourceId";
+inline constexpr char kConsoleLevelNumberKey[] = "number";
+static_assert(Length(kConsoleMessageEvent) == 16 &&
+              Length(kConsoleLevelKey) == 5 &&
+              Length(kConsoleMessageKey) == 7 &&
+              Length(kConsoleLineKey) == 10 && Length(kConsoleSourceKey) == 8 &&
+              Length(kConsoleLevelNumberKey) == 6);
 
 // The process warning of a failed load: prefix, URL, middle, description.
 inline constexpr char kLoadFailedWarningPrefix[] = "Failed to load URL: ";

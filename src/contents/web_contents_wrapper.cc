@@ -1,10 +1,12 @@
 #include "src/contents/web_contents_wrapper.h"
 
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "platform/base/functional/bind.h"
 #include "platform/base/location.h"
+#include "platform/base/no_destructor.h"
 #include "platform/base/strings/utf_string_conversions.h"
 #include "platform/base/task/single_thread_task_runner.h"
 #include "platform/content/public/browser/navigation_controller.h"
@@ -17,6 +19,8 @@
 #include "platform/gin/object_template_builder.h"
 #include "platform/network/net/base/net_errors.h"
 #include "src/bridge/converters/basic_converters.h"
+#include "src/bridge/converters/geometry_converters.h"
+#include "src/bridge/converters/input_event_converters.h"
 #include "src/bridge/event_object.h"
 #include "src/bridge/invoke_js_method.h"
 #include "src/bridge/method_binding.h"
@@ -25,10 +29,16 @@
 #include "src/bridge/script_dictionary.h"
 #include "src/browser/app_browser_context.h"
 #include "src/browser/navigation_event_throttle.h"
+#include "src/browser/permission_helper.h"
 #include "src/contents/content_converters.h"
 #include "src/contents/contents_names.h"
+#include "src/contents/context_menu_converters.h"
+#include "src/contents/web_contents_event_args.h"
+#include "src/devtools/devtools_front_end_host.h"
 #include "src/devtools/draggable_regions.h"
 #include "src/devtools/web_preferences_holder.h"
+#include "src/devtools/zoom_controller.h"
+#include "src/window/host_window.h"
 
 namespace vireo {
 namespace names = contents_names;
@@ -70,6 +80,23 @@ std::string WithoutUserInfo(const GURL& url) {
   return spec.substr(0, authority + 3) + spec.substr(at + 1);
 }
 
+// What the opener of a window asked for, kept on the new contents until
+// its adoption.
+class ChildWindowOpenData : public base::SupportsUserData::Data {
+ public:
+  explicit ChildWindowOpenData(const content::CreateNewWindowParams& params)
+      : params(params) {}
+  const content::CreateNewWindowParams params;
+};
+
+const char kChildWindowOpenDataKey = 0;
+
+// Live guests, for their embedder's leaving of HTML full screen.
+std::set<WebContentsWrapper*>& Guests() {
+  static base::NoDestructor<std::set<WebContentsWrapper*>> guests;
+  return *guests;
+}
+
 }  // namespace
 
 gin::WrapperInfo WebContentsWrapper::kWrapperInfo = {};
@@ -91,7 +118,7 @@ WebContentsWrapper::Created WebContentsWrapper::GetOrCreateFor(
     content::WebContents* web_contents) {
   WebContentsWrapper* wrapper = FindFor(web_contents);
   if (!wrapper) {
-    wrapper = new WebContentsWrapper(isolate, web_contents);
+    wrapper = new WebContentsWrapper(isolate, web_contents, Kind::kExisting);
   }
   v8::Local<v8::Object> object = wrapper->EnsureWrapper(isolate, &kWrapperInfo);
   if (object.IsEmpty()) {
@@ -103,7 +130,13 @@ WebContentsWrapper::Created WebContentsWrapper::GetOrCreateFor(
 // static
 WebContentsWrapper::Created WebContentsWrapper::CreateWithNewContents(
     v8::Isolate* isolate,
-    const ScriptDictionary& web_preferences) {
+    const ScriptDictionary& web_preferences,
+    Kind kind,
+    WebContentsWrapper* embedder) {
+  // A guest shows inside its embedder; without a live one it is a window.
+  if (kind == Kind::kGuest && (!embedder || !embedder->web_contents())) {
+    kind = Kind::kWindow;
+  }
   std::unique_ptr<content::WebContents> contents =
       content::WebContents::Create(content::WebContents::CreateParams(
           AppBrowserContext::DefaultWithOptions({})));
@@ -112,8 +145,16 @@ WebContentsWrapper::Created WebContentsWrapper::CreateWithNewContents(
   }
   // Attaches itself to the contents, which owns it.
   new WebPreferencesHolder(contents.get(), web_preferences);
-  auto* wrapper = new WebContentsWrapper(isolate, contents.get());
-  wrapper->owned_contents_ = std::move(contents);
+  bool shown = true;
+  if (kind != Kind::kGuest && kind != Kind::kOffscreen &&
+      web_preferences.Get(names::kShownOption, &shown) && !shown) {
+    contents->WasHidden();
+  }
+  auto* wrapper = new WebContentsWrapper(isolate, contents.get(), kind);
+  if (kind == Kind::kGuest) {
+    wrapper->embedder_ = embedder->GetWeakPtr();
+  }
+  wrapper->TakeContents(std::move(contents));
   v8::Local<v8::Object> object = wrapper->EnsureWrapper(isolate, &kWrapperInfo);
   if (object.IsEmpty()) {
     return {};
@@ -121,10 +162,47 @@ WebContentsWrapper::Created WebContentsWrapper::CreateWithNewContents(
   return {object, wrapper};
 }
 
+// static
+WebContentsWrapper::Created WebContentsWrapper::CreateForNewContents(
+    v8::Isolate* isolate,
+    std::unique_ptr<content::WebContents> web_contents,
+    Kind kind) {
+  if (!web_contents) {
+    return {};
+  }
+  auto* wrapper = new WebContentsWrapper(isolate, web_contents.get(), kind);
+  wrapper->TakeContents(std::move(web_contents));
+  v8::Local<v8::Object> object = wrapper->EnsureWrapper(isolate, &kWrapperInfo);
+  if (object.IsEmpty()) {
+    return {};
+  }
+  return {object, wrapper};
+}
+
+void WebContentsWrapper::TakeContents(
+    std::unique_ptr<content::WebContents> contents) {
+  PermissionHelper::GetOrCreate(contents.get());
+  ZoomController::CreateForWebContents(contents.get());
+  front_end_host_ = std::make_unique<DevToolsFrontEndHost>(
+      std::move(contents), kind_ == Kind::kGuest);
+}
+
 void WebContentsWrapper::Destroy() {
+  if (emission_depth_ > 0) {
+    // The engine and this wrapper are still inside the emission.
+    base::SingleThreadTaskRunner::GetCurrentDefault()->PostTask(
+        FROM_HERE, base::BindOnce(
+                       [](base::WeakPtr<WebContentsWrapper> wrapper) {
+                         if (wrapper) {
+                           wrapper->Destroy();
+                         }
+                       },
+                       weak_factory_.GetWeakPtr()));
+    return;
+  }
   // Observers may drop their last reference while the contents goes.
-  std::unique_ptr<content::WebContents> contents = std::move(owned_contents_);
-  contents.reset();
+  std::unique_ptr<DevToolsFrontEndHost> host = std::move(front_end_host_);
+  host.reset();
 }
 
 void WebContentsWrapper::ClosePage() {
@@ -139,6 +217,11 @@ void WebContentsWrapper::ClosePage() {
 }
 
 void WebContentsWrapper::CloseContents(content::WebContents* /*contents*/) {
+  base::WeakPtr<WebContentsWrapper> weak = weak_factory_.GetWeakPtr();
+  Emit(names::kCloseEvent);
+  if (!weak) {
+    return;
+  }
   // Not inside the caller's own notice: the window may be closing.
   base::SingleThreadTaskRunner::GetCurrentDefault()->PostTask(
       FROM_HERE, base::BindOnce(
@@ -164,16 +247,24 @@ void WebContentsWrapper::InstallNavigationEventEmitter() {
 }
 
 WebContentsWrapper::WebContentsWrapper(v8::Isolate* isolate,
-                                       content::WebContents* web_contents)
+                                       content::WebContents* web_contents,
+                                       Kind kind)
     : content::WebContentsObserver(web_contents),
       isolate_(isolate),
-      web_contents_(web_contents) {
+      web_contents_(web_contents),
+      kind_(kind) {
   web_contents_->SetUserData(&kWrapperLinkKey,
                              std::make_unique<WrapperLink>(this));
   web_contents_->SetDelegate(this);
+  if (kind_ == Kind::kGuest) {
+    Guests().insert(this);
+  }
 }
 
 WebContentsWrapper::~WebContentsWrapper() {
+  Guests().erase(this);
+  weak_factory_.InvalidateWeakPtrs();
+  emission_depth_ = 0;
   Destroy();
   if (web_contents_ && FindFor(web_contents_) == this) {
     web_contents_->RemoveUserData(&kWrapperLinkKey);
@@ -219,8 +310,8 @@ void WebContentsWrapper::RemoveObserver(WebContentsWrapperObserver* observer) {
   observers_.RemoveObserver(observer);
 }
 
-template <typename... Args>
-bool WebContentsWrapper::Emit(std::string_view name, const Args&... args) {
+template <typename EmitFunction>
+bool WebContentsWrapper::EmitWith(std::string_view name, EmitFunction emit) {
   v8::HandleScope handle_scope(isolate_);
   v8::Local<v8::Object> wrapper = EnsureWrapper(isolate_, &kWrapperInfo);
   if (wrapper.IsEmpty()) {
@@ -230,8 +321,22 @@ bool WebContentsWrapper::Emit(std::string_view name, const Args&... args) {
   if (!event_object) {
     return false;
   }
-  EmitEventWithArgs(isolate_, wrapper, name, event, args...);
+  base::WeakPtr<WebContentsWrapper> weak = weak_factory_.GetWeakPtr();
+  ++emission_depth_;
+  emit(isolate_, wrapper, name, event);
+  if (weak) {
+    --emission_depth_;
+  }
   return event_object->IsDefaultPrevented();
+}
+
+template <typename... Args>
+bool WebContentsWrapper::Emit(std::string_view name, const Args&... args) {
+  return EmitWith(
+      name, [&](v8::Isolate* isolate, v8::Local<v8::Object> receiver,
+                std::string_view event_name, v8::Local<v8::Object> event) {
+        return EmitPlainArgs(isolate, receiver, event_name, event, args...);
+      });
 }
 
 void WebContentsWrapper::LoadUrlFromScript(gin::Arguments* args) {
@@ -316,32 +421,27 @@ void WebContentsWrapper::LoadUrl(const GURL& url,
 bool WebContentsWrapper::EmitNavigationEvent(
     std::string_view name,
     content::NavigationHandle* navigation) {
-  v8::HandleScope handle_scope(isolate_);
-  v8::Local<v8::Object> wrapper = EnsureWrapper(isolate_, &kWrapperInfo);
-  if (wrapper.IsEmpty()) {
-    return false;
-  }
-  auto [event, event_object] = NewEventObject(isolate_);
-  if (!event_object) {
-    return false;
-  }
   const bool main_frame = navigation->IsInMainFrame();
   const auto [process_id, routing_id] =
       FrameIds(navigation->GetRenderFrameHost());
   const bool same_document = navigation->IsSameDocument();
-  const std::string& url = navigation->GetURL().spec();
-  ScriptDictionary details(isolate_, event);
-  details.Set(names::kUrlKey, url);
-  details.Set(names::kIsSameDocumentKey, same_document);
-  details.Set(names::kIsMainFrameKey, main_frame);
-  details.Set(names::kProcessIdKey, process_id);
-  details.Set(names::kRoutingIdKey, routing_id);
-  // Frame objects come later; until then neither frame is known.
-  details.SetValue(names::kFrameKey, v8::Null(isolate_));
-  details.SetValue(names::kInitiatorKey, v8::Null(isolate_));
-  EmitEventWithArgs(isolate_, wrapper, name, event, url, same_document,
-                    main_frame, process_id, routing_id);
-  return event_object->IsDefaultPrevented();
+  const GURL url = navigation->GetURL();
+  return EmitWith(
+      name, [&](v8::Isolate* isolate, v8::Local<v8::Object> receiver,
+                std::string_view event_name, v8::Local<v8::Object> event) {
+        ScriptDictionary details(isolate, event);
+        details.Set(names::kUrlKey, url.spec());
+        details.Set(names::kIsSameDocumentKey, same_document);
+        details.Set(names::kIsMainFrameKey, main_frame);
+        details.Set(names::kProcessIdKey, process_id);
+        details.Set(names::kRoutingIdKey, routing_id);
+        // Frame objects come later; until then neither frame is known.
+        details.SetValue(names::kFrameKey, v8::Null(isolate));
+        details.SetValue(names::kInitiatorKey, v8::Null(isolate));
+        return EmitNavigationEventArgs(isolate, receiver, event_name, event,
+                                       url, same_document, main_frame,
+                                       process_id, routing_id);
+      });
 }
 
 void WebContentsWrapper::EmitLoadFailure(int error_code,
@@ -460,14 +560,19 @@ void WebContentsWrapper::DOMContentLoaded(content::RenderFrameHost* frame) {
 void WebContentsWrapper::DidUpdateFaviconUrl(
     content::RenderFrameHost* /*frame*/,
     const std::vector<content::FaviconURL>& candidates) {
-  std::vector<std::string> urls;
+  // Each favicon once, sorted by its text.
+  std::set<std::string> urls;
   for (const content::FaviconURL& candidate : candidates) {
     if (candidate.icon_type == content::FaviconURL::IconType::kFavicon &&
         candidate.icon_url.is_valid()) {
-      urls.push_back(candidate.icon_url.spec());
+      urls.insert(candidate.icon_url.spec());
     }
   }
-  Emit(names::kPageFaviconUpdatedEvent, urls);
+  EmitWith(names::kPageFaviconUpdatedEvent,
+           [&](v8::Isolate* isolate, v8::Local<v8::Object> receiver,
+               std::string_view name, v8::Local<v8::Object> event) {
+             return EmitUrlListArgs(isolate, receiver, name, event, urls);
+           });
 }
 
 void WebContentsWrapper::DidFinishLoad(content::RenderFrameHost* frame,
@@ -515,6 +620,501 @@ void WebContentsWrapper::PrimaryMainFrameRenderProcessGone(
 
 void WebContentsWrapper::WebContentsDestroyed() {
   web_contents_ = nullptr;
+}
+
+void WebContentsWrapper::RenderFrameCreated(content::RenderFrameHost* frame) {
+  // Only a frame that shows its page now is announced.
+  if (!frame->IsRenderFrameLive() || !frame->IsActive()) {
+    return;
+  }
+  EmitWith(names::kFrameCreatedEvent,
+           [&](v8::Isolate* isolate, v8::Local<v8::Object> receiver,
+               std::string_view name, v8::Local<v8::Object> event) {
+             ScriptDictionary details = ScriptDictionary::CreateEmpty(isolate);
+             // Frame objects come later.
+             details.SetValue(names::kFrameKey, v8::Null(isolate));
+             return EmitPlainArgs(isolate, receiver, name, event,
+                                  details.GetHandle());
+           });
+}
+
+void WebContentsWrapper::RenderViewDeleted(int render_process_id,
+                                           bool is_current) {
+  base::WeakPtr<WebContentsWrapper> weak = weak_factory_.GetWeakPtr();
+  Emit(names::kRenderViewDeletedEvent, render_process_id);
+  if (weak && is_current) {
+    Emit(names::kCurrentRenderViewDeletedEvent, render_process_id);
+  }
+}
+
+void WebContentsWrapper::DidChangeThemeColor() {
+  const std::optional<uint32_t> color =
+      web_contents_ ? web_contents_->GetThemeColor() : std::nullopt;
+  EmitWith(names::kThemeColorEvent,
+           [&](v8::Isolate* isolate, v8::Local<v8::Object> receiver,
+               std::string_view name, v8::Local<v8::Object> event) {
+             return EmitThemeColorArgs(isolate, receiver, name, event,
+                                       color ? &*color : nullptr);
+           });
+}
+
+void WebContentsWrapper::OnDidAddMessageToConsole(
+    content::RenderFrameHost* /*frame*/,
+    int32_t level,
+    const std::u16string& message,
+    int32_t line,
+    const std::u16string& source) {
+  if (level < 0 || level > 3) {
+    return;
+  }
+  EmitWith(names::kConsoleMessageEvent,
+           [&](v8::Isolate* isolate, v8::Local<v8::Object> receiver,
+               std::string_view name, v8::Local<v8::Object> event) {
+             ScriptDictionary details(isolate, event);
+             // Frame objects come later.
+             details.SetValue(names::kFrameKey, v8::Null(isolate));
+             details.SetValue(names::kConsoleLevelKey,
+                              ConvertWebContentsEnumToV8(isolate, &level));
+             details.Set(names::kConsoleMessageKey, message);
+             details.Set(names::kConsoleLineKey, line);
+             details.Set(names::kConsoleSourceKey, source);
+             details.Set(names::kConsoleLevelNumberKey, level);
+             return EmitPlainArgs(isolate, receiver, name, event);
+           });
+}
+
+void WebContentsWrapper::MediaStartedPlaying() {
+  Emit(names::kMediaStartedEvent);
+}
+
+void WebContentsWrapper::MediaStoppedPlaying() {
+  Emit(names::kMediaPausedEvent);
+}
+
+void WebContentsWrapper::OnWebContentsFocused() {
+  Emit(names::kFocusEvent);
+}
+
+void WebContentsWrapper::OnWebContentsLostFocus() {
+  Emit(names::kBlurEvent);
+}
+
+bool WebContentsWrapper::IsWebContentsCreationOverridden(
+    content::RenderFrameHost* /*opener*/,
+    const content::CreateNewWindowParams& params) {
+  return EmitWith(names::kCreationOverrideEvent,
+                  [&](v8::Isolate* isolate, v8::Local<v8::Object> receiver,
+                      std::string_view name, v8::Local<v8::Object> event) {
+                    return EmitCreationOverrideArgs(
+                        isolate, receiver, name, event, params.target_url,
+                        params.frame_name, params.raw_features,
+                        params.disposition, params.referrer, params.body);
+                  });
+}
+
+void WebContentsWrapper::WebContentsCreated(
+    content::WebContents* /*source*/,
+    int /*opener_process_id*/,
+    int /*opener_frame_id*/,
+    const content::CreateNewWindowParams& params,
+    content::WebContents* new_contents) {
+  if (!new_contents->GetUserData(&kChildWindowOpenDataKey)) {
+    new_contents->SetUserData(&kChildWindowOpenDataKey,
+                              std::make_unique<ChildWindowOpenData>(params));
+  }
+  // Each pending preference object serves one window.
+  v8::HandleScope handle_scope(isolate_);
+  ScriptDictionary preferences =
+      pending_child_preferences_.IsEmpty()
+          ? ScriptDictionary::CreateEmpty(isolate_)
+          : ScriptDictionary(isolate_,
+                             pending_child_preferences_.Get(isolate_));
+  pending_child_preferences_.Reset();
+  new WebPreferencesHolder(new_contents, preferences);
+}
+
+void WebContentsWrapper::SetPendingChildWindowPreferences(
+    const ScriptDictionary& preferences) {
+  pending_child_preferences_.Reset(isolate_, preferences.GetHandle());
+}
+
+void WebContentsWrapper::BeforeUnloadFired(content::WebContents* /*source*/,
+                                           bool proceed,
+                                           bool* proceed_to_unload) {
+  // A listener may hold back an unload the page agreed to; a page that
+  // refused stays either way.
+  const bool prevented = Emit(names::kBeforeUnloadResultEvent, proceed);
+  *proceed_to_unload = proceed && !prevented;
+}
+
+content::WebContents* WebContentsWrapper::AddNewContents(
+    content::WebContents* /*source*/,
+    std::unique_ptr<content::WebContents> new_contents,
+    const GURL& /*target_url*/,
+    int32_t disposition,
+    const gfx::Rect& bounds,
+    bool user_gesture,
+    bool* /*was_blocked*/) {
+  WebPreferencesHolder* holder =
+      WebPreferencesHolder::FromWebContents(new_contents.get());
+  const Kind kind =
+      holder && holder->offscreen() ? Kind::kOffscreen : Kind::kWindow;
+  auto* data = static_cast<ChildWindowOpenData*>(
+      new_contents->GetUserData(&kChildWindowOpenDataKey));
+  const content::CreateNewWindowParams params =
+      data ? data->params : content::CreateNewWindowParams();
+  v8::HandleScope handle_scope(isolate_);
+  auto [object, wrapper] =
+      CreateForNewContents(isolate_, std::move(new_contents), kind);
+  if (!wrapper) {
+    return nullptr;
+  }
+  base::WeakPtr<WebContentsWrapper> created = wrapper->GetWeakPtr();
+  NewContentsEventArgs args;
+  args.contents = object;
+  args.disposition = disposition;
+  args.user_gesture = user_gesture;
+  args.bounds = bounds;
+  args.url = params.target_url;
+  args.frame_name = params.frame_name;
+  args.referrer = params.referrer;
+  args.raw_features = params.raw_features;
+  args.body = params.body;
+  const bool prevented = EmitWith(
+      names::kDidCreateWindowEvent,
+      [&](v8::Isolate* isolate, v8::Local<v8::Object> receiver,
+          std::string_view name, v8::Local<v8::Object> event) {
+        return EmitNewContentsArgs(isolate, receiver, name, event, args);
+      });
+  if (prevented && created) {
+    created->Destroy();
+  }
+  return nullptr;
+}
+
+content::WebContents* WebContentsWrapper::OpenURLFromTab(
+    content::WebContents* source,
+    const content::OpenURLParams& params) {
+  if (params.disposition == content::kCurrentTab) {
+    if (!web_contents_ || !source || !source->GetController()) {
+      return nullptr;
+    }
+    content::NavigationController::LoadURLParams load(params.url);
+    load.referrer = params.referrer;
+    load.transition_type = params.transition;
+    load.extra_headers = params.extra_headers;
+    load.is_renderer_initiated = params.is_renderer_initiated;
+    source->GetController()->LoadURLWithParams(load);
+    return source;
+  }
+  EmitWith(names::kOpenWindowEvent,
+           [&](v8::Isolate* isolate, v8::Local<v8::Object> receiver,
+               std::string_view name, v8::Local<v8::Object> event) {
+             return EmitNewWindowArgs(isolate, receiver, name, event,
+                                      params.url, std::string(),
+                                      params.disposition, std::string(),
+                                      params.referrer, params.post_data);
+           });
+  return nullptr;
+}
+
+content::KeyboardEventProcessingResult
+WebContentsWrapper::PreHandleKeyboardEvent(
+    content::WebContents* /*source*/,
+    const input::NativeWebKeyboardEvent& event) {
+  using Result = content::KeyboardEventProcessingResult;
+  // The escape key first leaves the page's full screen.
+  constexpr int32_t kEscapeKeyCode = 0x1B;
+  if (html_full_screen_ && owner_window_ &&
+      exclusive_access_manager_.tab_fullscreen_contents() &&
+      event.GetType() == blink::WebInputEvent::kRawKeyDown &&
+      event.windows_key_code == kEscapeKeyCode) {
+    ExitFullscreenModeForTab(web_contents_);
+    return Result::kHandled;
+  }
+  if (event.GetType() != blink::WebInputEvent::kRawKeyDown &&
+      event.GetType() != blink::WebInputEvent::kKeyUp) {
+    return Result::kNotHandled;
+  }
+  // Listeners see a raw key-down as a key-down.
+  input::NativeWebKeyboardEvent reported = event;
+  if (reported.GetType() == blink::WebInputEvent::kRawKeyDown) {
+    reported.SetType(blink::WebInputEvent::kKeyDown);
+  }
+  const bool prevented = EmitWith(
+      names::kBeforeInputEvent,
+      [&](v8::Isolate* isolate, v8::Local<v8::Object> receiver,
+          std::string_view name, v8::Local<v8::Object> event_object) {
+        return EmitPlainArgs(isolate, receiver, name, event_object,
+                             ConvertNativeKeyboardEventToV8(isolate, reported));
+      });
+  return prevented ? Result::kHandled : Result::kNotHandled;
+}
+
+bool WebContentsWrapper::HandleKeyboardEvent(
+    content::WebContents* /*source*/,
+    const input::NativeWebKeyboardEvent& /*event*/) {
+  // The outermost page's window takes what the page left.
+  WebContentsWrapper* outermost = this;
+  while (outermost->kind_ == Kind::kGuest && outermost->embedder()) {
+    outermost = outermost->embedder();
+  }
+  // TODO: hand the key to the window once windows take keys (menu
+  // accelerators).
+  return outermost->owner_window_ != nullptr;
+}
+
+bool WebContentsWrapper::PreHandleMouseEvent(
+    content::WebContents* /*source*/,
+    const blink::WebMouseEvent& event) {
+  return EmitWith(
+      names::kBeforeMouseEvent,
+      [&](v8::Isolate* isolate, v8::Local<v8::Object> receiver,
+          std::string_view name, v8::Local<v8::Object> event_object) {
+        return EmitPlainArgs(isolate, receiver, name, event_object,
+                             ConvertMouseEventToV8(isolate, event));
+      });
+}
+
+void WebContentsWrapper::ContentsZoomChange(bool zoom_in) {
+  Emit(names::kZoomChangedEvent,
+       std::string(zoom_in ? names::kZoomInText : names::kZoomOutText));
+}
+
+void WebContentsWrapper::FindReply(content::WebContents* /*source*/,
+                                   int request_id,
+                                   int number_of_matches,
+                                   const gfx::Rect& selection_rect,
+                                   int active_match_ordinal,
+                                   bool final_update) {
+  // Only the last report of a find reaches scripts.
+  if (!final_update) {
+    return;
+  }
+  EmitWith(names::kFoundInPageEvent,
+           [&](v8::Isolate* isolate, v8::Local<v8::Object> receiver,
+               std::string_view name, v8::Local<v8::Object> event) {
+             ScriptDictionary result = ScriptDictionary::CreateEmpty(isolate);
+             result.Set(names::kRequestIdKey, request_id);
+             result.Set(names::kMatchesKey, number_of_matches);
+             result.SetValue(names::kSelectionAreaKey,
+                             ConvertRectToV8(isolate, selection_rect));
+             result.Set(names::kActiveMatchOrdinalKey, active_match_ordinal);
+             result.Set(names::kFinalUpdateKey, true);
+             return EmitPlainArgs(isolate, receiver, name, event,
+                                  result.GetHandle());
+           });
+}
+
+bool WebContentsWrapper::HandleContextMenu(
+    content::RenderFrameHost* /*frame*/,
+    const content::ContextMenuParams& params) {
+  EmitWith(names::kContextMenuEvent,
+           [&](v8::Isolate* isolate, v8::Local<v8::Object> receiver,
+               std::string_view name, v8::Local<v8::Object> event) {
+             return EmitPlainArgs(
+                 isolate, receiver, name, event,
+                 ConvertContextMenuParamsToV8(isolate, params));
+           });
+  return true;
+}
+
+void WebContentsWrapper::RequestPointerLock(content::WebContents* contents,
+                                            bool user_gesture,
+                                            bool last_unlocked_by_target) {
+  PermissionHelper* helper = PermissionHelper::GetOrCreate(web_contents_);
+  if (!helper) {
+    return;
+  }
+  helper->RequestPointerLock(
+      user_gesture, last_unlocked_by_target,
+      base::BindOnce(
+          [](base::WeakPtr<WebContentsWrapper> wrapper,
+             content::WebContents* contents, bool granted) {
+            if (!wrapper || wrapper->web_contents() != contents) {
+              return;
+            }
+            // The engine's pointer-lock results: 0 success, 4 refused.
+            if (granted) {
+              wrapper->exclusive_access_manager_.LockPointer(contents);
+            }
+            contents->GotResponseToPointerLockRequest(granted ? 0 : 4);
+          },
+          weak_factory_.GetWeakPtr(), contents));
+}
+
+void WebContentsWrapper::RequestKeyboardLock(content::WebContents* contents,
+                                             bool escape_key_locked) {
+  PermissionHelper* helper = PermissionHelper::GetOrCreate(web_contents_);
+  if (!helper) {
+    return;
+  }
+  helper->RequestKeyboardLock(
+      escape_key_locked,
+      base::BindOnce(
+          [](base::WeakPtr<WebContentsWrapper> wrapper,
+             content::WebContents* contents, bool escape_key_locked,
+             bool granted) {
+            if (!wrapper || wrapper->web_contents() != contents) {
+              return;
+            }
+            if (granted) {
+              wrapper->exclusive_access_manager_.LockKeyboard(
+                  contents, escape_key_locked);
+            }
+            contents->GotResponseToKeyboardLockRequest(granted);
+          },
+          weak_factory_.GetWeakPtr(), contents, escape_key_locked));
+}
+
+void WebContentsWrapper::SetContentsBounds(content::WebContents* /*source*/,
+                                           const gfx::Rect& bounds) {
+  base::WeakPtr<WebContentsWrapper> weak = weak_factory_.GetWeakPtr();
+  const bool prevented =
+      EmitWith(names::kBoundsRequestedEvent,
+               [&](v8::Isolate* isolate, v8::Local<v8::Object> receiver,
+                   std::string_view name, v8::Local<v8::Object> event) {
+                 return EmitRectArgs(isolate, receiver, name, event, bounds);
+               });
+  if (prevented || !weak) {
+    return;
+  }
+  for (WebContentsWrapperObserver& observer : observers_) {
+    observer.OnBoundsRequested(bounds);
+  }
+}
+
+void WebContentsWrapper::UpdateTargetURL(content::WebContents* /*source*/,
+                                         const GURL& url) {
+  Emit(names::kUpdateTargetUrlEvent, url.spec());
+}
+
+void WebContentsWrapper::EnterFullscreenModeForTab(
+    content::RenderFrameHost* requesting) {
+  PermissionHelper* helper = PermissionHelper::GetOrCreate(web_contents_);
+  if (!helper) {
+    return;
+  }
+  helper->RequestFullscreenPermission(
+      requesting, base::BindOnce(&WebContentsWrapper::OnFullscreenPermission,
+                                 weak_factory_.GetWeakPtr()));
+}
+
+void WebContentsWrapper::OnFullscreenPermission(bool granted) {
+  if (!granted || !owner_window_ || html_full_screen_ || !web_contents_) {
+    return;
+  }
+  exclusive_access_manager_.EnterTabFullscreen(
+      web_contents_->GetPrimaryMainFrame());
+  SetHtmlFullScreen(true);
+}
+
+void WebContentsWrapper::ExitFullscreenModeForTab(
+    content::WebContents* contents) {
+  if (!owner_window_) {
+    return;
+  }
+  exclusive_access_manager_.ExitTabFullscreen(contents);
+  SetHtmlFullScreen(false);
+}
+
+bool WebContentsWrapper::IsFullscreenForTabOrPending(
+    const content::WebContents* /*contents*/) {
+  return html_full_screen_;
+}
+
+void WebContentsWrapper::SetHtmlFullScreen(bool enter) {
+  // Without a window to fill only the page's state changes.
+  if (!owner_window_) {
+    ChangeHtmlFullScreen(enter);
+    return;
+  }
+  if (enter && owner_window_->IsFullscreen()) {
+    full_screen_inside_full_screen_ = true;
+    ChangeHtmlFullScreen(true);
+    return;
+  }
+  if (!enter && full_screen_inside_full_screen_) {
+    ChangeHtmlFullScreen(false);
+    return;
+  }
+  WebPreferencesHolder* holder =
+      WebPreferencesHolder::FromWebContents(web_contents_);
+  if (!holder || !holder->keeps_window_out_of_full_screen()) {
+    owner_window_->SetFullScreen(enter);
+  }
+  // Cleared first: the change emits, after which this may be gone.
+  full_screen_inside_full_screen_ = false;
+  ChangeHtmlFullScreen(enter);
+}
+
+void WebContentsWrapper::ChangeHtmlFullScreen(bool enter) {
+  if (enter == html_full_screen_) {
+    return;
+  }
+  html_full_screen_ = enter;
+  base::WeakPtr<WebContentsWrapper> weak = weak_factory_.GetWeakPtr();
+  if (WebContentsWrapper* embedder = embedder_.get()) {
+    embedder->SetHtmlFullScreen(enter);
+    if (!weak) {
+      return;
+    }
+  }
+  Emit(enter ? names::kEnterHtmlFullScreenEvent
+             : names::kLeaveHtmlFullScreenEvent);
+  if (!weak) {
+    return;
+  }
+  if (owner_window_) {
+    if (enter) {
+      owner_window_->NotifyEnterHtmlFullScreen();
+    } else {
+      owner_window_->NotifyLeaveHtmlFullScreen();
+    }
+  }
+  if (enter || !weak || kind_ == Kind::kGuest) {
+    return;
+  }
+  std::vector<base::WeakPtr<WebContentsWrapper>> guests;
+  for (WebContentsWrapper* guest : Guests()) {
+    if (guest->embedder() == this) {
+      guests.push_back(guest->GetWeakPtr());
+    }
+  }
+  for (const base::WeakPtr<WebContentsWrapper>& guest : guests) {
+    if (guest) {
+      guest->SetHtmlFullScreen(false);
+    }
+  }
+}
+
+void WebContentsWrapper::RequestMediaAccessPermission(
+    content::WebContents* /*contents*/,
+    const content::MediaStreamRequest& request,
+    content::MediaResponseCallback callback) {
+  PermissionHelper* helper = PermissionHelper::GetOrCreate(web_contents_);
+  if (!helper) {
+    std::move(callback).Run(false);
+    return;
+  }
+  helper->RequestMediaAccessPermission(request, std::move(callback));
+}
+
+bool WebContentsWrapper::CheckMediaAccessPermission(
+    content::RenderFrameHost* frame,
+    const GURL& origin,
+    int32_t type) {
+  PermissionHelper* helper = PermissionHelper::FromWebContents(
+      content::WebContents::FromRenderFrameHost(frame));
+  return helper && helper->CheckMediaAccessPermission(origin, type);
+}
+
+bool WebContentsWrapper::IsFullscreen() const {
+  return owner_window_ && (owner_window_->IsFullscreen() || html_full_screen_);
+}
+
+content::WebContents* WebContentsWrapper::GetActiveWebContents() {
+  return web_contents_;
 }
 
 std::string WebContentsWrapper::GetUrl() {

@@ -4,6 +4,7 @@
 #include <v8-isolate.h>
 #include <v8-local-handle.h>
 #include <v8-object.h>
+#include <v8-persistent-handle.h>
 
 #include <memory>
 #include <string>
@@ -18,7 +19,9 @@
 #include "platform/gin/wrapper_info.h"
 #include "platform/network/url/gurl.h"
 #include "platform/skia/sk_region.h"
+#include "platform/ui/gfx/geometry/rect.h"
 #include "src/bridge/wrapped_object_base.h"
+#include "src/contents/exclusive_access_manager.h"
 
 namespace gin {
 class Arguments;
@@ -31,14 +34,18 @@ class WebContents;
 
 namespace vireo {
 
+class DevToolsFrontEndHost;
 class HostWindow;
 class ScriptDictionary;
 
-// Told of a web contents' page title before scripts are.
+// Told of a web contents' page title before scripts are, and of what the
+// page asks of the window that shows it.
 class WebContentsWrapperObserver {
  public:
   virtual void OnPageTitleUpdated(const std::u16string& /*title*/,
                                   bool /*explicit_set*/) {}
+  // The page asked for new window bounds and no listener prevented it.
+  virtual void OnBoundsRequested(const gfx::Rect& /*bounds*/) {}
 
  protected:
   virtual ~WebContentsWrapperObserver() = default;
@@ -50,9 +57,20 @@ class WebContentsWrapperObserver {
 // on the UI thread.
 class WebContentsWrapper : public WrappedObjectBase,
                            public content::WebContentsObserver,
-                           public content::WebContentsDelegate {
+                           public content::WebContentsDelegate,
+                           public ExclusiveAccessContext {
  public:
   static gin::WrapperInfo kWrapperInfo;
+
+  // What a contents is; the values are part of the script interface.
+  enum class Kind : int32_t {
+    kBackgroundPage = 0,
+    kWindow = 1,
+    kPageView = 2,
+    kExisting = 3,
+    kGuest = 4,
+    kOffscreen = 5,
+  };
 
   using Created = std::pair<v8::Local<v8::Object>, WebContentsWrapper*>;
 
@@ -65,8 +83,16 @@ class WebContentsWrapper : public WrappedObjectBase,
   // A new engine contents in the default browser context with its own web
   // preferences read from `web_preferences`, owned by its wrapper until
   // `Destroy`; both members null on failure.
+  // A guest needs a live `embedder`; without one it becomes a window.
   static Created CreateWithNewContents(v8::Isolate* isolate,
-                                       const ScriptDictionary& web_preferences);
+                                       const ScriptDictionary& web_preferences,
+                                       Kind kind = Kind::kWindow,
+                                       WebContentsWrapper* embedder = nullptr);
+  // Wraps a contents the engine made for a page's window; owns it.
+  static Created CreateForNewContents(
+      v8::Isolate* isolate,
+      std::unique_ptr<content::WebContents> web_contents,
+      Kind kind);
   // Lets the navigation throttle emit on the wrappers; once at start-up.
   static void InstallNavigationEventEmitter();
 
@@ -77,6 +103,24 @@ class WebContentsWrapper : public WrappedObjectBase,
 
   // Not owned; null once the contents is gone.
   content::WebContents* web_contents() const { return web_contents_; }
+  Kind kind() const { return kind_; }
+  bool IsOffscreenType() const { return kind_ == Kind::kOffscreen; }
+  // The contents a guest is embedded in; null for other kinds or once it
+  // is gone.
+  WebContentsWrapper* embedder() const { return embedder_.get(); }
+  bool IsHtmlFullScreen() const { return html_full_screen_; }
+  // Enters or leaves HTML full screen, the owner window with it when there
+  // is one; the embedder follows, and guests leave with their embedder.
+  void SetHtmlFullScreen(bool enter);
+  // Owns the contents and the view that shows it; null for adopted
+  // contents.
+  DevToolsFrontEndHost* front_end_host() const { return front_end_host_.get(); }
+  base::WeakPtr<WebContentsWrapper> GetWeakPtr() {
+    return weak_factory_.GetWeakPtr();
+  }
+
+  // The web preferences of the next window a page opens, used once.
+  void SetPendingChildWindowPreferences(const ScriptDictionary& preferences);
 
   // Loads `url` with the script's load options, or emits the load-failure
   // event.
@@ -91,6 +135,7 @@ class WebContentsWrapper : public WrappedObjectBase,
   const SkRegion* GetDragRegion() const { return drag_region_.get(); }
 
   // Deletes an owned engine contents; its observers hear it is destroyed.
+  // Inside one of this wrapper's own emissions the deletion is posted.
   void Destroy();
   // Closes the page as its window's close does: asks its before-unload
   // handler when it has one, else destroys it in a later task.
@@ -127,6 +172,18 @@ class WebContentsWrapper : public WrappedObjectBase,
   void DidStopLoading() override;
   void PrimaryMainFrameRenderProcessGone(
       content::TerminationStatus status) override;
+  void RenderFrameCreated(content::RenderFrameHost* frame) override;
+  void RenderViewDeleted(int render_process_id, bool is_current) override;
+  void DidChangeThemeColor() override;
+  void OnDidAddMessageToConsole(content::RenderFrameHost* frame,
+                                int32_t level,
+                                const std::u16string& message,
+                                int32_t line,
+                                const std::u16string& source) override;
+  void MediaStartedPlaying() override;
+  void MediaStoppedPlaying() override;
+  void OnWebContentsFocused() override;
+  void OnWebContentsLostFocus() override;
   void WebContentsDestroyed() override;
 
   // content::WebContentsDelegate:
@@ -134,14 +191,88 @@ class WebContentsWrapper : public WrappedObjectBase,
       const std::vector<content::DraggableRegion>& regions,
       content::WebContents* contents) override;
   void CloseContents(content::WebContents* contents) override;
+  void BeforeUnloadFired(content::WebContents* source,
+                         bool proceed,
+                         bool* proceed_to_unload) override;
+  bool IsWebContentsCreationOverridden(
+      content::RenderFrameHost* opener,
+      const content::CreateNewWindowParams& params) override;
+  void WebContentsCreated(content::WebContents* source,
+                          int opener_process_id,
+                          int opener_frame_id,
+                          const content::CreateNewWindowParams& params,
+                          content::WebContents* new_contents) override;
+  content::WebContents* AddNewContents(
+      content::WebContents* source,
+      std::unique_ptr<content::WebContents> new_contents,
+      const GURL& target_url,
+      int32_t disposition,
+      const gfx::Rect& bounds,
+      bool user_gesture,
+      bool* was_blocked) override;
+  content::WebContents* OpenURLFromTab(
+      content::WebContents* source,
+      const content::OpenURLParams& params) override;
+  content::KeyboardEventProcessingResult PreHandleKeyboardEvent(
+      content::WebContents* source,
+      const input::NativeWebKeyboardEvent& event) override;
+  bool HandleKeyboardEvent(content::WebContents* source,
+                           const input::NativeWebKeyboardEvent& event) override;
+  bool PreHandleMouseEvent(content::WebContents* source,
+                           const blink::WebMouseEvent& event) override;
+  void ContentsZoomChange(bool zoom_in) override;
+  void FindReply(content::WebContents* source,
+                 int request_id,
+                 int number_of_matches,
+                 const gfx::Rect& selection_rect,
+                 int active_match_ordinal,
+                 bool final_update) override;
+  bool HandleContextMenu(content::RenderFrameHost* frame,
+                         const content::ContextMenuParams& params) override;
+  void RequestPointerLock(content::WebContents* contents,
+                          bool user_gesture,
+                          bool last_unlocked_by_target) override;
+  void RequestKeyboardLock(content::WebContents* contents,
+                           bool escape_key_locked) override;
+  void SetContentsBounds(content::WebContents* source,
+                         const gfx::Rect& bounds) override;
+  void UpdateTargetURL(content::WebContents* source, const GURL& url) override;
+  void EnterFullscreenModeForTab(content::RenderFrameHost* requesting) override;
+  void ExitFullscreenModeForTab(content::WebContents* contents) override;
+  bool IsFullscreenForTabOrPending(
+      const content::WebContents* contents) override;
+  void RequestMediaAccessPermission(
+      content::WebContents* contents,
+      const content::MediaStreamRequest& request,
+      content::MediaResponseCallback callback) override;
+  bool CheckMediaAccessPermission(content::RenderFrameHost* frame,
+                                  const GURL& origin,
+                                  int32_t type) override;
+
+  // ExclusiveAccessContext:
+  bool IsFullscreen() const override;
+  content::WebContents* GetActiveWebContents() override;
 
  private:
-  WebContentsWrapper(v8::Isolate* isolate, content::WebContents* web_contents);
+  WebContentsWrapper(v8::Isolate* isolate,
+                     content::WebContents* web_contents,
+                     Kind kind);
 
-  // Emits `name` with a fresh event object and `args`; whether a listener
-  // prevented it.
+  // Takes the contents into a front-end host and attaches the page's
+  // helpers; for the kinds the wrapper makes or adopts from pages.
+  void TakeContents(std::unique_ptr<content::WebContents> contents);
+
+  // Emits `name` with a fresh event object through `emit` (one of the
+  // event-argument emitters, given isolate, receiver, name and event);
+  // whether a listener prevented it. The wrapper may be gone afterwards:
+  // check a weak pointer before touching it.
+  template <typename EmitFunction>
+  bool EmitWith(std::string_view name, EmitFunction emit);
+  // The same with plain arguments.
   template <typename... Args>
   bool Emit(std::string_view name, const Args&... args);
+  void ChangeHtmlFullScreen(bool enter);
+  void OnFullscreenPermission(bool granted);
   // The three navigation hooks: loads are refused while they emit.
   void EmitGuardedNavigationEvent(std::string_view name,
                                   content::NavigationHandle* navigation);
@@ -153,9 +284,18 @@ class WebContentsWrapper : public WrappedObjectBase,
 
   v8::Isolate* const isolate_;  // Outlives this object.
   content::WebContents* web_contents_;
-  std::unique_ptr<content::WebContents> owned_contents_;
+  Kind kind_;
+  base::WeakPtr<WebContentsWrapper> embedder_;
+  std::unique_ptr<DevToolsFrontEndHost> front_end_host_;
   HostWindow* owner_window_ = nullptr;
   bool navigation_allowed_ = true;
+  // How many of this wrapper's emissions are running.
+  int emission_depth_ = 0;
+  bool html_full_screen_ = false;
+  // HTML full screen was entered inside a window already full screen.
+  bool full_screen_inside_full_screen_ = false;
+  ExclusiveAccessManager exclusive_access_manager_{this};
+  v8::Global<v8::Object> pending_child_preferences_;
   std::unique_ptr<SkRegion> drag_region_;
   base::ObserverList<WebContentsWrapperObserver> observers_;
   base::WeakPtrFactory<WebContentsWrapper> weak_factory_{this};

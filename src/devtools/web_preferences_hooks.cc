@@ -21,6 +21,16 @@ void WebPreferencesHooks::ApplyToEnginePreferences(
   }
 }
 
+std::optional<bool> WebPreferencesHooks::ForbidsWindowOpening(
+    content::WebContents* web_contents) {
+  WebPreferencesHolder* holder =
+      WebPreferencesHolder::FromWebContents(web_contents);
+  if (!holder) {
+    return std::nullopt;
+  }
+  return holder->disables_popups();
+}
+
 content::WebContents* WebPreferencesHooks::FromProcessId(
     int render_process_id) {
   return WebPreferencesHolder::FromProcessId(render_process_id);

@@ -20,6 +20,8 @@ class WebPreferencesHooks : public PagePreferencesHooks {
   void AppendCommandLineSwitches(content::WebContents* web_contents,
                                  base::CommandLine* command_line,
                                  bool hosts_sub_frame) override;
+  std::optional<bool> ForbidsWindowOpening(
+      content::WebContents* web_contents) override;
 };
 
 }  // namespace vireo

@@ -1,8 +1,248 @@
 #include "src/renderer/renderer_client.h"
 
-namespace vireo {
+#include <node.h>
+#include <v8-object.h>
+#include <v8-primitive.h>
 
-RendererClient::RendererClient() = default;
-RendererClient::~RendererClient() = default;
+#include <algorithm>
+#include <utility>
+
+#include "platform/base/check.h"
+#include "platform/base/functional/bind.h"
+#include "platform/blink/renderer/web_local_frame.h"
+#include "platform/content/public/renderer/render_frame.h"
+#include "src/bridge/invoke_js_method.h"
+#include "src/bridge/isolate_host.h"
+#include "src/bridge/node_helpers.h"
+#include "src/browser/process_bindings.h"
+#include "src/common/url_constants.h"
+#include "src/renderer/renderer_names.h"
+#include "src/renderer/script_context_observer.h"
+
+namespace vireo {
+namespace {
+
+v8::Local<v8::String> V8Text(v8::Isolate* isolate, std::string_view text) {
+  return v8::String::NewFromUtf8(isolate, text.data(),
+                                 v8::NewStringType::kNormal,
+                                 static_cast<int>(text.size()))
+      .ToLocalChecked();
+}
+
+template <typename T>
+void InsertSorted(std::vector<T>& list, const T& item) {
+  auto at = std::lower_bound(list.begin(), list.end(), item);
+  if (at == list.end() || *at != item) {
+    list.insert(at, item);
+  }
+}
+
+v8::Local<v8::Object> ProcessObject(v8::Local<v8::Context> context) {
+  v8::Isolate* isolate = context->GetIsolate();
+  v8::Local<v8::Value> process;
+  if (!context->Global()
+           ->Get(context, V8Text(isolate, "process"))
+           .ToLocal(&process) ||
+      !process->IsObject()) {
+    return {};
+  }
+  return process.As<v8::Object>();
+}
+
+}  // namespace
+
+bool IsNodeOptOutFrameElement(content::RenderFrame* render_frame) {
+  if (render_frame->IsMainFrame()) {
+    return false;
+  }
+  blink::WebLocalFrame* frame = render_frame->GetWebFrame();
+  v8::Isolate* isolate = frame->isolate();
+  v8::HandleScope handle_scope(isolate);
+  v8::Local<v8::Value> element = frame->FrameElementInParent();
+  if (element.IsEmpty() || !element->IsObject()) {
+    return false;
+  }
+  v8::Local<v8::Context> context =
+      element.As<v8::Object>()->GetCreationContextChecked();
+  v8::Local<v8::Private> key = v8::Private::ForApi(
+      isolate, V8Text(isolate, renderer_names::kNodeOptOutKey));
+  v8::Local<v8::Value> flag;
+  return element.As<v8::Object>()->GetPrivate(context, key).ToLocal(&flag) &&
+         flag->IsTrue();
+}
+
+bool ShouldLoadNode(content::RenderFrame* render_frame) {
+  const GURL& url = render_frame->GetWebFrame()->GetDocumentUrl();
+  const bool qualifies = url.SchemeIs(renderer_names::kDevToolsScheme) ||
+                         render_frame->IsMainFrame() ||
+                         url.SchemeIs(kRuntimeScheme) ||
+                         AllowsRuntimeInSubFrames(render_frame);
+  return qualifies && !IsNodeOptOutFrameElement(render_frame);
+}
+
+void AddRendererProcessFields(CommonRendererClient* client,
+                              v8::Local<v8::Context> context,
+                              v8::Local<v8::Object> process,
+                              content::RenderFrame* render_frame) {
+  v8::Isolate* isolate = context->GetIsolate();
+  auto define = [&](const char* key, v8::Local<v8::Value> value) {
+    CHECK(process
+              ->DefineOwnProperty(context, V8Text(isolate, key), value,
+                                  v8::ReadOnly)
+              .FromMaybe(false));
+  };
+  define(renderer_names::kIsMainFrameField,
+         v8::Boolean::New(isolate, render_frame->IsMainFrame()));
+  define(renderer_names::kContextIsolatedField,
+         v8::Boolean::New(isolate, UsesContextIsolation(render_frame)));
+  define(renderer_names::kContextIdField,
+         V8Text(isolate, client->NextContextId()));
+}
+
+RendererClient::RendererClient()
+    : node_host_(NodeRuntimeHost::Create(NodeRuntimeKind::kRenderer)),
+      process_bindings_(std::make_unique<ProcessBindings>(node_host_->loop())) {
+}
+
+RendererClient::~RendererClient() {
+  node_frames_.clear();
+  node_host_->ClearEnvironment();
+  while (!environments_.empty()) {
+    environments_.pop_back();
+  }
+  process_bindings_.reset();
+  node_host_.reset();
+}
+
+void RendererClient::RenderFrameCreated(content::RenderFrame* render_frame) {
+  new ScriptContextObserver(render_frame, this);
+  CommonRendererClient::RenderFrameCreated(render_frame);
+}
+
+bool RendererClient::HasNodeFrame(content::RenderFrame* render_frame) const {
+  return std::binary_search(node_frames_.begin(), node_frames_.end(),
+                            render_frame);
+}
+
+void RendererClient::DidCreateScriptContext(
+    v8::Isolate* isolate,
+    v8::Local<v8::Context> context,
+    content::RenderFrame* render_frame) {
+  if (!ShouldLoadNode(render_frame)) {
+    return;
+  }
+  InsertSorted(node_frames_, render_frame);
+  if (!node_initialised_) {
+    node_initialised_ = true;
+    node_host_->StartProcessWide(isolate, context);
+    node_host_->StartLoopWatcher();
+  }
+  CHECK(node::InitializeContext(context).FromMaybe(false))
+      << "Node.js could not prepare a page context";
+
+  IsolateHost* host = isolate_host();
+  SharedNodeEnvironment environment = node_host_->SetUpEnvironmentFromArgv(
+      isolate, context, host->node_platform(), host->young_generation_limit());
+
+  // The engine's fetch family stays reachable after Node.js's own.
+  v8::Local<v8::Object> global = context->Global();
+  for (const char* name : renderer_names::kKeptGlobalNames) {
+    v8::TryCatch try_catch(isolate);
+    v8::Local<v8::Value> value;
+    if (!global->Get(context, V8Text(isolate, name)).ToLocal(&value)) {
+      continue;
+    }
+    const std::string kept =
+        std::string(renderer_names::kKeptGlobalPrefix) + name;
+    CHECK(global->Set(context, V8Text(isolate, kept), value).FromMaybe(false));
+  }
+
+  InsertSorted(environments_, environment);
+  v8::Local<v8::Object> process = ProcessObject(context);
+  CHECK(!process.IsEmpty());
+  {
+    v8::Context::Scope context_scope(context);
+    process_bindings_->AttachToProcessObject(isolate, process);
+    AddRendererProcessFields(this, context, process, render_frame);
+  }
+  NodeRuntimeHost::BootEnvironment(environment);
+  if (!node_host_->environment()) {
+    node_host_->SetEnvironment(environment);
+    node_host_->BeginLoopPumping();
+  }
+}
+
+void RendererClient::WillReleaseScriptContext(
+    v8::Isolate* isolate,
+    v8::Local<v8::Context> context,
+    content::RenderFrame* render_frame) {
+  auto frame =
+      std::lower_bound(node_frames_.begin(), node_frames_.end(), render_frame);
+  if (frame == node_frames_.end() || *frame != render_frame) {
+    return;
+  }
+  node_frames_.erase(frame);
+  node::Environment* environment = node::GetCurrentEnvironment(context);
+  auto found = std::find_if(
+      environments_.begin(), environments_.end(),
+      [&](const SharedNodeEnvironment& e) { return e.get() == environment; });
+  if (!environment || found == environments_.end()) {
+    return;
+  }
+  {
+    v8::HandleScope handle_scope(isolate);
+    v8::Context::Scope context_scope(context);
+    v8::Local<v8::Object> process = ProcessObject(context);
+    if (!process.IsEmpty()) {
+      EmitSimpleEvent(isolate, process, renderer_names::kExitEvent);
+    }
+  }
+  if (node_host_->environment() == environment) {
+    node_host_->ClearEnvironment();
+  }
+  {
+    ExplicitMicrotasksPolicyScope microtasks_policy(isolate);
+    environments_.erase(found);
+  }
+  process_bindings_->ForgetEnvironment(environment);
+}
+
+void RendererClient::RunScriptsAtDocumentStart(
+    content::RenderFrame* render_frame) {
+  CommonRendererClient::RunScriptsAtDocumentStart(render_frame);
+  EmitDocumentEvent(render_frame, renderer_names::kDocumentStartEvent);
+}
+
+void RendererClient::RunScriptsAtDocumentEnd(
+    content::RenderFrame* render_frame) {
+  CommonRendererClient::RunScriptsAtDocumentEnd(render_frame);
+  EmitDocumentEvent(render_frame, renderer_names::kDocumentEndEvent);
+}
+
+void RendererClient::EmitDocumentEvent(content::RenderFrame* render_frame,
+                                       const char* name) {
+  if (!HasNodeFrame(render_frame)) {
+    return;
+  }
+  blink::WebLocalFrame* frame = render_frame->GetWebFrame();
+  v8::Isolate* isolate = frame->isolate();
+  v8::HandleScope handle_scope(isolate);
+  v8::Local<v8::Context> context = GetRuntimeScriptContext(frame);
+  if (context.IsEmpty()) {
+    return;
+  }
+  node::Environment* environment = node::GetCurrentEnvironment(context);
+  if (!environment || std::none_of(environments_.begin(), environments_.end(),
+                                   [&](const SharedNodeEnvironment& e) {
+                                     return e.get() == environment;
+                                   })) {
+    return;
+  }
+  v8::Context::Scope context_scope(context);
+  v8::Local<v8::Object> process = ProcessObject(context);
+  if (!process.IsEmpty()) {
+    EmitSimpleEvent(isolate, process, name);
+  }
+}
 
 }  // namespace vireo

@@ -1,8 +1,253 @@
 #include "src/renderer/sandboxed_renderer_client.h"
 
-namespace vireo {
+#include <unistd.h>
+#include <v8-container.h>
+#include <v8-exception.h>
+#include <v8-function.h>
+#include <v8-object.h>
+#include <v8-primitive.h>
+#include <v8-script.h>
 
-SandboxedRendererClient::SandboxedRendererClient() = default;
-SandboxedRendererClient::~SandboxedRendererClient() = default;
+#include <chrono>
+#include <limits>
+#include <string>
+
+#include "platform/base/command_line.h"
+#include "platform/blink/renderer/web_local_frame.h"
+#include "platform/content/public/renderer/render_frame.h"
+#include "src/bridge/js_error_raiser.h"
+#include "src/bridge/module_binding.h"
+#include "src/bridge/node_helpers.h"
+#include "src/bridge/node_runtime_host.h"
+#include "src/bridge/script_bundles.h"
+#include "src/bridge/script_dictionary.h"
+#include "src/browser/process_bindings.h"
+#include "src/renderer/renderer_client.h"
+#include "src/renderer/renderer_names.h"
+#include "src/renderer/script_context_observer.h"
+
+namespace vireo {
+namespace {
+
+v8::Local<v8::String> V8Text(v8::Isolate* isolate, std::string_view text) {
+  return v8::String::NewFromUtf8(isolate, text.data(),
+                                 v8::NewStringType::kNormal,
+                                 static_cast<int>(text.size()))
+      .ToLocalChecked();
+}
+
+v8::Local<v8::Private> HiddenKey(v8::Isolate* isolate, const char* name) {
+  return v8::Private::ForApi(isolate, V8Text(isolate, name));
+}
+
+const std::chrono::steady_clock::time_point g_process_start =
+    std::chrono::steady_clock::now();
+
+// The native module `name`, made once per context and kept in the
+// context's hidden cache.
+void GetNativeModule(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  if (info.Length() < 1 || !info[0]->IsString()) {
+    JsErrorRaiser(isolate).RaiseTypeError(
+        "Error processing argument at index 0, conversion failure from "
+        "string");
+    return;
+  }
+  v8::String::Utf8Value text(isolate, info[0]);
+  const std::string name(*text, text.length());
+  v8::Local<v8::Object> global = context->Global();
+  v8::Local<v8::Private> cache_key =
+      HiddenKey(isolate, renderer_names::kModuleCacheKey);
+  v8::Local<v8::Value> cache;
+  if (!global->GetPrivate(context, cache_key).ToLocal(&cache) ||
+      !cache->IsObject()) {
+    cache = v8::Object::New(isolate);
+    if (!global->SetPrivate(context, cache_key, cache).FromMaybe(false)) {
+      return;
+    }
+  }
+  v8::Local<v8::Value> cached;
+  if (cache.As<v8::Object>()->Get(context, info[0]).ToLocal(&cached) &&
+      cached->IsObject()) {
+    info.GetReturnValue().Set(cached);
+    return;
+  }
+  node::node_module* record = FindModuleBinding(name);
+  if (!record || !record->nm_context_register_func) {
+    JsErrorRaiser(isolate).RaiseError(renderer_names::kNoSuchModulePrefix +
+                                      name);
+    return;
+  }
+  v8::Local<v8::Object> exports = v8::Object::New(isolate);
+  record->nm_context_register_func(exports, v8::Null(isolate), context,
+                                   record->nm_priv);
+  if (!cache.As<v8::Object>()
+           ->Set(context, info[0], exports)
+           .FromMaybe(false)) {
+    return;
+  }
+  info.GetReturnValue().Set(exports);
+}
+
+void CompileAndRunScript(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  if (info.Length() < 1 || !info[0]->IsString()) {
+    JsErrorRaiser(isolate).RaiseTypeError(
+        "Error processing argument at index 0, conversion failure from "
+        "string");
+    return;
+  }
+  v8::Local<v8::Script> script;
+  v8::Local<v8::Value> result;
+  // A compile or run error stays pending for the caller.
+  if (v8::Script::Compile(context, info[0].As<v8::String>()).ToLocal(&script) &&
+      script->Run(context).ToLocal(&result)) {
+    info.GetReturnValue().Set(result);
+  }
+}
+
+void Uptime(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  const auto elapsed = std::chrono::steady_clock::now() - g_process_start;
+  info.GetReturnValue().Set(std::chrono::duration<double>(elapsed).count());
+}
+
+}  // namespace
+
+void InvokeHiddenEmitter(v8::Isolate* isolate,
+                         v8::Local<v8::Context> context,
+                         const char* name) {
+  v8::HandleScope handle_scope(isolate);
+  v8::Context::Scope context_scope(context);
+  v8::Local<v8::Value> emitter;
+  if (!context->Global()
+           ->GetPrivate(context,
+                        HiddenKey(isolate, renderer_names::kHiddenEmitterKey))
+           .ToLocal(&emitter) ||
+      !emitter->IsFunction()) {
+    return;
+  }
+  v8::TryCatch try_catch(isolate);
+  v8::Local<v8::Value> argv[] = {V8Text(isolate, name)};
+  // A listener's throw is the page's own failure.
+  (void)emitter.As<v8::Function>()->Call(context, emitter, 1, argv).IsEmpty();
+}
+
+SandboxedRendererClient::SandboxedRendererClient()
+    : process_metrics_(std::make_unique<ProcessCpuMetrics>()) {
+  NodeRuntimeHost::RegisterNativeModules();
+}
+
+SandboxedRendererClient::~SandboxedRendererClient() {
+  preloaded_frames_.clear();
+  process_metrics_.reset();
+}
+
+void SandboxedRendererClient::RenderFrameCreated(
+    content::RenderFrame* render_frame) {
+  new ScriptContextObserver(render_frame, this);
+  CommonRendererClient::RenderFrameCreated(render_frame);
+}
+
+void SandboxedRendererClient::SetUpPreloadBindings(
+    v8::Local<v8::Object> binding,
+    v8::Local<v8::Context> context,
+    content::RenderFrame* render_frame) {
+  v8::Isolate* isolate = context->GetIsolate();
+  auto set = [&](v8::Local<v8::Object> target, const char* key,
+                 v8::Local<v8::Value> value) {
+    target->Set(context, V8Text(isolate, key), value).FromMaybe(false);
+  };
+  auto read_only = [&](v8::Local<v8::Object> target, const char* key,
+                       v8::Local<v8::Value> value) {
+    target
+        ->DefineOwnProperty(context, V8Text(isolate, key), value, v8::ReadOnly)
+        .FromMaybe(false);
+  };
+  set(binding, renderer_names::kGetNativeModuleMethod,
+      v8::Function::New(context, &GetNativeModule).ToLocalChecked());
+  set(binding, renderer_names::kCompileAndRunScriptMethod,
+      v8::Function::New(context, &CompileAndRunScript).ToLocalChecked());
+  v8::Local<v8::Object> process = v8::Object::New(isolate);
+  set(binding, renderer_names::kProcessKey, process);
+
+  ScriptDictionary dictionary(isolate, process);
+  ProcessBindings::AddProcessFunctions(&dictionary, process_metrics_.get());
+  AddRendererProcessFields(this, context, process, render_frame);
+  set(process, renderer_names::kUptimeMethod,
+      v8::Function::New(context, &Uptime).ToLocalChecked());
+  const std::vector<std::string>& argv =
+      base::CommandLine::ForCurrentProcess()->argv();
+  v8::Local<v8::Array> args = v8::Array::New(isolate, argv.size());
+  for (size_t i = 0; i < argv.size(); ++i) {
+    args->Set(context, static_cast<uint32_t>(i), V8Text(isolate, argv[i]))
+        .FromMaybe(false);
+  }
+  set(process, renderer_names::kArgvKey, args);
+  read_only(process, renderer_names::kPidKey,
+            v8::Integer::New(isolate, static_cast<int32_t>(getpid())));
+  read_only(process, renderer_names::kSandboxedKey, v8::True(isolate));
+  read_only(process, renderer_names::kTypeKey,
+            V8Text(isolate, renderer_names::kRendererKind));
+}
+
+void SandboxedRendererClient::DidCreateScriptContext(
+    v8::Isolate* isolate,
+    v8::Local<v8::Context> context,
+    content::RenderFrame* render_frame) {
+  if (!ShouldLoadNode(render_frame)) {
+    return;
+  }
+  preloaded_frames_.insert(render_frame);
+  v8::HandleScope handle_scope(isolate);
+  v8::Context::Scope context_scope(context);
+  v8::Local<v8::Object> binding = v8::Object::New(isolate);
+  SetUpPreloadBindings(binding, context, render_frame);
+  std::vector<v8::Local<v8::String>> parameters = {
+      V8Text(isolate, renderer_names::kPreloadBindingParameter)};
+  std::vector<v8::Local<v8::Value>> arguments = {binding};
+  // A bundle that threw is logged; the ready event still follows.
+  (void)RunBootstrapFunction(isolate, context, kSandboxedRendererBundleId,
+                             parameters, arguments)
+      .IsEmpty();
+  InvokeHiddenEmitter(isolate, context, renderer_names::kPreloadReadyEvent);
+}
+
+void SandboxedRendererClient::WillReleaseScriptContext(
+    v8::Isolate* isolate,
+    v8::Local<v8::Context> context,
+    content::RenderFrame* render_frame) {
+  if (preloaded_frames_.erase(render_frame) == 0) {
+    return;
+  }
+  InvokeHiddenEmitter(isolate, context, renderer_names::kExitEvent);
+}
+
+void SandboxedRendererClient::RunScriptsAtDocumentStart(
+    content::RenderFrame* render_frame) {
+  CommonRendererClient::RunScriptsAtDocumentStart(render_frame);
+  EmitDocumentEvent(render_frame, renderer_names::kDocumentStartEvent);
+}
+
+void SandboxedRendererClient::RunScriptsAtDocumentEnd(
+    content::RenderFrame* render_frame) {
+  CommonRendererClient::RunScriptsAtDocumentEnd(render_frame);
+  EmitDocumentEvent(render_frame, renderer_names::kDocumentEndEvent);
+}
+
+void SandboxedRendererClient::EmitDocumentEvent(
+    content::RenderFrame* render_frame,
+    const char* name) {
+  if (!preloaded_frames_.count(render_frame)) {
+    return;
+  }
+  blink::WebLocalFrame* frame = render_frame->GetWebFrame();
+  v8::HandleScope handle_scope(frame->isolate());
+  v8::Local<v8::Context> context = GetRuntimeScriptContext(frame);
+  if (!context.IsEmpty()) {
+    InvokeHiddenEmitter(frame->isolate(), context, name);
+  }
+}
 
 }  // namespace vireo

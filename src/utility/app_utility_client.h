@@ -5,13 +5,25 @@
 
 namespace vireo {
 
-// The runtime's utility client. Owned by the main delegate of a utility
-// process; lives on its main thread.
-// TODO: the Node.js utility service.
+// The runtime's utility client: registers the services every utility child
+// of the runtime offers, the script service among them. Owned by the main
+// delegate of a utility process; lives on its main thread.
 class AppUtilityClient : public content::ContentUtilityClient {
  public:
   AppUtilityClient();
   ~AppUtilityClient() override;
+
+  // content::ContentUtilityClient:
+  void ExposeInterfaces(mojo::BinderMap* binders) override;
+  void RegisterMainThreadServices(mojo::ServiceFactory* services) override;
+  void RegisterIoThreadServices(mojo::ServiceFactory* services) override;
+
+  // Set by `ExposeInterfaces` in a child of the file-icon sandbox, which
+  // exposes nothing of the runtime's.
+  bool skips_exposed_interfaces() const { return skip_exposed_interfaces_; }
+
+ private:
+  bool skip_exposed_interfaces_ = false;
 };
 
 }  // namespace vireo

@@ -1,11 +1,13 @@
 #include "src/win/badge_overlay.h"
 
 #include "platform/base/i18n/number_formatting.h"
+#include "platform/base/no_destructor.h"
 #include "platform/base/strings/utf_string_conversions.h"
 #include "platform/skia/sk_bitmap.h"
 #include "platform/skia/sk_canvas.h"
 #include "platform/ui/base/l10n/l10n_util.h"
 #include "src/common/product_strings.h"
+#include "src/win/taskbar_button_host.h"
 
 namespace vireo {
 
@@ -48,6 +50,33 @@ SkBitmap DrawBadgeOverlay(const std::string& text) {
   canvas.drawString(text, centre - bounds.width() / 2 - bounds.fLeft,
                     centre - bounds.height() / 2 - bounds.fTop, font, paint);
   return bitmap;
+}
+
+void ShowTaskbarBadge(std::optional<int32_t> count,
+                      const std::vector<HWND>& windows) {
+  std::optional<std::string> text;
+  std::u16string description;
+  if (!count) {
+    text = FormatBadgeCount(std::nullopt);
+    description = l10n_util::GetStringUTF16(kBadgeMarkDescription);
+  } else if (static_cast<uint32_t>(*count) > 99) {
+    text = FormatBadgeCount(count);
+    description =
+        l10n_util::GetPluralStringFUTF16(kBadgeSaturatedDescription, 99);
+  } else {
+    if (*count != 0) {
+      text = FormatBadgeCount(count);
+    }
+    description =
+        l10n_util::GetPluralStringFUTF16(kBadgeCountDescription, *count);
+  }
+  const std::string description_text = base::UTF16ToUTF8(description);
+  // One host for the badge's overlays, made on first use.
+  static base::NoDestructor<TaskbarButtonHost> taskbar;
+  for (HWND window : windows) {
+    taskbar->SetOverlayIcon(window, text ? DrawBadgeOverlay(*text) : SkBitmap(),
+                            description_text);
+  }
 }
 
 }  // namespace vireo

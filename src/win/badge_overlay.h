@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "platform/win/windows_types.h"
 
 class SkBitmap;
 
@@ -24,6 +27,11 @@ std::string FormatBadgeCount(std::optional<int32_t> count);
 // largest size from 24 down to 7 whose ink fits the limit (7 when none
 // does).
 SkBitmap DrawBadgeOverlay(const std::string& text);
+
+// Shows the badge of `count` on each window's taskbar button: a bullet
+// without a count, none for 0; failures keep a window's old overlay.
+void ShowTaskbarBadge(std::optional<int32_t> count,
+                      const std::vector<HWND>& windows);
 
 }  // namespace vireo
 

@@ -13,6 +13,9 @@ namespace vireo {
 // script.
 bool MoveItemToTrash(const base::FilePath& item, std::string* error);
 
+// The system beep; `MessageBeep`'s result.
+int Beep();
+
 // Result of a blocking operation run on the thread pool: success, or
 // failure with a text for script.
 struct BlockingTaskResult {

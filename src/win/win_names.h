@@ -7,16 +7,26 @@ namespace vireo::win_names {
 
 // Errors of moving an item to the recycle bin, one per failed step.
 inline constexpr std::string_view kTrashCreateFailed =
-    "Failed to create the file operation";
+    "Failed to create a shell file operation";
 inline constexpr std::string_view kTrashFlagsFailed =
-    "Failed to set the operation flags";
+    "Failed to set operation flags";
 inline constexpr std::string_view kTrashParseFailed = "Failed to parse path";
+inline constexpr std::string_view kTrashSinkFailed =
+    "Failed to make progress sink";
 inline constexpr std::string_view kTrashQueueFailed =
-    "Failed to queue the delete";
+    "Failed to queue the item for removal";
 inline constexpr std::string_view kTrashPerformFailed =
-    "Failed to perform the operations";
+    "Failed to carry out the operations";
+inline constexpr std::string_view kTrashAbortedQueryFailed =
+    "Failed to read the aborted state";
 inline constexpr std::string_view kTrashAborted = "Operation was aborted";
+static_assert(kTrashCreateFailed.size() == 39);
+static_assert(kTrashFlagsFailed.size() == 29);
 static_assert(kTrashParseFailed.size() == 20);
+static_assert(kTrashSinkFailed.size() == 28);
+static_assert(kTrashQueueFailed.size() == 36);
+static_assert(kTrashPerformFailed.size() == 34);
+static_assert(kTrashAbortedQueryFailed.size() == 32);
 static_assert(kTrashAborted.size() == 21);
 
 // The state words of a thumbnail-toolbar button. The hidden word is the
@@ -47,6 +57,64 @@ inline constexpr std::string_view kBorderColorFailed =
     "Could not set border color";
 static_assert(kCaptionColorFailed.size() == 27);
 static_assert(kBorderColorFailed.size() == 26);
+// Start at login: the user's and the machine's start-up entries, and the
+// shell's record of which of them the user left enabled.
+inline constexpr char16_t kRunKey[] =
+    u"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+inline constexpr char16_t kStartupApprovedKey[] =
+    u"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\"
+    u"StartupApproved\\Run";
+inline constexpr char16_t kUserScope[] = u"user";
+inline constexpr char16_t kMachineScope[] = u"machine";
+static_assert(std::u16string_view(kRunKey).size() == 45);
+static_assert(std::u16string_view(kStartupApprovedKey).size() == 70);
+
+// URL schemes of the user's classes.
+inline constexpr char kClassesPrefix[] = "Software\\Classes\\";
+inline constexpr char16_t kClassesKey[] = u"Software\\Classes";
+inline constexpr char16_t kShellSuffix[] = u"\\shell";
+inline constexpr char16_t kOpenCommandSuffix[] = u"\\shell\\open\\command";
+inline constexpr char16_t kUrlProtocolValue[] = u"URL Protocol";
+inline constexpr char kUrlDescriptionPrefix[] = "URL:";
+inline constexpr char16_t kUrlPlaceholder[] = u"%1";
+static_assert(std::string_view(kClassesPrefix).size() == 17);
+static_assert(std::u16string_view(kShellSuffix).size() == 6);
+static_assert(std::u16string_view(kOpenCommandSuffix).size() == 19);
+static_assert(std::u16string_view(kUrlProtocolValue).size() == 12);
+
+// The application that handles a URL scheme, as a script gets it.
+inline constexpr char kInfoIcon[] = "icon";
+inline constexpr char kInfoName[] = "name";
+inline constexpr char kInfoPath[] = "path";
+static_assert(std::string_view(kInfoIcon).size() == 4 &&
+              std::string_view(kInfoName).size() == 4 &&
+              std::string_view(kInfoPath).size() == 4);
+inline constexpr std::string_view kNoProtocolHandler =
+    "No application is registered for the scheme";
+inline constexpr std::string_view kNoProtocolHandlerName =
+    "The application of the URL has no name";
+inline constexpr std::string_view kProtocolIconFailed =
+    "Failed to load the icon.";
+static_assert(kNoProtocolHandler.size() == 43);
+static_assert(kNoProtocolHandlerName.size() == 38);
+static_assert(kProtocolIconFailed.size() == 24);
+
+// A thumbnail from a file path, one text per failed step.
+inline constexpr std::string_view kThumbnailNoShellItem =
+    "Failed to make a shell item for the given path.";
+inline constexpr std::string_view kThumbnailNoCache =
+    "Failed to create the local thumbnail cache object";
+inline constexpr std::string_view kThumbnailNotMade =
+    "Failed to get a thumbnail of the file from the shell's cache";
+inline constexpr std::string_view kThumbnailNoBitmap =
+    "Failed to get the shared bitmap handle.";
+inline constexpr std::string_view kThumbnailNoDescription =
+    "Failed to read the thumbnail bitmap";
+static_assert(kThumbnailNoShellItem.size() == 47);
+static_assert(kThumbnailNoCache.size() == 49);
+static_assert(kThumbnailNotMade.size() == 60);
+static_assert(kThumbnailNoBitmap.size() == 39);
+static_assert(kThumbnailNoDescription.size() == 35);
 
 }  // namespace vireo::win_names
 

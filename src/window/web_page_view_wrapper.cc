@@ -13,6 +13,7 @@
 #include "src/bridge/module_binding.h"
 #include "src/bridge/prototype_template_builder.h"
 #include "src/bridge/script_dictionary.h"
+#include "src/devtools/devtools_front_end_host.h"
 #include "src/window/constructor_factory.h"
 #include "src/window/window_names.h"
 
@@ -162,6 +163,12 @@ WebPageViewWrapper::WebPageViewWrapper(v8::Isolate* isolate, Contents contents)
       contents_(contents.second) {
   Live().insert(this);
   contents_object_.Reset(isolate, contents.first);
+  // The page shows in the view its front-end host keeps.
+  if (DevToolsFrontEndHost* host = contents_->front_end_host()) {
+    if (views::View* hosting = host->GetView()) {
+      view()->AddChildView(hosting);
+    }
+  }
 }
 
 WebPageViewWrapper::~WebPageViewWrapper() {

@@ -7,6 +7,7 @@
 
 #include "platform/base/no_destructor.h"
 #include "platform/base/strings/utf_string_conversions.h"
+#include "platform/content/public/browser/web_contents.h"
 #include "platform/gin/arguments.h"
 #include "src/bridge/event_object.h"
 #include "src/bridge/invoke_js_method.h"
@@ -121,7 +122,16 @@ void WebWindowWrapper::FillPrototype(v8::Isolate* isolate,
   PrototypeTemplateBuilder(isolate, prototype)
       .SetAccessor(names::kWebContentsOption,
                    CreateMethodTemplate(
-                       isolate, &WebWindowWrapper::GetWebContents, options));
+                       isolate, &WebWindowWrapper::GetWebContents, options))
+      .SetValue(
+          names::kFocusPageMethod,
+          CreateMethodTemplate(isolate, &WebWindowWrapper::FocusPage, options))
+      .SetValue(
+          names::kBlurPageMethod,
+          CreateMethodTemplate(isolate, &WebWindowWrapper::BlurPage, options))
+      .SetValue(names::kIsPageFocusedMethod,
+                CreateMethodTemplate(isolate, &WebWindowWrapper::IsPageFocused,
+                                     options));
 }
 
 WebWindowWrapper::WebWindowWrapper(v8::Isolate* isolate,
@@ -210,6 +220,93 @@ void WebWindowWrapper::OnPageTitleUpdated(const std::u16string& title,
     return;
   }
   host_window()->SetTitle(base::UTF16ToUTF8(title));
+}
+
+void WebWindowWrapper::OnBoundsRequested(const gfx::Rect& bounds) {
+  if (host_window()) {
+    host_window()->SetBounds(bounds, false);
+  }
+}
+
+void WebWindowWrapper::FocusPage() {
+  if (content::WebContents* contents = page()) {
+    contents->SetPageFocus(true);
+  }
+}
+
+void WebWindowWrapper::BlurPage() {
+  if (content::WebContents* contents = page()) {
+    contents->SetPageFocus(false);
+  }
+}
+
+bool WebWindowWrapper::IsPageFocused() {
+  content::WebContents* contents = page();
+  return contents && contents->HasPageFocus();
+}
+
+void WebWindowWrapper::Focus() {
+  if (contents_ && contents_->IsOffscreenType()) {
+    FocusPage();
+    return;
+  }
+  WindowWrapper::Focus();
+}
+
+void WebWindowWrapper::Blur() {
+  if (contents_ && contents_->IsOffscreenType()) {
+    BlurPage();
+    return;
+  }
+  WindowWrapper::Blur();
+}
+
+void WebWindowWrapper::Show() {
+  if (content::WebContents* contents = page()) {
+    contents->WasShown();
+  }
+  WindowWrapper::Show();
+}
+
+void WebWindowWrapper::ShowInactive() {
+  if (host_window() && host_window()->is_modal()) {
+    return;
+  }
+  if (content::WebContents* contents = page()) {
+    contents->WasShown();
+  }
+  WindowWrapper::ShowInactive();
+}
+
+void WebWindowWrapper::OnBlur() {
+  if (content::WebContents* contents = page()) {
+    contents->DidChangeWindowActivation(false);
+  }
+  WindowWrapper::OnBlur();
+}
+
+void WebWindowWrapper::OnFocus() {
+  if (content::WebContents* contents = page()) {
+    contents->DidChangeWindowActivation(true);
+    // No front end opens yet, so the page always takes the focus.
+    contents->SetPageFocus(true);
+  }
+  WindowWrapper::OnFocus();
+}
+
+void WebWindowWrapper::OnHide() {
+  if (content::WebContents* contents = page()) {
+    contents->WasHidden();
+  }
+  WindowWrapper::OnHide();
+}
+
+void WebWindowWrapper::OnOverlayRectChanged(
+    const std::optional<gfx::Rect>& overlay) {
+  if (content::WebContents* contents = page()) {
+    contents->UpdateWindowControlsOverlay(overlay.value_or(gfx::Rect()));
+  }
+  WindowWrapper::OnOverlayRectChanged(overlay);
 }
 
 void WebWindowWrapper::OnClosing(bool* prevent) {

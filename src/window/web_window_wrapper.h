@@ -39,9 +39,21 @@ class WebWindowWrapper : public WindowWrapper,
   // WebContentsWrapperObserver:
   void OnPageTitleUpdated(const std::u16string& title,
                           bool explicit_set) override;
+  void OnBoundsRequested(const gfx::Rect& bounds) override;
+
+  // WindowWrapper: the page is shown and focused with its window; an
+  // offscreen page takes focus itself.
+  void Focus() override;
+  void Blur() override;
+  void Show() override;
+  void ShowInactive() override;
 
   // HostWindowObserver:
   void OnClosing(bool* prevent) override;
+  void OnBlur() override;
+  void OnFocus() override;
+  void OnHide() override;
+  void OnOverlayRectChanged(const std::optional<gfx::Rect>& overlay) override;
 
   // content::WebContentsObserver:
   void BeforeUnloadDialogCancelled() override;
@@ -55,6 +67,13 @@ class WebWindowWrapper : public WindowWrapper,
                             v8::Local<v8::ObjectTemplate> prototype);
 
   v8::Local<v8::Value> GetWebContents();
+  // The page's own focus; nothing (or false) once the page is gone.
+  void FocusPage();
+  void BlurPage();
+  bool IsPageFocused();
+  content::WebContents* page() const {
+    return contents_ ? contents_->web_contents() : nullptr;
+  }
   void CloseChildrenAndSelf();
 
   v8::Isolate* const isolate_;  // Outlives this object.

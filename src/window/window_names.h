@@ -259,6 +259,12 @@ static_assert(Length(kWebPageViewClassName) == 15 &&
 static_assert(Length(kNotReadyError) == 47 &&
               Length(kNotWebContentsError) == 41 &&
               Length(kContentsOwnedError) == 51);
+// The web window's focus methods act on its page.
+inline constexpr char kFocusPageMethod[] = "focusOnWebView";
+inline constexpr char kBlurPageMethod[] = "blurWebView";
+inline constexpr char kIsPageFocusedMethod[] = "isWebViewFocused";
+static_assert(Length(kFocusPageMethod) == 14 && Length(kBlurPageMethod) == 11 &&
+              Length(kIsPageFocusedMethod) == 16);
 
 // The taskbar button: the progress mode key and its words, the keys of a
 // thumbnail button and of the shell properties, and the separator of an

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "tests/support/child_process.h"
+
 namespace {
 
 // Every test, and every process a test starts, sees the build directory and
@@ -21,6 +23,13 @@ void SetTestEnvironment() {
   const std::string suppressions =
       std::string("suppressions=") + VIREO_TEST_SOURCE_DIR + "/tests/lsan.supp";
   setenv("LSAN_OPTIONS", suppressions.c_str(), 0);
+  // The user's registry hive outlives a process: each test process keeps
+  // its own, which the processes it starts share.
+  if (!getenv("VIREO_TEST_REGISTRY_HIVE")) {
+    setenv("VIREO_TEST_REGISTRY_HIVE",
+           (vireo::test::MakeTempDir() + "/registry-current-user.json").c_str(),
+           1);
+  }
 }
 
 }  // namespace

@@ -12,11 +12,13 @@
 #include "platform/base/task/single_thread_task_executor.h"
 #include "platform/base/task/thread_pool_instance.h"
 #include "platform/base/threading/thread.h"
+#include "platform/base/win/scoped_com_initializer.h"
 #include "platform/content/browser/browser_thread_impl.h"
 #include "platform/content/public/app/content_main_delegate.h"
 #include "platform/content/public/app/stage_trace.h"
 #include "platform/content/public/browser/browser_main_parts.h"
 #include "platform/content/public/browser/content_browser_client.h"
+#include "platform/content/public/browser/render_process_host.h"
 #include "platform/content/public/child/child_thread.h"
 #include "platform/content/public/common/content_client.h"
 #include "platform/content/public/common/content_paths.h"
@@ -24,6 +26,9 @@
 #include "platform/content/public/gpu/content_gpu_client.h"
 #include "platform/content/public/renderer/content_renderer_client.h"
 #include "platform/content/public/utility/content_utility_client.h"
+#include "platform/content/renderer/frame_document_renderer.h"
+#include "platform/content/utility/utility_main.h"
+#include "platform/win/dialog_host.h"
 
 namespace content {
 
@@ -67,6 +72,32 @@ int RunOtherNamedProcessTypeMain(ContentMainDelegate* delegate,
     StageTrace::Record("RendererMain");
     ContentRendererClient* client = delegate->CreateContentRendererClient();
     ContentClientInitializer::SetRenderer(client);
+    // A renderer the browser launched serves it until the browser's side
+    // goes, committing the documents of its frames.
+    if (base::CommandLine::ForCurrentProcess()->HasSwitch(
+            switches::kMojoPlatformChannelHandle)) {
+      auto documents =
+          std::make_unique<std::unique_ptr<FrameDocumentRenderer>>();
+      std::unique_ptr<FrameDocumentRenderer>* slot = documents.get();
+      return RunChildMainLoop(
+          base::BindOnce(
+              [](ContentRendererClient* client,
+                 std::unique_ptr<FrameDocumentRenderer>* slot) {
+                if (!client) {
+                  return;
+                }
+                client->RenderThreadStarted();
+                if (v8::Isolate* isolate = client->GetDocumentIsolate()) {
+                  *slot = std::make_unique<FrameDocumentRenderer>(
+                      isolate, ChildThread::Get()->channel());
+                }
+              },
+              client, slot),
+          base::BindOnce(
+              [](std::unique_ptr<std::unique_ptr<FrameDocumentRenderer>>
+                     documents) { documents->reset(); },
+              std::move(documents)));
+    }
     base::OnceClosure started = base::BindOnce(
         [](ContentRendererClient* client) {
           if (client) {
@@ -74,12 +105,6 @@ int RunOtherNamedProcessTypeMain(ContentMainDelegate* delegate,
           }
         },
         client);
-    // A renderer the browser launched serves it until the browser's side
-    // goes.
-    if (base::CommandLine::ForCurrentProcess()->HasSwitch(
-            switches::kMojoPlatformChannelHandle)) {
-      return RunChildMainLoop(std::move(started));
-    }
     std::move(started).Run();
     return 0;
   }
@@ -89,6 +114,12 @@ int RunOtherNamedProcessTypeMain(ContentMainDelegate* delegate,
     ContentClientInitializer::SetUtility(client);
     if (client) {
       client->UtilityThreadStarted();
+    }
+    // A utility child the browser launched serves it until the browser's
+    // side goes.
+    if (base::CommandLine::ForCurrentProcess()->HasSwitch(
+            switches::kMojoPlatformChannelHandle)) {
+      return RunUtilityMainLoop(client);
     }
     return 0;
   }
@@ -161,8 +192,12 @@ int RunBrowserProcess(ContentMainDelegate* delegate) {
       BrowserThread::UI, base::SingleThreadTaskRunner::GetCurrentDefault());
   base::ScopedClosureRunner forget_ui_thread(
       base::BindOnce([] { BrowserThreadImpl::Unregister(BrowserThread::UI); }));
+  // The UI thread runs the blocking dialogs, which need an apartment.
+  base::win::ScopedCOMInitializer ui_thread_apartment;
   base::ThreadPoolInstance::CreateAndStartWithDefaultParams("Browser");
   base::ScopedClosureRunner stop_thread_pool(base::BindOnce([] {
+    // Dialogs still open end with the process, so their threads can stop.
+    win::EndOpenDialogs();
     base::ThreadPoolInstance::Get()->Shutdown();
     base::ThreadPoolInstance::Set(nullptr);
   }));
@@ -175,6 +210,10 @@ int RunBrowserProcess(ContentMainDelegate* delegate) {
   StageTrace::Record("CreateContentBrowserClient");
   ContentBrowserClient* browser_client = delegate->CreateContentBrowserClient();
   ContentClientInitializer::SetBrowser(browser_client);
+  // Pages of the browser process commit in real renderer children.
+  RenderProcessHost::SetRunRendererChildren(true);
+  base::ScopedClosureRunner stop_renderer_children(
+      base::BindOnce([] { RenderProcessHost::SetRunRendererChildren(false); }));
 
   int result = 0;
   std::unique_ptr<BrowserMainParts> parts;

@@ -1,5 +1,6 @@
 #include "platform/content/public/browser/child_process_launcher.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -8,11 +9,13 @@
 
 #include <atomic>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "platform/base/functional/bind.h"
 #include "platform/base/logging.h"
 #include "platform/base/path_service.h"
+#include "platform/content/public/browser/child_process_host.h"
 #include "platform/content/public/browser/content_browser_client.h"
 #include "platform/content/public/common/content_client.h"
 #include "platform/content/public/common/content_paths.h"
@@ -28,19 +31,88 @@ constexpr int kChildChannelFd = 3;
 
 std::atomic<int> g_next_child_process_id{1};
 
+// Closes a descriptor handed to the launch on every road out of it.
+struct OwnedFd {
+  int fd = -1;
+  ~OwnedFd() {
+    if (fd >= 0) {
+      close(fd);
+    }
+  }
+};
+
+// "NAME=value" texts: the browser's environment with `options`' entries
+// over it, or those entries alone.
+std::vector<std::string> ChildEnvironment(
+    const ChildProcessLauncher::Options& options) {
+  std::map<std::string, std::string> merged;
+  if (!options.clear_environment) {
+    for (char** entry = environ; *entry; ++entry) {
+      std::string text(*entry);
+      size_t equals = text.find('=');
+      if (equals != std::string::npos) {
+        merged[text.substr(0, equals)] = text.substr(equals + 1);
+      }
+    }
+  }
+  for (const auto& [name, value] : options.environment) {
+    merged[name] = value;
+  }
+  std::vector<std::string> result;
+  result.reserve(merged.size());
+  for (const auto& [name, value] : merged) {
+    result.push_back(name + "=" + value);
+  }
+  return result;
+}
+
 }  // namespace
+
+ChildProcessLauncher::Options::Options() = default;
+ChildProcessLauncher::Options::Options(Options&&) = default;
+ChildProcessLauncher::Options& ChildProcessLauncher::Options::operator=(
+    Options&&) = default;
+ChildProcessLauncher::Options::~Options() = default;
+
+// static
+int ChildProcessHost::GenerateChildProcessUniqueId() {
+  return g_next_child_process_id++;
+}
 
 // static
 std::unique_ptr<ChildProcessLauncher> ChildProcessLauncher::Launch(
     const std::string& process_type,
     const base::CommandLine& extra,
     Client* client) {
+  return Launch(process_type, ChildProcessHost::GenerateChildProcessUniqueId(),
+                extra, client, Options());
+}
+
+// static
+std::unique_ptr<ChildProcessLauncher> ChildProcessLauncher::Launch(
+    const std::string& process_type,
+    const base::CommandLine& extra,
+    Client* client,
+    Options options) {
+  return Launch(process_type, ChildProcessHost::GenerateChildProcessUniqueId(),
+                extra, client, std::move(options));
+}
+
+// static
+std::unique_ptr<ChildProcessLauncher> ChildProcessLauncher::Launch(
+    const std::string& process_type,
+    int child_process_id,
+    const base::CommandLine& extra,
+    Client* client,
+    Options options) {
+  OwnedFd stdout_fd{std::exchange(options.stdout_fd, -1)};
+  OwnedFd stderr_fd{std::exchange(options.stderr_fd, -1)};
   base::FilePath program;
   if (!base::PathService::Get(CHILD_PROCESS_EXE, &program)) {
     LOG(ERROR) << "no child-process executable";
     return nullptr;
   }
-  int id = g_next_child_process_id++;
+  const int id = child_process_id;
   base::CommandLine command_line(program);
   command_line.AppendSwitchASCII(switches::kProcessType, process_type);
   command_line.AppendArguments(extra, /*include_program=*/false);
@@ -64,15 +136,36 @@ std::unique_ptr<ChildProcessLauncher> ChildProcessLauncher::Launch(
   posix_spawn_file_actions_init(&actions);
   // dup2 clears close-on-exec on the child's copy only.
   posix_spawn_file_actions_adddup2(&actions, child_end.fd(), kChildChannelFd);
+  if (stdout_fd.fd >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, stdout_fd.fd, STDOUT_FILENO);
+  }
+  if (stderr_fd.fd >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, stderr_fd.fd, STDERR_FILENO);
+  }
+  if (!options.current_directory.empty()) {
+    posix_spawn_file_actions_addchdir_np(
+        &actions, options.current_directory.value().c_str());
+  }
   std::vector<std::string> args = command_line.argv();
   std::vector<char*> argv;
   for (std::string& arg : args) {
     argv.push_back(arg.data());
   }
   argv.push_back(nullptr);
+  const bool own_environment =
+      options.clear_environment || !options.environment.empty();
+  std::vector<std::string> env_texts;
+  std::vector<char*> envp;
+  if (own_environment) {
+    env_texts = ChildEnvironment(options);
+    for (std::string& text : env_texts) {
+      envp.push_back(text.data());
+    }
+    envp.push_back(nullptr);
+  }
   pid_t pid = 0;
   int error = posix_spawn(&pid, args[0].c_str(), &actions, nullptr, argv.data(),
-                          environ);
+                          own_environment ? envp.data() : environ);
   posix_spawn_file_actions_destroy(&actions);
   if (error != 0) {
     LOG(ERROR) << "cannot start " << args[0] << ": " << strerror(error);
@@ -82,6 +175,7 @@ std::unique_ptr<ChildProcessLauncher> ChildProcessLauncher::Launch(
 
   std::unique_ptr<ChildProcessLauncher> launcher(
       new ChildProcessLauncher(id, pid, command_line, client));
+  launcher->pidfd_ = base::OpenProcessDescriptor(pid);
   launcher->channel_ = launcher->connection_.Connect(
       std::move(browser_end), mojo::IsolatedConnection::Side::kInviter);
   // Joined by the destructor, so it may use the launcher's lock.
@@ -125,6 +219,15 @@ ChildProcessLauncher::~ChildProcessLauncher() {
   if (reaper_.joinable()) {
     reaper_.join();
   }
+  if (pidfd_ >= 0) {
+    close(pidfd_);
+  }
+}
+
+base::Process ChildProcessLauncher::DuplicateProcess() const {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  return base::Process(pid_,
+                       pidfd_ < 0 ? -1 : fcntl(pidfd_, F_DUPFD_CLOEXEC, 0));
 }
 
 mojo::ScopedMessagePipeHandle ChildProcessLauncher::TakeChannel() {

@@ -15,7 +15,19 @@ std::map<int, RenderProcessHost*>& GetHosts() {
   return *hosts;
 }
 
+bool g_run_renderer_children = false;
+
 }  // namespace
+
+// static
+void RenderProcessHost::SetRunRendererChildren(bool run) {
+  g_run_renderer_children = run;
+}
+
+// static
+bool RenderProcessHost::run_renderer_children() {
+  return g_run_renderer_children;
+}
 
 RenderProcessHost::RenderProcessHost(int render_process_id)
     : listed_id_(render_process_id) {

@@ -1,11 +1,18 @@
 #include "platform/content/public/browser/web_contents.h"
 
+#include <cstdlib>
 #include <map>
+#include <string_view>
 #include <utility>
 
+#include "platform/base/memory/weak_ptr.h"
 #include "platform/base/no_destructor.h"
+#include "platform/content/public/browser/content_browser_client.h"
+#include "platform/content/public/browser/navigation_controller.h"
 #include "platform/content/public/browser/render_frame_host.h"
+#include "platform/content/public/browser/render_process_host.h"
 #include "platform/content/public/browser/web_contents_delegate.h"
+#include "platform/content/public/common/content_client.h"
 
 namespace content {
 namespace {
@@ -14,6 +21,34 @@ namespace {
 std::map<std::pair<int, int>, WebContents*>& GetFrameOwners() {
   static base::NoDestructor<std::map<std::pair<int, int>, WebContents*>> owners;
   return *owners;
+}
+
+// The bounds `features` ("left=10,top=20,width=300,height=200") name; 0
+// where they name none.
+gfx::Rect BoundsFromFeatures(const std::string& features) {
+  int values[4] = {0, 0, 0, 0};
+  static constexpr std::string_view kKeys[4] = {"left", "top", "width",
+                                                "height"};
+  size_t start = 0;
+  while (start <= features.size()) {
+    size_t end = features.find(',', start);
+    if (end == std::string::npos) {
+      end = features.size();
+    }
+    std::string_view item(features.data() + start, end - start);
+    size_t equals = item.find('=');
+    if (equals != std::string_view::npos) {
+      std::string_view key = item.substr(0, equals);
+      std::string value(item.substr(equals + 1));
+      for (size_t i = 0; i < 4; ++i) {
+        if (key == kKeys[i]) {
+          values[i] = std::atoi(value.c_str());
+        }
+      }
+    }
+    start = end + 1;
+  }
+  return gfx::Rect(values[0], values[1], values[2], values[3]);
 }
 
 }  // namespace
@@ -62,6 +97,206 @@ void WebContents::AttachFrame(RenderFrameHost* frame) {
 
 void WebContents::DetachFrame(RenderFrameHost* frame) {
   GetFrameOwners().erase(frame->GetGlobalId());
+}
+
+void WebContents::OpenWindowFromPage(RenderFrameHost* opener,
+                                     const CreateNewWindowParams& asked) {
+  CreateNewWindowParams params = asked;
+  if (params.bounds == gfx::Rect()) {
+    params.bounds = BoundsFromFeatures(params.raw_features);
+  }
+  ContentBrowserClient* client =
+      GetContentClient() ? GetContentClient()->browser() : nullptr;
+  bool no_javascript_access = true;
+  if (!client ||
+      !client->CanCreateWindow(
+          opener, GetLastCommittedURL(), params.target_url, params.referrer,
+          params.frame_name, params.disposition, params.raw_features,
+          params.user_gesture, false, &no_javascript_access)) {
+    return;
+  }
+  if (!delegate_ ||
+      delegate_->IsWebContentsCreationOverridden(opener, params)) {
+    return;
+  }
+  std::unique_ptr<WebContents> created =
+      Create(CreateParams(GetBrowserContext()));
+  if (!created) {
+    return;
+  }
+  WebContents* new_contents = created.get();
+  base::WeakPtr<WebContents> alive = new_contents->weak_factory_.GetWeakPtr();
+  const int opener_process = opener ? opener->GetProcess()->GetID() : -1;
+  const int opener_frame = opener ? opener->GetRoutingID() : -1;
+  delegate_->WebContentsCreated(this, opener_process, opener_frame, params,
+                                new_contents);
+  if (!delegate_) {
+    return;
+  }
+  bool was_blocked = false;
+  delegate_->AddNewContents(this, std::move(created), params.target_url,
+                            params.disposition, params.bounds,
+                            params.user_gesture, &was_blocked);
+  // The new page loads its URL once it is adopted.
+  if (!alive || !params.target_url.is_valid() ||
+      !new_contents->GetController()) {
+    return;
+  }
+  NavigationController::LoadURLParams load(params.target_url);
+  load.referrer = params.referrer;
+  load.is_renderer_initiated = true;
+  load.has_user_gesture = params.user_gesture;
+  new_contents->GetController()->LoadURLWithParams(load);
+}
+
+void WebContents::OpenURLFromPage(const OpenURLParams& params) {
+  if (delegate_) {
+    delegate_->OpenURLFromTab(this, params);
+  }
+}
+
+void WebContents::OnThemeColor(std::optional<uint32_t> argb) {
+  if (theme_color_ == argb) {
+    return;
+  }
+  theme_color_ = argb;
+  for (WebContentsObserver& observer : observers_) {
+    observer.DidChangeThemeColor();
+  }
+}
+
+void WebContents::OnConsoleMessage(RenderFrameHost* frame,
+                                   int32_t level,
+                                   const std::u16string& message,
+                                   int32_t line,
+                                   const std::u16string& source) {
+  for (WebContentsObserver& observer : observers_) {
+    observer.OnDidAddMessageToConsole(frame, level, message, line, source);
+  }
+}
+
+void WebContents::EnterFullscreenFromPage(RenderFrameHost* frame) {
+  if (delegate_) {
+    delegate_->EnterFullscreenModeForTab(frame);
+  }
+}
+
+void WebContents::ExitFullscreen() {
+  if (delegate_) {
+    delegate_->ExitFullscreenModeForTab(this);
+  }
+}
+
+void WebContents::RequestBoundsFromPage(const gfx::Rect& bounds) {
+  if (delegate_) {
+    delegate_->SetContentsBounds(this, bounds);
+  }
+}
+
+void WebContents::OnMediaPlaying(bool playing) {
+  for (WebContentsObserver& observer : observers_) {
+    if (playing) {
+      observer.MediaStartedPlaying();
+    } else {
+      observer.MediaStoppedPlaying();
+    }
+  }
+}
+
+void WebContents::OnTargetUrl(const GURL& url) {
+  if (delegate_) {
+    delegate_->UpdateTargetURL(this, url);
+  }
+}
+
+void WebContents::OnZoomRequest(bool zoom_in) {
+  if (delegate_) {
+    delegate_->ContentsZoomChange(zoom_in);
+  }
+}
+
+void WebContents::OnFindReply(int request_id,
+                              int number_of_matches,
+                              const gfx::Rect& selection_rect,
+                              int active_match_ordinal,
+                              bool final_update) {
+  if (delegate_) {
+    delegate_->FindReply(this, request_id, number_of_matches, selection_rect,
+                         active_match_ordinal, final_update);
+  }
+}
+
+bool WebContents::OnContextMenu(RenderFrameHost* frame,
+                                const ContextMenuParams& params) {
+  return delegate_ && delegate_->HandleContextMenu(frame, params);
+}
+
+void WebContents::RequestPointerLockFromPage(bool user_gesture,
+                                             bool last_unlocked_by_target) {
+  if (delegate_) {
+    delegate_->RequestPointerLock(this, user_gesture, last_unlocked_by_target);
+  }
+}
+
+void WebContents::RequestKeyboardLockFromPage(bool escape_key_locked) {
+  if (delegate_) {
+    delegate_->RequestKeyboardLock(this, escape_key_locked);
+  }
+}
+
+bool WebContents::ForwardKeyboardEvent(
+    const input::NativeWebKeyboardEvent& event) {
+  if (!delegate_) {
+    return true;
+  }
+  base::WeakPtr<WebContents> alive = weak_factory_.GetWeakPtr();
+  if (delegate_->PreHandleKeyboardEvent(this, event) ==
+      KeyboardEventProcessingResult::kHandled) {
+    return false;
+  }
+  // Pages have no key handlers yet: every key comes back unhandled.
+  if (alive && delegate_) {
+    delegate_->HandleKeyboardEvent(this, event);
+  }
+  return true;
+}
+
+bool WebContents::ForwardMouseEvent(const blink::WebMouseEvent& event) {
+  return !delegate_ || !delegate_->PreHandleMouseEvent(this, event);
+}
+
+void WebContents::WasShown() {
+  if (visible_) {
+    return;
+  }
+  visible_ = true;
+  for (WebContentsObserver& observer : observers_) {
+    observer.OnVisibilityChanged(true);
+  }
+}
+
+void WebContents::WasHidden() {
+  if (!visible_) {
+    return;
+  }
+  visible_ = false;
+  for (WebContentsObserver& observer : observers_) {
+    observer.OnVisibilityChanged(false);
+  }
+}
+
+void WebContents::SetPageFocus(bool focused) {
+  if (page_focused_ == focused) {
+    return;
+  }
+  page_focused_ = focused;
+  for (WebContentsObserver& observer : observers_) {
+    if (focused) {
+      observer.OnWebContentsFocused();
+    } else {
+      observer.OnWebContentsLostFocus();
+    }
+  }
 }
 
 }  // namespace content

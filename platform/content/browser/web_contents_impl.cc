@@ -21,16 +21,6 @@ namespace {
 
 DocumentCommitter* g_document_committer = nullptr;
 
-int NextProcessId() {
-  static int next_id = 0;
-  return ++next_id;
-}
-
-int NextRoutingId() {
-  static int next_id = 0;
-  return ++next_id;
-}
-
 int NextFrameTreeNodeId() {
   static int next_id = 0;
   return ++next_id;
@@ -106,6 +96,13 @@ bool ReadDataUrl(const GURL& url, std::string* body) {
   return true;
 }
 
+// A scheme none of the loaders serves: another application's.
+bool IsExternalScheme(const GURL& url) {
+  return url.is_valid() && !url.SchemeIs("file") && !url.SchemeIs("data") &&
+         !url.SchemeIs("about") && !url.SchemeIs("http") &&
+         !url.SchemeIs("https") && !url.SchemeIs("blob");
+}
+
 // The body at `url`, or a network error code.
 int LoadBody(const GURL& url, std::string* body) {
   if (url.SchemeIs("file")) {
@@ -148,6 +145,20 @@ void CommitWithoutRenderer(RenderFrameHost* frame) {
                    base::BindOnce(report, process_id, routing_id, true));
 }
 
+// The site a document of `url` belongs to: scheme and host for the web,
+// the scheme alone for files and data; empty for URLs that commit wherever
+// their frame is (about:blank).
+std::string SiteOf(const GURL& url) {
+  if (url.SchemeIs("http") || url.SchemeIs("https")) {
+    return url.scheme() + "://" + url.host() +
+           (url.port().empty() ? "" : ":" + url.port());
+  }
+  if (url.SchemeIs("file") || url.SchemeIs("data")) {
+    return url.scheme() + ":";
+  }
+  return std::string();
+}
+
 }  // namespace
 
 void SetDocumentCommitter(DocumentCommitter* committer) {
@@ -159,42 +170,15 @@ std::unique_ptr<WebContents> WebContents::Create(const CreateParams& params) {
   return std::make_unique<WebContentsImpl>(params);
 }
 
-RenderProcessHostImpl::RenderProcessHostImpl(BrowserContext* browser_context)
-    : RenderProcessHostImpl(NextProcessId(), browser_context) {}
-
-RenderProcessHostImpl::RenderProcessHostImpl(int id,
-                                             BrowserContext* browser_context)
-    : RenderProcessHost(id), id_(id), browser_context_(browser_context) {}
-
-RenderProcessHostImpl::~RenderProcessHostImpl() {
-  for (RenderProcessHostObserver& observer : observers_) {
-    observer.RenderProcessHostDestroyed(this);
-  }
-}
-
-void RenderProcessHostImpl::AddObserver(RenderProcessHostObserver* observer) {
-  observers_.AddObserver(observer);
-}
-
-void RenderProcessHostImpl::ProcessExited(
-    const ChildProcessTerminationInfo& info) {
-  for (RenderProcessHostObserver& observer : observers_) {
-    observer.RenderProcessExited(this, info);
-  }
-}
-
-void RenderProcessHostImpl::RemoveObserver(
-    RenderProcessHostObserver* observer) {
-  observers_.RemoveObserver(observer);
-}
-
 RenderFrameHostImpl::RenderFrameHostImpl(RenderProcessHostImpl* process,
-                                         RenderFrameHostImpl* parent,
-                                         int frame_tree_node_id)
-    : RenderFrameHost(process->GetID(), NextRoutingId()),
+                                         FrameTreeNode* node,
+                                         LifecycleState state)
+    : RenderFrameHost(process->GetID(), process->GetNextRoutingID()),
       process_(process),
-      parent_(parent),
-      frame_tree_node_id_(frame_tree_node_id) {}
+      node_(node),
+      frame_tree_node_id_(node->frame_tree_node_id()),
+      name_(node->name()),
+      state_(state) {}
 
 RenderFrameHostImpl::~RenderFrameHostImpl() = default;
 
@@ -202,19 +186,36 @@ int RenderFrameHostImpl::GetRoutingID() const {
   return GetGlobalId().second;
 }
 
+RenderFrameHost* RenderFrameHostImpl::GetParent() const {
+  if (node_) {
+    return node_->parent() ? node_->parent()->current_frame_host() : nullptr;
+  }
+  return nullptr;
+}
+
+bool RenderFrameHostImpl::IsRenderFrameLive() const {
+  return !RenderProcessHost::run_renderer_children() || process_->IsReady();
+}
+
+FrameTreeNode::FrameTreeNode(FrameTreeNode* parent, std::string name)
+    : id_(NextFrameTreeNodeId()), parent_(parent), name_(std::move(name)) {}
+
+FrameTreeNode::~FrameTreeNode() = default;
+
 NavigationRequest::NavigationRequest(
     int64_t navigation_id,
     WebContentsImpl* web_contents,
     const NavigationController::LoadURLParams& params,
-    RenderFrameHostImpl* frame_host)
+    FrameTreeNode* node)
     : NavigationHandle(navigation_id,
                        web_contents,
                        params.url,
-                       frame_host->GetParent() == nullptr,
-                       frame_host->frame_tree_node_id(),
+                       node->IsMainFrame(),
+                       node->frame_tree_node_id(),
                        params.is_renderer_initiated),
       params_(params),
-      contents_(web_contents) {
+      contents_(web_contents),
+      node_(node) {
   referrer_ = params.referrer;
 }
 
@@ -246,26 +247,219 @@ void NavigationRequest::OnComplete(
 
 WebContentsImpl::WebContentsImpl(const CreateParams& params)
     : browser_context_(params.browser_context),
-      process_(std::make_unique<RenderProcessHostImpl>(params.browser_context)),
-      main_frame_(
-          std::make_unique<RenderFrameHostImpl>(process_.get(),
-                                                nullptr,
-                                                NextFrameTreeNodeId())) {
-  AttachFrame(main_frame_.get());
-  process_->AddObserver(this);
+      root_(std::make_unique<FrameTreeNode>(nullptr, std::string())) {
+  root_->current_ = CreateFrameHost(root_.get(), ProcessForSite(std::string()),
+                                    RenderFrameHost::LifecycleState::kActive);
 }
 
 WebContentsImpl::~WebContentsImpl() {
   being_destroyed_ = true;
   NotifyDestroyed();
-  navigation_.reset();
-  DetachFrame(main_frame_.get());
-  process_->RemoveObserver(this);
+  weak_factory_.InvalidateWeakPtrs();
+  // Navigations go first, then every host, then the processes.
+  std::vector<FrameTreeNode*> nodes = {root_.get()};
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    nodes[i]->navigation_.reset();
+    for (const auto& child : nodes[i]->children_) {
+      nodes.push_back(child.get());
+    }
+  }
+  for (RenderFrameHost* host : GetAllFrameHosts()) {
+    DetachFrame(host);
+  }
+  retired_hosts_.clear();
+  root_.reset();
+  for (const auto& process : processes_) {
+    process->RemoveObserver(this);
+  }
+  processes_.clear();
+}
+
+FrameTreeNode* WebContentsImpl::FindNode(int frame_tree_node_id) const {
+  std::vector<FrameTreeNode*> nodes = {root_.get()};
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    if (nodes[i]->frame_tree_node_id() == frame_tree_node_id) {
+      return nodes[i];
+    }
+    for (const auto& child : nodes[i]->children_) {
+      nodes.push_back(child.get());
+    }
+  }
+  return nullptr;
+}
+
+RenderFrameHost* WebContentsImpl::FindFrameByFrameTreeNodeId(
+    int frame_tree_node_id) const {
+  FrameTreeNode* node = FindNode(frame_tree_node_id);
+  return node ? node->current_frame_host() : nullptr;
+}
+
+std::vector<RenderFrameHost*> WebContentsImpl::GetAllFrameHosts() const {
+  std::vector<RenderFrameHost*> hosts;
+  std::vector<RenderFrameHost*> others;
+  if (!root_) {
+    return hosts;
+  }
+  std::vector<FrameTreeNode*> nodes = {root_.get()};
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    if (nodes[i]->current_frame_host()) {
+      hosts.push_back(nodes[i]->current_frame_host());
+    }
+    if (nodes[i]->speculative_frame_host()) {
+      others.push_back(nodes[i]->speculative_frame_host());
+    }
+    for (const auto& child : nodes[i]->children_) {
+      nodes.push_back(child.get());
+    }
+  }
+  for (const auto& host : retired_hosts_) {
+    others.push_back(host.get());
+  }
+  hosts.insert(hosts.end(), others.begin(), others.end());
+  return hosts;
+}
+
+std::vector<RenderProcessHost*> WebContentsImpl::GetProcessesForTesting()
+    const {
+  std::vector<RenderProcessHost*> processes;
+  RenderProcessHost* main = root_->current_frame_host()->GetProcess();
+  processes.push_back(main);
+  for (const auto& process : processes_) {
+    if (process.get() != main) {
+      processes.push_back(process.get());
+    }
+  }
+  return processes;
+}
+
+RenderProcessHostImpl* WebContentsImpl::ProcessForSite(
+    const std::string& site) {
+  if (!site.empty()) {
+    for (const auto& process : processes_) {
+      if (process->site() == site) {
+        return process.get();
+      }
+    }
+  }
+  processes_.push_back(
+      std::make_unique<RenderProcessHostImpl>(browser_context_));
+  RenderProcessHostImpl* process = processes_.back().get();
+  process->set_site(site);
+  process->AddObserver(this);
+  return process;
+}
+
+std::unique_ptr<RenderFrameHostImpl> WebContentsImpl::CreateFrameHost(
+    FrameTreeNode* node,
+    RenderProcessHostImpl* process,
+    RenderFrameHost::LifecycleState state) {
+  auto host = std::make_unique<RenderFrameHostImpl>(process, node, state);
+  AttachFrame(host.get());
+  for (WebContentsObserver& observer : observers()) {
+    observer.RenderFrameCreated(host.get());
+  }
+  return host;
+}
+
+void WebContentsImpl::RetireFrameHost(
+    std::unique_ptr<RenderFrameHostImpl> host) {
+  RenderFrameHostImpl* raw = host.get();
+  raw->set_lifecycle_state(
+      RenderFrameHost::LifecycleState::kRunningUnloadHandlers);
+  raw->set_document_loading(false);
+  raw->process()->DeleteFrame(raw->GetRoutingID());
+  retired_hosts_.push_back(std::move(host));
+  base::SequencedTaskRunner::GetCurrentDefault()->PostTask(
+      FROM_HERE, base::BindOnce(
+                     [](base::WeakPtr<WebContentsImpl> contents,
+                        RenderFrameHostImpl* host) {
+                       if (!contents) {
+                         return;
+                       }
+                       auto it = std::find_if(contents->retired_hosts_.begin(),
+                                              contents->retired_hosts_.end(),
+                                              [host](const auto& item) {
+                                                return item.get() == host;
+                                              });
+                       if (it == contents->retired_hosts_.end()) {
+                         return;
+                       }
+                       host->set_lifecycle_state(
+                           RenderFrameHost::LifecycleState::kReadyToBeDeleted);
+                       contents->DetachFrame(host);
+                       contents->retired_hosts_.erase(it);
+                       contents->DropUnusedProcesses();
+                     },
+                     weak_factory_.GetWeakPtr(), raw));
+  for (WebContentsObserver& observer : observers()) {
+    observer.RenderFrameDeleted(raw);
+  }
+}
+
+void WebContentsImpl::RemoveChildren(FrameTreeNode* node) {
+  base::WeakPtr<WebContentsImpl> self = weak_factory_.GetWeakPtr();
+  while (!node->children_.empty()) {
+    std::unique_ptr<FrameTreeNode> child = std::move(node->children_.back());
+    node->children_.pop_back();
+    RemoveChildren(child.get());
+    if (!self) {
+      return;
+    }
+    child->navigation_.reset();
+    const int id = child->frame_tree_node_id();
+    for (std::unique_ptr<RenderFrameHostImpl>* host :
+         {&child->speculative_, &child->current_}) {
+      if (*host) {
+        (*host)->node_ = nullptr;
+        RetireFrameHost(std::move(*host));
+        if (!self) {
+          return;
+        }
+      }
+    }
+    for (WebContentsObserver& observer : observers()) {
+      observer.FrameDeleted(id);
+    }
+    if (!self) {
+      return;
+    }
+  }
+}
+
+void WebContentsImpl::DropUnusedProcesses() {
+  std::vector<RenderFrameHost*> hosts = GetAllFrameHosts();
+  RenderProcessHost* main = root_->current_frame_host()->GetProcess();
+  std::erase_if(processes_,
+                [&](const std::unique_ptr<RenderProcessHostImpl>& process) {
+                  if (process.get() == main) {
+                    return false;
+                  }
+                  for (RenderFrameHost* host : hosts) {
+                    if (host->GetProcess() == process.get()) {
+                      return false;
+                    }
+                  }
+                  process->RemoveObserver(this);
+                  return true;
+                });
+}
+
+bool WebContentsImpl::AnyFrameBusy(const FrameTreeNode* node) const {
+  if (node->navigation_ || (node->current_frame_host() &&
+                            node->current_frame_host()->document_loading())) {
+    return true;
+  }
+  for (const auto& child : node->children_) {
+    if (AnyFrameBusy(child.get())) {
+      return true;
+    }
+  }
+  return false;
 }
 
 void WebContentsImpl::OnDocumentBeforeUnload(RenderFrameHost* frame,
                                              bool proceed) {
-  if (frame == main_frame_.get()) {
+  if (frame == GetPrimaryMainFrame()) {
     before_unload_answer_ = proceed;
   }
 }
@@ -282,7 +476,18 @@ void WebContentsImpl::DispatchBeforeUnload() {
             if (!contents) {
               return;
             }
-            if (contents->before_unload_answer_.value_or(true)) {
+            bool proceed = contents->before_unload_answer_.value_or(true);
+            // A handler's answer goes past the delegate, which may hold the
+            // page back.
+            if (WebContentsDelegate* delegate = contents->GetDelegate();
+                delegate && contents->before_unload_answer_.has_value()) {
+              const bool answer = proceed;
+              delegate->BeforeUnloadFired(contents.get(), answer, &proceed);
+              if (!contents) {
+                return;
+              }
+            }
+            if (proceed) {
               if (WebContentsDelegate* delegate = contents->GetDelegate()) {
                 delegate->CloseContents(contents.get());
               }
@@ -296,15 +501,25 @@ void WebContentsImpl::DispatchBeforeUnload() {
 }
 
 void WebContentsImpl::RenderProcessExited(
-    RenderProcessHost* /*host*/,
+    RenderProcessHost* host,
     const ChildProcessTerminationInfo& info) {
-  if (info.status == TerminationStatus::kNormalTermination ||
-      info.status == TerminationStatus::kStillRunning) {
-    return;
+  // The documents of the ended renderer load no further.
+  for (RenderFrameHost* frame : GetAllFrameHosts()) {
+    if (frame->GetProcess() == host) {
+      static_cast<RenderFrameHostImpl*>(frame)->set_document_loading(false);
+    }
   }
-  crashed_error_code_ = info.exit_code;
-  for (WebContentsObserver& observer : observers()) {
-    observer.PrimaryMainFrameRenderProcessGone(info.status);
+  base::WeakPtr<WebContentsImpl> self = weak_factory_.GetWeakPtr();
+  if (host == GetPrimaryMainFrame()->GetProcess() &&
+      info.status != TerminationStatus::kNormalTermination &&
+      info.status != TerminationStatus::kStillRunning) {
+    crashed_error_code_ = info.exit_code;
+    for (WebContentsObserver& observer : observers()) {
+      observer.PrimaryMainFrameRenderProcessGone(info.status);
+    }
+  }
+  if (self) {
+    StopLoadingIfIdle();
   }
 }
 
@@ -313,7 +528,7 @@ RendererPreferences* WebContentsImpl::GetMutableRendererPrefs() {
 }
 
 RenderFrameHost* WebContentsImpl::GetPrimaryMainFrame() const {
-  return main_frame_.get();
+  return root_ ? root_->current_frame_host() : nullptr;
 }
 
 const GURL& WebContentsImpl::GetLastCommittedURL() const {
@@ -336,41 +551,73 @@ std::u16string WebContentsImpl::GetTitle() const {
 }
 
 void WebContentsImpl::Stop() {
-  if (navigation_) {
-    navigation_->net_error_code_ = net::ERR_ABORTED;
-    FinishNavigation(navigation_.get());
+  base::WeakPtr<WebContentsImpl> self = weak_factory_.GetWeakPtr();
+  std::vector<FrameTreeNode*> nodes = {root_.get()};
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    for (const auto& child : nodes[i]->children_) {
+      nodes.push_back(child.get());
+    }
   }
-  document_loading_ = false;
-  StopLoadingIfIdle();
+  std::vector<base::WeakPtr<NavigationRequest>> navigations;
+  for (FrameTreeNode* node : nodes) {
+    if (node->current_frame_host()) {
+      node->current_frame_host()->set_document_loading(false);
+    }
+    if (node->navigation_) {
+      navigations.push_back(node->navigation_->GetWeakPtr());
+    }
+  }
+  for (const base::WeakPtr<NavigationRequest>& navigation : navigations) {
+    if (!self) {
+      return;
+    }
+    if (navigation) {
+      navigation->net_error_code_ = net::ERR_ABORTED;
+      FinishNavigation(navigation.get());
+    }
+  }
+  if (self) {
+    StopLoadingIfIdle();
+  }
 }
 
 base::WeakPtr<NavigationHandle> WebContentsImpl::LoadURLWithParams(
     const LoadURLParams& params) {
-  if (navigation_) {
-    // A new navigation replaces the one in flight.
-    navigation_->net_error_code_ = net::ERR_ABORTED;
-    FinishNavigation(navigation_.get());
+  FrameTreeNode* node = params.frame_tree_node_id < 0
+                            ? root_.get()
+                            : FindNode(params.frame_tree_node_id);
+  if (!node) {
+    return nullptr;
   }
-  document_loading_ = false;
+  if (node->navigation_) {
+    // A new navigation replaces the one in flight.
+    node->navigation_->net_error_code_ = net::ERR_ABORTED;
+    FinishNavigation(node->navigation_.get());
+  }
+  node->current_frame_host()->set_document_loading(false);
   auto request = std::make_unique<NavigationRequest>(NextNavigationId(), this,
-                                                     params, main_frame_.get());
-  const GURL& current = GetLastCommittedURL();
+                                                     params, node);
+  const GURL current = node->IsMainFrame()
+                           ? GetLastCommittedURL()
+                           : node->current_frame_host()->GetLastCommittedURL();
   request->same_document_ =
       current.is_valid() && params.url.has_ref() &&
       params.load_type != LOAD_TYPE_HTTP_POST &&
       params.reload_type == ReloadType::NONE &&
       current.GetWithoutRef() == params.url.GetWithoutRef();
-  pending_entry_ =
-      std::make_unique<NavigationEntry>(params.url, params.transition_type);
-  request->entry_ = pending_entry_.get();
-  navigation_ = std::move(request);
-  PostStep(&WebContentsImpl::StartNavigation, navigation_.get());
-  return navigation_->GetWeakPtr();
+  if (node->IsMainFrame()) {
+    pending_entry_ =
+        std::make_unique<NavigationEntry>(params.url, params.transition_type);
+    request->entry_ = pending_entry_.get();
+  }
+  node->navigation_ = std::move(request);
+  PostStep(&WebContentsImpl::StartNavigation, node->navigation_.get());
+  return node->navigation_->GetWeakPtr();
 }
 
 void WebContentsImpl::DiscardNonCommittedEntries() {
-  if (navigation_) {
-    navigation_->entry_ = nullptr;
+  if (root_->navigation_) {
+    root_->navigation_->entry_ = nullptr;
   }
   pending_entry_.reset();
 }
@@ -417,7 +664,7 @@ void WebContentsImpl::StartLoadingIfIdle() {
 }
 
 void WebContentsImpl::StopLoadingIfIdle() {
-  if (!is_loading_ || navigation_ || document_loading_) {
+  if (!is_loading_ || AnyFrameBusy(root_.get())) {
     return;
   }
   is_loading_ = false;
@@ -459,12 +706,40 @@ void WebContentsImpl::LoadResponse(base::WeakPtr<NavigationRequest> request) {
     StartHttpLoad(request.get());
     return;
   }
+  if (IsExternalScheme(request->GetURL()) &&
+      HandOutExternalUrl(request.get())) {
+    return;
+  }
   request->net_error_code_ = LoadBody(request->GetURL(), &request->body_);
   if (request->net_error_code_ == net::OK &&
       !RunThrottles(request.get(), &NavigationThrottle::WillProcessResponse)) {
     return;
   }
   PostStep(&WebContentsImpl::CommitNavigation, request.get());
+}
+
+bool WebContentsImpl::HandOutExternalUrl(NavigationRequest* request) {
+  ContentBrowserClient* client =
+      GetContentClient() ? GetContentClient()->browser() : nullptr;
+  if (!client ||
+      !client->HandleExternalProtocol(
+          request->GetURL(),
+          base::BindRepeating([](base::WeakPtr<WebContentsImpl> contents)
+                                  -> WebContents* { return contents.get(); },
+                              weak_factory_.GetWeakPtr()),
+          request->node_->frame_tree_node_id(),
+          request->params().has_user_gesture,
+          request->node_->current_frame_host())) {
+    return false;
+  }
+  // Another application opens it; this page stays as it was.
+  base::WeakPtr<WebContentsImpl> self = weak_factory_.GetWeakPtr();
+  request->net_error_code_ = net::ERR_ABORTED;
+  FinishNavigation(request);
+  if (self) {
+    StopLoadingIfIdle();
+  }
+  return true;
 }
 
 void WebContentsImpl::StartHttpLoad(NavigationRequest* request) {
@@ -478,7 +753,8 @@ void WebContentsImpl::StartHttpLoad(NavigationRequest* request) {
   }
   auto factory_params =
       std::make_unique<network::mojom::URLLoaderFactoryParams>();
-  factory_params->process_id = process_->GetID();
+  factory_params->process_id =
+      request->node_->current_frame_host()->GetProcess()->GetID();
   request->factory_ =
       network_context->CreateURLLoaderFactory(std::move(factory_params));
   network::ResourceRequest resource_request;
@@ -537,10 +813,52 @@ void WebContentsImpl::OnHttpFailed(NavigationRequest* request, int error_code) {
   PostStep(&WebContentsImpl::CommitNavigation, request);
 }
 
+RenderFrameHostImpl* WebContentsImpl::ChooseFrameHost(
+    NavigationRequest* request) {
+  FrameTreeNode* node = request->node_;
+  RenderFrameHostImpl* current = node->current_frame_host();
+  const std::string site = SiteOf(request->GetURL());
+  RenderProcessHostImpl* process = current->process();
+  if (request->same_document_ || request->net_error_code_ != net::OK ||
+      site.empty() || process->site() == site) {
+    return current;
+  }
+  if (process->site().empty() &&
+      process == root_->current_frame_host()->process() &&
+      node->IsMainFrame()) {
+    // The page's first site takes the page's first process.
+    process->set_site(site);
+    return current;
+  }
+  node->speculative_ =
+      CreateFrameHost(node, ProcessForSite(site),
+                      RenderFrameHost::LifecycleState::kSpeculative);
+  return node->speculative_.get();
+}
+
+void WebContentsImpl::SwapInSpeculativeHost(FrameTreeNode* node) {
+  base::WeakPtr<WebContentsImpl> self = weak_factory_.GetWeakPtr();
+  std::unique_ptr<RenderFrameHostImpl> old_host = std::move(node->current_);
+  node->current_ = std::move(node->speculative_);
+  node->current_->set_lifecycle_state(RenderFrameHost::LifecycleState::kActive);
+  for (WebContentsObserver& observer : observers()) {
+    observer.RenderFrameHostChanged(old_host.get(), node->current_.get());
+  }
+  if (!self) {
+    return;
+  }
+  RetireFrameHost(std::move(old_host));
+}
+
 void WebContentsImpl::CommitNavigation(
     base::WeakPtr<NavigationRequest> request) {
   base::WeakPtr<WebContentsImpl> self = weak_factory_.GetWeakPtr();
-  request->frame_host_ = main_frame_.get();
+  FrameTreeNode* node = request->node_;
+  RenderFrameHostImpl* host = ChooseFrameHost(request.get());
+  if (!self || !request) {
+    return;
+  }
+  request->frame_host_ = host;
   if (!request->same_document_) {
     for (WebContentsObserver& observer : observers()) {
       observer.ReadyToCommitNavigation(request.get());
@@ -549,27 +867,43 @@ void WebContentsImpl::CommitNavigation(
       return;
     }
   }
-  // The entry takes the URL the redirects ended at.
-  pending_entry_.reset();
-  auto entry = std::make_unique<NavigationEntry>(
-      request->GetURL(), request->params().transition_type);
-  entries_.resize(static_cast<size_t>(last_committed_index_ + 1));
-  entries_.push_back(std::move(entry));
-  last_committed_index_ = static_cast<int>(entries_.size()) - 1;
-  request->entry_ = entries_.back().get();
+  if (node->speculative_frame_host() == host) {
+    SwapInSpeculativeHost(node);
+    if (!self || !request) {
+      return;
+    }
+  }
+  if (!request->same_document_) {
+    RemoveChildren(node);
+    if (!self || !request) {
+      return;
+    }
+  }
   request->committed_ = true;
   request->error_page_ = request->net_error_code_ != net::OK;
-  main_frame_->set_last_committed_url(request->GetURL());
+  host->set_last_committed_url(request->GetURL());
+  if (node->IsMainFrame()) {
+    // The entry takes the URL the redirects ended at.
+    pending_entry_.reset();
+    auto entry = std::make_unique<NavigationEntry>(
+        request->GetURL(), request->params().transition_type);
+    entries_.resize(static_cast<size_t>(last_committed_index_ + 1));
+    entries_.push_back(std::move(entry));
+    last_committed_index_ = static_cast<int>(entries_.size()) - 1;
+    request->entry_ = entries_.back().get();
 
-  LoadCommittedDetails details;
-  details.entry = request->entry_;
-  details.is_same_document = request->same_document_;
-  details.is_main_frame = request->IsInMainFrame();
-  for (WebContentsObserver& observer : observers()) {
-    observer.NavigationEntryCommitted(details);
-  }
-  if (!self || !request) {
-    return;
+    LoadCommittedDetails details;
+    details.entry = request->entry_;
+    details.is_same_document = request->same_document_;
+    details.is_main_frame = true;
+    for (WebContentsObserver& observer : observers()) {
+      observer.NavigationEntryCommitted(details);
+    }
+    if (!self || !request) {
+      return;
+    }
+  } else {
+    request->entry_ = GetLastCommittedEntry();
   }
   const bool same_document = request->same_document_;
   const bool error_page = request->error_page_;
@@ -579,18 +913,36 @@ void WebContentsImpl::CommitNavigation(
   if (!self) {
     return;
   }
-  if (same_document || error_page || navigation_) {
+  if (same_document || error_page || node->navigation_ ||
+      node->current_frame_host() != host) {
     StopLoadingIfIdle();
     return;
   }
-  document_loading_ = true;
-  title_received_ = false;
-  if (g_document_committer) {
-    g_document_committer->CommitDocument(main_frame_.get(), url,
-                                         std::move(body));
-  } else {
-    CommitWithoutRenderer(main_frame_.get());
+  if (node->IsMainFrame()) {
+    title_received_ = false;
+    if (GetThemeColor()) {
+      OnThemeColor(std::nullopt);
+      if (!self) {
+        return;
+      }
+    }
   }
+  CommitDocument(host, url, std::move(body));
+}
+
+void WebContentsImpl::CommitDocument(RenderFrameHostImpl* host,
+                                     const GURL& url,
+                                     std::string body) {
+  host->set_document_loading(true);
+  if (g_document_committer) {
+    g_document_committer->CommitDocument(host, url, std::move(body));
+    return;
+  }
+  if (host->process()->Init(host)) {
+    host->process()->CommitDocument(host->GetRoutingID(), url, body);
+    return;
+  }
+  CommitWithoutRenderer(host);
 }
 
 bool WebContentsImpl::RunThrottles(NavigationRequest* request,
@@ -618,14 +970,20 @@ bool WebContentsImpl::RunThrottles(NavigationRequest* request,
 void WebContentsImpl::FinishNavigation(NavigationRequest* request) {
   // Take the navigation out first: observers may start another.
   std::unique_ptr<NavigationRequest> owned;
-  if (navigation_.get() == request) {
-    owned = std::move(navigation_);
+  FrameTreeNode* node = request->node_;
+  if (node->navigation_.get() == request) {
+    owned = std::move(node->navigation_);
   }
   if (!request->committed_) {
-    if (pending_entry_.get() == request->entry_) {
+    if (pending_entry_ && pending_entry_.get() == request->entry_) {
       pending_entry_.reset();
     }
     request->entry_ = nullptr;
+    if (node->speculative_) {
+      std::unique_ptr<RenderFrameHostImpl> unused =
+          std::move(node->speculative_);
+      RetireFrameHost(std::move(unused));
+    }
   }
   base::WeakPtr<WebContentsImpl> self = weak_factory_.GetWeakPtr();
   for (WebContentsObserver& observer : observers()) {
@@ -636,10 +994,22 @@ void WebContentsImpl::FinishNavigation(NavigationRequest* request) {
   }
 }
 
+// A host of this contents showing its frame's document; null for any
+// other frame.
+RenderFrameHostImpl* WebContentsImpl::ActiveHost(RenderFrameHost* frame) {
+  if (!frame || FromRenderFrameHost(frame) != this) {
+    return nullptr;
+  }
+  auto* host = static_cast<RenderFrameHostImpl*>(frame);
+  return host->GetLifecycleState() == RenderFrameHost::LifecycleState::kActive
+             ? host
+             : nullptr;
+}
+
 void WebContentsImpl::OnDocumentTitle(RenderFrameHost* frame,
                                       std::u16string title) {
   NavigationEntry* entry = GetLastCommittedEntry();
-  if (frame != main_frame_.get() || !entry) {
+  if (frame != GetPrimaryMainFrame() || !entry) {
     return;
   }
   title_received_ = true;
@@ -650,9 +1020,12 @@ void WebContentsImpl::OnDocumentTitle(RenderFrameHost* frame,
 }
 
 void WebContentsImpl::OnDocumentContentLoaded(RenderFrameHost* frame) {
+  if (!ActiveHost(frame)) {
+    return;
+  }
   base::WeakPtr<WebContentsImpl> self = weak_factory_.GetWeakPtr();
   NavigationEntry* entry = GetLastCommittedEntry();
-  if (frame == main_frame_.get() && entry && !title_received_) {
+  if (frame == GetPrimaryMainFrame() && entry && !title_received_) {
     // A document without a title still reports its (empty) title.
     title_received_ = true;
     for (WebContentsObserver& observer : observers()) {
@@ -669,31 +1042,72 @@ void WebContentsImpl::OnDocumentContentLoaded(RenderFrameHost* frame) {
 
 void WebContentsImpl::OnDocumentFavicons(RenderFrameHost* frame,
                                          const std::vector<FaviconURL>& icons) {
+  if (frame != GetPrimaryMainFrame()) {
+    return;
+  }
   for (WebContentsObserver& observer : observers()) {
     observer.DidUpdateFaviconUrl(frame, icons);
   }
 }
 
 void WebContentsImpl::OnDocumentLoaded(RenderFrameHost* frame) {
+  RenderFrameHostImpl* host = ActiveHost(frame);
+  if (!host) {
+    return;
+  }
   base::WeakPtr<WebContentsImpl> self = weak_factory_.GetWeakPtr();
   const GURL url = frame->GetLastCommittedURL();
   for (WebContentsObserver& observer : observers()) {
     observer.DidFinishLoad(frame, url);
   }
-  if (!self || frame != main_frame_.get()) {
+  if (!self || ActiveHost(frame) != host) {
     return;
   }
-  document_loading_ = false;
+  host->set_document_loading(false);
   StopLoadingIfIdle();
+}
+
+void WebContentsImpl::OnDocumentChildFrame(RenderFrameHost* frame,
+                                           const std::string& name,
+                                           const GURL& url) {
+  RenderFrameHostImpl* parent_host = ActiveHost(frame);
+  if (!parent_host || !parent_host->frame_tree_node()) {
+    return;
+  }
+  base::WeakPtr<WebContentsImpl> self = weak_factory_.GetWeakPtr();
+  FrameTreeNode* parent = parent_host->frame_tree_node();
+  parent->children_.push_back(std::make_unique<FrameTreeNode>(parent, name));
+  FrameTreeNode* node = parent->children_.back().get();
+  const int id = node->frame_tree_node_id();
+  node->current_ = CreateFrameHost(node, parent_host->process(),
+                                   RenderFrameHost::LifecycleState::kActive);
+  if (!self || !FindNode(id)) {
+    return;
+  }
+  LoadURLParams params(url.is_valid() ? url : GURL("about:blank"));
+  params.is_renderer_initiated = true;
+  params.frame_tree_node_id = id;
+  LoadURLWithParams(params);
+}
+
+void WebContentsImpl::OnDocumentThemeColor(RenderFrameHost* frame,
+                                           std::optional<uint32_t> argb) {
+  if (frame == GetPrimaryMainFrame()) {
+    OnThemeColor(argb);
+  }
 }
 
 void WebContentsImpl::NavigateFromPage(RenderFrameHost* frame,
                                        const GURL& url) {
-  if (frame != main_frame_.get()) {
+  RenderFrameHostImpl* host = ActiveHost(frame);
+  if (!host || !host->frame_tree_node()) {
     return;
   }
   LoadURLParams params(url);
   params.is_renderer_initiated = true;
+  if (!host->frame_tree_node()->IsMainFrame()) {
+    params.frame_tree_node_id = host->frame_tree_node_id();
+  }
   LoadURLWithParams(params);
 }
 

@@ -9,6 +9,7 @@
 
 #include "platform/base/memory/weak_ptr.h"
 #include "platform/base/observer_list.h"
+#include "platform/content/browser/render_process_host_impl.h"
 #include "platform/content/public/browser/navigation_controller.h"
 #include "platform/content/public/browser/navigation_handle.h"
 #include "platform/content/public/browser/navigation_throttle.h"
@@ -21,65 +22,96 @@
 
 namespace content {
 
+class FrameTreeNode;
+class NavigationRequest;
 class WebContentsImpl;
 
-// The browser side of a renderer process that has no child yet: pages
-// commit in the browser's own document stand-in. Ids come from one
-// process-wide counter.
-class RenderProcessHostImpl : public RenderProcessHost {
- public:
-  explicit RenderProcessHostImpl(BrowserContext* browser_context);
-  ~RenderProcessHostImpl() override;
-
-  int GetID() const override { return id_; }
-  BrowserContext* GetBrowserContext() override { return browser_context_; }
-  void AddObserver(RenderProcessHostObserver* observer) override;
-  void RemoveObserver(RenderProcessHostObserver* observer) override;
-  void ProcessExited(const ChildProcessTerminationInfo& info) override;
-
- private:
-  RenderProcessHostImpl(int id, BrowserContext* browser_context);
-
-  const int id_;
-  BrowserContext* const browser_context_;
-  base::ObserverList<RenderProcessHostObserver> observers_;
-};
-
-// One frame of a contents, with a routing id unique in its process.
+// One host of a frame of a contents, with a routing id unique in its
+// process and a frame token unique among all frames.
 class RenderFrameHostImpl : public RenderFrameHost {
  public:
   RenderFrameHostImpl(RenderProcessHostImpl* process,
-                      RenderFrameHostImpl* parent,
-                      int frame_tree_node_id);
+                      FrameTreeNode* node,
+                      LifecycleState state);
   ~RenderFrameHostImpl() override;
 
   RenderProcessHost* GetProcess() const override { return process_; }
   int GetRoutingID() const override;
-  RenderFrameHost* GetParent() const override { return parent_; }
+  RenderFrameHost* GetParent() const override;
   GURL GetLastCommittedURL() const override { return last_committed_url_; }
+  LifecycleState GetLifecycleState() const override { return state_; }
+  bool IsRenderFrameLive() const override;
+  int GetFrameTreeNodeId() const override { return frame_tree_node_id_; }
+  const std::string& GetFrameName() const override { return name_; }
 
+  RenderProcessHostImpl* process() const { return process_; }
+  // Null once the host left its page.
+  FrameTreeNode* frame_tree_node() const { return node_; }
   int frame_tree_node_id() const { return frame_tree_node_id_; }
   void set_last_committed_url(const GURL& url) { last_committed_url_ = url; }
+  void set_lifecycle_state(LifecycleState state) { state_ = state; }
+  // The committed document has yet to report its load finished.
+  bool document_loading() const { return document_loading_; }
+  void set_document_loading(bool loading) { document_loading_ = loading; }
 
  private:
+  friend class WebContentsImpl;
+
   RenderProcessHostImpl* const process_;
-  RenderFrameHostImpl* const parent_;
+  FrameTreeNode* node_;
   const int frame_tree_node_id_;
+  const std::string name_;
+  LifecycleState state_;
   GURL last_committed_url_;
+  bool document_loading_ = false;
 };
 
-// One navigation: a chain of posted tasks from start through the checks,
-// the load and the commit. Owned by its controller.
+// One frame of a contents' page: its stable id, its place in the tree, the
+// host showing it and the one a cross-site navigation prepares.
+class FrameTreeNode {
+ public:
+  FrameTreeNode(FrameTreeNode* parent, std::string name);
+  FrameTreeNode(const FrameTreeNode&) = delete;
+  FrameTreeNode& operator=(const FrameTreeNode&) = delete;
+  ~FrameTreeNode();
+
+  int frame_tree_node_id() const { return id_; }
+  FrameTreeNode* parent() const { return parent_; }
+  const std::string& name() const { return name_; }
+  bool IsMainFrame() const { return parent_ == nullptr; }
+  RenderFrameHostImpl* current_frame_host() const { return current_.get(); }
+  RenderFrameHostImpl* speculative_frame_host() const {
+    return speculative_.get();
+  }
+  const std::vector<std::unique_ptr<FrameTreeNode>>& children() const {
+    return children_;
+  }
+
+ private:
+  friend class WebContentsImpl;
+
+  const int id_;
+  FrameTreeNode* const parent_;
+  const std::string name_;
+  std::unique_ptr<RenderFrameHostImpl> current_;
+  std::unique_ptr<RenderFrameHostImpl> speculative_;
+  std::vector<std::unique_ptr<FrameTreeNode>> children_;
+  std::unique_ptr<NavigationRequest> navigation_;
+};
+
+// One navigation of one frame: a chain of posted tasks from start through
+// the checks, the load and the commit. Owned by its frame's node.
 class NavigationRequest : public NavigationHandle,
                           public network::mojom::URLLoaderClient {
  public:
   NavigationRequest(int64_t navigation_id,
                     WebContentsImpl* web_contents,
                     const NavigationController::LoadURLParams& params,
-                    RenderFrameHostImpl* frame_host);
+                    FrameTreeNode* node);
   ~NavigationRequest() override;
 
   const NavigationController::LoadURLParams& params() const { return params_; }
+  FrameTreeNode* frame_tree_node() const { return node_; }
 
   // network::mojom::URLLoaderClient:
   void OnReceiveResponse(network::mojom::URLResponseHeadPtr head,
@@ -95,6 +127,7 @@ class NavigationRequest : public NavigationHandle,
 
   NavigationController::LoadURLParams params_;
   WebContentsImpl* const contents_;
+  FrameTreeNode* const node_;
   std::vector<std::unique_ptr<NavigationThrottle>> throttles_;
   std::string body_;
   // The http(s) load in flight, and whether its response arrived.
@@ -104,8 +137,10 @@ class NavigationRequest : public NavigationHandle,
   base::WeakPtrFactory<NavigationRequest> weak_factory_{this};
 };
 
-// The contents of the stand-in: one main frame, a history, and navigations
-// that load file: and data: URLs and hand the document to the committer.
+// The contents of the stand-in: a frame tree, a history of the main
+// frame, and navigations that load file:, data: and http(s) URLs and commit
+// the documents in renderers. A navigation to another site commits in
+// another renderer process.
 class WebContentsImpl : public WebContents,
                         public NavigationController,
                         public RenderProcessHostObserver {
@@ -129,6 +164,14 @@ class WebContentsImpl : public WebContents,
   void OnDocumentFavicons(RenderFrameHost* frame,
                           const std::vector<FaviconURL>& icons) override;
   void OnDocumentLoaded(RenderFrameHost* frame) override;
+  void OnDocumentChildFrame(RenderFrameHost* frame,
+                            const std::string& name,
+                            const GURL& url) override;
+  void OnDocumentThemeColor(RenderFrameHost* frame,
+                            std::optional<uint32_t> argb) override;
+  RenderFrameHost* FindFrameByFrameTreeNodeId(
+      int frame_tree_node_id) const override;
+  std::vector<RenderFrameHost*> GetAllFrameHosts() const override;
   void OnDocumentBeforeUnload(RenderFrameHost* frame, bool proceed) override;
   bool NeedToFireBeforeUnloadOrUnloadEvents() override;
   void DispatchBeforeUnload() override;
@@ -147,14 +190,44 @@ class WebContentsImpl : public WebContents,
   void RenderProcessExited(RenderProcessHost* host,
                            const ChildProcessTerminationInfo& info) override;
 
+  FrameTreeNode* root() const { return root_.get(); }
+  // The renderer processes the contents' frames use, the main frame's
+  // first.
+  std::vector<RenderProcessHost*> GetProcessesForTesting() const;
+
  private:
   friend class NavigationRequest;
 
   using ThrottleCall =
       NavigationThrottle::ThrottleCheckResult (NavigationThrottle::*)();
 
+  FrameTreeNode* FindNode(int frame_tree_node_id) const;
+  RenderFrameHostImpl* ActiveHost(RenderFrameHost* frame);
+  // The process for documents of `site` in this contents: the one serving
+  // that site, else a new one.
+  RenderProcessHostImpl* ProcessForSite(const std::string& site);
+  // Makes a host of `node` in `process`, attached to the contents and
+  // announced to observers.
+  std::unique_ptr<RenderFrameHostImpl> CreateFrameHost(
+      FrameTreeNode* node,
+      RenderProcessHostImpl* process,
+      RenderFrameHost::LifecycleState state);
+  // Takes `host` out of the page: observers hear it, its renderer frame is
+  // deleted; it is destroyed in a later task after passing through the
+  // unload states.
+  void RetireFrameHost(std::unique_ptr<RenderFrameHostImpl> host);
+  // Removes the children of `node` and their subtrees, deepest first.
+  void RemoveChildren(FrameTreeNode* node);
+  // Deletes the processes no frame uses any more, but the main frame's.
+  void DropUnusedProcesses();
+  // Reports loading stopped once no frame navigates or loads.
+  bool AnyFrameBusy(const FrameTreeNode* node) const;
+
   void StartNavigation(base::WeakPtr<NavigationRequest> request);
   void LoadResponse(base::WeakPtr<NavigationRequest> request);
+  // Hands a URL of another application's scheme to the browser client;
+  // when it took the URL the navigation finishes uncommitted and true.
+  bool HandOutExternalUrl(NavigationRequest* request);
   // Starts the http(s) load of the request's current URL.
   void StartHttpLoad(NavigationRequest* request);
   // A response head arrived: a redirect, or the document's bytes.
@@ -163,6 +236,14 @@ class WebContentsImpl : public WebContents,
                       std::string body);
   void OnHttpFailed(NavigationRequest* request, int error_code);
   void CommitNavigation(base::WeakPtr<NavigationRequest> request);
+  // Chooses the host a navigation commits in: the current one for the
+  // same site, else a speculative one in the site's process.
+  RenderFrameHostImpl* ChooseFrameHost(NavigationRequest* request);
+  // Makes the speculative host of `node` its current one.
+  void SwapInSpeculativeHost(FrameTreeNode* node);
+  void CommitDocument(RenderFrameHostImpl* host,
+                      const GURL& url,
+                      std::string body);
   // Runs `call` on every check; false (and the navigation finished
   // uncommitted) once one cancels.
   bool RunThrottles(NavigationRequest* request, ThrottleCall call);
@@ -177,19 +258,19 @@ class WebContentsImpl : public WebContents,
   RendererPreferences renderer_prefs_;
   bool being_destroyed_ = false;
   bool is_loading_ = false;
-  // The navigation's document has yet to report it finished loading.
-  bool document_loading_ = false;
-  // The committed document reported a title.
+  // The committed main document reported a title.
   bool title_received_ = false;
   int crashed_error_code_ = 0;
   // The committed document's before-unload answer, when it has a handler.
   std::optional<bool> before_unload_answer_;
-  std::unique_ptr<RenderProcessHostImpl> process_;
-  std::unique_ptr<RenderFrameHostImpl> main_frame_;
+  // Declared before the tree: hosts go before their processes.
+  std::vector<std::unique_ptr<RenderProcessHostImpl>> processes_;
+  std::unique_ptr<FrameTreeNode> root_;
+  // Hosts taken out of the page, until their posted deletion.
+  std::vector<std::unique_ptr<RenderFrameHostImpl>> retired_hosts_;
   std::vector<std::unique_ptr<NavigationEntry>> entries_;
   int last_committed_index_ = -1;
   std::unique_ptr<NavigationEntry> pending_entry_;
-  std::unique_ptr<NavigationRequest> navigation_;
   base::WeakPtrFactory<WebContentsImpl> weak_factory_{this};
 };
 

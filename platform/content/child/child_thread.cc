@@ -34,7 +34,7 @@ ChildThread::~ChildThread() {
   g_child_thread = nullptr;
 }
 
-int RunChildMainLoop(base::OnceClosure started) {
+int RunChildMainLoop(base::OnceClosure started, base::OnceClosure stopping) {
   std::string value =
       base::CommandLine::ForCurrentProcess()->GetSwitchValueASCII(
           switches::kMojoPlatformChannelHandle);
@@ -56,6 +56,9 @@ int RunChildMainLoop(base::OnceClosure started) {
     child_thread.channel()->set_disconnect_handler(run_loop.QuitClosure());
     std::move(started).Run();
     run_loop.Run();
+    if (stopping) {
+      std::move(stopping).Run();
+    }
   }
   return 0;
 }

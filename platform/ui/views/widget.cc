@@ -225,6 +225,7 @@ void Widget::Init(InitParams params) {
                 : std::make_unique<ClientView>(this, nullptr));
   root_view_->SetRootWidget(this);
   native_widget_->InitNativeWidget(params_);
+  UpdateWindowTitle();
   OnNativeWidgetBoundsChanged();
 }
 
@@ -506,7 +507,12 @@ void Widget::ThemeChanged() {
 }
 
 void Widget::UpdateWindowTitle() {
-  // The title lives on the delegate; the window world keeps none of it.
+  // The window world keeps a copy, for those who list windows by title.
+  NativeWindow* window = GetNativeWindow();
+  if (window && window->GetAcceleratedWidget() && delegate_) {
+    SetWindowTextW(window->GetAcceleratedWidget(),
+                   delegate_->GetWindowTitle().c_str());
+  }
 }
 
 void Widget::OnNativeWidgetBoundsChanged() {

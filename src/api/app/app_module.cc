@@ -11,6 +11,7 @@
 
 #if defined(VIREO_TESTING)
 #include "src/api/app/test/app_test_controls.h"
+#include "src/api/app/test/shell_integration_test_controls.h"
 #endif
 
 namespace vireo {
@@ -42,6 +43,7 @@ void RegisterAppModule() {
   RegisterModuleBinding(&g_app_module);
 #if defined(VIREO_TESTING)
   RegisterAppTestControls();
+  RegisterShellIntegrationTestControls();
 #endif
 }
 

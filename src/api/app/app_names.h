@@ -34,6 +34,9 @@ inline constexpr char kSetAppUserModelId[] = "setAppUserModelId";
 inline constexpr char kIsWindowsAbove11[] = "isWindowsAbove11";
 inline constexpr char kSetBadgeCount[] = "setBadgeCount";
 inline constexpr char kGetBadgeCount[] = "getBadgeCount";
+inline constexpr char kSetAboutPanelOptions[] = "setAboutPanelOptions";
+inline constexpr char kShowAboutPanel[] = "showAboutPanel";
+inline constexpr char kShowEmojiPanel[] = "showEmojiPanel";
 inline constexpr char kSetAppPath[] = "setAppPath";
 inline constexpr char kGetAppPath[] = "getAppPath";
 inline constexpr char kGetJumpListSettings[] = "getJumpListSettings";
@@ -83,10 +86,45 @@ static_assert(LengthIn(kIsReady, 1, 7));
 static_assert(LengthIn(kWhenReady, 8, 15));
 static_assert(LengthIn(kSetAppUserModelId, 16, 23));
 static_assert(LengthIn(kIsWindowsAbove11, 16, 23));
+static_assert(LengthIn(kSetAboutPanelOptions, 16, 23));
+static_assert(LengthIn(kShowAboutPanel, 8, 15));
+static_assert(LengthIn(kShowEmojiPanel, 8, 15));
 static_assert(LengthIn(kSetAppPath, 8, 15));
 static_assert(LengthIn(kGetAppPath, 8, 15));
 static_assert(LengthIn(kGetJumpListSettings, 16, 23));
 static_assert(LengthIn(kSetJumpList, 8, 15));
+// Shell integration: protocol clients, login items, recent documents, user
+// tasks and languages.
+inline constexpr char kAddRecentDocument[] = "addRecentDocument";
+inline constexpr char kClearRecentDocuments[] = "clearRecentDocuments";
+inline constexpr char kGetRecentDocuments[] = "getRecentDocuments";
+inline constexpr char kIsDefaultProtocolClient[] = "isDefaultProtocolClient";
+inline constexpr char kRemoveAsDefaultProtocolClient[] =
+    "removeAsDefaultProtocolClient";
+inline constexpr char kSetAsDefaultProtocolClient[] =
+    "setAsDefaultProtocolClient";
+inline constexpr char kGetApplicationInfoForProtocol[] =
+    "getApplicationInfoForProtocol";
+inline constexpr char kGetApplicationNameForProtocol[] =
+    "getApplicationNameForProtocol";
+inline constexpr char kGetLoginItemSettings[] = "getLoginItemSettings";
+inline constexpr char kSetLoginItemSettings[] = "setLoginItemSettings";
+inline constexpr char kSetUserTasks[] = "setUserTasks";
+inline constexpr char kGetPreferredSystemLanguages[] =
+    "getPreferredSystemLanguages";
+static_assert(LengthIn(kAddRecentDocument, 16, 23) &&
+              LengthIn(kClearRecentDocuments, 16, 23) &&
+              LengthIn(kGetRecentDocuments, 16, 23) &&
+              LengthIn(kIsDefaultProtocolClient, 16, 23));
+static_assert(LengthIn(kRemoveAsDefaultProtocolClient, 24, 31) &&
+              LengthIn(kSetAsDefaultProtocolClient, 24, 31) &&
+              LengthIn(kGetApplicationInfoForProtocol, 24, 31) &&
+              LengthIn(kGetApplicationNameForProtocol, 24, 31));
+static_assert(LengthIn(kGetLoginItemSettings, 16, 23) &&
+              LengthIn(kSetLoginItemSettings, 16, 23) &&
+              LengthIn(kSetUserTasks, 8, 15) &&
+              LengthIn(kGetPreferredSystemLanguages, 24, 31));
+
 static_assert(LengthIn(kIsPackaged, 8, 15));
 static_assert(LengthIn(kSetPath, 1, 7));
 static_assert(LengthIn(kGetPath, 1, 7));
@@ -269,6 +307,9 @@ inline constexpr char kJumpIconIndex[] = "iconIndex";
 inline constexpr char kJumpArguments[] = "args";
 inline constexpr char kJumpDescription[] = "description";
 inline constexpr char kJumpWorkingDirectory[] = "workingDirectory";
+// A user task's arguments.
+inline constexpr char kTaskArguments[] = "arguments";
+static_assert(std::string_view(kTaskArguments).size() == 9);
 static_assert(std::string_view(kJumpKind) == kGoneType);
 static_assert(std::string_view(kJumpGroupName) == kGoneName);
 static_assert(std::string_view(kJumpGroupEntries).size() == 5);

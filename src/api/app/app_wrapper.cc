@@ -40,8 +40,10 @@
 #include "src/api/app/gpu_info_collector.h"
 #include "src/api/app/jump_list.h"
 #include "src/api/app/process_metrics_record.h"
+#include "src/api/app/shell_integration_bindings.h"
 #include "src/api/image/native_image_wrapper.h"
 #include "src/bridge/converters/basic_converters.h"
+#include "src/bridge/converters/value_converters.h"
 #include "src/bridge/event_object.h"
 #include "src/bridge/invoke_js_method.h"
 #include "src/bridge/isolate_host.h"
@@ -57,6 +59,8 @@
 #include "src/common/packaged_build.h"
 #include "src/common/process_argv_store.h"
 #include "src/net/relaunch.h"
+#include "src/win/badge_overlay.h"
+#include "src/win/message_box.h"
 
 namespace vireo {
 namespace {
@@ -108,6 +112,38 @@ bool SetBadgeCount(gin::Arguments* args) {
 
 int32_t GetBadgeCount() {
   return Lifecycle()->badge_count();
+}
+
+// Options that are no object are refused; values of other types than text
+// are kept and ignored by the panel.
+void SetAboutPanelOptions(gin::Arguments* args) {
+  v8::Local<v8::Value> value = args->PeekNext();
+  base::Value::Dict options;
+  if (value.IsEmpty() || !value->IsObject() ||
+      !ConvertV8ToDictionaryValue(args->isolate(), value, &options)) {
+    args->ThrowError();
+    return;
+  }
+  Lifecycle()->SetAboutPanelOptions(std::move(options));
+}
+
+void ShowAboutPanel() {
+  Lifecycle()->ShowAboutPanel();
+}
+
+// The about panel's box: the information icon, the task dialog's own OK
+// button, the application's name as title; its answer is not used.
+void ShowAboutPanelBox(const std::string& text) {
+  MessageBoxRequest request;
+  request.type = 1;
+  request.message = text;
+  request.default_id = -1;
+  request.cancel_id = -1;
+  RunMessageBoxAsync(request, base::BindOnce([](int, bool) {}));
+}
+
+void ShowEmojiPanel() {
+  Lifecycle()->ShowEmojiPanel();
 }
 
 std::string GetVersion() {
@@ -460,6 +496,9 @@ AppWrapper::AppWrapper() {
     client->set_delegate(this);
   }
   AppLifecycle::Get()->AddObserver(this);
+  AppLifecycle::Get()->SetAboutPanelShower(
+      base::BindRepeating(&ShowAboutPanelBox));
+  AppLifecycle::Get()->SetBadgeShower(base::BindRepeating(&ShowTaskbarBadge));
   TrackProcess(content::PROCESS_TYPE_BROWSER, kBrowserProcessKey,
                static_cast<pid_t>(GetCurrentProcessId()), {}, {});
 }
@@ -471,6 +510,8 @@ AppWrapper::~AppWrapper() {
   }
   if (AppLifecycle* lifecycle = AppLifecycle::Get()) {
     lifecycle->RemoveObserver(this);
+    lifecycle->SetAboutPanelShower({});
+    lifecycle->SetBadgeShower({});
   }
   if (content::GpuDataManager::Initialized()) {
     content::GpuDataManager::GetInstance()->RemoveObserver(this);
@@ -488,113 +529,130 @@ AppWrapper::~AppWrapper() {
 gin::ObjectTemplateBuilder AppWrapper::MakeTemplateBuilder(
     v8::Isolate* isolate) {
   const MethodBindingOptions options = {true, app_names::kTypeName};
-  return WrappedObjectBase::MakeTemplateBuilder(isolate)
-      .SetMethod(app_names::kQuit, CreateMethodTemplate(isolate, &Quit))
-      .SetMethod(app_names::kFocus, CreateMethodTemplate(isolate, &Focus))
-      .SetMethod(app_names::kGetVersion,
-                 CreateMethodTemplate(isolate, &GetVersion))
-      .SetMethod(app_names::kSetVersion,
-                 CreateMethodTemplate(isolate, &SetVersion))
-      .SetMethod(app_names::kGetName, CreateMethodTemplate(isolate, &GetName))
-      .SetMethod(app_names::kSetName, CreateMethodTemplate(isolate, &SetName))
-      .SetMethod(app_names::kIsReady, CreateMethodTemplate(isolate, &IsReady))
-      .SetMethod(app_names::kWhenReady,
-                 CreateMethodTemplate(isolate, &WhenReady))
-      .SetMethod(app_names::kSetAppUserModelId,
-                 CreateMethodTemplate(isolate, &SetAppUserModelId))
-      .SetMethod(
-          app_names::kIsWindowsAbove11,
-          CreateMethodTemplate(isolate, &AppLifecycle::IsOsVersionAbove11))
-      .SetMethod(app_names::kSetBadgeCount,
-                 CreateMethodTemplate(isolate, &SetBadgeCount))
-      .SetMethod(app_names::kGetBadgeCount,
-                 CreateMethodTemplate(isolate, &GetBadgeCount))
-      .SetMethod(app_names::kGetJumpListSettings,
-                 CreateMethodTemplate(isolate, &GetJumpListSettings))
-      .SetMethod(app_names::kSetJumpList,
-                 CreateMethodTemplate(isolate, &SetJumpList))
-      .SetProperty(app_names::kIsPackaged,
-                   CreateMethodTemplate(isolate, &IsPackaged))
-      .SetMethod(
-          app_names::kSetAppPath,
-          CreateMethodTemplate(isolate, &AppWrapper::SetAppPath, options))
-      .SetMethod(
-          app_names::kGetAppPath,
-          CreateMethodTemplate(isolate, &AppWrapper::GetAppPath, options))
-      .SetMethod(app_names::kSetPath,
-                 CreateMethodTemplate(isolate, &AppWrapper::SetPath, options))
-      .SetMethod(app_names::kGetPath,
-                 CreateMethodTemplate(isolate, &AppWrapper::GetPath, options))
-      .SetMethod(
-          app_names::kSetAppLogsPath,
-          CreateMethodTemplate(isolate, &AppWrapper::SetAppLogsPath, options))
-      .SetMethod(app_names::kSetActivityType,
-                 CreateMethodTemplate(isolate, &SetActivityType))
-      .SetMethod(app_names::kGetLocale,
-                 CreateMethodTemplate(isolate, &GetLocale))
-      .SetMethod(
-          app_names::kGetSystemLocale,
-          CreateMethodTemplate(isolate, &AppWrapper::GetSystemLocale, options))
-      .SetMethod(app_names::kGetLocaleCountryCode,
-                 CreateMethodTemplate(isolate, &GetLocaleCountryCode))
-      .SetMethod(app_names::kHasSingleInstanceLock,
-                 CreateMethodTemplate(
-                     isolate, &AppWrapper::HasSingleInstanceLock, options))
-      .SetMethod(app_names::kRequestSingleInstanceLock,
-                 CreateMethodTemplate(
-                     isolate, &AppWrapper::RequestSingleInstanceLock, options))
-      .SetMethod(app_names::kReleaseSingleInstanceLock,
-                 CreateMethodTemplate(
-                     isolate, &AppWrapper::ReleaseSingleInstanceLock, options))
-      .SetMethod(app_names::kRelaunch,
-                 CreateMethodTemplate(isolate, &AppWrapper::Relaunch, options))
-      .SetMethod(
-          app_names::kIsAccessibilitySupportEnabled,
-          CreateMethodTemplate(
-              isolate, &AppWrapper::IsAccessibilitySupportEnabled, options))
-      .SetMethod(
-          app_names::kGetAccessibilitySupportFeatures,
-          CreateMethodTemplate(
-              isolate, &AppWrapper::GetAccessibilitySupportFeatures, options))
-      .SetMethod(
-          app_names::kSetAccessibilitySupportFeatures,
-          CreateMethodTemplate(
-              isolate, &AppWrapper::SetAccessibilitySupportFeatures, options))
-      .SetMethod(
-          app_names::kSetAccessibilitySupportEnabled,
-          CreateMethodTemplate(
-              isolate, &AppWrapper::SetAccessibilitySupportEnabled, options))
-      .SetMethod(
-          app_names::kDisableHardwareAcceleration,
-          CreateMethodTemplate(
-              isolate, &AppWrapper::DisableHardwareAcceleration, options))
-      .SetMethod(
-          app_names::kIsHardwareAccelerationEnabled,
-          CreateMethodTemplate(
-              isolate, &AppWrapper::IsHardwareAccelerationEnabled, options))
-      .SetMethod(
-          app_names::kDisableDomainBlockingFor3DAPIs,
-          CreateMethodTemplate(
-              isolate, &AppWrapper::DisableDomainBlockingFor3DAPIs, options))
-      .SetMethod(
-          app_names::kGetFileIcon,
-          CreateMethodTemplate(isolate, &AppWrapper::GetFileIcon, options))
-      .SetMethod(
-          app_names::kGetAppMetrics,
-          CreateMethodTemplate(isolate, &AppWrapper::GetAppMetrics, options))
-      .SetMethod(app_names::kGetGpuFeatureStatus,
-                 CreateMethodTemplate(isolate, &GetGpuFeatureStatus))
-      .SetMethod(app_names::kGetGpuInfo,
-                 CreateMethodTemplate(isolate, &GetGpuInfo))
-      .SetProperty(
-          app_names::kRunningUnderArm64Translation,
-          CreateMethodTemplate(isolate, &IsRunningUnderArm64Translation))
-      .SetProperty(app_names::kUserAgentFallback,
-                   CreateMethodTemplate(isolate, &GetUserAgentFallback),
-                   CreateMethodTemplate(isolate, &SetUserAgentFallback))
-      .SetMethod(
-          app_names::kEnableSandbox,
-          CreateMethodTemplate(isolate, &AppWrapper::EnableSandbox, options));
+  gin::ObjectTemplateBuilder builder =
+      WrappedObjectBase::MakeTemplateBuilder(isolate)
+          .SetMethod(app_names::kQuit, CreateMethodTemplate(isolate, &Quit))
+          .SetMethod(app_names::kFocus, CreateMethodTemplate(isolate, &Focus))
+          .SetMethod(app_names::kGetVersion,
+                     CreateMethodTemplate(isolate, &GetVersion))
+          .SetMethod(app_names::kSetVersion,
+                     CreateMethodTemplate(isolate, &SetVersion))
+          .SetMethod(app_names::kGetName,
+                     CreateMethodTemplate(isolate, &GetName))
+          .SetMethod(app_names::kSetName,
+                     CreateMethodTemplate(isolate, &SetName))
+          .SetMethod(app_names::kIsReady,
+                     CreateMethodTemplate(isolate, &IsReady))
+          .SetMethod(app_names::kWhenReady,
+                     CreateMethodTemplate(isolate, &WhenReady))
+          .SetMethod(app_names::kSetAppUserModelId,
+                     CreateMethodTemplate(isolate, &SetAppUserModelId))
+          .SetMethod(
+              app_names::kIsWindowsAbove11,
+              CreateMethodTemplate(isolate, &AppLifecycle::IsOsVersionAbove11))
+          .SetMethod(app_names::kSetBadgeCount,
+                     CreateMethodTemplate(isolate, &SetBadgeCount))
+          .SetMethod(app_names::kGetBadgeCount,
+                     CreateMethodTemplate(isolate, &GetBadgeCount))
+          .SetMethod(app_names::kSetAboutPanelOptions,
+                     CreateMethodTemplate(isolate, &SetAboutPanelOptions))
+          .SetMethod(app_names::kShowAboutPanel,
+                     CreateMethodTemplate(isolate, &ShowAboutPanel))
+          .SetMethod(app_names::kShowEmojiPanel,
+                     CreateMethodTemplate(isolate, &ShowEmojiPanel))
+          .SetMethod(app_names::kGetJumpListSettings,
+                     CreateMethodTemplate(isolate, &GetJumpListSettings))
+          .SetMethod(app_names::kSetJumpList,
+                     CreateMethodTemplate(isolate, &SetJumpList))
+          .SetProperty(app_names::kIsPackaged,
+                       CreateMethodTemplate(isolate, &IsPackaged))
+          .SetMethod(
+              app_names::kSetAppPath,
+              CreateMethodTemplate(isolate, &AppWrapper::SetAppPath, options))
+          .SetMethod(
+              app_names::kGetAppPath,
+              CreateMethodTemplate(isolate, &AppWrapper::GetAppPath, options))
+          .SetMethod(
+              app_names::kSetPath,
+              CreateMethodTemplate(isolate, &AppWrapper::SetPath, options))
+          .SetMethod(
+              app_names::kGetPath,
+              CreateMethodTemplate(isolate, &AppWrapper::GetPath, options))
+          .SetMethod(app_names::kSetAppLogsPath,
+                     CreateMethodTemplate(isolate, &AppWrapper::SetAppLogsPath,
+                                          options))
+          .SetMethod(app_names::kSetActivityType,
+                     CreateMethodTemplate(isolate, &SetActivityType))
+          .SetMethod(app_names::kGetLocale,
+                     CreateMethodTemplate(isolate, &GetLocale))
+          .SetMethod(app_names::kGetSystemLocale,
+                     CreateMethodTemplate(isolate, &AppWrapper::GetSystemLocale,
+                                          options))
+          .SetMethod(app_names::kGetLocaleCountryCode,
+                     CreateMethodTemplate(isolate, &GetLocaleCountryCode))
+          .SetMethod(app_names::kHasSingleInstanceLock,
+                     CreateMethodTemplate(
+                         isolate, &AppWrapper::HasSingleInstanceLock, options))
+          .SetMethod(
+              app_names::kRequestSingleInstanceLock,
+              CreateMethodTemplate(
+                  isolate, &AppWrapper::RequestSingleInstanceLock, options))
+          .SetMethod(
+              app_names::kReleaseSingleInstanceLock,
+              CreateMethodTemplate(
+                  isolate, &AppWrapper::ReleaseSingleInstanceLock, options))
+          .SetMethod(
+              app_names::kRelaunch,
+              CreateMethodTemplate(isolate, &AppWrapper::Relaunch, options))
+          .SetMethod(
+              app_names::kIsAccessibilitySupportEnabled,
+              CreateMethodTemplate(
+                  isolate, &AppWrapper::IsAccessibilitySupportEnabled, options))
+          .SetMethod(app_names::kGetAccessibilitySupportFeatures,
+                     CreateMethodTemplate(
+                         isolate, &AppWrapper::GetAccessibilitySupportFeatures,
+                         options))
+          .SetMethod(app_names::kSetAccessibilitySupportFeatures,
+                     CreateMethodTemplate(
+                         isolate, &AppWrapper::SetAccessibilitySupportFeatures,
+                         options))
+          .SetMethod(app_names::kSetAccessibilitySupportEnabled,
+                     CreateMethodTemplate(
+                         isolate, &AppWrapper::SetAccessibilitySupportEnabled,
+                         options))
+          .SetMethod(
+              app_names::kDisableHardwareAcceleration,
+              CreateMethodTemplate(
+                  isolate, &AppWrapper::DisableHardwareAcceleration, options))
+          .SetMethod(
+              app_names::kIsHardwareAccelerationEnabled,
+              CreateMethodTemplate(
+                  isolate, &AppWrapper::IsHardwareAccelerationEnabled, options))
+          .SetMethod(app_names::kDisableDomainBlockingFor3DAPIs,
+                     CreateMethodTemplate(
+                         isolate, &AppWrapper::DisableDomainBlockingFor3DAPIs,
+                         options))
+          .SetMethod(
+              app_names::kGetFileIcon,
+              CreateMethodTemplate(isolate, &AppWrapper::GetFileIcon, options))
+          .SetMethod(app_names::kGetAppMetrics,
+                     CreateMethodTemplate(isolate, &AppWrapper::GetAppMetrics,
+                                          options))
+          .SetMethod(app_names::kGetGpuFeatureStatus,
+                     CreateMethodTemplate(isolate, &GetGpuFeatureStatus))
+          .SetMethod(app_names::kGetGpuInfo,
+                     CreateMethodTemplate(isolate, &GetGpuInfo))
+          .SetProperty(
+              app_names::kRunningUnderArm64Translation,
+              CreateMethodTemplate(isolate, &IsRunningUnderArm64Translation))
+          .SetProperty(app_names::kUserAgentFallback,
+                       CreateMethodTemplate(isolate, &GetUserAgentFallback),
+                       CreateMethodTemplate(isolate, &SetUserAgentFallback))
+          .SetMethod(app_names::kEnableSandbox,
+                     CreateMethodTemplate(isolate, &AppWrapper::EnableSandbox,
+                                          options));
+  AddShellIntegrationMethods(isolate, &builder);
+  return builder;
 }
 
 const char* AppWrapper::GetTypeName() {

@@ -15,6 +15,7 @@
 #include "src/api/image/native_image_ipc_codec.h"
 #include "src/api/image/native_image_names.h"
 #include "src/api/image/native_image_wrapper.h"
+#include "src/api/image/thumbnail_from_path.h"
 #include "src/bridge/converters/basic_converters.h"
 #include "src/bridge/method_binding.h"
 #include "src/bridge/module_binding.h"
@@ -147,16 +148,10 @@ v8::Local<v8::Value> CreateNamedNativeImage(v8::Isolate* isolate,
   return CreateEmptyNativeImage(isolate);
 }
 
-// The shell of this platform keeps no thumbnail cache: a valid request is
-// rejected with a fixed text. Settled before it returns.
-v8::Local<v8::Promise> ShellThumbnailFromPath(v8::Isolate* isolate,
-                                              base::FilePath /*path*/,
-                                              gfx::Size size) {
-  PendingPromise promise(isolate);
-  v8::Local<v8::Promise> result = promise.PromiseObject();
-  promise.RejectWithErrorText(size.IsEmpty() ? names::kEmptyThumbnailSize
-                                             : names::kThumbnailUnavailable);
-  return result;
+v8::Local<v8::Promise> ThumbnailFromPath(v8::Isolate* isolate,
+                                         base::FilePath path,
+                                         gfx::Size size) {
+  return CreateThumbnailFromPath(isolate, path, size);
 }
 
 void FillNativeImageExports(v8::Isolate* isolate,
@@ -179,7 +174,7 @@ void FillNativeImageExports(v8::Isolate* isolate,
   SetExportMethod(isolate, functions, names::kCreateFromNamedImage,
                   &CreateNamedNativeImage);
   SetExportMethod(isolate, functions, names::kCreateThumbnailFromPath,
-                  &ShellThumbnailFromPath);
+                  &ThumbnailFromPath);
 }
 
 node::node_module g_native_image_module = VIREO_MODULE_BINDING_RECORD(

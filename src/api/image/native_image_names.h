@@ -77,8 +77,6 @@ inline constexpr char kNoNativeHandle[] = "not implemented";
 inline constexpr char kGetBitmapDeprecated[] =
     "getBitmap() is deprecated, use toBitmap() instead.";
 inline constexpr char kEmptyThumbnailSize[] = "size must not be empty";
-inline constexpr char kThumbnailUnavailable[] =
-    "the shell gives no thumbnail for this path";
 inline constexpr char kLoadFailedPrefix[] = "Failed to load image from path '";
 inline constexpr char kNotPathOrImage[] =
     "Argument must be a file path or a NativeImage";

@@ -93,7 +93,7 @@ v8::Local<v8::Promise> TrashItem(v8::Isolate* isolate,
   return handle;
 }
 
-void Beep() {
+void SystemBeep() {
   MessageBeep(MB_OK);
 }
 
@@ -105,7 +105,7 @@ void FillShellExports(v8::Isolate* isolate,
   SetExportMethod(isolate, exports, names::kOpenPath, &OpenPath);
   SetExportMethod(isolate, exports, names::kOpenExternal, &OpenExternal);
   SetExportMethod(isolate, exports, names::kTrashItem, &TrashItem);
-  SetExportMethod(isolate, exports, names::kBeep, &Beep);
+  SetExportMethod(isolate, exports, names::kBeep, &SystemBeep);
   SetExportMethod(isolate, exports, names::kWriteShortcutLink,
                   &WriteShortcutLink);
   SetExportMethod(isolate, exports, names::kReadShortcutLink,

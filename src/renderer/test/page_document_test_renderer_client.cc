@@ -67,6 +67,34 @@ void PageDocumentTestRendererClient::DeliverMessage(
     }
     return;
   }
+  if (channel == "open" && document_) {
+    // URL, frame name and features, one a line.
+    const std::string text = TextOf(payload);
+    const size_t first = text.find('\n');
+    const size_t second =
+        first == std::string::npos ? first : text.find('\n', first + 1);
+    if (second == std::string::npos) {
+      Report("bad open");
+      return;
+    }
+    blink::PageDocumentTestControls(document_.get())
+        .OpenWindow(text.substr(0, first),
+                    text.substr(first + 1, second - first - 1),
+                    text.substr(second + 1));
+    return;
+  }
+  if (channel == "console" && document_) {
+    // The level's digit, then the message.
+    const std::string text = TextOf(payload);
+    if (text.empty() || text[0] < '0' || text[0] > '3') {
+      Report("bad console");
+      return;
+    }
+    blink::PageDocumentTestControls(document_.get())
+        .LogToConsole(static_cast<blink::ConsoleMessageLevel>(text[0] - '0'),
+                      text.substr(1), 1);
+    return;
+  }
   if (channel == "crash") {
     blink::PageDocumentTestControls::Crash();
   }
@@ -135,6 +163,22 @@ void PageDocumentTestRendererClient::RequestNavigation(
     blink::NavigationPolicy policy) {
   Report("navigate " + url.spec() + " " +
          std::to_string(static_cast<int>(policy)));
+}
+
+void PageDocumentTestRendererClient::RequestOpenWindow(
+    const GURL& url,
+    const std::string& frame_name,
+    const std::string& features) {
+  Report("open " + url.spec() + " " + frame_name + " " + features);
+}
+
+void PageDocumentTestRendererClient::AddConsoleMessage(
+    blink::ConsoleMessageLevel level,
+    const std::string& message,
+    int line,
+    const std::string& /*source*/) {
+  Report("console " + std::to_string(static_cast<int>(level)) + " " +
+         std::to_string(line) + " " + message);
 }
 
 void PageDocumentTestRendererClient::Report(const std::string& event) {

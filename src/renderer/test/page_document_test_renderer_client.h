@@ -23,7 +23,9 @@ inline constexpr char kPageDocumentTestRendererSwitch[] =
 // A renderer for tests of page documents in a real renderer child: a page
 // message "load" (URL, a line feed, then the HTML) parses a document in the
 // renderer's isolate, "click" (a selector) follows a link through the page's
-// test controls and "crash" crashes the renderer. Each document event and
+// test controls, "open" (URL, frame name and features, one a line) opens a
+// window, "console" (a level digit, then the text) logs a message and
+// "crash" crashes the renderer. Each document event and
 // page request comes back as a one-way message on the channel "event".
 // Test builds only; lives on the renderer's main thread.
 class PageDocumentTestRendererClient : public content::ContentRendererClient,
@@ -55,6 +57,13 @@ class PageDocumentTestRendererClient : public content::ContentRendererClient,
   void DidFinishLoad() override;
   void RequestNavigation(const GURL& url,
                          blink::NavigationPolicy policy) override;
+  void RequestOpenWindow(const GURL& url,
+                         const std::string& frame_name,
+                         const std::string& features) override;
+  void AddConsoleMessage(blink::ConsoleMessageLevel level,
+                         const std::string& message,
+                         int line,
+                         const std::string& source) override;
 
  private:
   void Load(const std::string& text);

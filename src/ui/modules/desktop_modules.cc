@@ -1,5 +1,7 @@
 #include "src/ui/modules/desktop_modules.h"
 
+#include "src/ui/desktop_capturer/desktop_capturer_wrapper.h"
+#include "src/ui/dialog/dialog_module.h"
 #include "src/ui/methodless_emitter/methodless_emitter_wrapper.h"
 #include "src/ui/native_theme/native_theme_wrapper.h"
 #include "src/ui/power_monitor/power_monitor_wrapper.h"
@@ -20,6 +22,8 @@ void RegisterDesktopModules() {
   RegisterPowerMonitorModule();
   RegisterNativeThemeModule();
   RegisterSystemPreferencesModule();
+  RegisterDialogModule();
+  RegisterDesktopCaptureModule();
 }
 
 void RegisterDesktopUtilityModules() {
@@ -36,6 +40,8 @@ void RegisterDesktopTestingModules() {
   RegisterPowerMonitorTestingModule();
   RegisterNativeThemeTestingModule();
   RegisterSystemPreferencesTestingModule();
+  RegisterDialogTestingModule();
+  RegisterDesktopCaptureTestingModule();
 #endif
 }
 

@@ -14,6 +14,7 @@
 #include "platform/content/public/browser/web_contents.h"
 #include "platform/gin/arguments.h"
 #include "platform/gin/converter.h"
+#include "platform/ui/gfx/geometry/rect.h"
 #include "platform/win/window_world.h"
 #include "src/bridge/module_binding.h"
 #include "src/bridge/script_dictionary.h"
@@ -247,6 +248,52 @@ bool EndRenderer(v8::Isolate* isolate,
   return true;
 }
 
+// The operating-system process of the page's main-frame renderer; 0 while
+// none runs.
+int32_t RendererPid(v8::Isolate* isolate, v8::Local<v8::Value> contents) {
+  auto* wrapper = static_cast<WebContentsWrapper*>(UnwrapWrappedObject(
+      isolate, contents, &WebContentsWrapper::kWrapperInfo));
+  content::RenderFrameHost* frame =
+      wrapper && wrapper->web_contents()
+          ? wrapper->web_contents()->GetPrimaryMainFrame()
+          : nullptr;
+  return frame ? static_cast<int32_t>(frame->GetProcess()->GetProcessPid()) : 0;
+}
+
+// Every frame host of the page as [frame-tree-node id, parent's node id
+// (-1 for none), process id, routing id, lifecycle state, URL, name, the
+// renderer's operating-system process or 0].
+v8::Local<v8::Value> FrameHosts(v8::Isolate* isolate,
+                                v8::Local<v8::Value> contents) {
+  auto* wrapper = static_cast<WebContentsWrapper*>(UnwrapWrappedObject(
+      isolate, contents, &WebContentsWrapper::kWrapperInfo));
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  v8::Local<v8::Array> list = v8::Array::New(isolate);
+  if (!wrapper || !wrapper->web_contents()) {
+    return list;
+  }
+  uint32_t index = 0;
+  for (content::RenderFrameHost* frame :
+       wrapper->web_contents()->GetAllFrameHosts()) {
+    content::RenderFrameHost* parent = frame->GetParent();
+    std::vector<v8::Local<v8::Value>> row = {
+        gin::ConvertToV8(isolate, frame->GetFrameTreeNodeId()),
+        gin::ConvertToV8(isolate, parent ? parent->GetFrameTreeNodeId() : -1),
+        gin::ConvertToV8(isolate, frame->GetProcess()->GetID()),
+        gin::ConvertToV8(isolate, frame->GetRoutingID()),
+        gin::ConvertToV8(isolate,
+                         static_cast<int32_t>(frame->GetLifecycleState())),
+        gin::StringToV8(isolate, frame->GetLastCommittedURL().spec()),
+        gin::StringToV8(isolate, frame->GetFrameName()),
+        gin::ConvertToV8(isolate, static_cast<int32_t>(
+                                      frame->GetProcess()->GetProcessPid())),
+    };
+    list->Set(context, index++, v8::Array::New(isolate, row.data(), row.size()))
+        .Check();
+  }
+  return list;
+}
+
 // The page's background colour from its web preferences as a number;
 // null without one.
 v8::Local<v8::Value> PageBackgroundColor(v8::Isolate* isolate,
@@ -275,6 +322,54 @@ bool SetBeforeUnload(v8::Isolate* isolate,
   content::WebContents* page = wrapper->web_contents();
   page->OnDocumentBeforeUnload(page->GetPrimaryMainFrame(), proceed);
   return true;
+}
+
+// The page asks for new window bounds [x, y, w, h], as its renderer would.
+bool RequestPageBounds(v8::Isolate* isolate,
+                       v8::Local<v8::Value> contents,
+                       const std::vector<int32_t>& rect) {
+  auto* wrapper = static_cast<WebContentsWrapper*>(UnwrapWrappedObject(
+      isolate, contents, &WebContentsWrapper::kWrapperInfo));
+  if (!wrapper || !wrapper->web_contents() || rect.size() != 4) {
+    return false;
+  }
+  wrapper->web_contents()->RequestBoundsFromPage(
+      gfx::Rect(rect[0], rect[1], rect[2], rect[3]));
+  return true;
+}
+
+// The page enters (true) or leaves HTML full screen, as its renderer would.
+bool SetPageFullScreen(v8::Isolate* isolate,
+                       v8::Local<v8::Value> contents,
+                       bool enter) {
+  auto* wrapper = static_cast<WebContentsWrapper*>(UnwrapWrappedObject(
+      isolate, contents, &WebContentsWrapper::kWrapperInfo));
+  if (!wrapper || !wrapper->web_contents()) {
+    return false;
+  }
+  content::WebContents* page = wrapper->web_contents();
+  if (enter) {
+    page->EnterFullscreenFromPage(page->GetPrimaryMainFrame());
+  } else {
+    page->ExitFullscreen();
+  }
+  return true;
+}
+
+// What the page was told of its window: [visible, focused, window active,
+// overlay x, y, w, h]; empty for a value that is no live page.
+std::vector<int32_t> PageState(v8::Isolate* isolate,
+                               v8::Local<v8::Value> contents) {
+  auto* wrapper = static_cast<WebContentsWrapper*>(UnwrapWrappedObject(
+      isolate, contents, &WebContentsWrapper::kWrapperInfo));
+  if (!wrapper || !wrapper->web_contents()) {
+    return {};
+  }
+  content::WebContents* page = wrapper->web_contents();
+  const gfx::Rect& overlay = page->GetWindowControlsOverlayRect();
+  return {page->IsVisible(), page->HasPageFocus(), page->IsWindowActive(),
+          overlay.x(),       overlay.y(),          overlay.width(),
+          overlay.height()};
 }
 
 // Counts the registry's cancelled-close notices from its first use on.
@@ -326,8 +421,13 @@ void FillWindowTestExports(v8::Isolate* isolate,
   SetExportMethod(isolate, exports, "pageBackgroundColor",
                   &PageBackgroundColor);
   SetExportMethod(isolate, exports, "endRenderer", &EndRenderer);
+  SetExportMethod(isolate, exports, "rendererPid", &RendererPid);
+  SetExportMethod(isolate, exports, "frameHosts", &FrameHosts);
   SetExportMethod(isolate, exports, "setDocumentTitle", &SetDocumentTitle);
   FillTaskbarTestExports(isolate, exports);
+  SetExportMethod(isolate, exports, "requestPageBounds", &RequestPageBounds);
+  SetExportMethod(isolate, exports, "setPageFullScreen", &SetPageFullScreen);
+  SetExportMethod(isolate, exports, "pageState", &PageState);
 }
 
 node::node_module g_window_test_module = VIREO_MODULE_BINDING_RECORD(

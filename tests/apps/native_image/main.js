@@ -159,10 +159,18 @@ check('file-parent', !nativeImage.createFromPath(
   path.join(dir, '..', path.basename(dir), 'icon.png')).isEmpty());
 fs.rmSync(dir, { recursive: true });
 
+// A thumbnail's promise is settled when it is returned: its reaction runs
+// before any task.
+const order = [];
+setTimeout(() => order.push('task'), 0);
+nativeImage.createThumbnailFromPath(__filename, { width: 10, height: 10 })
+  .catch((e) => order.push(e.message.length));
 nativeImage.createThumbnailFromPath(__filename, { width: 0, height: 5 })
   .then(() => check('thumbnail-rejects', false),
         (e) => check('thumbnail-text', e.message === 'size must not be empty'))
+  .then(() => new Promise((resolve) => setTimeout(resolve, 0)))
   .then(() => {
+    check('thumbnail-settled-before-tasks', order.join() === '60,task');
     if (failures.length) {
       process.stderr.write(`failed: ${failures.join(' ')}\n`);
       // `app.quit()` ends with exit code 0 whatever `process.exitCode` says.

@@ -176,6 +176,68 @@ const checks = {
     window.destroy();
   },
 
+  async 'the page follows its window: shown, hidden, focused'() {
+    const window = new WebPageWindow({ width: 300, height: 200 });
+    const contents = window.webContents;
+    window.hide();
+    assert.strictEqual(testing.pageState(contents)[0], 0);
+    window.show();
+    assert.strictEqual(testing.pageState(contents)[0], 1);
+    window.focusOnWebView();
+    assert.strictEqual(window.isWebViewFocused(), true);
+    window.blurWebView();
+    assert.strictEqual(window.isWebViewFocused(), false);
+    // The window's activation reaches the page, and gives it the focus.
+    window.blur();
+    await nextTask();
+    assert.deepStrictEqual(testing.pageState(contents).slice(1, 3),
+                           [0, 0]);
+    window.focus();
+    await nextTask();
+    assert.deepStrictEqual(testing.pageState(contents).slice(1, 3),
+                           [1, 1]);
+    window.destroy();
+  },
+
+  'a page moves its window unless its bounds event is prevented'() {
+    const window = new WebPageWindow({ x: 0, y: 0, width: 300, height: 200 });
+    const seen = [];
+    window.webContents.on('content-bounds-updated', (event, bounds) => {
+      seen.push(bounds);
+      if (bounds.width === 111) {
+        event.preventDefault();
+      }
+    });
+    assert.ok(testing.requestPageBounds(window.webContents,
+                                        [10, 20, 320, 240]));
+    assert.ok(testing.requestPageBounds(window.webContents,
+                                        [50, 50, 111, 111]));
+    assert.deepStrictEqual(window.getBounds(),
+                           { x: 10, y: 20, width: 320, height: 240 });
+    assert.deepStrictEqual(seen.map((b) => b.width), [320, 111]);
+    window.destroy();
+  },
+
+  async 'a page fills its window in HTML full screen and leaves it'() {
+    const window = new WebPageWindow();
+    const seen = [];
+    for (const name of ['enter-html-full-screen', 'leave-html-full-screen']) {
+      window.on(name, () => seen.push(`window ${name}`));
+      window.webContents.on(name, () => seen.push(`page ${name}`));
+    }
+    assert.ok(testing.setPageFullScreen(window.webContents, true));
+    await nextTask();
+    assert.strictEqual(window.isFullScreen(), true);
+    assert.ok(testing.setPageFullScreen(window.webContents, false));
+    await nextTask();
+    assert.strictEqual(window.isFullScreen(), false);
+    assert.deepStrictEqual(seen, [
+      'page enter-html-full-screen', 'window enter-html-full-screen',
+      'page leave-html-full-screen', 'window leave-html-full-screen',
+    ]);
+    window.destroy();
+  },
+
   async 'a collected page view destroys its contents'() {
     const contents = (() => new WebContentsView().webContents)();
     const kept = new WebContentsView();

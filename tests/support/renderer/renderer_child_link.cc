@@ -29,13 +29,17 @@ RendererChildLink::~RendererChildLink() {
 }
 
 bool RendererChildLink::Launch(const std::string& renderer_switch,
-                               content::ChildProcessLauncher::Client* client) {
+                               content::ChildProcessLauncher::Client* client,
+                               const std::vector<std::string>& more_switches) {
   if (!base::PathService::Override(content::CHILD_PROCESS_EXE,
                                    base::FilePath(VireoExecutable()))) {
     return false;
   }
   base::CommandLine extra(base::CommandLine::NO_PROGRAM);
   extra.AppendSwitch(renderer_switch);
+  for (const std::string& name : more_switches) {
+    extra.AppendSwitch(name);
+  }
   launcher_ = content::ChildProcessLauncher::Launch(
       ::switches::kRendererProcess, extra, client);
   if (!launcher_) {

@@ -28,11 +28,12 @@ class RendererChildLink {
   RendererChildLink& operator=(const RendererChildLink&) = delete;
   ~RendererChildLink();
 
-  // Starts the child with the test renderer's `renderer_switch`; `client`
-  // (may be null, outlives the child) hears how it ends. False when the
-  // child could not be started.
+  // Starts the child with the test renderer's `renderer_switch` and the
+  // switches `more_switches`; `client` (may be null, outlives the child)
+  // hears how it ends. False when the child could not be started.
   bool Launch(const std::string& renderer_switch,
-              content::ChildProcessLauncher::Client* client);
+              content::ChildProcessLauncher::Client* client,
+              const std::vector<std::string>& more_switches = {});
   // Drops the interfaces, then the channel, then the child.
   void Close();
 

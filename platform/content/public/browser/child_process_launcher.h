@@ -3,13 +3,16 @@
 
 #include <sys/types.h>
 
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 
 #include "platform/base/command_line.h"
+#include "platform/base/files/file_path.h"
 #include "platform/base/memory/weak_ptr.h"
+#include "platform/base/process/process.h"
 #include "platform/base/task/single_thread_task_runner.h"
 #include "platform/base/threading/thread_checker.h"
 #include "platform/mojo/core/handle.h"
@@ -34,6 +37,25 @@ class ChildProcessLauncher {
     virtual ~Client() = default;
   };
 
+  // How the child starts beyond its command line.
+  struct Options {
+    Options();
+    Options(Options&&);
+    Options& operator=(Options&&);
+    ~Options();
+
+    // Empty: the browser's own.
+    base::FilePath current_directory;
+    // Added to the browser's environment, or, with `clear_environment`,
+    // the child's whole environment.
+    std::map<std::string, std::string> environment;
+    bool clear_environment = false;
+    // The child's standard output and error; -1 inherits the browser's.
+    // The launch takes and closes them.
+    int stdout_fd = -1;
+    int stderr_fd = -1;
+  };
+
   // Null (and the error logged) when the child cannot start. `extra` gives
   // further switches; `client` (not owned, may be null) must outlive the
   // launcher.
@@ -41,6 +63,19 @@ class ChildProcessLauncher {
       const std::string& process_type,
       const base::CommandLine& extra,
       Client* client);
+  static std::unique_ptr<ChildProcessLauncher> Launch(
+      const std::string& process_type,
+      const base::CommandLine& extra,
+      Client* client,
+      Options options);
+  // The same for a child whose id its host already drew
+  // (`ChildProcessHost::GenerateChildProcessUniqueId`).
+  static std::unique_ptr<ChildProcessLauncher> Launch(
+      const std::string& process_type,
+      int child_process_id,
+      const base::CommandLine& extra,
+      Client* client,
+      Options options = Options());
 
   ChildProcessLauncher(const ChildProcessLauncher&) = delete;
   ChildProcessLauncher& operator=(const ChildProcessLauncher&) = delete;
@@ -54,6 +89,9 @@ class ChildProcessLauncher {
 
   int child_process_id() const { return child_process_id_; }
   pid_t pid() const { return pid_; }
+  // The child with a process descriptor of its own, for signals that must
+  // never reach a later process of the same id.
+  base::Process DuplicateProcess() const;
   bool has_exited() const { return exited_; }
   const base::CommandLine& command_line() const { return command_line_; }
 
@@ -68,6 +106,8 @@ class ChildProcessLauncher {
 
   const int child_process_id_;
   const pid_t pid_;
+  // Kept from the launch; -1 when the system gave none.
+  int pidfd_ = -1;
   const base::CommandLine command_line_;
   Client* const client_;
   bool exited_ = false;

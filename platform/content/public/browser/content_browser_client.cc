@@ -67,4 +67,26 @@ ContentBrowserClient::CreateThrottlesForNavigation(
   return {};
 }
 
+bool ContentBrowserClient::CanCreateWindow(RenderFrameHost* /*opener*/,
+                                           const GURL& /*opener_url*/,
+                                           const GURL& /*target_url*/,
+                                           const Referrer& /*referrer*/,
+                                           const std::string& /*frame_name*/,
+                                           int32_t /*disposition*/,
+                                           const std::string& /*features*/,
+                                           bool /*user_gesture*/,
+                                           bool /*opener_suppressed*/,
+                                           bool* /*no_javascript_access*/) {
+  return false;
+}
+
+bool ContentBrowserClient::HandleExternalProtocol(
+    const GURL& /*url*/,
+    WebContentsGetter /*web_contents_getter*/,
+    int /*frame_tree_node_id*/,
+    bool /*has_user_gesture*/,
+    RenderFrameHost* /*initiator*/) {
+  return false;
+}
+
 }  // namespace content

@@ -7,6 +7,8 @@
 
 #include "platform/base/files/file_path.h"
 #include "platform/base/functional/callback.h"
+#include "platform/content/public/common/referrer.h"
+#include "platform/network/url/gurl.h"
 
 namespace base {
 class CommandLine;
@@ -41,6 +43,10 @@ class ContentBrowserClient {
 
   // A renderer process is about to start for `host`.
   virtual void RenderProcessWillLaunch(RenderProcessHost* host);
+  // Said just before that, with the frame whose document the process is
+  // started for.
+  virtual void RenderFrameProcessWillLaunch(RenderFrameHost* /*frame*/,
+                                            RenderProcessHost* /*process*/) {}
 
   // Adds the embedder's switches to the command line of the child with id
   // `child_process_id` (a render process id for renderers).
@@ -85,6 +91,29 @@ class ContentBrowserClient {
   // default.
   virtual std::vector<std::unique_ptr<NavigationThrottle>>
   CreateThrottlesForNavigation(NavigationHandle* navigation);
+
+  // Whether the page in `opener` may open a window; clearing
+  // `no_javascript_access` lets the new page reach its opener. Refused by
+  // default.
+  virtual bool CanCreateWindow(RenderFrameHost* opener,
+                               const GURL& opener_url,
+                               const GURL& target_url,
+                               const Referrer& referrer,
+                               const std::string& frame_name,
+                               int32_t disposition,
+                               const std::string& features,
+                               bool user_gesture,
+                               bool opener_suppressed,
+                               bool* no_javascript_access);
+
+  using WebContentsGetter = base::RepeatingCallback<WebContents*()>;
+  // A navigation to `url`, whose scheme no loader serves, asks another
+  // application to open it; true when the embedder took it. Any thread.
+  virtual bool HandleExternalProtocol(const GURL& url,
+                                      WebContentsGetter web_contents_getter,
+                                      int frame_tree_node_id,
+                                      bool has_user_gesture,
+                                      RenderFrameHost* initiator);
 };
 
 }  // namespace content

@@ -66,6 +66,9 @@ class NavigationController {
     ReloadType reload_type = ReloadType::NONE;
     UserAgentOverrideOption override_user_agent = UA_OVERRIDE_INHERIT;
     bool is_renderer_initiated = false;
+    bool has_user_gesture = false;
+    // The frame to navigate; -1 for the main frame.
+    int frame_tree_node_id = -1;
   };
 
   virtual ~NavigationController() = default;

@@ -3,6 +3,10 @@
 
 #include <sys/types.h>
 
+namespace mojo {
+class AssociatedInterfaceChannel;
+}  // namespace mojo
+
 namespace content {
 
 class BrowserContext;
@@ -31,6 +35,18 @@ class RenderProcessHost {
   virtual void RemoveObserver(RenderProcessHostObserver* observer) = 0;
   // The host's process ended as `info` says; its observers hear it.
   virtual void ProcessExited(const ChildProcessTerminationInfo& /*info*/) {}
+  // The channel to the host's renderer child, for the embedder's own
+  // interfaces; null while no child runs.
+  virtual mojo::AssociatedInterfaceChannel* GetChannel() { return nullptr; }
+  // True while a renderer serves the host.
+  virtual bool IsReady() const { return false; }
+
+  // Whether pages' hosts start real renderer children (the browser's
+  // executable in its renderer role) for the documents they commit. Off by
+  // default: tests play the renderer themselves; the browser process turns
+  // it on.
+  static void SetRunRendererChildren(bool run);
+  static bool run_renderer_children();
 
  protected:
   // Lists the host under `render_process_id` for `FromID` until it goes.

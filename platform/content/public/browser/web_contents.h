@@ -1,15 +1,21 @@
 #ifndef PLATFORM_CONTENT_PUBLIC_BROWSER_WEB_CONTENTS_H_
 #define PLATFORM_CONTENT_PUBLIC_BROWSER_WEB_CONTENTS_H_
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/base/memory/weak_ptr.h"
 #include "platform/base/observer_list.h"
 #include "platform/base/supports_user_data.h"
+#include "platform/blink/public/common/input/web_input_event.h"
 #include "platform/content/public/browser/web_contents_observer.h"
 #include "platform/content/public/common/draggable_region.h"
+#include "platform/content/public/common/input/native_web_keyboard_event.h"
 #include "platform/network/url/gurl.h"
+#include "platform/ui/gfx/geometry/rect.h"
 
 namespace content {
 
@@ -17,6 +23,9 @@ class BrowserContext;
 class NavigationController;
 class WebContentsDelegate;
 class RenderFrameHost;
+struct ContextMenuParams;
+struct CreateNewWindowParams;
+struct OpenURLParams;
 struct RendererPreferences;
 
 // One page with its frames and navigation history. Lives on the UI thread.
@@ -73,6 +82,22 @@ class WebContents : public base::SupportsUserData {
   virtual void OnDocumentFavicons(RenderFrameHost* /*frame*/,
                                   const std::vector<FaviconURL>& /*icons*/) {}
   virtual void OnDocumentLoaded(RenderFrameHost* /*frame*/) {}
+  // The document of `frame` met an iframe: it gets a frame of its own.
+  virtual void OnDocumentChildFrame(RenderFrameHost* /*frame*/,
+                                    const std::string& /*name*/,
+                                    const GURL& /*url*/) {}
+  // The main document's theme colour (ARGB); none without one.
+  virtual void OnDocumentThemeColor(RenderFrameHost* /*frame*/,
+                                    std::optional<uint32_t> /*argb*/) {}
+  // The page's frame with `frame_tree_node_id` (its current host); null
+  // when the page has no such frame.
+  virtual RenderFrameHost* FindFrameByFrameTreeNodeId(
+      int /*frame_tree_node_id*/) const {
+    return nullptr;
+  }
+  // Every host of the page's frames: the current ones in tree order (parents
+  // first), then the others.
+  virtual std::vector<RenderFrameHost*> GetAllFrameHosts() const { return {}; }
   // The main document has a before-unload handler that answers `proceed`.
   virtual void OnDocumentBeforeUnload(RenderFrameHost* /*frame*/,
                                       bool /*proceed*/) {}
@@ -101,6 +126,75 @@ class WebContents : public base::SupportsUserData {
   virtual void NavigateFromPage(RenderFrameHost* /*frame*/,
                                 const GURL& /*url*/) {}
 
+  // What the page asks, as its renderer reports it. A window: the browser
+  // client may refuse it, then the delegate is asked, told and handed the
+  // new contents, which then loads the target URL.
+  void OpenWindowFromPage(RenderFrameHost* opener,
+                          const CreateNewWindowParams& params);
+  // A URL with a disposition: the delegate decides where it loads.
+  void OpenURLFromPage(const OpenURLParams& params);
+  // The main document's theme colour changed (none without one).
+  void OnThemeColor(std::optional<uint32_t> argb);
+  std::optional<uint32_t> GetThemeColor() const { return theme_color_; }
+  void OnConsoleMessage(RenderFrameHost* frame,
+                        int32_t level,
+                        const std::u16string& message,
+                        int32_t line,
+                        const std::u16string& source);
+  void EnterFullscreenFromPage(RenderFrameHost* frame);
+  void ExitFullscreen();
+  void RequestBoundsFromPage(const gfx::Rect& bounds);
+  void OnMediaPlaying(bool playing);
+  // The pointer is over a link to `url` (empty: no longer over one).
+  void OnTargetUrl(const GURL& url);
+  void OnZoomRequest(bool zoom_in);
+  void OnFindReply(int request_id,
+                   int number_of_matches,
+                   const gfx::Rect& selection_rect,
+                   int active_match_ordinal,
+                   bool final_update);
+  // Whether the embedder showed the menu.
+  bool OnContextMenu(RenderFrameHost* frame, const ContextMenuParams& params);
+  void RequestPointerLockFromPage(bool user_gesture,
+                                  bool last_unlocked_by_target);
+  void RequestKeyboardLockFromPage(bool escape_key_locked);
+  // The embedder's answers: the engine's pointer-lock result (0 success),
+  // whether the keyboard is locked; none before an answer.
+  void GotResponseToPointerLockRequest(int32_t result) {
+    pointer_lock_result_ = result;
+  }
+  void GotResponseToKeyboardLockRequest(bool allowed) {
+    keyboard_lock_result_ = allowed;
+  }
+  std::optional<int32_t> pointer_lock_result() const {
+    return pointer_lock_result_;
+  }
+  std::optional<bool> keyboard_lock_result() const {
+    return keyboard_lock_result_;
+  }
+  // Input from the platform for the page: the delegate sees it first.
+  // Whether the page got the key (and left it to the delegate unhandled).
+  bool ForwardKeyboardEvent(const input::NativeWebKeyboardEvent& event);
+  // Whether the page got the mouse event.
+  bool ForwardMouseEvent(const blink::WebMouseEvent& event);
+
+  // What the embedder tells the page of its window.
+  void WasShown();
+  void WasHidden();
+  bool IsVisible() const { return visible_; }
+  // Gives the page input focus, or takes it away.
+  void SetPageFocus(bool focused);
+  bool HasPageFocus() const { return page_focused_; }
+  void DidChangeWindowActivation(bool active) { window_active_ = active; }
+  bool IsWindowActive() const { return window_active_; }
+  // Where the window's caption controls cover the page; empty for none.
+  void UpdateWindowControlsOverlay(const gfx::Rect& rect) {
+    controls_overlay_ = rect;
+  }
+  const gfx::Rect& GetWindowControlsOverlayRect() const {
+    return controls_overlay_;
+  }
+
  protected:
   // Observers in the order they began observing.
   base::ObserverList<WebContentsObserver>& observers() { return observers_; }
@@ -116,6 +210,14 @@ class WebContents : public base::SupportsUserData {
   base::ObserverList<WebContentsObserver> observers_;
   std::string user_agent_override_;
   WebContentsDelegate* delegate_ = nullptr;
+  std::optional<uint32_t> theme_color_;
+  bool visible_ = true;
+  bool page_focused_ = false;
+  bool window_active_ = false;
+  gfx::Rect controls_overlay_;
+  std::optional<int32_t> pointer_lock_result_;
+  std::optional<bool> keyboard_lock_result_;
+  base::WeakPtrFactory<WebContents> weak_factory_{this};
 };
 
 }  // namespace content

@@ -1,6 +1,8 @@
 #ifndef PLATFORM_CONTENT_PUBLIC_BROWSER_WEB_CONTENTS_OBSERVER_H_
 #define PLATFORM_CONTENT_PUBLIC_BROWSER_WEB_CONTENTS_OBSERVER_H_
 
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/content/public/common/favicon_url.h"
@@ -25,6 +27,18 @@ class WebContentsObserver {
   WebContentsObserver(const WebContentsObserver&) = delete;
   WebContentsObserver& operator=(const WebContentsObserver&) = delete;
 
+  // A host of one of the page's frames was made (in any lifecycle state),
+  // or is about to go.
+  virtual void RenderFrameCreated(RenderFrameHost* /*frame*/) {}
+  virtual void RenderFrameDeleted(RenderFrameHost* /*frame*/) {}
+  // `new_frame` took over its frame from `old_frame` (null for none).
+  virtual void RenderFrameHostChanged(RenderFrameHost* /*old_frame*/,
+                                      RenderFrameHost* /*new_frame*/) {}
+  // The frame with `frame_tree_node_id` left the page.
+  virtual void FrameDeleted(int /*frame_tree_node_id*/) {}
+  // The page's theme colour changed (`WebContents::GetThemeColor`).
+  virtual void DidChangeThemeColor() {}
+
   virtual void DidStartLoading() {}
   virtual void DidStopLoading() {}
   virtual void DidStartNavigation(NavigationHandle* /*navigation*/) {}
@@ -48,6 +62,22 @@ class WebContentsObserver {
   }
   // The page's before-unload handler refused to let it close.
   virtual void BeforeUnloadDialogCancelled() {}
+  // Frames: a page's view in the process `render_process_id` went, the
+  // current one or another.
+  virtual void RenderViewDeleted(int /*render_process_id*/,
+                                 bool /*is_current*/) {}
+  // Page state: a console message (levels 0 to 3), media playing or paused,
+  // focus.
+  virtual void OnDidAddMessageToConsole(RenderFrameHost* /*frame*/,
+                                        int32_t /*level*/,
+                                        const std::u16string& /*message*/,
+                                        int32_t /*line*/,
+                                        const std::u16string& /*source*/) {}
+  virtual void MediaStartedPlaying() {}
+  virtual void MediaStoppedPlaying() {}
+  virtual void OnWebContentsFocused() {}
+  virtual void OnWebContentsLostFocus() {}
+  virtual void OnVisibilityChanged(bool /*visible*/) {}
   // The contents is going; `web_contents()` is null afterwards.
   virtual void WebContentsDestroyed() {}
 

@@ -30,9 +30,11 @@ class ChildThread {
 };
 
 // Connects to the browser through the channel switch, runs `started` and
-// then the main loop until the browser's side goes; returns the process's
-// exit code (nonzero without a usable channel switch).
-int RunChildMainLoop(base::OnceClosure started);
+// then the main loop until the browser's side goes, then `stopping` (may be
+// null) while the channel still exists; returns the process's exit code
+// (nonzero without a usable channel switch).
+int RunChildMainLoop(base::OnceClosure started,
+                     base::OnceClosure stopping = base::OnceClosure());
 
 }  // namespace content
 

@@ -84,6 +84,9 @@ class ContentClient {
   ContentRendererClient* renderer() { return renderer_; }
   ContentUtilityClient* utility() { return utility_; }
 #if defined(VIREO_TESTING)
+  void set_renderer_for_testing(ContentRendererClient* renderer) {
+    renderer_ = renderer;
+  }
   void set_browser_for_testing(ContentBrowserClient* browser) {
     browser_ = browser;
   }

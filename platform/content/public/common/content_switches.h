@@ -6,6 +6,8 @@ namespace switches {
 
 inline constexpr char kProcessType[] = "type";
 inline constexpr char kRendererProcess[] = "renderer";
+// The id the browser gives a renderer process's embedder client.
+inline constexpr char kRendererClientId[] = "renderer-client-id";
 inline constexpr char kUtilityProcess[] = "utility";
 inline constexpr char kGpuProcess[] = "gpu-process";
 inline constexpr char kPpapiPluginProcess[] = "ppapi";

@@ -5,5 +5,10 @@ namespace content {
 ContentUtilityClient::ContentUtilityClient() = default;
 ContentUtilityClient::~ContentUtilityClient() = default;
 void ContentUtilityClient::UtilityThreadStarted() {}
+void ContentUtilityClient::ExposeInterfaces(mojo::BinderMap* /*binders*/) {}
+void ContentUtilityClient::RegisterMainThreadServices(
+    mojo::ServiceFactory* /*services*/) {}
+void ContentUtilityClient::RegisterIoThreadServices(
+    mojo::ServiceFactory* /*services*/) {}
 
 }  // namespace content

@@ -216,6 +216,14 @@ std::unique_ptr<URLLoaderFactory> NetworkContext::CreateURLLoaderFactory(
   return std::make_unique<CurlUrlLoaderFactory>();
 }
 
+void NetworkContext::CreateHostResolver(
+    bool has_config,
+    mojo::ScopedMessagePipeHandle receiver) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  host_resolver_configs_.push_back(has_config);
+  host_resolvers_.push_back(std::move(receiver));
+}
+
 void NetworkContext::OnSSLConfigUpdated(SSLConfigPtr config) {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
   ssl_config_ = std::move(*config);

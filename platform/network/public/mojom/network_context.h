@@ -49,6 +49,15 @@ class NetworkContext : public SSLConfigClient {
   // the context, whose loads then fail.
   std::unique_ptr<URLLoaderFactory> CreateURLLoaderFactory(
       URLLoaderFactoryParamsPtr params);
+  // A resolver over `receiver`'s pipe, with the context's configuration
+  // when `has_config` is false. Recorded; no resolution is served yet, so
+  // the pipe is kept unread.
+  void CreateHostResolver(bool has_config,
+                          mojo::ScopedMessagePipeHandle receiver);
+  // The host resolvers made so far: whether each had a configuration.
+  const std::vector<bool>& host_resolver_configs() const {
+    return host_resolver_configs_;
+  }
 
   CookieManager* cookie_manager() { return &cookie_manager_; }
   const SSLConfig& ssl_config() const { return ssl_config_; }
@@ -67,6 +76,8 @@ class NetworkContext : public SSLConfigClient {
   SSLConfig ssl_config_;
   CookieManager cookie_manager_;
   std::vector<URLLoaderFactoryParams> factory_params_;
+  std::vector<bool> host_resolver_configs_;
+  std::vector<mojo::ScopedMessagePipeHandle> host_resolvers_;
   mojo::Receiver<SSLConfigClient> ssl_config_client_receiver_{this};
 };
 

@@ -82,13 +82,25 @@ class TrustedURLLoaderHeaderClient {
   virtual ~TrustedURLLoaderHeaderClient() = default;
 };
 
+// Answers a factory's loads' questions in the process that made it
+// (authentication challenges, among others). The loads of this build do not
+// ask yet.
+class URLLoaderNetworkServiceObserver {
+ public:
+  virtual ~URLLoaderNetworkServiceObserver() = default;
+};
+
 // What a factory is made with.
 struct URLLoaderFactoryParams {
   // The process the factory serves; 0 for the browser process.
   int32_t process_id = -1;
   bool is_trusted = false;
+  // Whether responses a page may not read are let through whole.
+  bool disable_opaque_response_blocking = false;
   // Not owned; may be null.
   TrustedURLLoaderHeaderClient* header_client = nullptr;
+  // Not owned; may be null: the factory's loads then ask nobody.
+  URLLoaderNetworkServiceObserver* url_loader_network_observer = nullptr;
 };
 using URLLoaderFactoryParamsPtr = std::unique_ptr<URLLoaderFactoryParams>;
 

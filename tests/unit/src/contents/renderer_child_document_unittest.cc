@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,10 +16,12 @@
 #include "platform/base/test/test_timeouts.h"
 #include "platform/content/browser/web_contents_impl.h"
 #include "platform/content/public/browser/web_contents.h"
+#include "platform/content/public/browser/web_contents_delegate.h"
 #include "platform/content/public/common/content_client.h"
 #include "platform/gin/converter.h"
 #include "src/bridge/emitter_prototype.h"
 #include "src/browser/app_browser_client.h"
+#include "src/browser/app_browser_client_delegate.h"
 #include "src/browser/navigation_event_throttle.h"
 #include "src/common/mojom/renderer_to_main_ipc.h"
 #include "src/contents/web_contents_wrapper.h"
@@ -42,6 +46,15 @@ class ChildRendererCommitter : public content::DocumentCommitter,
 
   // Acts as the page: follows the link `selector` matches.
   void Click(const std::string& selector) { child_.Send("click", selector); }
+  // Acts as the page: opens a window, logs to the console.
+  void Open(const std::string& url,
+            const std::string& name,
+            const std::string& features) {
+    child_.Send("open", url + "\n" + name + "\n" + features);
+  }
+  void Log(int level, const std::string& message) {
+    child_.Send("console", std::to_string(level) + message);
+  }
 
   // content::DocumentCommitter:
   void CommitDocument(content::RenderFrameHost* frame,
@@ -80,6 +93,35 @@ class ChildRendererCommitter : public content::DocumentCommitter,
       contents->OnDocumentFavicons(frame_, icons);
     } else if (event == "load") {
       contents->OnDocumentLoaded(frame_);
+    } else if (event.starts_with("theme ")) {
+      const std::string color = event.substr(6);
+      contents->OnThemeColor(color == "none"
+                                 ? std::nullopt
+                                 : std::optional<uint32_t>(std::stoul(color)));
+    } else if (event.starts_with("open ")) {
+      // "open <url> <name> <features>"; none of them has spaces here.
+      std::vector<std::string> parts;
+      size_t start = 5;
+      while (start <= event.size()) {
+        size_t end = std::min(event.find(' ', start), event.size());
+        parts.push_back(event.substr(start, end - start));
+        start = end + 1;
+      }
+      parts.resize(3);
+      content::CreateNewWindowParams params;
+      params.target_url = GURL(parts[0]);
+      params.frame_name = parts[1];
+      params.raw_features = parts[2];
+      contents->OpenWindowFromPage(frame_, params);
+    } else if (event.starts_with("console ")) {
+      // "console <level> <line> <message>".
+      const size_t line_end = event.find(' ', 10);
+      const std::string message =
+          line_end == std::string::npos ? "" : event.substr(line_end + 1);
+      contents->OnConsoleMessage(frame_, event[8] - '0',
+                                 std::u16string(message.begin(), message.end()),
+                                 std::stoi(event.substr(10, line_end - 10)),
+                                 u"");
     } else if (event.starts_with("navigate ")) {
       const std::string target = event.substr(9, event.rfind(' ') - 9);
       contents->NavigateFromPage(frame_, GURL(target));
@@ -200,6 +242,51 @@ TEST_F(RendererChildDocumentTest, FollowedLinksAskScriptsFirst) {
               prevent ? "will-frame-navigate"
                       : "will-frame-navigate,will-navigate,did-navigate");
   }
+}
+
+// The application lets every page open windows.
+class OpenEveryWindow : public AppBrowserClientDelegate {
+ public:
+  bool DecideWindowOpen(content::RenderFrameHost* /*opener*/,
+                        const GURL& /*target_url*/,
+                        const std::string& /*frame_name*/,
+                        int32_t /*disposition*/,
+                        bool /*user_gesture*/) override {
+    return true;
+  }
+};
+
+TEST_F(RendererChildDocumentTest, PageRequestsAndThemeColour) {
+  LoadPage("theme.html",
+           "<!doctype html><title>T</title>"
+           "<meta name=theme-color content='#102030'>");
+  EXPECT_EQ(env_.RunScriptToString("JSON.stringify(events.filter((e) => e[0] "
+                                   "=== 'did-change-theme-color'))"),
+            "[[\"did-change-theme-color\",\"#102030\"]]");
+
+  env_.RunScript("events = [];");
+  committer_.ClearEvents();
+  committer_.Log(2, "careful now");
+  ASSERT_TRUE(committer_.WaitFor("console 2 1 careful now"));
+  env_.RunUntilIdle();
+  EXPECT_EQ(env_.RunScriptToString("events.map((e) => e[0]).join()"),
+            "page-console-log");
+
+  OpenEveryWindow application;
+  browser_client_.set_delegate(&application);
+  env_.RunScript(
+      "events = []; contents.once('did-create-window', (e, page) => { "
+      "globalThis.child = page; });");
+  committer_.ClearEvents();
+  committer_.Open("about:blank", "side", "width=200,height=100");
+  ASSERT_TRUE(committer_.WaitFor("open about:blank side width=200,height=100"));
+  env_.RunUntilIdle();
+  EXPECT_EQ(
+      env_.RunScriptToString("JSON.stringify(events.filter((e) => e[0] === "
+                             "'did-create-window').map((e) => e.slice(2, 9)))"),
+      "[[\"foreground-tab\",false,0,0,200,100,\"about:blank\"]]");
+  browser_client_.set_delegate(nullptr);
+  env_.RunScript("child = undefined;");
 }
 
 }  // namespace

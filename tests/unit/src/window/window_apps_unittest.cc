@@ -28,6 +28,13 @@ TEST(WindowAppsTest, WindowAndViewChecksPass) {
   }
 }
 
+TEST(WindowAppsTest, WebPagesCommitInRendererChildren) {
+  test::ChildResult result = RunApp("web_page_renderer");
+  EXPECT_FALSE(result.timed_out);
+  EXPECT_EQ(result.exit_code, 0) << result.out << result.err;
+  EXPECT_EQ(result.out.find("FAILED"), std::string::npos) << result.out;
+}
+
 TEST(WindowAppsTest, QuitClosesEveryWindowUnlessOneRefuses) {
   struct Case {
     const char* app;

@@ -180,4 +180,18 @@ bool ReadMessagePortDescriptor(const mojo::PayloadReader& reader,
   return true;
 }
 
+mojo::Message EncodePortMessage(TransferableMessage& message) {
+  mojo::Message carrier(0, 0);
+  mojo::PayloadBuilder builder(&carrier.payload());
+  size_t params = builder.AllocateStruct(16);
+  builder.SetPointer(params + 8,
+                     WriteTransferableMessage(builder, &carrier, message));
+  return carrier;
+}
+
+bool DecodePortMessage(mojo::Message* message, TransferableMessage* out) {
+  return ReadTransferableMessage(mojo::PayloadReader(message->payload()), 8,
+                                 message, out);
+}
+
 }  // namespace blink::mojom

@@ -57,6 +57,12 @@ mojo::ScopedMessagePipeHandle TakePipe(mojo::Message* carrier, uint32_t index);
 // Appends a handle to `carrier` and returns its index.
 uint32_t AttachHandle(mojo::Message* carrier, mojo::AttachedHandle handle);
 
+// A message of an entangled port's pipe: one transferable message, whose
+// port channels travel as the message's handles.
+mojo::Message EncodePortMessage(TransferableMessage& message);
+// False for a message that does not read as one.
+bool DecodePortMessage(mojo::Message* message, TransferableMessage* out);
+
 }  // namespace blink::mojom
 
 #endif  // PLATFORM_BLINK_PUBLIC_COMMON_MESSAGING_MESSAGE_SERIALIZATION_H_

@@ -12,6 +12,10 @@ enum class PermissionType : int32_t {
   GEOLOCATION = 4,
   AUDIO_CAPTURE = 8,
   VIDEO_CAPTURE = 9,
+  KEYBOARD_LOCK = 38,
+  POINTER_LOCK = 39,
+  FULLSCREEN = 46,
+  OPEN_EXTERNAL = 48,
 };
 inline constexpr int32_t kMinPermissionType = 1;
 inline constexpr int32_t kMaxPermissionType = 50;

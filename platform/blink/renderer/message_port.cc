@@ -1,0 +1,338 @@
+#include "platform/blink/renderer/message_port.h"
+
+#include <v8-container.h>
+#include <v8-exception.h>
+#include <v8-external.h>
+#include <v8-function.h>
+#include <v8-primitive.h>
+#include <v8-template.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/base/functional/bind.h"
+#include "platform/blink/public/common/messaging/message_serialization.h"
+
+namespace blink {
+namespace {
+
+MessagePort::Serializer g_serializer = nullptr;
+MessagePort::Deserializer g_deserializer = nullptr;
+
+// Marks port objects: their one internal field's embedder value.
+int g_port_tag = 0;
+
+constexpr char kBadTransfer[] = "Value at index is not a transferable port";
+constexpr char kCloneFailed[] = "The message could not be cloned";
+
+v8::Local<v8::String> V8Text(v8::Isolate* isolate, std::string_view text) {
+  return v8::String::NewFromUtf8(isolate, text.data(),
+                                 v8::NewStringType::kNormal,
+                                 static_cast<int>(text.size()))
+      .ToLocalChecked();
+}
+
+// The page-visible part of a port that plain script does best: listeners
+// and `onmessage`, on top of the native methods.
+constexpr char kPortPrototypeSource[] = R"((function(port) {
+  const listeners = new Map();
+  let handler = null;
+  Object.defineProperties(port, {
+    addEventListener: { value(type, listener) {
+      if (!listeners.has(type)) listeners.set(type, []);
+      listeners.get(type).push(listener);
+    } },
+    removeEventListener: { value(type, listener) {
+      const list = listeners.get(type) || [];
+      const at = list.indexOf(listener);
+      if (at >= 0) list.splice(at, 1);
+    } },
+    onmessage: {
+      get() { return handler; },
+      set(value) { handler = value; if (value) port.start(); },
+    },
+    dispatchEvent: { value(event) {
+      if (event.type === 'message' && handler) handler.call(port, event);
+      for (const listener of [...(listeners.get(event.type) || [])]) {
+        listener.call(port, event);
+      }
+      return true;
+    } },
+  });
+  return port;
+}))";
+
+}  // namespace
+
+// static
+void MessagePort::SetSerializer(Serializer serializer,
+                                Deserializer deserializer) {
+  g_serializer = serializer;
+  g_deserializer = deserializer;
+}
+
+MessagePort::MessagePort(v8::Isolate* isolate, MessagePortChannel channel)
+    : isolate_(isolate),
+      connector_(std::make_unique<mojo::Connector>(channel.ReleaseHandle())) {
+  connector_->PauseIncomingMethodCallProcessing();
+  connector_->set_incoming_receiver(this);
+  connector_->set_connection_error_handler(base::BindOnce(
+      [](base::WeakPtr<MessagePort> port) {
+        if (port) {
+          port->Close();
+        }
+      },
+      weak_factory_.GetWeakPtr()));
+}
+
+MessagePort::~MessagePort() {
+  weak_factory_.InvalidateWeakPtrs();
+  connector_.reset();
+  wrapper_.Reset();
+}
+
+// static
+v8::Local<v8::Object> MessagePort::Create(v8::Local<v8::Context> context,
+                                          MessagePortChannel channel) {
+  v8::Isolate* isolate = context->GetIsolate();
+  v8::EscapableHandleScope scope(isolate);
+  v8::Context::Scope context_scope(context);
+  v8::Local<v8::ObjectTemplate> templ = v8::ObjectTemplate::New(isolate);
+  templ->SetInternalFieldCount(2);
+  v8::Local<v8::Object> object;
+  if (!templ->NewInstance(context).ToLocal(&object)) {
+    return {};
+  }
+  auto* port = new MessagePort(isolate, std::move(channel));
+  object->SetAlignedPointerInInternalField(0, &g_port_tag);
+  object->SetAlignedPointerInInternalField(1, port);
+  v8::Local<v8::External> data = v8::External::New(isolate, port);
+  const std::pair<const char*, v8::FunctionCallback> methods[] = {
+      {"postMessage", &MessagePort::PostMessageCallback},
+      {"start", &MessagePort::StartCallback},
+      {"close", &MessagePort::CloseCallback},
+  };
+  for (const auto& [name, callback] : methods) {
+    object
+        ->Set(context, V8Text(isolate, name),
+              v8::Function::New(context, callback, data).ToLocalChecked())
+        .FromMaybe(false);
+  }
+  port->wrapper_.Reset(isolate, object);
+  port->wrapper_.SetWeak(port, &MessagePort::OnCollected,
+                         v8::WeakCallbackType::kParameter);
+  v8::TryCatch try_catch(isolate);
+  v8::Local<v8::Script> script;
+  v8::Local<v8::Value> setup;
+  if (v8::Script::Compile(context, V8Text(isolate, kPortPrototypeSource))
+          .ToLocal(&script) &&
+      script->Run(context).ToLocal(&setup) && setup->IsFunction()) {
+    v8::Local<v8::Value> argv[] = {object};
+    setup.As<v8::Function>()
+        ->Call(context, v8::Undefined(isolate), 1, argv)
+        .IsEmpty();
+  }
+  return scope.Escape(object);
+}
+
+// static
+MessagePort* MessagePort::FromObject(v8::Local<v8::Value> value) {
+  if (!value->IsObject() || value.As<v8::Object>()->InternalFieldCount() != 2 ||
+      value.As<v8::Object>()->GetAlignedPointerFromInternalField(0) !=
+          &g_port_tag) {
+    return nullptr;
+  }
+  return static_cast<MessagePort*>(
+      value.As<v8::Object>()->GetAlignedPointerFromInternalField(1));
+}
+
+// static
+void MessagePort::InstallMessageChannel(v8::Local<v8::Context> context) {
+  v8::Isolate* isolate = context->GetIsolate();
+  v8::Local<v8::FunctionTemplate> templ = v8::FunctionTemplate::New(
+      isolate, [](const v8::FunctionCallbackInfo<v8::Value>& info) {
+        v8::Isolate* isolate = info.GetIsolate();
+        v8::Local<v8::Context> context = isolate->GetCurrentContext();
+        MessagePortDescriptorPair pair;
+        v8::Local<v8::Object> port1 = MessagePort::Create(
+            context,
+            MessagePortChannel(pair.TakePort0().TakeHandleToEntangle()));
+        v8::Local<v8::Object> port2 = MessagePort::Create(
+            context,
+            MessagePortChannel(pair.TakePort1().TakeHandleToEntangle()));
+        v8::Local<v8::Object> self = info.This();
+        self->Set(context, V8Text(isolate, "port1"), port1).FromMaybe(false);
+        self->Set(context, V8Text(isolate, "port2"), port2).FromMaybe(false);
+      });
+  templ->SetClassName(V8Text(isolate, "MessageChannel"));
+  v8::Local<v8::Function> constructor;
+  if (templ->GetFunction(context).ToLocal(&constructor)) {
+    context->Global()
+        ->Set(context, V8Text(isolate, "MessageChannel"), constructor)
+        .FromMaybe(false);
+  }
+}
+
+bool MessagePort::IsEntangled() const {
+  return !closed_ && connector_ && !connector_->encountered_error();
+}
+
+MessagePortChannel MessagePort::Disentangle() {
+  MessagePortChannel channel(connector_->PassMessagePipe());
+  connector_.reset();
+  closed_ = true;
+  UpdatePin();
+  return channel;
+}
+
+void MessagePort::UpdatePin() {
+  const bool pin = started_ && IsEntangled();
+  if (pin == pinned_ || wrapper_.IsEmpty()) {
+    return;
+  }
+  pinned_ = pin;
+  if (pin) {
+    wrapper_.ClearWeak();
+  } else {
+    wrapper_.SetWeak(this, &MessagePort::OnCollected,
+                     v8::WeakCallbackType::kParameter);
+  }
+}
+
+void MessagePort::Start() {
+  if (started_ || !IsEntangled()) {
+    return;
+  }
+  started_ = true;
+  UpdatePin();
+  connector_->ResumeIncomingMethodCallProcessing();
+}
+
+void MessagePort::Close() {
+  if (closed_) {
+    return;
+  }
+  connector_.reset();
+  closed_ = true;
+  UpdatePin();
+  v8::HandleScope scope(isolate_);
+  if (!wrapper_.IsEmpty()) {
+    Dispatch("close", v8::Object::New(isolate_));
+  }
+}
+
+void MessagePort::Dispatch(const char* type, v8::Local<v8::Object> event) {
+  v8::Local<v8::Object> object = wrapper_.Get(isolate_);
+  v8::Local<v8::Context> context = object->GetCreationContextChecked();
+  v8::Context::Scope context_scope(context);
+  v8::TryCatch try_catch(isolate_);
+  event->Set(context, V8Text(isolate_, "type"), V8Text(isolate_, type))
+      .FromMaybe(false);
+  event->Set(context, V8Text(isolate_, "target"), object).FromMaybe(false);
+  v8::Local<v8::Value> dispatch;
+  if (object->Get(context, V8Text(isolate_, "dispatchEvent"))
+          .ToLocal(&dispatch) &&
+      dispatch->IsFunction()) {
+    v8::Local<v8::Value> argv[] = {event};
+    dispatch.As<v8::Function>()->Call(context, object, 1, argv).IsEmpty();
+  }
+}
+
+bool MessagePort::Accept(mojo::Message* message) {
+  TransferableMessage payload;
+  if (!mojom::DecodePortMessage(message, &payload)) {
+    return false;
+  }
+  if (wrapper_.IsEmpty()) {
+    return true;
+  }
+  v8::HandleScope scope(isolate_);
+  v8::Local<v8::Context> context =
+      wrapper_.Get(isolate_)->GetCreationContextChecked();
+  v8::Context::Scope context_scope(context);
+  v8::Local<v8::Value> data = g_deserializer
+                                  ? g_deserializer(isolate_, payload)
+                                  : v8::Null(isolate_).As<v8::Value>();
+  std::vector<v8::Local<v8::Value>> ports;
+  for (MessagePortChannel& channel : payload.ports) {
+    ports.push_back(Create(context, std::move(channel)));
+  }
+  v8::Local<v8::Object> event = v8::Object::New(isolate_);
+  event->Set(context, V8Text(isolate_, "data"), data).FromMaybe(false);
+  event
+      ->Set(context, V8Text(isolate_, "ports"),
+            v8::Array::New(isolate_, ports.data(), ports.size()))
+      .FromMaybe(false);
+  Dispatch("message", event);
+  return true;
+}
+
+// static
+void MessagePort::PostMessageCallback(
+    const v8::FunctionCallbackInfo<v8::Value>& info) {
+  auto* self =
+      static_cast<MessagePort*>(info.Data().As<v8::External>()->Value());
+  v8::Isolate* isolate = info.GetIsolate();
+  if (!self->IsEntangled()) {
+    return;
+  }
+  TransferableMessage message;
+  v8::Local<v8::Value> value =
+      info.Length() > 0 ? info[0] : v8::Undefined(isolate).As<v8::Value>();
+  if (!g_serializer || !g_serializer(isolate, value, &message)) {
+    if (!isolate->IsExecutionTerminating() && !g_serializer) {
+      isolate->ThrowException(
+          v8::Exception::Error(V8Text(isolate, kCloneFailed)));
+    }
+    return;
+  }
+  std::vector<MessagePort*> transferred;
+  if (info.Length() > 1 && !info[1]->IsNullOrUndefined()) {
+    v8::Local<v8::Context> context = isolate->GetCurrentContext();
+    if (!info[1]->IsArray()) {
+      isolate->ThrowException(
+          v8::Exception::TypeError(V8Text(isolate, kBadTransfer)));
+      return;
+    }
+    v8::Local<v8::Array> list = info[1].As<v8::Array>();
+    for (uint32_t i = 0; i < list->Length(); ++i) {
+      v8::Local<v8::Value> element;
+      MessagePort* port = list->Get(context, i).ToLocal(&element)
+                              ? FromObject(element)
+                              : nullptr;
+      if (!port || port == self || !port->IsEntangled()) {
+        isolate->ThrowException(
+            v8::Exception::TypeError(V8Text(isolate, kBadTransfer)));
+        return;
+      }
+      transferred.push_back(port);
+    }
+  }
+  for (MessagePort* port : transferred) {
+    message.ports.push_back(port->Disentangle());
+  }
+  mojo::Message carrier = mojom::EncodePortMessage(message);
+  self->connector_->Accept(&carrier);
+}
+
+// static
+void MessagePort::StartCallback(
+    const v8::FunctionCallbackInfo<v8::Value>& info) {
+  static_cast<MessagePort*>(info.Data().As<v8::External>()->Value())->Start();
+}
+
+// static
+void MessagePort::CloseCallback(
+    const v8::FunctionCallbackInfo<v8::Value>& info) {
+  static_cast<MessagePort*>(info.Data().As<v8::External>()->Value())->Close();
+}
+
+// static
+void MessagePort::OnCollected(const v8::WeakCallbackInfo<MessagePort>& info) {
+  MessagePort* self = info.GetParameter();
+  self->wrapper_.Reset();
+  delete self;
+}
+
+}  // namespace blink

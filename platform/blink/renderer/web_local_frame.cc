@@ -1,0 +1,523 @@
+#include "platform/blink/renderer/web_local_frame.h"
+
+#include <v8-container.h>
+#include <v8-exception.h>
+#include <v8-external.h>
+#include <v8-function.h>
+#include <v8-object.h>
+#include <v8-primitive.h>
+#include <v8-script.h>
+#include <v8-template.h>
+
+#include <fstream>
+#include <sstream>
+#include <utility>
+#include <vector>
+
+#include "platform/base/functional/bind.h"
+#include "platform/base/location.h"
+#include "platform/base/task/single_thread_task_runner.h"
+#include "platform/base/time/time.h"
+#include "platform/blink/renderer/message_port.h"
+
+namespace blink {
+namespace {
+
+// The engine's stand-ins for the fetch family: present, not usable.
+constexpr const char* kFetchFamily[] = {"fetch",   "Response", "FormData",
+                                        "Request", "Headers",  "EventSource"};
+
+// An isolated world sees the main world's nodes through proxies of its
+// own: reads give this world's wrappers, writes of names the node lacks
+// stay on the wrapper, so one world's expandos and prototype changes never
+// reach another's.
+constexpr char kWrapperFactorySource[] = R"((function() {
+  const wrappers = new WeakMap();
+  const originals = new WeakMap();
+  const unwrap = (v) => (originals.has(v) ? originals.get(v) : v);
+  function wrap(v) {
+    if (v === null || (typeof v !== 'object' && typeof v !== 'function')) {
+      return v;
+    }
+    if (originals.has(v)) return v;
+    let w = wrappers.get(v);
+    if (w) return w;
+    const own = new Map();
+    w = new Proxy(v, {
+      get(t, k) {
+        if (own.has(k)) return own.get(k);
+        return wrap(Reflect.get(t, k, t));
+      },
+      set(t, k, value) {
+        if (!own.has(k) && k in t) {
+          return Reflect.set(t, k, unwrap(value), t);
+        }
+        own.set(k, value);
+        return true;
+      },
+      has(t, k) { return own.has(k) || k in t; },
+      deleteProperty(t, k) { own.delete(k); return true; },
+      getPrototypeOf(t) { return wrap(Reflect.getPrototypeOf(t)); },
+      apply(t, self, args) {
+        return wrap(Reflect.apply(t, unwrap(self), args.map(unwrap)));
+      },
+      construct(t, args) {
+        return wrap(Reflect.construct(t, args.map(unwrap)));
+      },
+    });
+    wrappers.set(v, w);
+    originals.set(w, v);
+    return w;
+  }
+  return wrap;
+})())";
+
+// A fixed security token: every context of the process may reach every
+// other, as same-origin frames do.
+constexpr char kSecurityToken[] = "vireo-page";
+
+v8::Local<v8::String> V8Text(v8::Isolate* isolate, std::string_view text) {
+  return v8::String::NewFromUtf8(isolate, text.data(),
+                                 v8::NewStringType::kNormal,
+                                 static_cast<int>(text.size()))
+      .ToLocalChecked();
+}
+
+std::string TextOf(v8::Isolate* isolate, v8::Local<v8::Value> value) {
+  v8::String::Utf8Value text(isolate, value);
+  return *text ? std::string(*text, text.length()) : std::string();
+}
+
+void NotAvailable(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  isolate->ThrowException(
+      v8::Exception::TypeError(V8Text(isolate, "not available in this page")));
+}
+
+bool ReadFileUrl(const GURL& url, std::string* text) {
+  if (!url.SchemeIs("file")) {
+    return false;
+  }
+  std::ifstream in(url.path(), std::ios::binary);
+  if (!in) {
+    return false;
+  }
+  std::ostringstream out;
+  out << in.rdbuf();
+  *text = out.str();
+  return true;
+}
+
+}  // namespace
+
+// static
+std::unique_ptr<WebLocalFrame> WebLocalFrame::Create(
+    v8::Isolate* isolate,
+    WebLocalFrameClient* client,
+    WebLocalFrame* parent) {
+  return std::unique_ptr<WebLocalFrame>(
+      new WebLocalFrame(isolate, client, parent));
+}
+
+WebLocalFrame::WebLocalFrame(v8::Isolate* isolate,
+                             WebLocalFrameClient* client,
+                             WebLocalFrame* parent)
+    : isolate_(isolate), client_(client), parent_(parent) {}
+
+WebLocalFrame::~WebLocalFrame() {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  ReleaseContexts();
+}
+
+void WebLocalFrame::Detach() {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  ReleaseContexts();
+  weak_factory_.InvalidateWeakPtrs();
+  document_.reset();
+}
+
+bool WebLocalFrame::LoadDocument(const GURL& url,
+                                 std::string_view html,
+                                 std::string* error) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  ReleaseContexts();
+  weak_factory_.InvalidateWeakPtrs();
+  document_.reset();
+  url_ = url;
+  v8::HandleScope handle_scope(isolate_);
+  document_ = PageDocument::Create(isolate_, url, html, this, error);
+  if (!document_) {
+    return false;
+  }
+  client_->DidClearWindowObject();
+  client_->RunScriptsAtDocumentStart();
+  RunPageScripts();
+  return true;
+}
+
+v8::Local<v8::Value> WebLocalFrame::FrameElementInParent() {
+  if (!parent_ || !parent_->document()) {
+    return {};
+  }
+  v8::EscapableHandleScope scope(isolate_);
+  v8::Local<v8::Context> context = parent_->MainWorldScriptContext();
+  v8::Context::Scope context_scope(context);
+  v8::TryCatch try_catch(isolate_);
+  v8::Local<v8::Value> frames;
+  v8::Local<v8::Value> element;
+  if (!parent_->document()
+           ->document()
+           ->Get(context, V8Text(isolate_, "querySelectorAll"))
+           .ToLocal(&frames) ||
+      !frames->IsFunction()) {
+    return {};
+  }
+  v8::Local<v8::Value> argv[] = {V8Text(isolate_, "iframe")};
+  v8::Local<v8::Value> list;
+  if (!frames.As<v8::Function>()
+           ->Call(context, parent_->document()->document(), 1, argv)
+           .ToLocal(&list) ||
+      !list->IsObject() ||
+      !list.As<v8::Object>()
+           ->Get(context, static_cast<uint32_t>(index_in_parent_))
+           .ToLocal(&element) ||
+      !element->IsObject()) {
+    return {};
+  }
+  return scope.Escape(element);
+}
+
+v8::Local<v8::Context> WebLocalFrame::MainWorldScriptContext() {
+  return EnsureWorld(kMainWorldId);
+}
+
+v8::Local<v8::Context> WebLocalFrame::GetScriptContextFromWorldId(
+    int world_id) {
+  return EnsureWorld(world_id);
+}
+
+v8::Local<v8::Context> WebLocalFrame::EnsureWorld(int world_id) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  if (!document_) {
+    return {};
+  }
+  auto found = worlds_.find(world_id);
+  if (found != worlds_.end()) {
+    return found->second.context.Get(isolate_);
+  }
+  v8::EscapableHandleScope scope(isolate_);
+  v8::Local<v8::Context> context = world_id == kMainWorldId
+                                       ? document_->context()
+                                       : v8::Context::New(isolate_);
+  context->SetSecurityToken(V8Text(isolate_, kSecurityToken));
+  // Slots up to the embedder's first exist, empty unless the engine's.
+  for (int slot = 0; slot <= kFirstEmbedderSlot; ++slot) {
+    context->SetAlignedPointerInEmbedderData(slot, nullptr);
+  }
+  context->SetAlignedPointerInEmbedderData(kFrameSlot, this);
+  context->SetEmbedderData(kWorldSlot, v8::Integer::New(isolate_, world_id));
+  World& world = worlds_[world_id];
+  world.context.Reset(isolate_, context);
+  InstallWindowGlobals(context, world_id);
+  // Reported last: the client may make further worlds from here.
+  client_->DidCreateScriptContext(context, world_id);
+  return scope.Escape(context);
+}
+
+void WebLocalFrame::InstallWindowGlobals(v8::Local<v8::Context> context,
+                                         int world_id) {
+  v8::Context::Scope context_scope(context);
+  v8::TryCatch try_catch(isolate_);
+  v8::Local<v8::Object> global = context->Global();
+  v8::Local<v8::External> self = v8::External::New(isolate_, this);
+  auto set = [&](const char* name, v8::Local<v8::Value> value) {
+    global->Set(context, V8Text(isolate_, name), value).FromMaybe(false);
+  };
+  auto function = [&](v8::FunctionCallback callback, int data) {
+    v8::Local<v8::Array> bound = v8::Array::New(isolate_, 2);
+    bound->Set(context, 0, self).FromMaybe(false);
+    bound->Set(context, 1, v8::Integer::New(isolate_, data)).FromMaybe(false);
+    return v8::Function::New(context, callback, bound).ToLocalChecked();
+  };
+  set("window", global);
+  set("self", global);
+  set("setTimeout", function(&WebLocalFrame::Timer, 0));
+  set("setInterval", function(&WebLocalFrame::Timer, 1));
+  set("clearTimeout", function(&WebLocalFrame::ClearTimer, 0));
+  set("clearInterval", function(&WebLocalFrame::ClearTimer, 0));
+  v8::Local<v8::Object> console = v8::Object::New(isolate_);
+  const std::pair<const char*, ConsoleMessageLevel> levels[] = {
+      {"debug", ConsoleMessageLevel::kVerbose},
+      {"log", ConsoleMessageLevel::kInfo},
+      {"info", ConsoleMessageLevel::kInfo},
+      {"warn", ConsoleMessageLevel::kWarning},
+      {"error", ConsoleMessageLevel::kError}};
+  for (const auto& [name, level] : levels) {
+    console
+        ->Set(context, V8Text(isolate_, name),
+              function(&WebLocalFrame::Console, static_cast<int>(level)))
+        .FromMaybe(false);
+  }
+  set("console", console);
+  for (const char* name : kFetchFamily) {
+    set(name, v8::Function::New(context, &NotAvailable).ToLocalChecked());
+  }
+  MessagePort::InstallMessageChannel(context);
+  v8::Local<v8::Value> frame_element = FrameElementInParent();
+  if (world_id == kMainWorldId) {
+    set("document", document_->document());
+    set("frameElement", frame_element.IsEmpty()
+                            ? v8::Null(isolate_).As<v8::Value>()
+                            : frame_element);
+    return;
+  }
+  v8::Local<v8::Value> factory =
+      RunInContext(context, kWrapperFactorySource, "engine");
+  if (factory.IsEmpty() || !factory->IsFunction()) {
+    return;
+  }
+  worlds_[world_id].wrapper_factory.Reset(isolate_, factory.As<v8::Object>());
+  auto wrap = [&](v8::Local<v8::Value> value) {
+    v8::Local<v8::Value> argv[] = {value};
+    v8::Local<v8::Value> wrapped;
+    return factory.As<v8::Function>()
+                   ->Call(context, v8::Undefined(isolate_), 1, argv)
+                   .ToLocal(&wrapped)
+               ? wrapped
+               : v8::Null(isolate_).As<v8::Value>();
+  };
+  set("document", wrap(document_->document()));
+  set("frameElement", frame_element.IsEmpty()
+                          ? v8::Null(isolate_).As<v8::Value>()
+                          : wrap(frame_element));
+}
+
+void WebLocalFrame::RunPageScripts() {
+  // Copied: a script may commit a new document.
+  std::vector<PageDocument::Script> scripts = document_->scripts();
+  base::WeakPtr<WebLocalFrame> alive = weak_factory_.GetWeakPtr();
+  for (const PageDocument::Script& script : scripts) {
+    if (!alive || !document_) {
+      return;
+    }
+    std::string text = script.text;
+    std::string name = url_.spec();
+    if (script.src.is_valid()) {
+      if (!ReadFileUrl(script.src, &text)) {
+        AddConsoleMessage(ConsoleMessageLevel::kError,
+                          "Failed to load script " + script.src.spec(), 0,
+                          script.src.spec());
+        continue;
+      }
+      name = script.src.spec();
+    }
+    v8::HandleScope handle_scope(isolate_);
+    RunInContext(MainWorldScriptContext(), text, name);
+  }
+}
+
+v8::Local<v8::Value> WebLocalFrame::ExecuteScript(std::string_view source) {
+  v8::EscapableHandleScope scope(isolate_);
+  v8::Local<v8::Context> context = MainWorldScriptContext();
+  if (context.IsEmpty()) {
+    return {};
+  }
+  v8::Local<v8::Value> result = RunInContext(context, source, url_.spec());
+  return result.IsEmpty() ? v8::Local<v8::Value>() : scope.Escape(result);
+}
+
+v8::Local<v8::Value> WebLocalFrame::ExecuteScriptInIsolatedWorld(
+    int world_id,
+    std::string_view source) {
+  v8::EscapableHandleScope scope(isolate_);
+  v8::Local<v8::Context> context = EnsureWorld(world_id);
+  if (context.IsEmpty()) {
+    return {};
+  }
+  v8::Local<v8::Value> result = RunInContext(context, source, url_.spec());
+  return result.IsEmpty() ? v8::Local<v8::Value>() : scope.Escape(result);
+}
+
+v8::Local<v8::Value> WebLocalFrame::RunInContext(v8::Local<v8::Context> context,
+                                                 std::string_view source,
+                                                 const std::string& name) {
+  v8::EscapableHandleScope scope(isolate_);
+  v8::Context::Scope context_scope(context);
+  v8::TryCatch try_catch(isolate_);
+  v8::ScriptOrigin origin(isolate_, V8Text(isolate_, name));
+  v8::Local<v8::Script> script;
+  v8::Local<v8::Value> result;
+  if (!v8::Script::Compile(context, V8Text(isolate_, source), &origin)
+           .ToLocal(&script) ||
+      !script->Run(context).ToLocal(&result)) {
+    if (try_catch.HasCaught() && !try_catch.HasTerminated()) {
+      ReportException(context, try_catch.Exception());
+    }
+    return {};
+  }
+  return scope.Escape(result);
+}
+
+void WebLocalFrame::ReportException(v8::Local<v8::Context> /*context*/,
+                                    v8::Local<v8::Value> exception) {
+  client_->DidAddConsoleMessage(ConsoleMessageLevel::kError,
+                                "Uncaught " + TextOf(isolate_, exception));
+}
+
+void WebLocalFrame::SetIsolatedWorldInfo(int world_id,
+                                         const WebIsolatedWorldInfo& info) {
+  world_infos_[world_id] = info;
+}
+
+const WebIsolatedWorldInfo* WebLocalFrame::GetIsolatedWorldInfo(
+    int world_id) const {
+  auto found = world_infos_.find(world_id);
+  return found == world_infos_.end() ? nullptr : &found->second;
+}
+
+// static
+WebLocalFrame* WebLocalFrame::FrameForContext(v8::Local<v8::Context> context) {
+  if (context.IsEmpty() || context->GetNumberOfEmbedderDataFields() <=
+                               static_cast<uint32_t>(kWorldSlot)) {
+    return nullptr;
+  }
+  return static_cast<WebLocalFrame*>(
+      context->GetAlignedPointerFromEmbedderData(kFrameSlot));
+}
+
+// static
+int WebLocalFrame::WorldIdOfContext(v8::Local<v8::Context> context) {
+  if (!FrameForContext(context)) {
+    return -1;
+  }
+  v8::Local<v8::Value> world = context->GetEmbedderData(kWorldSlot);
+  return world->IsInt32() ? world.As<v8::Int32>()->Value() : -1;
+}
+
+// static
+ScriptContextKind WebLocalFrame::KindOfContext(v8::Local<v8::Context> context) {
+  return WorldIdOfContext(context) == kMainWorldId
+             ? ScriptContextKind::kMainWorld
+             : ScriptContextKind::kIsolatedWorld;
+}
+
+void WebLocalFrame::ReleaseContexts() {
+  timers_.clear();
+  // Isolated worlds first: they may refer to the main world's nodes.
+  while (!worlds_.empty()) {
+    auto last = std::prev(worlds_.end());
+    v8::HandleScope handle_scope(isolate_);
+    v8::Local<v8::Context> context = last->second.context.Get(isolate_);
+    const int world_id = last->first;
+    client_->WillReleaseScriptContext(context, world_id);
+    context->SetAlignedPointerInEmbedderData(kFrameSlot, nullptr);
+    worlds_.erase(world_id);
+  }
+}
+
+void WebLocalFrame::DidFinishDocumentLoad() {
+  client_->RunScriptsAtDocumentEnd();
+}
+
+void WebLocalFrame::DidFinishLoad() {
+  client_->RunScriptsAtDocumentIdle();
+}
+
+void WebLocalFrame::AddConsoleMessage(ConsoleMessageLevel level,
+                                      const std::string& message,
+                                      int /*line*/,
+                                      const std::string& /*source*/) {
+  client_->DidAddConsoleMessage(level, message);
+}
+
+namespace {
+
+// The frame and the number bound to a window function.
+std::pair<WebLocalFrame*, int> BoundData(
+    const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Local<v8::Context> context = info.GetIsolate()->GetCurrentContext();
+  v8::Local<v8::Array> bound = info.Data().As<v8::Array>();
+  v8::Local<v8::Value> frame = bound->Get(context, 0).ToLocalChecked();
+  v8::Local<v8::Value> number = bound->Get(context, 1).ToLocalChecked();
+  return {static_cast<WebLocalFrame*>(frame.As<v8::External>()->Value()),
+          number.As<v8::Int32>()->Value()};
+}
+
+}  // namespace
+
+// static
+void WebLocalFrame::Timer(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  auto [frame, repeats] = BoundData(info);
+  v8::Isolate* isolate = info.GetIsolate();
+  if (info.Length() < 1 || !info[0]->IsFunction()) {
+    info.GetReturnValue().Set(0);
+    return;
+  }
+  int delay = 0;
+  if (info.Length() > 1 && info[1]->IsNumber()) {
+    delay = std::max(0, static_cast<int>(info[1].As<v8::Number>()->Value()));
+  }
+  const int id = frame->next_timer_id_++;
+  TimerRecord& record = frame->timers_[id];
+  record.context.Reset(isolate, isolate->GetCurrentContext());
+  record.callback.Reset(isolate, info[0].As<v8::Function>());
+  record.delay_ms = delay;
+  record.repeats = repeats != 0;
+  base::SingleThreadTaskRunner::GetCurrentDefault()->PostDelayedTask(
+      FROM_HERE,
+      base::BindOnce(&WebLocalFrame::FireTimer,
+                     frame->weak_factory_.GetWeakPtr(), id),
+      base::Milliseconds(delay));
+  info.GetReturnValue().Set(id);
+}
+
+// static
+void WebLocalFrame::ClearTimer(
+    const v8::FunctionCallbackInfo<v8::Value>& info) {
+  auto [frame, unused] = BoundData(info);
+  if (info.Length() > 0 && info[0]->IsInt32()) {
+    frame->timers_.erase(info[0].As<v8::Int32>()->Value());
+  }
+}
+
+void WebLocalFrame::FireTimer(int id) {
+  auto found = timers_.find(id);
+  if (found == timers_.end()) {
+    return;
+  }
+  v8::HandleScope handle_scope(isolate_);
+  v8::Local<v8::Context> context = found->second.context.Get(isolate_);
+  v8::Local<v8::Function> callback = found->second.callback.Get(isolate_);
+  const int delay = found->second.delay_ms;
+  if (found->second.repeats) {
+    base::SingleThreadTaskRunner::GetCurrentDefault()->PostDelayedTask(
+        FROM_HERE,
+        base::BindOnce(&WebLocalFrame::FireTimer, weak_factory_.GetWeakPtr(),
+                       id),
+        base::Milliseconds(delay));
+  } else {
+    timers_.erase(found);
+  }
+  v8::Context::Scope context_scope(context);
+  v8::TryCatch try_catch(isolate_);
+  if (callback->Call(context, context->Global(), 0, nullptr).IsEmpty() &&
+      try_catch.HasCaught() && !try_catch.HasTerminated()) {
+    ReportException(context, try_catch.Exception());
+  }
+}
+
+// static
+void WebLocalFrame::Console(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  auto [frame, level] = BoundData(info);
+  std::string message;
+  for (int i = 0; i < info.Length(); ++i) {
+    if (i > 0) {
+      message += ' ';
+    }
+    message += TextOf(info.GetIsolate(), info[i]);
+  }
+  frame->client_->DidAddConsoleMessage(static_cast<ConsoleMessageLevel>(level),
+                                       message);
+}
+
+}  // namespace blink

@@ -1,0 +1,181 @@
+#ifndef PLATFORM_BLINK_RENDERER_WEB_LOCAL_FRAME_H_
+#define PLATFORM_BLINK_RENDERER_WEB_LOCAL_FRAME_H_
+
+#include <v8-context.h>
+#include <v8-isolate.h>
+#include <v8-local-handle.h>
+#include <v8-persistent-handle.h>
+#include <v8-value.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/base/memory/weak_ptr.h"
+#include "platform/base/threading/thread_checker.h"
+#include "platform/blink/renderer/page_document.h"
+#include "platform/network/url/gurl.h"
+
+namespace blink {
+
+// The engine's world ids: the page's own scripts run in the main world;
+// embedders run theirs in isolated worlds of their own numbers.
+inline constexpr int kMainWorldId = 0;
+
+// What a context is to the engine.
+enum class ScriptContextKind { kMainWorld = 0, kIsolatedWorld = 1 };
+
+// What an embedder tells the engine of one of its isolated worlds.
+struct WebIsolatedWorldInfo {
+  GURL security_origin;
+  std::string human_readable_name;
+};
+
+// What a frame tells its embedder. Context reports are re-entrant: a
+// client may run script in another world from inside a creation report,
+// and that world's creation is reported before the outer call returns.
+class WebLocalFrameClient {
+ public:
+  virtual ~WebLocalFrameClient() = default;
+
+  virtual void DidCreateScriptContext(v8::Local<v8::Context> /*context*/,
+                                      int /*world_id*/) {}
+  // Before the context is disposed; the context is still usable.
+  virtual void WillReleaseScriptContext(v8::Local<v8::Context> /*context*/,
+                                        int /*world_id*/) {}
+  // A new document's window object is ready, before any of its scripts.
+  virtual void DidClearWindowObject() {}
+  // Before the document's first script runs.
+  virtual void RunScriptsAtDocumentStart() {}
+  // After DOMContentLoaded.
+  virtual void RunScriptsAtDocumentEnd() {}
+  // After the load event.
+  virtual void RunScriptsAtDocumentIdle() {}
+  virtual void DidAddConsoleMessage(ConsoleMessageLevel /*level*/,
+                                    const std::string& /*message*/) {}
+};
+
+// A frame of a page in a renderer, script half: the frame's document (a
+// `PageDocument`, whose context is the main world's), one context per
+// world made on demand, the page's scripts run in document order, and the
+// window globals every context gets (window, self, timers, console,
+// frameElement and, in the main world, document). Isolated worlds see the
+// main world's nodes through wrappers of their own, stable within a world.
+// Lives on its isolate's thread; owned by its render frame.
+class WebLocalFrame : public PageDocumentDelegate {
+ public:
+  // `client` outlives the frame; `parent` (null for a main frame) outlives
+  // it too.
+  static std::unique_ptr<WebLocalFrame> Create(v8::Isolate* isolate,
+                                               WebLocalFrameClient* client,
+                                               WebLocalFrame* parent);
+  WebLocalFrame(const WebLocalFrame&) = delete;
+  WebLocalFrame& operator=(const WebLocalFrame&) = delete;
+  // Releases every context (reported first).
+  ~WebLocalFrame() override;
+
+  // Commits a new document: releases the old document's contexts, parses
+  // `html`, clears the window object and runs the page's scripts, inline
+  // and from file: sources, in document order; the document events follow
+  // as posted tasks. False (with `error` set) when the document did not
+  // parse.
+  bool LoadDocument(const GURL& url, std::string_view html, std::string* error);
+
+  // Releases every context (reported first) and drops the document; the
+  // frame stays usable for reports while it does.
+  void Detach();
+
+  v8::Isolate* isolate() const { return isolate_; }
+  WebLocalFrame* Parent() const { return parent_; }
+  bool IsMainFrame() const { return parent_ == nullptr; }
+  const GURL& GetDocumentUrl() const { return url_; }
+  PageDocument* document() const { return document_.get(); }
+  // The iframe element of this frame in its parent's document, in the
+  // parent's main world; empty for a main frame or when the parent has no
+  // such element. Needs a handle scope.
+  v8::Local<v8::Value> FrameElementInParent();
+  // Which iframe of the parent's document this frame is.
+  void set_index_in_parent(int index) { index_in_parent_ = index; }
+
+  // The main world's context, made (and reported) on first use; empty
+  // without a document. Needs a handle scope.
+  v8::Local<v8::Context> MainWorldScriptContext();
+  // The context of `world_id`, made on demand; empty without a document.
+  v8::Local<v8::Context> GetScriptContextFromWorldId(int world_id);
+  // Runs `source` in the main world and answers its value (empty when it
+  // threw; the exception goes to the console).
+  v8::Local<v8::Value> ExecuteScript(std::string_view source);
+  v8::Local<v8::Value> ExecuteScriptInIsolatedWorld(int world_id,
+                                                    std::string_view source);
+  void SetIsolatedWorldInfo(int world_id, const WebIsolatedWorldInfo& info);
+  const WebIsolatedWorldInfo* GetIsolatedWorldInfo(int world_id) const;
+
+  // The frame and world of a context this engine made; null and -1 for
+  // any other context.
+  static WebLocalFrame* FrameForContext(v8::Local<v8::Context> context);
+  static int WorldIdOfContext(v8::Local<v8::Context> context);
+  static ScriptContextKind KindOfContext(v8::Local<v8::Context> context);
+
+  // Embedder-data slots of the engine's contexts; slot 5 and above stay
+  // for the embedder.
+  static constexpr int kFrameSlot = 1;
+  static constexpr int kWorldSlot = 2;
+  static constexpr int kFirstEmbedderSlot = 5;
+
+  // PageDocumentDelegate:
+  void DidFinishDocumentLoad() override;
+  void DidFinishLoad() override;
+  void AddConsoleMessage(ConsoleMessageLevel level,
+                         const std::string& message,
+                         int line,
+                         const std::string& source) override;
+
+ private:
+  struct World {
+    v8::Global<v8::Context> context;
+    // Main-world node -> this world's wrapper (isolated worlds only).
+    v8::Global<v8::Object> wrapper_factory;
+  };
+
+  WebLocalFrame(v8::Isolate* isolate,
+                WebLocalFrameClient* client,
+                WebLocalFrame* parent);
+
+  v8::Local<v8::Context> EnsureWorld(int world_id);
+  void InstallWindowGlobals(v8::Local<v8::Context> context, int world_id);
+  void RunPageScripts();
+  v8::Local<v8::Value> RunInContext(v8::Local<v8::Context> context,
+                                    std::string_view source,
+                                    const std::string& name);
+  void ReleaseContexts();
+  void ReportException(v8::Local<v8::Context> context, v8::Local<v8::Value>);
+
+  static void Timer(const v8::FunctionCallbackInfo<v8::Value>& info);
+  static void ClearTimer(const v8::FunctionCallbackInfo<v8::Value>& info);
+  static void Console(const v8::FunctionCallbackInfo<v8::Value>& info);
+  void FireTimer(int id);
+
+  THREAD_CHECKER(thread_checker_);
+  v8::Isolate* const isolate_;
+  WebLocalFrameClient* const client_;
+  WebLocalFrame* const parent_;
+  int index_in_parent_ = 0;
+  GURL url_;
+  std::unique_ptr<PageDocument> document_;
+  std::map<int, World> worlds_;  // By world id; 0 once made.
+  std::map<int, WebIsolatedWorldInfo> world_infos_;
+  struct TimerRecord {
+    v8::Global<v8::Context> context;
+    v8::Global<v8::Function> callback;
+    int delay_ms = 0;
+    bool repeats = false;
+  };
+  std::map<int, TimerRecord> timers_;
+  int next_timer_id_ = 1;
+  base::WeakPtrFactory<WebLocalFrame> weak_factory_{this};
+};
+
+}  // namespace blink
+
+#endif  // PLATFORM_BLINK_RENDERER_WEB_LOCAL_FRAME_H_

@@ -1,0 +1,229 @@
+#include "platform/content/browser/render_process_host_impl.h"
+
+#include <signal.h>
+
+#include <utility>
+
+#include "platform/base/command_line.h"
+#include "platform/base/functional/bind.h"
+#include "platform/base/location.h"
+#include "platform/base/logging.h"
+#include "platform/base/strings/utf_string_conversions.h"
+#include "platform/base/task/sequenced_task_runner.h"
+#include "platform/content/public/browser/child_process_host.h"
+#include "platform/content/public/browser/content_browser_client.h"
+#include "platform/content/public/browser/render_frame_host.h"
+#include "platform/content/public/browser/web_contents.h"
+#include "platform/content/public/common/content_client.h"
+#include "platform/content/public/common/content_switches.h"
+#include "platform/content/public/common/favicon_url.h"
+
+namespace content {
+namespace {
+
+ContentBrowserClient* GetBrowserClient() {
+  return GetContentClient() ? GetContentClient()->browser() : nullptr;
+}
+
+}  // namespace
+
+RenderProcessHostImpl::RenderProcessHostImpl(BrowserContext* browser_context)
+    : RenderProcessHostImpl(ChildProcessHost::GenerateChildProcessUniqueId(),
+                            browser_context) {}
+
+RenderProcessHostImpl::RenderProcessHostImpl(int id,
+                                             BrowserContext* browser_context)
+    : RenderProcessHost(id), id_(id), browser_context_(browser_context) {}
+
+RenderProcessHostImpl::~RenderProcessHostImpl() {
+  for (RenderProcessHostObserver& observer : observers_) {
+    observer.RenderProcessHostDestroyed(this);
+  }
+  DropChild();
+}
+
+pid_t RenderProcessHostImpl::GetProcessPid() const {
+  return child_running_ && launcher_ ? launcher_->pid() : 0;
+}
+
+void RenderProcessHostImpl::AddObserver(RenderProcessHostObserver* observer) {
+  observers_.AddObserver(observer);
+}
+
+void RenderProcessHostImpl::RemoveObserver(
+    RenderProcessHostObserver* observer) {
+  observers_.RemoveObserver(observer);
+}
+
+void RenderProcessHostImpl::ProcessExited(
+    const ChildProcessTerminationInfo& info) {
+  for (RenderProcessHostObserver& observer : observers_) {
+    observer.RenderProcessExited(this, info);
+  }
+}
+
+mojo::AssociatedInterfaceChannel* RenderProcessHostImpl::GetChannel() {
+  return child_running_ ? channel_.get() : nullptr;
+}
+
+bool RenderProcessHostImpl::IsReady() const {
+  return child_running_;
+}
+
+bool RenderProcessHostImpl::Init(RenderFrameHost* frame) {
+  if (child_running_) {
+    return true;
+  }
+  if (!run_renderer_children()) {
+    return false;
+  }
+  // An ended child still waiting for its posted clean-up goes now.
+  DropChild();
+  ContentBrowserClient* client = GetBrowserClient();
+  if (client) {
+    client->RenderFrameProcessWillLaunch(frame, this);
+    client->RenderProcessWillLaunch(this);
+  }
+  launcher_ = ChildProcessLauncher::Launch(
+      switches::kRendererProcess, id_,
+      base::CommandLine(base::CommandLine::NO_PROGRAM), this);
+  if (!launcher_) {
+    return false;
+  }
+  child_running_ = true;
+  channel_ = std::make_unique<mojo::AssociatedInterfaceChannel>(
+      launcher_->TakeChannel());
+  channel_->AddAssociatedInterface(
+      mojom::FrameDocumentHost::Name_,
+      base::BindRepeating(
+          [](RenderProcessHostImpl* self,
+             mojo::PendingAssociatedEndpoint endpoint) {
+            self->document_host_.reset();
+            self->document_host_.Bind(
+                mojo::PendingAssociatedReceiver<mojom::FrameDocumentHost>(
+                    std::move(endpoint)));
+          },
+          base::Unretained(this)));
+  channel_->GetInterface(committer_.BindNewPipeAndPassReceiver());
+  base::SequencedTaskRunner::GetCurrentDefault()->PostTask(
+      FROM_HERE, base::BindOnce(&RenderProcessHostImpl::NotifyReady,
+                                weak_factory_.GetWeakPtr()));
+  return true;
+}
+
+void RenderProcessHostImpl::NotifyReady() {
+  if (!child_running_) {
+    return;
+  }
+  for (RenderProcessHostObserver& observer : observers_) {
+    observer.RenderProcessReady(this);
+  }
+}
+
+void RenderProcessHostImpl::CommitDocument(int routing_id,
+                                           const GURL& url,
+                                           const std::string& body) {
+  if (committer_) {
+    documents_[routing_id] = ++last_document_;
+    committer_->CommitDocument(routing_id, last_document_, url.spec(), body);
+  }
+}
+
+void RenderProcessHostImpl::DeleteFrame(int routing_id) {
+  documents_.erase(routing_id);
+  if (child_running_ && committer_) {
+    committer_->DeleteFrame(routing_id);
+  }
+}
+
+void RenderProcessHostImpl::OnChildProcessExited(int exit_code) {
+  OnChildGone({exit_code == 0 ? TerminationStatus::kNormalTermination
+                              : TerminationStatus::kAbnormalTermination,
+               exit_code});
+}
+
+void RenderProcessHostImpl::OnChildProcessCrashed(int signal) {
+  // A kill comes from another process; any other signal is the child's own
+  // fault.
+  const bool killed = signal == SIGKILL || signal == SIGTERM;
+  OnChildGone({killed ? TerminationStatus::kProcessWasKilled
+                      : TerminationStatus::kProcessCrashed,
+               signal});
+}
+
+void RenderProcessHostImpl::OnChildGone(
+    const ChildProcessTerminationInfo& info) {
+  child_running_ = false;
+  // The launcher is inside its own notice: it goes in a later task.
+  base::SequencedTaskRunner::GetCurrentDefault()->PostTask(
+      FROM_HERE, base::BindOnce(
+                     [](base::WeakPtr<RenderProcessHostImpl> self) {
+                       if (self && !self->child_running_) {
+                         self->DropChild();
+                       }
+                     },
+                     weak_factory_.GetWeakPtr()));
+  ProcessExited(info);
+}
+
+void RenderProcessHostImpl::DropChild() {
+  documents_.clear();
+  document_host_.reset();
+  committer_.reset();
+  channel_.reset();
+  launcher_.reset();
+  child_running_ = false;
+}
+
+void RenderProcessHostImpl::DidReport(int32_t routing_id,
+                                      mojom::FrameDocumentEvent event,
+                                      uint32_t value,
+                                      uint32_t document,
+                                      bool has_value,
+                                      const std::string& text,
+                                      const std::vector<std::string>& items) {
+  auto current = documents_.find(routing_id);
+  if (current == documents_.end() || current->second != document) {
+    return;
+  }
+  RenderFrameHost* frame = RenderFrameHost::FromID(id_, routing_id);
+  WebContents* contents = WebContents::FromRenderFrameHost(frame);
+  if (!contents) {
+    return;
+  }
+  switch (event) {
+    case mojom::FrameDocumentEvent::kChildFrame:
+      contents->OnDocumentChildFrame(
+          frame, items.empty() ? std::string() : items[0], GURL(text));
+      return;
+    case mojom::FrameDocumentEvent::kTitle:
+      contents->OnDocumentTitle(frame, base::UTF8ToUTF16(text));
+      return;
+    case mojom::FrameDocumentEvent::kThemeColor:
+      contents->OnDocumentThemeColor(
+          frame, has_value ? std::optional<uint32_t>(value) : std::nullopt);
+      return;
+    case mojom::FrameDocumentEvent::kContentLoaded:
+      contents->OnDocumentContentLoaded(frame);
+      return;
+    case mojom::FrameDocumentEvent::kFavicons: {
+      std::vector<FaviconURL> icons;
+      for (size_t i = 0; i + 2 < items.size(); i += 3) {
+        const int type = std::atoi(items[i + 1].c_str());
+        icons.push_back({GURL(items[i]),
+                         static_cast<FaviconURL::IconType>(
+                             type == 1 || type == 2 || type == 4 ? type : 0)});
+      }
+      contents->OnDocumentFavicons(frame, icons);
+      return;
+    }
+    case mojom::FrameDocumentEvent::kLoaded:
+      contents->OnDocumentLoaded(frame);
+      return;
+    case mojom::FrameDocumentEvent::kNavigate:
+      contents->NavigateFromPage(frame, GURL(text));
+      return;
+  }
+}
+
+}  // namespace content

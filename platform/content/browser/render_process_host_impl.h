@@ -1,0 +1,101 @@
+#ifndef PLATFORM_CONTENT_BROWSER_RENDER_PROCESS_HOST_IMPL_H_
+#define PLATFORM_CONTENT_BROWSER_RENDER_PROCESS_HOST_IMPL_H_
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/base/memory/weak_ptr.h"
+#include "platform/base/observer_list.h"
+#include "platform/content/common/frame_document_ipc.h"
+#include "platform/content/public/browser/child_process_launcher.h"
+#include "platform/content/public/browser/render_process_host.h"
+#include "platform/content/public/browser/render_process_host_observer.h"
+#include "platform/mojo/bindings/associated.h"
+#include "platform/mojo/bindings/remote.h"
+#include "platform/network/url/gurl.h"
+
+namespace content {
+
+class RenderFrameHost;
+
+// The browser side of a renderer process: while renderer children run
+// (`RenderProcessHost::SetRunRendererChildren`), a real child that its
+// frames' documents commit in, started on the first commit and again after
+// it ended; otherwise a host without a child. Its id comes from the one
+// source of child ids. Lives on the UI thread.
+class RenderProcessHostImpl : public RenderProcessHost,
+                              public ChildProcessLauncher::Client,
+                              public mojom::FrameDocumentHost {
+ public:
+  explicit RenderProcessHostImpl(BrowserContext* browser_context);
+  ~RenderProcessHostImpl() override;
+
+  // RenderProcessHost:
+  int GetID() const override { return id_; }
+  pid_t GetProcessPid() const override;
+  BrowserContext* GetBrowserContext() override { return browser_context_; }
+  void AddObserver(RenderProcessHostObserver* observer) override;
+  void RemoveObserver(RenderProcessHostObserver* observer) override;
+  void ProcessExited(const ChildProcessTerminationInfo& info) override;
+  mojo::AssociatedInterfaceChannel* GetChannel() override;
+  bool IsReady() const override;
+
+  // Starts the child for `frame`'s document unless one runs or children do
+  // not run; the browser client learns which frame the process is for
+  // first. True when a child serves the host afterwards.
+  bool Init(RenderFrameHost* frame);
+  // Hands the document to the child; the frame's events come back through
+  // its contents' `OnDocument...`.
+  void CommitDocument(int routing_id, const GURL& url, const std::string& body);
+  // Tells the child the frame is gone.
+  void DeleteFrame(int routing_id);
+
+  // Unique within the process.
+  int GetNextRoutingID() { return ++last_routing_id_; }
+  // The site the process serves; empty until a document of one commits.
+  const std::string& site() const { return site_; }
+  void set_site(const std::string& site) { site_ = site; }
+
+  // ChildProcessLauncher::Client:
+  void OnChildProcessExited(int exit_code) override;
+  void OnChildProcessCrashed(int signal) override;
+
+  // mojom::FrameDocumentHost:
+  void DidReport(int32_t routing_id,
+                 mojom::FrameDocumentEvent event,
+                 uint32_t value,
+                 uint32_t document,
+                 bool has_value,
+                 const std::string& text,
+                 const std::vector<std::string>& items) override;
+
+ private:
+  RenderProcessHostImpl(int id, BrowserContext* browser_context);
+
+  void OnChildGone(const ChildProcessTerminationInfo& info);
+  void NotifyReady();
+  // Drops the channel, its interfaces and the ended child.
+  void DropChild();
+
+  const int id_;
+  BrowserContext* const browser_context_;
+  std::string site_;
+  int last_routing_id_ = 0;
+  // The number of each frame's current document: reports of a document the
+  // frame no longer shows are dropped.
+  std::map<int, uint32_t> documents_;
+  uint32_t last_document_ = 0;
+  base::ObserverList<RenderProcessHostObserver> observers_;
+  std::unique_ptr<ChildProcessLauncher> launcher_;
+  std::unique_ptr<mojo::AssociatedInterfaceChannel> channel_;
+  mojo::Remote<mojom::FrameDocumentCommitter> committer_;
+  mojo::AssociatedReceiver<mojom::FrameDocumentHost> document_host_{this};
+  bool child_running_ = false;
+  base::WeakPtrFactory<RenderProcessHostImpl> weak_factory_{this};
+};
+
+}  // namespace content
+
+#endif  // PLATFORM_CONTENT_BROWSER_RENDER_PROCESS_HOST_IMPL_H_

@@ -1,0 +1,147 @@
+#include "platform/content/common/frame_document_ipc.h"
+
+#include <utility>
+
+#include "platform/mojo/bindings/payload.h"
+
+namespace content::mojom {
+namespace {
+
+using mojo::FieldDefinition;
+using mojo::FieldKind;
+using mojo::StructDefinition;
+
+constexpr FieldDefinition kCommitFields[] = {
+    {8, FieldKind::kUint32},
+    {12, FieldKind::kUint32},
+    {16, FieldKind::kString},
+    {24, FieldKind::kString},
+};
+constexpr StructDefinition kCommit{32, kCommitFields, 4};
+
+constexpr FieldDefinition kDeleteFields[] = {{8, FieldKind::kUint32}};
+constexpr StructDefinition kDelete{16, kDeleteFields, 1};
+
+constexpr mojo::MethodDefinition kCommitterMethods[] = {
+    {"CommitDocument", FrameDocumentCommitter::kCommitDocumentId, 0, &kCommit,
+     nullptr},
+    {"DeleteFrame", FrameDocumentCommitter::kDeleteFrameId, 0, &kDelete,
+     nullptr},
+};
+constexpr mojo::InterfaceDefinition kCommitterDefinition{
+    FrameDocumentCommitter::Name_, kCommitterMethods, 2};
+
+constexpr FieldDefinition kReportFields[] = {
+    {8, FieldKind::kUint32},
+    {12, FieldKind::kEnum, false, nullptr, kFrameDocumentEventCount},
+    {16, FieldKind::kUint32},
+    {20, FieldKind::kUint32},
+    {24, FieldKind::kBool},
+    {32, FieldKind::kString},
+    {40, FieldKind::kStringArray},
+};
+constexpr StructDefinition kReport{48, kReportFields, 7};
+
+constexpr mojo::MethodDefinition kHostMethods[] = {
+    {"DidReport", FrameDocumentHost::kDidReportId, 0, &kReport, nullptr},
+};
+constexpr mojo::InterfaceDefinition kHostDefinition{FrameDocumentHost::Name_,
+                                                    kHostMethods, 1};
+
+}  // namespace
+
+// static
+const mojo::InterfaceDefinition& FrameDocumentCommitter::Definition_() {
+  return kCommitterDefinition;
+}
+
+void FrameDocumentCommitter::Proxy_::CommitDocument(int32_t routing_id,
+                                                    uint32_t document,
+                                                    const std::string& url,
+                                                    const std::string& body) {
+  mojo::Message message = client_->MakeRequest(kCommitDocumentId, 0);
+  mojo::PayloadBuilder builder(&message.payload());
+  size_t params = builder.AllocateStruct(32);
+  builder.Write<uint32_t>(params + 8, static_cast<uint32_t>(routing_id));
+  builder.Write<uint32_t>(params + 12, document);
+  builder.SetPointer(params + 16, builder.WriteString(url));
+  builder.SetPointer(params + 24, builder.WriteString(body));
+  client_->Send(std::move(message));
+}
+
+void FrameDocumentCommitter::Proxy_::DeleteFrame(int32_t routing_id) {
+  mojo::Message message = client_->MakeRequest(kDeleteFrameId, 0);
+  mojo::PayloadBuilder builder(&message.payload());
+  size_t params = builder.AllocateStruct(16);
+  builder.Write<uint32_t>(params + 8, static_cast<uint32_t>(routing_id));
+  client_->Send(std::move(message));
+}
+
+bool FrameDocumentCommitter::Stub_::Accept(
+    mojo::Message* message,
+    std::unique_ptr<mojo::MessageResponder> /*responder*/) {
+  mojo::PayloadReader reader(message->payload());
+  const auto routing_id = static_cast<int32_t>(reader.Read<uint32_t>(8));
+  switch (message->name()) {
+    case kCommitDocumentId: {
+      std::string url;
+      std::string body;
+      if (!reader.ReadString(16, &url) || !reader.ReadString(24, &body)) {
+        return false;
+      }
+      impl_->CommitDocument(routing_id, reader.Read<uint32_t>(12), url, body);
+      return true;
+    }
+    case kDeleteFrameId:
+      impl_->DeleteFrame(routing_id);
+      return true;
+  }
+  return false;
+}
+
+// static
+const mojo::InterfaceDefinition& FrameDocumentHost::Definition_() {
+  return kHostDefinition;
+}
+
+void FrameDocumentHost::Proxy_::DidReport(
+    int32_t routing_id,
+    FrameDocumentEvent event,
+    uint32_t value,
+    uint32_t document,
+    bool has_value,
+    const std::string& text,
+    const std::vector<std::string>& items) {
+  mojo::Message message = client_->MakeRequest(kDidReportId, 0);
+  mojo::PayloadBuilder builder(&message.payload());
+  size_t params = builder.AllocateStruct(48);
+  builder.Write<uint32_t>(params + 8, static_cast<uint32_t>(routing_id));
+  builder.Write<uint32_t>(params + 12, static_cast<uint32_t>(event));
+  builder.Write<uint32_t>(params + 16, value);
+  builder.Write<uint32_t>(params + 20, document);
+  builder.SetBool(params + 24, has_value);
+  builder.SetPointer(params + 32, builder.WriteString(text));
+  builder.SetPointer(params + 40, builder.WriteStringArray(items));
+  client_->Send(std::move(message));
+}
+
+bool FrameDocumentHost::Stub_::Accept(
+    mojo::Message* message,
+    std::unique_ptr<mojo::MessageResponder> /*responder*/) {
+  if (message->name() != kDidReportId) {
+    return false;
+  }
+  mojo::PayloadReader reader(message->payload());
+  std::string text;
+  std::vector<std::string> items;
+  if (!reader.ReadString(32, &text) || !reader.ReadStringArray(40, &items)) {
+    return false;
+  }
+  impl_->DidReport(static_cast<int32_t>(reader.Read<uint32_t>(8)),
+                   static_cast<FrameDocumentEvent>(reader.Read<uint32_t>(12)),
+                   reader.Read<uint32_t>(16), reader.Read<uint32_t>(20),
+                   reader.ReadBool(24), text, items);
+  return true;
+}
+
+}  // namespace content::mojom

@@ -1,0 +1,144 @@
+#ifndef PLATFORM_CONTENT_COMMON_FRAME_DOCUMENT_IPC_H_
+#define PLATFORM_CONTENT_COMMON_FRAME_DOCUMENT_IPC_H_
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/mojo/bindings/endpoint_client.h"
+#include "platform/mojo/bindings/validation.h"
+
+namespace content::mojom {
+
+// From the browser to a renderer process, over a pipe of its own: the
+// documents its frames commit, each frame known by its routing id and each
+// of its documents by a number the browser gives.
+//
+//   0 CommitDocument(int32 routing_id, uint32 document, string url,
+//                    string body)
+//   1 DeleteFrame(int32 routing_id)
+class FrameDocumentCommitter {
+ public:
+  static constexpr const char* Name_ = "content.mojom.FrameDocumentCommitter";
+  static const mojo::InterfaceDefinition& Definition_();
+  class Proxy_;
+  class Stub_;
+
+  static constexpr uint32_t kCommitDocumentId =
+      mojo::HashMethodId("content.mojom.FrameDocumentCommitter.CommitDocument");
+  static constexpr uint32_t kDeleteFrameId =
+      mojo::HashMethodId("content.mojom.FrameDocumentCommitter.DeleteFrame");
+  static_assert(kCommitDocumentId != kDeleteFrameId);
+
+  virtual ~FrameDocumentCommitter() = default;
+
+  // Replaces the frame's document (making the frame when it is new).
+  virtual void CommitDocument(int32_t routing_id,
+                              uint32_t document,
+                              const std::string& url,
+                              const std::string& body) = 0;
+  virtual void DeleteFrame(int32_t routing_id) = 0;
+};
+
+class FrameDocumentCommitter::Proxy_ : public FrameDocumentCommitter {
+ public:
+  explicit Proxy_(mojo::EndpointClient* client) : client_(client) {}
+
+  void CommitDocument(int32_t routing_id,
+                      uint32_t document,
+                      const std::string& url,
+                      const std::string& body) override;
+  void DeleteFrame(int32_t routing_id) override;
+
+ private:
+  mojo::EndpointClient* const client_;  // Outlives the proxy.
+};
+
+class FrameDocumentCommitter::Stub_ : public mojo::EndpointClient::Stub {
+ public:
+  explicit Stub_(FrameDocumentCommitter* impl) : impl_(impl) {}
+  FrameDocumentCommitter* impl() const { return impl_; }
+
+  bool Accept(mojo::Message* message,
+              std::unique_ptr<mojo::MessageResponder> responder) override;
+
+ private:
+  FrameDocumentCommitter* const impl_;  // Outlives the stub's bindings.
+};
+
+// What a frame's document reports; the engine's order is the document's.
+enum class FrameDocumentEvent : uint32_t {
+  // text: the iframe's URL; items: its name.
+  kChildFrame = 0,
+  // text: the title.
+  kTitle = 1,
+  // value: the colour as ARGB when has_value.
+  kThemeColor = 2,
+  kContentLoaded = 3,
+  // items: URL, icon type number, sizes; three per icon.
+  kFavicons = 4,
+  kLoaded = 5,
+  // text: the link's URL; value: the navigation policy.
+  kNavigate = 6,
+};
+inline constexpr uint32_t kFrameDocumentEventCount = 7;
+
+// From a renderer process to the browser; channel-associated. `document`
+// is the number the document was committed with.
+//
+//   0 DidReport(int32 routing_id, FrameDocumentEvent event, uint32 value,
+//               uint32 document, bool has_value, string text,
+//               array<string> items)
+class FrameDocumentHost {
+ public:
+  static constexpr const char* Name_ = "content.mojom.FrameDocumentHost";
+  static const mojo::InterfaceDefinition& Definition_();
+  class Proxy_;
+  class Stub_;
+
+  static constexpr uint32_t kDidReportId =
+      mojo::HashMethodId("content.mojom.FrameDocumentHost.DidReport");
+
+  virtual ~FrameDocumentHost() = default;
+
+  virtual void DidReport(int32_t routing_id,
+                         FrameDocumentEvent event,
+                         uint32_t value,
+                         uint32_t document,
+                         bool has_value,
+                         const std::string& text,
+                         const std::vector<std::string>& items) = 0;
+};
+
+class FrameDocumentHost::Proxy_ : public FrameDocumentHost {
+ public:
+  explicit Proxy_(mojo::EndpointClient* client) : client_(client) {}
+
+  void DidReport(int32_t routing_id,
+                 FrameDocumentEvent event,
+                 uint32_t value,
+                 uint32_t document,
+                 bool has_value,
+                 const std::string& text,
+                 const std::vector<std::string>& items) override;
+
+ private:
+  mojo::EndpointClient* const client_;  // Outlives the proxy.
+};
+
+class FrameDocumentHost::Stub_ : public mojo::EndpointClient::Stub {
+ public:
+  explicit Stub_(FrameDocumentHost* impl) : impl_(impl) {}
+  FrameDocumentHost* impl() const { return impl_; }
+
+  bool Accept(mojo::Message* message,
+              std::unique_ptr<mojo::MessageResponder> responder) override;
+
+ private:
+  FrameDocumentHost* const impl_;  // Outlives the stub's bindings.
+};
+
+}  // namespace content::mojom
+
+#endif  // PLATFORM_CONTENT_COMMON_FRAME_DOCUMENT_IPC_H_

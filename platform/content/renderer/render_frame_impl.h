@@ -1,0 +1,92 @@
+#ifndef PLATFORM_CONTENT_RENDERER_RENDER_FRAME_IMPL_H_
+#define PLATFORM_CONTENT_RENDERER_RENDER_FRAME_IMPL_H_
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/base/functional/callback.h"
+#include "platform/blink/renderer/web_local_frame.h"
+#include "platform/content/public/renderer/render_frame.h"
+
+namespace content {
+
+class ContentRendererClient;
+
+// The engine's render frame: a web frame in the renderer's main-thread
+// isolate, its observers and the renderer client's frame hooks. Made by
+// whoever hosts frames in the renderer (the browser's frame commits, or a
+// test); main thread only.
+class RenderFrameImpl : public RenderFrame, public blink::WebLocalFrameClient {
+ public:
+  // Tells the renderer client of the new frame (`RenderFrameCreated`).
+  // `parent` (null for a main frame) outlives the child.
+  static std::unique_ptr<RenderFrameImpl> Create(RenderFrameImpl* parent,
+                                                 int routing_id,
+                                                 WebPreferences prefs);
+  // Releases the frame's contexts, then tells every observer.
+  ~RenderFrameImpl() override;
+
+  // Makes the browser's requests for the interface `name` reach the
+  // newest main frame's observers; requests before any main frame wait
+  // for the next one. Once per name, on the main thread.
+  static void RouteInterfaceToMainFrame(const std::string& name);
+
+  // Commits a document (see `blink::WebLocalFrame::LoadDocument`).
+  bool LoadDocument(const GURL& url, std::string_view html, std::string* error);
+  void set_index_in_parent(int index) {
+    web_frame_->set_index_in_parent(index);
+  }
+
+  // Every console message of the frame's scripts; none by default.
+  using ConsoleCallback =
+      base::RepeatingCallback<void(blink::ConsoleMessageLevel,
+                                   const std::string&)>;
+  void set_console_callback(ConsoleCallback callback) {
+    console_callback_ = std::move(callback);
+  }
+
+  // RenderFrame:
+  blink::WebLocalFrame* GetWebFrame() override { return web_frame_.get(); }
+  bool IsMainFrame() override { return web_frame_->IsMainFrame(); }
+  const WebPreferences& GetWebPreferences() override { return prefs_; }
+  int GetRoutingID() override { return routing_id_; }
+  mojo::AssociatedInterfaceChannel* GetRemoteAssociatedInterfaces() override;
+  bool OnInterfaceRequestForFrame(
+      const std::string& name,
+      mojo::ScopedMessagePipeHandle* handle) override;
+
+  // blink::WebLocalFrameClient:
+  void DidCreateScriptContext(v8::Local<v8::Context> context,
+                              int world_id) override;
+  void WillReleaseScriptContext(v8::Local<v8::Context> context,
+                                int world_id) override;
+  void DidClearWindowObject() override;
+  void RunScriptsAtDocumentStart() override;
+  void RunScriptsAtDocumentEnd() override;
+  void RunScriptsAtDocumentIdle() override;
+  void DidAddConsoleMessage(blink::ConsoleMessageLevel level,
+                            const std::string& message) override;
+
+ private:
+  RenderFrameImpl(RenderFrameImpl* parent,
+                  int routing_id,
+                  WebPreferences prefs);
+
+  void AddObserver(RenderFrameObserver* observer) override;
+  void RemoveObserver(RenderFrameObserver* observer) override;
+  // A copy: observers may go while they are told.
+  template <typename F>
+  void ForEachObserver(F f);
+
+  const int routing_id_;
+  const WebPreferences prefs_;
+  std::unique_ptr<blink::WebLocalFrame> web_frame_;
+  std::vector<RenderFrameObserver*> observers_;
+  ConsoleCallback console_callback_;
+};
+
+}  // namespace content
+
+#endif  // PLATFORM_CONTENT_RENDERER_RENDER_FRAME_IMPL_H_

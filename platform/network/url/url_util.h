@@ -1,0 +1,36 @@
+#ifndef PLATFORM_NETWORK_URL_URL_UTIL_H_
+#define PLATFORM_NETWORK_URL_URL_UTIL_H_
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace url {
+
+// How a standard scheme's URLs split: the engine's values.
+enum SchemeType {
+  SCHEME_WITH_HOST_PORT_AND_USER_INFORMATION = 0,
+  SCHEME_WITH_HOST_AND_PORT = 1,
+  SCHEME_WITH_HOST = 2,
+  SCHEME_WITHOUT_AUTHORITY = 3,
+};
+
+// The process's scheme registries of the URL layer, in registration
+// order, without repeats. Main thread, before the first page.
+void AddStandardScheme(const std::string& scheme, SchemeType type);
+void AddSecureScheme(const std::string& scheme);
+void AddCorsEnabledScheme(const std::string& scheme);
+// Schemes whose pages may register service workers.
+void AddServiceWorkerScheme(const std::string& scheme);
+
+const std::vector<std::pair<std::string, SchemeType>>& GetStandardSchemes();
+const std::vector<std::string>& GetSecureSchemes();
+const std::vector<std::string>& GetCorsEnabledSchemes();
+const std::vector<std::string>& GetServiceWorkerSchemes();
+
+// Empties every registry; tests only.
+void ClearSchemesForTesting();
+
+}  // namespace url
+
+#endif  // PLATFORM_NETWORK_URL_URL_UTIL_H_

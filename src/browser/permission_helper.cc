@@ -1,0 +1,119 @@
+#include "src/browser/permission_helper.h"
+
+#include <memory>
+#include <utility>
+
+#include "platform/content/public/browser/render_frame_host.h"
+#include "platform/content/public/browser/web_contents.h"
+#include "src/browser/app_browser_context.h"
+#include "src/browser/app_permission_manager.h"
+
+namespace vireo {
+namespace {
+
+const char kPermissionHelperKey = 0;
+// The details key of the URL a request hands to another application.
+constexpr char kExternalUrlKey[] = "externalURL";
+static_assert(sizeof(kExternalUrlKey) - 1 == 11);
+
+}  // namespace
+
+// static
+PermissionHelper* PermissionHelper::GetOrCreate(
+    content::WebContents* web_contents) {
+  if (!web_contents) {
+    return nullptr;
+  }
+  if (PermissionHelper* helper = FromWebContents(web_contents)) {
+    return helper;
+  }
+  auto* helper = new PermissionHelper(web_contents);
+  web_contents->SetUserData(&kPermissionHelperKey,
+                            std::unique_ptr<PermissionHelper>(helper));
+  return helper;
+}
+
+// static
+PermissionHelper* PermissionHelper::FromWebContents(
+    content::WebContents* web_contents) {
+  return web_contents ? static_cast<PermissionHelper*>(
+                            web_contents->GetUserData(&kPermissionHelperKey))
+                      : nullptr;
+}
+
+PermissionHelper::PermissionHelper(content::WebContents* web_contents)
+    : web_contents_(web_contents) {}
+
+PermissionHelper::~PermissionHelper() = default;
+
+void PermissionHelper::RequestPermission(content::RenderFrameHost* frame,
+                                         blink::PermissionType type,
+                                         bool user_gesture,
+                                         base::Value::Dict details,
+                                         Answer answer) {
+  content::BrowserContext* context = web_contents_->GetBrowserContext();
+  AppPermissionManager* manager =
+      context ? static_cast<AppBrowserContext*>(context)->GetPermissionManager()
+              : nullptr;
+  if (!manager) {
+    std::move(answer).Run(false);
+    return;
+  }
+  blink::PermissionDescriptor descriptor;
+  descriptor.type = type;
+  manager->AskPermission(
+      descriptor, frame, web_contents_->GetLastCommittedURL(), user_gesture,
+      std::move(details),
+      base::BindOnce(
+          [](Answer answer, blink::mojom::PermissionStatus status) {
+            std::move(answer).Run(status ==
+                                  blink::mojom::PermissionStatus::GRANTED);
+          },
+          std::move(answer)));
+}
+
+void PermissionHelper::RequestFullscreenPermission(
+    content::RenderFrameHost* frame,
+    Answer answer) {
+  RequestPermission(frame, blink::PermissionType::FULLSCREEN, false, {},
+                    std::move(answer));
+}
+
+void PermissionHelper::RequestPointerLock(bool /*user_gesture*/,
+                                          bool /*last_unlocked_by_target*/,
+                                          Answer answer) {
+  RequestPermission(web_contents_->GetPrimaryMainFrame(),
+                    blink::PermissionType::POINTER_LOCK, false, {},
+                    std::move(answer));
+}
+
+void PermissionHelper::RequestKeyboardLock(bool /*escape_key_locked*/,
+                                           Answer answer) {
+  RequestPermission(web_contents_->GetPrimaryMainFrame(),
+                    blink::PermissionType::KEYBOARD_LOCK, false, {},
+                    std::move(answer));
+}
+
+void PermissionHelper::RequestOpenExternal(content::RenderFrameHost* frame,
+                                           bool user_gesture,
+                                           const GURL& url,
+                                           Answer answer) {
+  base::Value::Dict details;
+  details.Set(kExternalUrlKey, url.spec());
+  RequestPermission(frame, blink::PermissionType::OPEN_EXTERNAL, user_gesture,
+                    std::move(details), std::move(answer));
+}
+
+void PermissionHelper::RequestMediaAccessPermission(
+    const content::MediaStreamRequest& /*request*/,
+    content::MediaResponseCallback response) {
+  // No capture devices yet: every page is refused.
+  std::move(response).Run(false);
+}
+
+bool PermissionHelper::CheckMediaAccessPermission(const GURL& /*origin*/,
+                                                  int32_t /*media_type*/) {
+  return false;
+}
+
+}  // namespace vireo

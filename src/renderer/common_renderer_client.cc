@@ -1,0 +1,122 @@
+#include "src/renderer/common_renderer_client.h"
+
+#include <uv.h>
+
+#include <cinttypes>
+#include <cstdio>
+
+#include "platform/base/check.h"
+#include "platform/base/command_line.h"
+#include "platform/blink/renderer/main_thread_isolate.h"
+#include "platform/blink/renderer/message_port.h"
+#include "platform/blink/renderer/web_local_frame.h"
+#include "platform/content/public/child/child_thread.h"
+#include "platform/content/public/common/content_switches.h"
+#include "platform/content/public/renderer/render_frame.h"
+#include "platform/content/renderer/render_frame_impl.h"
+#include "src/bridge/ipc_value_envelope.h"
+#include "src/bridge/isolate_host.h"
+#include "src/common/mojom/interface_names.h"
+#include "src/renderer/frame_message_service.h"
+#include "src/renderer/renderer_names.h"
+#include "src/renderer/renderer_schemes.h"
+
+namespace vireo {
+namespace {
+
+CommonRendererClient* g_renderer_client = nullptr;
+
+// Page ports write and read values as the runtime's IPC does, so that they
+// talk to the main process's ports.
+bool SerializePortMessage(v8::Isolate* isolate,
+                          v8::Local<v8::Value> value,
+                          blink::TransferableMessage* message) {
+  return SerializeForIpc(isolate, value, message);
+}
+
+v8::Local<v8::Value> DeserializePortMessage(
+    v8::Isolate* isolate,
+    const blink::TransferableMessage& message) {
+  return DeserializeFromIpc(isolate, message);
+}
+
+}  // namespace
+
+CommonRendererClient::CommonRendererClient() {
+  const base::CommandLine& command_line =
+      *base::CommandLine::ForCurrentProcess();
+  RegisterPrivilegedSchemes(command_line);
+  client_instance_id_ =
+      command_line.GetSwitchValueASCII(::switches::kRendererClientId);
+  g_renderer_client = this;
+}
+
+CommonRendererClient::~CommonRendererClient() {
+  blink::SetMainThreadIsolate(nullptr);
+  isolate_host_.reset();
+  g_renderer_client = nullptr;
+}
+
+// static
+CommonRendererClient* CommonRendererClient::Get() {
+  return g_renderer_client;
+}
+
+void CommonRendererClient::RenderThreadStarted() {
+  ApplySchemePolicies(*base::CommandLine::ForCurrentProcess());
+  ApplyAppUserModelId(*base::CommandLine::ForCurrentProcess());
+  // A renderer no browser launched hosts no frames.
+  if (!content::ChildThread::Get()) {
+    return;
+  }
+  // The page engine's isolate is the process's one isolate: Node.js later
+  // starts on the same platform.
+  isolate_host_ = std::make_unique<IsolateHost>(uv_default_loop(),
+                                                /*wasm_streaming=*/false);
+  isolate_host_->InstallMicrotaskCheckpoint();
+  blink::SetMainThreadIsolate(isolate_host_->isolate());
+  blink::MessagePort::SetSerializer(&SerializePortMessage,
+                                    &DeserializePortMessage);
+  content::RenderFrameImpl::RouteInterfaceToMainFrame(
+      mojom::kMainToRendererIpcName);
+}
+
+v8::Isolate* CommonRendererClient::GetDocumentIsolate() {
+  return isolate_host_ ? isolate_host_->isolate() : nullptr;
+}
+
+void CommonRendererClient::RenderFrameCreated(
+    content::RenderFrame* render_frame) {
+  new FrameMessageService(render_frame, this);
+}
+
+std::string CommonRendererClient::NextContextId() {
+  char id[128];
+  std::snprintf(id, sizeof(id), renderer_names::kContextIdFormat,
+                client_instance_id_.c_str(),
+                static_cast<unsigned long long>(++context_counter_));
+  return id;
+}
+
+bool UsesContextIsolation(content::RenderFrame* render_frame) {
+  return render_frame &&
+         content::GetEmbedderField(render_frame->GetWebPreferences(),
+                                   renderer_names::kContextIsolationField);
+}
+
+bool AllowsRuntimeInSubFrames(content::RenderFrame* render_frame) {
+  return render_frame &&
+         content::GetEmbedderField(render_frame->GetWebPreferences(),
+                                   renderer_names::kRuntimeInSubFramesField);
+}
+
+v8::Local<v8::Context> GetRuntimeScriptContext(blink::WebLocalFrame* frame) {
+  content::RenderFrame* render_frame =
+      content::RenderFrame::FromWebFrame(frame);
+  if (UsesContextIsolation(render_frame)) {
+    return frame->GetScriptContextFromWorldId(renderer_names::kRuntimeWorldId);
+  }
+  return frame->MainWorldScriptContext();
+}
+
+}  // namespace vireo

@@ -1,0 +1,296 @@
+#include "src/renderer/renderer_ipc_object.h"
+
+#include <v8-container.h>
+#include <v8-external.h>
+#include <v8-function.h>
+#include <v8-primitive.h>
+#include <v8-promise.h>
+#include <v8-template.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/base/functional/bind.h"
+#include "platform/blink/renderer/message_port.h"
+#include "platform/blink/renderer/web_local_frame.h"
+#include "platform/content/public/renderer/render_frame.h"
+#include "src/bridge/ipc_value_envelope.h"
+#include "src/bridge/js_error_raiser.h"
+#include "src/bridge/module_binding.h"
+#include "src/bridge/pending_promise.h"
+#include "src/renderer/renderer_names.h"
+
+namespace vireo {
+namespace {
+
+v8::Local<v8::String> V8Text(v8::Isolate* isolate, std::string_view text) {
+  return v8::String::NewFromUtf8(isolate, text.data(),
+                                 v8::NewStringType::kNormal,
+                                 static_cast<int>(text.size()))
+      .ToLocalChecked();
+}
+
+// The channel argument at `index`: a string, else a TypeError.
+bool ReadChannel(const v8::FunctionCallbackInfo<v8::Value>& info,
+                 int index,
+                 std::string* channel) {
+  if (info.Length() <= index || !info[index]->IsString()) {
+    JsErrorRaiser(info.GetIsolate())
+        .RaiseTypeError("Error processing argument at index " +
+                        std::to_string(index) + ", conversion failure from " +
+                        "string");
+    return false;
+  }
+  v8::String::Utf8Value text(info.GetIsolate(), info[index]);
+  channel->assign(*text, text.length());
+  return true;
+}
+
+v8::Local<v8::Value> Argument(const v8::FunctionCallbackInfo<v8::Value>& info,
+                              int index) {
+  return info.Length() > index
+             ? info[index]
+             : v8::Undefined(info.GetIsolate()).As<v8::Value>();
+}
+
+void CreateFrameIpcObject(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Local<v8::Object> object =
+      RendererIpcObject::CreateForCurrentFrame(info.GetIsolate());
+  if (!object.IsEmpty()) {
+    info.GetReturnValue().Set(object);
+  }
+}
+
+void FillRendererIpcExports(v8::Isolate* isolate,
+                            v8::Local<v8::Context> context,
+                            v8::Local<v8::Object> exports) {
+  exports
+      ->Set(context, V8Text(isolate, renderer_names::kCreateFrameIpcObject),
+            v8::Function::New(context, &CreateFrameIpcObject).ToLocalChecked())
+      .FromMaybe(false);
+}
+
+node::node_module g_renderer_ipc_record = VIREO_MODULE_BINDING_RECORD(
+    renderer_names::kRendererIpcModule,
+    InitializeModuleBinding<&FillRendererIpcExports>);
+
+}  // namespace
+
+void RegisterRendererIpcModule() {
+  RegisterModuleBinding(&g_renderer_ipc_record);
+}
+
+// static
+v8::Local<v8::Object> RendererIpcObject::CreateForCurrentFrame(
+    v8::Isolate* isolate) {
+  v8::EscapableHandleScope scope(isolate);
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  blink::WebLocalFrame* web_frame =
+      blink::WebLocalFrame::FrameForContext(context);
+  content::RenderFrame* render_frame =
+      web_frame ? content::RenderFrame::FromWebFrame(web_frame) : nullptr;
+  if (!render_frame || !render_frame->GetRemoteAssociatedInterfaces()) {
+    return {};
+  }
+  auto* native = new RendererIpcObject(render_frame, isolate, context);
+  v8::Local<v8::Object> object = v8::Object::New(isolate);
+  v8::Local<v8::External> data = v8::External::New(isolate, native);
+  const std::pair<const char*, v8::FunctionCallback> methods[] = {
+      {renderer_names::kSendMethod, &RendererIpcObject::SendOneWay},
+      {renderer_names::kSendSyncMethod, &RendererIpcObject::SendBlocking},
+      {renderer_names::kToEmbedderMethod,
+       &RendererIpcObject::SendToEmbedderFrame},
+      {renderer_names::kInvokeMethod, &RendererIpcObject::Request},
+      {renderer_names::kPostMessageMethod, &RendererIpcObject::PostWithPorts},
+  };
+  for (const auto& [name, callback] : methods) {
+    v8::Local<v8::Array> bound = v8::Array::New(isolate, 2);
+    bound->Set(context, 0, data).FromMaybe(false);
+    bound->Set(context, 1, object).FromMaybe(false);
+    object
+        ->Set(context, V8Text(isolate, name),
+              v8::Function::New(context, callback, bound).ToLocalChecked())
+        .FromMaybe(false);
+  }
+  native->wrapper_.Reset(isolate, object);
+  native->wrapper_.SetWeak(native, &RendererIpcObject::OnCollected,
+                           v8::WeakCallbackType::kParameter);
+  return scope.Escape(object);
+}
+
+RendererIpcObject::RendererIpcObject(content::RenderFrame* render_frame,
+                                     v8::Isolate* isolate,
+                                     v8::Local<v8::Context> context)
+    : content::RenderFrameObserver(render_frame) {
+  render_frame->GetRemoteAssociatedInterfaces()->GetAssociatedInterface(
+      &remote_);
+  context_.Reset(isolate, context);
+}
+
+RendererIpcObject::~RendererIpcObject() {
+  remote_.reset();
+}
+
+// static
+void RendererIpcObject::OnCollected(
+    const v8::WeakCallbackInfo<RendererIpcObject>& info) {
+  RendererIpcObject* self = info.GetParameter();
+  self->wrapper_.Reset();
+  self->context_.Reset();
+  delete self;
+}
+
+void RendererIpcObject::WillReleaseScriptContext(v8::Local<v8::Context> context,
+                                                 int /*world_id*/) {
+  if (context_.IsEmpty() || context_ == context) {
+    remote_.reset();
+  }
+}
+
+void RendererIpcObject::OnDestruct() {
+  // Owned by the script object, not the frame.
+  remote_.reset();
+}
+
+// static
+RendererIpcObject* RendererIpcObject::FromCall(
+    const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Local<v8::Context> context = info.GetIsolate()->GetCurrentContext();
+  v8::Local<v8::Array> bound = info.Data().As<v8::Array>();
+  return static_cast<RendererIpcObject*>(
+      bound->Get(context, 0).ToLocalChecked().As<v8::External>()->Value());
+}
+
+bool RendererIpcObject::CheckBound(v8::Isolate* isolate) {
+  if (remote_.is_bound()) {
+    return true;
+  }
+  JsErrorRaiser(isolate).RaiseError(renderer_names::kFrameGoneError);
+  return false;
+}
+
+// static
+void RendererIpcObject::SendOneWay(
+    const v8::FunctionCallbackInfo<v8::Value>& info) {
+  RendererIpcObject* self = FromCall(info);
+  v8::Isolate* isolate = info.GetIsolate();
+  std::string channel;
+  if (!ReadChannel(info, 1, &channel) || !self->CheckBound(isolate)) {
+    return;
+  }
+  blink::CloneableMessage message;
+  if (!SerializeForIpc(isolate, Argument(info, 2), &message)) {
+    return;
+  }
+  self->remote_->SendMessage(info[0]->BooleanValue(isolate), channel,
+                             std::move(message));
+}
+
+// static
+void RendererIpcObject::SendBlocking(
+    const v8::FunctionCallbackInfo<v8::Value>& info) {
+  RendererIpcObject* self = FromCall(info);
+  v8::Isolate* isolate = info.GetIsolate();
+  std::string channel;
+  if (!ReadChannel(info, 1, &channel) || !self->CheckBound(isolate)) {
+    return;
+  }
+  blink::CloneableMessage message;
+  if (!SerializeForIpc(isolate, Argument(info, 2), &message)) {
+    return;
+  }
+  blink::CloneableMessage answer;
+  if (!self->remote_->SendMessageSync(info[0]->BooleanValue(isolate), channel,
+                                      std::move(message), &answer)) {
+    info.GetReturnValue().SetNull();
+    return;
+  }
+  info.GetReturnValue().Set(DeserializeFromIpc(isolate, answer));
+}
+
+// static
+void RendererIpcObject::SendToEmbedderFrame(
+    const v8::FunctionCallbackInfo<v8::Value>& info) {
+  RendererIpcObject* self = FromCall(info);
+  v8::Isolate* isolate = info.GetIsolate();
+  std::string channel;
+  if (!ReadChannel(info, 0, &channel) || !self->CheckBound(isolate)) {
+    return;
+  }
+  blink::CloneableMessage message;
+  if (!SerializeForIpc(isolate, Argument(info, 1), &message)) {
+    return;
+  }
+  self->remote_->SendToEmbedder(channel, std::move(message));
+}
+
+// static
+void RendererIpcObject::Request(
+    const v8::FunctionCallbackInfo<v8::Value>& info) {
+  RendererIpcObject* self = FromCall(info);
+  v8::Isolate* isolate = info.GetIsolate();
+  std::string channel;
+  if (!ReadChannel(info, 1, &channel) || !self->CheckBound(isolate)) {
+    return;
+  }
+  blink::CloneableMessage message;
+  if (!SerializeForIpc(isolate, Argument(info, 2), &message)) {
+    return;
+  }
+  PendingPromise promise(isolate);
+  info.GetReturnValue().Set(promise.PromiseObject());
+  self->remote_->SendMessageWithReply(
+      info[0]->BooleanValue(isolate), channel, std::move(message),
+      base::BindOnce(
+          [](PendingPromise promise, blink::CloneableMessage reply) {
+            PromiseResolutionScope scope(promise);
+            promise.ResolverHandle()
+                ->Resolve(scope.context(),
+                          DeserializeFromIpc(promise.isolate(), reply))
+                .FromMaybe(false);
+          },
+          std::move(promise)));
+}
+
+// static
+void RendererIpcObject::PostWithPorts(
+    const v8::FunctionCallbackInfo<v8::Value>& info) {
+  RendererIpcObject* self = FromCall(info);
+  v8::Isolate* isolate = info.GetIsolate();
+  std::string channel;
+  if (!ReadChannel(info, 0, &channel) || !self->CheckBound(isolate)) {
+    return;
+  }
+  v8::Local<v8::Value> transfer = Argument(info, 2);
+  std::vector<blink::MessagePort*> ports;
+  if (!transfer->IsNullOrUndefined()) {
+    v8::Local<v8::Context> context = isolate->GetCurrentContext();
+    bool valid = transfer->IsArray();
+    for (uint32_t i = 0; valid && i < transfer.As<v8::Array>()->Length(); ++i) {
+      v8::Local<v8::Value> element;
+      blink::MessagePort* port =
+          transfer.As<v8::Array>()->Get(context, i).ToLocal(&element)
+              ? blink::MessagePort::FromObject(element)
+              : nullptr;
+      valid = port && port->IsEntangled() &&
+              std::find(ports.begin(), ports.end(), port) == ports.end();
+      ports.push_back(port);
+    }
+    if (!valid) {
+      JsErrorRaiser(isolate).RaiseTypeError(renderer_names::kBadTransferError);
+      return;
+    }
+  }
+  blink::TransferableMessage message;
+  if (!SerializeForIpc(isolate, Argument(info, 1), &message)) {
+    return;
+  }
+  for (blink::MessagePort* port : ports) {
+    message.ports.push_back(port->Disentangle());
+  }
+  self->remote_->PostTransferable(channel, std::move(message));
+}
+
+}  // namespace vireo

@@ -1,0 +1,117 @@
+#ifndef SRC_RENDERER_RENDERER_NAMES_H_
+#define SRC_RENDERER_RENDERER_NAMES_H_
+
+#include <string_view>
+
+namespace vireo::renderer_names {
+
+constexpr size_t Length(std::string_view text) {
+  return text.size();
+}
+
+// The page's switches as the browser writes them into the web
+// preferences' embedder fields.
+inline constexpr char kContextIsolationField[] = "contextIsolation";
+inline constexpr char kRuntimeInSubFramesField[] = "nodeIntegrationInSubFrames";
+inline constexpr char kGuestFrameSupportField[] = "webviewTag";
+
+// The runtime's isolated world, and what the engine is told of it.
+inline constexpr int kRuntimeWorldId = 999;
+inline constexpr char kRuntimeWorldName[] = "Vireo isolated world #999";
+static_assert(Length(kRuntimeWorldName) == 25);
+// Runs in a world only to make its context.
+inline constexpr char kNoEffectScript[] = "void 0";
+static_assert(Length(kNoEffectScript) == 6);
+
+// The engine's own fetch family, kept under second names before Node's
+// environment may replace them.
+inline constexpr const char* kKeptGlobalNames[] = {
+    "fetch", "Response", "FormData", "Request", "Headers", "EventSource"};
+inline constexpr char kKeptGlobalPrefix[] = "_page";
+static_assert(Length(kKeptGlobalPrefix) == 5);
+
+// The process object's fields of a page environment.
+inline constexpr char kIsMainFrameField[] = "inMainFrame";
+static_assert(Length(kIsMainFrameField) == 11);
+inline constexpr char kContextIsolatedField[] = "isolatedContext";
+static_assert(Length(kContextIsolatedField) == 15);
+inline constexpr char kContextIdField[] = "runtimeId";
+static_assert(Length(kContextIdField) == 9);
+// The client's instance id and the context's number.
+inline constexpr char kContextIdFormat[] = "%s-%llu";
+static_assert(Length(kContextIdFormat) == 7);
+
+// Frames of this scheme (and the runtime's own) get Node.js like main
+// frames.
+inline constexpr char kDevToolsScheme[] = "devtools";
+// The runtime's page schemes that may evaluate WebAssembly.
+inline constexpr char kRuntimeUiScheme[] = "vireoui";
+static_assert(Length(kRuntimeUiScheme) == 7);
+inline constexpr char kRuntimeToolsScheme[] = "vireo-devtool";
+static_assert(Length(kRuntimeToolsScheme) == 13);
+inline constexpr char kFileScheme[] = "file";
+
+// The frame element's hidden flag that keeps Node.js out of its frame.
+inline constexpr char kNodeOptOutKey[] = "noRuntime";
+static_assert(Length(kNodeOptOutKey) == 9);
+
+// Events on a page environment's process object.
+inline constexpr char kDocumentStartEvent[] = "document-started";
+inline constexpr char kDocumentEndEvent[] = "document-ended";
+inline constexpr char kExitEvent[] = "exit";
+
+// The hidden per-context object whose "onMessage" gets the main script's
+// messages.
+inline constexpr char kMessageHandlerKey[] = "messageHandler";
+inline constexpr char kOnMessageMethod[] = "onMessage";
+inline constexpr char kNoHandlerError[] =
+    "No message handler in this script context; message dropped";
+static_assert(Length(kNoHandlerError) == 58);
+inline constexpr char kSnapshotFileError[] =
+    "Cannot read the heap snapshot file handle";
+static_assert(Length(kSnapshotFileError) == 41);
+
+// The renderer IPC module and its frame object.
+inline constexpr char kRendererIpcModule[] = "renderer_ipc";
+inline constexpr char kCreateFrameIpcObject[] = "createFrameIpcObject";
+static_assert(Length(kCreateFrameIpcObject) == 20);
+inline constexpr char kSendMethod[] = "send";
+inline constexpr char kSendSyncMethod[] = "sendSync";
+inline constexpr char kToEmbedderMethod[] = "toEmbedder";
+inline constexpr char kInvokeMethod[] = "invoke";
+inline constexpr char kPostMessageMethod[] = "postMessage";
+inline constexpr char kFrameGoneError[] =
+    "This frame has gone: its IPC is disconnected";
+static_assert(Length(kFrameGoneError) == 44);
+inline constexpr char kBadTransferError[] = "Invalid value for transfer";
+static_assert(Length(kBadTransferError) == 26);
+
+// The preload bootstrap of sandboxed pages: its binding object, process
+// object, hidden members and events.
+inline constexpr char kPreloadBindingParameter[] = "binding";
+static_assert(Length(kPreloadBindingParameter) == 7);
+inline constexpr char kGetNativeModuleMethod[] = "get";
+static_assert(Length(kGetNativeModuleMethod) == 3);
+inline constexpr char kCompileAndRunScriptMethod[] = "compileAndRunScript";
+static_assert(Length(kCompileAndRunScriptMethod) == 19);
+inline constexpr char kProcessKey[] = "process";
+static_assert(Length(kProcessKey) == 7);
+inline constexpr char kUptimeMethod[] = "uptime";
+static_assert(Length(kUptimeMethod) == 6);
+inline constexpr char kArgvKey[] = "argv";
+inline constexpr char kPidKey[] = "pid";
+inline constexpr char kSandboxedKey[] = "sandboxed";
+static_assert(Length(kSandboxedKey) == 9);
+inline constexpr char kTypeKey[] = "type";
+inline constexpr char kRendererKind[] = "renderer";
+static_assert(Length(kRendererKind) == 8);
+inline constexpr char kModuleCacheKey[] = "nativeModuleCache";
+inline constexpr char kHiddenEmitterKey[] = "preloadEmitter";
+inline constexpr char kPreloadReadyEvent[] = "booted";
+static_assert(Length(kPreloadReadyEvent) == 6);
+inline constexpr char kNoSuchModulePrefix[] = "No native module ";
+static_assert(Length(kNoSuchModulePrefix) == 17);
+
+}  // namespace vireo::renderer_names
+
+#endif  // SRC_RENDERER_RENDERER_NAMES_H_

@@ -1,0 +1,39 @@
+#ifndef SRC_RENDERER_SCRIPT_CONTEXT_OBSERVER_H_
+#define SRC_RENDERER_SCRIPT_CONTEXT_OBSERVER_H_
+
+#include "platform/content/public/renderer/render_frame_observer.h"
+
+namespace vireo {
+
+class CommonRendererClient;
+
+// Tells the renderer client of the one context of a frame the runtime
+// serves (world 999 under context isolation, else the main world), makes
+// world 999 inside the main world's creation, and makes the main world's
+// context even in a page without scripts. Deletes itself with its frame.
+class ScriptContextObserver : public content::RenderFrameObserver {
+ public:
+  ScriptContextObserver(content::RenderFrame* render_frame,
+                        CommonRendererClient* client);
+
+  // content::RenderFrameObserver:
+  void DidCreateScriptContext(v8::Local<v8::Context> context,
+                              int world_id) override;
+  void WillReleaseScriptContext(v8::Local<v8::Context> context,
+                                int world_id) override;
+  void DidClearWindowObject() override;
+
+  bool ReportsWorldToClient(int world_id);
+
+ private:
+  ~ScriptContextObserver() override;
+
+  bool ServesRuntimeWorld();
+  void StartRuntimeWorld();
+
+  CommonRendererClient* const client_;
+};
+
+}  // namespace vireo
+
+#endif  // SRC_RENDERER_SCRIPT_CONTEXT_OBSERVER_H_

@@ -1,0 +1,21 @@
+#include "src/utility/utility_network_bundle.h"
+
+#include <utility>
+
+namespace vireo {
+
+// static
+UtilityNetworkBundle* UtilityNetworkBundle::Get() {
+  static UtilityNetworkBundle* const bundle = new UtilityNetworkBundle;
+  return bundle;
+}
+
+void UtilityNetworkBundle::Set(mojo::ScopedMessagePipeHandle url_loader_factory,
+                               mojo::ScopedMessagePipeHandle host_resolver,
+                               bool answer_authentication_in_main) {
+  url_loader_factory_ = std::move(url_loader_factory);
+  host_resolver_ = std::move(host_resolver);
+  answer_authentication_in_main_ = answer_authentication_in_main;
+}
+
+}  // namespace vireo

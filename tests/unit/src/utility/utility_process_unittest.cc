@@ -1,0 +1,46 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "tests/support/child_process.h"
+
+namespace vireo {
+namespace {
+
+std::string AppDir() {
+  return test::SourceDir() + "/tests/apps/utility_process";
+}
+
+// Launch events and streams, exit codes on both roads, kill, environment,
+// option errors, the port in both directions, a fatal error in the child
+// and the system preferences in a child.
+TEST(UtilityProcessTest, MainScriptChecksPass) {
+  test::ChildResult result =
+      test::RunChild({test::VireoExecutable(), AppDir()});
+  EXPECT_FALSE(result.timed_out);
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(result.err.find("failed:"), std::string::npos) << result.err;
+}
+
+TEST(UtilityProcessTest, QuitWithLiveChildEmitsExitWithZero) {
+  test::ChildResult result =
+      test::RunChild({test::VireoExecutable(), AppDir(), "quit"});
+  EXPECT_FALSE(result.timed_out);
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(result.out, "exit 0\n") << result.err;
+}
+
+// The example's worker answers over its port and ends with 0.
+TEST(UtilityProcessTest, ExampleExchangesAMessageAndEnds) {
+  test::ChildResult result = test::RunChild(
+      {test::VireoExecutable(), test::SourceDir() + "/examples/utility"});
+  EXPECT_FALSE(result.timed_out);
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(result.out,
+            "the worker says the sum is 10\nthe worker ended with 0\n")
+      << result.err;
+}
+
+}  // namespace
+}  // namespace vireo
