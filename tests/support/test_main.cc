@@ -34,6 +34,12 @@ void SetTestEnvironment() {
 
 }  // namespace
 
+// For the test process itself, whose leak checker starts before main():
+// fontconfig keeps its caches for the life of the process.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}
+
 int main(int argc, char** argv) {
   SetTestEnvironment();
   testing::InitGoogleTest(&argc, argv);

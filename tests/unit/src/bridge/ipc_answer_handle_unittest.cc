@@ -62,6 +62,9 @@ TEST_F(IpcAnswerHandleTest, AnswersOnceAndRefusesUncloneableValues) {
                 "results.join()"),
             "Error,true,false");
   EXPECT_EQ(answers_, std::vector<std::string>{"{\"ok\":1}"});
+  // Collected before the isolate goes, so its native half is freed.
+  env_.RunScript("delete globalThis.handle");
+  env_.CollectGarbage();
 }
 
 TEST_F(IpcAnswerHandleTest, ACollectedUnansweredHandleAnswersAnError) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/base/files/file_path.h"
@@ -60,24 +61,27 @@ class ChildRendererCommitter : public content::DocumentCommitter,
   void CommitDocument(content::RenderFrameHost* frame,
                       const GURL& url,
                       std::string body) override {
-    frame_ = frame;
+    frame_id_ = frame->GetGlobalId();
     child_.Send("load", url.spec() + "\n" + body);
   }
 
  private:
   // The renderer's report as the engine's document notices.
   void OnEvent(const std::string& event) override {
+    // The frame may have gone since its document was committed.
+    content::RenderFrameHost* frame =
+        content::RenderFrameHost::FromID(frame_id_.first, frame_id_.second);
     content::WebContents* contents =
-        content::WebContents::FromRenderFrameHost(frame_);
+        frame ? content::WebContents::FromRenderFrameHost(frame) : nullptr;
     if (!contents) {
       return;
     }
     if (event.starts_with("title ")) {
       const std::string title = event.substr(6);
-      contents->OnDocumentTitle(frame_,
+      contents->OnDocumentTitle(frame,
                                 std::u16string(title.begin(), title.end()));
     } else if (event == "DOMContentLoaded") {
-      contents->OnDocumentContentLoaded(frame_);
+      contents->OnDocumentContentLoaded(frame);
     } else if (event.starts_with("icons")) {
       std::vector<content::FaviconURL> icons;
       size_t start = 6;
@@ -90,9 +94,9 @@ class ChildRendererCommitter : public content::DocumentCommitter,
                          content::FaviconURL::IconType::kFavicon});
         start = end + 1;
       }
-      contents->OnDocumentFavicons(frame_, icons);
+      contents->OnDocumentFavicons(frame, icons);
     } else if (event == "load") {
-      contents->OnDocumentLoaded(frame_);
+      contents->OnDocumentLoaded(frame);
     } else if (event.starts_with("theme ")) {
       const std::string color = event.substr(6);
       contents->OnThemeColor(color == "none"
@@ -112,24 +116,23 @@ class ChildRendererCommitter : public content::DocumentCommitter,
       params.target_url = GURL(parts[0]);
       params.frame_name = parts[1];
       params.raw_features = parts[2];
-      contents->OpenWindowFromPage(frame_, params);
+      contents->OpenWindowFromPage(frame, params);
     } else if (event.starts_with("console ")) {
       // "console <level> <line> <message>".
       const size_t line_end = event.find(' ', 10);
       const std::string message =
           line_end == std::string::npos ? "" : event.substr(line_end + 1);
-      contents->OnConsoleMessage(frame_, event[8] - '0',
-                                 std::u16string(message.begin(), message.end()),
-                                 std::stoi(event.substr(10, line_end - 10)),
-                                 u"");
+      contents->OnConsoleMessage(
+          frame, event[8] - '0', std::u16string(message.begin(), message.end()),
+          std::stoi(event.substr(10, line_end - 10)), u"");
     } else if (event.starts_with("navigate ")) {
       const std::string target = event.substr(9, event.rfind(' ') - 9);
-      contents->NavigateFromPage(frame_, GURL(target));
+      contents->NavigateFromPage(frame, GURL(target));
     }
   }
 
   test::RendererChildLink child_{this};
-  content::RenderFrameHost* frame_ = nullptr;
+  std::pair<int, int> frame_id_{-1, -1};
 };
 
 class RendererChildDocumentTest : public testing::Test {

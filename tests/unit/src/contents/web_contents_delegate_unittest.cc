@@ -238,6 +238,7 @@ TEST_F(WebContentsDelegateTest, WindowsPagesOpen) {
   EXPECT_TRUE(ConvertV8ToWebContents(env_.isolate(), env_.RunScript("child"),
                                      &adopted));
   EXPECT_NE(adopted, nullptr);
+  env_.RunScript("globalThis.child = globalThis.refused = undefined");
 }
 
 TEST_F(WebContentsDelegateTest, WindowOpeningNeedsTheHoldersLeave) {

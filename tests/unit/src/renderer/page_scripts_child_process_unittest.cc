@@ -731,8 +731,14 @@ TEST_F(PageScriptsChildProcessTest,
   ASSERT_TRUE(main_.WaitFor("send 0 sent []", kMillionTimeout));
   EXPECT_EQ(main_.counted, 1000000);
   EXPECT_TRUE(main_.in_order);
-  // The browser never holds more than a bounded backlog of one child.
+  // The browser never holds more than a bounded backlog of one child. The
+  // address sanitizer's quarantine keeps freed memory, so it is not
+  // measured there.
+#if !defined(__SANITIZE_ADDRESS__)
   EXPECT_LT(PeakResidentKiB() - before, 128 * 1024);
+#else
+  (void)before;
+#endif
 }
 
 }  // namespace
