@@ -126,7 +126,12 @@ HRESULT TaskDialogIndirect(const TASKDIALOGCONFIG* config,
     return *failure;
   }
   HWND dialog = win::CreateDialogWindow(config->hwndParent);
-  win::ChangeDialogState([&] { State().records[index].dialog = dialog; });
+  win::ChangeDialogState([&] {
+    // A test may have reset the records while this dialog was starting.
+    if (index < State().records.size()) {
+      State().records[index].dialog = dialog;
+    }
+  });
   const bool ended =
       !win::WaitForDialogChange([] { return !State().hold_creation; });
   const LONG_PTR data = config->lpCallbackData;

@@ -38,7 +38,7 @@ class AboutPanelTest : public testing::Test {
     MessageBoxRequest request;
     request.type = 1;
     request.message = text;
-    RunMessageBoxAsync(request, base::BindOnce([](int, bool) {}));
+    RunMessageBoxAsync(request, base::BindOnce([](int, bool) { ++answers_; }));
   }
   void TearDown() override {
     base::PathService::SetKeyUnavailableForTesting(base::FILE_EXE, false);
@@ -47,18 +47,19 @@ class AboutPanelTest : public testing::Test {
 
   // Shows the panel, closes it and returns what its dialog was given.
   win::TaskDialogRecord ShowPanel() {
-    const size_t count = win::TaskDialogRecordsForTesting().size() + 1;
+    // The box's answer comes back once its dialog thread is done with it.
+    const int answered = answers_ + 1;
     win::QueueTaskDialogOutcomeForTesting(
         {win::TaskDialogOutcome::Kind::kButton, IDOK, {}});
     lifecycle_.ShowAboutPanel();
-    while (win::TaskDialogRecordsForTesting().size() < count ||
-           !win::OpenDialogWindowsForTesting().empty()) {
+    while (answers_ < answered) {
       base::RunLoop().RunUntilIdle();
       std::this_thread::yield();
     }
     return win::TaskDialogRecordsForTesting().back();
   }
 
+  static inline int answers_ = 0;
   base::test::TaskEnvironment task_environment_;
   base::win::ScopedCOMInitializer com_;
   AppLifecycle lifecycle_;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/base/command_line.h"
+#include "platform/base/files/file_util.h"
 #include "platform/base/files/scoped_temp_dir.h"
 #include "platform/base/functional/bind.h"
 #include "platform/base/location.h"
@@ -20,7 +21,9 @@
 #include "platform/content/public/browser/render_process_host.h"
 #include "platform/content/public/browser/web_contents.h"
 #include "platform/content/public/common/content_client.h"
+#include "platform/content/public/common/renderer_preferences.h"
 #include "platform/gin/converter.h"
+#include "platform/win/languages.h"
 #include "platform/win/shell.h"
 #include "src/api/shell/shell_operations.h"
 #include "src/bridge/emitter_prototype.h"
@@ -29,6 +32,7 @@
 #include "src/browser/app_browser_client.h"
 #include "src/browser/app_browser_client_delegate.h"
 #include "src/browser/app_browser_context.h"
+#include "src/browser/app_browser_process.h"
 #include "src/browser/app_permission_manager.h"
 #include "src/browser/browser_names.h"
 #include "src/browser/permission_helper.h"
@@ -458,6 +462,37 @@ TEST_F(WebContentsDelegateTest, GuestsAndTheirEmbedders) {
   EXPECT_EQ(guest->web_contents(), nullptr);
 }
 
+TEST_F(WebContentsDelegateTest, RendererPreferencesFromTheSystem) {
+  AppBrowserProcess process;
+  process.SetApplicationLocale("en-US");
+  struct Case {
+    std::vector<std::u16string> languages;
+    UINT blink;
+    std::string accept;
+    std::optional<base::TimeDelta> interval;
+  } cases[] = {
+      {{u"fr-FR", u"en-US", u"de"},
+       530,
+       "en-US,fr-FR,de",
+       base::Milliseconds(530)},
+      {{u"en-US"}, INFINITE, "en-US", base::TimeDelta()},
+      {{}, 0, "en-US", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.accept);
+    win::SetGlobalizationLanguagesForTesting(c.languages);
+    win::SetCaretBlinkTimeForTesting(c.blink);
+    WebContentsWrapper* page = MakeContents("prefs", Kind::kWindow);
+    ASSERT_TRUE(page);
+    const content::RendererPreferences* prefs =
+        page->web_contents()->GetMutableRendererPrefs();
+    EXPECT_EQ(prefs->accept_languages, c.accept);
+    EXPECT_EQ(prefs->caret_blink_interval, c.interval);
+    EXPECT_EQ(page->web_contents()->renderer_prefs_sync_count(), 1);
+  }
+  win::ResetLanguagesForTesting();
+}
+
 TEST_F(WebContentsDelegateTest, ThePagesHelpers) {
   content::WebContents* page = opener_->web_contents();
   ZoomController* zoom = ZoomController::FromWebContents(page);
@@ -681,7 +716,9 @@ class StateFrame : public content::RenderFrameHost {
     return like_->GetProcess();
   }
   int GetRoutingID() const override { return 9999; }
-  bool IsActive() const override { return active_; }
+  LifecycleState GetLifecycleState() const override {
+    return active_ ? LifecycleState::kActive : LifecycleState::kSpeculative;
+  }
   bool IsRenderFrameLive() const override { return live_; }
 
  private:
@@ -823,6 +860,29 @@ TEST_F(WebContentsDelegateTest, LocksFollowThePermissionAnswer) {
     EXPECT_EQ(page->keyboard_lock_result(), granted);
   }
   context->GetPermissionManager()->InstallRequestHandler({});
+}
+
+}  // namespace
+}  // namespace vireo
+
+namespace vireo {
+namespace {
+
+TEST_F(WebContentsDelegateTest, FramesMadeForANavigationAreNotAnnounced) {
+  // Another site commits in a host made for the navigation, not yet active
+  // when it is made.
+  base::FilePath page = root_.GetPath().Append("a.html");
+  ASSERT_TRUE(base::WriteFile(page, "<p>a</p>"));
+  env_.RunScript("contents.loadPage('file://" + page.value() + "', {})");
+  env_.RunUntilIdle();
+  env_.RunScript("events = []; contents.loadPage('data:text/html,b', {})");
+  env_.RunUntilIdle();
+  EXPECT_EQ(env_.RunScriptToString("events.some((e) => e[1] === "
+                                   "'did-navigate')"),
+            "true");
+  EXPECT_EQ(env_.RunScriptToString("events.some((e) => e[1] === "
+                                   "'frame-created')"),
+            "false");
 }
 
 }  // namespace

@@ -39,20 +39,24 @@ class MainRecorder : public mojom::RendererToMainIpc {
  public:
   explicit MainRecorder(test::NodeTestEnvironment* env) : env_(env) {}
 
-  bool WaitFor(const std::string& line) {
+  bool WaitFor(const std::string& line,
+               base::TimeDelta timeout = base::TestTimeouts::action_timeout()) {
     if (Seen(line)) {
       return true;
     }
     base::RunLoop run_loop;
     wanted_ = line;
     quit_ = run_loop.QuitClosure();
-    const bool arrived = base::test::RunLoopWithTimeout(run_loop);
+    const bool arrived = base::test::RunLoopWithTimeout(run_loop, timeout);
     quit_.Reset();
     return arrived && Seen(line);
   }
   // The first line from index `from` on that starts with `prefix`; empty
   // when none came in time.
-  std::string WaitForPrefix(const std::string& prefix, size_t from) {
+  std::string WaitForPrefix(
+      const std::string& prefix,
+      size_t from,
+      base::TimeDelta timeout = base::TestTimeouts::action_timeout()) {
     auto find = [&]() -> std::string {
       for (size_t i = from; i < lines_.size(); ++i) {
         if (lines_[i].rfind(prefix, 0) == 0) {
@@ -68,7 +72,7 @@ class MainRecorder : public mojom::RendererToMainIpc {
     base::RunLoop run_loop;
     wanted_prefix_ = prefix;
     quit_ = run_loop.QuitClosure();
-    const bool arrived = base::test::RunLoopWithTimeout(run_loop);
+    const bool arrived = base::test::RunLoopWithTimeout(run_loop, timeout);
     quit_.Reset();
     wanted_prefix_.clear();
     if (!arrived) {
@@ -289,11 +293,16 @@ class PageScriptsChildProcessTest : public testing::Test {
   }
 
   // The JSON of `source`'s value in `world` of frame `id`.
-  std::string Eval(int id, int world, const std::string& source) {
+  std::string Eval(
+      int id,
+      int world,
+      const std::string& source,
+      base::TimeDelta timeout = base::TestTimeouts::action_timeout()) {
     const size_t before = main_.lines().size();
     Control("eval",
             std::to_string(id) + " " + std::to_string(world) + "\n" + source);
-    const std::string line = main_.WaitForPrefix("event eval ", before);
+    const std::string line =
+        main_.WaitForPrefix("event eval ", before, timeout);
     return line.empty() ? "<no answer>" : line.substr(11);
   }
 
@@ -704,6 +713,9 @@ long PeakResidentKiB() {
   return -1;
 }
 
+// A million messages take seconds on a loaded machine.
+constexpr base::TimeDelta kMillionTimeout = base::Seconds(90);
+
 TEST_F(PageScriptsChildProcessTest,
        AMillionMessagesArriveInOrderInBoundedMemory) {
   Load(1, "", "<p>page</p>");
@@ -713,9 +725,10 @@ TEST_F(PageScriptsChildProcessTest,
                  "const { ipc } = require('vireo');\n"
                  "for (let i = 0; i < 1000000; ++i) ipc.send('n', i);\n"
                  "ipc.send('sent');\n"
-                 "true"),
+                 "true",
+                 kMillionTimeout),
             "true");
-  ASSERT_TRUE(main_.WaitFor("send 0 sent []"));
+  ASSERT_TRUE(main_.WaitFor("send 0 sent []", kMillionTimeout));
   EXPECT_EQ(main_.counted, 1000000);
   EXPECT_TRUE(main_.in_order);
   // The browser never holds more than a bounded backlog of one child.

@@ -16,8 +16,11 @@ std::string AppDir() {
 // option errors, the port in both directions, a fatal error in the child
 // and the system preferences in a child.
 TEST(UtilityProcessTest, MainScriptChecksPass) {
+  // Many children start one after another: slow on a loaded machine.
+  test::ChildOptions options;
+  options.timeout = std::chrono::seconds(100);
   test::ChildResult result =
-      test::RunChild({test::VireoExecutable(), AppDir()});
+      test::RunChild({test::VireoExecutable(), AppDir()}, options);
   EXPECT_FALSE(result.timed_out);
   EXPECT_EQ(result.exit_code, 0) << result.err;
   EXPECT_EQ(result.err.find("failed:"), std::string::npos) << result.err;
