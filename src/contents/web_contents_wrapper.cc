@@ -340,7 +340,10 @@ gin::ObjectTemplateBuilder WebContentsWrapper::MakeTemplateBuilder(
           CreateMethodTemplate(isolate, &WebContentsWrapper::Destroy, options))
       .SetMethod(names::kSendToPageMethod,
                  CreateMethodTemplate(isolate, &WebContentsWrapper::SendToPage,
-                                      options));
+                                      options))
+      .SetMethod(names::kPreloadPathsMethod,
+                 CreateMethodTemplate(
+                     isolate, &WebContentsWrapper::GetPreloadPaths, options));
 }
 
 const char* WebContentsWrapper::GetTypeName() {
@@ -434,6 +437,16 @@ bool WebContentsWrapper::SendToPage(gin::Arguments* args) {
   }
   page_remote_->DeliverMessage(false, channel, std::move(message));
   return true;
+}
+
+std::vector<std::string> WebContentsWrapper::GetPreloadPaths() {
+  WebPreferencesHolder* holder =
+      web_contents_ ? WebPreferencesHolder::FromWebContents(web_contents_)
+                    : nullptr;
+  if (!holder || !holder->preload_path()) {
+    return {};
+  }
+  return {holder->preload_path()->AsUTF8Unsafe()};
 }
 
 void WebContentsWrapper::LoadUrl(const GURL& url,

@@ -282,6 +282,9 @@ class WebContentsWrapper : public WrappedObjectBase,
   // send(channel, ...args): a one-way message to the page's main frame;
   // false when the page has no renderer or the values do not serialise.
   bool SendToPage(gin::Arguments* args);
+  // The page's own preload script, as its preferences name it; none
+  // without one.
+  std::vector<std::string> GetPreloadPaths();
   std::string GetUrl();
   std::u16string GetTitle();
   bool IsLoading();

@@ -1,7 +1,8 @@
 // A web window whose page uses `require` in its inline script and talks to
 // the main script: a blocking send, a request and a one-way report, then
-// echoes a message of the main script. Prints what arrived and exits 0;
-// "FAILED <why>" and 1 otherwise.
+// echoes a message of the main script; then a sandboxed window whose
+// preload sends. Prints what arrived and exits 0; "FAILED <why>" and 1
+// otherwise.
 const path = require('path');
 const { app, ipc, WebPageWindow } = require('vireo');
 
@@ -30,6 +31,16 @@ app.whenReady().then(() => {
   ipc.on('echo', (event, text) => {
     console.log(text);
     window.destroy();
+    const sandboxed = new WebPageWindow({
+      webPreferences: {
+        sandbox: true,
+        preload: path.join(__dirname, 'preload.js'),
+      },
+    });
+    sandboxed.webContents.loadPage(pageUrl('sandboxed.html'), {});
+  });
+  ipc.on('preloaded', (event, ...types) => {
+    console.log(`preloaded ${types.join(' ')}`);
     app.quit();
   });
   const window = new WebPageWindow({

@@ -17,7 +17,8 @@ TEST(PageMessagesAppTest, PageScriptsReachTheMainScript) {
   } cases[] = {
       {"page_messages",
        "report {\"joined\":\"a/b\",\"sum\":5,\"answer\":\"who: the main "
-       "script\"}\nsender true\npage heard hello\n"},
+       "script\"}\nsender true\npage heard hello\npreloaded object "
+       "undefined\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.app);
