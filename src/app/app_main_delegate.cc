@@ -40,6 +40,7 @@
 #include "src/common/env_vars.h"
 #include "src/common/process_logging.h"
 #include "src/common/url_constants.h"
+#include "src/contents/frame_ipc_handler.h"
 #include "src/contents/web_contents_wrapper.h"
 #include "src/devtools/web_preferences_hooks.h"
 #include "src/net/relaunch_helper_main.h"
@@ -181,6 +182,13 @@ content::ContentBrowserClient* AppMainDelegate::CreateContentBrowserClient() {
         return std::make_unique<AppMainParts>();
       });
   browser_client_->set_page_preferences_hooks(WebPreferencesHooks::Get());
+  browser_client_->set_frame_ipc_binder(
+      base::BindRepeating([](content::RenderFrameHost* frame,
+                             mojo::PendingAssociatedEndpoint endpoint) {
+        FrameIpcHandler::Create(
+            frame, mojo::PendingAssociatedReceiver<mojom::RendererToMainIpc>(
+                       std::move(endpoint)));
+      }));
   browser_client_->set_external_url_opener(
       base::BindRepeating([](const std::string& escaped_url) {
         OpenExternalAsync(escaped_url, {}, base::DoNothing());

@@ -16,6 +16,7 @@
 #include "platform/base/strings/utf_string_conversions.h"
 #include "platform/base/task/single_thread_task_runner.h"
 #include "platform/base/threading/thread_restrictions.h"
+#include "platform/blink/public/common/associated_interfaces/associated_interface_registry.h"
 #include "platform/content/public/browser/browser_main_parts.h"
 #include "platform/content/public/browser/browser_thread.h"
 #include "platform/content/public/browser/render_frame_host.h"
@@ -39,6 +40,7 @@
 #include "src/browser/preload_script_list.h"
 #include "src/browser/user_agent.h"
 #include "src/common/build_flags.h"
+#include "src/common/mojom/interface_names.h"
 #include "src/common/process_logging.h"
 
 namespace vireo {
@@ -379,6 +381,39 @@ void AppBrowserClient::AppendRendererSwitches(base::CommandLine* command_line,
   if (preload_scripts && preload_scripts->HasScriptsOfType1()) {
     command_line->AppendSwitch(switches::kServiceWorkerPreload);
   }
+}
+
+void AppBrowserClient::RegisterAssociatedInterfaceBindersForRenderFrameHost(
+    content::RenderFrameHost& frame,
+    blink::AssociatedInterfaceRegistry& registry) {
+  content::WebContents* web_contents =
+      content::WebContents::FromRenderFrameHost(&frame);
+  if (!web_contents || !frame_ipc_binder_) {
+    return;
+  }
+  // A sub-frame talks to the main script only when its page allows the
+  // runtime's features in sub-frames.
+  const bool main_frame = web_contents->GetPrimaryMainFrame() == &frame ||
+                          frame.GetParent() == nullptr;
+  if (!main_frame &&
+      !(page_preferences_hooks_ &&
+        page_preferences_hooks_->AllowsRuntimeInSubFrames(web_contents))) {
+    return;
+  }
+  // The binder finds the frame again by its id: it may run after the
+  // frame is gone.
+  registry.AddInterface(
+      mojom::kRendererToMainIpcName,
+      base::BindRepeating(
+          [](FrameIpcBinder binder, int process_id, int routing_id,
+             mojo::PendingAssociatedEndpoint endpoint) {
+            if (content::RenderFrameHost* host =
+                    content::RenderFrameHost::FromID(process_id, routing_id)) {
+              binder.Run(host, std::move(endpoint));
+            }
+          },
+          frame_ipc_binder_, frame.GetProcess()->GetID(),
+          frame.GetRoutingID()));
 }
 
 void AppBrowserClient::OverrideWebkitPrefs(

@@ -8,6 +8,7 @@
 
 #include "platform/content/public/browser/content_browser_client.h"
 #include "platform/content/public/browser/render_process_host_observer.h"
+#include "platform/mojo/bindings/pending.h"
 
 namespace vireo {
 
@@ -52,6 +53,15 @@ class AppBrowserClient : public content::ContentBrowserClient,
   // the process. Null leaves pages with the client's values.
   void set_page_preferences_hooks(PagePreferencesHooks* hooks) {
     page_preferences_hooks_ = hooks;
+  }
+
+  // Binds a frame's renderer-to-main interface to the frame's handler; set
+  // once at start-up. Without one no frame gets the interface.
+  using FrameIpcBinder =
+      base::RepeatingCallback<void(content::RenderFrameHost*,
+                                   mojo::PendingAssociatedEndpoint)>;
+  void set_frame_ipc_binder(FrameIpcBinder binder) {
+    frame_ipc_binder_ = std::move(binder);
   }
 
   // Opens an escaped URL of another application's scheme; set once at
@@ -110,6 +120,9 @@ class AppBrowserClient : public content::ContentBrowserClient,
                               content::RenderFrameHost* initiator) override;
   void AppendExtraCommandLineSwitches(base::CommandLine* command_line,
                                       int child_process_id) override;
+  void RegisterAssociatedInterfaceBindersForRenderFrameHost(
+      content::RenderFrameHost& frame,
+      blink::AssociatedInterfaceRegistry& registry) override;
   void OverrideWebkitPrefs(content::WebContents* web_contents,
                            content::SiteInstance* main_frame_site,
                            content::WebPreferences* prefs) override;
@@ -155,6 +168,7 @@ class AppBrowserClient : public content::ContentBrowserClient,
   std::string user_agent_override_;
   MainPartsFactory main_parts_factory_ = nullptr;
   ExternalUrlOpener external_url_opener_;
+  FrameIpcBinder frame_ipc_binder_;
 };
 
 }  // namespace vireo

@@ -40,6 +40,12 @@ class PagePreferencesHooks {
       content::WebContents* /*web_contents*/) {
     return std::nullopt;
   }
+  // Whether the page's preferences give its sub-frames the runtime's
+  // features; false for a contents without preferences.
+  virtual bool AllowsRuntimeInSubFrames(
+      content::WebContents* /*web_contents*/) {
+    return false;
+  }
 };
 
 }  // namespace vireo

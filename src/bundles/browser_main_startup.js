@@ -817,8 +817,21 @@ const ipc = new MainIpc();
 // Messages nobody listens to are not errors.
 ipc.on('error', () => {});
 const internalIpc = new MainIpc();
+// The page's preload scripts: each path with its text, for a sandboxed
+// renderer that reads no files.
 internalIpc.on(kPreloadScriptsChannel, (event) => {
-  event.returnValue = [];
+  const sender = event.sender;
+  const paths = sender && typeof sender._getPreloadPaths === 'function'
+    ? sender._getPreloadPaths() : [];
+  event.returnValue = paths.map((file) => {
+    let source = null;
+    try {
+      source = fs.readFileSync(file, 'utf8');
+    } catch {
+      // The renderer reports the script it cannot load.
+    }
+    return { path: file, source };
+  });
 });
 
 const { getHiddenValue: readHidden } =

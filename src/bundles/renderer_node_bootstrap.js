@@ -95,10 +95,12 @@ for (const name of ['setTimeout', 'clearTimeout', 'setInterval',
 const preloads = frameIpc.sendSync(true, kPreloadScriptsChannel, []);
 if (Array.isArray(preloads)) {
   for (const preload of preloads) {
+    const file = preload && typeof preload === 'object'
+      ? preload.path : preload;
     try {
-      Module._load(String(preload), pageModule, false);
+      Module._load(String(file), pageModule, false);
     } catch (error) {
-      console.error(`Unable to load preload script: ${preload}`);
+      console.error(`Unable to load preload script: ${file}`);
       console.error(error);
     }
   }

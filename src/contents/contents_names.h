@@ -77,6 +77,8 @@ inline constexpr char kGetTitleMethod[] = "getTitle";
 inline constexpr char kIsLoadingMethod[] = "isLoading";
 inline constexpr char kStopMethod[] = "stop";
 inline constexpr char kDestroyMethod[] = "destroy";
+inline constexpr char kSendToPageMethod[] = "send";
+inline constexpr char kPreloadPathsMethod[] = "_getPreloadPaths";
 static_assert(Length(kLoadUrlMethod) == 8 && Length(kGetUrlMethod) == 6 &&
               Length(kGetTitleMethod) == 8 && Length(kIsLoadingMethod) == 9 &&
               Length(kStopMethod) == 4 && Length(kDestroyMethod) == 7);

@@ -15,6 +15,7 @@
 #include "src/bridge/ipc_answer_handle.h"
 #include "src/bridge/ipc_value_envelope.h"
 #include "src/bridge/isolate_host.h"
+#include "src/browser/app_browser_context.h"
 #include "src/browser/main_message_port.h"
 #include "src/contents/frame_ipc_names.h"
 #include "src/contents/web_contents_wrapper.h"
@@ -50,14 +51,27 @@ FrameIpcHandler::FrameIpcHandler(
 
 FrameIpcHandler::~FrameIpcHandler() = default;
 
-SessionWrapper* FrameIpcHandler::FindSession() const {
+SessionWrapper* FrameIpcHandler::FindSession(v8::Isolate* isolate) const {
   content::RenderFrameHost* frame =
       content::RenderFrameHost::FromID(process_id_, routing_id_);
   if (!frame) {
     return nullptr;
   }
-  return SessionWrapper::FromBrowserContext(
-      frame->GetProcess()->GetBrowserContext());
+  content::BrowserContext* browser_context =
+      frame->GetProcess()->GetBrowserContext();
+  if (!browser_context) {
+    return nullptr;
+  }
+  if (SessionWrapper* session =
+          SessionWrapper::FromBrowserContext(browser_context)) {
+    return session;
+  }
+  // A page's messages reach the main script through its session, made
+  // here when no script asked for it yet. Every browser context of the
+  // runtime is its own.
+  return SessionWrapper::GetOrCreate(
+             isolate, static_cast<AppBrowserContext*>(browser_context))
+      .second;
 }
 
 v8::Local<v8::Object> FrameIpcHandler::MakeIpcEvent(v8::Isolate* isolate,
@@ -132,9 +146,9 @@ void FrameIpcHandler::Handle(const char* event_name,
                              blink::CloneableMessage& payload,
                              AnswerCallback callback,
                              blink::TransferableMessage* transferable) {
-  SessionWrapper* session = FindSession();
   v8::Isolate* isolate = GetMainIsolate();
   v8::HandleScope handle_scope(isolate);
+  SessionWrapper* session = FindSession(isolate);
   v8::Local<v8::Object> event =
       MakeIpcEvent(isolate, session, internal, std::move(callback));
   if (event.IsEmpty()) {

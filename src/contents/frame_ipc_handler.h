@@ -57,8 +57,9 @@ class FrameIpcHandler : public mojom::RendererToMainIpc,
       mojo::PendingAssociatedReceiver<mojom::RendererToMainIpc> receiver);
   ~FrameIpcHandler() override;
 
-  // The session of the frame's browser context, or null.
-  SessionWrapper* FindSession() const;
+  // The session of the frame's browser context (made when there is none
+  // yet), or null. Needs a handle scope.
+  SessionWrapper* FindSession(v8::Isolate* isolate) const;
   // The event object, or empty after answering `callback` (when given)
   // with the reason there is none.
   v8::Local<v8::Object> MakeIpcEvent(v8::Isolate* isolate,

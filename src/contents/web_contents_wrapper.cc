@@ -1,5 +1,7 @@
 #include "src/contents/web_contents_wrapper.h"
 
+#include <v8-container.h>
+
 #include <optional>
 #include <set>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "platform/gin/arguments.h"
 #include "platform/gin/converter.h"
 #include "platform/gin/object_template_builder.h"
+#include "platform/mojo/bindings/associated.h"
 #include "platform/network/net/base/net_errors.h"
 #include "platform/win/languages.h"
 #include "src/bridge/converters/basic_converters.h"
@@ -25,6 +28,7 @@
 #include "src/bridge/converters/input_event_converters.h"
 #include "src/bridge/event_object.h"
 #include "src/bridge/invoke_js_method.h"
+#include "src/bridge/ipc_value_envelope.h"
 #include "src/bridge/method_binding.h"
 #include "src/bridge/module_binding.h"
 #include "src/bridge/node_helpers.h"
@@ -333,7 +337,13 @@ gin::ObjectTemplateBuilder WebContentsWrapper::MakeTemplateBuilder(
           CreateMethodTemplate(isolate, &WebContentsWrapper::Stop, options))
       .SetMethod(
           names::kDestroyMethod,
-          CreateMethodTemplate(isolate, &WebContentsWrapper::Destroy, options));
+          CreateMethodTemplate(isolate, &WebContentsWrapper::Destroy, options))
+      .SetMethod(names::kSendToPageMethod,
+                 CreateMethodTemplate(isolate, &WebContentsWrapper::SendToPage,
+                                      options))
+      .SetMethod(names::kPreloadPathsMethod,
+                 CreateMethodTemplate(
+                     isolate, &WebContentsWrapper::GetPreloadPaths, options));
 }
 
 const char* WebContentsWrapper::GetTypeName() {
@@ -389,6 +399,54 @@ void WebContentsWrapper::LoadUrlFromScript(gin::Arguments* args) {
     return;
   }
   LoadUrl(GURL(url_text), ScriptDictionary(isolate_, options.As<v8::Object>()));
+}
+
+bool WebContentsWrapper::SendToPage(gin::Arguments* args) {
+  std::string channel;
+  if (!args->GetNext(&channel)) {
+    args->ThrowError();
+    return false;
+  }
+  v8::Local<v8::Array> values = v8::Array::New(isolate_);
+  v8::Local<v8::Context> context = isolate_->GetCurrentContext();
+  for (uint32_t i = 0; !args->PeekNext().IsEmpty(); ++i) {
+    v8::Local<v8::Value> value;
+    args->GetNext(&value);
+    if (!values->Set(context, i, value).FromMaybe(false)) {
+      return false;
+    }
+  }
+  content::RenderFrameHost* frame =
+      web_contents_ ? web_contents_->GetPrimaryMainFrame() : nullptr;
+  mojo::AssociatedInterfaceChannel* process_channel =
+      frame ? frame->GetProcess()->GetChannel() : nullptr;
+  if (!process_channel) {
+    return false;
+  }
+  // A new renderer, or the old one gone: ask the current one again.
+  const int process_id = frame->GetProcess()->GetID();
+  if (!page_remote_ || !page_remote_.is_connected() ||
+      page_remote_process_id_ != process_id) {
+    page_remote_.reset();
+    process_channel->GetInterface(page_remote_.BindNewPipeAndPassReceiver());
+    page_remote_process_id_ = process_id;
+  }
+  blink::CloneableMessage message;
+  if (!SerializeForIpc(isolate_, values, &message)) {
+    return false;
+  }
+  page_remote_->DeliverMessage(false, channel, std::move(message));
+  return true;
+}
+
+std::vector<std::string> WebContentsWrapper::GetPreloadPaths() {
+  WebPreferencesHolder* holder =
+      web_contents_ ? WebPreferencesHolder::FromWebContents(web_contents_)
+                    : nullptr;
+  if (!holder || !holder->preload_path()) {
+    return {};
+  }
+  return {holder->preload_path()->AsUTF8Unsafe()};
 }
 
 void WebContentsWrapper::LoadUrl(const GURL& url,

@@ -17,10 +17,12 @@
 #include "platform/content/public/browser/web_contents_delegate.h"
 #include "platform/content/public/browser/web_contents_observer.h"
 #include "platform/gin/wrapper_info.h"
+#include "platform/mojo/bindings/remote.h"
 #include "platform/network/url/gurl.h"
 #include "platform/skia/sk_region.h"
 #include "platform/ui/gfx/geometry/rect.h"
 #include "src/bridge/wrapped_object_base.h"
+#include "src/common/mojom/main_to_renderer_ipc.h"
 #include "src/contents/exclusive_access_manager.h"
 
 namespace gin {
@@ -277,6 +279,12 @@ class WebContentsWrapper : public WrappedObjectBase,
   void EmitGuardedNavigationEvent(std::string_view name,
                                   content::NavigationHandle* navigation);
   void LoadUrlFromScript(gin::Arguments* args);
+  // send(channel, ...args): a one-way message to the page's main frame;
+  // false when the page has no renderer or the values do not serialise.
+  bool SendToPage(gin::Arguments* args);
+  // The page's own preload script, as its preferences name it; none
+  // without one.
+  std::vector<std::string> GetPreloadPaths();
   std::string GetUrl();
   std::u16string GetTitle();
   bool IsLoading();
@@ -298,6 +306,10 @@ class WebContentsWrapper : public WrappedObjectBase,
   v8::Global<v8::Object> pending_child_preferences_;
   std::unique_ptr<SkRegion> drag_region_;
   base::ObserverList<WebContentsWrapperObserver> observers_;
+  // The page's end of the main script's messages, bound to the renderer of
+  // `page_remote_process_id_`.
+  mojo::Remote<mojom::MainToRendererIpc> page_remote_;
+  int page_remote_process_id_ = 0;
   base::WeakPtrFactory<WebContentsWrapper> weak_factory_{this};
 };
 

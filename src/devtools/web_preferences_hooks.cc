@@ -31,6 +31,13 @@ std::optional<bool> WebPreferencesHooks::ForbidsWindowOpening(
   return holder->disables_popups();
 }
 
+bool WebPreferencesHooks::AllowsRuntimeInSubFrames(
+    content::WebContents* web_contents) {
+  WebPreferencesHolder* holder =
+      WebPreferencesHolder::FromWebContents(web_contents);
+  return holder && holder->node_integration_in_sub_frames();
+}
+
 content::WebContents* WebPreferencesHooks::FromProcessId(
     int render_process_id) {
   return WebPreferencesHolder::FromProcessId(render_process_id);

@@ -22,6 +22,7 @@ class WebPreferencesHooks : public PagePreferencesHooks {
                                  bool hosts_sub_frame) override;
   std::optional<bool> ForbidsWindowOpening(
       content::WebContents* web_contents) override;
+  bool AllowsRuntimeInSubFrames(content::WebContents* web_contents) override;
 };
 
 }  // namespace vireo

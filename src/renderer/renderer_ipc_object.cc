@@ -124,8 +124,10 @@ RendererIpcObject::RendererIpcObject(content::RenderFrame* render_frame,
                                      v8::Isolate* isolate,
                                      v8::Local<v8::Context> context)
     : content::RenderFrameObserver(render_frame) {
-  render_frame->GetRemoteAssociatedInterfaces()->GetAssociatedInterface(
-      &remote_);
+  // Asked in the frame's name: the browser binds it to the frame's own
+  // handler.
+  render_frame->GetRemoteAssociatedInterfaces()->GetFrameAssociatedInterface(
+      render_frame->GetRoutingID(), &remote_);
   context_.Reset(isolate, context);
 }
 

@@ -415,19 +415,96 @@ void WebLocalFrame::ReleaseContexts() {
   }
 }
 
+void WebLocalFrame::DidCreateChildFrame(const ChildFrame& frame) {
+  if (document_observer_) {
+    document_observer_->DidCreateChildFrame(frame);
+  }
+}
+
+void WebLocalFrame::DidReceiveTitle(const std::string& title) {
+  if (document_observer_) {
+    document_observer_->DidReceiveTitle(title);
+  }
+}
+
+void WebLocalFrame::DidChangeThemeColor(std::optional<uint32_t> argb) {
+  if (document_observer_) {
+    document_observer_->DidChangeThemeColor(argb);
+  }
+}
+
 void WebLocalFrame::DidFinishDocumentLoad() {
+  // The scripts of the document's end may replace the document or drop
+  // the frame; the observer then hears nothing of the old one.
+  base::WeakPtr<WebLocalFrame> self = weak_factory_.GetWeakPtr();
   client_->RunScriptsAtDocumentEnd();
+  if (self && document_observer_) {
+    document_observer_->DidFinishDocumentLoad();
+  }
+}
+
+void WebLocalFrame::DidUpdateFaviconUrls(const std::vector<FaviconUrl>& icons) {
+  if (document_observer_) {
+    document_observer_->DidUpdateFaviconUrls(icons);
+  }
 }
 
 void WebLocalFrame::DidFinishLoad() {
+  base::WeakPtr<WebLocalFrame> self = weak_factory_.GetWeakPtr();
   client_->RunScriptsAtDocumentIdle();
+  if (self && document_observer_) {
+    document_observer_->DidFinishLoad();
+  }
+}
+
+void WebLocalFrame::RequestNavigation(const GURL& url,
+                                      NavigationPolicy policy) {
+  if (document_observer_) {
+    document_observer_->RequestNavigation(url, policy);
+  }
+}
+
+void WebLocalFrame::RequestOpenWindow(const GURL& url,
+                                      const std::string& frame_name,
+                                      const std::string& features) {
+  if (document_observer_) {
+    document_observer_->RequestOpenWindow(url, frame_name, features);
+  }
+}
+
+void WebLocalFrame::RequestClose() {
+  if (document_observer_) {
+    document_observer_->RequestClose();
+  }
+}
+
+void WebLocalFrame::BeforeUnloadAnswered(bool proceed) {
+  if (document_observer_) {
+    document_observer_->BeforeUnloadAnswered(proceed);
+  }
+}
+
+void WebLocalFrame::EnterFullscreen() {
+  if (document_observer_) {
+    document_observer_->EnterFullscreen();
+  }
 }
 
 void WebLocalFrame::AddConsoleMessage(ConsoleMessageLevel level,
                                       const std::string& message,
-                                      int /*line*/,
-                                      const std::string& /*source*/) {
+                                      int line,
+                                      const std::string& source) {
   client_->DidAddConsoleMessage(level, message);
+  if (document_observer_) {
+    document_observer_->AddConsoleMessage(level, message, line, source);
+  }
+}
+
+void WebLocalFrame::DraggableRegionsChanged(
+    const std::vector<DraggableRegion>& regions) {
+  if (document_observer_) {
+    document_observer_->DraggableRegionsChanged(regions);
+  }
 }
 
 namespace {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/base/memory/weak_ptr.h"
 #include "platform/base/threading/thread_checker.h"
@@ -97,6 +98,11 @@ class WebLocalFrame : public PageDocumentDelegate {
   v8::Local<v8::Value> FrameElementInParent();
   // Which iframe of the parent's document this frame is.
   void set_index_in_parent(int index) { index_in_parent_ = index; }
+  // Hears every event of the frame's documents after the frame has; null
+  // by default. Outlives the frame or is reset first.
+  void set_document_observer(PageDocumentDelegate* observer) {
+    document_observer_ = observer;
+  }
 
   // The main world's context, made (and reported) on first use; empty
   // without a document. Needs a handle scope.
@@ -124,12 +130,25 @@ class WebLocalFrame : public PageDocumentDelegate {
   static constexpr int kFirstEmbedderSlot = 5;
 
   // PageDocumentDelegate:
+  void DidCreateChildFrame(const ChildFrame& frame) override;
+  void DidReceiveTitle(const std::string& title) override;
+  void DidChangeThemeColor(std::optional<uint32_t> argb) override;
   void DidFinishDocumentLoad() override;
+  void DidUpdateFaviconUrls(const std::vector<FaviconUrl>& icons) override;
   void DidFinishLoad() override;
+  void RequestNavigation(const GURL& url, NavigationPolicy policy) override;
+  void RequestOpenWindow(const GURL& url,
+                         const std::string& frame_name,
+                         const std::string& features) override;
+  void RequestClose() override;
+  void BeforeUnloadAnswered(bool proceed) override;
+  void EnterFullscreen() override;
   void AddConsoleMessage(ConsoleMessageLevel level,
                          const std::string& message,
                          int line,
                          const std::string& source) override;
+  void DraggableRegionsChanged(
+      const std::vector<DraggableRegion>& regions) override;
 
  private:
   struct World {
@@ -160,6 +179,7 @@ class WebLocalFrame : public PageDocumentDelegate {
   v8::Isolate* const isolate_;
   WebLocalFrameClient* const client_;
   WebLocalFrame* const parent_;
+  PageDocumentDelegate* document_observer_ = nullptr;
   int index_in_parent_ = 0;
   GURL url_;
   std::unique_ptr<PageDocument> document_;

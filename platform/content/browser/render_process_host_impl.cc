@@ -10,6 +10,7 @@
 #include "platform/base/logging.h"
 #include "platform/base/strings/utf_string_conversions.h"
 #include "platform/base/task/sequenced_task_runner.h"
+#include "platform/content/browser/web_contents_impl.h"
 #include "platform/content/public/browser/child_process_host.h"
 #include "platform/content/public/browser/content_browser_client.h"
 #include "platform/content/public/browser/render_frame_host.h"
@@ -104,6 +105,17 @@ bool RenderProcessHostImpl::Init(RenderFrameHost* frame) {
                     std::move(endpoint)));
           },
           base::Unretained(this)));
+  channel_->SetFrameAssociatedBinder(base::BindRepeating(
+      [](RenderProcessHostImpl* self, const std::string& name,
+         int32_t routing_id, mojo::PendingAssociatedEndpoint endpoint) {
+        // Only a frame of this process that is still there binds.
+        auto* frame = static_cast<RenderFrameHostImpl*>(
+            RenderFrameHost::FromID(self->id_, routing_id));
+        if (frame && frame->GetProcess() == self) {
+          frame->BindAssociatedInterface(name, std::move(endpoint));
+        }
+      },
+      base::Unretained(this)));
   channel_->GetInterface(committer_.BindNewPipeAndPassReceiver());
   base::SequencedTaskRunner::GetCurrentDefault()->PostTask(
       FROM_HERE, base::BindOnce(&RenderProcessHostImpl::NotifyReady,
@@ -126,6 +138,17 @@ void RenderProcessHostImpl::CommitDocument(int routing_id,
   if (committer_) {
     documents_[routing_id] = ++last_document_;
     committer_->CommitDocument(routing_id, last_document_, url.spec(), body);
+  }
+}
+
+void RenderProcessHostImpl::CreateFrame(
+    int routing_id,
+    int parent_routing_id,
+    uint32_t index_in_parent,
+    const std::vector<std::string>& enabled_fields) {
+  if (committer_) {
+    committer_->CreateFrame(routing_id, parent_routing_id, index_in_parent,
+                            enabled_fields);
   }
 }
 

@@ -49,6 +49,12 @@ class RenderProcessHostImpl : public RenderProcessHost,
   // Hands the document to the child; the frame's events come back through
   // its contents' `OnDocument...`.
   void CommitDocument(int routing_id, const GURL& url, const std::string& body);
+  // Whether the renderer was given a document of the frame.
+  bool HasFrame(int routing_id) const { return documents_.count(routing_id); }
+  void CreateFrame(int routing_id,
+                   int parent_routing_id,
+                   uint32_t index_in_parent,
+                   const std::vector<std::string>& enabled_fields);
   // Tells the child the frame is gone.
   void DeleteFrame(int routing_id);
 

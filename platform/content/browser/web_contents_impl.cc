@@ -15,6 +15,7 @@
 #include "platform/content/public/browser/storage_partition.h"
 #include "platform/content/public/browser/web_contents_delegate.h"
 #include "platform/content/public/common/content_client.h"
+#include "platform/content/public/common/web_preferences.h"
 
 namespace content {
 namespace {
@@ -181,6 +182,22 @@ RenderFrameHostImpl::RenderFrameHostImpl(RenderProcessHostImpl* process,
       state_(state) {}
 
 RenderFrameHostImpl::~RenderFrameHostImpl() = default;
+
+void RenderFrameHostImpl::BindAssociatedInterface(
+    const std::string& name,
+    mojo::PendingAssociatedEndpoint endpoint) {
+  if (!associated_registry_) {
+    associated_registry_ =
+        std::make_unique<blink::AssociatedInterfaceRegistry>();
+    if (ContentBrowserClient* client =
+            GetContentClient() ? GetContentClient()->browser() : nullptr) {
+      client->RegisterAssociatedInterfaceBindersForRenderFrameHost(
+          *this, *associated_registry_);
+    }
+  }
+  // An endpoint nobody takes is dropped, which the renderer hears.
+  associated_registry_->TryBindInterface(name, &endpoint);
+}
 
 int RenderFrameHostImpl::GetRoutingID() const {
   return GetGlobalId().second;
@@ -939,10 +956,44 @@ void WebContentsImpl::CommitDocument(RenderFrameHostImpl* host,
     return;
   }
   if (host->process()->Init(host)) {
+    if (!host->process()->HasFrame(host->GetRoutingID())) {
+      CreateRendererFrame(host);
+    }
     host->process()->CommitDocument(host->GetRoutingID(), url, body);
     return;
   }
   CommitWithoutRenderer(host);
+}
+
+void WebContentsImpl::CreateRendererFrame(RenderFrameHostImpl* host) {
+  int parent_routing_id = 0;
+  uint32_t index_in_parent = 0;
+  FrameTreeNode* node = host->frame_tree_node();
+  if (FrameTreeNode* parent = node->parent()) {
+    RenderFrameHost* parent_host = host->GetParent();
+    // A parent in another renderer is not there to hang the frame on.
+    if (parent_host && parent_host->GetProcess() == host->GetProcess()) {
+      parent_routing_id = parent_host->GetRoutingID();
+    }
+    for (size_t i = 0; i < parent->children().size(); ++i) {
+      if (parent->children()[i].get() == node) {
+        index_in_parent = static_cast<uint32_t>(i);
+      }
+    }
+  }
+  WebPreferences prefs;
+  if (ContentBrowserClient* client =
+          GetContentClient() ? GetContentClient()->browser() : nullptr) {
+    client->OverrideWebkitPrefs(this, nullptr, &prefs);
+  }
+  std::vector<std::string> enabled_fields;
+  for (const auto& [field, value] : prefs.embedder_fields) {
+    if (value) {
+      enabled_fields.push_back(field);
+    }
+  }
+  host->process()->CreateFrame(host->GetRoutingID(), parent_routing_id,
+                               index_in_parent, enabled_fields);
 }
 
 bool WebContentsImpl::RunThrottles(NavigationRequest* request,

@@ -9,6 +9,7 @@
 
 #include "platform/base/memory/weak_ptr.h"
 #include "platform/base/observer_list.h"
+#include "platform/blink/public/common/associated_interfaces/associated_interface_registry.h"
 #include "platform/content/browser/render_process_host_impl.h"
 #include "platform/content/public/browser/navigation_controller.h"
 #include "platform/content/public/browser/navigation_handle.h"
@@ -53,6 +54,10 @@ class RenderFrameHostImpl : public RenderFrameHost {
   // The committed document has yet to report its load finished.
   bool document_loading() const { return document_loading_; }
   void set_document_loading(bool loading) { document_loading_ = loading; }
+  // A request of the frame's renderer for the associated interface `name`;
+  // dropped when the frame serves no such interface.
+  void BindAssociatedInterface(const std::string& name,
+                               mojo::PendingAssociatedEndpoint endpoint);
 
  private:
   friend class WebContentsImpl;
@@ -64,6 +69,8 @@ class RenderFrameHostImpl : public RenderFrameHost {
   LifecycleState state_;
   GURL last_committed_url_;
   bool document_loading_ = false;
+  // Made on the renderer's first request.
+  std::unique_ptr<blink::AssociatedInterfaceRegistry> associated_registry_;
 };
 
 // One frame of a contents' page: its stable id, its place in the tree, the
@@ -241,6 +248,8 @@ class WebContentsImpl : public WebContents,
   RenderFrameHostImpl* ChooseFrameHost(NavigationRequest* request);
   // Makes the speculative host of `node` its current one.
   void SwapInSpeculativeHost(FrameTreeNode* node);
+  // Makes `host`'s frame in its renderer with the page's preferences.
+  void CreateRendererFrame(RenderFrameHostImpl* host);
   void CommitDocument(RenderFrameHostImpl* host,
                       const GURL& url,
                       std::string body);

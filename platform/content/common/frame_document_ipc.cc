@@ -22,14 +22,24 @@ constexpr StructDefinition kCommit{32, kCommitFields, 4};
 constexpr FieldDefinition kDeleteFields[] = {{8, FieldKind::kUint32}};
 constexpr StructDefinition kDelete{16, kDeleteFields, 1};
 
+constexpr FieldDefinition kCreateFields[] = {
+    {8, FieldKind::kUint32},
+    {12, FieldKind::kUint32},
+    {16, FieldKind::kUint32},
+    {24, FieldKind::kStringArray},
+};
+constexpr StructDefinition kCreate{32, kCreateFields, 4};
+
 constexpr mojo::MethodDefinition kCommitterMethods[] = {
     {"CommitDocument", FrameDocumentCommitter::kCommitDocumentId, 0, &kCommit,
      nullptr},
     {"DeleteFrame", FrameDocumentCommitter::kDeleteFrameId, 0, &kDelete,
      nullptr},
+    {"CreateFrame", FrameDocumentCommitter::kCreateFrameId, 0, &kCreate,
+     nullptr},
 };
 constexpr mojo::InterfaceDefinition kCommitterDefinition{
-    FrameDocumentCommitter::Name_, kCommitterMethods, 2};
+    FrameDocumentCommitter::Name_, kCommitterMethods, 3};
 
 constexpr FieldDefinition kReportFields[] = {
     {8, FieldKind::kUint32},
@@ -77,6 +87,22 @@ void FrameDocumentCommitter::Proxy_::DeleteFrame(int32_t routing_id) {
   client_->Send(std::move(message));
 }
 
+void FrameDocumentCommitter::Proxy_::CreateFrame(
+    int32_t routing_id,
+    int32_t parent_routing_id,
+    uint32_t index_in_parent,
+    const std::vector<std::string>& enabled_fields) {
+  mojo::Message message = client_->MakeRequest(kCreateFrameId, 0);
+  mojo::PayloadBuilder builder(&message.payload());
+  size_t params = builder.AllocateStruct(32);
+  builder.Write<uint32_t>(params + 8, static_cast<uint32_t>(routing_id));
+  builder.Write<uint32_t>(params + 12,
+                          static_cast<uint32_t>(parent_routing_id));
+  builder.Write<uint32_t>(params + 16, index_in_parent);
+  builder.SetPointer(params + 24, builder.WriteStringArray(enabled_fields));
+  client_->Send(std::move(message));
+}
+
 bool FrameDocumentCommitter::Stub_::Accept(
     mojo::Message* message,
     std::unique_ptr<mojo::MessageResponder> /*responder*/) {
@@ -95,6 +121,16 @@ bool FrameDocumentCommitter::Stub_::Accept(
     case kDeleteFrameId:
       impl_->DeleteFrame(routing_id);
       return true;
+    case kCreateFrameId: {
+      std::vector<std::string> fields;
+      if (!reader.ReadStringArray(24, &fields)) {
+        return false;
+      }
+      impl_->CreateFrame(routing_id,
+                         static_cast<int32_t>(reader.Read<uint32_t>(12)),
+                         reader.Read<uint32_t>(16), fields);
+      return true;
+    }
   }
   return false;
 }

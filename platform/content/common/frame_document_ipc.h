@@ -18,6 +18,8 @@ namespace content::mojom {
 //   0 CommitDocument(int32 routing_id, uint32 document, string url,
 //                    string body)
 //   1 DeleteFrame(int32 routing_id)
+//   2 CreateFrame(int32 routing_id, int32 parent_routing_id,
+//                 uint32 index_in_parent, array<string> enabled_fields)
 class FrameDocumentCommitter {
  public:
   static constexpr const char* Name_ = "content.mojom.FrameDocumentCommitter";
@@ -29,7 +31,11 @@ class FrameDocumentCommitter {
       mojo::HashMethodId("content.mojom.FrameDocumentCommitter.CommitDocument");
   static constexpr uint32_t kDeleteFrameId =
       mojo::HashMethodId("content.mojom.FrameDocumentCommitter.DeleteFrame");
+  static constexpr uint32_t kCreateFrameId =
+      mojo::HashMethodId("content.mojom.FrameDocumentCommitter.CreateFrame");
   static_assert(kCommitDocumentId != kDeleteFrameId);
+  static_assert(kCreateFrameId != kCommitDocumentId &&
+                kCreateFrameId != kDeleteFrameId);
 
   virtual ~FrameDocumentCommitter() = default;
 
@@ -39,6 +45,14 @@ class FrameDocumentCommitter {
                               const std::string& url,
                               const std::string& body) = 0;
   virtual void DeleteFrame(int32_t routing_id) = 0;
+  // Makes the frame before its first document: a child of the frame with
+  // `parent_routing_id` (0 for a main frame, or a parent in another
+  // process), the `index_in_parent`th iframe of the parent's document,
+  // whose page preferences turn on the embedder fields named.
+  virtual void CreateFrame(int32_t routing_id,
+                           int32_t parent_routing_id,
+                           uint32_t index_in_parent,
+                           const std::vector<std::string>& enabled_fields) = 0;
 };
 
 class FrameDocumentCommitter::Proxy_ : public FrameDocumentCommitter {
@@ -50,6 +64,10 @@ class FrameDocumentCommitter::Proxy_ : public FrameDocumentCommitter {
                       const std::string& url,
                       const std::string& body) override;
   void DeleteFrame(int32_t routing_id) override;
+  void CreateFrame(int32_t routing_id,
+                   int32_t parent_routing_id,
+                   uint32_t index_in_parent,
+                   const std::vector<std::string>& enabled_fields) override;
 
  private:
   mojo::EndpointClient* const client_;  // Outlives the proxy.

@@ -7,42 +7,59 @@
 
 #include "platform/base/functional/bind.h"
 #include "platform/base/logging.h"
+#include "platform/blink/renderer/main_thread_isolate.h"
 #include "platform/content/public/common/content_client.h"
+#include "platform/content/public/common/web_preferences.h"
 #include "platform/content/public/renderer/content_renderer_client.h"
+#include "platform/content/renderer/render_frame_impl.h"
 
 namespace content {
 
-// One frame of the renderer: relays its document's events.
+// One frame of the renderer: its render frame, whose document's events it
+// relays.
 class FrameDocumentRenderer::Frame : public blink::PageDocumentDelegate {
  public:
-  Frame(FrameDocumentRenderer* owner, int32_t routing_id)
-      : owner_(owner), routing_id_(routing_id) {}
+  Frame(FrameDocumentRenderer* owner,
+        int32_t routing_id,
+        RenderFrameImpl* parent,
+        int index_in_parent,
+        WebPreferences prefs)
+      : owner_(owner), routing_id_(routing_id) {
+    render_frame_ =
+        RenderFrameImpl::Create(parent, routing_id, std::move(prefs));
+    render_frame_->set_index_in_parent(index_in_parent);
+    render_frame_->GetWebFrame()->set_document_observer(this);
+  }
 
-  ~Frame() override { DropDocument(); }
+  ~Frame() override {
+    DropDocument();
+    render_frame_->GetWebFrame()->set_document_observer(nullptr);
+    render_frame_.reset();
+  }
 
-  void Commit(v8::Isolate* isolate,
-              uint32_t number,
+  void Commit(uint32_t number,
               const std::string& url,
               const std::string& body) {
     DropDocument();
     number_ = number;
-    v8::HandleScope handle_scope(isolate);
     std::string error;
-    document_ =
-        blink::PageDocument::Create(isolate, GURL(url), body, this, &error);
-    if (!document_) {
+    if (!render_frame_->LoadDocument(GURL(url), body, &error)) {
       LOG(ERROR) << "cannot parse " << url << ": " << error;
       // The frame still finishes, as an empty document would.
       Report(mojom::FrameDocumentEvent::kContentLoaded);
       Report(mojom::FrameDocumentEvent::kLoaded);
       return;
     }
+    has_document_ = true;
     if (ContentRendererClient* client = GetRendererClient()) {
-      client->DidCommitDocument(routing_id_, document_.get());
+      client->DidCommitDocument(routing_id_, document());
     }
   }
 
-  blink::PageDocument* document() const { return document_.get(); }
+  RenderFrameImpl* render_frame() const { return render_frame_.get(); }
+  blink::PageDocument* document() const {
+    return render_frame_->GetWebFrame()->document();
+  }
 
   // blink::PageDocumentDelegate:
   void DidCreateChildFrame(const blink::ChildFrame& frame) override {
@@ -83,13 +100,15 @@ class FrameDocumentRenderer::Frame : public blink::PageDocumentDelegate {
   }
 
   void DropDocument() {
-    if (!document_) {
+    if (!has_document_) {
       return;
     }
+    has_document_ = false;
     if (ContentRendererClient* client = GetRendererClient()) {
-      client->DocumentWillBeDestroyed(routing_id_, document_.get());
+      if (blink::PageDocument* old = document()) {
+        client->DocumentWillBeDestroyed(routing_id_, old);
+      }
     }
-    document_.reset();
   }
 
   void Report(mojom::FrameDocumentEvent event,
@@ -104,13 +123,19 @@ class FrameDocumentRenderer::Frame : public blink::PageDocumentDelegate {
   const int32_t routing_id_;
   // The browser's number of the current document.
   uint32_t number_ = 0;
-  std::unique_ptr<blink::PageDocument> document_;
+  // Whether the client was told of the current document.
+  bool has_document_ = false;
+  std::unique_ptr<RenderFrameImpl> render_frame_;
 };
 
 FrameDocumentRenderer::FrameDocumentRenderer(
     v8::Isolate* isolate,
     mojo::AssociatedInterfaceChannel* channel)
     : isolate_(isolate) {
+  if (!blink::MainThreadIsolate()) {
+    blink::SetMainThreadIsolate(isolate_);
+    publishes_isolate_ = true;
+  }
   channel->AddInterface(
       mojom::FrameDocumentCommitter::Name_,
       base::BindRepeating(
@@ -125,29 +150,87 @@ FrameDocumentRenderer::FrameDocumentRenderer(
 }
 
 FrameDocumentRenderer::~FrameDocumentRenderer() {
-  // The documents go before the isolate's owner does.
-  frames_.clear();
+  // The frames go before the isolate's owner does, each tree from its root.
+  while (!frames_.empty()) {
+    int32_t root = frames_.begin()->first;
+    for (auto up = parents_.find(root); up != parents_.end();
+         up = parents_.find(root)) {
+      root = up->second;
+    }
+    DeleteFrameAndChildren(root);
+  }
+  if (publishes_isolate_) {
+    blink::SetMainThreadIsolate(nullptr);
+  }
+}
+
+void FrameDocumentRenderer::CreateFrame(
+    int32_t routing_id,
+    int32_t parent_routing_id,
+    uint32_t index_in_parent,
+    const std::vector<std::string>& enabled_fields) {
+  if (frames_.count(routing_id)) {
+    return;
+  }
+  WebPreferences prefs;
+  for (const std::string& field : enabled_fields) {
+    prefs.embedder_fields.emplace_back(field, true);
+  }
+  RenderFrameImpl* parent = GetRenderFrame(parent_routing_id);
+  if (parent) {
+    parents_[routing_id] = parent_routing_id;
+  }
+  frames_[routing_id] = std::make_unique<Frame>(
+      this, routing_id, parent, static_cast<int>(index_in_parent), prefs);
 }
 
 void FrameDocumentRenderer::CommitDocument(int32_t routing_id,
                                            uint32_t document,
                                            const std::string& url,
                                            const std::string& body) {
-  std::unique_ptr<Frame>& frame = frames_[routing_id];
-  if (!frame) {
-    frame = std::make_unique<Frame>(this, routing_id);
+  // A frame the browser did not make first is a main frame with the
+  // default preferences.
+  if (!frames_.count(routing_id)) {
+    CreateFrame(routing_id, 0, 0, {});
   }
-  frame->Commit(isolate_, document, url, body);
+  frames_[routing_id]->Commit(document, url, body);
 }
 
 void FrameDocumentRenderer::DeleteFrame(int32_t routing_id) {
-  frames_.erase(routing_id);
+  DeleteFrameAndChildren(routing_id);
+}
+
+void FrameDocumentRenderer::DeleteFrameAndChildren(int32_t routing_id) {
+  std::vector<int32_t> children;
+  for (const auto& [child, parent] : parents_) {
+    if (parent == routing_id) {
+      children.push_back(child);
+    }
+  }
+  for (int32_t child : children) {
+    DeleteFrameAndChildren(child);
+  }
+  parents_.erase(routing_id);
+  auto found = frames_.find(routing_id);
+  if (found == frames_.end()) {
+    return;
+  }
+  // Out of the table first: the frame's teardown may reach back here.
+  std::unique_ptr<Frame> frame = std::move(found->second);
+  frames_.erase(found);
+  frame.reset();
 }
 
 blink::PageDocument* FrameDocumentRenderer::GetDocument(
     int32_t routing_id) const {
   auto it = frames_.find(routing_id);
   return it == frames_.end() ? nullptr : it->second->document();
+}
+
+RenderFrameImpl* FrameDocumentRenderer::GetRenderFrame(
+    int32_t routing_id) const {
+  auto it = frames_.find(routing_id);
+  return it == frames_.end() ? nullptr : it->second->render_frame();
 }
 
 void FrameDocumentRenderer::Report(int32_t routing_id,

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/blink/renderer/page_document.h"
 #include "platform/content/common/frame_document_ipc.h"
@@ -15,13 +16,18 @@
 namespace content {
 
 // The renderer's half of the frame tree: the frames the browser commits
-// documents in, each holding its page document, whose events go back to the
-// browser under the frame's routing id. Lives on the renderer's main thread
-// while its channel to the browser does.
+// documents in, each a render frame whose web frame holds the page document
+// and runs its scripts, with the renderer client's frame hooks; the
+// document's events go back to the browser under the frame's routing id.
+// Lives on the renderer's main thread while its channel to the browser does.
+class RenderFrameImpl;
+
 class FrameDocumentRenderer : public mojom::FrameDocumentCommitter {
  public:
-  // `isolate` (entered, outlives this) parses the documents; `channel`
-  // (outlives this) joins the browser.
+  // `isolate` (entered, outlives this) is the renderer's one isolate: it
+  // parses the documents and runs their scripts, published as the main
+  // thread's isolate when nobody has yet. `channel` (outlives this) joins
+  // the browser.
   FrameDocumentRenderer(v8::Isolate* isolate,
                         mojo::AssociatedInterfaceChannel* channel);
   FrameDocumentRenderer(const FrameDocumentRenderer&) = delete;
@@ -34,9 +40,15 @@ class FrameDocumentRenderer : public mojom::FrameDocumentCommitter {
                       const std::string& url,
                       const std::string& body) override;
   void DeleteFrame(int32_t routing_id) override;
+  void CreateFrame(int32_t routing_id,
+                   int32_t parent_routing_id,
+                   uint32_t index_in_parent,
+                   const std::vector<std::string>& enabled_fields) override;
 
   // The document of the frame with `routing_id`; null without one.
   blink::PageDocument* GetDocument(int32_t routing_id) const;
+  // The render frame with `routing_id`; null without one.
+  RenderFrameImpl* GetRenderFrame(int32_t routing_id) const;
 
  private:
   class Frame;
@@ -49,8 +61,14 @@ class FrameDocumentRenderer : public mojom::FrameDocumentCommitter {
               const std::string& text = std::string(),
               const std::vector<std::string>& items = {});
 
+  // Children before their parents.
+  void DeleteFrameAndChildren(int32_t routing_id);
+
   v8::Isolate* const isolate_;
+  bool publishes_isolate_ = false;
   std::map<int32_t, std::unique_ptr<Frame>> frames_;
+  // Routing id -> the parent's, for frames with a parent here.
+  std::map<int32_t, int32_t> parents_;
   mojo::Receiver<mojom::FrameDocumentCommitter> receiver_{this};
   mojo::AssociatedRemote<mojom::FrameDocumentHost> host_;
 };

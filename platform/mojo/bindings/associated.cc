@@ -1,5 +1,8 @@
 #include "platform/mojo/bindings/associated.h"
 
+#include <cstdint>
+#include <cstdlib>
+
 #include "platform/base/functional/bind.h"
 #include "platform/mojo/bindings/endpoint_client.h"
 #include "platform/mojo/bindings/payload.h"
@@ -7,6 +10,9 @@
 
 namespace mojo {
 namespace {
+
+// Between an interface's name and the routing id of the frame asking.
+constexpr char kFrameRequestSeparator = '#';
 
 constexpr char kProviderName[] = "mojo.InterfaceProvider";
 constexpr uint32_t kGetInterfaceId =
@@ -95,6 +101,18 @@ void AssociatedInterfaceChannel::AddInterface(const std::string& name,
   binders_[name] = std::move(binder);
 }
 
+void AssociatedInterfaceChannel::SetFrameAssociatedBinder(
+    FrameAssociatedBinder binder) {
+  frame_binder_ = std::move(binder);
+}
+
+// static
+std::string AssociatedInterfaceChannel::FrameRequestName(
+    const std::string& name,
+    int32_t routing_id) {
+  return name + kFrameRequestSeparator + std::to_string(routing_id);
+}
+
 void AssociatedInterfaceChannel::GetInterfaceByName(
     const std::string& name,
     ScopedMessagePipeHandle pipe) {
@@ -114,6 +132,23 @@ void AssociatedInterfaceChannel::BindAssociated(const std::string& name,
                                                 uint32_t id) {
   PendingAssociatedEndpoint endpoint(router_, id);
   auto binder = associated_binders_.find(name);
+  const size_t separator = name.rfind(kFrameRequestSeparator);
+  if (binder == associated_binders_.end() && separator != std::string::npos) {
+    const std::string interface_name = name.substr(0, separator);
+    char* end = nullptr;
+    const std::string digits = name.substr(separator + 1);
+    const long routing_id = std::strtol(digits.c_str(), &end, 10);
+    if (digits.empty() || *end != '\0' || routing_id < INT32_MIN ||
+        routing_id > INT32_MAX) {
+      return;
+    }
+    if (frame_binder_) {
+      frame_binder_.Run(interface_name, static_cast<int32_t>(routing_id),
+                        std::move(endpoint));
+      return;
+    }
+    binder = associated_binders_.find(interface_name);
+  }
   if (binder == associated_binders_.end()) {
     // Dropping the endpoint tells the peer.
     return;

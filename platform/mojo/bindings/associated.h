@@ -1,6 +1,7 @@
 #ifndef PLATFORM_MOJO_BINDINGS_ASSOCIATED_H_
 #define PLATFORM_MOJO_BINDINGS_ASSOCIATED_H_
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -53,6 +54,9 @@ class AssociatedInterfaceChannel {
       base::RepeatingCallback<void(PendingAssociatedEndpoint)>;
   using InterfaceBinder =
       base::RepeatingCallback<void(ScopedMessagePipeHandle)>;
+  // A frame's request: the interface name and the frame's routing id.
+  using FrameAssociatedBinder = base::RepeatingCallback<
+      void(const std::string&, int32_t, PendingAssociatedEndpoint)>;
 
   explicit AssociatedInterfaceChannel(ScopedMessagePipeHandle pipe);
   AssociatedInterfaceChannel(const AssociatedInterfaceChannel&) = delete;
@@ -63,6 +67,9 @@ class AssociatedInterfaceChannel {
   // Adding a name again replaces its binder.
   void AddAssociatedInterface(const std::string& name, AssociatedBinder b);
   void AddInterface(const std::string& name, InterfaceBinder binder);
+  // Serves the peer's frame requests (`GetFrameAssociatedInterface`); a
+  // frame request finds the plain binder of its name when there is none.
+  void SetFrameAssociatedBinder(FrameAssociatedBinder binder);
 
   template <typename Interface>
   void GetAssociatedInterface(AssociatedRemote<Interface>* remote) {
@@ -70,6 +77,17 @@ class AssociatedInterfaceChannel {
     router_->RequestAssociatedInterface(Interface::Name_, id);
     remote->Bind(PendingAssociatedRemote<Interface>(router_, id));
   }
+  // The peer's interface for the frame with `routing_id`.
+  template <typename Interface>
+  void GetFrameAssociatedInterface(int32_t routing_id,
+                                   AssociatedRemote<Interface>* remote) {
+    uint32_t id = router_->AllocateInterfaceId();
+    router_->RequestAssociatedInterface(
+        FrameRequestName(Interface::Name_, routing_id), id);
+    remote->Bind(PendingAssociatedRemote<Interface>(router_, id));
+  }
+  static std::string FrameRequestName(const std::string& name,
+                                      int32_t routing_id);
   template <typename Interface>
   void GetInterface(PendingReceiver<Interface> receiver) {
     GetInterfaceByName(Interface::Name_, receiver.PassPipe());
@@ -90,6 +108,7 @@ class AssociatedInterfaceChannel {
   scoped_refptr<Router> router_;
   std::map<std::string, AssociatedBinder> associated_binders_;
   std::map<std::string, InterfaceBinder> binders_;
+  FrameAssociatedBinder frame_binder_;
   std::unique_ptr<Provider> provider_;
 };
 

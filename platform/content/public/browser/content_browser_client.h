@@ -18,6 +18,10 @@ namespace network::mojom {
 struct NetworkContextParams;
 }  // namespace network::mojom
 
+namespace blink {
+class AssociatedInterfaceRegistry;
+}  // namespace blink
+
 namespace content {
 
 class BrowserContext;
@@ -52,6 +56,12 @@ class ContentBrowserClient {
   // `child_process_id` (a render process id for renderers).
   virtual void AppendExtraCommandLineSwitches(base::CommandLine* command_line,
                                               int child_process_id);
+
+  // Fills the binders of the associated interfaces `frame` serves, when
+  // its renderer first asks for one.
+  virtual void RegisterAssociatedInterfaceBindersForRenderFrameHost(
+      RenderFrameHost& /*frame*/,
+      blink::AssociatedInterfaceRegistry& /*registry*/) {}
 
   // Adjusts the preferences of the page in `web_contents`, whose main frame
   // is in `main_frame_site` (may be null).

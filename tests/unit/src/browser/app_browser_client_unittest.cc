@@ -14,6 +14,7 @@
 #include "platform/base/synchronization/waitable_event.h"
 #include "platform/base/test/task_environment.h"
 #include "platform/base/threading/thread.h"
+#include "platform/blink/public/common/associated_interfaces/associated_interface_registry.h"
 #include "platform/content/browser/browser_thread_impl.h"
 #include "platform/content/public/common/content_paths.h"
 #include "platform/content/public/common/content_switches.h"
@@ -32,6 +33,7 @@
 #include "src/browser/user_agent.h"
 #include "src/common/app_path_provider.h"
 #include "src/common/build_flags.h"
+#include "src/common/mojom/interface_names.h"
 #include "src/common/process_logging.h"
 
 namespace vireo {
@@ -442,6 +444,68 @@ class RecordingPageHooks : public PagePreferencesHooks {
   content::WebContents* applied_to = nullptr;
   int asked_process = 0;
 };
+
+// Answers whether the page allows the runtime in sub-frames.
+class SubFramePageHooks : public RecordingPageHooks {
+ public:
+  bool AllowsRuntimeInSubFrames(content::WebContents* /*contents*/) override {
+    return allows;
+  }
+  bool allows = false;
+};
+
+TEST_F(AppBrowserClientTest,
+       SubFramesBindTheMainScriptInterfaceOnlyWhenAllowed) {
+  AppBrowserClient client;
+  SubFramePageHooks hooks;
+  client.set_page_preferences_hooks(&hooks);
+  std::vector<int> bound;
+  client.set_frame_ipc_binder(base::BindRepeating(
+      [](std::vector<int>* bound, content::RenderFrameHost* frame,
+         mojo::PendingAssociatedEndpoint) {
+        bound->push_back(frame->GetRoutingID());
+      },
+      &bound));
+  content::MockRenderProcessHost host(7);
+  content::TestRenderFrameHost main_frame(&host, 1);
+  content::TestRenderFrameHost sub_frame(&host, 2);
+  content::TestRenderFrameHost loose_frame(&host, 3);
+  sub_frame.set_parent(&main_frame);
+  content::TestWebContents contents;
+  contents.set_primary_main_frame(&main_frame);
+  contents.AttachFrame(&main_frame);
+  contents.AttachFrame(&sub_frame);
+
+  struct Case {
+    content::TestRenderFrameHost* frame;
+    bool sub_frames_allowed;
+    bool binds;
+  } cases[] = {
+      {&main_frame, false, true},
+      {&sub_frame, false, false},
+      {&sub_frame, true, true},
+      // A frame without a page gets no such interface.
+      {&loose_frame, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << c.frame->GetRoutingID() << " " << c.sub_frames_allowed);
+    hooks.allows = c.sub_frames_allowed;
+    blink::AssociatedInterfaceRegistry registry;
+    client.RegisterAssociatedInterfaceBindersForRenderFrameHost(*c.frame,
+                                                                registry);
+    EXPECT_EQ(registry.HasInterface(mojom::kRendererToMainIpcName), c.binds);
+    bound.clear();
+    mojo::PendingAssociatedEndpoint endpoint;
+    EXPECT_EQ(
+        registry.TryBindInterface(mojom::kRendererToMainIpcName, &endpoint),
+        c.binds);
+    EXPECT_EQ(bound, c.binds ? std::vector<int>{c.frame->GetRoutingID()}
+                             : std::vector<int>{});
+  }
+  contents.DetachFrame(&sub_frame);
+  contents.DetachFrame(&main_frame);
+}
 
 TEST_F(AppBrowserClientTest, PagePreferencesComeLastAndFollowTheProcess) {
   base::CommandLine::Init(1, std::vector<const char*>{"vireo"}.data());
