@@ -737,3 +737,76 @@ TEST_F(PageScriptsChildProcessTest,
 
 }  // namespace
 }  // namespace vireo
+
+namespace vireo {
+namespace {
+
+// A preload world publishes an API on the page with the bridge; each step
+// runs in order in one page with context isolation on.
+TEST_F(PageScriptsChildProcessTest, BridgePublishesCopiesAndProxiesToThePage) {
+  Load(1, "contextIsolation", "<p id=p>text</p>");
+  const struct {
+    int world;
+    const char* source;
+    const char* expected;
+  } kSteps[] = {
+      {kRuntimeWorld,
+       "(() => { const { bridge } = require('vireo');\n"
+       "  globalThis.bridge = bridge;\n"
+       "  const inner = { deep: 1 };\n"
+       "  globalThis.secretObject = inner;\n"
+       "  bridge.publishToWorldId(0, 'api', {\n"
+       "    inner, list: [1, { x: 2 }], bytes: new Uint8Array([1, 2]),\n"
+       "    [Symbol.for('hidden')]: { open: true },\n"
+       "    double: (n) => n * 2,\n"
+       "    later: () => Promise.resolve({ k: 'v' }),\n"
+       "    isSecret: (o) => o === secretObject,\n"
+       "  });\n"
+       "  bridge.publishToWorldId(0, 'answer', 42);\n"
+       "  return Object.keys(bridge).length; })()",
+       "4"},
+      {0, "[typeof require, api.double(21), api.inner.deep, answer]",
+       "[\"undefined\",42,1,42]"},
+      {0,
+       "(() => { 'use strict'; const failures = [];\n"
+       "  for (const write of [() => { api.inner.deep = 2; },\n"
+       "                       () => { api.list[1].x = 3; },\n"
+       "                       () => { api.extra = 1; },\n"
+       "                       () => { answer = 1; }]) {\n"
+       "    try { write(); failures.push(false); }\n"
+       "    catch (e) { failures.push(e instanceof TypeError); }\n"
+       "  }\n"
+       "  api.bytes[0] = 9;\n"
+       "  api[Symbol.for('hidden')].open = false;\n"
+       "  return [failures, api.bytes[0], Object.isFrozen(api.bytes),\n"
+       "          api[Symbol.for('hidden')].open]; })()",
+       "[[true,true,true,true],9,false,false]"},
+      {0,
+       "[api.isSecret(api.inner), Object.getPrototypeOf(api.inner) === "
+       "Object.prototype]",
+       "[false,true]"},
+      {kRuntimeWorld,
+       "(() => { try { bridge.publishToWorldId(0, 'hasOwnProperty', 1); }\n"
+       "  catch (e) { return [e.constructor.name, e.message.length]; } })()",
+       "[\"Error\",70]"},
+      {kRuntimeWorld,
+       "(() => { const closure = 'hidden';\n"
+       "  const seen = bridge.runInWorldById(0, { func: (a) =>\n"
+       "    [typeof closure, typeof api, a.n], args: [{ n: 5 }] });\n"
+       "  let thrown; try { bridge.runInWorldById(0, { func: () => {\n"
+       "    throw new TypeError('x'); } }); } catch (e) { thrown = e.message; "
+       "}\n"
+       "  let ran = false; let early;\n"
+       "  try { bridge.runInWorldById(0, { func: () => { ran = true; },\n"
+       "    args: 'no' }); } catch (e) { early = e.message.length; }\n"
+       "  return [seen, thrown, ran, early]; })()",
+       "[[\"undefined\",\"object\",5],\"TypeError: x\",false,23]"},
+  };
+  for (const auto& step : kSteps) {
+    SCOPED_TRACE(step.source);
+    EXPECT_EQ(Eval(1, step.world, step.source), step.expected);
+  }
+}
+
+}  // namespace
+}  // namespace vireo
