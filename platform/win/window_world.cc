@@ -893,6 +893,19 @@ HRESULT DwmExtendFrameIntoClientArea(HWND hwnd, const MARGINS* margins) {
   return S_OK;
 }
 
+HRESULT DwmGetWindowAttribute(HWND hwnd,
+                              DWORD attribute,
+                              void* value,
+                              DWORD size) {
+  win::WindowRecord* record = Find(hwnd);
+  if (!record || !value || attribute != DWMWA_CAPTION_BUTTON_BOUNDS ||
+      size != sizeof(RECT) || !record->caption_button_bounds) {
+    return E_INVALIDARG;
+  }
+  *static_cast<RECT*>(value) = *record->caption_button_bounds;
+  return S_OK;
+}
+
 BOOL SetWindowSubclass(HWND hwnd,
                        SUBCLASSPROC procedure,
                        UINT_PTR id,
@@ -1097,6 +1110,12 @@ void SetDefWindowProcResultForTesting(UINT message, LRESULT result) {
   GetWorld().default_results[message] = result;
 }
 #endif
+
+void SetCaptionButtonBoundsForTesting(HWND hwnd, const RECT& bounds) {
+  if (win::WindowRecord* record = Find(hwnd)) {
+    record->caption_button_bounds = bounds;
+  }
+}
 
 void ResetWindowWorldForTesting() {
   World& world = GetWorld();

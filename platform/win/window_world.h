@@ -145,6 +145,13 @@ constexpr uint16_t HIWORD(uintptr_t value) {
   return static_cast<uint16_t>((value >> 16) & 0xFFFF);
 }
 inline constexpr LONG OBJID_CLIENT = -4;
+// Non-client hit-test codes.
+inline constexpr int HTNOWHERE = 0;
+inline constexpr int HTCLIENT = 1;
+inline constexpr int HTCAPTION = 2;
+inline constexpr int HTMINBUTTON = 8;
+inline constexpr int HTMAXBUTTON = 9;
+inline constexpr int HTCLOSE = 20;
 inline constexpr LPARAM ENDSESSION_CLOSEAPP = 0x1;
 inline constexpr LPARAM ENDSESSION_CRITICAL = 0x40000000;
 inline constexpr LPARAM ENDSESSION_LOGOFF = 0x80000000;
@@ -240,6 +247,7 @@ struct MSLLHOOKSTRUCT {
 };
 
 // The desktop window manager.
+inline constexpr DWORD DWMWA_CAPTION_BUTTON_BOUNDS = 5;
 inline constexpr DWORD DWMWA_WINDOW_CORNER_PREFERENCE = 33;
 inline constexpr DWORD DWMWA_BORDER_COLOR = 34;
 inline constexpr DWORD DWMWA_CAPTION_COLOR = 35;
@@ -366,6 +374,13 @@ HRESULT DwmSetWindowAttribute(HWND hwnd,
                               const void* value,
                               DWORD size);
 HRESULT DwmExtendFrameIntoClientArea(HWND hwnd, const MARGINS* margins);
+// Answers the caption-button bounds (a `RECT` in the window's physical
+// pixels, from its top-left corner) of a window a test gave them; fails
+// otherwise.
+HRESULT DwmGetWindowAttribute(HWND hwnd,
+                              DWORD attribute,
+                              void* value,
+                              DWORD size);
 
 BOOL SetWindowSubclass(HWND hwnd,
                        SUBCLASSPROC procedure,
@@ -449,6 +464,7 @@ struct WindowRecord {
   std::optional<uint8_t> layered_alpha;
   std::map<DWORD, DWORD> dwm_attributes;
   std::optional<MARGINS> frame_margins;
+  std::optional<RECT> caption_button_bounds;
   std::vector<SubclassRecord> subclasses;
   std::vector<PostedMessage> posted;
   bool in_taskbar = true;
@@ -489,6 +505,8 @@ void ClearDefWindowProcJournalForTesting();
 // its own (0 unless set; the reset forgets it).
 void SetDefWindowProcResultForTesting(UINT message, LRESULT result);
 #endif
+// The bounds the window manager gives for the window's own caption buttons.
+void SetCaptionButtonBoundsForTesting(HWND hwnd, const RECT& bounds);
 // Makes the next taskbar-list creation fail.
 void FailNextTaskbarListForTesting();
 // Whether the arranged-window query exists, and what it answers.

@@ -14,10 +14,12 @@
 #include "platform/content/public/browser/render_frame_host.h"
 #include "platform/content/public/browser/render_process_host.h"
 #include "platform/content/public/browser/web_contents.h"
+#include "platform/content/public/common/renderer_preferences.h"
 #include "platform/gin/arguments.h"
 #include "platform/gin/converter.h"
 #include "platform/gin/object_template_builder.h"
 #include "platform/network/net/base/net_errors.h"
+#include "platform/win/languages.h"
 #include "src/bridge/converters/basic_converters.h"
 #include "src/bridge/converters/geometry_converters.h"
 #include "src/bridge/converters/input_event_converters.h"
@@ -28,6 +30,7 @@
 #include "src/bridge/node_helpers.h"
 #include "src/bridge/script_dictionary.h"
 #include "src/browser/app_browser_context.h"
+#include "src/browser/app_browser_process.h"
 #include "src/browser/navigation_event_throttle.h"
 #include "src/browser/permission_helper.h"
 #include "src/contents/content_converters.h"
@@ -38,6 +41,7 @@
 #include "src/devtools/draggable_regions.h"
 #include "src/devtools/web_preferences_holder.h"
 #include "src/devtools/zoom_controller.h"
+#include "src/win/preferred_languages.h"
 #include "src/window/host_window.h"
 
 namespace vireo {
@@ -57,6 +61,39 @@ class WrapperLink : public base::SupportsUserData::Data {
 };
 
 const char kWrapperLinkKey = 0;
+
+// The locale, then each system language that differs from it; an unknown
+// locale leaves no empty entry.
+std::string AcceptLanguages(const std::string& locale,
+                            const std::vector<std::string>& system) {
+  std::string list = locale;
+  for (const std::string& language : system) {
+    if (language != locale) {
+      if (!list.empty()) {
+        list += ',';
+      }
+      list += language;
+    }
+  }
+  return list;
+}
+
+// The renderer preferences that come from the system: accepted languages
+// and the caret's blink interval.
+void ApplySystemRendererPreferences(content::WebContents* contents) {
+  content::RendererPreferences* prefs = contents->GetMutableRendererPrefs();
+  AppBrowserProcess* process = AppBrowserProcess::Get();
+  prefs->accept_languages =
+      AcceptLanguages(process ? process->GetApplicationLocale() : std::string(),
+                      GetPreferredSystemLanguages());
+  const UINT blink = GetCaretBlinkTime();
+  if (blink == INFINITE) {
+    prefs->caret_blink_interval = base::TimeDelta();
+  } else if (blink != 0) {
+    prefs->caret_blink_interval = base::Milliseconds(blink);
+  }
+  contents->SyncRendererPrefs();
+}
 
 // (process id, routing id) of `frame`; -1 each without one.
 std::pair<int32_t, int32_t> FrameIds(content::RenderFrameHost* frame) {
@@ -181,6 +218,7 @@ WebContentsWrapper::Created WebContentsWrapper::CreateForNewContents(
 
 void WebContentsWrapper::TakeContents(
     std::unique_ptr<content::WebContents> contents) {
+  ApplySystemRendererPreferences(contents.get());
   PermissionHelper::GetOrCreate(contents.get());
   ZoomController::CreateForWebContents(contents.get());
   front_end_host_ = std::make_unique<DevToolsFrontEndHost>(

@@ -20,6 +20,7 @@
 #include "src/common/color_util.h"
 #include "src/win/system_colors_names.h"
 #include "src/win/win_names.h"
+#include "src/window/caption_button_row.h"
 #include "src/window/window_names.h"
 #include "src/window/window_registry.h"
 
@@ -168,7 +169,15 @@ class WindowsFrameView : public views::NonClientFrameView {
  public:
   VIEWS_DECLARE_METADATA();
 
-  explicit WindowsFrameView(WidgetHostWindow* window) : window_(window) {}
+  explicit WindowsFrameView(WidgetHostWindow* window) : window_(window) {
+    if (InOverlayMode()) {
+      caption_row_ = AddChildView(std::make_unique<CaptionButtonRow>(
+          window_, CaptionColors{window_->overlay_color(),
+                                 window_->overlay_symbol_color()}));
+    }
+  }
+
+  CaptionButtonRow* caption_row() const { return caption_row_; }
 
   gfx::Rect GetBoundsForClientView() const override {
     if (!window_->has_frame()) {
@@ -200,16 +209,120 @@ class WindowsFrameView : public views::NonClientFrameView {
 
   int NonClientHitTest(const gfx::Point& point) override {
     if (!GetLocalBounds().Contains(point)) {
-      return 0;
+      return HTNOWHERE;
     }
-    return GetBoundsForClientView().Contains(point) ? 1 : 0;
+    if (window_->has_frame()) {
+      return GetBoundsForClientView().Contains(point) ? HTCLIENT : HTNOWHERE;
+    }
+    if (window_->IsFullscreen()) {
+      return HTCLIENT;
+    }
+    if (InOverlayMode()) {
+      if (const std::optional<int> code = OverlayHitTest(point)) {
+        return *code;
+      }
+    }
+    return GetBoundsForClientView().Contains(point) ? HTCLIENT : HTNOWHERE;
+  }
+
+  void Layout() override {
+    LayoutCaptionButtons();
+    if (InOverlayMode()) {
+      int height = window_->overlay_height();
+      if (height == 0 && caption_row_) {
+        height =
+            caption_row_->bounds().height() + (window_->IsMaximized() ? 0 : 1);
+      }
+      const int row_width = caption_row_ ? caption_row_->bounds().width() : 0;
+      window_->StoreOverlayRect(gfx::Rect(
+          0, 0, std::max(width() - row_width, 0), std::max(height, 0)));
+      window_->NotifyOverlayRectChanged();
+    }
+    views::NonClientFrameView::Layout();
   }
 
   // The resize border of a frameless window.
   int ResizingBorderHitTest(const gfx::Point& /*point*/) { return 0; }
 
  private:
+  bool InOverlayMode() const {
+    return window_->title_bar_hidden() && window_->title_bar_overlay_enabled();
+  }
+
+  // The caption row's answer, or nowhere inside the system's own caption
+  // buttons; none elsewhere.
+  std::optional<int> OverlayHitTest(const gfx::Point& point) {
+    if (caption_row_ && caption_row_->bounds().Contains(point)) {
+      const gfx::Rect& row = caption_row_->bounds();
+      if (const int code = caption_row_->HitTest(
+              gfx::Point(point.x() - row.x(), point.y() - row.y()))) {
+        return code;
+      }
+    }
+    RECT bounds{};
+    HWND hwnd = window_->GetAcceleratedWidget();
+    if (SUCCEEDED(DwmGetWindowAttribute(hwnd, DWMWA_CAPTION_BUTTON_BOUNDS,
+                                        &bounds, sizeof(bounds))) &&
+        WidgetHostWindow::ScreenToDipRect(hwnd, FromRECT(bounds))
+            .Contains(point)) {
+      return HTNOWHERE;
+    }
+    return std::nullopt;
+  }
+
+  // Shows the row in the top-right corner at the overlay's height.
+  void LayoutCaptionButtons() {
+    if (!caption_row_) {
+      return;
+    }
+    if (!InOverlayMode()) {
+      caption_row_->SetVisible(false);
+      return;
+    }
+    caption_row_->SetVisible(true);
+    caption_row_->RefreshButtons();
+    const bool maximized = window_->IsMaximized();
+    const int height = CaptionButtonHeight();
+    caption_row_->SetButtonSize(gfx::Size(0, std::max(height, 0)));
+    const gfx::Size preferred = caption_row_->GetPreferredSize();
+    caption_row_->SetBoundsRect(gfx::Rect(
+        width() - preferred.width(), TopAreaOffset(),
+        preferred.width() - (maximized ? 0 : 1), std::max(height, 0)));
+    caption_row_->Layout();
+  }
+
+  // The top frame's thickness, none when maximized in overlay mode or in
+  // full screen.
+  int TopFrameThickness() const {
+    if ((InOverlayMode() && window_->IsMaximized()) ||
+        window_->IsFullscreen()) {
+      return 0;
+    }
+    HWND hwnd = window_->GetAcceleratedWidget();
+    const UINT dpi = GetDpiForWindow(hwnd);
+    return static_cast<int>(
+        std::lround(GetSystemMetricsForDpi(SM_CXFRAME, dpi) /
+                    display::win::ScreenWin::GetScaleFactorForHWND(hwnd)));
+  }
+
+  int TopAreaOffset() const {
+    return window_->IsMaximized() ? TopFrameThickness() : 1;
+  }
+
+  int CaptionButtonHeight() const {
+    if (window_->IsFullscreen() && !window_->IsMaximized()) {
+      return 0;
+    }
+    const int caption = GetSystemMetrics(SM_CYCAPTION);
+    const int overlay = window_->overlay_height();
+    if (overlay > caption) {
+      return overlay - TopAreaOffset();
+    }
+    return caption + TopFrameThickness() - TopAreaOffset();
+  }
+
   WidgetHostWindow* const window_;  // Owns the widget and so this view.
+  CaptionButtonRow* caption_row_ = nullptr;  // A child; null without one.
 };
 
 VIEWS_DEFINE_METADATA(WindowsFrameView, views::NonClientFrameView);
@@ -1535,6 +1648,7 @@ void WidgetHostWindow::HandleSizeMessage(WPARAM kind) {
       }
       window_state_ = WindowState::kMaximized;
       NotifyMaximize();
+      ResetCaptionButtons();
       break;
     case SIZE_MINIMIZED:
       if (window_state_ != WindowState::kMinimized) {
@@ -1557,9 +1671,22 @@ void WidgetHostWindow::HandleSizeMessage(WPARAM kind) {
         window_state_ = WindowState::kNormal;
         NotifyUnmaximize();
       }
+      ResetCaptionButtons();
       break;
     default:
       return;
+  }
+}
+
+void WidgetHostWindow::ResetCaptionButtons() {
+  if (!title_bar_hidden() || !title_bar_overlay_enabled() ||
+      !widget()->frame_view()) {
+    return;
+  }
+  if (CaptionButtonRow* row =
+          static_cast<WindowsFrameView*>(widget()->frame_view())
+              ->caption_row()) {
+    row->ResetButtonStates();
   }
 }
 

@@ -221,6 +221,8 @@ class WidgetHostWindow : public HostWindow, public views::WidgetObserver {
   gfx::Rect NearestWorkArea() const;
   gfx::Rect CurrentPhysicalRect() const;
   void HandleSizeMessage(WPARAM kind);
+  // Back to their normal state after the window was maximized or restored.
+  void ResetCaptionButtons();
   // The messages past the window's state, sizing and menus.
   bool HandleSessionAndSystemMessage(UINT message,
                                      WPARAM wparam,

@@ -278,6 +278,7 @@ WindowWrapper::~WindowWrapper() {
   menu_.Reset();
   content_view_.Reset();
   message_hooks_.clear();
+  message_buffers_.Reset();
   TrackedObjectMap::GetWindows()->Erase(id());
 }
 
@@ -464,8 +465,8 @@ void WindowWrapper::OnWindowMessage(uint32_t message,
   v8::HandleScope handle_scope(isolate_);
   auto to_buffer = [&](const void* bytes) -> v8::Local<v8::Value> {
     v8::Local<v8::Object> buffer;
-    if (!CopyToNodeBuffer(isolate_,
-                          std::span(static_cast<const uint8_t*>(bytes), 8))
+    if (!message_buffers_
+             .Copy(isolate_, std::span(static_cast<const uint8_t*>(bytes), 8))
              .ToLocal(&buffer)) {
       return v8::Null(isolate_);
     }

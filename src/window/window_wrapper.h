@@ -17,6 +17,7 @@
 #include "platform/base/memory/weak_ptr.h"
 #include "platform/gin/wrapper_info.h"
 #include "src/bridge/constructible_object_base.h"
+#include "src/bridge/node_buffer_pool.h"
 #include "src/bridge/numbered_object_base.h"
 #include "src/bridge/script_dictionary.h"
 #include "src/bridge/shared_js_function.h"
@@ -166,6 +167,8 @@ class WindowWrapper : public NumberedObjectBase,
 
   v8::Isolate* const isolate_;  // Outlives this object.
   std::map<uint32_t, SharedJsFunction> message_hooks_;
+  // The buffers of the hooks' parameters.
+  NodeBufferPool message_buffers_;
   v8::Global<v8::Object> content_view_;
   v8::Global<v8::Value> menu_;
   v8::Global<v8::Object> parent_window_;

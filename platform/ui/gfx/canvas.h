@@ -4,6 +4,9 @@
 #include <vector>
 
 #include "platform/skia/sk_color.h"
+#include "platform/skia/sk_paint.h"
+#include "platform/skia/sk_path.h"
+#include "platform/skia/sk_rect.h"
 #include "platform/ui/gfx/geometry/point.h"
 #include "platform/ui/gfx/geometry/rect.h"
 #include "platform/ui/gfx/geometry/vector2d.h"
@@ -17,13 +20,30 @@ namespace gfx {
 class Canvas {
  public:
   struct Operation {
-    enum class Kind { kLine, kFillRect };
-    Kind kind;
+    enum class Kind {
+      kLine,
+      kFillRect,
+      kRect,
+      kRoundRect,
+      kPath,
+      kClipRect,
+      kClipPath
+    };
+    Kind kind = Kind::kLine;
     // A line from `from` to `to`; a filled rectangle in `rect`.
     Point from;
     Point to;
     Rect rect;
-    SkColor color;
+    SkColor color = 0;
+    // Shapes and clips of floats: the rectangle (of a rectangle, a rounded
+    // rectangle or a rectangle clip), the corner radius, the path, the
+    // paint of a shape, and the operation and anti-aliasing of a clip.
+    SkRect shape;
+    float radius = 0;
+    SkPath path;
+    SkPaint flags;
+    SkClipOp clip_op = SkClipOp::kIntersect;
+    bool anti_alias = false;
   };
 
   // A canvas at device scale `image_scale` (1 for 100 %).
@@ -34,6 +54,12 @@ class Canvas {
 
   void DrawLine(const Point& from, const Point& to, SkColor color);
   void FillRect(const Rect& rect, SkColor color);
+  // The outline or fill of `rect` as `flags` say.
+  void DrawRect(const SkRect& rect, const SkPaint& flags);
+  void DrawRoundRect(const SkRect& rect, float radius, const SkPaint& flags);
+  void DrawPath(const SkPath& path, const SkPaint& flags);
+  void ClipRect(const SkRect& rect, SkClipOp op, bool anti_alias);
+  void ClipPath(const SkPath& path, SkClipOp op, bool anti_alias);
 
   // Moves the origin; `Restore` undoes everything since the matching
   // `Save`. An unmatched `Restore` does nothing.
@@ -55,6 +81,9 @@ class Canvas {
   };
 
   Point ToDevice(const Point& point) const;
+  SkRect ToDevice(const SkRect& rect) const;
+  SkPath ToDevice(const SkPath& path) const;
+  void Record(Operation operation);
 
   const float image_scale_;
   State state_;

@@ -7,6 +7,7 @@
 #include "platform/gin/converter.h"
 #include "platform/win/property_store.h"
 #include "platform/win/taskbar_list3.h"
+#include "platform/win/window_world.h"
 #include "src/bridge/module_binding.h"
 #include "src/bridge/script_dictionary.h"
 #include "src/window/window_wrapper.h"
@@ -113,6 +114,23 @@ uint32_t TaskbarButtonCreatedMessage() {
   return RegisterWindowMessageW(u"TaskbarButtonCreated");
 }
 
+// Sends `message` `count` times as the system would, for timing the way from
+// the system to a script hook.
+bool InjectMessages(v8::Isolate* isolate,
+                    v8::Local<v8::Value> window,
+                    uint32_t message,
+                    double lparam,
+                    int32_t count) {
+  HWND hwnd = HandleOf(isolate, window);
+  if (!hwnd) {
+    return false;
+  }
+  for (int32_t i = 0; i < count; ++i) {
+    win::InjectMessageForTesting(hwnd, message, 0, static_cast<LPARAM>(lparam));
+  }
+  return true;
+}
+
 int32_t LiveIcons() {
   return win::LiveIconCountForTesting();
 }
@@ -127,6 +145,7 @@ void FillTaskbarTestExports(v8::Isolate* isolate,
   SetExportMethod(isolate, exports, "setTaskbarResult", &SetTaskbarResult);
   SetExportMethod(isolate, exports, "windowProperties", &WindowProperties);
   SetExportMethod(isolate, exports, "liveIcons", &LiveIcons);
+  SetExportMethod(isolate, exports, "injectMessages", &InjectMessages);
   SetExportMethod(isolate, exports, "taskbarButtonCreatedMessage",
                   &TaskbarButtonCreatedMessage);
 }

@@ -48,6 +48,9 @@ class WebContents : public base::SupportsUserData {
   // The renderer settings of this contents, for the embedder to adjust
   // while the page's preferences are computed. Never null.
   virtual RendererPreferences* GetMutableRendererPrefs() = 0;
+  // Hands changed renderer preferences to the renderer; counted for tests.
+  void SyncRendererPrefs() { ++renderer_prefs_sync_count_; }
+  int renderer_prefs_sync_count() const { return renderer_prefs_sync_count_; }
 
   // The contents `frame` belongs to; null for none or null.
   static WebContents* FromRenderFrameHost(RenderFrameHost* frame);
@@ -211,6 +214,7 @@ class WebContents : public base::SupportsUserData {
   std::string user_agent_override_;
   WebContentsDelegate* delegate_ = nullptr;
   std::optional<uint32_t> theme_color_;
+  int renderer_prefs_sync_count_ = 0;
   bool visible_ = true;
   bool page_focused_ = false;
   bool window_active_ = false;

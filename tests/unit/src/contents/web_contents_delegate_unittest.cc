@@ -21,7 +21,9 @@
 #include "platform/content/public/browser/render_process_host.h"
 #include "platform/content/public/browser/web_contents.h"
 #include "platform/content/public/common/content_client.h"
+#include "platform/content/public/common/renderer_preferences.h"
 #include "platform/gin/converter.h"
+#include "platform/win/languages.h"
 #include "platform/win/shell.h"
 #include "src/api/shell/shell_operations.h"
 #include "src/bridge/emitter_prototype.h"
@@ -30,6 +32,7 @@
 #include "src/browser/app_browser_client.h"
 #include "src/browser/app_browser_client_delegate.h"
 #include "src/browser/app_browser_context.h"
+#include "src/browser/app_browser_process.h"
 #include "src/browser/app_permission_manager.h"
 #include "src/browser/browser_names.h"
 #include "src/browser/permission_helper.h"
@@ -457,6 +460,37 @@ TEST_F(WebContentsDelegateTest, GuestsAndTheirEmbedders) {
   EXPECT_EQ(guest->web_contents(), contents);
   env_.RunUntilIdle();
   EXPECT_EQ(guest->web_contents(), nullptr);
+}
+
+TEST_F(WebContentsDelegateTest, RendererPreferencesFromTheSystem) {
+  AppBrowserProcess process;
+  process.SetApplicationLocale("en-US");
+  struct Case {
+    std::vector<std::u16string> languages;
+    UINT blink;
+    std::string accept;
+    std::optional<base::TimeDelta> interval;
+  } cases[] = {
+      {{u"fr-FR", u"en-US", u"de"},
+       530,
+       "en-US,fr-FR,de",
+       base::Milliseconds(530)},
+      {{u"en-US"}, INFINITE, "en-US", base::TimeDelta()},
+      {{}, 0, "en-US", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.accept);
+    win::SetGlobalizationLanguagesForTesting(c.languages);
+    win::SetCaretBlinkTimeForTesting(c.blink);
+    WebContentsWrapper* page = MakeContents("prefs", Kind::kWindow);
+    ASSERT_TRUE(page);
+    const content::RendererPreferences* prefs =
+        page->web_contents()->GetMutableRendererPrefs();
+    EXPECT_EQ(prefs->accept_languages, c.accept);
+    EXPECT_EQ(prefs->caret_blink_interval, c.interval);
+    EXPECT_EQ(page->web_contents()->renderer_prefs_sync_count(), 1);
+  }
+  win::ResetLanguagesForTesting();
 }
 
 TEST_F(WebContentsDelegateTest, ThePagesHelpers) {

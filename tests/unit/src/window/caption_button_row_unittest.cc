@@ -1,0 +1,141 @@
+#include "src/window/caption_button_row.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/ui/gfx/canvas.h"
+#include "platform/win/window_world.h"
+#include "src/window/widget_host_window.h"
+#include "tests/support/node/node_test_environment.h"
+
+namespace vireo {
+namespace {
+
+class CaptionButtonRowTest : public testing::Test {
+ protected:
+  ~CaptionButtonRowTest() override {
+    row_.reset();
+    window_.reset();
+    win::ResetWindowWorldForTesting();
+  }
+
+  CaptionButtonRow* MakeRow(SkColor overlay = 0) {
+    v8::Local<v8::Value> value = env_.RunScript("({show: false})");
+    ScriptDictionary options(env_.isolate(), value.As<v8::Object>());
+    window_ = HostWindow::Create(options, nullptr);
+    row_ = std::make_unique<CaptionButtonRow>(
+        window_.get(), CaptionColors{overlay, 0xFF000000});
+    row_->RefreshButtons();
+    LayOut();
+    return row_.get();
+  }
+
+  void LayOut() {
+    row_->SetBoundsRect(gfx::Rect(row_->GetPreferredSize()));
+    row_->Layout();
+  }
+
+  static gfx::Point Centre(views::View* view) {
+    const gfx::Rect& b = view->bounds();
+    return gfx::Point(b.x() + b.width() / 2, b.y() + b.height() / 2);
+  }
+
+  // The alpha of the shade a button paints over its background.
+  static int ShadeAlpha(CaptionButton* button) {
+    gfx::Canvas canvas;
+    button->OnPaintBackground(&canvas);
+    return static_cast<int>(canvas.operations().back().color >> 24);
+  }
+
+  test::NodeTestEnvironment env_;
+  std::unique_ptr<HostWindow> window_;
+  std::unique_ptr<CaptionButtonRow> row_;
+};
+
+TEST_F(CaptionButtonRowTest, ButtonsHitTheirCodesAndTheRestDrags) {
+  CaptionButtonRow* row = MakeRow();
+  EXPECT_EQ(row->HitTest(Centre(row->minimize_button())), HTMINBUTTON);
+  EXPECT_EQ(row->HitTest(Centre(row->maximize_button())), HTMAXBUTTON);
+  EXPECT_EQ(row->HitTest(Centre(row->close_button())), HTCLOSE);
+  EXPECT_FALSE(row->restore_button()->GetVisible());
+  EXPECT_EQ(row->HitTest(gfx::Point(-5, 3)), HTCAPTION);
+  // Hidden buttons answer nothing where they were.
+  const gfx::Point minimize = Centre(row->minimize_button());
+  const gfx::Point close = Centre(row->close_button());
+  window_->SetMinimizeAllowed(false);
+  row->RefreshButtons();
+  row->close_button()->SetVisible(false);
+  EXPECT_EQ(row->HitTest(minimize), HTCAPTION);
+  EXPECT_EQ(row->HitTest(close), HTCAPTION);
+}
+
+TEST_F(CaptionButtonRowTest, MaximizedShowsRestoreUnlessNotMaximizable) {
+  CaptionButtonRow* row = MakeRow();
+  window_->Maximize();
+  row->RefreshButtons();
+  LayOut();
+  EXPECT_TRUE(row->restore_button()->GetVisible());
+  EXPECT_FALSE(row->maximize_button()->GetVisible());
+  EXPECT_EQ(row->HitTest(Centre(row->restore_button())), HTMAXBUTTON);
+  window_->SetMaximizeAllowed(false);
+  row->RefreshButtons();
+  EXPECT_FALSE(row->restore_button()->GetVisible());
+  EXPECT_FALSE(row->maximize_button()->GetVisible());
+  window_->SetCloseAllowed(false);
+  row->RefreshButtons();
+  EXPECT_TRUE(row->close_button()->GetVisible());
+  EXPECT_FALSE(row->close_button()->GetEnabled());
+}
+
+TEST_F(CaptionButtonRowTest, SizeReplacesOnlyPositiveDimensions) {
+  CaptionButtonRow* row = MakeRow();
+  row->SetButtonSize(gfx::Size(0, 30));
+  EXPECT_EQ(row->minimize_button()->GetPreferredSize(), gfx::Size(45, 30));
+  // Every button after the first is one pixel wider, for its separator.
+  EXPECT_EQ(row->close_button()->GetPreferredSize(), gfx::Size(46, 30));
+}
+
+TEST_F(CaptionButtonRowTest, TranslucentOverlayLeavesTheLayerNotOpaque) {
+  EXPECT_TRUE(MakeRow(0xFF336699)->fills_bounds_opaquely());
+  row_->SetColors({0x80336699, 0xFF000000});
+  EXPECT_FALSE(row_->fills_bounds_opaquely());
+}
+
+TEST_F(CaptionButtonRowTest, HoverAndPressShadesFollowTheOverlay) {
+  struct Case {
+    SkColor overlay;
+    bool close;
+    int hover;
+    int pressed;
+  } cases[] = {
+      {0x00000000, false, 26, 51},
+      {0xFF336699, false, 34, 66},
+      {0xFF336699, true, 255, 152},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hover);
+    CaptionButtonRow* row = MakeRow(c.overlay);
+    CaptionButton* button =
+        c.close ? row->close_button() : row->minimize_button();
+    EXPECT_EQ(ShadeAlpha(button), 0);
+    button->SetState(views::Button::STATE_HOVERED);
+    EXPECT_EQ(ShadeAlpha(button), c.hover);
+    button->SetState(views::Button::STATE_PRESSED);
+    EXPECT_EQ(ShadeAlpha(button), c.pressed);
+    row->ResetButtonStates();
+    EXPECT_EQ(button->GetState(), views::Button::STATE_NORMAL);
+  }
+}
+
+TEST_F(CaptionButtonRowTest, CloseGlyphIsTheCrossOfItsPainter) {
+  CaptionButtonRow* row = MakeRow();
+  gfx::Canvas canvas(1.5f);
+  row->close_button()->PaintButtonContents(&canvas);
+  ASSERT_FALSE(canvas.operations().empty());
+  EXPECT_EQ(canvas.operations().back().path.CountLines(), 2);
+}
+
+}  // namespace
+}  // namespace vireo

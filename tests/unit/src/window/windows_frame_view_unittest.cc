@@ -1,0 +1,132 @@
+// The frame view of host windows: hit codes and the caption-button row of
+// the title-bar overlay.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/ui/views/widget.h"
+#include "platform/win/window_world.h"
+#include "src/window/caption_button_row.h"
+#include "src/window/widget_host_window.h"
+#include "tests/support/node/node_test_environment.h"
+
+namespace vireo {
+namespace {
+
+constexpr char kOverlay[] =
+    "({show: false, frame: false, titleBarStyle: 'hidden', "
+    "titleBarOverlay: true, width: 400, height: 300})";
+
+class WindowsFrameViewTest : public testing::Test {
+ protected:
+  ~WindowsFrameViewTest() override {
+    windows_.clear();
+    win::ResetWindowWorldForTesting();
+  }
+
+  WidgetHostWindow* Make(const char* script) {
+    v8::Local<v8::Value> value = env_.RunScript(script);
+    ScriptDictionary options(env_.isolate(), value.As<v8::Object>());
+    std::unique_ptr<HostWindow> window = HostWindow::Create(options, nullptr);
+    window->ApplyCreationOptions(options);
+    windows_.push_back(std::move(window));
+    return static_cast<WidgetHostWindow*>(windows_.back().get());
+  }
+
+  static views::NonClientFrameView* Frame(HostWindow* window) {
+    views::NonClientFrameView* frame = window->widget()->frame_view();
+    frame->Layout();
+    return frame;
+  }
+
+  static CaptionButtonRow* Row(HostWindow* window) {
+    for (views::View* child : Frame(window)->children()) {
+      if (auto* row = dynamic_cast<CaptionButtonRow*>(child)) {
+        return row;
+      }
+    }
+    return nullptr;
+  }
+
+  // `view`'s centre in the frame view.
+  static gfx::Point Centre(views::View* view, const gfx::Rect& row) {
+    const gfx::Rect& b = view->bounds();
+    return gfx::Point(row.x() + b.x() + b.width() / 2,
+                      row.y() + b.y() + b.height() / 2);
+  }
+
+  test::NodeTestEnvironment env_;
+  std::vector<std::unique_ptr<HostWindow>> windows_;
+};
+
+TEST_F(WindowsFrameViewTest, FramedWindowsHitOnlyClientOrNowhere) {
+  WidgetHostWindow* window = Make("({show: false})");
+  views::NonClientFrameView* frame = Frame(window);
+  EXPECT_EQ(Row(window), nullptr);
+  const gfx::Rect bounds = frame->GetLocalBounds();
+  for (int y = -5; y < bounds.height() + 5; y += 7) {
+    for (int x = -5; x < bounds.width() + 5; x += 13) {
+      const int code = frame->NonClientHitTest(gfx::Point(x, y));
+      EXPECT_TRUE(code == HTCLIENT || code == HTNOWHERE) << x << "," << y;
+    }
+  }
+}
+
+TEST_F(WindowsFrameViewTest, FramelessFullScreenIsClientEverywhere) {
+  WidgetHostWindow* window = Make(kOverlay);
+  window->SetFullScreen(true);
+  views::NonClientFrameView* frame = Frame(window);
+  EXPECT_EQ(frame->NonClientHitTest(gfx::Point(frame->width() - 3, 3)),
+            HTCLIENT);
+  EXPECT_EQ(frame->NonClientHitTest(gfx::Point(3, 3)), HTCLIENT);
+}
+
+TEST_F(WindowsFrameViewTest, OverlayRowSitsTopRightAndFramesTheOverlay) {
+  WidgetHostWindow* window = Make(kOverlay);
+  CaptionButtonRow* row = Row(window);
+  ASSERT_NE(row, nullptr);
+  views::NonClientFrameView* frame = Frame(window);
+  const gfx::Size preferred = row->GetPreferredSize();
+  // Restored: one pixel down and one narrower; the overlay one taller.
+  EXPECT_EQ(row->bounds().y(), 1);
+  EXPECT_EQ(row->bounds().width(), preferred.width() - 1);
+  EXPECT_EQ(row->bounds().right(), frame->width() - 1);
+  EXPECT_EQ(window->GetOverlayRect()->height(), row->bounds().height() + 1);
+  EXPECT_EQ(window->GetOverlayRect()->width(),
+            frame->width() - row->bounds().width());
+
+  window->Maximize();
+  frame = Frame(window);
+  EXPECT_EQ(row->bounds().y(), 0);
+  EXPECT_EQ(row->bounds().width(), row->GetPreferredSize().width());
+  EXPECT_EQ(window->GetOverlayRect()->height(), row->bounds().height());
+}
+
+TEST_F(WindowsFrameViewTest, OverlayHitsTheButtonsAndNothingInSystemBounds) {
+  WidgetHostWindow* window = Make(kOverlay);
+  CaptionButtonRow* row = Row(window);
+  views::NonClientFrameView* frame = Frame(window);
+  const gfx::Rect bounds = row->bounds();
+  EXPECT_EQ(frame->NonClientHitTest(Centre(row->close_button(), bounds)),
+            HTCLOSE);
+  EXPECT_EQ(frame->NonClientHitTest(Centre(row->minimize_button(), bounds)),
+            HTMINBUTTON);
+  EXPECT_EQ(frame->NonClientHitTest(gfx::Point(10, 10)), HTCLIENT);
+  // Inside the system's own caption-button bounds: nowhere.
+  win::SetCaptionButtonBoundsForTesting(window->GetAcceleratedWidget(),
+                                        {0, 0, 50, 20});
+  EXPECT_EQ(frame->NonClientHitTest(gfx::Point(10, 10)), HTNOWHERE);
+}
+
+TEST_F(WindowsFrameViewTest, MaximizingResetsTheButtons) {
+  WidgetHostWindow* window = Make(kOverlay);
+  CaptionButtonRow* row = Row(window);
+  row->maximize_button()->SetState(views::Button::STATE_PRESSED);
+  window->Maximize();
+  EXPECT_EQ(row->maximize_button()->GetState(), views::Button::STATE_NORMAL);
+}
+
+}  // namespace
+}  // namespace vireo
