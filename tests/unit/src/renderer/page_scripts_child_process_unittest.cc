@@ -636,6 +636,92 @@ TEST_F(SandboxedPageScriptsTest,
       "\"exit\"]]"));
 }
 
+// The page talks to the main script only through what the preload
+// published: one-way, with a reply and synchronously, and hears the main
+// script through a published callback.
+TEST_F(PageScriptsChildProcessTest, PageTalksToTheMainScriptThroughTheBridge) {
+  main_.answers["ask"] = "42";
+  main_.answers["block"] = "{\"ok\":true}";
+  mojo::Remote<mojom::MainToRendererIpc> to_frame;
+  child_.channel()->GetInterface(to_frame.BindNewPipeAndPassReceiver());
+  Load(1, "contextIsolation", "<p>page</p>");
+  ASSERT_EQ(
+      Eval(1, kRuntimeWorld,
+           "(() => { const { bridge, ipc } = require('vireo');\n"
+           "  let listener = null;\n"
+           "  ipc.on('news', (event, value) => listener && listener(value));\n"
+           "  bridge.publishToWorldId(0, 'api', {\n"
+           "    send: (channel, value) => ipc.send(channel, value),\n"
+           "    invoke: (channel) => ipc.invoke(channel),\n"
+           "    sendSync: (channel) => ipc.sendSync(channel),\n"
+           "    onNews: (callback) => { listener = callback; },\n"
+           "  });\n"
+           "  return true; })()"),
+      "true");
+  EXPECT_EQ(Eval(1, 0,
+                 "api.send('one', {k: [1]});\n"
+                 "api.invoke('ask').then((a) => api.send('answer', a));\n"
+                 "api.onNews((value) => api.send('page-heard', value));\n"
+                 "[typeof require, api.sendSync('block')]"),
+            "[\"undefined\",{\"ok\":true}]");
+  EXPECT_TRUE(main_.WaitFor("send 0 answer [42]"));
+  EXPECT_TRUE(main_.Seen("send 0 one [{\"k\":[1]}]"));
+  blink::CloneableMessage message;
+  {
+    v8::HandleScope scope(env_.isolate());
+    ASSERT_TRUE(
+        SerializeForIpc(env_.isolate(), env_.RunScript("({a: 1})"), &message));
+  }
+  to_frame->DeliverMessage(false, "news", std::move(message));
+  EXPECT_TRUE(main_.WaitFor("send 0 page-heard [{\"a\":1}]"));
+  // Walking what the page sees finds only its own objects and proxies.
+  EXPECT_EQ(
+      Eval(1, 0,
+           "(() => { const seen = new Set(); let foreign = 0;\n"
+           "  const walk = (v) => {\n"
+           "    if ((typeof v !== 'object' && typeof v !== 'function') ||\n"
+           "        v === null || seen.has(v)) return;\n"
+           "    seen.add(v);\n"
+           "    // Anything of another world has another Object.\n"
+           "    if (v !== Object.prototype && !(v instanceof Object))\n"
+           "      foreign++;\n"
+           "    for (const key of Reflect.ownKeys(v)) {\n"
+           "      const d = Object.getOwnPropertyDescriptor(v, key);\n"
+           "      walk(d.value); walk(d.get); walk(d.set);\n"
+           "    }\n"
+           "    walk(Object.getPrototypeOf(v));\n"
+           "  };\n"
+           "  walk(api); return [seen.size > 4, foreign]; })()"),
+      "[true,0]");
+}
+
+TEST_F(PageScriptsChildProcessTest, BridgeOverridesMainWorldGlobals) {
+  Load(1, "contextIsolation", "<p>page</p>");
+  EXPECT_EQ(Eval(1, kRuntimeWorld,
+                 "(() => { const { bridge } = require('vireo');\n"
+                 "  bridge.replaceMainWorldGlobalFromIsolatedOne(\n"
+                 "      ['config'], { mode: 'x' }, false);\n"
+                 "  bridge.replaceMainWorldGlobalFromIsolatedOne(\n"
+                 "      [], { ignored: true }, false);\n"
+                 "  let reads = 0;\n"
+                 "  return [bridge.redefineMainWorldGlobalAccessorFromWorld(\n"
+                 "              [], () => 1, undefined),\n"
+                 "          bridge.redefineMainWorldGlobalAccessorFromWorld(\n"
+                 "              ['counter'], () => ++reads, undefined)]; })()"),
+            "[false,true]");
+  EXPECT_EQ(Eval(1, 0, "[config.mode, counter, counter, typeof ignored]"),
+            "[\"x\",1,2,\"undefined\"]");
+}
+
+TEST_F(SandboxedPageScriptsTest, SandboxedPreloadsPublishWithTheBridge) {
+  SetPreloads({R"(
+    const { bridge } = require('vireo');
+    bridge.publishToWorldId(0, 'api', { twice: (n) => n * 2 });
+  )"});
+  Load(1, "contextIsolation", "<p>page</p>");
+  EXPECT_EQ(Eval(1, 0, "[typeof binding, api.twice(4)]"), "[\"undefined\",8]");
+}
+
 }  // namespace
 }  // namespace vireo
 
