@@ -308,6 +308,11 @@ TEST_F(WorldBridgeTest, ProxyCallsRunInTheHomeWorld) {
        "globalThis.targets = []; "
        "(function () { targets.push(new.target === undefined); return 1; })",
        "typeof new v()", "object", "targets.join()", "true"},
+      {"result that cannot be carried back",
+       "() => { const a = []; a.push(a); return a; }",
+       "(() => { try { v(); } catch (e) { return (e.constructor === Error) + "
+       "'|' + e.message.includes('nested too deeply'); } })()",
+       "true|true", nullptr, nullptr},
       {"argument that cannot be carried",
        "globalThis.ran = false; () => { ran = true; }",
        "(() => { const a = []; a.push(a); try { v(a); } catch (e) { "
