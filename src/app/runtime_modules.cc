@@ -21,6 +21,7 @@
 #include "src/bridge/process_type_flags.h"
 #include "src/browser/main_message_port.h"
 #include "src/renderer/renderer_ipc_object.h"
+#include "src/renderer/world_bridge.h"
 #include "src/session/session_module.h"
 #include "src/ui/modules/desktop_modules.h"
 #include "src/utility/main_process_port.h"
@@ -57,8 +58,9 @@ constexpr std::array<ModuleRegistration, 8> kCommonModules = {
     &RegisterBuildFeaturesModule, &RegisterNativeImageModule,
     &RegisterShellModule,         &RegisterScriptUtilitiesModule,
 };
-constexpr std::array<ModuleRegistration, 1> kRendererModules = {
+constexpr std::array<ModuleRegistration, 2> kRendererModules = {
     &RegisterRendererIpcModule,
+    &RegisterWorldBridgeModule,
 };
 constexpr std::array<ModuleRegistration, 4> kUtilityModules = {
     &RegisterDesktopUtilityModules,

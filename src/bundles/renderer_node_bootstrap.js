@@ -63,7 +63,9 @@ setHiddenValue(globalThis, kMessageHandlerKey, {
   },
 });
 
-const modules = Object.freeze({ __proto__: null, ipc });
+// The bridge's four functions put values into the page's other worlds.
+const bridge = Object.freeze({ __proto__: null, ...process._linkedBinding('world_bridge') });
+const modules = Object.freeze({ __proto__: null, ipc, bridge });
 const originalLoad = Module._load;
 Module._load = function(request, parent, isMain) {
   if (request === 'vireo') {

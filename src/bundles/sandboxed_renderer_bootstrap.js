@@ -66,7 +66,9 @@ setHiddenValue(globalThis, 'messageHandler', {
   },
 });
 
-const modules = Object.freeze({ __proto__: null, ipc });
+// The bridge's four functions put values into the page's other worlds.
+const bridge = Object.freeze({ __proto__: null, ...binding.get('world_bridge') });
+const modules = Object.freeze({ __proto__: null, ipc, bridge });
 function preloadRequire(name) {
   if (name === 'vireo') return modules;
   return binding.get(name);

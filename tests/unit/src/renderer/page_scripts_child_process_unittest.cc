@@ -636,6 +636,92 @@ TEST_F(SandboxedPageScriptsTest,
       "\"exit\"]]"));
 }
 
+// The page talks to the main script only through what the preload
+// published: one-way, with a reply and synchronously, and hears the main
+// script through a published callback.
+TEST_F(PageScriptsChildProcessTest, PageTalksToTheMainScriptThroughTheBridge) {
+  main_.answers["ask"] = "42";
+  main_.answers["block"] = "{\"ok\":true}";
+  mojo::Remote<mojom::MainToRendererIpc> to_frame;
+  child_.channel()->GetInterface(to_frame.BindNewPipeAndPassReceiver());
+  Load(1, "contextIsolation", "<p>page</p>");
+  ASSERT_EQ(
+      Eval(1, kRuntimeWorld,
+           "(() => { const { bridge, ipc } = require('vireo');\n"
+           "  let listener = null;\n"
+           "  ipc.on('news', (event, value) => listener && listener(value));\n"
+           "  bridge.publishToWorldId(0, 'api', {\n"
+           "    send: (channel, value) => ipc.send(channel, value),\n"
+           "    invoke: (channel) => ipc.invoke(channel),\n"
+           "    sendSync: (channel) => ipc.sendSync(channel),\n"
+           "    onNews: (callback) => { listener = callback; },\n"
+           "  });\n"
+           "  return true; })()"),
+      "true");
+  EXPECT_EQ(Eval(1, 0,
+                 "api.send('one', {k: [1]});\n"
+                 "api.invoke('ask').then((a) => api.send('answer', a));\n"
+                 "api.onNews((value) => api.send('page-heard', value));\n"
+                 "[typeof require, api.sendSync('block')]"),
+            "[\"undefined\",{\"ok\":true}]");
+  EXPECT_TRUE(main_.WaitFor("send 0 answer [42]"));
+  EXPECT_TRUE(main_.Seen("send 0 one [{\"k\":[1]}]"));
+  blink::CloneableMessage message;
+  {
+    v8::HandleScope scope(env_.isolate());
+    ASSERT_TRUE(
+        SerializeForIpc(env_.isolate(), env_.RunScript("({a: 1})"), &message));
+  }
+  to_frame->DeliverMessage(false, "news", std::move(message));
+  EXPECT_TRUE(main_.WaitFor("send 0 page-heard [{\"a\":1}]"));
+  // Walking what the page sees finds only its own objects and proxies.
+  EXPECT_EQ(
+      Eval(1, 0,
+           "(() => { const seen = new Set(); let foreign = 0;\n"
+           "  const walk = (v) => {\n"
+           "    if ((typeof v !== 'object' && typeof v !== 'function') ||\n"
+           "        v === null || seen.has(v)) return;\n"
+           "    seen.add(v);\n"
+           "    // Anything of another world has another Object.\n"
+           "    if (v !== Object.prototype && !(v instanceof Object))\n"
+           "      foreign++;\n"
+           "    for (const key of Reflect.ownKeys(v)) {\n"
+           "      const d = Object.getOwnPropertyDescriptor(v, key);\n"
+           "      walk(d.value); walk(d.get); walk(d.set);\n"
+           "    }\n"
+           "    walk(Object.getPrototypeOf(v));\n"
+           "  };\n"
+           "  walk(api); return [seen.size > 4, foreign]; })()"),
+      "[true,0]");
+}
+
+TEST_F(PageScriptsChildProcessTest, BridgeOverridesMainWorldGlobals) {
+  Load(1, "contextIsolation", "<p>page</p>");
+  EXPECT_EQ(Eval(1, kRuntimeWorld,
+                 "(() => { const { bridge } = require('vireo');\n"
+                 "  bridge.replaceMainWorldGlobalFromIsolatedOne(\n"
+                 "      ['config'], { mode: 'x' }, false);\n"
+                 "  bridge.replaceMainWorldGlobalFromIsolatedOne(\n"
+                 "      [], { ignored: true }, false);\n"
+                 "  let reads = 0;\n"
+                 "  return [bridge.redefineMainWorldGlobalAccessorFromWorld(\n"
+                 "              [], () => 1, undefined),\n"
+                 "          bridge.redefineMainWorldGlobalAccessorFromWorld(\n"
+                 "              ['counter'], () => ++reads, undefined)]; })()"),
+            "[false,true]");
+  EXPECT_EQ(Eval(1, 0, "[config.mode, counter, counter, typeof ignored]"),
+            "[\"x\",1,2,\"undefined\"]");
+}
+
+TEST_F(SandboxedPageScriptsTest, SandboxedPreloadsPublishWithTheBridge) {
+  SetPreloads({R"(
+    const { bridge } = require('vireo');
+    bridge.publishToWorldId(0, 'api', { twice: (n) => n * 2 });
+  )"});
+  Load(1, "contextIsolation", "<p>page</p>");
+  EXPECT_EQ(Eval(1, 0, "[typeof binding, api.twice(4)]"), "[\"undefined\",8]");
+}
+
 }  // namespace
 }  // namespace vireo
 
@@ -739,6 +825,79 @@ TEST_F(PageScriptsChildProcessTest,
 #else
   (void)before;
 #endif
+}
+
+}  // namespace
+}  // namespace vireo
+
+namespace vireo {
+namespace {
+
+// A preload world publishes an API on the page with the bridge; each step
+// runs in order in one page with context isolation on.
+TEST_F(PageScriptsChildProcessTest, BridgePublishesCopiesAndProxiesToThePage) {
+  Load(1, "contextIsolation", "<p id=p>text</p>");
+  const struct {
+    int world;
+    const char* source;
+    const char* expected;
+  } kSteps[] = {
+      {kRuntimeWorld,
+       "(() => { const { bridge } = require('vireo');\n"
+       "  globalThis.bridge = bridge;\n"
+       "  const inner = { deep: 1 };\n"
+       "  globalThis.secretObject = inner;\n"
+       "  bridge.publishToWorldId(0, 'api', {\n"
+       "    inner, list: [1, { x: 2 }], bytes: new Uint8Array([1, 2]),\n"
+       "    [Symbol.for('hidden')]: { open: true },\n"
+       "    double: (n) => n * 2,\n"
+       "    later: () => Promise.resolve({ k: 'v' }),\n"
+       "    isSecret: (o) => o === secretObject,\n"
+       "  });\n"
+       "  bridge.publishToWorldId(0, 'answer', 42);\n"
+       "  return Object.keys(bridge).length; })()",
+       "4"},
+      {0, "[typeof require, api.double(21), api.inner.deep, answer]",
+       "[\"undefined\",42,1,42]"},
+      {0,
+       "(() => { 'use strict'; const failures = [];\n"
+       "  for (const write of [() => { api.inner.deep = 2; },\n"
+       "                       () => { api.list[1].x = 3; },\n"
+       "                       () => { api.extra = 1; },\n"
+       "                       () => { answer = 1; }]) {\n"
+       "    try { write(); failures.push(false); }\n"
+       "    catch (e) { failures.push(e instanceof TypeError); }\n"
+       "  }\n"
+       "  api.bytes[0] = 9;\n"
+       "  api[Symbol.for('hidden')].open = false;\n"
+       "  return [failures, api.bytes[0], Object.isFrozen(api.bytes),\n"
+       "          api[Symbol.for('hidden')].open]; })()",
+       "[[true,true,true,true],9,false,false]"},
+      {0,
+       "[api.isSecret(api.inner), Object.getPrototypeOf(api.inner) === "
+       "Object.prototype]",
+       "[false,true]"},
+      {kRuntimeWorld,
+       "(() => { try { bridge.publishToWorldId(0, 'hasOwnProperty', 1); }\n"
+       "  catch (e) { return [e.constructor.name, e.message.length]; } })()",
+       "[\"Error\",70]"},
+      {kRuntimeWorld,
+       "(() => { const closure = 'hidden';\n"
+       "  const seen = bridge.runInWorldById(0, { func: (a) =>\n"
+       "    [typeof closure, typeof api, a.n], args: [{ n: 5 }] });\n"
+       "  let thrown; try { bridge.runInWorldById(0, { func: () => {\n"
+       "    throw new TypeError('x'); } }); } catch (e) { thrown = e.message; "
+       "}\n"
+       "  let ran = false; let early;\n"
+       "  try { bridge.runInWorldById(0, { func: () => { ran = true; },\n"
+       "    args: 'no' }); } catch (e) { early = e.message.length; }\n"
+       "  return [seen, thrown, ran, early]; })()",
+       "[[\"undefined\",\"object\",5],\"TypeError: x\",false,23]"},
+  };
+  for (const auto& step : kSteps) {
+    SCOPED_TRACE(step.source);
+    EXPECT_EQ(Eval(1, step.world, step.source), step.expected);
+  }
 }
 
 }  // namespace
