@@ -32,8 +32,12 @@ double Fastest(const std::vector<double>& times) {
 }
 
 bool WriteShortcuts() {
-  char home[] = "/tmp/vireo-recent-bench-XXXXXX";
-  if (!mkdtemp(home)) {
+  // In the system's temporary folder (TMPDIR when set).
+  std::string home_template =
+      (std::filesystem::temp_directory_path() / "vireo-recent-bench-XXXXXX")
+          .string();
+  char* home = mkdtemp(home_template.data());
+  if (!home) {
     return false;
   }
   g_home = home;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -38,8 +39,12 @@ double Fastest(const std::vector<double>& times) {
 }
 
 bool WriteInput() {
-  char folder[] = "/tmp/vireo-thumbnail-bench-XXXXXX";
-  if (!mkdtemp(folder)) {
+  // In the system's temporary folder (TMPDIR when set).
+  std::string folder_template =
+      (std::filesystem::temp_directory_path() / "vireo-thumbnail-bench-XXXXXX")
+          .string();
+  char* folder = mkdtemp(folder_template.data());
+  if (!folder) {
     return false;
   }
   g_folder = folder;
