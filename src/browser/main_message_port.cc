@@ -218,16 +218,9 @@ bool MainMessagePort::Accept(mojo::Message* message) {
   v8::Context::Scope context_scope(context);
   v8::Local<v8::Value> data = DeserializeFromIpc(isolate, payload);
   MessagePortList ports = PortTransfer::PortsToArray(isolate, &payload.ports);
-  v8::Local<v8::Object> event = v8::Object::New(isolate);
-  if (event
-          ->CreateDataProperty(
-              context, gin::StringToSymbol(isolate, names::kDataKey), data)
-          .FromMaybe(false) &&
-      event
-          ->CreateDataProperty(context,
-                               gin::StringToSymbol(isolate, names::kPortsKey),
-                               PortListToV8(isolate, ports))
-          .FromMaybe(false)) {
+  v8::Local<v8::Object> event =
+      MakePortMessageEvent(isolate, context, data, ports);
+  if (!event.IsEmpty()) {
     EmitEventWithArgs(isolate, wrapper, names::kMessageEvent, event);
   }
   return true;
@@ -373,6 +366,25 @@ bool ReadTransferList(v8::Isolate* isolate,
   bool threw = false;
   *channels = PortTransfer::PortsFromArray(isolate, ports, &threw);
   return !threw;
+}
+
+v8::Local<v8::Object> MakePortMessageEvent(v8::Isolate* isolate,
+                                           v8::Local<v8::Context> context,
+                                           v8::Local<v8::Value> data,
+                                           const MessagePortList& ports) {
+  v8::Local<v8::Object> event = v8::Object::New(isolate);
+  if (!event
+           ->CreateDataProperty(
+               context, gin::StringToSymbol(isolate, names::kDataKey), data)
+           .FromMaybe(false) ||
+      !event
+           ->CreateDataProperty(context,
+                                gin::StringToSymbol(isolate, names::kPortsKey),
+                                PortListToV8(isolate, ports))
+           .FromMaybe(false)) {
+    return {};
+  }
+  return event;
 }
 
 v8::Local<v8::Value> PortListToV8(v8::Isolate* isolate,

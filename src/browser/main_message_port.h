@@ -116,6 +116,13 @@ bool ReadTransferList(v8::Isolate* isolate,
 v8::Local<v8::Value> PortListToV8(v8::Isolate* isolate,
                                   const MessagePortList& ports);
 
+// A message event's object: the data and the ports that came with it; empty
+// when it cannot be made.
+v8::Local<v8::Object> MakePortMessageEvent(v8::Isolate* isolate,
+                                           v8::Local<v8::Context> context,
+                                           v8::Local<v8::Value> data,
+                                           const MessagePortList& ports);
+
 // Links the message-channel module into Node.js's bindings.
 void RegisterMessageChannelModule();
 

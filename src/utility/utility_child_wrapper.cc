@@ -49,25 +49,6 @@ void CloseFd(int* fd) {
   *fd = -1;
 }
 
-// The message event's object: the data and the ports that came with it.
-v8::Local<v8::Object> MakeMessageEvent(v8::Isolate* isolate,
-                                       v8::Local<v8::Context> context,
-                                       v8::Local<v8::Value> data,
-                                       v8::Local<v8::Value> ports) {
-  v8::Local<v8::Object> event = v8::Object::New(isolate);
-  if (!event
-           ->CreateDataProperty(context, gin::StringToSymbol(isolate, "data"),
-                                data)
-           .FromMaybe(false) ||
-      !event
-           ->CreateDataProperty(context, gin::StringToSymbol(isolate, "ports"),
-                                ports)
-           .FromMaybe(false)) {
-    return {};
-  }
-  return event;
-}
-
 }  // namespace
 
 gin::WrapperInfo UtilityChildWrapper::kWrapperInfo;
@@ -376,7 +357,7 @@ bool UtilityChildWrapper::Accept(mojo::Message* message) {
   v8::Local<v8::Value> data = DeserializeFromIpc(isolate, payload);
   MessagePortList ports = PortTransfer::PortsToArray(isolate, &payload.ports);
   v8::Local<v8::Object> event =
-      MakeMessageEvent(isolate, context, data, PortListToV8(isolate, ports));
+      MakePortMessageEvent(isolate, context, data, ports);
   if (!event.IsEmpty()) {
     EmitEventWithArgs(isolate, wrapper, names::kMessageEvent, event);
   }
