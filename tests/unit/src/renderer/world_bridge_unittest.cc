@@ -10,8 +10,10 @@
 #include <v8-primitive.h>
 #include <v8-script.h>
 
+#include <chrono>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "src/renderer/world_bridge_names.h"
 #include "tests/support/node/node_test_environment.h"
@@ -346,22 +348,40 @@ TEST_F(WorldBridgeTest, ForwardedPromisesSettleWithCopies) {
       {"Promise.resolve((() => { const a = []; a.push(a); return a; })())",
        "rejected|true|"},
   };
+  int index = 0;
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.source);
     v8::HandleScope scope(isolate());
     v8::TryCatch try_catch(isolate());
     v8::Local<v8::Value> value = Run(isolated_, c.source);
     ASSERT_TRUE(CarryToGlobal(isolated_, main_, value, false, &try_catch));
+    // One outcome per case, so a late settlement cannot land in another's.
+    const std::string outcome = "outcome" + std::to_string(index++);
     Run(main_,
-        "globalThis.outcome = 'pending'; "
-        "v instanceof Promise && v.then("
-        "x => { outcome = 'fulfilled|' + (x.k ?? x.length) + '|' + "
-        "(x instanceof Object); }, "
-        "e => { outcome = 'rejected|' + (e.constructor === Error) + '|' + "
-        "(e.message.includes('nested too deeply') ? '' : e.message); })");
-    env_.RunUntilIdle();
-    isolate()->PerformMicrotaskCheckpoint();
-    EXPECT_EQ(RunToString(main_, "outcome"), c.expected);
+        "globalThis." + outcome +
+            " = 'pending'; "
+            "v instanceof Promise && v.then("
+            "x => { " +
+            outcome +
+            " = 'fulfilled|' + (x.k ?? x.length) + '|' + "
+            "(x instanceof Object); }, "
+            "e => { " +
+            outcome +
+            " = 'rejected|' + (e.constructor === Error) + "
+            "'|' + (e.message.includes('nested too deeply') ? '' : e.message); "
+            "})");
+    // A timer settles the third case: wait for it, within a bound.
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    do {
+      env_.RunUntilIdle();
+      isolate()->PerformMicrotaskCheckpoint();
+      if (RunToString(main_, outcome) != "pending") {
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    } while (std::chrono::steady_clock::now() < deadline);
+    EXPECT_EQ(RunToString(main_, outcome), c.expected);
   }
 }
 
