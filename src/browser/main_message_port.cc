@@ -204,26 +204,10 @@ void MainMessagePort::PostMessage(gin::Arguments* args) {
 }
 
 bool MainMessagePort::Accept(mojo::Message* message) {
-  blink::TransferableMessage payload;
-  if (!blink::DecodePortConnectorMessage(message, &payload)) {
-    return false;
-  }
   v8::Isolate* isolate = GetMainIsolate();
   v8::HandleScope handle_scope(isolate);
-  v8::Local<v8::Object> wrapper = EnsureWrapper(isolate, &kWrapperInfo);
-  if (wrapper.IsEmpty()) {
-    return true;
-  }
-  v8::Local<v8::Context> context = wrapper->GetCreationContextChecked();
-  v8::Context::Scope context_scope(context);
-  v8::Local<v8::Value> data = DeserializeFromIpc(isolate, payload);
-  MessagePortList ports = PortTransfer::PortsToArray(isolate, &payload.ports);
-  v8::Local<v8::Object> event =
-      MakePortMessageEvent(isolate, context, data, ports);
-  if (!event.IsEmpty()) {
-    EmitEventWithArgs(isolate, wrapper, names::kMessageEvent, event);
-  }
-  return true;
+  return EmitPortMessage(isolate, message,
+                         EnsureWrapper(isolate, &kWrapperInfo));
 }
 
 gin::ObjectTemplateBuilder MainMessagePort::MakeTemplateBuilder(
@@ -368,23 +352,33 @@ bool ReadTransferList(v8::Isolate* isolate,
   return !threw;
 }
 
-v8::Local<v8::Object> MakePortMessageEvent(v8::Isolate* isolate,
-                                           v8::Local<v8::Context> context,
-                                           v8::Local<v8::Value> data,
-                                           const MessagePortList& ports) {
-  v8::Local<v8::Object> event = v8::Object::New(isolate);
-  if (!event
-           ->CreateDataProperty(
-               context, gin::StringToSymbol(isolate, names::kDataKey), data)
-           .FromMaybe(false) ||
-      !event
-           ->CreateDataProperty(context,
-                                gin::StringToSymbol(isolate, names::kPortsKey),
-                                PortListToV8(isolate, ports))
-           .FromMaybe(false)) {
-    return {};
+bool EmitPortMessage(v8::Isolate* isolate,
+                     mojo::Message* message,
+                     v8::Local<v8::Object> wrapper) {
+  blink::TransferableMessage payload;
+  if (!blink::DecodePortConnectorMessage(message, &payload)) {
+    return false;
   }
-  return event;
+  if (wrapper.IsEmpty()) {
+    return true;
+  }
+  v8::Local<v8::Context> context = wrapper->GetCreationContextChecked();
+  v8::Context::Scope context_scope(context);
+  v8::Local<v8::Value> data = DeserializeFromIpc(isolate, payload);
+  MessagePortList ports = PortTransfer::PortsToArray(isolate, &payload.ports);
+  v8::Local<v8::Object> event = v8::Object::New(isolate);
+  if (event
+          ->CreateDataProperty(
+              context, gin::StringToSymbol(isolate, names::kDataKey), data)
+          .FromMaybe(false) &&
+      event
+          ->CreateDataProperty(context,
+                               gin::StringToSymbol(isolate, names::kPortsKey),
+                               PortListToV8(isolate, ports))
+          .FromMaybe(false)) {
+    EmitEventWithArgs(isolate, wrapper, names::kMessageEvent, event);
+  }
+  return true;
 }
 
 v8::Local<v8::Value> PortListToV8(v8::Isolate* isolate,

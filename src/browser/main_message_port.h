@@ -116,12 +116,12 @@ bool ReadTransferList(v8::Isolate* isolate,
 v8::Local<v8::Value> PortListToV8(v8::Isolate* isolate,
                                   const MessagePortList& ports);
 
-// A message event's object: the data and the ports that came with it; empty
-// when it cannot be made.
-v8::Local<v8::Object> MakePortMessageEvent(v8::Isolate* isolate,
-                                           v8::Local<v8::Context> context,
-                                           v8::Local<v8::Value> data,
-                                           const MessagePortList& ports);
+// Decodes a port connector's `message` and emits it on `wrapper` as a
+// message event with its data and ports (dropped without a wrapper). False
+// when the message does not decode.
+bool EmitPortMessage(v8::Isolate* isolate,
+                     mojo::Message* message,
+                     v8::Local<v8::Object> wrapper);
 
 // Links the message-channel module into Node.js's bindings.
 void RegisterMessageChannelModule();

@@ -342,26 +342,10 @@ void UtilityChildWrapper::ReportFatalError(const std::string& location,
 }
 
 bool UtilityChildWrapper::Accept(mojo::Message* message) {
-  blink::TransferableMessage payload;
-  if (!blink::DecodePortConnectorMessage(message, &payload)) {
-    return false;
-  }
   v8::Isolate* isolate = GetMainIsolate();
   v8::HandleScope handle_scope(isolate);
-  v8::Local<v8::Object> wrapper = EnsureWrapper(isolate, &kWrapperInfo);
-  if (wrapper.IsEmpty()) {
-    return true;
-  }
-  v8::Local<v8::Context> context = wrapper->GetCreationContextChecked();
-  v8::Context::Scope context_scope(context);
-  v8::Local<v8::Value> data = DeserializeFromIpc(isolate, payload);
-  MessagePortList ports = PortTransfer::PortsToArray(isolate, &payload.ports);
-  v8::Local<v8::Object> event =
-      MakePortMessageEvent(isolate, context, data, ports);
-  if (!event.IsEmpty()) {
-    EmitEventWithArgs(isolate, wrapper, names::kMessageEvent, event);
-  }
-  return true;
+  return EmitPortMessage(isolate, message,
+                         EnsureWrapper(isolate, &kWrapperInfo));
 }
 
 gin::ObjectTemplateBuilder UtilityChildWrapper::MakeTemplateBuilder(
