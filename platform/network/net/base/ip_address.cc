@@ -15,6 +15,13 @@ constexpr uint8_t kIPv4MappedPrefix[12] = {0, 0, 0, 0, 0,    0,
 
 }  // namespace
 
+IPAddress IPAddress::FromBytes(const uint8_t* data, size_t size) {
+  IPAddress address;
+  if (size == 4 || size == 16)
+    address.bytes_.assign(data, data + size);
+  return address;
+}
+
 IPAddress IPAddress::IPv4Localhost() {
   IPAddress address;
   address.bytes_ = {127, 0, 0, 1};

@@ -14,6 +14,8 @@ class IPAddress {
  public:
   IPAddress() = default;
 
+  // 4 or 16 bytes; any other size gives an invalid address.
+  static IPAddress FromBytes(const uint8_t* data, size_t size);
   static IPAddress IPv4Localhost();
   static IPAddress IPv6Localhost();
 
