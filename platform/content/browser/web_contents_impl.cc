@@ -267,6 +267,10 @@ WebContentsImpl::WebContentsImpl(const CreateParams& params)
       root_(std::make_unique<FrameTreeNode>(nullptr, std::string())) {
   root_->current_ = CreateFrameHost(root_.get(), ProcessForSite(std::string()),
                                     RenderFrameHost::LifecycleState::kActive);
+  auto initial = std::make_unique<NavigationEntry>(GURL(), 0);
+  initial->set_initial_entry(true);
+  entries_.push_back(std::move(initial));
+  last_committed_index_ = 0;
 }
 
 WebContentsImpl::~WebContentsImpl() {
@@ -637,6 +641,7 @@ void WebContentsImpl::DiscardNonCommittedEntries() {
     root_->navigation_->entry_ = nullptr;
   }
   pending_entry_.reset();
+  pending_entry_index_ = -1;
 }
 
 NavigationEntry* WebContentsImpl::GetLastCommittedEntry() {
@@ -647,6 +652,9 @@ NavigationEntry* WebContentsImpl::GetLastCommittedEntry() {
 }
 
 NavigationEntry* WebContentsImpl::GetPendingEntry() {
+  if (pending_entry_index_ >= 0) {
+    return GetEntryAtIndex(pending_entry_index_);
+  }
   return pending_entry_.get();
 }
 
@@ -902,12 +910,25 @@ void WebContentsImpl::CommitNavigation(
   if (node->IsMainFrame()) {
     // The entry takes the URL the redirects ended at.
     pending_entry_.reset();
-    auto entry = std::make_unique<NavigationEntry>(
-        request->GetURL(), request->params().transition_type);
-    entries_.resize(static_cast<size_t>(last_committed_index_ + 1));
-    entries_.push_back(std::move(entry));
-    last_committed_index_ = static_cast<int>(entries_.size()) - 1;
-    request->entry_ = entries_.back().get();
+    const int history_index = request->history_index_;
+    if (history_index >= 0 && history_index < GetEntryCount() &&
+        pending_entry_index_ == history_index) {
+      // A history navigation makes its entry the current one again.
+      pending_entry_index_ = -1;
+      last_committed_index_ = history_index;
+      request->entry_ = entries_[static_cast<size_t>(history_index)].get();
+    } else {
+      auto entry = std::make_unique<NavigationEntry>(
+          request->GetURL(), request->params().transition_type);
+      // The first navigation replaces the initial entry.
+      const bool replace_initial =
+          GetLastCommittedEntry() && GetLastCommittedEntry()->IsInitialEntry();
+      entries_.resize(static_cast<size_t>(last_committed_index_ +
+                                          (replace_initial ? 0 : 1)));
+      entries_.push_back(std::move(entry));
+      last_committed_index_ = static_cast<int>(entries_.size()) - 1;
+      request->entry_ = entries_.back().get();
+    }
 
     LoadCommittedDetails details;
     details.entry = request->entry_;
@@ -1029,6 +1050,10 @@ void WebContentsImpl::FinishNavigation(NavigationRequest* request) {
     if (pending_entry_ && pending_entry_.get() == request->entry_) {
       pending_entry_.reset();
     }
+    if (request->history_index_ >= 0 &&
+        request->history_index_ == pending_entry_index_) {
+      pending_entry_index_ = -1;
+    }
     request->entry_ = nullptr;
     if (node->speculative_) {
       std::unique_ptr<RenderFrameHostImpl> unused =
@@ -1060,7 +1085,7 @@ RenderFrameHostImpl* WebContentsImpl::ActiveHost(RenderFrameHost* frame) {
 void WebContentsImpl::OnDocumentTitle(RenderFrameHost* frame,
                                       std::u16string title) {
   NavigationEntry* entry = GetLastCommittedEntry();
-  if (frame != GetPrimaryMainFrame() || !entry) {
+  if (frame != GetPrimaryMainFrame() || !entry || entry->IsInitialEntry()) {
     return;
   }
   title_received_ = true;
@@ -1076,7 +1101,8 @@ void WebContentsImpl::OnDocumentContentLoaded(RenderFrameHost* frame) {
   }
   base::WeakPtr<WebContentsImpl> self = weak_factory_.GetWeakPtr();
   NavigationEntry* entry = GetLastCommittedEntry();
-  if (frame == GetPrimaryMainFrame() && entry && !title_received_) {
+  if (frame == GetPrimaryMainFrame() && entry && !entry->IsInitialEntry() &&
+      !title_received_) {
     // A document without a title still reports its (empty) title.
     title_received_ = true;
     for (WebContentsObserver& observer : observers()) {

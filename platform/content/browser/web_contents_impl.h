@@ -141,6 +141,8 @@ class NavigationRequest : public NavigationHandle,
   std::unique_ptr<network::mojom::URLLoaderFactory> factory_;
   std::unique_ptr<network::mojom::URLLoader> loader_;
   bool has_response_ = false;
+  // The history entry it goes to; -1 for a new entry.
+  int history_index_ = -1;
   base::WeakPtrFactory<NavigationRequest> weak_factory_{this};
 };
 
@@ -192,6 +194,24 @@ class WebContentsImpl : public WebContents,
   NavigationEntry* GetPendingEntry() override;
   int GetEntryCount() const override;
   bool in_navigate_to_pending_entry() const override { return false; }
+  int GetCurrentEntryIndex() const override;
+  int GetLastCommittedEntryIndex() const override;
+  NavigationEntry* GetEntryAtIndex(int index) override;
+  bool CanGoBack() const override;
+  bool CanGoForward() const override;
+  bool CanGoToOffset(int offset) const override;
+  void GoBack() override;
+  void GoForward() override;
+  void GoToOffset(int offset) override;
+  void GoToIndex(int index) override;
+  void Reload(ReloadType reload_type, bool check_for_repost) override;
+  bool RemoveEntryAtIndex(int index) override;
+  bool CanPruneAllButLastCommitted() override;
+  void PruneAllButLastCommitted() override;
+  void Restore(int selected_index,
+               RestoreType type,
+               std::vector<std::unique_ptr<NavigationEntry>>* entries) override;
+  void LoadIfNecessary() override;
 
   // RenderProcessHostObserver:
   void RenderProcessExited(RenderProcessHost* host,
@@ -258,6 +278,9 @@ class WebContentsImpl : public WebContents,
   bool RunThrottles(NavigationRequest* request, ThrottleCall call);
   // Reports the navigation finished and drops it.
   void FinishNavigation(NavigationRequest* request);
+  // Navigates the main frame to the entry at `index`; its commit makes that
+  // entry the last committed one instead of adding an entry.
+  void NavigateToEntry(int index, ReloadType reload_type);
   void StartLoadingIfIdle();
   void StopLoadingIfIdle();
   void PostStep(void (WebContentsImpl::*step)(base::WeakPtr<NavigationRequest>),
@@ -280,6 +303,10 @@ class WebContentsImpl : public WebContents,
   std::vector<std::unique_ptr<NavigationEntry>> entries_;
   int last_committed_index_ = -1;
   std::unique_ptr<NavigationEntry> pending_entry_;
+  // Of a history navigation in flight; -1 for none.
+  int pending_entry_index_ = -1;
+  // A restore left the current entry unloaded.
+  bool needs_reload_ = false;
   base::WeakPtrFactory<WebContentsImpl> weak_factory_{this};
 };
 
