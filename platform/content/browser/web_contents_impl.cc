@@ -7,7 +7,9 @@
 #include "platform/base/files/file_path.h"
 #include "platform/base/files/file_util.h"
 #include "platform/base/functional/bind.h"
+#include "platform/base/json/json_reader.h"
 #include "platform/base/location.h"
+#include "platform/base/no_destructor.h"
 #include "platform/base/strings/utf_string_conversions.h"
 #include "platform/base/task/sequenced_task_runner.h"
 #include "platform/content/public/browser/browser_context.h"
@@ -21,6 +23,14 @@ namespace content {
 namespace {
 
 DocumentCommitter* g_document_committer = nullptr;
+
+#if defined(VIREO_TESTING)
+RenderFrameHostImpl::InterfaceBinderForTesting& TestInterfaceBinder() {
+  static base::NoDestructor<RenderFrameHostImpl::InterfaceBinderForTesting>
+      binder;
+  return *binder;
+}
+#endif
 
 int NextFrameTreeNodeId() {
   static int next_id = 0;
@@ -182,6 +192,128 @@ RenderFrameHostImpl::RenderFrameHostImpl(RenderProcessHostImpl* process,
       state_(state) {}
 
 RenderFrameHostImpl::~RenderFrameHostImpl() = default;
+
+#if defined(VIREO_TESTING)
+// static
+void RenderFrameHostImpl::SetInterfaceBinderForTesting(
+    InterfaceBinderForTesting binder) {
+  TestInterfaceBinder() = std::move(binder);
+}
+#endif
+
+bool RenderFrameHostImpl::IsCurrentHostOfNode() const {
+  return node_ && node_->current_frame_host() == this;
+}
+
+void RenderFrameHostImpl::ForEachRenderFrameHost(
+    const std::function<void(RenderFrameHost*)>& visit) {
+  visit(this);
+  if (!node_ || node_->current_frame_host() != this) {
+    return;
+  }
+  for (const auto& child : node_->children()) {
+    if (RenderFrameHostImpl* host = child->current_frame_host()) {
+      host->ForEachRenderFrameHost(visit);
+    }
+  }
+}
+
+bool RenderFrameHostImpl::Reload() {
+  WebContents* contents = WebContents::FromRenderFrameHost(this);
+  if (!contents || !node_ || !IsCurrentHostOfNode() ||
+      !last_committed_url_.is_valid()) {
+    return false;
+  }
+  NavigationController::LoadURLParams params(last_committed_url_);
+  params.reload_type = NavigationController::ReloadType::NORMAL;
+  if (!node_->IsMainFrame()) {
+    params.frame_tree_node_id = frame_tree_node_id_;
+  }
+  return static_cast<bool>(
+      contents->GetController()->LoadURLWithParams(params));
+}
+
+InterfaceProvider* RenderFrameHostImpl::GetRemoteInterfaces() {
+  return &interfaces_;
+}
+
+void RenderFrameHostImpl::FrameInterfaces::GetInterface(
+    const std::string& name,
+    mojo::ScopedMessagePipeHandle pipe) {
+  ++pipe_count_;
+  if (mojo::AssociatedInterfaceChannel* channel =
+          host_->process_->GetChannel()) {
+    // The renderer holds a request for a frame it has yet to make.
+    channel->GetInterfaceByName(
+        mojo::AssociatedInterfaceChannel::FrameRequestName(
+            name, host_->GetRoutingID()),
+        std::move(pipe));
+    return;
+  }
+  if (RenderProcessHost::run_renderer_children()) {
+    waiting_.emplace_back(name, std::move(pipe));
+    return;
+  }
+#if defined(VIREO_TESTING)
+  if (TestInterfaceBinder()) {
+    TestInterfaceBinder().Run(host_, name, std::move(pipe));
+  }
+#endif
+}
+
+void RenderFrameHostImpl::FrameInterfaces::Flush() {
+  mojo::AssociatedInterfaceChannel* channel = host_->process_->GetChannel();
+  if (!channel) {
+    return;
+  }
+  for (auto& [name, pipe] : std::exchange(waiting_, {})) {
+    channel->GetInterfaceByName(
+        mojo::AssociatedInterfaceChannel::FrameRequestName(
+            name, host_->GetRoutingID()),
+        std::move(pipe));
+  }
+}
+
+void RenderFrameHostImpl::OnRendererFrameCreated() {
+  interfaces_.Flush();
+}
+
+void RenderFrameHostImpl::ExecuteJavaScriptInWorld(
+    const std::u16string& script,
+    int32_t world_id,
+    bool has_user_gesture,
+    bool wait_for_promise,
+    bool honor_js_content_settings,
+    JavaScriptResultCallback callback) {
+  const uint32_t request = ++last_script_request_;
+  uint32_t flags =
+      (has_user_gesture ? mojom::kScriptRunUserGesture : 0) |
+      (wait_for_promise ? mojom::kScriptRunWaitForPromise : 0) |
+      (honor_js_content_settings ? mojom::kScriptRunHonorSettings : 0);
+  if (!process_->RunScript(GetRoutingID(), request, world_id, flags,
+                           base::UTF16ToUTF8(script))) {
+    RenderFrameHost::ExecuteJavaScriptInWorld(
+        script, world_id, has_user_gesture, wait_for_promise,
+        honor_js_content_settings, std::move(callback));
+    return;
+  }
+  script_callbacks_[request] = std::move(callback);
+}
+
+void RenderFrameHostImpl::OnScriptResult(uint32_t request,
+                                         bool success,
+                                         const std::string& json) {
+  auto found = script_callbacks_.find(request);
+  if (found == script_callbacks_.end()) {
+    return;
+  }
+  JavaScriptResultCallback callback = std::move(found->second);
+  script_callbacks_.erase(found);
+  std::optional<base::Value> value = base::JSONReader::Read(json);
+  std::move(callback).Run(success ? JavaScriptExecutionResultType::kSuccess
+                                  : JavaScriptExecutionResultType::kException,
+                          value ? std::move(*value) : base::Value());
+}
 
 void RenderFrameHostImpl::BindAssociatedInterface(
     const std::string& name,
@@ -1015,6 +1147,7 @@ void WebContentsImpl::CreateRendererFrame(RenderFrameHostImpl* host) {
   }
   host->process()->CreateFrame(host->GetRoutingID(), parent_routing_id,
                                index_in_parent, enabled_fields);
+  host->OnRendererFrameCreated();
 }
 
 bool WebContentsImpl::RunThrottles(NavigationRequest* request,

@@ -2,6 +2,8 @@
 #define PLATFORM_CONTENT_BROWSER_WEB_CONTENTS_IMPL_H_
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,29 +33,90 @@ class WebContentsImpl;
 // process and a frame token unique among all frames.
 class RenderFrameHostImpl : public RenderFrameHost {
  public:
+#if defined(VIREO_TESTING)
+  // Takes every pipe handed to renderer frames while no renderer child
+  // runs; null restores dropping them.
+  using InterfaceBinderForTesting =
+      base::RepeatingCallback<void(RenderFrameHost*,
+                                   const std::string&,
+                                   mojo::ScopedMessagePipeHandle)>;
+  static void SetInterfaceBinderForTesting(InterfaceBinderForTesting binder);
+#endif
+
   RenderFrameHostImpl(RenderProcessHostImpl* process,
                       FrameTreeNode* node,
                       LifecycleState state);
   ~RenderFrameHostImpl() override;
 
-  RenderProcessHost* GetProcess() const override { return process_; }
+  RenderProcessHost* GetProcess() const override {
+    return process_;
+  }
   int GetRoutingID() const override;
   RenderFrameHost* GetParent() const override;
-  GURL GetLastCommittedURL() const override { return last_committed_url_; }
-  LifecycleState GetLifecycleState() const override { return state_; }
+  GURL GetLastCommittedURL() const override {
+    return last_committed_url_;
+  }
+  LifecycleState GetLifecycleState() const override {
+    return state_;
+  }
   bool IsRenderFrameLive() const override;
-  int GetFrameTreeNodeId() const override { return frame_tree_node_id_; }
-  const std::string& GetFrameName() const override { return name_; }
+  int GetFrameTreeNodeId() const override {
+    return frame_tree_node_id_;
+  }
+  const std::string& GetFrameName() const override {
+    return name_;
+  }
+  bool IsCurrentHostOfNode() const override;
+  PageVisibilityState GetVisibilityState() const override {
+    return visibility_state_;
+  }
+  void ForEachRenderFrameHost(
+      const std::function<void(RenderFrameHost*)>& visit) override;
+  bool Reload() override;
+  InterfaceProvider* GetRemoteInterfaces() override;
+  void ExecuteJavaScriptInWorld(const std::u16string& script,
+                                int32_t world_id,
+                                bool has_user_gesture,
+                                bool wait_for_promise,
+                                bool honor_js_content_settings,
+                                JavaScriptResultCallback callback) override;
 
-  RenderProcessHostImpl* process() const { return process_; }
+  void set_visibility_state(PageVisibilityState state) {
+    visibility_state_ = state;
+  }
+  // The renderer's answer to the script run `request`: the result or the
+  // thrown value, as JSON (none when it does not convert).
+  void OnScriptResult(uint32_t request, bool success, const std::string& json);
+  // The renderer frame exists now: pipes waiting for it go.
+  void OnRendererFrameCreated();
+  // How many pipes were handed to the renderer frame's binders.
+  int interface_pipe_count() const {
+    return interfaces_.pipe_count();
+  }
+
+  RenderProcessHostImpl* process() const {
+    return process_;
+  }
   // Null once the host left its page.
-  FrameTreeNode* frame_tree_node() const { return node_; }
-  int frame_tree_node_id() const { return frame_tree_node_id_; }
-  void set_last_committed_url(const GURL& url) { last_committed_url_ = url; }
-  void set_lifecycle_state(LifecycleState state) { state_ = state; }
+  FrameTreeNode* frame_tree_node() const {
+    return node_;
+  }
+  int frame_tree_node_id() const {
+    return frame_tree_node_id_;
+  }
+  void set_last_committed_url(const GURL& url) {
+    last_committed_url_ = url;
+  }
+  void set_lifecycle_state(LifecycleState state) {
+    state_ = state;
+  }
   // The committed document has yet to report its load finished.
-  bool document_loading() const { return document_loading_; }
-  void set_document_loading(bool loading) { document_loading_ = loading; }
+  bool document_loading() const {
+    return document_loading_;
+  }
+  void set_document_loading(bool loading) {
+    document_loading_ = loading;
+  }
   // A request of the frame's renderer for the associated interface `name`;
   // dropped when the frame serves no such interface.
   void BindAssociatedInterface(const std::string& name,
@@ -71,6 +134,27 @@ class RenderFrameHostImpl : public RenderFrameHost {
   bool document_loading_ = false;
   // Made on the renderer's first request.
   std::unique_ptr<blink::AssociatedInterfaceRegistry> associated_registry_;
+  PageVisibilityState visibility_state_ = PageVisibilityState::kVisible;
+
+  // Pipes for the renderer frame's binders: through the process's channel
+  // once the renderer frame exists, kept until then.
+  class FrameInterfaces : public InterfaceProvider {
+   public:
+    explicit FrameInterfaces(RenderFrameHostImpl* host) : host_(host) {}
+    void GetInterface(const std::string& name,
+                      mojo::ScopedMessagePipeHandle pipe) override;
+    void Flush();
+    int pipe_count() const { return pipe_count_; }
+
+   private:
+    RenderFrameHostImpl* const host_;  // Owns this.
+    std::vector<std::pair<std::string, mojo::ScopedMessagePipeHandle>> waiting_;
+    int pipe_count_ = 0;
+  };
+  FrameInterfaces interfaces_{this};
+  // Script runs waiting for the renderer's answer.
+  std::map<uint32_t, JavaScriptResultCallback> script_callbacks_;
+  uint32_t last_script_request_ = 0;
 };
 
 // One frame of a contents' page: its stable id, its place in the tree, the
