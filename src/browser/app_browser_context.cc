@@ -328,9 +328,8 @@ network::mojom::URLLoaderFactory* AppBrowserContext::GetSharedLoaderFactory() {
     auto params = std::make_unique<network::mojom::URLLoaderFactoryParams>();
     params->process_id = 0;
     params->is_trusted = true;
-    shared_loader_factory_ = GetDefaultStoragePartition()
-                                 ->GetNetworkContext()
-                                 ->CreateURLLoaderFactory(std::move(params));
+    GetDefaultStoragePartition()->GetNetworkContext()->CreateURLLoaderFactory(
+        shared_loader_factory_.BindNewPipeAndPassReceiver(), std::move(params));
   }
   return shared_loader_factory_.get();
 }
