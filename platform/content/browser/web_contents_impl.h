@@ -21,6 +21,9 @@
 #include "platform/content/public/browser/render_process_host_observer.h"
 #include "platform/content/public/browser/web_contents.h"
 #include "platform/content/public/common/renderer_preferences.h"
+#include "platform/mojo/bindings/receiver.h"
+#include "platform/mojo/bindings/remote.h"
+#include "platform/mojo/core/simple_watcher.h"
 #include "platform/network/public/mojom/url_loader.h"
 
 namespace content {
@@ -207,6 +210,8 @@ class NavigationRequest : public NavigationHandle,
   // network::mojom::URLLoaderClient:
   void OnReceiveResponse(network::mojom::URLResponseHeadPtr head,
                          mojo::ScopedDataPipeConsumerHandle body) override;
+  void OnReceiveRedirect(const net::RedirectInfo& redirect_info,
+                         network::mojom::URLResponseHeadPtr head) override;
   void OnComplete(
       const network::mojom::URLLoaderCompletionStatus& status) override;
   base::WeakPtr<NavigationRequest> GetWeakPtr() {
@@ -221,12 +226,26 @@ class NavigationRequest : public NavigationHandle,
   FrameTreeNode* const node_;
   std::vector<std::unique_ptr<NavigationThrottle>> throttles_;
   std::string body_;
-  // The http(s) load in flight, and whether its response arrived.
-  std::unique_ptr<network::mojom::URLLoaderFactory> factory_;
-  std::unique_ptr<network::mojom::URLLoader> loader_;
+  // Starts the load of the request's URL on `factory`.
+  void StartLoad(network::mojom::URLLoaderFactory* factory);
+  void DrainBody();
+  // Once the body is whole and the load complete.
+  void MaybeFinishLoad();
+  void ResetLoad();
+
+  // The load in flight: its factory, pipes and response so far.
+  mojo::Remote<network::mojom::URLLoaderFactory> factory_;
+  mojo::Remote<network::mojom::URLLoader> loader_;
+  mojo::Receiver<network::mojom::URLLoaderClient> client_receiver_{this};
+  network::mojom::URLResponseHeadPtr head_;
+  mojo::ScopedDataPipeConsumerHandle body_pipe_;
+  std::unique_ptr<mojo::SimpleWatcher> body_watcher_;
+  std::string loaded_body_;
   bool has_response_ = false;
   // The history entry it goes to; -1 for a new entry.
   int history_index_ = -1;
+  bool body_done_ = false;
+  std::optional<int> completion_error_;
   base::WeakPtrFactory<NavigationRequest> weak_factory_{this};
 };
 
@@ -346,6 +365,10 @@ class WebContentsImpl : public WebContents,
                       const network::mojom::URLResponseHead& head,
                       std::string body);
   void OnHttpFailed(NavigationRequest* request, int error_code);
+  // The loader reports a redirect; the load follows it when the throttles
+  // let it.
+  void OnLoaderRedirect(NavigationRequest* request,
+                        const net::RedirectInfo& redirect);
   void CommitNavigation(base::WeakPtr<NavigationRequest> request);
   // Chooses the host a navigation commits in: the current one for the
   // same site, else a speculative one in the site's process.
