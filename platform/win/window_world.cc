@@ -1092,6 +1092,10 @@ void MoveWindowForTesting(HWND hwnd, const RECT& rect) {
 }
 
 bool DeliverMouseMoveForTesting(POINT point) {
+  return DeliverMouseInputForTesting(WM_MOUSEMOVE, point);
+}
+
+bool DeliverMouseInputForTesting(UINT message, POINT point) {
   // A copy: a hook may unhook itself.
   const std::map<HHOOK, HOOKPROC> hooks = GetWorld().mouse_hooks;
   if (hooks.empty()) {
@@ -1099,7 +1103,7 @@ bool DeliverMouseMoveForTesting(POINT point) {
   }
   MSLLHOOKSTRUCT data{point, 0, 0, 0, 0};
   for (const auto& [hook, procedure] : hooks) {
-    procedure(HC_ACTION, WM_MOUSEMOVE, reinterpret_cast<LPARAM>(&data));
+    procedure(HC_ACTION, message, reinterpret_cast<LPARAM>(&data));
   }
   return true;
 }

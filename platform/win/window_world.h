@@ -518,6 +518,8 @@ void MoveWindowForTesting(HWND hwnd, const RECT& rect);
 // Delivers a low-level mouse move at a screen point to the installed hooks;
 // false when none is installed.
 bool DeliverMouseMoveForTesting(POINT point);
+// As above for any low-level mouse message (a button, the wheel).
+bool DeliverMouseInputForTesting(UINT message, POINT point);
 int InstalledMouseHookCountForTesting();
 // The calls made to the world, oldest first, each "Name(arguments)".
 const std::vector<std::string>& WindowJournalForTesting();
