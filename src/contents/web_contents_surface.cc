@@ -22,7 +22,6 @@
 #include "platform/gin/converter.h"
 #include "platform/mojo/bindings/associated.h"
 #include "src/bridge/binding_names.h"
-#include "src/bridge/converters/optional_arguments.h"
 #include "src/bridge/method_binding.h"
 #include "src/bridge/module_binding.h"
 #include "src/bridge/pending_promise.h"

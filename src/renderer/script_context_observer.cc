@@ -13,7 +13,6 @@
 #include "src/bridge/node_helpers.h"
 #include "src/bridge/script_bundles.h"
 #include "src/renderer/common_renderer_client.h"
-#include "src/renderer/renderer_client.h"
 #include "src/renderer/renderer_names.h"
 #include "src/renderer/world_bridge.h"
 
