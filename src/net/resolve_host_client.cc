@@ -34,7 +34,7 @@ network::mojom::NetworkContext* NetworkContextForLookups(
   }
   AppBrowserProcess* process = AppBrowserProcess::Get();
   CHECK(process && process->system_network_manager());
-  return process->system_network_manager()->GetContext();
+  return process->system_network_manager()->GetNetworkContext();
 }
 
 ResolveHostClient::ResolveHostClient(

@@ -103,6 +103,10 @@ class NetworkContext : public SSLConfigClient {
     return factory_params_;
   }
 
+  base::WeakPtr<NetworkContext> GetWeakPtr() {
+    return weak_factory_.GetWeakPtr();
+  }
+
   // SSLConfigClient:
   void OnSSLConfigUpdated(SSLConfigPtr config) override;
 
