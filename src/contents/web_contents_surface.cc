@@ -6,6 +6,7 @@
 #include <v8-object.h>
 #include <v8-template.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <utility>
@@ -15,6 +16,7 @@
 #include "platform/base/files/file_path.h"
 #include "platform/base/functional/bind.h"
 #include "platform/base/no_destructor.h"
+#include "platform/blink/public/common/page/page_zoom.h"
 #include "platform/content/public/browser/render_frame_host.h"
 #include "platform/content/public/browser/render_process_host.h"
 #include "platform/content/public/browser/web_contents.h"
@@ -23,6 +25,7 @@
 #include "platform/mojo/bindings/associated.h"
 #include "src/bridge/binding_names.h"
 #include "src/bridge/converters/optional_arguments.h"
+#include "src/bridge/js_error_raiser.h"
 #include "src/bridge/method_binding.h"
 #include "src/bridge/module_binding.h"
 #include "src/bridge/pending_promise.h"
@@ -35,6 +38,7 @@
 #include "src/contents/web_contents_id_map.h"
 #include "src/contents/web_contents_surface_names.h"
 #include "src/contents/web_contents_wrapper.h"
+#include "src/devtools/zoom_controller.h"
 
 namespace vireo {
 
@@ -140,6 +144,10 @@ void WebContentsWrapper::FillPrototypeTemplate(
       .SetValue(surface::kSetUserAgentMethod, method(&W::SetUserAgent))
       .SetValue(surface::kGetUserAgentMethod, method(&W::GetUserAgent))
       .SetValue(surface::kIsOffscreenMethod, method(&W::IsOffscreen))
+      .SetValue(surface::kSetZoomLevelMethod, method(&W::SetZoomLevel))
+      .SetValue(surface::kGetZoomLevelMethod, method(&W::GetZoomLevel))
+      .SetValue(surface::kSetZoomFactorMethod, method(&W::SetZoomFactor))
+      .SetValue(surface::kGetZoomFactorMethod, method(&W::GetZoomFactor))
       .SetValue(surface::kGetTypeMethod, method(&W::GetContentsTypeName))
       .SetValue(surface::kSetChildWindowPreferencesMethod,
                 method(&W::SetChildWindowPreferences))
@@ -202,6 +210,30 @@ void WebContentsWrapper::SetUserAgent(std::string user_agent) {
 
 std::string WebContentsWrapper::GetUserAgent() {
   return web_contents_ ? web_contents_->GetUserAgentOverride() : std::string();
+}
+
+void WebContentsWrapper::SetZoomLevel(double level) {
+  if (ZoomController* zoom = ZoomController::FromWebContents(web_contents_)) {
+    zoom->SetZoomLevel(level);
+  }
+}
+
+double WebContentsWrapper::GetZoomLevel() {
+  ZoomController* zoom = ZoomController::FromWebContents(web_contents_);
+  return zoom ? zoom->GetZoomLevel() : 0.0;
+}
+
+void WebContentsWrapper::SetZoomFactor(v8::Isolate* isolate, double factor) {
+  // Written so that NaN is refused too.
+  if (!(factor >= surface::kMinimumZoomFactor) || std::isinf(factor)) {
+    JsErrorRaiser(isolate).RaiseError(surface::kZoomFactorError);
+    return;
+  }
+  SetZoomLevel(blink::ZoomFactorToZoomLevel(factor));
+}
+
+double WebContentsWrapper::GetZoomFactor() {
+  return blink::ZoomLevelToZoomFactor(GetZoomLevel());
 }
 
 std::string WebContentsWrapper::GetContentsTypeName() const {

@@ -81,6 +81,21 @@ static_assert(Length(kSetUserAgentMethod) == 12 &&
               Length(kInertMethod) == 26 &&
               Length(kTakeHeapSnapshotMethod) == 16);
 
+// Zoom.
+inline constexpr char kSetZoomLevelMethod[] = "setZoomLevel";
+inline constexpr char kGetZoomLevelMethod[] = "getZoomLevel";
+inline constexpr char kSetZoomFactorMethod[] = "setZoomFactor";
+inline constexpr char kGetZoomFactorMethod[] = "getZoomFactor";
+// Factors below this one are refused.
+inline constexpr double kMinimumZoomFactor = 0.25;
+inline constexpr char kZoomFactorError[] =
+    "Zoom factor must be a number of at least 0.25.";
+static_assert(Length(kSetZoomLevelMethod) == 12 &&
+              Length(kGetZoomLevelMethod) == 12 &&
+              Length(kSetZoomFactorMethod) == 13 &&
+              Length(kGetZoomFactorMethod) == 13 &&
+              Length(kZoomFactorError) == 46);
+
 // Read-only properties.
 inline constexpr char kIdProperty[] = "id";
 inline constexpr char kSessionProperty[] = "session";

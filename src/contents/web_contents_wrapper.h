@@ -318,6 +318,10 @@ class WebContentsWrapper : public WrappedObjectBase,
   void SetUserAgent(std::string user_agent);
   std::string GetUserAgent();
   bool IsOffscreen() { return IsOffscreenType(); }
+  void SetZoomLevel(double level);
+  double GetZoomLevel();
+  void SetZoomFactor(v8::Isolate* isolate, double factor);
+  double GetZoomFactor();
   std::string GetContentsTypeName() const;
   void SetChildWindowPreferences(v8::Local<v8::Object> preferences);
   void DoNothing() {}

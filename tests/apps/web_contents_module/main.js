@@ -64,6 +64,21 @@ const checks = {
     window.destroy();
   },
 
+  'zoom levels and factors'() {
+    const contents = new WebContents({});
+    contents.setZoomFactor(1.44);
+    assert.ok(Math.abs(contents.getZoomLevel() - 2) < 1e-9);
+    contents.setZoomLevel(-1);
+    assert.ok(Math.abs(contents.getZoomFactor() - 1 / 1.2) < 1e-9);
+    for (const factor of [0.2, NaN, Infinity]) {
+      const error = errorOf(() => contents.setZoomFactor(factor));
+      assert.ok(error instanceof Error, String(factor));
+      assert.strictEqual(error.message.length, 46);
+    }
+    assert.strictEqual(contents.getZoomLevel(), -1);
+    contents.destroy();
+  },
+
   async 'close takes anything but options as none'() {
     const contents = new WebContents({});
     const id = contents.id;
