@@ -31,6 +31,7 @@
 #include "src/bridge/pending_promise.h"
 #include "src/bridge/prototype_template_builder.h"
 #include "src/bridge/script_dictionary.h"
+#include "src/browser/app_lifecycle.h"
 #include "src/contents/content_converters.h"
 #include "src/contents/contents_names.h"
 #include "src/contents/web_contents_completions.h"
@@ -54,6 +55,11 @@ inline constexpr char kWebPreferencesOption[] = "webPreferences";
 // window. Without an options object no contents is made.
 void ConstructFromScript(gin::Arguments* args) {
   v8::Isolate* isolate = args->isolate();
+  const AppLifecycle* lifecycle = AppLifecycle::Get();
+  if (!lifecycle || !lifecycle->IsReady()) {
+    ThrowErrorForArguments(args, surface::kNotReadyError);
+    return;
+  }
   ScriptDictionary options(isolate);
   v8::Local<v8::Value> value;
   if (!args->GetNext(&value) || !gin::ConvertFromV8(isolate, value, &options)) {

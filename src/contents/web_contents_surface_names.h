@@ -24,6 +24,10 @@ static_assert(Length(kFromIdExport) == 6 && Length(kFromFrameExport) == 9 &&
               Length(kFromDevToolsTargetIdExport) == 20 &&
               Length(kGetAllExport) == 17);
 
+// The class's constructor before the application is ready.
+inline constexpr char kNotReadyError[] =
+    "Cannot create WebContents before app is ready";
+
 // Prototype members, by the role they play.
 inline constexpr char kCloseMethod[] = "close";
 inline constexpr char kWaitForBeforeUnloadOption[] = "waitForBeforeUnload";

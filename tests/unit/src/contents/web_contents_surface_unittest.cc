@@ -241,6 +241,10 @@ TEST_F(WebContentsSurfaceTest, TheModuleFindsLiveContents) {
                                             contents_->GetPrimaryMainFrame())
                    .first);
   EXPECT_EQ(Outcome("module.fromFrame(frame) === contents"), "returned true");
+  // A frame object is no receiver of the class either.
+  EXPECT_EQ(Outcome("contents.getURL.call(frame)"),
+            std::string("TypeError: ") + kWrongReceiverErrorPrefix +
+                contents_names::kClassName);
   const std::string target_id = target->GetId();
   target = nullptr;
   contents_.reset();
