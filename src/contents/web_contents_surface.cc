@@ -162,7 +162,7 @@ void WebContentsWrapper::FillPrototypeTemplate(
       .SetAccessor(surface::kIdProperty, method(&W::GetId))
       .SetAccessor(surface::kHostWebContentsProperty,
                    method(&W::GetHostWebContents))
-      .SetAccessor(surface::kMainFrameProperty, method(&W::GetMainFrame))
+      .SetAccessor(names::kMainFrameProperty, method(&W::GetMainFrame))
       // The page messages and the preload lookup of the runtime's bundle.
       .SetValue(names::kSendToPageMethod, method(&W::SendToPage))
       .SetValue(names::kPreloadPathsMethod, method(&W::GetPreloadPaths))
@@ -289,15 +289,6 @@ v8::Local<v8::Value> WebContentsWrapper::GetHostWebContents(
     return v8::Null(isolate);
   }
   return object;
-}
-
-v8::Local<v8::Value> WebContentsWrapper::GetMainFrame(v8::Isolate* isolate) {
-  content::RenderFrameHost* frame =
-      web_contents_ ? web_contents_->GetPrimaryMainFrame() : nullptr;
-  if (!frame) {
-    return v8::Null(isolate);
-  }
-  return ConvertFrameToV8(isolate, frame);
 }
 
 }  // namespace vireo

@@ -104,10 +104,8 @@ static_assert(Length(kSetZoomLevelMethod) == 12 &&
 inline constexpr char kIdProperty[] = "id";
 inline constexpr char kSessionProperty[] = "session";
 inline constexpr char kHostWebContentsProperty[] = "hostWebContents";
-inline constexpr char kMainFrameProperty[] = "mainFrame";
 static_assert(Length(kIdProperty) == 2 && Length(kSessionProperty) == 7 &&
-              Length(kHostWebContentsProperty) == 15 &&
-              Length(kMainFrameProperty) == 9);
+              Length(kHostWebContentsProperty) == 15);
 
 // A history entry's keys, in the order they are set; the URL key is the
 // navigation events' one.

@@ -304,6 +304,8 @@ class WebContentsWrapper : public WrappedObjectBase,
   // The page's own preload script, as its preferences name it; none
   // without one.
   std::vector<std::string> GetPreloadPaths();
+  // The main frame's object; null without a contents.
+  v8::Local<v8::Value> GetMainFrame();
   std::string GetUrl();
   std::u16string GetTitle();
   bool IsLoading();
@@ -329,7 +331,6 @@ class WebContentsWrapper : public WrappedObjectBase,
                                         base::FilePath path);
   int32_t GetId() { return id_; }
   v8::Local<v8::Value> GetHostWebContents(v8::Isolate* isolate);
-  v8::Local<v8::Value> GetMainFrame(v8::Isolate* isolate);
 
   // History (web_contents_history.cc).
   content::NavigationController* controller() const;
