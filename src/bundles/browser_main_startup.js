@@ -1060,6 +1060,7 @@ const modules = {
   session,
   systemPreferences:
       process._linkedBinding('system_preferences').systemPreferences,
+  Tray: process._linkedBinding('tray').Tray,
   utilityProcess,
   createMessageChannel: process._linkedBinding('message_channel').newChannel,
 };

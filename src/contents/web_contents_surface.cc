@@ -24,7 +24,6 @@
 #include "platform/gin/converter.h"
 #include "platform/mojo/bindings/associated.h"
 #include "src/bridge/binding_names.h"
-#include "src/bridge/converters/optional_arguments.h"
 #include "src/bridge/js_error_raiser.h"
 #include "src/bridge/method_binding.h"
 #include "src/bridge/module_binding.h"

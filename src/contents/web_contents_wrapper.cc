@@ -679,6 +679,18 @@ void WebContentsWrapper::DidStopLoading() {
   Emit(names::kDidStopLoadingEvent);
 }
 
+namespace {
+int32_t g_draggable_regions_suppressed = 0;
+}  // namespace
+
+void SetDraggableRegionsSuppressed(int32_t suppressed) {
+  g_draggable_regions_suppressed = suppressed;
+}
+
+const SkRegion* WebContentsWrapper::GetDragRegion() const {
+  return g_draggable_regions_suppressed ? nullptr : drag_region_.get();
+}
+
 void WebContentsWrapper::DraggableRegionsChanged(
     const std::vector<content::DraggableRegion>& regions,
     content::WebContents* /*contents*/) {

@@ -153,8 +153,9 @@ class WebContentsWrapper : public WrappedObjectBase,
                            content::NavigationHandle* navigation);
   // The load-failure event with (code, short name, URL, main frame).
   void EmitLoadFailure(int error_code, const std::string& url);
-  // The page's draggable region; null before the page declared one.
-  const SkRegion* GetDragRegion() const { return drag_region_.get(); }
+  // The page's draggable region; null before the page declared one, and
+  // while draggable regions are suppressed.
+  const SkRegion* GetDragRegion() const;
 
   // Deletes an owned engine contents; its observers hear it is destroyed.
   // Inside one of this wrapper's own emissions the deletion is posted.
@@ -377,6 +378,10 @@ class WebContentsWrapper : public WrappedObjectBase,
   int page_remote_process_id_ = 0;
   base::WeakPtrFactory<WebContentsWrapper> weak_factory_{this};
 };
+
+// While non-zero, every page reports no draggable region (the window
+// layer sets it around a frame click it gives the page). UI thread only.
+void SetDraggableRegionsSuppressed(int32_t suppressed);
 
 }  // namespace vireo
 

@@ -1,5 +1,3 @@
-#include "src/bridge/converters/optional_arguments.h"
-
 #include <gtest/gtest.h>
 
 #include <optional>
