@@ -1660,6 +1660,14 @@ void WidgetHostWindow::HandleSizeMessage(WPARAM kind) {
   }
 }
 
+CaptionButtonRow* WidgetHostWindow::caption_button_row() const {
+  if (!title_bar_hidden() || !title_bar_overlay_enabled() ||
+      !widget()->frame_view()) {
+    return nullptr;
+  }
+  return static_cast<WindowsFrameView*>(widget()->frame_view())->caption_row();
+}
+
 void WidgetHostWindow::ResetCaptionButtons() {
   if (!title_bar_hidden() || !title_bar_overlay_enabled() ||
       !widget()->frame_view()) {

@@ -39,6 +39,20 @@ const checks = {
     plain.close();
   },
 
+  'a pressed close button closes its overlay window'() {
+    const window = new BaseWindow({
+      frame: false, titleBarStyle: 'hidden', titleBarOverlay: true,
+    });
+    let closed = 0;
+    window.on('closed', () => closed++);
+    assert.strictEqual(testing.pressCloseButton(window), true);
+    assert.strictEqual(closed, 1);
+    assert.strictEqual(window.isDestroyed(), true);
+    const framed = new BaseWindow({ show: false });
+    assert.strictEqual(testing.pressCloseButton(framed), false);
+    framed.close();
+  },
+
   'a message hook sees its message with both parameters'() {
     const window = new BaseWindow({ show: false });
     const seen = [];
