@@ -223,6 +223,10 @@ class WindowsFrameView : public views::NonClientFrameView {
         return *code;
       }
     }
+    // The page's draggable regions.
+    if (const int code = window_->NonClientHitTest(point)) {
+      return code;
+    }
     return GetBoundsForClientView().Contains(point) ? HTCLIENT : HTNOWHERE;
   }
 

@@ -25,7 +25,9 @@
 #include "src/window/test/taskbar_test_controls.h"
 #include "src/window/view_wrapper.h"
 #include "src/window/widget_host_window.h"
+#include "src/window/window_native_widget.h"
 #include "src/window/window_registry.h"
+#include "src/window/window_tree_host_win.h"
 #include "src/window/window_wrapper.h"
 
 namespace vireo {
@@ -427,6 +429,39 @@ bool PressCloseButton(v8::Isolate* isolate, v8::Local<v8::Value> window) {
   return true;
 }
 
+// A right click on the window's frame at a point of its client area; the
+// hit-test code the toolkit's own handling of it saw, or -1 when it did not
+// handle it.
+int32_t FrameRightClick(v8::Isolate* isolate,
+                        v8::Local<v8::Value> window,
+                        int32_t x,
+                        int32_t y) {
+  WindowWrapper* wrapper = WindowWrapper::FromV8(isolate, window);
+  auto* host = wrapper ? static_cast<WidgetHostWindow*>(wrapper->host_window())
+                       : nullptr;
+  HWND hwnd = host ? host->GetAcceleratedWidget() : nullptr;
+  if (!hwnd) {
+    return -1;
+  }
+  auto* native_widget =
+      static_cast<WindowNativeWidget*>(host->widget()->native_widget());
+  WindowTreeHostWin* tree_host = native_widget->window_tree_host();
+  tree_host->ClearEngineCalls();
+  POINT origin{0, 0};
+  ScreenToClient(hwnd, &origin);
+  const LPARAM point = ((static_cast<LPARAM>(y - origin.y) & 0xFFFF) << 16) |
+                       ((x - origin.x) & 0xFFFF);
+  constexpr WPARAM kCaption = 2;
+  win::InjectMessageForTesting(hwnd, WM_NCRBUTTONUP, kCaption, point);
+  constexpr std::string_view kHandled = "HandleMouseEvent(";
+  for (const std::string& call : tree_host->engine_calls()) {
+    if (call.starts_with(kHandled)) {
+      return std::stoi(call.substr(kHandled.size()));
+    }
+  }
+  return -1;
+}
+
 void FillWindowTestExports(v8::Isolate* isolate,
                            v8::Local<v8::Context> /*context*/,
                            v8::Local<v8::Object> exports) {
@@ -444,6 +479,7 @@ void FillWindowTestExports(v8::Isolate* isolate,
   SetExportMethod(isolate, exports, "setDragRegions", &SetDragRegions);
   SetExportMethod(isolate, exports, "hitTest", &HitTest);
   SetExportMethod(isolate, exports, "pressCloseButton", &PressCloseButton);
+  SetExportMethod(isolate, exports, "frameRightClick", &FrameRightClick);
   SetExportMethod(isolate, exports, "hasPage", &HasPage);
   SetExportMethod(isolate, exports, "setBeforeUnload", &SetBeforeUnload);
   SetExportMethod(isolate, exports, "closeCancelledCount",
