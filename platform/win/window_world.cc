@@ -33,6 +33,7 @@ struct World {
   std::map<HBRUSH, COLORREF> brushes;
   std::vector<std::string> journal;
   std::vector<Dispatch> dispatch_stack;
+  int procedure_depth = 0;  // Window procedures running now.
   std::vector<win::DefWindowProcCall> default_calls;
   std::map<UINT, LRESULT> default_results;
   bool fail_next_taskbar_list = false;
@@ -194,7 +195,10 @@ LRESULT RunChain(HWND hwnd,
     return result;
   }
   if (record->procedure) {
-    return record->procedure(hwnd, message, wparam, lparam);
+    ++GetWorld().procedure_depth;
+    const LRESULT result = record->procedure(hwnd, message, wparam, lparam);
+    --GetWorld().procedure_depth;
+    return result;
   }
   return DefWindowProcW(hwnd, message, wparam, lparam);
 }
@@ -252,7 +256,7 @@ HWND CreateWindowExW(DWORD ex_style,
                      void* param) {
   HWND hwnd = NextHandle<HWND>();
   win::WindowRecord record;
-  record.class_name = class_name ? class_name : u"";
+  record.class_name = ResolveClassName(class_name);
   record.procedure = GetRegisteredClassProcedure(class_name);
   record.title = title ? title : u"";
   record.style = style;
@@ -1152,6 +1156,10 @@ void SetCaptionButtonBoundsForTesting(HWND hwnd, const RECT& bounds) {
   if (win::WindowRecord* record = Find(hwnd)) {
     record->caption_button_bounds = bounds;
   }
+}
+
+int DispatchDepthForTesting() {
+  return GetWorld().procedure_depth;
 }
 
 void ResetWindowWorldForTesting() {

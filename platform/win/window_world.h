@@ -548,6 +548,8 @@ void SetArrangedWindowQueryForTesting(bool present, bool arranged);
 // Makes a top-level window of `class_name` (a reference window other
 // windows may be placed behind).
 HWND CreateReferenceWindowForTesting(const std::u16string& class_name);
+// How many window procedures are running now (0 outside message dispatch).
+int DispatchDepthForTesting();
 // Forgets every window, monitor change and journal entry.
 void ResetWindowWorldForTesting();
 
