@@ -480,11 +480,12 @@ void WindowWrapper::OnWindowMessage(uint32_t message,
   if (it == message_hooks_.end()) {
     return;
   }
-  // A copy: the hook may remove itself or close the window.
-  const SharedJsFunction hook = it->second;
   v8::HandleScope handle_scope(isolate_);
   const MessageHookCaller& caller = GetMessageHookCaller();
-  if (caller.isolate == isolate_ && hook.HasFunction()) {
+  if (caller.isolate == isolate_ && it->second.HasFunction()) {
+    // Held by the handle scope: the hook may remove itself or close the
+    // window.
+    const v8::Local<v8::Value> hook = it->second.LocalFunction(isolate_);
     uint8_t bytes[16];
     std::memcpy(bytes, &wparam, 8);
     std::memcpy(bytes + 8, &lparam, 8);
@@ -492,13 +493,14 @@ void WindowWrapper::OnWindowMessage(uint32_t message,
     v8::Local<v8::ArrayBuffer> block;
     if (message_buffers_.CopyToBlock(isolate_, bytes, &offset)
             .ToLocal(&block)) {
-      RunSharedJsFunction<void>(
-          isolate_, caller.function,
-          v8::Local<v8::Value>(hook.LocalFunction(isolate_)),
-          v8::Local<v8::Value>(block), static_cast<double>(offset));
+      RunSharedJsFunction<void>(isolate_, caller.function, hook,
+                                v8::Local<v8::Value>(block),
+                                static_cast<double>(offset));
       return;
     }
   }
+  // A copy: the hook may remove itself or close the window.
+  const SharedJsFunction hook = it->second;
   auto to_buffer = [&](const void* bytes) -> v8::Local<v8::Value> {
     v8::Local<v8::Object> buffer;
     if (!message_buffers_
