@@ -20,6 +20,7 @@
 #include "src/bridge/emitter_prototype.h"
 #include "src/bridge/process_type_flags.h"
 #include "src/browser/main_message_port.h"
+#include "src/renderer/renderer_crash_keys.h"
 #include "src/renderer/renderer_ipc_object.h"
 #include "src/renderer/world_bridge.h"
 #include "src/session/session_module.h"
@@ -58,7 +59,8 @@ constexpr std::array<ModuleRegistration, 8> kCommonModules = {
     &RegisterBuildFeaturesModule, &RegisterNativeImageModule,
     &RegisterShellModule,         &RegisterScriptUtilitiesModule,
 };
-constexpr std::array<ModuleRegistration, 2> kRendererModules = {
+constexpr std::array<ModuleRegistration, 3> kRendererModules = {
+    &RegisterRendererCrashKeyModule,
     &RegisterRendererIpcModule,
     &RegisterWorldBridgeModule,
 };

@@ -570,6 +570,97 @@ TEST_F(PageScriptsChildProcessTest,
 
 // The same road in a sandboxed renderer, where preloads run without
 // Node.js on the preload bootstrap's binding object.
+TEST_F(PageScriptsChildProcessTest, CrashKeysOfTheRendererAreSetClearedListed) {
+  Load(1, "", "<p>page</p>");
+  ASSERT_EQ(Eval(1, 0,
+                 "const { crashReporter, ipc } = require('vireo');\n"
+                 "const warnings = [];\n"
+                 "process.on('warning', (w) => warnings.push(w.message));\n"
+                 "const long = 'k'.repeat(40);\n"
+                 "crashReporter.addExtraParameter(long, 'refused');\n"
+                 "crashReporter.addExtraParameter('k'.repeat(39), 'kept');\n"
+                 "crashReporter.addExtraParameter('page', 'one');\n"
+                 "crashReporter.addExtraParameter('gone', 'two');\n"
+                 "crashReporter.removeExtraParameter('gone');\n"
+                 "crashReporter.removeExtraParameter('never-set');\n"
+                 "setTimeout(() => {\n"
+                 "  const keys = crashReporter.getParameters();\n"
+                 "  ipc.send('keys', warnings.length,\n"
+                 "      warnings[0].endsWith(`'${long}'`), long in keys,\n"
+                 "      keys['k'.repeat(39)], keys.page, 'gone' in keys,\n"
+                 "      'never-set' in keys);\n"
+                 "}, 0);\n"
+                 "true"),
+            "true");
+  EXPECT_TRUE(
+      main_.WaitFor("send 0 keys [1,true,false,\"kept\",\"one\",false,false]"))
+      << main_.lines().back();
+}
+
+// Under context isolation a page with guest-frame support gets the guest
+// support object in its main world (the test renderer's guest-support
+// script leaves it at `guestHelper`).
+TEST_F(PageScriptsChildProcessTest, GuestSupportObjectOnlyForGuestPages) {
+  struct Case {
+    const char* switches;
+    const char* seen;
+  } cases[] = {
+      {"contextIsolation,webviewTag",
+       "[\"callFunctionInCreationContextOf\",\"setNoRuntime\"]"},
+      {"contextIsolation", "\"none\""},
+      {"webviewTag", "\"none\""},
+  };
+  int id = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.switches);
+    Load(id, c.switches, "<p>page</p>");
+    EXPECT_EQ(Eval(id, 0,
+                   "typeof guestHelper === 'object' ? "
+                   "Object.keys(guestHelper) : 'none'"),
+              c.seen);
+    Control("remove", std::to_string(id));
+    ++id;
+  }
+}
+
+TEST_F(PageScriptsChildProcessTest, GuestSupportCarriesTheRuntimeWorldState) {
+  const std::string preload = test::MakeTempDir() + "/preload.js";
+  std::ofstream(preload) << "const { setHiddenValue } = process._linkedBinding("
+                            "'script_utilities');\n"
+                            "setHiddenValue(globalThis, 'guestSupportState',\n"
+                            "    { views: [1, 2], name: 'state' });\n";
+  main_.answers["vireo-preload-scripts"] = "[\"" + preload + "\"]";
+  Load(1, "contextIsolation,webviewTag", "<p>page</p>");
+  EXPECT_EQ(Eval(1, 0,
+                 "const state = guestHelper.guestSupportState;\n"
+                 "[state, state instanceof Object]"),
+            "[{\"views\":[1,2],\"name\":\"state\"},true]");
+}
+
+TEST_F(PageScriptsChildProcessTest, GuestSupportMethodsReachFramesAndElements) {
+  const char* switches =
+      "contextIsolation,webviewTag,nodeIntegrationInSubFrames";
+  Load(1, switches,
+       "<iframe src=child.html></iframe><iframe src=other.html></iframe>");
+  // The function runs with a null receiver and no arguments; an object of
+  // no frame's context leaves it unrun.
+  EXPECT_EQ(Eval(1, 0,
+                 "const calls = [];\n"
+                 "guestHelper.callFunctionInCreationContextOf({},\n"
+                 "    function(...args) { calls.push([this === globalThis,\n"
+                 "                                    args.length]); });\n"
+                 "guestHelper.setNoRuntime(document.querySelector('iframe'));\n"
+                 "calls"),
+            "[[true,0]]");
+  // The marked element's frame gets its isolated world without Node.js,
+  // and no guest support object.
+  Load(2, switches, "<p>child</p>", /*parent=*/1);
+  EXPECT_EQ(Eval(2, kRuntimeWorld, "typeof require"), "\"undefined\"");
+  EXPECT_EQ(Eval(2, 0, "typeof guestHelper"), "\"undefined\"");
+  Load(3, switches, "<p>other</p>", /*parent=*/1, /*index=*/1);
+  EXPECT_EQ(Eval(3, 0, "typeof guestHelper"), "\"object\"");
+}
+
 class SandboxedPageScriptsTest : public PageScriptsChildProcessTest {
  protected:
   std::vector<std::string> RendererSwitches() override {
