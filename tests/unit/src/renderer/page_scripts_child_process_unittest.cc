@@ -568,8 +568,6 @@ TEST_F(PageScriptsChildProcessTest,
             "[\"undefined\",\"undefined\",\"text\"]");
 }
 
-// The same road in a sandboxed renderer, where preloads run without
-// Node.js on the preload bootstrap's binding object.
 TEST_F(PageScriptsChildProcessTest, CrashKeysOfTheRendererAreSetClearedListed) {
   Load(1, "", "<p>page</p>");
   ASSERT_EQ(Eval(1, 0,
@@ -661,6 +659,31 @@ TEST_F(PageScriptsChildProcessTest, GuestSupportMethodsReachFramesAndElements) {
   EXPECT_EQ(Eval(3, 0, "typeof guestHelper"), "\"object\"");
 }
 
+TEST_F(PageScriptsChildProcessTest, ElementsCrossWorldsAsTheirOwnWrappers) {
+  Load(1, "contextIsolation", "<p id=p>text</p><i id=i></i>");
+  ASSERT_EQ(Eval(1, kRuntimeWorld,
+                 "const { bridge } = require('vireo');\n"
+                 "const mine = (id) => document.getElementById(id);\n"
+                 "bridge.publishToWorldId(0, 'api', {\n"
+                 "  get: () => mine('p'),\n"
+                 "  list: () => [mine('p'), mine('p')],\n"
+                 "  isMine: (element, id) => element === mine(id),\n"
+                 "  notElement: () => ({ text: mine('p').textContent }),\n"
+                 "});\n"
+                 "true"),
+            "true");
+  EXPECT_EQ(Eval(1, 0,
+                 "const p = document.getElementById('p');\n"
+                 "const [a, b] = api.list();\n"
+                 "[api.get() === p, a === p && b === p,\n"
+                 " api.isMine(p, 'p'), api.isMine(document.getElementById('i'),"
+                 " 'p'),\n"
+                 " api.notElement()]"),
+            "[true,true,true,false,{\"text\":\"text\"}]");
+}
+
+// The same road in a sandboxed renderer, where preloads run without
+// Node.js on the preload bootstrap's binding object.
 class SandboxedPageScriptsTest : public PageScriptsChildProcessTest {
  protected:
   std::vector<std::string> RendererSwitches() override {
