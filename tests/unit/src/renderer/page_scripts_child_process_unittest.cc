@@ -682,6 +682,31 @@ TEST_F(PageScriptsChildProcessTest, ElementsCrossWorldsAsTheirOwnWrappers) {
             "[true,true,true,false,{\"text\":\"text\"}]");
 }
 
+// A renderer whose command line turns the bridge's writable-publish
+// feature on, as a page's preferences may ask.
+class WritablePublishPageScriptsTest : public PageScriptsChildProcessTest {
+ protected:
+  std::vector<std::string> RendererSwitches() override {
+    return {::switches::kNoSandbox, std::string(::switches::kEnableFeatures) +
+                                        "=BridgePublishesWritableValues"};
+  }
+};
+
+TEST_F(WritablePublishPageScriptsTest, PublishedValuesStayWritable) {
+  Load(1, "contextIsolation", "<p>page</p>");
+  ASSERT_EQ(Eval(1, kRuntimeWorld,
+                 "require('vireo').bridge.publishToWorldId(0, 'api',\n"
+                 "    { inner: { deep: 1 }, list: [1] });\n"
+                 "true"),
+            "true");
+  EXPECT_EQ(Eval(1, 0,
+                 "(() => { 'use strict';\n"
+                 "  api.inner.deep = 2; api.list.push(2); api.extra = 3;\n"
+                 "  return [api.inner.deep, api.list, api.extra,\n"
+                 "          Object.isFrozen(api)]; })()"),
+            "[2,[1,2],3,false]");
+}
+
 // The same road in a sandboxed renderer, where preloads run without
 // Node.js on the preload bootstrap's binding object.
 class SandboxedPageScriptsTest : public PageScriptsChildProcessTest {
