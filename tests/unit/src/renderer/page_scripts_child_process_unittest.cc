@@ -568,6 +568,34 @@ TEST_F(PageScriptsChildProcessTest,
             "[\"undefined\",\"undefined\",\"text\"]");
 }
 
+// Pages written without their html, head or body elements read as a
+// browser's parser makes them.
+TEST_F(PageScriptsChildProcessTest, PagesGetTheirImpliedStructure) {
+  struct Case {
+    const char* html;
+    const char* seen;
+  } cases[] = {
+      {"<!doctype html><title>Titled</title><p>text</p>",
+       "[\"Titled\",\"TITLE\",\"P\"]"},
+      {"<html><head><title>Whole</title></head><body><i></i></body></html>",
+       "[\"Whole\",\"TITLE\",\"I\"]"},
+      {"<p>untitled</p>", "[\"\",null,\"P\"]"},
+  };
+  int id = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.html);
+    Load(id, "", c.html);
+    EXPECT_EQ(Eval(id, 0,
+                   "[document.title,\n"
+                   " document.head.firstElementChild &&\n"
+                   "     document.head.firstElementChild.tagName,\n"
+                   " document.body.firstElementChild.tagName]"),
+              c.seen);
+    Control("remove", std::to_string(id));
+    ++id;
+  }
+}
+
 TEST_F(PageScriptsChildProcessTest, CrashKeysOfTheRendererAreSetClearedListed) {
   Load(1, "", "<p>page</p>");
   ASSERT_EQ(Eval(1, 0,
