@@ -20,6 +20,7 @@
 #include "src/bridge/emitter_prototype.h"
 #include "src/bridge/process_type_flags.h"
 #include "src/browser/main_message_port.h"
+#include "src/contents/web_contents_module.h"
 #include "src/renderer/renderer_crash_keys.h"
 #include "src/renderer/renderer_ipc_object.h"
 #include "src/renderer/world_bridge.h"
@@ -39,7 +40,7 @@ namespace {
 // Registration functions of the runtime's native modules, per process type,
 // in registration order.
 using ModuleRegistration = void (*)();
-constexpr std::array<ModuleRegistration, 12> kBrowserModules = {
+constexpr std::array<ModuleRegistration, 13> kBrowserModules = {
     &RegisterAppModule,
     &RegisterAutoUpdaterModule,
     &RegisterContentTracingModule,
@@ -52,6 +53,7 @@ constexpr std::array<ModuleRegistration, 12> kBrowserModules = {
     &RegisterWindowModules,
     &RegisterUtilityProcessModule,
     &RegisterMessageChannelModule,
+    &RegisterWebContentsModule,
 };
 constexpr std::array<ModuleRegistration, 8> kCommonModules = {
     &RegisterArchiveModule,       &RegisterClipboardModule,
