@@ -22,7 +22,6 @@
 #include "src/bridge/event_object.h"
 #include "src/bridge/invoke_js_method.h"
 #include "src/bridge/ipc_value_envelope.h"
-#include "src/bridge/isolate_host.h"
 #include "src/bridge/js_error_raiser.h"
 #include "src/bridge/method_binding.h"
 #include "src/bridge/module_binding.h"
@@ -219,7 +218,7 @@ FrameWrapper::Created FrameWrapper::GetOrCreateFor(
     }
     return {object, wrapper};
   }
-  wrapper = new FrameWrapper(frame_host);
+  wrapper = new FrameWrapper(isolate, frame_host);
   v8::Local<v8::Object> object = wrapper->EnsureWrapper(isolate, &kWrapperInfo);
   if (object.IsEmpty()) {
     return {};
@@ -263,8 +262,10 @@ v8::Local<v8::Function> FrameWrapper::GetConstructor(
   return GetConstructorFunction(isolate, context, *kClass);
 }
 
-FrameWrapper::FrameWrapper(content::RenderFrameHost* frame_host)
-    : frame_tree_node_id_(frame_host->GetFrameTreeNodeId()),
+FrameWrapper::FrameWrapper(v8::Isolate* isolate,
+                           content::RenderFrameHost* frame_host)
+    : isolate_(isolate),
+      frame_tree_node_id_(frame_host->GetFrameTreeNodeId()),
       token_(frame_host->GetGlobalFrameToken()),
       detached_(
           frame_host->GetLifecycleState() ==
@@ -295,7 +296,7 @@ bool FrameWrapper::RequireLiveFrame() {
   if (LiveFrameHost()) {
     return true;
   }
-  JsErrorRaiser(GetMainIsolate()).RaiseError(names::kFrameDisposedError);
+  JsErrorRaiser(isolate_).RaiseError(names::kFrameDisposedError);
   return false;
 }
 
@@ -355,7 +356,7 @@ void FrameWrapper::Destroyed() {
 }
 
 void FrameWrapper::EmitDomReady() {
-  v8::Isolate* isolate = GetMainIsolate();
+  v8::Isolate* isolate = isolate_;
   v8::HandleScope handle_scope(isolate);
   v8::Local<v8::Object> object = EnsureWrapper(isolate, &kWrapperInfo);
   if (object.IsEmpty()) {

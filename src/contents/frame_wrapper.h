@@ -101,7 +101,7 @@ class FrameWrapper : public WrappedObjectBase {
   const char* GetTypeName() override;
 
  private:
-  explicit FrameWrapper(content::RenderFrameHost* frame_host);
+  FrameWrapper(v8::Isolate* isolate, content::RenderFrameHost* frame_host);
   ~FrameWrapper() override;
 
   static void FillPrototypeTemplate(v8::Isolate* isolate,
@@ -142,6 +142,7 @@ class FrameWrapper : public WrappedObjectBase {
   std::vector<v8::Local<v8::Value>> GetFramesInSubtree(v8::Isolate* isolate);
   std::string GetLifecycleStateDescription();
 
+  v8::Isolate* const isolate_;  // Of the script object; outlives this.
   // Holds the script object while the node exists.
   v8::Global<v8::Object> pin_;
   // The object's own pipe to its renderer frame, and the pipe's far end
