@@ -26,5 +26,22 @@ TEST(FrameAppsTest, FrameChecksPassAgainstRealRenderers) {
   EXPECT_NE(result.out.find(" passed"), std::string::npos) << result.out;
 }
 
+TEST(FrameAppsTest, ThePagesExampleTalksToItsPage) {
+  test::ChildResult result = RunFolder("/examples/pages");
+  EXPECT_FALSE(result.timed_out);
+  EXPECT_EQ(result.exit_code, 0) << result.out << result.err;
+  // The loading events interleave with the page's messages; the main
+  // script's side of each message kind is there.
+  for (const char* line :
+       {"event: dom-ready\n", "event: did-stop-loading\n",
+        "the page is running\n",
+        "2 + 3 = 5; the main script answered \"no clock here (what time is "
+        "it?)\"\n",
+        "the page heard: hello from the main script\n",
+        "the page doubled 21: 42\n"}) {
+    EXPECT_NE(result.out.find(line), std::string::npos) << line << result.out;
+  }
+}
+
 }  // namespace
 }  // namespace vireo
