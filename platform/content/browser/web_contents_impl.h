@@ -21,6 +21,9 @@
 #include "platform/content/public/browser/render_process_host_observer.h"
 #include "platform/content/public/browser/web_contents.h"
 #include "platform/content/public/common/renderer_preferences.h"
+#include "platform/mojo/bindings/receiver.h"
+#include "platform/mojo/bindings/remote.h"
+#include "platform/mojo/core/simple_watcher.h"
 #include "platform/network/public/mojom/url_loader.h"
 
 namespace content {
@@ -207,6 +210,8 @@ class NavigationRequest : public NavigationHandle,
   // network::mojom::URLLoaderClient:
   void OnReceiveResponse(network::mojom::URLResponseHeadPtr head,
                          mojo::ScopedDataPipeConsumerHandle body) override;
+  void OnReceiveRedirect(const net::RedirectInfo& redirect_info,
+                         network::mojom::URLResponseHeadPtr head) override;
   void OnComplete(
       const network::mojom::URLLoaderCompletionStatus& status) override;
   base::WeakPtr<NavigationRequest> GetWeakPtr() {
@@ -221,10 +226,26 @@ class NavigationRequest : public NavigationHandle,
   FrameTreeNode* const node_;
   std::vector<std::unique_ptr<NavigationThrottle>> throttles_;
   std::string body_;
-  // The http(s) load in flight, and whether its response arrived.
-  std::unique_ptr<network::mojom::URLLoaderFactory> factory_;
-  std::unique_ptr<network::mojom::URLLoader> loader_;
+  // Starts the load of the request's URL on `factory`.
+  void StartLoad(network::mojom::URLLoaderFactory* factory);
+  void DrainBody();
+  // Once the body is whole and the load complete.
+  void MaybeFinishLoad();
+  void ResetLoad();
+
+  // The load in flight: its factory, pipes and response so far.
+  mojo::Remote<network::mojom::URLLoaderFactory> factory_;
+  mojo::Remote<network::mojom::URLLoader> loader_;
+  mojo::Receiver<network::mojom::URLLoaderClient> client_receiver_{this};
+  network::mojom::URLResponseHeadPtr head_;
+  mojo::ScopedDataPipeConsumerHandle body_pipe_;
+  std::unique_ptr<mojo::SimpleWatcher> body_watcher_;
+  std::string loaded_body_;
   bool has_response_ = false;
+  // The history entry it goes to; -1 for a new entry.
+  int history_index_ = -1;
+  bool body_done_ = false;
+  std::optional<int> completion_error_;
   base::WeakPtrFactory<NavigationRequest> weak_factory_{this};
 };
 
@@ -276,6 +297,24 @@ class WebContentsImpl : public WebContents,
   NavigationEntry* GetPendingEntry() override;
   int GetEntryCount() const override;
   bool in_navigate_to_pending_entry() const override { return false; }
+  int GetCurrentEntryIndex() const override;
+  int GetLastCommittedEntryIndex() const override;
+  NavigationEntry* GetEntryAtIndex(int index) override;
+  bool CanGoBack() const override;
+  bool CanGoForward() const override;
+  bool CanGoToOffset(int offset) const override;
+  void GoBack() override;
+  void GoForward() override;
+  void GoToOffset(int offset) override;
+  void GoToIndex(int index) override;
+  void Reload(ReloadType reload_type, bool check_for_repost) override;
+  bool RemoveEntryAtIndex(int index) override;
+  bool CanPruneAllButLastCommitted() override;
+  void PruneAllButLastCommitted() override;
+  void Restore(int selected_index,
+               RestoreType type,
+               std::vector<std::unique_ptr<NavigationEntry>>* entries) override;
+  void LoadIfNecessary() override;
 
   // RenderProcessHostObserver:
   void RenderProcessExited(RenderProcessHost* host,
@@ -326,6 +365,10 @@ class WebContentsImpl : public WebContents,
                       const network::mojom::URLResponseHead& head,
                       std::string body);
   void OnHttpFailed(NavigationRequest* request, int error_code);
+  // The loader reports a redirect; the load follows it when the throttles
+  // let it.
+  void OnLoaderRedirect(NavigationRequest* request,
+                        const net::RedirectInfo& redirect);
   void CommitNavigation(base::WeakPtr<NavigationRequest> request);
   // Chooses the host a navigation commits in: the current one for the
   // same site, else a speculative one in the site's process.
@@ -342,6 +385,9 @@ class WebContentsImpl : public WebContents,
   bool RunThrottles(NavigationRequest* request, ThrottleCall call);
   // Reports the navigation finished and drops it.
   void FinishNavigation(NavigationRequest* request);
+  // Navigates the main frame to the entry at `index`; its commit makes that
+  // entry the last committed one instead of adding an entry.
+  void NavigateToEntry(int index, ReloadType reload_type);
   void StartLoadingIfIdle();
   void StopLoadingIfIdle();
   void PostStep(void (WebContentsImpl::*step)(base::WeakPtr<NavigationRequest>),
@@ -364,6 +410,10 @@ class WebContentsImpl : public WebContents,
   std::vector<std::unique_ptr<NavigationEntry>> entries_;
   int last_committed_index_ = -1;
   std::unique_ptr<NavigationEntry> pending_entry_;
+  // Of a history navigation in flight; -1 for none.
+  int pending_entry_index_ = -1;
+  // A restore left the current entry unloaded.
+  bool needs_reload_ = false;
   base::WeakPtrFactory<WebContentsImpl> weak_factory_{this};
 };
 
