@@ -21,6 +21,7 @@
 #include "platform/gin/wrapper_info.h"
 #include "platform/mojo/bindings/pending.h"
 #include "platform/mojo/bindings/remote.h"
+#include "src/bridge/exit_cleanup_registrant.h"
 #include "src/bridge/wrapped_object_base.h"
 #include "src/common/mojom/main_to_renderer_ipc.h"
 
@@ -36,9 +37,10 @@ class PendingPromise;
 // from host to host (a cross-process navigation keeps the object), and is
 // found again by the node's id or by its current host's global token. Made
 // only when a script or a converter asks for the frame; held alive while
-// the node exists. Has its own message pipe to its renderer frame. Lives on
-// the UI thread.
-class FrameWrapper : public WrappedObjectBase {
+// the node exists (objects still held when the script environment ends go
+// with it). Has its own message pipe to its renderer frame. Lives on the UI
+// thread.
+class FrameWrapper : public WrappedObjectBase, public ExitCleanupRegistrant {
  public:
   static gin::WrapperInfo kWrapperInfo;
 
