@@ -207,6 +207,9 @@ TEST_F(FrameWrapperTest, TheObjectFollowsItsNodeAcrossProcesses) {
   const std::string second_name = std::to_string(second->GetRoutingID()) + "@" +
                                   std::to_string(second->GetProcess()->GetID());
   EXPECT_EQ(pipes_, (std::vector<std::string>{first_name, second_name}));
+  EXPECT_EQ(static_cast<content::RenderFrameHostImpl*>(second)
+                ->interface_pipe_count(),
+            1);
   EXPECT_EQ(received_,
             (std::vector<std::string>{"message before", "message after"}));
 }
