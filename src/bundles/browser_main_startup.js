@@ -1079,6 +1079,7 @@ const modules = {
   clipboard: process._linkedBinding('clipboard'),
   nativeImage: process._linkedBinding('native_image').nativeImage,
   nativeTheme: process._linkedBinding('native_theme').nativeTheme,
+  net: process._linkedBinding('net'),
   printing: process._linkedBinding('printing'),
   powerSaveBlocker:
       process._linkedBinding('power_save_blocker').powerSaveBlocker,
