@@ -61,9 +61,9 @@ TEST(ToastXmlTest, WholeDocuments) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(c.xml, base::UTF16ToUTF8(BuildToastXml(
-                         c.title, c.message, base::FilePath(c.icon),
-                         c.timeout, c.silent)));
+    EXPECT_EQ(c.xml, base::UTF16ToUTF8(BuildToastXml(c.title, c.message,
+                                                     base::FilePath(c.icon),
+                                                     c.timeout, c.silent)));
   }
   ui::ResourceBundle::CleanupSharedInstance();
 }
