@@ -15,6 +15,7 @@
 #include "platform/base/time/time.h"
 #include "platform/ui/gfx/codec/png_codec.h"
 #include "platform/win/process.h"
+#include "src/win/package_identity.h"
 #include "src/win/toast_xml.h"
 #include "src/win/win_names.h"
 
@@ -406,15 +407,6 @@ HRESULT ToastEventHandler::Invoke(IToastNotification* /*sender*/,
                                       notification_, message));
   DebugLog(message);
   return S_OK;
-}
-
-bool IsRunningPackaged() {
-  static const bool packaged = [] {
-    uint32_t length = 64;
-    WCHAR name[64];
-    return GetPackageFamilyName(GetCurrentProcess(), &length, name) == 0;
-  }();
-  return packaged;
 }
 
 bool InitializeToastNotifier(ToastAppIdGetter app_id) {

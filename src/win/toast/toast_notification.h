@@ -100,8 +100,6 @@ class ToastEventHandler : public IToastActivatedHandler,
 // Makes the process-wide notifier: without an application id for a
 // packaged process, else with `app_id`.
 bool InitializeToastNotifier(ToastAppIdGetter app_id);
-// Whether the process runs with a package identity; asked once.
-bool IsRunningPackaged();
 // The presenter, or null when toasts cannot be shown (no notifier, no
 // folder).
 std::unique_ptr<NotificationHub> CreateNotificationHub(ToastAppIdGetter app_id);
