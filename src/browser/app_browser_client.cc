@@ -35,6 +35,7 @@
 #include "src/browser/browser_names.h"
 #include "src/browser/font_family_defaults.h"
 #include "src/browser/navigation_event_throttle.h"
+#include "src/browser/notification_hub.h"
 #include "src/browser/page_preferences_hooks.h"
 #include "src/browser/permission_helper.h"
 #include "src/browser/preload_script_list.h"
@@ -100,6 +101,13 @@ AppBrowserClient::~AppBrowserClient() {
 // static
 AppBrowserClient* AppBrowserClient::Get() {
   return g_browser_client;
+}
+
+NotificationHub* AppBrowserClient::GetPlatformNotificationHelper() {
+  if (!notification_hub_ && notification_hub_factory_) {
+    notification_hub_ = notification_hub_factory_();
+  }
+  return notification_hub_.get();
 }
 
 // static

@@ -15,6 +15,7 @@ namespace vireo {
 class AppBrowserContext;
 
 class AppBrowserClientDelegate;
+class NotificationHub;
 class PagePreferencesHooks;
 
 // The runtime's browser client, one per browser process, owned by the main
@@ -94,6 +95,16 @@ class AppBrowserClient : public content::ContentBrowserClient,
     main_parts_factory_ = factory;
   }
 
+  // Makes the platform's notification presenter, which sits above the
+  // browser core; null when the platform cannot show notifications.
+  using NotificationHubFactory = std::unique_ptr<NotificationHub> (*)();
+  void SetNotificationHubFactory(NotificationHubFactory factory) {
+    notification_hub_factory_ = factory;
+  }
+  // The process's presenter, made on first use; null when it cannot be
+  // made, and the next call tries again.
+  NotificationHub* GetPlatformNotificationHelper();
+
   // content::ContentBrowserClient:
   std::unique_ptr<content::BrowserMainParts> CreateBrowserMainParts(
       bool is_integration_test) override;
@@ -167,6 +178,8 @@ class AppBrowserClient : public content::ContentBrowserClient,
   PagePreferencesHooks* page_preferences_hooks_ = nullptr;
   std::string user_agent_override_;
   MainPartsFactory main_parts_factory_ = nullptr;
+  NotificationHubFactory notification_hub_factory_ = nullptr;
+  std::unique_ptr<NotificationHub> notification_hub_;
   ExternalUrlOpener external_url_opener_;
   FrameIpcBinder frame_ipc_binder_;
 };

@@ -1051,6 +1051,9 @@ const modules = {
   clipboard: process._linkedBinding('clipboard'),
   nativeImage: process._linkedBinding('native_image').nativeImage,
   nativeTheme: process._linkedBinding('native_theme').nativeTheme,
+  Notification: Object.assign(
+      process._linkedBinding('notification').Notification,
+      { isSupported: process._linkedBinding('notification').isSupported }),
   printing: process._linkedBinding('printing'),
   powerSaveBlocker:
       process._linkedBinding('power_save_blocker').powerSaveBlocker,
