@@ -32,7 +32,7 @@
 #include "src/bridge/script_dictionary.h"
 #include "src/browser/app_lifecycle.h"
 #include "src/browser/process_bindings_names.h"
-#include "src/win/package_identity.h"
+#include "src/common/package_identity.h"
 
 namespace vireo {
 namespace {

@@ -15,7 +15,7 @@
 #include "platform/base/time/time.h"
 #include "platform/ui/gfx/codec/png_codec.h"
 #include "platform/win/process.h"
-#include "src/win/package_identity.h"
+#include "src/common/package_identity.h"
 #include "src/win/toast_xml.h"
 #include "src/win/win_names.h"
 

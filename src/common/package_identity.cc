@@ -1,4 +1,4 @@
-#include "src/win/package_identity.h"
+#include "src/common/package_identity.h"
 
 #include "platform/win/process.h"
 #include "platform/win/toast_notifications.h"

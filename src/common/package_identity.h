@@ -1,5 +1,5 @@
-#ifndef SRC_WIN_PACKAGE_IDENTITY_H_
-#define SRC_WIN_PACKAGE_IDENTITY_H_
+#ifndef SRC_COMMON_PACKAGE_IDENTITY_H_
+#define SRC_COMMON_PACKAGE_IDENTITY_H_
 
 namespace vireo {
 
@@ -9,4 +9,4 @@ bool IsRunningPackaged();
 
 }  // namespace vireo
 
-#endif  // SRC_WIN_PACKAGE_IDENTITY_H_
+#endif  // SRC_COMMON_PACKAGE_IDENTITY_H_
