@@ -104,10 +104,19 @@ class AppBrowserClient : public content::ContentBrowserClient,
   // The process's presenter, made on first use; null when it cannot be
   // made, and the next call tries again.
   NotificationHub* GetPlatformNotificationHelper();
+  // Asks the permission helper of the frame's page whether it may show
+  // notifications; `answer` gets (the contents' audio-muted state,
+  // granted), at once (false, false) without contents or helper.
+  void ForwardToPermissionHelper(
+      content::RenderFrameHost* frame,
+      base::OnceCallback<void(bool silenced, bool granted)> answer);
 
   // content::ContentBrowserClient:
   std::unique_ptr<content::BrowserMainParts> CreateBrowserMainParts(
       bool is_integration_test) override;
+  // Made on the first request, kept until the client goes.
+  content::PlatformNotificationService* GetPlatformNotificationService(
+      content::BrowserContext* browser_context) override;
   void RenderProcessWillLaunch(content::RenderProcessHost* host) override;
   void RenderFrameProcessWillLaunch(
       content::RenderFrameHost* frame,
@@ -180,6 +189,7 @@ class AppBrowserClient : public content::ContentBrowserClient,
   MainPartsFactory main_parts_factory_ = nullptr;
   NotificationHubFactory notification_hub_factory_ = nullptr;
   std::unique_ptr<NotificationHub> notification_hub_;
+  std::unique_ptr<content::PlatformNotificationService> notification_service_;
   ExternalUrlOpener external_url_opener_;
   FrameIpcBinder frame_ipc_binder_;
 };

@@ -89,4 +89,10 @@ bool ContentBrowserClient::HandleExternalProtocol(
   return false;
 }
 
+PlatformNotificationService*
+ContentBrowserClient::GetPlatformNotificationService(
+    BrowserContext* /*browser_context*/) {
+  return nullptr;
+}
+
 }  // namespace content
