@@ -251,9 +251,9 @@ HWND CreateWindowExW(DWORD ex_style,
                      int width,
                      int height,
                      HWND owner,
-                     HMENU /*menu*/,
-                     HINSTANCE /*instance*/,
-                     void* /*param*/) {
+                     HMENU menu,
+                     HINSTANCE instance,
+                     void* param) {
   HWND hwnd = NextHandle<HWND>();
   win::WindowRecord record;
   record.class_name = ResolveClassName(class_name);
@@ -272,6 +272,13 @@ HWND CreateWindowExW(DWORD ex_style,
   GetWorld().z_order.insert(GetWorld().z_order.begin(), hwnd);
   Log("CreateWindowExW(" + HandleText(hwnd) + ", " + Hex(style) + ", " +
       Hex(ex_style) + ")");
+  if (Find(hwnd)->procedure) {
+    CREATESTRUCTW create{param, instance,   menu,
+                         owner, height,     width,
+                         y,     x,          static_cast<LONG>(style),
+                         title, class_name, ex_style};
+    SendMessageW(hwnd, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&create));
+  }
   return hwnd;
 }
 
@@ -654,6 +661,10 @@ HWND GetActiveWindow() {
   return GetWorld().active;
 }
 
+HWND GetForegroundWindow() {
+  return GetWorld().active;
+}
+
 LRESULT SendMessageW(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   return RunChain(hwnd, 0, message, wparam, lparam);
 }
@@ -814,6 +825,8 @@ int GetSystemMetricsForDpi(int index, UINT dpi) {
       return Scaled(32, dpi);
     case SM_CXSMICON:
       return Scaled(16, dpi);
+    case SM_CXPADDEDBORDER:
+      return Scaled(4, dpi);
     default:
       return 0;
   }
@@ -884,6 +897,26 @@ HRESULT DwmSetWindowAttribute(HWND hwnd,
   Log("DwmSetWindowAttribute(" + HandleText(hwnd) + ", " +
       std::to_string(attribute) + ", " + Hex(stored) + ")");
   return S_OK;
+}
+
+BOOL SetWindowDisplayAffinity(HWND hwnd, DWORD affinity) {
+  win::WindowRecord* record = Find(hwnd);
+  if (!record || (affinity != WDA_NONE && affinity != WDA_EXCLUDEFROMCAPTURE)) {
+    return FALSE;
+  }
+  record->display_affinity = affinity;
+  Log("SetWindowDisplayAffinity(" + HandleText(hwnd) + ", " + Hex(affinity) +
+      ")");
+  return TRUE;
+}
+
+BOOL GetWindowDisplayAffinity(HWND hwnd, DWORD* affinity) {
+  const win::WindowRecord* record = Find(hwnd);
+  if (!record || !affinity) {
+    return FALSE;
+  }
+  *affinity = record->display_affinity;
+  return TRUE;
 }
 
 HRESULT DwmExtendFrameIntoClientArea(HWND hwnd, const MARGINS* margins) {
@@ -1063,6 +1096,10 @@ void MoveWindowForTesting(HWND hwnd, const RECT& rect) {
 }
 
 bool DeliverMouseMoveForTesting(POINT point) {
+  return DeliverMouseInputForTesting(WM_MOUSEMOVE, point);
+}
+
+bool DeliverMouseInputForTesting(UINT message, POINT point) {
   // A copy: a hook may unhook itself.
   const std::map<HHOOK, HOOKPROC> hooks = GetWorld().mouse_hooks;
   if (hooks.empty()) {
@@ -1070,7 +1107,7 @@ bool DeliverMouseMoveForTesting(POINT point) {
   }
   MSLLHOOKSTRUCT data{point, 0, 0, 0, 0};
   for (const auto& [hook, procedure] : hooks) {
-    procedure(HC_ACTION, WM_MOUSEMOVE, reinterpret_cast<LPARAM>(&data));
+    procedure(HC_ACTION, message, reinterpret_cast<LPARAM>(&data));
   }
   return true;
 }

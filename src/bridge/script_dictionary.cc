@@ -46,6 +46,7 @@ bool ScriptDictionary::SetValue(std::string_view key,
 
 bool ReadOptionalNextArgument(gin::Arguments* args,
                               std::optional<ScriptDictionary>* out) {
+  out->reset();
   if (args->is_for_property() || args->next() >= args->Length()) {
     args->set_insufficient_arguments();
     return true;
