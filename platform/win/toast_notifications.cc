@@ -244,15 +244,18 @@ class Toast final : public Object<IToastNotification, IToastNotification2> {
     if (!handler || !token) {
       return E_POINTER;
     }
+    int64_t next_token = 0;
+    {
+      // Never under the toast's own lock: the world's is taken first.
+      std::lock_guard<std::mutex> world_guard(World().lock);
+      next_token = World().next_token++;
+    }
     std::lock_guard<std::mutex> guard(lock_);
     if (!slot->handler) {
       ++World().handlers;
     }
     slot->handler = win::ComPtr<Handler>(handler);
-    {
-      std::lock_guard<std::mutex> world_guard(World().lock);
-      slot->token = World().next_token++;
-    }
+    slot->token = next_token;
     token->value = slot->token;
     return S_OK;
   }
