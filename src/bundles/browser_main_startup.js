@@ -1080,6 +1080,9 @@ const modules = {
   nativeImage: process._linkedBinding('native_image').nativeImage,
   nativeTheme: process._linkedBinding('native_theme').nativeTheme,
   net: process._linkedBinding('net'),
+  Notification: Object.assign(
+      process._linkedBinding('notification').Notification,
+      { isSupported: process._linkedBinding('notification').isSupported }),
   printing: process._linkedBinding('printing'),
   powerSaveBlocker:
       process._linkedBinding('power_save_blocker').powerSaveBlocker,
