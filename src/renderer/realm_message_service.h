@@ -43,6 +43,8 @@ class RealmMessageService : public mojom::MainToRendererIpc {
   static void SetCurrent(RealmMessageService* service);
 
   int64_t version_id() const { return version_id_; }
+  // The worker's proxy, whose provider reaches the browser's interfaces.
+  blink::ServiceWorkerContextProxy* proxy() const { return proxy_; }
 
   // mojom::MainToRendererIpc:
   void DeliverMessage(bool internal,

@@ -148,6 +148,23 @@ v8::MaybeLocal<v8::Value> DeserializeScriptValue(
 
 // ServiceWorkerContextProxy
 
+ServiceWorkerContextProxy::ServiceWorkerContextProxy(
+    InterfaceProvider provider,
+    scoped_refptr<base::SingleThreadTaskRunner> provider_runner)
+    : provider_(std::move(provider)),
+      provider_runner_(std::move(provider_runner)) {}
+
+void ServiceWorkerContextProxy::GetRemoteInterface(
+    const std::string& name,
+    mojo::ScopedMessagePipeHandle pipe) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  if (!provider_) {
+    return;
+  }
+  provider_runner_->PostTask(FROM_HERE,
+                             base::BindOnce(provider_, name, std::move(pipe)));
+}
+
 void ServiceWorkerContextProxy::AddInterface(const std::string& name,
                                              Binder binder) {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
@@ -415,7 +432,8 @@ void WorkerGlobalScope::Initialize() {
   PrepareEngineSlots(context, params_.kind, this);
   context_.Reset(isolate_, context);
   if (params_.kind == ExecutionContextKind::kServiceWorker) {
-    proxy_ = std::make_unique<ServiceWorkerContextProxy>();
+    proxy_ = std::make_unique<ServiceWorkerContextProxy>(
+        params_.interface_provider, owner_runner_);
   }
   InstallGlobals(context);
 

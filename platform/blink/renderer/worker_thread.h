@@ -84,13 +84,22 @@ void SetWorkerScriptPlatform(node::MultiIsolatePlatform* platform);
 node::MultiIsolatePlatform* GetWorkerScriptPlatform();
 
 // A service worker's context proxy: the binders of the interfaces the
-// worker serves to the browser, by name. Lives on the worker's thread,
-// owned by its global scope.
+// worker serves to the browser, by name, and the provider of the browser's
+// interfaces to the worker. Lives on the worker's thread, owned by its
+// global scope.
 class ServiceWorkerContextProxy {
  public:
   using Binder = base::RepeatingCallback<void(mojo::ScopedMessagePipeHandle)>;
+  // Takes the worker's request for the browser's interface `name`; runs on
+  // the worker's owner's thread.
+  using InterfaceProvider =
+      base::RepeatingCallback<void(const std::string& name,
+                                   mojo::ScopedMessagePipeHandle pipe)>;
 
-  ServiceWorkerContextProxy() = default;
+  // `provider` may be null: requests are then dropped.
+  ServiceWorkerContextProxy(
+      InterfaceProvider provider,
+      scoped_refptr<base::SingleThreadTaskRunner> provider_runner);
   ServiceWorkerContextProxy(const ServiceWorkerContextProxy&) = delete;
   ServiceWorkerContextProxy& operator=(const ServiceWorkerContextProxy&) =
       delete;
@@ -102,10 +111,16 @@ class ServiceWorkerContextProxy {
   // without one.
   bool TryBindInterface(const std::string& name,
                         mojo::ScopedMessagePipeHandle pipe);
+  // Asks the browser for its interface `name` over `pipe`, whose other end
+  // the caller binds on this thread.
+  void GetRemoteInterface(const std::string& name,
+                          mojo::ScopedMessagePipeHandle pipe);
 
  private:
   THREAD_CHECKER(thread_checker_);
   std::map<std::string, Binder> binders_;
+  const InterfaceProvider provider_;
+  const scoped_refptr<base::SingleThreadTaskRunner> provider_runner_;
 };
 
 // What a worker's owner hears of it, on the owner's thread.
@@ -132,6 +147,8 @@ class WorkerThread {
     // Service workers only.
     GURL scope;
     int64_t version_id = 0;
+    // Runs on the owner's thread; may be null.
+    ServiceWorkerContextProxy::InterfaceProvider interface_provider;
   };
 
   // `delegate` (may be null) outlives this object.

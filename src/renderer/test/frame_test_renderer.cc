@@ -138,6 +138,12 @@ void FrameTestHost::StartServiceWorker(const std::string& payload) {
   params.scope = GURL(scope);
   params.script_url = GURL(TakeLine(&text));
   params.source = text;
+  // The worker asks the browser's interfaces of the test's channel.
+  params.interface_provider = base::BindRepeating(
+      [](const std::string& name, mojo::ScopedMessagePipeHandle pipe) {
+        content::ChildThread::Get()->channel()->GetInterfaceByName(
+            name, std::move(pipe));
+      });
   const int64_t version = params.version_id;
   auto worker = std::make_unique<blink::WorkerThread>(std::move(params), this);
   worker->Start();

@@ -13,7 +13,9 @@
 #include "platform/base/functional/bind.h"
 #include "platform/base/run_loop.h"
 #include "platform/base/synchronization/waitable_event.h"
+#include "platform/base/task/single_thread_task_runner.h"
 #include "platform/base/test/test_timeouts.h"
+#include "platform/mojo/core/pipe_core.h"
 #include "tests/support/node/node_test_environment.h"
 
 namespace blink {
@@ -213,6 +215,36 @@ TEST_F(WorkerThreadTest, PreloadRealmIsASecondContextOfTheServiceWorker) {
   EXPECT_EQ(detached, 0);
   worker.Terminate();
   EXPECT_EQ(detached, 1);
+}
+
+TEST_F(WorkerThreadTest, InterfaceRequestsReachTheProviderOnTheOwnersThread) {
+  WorkerThread::Params params =
+      Params(ExecutionContextKind::kServiceWorker, "");
+  base::RunLoop run_loop;
+  std::string asked;
+  bool on_owner_thread = false;
+  params.interface_provider = base::BindRepeating(
+      [](std::string* asked, bool* on_owner_thread,
+         scoped_refptr<base::SingleThreadTaskRunner> owner,
+         base::RepeatingClosure quit, const std::string& name,
+         mojo::ScopedMessagePipeHandle pipe) {
+        *asked = name + (pipe.is_valid() ? " with a pipe" : "");
+        *on_owner_thread = owner->BelongsToCurrentThread();
+        quit.Run();
+      },
+      &asked, &on_owner_thread,
+      base::SingleThreadTaskRunner::GetCurrentDefault(),
+      run_loop.QuitClosure());
+  WorkerThread worker(std::move(params), nullptr);
+  worker.Start();
+  worker.PostTaskToGlobalScope(base::BindOnce([](WorkerGlobalScope* scope) {
+    mojo::MessagePipe pipe;
+    scope->proxy()->GetRemoteInterface("browser.Interface",
+                                       std::move(pipe.handle0));
+  }));
+  ASSERT_TRUE(base::test::RunLoopWithTimeout(run_loop));
+  EXPECT_EQ(asked, "browser.Interface with a pipe");
+  EXPECT_TRUE(on_owner_thread);
 }
 
 TEST_F(WorkerThreadTest, NoRealmWithoutItsTemplateOrForOtherKinds) {
