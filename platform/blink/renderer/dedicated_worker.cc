@@ -100,10 +100,14 @@ class DedicatedWorkerRegistry::Worker : public WorkerThreadDelegate {
   ~Worker() override { thread_.Terminate(); }
 
   WorkerThread& thread() { return thread_; }
-  // Ends the thread; what it posted before is dropped from here on.
+  // Ends the thread; what it posted before is dropped from here on. The
+  // page's handles go at once, so that deleting this later needs no
+  // script engine.
   void Terminate() {
     terminated_ = true;
     thread_.Terminate();
+    dispatcher_.Reset();
+    context_.Reset();
   }
 
   // WorkerThreadDelegate:
