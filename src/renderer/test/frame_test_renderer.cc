@@ -11,10 +11,12 @@
 
 #include "platform/base/functional/bind.h"
 #include "platform/base/location.h"
+#include "platform/base/no_destructor.h"
 #include "platform/base/task/single_thread_task_runner.h"
 #include "platform/blink/test/page_document_test_controls.h"
 #include "platform/content/public/child/child_thread.h"
 #include "platform/content/public/common/web_preferences.h"
+#include "src/bridge/script_bundles.h"
 #include "src/common/mojom/interface_names.h"
 #include "src/renderer/preload_realm.h"
 
@@ -39,6 +41,11 @@ std::string TakeLine(std::string* text) {
   text->erase(0, end == std::string::npos ? text->size() : end + 1);
   return line;
 }
+
+// The guest-support script of test pages leaves the guest support object
+// on the main world's global, where a test reads it.
+constexpr char kTestGuestSupportScript[] =
+    "globalThis.guestHelper = guestHelper;";
 
 // What `source` gives in `context`: its value as JSON, "undefined",
 // "threw <text>" or "unserialisable".
@@ -88,6 +95,9 @@ FrameTestHost::~FrameTestHost() {
 }
 
 void FrameTestHost::Start() {
+  // Kept for the process's life: the isolate may hold strings of it.
+  static base::NoDestructor<ScopedScriptBundleForTesting> guest_support(
+      kIsolatedWorldBundleId, kTestGuestSupportScript);
   mojo::AssociatedInterfaceChannel* channel =
       content::ChildThread::Get()->channel();
   channel->AddInterface(

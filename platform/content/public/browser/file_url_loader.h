@@ -1,0 +1,25 @@
+#ifndef PLATFORM_CONTENT_PUBLIC_BROWSER_FILE_URL_LOADER_H_
+#define PLATFORM_CONTENT_PUBLIC_BROWSER_FILE_URL_LOADER_H_
+
+#include "platform/base/memory/scoped_refptr.h"
+#include "platform/mojo/bindings/pending.h"
+#include "platform/network/net/http/http_response_headers.h"
+#include "platform/network/public/mojom/url_loader.h"
+
+namespace content {
+
+// The engine's own loader of "file" URLs: reads the file on a worker and
+// answers with a 200 head (the lines of `extra_response_headers` added,
+// a Content-Type from the name or the first bytes), the bytes, and a
+// completion whose three lengths are the size. A missing file or a
+// directory completes with -6. Owns itself until its pipes close or it
+// completes.
+void CreateFileURLLoaderBypassingSecurityChecks(
+    const network::ResourceRequest& request,
+    mojo::PendingReceiver<network::mojom::URLLoader> loader,
+    mojo::PendingRemote<network::mojom::URLLoaderClient> client,
+    scoped_refptr<net::HttpResponseHeaders> extra_response_headers);
+
+}  // namespace content
+
+#endif  // PLATFORM_CONTENT_PUBLIC_BROWSER_FILE_URL_LOADER_H_
