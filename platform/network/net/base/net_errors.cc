@@ -26,6 +26,8 @@ std::string ErrorToString(int error) {
       return "net::ERR_INVALID_URL";
     case ERR_UNKNOWN_URL_SCHEME:
       return "net::ERR_UNKNOWN_URL_SCHEME";
+    case ERR_REQUEST_RANGE_NOT_SATISFIABLE:
+      return "net::ERR_REQUEST_RANGE_NOT_SATISFIABLE";
     default:
       return "net::" + std::to_string(error);
   }

@@ -16,6 +16,7 @@ inline constexpr int ERR_CONNECTION_REFUSED = -102;
 inline constexpr int ERR_NAME_NOT_RESOLVED = -105;
 inline constexpr int ERR_INVALID_URL = -300;
 inline constexpr int ERR_UNKNOWN_URL_SCHEME = -302;
+inline constexpr int ERR_REQUEST_RANGE_NOT_SATISFIABLE = -328;
 
 // "net::" and the error's name ("net::ERR_FAILED"); "net::<code>" for codes
 // this build does not name.

@@ -50,6 +50,10 @@ HttpResponseHeaders::HttpResponseHeaders(std::string_view raw) {
   }
 }
 
+void HttpResponseHeaders::ReplaceStatusLine(std::string_view line) {
+  status_line_ = std::string(line);
+}
+
 void HttpResponseHeaders::AddHeader(std::string_view name,
                                     std::string_view value) {
   lines_.emplace_back(std::string(name), std::string(value));

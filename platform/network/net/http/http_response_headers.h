@@ -29,6 +29,8 @@ class HttpResponseHeaders
   bool GetNormalizedHeader(std::string_view name, std::string* value) const;
   // Appends one header line.
   void AddHeader(std::string_view name, std::string_view value);
+  // `line` without its line end ("HTTP/1.1 206 Partial Content").
+  void ReplaceStatusLine(std::string_view line);
 
   // Walks the header lines: start with `*iter = 0`; false after the last.
   bool EnumerateHeaderLines(size_t* iter,

@@ -31,6 +31,8 @@ struct URLResponseHead {
   std::string mime_type;
   // -1 when the response does not say.
   int64_t content_length = -1;
+  // The MIME type was guessed from the body's first bytes.
+  bool did_mime_sniff = false;
 };
 using URLResponseHeadPtr = std::unique_ptr<URLResponseHead>;
 
