@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -167,17 +168,30 @@ class ArchiveFileUrlLoaderTest : public testing::Test {
         base::CopyFile(base::FilePath(archive_ + ".unpacked/side.css"),
                        base::FilePath(tampered_ + ".unpacked/side.css")));
 
-    const std::string hash = test::Sha256HexForTesting(packer.HeaderText());
+    // Blocks no larger than the first read, one dividing it and one not.
+    std::string list_text = "[" + ListEntry("resources/app.tova", packer) +
+                            ", " + ListEntry("resources/tampered.tova", packer);
+    for (int block_size : {100, 1000, 1024}) {
+      test::ArchivePacker small(/*with_integrity=*/true, block_size);
+      small.AddFile("big.html", files_["big.html"]);
+      const std::string name =
+          "resources/blocks" + std::to_string(block_size) + ".tova";
+      ASSERT_TRUE(small.Write(dir_ + "/" + name));
+      list_text += ", " + ListEntry(name, small);
+    }
+    list_text += "]";
     const std::string list = dir_ + "/integrity.json";
-    ASSERT_TRUE(base::WriteFile(
-        base::FilePath(list),
-        R"([{"file": "resources/app.tova", "alg": "SHA256", "value": ")" +
-            hash + R"("}, {"file": "resources/tampered.tova", "alg": )" +
-            R"("SHA256", "value": ")" + hash + R"("}])"));
+    ASSERT_TRUE(base::WriteFile(base::FilePath(list), list_text));
     setenv(kIntegrityListFileVariableForTesting, list.c_str(), 1);
     ASSERT_TRUE(
         base::PathService::Override(base::DIR_ASSETS, base::FilePath(dir_)));
     SetBuildFlagForTesting(5, true);
+  }
+
+  static std::string ListEntry(const std::string& relative,
+                               const test::ArchivePacker& packer) {
+    return R"({"file": ")" + relative + R"(", "alg": "SHA256", "value": ")" +
+           test::Sha256HexForTesting(packer.HeaderText()) + R"("})";
   }
 
   static network::ResourceRequest Request(const std::string& path,
@@ -294,6 +308,28 @@ TEST_F(ArchiveFileUrlLoaderTest, RangesGiveExactlyTheirBytesAsPartialContent) {
     EXPECT_EQ(content_range, "bytes " + std::to_string(c.first) + "-" +
                                  std::to_string(c.first + c.length - 1) +
                                  "/16000");
+  }
+}
+
+TEST_F(ArchiveFileUrlLoaderTest, SmallBlocksAreCheckedFromTheirRealPositions) {
+  const std::string& big = files_["big.html"];
+  for (int block_size : {100, 1000, 1024}) {
+    for (const auto& [range, first, length] :
+         std::vector<std::tuple<std::string, size_t, size_t>>{
+             {"", 0, 16000},
+             {"bytes=0-99", 0, 100},
+             {"bytes=950-2100", 950, 1151},
+             {"bytes=1024-", 1024, 16000 - 1024},
+             {"bytes=-1", 15999, 1}}) {
+      SCOPED_TRACE(std::to_string(block_size) + " " + range);
+      RecordingClient client;
+      Load(Request(dir_ + "/resources/blocks" + std::to_string(block_size) +
+                       ".tova/big.html",
+                   range),
+           client);
+      EXPECT_EQ(client.status->error_code, net::OK);
+      EXPECT_EQ(client.body, big.substr(first, length));
+    }
   }
 }
 
