@@ -103,6 +103,26 @@ TEST_F(PackedApplicationTest, ArchiveBindingAndReadOnlyFileSystem) {
       << result.out;
 }
 
+TEST_F(PackedApplicationTest, RenderersAndUtilityChildrenReadTheArchive) {
+  test::ChildResult folder =
+      Run({test::VireoExecutable(), AppDir("packed_children")});
+  ASSERT_EQ(folder.exit_code, 0) << folder.out << folder.err;
+  EXPECT_EQ(folder.out,
+            "child child read packed data from packed_children\n"
+            "preload preload read packed data from packed_children\n");
+  for (bool with_integrity : {false, true}) {
+    SCOPED_TRACE(with_integrity);
+    test::ArchivePacker packer = PackerFor("packed_children", with_integrity);
+    std::string archive = dir_ + "/app.tova";
+    ASSERT_TRUE(packer.Write(archive));
+    test::ChildResult packed = Run({test::VireoExecutable(), archive});
+    EXPECT_EQ(packed.exit_code, 0) << packed.out << packed.err;
+    EXPECT_EQ(packed.out,
+              "child child read packed data from app.tova\n"
+              "preload preload read packed data from app.tova\n");
+  }
+}
+
 TEST_F(PackedApplicationTest, SharedModulesReachTheMainScript) {
   test::ChildResult result =
       Run({test::VireoExecutable(), AppDir("shared_modules")});
