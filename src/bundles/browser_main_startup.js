@@ -605,11 +605,6 @@ function prepareApplication() {
   app.setAppPath(application.inArchive ? request.appPath :
     application.appFolder);
   const esModule = isModuleMain(application.mainFile);
-  if (esModule && application.inArchive) {
-    throw new ApplicationError(
-      `${application.mainFile} is an ES module, which a packed archive ` +
-      'cannot hold yet');
-  }
   return { mainFile: application.mainFile, esModule };
 }
 

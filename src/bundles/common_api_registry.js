@@ -4,6 +4,7 @@
 // start-up bundles use of it.
 'use strict';
 
+const EventEmitter = require('events');
 const fs = require('fs');
 const path = require('path');
 const { Module } = require('internal/modules/cjs/loader');
@@ -216,6 +217,79 @@ function installArchiveSupport(binding) {
     return copied;
   }
 
+  // As readPacked, with the bytes read on the thread pool: the calling
+  // thread goes on meanwhile. Resolves to the count copied.
+  async function readPackedAsync(archive, info, start, length, target,
+                                 targetOffset) {
+    const end = Math.min(info.size, start + length);
+    if (end <= start) {
+      return 0;
+    }
+    const fd = archive.getDescriptor();
+    const integrity = info.integrity;
+    if (integrity === undefined) {
+      return readFully(fd, target, targetOffset, end - start,
+                       info.offset + start);
+    }
+    const blockSize = integrity.blockSize;
+    const firstBlock = Math.floor(start / blockSize);
+    const spanStart = firstBlock * blockSize;
+    const spanEnd = Math.min(info.size,
+                             Math.ceil(end / blockSize) * blockSize);
+    const span = Buffer.allocUnsafe(spanEnd - spanStart);
+    const read = await readFully(fd, span, 0, span.length,
+                                 info.offset + spanStart);
+    // Every block is checked before a byte of the span is copied.
+    for (let block = firstBlock; block * blockSize < spanEnd; block++) {
+      const from = block * blockSize - spanStart;
+      const to = Math.min(from + blockSize, span.length);
+      if (read < to || block >= integrity.blocks.length ||
+          sha256(span.subarray(from, to)) !== integrity.blocks[block]) {
+        fatal(`Integrity check failed for block ${block} of a packed file`);
+      }
+    }
+    return span.copy(target, targetOffset, start - spanStart,
+                     end - spanStart);
+  }
+
+  // Reads until `length` bytes or the file's end; resolves to the count.
+  function readFully(fd, target, targetOffset, length, position) {
+    return new Promise((resolve, reject) => {
+      let done = 0;
+      const next = () => {
+        originalFs.read(fd, target, targetOffset + done, length - done,
+                        position + done, (error, bytesRead) => {
+                          if (error) {
+                            reject(error);
+                            return;
+                          }
+                          done += bytesRead;
+                          if (bytesRead === 0 || done === length) {
+                            resolve(done);
+                          } else {
+                            next();
+                          }
+                        });
+      };
+      next();
+    });
+  }
+
+  // The whole packed file, read on the thread pool.
+  async function readWholeAsync(p, split_, syscall) {
+    const { archive, info } = fileInfo(p, split_, syscall);
+    if (info.unpacked) {
+      return originalPromises.readFile(
+        unpackedPath(p, split_, archive, syscall));
+    }
+    if (info.offset + info.size > archiveStat(split_.archivePath).size) {
+      throw cutShortError(split_, syscall, p);
+    }
+    const bytes = Buffer.alloc(info.size);
+    await readPackedAsync(archive, info, 0, info.size, bytes, 0);
+    return bytes;
+  }
+
   // A listed file whose data lies past the archive's end: the archive was
   // cut short, which the user mends by packing it again.
   function cutShortError(split_, syscall, p) {
@@ -329,6 +403,88 @@ function installArchiveSupport(binding) {
     return read;
   }
 
+  async function readOpenAsync(file, buffer, offset, length, position) {
+    if (offset !== null && typeof offset === 'object') {
+      ({ offset = 0, length = buffer.byteLength - offset,
+        position = null } = offset);
+    }
+    offset = offset || 0;
+    if (length === undefined) {
+      length = buffer.byteLength - offset;
+    }
+    const usePosition = typeof position === 'number' && position >= 0 ||
+      typeof position === 'bigint';
+    const start = usePosition ? Number(position) : file.position;
+    if (!usePosition) {
+      // Reads that follow start where this one ends, as on a real file.
+      file.position = Math.min(file.info.size, start + length);
+    }
+    return readPackedAsync(file.archive, file.info, start, length,
+                           Buffer.from(buffer.buffer, buffer.byteOffset,
+                                       buffer.byteLength), offset);
+  }
+
+  // What fs.promises.open gives for a packed file: reads go through the
+  // archive on the thread pool, writes fail as on a read-only file system.
+  class PackedFileHandle extends EventEmitter {
+    #file;
+    #fd;
+    constructor(fd, file) {
+      super();
+      this.#fd = fd;
+      this.#file = file;
+    }
+    get fd() {
+      return this.#fd;
+    }
+    #open(syscall) {
+      if (this.#fd === -1) {
+        const error = new Error(`EBADF: bad file descriptor, ${syscall}`);
+        error.errno = -9;
+        error.code = 'EBADF';
+        error.syscall = syscall;
+        throw error;
+      }
+      return this.#file;
+    }
+    async read(buffer, offset, length, position) {
+      if (buffer === undefined || buffer === null ||
+          (typeof buffer === 'object' && !ArrayBuffer.isView(buffer))) {
+        const options = buffer ?? {};
+        buffer = options.buffer ?? Buffer.alloc(16384);
+        ({ offset = 0, length = buffer.byteLength - offset,
+          position = null } = options);
+      }
+      const bytesRead = await readOpenAsync(this.#open('read'), buffer,
+                                            offset, length, position);
+      return { bytesRead, buffer };
+    }
+    async readFile(options) {
+      const file = this.#open('read');
+      const bytes = Buffer.alloc(Math.max(0, file.info.size - file.position));
+      await readOpenAsync(file, bytes, 0, bytes.length, null);
+      const encoding = encodingOf(options);
+      return encoding ? bytes.toString(encoding) : bytes;
+    }
+    async stat() {
+      const file = this.#open('fstat');
+      return makeStats(split(file.path).archivePath, kFile, file.info.size);
+    }
+    async close() {
+      if (this.#fd !== -1) {
+        openFiles.delete(this.#fd);
+        this.#fd = -1;
+        this.emit('close');
+      }
+    }
+  }
+  for (const name of ['write', 'writeFile', 'appendFile', 'truncate',
+    'chmod', 'chown', 'utimes', 'datasync', 'sync', 'writev']) {
+    PackedFileHandle.prototype[name] = async function() {
+      throw makeError('EROFS', name, this.fd);
+    };
+  }
+
   const originalFs = { ...fs };
   const originalPromises = { ...fs.promises };
 
@@ -394,11 +550,28 @@ function installArchiveSupport(binding) {
   const statLink = statOrUndefined('lstat', false);
   wrapAll('stat', statFollowing);
   wrapAll('lstat', statLink);
-  wrapAll('readFile', (p, s, options) => {
+  wrapSync('readFileSync', (p, s, options) => {
     const bytes = readWhole(p, s, 'open');
     const encoding = encodingOf(options);
     return encoding ? bytes.toString(encoding) : bytes;
   });
+  // The callback and promise forms read on the thread pool.
+  const readFileAsync = async (p, s, options) => {
+    const bytes = await readWholeAsync(p, s, 'open');
+    const encoding = encodingOf(options);
+    return encoding ? bytes.toString(encoding) : bytes;
+  };
+  const originalReadFile = fs.readFile;
+  fs.readFile = function(p, ...args) {
+    const s = split(p);
+    if (s === null) {
+      return Reflect.apply(originalReadFile, this, [p, ...args]);
+    }
+    const callback = args.pop();
+    readFileAsync(p, s, ...args).then((result) => callback(null, result),
+                                      (error) => callback(error));
+  };
+  wrapPromise('readFile', readFileAsync);
   wrapAll('readdir', readdirEntries);
   wrapAll('realpath', realpathOf);
   fs.realpathSync.native = fs.realpathSync;
@@ -426,6 +599,15 @@ function installArchiveSupport(binding) {
   };
   wrapSync('openSync', openPacked);
   wrapCallback('open', openPacked);
+  wrapPromise('open', (p, s, flags) => {
+    const { info } = fileInfo(p, s, 'open');
+    if (info.unpacked) {
+      return originalPromises.open(
+        unpackedPath(p, s, getArchive(s.archivePath), 'open'), 'r');
+    }
+    const fd = openPacked(p, s, flags);
+    return new PackedFileHandle(fd, openFiles.get(fd));
+  });
 
   // Descriptor calls: open packed files here, every other descriptor as
   // before.
@@ -462,7 +644,18 @@ function installArchiveSupport(binding) {
   const fstatHandler = (fd, file) =>
     makeStats(split(file.path).archivePath, kFile, file.info.size);
   wrapDescriptor('readSync', readHandler, false);
-  wrapDescriptor('read', readHandler, true);
+  const originalFsRead = fs.read;
+  fs.read = function(fd, ...args) {
+    const file = openFiles.get(fd);
+    if (file === undefined) {
+      return Reflect.apply(originalFsRead, this, [fd, ...args]);
+    }
+    const callback = args.pop();
+    const buffer = args[0];
+    readOpenAsync(file, ...args).then(
+      (bytesRead) => callback(null, bytesRead, buffer),
+      (error) => callback(error));
+  };
   wrapDescriptor('closeSync', closeHandler, false);
   wrapDescriptor('close', closeHandler, true);
   wrapDescriptor('fstatSync', fstatHandler, false);
@@ -638,7 +831,50 @@ function installArchiveSupport(binding) {
   process.emitWarning = () => {};
   Module._stat = stat;
   Module._readPackage = readPackage;
+  // ES-module resolution asks the file-system binding itself; its module
+  // loads on the first import and takes the binding's function then.
+  const fsBinding = process.binding('fs');
+  const originalModuleStat = fsBinding.internalModuleStat;
+  fsBinding.internalModuleStat = function(filename) {
+    return split(filename) === null ?
+      Reflect.apply(originalModuleStat, this, [filename]) : stat(filename);
+  };
   process.emitWarning = emitWarning;
+
+  // A worker whose script lies in an archive starts as the main thread
+  // did: the archive layer first (its require reaches Node's internals for
+  // that), then the script, as a CommonJS or an ES module.
+  const workerThreads = require('worker_threads');
+  const OriginalWorker = workerThreads.Worker;
+  function workerStart(file) {
+    const isModule = file.endsWith('.mjs') ||
+      (file.endsWith('.js') &&
+       packageReader.readPackageScope(file)?.data?.type === 'module');
+    const run = isModule ?
+      `import(${JSON.stringify(url.pathToFileURL(file).href)});` :
+      "require('internal/modules/cjs/loader').Module._load(" +
+        `${JSON.stringify(file)}, null, true);`;
+    return "'use strict';\n" +
+      "process._linkedBinding('archive').installLayer(process, require);\n" +
+      `process.argv[1] = ${JSON.stringify(file)};\n${run}\n`;
+  }
+  class Worker extends OriginalWorker {
+    constructor(filename, options) {
+      const text = options?.eval ? null : toPathString(filename);
+      const file = text === null ? null : path.resolve(text);
+      if (file === null || split(file) === null) {
+        super(filename, options);
+        return;
+      }
+      super(workerStart(file), {
+        ...options,
+        eval: true,
+        execArgv: [...(options?.execArgv ?? process.execArgv),
+          '--expose-internals'],
+      });
+    }
+  }
+  workerThreads.Worker = Worker;
 
   // Why the archive at `archivePath` cannot be used, in one line for the
   // user; null when it opens. Reads the file's first bytes again only to

@@ -123,6 +123,26 @@ TEST_F(PackedApplicationTest, RenderersAndUtilityChildrenReadTheArchive) {
   }
 }
 
+TEST_F(PackedApplicationTest, PackedAppsRunAsTheirFoldersDo) {
+  // ES modules, fs.promises.open, reads on the thread pool and workers;
+  // an ES-module main script.
+  for (const char* app : {"archive_gaps", "esm_main"}) {
+    SCOPED_TRACE(app);
+    test::ChildResult folder = Run({test::VireoExecutable(), AppDir(app)});
+    ASSERT_EQ(folder.exit_code, 0) << folder.out << folder.err;
+    ASSERT_EQ(folder.out.find("FAILED"), std::string::npos) << folder.out;
+    for (bool with_integrity : {false, true}) {
+      SCOPED_TRACE(with_integrity);
+      test::ArchivePacker packer = PackerFor(app, with_integrity);
+      std::string archive = dir_ + "/app.tova";
+      ASSERT_TRUE(packer.Write(archive));
+      test::ChildResult packed = Run({test::VireoExecutable(), archive});
+      EXPECT_EQ(packed.exit_code, 0) << packed.out << packed.err;
+      EXPECT_EQ(packed.out, folder.out) << packed.err;
+    }
+  }
+}
+
 TEST_F(PackedApplicationTest, SharedModulesReachTheMainScript) {
   test::ChildResult result =
       Run({test::VireoExecutable(), AppDir("shared_modules")});
