@@ -19,6 +19,7 @@
 #include "bench/ratio_reporter.h"
 #include "platform/base/run_loop.h"
 #include "platform/base/test/task_environment.h"
+#include "platform/network/public/cpp/recording_url_loader_client.h"
 #include "platform/network/public/mojom/network_context.h"
 
 namespace {
@@ -89,29 +90,6 @@ class LoopbackServer {
   std::thread thread_;
 };
 
-// Drains each body and quits at completion.
-class DrainingClient : public network::mojom::URLLoaderClient {
- public:
-  void OnReceiveResponse(network::mojom::URLResponseHeadPtr /*head*/,
-                         mojo::ScopedDataPipeConsumerHandle body) override {
-    char buffer[4096];
-    size_t size = sizeof(buffer);
-    while (body.ReadData(buffer, &size) == mojo::MOJO_RESULT_OK) {
-      bytes += size;
-      size = sizeof(buffer);
-    }
-  }
-  void OnComplete(
-      const network::mojom::URLLoaderCompletionStatus& status) override {
-    error = status.error_code;
-    std::move(quit).Run();
-  }
-
-  base::OnceClosure quit;
-  size_t bytes = 0;
-  int error = 0;
-};
-
 void BM_PlainNodeHttpLoad(benchmark::State& state) {
   LoopbackServer server;
   // The loads report their own elapsed time, so that start-up stays out.
@@ -147,19 +125,21 @@ void BM_LoaderFactoryHttpLoad(benchmark::State& state) {
       std::make_unique<network::mojom::NetworkContextParams>());
   auto params = std::make_unique<network::mojom::URLLoaderFactoryParams>();
   params->process_id = 0;
-  std::unique_ptr<network::mojom::URLLoaderFactory> factory =
-      context.CreateURLLoaderFactory(std::move(params));
+  mojo::Remote<network::mojom::URLLoaderFactory> factory;
+  context.CreateURLLoaderFactory(factory.BindNewPipeAndPassReceiver(),
+                                 std::move(params));
   network::ResourceRequest request;
   request.url = GURL(server.Url());
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < kLoads; ++i) {
       base::RunLoop run_loop;
-      DrainingClient client;
-      client.quit = run_loop.QuitClosure();
-      auto loader = factory->CreateLoaderAndStart(i, 0, request, &client);
+      network::RecordingURLLoaderClient client;
+      client.set_on_done(run_loop.QuitClosure());
+      client.Start(factory.get(), request, 0, i);
       run_loop.Run();
-      if (client.error != 0 || client.bytes != 1024) {
+      if (!client.status() || client.status()->error_code != 0 ||
+          client.body().size() != 1024) {
         state.SkipWithError("load failed");
         return;
       }

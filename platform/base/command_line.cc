@@ -220,6 +220,29 @@ void CommandLine::AppendSwitchNative(std::string_view name,
     arg.append(kSwitchValueSeparator);
     arg.append(value);
   }
+  // A switch given again takes its earlier entry's place, so that argv
+  // holds it once, with the new value.
+  bool replaced = false;
+  for (size_t i = 1; i < begin_args_;) {
+    std::string_view switch_name;
+    std::string_view old_value;
+    if (!ParseSwitch(argv_[i], &switch_name, &old_value) ||
+        switch_name != key) {
+      ++i;
+      continue;
+    }
+    if (!replaced) {
+      argv_[i] = arg;
+      replaced = true;
+      ++i;
+      continue;
+    }
+    argv_.erase(argv_.begin() + static_cast<ptrdiff_t>(i));
+    --begin_args_;
+  }
+  if (replaced) {
+    return;
+  }
   argv_.insert(argv_.begin() + static_cast<ptrdiff_t>(begin_args_),
                std::move(arg));
   ++begin_args_;

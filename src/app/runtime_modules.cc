@@ -20,6 +20,8 @@
 #include "src/bridge/emitter_prototype.h"
 #include "src/bridge/process_type_flags.h"
 #include "src/browser/main_message_port.h"
+#include "src/contents/web_contents_module.h"
+#include "src/renderer/renderer_crash_keys.h"
 #include "src/renderer/renderer_ipc_object.h"
 #include "src/renderer/world_bridge.h"
 #include "src/session/session_module.h"
@@ -38,7 +40,7 @@ namespace {
 // Registration functions of the runtime's native modules, per process type,
 // in registration order.
 using ModuleRegistration = void (*)();
-constexpr std::array<ModuleRegistration, 12> kBrowserModules = {
+constexpr std::array<ModuleRegistration, 13> kBrowserModules = {
     &RegisterAppModule,
     &RegisterAutoUpdaterModule,
     &RegisterContentTracingModule,
@@ -51,6 +53,7 @@ constexpr std::array<ModuleRegistration, 12> kBrowserModules = {
     &RegisterWindowModules,
     &RegisterUtilityProcessModule,
     &RegisterMessageChannelModule,
+    &RegisterWebContentsModule,
 };
 constexpr std::array<ModuleRegistration, 8> kCommonModules = {
     &RegisterArchiveModule,       &RegisterClipboardModule,
@@ -58,7 +61,8 @@ constexpr std::array<ModuleRegistration, 8> kCommonModules = {
     &RegisterBuildFeaturesModule, &RegisterNativeImageModule,
     &RegisterShellModule,         &RegisterScriptUtilitiesModule,
 };
-constexpr std::array<ModuleRegistration, 2> kRendererModules = {
+constexpr std::array<ModuleRegistration, 3> kRendererModules = {
+    &RegisterRendererCrashKeyModule,
     &RegisterRendererIpcModule,
     &RegisterWorldBridgeModule,
 };

@@ -32,6 +32,7 @@
 #include "src/browser/cookie_change_relay.h"
 #include "src/browser/media_id_salt_record.h"
 #include "src/browser/scheme_handler_registry.h"
+#include "src/common/build_flags.h"
 
 namespace vireo {
 
@@ -187,7 +188,8 @@ AppBrowserContext::AppBrowserContext(const base::FilePath& storage_path,
                                      base::Value::Dict options)
     : own_pref_store_(base::MakeRefCounted<ValueMapPrefStore>()),
       browser_context_helper_(base::MakeRefCounted<BrowserContextHelper>()),
-      scheme_handler_registry_(std::make_unique<SchemeHandlerRegistry>()),
+      scheme_handler_registry_(std::make_unique<SchemeHandlerRegistry>(
+          BuildFlagGrantsFileSchemePrivileges())),
       storage_path_(storage_path),
       in_memory_(in_memory) {
   const base::CommandLine* command_line =
@@ -328,9 +330,8 @@ network::mojom::URLLoaderFactory* AppBrowserContext::GetSharedLoaderFactory() {
     auto params = std::make_unique<network::mojom::URLLoaderFactoryParams>();
     params->process_id = 0;
     params->is_trusted = true;
-    shared_loader_factory_ = GetDefaultStoragePartition()
-                                 ->GetNetworkContext()
-                                 ->CreateURLLoaderFactory(std::move(params));
+    GetDefaultStoragePartition()->GetNetworkContext()->CreateURLLoaderFactory(
+        shared_loader_factory_.BindNewPipeAndPassReceiver(), std::move(params));
   }
   return shared_loader_factory_.get();
 }

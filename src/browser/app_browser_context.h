@@ -149,7 +149,7 @@ class AppBrowserContext : public content::BrowserContext {
   const bool in_memory_;
   bool use_cache_ = true;
   int32_t max_cache_size_ = 0;
-  std::unique_ptr<network::mojom::URLLoaderFactory> shared_loader_factory_;
+  mojo::Remote<network::mojom::URLLoaderFactory> shared_loader_factory_;
   network::mojom::SSLConfig ssl_config_;
   mojo::Remote<network::mojom::SSLConfigClient> ssl_config_client_;
   std::map<int32_t, std::map<std::string, std::vector<base::Value::Dict>>>

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/content/public/common/content_switches.h"
+#include "src/common/scheme_switches.h"
 
 namespace vireo {
 
@@ -48,8 +49,17 @@ inline constexpr const char* kCopiedChildSwitches[] = {
     ::switches::kDisableHttpCache,
     ::switches::kHostRules,
     ::switches::kLang,
+    // The privileged schemes the main script registered.
+    switches::kSecureSchemes,
+    switches::kBypassCspSchemes,
+    switches::kCorsSchemes,
+    switches::kFetchSchemes,
+    switches::kServiceWorkerSchemes,
+    switches::kStandardSchemes,
+    switches::kStreamingSchemes,
+    switches::kCodeCacheSchemes,
 };
-static_assert(std::size(kCopiedChildSwitches) == 9);
+static_assert(std::size(kCopiedChildSwitches) == 17);
 
 // Crash annotations that show which executable a child was to run when it
 // was not the browser's own.

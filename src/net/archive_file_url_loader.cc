@@ -11,10 +11,10 @@
 #include "platform/base/files/file_path.h"
 #include "platform/base/functional/bind.h"
 #include "platform/base/task/thread_pool.h"
+#include "platform/base/time/time.h"
 #include "platform/content/public/browser/file_url_loader.h"
 #include "platform/mojo/core/data_pipe_producer.h"
 #include "platform/network/net/base/filename_util.h"
-#include "platform/network/net/base/mime_sniffer.h"
 #include "platform/network/net/base/mime_util.h"
 #include "platform/network/net/base/net_errors.h"
 #include "platform/network/public/cpp/byte_range_response.h"
@@ -26,6 +26,9 @@ namespace vireo {
 namespace {
 
 using network::mojom::URLLoaderCompletionStatus;
+
+// The first read: the start of the body and what sniffing looks at.
+constexpr size_t kSniffWindow = 1024;
 
 int NetErrorFromReadResult(mojo::MojoResult result) {
   switch (result) {
@@ -45,58 +48,65 @@ int NetErrorFromReadResult(mojo::MojoResult result) {
 }  // namespace
 
 // static
-std::unique_ptr<network::mojom::URLLoader> ArchiveFileUrlLoader::Create(
+void ArchiveFileUrlLoader::Create(
     const network::ResourceRequest& request,
-    network::mojom::URLLoaderClient* client,
+    mojo::PendingReceiver<network::mojom::URLLoader> loader,
+    mojo::PendingRemote<network::mojom::URLLoaderClient> client,
     scoped_refptr<net::HttpResponseHeaders> extra_response_headers) {
-  auto link = base::MakeRefCounted<network::URLLoaderLink>(client);
-  std::unique_ptr<network::mojom::URLLoader> loader = link->MakeLoader();
   base::ThreadPool::CreateSequencedTaskRunner({base::MayBlock()})
-      ->PostTask(FROM_HERE, base::BindOnce(&ArchiveFileUrlLoader::Begin,
-                                           request, std::move(link),
-                                           std::move(extra_response_headers)));
-  return loader;
+      ->PostTask(FROM_HERE,
+                 base::BindOnce(&ArchiveFileUrlLoader::Begin, request,
+                                std::move(loader), std::move(client),
+                                std::move(extra_response_headers)));
 }
 
-ArchiveFileUrlLoader::ArchiveFileUrlLoader(
-    scoped_refptr<network::URLLoaderLink> client)
-    : client_(std::move(client)) {}
+ArchiveFileUrlLoader::ArchiveFileUrlLoader() = default;
 
 ArchiveFileUrlLoader::~ArchiveFileUrlLoader() = default;
 
 // static
 void ArchiveFileUrlLoader::Begin(
     network::ResourceRequest request,
-    scoped_refptr<network::URLLoaderLink> client,
+    mojo::PendingReceiver<network::mojom::URLLoader> loader,
+    mojo::PendingRemote<network::mojom::URLLoaderClient> client,
     scoped_refptr<net::HttpResponseHeaders> headers) {
   // Percent-encoding is decoded and "." and ".." resolved here: the file
   // layer refuses paths with "..".
   base::FilePath path;
   if (!net::FileURLToFilePath(request.url, &path)) {
-    client->OnComplete(URLLoaderCompletionStatus(net::ERR_FAILED));
+    mojo::Remote<network::mojom::URLLoaderClient> temporary(std::move(client));
+    temporary->OnComplete(URLLoaderCompletionStatus(net::ERR_FAILED));
     return;
   }
   base::FilePath archive_path;
   base::FilePath inner_path;
   if (!SplitPackedArchivePath(path, &archive_path, &inner_path,
                               WholeArchivePath::kRefused)) {
-    content::StartFileURLLoad(request, std::move(client), std::move(headers));
+    content::CreateFileURLLoaderBypassingSecurityChecks(
+        request, std::move(loader), std::move(client), std::move(headers));
     return;
   }
-  auto* loader = new ArchiveFileUrlLoader(std::move(client));
-  loader->Start(request, path, archive_path, inner_path, std::move(headers));
+  auto* archive_loader = new ArchiveFileUrlLoader();
+  archive_loader->Start(std::move(loader), std::move(client), request, path,
+                        archive_path, inner_path, std::move(headers));
 }
 
 void ArchiveFileUrlLoader::Start(
+    mojo::PendingReceiver<network::mojom::URLLoader> loader,
+    mojo::PendingRemote<network::mojom::URLLoaderClient> client,
     const network::ResourceRequest& request,
     const base::FilePath& path,
     const base::FilePath& archive_path,
     const base::FilePath& inner_path,
     scoped_refptr<net::HttpResponseHeaders> headers) {
-  receiver_bound_ = true;
-  client_->SetDisconnectHandler(
-      base::BindOnce(&ArchiveFileUrlLoader::HandleReceiverDisconnect,
-                     weak_factory_.GetWeakPtr()));
+  client_.Bind(std::move(client));
+  // An invalid pending receiver leaves the receiver unbound.
+  if (loader.is_valid()) {
+    receiver_.Bind(std::move(loader));
+    receiver_.set_disconnect_handler(
+        base::BindOnce(&ArchiveFileUrlLoader::HandleReceiverDisconnect,
+                       weak_factory_.GetWeakPtr()));
+  }
 
   std::shared_ptr<PackedArchive> archive =
       OpenPackedArchiveCached(archive_path);
@@ -142,7 +152,7 @@ void ArchiveFileUrlLoader::Start(
 
   // The first bytes: the start of the body and what sniffing looks at.
   // Through the validator they are checked block 0 whole.
-  std::vector<char> first(std::min<size_t>(info.size, net::kMaxBytesToSniff));
+  std::vector<char> first(std::min<size_t>(info.size, kSniffWindow));
   size_t first_read = 0;
   if (!first.empty()) {
     mojo::DataSource::ReadResult read =
@@ -186,9 +196,8 @@ void ArchiveFileUrlLoader::Start(
 
   // The type by the entry's own name, else by its first bytes.
   if (!net::GetMimeTypeFromFile(path, &head->mime_type)) {
-    net::SniffMimeType(std::string_view(first.data(), first_read), request.url,
-                       std::string(), net::ForceSniffFileUrlsForHtml::kDisabled,
-                       &head->mime_type);
+    head->mime_type =
+        net::SniffMimeType(std::string_view(first.data(), first_read));
     head->did_mime_sniff = true;
   }
   // A part of a body goes out as one, never as a whole body.
@@ -219,33 +228,35 @@ void ArchiveFileUrlLoader::Start(
 }
 
 void ArchiveFileUrlLoader::HandleReceiverDisconnect() {
-  receiver_bound_ = false;
+  receiver_.reset();
   DeleteIfUnbound();
 }
 
 void ArchiveFileUrlLoader::FinishWithError(int error) {
-  client_->OnComplete(URLLoaderCompletionStatus(error));
-  client_ = nullptr;
+  URLLoaderCompletionStatus status(error);
+  status.completion_time = base::TimeTicks::Now();
+  client_->OnComplete(status);
+  client_.reset();
   DeleteIfUnbound();
 }
 
 void ArchiveFileUrlLoader::HandleBodyWritten(mojo::MojoResult result) {
   producer_.reset();
-  if (result != mojo::MOJO_RESULT_OK) {
-    client_->OnComplete(URLLoaderCompletionStatus(net::ERR_FAILED));
-  } else {
-    URLLoaderCompletionStatus status(net::OK);
+  URLLoaderCompletionStatus status(
+      result == mojo::MOJO_RESULT_OK ? net::OK : net::ERR_FAILED);
+  if (result == mojo::MOJO_RESULT_OK) {
     status.encoded_data_length = static_cast<int64_t>(total_body_length_);
     status.encoded_body_length = status.encoded_data_length;
     status.decoded_body_length = status.encoded_data_length;
-    client_->OnComplete(status);
   }
-  client_ = nullptr;
+  status.completion_time = base::TimeTicks::Now();
+  client_->OnComplete(status);
+  client_.reset();
   DeleteIfUnbound();
 }
 
 void ArchiveFileUrlLoader::DeleteIfUnbound() {
-  if (!receiver_bound_ && !client_) {
+  if (!receiver_.is_bound() && !client_.is_bound()) {
     delete this;
   }
 }

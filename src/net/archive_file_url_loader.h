@@ -3,12 +3,17 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/base/memory/scoped_refptr.h"
 #include "platform/base/memory/weak_ptr.h"
+#include "platform/mojo/bindings/pending.h"
+#include "platform/mojo/bindings/receiver.h"
+#include "platform/mojo/bindings/remote.h"
 #include "platform/mojo/core/data_pipe.h"
 #include "platform/network/net/http/http_response_headers.h"
-#include "platform/network/public/cpp/url_loader_link.h"
 #include "platform/network/public/mojom/url_loader.h"
 
 namespace mojo {
@@ -24,29 +29,40 @@ namespace vireo {
 // itself among them) goes to the engine's own file loader. A Range header
 // of one range gives those bytes as "206 Partial Content" with its
 // Content-Range.
-class ArchiveFileUrlLoader {
+class ArchiveFileUrlLoader : public network::mojom::URLLoader {
  public:
   ArchiveFileUrlLoader(const ArchiveFileUrlLoader&) = delete;
   ArchiveFileUrlLoader& operator=(const ArchiveFileUrlLoader&) = delete;
 
   // Starts the load on a new thread-pool sequence that may block, and
-  // nothing else here. The client hears of it in tasks of its own on the
-  // calling sequence; destroying the returned loader drops the load.
-  // `extra_response_headers` (may be null) becomes the head's header set,
-  // with Content-Type added.
-  static std::unique_ptr<network::mojom::URLLoader> Create(
+  // nothing else here; the pipes are bound there. Closing the loader pipe
+  // drops the load. `extra_response_headers` (may be null) becomes the
+  // head's header set, with Content-Type added.
+  static void Create(
       const network::ResourceRequest& request,
-      network::mojom::URLLoaderClient* client,
+      mojo::PendingReceiver<network::mojom::URLLoader> loader,
+      mojo::PendingRemote<network::mojom::URLLoaderClient> client,
       scoped_refptr<net::HttpResponseHeaders> extra_response_headers);
 
+  // network::mojom::URLLoader: the loader never redirects, and one file
+  // read has no priority to change.
+  void FollowRedirect(const std::vector<std::string>&,
+                      const net::HttpRequestHeaders&,
+                      const net::HttpRequestHeaders&,
+                      const std::optional<GURL>&) override {}
+  void SetPriority(int32_t, int32_t) override {}
+
  private:
-  explicit ArchiveFileUrlLoader(scoped_refptr<network::URLLoaderLink> client);
-  ~ArchiveFileUrlLoader();
+  ArchiveFileUrlLoader();
+  ~ArchiveFileUrlLoader() override;
 
   static void Begin(network::ResourceRequest request,
-                    scoped_refptr<network::URLLoaderLink> client,
+                    mojo::PendingReceiver<network::mojom::URLLoader> loader,
+                    mojo::PendingRemote<network::mojom::URLLoaderClient> client,
                     scoped_refptr<net::HttpResponseHeaders> headers);
-  void Start(const network::ResourceRequest& request,
+  void Start(mojo::PendingReceiver<network::mojom::URLLoader> loader,
+             mojo::PendingRemote<network::mojom::URLLoaderClient> client,
+             const network::ResourceRequest& request,
              const base::FilePath& path,
              const base::FilePath& archive_path,
              const base::FilePath& inner_path,
@@ -57,8 +73,8 @@ class ArchiveFileUrlLoader {
   void DeleteIfUnbound();
 
   std::unique_ptr<mojo::DataPipeProducer> producer_;
-  bool receiver_bound_ = false;
-  scoped_refptr<network::URLLoaderLink> client_;
+  mojo::Receiver<network::mojom::URLLoader> receiver_{this};
+  mojo::Remote<network::mojom::URLLoaderClient> client_;
   uint64_t total_body_length_ = 0;
   base::WeakPtrFactory<ArchiveFileUrlLoader> weak_factory_{this};
 };

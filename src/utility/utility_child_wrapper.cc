@@ -116,7 +116,6 @@ UtilityChildWrapper::~UtilityChildWrapper() {
       ProcessTable().erase(it);
     }
   }
-  url_loader_factory_object_.reset();
   network_observer_.reset();
   service_remote_.reset();
   client_receiver_.reset();
@@ -145,12 +144,13 @@ void UtilityChildWrapper::ConnectNetwork(mojom::UtilityStartParams* params,
     return;
   }
   network::mojom::NetworkContext* context = manager->GetContext();
-  // The factory is served in this process; the child's end of its pipe
-  // waits for the child's requests to travel over it.
-  url_loader_factory_object_ =
-      context->CreateURLLoaderFactory(std::move(factory_params));
+  // The factory is served in this process, over a pipe whose other end
+  // the child gets.
   mojo::MessagePipe factory_pipe;
-  url_loader_factory_ = std::move(factory_pipe.handle0);
+  context->CreateURLLoaderFactory(
+      mojo::PendingReceiver<network::mojom::URLLoaderFactory>(
+          std::move(factory_pipe.handle0)),
+      std::move(factory_params));
   params->url_loader_factory.pipe = std::move(factory_pipe.handle1);
   mojo::MessagePipe resolver_pipe;
   context->CreateHostResolver(/*has_config=*/false,

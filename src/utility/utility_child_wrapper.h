@@ -139,9 +139,6 @@ class UtilityChildWrapper : public WrappedObjectBase,
   bool service_failed_ = false;
   // Present only when the browser answers the child's authentication.
   std::unique_ptr<UrlLoaderNetworkObserver> network_observer_;
-  std::unique_ptr<network::mojom::URLLoaderFactory> url_loader_factory_object_;
-  // The browser's end of the factory's pipe to the child; not read yet.
-  mojo::ScopedMessagePipeHandle url_loader_factory_;
   base::WeakPtrFactory<UtilityChildWrapper> weak_factory_{this};
 };
 

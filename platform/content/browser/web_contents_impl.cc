@@ -7,7 +7,9 @@
 #include "platform/base/files/file_path.h"
 #include "platform/base/files/file_util.h"
 #include "platform/base/functional/bind.h"
+#include "platform/base/json/json_reader.h"
 #include "platform/base/location.h"
+#include "platform/base/no_destructor.h"
 #include "platform/base/strings/utf_string_conversions.h"
 #include "platform/base/task/sequenced_task_runner.h"
 #include "platform/content/public/browser/browser_context.h"
@@ -21,6 +23,14 @@ namespace content {
 namespace {
 
 DocumentCommitter* g_document_committer = nullptr;
+
+#if defined(VIREO_TESTING)
+RenderFrameHostImpl::InterfaceBinderForTesting& TestInterfaceBinder() {
+  static base::NoDestructor<RenderFrameHostImpl::InterfaceBinderForTesting>
+      binder;
+  return *binder;
+}
+#endif
 
 int NextFrameTreeNodeId() {
   static int next_id = 0;
@@ -183,6 +193,128 @@ RenderFrameHostImpl::RenderFrameHostImpl(RenderProcessHostImpl* process,
 
 RenderFrameHostImpl::~RenderFrameHostImpl() = default;
 
+#if defined(VIREO_TESTING)
+// static
+void RenderFrameHostImpl::SetInterfaceBinderForTesting(
+    InterfaceBinderForTesting binder) {
+  TestInterfaceBinder() = std::move(binder);
+}
+#endif
+
+bool RenderFrameHostImpl::IsCurrentHostOfNode() const {
+  return node_ && node_->current_frame_host() == this;
+}
+
+void RenderFrameHostImpl::ForEachRenderFrameHost(
+    const std::function<void(RenderFrameHost*)>& visit) {
+  visit(this);
+  if (!node_ || node_->current_frame_host() != this) {
+    return;
+  }
+  for (const auto& child : node_->children()) {
+    if (RenderFrameHostImpl* host = child->current_frame_host()) {
+      host->ForEachRenderFrameHost(visit);
+    }
+  }
+}
+
+bool RenderFrameHostImpl::Reload() {
+  WebContents* contents = WebContents::FromRenderFrameHost(this);
+  if (!contents || !node_ || !IsCurrentHostOfNode() ||
+      !last_committed_url_.is_valid()) {
+    return false;
+  }
+  NavigationController::LoadURLParams params(last_committed_url_);
+  params.reload_type = NavigationController::ReloadType::NORMAL;
+  if (!node_->IsMainFrame()) {
+    params.frame_tree_node_id = frame_tree_node_id_;
+  }
+  return static_cast<bool>(
+      contents->GetController()->LoadURLWithParams(params));
+}
+
+InterfaceProvider* RenderFrameHostImpl::GetRemoteInterfaces() {
+  return &interfaces_;
+}
+
+void RenderFrameHostImpl::FrameInterfaces::GetInterface(
+    const std::string& name,
+    mojo::ScopedMessagePipeHandle pipe) {
+  ++pipe_count_;
+  if (mojo::AssociatedInterfaceChannel* channel =
+          host_->process_->GetChannel()) {
+    // The renderer holds a request for a frame it has yet to make.
+    channel->GetInterfaceByName(
+        mojo::AssociatedInterfaceChannel::FrameRequestName(
+            name, host_->GetRoutingID()),
+        std::move(pipe));
+    return;
+  }
+  if (RenderProcessHost::run_renderer_children()) {
+    waiting_.emplace_back(name, std::move(pipe));
+    return;
+  }
+#if defined(VIREO_TESTING)
+  if (TestInterfaceBinder()) {
+    TestInterfaceBinder().Run(host_, name, std::move(pipe));
+  }
+#endif
+}
+
+void RenderFrameHostImpl::FrameInterfaces::Flush() {
+  mojo::AssociatedInterfaceChannel* channel = host_->process_->GetChannel();
+  if (!channel) {
+    return;
+  }
+  for (auto& [name, pipe] : std::exchange(waiting_, {})) {
+    channel->GetInterfaceByName(
+        mojo::AssociatedInterfaceChannel::FrameRequestName(
+            name, host_->GetRoutingID()),
+        std::move(pipe));
+  }
+}
+
+void RenderFrameHostImpl::OnRendererFrameCreated() {
+  interfaces_.Flush();
+}
+
+void RenderFrameHostImpl::ExecuteJavaScriptInWorld(
+    const std::u16string& script,
+    int32_t world_id,
+    bool has_user_gesture,
+    bool wait_for_promise,
+    bool honor_js_content_settings,
+    JavaScriptResultCallback callback) {
+  const uint32_t request = ++last_script_request_;
+  uint32_t flags =
+      (has_user_gesture ? mojom::kScriptRunUserGesture : 0) |
+      (wait_for_promise ? mojom::kScriptRunWaitForPromise : 0) |
+      (honor_js_content_settings ? mojom::kScriptRunHonorSettings : 0);
+  if (!process_->RunScript(GetRoutingID(), request, world_id, flags,
+                           base::UTF16ToUTF8(script))) {
+    RenderFrameHost::ExecuteJavaScriptInWorld(
+        script, world_id, has_user_gesture, wait_for_promise,
+        honor_js_content_settings, std::move(callback));
+    return;
+  }
+  script_callbacks_[request] = std::move(callback);
+}
+
+void RenderFrameHostImpl::OnScriptResult(uint32_t request,
+                                         bool success,
+                                         const std::string& json) {
+  auto found = script_callbacks_.find(request);
+  if (found == script_callbacks_.end()) {
+    return;
+  }
+  JavaScriptResultCallback callback = std::move(found->second);
+  script_callbacks_.erase(found);
+  std::optional<base::Value> value = base::JSONReader::Read(json);
+  std::move(callback).Run(success ? JavaScriptExecutionResultType::kSuccess
+                                  : JavaScriptExecutionResultType::kException,
+                          value ? std::move(*value) : base::Value());
+}
+
 void RenderFrameHostImpl::BindAssociatedInterface(
     const std::string& name,
     mojo::PendingAssociatedEndpoint endpoint) {
@@ -238,28 +370,119 @@ NavigationRequest::NavigationRequest(
 
 NavigationRequest::~NavigationRequest() = default;
 
+void NavigationRequest::StartLoad(network::mojom::URLLoaderFactory* factory) {
+  ResetLoad();
+  network::ResourceRequest resource_request;
+  resource_request.url = GetURL();
+  if (GetReferrer().url.is_valid()) {
+    resource_request.referrer = GetReferrer().url;
+    resource_request.headers.SetHeader("Referer", GetReferrer().url.spec());
+  }
+  if (!contents_->GetUserAgentOverride().empty()) {
+    resource_request.headers.SetHeader("User-Agent",
+                                       contents_->GetUserAgentOverride());
+  }
+  factory->CreateLoaderAndStart(loader_.BindNewPipeAndPassReceiver(), 0, 0,
+                                resource_request,
+                                client_receiver_.BindNewPipeAndPassRemote(), 0);
+  // A loader that goes away unanswered failed the load.
+  client_receiver_.set_disconnect_handler(base::BindOnce(
+      [](NavigationRequest* self) {
+        if (!self->completion_error_) {
+          self->completion_error_ = net::ERR_FAILED;
+          self->body_done_ = true;
+          self->MaybeFinishLoad();
+        }
+      },
+      base::Unretained(this)));
+}
+
+void NavigationRequest::ResetLoad() {
+  body_watcher_.reset();
+  body_pipe_.reset();
+  loader_.reset();
+  client_receiver_.reset();
+  head_.reset();
+  loaded_body_.clear();
+  has_response_ = false;
+  body_done_ = false;
+  completion_error_.reset();
+}
+
 void NavigationRequest::OnReceiveResponse(
     network::mojom::URLResponseHeadPtr head,
     mojo::ScopedDataPipeConsumerHandle body) {
   has_response_ = true;
-  // The stand-in's loads deliver the whole body with the head.
-  std::string bytes;
-  char buffer[4096];
+  head_ = std::move(head);
+  body_pipe_ = std::move(body);
+  if (!body_pipe_.is_valid()) {
+    body_done_ = true;
+    return;
+  }
+  body_watcher_ = std::make_unique<mojo::SimpleWatcher>(
+      mojo::SimpleWatcher::ArmingPolicy::MANUAL);
+  body_watcher_->Watch(
+      body_pipe_.pipe(),
+      mojo::MOJO_HANDLE_SIGNAL_READABLE | mojo::MOJO_HANDLE_SIGNAL_PEER_CLOSED,
+      base::BindRepeating(
+          [](base::WeakPtr<NavigationRequest> request, mojo::MojoResult,
+             mojo::MojoHandleSignals) {
+            if (request) {
+              request->DrainBody();
+            }
+          },
+          weak_factory_.GetWeakPtr()));
+  DrainBody();
+}
+
+void NavigationRequest::DrainBody() {
+  char buffer[64 * 1024];
   for (;;) {
     size_t size = sizeof(buffer);
-    if (body.ReadData(buffer, &size) != mojo::MOJO_RESULT_OK) {
-      break;
+    mojo::MojoResult result = body_pipe_.ReadData(buffer, &size);
+    if (result == mojo::MOJO_RESULT_OK) {
+      loaded_body_.append(buffer, size);
+      continue;
     }
-    bytes.append(buffer, size);
+    if (result == mojo::MOJO_RESULT_FAILED_PRECONDITION) {
+      body_done_ = true;
+      body_watcher_.reset();
+      MaybeFinishLoad();
+      return;
+    }
+    break;
   }
-  contents_->OnHttpResponse(this, *head, std::move(bytes));
+  body_watcher_->ArmOrNotify();
+}
+
+void NavigationRequest::OnReceiveRedirect(
+    const net::RedirectInfo& redirect_info,
+    network::mojom::URLResponseHeadPtr /*head*/) {
+  contents_->OnLoaderRedirect(this, redirect_info);
 }
 
 void NavigationRequest::OnComplete(
     const network::mojom::URLLoaderCompletionStatus& status) {
-  if (!has_response_ && status.error_code != net::OK) {
-    contents_->OnHttpFailed(this, status.error_code);
+  completion_error_ = status.error_code;
+  if (!has_response_ || status.error_code != net::OK) {
+    body_done_ = true;
   }
+  MaybeFinishLoad();
+}
+
+void NavigationRequest::MaybeFinishLoad() {
+  if (!completion_error_ || !body_done_) {
+    return;
+  }
+  const int error = *completion_error_;
+  network::mojom::URLResponseHeadPtr head = std::move(head_);
+  std::string body = std::move(loaded_body_);
+  ResetLoad();
+  if (head && error == net::OK) {
+    contents_->OnHttpResponse(this, *head, std::move(body));
+    return;
+  }
+  contents_->OnHttpFailed(this, error == net::OK ? net::ERR_FAILED : error);
 }
 
 WebContentsImpl::WebContentsImpl(const CreateParams& params)
@@ -267,6 +490,10 @@ WebContentsImpl::WebContentsImpl(const CreateParams& params)
       root_(std::make_unique<FrameTreeNode>(nullptr, std::string())) {
   root_->current_ = CreateFrameHost(root_.get(), ProcessForSite(std::string()),
                                     RenderFrameHost::LifecycleState::kActive);
+  auto initial = std::make_unique<NavigationEntry>(GURL(), 0);
+  initial->set_initial_entry(true);
+  entries_.push_back(std::move(initial));
+  last_committed_index_ = 0;
 }
 
 WebContentsImpl::~WebContentsImpl() {
@@ -637,6 +864,7 @@ void WebContentsImpl::DiscardNonCommittedEntries() {
     root_->navigation_->entry_ = nullptr;
   }
   pending_entry_.reset();
+  pending_entry_index_ = -1;
 }
 
 NavigationEntry* WebContentsImpl::GetLastCommittedEntry() {
@@ -647,6 +875,9 @@ NavigationEntry* WebContentsImpl::GetLastCommittedEntry() {
 }
 
 NavigationEntry* WebContentsImpl::GetPendingEntry() {
+  if (pending_entry_index_ >= 0) {
+    return GetEntryAtIndex(pending_entry_index_);
+  }
   return pending_entry_.get();
 }
 
@@ -772,20 +1003,27 @@ void WebContentsImpl::StartHttpLoad(NavigationRequest* request) {
       std::make_unique<network::mojom::URLLoaderFactoryParams>();
   factory_params->process_id =
       request->node_->current_frame_host()->GetProcess()->GetID();
-  request->factory_ =
-      network_context->CreateURLLoaderFactory(std::move(factory_params));
-  network::ResourceRequest resource_request;
-  resource_request.url = request->GetURL();
-  if (request->GetReferrer().url.is_valid()) {
-    resource_request.headers.SetHeader("Referer",
-                                       request->GetReferrer().url.spec());
+  request->factory_.reset();
+  network_context->CreateURLLoaderFactory(
+      request->factory_.BindNewPipeAndPassReceiver(),
+      std::move(factory_params));
+  request->StartLoad(request->factory_.get());
+}
+
+void WebContentsImpl::OnLoaderRedirect(NavigationRequest* request,
+                                       const net::RedirectInfo& redirect) {
+  request->url_ = redirect.new_url;
+  base::WeakPtr<WebContentsImpl> self = weak_factory_.GetWeakPtr();
+  base::WeakPtr<NavigationRequest> weak_request = request->GetWeakPtr();
+  for (WebContentsObserver& observer : observers()) {
+    observer.DidRedirectNavigation(request);
   }
-  if (!GetUserAgentOverride().empty()) {
-    resource_request.headers.SetHeader("User-Agent", GetUserAgentOverride());
+  if (!self || !weak_request ||
+      !RunThrottles(request, &NavigationThrottle::WillRedirectRequest)) {
+    return;
   }
-  request->has_response_ = false;
-  request->loader_ =
-      request->factory_->CreateLoaderAndStart(0, 0, resource_request, request);
+  request->loader_->FollowRedirect({}, net::HttpRequestHeaders(),
+                                   net::HttpRequestHeaders(), std::nullopt);
 }
 
 void WebContentsImpl::OnHttpResponse(
@@ -902,12 +1140,25 @@ void WebContentsImpl::CommitNavigation(
   if (node->IsMainFrame()) {
     // The entry takes the URL the redirects ended at.
     pending_entry_.reset();
-    auto entry = std::make_unique<NavigationEntry>(
-        request->GetURL(), request->params().transition_type);
-    entries_.resize(static_cast<size_t>(last_committed_index_ + 1));
-    entries_.push_back(std::move(entry));
-    last_committed_index_ = static_cast<int>(entries_.size()) - 1;
-    request->entry_ = entries_.back().get();
+    const int history_index = request->history_index_;
+    if (history_index >= 0 && history_index < GetEntryCount() &&
+        pending_entry_index_ == history_index) {
+      // A history navigation makes its entry the current one again.
+      pending_entry_index_ = -1;
+      last_committed_index_ = history_index;
+      request->entry_ = entries_[static_cast<size_t>(history_index)].get();
+    } else {
+      auto entry = std::make_unique<NavigationEntry>(
+          request->GetURL(), request->params().transition_type);
+      // The first navigation replaces the initial entry.
+      const bool replace_initial =
+          GetLastCommittedEntry() && GetLastCommittedEntry()->IsInitialEntry();
+      entries_.resize(static_cast<size_t>(last_committed_index_ +
+                                          (replace_initial ? 0 : 1)));
+      entries_.push_back(std::move(entry));
+      last_committed_index_ = static_cast<int>(entries_.size()) - 1;
+      request->entry_ = entries_.back().get();
+    }
 
     LoadCommittedDetails details;
     details.entry = request->entry_;
@@ -994,6 +1245,7 @@ void WebContentsImpl::CreateRendererFrame(RenderFrameHostImpl* host) {
   }
   host->process()->CreateFrame(host->GetRoutingID(), parent_routing_id,
                                index_in_parent, enabled_fields);
+  host->OnRendererFrameCreated();
 }
 
 bool WebContentsImpl::RunThrottles(NavigationRequest* request,
@@ -1029,6 +1281,10 @@ void WebContentsImpl::FinishNavigation(NavigationRequest* request) {
     if (pending_entry_ && pending_entry_.get() == request->entry_) {
       pending_entry_.reset();
     }
+    if (request->history_index_ >= 0 &&
+        request->history_index_ == pending_entry_index_) {
+      pending_entry_index_ = -1;
+    }
     request->entry_ = nullptr;
     if (node->speculative_) {
       std::unique_ptr<RenderFrameHostImpl> unused =
@@ -1060,7 +1316,7 @@ RenderFrameHostImpl* WebContentsImpl::ActiveHost(RenderFrameHost* frame) {
 void WebContentsImpl::OnDocumentTitle(RenderFrameHost* frame,
                                       std::u16string title) {
   NavigationEntry* entry = GetLastCommittedEntry();
-  if (frame != GetPrimaryMainFrame() || !entry) {
+  if (frame != GetPrimaryMainFrame() || !entry || entry->IsInitialEntry()) {
     return;
   }
   title_received_ = true;
@@ -1076,7 +1332,8 @@ void WebContentsImpl::OnDocumentContentLoaded(RenderFrameHost* frame) {
   }
   base::WeakPtr<WebContentsImpl> self = weak_factory_.GetWeakPtr();
   NavigationEntry* entry = GetLastCommittedEntry();
-  if (frame == GetPrimaryMainFrame() && entry && !title_received_) {
+  if (frame == GetPrimaryMainFrame() && entry && !entry->IsInitialEntry() &&
+      !title_received_) {
     // A document without a title still reports its (empty) title.
     title_received_ = true;
     for (WebContentsObserver& observer : observers()) {

@@ -46,6 +46,9 @@ bool FileURLToFilePath(const GURL& url, base::FilePath* file_path) {
       !(url.host().empty() || url.host() == "localhost")) {
     return false;
   }
+  if (url.path().empty()) {
+    return false;
+  }
   std::vector<std::string> components;
   std::string_view rest = url.path();
   while (!rest.empty()) {

@@ -1,6 +1,7 @@
 #include "platform/network/net/base/mime_util.h"
 
-#include <string_view>
+#include <algorithm>
+#include <array>
 
 #include "platform/base/strings/string_util.h"
 
@@ -8,12 +9,11 @@ namespace net {
 namespace {
 
 struct MimeEntry {
-  std::string_view extension;
-  std::string_view type;
+  const char* extension;
+  const char* type;
 };
 
-// The types pages and applications load most.
-constexpr MimeEntry kMimeTypes[] = {
+constexpr MimeEntry kMimeTable[] = {
     {"html", "text/html"},        {"htm", "text/html"},
     {"shtml", "text/html"},       {"xhtml", "application/xhtml+xml"},
     {"css", "text/css"},          {"js", "text/javascript"},
@@ -22,35 +22,86 @@ constexpr MimeEntry kMimeTypes[] = {
     {"txt", "text/plain"},        {"text", "text/plain"},
     {"md", "text/markdown"},      {"csv", "text/csv"},
     {"xml", "text/xml"},          {"svg", "image/svg+xml"},
-    {"png", "image/png"},         {"jpg", "image/jpeg"},
-    {"jpeg", "image/jpeg"},       {"gif", "image/gif"},
-    {"webp", "image/webp"},       {"ico", "image/x-icon"},
+    {"png", "image/png"},         {"gif", "image/gif"},
+    {"jpg", "image/jpeg"},        {"jpeg", "image/jpeg"},
+    {"webp", "image/webp"},       {"ico", "image/vnd.microsoft.icon"},
     {"bmp", "image/bmp"},         {"avif", "image/avif"},
     {"wasm", "application/wasm"}, {"pdf", "application/pdf"},
-    {"zip", "application/zip"},   {"woff", "font/woff"},
-    {"woff2", "font/woff2"},      {"ttf", "font/ttf"},
-    {"otf", "font/otf"},          {"mp3", "audio/mpeg"},
-    {"wav", "audio/wav"},         {"ogg", "audio/ogg"},
-    {"oga", "audio/ogg"},         {"flac", "audio/flac"},
-    {"mp4", "video/mp4"},         {"m4v", "video/mp4"},
-    {"webm", "video/webm"},       {"ogv", "video/ogg"},
+    {"zip", "application/zip"},   {"gz", "application/gzip"},
+    {"woff", "font/woff"},        {"woff2", "font/woff2"},
+    {"ttf", "font/ttf"},          {"otf", "font/otf"},
+    {"mp3", "audio/mpeg"},        {"wav", "audio/wav"},
+    {"ogg", "audio/ogg"},         {"mp4", "video/mp4"},
+    {"webm", "video/webm"},
 };
 
-}  // namespace
+bool StartsWith(std::string_view content, std::string_view magic) {
+  return content.size() >= magic.size() &&
+         content.substr(0, magic.size()) == magic;
+}
 
-bool GetMimeTypeFromFile(const base::FilePath& path, std::string* mime_type) {
-  std::string extension = path.BaseName().Extension();
-  if (extension.size() < 2) {
-    return false;
-  }
-  extension = base::ToLowerASCII(extension.substr(1));
-  for (const MimeEntry& entry : kMimeTypes) {
-    if (entry.extension == extension) {
-      mime_type->assign(entry.type);
+bool LooksBinary(std::string_view content) {
+  for (unsigned char c : content.substr(0, 512)) {
+    if (c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f' &&
+        c != 0x1b) {
       return true;
     }
   }
   return false;
+}
+
+}  // namespace
+
+bool GetMimeTypeFromExtension(std::string_view extension, std::string* type) {
+  const std::string lower = base::ToLowerASCII(extension);
+  for (const MimeEntry& entry : kMimeTable) {
+    if (lower == entry.extension) {
+      *type = entry.type;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool GetMimeTypeFromFile(const base::FilePath& path, std::string* type) {
+  std::string extension = path.Extension();
+  if (extension.empty()) {
+    return false;
+  }
+  return GetMimeTypeFromExtension(std::string_view(extension).substr(1), type);
+}
+
+std::string SniffMimeType(std::string_view content) {
+  std::string_view start = content.substr(0, 512);
+  size_t first = start.find_first_not_of(" \t\r\n\f");
+  std::string_view text = first == std::string_view::npos ? std::string_view()
+                                                          : start.substr(first);
+  const std::string lower = base::ToLowerASCII(text.substr(0, 16));
+  for (const char* tag : {"<!doctype html", "<html", "<head", "<body",
+                          "<script", "<div", "<p", "<!--", "<title"}) {
+    if (std::string_view(lower).starts_with(tag)) {
+      return "text/html";
+    }
+  }
+  if (StartsWith(content, "\x89PNG\r\n\x1a\n")) {
+    return "image/png";
+  }
+  if (StartsWith(content, "GIF87a") || StartsWith(content, "GIF89a")) {
+    return "image/gif";
+  }
+  if (StartsWith(content, "\xff\xd8\xff")) {
+    return "image/jpeg";
+  }
+  if (StartsWith(content, "%PDF-")) {
+    return "application/pdf";
+  }
+  return LooksBinary(content) ? "application/octet-stream" : "text/plain";
+}
+
+bool ShouldSniffMimeType(std::string_view mime_type) {
+  return mime_type.empty() || mime_type == "text/plain" ||
+         mime_type == "application/octet-stream" ||
+         mime_type == "unknown/unknown";
 }
 
 }  // namespace net

@@ -2,14 +2,25 @@
 #define PLATFORM_NETWORK_NET_BASE_MIME_UTIL_H_
 
 #include <string>
+#include <string_view>
 
 #include "platform/base/files/file_path.h"
 
 namespace net {
 
-// The MIME type of a file by its name's extension (in any letter case);
-// false for an extension the table does not know.
-bool GetMimeTypeFromFile(const base::FilePath& path, std::string* mime_type);
+// The MIME type of a file extension (without its dot, any letter case)
+// from the built-in table; false for an extension the table lacks.
+bool GetMimeTypeFromExtension(std::string_view extension, std::string* type);
+// The same for the extension of `path`.
+bool GetMimeTypeFromFile(const base::FilePath& path, std::string* type);
+
+// The type the first bytes of a body look like: HTML, PNG, GIF, JPEG, PDF,
+// plain text, or "application/octet-stream" for other binary bytes. Never
+// fails; an empty body is plain text.
+std::string SniffMimeType(std::string_view content);
+
+// Whether the bytes have to be looked at: no type, or the generic ones.
+bool ShouldSniffMimeType(std::string_view mime_type);
 
 }  // namespace net
 

@@ -26,4 +26,21 @@ bool HttpRequestHeaders::GetHeader(std::string_view name,
   return false;
 }
 
+bool HttpRequestHeaders::HasHeader(std::string_view name) const {
+  std::string value;
+  return GetHeader(name, &value);
+}
+
+void HttpRequestHeaders::RemoveHeader(std::string_view name) {
+  std::erase_if(headers_, [name](const HeaderKeyValuePair& header) {
+    return base::EqualsCaseInsensitiveASCII(header.key, name);
+  });
+}
+
+void HttpRequestHeaders::MergeFrom(const HttpRequestHeaders& other) {
+  for (const HeaderKeyValuePair& header : other.headers_) {
+    SetHeader(header.key, header.value);
+  }
+}
+
 }  // namespace net

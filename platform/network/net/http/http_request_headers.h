@@ -19,6 +19,11 @@ class HttpRequestHeaders {
   // Replaces the value of a header already present, keeping its place.
   void SetHeader(std::string_view name, std::string_view value);
   bool GetHeader(std::string_view name, std::string* value) const;
+  bool HasHeader(std::string_view name) const;
+  void RemoveHeader(std::string_view name);
+  // Sets every header of `other` here.
+  void MergeFrom(const HttpRequestHeaders& other);
+  bool IsEmpty() const { return headers_.empty(); }
   const std::vector<HeaderKeyValuePair>& GetHeaderVector() const {
     return headers_;
   }

@@ -50,10 +50,6 @@ HttpResponseHeaders::HttpResponseHeaders(std::string_view raw) {
   }
 }
 
-void HttpResponseHeaders::ReplaceStatusLine(std::string_view line) {
-  status_line_ = std::string(line);
-}
-
 void HttpResponseHeaders::AddHeader(std::string_view name,
                                     std::string_view value) {
   lines_.emplace_back(std::string(name), std::string(value));
@@ -103,6 +99,22 @@ bool HttpResponseHeaders::GetNormalizedHeader(std::string_view name,
     }
   }
   return false;
+}
+
+bool HttpResponseHeaders::HasHeader(std::string_view name) const {
+  std::string value;
+  return GetNormalizedHeader(name, &value);
+}
+
+void HttpResponseHeaders::RemoveHeader(std::string_view name) {
+  std::erase_if(lines_,
+                [name](const std::pair<std::string, std::string>& line) {
+                  return base::EqualsCaseInsensitiveASCII(line.first, name);
+                });
+}
+
+void HttpResponseHeaders::ReplaceStatusLine(std::string_view line) {
+  status_line_ = std::string(line);
 }
 
 }  // namespace net

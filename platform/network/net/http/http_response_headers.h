@@ -29,7 +29,10 @@ class HttpResponseHeaders
   bool GetNormalizedHeader(std::string_view name, std::string* value) const;
   // Appends one header line.
   void AddHeader(std::string_view name, std::string_view value);
-  // `line` without its line end ("HTTP/1.1 206 Partial Content").
+  bool HasHeader(std::string_view name) const;
+  // Removes every line named `name`.
+  void RemoveHeader(std::string_view name);
+  // `line` is a whole status line ("HTTP/1.1 404 Not Found").
   void ReplaceStatusLine(std::string_view line);
 
   // Walks the header lines: start with `*iter = 0`; false after the last.

@@ -15,7 +15,10 @@
 #include "platform/base/strings/string_util.h"
 #include "platform/base/task/sequenced_task_runner.h"
 #include "platform/base/task/thread_pool.h"
+#include "platform/mojo/bindings/receiver.h"
+#include "platform/mojo/bindings/remote.h"
 #include "platform/network/net/base/net_errors.h"
+#include "platform/network/public/cpp/self_deleting_url_loader_factory.h"
 
 namespace network::mojom {
 namespace {
@@ -82,6 +85,20 @@ TransferResult Transfer(ResourceRequest request) {
   } else if (request.method != "GET") {
     curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
   }
+  std::string upload;
+  if (request.request_body) {
+    for (const DataElement& element : request.request_body->elements()) {
+      if (element.Is<DataElementBytes>()) {
+        upload.append(element.bytes().begin(), element.bytes().end());
+      }
+    }
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, upload.data());
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
+                     static_cast<curl_off_t>(upload.size()));
+    if (request.method != "POST") {
+      curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+    }
+  }
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &CollectBody);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &result.body);
   curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &CollectHeader);
@@ -112,12 +129,36 @@ URLResponseHeadPtr MakeHead(const std::string& raw_headers) {
   return head;
 }
 
-// One http(s) load: the transfer runs on a worker, and the client hears of
-// it in tasks of its own on the loader's sequence.
+// One http(s) load, owned by its loader pipe: the transfer runs on a
+// worker, and the client hears of it in tasks of its own.
 class CurlUrlLoader : public URLLoader {
  public:
-  CurlUrlLoader(const ResourceRequest& request, URLLoaderClient* client)
-      : client_(client) {
+  static void Start(mojo::PendingReceiver<URLLoader> receiver,
+                    const ResourceRequest& request,
+                    mojo::PendingRemote<URLLoaderClient> client) {
+    auto* loader = new CurlUrlLoader(std::move(receiver), std::move(client));
+    loader->Begin(request);
+  }
+
+  // URLLoader: the transfer follows no redirect of its own, so there is
+  // nothing to follow; priorities do not change a running transfer.
+  void FollowRedirect(const std::vector<std::string>& /*removed_headers*/,
+                      const net::HttpRequestHeaders& /*modified_headers*/,
+                      const net::HttpRequestHeaders& /*modified_cors_exempt*/,
+                      const std::optional<GURL>& /*new_url*/) override {}
+  void SetPriority(int32_t /*priority*/, int32_t /*intra_priority*/) override {}
+
+ private:
+  CurlUrlLoader(mojo::PendingReceiver<URLLoader> receiver,
+                mojo::PendingRemote<URLLoaderClient> client)
+      : receiver_(this, std::move(receiver)), client_(std::move(client)) {
+    // The requester dropping the load ends it; the transfer's answer then
+    // finds no loader.
+    receiver_.set_disconnect_handler(
+        base::BindOnce([](CurlUrlLoader* self) { delete self; }, this));
+  }
+
+  void Begin(const ResourceRequest& request) {
     if (!request.url.is_valid() ||
         !(request.url.SchemeIs("http") || request.url.SchemeIs("https"))) {
       PostCompletion(URLLoaderCompletionStatus(request.url.is_valid()
@@ -131,7 +172,6 @@ class CurlUrlLoader : public URLLoader {
                        weak_factory_.GetWeakPtr()));
   }
 
- private:
   void PostCompletion(URLLoaderCompletionStatus status) {
     base::SequencedTaskRunner::GetCurrentDefault()->PostTask(
         FROM_HERE, base::BindOnce(&CurlUrlLoader::Complete,
@@ -139,7 +179,9 @@ class CurlUrlLoader : public URLLoader {
   }
 
   void Complete(URLLoaderCompletionStatus status) {
+    status.completion_time = base::TimeTicks::Now();
     client_->OnComplete(status);
+    delete this;
   }
 
   void OnTransferDone(TransferResult result) {
@@ -170,28 +212,29 @@ class CurlUrlLoader : public URLLoader {
     status.decoded_body_length = status.encoded_body_length;
     status.encoded_data_length =
         static_cast<int64_t>(result.raw_headers.size() + result.body.size());
-    // The client may drop this loader while it reads the response (a
-    // redirect starts another).
-    base::WeakPtr<CurlUrlLoader> self = weak_factory_.GetWeakPtr();
     client_->OnReceiveResponse(MakeHead(result.raw_headers),
                                std::move(consumer));
-    if (self) {
-      PostCompletion(status);
-    }
+    PostCompletion(status);
   }
 
-  URLLoaderClient* const client_;  // Outlives this loader.
+  mojo::Receiver<URLLoader> receiver_;
+  mojo::Remote<URLLoaderClient> client_;
   base::WeakPtrFactory<CurlUrlLoader> weak_factory_{this};
 };
 
-class CurlUrlLoaderFactory : public URLLoaderFactory {
+class CurlUrlLoaderFactory : public SelfDeletingURLLoaderFactory {
  public:
-  std::unique_ptr<URLLoader> CreateLoaderAndStart(
-      int32_t /*request_id*/,
-      uint32_t /*options*/,
-      const ResourceRequest& request,
-      URLLoaderClient* client) override {
-    return std::make_unique<CurlUrlLoader>(request, client);
+  explicit CurlUrlLoaderFactory(
+      mojo::PendingReceiver<URLLoaderFactory> receiver)
+      : SelfDeletingURLLoaderFactory(std::move(receiver)) {}
+
+  void CreateLoaderAndStart(mojo::PendingReceiver<URLLoader> loader,
+                            int32_t /*request_id*/,
+                            uint32_t /*options*/,
+                            const ResourceRequest& request,
+                            mojo::PendingRemote<URLLoaderClient> client,
+                            int32_t /*traffic_annotation*/) override {
+    CurlUrlLoader::Start(std::move(loader), request, std::move(client));
   }
 };
 
@@ -215,11 +258,12 @@ NetworkContext::~NetworkContext() {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
 }
 
-std::unique_ptr<URLLoaderFactory> NetworkContext::CreateURLLoaderFactory(
+void NetworkContext::CreateURLLoaderFactory(
+    mojo::PendingReceiver<URLLoaderFactory> receiver,
     URLLoaderFactoryParamsPtr params) {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
   factory_params_.push_back(*params);
-  return std::make_unique<CurlUrlLoaderFactory>();
+  new CurlUrlLoaderFactory(std::move(receiver));
 }
 
 void NetworkContext::CreateHostResolver(

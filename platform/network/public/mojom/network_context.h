@@ -45,10 +45,11 @@ class NetworkContext : public SSLConfigClient {
   NetworkContext& operator=(const NetworkContext&) = delete;
   ~NetworkContext() override;
 
-  // A factory for loads on behalf of `params->process_id`; it may outlive
-  // the context, whose loads then fail.
-  std::unique_ptr<URLLoaderFactory> CreateURLLoaderFactory(
-      URLLoaderFactoryParamsPtr params);
+  // Binds `receiver` to a factory for loads on behalf of
+  // `params->process_id`; the factory lives while any pipe to it does, and
+  // may outlive the context.
+  void CreateURLLoaderFactory(mojo::PendingReceiver<URLLoaderFactory> receiver,
+                              URLLoaderFactoryParamsPtr params);
   // A resolver over `receiver`'s pipe, with the context's configuration
   // when `has_config` is false. Recorded; no resolution is served yet, so
   // the pipe is kept unread.

@@ -3,22 +3,61 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/base/memory/scoped_refptr.h"
+#include "platform/base/time/time.h"
+#include "platform/mojo/bindings/endpoint_client.h"
+#include "platform/mojo/bindings/pending.h"
+#include "platform/mojo/bindings/validation.h"
 #include "platform/mojo/core/data_pipe.h"
 #include "platform/network/net/http/http_request_headers.h"
 #include "platform/network/net/http/http_response_headers.h"
 #include "platform/network/public/cpp/resource_request_body.h"
 #include "platform/network/url/gurl.h"
 
+namespace net {
+
+// Where a redirect leads and what the request becomes there.
+struct RedirectInfo {
+  int status_code = -1;
+  std::string new_method;
+  GURL new_url;
+  GURL new_site_for_cookies;
+  std::string new_referrer;
+  int32_t new_referrer_policy = 0;
+};
+
+}  // namespace net
+
 namespace network {
 
-// One request as a loader factory receives it.
+// The engine's request priorities.
+inline constexpr int32_t kRequestPriorityIdle = 0;
+inline constexpr int32_t kRequestPriorityLowest = 1;
+inline constexpr int32_t kRequestPriorityHighest = 5;
+
+// One request as a loader factory receives it. Copies share the body.
 struct ResourceRequest {
+  ResourceRequest();
+  ResourceRequest(const ResourceRequest&);
+  ResourceRequest& operator=(const ResourceRequest&);
+  ~ResourceRequest();
+
   std::string method = "GET";
   GURL url;
   net::HttpRequestHeaders headers;
+  net::HttpRequestHeaders cors_exempt_headers;
+  GURL referrer;
+  int32_t referrer_policy = 0;
+  GURL site_for_cookies;
+  // The serialised origin that started the request; empty for none.
+  std::string request_initiator;
+  int32_t priority = kRequestPriorityLowest;
+  int32_t load_flags = 0;
+  // Byte and file elements cross processes; data-pipe elements do not.
   scoped_refptr<ResourceRequestBody> request_body;
 };
 
@@ -29,9 +68,10 @@ namespace mojom {
 struct URLResponseHead {
   scoped_refptr<net::HttpResponseHeaders> headers;
   std::string mime_type;
+  std::string charset;
   // -1 when the response does not say.
   int64_t content_length = -1;
-  // The MIME type was guessed from the body's first bytes.
+  // Whether `mime_type` was guessed from the body's first bytes.
   bool did_mime_sniff = false;
 };
 using URLResponseHeadPtr = std::unique_ptr<URLResponseHead>;
@@ -45,36 +85,168 @@ struct URLLoaderCompletionStatus {
   int64_t encoded_data_length = 0;
   int64_t encoded_body_length = 0;
   int64_t decoded_body_length = 0;
+  base::TimeTicks completion_time;
 };
 
 // The requester's side of one load. Every call arrives as a task of its
 // own on the requester's sequence; a load ends with exactly one
-// `OnComplete`.
+// `OnComplete`, or with the loader's pipe closing unanswered.
+//
+//   0 OnReceiveResponse(head, handle<data_pipe_consumer> body)
+//   1 OnReceiveRedirect(redirect info, head)
+//   2 OnComplete(status)
 class URLLoaderClient {
  public:
+  static constexpr const char* Name_ = "network.mojom.URLLoaderClient";
+  static const mojo::InterfaceDefinition& Definition_();
+  class Proxy_;
+  class Stub_;
+
+  static constexpr uint32_t kOnReceiveResponseId =
+      mojo::HashMethodId("network.mojom.URLLoaderClient.OnReceiveResponse");
+  static constexpr uint32_t kOnReceiveRedirectId =
+      mojo::HashMethodId("network.mojom.URLLoaderClient.OnReceiveRedirect");
+  static constexpr uint32_t kOnCompleteId =
+      mojo::HashMethodId("network.mojom.URLLoaderClient.OnComplete");
+
   virtual ~URLLoaderClient() = default;
   // `body` carries the response body and closes after its last byte.
   virtual void OnReceiveResponse(URLResponseHeadPtr head,
                                  mojo::ScopedDataPipeConsumerHandle body) = 0;
+  // The load waits until the loader is told to follow the redirect.
+  virtual void OnReceiveRedirect(const net::RedirectInfo& redirect_info,
+                                 URLResponseHeadPtr head) = 0;
   virtual void OnComplete(const URLLoaderCompletionStatus& status) = 0;
 };
 
-// One running load; destroying it cancels the load, and its client hears
-// nothing more.
+// One running load; closing its pipe cancels the load.
+//
+//   0 FollowRedirect(removed headers, modified headers, modified
+//                    CORS-exempt headers, new URL or none)
+//   1 SetPriority(int32 priority, int32 intra priority)
 class URLLoader {
  public:
+  static constexpr const char* Name_ = "network.mojom.URLLoader";
+  static const mojo::InterfaceDefinition& Definition_();
+  class Proxy_;
+  class Stub_;
+
+  static constexpr uint32_t kFollowRedirectId =
+      mojo::HashMethodId("network.mojom.URLLoader.FollowRedirect");
+  static constexpr uint32_t kSetPriorityId =
+      mojo::HashMethodId("network.mojom.URLLoader.SetPriority");
+
   virtual ~URLLoader() = default;
+  virtual void FollowRedirect(
+      const std::vector<std::string>& removed_headers,
+      const net::HttpRequestHeaders& modified_headers,
+      const net::HttpRequestHeaders& modified_cors_exempt_headers,
+      const std::optional<GURL>& new_url) = 0;
+  virtual void SetPriority(int32_t priority, int32_t intra_priority) = 0;
 };
 
-// Starts loads. `client` is not owned and must outlive the returned loader.
+// Starts loads, each over a loader pipe and a client pipe of its own.
+//
+//   0 CreateLoaderAndStart(pending_receiver<URLLoader>, int32 request id,
+//                          uint32 options, request,
+//                          pending_remote<URLLoaderClient>,
+//                          int32 traffic annotation)
+//   1 Clone(pending_receiver<URLLoaderFactory>)
 class URLLoaderFactory {
  public:
+  static constexpr const char* Name_ = "network.mojom.URLLoaderFactory";
+  static const mojo::InterfaceDefinition& Definition_();
+  class Proxy_;
+  class Stub_;
+
+  static constexpr uint32_t kCreateLoaderAndStartId =
+      mojo::HashMethodId("network.mojom.URLLoaderFactory.CreateLoaderAndStart");
+  static constexpr uint32_t kCloneId =
+      mojo::HashMethodId("network.mojom.URLLoaderFactory.Clone");
+
   virtual ~URLLoaderFactory() = default;
-  virtual std::unique_ptr<URLLoader> CreateLoaderAndStart(
-      int32_t request_id,
-      uint32_t options,
-      const ResourceRequest& request,
-      URLLoaderClient* client) = 0;
+  virtual void CreateLoaderAndStart(mojo::PendingReceiver<URLLoader> loader,
+                                    int32_t request_id,
+                                    uint32_t options,
+                                    const ResourceRequest& request,
+                                    mojo::PendingRemote<URLLoaderClient> client,
+                                    int32_t traffic_annotation) = 0;
+  virtual void Clone(mojo::PendingReceiver<URLLoaderFactory> receiver) = 0;
+};
+
+class URLLoaderClient::Proxy_ : public URLLoaderClient {
+ public:
+  explicit Proxy_(mojo::EndpointClient* client) : client_(client) {}
+  void OnReceiveResponse(URLResponseHeadPtr head,
+                         mojo::ScopedDataPipeConsumerHandle body) override;
+  void OnReceiveRedirect(const net::RedirectInfo& redirect_info,
+                         URLResponseHeadPtr head) override;
+  void OnComplete(const URLLoaderCompletionStatus& status) override;
+
+ private:
+  mojo::EndpointClient* const client_;  // Outlives the proxy.
+};
+
+class URLLoaderClient::Stub_ : public mojo::EndpointClient::Stub {
+ public:
+  explicit Stub_(URLLoaderClient* impl) : impl_(impl) {}
+  URLLoaderClient* impl() const { return impl_; }
+  bool Accept(mojo::Message* message,
+              std::unique_ptr<mojo::MessageResponder> responder) override;
+
+ private:
+  URLLoaderClient* const impl_;  // Outlives the stub's bindings.
+};
+
+class URLLoader::Proxy_ : public URLLoader {
+ public:
+  explicit Proxy_(mojo::EndpointClient* client) : client_(client) {}
+  void FollowRedirect(
+      const std::vector<std::string>& removed_headers,
+      const net::HttpRequestHeaders& modified_headers,
+      const net::HttpRequestHeaders& modified_cors_exempt_headers,
+      const std::optional<GURL>& new_url) override;
+  void SetPriority(int32_t priority, int32_t intra_priority) override;
+
+ private:
+  mojo::EndpointClient* const client_;  // Outlives the proxy.
+};
+
+class URLLoader::Stub_ : public mojo::EndpointClient::Stub {
+ public:
+  explicit Stub_(URLLoader* impl) : impl_(impl) {}
+  URLLoader* impl() const { return impl_; }
+  bool Accept(mojo::Message* message,
+              std::unique_ptr<mojo::MessageResponder> responder) override;
+
+ private:
+  URLLoader* const impl_;  // Outlives the stub's bindings.
+};
+
+class URLLoaderFactory::Proxy_ : public URLLoaderFactory {
+ public:
+  explicit Proxy_(mojo::EndpointClient* client) : client_(client) {}
+  void CreateLoaderAndStart(mojo::PendingReceiver<URLLoader> loader,
+                            int32_t request_id,
+                            uint32_t options,
+                            const ResourceRequest& request,
+                            mojo::PendingRemote<URLLoaderClient> client,
+                            int32_t traffic_annotation) override;
+  void Clone(mojo::PendingReceiver<URLLoaderFactory> receiver) override;
+
+ private:
+  mojo::EndpointClient* const client_;  // Outlives the proxy.
+};
+
+class URLLoaderFactory::Stub_ : public mojo::EndpointClient::Stub {
+ public:
+  explicit Stub_(URLLoaderFactory* impl) : impl_(impl) {}
+  URLLoaderFactory* impl() const { return impl_; }
+  bool Accept(mojo::Message* message,
+              std::unique_ptr<mojo::MessageResponder> responder) override;
+
+ private:
+  URLLoaderFactory* const impl_;  // Outlives the stub's bindings.
 };
 
 // The header client a trusted factory may get; the loads of this build do
@@ -99,6 +271,8 @@ struct URLLoaderFactoryParams {
   bool is_trusted = false;
   // Whether responses a page may not read are let through whole.
   bool disable_opaque_response_blocking = false;
+  // Whether the page's web security is off.
+  bool is_web_security_disabled = false;
   // Not owned; may be null.
   TrustedURLLoaderHeaderClient* header_client = nullptr;
   // Not owned; may be null: the factory's loads then ask nobody.

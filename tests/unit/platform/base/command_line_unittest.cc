@@ -81,6 +81,19 @@ TEST(CommandLineTest, AppendedSwitchesGoBeforeArguments) {
   EXPECT_EQ(command_line.GetArgs(), (Strings{"arg", "tail", "-dash"}));
 }
 
+TEST(CommandLineTest, AppendingASwitchAgainReplacesItsEntry) {
+  CommandLine command_line(
+      Strings{"prog", "--x=1", "--keep", "--x=2", "--", "arg"});
+  command_line.AppendSwitchASCII("x", "3");
+  command_line.AppendSwitchASCII("y", "a");
+  command_line.AppendSwitchASCII("y", "a,b");
+  command_line.AppendSwitch("y");
+  EXPECT_EQ(command_line.argv(),
+            (Strings{"prog", "--x=3", "--keep", "--y", "--", "arg"}));
+  EXPECT_EQ(command_line.GetSwitchValueASCII("x"), "3");
+  EXPECT_EQ(command_line.GetArgs(), (Strings{"arg"}));
+}
+
 TEST(CommandLineTest, RemoveSwitchDropsEveryOccurrence) {
   CommandLine command_line(
       Strings{"prog", "--x=1", "--keep", "--x=2", "--xy", "arg"});

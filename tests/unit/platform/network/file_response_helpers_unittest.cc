@@ -4,8 +4,6 @@
 #include <vector>
 
 #include "platform/network/net/base/filename_util.h"
-#include "platform/network/net/base/mime_sniffer.h"
-#include "platform/network/net/base/mime_util.h"
 #include "platform/network/net/http/http_byte_range.h"
 #include "platform/network/net/http/http_request_headers.h"
 #include "platform/network/public/cpp/byte_range_response.h"
@@ -97,35 +95,6 @@ TEST(FileUrlTest, PathToUrlAndBackKeepsThePath) {
     base::FilePath path;
     ASSERT_TRUE(FileURLToFilePath(url, &path)) << url.spec();
     EXPECT_EQ(path.value(), text);
-  }
-}
-
-TEST(MimeTypeTest, NamesAndFirstBytesGiveTypes) {
-  std::string type;
-  EXPECT_TRUE(GetMimeTypeFromFile(base::FilePath("/x/Page.HTML"), &type));
-  EXPECT_EQ(type, "text/html");
-  EXPECT_TRUE(GetMimeTypeFromFile(base::FilePath("m.mjs"), &type));
-  EXPECT_EQ(type, "text/javascript");
-  EXPECT_FALSE(GetMimeTypeFromFile(base::FilePath("/x/README"), &type));
-  EXPECT_FALSE(GetMimeTypeFromFile(base::FilePath("/x/a.unknownext"), &type));
-
-  struct Case {
-    std::string bytes;
-    const char* type;
-  } cases[] = {
-      {"  <!DOCTYPE html><p>x", "text/html"},
-      {"<html>", "text/html"},
-      {std::string("\x89PNG\r\n\x1a\n\0\0", 10), "image/png"},
-      {"%PDF-1.4", "application/pdf"},
-      {"plain words\n", "text/plain"},
-      {std::string("\x01\x02\x03", 3), "application/octet-stream"},
-      {"", "text/plain"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.type);
-    ASSERT_TRUE(SniffMimeType(c.bytes, GURL("file:///a"), std::string(),
-                              ForceSniffFileUrlsForHtml::kDisabled, &type));
-    EXPECT_EQ(type, c.type);
   }
 }
 

@@ -13,47 +13,20 @@
 #include "platform/base/run_loop.h"
 #include "platform/base/test/task_environment.h"
 #include "platform/network/net/base/net_errors.h"
+#include "platform/network/public/cpp/recording_url_loader_client.h"
 #include "tests/support/loopback_http_server.h"
 
 namespace network::mojom {
 namespace {
 
-// Keeps what a load reported; quits the run loop at completion.
-class RecordingClient : public URLLoaderClient {
- public:
-  explicit RecordingClient(base::RunLoop* run_loop) : run_loop_(run_loop) {}
-
-  void OnReceiveResponse(URLResponseHeadPtr head,
-                         mojo::ScopedDataPipeConsumerHandle body) override {
-    head_ = std::move(head);
-    char buffer[256];
-    for (;;) {
-      size_t size = sizeof(buffer);
-      if (body.ReadData(buffer, &size) != mojo::MOJO_RESULT_OK) {
-        break;
-      }
-      body_.append(buffer, size);
-    }
-  }
-  void OnComplete(const URLLoaderCompletionStatus& status) override {
-    status_ = status;
-    run_loop_->Quit();
-  }
-
-  URLResponseHeadPtr head_;
-  std::string body_;
-  std::optional<URLLoaderCompletionStatus> status_;
-
- private:
-  base::RunLoop* const run_loop_;
-};
-
-std::unique_ptr<URLLoaderFactory> MakeFactory(NetworkContext* context,
-                                              int process_id) {
+void MakeFactory(NetworkContext* context,
+                 int process_id,
+                 mojo::Remote<URLLoaderFactory>* factory) {
   auto params = std::make_unique<URLLoaderFactoryParams>();
   params->process_id = process_id;
   params->is_trusted = true;
-  return context->CreateURLLoaderFactory(std::move(params));
+  context->CreateURLLoaderFactory(factory->BindNewPipeAndPassReceiver(),
+                                  std::move(params));
 }
 
 TEST(NetworkContextTest, LoadsFromALoopbackServer) {
@@ -62,30 +35,31 @@ TEST(NetworkContextTest, LoadsFromALoopbackServer) {
       "HTTP/1.1 200 OK\r\nContent-Type: text/plain; charset=utf-8\r\n"
       "Content-Length: 5\r\nX-Test: yes\r\n\r\nhello");
   NetworkContext context(std::make_unique<NetworkContextParams>());
-  std::unique_ptr<URLLoaderFactory> factory = MakeFactory(&context, 0);
+  mojo::Remote<URLLoaderFactory> factory;
+  MakeFactory(&context, 0, &factory);
   ASSERT_EQ(context.factory_params().size(), 1u);
   EXPECT_EQ(context.factory_params()[0].process_id, 0);
   EXPECT_TRUE(context.factory_params()[0].is_trusted);
 
   base::RunLoop run_loop;
-  RecordingClient client(&run_loop);
+  RecordingURLLoaderClient client;
+  client.set_on_done(run_loop.QuitClosure());
   ResourceRequest request;
   request.url = GURL(server.Url("/path?q=1"));
   request.headers.SetHeader("X-Asked", "1");
-  std::unique_ptr<URLLoader> loader =
-      factory->CreateLoaderAndStart(1, 0, request, &client);
+  client.Start(factory.get(), request);
   // Nothing arrives inside the call that started the load.
-  EXPECT_FALSE(client.status_);
+  EXPECT_TRUE(client.journal().empty());
   run_loop.Run();
 
-  ASSERT_TRUE(client.head_);
-  EXPECT_EQ(client.head_->headers->GetStatusLine(), "HTTP/1.1 200 OK");
-  EXPECT_EQ(client.head_->mime_type, "text/plain");
-  EXPECT_EQ(client.head_->content_length, 5);
-  EXPECT_EQ(client.body_, "hello");
-  ASSERT_TRUE(client.status_);
-  EXPECT_EQ(client.status_->error_code, net::OK);
-  EXPECT_EQ(client.status_->decoded_body_length, 5);
+  ASSERT_TRUE(client.head());
+  EXPECT_EQ(client.head()->headers->GetStatusLine(), "HTTP/1.1 200 OK");
+  EXPECT_EQ(client.head()->mime_type, "text/plain");
+  EXPECT_EQ(client.head()->content_length, 5);
+  EXPECT_EQ(client.body(), "hello");
+  ASSERT_TRUE(client.status());
+  EXPECT_EQ(client.status()->error_code, net::OK);
+  EXPECT_EQ(client.status()->decoded_body_length, 5);
   EXPECT_EQ(server.request().rfind("GET /path?q=1 HTTP/1.1\r\n", 0), 0u);
   EXPECT_NE(server.request().find("X-Asked: 1\r\n"), std::string::npos);
 }
@@ -93,7 +67,8 @@ TEST(NetworkContextTest, LoadsFromALoopbackServer) {
 TEST(NetworkContextTest, FailuresCompleteWithTheirError) {
   base::test::TaskEnvironment task_environment;
   NetworkContext context(std::make_unique<NetworkContextParams>());
-  std::unique_ptr<URLLoaderFactory> factory = MakeFactory(&context, 3);
+  mojo::Remote<URLLoaderFactory> factory;
+  MakeFactory(&context, 3, &factory);
   struct Case {
     const char* url;
     int error;
@@ -117,14 +92,15 @@ TEST(NetworkContextTest, FailuresCompleteWithTheirError) {
   for (const Case& test_case : cases) {
     SCOPED_TRACE(test_case.url);
     base::RunLoop run_loop;
-    RecordingClient client(&run_loop);
+    RecordingURLLoaderClient client;
+    client.set_on_done(run_loop.QuitClosure());
     ResourceRequest request;
     request.url = GURL(test_case.url);
-    auto loader = factory->CreateLoaderAndStart(1, 0, request, &client);
+    client.Start(factory.get(), request);
     run_loop.Run();
-    EXPECT_FALSE(client.head_);
-    ASSERT_TRUE(client.status_);
-    EXPECT_EQ(client.status_->error_code, test_case.error);
+    EXPECT_FALSE(client.head());
+    ASSERT_TRUE(client.status());
+    EXPECT_EQ(client.status()->error_code, test_case.error);
   }
 }
 

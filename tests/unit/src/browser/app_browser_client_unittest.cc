@@ -73,9 +73,14 @@ TEST_F(AppBrowserClientTest, ChildProcessSwitches) {
   ASSERT_TRUE(user_data.CreateUniqueTempDir());
   ASSERT_TRUE(
       base::PathService::Override(content::DIR_USER_DATA, user_data.GetPath()));
-  const char* browser_argv[] = {"vireo", "--js-flags=--expose-gc", "--lang=fr",
-                                "--v=2", "--not-copied=1"};
-  base::CommandLine::Init(5, browser_argv);
+  const char* browser_argv[] = {"vireo",
+                                "--js-flags=--expose-gc",
+                                "--lang=fr",
+                                "--v=2",
+                                "--not-copied=1",
+                                "--standard-schemes=app,b",
+                                "--code-cache-schemes=app"};
+  base::CommandLine::Init(7, browser_argv);
 
   struct Case {
     const char* type;
@@ -111,6 +116,10 @@ TEST_F(AppBrowserClientTest, ChildProcessSwitches) {
               test_case.copied ? "fr" : "");
     EXPECT_EQ(child.GetSwitchValueASCII(::switches::kV),
               test_case.copied ? "2" : "");
+    EXPECT_EQ(child.GetSwitchValueASCII(switches::kStandardSchemes),
+              test_case.copied ? "app,b" : "");
+    EXPECT_EQ(child.GetSwitchValueASCII(switches::kCodeCacheSchemes),
+              test_case.copied ? "app" : "");
     EXPECT_FALSE(child.HasSwitch(::switches::kEnableLogging));
     EXPECT_FALSE(child.HasSwitch("not-copied"));
     EXPECT_EQ(child.HasSwitch(switches::kTraceApiFilterHits),

@@ -17,6 +17,7 @@
 #include "platform/content/public/browser/storage_partition.h"
 #include "platform/content/public/common/content_client.h"
 #include "platform/network/net/base/net_errors.h"
+#include "platform/network/public/cpp/recording_url_loader_client.h"
 #include "src/browser/app_browser_client.h"
 #include "src/browser/browser_context_names.h"
 #include "src/browser/browser_names.h"
@@ -283,35 +284,6 @@ TEST_F(AppBrowserContextTest, DeviceGrantsMatchByTheirTypesMembers) {
   EXPECT_TRUE(context->HasDeviceGrant(origin, device(1, "t"), 47));
 }
 
-// Keeps the head, body and completion of one load.
-class FetchClient : public network::mojom::URLLoaderClient {
- public:
-  explicit FetchClient(base::RunLoop* run_loop) : run_loop_(run_loop) {}
-
-  void OnReceiveResponse(network::mojom::URLResponseHeadPtr head,
-                         mojo::ScopedDataPipeConsumerHandle body) override {
-    status_line = head->headers->GetStatusLine();
-    char buffer[64];
-    size_t size = sizeof(buffer);
-    while (body.ReadData(buffer, &size) == mojo::MOJO_RESULT_OK) {
-      this->body.append(buffer, size);
-      size = sizeof(buffer);
-    }
-  }
-  void OnComplete(
-      const network::mojom::URLLoaderCompletionStatus& status) override {
-    error = status.error_code;
-    run_loop_->Quit();
-  }
-
-  std::string status_line;
-  std::string body;
-  int error = 1;
-
- private:
-  base::RunLoop* const run_loop_;
-};
-
 TEST_F(AppBrowserContextTest, SharedFactoryFetchesFromTheNetwork) {
   test::LoopbackHttpServer server(
       "HTTP/1.1 204 No Content\r\nContent-Length: 0\r\n\r\n");
@@ -340,14 +312,17 @@ TEST_F(AppBrowserContextTest, SharedFactoryFetchesFromTheNetwork) {
   for (const Case& test_case : cases) {
     SCOPED_TRACE(test_case.url);
     base::RunLoop run_loop;
-    FetchClient client(&run_loop);
+    network::RecordingURLLoaderClient client;
+    client.set_on_done(run_loop.QuitClosure());
     network::ResourceRequest request;
     request.url = GURL(test_case.url);
-    auto loader = factory->CreateLoaderAndStart(0, 0, request, &client);
+    client.Start(factory, request);
     run_loop.Run();
-    EXPECT_EQ(client.status_line, test_case.status_line);
-    EXPECT_EQ(client.body, test_case.body);
-    EXPECT_EQ(client.error, net::OK);
+    ASSERT_TRUE(client.head());
+    EXPECT_EQ(client.head()->headers->GetStatusLine(), test_case.status_line);
+    EXPECT_EQ(client.body(), test_case.body);
+    ASSERT_TRUE(client.status());
+    EXPECT_EQ(client.status()->error_code, net::OK);
   }
 }
 

@@ -1,0 +1,196 @@
+#include "platform/network/public/cpp/simple_url_loader.h"
+
+#include <utility>
+
+#include "platform/base/functional/bind.h"
+#include "platform/network/net/base/net_errors.h"
+#include "platform/network/net/url_request/redirect_util.h"
+
+namespace network {
+
+// static
+std::unique_ptr<SimpleURLLoader> SimpleURLLoader::Create(
+    std::unique_ptr<ResourceRequest> request,
+    int32_t traffic_annotation) {
+  return std::unique_ptr<SimpleURLLoader>(
+      new SimpleURLLoader(std::move(request), traffic_annotation));
+}
+
+SimpleURLLoader::SimpleURLLoader(std::unique_ptr<ResourceRequest> request,
+                                 int32_t traffic_annotation)
+    : request_(std::move(request)), traffic_annotation_(traffic_annotation) {}
+
+SimpleURLLoader::~SimpleURLLoader() = default;
+
+void SimpleURLLoader::SetOnResponseStartedCallback(
+    ResponseStartedCallback callback) {
+  on_response_started_ = std::move(callback);
+}
+
+void SimpleURLLoader::AttachStringForUpload(std::string_view body,
+                                            std::string_view content_type) {
+  auto upload = base::MakeRefCounted<ResourceRequestBody>();
+  upload->AppendBytes(std::vector<uint8_t>(body.begin(), body.end()));
+  request_->request_body = std::move(upload);
+  request_->headers.SetHeader("Content-Type", content_type);
+}
+
+void SimpleURLLoader::DownloadToString(mojom::URLLoaderFactory* factory,
+                                       BodyAsStringCallback callback) {
+  on_string_ = std::move(callback);
+  Start(factory);
+}
+
+void SimpleURLLoader::DownloadAsStream(
+    mojom::URLLoaderFactory* factory,
+    SimpleURLLoaderStreamConsumer* consumer) {
+  consumer_ = consumer;
+  Start(factory);
+}
+
+void SimpleURLLoader::Start(mojom::URLLoaderFactory* factory) {
+  factory->CreateLoaderAndStart(
+      loader_.BindNewPipeAndPassReceiver(), 0, 0, *request_,
+      client_receiver_.BindNewPipeAndPassRemote(), traffic_annotation_);
+  // A loader that goes away unanswered failed the load.
+  client_receiver_.set_disconnect_handler(base::BindOnce(
+      [](SimpleURLLoader* self) {
+        if (!self->completed_) {
+          self->completed_ = true;
+          self->completion_error_ = net::ERR_FAILED;
+          self->body_done_ = true;
+          self->MaybeFinish();
+        }
+      },
+      base::Unretained(this)));
+}
+
+void SimpleURLLoader::OnReceiveResponse(
+    mojom::URLResponseHeadPtr head,
+    mojo::ScopedDataPipeConsumerHandle body) {
+  head_ = std::move(head);
+  body_pipe_ = std::move(body);
+  base::WeakPtr<SimpleURLLoader> self = weak_factory_.GetWeakPtr();
+  if (on_response_started_) {
+    std::move(on_response_started_).Run(request_->url, *head_);
+    if (!self) {
+      return;
+    }
+  }
+  if (!body_pipe_.is_valid()) {
+    body_done_ = true;
+    MaybeFinish();
+    return;
+  }
+  body_watcher_ = std::make_unique<mojo::SimpleWatcher>(
+      mojo::SimpleWatcher::ArmingPolicy::MANUAL);
+  body_watcher_->Watch(
+      body_pipe_.pipe(),
+      mojo::MOJO_HANDLE_SIGNAL_READABLE | mojo::MOJO_HANDLE_SIGNAL_PEER_CLOSED,
+      base::BindRepeating(
+          [](base::WeakPtr<SimpleURLLoader> loader, mojo::MojoResult,
+             mojo::MojoHandleSignals) {
+            if (loader) {
+              loader->OnBodyReadable();
+            }
+          },
+          weak_factory_.GetWeakPtr()));
+  body_watcher_->ArmOrNotify();
+}
+
+void SimpleURLLoader::OnBodyReadable() {
+  std::string piece;
+  char buffer[64 * 1024];
+  for (;;) {
+    size_t size = sizeof(buffer);
+    mojo::MojoResult result = body_pipe_.ReadData(buffer, &size);
+    if (result == mojo::MOJO_RESULT_OK) {
+      piece.append(buffer, size);
+      if (consumer_) {
+        break;
+      }
+      continue;
+    }
+    if (result == mojo::MOJO_RESULT_FAILED_PRECONDITION) {
+      body_done_ = true;
+    }
+    break;
+  }
+  if (consumer_ && !piece.empty()) {
+    piece_in_consumer_ = true;
+    consumer_->OnDataReceived(piece,
+                              base::BindOnce(&SimpleURLLoader::OnPieceTaken,
+                                             weak_factory_.GetWeakPtr()));
+    return;
+  }
+  body_.append(piece);
+  if (body_done_) {
+    body_watcher_.reset();
+    MaybeFinish();
+    return;
+  }
+  body_watcher_->ArmOrNotify();
+}
+
+void SimpleURLLoader::OnPieceTaken() {
+  piece_in_consumer_ = false;
+  if (body_done_) {
+    body_watcher_.reset();
+    MaybeFinish();
+    return;
+  }
+  body_watcher_->ArmOrNotify();
+}
+
+void SimpleURLLoader::OnReceiveRedirect(const net::RedirectInfo& redirect_info,
+                                        mojom::URLResponseHeadPtr /*head*/) {
+  bool clear_body = false;
+  std::vector<std::string> removed;
+  net::RedirectUtil::UpdateHttpRequest(
+      request_->url, request_->method, redirect_info, std::nullopt,
+      std::nullopt, &request_->headers, &clear_body);
+  if (clear_body) {
+    request_->request_body = nullptr;
+  }
+  request_->url = redirect_info.new_url;
+  request_->method = redirect_info.new_method;
+  request_->site_for_cookies = redirect_info.new_site_for_cookies;
+  request_->referrer = GURL(redirect_info.new_referrer);
+  loader_->FollowRedirect(removed, net::HttpRequestHeaders(),
+                          net::HttpRequestHeaders(), std::nullopt);
+}
+
+void SimpleURLLoader::OnComplete(
+    const mojom::URLLoaderCompletionStatus& status) {
+  completed_ = true;
+  completion_error_ = status.error_code;
+  if (!head_ || status.error_code != net::OK) {
+    body_done_ = true;
+  }
+  MaybeFinish();
+}
+
+void SimpleURLLoader::MaybeFinish() {
+  if (!completed_ || !body_done_ || piece_in_consumer_ || net_error_ != -1) {
+    return;
+  }
+  Finish(completion_error_);
+}
+
+void SimpleURLLoader::Finish(int error) {
+  net_error_ = error;
+  body_watcher_.reset();
+  loader_.reset();
+  client_receiver_.reset();
+  if (consumer_) {
+    consumer_->OnComplete(error == net::OK);
+    return;
+  }
+  if (on_string_) {
+    std::move(on_string_)
+        .Run(error == net::OK ? std::make_unique<std::string>(std::move(body_))
+                              : nullptr);
+  }
+}
+
+}  // namespace network
