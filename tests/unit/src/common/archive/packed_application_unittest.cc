@@ -218,39 +218,57 @@ TEST_F(PackedApplicationTest, IntegrityFailuresStopTheProcess) {
 
 TEST_F(PackedApplicationTest, DescriptorReadsCheckTheirBlocks) {
   std::string executable = CheckingExecutable();
-  // Only the descriptor read touches the changed block: the file is big
-  // enough that its other blocks stay intact.
-  test::ArchivePacker packer(true, /*block_size=*/64);
-  packer.AddFile("package.json", R"({"main": "main.js"})");
-  packer.AddFile("big.bin", std::string(64, 'a') + std::string(64, 'b'));
-  packer.AddFile("main.js", R"(
+  // Only the second read touches the changed block: the file is big enough
+  // that its other blocks stay intact. Synchronous reads, and reads on the
+  // thread pool in callback and promise forms.
+  struct Case {
+    const char* name;
+    const char* second_read;
+  } cases[] = {
+      {"sync", "fs.readSync(fd, second, 0, 4, 70); done();"},
+      {"callback", "fs.read(fd, second, 0, 4, 70, done);"},
+      {"handle",
+       "fs.promises.open(__dirname + '/big.bin')"
+       ".then((h) => h.read(second, 0, 4, 70)).then(done);"},
+      {"whole file",
+       "fs.promises.readFile(__dirname + '/big.bin')"
+       ".then(done);"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::ArchivePacker packer(true, /*block_size=*/64);
+    packer.AddFile("package.json", R"({"main": "main.js"})");
+    packer.AddFile("big.bin", std::string(64, 'a') + std::string(64, 'b'));
+    packer.AddFile("main.js", std::string(R"(
 const fs = require('fs');
 const fd = fs.openSync(__dirname + '/big.bin');
 const first = Buffer.alloc(4);
 fs.readSync(fd, first, 0, 4, 0);
 console.log('first block', first.toString());
 const second = Buffer.alloc(4);
-fs.readSync(fd, second, 0, 4, 70);
-console.log('second block', second.toString());
-require('vireo').app.quit();
-)");
-  std::string archive = dir_ + "/resources/app.tova";
-  ASSERT_TRUE(packer.Write(archive));
-  std::string bytes = test::ReadFileOrEmpty(archive);
-  size_t b_at = bytes.find(std::string(64, 'b'));
-  ASSERT_NE(b_at, std::string::npos);
-  bytes[b_at + 10] = 'X';
-  ASSERT_TRUE(base::WriteFile(base::FilePath(archive), bytes));
+const done = () => {
+  console.log('second block', second.toString());
+  require('vireo').app.quit();
+};
+)") + c.second_read + "\n");
+    std::string archive = dir_ + "/resources/app.tova";
+    ASSERT_TRUE(packer.Write(archive));
+    std::string bytes = test::ReadFileOrEmpty(archive);
+    size_t b_at = bytes.find(std::string(64, 'b'));
+    ASSERT_NE(b_at, std::string::npos);
+    bytes[b_at + 10] = 'X';
+    ASSERT_TRUE(base::WriteFile(base::FilePath(archive), bytes));
 
-  test::ChildOptions options;
-  options.env[kIntegrityListVariable] = WriteList(ListNaming(
-      "resources/app.tova", test::Sha256HexForTesting(packer.HeaderText())));
-  test::ChildResult result = Run({executable}, options);
-  EXPECT_NE(result.exit_code, 0);
-  EXPECT_EQ(result.out, "first block aaaa\n");
-  EXPECT_NE(result.err.find("Integrity check failed for block 1"),
-            std::string::npos)
-      << result.err;
+    test::ChildOptions options;
+    options.env[kIntegrityListVariable] = WriteList(ListNaming(
+        "resources/app.tova", test::Sha256HexForTesting(packer.HeaderText())));
+    test::ChildResult result = Run({executable}, options);
+    EXPECT_NE(result.exit_code, 0);
+    EXPECT_EQ(result.out, "first block aaaa\n");
+    EXPECT_NE(result.err.find("Integrity check failed for block 1"),
+              std::string::npos)
+        << result.err;
+  }
 }
 
 TEST_F(PackedApplicationTest, BrokenFileRecordsStopAtFirstUse) {
