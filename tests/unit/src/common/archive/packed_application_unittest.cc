@@ -121,6 +121,35 @@ TEST_F(PackedApplicationTest, RenderersAndUtilityChildrenReadTheArchive) {
               "child child read packed data from app.tova\n"
               "preload preload read packed data from app.tova\n");
   }
+
+  // Checked in the children too: found in the resources folder of an
+  // executable with integrity checks on; then with one byte of the
+  // preload changed, whose first read stops the process that reads it
+  // before the page's renderer runs it.
+  std::string executable = CheckingExecutable();
+  test::ArchivePacker packer = PackerFor("packed_children", true);
+  std::string archive = dir_ + "/resources/app.tova";
+  ASSERT_TRUE(packer.Write(archive));
+  test::ChildOptions options;
+  options.env[kIntegrityListVariable] = WriteList(ListNaming(
+      "resources/app.tova", test::Sha256HexForTesting(packer.HeaderText())));
+  test::ChildResult checked = Run({executable}, options);
+  EXPECT_EQ(checked.exit_code, 0) << checked.out << checked.err;
+  EXPECT_EQ(checked.out,
+            "child child read packed data from app.tova\n"
+            "preload preload read packed data from app.tova\n");
+
+  std::string bytes = test::ReadFileOrEmpty(archive);
+  size_t at = bytes.find("ipc.send('preload'");
+  ASSERT_NE(at, std::string::npos);
+  bytes[at] = 'I';
+  ASSERT_TRUE(base::WriteFile(base::FilePath(archive), bytes));
+  test::ChildResult tampered = Run({executable}, options);
+  EXPECT_NE(tampered.exit_code, 0);
+  EXPECT_EQ(tampered.out.find("preload preload"), std::string::npos)
+      << tampered.out;
+  EXPECT_NE(tampered.err.find("Integrity check failed"), std::string::npos)
+      << tampered.err;
 }
 
 TEST_F(PackedApplicationTest, PackedAppsRunAsTheirFoldersDo) {
