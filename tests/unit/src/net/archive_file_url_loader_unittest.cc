@@ -434,6 +434,15 @@ TEST_F(ArchiveFileUrlLoaderDeathTest, TamperedBlockStopsTheProcessFirst) {
         Load(Request(tampered_ + "/small.js"), client);
       },
       "Integrity check failed for block 0 of a packed file");
+  // A file beside the archive whose entry has a record is checked too.
+  ASSERT_TRUE(base::WriteFile(base::FilePath(tampered_ + ".unpacked/side.css"),
+                              side_ + "changed"));
+  EXPECT_DEATH(
+      {
+        RecordingClient client(/*forbidden_from=*/0);
+        Load(Request(tampered_ + "/side.css"), client);
+      },
+      "Integrity check failed");
 }
 
 }  // namespace
