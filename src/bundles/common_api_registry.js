@@ -841,6 +841,65 @@ function installArchiveSupport(binding) {
   };
   process.emitWarning = emitWarning;
 
+  // An ES module's import of a CommonJS module names its exports by Node's
+  // guess from the module's text, which Node reads past this layer: for a
+  // module of an archive the guess is made here, from the text read through
+  // it, before Node looks.
+  const { esmLoader } = require('internal/process/esm_loader');
+  const { cjsParseCache } = require('internal/modules/cjs/loader');
+  let exportLexer = null;
+  function guessExports(filename) {
+    const s = split(filename);
+    if (s === null || Module._cache[filename] !== undefined) {
+      return;
+    }
+    let source;
+    try {
+      source = readWhole(filename, s, 'open').toString('utf8');
+    } catch {
+      return;
+    }
+    exportLexer ??= require('internal/deps/cjs-module-lexer/lexer');
+    let names = [];
+    let reexports = [];
+    try {
+      ({ exports: names, reexports } = exportLexer.parse(source));
+    } catch {
+      // Only the default export then, as Node does.
+    }
+    const module = new Module(filename);
+    module.filename = filename;
+    module.paths = Module._nodeModulePaths(path.dirname(filename));
+    Module._cache[filename] = module;
+    const exportNames = new Set(names);
+    cjsParseCache.set(module, { source, exportNames, loaded: false });
+    for (const reexport of reexports) {
+      let resolved;
+      try {
+        resolved = Module._resolveFilename(reexport, module);
+      } catch {
+        continue;
+      }
+      guessExports(resolved);
+      const cached = Module._cache[resolved];
+      const parsed = cached === undefined ? undefined :
+        cjsParseCache.get(cached);
+      for (const name of parsed?.exportNames ?? []) {
+        exportNames.add(name);
+      }
+    }
+  }
+  const originalEsmLoad = esmLoader.load;
+  esmLoader.load = async function(moduleUrl, ...rest) {
+    const result =
+        await Reflect.apply(originalEsmLoad, this, [moduleUrl, ...rest]);
+    if (result?.format === 'commonjs' && typeof moduleUrl === 'string' &&
+        moduleUrl.startsWith('file:')) {
+      guessExports(url.fileURLToPath(moduleUrl));
+    }
+    return result;
+  };
+
   // A worker whose script lies in an archive starts as the main thread
   // did: the archive layer first (its require reaches Node's internals for
   // that), then the script, as a CommonJS or an ES module.

@@ -1,6 +1,7 @@
 // The roads into an archive beyond require and fs's synchronous calls:
 // fs.promises.open, reads of the callback and promise forms, ES modules
-// (relative .mjs, a "type": "module" package, an ES-module-only package)
+// (relative .mjs, a "type": "module" package, an ES-module-only package,
+// CommonJS with its named exports)
 // and workers started from a script beside this one. Prints one line per
 // check, the same from a folder and from app.tova, then quits.
 const { app } = require('vireo');
@@ -60,6 +61,8 @@ async function checks() {
   check('import-relative', (await import('./esm/relative.mjs')).where);
   check('import-type-module',
         (await import('./module_pkg/lib.js')).chained);
+  const cjs = await import('./cjs/named.js');
+  check('import-cjs', `${cjs.named} ${cjs.default.also}`);
   const esmOnly = await import('esm-only');
   check('import-esm-only', `${esmOnly.default} ${esmOnly.hasRequire}`);
 
