@@ -196,6 +196,10 @@ class WebContentsWrapper : public WrappedObjectBase,
   void PrimaryMainFrameRenderProcessGone(
       content::TerminationStatus status) override;
   void RenderFrameCreated(content::RenderFrameHost* frame) override;
+  void RenderFrameDeleted(content::RenderFrameHost* frame) override;
+  void RenderFrameHostChanged(content::RenderFrameHost* old_frame,
+                              content::RenderFrameHost* new_frame) override;
+  void FrameDeleted(int frame_tree_node_id) override;
   void RenderViewDeleted(int render_process_id, bool is_current) override;
   void DidChangeThemeColor() override;
   void OnDidAddMessageToConsole(content::RenderFrameHost* frame,
@@ -305,6 +309,8 @@ class WebContentsWrapper : public WrappedObjectBase,
   // The page's own preload script, as its preferences name it; none
   // without one.
   std::vector<std::string> GetPreloadPaths();
+  // The main frame's object; null without a contents.
+  v8::Local<v8::Value> GetMainFrame();
   std::string GetUrl();
   std::u16string GetTitle();
   bool IsLoading();
@@ -319,6 +325,10 @@ class WebContentsWrapper : public WrappedObjectBase,
   void SetUserAgent(std::string user_agent);
   std::string GetUserAgent();
   bool IsOffscreen() { return IsOffscreenType(); }
+  void SetZoomLevel(double level);
+  double GetZoomLevel();
+  void SetZoomFactor(v8::Isolate* isolate, double factor);
+  double GetZoomFactor();
   std::string GetContentsTypeName() const;
   void SetChildWindowPreferences(v8::Local<v8::Object> preferences);
   void DoNothing() {}
@@ -326,7 +336,6 @@ class WebContentsWrapper : public WrappedObjectBase,
                                         base::FilePath path);
   int32_t GetId() { return id_; }
   v8::Local<v8::Value> GetHostWebContents(v8::Isolate* isolate);
-  v8::Local<v8::Value> GetMainFrame(v8::Isolate* isolate);
 
   // History (web_contents_history.cc).
   content::NavigationController* controller() const;
@@ -367,10 +376,6 @@ class WebContentsWrapper : public WrappedObjectBase,
   v8::Global<v8::Object> pending_child_preferences_;
   std::unique_ptr<SkRegion> drag_region_;
   base::ObserverList<WebContentsWrapperObserver> observers_;
-  // The page's end of the main script's messages, bound to the renderer of
-  // `page_remote_process_id_`.
-  mojo::Remote<mojom::MainToRendererIpc> page_remote_;
-  int page_remote_process_id_ = 0;
   base::WeakPtrFactory<WebContentsWrapper> weak_factory_{this};
 };
 
