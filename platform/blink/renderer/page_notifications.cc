@@ -1,8 +1,8 @@
 #include "platform/blink/renderer/page_notifications.h"
 
+#include <v8-container.h>
 #include <v8-exception.h>
 #include <v8-external.h>
-#include <v8-container.h>
 #include <v8-object.h>
 #include <v8-primitive.h>
 #include <v8-script.h>

@@ -16,8 +16,8 @@
 #include "platform/base/memory/weak_ptr.h"
 #include "platform/base/threading/thread_checker.h"
 #include "platform/blink/public/common/notifications/notification_service_ipc.h"
-#include "platform/mojo/bindings/associated.h"
 #include "platform/blink/renderer/page_document.h"
+#include "platform/mojo/bindings/associated.h"
 #include "platform/network/url/gurl.h"
 
 namespace blink {
