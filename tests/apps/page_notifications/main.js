@@ -1,7 +1,7 @@
 // Notifications of a page in a renderer child over the toast platform's
 // controls: a reminder with the page's texts and icon, the same tag
-// replacing the first, an activation reaching the page and `close()`
-// hiding the toast. Prints each failed check and exits 1 when any failed.
+// replacing the first, an activation reaching the page, a refusal showing
+// nothing and `close()` hiding the toast. Prints each failed check and exits 1 when any failed.
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
@@ -105,6 +105,16 @@ app.whenReady().then(async () => {
   controls.fireActivated(tags[0]);
   await next('click second true');
 
+  // A refusing handler: no toast, and the page hears nothing of it (its
+  // show would come before the next one's).
+  controls.refuseNotifications(true);
+  const beforeRefusal = methods().length;
+  send('refused');
+  await next('asked refused');
+  check(`refused: ${methods().slice(beforeRefusal)}`,
+    !methods().slice(beforeRefusal).includes('Show'));
+  controls.refuseNotifications(false);
+
   // `close()` hides the toast and tells the page nothing more. (An
   // activated toast is gone already.)
   send('other');
@@ -117,6 +127,6 @@ app.whenReady().then(async () => {
     methods().slice(beforeClose).includes('Hide'));
   check(`page heard: ${heard}`, JSON.stringify(heard) === JSON.stringify([
     'ready function granted', 'show first', 'show second',
-    'click second true', 'show third', 'closed third']));
+    'click second true', 'asked refused', 'show third', 'closed third']));
   finish();
 });
