@@ -14,9 +14,9 @@
 #include "platform/gin/converter.h"
 #include "platform/win/toast_notifications.h"
 #include "src/bridge/module_binding.h"
+#include "src/bridge/script_dictionary.h"
 #include "src/browser/app_browser_context.h"
 #include "src/browser/app_permission_manager.h"
-#include "src/bridge/script_dictionary.h"
 #include "src/ui/notification/notification_wrapper.h"
 
 namespace vireo {
