@@ -44,24 +44,23 @@ SkBitmap IconOf(const blink::mojom::NotificationRequest& request) {
 
 }  // namespace
 
-// static
-void NotificationServiceHost::Create(RenderFrameHost* frame,
-                                     mojo::PendingAssociatedEndpoint endpoint) {
-  new NotificationServiceHost(frame->GetProcess()->GetID(),
-                              frame->GetRoutingID(), std::move(endpoint));
-}
-
 NotificationServiceHost::NotificationServiceHost(
-    int process_id,
-    int routing_id,
+    RenderFrameHost* frame,
     mojo::PendingAssociatedEndpoint endpoint)
-    : process_id_(process_id), routing_id_(routing_id) {
+    : process_id_(frame->GetProcess()->GetID()),
+      routing_id_(frame->GetRoutingID()) {
   receiver_.Bind(
       mojo::PendingAssociatedReceiver<blink::mojom::NotificationService>(
           std::move(endpoint)));
-  receiver_.set_disconnect_handler(
-      base::BindOnce([](NotificationServiceHost* self) { delete self; },
-                     base::Unretained(this)));
+  // The document went: its notifications' events have nobody to reach.
+  receiver_.set_disconnect_handler(base::BindOnce(
+      [](NotificationServiceHost* self) {
+        self->receiver_.reset();
+        self->weak_factory_.InvalidateWeakPtrs();
+        self->events_.clear();
+        self->waiting_.Reset();
+      },
+      base::Unretained(this)));
 }
 
 NotificationServiceHost::~NotificationServiceHost() = default;

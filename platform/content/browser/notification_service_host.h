@@ -17,11 +17,13 @@ class RenderFrameHost;
 
 // A frame's notification interface: shows the page's notifications through
 // the embedder's notification service, and queues their events until the
-// frame asks for the next. Owns itself; goes with its interface. UI thread.
+// frame asks for the next. Owned by its frame host, which makes a new one
+// for each document's request. UI thread.
 class NotificationServiceHost : public blink::mojom::NotificationService {
  public:
-  static void Create(RenderFrameHost* frame,
-                     mojo::PendingAssociatedEndpoint endpoint);
+  NotificationServiceHost(RenderFrameHost* frame,
+                          mojo::PendingAssociatedEndpoint endpoint);
+  ~NotificationServiceHost() override;
   NotificationServiceHost(const NotificationServiceHost&) = delete;
   NotificationServiceHost& operator=(const NotificationServiceHost&) = delete;
 
@@ -42,11 +44,6 @@ class NotificationServiceHost : public blink::mojom::NotificationService {
   void OnEvent(const std::string& token, blink::mojom::NotificationEvent event);
 
  private:
-  NotificationServiceHost(int process_id,
-                          int routing_id,
-                          mojo::PendingAssociatedEndpoint endpoint);
-  ~NotificationServiceHost() override;
-
   void Flush();
 
   const int process_id_;

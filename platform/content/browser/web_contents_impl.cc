@@ -322,7 +322,8 @@ void RenderFrameHostImpl::BindAssociatedInterface(
     mojo::PendingAssociatedEndpoint endpoint) {
   // The engine's own interfaces of a frame come before the embedder's.
   if (name == blink::mojom::NotificationService::Name_) {
-    NotificationServiceHost::Create(this, std::move(endpoint));
+    notification_service_ =
+        std::make_unique<NotificationServiceHost>(this, std::move(endpoint));
     return;
   }
   if (!associated_registry_) {

@@ -63,7 +63,8 @@ class RecordingService : public blink::mojom::NotificationService {
   }
 };
 
-TEST(PageNotificationRoadTest, TheFramesInterfaceCarriesNotificationsAndEvents) {
+TEST(PageNotificationRoadTest,
+     TheFramesInterfaceCarriesNotificationsAndEvents) {
   base::test::TaskEnvironment task_environment;
   mojo::MessagePipe pipe;
   mojo::AssociatedInterfaceChannel renderer(std::move(pipe.handle0));
@@ -79,8 +80,9 @@ TEST(PageNotificationRoadTest, TheFramesInterfaceCarriesNotificationsAndEvents) 
          mojo::PendingAssociatedEndpoint endpoint) {
         EXPECT_EQ(name, blink::mojom::NotificationService::Name_);
         EXPECT_EQ(routing_id, 7);
-        receiver->Bind(mojo::PendingAssociatedReceiver<
-                       blink::mojom::NotificationService>(std::move(endpoint)));
+        receiver->Bind(
+            mojo::PendingAssociatedReceiver<blink::mojom::NotificationService>(
+                std::move(endpoint)));
       },
       &receiver));
   mojo::AssociatedRemote<blink::mojom::NotificationService> remote;
@@ -147,9 +149,9 @@ TEST(PageNotificationRoadTest, IdsComeFromTheOriginAndTheTagElseTheToken) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
-    EXPECT_EQ(NotificationServiceHost::MakeNotificationId(c.origin, c.tag,
-                                                          c.token),
-              c.id);
+    EXPECT_EQ(
+        NotificationServiceHost::MakeNotificationId(c.origin, c.tag, c.token),
+        c.id);
   }
   // A tag names one notification of the origin, whatever the token.
   EXPECT_EQ(NotificationServiceHost::MakeNotificationId("o", "t", "1"),
