@@ -20,6 +20,7 @@
 #include "src/bridge/emitter_prototype.h"
 #include "src/bridge/process_type_flags.h"
 #include "src/browser/main_message_port.h"
+#include "src/net/protocol_module.h"
 #include "src/renderer/renderer_ipc_object.h"
 #include "src/renderer/world_bridge.h"
 #include "src/session/session_module.h"
@@ -38,7 +39,7 @@ namespace {
 // Registration functions of the runtime's native modules, per process type,
 // in registration order.
 using ModuleRegistration = void (*)();
-constexpr std::array<ModuleRegistration, 12> kBrowserModules = {
+constexpr std::array<ModuleRegistration, 13> kBrowserModules = {
     &RegisterAppModule,
     &RegisterAutoUpdaterModule,
     &RegisterContentTracingModule,
@@ -51,6 +52,7 @@ constexpr std::array<ModuleRegistration, 12> kBrowserModules = {
     &RegisterWindowModules,
     &RegisterUtilityProcessModule,
     &RegisterMessageChannelModule,
+    &RegisterProtocolModule,
 };
 constexpr std::array<ModuleRegistration, 8> kCommonModules = {
     &RegisterArchiveModule,       &RegisterClipboardModule,
@@ -87,6 +89,7 @@ void RegisterRuntimeModules() {
   RegisterShellTestingModule();
   if (InMainProcess()) {
     RegisterSessionTestingModule();
+    RegisterProtocolTestingModule();
     RegisterDesktopTestingModules();
     RegisterUtilityBrowserTestingModule();
   }
