@@ -4,9 +4,12 @@
 #include <algorithm>
 #include <cstddef>
 #include <iterator>
+#include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "platform/base/check.h"
+#include "platform/base/logging.h"
 #include "platform/base/observer_list_types.h"
 
 namespace base {
@@ -16,7 +19,10 @@ namespace base {
 // turn is skipped (the current one may remove itself or others), walks may
 // nest, and the list itself may be destroyed mid-walk, which ends the walk.
 // Removed entries become holes that are compacted when the outermost walk
-// ends. Not thread-safe: one sequence only.
+// ends. A checked observer (a `CheckedObserver`) is held through its weak
+// token as well, so one destroyed while listed is skipped, never called.
+// Adding an observer that is listed already is refused with an error log.
+// Not thread-safe: one sequence only.
 template <class ObserverType, bool check_empty = false>
 class ObserverList {
  public:
@@ -50,7 +56,7 @@ class ObserverList {
 
     ObserverType& operator*() const {
       DCHECK(!is_end());
-      return *list_->observers_[index_];
+      return *list_->observers_[index_].observer;
     }
     ObserverType* operator->() const { return &**this; }
     Iter& operator++() {
@@ -72,7 +78,7 @@ class ObserverList {
 
     bool is_end() const { return !list_ || index_ >= list_->observers_.size(); }
     void SkipHoles() {
-      while (!is_end() && !list_->observers_[index_]) {
+      while (!is_end() && !list_->observers_[index_].IsLive()) {
         ++index_;
       }
     }
@@ -126,44 +132,69 @@ class ObserverList {
   Iter begin() { return Iter(this); }
   Iter end() { return Iter(); }
 
-  // `observer` must not be in the list and must stay alive until removed.
+  // `observer` must stay alive until removed, unless it is a checked one.
   void AddObserver(ObserverType* observer) {
     CHECK(observer);
-    CHECK(!HasObserver(observer)) << "observer added twice";
-    observers_.push_back(observer);
+    if (HasObserver(observer)) {
+      LOG(ERROR) << "observer added twice; it stays listed once";
+      return;
+    }
+    Entry entry{observer, {}, false};
+    if constexpr (std::is_base_of_v<CheckedObserver, ObserverType>) {
+      entry.token = static_cast<const CheckedObserver*>(observer)->token_;
+      entry.checked = true;
+    }
+    observers_.push_back(std::move(entry));
   }
   // Does nothing if `observer` is not in the list.
   void RemoveObserver(const ObserverType* observer) {
-    auto it = std::find(observers_.begin(), observers_.end(), observer);
+    auto it = std::find_if(observers_.begin(), observers_.end(),
+                           [observer](const Entry& e) {
+                             return e.IsLive() && e.observer == observer;
+                           });
     if (it == observers_.end()) {
       return;
     }
     if (walk_depth_ > 0) {
-      *it = nullptr;
+      it->observer = nullptr;
     } else {
       observers_.erase(it);
     }
   }
   bool HasObserver(const ObserverType* observer) const {
-    return observer && std::find(observers_.begin(), observers_.end(),
-                                 observer) != observers_.end();
+    return observer && std::any_of(observers_.begin(), observers_.end(),
+                                   [observer](const Entry& e) {
+                                     return e.IsLive() &&
+                                            e.observer == observer;
+                                   });
   }
   bool empty() const {
     return std::none_of(observers_.begin(), observers_.end(),
-                        [](ObserverType* o) { return o != nullptr; });
+                        [](const Entry& e) { return e.IsLive(); });
   }
   void Clear() {
     if (walk_depth_ > 0) {
-      std::fill(observers_.begin(), observers_.end(), nullptr);
+      for (Entry& e : observers_) {
+        e.observer = nullptr;
+      }
     } else {
       observers_.clear();
     }
   }
 
  private:
-  void Compact() { std::erase(observers_, nullptr); }
+  struct Entry {
+    ObserverType* observer;  // Null once removed.
+    std::weak_ptr<const bool> token;
+    bool checked;
+    bool IsLive() const { return observer && (!checked || !token.expired()); }
+  };
 
-  std::vector<ObserverType*> observers_;  // Null entries are removed ones.
+  void Compact() {
+    std::erase_if(observers_, [](const Entry& e) { return !e.IsLive(); });
+  }
+
+  std::vector<Entry> observers_;
   int walk_depth_ = 0;
   Iter* walks_ = nullptr;
 };

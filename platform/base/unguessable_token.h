@@ -2,7 +2,9 @@
 #define PLATFORM_BASE_UNGUESSABLE_TOKEN_H_
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace base {
 
@@ -14,6 +16,12 @@ class UnguessableToken {
 
   // Never empty.
   static UnguessableToken Create();
+  // The token of two halves; none for two zero halves, which no token has.
+  static std::optional<UnguessableToken> Deserialize(uint64_t high,
+                                                     uint64_t low);
+  // Reads the two halves from the text form `ToString` writes (32
+  // hexadecimal digits, either case); false for any other text.
+  static bool ParseHalves(std::string_view text, uint64_t* high, uint64_t* low);
 
   bool is_empty() const { return high_ == 0 && low_ == 0; }
   uint64_t GetHighForSerialization() const { return high_; }
@@ -23,6 +31,8 @@ class UnguessableToken {
 
   friend bool operator==(const UnguessableToken&,
                          const UnguessableToken&) = default;
+  friend auto operator<=>(const UnguessableToken&,
+                          const UnguessableToken&) = default;
 
  private:
   uint64_t high_ = 0;

@@ -6,6 +6,7 @@
 
 #include "platform/base/no_destructor.h"
 #include "platform/win/icon_internal.h"
+#include "platform/win/task_dialog.h"
 
 namespace {
 
@@ -137,6 +138,15 @@ HICON CopyIcon(HICON icon) {
 
 BOOL DestroyIcon(HICON icon) {
   return Table().icons.erase(reinterpret_cast<uintptr_t>(icon)) ? TRUE : FALSE;
+}
+
+HICON LoadIconW(HINSTANCE instance, LPCWSTR name) {
+  // Below the table's range.
+  constexpr uintptr_t kExecutableIcon = 0x7D000010;
+  if (instance != GetModuleHandleW(nullptr) || name != MAKEINTRESOURCEW(1)) {
+    return nullptr;
+  }
+  return reinterpret_cast<HICON>(kExecutableIcon);
 }
 
 namespace win {

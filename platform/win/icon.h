@@ -57,6 +57,15 @@ HICON CopyIcon(HICON icon);
 // False for a handle that is not a live icon (destroyed twice included).
 BOOL DestroyIcon(HICON icon);
 
+// A resource named by number rather than by text.
+inline LPCWSTR MAKEINTRESOURCEW(uintptr_t id) {
+  return reinterpret_cast<LPCWSTR>(id);
+}
+// The executable's icon resource 1 (of the executable's module handle),
+// shared: it is no row of the table and never destroyed. Null for any
+// other module or resource.
+HICON LoadIconW(HINSTANCE instance, LPCWSTR name);
+
 namespace win {
 
 // The pixels an icon shows.

@@ -39,8 +39,31 @@ WNDPROC GetRegisteredClassProcedure(LPCWSTR class_name) {
   if (!class_name) {
     return nullptr;
   }
-  auto it = Table().classes.find(class_name);
+  auto it = Table().classes.find(ResolveClassName(class_name));
   return it == Table().classes.end() ? nullptr : it->second.second;
+}
+
+BOOL UnregisterClassW(LPCWSTR class_name, HINSTANCE /*instance*/) {
+  if (!class_name) {
+    return FALSE;
+  }
+  return Table().classes.erase(ResolveClassName(class_name)) ? TRUE : FALSE;
+}
+
+std::u16string ResolveClassName(LPCWSTR class_name) {
+  if (!class_name) {
+    return std::u16string();
+  }
+  const auto value = reinterpret_cast<uintptr_t>(class_name);
+  if (value > 0xFFFF) {
+    return class_name;
+  }
+  for (const auto& [name, entry] : Table().classes) {
+    if (entry.first == value) {
+      return name;
+    }
+  }
+  return std::u16string();
 }
 
 namespace win {

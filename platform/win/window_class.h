@@ -1,6 +1,8 @@
 #ifndef PLATFORM_WIN_WINDOW_CLASS_H_
 #define PLATFORM_WIN_WINDOW_CLASS_H_
 
+#include <string>
+
 #include "platform/win/window_world.h"
 #include "platform/win/windows_types.h"
 
@@ -29,8 +31,16 @@ struct WNDCLASSEXW {
 // The class's atom; 0 (and ERROR_CLASS_ALREADY_EXISTS) for a name that is
 // registered already, or for a record without a name or procedure.
 ATOM RegisterClassExW(const WNDCLASSEXW* record);
-// The procedure of a registered class name; null for any other.
+// The procedure of a registered class name (or atom); null for any other.
 WNDPROC GetRegisteredClassProcedure(LPCWSTR class_name);
+// By name or atom; false when no such class is registered.
+BOOL UnregisterClassW(LPCWSTR class_name, HINSTANCE instance);
+// A class named by its atom, as window creation accepts it.
+inline LPCWSTR MAKEINTATOM(ATOM atom) {
+  return reinterpret_cast<LPCWSTR>(static_cast<uintptr_t>(atom));
+}
+// The name behind a class name or atom; empty for an unknown atom.
+std::u16string ResolveClassName(LPCWSTR class_name);
 
 namespace win {
 

@@ -33,6 +33,7 @@ struct World {
   std::map<HBRUSH, COLORREF> brushes;
   std::vector<std::string> journal;
   std::vector<Dispatch> dispatch_stack;
+  int procedure_depth = 0;  // Window procedures running now.
   std::vector<win::DefWindowProcCall> default_calls;
   std::map<UINT, LRESULT> default_results;
   bool fail_next_taskbar_list = false;
@@ -194,7 +195,10 @@ LRESULT RunChain(HWND hwnd,
     return result;
   }
   if (record->procedure) {
-    return record->procedure(hwnd, message, wparam, lparam);
+    ++GetWorld().procedure_depth;
+    const LRESULT result = record->procedure(hwnd, message, wparam, lparam);
+    --GetWorld().procedure_depth;
+    return result;
   }
   return DefWindowProcW(hwnd, message, wparam, lparam);
 }
@@ -247,12 +251,12 @@ HWND CreateWindowExW(DWORD ex_style,
                      int width,
                      int height,
                      HWND owner,
-                     HMENU /*menu*/,
-                     HINSTANCE /*instance*/,
-                     void* /*param*/) {
+                     HMENU menu,
+                     HINSTANCE instance,
+                     void* param) {
   HWND hwnd = NextHandle<HWND>();
   win::WindowRecord record;
-  record.class_name = class_name ? class_name : u"";
+  record.class_name = ResolveClassName(class_name);
   record.procedure = GetRegisteredClassProcedure(class_name);
   record.title = title ? title : u"";
   record.style = style;
@@ -268,6 +272,13 @@ HWND CreateWindowExW(DWORD ex_style,
   GetWorld().z_order.insert(GetWorld().z_order.begin(), hwnd);
   Log("CreateWindowExW(" + HandleText(hwnd) + ", " + Hex(style) + ", " +
       Hex(ex_style) + ")");
+  if (Find(hwnd)->procedure) {
+    CREATESTRUCTW create{param, instance,   menu,
+                         owner, height,     width,
+                         y,     x,          static_cast<LONG>(style),
+                         title, class_name, ex_style};
+    SendMessageW(hwnd, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&create));
+  }
   return hwnd;
 }
 
@@ -650,6 +661,10 @@ HWND GetActiveWindow() {
   return GetWorld().active;
 }
 
+HWND GetForegroundWindow() {
+  return GetWorld().active;
+}
+
 LRESULT SendMessageW(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   return RunChain(hwnd, 0, message, wparam, lparam);
 }
@@ -810,6 +825,8 @@ int GetSystemMetricsForDpi(int index, UINT dpi) {
       return Scaled(32, dpi);
     case SM_CXSMICON:
       return Scaled(16, dpi);
+    case SM_CXPADDEDBORDER:
+      return Scaled(4, dpi);
     default:
       return 0;
   }
@@ -880,6 +897,26 @@ HRESULT DwmSetWindowAttribute(HWND hwnd,
   Log("DwmSetWindowAttribute(" + HandleText(hwnd) + ", " +
       std::to_string(attribute) + ", " + Hex(stored) + ")");
   return S_OK;
+}
+
+BOOL SetWindowDisplayAffinity(HWND hwnd, DWORD affinity) {
+  win::WindowRecord* record = Find(hwnd);
+  if (!record || (affinity != WDA_NONE && affinity != WDA_EXCLUDEFROMCAPTURE)) {
+    return FALSE;
+  }
+  record->display_affinity = affinity;
+  Log("SetWindowDisplayAffinity(" + HandleText(hwnd) + ", " + Hex(affinity) +
+      ")");
+  return TRUE;
+}
+
+BOOL GetWindowDisplayAffinity(HWND hwnd, DWORD* affinity) {
+  const win::WindowRecord* record = Find(hwnd);
+  if (!record || !affinity) {
+    return FALSE;
+  }
+  *affinity = record->display_affinity;
+  return TRUE;
 }
 
 HRESULT DwmExtendFrameIntoClientArea(HWND hwnd, const MARGINS* margins) {
@@ -1059,6 +1096,10 @@ void MoveWindowForTesting(HWND hwnd, const RECT& rect) {
 }
 
 bool DeliverMouseMoveForTesting(POINT point) {
+  return DeliverMouseInputForTesting(WM_MOUSEMOVE, point);
+}
+
+bool DeliverMouseInputForTesting(UINT message, POINT point) {
   // A copy: a hook may unhook itself.
   const std::map<HHOOK, HOOKPROC> hooks = GetWorld().mouse_hooks;
   if (hooks.empty()) {
@@ -1066,7 +1107,7 @@ bool DeliverMouseMoveForTesting(POINT point) {
   }
   MSLLHOOKSTRUCT data{point, 0, 0, 0, 0};
   for (const auto& [hook, procedure] : hooks) {
-    procedure(HC_ACTION, WM_MOUSEMOVE, reinterpret_cast<LPARAM>(&data));
+    procedure(HC_ACTION, message, reinterpret_cast<LPARAM>(&data));
   }
   return true;
 }
@@ -1115,6 +1156,10 @@ void SetCaptionButtonBoundsForTesting(HWND hwnd, const RECT& bounds) {
   if (win::WindowRecord* record = Find(hwnd)) {
     record->caption_button_bounds = bounds;
   }
+}
+
+int DispatchDepthForTesting() {
+  return GetWorld().procedure_depth;
 }
 
 void ResetWindowWorldForTesting() {

@@ -125,8 +125,10 @@ inline constexpr UINT WM_GETMINMAXINFO = 0x0024;
 inline constexpr UINT WM_GETOBJECT = 0x003D;
 inline constexpr UINT WM_WINDOWPOSCHANGED = 0x0047;
 inline constexpr UINT WM_CONTEXTMENU = 0x007B;
+inline constexpr UINT WM_NCCREATE = 0x0081;
 inline constexpr UINT WM_NCCALCSIZE = 0x0083;
 inline constexpr UINT WM_NCACTIVATE = 0x0086;
+inline constexpr UINT WM_NCRBUTTONUP = 0x00A5;
 inline constexpr UINT WM_COMMAND = 0x0111;
 inline constexpr UINT WM_SYSCOMMAND = 0x0112;
 inline constexpr UINT WM_INITMENU = 0x0116;
@@ -229,6 +231,8 @@ inline constexpr int SM_CYCAPTION = 4;
 inline constexpr int SM_CXICON = 11;
 inline constexpr int SM_CXFRAME = 32;
 inline constexpr int SM_CXSMICON = 49;
+inline constexpr int SM_CXSIZEFRAME = SM_CXFRAME;
+inline constexpr int SM_CXPADDEDBORDER = 92;
 inline constexpr int COLOR_WINDOW = 5;
 inline constexpr int COLOR_WINDOWFRAME = 6;
 inline constexpr int COLOR_MENUTEXT = 7;
@@ -248,6 +252,7 @@ struct MSLLHOOKSTRUCT {
 
 // The desktop window manager.
 inline constexpr DWORD DWMWA_CAPTION_BUTTON_BOUNDS = 5;
+inline constexpr DWORD DWMWA_USE_IMMERSIVE_DARK_MODE = 20;
 inline constexpr DWORD DWMWA_WINDOW_CORNER_PREFERENCE = 33;
 inline constexpr DWORD DWMWA_BORDER_COLOR = 34;
 inline constexpr DWORD DWMWA_CAPTION_COLOR = 35;
@@ -272,6 +277,24 @@ struct MONITORINFO {
   DWORD dwFlags;
 };
 
+// What WM_NCCREATE carries: the creation's arguments, `lpCreateParams`
+// being the last one.
+struct CREATESTRUCTW {
+  void* lpCreateParams;
+  HINSTANCE hInstance;
+  HMENU hMenu;
+  HWND hwndParent;
+  int cy;
+  int cx;
+  int y;
+  int x;
+  LONG style;
+  LPCWSTR lpszName;
+  LPCWSTR lpszClass;
+  DWORD dwExStyle;
+};
+
+// Sends WM_NCCREATE to the procedure of a registered class.
 HWND CreateWindowExW(DWORD ex_style,
                      LPCWSTR class_name,
                      LPCWSTR title,
@@ -336,6 +359,8 @@ UINT GetDpiForWindow(HWND hwnd);
 // with WA_INACTIVE, the new one with WA_ACTIVE.
 HWND SetActiveWindow(HWND hwnd);
 HWND GetActiveWindow();
+// The window the user works in: the active one on this build.
+HWND GetForegroundWindow();
 // Calls the window's procedure (through its subclasses) now.
 LRESULT SendMessageW(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 // Queues the message on the window's record (see `PostedMessagesForTesting`).
@@ -377,6 +402,12 @@ HRESULT DwmExtendFrameIntoClientArea(HWND hwnd, const MARGINS* margins);
 // Answers the caption-button bounds (a `RECT` in the window's physical
 // pixels, from its top-left corner) of a window a test gave them; fails
 // otherwise.
+// Display affinity: whether captures of the screen show the window.
+inline constexpr DWORD WDA_NONE = 0;
+inline constexpr DWORD WDA_EXCLUDEFROMCAPTURE = 0x11;
+BOOL SetWindowDisplayAffinity(HWND hwnd, DWORD affinity);
+BOOL GetWindowDisplayAffinity(HWND hwnd, DWORD* affinity);
+
 HRESULT DwmGetWindowAttribute(HWND hwnd,
                               DWORD attribute,
                               void* value,
@@ -465,6 +496,7 @@ struct WindowRecord {
   std::map<DWORD, DWORD> dwm_attributes;
   std::optional<MARGINS> frame_margins;
   std::optional<RECT> caption_button_bounds;
+  DWORD display_affinity = WDA_NONE;
   std::vector<SubclassRecord> subclasses;
   std::vector<PostedMessage> posted;
   bool in_taskbar = true;
@@ -486,6 +518,8 @@ void MoveWindowForTesting(HWND hwnd, const RECT& rect);
 // Delivers a low-level mouse move at a screen point to the installed hooks;
 // false when none is installed.
 bool DeliverMouseMoveForTesting(POINT point);
+// As above for any low-level mouse message (a button, the wheel).
+bool DeliverMouseInputForTesting(UINT message, POINT point);
 int InstalledMouseHookCountForTesting();
 // The calls made to the world, oldest first, each "Name(arguments)".
 const std::vector<std::string>& WindowJournalForTesting();
@@ -514,6 +548,8 @@ void SetArrangedWindowQueryForTesting(bool present, bool arranged);
 // Makes a top-level window of `class_name` (a reference window other
 // windows may be placed behind).
 HWND CreateReferenceWindowForTesting(const std::u16string& class_name);
+// How many window procedures are running now (0 outside message dispatch).
+int DispatchDepthForTesting();
 // Forgets every window, monitor change and journal entry.
 void ResetWindowWorldForTesting();
 

@@ -20,7 +20,9 @@
 #include "src/bridge/emitter_prototype.h"
 #include "src/bridge/process_type_flags.h"
 #include "src/browser/main_message_port.h"
+#include "src/contents/web_contents_module.h"
 #include "src/net/protocol_module.h"
+#include "src/renderer/renderer_crash_keys.h"
 #include "src/renderer/renderer_ipc_object.h"
 #include "src/renderer/world_bridge.h"
 #include "src/session/session_module.h"
@@ -39,7 +41,7 @@ namespace {
 // Registration functions of the runtime's native modules, per process type,
 // in registration order.
 using ModuleRegistration = void (*)();
-constexpr std::array<ModuleRegistration, 13> kBrowserModules = {
+constexpr std::array<ModuleRegistration, 14> kBrowserModules = {
     &RegisterAppModule,
     &RegisterAutoUpdaterModule,
     &RegisterContentTracingModule,
@@ -53,6 +55,7 @@ constexpr std::array<ModuleRegistration, 13> kBrowserModules = {
     &RegisterUtilityProcessModule,
     &RegisterMessageChannelModule,
     &RegisterProtocolModule,
+    &RegisterWebContentsModule,
 };
 constexpr std::array<ModuleRegistration, 8> kCommonModules = {
     &RegisterArchiveModule,       &RegisterClipboardModule,
@@ -60,7 +63,8 @@ constexpr std::array<ModuleRegistration, 8> kCommonModules = {
     &RegisterBuildFeaturesModule, &RegisterNativeImageModule,
     &RegisterShellModule,         &RegisterScriptUtilitiesModule,
 };
-constexpr std::array<ModuleRegistration, 2> kRendererModules = {
+constexpr std::array<ModuleRegistration, 3> kRendererModules = {
+    &RegisterRendererCrashKeyModule,
     &RegisterRendererIpcModule,
     &RegisterWorldBridgeModule,
 };

@@ -199,6 +199,10 @@ bool UnpackParameter(gin::Arguments* args,
   } else if constexpr (std::is_same_v<T, gin::Arguments*>) {
     *out = args;
     return true;
+  } else if constexpr (requires { ReadOptionalNextArgument(args, out); }) {
+    // A trailing optional argument whose reader never fails (found through
+    // its type's namespace).
+    return ReadOptionalNextArgument(args, out);
   } else {
     bool converted = false;
     if (is_receiver) {

@@ -33,7 +33,8 @@ static_assert(kWorkerBundleId.size() == 23);
 inline constexpr std::string_view kSandboxedRendererBundleId =
     "vireo/sandboxed_renderer/bootstrap";
 static_assert(kSandboxedRendererBundleId.size() == 34);
-// The bridge of values between a preload's isolated world and its page.
+// The guest-support script of a page with guest-frame support, run in its
+// main world with the guest support object.
 inline constexpr std::string_view kIsolatedWorldBundleId =
     "vireo/isolated_world/bridge";
 static_assert(kIsolatedWorldBundleId.size() == 27);

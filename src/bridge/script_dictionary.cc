@@ -44,6 +44,22 @@ bool ScriptDictionary::SetValue(std::string_view key,
       .FromMaybe(false);
 }
 
+bool ReadOptionalNextArgument(gin::Arguments* args,
+                              std::optional<ScriptDictionary>* out) {
+  out->reset();
+  if (args->is_for_property() || args->next() >= args->Length()) {
+    args->set_insufficient_arguments();
+    return true;
+  }
+  v8::Local<v8::Value> value;
+  args->GetNext(&value);
+  ScriptDictionary options(args->isolate());
+  if (gin::ConvertFromV8(args->isolate(), value, &options)) {
+    out->emplace(options);
+  }
+  return true;
+}
+
 }  // namespace vireo
 
 namespace gin {

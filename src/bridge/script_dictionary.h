@@ -6,8 +6,10 @@
 #include <v8-local-handle.h>
 #include <v8-object.h>
 
+#include <optional>
 #include <string_view>
 
+#include "platform/gin/arguments.h"
 #include "platform/gin/converter.h"
 #include "src/bridge/module_binding.h"
 
@@ -71,6 +73,13 @@ class ScriptDictionary {
   v8::Isolate* isolate_;
   v8::Local<v8::Object> object_;
 };
+
+// Reads a trailing optional options argument of a bound method: an object
+// becomes the dictionary, anything else is consumed and ignored, and with no
+// argument left (or for a property access) the cursor's out-of-arguments
+// flag is set. Never fails the call.
+bool ReadOptionalNextArgument(gin::Arguments* args,
+                              std::optional<ScriptDictionary>* out);
 
 }  // namespace vireo
 

@@ -39,7 +39,6 @@
 #include "src/extensions/app_extensions_browser_client.h"
 #include "src/extensions/app_extensions_client.h"
 #include "src/utility/utility_child_wrapper.h"
-#include "src/win/taskbar_button_host.h"
 #include "src/window/lifecycle_window_list.h"
 
 namespace vireo {
@@ -74,7 +73,6 @@ AppMainParts::AppMainParts()
       node_host_(NodeRuntimeHost::Create(NodeRuntimeKind::kBrowser)),
       process_bindings_(std::make_unique<ProcessBindings>(node_host_->loop())),
       lifecycle_(std::make_unique<AppLifecycle>()),
-      taskbar_host_(std::make_unique<TaskbarButtonHost>()),
       window_list_(std::make_unique<LifecycleWindowList>(lifecycle_.get())) {
   CHECK(!g_main_parts);
   g_main_parts = this;
@@ -96,7 +94,6 @@ AppMainParts::~AppMainParts() {
   }
   field_trial_list_.reset();
   window_list_.reset();
-  taskbar_host_.reset();
   lifecycle_.reset();
   isolate_host_.reset();
   process_bindings_.reset();

@@ -35,7 +35,6 @@ class AppExtensionsClient;
 class AppLifecycle;
 class IsolateHost;
 class LifecycleWindowList;
-class TaskbarButtonHost;
 class QuitSignalWatcher;
 
 // The runtime's browser main parts, one per browser process, created by the
@@ -111,9 +110,7 @@ class AppMainParts : public content::BrowserMainParts, public BrowserMainState {
   std::unique_ptr<QuitSignalWatcher> quit_signal_watcher_;
   std::optional<int> quit_signal_exit_code_;
   std::unique_ptr<AppLifecycle> lifecycle_;
-  // The window layer and the taskbar buttons, made after the lifecycle and
-  // gone before it.
-  std::unique_ptr<TaskbarButtonHost> taskbar_host_;
+  // The window layer, made after the lifecycle and gone before it.
   std::unique_ptr<LifecycleWindowList> window_list_;
   std::unique_ptr<base::FieldTrialList> field_trial_list_;
   std::unique_ptr<AppExtensionsClient> extensions_client_;

@@ -1040,6 +1040,7 @@ const modules = {
   autoUpdater: process._linkedBinding('auto_updater').autoUpdater,
   BaseWindow: process._linkedBinding('base_window').BaseWindow,
   View: process._linkedBinding('view').View,
+  webContents: process._linkedBinding('web_contents'),
   contentTracing: process._linkedBinding('content_tracing'),
   crashReporter: process._linkedBinding('crash_reporter'),
   desktopCapturer,
@@ -1060,6 +1061,7 @@ const modules = {
   protocol: process._linkedBinding('protocol'),
   systemPreferences:
       process._linkedBinding('system_preferences').systemPreferences,
+  Tray: process._linkedBinding('tray').Tray,
   utilityProcess,
   createMessageChannel: process._linkedBinding('message_channel').newChannel,
 };

@@ -65,7 +65,9 @@ setHiddenValue(globalThis, kMessageHandlerKey, {
 
 // The bridge's four functions put values into the page's other worlds.
 const bridge = Object.freeze({ __proto__: null, ...process._linkedBinding('world_bridge') });
-const modules = Object.freeze({ __proto__: null, ipc, bridge });
+// The renderer's own crash-report keys.
+const crashReporter = Object.freeze({ __proto__: null, ...process._linkedBinding('crash_keys') });
+const modules = Object.freeze({ __proto__: null, ipc, bridge, crashReporter });
 const originalLoad = Module._load;
 Module._load = function(request, parent, isMain) {
   if (request === 'vireo') {

@@ -68,7 +68,9 @@ setHiddenValue(globalThis, 'messageHandler', {
 
 // The bridge's four functions put values into the page's other worlds.
 const bridge = Object.freeze({ __proto__: null, ...binding.get('world_bridge') });
-const modules = Object.freeze({ __proto__: null, ipc, bridge });
+// The renderer's own crash-report keys.
+const crashReporter = Object.freeze({ __proto__: null, ...binding.get('crash_keys') });
+const modules = Object.freeze({ __proto__: null, ipc, bridge, crashReporter });
 function preloadRequire(name) {
   if (name === 'vireo') return modules;
   return binding.get(name);

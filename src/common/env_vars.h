@@ -20,6 +20,10 @@ inline constexpr char kNoSandboxVariable[] = "VIREO_DISABLE_SANDBOX";
 inline constexpr char kSystemCrashDialogVariable[] =
     "VIREO_SHOW_SYSTEM_CRASH_BOX";
 static_assert(std::string_view(kSystemCrashDialogVariable).size() == 27);
+// Turns on the informational log lines of desktop notifications.
+inline constexpr char kNotificationDebugVariable[] =
+    "VIREO_NOTIFICATION_DEBUG_LOG";
+static_assert(std::string_view(kNotificationDebugVariable).size() == 28);
 
 // Variables read for their value.
 

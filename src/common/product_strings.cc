@@ -25,6 +25,7 @@ constexpr Entry kEntries[] = {
     {kBadgeCountDescription,
      u"{COUNT, plural, =0 {No notifications} =1 {1 notification} "
      u"other {# notifications}}"},
+    {kNotificationDismissLabel, u"Dismiss"},
 };
 
 }  // namespace

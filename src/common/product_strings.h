@@ -18,6 +18,8 @@ inline constexpr int kBadgeSaturatedText = 56503;
 inline constexpr int kBadgeSaturatedDescription = 56504;
 inline constexpr int kBadgeMarkDescription = 56505;
 inline constexpr int kBadgeCountDescription = 56506;
+// The button that dismisses a reminder toast.
+inline constexpr int kNotificationDismissLabel = 56398;
 
 // The runtime's own localized texts, which the resource bundle asks for
 // before its packs. One for the process; any thread.

@@ -6,6 +6,7 @@
 #include <set>
 #include <vector>
 
+#include "platform/base/check.h"
 #include "platform/base/functional/bind.h"
 #include "platform/base/location.h"
 #include "platform/base/no_destructor.h"
@@ -20,6 +21,7 @@
 #include "platform/gin/arguments.h"
 #include "platform/gin/converter.h"
 #include "platform/gin/object_template_builder.h"
+#include "platform/gin/per_isolate_data.h"
 #include "platform/mojo/bindings/associated.h"
 #include "platform/network/net/base/net_errors.h"
 #include "platform/win/languages.h"
@@ -41,6 +43,7 @@
 #include "src/contents/contents_names.h"
 #include "src/contents/context_menu_converters.h"
 #include "src/contents/web_contents_event_args.h"
+#include "src/contents/web_contents_id_map.h"
 #include "src/devtools/devtools_front_end_host.h"
 #include "src/devtools/draggable_regions.h"
 #include "src/devtools/web_preferences_holder.h"
@@ -131,6 +134,11 @@ class ChildWindowOpenData : public base::SupportsUserData::Data {
 };
 
 const char kChildWindowOpenDataKey = 0;
+
+int32_t NextWrapperId() {
+  static int32_t next_id = 0;
+  return ++next_id;
+}
 
 // Live guests, for their embedder's leaving of HTML full screen.
 std::set<WebContentsWrapper*>& Guests() {
@@ -293,8 +301,10 @@ WebContentsWrapper::WebContentsWrapper(v8::Isolate* isolate,
                                        Kind kind)
     : content::WebContentsObserver(web_contents),
       isolate_(isolate),
+      id_(NextWrapperId()),
       web_contents_(web_contents),
       kind_(kind) {
+  WebContentsIdMap::Get().Add(id_, this);
   web_contents_->SetUserData(&kWrapperLinkKey,
                              std::make_unique<WrapperLink>(this));
   web_contents_->SetDelegate(this);
@@ -304,6 +314,7 @@ WebContentsWrapper::WebContentsWrapper(v8::Isolate* isolate,
 }
 
 WebContentsWrapper::~WebContentsWrapper() {
+  WebContentsIdMap::Get().Remove(id_);
   Guests().erase(this);
   weak_factory_.InvalidateWeakPtrs();
   emission_depth_ = 0;
@@ -318,32 +329,13 @@ WebContentsWrapper::~WebContentsWrapper() {
 
 gin::ObjectTemplateBuilder WebContentsWrapper::MakeTemplateBuilder(
     v8::Isolate* isolate) {
-  const MethodBindingOptions options = {true, names::kClassName};
-  return BuildObjectTemplate(isolate, &kWrapperInfo, names::kClassName)
-      .SetMethod(names::kLoadUrlMethod,
-                 CreateMethodTemplate(
-                     isolate, &WebContentsWrapper::LoadUrlFromScript, options))
-      .SetMethod(
-          names::kGetUrlMethod,
-          CreateMethodTemplate(isolate, &WebContentsWrapper::GetUrl, options))
-      .SetMethod(
-          names::kGetTitleMethod,
-          CreateMethodTemplate(isolate, &WebContentsWrapper::GetTitle, options))
-      .SetMethod(names::kIsLoadingMethod,
-                 CreateMethodTemplate(isolate, &WebContentsWrapper::IsLoading,
-                                      options))
-      .SetMethod(
-          names::kStopMethod,
-          CreateMethodTemplate(isolate, &WebContentsWrapper::Stop, options))
-      .SetMethod(
-          names::kDestroyMethod,
-          CreateMethodTemplate(isolate, &WebContentsWrapper::Destroy, options))
-      .SetMethod(names::kSendToPageMethod,
-                 CreateMethodTemplate(isolate, &WebContentsWrapper::SendToPage,
-                                      options))
-      .SetMethod(names::kPreloadPathsMethod,
-                 CreateMethodTemplate(
-                     isolate, &WebContentsWrapper::GetPreloadPaths, options));
+  // Wrappers are made from the class's instance template, so that they are
+  // instances of the class the module exports.
+  CHECK(!GetConstructor(isolate, isolate->GetCurrentContext()).IsEmpty());
+  v8::Local<v8::ObjectTemplate> instance =
+      gin::PerIsolateData::From(isolate)->GetObjectTemplate(&kWrapperInfo);
+  CHECK(!instance.IsEmpty());
+  return gin::ObjectTemplateBuilder(isolate, names::kClassName, instance);
 }
 
 const char* WebContentsWrapper::GetTypeName() {
@@ -385,20 +377,6 @@ bool WebContentsWrapper::Emit(std::string_view name, const Args&... args) {
                 std::string_view event_name, v8::Local<v8::Object> event) {
         return EmitPlainArgs(isolate, receiver, event_name, event, args...);
       });
-}
-
-void WebContentsWrapper::LoadUrlFromScript(gin::Arguments* args) {
-  std::string url_text;
-  if (!args->GetNext(&url_text)) {
-    args->ThrowError();
-    return;
-  }
-  v8::Local<v8::Value> options;
-  if (!args->GetNext(&options) || !options->IsObject()) {
-    args->ThrowError();
-    return;
-  }
-  LoadUrl(GURL(url_text), ScriptDictionary(isolate_, options.As<v8::Object>()));
 }
 
 bool WebContentsWrapper::SendToPage(gin::Arguments* args) {
@@ -696,6 +674,18 @@ void WebContentsWrapper::DidStopLoading() {
   Emit(names::kDidStopLoadingEvent);
 }
 
+namespace {
+int32_t g_draggable_regions_suppressed = 0;
+}  // namespace
+
+void SetDraggableRegionsSuppressed(int32_t suppressed) {
+  g_draggable_regions_suppressed = suppressed;
+}
+
+const SkRegion* WebContentsWrapper::GetDragRegion() const {
+  return g_draggable_regions_suppressed ? nullptr : drag_region_.get();
+}
+
 void WebContentsWrapper::DraggableRegionsChanged(
     const std::vector<content::DraggableRegion>& regions,
     content::WebContents* /*contents*/) {
@@ -716,6 +706,8 @@ void WebContentsWrapper::PrimaryMainFrameRenderProcessGone(
 
 void WebContentsWrapper::WebContentsDestroyed() {
   web_contents_ = nullptr;
+  // The module's lookups find only wrappers of live contents.
+  WebContentsIdMap::Get().Remove(id_);
 }
 
 void WebContentsWrapper::RenderFrameCreated(content::RenderFrameHost* frame) {

@@ -1,10 +1,13 @@
 #ifndef SRC_CONTENTS_WEB_CONTENTS_WRAPPER_H_
 #define SRC_CONTENTS_WEB_CONTENTS_WRAPPER_H_
 
+#include <v8-context.h>
+#include <v8-function.h>
 #include <v8-isolate.h>
 #include <v8-local-handle.h>
 #include <v8-object.h>
 #include <v8-persistent-handle.h>
+#include <v8-template.h>
 
 #include <memory>
 #include <string>
@@ -29,7 +32,12 @@ namespace gin {
 class Arguments;
 }
 
+namespace base {
+class FilePath;
+}
+
 namespace content {
+class NavigationController;
 class NavigationHandle;
 class WebContents;
 }  // namespace content
@@ -98,6 +106,16 @@ class WebContentsWrapper : public WrappedObjectBase,
   // Lets the navigation throttle emit on the wrappers; once at start-up.
   static void InstallNavigationEventEmitter();
 
+  // The script class's constructor function in `context`, its template
+  // made once per isolate.
+  static v8::Local<v8::Function> GetConstructor(v8::Isolate* isolate,
+                                                v8::Local<v8::Context> context);
+  // The class's prototype, in binding order (web_contents_surface.cc).
+  static void FillPrototypeTemplate(v8::Isolate* isolate,
+                                    v8::Local<v8::ObjectTemplate> prototype);
+  // The live wrapper with `id`; null for none.
+  static WebContentsWrapper* FromId(int32_t id);
+
   WebContentsWrapper(const WebContentsWrapper&) = delete;
   WebContentsWrapper& operator=(const WebContentsWrapper&) = delete;
   // Detaches from the contents; the script object reads as destroyed.
@@ -105,6 +123,8 @@ class WebContentsWrapper : public WrappedObjectBase,
 
   // Not owned; null once the contents is gone.
   content::WebContents* web_contents() const { return web_contents_; }
+  // Unique in the process for the wrapper's lifetime.
+  int32_t id() const { return id_; }
   Kind kind() const { return kind_; }
   bool IsOffscreenType() const { return kind_ == Kind::kOffscreen; }
   // The contents a guest is embedded in; null for other kinds or once it
@@ -133,8 +153,9 @@ class WebContentsWrapper : public WrappedObjectBase,
                            content::NavigationHandle* navigation);
   // The load-failure event with (code, short name, URL, main frame).
   void EmitLoadFailure(int error_code, const std::string& url);
-  // The page's draggable region; null before the page declared one.
-  const SkRegion* GetDragRegion() const { return drag_region_.get(); }
+  // The page's draggable region; null before the page declared one, and
+  // while draggable regions are suppressed.
+  const SkRegion* GetDragRegion() const;
 
   // Deletes an owned engine contents; its observers hear it is destroyed.
   // Inside one of this wrapper's own emissions the deletion is posted.
@@ -278,7 +299,6 @@ class WebContentsWrapper : public WrappedObjectBase,
   // The three navigation hooks: loads are refused while they emit.
   void EmitGuardedNavigationEvent(std::string_view name,
                                   content::NavigationHandle* navigation);
-  void LoadUrlFromScript(gin::Arguments* args);
   // send(channel, ...args): a one-way message to the page's main frame;
   // false when the page has no renderer or the values do not serialise.
   bool SendToPage(gin::Arguments* args);
@@ -290,7 +310,48 @@ class WebContentsWrapper : public WrappedObjectBase,
   bool IsLoading();
   void Stop();
 
+  // Operations of the script surface (web_contents_surface.cc).
+  void CloseFromScript(gin::Arguments* args);
+  int32_t GetProcessId();
+  int32_t GetOsProcessId();
+  bool Equals(WebContentsWrapper* other);
+  void LoadUrlWithOptions(std::string url, v8::Local<v8::Object> options);
+  void SetUserAgent(std::string user_agent);
+  std::string GetUserAgent();
+  bool IsOffscreen() { return IsOffscreenType(); }
+  std::string GetContentsTypeName() const;
+  void SetChildWindowPreferences(v8::Local<v8::Object> preferences);
+  void DoNothing() {}
+  v8::Local<v8::Value> TakeHeapSnapshot(v8::Isolate* isolate,
+                                        base::FilePath path);
+  int32_t GetId() { return id_; }
+  v8::Local<v8::Value> GetHostWebContents(v8::Isolate* isolate);
+  v8::Local<v8::Value> GetMainFrame(v8::Isolate* isolate);
+
+  // History (web_contents_history.cc).
+  content::NavigationController* controller() const;
+  void Reload();
+  void ReloadIgnoringCache();
+  bool CanGoBack();
+  void GoBack();
+  bool CanGoForward();
+  void GoForward();
+  bool CanGoToOffset(int32_t offset);
+  void GoToOffset(int32_t offset);
+  bool CanGoToIndex(int32_t index);
+  void GoToIndex(int32_t index);
+  int32_t GetCurrentEntryIndex();
+  v8::Local<v8::Value> GetEntryAtIndex(v8::Isolate* isolate, int32_t index);
+  int32_t GetEntryCount();
+  bool RemoveEntryAtIndex(int32_t index);
+  v8::Local<v8::Value> GetAllEntries(v8::Isolate* isolate);
+  void ClearHistory();
+  void RestoreHistory(v8::Isolate* isolate,
+                      int32_t index,
+                      std::vector<v8::Local<v8::Object>> entries);
+
   v8::Isolate* const isolate_;  // Outlives this object.
+  const int32_t id_;
   content::WebContents* web_contents_;
   Kind kind_;
   base::WeakPtr<WebContentsWrapper> embedder_;
@@ -312,6 +373,10 @@ class WebContentsWrapper : public WrappedObjectBase,
   int page_remote_process_id_ = 0;
   base::WeakPtrFactory<WebContentsWrapper> weak_factory_{this};
 };
+
+// While non-zero, every page reports no draggable region (the window
+// layer sets it around a frame click it gives the page). UI thread only.
+void SetDraggableRegionsSuppressed(int32_t suppressed);
 
 }  // namespace vireo
 

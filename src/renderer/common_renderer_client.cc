@@ -119,4 +119,25 @@ v8::Local<v8::Context> GetRuntimeScriptContext(blink::WebLocalFrame* frame) {
   return frame->MainWorldScriptContext();
 }
 
+bool IsNodeOptOutFrameElement(content::RenderFrame* render_frame) {
+  if (render_frame->IsMainFrame()) {
+    return false;
+  }
+  blink::WebLocalFrame* frame = render_frame->GetWebFrame();
+  v8::Isolate* isolate = frame->isolate();
+  v8::HandleScope handle_scope(isolate);
+  v8::Local<v8::Value> element = frame->FrameElementInParent();
+  if (element.IsEmpty() || !element->IsObject()) {
+    return false;
+  }
+  v8::Local<v8::Context> context =
+      element.As<v8::Object>()->GetCreationContextChecked();
+  v8::Local<v8::Private> key = v8::Private::ForApi(
+      isolate,
+      v8::String::NewFromUtf8Literal(isolate, renderer_names::kNodeOptOutKey));
+  v8::Local<v8::Value> flag;
+  return element.As<v8::Object>()->GetPrivate(context, key).ToLocal(&flag) &&
+         flag->IsTrue();
+}
+
 }  // namespace vireo

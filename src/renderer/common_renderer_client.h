@@ -68,6 +68,10 @@ v8::Local<v8::Context> GetRuntimeScriptContext(blink::WebLocalFrame* frame);
 bool UsesContextIsolation(content::RenderFrame* render_frame);
 bool AllowsRuntimeInSubFrames(content::RenderFrame* render_frame);
 
+// True when the frame's element carries the hidden opt-out flag, read in
+// the parent's main world, where the page-side helper sets it.
+bool IsNodeOptOutFrameElement(content::RenderFrame* render_frame);
+
 }  // namespace vireo
 
 #endif  // SRC_RENDERER_COMMON_RENDERER_CLIENT_H_

@@ -51,26 +51,6 @@ v8::Local<v8::Object> ProcessObject(v8::Local<v8::Context> context) {
 
 }  // namespace
 
-bool IsNodeOptOutFrameElement(content::RenderFrame* render_frame) {
-  if (render_frame->IsMainFrame()) {
-    return false;
-  }
-  blink::WebLocalFrame* frame = render_frame->GetWebFrame();
-  v8::Isolate* isolate = frame->isolate();
-  v8::HandleScope handle_scope(isolate);
-  v8::Local<v8::Value> element = frame->FrameElementInParent();
-  if (element.IsEmpty() || !element->IsObject()) {
-    return false;
-  }
-  v8::Local<v8::Context> context =
-      element.As<v8::Object>()->GetCreationContextChecked();
-  v8::Local<v8::Private> key = v8::Private::ForApi(
-      isolate, V8Text(isolate, renderer_names::kNodeOptOutKey));
-  v8::Local<v8::Value> flag;
-  return element.As<v8::Object>()->GetPrivate(context, key).ToLocal(&flag) &&
-         flag->IsTrue();
-}
-
 bool ShouldLoadNode(content::RenderFrame* render_frame) {
   const GURL& url = render_frame->GetWebFrame()->GetDocumentUrl();
   const bool qualifies = url.SchemeIs(renderer_names::kDevToolsScheme) ||

@@ -48,9 +48,6 @@ class RendererClient : public CommonRendererClient {
 // runtime's own schemes, sub-frames when the page allows) and its frame
 // element does not opt out.
 bool ShouldLoadNode(content::RenderFrame* render_frame);
-// True when the frame's element carries the hidden opt-out flag, read in
-// the parent's main world, where the page-side helper sets it.
-bool IsNodeOptOutFrameElement(content::RenderFrame* render_frame);
 // The three process fields of a page environment.
 void AddRendererProcessFields(CommonRendererClient* client,
                               v8::Local<v8::Context> context,

@@ -20,6 +20,8 @@
 #include "src/bridge/js_error_raiser.h"
 #include "src/bridge/module_binding.h"
 #include "src/bridge/pending_promise.h"
+#include "src/renderer/realm_ipc_object.h"
+#include "src/renderer/renderer_ipc_sends.h"
 #include "src/renderer/renderer_names.h"
 
 namespace vireo {
@@ -63,13 +65,29 @@ void CreateFrameIpcObject(const v8::FunctionCallbackInfo<v8::Value>& info) {
   }
 }
 
+void CreateRealmIpcObject(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Local<v8::Object> object =
+      RealmIpcObject::CreateForCurrentRealm(info.GetIsolate());
+  if (!object.IsEmpty()) {
+    info.GetReturnValue().Set(object);
+  }
+}
+
 void FillRendererIpcExports(v8::Isolate* isolate,
                             v8::Local<v8::Context> context,
                             v8::Local<v8::Object> exports) {
-  exports
-      ->Set(context, V8Text(isolate, renderer_names::kCreateFrameIpcObject),
-            v8::Function::New(context, &CreateFrameIpcObject).ToLocalChecked())
-      .FromMaybe(false);
+  const std::pair<const char*, v8::FunctionCallback> functions[] = {
+      {renderer_names::kCreateFrameIpcObject, &CreateFrameIpcObject},
+      {renderer_names::kCreateRealmIpcObject, &CreateRealmIpcObject},
+  };
+  for (const auto& [name, callback] : functions) {
+    v8::Local<v8::Function> function;
+    if (!v8::Function::New(context, callback).ToLocal(&function) ||
+        !exports->Set(context, V8Text(isolate, name), function)
+             .FromMaybe(false)) {
+      return;
+    }
+  }
 }
 
 node::node_module g_renderer_ipc_record = VIREO_MODULE_BINDING_RECORD(
@@ -165,38 +183,66 @@ RendererIpcObject* RendererIpcObject::FromCall(
       bound->Get(context, 0).ToLocalChecked().As<v8::External>()->Value());
 }
 
-bool RendererIpcObject::CheckBound(v8::Isolate* isolate) {
-  if (remote_.is_bound()) {
+// static
+void RendererIpcObject::SendOneWay(
+    const v8::FunctionCallbackInfo<v8::Value>& info) {
+  renderer_ipc_sends::SendOneWay(FromCall(info)->remote_, info);
+}
+
+// static
+void RendererIpcObject::SendBlocking(
+    const v8::FunctionCallbackInfo<v8::Value>& info) {
+  renderer_ipc_sends::SendBlocking(FromCall(info)->remote_, info);
+}
+
+// static
+void RendererIpcObject::SendToEmbedderFrame(
+    const v8::FunctionCallbackInfo<v8::Value>& info) {
+  renderer_ipc_sends::SendToEmbedderFrame(FromCall(info)->remote_, info);
+}
+
+// static
+void RendererIpcObject::Request(
+    const v8::FunctionCallbackInfo<v8::Value>& info) {
+  renderer_ipc_sends::Request(FromCall(info)->remote_, info);
+}
+
+// static
+void RendererIpcObject::PostWithPorts(
+    const v8::FunctionCallbackInfo<v8::Value>& info) {
+  renderer_ipc_sends::PostWithPorts(FromCall(info)->remote_, info);
+}
+
+namespace renderer_ipc_sends {
+
+bool CheckBound(Remote& remote, v8::Isolate* isolate) {
+  if (remote.is_bound()) {
     return true;
   }
   JsErrorRaiser(isolate).RaiseError(renderer_names::kFrameGoneError);
   return false;
 }
 
-// static
-void RendererIpcObject::SendOneWay(
-    const v8::FunctionCallbackInfo<v8::Value>& info) {
-  RendererIpcObject* self = FromCall(info);
+void SendOneWay(Remote& remote,
+                const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();
   std::string channel;
-  if (!ReadChannel(info, 1, &channel) || !self->CheckBound(isolate)) {
+  if (!ReadChannel(info, 1, &channel) || !CheckBound(remote, isolate)) {
     return;
   }
   blink::CloneableMessage message;
   if (!SerializeForIpc(isolate, Argument(info, 2), &message)) {
     return;
   }
-  self->remote_->SendMessage(info[0]->BooleanValue(isolate), channel,
-                             std::move(message));
+  remote->SendMessage(info[0]->BooleanValue(isolate), channel,
+                      std::move(message));
 }
 
-// static
-void RendererIpcObject::SendBlocking(
-    const v8::FunctionCallbackInfo<v8::Value>& info) {
-  RendererIpcObject* self = FromCall(info);
+void SendBlocking(Remote& remote,
+                  const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();
   std::string channel;
-  if (!ReadChannel(info, 1, &channel) || !self->CheckBound(isolate)) {
+  if (!ReadChannel(info, 1, &channel) || !CheckBound(remote, isolate)) {
     return;
   }
   blink::CloneableMessage message;
@@ -204,37 +250,32 @@ void RendererIpcObject::SendBlocking(
     return;
   }
   blink::CloneableMessage answer;
-  if (!self->remote_->SendMessageSync(info[0]->BooleanValue(isolate), channel,
-                                      std::move(message), &answer)) {
+  if (!remote->SendMessageSync(info[0]->BooleanValue(isolate), channel,
+                               std::move(message), &answer)) {
     info.GetReturnValue().SetNull();
     return;
   }
   info.GetReturnValue().Set(DeserializeFromIpc(isolate, answer));
 }
 
-// static
-void RendererIpcObject::SendToEmbedderFrame(
-    const v8::FunctionCallbackInfo<v8::Value>& info) {
-  RendererIpcObject* self = FromCall(info);
+void SendToEmbedderFrame(Remote& remote,
+                         const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();
   std::string channel;
-  if (!ReadChannel(info, 0, &channel) || !self->CheckBound(isolate)) {
+  if (!ReadChannel(info, 0, &channel) || !CheckBound(remote, isolate)) {
     return;
   }
   blink::CloneableMessage message;
   if (!SerializeForIpc(isolate, Argument(info, 1), &message)) {
     return;
   }
-  self->remote_->SendToEmbedder(channel, std::move(message));
+  remote->SendToEmbedder(channel, std::move(message));
 }
 
-// static
-void RendererIpcObject::Request(
-    const v8::FunctionCallbackInfo<v8::Value>& info) {
-  RendererIpcObject* self = FromCall(info);
+void Request(Remote& remote, const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();
   std::string channel;
-  if (!ReadChannel(info, 1, &channel) || !self->CheckBound(isolate)) {
+  if (!ReadChannel(info, 1, &channel) || !CheckBound(remote, isolate)) {
     return;
   }
   blink::CloneableMessage message;
@@ -243,7 +284,7 @@ void RendererIpcObject::Request(
   }
   PendingPromise promise(isolate);
   info.GetReturnValue().Set(promise.PromiseObject());
-  self->remote_->SendMessageWithReply(
+  remote->SendMessageWithReply(
       info[0]->BooleanValue(isolate), channel, std::move(message),
       base::BindOnce(
           [](PendingPromise promise, blink::CloneableMessage reply) {
@@ -256,13 +297,11 @@ void RendererIpcObject::Request(
           std::move(promise)));
 }
 
-// static
-void RendererIpcObject::PostWithPorts(
-    const v8::FunctionCallbackInfo<v8::Value>& info) {
-  RendererIpcObject* self = FromCall(info);
+void PostWithPorts(Remote& remote,
+                   const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();
   std::string channel;
-  if (!ReadChannel(info, 0, &channel) || !self->CheckBound(isolate)) {
+  if (!ReadChannel(info, 0, &channel) || !CheckBound(remote, isolate)) {
     return;
   }
   v8::Local<v8::Value> transfer = Argument(info, 2);
@@ -292,7 +331,9 @@ void RendererIpcObject::PostWithPorts(
   for (blink::MessagePort* port : ports) {
     message.ports.push_back(port->Disentangle());
   }
-  self->remote_->PostTransferable(channel, std::move(message));
+  remote->PostTransferable(channel, std::move(message));
 }
+
+}  // namespace renderer_ipc_sends
 
 }  // namespace vireo

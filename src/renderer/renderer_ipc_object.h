@@ -38,7 +38,6 @@ class RendererIpcObject : public content::RenderFrameObserver {
 
   static RendererIpcObject* FromCall(
       const v8::FunctionCallbackInfo<v8::Value>& info);
-  bool CheckBound(v8::Isolate* isolate);
   static void SendOneWay(const v8::FunctionCallbackInfo<v8::Value>& info);
   static void SendBlocking(const v8::FunctionCallbackInfo<v8::Value>& info);
   static void SendToEmbedderFrame(

@@ -55,6 +55,19 @@ inline constexpr char kFileScheme[] = "file";
 inline constexpr char kNodeOptOutKey[] = "noRuntime";
 static_assert(Length(kNodeOptOutKey) == 9);
 
+// The main world's guest support object of a page with guest-frame
+// support, handed to the guest-support script under the parameter name.
+inline constexpr char kCallInCreationContextMethod[] =
+    "callFunctionInCreationContextOf";
+static_assert(Length(kCallInCreationContextMethod) == 31);
+inline constexpr char kSetNoRuntimeMethod[] = "setNoRuntime";
+static_assert(Length(kSetNoRuntimeMethod) == 12);
+// Also the hidden key on the runtime world's global it is copied from.
+inline constexpr char kGuestSupportStateKey[] = "guestSupportState";
+static_assert(Length(kGuestSupportStateKey) == 17);
+inline constexpr char kGuestHelperParameter[] = "guestHelper";
+static_assert(Length(kGuestHelperParameter) == 11);
+
 // Events on a page environment's process object.
 inline constexpr char kDocumentStartEvent[] = "document-started";
 inline constexpr char kDocumentEndEvent[] = "document-ended";
@@ -75,6 +88,9 @@ static_assert(Length(kSnapshotFileError) == 41);
 inline constexpr char kRendererIpcModule[] = "renderer_ipc";
 inline constexpr char kCreateFrameIpcObject[] = "createFrameIpcObject";
 static_assert(Length(kCreateFrameIpcObject) == 20);
+inline constexpr char kCreateRealmIpcObject[] = "createPreloadIpcObject";
+static_assert(Length(kCreateRealmIpcObject) == 22);
+inline constexpr char kRealmIpcTypeName[] = "PreloadRealmIpc";
 inline constexpr char kSendMethod[] = "send";
 inline constexpr char kSendSyncMethod[] = "sendSync";
 inline constexpr char kToEmbedderMethod[] = "toEmbedder";
@@ -85,6 +101,19 @@ inline constexpr char kFrameGoneError[] =
 static_assert(Length(kFrameGoneError) == 44);
 inline constexpr char kBadTransferError[] = "Invalid value for transfer";
 static_assert(Length(kBadTransferError) == 26);
+
+// The renderer crash-key module.
+inline constexpr char kCrashKeyModule[] = "crash_keys";
+inline constexpr char kAddCrashKeyMethod[] = "addExtraParameter";
+static_assert(Length(kAddCrashKeyMethod) == 17);
+inline constexpr char kRemoveCrashKeyMethod[] = "removeExtraParameter";
+static_assert(Length(kRemoveCrashKeyMethod) == 20);
+inline constexpr char kListCrashKeysMethod[] = "getParameters";
+static_assert(Length(kListCrashKeysMethod) == 13);
+// Followed by the refused name and a closing quote.
+inline constexpr char kCrashKeyTooLongWarning[] =
+    "Crash key names have fewer than 40 characters; refused '";
+inline constexpr char kCrashKeyWarningType[] = "CrashKeyWarning";
 
 // The preload bootstrap of sandboxed pages: its binding object, process
 // object, hidden members and events.

@@ -10,7 +10,9 @@ class CommonRendererClient;
 // Tells the renderer client of the one context of a frame the runtime
 // serves (world 999 under context isolation, else the main world), makes
 // world 999 inside the main world's creation, and makes the main world's
-// context even in a page without scripts. Deletes itself with its frame.
+// context even in a page without scripts. Under context isolation a page
+// with guest-frame support gets a guest support object in its main world.
+// Deletes itself with its frame; main thread.
 class ScriptContextObserver : public content::RenderFrameObserver {
  public:
   ScriptContextObserver(content::RenderFrame* render_frame,
@@ -30,6 +32,15 @@ class ScriptContextObserver : public content::RenderFrameObserver {
 
   bool ServesRuntimeWorld();
   void StartRuntimeWorld();
+  // Gives a page with guest-frame support its guest support object and
+  // runs the runtime's guest-support script with it in the main world.
+  void SetUpGuestSupport(v8::Isolate* isolate,
+                         v8::Local<v8::Context> main_world);
+  // The runtime world's hidden guest-support state, when it has one, as a
+  // copy in the main world on `support`.
+  void CarryGuestSupportState(v8::Isolate* isolate,
+                              v8::Local<v8::Context> main_world,
+                              v8::Local<v8::Object> support);
 
   CommonRendererClient* const client_;
 };

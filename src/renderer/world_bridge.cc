@@ -12,6 +12,7 @@
 
 #include "platform/base/check.h"
 #include "platform/blink/public/common/messaging/cloneable_message.h"
+#include "platform/blink/renderer/web_local_frame.h"
 #include "src/bridge/ipc_value_envelope.h"
 #include "src/bridge/pending_promise.h"
 #include "src/renderer/world_bridge_names.h"
@@ -300,6 +301,17 @@ v8::MaybeLocal<v8::Value> WorldBridge::CarryValueStep(
       message = v8::Exception::CreateMessage(source_isolate, value)->Get();
     }
     return v8::Exception::Error(message);
+  }
+
+  // A DOM element arrives as the destination world's own wrapper of it, so
+  // that both worlds compare one element as one.
+  if (value->IsObject()) {
+    v8::Local<v8::Object> wrapper = blink::WebLocalFrame::WrapperInWorld(
+        source, value.As<v8::Object>(), destination);
+    if (!wrapper.IsEmpty()) {
+      memo->Remember(value, wrapper);
+      return wrapper;
+    }
   }
 
   if (value->IsArray()) {

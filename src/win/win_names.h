@@ -116,6 +116,52 @@ static_assert(kThumbnailNotMade.size() == 60);
 static_assert(kThumbnailNoBitmap.size() == 39);
 static_assert(kThumbnailNoDescription.size() == 35);
 
+// Warnings of notification-area icons.
+inline constexpr std::string_view kTrayIconAddFailed =
+    "Unable to add the icon to the tray";
+inline constexpr std::string_view kTrayIconRestoreFailed =
+    "Unable to re-add the icon to the tray";
+inline constexpr std::string_view kTrayToolTipFailed =
+    "Unable to set the tooltip of the tray icon";
+inline constexpr std::string_view kTrayBalloonFailed =
+    "Unable to show a balloon for the icon";
+inline constexpr std::string_view kTrayHideBalloonFailed =
+    "Unable to hide a balloon of the icon.";
+inline constexpr std::string_view kTrayFocusFailed =
+    "Unable to focus tray icon.";
+inline constexpr std::string_view kTrayImageFailed =
+    "Unable to set the image of the tray icon";
+inline constexpr std::string_view kTrayDuplicateIdentity =
+    "Another tray icon has the same identity; both will be made";
+static_assert(kTrayIconAddFailed.size() == 34);
+static_assert(kTrayIconRestoreFailed.size() == 37);
+static_assert(kTrayToolTipFailed.size() == 42);
+static_assert(kTrayBalloonFailed.size() == 37);
+static_assert(kTrayHideBalloonFailed.size() == 37);
+static_assert(kTrayFocusFailed.size() == 26);
+static_assert(kTrayDuplicateIdentity.size() == 58);
+// The hidden window's class of notification-area icons.
+inline constexpr char16_t kTrayHostWindowClass[] = u"VireoTrayIconHost";
+
+// The session's lock and unlock: the process's own session unknown.
+inline constexpr std::string_view kSessionUnknown =
+    "Could not determine which session this process is in.";
+static_assert(kSessionUnknown.size() == 53);
+inline constexpr char16_t kSessionWindowClass[] = u"VireoSessionMonitor";
+
+// Toast documents: the platform's legacy templates and the placeholder of
+// a notification without texts.
+inline constexpr char kToastImageAndTwoTexts[] = "ToastImageAndText02";
+inline constexpr char kToastImageAndText[] = "ToastImageAndText01";
+inline constexpr char kToastTwoTexts[] = "ToastText02";
+inline constexpr char kToastText[] = "ToastText01";
+static_assert(std::string_view(kToastImageAndTwoTexts).size() == 19);
+static_assert(std::string_view(kToastImageAndText).size() == 19);
+static_assert(std::string_view(kToastTwoTexts).size() == 11);
+static_assert(std::string_view(kToastText).size() == 11);
+inline constexpr std::string_view kToastPlaceholder = "Notification";
+static_assert(kToastPlaceholder.size() <= 12);
+
 }  // namespace vireo::win_names
 
 #endif  // SRC_WIN_WIN_NAMES_H_

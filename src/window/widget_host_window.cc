@@ -22,6 +22,7 @@
 #include "src/win/win_names.h"
 #include "src/window/caption_button_row.h"
 #include "src/window/window_names.h"
+#include "src/window/window_native_widget.h"
 #include "src/window/window_registry.h"
 
 namespace vireo {
@@ -327,25 +328,6 @@ class WindowsFrameView : public views::NonClientFrameView {
 
 VIEWS_DEFINE_METADATA(WindowsFrameView, views::NonClientFrameView);
 
-// The desktop native widget of every host window: its messages go to the
-// window's message handling first.
-class HostDesktopNativeWidget : public views::DesktopNativeWidget {
- public:
-  HostDesktopNativeWidget(WidgetHostWindow* window, views::Widget* widget)
-      : views::DesktopNativeWidget(widget), window_(window) {}
-
- protected:
-  bool PreHandleMSG(UINT message,
-                    WPARAM wparam,
-                    LPARAM lparam,
-                    LRESULT* result) override {
-    return window_->HandleWindowMessage(message, wparam, lparam, result);
-  }
-
- private:
-  WidgetHostWindow* const window_;  // Owns the widget and so this one.
-};
-
 struct MouseForwarding {
   std::unordered_set<WidgetHostWindow*> windows;
   HHOOK hook = nullptr;
@@ -475,7 +457,7 @@ WidgetHostWindow::WidgetHostWindow(const ScriptDictionary& options,
   if (parent) {
     params.parent = parent->GetNativeWindow();
   }
-  params.native_widget = new HostDesktopNativeWidget(this, widget());
+  params.native_widget = new WindowNativeWidget(this, widget());
   widget()->Init(params);
   widget()->SetNativeWindowProperty(kWidgetPropertyName, this);
   widget()->OnSizeConstraintsChanged();

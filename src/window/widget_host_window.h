@@ -55,6 +55,8 @@ class WidgetHostWindow : public HostWindow, public views::WidgetObserver {
                            LRESULT* result);
   // Adds `WS_EX_LAYERED` once.
   void EnsureLayered();
+  // Gives a frameless window's style the thick frame its options ask for.
+  void UpdateThickFrame();
 
   WindowState window_state() const {
     return window_state_;
@@ -212,7 +214,6 @@ class WidgetHostWindow : public HostWindow, public views::WidgetObserver {
   void SetExStyle(DWORD style);
   // Writes the style and lets the system apply the frame change.
   void ApplyStyle(DWORD style);
-  void UpdateThickFrame();
   // Enables the window exactly when asked to and no modal child is shown.
   void UpdateEnabledState();
   // The modal parent rule: counts this window in its parent once.

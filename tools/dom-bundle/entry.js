@@ -77,8 +77,42 @@ function dispatch(document, type) {
   document.dispatchEvent(new document.defaultView.Event(type));
 }
 
+// Elements that, before any other content, belong in an implied head.
+const kHeadElements = new Set(['base', 'link', 'meta', 'noscript', 'script',
+  'style', 'template', 'title']);
+
+// A page written without its html element gets the implied html, head and
+// body elements a browser's parser makes, so that `document.title`,
+// `document.head` and `document.body` read as in a browser. The library
+// leaves such a page's nodes at the top.
+function imply(document) {
+  const root = document.documentElement;
+  if (root && root.localName === 'html') return;
+  const html = document.createElement('html');
+  const head = document.createElement('head');
+  const body = document.createElement('body');
+  html.append(head, body);
+  let inHead = true;
+  for (const node of [...document.childNodes]) {
+    if (node.nodeType === document.DOCUMENT_TYPE_NODE) continue;
+    const blank = node.nodeType === document.TEXT_NODE &&
+      !/[^\t\n\f\r ]/.test(node.data);
+    const headElement = node.nodeType === document.ELEMENT_NODE &&
+      kHeadElements.has(node.localName);
+    if (inHead && (blank || headElement ||
+        node.nodeType === document.COMMENT_NODE)) {
+      head.appendChild(node);
+      continue;
+    }
+    inHead = false;
+    body.appendChild(node);
+  }
+  document.appendChild(html);
+}
+
 function parse(html) {
   const document = new DOMParser().parseFromString(String(html), 'text/html');
+  imply(document);
   return { document, facts: describe(document) };
 }
 

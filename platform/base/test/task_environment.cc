@@ -1,14 +1,32 @@
 #include "platform/base/test/task_environment.h"
 
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+
 #include "platform/base/check.h"
 #include "platform/base/run_loop.h"
 #include "platform/base/task/current_thread.h"
 #include "platform/base/task/thread_pool_instance.h"
 
 namespace base::test {
+namespace {
 
-TaskEnvironment::TaskEnvironment()
-    : executor_(std::make_unique<SingleThreadTaskExecutor>()) {
+std::atomic<int64_t> g_mock_now_us{0};
+
+TimeTicks MockNow() {
+  return TimeTicks::FromInternalValue(g_mock_now_us.load());
+}
+
+}  // namespace
+
+TaskEnvironment::TaskEnvironment(TimeSource time_source)
+    : executor_(std::make_unique<SingleThreadTaskExecutor>()),
+      mock_time_(time_source == TimeSource::kMockTime) {
+  if (mock_time_) {
+    g_mock_now_us.store(TimeTicks::Now().ToInternalValue());
+    subtle::SetTimeTicksNowOverride(&MockNow);
+  }
   CHECK(!ThreadPoolInstance::Get()) << "a thread pool exists already";
   ThreadPoolInstance::CreateAndStartWithDefaultParams("TaskEnvironment");
 }
@@ -18,6 +36,19 @@ TaskEnvironment::~TaskEnvironment() {
   ThreadPoolInstance::Get()->JoinForTesting();
   ThreadPoolInstance::Set(nullptr);
   executor_.reset();
+  if (mock_time_) {
+    subtle::SetTimeTicksNowOverride(nullptr);
+  }
+}
+
+void TaskEnvironment::FastForwardBy(TimeDelta delta) {
+  CHECK(mock_time_) << "fast-forwarding needs mock time";
+  RunUntilIdle();
+  const int64_t end = g_mock_now_us.load() + delta.InMicroseconds();
+  while (g_mock_now_us.load() < end) {
+    g_mock_now_us.store(std::min(end, g_mock_now_us.load() + 1000));
+    RunUntilIdle();
+  }
 }
 
 void TaskEnvironment::RunUntilIdle() {

@@ -2,6 +2,7 @@
 
 #include <time.h>
 
+#include <atomic>
 #include <cmath>
 #include <ostream>
 
@@ -100,7 +101,20 @@ double TimeDelta::InSecondsF() const {
 }
 
 // static
+namespace {
+std::atomic<subtle::TimeTicksNowFunction> g_time_ticks_override{nullptr};
+}  // namespace
+
+namespace subtle {
+void SetTimeTicksNowOverride(TimeTicksNowFunction now) {
+  g_time_ticks_override.store(now);
+}
+}  // namespace subtle
+
 TimeTicks TimeTicks::Now() {
+  if (subtle::TimeTicksNowFunction now = g_time_ticks_override.load()) {
+    return now();
+  }
   return TimeTicks(ClockMicroseconds(CLOCK_MONOTONIC));
 }
 

@@ -208,6 +208,14 @@ constexpr TimeDelta Days(T n) {
   return time_internal::FromUnits(n, int64_t{86400} * 1000 * 1000);
 }
 
+class TimeTicks;
+namespace subtle {
+// Replaces the monotonic clock for the whole process (null restores it);
+// used by mock-time test environments. Not for production code.
+using TimeTicksNowFunction = TimeTicks (*)();
+void SetTimeTicksNowOverride(TimeTicksNowFunction now);
+}  // namespace subtle
+
 // A point on the monotonic clock, for deadlines and intervals. Null (zero)
 // means "no time set".
 class TimeTicks {

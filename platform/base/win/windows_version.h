@@ -8,6 +8,7 @@ namespace base::win {
 enum class Version {
   WIN10 = 10,
   WIN10_RS4 = 11,   // Build 17134.
+  WIN10_19H2 = 15,  // Build 18363.
   WIN10_20H1 = 16,  // Build 19041.
   WIN11 = 22,       // Build 22000.
   WIN11_22H2 = 23,  // Build 22621.

@@ -69,6 +69,8 @@ constexpr char kWrapperFactorySource[] = R"((function() {
     originals.set(w, v);
     return w;
   }
+  // For the engine only: the node behind one of this world's wrappers.
+  wrap.original = (w) => originals.get(w);
   return wrap;
 })())";
 
@@ -399,6 +401,90 @@ ScriptContextKind WebLocalFrame::KindOfContext(v8::Local<v8::Context> context) {
   return WorldIdOfContext(context) == kMainWorldId
              ? ScriptContextKind::kMainWorld
              : ScriptContextKind::kIsolatedWorld;
+}
+
+// static
+v8::Local<v8::Object> WebLocalFrame::WrapperInWorld(
+    v8::Local<v8::Context> source,
+    v8::Local<v8::Object> value,
+    v8::Local<v8::Context> destination) {
+  WebLocalFrame* source_frame = FrameForContext(source);
+  WebLocalFrame* destination_frame = FrameForContext(destination);
+  if (!source_frame || !destination_frame) {
+    return {};
+  }
+  const int source_world = WorldIdOfContext(source);
+  v8::Local<v8::Object> node =
+      source_world == kMainWorldId
+          ? value
+          : source_frame->CallWrapperFactory(source_world, value, true);
+  v8::Local<v8::Context> home;
+  if (node.IsEmpty() || !node->GetCreationContext().ToLocal(&home)) {
+    return {};
+  }
+  // A node belongs to the frame whose document context made it.
+  WebLocalFrame* owner = FrameForContext(home);
+  if (!owner || WorldIdOfContext(home) != kMainWorldId ||
+      !owner->IsDocumentElement(node)) {
+    return {};
+  }
+  const int destination_world = WorldIdOfContext(destination);
+  if (destination_world == kMainWorldId) {
+    return node;
+  }
+  return destination_frame->CallWrapperFactory(destination_world, node, false);
+}
+
+v8::Local<v8::Object> WebLocalFrame::CallWrapperFactory(
+    int world_id,
+    v8::Local<v8::Object> value,
+    bool unwrap) {
+  auto found = worlds_.find(world_id);
+  if (found == worlds_.end() || found->second.wrapper_factory.IsEmpty()) {
+    return {};
+  }
+  v8::EscapableHandleScope scope(isolate_);
+  v8::Local<v8::Context> context = found->second.context.Get(isolate_);
+  v8::Context::Scope context_scope(context);
+  v8::TryCatch try_catch(isolate_);
+  v8::Local<v8::Object> factory = found->second.wrapper_factory.Get(isolate_);
+  v8::Local<v8::Value> function = factory;
+  if (unwrap &&
+      !factory->Get(context, V8Text(isolate_, "original")).ToLocal(&function)) {
+    return {};
+  }
+  v8::Local<v8::Value> argv[] = {value};
+  v8::Local<v8::Value> result;
+  if (!function->IsFunction() ||
+      !function.As<v8::Function>()
+           ->Call(context, v8::Undefined(isolate_), 1, argv)
+           .ToLocal(&result) ||
+      !result->IsObject()) {
+    return {};
+  }
+  return scope.Escape(result.As<v8::Object>());
+}
+
+bool WebLocalFrame::IsDocumentElement(v8::Local<v8::Object> object) {
+  if (!document_) {
+    return false;
+  }
+  v8::HandleScope handle_scope(isolate_);
+  v8::Local<v8::Context> context = document_->context();
+  v8::Context::Scope context_scope(context);
+  v8::TryCatch try_catch(isolate_);
+  v8::Local<v8::Value> view;
+  v8::Local<v8::Value> node_class;
+  return document_->document()
+             ->Get(context, V8Text(isolate_, "defaultView"))
+             .ToLocal(&view) &&
+         view->IsObject() &&
+         view.As<v8::Object>()
+             ->Get(context, V8Text(isolate_, "Element"))
+             .ToLocal(&node_class) &&
+         node_class->IsFunction() &&
+         object->InstanceOf(context, node_class.As<v8::Object>())
+             .FromMaybe(false);
 }
 
 void WebLocalFrame::ReleaseContexts() {

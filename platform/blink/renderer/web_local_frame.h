@@ -123,6 +123,16 @@ class WebLocalFrame : public PageDocumentDelegate {
   static int WorldIdOfContext(v8::Local<v8::Context> context);
   static ScriptContextKind KindOfContext(v8::Local<v8::Context> context);
 
+  // The `destination` world's own wrapper of the DOM element behind
+  // `value`, a value of `source`'s world: the element itself for a main
+  // world, else that world's wrapper of it. Empty when `value` is neither
+  // an element of a frame's document nor a world's wrapper of one. Both
+  // contexts are this engine's. Needs a handle scope.
+  static v8::Local<v8::Object> WrapperInWorld(
+      v8::Local<v8::Context> source,
+      v8::Local<v8::Object> value,
+      v8::Local<v8::Context> destination);
+
   // Embedder-data slots of the engine's contexts; slot 5 and above stay
   // for the embedder.
   static constexpr int kFrameSlot = 1;
@@ -162,6 +172,13 @@ class WebLocalFrame : public PageDocumentDelegate {
                 WebLocalFrame* parent);
 
   v8::Local<v8::Context> EnsureWorld(int world_id);
+  // This world's wrapper of `node`, or the node a wrapper of this world
+  // stands for (`unwrap`); empty when there is none.
+  v8::Local<v8::Object> CallWrapperFactory(int world_id,
+                                           v8::Local<v8::Object> value,
+                                           bool unwrap);
+  // Whether `object` is an element of this frame's document.
+  bool IsDocumentElement(v8::Local<v8::Object> object);
   void InstallWindowGlobals(v8::Local<v8::Context> context, int world_id);
   void RunPageScripts();
   v8::Local<v8::Value> RunInContext(v8::Local<v8::Context> context,

@@ -5,6 +5,7 @@
 
 #include "platform/base/at_exit.h"
 #include "platform/base/command_line.h"
+#include "platform/base/feature_list.h"
 #include "platform/base/functional/bind.h"
 #include "platform/base/functional/callback_helpers.h"
 #include "platform/base/logging.h"
@@ -231,6 +232,21 @@ int RunBrowserProcess(ContentMainDelegate* delegate) {
   return result;
 }
 
+// A child's features are the ones its command line names, as the browser
+// wrote them, when the embedder leaves the list to the engine.
+void CreateChildFeatureList(ContentMainDelegate* delegate,
+                            const base::CommandLine& command_line) {
+  if (base::FeatureList::GetInstance() ||
+      !delegate->ShouldCreateFeatureList(InvokedInChildProcess())) {
+    return;
+  }
+  auto feature_list = std::make_unique<base::FeatureList>();
+  feature_list->InitializeFromCommandLine(
+      command_line.GetSwitchValueASCII(switches::kEnableFeatures),
+      command_line.GetSwitchValueASCII(switches::kDisableFeatures));
+  base::FeatureList::SetInstance(std::move(feature_list));
+}
+
 }  // namespace
 
 void SetBrowserMainLoopResultCode(int code) {
@@ -262,6 +278,7 @@ int ContentMain(ContentMainParams params) {
   if (process_type.empty()) {
     exit_code = RunBrowserProcess(delegate);
   } else {
+    CreateChildFeatureList(delegate, command_line);
     StageTrace::Record("RunProcess(" + process_type + ")");
     MainFunctionParams main_params(&command_line);
     main_params.sandbox_info = params.sandbox_info;

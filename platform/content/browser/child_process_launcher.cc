@@ -178,6 +178,19 @@ std::unique_ptr<ChildProcessLauncher> ChildProcessLauncher::Launch(
   launcher->pidfd_ = base::OpenProcessDescriptor(pid);
   launcher->channel_ = launcher->connection_.Connect(
       std::move(browser_end), mojo::IsolatedConnection::Side::kInviter);
+  // A child that sends faster than the browser handles its messages is
+  // ended rather than let grow the browser's memory.
+  launcher->connection_.SetUnreadLimit(
+      ChildProcessLauncher::kMaxUnreadBytesFromChild,
+      base::BindOnce(
+          [](scoped_refptr<base::SingleThreadTaskRunner> runner,
+             base::WeakPtr<ChildProcessLauncher> weak) {
+            runner->PostTask(
+                FROM_HERE,
+                base::BindOnce(&ChildProcessLauncher::Terminate, weak));
+          },
+          base::SingleThreadTaskRunner::GetCurrentDefault(),
+          launcher->weak_factory_.GetWeakPtr()));
   // Joined by the destructor, so it may use the launcher's lock.
   ChildProcessLauncher* raw = launcher.get();
   launcher->reaper_ = std::thread(

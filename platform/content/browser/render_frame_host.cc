@@ -3,7 +3,10 @@
 #include <map>
 
 #include "platform/base/check.h"
+#include "platform/base/functional/bind.h"
+#include "platform/base/location.h"
 #include "platform/base/no_destructor.h"
+#include "platform/base/task/sequenced_task_runner.h"
 
 namespace content {
 namespace {
@@ -14,6 +17,13 @@ std::map<std::pair<int, int>, RenderFrameHost*>& GetFrames() {
       frames;
   return *frames;
 }
+
+// The provider of a host that reaches no renderer: pipes close at once.
+class NoRendererInterfaces : public InterfaceProvider {
+ public:
+  void GetInterface(const std::string& /*name*/,
+                    mojo::ScopedMessagePipeHandle /*pipe*/) override {}
+};
 
 }  // namespace
 
@@ -37,6 +47,20 @@ RenderFrameHost* RenderFrameHost::FromID(int render_process_id,
 }
 
 // static
+RenderFrameHost* RenderFrameHost::FromFrameTreeNodeId(int frame_tree_node_id) {
+  if (frame_tree_node_id < 0) {
+    return nullptr;
+  }
+  for (const auto& [id, frame] : GetFrames()) {
+    if (frame->GetFrameTreeNodeId() == frame_tree_node_id &&
+        frame->IsCurrentHostOfNode()) {
+      return frame;
+    }
+  }
+  return nullptr;
+}
+
+// static
 RenderFrameHost* RenderFrameHost::FromFrameToken(
     int render_process_id,
     const base::UnguessableToken& frame_token) {
@@ -52,6 +76,58 @@ RenderFrameHost* RenderFrameHost::FromFrameToken(
 const std::string& RenderFrameHost::GetFrameName() const {
   static const base::NoDestructor<std::string> empty;
   return *empty;
+}
+
+}  // namespace content
+
+namespace content {
+
+RenderFrameHost* RenderFrameHost::GetMainFrame() {
+  RenderFrameHost* frame = this;
+  while (RenderFrameHost* parent = frame->GetParent()) {
+    frame = parent;
+  }
+  return frame;
+}
+
+// static
+std::string RenderFrameHost::LifecycleStateToString(LifecycleState state) {
+  switch (state) {
+    case LifecycleState::kSpeculative:
+      return "Speculative";
+    case LifecycleState::kActive:
+      return "Active";
+    case LifecycleState::kPendingCommit:
+      return "PendingCommit";
+    case LifecycleState::kPrerendering:
+      return "Prerendering";
+    case LifecycleState::kInBackForwardCache:
+      return "InBackForwardCache";
+    case LifecycleState::kRunningUnloadHandlers:
+      return "RunningUnloadHandlers";
+    case LifecycleState::kReadyToBeDeleted:
+      return "ReadyToBeDeleted";
+  }
+  return std::string();
+}
+
+InterfaceProvider* RenderFrameHost::GetRemoteInterfaces() {
+  static base::NoDestructor<NoRendererInterfaces> provider;
+  return provider.get();
+}
+
+void RenderFrameHost::ExecuteJavaScriptInWorld(
+    const std::u16string& /*script*/,
+    int32_t /*world_id*/,
+    bool /*has_user_gesture*/,
+    bool /*wait_for_promise*/,
+    bool /*honor_js_content_settings*/,
+    JavaScriptResultCallback callback) {
+  // No renderer runs the script: it ends as an exception, in a later task.
+  base::SequencedTaskRunner::GetCurrentDefault()->PostTask(
+      FROM_HERE, base::BindOnce(std::move(callback),
+                                JavaScriptExecutionResultType::kException,
+                                base::Value("no renderer runs the frame")));
 }
 
 }  // namespace content

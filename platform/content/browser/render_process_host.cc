@@ -3,7 +3,10 @@
 #include <map>
 
 #include "platform/base/check.h"
+#include "platform/base/functional/bind.h"
+#include "platform/base/location.h"
 #include "platform/base/no_destructor.h"
+#include "platform/base/task/sequenced_task_runner.h"
 
 namespace content {
 
@@ -16,6 +19,16 @@ std::map<int, RenderProcessHost*>& GetHosts() {
 }
 
 bool g_run_renderer_children = false;
+
+struct CallStackAnswer {
+  std::string stack;
+  std::optional<base::UnguessableToken> frame_token;
+};
+
+CallStackAnswer& GetCallStackAnswer() {
+  static base::NoDestructor<CallStackAnswer> answer;
+  return *answer;
+}
 
 }  // namespace
 
@@ -39,6 +52,30 @@ RenderProcessHost::RenderProcessHost(int render_process_id)
 RenderProcessHost::~RenderProcessHost() {
   GetHosts().erase(listed_id_);
 }
+
+void RenderProcessHost::CollectJavaScriptCallStack(CallStackCallback callback) {
+  // The renderer's answer, as the generator's later task gives it.
+  base::SequencedTaskRunner::GetCurrentDefault()->PostTask(
+      FROM_HERE, base::BindOnce(
+                     [](int id, CallStackCallback callback) {
+                       if (!FromID(id)) {
+                         return;
+                       }
+                       const CallStackAnswer& answer = GetCallStackAnswer();
+                       std::move(callback).Run(answer.stack,
+                                               answer.frame_token);
+                     },
+                     listed_id_, std::move(callback)));
+}
+
+#if defined(VIREO_TESTING)
+// static
+void RenderProcessHost::SetCallStackAnswerForTesting(
+    const std::string& stack,
+    const std::optional<base::UnguessableToken>& frame_token) {
+  GetCallStackAnswer() = {stack, frame_token};
+}
+#endif
 
 // static
 RenderProcessHost* RenderProcessHost::FromID(int render_process_id) {

@@ -159,6 +159,18 @@ void RenderProcessHostImpl::DeleteFrame(int routing_id) {
   }
 }
 
+bool RenderProcessHostImpl::RunScript(int routing_id,
+                                      uint32_t request,
+                                      int32_t world_id,
+                                      uint32_t flags,
+                                      const std::string& script) {
+  if (!child_running_ || !committer_) {
+    return false;
+  }
+  committer_->RunScript(routing_id, request, world_id, flags, script);
+  return true;
+}
+
 void RenderProcessHostImpl::OnChildProcessExited(int exit_code) {
   OnChildGone({exit_code == 0 ? TerminationStatus::kNormalTermination
                               : TerminationStatus::kAbnormalTermination,
@@ -205,6 +217,14 @@ void RenderProcessHostImpl::DidReport(int32_t routing_id,
                                       bool has_value,
                                       const std::string& text,
                                       const std::vector<std::string>& items) {
+  if (event == mojom::FrameDocumentEvent::kScriptResult) {
+    auto* frame = static_cast<RenderFrameHostImpl*>(
+        RenderFrameHost::FromID(id_, routing_id));
+    if (frame && frame->GetProcess() == this) {
+      frame->OnScriptResult(value, has_value, text);
+    }
+    return;
+  }
   auto current = documents_.find(routing_id);
   if (current == documents_.end() || current->second != document) {
     return;
@@ -245,6 +265,8 @@ void RenderProcessHostImpl::DidReport(int32_t routing_id,
       return;
     case mojom::FrameDocumentEvent::kNavigate:
       contents->NavigateFromPage(frame, GURL(text));
+      return;
+    case mojom::FrameDocumentEvent::kScriptResult:
       return;
   }
 }

@@ -57,6 +57,12 @@ class RenderProcessHostImpl : public RenderProcessHost,
                    const std::vector<std::string>& enabled_fields);
   // Tells the child the frame is gone.
   void DeleteFrame(int routing_id);
+  // Asks the child to run a script in the frame; false without a child.
+  bool RunScript(int routing_id,
+                 uint32_t request,
+                 int32_t world_id,
+                 uint32_t flags,
+                 const std::string& script);
 
   // Unique within the process.
   int GetNextRoutingID() { return ++last_routing_id_; }

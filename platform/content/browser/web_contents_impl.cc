@@ -7,7 +7,9 @@
 #include "platform/base/files/file_path.h"
 #include "platform/base/files/file_util.h"
 #include "platform/base/functional/bind.h"
+#include "platform/base/json/json_reader.h"
 #include "platform/base/location.h"
+#include "platform/base/no_destructor.h"
 #include "platform/base/strings/utf_string_conversions.h"
 #include "platform/base/task/sequenced_task_runner.h"
 #include "platform/content/public/browser/browser_context.h"
@@ -21,6 +23,14 @@ namespace content {
 namespace {
 
 DocumentCommitter* g_document_committer = nullptr;
+
+#if defined(VIREO_TESTING)
+RenderFrameHostImpl::InterfaceBinderForTesting& TestInterfaceBinder() {
+  static base::NoDestructor<RenderFrameHostImpl::InterfaceBinderForTesting>
+      binder;
+  return *binder;
+}
+#endif
 
 int NextFrameTreeNodeId() {
   static int next_id = 0;
@@ -182,6 +192,128 @@ RenderFrameHostImpl::RenderFrameHostImpl(RenderProcessHostImpl* process,
       state_(state) {}
 
 RenderFrameHostImpl::~RenderFrameHostImpl() = default;
+
+#if defined(VIREO_TESTING)
+// static
+void RenderFrameHostImpl::SetInterfaceBinderForTesting(
+    InterfaceBinderForTesting binder) {
+  TestInterfaceBinder() = std::move(binder);
+}
+#endif
+
+bool RenderFrameHostImpl::IsCurrentHostOfNode() const {
+  return node_ && node_->current_frame_host() == this;
+}
+
+void RenderFrameHostImpl::ForEachRenderFrameHost(
+    const std::function<void(RenderFrameHost*)>& visit) {
+  visit(this);
+  if (!node_ || node_->current_frame_host() != this) {
+    return;
+  }
+  for (const auto& child : node_->children()) {
+    if (RenderFrameHostImpl* host = child->current_frame_host()) {
+      host->ForEachRenderFrameHost(visit);
+    }
+  }
+}
+
+bool RenderFrameHostImpl::Reload() {
+  WebContents* contents = WebContents::FromRenderFrameHost(this);
+  if (!contents || !node_ || !IsCurrentHostOfNode() ||
+      !last_committed_url_.is_valid()) {
+    return false;
+  }
+  NavigationController::LoadURLParams params(last_committed_url_);
+  params.reload_type = NavigationController::ReloadType::NORMAL;
+  if (!node_->IsMainFrame()) {
+    params.frame_tree_node_id = frame_tree_node_id_;
+  }
+  return static_cast<bool>(
+      contents->GetController()->LoadURLWithParams(params));
+}
+
+InterfaceProvider* RenderFrameHostImpl::GetRemoteInterfaces() {
+  return &interfaces_;
+}
+
+void RenderFrameHostImpl::FrameInterfaces::GetInterface(
+    const std::string& name,
+    mojo::ScopedMessagePipeHandle pipe) {
+  ++pipe_count_;
+  if (mojo::AssociatedInterfaceChannel* channel =
+          host_->process_->GetChannel()) {
+    // The renderer holds a request for a frame it has yet to make.
+    channel->GetInterfaceByName(
+        mojo::AssociatedInterfaceChannel::FrameRequestName(
+            name, host_->GetRoutingID()),
+        std::move(pipe));
+    return;
+  }
+  if (RenderProcessHost::run_renderer_children()) {
+    waiting_.emplace_back(name, std::move(pipe));
+    return;
+  }
+#if defined(VIREO_TESTING)
+  if (TestInterfaceBinder()) {
+    TestInterfaceBinder().Run(host_, name, std::move(pipe));
+  }
+#endif
+}
+
+void RenderFrameHostImpl::FrameInterfaces::Flush() {
+  mojo::AssociatedInterfaceChannel* channel = host_->process_->GetChannel();
+  if (!channel) {
+    return;
+  }
+  for (auto& [name, pipe] : std::exchange(waiting_, {})) {
+    channel->GetInterfaceByName(
+        mojo::AssociatedInterfaceChannel::FrameRequestName(
+            name, host_->GetRoutingID()),
+        std::move(pipe));
+  }
+}
+
+void RenderFrameHostImpl::OnRendererFrameCreated() {
+  interfaces_.Flush();
+}
+
+void RenderFrameHostImpl::ExecuteJavaScriptInWorld(
+    const std::u16string& script,
+    int32_t world_id,
+    bool has_user_gesture,
+    bool wait_for_promise,
+    bool honor_js_content_settings,
+    JavaScriptResultCallback callback) {
+  const uint32_t request = ++last_script_request_;
+  uint32_t flags =
+      (has_user_gesture ? mojom::kScriptRunUserGesture : 0) |
+      (wait_for_promise ? mojom::kScriptRunWaitForPromise : 0) |
+      (honor_js_content_settings ? mojom::kScriptRunHonorSettings : 0);
+  if (!process_->RunScript(GetRoutingID(), request, world_id, flags,
+                           base::UTF16ToUTF8(script))) {
+    RenderFrameHost::ExecuteJavaScriptInWorld(
+        script, world_id, has_user_gesture, wait_for_promise,
+        honor_js_content_settings, std::move(callback));
+    return;
+  }
+  script_callbacks_[request] = std::move(callback);
+}
+
+void RenderFrameHostImpl::OnScriptResult(uint32_t request,
+                                         bool success,
+                                         const std::string& json) {
+  auto found = script_callbacks_.find(request);
+  if (found == script_callbacks_.end()) {
+    return;
+  }
+  JavaScriptResultCallback callback = std::move(found->second);
+  script_callbacks_.erase(found);
+  std::optional<base::Value> value = base::JSONReader::Read(json);
+  std::move(callback).Run(success ? JavaScriptExecutionResultType::kSuccess
+                                  : JavaScriptExecutionResultType::kException,
+                          value ? std::move(*value) : base::Value());
+}
 
 void RenderFrameHostImpl::BindAssociatedInterface(
     const std::string& name,
@@ -358,6 +490,10 @@ WebContentsImpl::WebContentsImpl(const CreateParams& params)
       root_(std::make_unique<FrameTreeNode>(nullptr, std::string())) {
   root_->current_ = CreateFrameHost(root_.get(), ProcessForSite(std::string()),
                                     RenderFrameHost::LifecycleState::kActive);
+  auto initial = std::make_unique<NavigationEntry>(GURL(), 0);
+  initial->set_initial_entry(true);
+  entries_.push_back(std::move(initial));
+  last_committed_index_ = 0;
 }
 
 WebContentsImpl::~WebContentsImpl() {
@@ -728,6 +864,7 @@ void WebContentsImpl::DiscardNonCommittedEntries() {
     root_->navigation_->entry_ = nullptr;
   }
   pending_entry_.reset();
+  pending_entry_index_ = -1;
 }
 
 NavigationEntry* WebContentsImpl::GetLastCommittedEntry() {
@@ -738,6 +875,9 @@ NavigationEntry* WebContentsImpl::GetLastCommittedEntry() {
 }
 
 NavigationEntry* WebContentsImpl::GetPendingEntry() {
+  if (pending_entry_index_ >= 0) {
+    return GetEntryAtIndex(pending_entry_index_);
+  }
   return pending_entry_.get();
 }
 
@@ -1000,12 +1140,25 @@ void WebContentsImpl::CommitNavigation(
   if (node->IsMainFrame()) {
     // The entry takes the URL the redirects ended at.
     pending_entry_.reset();
-    auto entry = std::make_unique<NavigationEntry>(
-        request->GetURL(), request->params().transition_type);
-    entries_.resize(static_cast<size_t>(last_committed_index_ + 1));
-    entries_.push_back(std::move(entry));
-    last_committed_index_ = static_cast<int>(entries_.size()) - 1;
-    request->entry_ = entries_.back().get();
+    const int history_index = request->history_index_;
+    if (history_index >= 0 && history_index < GetEntryCount() &&
+        pending_entry_index_ == history_index) {
+      // A history navigation makes its entry the current one again.
+      pending_entry_index_ = -1;
+      last_committed_index_ = history_index;
+      request->entry_ = entries_[static_cast<size_t>(history_index)].get();
+    } else {
+      auto entry = std::make_unique<NavigationEntry>(
+          request->GetURL(), request->params().transition_type);
+      // The first navigation replaces the initial entry.
+      const bool replace_initial =
+          GetLastCommittedEntry() && GetLastCommittedEntry()->IsInitialEntry();
+      entries_.resize(static_cast<size_t>(last_committed_index_ +
+                                          (replace_initial ? 0 : 1)));
+      entries_.push_back(std::move(entry));
+      last_committed_index_ = static_cast<int>(entries_.size()) - 1;
+      request->entry_ = entries_.back().get();
+    }
 
     LoadCommittedDetails details;
     details.entry = request->entry_;
@@ -1092,6 +1245,7 @@ void WebContentsImpl::CreateRendererFrame(RenderFrameHostImpl* host) {
   }
   host->process()->CreateFrame(host->GetRoutingID(), parent_routing_id,
                                index_in_parent, enabled_fields);
+  host->OnRendererFrameCreated();
 }
 
 bool WebContentsImpl::RunThrottles(NavigationRequest* request,
@@ -1127,6 +1281,10 @@ void WebContentsImpl::FinishNavigation(NavigationRequest* request) {
     if (pending_entry_ && pending_entry_.get() == request->entry_) {
       pending_entry_.reset();
     }
+    if (request->history_index_ >= 0 &&
+        request->history_index_ == pending_entry_index_) {
+      pending_entry_index_ = -1;
+    }
     request->entry_ = nullptr;
     if (node->speculative_) {
       std::unique_ptr<RenderFrameHostImpl> unused =
@@ -1158,7 +1316,7 @@ RenderFrameHostImpl* WebContentsImpl::ActiveHost(RenderFrameHost* frame) {
 void WebContentsImpl::OnDocumentTitle(RenderFrameHost* frame,
                                       std::u16string title) {
   NavigationEntry* entry = GetLastCommittedEntry();
-  if (frame != GetPrimaryMainFrame() || !entry) {
+  if (frame != GetPrimaryMainFrame() || !entry || entry->IsInitialEntry()) {
     return;
   }
   title_received_ = true;
@@ -1174,7 +1332,8 @@ void WebContentsImpl::OnDocumentContentLoaded(RenderFrameHost* frame) {
   }
   base::WeakPtr<WebContentsImpl> self = weak_factory_.GetWeakPtr();
   NavigationEntry* entry = GetLastCommittedEntry();
-  if (frame == GetPrimaryMainFrame() && entry && !title_received_) {
+  if (frame == GetPrimaryMainFrame() && entry && !entry->IsInitialEntry() &&
+      !title_received_) {
     // A document without a title still reports its (empty) title.
     title_received_ = true;
     for (WebContentsObserver& observer : observers()) {

@@ -2,6 +2,8 @@
 #define PLATFORM_CONTENT_BROWSER_WEB_CONTENTS_IMPL_H_
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,29 +36,90 @@ class WebContentsImpl;
 // process and a frame token unique among all frames.
 class RenderFrameHostImpl : public RenderFrameHost {
  public:
+#if defined(VIREO_TESTING)
+  // Takes every pipe handed to renderer frames while no renderer child
+  // runs; null restores dropping them.
+  using InterfaceBinderForTesting =
+      base::RepeatingCallback<void(RenderFrameHost*,
+                                   const std::string&,
+                                   mojo::ScopedMessagePipeHandle)>;
+  static void SetInterfaceBinderForTesting(InterfaceBinderForTesting binder);
+#endif
+
   RenderFrameHostImpl(RenderProcessHostImpl* process,
                       FrameTreeNode* node,
                       LifecycleState state);
   ~RenderFrameHostImpl() override;
 
-  RenderProcessHost* GetProcess() const override { return process_; }
+  RenderProcessHost* GetProcess() const override {
+    return process_;
+  }
   int GetRoutingID() const override;
   RenderFrameHost* GetParent() const override;
-  GURL GetLastCommittedURL() const override { return last_committed_url_; }
-  LifecycleState GetLifecycleState() const override { return state_; }
+  GURL GetLastCommittedURL() const override {
+    return last_committed_url_;
+  }
+  LifecycleState GetLifecycleState() const override {
+    return state_;
+  }
   bool IsRenderFrameLive() const override;
-  int GetFrameTreeNodeId() const override { return frame_tree_node_id_; }
-  const std::string& GetFrameName() const override { return name_; }
+  int GetFrameTreeNodeId() const override {
+    return frame_tree_node_id_;
+  }
+  const std::string& GetFrameName() const override {
+    return name_;
+  }
+  bool IsCurrentHostOfNode() const override;
+  PageVisibilityState GetVisibilityState() const override {
+    return visibility_state_;
+  }
+  void ForEachRenderFrameHost(
+      const std::function<void(RenderFrameHost*)>& visit) override;
+  bool Reload() override;
+  InterfaceProvider* GetRemoteInterfaces() override;
+  void ExecuteJavaScriptInWorld(const std::u16string& script,
+                                int32_t world_id,
+                                bool has_user_gesture,
+                                bool wait_for_promise,
+                                bool honor_js_content_settings,
+                                JavaScriptResultCallback callback) override;
 
-  RenderProcessHostImpl* process() const { return process_; }
+  void set_visibility_state(PageVisibilityState state) {
+    visibility_state_ = state;
+  }
+  // The renderer's answer to the script run `request`: the result or the
+  // thrown value, as JSON (none when it does not convert).
+  void OnScriptResult(uint32_t request, bool success, const std::string& json);
+  // The renderer frame exists now: pipes waiting for it go.
+  void OnRendererFrameCreated();
+  // How many pipes were handed to the renderer frame's binders.
+  int interface_pipe_count() const {
+    return interfaces_.pipe_count();
+  }
+
+  RenderProcessHostImpl* process() const {
+    return process_;
+  }
   // Null once the host left its page.
-  FrameTreeNode* frame_tree_node() const { return node_; }
-  int frame_tree_node_id() const { return frame_tree_node_id_; }
-  void set_last_committed_url(const GURL& url) { last_committed_url_ = url; }
-  void set_lifecycle_state(LifecycleState state) { state_ = state; }
+  FrameTreeNode* frame_tree_node() const {
+    return node_;
+  }
+  int frame_tree_node_id() const {
+    return frame_tree_node_id_;
+  }
+  void set_last_committed_url(const GURL& url) {
+    last_committed_url_ = url;
+  }
+  void set_lifecycle_state(LifecycleState state) {
+    state_ = state;
+  }
   // The committed document has yet to report its load finished.
-  bool document_loading() const { return document_loading_; }
-  void set_document_loading(bool loading) { document_loading_ = loading; }
+  bool document_loading() const {
+    return document_loading_;
+  }
+  void set_document_loading(bool loading) {
+    document_loading_ = loading;
+  }
   // A request of the frame's renderer for the associated interface `name`;
   // dropped when the frame serves no such interface.
   void BindAssociatedInterface(const std::string& name,
@@ -74,6 +137,27 @@ class RenderFrameHostImpl : public RenderFrameHost {
   bool document_loading_ = false;
   // Made on the renderer's first request.
   std::unique_ptr<blink::AssociatedInterfaceRegistry> associated_registry_;
+  PageVisibilityState visibility_state_ = PageVisibilityState::kVisible;
+
+  // Pipes for the renderer frame's binders: through the process's channel
+  // once the renderer frame exists, kept until then.
+  class FrameInterfaces : public InterfaceProvider {
+   public:
+    explicit FrameInterfaces(RenderFrameHostImpl* host) : host_(host) {}
+    void GetInterface(const std::string& name,
+                      mojo::ScopedMessagePipeHandle pipe) override;
+    void Flush();
+    int pipe_count() const { return pipe_count_; }
+
+   private:
+    RenderFrameHostImpl* const host_;  // Owns this.
+    std::vector<std::pair<std::string, mojo::ScopedMessagePipeHandle>> waiting_;
+    int pipe_count_ = 0;
+  };
+  FrameInterfaces interfaces_{this};
+  // Script runs waiting for the renderer's answer.
+  std::map<uint32_t, JavaScriptResultCallback> script_callbacks_;
+  uint32_t last_script_request_ = 0;
 };
 
 // One frame of a contents' page: its stable id, its place in the tree, the
@@ -158,6 +242,8 @@ class NavigationRequest : public NavigationHandle,
   std::unique_ptr<mojo::SimpleWatcher> body_watcher_;
   std::string loaded_body_;
   bool has_response_ = false;
+  // The history entry it goes to; -1 for a new entry.
+  int history_index_ = -1;
   bool body_done_ = false;
   std::optional<int> completion_error_;
   base::WeakPtrFactory<NavigationRequest> weak_factory_{this};
@@ -211,6 +297,24 @@ class WebContentsImpl : public WebContents,
   NavigationEntry* GetPendingEntry() override;
   int GetEntryCount() const override;
   bool in_navigate_to_pending_entry() const override { return false; }
+  int GetCurrentEntryIndex() const override;
+  int GetLastCommittedEntryIndex() const override;
+  NavigationEntry* GetEntryAtIndex(int index) override;
+  bool CanGoBack() const override;
+  bool CanGoForward() const override;
+  bool CanGoToOffset(int offset) const override;
+  void GoBack() override;
+  void GoForward() override;
+  void GoToOffset(int offset) override;
+  void GoToIndex(int index) override;
+  void Reload(ReloadType reload_type, bool check_for_repost) override;
+  bool RemoveEntryAtIndex(int index) override;
+  bool CanPruneAllButLastCommitted() override;
+  void PruneAllButLastCommitted() override;
+  void Restore(int selected_index,
+               RestoreType type,
+               std::vector<std::unique_ptr<NavigationEntry>>* entries) override;
+  void LoadIfNecessary() override;
 
   // RenderProcessHostObserver:
   void RenderProcessExited(RenderProcessHost* host,
@@ -281,6 +385,9 @@ class WebContentsImpl : public WebContents,
   bool RunThrottles(NavigationRequest* request, ThrottleCall call);
   // Reports the navigation finished and drops it.
   void FinishNavigation(NavigationRequest* request);
+  // Navigates the main frame to the entry at `index`; its commit makes that
+  // entry the last committed one instead of adding an entry.
+  void NavigateToEntry(int index, ReloadType reload_type);
   void StartLoadingIfIdle();
   void StopLoadingIfIdle();
   void PostStep(void (WebContentsImpl::*step)(base::WeakPtr<NavigationRequest>),
@@ -303,6 +410,10 @@ class WebContentsImpl : public WebContents,
   std::vector<std::unique_ptr<NavigationEntry>> entries_;
   int last_committed_index_ = -1;
   std::unique_ptr<NavigationEntry> pending_entry_;
+  // Of a history navigation in flight; -1 for none.
+  int pending_entry_index_ = -1;
+  // A restore left the current entry unloaded.
+  bool needs_reload_ = false;
   base::WeakPtrFactory<WebContentsImpl> weak_factory_{this};
 };
 

@@ -30,6 +30,13 @@ constexpr FieldDefinition kCreateFields[] = {
 };
 constexpr StructDefinition kCreate{32, kCreateFields, 4};
 
+constexpr FieldDefinition kRunScriptFields[] = {
+    {8, FieldKind::kUint32},  {12, FieldKind::kUint32},
+    {16, FieldKind::kUint32}, {20, FieldKind::kUint32},
+    {24, FieldKind::kString},
+};
+constexpr StructDefinition kRunScript{32, kRunScriptFields, 5};
+
 constexpr mojo::MethodDefinition kCommitterMethods[] = {
     {"CommitDocument", FrameDocumentCommitter::kCommitDocumentId, 0, &kCommit,
      nullptr},
@@ -37,9 +44,11 @@ constexpr mojo::MethodDefinition kCommitterMethods[] = {
      nullptr},
     {"CreateFrame", FrameDocumentCommitter::kCreateFrameId, 0, &kCreate,
      nullptr},
+    {"RunScript", FrameDocumentCommitter::kRunScriptId, 0, &kRunScript,
+     nullptr},
 };
 constexpr mojo::InterfaceDefinition kCommitterDefinition{
-    FrameDocumentCommitter::Name_, kCommitterMethods, 3};
+    FrameDocumentCommitter::Name_, kCommitterMethods, 4};
 
 constexpr FieldDefinition kReportFields[] = {
     {8, FieldKind::kUint32},
@@ -103,6 +112,22 @@ void FrameDocumentCommitter::Proxy_::CreateFrame(
   client_->Send(std::move(message));
 }
 
+void FrameDocumentCommitter::Proxy_::RunScript(int32_t routing_id,
+                                               uint32_t request,
+                                               int32_t world_id,
+                                               uint32_t flags,
+                                               const std::string& script) {
+  mojo::Message message = client_->MakeRequest(kRunScriptId, 0);
+  mojo::PayloadBuilder builder(&message.payload());
+  size_t params = builder.AllocateStruct(32);
+  builder.Write<uint32_t>(params + 8, static_cast<uint32_t>(routing_id));
+  builder.Write<uint32_t>(params + 12, request);
+  builder.Write<uint32_t>(params + 16, static_cast<uint32_t>(world_id));
+  builder.Write<uint32_t>(params + 20, flags);
+  builder.SetPointer(params + 24, builder.WriteString(script));
+  client_->Send(std::move(message));
+}
+
 bool FrameDocumentCommitter::Stub_::Accept(
     mojo::Message* message,
     std::unique_ptr<mojo::MessageResponder> /*responder*/) {
@@ -129,6 +154,16 @@ bool FrameDocumentCommitter::Stub_::Accept(
       impl_->CreateFrame(routing_id,
                          static_cast<int32_t>(reader.Read<uint32_t>(12)),
                          reader.Read<uint32_t>(16), fields);
+      return true;
+    }
+    case kRunScriptId: {
+      std::string script;
+      if (!reader.ReadString(24, &script)) {
+        return false;
+      }
+      impl_->RunScript(routing_id, reader.Read<uint32_t>(12),
+                       static_cast<int32_t>(reader.Read<uint32_t>(16)),
+                       reader.Read<uint32_t>(20), script);
       return true;
     }
   }

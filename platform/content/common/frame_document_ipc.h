@@ -20,6 +20,8 @@ namespace content::mojom {
 //   1 DeleteFrame(int32 routing_id)
 //   2 CreateFrame(int32 routing_id, int32 parent_routing_id,
 //                 uint32 index_in_parent, array<string> enabled_fields)
+//   3 RunScript(int32 routing_id, uint32 request, int32 world_id,
+//               uint32 flags, string script)
 class FrameDocumentCommitter {
  public:
   static constexpr const char* Name_ = "content.mojom.FrameDocumentCommitter";
@@ -36,6 +38,8 @@ class FrameDocumentCommitter {
   static_assert(kCommitDocumentId != kDeleteFrameId);
   static_assert(kCreateFrameId != kCommitDocumentId &&
                 kCreateFrameId != kDeleteFrameId);
+  static constexpr uint32_t kRunScriptId =
+      mojo::HashMethodId("content.mojom.FrameDocumentCommitter.RunScript");
 
   virtual ~FrameDocumentCommitter() = default;
 
@@ -53,7 +57,18 @@ class FrameDocumentCommitter {
                            int32_t parent_routing_id,
                            uint32_t index_in_parent,
                            const std::vector<std::string>& enabled_fields) = 0;
+  // Runs `script` in the frame's world `world_id` (`kScriptRun...` flags);
+  // the answer comes back as a `kScriptResult` report with the request.
+  virtual void RunScript(int32_t routing_id,
+                         uint32_t request,
+                         int32_t world_id,
+                         uint32_t flags,
+                         const std::string& script) = 0;
 };
+
+inline constexpr uint32_t kScriptRunUserGesture = 1;
+inline constexpr uint32_t kScriptRunWaitForPromise = 2;
+inline constexpr uint32_t kScriptRunHonorSettings = 4;
 
 class FrameDocumentCommitter::Proxy_ : public FrameDocumentCommitter {
  public:
@@ -68,6 +83,11 @@ class FrameDocumentCommitter::Proxy_ : public FrameDocumentCommitter {
                    int32_t parent_routing_id,
                    uint32_t index_in_parent,
                    const std::vector<std::string>& enabled_fields) override;
+  void RunScript(int32_t routing_id,
+                 uint32_t request,
+                 int32_t world_id,
+                 uint32_t flags,
+                 const std::string& script) override;
 
  private:
   mojo::EndpointClient* const client_;  // Outlives the proxy.
@@ -99,8 +119,12 @@ enum class FrameDocumentEvent : uint32_t {
   kLoaded = 5,
   // text: the link's URL; value: the navigation policy.
   kNavigate = 6,
+  // value: the script run's request; has_value: it succeeded; text: its
+  // result (or thrown value) as JSON, empty when that does not convert.
+  // Answers any document of the frame.
+  kScriptResult = 7,
 };
-inline constexpr uint32_t kFrameDocumentEventCount = 7;
+inline constexpr uint32_t kFrameDocumentEventCount = 8;
 
 // From a renderer process to the browser; channel-associated. `document`
 // is the number the document was committed with.

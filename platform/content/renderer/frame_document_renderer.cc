@@ -1,19 +1,54 @@
 #include "platform/content/renderer/frame_document_renderer.h"
 
+#include <v8-container.h>
+#include <v8-exception.h>
+#include <v8-external.h>
+#include <v8-function.h>
 #include <v8-locker.h>
+#include <v8-primitive.h>
+#include <v8-promise.h>
+#include <v8-script.h>
 
 #include <utility>
 #include <vector>
 
 #include "platform/base/functional/bind.h"
+#include "platform/base/json/json_writer.h"
 #include "platform/base/logging.h"
 #include "platform/blink/renderer/main_thread_isolate.h"
 #include "platform/content/public/common/content_client.h"
 #include "platform/content/public/common/web_preferences.h"
 #include "platform/content/public/renderer/content_renderer_client.h"
+#include "platform/content/public/renderer/v8_value_converter.h"
 #include "platform/content/renderer/render_frame_impl.h"
 
 namespace content {
+namespace {
+
+// The renderer of a script run that awaits a promise; the run's routing id
+// and request travel in the settle functions' data.
+base::WeakPtr<FrameDocumentRenderer>& AwaitingRenderer() {
+  static base::WeakPtr<FrameDocumentRenderer> renderer;
+  return renderer;
+}
+
+void SettleAwaitedScript(const v8::FunctionCallbackInfo<v8::Value>& info,
+                         bool success) {
+  FrameDocumentRenderer* renderer = AwaitingRenderer().get();
+  v8::Local<v8::Context> context = info.GetIsolate()->GetCurrentContext();
+  v8::Local<v8::Array> data = info.Data().As<v8::Array>();
+  v8::Local<v8::Value> routing_id;
+  v8::Local<v8::Value> request;
+  if (!renderer || !data->Get(context, 0).ToLocal(&routing_id) ||
+      !data->Get(context, 1).ToLocal(&request)) {
+    return;
+  }
+  renderer->ReportScriptResult(routing_id.As<v8::Int32>()->Value(),
+                               request.As<v8::Uint32>()->Value(), success,
+                               context, info[0]);
+}
+
+}  // namespace
 
 // One frame of the renderer: its render frame, whose document's events it
 // relays.
@@ -147,6 +182,9 @@ FrameDocumentRenderer::FrameDocumentRenderer(
           },
           base::Unretained(this)));
   channel->GetAssociatedInterface(&host_);
+  channel->SetFrameInterfaceBinder(base::BindRepeating(
+      &FrameDocumentRenderer::BindFrameInterface, weak_factory_.GetWeakPtr()));
+  AwaitingRenderer() = weak_factory_.GetWeakPtr();
 }
 
 FrameDocumentRenderer::~FrameDocumentRenderer() {
@@ -182,6 +220,113 @@ void FrameDocumentRenderer::CreateFrame(
   }
   frames_[routing_id] = std::make_unique<Frame>(
       this, routing_id, parent, static_cast<int>(index_in_parent), prefs);
+  auto waiting = waiting_interfaces_.find(routing_id);
+  if (waiting == waiting_interfaces_.end()) {
+    return;
+  }
+  auto requests = std::move(waiting->second);
+  waiting_interfaces_.erase(waiting);
+  for (auto& [name, pipe] : requests) {
+    BindFrameInterface(name, routing_id, std::move(pipe));
+  }
+}
+
+void FrameDocumentRenderer::BindFrameInterface(
+    const std::string& name,
+    int32_t routing_id,
+    mojo::ScopedMessagePipeHandle pipe) {
+  RenderFrameImpl* frame = GetRenderFrame(routing_id);
+  if (!frame) {
+    waiting_interfaces_[routing_id].emplace_back(name, std::move(pipe));
+    return;
+  }
+  // A pipe no observer takes closes here, which the browser hears.
+  frame->OnInterfaceRequestForFrame(name, &pipe);
+}
+
+void FrameDocumentRenderer::RunScript(int32_t routing_id,
+                                      uint32_t request,
+                                      int32_t world_id,
+                                      uint32_t flags,
+                                      const std::string& script) {
+  v8::HandleScope handle_scope(isolate_);
+  RenderFrameImpl* frame = GetRenderFrame(routing_id);
+  v8::Local<v8::Context> context;
+  if (frame) {
+    blink::WebLocalFrame* web_frame = frame->GetWebFrame();
+    context = world_id == 0 ? web_frame->MainWorldScriptContext()
+                            : web_frame->GetScriptContextFromWorldId(world_id);
+  }
+  if (context.IsEmpty()) {
+    Report(routing_id, 0, mojom::FrameDocumentEvent::kScriptResult, request,
+           false, "\"the frame has no document\"");
+    return;
+  }
+  v8::Context::Scope context_scope(context);
+  v8::TryCatch try_catch(isolate_);
+  v8::Local<v8::String> source;
+  v8::Local<v8::Script> compiled;
+  v8::Local<v8::Value> result;
+  if (!v8::String::NewFromUtf8(isolate_, script.data(),
+                               v8::NewStringType::kNormal,
+                               static_cast<int>(script.size()))
+           .ToLocal(&source) ||
+      !v8::Script::Compile(context, source).ToLocal(&compiled) ||
+      !compiled->Run(context).ToLocal(&result)) {
+    if (try_catch.HasTerminated()) {
+      return;
+    }
+    ReportScriptResult(routing_id, request, false, context,
+                       try_catch.Exception());
+    return;
+  }
+  if (!(flags & mojom::kScriptRunWaitForPromise) || !result->IsPromise()) {
+    ReportScriptResult(routing_id, request, true, context, result);
+    return;
+  }
+  v8::Local<v8::Value> ids[] = {
+      v8::Integer::New(isolate_, routing_id),
+      v8::Integer::NewFromUnsigned(isolate_, request)};
+  v8::Local<v8::Array> data = v8::Array::New(isolate_, ids, 2);
+  v8::Local<v8::Function> on_fulfilled;
+  v8::Local<v8::Function> on_rejected;
+  if (!v8::Function::New(
+           context,
+           [](const v8::FunctionCallbackInfo<v8::Value>& info) {
+             SettleAwaitedScript(info, true);
+           },
+           data)
+           .ToLocal(&on_fulfilled) ||
+      !v8::Function::New(
+           context,
+           [](const v8::FunctionCallbackInfo<v8::Value>& info) {
+             SettleAwaitedScript(info, false);
+           },
+           data)
+           .ToLocal(&on_rejected) ||
+      result.As<v8::Promise>()
+          ->Then(context, on_fulfilled, on_rejected)
+          .IsEmpty()) {
+    ReportScriptResult(routing_id, request, false, context,
+                       v8::Undefined(isolate_));
+  }
+}
+
+void FrameDocumentRenderer::ReportScriptResult(int32_t routing_id,
+                                               uint32_t request,
+                                               bool success,
+                                               v8::Local<v8::Context> context,
+                                               v8::Local<v8::Value> value) {
+  std::string json;
+  std::unique_ptr<base::Value> converted =
+      V8ValueConverter::Create()->FromV8Value(value, context);
+  if (converted) {
+    base::JSONWriter::WriteWithOptions(
+        *converted, base::JSONWriter::OPTIONS_OMIT_DOUBLE_TYPE_PRESERVATION,
+        &json);
+  }
+  Report(routing_id, 0, mojom::FrameDocumentEvent::kScriptResult, request,
+         success, json);
 }
 
 void FrameDocumentRenderer::CommitDocument(int32_t routing_id,
@@ -211,6 +356,7 @@ void FrameDocumentRenderer::DeleteFrameAndChildren(int32_t routing_id) {
     DeleteFrameAndChildren(child);
   }
   parents_.erase(routing_id);
+  waiting_interfaces_.erase(routing_id);
   auto found = frames_.find(routing_id);
   if (found == frames_.end()) {
     return;

@@ -1,13 +1,17 @@
 #ifndef PLATFORM_CONTENT_RENDERER_FRAME_DOCUMENT_RENDERER_H_
 #define PLATFORM_CONTENT_RENDERER_FRAME_DOCUMENT_RENDERER_H_
 
+#include <v8-context.h>
 #include <v8-isolate.h>
+#include <v8-local-handle.h>
+#include <v8-value.h>
 
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/base/memory/weak_ptr.h"
 #include "platform/blink/renderer/page_document.h"
 #include "platform/content/common/frame_document_ipc.h"
 #include "platform/mojo/bindings/associated.h"
@@ -44,11 +48,23 @@ class FrameDocumentRenderer : public mojom::FrameDocumentCommitter {
                    int32_t parent_routing_id,
                    uint32_t index_in_parent,
                    const std::vector<std::string>& enabled_fields) override;
+  void RunScript(int32_t routing_id,
+                 uint32_t request,
+                 int32_t world_id,
+                 uint32_t flags,
+                 const std::string& script) override;
 
   // The document of the frame with `routing_id`; null without one.
   blink::PageDocument* GetDocument(int32_t routing_id) const;
   // The render frame with `routing_id`; null without one.
   RenderFrameImpl* GetRenderFrame(int32_t routing_id) const;
+
+  // Answers the script run `request` with `value` converted in `context`.
+  void ReportScriptResult(int32_t routing_id,
+                          uint32_t request,
+                          bool success,
+                          v8::Local<v8::Context> context,
+                          v8::Local<v8::Value> value);
 
  private:
   class Frame;
@@ -63,14 +79,23 @@ class FrameDocumentRenderer : public mojom::FrameDocumentCommitter {
 
   // Children before their parents.
   void DeleteFrameAndChildren(int32_t routing_id);
+  // A pipe of the browser for the frame's binders, held until the frame
+  // exists.
+  void BindFrameInterface(const std::string& name,
+                          int32_t routing_id,
+                          mojo::ScopedMessagePipeHandle pipe);
 
   v8::Isolate* const isolate_;
   bool publishes_isolate_ = false;
   std::map<int32_t, std::unique_ptr<Frame>> frames_;
   // Routing id -> the parent's, for frames with a parent here.
   std::map<int32_t, int32_t> parents_;
+  std::map<int32_t,
+           std::vector<std::pair<std::string, mojo::ScopedMessagePipeHandle>>>
+      waiting_interfaces_;
   mojo::Receiver<mojom::FrameDocumentCommitter> receiver_{this};
   mojo::AssociatedRemote<mojom::FrameDocumentHost> host_;
+  base::WeakPtrFactory<FrameDocumentRenderer> weak_factory_{this};
 };
 
 }  // namespace content

@@ -15,6 +15,26 @@ namespace {
 constexpr char kFrameRequestSeparator = '#';
 
 constexpr char kProviderName[] = "mojo.InterfaceProvider";
+
+// The interface name and routing id of a frame request; false for a
+// plain name.
+bool SplitFrameRequestName(const std::string& name,
+                           std::string* interface_name,
+                           int32_t* routing_id) {
+  const size_t separator = name.rfind(kFrameRequestSeparator);
+  if (separator == std::string::npos) {
+    return false;
+  }
+  const std::string digits = name.substr(separator + 1);
+  char* end = nullptr;
+  const long id = std::strtol(digits.c_str(), &end, 10);
+  if (digits.empty() || *end != '\0' || id < INT32_MIN || id > INT32_MAX) {
+    return false;
+  }
+  *interface_name = name.substr(0, separator);
+  *routing_id = static_cast<int32_t>(id);
+  return true;
+}
 constexpr uint32_t kGetInterfaceId =
     HashMethodId("mojo.InterfaceProvider.GetInterface");
 
@@ -67,6 +87,14 @@ class AssociatedInterfaceChannel::Provider : public EndpointClient::Stub {
     auto binder = channel_->binders_.find(name);
     if (binder != channel_->binders_.end()) {
       binder->second.Run(std::move(handle.pipe));
+      return true;
+    }
+    std::string interface_name;
+    int32_t routing_id = 0;
+    if (channel_->frame_interface_binder_ &&
+        SplitFrameRequestName(name, &interface_name, &routing_id)) {
+      channel_->frame_interface_binder_.Run(interface_name, routing_id,
+                                            std::move(handle.pipe));
     }
     // An unknown name closes the pipe with the message.
     return true;
@@ -104,6 +132,11 @@ void AssociatedInterfaceChannel::AddInterface(const std::string& name,
 void AssociatedInterfaceChannel::SetFrameAssociatedBinder(
     FrameAssociatedBinder binder) {
   frame_binder_ = std::move(binder);
+}
+
+void AssociatedInterfaceChannel::SetFrameInterfaceBinder(
+    FrameInterfaceBinder binder) {
+  frame_interface_binder_ = std::move(binder);
 }
 
 // static

@@ -57,6 +57,9 @@ class AssociatedInterfaceChannel {
   // A frame's request: the interface name and the frame's routing id.
   using FrameAssociatedBinder = base::RepeatingCallback<
       void(const std::string&, int32_t, PendingAssociatedEndpoint)>;
+  // A pipe for the frame with the routing id, by interface name.
+  using FrameInterfaceBinder = base::RepeatingCallback<
+      void(const std::string&, int32_t, ScopedMessagePipeHandle)>;
 
   explicit AssociatedInterfaceChannel(ScopedMessagePipeHandle pipe);
   AssociatedInterfaceChannel(const AssociatedInterfaceChannel&) = delete;
@@ -70,6 +73,9 @@ class AssociatedInterfaceChannel {
   // Serves the peer's frame requests (`GetFrameAssociatedInterface`); a
   // frame request finds the plain binder of its name when there is none.
   void SetFrameAssociatedBinder(FrameAssociatedBinder binder);
+  // Serves the peer's pipes for frames (`GetInterfaceByName` with a
+  // `FrameRequestName`) that no plain binder takes.
+  void SetFrameInterfaceBinder(FrameInterfaceBinder binder);
 
   template <typename Interface>
   void GetAssociatedInterface(AssociatedRemote<Interface>* remote) {
@@ -109,6 +115,7 @@ class AssociatedInterfaceChannel {
   std::map<std::string, AssociatedBinder> associated_binders_;
   std::map<std::string, InterfaceBinder> binders_;
   FrameAssociatedBinder frame_binder_;
+  FrameInterfaceBinder frame_interface_binder_;
   std::unique_ptr<Provider> provider_;
 };
 

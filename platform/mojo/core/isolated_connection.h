@@ -1,6 +1,9 @@
 #ifndef PLATFORM_MOJO_CORE_ISOLATED_CONNECTION_H_
 #define PLATFORM_MOJO_CORE_ISOLATED_CONNECTION_H_
 
+#include <cstddef>
+
+#include "platform/base/functional/callback.h"
 #include "platform/base/memory/scoped_refptr.h"
 #include "platform/mojo/core/handle.h"
 
@@ -30,6 +33,14 @@ class IsolatedConnection {
   // Once per connection. The returned end is the inviter's end 0 and the
   // invitee's end 1 of one logical pipe.
   ScopedMessagePipeHandle Connect(PlatformHandle socket, Side side);
+
+  // After `Connect`: past `bytes` of the other process's messages that
+  // arrived here and that their readers have not taken yet, the connection
+  // ends as if that process had gone (every bridged pipe sees its peer
+  // close) and `on_exceeded` runs, on whichever thread was reading. A
+  // process that sends faster than its messages are handled is cut off
+  // instead of growing this one's memory without bound.
+  void SetUnreadLimit(size_t bytes, base::OnceClosure on_exceeded);
 
  private:
   scoped_refptr<core::ProcessLink> link_;

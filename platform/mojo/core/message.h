@@ -1,9 +1,14 @@
 #ifndef PLATFORM_MOJO_CORE_MESSAGE_H_
 #define PLATFORM_MOJO_CORE_MESSAGE_H_
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
+#include "platform/base/memory/ref_counted.h"
+#include "platform/base/memory/scoped_refptr.h"
 #include "platform/mojo/core/handle.h"
 
 namespace mojo {
@@ -38,6 +43,59 @@ struct AttachedHandle {
   PlatformHandle platform;
 };
 
+// Bytes of messages that one process link delivered and their readers have
+// not yet taken and dropped. Thread-safe.
+class UnreadBytes : public base::RefCountedThreadSafe<UnreadBytes> {
+ public:
+  UnreadBytes() = default;
+  // The count after adding `bytes`.
+  size_t Add(size_t bytes) { return count_.fetch_add(bytes) + bytes; }
+  void Remove(size_t bytes) { count_.fetch_sub(bytes); }
+  size_t count() const { return count_.load(); }
+
+ private:
+  friend class base::RefCountedThreadSafe<UnreadBytes>;
+  ~UnreadBytes() = default;
+
+  std::atomic<size_t> count_{0};
+};
+
+// A message's share of its link's unread bytes, given back when the
+// message goes. Move-only.
+class UnreadCharge {
+ public:
+  UnreadCharge() = default;
+  UnreadCharge(scoped_refptr<UnreadBytes> total, size_t bytes)
+      : total_(std::move(total)), bytes_(bytes) {}
+  UnreadCharge(UnreadCharge&& other)
+      : total_(std::move(other.total_)), bytes_(other.bytes_) {
+    other.total_ = nullptr;
+  }
+  UnreadCharge& operator=(UnreadCharge&& other) {
+    if (this != &other) {
+      Release();
+      total_ = std::move(other.total_);
+      other.total_ = nullptr;
+      bytes_ = other.bytes_;
+    }
+    return *this;
+  }
+  UnreadCharge(const UnreadCharge&) = delete;
+  UnreadCharge& operator=(const UnreadCharge&) = delete;
+  ~UnreadCharge() { Release(); }
+
+ private:
+  void Release() {
+    if (total_) {
+      total_->Remove(bytes_);
+      total_ = nullptr;
+    }
+  }
+
+  scoped_refptr<UnreadBytes> total_;
+  size_t bytes_ = 0;
+};
+
 // One message of a pipe: the header fields, the payload (the structure
 // encoding of the parameters) and the attached handles. Move-only.
 class Message {
@@ -65,6 +123,8 @@ class Message {
   const std::vector<uint8_t>& payload() const { return payload_; }
   std::vector<AttachedHandle>& handles() { return handles_; }
   const std::vector<AttachedHandle>& handles() const { return handles_; }
+  // Counted among its link's unread bytes until it goes.
+  void set_unread_charge(UnreadCharge charge) { charge_ = std::move(charge); }
 
  private:
   uint32_t interface_id_ = 0;
@@ -74,6 +134,7 @@ class Message {
   uint64_t request_id_ = 0;
   std::vector<uint8_t> payload_;
   std::vector<AttachedHandle> handles_;
+  UnreadCharge charge_;
 };
 
 }  // namespace mojo

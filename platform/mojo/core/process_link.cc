@@ -386,17 +386,36 @@ bool ProcessLink::ReadLocked() {
     std::vector<PlatformHandle> fds = TakeFds(done.fd_count);
     if (!HandleMessage(done.port, done.head.data(), done.head.size(),
                        std::move(done.payload), std::move(fds))) {
-      LOG(ERROR) << "peer process broke the framing";
-      return EndReadLocked();
+      return FailReadLocked();
     }
     return true;
   }
   filled_ += static_cast<size_t>(got);
   if (!ParseLocked()) {
+    return FailReadLocked();
+  }
+  return true;
+}
+
+bool ProcessLink::FailReadLocked() {
+  if (!over_unread_limit_) {
     LOG(ERROR) << "peer process broke the framing";
     return EndReadLocked();
   }
-  return true;
+  LOG(ERROR) << "peer process left more than " << unread_limit_
+             << " bytes of its messages unread here: cut off as misbehaving";
+  shutdown(socket_.fd(), SHUT_RDWR);
+  EndReadLocked();
+  if (on_unread_limit_) {
+    std::move(on_unread_limit_).Run();
+  }
+  return false;
+}
+
+void ProcessLink::SetUnreadLimit(size_t bytes, base::OnceClosure on_exceeded) {
+  std::lock_guard<std::mutex> guard(read_lock_);
+  unread_limit_ = bytes;
+  on_unread_limit_ = std::move(on_exceeded);
 }
 
 bool ProcessLink::ParseLocked() {
@@ -582,6 +601,15 @@ bool ProcessLink::HandleMessage(uint32_t port,
     message.handles().push_back(std::move(handle));
   }
   message.payload() = std::move(payload);
+  if (unread_limit_ != kNoUnreadLimit) {
+    const size_t bytes = message.payload().size() + head_size;
+    if (unread_->Add(bytes) > unread_limit_) {
+      unread_->Remove(bytes);
+      over_unread_limit_ = true;
+      return false;
+    }
+    message.set_unread_charge(UnreadCharge(unread_, bytes));
+  }
   scoped_refptr<Port> target = FindPort(port);
   if (!target) {
     // The port closed here already; its handles close with the message.
@@ -615,6 +643,12 @@ IsolatedConnection::~IsolatedConnection() {
   if (link_) {
     link_->Shutdown();
   }
+}
+
+void IsolatedConnection::SetUnreadLimit(size_t bytes,
+                                        base::OnceClosure on_exceeded) {
+  CHECK(link_) << "connect first";
+  link_->SetUnreadLimit(bytes, std::move(on_exceeded));
 }
 
 ScopedMessagePipeHandle IsolatedConnection::Connect(PlatformHandle socket,

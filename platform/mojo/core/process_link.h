@@ -1,6 +1,7 @@
 #ifndef PLATFORM_MOJO_CORE_PROCESS_LINK_H_
 #define PLATFORM_MOJO_CORE_PROCESS_LINK_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -11,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/base/functional/callback.h"
 #include "platform/base/memory/ref_counted.h"
 #include "platform/base/task/file_descriptor_watch.h"
 #include "platform/mojo/core/handle.h"
@@ -35,6 +37,11 @@ class ProcessLink : public base::RefCountedThreadSafe<ProcessLink> {
   void Start(uint32_t first_port, ScopedMessagePipeHandle handle);
   // Closes the socket and every port; joins the reader.
   void Shutdown();
+  // Past `bytes` of the peer's messages delivered here and not yet taken
+  // by their readers, the link ends as if the peer had gone and
+  // `on_exceeded` runs, on the thread that read the socket.
+  void SetUnreadLimit(size_t bytes, base::OnceClosure on_exceeded);
+  static constexpr size_t kNoUnreadLimit = SIZE_MAX;
 
  private:
   friend class base::RefCountedThreadSafe<ProcessLink>;
@@ -87,6 +94,8 @@ class ProcessLink : public base::RefCountedThreadSafe<ProcessLink> {
   // Needs `read_lock_`. False: the peer broke the framing.
   bool ParseLocked();
   bool EndReadLocked();
+  // Needs `read_lock_`. Ends the link after a refused read; false.
+  bool FailReadLocked();
   std::vector<PlatformHandle> TakeFds(uint32_t count);
   // False: the peer broke the framing; the link ends.
   bool HandlePortClosed(uint32_t port, const uint8_t* body, size_t size);
@@ -128,6 +137,12 @@ class ProcessLink : public base::RefCountedThreadSafe<ProcessLink> {
     size_t filled;
   };
   std::optional<LargeMessage> large_;
+  // The unread bound and what hears it passed; guarded by `read_lock_`.
+  size_t unread_limit_ = kNoUnreadLimit;
+  base::OnceClosure on_unread_limit_;
+  bool over_unread_limit_ = false;
+  const scoped_refptr<UnreadBytes> unread_ =
+      base::MakeRefCounted<UnreadBytes>();
 };
 
 }  // namespace core

@@ -13,6 +13,8 @@ enum EventFlags : int {
   EF_COMMAND_DOWN = 1 << 4,
   EF_ALTGR_DOWN = 1 << 6,
   EF_CAPS_LOCK_ON = 1 << 8,
+  // A mouse event of the window's frame rather than its client area.
+  EF_IS_NON_CLIENT = 1 << 16,
 };
 
 }  // namespace ui

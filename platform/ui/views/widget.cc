@@ -6,6 +6,7 @@
 #include "platform/ui/color/color_provider.h"
 #include "platform/ui/display/win/screen_win.h"
 #include "platform/ui/events/event.h"
+#include "platform/ui/views/desktop_window_tree_host_win.h"
 
 namespace views {
 namespace {
@@ -32,82 +33,26 @@ DesktopNativeWidget::~DesktopNativeWidget() {
 }
 
 void DesktopNativeWidget::InitNativeWidget(const WidgetInitParams& params) {
-  remove_standard_frame_ = params.remove_standard_frame;
-  const DWORD style =
-      params.type == WidgetType::kWindow ? WS_OVERLAPPEDWINDOW : WS_POPUP;
-  const float scale =
-      display::win::ScreenWin::GetDisplayNearestPoint(params.bounds.origin())
-          .device_scale_factor();
-  const gfx::Rect physical(
-      static_cast<int>(params.bounds.x() * scale),
-      static_cast<int>(params.bounds.y() * scale),
-      gfx::ScaleToRoundedSize(params.bounds.size(), scale, scale).width(),
-      gfx::ScaleToRoundedSize(params.bounds.size(), scale, scale).height());
-  HWND owner = params.parent ? params.parent->GetAcceleratedWidget() : nullptr;
-  HWND hwnd = CreateWindowExW(0, kWindowClassName, u"", style, physical.x(),
-                              physical.y(), physical.width(), physical.height(),
-                              owner, nullptr, nullptr, nullptr);
-  SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-  SetWindowLongPtrW(hwnd, GWLP_WNDPROC,
-                    reinterpret_cast<LONG_PTR>(&WindowProcedure));
-  native_window_ = std::make_unique<NativeWindow>(hwnd);
+  tree_host_.reset(params.desktop_window_tree_host
+                       ? params.desktop_window_tree_host
+                       : new DesktopWindowTreeHostWin(delegate_, this));
+  tree_host_->Init(params);
+  native_window_ = std::make_unique<NativeWindow>(tree_host_->GetHWND());
+  OnHostCreated();
 }
 
 void DesktopNativeWidget::CloseNow() {
   if (!native_window_) {
     return;
   }
-  HWND hwnd = native_window_->GetAcceleratedWidget();
   native_window_->ClearHandle();
-  if (hwnd) {
-    // Detached first: the window's last messages have no widget to reach.
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-    DestroyWindow(hwnd);
-  }
+  tree_host_->CloseNow();
 }
 
-// static
-LRESULT DesktopNativeWidget::WindowProcedure(HWND hwnd,
-                                             UINT message,
-                                             WPARAM wparam,
-                                             LPARAM lparam) {
-  auto* self = reinterpret_cast<DesktopNativeWidget*>(
-      GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  if (!self) {
-    return DefWindowProcW(hwnd, message, wparam, lparam);
-  }
-  return self->HandleMessage(message, wparam, lparam);
-}
-
-LRESULT DesktopNativeWidget::HandleMessage(UINT message,
-                                           WPARAM wparam,
-                                           LPARAM lparam) {
-  HWND hwnd = native_window_->GetAcceleratedWidget();
-  LRESULT result = 0;
-  if (PreHandleMSG(message, wparam, lparam, &result)) {
-    return result;
-  }
-  constexpr UINT kNcCalcSize = 0x0083;
-  switch (message) {
-    case kNcCalcSize:
-      if (remove_standard_frame_ && wparam) {
-        return 0;  // The client area covers the whole window.
-      }
-      break;
-    case WM_WINDOWPOSCHANGED:
-      delegate_->OnNativeWidgetBoundsChanged();
-      return 0;
-    case WM_ACTIVATE:
-      delegate_->OnNativeWidgetActivationChanged(wparam != WA_INACTIVE);
-      return 0;
-    case WM_CLOSE:
-      // The widget decides; it may stay open.
-      delegate_->OnNativeWidgetCloseRequested();
-      return 0;
-    default:
-      break;
-  }
-  return DefWindowProcW(hwnd, message, wparam, lparam);
+void DesktopNativeWidget::OnActivationChanged(int /*reason*/,
+                                              NativeWindow* gained,
+                                              NativeWindow* /*lost*/) {
+  delegate_->OnNativeWidgetActivationChanged(gained == native_window_.get());
 }
 
 // InWindowNativeWidget
@@ -206,7 +151,8 @@ void Widget::Init(InitParams params) {
   }
   native_widget_.reset(params.native_widget ? params.native_widget
                                             : new DesktopNativeWidget(this));
-  params.native_widget = nullptr;
+  // From here on it names the widget's own native widget, which it owns.
+  params.native_widget = native_widget_.get();
   params_ = params;
   delegate_ = params.delegate;
   if (delegate_) {
@@ -238,9 +184,7 @@ void Widget::ShowInactive() {
   if (HWND hwnd = GetHWND()) {
     ShowWindow(hwnd, SW_SHOWNOACTIVATE);
   }
-  for (WidgetObserver& observer : observers_) {
-    observer.OnWidgetVisibilityChanged(this, true);
-  }
+  VisibilityChanged(true);
 }
 
 void Widget::ShowWithState(ShowState state) {
@@ -259,9 +203,7 @@ void Widget::ShowWithState(ShowState state) {
       ShowWindow(hwnd, SW_SHOWNA);
       break;
   }
-  for (WidgetObserver& observer : observers_) {
-    observer.OnWidgetVisibilityChanged(this, true);
-  }
+  VisibilityChanged(true);
 }
 
 void Widget::Hide() {
@@ -273,9 +215,7 @@ void Widget::Hide() {
     SetActiveWindow(nullptr);
   }
   ShowWindow(hwnd, SW_HIDE);
-  for (WidgetObserver& observer : observers_) {
-    observer.OnWidgetVisibilityChanged(this, false);
-  }
+  VisibilityChanged(false);
 }
 
 bool Widget::IsVisible() const {
@@ -529,6 +469,47 @@ void Widget::OnNativeWidgetBoundsChanged() {
   if (moved && delegate_) {
     delegate_->OnWidgetMove();
   }
+}
+
+DesktopWindowTreeHostWin* Widget::desktop_tree_host() const {
+  return native_widget_ &&
+                 native_widget_->kind() == NativeWidget::Kind::kDesktop
+             ? static_cast<DesktopNativeWidget*>(native_widget_.get())
+                   ->tree_host()
+             : nullptr;
+}
+
+void Widget::SetAllowScreenshots(bool allow) {
+  screenshots_allowed_ = allow;
+  if (DesktopWindowTreeHostWin* host = desktop_tree_host()) {
+    host->SetAllowScreenshots(allow);
+  }
+}
+
+bool Widget::AreScreenshotsAllowed() const {
+  DesktopWindowTreeHostWin* host = desktop_tree_host();
+  return host ? host->AreScreenshotsAllowed() : screenshots_allowed_;
+}
+
+void Widget::VisibilityChanged(bool visible) {
+  if (DesktopWindowTreeHostWin* host = desktop_tree_host()) {
+    host->HandleVisibilityChanged(visible);
+    return;
+  }
+  OnNativeWidgetVisibilityChanged(visible);
+}
+
+void Widget::OnNativeWidgetVisibilityChanged(bool visible) {
+  for (WidgetObserver& observer : observers_) {
+    observer.OnWidgetVisibilityChanged(this, visible);
+  }
+}
+
+int Widget::OnNativeWidgetMouseEvent(const ui::MouseEvent& event) {
+  // The event goes where the frame's hit test places it.
+  constexpr int kClient = 1;
+  return frame_view_ ? frame_view_->NonClientHitTest(event.location())
+                     : kClient;
 }
 
 void Widget::OnNativeWidgetActivationChanged(bool active) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/functional/callback.h"
 #include "platform/base/observer_list.h"
 #include "platform/base/observer_list_types.h"
 #include "platform/skia/sk_color.h"
@@ -19,11 +20,13 @@
 namespace ui {
 class ColorProvider;
 class KeyEvent;
+class MouseEvent;
 }  // namespace ui
 
 namespace views {
 
 class ClientView;
+class DesktopWindowTreeHostWin;
 class NonClientFrameView;
 class Widget;
 class WidgetDelegate;
@@ -76,6 +79,11 @@ class NativeWidgetDelegate {
   virtual void OnNativeWidgetActivationChanged(bool active) = 0;
   // The user or the system asks the window to close.
   virtual void OnNativeWidgetCloseRequested() = 0;
+  // After the window was shown or hidden.
+  virtual void OnNativeWidgetVisibilityChanged(bool visible) = 0;
+  // A mouse event of the window, in DIP of the window; the hit-test code
+  // of the part that got it.
+  virtual int OnNativeWidgetMouseEvent(const ui::MouseEvent& event) = 0;
 
  protected:
   virtual ~NativeWidgetDelegate() = default;
@@ -113,43 +121,42 @@ struct WidgetInitParams {
   Activatable activatable = Activatable::kDefault;
   NativeWindow* parent = nullptr;  // Not owned.
   // Taken over by the widget's `Init`; a desktop one is made when null.
+  // The widget's parameters name the one it took.
   NativeWidget* native_widget = nullptr;
+  // Taken over by a desktop native widget; a plain one is made when null.
+  DesktopWindowTreeHostWin* desktop_window_tree_host = nullptr;
   ZOrderLevel z_order = ZOrderLevel::kNormal;
 };
 
-// A top-level window of its own, backed by a window-world window whose
-// messages it handles.
+// A top-level window of its own, backed by a window-world window that its
+// tree host makes and whose messages the host handles.
 class DesktopNativeWidget : public NativeWidget {
  public:
-  static constexpr char16_t kWindowClassName[] = u"ToolkitWidgetWindow";
-
   explicit DesktopNativeWidget(NativeWidgetDelegate* delegate);
   ~DesktopNativeWidget() override;
 
   Kind kind() const override { return Kind::kDesktop; }
+  // Takes the parameters' tree host, or makes a plain one, and the window.
   void InitNativeWidget(const WidgetInitParams& params) override;
   void CloseNow() override;
   NativeWindow* native_window() override { return native_window_.get(); }
+  DesktopWindowTreeHostWin* tree_host() const { return tree_host_.get(); }
+
+  // The window's activation changed: `gained` is this window when it got
+  // it, `lost` when it lost it. The toolkit's own handling tells the widget.
+  virtual void OnActivationChanged(int reason,
+                                   NativeWindow* gained,
+                                   NativeWindow* lost);
 
  protected:
-  // Sees every message first; true when it handled it, with `result`.
-  virtual bool PreHandleMSG(UINT /*message*/,
-                            WPARAM /*wparam*/,
-                            LPARAM /*lparam*/,
-                            LRESULT* /*result*/) {
-    return false;
-  }
+  // Right after the window was made.
+  virtual void OnHostCreated() {}
+  NativeWidgetDelegate* delegate() const { return delegate_; }
 
  private:
-  static LRESULT WindowProcedure(HWND hwnd,
-                                 UINT message,
-                                 WPARAM wparam,
-                                 LPARAM lparam);
-  LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam);
-
   NativeWidgetDelegate* const delegate_;  // Owns this native widget.
+  std::unique_ptr<DesktopWindowTreeHostWin> tree_host_;
   std::unique_ptr<NativeWindow> native_window_;
-  bool remove_standard_frame_ = false;
 };
 
 // A window inside its parent's window: it has no handle of its own.
@@ -319,8 +326,9 @@ class Widget : public NativeWidgetDelegate {
   void SetAspectRatio(double width, double height, const gfx::Size& extra_size);
   std::optional<double> aspect_ratio() const { return aspect_ratio_; }
   const gfx::Size& aspect_extra_size() const { return aspect_extra_; }
-  void SetAllowScreenshots(bool allow) { screenshots_allowed_ = allow; }
-  bool AreScreenshotsAllowed() const { return screenshots_allowed_; }
+  // Kept by the desktop tree host when there is one.
+  void SetAllowScreenshots(bool allow);
+  bool AreScreenshotsAllowed() const;
   void FlashFrame(bool flash);
 
   void OnSizeConstraintsChanged() { ++size_constraint_changes_; }
@@ -380,8 +388,14 @@ class Widget : public NativeWidgetDelegate {
   void OnNativeWidgetBoundsChanged() override;
   void OnNativeWidgetActivationChanged(bool active) override;
   void OnNativeWidgetCloseRequested() override;
+  void OnNativeWidgetVisibilityChanged(bool visible) override;
+  int OnNativeWidgetMouseEvent(const ui::MouseEvent& event) override;
 
  private:
+  // Null for an in-window widget.
+  DesktopWindowTreeHostWin* desktop_tree_host() const;
+  // Through the desktop tree host, when there is one.
+  void VisibilityChanged(bool visible);
   void LayoutRootView();
 
   InitParams params_;
@@ -426,6 +440,24 @@ class ViewsDelegate {
   // Called for every widget before it is initialised.
   virtual void OnBeforeWidgetInit(WidgetInitParams* /*params*/,
                                   NativeWidgetDelegate* /*delegate*/) {}
+
+  // The icons of windows that have none of their own; null by default.
+  virtual HICON GetDefaultWindowIcon() const { return nullptr; }
+  virtual HICON GetSmallWindowIcon() const { return nullptr; }
+
+  // The screen edges of a monitor where an auto-hiding taskbar sits.
+  enum AutohideEdge : int {
+    EDGE_TOP = 1 << 0,
+    EDGE_LEFT = 1 << 1,
+    EDGE_BOTTOM = 1 << 2,
+    EDGE_RIGHT = 1 << 3,
+  };
+  // The edges of `monitor` as last known; `callback` runs later, once, when
+  // they turn out to differ. None by default.
+  virtual int GetAppbarAutohideEdges(HMONITOR /*monitor*/,
+                                     base::OnceClosure /*callback*/) {
+    return 0;
+  }
 };
 
 }  // namespace views

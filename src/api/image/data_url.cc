@@ -1,44 +1,14 @@
 #include "src/api/image/data_url.h"
 
-#include <openssl/evp.h>
-
 #include <cctype>
+#include <optional>
+#include <utility>
 
+#include "platform/base/base64.h"
 #include "platform/base/strings/string_util.h"
 
 namespace vireo {
 namespace {
-
-bool DecodeBase64(std::string_view in, std::string* out) {
-  std::string text;
-  for (char c : in) {
-    if (!std::isspace(static_cast<unsigned char>(c))) {
-      text.push_back(c);
-    }
-  }
-  // Unpadded input is accepted, as browsers do.
-  while (text.size() % 4 != 0) {
-    text.push_back('=');
-  }
-  std::string decoded(text.size() / 4 * 3, '\0');
-  const int length =
-      EVP_DecodeBlock(reinterpret_cast<unsigned char*>(decoded.data()),
-                      reinterpret_cast<const unsigned char*>(text.data()),
-                      static_cast<int>(text.size()));
-  if (length < 0) {
-    return false;
-  }
-  size_t padding = 0;
-  for (size_t i = text.size(); i > 0 && text[i - 1] == '='; --i) {
-    ++padding;
-  }
-  if (padding > 2) {
-    return false;
-  }
-  decoded.resize(static_cast<size_t>(length) - padding);
-  *out = std::move(decoded);
-  return true;
-}
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') {
@@ -93,9 +63,12 @@ bool ParseDataUrl(std::string_view url,
   const std::string lowered = base::ToLowerASCII(type);
   std::string decoded;
   if (base64) {
-    if (!DecodeBase64(PercentDecode(body), &decoded)) {
+    std::optional<std::string> bytes = base::Base64Decode(
+        PercentDecode(body), base::Base64DecodePolicy::kForgiving);
+    if (!bytes) {
       return false;
     }
+    decoded = std::move(*bytes);
   } else {
     decoded = PercentDecode(body);
   }
@@ -106,16 +79,10 @@ bool ParseDataUrl(std::string_view url,
 
 std::string MakeBase64DataUrl(std::string_view media_type,
                               std::string_view data) {
-  std::string encoded((data.size() + 2) / 3 * 4 + 1, '\0');
-  const int length =
-      EVP_EncodeBlock(reinterpret_cast<unsigned char*>(encoded.data()),
-                      reinterpret_cast<const unsigned char*>(data.data()),
-                      static_cast<int>(data.size()));
-  encoded.resize(static_cast<size_t>(length));
   std::string url = "data:";
   url.append(media_type);
   url.append(";base64,");
-  url.append(encoded);
+  url.append(base::Base64Encode(data));
   return url;
 }
 

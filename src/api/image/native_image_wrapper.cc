@@ -15,7 +15,9 @@
 #include "platform/ui/base/resource/resource_scale_factor.h"
 #include "platform/ui/gfx/codec/jpeg_codec.h"
 #include "platform/ui/gfx/codec/png_codec.h"
+#include "platform/ui/gfx/icon_util.h"
 #include "platform/ui/gfx/image_skia_operations.h"
+#include "platform/win/icon.h"
 #include "src/api/image/data_url.h"
 #include "src/api/image/image_converters.h"
 #include "src/api/image/image_decoders.h"
@@ -110,7 +112,39 @@ NativeImageWrapper::NativeImageWrapper(v8::Isolate* isolate,
 }
 
 NativeImageWrapper::~NativeImageWrapper() {
+  for (const auto& [width, icon] : icons_) {
+    DestroyIcon(icon);
+  }
   isolate_->AdjustAmountOfExternalAllocatedMemory(-reported_memory_);
+}
+
+HICON NativeImageWrapper::IconHandleForSize(int width) {
+  if (image_.IsEmpty()) {
+    return nullptr;
+  }
+  if (auto it = icons_.find(width); it != icons_.end()) {
+    return it->second;
+  }
+  const std::vector<gfx::ImageSkiaRep> reps = image_.AsImageSkia().image_reps();
+  const gfx::ImageSkiaRep* best = nullptr;
+  for (const gfx::ImageSkiaRep& rep : reps) {
+    const bool wide_enough = rep.pixel_width() >= width;
+    if (!best) {
+      best = &rep;
+    } else if (wide_enough && (best->pixel_width() < width ||
+                               rep.pixel_width() < best->pixel_width())) {
+      best = &rep;
+    } else if (!wide_enough && best->pixel_width() < width &&
+               rep.pixel_width() > best->pixel_width()) {
+      best = &rep;
+    }
+  }
+  HICON icon =
+      best ? IconUtil::CreateHICONFromSkBitmap(best->GetBitmap()) : nullptr;
+  if (icon) {
+    icons_[width] = icon;
+  }
+  return icon;
 }
 
 // static

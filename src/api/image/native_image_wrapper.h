@@ -7,6 +7,7 @@
 #include <v8-value.h>
 
 #include <cstdint>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "platform/gin/wrapper_info.h"
 #include "platform/ui/gfx/geometry/rect.h"
 #include "platform/ui/gfx/image.h"
+#include "platform/win/window_world.h"
 #include "src/bridge/wrapped_object_base.h"
 
 namespace vireo {
@@ -58,6 +60,10 @@ class NativeImageWrapper : public WrappedObjectBase {
   const gfx::Image& image() const { return image_; }
   // Every representation, in the image's order (empty for an empty image).
   std::vector<NativeImageRepresentation> ListRepresentations() const;
+  // An icon of the representation nearest `width` pixels (the smallest not
+  // narrower, else the widest), made once per width and owned by this
+  // object; null for an empty image.
+  HICON IconHandleForSize(int width);
 
   // WrappedObjectBase:
   gin::ObjectTemplateBuilder MakeTemplateBuilder(v8::Isolate* isolate) override;
@@ -90,7 +96,8 @@ class NativeImageWrapper : public WrappedObjectBase {
   const gfx::ImageSkiaRep& RepresentationForOptions(gin::Arguments* args);
 
   gfx::Image image_;
-  v8::Isolate* isolate_;  // Owns the wrapper; outlives this object.
+  std::map<int, HICON> icons_;  // By width; owned.
+  v8::Isolate* isolate_;        // Owns the wrapper; outlives this object.
   int64_t reported_memory_ = 0;
 };
 

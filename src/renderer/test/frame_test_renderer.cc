@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "platform/base/functional/bind.h"
+#include "platform/base/no_destructor.h"
 #include "platform/blink/test/page_document_test_controls.h"
 #include "platform/content/public/child/child_thread.h"
 #include "platform/content/public/common/web_preferences.h"
+#include "src/bridge/script_bundles.h"
 
 namespace vireo {
 namespace {
@@ -36,6 +38,11 @@ std::string TakeLine(std::string* text) {
   return line;
 }
 
+// The guest-support script of test pages leaves the guest support object
+// on the main world's global, where a test reads it.
+constexpr char kTestGuestSupportScript[] =
+    "globalThis.guestHelper = guestHelper;";
+
 }  // namespace
 
 FrameTestHost::FrameTestHost(CommonRendererClient* client) : client_(client) {}
@@ -48,6 +55,9 @@ FrameTestHost::~FrameTestHost() {
 }
 
 void FrameTestHost::Start() {
+  // Kept for the process's life: the isolate may hold strings of it.
+  static base::NoDestructor<ScopedScriptBundleForTesting> guest_support(
+      kIsolatedWorldBundleId, kTestGuestSupportScript);
   mojo::AssociatedInterfaceChannel* channel =
       content::ChildThread::Get()->channel();
   channel->AddInterface(

@@ -32,8 +32,9 @@ inline constexpr char kFrameTestControlName[] = "vireo.test.FrameControl";
 //   "remove" "<id>": destroys the frame and its children;
 //   "crash".
 // Reports go to the browser as one-way messages on the channel "event":
-// "started", "console <text>" and the answers above. Test builds only;
-// main thread.
+// "started", "console <text>" and the answers above. A page with
+// guest-frame support finds its guest support object as the main world's
+// `guestHelper`. Test builds only; main thread.
 class FrameTestHost : public mojom::MainToRendererIpc {
  public:
   explicit FrameTestHost(CommonRendererClient* client);

@@ -10,6 +10,7 @@
 #include "src/ui/safe_storage/safe_storage_module.h"
 #include "src/ui/screen/screen_wrapper.h"
 #include "src/ui/system_preferences/system_preferences_wrapper.h"
+#include "src/ui/tray/tray_wrapper.h"
 
 namespace vireo {
 
@@ -24,6 +25,7 @@ void RegisterDesktopModules() {
   RegisterSystemPreferencesModule();
   RegisterDialogModule();
   RegisterDesktopCaptureModule();
+  RegisterTrayModule();
 }
 
 void RegisterDesktopUtilityModules() {
@@ -42,6 +44,7 @@ void RegisterDesktopTestingModules() {
   RegisterSystemPreferencesTestingModule();
   RegisterDialogTestingModule();
   RegisterDesktopCaptureTestingModule();
+  RegisterTrayTestingModule();
 #endif
 }
 

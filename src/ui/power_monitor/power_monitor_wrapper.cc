@@ -5,8 +5,16 @@
 
 #include <iterator>
 
+#include "platform/base/check.h"
+#include "platform/base/functional/bind.h"
+#include "platform/base/logging.h"
+#include "platform/base/task/single_thread_task_runner.h"
 #include "platform/gin/converter.h"
 #include "platform/ui/base/idle/idle.h"
+#include "platform/win/last_error.h"
+#include "platform/win/process.h"
+#include "platform/win/session.h"
+#include "platform/win/wrapped_window_proc.h"
 #include "src/bridge/emitter_template_builder.h"
 #include "src/bridge/event_object.h"
 #include "src/bridge/invoke_js_method.h"
@@ -14,6 +22,7 @@
 #include "src/bridge/js_error_raiser.h"
 #include "src/bridge/module_binding.h"
 #include "src/ui/power_monitor/power_monitor_names.h"
+#include "src/win/win_names.h"
 
 namespace vireo {
 namespace {
@@ -99,13 +108,102 @@ v8::Local<v8::Value> PowerMonitorWrapper::Create(v8::Isolate* isolate) {
 PowerMonitorWrapper::PowerMonitorWrapper() = default;
 
 PowerMonitorWrapper::~PowerMonitorWrapper() {
+  weak_factory_.InvalidateWeakPtrs();
+  if (message_window_) {
+    // The window would otherwise point to a freed object.
+    WTSUnRegisterSessionNotification(message_window_);
+    SetWindowLongPtrW(message_window_, GWLP_USERDATA, 0);
+    DestroyWindow(message_window_);
+  }
   base::PowerMonitor::RemovePowerStateObserver(this);
   base::PowerMonitor::RemovePowerSuspendObserver(this);
   base::PowerMonitor::RemovePowerThermalObserver(this);
   pinned_wrapper_.Reset();
 }
 
-void PowerMonitorWrapper::SetupPlatformMonitors() {}
+void PowerMonitorWrapper::SetupPlatformMonitors() {
+  // One class for every monitor of the process: a second registration of
+  // the name would fail.
+  static ATOM atom = 0;
+  static HINSTANCE instance = nullptr;
+  if (!atom) {
+    WNDCLASSEXW window_class;
+    base::win::InitializeWindowClass(
+        win_names::kSessionWindowClass,
+        &base::win::WrappedWindowProc<&PowerMonitorWrapper::WindowProc>, 0, 0,
+        0, nullptr, nullptr, nullptr, nullptr, nullptr, &window_class);
+    instance = window_class.hInstance;
+    atom = RegisterClassExW(&window_class);
+  }
+  class_atom_ = atom;
+  module_instance_ = instance;
+  message_window_ =
+      CreateWindowExW(0, MAKEINTATOM(class_atom_), nullptr, 0, 0, 0, 0, 0,
+                      HWND_MESSAGE, nullptr, module_instance_, nullptr);
+  CHECK(message_window_) << "session window, error " << GetLastError();
+  SetWindowLongPtrW(message_window_, GWLP_USERDATA,
+                    reinterpret_cast<LONG_PTR>(this));
+  WTSRegisterSessionNotification(message_window_, NOTIFY_FOR_THIS_SESSION);
+  RegisterSuspendResumeNotification(message_window_,
+                                    DEVICE_NOTIFY_WINDOW_HANDLE);
+}
+
+// static
+LRESULT PowerMonitorWrapper::WindowProc(HWND hwnd,
+                                        UINT message,
+                                        WPARAM wparam,
+                                        LPARAM lparam) {
+  return HandleWindowMessage(hwnd, message, wparam, lparam);
+}
+
+// static
+LRESULT PowerMonitorWrapper::HandleWindowMessage(HWND hwnd,
+                                                 UINT message,
+                                                 WPARAM wparam,
+                                                 LPARAM lparam) {
+  auto* monitor = reinterpret_cast<PowerMonitorWrapper*>(
+      GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (!monitor) {
+    return DefWindowProcW(hwnd, message, wparam, lparam);
+  }
+  return HandleSessionChange(monitor, hwnd, message, wparam, lparam);
+}
+
+// static
+LRESULT PowerMonitorWrapper::HandleSessionChange(PowerMonitorWrapper* monitor,
+                                                 HWND hwnd,
+                                                 UINT message,
+                                                 WPARAM wparam,
+                                                 LPARAM lparam) {
+  if (message == WM_WTSSESSION_CHANGE) {
+    DWORD session_id = 0;
+    bool this_session = true;
+    if (ProcessIdToSessionId(GetCurrentProcessId(), &session_id)) {
+      this_session = session_id == static_cast<DWORD>(lparam);
+    } else {
+      LOG(ERROR) << win_names::kSessionUnknown;
+    }
+    // Emitted from a task: scripts never run inside message dispatch.
+    if (this_session &&
+        (wparam == WTS_SESSION_LOCK || wparam == WTS_SESSION_UNLOCK)) {
+      base::SingleThreadTaskRunner::GetCurrentDefault()->PostTask(
+          FROM_HERE,
+          base::BindOnce(wparam == WTS_SESSION_LOCK
+                             ? &PowerMonitorWrapper::EmitLockScreen
+                             : &PowerMonitorWrapper::EmitUnlockScreen,
+                         monitor->weak_factory_.GetWeakPtr()));
+    }
+  }
+  return DefWindowProcW(hwnd, message, wparam, lparam);
+}
+
+void PowerMonitorWrapper::EmitLockScreen() {
+  EmitPreventable(names::kLockScreen);
+}
+
+void PowerMonitorWrapper::EmitUnlockScreen() {
+  EmitPreventable(names::kUnlockScreen);
+}
 
 void PowerMonitorWrapper::PinWrapper(v8::Isolate* isolate,
                                      v8::Local<v8::Object> wrapper) {

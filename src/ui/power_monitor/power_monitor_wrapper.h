@@ -6,8 +6,10 @@
 #include <v8-persistent-handle.h>
 #include <v8-value.h>
 
+#include "platform/base/memory/weak_ptr.h"
 #include "platform/base/power_monitor/power_monitor.h"
 #include "platform/gin/wrapper_info.h"
+#include "platform/win/window_class.h"
 #include "src/bridge/wrapped_object_base.h"
 
 namespace vireo {
@@ -49,13 +51,34 @@ class PowerMonitorWrapper : public WrappedObjectBase,
   PowerMonitorWrapper();
   ~PowerMonitorWrapper() override;
 
-  // The session's lock and unlock notices. Empty until the session monitor
-  // exists: no lock or unlock event comes yet.
+  // A message-only window that hears the session's changes (and the
+  // system's suspend and resume) and posts lock and unlock events.
   void SetupPlatformMonitors();
+  static LRESULT WindowProc(HWND hwnd,
+                            UINT message,
+                            WPARAM wparam,
+                            LPARAM lparam);
+  static LRESULT HandleWindowMessage(HWND hwnd,
+                                     UINT message,
+                                     WPARAM wparam,
+                                     LPARAM lparam);
+  static LRESULT HandleSessionChange(PowerMonitorWrapper* monitor,
+                                     HWND hwnd,
+                                     UINT message,
+                                     WPARAM wparam,
+                                     LPARAM lparam);
+  void EmitLockScreen();
+  void EmitUnlockScreen();
   void PinWrapper(v8::Isolate* isolate, v8::Local<v8::Object> wrapper);
   void EmitWithDetails(const char* name, v8::Local<v8::Value> details);
 
   v8::Global<v8::Object> pinned_wrapper_;
+  // The session window: its class (registered once per process), the
+  // class's module instance, and the window.
+  ATOM class_atom_ = 0;
+  HINSTANCE module_instance_ = nullptr;
+  HWND message_window_ = nullptr;
+  base::WeakPtrFactory<PowerMonitorWrapper> weak_factory_{this};
 };
 
 v8::Local<v8::Value> ConvertThermalStateToV8(

@@ -3,6 +3,7 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -81,6 +82,11 @@ class ChildProcessLauncher {
   ChildProcessLauncher& operator=(const ChildProcessLauncher&) = delete;
   // Kills a child still running and waits for it.
   ~ChildProcessLauncher();
+
+  // The bound of the child's messages the browser holds unread (arrived,
+  // not yet handled) before it ends the child as misbehaving; above the
+  // largest message a pipe carries.
+  static constexpr size_t kMaxUnreadBytesFromChild = size_t{512} << 20;
 
   // The browser's end of the child's first pipe; once.
   mojo::ScopedMessagePipeHandle TakeChannel();

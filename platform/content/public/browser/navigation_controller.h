@@ -2,7 +2,9 @@
 #define PLATFORM_CONTENT_PUBLIC_BROWSER_NAVIGATION_CONTROLLER_H_
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/base/memory/weak_ptr.h"
 #include "platform/content/public/common/referrer.h"
@@ -23,11 +25,27 @@ class NavigationEntry {
   void SetTitle(std::u16string title) { title_ = std::move(title); }
   // The engine's page transition bits.
   uint32_t GetTransitionType() const { return transition_; }
+  // The page's saved state (form contents, scroll position) in the
+  // engine's own encoding; empty when there is none.
+  const std::string& GetPageState() const { return page_state_; }
+  void SetPageState(std::string page_state) {
+    page_state_ = std::move(page_state);
+  }
+  // The entry a fresh contents starts with, before its first navigation.
+  bool IsInitialEntry() const { return initial_entry_; }
+  void set_initial_entry(bool initial) { initial_entry_ = initial; }
+  void SetIsOverridingUserAgent(bool overriding) {
+    overriding_user_agent_ = overriding;
+  }
+  bool GetIsOverridingUserAgent() const { return overriding_user_agent_; }
 
  private:
   GURL url_;
   std::u16string title_;
   uint32_t transition_;
+  std::string page_state_;
+  bool initial_entry_ = false;
+  bool overriding_user_agent_ = false;
 };
 
 // What a committed history entry reports.
@@ -47,6 +65,7 @@ class NavigationController {
     LOAD_TYPE_DATA = 2,
   };
   enum class ReloadType { NONE = 0, NORMAL = 1, BYPASSING_CACHE = 2 };
+  enum class RestoreType { kRestored = 0, kNotRestored = 1 };
   enum UserAgentOverrideOption {
     UA_OVERRIDE_INHERIT = 0,
     UA_OVERRIDE_FALSE = 1,
@@ -82,6 +101,40 @@ class NavigationController {
   virtual NavigationEntry* GetLastCommittedEntry() = 0;
   virtual NavigationEntry* GetPendingEntry() = 0;
   virtual int GetEntryCount() const = 0;
+
+  // History. Indexes count from 0; a fresh contents holds its initial
+  // entry. Navigations these start arrive later, like any other.
+  // The pending entry's index while a history navigation is pending, else
+  // the last committed one's; -1 for none.
+  virtual int GetCurrentEntryIndex() const = 0;
+  virtual int GetLastCommittedEntryIndex() const = 0;
+  // Null outside the entries.
+  virtual NavigationEntry* GetEntryAtIndex(int index) = 0;
+  virtual bool CanGoBack() const = 0;
+  virtual bool CanGoForward() const = 0;
+  virtual bool CanGoToOffset(int offset) const = 0;
+  virtual void GoBack() = 0;
+  virtual void GoForward() = 0;
+  virtual void GoToOffset(int offset) = 0;
+  // `index` must lie inside the entries.
+  virtual void GoToIndex(int index) = 0;
+  // Loads the current entry again.
+  virtual void Reload(ReloadType reload_type, bool check_for_repost) = 0;
+  // Refuses (false) the last committed and the pending entry.
+  virtual bool RemoveEntryAtIndex(int index) = 0;
+  virtual bool CanPruneAllButLastCommitted() = 0;
+  // Keeps only the last committed entry.
+  virtual void PruneAllButLastCommitted() = 0;
+  // Replaces a contents' history before its first navigation with
+  // `entries` (taken), `selected_index` the current one (inside them).
+  // Nothing loads until `LoadIfNecessary`.
+  virtual void Restore(
+      int selected_index,
+      RestoreType type,
+      std::vector<std::unique_ptr<NavigationEntry>>* entries) = 0;
+  // Loads the current entry when a restore left it unloaded.
+  virtual void LoadIfNecessary() = 0;
+
   // True while the controller itself starts the navigation to its pending
   // entry.
   virtual bool in_navigate_to_pending_entry() const = 0;

@@ -1,16 +1,57 @@
 #ifndef PLATFORM_CONTENT_PUBLIC_BROWSER_RENDER_FRAME_HOST_H_
 #define PLATFORM_CONTENT_PUBLIC_BROWSER_RENDER_FRAME_HOST_H_
 
+#include <compare>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 
+#include "platform/base/functional/callback.h"
 #include "platform/base/unguessable_token.h"
+#include "platform/base/values.h"
+#include "platform/mojo/core/handle.h"
 #include "platform/network/url/gurl.h"
+#include "platform/network/url/origin.h"
 
 namespace content {
 
 class RenderProcessHost;
+
+// A frame host's identity among all processes: its process's child id and
+// its frame token. Ordered by child id, then the token's high and low
+// halves.
+struct GlobalRenderFrameHostToken {
+  int child_id = 0;
+  base::UnguessableToken frame_token;
+
+  friend bool operator==(const GlobalRenderFrameHostToken&,
+                         const GlobalRenderFrameHostToken&) = default;
+  friend auto operator<=>(const GlobalRenderFrameHostToken&,
+                          const GlobalRenderFrameHostToken&) = default;
+};
+
+// Whether a page is shown; the engine's values.
+enum class PageVisibilityState : int32_t {
+  kVisible = 0,
+  kHidden = 1,
+  kHiddenButPainting = 2,
+};
+
+// How a script the browser ran in a frame ended; the engine's values.
+enum class JavaScriptExecutionResultType : int32_t {
+  kSuccess = 0,
+  kException = 1,
+};
+
+// Hands pipes to the binders of a renderer frame, by interface name.
+class InterfaceProvider {
+ public:
+  virtual ~InterfaceProvider() = default;
+  // `pipe` closes when the frame has no binder of `name`.
+  virtual void GetInterface(const std::string& name,
+                            mojo::ScopedMessagePipeHandle pipe) = 0;
+};
 
 // The browser side of one frame of a page, found by its (render process
 // id, frame routing id) while it lives. Lives on the UI thread.
@@ -35,8 +76,15 @@ class RenderFrameHost {
   RenderFrameHost& operator=(const RenderFrameHost&) = delete;
   virtual ~RenderFrameHost();
 
+  // The answer of a script run in a frame: how it ended and its value (the
+  // thrown value for an exception).
+  using JavaScriptResultCallback =
+      base::OnceCallback<void(JavaScriptExecutionResultType, base::Value)>;
+
   // Null once the frame is gone.
   static RenderFrameHost* FromID(int render_process_id, int routing_id);
+  // The current host of the frame-tree node `frame_tree_node_id`, or null.
+  static RenderFrameHost* FromFrameTreeNodeId(int frame_tree_node_id);
   // The live host of `render_process_id` with `frame_token`, or null.
   static RenderFrameHost* FromFrameToken(
       int render_process_id,
@@ -65,8 +113,49 @@ class RenderFrameHost {
     return GetLifecycleState() == LifecycleState::kActive;
   }
 
+  // Whether the host shows its node's frame now: not one prepared for a
+  // navigation, nor one its node has replaced.
+  virtual bool IsCurrentHostOfNode() const { return IsActive(); }
+  virtual PageVisibilityState GetVisibilityState() const {
+    return PageVisibilityState::kVisible;
+  }
+  url::Origin GetLastCommittedOrigin() const {
+    return url::Origin::Create(GetLastCommittedURL());
+  }
+  // The top frame's host of the host's page; the host itself for a main
+  // frame.
+  RenderFrameHost* GetMainFrame();
+  // Visits the host and then its descendants' current hosts, parents before
+  // children, siblings in document order.
+  virtual void ForEachRenderFrameHost(
+      const std::function<void(RenderFrameHost*)>& visit) {
+    visit(this);
+  }
+  // The engine's name of `state`; empty for a value outside the states.
+  static std::string LifecycleStateToString(LifecycleState state);
+  // Reloads the frame's document; false when the host cannot.
+  virtual bool Reload() { return false; }
+  // The renderer frame's binders; pipes given before the renderer frame
+  // exists (before its renderer runs, or before the renderer made the
+  // frame) reach it once it does. Never null.
+  virtual InterfaceProvider* GetRemoteInterfaces();
+  // Runs `script` in the world `world_id` of the frame's document; the
+  // renderer answers once, in a later task, through `callback` (dropped
+  // unrun when the host goes first). With `wait_for_promise` a returned
+  // promise is awaited.
+  virtual void ExecuteJavaScriptInWorld(const std::u16string& script,
+                                        int32_t world_id,
+                                        bool has_user_gesture,
+                                        bool wait_for_promise,
+                                        bool honor_js_content_settings,
+                                        JavaScriptResultCallback callback);
+
   // (render process id, frame routing id).
   std::pair<int, int> GetGlobalId() const { return listed_id_; }
+  // (render process id, frame token).
+  GlobalRenderFrameHostToken GetGlobalFrameToken() const {
+    return {listed_id_.first, frame_token_};
+  }
   // Unique among all frames, never empty; with the process id it makes the
   // frame's global token.
   const base::UnguessableToken& GetFrameToken() const { return frame_token_; }

@@ -3,6 +3,12 @@
 
 #include <sys/types.h>
 
+#include <optional>
+#include <string>
+
+#include "platform/base/functional/callback.h"
+#include "platform/base/unguessable_token.h"
+
 namespace mojo {
 class AssociatedInterfaceChannel;
 }  // namespace mojo
@@ -40,6 +46,23 @@ class RenderProcessHost {
   virtual mojo::AssociatedInterfaceChannel* GetChannel() { return nullptr; }
   // True while a renderer serves the host.
   virtual bool IsReady() const { return false; }
+
+  // The script call stack the renderer runs now, with the token of the
+  // frame running it (none when no frame script runs).
+  using CallStackCallback =
+      base::OnceCallback<void(const std::string&,
+                              const std::optional<base::UnguessableToken>&)>;
+  // Asks the process's call-stack generator; the answer comes in a later
+  // task (see `SetCallStackAnswerForTesting`), dropped when the host goes.
+  virtual void CollectJavaScriptCallStack(CallStackCallback callback);
+
+#if defined(VIREO_TESTING)
+  // What every generator answers from now on; by default an empty stack
+  // without a frame.
+  static void SetCallStackAnswerForTesting(
+      const std::string& stack,
+      const std::optional<base::UnguessableToken>& frame_token);
+#endif
 
   // Whether pages' hosts start real renderer children (the browser's
   // executable in its renderer role) for the documents they commit. Off by

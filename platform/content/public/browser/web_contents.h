@@ -59,6 +59,8 @@ class WebContents : public base::SupportsUserData {
   void AttachFrame(RenderFrameHost* frame);
   void DetachFrame(RenderFrameHost* frame);
 
+  base::WeakPtr<WebContents> GetWeakPtr() { return weak_factory_.GetWeakPtr(); }
+
   // The frame at the top of the page; null while it has none.
   virtual RenderFrameHost* GetPrimaryMainFrame() const { return nullptr; }
   // Null when the contents has none.

@@ -14,4 +14,7 @@ const base::Feature kFileSystemAccessPersistentPermissions(
     "FileSystemAccessPersistentPermissions",
     base::FEATURE_DISABLED_BY_DEFAULT);
 
+const base::Feature kCollectRendererCallStacks{
+    "CollectRendererCallStacks", base::FEATURE_DISABLED_BY_DEFAULT};
+
 }  // namespace features

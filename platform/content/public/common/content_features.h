@@ -16,6 +16,8 @@ extern const base::Feature kNativeWindowOcclusion;
 extern const base::Feature kWebHidOnServiceWorkers;
 // Keeps file-system access grants across page loads.
 extern const base::Feature kFileSystemAccessPersistentPermissions;
+// Lets the browser ask a renderer for the script call stack it runs.
+extern const base::Feature kCollectRendererCallStacks;
 
 }  // namespace features
 

@@ -6,16 +6,9 @@
 namespace net {
 
 inline constexpr int OK = 0;
-inline constexpr int ERR_IO_PENDING = -1;
-inline constexpr int ERR_FAILED = -2;
-inline constexpr int ERR_ABORTED = -3;
-inline constexpr int ERR_FILE_NOT_FOUND = -6;
-inline constexpr int ERR_ACCESS_DENIED = -10;
-inline constexpr int ERR_INSUFFICIENT_RESOURCES = -12;
-inline constexpr int ERR_CONNECTION_REFUSED = -102;
-inline constexpr int ERR_NAME_NOT_RESOLVED = -105;
-inline constexpr int ERR_INVALID_URL = -300;
-inline constexpr int ERR_UNKNOWN_URL_SCHEME = -302;
+#define NET_ERROR(name, code) inline constexpr int ERR_##name = code;
+#include "platform/network/net/base/net_error_list.h"
+#undef NET_ERROR
 
 // "net::" and the error's name ("net::ERR_FAILED"); "net::<code>" for codes
 // this build does not name.

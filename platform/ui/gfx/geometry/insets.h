@@ -11,6 +11,14 @@ namespace gfx {
 class Insets {
  public:
   constexpr Insets() = default;
+  static Insets TLBR(int top, int left, int bottom, int right) {
+    Insets insets;
+    insets.set_top(top);
+    insets.set_left(left);
+    insets.set_bottom(bottom);
+    insets.set_right(right);
+    return insets;
+  }
 
   constexpr int top() const { return top_; }
   constexpr int left() const { return left_; }

@@ -124,12 +124,27 @@ TEST(ObserverListTest, AddRemoveAndQueries) {
   f.list.RemoveObserver(&f.b);
   f.list.RemoveObserver(&f.c);
   EXPECT_TRUE(f.list.empty());
-  EXPECT_DEATH(
-      {
-        f.list.AddObserver(&f.a);
-        f.list.AddObserver(&f.a);
-      },
-      "added twice");
+  // A second add is refused (with an error log): one entry, one visit.
+  f.list.AddObserver(&f.a);
+  f.list.AddObserver(&f.a);
+  f.Walk();
+  EXPECT_EQ(f.log, std::vector<std::string>{"a"});
+  f.list.RemoveObserver(&f.a);
+  EXPECT_TRUE(f.list.empty());
+}
+
+TEST(ObserverListTest, CheckedObserverDestroyedWhileListedIsSkipped) {
+  Fixture f;
+  auto gone = std::make_unique<LoggingObserver>("gone", &f.log);
+  f.list.AddObserver(gone.get());
+  gone.reset();
+  f.Walk();
+  EXPECT_EQ(f.log, (std::vector<std::string>{"a", "b", "c"}));
+  // Its entry no longer counts, and a new observer may take its address.
+  f.list.RemoveObserver(&f.a);
+  f.list.RemoveObserver(&f.b);
+  f.list.RemoveObserver(&f.c);
+  EXPECT_TRUE(f.list.empty());
 }
 
 TEST(ObserverListTest, RemovedDuringWalkIsReallyGoneAfterwards) {

@@ -2,6 +2,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -414,6 +415,36 @@ TEST_F(IsolatedConnectionTest, BoundRouterGetsEveryMessageInOrderThenClose) {
   std::vector<std::string> expected = texts;
   expected.push_back("closed:9:bye");
   EXPECT_TRUE(endpoint.log == expected) << endpoint.log.size() << " entries";
+}
+
+TEST_F(IsolatedConnectionTest, APeerLeavingTooMuchUnreadIsCutOff) {
+  constexpr size_t kLimit = 64 << 10;
+  const std::string text(4 << 10, 'u');
+  std::atomic<int> cut_offs{0};
+  inviter_.SetUnreadLimit(
+      kLimit,
+      base::BindOnce([](std::atomic<int>* count) { ++*count; }, &cut_offs));
+  // Taken as they come, many times the bound passes: what was read no
+  // longer counts.
+  for (int i = 0; i < 100; ++i) {
+    ASSERT_TRUE(Send(invitee_end_, TextMessage(text)));
+    std::optional<Message> received = Next(inviter_end_);
+    ASSERT_TRUE(received);
+  }
+  EXPECT_EQ(cut_offs.load(), 0);
+  // Left unread, the peer's messages pass the bound and the peer is cut
+  // off: its end sees this side go, and this side keeps only what came
+  // within the bound.
+  while (Send(invitee_end_, TextMessage(text))) {
+  }
+  EXPECT_FALSE(Next(invitee_end_));
+  EXPECT_EQ(cut_offs.load(), 1);
+  size_t kept = 0;
+  while (Next(inviter_end_)) {
+    kept += text.size();
+  }
+  EXPECT_LE(kept, kLimit);
+  EXPECT_GT(kept, 0u);
 }
 
 TEST(IsolatedConnectionBrokenPeerTest, GarbageEndsTheConnection) {

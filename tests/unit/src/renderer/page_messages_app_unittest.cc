@@ -11,14 +11,27 @@ namespace vireo {
 namespace {
 
 TEST(PageMessagesAppTest, PageScriptsReachTheMainScript) {
+  // A frame's event keys, in order, with and without the answer key.
+  const std::string head = "preventDefault,defaultPrevented,type,sender,";
+  const std::string frame = "sourceFrame,routeId,processId,frameNodeNumber";
+  const std::string keys = head + frame;
+  const std::string keys_with_answer = head + "answerChannel," + frame;
   struct Case {
     const char* app;
-    const char* out;
+    std::string out;
   } cases[] = {
       {"page_messages",
        "report {\"joined\":\"a/b\",\"sum\":5,\"answer\":\"who: the main "
        "script\"}\nsender true\npage heard hello\npreloaded object "
        "undefined\n"},
+      // The event keys in order; the internal flag hidden from `in` and
+      // set only on the runtime's own send.
+      {"page_event_keys",
+       "page-message-sync vireo-preload-scripts " + keys_with_answer +
+           " false true\n" + "page-message one " + keys + " false false\n" +
+           "page-invoke two " + keys_with_answer + " false false\n" +
+           "page-message-sync three " + keys_with_answer + " false false\n" +
+           "page-ports four " + keys + " false false\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.app);

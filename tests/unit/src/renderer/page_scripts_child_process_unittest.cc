@@ -568,6 +568,173 @@ TEST_F(PageScriptsChildProcessTest,
             "[\"undefined\",\"undefined\",\"text\"]");
 }
 
+// Pages written without their html, head or body elements read as a
+// browser's parser makes them.
+TEST_F(PageScriptsChildProcessTest, PagesGetTheirImpliedStructure) {
+  struct Case {
+    const char* html;
+    const char* seen;
+  } cases[] = {
+      {"<!doctype html><title>Titled</title><p>text</p>",
+       "[\"Titled\",\"TITLE\",\"P\"]"},
+      {"<html><head><title>Whole</title></head><body><i></i></body></html>",
+       "[\"Whole\",\"TITLE\",\"I\"]"},
+      {"<p>untitled</p>", "[\"\",null,\"P\"]"},
+  };
+  int id = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.html);
+    Load(id, "", c.html);
+    EXPECT_EQ(Eval(id, 0,
+                   "[document.title,\n"
+                   " document.head.firstElementChild &&\n"
+                   "     document.head.firstElementChild.tagName,\n"
+                   " document.body.firstElementChild.tagName]"),
+              c.seen);
+    Control("remove", std::to_string(id));
+    ++id;
+  }
+}
+
+TEST_F(PageScriptsChildProcessTest, CrashKeysOfTheRendererAreSetClearedListed) {
+  Load(1, "", "<p>page</p>");
+  ASSERT_EQ(Eval(1, 0,
+                 "const { crashReporter, ipc } = require('vireo');\n"
+                 "const warnings = [];\n"
+                 "process.on('warning', (w) => warnings.push(w.message));\n"
+                 "const long = 'k'.repeat(40);\n"
+                 "crashReporter.addExtraParameter(long, 'refused');\n"
+                 "crashReporter.addExtraParameter('k'.repeat(39), 'kept');\n"
+                 "crashReporter.addExtraParameter('page', 'one');\n"
+                 "crashReporter.addExtraParameter('gone', 'two');\n"
+                 "crashReporter.removeExtraParameter('gone');\n"
+                 "crashReporter.removeExtraParameter('never-set');\n"
+                 "setTimeout(() => {\n"
+                 "  const keys = crashReporter.getParameters();\n"
+                 "  ipc.send('keys', warnings.length,\n"
+                 "      warnings[0].endsWith(`'${long}'`), long in keys,\n"
+                 "      keys['k'.repeat(39)], keys.page, 'gone' in keys,\n"
+                 "      'never-set' in keys);\n"
+                 "}, 0);\n"
+                 "true"),
+            "true");
+  EXPECT_TRUE(
+      main_.WaitFor("send 0 keys [1,true,false,\"kept\",\"one\",false,false]"))
+      << main_.lines().back();
+}
+
+// Under context isolation a page with guest-frame support gets the guest
+// support object in its main world (the test renderer's guest-support
+// script leaves it at `guestHelper`).
+TEST_F(PageScriptsChildProcessTest, GuestSupportObjectOnlyForGuestPages) {
+  struct Case {
+    const char* switches;
+    const char* seen;
+  } cases[] = {
+      {"contextIsolation,webviewTag",
+       "[\"callFunctionInCreationContextOf\",\"setNoRuntime\"]"},
+      {"contextIsolation", "\"none\""},
+      {"webviewTag", "\"none\""},
+  };
+  int id = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.switches);
+    Load(id, c.switches, "<p>page</p>");
+    EXPECT_EQ(Eval(id, 0,
+                   "typeof guestHelper === 'object' ? "
+                   "Object.keys(guestHelper) : 'none'"),
+              c.seen);
+    Control("remove", std::to_string(id));
+    ++id;
+  }
+}
+
+TEST_F(PageScriptsChildProcessTest, GuestSupportCarriesTheRuntimeWorldState) {
+  const std::string preload = test::MakeTempDir() + "/preload.js";
+  std::ofstream(preload) << "const { setHiddenValue } = process._linkedBinding("
+                            "'script_utilities');\n"
+                            "setHiddenValue(globalThis, 'guestSupportState',\n"
+                            "    { views: [1, 2], name: 'state' });\n";
+  main_.answers["vireo-preload-scripts"] = "[\"" + preload + "\"]";
+  Load(1, "contextIsolation,webviewTag", "<p>page</p>");
+  EXPECT_EQ(Eval(1, 0,
+                 "const state = guestHelper.guestSupportState;\n"
+                 "[state, state instanceof Object]"),
+            "[{\"views\":[1,2],\"name\":\"state\"},true]");
+}
+
+TEST_F(PageScriptsChildProcessTest, GuestSupportMethodsReachFramesAndElements) {
+  const char* switches =
+      "contextIsolation,webviewTag,nodeIntegrationInSubFrames";
+  Load(1, switches,
+       "<iframe src=child.html></iframe><iframe src=other.html></iframe>");
+  // The function runs with a null receiver and no arguments; an object of
+  // no frame's context leaves it unrun.
+  EXPECT_EQ(Eval(1, 0,
+                 "const calls = [];\n"
+                 "guestHelper.callFunctionInCreationContextOf({},\n"
+                 "    function(...args) { calls.push([this === globalThis,\n"
+                 "                                    args.length]); });\n"
+                 "guestHelper.setNoRuntime(document.querySelector('iframe'));\n"
+                 "calls"),
+            "[[true,0]]");
+  // The marked element's frame gets its isolated world without Node.js,
+  // and no guest support object.
+  Load(2, switches, "<p>child</p>", /*parent=*/1);
+  EXPECT_EQ(Eval(2, kRuntimeWorld, "typeof require"), "\"undefined\"");
+  EXPECT_EQ(Eval(2, 0, "typeof guestHelper"), "\"undefined\"");
+  Load(3, switches, "<p>other</p>", /*parent=*/1, /*index=*/1);
+  EXPECT_EQ(Eval(3, 0, "typeof guestHelper"), "\"object\"");
+}
+
+TEST_F(PageScriptsChildProcessTest, ElementsCrossWorldsAsTheirOwnWrappers) {
+  Load(1, "contextIsolation", "<p id=p>text</p><i id=i></i>");
+  ASSERT_EQ(Eval(1, kRuntimeWorld,
+                 "const { bridge } = require('vireo');\n"
+                 "const mine = (id) => document.getElementById(id);\n"
+                 "bridge.publishToWorldId(0, 'api', {\n"
+                 "  get: () => mine('p'),\n"
+                 "  list: () => [mine('p'), mine('p')],\n"
+                 "  isMine: (element, id) => element === mine(id),\n"
+                 "  notElement: () => ({ text: mine('p').textContent }),\n"
+                 "});\n"
+                 "true"),
+            "true");
+  EXPECT_EQ(Eval(1, 0,
+                 "const p = document.getElementById('p');\n"
+                 "const [a, b] = api.list();\n"
+                 "[api.get() === p, a === p && b === p,\n"
+                 " api.isMine(p, 'p'), api.isMine(document.getElementById('i'),"
+                 " 'p'),\n"
+                 " api.notElement()]"),
+            "[true,true,true,false,{\"text\":\"text\"}]");
+}
+
+// A renderer whose command line turns the bridge's writable-publish
+// feature on, as a page's preferences may ask.
+class WritablePublishPageScriptsTest : public PageScriptsChildProcessTest {
+ protected:
+  std::vector<std::string> RendererSwitches() override {
+    return {::switches::kNoSandbox, std::string(::switches::kEnableFeatures) +
+                                        "=BridgePublishesWritableValues"};
+  }
+};
+
+TEST_F(WritablePublishPageScriptsTest, PublishedValuesStayWritable) {
+  Load(1, "contextIsolation", "<p>page</p>");
+  ASSERT_EQ(Eval(1, kRuntimeWorld,
+                 "require('vireo').bridge.publishToWorldId(0, 'api',\n"
+                 "    { inner: { deep: 1 }, list: [1] });\n"
+                 "true"),
+            "true");
+  EXPECT_EQ(Eval(1, 0,
+                 "(() => { 'use strict';\n"
+                 "  api.inner.deep = 2; api.list.push(2); api.extra = 3;\n"
+                 "  return [api.inner.deep, api.list, api.extra,\n"
+                 "          Object.isFrozen(api)]; })()"),
+            "[2,[1,2],3,false]");
+}
+
 // The same road in a sandboxed renderer, where preloads run without
 // Node.js on the preload bootstrap's binding object.
 class SandboxedPageScriptsTest : public PageScriptsChildProcessTest {

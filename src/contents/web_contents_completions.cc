@@ -1,0 +1,185 @@
+#include "src/contents/web_contents_completions.h"
+
+#include <v8-context.h>
+#include <v8-function.h>
+#include <v8-microtask-queue.h>
+
+#include <array>
+#include <span>
+#include <utility>
+
+#include "platform/base/functional/bind.h"
+#include "platform/base/location.h"
+#include "platform/base/strings/string_number_conversions.h"
+#include "platform/base/strings/utf_string_conversions.h"
+#include "platform/base/task/single_thread_task_runner.h"
+#include "platform/content/public/browser/web_contents.h"
+#include "platform/gin/converter.h"
+#include "src/api/image/native_image_converters.h"
+#include "src/bridge/converters/geometry_converters.h"
+#include "src/bridge/node_helpers.h"
+#include "src/bridge/scoped_browser_locker.h"
+#include "src/bridge/shared_js_function.h"
+#include "src/contents/web_contents_completion_names.h"
+
+namespace vireo {
+
+namespace names = web_contents_completion_names;
+
+namespace {
+
+// Calls the held script function with the values `make_arguments` makes,
+// under the browser isolate's lock, in the function's own context with a
+// run-microtasks scope. Its result and exceptions are ignored.
+template <typename MakeArguments>
+void CallScriptFunction(v8::Isolate* isolate,
+                        const SharedJsFunction& function,
+                        MakeArguments make_arguments) {
+  ScopedBrowserLocker locker(isolate);
+  v8::HandleScope handle_scope(isolate);
+  if (!function.HasFunction()) {
+    return;
+  }
+  v8::Local<v8::Function> local = function.LocalFunction(isolate);
+  v8::Local<v8::Context> context;
+  if (!local->GetCreationContext().ToLocal(&context)) {
+    return;
+  }
+  v8::MicrotasksScope microtasks(isolate, context->GetMicrotaskQueue(),
+                                 v8::MicrotasksScope::kRunMicrotasks);
+  v8::Context::Scope context_scope(context);
+  auto arguments = make_arguments(isolate);
+  v8::TryCatch try_catch(isolate);
+  v8::Local<v8::Value> ignored;
+  if (!local
+           ->Call(context, local, static_cast<int>(arguments.size()),
+                  arguments.data())
+           .ToLocal(&ignored)) {
+    return;
+  }
+}
+
+}  // namespace
+
+void OnHeapSnapshotWritten(
+    std::unique_ptr<mojo::Remote<mojom::MainToRendererIpc>> remote,
+    PendingPromise promise,
+    bool success) {
+  remote.reset();
+  if (success) {
+    promise.Resolve();
+  } else {
+    promise.RejectWithErrorText(names::kHeapSnapshotFailed);
+  }
+}
+
+void OnPdfPrinted(PendingPromise promise, int32_t status, std::string data) {
+  if (status != 0) {
+    promise.RejectWithErrorText(names::kPdfFailedPrefix +
+                                base::NumberToString(status));
+    return;
+  }
+  v8::Isolate* isolate = promise.isolate();
+  PromiseResolutionScope scope(promise);
+  v8::Local<v8::Object> buffer;
+  if (!CopyToNodeBuffer(
+           isolate,
+           std::span<const uint8_t>(
+               reinterpret_cast<const uint8_t*>(data.data()), data.size()))
+           .ToLocal(&buffer)) {
+    promise.RejectWithErrorText(names::kPdfFailedPrefix +
+                                base::NumberToString(status));
+    return;
+  }
+  promise.ResolveWith(buffer).IsNothing();
+}
+
+void OnPageCaptured(PendingPromise promise,
+                    base::ScopedClosureRunner keep_alive,
+                    const SkBitmap& bitmap) {
+  if (scoped_refptr<base::SingleThreadTaskRunner> ui_runner =
+          promise.GetUiTaskRunnerIfOffThread()) {
+    ui_runner->PostTask(
+        FROM_HERE,
+        base::BindOnce(
+            [](PendingPromise promise, base::ScopedClosureRunner keep_alive,
+               SkBitmap bitmap) {
+              OnPageCaptured(std::move(promise), std::move(keep_alive), bitmap);
+            },
+            std::move(promise), std::move(keep_alive), bitmap));
+    return;
+  }
+  v8::Isolate* isolate = promise.isolate();
+  {
+    PromiseResolutionScope scope(promise);
+    v8::Local<v8::Value> image =
+        ConvertImageToV8(isolate, gfx::Image::CreateFrom1xBitmap(bitmap));
+    promise.ResolveWith(image).IsNothing();
+  }
+  keep_alive.RunAndReset();
+}
+
+void OnPrintDeviceResolved(
+    base::WeakPtr<content::WebContents> web_contents,
+    PrintCompletionCallback completion,
+    base::OnceCallback<void(const std::u16string& device_name)> start,
+    PrintDeviceResult result) {
+  if (!web_contents) {
+    if (completion) {
+      std::move(completion).Run(false, names::kPrintContentsGone);
+    }
+    return;
+  }
+  if (!result.failure_reason.empty()) {
+    if (completion) {
+      std::move(completion)
+          .Run(false, base::UTF16ToUTF8(result.failure_reason));
+    }
+    return;
+  }
+  std::move(start).Run(result.device_name);
+}
+
+bool ConvertToPrintCompletionCallback(v8::Isolate* isolate,
+                                      v8::Local<v8::Value> value,
+                                      PrintCompletionCallback* out) {
+  if (value.IsEmpty() || !value->IsFunction()) {
+    return false;
+  }
+  SharedJsFunction function =
+      SharedJsFunction::Create(isolate, value.As<v8::Function>());
+  *out = base::BindOnce(
+      [](v8::Isolate* isolate, SharedJsFunction function, bool success,
+         const std::string& reason) {
+        CallScriptFunction(isolate, function, [&](v8::Isolate* isolate) {
+          return std::array<v8::Local<v8::Value>, 2>{
+              gin::ConvertToV8(isolate, success),
+              gin::StringToV8(isolate, reason)};
+        });
+      },
+      isolate, std::move(function));
+  return true;
+}
+
+bool ConvertToFrameSubscriberCallback(v8::Isolate* isolate,
+                                      v8::Local<v8::Value> value,
+                                      FrameSubscriberCallback* out) {
+  if (value.IsEmpty() || !value->IsFunction()) {
+    return false;
+  }
+  SharedJsFunction function =
+      SharedJsFunction::Create(isolate, value.As<v8::Function>());
+  *out = base::BindRepeating(
+      [](v8::Isolate* isolate, const SharedJsFunction& function,
+         const gfx::Image& frame, const gfx::Rect& dirty) {
+        CallScriptFunction(isolate, function, [&](v8::Isolate* isolate) {
+          return std::array<v8::Local<v8::Value>, 2>{
+              ConvertImageToV8(isolate, frame),
+              ConvertRectToV8(isolate, dirty)};
+        });
+      },
+      isolate, std::move(function));
+  return true;
+}
+
+}  // namespace vireo

@@ -1,0 +1,88 @@
+#ifndef SRC_CONTENTS_WEB_CONTENTS_COMPLETIONS_H_
+#define SRC_CONTENTS_WEB_CONTENTS_COMPLETIONS_H_
+
+#include <v8-isolate.h>
+#include <v8-local-handle.h>
+#include <v8-value.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/base/functional/callback.h"
+#include "platform/base/functional/callback_helpers.h"
+#include "platform/base/memory/weak_ptr.h"
+#include "platform/mojo/bindings/remote.h"
+#include "platform/skia/sk_bitmap.h"
+#include "platform/ui/gfx/geometry/rect.h"
+#include "platform/ui/gfx/image.h"
+#include "src/bridge/pending_promise.h"
+#include "src/common/mojom/main_to_renderer_ipc.h"
+
+namespace content {
+class WebContents;
+}
+
+// How the web-contents object's asynchronous operations finish: what each
+// completion holds from the start, what arrives with it and what it does
+// then. Each is bound into a callback the engine runs once (or, for the
+// repeating ones, until it drops it); a completion dropped unrun leaves its
+// promise pending. UI thread unless said otherwise.
+namespace vireo {
+
+// The page's renderer wrote (or failed to write) a heap snapshot: true
+// resolves with undefined, false rejects with the fixed text. The remote
+// stays bound until the answer arrives or the completion is dropped.
+// May be null.
+void OnHeapSnapshotWritten(
+    std::unique_ptr<mojo::Remote<mojom::MainToRendererIpc>> remote,
+    PendingPromise promise,
+    bool success);
+
+// A PDF was printed: status 0 resolves with a Node buffer holding a copy of
+// `data`; any other status rejects with the fixed prefix and the status.
+void OnPdfPrinted(PendingPromise promise, int32_t status, std::string data);
+
+// The page was captured: on the UI thread this resolves with a native image
+// of `bitmap` and drops the keep-alive; on any other thread it first posts
+// itself, with a copy of the bitmap, to the UI thread.
+void OnPageCaptured(PendingPromise promise,
+                    base::ScopedClosureRunner keep_alive,
+                    const SkBitmap& bitmap);
+
+// What print's device lookup found: why it failed (empty on success) and
+// the device to print on.
+struct PrintDeviceResult {
+  std::u16string failure_reason;
+  std::u16string device_name;
+};
+using PrintCompletionCallback =
+    base::OnceCallback<void(bool success, const std::string& failure_reason)>;
+// Runs `start` (given the device name) when the contents is still there and
+// the lookup found a device; otherwise answers `completion` (when given)
+// with false and the reason: the lookup's, or the fixed one for a contents
+// that went away.
+void OnPrintDeviceResolved(
+    base::WeakPtr<content::WebContents> web_contents,
+    PrintCompletionCallback completion,
+    base::OnceCallback<void(const std::u16string& device_name)> start,
+    PrintDeviceResult result);
+
+// A script function as print's completion, called with (success, reason);
+// false for any other value.
+bool ConvertToPrintCompletionCallback(v8::Isolate* isolate,
+                                      v8::Local<v8::Value> value,
+                                      PrintCompletionCallback* out);
+
+// A script function as a frame subscriber, called with (image, dirty
+// rectangle) for every frame; false for any other value.
+using FrameSubscriberCallback =
+    base::RepeatingCallback<void(const gfx::Image& frame,
+                                 const gfx::Rect& dirty)>;
+bool ConvertToFrameSubscriberCallback(v8::Isolate* isolate,
+                                      v8::Local<v8::Value> value,
+                                      FrameSubscriberCallback* out);
+
+}  // namespace vireo
+
+#endif  // SRC_CONTENTS_WEB_CONTENTS_COMPLETIONS_H_

@@ -1,0 +1,264 @@
+// The web-contents class as scripts see it: its constructor and its
+// prototype, in binding order, with the operations that only the prototype
+// uses.
+
+#include <v8-function.h>
+#include <v8-object.h>
+#include <v8-template.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "platform/base/check.h"
+#include "platform/base/files/file.h"
+#include "platform/base/files/file_path.h"
+#include "platform/base/functional/bind.h"
+#include "platform/base/no_destructor.h"
+#include "platform/content/public/browser/render_frame_host.h"
+#include "platform/content/public/browser/render_process_host.h"
+#include "platform/content/public/browser/web_contents.h"
+#include "platform/gin/arguments.h"
+#include "platform/gin/converter.h"
+#include "platform/mojo/bindings/associated.h"
+#include "src/bridge/binding_names.h"
+#include "src/bridge/method_binding.h"
+#include "src/bridge/module_binding.h"
+#include "src/bridge/pending_promise.h"
+#include "src/bridge/prototype_template_builder.h"
+#include "src/bridge/script_dictionary.h"
+#include "src/contents/content_converters.h"
+#include "src/contents/contents_names.h"
+#include "src/contents/web_contents_completions.h"
+#include "src/contents/web_contents_conversions.h"
+#include "src/contents/web_contents_id_map.h"
+#include "src/contents/web_contents_surface_names.h"
+#include "src/contents/web_contents_wrapper.h"
+
+namespace vireo {
+
+namespace names = contents_names;
+namespace surface = web_contents_surface_names;
+
+namespace {
+
+// The web preferences a script's new contents is made with.
+inline constexpr char kWebPreferencesOption[] = "webPreferences";
+
+// `new WebContents(options)`: a contents of its own, not shown in any
+// window. Without an options object no contents is made.
+void ConstructFromScript(gin::Arguments* args) {
+  v8::Isolate* isolate = args->isolate();
+  ScriptDictionary options(isolate);
+  v8::Local<v8::Value> value;
+  if (!args->GetNext(&value) || !gin::ConvertFromV8(isolate, value, &options)) {
+    args->ThrowError();
+    return;
+  }
+  ScriptDictionary web_preferences = ScriptDictionary::CreateEmpty(isolate);
+  options.Get(kWebPreferencesOption, &web_preferences);
+  WebContentsWrapper::Created created =
+      WebContentsWrapper::CreateWithNewContents(
+          isolate, web_preferences, WebContentsWrapper::Kind::kBackgroundPage);
+  if (created.first.IsEmpty()) {
+    return;
+  }
+  // A construct call hands back the object it returns.
+  args->SetReturnValue(created.first);
+}
+
+// The destroyed query: no receiver check, so it answers on destroyed
+// objects and on any other object too.
+bool IsDestroyedEntry(gin::Arguments* args) {
+  return IsWrappedObjectDestroyed(args->GetHolderObject());
+}
+
+}  // namespace
+
+// static
+v8::Local<v8::Function> WebContentsWrapper::GetConstructor(
+    v8::Isolate* isolate,
+    v8::Local<v8::Context> context) {
+  static const base::NoDestructor<ConstructorClass> kClass(ConstructorClass{
+      &kWrapperInfo,
+      names::kClassName,
+      base::BindRepeating(&ConstructFromScript),
+      &WebContentsWrapper::FillPrototypeTemplate,
+      gin::kNumberOfInternalFields,
+  });
+  return GetConstructorFunction(isolate, context, *kClass);
+}
+
+// static
+WebContentsWrapper* WebContentsWrapper::FromId(int32_t id) {
+  return WebContentsIdMap::Get().Find(id);
+}
+
+// static
+void WebContentsWrapper::FillPrototypeTemplate(
+    v8::Isolate* isolate,
+    v8::Local<v8::ObjectTemplate> prototype) {
+  using W = WebContentsWrapper;
+  const MethodBindingOptions options{true, names::kClassName};
+  prototype->Set(gin::StringToSymbol(isolate, kIsDestroyedMethodName),
+                 CreateMethodTemplate(isolate, &IsDestroyedEntry));
+  auto method = [&](auto function) {
+    return CreateMethodTemplate(isolate, function, options);
+  };
+  PrototypeTemplateBuilder(isolate, prototype)
+      .SetValue(names::kDestroyMethod, method(&W::Destroy))
+      .SetValue(surface::kCloseMethod, method(&W::CloseFromScript))
+      .SetValue(surface::kGetProcessIdMethod, method(&W::GetProcessId))
+      .SetValue(surface::kGetOsProcessIdMethod, method(&W::GetOsProcessId))
+      .SetValue(surface::kEqualMethod, method(&W::Equals))
+      .SetValue(names::kLoadUrlMethod, method(&W::LoadUrlWithOptions))
+      .SetValue(surface::kReloadMethod, method(&W::Reload))
+      .SetValue(surface::kReloadIgnoringCacheMethod,
+                method(&W::ReloadIgnoringCache))
+      .SetValue(names::kGetUrlMethod, method(&W::GetUrl))
+      .SetValue(names::kGetTitleMethod, method(&W::GetTitle))
+      .SetValue(names::kIsLoadingMethod, method(&W::IsLoading))
+      .SetValue(names::kStopMethod, method(&W::Stop))
+      .SetValue(surface::kCanGoBackMethod, method(&W::CanGoBack))
+      .SetValue(surface::kGoBackMethod, method(&W::GoBack))
+      .SetValue(surface::kCanGoForwardMethod, method(&W::CanGoForward))
+      .SetValue(surface::kGoForwardMethod, method(&W::GoForward))
+      .SetValue(surface::kCanGoToOffsetMethod, method(&W::CanGoToOffset))
+      .SetValue(surface::kGoToOffsetMethod, method(&W::GoToOffset))
+      .SetValue(surface::kCanGoToIndexMethod, method(&W::CanGoToIndex))
+      .SetValue(surface::kGoToIndexMethod, method(&W::GoToIndex))
+      .SetValue(surface::kGetCurrentIndexMethod,
+                method(&W::GetCurrentEntryIndex))
+      .SetValue(surface::kGetEntryAtIndexMethod, method(&W::GetEntryAtIndex))
+      .SetValue(surface::kGetEntryCountMethod, method(&W::GetEntryCount))
+      .SetValue(surface::kRemoveEntryAtIndexMethod,
+                method(&W::RemoveEntryAtIndex))
+      .SetValue(surface::kGetAllEntriesMethod, method(&W::GetAllEntries))
+      .SetValue(surface::kClearHistoryMethod, method(&W::ClearHistory))
+      .SetValue(surface::kRestoreHistoryMethod, method(&W::RestoreHistory))
+      .SetValue(surface::kSetUserAgentMethod, method(&W::SetUserAgent))
+      .SetValue(surface::kGetUserAgentMethod, method(&W::GetUserAgent))
+      .SetValue(surface::kIsOffscreenMethod, method(&W::IsOffscreen))
+      .SetValue(surface::kGetTypeMethod, method(&W::GetContentsTypeName))
+      .SetValue(surface::kSetChildWindowPreferencesMethod,
+                method(&W::SetChildWindowPreferences))
+      .SetValue(surface::kInertMethod, method(&W::DoNothing))
+      .SetValue(surface::kTakeHeapSnapshotMethod, method(&W::TakeHeapSnapshot))
+      .SetAccessor(surface::kIdProperty, method(&W::GetId))
+      .SetAccessor(surface::kHostWebContentsProperty,
+                   method(&W::GetHostWebContents))
+      .SetAccessor(surface::kMainFrameProperty, method(&W::GetMainFrame))
+      // The page messages and the preload lookup of the runtime's bundle.
+      .SetValue(names::kSendToPageMethod, method(&W::SendToPage))
+      .SetValue(names::kPreloadPathsMethod, method(&W::GetPreloadPaths))
+      .Build();
+}
+
+void WebContentsWrapper::CloseFromScript(gin::Arguments* args) {
+  std::optional<ScriptDictionary> options;
+  ReadOptionalNextArgument(args, &options);
+  if (!web_contents_) {
+    return;
+  }
+  bool wait_for_before_unload = false;
+  if (options &&
+      options->Get(surface::kWaitForBeforeUnloadOption,
+                   &wait_for_before_unload) &&
+      wait_for_before_unload &&
+      web_contents_->NeedToFireBeforeUnloadOrUnloadEvents()) {
+    web_contents_->DispatchBeforeUnload();
+    return;
+  }
+  CloseContents(web_contents_);
+}
+
+int32_t WebContentsWrapper::GetProcessId() {
+  content::RenderFrameHost* frame =
+      web_contents_ ? web_contents_->GetPrimaryMainFrame() : nullptr;
+  return frame ? frame->GetProcess()->GetID() : 0;
+}
+
+int32_t WebContentsWrapper::GetOsProcessId() {
+  content::RenderFrameHost* frame =
+      web_contents_ ? web_contents_->GetPrimaryMainFrame() : nullptr;
+  return frame ? static_cast<int32_t>(frame->GetProcess()->GetProcessPid()) : 0;
+}
+
+bool WebContentsWrapper::Equals(WebContentsWrapper* other) {
+  return other->id() == id_;
+}
+
+void WebContentsWrapper::LoadUrlWithOptions(std::string url,
+                                            v8::Local<v8::Object> options) {
+  LoadUrl(GURL(url), ScriptDictionary(isolate_, options));
+}
+
+void WebContentsWrapper::SetUserAgent(std::string user_agent) {
+  if (web_contents_) {
+    web_contents_->SetUserAgentOverride(user_agent);
+  }
+}
+
+std::string WebContentsWrapper::GetUserAgent() {
+  return web_contents_ ? web_contents_->GetUserAgentOverride() : std::string();
+}
+
+std::string WebContentsWrapper::GetContentsTypeName() const {
+  return std::string(ContentsTypeName(static_cast<int32_t>(kind_)));
+}
+
+void WebContentsWrapper::SetChildWindowPreferences(
+    v8::Local<v8::Object> preferences) {
+  SetPendingChildWindowPreferences(ScriptDictionary(isolate_, preferences));
+}
+
+v8::Local<v8::Value> WebContentsWrapper::TakeHeapSnapshot(v8::Isolate* isolate,
+                                                          base::FilePath path) {
+  PendingPromise promise(isolate);
+  v8::Local<v8::Promise> handle = promise.PromiseObject();
+  base::File file(path,
+                  base::File::FLAG_CREATE_ALWAYS | base::File::FLAG_WRITE);
+  if (!file.IsValid()) {
+    promise.RejectWithErrorText(surface::kHeapSnapshotFileError);
+    return handle;
+  }
+  content::RenderFrameHost* frame =
+      web_contents_ ? web_contents_->GetPrimaryMainFrame() : nullptr;
+  mojo::AssociatedInterfaceChannel* channel =
+      frame ? frame->GetProcess()->GetChannel() : nullptr;
+  if (!channel) {
+    OnHeapSnapshotWritten(nullptr, std::move(promise), false);
+    return handle;
+  }
+  auto remote = std::make_unique<mojo::Remote<mojom::MainToRendererIpc>>();
+  channel->GetInterface(remote->BindNewPipeAndPassReceiver());
+  mojom::MainToRendererIpc* page = remote->get();
+  page->WriteHeapSnapshot(
+      std::move(file), base::BindOnce(&OnHeapSnapshotWritten, std::move(remote),
+                                      std::move(promise)));
+  return handle;
+}
+
+v8::Local<v8::Value> WebContentsWrapper::GetHostWebContents(
+    v8::Isolate* isolate) {
+  WebContentsWrapper* host = embedder();
+  if (!host) {
+    return v8::Null(isolate);
+  }
+  v8::Local<v8::Object> object = host->EnsureWrapper(isolate, &kWrapperInfo);
+  if (object.IsEmpty()) {
+    return v8::Null(isolate);
+  }
+  return object;
+}
+
+v8::Local<v8::Value> WebContentsWrapper::GetMainFrame(v8::Isolate* isolate) {
+  content::RenderFrameHost* frame =
+      web_contents_ ? web_contents_->GetPrimaryMainFrame() : nullptr;
+  if (!frame) {
+    return v8::Null(isolate);
+  }
+  return ConvertFrameToV8(isolate, frame);
+}
+
+}  // namespace vireo

@@ -1,0 +1,137 @@
+#ifndef SRC_CONTENTS_WEB_CONTENTS_SURFACE_NAMES_H_
+#define SRC_CONTENTS_WEB_CONTENTS_SURFACE_NAMES_H_
+
+#include <cstddef>
+#include <iterator>
+#include <string_view>
+
+// Script-visible texts of the web-contents class's prototype and module:
+// member names, export names, object keys and error texts. The members
+// already named in contents_names.h keep their constants there.
+namespace vireo::web_contents_surface_names {
+
+constexpr size_t Length(std::string_view text) {
+  return text.size();
+}
+
+// The module and its exports, in the order they are set.
+inline constexpr char kModuleName[] = "web_contents";
+inline constexpr char kFromIdExport[] = "fromId";
+inline constexpr char kFromFrameExport[] = "fromFrame";
+inline constexpr char kFromDevToolsTargetIdExport[] = "fromDevToolsTargetId";
+inline constexpr char kGetAllExport[] = "getAllWebContents";
+static_assert(Length(kFromIdExport) == 6 && Length(kFromFrameExport) == 9 &&
+              Length(kFromDevToolsTargetIdExport) == 20 &&
+              Length(kGetAllExport) == 17);
+
+// Prototype members, by the role they play.
+inline constexpr char kCloseMethod[] = "close";
+inline constexpr char kWaitForBeforeUnloadOption[] = "waitForBeforeUnload";
+inline constexpr char kGetProcessIdMethod[] = "getProcessId";
+inline constexpr char kGetOsProcessIdMethod[] = "getOSProcessId";
+inline constexpr char kEqualMethod[] = "equal";
+inline constexpr char kReloadMethod[] = "reload";
+inline constexpr char kReloadIgnoringCacheMethod[] = "reloadIgnoringCache";
+static_assert(Length(kCloseMethod) == 5 && Length(kGetProcessIdMethod) == 12 &&
+              Length(kGetOsProcessIdMethod) == 14 &&
+              Length(kEqualMethod) == 5 && Length(kReloadMethod) == 6 &&
+              Length(kReloadIgnoringCacheMethod) == 19);
+
+// History.
+inline constexpr char kCanGoBackMethod[] = "canNavBack";
+inline constexpr char kGoBackMethod[] = "navBack";
+inline constexpr char kCanGoForwardMethod[] = "canNavForward";
+inline constexpr char kGoForwardMethod[] = "navForward";
+inline constexpr char kCanGoToOffsetMethod[] = "canNavToOffset";
+inline constexpr char kGoToOffsetMethod[] = "navToOffset";
+inline constexpr char kCanGoToIndexMethod[] = "canGoToIndex";
+inline constexpr char kGoToIndexMethod[] = "navToIndex";
+inline constexpr char kGetCurrentIndexMethod[] = "getCurrentIndex";
+inline constexpr char kGetEntryAtIndexMethod[] = "getNavigationEntryForIndex";
+inline constexpr char kGetEntryCountMethod[] = "getHistorySize";
+inline constexpr char kRemoveEntryAtIndexMethod[] =
+    "removeNavigationEntryForIndex";
+inline constexpr char kGetAllEntriesMethod[] = "listEntries";
+inline constexpr char kClearHistoryMethod[] = "forgetHistory";
+inline constexpr char kRestoreHistoryMethod[] = "restoreNavStack";
+static_assert(
+    Length(kCanGoBackMethod) == 10 && Length(kGoBackMethod) == 7 &&
+    Length(kCanGoForwardMethod) == 13 && Length(kGoForwardMethod) == 10 &&
+    Length(kCanGoToOffsetMethod) == 14 && Length(kGoToOffsetMethod) == 11 &&
+    Length(kCanGoToIndexMethod) == 12 && Length(kGoToIndexMethod) == 10 &&
+    Length(kGetCurrentIndexMethod) == 15 &&
+    Length(kGetEntryAtIndexMethod) == 26 &&
+    Length(kGetEntryCountMethod) == 14 &&
+    Length(kRemoveEntryAtIndexMethod) == 29 &&
+    Length(kGetAllEntriesMethod) == 11 && Length(kClearHistoryMethod) == 13 &&
+    Length(kRestoreHistoryMethod) == 15);
+
+inline constexpr char kSetUserAgentMethod[] = "setUserAgent";
+inline constexpr char kGetUserAgentMethod[] = "getUserAgent";
+inline constexpr char kIsOffscreenMethod[] = "isOffscreen";
+inline constexpr char kGetTypeMethod[] = "getType";
+inline constexpr char kSetChildWindowPreferencesMethod[] =
+    "setPreferencesForNewWindows";
+inline constexpr char kInertMethod[] = "ignoreLegacyRendererSignal";
+inline constexpr char kTakeHeapSnapshotMethod[] = "takeHeapSnapshot";
+static_assert(Length(kSetUserAgentMethod) == 12 &&
+              Length(kGetUserAgentMethod) == 12 &&
+              Length(kIsOffscreenMethod) == 11 && Length(kGetTypeMethod) == 7 &&
+              Length(kSetChildWindowPreferencesMethod) == 27 &&
+              Length(kInertMethod) == 26 &&
+              Length(kTakeHeapSnapshotMethod) == 16);
+
+// Read-only properties.
+inline constexpr char kIdProperty[] = "id";
+inline constexpr char kSessionProperty[] = "session";
+inline constexpr char kHostWebContentsProperty[] = "hostWebContents";
+inline constexpr char kMainFrameProperty[] = "mainFrame";
+static_assert(Length(kIdProperty) == 2 && Length(kSessionProperty) == 7 &&
+              Length(kHostWebContentsProperty) == 15 &&
+              Length(kMainFrameProperty) == 9);
+
+// A history entry's keys, in the order they are set; the URL key is the
+// navigation events' one.
+inline constexpr char kEntryUrlKey[] = "url";
+inline constexpr char kEntryTitleKey[] = "title";
+inline constexpr char kEntryPageStateKey[] = "pageState";
+static_assert(Length(kEntryUrlKey) == 3 && Length(kEntryTitleKey) == 5 &&
+              Length(kEntryPageStateKey) == 9);
+
+// A developer-tools target's keys: its id (the id property's name), then
+// its URL.
+inline constexpr char kTargetIdKey[] = "id";
+inline constexpr char kTargetUrlKey[] = "url";
+static_assert(Length(kTargetIdKey) == 2 && Length(kTargetUrlKey) == 3);
+
+// The contents-type names, indexed by the wrapper's kind.
+inline constexpr std::string_view kContentsTypeNames[] = {
+    "backgroundPage", "window", "browserView", "remote", "webview", "offscreen",
+};
+static_assert(std::size(kContentsTypeNames) == 6);
+
+// The page-save formats, sorted, with their values.
+inline constexpr char kSaveFormatHtmlOnly[] = "htmlonly";
+inline constexpr char kSaveFormatHtmlComplete[] = "htmlcomplete";
+inline constexpr char kSaveFormatMhtml[] = "mhtml";
+
+// Errors of the history methods.
+inline constexpr char kRestoreAfterNavigationError[] =
+    "The history can only be restored before the page's very first "
+    "navigation.";
+inline constexpr char kBadEntryErrorPrefix[] =
+    "Each history entry must have a URL and a title as text; not so at "
+    "index ";
+inline constexpr char kBadEntryErrorSuffix[] = ".";
+inline constexpr char kRestoreIndexError[] =
+    "The current index lies outside the entries given.";
+static_assert(Length(kRestoreAfterNavigationError) == 73 &&
+              Length(kBadEntryErrorPrefix) == 72);
+
+// A heap snapshot whose file cannot be made.
+inline constexpr char kHeapSnapshotFileError[] =
+    "Failed to create the heap snapshot file";
+
+}  // namespace vireo::web_contents_surface_names
+
+#endif  // SRC_CONTENTS_WEB_CONTENTS_SURFACE_NAMES_H_

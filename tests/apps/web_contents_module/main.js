@@ -1,0 +1,148 @@
+// The web-contents module and class from the main script: each check
+// prints "FAILED <name>: <why>" when it does not hold; the app then exits 1.
+const assert = require('assert');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const { app, webContents, WebPageWindow } = require('vireo');
+const { WebContents } = webContents;
+
+const nextTask = () => new Promise((resolve) => setTimeout(resolve, 0));
+
+function errorOf(call) {
+  try {
+    call();
+  } catch (error) {
+    return error;
+  }
+  return null;
+}
+
+function load(contents, url) {
+  return new Promise((resolve) => {
+    contents.once('did-stop-loading', resolve);
+    contents.loadPage(url, {});
+  });
+}
+
+function stopped(contents) {
+  return new Promise((resolve) => contents.once('did-stop-loading', resolve));
+}
+
+const checks = {
+  'the module exports the class and four lookups'() {
+    assert.deepStrictEqual(Object.keys(webContents).map((k) => k.length),
+                           [11, 6, 9, 20, 17]);
+    assert.strictEqual(WebContents.name, 'WebContents');
+    assert.deepStrictEqual(webContents.getAllWebContents(), []);
+    assert.strictEqual(webContents.fromId(1), undefined);
+  },
+
+  'a page of its own is made, found and forgotten'() {
+    assert.ok(errorOf(() => new WebContents()) instanceof TypeError);
+    assert.ok(errorOf(() => new WebContents(5)) instanceof TypeError);
+    const contents = new WebContents({});
+    assert.ok(contents instanceof WebContents);
+    assert.strictEqual(contents.getType(), 'backgroundPage');
+    assert.strictEqual(webContents.fromId(contents.id), contents);
+    assert.deepStrictEqual(webContents.getAllWebContents(), [contents]);
+    const id = contents.id;
+    contents.destroy();
+    assert.strictEqual(webContents.fromId(id), undefined);
+    assert.deepStrictEqual(webContents.getAllWebContents(), []);
+    assert.strictEqual(contents.getURL(), '');
+  },
+
+  'a window page is one of the class'() {
+    const window = new WebPageWindow();
+    const contents = window.webContents;
+    assert.ok(contents instanceof WebContents);
+    assert.strictEqual(contents.getType(), 'window');
+    assert.ok(webContents.getAllWebContents().includes(contents));
+    assert.strictEqual(webContents.fromFrame(contents.mainFrame), contents);
+    assert.ok(errorOf(() => webContents.fromFrame({})) instanceof TypeError);
+    window.destroy();
+  },
+
+  async 'close takes anything but options as none'() {
+    const contents = new WebContents({});
+    const id = contents.id;
+    let closed = 0;
+    contents.on('close', () => closed++);
+    contents.close(5);
+    for (let i = 0; i < 5 && webContents.fromId(id); i++) {
+      await nextTask();
+    }
+    assert.strictEqual(closed, 1);
+    assert.strictEqual(webContents.fromId(id), undefined);
+  },
+
+  async 'the renderer of a page writes a heap snapshot'() {
+    const window = new WebPageWindow();
+    await load(window.webContents, 'data:text/html,<p>page</p>');
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'snapshot-'));
+    const file = path.join(folder, 'page.heapsnapshot');
+    await window.webContents.takeHeapSnapshot(file);
+    assert.ok(JSON.parse(fs.readFileSync(file, 'utf8')).snapshot);
+    await assert.rejects(
+        window.webContents.takeHeapSnapshot(path.join(folder, 'no', 'x')));
+    fs.rmSync(folder, { recursive: true });
+    window.destroy();
+  },
+
+  async 'the history follows the pages'() {
+    const contents = new WebContents({});
+    assert.deepStrictEqual(contents.listEntries(), []);
+    assert.strictEqual(contents.getHistorySize(), 1);
+    for (const page of ['a', 'b', 'c']) {
+      await load(contents, `data:text/html,${page}`);
+    }
+    assert.deepStrictEqual(contents.listEntries().map((e) => e.url),
+                           ['a', 'b', 'c'].map((p) => `data:text/html,${p}`));
+    assert.strictEqual(contents.canNavBack(), true);
+    contents.navBack();
+    await stopped(contents);
+    assert.strictEqual(contents.getURL(), 'data:text/html,b');
+    assert.strictEqual(contents.getCurrentIndex(), 1);
+    contents.reload();
+    await stopped(contents);
+    assert.strictEqual(contents.getHistorySize(), 3);
+    const refused = errorOf(() => contents.restoreNavStack(0, [
+      { url: 'data:text/html,x', title: 'X' }]));
+    assert.ok(refused instanceof Error);
+    assert.strictEqual(refused.message.length, 73);
+    contents.destroy();
+  },
+
+  async 'a restored history loads its current entry'() {
+    const contents = new WebContents({});
+    contents.restoreNavStack(1, [
+      { url: 'data:text/html,a', title: 'A' },
+      { url: 'data:text/html,b', title: 'B', pageState: 'AHN0YXRl' },
+      { url: 'data:text/html,c', title: 'C' },
+    ]);
+    await stopped(contents);
+    assert.strictEqual(contents.getURL(), 'data:text/html,b');
+    assert.strictEqual(contents.getNavigationEntryForIndex(1).pageState,
+                       'AHN0YXRl');
+    contents.navForward();
+    await stopped(contents);
+    assert.strictEqual(contents.getURL(), 'data:text/html,c');
+    contents.destroy();
+  },
+};
+
+app.whenReady().then(async () => {
+  let failed = 0;
+  for (const [name, check] of Object.entries(checks)) {
+    try {
+      await check();
+    } catch (error) {
+      failed++;
+      console.log(`FAILED ${name}: ${error.stack}`);
+    }
+    await nextTask();
+  }
+  console.log(`${Object.keys(checks).length - failed} passed`);
+  process.exit(failed ? 1 : 0);
+});
