@@ -8,11 +8,13 @@
 #include "src/bridge/js_error_raiser.h"
 #include "src/bridge/method_binding.h"
 #include "src/bridge/module_binding.h"
+#include "src/browser/app_browser_client.h"
 #include "src/browser/scheme_handler_registry.h"
 #include "src/net/privileged_schemes.h"
 #include "src/net/protocol_loader_factories.h"
 #include "src/net/protocol_names.h"
 #include "src/net/protocol_wrapper.h"
+#include "src/net/proxying_url_loader_factory.h"
 
 namespace vireo {
 
@@ -54,11 +56,28 @@ node::node_module g_protocol_module =
     VIREO_MODULE_BINDING_RECORD(names::kModuleName,
                                 InitializeModuleBinding<&FillProtocolExports>);
 
+void MakeProxyingFactory(
+    const ProtocolHandlerMap* intercept_handlers,
+    int32_t render_process_id,
+    int32_t frame_routing_id,
+    uint64_t* request_id_counter,
+    std::optional<int64_t> navigation_id,
+    mojo::PendingReceiver<network::mojom::URLLoaderFactory> receiver,
+    mojo::PendingRemote<network::mojom::URLLoaderFactory> target,
+    int32_t factory_type) {
+  // No web-request object exists yet: no request is run through listeners.
+  ProxyingUrlLoaderFactory::Create(
+      nullptr, intercept_handlers, render_process_id, frame_routing_id,
+      request_id_counter, navigation_id, std::move(receiver), std::move(target),
+      factory_type);
+}
+
 }  // namespace
 
 void RegisterProtocolModule() {
   SchemeHandlerRegistry::SetLoaderFactoryMakers(
       &CreateFileUrlLoaderFactory, &CreateProtocolHandlerLoaderFactory);
+  AppBrowserClient::SetUrlLoaderFactoryProxyMaker(&MakeProxyingFactory);
   RegisterModuleBinding(&g_protocol_module);
 }
 

@@ -147,6 +147,11 @@ static_assert(Length(kStreamOn) == 2 && Length(kStreamRemoveListener) == 14);
 inline constexpr char kAllowOriginHeader[] = "Access-Control-Allow-Origin";
 static_assert(Length(kAllowOriginHeader) == 27);
 
+// The switch listing domains whose requests go at the highest priority
+// without connection limits, separated by commas.
+inline constexpr char kUnthrottledDomainsSwitch[] = "unthrottled-host-domains";
+static_assert(Length(kUnthrottledDomainsSwitch) == 24);
+
 }  // namespace vireo::protocol_names
 
 #endif  // SRC_NET_PROTOCOL_NAMES_H_

@@ -2,7 +2,7 @@
 // after ready, the protocol object's registry, and the answers of script
 // handlers as the requester harness sees them. Prints each failed check
 // and exits 1 when any failed.
-const { app, session, protocol } = require('vireo');
+const { app, session, protocol, WebPageWindow } = require('vireo');
 const fs = require('fs');
 const http = require('http');
 const os = require('os');
@@ -248,6 +248,35 @@ async function answers(ses, p, port) {
   fs.rmSync(tmp, { recursive: true, force: true });
 }
 
+// Page loads: a custom scheme's handler and an https interceptor serve
+// the documents that commit in renderers.
+async function pages(p) {
+  p.registerStringProtocol('app', (request, answer) => {
+    answer({ data: '<title>From app scheme</title><p>app</p>' });
+  });
+  p.interceptStringProtocol('https', (request, answer) => {
+    answer({ data: `<title>Intercepted ${new URL(request.url).host}</title>` });
+  });
+  const window = new WebPageWindow({ show: false });
+  const titleAfter = async (url, expected) => {
+    await new Promise((resolve) => {
+      window.webContents.once('did-stop-loading', resolve);
+      window.webContents.loadPage(url, {});
+    });
+    for (let i = 0; i < 100 && window.getTitle() !== expected; i++) {
+      await tick();
+    }
+    return window.getTitle();
+  };
+  let title = await titleAfter('app://host/index.html', 'From app scheme');
+  check('page-from-app-scheme', title === 'From app scheme', title);
+  title = await titleAfter('https://example.test/',
+    'Intercepted example.test');
+  check('page-from-interceptor', title === 'Intercepted example.test', title);
+  p.uninterceptProtocol('https');
+  window.destroy();
+}
+
 app.whenReady().then(async () => {
   check('privileged-after-ready', errorOf(
     () => protocol.registerSchemesAsPrivileged([]), 73));
@@ -259,6 +288,7 @@ app.whenReady().then(async () => {
   try {
     await registry(p);
     await answers(ses, p, server.address().port);
+    await pages(p);
   } catch (e) {
     failures.push(`threw: ${e.stack}`);
   }
