@@ -93,23 +93,22 @@ class HarnessLoad {
       record.Set("headers", lines);
     }
     const std::string& body = client_.body();
-    record.SetValue("body",
-                    node::Buffer::Copy(isolate, body.data(), body.size())
-                        .ToLocalChecked());
+    record.SetValue(
+        "body",
+        node::Buffer::Copy(isolate, body.data(), body.size()).ToLocalChecked());
     if (client_.status()) {
       record.Set("error", client_.status()->error_code);
-      record.Set("lengths",
-                 std::vector<double>{
-                     static_cast<double>(client_.status()->encoded_data_length),
-                     static_cast<double>(client_.status()->encoded_body_length),
-                     static_cast<double>(
-                         client_.status()->decoded_body_length)});
+      record.Set(
+          "lengths",
+          std::vector<double>{
+              static_cast<double>(client_.status()->encoded_data_length),
+              static_cast<double>(client_.status()->encoded_body_length),
+              static_cast<double>(client_.status()->decoded_body_length)});
     }
     promise_.ResolverHandle()
         ->Resolve(promise_.ContextHandle(), record.GetHandle())
         .FromMaybe(false);
-    base::SequencedTaskRunner::GetCurrentDefault()->DeleteSoon(FROM_HERE,
-                                                               this);
+    base::SequencedTaskRunner::GetCurrentDefault()->DeleteSoon(FROM_HERE, this);
   }
 
   PendingPromise promise_;

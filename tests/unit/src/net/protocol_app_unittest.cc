@@ -10,10 +10,10 @@ namespace {
 TEST(ProtocolAppTest, MainScriptChecksPass) {
   test::ChildOptions options;
   options.env["XDG_CONFIG_HOME"] = test::MakeTempDir();
-  test::ChildResult result = test::RunChild(
-      {test::VireoExecutable(), "--js-flags=--expose-gc",
-       test::SourceDir() + "/tests/apps/protocol"},
-      options);
+  test::ChildResult result =
+      test::RunChild({test::VireoExecutable(), "--js-flags=--expose-gc",
+                      test::SourceDir() + "/tests/apps/protocol"},
+                     options);
   EXPECT_FALSE(result.timed_out);
   EXPECT_EQ(result.exit_code, 0) << result.err;
 }
