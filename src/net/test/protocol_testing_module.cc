@@ -16,6 +16,7 @@
 #include "platform/base/functional/bind.h"
 #include "platform/gin/arguments.h"
 #include "platform/mojo/bindings/remote.h"
+#include "platform/mojo/core/data_pipe.h"
 #include "platform/network/public/cpp/recording_url_loader_client.h"
 #include "src/bridge/converters/value_converters.h"
 #include "src/bridge/method_binding.h"
@@ -175,11 +176,18 @@ std::vector<std::string> BrowserArgv() {
   return base::CommandLine::ForCurrentProcess()->argv();
 }
 
+// While set, every new body pipe fails to be made.
+void SetDataPipeCreationFails(bool fails) {
+  mojo::SetDataPipeCreationFailsForTesting(fails);
+}
+
 void FillProtocolTestingExports(v8::Isolate* isolate,
                                 v8::Local<v8::Context> /*context*/,
                                 v8::Local<v8::Object> exports) {
   SetExportMethod(isolate, exports, "load", base::BindRepeating(&Load));
   SetExportMethod(isolate, exports, "browserArgv", &BrowserArgv);
+  SetExportMethod(isolate, exports, "setDataPipeCreationFails",
+                  &SetDataPipeCreationFails);
 }
 
 node::node_module g_protocol_testing_module = VIREO_MODULE_BINDING_RECORD(

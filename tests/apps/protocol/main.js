@@ -190,6 +190,14 @@ async function answers(ses, p, port) {
   r = await load('str://host/status');
   check('bare-status', r.error === -6 && !r.headers &&
     JSON.stringify(r.journal) === '["complete -6"]', JSON.stringify(r));
+  harness.setDataPipeCreationFails(true);
+  const [noPipe, noStreamPipe] = await Promise.all(
+    [load('str://host/page'), load('strm://host/parts')]);
+  harness.setDataPipeCreationFails(false);
+  check('no-body-pipe', noPipe.error === -12 && !noPipe.headers,
+    JSON.stringify(noPipe));
+  check('no-stream-pipe', noStreamPipe.error === -12 && !noStreamPipe.headers,
+    JSON.stringify(noStreamPipe));
   r = await load('str://host/later');
   check('answer-later', text(r) === 'late' && r.error === 0);
   calls.length = 0;
