@@ -138,6 +138,15 @@ bool IsEncryptionAvailable() {
   return GetKey(nullptr).has_value();
 }
 
+bool GetRawEncryptionKey(std::string* key) {
+  std::optional<Key> loaded = GetKey(nullptr);
+  if (!loaded) {
+    return false;
+  }
+  key->assign(reinterpret_cast<const char*>(loaded->data()), loaded->size());
+  return true;
+}
+
 bool EncryptString(const std::string& plaintext, std::string* ciphertext) {
   bool fail = false;
   std::optional<Key> key = GetKey(&fail);

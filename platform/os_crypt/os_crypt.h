@@ -17,6 +17,9 @@ namespace os_crypt {
 bool IsEncryptionAvailable();
 bool EncryptString(const std::string& plaintext, std::string* ciphertext);
 bool DecryptString(const std::string& ciphertext, std::string* plaintext);
+// The raw key, for a network service in its own process that encrypts
+// cookies; false while encryption is unavailable.
+bool GetRawEncryptionKey(std::string* key);
 
 // The key file's name, in the folder `kKeyFolderName` of the user's
 // configuration directory.

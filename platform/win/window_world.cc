@@ -683,7 +683,13 @@ BOOL PostMessageW(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
 }
 
 LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-  GetWorld().default_calls.push_back({hwnd, message, wparam, lparam});
+  std::vector<win::DefWindowProcCall>& calls = GetWorld().default_calls;
+  // The newest calls only: a long run of messages keeps no unbounded list.
+  constexpr size_t kKeptCalls = 1 << 14;
+  if (calls.size() == 2 * kKeptCalls) {
+    calls.erase(calls.begin(), calls.begin() + kKeptCalls);
+  }
+  calls.push_back({hwnd, message, wparam, lparam});
   win::WindowRecord* record = Find(hwnd);
   if (!record) {
     return 0;

@@ -532,7 +532,8 @@ struct DefWindowProcCall {
   WPARAM wparam;
   LPARAM lparam;
 };
-// Every call of `DefWindowProcW`, oldest first, whatever the handle.
+// The calls of `DefWindowProcW`, oldest first, whatever the handle: at
+// least the newest 16384.
 const std::vector<DefWindowProcCall>& DefWindowProcJournalForTesting();
 void ClearDefWindowProcJournalForTesting();
 // What `DefWindowProcW` answers for `message` where it has no handling of

@@ -18,6 +18,27 @@ v8::MaybeLocal<v8::Object> NodeBufferPool::Copy(
   if (bytes.size() > block_size_ / 4) {
     return CopyToNodeBuffer(isolate, bytes);
   }
+  size_t offset = 0;
+  v8::Local<v8::ArrayBuffer> block;
+  if (!CopyToBlock(isolate, bytes, &offset).ToLocal(&block)) {
+    return {};
+  }
+  v8::MaybeLocal<v8::Uint8Array> buffer =
+      node::Buffer::New(isolate, block, offset, bytes.size());
+  v8::Local<v8::Uint8Array> out;
+  if (!buffer.ToLocal(&out)) {
+    return {};
+  }
+  return out;
+}
+
+v8::MaybeLocal<v8::ArrayBuffer> NodeBufferPool::CopyToBlock(
+    v8::Isolate* isolate,
+    std::span<const uint8_t> bytes,
+    size_t* offset) {
+  if (bytes.size() > block_size_ / 4) {
+    return {};
+  }
   // Views start on 8-byte boundaries, as typed arrays of any kind may.
   const size_t size = (bytes.size() + 7) & ~size_t{7};
   if (block_.IsEmpty() || used_ + size > block_size_) {
@@ -30,14 +51,9 @@ v8::MaybeLocal<v8::Object> NodeBufferPool::Copy(
     return {};
   }
   std::memcpy(data + used_, bytes.data(), bytes.size());
-  v8::MaybeLocal<v8::Uint8Array> buffer =
-      node::Buffer::New(isolate, block, used_, bytes.size());
+  *offset = used_;
   used_ += size;
-  v8::Local<v8::Uint8Array> out;
-  if (!buffer.ToLocal(&out)) {
-    return {};
-  }
-  return out;
+  return block;
 }
 
 void NodeBufferPool::Reset() {

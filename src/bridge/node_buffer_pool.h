@@ -27,6 +27,12 @@ class NodeBufferPool {
   // A new buffer with a copy of `bytes`; empty when none can be made.
   v8::MaybeLocal<v8::Object> Copy(v8::Isolate* isolate,
                                   std::span<const uint8_t> bytes);
+  // Copies `bytes` (at most a quarter block) into the shared block and
+  // gives the block with their `offset`, for script to cut its buffers
+  // from; empty when no block can be made.
+  v8::MaybeLocal<v8::ArrayBuffer> CopyToBlock(v8::Isolate* isolate,
+                                              std::span<const uint8_t> bytes,
+                                              size_t* offset);
   void Reset();
 
  private:

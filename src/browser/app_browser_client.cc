@@ -38,6 +38,7 @@
 #include "src/browser/page_preferences_hooks.h"
 #include "src/browser/permission_helper.h"
 #include "src/browser/preload_script_list.h"
+#include "src/browser/system_network_manager.h"
 #include "src/browser/user_agent.h"
 #include "src/common/build_flags.h"
 #include "src/common/mojom/interface_names.h"
@@ -481,6 +482,13 @@ void AppBrowserClient::GetMediaDeviceIDSalt(
       host ? FromBrowserContext(host->GetBrowserContext()) : nullptr;
   std::move(callback).Run(true,
                           context ? context->GetMediaSalt() : std::string());
+}
+
+void AppBrowserClient::OnNetworkServiceCreated(
+    network::mojom::NetworkService* network_service) {
+  if (SystemNetworkManager* manager = SystemNetworkManager::GetInstance()) {
+    manager->ConfigureNetworkService(network_service);
+  }
 }
 
 void AppBrowserClient::ConfigureNetworkContextParams(

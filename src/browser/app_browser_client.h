@@ -135,6 +135,8 @@ class AppBrowserClient : public content::ContentBrowserClient,
   std::vector<base::FilePath> GetNetworkContextsParentDirectory() override;
   void GetMediaDeviceIDSalt(content::RenderFrameHost* frame,
                             MediaDeviceIDSaltCallback callback) override;
+  void OnNetworkServiceCreated(
+      network::mojom::NetworkService* network_service) override;
   void ConfigureNetworkContextParams(
       content::BrowserContext* browser_context,
       bool in_memory,

@@ -15,6 +15,7 @@
 #include "platform/base/task/thread_pool.h"
 #include "platform/base/threading/thread_restrictions.h"
 #include "platform/content/public/browser/child_process_security_policy.h"
+#include "platform/content/public/browser/network_service_instance.h"
 #include "platform/content/public/common/content_switches.h"
 #include "src/browser/browser_names.h"
 #include "src/common/url_constants.h"
@@ -76,7 +77,8 @@ void AppBrowserProcess::InitPreferences() {
 void AppBrowserProcess::CreateSystemNetwork() {
   content::ChildProcessSecurityPolicy::GetInstance()->RegisterWebSafeScheme(
       kRuntimeScheme);
-  system_network_manager_ = std::make_unique<SystemNetworkManager>();
+  system_network_manager_ =
+      std::make_unique<SystemNetworkManager>(local_state_.get());
 }
 
 void AppBrowserProcess::StartServices() {
@@ -89,6 +91,7 @@ void AppBrowserProcess::ShutdownServices() {
     local_state_->CommitPendingWrite();
   }
   system_network_manager_.reset();
+  content::ShutDownNetworkService();
 }
 
 void AppBrowserProcess::StoreLocale(const std::string& locale) {

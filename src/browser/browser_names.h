@@ -25,7 +25,22 @@ static_assert(std::string_view(kAppUserModelId).size() == 17);
 static_assert(std::string_view(kAppPath).size() == 8);
 static_assert(std::string_view(kTraceApiFilterHits).size() == 21);
 static_assert(std::string_view(kServiceWorkerPreload).size() == 22);
+
+// The network service's authentication settings.
+inline constexpr char kAuthServerAllowlist[] = "auth-server-allowlist";
+inline constexpr char kAuthNegotiateDelegateAllowlist[] =
+    "auth-negotiate-delegate-allowlist";
+inline constexpr char kEnableAuthNegotiatePort[] = "enable-auth-negotiate-port";
+inline constexpr char kDisableNtlmV2[] = "disable-ntlm-v2";
+static_assert(std::string_view(kAuthServerAllowlist).size() == 21);
+static_assert(std::string_view(kAuthNegotiateDelegateAllowlist).size() == 33);
+static_assert(std::string_view(kEnableAuthNegotiatePort).size() == 26);
+static_assert(std::string_view(kDisableNtlmV2).size() == 15);
 }  // namespace switches
+
+// The first of the authentication schemes the network service may answer.
+inline constexpr char kBasicAuthScheme[] = "basic";
+static_assert(std::string_view(kBasicAuthScheme).size() == 5);
 
 // Node's names on the browser's `process` that a quit reads and writes.
 inline constexpr char kProcessObjectName[] = "process";

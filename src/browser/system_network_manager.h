@@ -2,28 +2,90 @@
 #define SRC_BROWSER_SYSTEM_NETWORK_MANAGER_H_
 
 #include <memory>
+#include <optional>
+
+#include "platform/base/memory/ref_counted.h"
+#include "platform/base/memory/weak_ptr.h"
+#include "platform/mojo/bindings/remote.h"
+#include "platform/network/net/proxy_resolution/proxy_config.h"
+#include "platform/network/public/mojom/network_context.h"
+#include "platform/network/public/mojom/url_loader.h"
+
+class PrefService;
 
 namespace network::mojom {
-class NetworkContext;
+class NetworkService;
 }  // namespace network::mojom
 
 namespace vireo {
 
+class SystemNetworkManager;
+
+// Loads for no browser context, through the system network context while
+// the manager lives; afterwards its loads are dropped (their pipes close).
+class SystemUrlLoaderFactory
+    : public base::RefCountedThreadSafe<SystemUrlLoaderFactory> {
+ public:
+  explicit SystemUrlLoaderFactory(SystemNetworkManager* manager);
+  SystemUrlLoaderFactory(const SystemUrlLoaderFactory&) = delete;
+  SystemUrlLoaderFactory& operator=(const SystemUrlLoaderFactory&) = delete;
+
+  void CreateLoaderAndStart(
+      mojo::PendingReceiver<network::mojom::URLLoader> loader,
+      int32_t request_id,
+      uint32_t options,
+      const network::ResourceRequest& request,
+      mojo::PendingRemote<network::mojom::URLLoaderClient> client,
+      int32_t traffic_annotation);
+  void Shutdown() { manager_ = nullptr; }
+
+ private:
+  friend class base::RefCountedThreadSafe<SystemUrlLoaderFactory>;
+  ~SystemUrlLoaderFactory();
+
+  SystemNetworkManager* manager_;
+};
+
 // The browser's own network state outside any session: the system network
-// context, kept in memory, on which loads for the browser and its utility
-// children are made. Owned by the browser-process object from the
-// thread-creation stage to the end of the main loop. Lives on the UI thread.
+// context and the settings every context shares, and the configuration of
+// the network service each time it is made. Owned by the browser-process
+// object from the thread-creation stage to the end of the main loop. Lives
+// on the UI thread.
 class SystemNetworkManager {
  public:
-  SystemNetworkManager();
+  // `local_state` (may be null) gives the proxy settings.
+  explicit SystemNetworkManager(PrefService* local_state);
   SystemNetworkManager(const SystemNetworkManager&) = delete;
   SystemNetworkManager& operator=(const SystemNetworkManager&) = delete;
   ~SystemNetworkManager();
 
-  network::mojom::NetworkContext* GetContext() { return context_.get(); }
+  // Null while no manager lives.
+  static SystemNetworkManager* GetInstance();
+
+  // The system network context; asks for the network service again when
+  // the context went with a crashed one.
+  network::mojom::NetworkContext* GetNetworkContext();
+  // One factory on it for the browser process, made again after a crash.
+  network::mojom::URLLoaderFactory* GetUrlLoaderFactory();
+  scoped_refptr<SystemUrlLoaderFactory> GetSharedUrlLoaderFactory();
+
+  // The browser client's hook: runs each time the network service is made.
+  void ConfigureNetworkService(network::mojom::NetworkService* service);
+
+  network::mojom::NetworkContextParamsPtr CreateNetworkContextParams();
+  static network::mojom::NetworkContextParamsPtr
+  CreateDefaultNetworkContextParams();
+  static void ApplyDefaultNetworkContextParams(
+      network::mojom::NetworkContextParams* params);
 
  private:
-  std::unique_ptr<network::mojom::NetworkContext> context_;
+  // The proxy settings of the local state, read once.
+  const net::ProxyConfig proxy_config_;
+  base::WeakPtr<network::mojom::NetworkContext> context_;
+  mojo::Remote<network::mojom::URLLoaderFactory> url_loader_factory_;
+  // The context the factory was made on.
+  base::WeakPtr<network::mojom::NetworkContext> factory_context_;
+  scoped_refptr<SystemUrlLoaderFactory> shared_url_loader_factory_;
 };
 
 }  // namespace vireo

@@ -988,6 +988,14 @@ function installMenuClass() {
 installMenuClass();
 // The page classes extend the window and view classes.
 const { BaseWindow } = process._linkedBinding('base_window');
+// A window message hook gets its two parameters as Buffers cut from the
+// block the window copied them to.
+{
+  const { from: bufferFrom } = require('buffer').Buffer;
+  process._linkedBinding('base_window').setMessageHookCaller(
+      (hook, block, offset) =>
+        hook(bufferFrom(block, offset, 8), bufferFrom(block, offset + 8, 8)));
+}
 const { View } = process._linkedBinding('view');
 const { WebPageWindow } = process._linkedBinding('web_window');
 const { WebContentsView } = process._linkedBinding('web_page_view');

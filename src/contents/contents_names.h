@@ -79,6 +79,9 @@ inline constexpr char kStopMethod[] = "stop";
 inline constexpr char kDestroyMethod[] = "destroy";
 inline constexpr char kSendToPageMethod[] = "send";
 inline constexpr char kPreloadPathsMethod[] = "_getPreloadPaths";
+// The main frame's object.
+inline constexpr char kMainFrameProperty[] = "mainFrame";
+static_assert(Length(kMainFrameProperty) == 9);
 static_assert(Length(kLoadUrlMethod) == 8 && Length(kGetUrlMethod) == 6 &&
               Length(kGetTitleMethod) == 8 && Length(kIsLoadingMethod) == 9 &&
               Length(kStopMethod) == 4 && Length(kDestroyMethod) == 7);

@@ -5,9 +5,11 @@
 #include <v8-microtask-queue.h>
 
 #include <array>
+#include <memory>
 #include <span>
 #include <utility>
 
+#include "platform/base/files/file_util.h"
 #include "platform/base/functional/bind.h"
 #include "platform/base/location.h"
 #include "platform/base/strings/string_number_conversions.h"
@@ -138,6 +140,48 @@ void OnPrintDeviceResolved(
     return;
   }
   std::move(start).Run(result.device_name);
+}
+
+void PostPrintDeviceLookup(
+    scoped_refptr<base::TaskRunner> print_runner,
+    std::u16string requested_device,
+    base::OnceCallback<PrintDeviceResult(const std::u16string&)> resolve,
+    base::OnceCallback<void(PrintDeviceResult)> reply) {
+  // Owned by the reply; the task only fills it.
+  auto slot = std::make_unique<PrintDeviceResult>();
+  PrintDeviceResult* result = slot.get();
+  print_runner->PostTaskAndReply(
+      FROM_HERE,
+      base::BindOnce(
+          [](base::OnceCallback<PrintDeviceResult(const std::u16string&)>
+                 resolve,
+             std::u16string requested, PrintDeviceResult* result) {
+            *result = std::move(resolve).Run(requested);
+          },
+          std::move(resolve), std::move(requested_device), result),
+      base::BindOnce(
+          [](base::OnceCallback<void(PrintDeviceResult)> reply,
+             std::unique_ptr<PrintDeviceResult> slot) {
+            std::move(reply).Run(std::move(*slot));
+          },
+          std::move(reply), std::move(slot)));
+}
+
+void PostFrontEndFileWrite(scoped_refptr<base::SequencedTaskRunner> file_runner,
+                           base::FilePath path,
+                           std::string content,
+                           FrontEndFileWrite kind) {
+  file_runner->PostTask(
+      FROM_HERE,
+      base::BindOnce(
+          [](base::FilePath path, std::string content, FrontEndFileWrite kind) {
+            if (kind == FrontEndFileWrite::kAppend) {
+              base::AppendToFile(path, content);
+            } else {
+              base::WriteFile(path, content);
+            }
+          },
+          std::move(path), std::move(content), kind));
 }
 
 bool ConvertToPrintCompletionCallback(v8::Isolate* isolate,

@@ -9,9 +9,13 @@
 #include <memory>
 #include <string>
 
+#include "platform/base/files/file_path.h"
 #include "platform/base/functional/callback.h"
 #include "platform/base/functional/callback_helpers.h"
+#include "platform/base/memory/scoped_refptr.h"
 #include "platform/base/memory/weak_ptr.h"
+#include "platform/base/task/sequenced_task_runner.h"
+#include "platform/base/task/task_runner.h"
 #include "platform/mojo/bindings/remote.h"
 #include "platform/skia/sk_bitmap.h"
 #include "platform/ui/gfx/geometry/rect.h"
@@ -67,6 +71,23 @@ void OnPrintDeviceResolved(
     PrintCompletionCallback completion,
     base::OnceCallback<void(const std::u16string& device_name)> start,
     PrintDeviceResult result);
+
+// Looks the requested device up with `resolve` on `print_runner` (it may
+// block), then hands the result to `reply` on the calling sequence; a reply
+// dropped unrun frees the result with it.
+void PostPrintDeviceLookup(
+    scoped_refptr<base::TaskRunner> print_runner,
+    std::u16string requested_device,
+    base::OnceCallback<PrintDeviceResult(const std::u16string&)> resolve,
+    base::OnceCallback<void(PrintDeviceResult)> reply);
+
+// The developer-tools front end's file writes, run on `file_runner` (they
+// may block): the content replaces the file, or is appended to it.
+enum class FrontEndFileWrite { kSave, kAppend };
+void PostFrontEndFileWrite(scoped_refptr<base::SequencedTaskRunner> file_runner,
+                           base::FilePath path,
+                           std::string content,
+                           FrontEndFileWrite kind);
 
 // A script function as print's completion, called with (success, reason);
 // false for any other value.

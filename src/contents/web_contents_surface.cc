@@ -6,6 +6,7 @@
 #include <v8-object.h>
 #include <v8-template.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <utility>
@@ -15,6 +16,7 @@
 #include "platform/base/files/file_path.h"
 #include "platform/base/functional/bind.h"
 #include "platform/base/no_destructor.h"
+#include "platform/blink/public/common/page/page_zoom.h"
 #include "platform/content/public/browser/render_frame_host.h"
 #include "platform/content/public/browser/render_process_host.h"
 #include "platform/content/public/browser/web_contents.h"
@@ -22,11 +24,13 @@
 #include "platform/gin/converter.h"
 #include "platform/mojo/bindings/associated.h"
 #include "src/bridge/binding_names.h"
+#include "src/bridge/js_error_raiser.h"
 #include "src/bridge/method_binding.h"
 #include "src/bridge/module_binding.h"
 #include "src/bridge/pending_promise.h"
 #include "src/bridge/prototype_template_builder.h"
 #include "src/bridge/script_dictionary.h"
+#include "src/browser/app_lifecycle.h"
 #include "src/contents/content_converters.h"
 #include "src/contents/contents_names.h"
 #include "src/contents/web_contents_completions.h"
@@ -34,6 +38,7 @@
 #include "src/contents/web_contents_id_map.h"
 #include "src/contents/web_contents_surface_names.h"
 #include "src/contents/web_contents_wrapper.h"
+#include "src/devtools/zoom_controller.h"
 
 namespace vireo {
 
@@ -49,6 +54,11 @@ inline constexpr char kWebPreferencesOption[] = "webPreferences";
 // window. Without an options object no contents is made.
 void ConstructFromScript(gin::Arguments* args) {
   v8::Isolate* isolate = args->isolate();
+  const AppLifecycle* lifecycle = AppLifecycle::Get();
+  if (!lifecycle || !lifecycle->IsReady()) {
+    ThrowErrorForArguments(args, surface::kNotReadyError);
+    return;
+  }
   ScriptDictionary options(isolate);
   v8::Local<v8::Value> value;
   if (!args->GetNext(&value) || !gin::ConvertFromV8(isolate, value, &options)) {
@@ -139,6 +149,10 @@ void WebContentsWrapper::FillPrototypeTemplate(
       .SetValue(surface::kSetUserAgentMethod, method(&W::SetUserAgent))
       .SetValue(surface::kGetUserAgentMethod, method(&W::GetUserAgent))
       .SetValue(surface::kIsOffscreenMethod, method(&W::IsOffscreen))
+      .SetValue(surface::kSetZoomLevelMethod, method(&W::SetZoomLevel))
+      .SetValue(surface::kGetZoomLevelMethod, method(&W::GetZoomLevel))
+      .SetValue(surface::kSetZoomFactorMethod, method(&W::SetZoomFactor))
+      .SetValue(surface::kGetZoomFactorMethod, method(&W::GetZoomFactor))
       .SetValue(surface::kGetTypeMethod, method(&W::GetContentsTypeName))
       .SetValue(surface::kSetChildWindowPreferencesMethod,
                 method(&W::SetChildWindowPreferences))
@@ -147,7 +161,7 @@ void WebContentsWrapper::FillPrototypeTemplate(
       .SetAccessor(surface::kIdProperty, method(&W::GetId))
       .SetAccessor(surface::kHostWebContentsProperty,
                    method(&W::GetHostWebContents))
-      .SetAccessor(surface::kMainFrameProperty, method(&W::GetMainFrame))
+      .SetAccessor(names::kMainFrameProperty, method(&W::GetMainFrame))
       // The page messages and the preload lookup of the runtime's bundle.
       .SetValue(names::kSendToPageMethod, method(&W::SendToPage))
       .SetValue(names::kPreloadPathsMethod, method(&W::GetPreloadPaths))
@@ -203,6 +217,30 @@ std::string WebContentsWrapper::GetUserAgent() {
   return web_contents_ ? web_contents_->GetUserAgentOverride() : std::string();
 }
 
+void WebContentsWrapper::SetZoomLevel(double level) {
+  if (ZoomController* zoom = ZoomController::FromWebContents(web_contents_)) {
+    zoom->SetZoomLevel(level);
+  }
+}
+
+double WebContentsWrapper::GetZoomLevel() {
+  ZoomController* zoom = ZoomController::FromWebContents(web_contents_);
+  return zoom ? zoom->GetZoomLevel() : 0.0;
+}
+
+void WebContentsWrapper::SetZoomFactor(v8::Isolate* isolate, double factor) {
+  // Written so that NaN is refused too.
+  if (!(factor >= surface::kMinimumZoomFactor) || std::isinf(factor)) {
+    JsErrorRaiser(isolate).RaiseError(surface::kZoomFactorError);
+    return;
+  }
+  SetZoomLevel(blink::ZoomFactorToZoomLevel(factor));
+}
+
+double WebContentsWrapper::GetZoomFactor() {
+  return blink::ZoomLevelToZoomFactor(GetZoomLevel());
+}
+
 std::string WebContentsWrapper::GetContentsTypeName() const {
   return std::string(ContentsTypeName(static_cast<int32_t>(kind_)));
 }
@@ -250,15 +288,6 @@ v8::Local<v8::Value> WebContentsWrapper::GetHostWebContents(
     return v8::Null(isolate);
   }
   return object;
-}
-
-v8::Local<v8::Value> WebContentsWrapper::GetMainFrame(v8::Isolate* isolate) {
-  content::RenderFrameHost* frame =
-      web_contents_ ? web_contents_->GetPrimaryMainFrame() : nullptr;
-  if (!frame) {
-    return v8::Null(isolate);
-  }
-  return ConvertFrameToV8(isolate, frame);
 }
 
 }  // namespace vireo

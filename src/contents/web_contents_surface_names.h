@@ -24,6 +24,10 @@ static_assert(Length(kFromIdExport) == 6 && Length(kFromFrameExport) == 9 &&
               Length(kFromDevToolsTargetIdExport) == 20 &&
               Length(kGetAllExport) == 17);
 
+// The class's constructor before the application is ready.
+inline constexpr char kNotReadyError[] =
+    "Cannot create WebContents before app is ready";
+
 // Prototype members, by the role they play.
 inline constexpr char kCloseMethod[] = "close";
 inline constexpr char kWaitForBeforeUnloadOption[] = "waitForBeforeUnload";
@@ -81,14 +85,27 @@ static_assert(Length(kSetUserAgentMethod) == 12 &&
               Length(kInertMethod) == 26 &&
               Length(kTakeHeapSnapshotMethod) == 16);
 
+// Zoom.
+inline constexpr char kSetZoomLevelMethod[] = "setZoomLevel";
+inline constexpr char kGetZoomLevelMethod[] = "getZoomLevel";
+inline constexpr char kSetZoomFactorMethod[] = "setZoomFactor";
+inline constexpr char kGetZoomFactorMethod[] = "getZoomFactor";
+// Factors below this one are refused.
+inline constexpr double kMinimumZoomFactor = 0.25;
+inline constexpr char kZoomFactorError[] =
+    "Zoom factor must be a number of at least 0.25.";
+static_assert(Length(kSetZoomLevelMethod) == 12 &&
+              Length(kGetZoomLevelMethod) == 12 &&
+              Length(kSetZoomFactorMethod) == 13 &&
+              Length(kGetZoomFactorMethod) == 13 &&
+              Length(kZoomFactorError) == 46);
+
 // Read-only properties.
 inline constexpr char kIdProperty[] = "id";
 inline constexpr char kSessionProperty[] = "session";
 inline constexpr char kHostWebContentsProperty[] = "hostWebContents";
-inline constexpr char kMainFrameProperty[] = "mainFrame";
 static_assert(Length(kIdProperty) == 2 && Length(kSessionProperty) == 7 &&
-              Length(kHostWebContentsProperty) == 15 &&
-              Length(kMainFrameProperty) == 9);
+              Length(kHostWebContentsProperty) == 15);
 
 // A history entry's keys, in the order they are set; the URL key is the
 // navigation events' one.

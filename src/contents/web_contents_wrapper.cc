@@ -338,6 +338,11 @@ gin::ObjectTemplateBuilder WebContentsWrapper::MakeTemplateBuilder(
   return gin::ObjectTemplateBuilder(isolate, names::kClassName, instance);
 }
 
+v8::Local<v8::Value> WebContentsWrapper::GetMainFrame() {
+  return ConvertFrameToV8(
+      isolate_, web_contents_ ? web_contents_->GetPrimaryMainFrame() : nullptr);
+}
+
 const char* WebContentsWrapper::GetTypeName() {
   return names::kClassName;
 }

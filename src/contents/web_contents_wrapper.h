@@ -305,6 +305,8 @@ class WebContentsWrapper : public WrappedObjectBase,
   // The page's own preload script, as its preferences name it; none
   // without one.
   std::vector<std::string> GetPreloadPaths();
+  // The main frame's object; null without a contents.
+  v8::Local<v8::Value> GetMainFrame();
   std::string GetUrl();
   std::u16string GetTitle();
   bool IsLoading();
@@ -319,6 +321,10 @@ class WebContentsWrapper : public WrappedObjectBase,
   void SetUserAgent(std::string user_agent);
   std::string GetUserAgent();
   bool IsOffscreen() { return IsOffscreenType(); }
+  void SetZoomLevel(double level);
+  double GetZoomLevel();
+  void SetZoomFactor(v8::Isolate* isolate, double factor);
+  double GetZoomFactor();
   std::string GetContentsTypeName() const;
   void SetChildWindowPreferences(v8::Local<v8::Object> preferences);
   void DoNothing() {}
@@ -326,7 +332,6 @@ class WebContentsWrapper : public WrappedObjectBase,
                                         base::FilePath path);
   int32_t GetId() { return id_; }
   v8::Local<v8::Value> GetHostWebContents(v8::Isolate* isolate);
-  v8::Local<v8::Value> GetMainFrame(v8::Isolate* isolate);
 
   // History (web_contents_history.cc).
   content::NavigationController* controller() const;

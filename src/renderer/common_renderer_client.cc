@@ -1,6 +1,8 @@
 #include "src/renderer/common_renderer_client.h"
 
 #include <uv.h>
+#include <v8-object.h>
+#include <v8-primitive.h>
 
 #include <cinttypes>
 #include <cstdio>

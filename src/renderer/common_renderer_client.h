@@ -67,9 +67,8 @@ class CommonRendererClient : public content::ContentRendererClient {
 v8::Local<v8::Context> GetRuntimeScriptContext(blink::WebLocalFrame* frame);
 bool UsesContextIsolation(content::RenderFrame* render_frame);
 bool AllowsRuntimeInSubFrames(content::RenderFrame* render_frame);
-
 // True when the frame's element carries the hidden opt-out flag, read in
-// the parent's main world, where the page-side helper sets it.
+// the parent's main world, where the guest support object's method sets it.
 bool IsNodeOptOutFrameElement(content::RenderFrame* render_frame);
 
 }  // namespace vireo

@@ -215,6 +215,26 @@ void RendererIpcObject::PostWithPorts(
 
 namespace renderer_ipc_sends {
 
+bool ConvertPortTransferList(v8::Isolate* isolate,
+                             v8::Local<v8::Value> value,
+                             std::vector<v8::Local<v8::Object>>* list) {
+  if (!value->IsArray()) {
+    return false;
+  }
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  v8::Local<v8::Array> array = value.As<v8::Array>();
+  std::vector<v8::Local<v8::Object>> objects;
+  for (uint32_t i = 0; i < array->Length(); ++i) {
+    v8::Local<v8::Value> element;
+    if (!array->Get(context, i).ToLocal(&element) || !element->IsObject()) {
+      return false;
+    }
+    objects.push_back(element.As<v8::Object>());
+  }
+  *list = std::move(objects);
+  return true;
+}
+
 bool CheckBound(Remote& remote, v8::Isolate* isolate) {
   if (remote.is_bound()) {
     return true;
@@ -305,24 +325,19 @@ void PostWithPorts(Remote& remote,
     return;
   }
   v8::Local<v8::Value> transfer = Argument(info, 2);
+  std::vector<v8::Local<v8::Object>> objects;
   std::vector<blink::MessagePort*> ports;
-  if (!transfer->IsNullOrUndefined()) {
-    v8::Local<v8::Context> context = isolate->GetCurrentContext();
-    bool valid = transfer->IsArray();
-    for (uint32_t i = 0; valid && i < transfer.As<v8::Array>()->Length(); ++i) {
-      v8::Local<v8::Value> element;
-      blink::MessagePort* port =
-          transfer.As<v8::Array>()->Get(context, i).ToLocal(&element)
-              ? blink::MessagePort::FromObject(element)
-              : nullptr;
-      valid = port && port->IsEntangled() &&
-              std::find(ports.begin(), ports.end(), port) == ports.end();
-      ports.push_back(port);
-    }
-    if (!valid) {
-      JsErrorRaiser(isolate).RaiseTypeError(renderer_names::kBadTransferError);
-      return;
-    }
+  bool valid = transfer->IsNullOrUndefined() ||
+               ConvertPortTransferList(isolate, transfer, &objects);
+  for (v8::Local<v8::Object> object : objects) {
+    blink::MessagePort* port = blink::MessagePort::FromObject(object);
+    valid = valid && port && port->IsEntangled() &&
+            std::find(ports.begin(), ports.end(), port) == ports.end();
+    ports.push_back(port);
+  }
+  if (!valid) {
+    JsErrorRaiser(isolate).RaiseTypeError(renderer_names::kBadTransferError);
+    return;
   }
   blink::TransferableMessage message;
   if (!SerializeForIpc(isolate, Argument(info, 1), &message)) {

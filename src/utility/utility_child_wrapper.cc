@@ -143,7 +143,7 @@ void UtilityChildWrapper::ConnectNetwork(mojom::UtilityStartParams* params,
   if (!manager) {
     return;
   }
-  network::mojom::NetworkContext* context = manager->GetContext();
+  network::mojom::NetworkContext* context = manager->GetNetworkContext();
   // The factory is served in this process, over a pipe whose other end
   // the child gets.
   mojo::MessagePipe factory_pipe;

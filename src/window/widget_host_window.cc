@@ -223,6 +223,10 @@ class WindowsFrameView : public views::NonClientFrameView {
         return *code;
       }
     }
+    // The page's draggable regions.
+    if (const int code = window_->NonClientHitTest(point)) {
+      return code;
+    }
     return GetBoundsForClientView().Contains(point) ? HTCLIENT : HTNOWHERE;
   }
 
@@ -1658,6 +1662,14 @@ void WidgetHostWindow::HandleSizeMessage(WPARAM kind) {
     default:
       return;
   }
+}
+
+CaptionButtonRow* WidgetHostWindow::caption_button_row() const {
+  if (!title_bar_hidden() || !title_bar_overlay_enabled() ||
+      !widget()->frame_view()) {
+    return nullptr;
+  }
+  return static_cast<WindowsFrameView*>(widget()->frame_view())->caption_row();
 }
 
 void WidgetHostWindow::ResetCaptionButtons() {

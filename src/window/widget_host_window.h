@@ -18,6 +18,8 @@ class ScopedAccessibilityMode;
 
 namespace vireo {
 
+class CaptionButtonRow;
+
 // The host window on the toolkit's widgets and the Windows API: it owns a
 // widget whose native window it styles itself, answers the toolkit as
 // widget delegate and observer, and handles the native window's messages
@@ -57,6 +59,9 @@ class WidgetHostWindow : public HostWindow, public views::WidgetObserver {
   void EnsureLayered();
   // Gives a frameless window's style the thick frame its options ask for.
   void UpdateThickFrame();
+  // The caption buttons a frameless window's title-bar overlay shows; null
+  // without them.
+  CaptionButtonRow* caption_button_row() const;
 
   WindowState window_state() const {
     return window_state_;

@@ -140,6 +140,24 @@ void SetContentViewProperty(WindowWrapper* window,
   window->SetContentView(view);
 }
 
+// Cuts a message hook's two Buffers from a shared block and calls the hook,
+// in script, where making them costs least; set by the start-up bundle.
+struct MessageHookCaller {
+  v8::Isolate* isolate = nullptr;
+  SharedJsFunction function;
+};
+
+MessageHookCaller& GetMessageHookCaller() {
+  static base::NoDestructor<MessageHookCaller> caller;
+  return *caller;
+}
+
+void SetMessageHookCaller(v8::Isolate* isolate,
+                          v8::Local<v8::Function> function) {
+  GetMessageHookCaller() = {isolate,
+                            SharedJsFunction::Create(isolate, function)};
+}
+
 node::node_module g_window_module = VIREO_MODULE_BINDING_RECORD(
     "base_window",
     InitializeModuleBinding<&WindowWrapper::FillExports>);
@@ -193,6 +211,8 @@ void WindowWrapper::FillExports(v8::Isolate* isolate,
       ->Set(context, gin::StringToSymbol(isolate, names::kBaseWindowClassName),
             constructor)
       .Check();
+  SetExportMethod(isolate, exports, "setMessageHookCaller",
+                  &SetMessageHookCaller);
 }
 
 // static
@@ -460,9 +480,27 @@ void WindowWrapper::OnWindowMessage(uint32_t message,
   if (it == message_hooks_.end()) {
     return;
   }
+  v8::HandleScope handle_scope(isolate_);
+  const MessageHookCaller& caller = GetMessageHookCaller();
+  if (caller.isolate == isolate_ && it->second.HasFunction()) {
+    // Held by the handle scope: the hook may remove itself or close the
+    // window.
+    const v8::Local<v8::Value> hook = it->second.LocalFunction(isolate_);
+    uint8_t bytes[16];
+    std::memcpy(bytes, &wparam, 8);
+    std::memcpy(bytes + 8, &lparam, 8);
+    size_t offset = 0;
+    v8::Local<v8::ArrayBuffer> block;
+    if (message_buffers_.CopyToBlock(isolate_, bytes, &offset)
+            .ToLocal(&block)) {
+      RunSharedJsFunction<void>(isolate_, caller.function, hook,
+                                v8::Local<v8::Value>(block),
+                                static_cast<double>(offset));
+      return;
+    }
+  }
   // A copy: the hook may remove itself or close the window.
   const SharedJsFunction hook = it->second;
-  v8::HandleScope handle_scope(isolate_);
   auto to_buffer = [&](const void* bytes) -> v8::Local<v8::Value> {
     v8::Local<v8::Object> buffer;
     if (!message_buffers_

@@ -121,6 +121,16 @@ std::unique_ptr<WebLocalFrame> WebLocalFrame::Create(
       new WebLocalFrame(isolate, client, parent));
 }
 
+// static
+std::unique_ptr<WebLocalFrame> WebLocalFrame::CreateWithRemoteParent(
+    v8::Isolate* isolate,
+    WebLocalFrameClient* client) {
+  std::unique_ptr<WebLocalFrame> frame(
+      new WebLocalFrame(isolate, client, nullptr));
+  frame->remote_parent_ = true;
+  return frame;
+}
+
 WebLocalFrame::WebLocalFrame(v8::Isolate* isolate,
                              WebLocalFrameClient* client,
                              WebLocalFrame* parent)

@@ -71,6 +71,11 @@ class WebLocalFrame : public PageDocumentDelegate {
   static std::unique_ptr<WebLocalFrame> Create(v8::Isolate* isolate,
                                                WebLocalFrameClient* client,
                                                WebLocalFrame* parent);
+  // A sub-frame whose parent lives in another renderer: no parent here,
+  // and no main frame either.
+  static std::unique_ptr<WebLocalFrame> CreateWithRemoteParent(
+      v8::Isolate* isolate,
+      WebLocalFrameClient* client);
   WebLocalFrame(const WebLocalFrame&) = delete;
   WebLocalFrame& operator=(const WebLocalFrame&) = delete;
   // Releases every context (reported first).
@@ -89,7 +94,7 @@ class WebLocalFrame : public PageDocumentDelegate {
 
   v8::Isolate* isolate() const { return isolate_; }
   WebLocalFrame* Parent() const { return parent_; }
-  bool IsMainFrame() const { return parent_ == nullptr; }
+  bool IsMainFrame() const { return parent_ == nullptr && !remote_parent_; }
   const GURL& GetDocumentUrl() const { return url_; }
   PageDocument* document() const { return document_.get(); }
   // The iframe element of this frame in its parent's document, in the
@@ -196,6 +201,7 @@ class WebLocalFrame : public PageDocumentDelegate {
   v8::Isolate* const isolate_;
   WebLocalFrameClient* const client_;
   WebLocalFrame* const parent_;
+  bool remote_parent_ = false;
   PageDocumentDelegate* document_observer_ = nullptr;
   int index_in_parent_ = 0;
   GURL url_;

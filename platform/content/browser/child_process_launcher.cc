@@ -26,6 +26,15 @@ extern char** environ;
 namespace content {
 namespace {
 
+// A test's bound of unread bytes; 0: the launcher's own.
+size_t g_max_unread_bytes_for_testing = 0;
+
+size_t MaxUnreadBytesFromChild() {
+  return g_max_unread_bytes_for_testing
+             ? g_max_unread_bytes_for_testing
+             : ChildProcessLauncher::kMaxUnreadBytesFromChild;
+}
+
 // The descriptor the child finds its socket at.
 constexpr int kChildChannelFd = 3;
 
@@ -181,7 +190,7 @@ std::unique_ptr<ChildProcessLauncher> ChildProcessLauncher::Launch(
   // A child that sends faster than the browser handles its messages is
   // ended rather than let grow the browser's memory.
   launcher->connection_.SetUnreadLimit(
-      ChildProcessLauncher::kMaxUnreadBytesFromChild,
+      MaxUnreadBytesFromChild(),
       base::BindOnce(
           [](scoped_refptr<base::SingleThreadTaskRunner> runner,
              base::WeakPtr<ChildProcessLauncher> weak) {
@@ -242,6 +251,13 @@ base::Process ChildProcessLauncher::DuplicateProcess() const {
   return base::Process(pid_,
                        pidfd_ < 0 ? -1 : fcntl(pidfd_, F_DUPFD_CLOEXEC, 0));
 }
+
+#if defined(VIREO_TESTING)
+// static
+void ChildProcessLauncher::SetMaxUnreadBytesForTesting(size_t bytes) {
+  g_max_unread_bytes_for_testing = bytes;
+}
+#endif
 
 mojo::ScopedMessagePipeHandle ChildProcessLauncher::TakeChannel() {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);

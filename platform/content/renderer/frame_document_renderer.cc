@@ -54,14 +54,20 @@ void SettleAwaitedScript(const v8::FunctionCallbackInfo<v8::Value>& info,
 // relays.
 class FrameDocumentRenderer::Frame : public blink::PageDocumentDelegate {
  public:
+  // A non-zero `parent_routing_id` without a local `parent` names a
+  // parent in another renderer.
   Frame(FrameDocumentRenderer* owner,
         int32_t routing_id,
+        int32_t parent_routing_id,
         RenderFrameImpl* parent,
         int index_in_parent,
         WebPreferences prefs)
       : owner_(owner), routing_id_(routing_id) {
     render_frame_ =
-        RenderFrameImpl::Create(parent, routing_id, std::move(prefs));
+        parent || parent_routing_id == 0
+            ? RenderFrameImpl::Create(parent, routing_id, std::move(prefs))
+            : RenderFrameImpl::CreateWithRemoteParent(routing_id,
+                                                      std::move(prefs));
     render_frame_->set_index_in_parent(index_in_parent);
     render_frame_->GetWebFrame()->set_document_observer(this);
   }
@@ -218,8 +224,9 @@ void FrameDocumentRenderer::CreateFrame(
   if (parent) {
     parents_[routing_id] = parent_routing_id;
   }
-  frames_[routing_id] = std::make_unique<Frame>(
-      this, routing_id, parent, static_cast<int>(index_in_parent), prefs);
+  frames_[routing_id] =
+      std::make_unique<Frame>(this, routing_id, parent_routing_id, parent,
+                              static_cast<int>(index_in_parent), prefs);
   auto waiting = waiting_interfaces_.find(routing_id);
   if (waiting == waiting_interfaces_.end()) {
     return;

@@ -59,12 +59,25 @@ std::unique_ptr<RenderFrameImpl> RenderFrameImpl::Create(
     RenderFrameImpl* parent,
     int routing_id,
     WebPreferences prefs) {
-  std::unique_ptr<RenderFrameImpl> frame(
-      new RenderFrameImpl(parent, routing_id, std::move(prefs)));
+  return Created(std::unique_ptr<RenderFrameImpl>(new RenderFrameImpl(
+      parent, ParentKind::kLocalOrNone, routing_id, std::move(prefs))));
+}
+
+// static
+std::unique_ptr<RenderFrameImpl> RenderFrameImpl::CreateWithRemoteParent(
+    int routing_id,
+    WebPreferences prefs) {
+  return Created(std::unique_ptr<RenderFrameImpl>(new RenderFrameImpl(
+      nullptr, ParentKind::kRemote, routing_id, std::move(prefs))));
+}
+
+// static
+std::unique_ptr<RenderFrameImpl> RenderFrameImpl::Created(
+    std::unique_ptr<RenderFrameImpl> frame) {
   if (ContentRendererClient* client = RendererClient()) {
     client->RenderFrameCreated(frame.get());
   }
-  if (!parent) {
+  if (frame->IsMainFrame()) {
     g_newest_main_frame = frame.get();
     std::vector<WaitingRequest> waiting = std::move(WaitingRequests());
     WaitingRequests().clear();
@@ -95,13 +108,17 @@ void RenderFrameImpl::RouteInterfaceToMainFrame(const std::string& name) {
 }
 
 RenderFrameImpl::RenderFrameImpl(RenderFrameImpl* parent,
+                                 ParentKind parent_kind,
                                  int routing_id,
                                  WebPreferences prefs)
     : routing_id_(routing_id), prefs_(std::move(prefs)) {
   v8::Isolate* isolate = blink::MainThreadIsolate();
   CHECK(isolate) << "a render frame before the renderer's isolate";
-  web_frame_ = blink::WebLocalFrame::Create(
-      isolate, this, parent ? parent->web_frame_.get() : nullptr);
+  web_frame_ =
+      parent_kind == ParentKind::kRemote
+          ? blink::WebLocalFrame::CreateWithRemoteParent(isolate, this)
+          : blink::WebLocalFrame::Create(
+                isolate, this, parent ? parent->web_frame_.get() : nullptr);
   Frames()[web_frame_.get()] = this;
 }
 

@@ -25,6 +25,10 @@ class RenderFrameImpl : public RenderFrame, public blink::WebLocalFrameClient {
   static std::unique_ptr<RenderFrameImpl> Create(RenderFrameImpl* parent,
                                                  int routing_id,
                                                  WebPreferences prefs);
+  // A sub-frame whose parent lives in another renderer.
+  static std::unique_ptr<RenderFrameImpl> CreateWithRemoteParent(
+      int routing_id,
+      WebPreferences prefs);
   // Releases the frame's contexts, then tells every observer.
   ~RenderFrameImpl() override;
 
@@ -70,7 +74,14 @@ class RenderFrameImpl : public RenderFrame, public blink::WebLocalFrameClient {
                             const std::string& message) override;
 
  private:
+  // Tells the client of `frame` and, for a main frame, routes the waiting
+  // interface requests to it.
+  static std::unique_ptr<RenderFrameImpl> Created(
+      std::unique_ptr<RenderFrameImpl> frame);
+
+  enum class ParentKind { kLocalOrNone, kRemote };
   RenderFrameImpl(RenderFrameImpl* parent,
+                  ParentKind parent_kind,
                   int routing_id,
                   WebPreferences prefs);
 

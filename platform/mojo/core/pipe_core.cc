@@ -22,6 +22,7 @@ bool PipeCore::Write(int from_side, Message message) {
       refused.emplace(std::move(message));
     } else {
       to.queue.push_back(std::move(message));
+      ++to.changes;
       notify = to.listener;
       queued = true;
       changed_.notify_all();
@@ -89,8 +90,28 @@ bool PipeCore::WaitFor(int side,
     if (end.closed || ends_[1 - side].closed) {
       return false;
     }
-    changed_.wait(guard);
+    if (!end.feeder) {
+      changed_.wait(guard);
+      continue;
+    }
+    Feeder feed = end.feeder;
+    const uint64_t seen = end.changes;
+    guard.unlock();
+    feed.Run(this, side, seen);
+    guard.lock();
   }
+}
+
+void PipeCore::SetFeeder(int side, Feeder feed) {
+  Feeder old;
+  std::lock_guard<std::mutex> guard(lock_);
+  old = std::move(ends_[side].feeder);
+  ends_[side].feeder = std::move(feed);
+}
+
+uint64_t PipeCore::ChangeCount(int side) {
+  std::lock_guard<std::mutex> guard(lock_);
+  return ends_[side].changes;
 }
 
 void PipeCore::Close(int side, std::optional<DisconnectReason> reason) {
@@ -105,6 +126,9 @@ void PipeCore::Close(int side, std::optional<DisconnectReason> reason) {
     end.closed = true;
     end.reason = std::move(reason);
     end.listener.Reset();
+    end.feeder.Reset();
+    ++ends_[0].changes;
+    ++ends_[1].changes;
     dropped.swap(end.queue);
     notify = ends_[1 - side].listener;
     changed_.notify_all();

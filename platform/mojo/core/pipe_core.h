@@ -56,6 +56,17 @@ class PipeCore : public base::RefCountedThreadSafe<PipeCore> {
   // `side` and once when the peer closes; it must be cheap and thread-safe.
   // A null callback stops the notices.
   void SetListener(int side, base::RepeatingClosure notify);
+  // What feeds `side` from outside the process: `WaitFor` on `side` runs
+  // `feed` (without the lock) instead of sleeping, so that a waiting thread
+  // reads the socket its answer comes over itself rather than wait to be
+  // woken by the thread that would. `feed` gets the pipe, the side and the
+  // side's change count the waiter saw (`ChangeCount`); it returns at once
+  // when the count moved, else after delivering what it read, or within a
+  // short time when nothing came. Null: none.
+  using Feeder = base::RepeatingCallback<void(PipeCore*, int, uint64_t)>;
+  void SetFeeder(int side, Feeder feed);
+  // Moves with every message queued at `side` and with either end's close.
+  uint64_t ChangeCount(int side);
 
  private:
   friend class base::RefCountedThreadSafe<PipeCore>;
@@ -66,6 +77,8 @@ class PipeCore : public base::RefCountedThreadSafe<PipeCore> {
     bool closed = false;
     std::optional<DisconnectReason> reason;  // Given when it closed.
     base::RepeatingClosure listener;
+    Feeder feeder;
+    uint64_t changes = 0;
   };
 
   std::mutex lock_;

@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <malloc.h>
+#include <poll.h>
 #include <sys/epoll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -184,6 +185,11 @@ void ProcessLink::Listen(uint32_t id, const scoped_refptr<Port>& port) {
         port->handle.side(),
         base::BindRepeating(&ProcessLink::DrainPort,
                             scoped_refptr<ProcessLink>(this), id));
+    // The end the port's peer reads is fed from the socket.
+    port->handle.core()->SetFeeder(
+        1 - port->handle.side(),
+        base::BindRepeating(&ProcessLink::FeedWaiter,
+                            scoped_refptr<ProcessLink>(this)));
   }
   // What was queued before.
   DrainPort(id);
@@ -224,6 +230,7 @@ void ProcessLink::DrainPort(uint32_t id) {
       }
       SendFrame(kFramePortClosed, id, body, {}, {});
       core->SetListener(side, {});
+      core->SetFeeder(1 - side, {});
       port->handle.reset();
       std::lock_guard<std::mutex> ports_guard(ports_lock_);
       ports_.erase(id);
@@ -329,6 +336,22 @@ void ProcessLink::ReadLoop() {
   }
 }
 
+void ProcessLink::FeedWaiter(PipeCore* core, int side, uint64_t seen) {
+  // Bounded, so that a waiter also sees what reaches its pipe from this
+  // process (a close) while it polls.
+  constexpr int kPollMilliseconds = 20;
+  // Under the read lock no other reader delivers: what came before is in
+  // the count, what comes after is read here.
+  std::lock_guard<std::mutex> guard(read_lock_);
+  if (read_ended_ || core->ChangeCount(side) != seen) {
+    return;
+  }
+  pollfd ready{socket_.fd(), POLLIN, 0};
+  if (poll(&ready, 1, kPollMilliseconds) > 0) {
+    ReadLocked();
+  }
+}
+
 void ProcessLink::OnSocketReadable() {
   std::lock_guard<std::mutex> guard(read_lock_);
   if (!ReadLocked()) {
@@ -404,11 +427,13 @@ bool ProcessLink::FailReadLocked() {
   }
   LOG(ERROR) << "peer process left more than " << unread_limit_
              << " bytes of its messages unread here: cut off as misbehaving";
-  shutdown(socket_.fd(), SHUT_RDWR);
-  EndReadLocked();
+  // Told before the pipes see the end, so whoever hears of the end can
+  // also know why.
   if (on_unread_limit_) {
     std::move(on_unread_limit_).Run();
   }
+  shutdown(socket_.fd(), SHUT_RDWR);
+  EndReadLocked();
   return false;
 }
 
@@ -538,6 +563,7 @@ bool ProcessLink::HandlePortClosed(uint32_t port,
   std::lock_guard<std::mutex> guard(closed->drain);
   if (closed->handle.is_valid()) {
     closed->handle.core()->SetListener(closed->handle.side(), {});
+    closed->handle.core()->SetFeeder(1 - closed->handle.side(), {});
     if (reason) {
       closed->handle.CloseWithReason(reason->code, reason->text);
     } else {
@@ -630,6 +656,7 @@ void ProcessLink::CloseAllPorts() {
     std::lock_guard<std::mutex> guard(port->drain);
     if (port->handle.is_valid()) {
       port->handle.core()->SetListener(port->handle.side(), {});
+      port->handle.core()->SetFeeder(1 - port->handle.side(), {});
       port->handle.reset();
     }
   }

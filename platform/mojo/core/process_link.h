@@ -88,6 +88,8 @@ class ProcessLink : public base::RefCountedThreadSafe<ProcessLink> {
 
   void ReadLoop();
   void OnSocketReadable();
+  // A waiting thread's turn at the socket (`PipeCore::SetFeeder`).
+  void FeedWaiter(PipeCore* core, int side, uint64_t seen);
   // Needs `read_lock_`. Takes what the socket holds now, without waiting,
   // and delivers every frame completed. False once the link has ended.
   bool ReadLocked();

@@ -530,6 +530,8 @@ void Widget::LayoutRootView() {
   root_view_->SetBoundsRect(gfx::Rect(window.size()));
   if (frame_view_) {
     frame_view_->SetBoundsRect(root_view_->GetLocalBounds());
+    // The frame's own parts (caption buttons among them) follow its size.
+    frame_view_->Layout();
   }
   if (client_view_) {
     client_view_->SetBoundsRect(frame_view_

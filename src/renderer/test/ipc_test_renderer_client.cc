@@ -1,5 +1,6 @@
 #include "src/renderer/test/ipc_test_renderer_client.h"
 
+#include <sstream>
 #include <utility>
 
 #include "platform/base/command_line.h"
@@ -82,6 +83,19 @@ void IpcTestRendererClient::DeliverMessage(bool internal,
                                            blink::CloneableMessage payload) {
   if (channel == "misbehave") {
     SendInvalidMessage();
+    return;
+  }
+  if (channel == "flood") {
+    // "<count> <size>": that many one-way messages of that many bytes, as
+    // fast as they go.
+    std::istringstream counts(std::string(payload.encoded_message.begin(),
+                                          payload.encoded_message.end()));
+    size_t count = 0;
+    size_t size = 0;
+    counts >> count >> size;
+    for (size_t i = 0; i < count; ++i) {
+      Report(false, "flood", std::vector<uint8_t>(size, 'f'));
+    }
     return;
   }
   Report(internal, "delivered:" + channel, BytesOf(payload));

@@ -20,7 +20,10 @@ inline constexpr char kIpcTestRendererSwitch[] = "vireo-ipc-test-renderer";
 // A renderer for tests of the page-message interfaces across processes: it
 // calls every method of the renderer-to-browser interface once started, and
 // reports every browser-to-renderer call back as a one-way message whose
-// channel names it. Test builds only; lives on the renderer's main thread.
+// channel names it. Asked "misbehave" it sends an invalid message; asked
+// "flood" with "<count> <size>" it sends that many one-way messages of that
+// many bytes at once. Test builds only; lives on the renderer's main
+// thread.
 class IpcTestRendererClient : public content::ContentRendererClient,
                               public mojom::MainToRendererIpc {
  public:

@@ -55,7 +55,7 @@ network::mojom::NetworkContext* SystemContext() {
   AppBrowserProcess* browser_process = AppBrowserProcess::Get();
   SystemNetworkManager* manager =
       browser_process ? browser_process->system_network_manager() : nullptr;
-  return manager ? manager->GetContext() : nullptr;
+  return manager ? manager->GetNetworkContext() : nullptr;
 }
 
 // The parameters of every loader factory of the system network context, as

@@ -14,15 +14,20 @@
 #include "platform/content/public/browser/web_contents.h"
 #include "platform/gin/arguments.h"
 #include "platform/gin/converter.h"
+#include "platform/ui/events/event.h"
 #include "platform/ui/gfx/geometry/rect.h"
 #include "platform/win/window_world.h"
 #include "src/bridge/module_binding.h"
 #include "src/bridge/script_dictionary.h"
 #include "src/contents/web_contents_wrapper.h"
 #include "src/devtools/web_preferences_holder.h"
+#include "src/window/caption_button_row.h"
 #include "src/window/test/taskbar_test_controls.h"
 #include "src/window/view_wrapper.h"
+#include "src/window/widget_host_window.h"
+#include "src/window/window_native_widget.h"
 #include "src/window/window_registry.h"
+#include "src/window/window_tree_host_win.h"
 #include "src/window/window_wrapper.h"
 
 namespace vireo {
@@ -398,6 +403,65 @@ int32_t HitTest(v8::Isolate* isolate,
   return wrapper->host_window()->NonClientHitTest(gfx::Point(x, y));
 }
 
+// Presses and releases the left button over the close caption button of
+// the window's title-bar overlay; false when it shows none.
+bool PressCloseButton(v8::Isolate* isolate, v8::Local<v8::Value> window) {
+  WindowWrapper* wrapper = WindowWrapper::FromV8(isolate, window);
+  auto* host = wrapper ? static_cast<WidgetHostWindow*>(wrapper->host_window())
+                       : nullptr;
+  CaptionButtonRow* row = host ? host->caption_button_row() : nullptr;
+  CaptionButton* button = row ? row->close_button() : nullptr;
+  // A button without a size takes no click.
+  if (!button || !button->GetVisible() || button->bounds().IsEmpty()) {
+    return false;
+  }
+  const gfx::Point centre(button->width() / 2, button->height() / 2);
+  const ui::MouseEvent press(ui::EventType::kMousePressed, centre,
+                             ui::EF_LEFT_MOUSE_BUTTON,
+                             ui::EF_LEFT_MOUSE_BUTTON);
+  const ui::MouseEvent release(ui::EventType::kMouseReleased, centre,
+                               ui::EF_LEFT_MOUSE_BUTTON,
+                               ui::EF_LEFT_MOUSE_BUTTON);
+  if (!button->OnMousePressed(press)) {
+    return false;
+  }
+  button->OnMouseReleased(release);
+  return true;
+}
+
+// A right click on the window's frame at a point of its client area; the
+// hit-test code the toolkit's own handling of it saw, or -1 when it did not
+// handle it.
+int32_t FrameRightClick(v8::Isolate* isolate,
+                        v8::Local<v8::Value> window,
+                        int32_t x,
+                        int32_t y) {
+  WindowWrapper* wrapper = WindowWrapper::FromV8(isolate, window);
+  auto* host = wrapper ? static_cast<WidgetHostWindow*>(wrapper->host_window())
+                       : nullptr;
+  HWND hwnd = host ? host->GetAcceleratedWidget() : nullptr;
+  if (!hwnd) {
+    return -1;
+  }
+  auto* native_widget =
+      static_cast<WindowNativeWidget*>(host->widget()->native_widget());
+  WindowTreeHostWin* tree_host = native_widget->window_tree_host();
+  tree_host->ClearEngineCalls();
+  POINT origin{0, 0};
+  ScreenToClient(hwnd, &origin);
+  const LPARAM point = ((static_cast<LPARAM>(y - origin.y) & 0xFFFF) << 16) |
+                       ((x - origin.x) & 0xFFFF);
+  constexpr WPARAM kCaption = 2;
+  win::InjectMessageForTesting(hwnd, WM_NCRBUTTONUP, kCaption, point);
+  constexpr std::string_view kHandled = "HandleMouseEvent(";
+  for (const std::string& call : tree_host->engine_calls()) {
+    if (call.starts_with(kHandled)) {
+      return std::stoi(call.substr(kHandled.size()));
+    }
+  }
+  return -1;
+}
+
 void FillWindowTestExports(v8::Isolate* isolate,
                            v8::Local<v8::Context> /*context*/,
                            v8::Local<v8::Object> exports) {
@@ -414,6 +478,8 @@ void FillWindowTestExports(v8::Isolate* isolate,
   SetExportMethod(isolate, exports, "preferredSize", &PreferredSize);
   SetExportMethod(isolate, exports, "setDragRegions", &SetDragRegions);
   SetExportMethod(isolate, exports, "hitTest", &HitTest);
+  SetExportMethod(isolate, exports, "pressCloseButton", &PressCloseButton);
+  SetExportMethod(isolate, exports, "frameRightClick", &FrameRightClick);
   SetExportMethod(isolate, exports, "hasPage", &HasPage);
   SetExportMethod(isolate, exports, "setBeforeUnload", &SetBeforeUnload);
   SetExportMethod(isolate, exports, "closeCancelledCount",

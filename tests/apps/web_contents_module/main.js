@@ -7,6 +7,9 @@ const path = require('path');
 const { app, webContents, WebPageWindow } = require('vireo');
 const { WebContents } = webContents;
 
+// Before ready: no contents is made.
+const early = errorOf(() => new WebContents({}));
+
 const nextTask = () => new Promise((resolve) => setTimeout(resolve, 0));
 
 function errorOf(call) {
@@ -30,6 +33,11 @@ function stopped(contents) {
 }
 
 const checks = {
+  'the class refuses to make a page before ready'() {
+    assert.ok(early instanceof Error);
+    assert.match(early.message, /before app is ready/);
+  },
+
   'the module exports the class and four lookups'() {
     assert.deepStrictEqual(Object.keys(webContents).map((k) => k.length),
                            [11, 6, 9, 20, 17]);
@@ -64,6 +72,21 @@ const checks = {
     window.destroy();
   },
 
+  'zoom levels and factors'() {
+    const contents = new WebContents({});
+    contents.setZoomFactor(1.44);
+    assert.ok(Math.abs(contents.getZoomLevel() - 2) < 1e-9);
+    contents.setZoomLevel(-1);
+    assert.ok(Math.abs(contents.getZoomFactor() - 1 / 1.2) < 1e-9);
+    for (const factor of [0.2, NaN, Infinity]) {
+      const error = errorOf(() => contents.setZoomFactor(factor));
+      assert.ok(error instanceof Error, String(factor));
+      assert.strictEqual(error.message.length, 46);
+    }
+    assert.strictEqual(contents.getZoomLevel(), -1);
+    contents.destroy();
+  },
+
   async 'close takes anything but options as none'() {
     const contents = new WebContents({});
     const id = contents.id;
@@ -75,19 +98,6 @@ const checks = {
     }
     assert.strictEqual(closed, 1);
     assert.strictEqual(webContents.fromId(id), undefined);
-  },
-
-  async 'the renderer of a page writes a heap snapshot'() {
-    const window = new WebPageWindow();
-    await load(window.webContents, 'data:text/html,<p>page</p>');
-    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'snapshot-'));
-    const file = path.join(folder, 'page.heapsnapshot');
-    await window.webContents.takeHeapSnapshot(file);
-    assert.ok(JSON.parse(fs.readFileSync(file, 'utf8')).snapshot);
-    await assert.rejects(
-        window.webContents.takeHeapSnapshot(path.join(folder, 'no', 'x')));
-    fs.rmSync(folder, { recursive: true });
-    window.destroy();
   },
 
   async 'the history follows the pages'() {
@@ -129,6 +139,20 @@ const checks = {
     await stopped(contents);
     assert.strictEqual(contents.getURL(), 'data:text/html,c');
     contents.destroy();
+  },
+  // Last: a page that loads while a destroyed window's renderer is still
+  // going away may never finish loading.
+  async 'the renderer of a page writes a heap snapshot'() {
+    const window = new WebPageWindow();
+    await load(window.webContents, 'data:text/html,<p>page</p>');
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'snapshot-'));
+    const file = path.join(folder, 'page.heapsnapshot');
+    await window.webContents.takeHeapSnapshot(file);
+    assert.ok(JSON.parse(fs.readFileSync(file, 'utf8')).snapshot);
+    await assert.rejects(
+        window.webContents.takeHeapSnapshot(path.join(folder, 'no', 'x')));
+    fs.rmSync(folder, { recursive: true });
+    window.destroy();
   },
 };
 

@@ -159,6 +159,28 @@ const checks = {
     assert.strictEqual(testing.hitTest(window, 10, 10), -1);
   },
 
+  'a prevented frame right click reaches the page as a client click'() {
+    const window = new WebPageWindow({
+      width: 300, height: 200, frame: false, thickFrame: false,
+    });
+    testing.setDragRegions(window.webContents, [[0, 0, 100, 20, 1]]);
+    const seen = [];
+    let prevent = true;
+    window.on('system-context-menu', (event, point) => {
+      seen.push(point);
+      if (prevent) event.preventDefault();
+    });
+    // Handled as a click of the client area (1): the draggable region says
+    // nothing meanwhile, and answers again afterwards.
+    assert.strictEqual(testing.frameRightClick(window, 10, 7), 1);
+    assert.strictEqual(testing.hitTest(window, 10, 7), 2);
+    // Not prevented: the system's own handling follows.
+    prevent = false;
+    assert.strictEqual(testing.frameRightClick(window, 10, 7), -1);
+    assert.deepStrictEqual(seen, [{ x: 10, y: 7 }, { x: 10, y: 7 }]);
+    window.destroy();
+  },
+
   'an ended renderer gives the process-gone event with its reason'() {
     const window = new WebPageWindow();
     const seen = [];

@@ -39,6 +39,20 @@ const checks = {
     plain.close();
   },
 
+  'a pressed close button closes its overlay window'() {
+    const window = new BaseWindow({
+      frame: false, titleBarStyle: 'hidden', titleBarOverlay: true,
+    });
+    let closed = 0;
+    window.on('closed', () => closed++);
+    assert.strictEqual(testing.pressCloseButton(window), true);
+    assert.strictEqual(closed, 1);
+    assert.strictEqual(window.isDestroyed(), true);
+    const framed = new BaseWindow({ show: false });
+    assert.strictEqual(testing.pressCloseButton(framed), false);
+    framed.close();
+  },
+
   'a message hook sees its message with both parameters'() {
     const window = new BaseWindow({ show: false });
     const seen = [];
@@ -47,6 +61,24 @@ const checks = {
     });
     testing.injectMessage(window, WM_MOUSEMOVE, 1, (20 << 16) | 10);
     assert.deepStrictEqual(seen, [[8, 8, (20 << 16) | 10]]);
+    window.close();
+  },
+
+  'hook parameters are Buffers that keep their own bytes'() {
+    const window = new BaseWindow({ show: false });
+    const seen = [];
+    window.hookWindowMessage(WM_MOUSEMOVE, (w, l) => seen.push([w, l]));
+    for (const [w, l] of [[1, 0x10002], [7, -3]]) {
+      testing.injectMessage(window, WM_MOUSEMOVE, w, l);
+    }
+    assert.ok(seen.flat().every((b) => Buffer.isBuffer(b) && b.length === 8));
+    assert.deepStrictEqual(
+        seen.map(([w, l]) => [w.readBigInt64LE(0), l.readBigInt64LE(0)]),
+        [[1n, 0x10002n], [7n, -3n]]);
+    // One buffer written by script changes no other.
+    seen[0][0].fill(0xFF);
+    assert.strictEqual(seen[0][1].readBigInt64LE(0), 0x10002n);
+    assert.strictEqual(seen[1][0].readBigInt64LE(0), 7n);
     window.close();
   },
 };

@@ -87,19 +87,32 @@ class ChildProcessLauncher {
   // not yet handled) before it ends the child as misbehaving; above the
   // largest message a pipe carries.
   static constexpr size_t kMaxUnreadBytesFromChild = size_t{512} << 20;
+#if defined(VIREO_TESTING)
+  // Children launched from now on are held to `bytes` instead; 0 restores
+  // the bound.
+  static void SetMaxUnreadBytesForTesting(size_t bytes);
+#endif
 
   // The browser's end of the child's first pipe; once.
   mojo::ScopedMessagePipeHandle TakeChannel();
   // Ends a child that misbehaves.
   void Terminate();
 
-  int child_process_id() const { return child_process_id_; }
-  pid_t pid() const { return pid_; }
+  int child_process_id() const {
+    return child_process_id_;
+  }
+  pid_t pid() const {
+    return pid_;
+  }
   // The child with a process descriptor of its own, for signals that must
   // never reach a later process of the same id.
   base::Process DuplicateProcess() const;
-  bool has_exited() const { return exited_; }
-  const base::CommandLine& command_line() const { return command_line_; }
+  bool has_exited() const {
+    return exited_;
+  }
+  const base::CommandLine& command_line() const {
+    return command_line_;
+  }
 
  private:
   ChildProcessLauncher(int child_process_id,

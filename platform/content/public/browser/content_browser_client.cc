@@ -56,6 +56,9 @@ void ContentBrowserClient::GetMediaDeviceIDSalt(
   std::move(callback).Run(false, std::string());
 }
 
+void ContentBrowserClient::OnNetworkServiceCreated(
+    network::mojom::NetworkService* /*network_service*/) {}
+
 void ContentBrowserClient::ConfigureNetworkContextParams(
     BrowserContext* /*context*/,
     bool /*in_memory*/,

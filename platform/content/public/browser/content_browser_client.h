@@ -19,6 +19,7 @@ class CommandLine;
 }
 
 namespace network::mojom {
+class NetworkService;
 struct NetworkContextParams;
 }  // namespace network::mojom
 
@@ -100,6 +101,11 @@ class ContentBrowserClient {
       BrowserContext* context,
       bool in_memory,
       network::mojom::NetworkContextParams* params);
+
+  // Runs each time the network service has been made, also after it
+  // crashed, before anyone else uses it.
+  virtual void OnNetworkServiceCreated(
+      network::mojom::NetworkService* network_service);
 
   // The embedder's checks of `navigation`, asked in this order; none by
   // default.

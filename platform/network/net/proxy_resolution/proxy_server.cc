@@ -151,6 +151,32 @@ void ProxyList::SetFromUriList(std::string_view uris,
   }
 }
 
+void ProxyList::SetFromPacString(std::string_view pac) {
+  servers_.clear();
+  for (std::string_view entry : base::SplitStringPiece(
+           pac, ";", base::TRIM_WHITESPACE, base::SPLIT_WANT_NONEMPTY)) {
+    const size_t space = entry.find(' ');
+    const std::string kind = base::ToLowerASCII(entry.substr(0, space));
+    const std::string_view rest = space == std::string_view::npos
+                                      ? std::string_view()
+                                      : entry.substr(space + 1);
+    ProxyServer server;
+    if (kind == "direct" && rest.empty())
+      server = ProxyServer::Direct();
+    else if (kind == "proxy")
+      server = ProxyServer::FromUri(rest, ProxyServer::SCHEME_HTTP);
+    else if (kind == "https")
+      server = ProxyServer::FromUri(rest, ProxyServer::SCHEME_HTTPS);
+    else if (kind == "socks" || kind == "socks4")
+      server = ProxyServer::FromUri(rest, ProxyServer::SCHEME_SOCKS4);
+    else if (kind == "socks5")
+      server = ProxyServer::FromUri(rest, ProxyServer::SCHEME_SOCKS5);
+    // A scheme inside a PAC entry is not part of the form.
+    if (server.is_valid() && rest.find("://") == std::string_view::npos)
+      servers_.push_back(std::move(server));
+  }
+}
+
 void ProxyList::UseDirect() {
   servers_.assign(1, ProxyServer::Direct());
 }

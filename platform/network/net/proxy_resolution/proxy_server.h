@@ -62,6 +62,9 @@ class ProxyList {
   // A comma-separated list of proxy URIs; invalid entries are dropped.
   void SetFromUriList(std::string_view uris,
                       ProxyServer::Scheme default_scheme);
+  // A PAC result ("PROXY a:80; SOCKS5 b:1; DIRECT"); unknown entries are
+  // dropped.
+  void SetFromPacString(std::string_view pac);
   void UseDirect();
   void AddProxyServer(const ProxyServer& server);
 

@@ -1,6 +1,16 @@
 #ifndef PLATFORM_NETWORK_PUBLIC_MOJOM_HOST_RESOLVER_H_
 #define PLATFORM_NETWORK_PUBLIC_MOJOM_HOST_RESOLVER_H_
 
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/mojo/bindings/endpoint_client.h"
+#include "platform/mojo/bindings/validation.h"
+#include "platform/network/net/base/ip_endpoint.h"
+
 namespace net {
 
 enum class DnsQueryType {
@@ -34,6 +44,57 @@ struct ResolveHostParameters {
   Source source = Source::ANY;
   CacheUsage cache_usage = CacheUsage::ALLOWED;
   SecureDnsPolicy secure_dns_policy = SecureDnsPolicy::ALLOW;
+};
+using ResolveHostParametersPtr = std::unique_ptr<ResolveHostParameters>;
+
+// Why a resolution failed: a network error, OK when it did not.
+struct ResolveErrorInfo {
+  int32_t error = 0;
+};
+
+// Where one host resolution answers, once.
+//
+//   0 OnComplete(int32 result, ResolveErrorInfo error,
+//                array<IPEndPoint>? addresses, array<string> aliases)
+class ResolveHostClient {
+ public:
+  static constexpr const char* Name_ = "network.mojom.ResolveHostClient";
+  static const mojo::InterfaceDefinition& Definition_();
+  class Proxy_;
+  class Stub_;
+
+  static constexpr uint32_t kOnCompleteId =
+      mojo::HashMethodId("network.mojom.ResolveHostClient.OnComplete");
+
+  virtual ~ResolveHostClient() = default;
+  virtual void OnComplete(
+      int32_t result,
+      const ResolveErrorInfo& resolve_error_info,
+      const std::optional<std::vector<net::IPEndPoint>>& resolved_addresses,
+      const std::vector<std::string>& dns_aliases) = 0;
+};
+
+class ResolveHostClient::Proxy_ : public ResolveHostClient {
+ public:
+  explicit Proxy_(mojo::EndpointClient* client) : client_(client) {}
+  void OnComplete(
+      int32_t result,
+      const ResolveErrorInfo& resolve_error_info,
+      const std::optional<std::vector<net::IPEndPoint>>& resolved_addresses,
+      const std::vector<std::string>& dns_aliases) override;
+
+ private:
+  mojo::EndpointClient* const client_;  // Outlives the proxy.
+};
+
+class ResolveHostClient::Stub_ : public mojo::EndpointClient::Stub {
+ public:
+  explicit Stub_(ResolveHostClient* impl) : impl_(impl) {}
+  bool Accept(mojo::Message* message,
+              std::unique_ptr<mojo::MessageResponder> responder) override;
+
+ private:
+  ResolveHostClient* const impl_;  // Outlives the stub's bindings.
 };
 
 }  // namespace network::mojom

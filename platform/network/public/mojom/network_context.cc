@@ -6,6 +6,8 @@
 #include <string>
 #include <utility>
 
+#include "platform/base/command_line.h"
+#include "platform/base/environment.h"
 #include "platform/base/functional/bind.h"
 #include "platform/base/location.h"
 #include "platform/base/memory/weak_ptr.h"
@@ -15,11 +17,15 @@
 #include "platform/base/task/thread_pool.h"
 #include "platform/mojo/bindings/receiver.h"
 #include "platform/mojo/bindings/remote.h"
+#include "platform/network/net/base/host_mapping_rules.h"
 #include "platform/network/net/base/net_errors.h"
+#include "platform/network/net/dns/host_resolver.h"
 #include "platform/network/public/cpp/self_deleting_url_loader_factory.h"
 
 namespace network::mojom {
 namespace {
+
+constexpr char kHostRulesSwitch[] = "host-rules";
 
 // What a worker brings back from one transfer.
 struct TransferResult {
@@ -239,6 +245,13 @@ NetworkContextParams::~NetworkContextParams() = default;
 
 NetworkContext::NetworkContext(NetworkContextParamsPtr params)
     : params_(std::move(params)) {
+  if (params_->initial_proxy_config) {
+    proxy_config_ = *params_->initial_proxy_config;
+  } else {
+    std::unique_ptr<base::Environment> environment =
+        base::Environment::Create();
+    proxy_config_ = net::ProxyConfig::FromEnvironment(environment.get());
+  }
   if (params_->initial_ssl_config) {
     ssl_config_ = *params_->initial_ssl_config;
   }
@@ -266,6 +279,91 @@ void NetworkContext::CreateHostResolver(
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
   host_resolver_configs_.push_back(has_config);
   host_resolvers_.push_back(std::move(receiver));
+}
+
+void NetworkContext::ResolveHost(
+    const std::string& host,
+    uint16_t port,
+    ResolveHostParametersPtr parameters,
+    mojo::PendingRemote<ResolveHostClient> client) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  if (!host_resolver_) {
+    host_resolver_ =
+        std::make_unique<net::HostResolver>(net::HostResolver::Options());
+    // The network layer reads the switch itself, as a separate service
+    // would from its own command line.
+    if (base::CommandLine::InitializedForCurrentProcess()) {
+      net::HostMappingRules rules;
+      rules.SetRulesFromString(
+          base::CommandLine::ForCurrentProcess()->GetSwitchValueASCII(
+              kHostRulesSwitch));
+      host_resolver_->SetHostMappingRules(rules);
+    }
+  }
+  const uint64_t id = next_client_id_++;
+  resolve_clients_.emplace(
+      id, std::make_unique<mojo::Remote<ResolveHostClient>>(std::move(client)));
+  host_resolver_->Resolve(
+      host, port, parameters ? *parameters : ResolveHostParameters(),
+      base::BindOnce(
+          [](base::WeakPtr<NetworkContext> context, uint64_t id,
+             const net::HostResolveResult& result) {
+            if (!context)
+              return;
+            auto it = context->resolve_clients_.find(id);
+            if (it == context->resolve_clients_.end())
+              return;
+            std::unique_ptr<mojo::Remote<ResolveHostClient>> remote =
+                std::move(it->second);
+            context->resolve_clients_.erase(it);
+            ResolveErrorInfo error;
+            error.error = result.error;
+            std::optional<std::vector<net::IPEndPoint>> addresses;
+            if (result.error == net::OK)
+              addresses = result.endpoints;
+            if (remote->is_connected())
+              (*remote)->OnComplete(result.error, error, addresses,
+                                    result.aliases);
+          },
+          weak_factory_.GetWeakPtr(), id));
+}
+
+void NetworkContext::LookUpProxyForURL(
+    const GURL& url,
+    mojo::PendingRemote<ProxyLookupClient> client) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  const uint64_t id = next_client_id_++;
+  proxy_clients_.emplace(
+      id, std::make_unique<mojo::Remote<ProxyLookupClient>>(std::move(client)));
+  net::ProxyInfo info;
+  std::optional<net::ProxyInfo> answer;
+  int error = net::ERR_MANDATORY_PROXY_CONFIGURATION_FAILED;
+  if (proxy_config_.Resolve(url, &info)) {
+    answer = info;
+    error = net::OK;
+  }
+  // Answered later, as a lookup by a separate service would be.
+  base::SequencedTaskRunner::GetCurrentDefault()->PostTask(
+      FROM_HERE, base::BindOnce(
+                     [](base::WeakPtr<NetworkContext> context, uint64_t id,
+                        int error, std::optional<net::ProxyInfo> answer) {
+                       if (!context)
+                         return;
+                       auto it = context->proxy_clients_.find(id);
+                       if (it == context->proxy_clients_.end())
+                         return;
+                       std::unique_ptr<mojo::Remote<ProxyLookupClient>> remote =
+                           std::move(it->second);
+                       context->proxy_clients_.erase(it);
+                       if (remote->is_connected())
+                         (*remote)->OnProxyLookupComplete(error, answer);
+                     },
+                     weak_factory_.GetWeakPtr(), id, error, std::move(answer)));
+}
+
+void NetworkContext::UpdateProxyConfig(const net::ProxyConfig& config) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  proxy_config_ = config;
 }
 
 void NetworkContext::OnSSLConfigUpdated(SSLConfigPtr config) {

@@ -2,17 +2,28 @@
 #define PLATFORM_NETWORK_PUBLIC_MOJOM_NETWORK_CONTEXT_H_
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/base/files/file_path.h"
+#include "platform/base/memory/weak_ptr.h"
 #include "platform/base/threading/thread_checker.h"
 #include "platform/mojo/bindings/pending.h"
 #include "platform/mojo/bindings/receiver.h"
+#include "platform/mojo/bindings/remote.h"
+#include "platform/network/net/proxy_resolution/proxy_config.h"
 #include "platform/network/public/mojom/cookie_manager.h"
+#include "platform/network/public/mojom/host_resolver.h"
+#include "platform/network/public/mojom/proxy_lookup_client.h"
 #include "platform/network/public/mojom/ssl_config.h"
 #include "platform/network/public/mojom/url_loader.h"
+
+namespace net {
+class HostResolver;
+}  // namespace net
 
 namespace network::mojom {
 
@@ -31,6 +42,15 @@ struct NetworkContextParams {
   SSLConfigPtr initial_ssl_config;
   // Invalid: the context hears of no later TLS settings.
   mojo::PendingReceiver<SSLConfigClient> ssl_config_client_receiver;
+  // Content encodings offered and decoded, and whether referrers are sent.
+  bool enable_brotli = false;
+  bool enable_zstd = false;
+  bool enable_referrers = false;
+  // Where proxy decisions are made; null when nobody gave one.
+  std::shared_ptr<const void> proxy_resolver_factory;
+  bool has_cert_verifier_params = false;
+  // Unset: the system's settings.
+  std::optional<net::ProxyConfig> initial_proxy_config;
 };
 using NetworkContextParamsPtr = std::unique_ptr<NetworkContextParams>;
 
@@ -55,6 +75,21 @@ class NetworkContext : public SSLConfigClient {
   // the pipe is kept unread.
   void CreateHostResolver(bool has_config,
                           mojo::ScopedMessagePipeHandle receiver);
+  // Resolves `host` with the context's resolver (host mapping rules from
+  // the process's host-rules switch) and answers `client` once.
+  void ResolveHost(const std::string& host,
+                   uint16_t port,
+                   ResolveHostParametersPtr parameters,
+                   mojo::PendingRemote<ResolveHostClient> client);
+  // Answers `client` with the proxies the context's configuration picks
+  // for `url`; a mandatory PAC script, which no engine here runs, fails
+  // with ERR_MANDATORY_PROXY_CONFIGURATION_FAILED and no information.
+  void LookUpProxyForURL(const GURL& url,
+                         mojo::PendingRemote<ProxyLookupClient> client);
+  // The proxy settings from now on.
+  void UpdateProxyConfig(const net::ProxyConfig& config);
+  const net::ProxyConfig& proxy_config() const { return proxy_config_; }
+
   // The host resolvers made so far: whether each had a configuration.
   const std::vector<bool>& host_resolver_configs() const {
     return host_resolver_configs_;
@@ -68,6 +103,10 @@ class NetworkContext : public SSLConfigClient {
     return factory_params_;
   }
 
+  base::WeakPtr<NetworkContext> GetWeakPtr() {
+    return weak_factory_.GetWeakPtr();
+  }
+
   // SSLConfigClient:
   void OnSSLConfigUpdated(SSLConfigPtr config) override;
 
@@ -79,6 +118,16 @@ class NetworkContext : public SSLConfigClient {
   std::vector<URLLoaderFactoryParams> factory_params_;
   std::vector<bool> host_resolver_configs_;
   std::vector<mojo::ScopedMessagePipeHandle> host_resolvers_;
+  net::ProxyConfig proxy_config_;
+  std::unique_ptr<net::HostResolver> host_resolver_;
+  // Clients waiting for an answer; dropped with the context, which their
+  // owners hear as a closed pipe.
+  std::map<uint64_t, std::unique_ptr<mojo::Remote<ResolveHostClient>>>
+      resolve_clients_;
+  std::map<uint64_t, std::unique_ptr<mojo::Remote<ProxyLookupClient>>>
+      proxy_clients_;
+  uint64_t next_client_id_ = 1;
+  base::WeakPtrFactory<NetworkContext> weak_factory_{this};
   mojo::Receiver<SSLConfigClient> ssl_config_client_receiver_{this};
 };
 

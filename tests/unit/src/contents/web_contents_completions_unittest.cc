@@ -6,6 +6,8 @@
 #include <string>
 #include <utility>
 
+#include "platform/base/files/file_util.h"
+#include "platform/base/files/scoped_temp_dir.h"
 #include "platform/base/functional/bind.h"
 #include "platform/base/location.h"
 #include "platform/base/task/single_thread_task_runner.h"
@@ -151,6 +153,50 @@ TEST_F(WebContentsCompletionsTest, PrintAnswersItsFunctionOnce) {
       env_.isolate(), env_.RunScript("5"), &not_a_function));
   content_client.set_browser_for_testing(nullptr);
   content::SetContentClient(nullptr);
+}
+
+TEST_F(WebContentsCompletionsTest, PrintDeviceLookupRunsOffTheUiThread) {
+  scoped_refptr<base::SingleThreadTaskRunner> ui =
+      base::SingleThreadTaskRunner::GetCurrentDefault();
+  bool resolved_off_ui = false;
+  std::u16string device;
+  PostPrintDeviceLookup(
+      base::ThreadPool::CreateSequencedTaskRunner({}), u"wanted",
+      base::BindOnce(
+          [](scoped_refptr<base::SingleThreadTaskRunner> ui, bool* off_ui,
+             const std::u16string& requested) {
+            *off_ui = !ui->BelongsToCurrentThread();
+            return PrintDeviceResult{u"", requested + u" printer"};
+          },
+          ui, &resolved_off_ui),
+      base::BindOnce(
+          [](scoped_refptr<base::SingleThreadTaskRunner> ui,
+             std::u16string* device, PrintDeviceResult result) {
+            EXPECT_TRUE(ui->BelongsToCurrentThread());
+            *device = result.device_name;
+          },
+          ui, &device));
+  env_.RunUntilIdle();
+  EXPECT_TRUE(resolved_off_ui);
+  EXPECT_EQ(device, u"wanted printer");
+}
+
+TEST_F(WebContentsCompletionsTest, FrontEndFilesAreSavedAndAppended) {
+  base::ScopedTempDir dir;
+  ASSERT_TRUE(dir.CreateUniqueTempDir());
+  const base::FilePath file = dir.GetPath().Append("saved.txt");
+  scoped_refptr<base::SequencedTaskRunner> runner =
+      base::ThreadPool::CreateSequencedTaskRunner({});
+  PostFrontEndFileWrite(runner, file, "one", FrontEndFileWrite::kAppend);
+  PostFrontEndFileWrite(runner, file, "two", FrontEndFileWrite::kAppend);
+  env_.RunUntilIdle();
+  std::string content;
+  ASSERT_TRUE(base::ReadFileToString(file, &content));
+  EXPECT_EQ(content, "onetwo");
+  PostFrontEndFileWrite(runner, file, "three", FrontEndFileWrite::kSave);
+  env_.RunUntilIdle();
+  ASSERT_TRUE(base::ReadFileToString(file, &content));
+  EXPECT_EQ(content, "three");
 }
 
 TEST_F(WebContentsCompletionsTest, AFrameSubscriberGetsEveryFrame) {

@@ -17,6 +17,7 @@
 #include "platform/base/test/test_timeouts.h"
 #include "platform/content/public/common/content_client.h"
 #include "platform/content/public/renderer/content_renderer_client.h"
+#include "platform/content/renderer/render_frame_impl.h"
 #include "platform/mojo/core/pipe_core.h"
 #include "src/bridge/isolate_host.h"
 
@@ -172,6 +173,32 @@ TEST_F(FrameDocumentRendererTest, ANewDocumentReplacesTheFramesOldOne) {
             (std::vector<std::string>{
                 "commit 1 file:///a.html", "destroy 1 file:///a.html",
                 "commit 1 file:///b.html", "destroy 1 file:///b.html"}));
+}
+
+TEST_F(FrameDocumentRendererTest,
+       ASubFrameOfAnotherRenderersParentIsNoMainFrame) {
+  struct Case {
+    int32_t routing_id;
+    int32_t parent;
+    bool main_frame;
+    bool local_parent;
+  } cases[] = {
+      {1, 0, true, false},
+      {2, 1, false, true},
+      // The parent (99) lives in another renderer.
+      {3, 99, false, false},
+  };
+  for (const Case& c : cases) {
+    committer_->CreateFrame(c.routing_id, c.parent, 0, {});
+  }
+  task_environment_.RunUntilIdle();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.routing_id);
+    RenderFrameImpl* frame = renderer_->GetRenderFrame(c.routing_id);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->IsMainFrame(), c.main_frame);
+    EXPECT_EQ(frame->GetWebFrame()->Parent() != nullptr, c.local_parent);
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <map>
@@ -271,6 +272,47 @@ TEST_F(IpcChildProcessTest, InvalidMessageClosesTheChildsChannel) {
   EXPECT_EQ(errors[0].field, 2u);
   // With its channel gone the child ends by itself.
   EXPECT_EQ(WaitForExit(), "exit 0");
+}
+
+// A child held to a small bound of bytes left unread in the browser.
+class FloodingChildTest : public IpcChildProcessTest {
+ protected:
+  static constexpr size_t kBound = 1 << 20;
+  static constexpr size_t kSize = 4 << 10;
+
+  void SetUp() override {
+    content::ChildProcessLauncher::SetMaxUnreadBytesForTesting(kBound);
+    IpcChildProcessTest::SetUp();
+  }
+  void TearDown() override {
+    IpcChildProcessTest::TearDown();
+    content::ChildProcessLauncher::SetMaxUnreadBytesForTesting(0);
+  }
+};
+
+TEST_F(FloodingChildTest, AChildSendingFasterThanHandledIsCutOff) {
+  ASSERT_TRUE(main_.WaitFor("send:port-reached"));
+  const size_t before = main_.calls.size();
+  // Four times the bound, while this thread handles none of it: the
+  // browser stops holding the child's messages at the bound and ends the
+  // connection, and the child, its channel gone, ends.
+  const std::string counts = "1024 " + std::to_string(kSize);
+  child_.to_renderer()->DeliverMessage(
+      false, "flood",
+      BytesMessage(std::vector<uint8_t>(counts.begin(), counts.end())));
+  siginfo_t info{};
+  while (waitid(P_PID, static_cast<id_t>(child_.launcher()->pid()), &info,
+                WEXITED | WNOWAIT) < 0 &&
+         errno == EINTR) {
+  }
+  EXPECT_FALSE(WaitForExit().empty());
+  task_environment_.RunUntilIdle();
+  const size_t floods = static_cast<size_t>(
+      std::count(main_.calls.begin() + static_cast<std::ptrdiff_t>(before),
+                 main_.calls.end(), std::string("send:flood")));
+  EXPECT_GT(floods, 0u);
+  EXPECT_LE(floods * kSize, kBound);
+  EXPECT_FALSE(child_.channel()->is_connected());
 }
 
 }  // namespace

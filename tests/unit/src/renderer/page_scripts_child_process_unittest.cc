@@ -784,6 +784,16 @@ TEST_F(SandboxedPageScriptsTest, PreloadsGetTheBindingObject) {
   EXPECT_EQ(Eval(1, 0, "typeof require"), "\"undefined\"");
 }
 
+TEST_F(SandboxedPageScriptsTest, SandboxedPreloadsSetCrashKeys) {
+  SetPreloads({R"(
+    const { crashReporter, ipc } = require('vireo');
+    crashReporter.addExtraParameter('sandboxed-key', 'set');
+    ipc.send('keys', crashReporter.getParameters()['sandboxed-key']);
+  )"});
+  Load(1, "", "<p>page</p>");
+  EXPECT_TRUE(main_.WaitFor("send 0 keys [\"set\"]"));
+}
+
 TEST_F(SandboxedPageScriptsTest,
        ReadyFollowsEvenAThrowingBundleAndExitFollowsRelease) {
   SetPreloads({R"(

@@ -328,6 +328,21 @@ TEST_F(WindowTreeHostTest, QuestionsAnsweredFromTheWindowOptions) {
   }
 }
 
+TEST_F(WindowTreeHostTest, LosingActivationLeavesNoViewFocused) {
+  WidgetHostWindow* window = Make("({})");
+  window->Show();
+  HWND hwnd = window->GetAcceleratedWidget();
+  views::FocusManager* focus = window->widget()->GetFocusManager();
+  views::View* view =
+      window->window_root_view()->AddChildView(std::make_unique<views::View>());
+  view->SetFocusBehavior(views::View::FocusBehavior::kAlways);
+  focus->SetFocusedView(view);
+  win::InjectMessageForTesting(hwnd, WM_ACTIVATE, WA_ACTIVE, 0);
+  EXPECT_EQ(focus->GetFocusedView(), view);
+  win::InjectMessageForTesting(hwnd, WM_ACTIVATE, WA_INACTIVE, 0);
+  EXPECT_EQ(focus->GetFocusedView(), nullptr);
+}
+
 TEST_F(WindowTreeHostTest, ParametersNamingAnotherNativeWidgetStop) {
   WidgetHostWindow* window = Make("({show: false})");
   auto* native_widget =

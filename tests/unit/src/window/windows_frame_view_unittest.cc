@@ -61,6 +61,48 @@ class WindowsFrameViewTest : public testing::Test {
   std::vector<std::unique_ptr<HostWindow>> windows_;
 };
 
+// Answers the caption code inside one rectangle, as a page's draggable
+// region does.
+class RegionProvider : public HitTestProvider {
+ public:
+  explicit RegionProvider(const gfx::Rect& region) : region_(region) {}
+  int NonClientHitTest(const gfx::Point& point) override {
+    return region_.Contains(point) ? HTCAPTION : HTNOWHERE;
+  }
+
+ private:
+  gfx::Rect region_;
+};
+
+TEST_F(WindowsFrameViewTest, DraggableRegionsAnswerOnlyInFramelessWindows) {
+  RegionProvider region(gfx::Rect(0, 0, 100, 60));
+  struct Case {
+    const char* options;
+    int inside;
+    int outside;
+  } cases[] = {
+      {"({show: false, frame: false, width: 400, height: 300})", HTCAPTION,
+       HTCLIENT},
+      {kOverlay, HTCAPTION, HTCLIENT},
+      // A standard frame leaves the client area to the client view.
+      {"({show: false, width: 400, height: 300})", HTCLIENT, HTCLIENT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    WidgetHostWindow* window = Make(c.options);
+    window->AddHitTestProvider(&region);
+    views::NonClientFrameView* frame = Frame(window);
+    const gfx::Rect client = frame->GetBoundsForClientView();
+    EXPECT_EQ(
+        frame->NonClientHitTest(gfx::Point(client.x() + 10, client.y() + 10)),
+        c.inside);
+    EXPECT_EQ(
+        frame->NonClientHitTest(gfx::Point(client.x() + 150, client.y() + 100)),
+        c.outside);
+    window->RemoveHitTestProvider(&region);
+  }
+}
+
 TEST_F(WindowsFrameViewTest, FramedWindowsHitOnlyClientOrNowhere) {
   WidgetHostWindow* window = Make("({show: false})");
   views::NonClientFrameView* frame = Frame(window);

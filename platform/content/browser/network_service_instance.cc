@@ -1,0 +1,51 @@
+#include "platform/content/public/browser/network_service_instance.h"
+
+#include <memory>
+
+#include "platform/base/no_destructor.h"
+#include "platform/content/public/browser/content_browser_client.h"
+#include "platform/content/public/common/content_client.h"
+#include "platform/network/public/mojom/network_service.h"
+
+namespace content {
+namespace {
+
+std::unique_ptr<network::mojom::NetworkService>& Instance() {
+  static base::NoDestructor<std::unique_ptr<network::mojom::NetworkService>>
+      instance;
+  return *instance;
+}
+
+bool g_out_of_process_for_testing = false;
+
+}  // namespace
+
+network::mojom::NetworkService* GetNetworkService() {
+  std::unique_ptr<network::mojom::NetworkService>& instance = Instance();
+  if (!instance) {
+    instance = std::make_unique<network::mojom::NetworkService>();
+    ContentClient* client = GetContentClient();
+    if (client && client->browser()) {
+      client->browser()->OnNetworkServiceCreated(instance.get());
+    }
+  }
+  return instance.get();
+}
+
+bool IsOutOfProcessNetworkService() {
+  return g_out_of_process_for_testing;
+}
+
+void SetNetworkServiceOutOfProcessForTesting(bool out_of_process) {
+  g_out_of_process_for_testing = out_of_process;
+}
+
+void CrashNetworkServiceForTesting() {
+  Instance().reset();
+}
+
+void ShutDownNetworkService() {
+  Instance().reset();
+}
+
+}  // namespace content
