@@ -20,6 +20,7 @@
 #include "src/bridge/emitter_prototype.h"
 #include "src/bridge/process_type_flags.h"
 #include "src/browser/main_message_port.h"
+#include "src/contents/frame_wrapper.h"
 #include "src/contents/web_contents_module.h"
 #include "src/net/protocol_module.h"
 #include "src/renderer/renderer_crash_keys.h"
@@ -41,7 +42,7 @@ namespace {
 // Registration functions of the runtime's native modules, per process type,
 // in registration order.
 using ModuleRegistration = void (*)();
-constexpr std::array<ModuleRegistration, 14> kBrowserModules = {
+constexpr std::array<ModuleRegistration, 15> kBrowserModules = {
     &RegisterAppModule,
     &RegisterAutoUpdaterModule,
     &RegisterContentTracingModule,
@@ -55,6 +56,7 @@ constexpr std::array<ModuleRegistration, 14> kBrowserModules = {
     &RegisterUtilityProcessModule,
     &RegisterMessageChannelModule,
     &RegisterProtocolModule,
+    &RegisterFrameModule,
     &RegisterWebContentsModule,
 };
 constexpr std::array<ModuleRegistration, 8> kCommonModules = {

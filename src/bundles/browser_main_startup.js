@@ -1038,6 +1038,25 @@ const utilityProcess = {
   },
 };
 
+// Frame objects: one per frame of a page, kept across the renderers that
+// serve the frame. `send` and `postMessage` reach the frame's page scripts
+// as the contents' `send` reaches the main frame's.
+const frameBinding = process._linkedBinding('web_page_frame');
+const { WebPageFrame } = frameBinding;
+WebPageFrame.prototype.send = function(channel, ...args) {
+  this._send(false, channel, args);
+};
+WebPageFrame.prototype.postMessage = function(channel, message, transfer) {
+  this._postMessage(channel, message, transfer);
+};
+const webPageFrame = Object.freeze({
+  __proto__: null,
+  fromId: frameBinding.fromId,
+  fromFrameToken: frameBinding.fromFrameToken,
+  existingFromIds: frameBinding.existingFromIds,
+  existingFromNodeId: frameBinding.existingFromNodeId,
+});
+
 // The browser process's own modules, and the modules every process has.
 const modules = {
   WebPageWindow,
@@ -1072,6 +1091,8 @@ const modules = {
   Tray: process._linkedBinding('tray').Tray,
   utilityProcess,
   createMessageChannel: process._linkedBinding('message_channel').newChannel,
+  WebPageFrame,
+  webPageFrame,
 };
 // The screen object is made on first use, which must come after 'ready';
 // not enumerable, so that listing the modules never makes it too early.

@@ -154,18 +154,20 @@ v8::Local<v8::Value> ConvertFrameHostToRoutingRef(
   if (!frame_host) {
     return v8::Null(isolate);
   }
+  // The frame-tree node, whose current host the reference finds later; the
+  // process rides along for the reference's shape.
+  const uint32_t node_id =
+      static_cast<uint32_t>(frame_host->GetFrameTreeNodeId());
   const uint32_t process_id =
       static_cast<uint32_t>(frame_host->GetProcess()->GetID());
-  const uint32_t routing_id = static_cast<uint32_t>(frame_host->GetRoutingID());
   v8::Local<v8::Object> object;
   CHECK(RoutingRefTemplate(isolate)
             ->InstanceTemplate()
             ->NewInstance(isolate->GetCurrentContext())
             .ToLocal(&object));
-  object->SetInternalField(0,
-                           v8::Integer::NewFromUnsigned(isolate, process_id));
+  object->SetInternalField(0, v8::Integer::NewFromUnsigned(isolate, node_id));
   object->SetInternalField(1,
-                           v8::Integer::NewFromUnsigned(isolate, routing_id));
+                           v8::Integer::NewFromUnsigned(isolate, process_id));
   return object;
 }
 
@@ -184,10 +186,9 @@ bool ConvertV8ToFrameRoutingArgs(v8::Isolate* isolate,
       return false;
     }
   }
-  const double process_id = fields[0].As<v8::Number>()->Value();
-  const double routing_id = fields[1].As<v8::Number>()->Value();
-  *out = content::RenderFrameHost::FromID(static_cast<int>(process_id),
-                                          static_cast<int>(routing_id));
+  const double node_id = fields[0].As<v8::Number>()->Value();
+  *out = content::RenderFrameHost::FromFrameTreeNodeId(
+      static_cast<int>(static_cast<uint32_t>(node_id)));
   if (!*out) {
     EmitProcessWarning(isolate, names::kStaleFrameWarning,
                        names::kRuntimeWarningType);

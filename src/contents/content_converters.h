@@ -53,13 +53,13 @@ bool ConvertV8ToFrameMain(v8::Isolate* isolate,
                           v8::Local<v8::Value> value,
                           content::RenderFrameHost** out);
 
-// An opaque object that names a frame by its routing identity; null for
+// An opaque object that names a frame by its frame-tree node; null for
 // null.
 v8::Local<v8::Value> ConvertFrameHostToRoutingRef(
     v8::Isolate* isolate,
     content::RenderFrameHost* frame_host);
-// A routing reference; `out` is null, with a process warning, when its
-// frame is gone.
+// A routing reference; `out` is the node's current host, or null with a
+// process warning once the node is gone.
 bool ConvertV8ToFrameRoutingArgs(v8::Isolate* isolate,
                                  v8::Local<v8::Value> value,
                                  content::RenderFrameHost** out);

@@ -42,6 +42,7 @@
 #include "src/contents/content_converters.h"
 #include "src/contents/contents_names.h"
 #include "src/contents/context_menu_converters.h"
+#include "src/contents/frame_wrapper.h"
 #include "src/contents/web_contents_event_args.h"
 #include "src/contents/web_contents_id_map.h"
 #include "src/devtools/devtools_front_end_host.h"
@@ -401,25 +402,18 @@ bool WebContentsWrapper::SendToPage(gin::Arguments* args) {
   }
   content::RenderFrameHost* frame =
       web_contents_ ? web_contents_->GetPrimaryMainFrame() : nullptr;
-  mojo::AssociatedInterfaceChannel* process_channel =
-      frame ? frame->GetProcess()->GetChannel() : nullptr;
-  if (!process_channel) {
+  if (!frame || !frame->GetProcess()->GetChannel()) {
     return false;
-  }
-  // A new renderer, or the old one gone: ask the current one again.
-  const int process_id = frame->GetProcess()->GetID();
-  if (!page_remote_ || !page_remote_.is_connected() ||
-      page_remote_process_id_ != process_id) {
-    page_remote_.reset();
-    process_channel->GetInterface(page_remote_.BindNewPipeAndPassReceiver());
-    page_remote_process_id_ = process_id;
   }
   blink::CloneableMessage message;
   if (!SerializeForIpc(isolate_, values, &message)) {
     return false;
   }
-  page_remote_->DeliverMessage(false, channel, std::move(message));
-  return true;
+  // Over the main frame's own channel, as its frame object sends.
+  FrameWrapper* main_frame =
+      FrameWrapper::GetOrCreateFor(isolate_, frame).second;
+  return main_frame &&
+         main_frame->SendToRenderer(false, channel, std::move(message));
 }
 
 std::vector<std::string> WebContentsWrapper::GetPreloadPaths() {
@@ -630,8 +624,13 @@ void WebContentsWrapper::TitleWasSet(content::NavigationEntry* entry) {
 }
 
 void WebContentsWrapper::DOMContentLoaded(content::RenderFrameHost* frame) {
-  // TODO: the frame object's own event first, once frames have objects.
-  if (!frame->GetParent()) {
+  base::WeakPtr<WebContentsWrapper> weak = weak_factory_.GetWeakPtr();
+  const bool main_frame = !frame->GetParent();
+  // The frame object hears it first.
+  if (FrameWrapper* frame_object = FrameWrapper::FindByToken(frame)) {
+    frame_object->EmitDomReady();
+  }
+  if (main_frame && weak) {
     Emit(names::kDomReadyEvent);
   }
 }
@@ -710,12 +709,55 @@ void WebContentsWrapper::PrimaryMainFrameRenderProcessGone(
 }
 
 void WebContentsWrapper::WebContentsDestroyed() {
+  // The contents' frames go with it.
+  if (web_contents_) {
+    for (content::RenderFrameHost* host : web_contents_->GetAllFrameHosts()) {
+      if (FrameWrapper* frame = FrameWrapper::FindByToken(host)) {
+        frame->Destroyed();
+      }
+      if (FrameWrapper* frame =
+              FrameWrapper::FindByTreeNodeId(host->GetFrameTreeNodeId())) {
+        frame->Destroyed();
+      }
+    }
+  }
   web_contents_ = nullptr;
   // The module's lookups find only wrappers of live contents.
   WebContentsIdMap::Get().Remove(id_);
 }
 
+void WebContentsWrapper::RenderFrameDeleted(content::RenderFrameHost* frame) {
+  FrameWrapper* frame_object = FrameWrapper::FindByToken(frame);
+  // Only the object's own host counts, not one it has left.
+  if (frame_object &&
+      frame_object->global_token() == frame->GetGlobalFrameToken()) {
+    frame_object->NoteRenderFrameGone();
+  }
+}
+
+void WebContentsWrapper::RenderFrameHostChanged(
+    content::RenderFrameHost* /*old_frame*/,
+    content::RenderFrameHost* new_frame) {
+  if (!new_frame) {
+    return;
+  }
+  if (FrameWrapper* frame_object =
+          FrameWrapper::FindByTreeNodeId(new_frame->GetFrameTreeNodeId())) {
+    frame_object->FollowNewHost(new_frame);
+  }
+}
+
+void WebContentsWrapper::FrameDeleted(int frame_tree_node_id) {
+  if (FrameWrapper* frame_object =
+          FrameWrapper::FindByTreeNodeId(frame_tree_node_id)) {
+    frame_object->Destroyed();
+  }
+}
+
 void WebContentsWrapper::RenderFrameCreated(content::RenderFrameHost* frame) {
+  if (FrameWrapper* frame_object = FrameWrapper::FindByToken(frame)) {
+    frame_object->ConnectRendererChannel();
+  }
   // Only a frame that shows its page now is announced.
   if (!frame->IsRenderFrameLive() || !frame->IsActive()) {
     return;

@@ -196,6 +196,10 @@ class WebContentsWrapper : public WrappedObjectBase,
   void PrimaryMainFrameRenderProcessGone(
       content::TerminationStatus status) override;
   void RenderFrameCreated(content::RenderFrameHost* frame) override;
+  void RenderFrameDeleted(content::RenderFrameHost* frame) override;
+  void RenderFrameHostChanged(content::RenderFrameHost* old_frame,
+                              content::RenderFrameHost* new_frame) override;
+  void FrameDeleted(int frame_tree_node_id) override;
   void RenderViewDeleted(int render_process_id, bool is_current) override;
   void DidChangeThemeColor() override;
   void OnDidAddMessageToConsole(content::RenderFrameHost* frame,
@@ -372,10 +376,6 @@ class WebContentsWrapper : public WrappedObjectBase,
   v8::Global<v8::Object> pending_child_preferences_;
   std::unique_ptr<SkRegion> drag_region_;
   base::ObserverList<WebContentsWrapperObserver> observers_;
-  // The page's end of the main script's messages, bound to the renderer of
-  // `page_remote_process_id_`.
-  mojo::Remote<mojom::MainToRendererIpc> page_remote_;
-  int page_remote_process_id_ = 0;
   base::WeakPtrFactory<WebContentsWrapper> weak_factory_{this};
 };
 

@@ -16,6 +16,14 @@ namespace {
 
 using test::ToJson;
 
+// Frame objects are event emitters.
+void StoreEventEmitterPrototype(test::NodeTestEnvironment& env) {
+  v8::Local<v8::Object> prototype =
+      env.RunScript("require('events').EventEmitter.prototype")
+          .As<v8::Object>();
+  StoreEmitterPrototype(env.isolate(), &prototype);
+}
+
 TEST(ContentConvertersTest, WebContentsObjectsConvertWhileAlive) {
   test::NodeTestEnvironment env;
   // Web-contents objects are event emitters.
@@ -43,6 +51,7 @@ TEST(ContentConvertersTest, WebContentsObjectsConvertWhileAlive) {
 
 TEST(ContentConvertersTest, FramesAndRoutingReferencesOutliveTheirFrame) {
   test::NodeTestEnvironment env;
+  StoreEventEmitterPrototype(env);
   content::MockRenderProcessHost process(4);
   auto frame = std::make_unique<content::TestRenderFrameHost>(&process, 9);
   v8::Local<v8::Value> object = ConvertFrameToV8(env.isolate(), frame.get());
@@ -120,6 +129,7 @@ TEST(ContentConvertersTest, ReferrersRoundTripWithPolicyNames) {
 
 TEST(ContentConvertersTest, PermissionsAndSmallEnumerations) {
   test::NodeTestEnvironment env;
+  StoreEventEmitterPrototype(env);
   struct Case {
     int32_t type;
     const char* name;

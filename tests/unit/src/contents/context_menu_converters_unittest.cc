@@ -5,6 +5,7 @@
 #include "platform/content/public/test/mock_render_process_host.h"
 #include "platform/content/public/test/test_render_frame_host.h"
 #include "platform/ui/base/clipboard/clipboard.h"
+#include "src/bridge/emitter_prototype.h"
 #include "tests/unit/src/bridge/converters/converter_test_util.h"
 
 namespace vireo {
@@ -14,6 +15,11 @@ using test::ToJson;
 
 TEST(ContextMenuConvertersTest, WritesEveryKeyInOrder) {
   test::NodeTestEnvironment env;
+  // Frame objects are event emitters.
+  v8::Local<v8::Object> prototype =
+      env.RunScript("require('events').EventEmitter.prototype")
+          .As<v8::Object>();
+  StoreEmitterPrototype(env.isolate(), &prototype);
   content::MockRenderProcessHost process(3);
   content::ContextMenuParams params;
   params.media_type = 1;

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/blink/public/common/messaging/port_connector_message.h"
+
 namespace blink::mojom {
 namespace {
 
@@ -181,7 +183,9 @@ bool ReadMessagePortDescriptor(const mojo::PayloadReader& reader,
 }
 
 mojo::Message EncodePortMessage(TransferableMessage& message) {
-  mojo::Message carrier(0, 0);
+  // Named as every port message is, so that a port of the main process or
+  // of a utility child reads what a page's port posts.
+  mojo::Message carrier(kTransferableMessageId, 0);
   mojo::PayloadBuilder builder(&carrier.payload());
   size_t params = builder.AllocateStruct(16);
   builder.SetPointer(params + 8,

@@ -1,0 +1,47 @@
+// Frame objects through the real executable: the application under
+// tests/apps checks them against pages in real renderers, and the example
+// that talks to its page runs to its end.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/support/child_process.h"
+
+namespace vireo {
+namespace {
+
+test::ChildResult RunFolder(const std::string& folder) {
+  test::ChildOptions options;
+  options.env["VIREO_NODE_MODE"] = std::nullopt;
+  return test::RunChild({test::VireoExecutable(), test::SourceDir() + folder},
+                        options);
+}
+
+TEST(FrameAppsTest, FrameChecksPassAgainstRealRenderers) {
+  test::ChildResult result = RunFolder("/tests/apps/frames");
+  EXPECT_FALSE(result.timed_out);
+  EXPECT_EQ(result.exit_code, 0) << result.out << result.err;
+  EXPECT_EQ(result.out.find("FAILED"), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find(" passed"), std::string::npos) << result.out;
+}
+
+TEST(FrameAppsTest, ThePagesExampleTalksToItsPage) {
+  test::ChildResult result = RunFolder("/examples/pages");
+  EXPECT_FALSE(result.timed_out);
+  EXPECT_EQ(result.exit_code, 0) << result.out << result.err;
+  // The loading events interleave with the page's messages; the main
+  // script's side of each message kind is there.
+  for (const char* line :
+       {"event: dom-ready\n", "event: did-stop-loading\n",
+        "the page is running\n",
+        "2 + 3 = 5; the main script answered \"no clock here (what time is "
+        "it?)\"\n",
+        "the page heard: hello from the main script\n",
+        "the page doubled 21: 42\n"}) {
+    EXPECT_NE(result.out.find(line), std::string::npos) << line << result.out;
+  }
+}
+
+}  // namespace
+}  // namespace vireo
