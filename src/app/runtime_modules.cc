@@ -15,6 +15,7 @@
 #include "src/api/global_shortcut/global_shortcut_module.h"
 #include "src/api/image/native_image_module.h"
 #include "src/api/menu/menu_wrapper.h"
+#include "src/api/net/net_module.h"
 #include "src/api/script_utilities/script_utilities_module.h"
 #include "src/api/shell/shell_module.h"
 #include "src/bridge/emitter_prototype.h"
@@ -51,6 +52,7 @@ constexpr std::array<ModuleRegistration, 15> kBrowserModules = {
     &RegisterEventEmitterModule,
     &RegisterGlobalShortcutModule,
     &RegisterMenuModule,
+    &RegisterNetModule,
     &RegisterSessionModule,
     &RegisterWindowModules,
     &RegisterUtilityProcessModule,

@@ -121,4 +121,10 @@ bool ContentBrowserClient::WillCreateURLLoaderFactory(
   return false;
 }
 
+PlatformNotificationService*
+ContentBrowserClient::GetPlatformNotificationService(
+    BrowserContext* /*browser_context*/) {
+  return nullptr;
+}
+
 }  // namespace content

@@ -30,6 +30,7 @@ class AssociatedInterfaceRegistry;
 namespace content {
 
 class BrowserContext;
+class PlatformNotificationService;
 class BrowserMainParts;
 class NavigationHandle;
 class NavigationThrottle;
@@ -174,6 +175,10 @@ class ContentBrowserClient {
       std::optional<int64_t> navigation_id,
       mojo::PendingReceiver<network::mojom::URLLoaderFactory>* factory_receiver,
       bool* bypass_redirect_checks);
+
+  // What shows pages' notifications; null when nothing does.
+  virtual PlatformNotificationService* GetPlatformNotificationService(
+      BrowserContext* browser_context);
 };
 
 }  // namespace content
