@@ -15,6 +15,7 @@
 #include "src/api/global_shortcut/global_shortcut_module.h"
 #include "src/api/image/native_image_module.h"
 #include "src/api/menu/menu_wrapper.h"
+#include "src/api/net/net_module.h"
 #include "src/api/script_utilities/script_utilities_module.h"
 #include "src/api/shell/shell_module.h"
 #include "src/bridge/emitter_prototype.h"
@@ -41,7 +42,7 @@ namespace {
 // Registration functions of the runtime's native modules, per process type,
 // in registration order.
 using ModuleRegistration = void (*)();
-constexpr std::array<ModuleRegistration, 14> kBrowserModules = {
+constexpr std::array<ModuleRegistration, 15> kBrowserModules = {
     &RegisterAppModule,
     &RegisterAutoUpdaterModule,
     &RegisterContentTracingModule,
@@ -50,6 +51,7 @@ constexpr std::array<ModuleRegistration, 14> kBrowserModules = {
     &RegisterEventEmitterModule,
     &RegisterGlobalShortcutModule,
     &RegisterMenuModule,
+    &RegisterNetModule,
     &RegisterSessionModule,
     &RegisterWindowModules,
     &RegisterUtilityProcessModule,

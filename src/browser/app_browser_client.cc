@@ -32,9 +32,11 @@
 #include "platform/win/app_user_model_id.h"
 #include "src/browser/app_browser_client_delegate.h"
 #include "src/browser/app_browser_context.h"
+#include "src/browser/app_notification_service.h"
 #include "src/browser/browser_names.h"
 #include "src/browser/font_family_defaults.h"
 #include "src/browser/navigation_event_throttle.h"
+#include "src/browser/notification_hub.h"
 #include "src/browser/page_preferences_hooks.h"
 #include "src/browser/permission_helper.h"
 #include "src/browser/preload_script_list.h"
@@ -101,6 +103,37 @@ AppBrowserClient::~AppBrowserClient() {
 // static
 AppBrowserClient* AppBrowserClient::Get() {
   return g_browser_client;
+}
+
+NotificationHub* AppBrowserClient::GetPlatformNotificationHelper() {
+  if (!notification_hub_ && notification_hub_factory_) {
+    notification_hub_ = notification_hub_factory_();
+  }
+  return notification_hub_.get();
+}
+
+void AppBrowserClient::ForwardToPermissionHelper(
+    content::RenderFrameHost* frame,
+    base::OnceCallback<void(bool silenced, bool granted)> answer) {
+  content::WebContents* web_contents =
+      frame ? content::WebContents::FromRenderFrameHost(frame) : nullptr;
+  PermissionHelper* helper =
+      web_contents ? PermissionHelper::FromWebContents(web_contents) : nullptr;
+  if (!helper) {
+    std::move(answer).Run(false, false);
+    return;
+  }
+  helper->RequestNotificationPermission(
+      frame, base::BindOnce(std::move(answer), web_contents->IsAudioMuted()));
+}
+
+content::PlatformNotificationService*
+AppBrowserClient::GetPlatformNotificationService(
+    content::BrowserContext* /*browser_context*/) {
+  if (!notification_service_) {
+    notification_service_ = std::make_unique<AppNotificationService>(this);
+  }
+  return notification_service_.get();
 }
 
 // static

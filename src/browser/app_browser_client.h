@@ -15,6 +15,7 @@ namespace vireo {
 class AppBrowserContext;
 
 class AppBrowserClientDelegate;
+class NotificationHub;
 class PagePreferencesHooks;
 
 // The runtime's browser client, one per browser process, owned by the main
@@ -94,9 +95,28 @@ class AppBrowserClient : public content::ContentBrowserClient,
     main_parts_factory_ = factory;
   }
 
+  // Makes the platform's notification presenter, which sits above the
+  // browser core; null when the platform cannot show notifications.
+  using NotificationHubFactory = std::unique_ptr<NotificationHub> (*)();
+  void SetNotificationHubFactory(NotificationHubFactory factory) {
+    notification_hub_factory_ = factory;
+  }
+  // The process's presenter, made on first use; null when it cannot be
+  // made, and the next call tries again.
+  NotificationHub* GetPlatformNotificationHelper();
+  // Asks the permission helper of the frame's page whether it may show
+  // notifications; `answer` gets (the contents' audio-muted state,
+  // granted), at once (false, false) without contents or helper.
+  void ForwardToPermissionHelper(
+      content::RenderFrameHost* frame,
+      base::OnceCallback<void(bool silenced, bool granted)> answer);
+
   // content::ContentBrowserClient:
   std::unique_ptr<content::BrowserMainParts> CreateBrowserMainParts(
       bool is_integration_test) override;
+  // Made on the first request, kept until the client goes.
+  content::PlatformNotificationService* GetPlatformNotificationService(
+      content::BrowserContext* browser_context) override;
   void RenderProcessWillLaunch(content::RenderProcessHost* host) override;
   void RenderFrameProcessWillLaunch(
       content::RenderFrameHost* frame,
@@ -169,6 +189,9 @@ class AppBrowserClient : public content::ContentBrowserClient,
   PagePreferencesHooks* page_preferences_hooks_ = nullptr;
   std::string user_agent_override_;
   MainPartsFactory main_parts_factory_ = nullptr;
+  NotificationHubFactory notification_hub_factory_ = nullptr;
+  std::unique_ptr<NotificationHub> notification_hub_;
+  std::unique_ptr<content::PlatformNotificationService> notification_service_;
   ExternalUrlOpener external_url_opener_;
   FrameIpcBinder frame_ipc_binder_;
 };

@@ -92,4 +92,10 @@ bool ContentBrowserClient::HandleExternalProtocol(
   return false;
 }
 
+PlatformNotificationService*
+ContentBrowserClient::GetPlatformNotificationService(
+    BrowserContext* /*browser_context*/) {
+  return nullptr;
+}
+
 }  // namespace content

@@ -26,6 +26,7 @@ class AssociatedInterfaceRegistry;
 namespace content {
 
 class BrowserContext;
+class PlatformNotificationService;
 class BrowserMainParts;
 class NavigationHandle;
 class NavigationThrottle;
@@ -130,6 +131,9 @@ class ContentBrowserClient {
                                       int frame_tree_node_id,
                                       bool has_user_gesture,
                                       RenderFrameHost* initiator);
+  // What shows pages' notifications; null when nothing does.
+  virtual PlatformNotificationService* GetPlatformNotificationService(
+      BrowserContext* browser_context);
 };
 
 }  // namespace content

@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -195,7 +197,11 @@ class CurlUrlLoader : public URLLoader {
     }
     mojo::ScopedDataPipeProducerHandle producer;
     mojo::ScopedDataPipeConsumerHandle consumer;
-    if (mojo::CreateDataPipe(nullptr, producer, consumer) !=
+    // The body is whole in memory already: the pipe holds all of it.
+    mojo::MojoCreateDataPipeOptions options;
+    options.capacity_num_bytes =
+        static_cast<uint32_t>(std::min<size_t>(UINT32_MAX, result.body.size()));
+    if (mojo::CreateDataPipe(&options, producer, consumer) !=
         mojo::MOJO_RESULT_OK) {
       Complete(URLLoaderCompletionStatus(net::ERR_INSUFFICIENT_RESOURCES));
       return;
