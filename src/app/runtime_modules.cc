@@ -23,6 +23,7 @@
 #include "src/browser/main_message_port.h"
 #include "src/contents/frame_wrapper.h"
 #include "src/contents/web_contents_module.h"
+#include "src/net/protocol_module.h"
 #include "src/renderer/renderer_crash_keys.h"
 #include "src/renderer/renderer_ipc_object.h"
 #include "src/renderer/world_bridge.h"
@@ -42,7 +43,7 @@ namespace {
 // Registration functions of the runtime's native modules, per process type,
 // in registration order.
 using ModuleRegistration = void (*)();
-constexpr std::array<ModuleRegistration, 15> kBrowserModules = {
+constexpr std::array<ModuleRegistration, 16> kBrowserModules = {
     &RegisterAppModule,
     &RegisterAutoUpdaterModule,
     &RegisterContentTracingModule,
@@ -56,6 +57,7 @@ constexpr std::array<ModuleRegistration, 15> kBrowserModules = {
     &RegisterWindowModules,
     &RegisterUtilityProcessModule,
     &RegisterMessageChannelModule,
+    &RegisterProtocolModule,
     &RegisterFrameModule,
     &RegisterWebContentsModule,
 };
@@ -95,6 +97,7 @@ void RegisterRuntimeModules() {
   RegisterShellTestingModule();
   if (InMainProcess()) {
     RegisterSessionTestingModule();
+    RegisterProtocolTestingModule();
     RegisterDesktopTestingModules();
     RegisterUtilityBrowserTestingModule();
   }

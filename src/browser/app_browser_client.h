@@ -9,6 +9,7 @@
 #include "platform/content/public/browser/content_browser_client.h"
 #include "platform/content/public/browser/render_process_host_observer.h"
 #include "platform/mojo/bindings/pending.h"
+#include "src/browser/scheme_handler_registry.h"
 
 namespace vireo {
 
@@ -161,6 +162,41 @@ class AppBrowserClient : public content::ContentBrowserClient,
       bool in_memory,
       network::mojom::NetworkContextParams* params) override;
 
+  mojo::PendingRemote<network::mojom::URLLoaderFactory>
+  CreateNonNetworkNavigationURLLoaderFactory(const std::string& scheme,
+                                             int frame_tree_node_id) override;
+  void RegisterNonNetworkSubresourceURLLoaderFactories(
+      int render_process_id,
+      int render_frame_id,
+      NonNetworkURLLoaderFactoryMap* factories) override;
+  void RegisterNonNetworkWorkerMainResourceURLLoaderFactories(
+      content::BrowserContext* browser_context,
+      NonNetworkURLLoaderFactoryMap* factories) override;
+  bool WillCreateURLLoaderFactory(
+      content::BrowserContext* browser_context,
+      content::RenderFrameHost* frame,
+      int render_process_id,
+      URLLoaderFactoryType type,
+      std::optional<int64_t> navigation_id,
+      mojo::PendingReceiver<network::mojom::URLLoaderFactory>* factory_receiver,
+      bool* bypass_redirect_checks) override;
+
+  // Puts the runtime's proxying factory between a factory's clients and the
+  // factory: (intercepting handlers, render process id, frame routing id,
+  // request-id counter, navigation id, clients' receiver, real factory,
+  // factory type). The protocol module hands it in at start-up; without it
+  // no factory is proxied.
+  using UrlLoaderFactoryProxyMaker =
+      void (*)(const ProtocolHandlerMap* intercept_handlers,
+               int32_t render_process_id,
+               int32_t frame_routing_id,
+               uint64_t* request_id_counter,
+               std::optional<int64_t> navigation_id,
+               mojo::PendingReceiver<network::mojom::URLLoaderFactory> receiver,
+               mojo::PendingRemote<network::mojom::URLLoaderFactory> target,
+               int32_t factory_type);
+  static void SetUrlLoaderFactoryProxyMaker(UrlLoaderFactoryProxyMaker maker);
+
   // content::RenderProcessHostObserver:
   void RenderProcessReady(content::RenderProcessHost* host) override;
   void RenderProcessExited(
@@ -194,6 +230,8 @@ class AppBrowserClient : public content::ContentBrowserClient,
   std::unique_ptr<content::PlatformNotificationService> notification_service_;
   ExternalUrlOpener external_url_opener_;
   FrameIpcBinder frame_ipc_binder_;
+  // Web request ids of every proxying factory; the first id is 1.
+  uint64_t request_id_counter_ = 0;
 };
 
 }  // namespace vireo

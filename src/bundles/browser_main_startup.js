@@ -390,6 +390,7 @@ const modules = {
   safeStorage: process._linkedBinding('safe_storage'),
   shell: process._linkedBinding('shell'),
   session,
+  protocol: process._linkedBinding('protocol'),
   systemPreferences:
       process._linkedBinding('system_preferences').systemPreferences,
   Tray: process._linkedBinding('tray').Tray,
