@@ -1,6 +1,7 @@
 #include "platform/content/browser/notification_service_host.h"
 
 #include <cstring>
+#include <string>
 
 #include "platform/base/functional/bind.h"
 #include "platform/base/strings/utf_string_conversions.h"
@@ -49,6 +50,8 @@ NotificationServiceHost::NotificationServiceHost(
     mojo::PendingAssociatedEndpoint endpoint)
     : process_id_(frame->GetProcess()->GetID()),
       routing_id_(frame->GetRoutingID()) {
+  static int last_serial = 0;
+  serial_ = ++last_serial;
   receiver_.Bind(
       mojo::PendingAssociatedReceiver<blink::mojom::NotificationService>(
           std::move(endpoint)));
@@ -83,8 +86,10 @@ void NotificationServiceHost::DisplayNonPersistentNotification(
   }
   const GURL document_url = frame->GetLastCommittedURL();
   const url::Origin origin = url::Origin::Create(document_url);
-  const std::string id =
-      MakeNotificationId(origin.Serialize(), request.tag, token);
+  // An untagged notification's token is this interface's own: unique in
+  // the browser with the interface's serial number.
+  const std::string id = MakeNotificationId(
+      origin.Serialize(), request.tag, std::to_string(serial_) + "." + token);
   ids_[token] = id;
   NotificationEventDispatcher::GetInstance()
       ->RegisterNonPersistentNotificationListener(

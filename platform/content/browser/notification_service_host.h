@@ -48,6 +48,7 @@ class NotificationServiceHost : public blink::mojom::NotificationService {
 
   const int process_id_;
   const int routing_id_;
+  int serial_ = 0;
   mojo::AssociatedReceiver<blink::mojom::NotificationService> receiver_{this};
   // Token -> the id its notification was shown under.
   std::map<std::string, std::string> ids_;

@@ -1,7 +1,8 @@
 // Notifications of a page in a renderer child over the toast platform's
 // controls: a reminder with the page's texts and icon, the same tag
 // replacing the first, an activation reaching the page, a refusal showing
-// nothing and `close()` hiding the toast. Prints each failed check and exits 1 when any failed.
+// nothing, `close()` hiding the toast, and untagged notifications of two
+// documents kept apart. Prints each failed check and exits 1 when any failed.
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
@@ -80,6 +81,11 @@ app.whenReady().then(async () => {
   await next('ready function granted');
   const send = (step) => window.webContents.send('step', step);
 
+  // An untagged notification kept through the rest, for the second document.
+  send('keep');
+  await next('show kept');
+  const [kept] = controls.shownTags();
+
   // Require-interaction: a reminder with the page's texts and its icon.
   send('remind');
   await next('show first');
@@ -98,8 +104,8 @@ app.whenReady().then(async () => {
   check(`same tag: ${methods().slice(before)}`,
     JSON.stringify(methods().slice(before)) ===
     JSON.stringify(['Hide', 'Show']));
-  const tags = controls.shownTags();
-  check(`one toast: ${tags}`, tags.length === 1);
+  const tags = controls.shownTags().filter((tag) => tag !== kept);
+  check(`one toast of the tag: ${tags}`, tags.length === 1);
 
   // An activation reaches the page's object.
   controls.fireActivated(tags[0]);
@@ -126,7 +132,24 @@ app.whenReady().then(async () => {
   check(`close: ${methods().slice(beforeClose)}`,
     methods().slice(beforeClose).includes('Hide'));
   check(`page heard: ${heard}`, JSON.stringify(heard) === JSON.stringify([
-    'ready function granted', 'show first', 'show second',
+    'ready function granted', 'show kept', 'show first', 'show second',
     'click second true', 'asked refused', 'show third', 'closed third']));
+
+  // Untagged notifications of two documents of one origin are two toasts:
+  // the first document's stays when the second shows its own, though both
+  // were their documents' first.
+  heard.length = 0;
+  const tagsBefore = controls.shownTags();
+  window.webContents.loadPage(
+    'file://' + path.join(__dirname, 'pages', 'notify.html'), {});
+  await next('ready function granted');
+  const beforeSecond = methods().length;
+  send('keep');
+  await next('show kept');
+  check(`two documents: ${methods().slice(beforeSecond)}`,
+    JSON.stringify(methods().slice(beforeSecond)) === JSON.stringify(['Show']));
+  const tagsAfter = controls.shownTags();
+  check(`two toasts: ${tagsBefore} then ${tagsAfter}`,
+    tagsAfter.includes(kept) && tagsAfter.length === tagsBefore.length + 1);
   finish();
 });
