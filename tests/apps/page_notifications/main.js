@@ -2,7 +2,7 @@
 // controls: a reminder with the page's texts and icon, the same tag
 // replacing the first, an activation reaching the page, a refusal showing
 // nothing, `close()` hiding the toast, and untagged notifications of two
-// documents kept apart. Prints each failed check and exits 1 when any failed.
+// documents kept apart, and a dismissal reaching the page. Prints each failed check and exits 1 when any failed.
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
@@ -151,5 +151,11 @@ app.whenReady().then(async () => {
   const tagsAfter = controls.shownTags();
   check(`two toasts: ${tagsBefore} then ${tagsAfter}`,
     tagsAfter.includes(kept) && tagsAfter.length === tagsBefore.length + 1);
+
+  // The user dismisses the second document's: its page hears the close.
+  controls.fireDismissed(tagsAfter.find((tag) => !tagsBefore.includes(tag)));
+  await next('close kept');
+  check(`second document heard: ${heard}`, JSON.stringify(heard) ===
+    JSON.stringify(['ready function granted', 'show kept', 'close kept']));
   finish();
 });
