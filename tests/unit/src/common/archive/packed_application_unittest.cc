@@ -86,9 +86,15 @@ TEST_F(PackedApplicationTest, PackedApplicationRunsAsItsFolderDoes) {
     test::ArchivePacker packer = PackerFor("archive_app", with_integrity);
     std::string archive = dir_ + "/app.tova";
     ASSERT_TRUE(packer.Write(archive));
-    test::ChildResult packed = Run({test::VireoExecutable(), archive});
+    // The packed program runs from a temporary copy, gone at exit.
+    const std::string temp = dir_ + "/temp";
+    std::filesystem::create_directory(temp);
+    test::ChildOptions options;
+    options.env["TMPDIR"] = temp;
+    test::ChildResult packed = Run({test::VireoExecutable(), archive}, options);
     EXPECT_EQ(packed.exit_code, 0) << packed.err;
     EXPECT_EQ(packed.out, folder.out);
+    EXPECT_TRUE(std::filesystem::is_empty(temp));
   }
 }
 
