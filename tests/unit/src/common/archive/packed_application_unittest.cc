@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -84,9 +86,15 @@ TEST_F(PackedApplicationTest, PackedApplicationRunsAsItsFolderDoes) {
     test::ArchivePacker packer = PackerFor("archive_app", with_integrity);
     std::string archive = dir_ + "/app.tova";
     ASSERT_TRUE(packer.Write(archive));
-    test::ChildResult packed = Run({test::VireoExecutable(), archive});
+    // The packed program runs from a temporary copy, gone at exit.
+    const std::string temp = dir_ + "/temp";
+    std::filesystem::create_directory(temp);
+    test::ChildOptions options;
+    options.env["TMPDIR"] = temp;
+    test::ChildResult packed = Run({test::VireoExecutable(), archive}, options);
     EXPECT_EQ(packed.exit_code, 0) << packed.err;
     EXPECT_EQ(packed.out, folder.out);
+    EXPECT_TRUE(std::filesystem::is_empty(temp));
   }
 }
 
@@ -367,6 +375,55 @@ require('vireo').app.quit();
   EXPECT_EQ(changed.out, "");
   EXPECT_NE(changed.err.find("Integrity check failed"), std::string::npos)
       << changed.err;
+}
+
+// The pages example from app.tova: its page and preload are served from the
+// archive, and with integrity checks a changed byte of the page stops the
+// process before the page's scripts run.
+TEST_F(PackedApplicationTest, PagesComeFromTheArchive) {
+  const std::string example = test::SourceDir() + "/examples/pages";
+  auto sorted_lines = [](const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) {
+      lines.push_back(line);
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+  };
+  test::ChildResult folder = Run({test::VireoExecutable(), example});
+  ASSERT_EQ(folder.exit_code, 0) << folder.out << folder.err;
+  ASSERT_NE(folder.out.find("the page doubled 21: 42"), std::string::npos);
+
+  test::ArchivePacker packer(/*with_integrity=*/true, /*block_size=*/64);
+  ASSERT_TRUE(packer.AddTree(example));
+  std::string archive = dir_ + "/app.tova";
+  ASSERT_TRUE(packer.Write(archive));
+  test::ChildResult packed = Run({test::VireoExecutable(), archive});
+  EXPECT_EQ(packed.exit_code, 0) << packed.err;
+  EXPECT_EQ(sorted_lines(packed.out), sorted_lines(folder.out));
+
+  std::string executable = CheckingExecutable();
+  std::string checked_archive = dir_ + "/resources/app.tova";
+  ASSERT_TRUE(packer.Write(checked_archive));
+  test::ChildOptions options;
+  options.env[kIntegrityListVariable] = WriteList(ListNaming(
+      "resources/app.tova", test::Sha256HexForTesting(packer.HeaderText())));
+  test::ChildResult checked = Run({executable}, options);
+  EXPECT_EQ(checked.exit_code, 0) << checked.out << checked.err;
+  EXPECT_EQ(sorted_lines(checked.out), sorted_lines(folder.out));
+
+  std::string bytes = test::ReadFileOrEmpty(checked_archive);
+  size_t at = bytes.find("pages.send('log', 'the page is running')");
+  ASSERT_NE(at, std::string::npos);
+  bytes[at] = 'P';
+  ASSERT_TRUE(base::WriteFile(base::FilePath(checked_archive), bytes));
+  test::ChildResult tampered = Run({executable}, options);
+  EXPECT_NE(tampered.exit_code, 0);
+  EXPECT_EQ(tampered.out.find("the page is running"), std::string::npos)
+      << tampered.out;
+  EXPECT_NE(tampered.err.find("Integrity check failed"), std::string::npos)
+      << tampered.err;
 }
 
 }  // namespace
