@@ -12,7 +12,9 @@ const controls = process._linkedBinding('notification_test');
 
 const failures = [];
 const check = (name, ok) => { if (!ok) failures.push(name); };
+let iconDir = null;
 const finish = () => {
+  if (iconDir) fs.rmSync(iconDir, { recursive: true, force: true });
   for (const failure of failures) console.error(`failed: ${failure}`);
   process.exit(failures.length ? 1 : 0);
 };
@@ -39,8 +41,8 @@ function writeIcon() {
     chunk('IDAT', zlib.deflateSync(Buffer.concat([row, row]))),
     chunk('IEND', Buffer.alloc(0)),
   ]);
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'page-notifications-'));
-  const file = path.join(dir, 'icon.png');
+  iconDir = fs.mkdtempSync(path.join(os.tmpdir(), 'page-notifications-'));
+  const file = path.join(iconDir, 'icon.png');
   fs.writeFileSync(file, png);
   return file;
 }
