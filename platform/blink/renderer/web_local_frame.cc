@@ -21,6 +21,7 @@
 #include "platform/blink/renderer/dedicated_worker.h"
 #include "platform/blink/renderer/execution_context.h"
 #include "platform/blink/renderer/message_port.h"
+#include "platform/blink/renderer/page_notifications.h"
 
 namespace blink {
 namespace {
@@ -139,7 +140,8 @@ WebLocalFrame::WebLocalFrame(v8::Isolate* isolate,
     : isolate_(isolate),
       client_(client),
       parent_(parent),
-      workers_(std::make_unique<DedicatedWorkerRegistry>(this)) {}
+      workers_(std::make_unique<DedicatedWorkerRegistry>(this)),
+      notifications_(std::make_unique<PageNotifications>(this)) {}
 
 WebLocalFrame::~WebLocalFrame() {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
@@ -284,6 +286,7 @@ void WebLocalFrame::InstallWindowGlobals(v8::Local<v8::Context> context,
   v8::Local<v8::Value> frame_element = FrameElementInParent();
   if (world_id == kMainWorldId) {
     workers_->InstallWorkerClass(context);
+    notifications_->InstallNotificationClass(context);
     set("document", document_->document());
     set("frameElement", frame_element.IsEmpty()
                             ? v8::Null(isolate_).As<v8::Value>()
@@ -507,6 +510,7 @@ bool WebLocalFrame::IsDocumentElement(v8::Local<v8::Object> object) {
 void WebLocalFrame::ReleaseContexts() {
   timers_.clear();
   workers_->TerminateAll();
+  notifications_->Reset();
   // Isolated worlds first: they may refer to the main world's nodes.
   while (!worlds_.empty()) {
     auto last = std::prev(worlds_.end());

@@ -15,12 +15,15 @@
 
 #include "platform/base/memory/weak_ptr.h"
 #include "platform/base/threading/thread_checker.h"
+#include "platform/blink/public/common/notifications/notification_service_ipc.h"
 #include "platform/blink/renderer/page_document.h"
+#include "platform/mojo/bindings/associated.h"
 #include "platform/network/url/gurl.h"
 
 namespace blink {
 
 class DedicatedWorkerRegistry;
+class PageNotifications;
 
 // The engine's world ids: the page's own scripts run in the main world;
 // embedders run theirs in isolated worlds of their own numbers.
@@ -57,6 +60,12 @@ class WebLocalFrameClient {
   virtual void RunScriptsAtDocumentIdle() {}
   virtual void DidAddConsoleMessage(ConsoleMessageLevel /*level*/,
                                     const std::string& /*message*/) {}
+  // Binds the frame's notification interface to the browser; false when
+  // the frame has no browser to ask.
+  virtual bool BindNotificationService(
+      mojo::AssociatedRemote<mojom::NotificationService>* /*remote*/) {
+    return false;
+  }
 };
 
 // A frame of a page in a renderer, script half: the frame's document (a
@@ -98,6 +107,11 @@ class WebLocalFrame : public PageDocumentDelegate {
   WebLocalFrame* Parent() const { return parent_; }
   bool IsMainFrame() const { return parent_ == nullptr && !remote_parent_; }
   const GURL& GetDocumentUrl() const { return url_; }
+  // Through the client: see `WebLocalFrameClient::BindNotificationService`.
+  bool BindNotificationService(
+      mojo::AssociatedRemote<mojom::NotificationService>* remote) {
+    return client_->BindNotificationService(remote);
+  }
   PageDocument* document() const { return document_.get(); }
   // The iframe element of this frame in its parent's document, in the
   // parent's main world; empty for a main frame or when the parent has no
@@ -168,6 +182,8 @@ class WebLocalFrame : public PageDocumentDelegate {
       const std::vector<DraggableRegion>& regions) override;
 
  private:
+  friend class PageNotifications;  // Reports its handlers' exceptions.
+
   struct World {
     v8::Global<v8::Context> context;
     // Main-world node -> this world's wrapper (isolated worlds only).
@@ -212,6 +228,8 @@ class WebLocalFrame : public PageDocumentDelegate {
   std::map<int, WebIsolatedWorldInfo> world_infos_;
   // The document's dedicated workers; ended with its contexts.
   std::unique_ptr<DedicatedWorkerRegistry> workers_;
+  // The page's notifications; forgotten with the document's contexts.
+  std::unique_ptr<PageNotifications> notifications_;
   struct TimerRecord {
     v8::Global<v8::Context> context;
     v8::Global<v8::Function> callback;

@@ -1,3 +1,5 @@
+#include <utility>
+
 #include "platform/base/no_destructor.h"
 #include "platform/content/public/browser/platform_notification_service.h"
 
@@ -9,28 +11,51 @@ NotificationEventDispatcher* NotificationEventDispatcher::GetInstance() {
   return dispatcher.get();
 }
 
+void NotificationEventDispatcher::RegisterNonPersistentNotificationListener(
+    const std::string& notification_id,
+    Listener listener) {
+  listeners_[notification_id] = std::move(listener);
+}
+
+void NotificationEventDispatcher::UnregisterNonPersistentNotificationListener(
+    const std::string& notification_id) {
+  listeners_.erase(notification_id);
+}
+
 void NotificationEventDispatcher::DispatchNonPersistentShowEvent(
     const std::string& notification_id) {
-  Dispatch(notification_id, "show");
+  Dispatch(notification_id, blink::mojom::NotificationEvent::kShow, "show");
 }
 
 void NotificationEventDispatcher::DispatchNonPersistentClickEvent(
     const std::string& notification_id,
     ClickCallback callback) {
-  Dispatch(notification_id, "click");
+  Dispatch(notification_id, blink::mojom::NotificationEvent::kClick, "click");
   std::move(callback).Run(true);
 }
 
 void NotificationEventDispatcher::DispatchNonPersistentCloseEvent(
     const std::string& notification_id,
     base::OnceClosure callback) {
-  Dispatch(notification_id, "close");
+  Dispatch(notification_id, blink::mojom::NotificationEvent::kClose, "close");
   std::move(callback).Run();
 }
 
-void NotificationEventDispatcher::Dispatch(const std::string& notification_id,
-                                           const std::string& kind) {
+void NotificationEventDispatcher::Dispatch(
+    const std::string& notification_id,
+    blink::mojom::NotificationEvent event,
+    const std::string& kind) {
   events_.push_back(kind + " " + notification_id);
+  auto found = listeners_.find(notification_id);
+  if (found == listeners_.end()) {
+    return;
+  }
+  Listener listener = found->second;
+  // A closed notification tells nothing more.
+  if (event == blink::mojom::NotificationEvent::kClose) {
+    listeners_.erase(found);
+  }
+  listener.Run(event);
 }
 
 }  // namespace content

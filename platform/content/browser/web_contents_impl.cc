@@ -12,6 +12,8 @@
 #include "platform/base/no_destructor.h"
 #include "platform/base/strings/utf_string_conversions.h"
 #include "platform/base/task/sequenced_task_runner.h"
+#include "platform/blink/public/common/notifications/notification_service_ipc.h"
+#include "platform/content/browser/notification_service_host.h"
 #include "platform/content/public/browser/browser_context.h"
 #include "platform/content/public/browser/content_browser_client.h"
 #include "platform/content/public/browser/storage_partition.h"
@@ -318,6 +320,12 @@ void RenderFrameHostImpl::OnScriptResult(uint32_t request,
 void RenderFrameHostImpl::BindAssociatedInterface(
     const std::string& name,
     mojo::PendingAssociatedEndpoint endpoint) {
+  // The engine's own interfaces of a frame come before the embedder's.
+  if (name == blink::mojom::NotificationService::Name_) {
+    notification_service_ =
+        std::make_unique<NotificationServiceHost>(this, std::move(endpoint));
+    return;
+  }
   if (!associated_registry_) {
     associated_registry_ =
         std::make_unique<blink::AssociatedInterfaceRegistry>();

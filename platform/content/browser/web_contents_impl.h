@@ -12,6 +12,7 @@
 #include "platform/base/memory/weak_ptr.h"
 #include "platform/base/observer_list.h"
 #include "platform/blink/public/common/associated_interfaces/associated_interface_registry.h"
+#include "platform/content/browser/notification_service_host.h"
 #include "platform/content/browser/render_process_host_impl.h"
 #include "platform/content/public/browser/navigation_controller.h"
 #include "platform/content/public/browser/navigation_handle.h"
@@ -137,6 +138,8 @@ class RenderFrameHostImpl : public RenderFrameHost {
   bool document_loading_ = false;
   // Made on the renderer's first request.
   std::unique_ptr<blink::AssociatedInterfaceRegistry> associated_registry_;
+  // The page's notifications; the newest document's request.
+  std::unique_ptr<NotificationServiceHost> notification_service_;
   PageVisibilityState visibility_state_ = PageVisibilityState::kVisible;
 
   // Pipes for the renderer frame's binders: through the process's channel

@@ -233,4 +233,15 @@ void RenderFrameImpl::RemoveObserver(RenderFrameObserver* observer) {
                    observers_.end());
 }
 
+bool RenderFrameImpl::BindNotificationService(
+    mojo::AssociatedRemote<blink::mojom::NotificationService>* remote) {
+  mojo::AssociatedInterfaceChannel* channel = GetRemoteAssociatedInterfaces();
+  if (!channel) {
+    return false;
+  }
+  // Asked in the frame's name: the browser binds it to this frame.
+  channel->GetFrameAssociatedInterface(routing_id_, remote);
+  return true;
+}
+
 }  // namespace content

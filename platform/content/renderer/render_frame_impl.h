@@ -72,6 +72,9 @@ class RenderFrameImpl : public RenderFrame, public blink::WebLocalFrameClient {
   void RunScriptsAtDocumentIdle() override;
   void DidAddConsoleMessage(blink::ConsoleMessageLevel level,
                             const std::string& message) override;
+  bool BindNotificationService(
+      mojo::AssociatedRemote<blink::mojom::NotificationService>* remote)
+      override;
 
  private:
   // Tells the client of `frame` and, for a main frame, routes the waiting

@@ -1,11 +1,13 @@
 #ifndef PLATFORM_CONTENT_PUBLIC_BROWSER_PLATFORM_NOTIFICATION_SERVICE_H_
 #define PLATFORM_CONTENT_PUBLIC_BROWSER_PLATFORM_NOTIFICATION_SERVICE_H_
 
+#include <map>
 #include <string>
 #include <vector>
 
 #include "platform/base/functional/callback.h"
 #include "platform/base/time/time.h"
+#include "platform/blink/public/common/notifications/notification_service_ipc.h"
 #include "platform/blink/public/common/notifications/platform_notification_data.h"
 #include "platform/network/url/gurl.h"
 
@@ -35,11 +37,21 @@ class PlatformNotificationService {
 class NotificationEventDispatcher {
  public:
   using ClickCallback = base::OnceCallback<void(bool /*handled*/)>;
+  using Listener =
+      base::RepeatingCallback<void(blink::mojom::NotificationEvent)>;
 
   static NotificationEventDispatcher* GetInstance();
 
-  // The page that showed it is told. No renderer here shows pages'
-  // notifications yet: the events are journalled.
+  // The frame that shows the notification `notification_id` hears its
+  // events until its close event, or until it unregisters; a frame that
+  // shows the same id again takes it over.
+  void RegisterNonPersistentNotificationListener(
+      const std::string& notification_id,
+      Listener listener);
+  void UnregisterNonPersistentNotificationListener(
+      const std::string& notification_id);
+
+  // The page that showed it is told; every event is journalled too.
   void DispatchNonPersistentShowEvent(const std::string& notification_id);
   void DispatchNonPersistentClickEvent(const std::string& notification_id,
                                        ClickCallback callback);
@@ -54,9 +66,12 @@ class NotificationEventDispatcher {
 #endif
 
  private:
-  void Dispatch(const std::string& notification_id, const std::string& kind);
+  void Dispatch(const std::string& notification_id,
+                blink::mojom::NotificationEvent event,
+                const std::string& kind);
 
   std::vector<std::string> events_;
+  std::map<std::string, Listener> listeners_;
 };
 
 }  // namespace content

@@ -9,11 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/functional/bind.h"
 #include "platform/base/strings/utf_string_conversions.h"
 #include "platform/gin/converter.h"
 #include "platform/win/toast_notifications.h"
 #include "src/bridge/module_binding.h"
 #include "src/bridge/script_dictionary.h"
+#include "src/browser/app_browser_context.h"
+#include "src/browser/app_permission_manager.h"
 #include "src/ui/notification/notification_wrapper.h"
 
 namespace vireo {
@@ -70,6 +73,25 @@ bool FailStep(const std::string& name, int32_t result) {
   return true;
 }
 
+// With `refuse`, every context's permission requests of pages' notifications
+// are refused (the rest granted); without, the defaults answer again.
+void RefuseNotifications(bool refuse) {
+  AppPermissionManager::RequestHandler handler;
+  if (refuse) {
+    handler = base::BindRepeating(
+        [](content::WebContents*, blink::PermissionType type,
+           AppPermissionManager::StatusCallback answer,
+           const base::Value::Dict&) {
+          std::move(answer).Run(type == blink::PermissionType::NOTIFICATIONS
+                                    ? blink::mojom::PermissionStatus::DENIED
+                                    : blink::mojom::PermissionStatus::GRANTED);
+        });
+  }
+  for (AppBrowserContext* context : AppBrowserContext::ListAll()) {
+    context->GetPermissionManager()->InstallRequestHandler(handler);
+  }
+}
+
 void FillNotificationTestingExports(v8::Isolate* isolate,
                                     v8::Local<v8::Context> /*context*/,
                                     v8::Local<v8::Object> exports) {
@@ -79,6 +101,8 @@ void FillNotificationTestingExports(v8::Isolate* isolate,
   SetExportMethod(isolate, exports, "fireFailed", &FireFailed);
   SetExportMethod(isolate, exports, "journal", &Journal);
   SetExportMethod(isolate, exports, "failStep", &FailStep);
+  SetExportMethod(isolate, exports, "refuseNotifications",
+                  &RefuseNotifications);
   SetExportMethod(isolate, exports, "clearFailures",
                   &win::ClearToastFailuresForTesting);
 }

@@ -18,5 +18,16 @@ TEST(NotificationTest, MainScriptChecksPass) {
   EXPECT_EQ(result.err.find("failed:"), std::string::npos) << result.err;
 }
 
+// Notifications of a page in a real renderer child: a reminder with the
+// page's texts and icon, the same tag, an activation and `close()`.
+TEST(NotificationTest, PageInRendererChildChecksPass) {
+  test::ChildResult result =
+      test::RunChild({test::VireoExecutable(),
+                      test::SourceDir() + "/tests/apps/page_notifications"});
+  EXPECT_FALSE(result.timed_out);
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(result.err.find("failed:"), std::string::npos) << result.err;
+}
+
 }  // namespace
 }  // namespace vireo
