@@ -17,6 +17,8 @@ constexpr char16_t kGlobalizationPreferencesClass[] =
     u"Windows.System.UserProfile.GlobalizationPreferences";
 
 std::atomic<int> g_live_strings{0};
+// A text whose strings cannot be made, set by a test.
+std::u16string* g_refused_text = nullptr;
 
 }  // namespace
 
@@ -27,6 +29,10 @@ HRESULT WindowsCreateString(LPCWSTR text, uint32_t length, HSTRING* out) {
   if (length == 0) {
     *out = nullptr;
     return S_OK;
+  }
+  if (g_refused_text && *g_refused_text == std::u16string_view(text, length)) {
+    *out = nullptr;
+    return E_OUTOFMEMORY;
   }
   *out = new HSTRING__{std::u16string(text, length)};
   ++g_live_strings;
@@ -101,6 +107,11 @@ namespace win {
 #if defined(VIREO_TESTING)
 int LiveHStringsForTesting() {
   return g_live_strings.load();
+}
+
+void RefuseStringForTesting(const std::u16string& text) {
+  delete g_refused_text;
+  g_refused_text = new std::u16string(text);
 }
 #endif
 

@@ -54,6 +54,9 @@ namespace win {
 #if defined(VIREO_TESTING)
 // Platform strings made and not yet deleted.
 int LiveHStringsForTesting();
+// Strings of exactly `text` can no longer be made (E_OUTOFMEMORY); an
+// empty `text` refuses none.
+void RefuseStringForTesting(const std::u16string& text);
 #endif
 
 }  // namespace win

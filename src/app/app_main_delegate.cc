@@ -20,6 +20,7 @@
 #include "platform/crashpad/crash_reporter_client.h"
 #include "platform/gin/v8_initializer.h"
 #include "platform/ui/base/resource/resource_bundle.h"
+#include "src/api/app/app_identity.h"
 #include "src/api/shell/shell_operations.h"
 #include "src/app/app_content_client.h"
 #include "src/app/app_gpu_client.h"
@@ -46,6 +47,7 @@
 #include "src/net/relaunch_helper_main.h"
 #include "src/renderer/renderer_client.h"
 #include "src/renderer/sandboxed_renderer_client.h"
+#include "src/win/toast/toast_notification.h"
 #if defined(VIREO_TESTING)
 #include "src/renderer/test/frame_test_renderer.h"
 #include "src/renderer/test/ipc_test_renderer_client.h"
@@ -181,6 +183,8 @@ content::ContentBrowserClient* AppMainDelegate::CreateContentBrowserClient() {
         NodeRuntimeHost::SetModuleRegistration(&RegisterRuntimeModules);
         return std::make_unique<AppMainParts>();
       });
+  browser_client_->SetNotificationHubFactory(
+      []() { return CreateNotificationHub(&GetProcessAppId); });
   browser_client_->set_page_preferences_hooks(WebPreferencesHooks::Get());
   browser_client_->set_frame_ipc_binder(
       base::BindRepeating([](content::RenderFrameHost* frame,

@@ -15,6 +15,7 @@
 #include "src/api/global_shortcut/global_shortcut_module.h"
 #include "src/api/image/native_image_module.h"
 #include "src/api/menu/menu_wrapper.h"
+#include "src/api/net/net_module.h"
 #include "src/api/script_utilities/script_utilities_module.h"
 #include "src/api/shell/shell_module.h"
 #include "src/bridge/emitter_prototype.h"
@@ -22,6 +23,7 @@
 #include "src/browser/main_message_port.h"
 #include "src/contents/frame_wrapper.h"
 #include "src/contents/web_contents_module.h"
+#include "src/net/protocol_module.h"
 #include "src/renderer/renderer_crash_keys.h"
 #include "src/renderer/renderer_ipc_object.h"
 #include "src/renderer/world_bridge.h"
@@ -41,7 +43,7 @@ namespace {
 // Registration functions of the runtime's native modules, per process type,
 // in registration order.
 using ModuleRegistration = void (*)();
-constexpr std::array<ModuleRegistration, 14> kBrowserModules = {
+constexpr std::array<ModuleRegistration, 16> kBrowserModules = {
     &RegisterAppModule,
     &RegisterAutoUpdaterModule,
     &RegisterContentTracingModule,
@@ -50,10 +52,12 @@ constexpr std::array<ModuleRegistration, 14> kBrowserModules = {
     &RegisterEventEmitterModule,
     &RegisterGlobalShortcutModule,
     &RegisterMenuModule,
+    &RegisterNetModule,
     &RegisterSessionModule,
     &RegisterWindowModules,
     &RegisterUtilityProcessModule,
     &RegisterMessageChannelModule,
+    &RegisterProtocolModule,
     &RegisterFrameModule,
     &RegisterWebContentsModule,
 };
@@ -93,6 +97,7 @@ void RegisterRuntimeModules() {
   RegisterShellTestingModule();
   if (InMainProcess()) {
     RegisterSessionTestingModule();
+    RegisterProtocolTestingModule();
     RegisterDesktopTestingModules();
     RegisterUtilityBrowserTestingModule();
   }

@@ -103,6 +103,9 @@ inline constexpr char kBootstrapProcessParameter[] = "process";
 static_assert(std::string_view(kBootstrapProcessParameter).size() == 7);
 inline constexpr char kBootstrapRequireParameter[] = "require";
 static_assert(std::string_view(kBootstrapRequireParameter).size() == 7);
+// What the common bundle returned, for the process's own start-up bundle.
+inline constexpr char kBootstrapCommonParameter[] = "common";
+static_assert(std::string_view(kBootstrapCommonParameter).size() == 6);
 
 // Fatal-error and out-of-memory reports.
 inline constexpr char kFatalErrorLog[] = "V8 fatal error at: ";

@@ -376,6 +376,17 @@ v8::MaybeLocal<v8::Value> NodeRuntimeHost::OnEnvironmentBoot(
       v8::String::NewFromUtf8Literal(isolate, kBootstrapRequireParameter,
                                      v8::NewStringType::kInternalized)};
   std::vector<v8::Local<v8::Value>> arguments = {process, info.native_require};
+  // The common bundle first (the archive layer every process reads
+  // through); what it returns goes to the process's own bundle.
+  v8::Local<v8::Value> common;
+  if (!RunBootstrapFunction(isolate, context, kCommonBundleId, parameters,
+                            arguments)
+           .ToLocal(&common)) {
+    return {};
+  }
+  parameters.push_back(v8::String::NewFromUtf8Literal(
+      isolate, kBootstrapCommonParameter, v8::NewStringType::kInternalized));
+  arguments.push_back(common);
   v8::Local<v8::Value> result;
   if (!RunBootstrapFunction(isolate, context,
                             BootstrapBundleFor(context, process), parameters,

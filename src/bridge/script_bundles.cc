@@ -20,6 +20,7 @@ VIREO_DECLARE_BUNDLE_TEXT(isolated_world_bridge)
 VIREO_DECLARE_BUNDLE_TEXT(utility_node_bootstrap)
 VIREO_DECLARE_BUNDLE_TEXT(script_runtime_start)
 VIREO_DECLARE_BUNDLE_TEXT(common_api_registry)
+VIREO_DECLARE_BUNDLE_TEXT(service_worker_preload)
 #undef VIREO_DECLARE_BUNDLE_TEXT
 }  // namespace vireo::bundles
 
@@ -47,6 +48,9 @@ ScriptBundle g_script_runtime_bundle(kScriptRuntimeBundleId,
                                      VIREO_BUNDLE_TEXT(script_runtime_start));
 ScriptBundle g_common_bundle(kCommonBundleId,
                              VIREO_BUNDLE_TEXT(common_api_registry));
+ScriptBundle g_service_worker_preload_bundle(
+    kServiceWorkerPreloadBundleId,
+    VIREO_BUNDLE_TEXT(service_worker_preload));
 
 #undef VIREO_BUNDLE_TEXT
 
@@ -71,7 +75,8 @@ const ScriptBundleMap& GetScriptBundleMap() {
     for (const ScriptBundle* bundle :
          {&g_browser_bundle, &g_renderer_bundle, &g_worker_bundle,
           &g_sandboxed_renderer_bundle, &g_isolated_world_bundle,
-          &g_utility_bundle, &g_script_runtime_bundle, &g_common_bundle}) {
+          &g_utility_bundle, &g_script_runtime_bundle, &g_common_bundle,
+          &g_service_worker_preload_bundle}) {
       bool added = bundles.emplace(bundle->id(), bundle).second;
       CHECK(added) << "two script bundles share the id " << bundle->id();
     }

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-// The runtime's own JavaScript: eight script bundles embedded into the
+// The runtime's own JavaScript: nine script bundles embedded into the
 // executable as one-byte texts (src/bundles/*.js), each run as a function by
 // `RunBootstrapFunction`. Their ids lie outside Node's built-in ids: the
 // build refuses a bundle id that Node's library also uses, so Node's own
@@ -50,7 +50,12 @@ static_assert(kScriptRuntimeBundleId.size() == 26);
 inline constexpr std::string_view kCommonBundleId = "vireo/common/api_registry";
 static_assert(kCommonBundleId.size() == 25);
 
-inline constexpr size_t kScriptBundleCount = 8;
+// A service worker's preload realm: its preload set-up, without Node.js.
+inline constexpr std::string_view kServiceWorkerPreloadBundleId =
+    "vireo/service_worker/preload";
+static_assert(kServiceWorkerPreloadBundleId.size() == 28);
+
+inline constexpr size_t kScriptBundleCount = 9;
 
 // One bundle: its id and an external one-byte string resource over its
 // text, which V8 reads in place and never copies. It outlives every string

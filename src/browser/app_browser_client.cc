@@ -32,9 +32,11 @@
 #include "platform/win/app_user_model_id.h"
 #include "src/browser/app_browser_client_delegate.h"
 #include "src/browser/app_browser_context.h"
+#include "src/browser/app_notification_service.h"
 #include "src/browser/browser_names.h"
 #include "src/browser/font_family_defaults.h"
 #include "src/browser/navigation_event_throttle.h"
+#include "src/browser/notification_hub.h"
 #include "src/browser/page_preferences_hooks.h"
 #include "src/browser/permission_helper.h"
 #include "src/browser/preload_script_list.h"
@@ -101,6 +103,37 @@ AppBrowserClient::~AppBrowserClient() {
 // static
 AppBrowserClient* AppBrowserClient::Get() {
   return g_browser_client;
+}
+
+NotificationHub* AppBrowserClient::GetPlatformNotificationHelper() {
+  if (!notification_hub_ && notification_hub_factory_) {
+    notification_hub_ = notification_hub_factory_();
+  }
+  return notification_hub_.get();
+}
+
+void AppBrowserClient::ForwardToPermissionHelper(
+    content::RenderFrameHost* frame,
+    base::OnceCallback<void(bool silenced, bool granted)> answer) {
+  content::WebContents* web_contents =
+      frame ? content::WebContents::FromRenderFrameHost(frame) : nullptr;
+  PermissionHelper* helper =
+      web_contents ? PermissionHelper::FromWebContents(web_contents) : nullptr;
+  if (!helper) {
+    std::move(answer).Run(false, false);
+    return;
+  }
+  helper->RequestNotificationPermission(
+      frame, base::BindOnce(std::move(answer), web_contents->IsAudioMuted()));
+}
+
+content::PlatformNotificationService*
+AppBrowserClient::GetPlatformNotificationService(
+    content::BrowserContext* /*browser_context*/) {
+  if (!notification_service_) {
+    notification_service_ = std::make_unique<AppNotificationService>(this);
+  }
+  return notification_service_.get();
 }
 
 // static
@@ -514,6 +547,94 @@ AppBrowserContext* AppBrowserClient::FromBrowserContext(
   // Not the registry: a context's network context may be made while the
   // context itself is still being made.
   return dynamic_cast<AppBrowserContext*>(browser_context);
+}
+
+namespace {
+AppBrowserClient::UrlLoaderFactoryProxyMaker g_proxy_maker = nullptr;
+// The engine's routing id of a factory without a frame.
+constexpr int32_t kMissingRoutingId = -2;
+}  // namespace
+
+// static
+void AppBrowserClient::SetUrlLoaderFactoryProxyMaker(
+    UrlLoaderFactoryProxyMaker maker) {
+  g_proxy_maker = maker;
+}
+
+mojo::PendingRemote<network::mojom::URLLoaderFactory>
+AppBrowserClient::CreateNonNetworkNavigationURLLoaderFactory(
+    const std::string& scheme,
+    int frame_tree_node_id) {
+  content::RenderFrameHost* frame =
+      content::RenderFrameHost::FromFrameTreeNodeId(frame_tree_node_id);
+  content::WebContents* contents =
+      frame ? content::WebContents::FromRenderFrameHost(frame) : nullptr;
+  AppBrowserContext* context =
+      contents ? FromBrowserContext(contents->GetBrowserContext()) : nullptr;
+  if (!context) {
+    return {};
+  }
+  return context->scheme_handler_registry()->CreateLoaderFactoryForScheme(
+      scheme);
+}
+
+void AppBrowserClient::RegisterNonNetworkSubresourceURLLoaderFactories(
+    int render_process_id,
+    int render_frame_id,
+    NonNetworkURLLoaderFactoryMap* factories) {
+  content::RenderProcessHost* process =
+      content::RenderProcessHost::FromID(render_process_id);
+  AppBrowserContext* context =
+      process ? FromBrowserContext(process->GetBrowserContext()) : nullptr;
+  if (!context) {
+    return;
+  }
+  content::RenderFrameHost* frame =
+      content::RenderFrameHost::FromID(render_process_id, render_frame_id);
+  content::WebContents* contents =
+      frame ? content::WebContents::FromRenderFrameHost(frame) : nullptr;
+  // Pages whose web security is off may read any file.
+  content::WebPreferences prefs;
+  if (contents) {
+    OverrideWebkitPrefs(contents, nullptr, &prefs);
+  }
+  context->scheme_handler_registry()->RegisterUrlLoaderFactories(
+      factories, contents && !prefs.web_security_enabled);
+}
+
+void AppBrowserClient::RegisterNonNetworkWorkerMainResourceURLLoaderFactories(
+    content::BrowserContext* browser_context,
+    NonNetworkURLLoaderFactoryMap* factories) {
+  if (AppBrowserContext* context = FromBrowserContext(browser_context)) {
+    context->scheme_handler_registry()->RegisterUrlLoaderFactories(
+        factories, /*add_file_when_absent=*/false);
+  }
+}
+
+bool AppBrowserClient::WillCreateURLLoaderFactory(
+    content::BrowserContext* browser_context,
+    content::RenderFrameHost* frame,
+    int render_process_id,
+    URLLoaderFactoryType type,
+    std::optional<int64_t> navigation_id,
+    mojo::PendingReceiver<network::mojom::URLLoaderFactory>* factory_receiver,
+    bool* /*bypass_redirect_checks*/) {
+  AppBrowserContext* context = FromBrowserContext(browser_context);
+  if (!context || !g_proxy_maker || !factory_receiver->is_valid()) {
+    return false;
+  }
+  // No extension layer takes the pipe on this build, so every factory is
+  // proxied; the proxy decides per request.
+  mojo::PendingReceiver<network::mojom::URLLoaderFactory> clients =
+      std::move(*factory_receiver);
+  mojo::PendingRemote<network::mojom::URLLoaderFactory> target;
+  *factory_receiver = target.InitWithNewPipeAndPassReceiver();
+  g_proxy_maker(&context->scheme_handler_registry()->intercept_handlers(),
+                render_process_id,
+                frame ? frame->GetRoutingID() : kMissingRoutingId,
+                &request_id_counter_, navigation_id, std::move(clients),
+                std::move(target), static_cast<int32_t>(type));
+  return true;
 }
 
 }  // namespace vireo

@@ -9,12 +9,14 @@
 #include "platform/content/public/browser/content_browser_client.h"
 #include "platform/content/public/browser/render_process_host_observer.h"
 #include "platform/mojo/bindings/pending.h"
+#include "src/browser/scheme_handler_registry.h"
 
 namespace vireo {
 
 class AppBrowserContext;
 
 class AppBrowserClientDelegate;
+class NotificationHub;
 class PagePreferencesHooks;
 
 // The runtime's browser client, one per browser process, owned by the main
@@ -94,9 +96,28 @@ class AppBrowserClient : public content::ContentBrowserClient,
     main_parts_factory_ = factory;
   }
 
+  // Makes the platform's notification presenter, which sits above the
+  // browser core; null when the platform cannot show notifications.
+  using NotificationHubFactory = std::unique_ptr<NotificationHub> (*)();
+  void SetNotificationHubFactory(NotificationHubFactory factory) {
+    notification_hub_factory_ = factory;
+  }
+  // The process's presenter, made on first use; null when it cannot be
+  // made, and the next call tries again.
+  NotificationHub* GetPlatformNotificationHelper();
+  // Asks the permission helper of the frame's page whether it may show
+  // notifications; `answer` gets (the contents' audio-muted state,
+  // granted), at once (false, false) without contents or helper.
+  void ForwardToPermissionHelper(
+      content::RenderFrameHost* frame,
+      base::OnceCallback<void(bool silenced, bool granted)> answer);
+
   // content::ContentBrowserClient:
   std::unique_ptr<content::BrowserMainParts> CreateBrowserMainParts(
       bool is_integration_test) override;
+  // Made on the first request, kept until the client goes.
+  content::PlatformNotificationService* GetPlatformNotificationService(
+      content::BrowserContext* browser_context) override;
   void RenderProcessWillLaunch(content::RenderProcessHost* host) override;
   void RenderFrameProcessWillLaunch(
       content::RenderFrameHost* frame,
@@ -141,6 +162,41 @@ class AppBrowserClient : public content::ContentBrowserClient,
       bool in_memory,
       network::mojom::NetworkContextParams* params) override;
 
+  mojo::PendingRemote<network::mojom::URLLoaderFactory>
+  CreateNonNetworkNavigationURLLoaderFactory(const std::string& scheme,
+                                             int frame_tree_node_id) override;
+  void RegisterNonNetworkSubresourceURLLoaderFactories(
+      int render_process_id,
+      int render_frame_id,
+      NonNetworkURLLoaderFactoryMap* factories) override;
+  void RegisterNonNetworkWorkerMainResourceURLLoaderFactories(
+      content::BrowserContext* browser_context,
+      NonNetworkURLLoaderFactoryMap* factories) override;
+  bool WillCreateURLLoaderFactory(
+      content::BrowserContext* browser_context,
+      content::RenderFrameHost* frame,
+      int render_process_id,
+      URLLoaderFactoryType type,
+      std::optional<int64_t> navigation_id,
+      mojo::PendingReceiver<network::mojom::URLLoaderFactory>* factory_receiver,
+      bool* bypass_redirect_checks) override;
+
+  // Puts the runtime's proxying factory between a factory's clients and the
+  // factory: (intercepting handlers, render process id, frame routing id,
+  // request-id counter, navigation id, clients' receiver, real factory,
+  // factory type). The protocol module hands it in at start-up; without it
+  // no factory is proxied.
+  using UrlLoaderFactoryProxyMaker =
+      void (*)(const ProtocolHandlerMap* intercept_handlers,
+               int32_t render_process_id,
+               int32_t frame_routing_id,
+               uint64_t* request_id_counter,
+               std::optional<int64_t> navigation_id,
+               mojo::PendingReceiver<network::mojom::URLLoaderFactory> receiver,
+               mojo::PendingRemote<network::mojom::URLLoaderFactory> target,
+               int32_t factory_type);
+  static void SetUrlLoaderFactoryProxyMaker(UrlLoaderFactoryProxyMaker maker);
+
   // content::RenderProcessHostObserver:
   void RenderProcessReady(content::RenderProcessHost* host) override;
   void RenderProcessExited(
@@ -169,8 +225,13 @@ class AppBrowserClient : public content::ContentBrowserClient,
   PagePreferencesHooks* page_preferences_hooks_ = nullptr;
   std::string user_agent_override_;
   MainPartsFactory main_parts_factory_ = nullptr;
+  NotificationHubFactory notification_hub_factory_ = nullptr;
+  std::unique_ptr<NotificationHub> notification_hub_;
+  std::unique_ptr<content::PlatformNotificationService> notification_service_;
   ExternalUrlOpener external_url_opener_;
   FrameIpcBinder frame_ipc_binder_;
+  // Web request ids of every proxying factory; the first id is 1.
+  uint64_t request_id_counter_ = 0;
 };
 
 }  // namespace vireo

@@ -5,15 +5,13 @@
 #include <string_view>
 
 #include "platform/content/public/common/content_switches.h"
+#include "src/common/renderer_switches.h"
 #include "src/common/scheme_switches.h"
 
 namespace vireo {
 
 // Switches the browser client gives renderers.
 namespace switches {
-// The browser's explicit application user-model id, so that a renderer's
-// windows group with the application on the taskbar.
-inline constexpr char kAppUserModelId[] = "app-user-model-id";
 // The application's own path.
 inline constexpr char kAppPath[] = "app-path";
 // Makes the renderer log each use of a script interface that a filter
@@ -21,7 +19,6 @@ inline constexpr char kAppPath[] = "app-path";
 inline constexpr char kTraceApiFilterHits[] = "trace-api-filter-hits";
 // The renderer runs the service-worker preload scripts of its context.
 inline constexpr char kServiceWorkerPreload[] = "service-worker-preload";
-static_assert(std::string_view(kAppUserModelId).size() == 17);
 static_assert(std::string_view(kAppPath).size() == 8);
 static_assert(std::string_view(kTraceApiFilterHits).size() == 21);
 static_assert(std::string_view(kServiceWorkerPreload).size() == 22);

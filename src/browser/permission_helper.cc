@@ -79,6 +79,13 @@ void PermissionHelper::RequestFullscreenPermission(
                     std::move(answer));
 }
 
+void PermissionHelper::RequestNotificationPermission(
+    content::RenderFrameHost* frame,
+    Answer answer) {
+  RequestPermission(frame, blink::PermissionType::NOTIFICATIONS, false, {},
+                    std::move(answer));
+}
+
 void PermissionHelper::RequestPointerLock(bool /*user_gesture*/,
                                           bool /*last_unlocked_by_target*/,
                                           Answer answer) {

@@ -39,6 +39,9 @@ class PermissionHelper : public base::SupportsUserData::Data {
                          Answer answer);
   void RequestFullscreenPermission(content::RenderFrameHost* frame,
                                    Answer answer);
+  // Whether the frame's page may show notifications.
+  void RequestNotificationPermission(content::RenderFrameHost* frame,
+                                     Answer answer);
   void RequestPointerLock(bool user_gesture,
                           bool last_unlocked_by_target,
                           Answer answer);

@@ -32,6 +32,7 @@
 #include "src/bridge/script_dictionary.h"
 #include "src/browser/app_lifecycle.h"
 #include "src/browser/process_bindings_names.h"
+#include "src/common/package_identity.h"
 
 namespace vireo {
 namespace {
@@ -52,10 +53,9 @@ std::optional<uint64_t> ReadProcKilobytes(const char* path,
   return std::nullopt;
 }
 
-// The package identity of sandboxed application packages: never on this
-// platform.
+// The package identity of application packages, as toasts see it too.
 bool HasPackageIdentity() {
-  return false;
+  return IsRunningPackaged();
 }
 
 int64_t NowMicroseconds() {

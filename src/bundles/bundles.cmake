@@ -1,4 +1,4 @@
-# The runtime's eight script bundles, embedded into vireo_bridge at build
+# The runtime's nine script bundles, embedded into vireo_bridge at build
 # time as one-byte texts (see src/bridge/script_bundles.h). Each entry is
 # the bundle's file name and its symbol in the generated source.
 set(_bundles_dir "${PROJECT_SOURCE_DIR}/src/bundles")
@@ -11,7 +11,8 @@ set(_bundles
   isolated_world_bridge
   utility_node_bootstrap
   script_runtime_start
-  common_api_registry)
+  common_api_registry
+  service_worker_preload)
 
 set(_bundle_sources "")
 foreach(name IN LISTS _bundles)

@@ -26,6 +26,12 @@ bool BuildFlagUsesBrowserSnapshot();
 // Flag 8: the file scheme gets its extra privileges and handler.
 bool BuildFlagGrantsFileSchemePrivileges();
 
+#if defined(VIREO_TESTING)
+// Turns flag `flag` (1 to 8) on or off in this process whatever the
+// executable carries, for tests of what a flag changes in-process.
+void SetBuildFlagForTesting(int flag, bool on);
+#endif
+
 // The text a tool searches the executable for; the eight flag characters
 // follow it directly.
 inline constexpr char kBuildFlagMarker[] = "vireo-build-flags:";

@@ -12,14 +12,19 @@
 #include "platform/blink/renderer/main_thread_isolate.h"
 #include "platform/blink/renderer/message_port.h"
 #include "platform/blink/renderer/web_local_frame.h"
+#include "platform/blink/renderer/worker_thread.h"
 #include "platform/content/public/child/child_thread.h"
 #include "platform/content/public/common/content_switches.h"
 #include "platform/content/public/renderer/render_frame.h"
 #include "platform/content/renderer/render_frame_impl.h"
 #include "src/bridge/ipc_value_envelope.h"
 #include "src/bridge/isolate_host.h"
+#include "src/bridge/node_runtime_host.h"
+#include "src/browser/browser_names.h"
 #include "src/common/mojom/interface_names.h"
 #include "src/renderer/frame_message_service.h"
+#include "src/renderer/preload_realm.h"
+#include "src/renderer/realm_message_service.h"
 #include "src/renderer/renderer_names.h"
 #include "src/renderer/renderer_schemes.h"
 
@@ -55,6 +60,7 @@ CommonRendererClient::CommonRendererClient() {
 
 CommonRendererClient::~CommonRendererClient() {
   blink::SetMainThreadIsolate(nullptr);
+  blink::SetWorkerScriptPlatform(nullptr);
   isolate_host_.reset();
   g_renderer_client = nullptr;
 }
@@ -77,6 +83,14 @@ void CommonRendererClient::RenderThreadStarted() {
                                                 /*wasm_streaming=*/false);
   isolate_host_->InstallMicrotaskCheckpoint();
   blink::SetMainThreadIsolate(isolate_host_->isolate());
+  // Workers make their isolates on the same platform.
+  blink::SetWorkerScriptPlatform(isolate_host_->node_platform());
+  // A service worker's preload realm loads native modules without
+  // Node.js; they are linked here, before any worker thread starts.
+  if (base::CommandLine::ForCurrentProcess()->HasSwitch(
+          switches::kServiceWorkerPreload)) {
+    NodeRuntimeHost::RegisterNativeModules();
+  }
   blink::MessagePort::SetSerializer(&SerializePortMessage,
                                     &DeserializePortMessage);
   content::RenderFrameImpl::RouteInterfaceToMainFrame(
@@ -90,6 +104,32 @@ v8::Isolate* CommonRendererClient::GetDocumentIsolate() {
 void CommonRendererClient::RenderFrameCreated(
     content::RenderFrame* render_frame) {
   new FrameMessageService(render_frame, this);
+}
+
+void CommonRendererClient::WillEvaluateServiceWorkerOnWorkerThread(
+    blink::ServiceWorkerContextProxy* proxy,
+    v8::Local<v8::Context> context,
+    int64_t version_id,
+    const GURL& /*scope*/,
+    const GURL& /*script_url*/) {
+  if (!base::CommandLine::ForCurrentProcess()->HasSwitch(
+          switches::kServiceWorkerPreload)) {
+    return;
+  }
+  v8::Isolate* isolate = context->GetIsolate();
+  if (!RealmMessageService::Current()) {
+    RealmMessageService::SetCurrent(
+        new RealmMessageService(proxy, version_id, isolate, context));
+  }
+  CreatePreloadRealm(isolate, context, RealmMessageService::Current());
+}
+
+void CommonRendererClient::WillDestroyServiceWorkerContextOnWorkerThread(
+    v8::Local<v8::Context> /*context*/,
+    int64_t /*version_id*/,
+    const GURL& /*scope*/,
+    const GURL& /*script_url*/) {
+  RealmMessageService::SetCurrent(nullptr);
 }
 
 std::string CommonRendererClient::NextContextId() {

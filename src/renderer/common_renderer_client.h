@@ -51,6 +51,20 @@ class CommonRendererClient : public content::ContentRendererClient {
                                         v8::Local<v8::Context> context,
                                         content::RenderFrame* render_frame) = 0;
 
+  // blink::WorkerClient, on service worker threads: a preload realm per
+  // service worker when the browser asks for them.
+  void WillEvaluateServiceWorkerOnWorkerThread(
+      blink::ServiceWorkerContextProxy* proxy,
+      v8::Local<v8::Context> context,
+      int64_t version_id,
+      const GURL& scope,
+      const GURL& script_url) override;
+  void WillDestroyServiceWorkerContextOnWorkerThread(
+      v8::Local<v8::Context> context,
+      int64_t version_id,
+      const GURL& scope,
+      const GURL& script_url) override;
+
   IsolateHost* isolate_host() { return isolate_host_.get(); }
   const std::string& client_instance_id() const { return client_instance_id_; }
   // The id of the next context given the runtime ("<instance>-<n>", from 1).

@@ -18,6 +18,7 @@
 #include "src/common/url_constants.h"
 #include "src/renderer/renderer_names.h"
 #include "src/renderer/script_context_observer.h"
+#include "src/renderer/worker_node_runtime.h"
 
 namespace vireo {
 namespace {
@@ -185,6 +186,15 @@ void RendererClient::WillReleaseScriptContext(
     environments_.erase(found);
   }
   process_bindings_->ForgetEnvironment(environment);
+}
+
+void RendererClient::WorkerScriptReadyForEvaluation(
+    v8::Local<v8::Context> context) {
+  WorkerNodeRuntime::OnWorkerScriptReady(context);
+}
+
+void RendererClient::WillDestroyWorkerContext(v8::Local<v8::Context> context) {
+  WorkerNodeRuntime::OnWorkerContextWillBeDestroyed(context);
 }
 
 void RendererClient::RunScriptsAtDocumentStart(

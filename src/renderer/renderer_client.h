@@ -33,6 +33,10 @@ class RendererClient : public CommonRendererClient {
                                 v8::Local<v8::Context> context,
                                 content::RenderFrame* render_frame) override;
 
+  // blink::WorkerClient, on worker threads: Node.js in dedicated workers.
+  void WorkerScriptReadyForEvaluation(v8::Local<v8::Context> context) override;
+  void WillDestroyWorkerContext(v8::Local<v8::Context> context) override;
+
  private:
   void EmitDocumentEvent(content::RenderFrame* render_frame, const char* name);
   bool HasNodeFrame(content::RenderFrame* render_frame) const;

@@ -27,6 +27,9 @@ static_assert(Length(kNoEffectScript) == 6);
 // environment may replace them.
 inline constexpr const char* kKeptGlobalNames[] = {
     "fetch", "Response", "FormData", "Request", "Headers", "EventSource"};
+// A worker's globals kept the same way.
+inline constexpr const char* kKeptWorkerGlobalNames[] = {
+    "fetch", "Response", "FormData", "Request", "Headers", "EventSource"};
 inline constexpr char kKeptGlobalPrefix[] = "_page";
 static_assert(Length(kKeptGlobalPrefix) == 5);
 
@@ -134,6 +137,11 @@ static_assert(Length(kSandboxedKey) == 9);
 inline constexpr char kTypeKey[] = "type";
 inline constexpr char kRendererKind[] = "renderer";
 static_assert(Length(kRendererKind) == 8);
+// The process kind and script-state name of a service worker's preload
+// realm.
+inline constexpr char kServiceWorkerKind[] = "service-worker";
+inline constexpr char kRealmScriptStateName[] = "vireo-preload-realm-sw";
+static_assert(Length(kRealmScriptStateName) == 22);
 inline constexpr char kModuleCacheKey[] = "nativeModuleCache";
 inline constexpr char kHiddenEmitterKey[] = "preloadEmitter";
 inline constexpr char kPreloadReadyEvent[] = "booted";

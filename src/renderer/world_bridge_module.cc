@@ -16,11 +16,13 @@
 
 #include "platform/base/feature_list.h"
 #include "platform/base/functional/bind.h"
+#include "platform/blink/renderer/execution_context.h"
 #include "platform/blink/renderer/web_local_frame.h"
 #include "platform/content/public/renderer/render_frame.h"
 #include "platform/gin/arguments.h"
 #include "platform/gin/converter.h"
 #include "src/bridge/module_binding.h"
+#include "src/renderer/preload_realm.h"
 #include "src/renderer/world_bridge.h"
 #include "src/renderer/world_bridge_names.h"
 
@@ -133,6 +135,15 @@ v8::MaybeLocal<v8::Context> WorldBridge::ResolveWorldContext(
   v8::Local<v8::Context> calling = isolate->GetCurrentContext();
   if (calling.IsEmpty())
     return {};
+  // A service worker's preload realm reaches its worker's own context only.
+  if (blink::ExecutionContextKindOf(calling) ==
+      blink::ExecutionContextKind::kPreloadRealm) {
+    if (world_id != 0) {
+      ThrowError(isolate, kRealmWorldError);
+      return {};
+    }
+    return GetServiceWorkerContextOfRealm(calling);
+  }
   // Only a document's contexts have worlds; a frame's web frame gives them.
   content::RenderFrame* render_frame =
       GetRenderFrameForObject(isolate, calling->Global());
@@ -194,9 +205,16 @@ v8::Local<v8::Value> WorldBridge::RunFunctionInWorld(v8::Isolate* isolate,
   }
 
   v8::Local<v8::Context> target;
-  if (!ResolveWorldContext(isolate, world_id).ToLocal(&target)) {
-    ThrowError(isolate, Format(kNoWorldContextFormat, world_id));
-    return undefined;
+  {
+    v8::TryCatch try_catch(isolate);
+    if (!ResolveWorldContext(isolate, world_id).ToLocal(&target)) {
+      if (try_catch.HasCaught()) {
+        try_catch.ReThrow();
+      } else {
+        ThrowError(isolate, Format(kNoWorldContextFormat, world_id));
+      }
+      return undefined;
+    }
   }
 
   v8::Local<v8::Function> compiled;

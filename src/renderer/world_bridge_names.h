@@ -92,6 +92,10 @@ inline constexpr char kResultFailedFallback[] =
 inline constexpr char kNotAFunctionError[] =
     "The function text does not make a function.";
 
+// A preload realm asked for a world other than its worker's.
+inline constexpr char kRealmWorldError[] =
+    "A preload realm reaches only world 0, its service worker's context.";
+
 // Publishing under a key the target's global object has or inherits.
 inline constexpr char kKeyTakenError[] =
     "Cannot publish under a key that the target world's global already has.";

@@ -14,6 +14,7 @@
 #include "src/bridge/method_binding.h"
 #include "src/bridge/module_binding.h"
 #include "src/browser/app_lifecycle.h"
+#include "src/net/protocol_loader_factories.h"
 #include "src/session/session_names.h"
 #include "src/session/session_wrapper.h"
 
@@ -108,6 +109,13 @@ node::node_module g_session_module =
 }  // namespace
 
 void RegisterSessionModule() {
+  // Protocol answers may name the session whose context fetches for them.
+  SetSessionContextReader([](v8::Isolate* isolate,
+                             v8::Local<v8::Value> value) -> AppBrowserContext* {
+    auto* session = static_cast<SessionWrapper*>(
+        UnwrapWrappedObject(isolate, value, &SessionWrapper::kWrapperInfo));
+    return session ? session->browser_context() : nullptr;
+  });
   RegisterModuleBinding(&g_session_module);
 }
 

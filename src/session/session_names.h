@@ -35,6 +35,7 @@ inline constexpr char kUnregisterPreloadScript[] = "unregisterPreloadScript";
 inline constexpr char kGetPreloadScripts[] = "getPreloadScripts";
 inline constexpr char kGetStoragePath[] = "getStoragePath";
 inline constexpr char kStoragePath[] = "storagePath";
+inline constexpr char kProtocol[] = "protocol";
 
 // Errors.
 inline constexpr char kNotReadyError[] =

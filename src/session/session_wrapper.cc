@@ -19,6 +19,7 @@
 #include "src/bridge/prototype_template_builder.h"
 #include "src/browser/app_browser_context.h"
 #include "src/browser/preload_script_list.h"
+#include "src/net/protocol_wrapper.h"
 #include "src/session/session_converters.h"
 #include "src/session/session_names.h"
 
@@ -138,7 +139,11 @@ SessionWrapper::SessionWrapper(v8::Isolate* isolate,
   CHECK(browser_context_);
   browser_context_->GetDownloadManager()->AddObserver(this);
   PreloadScriptList::AttachTo(browser_context_);
-  // TODO: the protocol object, made here for the context.
+  ProtocolWrapper::Created protocol = ProtocolWrapper::Create(
+      isolate, browser_context_->scheme_handler_registry());
+  if (!protocol.first.IsEmpty()) {
+    protocol_.Reset(isolate, protocol.first);
+  }
   browser_context_->SetUserData(
       &kUserDataKey,
       std::make_unique<SessionUserData>(weak_factory_.GetWeakPtr()));
@@ -149,6 +154,7 @@ SessionWrapper::~SessionWrapper() {
   weak_factory_.InvalidateWeakPtrs();
   browser_context_ = nullptr;
   isolate_ = nullptr;
+  protocol_.Reset();
   pin_.Reset();
 }
 
@@ -192,7 +198,17 @@ void SessionWrapper::FillPrototypeTemplate(
                     isolate, &SessionWrapper::GetPreloadScripts, options))
       .SetValue(names::kGetStoragePath, storage_path)
       .SetAccessor(names::kStoragePath, storage_path)
+      .SetAccessor(
+          names::kProtocol,
+          CreateMethodTemplate(isolate, &SessionWrapper::GetProtocol, options))
       .Build();
+}
+
+v8::Local<v8::Value> SessionWrapper::GetProtocol(v8::Isolate* isolate) {
+  if (protocol_.IsEmpty()) {
+    return v8::Undefined(isolate);
+  }
+  return protocol_.Get(isolate);
 }
 
 void SessionWrapper::Pin(v8::Isolate* isolate, v8::Local<v8::Object> wrapper) {

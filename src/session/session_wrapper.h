@@ -97,8 +97,11 @@ class SessionWrapper : public WrappedObjectBase,
   void UnregisterPreloadScript(v8::Isolate* isolate, const std::string& id);
   v8::Local<v8::Value> GetPreloadScripts(v8::Isolate* isolate);
   v8::Local<v8::Value> GetStoragePath(v8::Isolate* isolate);
+  // The protocol object, made with the session.
+  v8::Local<v8::Value> GetProtocol(v8::Isolate* isolate);
 
   v8::Global<v8::Object> pin_;
+  v8::Global<v8::Object> protocol_;
   raw_ptr<v8::Isolate> isolate_;
   // Names the session's network-emulation profile.
   const base::UnguessableToken emulation_token_;

@@ -162,6 +162,56 @@ static_assert(std::string_view(kToastText).size() == 11);
 inline constexpr std::string_view kToastPlaceholder = "Notification";
 static_assert(kToastPlaceholder.size() <= 12);
 
+// Toasts: the fixed failure texts of each step (then the separator and the
+// result in signed decimal), the failed event's text (then the code), the
+// group of every toast and the informational log lines.
+inline constexpr std::string_view kToastLoadXmlFailed = "XML load failed.";
+inline constexpr std::string_view kToastClassNameFailed =
+    "Could not make the class name";
+inline constexpr std::string_view kToastFactoryFailed =
+    "Unable to get the toast factory now";
+inline constexpr std::string_view kToastCreateFailed =
+    "Unable to create a toast from the XML.";
+inline constexpr std::string_view kToastInterfaceFailed =
+    "Unable to get the second interface of a toast";
+inline constexpr std::string_view kToastGroupFailed =
+    "Cannot set the toast's group";
+inline constexpr std::string_view kToastTagFailed =
+    "Cannot set the toast's tag";
+inline constexpr std::string_view kToastHandlersFailed =
+    "Cannot add the toast handlers";
+inline constexpr std::string_view kToastShowFailed = "Cannot show a toast";
+inline constexpr std::string_view kToastFailureSeparator = ", error ";
+inline constexpr std::string_view kToastFailedEvent =
+    "The toast failed with error: ";
+static_assert(kToastLoadXmlFailed.size() == 16);
+static_assert(kToastClassNameFailed.size() == 29);
+static_assert(kToastFactoryFailed.size() == 35);
+static_assert(kToastCreateFailed.size() == 38);
+static_assert(kToastInterfaceFailed.size() == 45);
+static_assert(kToastGroupFailed.size() == 28);
+static_assert(kToastTagFailed.size() == 26);
+static_assert(kToastHandlersFailed.size() == 29);
+static_assert(kToastShowFailed.size() == 19);
+static_assert(kToastFailureSeparator.size() == 8);
+static_assert(kToastFailedEvent.size() == 29);
+inline constexpr char16_t kToastGroup[] = u"Notifications";
+static_assert(std::u16string_view(kToastGroup).size() <= 13);
+inline constexpr std::string_view kToastHubCreated =
+    "Made the notification presenter and its icon folder.";
+inline constexpr std::string_view kToastShown = "The toast was shown.";
+inline constexpr std::string_view kToastHidden = "The toast is hidden";
+inline constexpr std::string_view kToastRemoving =
+    "Removing the toast from the history list";
+inline constexpr std::string_view kToastActivated = "The toast activated.";
+inline constexpr std::string_view kToastDismissed = "The toast is dismissed";
+static_assert(kToastHubCreated.size() == 52);
+static_assert(kToastShown.size() == 20);
+static_assert(kToastHidden.size() == 19);
+static_assert(kToastRemoving.size() == 40);
+static_assert(kToastActivated.size() == 20);
+static_assert(kToastDismissed.size() == 22);
+
 }  // namespace vireo::win_names
 
 #endif  // SRC_WIN_WIN_NAMES_H_

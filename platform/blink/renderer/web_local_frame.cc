@@ -18,6 +18,8 @@
 #include "platform/base/location.h"
 #include "platform/base/task/single_thread_task_runner.h"
 #include "platform/base/time/time.h"
+#include "platform/blink/renderer/dedicated_worker.h"
+#include "platform/blink/renderer/execution_context.h"
 #include "platform/blink/renderer/message_port.h"
 
 namespace blink {
@@ -134,7 +136,10 @@ std::unique_ptr<WebLocalFrame> WebLocalFrame::CreateWithRemoteParent(
 WebLocalFrame::WebLocalFrame(v8::Isolate* isolate,
                              WebLocalFrameClient* client,
                              WebLocalFrame* parent)
-    : isolate_(isolate), client_(client), parent_(parent) {}
+    : isolate_(isolate),
+      client_(client),
+      parent_(parent),
+      workers_(std::make_unique<DedicatedWorkerRegistry>(this)) {}
 
 WebLocalFrame::~WebLocalFrame() {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
@@ -227,6 +232,7 @@ v8::Local<v8::Context> WebLocalFrame::EnsureWorld(int world_id) {
     context->SetAlignedPointerInEmbedderData(slot, nullptr);
   }
   context->SetAlignedPointerInEmbedderData(kFrameSlot, this);
+  SetExecutionContextKind(context, ExecutionContextKind::kWindow);
   context->SetEmbedderData(kWorldSlot, v8::Integer::New(isolate_, world_id));
   World& world = worlds_[world_id];
   world.context.Reset(isolate_, context);
@@ -277,6 +283,7 @@ void WebLocalFrame::InstallWindowGlobals(v8::Local<v8::Context> context,
   MessagePort::InstallMessageChannel(context);
   v8::Local<v8::Value> frame_element = FrameElementInParent();
   if (world_id == kMainWorldId) {
+    workers_->InstallWorkerClass(context);
     set("document", document_->document());
     set("frameElement", frame_element.IsEmpty()
                             ? v8::Null(isolate_).As<v8::Value>()
@@ -499,6 +506,7 @@ bool WebLocalFrame::IsDocumentElement(v8::Local<v8::Object> object) {
 
 void WebLocalFrame::ReleaseContexts() {
   timers_.clear();
+  workers_->TerminateAll();
   // Isolated worlds first: they may refer to the main world's nodes.
   while (!worlds_.empty()) {
     auto last = std::prev(worlds_.end());

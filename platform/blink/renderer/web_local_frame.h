@@ -20,6 +20,8 @@
 
 namespace blink {
 
+class DedicatedWorkerRegistry;
+
 // The engine's world ids: the page's own scripts run in the main world;
 // embedders run theirs in isolated worlds of their own numbers.
 inline constexpr int kMainWorldId = 0;
@@ -208,6 +210,8 @@ class WebLocalFrame : public PageDocumentDelegate {
   std::unique_ptr<PageDocument> document_;
   std::map<int, World> worlds_;  // By world id; 0 once made.
   std::map<int, WebIsolatedWorldInfo> world_infos_;
+  // The document's dedicated workers; ended with its contexts.
+  std::unique_ptr<DedicatedWorkerRegistry> workers_;
   struct TimerRecord {
     v8::Global<v8::Context> context;
     v8::Global<v8::Function> callback;

@@ -73,6 +73,7 @@ int RunOtherNamedProcessTypeMain(ContentMainDelegate* delegate,
     StageTrace::Record("RendererMain");
     ContentRendererClient* client = delegate->CreateContentRendererClient();
     ContentClientInitializer::SetRenderer(client);
+    blink::SetWorkerClient(client);
     // A renderer the browser launched serves it until the browser's side
     // goes, committing the documents of its frames.
     if (base::CommandLine::ForCurrentProcess()->HasSwitch(

@@ -32,10 +32,25 @@ bool ChildProcessSecurityPolicy::IsWebSafeScheme(
   return web_safe_schemes_.find(scheme) != web_safe_schemes_.end();
 }
 
+void ChildProcessSecurityPolicy::GrantRequestScheme(int child_id,
+                                                    std::string_view scheme) {
+  granted_schemes_.emplace(child_id, std::string(scheme));
+}
+
+bool ChildProcessSecurityPolicy::CanRequestURL(int child_id,
+                                               const GURL& url) const {
+  if (!url.is_valid()) {
+    return false;
+  }
+  return IsWebSafeScheme(url.scheme()) ||
+         granted_schemes_.contains({child_id, url.scheme()});
+}
+
 #if defined(VIREO_TESTING)
 void ChildProcessSecurityPolicy::ResetForTesting() {
   midi_sysex_children_.clear();
   web_safe_schemes_.clear();
+  granted_schemes_.clear();
 }
 #endif
 

@@ -954,6 +954,9 @@ void WebContentsImpl::LoadResponse(base::WeakPtr<NavigationRequest> request) {
     StartHttpLoad(request.get());
     return;
   }
+  if (StartNonNetworkLoad(request.get())) {
+    return;
+  }
   if (IsExternalScheme(request->GetURL()) &&
       HandOutExternalUrl(request.get())) {
     return;
@@ -1004,10 +1007,43 @@ void WebContentsImpl::StartHttpLoad(NavigationRequest* request) {
   factory_params->process_id =
       request->node_->current_frame_host()->GetProcess()->GetID();
   request->factory_.reset();
-  network_context->CreateURLLoaderFactory(
-      request->factory_.BindNewPipeAndPassReceiver(),
-      std::move(factory_params));
+  mojo::PendingReceiver<network::mojom::URLLoaderFactory> receiver =
+      request->factory_.BindNewPipeAndPassReceiver();
+  // The embedder may put its own factory in front of the network's.
+  if (ContentBrowserClient* client =
+          GetContentClient() ? GetContentClient()->browser() : nullptr) {
+    RenderFrameHostImpl* frame = request->node_->current_frame_host();
+    client->WillCreateURLLoaderFactory(
+        browser_context_, frame, frame->GetProcess()->GetID(),
+        ContentBrowserClient::URLLoaderFactoryType::kNavigation,
+        request->GetNavigationId(), &receiver, nullptr);
+  }
+  network_context->CreateURLLoaderFactory(std::move(receiver),
+                                          std::move(factory_params));
   request->StartLoad(request->factory_.get());
+}
+
+bool WebContentsImpl::StartNonNetworkLoad(NavigationRequest* request) {
+  const GURL& url = request->GetURL();
+  if (!url.is_valid() || url.SchemeIs("data") || url.SchemeIs("about") ||
+      url.SchemeIs("blob")) {
+    return false;
+  }
+  ContentBrowserClient* client =
+      GetContentClient() ? GetContentClient()->browser() : nullptr;
+  if (!client) {
+    return false;
+  }
+  mojo::PendingRemote<network::mojom::URLLoaderFactory> factory =
+      client->CreateNonNetworkNavigationURLLoaderFactory(
+          url.scheme(), request->node_->frame_tree_node_id());
+  if (!factory.is_valid()) {
+    return false;
+  }
+  request->factory_.reset();
+  request->factory_.Bind(std::move(factory));
+  request->StartLoad(request->factory_.get());
+  return true;
 }
 
 void WebContentsImpl::OnLoaderRedirect(NavigationRequest* request,

@@ -360,6 +360,9 @@ class WebContentsImpl : public WebContents,
   bool HandOutExternalUrl(NavigationRequest* request);
   // Starts the http(s) load of the request's current URL.
   void StartHttpLoad(NavigationRequest* request);
+  // Starts the load through the embedder's factory for the URL's scheme;
+  // false when it has none.
+  bool StartNonNetworkLoad(NavigationRequest* request);
   // A response head arrived: a redirect, or the document's bytes.
   void OnHttpResponse(NavigationRequest* request,
                       const network::mojom::URLResponseHead& head,

@@ -69,7 +69,7 @@ EndpointClient::EndpointClient(scoped_refptr<Router> router,
 }
 
 EndpointClient::~EndpointClient() {
-  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  DCHECK_CALLED_ON_VALID_SEQUENCE(sequence_checker_);
   if (!detached_) {
     router_->Detach(interface_id_, std::nullopt);
   }
@@ -90,7 +90,7 @@ Message EndpointClient::MakeRequest(uint32_t name, uint32_t flags) const {
 }
 
 bool EndpointClient::Send(Message message) {
-  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  DCHECK_CALLED_ON_VALID_SEQUENCE(sequence_checker_);
   if (detached_) {
     return false;
   }
@@ -98,7 +98,7 @@ bool EndpointClient::Send(Message message) {
 }
 
 bool EndpointClient::SendWithReply(Message message, ReplyHandler on_reply) {
-  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  DCHECK_CALLED_ON_VALID_SEQUENCE(sequence_checker_);
   if (detached_ || encountered_error_) {
     return false;
   }
@@ -114,7 +114,7 @@ bool EndpointClient::SendWithReply(Message message, ReplyHandler on_reply) {
 }
 
 bool EndpointClient::SendSync(Message message, ReplyHandler on_reply) {
-  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  DCHECK_CALLED_ON_VALID_SEQUENCE(sequence_checker_);
   if (detached_ || encountered_error_) {
     return false;
   }
@@ -167,7 +167,7 @@ void EndpointClient::RaiseError() {
 }
 
 bool EndpointClient::OnMessage(Message message) {
-  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  DCHECK_CALLED_ON_VALID_SEQUENCE(sequence_checker_);
   if (message.has_flag(kMessageIsResponse)) {
     return AcceptReply(&message);
   }
@@ -230,7 +230,7 @@ void EndpointClient::Report(const Message& message,
 
 void EndpointClient::OnDisconnect(
     const std::optional<DisconnectReason>& reason) {
-  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  DCHECK_CALLED_ON_VALID_SEQUENCE(sequence_checker_);
   if (encountered_error_) {
     return;
   }

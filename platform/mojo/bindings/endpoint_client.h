@@ -10,7 +10,7 @@
 
 #include "platform/base/functional/callback.h"
 #include "platform/base/memory/scoped_refptr.h"
-#include "platform/base/threading/thread_checker.h"
+#include "platform/base/threading/sequence_checker.h"
 #include "platform/mojo/bindings/router.h"
 #include "platform/mojo/bindings/validation.h"
 #include "platform/mojo/core/message.h"
@@ -110,7 +110,7 @@ class EndpointClient : public Router::Endpoint {
   base::OnceClosure disconnect_handler_;
   base::OnceCallback<void(uint32_t, const std::string&)>
       disconnect_with_reason_handler_;
-  THREAD_CHECKER(thread_checker_);
+  SEQUENCE_CHECKER(sequence_checker_);
 };
 
 // Closes the pipe of the message being dispatched on this thread, as a bad

@@ -11,6 +11,9 @@
 
 namespace mojo {
 
+template <typename Interface>
+class PendingReceiver;
+
 // The not yet bound ends of an interface over a pipe of its own. They can
 // travel in messages; messages sent before binding wait in the pipe.
 template <typename Interface>
@@ -27,6 +30,10 @@ class PendingRemote {
   uint32_t version() const { return version_; }
   ScopedMessagePipeHandle PassPipe() { return std::move(pipe_); }
   void reset() { pipe_.reset(); }
+
+  // Makes a new pipe: this remote takes one end, the returned receiver the
+  // other.
+  PendingReceiver<Interface> InitWithNewPipeAndPassReceiver();
 
  private:
   ScopedMessagePipeHandle pipe_;
@@ -58,6 +65,14 @@ class PendingReceiver {
  private:
   ScopedMessagePipeHandle pipe_;
 };
+
+template <typename Interface>
+PendingReceiver<Interface>
+PendingRemote<Interface>::InitWithNewPipeAndPassReceiver() {
+  MessagePipe pipe;
+  pipe_ = std::move(pipe.handle0);
+  return PendingReceiver<Interface>(std::move(pipe.handle1));
+}
 
 // A pending receiver known by its interface's name only, as a binder map
 // gets it.

@@ -61,7 +61,7 @@ Router::Router(ScopedMessagePipeHandle pipe)
 }
 
 Router::~Router() {
-  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  DCHECK_CALLED_ON_VALID_SEQUENCE(sequence_checker_);
   if (pipe_.is_valid()) {
     pipe_.core()->SetListener(pipe_.side(), {});
   }
@@ -78,7 +78,7 @@ void Router::Listen() {
 }
 
 void Router::Attach(uint32_t interface_id, Endpoint* endpoint) {
-  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  DCHECK_CALLED_ON_VALID_SEQUENCE(sequence_checker_);
   endpoints_[interface_id] = endpoint;
   if (waiting_.count(interface_id) || closed_by_peer_.count(interface_id) ||
       disconnected_) {
@@ -90,7 +90,7 @@ void Router::Attach(uint32_t interface_id, Endpoint* endpoint) {
 
 void Router::Detach(uint32_t interface_id,
                     const std::optional<DisconnectReason>& reason) {
-  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  DCHECK_CALLED_ON_VALID_SEQUENCE(sequence_checker_);
   endpoints_.erase(interface_id);
   waiting_.erase(interface_id);
   pending_ids_.erase(interface_id);
@@ -128,7 +128,7 @@ void Router::ClosePendingInterface(uint32_t id) {
 }
 
 bool Router::Send(Message message) {
-  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  DCHECK_CALLED_ON_VALID_SEQUENCE(sequence_checker_);
   if (!pipe_.is_valid()) {
     return false;
   }
@@ -138,7 +138,7 @@ bool Router::Send(Message message) {
 bool Router::WaitForReply(uint32_t interface_id,
                           uint64_t request_id,
                           Message* reply) {
-  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  DCHECK_CALLED_ON_VALID_SEQUENCE(sequence_checker_);
   if (!pipe_.is_valid() || closed_by_peer_.count(interface_id)) {
     return false;
   }
@@ -163,19 +163,19 @@ bool Router::WaitForReply(uint32_t interface_id,
 }
 
 void Router::PauseIncomingMethodCallProcessing() {
-  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  DCHECK_CALLED_ON_VALID_SEQUENCE(sequence_checker_);
   paused_ = true;
 }
 
 void Router::ResumeIncomingMethodCallProcessing() {
-  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  DCHECK_CALLED_ON_VALID_SEQUENCE(sequence_checker_);
   paused_ = false;
   notifier_->Clear();
   notifier_->Notify();
 }
 
 void Router::CloseWithReason(const std::optional<DisconnectReason>& reason) {
-  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  DCHECK_CALLED_ON_VALID_SEQUENCE(sequence_checker_);
   if (!pipe_.is_valid()) {
     return;
   }
@@ -189,7 +189,7 @@ void Router::CloseWithReason(const std::optional<DisconnectReason>& reason) {
 }
 
 ScopedMessagePipeHandle Router::PassMessagePipe() {
-  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  DCHECK_CALLED_ON_VALID_SEQUENCE(sequence_checker_);
   CHECK(endpoints_.empty()) << "passing a pipe that endpoints still use";
   if (pipe_.is_valid()) {
     pipe_.core()->SetListener(pipe_.side(), {});
@@ -198,7 +198,7 @@ ScopedMessagePipeHandle Router::PassMessagePipe() {
 }
 
 void Router::DispatchOne() {
-  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  DCHECK_CALLED_ON_VALID_SEQUENCE(sequence_checker_);
   notifier_->Clear();
   if (paused_ || !pipe_.is_valid()) {
     return;

@@ -13,7 +13,7 @@
 #include "platform/base/memory/ref_counted.h"
 #include "platform/base/memory/weak_ptr.h"
 #include "platform/base/task/sequenced_task_runner.h"
-#include "platform/base/threading/thread_checker.h"
+#include "platform/base/threading/sequence_checker.h"
 #include "platform/mojo/core/handle.h"
 #include "platform/mojo/core/message.h"
 #include "platform/mojo/core/pipe_core.h"
@@ -29,7 +29,7 @@ inline constexpr uint32_t kPrimaryInterfaceId = 0;
 // pipe's own interface, or an associated interface sharing the pipe (so the
 // messages of all of them keep one order). A message an endpoint refuses
 // closes the pipe. Dispatch can be paused; messages wait in the pipe.
-// Lives on the thread that made it; shared by its endpoints.
+// Lives on the sequence that made it; shared by its endpoints.
 class Router : public base::RefCounted<Router> {
  public:
   class Endpoint {
@@ -121,7 +121,7 @@ class Router : public base::RefCounted<Router> {
   std::map<uint32_t, std::optional<DisconnectReason>> closed_by_peer_;
   AssociatedBinder associated_binder_;
   scoped_refptr<Notifier> notifier_;
-  THREAD_CHECKER(thread_checker_);
+  SEQUENCE_CHECKER(sequence_checker_);
   base::WeakPtrFactory<Router> weak_factory_{this};
 };
 

@@ -14,7 +14,8 @@ std::atomic<bool> g_creation_fails{false};
 }  // namespace
 
 MojoResult ScopedDataPipeProducerHandle::WriteData(const void* data,
-                                                   size_t* num_bytes) {
+                                                   size_t* num_bytes,
+                                                   MojoWriteDataFlags flags) {
   if (!pipe_.is_valid() || !num_bytes) {
     return MOJO_RESULT_INVALID_ARGUMENT;
   }
@@ -23,6 +24,17 @@ MojoResult ScopedDataPipeProducerHandle::WriteData(const void* data,
   }
   if (*num_bytes == 0) {
     return MOJO_RESULT_OK;
+  }
+  // Only this end writes, so the room cannot shrink before the write.
+  const size_t room = WritableBytes();
+  if (room < *num_bytes) {
+    if (flags & MOJO_WRITE_DATA_FLAG_ALL_OR_NONE) {
+      return MOJO_RESULT_OUT_OF_RANGE;
+    }
+    if (room == 0) {
+      return MOJO_RESULT_SHOULD_WAIT;
+    }
+    *num_bytes = room;
   }
   Message chunk;
   const uint8_t* bytes = static_cast<const uint8_t*>(data);
@@ -33,12 +45,24 @@ MojoResult ScopedDataPipeProducerHandle::WriteData(const void* data,
   return MOJO_RESULT_OK;
 }
 
+size_t ScopedDataPipeProducerHandle::WritableBytes() const {
+  if (!pipe_.is_valid()) {
+    return 0;
+  }
+  return pipe_.core()->WritableBytes(pipe_.side());
+}
+
 MojoResult ScopedDataPipeConsumerHandle::ReadData(void* buffer,
-                                                  size_t* num_bytes) {
+                                                  size_t* num_bytes,
+                                                  MojoReadDataFlags flags) {
   if (!pipe_.is_valid() || !num_bytes) {
     return MOJO_RESULT_INVALID_ARGUMENT;
   }
   core::PipeCore* core = pipe_.core();
+  if (flags & MOJO_READ_DATA_FLAG_QUERY) {
+    *num_bytes = core->QueuedBytes(pipe_.side());
+    return MOJO_RESULT_OK;
+  }
   size_t wanted = *num_bytes;
   size_t read = 0;
   uint8_t* out = static_cast<uint8_t*>(buffer);
@@ -70,10 +94,14 @@ MojoResult CreateDataPipe(const MojoCreateDataPipeOptions* options,
   if (options && options->element_num_bytes != 1) {
     return MOJO_RESULT_INVALID_ARGUMENT;
   }
+  const uint32_t capacity = options && options->capacity_num_bytes > 0
+                                ? options->capacity_num_bytes
+                                : kDefaultDataPipeCapacity;
   if (g_creation_fails.load()) {
     return MOJO_RESULT_RESOURCE_EXHAUSTED;
   }
   MessagePipe pipe;
+  pipe.handle1.core()->SetCapacity(pipe.handle1.side(), capacity);
   producer = ScopedDataPipeProducerHandle(std::move(pipe.handle0));
   consumer = ScopedDataPipeConsumerHandle(std::move(pipe.handle1));
   return MOJO_RESULT_OK;

@@ -10,15 +10,37 @@ namespace mojo {
 
 enum MojoResult : int {
   MOJO_RESULT_OK = 0,
+  MOJO_RESULT_CANCELLED = 1,
+  MOJO_RESULT_UNKNOWN = 2,
   MOJO_RESULT_INVALID_ARGUMENT = 3,
+  MOJO_RESULT_NOT_FOUND = 5,
+  MOJO_RESULT_PERMISSION_DENIED = 7,
   MOJO_RESULT_RESOURCE_EXHAUSTED = 8,
   MOJO_RESULT_FAILED_PRECONDITION = 9,
+  MOJO_RESULT_ABORTED = 10,
+  MOJO_RESULT_OUT_OF_RANGE = 11,
   MOJO_RESULT_SHOULD_WAIT = 17,
 };
 
 using MojoHandleSignals = uint32_t;
 inline constexpr MojoHandleSignals MOJO_HANDLE_SIGNAL_READABLE = 1;
+// A data pipe's producer may write: its consumer holds less than the
+// pipe's capacity unread.
+inline constexpr MojoHandleSignals MOJO_HANDLE_SIGNAL_WRITABLE = 2;
 inline constexpr MojoHandleSignals MOJO_HANDLE_SIGNAL_PEER_CLOSED = 4;
+
+using MojoWriteDataFlags = uint32_t;
+inline constexpr MojoWriteDataFlags MOJO_WRITE_DATA_FLAG_NONE = 0;
+// Writes everything or nothing (OUT_OF_RANGE when it does not fit now).
+inline constexpr MojoWriteDataFlags MOJO_WRITE_DATA_FLAG_ALL_OR_NONE = 1;
+
+using MojoReadDataFlags = uint32_t;
+inline constexpr MojoReadDataFlags MOJO_READ_DATA_FLAG_NONE = 0;
+// Reads nothing: sets the count to the bytes there are to read.
+inline constexpr MojoReadDataFlags MOJO_READ_DATA_FLAG_QUERY = 4;
+
+// Bytes a data pipe holds unread when its options name no capacity.
+inline constexpr uint32_t kDefaultDataPipeCapacity = 256 * 1024;
 
 struct MojoCreateDataPipeOptions {
   uint32_t struct_size = sizeof(MojoCreateDataPipeOptions);
@@ -28,6 +50,8 @@ struct MojoCreateDataPipeOptions {
 };
 
 // The writing end of a byte stream over a pipe: each write is one chunk.
+// At most the pipe's capacity waits unread; a full pipe takes no more until
+// its consumer reads (the WRITABLE signal says when).
 class ScopedDataPipeProducerHandle {
  public:
   ScopedDataPipeProducerHandle() = default;
@@ -36,8 +60,14 @@ class ScopedDataPipeProducerHandle {
 
   bool is_valid() const { return pipe_.is_valid(); }
   void reset() { pipe_.reset(); }
-  // Writes all `*num_bytes`; FAILED_PRECONDITION once the consumer is gone.
-  MojoResult WriteData(const void* data, size_t* num_bytes);
+  // Writes what fits of `*num_bytes`, setting it to what was written;
+  // SHOULD_WAIT when nothing fits, FAILED_PRECONDITION once the consumer
+  // is gone.
+  MojoResult WriteData(const void* data,
+                       size_t* num_bytes,
+                       MojoWriteDataFlags flags = MOJO_WRITE_DATA_FLAG_NONE);
+  // Bytes a write would take now.
+  size_t WritableBytes() const;
   const ScopedMessagePipeHandle& pipe() const { return pipe_; }
   ScopedMessagePipeHandle PassPipe() { return std::move(pipe_); }
 
@@ -56,7 +86,9 @@ class ScopedDataPipeConsumerHandle {
   bool is_valid() const { return pipe_.is_valid(); }
   void reset() { pipe_.reset(); }
   // Reads up to `*num_bytes`, setting it to what was read.
-  MojoResult ReadData(void* buffer, size_t* num_bytes);
+  MojoResult ReadData(void* buffer,
+                      size_t* num_bytes,
+                      MojoReadDataFlags flags = MOJO_READ_DATA_FLAG_NONE);
   const ScopedMessagePipeHandle& pipe() const { return pipe_; }
   ScopedMessagePipeHandle PassPipe() { return std::move(pipe_); }
 

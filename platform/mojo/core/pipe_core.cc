@@ -1,5 +1,6 @@
 #include "platform/mojo/core/pipe_core.h"
 
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -21,6 +22,7 @@ bool PipeCore::Write(int from_side, Message message) {
     if (to.closed || ends_[from_side].closed) {
       refused.emplace(std::move(message));
     } else {
+      to.queued_bytes += message.payload().size();
       to.queue.push_back(std::move(message));
       ++to.changes;
       notify = to.listener;
@@ -35,19 +37,53 @@ bool PipeCore::Write(int from_side, Message message) {
 }
 
 std::optional<Message> PipeCore::Read(int side) {
-  std::lock_guard<std::mutex> guard(lock_);
-  End& end = ends_[side];
-  if (end.queue.empty()) {
-    return std::nullopt;
+  base::RepeatingClosure notify;
+  std::optional<Message> message;
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    End& end = ends_[side];
+    if (end.queue.empty()) {
+      return std::nullopt;
+    }
+    message.emplace(std::move(end.queue.front()));
+    end.queue.pop_front();
+    end.queued_bytes -= message->payload().size();
+    if (end.capacity > 0) {
+      // Room was made: a waiting producer may write again.
+      notify = ends_[1 - side].listener;
+      changed_.notify_all();
+    }
   }
-  Message message = std::move(end.queue.front());
-  end.queue.pop_front();
+  if (notify) {
+    notify.Run();
+  }
   return message;
 }
 
 void PipeCore::Unread(int side, Message message) {
   std::lock_guard<std::mutex> guard(lock_);
-  ends_[side].queue.push_front(std::move(message));
+  End& end = ends_[side];
+  end.queued_bytes += message.payload().size();
+  end.queue.push_front(std::move(message));
+}
+
+size_t PipeCore::WritableBytes(int from_side) {
+  std::lock_guard<std::mutex> guard(lock_);
+  const End& to = ends_[1 - from_side];
+  if (to.capacity == 0) {
+    return SIZE_MAX;
+  }
+  return to.queued_bytes >= to.capacity ? 0 : to.capacity - to.queued_bytes;
+}
+
+size_t PipeCore::QueuedBytes(int side) {
+  std::lock_guard<std::mutex> guard(lock_);
+  return ends_[side].queued_bytes;
+}
+
+void PipeCore::SetCapacity(int side, size_t bytes) {
+  std::lock_guard<std::mutex> guard(lock_);
+  ends_[side].capacity = bytes;
 }
 
 bool PipeCore::HasMessages(int side) {
@@ -82,6 +118,7 @@ bool PipeCore::WaitFor(int side,
         return false;
       }
       if (verdict == WaitVerdict::kTake) {
+        end.queued_bytes -= it->payload().size();
         *taken = std::move(*it);
         end.queue.erase(it);
         return true;
@@ -130,6 +167,7 @@ void PipeCore::Close(int side, std::optional<DisconnectReason> reason) {
     ++ends_[0].changes;
     ++ends_[1].changes;
     dropped.swap(end.queue);
+    end.queued_bytes = 0;
     notify = ends_[1 - side].listener;
     changed_.notify_all();
   }

@@ -37,6 +37,14 @@ class PipeCore : public base::RefCountedThreadSafe<PipeCore> {
   // Puts `message` back at the front of `side`'s queue.
   void Unread(int side, Message message);
   bool HasMessages(int side);
+  // Bytes a data-pipe producer at `from_side` may still write before its
+  // peer's queue holds its capacity; unbounded for a message pipe.
+  size_t WritableBytes(int from_side);
+  // Payload bytes queued unread at `side`.
+  size_t QueuedBytes(int side);
+  // Makes `side` the consumer of a data pipe holding at most `bytes`
+  // unread: each read there notifies the other side's listener.
+  void SetCapacity(int side, size_t bytes);
   bool IsPeerClosed(int side);
   // Whether the end has nothing left to read and its peer is gone.
   bool IsDrainedAndPeerClosed(int side);
@@ -74,6 +82,8 @@ class PipeCore : public base::RefCountedThreadSafe<PipeCore> {
 
   struct End {
     std::deque<Message> queue;
+    size_t queued_bytes = 0;  // Payload bytes in `queue`.
+    size_t capacity = 0;      // 0: not a data pipe's consumer.
     bool closed = false;
     std::optional<DisconnectReason> reason;  // Given when it closed.
     base::RepeatingClosure listener;

@@ -58,8 +58,14 @@ bool SimpleWatcher::NeverSatisfiable() const {
     return false;
   }
   core::PipeCore* core = handle_->core();
+  if (!core->IsPeerClosed(handle_->side())) {
+    return false;
+  }
+  // Nobody reads what a producer whose consumer is gone would write.
+  if (signals_ & MOJO_HANDLE_SIGNAL_WRITABLE) {
+    return true;
+  }
   return (signals_ & MOJO_HANDLE_SIGNAL_READABLE) &&
-         core->IsPeerClosed(handle_->side()) &&
          !core->HasMessages(handle_->side());
 }
 
@@ -78,6 +84,9 @@ MojoHandleSignals SimpleWatcher::CurrentSignals() const {
   }
   if (core->IsPeerClosed(handle_->side())) {
     state |= MOJO_HANDLE_SIGNAL_PEER_CLOSED;
+  } else if ((signals_ & MOJO_HANDLE_SIGNAL_WRITABLE) &&
+             core->WritableBytes(handle_->side()) > 0) {
+    state |= MOJO_HANDLE_SIGNAL_WRITABLE;
   }
   return state & signals_;
 }
@@ -131,9 +140,12 @@ void SimpleWatcher::OnChange() {
   }
   bool readable = state & MOJO_HANDLE_SIGNAL_READABLE;
   bool wants_read = signals_ & MOJO_HANDLE_SIGNAL_READABLE;
-  MojoResult result = (wants_read && !readable)
-                          ? MOJO_RESULT_FAILED_PRECONDITION
-                          : MOJO_RESULT_OK;
+  bool writable = state & MOJO_HANDLE_SIGNAL_WRITABLE;
+  bool wants_write = signals_ & MOJO_HANDLE_SIGNAL_WRITABLE;
+  MojoResult result =
+      ((wants_read && !readable) || (wants_write && !writable && never))
+          ? MOJO_RESULT_FAILED_PRECONDITION
+          : MOJO_RESULT_OK;
   // The callback may cancel the watch.
   ReadyCallback callback = callback_;
   callback.Run(result, state);

@@ -11,10 +11,11 @@
 
 namespace mojo {
 
-// Watches one pipe end (a data pipe's consumer, say) for something to read
-// or its peer's close, and runs the callback as a task on the watching
-// thread. With manual arming the callback runs once per `Arm`; with
-// automatic arming after every change. Lives on the thread that made it.
+// Watches one pipe end (a data pipe's consumer, say) for something to read,
+// room to write (at a data pipe's producer) or its peer's close, and runs
+// the callback as a task on the watching thread. With manual arming the
+// callback runs once per `Arm`; with automatic arming after every change. Lives
+// on the thread that made it.
 class SimpleWatcher {
  public:
   enum class ArmingPolicy { AUTOMATIC, MANUAL };

@@ -97,3 +97,20 @@ std::string GURL::ExtractFileName() const {
   size_t slash = path_.rfind('/');
   return slash == std::string::npos ? path_ : path_.substr(slash + 1);
 }
+
+GURL GURL::Resolve(std::string_view relative) const {
+  GURL whole(relative);
+  if (whole.is_valid() || !valid_) {
+    return whole;
+  }
+  std::string origin =
+      scheme_ + "://" + host_ + (port_.empty() ? "" : ":" + port_);
+  if (relative.starts_with("/")) {
+    return GURL(origin + std::string(relative));
+  }
+  std::string directory = path_.substr(0, path_.rfind('/') + 1);
+  if (directory.empty()) {
+    directory = "/";
+  }
+  return GURL(origin + directory + std::string(relative));
+}

@@ -38,6 +38,9 @@ class GURL {
   // The URL as a referrer: http and https only, without user information
   // and fragment; an empty URL for anything else.
   GURL GetAsReferrer() const;
+  // `relative` read against this URL: a whole URL stands alone, "/x" keeps
+  // the scheme and host, "x" replaces the last path segment.
+  GURL Resolve(std::string_view relative) const;
   // The spec without its fragment.
   GURL GetWithoutRef() const;
   // The last path segment; empty when the path ends in '/'.

@@ -23,6 +23,16 @@ std::vector<std::string>& ServiceWorker() {
   return schemes;
 }
 
+std::vector<std::string>& CspBypassing() {
+  static std::vector<std::string> schemes;
+  return schemes;
+}
+
+std::vector<std::string>& CodeCache() {
+  static std::vector<std::string> schemes;
+  return schemes;
+}
+
 void AddOnce(std::vector<std::string>& list, const std::string& scheme) {
   if (std::find(list.begin(), list.end(), scheme) == list.end()) {
     list.push_back(scheme);
@@ -48,6 +58,22 @@ void AddCorsEnabledScheme(const std::string& scheme) {
   AddOnce(Cors(), scheme);
 }
 
+void AddCSPBypassingScheme(const std::string& scheme) {
+  AddOnce(CspBypassing(), scheme);
+}
+
+void AddCodeCacheScheme(const std::string& scheme) {
+  AddOnce(CodeCache(), scheme);
+}
+
+const std::vector<std::string>& GetCSPBypassingSchemes() {
+  return CspBypassing();
+}
+
+const std::vector<std::string>& GetCodeCacheSchemes() {
+  return CodeCache();
+}
+
 void AddServiceWorkerScheme(const std::string& scheme) {
   AddOnce(ServiceWorker(), scheme);
 }
@@ -71,6 +97,8 @@ void ClearSchemesForTesting() {
   Secure().clear();
   Cors().clear();
   ServiceWorker().clear();
+  CspBypassing().clear();
+  CodeCache().clear();
 }
 
 }  // namespace url

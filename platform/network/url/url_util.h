@@ -20,6 +20,13 @@ enum SchemeType {
 void AddStandardScheme(const std::string& scheme, SchemeType type);
 void AddSecureScheme(const std::string& scheme);
 void AddCorsEnabledScheme(const std::string& scheme);
+// Pages of these schemes are not held to the page's content security
+// policy.
+void AddCSPBypassingScheme(const std::string& scheme);
+// Scripts of these schemes may keep compiled code.
+void AddCodeCacheScheme(const std::string& scheme);
+const std::vector<std::string>& GetCSPBypassingSchemes();
+const std::vector<std::string>& GetCodeCacheSchemes();
 // Schemes whose pages may register service workers.
 void AddServiceWorkerScheme(const std::string& scheme);
 

@@ -16,6 +16,9 @@
 #include "src/api/archive/archive_binding_names.h"
 #include "src/bridge/converters/basic_converters.h"
 #include "src/bridge/module_binding.h"
+#include "src/bridge/node_helpers.h"
+#include "src/bridge/node_names.h"
+#include "src/bridge/script_bundles.h"
 #include "src/common/archive/archive_registry.h"
 #include "src/common/archive/packed_archive.h"
 
@@ -284,6 +287,26 @@ void SplitPath(const v8::FunctionCallbackInfo<v8::Value>& info) {
            gin::StringToV8(isolate, inner_path.value()));
 }
 
+void InstallLayer(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  if (info.Length() < 2 || !info[0]->IsObject() || !info[1]->IsFunction()) {
+    isolate->ThrowException(v8::Exception::TypeError(
+        gin::StringToV8(isolate, "Expected a process object and a require")));
+    return;
+  }
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  std::vector<v8::Local<v8::String>> parameters = {
+      gin::StringToV8(isolate, kBootstrapProcessParameter),
+      gin::StringToV8(isolate, kBootstrapRequireParameter)};
+  std::vector<v8::Local<v8::Value>> arguments = {info[0], info[1]};
+  v8::Local<v8::Value> result;
+  if (RunBootstrapFunction(isolate, context, kCommonBundleId, parameters,
+                           arguments)
+          .ToLocal(&result)) {
+    info.GetReturnValue().Set(result);
+  }
+}
+
 void FillArchiveExports(v8::Isolate* isolate,
                         v8::Local<v8::Context> context,
                         v8::Local<v8::Object> exports) {
@@ -318,13 +341,16 @@ void FillArchiveExports(v8::Isolate* isolate,
   function->SetName(class_name);
   (void)exports->CreateDataProperty(context, class_name, function)
       .FromMaybe(false);
-  v8::Local<v8::Function> split;
-  if (!v8::Function::New(context, &SplitPath).ToLocal(&split)) {
-    return;
+  for (const Method& method : {Method{names::kSplitPath, &SplitPath},
+                               Method{names::kInstallLayer, &InstallLayer}}) {
+    v8::Local<v8::Function> function_value;
+    if (!v8::Function::New(context, method.callback).ToLocal(&function_value)) {
+      return;
+    }
+    (void)exports
+        ->CreateDataProperty(context, Key(isolate, method.name), function_value)
+        .FromMaybe(false);
   }
-  (void)exports
-      ->CreateDataProperty(context, Key(isolate, names::kSplitPath), split)
-      .FromMaybe(false);
 }
 
 node::node_module g_archive_module =

@@ -22,6 +22,10 @@ inline constexpr char kSplitPath[] = "splitPath";
 // Reads a whole file, checked against its record in a checked archive: the
 // bundles' fast road for whole-file reads.
 inline constexpr char kReadFile[] = "readFile";
+// Installs the archive layer (the common bundle) in a worker thread's
+// environment, given its process object and a require that reaches Node's
+// internals; returns what the bundle returned.
+inline constexpr char kInstallLayer[] = "installLayer";
 static_assert(std::string_view(kArchiveClass).size() == 7);
 static_assert(std::string_view(kGetFileInfo).size() <= 11);
 static_assert(std::string_view(kStat).size() <= 4);

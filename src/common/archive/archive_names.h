@@ -70,6 +70,15 @@ inline constexpr char kUnsupportedAlgorithmMessage[] =
 inline constexpr char kHashMismatchMessage[] =
     "Integrity check failed: expected ";
 inline constexpr char kHashMismatchJoiner[] = " != ";
+// A block of a packed file whose bytes do not match its hash, or that the
+// record does not cover, or that cannot be read whole: "... block 2 of a
+// packed file".
+inline constexpr char kBlockMismatchMessage[] =
+    "Integrity check failed for block ";
+inline constexpr char kBlockUncoveredMessage[] =
+    "No integrity record covers block ";
+inline constexpr char kBlockCutShortMessage[] = "Cannot read whole block ";
+inline constexpr char kBlockMessageEnd[] = " of a packed file";
 inline constexpr char kHashMismatchEnd[] = ".";
 static_assert(std::string_view(kNoHeaderRecordMessage).size() <= 54);
 static_assert(std::string_view(kNoHeaderAlgorithmMessage).size() <= 47);

@@ -2,8 +2,12 @@
 
 #include <errno.h>
 #include <string.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <limits>
+#include <mutex>
+#include <set>
 #include <string_view>
 
 #include "platform/base/check.h"
@@ -89,12 +93,57 @@ ArchiveIntegrity ReadFileIntegrity(const base::Value::Dict& node) {
 
 }  // namespace
 
+namespace {
+
+// Extracted files live as long as their archive, which most processes keep
+// to the end; these are deleted when the process that made them exits.
+struct ExtractedPaths {
+  std::mutex lock;
+  std::set<std::string> paths;
+  pid_t owner = 0;
+};
+
+ExtractedPaths& LiveExtractedPaths() {
+  static ExtractedPaths* paths = new ExtractedPaths;
+  return *paths;
+}
+
+void DeleteExtractedFilesAtExit() {
+  ExtractedPaths& live = LiveExtractedPaths();
+  std::lock_guard<std::mutex> hold(live.lock);
+  // A forked child that exits normally leaves its parent's files alone.
+  if (live.owner != getpid()) {
+    return;
+  }
+  for (const std::string& path : live.paths) {
+    unlink(path.c_str());
+  }
+  live.paths.clear();
+}
+
+void TrackExtractedFile(const base::FilePath& path, bool live) {
+  ExtractedPaths& paths = LiveExtractedPaths();
+  std::lock_guard<std::mutex> hold(paths.lock);
+  if (!live) {
+    paths.paths.erase(path.value());
+    return;
+  }
+  if (paths.owner == 0) {
+    paths.owner = getpid();
+    atexit(&DeleteExtractedFilesAtExit);
+  }
+  paths.paths.insert(path.value());
+}
+
+}  // namespace
+
 ExtractedArchiveFile::ExtractedArchiveFile() = default;
 
 ExtractedArchiveFile::~ExtractedArchiveFile() {
   if (!path_.empty()) {
     base::ScopedAllowBlocking allow_blocking;
     base::DeleteFile(path_);
+    TrackExtractedFile(path_, /*live=*/false);
   }
 }
 
@@ -110,6 +159,7 @@ bool ExtractedArchiveFile::Create(const std::string& extension) {
     return false;
   }
   path_ = temp_file;
+  TrackExtractedFile(path_, /*live=*/true);
   if (extension.empty()) {
     return true;
   }
@@ -117,7 +167,9 @@ bool ExtractedArchiveFile::Create(const std::string& extension) {
   if (!base::Move(temp_file, named)) {
     return false;
   }
+  TrackExtractedFile(path_, /*live=*/false);
   path_ = named;
+  TrackExtractedFile(path_, /*live=*/true);
   return true;
 }
 

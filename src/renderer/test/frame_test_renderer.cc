@@ -10,11 +10,15 @@
 #include <vector>
 
 #include "platform/base/functional/bind.h"
+#include "platform/base/location.h"
 #include "platform/base/no_destructor.h"
+#include "platform/base/task/single_thread_task_runner.h"
 #include "platform/blink/test/page_document_test_controls.h"
 #include "platform/content/public/child/child_thread.h"
 #include "platform/content/public/common/web_preferences.h"
 #include "src/bridge/script_bundles.h"
+#include "src/common/mojom/interface_names.h"
+#include "src/renderer/preload_realm.h"
 
 namespace vireo {
 namespace {
@@ -43,11 +47,47 @@ std::string TakeLine(std::string* text) {
 constexpr char kTestGuestSupportScript[] =
     "globalThis.guestHelper = guestHelper;";
 
+// What `source` gives in `context`: its value as JSON, "undefined",
+// "threw <text>" or "unserialisable".
+std::string EvalText(v8::Isolate* isolate,
+                     v8::Local<v8::Context> context,
+                     const std::string& source) {
+  v8::HandleScope handle_scope(isolate);
+  v8::Context::Scope context_scope(context);
+  v8::TryCatch try_catch(isolate);
+  v8::Local<v8::Script> script;
+  v8::Local<v8::Value> value;
+  if (!v8::Script::Compile(
+           context, v8::String::NewFromUtf8(isolate, source.data(),
+                                            v8::NewStringType::kNormal,
+                                            static_cast<int>(source.size()))
+                        .ToLocalChecked())
+           .ToLocal(&script) ||
+      !script->Run(context).ToLocal(&value)) {
+    v8::String::Utf8Value thrown(isolate, try_catch.Exception());
+    return "threw " + std::string(*thrown ? *thrown : "", thrown.length());
+  }
+  if (value->IsUndefined()) {
+    return "undefined";
+  }
+  v8::Local<v8::String> json;
+  if (!v8::JSON::Stringify(context, value).ToLocal(&json)) {
+    return "unserialisable";
+  }
+  v8::String::Utf8Value out(isolate, json);
+  return std::string(*out, out.length());
+}
+
 }  // namespace
+
+std::string ServiceWorkerInterfaceName(int64_t version) {
+  return "vireo.test.ServiceWorker." + std::to_string(version);
+}
 
 FrameTestHost::FrameTestHost(CommonRendererClient* client) : client_(client) {}
 
 FrameTestHost::~FrameTestHost() {
+  service_workers_.clear();
   // Children before their parents.
   while (!frames_.empty()) {
     Remove(frames_.rbegin()->first);
@@ -86,7 +126,98 @@ void FrameTestHost::DeliverMessage(bool /*internal*/,
     Remove(std::stoi(text));
   } else if (channel == "crash") {
     blink::PageDocumentTestControls::Crash();
+  } else if (channel == "sw-start") {
+    StartServiceWorker(text);
+  } else if (channel == "sw-stop") {
+    service_workers_.erase(std::stoll(text));
+  } else if (channel == "sw-eval") {
+    EvalInServiceWorker(text);
+  } else if (channel == "realm-template") {
+    blink::PreloadRealmGlobalScope::SetGlobalTemplateAvailableForTesting(text ==
+                                                                         "on");
   }
+}
+
+void FrameTestHost::StartServiceWorker(const std::string& payload) {
+  std::string text = payload;
+  std::istringstream head(TakeLine(&text));
+  blink::WorkerThread::Params params;
+  params.kind = blink::ExecutionContextKind::kServiceWorker;
+  std::string scope;
+  head >> params.version_id >> scope;
+  params.scope = GURL(scope);
+  params.script_url = GURL(TakeLine(&text));
+  params.source = text;
+  // The worker asks the browser's interfaces of the test's channel.
+  params.interface_provider = base::BindRepeating(
+      [](const std::string& name, mojo::ScopedMessagePipeHandle pipe) {
+        content::ChildThread::Get()->channel()->GetInterfaceByName(
+            name, std::move(pipe));
+      });
+  const int64_t version = params.version_id;
+  auto worker = std::make_unique<blink::WorkerThread>(std::move(params), this);
+  worker->Start();
+  service_workers_[version] = std::move(worker);
+  content::ChildThread::Get()->channel()->AddInterface(
+      ServiceWorkerInterfaceName(version),
+      base::BindRepeating(&FrameTestHost::BindServiceWorkerInterface,
+                          weak_factory_.GetWeakPtr(), version));
+}
+
+void FrameTestHost::BindServiceWorkerInterface(
+    int64_t version,
+    mojo::ScopedMessagePipeHandle pipe) {
+  auto found = service_workers_.find(version);
+  if (found == service_workers_.end()) {
+    return;
+  }
+  // Bound where the worker serves it; without a binder the end is dropped.
+  found->second->PostTaskToGlobalScope(base::BindOnce(
+      [](mojo::ScopedMessagePipeHandle pipe, blink::WorkerGlobalScope* scope) {
+        scope->proxy()->TryBindInterface(mojom::kMainToRendererIpcName,
+                                         std::move(pipe));
+      },
+      std::move(pipe)));
+}
+
+void FrameTestHost::EvalInServiceWorker(const std::string& payload) {
+  std::string text = payload;
+  std::istringstream head(TakeLine(&text));
+  int64_t version = 0;
+  std::string where;
+  head >> version >> where;
+  auto found = service_workers_.find(version);
+  if (found == service_workers_.end()) {
+    Report("sw-eval no worker");
+    return;
+  }
+  found->second->PostTaskToGlobalScope(base::BindOnce(
+      [](scoped_refptr<base::SingleThreadTaskRunner> reply_runner,
+         base::WeakPtr<FrameTestHost> host, bool in_realm, std::string source,
+         blink::WorkerGlobalScope* scope) {
+        v8::Local<v8::Context> context =
+            in_realm ? FindPreloadRealmOf(scope->context()) : scope->context();
+        const std::string answer =
+            context.IsEmpty() ? "no realm"
+                              : EvalText(scope->isolate(), context, source);
+        reply_runner->PostTask(
+            FROM_HERE,
+            base::BindOnce(
+                [](base::WeakPtr<FrameTestHost> host, std::string answer) {
+                  if (host) {
+                    host->Report("sw-eval " + answer);
+                  }
+                },
+                host, answer));
+      },
+      base::SingleThreadTaskRunner::GetCurrentDefault(),
+      weak_factory_.GetWeakPtr(), where == "realm", text));
+}
+
+void FrameTestHost::DidAddWorkerConsoleMessage(
+    blink::ConsoleMessageLevel /*level*/,
+    const std::string& message) {
+  Report("console " + message);
 }
 
 void FrameTestHost::Frame(const std::string& payload) {
@@ -149,33 +280,7 @@ void FrameTestHost::Eval(const std::string& payload) {
     Report("eval no context");
     return;
   }
-  v8::Context::Scope context_scope(context);
-  v8::TryCatch try_catch(isolate);
-  v8::Local<v8::Script> script;
-  v8::Local<v8::Value> value;
-  if (!v8::Script::Compile(
-           context, v8::String::NewFromUtf8(isolate, text.data(),
-                                            v8::NewStringType::kNormal,
-                                            static_cast<int>(text.size()))
-                        .ToLocalChecked())
-           .ToLocal(&script) ||
-      !script->Run(context).ToLocal(&value)) {
-    v8::String::Utf8Value thrown(isolate, try_catch.Exception());
-    Report("eval threw " +
-           std::string(*thrown ? *thrown : "", thrown.length()));
-    return;
-  }
-  if (value->IsUndefined()) {
-    Report("eval undefined");
-    return;
-  }
-  v8::Local<v8::String> json;
-  if (!v8::JSON::Stringify(context, value).ToLocal(&json)) {
-    Report("eval unserialisable");
-    return;
-  }
-  v8::String::Utf8Value out(isolate, json);
-  Report("eval " + std::string(*out, out.length()));
+  Report("eval " + EvalText(isolate, context, text));
 }
 
 void FrameTestHost::Remove(int id) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/blink/renderer/worker_thread.h"
 #include "platform/content/renderer/render_frame_impl.h"
 #include "platform/mojo/bindings/associated.h"
 #include "platform/mojo/bindings/receiver.h"
@@ -30,12 +31,21 @@ inline constexpr char kFrameTestControlName[] = "vireo.test.FrameControl";
 //   "eval"   "<id> <world>\n<source>": reports "eval <JSON of the value>"
 //            or "eval threw <text>";
 //   "remove" "<id>": destroys the frame and its children;
-//   "crash".
+//   "crash";
+// and the service workers of the renderer, by version id:
+//   "sw-start" "<version> <scope>\n<script url>\n<source>" starts one, whose
+//            `MainToRendererIpc` end the test then asks for under
+//            `ServiceWorkerInterfaceName(version)` on the channel;
+//   "sw-stop"  "<version>";
+//   "sw-eval"  "<version> worker|realm\n<source>": reports "sw-eval <JSON>",
+//            "sw-eval threw <text>" or "sw-eval no realm";
+//   "realm-template" "on|off": whether the engine can make preload realms.
 // Reports go to the browser as one-way messages on the channel "event":
 // "started", "console <text>" and the answers above. A page with
 // guest-frame support finds its guest support object as the main world's
 // `guestHelper`. Test builds only; main thread.
-class FrameTestHost : public mojom::MainToRendererIpc {
+class FrameTestHost : public mojom::MainToRendererIpc,
+                      public blink::WorkerThreadDelegate {
  public:
   explicit FrameTestHost(CommonRendererClient* client);
   ~FrameTestHost() override;
@@ -52,7 +62,16 @@ class FrameTestHost : public mojom::MainToRendererIpc {
   void WriteHeapSnapshot(base::File file,
                          WriteHeapSnapshotCallback callback) override;
 
+  // blink::WorkerThreadDelegate:
+  void DidAddWorkerConsoleMessage(blink::ConsoleMessageLevel level,
+                                  const std::string& message) override;
+
  private:
+  void StartServiceWorker(const std::string& text);
+  void EvalInServiceWorker(const std::string& text);
+  void BindServiceWorkerInterface(int64_t version,
+                                  mojo::ScopedMessagePipeHandle pipe);
+
   void Frame(const std::string& text);
   void Eval(const std::string& text);
   void Remove(int id);
@@ -61,9 +80,15 @@ class FrameTestHost : public mojom::MainToRendererIpc {
   CommonRendererClient* const client_;
   std::map<int, std::unique_ptr<content::RenderFrameImpl>> frames_;
   std::map<int, int> parents_;
+  std::map<int64_t, std::unique_ptr<blink::WorkerThread>> service_workers_;
   mojo::AssociatedRemote<mojom::RendererToMainIpc> to_main_;
   mojo::Receiver<mojom::MainToRendererIpc> receiver_{this};
+  base::WeakPtrFactory<FrameTestHost> weak_factory_{this};
 };
+
+// The name under which a test asks for service worker `version`'s
+// `MainToRendererIpc` end.
+std::string ServiceWorkerInterfaceName(int64_t version);
 
 // The production client `Client` with a frame test host.
 template <class Client>

@@ -4,6 +4,7 @@
 #include "src/ui/dialog/dialog_module.h"
 #include "src/ui/methodless_emitter/methodless_emitter_wrapper.h"
 #include "src/ui/native_theme/native_theme_wrapper.h"
+#include "src/ui/notification/notification_wrapper.h"
 #include "src/ui/power_monitor/power_monitor_wrapper.h"
 #include "src/ui/power_save_blocker/power_save_blocker_wrapper.h"
 #include "src/ui/printing/printing_module.h"
@@ -26,6 +27,7 @@ void RegisterDesktopModules() {
   RegisterDialogModule();
   RegisterDesktopCaptureModule();
   RegisterTrayModule();
+  RegisterNotificationModule();
 }
 
 void RegisterDesktopUtilityModules() {
@@ -45,6 +47,7 @@ void RegisterDesktopTestingModules() {
   RegisterDialogTestingModule();
   RegisterDesktopCaptureTestingModule();
   RegisterTrayTestingModule();
+  RegisterNotificationTestingModule();
 #endif
 }
 

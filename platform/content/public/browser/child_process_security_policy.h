@@ -4,6 +4,9 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
+
+#include "platform/network/url/gurl.h"
 
 namespace base {
 template <typename T>
@@ -28,6 +31,9 @@ class ChildProcessSecurityPolicy {
   // Any renderer may request URLs of a web-safe scheme.
   void RegisterWebSafeScheme(std::string_view scheme);
   bool IsWebSafeScheme(std::string_view scheme) const;
+  // Lets `child_id` request URLs of `scheme` besides the web-safe ones.
+  void GrantRequestScheme(int child_id, std::string_view scheme);
+  bool CanRequestURL(int child_id, const GURL& url) const;
 
 #if defined(VIREO_TESTING)
   void ResetForTesting();
@@ -41,6 +47,7 @@ class ChildProcessSecurityPolicy {
 
   std::set<int> midi_sysex_children_;
   std::set<std::string, std::less<>> web_safe_schemes_;
+  std::set<std::pair<int, std::string>> granted_schemes_;
 };
 
 }  // namespace content

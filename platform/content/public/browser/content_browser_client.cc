@@ -92,4 +92,39 @@ bool ContentBrowserClient::HandleExternalProtocol(
   return false;
 }
 
+mojo::PendingRemote<network::mojom::URLLoaderFactory>
+ContentBrowserClient::CreateNonNetworkNavigationURLLoaderFactory(
+    const std::string& /*scheme*/,
+    int /*frame_tree_node_id*/) {
+  return {};
+}
+
+void ContentBrowserClient::RegisterNonNetworkSubresourceURLLoaderFactories(
+    int /*render_process_id*/,
+    int /*render_frame_id*/,
+    NonNetworkURLLoaderFactoryMap* /*factories*/) {}
+
+void ContentBrowserClient::
+    RegisterNonNetworkWorkerMainResourceURLLoaderFactories(
+        BrowserContext* /*browser_context*/,
+        NonNetworkURLLoaderFactoryMap* /*factories*/) {}
+
+bool ContentBrowserClient::WillCreateURLLoaderFactory(
+    BrowserContext* /*browser_context*/,
+    RenderFrameHost* /*frame*/,
+    int /*render_process_id*/,
+    URLLoaderFactoryType /*type*/,
+    std::optional<int64_t> /*navigation_id*/,
+    mojo::PendingReceiver<
+        network::mojom::URLLoaderFactory>* /*factory_receiver*/,
+    bool* /*bypass_redirect_checks*/) {
+  return false;
+}
+
+PlatformNotificationService*
+ContentBrowserClient::GetPlatformNotificationService(
+    BrowserContext* /*browser_context*/) {
+  return nullptr;
+}
+
 }  // namespace content

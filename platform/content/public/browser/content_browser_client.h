@@ -1,13 +1,17 @@
 #ifndef PLATFORM_CONTENT_PUBLIC_BROWSER_CONTENT_BROWSER_CLIENT_H_
 #define PLATFORM_CONTENT_PUBLIC_BROWSER_CONTENT_BROWSER_CLIENT_H_
 
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/base/files/file_path.h"
 #include "platform/base/functional/callback.h"
 #include "platform/content/public/common/referrer.h"
+#include "platform/mojo/bindings/pending.h"
+#include "platform/network/public/mojom/url_loader.h"
 #include "platform/network/url/gurl.h"
 
 namespace base {
@@ -26,6 +30,7 @@ class AssociatedInterfaceRegistry;
 namespace content {
 
 class BrowserContext;
+class PlatformNotificationService;
 class BrowserMainParts;
 class NavigationHandle;
 class NavigationThrottle;
@@ -130,6 +135,50 @@ class ContentBrowserClient {
                                       int frame_tree_node_id,
                                       bool has_user_gesture,
                                       RenderFrameHost* initiator);
+
+  // What a loader factory is for, as the engine numbers it.
+  enum class URLLoaderFactoryType {
+    kNavigation = 0,
+    kDownload = 1,
+    kDocumentSubResource = 2,
+    kWorkerSubResource = 3,
+    kServiceWorkerSubResource = 4,
+    kServiceWorkerScript = 5,
+  };
+  using NonNetworkURLLoaderFactoryMap =
+      std::map<std::string,
+               mojo::PendingRemote<network::mojom::URLLoaderFactory>>;
+
+  // The factory for a navigation to a scheme the network does not serve;
+  // empty by default.
+  virtual mojo::PendingRemote<network::mojom::URLLoaderFactory>
+  CreateNonNetworkNavigationURLLoaderFactory(const std::string& scheme,
+                                             int frame_tree_node_id);
+  // Adds the factories of non-network schemes for a frame's subresources,
+  // or for a worker's main script.
+  virtual void RegisterNonNetworkSubresourceURLLoaderFactories(
+      int render_process_id,
+      int render_frame_id,
+      NonNetworkURLLoaderFactoryMap* factories);
+  virtual void RegisterNonNetworkWorkerMainResourceURLLoaderFactories(
+      BrowserContext* browser_context,
+      NonNetworkURLLoaderFactoryMap* factories);
+  // May put a factory between the clients of a new factory and the
+  // factory itself: it takes `*factory_receiver` (the clients' end) and
+  // leaves a new receiver there for the real factory. `frame` may be
+  // null. True when it did.
+  virtual bool WillCreateURLLoaderFactory(
+      BrowserContext* browser_context,
+      RenderFrameHost* frame,
+      int render_process_id,
+      URLLoaderFactoryType type,
+      std::optional<int64_t> navigation_id,
+      mojo::PendingReceiver<network::mojom::URLLoaderFactory>* factory_receiver,
+      bool* bypass_redirect_checks);
+
+  // What shows pages' notifications; null when nothing does.
+  virtual PlatformNotificationService* GetPlatformNotificationService(
+      BrowserContext* browser_context);
 };
 
 }  // namespace content

@@ -8,12 +8,14 @@
 
 namespace content {
 
-// The engine's own loader of "file" URLs: reads the file on a worker and
-// answers with a 200 head (the lines of `extra_response_headers` added,
-// a Content-Type from the name or the first bytes), the bytes, and a
-// completion whose three lengths are the size. A missing file or a
-// directory completes with -6. Owns itself until its pipes close or it
-// completes.
+// The engine's own loader of "file" URLs: on a thread-pool sequence of its
+// own it answers with a 200 head (the lines of `extra_response_headers`
+// added, a Content-Type from the name or the first bytes), then streams the
+// file through the body pipe, and completes with the three lengths equal to
+// the body's. A Range header of one range gives those bytes as 206 with
+// Content-Range; a malformed or unsatisfiable one completes with -328. A
+// missing file or a directory completes with -6, a URL that names no file
+// with -300. Owns itself until its pipes close or it completes.
 void CreateFileURLLoaderBypassingSecurityChecks(
     const network::ResourceRequest& request,
     mojo::PendingReceiver<network::mojom::URLLoader> loader,

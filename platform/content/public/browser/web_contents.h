@@ -74,6 +74,9 @@ class WebContents : public base::SupportsUserData {
   // The committed entry's title, else its URL's text.
   virtual std::u16string GetTitle() const { return std::u16string(); }
   virtual bool IsLoading() const { return false; }
+  // Whether the contents' sound is muted (false until set).
+  bool IsAudioMuted() const { return audio_muted_; }
+  void SetAudioMuted(bool muted) { audio_muted_ = muted; }
   // The exit code of the page's last renderer that ended unexpectedly.
   virtual int GetCrashedErrorCode() const { return 0; }
   // Cancels the navigation in flight and stops loading.
@@ -218,6 +221,7 @@ class WebContents : public base::SupportsUserData {
   std::optional<uint32_t> theme_color_;
   int renderer_prefs_sync_count_ = 0;
   bool visible_ = true;
+  bool audio_muted_ = false;
   bool page_focused_ = false;
   bool window_active_ = false;
   gfx::Rect controls_overlay_;

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "platform/blink/renderer/worker_thread.h"
+
 namespace blink {
 class PageDocument;
 }  // namespace blink
@@ -17,11 +19,12 @@ class RenderFrame;
 
 // The embedder's hooks in a renderer process, in the engine's order:
 // construction, the render thread's start, then for each frame its
-// creation and its document's start, end and idle points.
-class ContentRendererClient {
+// creation and its document's start, end and idle points. The worker hooks
+// (`blink::WorkerClient`) come on each worker's own thread.
+class ContentRendererClient : public blink::WorkerClient {
  public:
   ContentRendererClient();
-  virtual ~ContentRendererClient();
+  ~ContentRendererClient() override;
 
   // Called when the renderer's main thread starts.
   virtual void RenderThreadStarted();

@@ -6,12 +6,15 @@
 
 namespace net {
 
-// "file://" and the absolute path, with the bytes a URL path may not hold
-// percent-encoded.
+// The absolute path a "file" URL names: its path percent-decoded, with "."
+// and ".." components resolved (never above the root). False for another
+// scheme, a host other than "localhost", or a path that decodes to a NUL
+// or a separator inside a component, or with no path at all.
+bool FileURLToFilePath(const GURL& url, base::FilePath* file_path);
+
+// The "file" URL of an absolute path, its bytes percent-encoded where a
+// URL path may not hold them.
 GURL FilePathToFileURL(const base::FilePath& path);
-// The path of a "file" URL, percent-decoded; false for another URL or one
-// without a path.
-bool FileURLToFilePath(const GURL& url, base::FilePath* path);
 
 }  // namespace net
 

@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -195,7 +197,11 @@ class CurlUrlLoader : public URLLoader {
     }
     mojo::ScopedDataPipeProducerHandle producer;
     mojo::ScopedDataPipeConsumerHandle consumer;
-    if (mojo::CreateDataPipe(nullptr, producer, consumer) !=
+    // The body is whole in memory already: the pipe holds all of it.
+    mojo::MojoCreateDataPipeOptions options;
+    options.capacity_num_bytes =
+        static_cast<uint32_t>(std::min<size_t>(UINT32_MAX, result.body.size()));
+    if (mojo::CreateDataPipe(&options, producer, consumer) !=
         mojo::MOJO_RESULT_OK) {
       Complete(URLLoaderCompletionStatus(net::ERR_INSUFFICIENT_RESOURCES));
       return;
@@ -224,9 +230,12 @@ class CurlUrlLoader : public URLLoader {
 
 class CurlUrlLoaderFactory : public SelfDeletingURLLoaderFactory {
  public:
-  explicit CurlUrlLoaderFactory(
-      mojo::PendingReceiver<URLLoaderFactory> receiver)
-      : SelfDeletingURLLoaderFactory(std::move(receiver)) {}
+  CurlUrlLoaderFactory(mojo::PendingReceiver<URLLoaderFactory> receiver,
+                       std::set<URLLoaderFactory*>* live)
+      : SelfDeletingURLLoaderFactory(std::move(receiver)), live_(live) {
+    live_->insert(this);
+  }
+  ~CurlUrlLoaderFactory() override { live_->erase(this); }
 
   void CreateLoaderAndStart(mojo::PendingReceiver<URLLoader> loader,
                             int32_t /*request_id*/,
@@ -236,6 +245,9 @@ class CurlUrlLoaderFactory : public SelfDeletingURLLoaderFactory {
                             int32_t /*traffic_annotation*/) override {
     CurlUrlLoader::Start(std::move(loader), request, std::move(client));
   }
+
+ private:
+  std::set<URLLoaderFactory*>* const live_;
 };
 
 }  // namespace
@@ -263,6 +275,10 @@ NetworkContext::NetworkContext(NetworkContextParamsPtr params)
 
 NetworkContext::~NetworkContext() {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  // Each factory takes itself out of the set as it goes.
+  while (!url_loader_factories_.empty()) {
+    delete *url_loader_factories_.begin();
+  }
 }
 
 void NetworkContext::CreateURLLoaderFactory(
@@ -270,7 +286,7 @@ void NetworkContext::CreateURLLoaderFactory(
     URLLoaderFactoryParamsPtr params) {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
   factory_params_.push_back(*params);
-  new CurlUrlLoaderFactory(std::move(receiver));
+  new CurlUrlLoaderFactory(std::move(receiver), &url_loader_factories_);
 }
 
 void NetworkContext::CreateHostResolver(

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,10 @@ class NetworkContext : public SSLConfigClient {
   std::map<uint64_t, std::unique_ptr<mojo::Remote<ProxyLookupClient>>>
       proxy_clients_;
   uint64_t next_client_id_ = 1;
+  // The loader factories made here that are still bound: each owns itself
+  // while its pipes stay open, and goes with the context otherwise, as it
+  // would with the service's process.
+  std::set<URLLoaderFactory*> url_loader_factories_;
   base::WeakPtrFactory<NetworkContext> weak_factory_{this};
   mojo::Receiver<SSLConfigClient> ssl_config_client_receiver_{this};
 };

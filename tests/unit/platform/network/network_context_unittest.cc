@@ -104,6 +104,25 @@ TEST(NetworkContextTest, FailuresCompleteWithTheirError) {
   }
 }
 
+// A factory still bound when its context goes is closed with it, as with
+// the end of the service's process: its users hear the pipe close.
+TEST(NetworkContextTest, BoundFactoriesGoWithTheirContext) {
+  base::test::TaskEnvironment task_environment;
+  mojo::Remote<URLLoaderFactory> factory;
+  mojo::Remote<URLLoaderFactory> clone;
+  {
+    NetworkContext context(std::make_unique<NetworkContextParams>());
+    MakeFactory(&context, 0, &factory);
+    factory->Clone(clone.BindNewPipeAndPassReceiver());
+    task_environment.RunUntilIdle();
+    EXPECT_TRUE(factory.is_connected());
+    EXPECT_TRUE(clone.is_connected());
+  }
+  task_environment.RunUntilIdle();
+  EXPECT_FALSE(factory.is_connected());
+  EXPECT_FALSE(clone.is_connected());
+}
+
 TEST(NetworkContextTest, InitialAndUpdatedSslConfig) {
   base::test::TaskEnvironment task_environment;
   auto params = std::make_unique<NetworkContextParams>();

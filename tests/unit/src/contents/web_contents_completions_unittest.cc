@@ -26,6 +26,12 @@ namespace names = web_contents_completion_names;
 
 class WebContentsCompletionsTest : public testing::Test {
  protected:
+  // A settled promise keeps its value; native images go with their
+  // wrappers only while collection still deletes them.
+  ~WebContentsCompletionsTest() override {
+    env_.RunScript("globalThis.promise = undefined;");
+  }
+
   // A promise kept as `promise`, whose settlement `journal` records.
   PendingPromise ObservedPromise() {
     PendingPromise promise(env_.isolate());

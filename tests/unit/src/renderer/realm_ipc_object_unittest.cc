@@ -90,6 +90,9 @@ class RealmIpcObjectTest : public testing::Test {
         [](v8::Local<v8::Context>) { return g_realm_channel; });
   }
   ~RealmIpcObjectTest() override {
+    // Unreached, the wrapper is collected at the environment's end and
+    // deletes the object.
+    env_.RunScript("globalThis.ipc = undefined;");
     RealmIpcObject::SetInterfaceChannelFinder(nullptr);
     g_realm_channel = nullptr;
   }

@@ -9,6 +9,7 @@ namespace blink {
 // treats specially are named; the others are their numbers.
 enum class PermissionType : int32_t {
   MIDI_SYSEX = 1,
+  NOTIFICATIONS = 3,
   GEOLOCATION = 4,
   AUDIO_CAPTURE = 8,
   VIDEO_CAPTURE = 9,

@@ -105,3 +105,24 @@ TEST(GurlReferrerTest, ReferrersAndFileNames) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GurlTest, ResolvesAgainstABase) {
+  const GURL base("app://host:8/dir/page.html?q");
+  struct Case {
+    const char* relative;
+    const char* resolved;
+  };
+  const Case kCases[] = {
+      {"other.html", "app://host:8/dir/other.html"},
+      {"/root", "app://host:8/root"},
+      {"https://else.test/x", "https://else.test/x"},
+  };
+  for (const Case& test_case : kCases) {
+    SCOPED_TRACE(test_case.relative);
+    EXPECT_EQ(base.Resolve(test_case.relative).spec(), test_case.resolved);
+  }
+}
+
+}  // namespace

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -84,9 +86,15 @@ TEST_F(PackedApplicationTest, PackedApplicationRunsAsItsFolderDoes) {
     test::ArchivePacker packer = PackerFor("archive_app", with_integrity);
     std::string archive = dir_ + "/app.tova";
     ASSERT_TRUE(packer.Write(archive));
-    test::ChildResult packed = Run({test::VireoExecutable(), archive});
+    // The packed program runs from a temporary copy, gone at exit.
+    const std::string temp = dir_ + "/temp";
+    std::filesystem::create_directory(temp);
+    test::ChildOptions options;
+    options.env["TMPDIR"] = temp;
+    test::ChildResult packed = Run({test::VireoExecutable(), archive}, options);
     EXPECT_EQ(packed.exit_code, 0) << packed.err;
     EXPECT_EQ(packed.out, folder.out);
+    EXPECT_TRUE(std::filesystem::is_empty(temp));
   }
 }
 
@@ -101,6 +109,75 @@ TEST_F(PackedApplicationTest, ArchiveBindingAndReadOnlyFileSystem) {
   EXPECT_EQ(result.out.find("FAILED"), std::string::npos) << result.out;
   EXPECT_NE(result.out.find("promise-write-refused ok"), std::string::npos)
       << result.out;
+}
+
+TEST_F(PackedApplicationTest, RenderersAndUtilityChildrenReadTheArchive) {
+  test::ChildResult folder =
+      Run({test::VireoExecutable(), AppDir("packed_children")});
+  ASSERT_EQ(folder.exit_code, 0) << folder.out << folder.err;
+  EXPECT_EQ(folder.out,
+            "child child read packed data from packed_children\n"
+            "preload preload read packed data from packed_children\n");
+  for (bool with_integrity : {false, true}) {
+    SCOPED_TRACE(with_integrity);
+    test::ArchivePacker packer = PackerFor("packed_children", with_integrity);
+    std::string archive = dir_ + "/app.tova";
+    ASSERT_TRUE(packer.Write(archive));
+    test::ChildResult packed = Run({test::VireoExecutable(), archive});
+    EXPECT_EQ(packed.exit_code, 0) << packed.out << packed.err;
+    EXPECT_EQ(packed.out,
+              "child child read packed data from app.tova\n"
+              "preload preload read packed data from app.tova\n");
+  }
+
+  // Checked in the children too: found in the resources folder of an
+  // executable with integrity checks on; then with one byte of the
+  // preload changed, whose first read stops the process that reads it
+  // before the page's renderer runs it.
+  std::string executable = CheckingExecutable();
+  test::ArchivePacker packer = PackerFor("packed_children", true);
+  std::string archive = dir_ + "/resources/app.tova";
+  ASSERT_TRUE(packer.Write(archive));
+  test::ChildOptions options;
+  options.env[kIntegrityListVariable] = WriteList(ListNaming(
+      "resources/app.tova", test::Sha256HexForTesting(packer.HeaderText())));
+  test::ChildResult checked = Run({executable}, options);
+  EXPECT_EQ(checked.exit_code, 0) << checked.out << checked.err;
+  EXPECT_EQ(checked.out,
+            "child child read packed data from app.tova\n"
+            "preload preload read packed data from app.tova\n");
+
+  std::string bytes = test::ReadFileOrEmpty(archive);
+  size_t at = bytes.find("ipc.send('preload'");
+  ASSERT_NE(at, std::string::npos);
+  bytes[at] = 'I';
+  ASSERT_TRUE(base::WriteFile(base::FilePath(archive), bytes));
+  test::ChildResult tampered = Run({executable}, options);
+  EXPECT_NE(tampered.exit_code, 0);
+  EXPECT_EQ(tampered.out.find("preload preload"), std::string::npos)
+      << tampered.out;
+  EXPECT_NE(tampered.err.find("Integrity check failed"), std::string::npos)
+      << tampered.err;
+}
+
+TEST_F(PackedApplicationTest, PackedAppsRunAsTheirFoldersDo) {
+  // ES modules, fs.promises.open, reads on the thread pool and workers;
+  // an ES-module main script.
+  for (const char* app : {"archive_gaps", "esm_main"}) {
+    SCOPED_TRACE(app);
+    test::ChildResult folder = Run({test::VireoExecutable(), AppDir(app)});
+    ASSERT_EQ(folder.exit_code, 0) << folder.out << folder.err;
+    ASSERT_EQ(folder.out.find("FAILED"), std::string::npos) << folder.out;
+    for (bool with_integrity : {false, true}) {
+      SCOPED_TRACE(with_integrity);
+      test::ArchivePacker packer = PackerFor(app, with_integrity);
+      std::string archive = dir_ + "/app.tova";
+      ASSERT_TRUE(packer.Write(archive));
+      test::ChildResult packed = Run({test::VireoExecutable(), archive});
+      EXPECT_EQ(packed.exit_code, 0) << packed.out << packed.err;
+      EXPECT_EQ(packed.out, folder.out) << packed.err;
+    }
+  }
 }
 
 TEST_F(PackedApplicationTest, SharedModulesReachTheMainScript) {
@@ -178,39 +255,57 @@ TEST_F(PackedApplicationTest, IntegrityFailuresStopTheProcess) {
 
 TEST_F(PackedApplicationTest, DescriptorReadsCheckTheirBlocks) {
   std::string executable = CheckingExecutable();
-  // Only the descriptor read touches the changed block: the file is big
-  // enough that its other blocks stay intact.
-  test::ArchivePacker packer(true, /*block_size=*/64);
-  packer.AddFile("package.json", R"({"main": "main.js"})");
-  packer.AddFile("big.bin", std::string(64, 'a') + std::string(64, 'b'));
-  packer.AddFile("main.js", R"(
+  // Only the second read touches the changed block: the file is big enough
+  // that its other blocks stay intact. Synchronous reads, and reads on the
+  // thread pool in callback and promise forms.
+  struct Case {
+    const char* name;
+    const char* second_read;
+  } cases[] = {
+      {"sync", "fs.readSync(fd, second, 0, 4, 70); done();"},
+      {"callback", "fs.read(fd, second, 0, 4, 70, done);"},
+      {"handle",
+       "fs.promises.open(__dirname + '/big.bin')"
+       ".then((h) => h.read(second, 0, 4, 70)).then(done);"},
+      {"whole file",
+       "fs.promises.readFile(__dirname + '/big.bin')"
+       ".then(done);"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::ArchivePacker packer(true, /*block_size=*/64);
+    packer.AddFile("package.json", R"({"main": "main.js"})");
+    packer.AddFile("big.bin", std::string(64, 'a') + std::string(64, 'b'));
+    packer.AddFile("main.js", std::string(R"(
 const fs = require('fs');
 const fd = fs.openSync(__dirname + '/big.bin');
 const first = Buffer.alloc(4);
 fs.readSync(fd, first, 0, 4, 0);
 console.log('first block', first.toString());
 const second = Buffer.alloc(4);
-fs.readSync(fd, second, 0, 4, 70);
-console.log('second block', second.toString());
-require('vireo').app.quit();
-)");
-  std::string archive = dir_ + "/resources/app.tova";
-  ASSERT_TRUE(packer.Write(archive));
-  std::string bytes = test::ReadFileOrEmpty(archive);
-  size_t b_at = bytes.find(std::string(64, 'b'));
-  ASSERT_NE(b_at, std::string::npos);
-  bytes[b_at + 10] = 'X';
-  ASSERT_TRUE(base::WriteFile(base::FilePath(archive), bytes));
+const done = () => {
+  console.log('second block', second.toString());
+  require('vireo').app.quit();
+};
+)") + c.second_read + "\n");
+    std::string archive = dir_ + "/resources/app.tova";
+    ASSERT_TRUE(packer.Write(archive));
+    std::string bytes = test::ReadFileOrEmpty(archive);
+    size_t b_at = bytes.find(std::string(64, 'b'));
+    ASSERT_NE(b_at, std::string::npos);
+    bytes[b_at + 10] = 'X';
+    ASSERT_TRUE(base::WriteFile(base::FilePath(archive), bytes));
 
-  test::ChildOptions options;
-  options.env[kIntegrityListVariable] = WriteList(ListNaming(
-      "resources/app.tova", test::Sha256HexForTesting(packer.HeaderText())));
-  test::ChildResult result = Run({executable}, options);
-  EXPECT_NE(result.exit_code, 0);
-  EXPECT_EQ(result.out, "first block aaaa\n");
-  EXPECT_NE(result.err.find("Integrity check failed for block 1"),
-            std::string::npos)
-      << result.err;
+    test::ChildOptions options;
+    options.env[kIntegrityListVariable] = WriteList(ListNaming(
+        "resources/app.tova", test::Sha256HexForTesting(packer.HeaderText())));
+    test::ChildResult result = Run({executable}, options);
+    EXPECT_NE(result.exit_code, 0);
+    EXPECT_EQ(result.out, "first block aaaa\n");
+    EXPECT_NE(result.err.find("Integrity check failed for block 1"),
+              std::string::npos)
+        << result.err;
+  }
 }
 
 TEST_F(PackedApplicationTest, BrokenFileRecordsStopAtFirstUse) {
@@ -280,6 +375,55 @@ require('vireo').app.quit();
   EXPECT_EQ(changed.out, "");
   EXPECT_NE(changed.err.find("Integrity check failed"), std::string::npos)
       << changed.err;
+}
+
+// The pages example from app.tova: its page and preload are served from the
+// archive, and with integrity checks a changed byte of the page stops the
+// process before the page's scripts run.
+TEST_F(PackedApplicationTest, PagesComeFromTheArchive) {
+  const std::string example = test::SourceDir() + "/examples/pages";
+  auto sorted_lines = [](const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) {
+      lines.push_back(line);
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+  };
+  test::ChildResult folder = Run({test::VireoExecutable(), example});
+  ASSERT_EQ(folder.exit_code, 0) << folder.out << folder.err;
+  ASSERT_NE(folder.out.find("the page doubled 21: 42"), std::string::npos);
+
+  test::ArchivePacker packer(/*with_integrity=*/true, /*block_size=*/64);
+  ASSERT_TRUE(packer.AddTree(example));
+  std::string archive = dir_ + "/app.tova";
+  ASSERT_TRUE(packer.Write(archive));
+  test::ChildResult packed = Run({test::VireoExecutable(), archive});
+  EXPECT_EQ(packed.exit_code, 0) << packed.err;
+  EXPECT_EQ(sorted_lines(packed.out), sorted_lines(folder.out));
+
+  std::string executable = CheckingExecutable();
+  std::string checked_archive = dir_ + "/resources/app.tova";
+  ASSERT_TRUE(packer.Write(checked_archive));
+  test::ChildOptions options;
+  options.env[kIntegrityListVariable] = WriteList(ListNaming(
+      "resources/app.tova", test::Sha256HexForTesting(packer.HeaderText())));
+  test::ChildResult checked = Run({executable}, options);
+  EXPECT_EQ(checked.exit_code, 0) << checked.out << checked.err;
+  EXPECT_EQ(sorted_lines(checked.out), sorted_lines(folder.out));
+
+  std::string bytes = test::ReadFileOrEmpty(checked_archive);
+  size_t at = bytes.find("pages.send('log', 'the page is running')");
+  ASSERT_NE(at, std::string::npos);
+  bytes[at] = 'P';
+  ASSERT_TRUE(base::WriteFile(base::FilePath(checked_archive), bytes));
+  test::ChildResult tampered = Run({executable}, options);
+  EXPECT_NE(tampered.exit_code, 0);
+  EXPECT_EQ(tampered.out.find("the page is running"), std::string::npos)
+      << tampered.out;
+  EXPECT_NE(tampered.err.find("Integrity check failed"), std::string::npos)
+      << tampered.err;
 }
 
 }  // namespace

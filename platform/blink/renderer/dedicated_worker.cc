@@ -1,0 +1,297 @@
+#include "platform/blink/renderer/dedicated_worker.h"
+
+#include <v8-exception.h>
+#include <v8-external.h>
+#include <v8-object.h>
+#include <v8-primitive.h>
+#include <v8-script.h>
+
+#include <fstream>
+#include <sstream>
+#include <utility>
+
+#include "platform/base/check.h"
+#include "platform/base/functional/bind.h"
+#include "platform/base/location.h"
+#include "platform/base/task/single_thread_task_runner.h"
+#include "platform/blink/renderer/web_local_frame.h"
+
+namespace blink {
+namespace {
+
+// The page's `Worker` class over the registry's three natives; the
+// dispatcher each worker keeps calls its listeners.
+constexpr char kWorkerClassSource[] = R"((function(start, post, terminate) {
+  const ids = new WeakMap();
+  const listeners = new WeakMap();
+  function dispatch(worker, type, data) {
+    const event = { type, data, message: data, target: worker };
+    const handler = worker['on' + type];
+    if (typeof handler === 'function') handler.call(worker, event);
+    for (const listener of [...(listeners.get(worker).get(type) || [])]) {
+      listener.call(worker, event);
+    }
+  }
+  class Worker {
+    constructor(url) {
+      if (!new.target) throw new TypeError("Constructor Worker requires 'new'");
+      listeners.set(this, new Map());
+      this.onmessage = null;
+      this.onerror = null;
+      ids.set(this, start(String(url), (type, data) => dispatch(this, type, data)));
+    }
+    postMessage(message) { post(ids.get(this), message); }
+    terminate() { terminate(ids.get(this)); }
+    addEventListener(type, listener) {
+      const map = listeners.get(this);
+      if (!map.has(type)) map.set(type, []);
+      map.get(type).push(listener);
+    }
+    removeEventListener(type, listener) {
+      const list = listeners.get(this).get(type) || [];
+      const at = list.indexOf(listener);
+      if (at >= 0) list.splice(at, 1);
+    }
+  }
+  return Worker;
+}))";
+
+v8::Local<v8::String> V8Text(v8::Isolate* isolate, std::string_view text) {
+  return v8::String::NewFromUtf8(isolate, text.data(),
+                                 v8::NewStringType::kNormal,
+                                 static_cast<int>(text.size()))
+      .ToLocalChecked();
+}
+
+bool ReadScriptUrl(const GURL& url, std::string* text) {
+  if (!url.SchemeIs("file")) {
+    return false;
+  }
+  std::ifstream in(url.path(), std::ios::binary);
+  if (!in) {
+    return false;
+  }
+  std::ostringstream out;
+  out << in.rdbuf();
+  *text = out.str();
+  return true;
+}
+
+DedicatedWorkerRegistry* RegistryOf(
+    const v8::FunctionCallbackInfo<v8::Value>& info) {
+  return static_cast<DedicatedWorkerRegistry*>(
+      info.Data().As<v8::External>()->Value());
+}
+
+}  // namespace
+
+// One worker of the page: its thread and the page-side dispatcher.
+class DedicatedWorkerRegistry::Worker : public WorkerThreadDelegate {
+ public:
+  Worker(WebLocalFrame* frame,
+         v8::Local<v8::Context> context,
+         v8::Local<v8::Function> dispatcher,
+         WorkerThread::Params params)
+      : frame_(frame),
+        isolate_(context->GetIsolate()),
+        context_(isolate_, context),
+        dispatcher_(isolate_, dispatcher),
+        thread_(std::move(params), this) {}
+  ~Worker() override { thread_.Terminate(); }
+
+  WorkerThread& thread() { return thread_; }
+  // Ends the thread; what it posted before is dropped from here on. The
+  // page's handles go at once, so that deleting this later needs no
+  // script engine.
+  void Terminate() {
+    terminated_ = true;
+    thread_.Terminate();
+    dispatcher_.Reset();
+    context_.Reset();
+  }
+
+  // WorkerThreadDelegate:
+  void DidReceiveMessageFromWorker(std::vector<uint8_t> bytes) override {
+    if (terminated_) {
+      return;
+    }
+    v8::HandleScope handle_scope(isolate_);
+    v8::Local<v8::Context> context = context_.Get(isolate_);
+    v8::Context::Scope context_scope(context);
+    v8::TryCatch try_catch(isolate_);
+    v8::Local<v8::Value> value;
+    if (DeserializeScriptValue(context, bytes).ToLocal(&value)) {
+      Dispatch(context, "message", value);
+    }
+  }
+  void DidReportWorkerError(const std::string& message) override {
+    if (terminated_) {
+      return;
+    }
+    v8::HandleScope handle_scope(isolate_);
+    v8::Local<v8::Context> context = context_.Get(isolate_);
+    v8::Context::Scope context_scope(context);
+    Dispatch(context, "error", V8Text(isolate_, message));
+  }
+  void DidAddWorkerConsoleMessage(ConsoleMessageLevel level,
+                                  const std::string& message) override {
+    if (terminated_) {
+      return;
+    }
+    frame_->AddConsoleMessage(level, message, 0,
+                              thread_.params().script_url.spec());
+  }
+
+ private:
+  void Dispatch(v8::Local<v8::Context> context,
+                const char* type,
+                v8::Local<v8::Value> data) {
+    v8::TryCatch try_catch(isolate_);
+    v8::Local<v8::Value> argv[] = {V8Text(isolate_, type), data};
+    // A listener's throw is the page's own failure.
+    (void)dispatcher_.Get(isolate_)
+        ->Call(context, v8::Undefined(isolate_), 2, argv)
+        .IsEmpty();
+  }
+
+  WebLocalFrame* const frame_;  // Owns the registry that owns this.
+  v8::Isolate* const isolate_;
+  v8::Global<v8::Context> context_;
+  v8::Global<v8::Function> dispatcher_;
+  bool terminated_ = false;
+  WorkerThread thread_;
+};
+
+DedicatedWorkerRegistry::DedicatedWorkerRegistry(WebLocalFrame* frame)
+    : frame_(frame) {}
+
+DedicatedWorkerRegistry::~DedicatedWorkerRegistry() {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  TerminateAll();
+}
+
+void DedicatedWorkerRegistry::TerminateAll() {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  while (!workers_.empty()) {
+    Release(workers_.begin()->first);
+  }
+}
+
+void DedicatedWorkerRegistry::Release(int id) {
+  auto found = workers_.find(id);
+  if (found == workers_.end()) {
+    return;
+  }
+  std::unique_ptr<Worker> worker = std::move(found->second);
+  workers_.erase(found);
+  worker->Terminate();
+  // A page listener of this worker may be what asked: the worker's object
+  // goes after the listener returns.
+  base::SingleThreadTaskRunner::GetCurrentDefault()->PostTask(
+      FROM_HERE, base::BindOnce([](std::unique_ptr<Worker> /*worker*/) {},
+                                std::move(worker)));
+}
+
+void DedicatedWorkerRegistry::InstallWorkerClass(
+    v8::Local<v8::Context> context) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  v8::Isolate* isolate = context->GetIsolate();
+  v8::HandleScope handle_scope(isolate);
+  v8::Context::Scope context_scope(context);
+  v8::TryCatch try_catch(isolate);
+  v8::Local<v8::External> self = v8::External::New(isolate, this);
+  v8::Local<v8::Value> argv[] = {
+      v8::Function::New(context, &StartCallback, self).ToLocalChecked(),
+      v8::Function::New(context, &PostCallback, self).ToLocalChecked(),
+      v8::Function::New(context, &TerminateCallback, self).ToLocalChecked()};
+  v8::Local<v8::Script> script;
+  v8::Local<v8::Value> maker;
+  v8::Local<v8::Value> worker_class;
+  if (!v8::Script::Compile(context, V8Text(isolate, kWorkerClassSource))
+           .ToLocal(&script) ||
+      !script->Run(context).ToLocal(&maker) || !maker->IsFunction() ||
+      !maker.As<v8::Function>()
+           ->Call(context, v8::Undefined(isolate), 3, argv)
+           .ToLocal(&worker_class)) {
+    return;
+  }
+  context->Global()
+      ->Set(context, V8Text(isolate, "Worker"), worker_class)
+      .FromMaybe(false);
+}
+
+DedicatedWorkerRegistry::Worker* DedicatedWorkerRegistry::Find(
+    v8::Local<v8::Value> id) {
+  if (!id->IsInt32()) {
+    return nullptr;
+  }
+  auto found = workers_.find(id.As<v8::Int32>()->Value());
+  return found == workers_.end() ? nullptr : found->second.get();
+}
+
+// static
+void DedicatedWorkerRegistry::StartCallback(
+    const v8::FunctionCallbackInfo<v8::Value>& info) {
+  DedicatedWorkerRegistry* self = RegistryOf(info);
+  v8::Isolate* isolate = info.GetIsolate();
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  if (info.Length() < 2 || !info[0]->IsString() || !info[1]->IsFunction()) {
+    return;
+  }
+  v8::String::Utf8Value text(isolate, info[0]);
+  const GURL base = self->frame_->document()
+                        ? self->frame_->document()->base_url()
+                        : self->frame_->GetDocumentUrl();
+  WorkerThread::Params params;
+  params.kind = ExecutionContextKind::kDedicatedWorker;
+  params.script_url =
+      ResolvePageUrl(base, std::string_view(*text, text.length()));
+  if (!params.script_url.is_valid() ||
+      !ReadScriptUrl(params.script_url, &params.source)) {
+    isolate->ThrowException(v8::Exception::Error(
+        V8Text(isolate, "Failed to construct 'Worker': the script at '" +
+                            std::string(*text, text.length()) +
+                            "' cannot be loaded.")));
+    return;
+  }
+  const int id = self->next_id_++;
+  auto worker = std::make_unique<Worker>(
+      self->frame_, context, info[1].As<v8::Function>(), std::move(params));
+  Worker* started = worker.get();
+  self->workers_.emplace(id, std::move(worker));
+  started->thread().Start();
+  info.GetReturnValue().Set(id);
+}
+
+// static
+void DedicatedWorkerRegistry::PostCallback(
+    const v8::FunctionCallbackInfo<v8::Value>& info) {
+  DedicatedWorkerRegistry* self = RegistryOf(info);
+  v8::Isolate* isolate = info.GetIsolate();
+  if (info.Length() < 1) {
+    return;
+  }
+  Worker* worker = self->Find(info[0]);
+  if (!worker) {
+    return;
+  }
+  std::vector<uint8_t> bytes;
+  v8::Local<v8::Value> value =
+      info.Length() > 1 ? info[1] : v8::Undefined(isolate).As<v8::Value>();
+  if (!SerializeScriptValue(isolate->GetCurrentContext(), value, &bytes)) {
+    return;
+  }
+  worker->thread().PostMessageToWorker(std::move(bytes));
+}
+
+// static
+void DedicatedWorkerRegistry::TerminateCallback(
+    const v8::FunctionCallbackInfo<v8::Value>& info) {
+  DedicatedWorkerRegistry* self = RegistryOf(info);
+  if (info.Length() < 1 || !info[0]->IsInt32()) {
+    return;
+  }
+  self->Release(info[0].As<v8::Int32>()->Value());
+}
+
+}  // namespace blink

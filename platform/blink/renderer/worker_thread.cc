@@ -1,0 +1,779 @@
+#include "platform/blink/renderer/worker_thread.h"
+
+#include <node.h>
+#include <v8-exception.h>
+#include <v8-external.h>
+#include <v8-function.h>
+#include <v8-microtask-queue.h>
+#include <v8-object.h>
+#include <v8-platform.h>
+#include <v8-primitive.h>
+#include <v8-script.h>
+#include <v8-template.h>
+#include <v8-value-serializer.h>
+
+#include <utility>
+
+#include "platform/base/check.h"
+#include "platform/base/functional/bind.h"
+#include "platform/base/location.h"
+#include "platform/base/synchronization/waitable_event.h"
+#include "platform/base/task/single_thread_task_runner.h"
+#include "platform/base/threading/thread.h"
+#include "platform/base/time/time.h"
+#include "platform/gin/isolate_holder.h"
+
+namespace blink {
+namespace {
+
+WorkerClient* g_worker_client = nullptr;
+node::MultiIsolatePlatform* g_worker_platform = nullptr;
+std::atomic<bool> g_realm_template_available{true};
+
+// Same for every context of the process, as for the page's frames.
+constexpr char kSecurityToken[] = "vireo-worker";
+
+// The worker's global-scope helpers, run before the worker client hears of
+// the context: event listeners and the dispatcher the engine calls.
+constexpr char kGlobalScopeSource[] = R"((function(post, close) {
+  const listeners = new Map();
+  const scope = globalThis;
+  scope.self = scope;
+  scope.onmessage = null;
+  scope.onerror = null;
+  scope.postMessage = (message) => post(message);
+  scope.close = () => close();
+  scope.addEventListener = (type, listener) => {
+    if (!listeners.has(type)) listeners.set(type, []);
+    listeners.get(type).push(listener);
+  };
+  scope.removeEventListener = (type, listener) => {
+    const list = listeners.get(type) || [];
+    const at = list.indexOf(listener);
+    if (at >= 0) list.splice(at, 1);
+  };
+  return function dispatch(type, data) {
+    const event = { type, data, target: scope };
+    const handler = scope['on' + type];
+    if (typeof handler === 'function') handler.call(scope, event);
+    for (const listener of [...(listeners.get(type) || [])]) {
+      listener.call(scope, event);
+    }
+  };
+}))";
+
+v8::Local<v8::String> V8Text(v8::Isolate* isolate, std::string_view text) {
+  return v8::String::NewFromUtf8(isolate, text.data(),
+                                 v8::NewStringType::kNormal,
+                                 static_cast<int>(text.size()))
+      .ToLocalChecked();
+}
+
+std::string TextOf(v8::Isolate* isolate, v8::Local<v8::Value> value) {
+  v8::String::Utf8Value text(isolate, value);
+  return *text ? std::string(*text, text.length()) : std::string();
+}
+
+class CloneDelegate : public v8::ValueSerializer::Delegate {
+ public:
+  explicit CloneDelegate(v8::Isolate* isolate) : isolate_(isolate) {}
+  void ThrowDataCloneError(v8::Local<v8::String> message) override {
+    isolate_->ThrowException(v8::Exception::Error(message));
+  }
+
+ private:
+  v8::Isolate* const isolate_;
+};
+
+void PrepareEngineSlots(v8::Local<v8::Context> context,
+                        ExecutionContextKind kind,
+                        void* global_scope) {
+  for (int slot = 0; slot < kEngineSlotCount; ++slot) {
+    context->SetAlignedPointerInEmbedderData(slot, nullptr);
+  }
+  SetExecutionContextKind(context, kind);
+  context->SetAlignedPointerInEmbedderData(kGlobalScopeSlot, global_scope);
+}
+
+bool IsWorkerKind(ExecutionContextKind kind) {
+  return kind == ExecutionContextKind::kDedicatedWorker ||
+         kind == ExecutionContextKind::kSharedWorker ||
+         kind == ExecutionContextKind::kServiceWorker;
+}
+
+}  // namespace
+
+void SetWorkerClient(WorkerClient* client) {
+  g_worker_client = client;
+}
+
+WorkerClient* GetWorkerClient() {
+  return g_worker_client;
+}
+
+void SetWorkerScriptPlatform(node::MultiIsolatePlatform* platform) {
+  g_worker_platform = platform;
+}
+
+node::MultiIsolatePlatform* GetWorkerScriptPlatform() {
+  return g_worker_platform;
+}
+
+bool SerializeScriptValue(v8::Local<v8::Context> context,
+                          v8::Local<v8::Value> value,
+                          std::vector<uint8_t>* bytes) {
+  v8::Isolate* isolate = context->GetIsolate();
+  CloneDelegate delegate(isolate);
+  v8::ValueSerializer serializer(isolate, &delegate);
+  serializer.WriteHeader();
+  if (!serializer.WriteValue(context, value).FromMaybe(false)) {
+    return false;
+  }
+  std::pair<uint8_t*, size_t> buffer = serializer.Release();
+  bytes->assign(buffer.first, buffer.first + buffer.second);
+  free(buffer.first);
+  return true;
+}
+
+v8::MaybeLocal<v8::Value> DeserializeScriptValue(
+    v8::Local<v8::Context> context,
+    const std::vector<uint8_t>& bytes) {
+  v8::Isolate* isolate = context->GetIsolate();
+  v8::ValueDeserializer deserializer(isolate, bytes.data(), bytes.size());
+  if (!deserializer.ReadHeader(context).FromMaybe(false)) {
+    return {};
+  }
+  return deserializer.ReadValue(context);
+}
+
+// ServiceWorkerContextProxy
+
+ServiceWorkerContextProxy::ServiceWorkerContextProxy(
+    InterfaceProvider provider,
+    scoped_refptr<base::SingleThreadTaskRunner> provider_runner)
+    : provider_(std::move(provider)),
+      provider_runner_(std::move(provider_runner)) {}
+
+void ServiceWorkerContextProxy::GetRemoteInterface(
+    const std::string& name,
+    mojo::ScopedMessagePipeHandle pipe) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  if (!provider_) {
+    return;
+  }
+  provider_runner_->PostTask(FROM_HERE,
+                             base::BindOnce(provider_, name, std::move(pipe)));
+}
+
+void ServiceWorkerContextProxy::AddInterface(const std::string& name,
+                                             Binder binder) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  binders_[name] = std::move(binder);
+}
+
+void ServiceWorkerContextProxy::RemoveInterface(const std::string& name) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  binders_.erase(name);
+}
+
+bool ServiceWorkerContextProxy::TryBindInterface(
+    const std::string& name,
+    mojo::ScopedMessagePipeHandle pipe) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  auto found = binders_.find(name);
+  if (found == binders_.end()) {
+    return false;
+  }
+  found->second.Run(std::move(pipe));
+  return true;
+}
+
+// The isolate's foreground tasks run on the worker's thread while its
+// global scope lives.
+class WorkerGlobalScope::ForegroundTaskRunner : public v8::TaskRunner {
+ public:
+  ForegroundTaskRunner(scoped_refptr<base::SingleThreadTaskRunner> runner,
+                       std::shared_ptr<std::atomic<bool>> alive)
+      : runner_(std::move(runner)), alive_(std::move(alive)) {}
+
+  void PostTask(std::unique_ptr<v8::Task> task) override {
+    runner_->PostTask(FROM_HERE, base::BindOnce(&Run, alive_, std::move(task)));
+  }
+  void PostNonNestableTask(std::unique_ptr<v8::Task> task) override {
+    PostTask(std::move(task));
+  }
+  void PostDelayedTask(std::unique_ptr<v8::Task> task,
+                       double delay_in_seconds) override {
+    runner_->PostDelayedTask(
+        FROM_HERE, base::BindOnce(&Run, alive_, std::move(task)),
+        base::Milliseconds(static_cast<int64_t>(delay_in_seconds * 1000)));
+  }
+  void PostIdleTask(std::unique_ptr<v8::IdleTask> /*task*/) override {
+    // Idle tasks are off: none is ever posted.
+  }
+  bool IdleTasksEnabled() override { return false; }
+  bool NonNestableTasksEnabled() const override { return true; }
+
+ private:
+  static void Run(std::shared_ptr<std::atomic<bool>> alive,
+                  std::unique_ptr<v8::Task> task) {
+    if (*alive) {
+      task->Run();
+    }
+  }
+
+  const scoped_refptr<base::SingleThreadTaskRunner> runner_;
+  const std::shared_ptr<std::atomic<bool>> alive_;
+};
+
+class WorkerGlobalScope::PlatformDelegate
+    : public node::IsolatePlatformDelegate {
+ public:
+  explicit PlatformDelegate(scoped_refptr<base::SingleThreadTaskRunner> runner)
+      : alive_(std::make_shared<std::atomic<bool>>(true)),
+        runner_(std::make_shared<ForegroundTaskRunner>(std::move(runner),
+                                                       alive_)) {}
+
+  std::shared_ptr<v8::TaskRunner> GetForegroundTaskRunner() override {
+    return runner_;
+  }
+  bool IdleTasksEnabled() override { return false; }
+
+  void Stop() { *alive_ = false; }
+
+ private:
+  const std::shared_ptr<std::atomic<bool>> alive_;
+  const std::shared_ptr<ForegroundTaskRunner> runner_;
+};
+
+// WorkerThread
+
+WorkerThread::WorkerThread(Params params, WorkerThreadDelegate* delegate)
+    : params_(std::move(params)), delegate_(delegate) {}
+
+WorkerThread::~WorkerThread() {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  Terminate();
+}
+
+void WorkerThread::Start() {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  if (running_ || thread_) {
+    return;
+  }
+  running_ = true;
+  thread_ = std::make_unique<base::Thread>("Worker");
+  CHECK(thread_->Start());
+  thread_->task_runner()->PostTask(
+      FROM_HERE,
+      base::BindOnce(
+          [](WorkerThread* self,
+             scoped_refptr<base::SingleThreadTaskRunner> owner_runner,
+             base::WeakPtr<WorkerThread> owner) {
+            self->global_scope_ =
+                new WorkerGlobalScope(self->params_, owner_runner, owner);
+            self->global_scope_->CreateIsolate();
+            // Published before any script runs, so that termination can
+            // stop the script.
+            self->isolate_ = self->global_scope_->isolate();
+            if (!self->terminating_) {
+              self->global_scope_->Initialize();
+            }
+          },
+          base::Unretained(this),
+          base::SingleThreadTaskRunner::GetCurrentDefault(),
+          weak_factory_.GetWeakPtr()));
+}
+
+void WorkerThread::Terminate() {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  if (!running_) {
+    return;
+  }
+  running_ = false;
+  terminating_ = true;
+  if (v8::Isolate* isolate = isolate_.load()) {
+    isolate->TerminateExecution();
+  }
+  base::WaitableEvent done;
+  thread_->task_runner()->PostTask(
+      FROM_HERE, base::BindOnce(
+                     [](WorkerThread* self, base::WaitableEvent* done) {
+                       if (WorkerGlobalScope* scope = self->global_scope_) {
+                         scope->isolate()->CancelTerminateExecution();
+                         scope->WillShutDown();
+                         self->isolate_ = nullptr;
+                         self->global_scope_ = nullptr;
+                         delete scope;
+                       }
+                       done->Signal();
+                     },
+                     base::Unretained(this), base::Unretained(&done)));
+  done.Wait();
+  thread_->Stop();
+}
+
+void WorkerThread::PostMessageToWorker(std::vector<uint8_t> bytes) {
+  PostTaskToGlobalScope(base::BindOnce(
+      [](std::vector<uint8_t> bytes, WorkerGlobalScope* scope) {
+        scope->DispatchMessage(bytes);
+      },
+      std::move(bytes)));
+}
+
+void WorkerThread::PostTaskToGlobalScope(
+    base::OnceCallback<void(WorkerGlobalScope*)> task) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  if (!running_) {
+    return;
+  }
+  thread_->task_runner()->PostTask(
+      FROM_HERE, base::BindOnce(
+                     [](WorkerThread* self,
+                        base::OnceCallback<void(WorkerGlobalScope*)> task) {
+                       if (WorkerGlobalScope* scope = self->global_scope_) {
+                         v8::HandleScope handle_scope(scope->isolate());
+                         std::move(task).Run(scope);
+                       }
+                     },
+                     base::Unretained(this), std::move(task)));
+}
+
+void WorkerThread::OnMessageFromWorker(std::vector<uint8_t> bytes) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  if (delegate_) {
+    delegate_->DidReceiveMessageFromWorker(std::move(bytes));
+  }
+}
+
+void WorkerThread::OnWorkerError(std::string message) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  if (delegate_) {
+    delegate_->DidReportWorkerError(message);
+  }
+}
+
+void WorkerThread::OnWorkerConsoleMessage(ConsoleMessageLevel level,
+                                          std::string message) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  if (delegate_) {
+    delegate_->DidAddWorkerConsoleMessage(level, message);
+  }
+}
+
+// WorkerGlobalScope
+
+WorkerGlobalScope::WorkerGlobalScope(
+    const WorkerThread::Params& params,
+    scoped_refptr<base::SingleThreadTaskRunner> owner_runner,
+    base::WeakPtr<WorkerThread> owner)
+    : params_(params),
+      owner_runner_(std::move(owner_runner)),
+      owner_(std::move(owner)) {}
+
+WorkerGlobalScope::~WorkerGlobalScope() {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  realms_.clear();
+  timers_.clear();
+  dispatcher_.Reset();
+  context_.Reset();
+  proxy_.reset();
+  if (!isolate_) {
+    return;
+  }
+  isolate_->ContextDisposedNotification();
+  platform_delegate_->Stop();
+  isolate_->Exit();
+  isolate_ = nullptr;
+  isolate_holder_.reset();
+}
+
+// static
+WorkerGlobalScope* WorkerGlobalScope::From(v8::Local<v8::Context> context) {
+  if (!IsWorkerKind(ExecutionContextKindOf(context))) {
+    return nullptr;
+  }
+  return static_cast<WorkerGlobalScope*>(
+      context->GetAlignedPointerFromEmbedderData(kGlobalScopeSlot));
+}
+
+v8::Local<v8::Context> WorkerGlobalScope::context() const {
+  return context_.Get(isolate_);
+}
+
+void WorkerGlobalScope::CreateIsolate() {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  node::MultiIsolatePlatform* platform = GetWorkerScriptPlatform();
+  CHECK(platform) << "workers need the process's script platform";
+  allocator_.reset(v8::ArrayBuffer::Allocator::NewDefaultAllocator());
+  platform_delegate_ = std::make_unique<PlatformDelegate>(
+      base::SingleThreadTaskRunner::GetCurrentDefault());
+  v8::Isolate* isolate = v8::Isolate::Allocate();
+  platform->RegisterIsolate(isolate, platform_delegate_.get());
+  v8::Isolate::CreateParams create_params =
+      gin::IsolateHolder::DefaultCreateParams();
+  create_params.array_buffer_allocator = allocator_.get();
+  isolate_holder_ = std::make_unique<gin::IsolateHolder>(
+      base::SingleThreadTaskRunner::GetCurrentDefault(),
+      gin::IsolateHolder::AccessMode::kSingleThread,
+      gin::IsolateHolder::IsolateType::kPageWorkerThread, create_params,
+      isolate, platform);
+  isolate_ = isolate;
+  // The worker's thread uses no other isolate: it stays entered.
+  isolate_->Enter();
+}
+
+void WorkerGlobalScope::Initialize() {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+
+  v8::HandleScope handle_scope(isolate_);
+  v8::Local<v8::Context> context = v8::Context::New(isolate_);
+  context->SetSecurityToken(V8Text(isolate_, kSecurityToken));
+  PrepareEngineSlots(context, params_.kind, this);
+  context_.Reset(isolate_, context);
+  if (params_.kind == ExecutionContextKind::kServiceWorker) {
+    proxy_ = std::make_unique<ServiceWorkerContextProxy>(
+        params_.interface_provider, owner_runner_);
+  }
+  InstallGlobals(context);
+
+  WorkerClient* client = GetWorkerClient();
+  if (client && proxy_) {
+    client->DidInitializeServiceWorkerContextOnWorkerThread(
+        proxy_.get(), params_.scope, params_.script_url);
+  }
+  if (client) {
+    client->WorkerScriptReadyForEvaluation(context);
+  }
+  if (client && proxy_) {
+    client->WillEvaluateServiceWorkerOnWorkerThread(
+        proxy_.get(), context, params_.version_id, params_.scope,
+        params_.script_url);
+  }
+  RunScript(context, params_.source, params_.script_url.spec());
+}
+
+void WorkerGlobalScope::WillShutDown() {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  if (!isolate_ || context_.IsEmpty()) {
+    return;
+  }
+  v8::HandleScope handle_scope(isolate_);
+  v8::Local<v8::Context> context = this->context();
+  WorkerClient* client = GetWorkerClient();
+  if (client && proxy_) {
+    client->WillDestroyServiceWorkerContextOnWorkerThread(
+        context, params_.version_id, params_.scope, params_.script_url);
+  }
+  if (client) {
+    client->WillDestroyWorkerContext(context);
+  }
+  for (std::unique_ptr<PreloadRealmGlobalScope>& realm : realms_) {
+    realm->Detach();
+  }
+  timers_.clear();
+  context->SetAlignedPointerInEmbedderData(kGlobalScopeSlot, nullptr);
+}
+
+void WorkerGlobalScope::InstallGlobals(v8::Local<v8::Context> context) {
+  v8::Context::Scope context_scope(context);
+  v8::TryCatch try_catch(isolate_);
+  v8::Local<v8::Object> global = context->Global();
+  v8::Local<v8::External> self = v8::External::New(isolate_, this);
+  auto function = [&](v8::FunctionCallback callback, int data) {
+    v8::Local<v8::Array> bound = v8::Array::New(isolate_, 2);
+    bound->Set(context, 0, self).FromMaybe(false);
+    bound->Set(context, 1, v8::Integer::New(isolate_, data)).FromMaybe(false);
+    return v8::Function::New(context, callback, bound).ToLocalChecked();
+  };
+  auto set = [&](const char* name, v8::Local<v8::Value> value) {
+    global->Set(context, V8Text(isolate_, name), value).FromMaybe(false);
+  };
+  set("setTimeout", function(&TimerCallback, 0));
+  set("setInterval", function(&TimerCallback, 1));
+  set("clearTimeout", function(&ClearTimerCallback, 0));
+  set("clearInterval", function(&ClearTimerCallback, 0));
+  v8::Local<v8::Object> console = v8::Object::New(isolate_);
+  const std::pair<const char*, ConsoleMessageLevel> levels[] = {
+      {"debug", ConsoleMessageLevel::kVerbose},
+      {"log", ConsoleMessageLevel::kInfo},
+      {"info", ConsoleMessageLevel::kInfo},
+      {"warn", ConsoleMessageLevel::kWarning},
+      {"error", ConsoleMessageLevel::kError}};
+  for (const auto& [name, level] : levels) {
+    console
+        ->Set(context, V8Text(isolate_, name),
+              function(&ConsoleCallback, static_cast<int>(level)))
+        .FromMaybe(false);
+  }
+  set("console", console);
+  v8::Local<v8::Object> location = v8::Object::New(isolate_);
+  location
+      ->Set(context, V8Text(isolate_, "href"),
+            V8Text(isolate_, params_.script_url.spec()))
+      .FromMaybe(false);
+  set("location", location);
+
+  v8::Local<v8::Script> script;
+  v8::Local<v8::Value> maker;
+  v8::Local<v8::Value> dispatcher;
+  v8::Local<v8::Value> argv[] = {function(&PostMessageCallback, 0),
+                                 function(&CloseCallback, 0)};
+  CHECK(v8::Script::Compile(context, V8Text(isolate_, kGlobalScopeSource))
+            .ToLocal(&script) &&
+        script->Run(context).ToLocal(&maker) && maker->IsFunction() &&
+        maker.As<v8::Function>()
+            ->Call(context, v8::Undefined(isolate_), 2, argv)
+            .ToLocal(&dispatcher) &&
+        dispatcher->IsFunction())
+      << "the worker's global scope did not set up";
+  dispatcher_.Reset(isolate_, dispatcher.As<v8::Function>());
+}
+
+void WorkerGlobalScope::RunScript(v8::Local<v8::Context> context,
+                                  const std::string& source,
+                                  const std::string& name) {
+  v8::Context::Scope context_scope(context);
+  v8::TryCatch try_catch(isolate_);
+  v8::ScriptOrigin origin(isolate_, V8Text(isolate_, name));
+  v8::Local<v8::Script> script;
+  if (!v8::Script::Compile(context, V8Text(isolate_, source), &origin)
+           .ToLocal(&script) ||
+      script->Run(context).IsEmpty()) {
+    if (try_catch.HasCaught() && !try_catch.HasTerminated()) {
+      ReportException(try_catch.Exception());
+    }
+  }
+}
+
+void WorkerGlobalScope::DispatchMessage(const std::vector<uint8_t>& bytes) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  if (closing_) {
+    return;
+  }
+  v8::HandleScope handle_scope(isolate_);
+  v8::Local<v8::Context> context = this->context();
+  v8::Context::Scope context_scope(context);
+  v8::TryCatch try_catch(isolate_);
+  v8::Local<v8::Value> data;
+  if (!DeserializeScriptValue(context, bytes).ToLocal(&data)) {
+    return;
+  }
+  v8::Local<v8::Value> argv[] = {V8Text(isolate_, "message"), data};
+  if (dispatcher_.Get(isolate_)
+          ->Call(context, v8::Undefined(isolate_), 2, argv)
+          .IsEmpty() &&
+      try_catch.HasCaught() && !try_catch.HasTerminated()) {
+    ReportException(try_catch.Exception());
+  }
+}
+
+void WorkerGlobalScope::ReportException(v8::Local<v8::Value> exception) {
+  const std::string text = TextOf(isolate_, exception);
+  AddConsoleMessage(ConsoleMessageLevel::kError, "Uncaught " + text);
+  owner_runner_->PostTask(
+      FROM_HERE, base::BindOnce(&WorkerThread::OnWorkerError, owner_, text));
+}
+
+void WorkerGlobalScope::AddConsoleMessage(ConsoleMessageLevel level,
+                                          const std::string& text) {
+  owner_runner_->PostTask(
+      FROM_HERE, base::BindOnce(&WorkerThread::OnWorkerConsoleMessage, owner_,
+                                level, text));
+}
+
+void WorkerGlobalScope::AttachRealm(
+    std::unique_ptr<PreloadRealmGlobalScope> realm) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  realms_.push_back(std::move(realm));
+}
+
+namespace {
+
+std::pair<WorkerGlobalScope*, int> BoundData(
+    const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Local<v8::Context> context = info.GetIsolate()->GetCurrentContext();
+  v8::Local<v8::Array> bound = info.Data().As<v8::Array>();
+  v8::Local<v8::Value> scope = bound->Get(context, 0).ToLocalChecked();
+  v8::Local<v8::Value> number = bound->Get(context, 1).ToLocalChecked();
+  return {static_cast<WorkerGlobalScope*>(scope.As<v8::External>()->Value()),
+          number.As<v8::Int32>()->Value()};
+}
+
+}  // namespace
+
+// static
+void WorkerGlobalScope::PostMessageCallback(
+    const v8::FunctionCallbackInfo<v8::Value>& info) {
+  auto [scope, unused] = BoundData(info);
+  v8::Local<v8::Value> value =
+      info.Length() > 0 ? info[0]
+                        : v8::Undefined(info.GetIsolate()).As<v8::Value>();
+  std::vector<uint8_t> bytes;
+  if (scope->closing_ ||
+      !SerializeScriptValue(info.GetIsolate()->GetCurrentContext(), value,
+                            &bytes)) {
+    return;
+  }
+  scope->owner_runner_->PostTask(
+      FROM_HERE, base::BindOnce(&WorkerThread::OnMessageFromWorker,
+                                scope->owner_, std::move(bytes)));
+}
+
+// static
+void WorkerGlobalScope::CloseCallback(
+    const v8::FunctionCallbackInfo<v8::Value>& info) {
+  auto [scope, unused] = BoundData(info);
+  // The worker stops taking messages and timers; its owner ends it.
+  scope->closing_ = true;
+  scope->timers_.clear();
+}
+
+// static
+void WorkerGlobalScope::TimerCallback(
+    const v8::FunctionCallbackInfo<v8::Value>& info) {
+  auto [scope, repeats] = BoundData(info);
+  if (info.Length() < 1 || !info[0]->IsFunction() || scope->closing_) {
+    info.GetReturnValue().Set(0);
+    return;
+  }
+  int delay = 0;
+  if (info.Length() > 1 && info[1]->IsNumber()) {
+    delay = std::max(0, static_cast<int>(info[1].As<v8::Number>()->Value()));
+  }
+  const int id = scope->next_timer_id_++;
+  TimerRecord& record = scope->timers_[id];
+  record.callback.Reset(info.GetIsolate(), info[0].As<v8::Function>());
+  record.delay_ms = delay;
+  record.repeats = repeats != 0;
+  base::SingleThreadTaskRunner::GetCurrentDefault()->PostDelayedTask(
+      FROM_HERE,
+      base::BindOnce(&WorkerGlobalScope::FireTimer,
+                     scope->weak_factory_.GetWeakPtr(), id),
+      base::Milliseconds(delay));
+  info.GetReturnValue().Set(id);
+}
+
+// static
+void WorkerGlobalScope::ClearTimerCallback(
+    const v8::FunctionCallbackInfo<v8::Value>& info) {
+  auto [scope, unused] = BoundData(info);
+  if (info.Length() > 0 && info[0]->IsInt32()) {
+    scope->timers_.erase(info[0].As<v8::Int32>()->Value());
+  }
+}
+
+void WorkerGlobalScope::FireTimer(int id) {
+  auto found = timers_.find(id);
+  if (found == timers_.end()) {
+    return;
+  }
+  v8::HandleScope handle_scope(isolate_);
+  v8::Local<v8::Context> context = this->context();
+  v8::Local<v8::Function> callback = found->second.callback.Get(isolate_);
+  if (found->second.repeats) {
+    base::SingleThreadTaskRunner::GetCurrentDefault()->PostDelayedTask(
+        FROM_HERE,
+        base::BindOnce(&WorkerGlobalScope::FireTimer,
+                       weak_factory_.GetWeakPtr(), id),
+        base::Milliseconds(found->second.delay_ms));
+  } else {
+    timers_.erase(found);
+  }
+  v8::Context::Scope context_scope(context);
+  v8::TryCatch try_catch(isolate_);
+  if (callback->Call(context, context->Global(), 0, nullptr).IsEmpty() &&
+      try_catch.HasCaught() && !try_catch.HasTerminated()) {
+    ReportException(try_catch.Exception());
+  }
+}
+
+// static
+void WorkerGlobalScope::ConsoleCallback(
+    const v8::FunctionCallbackInfo<v8::Value>& info) {
+  auto [scope, level] = BoundData(info);
+  std::string message;
+  for (int i = 0; i < info.Length(); ++i) {
+    if (i > 0) {
+      message += ' ';
+    }
+    message += TextOf(info.GetIsolate(), info[i]);
+  }
+  scope->AddConsoleMessage(static_cast<ConsoleMessageLevel>(level), message);
+}
+
+// PreloadRealmGlobalScope
+
+// static
+bool PreloadRealmGlobalScope::HasGlobalTemplate() {
+  return g_realm_template_available;
+}
+
+// static
+void PreloadRealmGlobalScope::SetGlobalTemplateAvailableForTesting(
+    bool available) {
+  g_realm_template_available = available;
+}
+
+// static
+std::unique_ptr<PreloadRealmGlobalScope> PreloadRealmGlobalScope::Create(
+    v8::Local<v8::Context> worker_context) {
+  if (!HasGlobalTemplate() || ExecutionContextKindOf(worker_context) !=
+                                  ExecutionContextKind::kServiceWorker) {
+    return nullptr;
+  }
+  v8::Isolate* isolate = worker_context->GetIsolate();
+  v8::EscapableHandleScope handle_scope(isolate);
+  v8::Local<v8::ObjectTemplate> global = v8::ObjectTemplate::New(isolate);
+  v8::Local<v8::Context> context = v8::Context::New(
+      isolate, nullptr, global, {}, {}, worker_context->GetMicrotaskQueue());
+  context->SetSecurityToken(worker_context->GetSecurityToken());
+  std::unique_ptr<PreloadRealmGlobalScope> realm(
+      new PreloadRealmGlobalScope(isolate, context));
+  PrepareEngineSlots(context, ExecutionContextKind::kPreloadRealm, realm.get());
+  return realm;
+}
+
+PreloadRealmGlobalScope::PreloadRealmGlobalScope(v8::Isolate* isolate,
+                                                 v8::Local<v8::Context> context)
+    : isolate_(isolate), context_(isolate, context) {}
+
+PreloadRealmGlobalScope::~PreloadRealmGlobalScope() {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  Detach();
+}
+
+// static
+PreloadRealmGlobalScope* PreloadRealmGlobalScope::From(
+    v8::Local<v8::Context> context) {
+  if (ExecutionContextKindOf(context) != ExecutionContextKind::kPreloadRealm) {
+    return nullptr;
+  }
+  return static_cast<PreloadRealmGlobalScope*>(
+      context->GetAlignedPointerFromEmbedderData(kGlobalScopeSlot));
+}
+
+v8::Local<v8::Context> PreloadRealmGlobalScope::context() const {
+  return context_.Get(isolate_);
+}
+
+void PreloadRealmGlobalScope::CreateScriptState(const std::string& name) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  script_state_name_ = name;
+  has_script_state_ = true;
+}
+
+void PreloadRealmGlobalScope::Detach() {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  if (context_.IsEmpty()) {
+    return;
+  }
+  if (detach_callback_) {
+    std::move(detach_callback_).Run();
+  }
+  v8::HandleScope handle_scope(isolate_);
+  context()->SetAlignedPointerInEmbedderData(kGlobalScopeSlot, nullptr);
+  context_.Reset();
+}
+
+}  // namespace blink

@@ -1,0 +1,341 @@
+#ifndef PLATFORM_BLINK_RENDERER_WORKER_THREAD_H_
+#define PLATFORM_BLINK_RENDERER_WORKER_THREAD_H_
+
+#include <v8-array-buffer.h>
+#include <v8-context.h>
+#include <v8-isolate.h>
+#include <v8-local-handle.h>
+#include <v8-persistent-handle.h>
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/base/functional/callback.h"
+#include "platform/base/memory/scoped_refptr.h"
+#include "platform/base/memory/weak_ptr.h"
+#include "platform/base/threading/thread_checker.h"
+#include "platform/blink/renderer/execution_context.h"
+#include "platform/blink/renderer/page_document.h"
+#include "platform/mojo/core/handle.h"
+#include "platform/network/url/gurl.h"
+
+namespace base {
+class SingleThreadTaskRunner;
+class Thread;
+}  // namespace base
+
+namespace gin {
+class IsolateHolder;
+}  // namespace gin
+
+namespace node {
+class MultiIsolatePlatform;
+}  // namespace node
+
+namespace blink {
+
+class PreloadRealmGlobalScope;
+class ServiceWorkerContextProxy;
+class WorkerGlobalScope;
+
+// What the embedder hears of worker contexts, each on the worker's own
+// thread. Do-nothing defaults.
+class WorkerClient {
+ public:
+  virtual ~WorkerClient() = default;
+
+  // A dedicated, shared or service worker's context is ready; its script
+  // runs next.
+  virtual void WorkerScriptReadyForEvaluation(
+      v8::Local<v8::Context> /*context*/) {}
+  // The worker's context is about to go; still usable.
+  virtual void WillDestroyWorkerContext(v8::Local<v8::Context> /*context*/) {}
+
+  // A service worker's context is initialised.
+  virtual void DidInitializeServiceWorkerContextOnWorkerThread(
+      ServiceWorkerContextProxy* /*proxy*/,
+      const GURL& /*scope*/,
+      const GURL& /*script_url*/) {}
+  // The service worker's script is about to run.
+  virtual void WillEvaluateServiceWorkerOnWorkerThread(
+      ServiceWorkerContextProxy* /*proxy*/,
+      v8::Local<v8::Context> /*context*/,
+      int64_t /*version_id*/,
+      const GURL& /*scope*/,
+      const GURL& /*script_url*/) {}
+  // The service worker's context is about to go, before any preload realm
+  // of it is detached.
+  virtual void WillDestroyServiceWorkerContextOnWorkerThread(
+      v8::Local<v8::Context> /*context*/,
+      int64_t /*version_id*/,
+      const GURL& /*scope*/,
+      const GURL& /*script_url*/) {}
+};
+
+// The process's worker client and script platform, published by the
+// embedder before the first worker starts; both outlive every worker.
+void SetWorkerClient(WorkerClient* client);
+WorkerClient* GetWorkerClient();
+void SetWorkerScriptPlatform(node::MultiIsolatePlatform* platform);
+node::MultiIsolatePlatform* GetWorkerScriptPlatform();
+
+// A service worker's context proxy: the binders of the interfaces the
+// worker serves to the browser, by name, and the provider of the browser's
+// interfaces to the worker. Lives on the worker's thread, owned by its
+// global scope.
+class ServiceWorkerContextProxy {
+ public:
+  using Binder = base::RepeatingCallback<void(mojo::ScopedMessagePipeHandle)>;
+  // Takes the worker's request for the browser's interface `name`; runs on
+  // the worker's owner's thread.
+  using InterfaceProvider =
+      base::RepeatingCallback<void(const std::string& name,
+                                   mojo::ScopedMessagePipeHandle pipe)>;
+
+  // `provider` may be null: requests are then dropped.
+  ServiceWorkerContextProxy(
+      InterfaceProvider provider,
+      scoped_refptr<base::SingleThreadTaskRunner> provider_runner);
+  ServiceWorkerContextProxy(const ServiceWorkerContextProxy&) = delete;
+  ServiceWorkerContextProxy& operator=(const ServiceWorkerContextProxy&) =
+      delete;
+
+  // Adding a name again replaces its binder.
+  void AddInterface(const std::string& name, Binder binder);
+  void RemoveInterface(const std::string& name);
+  // Runs the binder of `name` with `pipe`; false (the pipe dropped)
+  // without one.
+  bool TryBindInterface(const std::string& name,
+                        mojo::ScopedMessagePipeHandle pipe);
+  // Asks the browser for its interface `name` over `pipe`, whose other end
+  // the caller binds on this thread.
+  void GetRemoteInterface(const std::string& name,
+                          mojo::ScopedMessagePipeHandle pipe);
+
+ private:
+  THREAD_CHECKER(thread_checker_);
+  std::map<std::string, Binder> binders_;
+  const InterfaceProvider provider_;
+  const scoped_refptr<base::SingleThreadTaskRunner> provider_runner_;
+};
+
+// What a worker's owner hears of it, on the owner's thread.
+class WorkerThreadDelegate {
+ public:
+  virtual ~WorkerThreadDelegate() = default;
+  // A value the worker posted, in the engine's structured-clone format.
+  virtual void DidReceiveMessageFromWorker(std::vector<uint8_t> /*bytes*/) {}
+  virtual void DidReportWorkerError(const std::string& /*message*/) {}
+  virtual void DidAddWorkerConsoleMessage(ConsoleMessageLevel /*level*/,
+                                          const std::string& /*message*/) {}
+};
+
+// One worker on a thread of its own, with its own isolate (on the
+// process's script platform) and context. Made, driven and destroyed on
+// its owner's thread (the page's main thread for dedicated workers);
+// everything of the worker's global scope happens on the worker's thread.
+class WorkerThread {
+ public:
+  struct Params {
+    ExecutionContextKind kind = ExecutionContextKind::kDedicatedWorker;
+    GURL script_url;
+    std::string source;
+    // Service workers only.
+    GURL scope;
+    int64_t version_id = 0;
+    // Runs on the owner's thread; may be null.
+    ServiceWorkerContextProxy::InterfaceProvider interface_provider;
+  };
+
+  // `delegate` (may be null) outlives this object.
+  WorkerThread(Params params, WorkerThreadDelegate* delegate);
+  WorkerThread(const WorkerThread&) = delete;
+  WorkerThread& operator=(const WorkerThread&) = delete;
+  // Terminates the worker when it runs.
+  ~WorkerThread();
+
+  // Starts the thread, which makes the context, tells the worker client
+  // and runs the script.
+  void Start();
+  // Stops any script of the worker, tells the worker client that the
+  // context goes, disposes the context and the isolate, and joins the
+  // thread. Messages the worker posted before still reach the delegate
+  // while this object lives. Does nothing when not running.
+  void Terminate();
+  bool IsRunning() const { return running_; }
+
+  // Delivers a value (structured-clone bytes) to the worker's message
+  // listeners.
+  void PostMessageToWorker(std::vector<uint8_t> bytes);
+  // Runs `task` on the worker's thread, in a handle scope, while its global
+  // scope lives; dropped after termination.
+  void PostTaskToGlobalScope(base::OnceCallback<void(WorkerGlobalScope*)> task);
+
+  const Params& params() const { return params_; }
+
+ private:
+  friend class WorkerGlobalScope;
+
+  void OnMessageFromWorker(std::vector<uint8_t> bytes);
+  void OnWorkerError(std::string message);
+  void OnWorkerConsoleMessage(ConsoleMessageLevel level, std::string message);
+
+  THREAD_CHECKER(thread_checker_);
+  const Params params_;
+  WorkerThreadDelegate* const delegate_;
+  bool running_ = false;
+  std::unique_ptr<base::Thread> thread_;
+  // Made and deleted on the worker's thread; read there only.
+  WorkerGlobalScope* global_scope_ = nullptr;
+  // Set on the worker's thread once its isolate exists; for termination.
+  std::atomic<v8::Isolate*> isolate_{nullptr};
+  // Set by `Terminate`: a worker not yet started runs no script.
+  std::atomic<bool> terminating_{false};
+  base::WeakPtrFactory<WorkerThread> weak_factory_{this};
+};
+
+// The global scope of one worker: its isolate, context, timers and
+// listeners, the service worker's context proxy and preload realms. Lives
+// on the worker's thread, owned by the thread's tasks.
+class WorkerGlobalScope {
+ public:
+  WorkerGlobalScope(const WorkerThread::Params& params,
+                    scoped_refptr<base::SingleThreadTaskRunner> owner_runner,
+                    base::WeakPtr<WorkerThread> owner);
+  WorkerGlobalScope(const WorkerGlobalScope&) = delete;
+  WorkerGlobalScope& operator=(const WorkerGlobalScope&) = delete;
+  ~WorkerGlobalScope();
+
+  // The scope of a worker's `context`; null for other contexts.
+  static WorkerGlobalScope* From(v8::Local<v8::Context> context);
+
+  v8::Isolate* isolate() const { return isolate_; }
+  // Needs a handle scope.
+  v8::Local<v8::Context> context() const;
+  ExecutionContextKind kind() const { return params_.kind; }
+  const WorkerThread::Params& params() const { return params_; }
+  // Null unless a service worker's.
+  ServiceWorkerContextProxy* proxy() const { return proxy_.get(); }
+
+  // Makes the isolate.
+  void CreateIsolate();
+  // Makes the context and runs the script, telling the worker client on
+  // the way.
+  void Initialize();
+  // Tells the worker client, detaches the realms and drops the context.
+  void WillShutDown();
+
+  void DispatchMessage(const std::vector<uint8_t>& bytes);
+  void ReportException(v8::Local<v8::Value> exception);
+  void AddConsoleMessage(ConsoleMessageLevel level, const std::string& text);
+
+  // Realms attached to this scope; owned by it until it goes.
+  void AttachRealm(std::unique_ptr<PreloadRealmGlobalScope> realm);
+
+ private:
+  static void PostMessageCallback(
+      const v8::FunctionCallbackInfo<v8::Value>& info);
+  static void CloseCallback(const v8::FunctionCallbackInfo<v8::Value>& info);
+  static void TimerCallback(const v8::FunctionCallbackInfo<v8::Value>& info);
+  static void ClearTimerCallback(
+      const v8::FunctionCallbackInfo<v8::Value>& info);
+  static void ConsoleCallback(const v8::FunctionCallbackInfo<v8::Value>& info);
+
+  void InstallGlobals(v8::Local<v8::Context> context);
+  void RunScript(v8::Local<v8::Context> context,
+                 const std::string& source,
+                 const std::string& name);
+  void FireTimer(int id);
+
+  THREAD_CHECKER(thread_checker_);
+  const WorkerThread::Params params_;
+  const scoped_refptr<base::SingleThreadTaskRunner> owner_runner_;
+  const base::WeakPtr<WorkerThread> owner_;  // Checked on the owner's thread.
+  class ForegroundTaskRunner;
+  class PlatformDelegate;
+  std::unique_ptr<PlatformDelegate> platform_delegate_;
+  std::unique_ptr<v8::ArrayBuffer::Allocator> allocator_;
+  std::unique_ptr<gin::IsolateHolder> isolate_holder_;
+  v8::Isolate* isolate_ = nullptr;  // Owned by `isolate_holder_`.
+  v8::Global<v8::Context> context_;
+  v8::Global<v8::Function> dispatcher_;
+  std::unique_ptr<ServiceWorkerContextProxy> proxy_;
+  std::vector<std::unique_ptr<PreloadRealmGlobalScope>> realms_;
+  struct TimerRecord {
+    v8::Global<v8::Function> callback;
+    int delay_ms = 0;
+    bool repeats = false;
+  };
+  std::map<int, TimerRecord> timers_;
+  int next_timer_id_ = 1;
+  bool closing_ = false;
+  base::WeakPtrFactory<WorkerGlobalScope> weak_factory_{this};
+};
+
+// The global scope of a preload realm: a second context in a service
+// worker's isolate, with a global object of its own, sharing the worker's
+// microtask queue, and the realm's named script state. Lives on the
+// worker's thread; owned by the worker's global scope, which detaches it
+// before the worker's context goes.
+class PreloadRealmGlobalScope {
+ public:
+  // Whether the engine has the template of a realm's global scope; a knob
+  // for tests, on by default. Any thread.
+  static bool HasGlobalTemplate();
+  static void SetGlobalTemplateAvailableForTesting(bool available);
+
+  // Makes the realm of `worker_context` (a service worker's); null when
+  // the engine has no template for it.
+  static std::unique_ptr<PreloadRealmGlobalScope> Create(
+      v8::Local<v8::Context> worker_context);
+  PreloadRealmGlobalScope(const PreloadRealmGlobalScope&) = delete;
+  PreloadRealmGlobalScope& operator=(const PreloadRealmGlobalScope&) = delete;
+  // Detaches first when not yet detached.
+  ~PreloadRealmGlobalScope();
+
+  // The scope of a realm's context; null for other contexts.
+  static PreloadRealmGlobalScope* From(v8::Local<v8::Context> context);
+
+  // Needs a handle scope; empty after detaching.
+  v8::Local<v8::Context> context() const;
+  // The realm's script state, named once made.
+  void CreateScriptState(const std::string& name);
+  const std::string& script_state_name() const { return script_state_name_; }
+  bool has_script_state() const { return has_script_state_; }
+  void DisposeScriptState() { has_script_state_ = false; }
+  // Heard once, when the realm's context is being destroyed.
+  void set_detach_callback(base::OnceClosure callback) {
+    detach_callback_ = std::move(callback);
+  }
+  // Tells the detach callback and drops the realm's context.
+  void Detach();
+
+ private:
+  PreloadRealmGlobalScope(v8::Isolate* isolate, v8::Local<v8::Context> context);
+
+  THREAD_CHECKER(thread_checker_);
+  v8::Isolate* const isolate_;
+  v8::Global<v8::Context> context_;
+  std::string script_state_name_;
+  bool has_script_state_ = false;
+  base::OnceClosure detach_callback_;
+};
+
+// A script value in the engine's structured-clone format, as messages
+// between a page and its workers carry it. False with a DataCloneError
+// thrown in `context` when the value does not clone.
+bool SerializeScriptValue(v8::Local<v8::Context> context,
+                          v8::Local<v8::Value> value,
+                          std::vector<uint8_t>* bytes);
+// Empty (with an exception thrown) when `bytes` do not read.
+v8::MaybeLocal<v8::Value> DeserializeScriptValue(
+    v8::Local<v8::Context> context,
+    const std::vector<uint8_t>& bytes);
+
+}  // namespace blink
+
+#endif  // PLATFORM_BLINK_RENDERER_WORKER_THREAD_H_

@@ -1,0 +1,3 @@
+import { where } from '../esm/relative.mjs';
+
+export const chained = `${where} through a module package`;

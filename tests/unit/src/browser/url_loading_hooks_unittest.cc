@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/base/command_line.h"
+#include "platform/base/files/file_util.h"
+#include "platform/base/files/scoped_temp_dir.h"
+#include "platform/base/path_service.h"
+#include "platform/base/run_loop.h"
+#include "platform/base/test/task_environment.h"
+#include "platform/content/public/browser/child_process_security_policy.h"
+#include "platform/mojo/bindings/remote.h"
+#include "platform/network/net/base/filename_util.h"
+#include "platform/network/public/cpp/recording_url_loader_client.h"
+#include "src/browser/app_browser_client.h"
+#include "src/browser/app_browser_context.h"
+#include "src/browser/browser_names.h"
+#include "src/browser/process_guarded_file_loader_factory.h"
+
+namespace vireo {
+namespace {
+
+TEST(ProcessGuardedFileLoaderFactoryTest, ServesOnlyWhatTheProcessMayRequest) {
+  base::test::TaskEnvironment task_environment;
+  base::ScopedTempDir dir;
+  ASSERT_TRUE(dir.CreateUniqueTempDir());
+  const base::FilePath file = dir.GetPath().Append("page.txt");
+  ASSERT_TRUE(base::WriteFile(file, "bytes"));
+  auto* policy = content::ChildProcessSecurityPolicy::GetInstance();
+  policy->ResetForTesting();
+  policy->GrantRequestScheme(4, "file");
+  struct Case {
+    int process;
+    int error;
+    const char* body;
+  };
+  const Case kCases[] = {{4, 0, "bytes"}, {5, -10, ""}};
+  for (const Case& test_case : kCases) {
+    SCOPED_TRACE(test_case.process);
+    mojo::Remote<network::mojom::URLLoaderFactory> factory(
+        ProcessGuardedFileLoaderFactory::Create(test_case.process));
+    base::RunLoop run_loop;
+    network::RecordingURLLoaderClient client;
+    client.set_on_done(run_loop.QuitClosure());
+    network::ResourceRequest request;
+    request.url = net::FilePathToFileURL(file);
+    client.Start(factory.get(), request);
+    run_loop.Run();
+    ASSERT_TRUE(client.status());
+    EXPECT_EQ(client.status()->error_code, test_case.error);
+    EXPECT_EQ(client.body(), test_case.body);
+    EXPECT_EQ(client.head() != nullptr, test_case.error == 0);
+  }
+  policy->ResetForTesting();
+}
+
+struct ProxyCall {
+  int32_t process_id;
+  int32_t routing_id;
+  int32_t type;
+  bool has_intercepts;
+};
+std::vector<ProxyCall>* g_proxy_calls = nullptr;
+
+void RecordProxy(const ProtocolHandlerMap* intercept_handlers,
+                 int32_t render_process_id,
+                 int32_t frame_routing_id,
+                 uint64_t* /*request_id_counter*/,
+                 std::optional<int64_t> /*navigation_id*/,
+                 mojo::PendingReceiver<network::mojom::URLLoaderFactory>,
+                 mojo::PendingRemote<network::mojom::URLLoaderFactory>,
+                 int32_t factory_type) {
+  g_proxy_calls->push_back({render_process_id, frame_routing_id, factory_type,
+                            intercept_handlers != nullptr});
+}
+
+TEST(UrlLoadingHooksTest,
+     EveryFactoryIsProxiedAFramelessOneWithRoutingIdMinus2) {
+  base::test::TaskEnvironment task_environment;
+  base::ScopedTempDir root;
+  ASSERT_TRUE(root.CreateUniqueTempDir());
+  base::PathService::ResetForTesting();
+  ASSERT_TRUE(
+      base::PathService::Override(kSessionDataDirPathKey, root.GetPath()));
+  const char* argv[] = {"vireo"};
+  base::CommandLine::Reset();
+  base::CommandLine::Init(1, argv);
+  std::vector<ProxyCall> calls;
+  g_proxy_calls = &calls;
+  AppBrowserClient::SetUrlLoaderFactoryProxyMaker(&RecordProxy);
+  AppBrowserClient client;
+  AppBrowserContext* context =
+      AppBrowserContext::ForPartition("hooks", true, {});
+  mojo::Remote<network::mojom::URLLoaderFactory> factory;
+  mojo::PendingReceiver<network::mojom::URLLoaderFactory> receiver =
+      factory.BindNewPipeAndPassReceiver();
+  EXPECT_TRUE(client.WillCreateURLLoaderFactory(
+      context, nullptr, 9,
+      content::ContentBrowserClient::URLLoaderFactoryType::kWorkerSubResource,
+      std::nullopt, &receiver, nullptr));
+  // The engine gets a new receiver for its own factory.
+  EXPECT_TRUE(receiver.is_valid());
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].process_id, 9);
+  EXPECT_EQ(calls[0].routing_id, -2);
+  EXPECT_EQ(calls[0].type, 3);
+  EXPECT_TRUE(calls[0].has_intercepts);
+  AppBrowserClient::SetUrlLoaderFactoryProxyMaker(nullptr);
+  g_proxy_calls = nullptr;
+  AppBrowserContext::DestroyAll();
+  task_environment.RunUntilIdle();
+  base::CommandLine::Reset();
+  base::PathService::ResetForTesting();
+}
+
+}  // namespace
+}  // namespace vireo
