@@ -13,6 +13,13 @@ WrappedObjectBase::WrappedObjectBase() = default;
 
 WrappedObjectBase::~WrappedObjectBase() {
   if (wrapper_.IsEmpty()) {
+    // Collected, and the second pass is still to come: it finds no object.
+    // Once teardown began that pass frees nothing, and the link goes here.
+    if (weak_link_ && gin::IsInTeardownState()) {
+      delete weak_link_;
+    } else if (weak_link_) {
+      weak_link_->object = nullptr;
+    }
     return;
   }
   v8::HandleScope scope(isolate_);
@@ -20,6 +27,7 @@ WrappedObjectBase::~WrappedObjectBase() {
   wrapper->SetAlignedPointerInInternalField(gin::kEncodedValueIndex, nullptr);
   wrapper_.ClearWeak();
   wrapper_.Reset();
+  delete weak_link_;
 }
 
 v8::Local<v8::Object> WrappedObjectBase::EnsureWrapper(
@@ -50,8 +58,9 @@ v8::Local<v8::Object> WrappedObjectBase::EnsureWrapper(
   wrapper->SetAlignedPointerInInternalFields(2, indices, values);
   isolate_ = isolate;
   wrapper_.Reset(isolate, wrapper);
-  wrapper_.SetWeak(this, &FirstWeakCallback,
-                   v8::WeakCallbackType::kInternalFields);
+  weak_link_ = new WeakLink{this};
+  wrapper_.SetWeak(weak_link_, &FirstWeakCallback,
+                   v8::WeakCallbackType::kParameter);
   return wrapper;
 }
 
@@ -68,9 +77,9 @@ gin::ObjectTemplateBuilder WrappedObjectBase::MakeTemplateBuilder(
 
 // static
 void WrappedObjectBase::FirstWeakCallback(
-    const v8::WeakCallbackInfo<WrappedObjectBase>& data) {
-  WrappedObjectBase* object = data.GetParameter();
-  if (!object || object != data.GetInternalField(gin::kEncodedValueIndex)) {
+    const v8::WeakCallbackInfo<WeakLink>& data) {
+  WrappedObjectBase* object = data.GetParameter()->object;
+  if (!object) {
     return;
   }
   object->destroyed_ = true;
@@ -80,11 +89,18 @@ void WrappedObjectBase::FirstWeakCallback(
 
 // static
 void WrappedObjectBase::SecondWeakCallback(
-    const v8::WeakCallbackInfo<WrappedObjectBase>& data) {
+    const v8::WeakCallbackInfo<WeakLink>& data) {
   if (gin::IsInTeardownState()) {
+    // Exit clean-up owns the object, and with it the link.
     return;
   }
-  delete data.GetParameter();
+  WeakLink* link = data.GetParameter();
+  WrappedObjectBase* object = link->object;
+  if (object) {
+    object->weak_link_ = nullptr;
+  }
+  delete link;
+  delete object;
 }
 
 WrappedObjectBase* UnwrapWrappedObject(v8::Isolate*,

@@ -46,14 +46,22 @@ class WrappedObjectBase {
   WrappedObjectBase();
 
  private:
-  static void FirstWeakCallback(
-      const v8::WeakCallbackInfo<WrappedObjectBase>& data);
-  static void SecondWeakCallback(
-      const v8::WeakCallbackInfo<WrappedObjectBase>& data);
+  // What the collector's callbacks reach the object through. Between their
+  // two passes the object may be deleted natively; it then clears `object`,
+  // so the second pass deletes nothing (nor whatever took its address).
+  struct WeakLink {
+    WrappedObjectBase* object;
+  };
+
+  static void FirstWeakCallback(const v8::WeakCallbackInfo<WeakLink>& data);
+  static void SecondWeakCallback(const v8::WeakCallbackInfo<WeakLink>& data);
 
   bool destroyed_ = false;
   v8::Isolate* isolate_ = nullptr;  // Of the wrapper; set with it.
   v8::Global<v8::Object> wrapper_;
+  // Owned while the wrapper lives; once its first pass ran, the second pass
+  // owns it.
+  WeakLink* weak_link_ = nullptr;
 };
 
 // The object behind `value` when it is a wrapper of the class tagged `info`

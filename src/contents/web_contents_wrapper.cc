@@ -209,6 +209,11 @@ WebContentsWrapper::Created WebContentsWrapper::CreateWithNewContents(
   if (object.IsEmpty()) {
     return {};
   }
+  // No window keeps a background page: its script object stays until the
+  // page is destroyed, even while only the page's own listeners reach it.
+  if (kind == Kind::kBackgroundPage) {
+    wrapper->ClearWrapperWeakness();
+  }
   return {object, wrapper};
 }
 
@@ -251,6 +256,20 @@ void WebContentsWrapper::Destroy() {
                        weak_factory_.GetWeakPtr()));
     return;
   }
+  DestroyContents();
+  // The wrapper goes with its contents, in a later task: a native caller up
+  // the stack may still hold it. Its script object then reads as destroyed.
+  base::SingleThreadTaskRunner::GetCurrentDefault()->PostTask(
+      FROM_HERE, base::BindOnce(
+                     [](base::WeakPtr<WebContentsWrapper> wrapper) {
+                       if (wrapper) {
+                         delete wrapper.get();
+                       }
+                     },
+                     weak_factory_.GetWeakPtr()));
+}
+
+void WebContentsWrapper::DestroyContents() {
   // Observers may drop their last reference while the contents goes.
   std::unique_ptr<DevToolsFrontEndHost> host = std::move(front_end_host_);
   host.reset();
@@ -319,7 +338,7 @@ WebContentsWrapper::~WebContentsWrapper() {
   Guests().erase(this);
   weak_factory_.InvalidateWeakPtrs();
   emission_depth_ = 0;
-  Destroy();
+  DestroyContents();
   if (web_contents_ && FindFor(web_contents_) == this) {
     web_contents_->RemoveUserData(&kWrapperLinkKey);
   }

@@ -157,8 +157,9 @@ class WebContentsWrapper : public WrappedObjectBase,
   // while draggable regions are suppressed.
   const SkRegion* GetDragRegion() const;
 
-  // Deletes an owned engine contents; its observers hear it is destroyed.
-  // Inside one of this wrapper's own emissions the deletion is posted.
+  // Deletes an owned engine contents, whose observers hear it is destroyed,
+  // and this wrapper in a later task. Inside one of this wrapper's own
+  // emissions the whole of it is posted.
   void Destroy();
   // Closes the page as its window's close does: asks its before-unload
   // handler when it has one, else destroys it in a later task.
@@ -288,6 +289,8 @@ class WebContentsWrapper : public WrappedObjectBase,
   // Takes the contents into a front-end host and attaches the page's
   // helpers; for the kinds the wrapper makes or adopts from pages.
   void TakeContents(std::unique_ptr<content::WebContents> contents);
+  // Deletes the owned engine contents, if any.
+  void DestroyContents();
 
   // Emits `name` with a fresh event object through `emit` (one of the
   // event-argument emitters, given isolate, receiver, name and event);

@@ -6,6 +6,8 @@ const os = require('os');
 const path = require('path');
 const { app, webContents, WebPageWindow } = require('vireo');
 const { WebContents } = webContents;
+require('v8').setFlagsFromString('--expose-gc');
+const gc = require('vm').runInNewContext('gc');
 
 // Before ready: no contents is made.
 const early = errorOf(() => new WebContents({}));
@@ -72,6 +74,32 @@ const checks = {
     window.destroy();
   },
 
+  async 'a page of its own stays until destroyed, unreferenced or not'() {
+    const id = (() => new WebContents({}).id)();
+    for (let i = 0; i < 2; i++) {
+      gc();
+      await nextTask();
+    }
+    const contents = webContents.fromId(id);
+    assert.ok(contents instanceof WebContents);
+    contents.destroy();
+  },
+
+  async 'a page reads as destroyed once it or its window is destroyed'() {
+    const contents = new WebContents({});
+    contents.destroy();
+    await nextTask();
+    assert.strictEqual(contents.isDestroyed(), true);
+    assert.throws(() => contents.getURL(), TypeError);
+    const window = new WebPageWindow();
+    const page = window.webContents;
+    window.destroy();
+    for (let i = 0; i < 5 && !page.isDestroyed(); i++) {
+      await nextTask();
+    }
+    assert.strictEqual(page.isDestroyed(), true);
+  },
+
   'zoom levels and factors'() {
     const contents = new WebContents({});
     contents.setZoomFactor(1.44);
@@ -98,6 +126,19 @@ const checks = {
     }
     assert.strictEqual(closed, 1);
     assert.strictEqual(webContents.fromId(id), undefined);
+  },
+
+  async 'the renderer of a page writes a heap snapshot'() {
+    const window = new WebPageWindow();
+    await load(window.webContents, 'data:text/html,<p>page</p>');
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'snapshot-'));
+    const file = path.join(folder, 'page.heapsnapshot');
+    await window.webContents.takeHeapSnapshot(file);
+    assert.ok(JSON.parse(fs.readFileSync(file, 'utf8')).snapshot);
+    await assert.rejects(
+        window.webContents.takeHeapSnapshot(path.join(folder, 'no', 'x')));
+    fs.rmSync(folder, { recursive: true });
+    window.destroy();
   },
 
   async 'the history follows the pages'() {
@@ -139,20 +180,6 @@ const checks = {
     await stopped(contents);
     assert.strictEqual(contents.getURL(), 'data:text/html,c');
     contents.destroy();
-  },
-  // Last: a page that loads while a destroyed window's renderer is still
-  // going away may never finish loading.
-  async 'the renderer of a page writes a heap snapshot'() {
-    const window = new WebPageWindow();
-    await load(window.webContents, 'data:text/html,<p>page</p>');
-    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'snapshot-'));
-    const file = path.join(folder, 'page.heapsnapshot');
-    await window.webContents.takeHeapSnapshot(file);
-    assert.ok(JSON.parse(fs.readFileSync(file, 'utf8')).snapshot);
-    await assert.rejects(
-        window.webContents.takeHeapSnapshot(path.join(folder, 'no', 'x')));
-    fs.rmSync(folder, { recursive: true });
-    window.destroy();
   },
 };
 

@@ -230,10 +230,8 @@ TEST_F(WebContentsDelegateTest, WindowsPagesOpen) {
       "contents.once('did-create-window', (e, page) => { globalThis.refused = "
       "page; e.preventDefault(); })");
   OpenWindow("data:text/html,y", "");
-  content::WebContents* refused = opener_->web_contents();
-  EXPECT_TRUE(ConvertV8ToWebContents(env_.isolate(), env_.RunScript("refused"),
-                                     &refused));
-  EXPECT_EQ(refused, nullptr);
+  // Its object reads as destroyed, the wrapper gone with the page.
+  EXPECT_EQ(env_.RunScriptToString("refused.isDestroyed()"), "true");
   content::WebContents* adopted = nullptr;
   EXPECT_TRUE(ConvertV8ToWebContents(env_.isolate(), env_.RunScript("child"),
                                      &adopted));
