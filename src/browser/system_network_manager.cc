@@ -173,7 +173,8 @@ void SystemNetworkManager::ApplyDefaultNetworkContextParams(
   params->enable_zstd = true;
   params->enable_referrers = true;
   // A resolver factory of its own for every context.
-  params->proxy_resolver_factory = std::make_shared<int>(0);
+  params->proxy_resolver_factory =
+      std::make_shared<network::mojom::ProxyResolverFactory>();
 }
 
 }  // namespace vireo

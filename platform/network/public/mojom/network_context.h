@@ -28,6 +28,10 @@ class HostResolver;
 
 namespace network::mojom {
 
+// Makes the proxy resolvers of one context. No script engine runs PAC
+// scripts here, so it holds nothing yet; each context gets its own.
+struct ProxyResolverFactory {};
+
 // What a network context is made with; its embedder fills it.
 struct NetworkContextParams {
   NetworkContextParams();
@@ -47,8 +51,8 @@ struct NetworkContextParams {
   bool enable_brotli = false;
   bool enable_zstd = false;
   bool enable_referrers = false;
-  // Where proxy decisions are made; null when nobody gave one.
-  std::shared_ptr<const void> proxy_resolver_factory;
+  // Null when nobody gave one.
+  std::shared_ptr<ProxyResolverFactory> proxy_resolver_factory;
   bool has_cert_verifier_params = false;
   // Unset: the system's settings.
   std::optional<net::ProxyConfig> initial_proxy_config;
