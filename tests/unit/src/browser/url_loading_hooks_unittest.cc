@@ -52,6 +52,8 @@ TEST(ProcessGuardedFileLoaderFactoryTest, ServesOnlyWhatTheProcessMayRequest) {
     EXPECT_EQ(client.body(), test_case.body);
     EXPECT_EQ(client.head() != nullptr, test_case.error == 0);
   }
+  // Each factory hears its pipe close in a task, and goes.
+  task_environment.RunUntilIdle();
   policy->ResetForTesting();
 }
 

@@ -226,6 +226,13 @@ TEST_F(ProxyingUrlLoaderFactoryTest,
   proxy->DropRequest(12, 3);
   EXPECT_EQ(web_request.journal,
             (std::vector<std::string>{"gone 1", "gone 3"}));
+
+  ProxyingUrlLoaderFactory* other = web_request.factories[1];
+  second.reset();
+  base::RunLoop().RunUntilIdle();
+  other->DropRequest(0, 2);
+  EXPECT_EQ(web_request.journal,
+            (std::vector<std::string>{"gone 1", "gone 3", "gone 2"}));
 }
 
 }  // namespace
