@@ -455,10 +455,12 @@ TEST_F(WebContentsDelegateTest, GuestsAndTheirEmbedders) {
   // next task.
   env_.RunScript("guest.on('media-started-playing', () => guest.destroy());");
   content::WebContents* contents = guest->web_contents();
+  base::WeakPtr<WebContentsWrapper> weak_guest = guest->GetWeakPtr();
   contents->OnMediaPlaying(true);
   EXPECT_EQ(guest->web_contents(), contents);
   env_.RunUntilIdle();
-  EXPECT_EQ(guest->web_contents(), nullptr);
+  // The wrapper goes with its page.
+  EXPECT_FALSE(weak_guest && weak_guest->web_contents());
 }
 
 TEST_F(WebContentsDelegateTest, RendererPreferencesFromTheSystem) {
@@ -680,6 +682,7 @@ TEST_F(WebContentsDelegateTest, BeforeUnloadAnswers) {
   for (const Case& test_case : cases) {
     SCOPED_TRACE(test_case.name);
     WebContentsWrapper* page = MakeContents("page", Kind::kWindow);
+    base::WeakPtr<WebContentsWrapper> weak_page = page->GetWeakPtr();
     page->web_contents()->OnDocumentBeforeUnload(
         page->web_contents()->GetPrimaryMainFrame(), test_case.page_proceeds);
     if (test_case.listener_prevents) {
@@ -689,7 +692,7 @@ TEST_F(WebContentsDelegateTest, BeforeUnloadAnswers) {
     env_.RunScript("events = [];");
     page->ClosePage();
     env_.RunUntilIdle();
-    EXPECT_EQ(page->web_contents() == nullptr, test_case.closed);
+    EXPECT_EQ(!weak_page || !weak_page->web_contents(), test_case.closed);
     EXPECT_EQ(Events("e[1] + ' ' + e.slice(2)"),
               std::string("[\"before-unload-result ") +
                   (test_case.page_proceeds ? "true" : "false") + "\"" +
