@@ -129,8 +129,8 @@ void WebSocketConnection::Start() {
     Fail(net::ERR_INVALID_URL, "Invalid WebSocket URL", 0);
     return;
   }
-  handshake_client_.set_disconnect_handler(
-      base::BindOnce(&WebSocketConnection::Finish, weak_factory_.GetWeakPtr()));
+  handshake_client_.set_disconnect_handler(base::BindOnce(
+      &WebSocketConnection::OnHandshakeClientGone, weak_factory_.GetWeakPtr()));
   BuildRequestHeaders();
   if (!header_client_) {
     Connect();
@@ -141,6 +141,13 @@ void WebSocketConnection::Start() {
       request_headers_,
       base::BindOnce(&WebSocketConnection::OnBeforeSendHeadersAnswered,
                      weak_factory_.GetWeakPtr()));
+}
+
+void WebSocketConnection::OnHandshakeClientGone() {
+  // Once open the connection no longer needs the handshake's pipe.
+  if (state_ != State::kOpen) {
+    Finish();
+  }
 }
 
 void WebSocketConnection::BuildRequestHeaders() {
@@ -257,6 +264,7 @@ void WebSocketConnection::OnTransportRead(std::string bytes) {
     }
     return;
   }
+  head_read_ = true;
   // What follows the head is the first frames.
   parser_.Append(std::string_view(head_buffer_).substr(end + 4));
   OnResponseHead(head_buffer_.substr(0, end + 2));
@@ -332,6 +340,8 @@ void WebSocketConnection::OnAuthAnswered(
           base::Base64Encode(base::UTF16ToUTF8(credentials->username) + ":" +
                              base::UTF16ToUTF8(credentials->password)));
   transport_.reset();
+  head_read_ = false;
+  transport_closed_ = false;
   parser_ = WebSocketFrameParser(kMaxFramePayload);
   Connect();
 }
@@ -410,6 +420,9 @@ void WebSocketConnection::Establish(const net::HttpResponseHeaders& shown) {
       std::move(socket), std::move(client_receiver), std::move(response),
       std::move(readable_consumer), std::move(writable_producer));
   ParseFrames();
+  if (transport_closed_) {
+    DropChannel(/*was_clean=*/false, kCloseAbnormal, std::string());
+  }
 }
 
 void WebSocketConnection::StartReceiving() {
@@ -582,6 +595,12 @@ void WebSocketConnection::ReleaseConsumed() {
 
 void WebSocketConnection::OnTransportClosed(int error) {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  // A server may close after its head (a 401 does); the answers to the
+  // questions about the head decide.
+  if (state_ == State::kAsking && head_read_) {
+    transport_closed_ = true;
+    return;
+  }
   if (state_ == State::kOpen) {
     // Frames that arrived before the end still reach the page first.
     ParseFrames();

@@ -94,6 +94,7 @@ class WebSocketConnection : public mojom::WebSocket,
     bool started = false;
   };
 
+  void OnHandshakeClientGone();
   void BuildRequestHeaders();
   void OnBeforeSendHeadersAnswered(
       int32_t result,
@@ -137,6 +138,9 @@ class WebSocketConnection : public mojom::WebSocket,
   std::unique_ptr<WebSocketTransport> transport_;
   net::IPEndPoint peer_;
   std::string head_buffer_;
+  bool head_read_ = false;
+  // The server closed the stream while a question about its head waited.
+  bool transport_closed_ = false;
   WebSocketFrameParser parser_;
   std::deque<Incoming> incoming_;
   size_t incoming_bytes_ = 0;

@@ -329,7 +329,6 @@ class PageSocket : public network::mojom::WebSocketHandshakeClient,
     for (const auto& header : response->headers) {
       event.headers.emplace_back(header.name, header.value);
     }
-    Push(std::move(event));
     socket_.Bind(std::move(socket));
     client_receiver_.Bind(std::move(client_receiver));
     readable_ = std::move(readable);
@@ -341,6 +340,8 @@ class PageSocket : public network::mojom::WebSocketHandshakeClient,
         writable_.pipe(), mojo::MOJO_HANDLE_SIGNAL_WRITABLE,
         base::BindRepeating(&PageSocket::OnPipeReady, base::Unretained(this)));
     socket_->StartReceiving();
+    // Last: the script may use the socket as soon as it hears.
+    Push(std::move(event));
   }
 
   // network::mojom::WebSocketClient:
