@@ -1,7 +1,8 @@
 // Test controls of TLS material for script-level tests: keys and
 // certificates made as PEM (self-signed or signed by a test root; names,
 // addresses, validity) and the roots that verification trusts besides the
-// host's. Test builds only.
+// host's; the client identities of the store a server's certificate request
+// is answered from, and holding their keys back. Test builds only.
 
 #include "src/net/test/certificate_testing_module.h"
 
@@ -13,6 +14,7 @@
 
 #include "platform/gin/arguments.h"
 #include "platform/network/net/cert/test_root_certs.h"
+#include "platform/network/net/ssl/client_cert_store.h"
 #include "platform/network/net/test/test_certificate_maker.h"
 #include "src/bridge/js_error_raiser.h"
 #include "src/bridge/module_binding.h"
@@ -112,6 +114,32 @@ std::vector<std::string> TrustedRoots() {
   return net::TestRootCerts::GetInstance()->GetPemList();
 }
 
+// False when the PEMs do not parse or the key is not the certificate's.
+bool AddClientIdentity(const std::string& certificate_pem,
+                       const std::string& key_pem) {
+  return net::ClientCertStore::GetInstance()->AddIdentityForTesting(
+      certificate_pem, key_pem);
+}
+
+void ClearClientIdentities() {
+  net::ClientCertStore::GetInstance()->ClearForTesting();
+}
+
+void HoldPrivateKeys(bool hold) {
+  net::ClientCertStore::GetInstance()->SetHoldKeysForTesting(hold);
+}
+
+// How many waiting key acquisitions were answered.
+uint32_t ReleasePrivateKeys() {
+  return static_cast<uint32_t>(
+      net::ClientCertStore::GetInstance()->ReleaseHeldKeysForTesting());
+}
+
+uint32_t PrivateKeyAcquisitions() {
+  return static_cast<uint32_t>(
+      net::ClientCertStore::GetInstance()->key_acquisitions_for_testing());
+}
+
 void FillCertificateTestingExports(v8::Isolate* isolate,
                                    v8::Local<v8::Context> /*context*/,
                                    v8::Local<v8::Object> exports) {
@@ -120,6 +148,13 @@ void FillCertificateTestingExports(v8::Isolate* isolate,
   SetExportMethod(isolate, exports, "addTrustedRoot", &AddTrustedRoot);
   SetExportMethod(isolate, exports, "clearTrustedRoots", &ClearTrustedRoots);
   SetExportMethod(isolate, exports, "trustedRoots", &TrustedRoots);
+  SetExportMethod(isolate, exports, "addClientIdentity", &AddClientIdentity);
+  SetExportMethod(isolate, exports, "clearClientIdentities",
+                  &ClearClientIdentities);
+  SetExportMethod(isolate, exports, "holdPrivateKeys", &HoldPrivateKeys);
+  SetExportMethod(isolate, exports, "releasePrivateKeys", &ReleasePrivateKeys);
+  SetExportMethod(isolate, exports, "privateKeyAcquisitions",
+                  &PrivateKeyAcquisitions);
 }
 
 node::node_module g_certificate_testing_module = VIREO_MODULE_BINDING_RECORD(
