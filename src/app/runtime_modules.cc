@@ -35,6 +35,7 @@
 #include "src/window/window_module.h"
 
 #if defined(VIREO_TESTING)
+#include "src/net/test/certificate_testing_module.h"
 #include "src/utility/test/utility_testing_module.h"
 #endif
 
@@ -96,6 +97,7 @@ void RegisterRuntimeModules() {
   RegisterModules(kCommonModules);
 #if defined(VIREO_TESTING)
   RegisterShellTestingModule();
+  RegisterCertificateTestingModule();
   if (InMainProcess()) {
     RegisterSessionTestingModule();
     RegisterProtocolTestingModule();

@@ -6,26 +6,26 @@
 
 namespace net {
 
-// What a server or proxy asked for when it answered 401 or 407.
+// A server's or proxy's request for credentials, as the asker sees it.
 struct AuthChallengeInfo {
+  // Whether a proxy (407) asked rather than the server (401).
   bool is_proxy = false;
-  // The origin that asked ("http://127.0.0.1:8080").
+  // "scheme://host:port" of who asked.
   std::string challenger;
-  // "basic", "digest", ... in lower case.
+  // The scheme in lower case ("basic", "digest", "ntlm", "negotiate").
   std::string scheme;
   std::string realm;
-  // The whole challenge header value.
+  // The whole header value the scheme's answer came from.
   std::string challenge;
+  // The request's path, empty for a proxy.
   std::string path;
 };
 
-// A user name and password answering a challenge.
+// A user name and password, as given to a challenge.
 struct AuthCredentials {
   AuthCredentials() = default;
   AuthCredentials(std::u16string user, std::u16string pass)
       : username(std::move(user)), password(std::move(pass)) {}
-
-  bool Empty() const { return username.empty() && password.empty(); }
 
   std::u16string username;
   std::u16string password;

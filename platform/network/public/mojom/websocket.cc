@@ -253,10 +253,6 @@ constexpr mojo::MethodDefinition kHandshakeMethods[] = {
 constexpr mojo::MethodDefinition kAuthMethods[] = {
     VIREO_METHOD(WebSocketAuthenticationHandler, OnAuthRequired, true),
 };
-constexpr mojo::MethodDefinition kHeaderMethods[] = {
-    VIREO_METHOD(TrustedHeaderClient, OnBeforeSendHeaders, true),
-    VIREO_METHOD(TrustedHeaderClient, OnHeadersReceived, true),
-};
 
 #undef VIREO_METHOD
 
@@ -268,8 +264,6 @@ constexpr mojo::InterfaceDefinition kHandshakeDefinition{
     WebSocketHandshakeClient::Name_, kHandshakeMethods, 2};
 constexpr mojo::InterfaceDefinition kAuthDefinition{
     WebSocketAuthenticationHandler::Name_, kAuthMethods, 1};
-constexpr mojo::InterfaceDefinition kHeaderDefinition{
-    TrustedHeaderClient::Name_, kHeaderMethods, 2};
 
 }  // namespace
 
@@ -288,10 +282,6 @@ const mojo::InterfaceDefinition& WebSocketHandshakeClient::Definition_() {
 // static
 const mojo::InterfaceDefinition& WebSocketAuthenticationHandler::Definition_() {
   return kAuthDefinition;
-}
-// static
-const mojo::InterfaceDefinition& TrustedHeaderClient::Definition_() {
-  return kHeaderDefinition;
 }
 
 void WebSocketClient::Proxy_::OnDataFrame(bool fin,
@@ -552,116 +542,6 @@ bool WebSocketAuthenticationHandler::Stub_::Accept(
           },
           std::move(responder)));
   return true;
-}
-
-void TrustedHeaderClient::Proxy_::OnBeforeSendHeaders(
-    const net::HttpRequestHeaders& headers,
-    OnBeforeSendHeadersCallback callback) {
-  SendWithReply(
-      client_, kOnBeforeSendHeadersId, Writer().Headers(headers).Take(),
-      base::BindOnce(
-          [](OnBeforeSendHeadersCallback callback, Reader* reader) {
-            const int32_t result = static_cast<int32_t>(reader->U32());
-            std::optional<net::HttpRequestHeaders> headers;
-            if (reader->Bool()) {
-              headers = reader->Headers();
-            }
-            if (!reader->ok()) {
-              return false;
-            }
-            std::move(callback).Run(result, headers);
-            return true;
-          },
-          std::move(callback)));
-}
-
-void TrustedHeaderClient::Proxy_::OnHeadersReceived(
-    const std::string& headers,
-    const net::IPEndPoint& remote_endpoint,
-    OnHeadersReceivedCallback callback) {
-  SendWithReply(client_, kOnHeadersReceivedId,
-                Writer().Text(headers).Endpoint(remote_endpoint).Take(),
-                base::BindOnce(
-                    [](OnHeadersReceivedCallback callback, Reader* reader) {
-                      const int32_t result =
-                          static_cast<int32_t>(reader->U32());
-                      std::optional<std::string> headers;
-                      if (reader->Bool()) {
-                        headers = reader->Text();
-                      }
-                      std::optional<GURL> url;
-                      if (reader->Bool()) {
-                        url = GURL(reader->Text());
-                      }
-                      if (!reader->ok()) {
-                        return false;
-                      }
-                      std::move(callback).Run(result, headers, url);
-                      return true;
-                    },
-                    std::move(callback)));
-}
-
-bool TrustedHeaderClient::Stub_::Accept(
-    mojo::Message* message,
-    std::unique_ptr<mojo::MessageResponder> responder) {
-  if (!responder) {
-    return false;
-  }
-  Call call(message);
-  Reader reader(call.record);
-  switch (message->name()) {
-    case kOnBeforeSendHeadersId: {
-      net::HttpRequestHeaders headers = reader.Headers();
-      if (!reader.ok()) {
-        return false;
-      }
-      impl_->OnBeforeSendHeaders(
-          headers,
-          base::BindOnce(
-              [](std::unique_ptr<mojo::MessageResponder> responder,
-                 int32_t result,
-                 const std::optional<net::HttpRequestHeaders>& headers) {
-                Writer writer;
-                writer.U32(static_cast<uint32_t>(result))
-                    .Bool(headers.has_value());
-                if (headers) {
-                  writer.Headers(*headers);
-                }
-                Reply(std::move(responder), writer.Take());
-              },
-              std::move(responder)));
-      return true;
-    }
-    case kOnHeadersReceivedId: {
-      const std::string headers = reader.Text();
-      const net::IPEndPoint endpoint = reader.Endpoint();
-      if (!reader.ok()) {
-        return false;
-      }
-      impl_->OnHeadersReceived(
-          headers, endpoint,
-          base::BindOnce(
-              [](std::unique_ptr<mojo::MessageResponder> responder,
-                 int32_t result, const std::optional<std::string>& headers,
-                 const std::optional<GURL>& url) {
-                Writer writer;
-                writer.U32(static_cast<uint32_t>(result))
-                    .Bool(headers.has_value());
-                if (headers) {
-                  writer.Text(*headers);
-                }
-                writer.Bool(url.has_value());
-                if (url) {
-                  writer.Text(url->spec());
-                }
-                Reply(std::move(responder), writer.Take());
-              },
-              std::move(responder)));
-      return true;
-    }
-  }
-  return false;
 }
 
 }  // namespace network::mojom

@@ -17,6 +17,7 @@
 #include "platform/network/net/base/ip_endpoint.h"
 #include "platform/network/net/http/http_request_headers.h"
 #include "platform/network/net/http/http_response_headers.h"
+#include "platform/network/public/mojom/trusted_header_client.h"
 #include "platform/network/url/gurl.h"
 
 namespace network::mojom {
@@ -171,43 +172,6 @@ class WebSocketAuthenticationHandler {
       OnAuthRequiredCallback callback) = 0;
 };
 
-// Sees a handshake's request headers before they are sent and the
-// response headers before they take effect; either answer may replace
-// them, and a negative result fails the handshake with that error.
-//
-//   0 OnBeforeSendHeaders(HttpRequestHeaders headers)
-//       => (int32 result, HttpRequestHeaders? headers)
-//   1 OnHeadersReceived(string headers, IPEndPoint remote_endpoint)
-//       => (int32 result, string? headers, Url? preserve_fragment_url)
-class TrustedHeaderClient {
- public:
-  static constexpr const char* Name_ = "network.mojom.TrustedHeaderClient";
-  static const mojo::InterfaceDefinition& Definition_();
-  class Proxy_;
-  class Stub_;
-
-  static constexpr uint32_t kOnBeforeSendHeadersId = mojo::HashMethodId(
-      "network.mojom.TrustedHeaderClient.OnBeforeSendHeaders");
-  static constexpr uint32_t kOnHeadersReceivedId =
-      mojo::HashMethodId("network.mojom.TrustedHeaderClient.OnHeadersReceived");
-
-  using OnBeforeSendHeadersCallback = base::OnceCallback<void(
-      int32_t result,
-      const std::optional<net::HttpRequestHeaders>& headers)>;
-  using OnHeadersReceivedCallback =
-      base::OnceCallback<void(int32_t result,
-                              const std::optional<std::string>& headers,
-                              const std::optional<GURL>& preserve_url)>;
-
-  virtual ~TrustedHeaderClient() = default;
-  virtual void OnBeforeSendHeaders(const net::HttpRequestHeaders& headers,
-                                   OnBeforeSendHeadersCallback callback) = 0;
-  // `headers` is the raw head: status line and header lines.
-  virtual void OnHeadersReceived(const std::string& headers,
-                                 const net::IPEndPoint& remote_endpoint,
-                                 OnHeadersReceivedCallback callback) = 0;
-};
-
 // The raw head of `headers`: status line and header lines, each ended by
 // "\r\n", then an empty line.
 std::string ToRawHeaders(const net::HttpResponseHeaders& headers);
@@ -266,14 +230,6 @@ VIREO_WEBSOCKET_PROXY_STUB(
                         const scoped_refptr<net::HttpResponseHeaders>& headers,
                         const net::IPEndPoint& remote_endpoint,
                         OnAuthRequiredCallback callback) override;)
-
-VIREO_WEBSOCKET_PROXY_STUB(
-    TrustedHeaderClient,
-    void OnBeforeSendHeaders(const net::HttpRequestHeaders& headers,
-                             OnBeforeSendHeadersCallback callback) override;
-    void OnHeadersReceived(const std::string& headers,
-                           const net::IPEndPoint& remote_endpoint,
-                           OnHeadersReceivedCallback callback) override;)
 
 #undef VIREO_WEBSOCKET_PROXY_STUB
 
