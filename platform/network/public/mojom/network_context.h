@@ -22,9 +22,9 @@
 #include "platform/network/public/mojom/ssl_config.h"
 #include "platform/network/public/mojom/url_loader.h"
 #include "platform/network/public/mojom/websocket.h"
+#include "platform/network/services/transfer_context.h"
 #include "platform/network/url/origin.h"
 #include "platform/network/websocket/websocket_factory.h"
-#include "platform/network/services/transfer_context.h"
 
 namespace net {
 class HostResolver;
