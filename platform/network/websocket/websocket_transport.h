@@ -57,8 +57,8 @@ class WebSocketTransport {
   virtual void CloseAfterWrites() = 0;
 };
 
-// The transport over a libcurl connect-only connection, driven by a
-// thread of its own.
+// The transport over a libcurl connect-only connection on the process's
+// network thread, which watches its socket.
 std::unique_ptr<WebSocketTransport> CreateCurlWebSocketTransport();
 
 }  // namespace network
