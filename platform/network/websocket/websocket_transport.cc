@@ -18,6 +18,7 @@
 #include "platform/network/net/base/curl_net_errors.h"
 #include "platform/network/net/base/net_errors.h"
 #include "platform/network/net/base/network_thread.h"
+#include "platform/network/net/cert/test_root_certs.h"
 #include "platform/network/services/extra_trust_roots.h"
 
 namespace network {
@@ -51,8 +52,8 @@ int NetErrorOf(CURL* curl, CURLcode code) {
   return error == net::OK ? net::ERR_FAILED : error;
 }
 
-// The process's extra roots join the host's; a server asking for a client
-// certificate gets none.
+// The process's extra roots and the test roots join the host's; a server
+// asking for a client certificate gets none.
 CURLcode ConfigureTls(CURL* /*easy*/, void* ssl_ctx, void* /*data*/) {
   auto* context = static_cast<SSL_CTX*>(ssl_ctx);
   X509_STORE* store = SSL_CTX_get_cert_store(context);
@@ -67,6 +68,7 @@ CURLcode ConfigureTls(CURL* /*easy*/, void* ssl_ctx, void* /*data*/) {
       X509_free(certificate);
     }
   }
+  net::TestRootCerts::GetInstance()->AddToStore(store);
   SSL_CTX_set_client_cert_cb(context,
                              [](SSL*, X509**, EVP_PKEY**) { return 0; });
   return CURLE_OK;
@@ -251,7 +253,9 @@ void Connection::Start() {
   curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYHOST, 2L);
   curl_easy_setopt(easy_, CURLOPT_SSLVERSION, CURL_SSLVERSION_TLSv1_2);
-  if (!ExtraTrustRoots::Get().empty()) {
+  if (!ExtraTrustRoots::Get().empty() ||
+      !net::TestRootCerts::GetInstance()->IsEmpty()) {
+    // A cached store would keep roots that have gone since.
     curl_easy_setopt(easy_, CURLOPT_CA_CACHE_TIMEOUT, 0L);
   }
   curl_easy_setopt(easy_, CURLOPT_SSL_CTX_FUNCTION, &ConfigureTls);

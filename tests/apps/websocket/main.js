@@ -97,6 +97,42 @@ app.whenReady().then(async () => {
     control.discard(id);
   }
 
+  // TLS: a certificate of an unknown root fails the handshake before the
+  // server hears a request; with the root trusted the socket works.
+  {
+    const certs = process._linkedBinding('certificate_test');
+    const root = certs.createCertificate({
+      commonName: 'WebSocket Test Root', authority: true,
+    });
+    const leaf = certs.createCertificate({
+      ipAddresses: ['127.0.0.1'], issuer: root,
+    });
+    const tls = await startServer({ key: leaf.key, cert: leaf.certificate });
+    const secure = `wss://127.0.0.1:${tls.server.address().port}`;
+    const openSecure = (where) =>
+      control.openWebSocket(processId, routingId, secure + where);
+    let id = openSecure('/echo');
+    const refused = await next(id);
+    const closed = await next(id);
+    check('tls-untrusted', refused.type === 'failure' && refused.error < 0 &&
+      closed.type === 'closed' && tls.requests.length === 0,
+    show([refused, closed]));
+    control.discard(id);
+    certs.addTrustedRoot(root.certificate);
+    id = openSecure('/echo');
+    const established = await next(id);
+    control.send(id, 'text', 'secure');
+    const echoed = await next(id);
+    check('tls-trusted', established.type === 'established' &&
+      echoed.type === 'message' && echoed.data.toString() === 'secure',
+    show([established, echoed.type]));
+    control.close(id, 1000, '');
+    await next(id);
+    control.discard(id);
+    certs.clearTrustedRoots();
+    tls.server.close();
+  }
+
   // A before-request cancel: -20, and the server sees nothing.
   {
     control.attachStages(ses, { cancel: 'beforeRequest' });

@@ -5,9 +5,11 @@
 //   /close  closes at once with 4001 "bye"
 //   /auth   answers 401 with a Basic challenge
 //   /wrong  answers 101 with a wrong Sec-WebSocket-Accept
+// It speaks TLS when given a key and certificate.
 // Every upgrade request is kept in `requests` (path, headers).
 const crypto = require('crypto');
 const http = require('http');
+const https = require('https');
 
 const GUID = '258EAFA5-E914-47DA-95CA-C5AB0DC85B11';
 
@@ -128,9 +130,12 @@ function behave(path, socket, peer) {
   };
 }
 
-function startServer() {
+// `tls`, when given, is {key, cert}: the server then speaks TLS.
+function startServer(tls) {
   const requests = [];
-  const server = http.createServer((req, res) => res.end('not a socket'));
+  const answer = (req, res) => res.end('not a socket');
+  const server = tls ? https.createServer(tls, answer)
+    : http.createServer(answer);
   server.on('upgrade', (req, socket) => {
     requests.push({ path: req.url, headers: req.headers });
     if (req.url === '/auth') {
