@@ -19,6 +19,8 @@ constexpr size_t kMaxHeadSize = 256 * 1024;
 constexpr uint64_t kMaxFramePayload = 256ull * 1024 * 1024;
 // Frames waiting for the page past this stop the transport reading.
 constexpr size_t kMaxQueuedIncoming = 1024 * 1024;
+// Frames waiting to go out past this stop the page's bytes being read.
+constexpr size_t kMaxUnsent = 2 * 1024 * 1024;
 // The most of a page's message one frame carries.
 constexpr size_t kMaxOutgoingChunk = 1024 * 1024;
 // Attempts with credentials before a 401 is final.
@@ -525,7 +527,9 @@ void WebSocketConnection::SendMessage(mojom::WebSocketMessageType type,
 
 void WebSocketConnection::ReadOutgoing() {
   std::string buffer;
-  while (state_ == State::kOpen && !outgoing_.empty()) {
+  // A slow server holds the page's bytes in its pipe, not here.
+  while (state_ == State::kOpen && !outgoing_.empty() &&
+         unsent_bytes_ < kMaxUnsent) {
     Outgoing& message = outgoing_.front();
     size_t size = static_cast<size_t>(
         std::min<uint64_t>(message.remaining, kMaxOutgoingChunk));
@@ -582,6 +586,7 @@ void WebSocketConnection::SendFrame(WebSocketOpcode opcode,
   std::string frame;
   frame.reserve(payload.size() + 14);
   AppendWebSocketFrame(opcode, fin, payload, mask, &frame);
+  unsent_bytes_ += frame.size();
   transport_->Write(std::move(frame));
 }
 
@@ -590,6 +595,15 @@ void WebSocketConnection::ReleaseConsumed() {
       incoming_bytes_ < kMaxQueuedIncoming) {
     transport_->Consumed(owed_consumed_);
     owed_consumed_ = 0;
+  }
+}
+
+void WebSocketConnection::OnTransportWritten(size_t bytes) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  const bool was_full = unsent_bytes_ >= kMaxUnsent;
+  unsent_bytes_ -= std::min(bytes, unsent_bytes_);
+  if (was_full && unsent_bytes_ < kMaxUnsent) {
+    ReadOutgoing();
   }
 }
 

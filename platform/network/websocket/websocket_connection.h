@@ -77,6 +77,7 @@ class WebSocketConnection : public mojom::WebSocket,
   void OnTransportConnected(int error, const net::IPEndPoint& peer) override;
   void OnTransportRead(std::string bytes) override;
   void OnTransportClosed(int error) override;
+  void OnTransportWritten(size_t bytes) override;
 
  private:
   enum class State { kIdle, kConnecting, kReadingHead, kAsking, kOpen, kDone };
@@ -152,6 +153,8 @@ class WebSocketConnection : public mojom::WebSocket,
   mojom::WebSocketMessageType incoming_message_type_ =
       mojom::WebSocketMessageType::kText;
   std::deque<Outgoing> outgoing_;
+  // Frames given to the transport that have not gone out yet.
+  size_t unsent_bytes_ = 0;
   mojo::Receiver<mojom::WebSocket> receiver_{this};
   mojo::Remote<mojom::WebSocketClient> client_;
   mojo::ScopedDataPipeProducerHandle readable_;

@@ -197,6 +197,11 @@ class CurlTransport : public WebSocketTransport {
       delegate_->OnTransportRead(std::move(bytes));
     }
   }
+  void DeliverWritten(size_t bytes) {
+    if (delegate_) {
+      delegate_->OnTransportWritten(bytes);
+    }
+  }
   void DeliverClosed(int error) {
     if (delegate_) {
       delegate_->OnTransportClosed(error);
@@ -375,6 +380,11 @@ void Connection::Flush() {
     offset += sent;
   }
   pending_.erase(0, offset);
+  if (offset > 0) {
+    owner_runner_->PostTask(
+        FROM_HERE,
+        base::BindOnce(&CurlTransport::DeliverWritten, owner_, offset));
+  }
   if (closing_ && pending_.empty()) {
     Finish();
     return;

@@ -39,6 +39,8 @@ class WebSocketTransport {
     virtual void OnTransportRead(std::string bytes) = 0;
     // The stream ended: OK when the server closed it, else the error.
     virtual void OnTransportClosed(int error) = 0;
+    // `bytes` more of what was written have gone to the server.
+    virtual void OnTransportWritten(size_t bytes) = 0;
 
    protected:
     virtual ~Delegate() = default;
