@@ -19,6 +19,9 @@ constexpr size_t kMaxHeadSize = 256 * 1024;
 constexpr uint64_t kMaxFramePayload = 256ull * 1024 * 1024;
 // Frames waiting for the page past this stop the transport reading.
 constexpr size_t kMaxQueuedIncoming = 1024 * 1024;
+// Consumed bytes are reported to the transport in batches of this many;
+// below the transport's limit, so that it never waits for them.
+constexpr size_t kConsumedBatch = 256 * 1024;
 // Frames waiting to go out past this stop the page's bytes being read.
 constexpr size_t kMaxUnsent = 2 * 1024 * 1024;
 // The most of a page's message one frame carries.
@@ -591,7 +594,9 @@ void WebSocketConnection::SendFrame(WebSocketOpcode opcode,
 }
 
 void WebSocketConnection::ReleaseConsumed() {
-  if (transport_ && owed_consumed_ > 0 &&
+  // In batches: the transport reads on until it holds a megabyte
+  // unconsumed, and every task to it wakes the network thread.
+  if (transport_ && owed_consumed_ >= kConsumedBatch &&
       incoming_bytes_ < kMaxQueuedIncoming) {
     transport_->Consumed(owed_consumed_);
     owed_consumed_ = 0;

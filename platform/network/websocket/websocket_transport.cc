@@ -26,6 +26,8 @@ namespace {
 
 // Reading stops while the owner holds this much unconsumed.
 constexpr size_t kMaxUnconsumed = 1024 * 1024;
+// Sent bytes are reported in batches of this many.
+constexpr size_t kReportBatch = 256 * 1024;
 // The most one read task carries.
 constexpr size_t kMaxReadChunk = 256 * 1024;
 
@@ -147,6 +149,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   uint64_t watch_ = 0;
   std::string pending_;
   size_t unconsumed_ = 0;
+  size_t unreported_sent_ = 0;
 };
 
 class CurlTransport : public WebSocketTransport {
@@ -380,10 +383,13 @@ void Connection::Flush() {
     offset += sent;
   }
   pending_.erase(0, offset);
-  if (offset > 0) {
+  // Told in batches: the owner only waits for these past megabytes.
+  unreported_sent_ += offset;
+  if (unreported_sent_ >= kReportBatch) {
     owner_runner_->PostTask(
-        FROM_HERE,
-        base::BindOnce(&CurlTransport::DeliverWritten, owner_, offset));
+        FROM_HERE, base::BindOnce(&CurlTransport::DeliverWritten, owner_,
+                                  unreported_sent_));
+    unreported_sent_ = 0;
   }
   if (closing_ && pending_.empty()) {
     Finish();
