@@ -201,9 +201,11 @@ void WebSocketConnection::Connect() {
   connect.host = url.host();
   connect.port = PortOf(url);
   connect.tls = url.SchemeIs("wss");
+  connect.context = params_.transfer_context;
   std::string mapped_host = connect.host;
   int mapped_port = connect.port;
-  if (params_.host_rules.RewriteHost(&mapped_host, &mapped_port)) {
+  if (!connect.context &&
+      params_.host_rules.RewriteHost(&mapped_host, &mapped_port)) {
     if (mapped_host == net::HostMappingRules::kNotFound) {
       Fail(net::ERR_NAME_NOT_RESOLVED, "Name not resolved", 0);
       return;

@@ -48,6 +48,9 @@ class WebSocketConnection : public mojom::WebSocket,
     std::string origin;
     std::string user_agent;
     net::ProxyConfig proxy_config;
+    // Its resolver finds servers; null: `host_rules` map names and libcurl
+    // looks them up.
+    scoped_refptr<TransferContext> transfer_context;
     net::HostMappingRules host_rules;
   };
   using TransportFactory =
