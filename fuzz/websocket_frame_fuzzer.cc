@@ -1,7 +1,7 @@
-// Feeds arbitrary server bytes to the WebSocket frame parser, in pieces of
+// Feeds arbitrary server bytes to the WebSocket frame parser, in chunks of
 // sizes the input picks: every frame taken re-encodes to bytes that parse
 // to the same frame, and nothing is taken after an error. Input: one byte
-// of piece size, then the stream.
+// of chunk size, then the stream.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,11 +15,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) {
     return 0;
   }
-  const size_t piece = 1 + data[0] % 64;
+  const size_t chunk = 1 + data[0] % 64;
   std::string_view stream(reinterpret_cast<const char*>(data + 1), size - 1);
   network::WebSocketFrameParser parser(/*max_payload=*/1 << 16);
-  for (size_t offset = 0; offset < stream.size(); offset += piece) {
-    parser.Append(stream.substr(offset, piece));
+  for (size_t offset = 0; offset < stream.size(); offset += chunk) {
+    parser.Append(stream.substr(offset, chunk));
     while (std::optional<network::WebSocketFrameParser::Frame> frame =
                parser.Next()) {
       std::string wire;

@@ -25,8 +25,8 @@ bool IsKnownOpcode(uint8_t opcode) {
   return false;
 }
 
-// XORs `data` with the mask, starting at mask byte `phase`; eight bytes a
-// step where it can.
+// XORs `data` with the mask from its first byte on, eight bytes at a time
+// where it can.
 void ApplyMask(const uint8_t mask[4], char* data, size_t size) {
   uint8_t wide[8];
   for (size_t i = 0; i < 8; ++i) {
