@@ -6,8 +6,11 @@
 #include "platform/base/base64.h"
 #include "platform/base/check.h"
 #include "platform/base/functional/bind.h"
+#include "platform/base/location.h"
 #include "platform/base/strings/string_util.h"
 #include "platform/base/strings/utf_string_conversions.h"
+#include "platform/base/task/sequenced_task_runner.h"
+#include "platform/base/time/time.h"
 #include "platform/network/net/base/net_errors.h"
 
 namespace network {
@@ -31,6 +34,8 @@ constexpr int kMaxAuthAttempts = 3;
 // Close codes.
 constexpr uint16_t kCloseNoStatus = 1005;
 constexpr uint16_t kCloseAbnormal = 1006;
+// How long the server has to answer the page's close.
+constexpr base::TimeDelta kClosingHandshakeTimeout = base::Seconds(10);
 // The handshake pipe's close reason after a failure.
 constexpr uint32_t kHandshakeFailedReason = 1;
 
@@ -581,6 +586,13 @@ void WebSocketConnection::StartClosingHandshake(uint16_t code,
   }
   SendFrame(WebSocketOpcode::kClose, true, payload);
   close_sent_ = true;
+  // A server that never answers does not keep the connection.
+  base::SequencedTaskRunner::GetCurrentDefault()->PostDelayedTask(
+      FROM_HERE,
+      base::BindOnce(&WebSocketConnection::DropChannel,
+                     weak_factory_.GetWeakPtr(), /*was_clean=*/false,
+                     kCloseAbnormal, std::string()),
+      kClosingHandshakeTimeout);
 }
 
 void WebSocketConnection::SendFrame(WebSocketOpcode opcode,
