@@ -458,6 +458,9 @@ void WebSocketConnection::ParseFrames() {
       default:
         break;
     }
+    if (!CheckText(*frame)) {
+      return;
+    }
     incoming_bytes_ += frame->payload.size();
     incoming_.push_back({frame->opcode, frame->fin, std::move(frame->payload)});
   }
@@ -466,6 +469,24 @@ void WebSocketConnection::ParseFrames() {
     return;
   }
   DeliverIncoming();
+}
+
+bool WebSocketConnection::CheckText(const WebSocketFrameParser::Frame& frame) {
+  if (frame.opcode != WebSocketOpcode::kContinuation) {
+    receiving_text_ = frame.opcode == WebSocketOpcode::kText;
+  }
+  if (!receiving_text_) {
+    return true;
+  }
+  if (utf8_.Feed(frame.payload) && (!frame.fin || utf8_.Finish())) {
+    return true;
+  }
+  // The server hears why; the page sees the channel fail.
+  std::string payload("\x03\xEF", 2);
+  SendFrame(WebSocketOpcode::kClose, true, payload + "Invalid UTF-8");
+  close_sent_ = true;
+  Fail(net::ERR_WS_PROTOCOL_ERROR, "Could not decode a text frame as UTF-8", 0);
+  return false;
 }
 
 void WebSocketConnection::DeliverIncoming() {

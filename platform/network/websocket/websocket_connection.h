@@ -117,6 +117,8 @@ class WebSocketConnection : public mojom::WebSocket,
       const net::HttpResponseHeaders& head) const;
   void Establish(const net::HttpResponseHeaders& shown);
   void ParseFrames();
+  // False (and the channel failed) for a text frame that is not UTF-8.
+  bool CheckText(const WebSocketFrameParser::Frame& frame);
   void DeliverIncoming();
   void HandleClose(const std::string& payload);
   void ReadOutgoing();
@@ -151,6 +153,9 @@ class WebSocketConnection : public mojom::WebSocket,
   // Bytes the transport gave that it has not been told were consumed.
   size_t owed_consumed_ = 0;
   bool receiving_ = false;
+  // Whether the message the frames arrive for is text, and its check.
+  bool receiving_text_ = false;
+  Utf8Validator utf8_;
   bool close_sent_ = false;
   // The type of the message a continuation frame goes on.
   mojom::WebSocketMessageType incoming_message_type_ =

@@ -100,6 +100,45 @@ void AppendWebSocketFrame(WebSocketOpcode opcode,
   ApplyMask(mask, out->data() + start, payload.size());
 }
 
+bool Utf8Validator::Feed(std::string_view bytes) {
+  for (char c : bytes) {
+    if (failed_) {
+      return false;
+    }
+    const auto b = static_cast<uint8_t>(c);
+    if (needed_ > 0) {
+      failed_ = b < lower_ || b > upper_;
+      --needed_;
+      lower_ = 0x80;
+      upper_ = 0xBF;
+      continue;
+    }
+    if (b < 0x80) {
+      continue;
+    }
+    if (b >= 0xC2 && b <= 0xDF) {
+      needed_ = 1;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      needed_ = 2;
+      lower_ = b == 0xE0 ? 0xA0 : 0x80;
+      upper_ = b == 0xED ? 0x9F : 0xBF;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      needed_ = 3;
+      lower_ = b == 0xF0 ? 0x90 : 0x80;
+      upper_ = b == 0xF4 ? 0x8F : 0xBF;
+    } else {
+      failed_ = true;
+    }
+  }
+  return !failed_;
+}
+
+bool Utf8Validator::Finish() {
+  const bool whole = !failed_ && needed_ == 0;
+  *this = Utf8Validator();
+  return whole;
+}
+
 WebSocketFrameParser::WebSocketFrameParser(uint64_t max_payload)
     : max_payload_(max_payload) {}
 

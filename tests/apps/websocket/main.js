@@ -87,6 +87,15 @@ app.whenReady().then(async () => {
     show([closing, drop]));
     control.discard(id);
   }
+  {
+    const id = open('/echo');
+    await next(id);
+    control.send(id, 'text', 'bad-text');
+    const drop = await next(id);
+    check('bad-text-drops', drop.type === 'drop' && !drop.wasClean &&
+      drop.code === 1006, show(drop));
+    control.discard(id);
+  }
   for (const [where, code] of [['/wrong', 101], ['/auth', 401]]) {
     const id = open(where);
     const failure = await next(id);
