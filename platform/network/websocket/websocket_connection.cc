@@ -449,6 +449,10 @@ void WebSocketConnection::ParseFrames() {
     if (!frame) {
       break;
     }
+    if (std::optional<std::string> problem = CheckSequence(*frame)) {
+      Fail(net::ERR_WS_PROTOCOL_ERROR, *problem, 0);
+      return;
+    }
     switch (frame->opcode) {
       case WebSocketOpcode::kPing:
         SendFrame(WebSocketOpcode::kPong, true, frame->payload);
@@ -469,6 +473,23 @@ void WebSocketConnection::ParseFrames() {
     return;
   }
   DeliverIncoming();
+}
+
+std::optional<std::string> WebSocketConnection::CheckSequence(
+    const WebSocketFrameParser::Frame& frame) {
+  if (frame.masked) {
+    return std::string("A server must not mask any frames");
+  }
+  if (IsControlOpcode(frame.opcode)) {
+    return std::nullopt;
+  }
+  const bool continuation = frame.opcode == WebSocketOpcode::kContinuation;
+  if (continuation != in_message_) {
+    return std::string(continuation ? "Continuation frame without a message"
+                                    : "New message inside a fragmented one");
+  }
+  in_message_ = !frame.fin;
+  return std::nullopt;
 }
 
 bool WebSocketConnection::CheckText(const WebSocketFrameParser::Frame& frame) {

@@ -117,6 +117,9 @@ class WebSocketConnection : public mojom::WebSocket,
       const net::HttpResponseHeaders& head) const;
   void Establish(const net::HttpResponseHeaders& shown);
   void ParseFrames();
+  // Why a data frame cannot come now (or at all), or none.
+  std::optional<std::string> CheckSequence(
+      const WebSocketFrameParser::Frame& frame);
   // False (and the channel failed) for a text frame that is not UTF-8.
   bool CheckText(const WebSocketFrameParser::Frame& frame);
   void DeliverIncoming();
@@ -155,6 +158,8 @@ class WebSocketConnection : public mojom::WebSocket,
   bool receiving_ = false;
   // Whether the message the frames arrive for is text, and its check.
   bool receiving_text_ = false;
+  // A fragmented message has begun and not ended.
+  bool in_message_ = false;
   Utf8Validator utf8_;
   bool close_sent_ = false;
   // The type of the message a continuation frame goes on.

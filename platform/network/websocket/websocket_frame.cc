@@ -193,6 +193,7 @@ std::optional<WebSocketFrameParser::Frame> WebSocketFrameParser::Next() {
   }
   Frame frame;
   frame.fin = fin;
+  frame.masked = masked;
   frame.opcode = frame_opcode;
   frame.payload.assign(reinterpret_cast<const char*>(data + header + mask_size),
                        size);

@@ -60,6 +60,8 @@ class WebSocketFrameParser {
  public:
   struct Frame {
     bool fin = false;
+    // Whether the sender masked it (a client must, a server must not).
+    bool masked = false;
     WebSocketOpcode opcode = WebSocketOpcode::kContinuation;
     // Unmasked.
     std::string payload;

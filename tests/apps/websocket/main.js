@@ -87,12 +87,13 @@ app.whenReady().then(async () => {
     show([closing, drop]));
     control.discard(id);
   }
-  {
+  // What no server may send drops the channel.
+  for (const command of ['bad-text', 'stray', 'masked']) {
     const id = open('/echo');
     await next(id);
-    control.send(id, 'text', 'bad-text');
+    control.send(id, 'text', command);
     const drop = await next(id);
-    check('bad-text-drops', drop.type === 'drop' && !drop.wasClean &&
+    check(`${command}-drops`, drop.type === 'drop' && !drop.wasClean &&
       drop.code === 1006, show(drop));
     control.discard(id);
   }
