@@ -524,9 +524,7 @@ bool CurlURLLoader::ConfigureTransfer(
 
   // The method and the body.
   const std::optional<uint64_t> size = upload_->size();
-  const bool has_body =
-      request_.request_body &&
-      (upload_->is_chunked() || !request_.request_body->elements().empty());
+  const bool has_body = !upload_->empty();
   if (request_.method == "HEAD") {
     curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
   } else if (!has_body &&
@@ -999,7 +997,6 @@ void CurlURLLoader::FollowRedirect(
   request_.referrer = GURL(info.new_referrer);
   request_.referrer_policy = info.new_referrer_policy;
   if (clear_body) {
-    request_.request_body = nullptr;
     upload_ = std::make_unique<UploadBody>(
         std::vector<UploadElement>(),
         base::BindRepeating(&CurlURLLoader::OnUploadReadable,

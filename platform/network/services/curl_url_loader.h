@@ -49,7 +49,8 @@ class CurlURLLoader : public mojom::URLLoader {
     mojo::PendingRemote<mojom::URLLoaderClient> client;
     int32_t request_id = 0;
     uint32_t options = 0;
-    // The body's getters are in `upload`, free of the requester's thread.
+    // Without its body, which is in `upload`, free of the requester's
+    // thread.
     ResourceRequest request;
     std::vector<UploadElement> upload;
     int32_t process_id = -1;

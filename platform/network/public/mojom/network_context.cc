@@ -70,8 +70,10 @@ class CurlUrlLoaderFactory : public SelfDeletingURLLoaderFactory {
     params.options = options;
     params.request = request;
     if (request.request_body) {
-      // The getters leave this thread as pending remotes.
+      // The getters leave this thread as pending remotes; the body and its
+      // bound getters stay.
       params.upload = TakeUploadElements(*request.request_body);
+      params.request.request_body = nullptr;
     }
     params.process_id = process_id_;
     params.is_trusted = is_trusted_;
