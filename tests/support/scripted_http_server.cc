@@ -2,7 +2,11 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <openssl/bio.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
 #include <poll.h>
+#include <signal.h>
 #include <strings.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -13,13 +17,29 @@
 #include <utility>
 
 namespace vireo::test {
+
+// One connection, in clear text or over TLS.
+struct ScriptedHttpServer::Stream {
+  int fd = -1;
+  SSL* ssl = nullptr;
+
+  ssize_t Recv(char* buffer, size_t size) {
+    if (ssl) {
+      return SSL_read(ssl, buffer, static_cast<int>(size));
+    }
+    return recv(fd, buffer, size, 0);
+  }
+};
+
 namespace {
 
+using Stream = ScriptedHttpServer::Stream;
+
 // Reads until `buffer` holds `needle`; false when the peer closes first.
-bool ReadUntil(int socket, std::string* buffer, const char* needle) {
+bool ReadUntil(Stream& socket, std::string* buffer, const char* needle) {
   char chunk[8192];
   while (buffer->find(needle) == std::string::npos) {
-    const ssize_t got = recv(socket, chunk, sizeof(chunk), 0);
+    const ssize_t got = socket.Recv(chunk, sizeof(chunk));
     if (got <= 0) {
       return false;
     }
@@ -28,10 +48,10 @@ bool ReadUntil(int socket, std::string* buffer, const char* needle) {
   return true;
 }
 
-bool ReadBytes(int socket, std::string* buffer, size_t wanted) {
+bool ReadBytes(Stream& socket, std::string* buffer, size_t wanted) {
   char chunk[8192];
   while (buffer->size() < wanted) {
-    const ssize_t got = recv(socket, chunk, sizeof(chunk), 0);
+    const ssize_t got = socket.Recv(chunk, sizeof(chunk));
     if (got <= 0) {
       return false;
     }
@@ -42,7 +62,7 @@ bool ReadBytes(int socket, std::string* buffer, size_t wanted) {
 
 // Decodes a chunked body from `buffer` (reading more as needed); what
 // follows it stays in `buffer`.
-bool ReadChunked(int socket, std::string* buffer, std::string* body) {
+bool ReadChunked(Stream& socket, std::string* buffer, std::string* body) {
   while (true) {
     if (!ReadUntil(socket, buffer, "\r\n")) {
       return false;
@@ -93,6 +113,40 @@ std::string ScriptedHttpServer::Request::Header(const std::string& name) const {
 
 ScriptedHttpServer::ScriptedHttpServer(Handler handler)
     : handler_(std::move(handler)) {
+  Listen();
+}
+
+ScriptedHttpServer::ScriptedHttpServer(Handler handler, const Tls& tls)
+    : handler_(std::move(handler)) {
+  SSL_CTX* context = SSL_CTX_new(TLS_server_method());
+  BIO* certificate_bio = BIO_new_mem_buf(
+      tls.certificate_pem.data(), static_cast<int>(tls.certificate_pem.size()));
+  X509* certificate =
+      PEM_read_bio_X509(certificate_bio, nullptr, nullptr, nullptr);
+  BIO_free(certificate_bio);
+  BIO* key_bio =
+      BIO_new_mem_buf(tls.key_pem.data(), static_cast<int>(tls.key_pem.size()));
+  EVP_PKEY* key = PEM_read_bio_PrivateKey(key_bio, nullptr, nullptr, nullptr);
+  BIO_free(key_bio);
+  if (context && certificate && key &&
+      SSL_CTX_use_certificate(context, certificate) == 1 &&
+      SSL_CTX_use_PrivateKey(context, key) == 1) {
+    if (tls.request_client_certificate) {
+      SSL_CTX_set_verify(context, SSL_VERIFY_PEER,
+                         [](int, X509_STORE_CTX*) { return 1; });
+    }
+    tls_context_ = context;
+  } else if (context) {
+    SSL_CTX_free(context);
+  }
+  X509_free(certificate);
+  EVP_PKEY_free(key);
+  Listen();
+}
+
+void ScriptedHttpServer::Listen() {
+  // A client that goes mid-write must not end the test process.
+  signal(SIGPIPE, SIG_IGN);
   listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
@@ -134,10 +188,14 @@ ScriptedHttpServer::~ScriptedHttpServer() {
   if (listener_ >= 0) {
     close(listener_);
   }
+  if (tls_context_) {
+    SSL_CTX_free(tls_context_);
+  }
 }
 
 std::string ScriptedHttpServer::Url(const std::string& path) const {
-  return "http://127.0.0.1:" + std::to_string(port_) + path;
+  return std::string(tls_context_ ? "https" : "http") +
+         "://127.0.0.1:" + std::to_string(port_) + path;
 }
 
 std::vector<ScriptedHttpServer::Request> ScriptedHttpServer::requests() const {
@@ -170,10 +228,24 @@ void ScriptedHttpServer::Accept() {
   }
 }
 
-bool ScriptedHttpServer::SendAll(int connection,
+bool ScriptedHttpServer::SendAll(Stream& stream,
                                  const char* data,
                                  size_t size) {
+  const int connection = stream.fd;
   size_t sent = 0;
+  if (stream.ssl) {
+    while (sent < size) {
+      const int put =
+          SSL_write(stream.ssl, data + sent,
+                    static_cast<int>(std::min<size_t>(size - sent, 1 << 20)));
+      if (put <= 0) {
+        return false;
+      }
+      sent += static_cast<size_t>(put);
+      bytes_sent_ += static_cast<uint64_t>(put);
+    }
+    return true;
+  }
   while (sent < size) {
     const ssize_t put =
         send(connection, data + sent, size - sent, MSG_DONTWAIT | MSG_NOSIGNAL);
@@ -206,10 +278,21 @@ bool ScriptedHttpServer::SendAll(int connection,
 }
 
 void ScriptedHttpServer::Serve(int connection, int number) {
+  Stream stream;
+  stream.fd = connection;
+  if (tls_context_) {
+    stream.ssl = SSL_new(tls_context_);
+    SSL_set_fd(stream.ssl, connection);
+    if (SSL_accept(stream.ssl) != 1) {
+      ++failed_handshakes_;
+      SSL_free(stream.ssl);
+      stream.ssl = nullptr;
+    }
+  }
   std::string buffer;
   bool whole = true;
-  while (!stopping_) {
-    if (!ReadUntil(connection, &buffer, "\r\n\r\n")) {
+  while (!stopping_ && !(tls_context_ && !stream.ssl)) {
+    if (!ReadUntil(stream, &buffer, "\r\n\r\n")) {
       break;
     }
     Request request;
@@ -225,12 +308,12 @@ void ScriptedHttpServer::Serve(int connection, int number) {
     if (strcasecmp(request.Header("Transfer-Encoding").c_str(), "chunked") ==
         0) {
       request.chunked = true;
-      if (!ReadChunked(connection, &buffer, &request.body)) {
+      if (!ReadChunked(stream, &buffer, &request.body)) {
         break;
       }
     } else if (!length.empty()) {
       const size_t size = std::strtoul(length.c_str(), nullptr, 10);
-      if (!ReadBytes(connection, &buffer, size)) {
+      if (!ReadBytes(stream, &buffer, size)) {
         break;
       }
       request.body = buffer.substr(0, size);
@@ -242,7 +325,7 @@ void ScriptedHttpServer::Serve(int connection, int number) {
     }
     const Response response = handler_(request);
     whole = false;
-    if (!SendAll(connection, response.bytes.data(), response.bytes.size())) {
+    if (!SendAll(stream, response.bytes.data(), response.bytes.size())) {
       break;
     }
     char pattern[16384];
@@ -253,7 +336,7 @@ void ScriptedHttpServer::Serve(int connection, int number) {
       for (size_t i = 0; i < size; ++i) {
         pattern[i] = PatternByte(sent + i);
       }
-      sent_all = SendAll(connection, pattern, size);
+      sent_all = SendAll(stream, pattern, size);
       sent += size;
     }
     if (!sent_all) {
@@ -263,6 +346,10 @@ void ScriptedHttpServer::Serve(int connection, int number) {
     if (response.close) {
       break;
     }
+  }
+  if (stream.ssl) {
+    SSL_shutdown(stream.ssl);
+    SSL_free(stream.ssl);
   }
   shutdown(connection, SHUT_RDWR);
   std::function<void(bool)> on_closed;

@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+struct ssl_ctx_st;
+
 namespace vireo::test {
 
 // An HTTP/1.1 server on 127.0.0.1 (an OS-chosen port) for transfer tests:
@@ -39,6 +41,14 @@ class ScriptedHttpServer {
     bool close = false;
   };
   using Handler = std::function<Response(const Request&)>;
+  // Serving https: the server's certificate and key (PEM).
+  struct Stream;
+  struct Tls {
+    std::string certificate_pem;
+    std::string key_pem;
+    // Asks each client for a certificate (and takes none as well).
+    bool request_client_certificate = false;
+  };
 
   // Byte `i` of a pattern body.
   static char PatternByte(uint64_t i) {
@@ -46,13 +56,14 @@ class ScriptedHttpServer {
   }
 
   explicit ScriptedHttpServer(Handler handler);
+  ScriptedHttpServer(Handler handler, const Tls& tls);
   ScriptedHttpServer(const ScriptedHttpServer&) = delete;
   ScriptedHttpServer& operator=(const ScriptedHttpServer&) = delete;
   // Closes every connection and waits for their threads.
   ~ScriptedHttpServer();
 
   int port() const { return port_; }
-  // "http://127.0.0.1:<port>" and `path`.
+  // "http(s)://127.0.0.1:<port>" and `path`.
   std::string Url(const std::string& path) const;
   std::vector<Request> requests() const;
   // Runs on a server thread the first time a send has to wait for the
@@ -64,11 +75,14 @@ class ScriptedHttpServer {
   // Bytes sent so far, over every connection.
   uint64_t bytes_sent() const { return bytes_sent_; }
   int connections() const { return connections_; }
+  // TLS handshakes that failed (the client refused the certificate).
+  int failed_handshakes() const { return failed_handshakes_; }
 
  private:
+  void Listen();
   void Accept();
   void Serve(int connection, int number);
-  bool SendAll(int connection, const char* data, size_t size);
+  bool SendAll(Stream& stream, const char* data, size_t size);
 
   const Handler handler_;
   int listener_ = -1;
@@ -76,6 +90,9 @@ class ScriptedHttpServer {
   std::atomic<bool> stopping_{false};
   std::atomic<uint64_t> bytes_sent_{0};
   std::atomic<int> connections_{0};
+  std::atomic<int> failed_handshakes_{0};
+  // Null for plain http.
+  ssl_ctx_st* tls_context_ = nullptr;
   mutable std::mutex lock_;
   // Guarded by `lock_`:
   std::vector<Request> requests_;

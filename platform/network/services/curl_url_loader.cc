@@ -22,10 +22,10 @@
 #include "platform/network/net/base/mime_util.h"
 #include "platform/network/net/base/net_errors.h"
 #include "platform/network/net/base/network_thread.h"
+#include "platform/network/net/cert/test_root_certs.h"
 #include "platform/network/net/http/http_util.h"
 #include "platform/network/net/proxy_resolution/proxy_config.h"
 #include "platform/network/net/url_request/redirect_util.h"
-#include "platform/network/services/extra_trust_roots.h"
 #include "platform/network/services/response_head_reader.h"
 
 namespace network {
@@ -593,7 +593,7 @@ bool CurlURLLoader::ConfigureTransfer(
                    settings_.ssl_config.version_min == mojom::SSLVersion::kTLS13
                        ? CURL_SSLVERSION_TLSv1_3
                        : CURL_SSLVERSION_TLSv1_2);
-  if (!ExtraTrustRoots::Get().empty()) {
+  if (!net::TestRootCerts::GetInstance()->IsEmpty()) {
     // A cached store would keep roots that have gone since.
     curl_easy_setopt(easy, CURLOPT_CA_CACHE_TIMEOUT, 0L);
   }
@@ -622,18 +622,8 @@ CURLcode CurlURLLoader::SslContextCallback(CURL* /*easy*/,
                                            void* self) {
   auto* loader = static_cast<CurlURLLoader*>(self);
   auto* context = static_cast<SSL_CTX*>(ssl_ctx);
-  X509_STORE* store = SSL_CTX_get_cert_store(context);
-  for (const scoped_refptr<net::X509Certificate>& root :
-       ExtraTrustRoots::Get()) {
-    const unsigned char* der = root->cert_buffer().data();
-    X509* certificate =
-        d2i_X509(nullptr, &der, static_cast<long>(root->cert_buffer().size()));
-    if (certificate) {
-      // A root already there is refused, which is as good.
-      X509_STORE_add_cert(store, certificate);
-      X509_free(certificate);
-    }
-  }
+  net::TestRootCerts::GetInstance()->AddToStore(
+      SSL_CTX_get_cert_store(context));
   X509_VERIFY_PARAM* param = SSL_CTX_get0_param(context);
   net::IPAddress literal;
   if (literal.AssignFromIPLiteral(loader->host_)) {

@@ -19,6 +19,8 @@
 #include "platform/network/net/base/load_flags.h"
 #include "platform/network/net/base/net_errors.h"
 #include "platform/network/net/base/network_thread.h"
+#include "platform/network/net/cert/test_root_certs.h"
+#include "platform/network/net/test/test_certificate_maker.h"
 #include "platform/network/public/cpp/recording_url_loader_client.h"
 #include "platform/network/public/mojom/network_context.h"
 #include "tests/support/scripted_http_server.h"
@@ -63,6 +65,19 @@ class TestObserver : public mojom::URLLoaderNetworkServiceObserver {
     mojo::Remote<mojom::AuthChallengeResponder> remote(std::move(responder));
     remote->OnAuthCredentials(credentials_);
   }
+  void set_certificate_answer(int answer) { certificate_answer_ = answer; }
+  const std::vector<int>& certificate_errors() const {
+    return certificate_errors_;
+  }
+  void OnSSLCertificateError(const GURL& /*url*/,
+                             int net_error,
+                             const net::SSLInfo& ssl_info,
+                             bool /*fatal*/,
+                             OnSSLCertificateErrorCallback response) override {
+    certificate_errors_.push_back(net_error);
+    EXPECT_TRUE(ssl_info.cert);
+    std::move(response).Run(certificate_answer_);
+  }
   void Clone(mojo::PendingReceiver<mojom::URLLoaderNetworkServiceObserver>
                  listener) override {
     receivers_.Add(this, std::move(listener));
@@ -71,6 +86,8 @@ class TestObserver : public mojom::URLLoaderNetworkServiceObserver {
  private:
   std::optional<net::AuthCredentials> credentials_;
   std::vector<net::AuthChallengeInfo> challenges_;
+  int certificate_answer_ = net::ERR_FAILED;
+  std::vector<int> certificate_errors_;
   mojo::ReceiverSet<mojom::URLLoaderNetworkServiceObserver> receivers_;
 };
 
@@ -611,6 +628,150 @@ TEST_F(CurlUrlLoaderTest, RequestsTheNetworkRefusesCompleteWithTheirError) {
     EXPECT_EQ(client.status()->error_code, test_case.error);
     EXPECT_FALSE(client.head());
   }
+  EXPECT_TRUE(server.requests().empty());
+}
+
+// A test root, trusted while this lives, and certificates it signs.
+class TestAuthority {
+ public:
+  TestAuthority() {
+    net::TestCertificateOptions options;
+    options.common_name = "Transfer Test Root";
+    options.is_authority = true;
+    std::string error;
+    EXPECT_TRUE(net::MakeTestCertificate(options, &root_, &error)) << error;
+    net::TestRootCerts::GetInstance()->AddFromPem(root_.certificate_pem);
+  }
+  ~TestAuthority() { net::TestRootCerts::GetInstance()->Clear(); }
+
+  // For 127.0.0.1 unless `options` name another.
+  net::TestCertificate Issue(net::TestCertificateOptions options,
+                             bool self_signed = false) const {
+    if (!self_signed) {
+      options.issuer_certificate_pem = root_.certificate_pem;
+      options.issuer_key_pem = root_.key_pem;
+    }
+    net::TestCertificate certificate;
+    std::string error;
+    EXPECT_TRUE(net::MakeTestCertificate(options, &certificate, &error))
+        << error;
+    return certificate;
+  }
+
+ private:
+  net::TestCertificate root_;
+};
+
+net::TestCertificateOptions ForLoopback() {
+  net::TestCertificateOptions options;
+  options.ip_addresses = {"127.0.0.1"};
+  return options;
+}
+
+TEST_F(CurlUrlLoaderTest, ServerCertificatesAreVerified) {
+  TestAuthority authority;
+  net::TestCertificateOptions misnamed;
+  misnamed.dns_names = {"elsewhere.test"};
+  net::TestCertificateOptions expired = ForLoopback();
+  expired.not_before = base::Time::Now() - base::Days(10);
+  expired.not_after = base::Time::Now() - base::Days(1);
+  struct Case {
+    const char* name;
+    net::TestCertificate certificate;
+    int error;
+  };
+  const Case cases[] = {
+      {"trusted", authority.Issue(ForLoopback()), net::OK},
+      {"self-signed", authority.Issue(ForLoopback(), true),
+       net::ERR_CERT_AUTHORITY_INVALID},
+      {"misnamed", authority.Issue(misnamed),
+       net::ERR_CERT_COMMON_NAME_INVALID},
+      {"expired", authority.Issue(expired), net::ERR_CERT_DATE_INVALID},
+  };
+  for (const Case& test_case : cases) {
+    SCOPED_TRACE(test_case.name);
+    ScriptedHttpServer server(
+        [](const Request&) { return Ok("secret"); },
+        {test_case.certificate.certificate_pem, test_case.certificate.key_pem});
+    mojo::Remote<mojom::URLLoaderFactory> factory;
+    MakeFactory(&factory);
+    RecordingURLLoaderClient client;
+    ResourceRequest request;
+    request.url = GURL(server.Url("/"));
+    Load(factory.get(), request, &client);
+    ASSERT_TRUE(client.status());
+    EXPECT_EQ(client.status()->error_code, test_case.error);
+    // A refused server never sees the request.
+    EXPECT_EQ(server.requests().size(), test_case.error == net::OK ? 1u : 0u);
+    if (test_case.error == net::OK) {
+      EXPECT_EQ(client.body(), "secret");
+      ASSERT_TRUE(client.head()->ssl_info);
+      EXPECT_TRUE(client.head()->ssl_info->cert);
+    }
+  }
+}
+
+TEST_F(CurlUrlLoaderTest, ACertificateErrorGoesOnOnlyWithTheObserversOk) {
+  TestAuthority authority;
+  const net::TestCertificate self_signed = authority.Issue(ForLoopback(), true);
+  ScriptedHttpServer server([](const Request&) { return Ok("in"); },
+                            {self_signed.certificate_pem, self_signed.key_pem});
+  struct Case {
+    const char* name;
+    int answer;
+    int error;
+    size_t asked;
+  };
+  const Case cases[] = {
+      {"refused", net::ERR_CERT_AUTHORITY_INVALID,
+       net::ERR_CERT_AUTHORITY_INVALID, 1},
+      // The second load goes on without asking: that certificate is let
+      // through for the host from then on.
+      {"let through", net::OK, net::OK, 1},
+  };
+  for (const Case& test_case : cases) {
+    SCOPED_TRACE(test_case.name);
+    mojom::NetworkContext context(
+        std::make_unique<mojom::NetworkContextParams>());
+    context.UpdateProxyConfig(net::ProxyConfig::CreateDirect());
+    TestObserver observer;
+    observer.set_certificate_answer(test_case.answer);
+    mojo::Remote<mojom::URLLoaderFactory> factory;
+    auto params = std::make_unique<mojom::URLLoaderFactoryParams>();
+    params->process_id = 0;
+    params->is_trusted = true;
+    params->url_loader_network_observer = observer.Bind();
+    context.CreateURLLoaderFactory(factory.BindNewPipeAndPassReceiver(),
+                                   std::move(params));
+    for (int load = 0; load < 2; ++load) {
+      RecordingURLLoaderClient client;
+      ResourceRequest request;
+      request.url = GURL(server.Url("/"));
+      Load(factory.get(), request, &client);
+      ASSERT_TRUE(client.status());
+      EXPECT_EQ(client.status()->error_code, test_case.error);
+    }
+    EXPECT_EQ(observer.certificate_errors().size(),
+              test_case.error == net::OK ? 1u : 2u);
+    EXPECT_EQ(observer.certificate_errors()[0],
+              net::ERR_CERT_AUTHORITY_INVALID);
+  }
+}
+
+TEST_F(CurlUrlLoaderTest, AClientCertificateRequestEndsTheLoad) {
+  TestAuthority authority;
+  const net::TestCertificate certificate = authority.Issue(ForLoopback());
+  ScriptedHttpServer server([](const Request&) { return Ok("hello"); },
+                            {certificate.certificate_pem, certificate.key_pem,
+                             /*request_client_certificate=*/true});
+  mojo::Remote<mojom::URLLoaderFactory> factory;
+  MakeFactory(&factory);
+  RecordingURLLoaderClient client;
+  ResourceRequest request;
+  request.url = GURL(server.Url("/"));
+  Load(factory.get(), request, &client);
+  ASSERT_TRUE(client.status());
+  EXPECT_EQ(client.status()->error_code, net::ERR_SSL_CLIENT_AUTH_CERT_NEEDED);
   EXPECT_TRUE(server.requests().empty());
 }
 
