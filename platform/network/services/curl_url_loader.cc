@@ -475,6 +475,8 @@ bool CurlURLLoader::ConfigureTransfer(
   curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  error_buffer_[0] = '\0';
+  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, error_buffer_);
   curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 64L * 1024);
   context_->share()->Apply(easy);
 
@@ -1250,9 +1252,30 @@ void CurlURLLoader::OnTransferDone(CURLcode result) {
     Complete(net::ERR_SSL_CLIENT_AUTH_CERT_NEEDED);
     return;
   }
+  Complete(TransferError(result));
+}
+
+int CurlURLLoader::TransferError(CURLcode result) const {
   long os_errno = 0;  // NOLINT(runtime/int)
   curl_easy_getinfo(easy_, CURLINFO_OS_ERRNO, &os_errno);
-  Complete(net::NetErrorFromCurlResult(result, static_cast<int>(os_errno)));
+  const std::string_view message(error_buffer_);
+  // What the body's framing says of a short or broken body.
+  const bool chunked = base::ToLowerASCII(raw_head_).find(
+                           "transfer-encoding: chunked") != std::string::npos;
+  if (result == CURLE_PARTIAL_FILE && chunked) {
+    return net::ERR_INCOMPLETE_CHUNKED_ENCODING;
+  }
+  if (result == CURLE_RECV_ERROR &&
+      message.find("chunk") != std::string_view::npos) {
+    return net::ERR_INVALID_CHUNKED_ENCODING;
+  }
+  // A reply that is no HTTP at all (libcurl calls it HTTP/0.9).
+  if ((result == CURLE_UNSUPPORTED_PROTOCOL ||
+       result == CURLE_WEIRD_SERVER_REPLY) &&
+      !head_ended_) {
+    return net::ERR_INVALID_HTTP_RESPONSE;
+  }
+  return net::NetErrorFromCurlResult(result, static_cast<int>(os_errno));
 }
 
 void CurlURLLoader::OnCertificateErrorAnswer(int net_error) {

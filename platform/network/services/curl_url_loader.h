@@ -107,6 +107,9 @@ class CurlURLLoader : public mojom::URLLoader {
   void StartTransfer(const std::vector<net::IPEndPoint>& endpoints);
   bool ConfigureTransfer(const std::vector<net::IPEndPoint>& endpoints);
   void OnTransferDone(CURLcode result);
+  // The network error of a failed transfer: libcurl's result, refined by
+  // what the response's framing says.
+  int TransferError(CURLcode result) const;
 
   // The head, once it has ended (posted from libcurl's callback).
   void ProcessHead(uint64_t attempt);
@@ -208,6 +211,7 @@ class CurlURLLoader : public mojom::URLLoader {
   int64_t decoded_body_length_ = 0;
   std::optional<CURLcode> transfer_result_;
   Abort abort_ = Abort::kNone;
+  char error_buffer_[CURL_ERROR_SIZE] = {};
 
   // TLS: what verification found, and a client-certificate request.
   int cert_error_ = 0;

@@ -590,6 +590,119 @@ TEST_F(CurlUrlLoaderTest, ProxiedLoadsAskTheProxy) {
   EXPECT_EQ(proxy.requests()[0].target, "http://far.example.test/page");
 }
 
+TEST_F(CurlUrlLoaderTest, BrokenResponsesFailByName) {
+  ScriptedHttpServer server([](const Request& request) {
+    const std::string& path = request.target;
+    Response response;
+    response.close = true;
+    if (path == "/garbage") {
+      response.bytes = "garbage without a status line\r\n\r\n";
+    } else if (path == "/short") {
+      response.bytes = "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc";
+    } else if (path == "/truncated-chunks") {
+      response.bytes =
+          "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nab";
+    } else if (path == "/bad-chunk") {
+      response.bytes =
+          "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n";
+    } else if (path == "/huge-head") {
+      response.bytes = "HTTP/1.1 200 OK\r\n";
+      for (int i = 0; i < 2000; ++i) {
+        response.bytes += "X-Filler-" + std::to_string(i) + ": " +
+                          std::string(60, 'f') + "\r\n";
+      }
+      response.bytes += "\r\n";
+    }
+    return response;
+  });
+  mojo::Remote<mojom::URLLoaderFactory> factory;
+  MakeFactory(&factory);
+  struct Case {
+    const char* path;
+    int error;
+  };
+  const Case cases[] = {
+      {"/nothing", net::ERR_EMPTY_RESPONSE},
+      {"/garbage", net::ERR_INVALID_HTTP_RESPONSE},
+      {"/short", net::ERR_CONTENT_LENGTH_MISMATCH},
+      {"/truncated-chunks", net::ERR_INCOMPLETE_CHUNKED_ENCODING},
+      {"/bad-chunk", net::ERR_INVALID_CHUNKED_ENCODING},
+      {"/huge-head", net::ERR_RESPONSE_HEADERS_TOO_BIG},
+  };
+  for (const Case& test_case : cases) {
+    SCOPED_TRACE(test_case.path);
+    RecordingURLLoaderClient client;
+    ResourceRequest request;
+    request.url = GURL(server.Url(test_case.path));
+    Load(factory.get(), request, &client);
+    ASSERT_TRUE(client.status());
+    EXPECT_EQ(client.status()->error_code, test_case.error);
+  }
+}
+
+// Adds a header before sending and renames the status on the way back.
+class TestHeaderClient : public mojom::TrustedURLLoaderHeaderClient,
+                         public mojom::TrustedHeaderClient {
+ public:
+  mojo::PendingRemote<mojom::TrustedURLLoaderHeaderClient> Bind() {
+    return factory_receiver_.BindNewPipeAndPassRemote();
+  }
+  const std::vector<int32_t>& request_ids() const { return request_ids_; }
+
+  void OnLoaderCreated(int32_t request_id,
+                       mojo::PendingReceiver<mojom::TrustedHeaderClient>
+                           header_client) override {
+    request_ids_.push_back(request_id);
+    receivers_.Add(this, std::move(header_client));
+  }
+  void OnLoaderForCorsPreflightCreated(
+      const GURL& /*url*/,
+      mojo::PendingReceiver<mojom::TrustedHeaderClient> /*client*/) override {}
+  void OnBeforeSendHeaders(const net::HttpRequestHeaders& headers,
+                           OnBeforeSendHeadersCallback callback) override {
+    net::HttpRequestHeaders changed = headers;
+    changed.SetHeader("X-Added", "by the client");
+    std::move(callback).Run(net::OK, changed);
+  }
+  void OnHeadersReceived(const std::string& headers,
+                         const net::IPEndPoint& /*endpoint*/,
+                         OnHeadersReceivedCallback callback) override {
+    std::string changed = headers;
+    changed.replace(0, changed.find("\r\n"), "HTTP/1.1 203 Seen");
+    std::move(callback).Run(net::OK, changed, std::nullopt);
+  }
+
+ private:
+  std::vector<int32_t> request_ids_;
+  mojo::Receiver<mojom::TrustedURLLoaderHeaderClient> factory_receiver_{this};
+  mojo::ReceiverSet<mojom::TrustedHeaderClient> receivers_;
+};
+
+TEST_F(CurlUrlLoaderTest, TheHeaderClientSeesBothWays) {
+  ScriptedHttpServer server([](const Request&) { return Ok("body"); });
+  TestHeaderClient header_client;
+  mojo::Remote<mojom::URLLoaderFactory> factory;
+  auto params = std::make_unique<mojom::URLLoaderFactoryParams>();
+  params->process_id = 0;
+  params->is_trusted = true;
+  params->header_client = header_client.Bind();
+  context_.CreateURLLoaderFactory(factory.BindNewPipeAndPassReceiver(),
+                                  std::move(params));
+  RecordingURLLoaderClient client;
+  ResourceRequest request;
+  request.url = GURL(server.Url("/seen"));
+  base::RunLoop run_loop;
+  client.set_on_done(run_loop.QuitClosure());
+  client.Start(factory.get(), request, 0, /*request_id=*/41);
+  run_loop.Run();
+  EXPECT_EQ(header_client.request_ids(), std::vector<int32_t>({41}));
+  ASSERT_EQ(server.requests().size(), 1u);
+  EXPECT_EQ(server.requests()[0].Header("X-Added"), "by the client");
+  ASSERT_TRUE(client.head());
+  EXPECT_EQ(client.head()->headers->response_code(), 203);
+  EXPECT_EQ(client.body(), "body");
+}
+
 TEST_F(CurlUrlLoaderTest, RequestsTheNetworkRefusesCompleteWithTheirError) {
   ScriptedHttpServer server([](const Request&) { return Ok("never"); });
   mojo::Remote<mojom::URLLoaderFactory> child;
