@@ -703,6 +703,79 @@ TEST_F(CurlUrlLoaderTest, TheHeaderClientSeesBothWays) {
   EXPECT_EQ(client.body(), "body");
 }
 
+TEST_F(CurlUrlLoaderTest, ContextSettingsShapeRequestsAndDecoding) {
+  const std::string kText = "decoded by the network";
+  ScriptedHttpServer server([](const Request& request) {
+    static const std::pair<const char*, std::string> kEncoded[] = {
+        {"gzip", std::string("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03\x4b"
+                             "\x49\x4d\xce\x4f\x49\x4d\x51\x48\xaa\x54\x28"
+                             "\xc9\x48\x55\xc8\x4b\x2d\x29\xcf\x2f\xca\x06"
+                             "\x00\x1d\xeb\x32\x28\x16\x00\x00\x00",
+                             42)},
+        {"br", std::string("\x1b\x15\x00\x00\x24\xc9\x40\xca\xb2\x10\x49"
+                           "\xa0\x49\xc9\x52\xb3\xaf\x95\x53\x31",
+                           20)},
+        {"zstd", std::string("\x28\xb5\x2f\xfd\x04\x58\xb1\x00\x00\x64\x65\x63"
+                             "\x6f\x64\x65\x64\x20\x62\x79\x20\x74\x68\x65\x20"
+                             "\x6e\x65\x74\x77\x6f\x72\x6b\xc5\xf8\x85\xab",
+                             35)},
+    };
+    for (const auto& [name, bytes] : kEncoded) {
+      if (request.target == std::string("/") + name) {
+        return Response{
+            "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n"
+            "Content-Encoding: " +
+            std::string(name) + "\r\nContent-Length: " +
+            std::to_string(bytes.size()) + "\r\n\r\n" + bytes};
+      }
+    }
+    return Ok("plain");
+  });
+  auto params = std::make_unique<mojom::NetworkContextParams>();
+  params->user_agent = "Vireo-Test/1";
+  params->enable_brotli = true;
+  params->enable_zstd = true;
+  params->enable_referrers = true;
+  params->initial_proxy_config = net::ProxyConfig::CreateDirect();
+  mojom::NetworkContext context(std::move(params));
+  mojo::Remote<mojom::URLLoaderFactory> factory;
+  auto factory_params = std::make_unique<mojom::URLLoaderFactoryParams>();
+  factory_params->process_id = 0;
+  factory_params->is_trusted = true;
+  context.CreateURLLoaderFactory(factory.BindNewPipeAndPassReceiver(),
+                                 std::move(factory_params));
+  for (const char* encoding : {"gzip", "br", "zstd"}) {
+    SCOPED_TRACE(encoding);
+    RecordingURLLoaderClient client;
+    ResourceRequest request;
+    request.url = GURL(server.Url(std::string("/") + encoding));
+    request.referrer = GURL("http://page.test/from#here");
+    Load(factory.get(), request, &client);
+    ASSERT_TRUE(client.status());
+    EXPECT_EQ(client.status()->error_code, net::OK);
+    EXPECT_EQ(client.body(), kText);
+    const Request sent = server.requests().back();
+    EXPECT_EQ(sent.Header("Accept-Encoding"), "gzip, deflate, br, zstd");
+    EXPECT_EQ(sent.Header("User-Agent"), "Vireo-Test/1");
+    EXPECT_EQ(sent.Header("Referer"), "http://page.test/from");
+  }
+  // The fixture's context offers neither, sends no referrer and takes no
+  // proxy from the environment.
+  setenv("http_proxy", "http://127.0.0.1:9", 1);
+  mojo::Remote<mojom::URLLoaderFactory> plain;
+  MakeFactory(&plain);
+  RecordingURLLoaderClient client;
+  ResourceRequest request;
+  request.url = GURL(server.Url("/plain"));
+  request.referrer = GURL("http://page.test/");
+  Load(plain.get(), request, &client);
+  unsetenv("http_proxy");
+  EXPECT_EQ(client.body(), "plain");
+  const Request sent = server.requests().back();
+  EXPECT_EQ(sent.Header("Accept-Encoding"), "gzip, deflate");
+  EXPECT_EQ(sent.Header("Referer"), "");
+}
+
 TEST_F(CurlUrlLoaderTest, RequestsTheNetworkRefusesCompleteWithTheirError) {
   ScriptedHttpServer server([](const Request&) { return Ok("never"); });
   mojo::Remote<mojom::URLLoaderFactory> child;
