@@ -150,6 +150,50 @@ class PiecesChunkedGetter : public mojom::ChunkedDataPipeGetter {
   mojo::Receiver<mojom::ChunkedDataPipeGetter> receiver_{this};
 };
 
+// Hands out its body piece by piece as the test says, the size last.
+class SteppedChunkedGetter : public mojom::ChunkedDataPipeGetter {
+ public:
+  mojo::PendingRemote<mojom::ChunkedDataPipeGetter> Bind() {
+    return receiver_.BindNewPipeAndPassRemote();
+  }
+  void set_on_started(base::OnceClosure on_started) {
+    on_started_ = std::move(on_started);
+  }
+  void Write(const std::string& piece) {
+    size_t size = piece.size();
+    ASSERT_EQ(pipe_.WriteData(piece.data(), &size), mojo::MOJO_RESULT_OK);
+    written_ += size;
+  }
+  void Finish() {
+    pipe_.reset();
+    finished_ = true;
+    MaybeAnswerSize();
+  }
+
+  void GetSize(GetSizeCallback callback) override {
+    size_callback_ = std::move(callback);
+    MaybeAnswerSize();
+  }
+  void StartReading(mojo::ScopedDataPipeProducerHandle pipe) override {
+    pipe_ = std::move(pipe);
+    std::move(on_started_).Run();
+  }
+
+ private:
+  void MaybeAnswerSize() {
+    if (finished_ && size_callback_) {
+      std::move(size_callback_).Run(net::OK, written_);
+    }
+  }
+
+  mojo::ScopedDataPipeProducerHandle pipe_;
+  uint64_t written_ = 0;
+  bool finished_ = false;
+  GetSizeCallback size_callback_;
+  base::OnceClosure on_started_;
+  mojo::Receiver<mojom::ChunkedDataPipeGetter> receiver_{this};
+};
+
 class CurlUrlLoaderTest : public testing::Test {
  protected:
   CurlUrlLoaderTest()
@@ -516,6 +560,89 @@ TEST_F(CurlUrlLoaderTest, UploadsSendTheirBodies) {
     EXPECT_EQ(sent.Header("Content-Length"),
               test_case.chunked ? "" : std::to_string(test_case.sent.size()));
     EXPECT_EQ(sent.Header("Expect"), "");
+  }
+}
+
+TEST_F(CurlUrlLoaderTest, AChunkedUploadWaitsForItsWriter) {
+  ScriptedHttpServer server([](const Request&) { return Ok("got it"); });
+  mojo::Remote<mojom::URLLoaderFactory> factory;
+  MakeFactory(&factory);
+  SteppedChunkedGetter getter;
+  base::RunLoop started;
+  getter.set_on_started(started.QuitClosure());
+  RecordingURLLoaderClient client;
+  base::RunLoop done;
+  client.set_on_done(done.QuitClosure());
+  ResourceRequest request;
+  request.method = "POST";
+  request.url = GURL(server.Url("/stepped"));
+  request.request_body = base::MakeRefCounted<ResourceRequestBody>();
+  request.request_body->SetToChunkedDataPipe(getter.Bind());
+  client.Start(factory.get(), request);
+  started.Run();
+  getter.Write("first ");
+  // The network thread takes the first piece and waits for more.
+  base::WaitableEvent flushed;
+  net::NetworkThread::Get()->PostTask(
+      FROM_HERE,
+      base::BindOnce(&base::WaitableEvent::Signal, base::Unretained(&flushed)));
+  flushed.Wait();
+  getter.Write("second ");
+  getter.Write("third");
+  getter.Finish();
+  done.Run();
+  EXPECT_EQ(client.body(), "got it");
+  ASSERT_EQ(server.requests().size(), 1u);
+  EXPECT_TRUE(server.requests()[0].chunked);
+  EXPECT_EQ(server.requests()[0].body, "first second third");
+}
+
+// Records upload progress reports, acknowledging each.
+class ProgressClient : public RecordingURLLoaderClient {
+ public:
+  void OnUploadProgress(int64_t current_position,
+                        int64_t total_size,
+                        OnUploadProgressCallback ack) override {
+    reports_.emplace_back(current_position, total_size);
+    std::move(ack).Run();
+  }
+  const std::vector<std::pair<int64_t, int64_t>>& reports() const {
+    return reports_;
+  }
+
+ private:
+  std::vector<std::pair<int64_t, int64_t>> reports_;
+};
+
+TEST_F(CurlUrlLoaderTest, UploadProgressIsReportedWhenAskedFor) {
+  ScriptedHttpServer server([](const Request&) { return Ok("ok"); });
+  mojo::Remote<mojom::URLLoaderFactory> factory;
+  MakeFactory(&factory);
+  constexpr size_t kSize = 4 << 20;
+  for (bool asked : {false, true}) {
+    SCOPED_TRACE(asked);
+    ProgressClient client;
+    ResourceRequest request;
+    request.method = "PUT";
+    request.url = GURL(server.Url("/progress"));
+    request.enable_upload_progress = asked;
+    request.request_body = base::MakeRefCounted<ResourceRequestBody>();
+    request.request_body->AppendBytes(std::vector<uint8_t>(kSize, 'u'));
+    Load(factory.get(), request, &client);
+    ASSERT_TRUE(client.status());
+    EXPECT_EQ(client.status()->error_code, net::OK);
+    EXPECT_EQ(server.requests().back().body.size(), kSize);
+    if (!asked) {
+      EXPECT_TRUE(client.reports().empty());
+      continue;
+    }
+    ASSERT_FALSE(client.reports().empty());
+    int64_t last = 0;
+    for (const auto& [position, total] : client.reports()) {
+      EXPECT_GT(position, last);
+      EXPECT_EQ(total, static_cast<int64_t>(kSize));
+      last = position;
+    }
   }
 }
 
