@@ -442,6 +442,7 @@ void CurlURLLoader::StartTransfer(
   raw_head_.clear();
   header_bytes_ = 0;
   head_ended_ = false;
+  libcurl_challenge_seen_ = false;
   head_.reset();
   redirect_.reset();
   gate_closed_ = false;
@@ -759,17 +760,33 @@ size_t CurlURLLoader::OnHeaderLine(std::string_view line) {
     raw_head_.clear();
     return line.size();
   }
+  // With credentials for a scheme that answers a challenge (all but
+  // Basic), libcurl itself takes the first one and asks again.
+  const bool is_proxy = code == 407;
+  const unsigned long scheme =  // NOLINT(runtime/int)
+      is_proxy ? proxy_auth_scheme_ : auth_scheme_;
+  const bool has_credentials = is_proxy ? proxy_credentials_.has_value()
+                                        : server_credentials_.has_value();
+  if ((code == 401 || code == 407) && has_credentials &&
+      (scheme & ~static_cast<unsigned long>(CURLAUTH_BASIC)) &&
+      !libcurl_challenge_seen_) {
+    libcurl_challenge_seen_ = true;
+    raw_head_.clear();
+    return line.size();
+  }
   head_ended_ = true;
   gate_closed_ = true;
   // Decided outside libcurl's callback, where the transfer may change.
   base::SequencedTaskRunner::GetCurrentDefault()->PostTask(
-      FROM_HERE, base::BindOnce(&CurlURLLoader::ProcessHead,
-                                weak_factory_.GetWeakPtr(), attempt_));
+      FROM_HERE,
+      base::BindOnce(&CurlURLLoader::ProcessHead, weak_factory_.GetWeakPtr(),
+                     attempt_, ++head_count_));
   return line.size();
 }
 
-void CurlURLLoader::ProcessHead(uint64_t attempt) {
-  if (attempt != attempt_ || !head_ended_) {
+void CurlURLLoader::ProcessHead(uint64_t attempt, uint64_t head_number) {
+  if (attempt != attempt_ || head_number != head_count_ || !head_ended_ ||
+      head_) {
     return;
   }
   head_ = std::make_unique<mojom::URLResponseHead>();

@@ -112,7 +112,7 @@ class CurlURLLoader : public mojom::URLLoader {
   int TransferError(CURLcode result) const;
 
   // The head, once it has ended (posted from libcurl's callback).
-  void ProcessHead(uint64_t attempt);
+  void ProcessHead(uint64_t attempt, uint64_t head_number);
   void OnHeadersReceived(int32_t result,
                          const std::optional<std::string>& headers,
                          const std::optional<GURL>& preserve_fragment);
@@ -194,6 +194,9 @@ class CurlURLLoader : public mojom::URLLoader {
   std::string raw_head_;
   size_t header_bytes_ = 0;
   bool head_ended_ = false;
+  uint64_t head_count_ = 0;
+  // The challenge libcurl answers itself has come.
+  bool libcurl_challenge_seen_ = false;
   mojom::URLResponseHeadPtr head_;
   std::optional<net::RedirectInfo> redirect_;
   net::AuthChallengeInfo challenge_;
