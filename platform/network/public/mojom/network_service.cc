@@ -1,6 +1,10 @@
 #include "platform/network/public/mojom/network_service.h"
 
+#include <string>
 #include <utility>
+
+#include "platform/base/platform_journal.h"
+#include "platform/base/strings/string_number_conversions.h"
 
 namespace network::mojom {
 
@@ -17,12 +21,20 @@ NetworkService::~NetworkService() {
 
 void NetworkService::SetUpHttpAuth(HttpAuthStaticParamsPtr /*params*/) {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  base::PlatformJournal::Record("network.SetUpHttpAuth()");
   ++http_auth_setups_;
 }
 
 void NetworkService::ConfigureHttpAuthPrefs(HttpAuthDynamicParamsPtr params) {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
   http_auth_dynamic_params_ = std::move(params);
+  std::string schemes;
+  for (const std::string& scheme : http_auth_dynamic_params_->allowed_schemes) {
+    schemes += (schemes.empty() ? "" : ",") + scheme;
+  }
+  base::PlatformJournal::Record(
+      "network.ConfigureHttpAuthPrefs(" + schemes + " ntlm_v2=" +
+      (http_auth_dynamic_params_->ntlm_v2_enabled ? "1" : "0") + ")");
   for (const std::unique_ptr<NetworkContext>& context : contexts_) {
     context->SetAllowedAuthSchemes(http_auth_dynamic_params_->allowed_schemes);
   }
@@ -31,6 +43,14 @@ void NetworkService::ConfigureHttpAuthPrefs(HttpAuthDynamicParamsPtr params) {
 base::WeakPtr<NetworkContext> NetworkService::CreateNetworkContext(
     NetworkContextParamsPtr params) {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  base::PlatformJournal::Record(
+      "network.CreateNetworkContext(user_agent=" + params->user_agent +
+      " cache=" + (params->http_cache_enabled ? "1" : "0") + " tls_min=" +
+      (params->initial_ssl_config &&
+               params->initial_ssl_config->version_min == SSLVersion::kTLS13
+           ? "1.3"
+           : "1.2") +
+      ")");
   contexts_.push_back(std::make_unique<NetworkContext>(std::move(params)));
   if (http_auth_dynamic_params_) {
     contexts_.back()->SetAllowedAuthSchemes(
@@ -46,6 +66,11 @@ void NetworkService::ConfigureStubHostResolver(
     const DnsOverHttpsConfig& dns_over_https,
     bool additional_dns_types_enabled) {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  base::PlatformJournal::Record(
+      "network.ConfigureStubHostResolver(insecure=" +
+      std::string(insecure_dns_client_enabled ? "1" : "0") + " secure_mode=" +
+      base::NumberToString(static_cast<int>(secure_dns_mode)) +
+      " servers=" + base::NumberToString(dns_over_https.servers.size()) + ")");
   stub_resolver_config_ = StubResolverConfig{
       insecure_dns_client_enabled, happy_eyeballs_v3_enabled, secure_dns_mode,
       dns_over_https, additional_dns_types_enabled};
@@ -54,6 +79,7 @@ void NetworkService::ConfigureStubHostResolver(
 void NetworkService::SetEncryptionKey(const std::string& key) {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
   // The key itself never goes into a journal or a log.
+  base::PlatformJournal::Record("network.SetEncryptionKey()");
   encryption_key_ = key;
 }
 
