@@ -1387,6 +1387,13 @@ bool CurlURLLoader::AskForClientCertificate() {
 
 void CurlURLLoader::OnClientCertificateAnswer(
     std::optional<TransferContext::ClientCertificate> answer) {
+  base::PlatformJournal::Record("network.client-certificate(" + host_ + ":" +
+                                base::NumberToString(port_) + " -> " +
+                                (!answer ? "cancelled"
+                                 : answer->certificate
+                                     ? "retry with certificate"
+                                     : "retry without certificate") +
+                                ")");
   if (!answer) {
     Complete(net::ERR_SSL_CLIENT_AUTH_CERT_NEEDED);
     return;

@@ -10,6 +10,7 @@ const { WebContents } = webContents;
 require('v8').setFlagsFromString('--expose-gc');
 const gc = require('vm').runInNewContext('gc');
 const tls = process._linkedBinding('certificate_test');
+const controls = process._linkedBinding('app_testing');
 
 const root = tls.createCertificate({ commonName: 'Page Root', authority: true });
 const signed = (name) => tls.createCertificate({ commonName: name, issuer: root });
@@ -163,6 +164,28 @@ const checks = {
     }
     assert.strictEqual(await loaded, -110);
     assert.deepStrictEqual(seen, []);
+  },
+  async 'the journal keeps each decision and retry'() {
+    const withoutPorts = (prefix) => controls.journalEntries(prefix)
+      .map((entry) => entry.replace(/127\.0\.0\.1:\d+/, '127.0.0.1:P'));
+    assert.deepStrictEqual(withoutPorts('certificate-error: '), [
+      'certificate-error: 127.0.0.1 ERR_CERT_AUTHORITY_INVALID refused',
+      'certificate-error: 127.0.0.1 ERR_CERT_AUTHORITY_INVALID continue',
+      'certificate-error: 127.0.0.1 ERR_CERT_AUTHORITY_INVALID refused',
+    ]);
+    assert.deepStrictEqual(withoutPorts('client-certificate: '), [
+      'client-certificate: 127.0.0.1:P none',
+      'client-certificate: 127.0.0.1:P identity Second',
+      'client-certificate: 127.0.0.1:P none',
+      'client-certificate: 127.0.0.1:P none',
+      'client-certificate: 127.0.0.1:P identity First',
+      'client-certificate: 127.0.0.1:P cancelled',
+    ]);
+    const retries = withoutPorts('network.client-certificate(');
+    assert.strictEqual(retries.length, 6);
+    assert.strictEqual(retries[1],
+      'network.client-certificate(127.0.0.1:P -> retry with certificate)');
+    assert.strictEqual(retries[5], 'network.client-certificate(127.0.0.1:P -> cancelled)');
   },
 };
 
