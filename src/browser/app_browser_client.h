@@ -134,6 +134,25 @@ class AppBrowserClient : public content::ContentBrowserClient,
                        bool user_gesture,
                        bool opener_suppressed,
                        bool* no_javascript_access) override;
+  // Hands the question to the delegate; without one the callback is dropped
+  // and the load denied.
+  void AllowCertificateError(
+      content::WebContents* web_contents,
+      int cert_error,
+      const net::SSLInfo& ssl_info,
+      const GURL& request_url,
+      bool is_primary_main_frame_request,
+      bool strict_enforcement,
+      content::CertificateErrorCallback callback) override;
+  // No identities: goes on without a certificate, asking nobody. Else the
+  // delegate decides; without one the load fails.
+  base::OnceClosure SelectClientCertificate(
+      content::BrowserContext* browser_context,
+      int process_id,
+      content::WebContents* web_contents,
+      net::SSLCertRequestInfo* cert_request_info,
+      net::ClientCertIdentityList client_certs,
+      std::unique_ptr<content::ClientCertificateDelegate> delegate) override;
   bool HandleExternalProtocol(const GURL& url,
                               WebContentsGetter web_contents_getter,
                               int frame_tree_node_id,

@@ -404,6 +404,20 @@ bool WebContentsWrapper::Emit(std::string_view name, const Args&... args) {
       });
 }
 
+bool WebContentsWrapper::EmitWithArgs(
+    std::string_view name,
+    std::span<const v8::Local<v8::Value>> values) {
+  return EmitWith(
+      name, [&](v8::Isolate* isolate, v8::Local<v8::Object> receiver,
+                std::string_view event_name, v8::Local<v8::Object> event) {
+        std::vector<v8::Local<v8::Value>> args = {
+            gin::StringToV8(isolate, event_name), event};
+        args.insert(args.end(), values.begin(), values.end());
+        return InvokeJsMethod(isolate, receiver, kEmitMethodName,
+                              std::span<v8::Local<v8::Value>>(args));
+      });
+}
+
 bool WebContentsWrapper::SendToPage(gin::Arguments* args) {
   std::string channel;
   if (!args->GetNext(&channel)) {

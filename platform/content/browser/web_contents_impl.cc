@@ -1014,6 +1014,10 @@ void WebContentsImpl::StartHttpLoad(NavigationRequest* request) {
       std::make_unique<network::mojom::URLLoaderFactoryParams>();
   factory_params->process_id =
       request->node_->current_frame_host()->GetProcess()->GetID();
+  factory_params->url_loader_network_observer =
+      network_observer_.Bind(request->node_->IsMainFrame()
+                                 ? LoadNetworkObserver::FrameKind::kMainFrame
+                                 : LoadNetworkObserver::FrameKind::kSubframe);
   request->factory_.reset();
   mojo::PendingReceiver<network::mojom::URLLoaderFactory> receiver =
       request->factory_.BindNewPipeAndPassReceiver();

@@ -12,6 +12,7 @@
 #include "platform/base/memory/weak_ptr.h"
 #include "platform/base/observer_list.h"
 #include "platform/blink/public/common/associated_interfaces/associated_interface_registry.h"
+#include "platform/content/browser/load_network_observer.h"
 #include "platform/content/browser/notification_service_host.h"
 #include "platform/content/browser/render_process_host_impl.h"
 #include "platform/content/public/browser/navigation_controller.h"
@@ -292,6 +293,10 @@ class WebContentsImpl : public WebContents,
   void DispatchBeforeUnload() override;
   void NavigateFromPage(RenderFrameHost* frame, const GURL& url) override;
 
+  // Answers the network's certificate questions of this page's loads; give
+  // each loader factory a pipe of it.
+  LoadNetworkObserver* load_network_observer() { return &network_observer_; }
+
   // NavigationController:
   base::WeakPtr<NavigationHandle> LoadURLWithParams(
       const LoadURLParams& params) override;
@@ -420,6 +425,7 @@ class WebContentsImpl : public WebContents,
   int pending_entry_index_ = -1;
   // A restore left the current entry unloaded.
   bool needs_reload_ = false;
+  LoadNetworkObserver network_observer_{this};
   base::WeakPtrFactory<WebContentsImpl> weak_factory_{this};
 };
 

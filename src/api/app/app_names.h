@@ -250,6 +250,18 @@ static_assert(std::string_view(kReadyEvent).size() == 5);
 static_assert(std::string_view(kAccessibilitySupportChangedEvent).size() == 29);
 static_assert(std::string_view(kGpuInfoUpdateEvent).size() == 15);
 static_assert(std::string_view(kChildProcessGoneEvent).size() == 18);
+// A page's certificate questions: (contents, URL, error text, certificate,
+// decision function, main-frame flag) and (contents, "host:port",
+// certificates, selection function).
+inline constexpr char kCertificateErrorEvent[] = "certificate-error";
+inline constexpr char kSelectClientCertificateEvent[] =
+    "select-client-certificate";
+// Thrown by the selection function for a value neither null nor an object.
+inline constexpr char kCertificateNotObjectError[] =
+    "Expected certificate object or null";
+static_assert(std::string_view(kCertificateErrorEvent).size() == 17);
+static_assert(std::string_view(kSelectClientCertificateEvent).size() == 25);
+static_assert(std::string_view(kCertificateNotObjectError).size() == 35);
 // With the other instance's arguments, working directory and data.
 inline constexpr char kSecondInstanceEvent[] = "second-instance";
 static_assert(std::string_view(kSecondInstanceEvent).size() == 15);
