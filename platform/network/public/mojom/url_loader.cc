@@ -127,6 +127,11 @@ std::string WriteRequest(const ResourceRequest& request) {
   writer.Text(request.request_initiator);
   writer.U32(static_cast<uint32_t>(request.priority));
   writer.U32(static_cast<uint32_t>(request.load_flags));
+  writer.Bool(request.enable_upload_progress);
+  writer.Bool(request.priority_incremental);
+  writer.U32(static_cast<uint32_t>(request.mode));
+  writer.U32(static_cast<uint32_t>(request.destination));
+  writer.U32(static_cast<uint32_t>(request.credentials_mode));
   writer.Bool(request.request_body != nullptr);
   if (request.request_body) {
     uint32_t count = 0;
@@ -163,6 +168,11 @@ bool ReadRequest(std::string_view bytes, ResourceRequest* request) {
   request->request_initiator = reader.Text();
   request->priority = static_cast<int32_t>(reader.U32());
   request->load_flags = static_cast<int32_t>(reader.U32());
+  request->enable_upload_progress = reader.Bool();
+  request->priority_incremental = reader.Bool();
+  request->mode = static_cast<int32_t>(reader.U32());
+  request->destination = static_cast<int32_t>(reader.U32());
+  request->credentials_mode = static_cast<int32_t>(reader.U32());
   if (reader.Bool()) {
     auto body = base::MakeRefCounted<ResourceRequestBody>();
     uint32_t count = reader.U32();
@@ -286,15 +296,23 @@ constexpr FieldDefinition kCompleteFields[] = {
     {40, FieldKind::kUint64},
 };
 constexpr StructDefinition kComplete{48, kCompleteFields, 5};
+// OnUploadProgress: position at 8, total at 16.
+constexpr FieldDefinition kUploadProgressFields[] = {
+    {8, FieldKind::kUint64},
+    {16, FieldKind::kUint64},
+};
+constexpr StructDefinition kUploadProgress{24, kUploadProgressFields, 2};
 constexpr mojo::MethodDefinition kClientMethods[] = {
     {"OnReceiveResponse", URLLoaderClient::kOnReceiveResponseId, 0, &kResponse,
      nullptr},
     {"OnReceiveRedirect", URLLoaderClient::kOnReceiveRedirectId, 0, &kRedirect,
      nullptr},
     {"OnComplete", URLLoaderClient::kOnCompleteId, 0, &kComplete, nullptr},
+    {"OnUploadProgress", URLLoaderClient::kOnUploadProgressId, 0,
+     &kUploadProgress, nullptr},
 };
 constexpr mojo::InterfaceDefinition kClientDefinition{URLLoaderClient::Name_,
-                                                      kClientMethods, 3};
+                                                      kClientMethods, 4};
 
 // FollowRedirect: removed at 8, modified at 16, CORS-exempt at 24, whether
 // a new URL is given at 32, the URL at 40.
@@ -387,6 +405,16 @@ void URLLoaderClient::Proxy_::OnComplete(
   client_->Send(std::move(message));
 }
 
+void URLLoaderClient::Proxy_::OnUploadProgress(int64_t position,
+                                               int64_t total) {
+  mojo::Message message = client_->MakeRequest(kOnUploadProgressId, 0);
+  mojo::PayloadBuilder builder(&message.payload());
+  size_t params = builder.AllocateStruct(24);
+  builder.Write<int64_t>(params + 8, position);
+  builder.Write<int64_t>(params + 16, total);
+  client_->Send(std::move(message));
+}
+
 bool URLLoaderClient::Stub_::Accept(
     mojo::Message* message,
     std::unique_ptr<mojo::MessageResponder> /*responder*/) {
@@ -423,6 +451,10 @@ bool URLLoaderClient::Stub_::Accept(
       impl_->OnComplete(status);
       return true;
     }
+    case kOnUploadProgressId:
+      impl_->OnUploadProgress(reader.Read<int64_t>(8),
+                              reader.Read<int64_t>(16));
+      return true;
   }
   return false;
 }

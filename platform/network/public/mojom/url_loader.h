@@ -39,6 +39,18 @@ inline constexpr int32_t kRequestPriorityIdle = 0;
 inline constexpr int32_t kRequestPriorityLowest = 1;
 inline constexpr int32_t kRequestPriorityHighest = 5;
 
+// The fetch modes and credentials modes, numbered as the engine numbers
+// them; destinations are numbered likewise, 0 being the empty one.
+inline constexpr int32_t kRequestModeNoCors = 1;
+inline constexpr int32_t kCredentialsModeInclude = 2;
+
+// What only a trusted factory's loads may carry.
+struct ResourceRequestTrustedParams {
+  bool has_user_activation = false;
+  // Whether the head carries the response's header lines as received.
+  bool report_raw_headers = false;
+};
+
 // One request as a loader factory receives it. Copies share the body.
 struct ResourceRequest {
   ResourceRequest();
@@ -56,7 +68,16 @@ struct ResourceRequest {
   // The serialised origin that started the request; empty for none.
   std::string request_initiator;
   int32_t priority = kRequestPriorityLowest;
+  bool priority_incremental = false;
+  int32_t mode = kRequestModeNoCors;
+  int32_t destination = 0;
+  int32_t credentials_mode = kCredentialsModeInclude;
+  std::optional<ResourceRequestTrustedParams> trusted_params;
+  // The URLs a restarted request went through, the newest last.
+  std::vector<GURL> navigation_redirect_chain;
   int32_t load_flags = 0;
+  // Whether the client hears `OnUploadProgress`.
+  bool enable_upload_progress = false;
   // Byte and file elements cross processes; data-pipe elements do not.
   scoped_refptr<ResourceRequestBody> request_body;
 };
@@ -95,6 +116,7 @@ struct URLLoaderCompletionStatus {
 //   0 OnReceiveResponse(head, handle<data_pipe_consumer> body)
 //   1 OnReceiveRedirect(redirect info, head)
 //   2 OnComplete(status)
+//   3 OnUploadProgress(int64 position, int64 total)
 class URLLoaderClient {
  public:
   static constexpr const char* Name_ = "network.mojom.URLLoaderClient";
@@ -108,6 +130,8 @@ class URLLoaderClient {
       mojo::HashMethodId("network.mojom.URLLoaderClient.OnReceiveRedirect");
   static constexpr uint32_t kOnCompleteId =
       mojo::HashMethodId("network.mojom.URLLoaderClient.OnComplete");
+  static constexpr uint32_t kOnUploadProgressId =
+      mojo::HashMethodId("network.mojom.URLLoaderClient.OnUploadProgress");
 
   virtual ~URLLoaderClient() = default;
   // `body` carries the response body and closes after its last byte.
@@ -117,6 +141,8 @@ class URLLoaderClient {
   virtual void OnReceiveRedirect(const net::RedirectInfo& redirect_info,
                                  URLResponseHeadPtr head) = 0;
   virtual void OnComplete(const URLLoaderCompletionStatus& status) = 0;
+  // Only for requests that enable upload progress; before the response.
+  virtual void OnUploadProgress(int64_t /*position*/, int64_t /*total*/) {}
 };
 
 // One running load; closing its pipe cancels the load.
@@ -182,6 +208,7 @@ class URLLoaderClient::Proxy_ : public URLLoaderClient {
   void OnReceiveRedirect(const net::RedirectInfo& redirect_info,
                          URLResponseHeadPtr head) override;
   void OnComplete(const URLLoaderCompletionStatus& status) override;
+  void OnUploadProgress(int64_t position, int64_t total) override;
 
  private:
   mojo::EndpointClient* const client_;  // Outlives the proxy.
