@@ -72,11 +72,12 @@ constexpr std::array<ModuleRegistration, 3> kRendererModules = {
     &RegisterRendererIpcModule,
     &RegisterWorldBridgeModule,
 };
-constexpr std::array<ModuleRegistration, 4> kUtilityModules = {
+constexpr std::array<ModuleRegistration, 5> kUtilityModules = {
     &RegisterDesktopUtilityModules,
     &RegisterEventEmitterModule,
     &RegisterMainProcessPortModule,
     &RegisterMessageChannelModule,
+    &RegisterNetModule,
 };
 
 template <size_t N>

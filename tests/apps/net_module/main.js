@@ -14,8 +14,8 @@ const thrown = (fn) => {
 };
 
 check('names', JSON.stringify(Object.keys(net)) ===
-  '["isOnline","isValidHeaderName","isValidHeaderValue","fileURLToFilePath",' +
-  '"resolveHost"]');
+  '["isOnline","isValidHeaderName","isValidHeaderValue","createUrlLoader",' +
+  '"fileURLToFilePath","resolveHost"]');
 check('online-without-notifier', net.isOnline() === true);
 
 for (const [name, valid] of [['X-Test', true], ['a b', false], ['a:b', false],

@@ -1,0 +1,272 @@
+// The net module's URL loader from a main script and from a utility child,
+// against a server this script starts on 127.0.0.1 (an OS-chosen port).
+// Run with --host-rules="MAP gone.test ~NOTFOUND" and the proxy variables
+// cleared, so that nothing leaves the machine. Prints each failed check and
+// exits 1 when any failed.
+const { app, net, session, utilityProcess } = require('vireo');
+const fs = require('fs');
+const http = require('http');
+const os = require('os');
+const path = require('path');
+
+const failures = [];
+const check = (name, ok, detail) => {
+  if (!ok) failures.push(detail === undefined ? name : `${name}: ${detail}`);
+};
+const thrown = (fn) => {
+  try { fn(); } catch (e) { return `${e.name}:${e.message.length}:${e.message}`; }
+  return 'none';
+};
+const turn = () => new Promise((resolve) => setImmediate(resolve));
+
+// What the server saw, per path, in arrival order.
+const seen = [];
+const server = http.createServer((req, res) => {
+  const chunks = [];
+  req.on('data', (chunk) => chunks.push(chunk));
+  req.on('end', () => {
+    const record = { method: req.method, url: req.url, headers: req.headers,
+      body: Buffer.concat(chunks) };
+    seen.push(record);
+    const route = routes[req.url.split('?')[0]] ?? routes['/echo'];
+    route(req, res, record);
+  });
+});
+const routes = {
+  '/echo': (req, res, record) => {
+    res.setHeader('Content-Type', 'application/json');
+    res.end(JSON.stringify({ method: record.method, headers: record.headers,
+      body: record.body.toString('latin1') }));
+  },
+  '/chunks': (req, res) => {
+    res.setHeader('X-Test', 'a');
+    const parts = ['one,', 'two,', 'three'];
+    const next = () => {
+      if (!parts.length) return res.end();
+      res.write(parts.shift());
+      setTimeout(next, 10);
+    };
+    next();
+  },
+  '/big': (req, res) => res.end(Buffer.alloc(300 * 1024, 'b')),
+  '/missing': (req, res) => { res.statusCode = 404; res.end('nope'); },
+};
+let base = '';
+
+// Runs one loader to its end, resuming each piece a turn later; `hooks`
+// may add listeners first. Resolves with what the loader reported.
+function run(options, hooks = {}) {
+  return new Promise((resolve) => {
+    const got = { events: [], body: [], overlap: false, resumed: 0 };
+    let waiting = false;
+    const loader = net.createUrlLoader(options);
+    const end = () => {
+      got.body = Buffer.concat(got.body);
+      resolve(got);
+    };
+    loader.on('response-started', (event, url, head) => {
+      got.events.push('response-started');
+      got.url = url;
+      got.head = head;
+    });
+    loader.on('redirect', (event, info) => got.events.push(`redirect ${info.statusCode}`));
+    loader.on('data', (event, chunk, resume) => {
+      got.events.push('data');
+      if (waiting) got.overlap = true;
+      waiting = true;
+      got.body.push(Buffer.from(chunk));
+      setImmediate(() => {
+        waiting = false;
+        got.resumed++;
+        resume();
+        // A second call does nothing.
+        resume();
+      });
+    });
+    loader.on('complete', () => { got.events.push('complete'); end(); });
+    loader.on('error', (event, error) => {
+      got.events.push('error');
+      got.error = error;
+      end();
+    });
+    hooks.start?.(loader, got, end);
+  });
+}
+
+const checks = {
+  // The three errors that stop the call, and options that are ignored.
+  async options() {
+    const before = seen.length;
+    const cases = [
+      ['non-object', 5, 'TypeError:21:Expected a dictionary'],
+      ['no-url', {}, 'TypeError:11:Invalid URL'],
+      ['bad-url', { url: 'not a url' }, 'TypeError:11:Invalid URL'],
+      ['spaced-header', { url: `${base}/echo`, extraHeaders: { 'a b': 'x' } },
+        'TypeError:28:Invalid header name or value'],
+      ['header-value-line', { url: `${base}/echo`,
+        extraHeaders: { ok: 'x', bad: 'a\nb' } },
+      'TypeError:28:Invalid header name or value'],
+    ];
+    for (const [name, options, expected] of cases) {
+      const error = thrown(() => net.createUrlLoader(options));
+      check(`throws ${name}`, error === expected, error);
+    }
+    await turn();
+    check('throwing sends nothing', seen.length === before);
+
+    // Inherited options count; a numeric header value drops every header;
+    // a string body sends none.
+    const proto = { method: 'PUT', extraHeaders: { 'X-One': '1', 'X-Two': 'b' } };
+    let got = await run(Object.assign(Object.create(proto),
+      { url: `${base}/echo`, body: new Uint8Array([0, 1, 2, 255]) }));
+    let echo = JSON.parse(got.body.toString());
+    check('method', echo.method === 'PUT', echo.method);
+    check('headers', echo.headers['x-one'] === '1' &&
+      echo.headers['x-two'] === 'b', JSON.stringify(echo.headers));
+    check('bytes body', echo.body === '\x00\x01\x02\xff',
+      JSON.stringify(echo.body));
+    got = await run({ url: `${base}/echo`, method: 'POST', body: 'text',
+      extraHeaders: { 'X-Num': 1, 'X-Text': 't' } });
+    echo = JSON.parse(got.body.toString());
+    check('numeric header drops all', !('x-num' in echo.headers) &&
+      !('x-text' in echo.headers), JSON.stringify(echo.headers));
+    check('string body sends none', echo.body === '', echo.body);
+  },
+
+  // Pieces arrive one at a time, each only after the last resume.
+  async streaming() {
+    let got = await run({ url: `${base}/chunks` });
+    check('chunks events', got.events[0] === 'response-started' &&
+      got.events.at(-1) === 'complete' &&
+      got.events.slice(1, -1).every((e) => e === 'data'), got.events.join());
+    check('chunks url', got.url === `${base}/chunks`, got.url);
+    check('chunks head', got.head.statusCode === 200 &&
+      got.head.statusMessage === 'OK' && got.head.httpVersion === '1.1' &&
+      JSON.stringify(got.head.headers['x-test']) === '["a"]',
+    JSON.stringify(got.head));
+    check('chunks raw headers', got.head.rawHeaders.some(
+      (line) => line.key === 'X-Test' && line.value === 'a'),
+    JSON.stringify(got.head.rawHeaders));
+    check('chunks body', got.body.toString() === 'one,two,three',
+      got.body.toString());
+    check('chunks never overlap', !got.overlap);
+
+    got = await run({ url: `${base}/big` });
+    check('big body', got.body.length === 300 * 1024 &&
+      got.body.every((b) => b === 0x62), got.body.length);
+    check('big in pieces', got.events.filter((e) => e === 'data').length > 1 &&
+      !got.overlap, got.events.join());
+
+    got = await run({ url: `${base}/missing` });
+    check('404 is a response', got.head?.statusCode === 404 &&
+      got.body.toString() === 'nope' && got.events.at(-1) === 'complete',
+    got.events.join());
+  },
+
+  // Cancelled before the head or after the end: no event, no throw; a
+  // cancelled loader is collected.
+  async cancel() {
+    const events = [];
+    let loader = net.createUrlLoader({ url: `${base}/chunks` });
+    for (const name of ['response-started', 'data', 'complete', 'error']) {
+      loader.on(name, () => events.push(name));
+    }
+    loader.cancel();
+    const weak = new WeakRef(loader);
+    loader = null;
+    for (let i = 0; i < 20; i++) await turn();
+    check('cancel before head', events.length === 0, events.join());
+    // No deref until the collections ran: it would keep the object for
+    // the rest of its turn.
+    for (let i = 0; i < 3; i++) {
+      await turn();
+      gc();
+    }
+    await turn();
+    check('cancelled is collected', weak.deref() === undefined);
+
+    const got = await run({ url: `${base}/echo` }, {
+      start(l, g, end) { g.loader = l; },
+    });
+    check('cancel after complete', thrown(() => got.loader.cancel()) === 'none');
+  },
+
+  // One failure table; each ends with one error event naming its error.
+  async failures() {
+    const closed = http.createServer();
+    await new Promise((resolve) => closed.listen(0, '127.0.0.1', resolve));
+    const refused = `http://127.0.0.1:${closed.address().port}/`;
+    await new Promise((resolve) => closed.close(resolve));
+    const cases = [
+      ['refused port', refused, 'net::ERR_CONNECTION_REFUSED'],
+      ['unknown name', 'http://gone.test/', 'net::ERR_NAME_NOT_RESOLVED'],
+    ];
+    for (const [name, url, expected] of cases) {
+      const got = await run({ url });
+      check(`failure ${name}`, got.error === expected &&
+        got.events.join() === 'error', `${got.error} ${got.events}`);
+    }
+  },
+
+  // Requests reach the browser context of their session or partition, and
+  // that context's protocol handlers, unless bypassed; files load too.
+  async contexts() {
+    const partitioned = session.fromPartition('persist:x');
+    partitioned.protocol.registerStringProtocol('px', (request, answer) => {
+      answer({ data: `px ${request.url}`, mimeType: 'text/plain' });
+    });
+    session.fromPartition('').protocol.registerStringProtocol('app',
+      (request, answer) => answer({ data: `app ${request.method}` }));
+    const cases = [
+      ['partition', { url: 'px://h/a', partition: 'persist:x' }, 'px px://h/a'],
+      ['session', { url: 'px://h/b', session: partitioned }, 'px px://h/b'],
+      ['default', { url: 'app://h/', method: 'POST' }, 'app POST'],
+      ['default lacks px', { url: 'px://h/' }, 'net::ERR_UNKNOWN_URL_SCHEME'],
+      ['bypass', { url: 'app://h/', bypassCustomProtocolHandlers: true },
+        'net::ERR_UNKNOWN_URL_SCHEME'],
+    ];
+    for (const [name, options, expected] of cases) {
+      const got = await run(options);
+      const result = got.error ?? got.body.toString();
+      check(`context ${name}`, result === expected, result);
+    }
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'vireo-net-'));
+    const file = path.join(dir, 'f.txt');
+    fs.writeFileSync(file, 'from file');
+    const got = await run({ url: `file://${file}` });
+    check('file url', got.body.toString() === 'from file', got.error);
+    fs.rmSync(dir, { recursive: true, force: true });
+  },
+
+  // A utility child's request goes through its network bundle.
+  async utility() {
+    const child = utilityProcess.fork(path.join(__dirname, 'child.js'),
+      [`${base}/echo?from=child`]);
+    const answer = await new Promise((resolve) => {
+      child.on('message', ({ data }) => resolve(data));
+      child.on('exit', (code) => resolve({ exit: code }));
+    });
+    check('utility answer', answer.status === 200 &&
+      JSON.parse(answer.body).method === 'GET', JSON.stringify(answer));
+    check('utility seen by server',
+      seen.some((r) => r.url === '/echo?from=child'));
+    check('utility names', JSON.stringify(answer.names) ===
+      JSON.stringify(Object.keys(net)), JSON.stringify(answer.names));
+    child.kill();
+  },
+};
+
+app.whenReady().then(async () => {
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  base = `http://127.0.0.1:${server.address().port}`;
+  for (const [name, body] of Object.entries(checks)) {
+    try {
+      await body();
+    } catch (e) {
+      check(name, false, e.stack);
+    }
+  }
+  server.close();
+  for (const failure of failures) console.error(`failed: ${failure}`);
+  process.exit(failures.length ? 1 : 0);
+});
