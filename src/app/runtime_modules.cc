@@ -34,6 +34,7 @@
 #include "src/window/window_module.h"
 
 #if defined(VIREO_TESTING)
+#include "src/api/net/test/net_test_controls.h"
 #include "src/utility/test/utility_testing_module.h"
 #endif
 
@@ -101,6 +102,7 @@ void RegisterRuntimeModules() {
     RegisterProtocolTestingModule();
     RegisterDesktopTestingModules();
     RegisterUtilityBrowserTestingModule();
+    RegisterNetTestingModule();
   }
   if (InUtilityProcess()) {
     RegisterUtilityTestingModule();
