@@ -238,6 +238,75 @@ const checks = {
     fs.rmSync(dir, { recursive: true, force: true });
   },
 
+  // Redirects out of a session's protocol handler restart the request;
+  // counted to 20, never into a file.
+  async redirects() {
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'vireo-net-'));
+    const file = path.join(dir, 'secret.txt');
+    fs.writeFileSync(file, 'secret');
+    const calls = [];
+    session.fromPartition('').protocol.registerStringProtocol('rd',
+      (request, answer) => {
+        const url = new URL(request.url);
+        calls.push(url.pathname);
+        const hop = Number(url.pathname.split('/')[2]);
+        const target = url.searchParams.get('to');
+        const code = Number(url.searchParams.get('code') ?? 302);
+        let location = null;
+        if (target === 'file') location = `file://${file}`;
+        else if (target === 'echo') location = `${base}/echo`;
+        else if (hop < Number(url.searchParams.get('n'))) {
+          location = `rd://h/hop/${hop + 1}${url.search}`;
+        }
+        if (location === null) answer({ data: `end ${hop} ${request.method}` });
+        else answer({ statusCode: code, headers: { Location: location }, data: '' });
+      });
+    const body = new Uint8Array([104, 105]);
+    const cases = [
+      ['20 hops', { url: 'rd://h/hop/0?n=20' }, 'end 20 GET', 20],
+      ['21 hops', { url: 'rd://h/hop/0?n=21' }, 'net::ERR_TOO_MANY_REDIRECTS', 20],
+      ['into file', { url: 'rd://h/hop/0?to=file' }, 'net::ERR_UNSAFE_REDIRECT', 0],
+      ['301 post', { url: 'rd://h/hop/0?to=echo&code=301', method: 'POST', body },
+        'GET ', 1],
+      ['307 post', { url: 'rd://h/hop/0?to=echo&code=307', method: 'POST', body },
+        'POST hi', 1],
+    ];
+    for (const [name, options, expected, redirects] of cases) {
+      const got = await run(options);
+      let result = got.error ?? got.body.toString();
+      if (result.startsWith('{')) {
+        const echo = JSON.parse(result);
+        result = `${echo.method} ${echo.body}`;
+      }
+      const seenRedirects = got.events.filter((e) => e.startsWith('redirect'));
+      check(`redirect ${name}`, result === expected &&
+        seenRedirects.length === redirects, `${result} ${got.events}`);
+      if (got.error) {
+        check(`redirect ${name} reads nothing`,
+          !got.events.includes('data') &&
+          !got.events.includes('response-started'), got.events.join());
+      }
+    }
+
+    // Cancelled inside its listener: nothing follows, the target is never
+    // asked.
+    calls.length = 0;
+    const events = [];
+    const loader = net.createUrlLoader({ url: 'rd://h/hop/0?n=1' });
+    for (const name of ['response-started', 'data', 'complete', 'error']) {
+      loader.on(name, () => events.push(name));
+    }
+    loader.on('redirect', (event, info) => {
+      events.push(`redirect ${info.url}`);
+      loader.cancel();
+    });
+    for (let i = 0; i < 20; i++) await turn();
+    check('cancel in redirect', events.join() ===
+      'redirect rd://h/hop/1?n=1' && calls.join() === '/hop/0',
+    `${events} ${calls}`);
+    fs.rmSync(dir, { recursive: true, force: true });
+  },
+
   // A utility child's request goes through its network bundle.
   async utility() {
     const child = utilityProcess.fork(path.join(__dirname, 'child.js'),

@@ -3,7 +3,7 @@
 
 namespace net {
 
-// How a request may use the HTTP cache; bits of the request's load flags.
+// The engine's load flags a request may carry (`ResourceRequest::load_flags`).
 inline constexpr int LOAD_NORMAL = 0;
 inline constexpr int LOAD_VALIDATE_CACHE = 1 << 0;
 inline constexpr int LOAD_BYPASS_CACHE = 1 << 1;
