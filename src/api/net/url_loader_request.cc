@@ -103,6 +103,10 @@ static_assert(IsNameTableSorted(kPriorities));
 
 constexpr uint32_t kBypassCustomProtocolHandlers = 0x40000000;
 
+#if defined(VIREO_TESTING)
+UrlLoaderRequestObserver g_request_observer = nullptr;
+#endif
+
 // The value of `key`'s name in `table`; false, `out` unchanged, for an
 // absent option, a non-string or a name not in the table.
 template <size_t N>
@@ -292,6 +296,11 @@ v8::Local<v8::Value> CreateUrlLoader(gin::Arguments* args) {
 
   AppBrowserContext* browser_context =
       InMainProcess() ? ReadBrowserContext(isolate, options) : nullptr;
+#if defined(VIREO_TESTING)
+  if (g_request_observer) {
+    g_request_observer(*request, load_options);
+  }
+#endif
   v8::Local<v8::Object> loader = UrlLoaderWrapper::Create(
       isolate, browser_context, std::move(request), load_options, body_source);
   if (loader.IsEmpty()) {
@@ -299,5 +308,11 @@ v8::Local<v8::Value> CreateUrlLoader(gin::Arguments* args) {
   }
   return loader;
 }
+
+#if defined(VIREO_TESTING)
+void SetUrlLoaderRequestObserverForTesting(UrlLoaderRequestObserver observer) {
+  g_request_observer = observer;
+}
+#endif
 
 }  // namespace vireo

@@ -4,7 +4,10 @@
 #include <v8-local-handle.h>
 #include <v8-value.h>
 
+#include <cstdint>
+
 #include "platform/gin/arguments.h"
+#include "platform/network/public/mojom/url_loader.h"
 
 namespace vireo {
 
@@ -15,6 +18,14 @@ namespace vireo {
 // invalid extra header; any other option that does not convert keeps its
 // default.
 v8::Local<v8::Value> CreateUrlLoader(gin::Arguments* args);
+
+#if defined(VIREO_TESTING)
+// Hears each request `CreateUrlLoader` starts, just before it starts; null
+// hears none.
+using UrlLoaderRequestObserver = void (*)(const network::ResourceRequest&,
+                                          uint32_t load_options);
+void SetUrlLoaderRequestObserverForTesting(UrlLoaderRequestObserver observer);
+#endif
 
 }  // namespace vireo
 

@@ -133,6 +133,52 @@ const checks = {
     check('string body sends none', echo.body === '', echo.body);
   },
 
+  // How each option lands in the request record and its load options.
+  async records() {
+    const controls = process._linkedBinding('net_test');
+    const url = `${base}/echo`;
+    const defaults = { loadOptions: 34, loadFlags: 0, credentialsMode: 2,
+      mode: 1, destination: 0, priority: 1, priorityIncremental: false,
+      referrerPolicy: 1, referrer: '', initiator: '', siteForCookies: `${url}`,
+      body: 'none' };
+    const cases = [
+      ['defaults', {}, {}],
+      ['credentials', { credentials: 'omit' }, { loadOptions: 2, credentialsMode: 0 }],
+      ['credentials unknown', { credentials: 'some' }, {}],
+      ['session cookies', { useSessionCookies: true }, { loadOptions: 2 }],
+      ['bypass', { bypassCustomProtocolHandlers: true },
+        { loadOptions: 0x40000022 }],
+      ['no-cache', { cache: 'no-cache' }, { loadFlags: 1 }],
+      ['reload', { cache: 'reload' }, { loadFlags: 2 }],
+      ['force-cache', { cache: 'force-cache' }, { loadFlags: 4 }],
+      ['no-store', { cache: 'no-store' }, { loadFlags: 16 }],
+      ['only-if-cached', { cache: 'only-if-cached' }, { loadFlags: 12 }],
+      ['cache unknown', { cache: 'often' }, {}],
+      ['referrer policy', { referrerPolicy: 'No-Referrer' }, { referrerPolicy: 3 }],
+      ['referrer policy unknown', { referrerPolicy: 'some' }, {}],
+      ['referrer', { referrer: 'http://r.test/page' },
+        { referrer: 'http://r.test/page' }],
+      ['origin', { origin: 'http://o.test:81/path' }, { initiator: 'http://o.test:81' }],
+      ['tables', { mode: 'cors', destination: 'script', priority: 'highest',
+        priorityIncremental: true },
+      { mode: 2, destination: 13, priority: 5, priorityIncremental: true }],
+      ['user activation', { hasUserActivation: true }, { hasUserActivation: true }],
+      ['bytes body', { method: 'POST', body: new Uint8Array(3) }, { body: 'bytes' }],
+      ['function body', { method: 'POST', body: (source) => source.done() },
+        { body: 'chunked' }],
+      ['string body', { method: 'POST', body: 'text' }, {}],
+    ];
+    for (const [name, options, changes] of cases) {
+      net.createUrlLoader({ url, ...options }).on('error', () => {});
+      const record = controls.lastUrlLoaderRequest();
+      const expected = { ...defaults, ...changes };
+      const differ = Object.keys({ ...expected, ...record })
+        .filter((key) => record[key] !== expected[key]);
+      check(`record ${name}`, differ.length === 0,
+        differ.map((key) => `${key}=${record[key]}`).join(' '));
+    }
+  },
+
   // Pieces arrive one at a time, each only after the last resume.
   async streaming() {
     let got = await run({ url: `${base}/chunks` });
