@@ -83,6 +83,11 @@ const char* ChunkedUploadBodySource::GetTypeName() {
 }
 
 void ChunkedUploadBodySource::GetSize(GetSizeCallback callback) {
+  // The network may ask only once the body is done.
+  if (done_) {
+    std::move(callback).Run(0, bytes_written_);
+    return;
+  }
   size_callback_ = std::move(callback);
 }
 
@@ -123,7 +128,7 @@ v8::Local<v8::Promise> ChunkedUploadBodySource::Write(gin::Arguments* args) {
     promise.RejectWithErrorText(names::kWritePending);
     return result;
   }
-  if (!size_callback_ || !producer_) {
+  if (done_ || closed_ || !producer_) {
     promise.RejectWithErrorText(names::kUploadDone);
     return result;
   }
@@ -158,11 +163,13 @@ void ChunkedUploadBodySource::OnWriteDone(PendingPromise promise,
 }
 
 void ChunkedUploadBodySource::Done() {
-  if (!size_callback_) {
+  if (done_ || closed_) {
     return;
   }
-  std::move(size_callback_).Run(0, bytes_written_);
   done_ = true;
+  if (size_callback_) {
+    std::move(size_callback_).Run(0, bytes_written_);
+  }
   body_function_.Reset();
   if (!writing_) {
     producer_.reset();
@@ -170,6 +177,7 @@ void ChunkedUploadBodySource::Done() {
 }
 
 void ChunkedUploadBodySource::Close() {
+  closed_ = true;
   body_function_.Reset();
   producer_.reset();
   receiver_.reset();

@@ -84,8 +84,11 @@ class ChunkedUploadBodySource : public WrappedObjectBase,
   GetSizeCallback size_callback_;
   std::unique_ptr<mojo::DataPipeProducer> producer_;
   bool writing_ = false;
-  // Set by `done`: the producer goes once no write is pending.
+  // Set by `done`: the producer goes once no write is pending, and the
+  // size is told when asked for (or at once, when asked before).
   bool done_ = false;
+  // Set by a failed write: nothing more is written or told.
+  bool closed_ = false;
   uint64_t bytes_written_ = 0;
   v8::Isolate* const isolate_;
   v8::Global<v8::Function> body_function_;

@@ -35,12 +35,17 @@ class ChunkedUploadBodySourceTest : public testing::Test {
   }
   ~ChunkedUploadBodySourceTest() override { pin_.Reset(); }
 
-  // Asks for the size first, then for the bytes, as the network does.
-  void StartReading() {
+  void AskForSize() {
     getter_->GetSize(base::BindOnce(
         [](std::optional<std::pair<int32_t, uint64_t>>* out, int32_t status,
            uint64_t size) { *out = std::make_pair(status, size); },
         &size_));
+  }
+  // Asks for the size (unless `size_later`), then for the bytes.
+  void StartReading(bool size_later = false) {
+    if (!size_later) {
+      AskForSize();
+    }
     mojo::ScopedDataPipeProducerHandle producer;
     ASSERT_EQ(mojo::CreateDataPipe(nullptr, producer, consumer_),
               mojo::MOJO_RESULT_OK);
@@ -98,6 +103,21 @@ TEST_F(ChunkedUploadBodySourceTest, WritesArriveInOrderAndDoneTellsTheSize) {
   bool closed = false;
   EXPECT_EQ(Drain(&closed), std::string("abcd\0", 5));
   // The write pending at `done` went out before the pipe closed.
+  EXPECT_TRUE(closed);
+}
+
+TEST_F(ChunkedUploadBodySourceTest, ASizeAskedForAfterTheBytesIsToldOnAsking) {
+  StartReading(/*size_later=*/true);
+  Run("track('a', source.write(new Uint8Array([97]))); source.done()");
+  Settle();
+  EXPECT_EQ(Run("settled.join()"), "a ok");
+  EXPECT_FALSE(size_);
+  AskForSize();
+  Settle();
+  ASSERT_TRUE(size_);
+  EXPECT_EQ(size_->second, 1u);
+  bool closed = false;
+  EXPECT_EQ(Drain(&closed), "a");
   EXPECT_TRUE(closed);
 }
 
