@@ -6,6 +6,8 @@
 
 #include "platform/base/check.h"
 #include "platform/base/functional/bind.h"
+#include "platform/base/location.h"
+#include "platform/base/task/sequenced_task_runner.h"
 #include "platform/gin/converter.h"
 #include "platform/network/net/base/net_errors.h"
 #include "platform/network/net/url_request/redirect_util.h"
@@ -94,10 +96,10 @@ UrlLoaderWrapper::UrlLoaderWrapper(
       browser_context_(browser_context),
       load_options_(load_options),
       request_(std::move(request)) {
-  network::ResourceRequestTrustedParams& trusted =
-      request_->trusted_params.emplace(request_->trusted_params.value_or(
-          network::ResourceRequestTrustedParams()));
-  trusted.report_raw_headers = true;
+  if (!request_->trusted_params) {
+    request_->trusted_params.emplace();
+  }
+  request_->trusted_params->report_raw_headers = true;
 }
 
 UrlLoaderWrapper::~UrlLoaderWrapper() = default;
