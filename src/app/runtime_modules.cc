@@ -35,6 +35,7 @@
 
 #if defined(VIREO_TESTING)
 #include "src/api/net/test/net_test_controls.h"
+#include "src/net/test/certificate_testing_module.h"
 #include "src/utility/test/utility_testing_module.h"
 #endif
 
@@ -97,6 +98,7 @@ void RegisterRuntimeModules() {
   RegisterModules(kCommonModules);
 #if defined(VIREO_TESTING)
   RegisterShellTestingModule();
+  RegisterCertificateTestingModule();
   if (InMainProcess()) {
     RegisterSessionTestingModule();
     RegisterProtocolTestingModule();

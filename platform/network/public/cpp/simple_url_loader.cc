@@ -199,7 +199,11 @@ void SimpleURLLoader::OnReceiveRedirect(const net::RedirectInfo& redirect_info,
                           net::HttpRequestHeaders(), std::nullopt);
 }
 
-void SimpleURLLoader::OnUploadProgress(int64_t position, int64_t total) {
+void SimpleURLLoader::OnUploadProgress(int64_t position,
+                                       int64_t total,
+                                       OnUploadProgressCallback ack) {
+  // Acknowledged first: the callback may delete this loader.
+  std::move(ack).Run();
   if (on_upload_progress_ && position >= 0 && total >= 0) {
     on_upload_progress_.Run(static_cast<uint64_t>(position),
                             static_cast<uint64_t>(total));

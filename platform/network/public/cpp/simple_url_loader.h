@@ -92,7 +92,9 @@ class SimpleURLLoader : public mojom::URLLoaderClient {
                          mojo::ScopedDataPipeConsumerHandle body) override;
   void OnReceiveRedirect(const net::RedirectInfo& redirect_info,
                          mojom::URLResponseHeadPtr head) override;
-  void OnUploadProgress(int64_t position, int64_t total) override;
+  void OnUploadProgress(int64_t position,
+                        int64_t total,
+                        OnUploadProgressCallback ack) override;
   void OnComplete(const mojom::URLLoaderCompletionStatus& status) override;
 
  private:

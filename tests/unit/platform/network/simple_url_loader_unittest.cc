@@ -148,10 +148,13 @@ TEST_F(SimpleURLLoaderTest, StreamsOnePieceAtATimeWithProgress) {
   Start();
   EXPECT_EQ(load_->options(), 0x40000002u);
   EXPECT_TRUE(load_->request().enable_upload_progress);
-  load_->client()->OnUploadProgress(3, 10);
+  bool acknowledged = false;
+  load_->client()->OnUploadProgress(
+      3, 10, base::BindOnce([](bool* out) { *out = true; }, &acknowledged));
   load_->Respond(200);
   load_->Write("abc");
   task_environment_.RunUntilIdle();
+  EXPECT_TRUE(acknowledged);
   EXPECT_EQ(Take(), (std::vector<std::string>{"upload 3/10",
                                               "started http://a.test/ 200",
                                               "progress 3", "data abc"}));
