@@ -5,6 +5,7 @@
 #include <v8-local-handle.h>
 #include <v8-value.h>
 
+#include "platform/network/net/base/auth.h"
 #include "platform/network/public/mojom/url_loader.h"
 
 // Converters of the URL loader's records for its events; each object is
@@ -21,6 +22,11 @@ v8::Local<v8::Value> ConvertResponseHeadToV8(
 // `{statusCode, method, url, referrer}` of where a redirect leads.
 v8::Local<v8::Value> ConvertRedirectInfoToV8(v8::Isolate* isolate,
                                              const net::RedirectInfo& info);
+
+// `{isProxy, scheme, host, port, realm}` of who asks for credentials.
+v8::Local<v8::Value> ConvertAuthChallengeToV8(
+    v8::Isolate* isolate,
+    const net::AuthChallengeInfo& info);
 
 }  // namespace vireo
 

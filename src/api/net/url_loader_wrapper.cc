@@ -2,6 +2,9 @@
 
 #include <v8.h>
 
+#include <memory>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "platform/base/check.h"
@@ -13,6 +16,7 @@
 #include "platform/network/net/url_request/redirect_util.h"
 #include "platform/network/url/origin.h"
 #include "src/api/net/net_converters.h"
+#include "src/bridge/converters/basic_converters.h"
 #include "src/bridge/converters/network_converters.h"
 #include "src/bridge/event_object.h"
 #include "src/bridge/invoke_js_method.h"
@@ -98,6 +102,14 @@ UrlLoaderWrapper::UrlLoaderWrapper(
       request_(std::move(request)) {
   if (!request_->trusted_params) {
     request_->trusted_params.emplace();
+  }
+  // A utility child whose browser answers its loads' questions asks
+  // nothing of its own.
+  if (browser_context_ || !UtilityNetworkBundle::Get()->GetUseOwnObserver()) {
+    mojo::PendingRemote<network::mojom::URLLoaderNetworkServiceObserver>
+        observer;
+    observers_.Add(this, observer.InitWithNewPipeAndPassReceiver());
+    request_->trusted_params->url_loader_network_observer = std::move(observer);
   }
   request_->trusted_params->report_raw_headers = true;
 }
@@ -274,6 +286,84 @@ void UrlLoaderWrapper::OnComplete(bool success) {
 
 void UrlLoaderWrapper::OnRetry(base::OnceClosure /*start_retry*/) {}
 
+void UrlLoaderWrapper::OnSSLCertificateError(
+    const GURL& /*url*/,
+    int net_error,
+    const net::SSLInfo& /*ssl_info*/,
+    bool /*fatal*/,
+    OnSSLCertificateErrorCallback response) {
+  std::move(response).Run(net_error);
+}
+
+void UrlLoaderWrapper::OnCertificateRequested(
+    const std::optional<base::UnguessableToken>& /*window_id*/,
+    const net::SSLCertRequestInfo& /*cert_info*/,
+    mojo::PendingRemote<network::mojom::ClientCertificateResponder>
+        cert_responder) {
+  // No identity leaves without a choice, and a script request has nobody
+  // to choose.
+  mojo::Remote<network::mojom::ClientCertificateResponder> responder(
+      std::move(cert_responder));
+  responder->ContinueWithoutCertificate();
+}
+
+void UrlLoaderWrapper::OnAuthRequired(
+    const std::optional<base::UnguessableToken>& /*window_id*/,
+    int32_t /*request_id*/,
+    const GURL& /*url*/,
+    bool /*first_auth_attempt*/,
+    const net::AuthChallengeInfo& auth_info,
+    const scoped_refptr<net::HttpResponseHeaders>& /*head_headers*/,
+    mojo::PendingRemote<network::mojom::AuthChallengeResponder>
+        auth_challenge_responder) {
+  // Shared by the answer function and the unprevented road; whichever
+  // runs first answers, once.
+  auto responder =
+      std::make_shared<mojo::Remote<network::mojom::AuthChallengeResponder>>(
+          std::move(auth_challenge_responder));
+  auto answer =
+      [](std::shared_ptr<mojo::Remote<network::mojom::AuthChallengeResponder>>
+             responder,
+         std::optional<net::AuthCredentials> credentials) {
+        if (responder->is_bound()) {
+          (*responder)->OnAuthCredentials(credentials);
+          responder->reset();
+        }
+      };
+  bool prevented = false;
+  {
+    v8::HandleScope scope(isolate_);
+    v8::Local<v8::Function> answer_function = ConvertOnceCallbackToV8(
+        isolate_, base::BindOnce(
+                      [](decltype(answer) answer,
+                         std::shared_ptr<mojo::Remote<
+                             network::mojom::AuthChallengeResponder>> responder,
+                         gin::Arguments* args) {
+                        std::u16string user;
+                        std::u16string password;
+                        std::optional<net::AuthCredentials> credentials;
+                        if (args->GetNext(&user) && args->GetNext(&password)) {
+                          credentials.emplace(std::move(user),
+                                              std::move(password));
+                        }
+                        answer(responder, std::move(credentials));
+                      },
+                      answer, responder));
+    prevented =
+        Emit(names::kLoginEvent, ConvertAuthChallengeToV8(isolate_, auth_info),
+             answer_function);
+  }
+  if (!prevented) {
+    answer(responder, std::nullopt);
+  }
+}
+
+void UrlLoaderWrapper::Clone(
+    mojo::PendingReceiver<network::mojom::URLLoaderNetworkServiceObserver>
+        listener) {
+  observers_.Add(this, std::move(listener));
+}
+
 void UrlLoaderWrapper::Cancel() {
   Finish();
 }
@@ -292,6 +382,7 @@ void UrlLoaderWrapper::Fail(int error) {
 
 void UrlLoaderWrapper::Finish() {
   loader_.reset();
+  observers_.Clear();
   own_factory_.reset();
   self_pin_.Reset();
   body_pin_.Reset();
@@ -309,7 +400,7 @@ bool UrlLoaderWrapper::Emit(std::string_view name, const Args&... args) {
     return false;
   }
   EmitEventWithArgs(isolate_, object, name, event, args...);
-  return true;
+  return event_object->IsDefaultPrevented();
 }
 
 }  // namespace vireo

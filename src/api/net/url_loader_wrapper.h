@@ -16,6 +16,7 @@
 #include "platform/base/memory/raw_ptr.h"
 #include "platform/base/memory/weak_ptr.h"
 #include "platform/gin/wrapper_info.h"
+#include "platform/mojo/bindings/receiver_set.h"
 #include "platform/mojo/bindings/remote.h"
 #include "platform/network/public/cpp/simple_url_loader.h"
 #include "platform/network/public/mojom/url_loader.h"
@@ -66,6 +67,32 @@ class UrlLoaderWrapper
   void OnComplete(bool success) override;
   void OnRetry(base::OnceClosure start_retry) override;
 
+  // network::mojom::URLLoaderNetworkServiceObserver: a certificate error
+  // fails the load with that error, a client-certificate request goes on
+  // without one, and a challenge asks the script (the login event).
+  void OnSSLCertificateError(const GURL& url,
+                             int net_error,
+                             const net::SSLInfo& ssl_info,
+                             bool fatal,
+                             OnSSLCertificateErrorCallback response) override;
+  void OnCertificateRequested(
+      const std::optional<base::UnguessableToken>& window_id,
+      const net::SSLCertRequestInfo& cert_info,
+      mojo::PendingRemote<network::mojom::ClientCertificateResponder>
+          cert_responder) override;
+  void OnAuthRequired(
+      const std::optional<base::UnguessableToken>& window_id,
+      int32_t request_id,
+      const GURL& url,
+      bool first_auth_attempt,
+      const net::AuthChallengeInfo& auth_info,
+      const scoped_refptr<net::HttpResponseHeaders>& head_headers,
+      mojo::PendingRemote<network::mojom::AuthChallengeResponder>
+          auth_challenge_responder) override;
+  void Clone(
+      mojo::PendingReceiver<network::mojom::URLLoaderNetworkServiceObserver>
+          listener) override;
+
  private:
   UrlLoaderWrapper(v8::Isolate* isolate,
                    AppBrowserContext* browser_context,
@@ -96,8 +123,8 @@ class UrlLoaderWrapper
   // Drops the engine loader and both pins.
   void Finish();
 
-  // Emits `name` with a fresh event object before `args`; false when the
-  // script object is gone.
+  // Emits `name` with a fresh event object before `args`; whether a
+  // listener prevented the event (false when the script object is gone).
   template <typename... Args>
   bool Emit(std::string_view name, const Args&... args);
 
@@ -111,6 +138,9 @@ class UrlLoaderWrapper
   std::unique_ptr<network::SimpleURLLoader> loader_;
   // The redirects seen so far, followed or restarted.
   int redirects_ = 0;
+  // The loads' questions come over these; the engine loader's request
+  // copies add clones.
+  mojo::ReceiverSet<network::mojom::URLLoaderNetworkServiceObserver> observers_;
   v8::Global<v8::Object> self_pin_;
   v8::Global<v8::Object> body_pin_;
   base::WeakPtrFactory<UrlLoaderWrapper> weak_factory_{this};
