@@ -6,6 +6,9 @@
 const { app, net, session, utilityProcess } = require('vireo');
 const fs = require('fs');
 const http = require('http');
+const https = require('https');
+const net_ = require('net');
+const zlib = require('zlib');
 const os = require('os');
 const path = require('path');
 
@@ -50,7 +53,43 @@ const routes = {
   },
   '/big': (req, res) => res.end(Buffer.alloc(300 * 1024, 'b')),
   '/missing': (req, res) => { res.statusCode = 404; res.end('nope'); },
+  // `/hop?n=K&code=C`: K redirects with status C, then the echo; `to`
+  // leads the last one elsewhere.
+  '/hop': (req, res) => {
+    const url = new URL(req.url, base);
+    const n = Number(url.searchParams.get('n'));
+    if (n === 0) return routes['/echo'](req, res, seen.at(-1));
+    url.searchParams.set('n', n - 1);
+    const to = url.searchParams.get('to');
+    res.statusCode = Number(url.searchParams.get('code') ?? 302);
+    res.setHeader('Location', n === 1 && to ? to : url.pathname + url.search);
+    res.end();
+  },
+  '/gzip': (req, res) => {
+    res.setHeader('Content-Encoding', 'gzip');
+    res.end(zlib.gzipSync('packed with gzip'));
+  },
+  '/br': (req, res) => {
+    res.setHeader('Content-Encoding', 'br');
+    res.end(zlib.brotliCompressSync('packed with brotli'));
+  },
+  '/auth': (req, res) => {
+    const expected = `Basic ${Buffer.from('user:secret').toString('base64')}`;
+    if (req.headers.authorization === expected) return res.end('welcome');
+    res.statusCode = 401;
+    res.setHeader('WWW-Authenticate', 'Basic realm="vault"');
+    res.end('who');
+  },
+  // Writes until the client goes, and notes that it went.
+  '/endless': (req, res) => {
+    const timer = setInterval(() => res.write('x'.repeat(1024)), 5);
+    res.on('close', () => {
+      clearInterval(timer);
+      endlessClosed = true;
+    });
+  },
 };
+let endlessClosed = false;
 let base = '';
 
 // Runs one loader to its end, resuming each piece a turn later; `hooks`
@@ -351,6 +390,134 @@ const checks = {
       'redirect rd://h/hop/1?n=1' && calls.join() === '/hop/0',
     `${events} ${calls}`);
     fs.rmSync(dir, { recursive: true, force: true });
+  },
+
+  // Redirects over HTTP: the loader follows them, with the engine's rules
+  // for methods and bodies.
+  async httpRedirects() {
+    const body = new Uint8Array([104, 105]);
+    const cases = [
+      ['301 post', { url: `${base}/hop?n=1&code=301`, method: 'POST', body },
+        'GET ', 1],
+      ['307 post', { url: `${base}/hop?n=1&code=307`, method: 'POST', body },
+        'POST hi', 1],
+      ['20 hops', { url: `${base}/hop?n=20` }, 'GET ', 20],
+      ['21 hops', { url: `${base}/hop?n=21` }, 'net::ERR_TOO_MANY_REDIRECTS', 20],
+      ['into file', { url: `${base}/hop?n=1&to=${encodeURIComponent('file:///etc/hostname')}` },
+        'net::ERR_UNSAFE_REDIRECT', 0],
+      ['into app', { url: `${base}/hop?n=1&to=app://h/` }, 'app GET', 1],
+    ];
+    for (const [name, options, expected, redirects] of cases) {
+      const got = await run(options);
+      let result = got.error ?? got.body.toString();
+      if (result.startsWith('{')) {
+        const echo = JSON.parse(result);
+        result = `${echo.method} ${echo.body}`;
+      }
+      const count = got.events.filter((e) => e.startsWith('redirect')).length;
+      check(`http redirect ${name}`, result === expected && count === redirects,
+        `${result} ${got.events}`);
+    }
+    const before = seen.length;
+    const events = [];
+    const loader = net.createUrlLoader({ url: `${base}/hop?n=2` });
+    loader.on('redirect', () => { events.push('redirect'); loader.cancel(); });
+    for (const name of ['response-started', 'data', 'complete', 'error']) {
+      loader.on(name, () => events.push(name));
+    }
+    for (let i = 0; i < 50; i++) await turn();
+    check('http cancel in redirect', events.join() === 'redirect' &&
+      seen.length === before + 1, `${events} ${seen.length - before}`);
+  },
+
+  // Bodies as the server gets them: bytes whole, function bodies chunk by
+  // chunk; compressed answers decode.
+  async uploads() {
+    let got = await run({ url: `${base}/echo`, method: 'POST', body: async (source) => {
+      await source.write(Buffer.from('one,'));
+      await source.write(new Uint8Array(Buffer.from('two,')));
+      await source.write(Buffer.from('three'));
+      source.done();
+    } });
+    const echo = JSON.parse(got.body.toString() || '{}');
+    check('chunked upload', echo.body === 'one,two,three' &&
+      echo.headers?.['transfer-encoding'] === 'chunked', JSON.stringify(echo));
+    for (const [route, text] of [['/gzip', 'packed with gzip'],
+      ['/br', 'packed with brotli']]) {
+      got = await run({ url: `${base}${route}` });
+      check(`decodes ${route}`, got.body.toString() === text,
+        got.error ?? got.body.toString());
+    }
+  },
+
+  // Cancelled mid-body: nothing follows, and the server sees the close.
+  async cancelMidBody() {
+    endlessClosed = false;
+    const events = [];
+    const loader = net.createUrlLoader({ url: `${base}/endless` });
+    await new Promise((resolve) => {
+      loader.on('data', () => {
+        events.push('data');
+        loader.cancel();
+        resolve();
+      });
+    });
+    for (const name of ['complete', 'error']) loader.on(name, () => events.push(name));
+    for (let i = 0; i < 200 && !endlessClosed; i++) await turn();
+    check('cancel mid-body', events.join() === 'data' && endlessClosed,
+      `${events} ${endlessClosed}`);
+  },
+
+  // A challenge asks the login listener; without one the 401 is the
+  // response.
+  async login() {
+    // Unanswered first: credentials given later are kept for the realm.
+    let got = await run({ url: `${base}/auth` });
+    check('login unanswered', got.head?.statusCode === 401 &&
+      got.body.toString() === 'who', got.error ?? got.head?.statusCode);
+    let asked = null;
+    got = await run({ url: `${base}/auth` }, {
+      start(loader) {
+        loader.on('login', (event, info, answer) => {
+          asked = info;
+          event.preventDefault();
+          setImmediate(() => answer('user', 'secret'));
+        });
+      },
+    });
+    check('login answered', got.body.toString() === 'welcome' &&
+      asked?.scheme === 'basic' && asked?.realm === 'vault' &&
+      asked?.isProxy === false && asked?.host === '127.0.0.1',
+    `${got.error ?? got.body} ${JSON.stringify(asked)}`);
+  },
+
+  // A raw server for the answers no HTTP server gives.
+  async badAnswers() {
+    const answers = {
+      '/close': (socket) => socket.destroy(),
+      '/short': (socket) => socket.end('HTTP/1.1 200 OK\r\n' +
+        'Content-Length: 10\r\n\r\nabc'),
+    };
+    const raw = net_.createServer((socket) => {
+      let request = '';
+      socket.on('data', (data) => {
+        request += data;
+        if (!request.includes('\r\n\r\n')) return;
+        answers[request.split(' ')[1]](socket);
+      });
+      socket.on('error', () => {});
+    });
+    await new Promise((resolve) => raw.listen(0, '127.0.0.1', resolve));
+    const at = `http://127.0.0.1:${raw.address().port}`;
+    const cases = [
+      ['close without bytes', '/close', 'net::ERR_EMPTY_RESPONSE'],
+      ['short content length', '/short', 'net::ERR_CONTENT_LENGTH_MISMATCH'],
+    ];
+    for (const [name, route, expected] of cases) {
+      const got = await run({ url: `${at}${route}` });
+      check(`failure ${name}`, got.error === expected, `${got.error} ${got.events}`);
+    }
+    raw.close();
   },
 
   // A utility child's request goes through its network bundle.
