@@ -148,18 +148,20 @@ v8::Local<v8::Promise> ChunkedUploadBodySource::Write(gin::Arguments* args) {
 
 void ChunkedUploadBodySource::OnWriteDone(PendingPromise promise,
                                           mojo::MojoResult result) {
+  // The state is settled before the promise: its reactions run at once
+  // and may write again.
   writing_ = false;
+  if (result != mojo::MOJO_RESULT_OK) {
+    Close();
+    promise.RejectWithErrorText(names::kWriteFailedPrefix +
+                                std::to_string(static_cast<int>(result)));
+    return;
+  }
   if (done_) {
     // `done` waited for this write to leave the producer.
     producer_.reset();
   }
-  if (result == mojo::MOJO_RESULT_OK) {
-    promise.Resolve();
-    return;
-  }
-  promise.RejectWithErrorText(names::kWriteFailedPrefix +
-                              std::to_string(static_cast<int>(result)));
-  Close();
+  promise.Resolve();
 }
 
 void ChunkedUploadBodySource::Done() {

@@ -24,9 +24,16 @@ const turn = () => new Promise((resolve) => setImmediate(resolve));
 
 // What the server saw, per path, in arrival order.
 const seen = [];
+let onResetData = null;
 const server = http.createServer((req, res) => {
   const chunks = [];
-  req.on('data', (chunk) => chunks.push(chunk));
+  req.on('data', (chunk) => {
+    chunks.push(chunk);
+    if (req.url === '/reset') {
+      req.socket.destroy();
+      onResetData?.();
+    }
+  });
   req.on('end', () => {
     const record = { method: req.method, url: req.url, headers: req.headers,
       body: Buffer.concat(chunks) };
@@ -79,6 +86,14 @@ const routes = {
     res.statusCode = 401;
     res.setHeader('WWW-Authenticate', 'Basic realm="vault"');
     res.end('who');
+  },
+  // Drops the connection once the first bytes of the body came.
+  '/reset': () => {},
+  // A 307 after the whole body, which the network must send again.
+  '/again': (req, res) => {
+    res.statusCode = 307;
+    res.setHeader('Location', '/echo');
+    res.end();
   },
   // Writes until the client goes, and notes that it went.
   '/endless': (req, res) => {
@@ -285,9 +300,11 @@ const checks = {
     const cases = [
       ['refused port', refused, 'net::ERR_CONNECTION_REFUSED'],
       ['unknown name', 'http://gone.test/', 'net::ERR_NAME_NOT_RESOLVED'],
+      ['only from cache', `${base}/echo?cached`, 'net::ERR_CACHE_MISS'],
     ];
     for (const [name, url, expected] of cases) {
-      const got = await run({ url });
+      const got = await run({ url, cache: 'only-if-cached' === name ? 'x' :
+        name === 'only from cache' ? 'only-if-cached' : undefined });
       check(`failure ${name}`, got.error === expected &&
         got.events.join() === 'error', `${got.error} ${got.events}`);
     }
@@ -442,6 +459,45 @@ const checks = {
     const echo = JSON.parse(got.body.toString() || '{}');
     check('chunked upload', echo.body === 'one,two,three' &&
       echo.headers?.['transfer-encoding'] === 'chunked', JSON.stringify(echo));
+
+    // A reader that goes mid-body fails the write, then every later one.
+    const settled = [];
+    const track = (name, promise) => promise.then(() => settled.push(`${name} ok`),
+      (e) => settled.push(`${name} ${e.message}`));
+    const reset = new Promise((resolve) => { onResetData = resolve; });
+    got = await run({ url: `${base}/reset`, method: 'POST', body: async (source) => {
+      await track('first', source.write(Buffer.from('abc')));
+      await reset;
+      // The network hears of the reset only once it sends again.
+      await track('cut', source.write(Buffer.alloc(4 << 20)));
+      await track('later', source.write(Buffer.from('x')));
+    } });
+    for (let i = 0; i < 100 && settled.length < 3; i++) await turn();
+    check('reset mid-upload', got.error !== undefined && settled.join() ===
+      'first ok,cut Write failed, code: 9,later The upload body is already done.',
+    `${got.error} ${settled}`);
+
+    // A 307 after done asks for the body again: nothing comes, the request
+    // fails (and the source logs why).
+    got = await run({ url: `${base}/again`, method: 'POST', body: async (source) => {
+      await source.write(Buffer.from('once'));
+      source.done();
+    } });
+    check('307 after done', got.error !== undefined &&
+      !got.events.includes('response-started'), `${got.error} ${got.events}`);
+
+    // Progress of a bytes body, up to its size.
+    const progress = [];
+    await run({ url: `${base}/echo`, method: 'POST', body: new Uint8Array(300000) }, {
+      start(loader) {
+        loader.on('upload-progress', (event, position, total) => {
+          progress.push([position, total]);
+        });
+      },
+    });
+    check('upload progress', progress.length > 0 &&
+      JSON.stringify(progress.at(-1)) === '[300000,300000]', JSON.stringify(progress));
+
     for (const [route, text] of [['/gzip', 'packed with gzip'],
       ['/br', 'packed with brotli']]) {
       got = await run({ url: `${base}${route}` });

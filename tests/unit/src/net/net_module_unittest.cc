@@ -25,6 +25,8 @@ TEST(NetModuleTest, MainScriptChecksPass) {
 TEST(NetModuleTest, UrlLoaderChecksPass) {
   test::ChildOptions options;
   options.env["XDG_CONFIG_HOME"] = test::MakeTempDir();
+  // Error lines reach standard error.
+  options.env["VIREO_ENABLE_LOGGING"] = "1";
   for (const char* name :
        {"http_proxy", "https_proxy", "all_proxy", "no_proxy", "HTTP_PROXY",
         "HTTPS_PROXY", "ALL_PROXY", "NO_PROXY"}) {
@@ -38,6 +40,11 @@ TEST(NetModuleTest, UrlLoaderChecksPass) {
   EXPECT_FALSE(result.timed_out);
   EXPECT_EQ(result.exit_code, 0) << result.err;
   EXPECT_EQ(result.err.find("failed:"), std::string::npos) << result.err;
+  // The body source's word on the 307 that asked for its body again.
+  EXPECT_NE(
+      result.err.find("Chunked upload body requested twice; no data sent."),
+      std::string::npos)
+      << result.err;
 }
 
 }  // namespace

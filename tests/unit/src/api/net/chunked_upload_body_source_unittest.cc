@@ -140,9 +140,11 @@ TEST_F(ChunkedUploadBodySourceTest, MisusedWritesReject) {
 TEST_F(ChunkedUploadBodySourceTest, AReaderThatLeavesFailsTheWriteThenAll) {
   StartReading();
   consumer_.reset();
-  Run("track('cut', source.write(new Uint8Array(8)))");
+  // The next write comes from the failure's own reaction, which runs
+  // before the failure returns.
+  Run("track('cut', source.write(new Uint8Array(8)))"
+      "    .then(() => track('later', source.write(new Uint8Array(1))))");
   Settle();
-  Run("track('later', source.write(new Uint8Array(1)))");
   EXPECT_EQ(Run("settled.join()"),
             "cut Write failed, code: 9,"
             "later The upload body is already done.");
