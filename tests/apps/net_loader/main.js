@@ -83,8 +83,9 @@ const routes = {
   '/auth': (req, res) => {
     const expected = `Basic ${Buffer.from('user:secret').toString('base64')}`;
     if (req.headers.authorization === expected) return res.end('welcome');
+    const realm = new URL(req.url, base).searchParams.get('realm') ?? 'vault';
     res.statusCode = 401;
-    res.setHeader('WWW-Authenticate', 'Basic realm="vault"');
+    res.setHeader('WWW-Authenticate', `Basic realm="${realm}"`);
     res.end('who');
   },
   // Drops the connection once the first bytes of the body came.
@@ -576,21 +577,31 @@ const checks = {
     raw.close();
   },
 
-  // A utility child's request goes through its network bundle.
+  // A utility child's request goes through its network bundle; its own
+  // login event answers unless the main process answers for it.
   async utility() {
-    const child = utilityProcess.fork(path.join(__dirname, 'child.js'),
-      [`${base}/echo?from=child`]);
-    const answer = await new Promise((resolve) => {
-      child.on('message', ({ data }) => resolve(data));
-      child.on('exit', (code) => resolve({ exit: code }));
-    });
+    const ask = (url, options) => {
+      const child = utilityProcess.fork(path.join(__dirname, 'child.js'),
+        [url], options);
+      return new Promise((resolve) => {
+        child.on('message', ({ data }) => { child.kill(); resolve(data); });
+        child.on('exit', (code) => resolve({ exit: code }));
+      });
+    };
+    let answer = await ask(`${base}/echo?from=child`);
     check('utility answer', answer.status === 200 &&
       JSON.parse(answer.body).method === 'GET', JSON.stringify(answer));
     check('utility seen by server',
       seen.some((r) => r.url === '/echo?from=child'));
     check('utility names', JSON.stringify(answer.names) ===
       JSON.stringify(Object.keys(net)), JSON.stringify(answer.names));
-    child.kill();
+    answer = await ask(`${base}/auth?realm=main`,
+      { answerAuthenticationChallengesInMain: true });
+    check('utility login in main', answer.status === 401 && !answer.asked,
+      JSON.stringify(answer));
+    answer = await ask(`${base}/auth?realm=child`);
+    check('utility login in child', answer.status === 200 && answer.asked &&
+      answer.body === 'welcome', JSON.stringify(answer));
   },
 };
 
