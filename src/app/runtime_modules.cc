@@ -34,6 +34,7 @@
 #include "src/window/window_module.h"
 
 #if defined(VIREO_TESTING)
+#include "src/api/net/test/net_test_controls.h"
 #include "src/net/test/certificate_testing_module.h"
 #include "src/utility/test/utility_testing_module.h"
 #endif
@@ -73,11 +74,12 @@ constexpr std::array<ModuleRegistration, 3> kRendererModules = {
     &RegisterRendererIpcModule,
     &RegisterWorldBridgeModule,
 };
-constexpr std::array<ModuleRegistration, 4> kUtilityModules = {
+constexpr std::array<ModuleRegistration, 5> kUtilityModules = {
     &RegisterDesktopUtilityModules,
     &RegisterEventEmitterModule,
     &RegisterMainProcessPortModule,
     &RegisterMessageChannelModule,
+    &RegisterNetModule,
 };
 
 template <size_t N>
@@ -102,6 +104,7 @@ void RegisterRuntimeModules() {
     RegisterProtocolTestingModule();
     RegisterDesktopTestingModules();
     RegisterUtilityBrowserTestingModule();
+    RegisterNetTestingModule();
   }
   if (InUtilityProcess()) {
     RegisterUtilityTestingModule();
