@@ -36,6 +36,7 @@
 #include "platform/win/process.h"
 #include "src/api/app/app_identity.h"
 #include "src/api/app/app_names.h"
+#include "src/api/app/app_network_settings.h"
 #include "src/api/app/app_paths.h"
 #include "src/api/app/gpu_info_collector.h"
 #include "src/api/app/jump_list.h"
@@ -648,9 +649,15 @@ gin::ObjectTemplateBuilder AppWrapper::MakeTemplateBuilder(
           .SetProperty(app_names::kUserAgentFallback,
                        CreateMethodTemplate(isolate, &GetUserAgentFallback),
                        CreateMethodTemplate(isolate, &SetUserAgentFallback))
+          .SetMethod(app_names::kConfigureHostResolver,
+                     CreateMethodTemplate(isolate, &ConfigureHostResolver))
           .SetMethod(app_names::kEnableSandbox,
                      CreateMethodTemplate(isolate, &AppWrapper::EnableSandbox,
-                                          options));
+                                          options))
+          .SetMethod(app_names::kSetProxy,
+                     CreateMethodTemplate(isolate, &SetProxy, options))
+          .SetMethod(app_names::kResolveProxy,
+                     CreateMethodTemplate(isolate, &ResolveProxy, options));
   AddShellIntegrationMethods(isolate, &builder);
   return builder;
 }

@@ -315,6 +315,7 @@ void NetworkContext::ResolveHost(
               kHostRulesSwitch));
       host_resolver_->SetHostMappingRules(rules);
     }
+    host_resolver_->SetSecureDnsOnly(secure_dns_only_);
   }
   const uint64_t id = next_client_id_++;
   resolve_clients_.emplace(
@@ -380,6 +381,21 @@ void NetworkContext::LookUpProxyForURL(
 void NetworkContext::UpdateProxyConfig(const net::ProxyConfig& config) {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
   proxy_config_ = config;
+}
+
+void NetworkContext::ReloadProxyConfig(base::OnceClosure done) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  // Updates apply as they arrive, so every earlier one is in place already.
+  base::SequencedTaskRunner::GetCurrentDefault()->PostTask(FROM_HERE,
+                                                           std::move(done));
+}
+
+void NetworkContext::SetSecureDnsOnly(bool secure_only) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  secure_dns_only_ = secure_only;
+  if (host_resolver_) {
+    host_resolver_->SetSecureDnsOnly(secure_only);
+  }
 }
 
 void NetworkContext::OnSSLConfigUpdated(SSLConfigPtr config) {
