@@ -51,6 +51,9 @@ void NetworkService::SetUpHttpAuth(HttpAuthStaticParamsPtr /*params*/) {
 void NetworkService::ConfigureHttpAuthPrefs(HttpAuthDynamicParamsPtr params) {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
   http_auth_dynamic_params_ = std::move(params);
+  for (const std::unique_ptr<NetworkContext>& context : contexts_) {
+    context->SetAllowedAuthSchemes(http_auth_dynamic_params_->allowed_schemes);
+  }
 }
 
 base::WeakPtr<NetworkContext> NetworkService::CreateNetworkContext(
@@ -60,6 +63,10 @@ base::WeakPtr<NetworkContext> NetworkService::CreateNetworkContext(
   if (stub_resolver_config_) {
     contexts_.back()->SetSecureDnsOnly(stub_resolver_config_->secure_dns_mode ==
                                        SecureDnsMode::kSecure);
+  }
+  if (http_auth_dynamic_params_) {
+    contexts_.back()->SetAllowedAuthSchemes(
+        http_auth_dynamic_params_->allowed_schemes);
   }
   return contexts_.back()->GetWeakPtr();
 }
