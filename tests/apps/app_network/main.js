@@ -76,7 +76,8 @@ app.whenReady().then(async () => {
     'network.ConfigureStubHostResolver(false, false, automatic, [], true)');
   app.configureHostResolver({ secureDnsMode: 'off' });
 
-  // A proxy the lookups name; requests through it need not arrive here.
+  // A proxy the settings name: it answers each request itself, with the
+  // target it was asked for.
   const proxy = http.createServer((request, response) => {
     response.end(`proxied ${request.url}`);
   });
@@ -105,6 +106,13 @@ app.whenReady().then(async () => {
     (url) => app.resolveProxy(url)));
   check('per-scheme', JSON.stringify(answers) === JSON.stringify([
     `PROXY 127.0.0.1:${proxyPort}`, 'DIRECT', 'DIRECT', 'DIRECT']));
+  // The system network context's loads go through it, asking in absolute
+  // form; a bypassed name goes direct (to a port where nothing listens).
+  const proxied = await controls.loadFromSystemContext('http://a.test/page');
+  check('proxied-load', proxied.status === 200 &&
+    proxied.body === 'proxied http://a.test/page');
+  const bypassed = await controls.loadFromSystemContext('http://skip.test:9/');
+  check('bypassed-load', bypassed.error !== 0 && bypassed.body === '');
 
   const unknown = await app.setProxy({ mode: 'sometimes' }).then(
     () => 'resolved', (e) => e.message);

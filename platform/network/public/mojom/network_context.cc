@@ -267,6 +267,7 @@ void NetworkContext::ReloadProxyConfig(base::OnceClosure done) {
 void NetworkContext::SetSecureDnsOnly(bool secure_only) {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
   secure_dns_only_ = secure_only;
+  transfer_context_->SetSecureDnsOnly(secure_only);
   if (host_resolver_) {
     host_resolver_->SetSecureDnsOnly(secure_only);
   }

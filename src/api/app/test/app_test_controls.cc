@@ -11,16 +11,13 @@
 
 #include "platform/base/command_line.h"
 #include "platform/base/files/file_path.h"
-#include "platform/base/json/json_writer.h"
 #include "platform/base/location.h"
 #include "platform/base/platform_journal.h"
-#include "platform/base/prefs/pref_service.h"
 #include "platform/base/strings/utf_string_conversions.h"
 #include "platform/base/task/single_thread_task_runner.h"
 #include "platform/base/time/time.h"
 #include "platform/content/public/browser/browser_accessibility_state.h"
 #include "platform/content/public/browser/browser_child_process_observer.h"
-#include "platform/content/public/browser/browser_process.h"
 #include "platform/content/public/browser/gpu_data_manager.h"
 #include "platform/content/public/browser/tracing_controller.h"
 #include "platform/mojo/bindings/receiver_set.h"
@@ -32,6 +29,7 @@
 #include "src/api/app/app_identity.h"
 #include "src/api/app/app_wrapper.h"
 #include "src/api/app/modules/auto_updater_module.h"
+#include "src/api/app/test/network_settings_test_controls.h"
 #include "src/bridge/blob_pipe_holder.h"
 #include "src/bridge/module_binding.h"
 #include "src/common/app_crash_reporter_client.h"
@@ -121,18 +119,6 @@ std::vector<std::string> JournalEntries(const std::string& prefix) {
     }
   }
   return entries;
-}
-
-// The local state's value of the preference `name` as JSON; "" when the
-// browser process has no local state.
-std::string LocalStatePref(const std::string& name) {
-  BrowserProcess* process = g_browser_process;
-  PrefService* local_state = process ? process->local_state() : nullptr;
-  std::string json;
-  if (local_state) {
-    base::JSONWriter::Write(local_state->GetValue(name), &json);
-  }
-  return json;
 }
 
 // What the crash reporter would send: the upload address, whether reports
@@ -395,7 +381,7 @@ void FillTestControls(v8::Isolate* isolate,
   SetExportMethod(isolate, exports, "setAnswerCompleteGpuRequests",
                   &SetAnswerCompleteGpuRequests);
   SetExportMethod(isolate, exports, "journalEntries", &JournalEntries);
-  SetExportMethod(isolate, exports, "localStatePref", &LocalStatePref);
+  AddNetworkSettingsTestControls(isolate, exports);
   SetExportMethod(isolate, exports, "crashUploadSettings",
                   &CrashUploadSettings);
   SetExportMethod(isolate, exports, "setTraceCategories", &SetTraceCategories);
