@@ -1,7 +1,11 @@
 #ifndef SRC_BROWSER_APP_BROWSER_CLIENT_DELEGATE_H_
 #define SRC_BROWSER_APP_BROWSER_CLIENT_DELEGATE_H_
 
+#include <v8-local-handle.h>
+#include <v8-value.h>
+
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/base/files/file_path.h"
@@ -10,6 +14,7 @@
 namespace content {
 class RenderFrameHost;
 class RenderProcessHost;
+class WebContents;
 struct ChildProcessTerminationInfo;
 }  // namespace content
 
@@ -36,6 +41,17 @@ class AppBrowserClientDelegate {
                                 int32_t /*disposition*/,
                                 bool /*user_gesture*/) {
     return false;
+  }
+  // Emits the login event, after a fresh event object, with the details,
+  // the challenge and the answer function: on the script object of
+  // `contents`, or for null on the application object with null before
+  // them. None when `contents` has no script object; else whether a
+  // listener prevented the event.
+  virtual std::optional<bool> EmitLoginEvent(content::WebContents* /*contents*/,
+                                             v8::Local<v8::Value> /*details*/,
+                                             v8::Local<v8::Value> /*auth_info*/,
+                                             v8::Local<v8::Value> /*answer*/) {
+    return std::nullopt;
   }
 
  protected:

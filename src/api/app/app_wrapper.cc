@@ -55,10 +55,12 @@
 #include "src/browser/app_browser_process.h"
 #include "src/browser/app_lifecycle.h"
 #include "src/browser/browser_main_state.h"
+#include "src/browser/browser_names.h"
 #include "src/common/app_path_provider.h"
 #include "src/common/app_switches.h"
 #include "src/common/packaged_build.h"
 #include "src/common/process_argv_store.h"
+#include "src/contents/web_contents_wrapper.h"
 #include "src/net/relaunch.h"
 #include "src/win/badge_overlay.h"
 #include "src/win/message_box.h"
@@ -771,6 +773,21 @@ bool AppWrapper::Emit(std::string_view name, const Args&... args) {
   }
   EmitEventWithArgs(isolate, wrapper, name, event, args...);
   return event_object->IsDefaultPrevented();
+}
+
+std::optional<bool> AppWrapper::EmitLoginEvent(content::WebContents* contents,
+                                               v8::Local<v8::Value> details,
+                                               v8::Local<v8::Value> auth_info,
+                                               v8::Local<v8::Value> answer) {
+  if (contents) {
+    WebContentsWrapper* page = WebContentsWrapper::FindFor(contents);
+    if (!page) {
+      return std::nullopt;
+    }
+    return page->EmitLoginEvent(details, auth_info, answer);
+  }
+  v8::Isolate* isolate = GetMainIsolate();
+  return Emit(kLoginEvent, v8::Null(isolate), details, auth_info, answer);
 }
 
 void AppWrapper::EmitChildProcessGone(

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -86,6 +87,10 @@ class AppWrapper : public AppBrowserClientDelegate,
       content::RenderProcessHost* host,
       const content::ChildProcessTerminationInfo& info) override;
   base::FilePath AppPathValue() const override;
+  std::optional<bool> EmitLoginEvent(content::WebContents* contents,
+                                     v8::Local<v8::Value> details,
+                                     v8::Local<v8::Value> auth_info,
+                                     v8::Local<v8::Value> answer) override;
   void DropRendererMetrics(content::RenderProcessHost* host);
 
   // AppLifecycleObserver:
