@@ -16,6 +16,7 @@
 #include "platform/content/browser/notification_service_host.h"
 #include "platform/content/public/browser/browser_context.h"
 #include "platform/content/public/browser/content_browser_client.h"
+#include "platform/content/public/browser/file_url_loader.h"
 #include "platform/content/public/browser/storage_partition.h"
 #include "platform/content/public/browser/web_contents_delegate.h"
 #include "platform/content/public/common/content_client.h"
@@ -1254,10 +1255,50 @@ void WebContentsImpl::CommitDocument(RenderFrameHostImpl* host,
     if (!host->process()->HasFrame(host->GetRoutingID())) {
       CreateRendererFrame(host);
     }
+    host->process()->UpdateSubresourceLoaderFactories(
+        host->GetRoutingID(), CreateSubresourceLoaderFactories(host, url));
     host->process()->CommitDocument(host->GetRoutingID(), url, body);
     return;
   }
   CommitWithoutRenderer(host);
+}
+
+blink::PendingURLLoaderFactoryBundle
+WebContentsImpl::CreateSubresourceLoaderFactories(RenderFrameHostImpl* host,
+                                                  const GURL& url) {
+  blink::PendingURLLoaderFactoryBundle factories;
+  const int process_id = host->GetProcess()->GetID();
+  // A file document reads files; the embedder may put its own loader in
+  // the engine's place.
+  if (url.SchemeIs("file")) {
+    factories.scheme_specific_factories["file"] = CreateFileURLLoaderFactory();
+  }
+  ContentBrowserClient* client =
+      GetContentClient() ? GetContentClient()->browser() : nullptr;
+  if (client) {
+    client->RegisterNonNetworkSubresourceURLLoaderFactories(
+        process_id, host->GetRoutingID(), &factories.scheme_specific_factories);
+  }
+  network::mojom::NetworkContext* network_context =
+      browser_context_
+          ? browser_context_->GetDefaultStoragePartition()->GetNetworkContext()
+          : nullptr;
+  if (!network_context) {
+    return factories;
+  }
+  mojo::PendingReceiver<network::mojom::URLLoaderFactory> receiver =
+      factories.default_factory.InitWithNewPipeAndPassReceiver();
+  if (client) {
+    client->WillCreateURLLoaderFactory(
+        browser_context_, host, process_id,
+        ContentBrowserClient::URLLoaderFactoryType::kDocumentSubResource,
+        std::nullopt, &receiver, nullptr);
+  }
+  auto params = std::make_unique<network::mojom::URLLoaderFactoryParams>();
+  params->process_id = process_id;
+  network_context->CreateURLLoaderFactory(std::move(receiver),
+                                          std::move(params));
+  return factories;
 }
 
 void WebContentsImpl::CreateRendererFrame(RenderFrameHostImpl* host) {

@@ -1,0 +1,2 @@
+var firstLoaded = true;
+trace.push('first.js');

@@ -1,0 +1,135 @@
+// A page's scripts load through the factories its frame was given: classic
+// and module scripts from its folder (or from app.tova when packed) in the
+// engine's order, a missing one firing its element's error event; then a
+// page of a privileged "app" scheme whose script comes from the main
+// script's handler. Prints what the pages saw, a line each, and exits 1
+// when a check failed.
+const path = require('path');
+const { app, protocol, session, WebPageWindow } = require('vireo');
+
+protocol.registerSchemesAsPrivileged([
+  { scheme: 'app', privileges: { standard: true, secure: true,
+    corsEnabled: true } },
+]);
+
+const failures = [];
+const expect = (name, actual, expected) => {
+  if (JSON.stringify(actual) !== JSON.stringify(expected)) {
+    failures.push(`${name}: ${JSON.stringify(actual)}`);
+  }
+};
+const tick = () => new Promise((resolve) => setTimeout(resolve, 20));
+
+// The page's trace once it has `length` lines (or after a while).
+async function traceOf(window, url, length) {
+  await new Promise((resolve) => {
+    window.webContents.once('did-finish-load', resolve);
+    window.webContents.loadPage(url, {});
+  });
+  const frame = window.webContents.mainFrame;
+  let trace = [];
+  for (let i = 0; i < 100; i++) {
+    trace = await frame.runScriptInWindow('window.trace || []');
+    if (trace.length >= length) break;
+    await tick();
+  }
+  return trace;
+}
+
+async function filePage(window) {
+  const expected = [
+    'inline first',
+    'first.js',
+    'first.js: load event',
+    'missing.js: error event',
+    'inline after: boolean',
+    'dep.mjs evaluated',
+    'main.mjs: from dep.mjs',
+    'deferred.js',
+    'broken.mjs: error event',
+    'inline module: from dep.mjs',
+    'DOMContentLoaded',
+  ];
+  const trace = await traceOf(window,
+    'file://' + path.join(__dirname, 'index.html'), expected.length);
+  trace.forEach((line) => console.log(`file page: ${line}`));
+  expect('file-page', trace, expected);
+}
+
+// The page's script, its fetches and a failed script all reach the
+// handler; "app" is registered standard, secure and CORS-enabled, "plain"
+// is not.
+const kLibScript = `
+trace.push('lib.js from the handler');
+fetch('/data.json')
+  .then((response) => response.json().then((data) => {
+    trace.push(\`fetched \${data.value}: \${response.status} \${response.ok}\`);
+  }))
+  .then(() => fetch('nothing.json'))
+  .then((response) => trace.push(\`fetched nothing: \${response.status}\`))
+  .then(() => fetch('plain://host/data.json'))
+  .catch((e) => trace.push(\`fetch of plain: \${e.name}\`));
+`;
+
+async function appPage(window) {
+  const served = [];
+  const p = session.fromPartition('').protocol;
+  p.registerStringProtocol('app', (request, answer) => {
+    const { pathname } = new URL(request.url);
+    served.push(pathname);
+    if (pathname === '/index.html') {
+      answer({ mimeType: 'text/html', data: [
+        '<!doctype html>',
+        '<script>window.trace = [origin, `secure ${isSecureContext}`];',
+        '</script>',
+        '<script src="/lib.js"></script>',
+        '<script src="/gone.js" ',
+        '  onerror="trace.push(\'gone.js: error event\')"></script>',
+      ].join('\n') });
+    } else if (pathname === '/lib.js') {
+      answer({ mimeType: 'text/javascript', data: kLibScript });
+    } else if (pathname === '/data.json') {
+      answer({ mimeType: 'application/json', data: '{"value": 42}' });
+    } else if (pathname === '/nothing.json') {
+      answer({ statusCode: 404, data: '' });
+    } else {
+      answer({ error: -6 });
+    }
+  });
+  p.registerStringProtocol('plain', (request, answer) => {
+    served.push(request.url);
+    answer({ mimeType: 'text/html', data:
+      '<script>window.trace = [origin, `secure ${isSecureContext}`];</script>',
+    });
+  });
+  const expected = ['app://host', 'secure true', 'lib.js from the handler',
+    'gone.js: error event', 'fetched 42: 200 true', 'fetched nothing: 404',
+    'fetch of plain: TypeError'];
+  // The fetches answer in their own time: the lines are compared sorted.
+  let trace = (await traceOf(window, 'app://host/index.html',
+    expected.length)).sort();
+  trace.forEach((line) => console.log(`app page: ${line}`));
+  expect('app-page', trace, expected.sort());
+  // The first fetch starts while lib.js runs, before the next script's load.
+  expect('app-served', served, ['/index.html', '/lib.js', '/data.json',
+    '/gone.js', '/nothing.json']);
+  trace = await traceOf(window, 'plain://host/index.html', 2);
+  trace.forEach((line) => console.log(`plain page: ${line}`));
+  expect('plain-page', trace, ['null', 'secure false']);
+}
+
+app.whenReady().then(async () => {
+  const window = new WebPageWindow({ show: false });
+  try {
+    await filePage(window);
+    await appPage(window);
+  } catch (e) {
+    failures.push(`threw: ${e.stack}`);
+  }
+  window.destroy();
+  if (failures.length) {
+    process.stderr.write(`failed: ${failures.join(' | ')}\n`);
+    process.exit(1);
+  }
+  app.quit();
+});
