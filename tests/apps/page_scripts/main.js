@@ -1,9 +1,9 @@
 // A page's scripts load through the factories its frame was given: classic
 // and module scripts from its folder (or from app.tova when packed) in the
-// engine's order, a missing one firing its element's error event; then a
-// page of a privileged "app" scheme whose script comes from the main
-// script's handler. Prints what the pages saw, a line each, and exits 1
-// when a check failed.
+// engine's order, a missing one firing its element's error event, and its
+// workers' scripts; then a page of a privileged "app" scheme whose scripts
+// and fetches reach the main script's handler. Prints what the pages saw,
+// a line each, and exits 1 when a check failed.
 const path = require('path');
 const { app, protocol, session, WebPageWindow } = require('vireo');
 
@@ -20,20 +20,26 @@ const expect = (name, actual, expected) => {
 };
 const tick = () => new Promise((resolve) => setTimeout(resolve, 20));
 
-// The page's trace once it has `length` lines (or after a while).
+// What `expression` gives in the page once it has `length` lines (or
+// after a while).
+async function linesOf(window, expression, length) {
+  const frame = window.webContents.mainFrame;
+  let lines = [];
+  for (let i = 0; i < 100; i++) {
+    lines = await frame.runScriptInWindow(expression);
+    if (lines.length >= length) break;
+    await tick();
+  }
+  return lines;
+}
+
+// The page's trace, after loading `url`.
 async function traceOf(window, url, length) {
   await new Promise((resolve) => {
     window.webContents.once('did-finish-load', resolve);
     window.webContents.loadPage(url, {});
   });
-  const frame = window.webContents.mainFrame;
-  let trace = [];
-  for (let i = 0; i < 100; i++) {
-    trace = await frame.runScriptInWindow('window.trace || []');
-    if (trace.length >= length) break;
-    await tick();
-  }
-  return trace;
+  return linesOf(window, 'window.trace || []', length);
 }
 
 async function filePage(window) {
@@ -54,6 +60,10 @@ async function filePage(window) {
     'file://' + path.join(__dirname, 'index.html'), expected.length);
   trace.forEach((line) => console.log(`file page: ${line}`));
   expect('file-page', trace, expected);
+  const workers = (await linesOf(window, 'workerTrace', 2)).sort();
+  workers.forEach((line) => console.log(`file page: ${line}`));
+  expect('workers', workers,
+    ['absent.js: error event', 'worker.js: ping pong']);
 }
 
 // The page's script, its fetches and a failed script all reach the
