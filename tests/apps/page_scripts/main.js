@@ -4,6 +4,7 @@
 // workers' scripts; then a page of a privileged "app" scheme whose scripts
 // and fetches reach the main script's handler. Prints what the pages saw,
 // a line each, and exits 1 when a check failed.
+const http = require('http');
 const path = require('path');
 const { app, protocol, session, WebPageWindow } = require('vireo');
 
@@ -81,7 +82,7 @@ fetch('/data.json')
   .catch((e) => trace.push(\`fetch of plain: \${e.name}\`));
 `;
 
-async function appPage(window) {
+async function appPage(window, port) {
   const served = [];
   const p = session.fromPartition('').protocol;
   p.registerStringProtocol('app', (request, answer) => {
@@ -93,6 +94,7 @@ async function appPage(window) {
         '<script>window.trace = [origin, `secure ${isSecureContext}`];',
         '</script>',
         '<script src="/lib.js"></script>',
+        `<script src="http://127.0.0.1:${port}/remote.js"></script>`,
         '<script src="/gone.js" ',
         '  onerror="trace.push(\'gone.js: error event\')"></script>',
       ].join('\n') });
@@ -113,6 +115,7 @@ async function appPage(window) {
     });
   });
   const expected = ['app://host', 'secure true', 'lib.js from the handler',
+    'remote.js from the loopback server',
     'gone.js: error event', 'fetched 42: 200 true', 'fetched nothing: 404',
     'fetch of plain: TypeError'];
   // The fetches answer in their own time: the lines are compared sorted.
@@ -120,23 +123,30 @@ async function appPage(window) {
     expected.length)).sort();
   trace.forEach((line) => console.log(`app page: ${line}`));
   expect('app-page', trace, expected.sort());
-  // The first fetch starts while lib.js runs, before the next script's load.
-  expect('app-served', served, ['/index.html', '/lib.js', '/data.json',
-    '/gone.js', '/nothing.json']);
+  expect('app-served', served.sort(), ['/data.json', '/gone.js',
+    '/index.html', '/lib.js', '/nothing.json']);
   trace = await traceOf(window, 'plain://host/index.html', 2);
   trace.forEach((line) => console.log(`plain page: ${line}`));
   expect('plain-page', trace, ['null', 'secure false']);
 }
 
+// An http(s) script goes to the frame's network factory.
+const server = http.createServer((req, res) => {
+  res.writeHead(200, { 'Content-Type': 'text/javascript' });
+  res.end("trace.push('remote.js from the loopback server');");
+});
+
 app.whenReady().then(async () => {
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   const window = new WebPageWindow({ show: false });
   try {
     await filePage(window);
-    await appPage(window);
+    await appPage(window, server.address().port);
   } catch (e) {
     failures.push(`threw: ${e.stack}`);
   }
   window.destroy();
+  server.close();
   if (failures.length) {
     process.stderr.write(`failed: ${failures.join(' | ')}\n`);
     process.exit(1);

@@ -430,8 +430,14 @@ TEST_F(PackedApplicationTest, PagesComeFromTheArchive) {
 // factories: from the folder, from app.tova, and from app.tova with its
 // blocks checked, the page sees the same scripts in the same order.
 TEST_F(PackedApplicationTest, PageScriptsComeFromTheArchive) {
+  // One script comes from a loopback server, straight.
+  test::ChildOptions direct;
+  for (const char* proxy : {"http_proxy", "https_proxy", "all_proxy",
+                            "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY"}) {
+    direct.env[proxy] = std::nullopt;
+  }
   test::ChildResult folder =
-      Run({test::VireoExecutable(), AppDir("page_scripts")});
+      Run({test::VireoExecutable(), AppDir("page_scripts")}, direct);
   ASSERT_EQ(folder.exit_code, 0) << folder.out << folder.err;
   ASSERT_NE(folder.out.find("file page: main.mjs: from dep.mjs"),
             std::string::npos)
@@ -440,13 +446,13 @@ TEST_F(PackedApplicationTest, PageScriptsComeFromTheArchive) {
   test::ArchivePacker packer = PackerFor("page_scripts", true);
   std::string archive = dir_ + "/app.tova";
   ASSERT_TRUE(packer.Write(archive));
-  test::ChildResult packed = Run({test::VireoExecutable(), archive});
+  test::ChildResult packed = Run({test::VireoExecutable(), archive}, direct);
   EXPECT_EQ(packed.exit_code, 0) << packed.err;
   EXPECT_EQ(packed.out, folder.out);
 
   std::string checked_archive = dir_ + "/resources/app.tova";
   ASSERT_TRUE(packer.Write(checked_archive));
-  test::ChildOptions options;
+  test::ChildOptions options = direct;
   options.env[kIntegrityListVariable] = WriteList(ListNaming(
       "resources/app.tova", test::Sha256HexForTesting(packer.HeaderText())));
   std::string executable = CheckingExecutable();
