@@ -84,6 +84,7 @@ fetch('/data.json')
 
 async function appPage(window, port) {
   const served = [];
+  const held = [];
   const p = session.fromPartition('').protocol;
   p.registerStringProtocol('app', (request, answer) => {
     const { pathname } = new URL(request.url);
@@ -104,6 +105,11 @@ async function appPage(window, port) {
       answer({ mimeType: 'application/json', data: '{"value": 42}' });
     } else if (pathname === '/nothing.json') {
       answer({ statusCode: 404, data: '' });
+    } else if (pathname === '/stuck.html') {
+      answer({ mimeType: 'text/html',
+        data: '<script src="/never.js"></script>' });
+    } else if (pathname === '/never.js') {
+      held.push(answer);
     } else {
       answer({ error: -6 });
     }
@@ -123,9 +129,16 @@ async function appPage(window, port) {
     expected.length)).sort();
   trace.forEach((line) => console.log(`app page: ${line}`));
   expect('app-page', trace, expected.sort());
-  expect('app-served', served.sort(), ['/data.json', '/gone.js',
+  expect('app-served', [...served].sort(), ['/data.json', '/gone.js',
     '/index.html', '/lib.js', '/nothing.json']);
+  // A document whose script never comes is replaced all the same, and the
+  // script's late answer reaches nothing.
+  window.webContents.loadPage('app://host/stuck.html', {});
+  while (!served.includes('/never.js')) await tick();
   trace = await traceOf(window, 'plain://host/index.html', 2);
+  held.forEach((answer) => answer({ data: 'trace.push("too late")' }));
+  await tick();
+  trace = await linesOf(window, 'window.trace', 2);
   trace.forEach((line) => console.log(`plain page: ${line}`));
   expect('plain-page', trace, ['null', 'secure false']);
 }
