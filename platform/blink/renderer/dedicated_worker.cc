@@ -97,8 +97,7 @@ class DedicatedWorkerRegistry::Worker : public WorkerThreadDelegate {
   void Load() {
     const GURL& url = params_.script_url;
     URLLoaderFactoryBundle* factories = frame_->subresource_loader_factories();
-    network::mojom::URLLoaderFactory* factory =
-        factories ? factories->GetFactory(url) : nullptr;
+    network::mojom::URLLoaderFactory* factory = factories;
     if (!factory) {
       base::SingleThreadTaskRunner::GetCurrentDefault()->PostTask(
           FROM_HERE, base::BindOnce(&Worker::OnLoaded,

@@ -262,8 +262,7 @@ void DocumentScriptRunner::FireElementEvent(const Entry& entry,
 
 void DocumentScriptRunner::Fetch(const GURL& url, FetchCallback done) {
   URLLoaderFactoryBundle* factories = frame_->subresource_loader_factories();
-  network::mojom::URLLoaderFactory* factory =
-      factories ? factories->GetFactory(url) : nullptr;
+  network::mojom::URLLoaderFactory* factory = factories;
   if (!factory) {
     frame_->AddConsoleMessage(
         ConsoleMessageLevel::kError,

@@ -195,7 +195,7 @@ void PageFetch::Start(const v8::FunctionCallbackInfo<v8::Value>& info) {
   URLLoaderFactoryBundle* factories =
       self->frame_->subresource_loader_factories();
   network::mojom::URLLoaderFactory* factory =
-      url.is_valid() && factories ? factories->GetFactory(url) : nullptr;
+      url.is_valid() ? factories : nullptr;
   if (!url.is_valid() || !SchemeAllowsFetch(url.scheme()) || !factory) {
     fail("Failed to fetch");
     return;

@@ -1,7 +1,5 @@
 #include "platform/content/browser/web_contents_impl.h"
 
-#include <openssl/evp.h>
-
 #include <utility>
 
 #include "platform/base/files/file_path.h"
@@ -21,6 +19,7 @@
 #include "platform/content/public/browser/web_contents_delegate.h"
 #include "platform/content/public/common/content_client.h"
 #include "platform/content/public/common/web_preferences.h"
+#include "platform/network/net/base/data_url.h"
 
 namespace content {
 namespace {
@@ -75,39 +74,9 @@ std::string PercentDecode(std::string_view text) {
 
 // The payload of "data:[type][;base64],payload"; false when malformed.
 bool ReadDataUrl(const GURL& url, std::string* body) {
-  std::string_view rest = std::string_view(url.spec()).substr(5);
-  size_t comma = rest.find(',');
-  if (comma == std::string_view::npos) {
-    return false;
-  }
-  std::string_view header = rest.substr(0, comma);
-  std::string payload = PercentDecode(rest.substr(comma + 1));
-  if (size_t hash = payload.find('#'); hash != std::string::npos) {
-    payload.resize(hash);
-  }
-  if (!header.ends_with(";base64")) {
-    *body = std::move(payload);
-    return true;
-  }
-  std::erase_if(payload, [](char c) { return c == ' ' || c == '\n'; });
-  if (payload.size() % 4 != 0) {
-    return false;
-  }
-  std::string decoded(payload.size() / 4 * 3, '\0');
-  int size =
-      EVP_DecodeBlock(reinterpret_cast<unsigned char*>(decoded.data()),
-                      reinterpret_cast<const unsigned char*>(payload.data()),
-                      static_cast<int>(payload.size()));
-  if (size < 0) {
-    return false;
-  }
-  // The block decoder counts padding as bytes.
-  size -= static_cast<int>(payload.ends_with("==")  ? 2
-                           : payload.ends_with("=") ? 1
-                                                    : 0);
-  decoded.resize(static_cast<size_t>(size));
-  *body = std::move(decoded);
-  return true;
+  std::string mime_type;
+  std::string charset;
+  return net::DataURL::Parse(url, &mime_type, &charset, body);
 }
 
 // A scheme none of the loaders serves: another application's.

@@ -48,6 +48,7 @@ async function filePage(window) {
     'inline first',
     'first.js',
     'first.js: load event',
+    'a data URL',
     'missing.js: error event',
     'inline after: boolean',
     'dep.mjs evaluated',

@@ -1,6 +1,7 @@
 // The factories a frame's subresources load through cross the committer's
 // pipe to the renderer, and each load there starts on its scheme's factory,
-// else on the default one, else completes with ERR_UNKNOWN_URL_SCHEME.
+// else on the default one, else completes with ERR_UNKNOWN_URL_SCHEME; a
+// data URL without a factory answers in place.
 
 #include <gtest/gtest.h>
 
@@ -86,6 +87,7 @@ TEST(SubresourceLoaderFactoriesTest, LoadsStartOnTheirSchemesFactory) {
     bool with_default;
     const char* url;
     int expected_error;
+    const char* body = "";
   } cases[] = {
       {true, "app://host/a.js", -101},
       {true, "file:///tmp/a.js", -102},
@@ -93,6 +95,9 @@ TEST(SubresourceLoaderFactoriesTest, LoadsStartOnTheirSchemesFactory) {
       {true, "other://x/", -100},
       {false, "https://example.test/a.js", -302},
       {false, "app://host/a.js", -101},
+      {true, "data:text/plain,a%20b", 0, "a b"},
+      {false, "data:;base64,aGk=", 0, "hi"},
+      {false, "data:no-comma", -300},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.url);
@@ -123,6 +128,7 @@ TEST(SubresourceLoaderFactoriesTest, LoadsStartOnTheirSchemesFactory) {
     loaded.Run();
     ASSERT_TRUE(client.status());
     EXPECT_EQ(client.status()->error_code, c.expected_error);
+    EXPECT_EQ(client.body(), c.body);
   }
 }
 

@@ -30,9 +30,10 @@ struct PendingURLLoaderFactoryBundle {
 };
 
 // The bound bundle: a factory that starts each load on its scheme's
-// factory, else on the default one. A load no factory serves completes
-// with ERR_UNKNOWN_URL_SCHEME in a later task. Lives on the sequence that
-// made it.
+// factory, else on the default one; a data URL without a factory of its
+// own is answered here. A load no factory serves completes with
+// ERR_UNKNOWN_URL_SCHEME in a later task. Lives on the sequence that made
+// it.
 class URLLoaderFactoryBundle : public network::mojom::URLLoaderFactory {
  public:
   explicit URLLoaderFactoryBundle(PendingURLLoaderFactoryBundle pending);
@@ -40,7 +41,8 @@ class URLLoaderFactoryBundle : public network::mojom::URLLoaderFactory {
   URLLoaderFactoryBundle& operator=(const URLLoaderFactoryBundle&) = delete;
   ~URLLoaderFactoryBundle() override;
 
-  // The factory a load of `url` starts on; null when none serves it.
+  // The factory a load of `url` starts on; null when none serves it (a
+  // data URL then answers in place).
   network::mojom::URLLoaderFactory* GetFactory(const GURL& url);
 
   // network::mojom::URLLoaderFactory:
