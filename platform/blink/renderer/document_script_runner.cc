@@ -31,6 +31,13 @@ constexpr char kScriptElementsSource[] = R"((function(document) {
   }));
 }))";
 
+// Sets `document.currentScript`: the classic script element running, else
+// null.
+constexpr char kSetCurrentScriptSource[] = R"((function(document, element) {
+  Object.defineProperty(document, 'currentScript',
+                        { value: element, configurable: true });
+}))";
+
 // Fires `type` at a script element; a handler written as its attribute
 // runs as the engine's attribute handlers do, when no property handler
 // stands in its place.
@@ -154,6 +161,12 @@ void DocumentScriptRunner::CollectScripts() {
       list->IsArray() && list.As<v8::Array>()->Length() == scripts.size()) {
     elements = list.As<v8::Array>();
   }
+  v8::Local<v8::Value> set_current =
+      frame_->RunInContext(context, kSetCurrentScriptSource, "engine");
+  if (!set_current.IsEmpty() && set_current->IsFunction()) {
+    set_current_script_.Reset(isolate, set_current.As<v8::Function>());
+  }
+  SetCurrentScript(nullptr);
   std::vector<Entry> deferred;
   for (size_t i = 0; i < scripts.size(); ++i) {
     Entry entry;
@@ -199,12 +212,16 @@ void DocumentScriptRunner::RunNext() {
       return;
     }
     ++next_;
-    v8::HandleScope handle_scope(frame_->isolate());
-    frame_->RunInContext(frame_->MainWorldScriptContext(), entry.text,
-                         frame_->GetDocumentUrl().spec());
+    SetCurrentScript(&entry);
+    {
+      v8::HandleScope handle_scope(frame_->isolate());
+      frame_->RunInContext(frame_->MainWorldScriptContext(), entry.text,
+                           frame_->GetDocumentUrl().spec());
+    }
     if (!self) {
       return;
     }
+    SetCurrentScript(nullptr);
   }
   if (done_) {
     // May delete this runner.
@@ -219,17 +236,38 @@ void DocumentScriptRunner::OnClassicFetched(std::optional<std::string> text) {
   if (!text) {
     FireElementEvent(queue_[index], "error");
   } else {
+    SetCurrentScript(&queue_[index]);
     {
       v8::HandleScope handle_scope(frame_->isolate());
       frame_->RunInContext(frame_->MainWorldScriptContext(), *text, src.spec());
     }
     if (self) {
+      SetCurrentScript(nullptr);
       FireElementEvent(queue_[index], "load");
     }
   }
   if (self) {
     RunNext();
   }
+}
+
+void DocumentScriptRunner::SetCurrentScript(const Entry* entry) {
+  PageDocument* document = frame_->document();
+  if (set_current_script_.IsEmpty() || !document) {
+    return;
+  }
+  v8::Isolate* isolate = frame_->isolate();
+  v8::HandleScope handle_scope(isolate);
+  v8::Local<v8::Context> context = document->context();
+  v8::Context::Scope context_scope(context);
+  v8::TryCatch try_catch(isolate);
+  v8::Local<v8::Value> argv[] = {
+      document->document(), entry && !entry->element.IsEmpty()
+                                ? entry->element.Get(isolate).As<v8::Value>()
+                                : v8::Null(isolate).As<v8::Value>()};
+  set_current_script_.Get(isolate)
+      ->Call(context, v8::Undefined(isolate), 2, argv)
+      .FromMaybe(v8::Local<v8::Value>());
 }
 
 void DocumentScriptRunner::FireElementEvent(const Entry& entry,

@@ -2,6 +2,7 @@
 #define PLATFORM_BLINK_RENDERER_DOCUMENT_SCRIPT_RUNNER_H_
 
 #include <v8-context.h>
+#include <v8-function.h>
 #include <v8-local-handle.h>
 #include <v8-persistent-handle.h>
 #include <v8-script.h>
@@ -33,7 +34,8 @@ class WebLocalFrame;
 // and the scripts after it wait too. An external script that loaded fires
 // "load" at its element after it ran; one that did not fires "error" and
 // the document goes on. Module scripts load their whole import graph
-// first. When the last script has run, `done` runs. Owned by its frame,
+// first; `document.currentScript` is the classic script running. When the
+// last script has run, `done` runs. Owned by its frame,
 // for one document; deleting it drops its loads.
 class DocumentScriptRunner {
  public:
@@ -63,6 +65,8 @@ class DocumentScriptRunner {
   void RunNext();
   void OnClassicFetched(std::optional<std::string> text);
   void FireElementEvent(const Entry& entry, const char* type);
+  // `entry`'s element as `document.currentScript`; null without one.
+  void SetCurrentScript(const Entry* entry);
   // Loads `url` through the frame's factories; `done` gets the body of a
   // successful (2xx) answer, or none.
   void Fetch(const GURL& url, FetchCallback done);
@@ -81,6 +85,7 @@ class DocumentScriptRunner {
   WebLocalFrame* const frame_;  // Owns the runner.
   base::OnceClosure done_;
   std::vector<Entry> queue_;
+  v8::Global<v8::Function> set_current_script_;
   size_t next_ = 0;
   int next_fetch_id_ = 1;
   std::map<int, std::unique_ptr<network::SimpleURLLoader>> fetches_;

@@ -47,10 +47,11 @@ async function filePage(window) {
   const expected = [
     'inline first',
     'first.js',
+    'current script: lib/first.js',
     'first.js: load event',
     'a data URL',
     'missing.js: error event',
-    'inline after: boolean',
+    'inline after: boolean, current script: this one',
     'dep.mjs evaluated',
     'main.mjs: from dep.mjs',
     'deferred.js',
