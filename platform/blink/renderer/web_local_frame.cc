@@ -334,9 +334,7 @@ void WebLocalFrame::RunPageScripts() {
 }
 
 void WebLocalFrame::OnPageScriptsDone() {
-  // The runner is the caller: it goes once it has returned.
-  base::SingleThreadTaskRunner::GetCurrentDefault()->DeleteSoon(
-      FROM_HERE, std::move(script_runner_));
+  // The runner stays with its document: its module map is the document's.
   if (document_) {
     document_->PostDocumentEvents();
   }

@@ -114,7 +114,7 @@ class WebLocalFrame : public PageDocumentDelegate {
   URLLoaderFactoryBundle* subresource_loader_factories() const {
     return subresource_factories_.get();
   }
-  // The runner of the document's scripts; null once they all ran.
+  // The runner of the document's scripts; null without a document.
   DocumentScriptRunner* script_runner() const { return script_runner_.get(); }
 
   v8::Isolate* isolate() const { return isolate_; }
