@@ -98,6 +98,7 @@ async function appPage(window, port) {
         '</script>',
         '<script src="/lib.js"></script>',
         `<script src="http://127.0.0.1:${port}/remote.js"></script>`,
+        '<script src="https://example.test/intercepted.js"></script>',
         '<script src="/gone.js" ',
         '  onerror="trace.push(\'gone.js: error event\')"></script>',
       ].join('\n') });
@@ -116,6 +117,11 @@ async function appPage(window, port) {
       answer({ error: -6 });
     }
   });
+  // The frame's network factory sits behind the interceptors.
+  p.interceptStringProtocol('https', (request, answer) => {
+    answer({ mimeType: 'text/javascript',
+      data: `trace.push('intercepted ${new URL(request.url).pathname}');` });
+  });
   p.registerStringProtocol('plain', (request, answer) => {
     served.push(request.url);
     answer({ mimeType: 'text/html', data:
@@ -123,7 +129,7 @@ async function appPage(window, port) {
     });
   });
   const expected = ['app://host', 'secure true', 'lib.js from the handler',
-    'remote.js from the loopback server',
+    'remote.js from the loopback server', 'intercepted /intercepted.js',
     'gone.js: error event', 'fetched 42: 200 true', 'fetched nothing: 404',
     'fetch of plain: TypeError'];
   // The fetches answer in their own time: the lines are compared sorted.
@@ -131,6 +137,7 @@ async function appPage(window, port) {
     expected.length)).sort();
   trace.forEach((line) => console.log(`app page: ${line}`));
   expect('app-page', trace, expected.sort());
+  p.uninterceptProtocol('https');
   expect('app-served', [...served].sort(), ['/data.json', '/gone.js',
     '/index.html', '/lib.js', '/nothing.json']);
   // A document whose script never comes is replaced all the same, and the
