@@ -190,7 +190,8 @@ std::unique_ptr<PageDocument> PageDocument::Create(
     const GURL& url,
     std::string_view html,
     PageDocumentDelegate* delegate,
-    std::string* error) {
+    std::string* error,
+    bool post_events) {
   std::unique_ptr<PageDocument> document(
       new PageDocument(isolate, url, delegate));
   std::string message;
@@ -200,7 +201,9 @@ std::unique_ptr<PageDocument> PageDocument::Create(
     }
     return nullptr;
   }
-  document->PostDocumentEvents();
+  if (post_events) {
+    document->PostDocumentEvents();
+  }
   return document;
 }
 
@@ -328,6 +331,10 @@ bool PageDocument::ReadFacts(const std::string& json) {
 }
 
 void PageDocument::PostDocumentEvents() {
+  if (events_posted_) {
+    return;
+  }
+  events_posted_ = true;
   for (const ChildFrame& frame : child_frames_) {
     PostToDelegate(base::BindOnce(
         [](ChildFrame frame, PageDocumentDelegate* delegate) {

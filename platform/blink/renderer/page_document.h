@@ -118,12 +118,14 @@ class PageDocument {
   // events to `delegate` on the current thread's task runner. `isolate`
   // must be entered (no context needed); `delegate` may be null and must
   // outlive the document. Null when the library failed to run or parse;
-  // `error` (may be null) then gets the exception's text.
+  // `error` (may be null) then gets the exception's text. Without
+  // `post_events` the events wait for `PostDocumentEvents`.
   static std::unique_ptr<PageDocument> Create(v8::Isolate* isolate,
                                               const GURL& url,
                                               std::string_view html,
                                               PageDocumentDelegate* delegate,
-                                              std::string* error = nullptr);
+                                              std::string* error = nullptr,
+                                              bool post_events = true);
 
   PageDocument(const PageDocument&) = delete;
   PageDocument& operator=(const PageDocument&) = delete;
@@ -155,6 +157,10 @@ class PageDocument {
   std::optional<std::pair<GURL, NavigationPolicy>> FindLink(
       std::string_view selector) const;
 
+  // Posts the document events (once), as when parsing and the scripts
+  // that hold the document back are done.
+  void PostDocumentEvents();
+
   // Posts `task` to the delegate's thread; it runs only while this
   // document lives. For the test controls that act as the page.
   void PostToDelegate(base::OnceCallback<void(PageDocumentDelegate*)> task);
@@ -166,7 +172,6 @@ class PageDocument {
 
   bool Parse(std::string_view html, std::string* error);
   bool ReadFacts(const std::string& json);
-  void PostDocumentEvents();
   // Fires the DOM event `type` at the document, then runs `task`.
   void PostDomEvent(const char* type,
                     base::OnceCallback<void(PageDocumentDelegate*)> task);
@@ -190,6 +195,7 @@ class PageDocument {
   std::vector<ChildFrame> child_frames_;
   std::vector<FaviconUrl> favicon_urls_;
   std::vector<Script> scripts_;
+  bool events_posted_ = false;
   base::WeakPtrFactory<PageDocument> weak_factory_{this};
 };
 

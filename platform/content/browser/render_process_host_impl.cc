@@ -141,6 +141,15 @@ void RenderProcessHostImpl::CommitDocument(int routing_id,
   }
 }
 
+void RenderProcessHostImpl::UpdateSubresourceLoaderFactories(
+    int routing_id,
+    blink::PendingURLLoaderFactoryBundle factories) {
+  if (committer_) {
+    committer_->UpdateSubresourceLoaderFactories(routing_id,
+                                                 std::move(factories));
+  }
+}
+
 void RenderProcessHostImpl::CreateFrame(
     int routing_id,
     int parent_routing_id,

@@ -12,6 +12,7 @@
 #include "platform/base/memory/weak_ptr.h"
 #include "platform/base/observer_list.h"
 #include "platform/blink/public/common/associated_interfaces/associated_interface_registry.h"
+#include "platform/blink/public/common/loader/url_loader_factory_bundle.h"
 #include "platform/content/browser/load_network_observer.h"
 #include "platform/content/browser/notification_service_host.h"
 #include "platform/content/browser/render_process_host_impl.h"
@@ -388,6 +389,12 @@ class WebContentsImpl : public WebContents,
   void SwapInSpeculativeHost(FrameTreeNode* node);
   // Makes `host`'s frame in its renderer with the page's preferences.
   void CreateRendererFrame(RenderFrameHostImpl* host);
+  // What the document at `url` in `host` loads its subresources through:
+  // the embedder's factories of non-network schemes and the frame's
+  // network factory (which the embedder may sit in front of).
+  blink::PendingURLLoaderFactoryBundle CreateSubresourceLoaderFactories(
+      RenderFrameHostImpl* host,
+      const GURL& url);
   void CommitDocument(RenderFrameHostImpl* host,
                       const GURL& url,
                       std::string body);

@@ -15,6 +15,7 @@
 #include "platform/base/functional/bind.h"
 #include "platform/base/json/json_writer.h"
 #include "platform/base/logging.h"
+#include "platform/blink/public/common/loader/url_loader_factory_bundle.h"
 #include "platform/blink/renderer/main_thread_isolate.h"
 #include "platform/content/public/common/content_client.h"
 #include "platform/content/public/common/web_preferences.h"
@@ -227,6 +228,11 @@ void FrameDocumentRenderer::CreateFrame(
   frames_[routing_id] =
       std::make_unique<Frame>(this, routing_id, parent_routing_id, parent,
                               static_cast<int>(index_in_parent), prefs);
+  auto factories = waiting_factories_.find(routing_id);
+  if (factories != waiting_factories_.end()) {
+    UpdateSubresourceLoaderFactories(routing_id, std::move(factories->second));
+    waiting_factories_.erase(routing_id);
+  }
   auto waiting = waiting_interfaces_.find(routing_id);
   if (waiting == waiting_interfaces_.end()) {
     return;
@@ -348,6 +354,18 @@ void FrameDocumentRenderer::CommitDocument(int32_t routing_id,
   frames_[routing_id]->Commit(document, url, body);
 }
 
+void FrameDocumentRenderer::UpdateSubresourceLoaderFactories(
+    int32_t routing_id,
+    blink::PendingURLLoaderFactoryBundle factories) {
+  RenderFrameImpl* frame = GetRenderFrame(routing_id);
+  if (!frame) {
+    waiting_factories_[routing_id] = std::move(factories);
+    return;
+  }
+  frame->GetWebFrame()->SetSubresourceLoaderFactories(
+      std::make_unique<blink::URLLoaderFactoryBundle>(std::move(factories)));
+}
+
 void FrameDocumentRenderer::DeleteFrame(int32_t routing_id) {
   DeleteFrameAndChildren(routing_id);
 }
@@ -364,6 +382,7 @@ void FrameDocumentRenderer::DeleteFrameAndChildren(int32_t routing_id) {
   }
   parents_.erase(routing_id);
   waiting_interfaces_.erase(routing_id);
+  waiting_factories_.erase(routing_id);
   auto found = frames_.find(routing_id);
   if (found == frames_.end()) {
     return;

@@ -13,12 +13,14 @@
 #include "platform/base/location.h"
 #include "platform/base/no_destructor.h"
 #include "platform/base/task/single_thread_task_runner.h"
+#include "platform/blink/public/common/loader/url_loader_factory_bundle.h"
 #include "platform/blink/test/page_document_test_controls.h"
 #include "platform/content/public/child/child_thread.h"
 #include "platform/content/public/common/web_preferences.h"
 #include "src/bridge/script_bundles.h"
 #include "src/common/mojom/interface_names.h"
 #include "src/renderer/preload_realm.h"
+#include "src/renderer/test/test_file_loader_factory.h"
 
 namespace vireo {
 namespace {
@@ -246,6 +248,11 @@ void FrameTestHost::Frame(const std::string& payload) {
                                              : parent_frame->second.get(),
                                          id, std::move(prefs));
     frame->set_index_in_parent(index);
+    // No browser hands these frames factories: their files load here.
+    blink::PendingURLLoaderFactoryBundle factories;
+    factories.scheme_specific_factories["file"] = CreateTestFileLoaderFactory();
+    frame->GetWebFrame()->SetSubresourceLoaderFactories(
+        std::make_unique<blink::URLLoaderFactoryBundle>(std::move(factories)));
     frame->set_console_callback(base::BindRepeating(
         [](FrameTestHost* self, blink::ConsoleMessageLevel,
            const std::string& message) { self->Report("console " + message); },
