@@ -66,6 +66,12 @@ class WebLocalFrameClient {
       mojo::AssociatedRemote<mojom::NotificationService>* /*remote*/) {
     return false;
   }
+  // Hands `pipe` to the browser's binder of `name` for the frame; false
+  // (the pipe closed) when the frame has no browser to ask.
+  virtual bool BindBrowserInterface(const std::string& /*name*/,
+                                    mojo::ScopedMessagePipeHandle /*pipe*/) {
+    return false;
+  }
 };
 
 // A frame of a page in a renderer, script half: the frame's document (a
@@ -111,6 +117,11 @@ class WebLocalFrame : public PageDocumentDelegate {
   bool BindNotificationService(
       mojo::AssociatedRemote<mojom::NotificationService>* remote) {
     return client_->BindNotificationService(remote);
+  }
+  // Through the client: see `WebLocalFrameClient::BindBrowserInterface`.
+  bool BindBrowserInterface(const std::string& name,
+                            mojo::ScopedMessagePipeHandle pipe) {
+    return client_->BindBrowserInterface(name, std::move(pipe));
   }
   PageDocument* document() const { return document_.get(); }
   // The iframe element of this frame in its parent's document, in the
