@@ -21,6 +21,7 @@
 #include "platform/blink/renderer/dedicated_worker.h"
 #include "platform/blink/renderer/execution_context.h"
 #include "platform/blink/renderer/message_port.h"
+#include "platform/blink/renderer/page_network_hints.h"
 #include "platform/blink/renderer/page_notifications.h"
 
 namespace blink {
@@ -141,7 +142,8 @@ WebLocalFrame::WebLocalFrame(v8::Isolate* isolate,
       client_(client),
       parent_(parent),
       workers_(std::make_unique<DedicatedWorkerRegistry>(this)),
-      notifications_(std::make_unique<PageNotifications>(this)) {}
+      notifications_(std::make_unique<PageNotifications>(this)),
+      network_hints_(std::make_unique<PageNetworkHints>(this)) {}
 
 WebLocalFrame::~WebLocalFrame() {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
@@ -168,6 +170,7 @@ bool WebLocalFrame::LoadDocument(const GURL& url,
   if (!document_) {
     return false;
   }
+  network_hints_->SendHints(document_->network_hints());
   client_->DidClearWindowObject();
   client_->RunScriptsAtDocumentStart();
   RunPageScripts();

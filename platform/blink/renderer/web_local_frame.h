@@ -23,6 +23,7 @@
 namespace blink {
 
 class DedicatedWorkerRegistry;
+class PageNetworkHints;
 class PageNotifications;
 
 // The engine's world ids: the page's own scripts run in the main world;
@@ -241,6 +242,8 @@ class WebLocalFrame : public PageDocumentDelegate {
   std::unique_ptr<DedicatedWorkerRegistry> workers_;
   // The page's notifications; forgotten with the document's contexts.
   std::unique_ptr<PageNotifications> notifications_;
+  // The documents' network hints, sent as each document commits.
+  std::unique_ptr<PageNetworkHints> network_hints_;
   struct TimerRecord {
     v8::Global<v8::Context> context;
     v8::Global<v8::Function> callback;
