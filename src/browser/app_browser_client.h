@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/blink/public/common/network_hints/network_hints_ipc.h"
 #include "platform/content/public/browser/content_browser_client.h"
 #include "platform/content/public/browser/render_process_host_observer.h"
 #include "platform/mojo/bindings/pending.h"
@@ -144,6 +145,9 @@ class AppBrowserClient : public content::ContentBrowserClient,
   void RegisterAssociatedInterfaceBindersForRenderFrameHost(
       content::RenderFrameHost& frame,
       blink::AssociatedInterfaceRegistry& registry) override;
+  void RegisterBrowserInterfaceBindersForFrame(
+      content::RenderFrameHost* frame,
+      mojo::BinderMapWithContext<content::RenderFrameHost*>* map) override;
   void OverrideWebkitPrefs(content::WebContents* web_contents,
                            content::SiteInstance* main_frame_site,
                            content::WebPreferences* prefs) override;
@@ -196,6 +200,13 @@ class AppBrowserClient : public content::ContentBrowserClient,
                mojo::PendingRemote<network::mojom::URLLoaderFactory> target,
                int32_t factory_type);
   static void SetUrlLoaderFactoryProxyMaker(UrlLoaderFactoryProxyMaker maker);
+
+  // Binds a frame's network-hints pipe to the frame's handler. The session
+  // module hands it in at start-up; without it no frame gets the interface.
+  using NetworkHintsBinder =
+      void (*)(content::RenderFrameHost* frame,
+               mojo::PendingReceiver<blink::mojom::NetworkHintsHandler>);
+  static void SetNetworkHintsBinder(NetworkHintsBinder binder);
 
   // content::RenderProcessHostObserver:
   void RenderProcessReady(content::RenderProcessHost* host) override;
