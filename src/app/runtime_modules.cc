@@ -34,6 +34,7 @@
 #include "src/window/window_module.h"
 
 #if defined(VIREO_TESTING)
+#include "src/net/test/accept_suggestion_for_testing.h"
 #include "src/utility/test/utility_testing_module.h"
 #endif
 
@@ -98,6 +99,7 @@ void RegisterRuntimeModules() {
   if (InMainProcess()) {
     RegisterSessionTestingModule();
     RegisterProtocolTestingModule();
+    RegisterSuggestionTestingModule();
     RegisterDesktopTestingModules();
     RegisterUtilityBrowserTestingModule();
   }

@@ -127,7 +127,7 @@ void FrameTestHost::DeliverMessage(bool /*internal*/,
   } else if (channel == "remove") {
     Remove(std::stoi(text));
   } else if (channel == "suggestion-recorder") {
-    RecordSuggestions(std::stoi(text));
+    RecordSuggestions(text);
   } else if (channel == "crash") {
     blink::PageDocumentTestControls::Crash();
   } else if (channel == "sw-start") {
@@ -301,9 +301,18 @@ void FrameTestHost::Remove(int id) {
   parents_.erase(id);
 }
 
-void FrameTestHost::RecordSuggestions(int id) {
+void FrameTestHost::RecordSuggestions(const std::string& payload) {
+  std::istringstream words(payload);
+  int id = 0;
+  std::string none;
+  words >> id >> none;
   auto found = frames_.find(id);
   if (found == frames_.end()) {
+    return;
+  }
+  if (none == "none") {
+    found->second->GetAssociatedInterfaceRegistry()->RemoveInterface(
+        mojom::SuggestionAgentIpc::Name_);
     return;
   }
   SuggestionRecorder::RegisterFor(

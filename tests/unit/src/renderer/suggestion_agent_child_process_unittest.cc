@@ -94,6 +94,7 @@ class SuggestionAgentChildProcessTest : public testing::Test {
                            std::to_string(id) + ".html\n<input list=l>");
     }
     Control("suggestion-recorder", "1");
+    Control("suggestion-recorder", "2 none");
     // The control pipe's order: the recorder is in place once this answers.
     Control("eval", "1 0\n'ready'");
     ASSERT_TRUE(main_.WaitFor("eval \"ready\""));
