@@ -61,10 +61,13 @@ FramePairRecord::FramePairRecord(int32_t render_process_id,
     : render_process_id_(render_process_id),
       render_frame_id_(render_frame_id) {}
 
-FramePairRecord::~FramePairRecord() = default;
+FramePairRecord::~FramePairRecord() {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+}
 
 void FramePairRecord::PrefetchDns(
     const std::vector<url::SchemeHostPort>& urls) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
   network::mojom::NetworkContext* network_context =
       FrameNetworkContext(render_process_id_, render_frame_id_);
   for (const url::SchemeHostPort& url : urls) {

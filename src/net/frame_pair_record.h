@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/base/threading/thread_checker.h"
 #include "platform/network/url/scheme_host_port.h"
 
 namespace vireo {
@@ -26,6 +27,9 @@ class FramePairRecord {
 
   int32_t render_process_id() const { return render_process_id_; }
   int32_t render_frame_id() const { return render_frame_id_; }
+
+ protected:
+  THREAD_CHECKER(thread_checker_);
 
  private:
   const int32_t render_process_id_;

@@ -28,6 +28,7 @@ void FrameNetworkHintsHandler::PrefetchDNS(
 
 void FrameNetworkHintsHandler::Preconnect(const url::SchemeHostPort& url,
                                           bool allow_credentials) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
   SessionWrapper* session =
       browser_context_ ? SessionWrapper::FromBrowserContext(browser_context_)
                        : nullptr;
