@@ -34,7 +34,6 @@
 #include "src/window/window_module.h"
 
 #if defined(VIREO_TESTING)
-#include "src/net/test/accept_suggestion_for_testing.h"
 #include "src/utility/test/utility_testing_module.h"
 #endif
 
@@ -97,9 +96,9 @@ void RegisterRuntimeModules() {
 #if defined(VIREO_TESTING)
   RegisterShellTestingModule();
   if (InMainProcess()) {
+    RegisterSuggestionTestingModule();
     RegisterSessionTestingModule();
     RegisterProtocolTestingModule();
-    RegisterSuggestionTestingModule();
     RegisterDesktopTestingModules();
     RegisterUtilityBrowserTestingModule();
   }

@@ -451,6 +451,24 @@ void AppBrowserClient::RegisterAssociatedInterfaceBindersForRenderFrameHost(
           frame.GetRoutingID()));
 }
 
+namespace {
+AppBrowserClient::NetworkHintsBinder g_network_hints_binder = nullptr;
+}  // namespace
+
+// static
+void AppBrowserClient::SetNetworkHintsBinder(NetworkHintsBinder binder) {
+  g_network_hints_binder = binder;
+}
+
+void AppBrowserClient::RegisterBrowserInterfaceBindersForFrame(
+    content::RenderFrameHost* /*frame*/,
+    mojo::BinderMapWithContext<content::RenderFrameHost*>* map) {
+  if (g_network_hints_binder) {
+    map->Add<blink::mojom::NetworkHintsHandler>(
+        base::BindRepeating(g_network_hints_binder));
+  }
+}
+
 void AppBrowserClient::OverrideWebkitPrefs(
     content::WebContents* web_contents,
     content::SiteInstance* /*main_frame_site*/,
@@ -560,24 +578,6 @@ constexpr int32_t kMissingRoutingId = -2;
 void AppBrowserClient::SetUrlLoaderFactoryProxyMaker(
     UrlLoaderFactoryProxyMaker maker) {
   g_proxy_maker = maker;
-}
-
-namespace {
-AppBrowserClient::NetworkHintsBinder g_network_hints_binder = nullptr;
-}  // namespace
-
-// static
-void AppBrowserClient::SetNetworkHintsBinder(NetworkHintsBinder binder) {
-  g_network_hints_binder = binder;
-}
-
-void AppBrowserClient::RegisterBrowserInterfaceBindersForFrame(
-    content::RenderFrameHost* /*frame*/,
-    mojo::BinderMapWithContext<content::RenderFrameHost*>* map) {
-  if (g_network_hints_binder) {
-    map->Add<blink::mojom::NetworkHintsHandler>(
-        base::BindRepeating(g_network_hints_binder));
-  }
 }
 
 mojo::PendingRemote<network::mojom::URLLoaderFactory>

@@ -67,6 +67,13 @@ class AppBrowserClient : public content::ContentBrowserClient,
     frame_ipc_binder_ = std::move(binder);
   }
 
+  // Binds a frame's network-hints pipe to the frame's handler. The session
+  // module hands it in at start-up; without it no frame gets the interface.
+  using NetworkHintsBinder =
+      void (*)(content::RenderFrameHost* frame,
+               mojo::PendingReceiver<blink::mojom::NetworkHintsHandler>);
+  static void SetNetworkHintsBinder(NetworkHintsBinder binder);
+
   // Opens an escaped URL of another application's scheme; set once at
   // start-up. Without one such URLs are dropped.
   using ExternalUrlOpener = base::RepeatingCallback<void(const std::string&)>;
@@ -200,13 +207,6 @@ class AppBrowserClient : public content::ContentBrowserClient,
                mojo::PendingRemote<network::mojom::URLLoaderFactory> target,
                int32_t factory_type);
   static void SetUrlLoaderFactoryProxyMaker(UrlLoaderFactoryProxyMaker maker);
-
-  // Binds a frame's network-hints pipe to the frame's handler. The session
-  // module hands it in at start-up; without it no frame gets the interface.
-  using NetworkHintsBinder =
-      void (*)(content::RenderFrameHost* frame,
-               mojo::PendingReceiver<blink::mojom::NetworkHintsHandler>);
-  static void SetNetworkHintsBinder(NetworkHintsBinder binder);
 
   // content::RenderProcessHostObserver:
   void RenderProcessReady(content::RenderProcessHost* host) override;

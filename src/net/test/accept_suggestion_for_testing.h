@@ -19,9 +19,6 @@ void AcceptSuggestionForTesting(blink::AssociatedInterfaceProvider* provider,
                                 const std::vector<std::u16string>& values,
                                 size_t index);
 
-// Registers the script-level tests' binding of the above.
-void RegisterSuggestionTestingModule();
-
 }  // namespace vireo
 
 #endif  // SRC_NET_TEST_ACCEPT_SUGGESTION_FOR_TESTING_H_

@@ -12,6 +12,7 @@
 #include "platform/content/public/browser/render_frame_host.h"
 #include "src/bridge/method_binding.h"
 #include "src/bridge/module_binding.h"
+#include "src/net/protocol_module.h"
 #include "src/net/test/accept_suggestion_for_testing.h"
 
 namespace vireo {
