@@ -34,6 +34,7 @@
 #include "src/window/window_module.h"
 
 #if defined(VIREO_TESTING)
+#include "src/net/test/certificate_testing_module.h"
 #include "src/utility/test/utility_testing_module.h"
 #endif
 
@@ -95,6 +96,7 @@ void RegisterRuntimeModules() {
   RegisterModules(kCommonModules);
 #if defined(VIREO_TESTING)
   RegisterShellTestingModule();
+  RegisterCertificateTestingModule();
   if (InMainProcess()) {
     RegisterSuggestionTestingModule();
     RegisterSessionTestingModule();

@@ -37,6 +37,10 @@ bool ThreadTaskQueue::Post(PendingTask task) {
 }
 
 void ThreadTaskQueue::SignalLocked() {
+  if (waiter_) {
+    waiter_->Wake();
+    return;
+  }
   work_cv_.Signal();
   if (polling_ && !wake_written_) {
     uint64_t one = 1;
@@ -98,7 +102,14 @@ void ThreadTaskQueue::WaitForWork(bool nested) {
     if (HasTaskLocked(nested)) {
       break;
     }
-    if (!watches_.empty()) {
+    if (waiter_) {
+      TimeDelta timeout = delayed_.empty()
+                              ? TimeDelta::Max()
+                              : delayed_.begin()->first.first - now;
+      ThreadWaiter* waiter = waiter_;
+      AutoUnlock unlock(lock_);
+      waiter->Wait(timeout);
+    } else if (!watches_.empty()) {
       PollLocked(now);
     } else if (delayed_.empty()) {
       work_cv_.Wait();
@@ -197,6 +208,11 @@ void ThreadTaskQueue::RemoveWatch(uint64_t id) {
   watches_.erase(it);
   AutoUnlock unlock(lock_);
   removed.Reset();
+}
+
+void ThreadTaskQueue::SetWaiter(ThreadWaiter* waiter) {
+  AutoLock hold(lock_);
+  waiter_ = waiter;
 }
 
 void ThreadTaskQueue::Wake() {

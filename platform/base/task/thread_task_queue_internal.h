@@ -12,6 +12,7 @@
 #include "platform/base/synchronization/condition_variable.h"
 #include "platform/base/synchronization/lock.h"
 #include "platform/base/task/single_thread_task_runner.h"
+#include "platform/base/task/thread_waiter.h"
 #include "platform/base/threading/sequence_token_internal.h"
 
 namespace base::internal {
@@ -49,6 +50,11 @@ class ThreadTaskQueue : public RefCountedThreadSafe<ThreadTaskQueue> {
   uint64_t AddWatch(int fd, RepeatingClosure on_readable);
   // Any thread. Drops the closure; a run already under way may finish.
   void RemoveWatch(uint64_t id);
+
+  // Makes the owning thread wait in `waiter` (not owned; it outlives the
+  // queue's use) instead of its own wait; descriptor watches then do not
+  // run. Before the thread first waits.
+  void SetWaiter(ThreadWaiter* waiter);
 
  private:
   friend class RefCountedThreadSafe<ThreadTaskQueue>;
@@ -88,6 +94,7 @@ class ThreadTaskQueue : public RefCountedThreadSafe<ThreadTaskQueue> {
   int wake_fd_ = -1;
   bool polling_ = false;
   bool wake_written_ = false;
+  ThreadWaiter* waiter_ = nullptr;
 };
 
 // The runner of a `ThreadTaskQueue`.

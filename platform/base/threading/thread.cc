@@ -18,6 +18,10 @@ Thread::~Thread() {
 }
 
 bool Thread::Start() {
+  return StartWithWaiter(nullptr);
+}
+
+bool Thread::StartWithWaiter(ThreadWaiter* waiter) {
   DCHECK_CALLED_ON_VALID_THREAD(owner_checker_);
   if (running_) {
     return false;
@@ -26,6 +30,9 @@ bool Thread::Start() {
   id_ = kInvalidThreadId;
   queue_ = MakeRefCounted<internal::ThreadTaskQueue>(
       internal::SequenceToken::Create());
+  if (waiter) {
+    queue_->SetWaiter(waiter);
+  }
   task_runner_ = MakeRefCounted<internal::ThreadTaskRunner>(queue_);
   running_ = true;
   thread_ = std::thread(&Thread::ThreadMain, this);

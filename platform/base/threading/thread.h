@@ -9,6 +9,7 @@
 #include "platform/base/synchronization/lock.h"
 #include "platform/base/synchronization/waitable_event.h"
 #include "platform/base/task/single_thread_task_runner.h"
+#include "platform/base/task/thread_waiter.h"
 #include "platform/base/threading/platform_thread.h"
 #include "platform/base/threading/thread_checker.h"
 
@@ -31,6 +32,9 @@ class Thread {
 
   // Tasks may be posted as soon as this returns. False if already started.
   bool Start();
+  // Starts the thread waiting for tasks in `waiter` (not owned; it must
+  // outlive the thread), which may serve other events while it waits.
+  bool StartWithWaiter(ThreadWaiter* waiter);
   // Also waits until the thread runs.
   bool StartAndWaitForTesting();
   // Lets the running task finish, destroys the tasks still queued on the

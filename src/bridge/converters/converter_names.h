@@ -110,6 +110,21 @@ static_assert(Length(kUnknownKeyNameWarning) == 27);
 // Certificates and response headers.
 inline constexpr char kData[] = "data";
 inline constexpr char kIssuerCert[] = "issuerCert";
+inline constexpr char kIssuer[] = "issuer";
+inline constexpr char kIssuerName[] = "issuerName";
+inline constexpr char kSubject[] = "subject";
+inline constexpr char kSubjectName[] = "subjectName";
+inline constexpr char kSerialNumber[] = "serialNumber";
+inline constexpr char kValidStart[] = "validStart";
+inline constexpr char kValidExpiry[] = "validExpiry";
+inline constexpr char kFingerprint[] = "fingerprint";
+inline constexpr char kCommonName[] = "commonName";
+inline constexpr char kOrganizations[] = "organizations";
+inline constexpr char kOrganizationUnits[] = "organizationUnits";
+inline constexpr char kLocality[] = "locality";
+inline constexpr char kState[] = "state";
+inline constexpr char kCountry[] = "country";
+static_assert(Length(kData) == 4);
 
 // Input-event types -1 to 41, indexed by type + 1; the same names serve
 // both directions.

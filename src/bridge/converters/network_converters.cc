@@ -93,7 +93,88 @@ v8::Local<v8::Value> ConvertElementToV8(
   return v8::Null(isolate);
 }
 
+v8::Local<v8::Value> ConvertPrincipalToV8(v8::Isolate* isolate,
+                                          const net::CertPrincipal& principal) {
+  ScriptDictionary dictionary = ScriptDictionary::CreateEmpty(isolate);
+  dictionary.Set(names::kCommonName, principal.common_name);
+  dictionary.Set(names::kOrganizations, principal.organization_names);
+  dictionary.Set(names::kOrganizationUnits, principal.organization_unit_names);
+  dictionary.Set(names::kLocality, principal.locality_name);
+  dictionary.Set(names::kState, principal.state_or_province_name);
+  dictionary.Set(names::kCountry, principal.country_name);
+  return dictionary.GetHandle();
+}
+
+// Lower-case hexadecimal, as serial numbers are shown.
+std::string SerialText(const std::string& bytes) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string text;
+  for (unsigned char byte : bytes) {
+    text += kDigits[byte >> 4];
+    text += kDigits[byte & 0xf];
+  }
+  return text;
+}
+
+// "AB:01:..." as certificate viewers show digests.
+std::string FingerprintText(const net::SHA256HashValue& hash) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string text;
+  for (uint8_t byte : hash.data) {
+    if (!text.empty()) {
+      text += ':';
+    }
+    text += kDigits[byte >> 4];
+    text += kDigits[byte & 0xf];
+  }
+  return text;
+}
+
+double TimeToMilliseconds(base::Time time) {
+  return time.is_null() ? 0 : time.InSecondsFSinceUnixEpoch() * 1000;
+}
+
 }  // namespace
+
+v8::Local<v8::Value> ConvertCertificateToV8(
+    v8::Isolate* isolate,
+    const scoped_refptr<net::X509Certificate>& certificate) {
+  if (!certificate) {
+    return v8::Null(isolate);
+  }
+  ScriptDictionary dictionary = ScriptDictionary::CreateEmpty(isolate);
+  std::string pem;
+  certificate->GetPEMEncoded(&pem);
+  dictionary.Set(names::kData, pem);
+  dictionary.SetValue(names::kIssuer,
+                      ConvertPrincipalToV8(isolate, certificate->issuer()));
+  dictionary.Set(names::kIssuerName, certificate->issuer().GetDisplayName());
+  dictionary.SetValue(names::kSubject,
+                      ConvertPrincipalToV8(isolate, certificate->subject()));
+  dictionary.Set(names::kSubjectName, certificate->subject().GetDisplayName());
+  dictionary.Set(names::kSerialNumber,
+                 SerialText(certificate->serial_number()));
+  dictionary.Set(names::kValidStart,
+                 TimeToMilliseconds(certificate->valid_start()));
+  dictionary.Set(names::kValidExpiry,
+                 TimeToMilliseconds(certificate->valid_expiry()));
+  dictionary.Set(names::kFingerprint,
+                 FingerprintText(net::X509Certificate::CalculateFingerprint256(
+                     certificate->cert_buffer())));
+  const std::vector<net::X509Certificate::Bytes>& chain =
+      certificate->intermediate_buffers();
+  if (!chain.empty()) {
+    scoped_refptr<net::X509Certificate> issuer =
+        net::X509Certificate::CreateFromBuffer(
+            chain.front(), std::vector<net::X509Certificate::Bytes>(
+                               chain.begin() + 1, chain.end()));
+    if (issuer) {
+      dictionary.SetValue(names::kIssuerCert,
+                          ConvertCertificateToV8(isolate, issuer));
+    }
+  }
+  return dictionary.GetHandle();
+}
 
 bool ConvertV8ToCertificate(v8::Isolate* isolate,
                             v8::Local<v8::Value> value,

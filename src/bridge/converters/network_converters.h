@@ -26,6 +26,16 @@ namespace vireo {
 bool ConvertV8ToCertificate(v8::Isolate* isolate,
                             v8::Local<v8::Value> value,
                             scoped_refptr<net::X509Certificate>* out);
+// `{data: PEM, subject, issuer: {commonName, organizations,
+// organizationUnits, locality, state, country}, subjectName, issuerName:
+// display names, serialNumber: lower-case hex, validStart, validExpiry:
+// milliseconds since the epoch, fingerprint: SHA-256 of the DER as
+// colon-separated upper-case hex, issuerCert?: the first intermediate in the
+// same shape}`; null for a null certificate. `ConvertV8ToCertificate` reads
+// it back.
+v8::Local<v8::Value> ConvertCertificateToV8(
+    v8::Isolate* isolate,
+    const scoped_refptr<net::X509Certificate>& certificate);
 // Plain read of `key` through `ConvertV8ToCertificate`.
 bool ReadCertificateProperty(const ScriptDictionary& dictionary,
                              std::string_view key,

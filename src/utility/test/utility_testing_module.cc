@@ -67,7 +67,7 @@ v8::Local<v8::Value> GetSystemLoaderFactories(v8::Isolate* isolate) {
     return v8::Array::New(isolate);
   }
   v8::Local<v8::Context> current = isolate->GetCurrentContext();
-  for (const network::mojom::URLLoaderFactoryParams& params :
+  for (const network::mojom::URLLoaderFactoryParamsRecord& params :
        context->factory_params()) {
     v8::Local<v8::Object> record = v8::Object::New(isolate);
     const std::pair<const char*, v8::Local<v8::Value>> fields[] = {
@@ -76,8 +76,7 @@ v8::Local<v8::Value> GetSystemLoaderFactories(v8::Isolate* isolate) {
          v8::Boolean::New(isolate, !params.disable_opaque_response_blocking)},
         {"trusted", v8::Boolean::New(isolate, params.is_trusted)},
         {"observer",
-         v8::Boolean::New(isolate,
-                          params.url_loader_network_observer != nullptr)},
+         v8::Boolean::New(isolate, params.has_url_loader_network_observer)},
     };
     for (const auto& [name, value] : fields) {
       if (!record

@@ -1,6 +1,10 @@
 #ifndef PLATFORM_NETWORK_NET_BASE_NETWORK_CHANGE_NOTIFIER_H_
 #define PLATFORM_NETWORK_NET_BASE_NETWORK_CHANGE_NOTIFIER_H_
 
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
 namespace net {
 
 // The process-wide view of the machine's connection. At most one exists;
@@ -21,6 +25,13 @@ class NetworkChangeNotifier {
   };
 
   explicit NetworkChangeNotifier(ConnectionType type = CONNECTION_UNKNOWN);
+  // A notifier that reads the machine's interfaces now and again whenever
+  // the kernel reports a link or address change (over netlink, watched on
+  // the network thread). Without netlink it keeps the first reading.
+  static std::unique_ptr<NetworkChangeNotifier> CreateFromSystem();
+  // The type the interfaces give: none when no interface but loopback is
+  // up with an address, Wi-Fi or Ethernet by the first such interface.
+  static ConnectionType ReadSystemConnectionType();
   NetworkChangeNotifier(const NetworkChangeNotifier&) = delete;
   NetworkChangeNotifier& operator=(const NetworkChangeNotifier&) = delete;
   ~NetworkChangeNotifier();
@@ -33,7 +44,14 @@ class NetworkChangeNotifier {
   void SetConnectionType(ConnectionType type) { type_ = type; }
 
  private:
-  ConnectionType type_;
+  void StartWatching();
+  void StopWatching();
+
+  std::atomic<ConnectionType> type_;
+  // The netlink socket and its watch on the network thread; -1 and 0
+  // without.
+  int netlink_fd_ = -1;
+  uint64_t watch_id_ = 0;
 };
 
 }  // namespace net

@@ -1,6 +1,91 @@
 #include "platform/network/net/url_request/redirect_util.h"
 
 namespace net {
+namespace {
+
+// "scheme://host:port" with the scheme's default port spelled out.
+std::string OriginOf(const GURL& url) {
+  std::string port = url.port();
+  if (port.empty()) {
+    port = url.SchemeIs("https") || url.SchemeIs("wss") ? "443" : "80";
+  }
+  return url.scheme() + "://" + url.host() + ":" + port;
+}
+
+bool IsSecure(const GURL& url) {
+  return url.SchemeIs("https") || url.SchemeIs("wss");
+}
+
+std::string OriginReferrer(const GURL& referrer) {
+  return referrer.scheme() + "://" + referrer.host() +
+         (referrer.port().empty() ? "" : ":" + referrer.port()) + "/";
+}
+
+std::string RedirectReferrer(const std::string& referrer_spec,
+                             int32_t policy,
+                             const GURL& new_url) {
+  const GURL referrer(referrer_spec);
+  if (!referrer.is_valid()) {
+    return std::string();
+  }
+  const bool downgrade = IsSecure(referrer) && !IsSecure(new_url);
+  const bool cross_origin = OriginOf(referrer) != OriginOf(new_url);
+  switch (policy) {
+    case CLEAR_ON_TRANSITION_FROM_SECURE_TO_INSECURE:
+      return downgrade ? std::string() : referrer_spec;
+    case REDUCE_GRANULARITY_ON_TRANSITION_CROSS_ORIGIN:
+      if (downgrade) {
+        return std::string();
+      }
+      return cross_origin ? OriginReferrer(referrer) : referrer_spec;
+    case ORIGIN_ONLY_ON_TRANSITION_CROSS_ORIGIN:
+      return cross_origin ? OriginReferrer(referrer) : referrer_spec;
+    case NEVER_CLEAR:
+      return referrer_spec;
+    case ORIGIN:
+      return OriginReferrer(referrer);
+    case CLEAR_ON_TRANSITION_CROSS_ORIGIN:
+      return cross_origin ? std::string() : referrer_spec;
+    case ORIGIN_CLEAR_ON_TRANSITION_FROM_SECURE_TO_INSECURE:
+      return downgrade ? std::string() : OriginReferrer(referrer);
+    default:
+      return std::string();
+  }
+}
+
+}  // namespace
+
+bool IsRedirectResponseCode(int status_code) {
+  return status_code == 301 || status_code == 302 || status_code == 303 ||
+         status_code == 307 || status_code == 308;
+}
+
+RedirectInfo ComputeRedirectInfo(const std::string& original_method,
+                                 const GURL& original_url,
+                                 const GURL& original_site_for_cookies,
+                                 const std::string& original_referrer,
+                                 int32_t referrer_policy,
+                                 int http_status_code,
+                                 std::string_view location) {
+  RedirectInfo info;
+  info.status_code = http_status_code;
+  info.new_method = original_method;
+  if ((http_status_code == 303 && original_method != "HEAD") ||
+      ((http_status_code == 301 || http_status_code == 302) &&
+       original_method == "POST")) {
+    info.new_method = "GET";
+  }
+  GURL new_url = original_url.Resolve(location);
+  if (new_url.is_valid() && !new_url.has_ref() && original_url.has_ref()) {
+    new_url = GURL(new_url.spec() + "#" + original_url.ref());
+  }
+  info.new_url = new_url;
+  info.new_site_for_cookies = original_site_for_cookies;
+  info.new_referrer_policy = referrer_policy;
+  info.new_referrer =
+      RedirectReferrer(original_referrer, referrer_policy, new_url);
+  return info;
+}
 
 // static
 void RedirectUtil::UpdateHttpRequest(

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <mutex>
 #include <string>
 #include <utility>
 
@@ -21,232 +20,84 @@
 #include "platform/mojo/bindings/remote.h"
 #include "platform/network/net/base/host_mapping_rules.h"
 #include "platform/network/net/base/net_errors.h"
+#include "platform/network/net/base/network_thread.h"
 #include "platform/network/net/dns/host_resolver.h"
 #include "platform/network/public/cpp/self_deleting_url_loader_factory.h"
+#include "platform/network/services/curl_url_loader.h"
+#include "platform/network/services/upload_body.h"
 
 namespace network::mojom {
 namespace {
 
 constexpr char kHostRulesSwitch[] = "host-rules";
 
-// What a worker brings back from one transfer.
-struct TransferResult {
-  int error = net::OK;
-  std::string raw_headers;
-  std::string body;
-};
+using network::CurlURLLoader;
+using network::TakeUploadElements;
+using network::TransferContext;
 
-size_t CollectBody(char* data, size_t size, size_t count, void* out) {
-  static_cast<std::string*>(out)->append(data, size * count);
-  return size * count;
-}
-
-// Keeps only the last response head: informational heads come first.
-size_t CollectHeader(char* data, size_t size, size_t count, void* out) {
-  std::string_view line(data, size * count);
-  auto* raw = static_cast<std::string*>(out);
-  if (line.starts_with("HTTP/")) {
-    raw->clear();
-  }
-  if (line != "\r\n") {
-    raw->append(line);
-  }
-  return size * count;
-}
-
-int NetErrorFromCurl(CURLcode code) {
-  switch (code) {
-    case CURLE_OK:
-      return net::OK;
-    case CURLE_COULDNT_RESOLVE_HOST:
-      return net::ERR_NAME_NOT_RESOLVED;
-    case CURLE_COULDNT_CONNECT:
-      return net::ERR_CONNECTION_REFUSED;
-    default:
-      return net::ERR_FAILED;
-  }
-}
-
-// Runs on a worker that may block.
-TransferResult Transfer(ResourceRequest request) {
-  static std::once_flag curl_initialized;
-  std::call_once(curl_initialized, [] { curl_global_init(CURL_GLOBAL_ALL); });
-  TransferResult result;
-  CURL* curl = curl_easy_init();
-  if (!curl) {
-    result.error = net::ERR_INSUFFICIENT_RESOURCES;
-    return result;
-  }
-  curl_slist* headers = nullptr;
-  for (const auto& header : request.headers.GetHeaderVector()) {
-    headers =
-        curl_slist_append(headers, (header.key + ": " + header.value).c_str());
-  }
-  curl_easy_setopt(curl, CURLOPT_URL, request.url.spec().c_str());
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-  if (request.method == "HEAD") {
-    curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
-  } else if (request.method != "GET") {
-    curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
-  }
-  std::string upload;
-  if (request.request_body) {
-    for (const DataElement& element : request.request_body->elements()) {
-      if (element.Is<DataElementBytes>()) {
-        upload.append(element.bytes().begin(), element.bytes().end());
-      }
-    }
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, upload.data());
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
-                     static_cast<curl_off_t>(upload.size()));
-    if (request.method != "POST") {
-      curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
-    }
-  }
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &CollectBody);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &result.body);
-  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &CollectHeader);
-  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &result.raw_headers);
-  result.error = NetErrorFromCurl(curl_easy_perform(curl));
-  curl_slist_free_all(headers);
-  curl_easy_cleanup(curl);
-  return result;
-}
-
-URLResponseHeadPtr MakeHead(const std::string& raw_headers) {
-  auto head = std::make_unique<URLResponseHead>();
-  head->headers = base::MakeRefCounted<net::HttpResponseHeaders>(raw_headers);
-  size_t iter = 0;
-  std::string name;
-  std::string value;
-  while (head->headers->EnumerateHeaderLines(&iter, &name, &value)) {
-    if (base::EqualsCaseInsensitiveASCII(name, "content-type")) {
-      head->mime_type = base::ToLowerASCII(base::TrimWhitespaceASCII(
-          value.substr(0, value.find(';')), base::TRIM_ALL));
-    } else if (base::EqualsCaseInsensitiveASCII(name, "content-length")) {
-      int64_t length = -1;
-      if (base::StringToInt64(value, &length)) {
-        head->content_length = length;
-      }
-    }
-  }
-  return head;
-}
-
-// One http(s) load, owned by its loader pipe: the transfer runs on a
-// worker, and the client hears of it in tasks of its own.
-class CurlUrlLoader : public URLLoader {
- public:
-  static void Start(mojo::PendingReceiver<URLLoader> receiver,
-                    const ResourceRequest& request,
-                    mojo::PendingRemote<URLLoaderClient> client) {
-    auto* loader = new CurlUrlLoader(std::move(receiver), std::move(client));
-    loader->Begin(request);
-  }
-
-  // URLLoader: the transfer follows no redirect of its own, so there is
-  // nothing to follow; priorities do not change a running transfer.
-  void FollowRedirect(const std::vector<std::string>& /*removed_headers*/,
-                      const net::HttpRequestHeaders& /*modified_headers*/,
-                      const net::HttpRequestHeaders& /*modified_cors_exempt*/,
-                      const std::optional<GURL>& /*new_url*/) override {}
-  void SetPriority(int32_t /*priority*/, int32_t /*intra_priority*/) override {}
-
- private:
-  CurlUrlLoader(mojo::PendingReceiver<URLLoader> receiver,
-                mojo::PendingRemote<URLLoaderClient> client)
-      : receiver_(this, std::move(receiver)), client_(std::move(client)) {
-    // The requester dropping the load ends it; the transfer's answer then
-    // finds no loader.
-    receiver_.set_disconnect_handler(
-        base::BindOnce([](CurlUrlLoader* self) { delete self; }, this));
-  }
-
-  void Begin(const ResourceRequest& request) {
-    if (!request.url.is_valid() ||
-        !(request.url.SchemeIs("http") || request.url.SchemeIs("https"))) {
-      PostCompletion(URLLoaderCompletionStatus(request.url.is_valid()
-                                                   ? net::ERR_UNKNOWN_URL_SCHEME
-                                                   : net::ERR_FAILED));
-      return;
-    }
-    base::ThreadPool::PostTaskAndReplyWithResult(
-        FROM_HERE, {base::MayBlock()}, base::BindOnce(&Transfer, request),
-        base::BindOnce(&CurlUrlLoader::OnTransferDone,
-                       weak_factory_.GetWeakPtr()));
-  }
-
-  void PostCompletion(URLLoaderCompletionStatus status) {
-    base::SequencedTaskRunner::GetCurrentDefault()->PostTask(
-        FROM_HERE, base::BindOnce(&CurlUrlLoader::Complete,
-                                  weak_factory_.GetWeakPtr(), status));
-  }
-
-  void Complete(URLLoaderCompletionStatus status) {
-    status.completion_time = base::TimeTicks::Now();
-    client_->OnComplete(status);
-    delete this;
-  }
-
-  void OnTransferDone(TransferResult result) {
-    if (result.error != net::OK) {
-      Complete(URLLoaderCompletionStatus(result.error));
-      return;
-    }
-    mojo::ScopedDataPipeProducerHandle producer;
-    mojo::ScopedDataPipeConsumerHandle consumer;
-    // The body is whole in memory already: the pipe holds all of it.
-    mojo::MojoCreateDataPipeOptions options;
-    options.capacity_num_bytes =
-        static_cast<uint32_t>(std::min<size_t>(UINT32_MAX, result.body.size()));
-    if (mojo::CreateDataPipe(&options, producer, consumer) !=
-        mojo::MOJO_RESULT_OK) {
-      Complete(URLLoaderCompletionStatus(net::ERR_INSUFFICIENT_RESOURCES));
-      return;
-    }
-    size_t written = result.body.size();
-    if (written > 0 && producer.WriteData(result.body.data(), &written) !=
-                           mojo::MOJO_RESULT_OK) {
-      Complete(URLLoaderCompletionStatus(net::ERR_FAILED));
-      return;
-    }
-    producer.reset();
-    URLLoaderCompletionStatus status;
-    status.encoded_body_length = static_cast<int64_t>(result.body.size());
-    status.decoded_body_length = status.encoded_body_length;
-    status.encoded_data_length =
-        static_cast<int64_t>(result.raw_headers.size() + result.body.size());
-    client_->OnReceiveResponse(MakeHead(result.raw_headers),
-                               std::move(consumer));
-    PostCompletion(status);
-  }
-
-  mojo::Receiver<URLLoader> receiver_;
-  mojo::Remote<URLLoaderClient> client_;
-  base::WeakPtrFactory<CurlUrlLoader> weak_factory_{this};
-};
-
+// Hands each load to the network thread with what the factory knows: who
+// it serves, its observer (cloned for each load that brings none) and a
+// header client per load. Lives on the context's sequence.
 class CurlUrlLoaderFactory : public SelfDeletingURLLoaderFactory {
  public:
   CurlUrlLoaderFactory(mojo::PendingReceiver<URLLoaderFactory> receiver,
+                       URLLoaderFactoryParamsPtr params,
+                       scoped_refptr<TransferContext> context,
                        std::set<URLLoaderFactory*>* live)
-      : SelfDeletingURLLoaderFactory(std::move(receiver)), live_(live) {
+      : SelfDeletingURLLoaderFactory(std::move(receiver)),
+        process_id_(params->process_id),
+        is_trusted_(params->is_trusted),
+        observer_(std::move(params->url_loader_network_observer)),
+        context_(std::move(context)),
+        live_(live) {
+    if (params->header_client.is_valid()) {
+      header_client_.Bind(std::move(params->header_client));
+    }
     live_->insert(this);
   }
   ~CurlUrlLoaderFactory() override { live_->erase(this); }
 
   void CreateLoaderAndStart(mojo::PendingReceiver<URLLoader> loader,
-                            int32_t /*request_id*/,
-                            uint32_t /*options*/,
+                            int32_t request_id,
+                            uint32_t options,
                             const ResourceRequest& request,
                             mojo::PendingRemote<URLLoaderClient> client,
                             int32_t /*traffic_annotation*/) override {
-    CurlUrlLoader::Start(std::move(loader), request, std::move(client));
+    CurlURLLoader::Params params;
+    params.receiver = std::move(loader);
+    params.client = std::move(client);
+    params.request_id = request_id;
+    params.options = options;
+    params.request = request;
+    if (request.request_body) {
+      // The getters leave this thread as pending remotes.
+      params.upload = TakeUploadElements(*request.request_body);
+    }
+    params.process_id = process_id_;
+    params.is_trusted = is_trusted_;
+    if (params.request.trusted_params &&
+        params.request.trusted_params->url_loader_network_observer) {
+      params.observer =
+          std::move(params.request.trusted_params->url_loader_network_observer);
+    } else {
+      params.observer = CloneObserver(&observer_);
+    }
+    if (header_client_) {
+      header_client_->OnLoaderCreated(
+          request_id, params.header_client.InitWithNewPipeAndPassReceiver());
+    }
+    params.context = context_;
+    net::NetworkThread::Get()->PostTask(
+        FROM_HERE, base::BindOnce(&CurlURLLoader::Start, std::move(params)));
   }
 
  private:
+  const int32_t process_id_;
+  const bool is_trusted_;
+  // Kept unbound: each load gets a clone of its own.
+  mojo::PendingRemote<URLLoaderNetworkServiceObserver> observer_;
+  mojo::Remote<TrustedURLLoaderHeaderClient> header_client_;
+  const scoped_refptr<TransferContext> context_;
   std::set<URLLoaderFactory*>* const live_;
 };
 
@@ -271,6 +122,15 @@ NetworkContext::NetworkContext(NetworkContextParamsPtr params)
     ssl_config_client_receiver_.Bind(
         std::move(params_->ssl_config_client_receiver));
   }
+  TransferContext::Settings settings;
+  settings.user_agent = params_->user_agent;
+  settings.enable_brotli = params_->enable_brotli;
+  settings.enable_zstd = params_->enable_zstd;
+  settings.enable_referrers = params_->enable_referrers;
+  settings.http_cache_enabled = params_->http_cache_enabled;
+  settings.proxy_config = proxy_config_;
+  settings.ssl_config = ssl_config_;
+  transfer_context_ = base::MakeRefCounted<TransferContext>(settings);
 }
 
 NetworkContext::~NetworkContext() {
@@ -279,14 +139,27 @@ NetworkContext::~NetworkContext() {
   while (!url_loader_factories_.empty()) {
     delete *url_loader_factories_.begin();
   }
+  // Its loads end with it, as they would with the service's process.
+  net::NetworkThread::Get()->PostTask(
+      FROM_HERE, base::BindOnce(&TransferContext::Shutdown, transfer_context_));
 }
 
 void NetworkContext::CreateURLLoaderFactory(
     mojo::PendingReceiver<URLLoaderFactory> receiver,
     URLLoaderFactoryParamsPtr params) {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
-  factory_params_.push_back(*params);
-  new CurlUrlLoaderFactory(std::move(receiver), &url_loader_factories_);
+  URLLoaderFactoryParamsRecord record;
+  record.process_id = params->process_id;
+  record.is_trusted = params->is_trusted;
+  record.disable_opaque_response_blocking =
+      params->disable_opaque_response_blocking;
+  record.is_web_security_disabled = params->is_web_security_disabled;
+  record.has_header_client = params->header_client.is_valid();
+  record.has_url_loader_network_observer =
+      params->url_loader_network_observer.is_valid();
+  factory_params_.push_back(record);
+  new CurlUrlLoaderFactory(std::move(receiver), std::move(params),
+                           transfer_context_, &url_loader_factories_);
 }
 
 void NetworkContext::CreateHostResolver(
@@ -380,11 +253,31 @@ void NetworkContext::LookUpProxyForURL(
 void NetworkContext::UpdateProxyConfig(const net::ProxyConfig& config) {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
   proxy_config_ = config;
+  transfer_context_->SetProxyConfig(config);
 }
 
 void NetworkContext::OnSSLConfigUpdated(SSLConfigPtr config) {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
   ssl_config_ = std::move(*config);
+  transfer_context_->SetSSLConfig(ssl_config_);
+}
+
+void NetworkContext::SetAllowedAuthSchemes(
+    const std::vector<std::string>& schemes) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  unsigned long mask = 0;  // NOLINT(runtime/int)
+  for (const std::string& scheme : schemes) {
+    if (scheme == "basic") {
+      mask |= CURLAUTH_BASIC;
+    } else if (scheme == "digest") {
+      mask |= CURLAUTH_DIGEST;
+    } else if (scheme == "ntlm") {
+      mask |= CURLAUTH_NTLM;
+    } else if (scheme == "negotiate") {
+      mask |= CURLAUTH_NEGOTIATE;
+    }
+  }
+  transfer_context_->SetAllowedAuthSchemes(mask);
 }
 
 }  // namespace network::mojom

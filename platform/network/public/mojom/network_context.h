@@ -21,6 +21,7 @@
 #include "platform/network/public/mojom/proxy_lookup_client.h"
 #include "platform/network/public/mojom/ssl_config.h"
 #include "platform/network/public/mojom/url_loader.h"
+#include "platform/network/services/transfer_context.h"
 
 namespace net {
 class HostResolver;
@@ -59,10 +60,21 @@ struct NetworkContextParams {
 };
 using NetworkContextParamsPtr = std::unique_ptr<NetworkContextParams>;
 
+// What a loader factory was made with, as its context records it: the
+// pipes only by whether they were given.
+struct URLLoaderFactoryParamsRecord {
+  int32_t process_id = -1;
+  bool is_trusted = false;
+  bool disable_opaque_response_blocking = false;
+  bool is_web_security_disabled = false;
+  bool has_header_client = false;
+  bool has_url_loader_network_observer = false;
+};
+
 // The network state of one storage partition: its loader factories, its
 // cookie store and its TLS settings. http and https loads go to the network
-// through libcurl, on worker threads; their answers come back as tasks on
-// the sequence that made the context. Lives on that sequence.
+// through libcurl on the network thread; their answers reach the requesters
+// over their pipes. Lives on the sequence that made it.
 class NetworkContext : public SSLConfigClient {
  public:
   explicit NetworkContext(NetworkContextParamsPtr params);
@@ -93,6 +105,14 @@ class NetworkContext : public SSLConfigClient {
                          mojo::PendingRemote<ProxyLookupClient> client);
   // The proxy settings from now on.
   void UpdateProxyConfig(const net::ProxyConfig& config);
+  // The authentication schemes ("basic", "digest", "ntlm", "negotiate")
+  // a challenge may use from now on; all four until told.
+  void SetAllowedAuthSchemes(const std::vector<std::string>& schemes);
+  // What the context's transfers share: the certificates let through
+  // despite an error and the client-certificate answers, among others.
+  network::TransferContext* transfer_context() const {
+    return transfer_context_.get();
+  }
   const net::ProxyConfig& proxy_config() const { return proxy_config_; }
 
   // The host resolvers made so far: whether each had a configuration.
@@ -104,7 +124,7 @@ class NetworkContext : public SSLConfigClient {
   const SSLConfig& ssl_config() const { return ssl_config_; }
   const NetworkContextParams& params() const { return *params_; }
   // The parameters of every factory made so far, oldest first.
-  const std::vector<URLLoaderFactoryParams>& factory_params() const {
+  const std::vector<URLLoaderFactoryParamsRecord>& factory_params() const {
     return factory_params_;
   }
 
@@ -120,7 +140,7 @@ class NetworkContext : public SSLConfigClient {
   NetworkContextParamsPtr params_;
   SSLConfig ssl_config_;
   CookieManager cookie_manager_;
-  std::vector<URLLoaderFactoryParams> factory_params_;
+  std::vector<URLLoaderFactoryParamsRecord> factory_params_;
   std::vector<bool> host_resolver_configs_;
   std::vector<mojo::ScopedMessagePipeHandle> host_resolvers_;
   net::ProxyConfig proxy_config_;
@@ -136,6 +156,7 @@ class NetworkContext : public SSLConfigClient {
   // while its pipes stay open, and goes with the context otherwise, as it
   // would with the service's process.
   std::set<URLLoaderFactory*> url_loader_factories_;
+  scoped_refptr<network::TransferContext> transfer_context_;
   base::WeakPtrFactory<NetworkContext> weak_factory_{this};
   mojo::Receiver<SSLConfigClient> ssl_config_client_receiver_{this};
 };

@@ -23,12 +23,19 @@ void NetworkService::SetUpHttpAuth(HttpAuthStaticParamsPtr /*params*/) {
 void NetworkService::ConfigureHttpAuthPrefs(HttpAuthDynamicParamsPtr params) {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
   http_auth_dynamic_params_ = std::move(params);
+  for (const std::unique_ptr<NetworkContext>& context : contexts_) {
+    context->SetAllowedAuthSchemes(http_auth_dynamic_params_->allowed_schemes);
+  }
 }
 
 base::WeakPtr<NetworkContext> NetworkService::CreateNetworkContext(
     NetworkContextParamsPtr params) {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
   contexts_.push_back(std::make_unique<NetworkContext>(std::move(params)));
+  if (http_auth_dynamic_params_) {
+    contexts_.back()->SetAllowedAuthSchemes(
+        http_auth_dynamic_params_->allowed_schemes);
+  }
   return contexts_.back()->GetWeakPtr();
 }
 

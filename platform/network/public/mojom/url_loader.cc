@@ -4,8 +4,10 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/base/functional/bind.h"
 #include "platform/mojo/bindings/payload.h"
 #include "platform/mojo/core/message.h"
+#include "platform/network/public/mojom/record_internal.h"
 
 namespace network {
 
@@ -14,92 +16,35 @@ ResourceRequest::ResourceRequest(const ResourceRequest&) = default;
 ResourceRequest& ResourceRequest::operator=(const ResourceRequest&) = default;
 ResourceRequest::~ResourceRequest() = default;
 
+ResourceRequest::TrustedParams::TrustedParams() = default;
+ResourceRequest::TrustedParams::TrustedParams(const TrustedParams& other) {
+  *this = other;
+}
+ResourceRequest::TrustedParams& ResourceRequest::TrustedParams::operator=(
+    const TrustedParams& other) {
+  if (this != &other) {
+    // The source keeps its observer; the clone is asked of it.
+    url_loader_network_observer = mojom::CloneObserver(
+        &const_cast<TrustedParams&>(other).url_loader_network_observer);
+  }
+  return *this;
+}
+ResourceRequest::TrustedParams::TrustedParams(TrustedParams&&) = default;
+ResourceRequest::TrustedParams& ResourceRequest::TrustedParams::operator=(
+    TrustedParams&&) = default;
+ResourceRequest::TrustedParams::~TrustedParams() = default;
+
 namespace mojom {
 namespace {
 
+using internal::Attach;
+using internal::Detach;
+using internal::ReadText;
+using internal::RecordReader;
+using internal::RecordWriter;
 using mojo::FieldDefinition;
 using mojo::FieldKind;
 using mojo::StructDefinition;
-
-// The records travel as one byte string each: fields in a fixed order,
-// numbers little-endian, texts with a 32-bit length before them.
-class RecordWriter {
- public:
-  void U32(uint32_t value) { Raw(&value, sizeof(value)); }
-  void I64(int64_t value) { Raw(&value, sizeof(value)); }
-  void Bool(bool value) { U32(value ? 1 : 0); }
-  void Text(std::string_view text) {
-    U32(static_cast<uint32_t>(text.size()));
-    Raw(text.data(), text.size());
-  }
-  void Headers(const net::HttpRequestHeaders& headers) {
-    U32(static_cast<uint32_t>(headers.GetHeaderVector().size()));
-    for (const auto& header : headers.GetHeaderVector()) {
-      Text(header.key);
-      Text(header.value);
-    }
-  }
-  std::string Take() { return std::move(bytes_); }
-
- private:
-  void Raw(const void* data, size_t size) {
-    bytes_.append(static_cast<const char*>(data), size);
-  }
-  std::string bytes_;
-};
-
-// Reads what `RecordWriter` wrote; once a read runs past the end every
-// later read gives zero values and `ok()` is false.
-class RecordReader {
- public:
-  explicit RecordReader(std::string_view bytes) : bytes_(bytes) {}
-
-  uint32_t U32() {
-    uint32_t value = 0;
-    Raw(&value, sizeof(value));
-    return value;
-  }
-  int64_t I64() {
-    int64_t value = 0;
-    Raw(&value, sizeof(value));
-    return value;
-  }
-  bool Bool() { return U32() != 0; }
-  std::string Text() {
-    uint32_t size = U32();
-    if (!ok_ || bytes_.size() - offset_ < size) {
-      ok_ = false;
-      return std::string();
-    }
-    std::string text(bytes_.substr(offset_, size));
-    offset_ += size;
-    return text;
-  }
-  void Headers(net::HttpRequestHeaders* headers) {
-    uint32_t count = U32();
-    for (uint32_t i = 0; ok_ && i < count; ++i) {
-      std::string key = Text();
-      std::string value = Text();
-      if (ok_) {
-        headers->SetHeader(key, value);
-      }
-    }
-  }
-  bool ok() const { return ok_; }
-
- private:
-  void Raw(void* out, size_t size) {
-    if (!ok_ || bytes_.size() - offset_ < size) {
-      ok_ = false;
-      return;
-    }
-    std::memcpy(out, bytes_.data() + offset_, size);
-    offset_ += size;
-  }
-  std::string_view bytes_;
-  size_t offset_ = 0;
-  bool ok_ = true;
-};
 
 std::string RawHeaders(const net::HttpResponseHeaders* headers) {
   if (!headers) {
@@ -115,7 +60,10 @@ std::string RawHeaders(const net::HttpResponseHeaders* headers) {
   return raw;
 }
 
-std::string WriteRequest(const ResourceRequest& request) {
+// Getters travel as pipes attached to `message`: a data-pipe getter as a
+// clone, a chunked one taken from the body (whoever sends it reads it).
+std::string WriteRequest(const ResourceRequest& request,
+                         mojo::Message* message) {
   RecordWriter writer;
   writer.Text(request.method);
   writer.Text(request.url.spec());
@@ -127,11 +75,13 @@ std::string WriteRequest(const ResourceRequest& request) {
   writer.Text(request.request_initiator);
   writer.U32(static_cast<uint32_t>(request.priority));
   writer.U32(static_cast<uint32_t>(request.load_flags));
+  writer.Bool(request.trusted_params.has_value());
+  writer.Bool(request.enable_upload_progress);
   writer.Bool(request.request_body != nullptr);
   if (request.request_body) {
     uint32_t count = 0;
     for (const DataElement& element : request.request_body->elements()) {
-      count += element.Is<DataElementBytes>() || element.Is<DataElementFile>();
+      count += element.type() != DataElement::Tag::kEmpty;
     }
     writer.U32(count);
     for (const DataElement& element : request.request_body->elements()) {
@@ -145,13 +95,24 @@ std::string WriteRequest(const ResourceRequest& request) {
         writer.Text(file->path().value());
         writer.I64(static_cast<int64_t>(file->offset()));
         writer.I64(static_cast<int64_t>(file->length()));
+      } else if (element.Is<DataElementDataPipe>()) {
+        writer.U32(2);
+        writer.U32(Attach(message, element.CloneDataPipeGetter().PassPipe()));
+      } else if (element.Is<DataElementChunkedDataPipe>()) {
+        writer.U32(3);
+        auto& chunked = const_cast<DataElementChunkedDataPipe&>(
+            element.As<DataElementChunkedDataPipe>());
+        writer.U32(
+            Attach(message, chunked.ReleaseChunkedDataPipeGetter().PassPipe()));
       }
     }
   }
   return writer.Take();
 }
 
-bool ReadRequest(std::string_view bytes, ResourceRequest* request) {
+bool ReadRequest(std::string_view bytes,
+                 mojo::Message* message,
+                 ResourceRequest* request) {
   RecordReader reader(bytes);
   request->method = reader.Text();
   request->url = GURL(reader.Text());
@@ -164,12 +125,23 @@ bool ReadRequest(std::string_view bytes, ResourceRequest* request) {
   request->priority = static_cast<int32_t>(reader.U32());
   request->load_flags = static_cast<int32_t>(reader.U32());
   if (reader.Bool()) {
+    request->trusted_params.emplace();
+  }
+  request->enable_upload_progress = reader.Bool();
+  if (reader.Bool()) {
     auto body = base::MakeRefCounted<ResourceRequestBody>();
     uint32_t count = reader.U32();
     for (uint32_t i = 0; reader.ok() && i < count; ++i) {
-      if (reader.U32() == 0) {
+      const uint32_t kind = reader.U32();
+      if (kind == 0) {
         std::string data = reader.Text();
         body->AppendBytes(std::vector<uint8_t>(data.begin(), data.end()));
+      } else if (kind == 2) {
+        body->AppendDataPipe(
+            mojo::PendingRemote<DataPipeGetter>(Detach(message, reader.U32())));
+      } else if (kind == 3) {
+        body->SetToChunkedDataPipe(mojo::PendingRemote<ChunkedDataPipeGetter>(
+            Detach(message, reader.U32())));
       } else {
         base::FilePath path(reader.Text());
         int64_t offset = reader.I64();
@@ -193,6 +165,17 @@ std::string WriteHead(const URLResponseHead* head) {
   writer.Text(head ? head->charset : std::string());
   writer.I64(head ? head->content_length : -1);
   writer.Bool(head && head->did_mime_sniff);
+  internal::WriteEndpoint(writer,
+                          head ? head->remote_endpoint : net::IPEndPoint());
+  writer.Text(head ? head->raw_response_headers : std::string());
+  const bool has_ssl = head && head->ssl_info;
+  writer.Bool(has_ssl);
+  if (has_ssl) {
+    internal::WriteCertificate(writer, head->ssl_info->cert);
+    internal::WriteCertificate(writer, head->ssl_info->unverified_cert);
+    writer.U32(head->ssl_info->cert_status);
+    writer.U32(static_cast<uint32_t>(head->ssl_info->connection_status));
+  }
   return writer.Take();
 }
 
@@ -206,6 +189,18 @@ bool ReadHead(std::string_view bytes, URLResponseHead* head) {
   head->charset = reader.Text();
   head->content_length = reader.I64();
   head->did_mime_sniff = reader.Bool();
+  head->remote_endpoint = internal::ReadEndpoint(reader);
+  head->raw_response_headers = reader.Text();
+  if (reader.Bool()) {
+    net::SSLInfo info;
+    if (!internal::ReadCertificate(reader, &info.cert) ||
+        !internal::ReadCertificate(reader, &info.unverified_cert)) {
+      return false;
+    }
+    info.cert_status = reader.U32();
+    info.connection_status = static_cast<int32_t>(reader.U32());
+    head->ssl_info = std::move(info);
+  }
   return reader.ok();
 }
 
@@ -243,30 +238,6 @@ bool ReadHeaders(std::string_view bytes, net::HttpRequestHeaders* headers) {
   return reader.ok();
 }
 
-// Attaches `pipe` and gives its index, or the no-handle index.
-uint32_t Attach(mojo::Message* message, mojo::ScopedMessagePipeHandle pipe) {
-  if (!pipe.is_valid()) {
-    return mojo::kInvalidHandleIndex;
-  }
-  message->handles().emplace_back(std::move(pipe));
-  return static_cast<uint32_t>(message->handles().size() - 1);
-}
-
-mojo::ScopedMessagePipeHandle Detach(mojo::Message* message, uint32_t index) {
-  if (index >= message->handles().size() ||
-      message->handles()[index].kind !=
-          mojo::AttachedHandle::Kind::kMessagePipe) {
-    return {};
-  }
-  return std::move(message->handles()[index].pipe);
-}
-
-std::string ReadText(const mojo::PayloadReader& reader, size_t offset) {
-  std::string text;
-  reader.ReadString(offset, &text);
-  return text;
-}
-
 // OnReceiveResponse: head at 8, body handle at 16.
 constexpr FieldDefinition kResponseFields[] = {
     {8, FieldKind::kString},
@@ -286,15 +257,24 @@ constexpr FieldDefinition kCompleteFields[] = {
     {40, FieldKind::kUint64},
 };
 constexpr StructDefinition kComplete{48, kCompleteFields, 5};
+// OnUploadProgress: position at 8, size at 16; an empty reply.
+constexpr FieldDefinition kProgressFields[] = {
+    {8, FieldKind::kUint64},
+    {16, FieldKind::kUint64},
+};
+constexpr StructDefinition kProgress{24, kProgressFields, 2};
+constexpr StructDefinition kEmptyReply{8, nullptr, 0};
 constexpr mojo::MethodDefinition kClientMethods[] = {
     {"OnReceiveResponse", URLLoaderClient::kOnReceiveResponseId, 0, &kResponse,
      nullptr},
     {"OnReceiveRedirect", URLLoaderClient::kOnReceiveRedirectId, 0, &kRedirect,
      nullptr},
     {"OnComplete", URLLoaderClient::kOnCompleteId, 0, &kComplete, nullptr},
+    {"OnUploadProgress", URLLoaderClient::kOnUploadProgressId, 0, &kProgress,
+     &kEmptyReply},
 };
 constexpr mojo::InterfaceDefinition kClientDefinition{URLLoaderClient::Name_,
-                                                      kClientMethods, 3};
+                                                      kClientMethods, 4};
 
 // FollowRedirect: removed at 8, modified at 16, CORS-exempt at 24, whether
 // a new URL is given at 32, the URL at 40.
@@ -317,13 +297,15 @@ constexpr mojo::InterfaceDefinition kLoaderDefinition{URLLoader::Name_,
                                                       kLoaderMethods, 2};
 
 // CreateLoaderAndStart: loader handle at 8, client handle at 12, request
-// id at 16, options at 20, traffic annotation at 24, request at 32.
+// id at 16, options at 20, traffic annotation at 24, request at 32, the
+// trusted parameters' observer at 40.
 constexpr FieldDefinition kStartFields[] = {
-    {8, FieldKind::kHandle},  {12, FieldKind::kHandle},
-    {16, FieldKind::kUint32}, {20, FieldKind::kUint32},
-    {24, FieldKind::kUint32}, {32, FieldKind::kString},
+    {8, FieldKind::kHandle},        {12, FieldKind::kHandle},
+    {16, FieldKind::kUint32},       {20, FieldKind::kUint32},
+    {24, FieldKind::kUint32},       {32, FieldKind::kString},
+    {40, FieldKind::kHandle, true},
 };
-constexpr StructDefinition kStart{40, kStartFields, 6};
+constexpr StructDefinition kStart{48, kStartFields, 7};
 constexpr FieldDefinition kCloneFields[] = {{8, FieldKind::kHandle}};
 constexpr StructDefinition kClone{16, kCloneFields, 1};
 constexpr mojo::MethodDefinition kFactoryMethods[] = {
@@ -387,11 +369,51 @@ void URLLoaderClient::Proxy_::OnComplete(
   client_->Send(std::move(message));
 }
 
+void URLLoaderClient::OnUploadProgress(int64_t /*current_position*/,
+                                       int64_t /*total_size*/,
+                                       OnUploadProgressCallback ack) {
+  std::move(ack).Run();
+}
+
+void URLLoaderClient::Proxy_::OnUploadProgress(int64_t current_position,
+                                               int64_t total_size,
+                                               OnUploadProgressCallback ack) {
+  mojo::Message message =
+      client_->MakeRequest(kOnUploadProgressId, mojo::kMessageExpectsResponse);
+  mojo::PayloadBuilder builder(&message.payload());
+  size_t params = builder.AllocateStruct(24);
+  builder.Write<int64_t>(params + 8, current_position);
+  builder.Write<int64_t>(params + 16, total_size);
+  client_->SendWithReply(std::move(message),
+                         base::BindOnce(
+                             [](OnUploadProgressCallback ack, mojo::Message*) {
+                               std::move(ack).Run();
+                               return true;
+                             },
+                             std::move(ack)));
+}
+
 bool URLLoaderClient::Stub_::Accept(
     mojo::Message* message,
-    std::unique_ptr<mojo::MessageResponder> /*responder*/) {
+    std::unique_ptr<mojo::MessageResponder> responder) {
   mojo::PayloadReader reader(message->payload());
   switch (message->name()) {
+    case kOnUploadProgressId: {
+      if (!responder) {
+        return false;
+      }
+      impl_->OnUploadProgress(
+          reader.Read<int64_t>(8), reader.Read<int64_t>(16),
+          base::BindOnce(
+              [](std::unique_ptr<mojo::MessageResponder> responder) {
+                mojo::Message reply = responder->MakeReply();
+                mojo::PayloadBuilder builder(&reply.payload());
+                builder.AllocateStruct(8);
+                responder->Send(std::move(reply));
+              },
+              std::move(responder)));
+      return true;
+    }
     case kOnReceiveResponseId: {
       auto head = std::make_unique<URLResponseHead>();
       if (!ReadHead(ReadText(reader, 8), head.get())) {
@@ -494,14 +516,22 @@ void URLLoaderFactory::Proxy_::CreateLoaderAndStart(
     int32_t traffic_annotation) {
   mojo::Message message = client_->MakeRequest(kCreateLoaderAndStartId, 0);
   mojo::PayloadBuilder builder(&message.payload());
-  size_t params = builder.AllocateStruct(40);
+  size_t params = builder.AllocateStruct(48);
   builder.Write<uint32_t>(params + 8, Attach(&message, loader.PassPipe()));
   builder.Write<uint32_t>(params + 12, Attach(&message, client.PassPipe()));
   builder.Write<uint32_t>(params + 16, static_cast<uint32_t>(request_id));
   builder.Write<uint32_t>(params + 20, options);
   builder.Write<uint32_t>(params + 24,
                           static_cast<uint32_t>(traffic_annotation));
-  builder.SetPointer(params + 32, builder.WriteString(WriteRequest(request)));
+  builder.SetPointer(params + 32,
+                     builder.WriteString(WriteRequest(request, &message)));
+  mojo::PendingRemote<URLLoaderNetworkServiceObserver> observer;
+  if (request.trusted_params) {
+    // The caller's request keeps its observer; the load gets a clone.
+    observer = CloneObserver(&const_cast<ResourceRequest&>(request)
+                                  .trusted_params->url_loader_network_observer);
+  }
+  builder.Write<uint32_t>(params + 40, Attach(&message, observer.PassPipe()));
   client_->Send(std::move(message));
 }
 
@@ -526,8 +556,13 @@ bool URLLoaderFactory::Stub_::Accept(
           Detach(message, reader.Read<uint32_t>(12));
       ResourceRequest request;
       if (!loader.is_valid() || !client.is_valid() ||
-          !ReadRequest(ReadText(reader, 32), &request)) {
+          !ReadRequest(ReadText(reader, 32), message, &request)) {
         return false;
+      }
+      if (request.trusted_params) {
+        request.trusted_params->url_loader_network_observer =
+            mojo::PendingRemote<URLLoaderNetworkServiceObserver>(
+                Detach(message, reader.Read<uint32_t>(40)));
       }
       impl_->CreateLoaderAndStart(
           mojo::PendingReceiver<URLLoader>(std::move(loader)),

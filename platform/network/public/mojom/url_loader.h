@@ -7,15 +7,20 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/functional/callback.h"
 #include "platform/base/memory/scoped_refptr.h"
 #include "platform/base/time/time.h"
 #include "platform/mojo/bindings/endpoint_client.h"
 #include "platform/mojo/bindings/pending.h"
 #include "platform/mojo/bindings/validation.h"
 #include "platform/mojo/core/data_pipe.h"
+#include "platform/network/net/base/ip_endpoint.h"
 #include "platform/network/net/http/http_request_headers.h"
 #include "platform/network/net/http/http_response_headers.h"
+#include "platform/network/net/ssl/ssl_info.h"
 #include "platform/network/public/cpp/resource_request_body.h"
+#include "platform/network/public/mojom/trusted_header_client.h"
+#include "platform/network/public/mojom/url_loader_network_service_observer.h"
 #include "platform/network/url/gurl.h"
 
 namespace net {
@@ -41,6 +46,22 @@ inline constexpr int32_t kRequestPriorityHighest = 5;
 
 // One request as a loader factory receives it. Copies share the body.
 struct ResourceRequest {
+  // What only a trusted factory takes from a request.
+  struct TrustedParams {
+    TrustedParams();
+    // A copy gets a clone of the observer (over a pipe of its own).
+    TrustedParams(const TrustedParams& other);
+    TrustedParams& operator=(const TrustedParams& other);
+    TrustedParams(TrustedParams&&);
+    TrustedParams& operator=(TrustedParams&&);
+    ~TrustedParams();
+
+    // Asked this load's questions instead of the factory's observer;
+    // invalid: the factory's.
+    mojo::PendingRemote<mojom::URLLoaderNetworkServiceObserver>
+        url_loader_network_observer;
+  };
+
   ResourceRequest();
   ResourceRequest(const ResourceRequest&);
   ResourceRequest& operator=(const ResourceRequest&);
@@ -57,8 +78,14 @@ struct ResourceRequest {
   std::string request_initiator;
   int32_t priority = kRequestPriorityLowest;
   int32_t load_flags = 0;
-  // Byte and file elements cross processes; data-pipe elements do not.
+  // Whether the client hears `OnUploadProgress`.
+  bool enable_upload_progress = false;
+  // Every kind crosses pipes: a data-pipe getter as a clone, a chunked one
+  // taken by whoever sends the request.
   scoped_refptr<ResourceRequestBody> request_body;
+  // Present only for requests to trusted factories; an untrusted factory
+  // fails a request that brings them.
+  std::optional<TrustedParams> trusted_params;
 };
 
 namespace mojom {
@@ -73,6 +100,13 @@ struct URLResponseHead {
   int64_t content_length = -1;
   // Whether `mime_type` was guessed from the body's first bytes.
   bool did_mime_sniff = false;
+  // Where the response came from (the proxy's address when one was used).
+  net::IPEndPoint remote_endpoint;
+  // The head as it came over the wire ("HTTP/1.1 200 OK\r\n...\r\n\r\n"),
+  // only for trusted factories' loads.
+  std::string raw_response_headers;
+  // The server's certificate chain and its status, for https responses.
+  std::optional<net::SSLInfo> ssl_info;
 };
 using URLResponseHeadPtr = std::unique_ptr<URLResponseHead>;
 
@@ -95,6 +129,7 @@ struct URLLoaderCompletionStatus {
 //   0 OnReceiveResponse(head, handle<data_pipe_consumer> body)
 //   1 OnReceiveRedirect(redirect info, head)
 //   2 OnComplete(status)
+//   3 OnUploadProgress(int64 current position, int64 total size) => ()
 class URLLoaderClient {
  public:
   static constexpr const char* Name_ = "network.mojom.URLLoaderClient";
@@ -108,6 +143,10 @@ class URLLoaderClient {
       mojo::HashMethodId("network.mojom.URLLoaderClient.OnReceiveRedirect");
   static constexpr uint32_t kOnCompleteId =
       mojo::HashMethodId("network.mojom.URLLoaderClient.OnComplete");
+  static constexpr uint32_t kOnUploadProgressId =
+      mojo::HashMethodId("network.mojom.URLLoaderClient.OnUploadProgress");
+
+  using OnUploadProgressCallback = base::OnceClosure;
 
   virtual ~URLLoaderClient() = default;
   // `body` carries the response body and closes after its last byte.
@@ -117,6 +156,11 @@ class URLLoaderClient {
   virtual void OnReceiveRedirect(const net::RedirectInfo& redirect_info,
                                  URLResponseHeadPtr head) = 0;
   virtual void OnComplete(const URLLoaderCompletionStatus& status) = 0;
+  // Only for requests that ask for it; the next report waits for `ack`.
+  // The default acknowledges at once.
+  virtual void OnUploadProgress(int64_t current_position,
+                                int64_t total_size,
+                                OnUploadProgressCallback ack);
 };
 
 // One running load; closing its pipe cancels the load.
@@ -182,6 +226,9 @@ class URLLoaderClient::Proxy_ : public URLLoaderClient {
   void OnReceiveRedirect(const net::RedirectInfo& redirect_info,
                          URLResponseHeadPtr head) override;
   void OnComplete(const URLLoaderCompletionStatus& status) override;
+  void OnUploadProgress(int64_t current_position,
+                        int64_t total_size,
+                        OnUploadProgressCallback ack) override;
 
  private:
   mojo::EndpointClient* const client_;  // Outlives the proxy.
@@ -249,21 +296,6 @@ class URLLoaderFactory::Stub_ : public mojo::EndpointClient::Stub {
   URLLoaderFactory* const impl_;  // Outlives the stub's bindings.
 };
 
-// The header client a trusted factory may get; the loads of this build do
-// not call it yet.
-class TrustedURLLoaderHeaderClient {
- public:
-  virtual ~TrustedURLLoaderHeaderClient() = default;
-};
-
-// Answers a factory's loads' questions in the process that made it
-// (authentication challenges, among others). The loads of this build do not
-// ask yet.
-class URLLoaderNetworkServiceObserver {
- public:
-  virtual ~URLLoaderNetworkServiceObserver() = default;
-};
-
 // What a factory is made with.
 struct URLLoaderFactoryParams {
   // The process the factory serves; 0 for the browser process.
@@ -273,10 +305,12 @@ struct URLLoaderFactoryParams {
   bool disable_opaque_response_blocking = false;
   // Whether the page's web security is off.
   bool is_web_security_disabled = false;
-  // Not owned; may be null.
-  TrustedURLLoaderHeaderClient* header_client = nullptr;
-  // Not owned; may be null: the factory's loads then ask nobody.
-  URLLoaderNetworkServiceObserver* url_loader_network_observer = nullptr;
+  // Asked for each load's header client; invalid for none.
+  mojo::PendingRemote<TrustedURLLoaderHeaderClient> header_client;
+  // Asked the loads' questions (authentication, certificates) unless a
+  // request brings its own; invalid: the loads then ask nobody.
+  mojo::PendingRemote<URLLoaderNetworkServiceObserver>
+      url_loader_network_observer;
 };
 using URLLoaderFactoryParamsPtr = std::unique_ptr<URLLoaderFactoryParams>;
 

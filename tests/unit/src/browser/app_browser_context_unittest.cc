@@ -298,7 +298,7 @@ TEST_F(AppBrowserContextTest, SharedFactoryFetchesFromTheNetwork) {
   ASSERT_EQ(params.size(), 1u);
   EXPECT_EQ(params[0].process_id, 0);
   EXPECT_TRUE(params[0].is_trusted);
-  EXPECT_EQ(params[0].header_client, nullptr);
+  EXPECT_FALSE(params[0].has_header_client);
 
   struct Case {
     std::string url;

@@ -4,6 +4,7 @@
 
 #include <limits>
 
+#include "platform/network/net/test/test_certificate_maker.h"
 #include "tests/unit/src/bridge/converters/converter_test_util.h"
 
 namespace vireo {
@@ -64,6 +65,69 @@ TEST(NetworkConvertersTest, CertificatesTakeAValidIssuerAsIntermediate) {
       EXPECT_EQ(c.intermediates, certificate->intermediate_buffers().size());
     }
   }
+}
+
+TEST(NetworkConvertersTest, CertificatesReadBackWhatTheyWrite) {
+  test::NodeTestEnvironment env;
+  std::string error;
+  net::TestCertificateOptions root_options;
+  root_options.common_name = "";
+  root_options.organizations = {"Root Org"};
+  root_options.is_authority = true;
+  net::TestCertificate root;
+  ASSERT_TRUE(net::MakeTestCertificate(root_options, &root, &error));
+  net::TestCertificateOptions options;
+  options.common_name = "leaf.test";
+  options.organization_units = {"Unit"};
+  options.serial = 0x80;
+  options.not_before = base::Time::FromTimeT(1700000000);
+  options.not_after = base::Time::FromTimeT(1900000000);
+  options.issuer_certificate_pem = root.certificate_pem;
+  options.issuer_key_pem = root.key_pem;
+  net::TestCertificate leaf;
+  ASSERT_TRUE(net::MakeTestCertificate(options, &leaf, &error));
+  auto parse = [](const std::string& pem) {
+    return net::X509Certificate::CreateCertificateListFromBytes(
+               pem, net::X509Certificate::FORMAT_SINGLE_CERTIFICATE)
+        .at(0);
+  };
+  scoped_refptr<net::X509Certificate> chained =
+      net::X509Certificate::CreateFromBuffer(
+          parse(leaf.certificate_pem)->cert_buffer(),
+          {parse(root.certificate_pem)->cert_buffer()});
+
+  v8::Local<v8::Value> value = ConvertCertificateToV8(env.isolate(), chained);
+  test::SetProbe(env, value);
+  struct Case {
+    const char* script;
+    std::string expected;
+  } const cases[] = {
+      {"probe.data", leaf.certificate_pem},
+      {"probe.issuerCert.data", root.certificate_pem},
+      {"probe.subjectName", "leaf.test"},
+      {"probe.issuerName", "Root Org"},
+      {"probe.issuerCert.subjectName", "Root Org"},
+      {"JSON.stringify(probe.subject)",
+       R"({"commonName":"leaf.test","organizations":[],)"
+       R"("organizationUnits":["Unit"],"locality":"","state":"","country":""})"},
+      {"probe.serialNumber", "0080"},
+      {"String(probe.validStart)", "1700000000000"},
+      {"String(probe.validExpiry)", "1900000000000"},
+      {"String(/^([0-9A-F]{2}:){31}[0-9A-F]{2}$/.test(probe.fingerprint))",
+       "true"},
+      {"String('issuerCert' in probe.issuerCert)", "false"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    std::string text;
+    ASSERT_TRUE(
+        gin::ConvertFromV8(env.isolate(), env.RunScript(c.script), &text));
+    EXPECT_EQ(c.expected, text);
+  }
+  scoped_refptr<net::X509Certificate> read;
+  ASSERT_TRUE(ConvertV8ToCertificate(env.isolate(), value, &read));
+  EXPECT_TRUE(read->EqualsIncludingChain(chained.get()));
+  EXPECT_TRUE(ConvertCertificateToV8(env.isolate(), nullptr)->IsNull());
 }
 
 TEST(NetworkConvertersTest, ResponseHeadersGroupNamesInLowerCase) {

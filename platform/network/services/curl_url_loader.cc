@@ -1,0 +1,1327 @@
+#include "platform/network/services/curl_url_loader.h"
+
+#include <openssl/evp.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+#include <openssl/x509_vfy.h>
+#include <openssl/x509v3.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/base/functional/bind.h"
+#include "platform/base/location.h"
+#include "platform/base/platform_journal.h"
+#include "platform/base/strings/string_number_conversions.h"
+#include "platform/base/strings/string_util.h"
+#include "platform/base/strings/utf_string_conversions.h"
+#include "platform/base/task/sequenced_task_runner.h"
+#include "platform/network/net/base/curl_net_errors.h"
+#include "platform/network/net/base/ip_address.h"
+#include "platform/network/net/base/load_flags.h"
+#include "platform/network/net/base/mime_util.h"
+#include "platform/network/net/base/net_errors.h"
+#include "platform/network/net/base/network_thread.h"
+#include "platform/network/net/http/http_util.h"
+#include "platform/network/net/proxy_resolution/proxy_config.h"
+#include "platform/network/net/url_request/redirect_util.h"
+#include "platform/network/services/extra_trust_roots.h"
+#include "platform/network/services/response_head_reader.h"
+
+namespace network {
+namespace {
+
+// Bytes of body the MIME type is sniffed from when the head names none.
+constexpr size_t kSniffBytes = 1024;
+
+bool IsServedScheme(const GURL& url) {
+  return url.SchemeIs("http") || url.SchemeIs("https") || url.SchemeIs("ws") ||
+         url.SchemeIs("wss");
+}
+
+int PortOf(const GURL& url) {
+  int port = 0;
+  if (!url.port().empty() && base::StringToInt(url.port(), &port)) {
+    return port;
+  }
+  return url.SchemeIs("https") || url.SchemeIs("wss") ? 443 : 80;
+}
+
+std::string HostOf(const GURL& url) {
+  const std::string& host = url.host();
+  if (host.size() >= 2 && host.front() == '[' && host.back() == ']') {
+    return host.substr(1, host.size() - 2);
+  }
+  return host;
+}
+
+// How libcurl's lists write an address.
+std::string CurlAddress(const net::IPAddress& address) {
+  return address.IsIPv6() ? "[" + address.ToString() + "]" : address.ToString();
+}
+
+std::string Sha256Hex(const std::vector<uint8_t>& der) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  EVP_Digest(der.data(), der.size(), digest, &length, EVP_sha256(), nullptr);
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string hex;
+  for (unsigned int i = 0; i < length; ++i) {
+    hex += kHex[digest[i] >> 4];
+    hex += kHex[digest[i] & 15];
+  }
+  return hex;
+}
+
+std::vector<uint8_t> DerOf(X509* certificate) {
+  unsigned char* der = nullptr;
+  const int length = i2d_X509(certificate, &der);
+  if (length <= 0) {
+    return {};
+  }
+  std::vector<uint8_t> bytes(der, der + length);
+  OPENSSL_free(der);
+  return bytes;
+}
+
+// The chain a server sent, leaf first; null when it sent none.
+scoped_refptr<net::X509Certificate> ChainOf(X509* leaf,
+                                            STACK_OF(X509) * others) {
+  if (!leaf) {
+    return nullptr;
+  }
+  std::vector<uint8_t> leaf_der = DerOf(leaf);
+  std::vector<std::vector<uint8_t>> intermediates;
+  for (int i = 0; others && i < sk_X509_num(others); ++i) {
+    std::vector<uint8_t> der = DerOf(sk_X509_value(others, i));
+    if (der != leaf_der) {
+      intermediates.push_back(std::move(der));
+    }
+  }
+  return net::X509Certificate::CreateFromBuffer(std::move(leaf_der),
+                                                std::move(intermediates));
+}
+
+// The network error and status bit of an OpenSSL verification error.
+int NetErrorFromVerifyError(int error, net::CertStatus* status) {
+  switch (error) {
+    case X509_V_ERR_HOSTNAME_MISMATCH:
+    case X509_V_ERR_IP_ADDRESS_MISMATCH:
+      *status = net::CERT_STATUS_COMMON_NAME_INVALID;
+      return net::ERR_CERT_COMMON_NAME_INVALID;
+    case X509_V_ERR_CERT_HAS_EXPIRED:
+    case X509_V_ERR_CERT_NOT_YET_VALID:
+    case X509_V_ERR_CRL_HAS_EXPIRED:
+      *status = net::CERT_STATUS_DATE_INVALID;
+      return net::ERR_CERT_DATE_INVALID;
+    case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
+    case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
+    case X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE:
+    case X509_V_ERR_CERT_UNTRUSTED:
+      *status = net::CERT_STATUS_AUTHORITY_INVALID;
+      return net::ERR_CERT_AUTHORITY_INVALID;
+    case X509_V_ERR_CERT_REVOKED:
+      *status = net::CERT_STATUS_REVOKED;
+      return net::ERR_CERT_REVOKED;
+    default:
+      *status = net::CERT_STATUS_INVALID;
+      return net::ERR_CERT_INVALID;
+  }
+}
+
+// libcurl's mask for a challenge's scheme; 0 for one it does not speak.
+unsigned long AuthMaskOf(std::string_view scheme) {  // NOLINT(runtime/int)
+  if (base::EqualsCaseInsensitiveASCII(scheme, "basic")) {
+    return CURLAUTH_BASIC;
+  }
+  if (base::EqualsCaseInsensitiveASCII(scheme, "digest")) {
+    return CURLAUTH_DIGEST;
+  }
+  if (base::EqualsCaseInsensitiveASCII(scheme, "ntlm")) {
+    return CURLAUTH_NTLM;
+  }
+  if (base::EqualsCaseInsensitiveASCII(scheme, "negotiate")) {
+    return CURLAUTH_NEGOTIATE;
+  }
+  return 0;
+}
+
+// The realm parameter of a challenge ("Basic realm=\"x\", ...").
+std::string RealmOf(std::string_view challenge) {
+  const std::string lower = base::ToLowerASCII(challenge);
+  size_t at = lower.find("realm=");
+  if (at == std::string::npos) {
+    return std::string();
+  }
+  std::string_view rest = challenge.substr(at + 6);
+  if (!rest.empty() && rest.front() == '"') {
+    rest.remove_prefix(1);
+    return std::string(rest.substr(0, rest.find('"')));
+  }
+  return std::string(rest.substr(0, rest.find_first_of(", ")));
+}
+
+// A child's request that the network must refuse without trying.
+bool IsMalformed(const ResourceRequest& request, bool is_trusted) {
+  if (!net::HttpUtil::IsToken(request.method)) {
+    return true;
+  }
+  for (const auto* headers : {&request.headers, &request.cors_exempt_headers}) {
+    for (const auto& header : headers->GetHeaderVector()) {
+      if (!net::HttpUtil::IsValidHeaderName(header.key) ||
+          !net::HttpUtil::IsValidHeaderValue(header.value)) {
+        return true;
+      }
+    }
+  }
+  if (request.priority < kRequestPriorityIdle ||
+      request.priority > kRequestPriorityHighest) {
+    return true;
+  }
+  return request.trusted_params.has_value() && !is_trusted;
+}
+
+std::string CurlProxyUri(const net::ProxyServer& server) {
+  const std::string host_port =
+      (server.host().find(':') != std::string::npos ? "[" + server.host() + "]"
+                                                    : server.host()) +
+      ":" + base::NumberToString(server.port());
+  switch (server.scheme()) {
+    case net::ProxyServer::SCHEME_HTTP:
+      return "http://" + host_port;
+    case net::ProxyServer::SCHEME_HTTPS:
+      return "https://" + host_port;
+    case net::ProxyServer::SCHEME_SOCKS4:
+      return "socks4a://" + host_port;
+    case net::ProxyServer::SCHEME_SOCKS5:
+      // The proxy resolves the name, as the engine's SOCKS 5 does.
+      return "socks5h://" + host_port;
+    default:
+      return std::string();
+  }
+}
+
+// Answers one challenge for a loader and goes with its pipe; a pipe that
+// closes unanswered answers with no credentials.
+class AuthResponder : public mojom::AuthChallengeResponder {
+ public:
+  using Done =
+      base::OnceCallback<void(const std::optional<net::AuthCredentials>&)>;
+
+  static void Bind(mojo::PendingReceiver<mojom::AuthChallengeResponder> pipe,
+                   Done done) {
+    auto* responder = new AuthResponder(std::move(pipe), std::move(done));
+    responder->receiver_.set_disconnect_handler(base::BindOnce(
+        [](AuthResponder* responder) {
+          responder->OnAuthCredentials(std::nullopt);
+          delete responder;
+        },
+        responder));
+  }
+
+  void OnAuthCredentials(
+      const std::optional<net::AuthCredentials>& credentials) override {
+    if (done_) {
+      std::move(done_).Run(credentials);
+    }
+  }
+
+ private:
+  AuthResponder(mojo::PendingReceiver<mojom::AuthChallengeResponder> pipe,
+                Done done)
+      : receiver_(this, std::move(pipe)), done_(std::move(done)) {}
+
+  mojo::Receiver<mojom::AuthChallengeResponder> receiver_;
+  Done done_;
+};
+
+int ReservedSslIndex() {
+  static const int index =
+      SSL_CTX_get_ex_new_index(0, nullptr, nullptr, nullptr, nullptr);
+  return index;
+}
+
+}  // namespace
+
+CurlURLLoader::Params::Params() = default;
+CurlURLLoader::Params::Params(Params&&) = default;
+CurlURLLoader::Params& CurlURLLoader::Params::operator=(Params&&) = default;
+CurlURLLoader::Params::~Params() = default;
+
+// static
+void CurlURLLoader::Start(Params params) {
+  DCHECK(net::NetworkThread::Get()->RunsTasksInCurrentSequence());
+  if (params.context->is_shut_down()) {
+    // Dropping the pipes tells the requester.
+    return;
+  }
+  auto* loader = new CurlURLLoader(std::move(params));
+  loader->Begin();
+}
+
+CurlURLLoader::CurlURLLoader(Params params)
+    : receiver_(this, std::move(params.receiver)),
+      client_(std::move(params.client)),
+      request_id_(params.request_id),
+      options_(params.options),
+      request_(std::move(params.request)),
+      process_id_(params.process_id),
+      is_trusted_(params.is_trusted),
+      context_(std::move(params.context)),
+      settings_(context_->GetSettings()) {
+  if (params.observer.is_valid()) {
+    observer_.Bind(std::move(params.observer));
+  }
+  if (params.header_client.is_valid()) {
+    header_client_.Bind(std::move(params.header_client));
+  }
+  upload_ = std::make_unique<UploadBody>(
+      std::move(params.upload),
+      base::BindRepeating(&CurlURLLoader::OnUploadReadable,
+                          weak_factory_.GetWeakPtr()));
+  // Closing either pipe ends the load.
+  receiver_.set_disconnect_handler(
+      base::BindOnce([](CurlURLLoader* self) { delete self; }, this));
+  client_.set_disconnect_handler(
+      base::BindOnce([](CurlURLLoader* self) { delete self; }, this));
+  loader_id_ = context_->AddLoader(base::BindOnce(
+      [](base::WeakPtr<CurlURLLoader> self) {
+        if (self) {
+          delete self.get();
+        }
+      },
+      weak_factory_.GetWeakPtr()));
+}
+
+CurlURLLoader::~CurlURLLoader() {
+  StopTransfer();
+  context_->RemoveLoader(loader_id_);
+}
+
+void CurlURLLoader::StopTransfer() {
+  if (running_) {
+    net::NetworkThread::Get()->RemoveTransfer(easy_);
+    running_ = false;
+  }
+  if (easy_) {
+    curl_easy_cleanup(easy_);
+    easy_ = nullptr;
+  }
+  for (curl_slist** list : {&header_list_, &resolve_list_, &connect_to_list_}) {
+    curl_slist_free_all(*list);
+    *list = nullptr;
+  }
+  writable_watcher_.Cancel();
+}
+
+void CurlURLLoader::Begin() {
+  if (IsMalformed(request_, is_trusted_)) {
+    Complete(net::ERR_INVALID_ARGUMENT);
+    return;
+  }
+  if (!request_.url.is_valid()) {
+    Complete(net::ERR_FAILED);
+    return;
+  }
+  if (!request_.url.SchemeIs("http") && !request_.url.SchemeIs("https")) {
+    Complete(net::ERR_UNKNOWN_URL_SCHEME);
+    return;
+  }
+  if (request_.load_flags & net::LOAD_ONLY_FROM_CACHE) {
+    // No response is ever kept, so none can come from the cache.
+    Complete(net::ERR_CACHE_MISS);
+    return;
+  }
+  upload_->Start(base::BindOnce(&CurlURLLoader::OnUploadReady,
+                                weak_factory_.GetWeakPtr()));
+}
+
+void CurlURLLoader::OnUploadReady(int net_error) {
+  if (net_error != net::OK) {
+    Complete(net_error);
+    return;
+  }
+  SendHeaders();
+}
+
+void CurlURLLoader::SendHeaders() {
+  headers_ = request_.headers;
+  headers_.MergeFrom(request_.cors_exempt_headers);
+  // The body alone says how long it is.
+  headers_.RemoveHeader("Content-Length");
+  headers_.RemoveHeader("Transfer-Encoding");
+  if (!headers_.HasHeader("User-Agent") && !settings_.user_agent.empty()) {
+    headers_.SetHeader("User-Agent", settings_.user_agent);
+  }
+  headers_.RemoveHeader("Referer");
+  if (settings_.enable_referrers && request_.referrer.is_valid()) {
+    const GURL referrer = request_.referrer.GetAsReferrer();
+    if (referrer.is_valid()) {
+      headers_.SetHeader("Referer", referrer.spec());
+    }
+  }
+  if (!header_client_) {
+    ResolveHost();
+    return;
+  }
+  const uint64_t attempt = attempt_;
+  header_client_->OnBeforeSendHeaders(
+      headers_, base::BindOnce(
+                    [](base::WeakPtr<CurlURLLoader> self, uint64_t attempt,
+                       int32_t result,
+                       const std::optional<net::HttpRequestHeaders>& headers) {
+                      if (self && self->attempt_ == attempt) {
+                        self->OnBeforeSendHeaders(result, headers);
+                      }
+                    },
+                    weak_factory_.GetWeakPtr(), attempt));
+}
+
+void CurlURLLoader::OnBeforeSendHeaders(
+    int32_t result,
+    const std::optional<net::HttpRequestHeaders>& headers) {
+  if (result != net::OK) {
+    Complete(result);
+    return;
+  }
+  if (headers) {
+    headers_ = *headers;
+    headers_.RemoveHeader("Content-Length");
+    headers_.RemoveHeader("Transfer-Encoding");
+  }
+  ResolveHost();
+}
+
+void CurlURLLoader::ResolveHost() {
+  host_ = HostOf(request_.url);
+  port_ = PortOf(request_.url);
+  proxy_.clear();
+  net::ProxyInfo proxy_info;
+  std::string lookup_host = host_;
+  int lookup_port = port_;
+  if (settings_.proxy_config.Resolve(request_.url, &proxy_info) &&
+      !proxy_info.is_empty()) {
+    const net::ProxyServer& first = proxy_info.proxy_list().servers().front();
+    if (!first.is_direct()) {
+      proxy_ = CurlProxyUri(first);
+      lookup_host = first.host();
+      lookup_port = first.port();
+    }
+  }
+  const uint64_t attempt = attempt_;
+  context_->GetHostResolver()->Resolve(
+      lookup_host, static_cast<uint16_t>(lookup_port),
+      mojom::ResolveHostParameters(),
+      base::BindOnce(
+          [](base::WeakPtr<CurlURLLoader> self, uint64_t attempt,
+             const net::HostResolveResult& result) {
+            if (self && self->attempt_ == attempt) {
+              self->OnHostResolved(result);
+            }
+          },
+          weak_factory_.GetWeakPtr(), attempt));
+}
+
+void CurlURLLoader::OnHostResolved(const net::HostResolveResult& result) {
+  base::PlatformJournal::Record("network.lookup(" +
+                                (proxy_.empty() ? host_ : proxy_) + " -> " +
+                                base::NumberToString(result.error) + ")");
+  if (result.error != net::OK || result.endpoints.empty()) {
+    Complete(proxy_.empty() ? net::ERR_NAME_NOT_RESOLVED
+                            : net::ERR_PROXY_CONNECTION_FAILED);
+    return;
+  }
+  StartTransfer(result.endpoints);
+}
+
+void CurlURLLoader::StartTransfer(
+    const std::vector<net::IPEndPoint>& endpoints) {
+  StopTransfer();
+  raw_head_.clear();
+  header_bytes_ = 0;
+  head_ended_ = false;
+  head_.reset();
+  redirect_.reset();
+  gate_closed_ = false;
+  sniffing_ = false;
+  sniff_buffer_.clear();
+  body_paused_ = false;
+  upload_paused_ = false;
+  pending_.clear();
+  decoded_body_length_ = 0;
+  transfer_result_.reset();
+  abort_ = Abort::kNone;
+  cert_error_ = net::OK;
+  cert_error_info_ = net::SSLInfo();
+  client_certificate_requested_ = false;
+  easy_ = curl_easy_init();
+  if (!easy_ || !ConfigureTransfer(endpoints) ||
+      !net::NetworkThread::Get()->AddTransfer(
+          easy_, base::BindOnce(&CurlURLLoader::OnTransferDone,
+                                weak_factory_.GetWeakPtr()))) {
+    Complete(net::ERR_INSUFFICIENT_RESOURCES);
+    return;
+  }
+  running_ = true;
+}
+
+bool CurlURLLoader::ConfigureTransfer(
+    const std::vector<net::IPEndPoint>& endpoints) {
+  CURL* easy = easy_;
+  curl_easy_setopt(easy, CURLOPT_URL,
+                   request_.url.GetWithoutRef().spec().c_str());
+  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 64L * 1024);
+  context_->share()->Apply(easy);
+
+  // Where to connect: the resolver's addresses, under the rules' port.
+  if (proxy_.empty()) {
+    const std::string& lookup_host = host_;
+    const uint16_t mapped_port = endpoints.front().port;
+    net::IPAddress literal;
+    if (mapped_port == port_ && literal.AssignFromIPLiteral(host_)) {
+      // A literal needs no name entry.
+    } else if (mapped_port == port_) {
+      std::string entry = lookup_host + ":" + base::NumberToString(port_) + ":";
+      for (size_t i = 0; i < endpoints.size(); ++i) {
+        entry += (i ? "," : "") + CurlAddress(endpoints[i].address);
+      }
+      resolve_list_ = curl_slist_append(resolve_list_, entry.c_str());
+    } else {
+      const std::string entry = lookup_host + ":" +
+                                base::NumberToString(port_) + ":" +
+                                CurlAddress(endpoints.front().address) + ":" +
+                                base::NumberToString(mapped_port);
+      connect_to_list_ = curl_slist_append(connect_to_list_, entry.c_str());
+    }
+    // Never a proxy from the environment.
+    curl_easy_setopt(easy, CURLOPT_PROXY, "");
+    curl_easy_setopt(easy, CURLOPT_NOPROXY, "*");
+  } else {
+    const GURL proxy_url(proxy_);
+    const std::string entry = HostOf(proxy_url) + ":" +
+                              base::NumberToString(PortOf(proxy_url)) + ":" +
+                              CurlAddress(endpoints.front().address);
+    // The proxy's own name; the target's is the proxy's to look up.
+    std::string proxy = proxy_;
+    if (endpoints.front().port != PortOf(proxy_url)) {
+      proxy = proxy_url.scheme() + "://" +
+              CurlAddress(endpoints.front().address) + ":" +
+              base::NumberToString(endpoints.front().port);
+    } else {
+      resolve_list_ = curl_slist_append(resolve_list_, entry.c_str());
+    }
+    curl_easy_setopt(easy, CURLOPT_PROXY, proxy.c_str());
+    curl_easy_setopt(easy, CURLOPT_NOPROXY, "");
+    curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+  }
+  curl_easy_setopt(easy, CURLOPT_RESOLVE, resolve_list_);
+  curl_easy_setopt(easy, CURLOPT_CONNECT_TO, connect_to_list_);
+
+  // The method and the body.
+  const std::optional<uint64_t> size = upload_->size();
+  const bool has_body =
+      request_.request_body &&
+      (upload_->is_chunked() || !request_.request_body->elements().empty());
+  if (request_.method == "HEAD") {
+    curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+  } else if (!has_body &&
+             (request_.method == "POST" || request_.method == "PUT")) {
+    // An empty body still says so.
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, "");
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t{0});
+    if (request_.method != "POST") {
+      curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request_.method.c_str());
+    }
+  } else if (has_body) {
+    curl_easy_setopt(easy, CURLOPT_POST, 1L);
+    curl_easy_setopt(easy, CURLOPT_READFUNCTION, &CurlURLLoader::ReadCallback);
+    curl_easy_setopt(easy, CURLOPT_READDATA, this);
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
+                     size ? static_cast<curl_off_t>(*size) : curl_off_t{-1});
+    if (!size) {
+      headers_.SetHeader("Transfer-Encoding", "chunked");
+    }
+    if (request_.method != "POST") {
+      curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request_.method.c_str());
+    }
+  } else if (request_.method != "GET") {
+    curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request_.method.c_str());
+  }
+
+  // The headers: ours as given, libcurl's "Expect" never.
+  for (const auto& header : headers_.GetHeaderVector()) {
+    header_list_ = curl_slist_append(
+        header_list_, (header.value.empty() ? header.key + ";"
+                                            : header.key + ": " + header.value)
+                          .c_str());
+  }
+  headers_.RemoveHeader("Transfer-Encoding");
+  header_list_ = curl_slist_append(header_list_, "Expect:");
+  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, header_list_);
+  std::string encodings = "gzip, deflate";
+  if (settings_.enable_brotli) {
+    encodings += ", br";
+  }
+  if (settings_.enable_zstd) {
+    encodings += ", zstd";
+  }
+  curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, encodings.c_str());
+
+  // Authentication answered for this load.
+  if (server_credentials_) {
+    curl_easy_setopt(easy, CURLOPT_HTTPAUTH, auth_scheme_);
+    curl_easy_setopt(easy, CURLOPT_USERNAME,
+                     base::UTF16ToUTF8(server_credentials_->username).c_str());
+    curl_easy_setopt(easy, CURLOPT_PASSWORD,
+                     base::UTF16ToUTF8(server_credentials_->password).c_str());
+  }
+  if (proxy_credentials_ && !proxy_.empty()) {
+    curl_easy_setopt(easy, CURLOPT_PROXYAUTH, proxy_auth_scheme_);
+    curl_easy_setopt(easy, CURLOPT_PROXYUSERNAME,
+                     base::UTF16ToUTF8(proxy_credentials_->username).c_str());
+    curl_easy_setopt(easy, CURLOPT_PROXYPASSWORD,
+                     base::UTF16ToUTF8(proxy_credentials_->password).c_str());
+  }
+
+  // TLS: the host's roots and ours, our own name check, never off.
+  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 0L);
+  curl_easy_setopt(easy, CURLOPT_SSLVERSION,
+                   settings_.ssl_config.version_min == mojom::SSLVersion::kTLS13
+                       ? CURL_SSLVERSION_TLSv1_3
+                       : CURL_SSLVERSION_TLSv1_2);
+  if (!ExtraTrustRoots::Get().empty()) {
+    // A cached store would keep roots that have gone since.
+    curl_easy_setopt(easy, CURLOPT_CA_CACHE_TIMEOUT, 0L);
+  }
+  curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION,
+                   &CurlURLLoader::SslContextCallback);
+  curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, this);
+
+  curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION,
+                   &CurlURLLoader::HeaderCallback);
+  curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
+  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &CurlURLLoader::WriteCallback);
+  curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
+  curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION,
+                   &CurlURLLoader::ProgressCallback);
+  curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
+  curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION,
+                   &CurlURLLoader::PrereqCallback);
+  curl_easy_setopt(easy, CURLOPT_PREREQDATA, this);
+  return true;
+}
+
+// static
+CURLcode CurlURLLoader::SslContextCallback(CURL* /*easy*/,
+                                           void* ssl_ctx,
+                                           void* self) {
+  auto* loader = static_cast<CurlURLLoader*>(self);
+  auto* context = static_cast<SSL_CTX*>(ssl_ctx);
+  X509_STORE* store = SSL_CTX_get_cert_store(context);
+  for (const scoped_refptr<net::X509Certificate>& root :
+       ExtraTrustRoots::Get()) {
+    const unsigned char* der = root->cert_buffer().data();
+    X509* certificate =
+        d2i_X509(nullptr, &der, static_cast<long>(root->cert_buffer().size()));
+    if (certificate) {
+      // A root already there is refused, which is as good.
+      X509_STORE_add_cert(store, certificate);
+      X509_free(certificate);
+    }
+  }
+  X509_VERIFY_PARAM* param = SSL_CTX_get0_param(context);
+  net::IPAddress literal;
+  if (literal.AssignFromIPLiteral(loader->host_)) {
+    X509_VERIFY_PARAM_set1_ip_asc(param, loader->host_.c_str());
+  } else {
+    X509_VERIFY_PARAM_set1_host(param, loader->host_.c_str(), 0);
+  }
+  SSL_CTX_set_ex_data(context, ReservedSslIndex(), loader);
+  SSL_CTX_set_verify(context, SSL_VERIFY_PEER, &CurlURLLoader::VerifyCallback);
+  SSL_CTX_set_client_cert_cb(context,
+                             &CurlURLLoader::ClientCertificateCallback);
+  return CURLE_OK;
+}
+
+// static
+int CurlURLLoader::VerifyCallback(int preverify_ok, X509_STORE_CTX* store) {
+  if (preverify_ok) {
+    return 1;
+  }
+  auto* ssl = static_cast<SSL*>(
+      X509_STORE_CTX_get_ex_data(store, SSL_get_ex_data_X509_STORE_CTX_idx()));
+  auto* loader = ssl ? static_cast<CurlURLLoader*>(SSL_CTX_get_ex_data(
+                           SSL_get_SSL_CTX(ssl), ReservedSslIndex()))
+                     : nullptr;
+  if (!loader) {
+    return 0;
+  }
+  X509* leaf = X509_STORE_CTX_get0_cert(store);
+  const std::vector<uint8_t> leaf_der =
+      leaf ? DerOf(leaf) : std::vector<uint8_t>();
+  // A certificate let through once for this host goes on, and only it.
+  if (!leaf_der.empty() && loader->context_->IsCertificateAllowed(
+                               loader->host_, Sha256Hex(leaf_der))) {
+    X509_STORE_CTX_set_error(store, X509_V_OK);
+    return 1;
+  }
+  if (loader->cert_error_ == net::OK) {
+    net::CertStatus status = 0;
+    loader->cert_error_ =
+        NetErrorFromVerifyError(X509_STORE_CTX_get_error(store), &status);
+    loader->cert_error_info_.cert_status = status;
+    loader->cert_error_info_.cert =
+        ChainOf(leaf, X509_STORE_CTX_get0_untrusted(store));
+    loader->cert_error_info_.unverified_cert = loader->cert_error_info_.cert;
+  }
+  return 0;
+}
+
+// static
+int CurlURLLoader::ClientCertificateCallback(SSL* ssl,
+                                             X509** x509,
+                                             EVP_PKEY** key) {
+  auto* loader = static_cast<CurlURLLoader*>(
+      SSL_CTX_get_ex_data(SSL_get_SSL_CTX(ssl), ReservedSslIndex()));
+  if (!loader) {
+    return 0;
+  }
+  std::optional<TransferContext::ClientCertificate> answer =
+      loader->context_->GetClientCertificate(
+          loader->host_ + ":" + base::NumberToString(loader->port_));
+  if (answer && answer->certificate) {
+    const unsigned char* der = answer->certificate->cert_buffer().data();
+    X509* certificate =
+        d2i_X509(nullptr, &der,
+                 static_cast<long>(answer->certificate->cert_buffer().size()));
+    const unsigned char* key_der = answer->private_key.data();
+    EVP_PKEY* private_key = d2i_AutoPrivateKey(
+        nullptr, &key_der, static_cast<long>(answer->private_key.size()));
+    if (certificate && private_key) {
+      *x509 = certificate;
+      *key = private_key;
+      return 1;
+    }
+    X509_free(certificate);
+    EVP_PKEY_free(private_key);
+  }
+  loader->client_certificate_requested_ = true;
+  return 0;
+}
+
+// static
+int CurlURLLoader::PrereqCallback(void* self,
+                                  char* /*conn_primary_ip*/,
+                                  char* /*conn_local_ip*/,
+                                  int /*conn_primary_port*/,
+                                  int /*conn_local_port*/) {
+  auto* loader = static_cast<CurlURLLoader*>(self);
+  // A server that asked for a certificate gets no request without one.
+  if (loader->client_certificate_requested_) {
+    loader->abort_ = Abort::kClientCertificate;
+    return CURL_PREREQFUNC_ABORT;
+  }
+  return CURL_PREREQFUNC_OK;
+}
+
+// static
+size_t CurlURLLoader::HeaderCallback(char* data,
+                                     size_t size,
+                                     size_t n,
+                                     void* self) {
+  return static_cast<CurlURLLoader*>(self)->OnHeaderLine(
+      std::string_view(data, size * n));
+}
+
+size_t CurlURLLoader::OnHeaderLine(std::string_view line) {
+  header_bytes_ += line.size();
+  if (header_bytes_ > kMaxHeaderBytes) {
+    abort_ = Abort::kHeadersTooBig;
+    return 0;
+  }
+  if (line.starts_with("HTTP/")) {
+    // A new response: after an interim one, or libcurl's own retry.
+    raw_head_.clear();
+    head_ended_ = false;
+  }
+  if (head_ended_) {
+    // Trailers.
+    return line.size();
+  }
+  raw_head_.append(line);
+  if (line != "\r\n" && line != "\n") {
+    return line.size();
+  }
+  mojom::URLResponseHead head;
+  if (!ReadResponseHead(raw_head_, &head)) {
+    raw_head_.clear();
+    return line.size();
+  }
+  const int code = head.headers->response_code();
+  if (code >= 100 && code < 200) {
+    raw_head_.clear();
+    return line.size();
+  }
+  head_ended_ = true;
+  gate_closed_ = true;
+  // Decided outside libcurl's callback, where the transfer may change.
+  base::SequencedTaskRunner::GetCurrentDefault()->PostTask(
+      FROM_HERE, base::BindOnce(&CurlURLLoader::ProcessHead,
+                                weak_factory_.GetWeakPtr(), attempt_));
+  return line.size();
+}
+
+void CurlURLLoader::ProcessHead(uint64_t attempt) {
+  if (attempt != attempt_ || !head_ended_) {
+    return;
+  }
+  head_ = std::make_unique<mojom::URLResponseHead>();
+  ReadResponseHead(raw_head_, head_.get());
+  char* ip = nullptr;
+  long remote_port = 0;  // NOLINT(runtime/int)
+  curl_easy_getinfo(easy_, CURLINFO_PRIMARY_IP, &ip);
+  curl_easy_getinfo(easy_, CURLINFO_PRIMARY_PORT, &remote_port);
+  if (ip) {
+    head_->remote_endpoint.address.AssignFromIPLiteral(ip);
+    head_->remote_endpoint.port = static_cast<uint16_t>(remote_port);
+  }
+  if (is_trusted_) {
+    head_->raw_response_headers = raw_head_;
+  }
+  if (request_.url.SchemeIs("https")) {
+    curl_tlssessioninfo* session = nullptr;
+    if (curl_easy_getinfo(easy_, CURLINFO_TLS_SSL_PTR, &session) == CURLE_OK &&
+        session && session->backend == CURLSSLBACKEND_OPENSSL &&
+        session->internals) {
+      SSL* ssl = static_cast<SSL*>(session->internals);
+      net::SSLInfo info;
+      info.cert =
+          ChainOf(SSL_get0_peer_certificate(ssl), SSL_get_peer_cert_chain(ssl));
+      info.unverified_cert = info.cert;
+      info.connection_status = SSL_version(ssl);
+      head_->ssl_info = std::move(info);
+    }
+  }
+  if (!header_client_) {
+    HandleHead();
+    return;
+  }
+  header_client_->OnHeadersReceived(
+      raw_head_, head_->remote_endpoint,
+      base::BindOnce(
+          [](base::WeakPtr<CurlURLLoader> self, uint64_t attempt,
+             int32_t result, const std::optional<std::string>& headers,
+             const std::optional<GURL>& preserve) {
+            if (self && self->attempt_ == attempt) {
+              self->OnHeadersReceived(result, headers, preserve);
+            }
+          },
+          weak_factory_.GetWeakPtr(), attempt_));
+}
+
+void CurlURLLoader::OnHeadersReceived(
+    int32_t result,
+    const std::optional<std::string>& headers,
+    const std::optional<GURL>& /*preserve_fragment*/) {
+  if (result != net::OK) {
+    Complete(result);
+    return;
+  }
+  if (headers) {
+    mojom::URLResponseHead replaced;
+    if (ReadResponseHead(*headers, &replaced)) {
+      head_->headers = replaced.headers;
+      head_->mime_type = replaced.mime_type;
+      head_->charset = replaced.charset;
+      head_->content_length = replaced.content_length;
+    }
+  }
+  HandleHead();
+}
+
+void CurlURLLoader::HandleHead() {
+  const int code = head_->headers->response_code();
+  std::string location;
+  if (net::IsRedirectResponseCode(code) &&
+      head_->headers->GetNormalizedHeader("location", &location)) {
+    redirect_ = net::ComputeRedirectInfo(
+        request_.method, request_.url, request_.site_for_cookies,
+        request_.referrer.spec(), request_.referrer_policy, code, location);
+    ReportRedirect();
+    return;
+  }
+  if ((code == 401 || code == 407) && MaybeAskForCredentials()) {
+    return;
+  }
+  StartResponse();
+}
+
+bool CurlURLLoader::MaybeAskForCredentials() {
+  const bool is_proxy = head_->headers->response_code() == 407;
+  if (is_proxy && proxy_.empty()) {
+    return false;
+  }
+  const char* header = is_proxy ? "proxy-authenticate" : "www-authenticate";
+  // The first challenge of a scheme both sides allow.
+  std::string challenge;
+  unsigned long mask = 0;  // NOLINT(runtime/int)
+  size_t iter = 0;
+  std::string name;
+  std::string value;
+  while (head_->headers->EnumerateHeaderLines(&iter, &name, &value)) {
+    if (!base::EqualsCaseInsensitiveASCII(name, header)) {
+      continue;
+    }
+    const std::string scheme = value.substr(0, value.find(' '));
+    const unsigned long scheme_mask = AuthMaskOf(scheme);  // NOLINT
+    if (scheme_mask & settings_.allowed_auth_schemes) {
+      challenge = value;
+      mask = scheme_mask;
+      break;
+    }
+  }
+  if (!mask) {
+    return false;
+  }
+  const GURL challenger_url = is_proxy ? GURL(proxy_) : request_.url;
+  challenge_ = net::AuthChallengeInfo();
+  challenge_.is_proxy = is_proxy;
+  challenge_.challenger = challenger_url.scheme() + "://" +
+                          challenger_url.host() + ":" +
+                          base::NumberToString(PortOf(challenger_url));
+  challenge_.scheme =
+      base::ToLowerASCII(challenge.substr(0, challenge.find(' ')));
+  challenge_.realm = RealmOf(challenge);
+  challenge_.challenge = challenge;
+  challenge_.path = is_proxy ? std::string() : request_.url.path();
+  if (is_proxy) {
+    proxy_auth_scheme_ = mask;
+  } else {
+    auth_scheme_ = mask;
+  }
+  // What this origin and realm answered before, unless it just failed.
+  const std::optional<net::AuthCredentials>& tried =
+      is_proxy ? proxy_credentials_ : server_credentials_;
+  std::optional<net::AuthCredentials> cached = context_->LookUpCredentials(
+      challenge_.challenger, challenge_.realm, is_proxy);
+  if (cached && !tried) {
+    OnAuthCredentials(cached);
+    return true;
+  }
+  if (!observer_) {
+    return false;
+  }
+  mojo::PendingRemote<mojom::AuthChallengeResponder> responder;
+  const uint64_t attempt = attempt_;
+  auto done = base::BindOnce(
+      [](base::WeakPtr<CurlURLLoader> self, uint64_t attempt,
+         const std::optional<net::AuthCredentials>& credentials) {
+        if (self && self->attempt_ == attempt) {
+          self->OnAuthCredentials(credentials);
+        }
+      },
+      weak_factory_.GetWeakPtr(), attempt);
+  AuthResponder::Bind(responder.InitWithNewPipeAndPassReceiver(),
+                      std::move(done));
+  observer_->OnAuthRequired(std::nullopt, request_id_, request_.url,
+                            !asked_for_credentials_, challenge_, head_->headers,
+                            std::move(responder));
+  asked_for_credentials_ = true;
+  return true;
+}
+
+void CurlURLLoader::OnAuthCredentials(
+    const std::optional<net::AuthCredentials>& answer) {
+  if (!answer) {
+    // The challenge is the response.
+    StartResponse();
+    return;
+  }
+  context_->StoreCredentials(challenge_.challenger, challenge_.realm,
+                             challenge_.is_proxy, *answer);
+  if (challenge_.is_proxy) {
+    proxy_credentials_ = answer;
+  } else {
+    server_credentials_ = answer;
+  }
+  ++attempt_;
+  Begin();
+}
+
+void CurlURLLoader::ReportRedirect() {
+  if (++redirects_ > kMaxRedirects) {
+    Complete(net::ERR_TOO_MANY_REDIRECTS);
+    return;
+  }
+  // The old response's body is not wanted.
+  StopTransfer();
+  client_->OnReceiveRedirect(*redirect_, std::move(head_));
+}
+
+void CurlURLLoader::FollowRedirect(
+    const std::vector<std::string>& removed_headers,
+    const net::HttpRequestHeaders& modified_headers,
+    const net::HttpRequestHeaders& modified_cors_exempt_headers,
+    const std::optional<GURL>& new_url) {
+  if (!redirect_) {
+    // Not waiting for one: the requester's mistake, ignored.
+    return;
+  }
+  net::RedirectInfo info = std::move(*redirect_);
+  redirect_.reset();
+  if (new_url && new_url->is_valid()) {
+    info.new_url = *new_url;
+  }
+  if (!IsServedScheme(info.new_url)) {
+    Complete(net::ERR_UNSAFE_REDIRECT);
+    return;
+  }
+  bool clear_body = false;
+  net::RedirectUtil::UpdateHttpRequest(request_.url, request_.method, info,
+                                       removed_headers, modified_headers,
+                                       &request_.headers, &clear_body);
+  for (const auto& header : modified_cors_exempt_headers.GetHeaderVector()) {
+    request_.cors_exempt_headers.SetHeader(header.key, header.value);
+  }
+  for (const std::string& name : removed_headers) {
+    request_.cors_exempt_headers.RemoveHeader(name);
+  }
+  request_.url = info.new_url;
+  request_.method = info.new_method;
+  request_.site_for_cookies = info.new_site_for_cookies;
+  request_.referrer = GURL(info.new_referrer);
+  request_.referrer_policy = info.new_referrer_policy;
+  if (clear_body) {
+    request_.request_body = nullptr;
+    upload_ = std::make_unique<UploadBody>(
+        std::vector<UploadElement>(),
+        base::BindRepeating(&CurlURLLoader::OnUploadReadable,
+                            weak_factory_.GetWeakPtr()));
+  }
+  server_credentials_.reset();
+  asked_for_credentials_ = false;
+  ++attempt_;
+  Begin();
+}
+
+void CurlURLLoader::SetPriority(int32_t /*priority*/,
+                                int32_t /*intra_priority*/) {
+  // libcurl runs every transfer alike.
+}
+
+void CurlURLLoader::StartResponse() {
+  std::string value;
+  const bool typed =
+      head_->headers->GetNormalizedHeader("content-type", &value);
+  if (!typed) {
+    // The first bytes decide; they wait with the head.
+    sniffing_ = true;
+  } else if (!SendResponseHead({})) {
+    Complete(net::ERR_INSUFFICIENT_RESOURCES);
+    return;
+  }
+  gate_closed_ = false;
+  UpdatePause();
+  MaybeFinish();
+}
+
+bool CurlURLLoader::SendResponseHead(std::string_view first_bytes) {
+  sniffing_ = false;
+  if (head_->mime_type.empty()) {
+    head_->mime_type = net::SniffMimeType(first_bytes);
+    head_->did_mime_sniff = true;
+  }
+  mojo::ScopedDataPipeConsumerHandle consumer;
+  if (mojo::CreateDataPipe(nullptr, producer_, consumer) !=
+      mojo::MOJO_RESULT_OK) {
+    abort_ = Abort::kNoPipe;
+    return false;
+  }
+  writable_watcher_.Watch(
+      producer_.pipe(),
+      mojo::MOJO_HANDLE_SIGNAL_WRITABLE | mojo::MOJO_HANDLE_SIGNAL_PEER_CLOSED,
+      base::BindRepeating(&CurlURLLoader::OnPipeWritable,
+                          weak_factory_.GetWeakPtr()));
+  client_->OnReceiveResponse(std::move(head_), std::move(consumer));
+  if (!first_bytes.empty()) {
+    pending_.assign(first_bytes);
+    return FlushPending();
+  }
+  return true;
+}
+
+// static
+size_t CurlURLLoader::WriteCallback(char* data,
+                                    size_t size,
+                                    size_t n,
+                                    void* self) {
+  return static_cast<CurlURLLoader*>(self)->OnBodyData(data, size * n);
+}
+
+size_t CurlURLLoader::OnBodyData(const char* data, size_t size) {
+  if (gate_closed_) {
+    body_paused_ = true;
+    return CURL_WRITEFUNC_PAUSE;
+  }
+  if (sniffing_) {
+    sniff_buffer_.append(data, size);
+    if (sniff_buffer_.size() >= kSniffBytes) {
+      std::string first = std::move(sniff_buffer_);
+      sniff_buffer_.clear();
+      if (!SendResponseHead(first)) {
+        return 0;
+      }
+    }
+    return size;
+  }
+  if (!pending_.empty()) {
+    body_paused_ = true;
+    return CURL_WRITEFUNC_PAUSE;
+  }
+  return TakeBody(data, size);
+}
+
+size_t CurlURLLoader::TakeBody(const char* data, size_t size) {
+  size_t written = size;
+  const mojo::MojoResult result = producer_.WriteData(data, &written);
+  if (result == mojo::MOJO_RESULT_FAILED_PRECONDITION) {
+    abort_ = Abort::kBodyClosed;
+    return 0;
+  }
+  if (result != mojo::MOJO_RESULT_OK) {
+    written = 0;
+  }
+  decoded_body_length_ += static_cast<int64_t>(written);
+  if (written < size) {
+    pending_.assign(data + written, size - written);
+    writable_watcher_.ArmOrNotify();
+  }
+  return size;
+}
+
+bool CurlURLLoader::FlushPending() {
+  while (!pending_.empty()) {
+    size_t written = pending_.size();
+    const mojo::MojoResult result =
+        producer_.WriteData(pending_.data(), &written);
+    if (result == mojo::MOJO_RESULT_FAILED_PRECONDITION) {
+      abort_ = Abort::kBodyClosed;
+      return false;
+    }
+    if (result != mojo::MOJO_RESULT_OK) {
+      writable_watcher_.ArmOrNotify();
+      return true;
+    }
+    decoded_body_length_ += static_cast<int64_t>(written);
+    pending_.erase(0, written);
+  }
+  return true;
+}
+
+void CurlURLLoader::OnPipeWritable(mojo::MojoResult /*result*/,
+                                   mojo::MojoHandleSignals /*signals*/) {
+  if (!FlushPending()) {
+    // The requester let the body go: the load ends here.
+    Complete(net::ERR_ABORTED);
+    return;
+  }
+  if (pending_.empty()) {
+    UpdatePause();
+    MaybeFinish();
+  }
+}
+
+void CurlURLLoader::UpdatePause() {
+  if (!running_) {
+    return;
+  }
+  if (body_paused_ && !gate_closed_ && pending_.empty()) {
+    body_paused_ = false;
+  }
+  int mask = CURLPAUSE_CONT;
+  if (body_paused_) {
+    mask |= CURLPAUSE_RECV;
+  }
+  if (upload_paused_) {
+    mask |= CURLPAUSE_SEND;
+  }
+  // May call back at once with what libcurl kept.
+  curl_easy_pause(easy_, mask);
+}
+
+// static
+size_t CurlURLLoader::ReadCallback(char* data,
+                                   size_t size,
+                                   size_t n,
+                                   void* self) {
+  return static_cast<CurlURLLoader*>(self)->OnUploadRead(data, size * n);
+}
+
+size_t CurlURLLoader::OnUploadRead(char* buffer, size_t capacity) {
+  const size_t read = upload_->Read(buffer, capacity);
+  if (read == UploadBody::kPause) {
+    upload_paused_ = true;
+    return CURL_READFUNC_PAUSE;
+  }
+  if (read == UploadBody::kAbort) {
+    abort_ = Abort::kUpload;
+    return CURL_READFUNC_ABORT;
+  }
+  return read;
+}
+
+void CurlURLLoader::OnUploadReadable() {
+  if (!upload_paused_) {
+    return;
+  }
+  upload_paused_ = false;
+  UpdatePause();
+}
+
+// static
+int CurlURLLoader::ProgressCallback(void* self,
+                                    curl_off_t /*dltotal*/,
+                                    curl_off_t /*dlnow*/,
+                                    curl_off_t ultotal,
+                                    curl_off_t ulnow) {
+  static_cast<CurlURLLoader*>(self)->OnUploadProgressTick(ulnow, ultotal);
+  return 0;
+}
+
+void CurlURLLoader::OnUploadProgressTick(curl_off_t ulnow,
+                                         curl_off_t /*ultotal*/) {
+  if (!request_.enable_upload_progress || progress_in_flight_ ||
+      ulnow == progress_reported_ || ulnow == 0) {
+    return;
+  }
+  progress_in_flight_ = true;
+  progress_reported_ = ulnow;
+  const std::optional<uint64_t> size = upload_->size();
+  client_->OnUploadProgress(ulnow,
+                            size ? static_cast<int64_t>(*size) : int64_t{0},
+                            base::BindOnce(
+                                [](base::WeakPtr<CurlURLLoader> self) {
+                                  if (self) {
+                                    self->progress_in_flight_ = false;
+                                  }
+                                },
+                                weak_factory_.GetWeakPtr()));
+}
+
+void CurlURLLoader::OnTransferDone(CURLcode result) {
+  running_ = false;
+  if (result == CURLE_OK) {
+    transfer_result_ = result;
+    MaybeFinish();
+    return;
+  }
+  if (cert_error_ != net::OK) {
+    if (!observer_) {
+      Complete(cert_error_);
+      return;
+    }
+    const uint64_t attempt = attempt_;
+    observer_->OnSSLCertificateError(
+        request_.url, cert_error_, cert_error_info_, /*fatal=*/false,
+        base::BindOnce(
+            [](base::WeakPtr<CurlURLLoader> self, uint64_t attempt,
+               int net_error) {
+              if (self && self->attempt_ == attempt) {
+                self->OnCertificateErrorAnswer(net_error);
+              }
+            },
+            weak_factory_.GetWeakPtr(), attempt));
+    return;
+  }
+  switch (abort_) {
+    case Abort::kHeadersTooBig:
+      Complete(net::ERR_RESPONSE_HEADERS_TOO_BIG);
+      return;
+    case Abort::kBodyClosed:
+      Complete(net::ERR_ABORTED);
+      return;
+    case Abort::kNoPipe:
+      Complete(net::ERR_INSUFFICIENT_RESOURCES);
+      return;
+    case Abort::kUpload:
+      Complete(upload_->error());
+      return;
+    case Abort::kClientCertificate:
+      Complete(net::ERR_SSL_CLIENT_AUTH_CERT_NEEDED);
+      return;
+    case Abort::kNone:
+      break;
+  }
+  if (client_certificate_requested_) {
+    Complete(net::ERR_SSL_CLIENT_AUTH_CERT_NEEDED);
+    return;
+  }
+  long os_errno = 0;  // NOLINT(runtime/int)
+  curl_easy_getinfo(easy_, CURLINFO_OS_ERRNO, &os_errno);
+  Complete(net::NetErrorFromCurlResult(result, static_cast<int>(os_errno)));
+}
+
+void CurlURLLoader::OnCertificateErrorAnswer(int net_error) {
+  if (net_error != net::OK) {
+    Complete(net_error);
+    return;
+  }
+  // Pinned: exactly this certificate goes on for this host from now on.
+  if (cert_error_info_.cert) {
+    context_->AllowCertificate(host_,
+                               Sha256Hex(cert_error_info_.cert->cert_buffer()));
+  }
+  ++attempt_;
+  Begin();
+}
+
+void CurlURLLoader::MaybeFinish() {
+  if (!transfer_result_ || gate_closed_) {
+    return;
+  }
+  if (sniffing_) {
+    std::string first = std::move(sniff_buffer_);
+    sniff_buffer_.clear();
+    if (!SendResponseHead(first)) {
+      Complete(abort_ == Abort::kNoPipe ? net::ERR_INSUFFICIENT_RESOURCES
+                                        : net::ERR_ABORTED);
+      return;
+    }
+  }
+  if (!pending_.empty()) {
+    return;
+  }
+  Complete(net::OK);
+}
+
+void CurlURLLoader::Complete(int net_error) {
+  mojom::URLLoaderCompletionStatus status(net_error);
+  if (easy_) {
+    curl_off_t body = 0;
+    long header = 0;  // NOLINT(runtime/int)
+    curl_easy_getinfo(easy_, CURLINFO_SIZE_DOWNLOAD_T, &body);
+    curl_easy_getinfo(easy_, CURLINFO_HEADER_SIZE, &header);
+    status.encoded_body_length = body;
+    status.encoded_data_length = body + header;
+  }
+  status.decoded_body_length = decoded_body_length_;
+  status.completion_time = base::TimeTicks::Now();
+  base::PlatformJournal::Record("network.transfer(" + request_.method + " " +
+                                request_.url.spec() + " -> " +
+                                base::NumberToString(net_error) + ")");
+  StopTransfer();
+  producer_.reset();
+  if (client_.is_connected()) {
+    client_->OnComplete(status);
+  }
+  delete this;
+}
+
+}  // namespace network

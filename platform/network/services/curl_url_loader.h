@@ -1,0 +1,225 @@
+#ifndef PLATFORM_NETWORK_SERVICES_CURL_URL_LOADER_H_
+#define PLATFORM_NETWORK_SERVICES_CURL_URL_LOADER_H_
+
+#include <curl/curl.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/base/memory/scoped_refptr.h"
+#include "platform/base/memory/weak_ptr.h"
+#include "platform/mojo/bindings/pending.h"
+#include "platform/mojo/bindings/receiver.h"
+#include "platform/mojo/bindings/remote.h"
+#include "platform/mojo/core/data_pipe.h"
+#include "platform/mojo/core/simple_watcher.h"
+#include "platform/network/net/base/auth.h"
+#include "platform/network/net/base/ip_endpoint.h"
+#include "platform/network/net/dns/host_resolver.h"
+#include "platform/network/net/ssl/ssl_info.h"
+#include "platform/network/public/mojom/url_loader.h"
+#include "platform/network/services/transfer_context.h"
+#include "platform/network/services/upload_body.h"
+
+typedef struct ssl_st SSL;
+typedef struct x509_st X509;
+typedef struct evp_pkey_st EVP_PKEY;
+typedef struct x509_store_ctx_st X509_STORE_CTX;
+
+namespace network {
+
+// One http(s) load as an easy handle on the network thread: the head goes
+// to the client as soon as it ends, the body through a data pipe that the
+// transfer waits for when it is full, redirects wait for `FollowRedirect`,
+// authentication and certificate errors ask the observer, the header
+// client sees the headers both ways. Owns itself; goes when it completes,
+// when either pipe closes or with its context. Lives on the network thread.
+class CurlURLLoader : public mojom::URLLoader {
+ public:
+  struct Params {
+    Params();
+    Params(Params&&);
+    Params& operator=(Params&&);
+    ~Params();
+
+    mojo::PendingReceiver<mojom::URLLoader> receiver;
+    mojo::PendingRemote<mojom::URLLoaderClient> client;
+    int32_t request_id = 0;
+    uint32_t options = 0;
+    // The body's getters are in `upload`, free of the requester's thread.
+    ResourceRequest request;
+    std::vector<UploadElement> upload;
+    int32_t process_id = -1;
+    bool is_trusted = false;
+    // The request's own observer, else the factory's; may be invalid.
+    mojo::PendingRemote<mojom::URLLoaderNetworkServiceObserver> observer;
+    // May be invalid.
+    mojo::PendingRemote<mojom::TrustedHeaderClient> header_client;
+    scoped_refptr<TransferContext> context;
+  };
+
+  // The most redirects a load follows.
+  static constexpr int kMaxRedirects = 20;
+  // The most bytes of response head taken; more fails the load.
+  static constexpr size_t kMaxHeaderBytes = 96 * 1024;
+
+  // On the network thread.
+  static void Start(Params params);
+
+  CurlURLLoader(const CurlURLLoader&) = delete;
+  CurlURLLoader& operator=(const CurlURLLoader&) = delete;
+  ~CurlURLLoader() override;
+
+  // mojom::URLLoader:
+  void FollowRedirect(
+      const std::vector<std::string>& removed_headers,
+      const net::HttpRequestHeaders& modified_headers,
+      const net::HttpRequestHeaders& modified_cors_exempt_headers,
+      const std::optional<GURL>& new_url) override;
+  void SetPriority(int32_t priority, int32_t intra_priority) override;
+
+ private:
+  // Why the loader stopped a transfer itself.
+  enum class Abort {
+    kNone,
+    kHeadersTooBig,
+    kBodyClosed,
+    kNoPipe,
+    kUpload,
+    kClientCertificate,
+  };
+
+  explicit CurlURLLoader(Params params);
+
+  // The steps of one attempt, in order.
+  void Begin();
+  void OnUploadReady(int net_error);
+  void SendHeaders();
+  void OnBeforeSendHeaders(
+      int32_t result,
+      const std::optional<net::HttpRequestHeaders>& headers);
+  void ResolveHost();
+  void OnHostResolved(const net::HostResolveResult& result);
+  void StartTransfer(const std::vector<net::IPEndPoint>& endpoints);
+  bool ConfigureTransfer(const std::vector<net::IPEndPoint>& endpoints);
+  void OnTransferDone(CURLcode result);
+
+  // The head, once it has ended (posted from libcurl's callback).
+  void ProcessHead(uint64_t attempt);
+  void OnHeadersReceived(int32_t result,
+                         const std::optional<std::string>& headers,
+                         const std::optional<GURL>& preserve_fragment);
+  void HandleHead();
+  bool MaybeAskForCredentials();
+  void OnAuthCredentials(const std::optional<net::AuthCredentials>& answer);
+  void ReportRedirect();
+  void StartResponse();
+  // False when no pipe could be made (`abort_` says so).
+  bool SendResponseHead(std::string_view first_bytes);
+  void OnCertificateErrorAnswer(int net_error);
+
+  // The body: what fits goes into the pipe, the rest waits for room.
+  size_t TakeBody(const char* data, size_t size);
+  void OnPipeWritable(mojo::MojoResult result, mojo::MojoHandleSignals signals);
+  bool FlushPending();
+  void UpdatePause();
+  void MaybeFinish();
+  void Complete(int net_error);
+  void StopTransfer();
+
+  // libcurl's callbacks.
+  static size_t HeaderCallback(char* data, size_t size, size_t n, void* self);
+  static size_t WriteCallback(char* data, size_t size, size_t n, void* self);
+  static size_t ReadCallback(char* data, size_t size, size_t n, void* self);
+  static int ProgressCallback(void* self,
+                              curl_off_t dltotal,
+                              curl_off_t dlnow,
+                              curl_off_t ultotal,
+                              curl_off_t ulnow);
+  static int PrereqCallback(void* self,
+                            char* conn_primary_ip,
+                            char* conn_local_ip,
+                            int conn_primary_port,
+                            int conn_local_port);
+  static CURLcode SslContextCallback(CURL* easy, void* ssl_ctx, void* self);
+  static int VerifyCallback(int preverify_ok, X509_STORE_CTX* store);
+  static int ClientCertificateCallback(SSL* ssl, X509** x509, EVP_PKEY** key);
+  size_t OnHeaderLine(std::string_view line);
+  size_t OnBodyData(const char* data, size_t size);
+  size_t OnUploadRead(char* buffer, size_t capacity);
+  void OnUploadProgressTick(curl_off_t ulnow, curl_off_t ultotal);
+  void OnUploadReadable();
+
+  mojo::Receiver<mojom::URLLoader> receiver_;
+  mojo::Remote<mojom::URLLoaderClient> client_;
+  const int32_t request_id_;
+  const uint32_t options_;
+  ResourceRequest request_;
+  const int32_t process_id_;
+  const bool is_trusted_;
+  mojo::Remote<mojom::URLLoaderNetworkServiceObserver> observer_;
+  mojo::Remote<mojom::TrustedHeaderClient> header_client_;
+  scoped_refptr<TransferContext> context_;
+  TransferContext::Settings settings_;
+  TransferContext::LoaderId loader_id_ = 0;
+  std::unique_ptr<UploadBody> upload_;
+
+  // One attempt (the first request, a followed redirect, a retry with
+  // credentials or past a certificate error): its easy handle and lists.
+  CURL* easy_ = nullptr;
+  curl_slist* header_list_ = nullptr;
+  curl_slist* resolve_list_ = nullptr;
+  curl_slist* connect_to_list_ = nullptr;
+  uint64_t attempt_ = 0;
+  bool running_ = false;
+  std::string host_;  // The URL's host without brackets.
+  int port_ = 0;
+  std::string proxy_;                // libcurl's proxy URI; empty: direct.
+  net::HttpRequestHeaders headers_;  // As sent, after the header client.
+  std::optional<net::AuthCredentials> server_credentials_;
+  std::optional<net::AuthCredentials> proxy_credentials_;
+  unsigned long auth_scheme_ = 0;        // NOLINT(runtime/int)
+  unsigned long proxy_auth_scheme_ = 0;  // NOLINT(runtime/int)
+  bool asked_for_credentials_ = false;
+  int redirects_ = 0;
+
+  // The response head of this attempt.
+  std::string raw_head_;
+  size_t header_bytes_ = 0;
+  bool head_ended_ = false;
+  mojom::URLResponseHeadPtr head_;
+  std::optional<net::RedirectInfo> redirect_;
+  net::AuthChallengeInfo challenge_;
+
+  // The body.
+  bool gate_closed_ = false;  // The head is being decided on.
+  bool sniffing_ = false;     // The head waits for bytes to sniff.
+  std::string sniff_buffer_;
+  bool body_paused_ = false;
+  bool upload_paused_ = false;
+  mojo::ScopedDataPipeProducerHandle producer_;
+  std::string pending_;  // Taken from libcurl, not yet in the pipe.
+  mojo::SimpleWatcher writable_watcher_{
+      mojo::SimpleWatcher::ArmingPolicy::MANUAL};
+  int64_t decoded_body_length_ = 0;
+  std::optional<CURLcode> transfer_result_;
+  Abort abort_ = Abort::kNone;
+
+  // TLS: what verification found, and a client-certificate request.
+  int cert_error_ = 0;
+  net::SSLInfo cert_error_info_;
+  bool client_certificate_requested_ = false;
+
+  // Upload progress: one report in flight at a time.
+  bool progress_in_flight_ = false;
+  int64_t progress_reported_ = -1;
+
+  base::WeakPtrFactory<CurlURLLoader> weak_factory_{this};
+};
+
+}  // namespace network
+
+#endif  // PLATFORM_NETWORK_SERVICES_CURL_URL_LOADER_H_

@@ -1,0 +1,84 @@
+#include "platform/network/services/response_head_reader.h"
+
+#include <cstdint>
+#include <string>
+
+#include "platform/base/memory/scoped_refptr.h"
+#include "platform/base/strings/string_number_conversions.h"
+#include "platform/base/strings/string_util.h"
+
+namespace network {
+namespace {
+
+// "HTTP/1.1 200 OK", "HTTP/2 404": a version and a three-digit code.
+bool IsStatusLine(std::string_view line) {
+  if (!line.starts_with("HTTP/")) {
+    return false;
+  }
+  const size_t space = line.find(' ');
+  if (space == std::string_view::npos || line.size() < space + 4) {
+    return false;
+  }
+  for (size_t i = space + 1; i < space + 4; ++i) {
+    if (!(line[i] >= '0' && line[i] <= '9')) {
+      return false;
+    }
+  }
+  return line.size() == space + 4 || line[space + 4] == ' ' ||
+         line[space + 4] == '\r' || line[space + 4] == '\n';
+}
+
+// The MIME type and the charset parameter of a Content-Type value.
+void ParseContentType(std::string_view value, mojom::URLResponseHead* head) {
+  size_t end = value.find(';');
+  head->mime_type = base::ToLowerASCII(
+      base::TrimWhitespaceASCII(value.substr(0, end), base::TRIM_ALL));
+  while (end != std::string_view::npos) {
+    value = value.substr(end + 1);
+    end = value.find(';');
+    std::string_view parameter =
+        base::TrimWhitespaceASCII(value.substr(0, end), base::TRIM_ALL);
+    const size_t equals = parameter.find('=');
+    if (equals == std::string_view::npos ||
+        !base::EqualsCaseInsensitiveASCII(
+            base::TrimWhitespaceASCII(parameter.substr(0, equals),
+                                      base::TRIM_ALL),
+            "charset")) {
+      continue;
+    }
+    std::string_view charset =
+        base::TrimWhitespaceASCII(parameter.substr(equals + 1), base::TRIM_ALL);
+    if (charset.size() >= 2 && charset.front() == '"' &&
+        charset.back() == '"') {
+      charset = charset.substr(1, charset.size() - 2);
+    }
+    head->charset = base::ToLowerASCII(charset);
+    return;
+  }
+}
+
+}  // namespace
+
+bool ReadResponseHead(std::string_view raw, mojom::URLResponseHead* head) {
+  if (!IsStatusLine(raw.substr(0, raw.find('\n')))) {
+    return false;
+  }
+  head->headers = base::MakeRefCounted<net::HttpResponseHeaders>(raw);
+  head->mime_type.clear();
+  head->charset.clear();
+  head->content_length = -1;
+  std::string value;
+  if (head->headers->GetNormalizedHeader("content-type", &value)) {
+    ParseContentType(value, head);
+  }
+  int64_t length = -1;
+  if (head->headers->GetNormalizedHeader("content-length", &value) &&
+      base::StringToInt64(base::TrimWhitespaceASCII(value, base::TRIM_ALL),
+                          &length) &&
+      length >= 0) {
+    head->content_length = length;
+  }
+  return true;
+}
+
+}  // namespace network

@@ -1,0 +1,140 @@
+#ifndef PLATFORM_NETWORK_SERVICES_TRANSFER_CONTEXT_H_
+#define PLATFORM_NETWORK_SERVICES_TRANSFER_CONTEXT_H_
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "platform/base/memory/ref_counted.h"
+#include "platform/base/memory/scoped_refptr.h"
+#include "platform/base/synchronization/lock.h"
+#include "platform/network/net/base/auth.h"
+#include "platform/network/net/base/host_mapping_rules.h"
+#include "platform/network/net/base/network_thread.h"
+#include "platform/network/net/cert/x509_certificate.h"
+#include "platform/network/net/proxy_resolution/proxy_config.h"
+#include "platform/network/public/mojom/ssl_config.h"
+
+namespace net {
+class HostResolver;
+}  // namespace net
+
+namespace network {
+
+class TransferContext;
+
+// The last reference may go on any thread; the context goes on the
+// network thread, where its resolver lives.
+struct TransferContextTraits {
+  static void Destruct(const TransferContext* context);
+};
+
+// What one network context's transfers share on the network thread: the
+// settings each load starts with, the libcurl share handle (connections,
+// TLS sessions), the authentication cache, the certificates let through
+// despite an error, the client-certificate answers and the host resolver.
+// Made on the context's sequence; settings and records are guarded by
+// `lock_` and serve any thread, the rest is the network thread's.
+class TransferContext
+    : public base::RefCountedThreadSafe<TransferContext,
+                                        TransferContextTraits> {
+ public:
+  // What a load reads once, as it starts.
+  struct Settings {
+    Settings();
+    Settings(const Settings&);
+    Settings& operator=(const Settings&);
+    ~Settings();
+
+    std::string user_agent;
+    bool enable_brotli = false;
+    bool enable_zstd = false;
+    bool enable_referrers = false;
+    bool http_cache_enabled = true;
+    net::ProxyConfig proxy_config;
+    mojom::SSLConfig ssl_config;
+    // libcurl's authentication schemes (CURLAUTH_*) a challenge may use.
+    unsigned long allowed_auth_schemes;  // NOLINT(runtime/int)
+  };
+
+  // A client certificate and its key (PKCS #8 DER) for one server.
+  struct ClientCertificate {
+    scoped_refptr<net::X509Certificate> certificate;
+    std::vector<uint8_t> private_key;
+  };
+
+  explicit TransferContext(const Settings& settings);
+  TransferContext(const TransferContext&) = delete;
+  TransferContext& operator=(const TransferContext&) = delete;
+
+  Settings GetSettings() const;
+  void SetProxyConfig(const net::ProxyConfig& config);
+  void SetSSLConfig(const mojom::SSLConfig& config);
+  // The schemes from the network service's settings, as a libcurl mask.
+  void SetAllowedAuthSchemes(unsigned long mask);  // NOLINT(runtime/int)
+
+  // Credentials answered before for `origin` ("scheme://host:port") and
+  // `realm`, by server or proxy.
+  std::optional<net::AuthCredentials> LookUpCredentials(
+      const std::string& origin,
+      const std::string& realm,
+      bool is_proxy) const;
+  void StoreCredentials(const std::string& origin,
+                        const std::string& realm,
+                        bool is_proxy,
+                        const net::AuthCredentials& credentials);
+
+  // `fingerprint`: the SHA-256 of the leaf certificate's DER.
+  void AllowCertificate(const std::string& host,
+                        const std::string& fingerprint);
+  bool IsCertificateAllowed(const std::string& host,
+                            const std::string& fingerprint) const;
+
+  // The answer to a client-certificate request of `host_and_port`; none
+  // refuses the request.
+  void SetClientCertificate(const std::string& host_and_port,
+                            std::optional<ClientCertificate> answer);
+  std::optional<ClientCertificate> GetClientCertificate(
+      const std::string& host_and_port) const;
+
+  // Network thread only:
+  net::TransferShare* share() const { return share_.get(); }
+  // Made on first use, with the host-rules switch of the process.
+  net::HostResolver* GetHostResolver();
+  // Whether the context has gone: no load starts any more.
+  bool is_shut_down() const { return shut_down_; }
+  // Runs every `Cancel` closure registered, once.
+  void Shutdown();
+  using LoaderId = uint64_t;
+  LoaderId AddLoader(base::OnceClosure cancel);
+  void RemoveLoader(LoaderId id);
+
+ private:
+  friend struct TransferContextTraits;
+  friend class base::RefCountedThreadSafe<TransferContext,
+                                          TransferContextTraits>;
+  ~TransferContext();
+
+  mutable base::Lock lock_;
+  // Guarded by `lock_`:
+  Settings settings_;
+  std::map<std::tuple<std::string, std::string, bool>, net::AuthCredentials>
+      credentials_;
+  std::set<std::pair<std::string, std::string>> allowed_certificates_;
+  std::map<std::string, ClientCertificate> client_certificates_;
+
+  // Network thread only:
+  const scoped_refptr<net::TransferShare> share_;
+  std::unique_ptr<net::HostResolver> host_resolver_;
+  bool shut_down_ = false;
+  std::map<LoaderId, base::OnceClosure> loaders_;
+  LoaderId next_loader_id_ = 1;
+};
+
+}  // namespace network
+
+#endif  // PLATFORM_NETWORK_SERVICES_TRANSFER_CONTEXT_H_
