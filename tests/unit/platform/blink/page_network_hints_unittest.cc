@@ -130,6 +130,26 @@ TEST_F(PageNetworkHintsTest, APageWithoutHintsAsksTheBrowserNothing) {
   EXPECT_EQ(client.requests, 0);
 }
 
+TEST_F(PageNetworkHintsTest, EachDocumentOfAFrameSendsItsHintsOnOnePipe) {
+  HintsFrameClient client(/*has_browser=*/true);
+  v8::HandleScope scope(env_.isolate());
+  std::unique_ptr<WebLocalFrame> frame =
+      WebLocalFrame::Create(env_.isolate(), &client, nullptr);
+  std::string error;
+  for (const char* host : {"a.test", "b.test"}) {
+    ASSERT_TRUE(frame->LoadDocument(
+        GURL("file:///p/page.html"),
+        std::string("<link rel=dns-prefetch href='http://") + host + "/'>",
+        &error))
+        << error;
+  }
+  env_.task_environment().RunUntilIdle();
+  EXPECT_EQ(client.handler.log,
+            (std::vector<std::string>{"dns http://a.test:80",
+                                      "dns http://b.test:80"}));
+  EXPECT_EQ(client.requests, 1);
+}
+
 TEST_F(PageNetworkHintsTest, AFrameWithoutABrowserDropsItsHints) {
   HintsFrameClient client(/*has_browser=*/false);
   EXPECT_TRUE(HintsOf(&client, "file:///p/page.html",
