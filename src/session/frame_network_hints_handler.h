@@ -22,9 +22,10 @@ namespace vireo {
 class FrameNetworkHintsHandler : public FramePairRecord,
                                  public blink::mojom::NetworkHintsHandler {
  public:
-  // `browser_context` is not owned: contexts outlive the renderers whose
-  // pipes own handlers. The session is looked up at each hint, so a context
-  // without one, or whose session went, is harmless.
+  // `browser_context` is not owned: the runtime's contexts live until the
+  // main loop has ended, so no hint arrives after theirs. The session is
+  // looked up at each hint, so a context without one, or whose session
+  // went, is harmless.
   FrameNetworkHintsHandler(int32_t render_process_id,
                            int32_t render_frame_id,
                            content::BrowserContext* browser_context);
