@@ -100,6 +100,7 @@ void RegisterRuntimeModules() {
   RegisterShellTestingModule();
   RegisterCertificateTestingModule();
   if (InMainProcess()) {
+    RegisterSuggestionTestingModule();
     RegisterSessionTestingModule();
     RegisterProtocolTestingModule();
     RegisterDesktopTestingModules();

@@ -27,6 +27,7 @@
 #include "platform/content/public/common/renderer_preferences.h"
 #include "platform/content/public/common/web_preferences.h"
 #include "platform/crashpad/crash_key.h"
+#include "platform/mojo/bindings/binder_map_with_context.h"
 #include "platform/network/public/mojom/network_context.h"
 #include "platform/ui/native_theme/native_theme.h"
 #include "platform/win/app_user_model_id.h"
@@ -483,6 +484,24 @@ void AppBrowserClient::RegisterAssociatedInterfaceBindersForRenderFrameHost(
           },
           frame_ipc_binder_, frame.GetProcess()->GetID(),
           frame.GetRoutingID()));
+}
+
+namespace {
+AppBrowserClient::NetworkHintsBinder g_network_hints_binder = nullptr;
+}  // namespace
+
+// static
+void AppBrowserClient::SetNetworkHintsBinder(NetworkHintsBinder binder) {
+  g_network_hints_binder = binder;
+}
+
+void AppBrowserClient::RegisterBrowserInterfaceBindersForFrame(
+    content::RenderFrameHost* /*frame*/,
+    mojo::BinderMapWithContext<content::RenderFrameHost*>* map) {
+  if (g_network_hints_binder) {
+    map->Add<blink::mojom::NetworkHintsHandler>(
+        base::BindRepeating(g_network_hints_binder));
+  }
 }
 
 void AppBrowserClient::OverrideWebkitPrefs(

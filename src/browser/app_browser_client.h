@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/blink/public/common/network_hints/network_hints_ipc.h"
 #include "platform/content/public/browser/content_browser_client.h"
 #include "platform/content/public/browser/render_process_host_observer.h"
 #include "platform/mojo/bindings/pending.h"
@@ -65,6 +66,13 @@ class AppBrowserClient : public content::ContentBrowserClient,
   void set_frame_ipc_binder(FrameIpcBinder binder) {
     frame_ipc_binder_ = std::move(binder);
   }
+
+  // Binds a frame's network-hints pipe to the frame's handler. The session
+  // module hands it in at start-up; without it no frame gets the interface.
+  using NetworkHintsBinder =
+      void (*)(content::RenderFrameHost* frame,
+               mojo::PendingReceiver<blink::mojom::NetworkHintsHandler>);
+  static void SetNetworkHintsBinder(NetworkHintsBinder binder);
 
   // Opens an escaped URL of another application's scheme; set once at
   // start-up. Without one such URLs are dropped.
@@ -163,6 +171,9 @@ class AppBrowserClient : public content::ContentBrowserClient,
   void RegisterAssociatedInterfaceBindersForRenderFrameHost(
       content::RenderFrameHost& frame,
       blink::AssociatedInterfaceRegistry& registry) override;
+  void RegisterBrowserInterfaceBindersForFrame(
+      content::RenderFrameHost* frame,
+      mojo::BinderMapWithContext<content::RenderFrameHost*>* map) override;
   void OverrideWebkitPrefs(content::WebContents* web_contents,
                            content::SiteInstance* main_frame_site,
                            content::WebPreferences* prefs) override;

@@ -31,6 +31,11 @@ namespace blink {
 class AssociatedInterfaceRegistry;
 }  // namespace blink
 
+namespace mojo {
+template <typename Context>
+class BinderMapWithContext;
+}  // namespace mojo
+
 namespace content {
 
 class BrowserContext;
@@ -72,6 +77,11 @@ class ContentBrowserClient {
   virtual void RegisterAssociatedInterfaceBindersForRenderFrameHost(
       RenderFrameHost& /*frame*/,
       blink::AssociatedInterfaceRegistry& /*registry*/) {}
+  // Fills the binders of the interfaces `frame`'s renderer asks for with
+  // pipes of their own, when it first asks for one.
+  virtual void RegisterBrowserInterfaceBindersForFrame(
+      RenderFrameHost* /*frame*/,
+      mojo::BinderMapWithContext<RenderFrameHost*>* /*map*/) {}
 
   // Adjusts the preferences of the page in `web_contents`, whose main frame
   // is in `main_frame_site` (may be null).
