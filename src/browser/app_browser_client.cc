@@ -615,6 +615,47 @@ void AppBrowserClient::SetUrlLoaderFactoryProxyMaker(
   g_proxy_maker = maker;
 }
 
+namespace {
+const AppBrowserClient::WebSocketInterceptor* g_websocket_interceptor = nullptr;
+}  // namespace
+
+// static
+void AppBrowserClient::SetWebSocketInterceptor(
+    const WebSocketInterceptor* interceptor) {
+  g_websocket_interceptor = interceptor;
+}
+
+bool AppBrowserClient::WillInterceptWebSocket(content::RenderFrameHost* frame) {
+  if (!frame || !g_websocket_interceptor) {
+    return false;
+  }
+  // No extension layer asks for sockets on this build.
+  return g_websocket_interceptor->has_listeners(
+      frame->GetProcess()->GetBrowserContext());
+}
+
+void AppBrowserClient::CreateWebSocket(
+    content::RenderFrameHost* frame,
+    WebSocketFactory factory,
+    const GURL& url,
+    const GURL& site_for_cookies,
+    const std::optional<std::string>& user_agent,
+    mojo::PendingRemote<network::mojom::WebSocketHandshakeClient>
+        handshake_client) {
+  if (!g_websocket_interceptor) {
+    ContentBrowserClient::CreateWebSocket(frame, std::move(factory), url,
+                                          site_for_cookies, user_agent,
+                                          std::move(handshake_client));
+    return;
+  }
+  g_websocket_interceptor->start_proxying(
+      frame->GetProcess()->GetBrowserContext(), std::move(factory), url,
+      site_for_cookies, user_agent, std::move(handshake_client),
+      /*has_extra_headers=*/true, frame->GetProcess()->GetID(),
+      frame->GetRoutingID(), frame->GetLastCommittedOrigin(),
+      &request_id_counter_);
+}
+
 mojo::PendingRemote<network::mojom::URLLoaderFactory>
 AppBrowserClient::CreateNonNetworkNavigationURLLoaderFactory(
     const std::string& scheme,

@@ -16,6 +16,7 @@
 #include "platform/network/net/ssl/client_cert_identity.h"
 #include "platform/network/net/ssl/ssl_info.h"
 #include "platform/network/public/mojom/url_loader.h"
+#include "platform/network/public/mojom/websocket.h"
 #include "platform/network/url/gurl.h"
 
 namespace base {
@@ -211,6 +212,29 @@ class ContentBrowserClient {
       std::optional<int64_t> navigation_id,
       mojo::PendingReceiver<network::mojom::URLLoaderFactory>* factory_receiver,
       bool* bypass_redirect_checks);
+
+  // Opens a WebSocket handshake on the network: (URL, additional request
+  // headers, handshake client, authentication handler, header client; the
+  // last two may be invalid).
+  using WebSocketFactory = base::OnceCallback<void(
+      const GURL& url,
+      std::vector<network::mojom::HttpHeader> additional_headers,
+      mojo::PendingRemote<network::mojom::WebSocketHandshakeClient>,
+      mojo::PendingRemote<network::mojom::WebSocketAuthenticationHandler>,
+      mojo::PendingRemote<network::mojom::TrustedHeaderClient>)>;
+  // Whether a WebSocket that `frame` (may be null) opens goes through
+  // `CreateWebSocket`; false by default.
+  virtual bool WillInterceptWebSocket(RenderFrameHost* frame);
+  // Opens the handshake the embedder's way; the default runs `factory`
+  // with no additional headers.
+  virtual void CreateWebSocket(
+      RenderFrameHost* frame,
+      WebSocketFactory factory,
+      const GURL& url,
+      const GURL& site_for_cookies,
+      const std::optional<std::string>& user_agent,
+      mojo::PendingRemote<network::mojom::WebSocketHandshakeClient>
+          handshake_client);
 
   // What shows pages' notifications; null when nothing does.
   virtual PlatformNotificationService* GetPlatformNotificationService(
