@@ -76,6 +76,7 @@ class AppBrowserClientDelegate {
                                    const std::string& /*features*/,
                                    const GURL& /*referrer*/) {
     return false;
+  }
   // Emits the login event, after a fresh event object, with the details,
   // the challenge and the answer function: on the script object of
   // `contents`, or for null on the application object with null before

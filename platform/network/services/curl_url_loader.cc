@@ -654,8 +654,7 @@ bool CurlURLLoader::ConfigureTransfer(
     curl_easy_setopt(easy, CURLOPT_SSL_SESSIONID_CACHE, 0L);
     curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
   }
-  if (!ExtraTrustRoots::Get().empty() ||
-      !net::TestRootCerts::GetInstance()->IsEmpty()) {
+  if (!net::TestRootCerts::GetInstance()->IsEmpty()) {
     // A cached store would keep roots that have gone since.
     curl_easy_setopt(easy, CURLOPT_CA_CACHE_TIMEOUT, 0L);
   }
@@ -685,17 +684,6 @@ CURLcode CurlURLLoader::SslContextCallback(CURL* /*easy*/,
   auto* loader = static_cast<CurlURLLoader*>(self);
   auto* context = static_cast<SSL_CTX*>(ssl_ctx);
   X509_STORE* store = SSL_CTX_get_cert_store(context);
-  for (const scoped_refptr<net::X509Certificate>& root :
-       ExtraTrustRoots::Get()) {
-    const unsigned char* der = root->cert_buffer().data();
-    X509* certificate =
-        d2i_X509(nullptr, &der, static_cast<long>(root->cert_buffer().size()));
-    if (certificate) {
-      // A root already there is refused, which is as good.
-      X509_STORE_add_cert(store, certificate);
-      X509_free(certificate);
-    }
-  }
   net::TestRootCerts::GetInstance()->AddToStore(store);
   X509_VERIFY_PARAM* param = SSL_CTX_get0_param(context);
   net::IPAddress literal;

@@ -876,6 +876,8 @@ bool AppWrapper::ForwardFrameRequest(content::RenderFrameHost* frame,
   };
   wrapper->EmitWithArgs(contents_names::kOpenWindowEvent, values);
   return false;
+}
+
 std::optional<bool> AppWrapper::EmitLoginEvent(content::WebContents* contents,
                                                v8::Local<v8::Value> details,
                                                v8::Local<v8::Value> auth_info,

@@ -21,8 +21,8 @@
 #include "src/bridge/script_bundles.h"
 #include "src/common/mojom/interface_names.h"
 #include "src/renderer/preload_realm.h"
-#include "src/renderer/test/test_file_loader_factory.h"
 #include "src/renderer/test/suggestion_recorder.h"
+#include "src/renderer/test/test_file_loader_factory.h"
 
 namespace vireo {
 namespace {

@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "platform/base/platform_journal.h"
-#include "platform/base/strings/string_number_conversions.h"
 #include "platform/base/strings/string_util.h"
 
 namespace network::mojom {
@@ -95,11 +94,6 @@ void NetworkService::ConfigureStubHostResolver(
     const DnsOverHttpsConfig& dns_over_https,
     bool additional_dns_types_enabled) {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
-  base::PlatformJournal::Record(
-      "network.ConfigureStubHostResolver(insecure=" +
-      std::string(insecure_dns_client_enabled ? "1" : "0") + " secure_mode=" +
-      base::NumberToString(static_cast<int>(secure_dns_mode)) +
-      " servers=" + base::NumberToString(dns_over_https.servers.size()) + ")");
   stub_resolver_config_ = StubResolverConfig{
       insecure_dns_client_enabled, happy_eyeballs_v3_enabled, secure_dns_mode,
       dns_over_https, additional_dns_types_enabled};

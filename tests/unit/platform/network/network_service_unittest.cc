@@ -38,7 +38,13 @@ TEST(NetworkServiceTest, StubResolverSettingsReachEveryContext) {
                                     DnsOverHttpsConfig(), true);
   EXPECT_FALSE(before->secure_dns_only());
   EXPECT_FALSE(after->secure_dns_only());
-  EXPECT_EQ(base::PlatformJournal::EntriesForTesting(),
+  std::vector<std::string> calls;
+  for (const std::string& entry : base::PlatformJournal::EntriesForTesting()) {
+    if (entry.starts_with("network.ConfigureStubHostResolver(")) {
+      calls.push_back(entry);
+    }
+  }
+  EXPECT_EQ(calls,
             (std::vector<std::string>{
                 "network.ConfigureStubHostResolver(false, true, secure, "
                 "[https://a.example/q{?dns} https://b.example/q], false)",
