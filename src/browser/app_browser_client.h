@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/blink/public/common/network_hints/network_hints_ipc.h"
 #include "platform/content/public/browser/content_browser_client.h"
 #include "platform/content/public/browser/render_process_host_observer.h"
 #include "platform/mojo/bindings/pending.h"
@@ -66,6 +67,13 @@ class AppBrowserClient : public content::ContentBrowserClient,
   void set_frame_ipc_binder(FrameIpcBinder binder) {
     frame_ipc_binder_ = std::move(binder);
   }
+
+  // Binds a frame's network-hints pipe to the frame's handler. The session
+  // module hands it in at start-up; without it no frame gets the interface.
+  using NetworkHintsBinder =
+      void (*)(content::RenderFrameHost* frame,
+               mojo::PendingReceiver<blink::mojom::NetworkHintsHandler>);
+  static void SetNetworkHintsBinder(NetworkHintsBinder binder);
 
   // Opens an escaped URL of another application's scheme; set once at
   // start-up. Without one such URLs are dropped.
@@ -135,6 +143,25 @@ class AppBrowserClient : public content::ContentBrowserClient,
                        bool user_gesture,
                        bool opener_suppressed,
                        bool* no_javascript_access) override;
+  // Hands the question to the delegate; without one the callback is dropped
+  // and the load denied.
+  void AllowCertificateError(
+      content::WebContents* web_contents,
+      int cert_error,
+      const net::SSLInfo& ssl_info,
+      const GURL& request_url,
+      bool is_primary_main_frame_request,
+      bool strict_enforcement,
+      content::CertificateErrorCallback callback) override;
+  // No identities: goes on without a certificate, asking nobody. Else the
+  // delegate decides; without one the load fails.
+  base::OnceClosure SelectClientCertificate(
+      content::BrowserContext* browser_context,
+      int process_id,
+      content::WebContents* web_contents,
+      net::SSLCertRequestInfo* cert_request_info,
+      net::ClientCertIdentityList client_certs,
+      std::unique_ptr<content::ClientCertificateDelegate> delegate) override;
   bool HandleExternalProtocol(const GURL& url,
                               WebContentsGetter web_contents_getter,
                               int frame_tree_node_id,
@@ -145,6 +172,9 @@ class AppBrowserClient : public content::ContentBrowserClient,
   void RegisterAssociatedInterfaceBindersForRenderFrameHost(
       content::RenderFrameHost& frame,
       blink::AssociatedInterfaceRegistry& registry) override;
+  void RegisterBrowserInterfaceBindersForFrame(
+      content::RenderFrameHost* frame,
+      mojo::BinderMapWithContext<content::RenderFrameHost*>* map) override;
   void OverrideWebkitPrefs(content::WebContents* web_contents,
                            content::SiteInstance* main_frame_site,
                            content::WebPreferences* prefs) override;

@@ -21,7 +21,6 @@
 #include "platform/network/net/cert/test_root_certs.h"
 #include "platform/network/net/dns/host_resolver.h"
 #include "platform/network/public/mojom/host_resolver.h"
-#include "platform/network/services/extra_trust_roots.h"
 
 namespace network {
 namespace {
@@ -56,22 +55,11 @@ int NetErrorOf(CURL* curl, CURLcode code) {
   return error == net::OK ? net::ERR_FAILED : error;
 }
 
-// The process's extra roots and the test roots join the host's; a server
-// asking for a client certificate gets none.
+// The test roots join the host's; a server asking for a client
+// certificate gets none.
 CURLcode ConfigureTls(CURL* /*easy*/, void* ssl_ctx, void* /*data*/) {
   auto* context = static_cast<SSL_CTX*>(ssl_ctx);
   X509_STORE* store = SSL_CTX_get_cert_store(context);
-  for (const scoped_refptr<net::X509Certificate>& root :
-       ExtraTrustRoots::Get()) {
-    const unsigned char* der = root->cert_buffer().data();
-    X509* certificate =
-        d2i_X509(nullptr, &der,
-                 static_cast<long>(root->cert_buffer().size()));  // NOLINT
-    if (certificate) {
-      X509_STORE_add_cert(store, certificate);
-      X509_free(certificate);
-    }
-  }
   net::TestRootCerts::GetInstance()->AddToStore(store);
   SSL_CTX_set_client_cert_cb(context,
                              [](SSL*, X509**, EVP_PKEY**) { return 0; });
@@ -265,8 +253,7 @@ void Connection::Start() {
   curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYHOST, 2L);
   curl_easy_setopt(easy_, CURLOPT_SSLVERSION, CURL_SSLVERSION_TLSv1_2);
-  if (!ExtraTrustRoots::Get().empty() ||
-      !net::TestRootCerts::GetInstance()->IsEmpty()) {
+  if (!net::TestRootCerts::GetInstance()->IsEmpty()) {
     // A cached store would keep roots that have gone since.
     curl_easy_setopt(easy_, CURLOPT_CA_CACHE_TIMEOUT, 0L);
   }

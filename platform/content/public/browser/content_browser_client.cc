@@ -70,6 +70,26 @@ ContentBrowserClient::CreateThrottlesForNavigation(
   return {};
 }
 
+void ContentBrowserClient::AllowCertificateError(
+    WebContents* /*web_contents*/,
+    int /*cert_error*/,
+    const net::SSLInfo& /*ssl_info*/,
+    const GURL& /*request_url*/,
+    bool /*is_primary_main_frame_request*/,
+    bool /*strict_enforcement*/,
+    CertificateErrorCallback /*callback*/) {}
+
+base::OnceClosure ContentBrowserClient::SelectClientCertificate(
+    BrowserContext* /*browser_context*/,
+    int /*process_id*/,
+    WebContents* /*web_contents*/,
+    net::SSLCertRequestInfo* /*cert_request_info*/,
+    net::ClientCertIdentityList /*client_certs*/,
+    std::unique_ptr<ClientCertificateDelegate> delegate) {
+  delegate->ContinueWithCertificate(nullptr, nullptr);
+  return base::OnceClosure();
+}
+
 bool ContentBrowserClient::CanCreateWindow(RenderFrameHost* /*opener*/,
                                            const GURL& /*opener_url*/,
                                            const GURL& /*target_url*/,

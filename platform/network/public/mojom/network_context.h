@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/base/files/file_path.h"
+#include "platform/base/functional/callback.h"
 #include "platform/base/memory/weak_ptr.h"
 #include "platform/base/threading/thread_checker.h"
 #include "platform/mojo/bindings/pending.h"
@@ -122,6 +123,12 @@ class NetworkContext : public SSLConfigClient {
   }
   // The proxy settings from now on.
   void UpdateProxyConfig(const net::ProxyConfig& config);
+  // Reads the proxy settings again; `done` runs in a later task, once every
+  // update sent before has applied.
+  void ReloadProxyConfig(base::OnceClosure done);
+  // Strict secure DNS: names fail rather than go out in clear text.
+  void SetSecureDnsOnly(bool secure_only);
+  bool secure_dns_only() const { return secure_dns_only_; }
   // The authentication schemes ("basic", "digest", "ntlm", "negotiate")
   // a challenge may use from now on; all four until told.
   void SetAllowedAuthSchemes(const std::vector<std::string>& schemes);
@@ -161,6 +168,7 @@ class NetworkContext : public SSLConfigClient {
   std::vector<bool> host_resolver_configs_;
   std::vector<mojo::ScopedMessagePipeHandle> host_resolvers_;
   net::ProxyConfig proxy_config_;
+  bool secure_dns_only_ = false;
   std::unique_ptr<net::HostResolver> host_resolver_;
   // Clients waiting for an answer; dropped with the context, which their
   // owners hear as a closed pipe.
