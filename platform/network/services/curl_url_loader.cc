@@ -273,9 +273,32 @@ CurlURLLoader::CurlURLLoader(Params params)
       settings_(context_->GetSettings()) {
   if (params.observer.is_valid()) {
     observer_.Bind(std::move(params.observer));
+    // An observer that goes unasked answers nothing: the load goes on as
+    // without one.
+    observer_.set_disconnect_handler(base::BindOnce(
+        [](CurlURLLoader* self) {
+          self->observer_.reset();
+          if (self->waiting_ == Waiting::kCertificate) {
+            self->waiting_ = Waiting::kNone;
+            self->Complete(self->cert_error_);
+          }
+        },
+        base::Unretained(this)));
   }
   if (params.header_client.is_valid()) {
     header_client_.Bind(std::move(params.header_client));
+    header_client_.set_disconnect_handler(base::BindOnce(
+        [](CurlURLLoader* self) {
+          self->header_client_.reset();
+          const Waiting waiting = self->waiting_;
+          self->waiting_ = Waiting::kNone;
+          if (waiting == Waiting::kBeforeSend) {
+            self->ResolveHost();
+          } else if (waiting == Waiting::kHeadersReceived) {
+            self->HandleHead();
+          }
+        },
+        base::Unretained(this)));
   }
   upload_ = std::make_unique<UploadBody>(
       std::move(params.upload),
@@ -366,6 +389,7 @@ void CurlURLLoader::SendHeaders() {
     ResolveHost();
     return;
   }
+  waiting_ = Waiting::kBeforeSend;
   const uint64_t attempt = attempt_;
   header_client_->OnBeforeSendHeaders(
       headers_, base::BindOnce(
@@ -382,6 +406,7 @@ void CurlURLLoader::SendHeaders() {
 void CurlURLLoader::OnBeforeSendHeaders(
     int32_t result,
     const std::optional<net::HttpRequestHeaders>& headers) {
+  waiting_ = Waiting::kNone;
   if (result != net::OK) {
     Complete(result);
     return;
@@ -820,6 +845,7 @@ void CurlURLLoader::ProcessHead(uint64_t attempt, uint64_t head_number) {
     HandleHead();
     return;
   }
+  waiting_ = Waiting::kHeadersReceived;
   header_client_->OnHeadersReceived(
       raw_head_, head_->remote_endpoint,
       base::BindOnce(
@@ -837,6 +863,7 @@ void CurlURLLoader::OnHeadersReceived(
     int32_t result,
     const std::optional<std::string>& headers,
     const std::optional<GURL>& /*preserve_fragment*/) {
+  waiting_ = Waiting::kNone;
   if (result != net::OK) {
     Complete(result);
     return;
@@ -1233,6 +1260,7 @@ void CurlURLLoader::OnTransferDone(CURLcode result) {
       Complete(cert_error_);
       return;
     }
+    waiting_ = Waiting::kCertificate;
     const uint64_t attempt = attempt_;
     observer_->OnSSLCertificateError(
         request_.url, cert_error_, cert_error_info_, /*fatal=*/false,
@@ -1296,6 +1324,7 @@ int CurlURLLoader::TransferError(CURLcode result) const {
 }
 
 void CurlURLLoader::OnCertificateErrorAnswer(int net_error) {
+  waiting_ = Waiting::kNone;
   if (net_error != net::OK) {
     Complete(net_error);
     return;

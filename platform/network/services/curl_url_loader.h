@@ -93,6 +93,10 @@ class CurlURLLoader : public mojom::URLLoader {
     kClientCertificate,
   };
 
+  // What the loader waits for over another pipe; its closing unanswered
+  // lets the load go on.
+  enum class Waiting { kNone, kBeforeSend, kHeadersReceived, kCertificate };
+
   explicit CurlURLLoader(Params params);
 
   // The steps of one attempt, in order.
@@ -188,6 +192,7 @@ class CurlURLLoader : public mojom::URLLoader {
   unsigned long auth_scheme_ = 0;        // NOLINT(runtime/int)
   unsigned long proxy_auth_scheme_ = 0;  // NOLINT(runtime/int)
   bool asked_for_credentials_ = false;
+  Waiting waiting_ = Waiting::kNone;
   int redirects_ = 0;
 
   // The response head of this attempt.

@@ -775,12 +775,16 @@ class TestHeaderClient : public mojom::TrustedURLLoaderHeaderClient,
     return factory_receiver_.BindNewPipeAndPassRemote();
   }
   const std::vector<int32_t>& request_ids() const { return request_ids_; }
+  // Whether loads get a client at all, or see their pipe close.
+  void set_serves(bool serves) { serves_ = serves; }
 
   void OnLoaderCreated(int32_t request_id,
                        mojo::PendingReceiver<mojom::TrustedHeaderClient>
                            header_client) override {
     request_ids_.push_back(request_id);
-    receivers_.Add(this, std::move(header_client));
+    if (serves_) {
+      receivers_.Add(this, std::move(header_client));
+    }
   }
   void OnLoaderForCorsPreflightCreated(
       const GURL& /*url*/,
@@ -801,33 +805,48 @@ class TestHeaderClient : public mojom::TrustedURLLoaderHeaderClient,
 
  private:
   std::vector<int32_t> request_ids_;
+  bool serves_ = true;
   mojo::Receiver<mojom::TrustedURLLoaderHeaderClient> factory_receiver_{this};
   mojo::ReceiverSet<mojom::TrustedHeaderClient> receivers_;
 };
 
 TEST_F(CurlUrlLoaderTest, TheHeaderClientSeesBothWays) {
   ScriptedHttpServer server([](const Request&) { return Ok("body"); });
-  TestHeaderClient header_client;
-  mojo::Remote<mojom::URLLoaderFactory> factory;
-  auto params = std::make_unique<mojom::URLLoaderFactoryParams>();
-  params->process_id = 0;
-  params->is_trusted = true;
-  params->header_client = header_client.Bind();
-  context_.CreateURLLoaderFactory(factory.BindNewPipeAndPassReceiver(),
-                                  std::move(params));
-  RecordingURLLoaderClient client;
-  ResourceRequest request;
-  request.url = GURL(server.Url("/seen"));
-  base::RunLoop run_loop;
-  client.set_on_done(run_loop.QuitClosure());
-  client.Start(factory.get(), request, 0, /*request_id=*/41);
-  run_loop.Run();
-  EXPECT_EQ(header_client.request_ids(), std::vector<int32_t>({41}));
-  ASSERT_EQ(server.requests().size(), 1u);
-  EXPECT_EQ(server.requests()[0].Header("X-Added"), "by the client");
-  ASSERT_TRUE(client.head());
-  EXPECT_EQ(client.head()->headers->response_code(), 203);
-  EXPECT_EQ(client.body(), "body");
+  struct Case {
+    const char* name;
+    bool serves;
+    const char* added;
+    int status;
+  };
+  const Case cases[] = {
+      {"served", true, "by the client", 203},
+      // A client pipe that closes unanswered lets the load go unchanged.
+      {"closed", false, "", 200},
+  };
+  for (const Case& test_case : cases) {
+    SCOPED_TRACE(test_case.name);
+    TestHeaderClient header_client;
+    header_client.set_serves(test_case.serves);
+    mojo::Remote<mojom::URLLoaderFactory> factory;
+    auto params = std::make_unique<mojom::URLLoaderFactoryParams>();
+    params->process_id = 0;
+    params->is_trusted = true;
+    params->header_client = header_client.Bind();
+    context_.CreateURLLoaderFactory(factory.BindNewPipeAndPassReceiver(),
+                                    std::move(params));
+    RecordingURLLoaderClient client;
+    ResourceRequest request;
+    request.url = GURL(server.Url("/seen"));
+    base::RunLoop run_loop;
+    client.set_on_done(run_loop.QuitClosure());
+    client.Start(factory.get(), request, 0, /*request_id=*/41);
+    run_loop.Run();
+    EXPECT_EQ(header_client.request_ids(), std::vector<int32_t>({41}));
+    EXPECT_EQ(server.requests().back().Header("X-Added"), test_case.added);
+    ASSERT_TRUE(client.head());
+    EXPECT_EQ(client.head()->headers->response_code(), test_case.status);
+    EXPECT_EQ(client.body(), "body");
+  }
 }
 
 TEST_F(CurlUrlLoaderTest, ContextSettingsShapeRequestsAndDecoding) {
