@@ -1,6 +1,9 @@
 #include "platform/network/services/curl_url_loader.h"
 
 #include <gtest/gtest.h>
+#include <openssl/bio.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -685,14 +688,18 @@ TEST_F(CurlUrlLoaderTest, ChallengesAskTheObserver) {
     }
     context.CreateURLLoaderFactory(factory.BindNewPipeAndPassReceiver(),
                                    std::move(params));
-    RecordingURLLoaderClient client;
-    ResourceRequest request;
-    request.url = GURL(server.Url("/private"));
-    Load(factory.get(), request, &client);
-    ASSERT_TRUE(client.head());
-    EXPECT_EQ(client.head()->headers->response_code(), test_case.status);
-    EXPECT_EQ(client.body(), test_case.body);
-    ASSERT_EQ(observer.challenges().size(), test_case.observer ? 1u : 0u);
+    // Twice: an answer is kept for the origin and realm, a refusal is not.
+    for (int load = 0; load < 2; ++load) {
+      RecordingURLLoaderClient client;
+      ResourceRequest request;
+      request.url = GURL(server.Url("/private"));
+      Load(factory.get(), request, &client);
+      ASSERT_TRUE(client.head());
+      EXPECT_EQ(client.head()->headers->response_code(), test_case.status);
+      EXPECT_EQ(client.body(), test_case.body);
+    }
+    const size_t asked = !test_case.observer ? 0 : test_case.answer ? 1 : 2;
+    ASSERT_EQ(observer.challenges().size(), asked);
     if (test_case.observer) {
       EXPECT_EQ(observer.challenges()[0].scheme, "basic");
       EXPECT_EQ(observer.challenges()[0].realm, "r");
@@ -715,6 +722,41 @@ TEST_F(CurlUrlLoaderTest, ProxiedLoadsAskTheProxy) {
   EXPECT_EQ(client.body(), "via proxy");
   ASSERT_EQ(proxy.requests().size(), 1u);
   EXPECT_EQ(proxy.requests()[0].target, "http://far.example.test/page");
+}
+
+TEST_F(CurlUrlLoaderTest, AProxysChallengeAsksTheObserver) {
+  ScriptedHttpServer proxy([](const Request& request) {
+    if (request.Header("Proxy-Authorization") == "Basic dTpw") {
+      return Ok("past the proxy");
+    }
+    return Response{
+        "HTTP/1.1 407 Proxy Authentication Required\r\n"
+        "Proxy-Authenticate: Basic realm=\"gate\"\r\nContent-Length: "
+        "0\r\n\r\n"};
+  });
+  net::ProxyConfig config;
+  config.proxy_rules().ParseFromString("127.0.0.1:" +
+                                       std::to_string(proxy.port()));
+  context_.UpdateProxyConfig(config);
+  TestObserver observer;
+  observer.set_credentials(net::AuthCredentials(u"u", u"p"));
+  mojo::Remote<mojom::URLLoaderFactory> factory;
+  auto params = std::make_unique<mojom::URLLoaderFactoryParams>();
+  params->process_id = 0;
+  params->is_trusted = true;
+  params->url_loader_network_observer = observer.Bind();
+  context_.CreateURLLoaderFactory(factory.BindNewPipeAndPassReceiver(),
+                                  std::move(params));
+  RecordingURLLoaderClient client;
+  ResourceRequest request;
+  request.url = GURL("http://behind.example.test/");
+  Load(factory.get(), request, &client);
+  EXPECT_EQ(client.body(), "past the proxy");
+  ASSERT_EQ(observer.challenges().size(), 1u);
+  EXPECT_TRUE(observer.challenges()[0].is_proxy);
+  EXPECT_EQ(observer.challenges()[0].realm, "gate");
+  EXPECT_EQ(observer.challenges()[0].challenger,
+            "http://127.0.0.1:" + std::to_string(proxy.port()));
 }
 
 TEST_F(CurlUrlLoaderTest, BrokenResponsesFailByName) {
@@ -1090,21 +1132,68 @@ TEST_F(CurlUrlLoaderTest, ACertificateErrorGoesOnOnlyWithTheObserversOk) {
   }
 }
 
-TEST_F(CurlUrlLoaderTest, AClientCertificateRequestEndsTheLoad) {
+// The key of a PEM text as PKCS #8 DER.
+std::vector<uint8_t> KeyDer(const std::string& pem) {
+  BIO* bio = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
+  EVP_PKEY* key = PEM_read_bio_PrivateKey(bio, nullptr, nullptr, nullptr);
+  BIO_free(bio);
+  unsigned char* der = nullptr;
+  const int length = key ? i2d_PrivateKey(key, &der) : 0;
+  std::vector<uint8_t> bytes;
+  if (length > 0) {
+    bytes.assign(der, der + length);
+  }
+  OPENSSL_free(der);
+  EVP_PKEY_free(key);
+  return bytes;
+}
+
+TEST_F(CurlUrlLoaderTest, AClientCertificateRequestNeedsTheContextsAnswer) {
   TestAuthority authority;
   const net::TestCertificate certificate = authority.Issue(ForLoopback());
+  net::TestCertificateOptions identity_options;
+  identity_options.common_name = "client";
+  const net::TestCertificate identity = authority.Issue(identity_options);
   ScriptedHttpServer server([](const Request&) { return Ok("hello"); },
                             {certificate.certificate_pem, certificate.key_pem,
                              /*request_client_certificate=*/true});
-  mojo::Remote<mojom::URLLoaderFactory> factory;
-  MakeFactory(&factory);
-  RecordingURLLoaderClient client;
-  ResourceRequest request;
-  request.url = GURL(server.Url("/"));
-  Load(factory.get(), request, &client);
-  ASSERT_TRUE(client.status());
-  EXPECT_EQ(client.status()->error_code, net::ERR_SSL_CLIENT_AUTH_CERT_NEEDED);
-  EXPECT_TRUE(server.requests().empty());
+  for (bool answered : {false, true}) {
+    SCOPED_TRACE(answered);
+    mojom::NetworkContext context(
+        std::make_unique<mojom::NetworkContextParams>());
+    context.UpdateProxyConfig(net::ProxyConfig::CreateDirect());
+    if (answered) {
+      TransferContext::ClientCertificate answer;
+      answer.certificate = net::X509Certificate::CreateCertificateListFromBytes(
+                               identity.certificate_pem,
+                               net::X509Certificate::FORMAT_SINGLE_CERTIFICATE)
+                               .front();
+      answer.private_key = KeyDer(identity.key_pem);
+      context.transfer_context()->SetClientCertificate(
+          "127.0.0.1:" + std::to_string(server.port()), std::move(answer));
+    }
+    mojo::Remote<mojom::URLLoaderFactory> factory;
+    auto params = std::make_unique<mojom::URLLoaderFactoryParams>();
+    params->process_id = 0;
+    params->is_trusted = true;
+    context.CreateURLLoaderFactory(factory.BindNewPipeAndPassReceiver(),
+                                   std::move(params));
+    RecordingURLLoaderClient client;
+    ResourceRequest request;
+    request.url = GURL(server.Url("/"));
+    Load(factory.get(), request, &client);
+    ASSERT_TRUE(client.status());
+    if (!answered) {
+      EXPECT_EQ(client.status()->error_code,
+                net::ERR_SSL_CLIENT_AUTH_CERT_NEEDED);
+      EXPECT_TRUE(server.requests().empty());
+      continue;
+    }
+    EXPECT_EQ(client.status()->error_code, net::OK);
+    EXPECT_EQ(client.body(), "hello");
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_TRUE(server.requests()[0].client_certificate);
+  }
 }
 
 }  // namespace
