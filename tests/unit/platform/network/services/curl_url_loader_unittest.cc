@@ -321,15 +321,14 @@ class HoldingClient : public mojom::URLLoaderClient {
                                   0);
   }
   void set_on_head(base::OnceClosure on_head) { on_head_ = std::move(on_head); }
-  // Reads everything, then runs `done` after the completion.
+  // Reads everything (from the head on, if it has not come yet), then runs
+  // `done` after the completion.
   void DrainAll(base::OnceClosure done) {
     done_ = std::move(done);
-    watcher_.Watch(body_.pipe(),
-                   mojo::MOJO_HANDLE_SIGNAL_READABLE |
-                       mojo::MOJO_HANDLE_SIGNAL_PEER_CLOSED,
-                   base::BindRepeating(&HoldingClient::OnReadable,
-                                       base::Unretained(this)));
-    watcher_.ArmOrNotify();
+    draining_ = true;
+    if (body_.is_valid()) {
+      WatchBody();
+    }
   }
   void CloseLoader() {
     loader_.reset();
@@ -341,6 +340,9 @@ class HoldingClient : public mojom::URLLoaderClient {
   void OnReceiveResponse(mojom::URLResponseHeadPtr /*head*/,
                          mojo::ScopedDataPipeConsumerHandle body) override {
     body_ = std::move(body);
+    if (draining_) {
+      WatchBody();
+    }
     if (on_head_) {
       std::move(on_head_).Run();
     }
@@ -353,6 +355,14 @@ class HoldingClient : public mojom::URLLoaderClient {
   }
 
  private:
+  void WatchBody() {
+    watcher_.Watch(body_.pipe(),
+                   mojo::MOJO_HANDLE_SIGNAL_READABLE |
+                       mojo::MOJO_HANDLE_SIGNAL_PEER_CLOSED,
+                   base::BindRepeating(&HoldingClient::OnReadable,
+                                       base::Unretained(this)));
+    watcher_.ArmOrNotify();
+  }
   void OnReadable(mojo::MojoResult /*result*/,
                   mojo::MojoHandleSignals /*signals*/) {
     char buffer[65536];
@@ -385,6 +395,7 @@ class HoldingClient : public mojom::URLLoaderClient {
   std::string read_;
   std::optional<int> error_;
   bool body_done_ = false;
+  bool draining_ = false;
   base::OnceClosure on_head_;
   base::OnceClosure done_;
 };
