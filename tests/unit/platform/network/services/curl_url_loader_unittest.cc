@@ -998,6 +998,25 @@ TEST_F(CurlUrlLoaderTest, RequestsTheNetworkRefusesCompleteWithTheirError) {
       {"trusted parameters",
        [](ResourceRequest* r) { r->trusted_params.emplace(); },
        net::ERR_INVALID_ARGUMENT},
+      {"a getter it does not bring",
+       [](ResourceRequest* r) {
+         r->method = "POST";
+         r->request_body = base::MakeRefCounted<ResourceRequestBody>();
+         r->request_body->AppendDataPipe({});
+       },
+       net::ERR_INVALID_ARGUMENT},
+      {"a chunked body beside bytes",
+       [](ResourceRequest* r) {
+         r->method = "POST";
+         r->request_body = base::MakeRefCounted<ResourceRequestBody>();
+         mojo::PendingRemote<mojom::ChunkedDataPipeGetter> getter;
+         // Never read: the load ends first.
+         auto unread = getter.InitWithNewPipeAndPassReceiver();
+         unread.reset();
+         r->request_body->SetToChunkedDataPipe(std::move(getter));
+         r->request_body->AppendBytes({'x'});
+       },
+       net::ERR_INVALID_ARGUMENT},
       {"only from the cache",
        [](ResourceRequest* r) { r->load_flags = net::LOAD_ONLY_FROM_CACHE; },
        net::ERR_CACHE_MISS},
