@@ -423,17 +423,23 @@ void CurlURLLoader::ResolveHost() {
   host_ = HostOf(request_.url);
   port_ = PortOf(request_.url);
   proxy_.clear();
-  net::ProxyInfo proxy_info;
+  if (!proxy_fallback_) {
+    // The list for this URL, tried in order while proxies fail.
+    net::ProxyInfo proxy_info;
+    proxies_.clear();
+    proxy_index_ = 0;
+    if (settings_.proxy_config.Resolve(request_.url, &proxy_info)) {
+      proxies_ = proxy_info.proxy_list().servers();
+    }
+  }
+  proxy_fallback_ = false;
   std::string lookup_host = host_;
   int lookup_port = port_;
-  if (settings_.proxy_config.Resolve(request_.url, &proxy_info) &&
-      !proxy_info.is_empty()) {
-    const net::ProxyServer& first = proxy_info.proxy_list().servers().front();
-    if (!first.is_direct()) {
-      proxy_ = CurlProxyUri(first);
-      lookup_host = first.host();
-      lookup_port = first.port();
-    }
+  if (proxy_index_ < proxies_.size() && !proxies_[proxy_index_].is_direct()) {
+    const net::ProxyServer& proxy = proxies_[proxy_index_];
+    proxy_ = CurlProxyUri(proxy);
+    lookup_host = proxy.host();
+    lookup_port = proxy.port();
   }
   const uint64_t attempt = attempt_;
   context_->GetHostResolver()->Resolve(
@@ -454,11 +460,26 @@ void CurlURLLoader::OnHostResolved(const net::HostResolveResult& result) {
                                 (proxy_.empty() ? host_ : proxy_) + " -> " +
                                 base::NumberToString(result.error) + ")");
   if (result.error != net::OK || result.endpoints.empty()) {
+    if (!proxy_.empty() && MaybeFallBackToNextProxy()) {
+      return;
+    }
     Complete(proxy_.empty() ? net::ERR_NAME_NOT_RESOLVED
                             : net::ERR_PROXY_CONNECTION_FAILED);
     return;
   }
   StartTransfer(result.endpoints);
+}
+
+bool CurlURLLoader::MaybeFallBackToNextProxy() {
+  if (proxy_index_ + 1 >= proxies_.size()) {
+    return false;
+  }
+  base::PlatformJournal::Record("network.proxy-fallback(" + proxy_ + ")");
+  ++proxy_index_;
+  proxy_fallback_ = true;
+  ++attempt_;
+  Begin();
+  return true;
 }
 
 void CurlURLLoader::StartTransfer(
@@ -1295,6 +1316,13 @@ void CurlURLLoader::OnTransferDone(CURLcode result) {
   }
   if (client_certificate_requested_) {
     Complete(net::ERR_SSL_CLIENT_AUTH_CERT_NEEDED);
+    return;
+  }
+  // A proxy that cannot be reached gives way to the next of the list.
+  if (!proxy_.empty() && !head_ended_ &&
+      (result == CURLE_COULDNT_CONNECT ||
+       result == CURLE_COULDNT_RESOLVE_PROXY) &&
+      MaybeFallBackToNextProxy()) {
     return;
   }
   Complete(TransferError(result));

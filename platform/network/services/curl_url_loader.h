@@ -19,6 +19,7 @@
 #include "platform/network/net/base/auth.h"
 #include "platform/network/net/base/ip_endpoint.h"
 #include "platform/network/net/dns/host_resolver.h"
+#include "platform/network/net/proxy_resolution/proxy_server.h"
 #include "platform/network/net/ssl/ssl_info.h"
 #include "platform/network/public/mojom/url_loader.h"
 #include "platform/network/services/transfer_context.h"
@@ -108,6 +109,8 @@ class CurlURLLoader : public mojom::URLLoader {
       const std::optional<net::HttpRequestHeaders>& headers);
   void ResolveHost();
   void OnHostResolved(const net::HostResolveResult& result);
+  // Starts again with the next proxy of the list; false at its end.
+  bool MaybeFallBackToNextProxy();
   void StartTransfer(const std::vector<net::IPEndPoint>& endpoints);
   bool ConfigureTransfer(const std::vector<net::IPEndPoint>& endpoints);
   void OnTransferDone(CURLcode result);
@@ -185,7 +188,10 @@ class CurlURLLoader : public mojom::URLLoader {
   bool running_ = false;
   std::string host_;  // The URL's host without brackets.
   int port_ = 0;
-  std::string proxy_;                // libcurl's proxy URI; empty: direct.
+  std::string proxy_;  // libcurl's proxy URI; empty: direct.
+  std::vector<net::ProxyServer> proxies_;
+  size_t proxy_index_ = 0;
+  bool proxy_fallback_ = false;
   net::HttpRequestHeaders headers_;  // As sent, after the header client.
   std::optional<net::AuthCredentials> server_credentials_;
   std::optional<net::AuthCredentials> proxy_credentials_;

@@ -1,6 +1,8 @@
 #include "platform/network/services/curl_url_loader.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <openssl/bio.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -196,6 +198,19 @@ class SteppedChunkedGetter : public mojom::ChunkedDataPipeGetter {
   base::OnceClosure on_started_;
   mojo::Receiver<mojom::ChunkedDataPipeGetter> receiver_{this};
 };
+
+// A loopback port nobody listens on: bound, then closed again.
+int ClosedPort() {
+  const int probe = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof(address);
+  bind(probe, reinterpret_cast<sockaddr*>(&address), length);
+  getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+  close(probe);
+  return ntohs(address.sin_port);
+}
 
 class CurlUrlLoaderTest : public testing::Test {
  protected:
@@ -720,19 +735,41 @@ TEST_F(CurlUrlLoaderTest, ChallengesAskTheObserver) {
 
 TEST_F(CurlUrlLoaderTest, ProxiedLoadsAskTheProxy) {
   ScriptedHttpServer proxy([](const Request&) { return Ok("via proxy"); });
-  net::ProxyConfig config;
-  config.proxy_rules().ParseFromString("http=127.0.0.1:" +
-                                       std::to_string(proxy.port()));
-  context_.UpdateProxyConfig(config);
-  mojo::Remote<mojom::URLLoaderFactory> factory;
-  MakeFactory(&factory);
-  RecordingURLLoaderClient client;
-  ResourceRequest request;
-  request.url = GURL("http://far.example.test/page");
-  Load(factory.get(), request, &client);
-  EXPECT_EQ(client.body(), "via proxy");
-  ASSERT_EQ(proxy.requests().size(), 1u);
-  EXPECT_EQ(proxy.requests()[0].target, "http://far.example.test/page");
+  ScriptedHttpServer origin([](const Request&) { return Ok("direct"); });
+  const std::string dead = "127.0.0.1:" + std::to_string(ClosedPort());
+  const std::string live = "127.0.0.1:" + std::to_string(proxy.port());
+  struct Case {
+    std::string rules;
+    std::string url;
+    const char* body;
+    size_t proxied;
+  };
+  const Case cases[] = {
+      {"http=" + live, "http://far.example.test/page", "via proxy", 1},
+      // Proxies that cannot be reached give way to the next of the list.
+      {"http=" + dead + "," + live, "http://far.example.test/page", "via proxy",
+       1},
+      {"http=" + dead + ",direct://", origin.Url("/page"), "direct", 0},
+  };
+  for (const Case& test_case : cases) {
+    SCOPED_TRACE(test_case.rules);
+    const size_t before = proxy.requests().size();
+    net::ProxyConfig config;
+    config.proxy_rules().ParseFromString(test_case.rules);
+    context_.UpdateProxyConfig(config);
+    mojo::Remote<mojom::URLLoaderFactory> factory;
+    MakeFactory(&factory);
+    RecordingURLLoaderClient client;
+    ResourceRequest request;
+    request.url = GURL(test_case.url);
+    Load(factory.get(), request, &client);
+    EXPECT_EQ(client.body(), test_case.body);
+    const std::vector<Request> requests = proxy.requests();
+    ASSERT_EQ(requests.size(), before + test_case.proxied);
+    if (test_case.proxied) {
+      EXPECT_EQ(requests.back().target, test_case.url);
+    }
+  }
 }
 
 TEST_F(CurlUrlLoaderTest, AProxysChallengeAsksTheObserver) {
