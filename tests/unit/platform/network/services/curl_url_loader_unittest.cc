@@ -626,6 +626,64 @@ TEST_F(CurlUrlLoaderTest, AChunkedUploadWaitsForItsWriter) {
   EXPECT_EQ(server.requests()[0].body, "first second third");
 }
 
+TEST_F(CurlUrlLoaderTest, ARedirectThatKeepsTheBodyReadsItAgain) {
+  ScriptedHttpServer server([](const Request& request) {
+    if (request.target == "/first") {
+      return Response{
+          "HTTP/1.1 307 Again\r\nLocation: /second\r\nContent-Length: "
+          "0\r\n\r\n"};
+    }
+    return Ok("kept");
+  });
+  mojo::Remote<mojom::URLLoaderFactory> factory;
+  MakeFactory(&factory);
+  PiecesChunkedGetter getter({"same ", "body"});
+  RecordingURLLoaderClient client;
+  ResourceRequest request;
+  request.method = "POST";
+  request.url = GURL(server.Url("/first"));
+  request.request_body = base::MakeRefCounted<ResourceRequestBody>();
+  request.request_body->SetToChunkedDataPipe(getter.Bind());
+  Load(factory.get(), request, &client);
+  EXPECT_EQ(client.body(), "kept");
+  const std::vector<Request> requests = server.requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0].body, "same body");
+  EXPECT_EQ(requests[1].target, "/second");
+  EXPECT_EQ(requests[1].body, "same body");
+}
+
+TEST_F(CurlUrlLoaderTest, ManyLoadsRunAtOnce) {
+  ScriptedHttpServer server(
+      [](const Request& request) { return Ok("answer to " + request.target); });
+  mojo::Remote<mojom::URLLoaderFactory> factory;
+  MakeFactory(&factory);
+  constexpr int kLoads = 32;
+  std::vector<std::unique_ptr<RecordingURLLoaderClient>> clients;
+  base::RunLoop run_loop;
+  int left = kLoads;
+  for (int i = 0; i < kLoads; ++i) {
+    clients.push_back(std::make_unique<RecordingURLLoaderClient>());
+    clients.back()->set_on_done(base::BindOnce(
+        [](int* left, base::OnceClosure quit) {
+          if (--*left == 0) {
+            std::move(quit).Run();
+          }
+        },
+        &left, run_loop.QuitClosure()));
+    ResourceRequest request;
+    request.url = GURL(server.Url("/" + std::to_string(i)));
+    clients.back()->Start(factory.get(), request);
+  }
+  run_loop.Run();
+  for (int i = 0; i < kLoads; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_TRUE(clients[i]->status());
+    EXPECT_EQ(clients[i]->status()->error_code, net::OK);
+    EXPECT_EQ(clients[i]->body(), "answer to /" + std::to_string(i));
+  }
+}
+
 // Records upload progress reports, acknowledging each.
 class ProgressClient : public RecordingURLLoaderClient {
  public:
