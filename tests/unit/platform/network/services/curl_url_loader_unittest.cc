@@ -28,6 +28,7 @@
 #include "platform/network/net/test/test_certificate_maker.h"
 #include "platform/network/public/cpp/recording_url_loader_client.h"
 #include "platform/network/public/mojom/network_context.h"
+#include "tests/support/loopback_socks_proxy.h"
 #include "tests/support/scripted_http_server.h"
 
 namespace network {
@@ -828,6 +829,26 @@ TEST_F(CurlUrlLoaderTest, ProxiedLoadsAskTheProxy) {
       EXPECT_EQ(requests.back().target, test_case.url);
     }
   }
+}
+
+TEST_F(CurlUrlLoaderTest, SocksProxiesResolveTheNameThemselves) {
+  ScriptedHttpServer origin([](const Request&) { return Ok("through socks"); });
+  vireo::test::LoopbackSocksProxy socks(origin.port());
+  net::ProxyConfig config;
+  config.proxy_rules().ParseFromString("socks5://127.0.0.1:" +
+                                       std::to_string(socks.port()));
+  context_.UpdateProxyConfig(config);
+  mojo::Remote<mojom::URLLoaderFactory> factory;
+  MakeFactory(&factory);
+  RecordingURLLoaderClient client;
+  ResourceRequest request;
+  request.url = GURL("http://hidden.example.test:8123/x");
+  Load(factory.get(), request, &client);
+  EXPECT_EQ(client.body(), "through socks");
+  EXPECT_EQ(socks.destinations(),
+            std::vector<std::string>({"hidden.example.test:8123"}));
+  ASSERT_EQ(origin.requests().size(), 1u);
+  EXPECT_EQ(origin.requests()[0].target, "/x");
 }
 
 TEST_F(CurlUrlLoaderTest, AProxysChallengeAsksTheObserver) {
