@@ -792,6 +792,72 @@ TEST_F(CurlUrlLoaderTest, ChallengesAskTheObserver) {
   }
 }
 
+std::string Md5Hex(const std::string& text) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  EVP_Digest(text.data(), text.size(), digest, &length, EVP_md5(), nullptr);
+  std::string hex;
+  for (unsigned int i = 0; i < length; ++i) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    hex += kHex[digest[i] >> 4];
+    hex += kHex[digest[i] & 15];
+  }
+  return hex;
+}
+
+// The value of `name` in a Digest answer ('name="v"' or 'name=v').
+std::string DigestField(const std::string& header, const std::string& name) {
+  const size_t at = header.find(" " + name + "=");
+  const size_t comma = header.find("," + name + "=");
+  size_t start = std::min(at, comma);
+  if (start == std::string::npos) {
+    return std::string();
+  }
+  start += name.size() + 2;
+  if (header[start] == '"') {
+    return header.substr(start + 1, header.find('"', start + 1) - start - 1);
+  }
+  return header.substr(start, header.find(',', start) - start);
+}
+
+TEST_F(CurlUrlLoaderTest, ADigestChallengeIsAnsweredOnce) {
+  ScriptedHttpServer server([](const Request& request) {
+    const std::string answer = request.Header("Authorization");
+    if (answer.rfind("Digest ", 0) == 0) {
+      const std::string ha1 = Md5Hex("u:d:p");
+      const std::string ha2 =
+          Md5Hex(request.method + ":" + DigestField(answer, "uri"));
+      const std::string expected =
+          Md5Hex(ha1 + ":n0nce:" + DigestField(answer, "nc") + ":" +
+                 DigestField(answer, "cnonce") + ":auth:" + ha2);
+      if (DigestField(answer, "response") == expected) {
+        return Ok("digested");
+      }
+    }
+    return Response{
+        "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Digest realm=\"d\", "
+        "nonce=\"n0nce\", qop=\"auth\", algorithm=MD5\r\n"
+        "Content-Length: 0\r\n\r\n"};
+  });
+  TestObserver observer;
+  observer.set_credentials(net::AuthCredentials(u"u", u"p"));
+  mojo::Remote<mojom::URLLoaderFactory> factory;
+  auto params = std::make_unique<mojom::URLLoaderFactoryParams>();
+  params->process_id = 0;
+  params->is_trusted = true;
+  params->url_loader_network_observer = observer.Bind();
+  context_.CreateURLLoaderFactory(factory.BindNewPipeAndPassReceiver(),
+                                  std::move(params));
+  RecordingURLLoaderClient client;
+  ResourceRequest request;
+  request.url = GURL(server.Url("/digest"));
+  Load(factory.get(), request, &client);
+  EXPECT_EQ(client.body(), "digested");
+  ASSERT_EQ(observer.challenges().size(), 1u);
+  EXPECT_EQ(observer.challenges()[0].scheme, "digest");
+  EXPECT_EQ(observer.challenges()[0].realm, "d");
+}
+
 TEST_F(CurlUrlLoaderTest, ProxiedLoadsAskTheProxy) {
   ScriptedHttpServer proxy([](const Request&) { return Ok("via proxy"); });
   ScriptedHttpServer origin([](const Request&) { return Ok("direct"); });
