@@ -237,6 +237,57 @@ class AuthResponder : public mojom::AuthChallengeResponder {
   Done done_;
 };
 
+// Answers one client-certificate request for a loader and goes with its
+// pipe; a pipe that closes unanswered cancels.
+class CertificateResponder : public mojom::ClientCertificateResponder {
+ public:
+  using Done = base::OnceCallback<void(
+      std::optional<TransferContext::ClientCertificate>)>;
+
+  static void Bind(
+      mojo::PendingReceiver<mojom::ClientCertificateResponder> pipe,
+      Done done) {
+    auto* responder =
+        new CertificateResponder(std::move(pipe), std::move(done));
+    responder->receiver_.set_disconnect_handler(base::BindOnce(
+        [](CertificateResponder* responder) {
+          responder->CancelRequest();
+          delete responder;
+        },
+        responder));
+  }
+
+  void ContinueWithCertificate(
+      scoped_refptr<net::X509Certificate> certificate,
+      const std::string& /*provider_name*/,
+      const std::vector<uint16_t>& /*algorithm_preferences*/,
+      const std::vector<uint8_t>& private_key) override {
+    if (done_) {
+      std::move(done_).Run(TransferContext::ClientCertificate{
+          std::move(certificate), private_key});
+    }
+  }
+  void ContinueWithoutCertificate() override {
+    if (done_) {
+      std::move(done_).Run(TransferContext::ClientCertificate{});
+    }
+  }
+  void CancelRequest() override {
+    if (done_) {
+      std::move(done_).Run(std::nullopt);
+    }
+  }
+
+ private:
+  CertificateResponder(
+      mojo::PendingReceiver<mojom::ClientCertificateResponder> pipe,
+      Done done)
+      : receiver_(this, std::move(pipe)), done_(std::move(done)) {}
+
+  mojo::Receiver<mojom::ClientCertificateResponder> receiver_;
+  Done done_;
+};
+
 int ReservedSslIndex() {
   static const int index =
       SSL_CTX_get_ex_new_index(0, nullptr, nullptr, nullptr, nullptr);
@@ -642,6 +693,13 @@ bool CurlURLLoader::ConfigureTransfer(
                    settings_.ssl_config.version_min == mojom::SSLVersion::kTLS13
                        ? CURL_SSLVERSION_TLSv1_3
                        : CURL_SSLVERSION_TLSv1_2);
+  // A session resumed from the handshake that asked would carry no
+  // certificate: with an answer for this server, shake hands afresh.
+  if (context_->GetClientCertificate(host_ + ":" +
+                                     base::NumberToString(port_))) {
+    curl_easy_setopt(easy, CURLOPT_SSL_SESSIONID_CACHE, 0L);
+    curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
+  }
   if (!net::TestRootCerts::GetInstance()->IsEmpty()) {
     // A cached store would keep roots that have gone since.
     curl_easy_setopt(easy, CURLOPT_CA_CACHE_TIMEOUT, 0L);
@@ -671,8 +729,8 @@ CURLcode CurlURLLoader::SslContextCallback(CURL* /*easy*/,
                                            void* self) {
   auto* loader = static_cast<CurlURLLoader*>(self);
   auto* context = static_cast<SSL_CTX*>(ssl_ctx);
-  net::TestRootCerts::GetInstance()->AddToStore(
-      SSL_CTX_get_cert_store(context));
+  X509_STORE* store = SSL_CTX_get_cert_store(context);
+  net::TestRootCerts::GetInstance()->AddToStore(store);
   X509_VERIFY_PARAM* param = SSL_CTX_get0_param(context);
   net::IPAddress literal;
   if (literal.AssignFromIPLiteral(loader->host_)) {
@@ -733,6 +791,10 @@ int CurlURLLoader::ClientCertificateCallback(SSL* ssl,
   std::optional<TransferContext::ClientCertificate> answer =
       loader->context_->GetClientCertificate(
           loader->host_ + ":" + base::NumberToString(loader->port_));
+  // Answered before without a certificate: the handshake goes on with none.
+  if (answer && !answer->certificate) {
+    return 0;
+  }
   if (answer && answer->certificate) {
     const unsigned char* der = answer->certificate->cert_buffer().data();
     X509* certificate =
@@ -750,6 +812,17 @@ int CurlURLLoader::ClientCertificateCallback(SSL* ssl,
     EVP_PKEY_free(private_key);
   }
   loader->client_certificate_requested_ = true;
+  loader->client_cert_authorities_.clear();
+  const STACK_OF(X509_NAME)* authorities = SSL_get_client_CA_list(ssl);
+  for (int i = 0; authorities && i < sk_X509_NAME_num(authorities); ++i) {
+    const unsigned char* name = nullptr;
+    size_t length = 0;
+    if (X509_NAME_get0_der(sk_X509_NAME_value(authorities, i), &name,
+                           &length) == 1) {
+      loader->client_cert_authorities_.emplace_back(
+          reinterpret_cast<const char*>(name), length);
+    }
+  }
   return 0;
 }
 
@@ -1309,13 +1382,17 @@ void CurlURLLoader::OnTransferDone(CURLcode result) {
       Complete(upload_->error());
       return;
     case Abort::kClientCertificate:
-      Complete(net::ERR_SSL_CLIENT_AUTH_CERT_NEEDED);
+      if (!AskForClientCertificate()) {
+        Complete(net::ERR_SSL_CLIENT_AUTH_CERT_NEEDED);
+      }
       return;
     case Abort::kNone:
       break;
   }
   if (client_certificate_requested_) {
-    Complete(net::ERR_SSL_CLIENT_AUTH_CERT_NEEDED);
+    if (!AskForClientCertificate()) {
+      Complete(net::ERR_SSL_CLIENT_AUTH_CERT_NEEDED);
+    }
     return;
   }
   // A proxy that cannot be reached gives way to the next of the list.
@@ -1362,6 +1439,48 @@ void CurlURLLoader::OnCertificateErrorAnswer(int net_error) {
     context_->AllowCertificate(host_,
                                Sha256Hex(cert_error_info_.cert->cert_buffer()));
   }
+  ++attempt_;
+  Begin();
+}
+
+bool CurlURLLoader::AskForClientCertificate() {
+  if (!observer_) {
+    return false;
+  }
+  net::SSLCertRequestInfo info;
+  info.host_and_port = host_ + ":" + base::NumberToString(port_);
+  info.cert_authorities = client_cert_authorities_;
+  const uint64_t attempt = attempt_;
+  mojo::PendingRemote<mojom::ClientCertificateResponder> responder;
+  CertificateResponder::Bind(
+      responder.InitWithNewPipeAndPassReceiver(),
+      base::BindOnce(
+          [](base::WeakPtr<CurlURLLoader> self, uint64_t attempt,
+             std::optional<TransferContext::ClientCertificate> answer) {
+            if (self && self->attempt_ == attempt) {
+              self->OnClientCertificateAnswer(std::move(answer));
+            }
+          },
+          weak_factory_.GetWeakPtr(), attempt));
+  observer_->OnCertificateRequested(std::nullopt, info, std::move(responder));
+  return true;
+}
+
+void CurlURLLoader::OnClientCertificateAnswer(
+    std::optional<TransferContext::ClientCertificate> answer) {
+  base::PlatformJournal::Record("network.client-certificate(" + host_ + ":" +
+                                base::NumberToString(port_) + " -> " +
+                                (!answer ? "cancelled"
+                                 : answer->certificate
+                                     ? "retry with certificate"
+                                     : "retry without certificate") +
+                                ")");
+  if (!answer) {
+    Complete(net::ERR_SSL_CLIENT_AUTH_CERT_NEEDED);
+    return;
+  }
+  context_->SetClientCertificate(host_ + ":" + base::NumberToString(port_),
+                                 std::move(answer));
   ++attempt_;
   Begin();
 }

@@ -131,6 +131,13 @@ class CurlURLLoader : public mojom::URLLoader {
   // False when no pipe could be made (`abort_` says so).
   bool SendResponseHead(std::string_view first_bytes);
   void OnCertificateErrorAnswer(int net_error);
+  // Asks the observer for a client certificate for this host and port;
+  // false without an observer.
+  bool AskForClientCertificate();
+  // None cancels the load; an answer is kept for the host and port and the
+  // transfer starts again.
+  void OnClientCertificateAnswer(
+      std::optional<TransferContext::ClientCertificate> answer);
 
   // The body: what fits goes into the pipe, the rest waits for room.
   size_t TakeBody(const char* data, size_t size);
@@ -231,6 +238,8 @@ class CurlURLLoader : public mojom::URLLoader {
   int cert_error_ = 0;
   net::SSLInfo cert_error_info_;
   bool client_certificate_requested_ = false;
+  // DER names of the authorities the server's request accepts.
+  std::vector<std::string> client_cert_authorities_;
 
   // Upload progress: one report in flight at a time.
   bool progress_in_flight_ = false;

@@ -191,6 +191,7 @@ void NetworkContext::ResolveHost(
               kHostRulesSwitch));
       host_resolver_->SetHostMappingRules(rules);
     }
+    host_resolver_->SetSecureDnsOnly(secure_dns_only_);
   }
   base::PlatformJournal::Record("network.ResolveHost(" + host + ")");
   const uint64_t id = next_client_id_++;
@@ -261,6 +262,22 @@ void NetworkContext::UpdateProxyConfig(const net::ProxyConfig& config) {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
   proxy_config_ = config;
   transfer_context_->SetProxyConfig(config);
+}
+
+void NetworkContext::ReloadProxyConfig(base::OnceClosure done) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  // Updates apply as they arrive, so every earlier one is in place already.
+  base::SequencedTaskRunner::GetCurrentDefault()->PostTask(FROM_HERE,
+                                                           std::move(done));
+}
+
+void NetworkContext::SetSecureDnsOnly(bool secure_only) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  secure_dns_only_ = secure_only;
+  transfer_context_->SetSecureDnsOnly(secure_only);
+  if (host_resolver_) {
+    host_resolver_->SetSecureDnsOnly(secure_only);
+  }
 }
 
 void NetworkContext::OnSSLConfigUpdated(SSLConfigPtr config) {

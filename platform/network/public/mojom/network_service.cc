@@ -4,9 +4,33 @@
 #include <utility>
 
 #include "platform/base/platform_journal.h"
-#include "platform/base/strings/string_number_conversions.h"
+#include "platform/base/strings/string_util.h"
 
 namespace network::mojom {
+
+namespace {
+
+const char* SecureDnsModeName(SecureDnsMode mode) {
+  switch (mode) {
+    case SecureDnsMode::kOff:
+      return "off";
+    case SecureDnsMode::kAutomatic:
+      return "automatic";
+    case SecureDnsMode::kSecure:
+      return "secure";
+  }
+  return "?";
+}
+
+const char* BoolText(bool value) {
+  return value ? "true" : "false";
+}
+
+}  // namespace
+
+std::vector<std::string> DefaultDnsOverHttpsTemplates() {
+  return {};
+}
 
 HttpAuthDynamicParams::HttpAuthDynamicParams() = default;
 HttpAuthDynamicParams::HttpAuthDynamicParams(const HttpAuthDynamicParams&) =
@@ -52,6 +76,10 @@ base::WeakPtr<NetworkContext> NetworkService::CreateNetworkContext(
            : "1.2") +
       ")");
   contexts_.push_back(std::make_unique<NetworkContext>(std::move(params)));
+  if (stub_resolver_config_) {
+    contexts_.back()->SetSecureDnsOnly(stub_resolver_config_->secure_dns_mode ==
+                                       SecureDnsMode::kSecure);
+  }
   if (http_auth_dynamic_params_) {
     contexts_.back()->SetAllowedAuthSchemes(
         http_auth_dynamic_params_->allowed_schemes);
@@ -66,14 +94,19 @@ void NetworkService::ConfigureStubHostResolver(
     const DnsOverHttpsConfig& dns_over_https,
     bool additional_dns_types_enabled) {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
-  base::PlatformJournal::Record(
-      "network.ConfigureStubHostResolver(insecure=" +
-      std::string(insecure_dns_client_enabled ? "1" : "0") + " secure_mode=" +
-      base::NumberToString(static_cast<int>(secure_dns_mode)) +
-      " servers=" + base::NumberToString(dns_over_https.servers.size()) + ")");
   stub_resolver_config_ = StubResolverConfig{
       insecure_dns_client_enabled, happy_eyeballs_v3_enabled, secure_dns_mode,
       dns_over_https, additional_dns_types_enabled};
+  for (const std::unique_ptr<NetworkContext>& context : contexts_) {
+    context->SetSecureDnsOnly(secure_dns_mode == SecureDnsMode::kSecure);
+  }
+  base::PlatformJournal::Record(
+      std::string("network.ConfigureStubHostResolver(") +
+      BoolText(insecure_dns_client_enabled) + ", " +
+      BoolText(happy_eyeballs_v3_enabled) + ", " +
+      SecureDnsModeName(secure_dns_mode) + ", [" +
+      base::JoinString(dns_over_https.servers, " ") + "], " +
+      BoolText(additional_dns_types_enabled) + ")");
 }
 
 void NetworkService::SetEncryptionKey(const std::string& key) {
