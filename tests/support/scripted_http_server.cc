@@ -297,6 +297,8 @@ void ScriptedHttpServer::Serve(int connection, int number) {
     }
     Request request;
     request.connection = number;
+    request.client_certificate =
+        stream.ssl && SSL_get0_peer_certificate(stream.ssl) != nullptr;
     const size_t head_end = buffer.find("\r\n\r\n") + 4;
     request.head = buffer.substr(0, head_end);
     buffer.erase(0, head_end);

@@ -29,6 +29,8 @@ class ScriptedHttpServer {
     bool chunked = false;
     // The connection's number, from 0, in the order they came.
     int connection = 0;
+    // Whether the client showed a certificate (over TLS).
+    bool client_certificate = false;
     // The header's value (first of that name, any case), "" for none.
     std::string Header(const std::string& name) const;
   };

@@ -324,9 +324,32 @@ CurlURLLoader::CurlURLLoader(Params params)
       settings_(context_->GetSettings()) {
   if (params.observer.is_valid()) {
     observer_.Bind(std::move(params.observer));
+    // An observer that goes unasked answers nothing: the load goes on as
+    // without one.
+    observer_.set_disconnect_handler(base::BindOnce(
+        [](CurlURLLoader* self) {
+          self->observer_.reset();
+          if (self->waiting_ == Waiting::kCertificate) {
+            self->waiting_ = Waiting::kNone;
+            self->Complete(self->cert_error_);
+          }
+        },
+        base::Unretained(this)));
   }
   if (params.header_client.is_valid()) {
     header_client_.Bind(std::move(params.header_client));
+    header_client_.set_disconnect_handler(base::BindOnce(
+        [](CurlURLLoader* self) {
+          self->header_client_.reset();
+          const Waiting waiting = self->waiting_;
+          self->waiting_ = Waiting::kNone;
+          if (waiting == Waiting::kBeforeSend) {
+            self->ResolveHost();
+          } else if (waiting == Waiting::kHeadersReceived) {
+            self->HandleHead();
+          }
+        },
+        base::Unretained(this)));
   }
   upload_ = std::make_unique<UploadBody>(
       std::move(params.upload),
@@ -417,6 +440,7 @@ void CurlURLLoader::SendHeaders() {
     ResolveHost();
     return;
   }
+  waiting_ = Waiting::kBeforeSend;
   const uint64_t attempt = attempt_;
   header_client_->OnBeforeSendHeaders(
       headers_, base::BindOnce(
@@ -433,6 +457,7 @@ void CurlURLLoader::SendHeaders() {
 void CurlURLLoader::OnBeforeSendHeaders(
     int32_t result,
     const std::optional<net::HttpRequestHeaders>& headers) {
+  waiting_ = Waiting::kNone;
   if (result != net::OK) {
     Complete(result);
     return;
@@ -449,17 +474,23 @@ void CurlURLLoader::ResolveHost() {
   host_ = HostOf(request_.url);
   port_ = PortOf(request_.url);
   proxy_.clear();
-  net::ProxyInfo proxy_info;
+  if (!proxy_fallback_) {
+    // The list for this URL, tried in order while proxies fail.
+    net::ProxyInfo proxy_info;
+    proxies_.clear();
+    proxy_index_ = 0;
+    if (settings_.proxy_config.Resolve(request_.url, &proxy_info)) {
+      proxies_ = proxy_info.proxy_list().servers();
+    }
+  }
+  proxy_fallback_ = false;
   std::string lookup_host = host_;
   int lookup_port = port_;
-  if (settings_.proxy_config.Resolve(request_.url, &proxy_info) &&
-      !proxy_info.is_empty()) {
-    const net::ProxyServer& first = proxy_info.proxy_list().servers().front();
-    if (!first.is_direct()) {
-      proxy_ = CurlProxyUri(first);
-      lookup_host = first.host();
-      lookup_port = first.port();
-    }
+  if (proxy_index_ < proxies_.size() && !proxies_[proxy_index_].is_direct()) {
+    const net::ProxyServer& proxy = proxies_[proxy_index_];
+    proxy_ = CurlProxyUri(proxy);
+    lookup_host = proxy.host();
+    lookup_port = proxy.port();
   }
   const uint64_t attempt = attempt_;
   context_->GetHostResolver()->Resolve(
@@ -480,11 +511,26 @@ void CurlURLLoader::OnHostResolved(const net::HostResolveResult& result) {
                                 (proxy_.empty() ? host_ : proxy_) + " -> " +
                                 base::NumberToString(result.error) + ")");
   if (result.error != net::OK || result.endpoints.empty()) {
+    if (!proxy_.empty() && MaybeFallBackToNextProxy()) {
+      return;
+    }
     Complete(proxy_.empty() ? net::ERR_NAME_NOT_RESOLVED
                             : net::ERR_PROXY_CONNECTION_FAILED);
     return;
   }
   StartTransfer(result.endpoints);
+}
+
+bool CurlURLLoader::MaybeFallBackToNextProxy() {
+  if (proxy_index_ + 1 >= proxies_.size()) {
+    return false;
+  }
+  base::PlatformJournal::Record("network.proxy-fallback(" + proxy_ + ")");
+  ++proxy_index_;
+  proxy_fallback_ = true;
+  ++attempt_;
+  Begin();
+  return true;
 }
 
 void CurlURLLoader::StartTransfer(
@@ -893,6 +939,7 @@ void CurlURLLoader::ProcessHead(uint64_t attempt, uint64_t head_number) {
     HandleHead();
     return;
   }
+  waiting_ = Waiting::kHeadersReceived;
   header_client_->OnHeadersReceived(
       raw_head_, head_->remote_endpoint,
       base::BindOnce(
@@ -910,6 +957,7 @@ void CurlURLLoader::OnHeadersReceived(
     int32_t result,
     const std::optional<std::string>& headers,
     const std::optional<GURL>& /*preserve_fragment*/) {
+  waiting_ = Waiting::kNone;
   if (result != net::OK) {
     Complete(result);
     return;
@@ -1306,6 +1354,7 @@ void CurlURLLoader::OnTransferDone(CURLcode result) {
       Complete(cert_error_);
       return;
     }
+    waiting_ = Waiting::kCertificate;
     const uint64_t attempt = attempt_;
     observer_->OnSSLCertificateError(
         request_.url, cert_error_, cert_error_info_, /*fatal=*/false,
@@ -1346,6 +1395,13 @@ void CurlURLLoader::OnTransferDone(CURLcode result) {
     }
     return;
   }
+  // A proxy that cannot be reached gives way to the next of the list.
+  if (!proxy_.empty() && !head_ended_ &&
+      (result == CURLE_COULDNT_CONNECT ||
+       result == CURLE_COULDNT_RESOLVE_PROXY) &&
+      MaybeFallBackToNextProxy()) {
+    return;
+  }
   Complete(TransferError(result));
 }
 
@@ -1373,6 +1429,7 @@ int CurlURLLoader::TransferError(CURLcode result) const {
 }
 
 void CurlURLLoader::OnCertificateErrorAnswer(int net_error) {
+  waiting_ = Waiting::kNone;
   if (net_error != net::OK) {
     Complete(net_error);
     return;

@@ -19,6 +19,7 @@
 #include "platform/network/net/base/auth.h"
 #include "platform/network/net/base/ip_endpoint.h"
 #include "platform/network/net/dns/host_resolver.h"
+#include "platform/network/net/proxy_resolution/proxy_server.h"
 #include "platform/network/net/ssl/ssl_info.h"
 #include "platform/network/public/mojom/url_loader.h"
 #include "platform/network/services/transfer_context.h"
@@ -93,6 +94,10 @@ class CurlURLLoader : public mojom::URLLoader {
     kClientCertificate,
   };
 
+  // What the loader waits for over another pipe; its closing unanswered
+  // lets the load go on.
+  enum class Waiting { kNone, kBeforeSend, kHeadersReceived, kCertificate };
+
   explicit CurlURLLoader(Params params);
 
   // The steps of one attempt, in order.
@@ -104,6 +109,8 @@ class CurlURLLoader : public mojom::URLLoader {
       const std::optional<net::HttpRequestHeaders>& headers);
   void ResolveHost();
   void OnHostResolved(const net::HostResolveResult& result);
+  // Starts again with the next proxy of the list; false at its end.
+  bool MaybeFallBackToNextProxy();
   void StartTransfer(const std::vector<net::IPEndPoint>& endpoints);
   bool ConfigureTransfer(const std::vector<net::IPEndPoint>& endpoints);
   void OnTransferDone(CURLcode result);
@@ -188,13 +195,17 @@ class CurlURLLoader : public mojom::URLLoader {
   bool running_ = false;
   std::string host_;  // The URL's host without brackets.
   int port_ = 0;
-  std::string proxy_;                // libcurl's proxy URI; empty: direct.
+  std::string proxy_;  // libcurl's proxy URI; empty: direct.
+  std::vector<net::ProxyServer> proxies_;
+  size_t proxy_index_ = 0;
+  bool proxy_fallback_ = false;
   net::HttpRequestHeaders headers_;  // As sent, after the header client.
   std::optional<net::AuthCredentials> server_credentials_;
   std::optional<net::AuthCredentials> proxy_credentials_;
   unsigned long auth_scheme_ = 0;        // NOLINT(runtime/int)
   unsigned long proxy_auth_scheme_ = 0;  // NOLINT(runtime/int)
   bool asked_for_credentials_ = false;
+  Waiting waiting_ = Waiting::kNone;
   int redirects_ = 0;
 
   // The response head of this attempt.

@@ -95,7 +95,11 @@ void UploadBody::Start(base::OnceCallback<void(int)> ready) {
   pending_sizes_ = 0;
   uint64_t total = 0;
   int error = net::OK;
-  for (size_t i = 0; i < sources_.size(); ++i) {
+  // A chunked body is the body's only element.
+  if (chunked_ && sources_.size() != 1) {
+    error = net::ERR_INVALID_ARGUMENT;
+  }
+  for (size_t i = 0; error == net::OK && i < sources_.size(); ++i) {
     Source& source = *sources_[i];
     source.read = 0;
     source.pipe.reset();
@@ -119,10 +123,14 @@ void UploadBody::Start(base::OnceCallback<void(int)> ready) {
       }
       case UploadElement::Kind::kDataPipe: {
         mojo::ScopedDataPipeProducerHandle producer;
-        if (!source.getter ||
-            mojo::CreateDataPipe(nullptr, producer, source.pipe) !=
-                mojo::MOJO_RESULT_OK) {
-          error = net::ERR_FAILED;
+        if (!source.getter) {
+          // A request that names a getter it does not bring.
+          error = net::ERR_INVALID_ARGUMENT;
+          break;
+        }
+        if (mojo::CreateDataPipe(nullptr, producer, source.pipe) !=
+            mojo::MOJO_RESULT_OK) {
+          error = net::ERR_INSUFFICIENT_RESOURCES;
           break;
         }
         source.size.reset();
@@ -135,9 +143,13 @@ void UploadBody::Start(base::OnceCallback<void(int)> ready) {
       }
       case UploadElement::Kind::kChunkedDataPipe: {
         mojo::ScopedDataPipeProducerHandle producer;
-        if (!chunked_ || mojo::CreateDataPipe(nullptr, producer, source.pipe) !=
-                             mojo::MOJO_RESULT_OK) {
-          error = net::ERR_FAILED;
+        if (!chunked_) {
+          error = net::ERR_INVALID_ARGUMENT;
+          break;
+        }
+        if (mojo::CreateDataPipe(nullptr, producer, source.pipe) !=
+            mojo::MOJO_RESULT_OK) {
+          error = net::ERR_INSUFFICIENT_RESOURCES;
           break;
         }
         (*chunked_)->StartReading(std::move(producer));

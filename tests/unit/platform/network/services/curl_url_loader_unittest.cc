@@ -1,6 +1,11 @@
 #include "platform/network/services/curl_url_loader.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <openssl/bio.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -23,6 +28,7 @@
 #include "platform/network/net/test/test_certificate_maker.h"
 #include "platform/network/public/cpp/recording_url_loader_client.h"
 #include "platform/network/public/mojom/network_context.h"
+#include "tests/support/loopback_socks_proxy.h"
 #include "tests/support/scripted_http_server.h"
 
 namespace network {
@@ -194,6 +200,19 @@ class SteppedChunkedGetter : public mojom::ChunkedDataPipeGetter {
   mojo::Receiver<mojom::ChunkedDataPipeGetter> receiver_{this};
 };
 
+// A loopback port nobody listens on: bound, then closed again.
+int ClosedPort() {
+  const int probe = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof(address);
+  bind(probe, reinterpret_cast<sockaddr*>(&address), length);
+  getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+  close(probe);
+  return ntohs(address.sin_port);
+}
+
 class CurlUrlLoaderTest : public testing::Test {
  protected:
   CurlUrlLoaderTest()
@@ -318,15 +337,14 @@ class HoldingClient : public mojom::URLLoaderClient {
                                   0);
   }
   void set_on_head(base::OnceClosure on_head) { on_head_ = std::move(on_head); }
-  // Reads everything, then runs `done` after the completion.
+  // Reads everything (from the head on, if it has not come yet), then runs
+  // `done` after the completion.
   void DrainAll(base::OnceClosure done) {
     done_ = std::move(done);
-    watcher_.Watch(body_.pipe(),
-                   mojo::MOJO_HANDLE_SIGNAL_READABLE |
-                       mojo::MOJO_HANDLE_SIGNAL_PEER_CLOSED,
-                   base::BindRepeating(&HoldingClient::OnReadable,
-                                       base::Unretained(this)));
-    watcher_.ArmOrNotify();
+    draining_ = true;
+    if (body_.is_valid()) {
+      WatchBody();
+    }
   }
   void CloseLoader() {
     loader_.reset();
@@ -338,6 +356,9 @@ class HoldingClient : public mojom::URLLoaderClient {
   void OnReceiveResponse(mojom::URLResponseHeadPtr /*head*/,
                          mojo::ScopedDataPipeConsumerHandle body) override {
     body_ = std::move(body);
+    if (draining_) {
+      WatchBody();
+    }
     if (on_head_) {
       std::move(on_head_).Run();
     }
@@ -350,6 +371,14 @@ class HoldingClient : public mojom::URLLoaderClient {
   }
 
  private:
+  void WatchBody() {
+    watcher_.Watch(body_.pipe(),
+                   mojo::MOJO_HANDLE_SIGNAL_READABLE |
+                       mojo::MOJO_HANDLE_SIGNAL_PEER_CLOSED,
+                   base::BindRepeating(&HoldingClient::OnReadable,
+                                       base::Unretained(this)));
+    watcher_.ArmOrNotify();
+  }
   void OnReadable(mojo::MojoResult /*result*/,
                   mojo::MojoHandleSignals /*signals*/) {
     char buffer[65536];
@@ -382,6 +411,7 @@ class HoldingClient : public mojom::URLLoaderClient {
   std::string read_;
   std::optional<int> error_;
   bool body_done_ = false;
+  bool draining_ = false;
   base::OnceClosure on_head_;
   base::OnceClosure done_;
 };
@@ -597,6 +627,64 @@ TEST_F(CurlUrlLoaderTest, AChunkedUploadWaitsForItsWriter) {
   EXPECT_EQ(server.requests()[0].body, "first second third");
 }
 
+TEST_F(CurlUrlLoaderTest, ARedirectThatKeepsTheBodyReadsItAgain) {
+  ScriptedHttpServer server([](const Request& request) {
+    if (request.target == "/first") {
+      return Response{
+          "HTTP/1.1 307 Again\r\nLocation: /second\r\nContent-Length: "
+          "0\r\n\r\n"};
+    }
+    return Ok("kept");
+  });
+  mojo::Remote<mojom::URLLoaderFactory> factory;
+  MakeFactory(&factory);
+  PiecesChunkedGetter getter({"same ", "body"});
+  RecordingURLLoaderClient client;
+  ResourceRequest request;
+  request.method = "POST";
+  request.url = GURL(server.Url("/first"));
+  request.request_body = base::MakeRefCounted<ResourceRequestBody>();
+  request.request_body->SetToChunkedDataPipe(getter.Bind());
+  Load(factory.get(), request, &client);
+  EXPECT_EQ(client.body(), "kept");
+  const std::vector<Request> requests = server.requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0].body, "same body");
+  EXPECT_EQ(requests[1].target, "/second");
+  EXPECT_EQ(requests[1].body, "same body");
+}
+
+TEST_F(CurlUrlLoaderTest, ManyLoadsRunAtOnce) {
+  ScriptedHttpServer server(
+      [](const Request& request) { return Ok("answer to " + request.target); });
+  mojo::Remote<mojom::URLLoaderFactory> factory;
+  MakeFactory(&factory);
+  constexpr int kLoads = 32;
+  std::vector<std::unique_ptr<RecordingURLLoaderClient>> clients;
+  base::RunLoop run_loop;
+  int left = kLoads;
+  for (int i = 0; i < kLoads; ++i) {
+    clients.push_back(std::make_unique<RecordingURLLoaderClient>());
+    clients.back()->set_on_done(base::BindOnce(
+        [](int* left, base::OnceClosure quit) {
+          if (--*left == 0) {
+            std::move(quit).Run();
+          }
+        },
+        &left, run_loop.QuitClosure()));
+    ResourceRequest request;
+    request.url = GURL(server.Url("/" + std::to_string(i)));
+    clients.back()->Start(factory.get(), request);
+  }
+  run_loop.Run();
+  for (int i = 0; i < kLoads; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_TRUE(clients[i]->status());
+    EXPECT_EQ(clients[i]->status()->error_code, net::OK);
+    EXPECT_EQ(clients[i]->body(), "answer to /" + std::to_string(i));
+  }
+}
+
 // Records upload progress reports, acknowledging each.
 class ProgressClient : public RecordingURLLoaderClient {
  public:
@@ -685,14 +773,18 @@ TEST_F(CurlUrlLoaderTest, ChallengesAskTheObserver) {
     }
     context.CreateURLLoaderFactory(factory.BindNewPipeAndPassReceiver(),
                                    std::move(params));
-    RecordingURLLoaderClient client;
-    ResourceRequest request;
-    request.url = GURL(server.Url("/private"));
-    Load(factory.get(), request, &client);
-    ASSERT_TRUE(client.head());
-    EXPECT_EQ(client.head()->headers->response_code(), test_case.status);
-    EXPECT_EQ(client.body(), test_case.body);
-    ASSERT_EQ(observer.challenges().size(), test_case.observer ? 1u : 0u);
+    // Twice: an answer is kept for the origin and realm, a refusal is not.
+    for (int load = 0; load < 2; ++load) {
+      RecordingURLLoaderClient client;
+      ResourceRequest request;
+      request.url = GURL(server.Url("/private"));
+      Load(factory.get(), request, &client);
+      ASSERT_TRUE(client.head());
+      EXPECT_EQ(client.head()->headers->response_code(), test_case.status);
+      EXPECT_EQ(client.body(), test_case.body);
+    }
+    const size_t asked = !test_case.observer ? 0 : test_case.answer ? 1 : 2;
+    ASSERT_EQ(observer.challenges().size(), asked);
     if (test_case.observer) {
       EXPECT_EQ(observer.challenges()[0].scheme, "basic");
       EXPECT_EQ(observer.challenges()[0].realm, "r");
@@ -700,21 +792,164 @@ TEST_F(CurlUrlLoaderTest, ChallengesAskTheObserver) {
   }
 }
 
+std::string Md5Hex(const std::string& text) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  EVP_Digest(text.data(), text.size(), digest, &length, EVP_md5(), nullptr);
+  std::string hex;
+  for (unsigned int i = 0; i < length; ++i) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    hex += kHex[digest[i] >> 4];
+    hex += kHex[digest[i] & 15];
+  }
+  return hex;
+}
+
+// The value of `name` in a Digest answer ('name="v"' or 'name=v').
+std::string DigestField(const std::string& header, const std::string& name) {
+  const size_t at = header.find(" " + name + "=");
+  const size_t comma = header.find("," + name + "=");
+  size_t start = std::min(at, comma);
+  if (start == std::string::npos) {
+    return std::string();
+  }
+  start += name.size() + 2;
+  if (header[start] == '"') {
+    return header.substr(start + 1, header.find('"', start + 1) - start - 1);
+  }
+  return header.substr(start, header.find(',', start) - start);
+}
+
+TEST_F(CurlUrlLoaderTest, ADigestChallengeIsAnsweredOnce) {
+  ScriptedHttpServer server([](const Request& request) {
+    const std::string answer = request.Header("Authorization");
+    if (answer.rfind("Digest ", 0) == 0) {
+      const std::string ha1 = Md5Hex("u:d:p");
+      const std::string ha2 =
+          Md5Hex(request.method + ":" + DigestField(answer, "uri"));
+      const std::string expected =
+          Md5Hex(ha1 + ":n0nce:" + DigestField(answer, "nc") + ":" +
+                 DigestField(answer, "cnonce") + ":auth:" + ha2);
+      if (DigestField(answer, "response") == expected) {
+        return Ok("digested");
+      }
+    }
+    return Response{
+        "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Digest realm=\"d\", "
+        "nonce=\"n0nce\", qop=\"auth\", algorithm=MD5\r\n"
+        "Content-Length: 0\r\n\r\n"};
+  });
+  TestObserver observer;
+  observer.set_credentials(net::AuthCredentials(u"u", u"p"));
+  mojo::Remote<mojom::URLLoaderFactory> factory;
+  auto params = std::make_unique<mojom::URLLoaderFactoryParams>();
+  params->process_id = 0;
+  params->is_trusted = true;
+  params->url_loader_network_observer = observer.Bind();
+  context_.CreateURLLoaderFactory(factory.BindNewPipeAndPassReceiver(),
+                                  std::move(params));
+  RecordingURLLoaderClient client;
+  ResourceRequest request;
+  request.url = GURL(server.Url("/digest"));
+  Load(factory.get(), request, &client);
+  EXPECT_EQ(client.body(), "digested");
+  ASSERT_EQ(observer.challenges().size(), 1u);
+  EXPECT_EQ(observer.challenges()[0].scheme, "digest");
+  EXPECT_EQ(observer.challenges()[0].realm, "d");
+}
+
 TEST_F(CurlUrlLoaderTest, ProxiedLoadsAskTheProxy) {
   ScriptedHttpServer proxy([](const Request&) { return Ok("via proxy"); });
+  ScriptedHttpServer origin([](const Request&) { return Ok("direct"); });
+  const std::string dead = "127.0.0.1:" + std::to_string(ClosedPort());
+  const std::string live = "127.0.0.1:" + std::to_string(proxy.port());
+  struct Case {
+    std::string rules;
+    std::string url;
+    const char* body;
+    size_t proxied;
+  };
+  const Case cases[] = {
+      {"http=" + live, "http://far.example.test/page", "via proxy", 1},
+      // Proxies that cannot be reached give way to the next of the list.
+      {"http=" + dead + "," + live, "http://far.example.test/page", "via proxy",
+       1},
+      {"http=" + dead + ",direct://", origin.Url("/page"), "direct", 0},
+  };
+  for (const Case& test_case : cases) {
+    SCOPED_TRACE(test_case.rules);
+    const size_t before = proxy.requests().size();
+    net::ProxyConfig config;
+    config.proxy_rules().ParseFromString(test_case.rules);
+    context_.UpdateProxyConfig(config);
+    mojo::Remote<mojom::URLLoaderFactory> factory;
+    MakeFactory(&factory);
+    RecordingURLLoaderClient client;
+    ResourceRequest request;
+    request.url = GURL(test_case.url);
+    Load(factory.get(), request, &client);
+    EXPECT_EQ(client.body(), test_case.body);
+    const std::vector<Request> requests = proxy.requests();
+    ASSERT_EQ(requests.size(), before + test_case.proxied);
+    if (test_case.proxied) {
+      EXPECT_EQ(requests.back().target, test_case.url);
+    }
+  }
+}
+
+TEST_F(CurlUrlLoaderTest, SocksProxiesResolveTheNameThemselves) {
+  ScriptedHttpServer origin([](const Request&) { return Ok("through socks"); });
+  vireo::test::LoopbackSocksProxy socks(origin.port());
   net::ProxyConfig config;
-  config.proxy_rules().ParseFromString("http=127.0.0.1:" +
-                                       std::to_string(proxy.port()));
+  config.proxy_rules().ParseFromString("socks5://127.0.0.1:" +
+                                       std::to_string(socks.port()));
   context_.UpdateProxyConfig(config);
   mojo::Remote<mojom::URLLoaderFactory> factory;
   MakeFactory(&factory);
   RecordingURLLoaderClient client;
   ResourceRequest request;
-  request.url = GURL("http://far.example.test/page");
+  request.url = GURL("http://hidden.example.test:8123/x");
   Load(factory.get(), request, &client);
-  EXPECT_EQ(client.body(), "via proxy");
-  ASSERT_EQ(proxy.requests().size(), 1u);
-  EXPECT_EQ(proxy.requests()[0].target, "http://far.example.test/page");
+  EXPECT_EQ(client.body(), "through socks");
+  EXPECT_EQ(socks.destinations(),
+            std::vector<std::string>({"hidden.example.test:8123"}));
+  ASSERT_EQ(origin.requests().size(), 1u);
+  EXPECT_EQ(origin.requests()[0].target, "/x");
+}
+
+TEST_F(CurlUrlLoaderTest, AProxysChallengeAsksTheObserver) {
+  ScriptedHttpServer proxy([](const Request& request) {
+    if (request.Header("Proxy-Authorization") == "Basic dTpw") {
+      return Ok("past the proxy");
+    }
+    return Response{
+        "HTTP/1.1 407 Proxy Authentication Required\r\n"
+        "Proxy-Authenticate: Basic realm=\"gate\"\r\nContent-Length: "
+        "0\r\n\r\n"};
+  });
+  net::ProxyConfig config;
+  config.proxy_rules().ParseFromString("127.0.0.1:" +
+                                       std::to_string(proxy.port()));
+  context_.UpdateProxyConfig(config);
+  TestObserver observer;
+  observer.set_credentials(net::AuthCredentials(u"u", u"p"));
+  mojo::Remote<mojom::URLLoaderFactory> factory;
+  auto params = std::make_unique<mojom::URLLoaderFactoryParams>();
+  params->process_id = 0;
+  params->is_trusted = true;
+  params->url_loader_network_observer = observer.Bind();
+  context_.CreateURLLoaderFactory(factory.BindNewPipeAndPassReceiver(),
+                                  std::move(params));
+  RecordingURLLoaderClient client;
+  ResourceRequest request;
+  request.url = GURL("http://behind.example.test/");
+  Load(factory.get(), request, &client);
+  EXPECT_EQ(client.body(), "past the proxy");
+  ASSERT_EQ(observer.challenges().size(), 1u);
+  EXPECT_TRUE(observer.challenges()[0].is_proxy);
+  EXPECT_EQ(observer.challenges()[0].realm, "gate");
+  EXPECT_EQ(observer.challenges()[0].challenger,
+            "http://127.0.0.1:" + std::to_string(proxy.port()));
 }
 
 TEST_F(CurlUrlLoaderTest, BrokenResponsesFailByName) {
@@ -775,12 +1010,16 @@ class TestHeaderClient : public mojom::TrustedURLLoaderHeaderClient,
     return factory_receiver_.BindNewPipeAndPassRemote();
   }
   const std::vector<int32_t>& request_ids() const { return request_ids_; }
+  // Whether loads get a client at all, or see their pipe close.
+  void set_serves(bool serves) { serves_ = serves; }
 
   void OnLoaderCreated(int32_t request_id,
                        mojo::PendingReceiver<mojom::TrustedHeaderClient>
                            header_client) override {
     request_ids_.push_back(request_id);
-    receivers_.Add(this, std::move(header_client));
+    if (serves_) {
+      receivers_.Add(this, std::move(header_client));
+    }
   }
   void OnLoaderForCorsPreflightCreated(
       const GURL& /*url*/,
@@ -801,33 +1040,48 @@ class TestHeaderClient : public mojom::TrustedURLLoaderHeaderClient,
 
  private:
   std::vector<int32_t> request_ids_;
+  bool serves_ = true;
   mojo::Receiver<mojom::TrustedURLLoaderHeaderClient> factory_receiver_{this};
   mojo::ReceiverSet<mojom::TrustedHeaderClient> receivers_;
 };
 
 TEST_F(CurlUrlLoaderTest, TheHeaderClientSeesBothWays) {
   ScriptedHttpServer server([](const Request&) { return Ok("body"); });
-  TestHeaderClient header_client;
-  mojo::Remote<mojom::URLLoaderFactory> factory;
-  auto params = std::make_unique<mojom::URLLoaderFactoryParams>();
-  params->process_id = 0;
-  params->is_trusted = true;
-  params->header_client = header_client.Bind();
-  context_.CreateURLLoaderFactory(factory.BindNewPipeAndPassReceiver(),
-                                  std::move(params));
-  RecordingURLLoaderClient client;
-  ResourceRequest request;
-  request.url = GURL(server.Url("/seen"));
-  base::RunLoop run_loop;
-  client.set_on_done(run_loop.QuitClosure());
-  client.Start(factory.get(), request, 0, /*request_id=*/41);
-  run_loop.Run();
-  EXPECT_EQ(header_client.request_ids(), std::vector<int32_t>({41}));
-  ASSERT_EQ(server.requests().size(), 1u);
-  EXPECT_EQ(server.requests()[0].Header("X-Added"), "by the client");
-  ASSERT_TRUE(client.head());
-  EXPECT_EQ(client.head()->headers->response_code(), 203);
-  EXPECT_EQ(client.body(), "body");
+  struct Case {
+    const char* name;
+    bool serves;
+    const char* added;
+    int status;
+  };
+  const Case cases[] = {
+      {"served", true, "by the client", 203},
+      // A client pipe that closes unanswered lets the load go unchanged.
+      {"closed", false, "", 200},
+  };
+  for (const Case& test_case : cases) {
+    SCOPED_TRACE(test_case.name);
+    TestHeaderClient header_client;
+    header_client.set_serves(test_case.serves);
+    mojo::Remote<mojom::URLLoaderFactory> factory;
+    auto params = std::make_unique<mojom::URLLoaderFactoryParams>();
+    params->process_id = 0;
+    params->is_trusted = true;
+    params->header_client = header_client.Bind();
+    context_.CreateURLLoaderFactory(factory.BindNewPipeAndPassReceiver(),
+                                    std::move(params));
+    RecordingURLLoaderClient client;
+    ResourceRequest request;
+    request.url = GURL(server.Url("/seen"));
+    base::RunLoop run_loop;
+    client.set_on_done(run_loop.QuitClosure());
+    client.Start(factory.get(), request, 0, /*request_id=*/41);
+    run_loop.Run();
+    EXPECT_EQ(header_client.request_ids(), std::vector<int32_t>({41}));
+    EXPECT_EQ(server.requests().back().Header("X-Added"), test_case.added);
+    ASSERT_TRUE(client.head());
+    EXPECT_EQ(client.head()->headers->response_code(), test_case.status);
+    EXPECT_EQ(client.body(), "body");
+  }
 }
 
 TEST_F(CurlUrlLoaderTest, ContextSettingsShapeRequestsAndDecoding) {
@@ -925,6 +1179,25 @@ TEST_F(CurlUrlLoaderTest, RequestsTheNetworkRefusesCompleteWithTheirError) {
        net::ERR_INVALID_ARGUMENT},
       {"trusted parameters",
        [](ResourceRequest* r) { r->trusted_params.emplace(); },
+       net::ERR_INVALID_ARGUMENT},
+      {"a getter it does not bring",
+       [](ResourceRequest* r) {
+         r->method = "POST";
+         r->request_body = base::MakeRefCounted<ResourceRequestBody>();
+         r->request_body->AppendDataPipe({});
+       },
+       net::ERR_INVALID_ARGUMENT},
+      {"a chunked body beside bytes",
+       [](ResourceRequest* r) {
+         r->method = "POST";
+         r->request_body = base::MakeRefCounted<ResourceRequestBody>();
+         mojo::PendingRemote<mojom::ChunkedDataPipeGetter> getter;
+         // Never read: the load ends first.
+         auto unread = getter.InitWithNewPipeAndPassReceiver();
+         unread.reset();
+         r->request_body->SetToChunkedDataPipe(std::move(getter));
+         r->request_body->AppendBytes({'x'});
+       },
        net::ERR_INVALID_ARGUMENT},
       {"only from the cache",
        [](ResourceRequest* r) { r->load_flags = net::LOAD_ONLY_FROM_CACHE; },
@@ -1071,21 +1344,68 @@ TEST_F(CurlUrlLoaderTest, ACertificateErrorGoesOnOnlyWithTheObserversOk) {
   }
 }
 
-TEST_F(CurlUrlLoaderTest, AClientCertificateRequestEndsTheLoad) {
+// The key of a PEM text as PKCS #8 DER.
+std::vector<uint8_t> KeyDer(const std::string& pem) {
+  BIO* bio = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
+  EVP_PKEY* key = PEM_read_bio_PrivateKey(bio, nullptr, nullptr, nullptr);
+  BIO_free(bio);
+  unsigned char* der = nullptr;
+  const int length = key ? i2d_PrivateKey(key, &der) : 0;
+  std::vector<uint8_t> bytes;
+  if (length > 0) {
+    bytes.assign(der, der + length);
+  }
+  OPENSSL_free(der);
+  EVP_PKEY_free(key);
+  return bytes;
+}
+
+TEST_F(CurlUrlLoaderTest, AClientCertificateRequestNeedsTheContextsAnswer) {
   TestAuthority authority;
   const net::TestCertificate certificate = authority.Issue(ForLoopback());
+  net::TestCertificateOptions identity_options;
+  identity_options.common_name = "client";
+  const net::TestCertificate identity = authority.Issue(identity_options);
   ScriptedHttpServer server([](const Request&) { return Ok("hello"); },
                             {certificate.certificate_pem, certificate.key_pem,
                              /*request_client_certificate=*/true});
-  mojo::Remote<mojom::URLLoaderFactory> factory;
-  MakeFactory(&factory);
-  RecordingURLLoaderClient client;
-  ResourceRequest request;
-  request.url = GURL(server.Url("/"));
-  Load(factory.get(), request, &client);
-  ASSERT_TRUE(client.status());
-  EXPECT_EQ(client.status()->error_code, net::ERR_SSL_CLIENT_AUTH_CERT_NEEDED);
-  EXPECT_TRUE(server.requests().empty());
+  for (bool answered : {false, true}) {
+    SCOPED_TRACE(answered);
+    mojom::NetworkContext context(
+        std::make_unique<mojom::NetworkContextParams>());
+    context.UpdateProxyConfig(net::ProxyConfig::CreateDirect());
+    if (answered) {
+      TransferContext::ClientCertificate answer;
+      answer.certificate = net::X509Certificate::CreateCertificateListFromBytes(
+                               identity.certificate_pem,
+                               net::X509Certificate::FORMAT_SINGLE_CERTIFICATE)
+                               .front();
+      answer.private_key = KeyDer(identity.key_pem);
+      context.transfer_context()->SetClientCertificate(
+          "127.0.0.1:" + std::to_string(server.port()), std::move(answer));
+    }
+    mojo::Remote<mojom::URLLoaderFactory> factory;
+    auto params = std::make_unique<mojom::URLLoaderFactoryParams>();
+    params->process_id = 0;
+    params->is_trusted = true;
+    context.CreateURLLoaderFactory(factory.BindNewPipeAndPassReceiver(),
+                                   std::move(params));
+    RecordingURLLoaderClient client;
+    ResourceRequest request;
+    request.url = GURL(server.Url("/"));
+    Load(factory.get(), request, &client);
+    ASSERT_TRUE(client.status());
+    if (!answered) {
+      EXPECT_EQ(client.status()->error_code,
+                net::ERR_SSL_CLIENT_AUTH_CERT_NEEDED);
+      EXPECT_TRUE(server.requests().empty());
+      continue;
+    }
+    EXPECT_EQ(client.status()->error_code, net::OK);
+    EXPECT_EQ(client.body(), "hello");
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_TRUE(server.requests()[0].client_certificate);
+  }
 }
 
 }  // namespace
