@@ -168,6 +168,12 @@ const checks = {
     }
     await turn();
     check('throwing sends nothing', seen.length === before);
+    const loader = net.createUrlLoader({ url: `${base}/echo` });
+    loader.on('error', () => {});
+    check('emitter', loader instanceof require('events').EventEmitter);
+    const wrongReceiver = thrown(() => loader.cancel.call({}));
+    check('cancel receiver', wrongReceiver.startsWith('TypeError'), wrongReceiver);
+    loader.cancel();
 
     // Inherited options count; a numeric header value drops every header;
     // a string body sends none.
