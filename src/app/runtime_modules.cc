@@ -23,6 +23,7 @@
 #include "src/browser/main_message_port.h"
 #include "src/contents/frame_wrapper.h"
 #include "src/contents/web_contents_module.h"
+#include "src/net/intercepted_web_socket.h"
 #include "src/net/protocol_module.h"
 #include "src/renderer/renderer_crash_keys.h"
 #include "src/renderer/renderer_ipc_object.h"
@@ -100,8 +101,10 @@ void RegisterRuntimeModules() {
   RegisterShellTestingModule();
   RegisterCertificateTestingModule();
   if (InMainProcess()) {
+    RegisterSuggestionTestingModule();
     RegisterSessionTestingModule();
     RegisterProtocolTestingModule();
+    RegisterWebSocketTestingModule();
     RegisterDesktopTestingModules();
     RegisterUtilityBrowserTestingModule();
     RegisterNetTestingModule();

@@ -92,8 +92,9 @@ void SimpleURLLoader::OnReceiveResponse(
       return;
     }
   }
+  // A head without a status line (a file's, say) is no HTTP error.
   const int status = head_->headers ? head_->headers->response_code() : 0;
-  if (!allow_http_errors_ && status / 100 != 2) {
+  if (!allow_http_errors_ && status > 0 && status / 100 != 2) {
     body_pipe_.reset();
     Finish(net::ERR_HTTP_RESPONSE_CODE_FAILURE);
     return;
