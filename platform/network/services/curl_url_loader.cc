@@ -26,7 +26,6 @@
 #include "platform/network/net/http/http_util.h"
 #include "platform/network/net/proxy_resolution/proxy_config.h"
 #include "platform/network/net/url_request/redirect_util.h"
-#include "platform/network/services/extra_trust_roots.h"
 #include "platform/network/services/response_head_reader.h"
 
 namespace network {
@@ -647,6 +646,13 @@ bool CurlURLLoader::ConfigureTransfer(
                    settings_.ssl_config.version_min == mojom::SSLVersion::kTLS13
                        ? CURL_SSLVERSION_TLSv1_3
                        : CURL_SSLVERSION_TLSv1_2);
+  if (!net::TestRootCerts::GetInstance()->IsEmpty()) {
+    // A cached store would keep roots that have gone since.
+    curl_easy_setopt(easy, CURLOPT_CA_CACHE_TIMEOUT, 0L);
+  }
+  curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION,
+                   &CurlURLLoader::SslContextCallback);
+  curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, this);
   // A session resumed from the handshake that asked would carry no
   // certificate: with an answer for this server, shake hands afresh.
   if (context_->GetClientCertificate(host_ + ":" +
@@ -654,14 +660,6 @@ bool CurlURLLoader::ConfigureTransfer(
     curl_easy_setopt(easy, CURLOPT_SSL_SESSIONID_CACHE, 0L);
     curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
   }
-  if (!ExtraTrustRoots::Get().empty() ||
-      !net::TestRootCerts::GetInstance()->IsEmpty()) {
-    // A cached store would keep roots that have gone since.
-    curl_easy_setopt(easy, CURLOPT_CA_CACHE_TIMEOUT, 0L);
-  }
-  curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION,
-                   &CurlURLLoader::SslContextCallback);
-  curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, this);
 
   curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION,
                    &CurlURLLoader::HeaderCallback);
@@ -684,19 +682,8 @@ CURLcode CurlURLLoader::SslContextCallback(CURL* /*easy*/,
                                            void* self) {
   auto* loader = static_cast<CurlURLLoader*>(self);
   auto* context = static_cast<SSL_CTX*>(ssl_ctx);
-  X509_STORE* store = SSL_CTX_get_cert_store(context);
-  for (const scoped_refptr<net::X509Certificate>& root :
-       ExtraTrustRoots::Get()) {
-    const unsigned char* der = root->cert_buffer().data();
-    X509* certificate =
-        d2i_X509(nullptr, &der, static_cast<long>(root->cert_buffer().size()));
-    if (certificate) {
-      // A root already there is refused, which is as good.
-      X509_STORE_add_cert(store, certificate);
-      X509_free(certificate);
-    }
-  }
-  net::TestRootCerts::GetInstance()->AddToStore(store);
+  net::TestRootCerts::GetInstance()->AddToStore(
+      SSL_CTX_get_cert_store(context));
   X509_VERIFY_PARAM* param = SSL_CTX_get0_param(context);
   net::IPAddress literal;
   if (literal.AssignFromIPLiteral(loader->host_)) {
@@ -1293,6 +1280,12 @@ void CurlURLLoader::OnUploadProgressTick(curl_off_t ulnow,
 
 void CurlURLLoader::OnTransferDone(CURLcode result) {
   running_ = false;
+  // A server that asked for a client certificate this context has no
+  // answer for: the observer decides, then the transfer starts again.
+  if (result != CURLE_OK && cert_error_ == net::OK &&
+      client_certificate_requested_ && AskForClientCertificate()) {
+    return;
+  }
   if (result == CURLE_OK) {
     transfer_result_ = result;
     MaybeFinish();
@@ -1330,17 +1323,13 @@ void CurlURLLoader::OnTransferDone(CURLcode result) {
       Complete(upload_->error());
       return;
     case Abort::kClientCertificate:
-      if (!AskForClientCertificate()) {
-        Complete(net::ERR_SSL_CLIENT_AUTH_CERT_NEEDED);
-      }
+      Complete(net::ERR_SSL_CLIENT_AUTH_CERT_NEEDED);
       return;
     case Abort::kNone:
       break;
   }
   if (client_certificate_requested_) {
-    if (!AskForClientCertificate()) {
-      Complete(net::ERR_SSL_CLIENT_AUTH_CERT_NEEDED);
-    }
+    Complete(net::ERR_SSL_CLIENT_AUTH_CERT_NEEDED);
     return;
   }
   long os_errno = 0;  // NOLINT(runtime/int)
