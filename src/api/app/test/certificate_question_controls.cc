@@ -1,4 +1,5 @@
-#include "src/api/app/test/certificate_question_controls.h"
+// Controls of the app_testing binding that ask the browser client a
+// page's certificate questions. Test builds only.
 
 #include <v8.h>
 
@@ -15,6 +16,7 @@
 #include "platform/network/net/base/net_errors.h"
 #include "platform/network/net/ssl/client_cert_store.h"
 #include "src/api/app/app_wrapper.h"
+#include "src/api/app/test/app_test_controls.h"
 #include "src/bridge/module_binding.h"
 #include "src/bridge/pending_promise.h"
 #include "src/browser/app_browser_client.h"
