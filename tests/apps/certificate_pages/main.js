@@ -100,6 +100,13 @@ const checks = {
     });
     assert.strictEqual(await load(page, url), -202);
   },
+  async "a frame's certificate error says it is no main frame"() {
+    const { url } = await track(selfSigned());
+    const seen = new Promise((resolve) => app.once('certificate-error',
+      (event, contents, eventUrl, e, c, d, mainFrame) => resolve([contents, eventUrl, mainFrame])));
+    await load(page, `data:text/html,<iframe src="${url}"></iframe>`);
+    assert.deepStrictEqual(await seen, [page, url, false]);
+  },
   async 'an unheard client-certificate request sends none'() {
     assert.strictEqual(tls.addTrustedRoot(root.certificate), 1);
     assert.ok(tls.addClientIdentity(first.certificate, first.key));
@@ -172,6 +179,7 @@ const checks = {
     assert.deepStrictEqual(withoutPorts('certificate-error: '), [
       'certificate-error: 127.0.0.1 ERR_CERT_AUTHORITY_INVALID refused',
       'certificate-error: 127.0.0.1 ERR_CERT_AUTHORITY_INVALID continue',
+      'certificate-error: 127.0.0.1 ERR_CERT_AUTHORITY_INVALID refused',
       'certificate-error: 127.0.0.1 ERR_CERT_AUTHORITY_INVALID refused',
     ]);
     assert.deepStrictEqual(withoutPorts('client-certificate: '), [
