@@ -2,6 +2,7 @@
 #define SRC_BROWSER_APP_BROWSER_CLIENT_DELEGATE_H_
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/base/files/file_path.h"
@@ -25,6 +26,24 @@ namespace vireo {
 // notices that reach the application's scripts. Lives on the UI thread.
 class AppBrowserClientDelegate {
  public:
+  // A renderer's process is running: the application starts measuring it,
+  // forgetting what it measured of the host's earlier process.
+  virtual void TrackRendererProcess(content::RenderProcessHost* /*host*/) {}
+  // A renderer's process ended; the application forgets its figures and
+  // reports the gone child.
+  virtual void ReportRendererGone(
+      content::RenderProcessHost* /*host*/,
+      const content::ChildProcessTerminationInfo& /*info*/) {}
+  // The path the application set for itself; empty when none.
+  virtual base::FilePath AppPathValue() const { return {}; }
+  // Whether a page the runtime did not make may open a window.
+  virtual bool DecideWindowOpen(content::RenderFrameHost* /*opener*/,
+                                const GURL& /*target_url*/,
+                                const std::string& /*frame_name*/,
+                                int32_t /*disposition*/,
+                                bool /*user_gesture*/) {
+    return false;
+  }
   // A page's load met a certificate error; the browser client's arguments.
   // Dropping `callback` unrun denies.
   virtual void OnCertificateError(
@@ -52,24 +71,6 @@ class AppBrowserClientDelegate {
                                    int32_t /*disposition*/,
                                    const std::string& /*features*/,
                                    const GURL& /*referrer*/) {
-    return false;
-  }
-  // A renderer's process is running: the application starts measuring it,
-  // forgetting what it measured of the host's earlier process.
-  virtual void TrackRendererProcess(content::RenderProcessHost* /*host*/) {}
-  // A renderer's process ended; the application forgets its figures and
-  // reports the gone child.
-  virtual void ReportRendererGone(
-      content::RenderProcessHost* /*host*/,
-      const content::ChildProcessTerminationInfo& /*info*/) {}
-  // The path the application set for itself; empty when none.
-  virtual base::FilePath AppPathValue() const { return {}; }
-  // Whether a page the runtime did not make may open a window.
-  virtual bool DecideWindowOpen(content::RenderFrameHost* /*opener*/,
-                                const GURL& /*target_url*/,
-                                const std::string& /*frame_name*/,
-                                int32_t /*disposition*/,
-                                bool /*user_gesture*/) {
     return false;
   }
 

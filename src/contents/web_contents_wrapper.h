@@ -91,6 +91,11 @@ class WebContentsWrapper : public WrappedObjectBase,
   // script object could be made.
   static Created GetOrCreateFor(v8::Isolate* isolate,
                                 content::WebContents* web_contents);
+  // Emits `name` with a fresh event object, then `values` (made by the
+  // caller in the current context); whether a listener prevented it. The
+  // wrapper may be gone afterwards.
+  bool EmitWithArgs(std::string_view name,
+                    std::span<const v8::Local<v8::Value>> values);
   // A new engine contents in the default browser context with its own web
   // preferences read from `web_preferences`, owned by its wrapper until
   // `Destroy`; both members null on failure.
@@ -116,11 +121,6 @@ class WebContentsWrapper : public WrappedObjectBase,
                                     v8::Local<v8::ObjectTemplate> prototype);
   // The live wrapper with `id`; null for none.
   static WebContentsWrapper* FromId(int32_t id);
-  // Emits `name` with a fresh event object, then `values` (made by the
-  // caller in the current context); whether a listener prevented it. The
-  // wrapper may be gone afterwards.
-  bool EmitWithArgs(std::string_view name,
-                    std::span<const v8::Local<v8::Value>> values);
 
   WebContentsWrapper(const WebContentsWrapper&) = delete;
   WebContentsWrapper& operator=(const WebContentsWrapper&) = delete;

@@ -13,7 +13,6 @@
 #include "platform/base/strings/utf_string_conversions.h"
 #include "platform/base/task/sequenced_task_runner.h"
 #include "platform/blink/public/common/notifications/notification_service_ipc.h"
-#include "platform/content/browser/load_network_observer.h"
 #include "platform/content/browser/notification_service_host.h"
 #include "platform/content/public/browser/browser_context.h"
 #include "platform/content/public/browser/content_browser_client.h"
@@ -496,8 +495,7 @@ void NavigationRequest::MaybeFinishLoad() {
 
 WebContentsImpl::WebContentsImpl(const CreateParams& params)
     : browser_context_(params.browser_context),
-      root_(std::make_unique<FrameTreeNode>(nullptr, std::string())),
-      network_observer_(std::make_unique<LoadNetworkObserver>(this)) {
+      root_(std::make_unique<FrameTreeNode>(nullptr, std::string())) {
   root_->current_ = CreateFrameHost(root_.get(), ProcessForSite(std::string()),
                                     RenderFrameHost::LifecycleState::kActive);
   auto initial = std::make_unique<NavigationEntry>(GURL(), 0);
@@ -1017,9 +1015,9 @@ void WebContentsImpl::StartHttpLoad(NavigationRequest* request) {
   factory_params->process_id =
       request->node_->current_frame_host()->GetProcess()->GetID();
   factory_params->url_loader_network_observer =
-      network_observer_->Bind(request->node_->IsMainFrame()
-                                  ? LoadNetworkObserver::FrameKind::kMainFrame
-                                  : LoadNetworkObserver::FrameKind::kSubframe);
+      network_observer_.Bind(request->node_->IsMainFrame()
+                                 ? LoadNetworkObserver::FrameKind::kMainFrame
+                                 : LoadNetworkObserver::FrameKind::kSubframe);
   request->factory_.reset();
   mojo::PendingReceiver<network::mojom::URLLoaderFactory> receiver =
       request->factory_.BindNewPipeAndPassReceiver();

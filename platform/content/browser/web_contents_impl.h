@@ -12,6 +12,7 @@
 #include "platform/base/memory/weak_ptr.h"
 #include "platform/base/observer_list.h"
 #include "platform/blink/public/common/associated_interfaces/associated_interface_registry.h"
+#include "platform/content/browser/load_network_observer.h"
 #include "platform/content/browser/notification_service_host.h"
 #include "platform/content/browser/render_process_host_impl.h"
 #include "platform/content/public/browser/navigation_controller.h"
@@ -31,7 +32,6 @@ namespace content {
 
 class FrameTreeNode;
 class NavigationRequest;
-class LoadNetworkObserver;
 class WebContentsImpl;
 
 // One host of a frame of a contents, with a routing id unique in its
@@ -295,9 +295,7 @@ class WebContentsImpl : public WebContents,
 
   // Answers the network's certificate questions of this page's loads; give
   // each loader factory a pipe of it.
-  LoadNetworkObserver* load_network_observer() {
-    return network_observer_.get();
-  }
+  LoadNetworkObserver* load_network_observer() { return &network_observer_; }
 
   // NavigationController:
   base::WeakPtr<NavigationHandle> LoadURLWithParams(
@@ -427,7 +425,7 @@ class WebContentsImpl : public WebContents,
   int pending_entry_index_ = -1;
   // A restore left the current entry unloaded.
   bool needs_reload_ = false;
-  const std::unique_ptr<LoadNetworkObserver> network_observer_;
+  LoadNetworkObserver network_observer_{this};
   base::WeakPtrFactory<WebContentsImpl> weak_factory_{this};
 };
 

@@ -6,19 +6,13 @@
 #include <utility>
 
 #include "platform/base/functional/bind.h"
-#include "platform/content/public/browser/web_contents.h"
 #include "platform/gin/arguments.h"
-#include "platform/gin/converter.h"
 #include "platform/network/net/cert/x509_certificate.h"
 #include "src/api/app/app_names.h"
-#include "src/api/app/app_wrapper.h"
 #include "src/bridge/converters/converter_names.h"
-#include "src/bridge/isolate_host.h"
 #include "src/bridge/js_error_raiser.h"
 #include "src/bridge/method_binding.h"
 #include "src/bridge/script_dictionary.h"
-#include "src/contents/contents_names.h"
-#include "src/contents/web_contents_wrapper.h"
 
 namespace vireo {
 namespace {
@@ -88,18 +82,6 @@ void RunCertificateSelection(
 
 }  // namespace
 
-v8::Local<v8::Value> ContentsObjectOrNull(v8::Isolate* isolate,
-                                          content::WebContents* web_contents) {
-  v8::Local<v8::Object> object =
-      web_contents
-          ? WebContentsWrapper::GetOrCreateFor(isolate, web_contents).first
-          : v8::Local<v8::Object>();
-  if (object.IsEmpty()) {
-    return v8::Null(isolate);
-  }
-  return object;
-}
-
 CertificateErrorDecision::CertificateErrorDecision(
     content::CertificateErrorCallback callback)
     : callback_(std::move(callback)) {}
@@ -151,34 +133,6 @@ v8::Local<v8::Function> CreateCertificateSelectionFunction(
   return CreateFunctionFromNativeCallback(
       isolate,
       base::BindRepeating(&RunCertificateSelection, std::move(request)));
-}
-
-// The application object's one forwarded frame request sits with its other
-// browser-client questions.
-bool AppWrapper::ForwardFrameRequest(content::RenderFrameHost* frame,
-                                     const GURL& url,
-                                     const std::string& frame_name,
-                                     int32_t disposition,
-                                     const std::string& features,
-                                     const GURL& referrer) {
-  content::WebContents* web_contents =
-      content::WebContents::FromRenderFrameHost(frame);
-  WebContentsWrapper* wrapper =
-      web_contents ? WebContentsWrapper::FindFor(web_contents) : nullptr;
-  if (!wrapper) {
-    return false;
-  }
-  v8::Isolate* isolate = GetMainIsolate();
-  v8::HandleScope handle_scope(isolate);
-  const v8::Local<v8::Value> values[] = {
-      gin::StringToV8(isolate, url.spec()),
-      gin::StringToV8(isolate, frame_name),
-      gin::ConvertToV8(isolate, disposition),
-      gin::StringToV8(isolate, features),
-      gin::StringToV8(isolate, referrer.spec()),
-  };
-  wrapper->EmitWithArgs(contents_names::kOpenWindowEvent, values);
-  return false;
 }
 
 }  // namespace vireo

@@ -4,7 +4,6 @@
 #include <v8-function.h>
 #include <v8-isolate.h>
 #include <v8-local-handle.h>
-#include <v8-value.h>
 
 #include <cstddef>
 #include <memory>
@@ -19,16 +18,7 @@
 // script functions that carry a listener's answer back to the load. UI
 // thread only.
 
-namespace content {
-class WebContents;
-}  // namespace content
-
 namespace vireo {
-
-// The page object of `web_contents`, made on first use; null for a null
-// contents or one whose object cannot be made.
-v8::Local<v8::Value> ContentsObjectOrNull(v8::Isolate* isolate,
-                                          content::WebContents* web_contents);
 
 // The one decision of a certificate error; later ones are ignored. A
 // decision never made drops the engine's callback, which denies.

@@ -26,6 +26,7 @@
 #include "platform/content/public/browser/gpu_data_manager.h"
 #include "platform/content/public/browser/process_singleton.h"
 #include "platform/content/public/browser/render_process_host.h"
+#include "platform/content/public/browser/web_contents.h"
 #include "platform/content/public/common/content_paths.h"
 #include "platform/content/public/common/content_switches.h"
 #include "platform/content/public/common/process_type.h"
@@ -61,12 +62,26 @@
 #include "src/common/app_switches.h"
 #include "src/common/packaged_build.h"
 #include "src/common/process_argv_store.h"
+#include "src/contents/contents_names.h"
+#include "src/contents/web_contents_wrapper.h"
 #include "src/net/relaunch.h"
 #include "src/win/badge_overlay.h"
 #include "src/win/message_box.h"
 
 namespace vireo {
 namespace {
+
+v8::Local<v8::Value> ContentsObject(v8::Isolate* isolate,
+                                    content::WebContents* web_contents) {
+  v8::Local<v8::Object> object =
+      web_contents
+          ? WebContentsWrapper::GetOrCreateFor(isolate, web_contents).first
+          : v8::Local<v8::Object>();
+  if (object.IsEmpty()) {
+    return v8::Null(isolate);
+  }
+  return object;
+}
 
 // The launch information as a script object; an empty object when it does
 // not convert.
@@ -769,27 +784,6 @@ bool AppWrapper::Emit(std::string_view name, const Args&... args) {
   return event_object->IsDefaultPrevented();
 }
 
-void AppWrapper::EmitChildProcessGone(
-    int32_t kind,
-    const content::ChildProcessTerminationInfo& info,
-    const std::string& service_name,
-    const std::u16string& display_name) {
-  v8::Isolate* isolate = GetMainIsolate();
-  v8::HandleScope handle_scope(isolate);
-  ScriptDictionary details = ScriptDictionary::CreateEmpty(isolate);
-  const bool complete =
-      details.Set(app_names::kGoneType,
-                  content::GetProcessTypeNameInEnglish(kind)) &&
-      details.SetValue(app_names::kGoneReason,
-                       ConvertTerminationStatusToV8(isolate, info.status)) &&
-      details.Set(app_names::kGoneExitCode, info.exit_code) &&
-      details.Set(app_names::kGoneServiceName, service_name) &&
-      (display_name.empty() || details.Set(app_names::kGoneName, display_name));
-  if (complete) {
-    Emit(app_names::kChildProcessGoneEvent, details.GetHandle());
-  }
-}
-
 void AppWrapper::OnCertificateError(
     content::WebContents* web_contents,
     int cert_error,
@@ -804,12 +798,11 @@ void AppWrapper::OnCertificateError(
   v8::HandleScope handle_scope(isolate);
   v8::Local<v8::Function> decide =
       CreateCertificateErrorFunction(isolate, decision);
-  const bool prevented =
-      Emit(app_names::kCertificateErrorEvent,
-           ContentsObjectOrNull(isolate, web_contents), request_url.spec(),
-           net::ErrorToString(cert_error),
-           ConvertCertificateToV8(isolate, ssl_info.cert), decide,
-           is_main_frame_request);
+  const bool prevented = Emit(
+      app_names::kCertificateErrorEvent, ContentsObject(isolate, web_contents),
+      request_url.spec(), net::ErrorToString(cert_error),
+      ConvertCertificateToV8(isolate, ssl_info.cert), decide,
+      is_main_frame_request);
   if (!prevented) {
     decision->Decide(content::CertificateRequestResultType::DENY);
   }
@@ -843,11 +836,58 @@ void AppWrapper::SelectClientCertificate(
       CreateCertificateSelectionFunction(isolate, request);
   const bool prevented =
       Emit(app_names::kSelectClientCertificateEvent,
-           ContentsObjectOrNull(isolate, web_contents),
+           ContentsObject(isolate, web_contents),
            cert_request_info ? cert_request_info->host_and_port : std::string(),
            certificates, select);
   if (!prevented) {
     request->ContinueWithoutCertificate();
+  }
+}
+
+bool AppWrapper::ForwardFrameRequest(content::RenderFrameHost* frame,
+                                     const GURL& url,
+                                     const std::string& frame_name,
+                                     int32_t disposition,
+                                     const std::string& features,
+                                     const GURL& referrer) {
+  content::WebContents* web_contents =
+      content::WebContents::FromRenderFrameHost(frame);
+  WebContentsWrapper* wrapper =
+      web_contents ? WebContentsWrapper::FindFor(web_contents) : nullptr;
+  if (!wrapper) {
+    return false;
+  }
+  v8::Isolate* isolate = GetMainIsolate();
+  v8::HandleScope handle_scope(isolate);
+  const v8::Local<v8::Value> values[] = {
+      gin::StringToV8(isolate, url.spec()),
+      gin::StringToV8(isolate, frame_name),
+      gin::ConvertToV8(isolate, disposition),
+      gin::StringToV8(isolate, features),
+      gin::StringToV8(isolate, referrer.spec()),
+  };
+  wrapper->EmitWithArgs(contents_names::kOpenWindowEvent, values);
+  return false;
+}
+
+void AppWrapper::EmitChildProcessGone(
+    int32_t kind,
+    const content::ChildProcessTerminationInfo& info,
+    const std::string& service_name,
+    const std::u16string& display_name) {
+  v8::Isolate* isolate = GetMainIsolate();
+  v8::HandleScope handle_scope(isolate);
+  ScriptDictionary details = ScriptDictionary::CreateEmpty(isolate);
+  const bool complete =
+      details.Set(app_names::kGoneType,
+                  content::GetProcessTypeNameInEnglish(kind)) &&
+      details.SetValue(app_names::kGoneReason,
+                       ConvertTerminationStatusToV8(isolate, info.status)) &&
+      details.Set(app_names::kGoneExitCode, info.exit_code) &&
+      details.Set(app_names::kGoneServiceName, service_name) &&
+      (display_name.empty() || details.Set(app_names::kGoneName, display_name));
+  if (complete) {
+    Emit(app_names::kChildProcessGoneEvent, details.GetHandle());
   }
 }
 

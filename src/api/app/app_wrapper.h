@@ -81,6 +81,11 @@ class AppWrapper : public AppBrowserClientDelegate,
   std::vector<int> TrackedProcessIds() const;
 
   // AppBrowserClientDelegate:
+  void TrackRendererProcess(content::RenderProcessHost* host) override;
+  void ReportRendererGone(
+      content::RenderProcessHost* host,
+      const content::ChildProcessTerminationInfo& info) override;
+  base::FilePath AppPathValue() const override;
   // Emits the certificate-error event; unprevented, the load is denied.
   void OnCertificateError(content::WebContents* web_contents,
                           int cert_error,
@@ -106,11 +111,6 @@ class AppWrapper : public AppBrowserClientDelegate,
                            int32_t disposition,
                            const std::string& features,
                            const GURL& referrer) override;
-  void TrackRendererProcess(content::RenderProcessHost* host) override;
-  void ReportRendererGone(
-      content::RenderProcessHost* host,
-      const content::ChildProcessTerminationInfo& info) override;
-  base::FilePath AppPathValue() const override;
   void DropRendererMetrics(content::RenderProcessHost* host);
 
   // AppLifecycleObserver:

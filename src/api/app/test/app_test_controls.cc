@@ -29,6 +29,7 @@
 #include "src/api/app/app_identity.h"
 #include "src/api/app/app_wrapper.h"
 #include "src/api/app/modules/auto_updater_module.h"
+#include "src/api/app/test/certificate_question_controls.h"
 #include "src/bridge/blob_pipe_holder.h"
 #include "src/bridge/module_binding.h"
 #include "src/common/app_crash_reporter_client.h"

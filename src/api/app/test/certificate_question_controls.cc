@@ -1,5 +1,4 @@
-// Controls of the app_testing binding that ask the browser client a
-// page's certificate questions. Test builds only.
+#include "src/api/app/test/certificate_question_controls.h"
 
 #include <v8.h>
 
@@ -16,7 +15,6 @@
 #include "platform/network/net/base/net_errors.h"
 #include "platform/network/net/ssl/client_cert_store.h"
 #include "src/api/app/app_wrapper.h"
-#include "src/api/app/test/app_test_controls.h"
 #include "src/bridge/module_binding.h"
 #include "src/bridge/pending_promise.h"
 #include "src/browser/app_browser_client.h"
