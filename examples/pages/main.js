@@ -14,12 +14,22 @@ app.whenReady().then(() => {
     },
   });
   const contents = window.webContents;
+  // The page's events and messages come over pipes of their own: the
+  // window goes once the last of them has come.
+  const stopped = new Promise((resolve) => {
+    contents.once('did-stop-loading', resolve);
+  });
+  let heard = null;
+  const pageHeard = new Promise((resolve) => { heard = resolve; });
   for (const name of ['did-start-loading', 'dom-ready', 'did-finish-load',
                       'did-stop-loading']) {
     contents.on(name, () => console.log(`event: ${name}`));
   }
 
-  ipc.on('log', (event, text) => console.log(text));
+  ipc.on('log', (event, text) => {
+    console.log(text);
+    if (text.startsWith('the page heard')) heard();
+  });
   ipc.on('add', (event, a, b) => {
     event.returnValue = a + b;
   });
@@ -29,8 +39,9 @@ app.whenReady().then(() => {
     // A message to the page's frame, then a port the page answers on.
     contents.mainFrame.send('from-main', 'hello from the main script');
     const { port1, port2 } = createMessageChannel();
-    port1.on('message', (message) => {
+    port1.on('message', async (message) => {
       console.log(`the page doubled 21: ${message.data}`);
+      await Promise.all([stopped, pageHeard]);
       window.destroy();
       app.quit();
     });

@@ -1,8 +1,12 @@
 #ifndef SRC_BROWSER_APP_BROWSER_CLIENT_DELEGATE_H_
 #define SRC_BROWSER_APP_BROWSER_CLIENT_DELEGATE_H_
 
+#include <v8-local-handle.h>
+#include <v8-value.h>
+
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/base/files/file_path.h"
@@ -72,6 +76,17 @@ class AppBrowserClientDelegate {
                                    const std::string& /*features*/,
                                    const GURL& /*referrer*/) {
     return false;
+  }
+  // Emits the login event, after a fresh event object, with the details,
+  // the challenge and the answer function: on the script object of
+  // `contents`, or for null on the application object with null before
+  // them. None when `contents` has no script object; else whether a
+  // listener prevented the event.
+  virtual std::optional<bool> EmitLoginEvent(content::WebContents* /*contents*/,
+                                             v8::Local<v8::Value> /*details*/,
+                                             v8::Local<v8::Value> /*auth_info*/,
+                                             v8::Local<v8::Value> /*answer*/) {
+    return std::nullopt;
   }
 
  protected:

@@ -37,6 +37,7 @@
 #include "src/bridge/script_dictionary.h"
 #include "src/browser/app_browser_context.h"
 #include "src/browser/app_browser_process.h"
+#include "src/browser/browser_names.h"
 #include "src/browser/navigation_event_throttle.h"
 #include "src/browser/permission_helper.h"
 #include "src/contents/content_converters.h"
@@ -1302,6 +1303,12 @@ void WebContentsWrapper::Stop() {
   if (web_contents_) {
     web_contents_->Stop();
   }
+}
+
+bool WebContentsWrapper::EmitLoginEvent(v8::Local<v8::Value> details,
+                                        v8::Local<v8::Value> auth_info,
+                                        v8::Local<v8::Value> answer) {
+  return Emit(kLoginEvent, details, auth_info, answer);
 }
 
 }  // namespace vireo

@@ -96,6 +96,11 @@ class WebContentsWrapper : public WrappedObjectBase,
   // wrapper may be gone afterwards.
   bool EmitWithArgs(std::string_view name,
                     std::span<const v8::Local<v8::Value>> values);
+  // The login event of one of the page's loads, after a fresh event
+  // object; whether a listener prevented it.
+  bool EmitLoginEvent(v8::Local<v8::Value> details,
+                      v8::Local<v8::Value> auth_info,
+                      v8::Local<v8::Value> answer);
   // A new engine contents in the default browser context with its own web
   // preferences read from `web_preferences`, owned by its wrapper until
   // `Destroy`; both members null on failure.

@@ -6,15 +6,16 @@
 #include <v8-primitive.h>
 #include <v8-script.h>
 
-#include <fstream>
-#include <sstream>
 #include <utility>
 
 #include "platform/base/check.h"
 #include "platform/base/functional/bind.h"
 #include "platform/base/location.h"
 #include "platform/base/task/single_thread_task_runner.h"
+#include "platform/blink/public/common/loader/url_loader_factory_bundle.h"
 #include "platform/blink/renderer/web_local_frame.h"
+#include "platform/network/public/cpp/simple_url_loader.h"
+#include "platform/network/url/origin.h"
 
 namespace blink {
 namespace {
@@ -63,20 +64,6 @@ v8::Local<v8::String> V8Text(v8::Isolate* isolate, std::string_view text) {
       .ToLocalChecked();
 }
 
-bool ReadScriptUrl(const GURL& url, std::string* text) {
-  if (!url.SchemeIs("file")) {
-    return false;
-  }
-  std::ifstream in(url.path(), std::ios::binary);
-  if (!in) {
-    return false;
-  }
-  std::ostringstream out;
-  out << in.rdbuf();
-  *text = out.str();
-  return true;
-}
-
 DedicatedWorkerRegistry* RegistryOf(
     const v8::FunctionCallbackInfo<v8::Value>& info) {
   return static_cast<DedicatedWorkerRegistry*>(
@@ -85,7 +72,10 @@ DedicatedWorkerRegistry* RegistryOf(
 
 }  // namespace
 
-// One worker of the page: its thread and the page-side dispatcher.
+// One worker of the page: its script's load through the frame's
+// subresource factories, then its thread, and the page-side dispatcher.
+// Messages the page posts before the thread runs wait for it; a script
+// that does not load fires "error" at the worker.
 class DedicatedWorkerRegistry::Worker : public WorkerThreadDelegate {
  public:
   Worker(WebLocalFrame* frame,
@@ -96,16 +86,55 @@ class DedicatedWorkerRegistry::Worker : public WorkerThreadDelegate {
         isolate_(context->GetIsolate()),
         context_(isolate_, context),
         dispatcher_(isolate_, dispatcher),
-        thread_(std::move(params), this) {}
-  ~Worker() override { thread_.Terminate(); }
+        params_(std::move(params)) {}
+  ~Worker() override {
+    if (thread_) {
+      thread_->Terminate();
+    }
+  }
 
-  WorkerThread& thread() { return thread_; }
-  // Ends the thread; what it posted before is dropped from here on. The
-  // page's handles go at once, so that deleting this later needs no
-  // script engine.
+  // Starts the script's load; the thread starts once it arrived.
+  void Load() {
+    const GURL& url = params_.script_url;
+    URLLoaderFactoryBundle* factories = frame_->subresource_loader_factories();
+    network::mojom::URLLoaderFactory* factory = factories;
+    if (!factory) {
+      base::SingleThreadTaskRunner::GetCurrentDefault()->PostTask(
+          FROM_HERE, base::BindOnce(&Worker::OnLoaded,
+                                    weak_factory_.GetWeakPtr(), nullptr));
+      return;
+    }
+    auto request = std::make_unique<network::ResourceRequest>();
+    request->url = url;
+    request->referrer = frame_->GetDocumentUrl();
+    request->request_initiator =
+        url::Origin::Create(frame_->GetDocumentUrl()).Serialize();
+    load_ = network::SimpleURLLoader::Create(std::move(request), 0);
+    load_->DownloadToString(
+        factory, base::BindOnce(&Worker::OnLoaded, weak_factory_.GetWeakPtr()));
+  }
+
+  void PostMessage(std::vector<uint8_t> bytes) {
+    if (terminated_) {
+      return;
+    }
+    if (!thread_) {
+      waiting_messages_.push_back(std::move(bytes));
+      return;
+    }
+    thread_->PostMessageToWorker(std::move(bytes));
+  }
+
+  // Ends the load or the thread; what it posted before is dropped from
+  // here on. The page's handles go at once, so that deleting this later
+  // needs no script engine.
   void Terminate() {
     terminated_ = true;
-    thread_.Terminate();
+    load_.reset();
+    waiting_messages_.clear();
+    if (thread_) {
+      thread_->Terminate();
+    }
     dispatcher_.Reset();
     context_.Reset();
   }
@@ -138,11 +167,40 @@ class DedicatedWorkerRegistry::Worker : public WorkerThreadDelegate {
     if (terminated_) {
       return;
     }
-    frame_->AddConsoleMessage(level, message, 0,
-                              thread_.params().script_url.spec());
+    frame_->AddConsoleMessage(level, message, 0, params_.script_url.spec());
   }
 
  private:
+  void OnLoaded(std::unique_ptr<std::string> body) {
+    if (terminated_) {
+      return;
+    }
+    const network::mojom::URLResponseHead* head =
+        load_ ? load_->ResponseInfo() : nullptr;
+    const int code = head && head->headers ? head->headers->response_code() : 0;
+    const bool loaded = body && load_ && load_->NetError() == 0 &&
+                        (code <= 0 || (code >= 200 && code <= 299));
+    load_.reset();
+    if (!loaded) {
+      const std::string message =
+          "Failed to load the worker script " + params_.script_url.spec();
+      frame_->AddConsoleMessage(ConsoleMessageLevel::kError, message, 0,
+                                params_.script_url.spec());
+      v8::HandleScope handle_scope(isolate_);
+      v8::Local<v8::Context> context = context_.Get(isolate_);
+      v8::Context::Scope context_scope(context);
+      Dispatch(context, "error", V8Text(isolate_, message));
+      return;
+    }
+    params_.source = std::move(*body);
+    thread_ = std::make_unique<WorkerThread>(params_, this);
+    thread_->Start();
+    std::vector<std::vector<uint8_t>> waiting = std::move(waiting_messages_);
+    for (std::vector<uint8_t>& bytes : waiting) {
+      thread_->PostMessageToWorker(std::move(bytes));
+    }
+  }
+
   void Dispatch(v8::Local<v8::Context> context,
                 const char* type,
                 v8::Local<v8::Value> data) {
@@ -159,7 +217,11 @@ class DedicatedWorkerRegistry::Worker : public WorkerThreadDelegate {
   v8::Global<v8::Context> context_;
   v8::Global<v8::Function> dispatcher_;
   bool terminated_ = false;
-  WorkerThread thread_;
+  WorkerThread::Params params_;
+  std::unique_ptr<network::SimpleURLLoader> load_;
+  std::vector<std::vector<uint8_t>> waiting_messages_;
+  std::unique_ptr<WorkerThread> thread_;  // Once the script loaded.
+  base::WeakPtrFactory<Worker> weak_factory_{this};
 };
 
 DedicatedWorkerRegistry::DedicatedWorkerRegistry(WebLocalFrame* frame)
@@ -246,12 +308,10 @@ void DedicatedWorkerRegistry::StartCallback(
   params.kind = ExecutionContextKind::kDedicatedWorker;
   params.script_url =
       ResolvePageUrl(base, std::string_view(*text, text.length()));
-  if (!params.script_url.is_valid() ||
-      !ReadScriptUrl(params.script_url, &params.source)) {
-    isolate->ThrowException(v8::Exception::Error(
-        V8Text(isolate, "Failed to construct 'Worker': the script at '" +
-                            std::string(*text, text.length()) +
-                            "' cannot be loaded.")));
+  if (!params.script_url.is_valid()) {
+    isolate->ThrowException(v8::Exception::SyntaxError(V8Text(
+        isolate, "Failed to construct 'Worker': the script URL '" +
+                     std::string(*text, text.length()) + "' is invalid.")));
     return;
   }
   const int id = self->next_id_++;
@@ -259,7 +319,7 @@ void DedicatedWorkerRegistry::StartCallback(
       self->frame_, context, info[1].As<v8::Function>(), std::move(params));
   Worker* started = worker.get();
   self->workers_.emplace(id, std::move(worker));
-  started->thread().Start();
+  started->Load();
   info.GetReturnValue().Set(id);
 }
 
@@ -281,7 +341,7 @@ void DedicatedWorkerRegistry::PostCallback(
   if (!SerializeScriptValue(isolate->GetCurrentContext(), value, &bytes)) {
     return;
   }
-  worker->thread().PostMessageToWorker(std::move(bytes));
+  worker->PostMessage(std::move(bytes));
 }
 
 // static

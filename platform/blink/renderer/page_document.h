@@ -40,6 +40,15 @@ struct ChildFrame {
   GURL url;          // `src` resolved; "about:blank" without one.
 };
 
+// A network hint of a document's links: a preconnect to the origin of
+// `url`, with or without credentials, or a DNS prefetch of its host.
+struct NetworkHint {
+  enum class Kind { kPreconnect, kDnsPrefetch };
+  Kind kind = Kind::kPreconnect;
+  GURL url;  // Resolved against the document's base URL.
+  bool allow_credentials = false;
+};
+
 // A rectangle of the page that drags (or, not draggable, excludes from
 // dragging) its window.
 struct DraggableRegion {
@@ -118,12 +127,14 @@ class PageDocument {
   // events to `delegate` on the current thread's task runner. `isolate`
   // must be entered (no context needed); `delegate` may be null and must
   // outlive the document. Null when the library failed to run or parse;
-  // `error` (may be null) then gets the exception's text.
+  // `error` (may be null) then gets the exception's text. Without
+  // `post_events` the events wait for `PostDocumentEvents`.
   static std::unique_ptr<PageDocument> Create(v8::Isolate* isolate,
                                               const GURL& url,
                                               std::string_view html,
                                               PageDocumentDelegate* delegate,
-                                              std::string* error = nullptr);
+                                              std::string* error = nullptr,
+                                              bool post_events = true);
 
   PageDocument(const PageDocument&) = delete;
   PageDocument& operator=(const PageDocument&) = delete;
@@ -143,6 +154,10 @@ class PageDocument {
   const std::vector<ChildFrame>& child_frames() const { return child_frames_; }
   const std::vector<FaviconUrl>& favicon_urls() const { return favicon_urls_; }
   const std::vector<Script>& scripts() const { return scripts_; }
+  // In document order; links whose href does not resolve are left out.
+  const std::vector<NetworkHint>& network_hints() const {
+    return network_hints_;
+  }
 
   // The document's context and its DOM document object, for running the
   // page's scripts.
@@ -155,6 +170,10 @@ class PageDocument {
   std::optional<std::pair<GURL, NavigationPolicy>> FindLink(
       std::string_view selector) const;
 
+  // Posts the document events (once), as when parsing and the scripts
+  // that hold the document back are done.
+  void PostDocumentEvents();
+
   // Posts `task` to the delegate's thread; it runs only while this
   // document lives. For the test controls that act as the page.
   void PostToDelegate(base::OnceCallback<void(PageDocumentDelegate*)> task);
@@ -166,7 +185,6 @@ class PageDocument {
 
   bool Parse(std::string_view html, std::string* error);
   bool ReadFacts(const std::string& json);
-  void PostDocumentEvents();
   // Fires the DOM event `type` at the document, then runs `task`.
   void PostDomEvent(const char* type,
                     base::OnceCallback<void(PageDocumentDelegate*)> task);
@@ -190,6 +208,8 @@ class PageDocument {
   std::vector<ChildFrame> child_frames_;
   std::vector<FaviconUrl> favicon_urls_;
   std::vector<Script> scripts_;
+  bool events_posted_ = false;
+  std::vector<NetworkHint> network_hints_;
   base::WeakPtrFactory<PageDocument> weak_factory_{this};
 };
 

@@ -9,8 +9,6 @@
 #include <v8-script.h>
 #include <v8-template.h>
 
-#include <fstream>
-#include <sstream>
 #include <utility>
 #include <vector>
 
@@ -18,15 +16,21 @@
 #include "platform/base/location.h"
 #include "platform/base/task/single_thread_task_runner.h"
 #include "platform/base/time/time.h"
+#include "platform/blink/public/common/loader/url_loader_factory_bundle.h"
 #include "platform/blink/renderer/dedicated_worker.h"
+#include "platform/blink/renderer/document_script_runner.h"
 #include "platform/blink/renderer/execution_context.h"
 #include "platform/blink/renderer/message_port.h"
+#include "platform/blink/renderer/page_fetch.h"
+#include "platform/blink/renderer/page_network_hints.h"
 #include "platform/blink/renderer/page_notifications.h"
+#include "platform/blink/renderer/security_origin.h"
 
 namespace blink {
 namespace {
 
-// The engine's stand-ins for the fetch family: present, not usable.
+// The engine's stand-ins for the fetch family: present, not usable (the
+// main world's fetch, Headers and Response are real).
 constexpr const char* kFetchFamily[] = {"fetch",   "Response", "FormData",
                                         "Request", "Headers",  "EventSource"};
 
@@ -99,20 +103,6 @@ void NotAvailable(const v8::FunctionCallbackInfo<v8::Value>& info) {
       v8::Exception::TypeError(V8Text(isolate, "not available in this page")));
 }
 
-bool ReadFileUrl(const GURL& url, std::string* text) {
-  if (!url.SchemeIs("file")) {
-    return false;
-  }
-  std::ifstream in(url.path(), std::ios::binary);
-  if (!in) {
-    return false;
-  }
-  std::ostringstream out;
-  out << in.rdbuf();
-  *text = out.str();
-  return true;
-}
-
 }  // namespace
 
 // static
@@ -141,7 +131,9 @@ WebLocalFrame::WebLocalFrame(v8::Isolate* isolate,
       client_(client),
       parent_(parent),
       workers_(std::make_unique<DedicatedWorkerRegistry>(this)),
-      notifications_(std::make_unique<PageNotifications>(this)) {}
+      notifications_(std::make_unique<PageNotifications>(this)),
+      fetch_(std::make_unique<PageFetch>(this)),
+      network_hints_(std::make_unique<PageNetworkHints>(this)) {}
 
 WebLocalFrame::~WebLocalFrame() {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
@@ -152,7 +144,13 @@ void WebLocalFrame::Detach() {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
   ReleaseContexts();
   weak_factory_.InvalidateWeakPtrs();
+  script_runner_.reset();
   document_.reset();
+}
+
+void WebLocalFrame::SetSubresourceLoaderFactories(
+    std::unique_ptr<URLLoaderFactoryBundle> factories) {
+  subresource_factories_ = std::move(factories);
 }
 
 bool WebLocalFrame::LoadDocument(const GURL& url,
@@ -161,13 +159,16 @@ bool WebLocalFrame::LoadDocument(const GURL& url,
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
   ReleaseContexts();
   weak_factory_.InvalidateWeakPtrs();
+  script_runner_.reset();
   document_.reset();
   url_ = url;
   v8::HandleScope handle_scope(isolate_);
-  document_ = PageDocument::Create(isolate_, url, html, this, error);
+  document_ = PageDocument::Create(isolate_, url, html, this, error,
+                                   /*post_events=*/false);
   if (!document_) {
     return false;
   }
+  network_hints_->SendHints(document_->network_hints());
   client_->DidClearWindowObject();
   client_->RunScriptsAtDocumentStart();
   RunPageScripts();
@@ -283,10 +284,12 @@ void WebLocalFrame::InstallWindowGlobals(v8::Local<v8::Context> context,
     set(name, v8::Function::New(context, &NotAvailable).ToLocalChecked());
   }
   MessagePort::InstallMessageChannel(context);
+  InstallOriginGlobals(context);
   v8::Local<v8::Value> frame_element = FrameElementInParent();
   if (world_id == kMainWorldId) {
     workers_->InstallWorkerClass(context);
     notifications_->InstallNotificationClass(context);
+    fetch_->Install(context);
     set("document", document_->document());
     set("frameElement", frame_element.IsEmpty()
                             ? v8::Null(isolate_).As<v8::Value>()
@@ -314,27 +317,29 @@ void WebLocalFrame::InstallWindowGlobals(v8::Local<v8::Context> context,
                           : wrap(frame_element));
 }
 
+void WebLocalFrame::InstallOriginGlobals(v8::Local<v8::Context> context) {
+  v8::Local<v8::Object> global = context->Global();
+  global
+      ->Set(context, V8Text(isolate_, "origin"),
+            V8Text(isolate_, SerializedOriginOf(url_)))
+      .FromMaybe(false);
+  global
+      ->Set(context, V8Text(isolate_, "isSecureContext"),
+            v8::Boolean::New(isolate_, IsSecureContextUrl(url_)))
+      .FromMaybe(false);
+}
+
 void WebLocalFrame::RunPageScripts() {
-  // Copied: a script may commit a new document.
-  std::vector<PageDocument::Script> scripts = document_->scripts();
-  base::WeakPtr<WebLocalFrame> alive = weak_factory_.GetWeakPtr();
-  for (const PageDocument::Script& script : scripts) {
-    if (!alive || !document_) {
-      return;
-    }
-    std::string text = script.text;
-    std::string name = url_.spec();
-    if (script.src.is_valid()) {
-      if (!ReadFileUrl(script.src, &text)) {
-        AddConsoleMessage(ConsoleMessageLevel::kError,
-                          "Failed to load script " + script.src.spec(), 0,
-                          script.src.spec());
-        continue;
-      }
-      name = script.src.spec();
-    }
-    v8::HandleScope handle_scope(isolate_);
-    RunInContext(MainWorldScriptContext(), text, name);
+  script_runner_ = std::make_unique<DocumentScriptRunner>(
+      this, base::BindOnce(&WebLocalFrame::OnPageScriptsDone,
+                           base::Unretained(this)));
+  script_runner_->Start();
+}
+
+void WebLocalFrame::OnPageScriptsDone() {
+  // The runner stays with its document: its module map is the document's.
+  if (document_) {
+    document_->PostDocumentEvents();
   }
 }
 
@@ -511,6 +516,7 @@ void WebLocalFrame::ReleaseContexts() {
   timers_.clear();
   workers_->TerminateAll();
   notifications_->Reset();
+  fetch_->Reset();
   // Isolated worlds first: they may refer to the main world's nodes.
   while (!worlds_.empty()) {
     auto last = std::prev(worlds_.end());

@@ -23,6 +23,10 @@
 namespace blink {
 
 class DedicatedWorkerRegistry;
+class DocumentScriptRunner;
+class PageFetch;
+class URLLoaderFactoryBundle;
+class PageNetworkHints;
 class PageNotifications;
 
 // The engine's world ids: the page's own scripts run in the main world;
@@ -66,6 +70,12 @@ class WebLocalFrameClient {
       mojo::AssociatedRemote<mojom::NotificationService>* /*remote*/) {
     return false;
   }
+  // Hands `pipe` to the browser's binder of `name` for the frame; false
+  // (the pipe closed) when the frame has no browser to ask.
+  virtual bool BindBrowserInterface(const std::string& /*name*/,
+                                    mojo::ScopedMessagePipeHandle /*pipe*/) {
+    return false;
+  }
 };
 
 // A frame of a page in a renderer, script half: the frame's document (a
@@ -93,15 +103,26 @@ class WebLocalFrame : public PageDocumentDelegate {
   ~WebLocalFrame() override;
 
   // Commits a new document: releases the old document's contexts, parses
-  // `html`, clears the window object and runs the page's scripts, inline
-  // and from file: sources, in document order; the document events follow
-  // as posted tasks. False (with `error` set) when the document did not
-  // parse.
+  // `html`, clears the window object and runs the page's scripts in the
+  // engine's order (see `DocumentScriptRunner`), external ones loaded
+  // through the subresource factories; the document events follow as
+  // posted tasks once the last script ran. False (with `error` set) when
+  // the document did not parse.
   bool LoadDocument(const GURL& url, std::string_view html, std::string* error);
 
   // Releases every context (reported first) and drops the document; the
   // frame stays usable for reports while it does.
   void Detach();
+
+  // The factories the frame's subresources load through, from the next
+  // document on; without any, every subresource fails to load.
+  void SetSubresourceLoaderFactories(
+      std::unique_ptr<URLLoaderFactoryBundle> factories);
+  URLLoaderFactoryBundle* subresource_loader_factories() const {
+    return subresource_factories_.get();
+  }
+  // The runner of the document's scripts; null without a document.
+  DocumentScriptRunner* script_runner() const { return script_runner_.get(); }
 
   v8::Isolate* isolate() const { return isolate_; }
   WebLocalFrame* Parent() const { return parent_; }
@@ -111,6 +132,11 @@ class WebLocalFrame : public PageDocumentDelegate {
   bool BindNotificationService(
       mojo::AssociatedRemote<mojom::NotificationService>* remote) {
     return client_->BindNotificationService(remote);
+  }
+  // Through the client: see `WebLocalFrameClient::BindBrowserInterface`.
+  bool BindBrowserInterface(const std::string& name,
+                            mojo::ScopedMessagePipeHandle pipe) {
+    return client_->BindBrowserInterface(name, std::move(pipe));
   }
   PageDocument* document() const { return document_.get(); }
   // The iframe element of this frame in its parent's document, in the
@@ -182,7 +208,8 @@ class WebLocalFrame : public PageDocumentDelegate {
       const std::vector<DraggableRegion>& regions) override;
 
  private:
-  friend class PageNotifications;  // Reports its handlers' exceptions.
+  friend class PageNotifications;     // Reports its handlers' exceptions.
+  friend class DocumentScriptRunner;  // Runs the document's scripts.
 
   struct World {
     v8::Global<v8::Context> context;
@@ -203,7 +230,11 @@ class WebLocalFrame : public PageDocumentDelegate {
   // Whether `object` is an element of this frame's document.
   bool IsDocumentElement(v8::Local<v8::Object> object);
   void InstallWindowGlobals(v8::Local<v8::Context> context, int world_id);
+  // The document's origin and whether it is a secure context, as the
+  // renderer's scheme registry makes them.
+  void InstallOriginGlobals(v8::Local<v8::Context> context);
   void RunPageScripts();
+  void OnPageScriptsDone();
   v8::Local<v8::Value> RunInContext(v8::Local<v8::Context> context,
                                     std::string_view source,
                                     const std::string& name);
@@ -224,12 +255,18 @@ class WebLocalFrame : public PageDocumentDelegate {
   int index_in_parent_ = 0;
   GURL url_;
   std::unique_ptr<PageDocument> document_;
+  std::unique_ptr<URLLoaderFactoryBundle> subresource_factories_;
+  std::unique_ptr<DocumentScriptRunner> script_runner_;
   std::map<int, World> worlds_;  // By world id; 0 once made.
   std::map<int, WebIsolatedWorldInfo> world_infos_;
   // The document's dedicated workers; ended with its contexts.
   std::unique_ptr<DedicatedWorkerRegistry> workers_;
   // The page's notifications; forgotten with the document's contexts.
   std::unique_ptr<PageNotifications> notifications_;
+  // The page's fetches; dropped with the document's contexts.
+  std::unique_ptr<PageFetch> fetch_;
+  // The documents' network hints, sent as each document commits.
+  std::unique_ptr<PageNetworkHints> network_hints_;
   struct TimerRecord {
     v8::Global<v8::Context> context;
     v8::Global<v8::Function> callback;

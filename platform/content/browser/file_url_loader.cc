@@ -19,6 +19,7 @@
 #include "platform/network/net/base/mime_util.h"
 #include "platform/network/net/base/net_errors.h"
 #include "platform/network/public/cpp/byte_range_response.h"
+#include "platform/network/public/cpp/self_deleting_url_loader_factory.h"
 
 namespace content {
 namespace {
@@ -179,6 +180,36 @@ void CreateFileURLLoaderBypassingSecurityChecks(
               },
               request, std::move(loader), std::move(client),
               std::move(extra_response_headers)));
+}
+
+namespace {
+
+class FileURLLoaderFactory : public network::SelfDeletingURLLoaderFactory {
+ public:
+  explicit FileURLLoaderFactory(
+      mojo::PendingReceiver<network::mojom::URLLoaderFactory> receiver)
+      : SelfDeletingURLLoaderFactory(std::move(receiver)) {}
+
+  // network::mojom::URLLoaderFactory:
+  void CreateLoaderAndStart(
+      mojo::PendingReceiver<network::mojom::URLLoader> loader,
+      int32_t /*request_id*/,
+      uint32_t /*options*/,
+      const network::ResourceRequest& request,
+      mojo::PendingRemote<network::mojom::URLLoaderClient> client,
+      int32_t /*traffic_annotation*/) override {
+    CreateFileURLLoaderBypassingSecurityChecks(request, std::move(loader),
+                                               std::move(client), nullptr);
+  }
+};
+
+}  // namespace
+
+mojo::PendingRemote<network::mojom::URLLoaderFactory>
+CreateFileURLLoaderFactory() {
+  mojo::PendingRemote<network::mojom::URLLoaderFactory> remote;
+  new FileURLLoaderFactory(remote.InitWithNewPipeAndPassReceiver());
+  return remote;
 }
 
 }  // namespace content

@@ -49,6 +49,11 @@ class RenderProcessHostImpl : public RenderProcessHost,
   // Hands the document to the child; the frame's events come back through
   // its contents' `OnDocument...`.
   void CommitDocument(int routing_id, const GURL& url, const std::string& body);
+  // Hands the child the factories the frame's next document loads its
+  // subresources through.
+  void UpdateSubresourceLoaderFactories(
+      int routing_id,
+      blink::PendingURLLoaderFactoryBundle factories);
   // Whether the renderer was given a document of the frame.
   bool HasFrame(int routing_id) const { return documents_.count(routing_id); }
   void CreateFrame(int routing_id,

@@ -1,7 +1,5 @@
 #include "platform/content/browser/web_contents_impl.h"
 
-#include <openssl/evp.h>
-
 #include <utility>
 
 #include "platform/base/files/file_path.h"
@@ -16,10 +14,12 @@
 #include "platform/content/browser/notification_service_host.h"
 #include "platform/content/public/browser/browser_context.h"
 #include "platform/content/public/browser/content_browser_client.h"
+#include "platform/content/public/browser/file_url_loader.h"
 #include "platform/content/public/browser/storage_partition.h"
 #include "platform/content/public/browser/web_contents_delegate.h"
 #include "platform/content/public/common/content_client.h"
 #include "platform/content/public/common/web_preferences.h"
+#include "platform/network/net/base/data_url.h"
 
 namespace content {
 namespace {
@@ -74,39 +74,9 @@ std::string PercentDecode(std::string_view text) {
 
 // The payload of "data:[type][;base64],payload"; false when malformed.
 bool ReadDataUrl(const GURL& url, std::string* body) {
-  std::string_view rest = std::string_view(url.spec()).substr(5);
-  size_t comma = rest.find(',');
-  if (comma == std::string_view::npos) {
-    return false;
-  }
-  std::string_view header = rest.substr(0, comma);
-  std::string payload = PercentDecode(rest.substr(comma + 1));
-  if (size_t hash = payload.find('#'); hash != std::string::npos) {
-    payload.resize(hash);
-  }
-  if (!header.ends_with(";base64")) {
-    *body = std::move(payload);
-    return true;
-  }
-  std::erase_if(payload, [](char c) { return c == ' ' || c == '\n'; });
-  if (payload.size() % 4 != 0) {
-    return false;
-  }
-  std::string decoded(payload.size() / 4 * 3, '\0');
-  int size =
-      EVP_DecodeBlock(reinterpret_cast<unsigned char*>(decoded.data()),
-                      reinterpret_cast<const unsigned char*>(payload.data()),
-                      static_cast<int>(payload.size()));
-  if (size < 0) {
-    return false;
-  }
-  // The block decoder counts padding as bytes.
-  size -= static_cast<int>(payload.ends_with("==")  ? 2
-                           : payload.ends_with("=") ? 1
-                                                    : 0);
-  decoded.resize(static_cast<size_t>(size));
-  *body = std::move(decoded);
-  return true;
+  std::string mime_type;
+  std::string charset;
+  return net::DataURL::Parse(url, &mime_type, &charset, body);
 }
 
 // A scheme none of the loaders serves: another application's.
@@ -263,6 +233,32 @@ void RenderFrameHostImpl::FrameInterfaces::GetInterface(
 #endif
 }
 
+blink::AssociatedInterfaceProvider*
+RenderFrameHostImpl::GetRemoteAssociatedInterfaces() {
+  return &associated_interfaces_;
+}
+
+mojo::PendingAssociatedEndpoint
+RenderFrameHostImpl::FrameAssociatedInterfaces::NewEndpointPair(
+    mojo::PendingAssociatedEndpoint* remote_end) {
+  mojo::AssociatedInterfaceChannel* channel = host_->process_->GetChannel();
+  if (!channel) {
+    remote_end->reset();
+    return {};
+  }
+  return channel->NewEndpointPair(remote_end);
+}
+
+void RenderFrameHostImpl::FrameAssociatedInterfaces::GetInterface(
+    const std::string& name,
+    mojo::PendingAssociatedEndpoint receiver) {
+  if (mojo::AssociatedInterfaceChannel* channel =
+          host_->process_->GetChannel()) {
+    channel->RequestFrameAssociatedInterface(name, host_->GetRoutingID(),
+                                             std::move(receiver));
+  }
+}
+
 void RenderFrameHostImpl::FrameInterfaces::Flush() {
   mojo::AssociatedInterfaceChannel* channel = host_->process_->GetChannel();
   if (!channel) {
@@ -337,6 +333,22 @@ void RenderFrameHostImpl::BindAssociatedInterface(
   }
   // An endpoint nobody takes is dropped, which the renderer hears.
   associated_registry_->TryBindInterface(name, &endpoint);
+}
+
+void RenderFrameHostImpl::BindBrowserInterface(
+    const std::string& name,
+    mojo::ScopedMessagePipeHandle pipe) {
+  if (!broker_binders_) {
+    broker_binders_ =
+        std::make_unique<mojo::BinderMapWithContext<RenderFrameHost*>>();
+    if (ContentBrowserClient* client =
+            GetContentClient() ? GetContentClient()->browser() : nullptr) {
+      client->RegisterBrowserInterfaceBindersForFrame(this,
+                                                      broker_binders_.get());
+    }
+  }
+  // A pipe nobody takes closes here, which the renderer hears.
+  broker_binders_->TryBind(this, name, &pipe);
 }
 
 int RenderFrameHostImpl::GetRoutingID() const {
@@ -1258,10 +1270,50 @@ void WebContentsImpl::CommitDocument(RenderFrameHostImpl* host,
     if (!host->process()->HasFrame(host->GetRoutingID())) {
       CreateRendererFrame(host);
     }
+    host->process()->UpdateSubresourceLoaderFactories(
+        host->GetRoutingID(), CreateSubresourceLoaderFactories(host, url));
     host->process()->CommitDocument(host->GetRoutingID(), url, body);
     return;
   }
   CommitWithoutRenderer(host);
+}
+
+blink::PendingURLLoaderFactoryBundle
+WebContentsImpl::CreateSubresourceLoaderFactories(RenderFrameHostImpl* host,
+                                                  const GURL& url) {
+  blink::PendingURLLoaderFactoryBundle factories;
+  const int process_id = host->GetProcess()->GetID();
+  // A file document reads files; the embedder may put its own loader in
+  // the engine's place.
+  if (url.SchemeIs("file")) {
+    factories.scheme_specific_factories["file"] = CreateFileURLLoaderFactory();
+  }
+  ContentBrowserClient* client =
+      GetContentClient() ? GetContentClient()->browser() : nullptr;
+  if (client) {
+    client->RegisterNonNetworkSubresourceURLLoaderFactories(
+        process_id, host->GetRoutingID(), &factories.scheme_specific_factories);
+  }
+  network::mojom::NetworkContext* network_context =
+      browser_context_
+          ? browser_context_->GetDefaultStoragePartition()->GetNetworkContext()
+          : nullptr;
+  if (!network_context) {
+    return factories;
+  }
+  mojo::PendingReceiver<network::mojom::URLLoaderFactory> receiver =
+      factories.default_factory.InitWithNewPipeAndPassReceiver();
+  if (client) {
+    client->WillCreateURLLoaderFactory(
+        browser_context_, host, process_id,
+        ContentBrowserClient::URLLoaderFactoryType::kDocumentSubResource,
+        std::nullopt, &receiver, nullptr);
+  }
+  auto params = std::make_unique<network::mojom::URLLoaderFactoryParams>();
+  params->process_id = process_id;
+  network_context->CreateURLLoaderFactory(std::move(receiver),
+                                          std::move(params));
+  return factories;
 }
 
 void WebContentsImpl::CreateRendererFrame(RenderFrameHostImpl* host) {

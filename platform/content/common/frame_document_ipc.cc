@@ -37,6 +37,32 @@ constexpr FieldDefinition kRunScriptFields[] = {
 };
 constexpr StructDefinition kRunScript{32, kRunScriptFields, 5};
 
+constexpr FieldDefinition kUpdateFactoriesFields[] = {
+    {8, FieldKind::kUint32},
+    {12, FieldKind::kHandle, true},
+    {16, FieldKind::kStringArray},
+    {24, FieldKind::kHandleArray},
+};
+constexpr StructDefinition kUpdateFactories{32, kUpdateFactoriesFields, 4};
+
+uint32_t AttachPipe(mojo::Message* message,
+                    mojo::ScopedMessagePipeHandle pipe) {
+  if (!pipe.is_valid()) {
+    return mojo::kInvalidHandleIndex;
+  }
+  message->handles().emplace_back(std::move(pipe));
+  return static_cast<uint32_t>(message->handles().size() - 1);
+}
+
+mojo::ScopedMessagePipeHandle TakePipe(mojo::Message* message, uint32_t index) {
+  if (index >= message->handles().size() ||
+      message->handles()[index].kind !=
+          mojo::AttachedHandle::Kind::kMessagePipe) {
+    return {};
+  }
+  return std::move(message->handles()[index].pipe);
+}
+
 constexpr mojo::MethodDefinition kCommitterMethods[] = {
     {"CommitDocument", FrameDocumentCommitter::kCommitDocumentId, 0, &kCommit,
      nullptr},
@@ -46,9 +72,12 @@ constexpr mojo::MethodDefinition kCommitterMethods[] = {
      nullptr},
     {"RunScript", FrameDocumentCommitter::kRunScriptId, 0, &kRunScript,
      nullptr},
+    {"UpdateSubresourceLoaderFactories",
+     FrameDocumentCommitter::kUpdateSubresourceLoaderFactoriesId, 0,
+     &kUpdateFactories, nullptr},
 };
 constexpr mojo::InterfaceDefinition kCommitterDefinition{
-    FrameDocumentCommitter::Name_, kCommitterMethods, 4};
+    FrameDocumentCommitter::Name_, kCommitterMethods, 5};
 
 constexpr FieldDefinition kReportFields[] = {
     {8, FieldKind::kUint32},
@@ -128,6 +157,35 @@ void FrameDocumentCommitter::Proxy_::RunScript(int32_t routing_id,
   client_->Send(std::move(message));
 }
 
+void FrameDocumentCommitter::Proxy_::UpdateSubresourceLoaderFactories(
+    int32_t routing_id,
+    blink::PendingURLLoaderFactoryBundle factories) {
+  mojo::Message message =
+      client_->MakeRequest(kUpdateSubresourceLoaderFactoriesId, 0);
+  mojo::PayloadBuilder builder(&message.payload());
+  size_t params = builder.AllocateStruct(32);
+  builder.Write<uint32_t>(params + 8, static_cast<uint32_t>(routing_id));
+  builder.Write<uint32_t>(
+      params + 12, AttachPipe(&message, factories.default_factory.PassPipe()));
+  std::vector<std::string> schemes;
+  std::vector<uint32_t> handles;
+  for (auto& [scheme, factory] : factories.scheme_specific_factories) {
+    if (!factory.is_valid()) {
+      continue;
+    }
+    schemes.push_back(scheme);
+    handles.push_back(AttachPipe(&message, factory.PassPipe()));
+  }
+  builder.SetPointer(params + 16, builder.WriteStringArray(schemes));
+  size_t array =
+      builder.AllocateArray(4, static_cast<uint32_t>(handles.size()));
+  for (size_t i = 0; i < handles.size(); ++i) {
+    builder.Write<uint32_t>(array + 8 + 4 * i, handles[i]);
+  }
+  builder.SetPointer(params + 24, array);
+  client_->Send(std::move(message));
+}
+
 bool FrameDocumentCommitter::Stub_::Accept(
     mojo::Message* message,
     std::unique_ptr<mojo::MessageResponder> /*responder*/) {
@@ -164,6 +222,30 @@ bool FrameDocumentCommitter::Stub_::Accept(
       impl_->RunScript(routing_id, reader.Read<uint32_t>(12),
                        static_cast<int32_t>(reader.Read<uint32_t>(16)),
                        reader.Read<uint32_t>(20), script);
+      return true;
+    }
+    case kUpdateSubresourceLoaderFactoriesId: {
+      std::vector<std::string> schemes;
+      std::vector<uint32_t> handles;
+      if (!reader.ReadStringArray(16, &schemes) ||
+          !reader.ReadUint32Array(24, &handles) ||
+          schemes.size() != handles.size()) {
+        return false;
+      }
+      blink::PendingURLLoaderFactoryBundle factories;
+      factories.default_factory =
+          mojo::PendingRemote<network::mojom::URLLoaderFactory>(
+              TakePipe(message, reader.Read<uint32_t>(12)));
+      for (size_t i = 0; i < schemes.size(); ++i) {
+        mojo::ScopedMessagePipeHandle pipe = TakePipe(message, handles[i]);
+        if (!pipe.is_valid()) {
+          return false;
+        }
+        factories.scheme_specific_factories[schemes[i]] =
+            mojo::PendingRemote<network::mojom::URLLoaderFactory>(
+                std::move(pipe));
+      }
+      impl_->UpdateSubresourceLoaderFactories(routing_id, std::move(factories));
       return true;
     }
   }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/blink/public/common/loader/url_loader_factory_bundle.h"
 #include "platform/mojo/bindings/endpoint_client.h"
 #include "platform/mojo/bindings/validation.h"
 
@@ -22,6 +23,9 @@ namespace content::mojom {
 //                 uint32 index_in_parent, array<string> enabled_fields)
 //   3 RunScript(int32 routing_id, uint32 request, int32 world_id,
 //               uint32 flags, string script)
+//   4 UpdateSubresourceLoaderFactories(int32 routing_id,
+//         handle<URLLoaderFactory>? default_factory, array<string> schemes,
+//         array<handle<URLLoaderFactory>> scheme_factories)
 class FrameDocumentCommitter {
  public:
   static constexpr const char* Name_ = "content.mojom.FrameDocumentCommitter";
@@ -40,6 +44,10 @@ class FrameDocumentCommitter {
                 kCreateFrameId != kDeleteFrameId);
   static constexpr uint32_t kRunScriptId =
       mojo::HashMethodId("content.mojom.FrameDocumentCommitter.RunScript");
+  static constexpr uint32_t kUpdateSubresourceLoaderFactoriesId =
+      mojo::HashMethodId(
+          "content.mojom.FrameDocumentCommitter."
+          "UpdateSubresourceLoaderFactories");
 
   virtual ~FrameDocumentCommitter() = default;
 
@@ -64,6 +72,11 @@ class FrameDocumentCommitter {
                          int32_t world_id,
                          uint32_t flags,
                          const std::string& script) = 0;
+  // The factories the frame's next documents load their subresources
+  // through; sent before the commit they are for.
+  virtual void UpdateSubresourceLoaderFactories(
+      int32_t routing_id,
+      blink::PendingURLLoaderFactoryBundle factories) = 0;
 };
 
 inline constexpr uint32_t kScriptRunUserGesture = 1;
@@ -88,6 +101,9 @@ class FrameDocumentCommitter::Proxy_ : public FrameDocumentCommitter {
                  int32_t world_id,
                  uint32_t flags,
                  const std::string& script) override;
+  void UpdateSubresourceLoaderFactories(
+      int32_t routing_id,
+      blink::PendingURLLoaderFactoryBundle factories) override;
 
  private:
   mojo::EndpointClient* const client_;  // Outlives the proxy.

@@ -15,6 +15,7 @@
 #include "platform/base/functional/bind.h"
 #include "platform/base/json/json_writer.h"
 #include "platform/base/logging.h"
+#include "platform/blink/public/common/loader/url_loader_factory_bundle.h"
 #include "platform/blink/renderer/main_thread_isolate.h"
 #include "platform/content/public/common/content_client.h"
 #include "platform/content/public/common/web_preferences.h"
@@ -190,6 +191,9 @@ FrameDocumentRenderer::FrameDocumentRenderer(
   channel->GetAssociatedInterface(&host_);
   channel->SetFrameInterfaceBinder(base::BindRepeating(
       &FrameDocumentRenderer::BindFrameInterface, weak_factory_.GetWeakPtr()));
+  channel->SetFrameAssociatedBinder(
+      base::BindRepeating(&FrameDocumentRenderer::BindFrameAssociatedInterface,
+                          weak_factory_.GetWeakPtr()));
   AwaitingRenderer() = weak_factory_.GetWeakPtr();
 }
 
@@ -227,6 +231,11 @@ void FrameDocumentRenderer::CreateFrame(
   frames_[routing_id] =
       std::make_unique<Frame>(this, routing_id, parent_routing_id, parent,
                               static_cast<int>(index_in_parent), prefs);
+  auto factories = waiting_factories_.find(routing_id);
+  if (factories != waiting_factories_.end()) {
+    UpdateSubresourceLoaderFactories(routing_id, std::move(factories->second));
+    waiting_factories_.erase(routing_id);
+  }
   auto waiting = waiting_interfaces_.find(routing_id);
   if (waiting == waiting_interfaces_.end()) {
     return;
@@ -249,6 +258,18 @@ void FrameDocumentRenderer::BindFrameInterface(
   }
   // A pipe no observer takes closes here, which the browser hears.
   frame->OnInterfaceRequestForFrame(name, &pipe);
+}
+
+void FrameDocumentRenderer::BindFrameAssociatedInterface(
+    const std::string& name,
+    int32_t routing_id,
+    mojo::PendingAssociatedEndpoint endpoint) {
+  // Any frame of the renderer, whoever made it; an endpoint for a frame
+  // that is gone, or that no binder of the frame takes, is dropped here,
+  // which the browser hears.
+  if (RenderFrame* frame = RenderFrame::FromRoutingID(routing_id)) {
+    frame->GetAssociatedInterfaceRegistry()->TryBindInterface(name, &endpoint);
+  }
 }
 
 void FrameDocumentRenderer::RunScript(int32_t routing_id,
@@ -348,6 +369,18 @@ void FrameDocumentRenderer::CommitDocument(int32_t routing_id,
   frames_[routing_id]->Commit(document, url, body);
 }
 
+void FrameDocumentRenderer::UpdateSubresourceLoaderFactories(
+    int32_t routing_id,
+    blink::PendingURLLoaderFactoryBundle factories) {
+  RenderFrameImpl* frame = GetRenderFrame(routing_id);
+  if (!frame) {
+    waiting_factories_[routing_id] = std::move(factories);
+    return;
+  }
+  frame->GetWebFrame()->SetSubresourceLoaderFactories(
+      std::make_unique<blink::URLLoaderFactoryBundle>(std::move(factories)));
+}
+
 void FrameDocumentRenderer::DeleteFrame(int32_t routing_id) {
   DeleteFrameAndChildren(routing_id);
 }
@@ -364,6 +397,7 @@ void FrameDocumentRenderer::DeleteFrameAndChildren(int32_t routing_id) {
   }
   parents_.erase(routing_id);
   waiting_interfaces_.erase(routing_id);
+  waiting_factories_.erase(routing_id);
   auto found = frames_.find(routing_id);
   if (found == frames_.end()) {
     return;

@@ -53,6 +53,9 @@ class FrameDocumentRenderer : public mojom::FrameDocumentCommitter {
                  int32_t world_id,
                  uint32_t flags,
                  const std::string& script) override;
+  void UpdateSubresourceLoaderFactories(
+      int32_t routing_id,
+      blink::PendingURLLoaderFactoryBundle factories) override;
 
   // The document of the frame with `routing_id`; null without one.
   blink::PageDocument* GetDocument(int32_t routing_id) const;
@@ -84,6 +87,10 @@ class FrameDocumentRenderer : public mojom::FrameDocumentCommitter {
   void BindFrameInterface(const std::string& name,
                           int32_t routing_id,
                           mojo::ScopedMessagePipeHandle pipe);
+  // An associated endpoint of the browser for the frame's registry.
+  void BindFrameAssociatedInterface(const std::string& name,
+                                    int32_t routing_id,
+                                    mojo::PendingAssociatedEndpoint endpoint);
 
   v8::Isolate* const isolate_;
   bool publishes_isolate_ = false;
@@ -93,6 +100,8 @@ class FrameDocumentRenderer : public mojom::FrameDocumentCommitter {
   std::map<int32_t,
            std::vector<std::pair<std::string, mojo::ScopedMessagePipeHandle>>>
       waiting_interfaces_;
+  // Factories that came before their frame, by routing id.
+  std::map<int32_t, blink::PendingURLLoaderFactoryBundle> waiting_factories_;
   mojo::Receiver<mojom::FrameDocumentCommitter> receiver_{this};
   mojo::AssociatedRemote<mojom::FrameDocumentHost> host_;
   base::WeakPtrFactory<FrameDocumentRenderer> weak_factory_{this};

@@ -493,6 +493,7 @@ void CurlURLLoader::StartTransfer(
   raw_head_.clear();
   header_bytes_ = 0;
   head_ended_ = false;
+  libcurl_challenge_seen_ = false;
   head_.reset();
   redirect_.reset();
   gate_closed_ = false;
@@ -526,6 +527,8 @@ bool CurlURLLoader::ConfigureTransfer(
   curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  error_buffer_[0] = '\0';
+  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, error_buffer_);
   curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 64L * 1024);
   context_->share()->Apply(easy);
 
@@ -575,9 +578,7 @@ bool CurlURLLoader::ConfigureTransfer(
 
   // The method and the body.
   const std::optional<uint64_t> size = upload_->size();
-  const bool has_body =
-      request_.request_body &&
-      (upload_->is_chunked() || !request_.request_body->elements().empty());
+  const bool has_body = !upload_->empty();
   if (request_.method == "HEAD") {
     curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
   } else if (!has_body &&
@@ -646,13 +647,6 @@ bool CurlURLLoader::ConfigureTransfer(
                    settings_.ssl_config.version_min == mojom::SSLVersion::kTLS13
                        ? CURL_SSLVERSION_TLSv1_3
                        : CURL_SSLVERSION_TLSv1_2);
-  if (!net::TestRootCerts::GetInstance()->IsEmpty()) {
-    // A cached store would keep roots that have gone since.
-    curl_easy_setopt(easy, CURLOPT_CA_CACHE_TIMEOUT, 0L);
-  }
-  curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION,
-                   &CurlURLLoader::SslContextCallback);
-  curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, this);
   // A session resumed from the handshake that asked would carry no
   // certificate: with an answer for this server, shake hands afresh.
   if (context_->GetClientCertificate(host_ + ":" +
@@ -660,6 +654,13 @@ bool CurlURLLoader::ConfigureTransfer(
     curl_easy_setopt(easy, CURLOPT_SSL_SESSIONID_CACHE, 0L);
     curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
   }
+  if (!net::TestRootCerts::GetInstance()->IsEmpty()) {
+    // A cached store would keep roots that have gone since.
+    curl_easy_setopt(easy, CURLOPT_CA_CACHE_TIMEOUT, 0L);
+  }
+  curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION,
+                   &CurlURLLoader::SslContextCallback);
+  curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, this);
 
   curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION,
                    &CurlURLLoader::HeaderCallback);
@@ -682,8 +683,8 @@ CURLcode CurlURLLoader::SslContextCallback(CURL* /*easy*/,
                                            void* self) {
   auto* loader = static_cast<CurlURLLoader*>(self);
   auto* context = static_cast<SSL_CTX*>(ssl_ctx);
-  net::TestRootCerts::GetInstance()->AddToStore(
-      SSL_CTX_get_cert_store(context));
+  X509_STORE* store = SSL_CTX_get_cert_store(context);
+  net::TestRootCerts::GetInstance()->AddToStore(store);
   X509_VERIFY_PARAM* param = SSL_CTX_get0_param(context);
   net::IPAddress literal;
   if (literal.AssignFromIPLiteral(loader->host_)) {
@@ -832,17 +833,33 @@ size_t CurlURLLoader::OnHeaderLine(std::string_view line) {
     raw_head_.clear();
     return line.size();
   }
+  // With credentials for a scheme that answers a challenge (all but
+  // Basic), libcurl itself takes the first one and asks again.
+  const bool is_proxy = code == 407;
+  const unsigned long scheme =  // NOLINT(runtime/int)
+      is_proxy ? proxy_auth_scheme_ : auth_scheme_;
+  const bool has_credentials = is_proxy ? proxy_credentials_.has_value()
+                                        : server_credentials_.has_value();
+  if ((code == 401 || code == 407) && has_credentials &&
+      (scheme & ~static_cast<unsigned long>(CURLAUTH_BASIC)) &&
+      !libcurl_challenge_seen_) {
+    libcurl_challenge_seen_ = true;
+    raw_head_.clear();
+    return line.size();
+  }
   head_ended_ = true;
   gate_closed_ = true;
   // Decided outside libcurl's callback, where the transfer may change.
   base::SequencedTaskRunner::GetCurrentDefault()->PostTask(
-      FROM_HERE, base::BindOnce(&CurlURLLoader::ProcessHead,
-                                weak_factory_.GetWeakPtr(), attempt_));
+      FROM_HERE,
+      base::BindOnce(&CurlURLLoader::ProcessHead, weak_factory_.GetWeakPtr(),
+                     attempt_, ++head_count_));
   return line.size();
 }
 
-void CurlURLLoader::ProcessHead(uint64_t attempt) {
-  if (attempt != attempt_ || !head_ended_) {
+void CurlURLLoader::ProcessHead(uint64_t attempt, uint64_t head_number) {
+  if (attempt != attempt_ || head_number != head_count_ || !head_ended_ ||
+      head_) {
     return;
   }
   head_ = std::make_unique<mojom::URLResponseHead>();
@@ -1062,7 +1079,6 @@ void CurlURLLoader::FollowRedirect(
   request_.referrer = GURL(info.new_referrer);
   request_.referrer_policy = info.new_referrer_policy;
   if (clear_body) {
-    request_.request_body = nullptr;
     upload_ = std::make_unique<UploadBody>(
         std::vector<UploadElement>(),
         base::BindRepeating(&CurlURLLoader::OnUploadReadable,
@@ -1280,12 +1296,6 @@ void CurlURLLoader::OnUploadProgressTick(curl_off_t ulnow,
 
 void CurlURLLoader::OnTransferDone(CURLcode result) {
   running_ = false;
-  // A server that asked for a client certificate this context has no
-  // answer for: the observer decides, then the transfer starts again.
-  if (result != CURLE_OK && cert_error_ == net::OK &&
-      client_certificate_requested_ && AskForClientCertificate()) {
-    return;
-  }
   if (result == CURLE_OK) {
     transfer_result_ = result;
     MaybeFinish();
@@ -1323,18 +1333,43 @@ void CurlURLLoader::OnTransferDone(CURLcode result) {
       Complete(upload_->error());
       return;
     case Abort::kClientCertificate:
-      Complete(net::ERR_SSL_CLIENT_AUTH_CERT_NEEDED);
+      if (!AskForClientCertificate()) {
+        Complete(net::ERR_SSL_CLIENT_AUTH_CERT_NEEDED);
+      }
       return;
     case Abort::kNone:
       break;
   }
   if (client_certificate_requested_) {
-    Complete(net::ERR_SSL_CLIENT_AUTH_CERT_NEEDED);
+    if (!AskForClientCertificate()) {
+      Complete(net::ERR_SSL_CLIENT_AUTH_CERT_NEEDED);
+    }
     return;
   }
+  Complete(TransferError(result));
+}
+
+int CurlURLLoader::TransferError(CURLcode result) const {
   long os_errno = 0;  // NOLINT(runtime/int)
   curl_easy_getinfo(easy_, CURLINFO_OS_ERRNO, &os_errno);
-  Complete(net::NetErrorFromCurlResult(result, static_cast<int>(os_errno)));
+  const std::string_view message(error_buffer_);
+  // What the body's framing says of a short or broken body.
+  const bool chunked = base::ToLowerASCII(raw_head_).find(
+                           "transfer-encoding: chunked") != std::string::npos;
+  if (result == CURLE_PARTIAL_FILE && chunked) {
+    return net::ERR_INCOMPLETE_CHUNKED_ENCODING;
+  }
+  if (result == CURLE_RECV_ERROR &&
+      message.find("chunk") != std::string_view::npos) {
+    return net::ERR_INVALID_CHUNKED_ENCODING;
+  }
+  // A reply that is no HTTP at all (libcurl calls it HTTP/0.9).
+  if ((result == CURLE_UNSUPPORTED_PROTOCOL ||
+       result == CURLE_WEIRD_SERVER_REPLY) &&
+      !head_ended_) {
+    return net::ERR_INVALID_HTTP_RESPONSE;
+  }
+  return net::NetErrorFromCurlResult(result, static_cast<int>(os_errno));
 }
 
 void CurlURLLoader::OnCertificateErrorAnswer(int net_error) {

@@ -39,6 +39,7 @@
 #include "src/api/app/app_certificates.h"
 #include "src/api/app/app_identity.h"
 #include "src/api/app/app_names.h"
+#include "src/api/app/app_network_settings.h"
 #include "src/api/app/app_paths.h"
 #include "src/api/app/gpu_info_collector.h"
 #include "src/api/app/jump_list.h"
@@ -58,6 +59,7 @@
 #include "src/browser/app_browser_process.h"
 #include "src/browser/app_lifecycle.h"
 #include "src/browser/browser_main_state.h"
+#include "src/browser/browser_names.h"
 #include "src/common/app_path_provider.h"
 #include "src/common/app_switches.h"
 #include "src/common/packaged_build.h"
@@ -666,9 +668,15 @@ gin::ObjectTemplateBuilder AppWrapper::MakeTemplateBuilder(
           .SetProperty(app_names::kUserAgentFallback,
                        CreateMethodTemplate(isolate, &GetUserAgentFallback),
                        CreateMethodTemplate(isolate, &SetUserAgentFallback))
+          .SetMethod(app_names::kConfigureHostResolver,
+                     CreateMethodTemplate(isolate, &ConfigureHostResolver))
           .SetMethod(app_names::kEnableSandbox,
                      CreateMethodTemplate(isolate, &AppWrapper::EnableSandbox,
-                                          options));
+                                          options))
+          .SetMethod(app_names::kSetProxy,
+                     CreateMethodTemplate(isolate, &SetProxy, options))
+          .SetMethod(app_names::kResolveProxy,
+                     CreateMethodTemplate(isolate, &ResolveProxy, options));
   AddShellIntegrationMethods(isolate, &builder);
   return builder;
 }
@@ -868,6 +876,21 @@ bool AppWrapper::ForwardFrameRequest(content::RenderFrameHost* frame,
   };
   wrapper->EmitWithArgs(contents_names::kOpenWindowEvent, values);
   return false;
+}
+
+std::optional<bool> AppWrapper::EmitLoginEvent(content::WebContents* contents,
+                                               v8::Local<v8::Value> details,
+                                               v8::Local<v8::Value> auth_info,
+                                               v8::Local<v8::Value> answer) {
+  if (contents) {
+    WebContentsWrapper* page = WebContentsWrapper::FindFor(contents);
+    if (!page) {
+      return std::nullopt;
+    }
+    return page->EmitLoginEvent(details, auth_info, answer);
+  }
+  v8::Isolate* isolate = GetMainIsolate();
+  return Emit(kLoginEvent, v8::Null(isolate), details, auth_info, answer);
 }
 
 void AppWrapper::EmitChildProcessGone(

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -111,6 +112,10 @@ class AppWrapper : public AppBrowserClientDelegate,
                            int32_t disposition,
                            const std::string& features,
                            const GURL& referrer) override;
+  std::optional<bool> EmitLoginEvent(content::WebContents* contents,
+                                     v8::Local<v8::Value> details,
+                                     v8::Local<v8::Value> auth_info,
+                                     v8::Local<v8::Value> answer) override;
   void DropRendererMetrics(content::RenderProcessHost* host);
 
   // AppLifecycleObserver:

@@ -141,6 +141,21 @@ bool ContentBrowserClient::WillCreateURLLoaderFactory(
   return false;
 }
 
+bool ContentBrowserClient::WillInterceptWebSocket(RenderFrameHost* /*frame*/) {
+  return false;
+}
+
+void ContentBrowserClient::CreateWebSocket(
+    RenderFrameHost* /*frame*/,
+    WebSocketFactory factory,
+    const GURL& url,
+    const GURL& /*site_for_cookies*/,
+    const std::optional<std::string>& /*user_agent*/,
+    mojo::PendingRemote<network::mojom::WebSocketHandshakeClient>
+        handshake_client) {
+  std::move(factory).Run(url, {}, std::move(handshake_client), {}, {});
+}
+
 PlatformNotificationService*
 ContentBrowserClient::GetPlatformNotificationService(
     BrowserContext* /*browser_context*/) {

@@ -16,6 +16,7 @@
 #include "platform/network/net/ssl/client_cert_identity.h"
 #include "platform/network/net/ssl/ssl_info.h"
 #include "platform/network/public/mojom/url_loader.h"
+#include "platform/network/public/mojom/websocket.h"
 #include "platform/network/url/gurl.h"
 
 namespace base {
@@ -30,6 +31,11 @@ struct NetworkContextParams;
 namespace blink {
 class AssociatedInterfaceRegistry;
 }  // namespace blink
+
+namespace mojo {
+template <typename Context>
+class BinderMapWithContext;
+}  // namespace mojo
 
 namespace content {
 
@@ -72,6 +78,11 @@ class ContentBrowserClient {
   virtual void RegisterAssociatedInterfaceBindersForRenderFrameHost(
       RenderFrameHost& /*frame*/,
       blink::AssociatedInterfaceRegistry& /*registry*/) {}
+  // Fills the binders of the interfaces `frame`'s renderer asks for with
+  // pipes of their own, when it first asks for one.
+  virtual void RegisterBrowserInterfaceBindersForFrame(
+      RenderFrameHost* /*frame*/,
+      mojo::BinderMapWithContext<RenderFrameHost*>* /*map*/) {}
 
   // Adjusts the preferences of the page in `web_contents`, whose main frame
   // is in `main_frame_site` (may be null).
@@ -201,6 +212,29 @@ class ContentBrowserClient {
       std::optional<int64_t> navigation_id,
       mojo::PendingReceiver<network::mojom::URLLoaderFactory>* factory_receiver,
       bool* bypass_redirect_checks);
+
+  // Opens a WebSocket handshake on the network: (URL, additional request
+  // headers, handshake client, authentication handler, header client; the
+  // last two may be invalid).
+  using WebSocketFactory = base::OnceCallback<void(
+      const GURL& url,
+      std::vector<network::mojom::HttpHeader> additional_headers,
+      mojo::PendingRemote<network::mojom::WebSocketHandshakeClient>,
+      mojo::PendingRemote<network::mojom::WebSocketAuthenticationHandler>,
+      mojo::PendingRemote<network::mojom::TrustedHeaderClient>)>;
+  // Whether a WebSocket that `frame` (may be null) opens goes through
+  // `CreateWebSocket`; false by default.
+  virtual bool WillInterceptWebSocket(RenderFrameHost* frame);
+  // Opens the handshake the embedder's way; the default runs `factory`
+  // with no additional headers.
+  virtual void CreateWebSocket(
+      RenderFrameHost* frame,
+      WebSocketFactory factory,
+      const GURL& url,
+      const GURL& site_for_cookies,
+      const std::optional<std::string>& user_agent,
+      mojo::PendingRemote<network::mojom::WebSocketHandshakeClient>
+          handshake_client);
 
   // What shows pages' notifications; null when nothing does.
   virtual PlatformNotificationService* GetPlatformNotificationService(

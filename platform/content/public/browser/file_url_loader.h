@@ -22,6 +22,11 @@ void CreateFileURLLoaderBypassingSecurityChecks(
     mojo::PendingRemote<network::mojom::URLLoaderClient> client,
     scoped_refptr<net::HttpResponseHeaders> extra_response_headers);
 
+// A factory of such loads for a frame's subresources, made on the current
+// sequence; it owns itself until its last pipe closes.
+mojo::PendingRemote<network::mojom::URLLoaderFactory>
+CreateFileURLLoaderFactory();
+
 }  // namespace content
 
 #endif  // PLATFORM_CONTENT_PUBLIC_BROWSER_FILE_URL_LOADER_H_

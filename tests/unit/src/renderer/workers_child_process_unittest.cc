@@ -305,11 +305,10 @@ TEST_F(WorkersChildProcessTest, PagesAndWorkersTalkAndTerminationEndsBusyOnes) {
       busy +
       "');\n"
       "busy.onmessage = () => { busy.terminate(); ipc.send('ended'); };\n"
-      "try { new Worker('missing.js') } catch (e) {\n"
-      "  ipc.send('missing', e.message) }\n");
+      "new Worker('missing.js').onerror = (e) =>\n"
+      "  ipc.send('missing', e.message);\n");
   EXPECT_EQ(AnyReport("send missing "),
-            R"(["Failed to construct 'Worker': the script at 'missing.js' )"
-            R"(cannot be loaded."])");
+            R"(["Failed to load the worker script file:///site/missing.js"])");
   EXPECT_EQ(AnyReport("send echo "), R"(["one",5,true])");
   EXPECT_EQ(AnyReport("send ended"), " []");
 }

@@ -426,5 +426,52 @@ TEST_F(PackedApplicationTest, PagesComeFromTheArchive) {
       << tampered.err;
 }
 
+// A page whose classic and module scripts load through its frame's
+// factories: from the folder, from app.tova, and from app.tova with its
+// blocks checked, the page sees the same scripts in the same order.
+TEST_F(PackedApplicationTest, PageScriptsComeFromTheArchive) {
+  // One script comes from a loopback server, straight.
+  test::ChildOptions direct;
+  for (const char* proxy : {"http_proxy", "https_proxy", "all_proxy",
+                            "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY"}) {
+    direct.env[proxy] = std::nullopt;
+  }
+  test::ChildResult folder =
+      Run({test::VireoExecutable(), AppDir("page_scripts")}, direct);
+  ASSERT_EQ(folder.exit_code, 0) << folder.out << folder.err;
+  ASSERT_NE(folder.out.find("file page: main.mjs: from dep.mjs"),
+            std::string::npos)
+      << folder.out;
+
+  test::ArchivePacker packer = PackerFor("page_scripts", true);
+  std::string archive = dir_ + "/app.tova";
+  ASSERT_TRUE(packer.Write(archive));
+  test::ChildResult packed = Run({test::VireoExecutable(), archive}, direct);
+  EXPECT_EQ(packed.exit_code, 0) << packed.err;
+  EXPECT_EQ(packed.out, folder.out);
+
+  std::string checked_archive = dir_ + "/resources/app.tova";
+  ASSERT_TRUE(packer.Write(checked_archive));
+  test::ChildOptions options = direct;
+  options.env[kIntegrityListVariable] = WriteList(ListNaming(
+      "resources/app.tova", test::Sha256HexForTesting(packer.HeaderText())));
+  std::string executable = CheckingExecutable();
+  test::ChildResult checked = Run({executable}, options);
+  EXPECT_EQ(checked.exit_code, 0) << checked.err;
+  EXPECT_EQ(checked.out, folder.out);
+
+  // A changed byte of a script stops the process at that script's load.
+  std::string bytes = test::ReadFileOrEmpty(checked_archive);
+  size_t at = bytes.find("trace.push('first.js')");
+  ASSERT_NE(at, std::string::npos);
+  bytes[at] = 'T';
+  ASSERT_TRUE(base::WriteFile(base::FilePath(checked_archive), bytes));
+  test::ChildResult tampered = Run({executable}, options);
+  EXPECT_NE(tampered.exit_code, 0);
+  EXPECT_EQ(tampered.out, "");
+  EXPECT_NE(tampered.err.find("Integrity check failed"), std::string::npos)
+      << tampered.err;
+}
+
 }  // namespace
 }  // namespace vireo

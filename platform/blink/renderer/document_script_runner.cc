@@ -1,0 +1,528 @@
+#include "platform/blink/renderer/document_script_runner.h"
+
+#include <v8-container.h>
+#include <v8-exception.h>
+#include <v8-function.h>
+#include <v8-primitive.h>
+#include <v8-promise.h>
+
+#include <utility>
+
+#include "platform/base/functional/bind.h"
+#include "platform/base/location.h"
+#include "platform/base/task/single_thread_task_runner.h"
+#include "platform/blink/public/common/loader/url_loader_factory_bundle.h"
+#include "platform/blink/renderer/web_local_frame.h"
+#include "platform/network/public/cpp/simple_url_loader.h"
+#include "platform/network/url/origin.h"
+
+namespace blink {
+namespace {
+
+// The document's script elements in document order, with what decides when
+// and how each runs.
+constexpr char kScriptElementsSource[] = R"((function(document) {
+  return [...document.querySelectorAll('script')].map((element) => ({
+    element,
+    type: (element.getAttribute('type') || '').trim().toLowerCase(),
+    language: (element.getAttribute('language') || '').trim().toLowerCase(),
+    deferred: element.hasAttribute('src') &&
+        (element.hasAttribute('defer') || element.hasAttribute('async')),
+  }));
+}))";
+
+// Sets `document.currentScript`: the classic script element running, else
+// null.
+constexpr char kSetCurrentScriptSource[] = R"((function(document, element) {
+  Object.defineProperty(document, 'currentScript',
+                        { value: element, configurable: true });
+}))";
+
+// Fires `type` at a script element; a handler written as its attribute
+// runs as the engine's attribute handlers do, when no property handler
+// stands in its place.
+constexpr char kFireEventSource[] = R"((function(element, type) {
+  const name = 'on' + type;
+  const text = element.getAttribute(name);
+  if (text !== null && typeof element[name] !== 'function') {
+    element[name] = new Function('event', text);
+  }
+  element.dispatchEvent(new element.ownerDocument.defaultView.Event(type));
+}))";
+
+constexpr const char* kClassicTypes[] = {
+    "",
+    "text/javascript",
+    "application/javascript",
+    "application/ecmascript",
+    "application/x-ecmascript",
+    "application/x-javascript",
+    "text/ecmascript",
+    "text/javascript1.0",
+    "text/javascript1.1",
+    "text/javascript1.2",
+    "text/javascript1.3",
+    "text/javascript1.4",
+    "text/javascript1.5",
+    "text/jscript",
+    "text/livescript",
+    "text/x-ecmascript",
+    "text/x-javascript",
+};
+
+enum class ScriptKind { kClassic, kModule, kNone };
+
+ScriptKind KindOf(const std::string& type, const std::string& language) {
+  if (type == "module") {
+    return ScriptKind::kModule;
+  }
+  if (type.empty() && !language.empty()) {
+    return ScriptKind::kClassic;
+  }
+  for (const char* classic : kClassicTypes) {
+    if (type == classic) {
+      return ScriptKind::kClassic;
+    }
+  }
+  return ScriptKind::kNone;
+}
+
+v8::Local<v8::String> V8Text(v8::Isolate* isolate, std::string_view text) {
+  return v8::String::NewFromUtf8(isolate, text.data(),
+                                 v8::NewStringType::kNormal,
+                                 static_cast<int>(text.size()))
+      .ToLocalChecked();
+}
+
+std::string TextOf(v8::Isolate* isolate, v8::Local<v8::Value> value) {
+  v8::String::Utf8Value text(isolate, value);
+  return *text ? std::string(*text, text.length()) : std::string();
+}
+
+v8::Local<v8::Value> Property(v8::Local<v8::Context> context,
+                              v8::Local<v8::Value> object,
+                              const char* name) {
+  v8::Local<v8::Value> value;
+  if (!object->IsObject() ||
+      !object.As<v8::Object>()
+           ->Get(context, V8Text(context->GetIsolate(), name))
+           .ToLocal(&value)) {
+    return v8::Undefined(context->GetIsolate());
+  }
+  return value;
+}
+
+v8::MaybeLocal<v8::Module> ResolveModuleCallback(
+    v8::Local<v8::Context> context,
+    v8::Local<v8::String> specifier,
+    v8::Local<v8::FixedArray> /*import_assertions*/,
+    v8::Local<v8::Module> referrer) {
+  WebLocalFrame* frame = WebLocalFrame::FrameForContext(context);
+  DocumentScriptRunner* runner = frame ? frame->script_runner() : nullptr;
+  if (!runner) {
+    v8::Isolate* isolate = context->GetIsolate();
+    isolate->ThrowException(
+        v8::Exception::TypeError(V8Text(isolate, "the document is gone")));
+    return {};
+  }
+  return runner->ResolveModule(specifier, referrer);
+}
+
+}  // namespace
+
+DocumentScriptRunner::DocumentScriptRunner(WebLocalFrame* frame,
+                                           base::OnceClosure done)
+    : frame_(frame), done_(std::move(done)) {}
+
+DocumentScriptRunner::~DocumentScriptRunner() = default;
+
+void DocumentScriptRunner::Start() {
+  CollectScripts();
+  RunNext();
+}
+
+void DocumentScriptRunner::CollectScripts() {
+  PageDocument* document = frame_->document();
+  v8::Isolate* isolate = frame_->isolate();
+  v8::HandleScope handle_scope(isolate);
+  v8::Local<v8::Context> context = document->context();
+  v8::Context::Scope context_scope(context);
+  v8::TryCatch try_catch(isolate);
+  const std::vector<PageDocument::Script>& scripts = document->scripts();
+  v8::Local<v8::Value> collect =
+      frame_->RunInContext(context, kScriptElementsSource, "engine");
+  v8::Local<v8::Value> argv[] = {document->document()};
+  v8::Local<v8::Value> list;
+  v8::Local<v8::Array> elements;
+  if (!collect.IsEmpty() && collect->IsFunction() &&
+      collect.As<v8::Function>()
+          ->Call(context, v8::Undefined(isolate), 1, argv)
+          .ToLocal(&list) &&
+      list->IsArray() && list.As<v8::Array>()->Length() == scripts.size()) {
+    elements = list.As<v8::Array>();
+  }
+  v8::Local<v8::Value> set_current =
+      frame_->RunInContext(context, kSetCurrentScriptSource, "engine");
+  if (!set_current.IsEmpty() && set_current->IsFunction()) {
+    set_current_script_.Reset(isolate, set_current.As<v8::Function>());
+  }
+  SetCurrentScript(nullptr);
+  std::vector<Entry> deferred;
+  for (size_t i = 0; i < scripts.size(); ++i) {
+    Entry entry;
+    entry.src = scripts[i].src;
+    entry.text = scripts[i].text;
+    bool defer = false;
+    if (!elements.IsEmpty()) {
+      v8::Local<v8::Value> item;
+      if (!elements->Get(context, static_cast<uint32_t>(i)).ToLocal(&item)) {
+        continue;
+      }
+      ScriptKind kind =
+          KindOf(TextOf(isolate, Property(context, item, "type")),
+                 TextOf(isolate, Property(context, item, "language")));
+      if (kind == ScriptKind::kNone) {
+        continue;
+      }
+      entry.module = kind == ScriptKind::kModule;
+      defer = entry.module || Property(context, item, "deferred")->IsTrue();
+      v8::Local<v8::Value> element = Property(context, item, "element");
+      if (element->IsObject()) {
+        entry.element.Reset(isolate, element.As<v8::Object>());
+      }
+    }
+    (defer ? deferred : queue_).push_back(std::move(entry));
+  }
+  for (Entry& entry : deferred) {
+    queue_.push_back(std::move(entry));
+  }
+}
+
+void DocumentScriptRunner::RunNext() {
+  base::WeakPtr<DocumentScriptRunner> self = weak_factory_.GetWeakPtr();
+  while (next_ < queue_.size()) {
+    Entry& entry = queue_[next_];
+    if (entry.module) {
+      StartModuleGraph(entry);
+      return;
+    }
+    if (entry.src.is_valid()) {
+      Fetch(entry.src, base::BindOnce(&DocumentScriptRunner::OnClassicFetched,
+                                      weak_factory_.GetWeakPtr()));
+      return;
+    }
+    ++next_;
+    SetCurrentScript(&entry);
+    {
+      v8::HandleScope handle_scope(frame_->isolate());
+      frame_->RunInContext(frame_->MainWorldScriptContext(), entry.text,
+                           frame_->GetDocumentUrl().spec());
+    }
+    if (!self) {
+      return;
+    }
+    SetCurrentScript(nullptr);
+  }
+  if (done_) {
+    // May delete this runner.
+    std::move(done_).Run();
+  }
+}
+
+void DocumentScriptRunner::OnClassicFetched(std::optional<std::string> text) {
+  base::WeakPtr<DocumentScriptRunner> self = weak_factory_.GetWeakPtr();
+  const size_t index = next_++;
+  const GURL src = queue_[index].src;
+  if (!text) {
+    FireElementEvent(queue_[index], "error");
+  } else {
+    SetCurrentScript(&queue_[index]);
+    {
+      v8::HandleScope handle_scope(frame_->isolate());
+      frame_->RunInContext(frame_->MainWorldScriptContext(), *text, src.spec());
+    }
+    if (self) {
+      SetCurrentScript(nullptr);
+      FireElementEvent(queue_[index], "load");
+    }
+  }
+  if (self) {
+    RunNext();
+  }
+}
+
+void DocumentScriptRunner::SetCurrentScript(const Entry* entry) {
+  PageDocument* document = frame_->document();
+  if (set_current_script_.IsEmpty() || !document) {
+    return;
+  }
+  v8::Isolate* isolate = frame_->isolate();
+  v8::HandleScope handle_scope(isolate);
+  v8::Local<v8::Context> context = document->context();
+  v8::Context::Scope context_scope(context);
+  v8::TryCatch try_catch(isolate);
+  v8::Local<v8::Value> argv[] = {
+      document->document(), entry && !entry->element.IsEmpty()
+                                ? entry->element.Get(isolate).As<v8::Value>()
+                                : v8::Null(isolate).As<v8::Value>()};
+  set_current_script_.Get(isolate)
+      ->Call(context, v8::Undefined(isolate), 2, argv)
+      .FromMaybe(v8::Local<v8::Value>());
+}
+
+void DocumentScriptRunner::FireElementEvent(const Entry& entry,
+                                            const char* type) {
+  if (entry.element.IsEmpty()) {
+    return;
+  }
+  v8::Isolate* isolate = frame_->isolate();
+  v8::HandleScope handle_scope(isolate);
+  v8::Local<v8::Context> context = frame_->MainWorldScriptContext();
+  if (context.IsEmpty()) {
+    return;
+  }
+  v8::Context::Scope context_scope(context);
+  v8::Local<v8::Value> fire =
+      frame_->RunInContext(context, kFireEventSource, "engine");
+  if (fire.IsEmpty() || !fire->IsFunction()) {
+    return;
+  }
+  v8::TryCatch try_catch(isolate);
+  v8::Local<v8::Value> argv[] = {entry.element.Get(isolate),
+                                 V8Text(isolate, type)};
+  if (fire.As<v8::Function>()
+          ->Call(context, v8::Undefined(isolate), 2, argv)
+          .IsEmpty() &&
+      try_catch.HasCaught() && !try_catch.HasTerminated()) {
+    frame_->ReportException(context, try_catch.Exception());
+  }
+}
+
+void DocumentScriptRunner::Fetch(const GURL& url, FetchCallback done) {
+  URLLoaderFactoryBundle* factories = frame_->subresource_loader_factories();
+  network::mojom::URLLoaderFactory* factory = factories;
+  if (!factory) {
+    frame_->AddConsoleMessage(
+        ConsoleMessageLevel::kError,
+        "Failed to load resource: " + url.spec() + " (no loader serves it)", 0,
+        url.spec());
+    // Still later, as a load that failed would be.
+    base::SingleThreadTaskRunner::GetCurrentDefault()->PostTask(
+        FROM_HERE, base::BindOnce(std::move(done), std::nullopt));
+    return;
+  }
+  auto request = std::make_unique<network::ResourceRequest>();
+  request->url = url;
+  request->referrer = frame_->GetDocumentUrl();
+  request->request_initiator =
+      url::Origin::Create(frame_->GetDocumentUrl()).Serialize();
+  request->headers.SetHeader("Accept", "*/*");
+  std::unique_ptr<network::SimpleURLLoader> loader =
+      network::SimpleURLLoader::Create(std::move(request), 0);
+  network::SimpleURLLoader* raw = loader.get();
+  const int id = next_fetch_id_++;
+  fetches_[id] = std::move(loader);
+  raw->DownloadToString(
+      factory, base::BindOnce(&DocumentScriptRunner::OnFetched,
+                              weak_factory_.GetWeakPtr(), id, std::move(done)));
+}
+
+void DocumentScriptRunner::OnFetched(int id,
+                                     FetchCallback done,
+                                     std::unique_ptr<std::string> body) {
+  auto found = fetches_.find(id);
+  if (found == fetches_.end()) {
+    return;
+  }
+  std::unique_ptr<network::SimpleURLLoader> loader = std::move(found->second);
+  fetches_.erase(found);
+  const network::mojom::URLResponseHead* head = loader->ResponseInfo();
+  // A head without a status line (a file's, say) answers like a 200.
+  const int code = head && head->headers && head->headers->response_code() > 0
+                       ? head->headers->response_code()
+                       : 200;
+  if (!body || loader->NetError() != 0 || code < 200 || code > 299) {
+    const GURL& url = loader->GetFinalURL();
+    frame_->AddConsoleMessage(
+        ConsoleMessageLevel::kError,
+        "Failed to load resource: " + url.spec() +
+            (loader->NetError() != 0
+                 ? " (error " + std::to_string(loader->NetError()) + ")"
+                 : " (status " + std::to_string(code) + ")"),
+        0, url.spec());
+    std::move(done).Run(std::nullopt);
+    return;
+  }
+  std::move(done).Run(std::move(*body));
+}
+
+void DocumentScriptRunner::StartModuleGraph(const Entry& entry) {
+  graph_failed_ = false;
+  if (entry.src.is_valid()) {
+    graph_root_ = entry.src.spec();
+    FetchModule(entry.src);
+    MaybeFinishModuleGraph();
+    return;
+  }
+  // An inline module is a module of its own, resolving against the
+  // document's base URL.
+  GURL url = frame_->document()->base_url();
+  graph_root_ =
+      url.spec() + "#inline-module-" + std::to_string(next_inline_module_++);
+  if (!AddModule(GURL(graph_root_), entry.text)) {
+    graph_failed_ = true;
+  }
+  MaybeFinishModuleGraph();
+}
+
+void DocumentScriptRunner::FetchModule(const GURL& url) {
+  const std::string key = url.spec();
+  if (failed_modules_.count(key)) {
+    graph_failed_ = true;
+    return;
+  }
+  if (modules_.count(key) || fetching_modules_.count(key)) {
+    return;
+  }
+  fetching_modules_.insert(key);
+  Fetch(url, base::BindOnce(&DocumentScriptRunner::OnModuleFetched,
+                            weak_factory_.GetWeakPtr(), url));
+}
+
+void DocumentScriptRunner::OnModuleFetched(const GURL& url,
+                                           std::optional<std::string> text) {
+  fetching_modules_.erase(url.spec());
+  if (!text || !AddModule(url, *text)) {
+    failed_modules_.insert(url.spec());
+    graph_failed_ = true;
+  }
+  MaybeFinishModuleGraph();
+}
+
+bool DocumentScriptRunner::AddModule(const GURL& url, const std::string& text) {
+  v8::Isolate* isolate = frame_->isolate();
+  v8::HandleScope handle_scope(isolate);
+  v8::Local<v8::Context> context = frame_->MainWorldScriptContext();
+  if (context.IsEmpty()) {
+    return false;
+  }
+  v8::Context::Scope context_scope(context);
+  v8::TryCatch try_catch(isolate);
+  v8::ScriptOrigin origin(isolate, V8Text(isolate, url.spec()), 0, 0, false, -1,
+                          v8::Local<v8::Value>(), false, false,
+                          /*is_module=*/true);
+  v8::ScriptCompiler::Source source(V8Text(isolate, text), origin);
+  v8::Local<v8::Module> module;
+  if (!v8::ScriptCompiler::CompileModule(isolate, &source).ToLocal(&module)) {
+    if (try_catch.HasCaught() && !try_catch.HasTerminated()) {
+      frame_->ReportException(context, try_catch.Exception());
+    }
+    return false;
+  }
+  modules_[url.spec()].Reset(isolate, module);
+  v8::Local<v8::FixedArray> requests = module->GetModuleRequests();
+  for (int i = 0; i < requests->Length(); ++i) {
+    v8::Local<v8::ModuleRequest> request =
+        requests->Get(context, i).As<v8::ModuleRequest>();
+    std::string specifier = TextOf(isolate, request->GetSpecifier());
+    // Only URLs and relative references name modules here; a bare name
+    // has no import map to go through.
+    const bool relative = specifier.starts_with("/") ||
+                          specifier.starts_with("./") ||
+                          specifier.starts_with("../");
+    GURL target = relative ? ResolvePageUrl(url, specifier) : GURL(specifier);
+    if (!target.is_valid()) {
+      frame_->AddConsoleMessage(
+          ConsoleMessageLevel::kError,
+          "Uncaught TypeError: Failed to resolve module specifier \"" +
+              specifier + "\"",
+          0, url.spec());
+      return false;
+    }
+    FetchModule(target);
+  }
+  return true;
+}
+
+void DocumentScriptRunner::MaybeFinishModuleGraph() {
+  if (!fetching_modules_.empty()) {
+    return;
+  }
+  base::WeakPtr<DocumentScriptRunner> self = weak_factory_.GetWeakPtr();
+  const size_t index = next_++;
+  auto root = modules_.find(graph_root_);
+  if (graph_failed_ || root == modules_.end()) {
+    FireElementEvent(queue_[index], "error");
+  } else {
+    {
+      v8::HandleScope handle_scope(frame_->isolate());
+      RunModule(root->second.Get(frame_->isolate()));
+    }
+    if (self && queue_[index].src.is_valid()) {
+      FireElementEvent(queue_[index], "load");
+    }
+  }
+  if (self) {
+    RunNext();
+  }
+}
+
+void DocumentScriptRunner::RunModule(v8::Local<v8::Module> module) {
+  v8::Isolate* isolate = frame_->isolate();
+  v8::Local<v8::Context> context = frame_->MainWorldScriptContext();
+  if (context.IsEmpty()) {
+    return;
+  }
+  v8::Context::Scope context_scope(context);
+  v8::TryCatch try_catch(isolate);
+  v8::Local<v8::Value> result;
+  if (module->GetStatus() == v8::Module::kUninstantiated &&
+      !module->InstantiateModule(context, &ResolveModuleCallback)
+           .FromMaybe(false)) {
+    if (try_catch.HasCaught() && !try_catch.HasTerminated()) {
+      frame_->ReportException(context, try_catch.Exception());
+    }
+    return;
+  }
+  if (!module->Evaluate(context).ToLocal(&result)) {
+    if (try_catch.HasCaught() && !try_catch.HasTerminated()) {
+      frame_->ReportException(context, try_catch.Exception());
+    }
+    return;
+  }
+  if (result->IsPromise() &&
+      result.As<v8::Promise>()->State() == v8::Promise::kRejected) {
+    frame_->ReportException(context, result.As<v8::Promise>()->Result());
+  }
+}
+
+v8::MaybeLocal<v8::Module> DocumentScriptRunner::ResolveModule(
+    v8::Local<v8::String> specifier,
+    v8::Local<v8::Module> referrer) {
+  v8::Isolate* isolate = frame_->isolate();
+  const std::string text = TextOf(isolate, specifier);
+  GURL base = UrlOfModule(referrer);
+  const bool relative = text.starts_with("/") || text.starts_with("./") ||
+                        text.starts_with("../");
+  GURL target = relative ? ResolvePageUrl(base, text) : GURL(text);
+  auto found =
+      target.is_valid() ? modules_.find(target.spec()) : modules_.end();
+  if (found == modules_.end()) {
+    isolate->ThrowException(v8::Exception::TypeError(V8Text(
+        isolate, "Failed to resolve module specifier \"" + text + "\"")));
+    return {};
+  }
+  return found->second.Get(isolate);
+}
+
+GURL DocumentScriptRunner::UrlOfModule(v8::Local<v8::Module> module) const {
+  v8::Isolate* isolate = frame_->isolate();
+  for (const auto& [url, record] : modules_) {
+    if (record.Get(isolate) == module) {
+      return GURL(url);
+    }
+  }
+  return GURL();
+}
+
+}  // namespace blink

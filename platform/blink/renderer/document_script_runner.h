@@ -1,0 +1,106 @@
+#ifndef PLATFORM_BLINK_RENDERER_DOCUMENT_SCRIPT_RUNNER_H_
+#define PLATFORM_BLINK_RENDERER_DOCUMENT_SCRIPT_RUNNER_H_
+
+#include <v8-context.h>
+#include <v8-function.h>
+#include <v8-local-handle.h>
+#include <v8-persistent-handle.h>
+#include <v8-script.h>
+
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/base/functional/callback.h"
+#include "platform/base/memory/weak_ptr.h"
+#include "platform/network/url/gurl.h"
+
+namespace network {
+class SimpleURLLoader;
+}
+
+namespace blink {
+
+class WebLocalFrame;
+
+// Runs a document's scripts as the engine runs parser-inserted ones: the
+// classic scripts that block parsing first, in document order, then the
+// deferred, async and module scripts, in document order; an external
+// script waits for its load (through the frame's subresource factories)
+// and the scripts after it wait too. An external script that loaded fires
+// "load" at its element after it ran; one that did not fires "error" and
+// the document goes on. Module scripts load their whole import graph
+// first; `document.currentScript` is the classic script running. When the
+// last script has run, `done` runs. Owned by its frame,
+// for one document; deleting it drops its loads.
+class DocumentScriptRunner {
+ public:
+  DocumentScriptRunner(WebLocalFrame* frame, base::OnceClosure done);
+  DocumentScriptRunner(const DocumentScriptRunner&) = delete;
+  DocumentScriptRunner& operator=(const DocumentScriptRunner&) = delete;
+  ~DocumentScriptRunner();
+
+  // Runs what runs at once; the rest follows as loads arrive. The runner
+  // may be deleted inside (a script may commit a new document).
+  void Start();
+
+  // The module `specifier` names from `referrer`, once its graph loaded.
+  v8::MaybeLocal<v8::Module> ResolveModule(v8::Local<v8::String> specifier,
+                                           v8::Local<v8::Module> referrer);
+
+ private:
+  struct Entry {
+    GURL src;  // Invalid for an inline script.
+    std::string text;
+    bool module = false;
+    v8::Global<v8::Object> element;  // Empty when it was not found.
+  };
+  using FetchCallback = base::OnceCallback<void(std::optional<std::string>)>;
+
+  void CollectScripts();
+  void RunNext();
+  void OnClassicFetched(std::optional<std::string> text);
+  void FireElementEvent(const Entry& entry, const char* type);
+  // `entry`'s element as `document.currentScript`; null without one.
+  void SetCurrentScript(const Entry* entry);
+  // Loads `url` through the frame's factories; `done` gets the body of a
+  // successful (2xx) answer, or none.
+  void Fetch(const GURL& url, FetchCallback done);
+  void OnFetched(int id, FetchCallback done, std::unique_ptr<std::string> body);
+
+  void StartModuleGraph(const Entry& entry);
+  void FetchModule(const GURL& url);
+  void OnModuleFetched(const GURL& url, std::optional<std::string> text);
+  // Compiles `text` as the module at `url` and fetches its imports.
+  bool AddModule(const GURL& url, const std::string& text);
+  void MaybeFinishModuleGraph();
+  void RunModule(v8::Local<v8::Module> module);
+  // The URL a module of this document was loaded from; invalid otherwise.
+  GURL UrlOfModule(v8::Local<v8::Module> module) const;
+
+  WebLocalFrame* const frame_;  // Owns the runner.
+  base::OnceClosure done_;
+  std::vector<Entry> queue_;
+  v8::Global<v8::Function> set_current_script_;
+  size_t next_ = 0;
+  int next_fetch_id_ = 1;
+  std::map<int, std::unique_ptr<network::SimpleURLLoader>> fetches_;
+  // The document's module map, by URL.
+  std::map<std::string, v8::Global<v8::Module>> modules_;
+  std::set<std::string> fetching_modules_;
+  std::set<std::string> failed_modules_;
+  // The module graph being loaded: its root's key in `modules_` and
+  // whether any of its modules failed.
+  std::string graph_root_;
+  bool graph_failed_ = false;
+  int next_inline_module_ = 1;
+  base::WeakPtrFactory<DocumentScriptRunner> weak_factory_{this};
+};
+
+}  // namespace blink
+
+#endif  // PLATFORM_BLINK_RENDERER_DOCUMENT_SCRIPT_RUNNER_H_

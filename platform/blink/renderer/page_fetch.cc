@@ -1,0 +1,299 @@
+#include "platform/blink/renderer/page_fetch.h"
+
+#include <v8-array-buffer.h>
+#include <v8-container.h>
+#include <v8-exception.h>
+#include <v8-external.h>
+#include <v8-function.h>
+#include <v8-primitive.h>
+#include <v8-script.h>
+
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "platform/base/functional/bind.h"
+#include "platform/blink/public/common/loader/url_loader_factory_bundle.h"
+#include "platform/blink/renderer/page_document.h"
+#include "platform/blink/renderer/security_origin.h"
+#include "platform/blink/renderer/web_local_frame.h"
+#include "platform/network/public/cpp/simple_url_loader.h"
+#include "platform/network/url/origin.h"
+
+namespace blink {
+namespace {
+
+// Builds the page's classes over the native `load(url, method, headers,
+// body, done)`; `done(error, status, statusText, headers, text, bytes,
+// url)` gets the answer.
+constexpr char kFetchSource[] = R"((function(load) {
+  const lower = (name) => String(name).toLowerCase();
+  class Headers {
+    #map = new Map();
+    constructor(init) {
+      if (init === undefined || init === null) return;
+      const entries = init instanceof Headers ? [...init]
+        : Array.isArray(init) ? init : Object.entries(init);
+      for (const [name, value] of entries) this.append(name, value);
+    }
+    append(name, value) {
+      const key = lower(name);
+      const old = this.#map.get(key);
+      this.#map.set(key, old === undefined ? String(value)
+        : `${old}, ${value}`);
+    }
+    set(name, value) { this.#map.set(lower(name), String(value)); }
+    get(name) {
+      const value = this.#map.get(lower(name));
+      return value === undefined ? null : value;
+    }
+    has(name) { return this.#map.has(lower(name)); }
+    delete(name) { this.#map.delete(lower(name)); }
+    forEach(callback, self) {
+      for (const [name, value] of this) callback.call(self, value, name, this);
+    }
+    keys() { return [...this].map(([name]) => name)[Symbol.iterator](); }
+    values() { return [...this].map(([, value]) => value)[Symbol.iterator](); }
+    entries() { return this[Symbol.iterator](); }
+    [Symbol.iterator]() {
+      return [...this.#map].sort(([a], [b]) => (a < b ? -1 : a > b ? 1 : 0))
+        [Symbol.iterator]();
+    }
+  }
+  class Response {
+    #text; #bytes;
+    constructor(body, init = {}) {
+      this.#text = body === undefined || body === null ? '' : String(body);
+      this.#bytes = init.bytes || null;
+      this.status = init.status === undefined ? 200 : init.status;
+      this.statusText = init.statusText || '';
+      this.headers = new Headers(init.headers);
+      this.url = init.url || '';
+      this.ok = this.status >= 200 && this.status <= 299;
+      this.redirected = false;
+      this.type = 'basic';
+      this.bodyUsed = false;
+    }
+    #take() {
+      if (this.bodyUsed) {
+        return Promise.reject(new TypeError('body stream already read'));
+      }
+      this.bodyUsed = true;
+      return Promise.resolve();
+    }
+    text() { return this.#take().then(() => this.#text); }
+    json() { return this.text().then((text) => JSON.parse(text)); }
+    arrayBuffer() {
+      return this.#take().then(() => this.#bytes ||
+        new Uint8Array([...this.#text].map((c) => c.charCodeAt(0) & 0xff))
+          .buffer);
+    }
+  }
+  function fetch(input, init = {}) {
+    return new Promise((resolve, reject) => {
+      const url = typeof input === 'object' && input !== null && 'url' in input
+        ? input.url : String(input);
+      const method = String(init.method || 'GET').toUpperCase();
+      const headers = [...new Headers(init.headers)];
+      const body = init.body === undefined || init.body === null
+        ? null : String(init.body);
+      load(url, method, headers, body,
+        (error, status, statusText, lines, text, bytes, finalUrl) => {
+          if (error) {
+            reject(new TypeError(error));
+            return;
+          }
+          resolve(new Response(text, { status, statusText, headers: lines,
+            bytes, url: finalUrl }));
+        });
+    });
+  }
+  return { fetch, Headers, Response };
+}))";
+
+v8::Local<v8::String> V8Text(v8::Isolate* isolate, std::string_view text) {
+  return v8::String::NewFromUtf8(isolate, text.data(),
+                                 v8::NewStringType::kNormal,
+                                 static_cast<int>(text.size()))
+      .ToLocalChecked();
+}
+
+std::string TextOf(v8::Isolate* isolate, v8::Local<v8::Value> value) {
+  v8::String::Utf8Value text(isolate, value);
+  return *text ? std::string(*text, text.length()) : std::string();
+}
+
+}  // namespace
+
+struct PageFetch::Load {
+  std::unique_ptr<network::SimpleURLLoader> loader;
+  v8::Global<v8::Context> context;
+  v8::Global<v8::Function> done;
+};
+
+PageFetch::PageFetch(WebLocalFrame* frame) : frame_(frame) {}
+
+PageFetch::~PageFetch() = default;
+
+void PageFetch::Reset() {
+  weak_factory_.InvalidateWeakPtrs();
+  loads_.clear();
+}
+
+void PageFetch::Install(v8::Local<v8::Context> context) {
+  v8::Isolate* isolate = context->GetIsolate();
+  v8::Context::Scope context_scope(context);
+  v8::TryCatch try_catch(isolate);
+  v8::Local<v8::Script> script;
+  v8::Local<v8::Value> maker;
+  v8::Local<v8::Function> load;
+  v8::Local<v8::Value> argv[1];
+  v8::Local<v8::Value> made;
+  if (!v8::Script::Compile(context, V8Text(isolate, kFetchSource))
+           .ToLocal(&script) ||
+      !script->Run(context).ToLocal(&maker) || !maker->IsFunction() ||
+      !v8::Function::New(context, &PageFetch::Start,
+                         v8::External::New(isolate, this))
+           .ToLocal(&load)) {
+    return;
+  }
+  argv[0] = load;
+  if (!maker.As<v8::Function>()
+           ->Call(context, v8::Undefined(isolate), 1, argv)
+           .ToLocal(&made) ||
+      !made->IsObject()) {
+    return;
+  }
+  for (const char* name : {"fetch", "Headers", "Response"}) {
+    v8::Local<v8::Value> value;
+    if (made.As<v8::Object>()
+            ->Get(context, V8Text(isolate, name))
+            .ToLocal(&value)) {
+      context->Global()->Set(context, V8Text(isolate, name), value).Check();
+    }
+  }
+}
+
+// static
+void PageFetch::Start(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  auto* self = static_cast<PageFetch*>(info.Data().As<v8::External>()->Value());
+  v8::Isolate* isolate = info.GetIsolate();
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  if (info.Length() < 5 || !info[4]->IsFunction()) {
+    return;
+  }
+  v8::Local<v8::Function> done = info[4].As<v8::Function>();
+  auto fail = [&](const char* message) {
+    v8::Local<v8::Value> argv[] = {V8Text(isolate, message)};
+    done->Call(context, v8::Undefined(isolate), 1, argv)
+        .FromMaybe(v8::Local<v8::Value>());
+  };
+  PageDocument* document = self->frame_->document();
+  const GURL url =
+      document ? ResolvePageUrl(document->base_url(), TextOf(isolate, info[0]))
+               : GURL();
+  URLLoaderFactoryBundle* factories =
+      self->frame_->subresource_loader_factories();
+  network::mojom::URLLoaderFactory* factory =
+      url.is_valid() ? factories : nullptr;
+  if (!url.is_valid() || !SchemeAllowsFetch(url.scheme()) || !factory) {
+    fail("Failed to fetch");
+    return;
+  }
+  auto request = std::make_unique<network::ResourceRequest>();
+  request->url = url;
+  request->method = TextOf(isolate, info[1]);
+  request->referrer = self->frame_->GetDocumentUrl();
+  request->request_initiator =
+      SerializedOriginOf(self->frame_->GetDocumentUrl());
+  if (info[2]->IsArray()) {
+    v8::Local<v8::Array> lines = info[2].As<v8::Array>();
+    for (uint32_t i = 0; i < lines->Length(); ++i) {
+      v8::Local<v8::Value> line;
+      v8::Local<v8::Value> name;
+      v8::Local<v8::Value> value;
+      if (lines->Get(context, i).ToLocal(&line) && line->IsArray() &&
+          line.As<v8::Array>()->Get(context, 0).ToLocal(&name) &&
+          line.As<v8::Array>()->Get(context, 1).ToLocal(&value)) {
+        request->headers.SetHeader(TextOf(isolate, name),
+                                   TextOf(isolate, value));
+      }
+    }
+  }
+  std::unique_ptr<network::SimpleURLLoader> loader =
+      network::SimpleURLLoader::Create(std::move(request), 0);
+  // A fetch resolves with any status; only a failed load rejects.
+  loader->SetAllowHttpErrorResults(true);
+  if (info[3]->IsString()) {
+    loader->AttachStringForUpload(TextOf(isolate, info[3]),
+                                  "text/plain;charset=UTF-8");
+  }
+  auto load = std::make_unique<Load>();
+  load->context.Reset(isolate, context);
+  load->done.Reset(isolate, done);
+  network::SimpleURLLoader* raw = loader.get();
+  load->loader = std::move(loader);
+  const int id = self->next_id_++;
+  self->loads_[id] = std::move(load);
+  raw->DownloadToString(factory,
+                        base::BindOnce(&PageFetch::OnLoaded,
+                                       self->weak_factory_.GetWeakPtr(), id));
+}
+
+void PageFetch::OnLoaded(int id, std::unique_ptr<std::string> body) {
+  auto found = loads_.find(id);
+  if (found == loads_.end()) {
+    return;
+  }
+  std::unique_ptr<Load> load = std::move(found->second);
+  loads_.erase(found);
+  v8::Isolate* isolate = frame_->isolate();
+  v8::HandleScope handle_scope(isolate);
+  v8::Local<v8::Context> context = load->context.Get(isolate);
+  v8::Context::Scope context_scope(context);
+  v8::TryCatch try_catch(isolate);
+  v8::Local<v8::Function> done = load->done.Get(isolate);
+  const network::mojom::URLResponseHead* head = load->loader->ResponseInfo();
+  if (!body || load->loader->NetError() != 0) {
+    v8::Local<v8::Value> argv[] = {V8Text(isolate, "Failed to fetch")};
+    done->Call(context, v8::Undefined(isolate), 1, argv)
+        .FromMaybe(v8::Local<v8::Value>());
+    return;
+  }
+  int status = 200;
+  std::string status_text = "OK";
+  v8::Local<v8::Array> lines = v8::Array::New(isolate);
+  // A head without a status line (a file's, say) answers like a 200.
+  if (head && head->headers && head->headers->response_code() > 0) {
+    status = head->headers->response_code();
+    status_text = head->headers->GetStatusText();
+  }
+  if (head && head->headers) {
+    size_t iter = 0;
+    std::string name;
+    std::string value;
+    uint32_t index = 0;
+    while (head->headers->EnumerateHeaderLines(&iter, &name, &value)) {
+      v8::Local<v8::Value> pair[] = {V8Text(isolate, name),
+                                     V8Text(isolate, value)};
+      lines->Set(context, index++, v8::Array::New(isolate, pair, 2)).Check();
+    }
+  }
+  v8::Local<v8::ArrayBuffer> bytes =
+      v8::ArrayBuffer::New(isolate, body->size());
+  if (!body->empty()) {
+    std::memcpy(bytes->GetBackingStore()->Data(), body->data(), body->size());
+  }
+  v8::Local<v8::Value> argv[] = {
+      v8::Null(isolate),
+      v8::Integer::New(isolate, status),
+      V8Text(isolate, status_text),
+      lines,
+      V8Text(isolate, *body),
+      bytes,
+      V8Text(isolate, load->loader->GetFinalURL().spec())};
+  done->Call(context, v8::Undefined(isolate), 7, argv)
+      .FromMaybe(v8::Local<v8::Value>());
+}
+
+}  // namespace blink

@@ -1,0 +1,54 @@
+#ifndef PLATFORM_BLINK_RENDERER_PAGE_FETCH_H_
+#define PLATFORM_BLINK_RENDERER_PAGE_FETCH_H_
+
+#include <v8-context.h>
+#include <v8-function-callback.h>
+#include <v8-local-handle.h>
+#include <v8-persistent-handle.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/base/memory/weak_ptr.h"
+
+namespace network {
+class SimpleURLLoader;
+}
+
+namespace blink {
+
+class WebLocalFrame;
+
+// The page's `fetch` of one frame, with its `Headers` and `Response`
+// classes: each load goes through the frame's subresource factories. A
+// scheme a page may not fetch, a failed load or a document that went
+// rejects with a TypeError; an HTTP error status resolves like any other.
+// Bodies are read whole. Owned by its frame; main thread.
+class PageFetch {
+ public:
+  explicit PageFetch(WebLocalFrame* frame);
+  PageFetch(const PageFetch&) = delete;
+  PageFetch& operator=(const PageFetch&) = delete;
+  ~PageFetch();
+
+  // Puts `fetch`, `Headers` and `Response` on the context's global.
+  void Install(v8::Local<v8::Context> context);
+  // Drops every load; their promises stay pending, as a gone document's do.
+  void Reset();
+
+ private:
+  struct Load;
+
+  static void Start(const v8::FunctionCallbackInfo<v8::Value>& info);
+  void OnLoaded(int id, std::unique_ptr<std::string> body);
+
+  WebLocalFrame* const frame_;  // Owns this.
+  int next_id_ = 1;
+  std::map<int, std::unique_ptr<Load>> loads_;
+  base::WeakPtrFactory<PageFetch> weak_factory_{this};
+};
+
+}  // namespace blink
+
+#endif  // PLATFORM_BLINK_RENDERER_PAGE_FETCH_H_

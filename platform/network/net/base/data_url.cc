@@ -1,0 +1,119 @@
+#include "platform/network/net/base/data_url.h"
+
+#include <openssl/evp.h>
+
+#include <string_view>
+
+namespace net {
+namespace {
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') {
+    return c - '0';
+  }
+  if (c >= 'a' && c <= 'f') {
+    return c - 'a' + 10;
+  }
+  if (c >= 'A' && c <= 'F') {
+    return c - 'A' + 10;
+  }
+  return -1;
+}
+
+std::string PercentDecode(std::string_view text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 &&
+        HexValue(text[i + 2]) >= 0) {
+      out.push_back(static_cast<char>(HexValue(text[i + 1]) * 16 +
+                                      HexValue(text[i + 2])));
+      i += 2;
+    } else {
+      out.push_back(text[i]);
+    }
+  }
+  return out;
+}
+
+std::string Lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  }
+  return out;
+}
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') {
+    text.remove_prefix(1);
+  }
+  while (!text.empty() && text.back() == ' ') {
+    text.remove_suffix(1);
+  }
+  return text;
+}
+
+}  // namespace
+
+// static
+bool DataURL::Parse(const GURL& url,
+                    std::string* mime_type,
+                    std::string* charset,
+                    std::string* data) {
+  if (!url.is_valid() || !url.SchemeIs("data")) {
+    return false;
+  }
+  std::string_view rest = std::string_view(url.spec()).substr(5);
+  size_t comma = rest.find(',');
+  if (comma == std::string_view::npos) {
+    return false;
+  }
+  std::string_view header = rest.substr(0, comma);
+  std::string payload = PercentDecode(rest.substr(comma + 1));
+  if (size_t hash = payload.find('#'); hash != std::string::npos) {
+    payload.resize(hash);
+  }
+  const bool base64 = header.ends_with(";base64");
+  if (base64) {
+    header.remove_suffix(7);
+  }
+  size_t semicolon = header.find(';');
+  *mime_type = Lower(Trim(header.substr(0, semicolon)));
+  if (mime_type->empty() || mime_type->find('/') == std::string::npos) {
+    *mime_type = "text/plain";
+  }
+  charset->clear();
+  while (semicolon != std::string_view::npos) {
+    header.remove_prefix(semicolon + 1);
+    semicolon = header.find(';');
+    std::string_view parameter = Trim(header.substr(0, semicolon));
+    if (Lower(parameter).starts_with("charset=")) {
+      *charset = Lower(parameter.substr(8));
+    }
+  }
+  if (!base64) {
+    *data = std::move(payload);
+    return true;
+  }
+  std::erase_if(payload, [](char c) { return c == ' ' || c == '\n'; });
+  if (payload.size() % 4 != 0) {
+    return false;
+  }
+  std::string decoded(payload.size() / 4 * 3, '\0');
+  int size =
+      EVP_DecodeBlock(reinterpret_cast<unsigned char*>(decoded.data()),
+                      reinterpret_cast<const unsigned char*>(payload.data()),
+                      static_cast<int>(payload.size()));
+  if (size < 0) {
+    return false;
+  }
+  // The block decoder counts padding as bytes.
+  size -= static_cast<int>(payload.ends_with("==")  ? 2
+                           : payload.ends_with("=") ? 1
+                                                    : 0);
+  decoded.resize(static_cast<size_t>(size));
+  *data = std::move(decoded);
+  return true;
+}
+
+}  // namespace net

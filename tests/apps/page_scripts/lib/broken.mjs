@@ -1,0 +1,2 @@
+import { nothing } from './absent.mjs';
+trace.push(`broken.mjs ran: ${nothing}`);

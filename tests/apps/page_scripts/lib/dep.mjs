@@ -1,0 +1,2 @@
+trace.push('dep.mjs evaluated');
+export const word = 'from dep.mjs';

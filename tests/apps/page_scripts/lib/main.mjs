@@ -1,0 +1,2 @@
+import { word } from './dep.mjs';
+trace.push(`main.mjs: ${word}`);
