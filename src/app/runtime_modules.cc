@@ -23,6 +23,7 @@
 #include "src/browser/main_message_port.h"
 #include "src/contents/frame_wrapper.h"
 #include "src/contents/web_contents_module.h"
+#include "src/net/intercepted_web_socket.h"
 #include "src/net/protocol_module.h"
 #include "src/renderer/renderer_crash_keys.h"
 #include "src/renderer/renderer_ipc_object.h"
@@ -34,6 +35,7 @@
 #include "src/window/window_module.h"
 
 #if defined(VIREO_TESTING)
+#include "src/api/net/test/net_test_controls.h"
 #include "src/net/test/certificate_testing_module.h"
 #include "src/utility/test/utility_testing_module.h"
 #endif
@@ -73,11 +75,12 @@ constexpr std::array<ModuleRegistration, 3> kRendererModules = {
     &RegisterRendererIpcModule,
     &RegisterWorldBridgeModule,
 };
-constexpr std::array<ModuleRegistration, 4> kUtilityModules = {
+constexpr std::array<ModuleRegistration, 5> kUtilityModules = {
     &RegisterDesktopUtilityModules,
     &RegisterEventEmitterModule,
     &RegisterMainProcessPortModule,
     &RegisterMessageChannelModule,
+    &RegisterNetModule,
 };
 
 template <size_t N>
@@ -98,10 +101,13 @@ void RegisterRuntimeModules() {
   RegisterShellTestingModule();
   RegisterCertificateTestingModule();
   if (InMainProcess()) {
+    RegisterSuggestionTestingModule();
     RegisterSessionTestingModule();
     RegisterProtocolTestingModule();
+    RegisterWebSocketTestingModule();
     RegisterDesktopTestingModules();
     RegisterUtilityBrowserTestingModule();
+    RegisterNetTestingModule();
   }
   if (InUtilityProcess()) {
     RegisterUtilityTestingModule();

@@ -27,6 +27,7 @@
 #include "platform/content/public/common/renderer_preferences.h"
 #include "platform/content/public/common/web_preferences.h"
 #include "platform/crashpad/crash_key.h"
+#include "platform/mojo/bindings/binder_map_with_context.h"
 #include "platform/network/public/mojom/network_context.h"
 #include "platform/ui/native_theme/native_theme.h"
 #include "platform/win/app_user_model_id.h"
@@ -270,6 +271,41 @@ bool AppBrowserClient::CanCreateWindow(content::RenderFrameHost* opener,
                                      disposition, user_gesture);
 }
 
+void AppBrowserClient::AllowCertificateError(
+    content::WebContents* web_contents,
+    int cert_error,
+    const net::SSLInfo& ssl_info,
+    const GURL& request_url,
+    bool is_primary_main_frame_request,
+    bool strict_enforcement,
+    content::CertificateErrorCallback callback) {
+  if (!delegate_) {
+    return;
+  }
+  delegate_->OnCertificateError(web_contents, cert_error, ssl_info, request_url,
+                                is_primary_main_frame_request,
+                                strict_enforcement, std::move(callback));
+}
+
+base::OnceClosure AppBrowserClient::SelectClientCertificate(
+    content::BrowserContext* browser_context,
+    int process_id,
+    content::WebContents* web_contents,
+    net::SSLCertRequestInfo* cert_request_info,
+    net::ClientCertIdentityList client_certs,
+    std::unique_ptr<content::ClientCertificateDelegate> delegate) {
+  if (client_certs.empty()) {
+    delegate->ContinueWithCertificate(nullptr, nullptr);
+    return base::OnceClosure();
+  }
+  if (delegate_) {
+    delegate_->SelectClientCertificate(
+        browser_context, process_id, web_contents, cert_request_info,
+        std::move(client_certs), std::move(delegate));
+  }
+  return base::OnceClosure();
+}
+
 bool AppBrowserClient::HandleExternalProtocol(
     const GURL& url,
     WebContentsGetter web_contents_getter,
@@ -450,6 +486,24 @@ void AppBrowserClient::RegisterAssociatedInterfaceBindersForRenderFrameHost(
           frame.GetRoutingID()));
 }
 
+namespace {
+AppBrowserClient::NetworkHintsBinder g_network_hints_binder = nullptr;
+}  // namespace
+
+// static
+void AppBrowserClient::SetNetworkHintsBinder(NetworkHintsBinder binder) {
+  g_network_hints_binder = binder;
+}
+
+void AppBrowserClient::RegisterBrowserInterfaceBindersForFrame(
+    content::RenderFrameHost* /*frame*/,
+    mojo::BinderMapWithContext<content::RenderFrameHost*>* map) {
+  if (g_network_hints_binder) {
+    map->Add<blink::mojom::NetworkHintsHandler>(
+        base::BindRepeating(g_network_hints_binder));
+  }
+}
+
 void AppBrowserClient::OverrideWebkitPrefs(
     content::WebContents* web_contents,
     content::SiteInstance* /*main_frame_site*/,
@@ -559,6 +613,47 @@ constexpr int32_t kMissingRoutingId = -2;
 void AppBrowserClient::SetUrlLoaderFactoryProxyMaker(
     UrlLoaderFactoryProxyMaker maker) {
   g_proxy_maker = maker;
+}
+
+namespace {
+const AppBrowserClient::WebSocketInterceptor* g_websocket_interceptor = nullptr;
+}  // namespace
+
+// static
+void AppBrowserClient::SetWebSocketInterceptor(
+    const WebSocketInterceptor* interceptor) {
+  g_websocket_interceptor = interceptor;
+}
+
+bool AppBrowserClient::WillInterceptWebSocket(content::RenderFrameHost* frame) {
+  if (!frame || !g_websocket_interceptor) {
+    return false;
+  }
+  // No extension layer asks for sockets on this build.
+  return g_websocket_interceptor->has_listeners(
+      frame->GetProcess()->GetBrowserContext());
+}
+
+void AppBrowserClient::CreateWebSocket(
+    content::RenderFrameHost* frame,
+    WebSocketFactory factory,
+    const GURL& url,
+    const GURL& site_for_cookies,
+    const std::optional<std::string>& user_agent,
+    mojo::PendingRemote<network::mojom::WebSocketHandshakeClient>
+        handshake_client) {
+  if (!g_websocket_interceptor) {
+    ContentBrowserClient::CreateWebSocket(frame, std::move(factory), url,
+                                          site_for_cookies, user_agent,
+                                          std::move(handshake_client));
+    return;
+  }
+  g_websocket_interceptor->start_proxying(
+      frame->GetProcess()->GetBrowserContext(), std::move(factory), url,
+      site_for_cookies, user_agent, std::move(handshake_client),
+      /*has_extra_headers=*/true, frame->GetProcess()->GetID(),
+      frame->GetRoutingID(), frame->GetLastCommittedOrigin(),
+      &request_id_counter_);
 }
 
 mojo::PendingRemote<network::mojom::URLLoaderFactory>

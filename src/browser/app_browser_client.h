@@ -6,9 +6,11 @@
 #include <utility>
 #include <vector>
 
+#include "platform/blink/public/common/network_hints/network_hints_ipc.h"
 #include "platform/content/public/browser/content_browser_client.h"
 #include "platform/content/public/browser/render_process_host_observer.h"
 #include "platform/mojo/bindings/pending.h"
+#include "platform/network/url/origin.h"
 #include "src/browser/scheme_handler_registry.h"
 
 namespace vireo {
@@ -65,6 +67,13 @@ class AppBrowserClient : public content::ContentBrowserClient,
   void set_frame_ipc_binder(FrameIpcBinder binder) {
     frame_ipc_binder_ = std::move(binder);
   }
+
+  // Binds a frame's network-hints pipe to the frame's handler. The session
+  // module hands it in at start-up; without it no frame gets the interface.
+  using NetworkHintsBinder =
+      void (*)(content::RenderFrameHost* frame,
+               mojo::PendingReceiver<blink::mojom::NetworkHintsHandler>);
+  static void SetNetworkHintsBinder(NetworkHintsBinder binder);
 
   // Opens an escaped URL of another application's scheme; set once at
   // start-up. Without one such URLs are dropped.
@@ -134,6 +143,25 @@ class AppBrowserClient : public content::ContentBrowserClient,
                        bool user_gesture,
                        bool opener_suppressed,
                        bool* no_javascript_access) override;
+  // Hands the question to the delegate; without one the callback is dropped
+  // and the load denied.
+  void AllowCertificateError(
+      content::WebContents* web_contents,
+      int cert_error,
+      const net::SSLInfo& ssl_info,
+      const GURL& request_url,
+      bool is_primary_main_frame_request,
+      bool strict_enforcement,
+      content::CertificateErrorCallback callback) override;
+  // No identities: goes on without a certificate, asking nobody. Else the
+  // delegate decides; without one the load fails.
+  base::OnceClosure SelectClientCertificate(
+      content::BrowserContext* browser_context,
+      int process_id,
+      content::WebContents* web_contents,
+      net::SSLCertRequestInfo* cert_request_info,
+      net::ClientCertIdentityList client_certs,
+      std::unique_ptr<content::ClientCertificateDelegate> delegate) override;
   bool HandleExternalProtocol(const GURL& url,
                               WebContentsGetter web_contents_getter,
                               int frame_tree_node_id,
@@ -144,6 +172,9 @@ class AppBrowserClient : public content::ContentBrowserClient,
   void RegisterAssociatedInterfaceBindersForRenderFrameHost(
       content::RenderFrameHost& frame,
       blink::AssociatedInterfaceRegistry& registry) override;
+  void RegisterBrowserInterfaceBindersForFrame(
+      content::RenderFrameHost* frame,
+      mojo::BinderMapWithContext<content::RenderFrameHost*>* map) override;
   void OverrideWebkitPrefs(content::WebContents* web_contents,
                            content::SiteInstance* main_frame_site,
                            content::WebPreferences* prefs) override;
@@ -196,6 +227,40 @@ class AppBrowserClient : public content::ContentBrowserClient,
                mojo::PendingRemote<network::mojom::URLLoaderFactory> target,
                int32_t factory_type);
   static void SetUrlLoaderFactoryProxyMaker(UrlLoaderFactoryProxyMaker maker);
+
+  // Runs pages' WebSocket handshakes past a session's web-request stages;
+  // the network module hands it in at start-up. Without it every handshake
+  // goes straight to the network.
+  struct WebSocketInterceptor {
+    // Whether the context's web-request object has listeners.
+    bool (*has_listeners)(content::BrowserContext* browser_context);
+    // Starts the proxy: (context, factory, URL, site for cookies, user
+    // agent, page's client, extra-headers flag, process id, routing id,
+    // initiator origin, request-id counter).
+    void (*start_proxying)(
+        content::BrowserContext* browser_context,
+        WebSocketFactory factory,
+        const GURL& url,
+        const GURL& site_for_cookies,
+        const std::optional<std::string>& user_agent,
+        mojo::PendingRemote<network::mojom::WebSocketHandshakeClient> client,
+        bool has_extra_headers,
+        int32_t process_id,
+        int32_t frame_routing_id,
+        const url::Origin& initiator_origin,
+        uint64_t* request_id_counter);
+  };
+  // `interceptor` is not owned and lives for the process.
+  static void SetWebSocketInterceptor(const WebSocketInterceptor* interceptor);
+  bool WillInterceptWebSocket(content::RenderFrameHost* frame) override;
+  void CreateWebSocket(
+      content::RenderFrameHost* frame,
+      WebSocketFactory factory,
+      const GURL& url,
+      const GURL& site_for_cookies,
+      const std::optional<std::string>& user_agent,
+      mojo::PendingRemote<network::mojom::WebSocketHandshakeClient>
+          handshake_client) override;
 
   // content::RenderProcessHostObserver:
   void RenderProcessReady(content::RenderProcessHost* host) override;

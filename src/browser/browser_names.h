@@ -86,6 +86,30 @@ static_assert(std::string_view(kLocalStateFileName).size() == 11);
 // application's own path provider answers it).
 inline constexpr int kSessionDataDirPathKey = 11002;
 
+// The login event of a page or of the application, and the keys of its
+// details in their order.
+inline constexpr char kLoginEvent[] = "login";
+inline constexpr char kLoginUrl[] = "url";
+inline constexpr char kLoginProcessId[] = "pid";
+inline constexpr char kLoginIsMainFrame[] = "isMainFrame";
+inline constexpr char kLoginIsNavigation[] = "isRequestForNavigation";
+inline constexpr char kLoginFirstAttempt[] = "firstAuthAttempt";
+inline constexpr char kLoginResponseHeaders[] = "responseHeaders";
+static_assert(std::string_view(kLoginEvent).size() == 5);
+static_assert(std::string_view(kLoginUrl).size() == 3);
+static_assert(std::string_view(kLoginProcessId).size() == 3);
+static_assert(std::string_view(kLoginIsMainFrame).size() == 11);
+static_assert(std::string_view(kLoginIsNavigation).size() == 22 &&
+              std::string_view(kLoginIsNavigation).ends_with("vigation"));
+static_assert(std::string_view(kLoginFirstAttempt).size() == 16);
+static_assert(std::string_view(kLoginResponseHeaders).size() == 15);
+// The challenge's keys.
+inline constexpr char kAuthIsProxy[] = "isProxy";
+inline constexpr char kAuthScheme[] = "scheme";
+inline constexpr char kAuthHost[] = "host";
+inline constexpr char kAuthPort[] = "port";
+inline constexpr char kAuthRealm[] = "realm";
+
 }  // namespace vireo
 
 #endif  // SRC_BROWSER_BROWSER_NAMES_H_

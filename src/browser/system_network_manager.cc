@@ -5,11 +5,14 @@
 #include "platform/base/check.h"
 #include "platform/base/command_line.h"
 #include "platform/base/environment.h"
+#include "platform/base/feature_list.h"
+#include "platform/base/functional/bind.h"
 #include "platform/base/prefs/pref_service.h"
 #include "platform/base/prefs/proxy_config_dictionary.h"
 #include "platform/content/public/browser/content_browser_client.h"
 #include "platform/content/public/browser/network_service_instance.h"
 #include "platform/content/public/common/content_client.h"
+#include "platform/network/net/base/features.h"
 #include "platform/network/public/mojom/network_service.h"
 #include "platform/os_crypt/os_crypt.h"
 #include "src/browser/browser_names.h"
@@ -55,11 +58,17 @@ void SystemUrlLoaderFactory::CreateLoaderAndStart(
 }
 
 SystemNetworkManager::SystemNetworkManager(PrefService* local_state)
-    : proxy_config_(ReadProxyConfig(local_state)),
+    : local_state_(local_state),
+      proxy_config_(ReadProxyConfig(local_state)),
       shared_url_loader_factory_(
           base::MakeRefCounted<SystemUrlLoaderFactory>(this)) {
   CHECK(!g_instance);
   g_instance = this;
+  if (local_state_) {
+    local_state_subscription_ = local_state_->AddChangeObserver(
+        base::BindRepeating(&SystemNetworkManager::OnLocalStateChanged,
+                            base::Unretained(this)));
+  }
 }
 
 SystemNetworkManager::~SystemNetworkManager() {
@@ -102,6 +111,17 @@ network::mojom::URLLoaderFactory* SystemNetworkManager::GetUrlLoaderFactory() {
   return url_loader_factory_.get();
 }
 
+void SystemNetworkManager::OnLocalStateChanged(const std::string& path) {
+  if (path != proxy_config::prefs::kProxy) {
+    return;
+  }
+  proxy_config_ = ReadProxyConfig(local_state_);
+  // A context made later starts from the new settings.
+  if (context_) {
+    context_->UpdateProxyConfig(proxy_config_);
+  }
+}
+
 scoped_refptr<SystemUrlLoaderFactory>
 SystemNetworkManager::GetSharedUrlLoaderFactory() {
   return shared_url_loader_factory_;
@@ -129,9 +149,9 @@ void SystemNetworkManager::ConfigureNetworkService(
   context_ = service->CreateNetworkContext(CreateNetworkContextParams());
 
   service->ConfigureStubHostResolver(
-      /*insecure_dns_client_enabled=*/false,
-      /*happy_eyeballs_v3_enabled=*/false, network::mojom::SecureDnsMode::kOff,
-      network::mojom::DnsOverHttpsConfig(),
+      base::FeatureList::IsEnabled(net::features::kAsyncDns),
+      base::FeatureList::IsEnabled(net::features::kHappyEyeballsV3),
+      network::mojom::SecureDnsMode::kOff, network::mojom::DnsOverHttpsConfig(),
       /*additional_dns_types_enabled=*/true);
 
   if (content::IsOutOfProcessNetworkService() && BuildFlagEncryptsCookies()) {

@@ -3,7 +3,9 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
+#include "platform/base/callback_list.h"
 #include "platform/base/memory/ref_counted.h"
 #include "platform/base/memory/weak_ptr.h"
 #include "platform/mojo/bindings/remote.h"
@@ -53,7 +55,8 @@ class SystemUrlLoaderFactory
 // on the UI thread.
 class SystemNetworkManager {
  public:
-  // `local_state` (may be null) gives the proxy settings.
+  // `local_state` (may be null) gives the proxy settings; each change of
+  // them is sent on to the system network context.
   explicit SystemNetworkManager(PrefService* local_state);
   SystemNetworkManager(const SystemNetworkManager&) = delete;
   SystemNetworkManager& operator=(const SystemNetworkManager&) = delete;
@@ -79,8 +82,12 @@ class SystemNetworkManager {
       network::mojom::NetworkContextParams* params);
 
  private:
-  // The proxy settings of the local state, read once.
-  const net::ProxyConfig proxy_config_;
+  void OnLocalStateChanged(const std::string& path);
+
+  PrefService* const local_state_;
+  // The proxy settings of the local state.
+  net::ProxyConfig proxy_config_;
+  base::CallbackListSubscription local_state_subscription_;
   base::WeakPtr<network::mojom::NetworkContext> context_;
   mojo::Remote<network::mojom::URLLoaderFactory> url_loader_factory_;
   // The context the factory was made on.

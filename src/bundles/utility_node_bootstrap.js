@@ -23,6 +23,7 @@ const mainPort = process._linkedBinding('main_process_port').getPortToBrowser();
 const modules = {
   mainPort,
   createMessageChannel: process._linkedBinding('message_channel').newChannel,
+  net: process._linkedBinding('net'),
   systemPreferences:
       process._linkedBinding('system_preferences').systemPreferences,
 };

@@ -37,6 +37,7 @@
 #include "src/bridge/script_dictionary.h"
 #include "src/browser/app_browser_context.h"
 #include "src/browser/app_browser_process.h"
+#include "src/browser/browser_names.h"
 #include "src/browser/navigation_event_throttle.h"
 #include "src/browser/permission_helper.h"
 #include "src/contents/content_converters.h"
@@ -401,6 +402,20 @@ bool WebContentsWrapper::Emit(std::string_view name, const Args&... args) {
       name, [&](v8::Isolate* isolate, v8::Local<v8::Object> receiver,
                 std::string_view event_name, v8::Local<v8::Object> event) {
         return EmitPlainArgs(isolate, receiver, event_name, event, args...);
+      });
+}
+
+bool WebContentsWrapper::EmitWithArgs(
+    std::string_view name,
+    std::span<const v8::Local<v8::Value>> values) {
+  return EmitWith(
+      name, [&](v8::Isolate* isolate, v8::Local<v8::Object> receiver,
+                std::string_view event_name, v8::Local<v8::Object> event) {
+        std::vector<v8::Local<v8::Value>> args = {
+            gin::StringToV8(isolate, event_name), event};
+        args.insert(args.end(), values.begin(), values.end());
+        return InvokeJsMethod(isolate, receiver, kEmitMethodName,
+                              std::span<v8::Local<v8::Value>>(args));
       });
 }
 
@@ -1288,6 +1303,12 @@ void WebContentsWrapper::Stop() {
   if (web_contents_) {
     web_contents_->Stop();
   }
+}
+
+bool WebContentsWrapper::EmitLoginEvent(v8::Local<v8::Value> details,
+                                        v8::Local<v8::Value> auth_info,
+                                        v8::Local<v8::Value> answer) {
+  return Emit(kLoginEvent, details, auth_info, answer);
 }
 
 }  // namespace vireo

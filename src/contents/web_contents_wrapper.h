@@ -10,6 +10,7 @@
 #include <v8-template.h>
 
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -90,6 +91,16 @@ class WebContentsWrapper : public WrappedObjectBase,
   // script object could be made.
   static Created GetOrCreateFor(v8::Isolate* isolate,
                                 content::WebContents* web_contents);
+  // Emits `name` with a fresh event object, then `values` (made by the
+  // caller in the current context); whether a listener prevented it. The
+  // wrapper may be gone afterwards.
+  bool EmitWithArgs(std::string_view name,
+                    std::span<const v8::Local<v8::Value>> values);
+  // The login event of one of the page's loads, after a fresh event
+  // object; whether a listener prevented it.
+  bool EmitLoginEvent(v8::Local<v8::Value> details,
+                      v8::Local<v8::Value> auth_info,
+                      v8::Local<v8::Value> answer);
   // A new engine contents in the default browser context with its own web
   // preferences read from `web_preferences`, owned by its wrapper until
   // `Destroy`; both members null on failure.

@@ -10,6 +10,7 @@
 #include "src/bridge/module_binding.h"
 #include "src/browser/app_browser_client.h"
 #include "src/browser/scheme_handler_registry.h"
+#include "src/net/intercepted_web_socket.h"
 #include "src/net/privileged_schemes.h"
 #include "src/net/protocol_loader_factories.h"
 #include "src/net/protocol_names.h"
@@ -78,6 +79,7 @@ void RegisterProtocolModule() {
   SchemeHandlerRegistry::SetLoaderFactoryMakers(
       &CreateFileUrlLoaderFactory, &CreateProtocolHandlerLoaderFactory);
   AppBrowserClient::SetUrlLoaderFactoryProxyMaker(&MakeProxyingFactory);
+  InstallWebSocketInterception();
   RegisterModuleBinding(&g_protocol_module);
 }
 

@@ -10,6 +10,8 @@ void RegisterProtocolModule();
 #if defined(VIREO_TESTING)
 // The requester harness of script-level tests.
 void RegisterProtocolTestingModule();
+// The datalist popup's choice, played on a frame by script-level tests.
+void RegisterSuggestionTestingModule();
 #endif
 
 }  // namespace vireo

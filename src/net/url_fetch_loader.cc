@@ -41,6 +41,8 @@ void UrlFetchLoader::Start(network::mojom::URLLoaderFactory* factory,
                            base::Value::Dict upload) {
   fetch_ =
       network::SimpleURLLoader::Create(std::move(request), traffic_annotation);
+  // The requester reads an error status as its response.
+  fetch_->SetAllowHttpErrorResults(true);
   fetch_->SetOnResponseStartedCallback(base::BindOnce(
       &UrlFetchLoader::HandleResponseStarted, weak_factory_.GetWeakPtr()));
   const std::string* data = upload.FindString(names::kAnswerData);

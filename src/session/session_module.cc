@@ -13,8 +13,10 @@
 #include "src/bridge/js_error_raiser.h"
 #include "src/bridge/method_binding.h"
 #include "src/bridge/module_binding.h"
+#include "src/browser/app_browser_client.h"
 #include "src/browser/app_lifecycle.h"
 #include "src/net/protocol_loader_factories.h"
+#include "src/session/frame_network_hints_handler.h"
 #include "src/session/session_names.h"
 #include "src/session/session_wrapper.h"
 
@@ -116,6 +118,7 @@ void RegisterSessionModule() {
         UnwrapWrappedObject(isolate, value, &SessionWrapper::kWrapperInfo));
     return session ? session->browser_context() : nullptr;
   });
+  AppBrowserClient::SetNetworkHintsBinder(&BindPerFrameHostInterface);
   RegisterModuleBinding(&g_session_module);
 }
 

@@ -23,6 +23,11 @@ inline constexpr char kInitHook[] = "_init";
 inline constexpr char kSessionCreatedEvent[] = "session-created";
 static_assert(Length(kInitHook) == 5 && Length(kSessionCreatedEvent) == 15);
 
+// The event of a page's preconnect hint: (event, origin URL, whether the
+// connection would carry credentials).
+inline constexpr char kPreconnectEvent[] = "preconnect";
+static_assert(Length(kPreconnectEvent) == 10);
+
 // Partitions named with this prefix are kept on disk.
 inline constexpr char kPersistPrefix[] = "persist:";
 static_assert(Length(kPersistPrefix) == 8);

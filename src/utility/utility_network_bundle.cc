@@ -13,9 +13,20 @@ UtilityNetworkBundle* UtilityNetworkBundle::Get() {
 void UtilityNetworkBundle::Set(mojo::ScopedMessagePipeHandle url_loader_factory,
                                mojo::ScopedMessagePipeHandle host_resolver,
                                bool answer_authentication_in_main) {
+  factory_.reset();
   url_loader_factory_ = std::move(url_loader_factory);
   host_resolver_ = std::move(host_resolver);
   answer_authentication_in_main_ = answer_authentication_in_main;
+}
+
+network::mojom::URLLoaderFactory*
+UtilityNetworkBundle::GetSharedUrlLoaderFactory() {
+  if (!factory_ && url_loader_factory_.is_valid()) {
+    factory_ = std::make_unique<mojo::Remote<network::mojom::URLLoaderFactory>>(
+        mojo::PendingRemote<network::mojom::URLLoaderFactory>(
+            std::move(url_loader_factory_)));
+  }
+  return factory_ ? factory_->get() : nullptr;
 }
 
 }  // namespace vireo

@@ -21,6 +21,29 @@ function iconKind(rel) {
   return 0;
 }
 
+// The document's network hints, in document order: preconnect links (an
+// anonymous crossorigin state, which every value but "use-credentials"
+// gives, connects without credentials) and dns-prefetch links, each href
+// as written.
+function networkHints(document) {
+  const hints = [];
+  for (const link of document.querySelectorAll('link[rel][href]')) {
+    const tokens = attribute(link, 'rel').toLowerCase()
+      .split(/[\t\n\f\r ]+/).filter(Boolean);
+    const href = attribute(link, 'href');
+    if (tokens.includes('preconnect')) {
+      const crossOrigin = link.getAttribute('crossorigin');
+      const anonymous = crossOrigin !== null &&
+        crossOrigin.toLowerCase() !== 'use-credentials';
+      hints.push({ kind: 'preconnect', href, credentials: !anonymous });
+    }
+    if (tokens.includes('dns-prefetch')) {
+      hints.push({ kind: 'dns-prefetch', href, credentials: false });
+    }
+  }
+  return hints;
+}
+
 function attribute(element, name) {
   const value = element.getAttribute(name);
   return value === null ? '' : value;
@@ -55,6 +78,7 @@ function describe(document) {
         sizes: attribute(link, 'sizes'),
       }))
       .filter((icon) => icon.kind !== 0),
+    hints: networkHints(document),
     scripts: [...document.querySelectorAll('script')].map((script) => ({
       src: attribute(script, 'src'),
       text: script.getAttribute('src') === null ? script.textContent : '',

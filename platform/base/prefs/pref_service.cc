@@ -73,6 +73,7 @@ void PrefService::Set(std::string_view path, base::Value value) {
   CHECK(value.type() == GetDefault(path).type())
       << "wrong type for preference " << std::string(path);
   user_prefs_->SetValue(path, std::move(value));
+  change_observers_.Notify(std::string(path));
 }
 
 void PrefService::SetBoolean(std::string_view path, bool value) {
@@ -100,6 +101,13 @@ void PrefService::ClearPref(std::string_view path) {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
   GetDefault(path);
   user_prefs_->RemoveValue(path);
+  change_observers_.Notify(std::string(path));
+}
+
+base::CallbackListSubscription PrefService::AddChangeObserver(
+    base::RepeatingCallback<void(const std::string&)> observer) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  return change_observers_.Add(std::move(observer));
 }
 
 bool PrefService::IsSetFromCommandLine(std::string_view path) const {

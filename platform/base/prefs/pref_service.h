@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/base/callback_list.h"
 #include "platform/base/files/file_path.h"
 #include "platform/base/functional/callback.h"
 #include "platform/base/memory/scoped_refptr.h"
@@ -47,6 +48,11 @@ class PrefService {
   // Drops the user layer's value, so lower layers show again.
   void ClearPref(std::string_view path);
 
+  // `observer` hears the path of each write or clear made through this
+  // service, after it is made, for as long as the subscription lives.
+  [[nodiscard]] base::CallbackListSubscription AddChangeObserver(
+      base::RepeatingCallback<void(const std::string&)> observer);
+
   // True when the command-line layer sets `path`.
   bool IsSetFromCommandLine(std::string_view path) const;
 
@@ -61,6 +67,7 @@ class PrefService {
   const scoped_refptr<PrefRegistrySimple> registry_;
   const scoped_refptr<PrefStore> command_line_prefs_;
   const scoped_refptr<PersistentPrefStore> user_prefs_;
+  base::RepeatingCallbackList<void(const std::string&)> change_observers_;
 };
 
 #endif  // PLATFORM_BASE_PREFS_PREF_SERVICE_H_

@@ -9,6 +9,26 @@ void RegisterPrefs(PrefRegistrySimple* registry) {
                                    ProxyConfigDictionary::CreateSystem());
 }
 
+bool StringToProxyMode(std::string_view name, ProxyMode* mode) {
+  static constexpr struct {
+    std::string_view name;
+    ProxyMode mode;
+  } kModes[] = {
+      {ProxyConfigDictionary::kDirectMode, ProxyMode::kDirect},
+      {ProxyConfigDictionary::kAutoDetectMode, ProxyMode::kAutoDetect},
+      {ProxyConfigDictionary::kPacScriptMode, ProxyMode::kPacScript},
+      {ProxyConfigDictionary::kFixedServersMode, ProxyMode::kFixedServers},
+      {ProxyConfigDictionary::kSystemMode, ProxyMode::kSystem},
+  };
+  for (const auto& entry : kModes) {
+    if (entry.name == name) {
+      *mode = entry.mode;
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace proxy_config
 
 namespace {

@@ -1,6 +1,7 @@
 #ifndef PLATFORM_BASE_PREFS_PROXY_CONFIG_DICTIONARY_H_
 #define PLATFORM_BASE_PREFS_PROXY_CONFIG_DICTIONARY_H_
 
+#include <cstdint>
 #include <string_view>
 
 #include "platform/base/values.h"
@@ -16,6 +17,18 @@ inline constexpr char kProxy[] = "proxy";
 
 // Registers the proxy preference, by default the system's settings.
 void RegisterPrefs(PrefRegistrySimple* registry);
+
+// The five forms of the proxy preference, by the value scripts see.
+enum class ProxyMode : int32_t {
+  kDirect = 0,
+  kAutoDetect = 1,
+  kPacScript = 2,
+  kFixedServers = 3,
+  kSystem = 4,
+};
+
+// The mode named by a preference's "mode" text; false for any other text.
+bool StringToProxyMode(std::string_view name, ProxyMode* mode);
 
 }  // namespace proxy_config
 

@@ -137,6 +137,27 @@ std::optional<uint32_t> ParseRgbColor(std::string_view args) {
   return color;
 }
 
+// The preconnect and dns-prefetch links of a document's facts, resolved
+// against `base_url`.
+std::vector<NetworkHint> ReadNetworkHints(const nlohmann::json& facts,
+                                          const GURL& base_url) {
+  std::vector<NetworkHint> hints;
+  for (const nlohmann::json& hint : facts.value("hints", nlohmann::json())) {
+    if (!hint.is_object()) {
+      continue;
+    }
+    GURL url = ResolvePageUrl(base_url, hint.value("href", std::string()));
+    if (!url.is_valid()) {
+      continue;
+    }
+    const bool preconnect = hint.value("kind", std::string()) == "preconnect";
+    hints.push_back({preconnect ? NetworkHint::Kind::kPreconnect
+                                : NetworkHint::Kind::kDnsPrefetch,
+                     url, hint.value("credentials", false)});
+  }
+  return hints;
+}
+
 }  // namespace
 
 GURL ResolvePageUrl(const GURL& base, std::string_view reference) {
@@ -327,6 +348,7 @@ bool PageDocument::ReadFacts(const std::string& json) {
     scripts_.push_back({src.empty() ? GURL() : ResolvePageUrl(base_url_, src),
                         text(script, "text")});
   }
+  network_hints_ = ReadNetworkHints(facts, base_url_);
   return true;
 }
 

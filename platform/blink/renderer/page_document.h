@@ -40,6 +40,15 @@ struct ChildFrame {
   GURL url;          // `src` resolved; "about:blank" without one.
 };
 
+// A network hint of a document's links: a preconnect to the origin of
+// `url`, with or without credentials, or a DNS prefetch of its host.
+struct NetworkHint {
+  enum class Kind { kPreconnect, kDnsPrefetch };
+  Kind kind = Kind::kPreconnect;
+  GURL url;  // Resolved against the document's base URL.
+  bool allow_credentials = false;
+};
+
 // A rectangle of the page that drags (or, not draggable, excludes from
 // dragging) its window.
 struct DraggableRegion {
@@ -145,6 +154,10 @@ class PageDocument {
   const std::vector<ChildFrame>& child_frames() const { return child_frames_; }
   const std::vector<FaviconUrl>& favicon_urls() const { return favicon_urls_; }
   const std::vector<Script>& scripts() const { return scripts_; }
+  // In document order; links whose href does not resolve are left out.
+  const std::vector<NetworkHint>& network_hints() const {
+    return network_hints_;
+  }
 
   // The document's context and its DOM document object, for running the
   // page's scripts.
@@ -196,6 +209,7 @@ class PageDocument {
   std::vector<FaviconUrl> favicon_urls_;
   std::vector<Script> scripts_;
   bool events_posted_ = false;
+  std::vector<NetworkHint> network_hints_;
   base::WeakPtrFactory<PageDocument> weak_factory_{this};
 };
 

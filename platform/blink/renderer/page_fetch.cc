@@ -222,6 +222,8 @@ void PageFetch::Start(const v8::FunctionCallbackInfo<v8::Value>& info) {
   }
   std::unique_ptr<network::SimpleURLLoader> loader =
       network::SimpleURLLoader::Create(std::move(request), 0);
+  // A fetch resolves with any status; only a failed load rejects.
+  loader->SetAllowHttpErrorResults(true);
   if (info[3]->IsString()) {
     loader->AttachStringForUpload(TextOf(isolate, info[3]),
                                   "text/plain;charset=UTF-8");

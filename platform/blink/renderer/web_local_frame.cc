@@ -22,6 +22,7 @@
 #include "platform/blink/renderer/execution_context.h"
 #include "platform/blink/renderer/message_port.h"
 #include "platform/blink/renderer/page_fetch.h"
+#include "platform/blink/renderer/page_network_hints.h"
 #include "platform/blink/renderer/page_notifications.h"
 #include "platform/blink/renderer/security_origin.h"
 
@@ -131,7 +132,8 @@ WebLocalFrame::WebLocalFrame(v8::Isolate* isolate,
       parent_(parent),
       workers_(std::make_unique<DedicatedWorkerRegistry>(this)),
       notifications_(std::make_unique<PageNotifications>(this)),
-      fetch_(std::make_unique<PageFetch>(this)) {}
+      fetch_(std::make_unique<PageFetch>(this)),
+      network_hints_(std::make_unique<PageNetworkHints>(this)) {}
 
 WebLocalFrame::~WebLocalFrame() {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
@@ -166,6 +168,7 @@ bool WebLocalFrame::LoadDocument(const GURL& url,
   if (!document_) {
     return false;
   }
+  network_hints_->SendHints(document_->network_hints());
   client_->DidClearWindowObject();
   client_->RunScriptsAtDocumentStart();
   RunPageScripts();

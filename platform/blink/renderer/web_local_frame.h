@@ -26,6 +26,7 @@ class DedicatedWorkerRegistry;
 class DocumentScriptRunner;
 class PageFetch;
 class URLLoaderFactoryBundle;
+class PageNetworkHints;
 class PageNotifications;
 
 // The engine's world ids: the page's own scripts run in the main world;
@@ -67,6 +68,12 @@ class WebLocalFrameClient {
   // the frame has no browser to ask.
   virtual bool BindNotificationService(
       mojo::AssociatedRemote<mojom::NotificationService>* /*remote*/) {
+    return false;
+  }
+  // Hands `pipe` to the browser's binder of `name` for the frame; false
+  // (the pipe closed) when the frame has no browser to ask.
+  virtual bool BindBrowserInterface(const std::string& /*name*/,
+                                    mojo::ScopedMessagePipeHandle /*pipe*/) {
     return false;
   }
 };
@@ -125,6 +132,11 @@ class WebLocalFrame : public PageDocumentDelegate {
   bool BindNotificationService(
       mojo::AssociatedRemote<mojom::NotificationService>* remote) {
     return client_->BindNotificationService(remote);
+  }
+  // Through the client: see `WebLocalFrameClient::BindBrowserInterface`.
+  bool BindBrowserInterface(const std::string& name,
+                            mojo::ScopedMessagePipeHandle pipe) {
+    return client_->BindBrowserInterface(name, std::move(pipe));
   }
   PageDocument* document() const { return document_.get(); }
   // The iframe element of this frame in its parent's document, in the
@@ -253,6 +265,8 @@ class WebLocalFrame : public PageDocumentDelegate {
   std::unique_ptr<PageNotifications> notifications_;
   // The page's fetches; dropped with the document's contexts.
   std::unique_ptr<PageFetch> fetch_;
+  // The documents' network hints, sent as each document commits.
+  std::unique_ptr<PageNetworkHints> network_hints_;
   struct TimerRecord {
     v8::Global<v8::Context> context;
     v8::Global<v8::Function> callback;

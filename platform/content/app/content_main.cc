@@ -1,5 +1,7 @@
 #include "platform/content/public/app/content_main.h"
 
+#include <signal.h>
+
 #include <memory>
 #include <string>
 
@@ -255,6 +257,10 @@ void SetBrowserMainLoopResultCode(int code) {
 }
 
 int ContentMain(ContentMainParams params) {
+  // As the engine's processes do: a write to a socket its peer closed (a
+  // TLS alert, a response to an aborted request) fails with EPIPE instead
+  // of ending the process.
+  signal(SIGPIPE, SIG_IGN);
   ContentMainDelegate* delegate = params.delegate;
   base::AtExitManager exit_manager;
   base::CommandLine::Init(0, nullptr);

@@ -25,6 +25,20 @@ class NoRendererInterfaces : public InterfaceProvider {
                     mojo::ScopedMessagePipeHandle /*pipe*/) override {}
 };
 
+// The associated interfaces of a host that reaches no renderer: no pair
+// is ever valid.
+class NoRendererAssociatedInterfaces
+    : public blink::AssociatedInterfaceProvider {
+ public:
+  mojo::PendingAssociatedEndpoint NewEndpointPair(
+      mojo::PendingAssociatedEndpoint* remote_end) override {
+    remote_end->reset();
+    return {};
+  }
+  void GetInterface(const std::string& /*name*/,
+                    mojo::PendingAssociatedEndpoint /*receiver*/) override {}
+};
+
 }  // namespace
 
 RenderFrameHost::RenderFrameHost(int render_process_id, int routing_id)
@@ -113,6 +127,12 @@ std::string RenderFrameHost::LifecycleStateToString(LifecycleState state) {
 
 InterfaceProvider* RenderFrameHost::GetRemoteInterfaces() {
   static base::NoDestructor<NoRendererInterfaces> provider;
+  return provider.get();
+}
+
+blink::AssociatedInterfaceProvider*
+RenderFrameHost::GetRemoteAssociatedInterfaces() {
+  static base::NoDestructor<NoRendererAssociatedInterfaces> provider;
   return provider.get();
 }
 

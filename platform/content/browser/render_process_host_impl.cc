@@ -116,6 +116,16 @@ bool RenderProcessHostImpl::Init(RenderFrameHost* frame) {
         }
       },
       base::Unretained(this)));
+  channel_->SetFrameInterfaceBinder(base::BindRepeating(
+      [](RenderProcessHostImpl* self, const std::string& name,
+         int32_t routing_id, mojo::ScopedMessagePipeHandle pipe) {
+        auto* frame = static_cast<RenderFrameHostImpl*>(
+            RenderFrameHost::FromID(self->id_, routing_id));
+        if (frame && frame->GetProcess() == self) {
+          frame->BindBrowserInterface(name, std::move(pipe));
+        }
+      },
+      base::Unretained(this)));
   channel_->GetInterface(committer_.BindNewPipeAndPassReceiver());
   base::SequencedTaskRunner::GetCurrentDefault()->PostTask(
       FROM_HERE, base::BindOnce(&RenderProcessHostImpl::NotifyReady,

@@ -233,6 +233,32 @@ void RenderFrameHostImpl::FrameInterfaces::GetInterface(
 #endif
 }
 
+blink::AssociatedInterfaceProvider*
+RenderFrameHostImpl::GetRemoteAssociatedInterfaces() {
+  return &associated_interfaces_;
+}
+
+mojo::PendingAssociatedEndpoint
+RenderFrameHostImpl::FrameAssociatedInterfaces::NewEndpointPair(
+    mojo::PendingAssociatedEndpoint* remote_end) {
+  mojo::AssociatedInterfaceChannel* channel = host_->process_->GetChannel();
+  if (!channel) {
+    remote_end->reset();
+    return {};
+  }
+  return channel->NewEndpointPair(remote_end);
+}
+
+void RenderFrameHostImpl::FrameAssociatedInterfaces::GetInterface(
+    const std::string& name,
+    mojo::PendingAssociatedEndpoint receiver) {
+  if (mojo::AssociatedInterfaceChannel* channel =
+          host_->process_->GetChannel()) {
+    channel->RequestFrameAssociatedInterface(name, host_->GetRoutingID(),
+                                             std::move(receiver));
+  }
+}
+
 void RenderFrameHostImpl::FrameInterfaces::Flush() {
   mojo::AssociatedInterfaceChannel* channel = host_->process_->GetChannel();
   if (!channel) {
@@ -307,6 +333,22 @@ void RenderFrameHostImpl::BindAssociatedInterface(
   }
   // An endpoint nobody takes is dropped, which the renderer hears.
   associated_registry_->TryBindInterface(name, &endpoint);
+}
+
+void RenderFrameHostImpl::BindBrowserInterface(
+    const std::string& name,
+    mojo::ScopedMessagePipeHandle pipe) {
+  if (!broker_binders_) {
+    broker_binders_ =
+        std::make_unique<mojo::BinderMapWithContext<RenderFrameHost*>>();
+    if (ContentBrowserClient* client =
+            GetContentClient() ? GetContentClient()->browser() : nullptr) {
+      client->RegisterBrowserInterfaceBindersForFrame(this,
+                                                      broker_binders_.get());
+    }
+  }
+  // A pipe nobody takes closes here, which the renderer hears.
+  broker_binders_->TryBind(this, name, &pipe);
 }
 
 int RenderFrameHostImpl::GetRoutingID() const {
@@ -984,6 +1026,10 @@ void WebContentsImpl::StartHttpLoad(NavigationRequest* request) {
       std::make_unique<network::mojom::URLLoaderFactoryParams>();
   factory_params->process_id =
       request->node_->current_frame_host()->GetProcess()->GetID();
+  factory_params->url_loader_network_observer =
+      network_observer_.Bind(request->node_->IsMainFrame()
+                                 ? LoadNetworkObserver::FrameKind::kMainFrame
+                                 : LoadNetworkObserver::FrameKind::kSubframe);
   request->factory_.reset();
   mojo::PendingReceiver<network::mojom::URLLoaderFactory> receiver =
       request->factory_.BindNewPipeAndPassReceiver();

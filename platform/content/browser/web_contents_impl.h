@@ -13,6 +13,7 @@
 #include "platform/base/observer_list.h"
 #include "platform/blink/public/common/associated_interfaces/associated_interface_registry.h"
 #include "platform/blink/public/common/loader/url_loader_factory_bundle.h"
+#include "platform/content/browser/load_network_observer.h"
 #include "platform/content/browser/notification_service_host.h"
 #include "platform/content/browser/render_process_host_impl.h"
 #include "platform/content/public/browser/navigation_controller.h"
@@ -23,6 +24,7 @@
 #include "platform/content/public/browser/render_process_host_observer.h"
 #include "platform/content/public/browser/web_contents.h"
 #include "platform/content/public/common/renderer_preferences.h"
+#include "platform/mojo/bindings/binder_map_with_context.h"
 #include "platform/mojo/bindings/receiver.h"
 #include "platform/mojo/bindings/remote.h"
 #include "platform/mojo/core/simple_watcher.h"
@@ -79,6 +81,7 @@ class RenderFrameHostImpl : public RenderFrameHost {
       const std::function<void(RenderFrameHost*)>& visit) override;
   bool Reload() override;
   InterfaceProvider* GetRemoteInterfaces() override;
+  blink::AssociatedInterfaceProvider* GetRemoteAssociatedInterfaces() override;
   void ExecuteJavaScriptInWorld(const std::u16string& script,
                                 int32_t world_id,
                                 bool has_user_gesture,
@@ -126,6 +129,10 @@ class RenderFrameHostImpl : public RenderFrameHost {
   // dropped when the frame serves no such interface.
   void BindAssociatedInterface(const std::string& name,
                                mojo::PendingAssociatedEndpoint endpoint);
+  // A pipe of the frame's renderer for the browser's interface `name`;
+  // closed when the frame serves no such interface.
+  void BindBrowserInterface(const std::string& name,
+                            mojo::ScopedMessagePipeHandle pipe);
 
  private:
   friend class WebContentsImpl;
@@ -139,6 +146,8 @@ class RenderFrameHostImpl : public RenderFrameHost {
   bool document_loading_ = false;
   // Made on the renderer's first request.
   std::unique_ptr<blink::AssociatedInterfaceRegistry> associated_registry_;
+  // Made on the renderer's first request.
+  std::unique_ptr<mojo::BinderMapWithContext<RenderFrameHost*>> broker_binders_;
   // The page's notifications; the newest document's request.
   std::unique_ptr<NotificationServiceHost> notification_service_;
   PageVisibilityState visibility_state_ = PageVisibilityState::kVisible;
@@ -159,6 +168,21 @@ class RenderFrameHostImpl : public RenderFrameHost {
     int pipe_count_ = 0;
   };
   FrameInterfaces interfaces_{this};
+
+  // The renderer frame's associated binders, through the process's channel.
+  class FrameAssociatedInterfaces : public blink::AssociatedInterfaceProvider {
+   public:
+    explicit FrameAssociatedInterfaces(RenderFrameHostImpl* host)
+        : host_(host) {}
+    mojo::PendingAssociatedEndpoint NewEndpointPair(
+        mojo::PendingAssociatedEndpoint* remote_end) override;
+    void GetInterface(const std::string& name,
+                      mojo::PendingAssociatedEndpoint receiver) override;
+
+   private:
+    RenderFrameHostImpl* const host_;  // Owns this.
+  };
+  FrameAssociatedInterfaces associated_interfaces_{this};
   // Script runs waiting for the renderer's answer.
   std::map<uint32_t, JavaScriptResultCallback> script_callbacks_;
   uint32_t last_script_request_ = 0;
@@ -292,6 +316,10 @@ class WebContentsImpl : public WebContents,
   bool NeedToFireBeforeUnloadOrUnloadEvents() override;
   void DispatchBeforeUnload() override;
   void NavigateFromPage(RenderFrameHost* frame, const GURL& url) override;
+
+  // Answers the network's certificate questions of this page's loads; give
+  // each loader factory a pipe of it.
+  LoadNetworkObserver* load_network_observer() { return &network_observer_; }
 
   // NavigationController:
   base::WeakPtr<NavigationHandle> LoadURLWithParams(
@@ -427,6 +455,7 @@ class WebContentsImpl : public WebContents,
   int pending_entry_index_ = -1;
   // A restore left the current entry unloaded.
   bool needs_reload_ = false;
+  LoadNetworkObserver network_observer_{this};
   base::WeakPtrFactory<WebContentsImpl> weak_factory_{this};
 };
 

@@ -191,6 +191,9 @@ FrameDocumentRenderer::FrameDocumentRenderer(
   channel->GetAssociatedInterface(&host_);
   channel->SetFrameInterfaceBinder(base::BindRepeating(
       &FrameDocumentRenderer::BindFrameInterface, weak_factory_.GetWeakPtr()));
+  channel->SetFrameAssociatedBinder(
+      base::BindRepeating(&FrameDocumentRenderer::BindFrameAssociatedInterface,
+                          weak_factory_.GetWeakPtr()));
   AwaitingRenderer() = weak_factory_.GetWeakPtr();
 }
 
@@ -255,6 +258,18 @@ void FrameDocumentRenderer::BindFrameInterface(
   }
   // A pipe no observer takes closes here, which the browser hears.
   frame->OnInterfaceRequestForFrame(name, &pipe);
+}
+
+void FrameDocumentRenderer::BindFrameAssociatedInterface(
+    const std::string& name,
+    int32_t routing_id,
+    mojo::PendingAssociatedEndpoint endpoint) {
+  // Any frame of the renderer, whoever made it; an endpoint for a frame
+  // that is gone, or that no binder of the frame takes, is dropped here,
+  // which the browser hears.
+  if (RenderFrame* frame = RenderFrame::FromRoutingID(routing_id)) {
+    frame->GetAssociatedInterfaceRegistry()->TryBindInterface(name, &endpoint);
+  }
 }
 
 void FrameDocumentRenderer::RunScript(int32_t routing_id,

@@ -87,6 +87,10 @@ class FrameDocumentRenderer : public mojom::FrameDocumentCommitter {
   void BindFrameInterface(const std::string& name,
                           int32_t routing_id,
                           mojo::ScopedMessagePipeHandle pipe);
+  // An associated endpoint of the browser for the frame's registry.
+  void BindFrameAssociatedInterface(const std::string& name,
+                                    int32_t routing_id,
+                                    mojo::PendingAssociatedEndpoint endpoint);
 
   v8::Isolate* const isolate_;
   bool publishes_isolate_ = false;

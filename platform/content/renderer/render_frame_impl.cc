@@ -45,6 +45,16 @@ RenderFrame* RenderFrame::FromWebFrame(blink::WebLocalFrame* web_frame) {
   return found == Frames().end() ? nullptr : found->second;
 }
 
+// static
+RenderFrame* RenderFrame::FromRoutingID(int routing_id) {
+  for (const auto& [web_frame, frame] : Frames()) {
+    if (frame->GetRoutingID() == routing_id) {
+      return frame;
+    }
+  }
+  return nullptr;
+}
+
 bool GetEmbedderField(const WebPreferences& prefs, const std::string& name) {
   for (const auto& [field, value] : prefs.embedder_fields) {
     if (field == name) {
@@ -152,6 +162,19 @@ mojo::AssociatedInterfaceChannel*
 RenderFrameImpl::GetRemoteAssociatedInterfaces() {
   ChildThread* thread = ChildThread::Get();
   return thread ? thread->channel() : nullptr;
+}
+
+bool RenderFrameImpl::GetBrowserInterface(const std::string& name,
+                                          mojo::ScopedMessagePipeHandle pipe) {
+  mojo::AssociatedInterfaceChannel* channel = GetRemoteAssociatedInterfaces();
+  if (!channel) {
+    return false;
+  }
+  // Asked in the frame's name: the browser binds it for this frame.
+  channel->GetInterfaceByName(
+      mojo::AssociatedInterfaceChannel::FrameRequestName(name, routing_id_),
+      std::move(pipe));
+  return true;
 }
 
 bool RenderFrameImpl::OnInterfaceRequestForFrame(

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/base/functional/callback.h"
+#include "platform/blink/public/common/associated_interfaces/associated_interface_registry.h"
 #include "platform/blink/renderer/web_local_frame.h"
 #include "platform/content/public/renderer/render_frame.h"
 
@@ -57,6 +58,12 @@ class RenderFrameImpl : public RenderFrame, public blink::WebLocalFrameClient {
   const WebPreferences& GetWebPreferences() override { return prefs_; }
   int GetRoutingID() override { return routing_id_; }
   mojo::AssociatedInterfaceChannel* GetRemoteAssociatedInterfaces() override;
+  bool GetBrowserInterface(const std::string& name,
+                           mojo::ScopedMessagePipeHandle pipe) override;
+  blink::AssociatedInterfaceRegistry* GetAssociatedInterfaceRegistry()
+      override {
+    return &associated_registry_;
+  }
   bool OnInterfaceRequestForFrame(
       const std::string& name,
       mojo::ScopedMessagePipeHandle* handle) override;
@@ -75,6 +82,10 @@ class RenderFrameImpl : public RenderFrame, public blink::WebLocalFrameClient {
   bool BindNotificationService(
       mojo::AssociatedRemote<blink::mojom::NotificationService>* remote)
       override;
+  bool BindBrowserInterface(const std::string& name,
+                            mojo::ScopedMessagePipeHandle pipe) override {
+    return GetBrowserInterface(name, std::move(pipe));
+  }
 
  private:
   // Tells the client of `frame` and, for a main frame, routes the waiting
@@ -99,6 +110,7 @@ class RenderFrameImpl : public RenderFrame, public blink::WebLocalFrameClient {
   std::unique_ptr<blink::WebLocalFrame> web_frame_;
   std::vector<RenderFrameObserver*> observers_;
   ConsoleCallback console_callback_;
+  blink::AssociatedInterfaceRegistry associated_registry_;
 };
 
 }  // namespace content

@@ -146,6 +146,26 @@ std::string AssociatedInterfaceChannel::FrameRequestName(
   return name + kFrameRequestSeparator + std::to_string(routing_id);
 }
 
+PendingAssociatedEndpoint AssociatedInterfaceChannel::NewEndpointPair(
+    PendingAssociatedEndpoint* remote_end) {
+  // Both ends name one interface id; it reaches the peer with the request.
+  const uint32_t id = router_->AllocateInterfaceId();
+  *remote_end = PendingAssociatedEndpoint(router_, id);
+  return PendingAssociatedEndpoint(router_, id);
+}
+
+void AssociatedInterfaceChannel::RequestFrameAssociatedInterface(
+    const std::string& name,
+    int32_t routing_id,
+    PendingAssociatedEndpoint receiver) {
+  uint32_t id = 0;
+  scoped_refptr<Router> router = receiver.Take(&id);
+  if (router != router_) {
+    return;
+  }
+  router_->RequestAssociatedInterface(FrameRequestName(name, routing_id), id);
+}
+
 void AssociatedInterfaceChannel::GetInterfaceByName(
     const std::string& name,
     ScopedMessagePipeHandle pipe) {

@@ -94,6 +94,17 @@ class AssociatedInterfaceChannel {
   }
   static std::string FrameRequestName(const std::string& name,
                                       int32_t routing_id);
+  // The two ends of a new interface of the channel: the calling end goes
+  // to `remote_end`, the returned one to `RequestFrameAssociatedInterface`.
+  // The peer hears of the interface only then; what the calling end sends
+  // before is dropped.
+  PendingAssociatedEndpoint NewEndpointPair(
+      PendingAssociatedEndpoint* remote_end);
+  // Hands `receiver`, an end this channel made, to the peer's binder of
+  // `name` for the frame with `routing_id`; without one the peer drops it.
+  void RequestFrameAssociatedInterface(const std::string& name,
+                                       int32_t routing_id,
+                                       PendingAssociatedEndpoint receiver);
   template <typename Interface>
   void GetInterface(PendingReceiver<Interface> receiver) {
     GetInterfaceByName(Interface::Name_, receiver.PassPipe());

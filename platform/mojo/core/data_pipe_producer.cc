@@ -148,12 +148,16 @@ DataSource::ReadResult FilteredDataSource::Read(uint64_t offset,
 class DataPipeProducer::SequenceState
     : public base::RefCountedThreadSafe<DataPipeProducer::SequenceState> {
  public:
+  // With `keep_open` the pipe goes back to the caller with the result;
+  // otherwise it closes before the result is posted.
   SequenceState(ScopedDataPipeProducerHandle producer,
                 std::unique_ptr<DataSource> source,
-                CompletionCallback callback)
+                StateCallback callback,
+                bool keep_open)
       : reply_runner_(base::SequencedTaskRunner::GetCurrentDefault()),
         runner_(
             base::ThreadPool::CreateSequencedTaskRunner({base::MayBlock()})),
+        keep_open_(keep_open),
         producer_(std::move(producer)),
         source_(std::move(source)),
         callback_(std::move(callback)) {}
@@ -249,6 +253,10 @@ class DataPipeProducer::SequenceState
     // The source goes before the completion: its filter's last word is
     // said before anyone hears that the write ended.
     source_.reset();
+    ScopedDataPipeProducerHandle kept;
+    if (keep_open_ && result != MOJO_RESULT_CANCELLED) {
+      kept = std::move(producer_);
+    }
     producer_.reset();
     buffer_ = std::vector<char>();
     if (result == MOJO_RESULT_CANCELLED) {
@@ -256,18 +264,20 @@ class DataPipeProducer::SequenceState
     }
     reply_runner_->PostTask(
         FROM_HERE, base::BindOnce(&SequenceState::Reply,
-                                  scoped_refptr<SequenceState>(this), result));
+                                  scoped_refptr<SequenceState>(this), result,
+                                  std::move(kept)));
   }
 
   // On the caller's sequence.
-  void Reply(MojoResult result) {
+  void Reply(MojoResult result, ScopedDataPipeProducerHandle producer) {
     if (callback_) {
-      std::move(callback_).Run(result);
+      std::move(callback_).Run(result, std::move(producer));
     }
   }
 
   const scoped_refptr<base::SequencedTaskRunner> reply_runner_;
   const scoped_refptr<base::SequencedTaskRunner> runner_;
+  const bool keep_open_;
   std::atomic<bool> cancelled_{false};
   std::atomic<bool> pump_posted_{false};
 
@@ -279,7 +289,7 @@ class DataPipeProducer::SequenceState
   std::vector<char> buffer_;
 
   // On the caller's sequence.
-  CompletionCallback callback_;
+  StateCallback callback_;
 };
 
 DataPipeProducer::DataPipeProducer(ScopedDataPipeProducerHandle producer)
@@ -295,8 +305,33 @@ void DataPipeProducer::Write(std::unique_ptr<DataSource> source,
                              CompletionCallback callback) {
   DCHECK(!state_);
   state_ = base::MakeRefCounted<SequenceState>(
-      std::move(producer_), std::move(source), std::move(callback));
+      std::move(producer_), std::move(source),
+      base::BindOnce(
+          [](CompletionCallback callback, MojoResult result,
+             ScopedDataPipeProducerHandle) { std::move(callback).Run(result); },
+          std::move(callback)),
+      /*keep_open=*/false);
   state_->Start();
+}
+
+void DataPipeProducer::WriteAndKeepOpen(std::unique_ptr<DataSource> source,
+                                        CompletionCallback callback) {
+  DCHECK(!state_);
+  state_ = base::MakeRefCounted<SequenceState>(
+      std::move(producer_), std::move(source),
+      base::BindOnce(&DataPipeProducer::OnKeptOpenWriteDone,
+                     weak_factory_.GetWeakPtr(), std::move(callback)),
+      /*keep_open=*/true);
+  state_->Start();
+}
+
+void DataPipeProducer::OnKeptOpenWriteDone(
+    CompletionCallback callback,
+    MojoResult result,
+    ScopedDataPipeProducerHandle producer) {
+  state_ = nullptr;
+  producer_ = std::move(producer);
+  std::move(callback).Run(result);
 }
 
 }  // namespace mojo

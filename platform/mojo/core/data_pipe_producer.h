@@ -10,6 +10,7 @@
 #include "platform/base/files/file.h"
 #include "platform/base/functional/callback.h"
 #include "platform/base/memory/scoped_refptr.h"
+#include "platform/base/memory/weak_ptr.h"
 #include "platform/mojo/core/data_pipe.h"
 
 namespace mojo {
@@ -115,12 +116,23 @@ class DataPipeProducer {
   // read result when a read failed; FAILED_PRECONDITION when the consumer
   // went first.
   void Write(std::unique_ptr<DataSource> source, CompletionCallback callback);
+  // Like `Write`, but the pipe stays open for the next write after this
+  // one completes; it closes when the producer goes. One write at a time.
+  void WriteAndKeepOpen(std::unique_ptr<DataSource> source,
+                        CompletionCallback callback);
 
  private:
   class SequenceState;
+  using StateCallback =
+      base::OnceCallback<void(MojoResult, ScopedDataPipeProducerHandle)>;
+
+  void OnKeptOpenWriteDone(CompletionCallback callback,
+                           MojoResult result,
+                           ScopedDataPipeProducerHandle producer);
 
   ScopedDataPipeProducerHandle producer_;
   scoped_refptr<SequenceState> state_;
+  base::WeakPtrFactory<DataPipeProducer> weak_factory_{this};
 };
 
 }  // namespace mojo

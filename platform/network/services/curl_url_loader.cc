@@ -22,10 +22,10 @@
 #include "platform/network/net/base/mime_util.h"
 #include "platform/network/net/base/net_errors.h"
 #include "platform/network/net/base/network_thread.h"
+#include "platform/network/net/cert/test_root_certs.h"
 #include "platform/network/net/http/http_util.h"
 #include "platform/network/net/proxy_resolution/proxy_config.h"
 #include "platform/network/net/url_request/redirect_util.h"
-#include "platform/network/services/extra_trust_roots.h"
 #include "platform/network/services/response_head_reader.h"
 
 namespace network {
@@ -237,6 +237,57 @@ class AuthResponder : public mojom::AuthChallengeResponder {
   Done done_;
 };
 
+// Answers one client-certificate request for a loader and goes with its
+// pipe; a pipe that closes unanswered cancels.
+class CertificateResponder : public mojom::ClientCertificateResponder {
+ public:
+  using Done = base::OnceCallback<void(
+      std::optional<TransferContext::ClientCertificate>)>;
+
+  static void Bind(
+      mojo::PendingReceiver<mojom::ClientCertificateResponder> pipe,
+      Done done) {
+    auto* responder =
+        new CertificateResponder(std::move(pipe), std::move(done));
+    responder->receiver_.set_disconnect_handler(base::BindOnce(
+        [](CertificateResponder* responder) {
+          responder->CancelRequest();
+          delete responder;
+        },
+        responder));
+  }
+
+  void ContinueWithCertificate(
+      scoped_refptr<net::X509Certificate> certificate,
+      const std::string& /*provider_name*/,
+      const std::vector<uint16_t>& /*algorithm_preferences*/,
+      const std::vector<uint8_t>& private_key) override {
+    if (done_) {
+      std::move(done_).Run(TransferContext::ClientCertificate{
+          std::move(certificate), private_key});
+    }
+  }
+  void ContinueWithoutCertificate() override {
+    if (done_) {
+      std::move(done_).Run(TransferContext::ClientCertificate{});
+    }
+  }
+  void CancelRequest() override {
+    if (done_) {
+      std::move(done_).Run(std::nullopt);
+    }
+  }
+
+ private:
+  CertificateResponder(
+      mojo::PendingReceiver<mojom::ClientCertificateResponder> pipe,
+      Done done)
+      : receiver_(this, std::move(pipe)), done_(std::move(done)) {}
+
+  mojo::Receiver<mojom::ClientCertificateResponder> receiver_;
+  Done done_;
+};
+
 int ReservedSslIndex() {
   static const int index =
       SSL_CTX_get_ex_new_index(0, nullptr, nullptr, nullptr, nullptr);
@@ -442,6 +493,7 @@ void CurlURLLoader::StartTransfer(
   raw_head_.clear();
   header_bytes_ = 0;
   head_ended_ = false;
+  libcurl_challenge_seen_ = false;
   head_.reset();
   redirect_.reset();
   gate_closed_ = false;
@@ -475,6 +527,8 @@ bool CurlURLLoader::ConfigureTransfer(
   curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  error_buffer_[0] = '\0';
+  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, error_buffer_);
   curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 64L * 1024);
   context_->share()->Apply(easy);
 
@@ -524,9 +578,7 @@ bool CurlURLLoader::ConfigureTransfer(
 
   // The method and the body.
   const std::optional<uint64_t> size = upload_->size();
-  const bool has_body =
-      request_.request_body &&
-      (upload_->is_chunked() || !request_.request_body->elements().empty());
+  const bool has_body = !upload_->empty();
   if (request_.method == "HEAD") {
     curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
   } else if (!has_body &&
@@ -595,7 +647,14 @@ bool CurlURLLoader::ConfigureTransfer(
                    settings_.ssl_config.version_min == mojom::SSLVersion::kTLS13
                        ? CURL_SSLVERSION_TLSv1_3
                        : CURL_SSLVERSION_TLSv1_2);
-  if (!ExtraTrustRoots::Get().empty()) {
+  // A session resumed from the handshake that asked would carry no
+  // certificate: with an answer for this server, shake hands afresh.
+  if (context_->GetClientCertificate(host_ + ":" +
+                                     base::NumberToString(port_))) {
+    curl_easy_setopt(easy, CURLOPT_SSL_SESSIONID_CACHE, 0L);
+    curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
+  }
+  if (!net::TestRootCerts::GetInstance()->IsEmpty()) {
     // A cached store would keep roots that have gone since.
     curl_easy_setopt(easy, CURLOPT_CA_CACHE_TIMEOUT, 0L);
   }
@@ -625,17 +684,7 @@ CURLcode CurlURLLoader::SslContextCallback(CURL* /*easy*/,
   auto* loader = static_cast<CurlURLLoader*>(self);
   auto* context = static_cast<SSL_CTX*>(ssl_ctx);
   X509_STORE* store = SSL_CTX_get_cert_store(context);
-  for (const scoped_refptr<net::X509Certificate>& root :
-       ExtraTrustRoots::Get()) {
-    const unsigned char* der = root->cert_buffer().data();
-    X509* certificate =
-        d2i_X509(nullptr, &der, static_cast<long>(root->cert_buffer().size()));
-    if (certificate) {
-      // A root already there is refused, which is as good.
-      X509_STORE_add_cert(store, certificate);
-      X509_free(certificate);
-    }
-  }
+  net::TestRootCerts::GetInstance()->AddToStore(store);
   X509_VERIFY_PARAM* param = SSL_CTX_get0_param(context);
   net::IPAddress literal;
   if (literal.AssignFromIPLiteral(loader->host_)) {
@@ -696,6 +745,10 @@ int CurlURLLoader::ClientCertificateCallback(SSL* ssl,
   std::optional<TransferContext::ClientCertificate> answer =
       loader->context_->GetClientCertificate(
           loader->host_ + ":" + base::NumberToString(loader->port_));
+  // Answered before without a certificate: the handshake goes on with none.
+  if (answer && !answer->certificate) {
+    return 0;
+  }
   if (answer && answer->certificate) {
     const unsigned char* der = answer->certificate->cert_buffer().data();
     X509* certificate =
@@ -713,6 +766,17 @@ int CurlURLLoader::ClientCertificateCallback(SSL* ssl,
     EVP_PKEY_free(private_key);
   }
   loader->client_certificate_requested_ = true;
+  loader->client_cert_authorities_.clear();
+  const STACK_OF(X509_NAME)* authorities = SSL_get_client_CA_list(ssl);
+  for (int i = 0; authorities && i < sk_X509_NAME_num(authorities); ++i) {
+    const unsigned char* name = nullptr;
+    size_t length = 0;
+    if (X509_NAME_get0_der(sk_X509_NAME_value(authorities, i), &name,
+                           &length) == 1) {
+      loader->client_cert_authorities_.emplace_back(
+          reinterpret_cast<const char*>(name), length);
+    }
+  }
   return 0;
 }
 
@@ -769,17 +833,33 @@ size_t CurlURLLoader::OnHeaderLine(std::string_view line) {
     raw_head_.clear();
     return line.size();
   }
+  // With credentials for a scheme that answers a challenge (all but
+  // Basic), libcurl itself takes the first one and asks again.
+  const bool is_proxy = code == 407;
+  const unsigned long scheme =  // NOLINT(runtime/int)
+      is_proxy ? proxy_auth_scheme_ : auth_scheme_;
+  const bool has_credentials = is_proxy ? proxy_credentials_.has_value()
+                                        : server_credentials_.has_value();
+  if ((code == 401 || code == 407) && has_credentials &&
+      (scheme & ~static_cast<unsigned long>(CURLAUTH_BASIC)) &&
+      !libcurl_challenge_seen_) {
+    libcurl_challenge_seen_ = true;
+    raw_head_.clear();
+    return line.size();
+  }
   head_ended_ = true;
   gate_closed_ = true;
   // Decided outside libcurl's callback, where the transfer may change.
   base::SequencedTaskRunner::GetCurrentDefault()->PostTask(
-      FROM_HERE, base::BindOnce(&CurlURLLoader::ProcessHead,
-                                weak_factory_.GetWeakPtr(), attempt_));
+      FROM_HERE,
+      base::BindOnce(&CurlURLLoader::ProcessHead, weak_factory_.GetWeakPtr(),
+                     attempt_, ++head_count_));
   return line.size();
 }
 
-void CurlURLLoader::ProcessHead(uint64_t attempt) {
-  if (attempt != attempt_ || !head_ended_) {
+void CurlURLLoader::ProcessHead(uint64_t attempt, uint64_t head_number) {
+  if (attempt != attempt_ || head_number != head_count_ || !head_ended_ ||
+      head_) {
     return;
   }
   head_ = std::make_unique<mojom::URLResponseHead>();
@@ -999,7 +1079,6 @@ void CurlURLLoader::FollowRedirect(
   request_.referrer = GURL(info.new_referrer);
   request_.referrer_policy = info.new_referrer_policy;
   if (clear_body) {
-    request_.request_body = nullptr;
     upload_ = std::make_unique<UploadBody>(
         std::vector<UploadElement>(),
         base::BindRepeating(&CurlURLLoader::OnUploadReadable,
@@ -1254,18 +1333,43 @@ void CurlURLLoader::OnTransferDone(CURLcode result) {
       Complete(upload_->error());
       return;
     case Abort::kClientCertificate:
-      Complete(net::ERR_SSL_CLIENT_AUTH_CERT_NEEDED);
+      if (!AskForClientCertificate()) {
+        Complete(net::ERR_SSL_CLIENT_AUTH_CERT_NEEDED);
+      }
       return;
     case Abort::kNone:
       break;
   }
   if (client_certificate_requested_) {
-    Complete(net::ERR_SSL_CLIENT_AUTH_CERT_NEEDED);
+    if (!AskForClientCertificate()) {
+      Complete(net::ERR_SSL_CLIENT_AUTH_CERT_NEEDED);
+    }
     return;
   }
+  Complete(TransferError(result));
+}
+
+int CurlURLLoader::TransferError(CURLcode result) const {
   long os_errno = 0;  // NOLINT(runtime/int)
   curl_easy_getinfo(easy_, CURLINFO_OS_ERRNO, &os_errno);
-  Complete(net::NetErrorFromCurlResult(result, static_cast<int>(os_errno)));
+  const std::string_view message(error_buffer_);
+  // What the body's framing says of a short or broken body.
+  const bool chunked = base::ToLowerASCII(raw_head_).find(
+                           "transfer-encoding: chunked") != std::string::npos;
+  if (result == CURLE_PARTIAL_FILE && chunked) {
+    return net::ERR_INCOMPLETE_CHUNKED_ENCODING;
+  }
+  if (result == CURLE_RECV_ERROR &&
+      message.find("chunk") != std::string_view::npos) {
+    return net::ERR_INVALID_CHUNKED_ENCODING;
+  }
+  // A reply that is no HTTP at all (libcurl calls it HTTP/0.9).
+  if ((result == CURLE_UNSUPPORTED_PROTOCOL ||
+       result == CURLE_WEIRD_SERVER_REPLY) &&
+      !head_ended_) {
+    return net::ERR_INVALID_HTTP_RESPONSE;
+  }
+  return net::NetErrorFromCurlResult(result, static_cast<int>(os_errno));
 }
 
 void CurlURLLoader::OnCertificateErrorAnswer(int net_error) {
@@ -1278,6 +1382,48 @@ void CurlURLLoader::OnCertificateErrorAnswer(int net_error) {
     context_->AllowCertificate(host_,
                                Sha256Hex(cert_error_info_.cert->cert_buffer()));
   }
+  ++attempt_;
+  Begin();
+}
+
+bool CurlURLLoader::AskForClientCertificate() {
+  if (!observer_) {
+    return false;
+  }
+  net::SSLCertRequestInfo info;
+  info.host_and_port = host_ + ":" + base::NumberToString(port_);
+  info.cert_authorities = client_cert_authorities_;
+  const uint64_t attempt = attempt_;
+  mojo::PendingRemote<mojom::ClientCertificateResponder> responder;
+  CertificateResponder::Bind(
+      responder.InitWithNewPipeAndPassReceiver(),
+      base::BindOnce(
+          [](base::WeakPtr<CurlURLLoader> self, uint64_t attempt,
+             std::optional<TransferContext::ClientCertificate> answer) {
+            if (self && self->attempt_ == attempt) {
+              self->OnClientCertificateAnswer(std::move(answer));
+            }
+          },
+          weak_factory_.GetWeakPtr(), attempt));
+  observer_->OnCertificateRequested(std::nullopt, info, std::move(responder));
+  return true;
+}
+
+void CurlURLLoader::OnClientCertificateAnswer(
+    std::optional<TransferContext::ClientCertificate> answer) {
+  base::PlatformJournal::Record("network.client-certificate(" + host_ + ":" +
+                                base::NumberToString(port_) + " -> " +
+                                (!answer ? "cancelled"
+                                 : answer->certificate
+                                     ? "retry with certificate"
+                                     : "retry without certificate") +
+                                ")");
+  if (!answer) {
+    Complete(net::ERR_SSL_CLIENT_AUTH_CERT_NEEDED);
+    return;
+  }
+  context_->SetClientCertificate(host_ + ":" + base::NumberToString(port_),
+                                 std::move(answer));
   ++attempt_;
   Begin();
 }

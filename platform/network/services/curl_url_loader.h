@@ -49,7 +49,8 @@ class CurlURLLoader : public mojom::URLLoader {
     mojo::PendingRemote<mojom::URLLoaderClient> client;
     int32_t request_id = 0;
     uint32_t options = 0;
-    // The body's getters are in `upload`, free of the requester's thread.
+    // Without its body, which is in `upload`, free of the requester's
+    // thread.
     ResourceRequest request;
     std::vector<UploadElement> upload;
     int32_t process_id = -1;
@@ -106,9 +107,12 @@ class CurlURLLoader : public mojom::URLLoader {
   void StartTransfer(const std::vector<net::IPEndPoint>& endpoints);
   bool ConfigureTransfer(const std::vector<net::IPEndPoint>& endpoints);
   void OnTransferDone(CURLcode result);
+  // The network error of a failed transfer: libcurl's result, refined by
+  // what the response's framing says.
+  int TransferError(CURLcode result) const;
 
   // The head, once it has ended (posted from libcurl's callback).
-  void ProcessHead(uint64_t attempt);
+  void ProcessHead(uint64_t attempt, uint64_t head_number);
   void OnHeadersReceived(int32_t result,
                          const std::optional<std::string>& headers,
                          const std::optional<GURL>& preserve_fragment);
@@ -120,6 +124,13 @@ class CurlURLLoader : public mojom::URLLoader {
   // False when no pipe could be made (`abort_` says so).
   bool SendResponseHead(std::string_view first_bytes);
   void OnCertificateErrorAnswer(int net_error);
+  // Asks the observer for a client certificate for this host and port;
+  // false without an observer.
+  bool AskForClientCertificate();
+  // None cancels the load; an answer is kept for the host and port and the
+  // transfer starts again.
+  void OnClientCertificateAnswer(
+      std::optional<TransferContext::ClientCertificate> answer);
 
   // The body: what fits goes into the pipe, the rest waits for room.
   size_t TakeBody(const char* data, size_t size);
@@ -190,6 +201,9 @@ class CurlURLLoader : public mojom::URLLoader {
   std::string raw_head_;
   size_t header_bytes_ = 0;
   bool head_ended_ = false;
+  uint64_t head_count_ = 0;
+  // The challenge libcurl answers itself has come.
+  bool libcurl_challenge_seen_ = false;
   mojom::URLResponseHeadPtr head_;
   std::optional<net::RedirectInfo> redirect_;
   net::AuthChallengeInfo challenge_;
@@ -207,11 +221,14 @@ class CurlURLLoader : public mojom::URLLoader {
   int64_t decoded_body_length_ = 0;
   std::optional<CURLcode> transfer_result_;
   Abort abort_ = Abort::kNone;
+  char error_buffer_[CURL_ERROR_SIZE] = {};
 
   // TLS: what verification found, and a client-certificate request.
   int cert_error_ = 0;
   net::SSLInfo cert_error_info_;
   bool client_certificate_requested_ = false;
+  // DER names of the authorities the server's request accepts.
+  std::vector<std::string> client_cert_authorities_;
 
   // Upload progress: one report in flight at a time.
   bool progress_in_flight_ = false;

@@ -57,6 +57,11 @@ void TransferContext::SetSSLConfig(const mojom::SSLConfig& config) {
   settings_.ssl_config = config;
 }
 
+void TransferContext::SetSecureDnsOnly(bool secure_only) {
+  base::AutoLock hold(lock_);
+  settings_.secure_dns_only = secure_only;
+}
+
 void TransferContext::SetAllowedAuthSchemes(unsigned long mask) {  // NOLINT
   base::AutoLock hold(lock_);
   settings_.allowed_auth_schemes = mask;
@@ -132,6 +137,7 @@ net::HostResolver* TransferContext::GetHostResolver() {
       host_resolver_->SetHostMappingRules(rules);
     }
   }
+  host_resolver_->SetSecureDnsOnly(GetSettings().secure_dns_only);
   return host_resolver_.get();
 }
 

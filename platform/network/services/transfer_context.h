@@ -59,6 +59,8 @@ class TransferContext
     mojom::SSLConfig ssl_config;
     // libcurl's authentication schemes (CURLAUTH_*) a challenge may use.
     unsigned long allowed_auth_schemes;  // NOLINT(runtime/int)
+    // Strict secure DNS: names fail rather than go out in clear text.
+    bool secure_dns_only = false;
   };
 
   // A client certificate and its key (PKCS #8 DER) for one server.
@@ -76,6 +78,7 @@ class TransferContext
   void SetSSLConfig(const mojom::SSLConfig& config);
   // The schemes from the network service's settings, as a libcurl mask.
   void SetAllowedAuthSchemes(unsigned long mask);  // NOLINT(runtime/int)
+  void SetSecureDnsOnly(bool secure_only);
 
   // Credentials answered before for `origin` ("scheme://host:port") and
   // `realm`, by server or proxy.

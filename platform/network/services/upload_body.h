@@ -70,6 +70,7 @@ class UploadBody {
   // Unset for a chunked body; the sum of the elements otherwise.
   std::optional<uint64_t> size() const { return size_; }
   bool is_chunked() const { return chunked_ != nullptr; }
+  bool empty() const { return sources_.empty(); }
   uint64_t position() const { return position_; }
   // The error behind a `kAbort`.
   int error() const { return error_; }

@@ -152,6 +152,76 @@ static_assert(LengthIn(kRunningUnderArm64Translation, 24, 31));
 static_assert(LengthIn(kUserAgentFallback, 16, 23));
 static_assert(LengthIn(kEnableSandbox, 8, 15));
 
+// Network settings of the whole application: entries 58, 60 and 61.
+inline constexpr char kConfigureHostResolver[] = "configureHostResolver";
+inline constexpr char kSetProxy[] = "setProxy";
+inline constexpr char kResolveProxy[] = "resolveProxy";
+static_assert(LengthIn(kConfigureHostResolver, 16, 23));
+static_assert(LengthIn(kSetProxy, 8, 15));
+static_assert(LengthIn(kResolveProxy, 8, 15));
+
+// Options of the host-resolver configuration, in the order they are read,
+// and their wrong-type errors.
+inline constexpr char kEnableBuiltInResolver[] = "enableBuiltInResolver";
+inline constexpr char kEnableHappyEyeballs[] = "enableHappyEyeballs";
+inline constexpr char kSecureDnsMode[] = "secureDnsMode";
+inline constexpr char kSecureDnsServers[] = "secureDnsServers";
+inline constexpr char kEnableAdditionalDnsQueryTypes[] =
+    "enableAdditionalDnsQueryTypes";
+static_assert(std::string_view(kEnableBuiltInResolver).size() == 21);
+static_assert(std::string_view(kEnableHappyEyeballs).size() == 19);
+static_assert(std::string_view(kSecureDnsMode).size() == 13);
+static_assert(std::string_view(kSecureDnsServers).size() == 16);
+static_assert(std::string_view(kEnableAdditionalDnsQueryTypes).size() == 29);
+inline constexpr char kEnableBuiltInResolverError[] =
+    "enableBuiltInResolver must be a boolean";
+inline constexpr char kEnableHappyEyeballsError[] =
+    "enableHappyEyeballs must be a boolean";
+inline constexpr char kSecureDnsModeError[] =
+    "secureDnsMode must be one of: off, automatic, secure";
+inline constexpr char kSecureDnsServersError[] =
+    "secureDnsServers must be an array of strings";
+inline constexpr char kEnableAdditionalDnsQueryTypesError[] =
+    "enableAdditionalDnsQueryTypes must be a boolean";
+// Followed by the template.
+inline constexpr char kInvalidDnsTemplatePrefix[] =
+    "Invalid DNS template URL: ";
+inline constexpr char kConfigureHostResolverBeforeReadyError[] =
+    "app.configureHostResolver() can only be used once app is ready";
+static_assert(std::string_view(kEnableBuiltInResolverError).size() == 39);
+static_assert(std::string_view(kEnableHappyEyeballsError).size() == 37);
+static_assert(std::string_view(kSecureDnsModeError).size() == 52);
+static_assert(std::string_view(kSecureDnsServersError).size() == 44);
+static_assert(std::string_view(kEnableAdditionalDnsQueryTypesError).size() ==
+              47);
+static_assert(std::string_view(kInvalidDnsTemplatePrefix).size() == 26);
+static_assert(std::string_view(kConfigureHostResolverBeforeReadyError).size() ==
+              62);
+// The secure-DNS modes, as scripts name them.
+inline constexpr char kSecureDnsModeOff[] = "off";
+inline constexpr char kSecureDnsModeAutomatic[] = "automatic";
+inline constexpr char kSecureDnsModeSecure[] = "secure";
+
+// Options of the proxy settings, and why they are refused.
+inline constexpr char kProxyPacScript[] = "pacScript";
+inline constexpr char kProxyRules[] = "proxyRules";
+inline constexpr char kProxyBypassRules[] = "proxyBypassRules";
+inline constexpr char kProxyMode[] = "mode";
+static_assert(std::string_view(kProxyPacScript).size() == 9);
+static_assert(std::string_view(kProxyRules).size() == 10);
+static_assert(std::string_view(kProxyBypassRules).size() == 16);
+static_assert(std::string_view(kProxyMode).size() == 4);
+inline constexpr char kSetProxyBeforeReadyError[] =
+    "app.setProxy() can only be called after app is ready.";
+inline constexpr char kNoSystemNetworkContextError[] =
+    "The system network context is not available.";
+inline constexpr char kUnknownProxyModeError[] =
+    "Unknown proxy mode; expected direct, auto_detect, pac_script, "
+    "fixed_servers or system";
+static_assert(std::string_view(kSetProxyBeforeReadyError).size() == 53);
+static_assert(std::string_view(kNoSystemNetworkContextError).size() == 44);
+static_assert(std::string_view(kUnknownProxyModeError).size() == 85);
+
 // Options of the relaunch method.
 inline constexpr char kRelaunchExecPath[] = "execPath";
 inline constexpr char kRelaunchArgs[] = "args";
@@ -250,6 +320,18 @@ static_assert(std::string_view(kReadyEvent).size() == 5);
 static_assert(std::string_view(kAccessibilitySupportChangedEvent).size() == 29);
 static_assert(std::string_view(kGpuInfoUpdateEvent).size() == 15);
 static_assert(std::string_view(kChildProcessGoneEvent).size() == 18);
+// A page's certificate questions: (contents, URL, error text, certificate,
+// decision function, main-frame flag) and (contents, "host:port",
+// certificates, selection function).
+inline constexpr char kCertificateErrorEvent[] = "certificate-error";
+inline constexpr char kSelectClientCertificateEvent[] =
+    "select-client-certificate";
+// Thrown by the selection function for a value neither null nor an object.
+inline constexpr char kCertificateNotObjectError[] =
+    "Expected certificate object or null";
+static_assert(std::string_view(kCertificateErrorEvent).size() == 17);
+static_assert(std::string_view(kSelectClientCertificateEvent).size() == 25);
+static_assert(std::string_view(kCertificateNotObjectError).size() == 35);
 // With the other instance's arguments, working directory and data.
 inline constexpr char kSecondInstanceEvent[] = "second-instance";
 static_assert(std::string_view(kSecondInstanceEvent).size() == 15);

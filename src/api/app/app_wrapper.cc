@@ -26,16 +26,20 @@
 #include "platform/content/public/browser/gpu_data_manager.h"
 #include "platform/content/public/browser/process_singleton.h"
 #include "platform/content/public/browser/render_process_host.h"
+#include "platform/content/public/browser/web_contents.h"
 #include "platform/content/public/common/content_paths.h"
 #include "platform/content/public/common/content_switches.h"
 #include "platform/content/public/common/process_type.h"
 #include "platform/gin/converter.h"
 #include "platform/gin/object_template_builder.h"
+#include "platform/network/net/base/net_errors.h"
 #include "platform/ui/base/icon_manager.h"
 #include "platform/ui/gfx/image.h"
 #include "platform/win/process.h"
+#include "src/api/app/app_certificates.h"
 #include "src/api/app/app_identity.h"
 #include "src/api/app/app_names.h"
+#include "src/api/app/app_network_settings.h"
 #include "src/api/app/app_paths.h"
 #include "src/api/app/gpu_info_collector.h"
 #include "src/api/app/jump_list.h"
@@ -43,6 +47,7 @@
 #include "src/api/app/shell_integration_bindings.h"
 #include "src/api/image/native_image_wrapper.h"
 #include "src/bridge/converters/basic_converters.h"
+#include "src/bridge/converters/network_converters.h"
 #include "src/bridge/converters/value_converters.h"
 #include "src/bridge/event_object.h"
 #include "src/bridge/invoke_js_method.h"
@@ -54,16 +59,31 @@
 #include "src/browser/app_browser_process.h"
 #include "src/browser/app_lifecycle.h"
 #include "src/browser/browser_main_state.h"
+#include "src/browser/browser_names.h"
 #include "src/common/app_path_provider.h"
 #include "src/common/app_switches.h"
 #include "src/common/packaged_build.h"
 #include "src/common/process_argv_store.h"
+#include "src/contents/contents_names.h"
+#include "src/contents/web_contents_wrapper.h"
 #include "src/net/relaunch.h"
 #include "src/win/badge_overlay.h"
 #include "src/win/message_box.h"
 
 namespace vireo {
 namespace {
+
+v8::Local<v8::Value> ContentsObject(v8::Isolate* isolate,
+                                    content::WebContents* web_contents) {
+  v8::Local<v8::Object> object =
+      web_contents
+          ? WebContentsWrapper::GetOrCreateFor(isolate, web_contents).first
+          : v8::Local<v8::Object>();
+  if (object.IsEmpty()) {
+    return v8::Null(isolate);
+  }
+  return object;
+}
 
 // The launch information as a script object; an empty object when it does
 // not convert.
@@ -648,9 +668,15 @@ gin::ObjectTemplateBuilder AppWrapper::MakeTemplateBuilder(
           .SetProperty(app_names::kUserAgentFallback,
                        CreateMethodTemplate(isolate, &GetUserAgentFallback),
                        CreateMethodTemplate(isolate, &SetUserAgentFallback))
+          .SetMethod(app_names::kConfigureHostResolver,
+                     CreateMethodTemplate(isolate, &ConfigureHostResolver))
           .SetMethod(app_names::kEnableSandbox,
                      CreateMethodTemplate(isolate, &AppWrapper::EnableSandbox,
-                                          options));
+                                          options))
+          .SetMethod(app_names::kSetProxy,
+                     CreateMethodTemplate(isolate, &SetProxy, options))
+          .SetMethod(app_names::kResolveProxy,
+                     CreateMethodTemplate(isolate, &ResolveProxy, options));
   AddShellIntegrationMethods(isolate, &builder);
   return builder;
 }
@@ -764,6 +790,107 @@ bool AppWrapper::Emit(std::string_view name, const Args&... args) {
   }
   EmitEventWithArgs(isolate, wrapper, name, event, args...);
   return event_object->IsDefaultPrevented();
+}
+
+void AppWrapper::OnCertificateError(
+    content::WebContents* web_contents,
+    int cert_error,
+    const net::SSLInfo& ssl_info,
+    const GURL& request_url,
+    bool is_main_frame_request,
+    bool /*strict_enforcement*/,
+    content::CertificateErrorCallback callback) {
+  auto decision =
+      base::MakeRefCounted<CertificateErrorDecision>(std::move(callback));
+  v8::Isolate* isolate = GetMainIsolate();
+  v8::HandleScope handle_scope(isolate);
+  v8::Local<v8::Function> decide =
+      CreateCertificateErrorFunction(isolate, decision);
+  const bool prevented = Emit(
+      app_names::kCertificateErrorEvent, ContentsObject(isolate, web_contents),
+      request_url.spec(), net::ErrorToString(cert_error),
+      ConvertCertificateToV8(isolate, ssl_info.cert), decide,
+      is_main_frame_request);
+  if (!prevented) {
+    decision->Decide(content::CertificateRequestResultType::DENY);
+  }
+}
+
+void AppWrapper::SelectClientCertificate(
+    content::BrowserContext* /*browser_context*/,
+    int /*process_id*/,
+    content::WebContents* web_contents,
+    net::SSLCertRequestInfo* cert_request_info,
+    net::ClientCertIdentityList identities,
+    std::unique_ptr<content::ClientCertificateDelegate> delegate) {
+  auto request = base::MakeRefCounted<ClientCertificateRequest>(
+      std::move(delegate), std::move(identities));
+  v8::Isolate* isolate = GetMainIsolate();
+  v8::HandleScope handle_scope(isolate);
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  v8::Local<v8::Array> certificates = v8::Array::New(isolate);
+  const net::ClientCertIdentityList& list = request->identities();
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (certificates
+            ->Set(context, static_cast<uint32_t>(i),
+                  ConvertCertificateToV8(isolate,
+                                         scoped_refptr<net::X509Certificate>(
+                                             list[i]->certificate())))
+            .IsNothing()) {
+      return;
+    }
+  }
+  v8::Local<v8::Function> select =
+      CreateCertificateSelectionFunction(isolate, request);
+  const bool prevented =
+      Emit(app_names::kSelectClientCertificateEvent,
+           ContentsObject(isolate, web_contents),
+           cert_request_info ? cert_request_info->host_and_port : std::string(),
+           certificates, select);
+  if (!prevented) {
+    request->ContinueWithoutCertificate();
+  }
+}
+
+bool AppWrapper::ForwardFrameRequest(content::RenderFrameHost* frame,
+                                     const GURL& url,
+                                     const std::string& frame_name,
+                                     int32_t disposition,
+                                     const std::string& features,
+                                     const GURL& referrer) {
+  content::WebContents* web_contents =
+      content::WebContents::FromRenderFrameHost(frame);
+  WebContentsWrapper* wrapper =
+      web_contents ? WebContentsWrapper::FindFor(web_contents) : nullptr;
+  if (!wrapper) {
+    return false;
+  }
+  v8::Isolate* isolate = GetMainIsolate();
+  v8::HandleScope handle_scope(isolate);
+  const v8::Local<v8::Value> values[] = {
+      gin::StringToV8(isolate, url.spec()),
+      gin::StringToV8(isolate, frame_name),
+      gin::ConvertToV8(isolate, disposition),
+      gin::StringToV8(isolate, features),
+      gin::StringToV8(isolate, referrer.spec()),
+  };
+  wrapper->EmitWithArgs(contents_names::kOpenWindowEvent, values);
+  return false;
+}
+
+std::optional<bool> AppWrapper::EmitLoginEvent(content::WebContents* contents,
+                                               v8::Local<v8::Value> details,
+                                               v8::Local<v8::Value> auth_info,
+                                               v8::Local<v8::Value> answer) {
+  if (contents) {
+    WebContentsWrapper* page = WebContentsWrapper::FindFor(contents);
+    if (!page) {
+      return std::nullopt;
+    }
+    return page->EmitLoginEvent(details, auth_info, answer);
+  }
+  v8::Isolate* isolate = GetMainIsolate();
+  return Emit(kLoginEvent, v8::Null(isolate), details, auth_info, answer);
 }
 
 void AppWrapper::EmitChildProcessGone(

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -86,6 +87,35 @@ class AppWrapper : public AppBrowserClientDelegate,
       content::RenderProcessHost* host,
       const content::ChildProcessTerminationInfo& info) override;
   base::FilePath AppPathValue() const override;
+  // Emits the certificate-error event; unprevented, the load is denied.
+  void OnCertificateError(content::WebContents* web_contents,
+                          int cert_error,
+                          const net::SSLInfo& ssl_info,
+                          const GURL& request_url,
+                          bool is_main_frame_request,
+                          bool strict_enforcement,
+                          content::CertificateErrorCallback callback) override;
+  // Emits the client-certificate event; unprevented, the load goes on
+  // without a certificate: no key signs for a server unless a listener
+  // picked its identity.
+  void SelectClientCertificate(
+      content::BrowserContext* browser_context,
+      int process_id,
+      content::WebContents* web_contents,
+      net::SSLCertRequestInfo* cert_request_info,
+      net::ClientCertIdentityList identities,
+      std::unique_ptr<content::ClientCertificateDelegate> delegate) override;
+  // Emits the page object's open-window event with the five values; false.
+  bool ForwardFrameRequest(content::RenderFrameHost* frame,
+                           const GURL& url,
+                           const std::string& frame_name,
+                           int32_t disposition,
+                           const std::string& features,
+                           const GURL& referrer) override;
+  std::optional<bool> EmitLoginEvent(content::WebContents* contents,
+                                     v8::Local<v8::Value> details,
+                                     v8::Local<v8::Value> auth_info,
+                                     v8::Local<v8::Value> answer) override;
   void DropRendererMetrics(content::RenderProcessHost* host);
 
   // AppLifecycleObserver:

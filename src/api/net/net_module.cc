@@ -12,13 +12,16 @@
 #include "platform/gin/arguments.h"
 #include "platform/gin/converter.h"
 #include "platform/network/net/base/filename_util.h"
+#include "platform/network/net/base/net_errors.h"
 #include "platform/network/net/base/network_change_notifier.h"
 #include "platform/network/net/http/http_util.h"
 #include "platform/network/url/gurl.h"
+#include "src/api/net/url_loader_request.h"
 #include "src/bridge/converters/basic_converters.h"
 #include "src/bridge/js_error_raiser.h"
 #include "src/bridge/module_binding.h"
 #include "src/bridge/pending_promise.h"
+#include "src/bridge/process_type_flags.h"
 #include "src/common/net/net_names.h"
 #include "src/net/resolve_host_client.h"
 #include "src/session/resolve_host_options.h"
@@ -66,6 +69,11 @@ v8::Local<v8::Value> ResolveHost(gin::Arguments* args) {
   }
   PendingPromise promise(isolate);
   v8::Local<v8::Promise> handle = promise.PromiseObject();
+  if (!InMainProcess()) {
+    // A utility child's resolver endpoint is not served yet.
+    promise.RejectWithErrorText(net::ErrorToString(net::ERR_NOT_IMPLEMENTED));
+    return handle;
+  }
   auto client = base::MakeRefCounted<ResolveHostClient>(
       nullptr, std::move(host),
       parameters
@@ -84,6 +92,7 @@ void FillNetExports(v8::Isolate* isolate,
                   &IsValidHeaderName);
   SetExportMethod(isolate, exports, names::kIsValidHeaderValue,
                   &IsValidHeaderValue);
+  SetExportMethod(isolate, exports, names::kCreateUrlLoader, &CreateUrlLoader);
   SetExportMethod(isolate, exports, names::kFileUrlToFilePath,
                   &FileUrlToFilePath);
   SetExportMethod(isolate, exports, names::kResolveHost, &ResolveHost);

@@ -3,9 +3,9 @@
 
 namespace vireo {
 
-// The net module of the main script: the online state, header checks,
-// file URLs to paths and host-name resolution over the system network
-// context.
+// The net module of the main script and of utility children: the online
+// state, header checks, script-driven URL requests, file URLs to paths and
+// host-name resolution over the system network context.
 void RegisterNetModule();
 
 }  // namespace vireo

@@ -13,8 +13,11 @@ inline constexpr char kWebContentsHelperIpcName[] =
     "vireo.mojom.WebContentsHelperIpc";
 inline constexpr char kSuggestionDriverIpcName[] =
     "vireo.mojom.SuggestionDriverIpc";
+// Also the name the renderer frame's agent is registered under, which the
+// browser's suggestion popup asks the frame for.
 inline constexpr char kSuggestionAgentIpcName[] =
-    "vireo.mojom.SuggestionAgentIpc";
+    "vireo.mojom.DatalistSuggestionsAgent";
+static_assert(sizeof(kSuggestionAgentIpcName) - 1 == 36);
 inline constexpr char kRendererSyncRequestIpcName[] =
     "vireo.mojom.RendererSyncRequestIpc";
 inline constexpr char kMainToUtilityIpcName[] = "vireo.mojom.MainToUtilityIpc";

@@ -12,6 +12,7 @@
 #include "platform/base/functional/bind.h"
 #include "platform/base/location.h"
 #include "platform/base/no_destructor.h"
+#include "platform/base/strings/utf_string_conversions.h"
 #include "platform/base/task/single_thread_task_runner.h"
 #include "platform/blink/public/common/loader/url_loader_factory_bundle.h"
 #include "platform/blink/test/page_document_test_controls.h"
@@ -20,6 +21,7 @@
 #include "src/bridge/script_bundles.h"
 #include "src/common/mojom/interface_names.h"
 #include "src/renderer/preload_realm.h"
+#include "src/renderer/test/suggestion_recorder.h"
 #include "src/renderer/test/test_file_loader_factory.h"
 
 namespace vireo {
@@ -126,6 +128,8 @@ void FrameTestHost::DeliverMessage(bool /*internal*/,
     Eval(text);
   } else if (channel == "remove") {
     Remove(std::stoi(text));
+  } else if (channel == "suggestion-recorder") {
+    RecordSuggestions(text);
   } else if (channel == "crash") {
     blink::PageDocumentTestControls::Crash();
   } else if (channel == "sw-start") {
@@ -302,6 +306,33 @@ void FrameTestHost::Remove(int id) {
   }
   frames_.erase(id);
   parents_.erase(id);
+}
+
+void FrameTestHost::RecordSuggestions(const std::string& payload) {
+  std::istringstream words(payload);
+  int id = 0;
+  std::string none;
+  words >> id >> none;
+  auto found = frames_.find(id);
+  if (found == frames_.end()) {
+    return;
+  }
+  if (none == "none") {
+    found->second->GetAssociatedInterfaceRegistry()->RemoveInterface(
+        mojom::SuggestionAgentIpc::Name_);
+    return;
+  }
+  SuggestionRecorder::RegisterFor(
+      found->second.get(), base::BindRepeating(
+                               [](base::WeakPtr<FrameTestHost> host, int id,
+                                  const std::u16string& value) {
+                                 if (host) {
+                                   host->Report("suggestion " +
+                                                std::to_string(id) + " " +
+                                                base::UTF16ToUTF8(value));
+                                 }
+                               },
+                               weak_factory_.GetWeakPtr(), id));
 }
 
 void FrameTestHost::DeliverTransferable(

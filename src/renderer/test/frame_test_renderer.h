@@ -31,6 +31,9 @@ inline constexpr char kFrameTestControlName[] = "vireo.test.FrameControl";
 //   "eval"   "<id> <world>\n<source>": reports "eval <JSON of the value>"
 //            or "eval threw <text>";
 //   "remove" "<id>": destroys the frame and its children;
+//   "suggestion-recorder" "<id>": registers a suggestion agent in the
+//            frame that reports each chosen value as "suggestion <id>
+//            <value>"; "<id> none" leaves the frame without any;
 //   "crash";
 // and the service workers of the renderer, by version id:
 //   "sw-start" "<version> <scope>\n<script url>\n<source>" starts one, whose
@@ -75,6 +78,7 @@ class FrameTestHost : public mojom::MainToRendererIpc,
   void Frame(const std::string& text);
   void Eval(const std::string& text);
   void Remove(int id);
+  void RecordSuggestions(const std::string& text);
   void Report(const std::string& event);
 
   CommonRendererClient* const client_;

@@ -14,9 +14,16 @@ const thrown = (fn) => {
 };
 
 check('names', JSON.stringify(Object.keys(net)) ===
-  '["isOnline","isValidHeaderName","isValidHeaderValue","fileURLToFilePath",' +
-  '"resolveHost"]');
+  '["isOnline","isValidHeaderName","isValidHeaderValue","createUrlLoader",' +
+  '"fileURLToFilePath","resolveHost"]');
 check('online-without-notifier', net.isOnline() === true);
+const controls = process._linkedBinding('net_test');
+for (const [type, online] of [[6, false], [2, true], [0, true], [6, false]]) {
+  controls.setConnectionType(type);
+  check(`online-at-type-${type}`, net.isOnline() === online);
+}
+controls.removeNotifier();
+check('online-after-notifier', net.isOnline() === true);
 
 for (const [name, valid] of [['X-Test', true], ['a b', false], ['a:b', false],
   ['', false], ['é', false]]) {

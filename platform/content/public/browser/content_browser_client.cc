@@ -70,6 +70,26 @@ ContentBrowserClient::CreateThrottlesForNavigation(
   return {};
 }
 
+void ContentBrowserClient::AllowCertificateError(
+    WebContents* /*web_contents*/,
+    int /*cert_error*/,
+    const net::SSLInfo& /*ssl_info*/,
+    const GURL& /*request_url*/,
+    bool /*is_primary_main_frame_request*/,
+    bool /*strict_enforcement*/,
+    CertificateErrorCallback /*callback*/) {}
+
+base::OnceClosure ContentBrowserClient::SelectClientCertificate(
+    BrowserContext* /*browser_context*/,
+    int /*process_id*/,
+    WebContents* /*web_contents*/,
+    net::SSLCertRequestInfo* /*cert_request_info*/,
+    net::ClientCertIdentityList /*client_certs*/,
+    std::unique_ptr<ClientCertificateDelegate> delegate) {
+  delegate->ContinueWithCertificate(nullptr, nullptr);
+  return base::OnceClosure();
+}
+
 bool ContentBrowserClient::CanCreateWindow(RenderFrameHost* /*opener*/,
                                            const GURL& /*opener_url*/,
                                            const GURL& /*target_url*/,
@@ -119,6 +139,21 @@ bool ContentBrowserClient::WillCreateURLLoaderFactory(
         network::mojom::URLLoaderFactory>* /*factory_receiver*/,
     bool* /*bypass_redirect_checks*/) {
   return false;
+}
+
+bool ContentBrowserClient::WillInterceptWebSocket(RenderFrameHost* /*frame*/) {
+  return false;
+}
+
+void ContentBrowserClient::CreateWebSocket(
+    RenderFrameHost* /*frame*/,
+    WebSocketFactory factory,
+    const GURL& url,
+    const GURL& /*site_for_cookies*/,
+    const std::optional<std::string>& /*user_agent*/,
+    mojo::PendingRemote<network::mojom::WebSocketHandshakeClient>
+        handshake_client) {
+  std::move(factory).Run(url, {}, std::move(handshake_client), {}, {});
 }
 
 PlatformNotificationService*

@@ -9,9 +9,14 @@
 
 #include "platform/base/files/file_path.h"
 #include "platform/base/functional/callback.h"
+#include "platform/content/public/browser/certificate_request_result_type.h"
+#include "platform/content/public/browser/client_certificate_delegate.h"
 #include "platform/content/public/common/referrer.h"
 #include "platform/mojo/bindings/pending.h"
+#include "platform/network/net/ssl/client_cert_identity.h"
+#include "platform/network/net/ssl/ssl_info.h"
 #include "platform/network/public/mojom/url_loader.h"
+#include "platform/network/public/mojom/websocket.h"
 #include "platform/network/url/gurl.h"
 
 namespace base {
@@ -26,6 +31,11 @@ struct NetworkContextParams;
 namespace blink {
 class AssociatedInterfaceRegistry;
 }  // namespace blink
+
+namespace mojo {
+template <typename Context>
+class BinderMapWithContext;
+}  // namespace mojo
 
 namespace content {
 
@@ -68,6 +78,11 @@ class ContentBrowserClient {
   virtual void RegisterAssociatedInterfaceBindersForRenderFrameHost(
       RenderFrameHost& /*frame*/,
       blink::AssociatedInterfaceRegistry& /*registry*/) {}
+  // Fills the binders of the interfaces `frame`'s renderer asks for with
+  // pipes of their own, when it first asks for one.
+  virtual void RegisterBrowserInterfaceBindersForFrame(
+      RenderFrameHost* /*frame*/,
+      mojo::BinderMapWithContext<RenderFrameHost*>* /*map*/) {}
 
   // Adjusts the preferences of the page in `web_contents`, whose main frame
   // is in `main_frame_site` (may be null).
@@ -127,6 +142,28 @@ class ContentBrowserClient {
                                bool opener_suppressed,
                                bool* no_javascript_access);
 
+  // A page's load met a server certificate that did not verify. Running
+  // `callback` with CONTINUE lets the load go on; destroying it unrun
+  // denies, as the default does. `web_contents` may be null.
+  virtual void AllowCertificateError(WebContents* web_contents,
+                                     int cert_error,
+                                     const net::SSLInfo& ssl_info,
+                                     const GURL& request_url,
+                                     bool is_primary_main_frame_request,
+                                     bool strict_enforcement,
+                                     CertificateErrorCallback callback);
+  // A server a page loads from asks for a client certificate; `client_certs`
+  // are the store's identities its authorities accept. The answer goes to
+  // `delegate`, now or later. The default answers without a certificate.
+  // Returns a closure that cancels a pending selection, or a null one.
+  virtual base::OnceClosure SelectClientCertificate(
+      BrowserContext* browser_context,
+      int process_id,
+      WebContents* web_contents,
+      net::SSLCertRequestInfo* cert_request_info,
+      net::ClientCertIdentityList client_certs,
+      std::unique_ptr<ClientCertificateDelegate> delegate);
+
   using WebContentsGetter = base::RepeatingCallback<WebContents*()>;
   // A navigation to `url`, whose scheme no loader serves, asks another
   // application to open it; true when the embedder took it. Any thread.
@@ -175,6 +212,29 @@ class ContentBrowserClient {
       std::optional<int64_t> navigation_id,
       mojo::PendingReceiver<network::mojom::URLLoaderFactory>* factory_receiver,
       bool* bypass_redirect_checks);
+
+  // Opens a WebSocket handshake on the network: (URL, additional request
+  // headers, handshake client, authentication handler, header client; the
+  // last two may be invalid).
+  using WebSocketFactory = base::OnceCallback<void(
+      const GURL& url,
+      std::vector<network::mojom::HttpHeader> additional_headers,
+      mojo::PendingRemote<network::mojom::WebSocketHandshakeClient>,
+      mojo::PendingRemote<network::mojom::WebSocketAuthenticationHandler>,
+      mojo::PendingRemote<network::mojom::TrustedHeaderClient>)>;
+  // Whether a WebSocket that `frame` (may be null) opens goes through
+  // `CreateWebSocket`; false by default.
+  virtual bool WillInterceptWebSocket(RenderFrameHost* frame);
+  // Opens the handshake the embedder's way; the default runs `factory`
+  // with no additional headers.
+  virtual void CreateWebSocket(
+      RenderFrameHost* frame,
+      WebSocketFactory factory,
+      const GURL& url,
+      const GURL& site_for_cookies,
+      const std::optional<std::string>& user_agent,
+      mojo::PendingRemote<network::mojom::WebSocketHandshakeClient>
+          handshake_client);
 
   // What shows pages' notifications; null when nothing does.
   virtual PlatformNotificationService* GetPlatformNotificationService(

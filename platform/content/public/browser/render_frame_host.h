@@ -10,6 +10,7 @@
 #include "platform/base/functional/callback.h"
 #include "platform/base/unguessable_token.h"
 #include "platform/base/values.h"
+#include "platform/blink/public/common/associated_interfaces/associated_interface_provider.h"
 #include "platform/mojo/core/handle.h"
 #include "platform/network/url/gurl.h"
 #include "platform/network/url/origin.h"
@@ -139,6 +140,10 @@ class RenderFrameHost {
   // exists (before its renderer runs, or before the renderer made the
   // frame) reach it once it does. Never null.
   virtual InterfaceProvider* GetRemoteInterfaces();
+  // The renderer frame's associated interfaces, over its process's
+  // channel; a host whose renderer does not run makes no valid pair. Never
+  // null.
+  virtual blink::AssociatedInterfaceProvider* GetRemoteAssociatedInterfaces();
   // Runs `script` in the world `world_id` of the frame's document; the
   // renderer answers once, in a later task, through `callback` (dropped
   // unrun when the host goes first). With `wait_for_promise` a returned

@@ -7,6 +7,7 @@
 #include "platform/mojo/core/handle.h"
 
 namespace blink {
+class AssociatedInterfaceRegistry;
 class WebLocalFrame;
 }  // namespace blink
 
@@ -25,6 +26,8 @@ class RenderFrame {
  public:
   // The frame whose web frame is `web_frame`; null for none.
   static RenderFrame* FromWebFrame(blink::WebLocalFrame* web_frame);
+  // The frame of this renderer with `routing_id`; null for none.
+  static RenderFrame* FromRoutingID(int routing_id);
 
   virtual ~RenderFrame() = default;
 
@@ -35,6 +38,14 @@ class RenderFrame {
   // The process's channel to the browser: the frame's renderer-to-browser
   // associated interfaces are asked for here.
   virtual mojo::AssociatedInterfaceChannel* GetRemoteAssociatedInterfaces() = 0;
+  // Hands `pipe` to the browser's binder of `name` for this frame; false
+  // (the pipe closed) when the frame has no browser to ask.
+  virtual bool GetBrowserInterface(const std::string& name,
+                                   mojo::ScopedMessagePipeHandle pipe) = 0;
+  // The binders of the associated interfaces the browser asks of this
+  // frame by name; an endpoint no binder takes is dropped. Never null.
+  virtual blink::AssociatedInterfaceRegistry*
+  GetAssociatedInterfaceRegistry() = 0;
 
   // An interface the browser asks of this frame: the frame's observers
   // are asked in turn; false when none takes it.

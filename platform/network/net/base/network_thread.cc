@@ -3,11 +3,15 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <utility>
 #include <vector>
 
 #include "platform/base/check.h"
+#include "platform/base/functional/bind.h"
+#include "platform/base/location.h"
 #include "platform/base/no_destructor.h"
+#include "platform/base/synchronization/waitable_event.h"
 #include "platform/base/task/thread_waiter.h"
 #include "platform/base/threading/thread.h"
 
@@ -37,6 +41,27 @@ class NetworkThread::Waiter : public base::ThreadWaiter {
 
 namespace {
 
+// At exit the thread stops in a task of its own before the libraries'
+// exit handlers run, so that none of its transfers races their cleanup.
+void ParkAtExit() {
+  NetworkThread* thread = NetworkThread::Get();
+  if (thread->RunsTasksInCurrentSequence()) {
+    return;
+  }
+  static base::NoDestructor<base::WaitableEvent> parked;
+  static base::NoDestructor<base::WaitableEvent> never;
+  if (!thread->PostTask(FROM_HERE, base::BindOnce(
+                                       [](base::WaitableEvent* parked,
+                                          base::WaitableEvent* never) {
+                                         parked->Signal();
+                                         never->Wait();
+                                       },
+                                       parked.get(), never.get()))) {
+    return;
+  }
+  parked->TimedWait(base::Seconds(5));
+}
+
 CURLM* MakeMulti() {
   // Before any other libcurl call of the process; the thread is made once.
   curl_global_init(CURL_GLOBAL_ALL);
@@ -59,6 +84,8 @@ NetworkThread::NetworkThread()
   CHECK(multi_) << "libcurl made no multi handle";
   CHECK(thread_->StartWithWaiter(waiter_.get()));
   task_runner_ = thread_->task_runner();
+  // Registered after libcurl's and OpenSSL's own, so it runs before them.
+  std::atexit(&ParkAtExit);
 }
 
 NetworkThread::~NetworkThread() = default;

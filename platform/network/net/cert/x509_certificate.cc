@@ -240,19 +240,18 @@ X509Certificate::CertificateList
 X509Certificate::CreateCertificateListFromBytes(std::string_view data,
                                                 int format) {
   CertificateList list;
-  std::vector<Bytes> blocks = ReadPemBlocks(data);
-  if (format == FORMAT_SINGLE_CERTIFICATE) {
-    if (blocks.empty()) {
-      Bytes der(data.begin(), data.end());
-      if (IsDerCertificate(der)) {
-        blocks.push_back(std::move(der));
-      }
-    }
-    if (blocks.size() > 1) {
-      blocks.resize(1);
-    }
-  } else if (format != FORMAT_PEM_CERT_SEQUENCE) {
+  if (format <= 0 || (format & ~FORMAT_AUTO) != 0) {
     return list;
+  }
+  std::vector<Bytes> blocks = ReadPemBlocks(data);
+  if ((format & FORMAT_SINGLE_CERTIFICATE) && blocks.empty()) {
+    Bytes der(data.begin(), data.end());
+    if (IsDerCertificate(der)) {
+      blocks.push_back(std::move(der));
+    }
+  }
+  if (format == FORMAT_SINGLE_CERTIFICATE && blocks.size() > 1) {
+    blocks.resize(1);
   }
   for (Bytes& der : blocks) {
     list.push_back(scoped_refptr<X509Certificate>(

@@ -26,6 +26,8 @@ class X509Certificate : public base::RefCountedThreadSafe<X509Certificate> {
     FORMAT_SINGLE_CERTIFICATE = 1,
     // Every PEM "CERTIFICATE" block of the data, in order.
     FORMAT_PEM_CERT_SEQUENCE = 2,
+    // The PEM blocks when there are any, else one DER certificate.
+    FORMAT_AUTO = FORMAT_SINGLE_CERTIFICATE | FORMAT_PEM_CERT_SEQUENCE,
   };
 
   // Empty when nothing parses.

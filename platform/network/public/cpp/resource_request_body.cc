@@ -21,7 +21,11 @@ void ResourceRequestBody::AppendDataPipe(
 }
 
 void ResourceRequestBody::SetToChunkedDataPipe(
-    mojo::PendingRemote<mojom::ChunkedDataPipeGetter> getter) {
+    mojo::PendingRemote<mojom::ChunkedDataPipeGetter> getter,
+    ReadOnlyOnce read_only_once,
+    bool allow_http1) {
+  read_only_once_ = read_only_once == ReadOnlyOnce::kReadOnlyOnce;
+  allow_http1_ = allow_http1;
   elements_.clear();
   elements_.emplace_back(DataElementChunkedDataPipe(std::move(getter)));
 }

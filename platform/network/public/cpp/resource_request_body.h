@@ -32,8 +32,18 @@ class ResourceRequestBody
                        uint64_t length,
                        base::Time expected_modification_time);
   void AppendDataPipe(mojo::PendingRemote<mojom::DataPipeGetter> getter);
+  // Whether the network may ask a chunked body's getter for its bytes
+  // again (after a redirect that keeps the body, say).
+  enum class ReadOnlyOnce { kMayRestart, kReadOnlyOnce };
+  // The body becomes one chunked element; `allow_http1` lets it go over
+  // HTTP/1.1 chunked transfer coding, not only a stream of a later
+  // protocol.
   void SetToChunkedDataPipe(
-      mojo::PendingRemote<mojom::ChunkedDataPipeGetter> getter);
+      mojo::PendingRemote<mojom::ChunkedDataPipeGetter> getter,
+      ReadOnlyOnce read_only_once = ReadOnlyOnce::kMayRestart,
+      bool allow_http1 = true);
+  bool read_only_once() const { return read_only_once_; }
+  bool allow_http1_for_streaming_upload() const { return allow_http1_; }
 
   const std::vector<DataElement>& elements() const { return elements_; }
   std::vector<DataElement>* elements_mutable() { return &elements_; }
@@ -43,6 +53,8 @@ class ResourceRequestBody
   ~ResourceRequestBody() = default;
 
   std::vector<DataElement> elements_;
+  bool read_only_once_ = false;
+  bool allow_http1_ = true;
 };
 
 }  // namespace network

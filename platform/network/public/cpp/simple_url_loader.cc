@@ -27,6 +27,21 @@ void SimpleURLLoader::SetOnResponseStartedCallback(
   on_response_started_ = std::move(callback);
 }
 
+void SimpleURLLoader::SetOnRedirectCallback(OnRedirectCallback callback) {
+  on_redirect_ = std::move(callback);
+}
+
+void SimpleURLLoader::SetOnUploadProgressCallback(
+    UploadProgressCallback callback) {
+  on_upload_progress_ = std::move(callback);
+  request_->enable_upload_progress = !on_upload_progress_.is_null();
+}
+
+void SimpleURLLoader::SetOnDownloadProgressCallback(
+    DownloadProgressCallback callback) {
+  on_download_progress_ = std::move(callback);
+}
+
 void SimpleURLLoader::AttachStringForUpload(std::string_view body,
                                             std::string_view content_type) {
   auto upload = base::MakeRefCounted<ResourceRequestBody>();
@@ -50,7 +65,7 @@ void SimpleURLLoader::DownloadAsStream(
 
 void SimpleURLLoader::Start(mojom::URLLoaderFactory* factory) {
   factory->CreateLoaderAndStart(
-      loader_.BindNewPipeAndPassReceiver(), 0, 0, *request_,
+      loader_.BindNewPipeAndPassReceiver(), 0, factory_options_, *request_,
       client_receiver_.BindNewPipeAndPassRemote(), traffic_annotation_);
   // A loader that goes away unanswered failed the load.
   client_receiver_.set_disconnect_handler(base::BindOnce(
@@ -76,6 +91,13 @@ void SimpleURLLoader::OnReceiveResponse(
     if (!self) {
       return;
     }
+  }
+  // A head without a status line (a file's, say) is no HTTP error.
+  const int status = head_->headers ? head_->headers->response_code() : 0;
+  if (!allow_http_errors_ && status > 0 && status / 100 != 2) {
+    body_pipe_.reset();
+    Finish(net::ERR_HTTP_RESPONSE_CODE_FAILURE);
+    return;
   }
   if (!body_pipe_.is_valid()) {
     body_done_ = true;
@@ -116,6 +138,14 @@ void SimpleURLLoader::OnBodyReadable() {
     }
     break;
   }
+  if (!piece.empty() && on_download_progress_) {
+    body_received_ += piece.size();
+    base::WeakPtr<SimpleURLLoader> self = weak_factory_.GetWeakPtr();
+    on_download_progress_.Run(body_received_);
+    if (!self) {
+      return;
+    }
+  }
   if (consumer_ && !piece.empty()) {
     piece_in_consumer_ = true;
     consumer_->OnDataReceived(piece,
@@ -143,9 +173,19 @@ void SimpleURLLoader::OnPieceTaken() {
 }
 
 void SimpleURLLoader::OnReceiveRedirect(const net::RedirectInfo& redirect_info,
-                                        mojom::URLResponseHeadPtr /*head*/) {
-  bool clear_body = false;
+                                        mojom::URLResponseHeadPtr head) {
   std::vector<std::string> removed;
+  if (on_redirect_) {
+    base::WeakPtr<SimpleURLLoader> self = weak_factory_.GetWeakPtr();
+    on_redirect_.Run(request_->url, redirect_info, *head, &removed);
+    if (!self) {
+      return;
+    }
+  }
+  for (const std::string& name : removed) {
+    request_->headers.RemoveHeader(name);
+  }
+  bool clear_body = false;
   net::RedirectUtil::UpdateHttpRequest(
       request_->url, request_->method, redirect_info, std::nullopt,
       std::nullopt, &request_->headers, &clear_body);
@@ -158,6 +198,17 @@ void SimpleURLLoader::OnReceiveRedirect(const net::RedirectInfo& redirect_info,
   request_->referrer = GURL(redirect_info.new_referrer);
   loader_->FollowRedirect(removed, net::HttpRequestHeaders(),
                           net::HttpRequestHeaders(), std::nullopt);
+}
+
+void SimpleURLLoader::OnUploadProgress(int64_t position,
+                                       int64_t total,
+                                       OnUploadProgressCallback ack) {
+  // Acknowledged first: the callback may delete this loader.
+  std::move(ack).Run();
+  if (on_upload_progress_ && position >= 0 && total >= 0) {
+    on_upload_progress_.Run(static_cast<uint64_t>(position),
+                            static_cast<uint64_t>(total));
+  }
 }
 
 void SimpleURLLoader::OnComplete(

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/base/functional/callback.h"
 #include "platform/base/memory/weak_ptr.h"
@@ -29,14 +30,28 @@ class SimpleURLLoaderStreamConsumer {
 };
 
 // Loads one request over any factory and hands back its body: whole, or
-// piece by piece to a consumer. Follows redirects. An HTTP error status is
-// a response like any other: the body is delivered and the load succeeds.
-// Lives on the sequence that made it; deleting it cancels the load.
+// piece by piece to a consumer. Follows redirects. An HTTP error status
+// fails the load with ERR_HTTP_RESPONSE_CODE_FAILURE unless error results
+// are allowed; then it is a response like any other. Lives on the sequence
+// that made it; deleting it cancels the load, also from inside any of its
+// callbacks, after which it says nothing more.
 class SimpleURLLoader : public mojom::URLLoaderClient {
  public:
   using ResponseStartedCallback =
       base::OnceCallback<void(const GURL& final_url,
                               const mojom::URLResponseHead& head)>;
+  // Before each redirect is followed; the callback may add names of
+  // request headers to drop.
+  using OnRedirectCallback =
+      base::RepeatingCallback<void(const GURL& url_before_redirect,
+                                   const net::RedirectInfo& redirect_info,
+                                   const mojom::URLResponseHead& head,
+                                   std::vector<std::string>* removed_headers)>;
+  using UploadProgressCallback =
+      base::RepeatingCallback<void(uint64_t position, uint64_t total)>;
+  // The body bytes received so far, after each piece.
+  using DownloadProgressCallback =
+      base::RepeatingCallback<void(uint64_t current)>;
   using BodyAsStringCallback =
       base::OnceCallback<void(std::unique_ptr<std::string> body)>;
 
@@ -49,6 +64,15 @@ class SimpleURLLoader : public mojom::URLLoaderClient {
   ~SimpleURLLoader() override;
 
   void SetOnResponseStartedCallback(ResponseStartedCallback callback);
+  void SetOnRedirectCallback(OnRedirectCallback callback);
+  // Asks the loader for upload progress.
+  void SetOnUploadProgressCallback(UploadProgressCallback callback);
+  void SetOnDownloadProgressCallback(DownloadProgressCallback callback);
+  void SetAllowHttpErrorResults(bool allow) { allow_http_errors_ = allow; }
+  // The options handed to the factory with the request.
+  void SetURLLoaderFactoryOptions(uint32_t options) {
+    factory_options_ = options;
+  }
   void AttachStringForUpload(std::string_view body,
                              std::string_view content_type);
   // `factory` need only live through the call.
@@ -68,6 +92,9 @@ class SimpleURLLoader : public mojom::URLLoaderClient {
                          mojo::ScopedDataPipeConsumerHandle body) override;
   void OnReceiveRedirect(const net::RedirectInfo& redirect_info,
                          mojom::URLResponseHeadPtr head) override;
+  void OnUploadProgress(int64_t position,
+                        int64_t total,
+                        OnUploadProgressCallback ack) override;
   void OnComplete(const mojom::URLLoaderCompletionStatus& status) override;
 
  private:
@@ -83,6 +110,12 @@ class SimpleURLLoader : public mojom::URLLoaderClient {
   std::unique_ptr<ResourceRequest> request_;
   const int32_t traffic_annotation_;
   ResponseStartedCallback on_response_started_;
+  OnRedirectCallback on_redirect_;
+  UploadProgressCallback on_upload_progress_;
+  DownloadProgressCallback on_download_progress_;
+  bool allow_http_errors_ = false;
+  uint32_t factory_options_ = 0;
+  uint64_t body_received_ = 0;
   BodyAsStringCallback on_string_;
   SimpleURLLoaderStreamConsumer* consumer_ = nullptr;  // Outlives the load.
   std::string body_;

@@ -12,6 +12,7 @@
 #include "platform/base/functional/bind.h"
 #include "platform/base/location.h"
 #include "platform/base/memory/weak_ptr.h"
+#include "platform/base/platform_journal.h"
 #include "platform/base/strings/string_number_conversions.h"
 #include "platform/base/strings/string_util.h"
 #include "platform/base/task/sequenced_task_runner.h"
@@ -70,8 +71,10 @@ class CurlUrlLoaderFactory : public SelfDeletingURLLoaderFactory {
     params.options = options;
     params.request = request;
     if (request.request_body) {
-      // The getters leave this thread as pending remotes.
+      // The getters leave this thread as pending remotes; the body and its
+      // bound getters stay.
       params.upload = TakeUploadElements(*request.request_body);
+      params.request.request_body = nullptr;
     }
     params.process_id = process_id_;
     params.is_trusted = is_trusted_;
@@ -188,7 +191,9 @@ void NetworkContext::ResolveHost(
               kHostRulesSwitch));
       host_resolver_->SetHostMappingRules(rules);
     }
+    host_resolver_->SetSecureDnsOnly(secure_dns_only_);
   }
+  base::PlatformJournal::Record("network.ResolveHost(" + host + ")");
   const uint64_t id = next_client_id_++;
   resolve_clients_.emplace(
       id, std::make_unique<mojo::Remote<ResolveHostClient>>(std::move(client)));
@@ -231,6 +236,9 @@ void NetworkContext::LookUpProxyForURL(
     answer = info;
     error = net::OK;
   }
+  base::PlatformJournal::Record("network.LookUpProxyForURL(" + url.spec() +
+                                " -> " + (answer ? info.ToPacString() : "") +
+                                ")");
   // Answered later, as a lookup by a separate service would be.
   base::SequencedTaskRunner::GetCurrentDefault()->PostTask(
       FROM_HERE, base::BindOnce(
@@ -254,6 +262,22 @@ void NetworkContext::UpdateProxyConfig(const net::ProxyConfig& config) {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
   proxy_config_ = config;
   transfer_context_->SetProxyConfig(config);
+}
+
+void NetworkContext::ReloadProxyConfig(base::OnceClosure done) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  // Updates apply as they arrive, so every earlier one is in place already.
+  base::SequencedTaskRunner::GetCurrentDefault()->PostTask(FROM_HERE,
+                                                           std::move(done));
+}
+
+void NetworkContext::SetSecureDnsOnly(bool secure_only) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  secure_dns_only_ = secure_only;
+  transfer_context_->SetSecureDnsOnly(secure_only);
+  if (host_resolver_) {
+    host_resolver_->SetSecureDnsOnly(secure_only);
+  }
 }
 
 void NetworkContext::OnSSLConfigUpdated(SSLConfigPtr config) {

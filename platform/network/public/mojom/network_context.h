@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/base/files/file_path.h"
+#include "platform/base/functional/callback.h"
 #include "platform/base/memory/weak_ptr.h"
 #include "platform/base/threading/thread_checker.h"
 #include "platform/mojo/bindings/pending.h"
@@ -21,7 +22,10 @@
 #include "platform/network/public/mojom/proxy_lookup_client.h"
 #include "platform/network/public/mojom/ssl_config.h"
 #include "platform/network/public/mojom/url_loader.h"
+#include "platform/network/public/mojom/websocket.h"
 #include "platform/network/services/transfer_context.h"
+#include "platform/network/url/origin.h"
+#include "platform/network/websocket/websocket_factory.h"
 
 namespace net {
 class HostResolver;
@@ -103,8 +107,28 @@ class NetworkContext : public SSLConfigClient {
   // with ERR_MANDATORY_PROXY_CONFIGURATION_FAILED and no information.
   void LookUpProxyForURL(const GURL& url,
                          mojo::PendingRemote<ProxyLookupClient> client);
+  // Opens a WebSocket handshake for `url` with the context's proxies, the
+  // host rules and TLS rules; the authentication handler and the header
+  // client may be invalid.
+  void CreateWebSocket(
+      const GURL& url,
+      const url::Origin& origin,
+      std::vector<HttpHeader> additional_headers,
+      mojo::PendingRemote<WebSocketHandshakeClient> handshake_client,
+      mojo::PendingRemote<WebSocketAuthenticationHandler> auth_handler,
+      mojo::PendingRemote<TrustedHeaderClient> header_client);
+  // Null before the first WebSocket.
+  network::WebSocketFactory* websocket_factory() {
+    return websocket_factory_.get();
+  }
   // The proxy settings from now on.
   void UpdateProxyConfig(const net::ProxyConfig& config);
+  // Reads the proxy settings again; `done` runs in a later task, once every
+  // update sent before has applied.
+  void ReloadProxyConfig(base::OnceClosure done);
+  // Strict secure DNS: names fail rather than go out in clear text.
+  void SetSecureDnsOnly(bool secure_only);
+  bool secure_dns_only() const { return secure_dns_only_; }
   // The authentication schemes ("basic", "digest", "ntlm", "negotiate")
   // a challenge may use from now on; all four until told.
   void SetAllowedAuthSchemes(const std::vector<std::string>& schemes);
@@ -144,6 +168,7 @@ class NetworkContext : public SSLConfigClient {
   std::vector<bool> host_resolver_configs_;
   std::vector<mojo::ScopedMessagePipeHandle> host_resolvers_;
   net::ProxyConfig proxy_config_;
+  bool secure_dns_only_ = false;
   std::unique_ptr<net::HostResolver> host_resolver_;
   // Clients waiting for an answer; dropped with the context, which their
   // owners hear as a closed pipe.
@@ -156,6 +181,7 @@ class NetworkContext : public SSLConfigClient {
   // while its pipes stay open, and goes with the context otherwise, as it
   // would with the service's process.
   std::set<URLLoaderFactory*> url_loader_factories_;
+  std::unique_ptr<network::WebSocketFactory> websocket_factory_;
   scoped_refptr<network::TransferContext> transfer_context_;
   base::WeakPtrFactory<NetworkContext> weak_factory_{this};
   mojo::Receiver<SSLConfigClient> ssl_config_client_receiver_{this};

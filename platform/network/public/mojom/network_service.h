@@ -34,9 +34,14 @@ using HttpAuthDynamicParamsPtr = std::unique_ptr<HttpAuthDynamicParams>;
 
 enum class SecureDnsMode : int32_t { kOff = 0, kAutomatic = 1, kSecure = 2 };
 
+// The secure-DNS servers, as their URI templates.
 struct DnsOverHttpsConfig {
   std::vector<std::string> servers;
 };
+
+// The engine's secure DNS where nobody configured it: off, with no servers.
+inline constexpr SecureDnsMode kDefaultSecureDnsMode = SecureDnsMode::kOff;
+std::vector<std::string> DefaultDnsOverHttpsTemplates();
 
 // How the stub resolver was last configured.
 struct StubResolverConfig {
@@ -63,6 +68,8 @@ class NetworkService {
   // service goes (a crash, for its users).
   base::WeakPtr<NetworkContext> CreateNetworkContext(
       NetworkContextParamsPtr params);
+  // Applies to every context, present and later (strict secure DNS fails
+  // names), and is journalled.
   void ConfigureStubHostResolver(bool insecure_dns_client_enabled,
                                  bool happy_eyeballs_v3_enabled,
                                  SecureDnsMode secure_dns_mode,

@@ -26,6 +26,8 @@ ResourceRequest::TrustedParams& ResourceRequest::TrustedParams::operator=(
     // The source keeps its observer; the clone is asked of it.
     url_loader_network_observer = mojom::CloneObserver(
         &const_cast<TrustedParams&>(other).url_loader_network_observer);
+    has_user_activation = other.has_user_activation;
+    report_raw_headers = other.report_raw_headers;
   }
   return *this;
 }
@@ -77,6 +79,10 @@ std::string WriteRequest(const ResourceRequest& request,
   writer.U32(static_cast<uint32_t>(request.load_flags));
   writer.Bool(request.trusted_params.has_value());
   writer.Bool(request.enable_upload_progress);
+  writer.Bool(request.priority_incremental);
+  writer.U32(static_cast<uint32_t>(request.mode));
+  writer.U32(static_cast<uint32_t>(request.destination));
+  writer.U32(static_cast<uint32_t>(request.credentials_mode));
   writer.Bool(request.request_body != nullptr);
   if (request.request_body) {
     uint32_t count = 0;
@@ -128,6 +134,10 @@ bool ReadRequest(std::string_view bytes,
     request->trusted_params.emplace();
   }
   request->enable_upload_progress = reader.Bool();
+  request->priority_incremental = reader.Bool();
+  request->mode = static_cast<int32_t>(reader.U32());
+  request->destination = static_cast<int32_t>(reader.U32());
+  request->credentials_mode = static_cast<int32_t>(reader.U32());
   if (reader.Bool()) {
     auto body = base::MakeRefCounted<ResourceRequestBody>();
     uint32_t count = reader.U32();

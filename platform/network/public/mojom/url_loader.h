@@ -44,6 +44,11 @@ inline constexpr int32_t kRequestPriorityIdle = 0;
 inline constexpr int32_t kRequestPriorityLowest = 1;
 inline constexpr int32_t kRequestPriorityHighest = 5;
 
+// The fetch modes and credentials modes, numbered as the engine numbers
+// them; destinations are numbered likewise, 0 being the empty one.
+inline constexpr int32_t kRequestModeNoCors = 1;
+inline constexpr int32_t kCredentialsModeInclude = 2;
+
 // One request as a loader factory receives it. Copies share the body.
 struct ResourceRequest {
   // What only a trusted factory takes from a request.
@@ -60,6 +65,9 @@ struct ResourceRequest {
     // invalid: the factory's.
     mojo::PendingRemote<mojom::URLLoaderNetworkServiceObserver>
         url_loader_network_observer;
+    bool has_user_activation = false;
+    // Whether the head carries the response's header lines as received.
+    bool report_raw_headers = false;
   };
 
   ResourceRequest();
@@ -77,6 +85,12 @@ struct ResourceRequest {
   // The serialised origin that started the request; empty for none.
   std::string request_initiator;
   int32_t priority = kRequestPriorityLowest;
+  bool priority_incremental = false;
+  int32_t mode = kRequestModeNoCors;
+  int32_t destination = 0;
+  int32_t credentials_mode = kCredentialsModeInclude;
+  // The URLs a restarted request went through, the newest last.
+  std::vector<GURL> navigation_redirect_chain;
   int32_t load_flags = 0;
   // Whether the client hears `OnUploadProgress`.
   bool enable_upload_progress = false;

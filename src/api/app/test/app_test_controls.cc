@@ -29,6 +29,8 @@
 #include "src/api/app/app_identity.h"
 #include "src/api/app/app_wrapper.h"
 #include "src/api/app/modules/auto_updater_module.h"
+#include "src/api/app/test/certificate_question_controls.h"
+#include "src/api/app/test/network_settings_test_controls.h"
 #include "src/bridge/blob_pipe_holder.h"
 #include "src/bridge/module_binding.h"
 #include "src/common/app_crash_reporter_client.h"
@@ -380,6 +382,7 @@ void FillTestControls(v8::Isolate* isolate,
   SetExportMethod(isolate, exports, "setAnswerCompleteGpuRequests",
                   &SetAnswerCompleteGpuRequests);
   SetExportMethod(isolate, exports, "journalEntries", &JournalEntries);
+  AddNetworkSettingsTestControls(isolate, exports);
   SetExportMethod(isolate, exports, "crashUploadSettings",
                   &CrashUploadSettings);
   SetExportMethod(isolate, exports, "setTraceCategories", &SetTraceCategories);
@@ -401,6 +404,7 @@ void FillTestControls(v8::Isolate* isolate,
   SetExportMethod(isolate, exports, "readPipeHolder", &ReadPipeHolder);
   SetExportMethod(isolate, exports, "setPlatformAccessibilityMode",
                   &SetPlatformAccessibilityMode);
+  AddCertificateQuestionControls(isolate, exports);
 }
 
 node::node_module g_test_controls =

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -313,6 +314,42 @@ TEST_F(DataPipeTest, ConsumerGoingFirstFailsTheWriteAndReleasesTheSource) {
   ASSERT_EQ(entries.size(), 2u);
   EXPECT_EQ(entries[0].rfind("done ", 0), 0u);
   EXPECT_EQ(entries[1], "complete");
+}
+
+TEST_F(DataPipeTest, KeptOpenWritesFollowOneAnotherUntilTheProducerGoes) {
+  ScopedDataPipeProducerHandle producer;
+  ScopedDataPipeConsumerHandle consumer;
+  // Smaller than the second write, which then waits for the reader.
+  MakePipe(4096, producer, consumer);
+  auto writer = std::make_unique<DataPipeProducer>(std::move(producer));
+  const std::vector<std::string> chunks = {Pattern(1000), Pattern(20000)};
+  std::vector<MojoResult> results;
+  // Each write starts when the one before completed; the producer goes
+  // after the last.
+  std::function<void()> write_next = [&] {
+    if (results.size() == chunks.size()) {
+      writer.reset();
+      return;
+    }
+    writer->WriteAndKeepOpen(
+        std::make_unique<StringDataSource>(
+            chunks[results.size()],
+            StringDataSource::AsyncWritingMode::
+                STRING_MAY_BE_INVALIDATED_BEFORE_COMPLETION),
+        base::BindOnce(
+            [](std::vector<MojoResult>* results,
+               std::function<void()>* write_next, MojoResult result) {
+              results->push_back(result);
+              (*write_next)();
+            },
+            &results, &write_next));
+  };
+  write_next();
+  Drainer drainer(std::move(consumer));
+  ASSERT_TRUE(drainer.Run());
+  EXPECT_EQ(drainer.bytes(), chunks[0] + chunks[1]);
+  EXPECT_EQ(results, (std::vector<MojoResult>{MOJO_RESULT_OK, MOJO_RESULT_OK}));
+  EXPECT_FALSE(writer);
 }
 
 TEST_F(DataPipeTest, DestroyedProducerNeverCompletesButReleasesTheSource) {

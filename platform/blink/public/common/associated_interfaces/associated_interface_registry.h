@@ -32,6 +32,8 @@ class AssociatedInterfaceRegistry {
     return true;
   }
 
+  void RemoveInterface(const std::string& name) { binders_.erase(name); }
+
   bool HasInterface(const std::string& name) const {
     return binders_.count(name) != 0;
   }

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/base/files/file_util.h"
 #include "platform/base/files/scoped_temp_dir.h"
@@ -121,6 +122,24 @@ TEST_F(PrefServiceTest, LayersAndTypes) {
   // A write goes to the user layer, which the command line still covers.
   service->SetString(kName, "user");
   EXPECT_EQ(service->GetString(kName), "switch");
+}
+
+TEST_F(PrefServiceTest, ChangeObserversHearWritesAndClearsUntilReset) {
+  std::unique_ptr<PrefService> service = MakeService(nullptr);
+  std::vector<std::string> heard;
+  base::CallbackListSubscription subscription =
+      service->AddChangeObserver(base::BindRepeating(
+          [](std::vector<std::string>* heard, PrefService* service,
+             const std::string& path) {
+            // The write is in place when the observer hears of it.
+            heard->push_back(path + "=" + service->GetString(kName));
+          },
+          &heard, service.get()));
+  service->SetString(kName, "one");
+  service->ClearPref(kName);
+  subscription.Reset();
+  service->SetString(kName, "two");
+  EXPECT_EQ(heard, (std::vector<std::string>{"name=one", "name=default"}));
 }
 
 TEST_F(PrefServiceTest, SilentValuesAreNotWrittenOnTheirOwn) {

@@ -1,0 +1,284 @@
+#include "platform/network/websocket/websocket_connection.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/base/functional/bind.h"
+#include "platform/base/location.h"
+#include "platform/base/run_loop.h"
+#include "platform/base/task/sequenced_task_runner.h"
+#include "platform/base/test/task_environment.h"
+#include "platform/base/time/time.h"
+#include "platform/mojo/bindings/receiver.h"
+#include "platform/mojo/bindings/remote.h"
+#include "platform/network/net/base/net_errors.h"
+#include "tests/support/loopback_websocket_server.h"
+
+namespace network {
+namespace {
+
+// Plays the page: hears the handshake's end, sends one text message and
+// collects what comes back.
+class Page : public mojom::WebSocketHandshakeClient,
+             public mojom::WebSocketClient {
+ public:
+  void OnFailure(const std::string& message,
+                 int32_t net_error,
+                 int32_t response_code) override {
+    failure = std::to_string(net_error) + " " + std::to_string(response_code) +
+              " " + message;
+    Done();
+  }
+  void OnConnectionEstablished(
+      mojo::PendingRemote<mojom::WebSocket> socket_remote,
+      mojo::PendingReceiver<mojom::WebSocketClient> client,
+      mojom::WebSocketHandshakeResponsePtr handshake,
+      mojo::ScopedDataPipeConsumerHandle readable_end,
+      mojo::ScopedDataPipeProducerHandle writable_end) override {
+    response = std::move(handshake);
+    socket.Bind(std::move(socket_remote));
+    client_receiver.Bind(std::move(client));
+    readable = std::move(readable_end);
+    writable = std::move(writable_end);
+    socket->StartReceiving();
+    size_t size = 5;
+    writable.WriteData("hello", &size);
+    socket->SendMessage(mojom::WebSocketMessageType::kText, size);
+  }
+  void OnDataFrame(bool fin, mojom::WebSocketMessageType, uint64_t) override {
+    // Loopback bytes are there before the notice that follows them.
+    char buffer[64];
+    size_t size = sizeof(buffer);
+    if (readable.ReadData(buffer, &size) == mojo::MOJO_RESULT_OK) {
+      echoed.append(buffer, size);
+    }
+    if (fin) {
+      socket->StartClosingHandshake(1000, "bye");
+    }
+  }
+  void OnDropChannel(bool was_clean,
+                     uint16_t code,
+                     const std::string& reason) override {
+    drop =
+        std::to_string(was_clean) + " " + std::to_string(code) + " " + reason;
+    Done();
+  }
+  void OnClosingHandshake() override {}
+
+  void Done() {
+    if (quit) {
+      std::move(quit).Run();
+    }
+  }
+
+  mojo::Receiver<mojom::WebSocketHandshakeClient> handshake_receiver{this};
+  mojo::Receiver<mojom::WebSocketClient> client_receiver{this};
+  mojo::Remote<mojom::WebSocket> socket;
+  mojo::ScopedDataPipeConsumerHandle readable;
+  mojo::ScopedDataPipeProducerHandle writable;
+  mojom::WebSocketHandshakeResponsePtr response;
+  std::string failure;
+  std::string echoed;
+  std::string drop;
+  base::OnceClosure quit;
+};
+
+// Answers a 401 with fixed credentials, or none.
+class Authenticator : public mojom::WebSocketAuthenticationHandler {
+ public:
+  void OnAuthRequired(const net::AuthChallengeInfo& info,
+                      const scoped_refptr<net::HttpResponseHeaders>&,
+                      const net::IPEndPoint&,
+                      OnAuthRequiredCallback callback) override {
+    realms.push_back(info.scheme + " " + info.realm);
+    std::move(callback).Run(credentials);
+  }
+  std::optional<net::AuthCredentials> credentials;
+  std::vector<std::string> realms;
+  mojo::Receiver<mojom::WebSocketAuthenticationHandler> receiver{this};
+};
+
+// Adds a header before sending and replaces the response headers.
+class HeaderClient : public mojom::TrustedHeaderClient {
+ public:
+  void OnBeforeSendHeaders(const net::HttpRequestHeaders& headers,
+                           OnBeforeSendHeadersCallback callback) override {
+    saw_key = headers.HasHeader("Sec-WebSocket-Key");
+    net::HttpRequestHeaders changed = headers;
+    changed.SetHeader("X-Added", "1");
+    std::move(callback).Run(net::OK, changed);
+  }
+  void OnHeadersReceived(const std::string& headers,
+                         const net::IPEndPoint&,
+                         OnHeadersReceivedCallback callback) override {
+    received = headers;
+    std::move(callback).Run(net::OK,
+                            "HTTP/1.1 101 Switching Protocols\r\nX-Ours: 1\r\n",
+                            std::nullopt);
+  }
+  bool saw_key = false;
+  std::string received;
+  mojo::Receiver<mojom::TrustedHeaderClient> receiver{this};
+};
+
+class WebSocketConnectionTest : public testing::Test {
+ protected:
+  // Runs one connection to its end, or fails after a deadline.
+  void Run(WebSocketConnection::Params params,
+           Authenticator* auth = nullptr,
+           HeaderClient* header = nullptr) {
+    base::RunLoop loop;
+    page_->quit = loop.QuitClosure();
+    bool ended = false;
+    auto connection = std::make_unique<WebSocketConnection>(
+        std::move(params), page_->handshake_receiver.BindNewPipeAndPassRemote(),
+        auth ? auth->receiver.BindNewPipeAndPassRemote()
+             : mojo::PendingRemote<mojom::WebSocketAuthenticationHandler>(),
+        header ? header->receiver.BindNewPipeAndPassRemote()
+               : mojo::PendingRemote<mojom::TrustedHeaderClient>(),
+        base::BindRepeating(&CreateCurlWebSocketTransport),
+        base::BindOnce([](bool* ended, WebSocketConnection*) { *ended = true; },
+                       &ended));
+    connection->Start();
+    bool timed_out = false;
+    base::SequencedTaskRunner::GetCurrentDefault()->PostDelayedTask(
+        FROM_HERE,
+        base::BindOnce(
+            [](bool* flag, base::RepeatingClosure quit) {
+              *flag = true;
+              quit.Run();
+            },
+            &timed_out, loop.QuitClosure()),
+        base::Seconds(10));
+    loop.Run();
+    ASSERT_FALSE(timed_out);
+    EXPECT_TRUE(ended);
+  }
+
+  WebSocketConnection::Params ParamsFor(const std::string& url) {
+    WebSocketConnection::Params params;
+    params.url = GURL(url);
+    params.origin = "file://";
+    params.user_agent = "tests";
+    return params;
+  }
+
+  std::string Url(const std::string& path) {
+    return "ws://127.0.0.1:" + std::to_string(server_.port()) + path;
+  }
+
+  base::test::TaskEnvironment task_environment_;
+  vireo::test::LoopbackWebSocketServer server_;
+  std::unique_ptr<Page> page_ = std::make_unique<Page>();
+};
+
+// Straight, through the host rules and through a CONNECT proxy, a message
+// goes there and back and the page's close ends it cleanly.
+TEST_F(WebSocketConnectionTest, ReachesTheServerEveryWay) {
+  const std::string port = std::to_string(server_.port());
+  struct Case {
+    const char* name;
+    std::string url;
+    std::string host_rules;
+    std::string proxy_rules;
+    std::string first_head;
+  };
+  const Case kCases[] = {
+      {"direct", Url("/echo"), "", "", "GET /echo HTTP/1.1"},
+      {"host rules", "ws://echo.test:" + port + "/echo",
+       "MAP echo.test 127.0.0.1", "", "GET /echo HTTP/1.1"},
+      {"proxy", "ws://far.test:81/echo", "", "http=127.0.0.1:" + port,
+       "CONNECT far.test:81 HTTP/1.1"},
+  };
+  size_t heads = 0;
+  for (const Case& test_case : kCases) {
+    SCOPED_TRACE(test_case.name);
+    page_ = std::make_unique<Page>();
+    WebSocketConnection::Params params = ParamsFor(test_case.url);
+    params.host_rules.SetRulesFromString(test_case.host_rules);
+    if (!test_case.proxy_rules.empty()) {
+      params.proxy_config.proxy_rules().ParseFromString(test_case.proxy_rules);
+    }
+    Run(std::move(params));
+    EXPECT_EQ(page_->failure, "");
+    ASSERT_TRUE(page_->response);
+    EXPECT_EQ(page_->response->status_code, 101);
+    EXPECT_EQ(page_->response->remote_endpoint.address.ToString(), "127.0.0.1");
+    EXPECT_EQ(page_->echoed, "hello");
+    EXPECT_EQ(page_->drop, "1 1000 bye");
+    const std::vector<std::string> seen = server_.heads();
+    ASSERT_GT(seen.size(), heads);
+    EXPECT_EQ(seen[heads].rfind(test_case.first_head, 0), 0u) << seen[heads];
+    EXPECT_NE(seen.back().find("User-Agent: tests"), std::string::npos);
+    heads = seen.size();
+  }
+}
+
+// A 401 asks the authentication handler: credentials retry with them,
+// none fail with the status.
+TEST_F(WebSocketConnectionTest, ChallengeGoesToTheAuthenticationHandler) {
+  for (bool answered : {true, false}) {
+    SCOPED_TRACE(answered);
+    page_ = std::make_unique<Page>();
+    Authenticator auth;
+    if (answered) {
+      auth.credentials.emplace(u"user", u"pass");
+    }
+    Run(ParamsFor(Url("/auth")), &auth);
+    EXPECT_EQ(auth.realms, std::vector<std::string>{"basic loopback"});
+    if (answered) {
+      EXPECT_EQ(page_->echoed, "hello");
+      EXPECT_NE(
+          server_.heads().back().find("Authorization: Basic dXNlcjpwYXNz"),
+          std::string::npos);
+    } else {
+      EXPECT_EQ(page_->failure.rfind("-2 401 ", 0), 0u) << page_->failure;
+    }
+  }
+}
+
+// The header client sees the request headers before they go and the
+// response before it counts; its answers are what the server and the
+// page get.
+TEST_F(WebSocketConnectionTest, HeaderClientSeesBothHeadsFirst) {
+  HeaderClient header;
+  Run(ParamsFor(Url("/echo")), nullptr, &header);
+  EXPECT_TRUE(header.saw_key);
+  EXPECT_NE(server_.heads().back().find("X-Added: 1"), std::string::npos);
+  EXPECT_NE(header.received.find("X-Loopback: 1"), std::string::npos);
+  ASSERT_TRUE(page_->response);
+  ASSERT_EQ(page_->response->headers.size(), 1u);
+  EXPECT_EQ(page_->response->headers[0].name, "X-Ours");
+  EXPECT_EQ(page_->echoed, "hello");
+}
+
+// What the server answers decides: anything but a proper upgrade fails.
+TEST_F(WebSocketConnectionTest, RefusesWhatIsNoWebSocket) {
+  struct Case {
+    const char* name;
+    std::string url;
+    const char* failure_prefix;
+  };
+  const Case kCases[] = {
+      {"not ws", "http://127.0.0.1:1/", "-300 0 "},
+      {"refused", "ws://127.0.0.1:1/", "-102 0 "},
+      {"not found", "ws://gone.test/", "-105 0 "},
+  };
+  for (const Case& test_case : kCases) {
+    SCOPED_TRACE(test_case.name);
+    page_ = std::make_unique<Page>();
+    WebSocketConnection::Params params = ParamsFor(test_case.url);
+    params.host_rules.SetRulesFromString("MAP gone.test ~NOTFOUND");
+    Run(std::move(params));
+    EXPECT_EQ(page_->failure.rfind(test_case.failure_prefix, 0), 0u)
+        << page_->failure;
+  }
+}
+
+}  // namespace
+}  // namespace network
