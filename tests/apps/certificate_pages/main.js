@@ -107,6 +107,18 @@ const checks = {
     await load(page, `data:text/html,<iframe src="${url}"></iframe>`);
     assert.deepStrictEqual(await seen, [page, url, false]);
   },
+  async "a document's own load asks as no main frame"() {
+    const { url } = await track(selfSigned());
+    const asked = new Promise((resolve) => app.once('certificate-error',
+      (event, contents, eventUrl, e, c, decide, mainFrame) => {
+        event.preventDefault();
+        decide(true);
+        resolve([contents, eventUrl, mainFrame]);
+      }));
+    const script = url.replace('/page', '/script.js');
+    await load(page, `data:text/html,<script src="${script}"></script>`);
+    assert.deepStrictEqual(await asked, [page, script, false]);
+  },
   async 'an unheard client-certificate request sends none'() {
     assert.strictEqual(tls.addTrustedRoot(root.certificate), 1);
     assert.ok(tls.addClientIdentity(first.certificate, first.key));
@@ -181,6 +193,7 @@ const checks = {
       'certificate-error: 127.0.0.1 ERR_CERT_AUTHORITY_INVALID continue',
       'certificate-error: 127.0.0.1 ERR_CERT_AUTHORITY_INVALID refused',
       'certificate-error: 127.0.0.1 ERR_CERT_AUTHORITY_INVALID refused',
+      'certificate-error: 127.0.0.1 ERR_CERT_AUTHORITY_INVALID continue',
     ]);
     assert.deepStrictEqual(withoutPorts('client-certificate: '), [
       'client-certificate: 127.0.0.1:P none',
