@@ -1311,6 +1311,9 @@ WebContentsImpl::CreateSubresourceLoaderFactories(RenderFrameHostImpl* host,
   }
   auto params = std::make_unique<network::mojom::URLLoaderFactoryParams>();
   params->process_id = process_id;
+  // A document's own loads are never its frame's navigation.
+  params->url_loader_network_observer =
+      network_observer_.Bind(LoadNetworkObserver::FrameKind::kSubframe);
   network_context->CreateURLLoaderFactory(std::move(receiver),
                                           std::move(params));
   return factories;

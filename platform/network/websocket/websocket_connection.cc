@@ -6,8 +6,11 @@
 #include "platform/base/base64.h"
 #include "platform/base/check.h"
 #include "platform/base/functional/bind.h"
+#include "platform/base/location.h"
 #include "platform/base/strings/string_util.h"
 #include "platform/base/strings/utf_string_conversions.h"
+#include "platform/base/task/sequenced_task_runner.h"
+#include "platform/base/time/time.h"
 #include "platform/network/net/base/net_errors.h"
 
 namespace network {
@@ -19,6 +22,9 @@ constexpr size_t kMaxHeadSize = 256 * 1024;
 constexpr uint64_t kMaxFramePayload = 256ull * 1024 * 1024;
 // Frames waiting for the page past this stop the transport reading.
 constexpr size_t kMaxQueuedIncoming = 1024 * 1024;
+// Consumed bytes are reported to the transport in batches of this many;
+// below the transport's limit, so that it never waits for them.
+constexpr size_t kConsumedBatch = 256 * 1024;
 // Frames waiting to go out past this stop the page's bytes being read.
 constexpr size_t kMaxUnsent = 2 * 1024 * 1024;
 // The most of a page's message one frame carries.
@@ -28,6 +34,8 @@ constexpr int kMaxAuthAttempts = 3;
 // Close codes.
 constexpr uint16_t kCloseNoStatus = 1005;
 constexpr uint16_t kCloseAbnormal = 1006;
+// How long the server has to answer the page's close.
+constexpr base::TimeDelta kClosingHandshakeTimeout = base::Seconds(10);
 // The handshake pipe's close reason after a failure.
 constexpr uint32_t kHandshakeFailedReason = 1;
 
@@ -198,9 +206,11 @@ void WebSocketConnection::Connect() {
   connect.host = url.host();
   connect.port = PortOf(url);
   connect.tls = url.SchemeIs("wss");
+  connect.context = params_.transfer_context;
   std::string mapped_host = connect.host;
   int mapped_port = connect.port;
-  if (params_.host_rules.RewriteHost(&mapped_host, &mapped_port)) {
+  if (!connect.context &&
+      params_.host_rules.RewriteHost(&mapped_host, &mapped_port)) {
     if (mapped_host == net::HostMappingRules::kNotFound) {
       Fail(net::ERR_NAME_NOT_RESOLVED, "Name not resolved", 0);
       return;
@@ -439,6 +449,10 @@ void WebSocketConnection::ParseFrames() {
     if (!frame) {
       break;
     }
+    if (std::optional<std::string> problem = CheckSequence(*frame)) {
+      Fail(net::ERR_WS_PROTOCOL_ERROR, *problem, 0);
+      return;
+    }
     switch (frame->opcode) {
       case WebSocketOpcode::kPing:
         SendFrame(WebSocketOpcode::kPong, true, frame->payload);
@@ -448,6 +462,9 @@ void WebSocketConnection::ParseFrames() {
       default:
         break;
     }
+    if (!CheckText(*frame)) {
+      return;
+    }
     incoming_bytes_ += frame->payload.size();
     incoming_.push_back({frame->opcode, frame->fin, std::move(frame->payload)});
   }
@@ -456,6 +473,41 @@ void WebSocketConnection::ParseFrames() {
     return;
   }
   DeliverIncoming();
+}
+
+std::optional<std::string> WebSocketConnection::CheckSequence(
+    const WebSocketFrameParser::Frame& frame) {
+  if (frame.masked) {
+    return std::string("A server must not mask any frames");
+  }
+  if (IsControlOpcode(frame.opcode)) {
+    return std::nullopt;
+  }
+  const bool continuation = frame.opcode == WebSocketOpcode::kContinuation;
+  if (continuation != in_message_) {
+    return std::string(continuation ? "Continuation frame without a message"
+                                    : "New message inside a fragmented one");
+  }
+  in_message_ = !frame.fin;
+  return std::nullopt;
+}
+
+bool WebSocketConnection::CheckText(const WebSocketFrameParser::Frame& frame) {
+  if (frame.opcode != WebSocketOpcode::kContinuation) {
+    receiving_text_ = frame.opcode == WebSocketOpcode::kText;
+  }
+  if (!receiving_text_) {
+    return true;
+  }
+  if (utf8_.Feed(frame.payload) && (!frame.fin || utf8_.Finish())) {
+    return true;
+  }
+  // The server hears why; the page sees the channel fail.
+  std::string payload("\x03\xEF", 2);
+  SendFrame(WebSocketOpcode::kClose, true, payload + "Invalid UTF-8");
+  close_sent_ = true;
+  Fail(net::ERR_WS_PROTOCOL_ERROR, "Could not decode a text frame as UTF-8", 0);
+  return false;
 }
 
 void WebSocketConnection::DeliverIncoming() {
@@ -576,6 +628,13 @@ void WebSocketConnection::StartClosingHandshake(uint16_t code,
   }
   SendFrame(WebSocketOpcode::kClose, true, payload);
   close_sent_ = true;
+  // A server that never answers does not keep the connection.
+  base::SequencedTaskRunner::GetCurrentDefault()->PostDelayedTask(
+      FROM_HERE,
+      base::BindOnce(&WebSocketConnection::DropChannel,
+                     weak_factory_.GetWeakPtr(), /*was_clean=*/false,
+                     kCloseAbnormal, std::string()),
+      kClosingHandshakeTimeout);
 }
 
 void WebSocketConnection::SendFrame(WebSocketOpcode opcode,
@@ -591,7 +650,9 @@ void WebSocketConnection::SendFrame(WebSocketOpcode opcode,
 }
 
 void WebSocketConnection::ReleaseConsumed() {
-  if (transport_ && owed_consumed_ > 0 &&
+  // In batches: the transport reads on until it holds a megabyte
+  // unconsumed, and every task to it wakes the network thread.
+  if (transport_ && owed_consumed_ >= kConsumedBatch &&
       incoming_bytes_ < kMaxQueuedIncoming) {
     transport_->Consumed(owed_consumed_);
     owed_consumed_ = 0;

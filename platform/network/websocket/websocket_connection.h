@@ -48,6 +48,9 @@ class WebSocketConnection : public mojom::WebSocket,
     std::string origin;
     std::string user_agent;
     net::ProxyConfig proxy_config;
+    // Its resolver finds servers; null: `host_rules` map names and libcurl
+    // looks them up.
+    scoped_refptr<TransferContext> transfer_context;
     net::HostMappingRules host_rules;
   };
   using TransportFactory =
@@ -114,6 +117,11 @@ class WebSocketConnection : public mojom::WebSocket,
       const net::HttpResponseHeaders& head) const;
   void Establish(const net::HttpResponseHeaders& shown);
   void ParseFrames();
+  // Why a data frame cannot come now (or at all), or none.
+  std::optional<std::string> CheckSequence(
+      const WebSocketFrameParser::Frame& frame);
+  // False (and the channel failed) for a text frame that is not UTF-8.
+  bool CheckText(const WebSocketFrameParser::Frame& frame);
   void DeliverIncoming();
   void HandleClose(const std::string& payload);
   void ReadOutgoing();
@@ -148,6 +156,11 @@ class WebSocketConnection : public mojom::WebSocket,
   // Bytes the transport gave that it has not been told were consumed.
   size_t owed_consumed_ = 0;
   bool receiving_ = false;
+  // Whether the message the frames arrive for is text, and its check.
+  bool receiving_text_ = false;
+  // A fragmented message has begun and not ended.
+  bool in_message_ = false;
+  Utf8Validator utf8_;
   bool close_sent_ = false;
   // The type of the message a continuation frame goes on.
   mojom::WebSocketMessageType incoming_message_type_ =

@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "platform/base/command_line.h"
 #include "platform/base/functional/bind.h"
 #include "platform/base/location.h"
 #include "platform/base/task/sequenced_task_runner.h"
@@ -49,10 +48,6 @@ void WebSocketFactory::OnConnectionDone(WebSocketConnection* connection) {
 
 namespace network::mojom {
 
-namespace {
-constexpr char kHostRulesSwitch[] = "host-rules";
-}  // namespace
-
 void NetworkContext::CreateWebSocket(
     const GURL& url,
     const url::Origin& origin,
@@ -70,9 +65,7 @@ void NetworkContext::CreateWebSocket(
   params.additional_headers = std::move(additional_headers);
   params.user_agent = params_->user_agent;
   params.proxy_config = proxy_config_;
-  params.host_rules.SetRulesFromString(
-      base::CommandLine::ForCurrentProcess()->GetSwitchValueASCII(
-          kHostRulesSwitch));
+  params.transfer_context = transfer_context_;
   websocket_factory_->CreateWebSocket(
       std::move(params), std::move(handshake_client), std::move(auth_handler),
       std::move(header_client));

@@ -25,8 +25,8 @@ bool IsKnownOpcode(uint8_t opcode) {
   return false;
 }
 
-// XORs `data` with the mask, starting at mask byte `phase`; eight bytes a
-// step where it can.
+// XORs `data` with the mask from its first byte on, eight bytes at a time
+// where it can.
 void ApplyMask(const uint8_t mask[4], char* data, size_t size) {
   uint8_t wide[8];
   for (size_t i = 0; i < 8; ++i) {
@@ -100,6 +100,45 @@ void AppendWebSocketFrame(WebSocketOpcode opcode,
   ApplyMask(mask, out->data() + start, payload.size());
 }
 
+bool Utf8Validator::Feed(std::string_view bytes) {
+  for (char c : bytes) {
+    if (failed_) {
+      return false;
+    }
+    const auto b = static_cast<uint8_t>(c);
+    if (needed_ > 0) {
+      failed_ = b < lower_ || b > upper_;
+      --needed_;
+      lower_ = 0x80;
+      upper_ = 0xBF;
+      continue;
+    }
+    if (b < 0x80) {
+      continue;
+    }
+    if (b >= 0xC2 && b <= 0xDF) {
+      needed_ = 1;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      needed_ = 2;
+      lower_ = b == 0xE0 ? 0xA0 : 0x80;
+      upper_ = b == 0xED ? 0x9F : 0xBF;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      needed_ = 3;
+      lower_ = b == 0xF0 ? 0x90 : 0x80;
+      upper_ = b == 0xF4 ? 0x8F : 0xBF;
+    } else {
+      failed_ = true;
+    }
+  }
+  return !failed_;
+}
+
+bool Utf8Validator::Finish() {
+  const bool whole = !failed_ && needed_ == 0;
+  *this = Utf8Validator();
+  return whole;
+}
+
 WebSocketFrameParser::WebSocketFrameParser(uint64_t max_payload)
     : max_payload_(max_payload) {}
 
@@ -154,6 +193,7 @@ std::optional<WebSocketFrameParser::Frame> WebSocketFrameParser::Next() {
   }
   Frame frame;
   frame.fin = fin;
+  frame.masked = masked;
   frame.opcode = frame_opcode;
   frame.payload.assign(reinterpret_cast<const char*>(data + header + mask_size),
                        size);

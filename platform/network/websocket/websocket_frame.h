@@ -38,12 +38,30 @@ void AppendWebSocketFrame(WebSocketOpcode opcode,
 // A fresh masking key for one frame.
 void GenerateWebSocketMask(uint8_t mask[4]);
 
+// Checks that a text message is UTF-8 as its frames arrive: no overlong
+// forms, no surrogates, nothing past U+10FFFF.
+class Utf8Validator {
+ public:
+  // False from the first byte that cannot be UTF-8 on.
+  bool Feed(std::string_view bytes);
+  // Whether the message ends between characters; starts the next message.
+  bool Finish();
+
+ private:
+  int needed_ = 0;
+  uint8_t lower_ = 0x80;
+  uint8_t upper_ = 0xBF;
+  bool failed_ = false;
+};
+
 // Splits a byte stream into frames. Feed it bytes as they come and take
 // frames while it has them. Lives on one sequence.
 class WebSocketFrameParser {
  public:
   struct Frame {
     bool fin = false;
+    // Whether the sender masked it (a client must, a server must not).
+    bool masked = false;
     WebSocketOpcode opcode = WebSocketOpcode::kContinuation;
     // Unmasked.
     std::string payload;

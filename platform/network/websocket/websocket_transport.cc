@@ -19,12 +19,16 @@
 #include "platform/network/net/base/net_errors.h"
 #include "platform/network/net/base/network_thread.h"
 #include "platform/network/net/cert/test_root_certs.h"
+#include "platform/network/net/dns/host_resolver.h"
+#include "platform/network/public/mojom/host_resolver.h"
 
 namespace network {
 namespace {
 
 // Reading stops while the owner holds this much unconsumed.
 constexpr size_t kMaxUnconsumed = 1024 * 1024;
+// Sent bytes are reported in batches of this many.
+constexpr size_t kReportBatch = 256 * 1024;
 // The most one read task carries.
 constexpr size_t kMaxReadChunk = 256 * 1024;
 
@@ -110,6 +114,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
                       curl_off_t) {
     return static_cast<Connection*>(self)->abort_.load() ? 1 : 0;
   }
+  void OnResolved(const net::HostResolveResult& result);
+  void Perform();
   void OnConnected(CURLcode result);
   void OnReady(short revents);
   void Read();
@@ -120,7 +126,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void PostRead(std::string bytes);
   void PostClosed(int error);
 
-  const WebSocketConnectParams params_;
+  WebSocketConnectParams params_;
   const scoped_refptr<base::SequencedTaskRunner> owner_runner_;
   const base::WeakPtr<CurlTransport> owner_;  // Used only on its runner.
   CURL* easy_ = nullptr;
@@ -135,6 +141,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   uint64_t watch_ = 0;
   std::string pending_;
   size_t unconsumed_ = 0;
+  size_t unreported_sent_ = 0;
 };
 
 class CurlTransport : public WebSocketTransport {
@@ -254,6 +261,51 @@ void Connection::Start() {
   curl_easy_setopt(easy_, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(easy_, CURLOPT_XFERINFOFUNCTION, &Connection::Progress);
   curl_easy_setopt(easy_, CURLOPT_XFERINFODATA, this);
+  if (!params_.context) {
+    Perform();
+    return;
+  }
+  // The context's resolver finds the server, or the proxy, which looks the
+  // server up itself.
+  const bool proxied = !proxy_.empty();
+  params_.context->GetHostResolver()->Resolve(
+      proxied ? params_.proxy->host() : params_.host,
+      static_cast<uint16_t>(proxied ? params_.proxy->port() : params_.port),
+      mojom::ResolveHostParameters(),
+      base::BindOnce(&Connection::OnResolved, shared_from_this()));
+}
+
+void Connection::OnResolved(const net::HostResolveResult& result) {
+  if (finished_) {
+    return;
+  }
+  if (result.error != net::OK || result.endpoints.empty()) {
+    PostConnected(proxy_.empty() ? net::ERR_NAME_NOT_RESOLVED
+                                 : net::ERR_PROXY_CONNECTION_FAILED,
+                  net::IPEndPoint());
+    finished_ = true;
+    return;
+  }
+  const net::IPEndPoint& found = result.endpoints.front();
+  const std::string address = found.address.IsIPv6()
+                                  ? "[" + found.address.ToString() + "]"
+                                  : found.address.ToString();
+  if (proxy_.empty()) {
+    curl_slist_free_all(connect_to_);
+    connect_to_ = curl_slist_append(
+        nullptr, (params_.host + ":" + std::to_string(params_.port) + ":" +
+                  address + ":" + std::to_string(found.port))
+                     .c_str());
+    curl_easy_setopt(easy_, CURLOPT_CONNECT_TO, connect_to_);
+  } else {
+    proxy_ = ProxySchemePrefix(params_.proxy->scheme()) + address + ":" +
+             std::to_string(found.port);
+    curl_easy_setopt(easy_, CURLOPT_PROXY, proxy_.c_str());
+  }
+  Perform();
+}
+
+void Connection::Perform() {
   // The multi handle closes a connect-only connection as it lets the
   // handle go, so the connect itself blocks a worker; the bytes then move
   // on the network thread.
@@ -367,10 +419,13 @@ void Connection::Flush() {
     offset += sent;
   }
   pending_.erase(0, offset);
-  if (offset > 0) {
+  // Told in batches: the owner only waits for these past megabytes.
+  unreported_sent_ += offset;
+  if (unreported_sent_ >= kReportBatch) {
     owner_runner_->PostTask(
-        FROM_HERE,
-        base::BindOnce(&CurlTransport::DeliverWritten, owner_, offset));
+        FROM_HERE, base::BindOnce(&CurlTransport::DeliverWritten, owner_,
+                                  unreported_sent_));
+    unreported_sent_ = 0;
   }
   if (closing_ && pending_.empty()) {
     Finish();

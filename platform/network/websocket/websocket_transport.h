@@ -6,8 +6,10 @@
 #include <optional>
 #include <string>
 
+#include "platform/base/memory/scoped_refptr.h"
 #include "platform/network/net/base/ip_endpoint.h"
 #include "platform/network/net/proxy_resolution/proxy_server.h"
+#include "platform/network/services/transfer_context.h"
 
 namespace network {
 
@@ -17,6 +19,10 @@ struct WebSocketConnectParams {
   std::string host;
   int port = 0;
   bool tls = false;
+  // The network context's shared state, whose resolver (with the host
+  // rules) finds the server, or the proxy; null: libcurl looks names up,
+  // after `mapped_host`.
+  scoped_refptr<TransferContext> context;
   // Where the name leads instead, from the host rules; empty for none.
   std::string mapped_host;
   int mapped_port = 0;

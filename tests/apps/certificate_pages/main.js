@@ -39,8 +39,8 @@ const selfSigned = () => startServer(tls.createCertificate({ ipAddresses: ['127.
 const asking = () => startServer(
   tls.createCertificate({ ipAddresses: ['127.0.0.1'], issuer: root }), { requestCert: true });
 
-// The load's error code, 0 when it committed.
-function load(contents, url) {
+// The load's error code, 0 when it committed; `start` begins it.
+function finished(contents, start) {
   return new Promise((resolve) => {
     let error = 0;
     const onFail = (event, code) => { error = code; };
@@ -49,9 +49,10 @@ function load(contents, url) {
       contents.removeListener('did-fail-load', onFail);
       resolve(error);
     });
-    contents.loadPage(url, {});
+    start();
   });
 }
+const load = (contents, url) => finished(contents, () => contents.loadPage(url, {}));
 function thrown(call) {
   try { call(); } catch (error) { return error; }
   return null;
@@ -78,7 +79,7 @@ const checks = {
       args[4](true);
     });
     assert.strictEqual(await load(page, url), 0);
-    assert.strictEqual(await load(page, url), 0);
+    assert.strictEqual(await finished(page, () => page.reload()), 0);
     app.removeAllListeners('certificate-error');
     assert.strictEqual(events.length, 1);
     const [contents, eventUrl, error, certificate, decide, mainFrame] = events[0];
@@ -98,6 +99,25 @@ const checks = {
       decide(false);
     });
     assert.strictEqual(await load(page, url), -202);
+  },
+  async "a frame's certificate error says it is no main frame"() {
+    const { url } = await track(selfSigned());
+    const seen = new Promise((resolve) => app.once('certificate-error',
+      (event, contents, eventUrl, e, c, d, mainFrame) => resolve([contents, eventUrl, mainFrame])));
+    await load(page, `data:text/html,<iframe src="${url}"></iframe>`);
+    assert.deepStrictEqual(await seen, [page, url, false]);
+  },
+  async "a document's own load asks as no main frame"() {
+    const { url } = await track(selfSigned());
+    const asked = new Promise((resolve) => app.once('certificate-error',
+      (event, contents, eventUrl, e, c, decide, mainFrame) => {
+        event.preventDefault();
+        decide(true);
+        resolve([contents, eventUrl, mainFrame]);
+      }));
+    const script = url.replace('/page', '/script.js');
+    await load(page, `data:text/html,<script src="${script}"></script>`);
+    assert.deepStrictEqual(await asked, [page, script, false]);
   },
   async 'an unheard client-certificate request sends none'() {
     assert.strictEqual(tls.addTrustedRoot(root.certificate), 1);
@@ -172,6 +192,8 @@ const checks = {
       'certificate-error: 127.0.0.1 ERR_CERT_AUTHORITY_INVALID refused',
       'certificate-error: 127.0.0.1 ERR_CERT_AUTHORITY_INVALID continue',
       'certificate-error: 127.0.0.1 ERR_CERT_AUTHORITY_INVALID refused',
+      'certificate-error: 127.0.0.1 ERR_CERT_AUTHORITY_INVALID refused',
+      'certificate-error: 127.0.0.1 ERR_CERT_AUTHORITY_INVALID continue',
     ]);
     assert.deepStrictEqual(withoutPorts('client-certificate: '), [
       'client-certificate: 127.0.0.1:P none',

@@ -168,6 +168,12 @@ const checks = {
     }
     await turn();
     check('throwing sends nothing', seen.length === before);
+    const loader = net.createUrlLoader({ url: `${base}/echo` });
+    loader.on('error', () => {});
+    check('emitter', loader instanceof require('events').EventEmitter);
+    const wrongReceiver = thrown(() => loader.cancel.call({}));
+    check('cancel receiver', wrongReceiver.startsWith('TypeError'), wrongReceiver);
+    loader.cancel();
 
     // Inherited options count; a numeric header value drops every header;
     // a string body sends none.
@@ -575,6 +581,36 @@ const checks = {
       check(`failure ${name}`, got.error === expected, `${got.error} ${got.events}`);
     }
     raw.close();
+  },
+
+  // TLS: only certificates of trusted roots verify, each failure named.
+  async tls() {
+    const controls = process._linkedBinding('certificate_test');
+    const root = controls.createCertificate({ commonName: 'Loader Root', authority: true });
+    controls.addTrustedRoot(root.certificate);
+    const day = 24 * 3600 * 1000;
+    const signed = (options) => controls.createCertificate({ ...options, issuer: root });
+    const cases = [
+      ['trusted', signed({ dnsNames: ['a.test'] }), 'a.test', 'secure'],
+      ['self-signed', controls.createCertificate({ dnsNames: ['a.test'] }), 'a.test',
+        'net::ERR_CERT_AUTHORITY_INVALID'],
+      ['wrong name', signed({ dnsNames: ['a.test'] }), 'b.test',
+        'net::ERR_CERT_COMMON_NAME_INVALID'],
+      ['expired', signed({ dnsNames: ['a.test'], notBefore: Date.now() - 10 * day,
+        notAfter: new Date(Date.now() - day) }), 'a.test', 'net::ERR_CERT_DATE_INVALID'],
+    ];
+    for (const [name, cert, host, expected] of cases) {
+      let served = 0;
+      const server = https.createServer({ cert: cert.certificate, key: cert.key },
+        (req, res) => { served++; res.end('secure'); });
+      await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+      const got = await run({ url: `https://${host}:${server.address().port}/` });
+      const result = got.error ?? got.body.toString();
+      check(`tls ${name}`, result === expected &&
+        served === (expected === 'secure' ? 1 : 0), `${result} ${served}`);
+      server.close();
+    }
+    controls.clearTrustedRoots();
   },
 
   // A utility child's request goes through its network bundle; its own

@@ -87,6 +87,16 @@ app.whenReady().then(async () => {
     show([closing, drop]));
     control.discard(id);
   }
+  // What no server may send drops the channel.
+  for (const command of ['bad-text', 'stray', 'masked']) {
+    const id = open('/echo');
+    await next(id);
+    control.send(id, 'text', command);
+    const drop = await next(id);
+    check(`${command}-drops`, drop.type === 'drop' && !drop.wasClean &&
+      drop.code === 1006, show(drop));
+    control.discard(id);
+  }
   for (const [where, code] of [['/wrong', 101], ['/auth', 401]]) {
     const id = open(where);
     const failure = await next(id);

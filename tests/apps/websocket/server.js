@@ -1,7 +1,9 @@
 // A loopback WebSocket server for the checks: each path is one behaviour.
 //   /echo   echoes every message; the text "fragments" is answered by a
 //           message in three frames, "ping" by a ping and then "pinged"
-//           once the pong came back
+//           once the pong came back,
+//           "bad-text" by text that is no UTF-8, "stray" by a continuation
+//           of nothing, "masked" by a masked frame
 //   /close  closes at once with 4001 "bye"
 //   /auth   answers 401 with a Basic challenge
 //   /wrong  answers 101 with a wrong Sec-WebSocket-Accept
@@ -115,6 +117,12 @@ function behave(path, socket, peer) {
         frame(0x1, 'one', false), frame(0x0, 'two', false),
         frame(0x0, 'three', true),
       ]));
+    } else if (opcode === 0x1 && data.toString() === 'stray') {
+      socket.write(frame(0x0, 'nothing began'));
+    } else if (opcode === 0x1 && data.toString() === 'masked') {
+      socket.write(Buffer.from([0x81, 0x82, 1, 2, 3, 4, 0x60, 0x60]));
+    } else if (opcode === 0x1 && data.toString() === 'bad-text') {
+      socket.write(frame(0x1, Buffer.from([0x61, 0xc3, 0x28])));
     } else if (opcode === 0x1 && data.toString() === 'ping') {
       socket.write(frame(0x9, 'are you there'));
     } else {

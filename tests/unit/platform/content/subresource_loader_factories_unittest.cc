@@ -118,17 +118,21 @@ TEST(SubresourceLoaderFactoriesTest, LoadsStartOnTheirSchemesFactory) {
     updated.Run();
     EXPECT_EQ(committer.routing_id_, 7);
 
-    blink::URLLoaderFactoryBundle bundle(std::move(committer.factories_));
-    base::RunLoop loaded;
-    network::RecordingURLLoaderClient client;
-    client.set_on_done(loaded.QuitClosure());
-    network::ResourceRequest request;
-    request.url = GURL(c.url);
-    client.Start(&bundle, request);
-    loaded.Run();
-    ASSERT_TRUE(client.status());
-    EXPECT_EQ(client.status()->error_code, c.expected_error);
-    EXPECT_EQ(client.body(), c.body);
+    {
+      blink::URLLoaderFactoryBundle bundle(std::move(committer.factories_));
+      base::RunLoop loaded;
+      network::RecordingURLLoaderClient client;
+      client.set_on_done(loaded.QuitClosure());
+      network::ResourceRequest request;
+      request.url = GURL(c.url);
+      client.Start(&bundle, request);
+      loaded.Run();
+      ASSERT_TRUE(client.status());
+      EXPECT_EQ(client.status()->error_code, c.expected_error);
+      EXPECT_EQ(client.body(), c.body);
+    }
+    // The factories hear their pipes close and go.
+    task_environment.RunUntilIdle();
   }
 }
 

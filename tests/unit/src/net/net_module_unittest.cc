@@ -34,7 +34,8 @@ TEST(NetModuleTest, UrlLoaderChecksPass) {
   }
   test::ChildResult result =
       test::RunChild({test::VireoExecutable(), "--js-flags=--expose-gc",
-                      "--host-rules=MAP gone.test ~NOTFOUND",
+                      "--host-rules=MAP gone.test ~NOTFOUND, "
+                      "MAP a.test 127.0.0.1, MAP b.test 127.0.0.1",
                       test::SourceDir() + "/tests/apps/net_loader"},
                      options);
   EXPECT_FALSE(result.timed_out);

@@ -34,6 +34,23 @@ TEST(UtilityProcessTest, QuitWithLiveChildEmitsExitWithZero) {
   EXPECT_EQ(result.out, "exit 0\n") << result.err;
 }
 
+// A child whose authentication challenges the main process answers,
+// against loopback servers, with no proxy from the environment.
+TEST(UtilityProcessTest, ChildChallengesReachTheLoginEvent) {
+  test::ChildOptions options;
+  for (const char* name : {"http_proxy", "https_proxy", "all_proxy",
+                           "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY"}) {
+    options.env[name] = std::nullopt;
+  }
+  test::ChildResult result =
+      test::RunChild({test::VireoExecutable(),
+                      test::SourceDir() + "/tests/apps/utility_login"},
+                     options);
+  EXPECT_FALSE(result.timed_out);
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(result.err.find("failed:"), std::string::npos) << result.err;
+}
+
 // The example's worker answers over its port and ends with 0.
 TEST(UtilityProcessTest, ExampleExchangesAMessageAndEnds) {
   test::ChildResult result = test::RunChild(

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/base/command_line.h"
 #include "platform/base/functional/bind.h"
 #include "platform/base/location.h"
 #include "platform/base/run_loop.h"
@@ -217,6 +218,34 @@ TEST_F(WebSocketConnectionTest, ReachesTheServerEveryWay) {
     EXPECT_NE(seen.back().find("User-Agent: tests"), std::string::npos);
     heads = seen.size();
   }
+}
+
+// With the network context's shared state its resolver finds the server,
+// after the process's host rules, and names it cannot find fail.
+TEST_F(WebSocketConnectionTest, ContextResolverFindsTheServer) {
+  const std::string port = std::to_string(server_.port());
+  const char* argv[] = {
+      "vireo", "--host-rules=MAP echo.test 127.0.0.1, MAP gone.test ~NOTFOUND"};
+  base::CommandLine::Reset();
+  base::CommandLine::Init(2, argv);
+  auto context =
+      base::MakeRefCounted<TransferContext>(TransferContext::Settings());
+  for (const char* host : {"echo.test", "gone.test"}) {
+    SCOPED_TRACE(host);
+    page_ = std::make_unique<Page>();
+    WebSocketConnection::Params params =
+        ParamsFor(std::string("ws://") + host + ":" + port + "/echo");
+    params.transfer_context = context;
+    Run(std::move(params));
+    if (std::string(host) == "echo.test") {
+      EXPECT_EQ(page_->echoed, "hello");
+      EXPECT_NE(server_.heads().back().find("Host: echo.test:" + port),
+                std::string::npos);
+    } else {
+      EXPECT_EQ(page_->failure.rfind("-105 0 ", 0), 0u) << page_->failure;
+    }
+  }
+  base::CommandLine::Reset();
 }
 
 // A 401 asks the authentication handler: credentials retry with them,

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace network {
 namespace {
@@ -67,6 +68,34 @@ TEST(WebSocketFrameTest, RefusesMalformedFrames) {
     parser.Append(test_case.wire);
     EXPECT_FALSE(parser.Next());
     EXPECT_EQ(parser.error(), test_case.error);
+  }
+}
+
+// Text messages must be UTF-8, also when a character spans two frames.
+TEST(WebSocketFrameTest, ValidatesTextAcrossFrames) {
+  struct Case {
+    std::vector<std::string> frames;
+    bool valid;
+  };
+  const Case kCases[] = {
+      {{"plain"}, true},
+      {{"\xC3", "\xA9t\xC3\xA9"}, true},
+      {{"\xF0\x9F", "\x98\x80"}, true},
+      {{"\xC3"}, false},
+      {{"\xC0\xAF"}, false},
+      {{"\xED\xA0\x80"}, false},
+      {{"\xF4\x90\x80\x80"}, false},
+      {{"\xFF"}, false},
+  };
+  for (const Case& test_case : kCases) {
+    SCOPED_TRACE(test_case.frames.front());
+    Utf8Validator validator;
+    bool ok = true;
+    for (const std::string& frame : test_case.frames) {
+      ok = validator.Feed(frame) && ok;
+    }
+    ok = validator.Finish() && ok;
+    EXPECT_EQ(ok, test_case.valid);
   }
 }
 
