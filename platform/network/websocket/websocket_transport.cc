@@ -9,11 +9,14 @@
 
 #include <atomic>
 #include <memory>
+#include <string_view>
 #include <utility>
 
 #include "platform/base/functional/bind.h"
 #include "platform/base/location.h"
 #include "platform/base/memory/weak_ptr.h"
+#include "platform/base/strings/string_util.h"
+#include "platform/base/strings/utf_string_conversions.h"
 #include "platform/base/task/sequenced_task_runner.h"
 #include "platform/base/task/thread_pool.h"
 #include "platform/base/threading/thread_checker.h"
@@ -161,6 +164,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // asking for a client certificate gets none.
   static CURLcode ConfigureTls(CURL* easy, void* ssl_ctx, void* self);
   static int VerifyCertificate(int preverify_ok, X509_STORE_CTX* store);
+  // Keeps the last head the proxy answered the tunnel's request with.
+  static size_t OnHeader(char* data, size_t size, size_t count, void* self);
   void OnResolved(const net::HostResolveResult& result);
   void Perform();
   void OnConnected(CURLcode result);
@@ -185,6 +190,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // The first certificate error of the handshake, set by the worker that
   // connects.
   int cert_error_ = net::OK;
+  std::string connect_head_;
   bool finished_ = false;
   bool closing_ = false;
   curl_socket_t socket_ = CURL_SOCKET_BAD;
@@ -235,6 +241,11 @@ class CurlTransport : public WebSocketTransport {
   void DeliverConnected(int error, net::IPEndPoint peer) {
     if (delegate_) {
       delegate_->OnTransportConnected(error, peer);
+    }
+  }
+  void DeliverProxyAuthRequired(std::string head) {
+    if (delegate_) {
+      delegate_->OnTransportProxyAuthRequired(head);
     }
   }
   void DeliverRead(std::string bytes) {
@@ -295,6 +306,21 @@ void Connection::Start() {
              std::to_string(params_.proxy->port());
     curl_easy_setopt(easy_, CURLOPT_HTTPPROXYTUNNEL, 1L);
     curl_easy_setopt(easy_, CURLOPT_NOPROXY, "");
+    curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &Connection::OnHeader);
+    curl_easy_setopt(easy_, CURLOPT_HEADERDATA, this);
+    if (params_.proxy_credentials) {
+      curl_easy_setopt(
+          easy_, CURLOPT_PROXYAUTH,
+          base::EqualsCaseInsensitiveASCII(params_.proxy_auth_scheme, "digest")
+              ? CURLAUTH_DIGEST
+              : CURLAUTH_BASIC);
+      curl_easy_setopt(
+          easy_, CURLOPT_PROXYUSERNAME,
+          base::UTF16ToUTF8(params_.proxy_credentials->username).c_str());
+      curl_easy_setopt(
+          easy_, CURLOPT_PROXYPASSWORD,
+          base::UTF16ToUTF8(params_.proxy_credentials->password).c_str());
+    }
   } else {
     curl_easy_setopt(easy_, CURLOPT_NOPROXY, "*");
   }
@@ -384,6 +410,19 @@ int Connection::VerifyCertificate(int preverify_ok, X509_STORE_CTX* store) {
   return 0;
 }
 
+// static
+size_t Connection::OnHeader(char* data, size_t size, size_t count, void* self) {
+  auto* connection = static_cast<Connection*>(self);
+  const std::string_view line(data, size * count);
+  if (line.rfind("HTTP/", 0) == 0) {
+    connection->connect_head_.clear();
+  }
+  if (line != "\r\n") {
+    connection->connect_head_.append(line);
+  }
+  return size * count;
+}
+
 void Connection::OnResolved(const net::HostResolveResult& result) {
   if (finished_) {
     return;
@@ -437,10 +476,17 @@ void Connection::OnConnected(CURLcode result) {
   int error = result == CURLE_OK       ? net::OK
               : cert_error_ != net::OK ? cert_error_
                                        : NetErrorOf(easy_, result);
-  if (error == net::OK && !proxy_.empty()) {
+  if (!proxy_.empty()) {
     long status = 0;  // NOLINT(runtime/int)
     curl_easy_getinfo(easy_, CURLINFO_HTTP_CONNECTCODE, &status);
-    if (status != 0 && status != 200) {
+    if (status == 407) {
+      owner_runner_->PostTask(
+          FROM_HERE, base::BindOnce(&CurlTransport::DeliverProxyAuthRequired,
+                                    owner_, connect_head_));
+      finished_ = true;
+      return;
+    }
+    if (error == net::OK && status != 0 && status != 200) {
       error = net::ERR_TUNNEL_CONNECTION_FAILED;
     }
   }

@@ -103,10 +103,12 @@ class Authenticator : public mojom::WebSocketAuthenticationHandler {
                       const net::IPEndPoint&,
                       OnAuthRequiredCallback callback) override {
     realms.push_back(info.scheme + " " + info.realm);
+    challengers.push_back((info.is_proxy ? "proxy " : "") + info.challenger);
     std::move(callback).Run(credentials);
   }
   std::optional<net::AuthCredentials> credentials;
   std::vector<std::string> realms;
+  std::vector<std::string> challengers;
   mojo::Receiver<mojom::WebSocketAuthenticationHandler> receiver{this};
 };
 
@@ -273,6 +275,51 @@ TEST_F(WebSocketConnectionTest, ChallengeGoesToTheAuthenticationHandler) {
           std::string::npos);
     } else {
       EXPECT_EQ(page_->failure.rfind("-2 401 ", 0), 0u) << page_->failure;
+    }
+  }
+}
+
+// A proxy's 407 for the tunnel asks the authentication handler too:
+// credentials open the tunnel with them, none (or no handler) fail with
+// the proxy's status.
+TEST_F(WebSocketConnectionTest, ProxyChallengeGoesToTheAuthenticationHandler) {
+  const std::string proxy = "127.0.0.1:" + std::to_string(server_.port());
+  struct Case {
+    const char* name;
+    bool handler;
+    bool answered;
+  };
+  const Case kCases[] = {
+      {"answered", true, true},
+      {"unanswered", true, false},
+      {"no handler", false, false},
+  };
+  for (const Case& test_case : kCases) {
+    SCOPED_TRACE(test_case.name);
+    page_ = std::make_unique<Page>();
+    Authenticator auth;
+    if (test_case.answered) {
+      auth.credentials.emplace(u"user", u"pass");
+    }
+    WebSocketConnection::Params params = ParamsFor("ws://auth.test:81/echo");
+    params.proxy_config.proxy_rules().ParseFromString("http=" + proxy);
+    Run(std::move(params), test_case.handler ? &auth : nullptr);
+    if (test_case.handler) {
+      EXPECT_EQ(auth.realms, std::vector<std::string>{"basic tunnel"});
+      EXPECT_EQ(auth.challengers,
+                std::vector<std::string>{"proxy http://" + proxy});
+    }
+    if (test_case.answered) {
+      EXPECT_EQ(page_->failure, "");
+      EXPECT_EQ(page_->echoed, "hello");
+      const std::vector<std::string> heads = server_.heads();
+      ASSERT_GE(heads.size(), 2u);
+      EXPECT_NE(heads[heads.size() - 2].find(
+                    "Proxy-Authorization: Basic dXNlcjpwYXNz"),
+                std::string::npos)
+          << heads[heads.size() - 2];
+    } else {
+      EXPECT_EQ(page_->failure.rfind("-127 407 ", 0), 0u) << page_->failure;
     }
   }
 }
