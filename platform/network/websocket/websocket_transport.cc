@@ -106,6 +106,15 @@ int NetErrorFromVerifyError(int error) {
   }
 }
 
+// The name TLS checks and the context keeps exceptions under: an IPv6
+// literal without its brackets.
+std::string TlsNameOf(const std::string& host) {
+  if (host.size() >= 2 && host.front() == '[' && host.back() == ']') {
+    return host.substr(1, host.size() - 2);
+  }
+  return host;
+}
+
 int ConnectionSslIndex() {
   static const int index =
       SSL_CTX_get_ex_new_index(0, nullptr, nullptr, nullptr, nullptr);
@@ -366,7 +375,7 @@ CURLcode Connection::ConfigureTls(CURL* /*easy*/, void* ssl_ctx, void* self) {
   net::TestRootCerts::GetInstance()->AddToStore(
       SSL_CTX_get_cert_store(context));
   X509_VERIFY_PARAM* param = SSL_CTX_get0_param(context);
-  const std::string& host = connection->params_.host;
+  const std::string host = TlsNameOf(connection->params_.host);
   net::IPAddress literal;
   if (literal.AssignFromIPLiteral(host)) {
     X509_VERIFY_PARAM_set1_ip_asc(param, host.c_str());
@@ -398,7 +407,7 @@ int Connection::VerifyCertificate(int preverify_ok, X509_STORE_CTX* store) {
   X509* leaf = X509_STORE_CTX_get0_cert(store);
   const scoped_refptr<TransferContext>& context = connection->params_.context;
   if (leaf && context &&
-      context->IsCertificateAllowed(connection->params_.host,
+      context->IsCertificateAllowed(TlsNameOf(connection->params_.host),
                                     FingerprintOf(leaf))) {
     X509_STORE_CTX_set_error(store, X509_V_OK);
     return 1;
