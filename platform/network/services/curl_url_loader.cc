@@ -1444,6 +1444,11 @@ int CurlURLLoader::TransferError(CURLcode result) const {
       !head_ended_) {
     return net::ERR_INVALID_HTTP_RESPONSE;
   }
+  // libcurl refuses a single header line past its own limit (as out of
+  // memory, and with no message) before our count of the head sees it.
+  if (result == CURLE_OUT_OF_MEMORY && !head_ended_) {
+    return net::ERR_RESPONSE_HEADERS_TOO_BIG;
+  }
   return net::NetErrorFromCurlResult(result, static_cast<int>(os_errno));
 }
 

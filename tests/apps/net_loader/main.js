@@ -589,6 +589,8 @@ const checks = {
         'Transfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n3\r\nab'),
       '/short': (socket) => socket.end('HTTP/1.1 200 OK\r\n' +
         'Content-Length: 10\r\n\r\nabc'),
+      '/huge': (socket) => socket.end('HTTP/1.1 200 OK\r\n' +
+        `X-Big: ${'h'.repeat(200 * 1024)}\r\n\r\n`),
     };
     const raw = net_.createServer((socket) => {
       let request = '';
@@ -606,6 +608,7 @@ const checks = {
       ['garbage', '/garbage', 'net::ERR_INVALID_HTTP_RESPONSE'],
       ['truncated chunks', '/truncated', 'net::ERR_INCOMPLETE_CHUNKED_ENCODING'],
       ['short content length', '/short', 'net::ERR_CONTENT_LENGTH_MISMATCH'],
+      ['oversized head', '/huge', 'net::ERR_RESPONSE_HEADERS_TOO_BIG'],
     ];
     for (const [name, route, expected] of cases) {
       const got = await run({ url: `${at}${route}` });
