@@ -38,6 +38,16 @@ const rewrites = [
     prelude: '',
   },
   {
+    // Every insertion reaches the custom-element reactions; the page
+    // document hears of it there too (links a page script adds).
+    file: /linkedom[\\/]esm[\\/]interface[\\/]custom-element-registry\.js$/,
+    from: 'export const connectedCallback = element => {',
+    to:
+      'export const connectedCallback = element => {\n' +
+      '  if (vireoHooks.connected) vireoHooks.connected(element);',
+    prelude: `import { hooks as vireoHooks } from ${JSON.stringify(join(here, 'hooks.js'))};\n`,
+  },
+  {
     // The CSS number formatter: building an `Intl.NumberFormat` loads the
     // locale data, about half of the top level's time.
     file: /cssomnom[\\/]dist[\\/]CSSStyleDeclaration-[^\\/]*\.js$/,

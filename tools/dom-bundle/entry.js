@@ -5,6 +5,7 @@
 import './atob.js';
 import colorNames from 'color-name';
 import { DOMParser } from 'linkedom';
+import { hooks } from './hooks.js';
 
 // Icon kinds by their engine values.
 const kFavicon = 1;
@@ -26,8 +27,12 @@ function iconKind(rel) {
 // gives, connects without credentials) and dns-prefetch links, each href
 // as written.
 function networkHints(document) {
+  return linkHints(document.querySelectorAll('link[rel][href]'));
+}
+
+function linkHints(links) {
   const hints = [];
-  for (const link of document.querySelectorAll('link[rel][href]')) {
+  for (const link of links) {
     const tokens = attribute(link, 'rel').toLowerCase()
       .split(/[\t\n\f\r ]+/).filter(Boolean);
     const href = attribute(link, 'href');
@@ -42,6 +47,18 @@ function networkHints(document) {
     }
   }
   return hints;
+}
+
+// Hands `sink` the network hints of the links that join `document` from
+// now on (a page script's), one array per insertion.
+function watchHints(document, sink) {
+  hooks.connected = (element) => {
+    if (element.ownerDocument !== document || !element.isConnected) return;
+    const links = [...element.querySelectorAll('link[rel][href]')];
+    if (element.matches('link[rel][href]')) links.unshift(element);
+    const hints = linkHints(links);
+    if (hints.length) sink(hints);
+  };
 }
 
 function attribute(element, name) {
@@ -144,6 +161,7 @@ function parse(html) {
 globalThis.vireoPageDocument = Object.freeze({
   parse,
   describe,
+  watchHints,
   linkOf,
   dispatch,
 });
