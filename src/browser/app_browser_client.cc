@@ -1,6 +1,8 @@
 #include "src/browser/app_browser_client.h"
 
 #include <algorithm>
+#include <memory>
+#include <optional>
 #include <string_view>
 
 #include "platform/base/check.h"
@@ -33,6 +35,7 @@
 #include "platform/win/app_user_model_id.h"
 #include "src/browser/app_browser_client_delegate.h"
 #include "src/browser/app_browser_context.h"
+#include "src/browser/app_browser_process.h"
 #include "src/browser/app_notification_service.h"
 #include "src/browser/browser_names.h"
 #include "src/browser/font_family_defaults.h"
@@ -586,13 +589,26 @@ void AppBrowserClient::ConfigureNetworkContextParams(
   if (!context) {
     return;
   }
-  // TODO: the per-partition configuration of the network layer.
+  // The defaults every context of the runtime shares first, so that the
+  // partition's own settings below win.
+  SystemNetworkManager::ApplyDefaultNetworkContextParams(params);
   params->user_agent = context->GetEffectiveUserAgent();
   params->http_cache_enabled = context->use_cache();
   params->http_cache_max_size = context->max_cache_size();
   params->initial_ssl_config = context->CopySslConfig();
   context->BindSslConfigClient(
       params->ssl_config_client_receiver.InitWithNewPipeAndPassRemote());
+  // Partitions follow the proxy switches; without them, the system's
+  // settings.
+  if (base::CommandLine::InitializedForCurrentProcess()) {
+    if (std::optional<base::Value::Dict> proxy =
+            ProxySwitchesDictionary(*base::CommandLine::ForCurrentProcess())) {
+      std::unique_ptr<base::Environment> environment =
+          base::Environment::Create();
+      params->initial_proxy_config =
+          net::ProxyConfig::FromPrefDictionary(*proxy, environment.get());
+    }
+  }
 }
 
 // static
@@ -695,6 +711,30 @@ void AppBrowserClient::RegisterNonNetworkSubresourceURLLoaderFactories(
   }
   context->scheme_handler_registry()->RegisterUrlLoaderFactories(
       factories, contents && !prefs.web_security_enabled);
+}
+
+void AppBrowserClient::OverrideURLLoaderFactoryParams(
+    content::BrowserContext* /*browser_context*/,
+    const url::Origin& /*origin*/,
+    bool /*is_for_isolated_world*/,
+    network::mojom::URLLoaderFactoryParams* factory_params) {
+  if (!factory_params->top_frame_token) {
+    return;
+  }
+  content::RenderFrameHost* frame = content::RenderFrameHost::FromFrameToken(
+      factory_params->process_id, *factory_params->top_frame_token);
+  content::WebContents* contents =
+      frame ? content::WebContents::FromRenderFrameHost(frame) : nullptr;
+  if (!contents) {
+    return;
+  }
+  // A page whose web security is off reads every response whole.
+  content::WebPreferences prefs;
+  OverrideWebkitPrefs(contents, nullptr, &prefs);
+  if (!prefs.web_security_enabled) {
+    factory_params->disable_opaque_response_blocking = true;
+    factory_params->is_web_security_disabled = true;
+  }
 }
 
 void AppBrowserClient::RegisterNonNetworkWorkerMainResourceURLLoaderFactories(

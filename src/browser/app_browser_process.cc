@@ -1,5 +1,6 @@
 #include "src/browser/app_browser_process.h"
 
+#include <optional>
 #include <utility>
 
 #include "platform/base/check.h"
@@ -110,26 +111,36 @@ void AppBrowserProcess::SetApplicationLocale(const std::string& locale) {
   application_locale_ = locale;
 }
 
-void ApplyProxySwitchesToPrefs(const base::CommandLine& command_line,
-                               WriteablePrefStore* store) {
-  base::Value::Dict proxy;
+std::optional<base::Value::Dict> ProxySwitchesDictionary(
+    const base::CommandLine& command_line) {
   if (command_line.HasSwitch(::switches::kNoProxyServer)) {
-    proxy = ProxyConfigDictionary::CreateDirect();
-  } else if (command_line.HasSwitch(::switches::kProxyPacUrl)) {
-    proxy = ProxyConfigDictionary::CreatePacScript(
+    return ProxyConfigDictionary::CreateDirect();
+  }
+  if (command_line.HasSwitch(::switches::kProxyPacUrl)) {
+    return ProxyConfigDictionary::CreatePacScript(
         command_line.GetSwitchValueASCII(::switches::kProxyPacUrl),
         /*pac_mandatory=*/false);
-  } else if (command_line.HasSwitch(::switches::kProxyAutoDetect)) {
-    proxy = ProxyConfigDictionary::CreateAutoDetect();
-  } else if (command_line.HasSwitch(::switches::kProxyServer)) {
-    proxy = ProxyConfigDictionary::CreateFixedServers(
+  }
+  if (command_line.HasSwitch(::switches::kProxyAutoDetect)) {
+    return ProxyConfigDictionary::CreateAutoDetect();
+  }
+  if (command_line.HasSwitch(::switches::kProxyServer)) {
+    return ProxyConfigDictionary::CreateFixedServers(
         command_line.GetSwitchValueASCII(::switches::kProxyServer),
         command_line.GetSwitchValueASCII(::switches::kProxyBypassList));
-  } else {
+  }
+  return std::nullopt;
+}
+
+void ApplyProxySwitchesToPrefs(const base::CommandLine& command_line,
+                               WriteablePrefStore* store) {
+  std::optional<base::Value::Dict> proxy =
+      ProxySwitchesDictionary(command_line);
+  if (!proxy) {
     return;
   }
   store->SetValueSilently(proxy_config::prefs::kProxy,
-                          base::Value(std::move(proxy)));
+                          base::Value(std::move(*proxy)));
 }
 
 void ApplyProxySwitchesToPrefs(WriteablePrefStore* store) {

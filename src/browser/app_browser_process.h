@@ -2,6 +2,7 @@
 #define SRC_BROWSER_APP_BROWSER_PROCESS_H_
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/base/memory/scoped_refptr.h"
@@ -71,6 +72,10 @@ class AppBrowserProcess : public BrowserProcess {
   scoped_refptr<ValueMapPrefStore> command_line_prefs_;
 };
 
+// The proxy preference that the proxy switches of `command_line` ask for;
+// none when they ask for nothing.
+std::optional<base::Value::Dict> ProxySwitchesDictionary(
+    const base::CommandLine& command_line);
 // Writes the proxy preference that the proxy switches of `command_line`
 // ask for into `store`, without counting it as a change; writes nothing
 // when there is none.

@@ -1311,6 +1311,16 @@ WebContentsImpl::CreateSubresourceLoaderFactories(RenderFrameHostImpl* host,
   }
   auto params = std::make_unique<network::mojom::URLLoaderFactoryParams>();
   params->process_id = process_id;
+  RenderFrameHost* top = host;
+  while (top->GetParent()) {
+    top = top->GetParent();
+  }
+  params->top_frame_token = top->GetFrameToken();
+  if (client) {
+    client->OverrideURLLoaderFactoryParams(
+        browser_context_, url::Origin::Create(url),
+        /*is_for_isolated_world=*/false, params.get());
+  }
   // A document's own loads are never its frame's navigation.
   params->url_loader_network_observer =
       network_observer_.Bind(LoadNetworkObserver::FrameKind::kSubframe);

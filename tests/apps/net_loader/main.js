@@ -558,6 +558,9 @@ const checks = {
   async badAnswers() {
     const answers = {
       '/close': (socket) => socket.destroy(),
+      '/garbage': (socket) => socket.end('this is not http\r\n\r\n'),
+      '/truncated': (socket) => socket.end('HTTP/1.1 200 OK\r\n' +
+        'Transfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n3\r\nab'),
       '/short': (socket) => socket.end('HTTP/1.1 200 OK\r\n' +
         'Content-Length: 10\r\n\r\nabc'),
     };
@@ -574,6 +577,8 @@ const checks = {
     const at = `http://127.0.0.1:${raw.address().port}`;
     const cases = [
       ['close without bytes', '/close', 'net::ERR_EMPTY_RESPONSE'],
+      ['garbage', '/garbage', 'net::ERR_INVALID_HTTP_RESPONSE'],
+      ['truncated chunks', '/truncated', 'net::ERR_INCOMPLETE_CHUNKED_ENCODING'],
       ['short content length', '/short', 'net::ERR_CONTENT_LENGTH_MISMATCH'],
     ];
     for (const [name, route, expected] of cases) {

@@ -124,6 +124,12 @@ void ContentBrowserClient::RegisterNonNetworkSubresourceURLLoaderFactories(
     int /*render_frame_id*/,
     NonNetworkURLLoaderFactoryMap* /*factories*/) {}
 
+void ContentBrowserClient::OverrideURLLoaderFactoryParams(
+    BrowserContext* /*browser_context*/,
+    const url::Origin& /*origin*/,
+    bool /*is_for_isolated_world*/,
+    network::mojom::URLLoaderFactoryParams* /*factory_params*/) {}
+
 void ContentBrowserClient::
     RegisterNonNetworkWorkerMainResourceURLLoaderFactories(
         BrowserContext* /*browser_context*/,

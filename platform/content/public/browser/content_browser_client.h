@@ -18,6 +18,7 @@
 #include "platform/network/public/mojom/url_loader.h"
 #include "platform/network/public/mojom/websocket.h"
 #include "platform/network/url/gurl.h"
+#include "platform/network/url/origin.h"
 
 namespace base {
 class CommandLine;
@@ -197,6 +198,13 @@ class ContentBrowserClient {
       int render_process_id,
       int render_frame_id,
       NonNetworkURLLoaderFactoryMap* factories);
+  // May change the parameters of a factory the engine makes for `origin`'s
+  // loads before the network context gets them.
+  virtual void OverrideURLLoaderFactoryParams(
+      BrowserContext* browser_context,
+      const url::Origin& origin,
+      bool is_for_isolated_world,
+      network::mojom::URLLoaderFactoryParams* factory_params);
   virtual void RegisterNonNetworkWorkerMainResourceURLLoaderFactories(
       BrowserContext* browser_context,
       NonNetworkURLLoaderFactoryMap* factories);

@@ -185,14 +185,14 @@ void NetworkThread::WaitAndServe(int timeout_ms) {
 
 void NetworkThread::RunCompletions() {
   int queued = 0;
-  std::vector<std::pair<CURL*, CURLcode>> done;
+  // One message at a time: a callback may end other transfers, whose
+  // messages libcurl then drops, and start new ones.
   while (CURLMsg* message = curl_multi_info_read(multi_, &queued)) {
-    if (message->msg == CURLMSG_DONE) {
-      done.emplace_back(message->easy_handle, message->data.result);
+    if (message->msg != CURLMSG_DONE) {
+      continue;
     }
-  }
-  // Each callback may remove or add other transfers.
-  for (const auto& [easy, result] : done) {
+    CURL* const easy = message->easy_handle;
+    const CURLcode result = message->data.result;
     auto it = transfers_.find(easy);
     if (it == transfers_.end()) {
       continue;

@@ -10,6 +10,7 @@
 #include "platform/base/functional/callback.h"
 #include "platform/base/memory/scoped_refptr.h"
 #include "platform/base/time/time.h"
+#include "platform/base/unguessable_token.h"
 #include "platform/mojo/bindings/endpoint_client.h"
 #include "platform/mojo/bindings/pending.h"
 #include "platform/mojo/bindings/validation.h"
@@ -319,6 +320,8 @@ struct URLLoaderFactoryParams {
   bool disable_opaque_response_blocking = false;
   // Whether the page's web security is off.
   bool is_web_security_disabled = false;
+  // The top frame of the document the factory serves; none for others.
+  std::optional<base::UnguessableToken> top_frame_token;
   // Asked for each load's header client; invalid for none.
   mojo::PendingRemote<TrustedURLLoaderHeaderClient> header_client;
   // Asked the loads' questions (authentication, certificates) unless a

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -553,6 +554,66 @@ TEST_F(AppBrowserClientTest, PagePreferencesComeLastAndFollowTheProcess) {
   client.AppendExtraCommandLineSwitches(&none, 6);
   EXPECT_EQ(hooks.asked_process, 6);
   EXPECT_FALSE(none.HasSwitch("page"));
+  client.set_page_preferences_hooks(nullptr);
+}
+
+class InsecurePageHooks : public PagePreferencesHooks {
+ public:
+  void ApplyToEnginePreferences(
+      content::WebContents* web_contents,
+      content::WebPreferences* prefs,
+      content::RendererPreferences* /*renderer_prefs*/) override {
+    if (web_contents == insecure) {
+      prefs->web_security_enabled = false;
+    }
+  }
+  content::WebContents* FromProcessId(int /*render_process_id*/) override {
+    return nullptr;
+  }
+  void AppendCommandLineSwitches(content::WebContents* /*web_contents*/,
+                                 base::CommandLine* /*command_line*/,
+                                 bool /*hosts_sub_frame*/) override {}
+
+  content::WebContents* insecure = nullptr;
+};
+
+// A factory whose top frame's page has web security off lets every
+// response through whole; others, and factories of no frame, keep theirs.
+TEST_F(AppBrowserClientTest, FactoriesOfPagesWithoutWebSecurityReadAll) {
+  AppBrowserClient client;
+  InsecurePageHooks hooks;
+  client.set_page_preferences_hooks(&hooks);
+  content::MockRenderProcessHost host(9);
+  content::TestRenderFrameHost insecure_frame(&host, 1);
+  content::TestRenderFrameHost secure_frame(&host, 2);
+  content::TestWebContents insecure;
+  content::TestWebContents secure;
+  insecure.AttachFrame(&insecure_frame);
+  secure.AttachFrame(&secure_frame);
+  hooks.insecure = &insecure;
+  struct Case {
+    const char* name;
+    std::optional<base::UnguessableToken> token;
+    int process_id;
+    bool disabled;
+  } cases[] = {
+      {"insecure", insecure_frame.GetFrameToken(), 9, true},
+      {"secure", secure_frame.GetFrameToken(), 9, false},
+      {"other process", insecure_frame.GetFrameToken(), 8, false},
+      {"no frame", std::nullopt, 9, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    network::mojom::URLLoaderFactoryParams params;
+    params.process_id = c.process_id;
+    params.top_frame_token = c.token;
+    client.OverrideURLLoaderFactoryParams(nullptr, url::Origin(), false,
+                                          &params);
+    EXPECT_EQ(params.is_web_security_disabled, c.disabled);
+    EXPECT_EQ(params.disable_opaque_response_blocking, c.disabled);
+  }
+  secure.DetachFrame(&secure_frame);
+  insecure.DetachFrame(&insecure_frame);
   client.set_page_preferences_hooks(nullptr);
 }
 

@@ -12,7 +12,9 @@
 #include "platform/content/public/browser/child_process_security_policy.h"
 #include "platform/mojo/bindings/remote.h"
 #include "platform/network/net/base/filename_util.h"
+#include "platform/network/net/proxy_resolution/proxy_config.h"
 #include "platform/network/public/cpp/recording_url_loader_client.h"
+#include "platform/network/public/mojom/network_context.h"
 #include "src/browser/app_browser_client.h"
 #include "src/browser/app_browser_context.h"
 #include "src/browser/browser_names.h"
@@ -112,6 +114,55 @@ TEST(UrlLoadingHooksTest,
   g_proxy_calls = nullptr;
   AppBrowserContext::DestroyAll();
   task_environment.RunUntilIdle();
+  base::CommandLine::Reset();
+  base::PathService::ResetForTesting();
+}
+
+// A partition's network context takes the shared defaults and its own
+// settings; its proxy comes from the switches, else from the system.
+TEST(UrlLoadingHooksTest, PartitionContextsTakeDefaultsAndProxySwitches) {
+  base::test::TaskEnvironment task_environment;
+  base::ScopedTempDir root;
+  ASSERT_TRUE(root.CreateUniqueTempDir());
+  base::PathService::ResetForTesting();
+  ASSERT_TRUE(
+      base::PathService::Override(kSessionDataDirPathKey, root.GetPath()));
+  struct Case {
+    std::vector<const char*> argv;
+    bool has_proxy;
+  };
+  const Case kCases[] = {
+      {{"vireo"}, false},
+      {{"vireo", "--proxy-server=127.0.0.1:3128"}, true},
+      {{"vireo", "--no-proxy-server"}, true},
+  };
+  for (const Case& test_case : kCases) {
+    SCOPED_TRACE(test_case.argv.back());
+    base::CommandLine::Reset();
+    base::CommandLine::Init(static_cast<int>(test_case.argv.size()),
+                            test_case.argv.data());
+    AppBrowserClient client;
+    AppBrowserContext* context =
+        AppBrowserContext::ForPartition("params", true, {});
+    network::mojom::NetworkContextParams params;
+    client.ConfigureNetworkContextParams(context, true, &params);
+    EXPECT_TRUE(params.enable_brotli);
+    EXPECT_TRUE(params.enable_referrers);
+    EXPECT_TRUE(params.proxy_resolver_factory);
+    EXPECT_EQ(params.user_agent, context->GetEffectiveUserAgent());
+    EXPECT_TRUE(params.ssl_config_client_receiver.is_valid());
+    ASSERT_EQ(params.initial_proxy_config.has_value(), test_case.has_proxy);
+    if (test_case.has_proxy) {
+      net::ProxyInfo info;
+      ASSERT_TRUE(
+          params.initial_proxy_config->Resolve(GURL("http://a.test/"), &info));
+      EXPECT_EQ(info.ToPacString(), test_case.argv.back()[2] == 'p'
+                                        ? "PROXY 127.0.0.1:3128"
+                                        : "DIRECT");
+    }
+    AppBrowserContext::DestroyAll();
+    task_environment.RunUntilIdle();
+  }
   base::CommandLine::Reset();
   base::PathService::ResetForTesting();
 }
