@@ -50,14 +50,26 @@ function linkHints(links) {
 }
 
 // Hands `sink` the network hints of the links that join `document` from
-// now on (a page script's), one array per insertion.
+// now on (a page script's), one array per insertion, and of a connected
+// link whose rel or href changes.
 function watchHints(document, sink) {
-  hooks.connected = (element) => {
-    if (element.ownerDocument !== document || !element.isConnected) return;
-    const links = [...element.querySelectorAll('link[rel][href]')];
-    if (element.matches('link[rel][href]')) links.unshift(element);
+  const report = (links) => {
     const hints = linkHints(links);
     if (hints.length) sink(hints);
+  };
+  const watched = (element) =>
+    element.ownerDocument === document && element.isConnected;
+  hooks.connected = (element) => {
+    if (!watched(element)) return;
+    const links = [...element.querySelectorAll('link[rel][href]')];
+    if (element.matches('link[rel][href]')) links.unshift(element);
+    report(links);
+  };
+  hooks.attributeChanged = (element, name) => {
+    if ((name === 'rel' || name === 'href') && watched(element) &&
+        element.matches('link[rel][href]')) {
+      report([element]);
+    }
   };
 }
 

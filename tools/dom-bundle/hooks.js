@@ -4,4 +4,6 @@ export const hooks = {
   // An element (and its subtree) put into a parent, as custom elements
   // hear of it: called before the library's own reactions.
   connected: null,
+  // An attribute of an element set or removed: (element, name).
+  attributeChanged: null,
 };

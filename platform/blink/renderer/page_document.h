@@ -92,7 +92,8 @@ class PageDocumentDelegate {
   virtual void DidUpdateFaviconUrls(const std::vector<FaviconUrl>& /*icons*/) {}
   virtual void DidFinishLoad() {}
   // The hints of links that joined the document after parsing (a page
-  // script's), one call per insertion, resolved as the parsed ones are.
+  // script's), one call per insertion or per new rel or href of a link in
+  // it, resolved as the parsed ones are.
   virtual void DidAddNetworkHints(const std::vector<NetworkHint>& /*hints*/) {}
 
   // What the page asks of the browser (from the test controls until page
