@@ -155,6 +155,15 @@ void LoopbackWebSocketServer::Serve(int fd) {
   std::string head = ReadHead(fd, &rest);
   if (head.rfind("CONNECT ", 0) == 0) {
     Record(head);
+    if (head.rfind("CONNECT auth.", 0) == 0 &&
+        HeaderValue(head, "Proxy-Authorization").empty()) {
+      SendAll(fd,
+              "HTTP/1.1 407 Proxy Authentication Required\r\n"
+              "Proxy-Authenticate: Basic realm=\"tunnel\"\r\n"
+              "Content-Length: 0\r\n\r\n");
+      shutdown(fd, SHUT_RDWR);
+      return;
+    }
     SendAll(fd, "HTTP/1.1 200 Connection established\r\n\r\n");
     head = ReadHead(fd, &rest);
   }

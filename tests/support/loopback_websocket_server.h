@@ -10,9 +10,10 @@ namespace vireo::test {
 
 // A WebSocket echo server on 127.0.0.1 (an OS-chosen port), each
 // connection on a thread of its own. It also plays a CONNECT proxy (the
-// tunnel leads to itself), answers "/auth" with a 401 until a request
-// carries an Authorization header, and, in raw mode, echoes bytes with no
-// handshake at all (a baseline for the same bytes).
+// tunnel leads to itself; one to an "auth." host answers 407 until the
+// request carries a Proxy-Authorization header), answers "/auth" with a 401
+// until a request carries an Authorization header, and, in raw mode, echoes
+// bytes with no handshake at all (a baseline for the same bytes).
 class LoopbackWebSocketServer {
  public:
   enum class Mode { kWebSocket, kRaw };

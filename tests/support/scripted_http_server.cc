@@ -135,6 +135,9 @@ ScriptedHttpServer::ScriptedHttpServer(Handler handler, const Tls& tls)
       SSL_CTX_set_verify(context, SSL_VERIFY_PEER,
                          [](int, X509_STORE_CTX*) { return 1; });
     }
+    if (tls.max_version) {
+      SSL_CTX_set_max_proto_version(context, tls.max_version);
+    }
     tls_context_ = context;
   } else if (context) {
     SSL_CTX_free(context);

@@ -50,6 +50,8 @@ class ScriptedHttpServer {
     std::string key_pem;
     // Asks each client for a certificate (and takes none as well).
     bool request_client_certificate = false;
+    // The newest TLS version spoken (OpenSSL's TLS1_2_VERSION...); 0: any.
+    int max_version = 0;
   };
 
   // Byte `i` of a pattern body.

@@ -436,6 +436,21 @@ void CurlURLLoader::SendHeaders() {
       headers_.SetHeader("Referer", referrer.spec());
     }
   }
+  // A request that may change state says where it came from, as one in
+  // cors mode does.
+  if (!headers_.HasHeader("Origin") && !request_.request_initiator.empty() &&
+      (request_.mode == kRequestModeCors ||
+       (request_.method != "GET" && request_.method != "HEAD"))) {
+    headers_.SetHeader("Origin", request_.request_initiator);
+  }
+  // What the request's cache mode asks of caches on the way.
+  if (request_.load_flags &
+      (net::LOAD_BYPASS_CACHE | net::LOAD_DISABLE_CACHE)) {
+    headers_.SetHeaderIfMissing("Pragma", "no-cache");
+    headers_.SetHeaderIfMissing("Cache-Control", "no-cache");
+  } else if (request_.load_flags & net::LOAD_VALIDATE_CACHE) {
+    headers_.SetHeaderIfMissing("Cache-Control", "max-age=0");
+  }
   if (!header_client_) {
     ResolveHost();
     return;
@@ -660,6 +675,10 @@ bool CurlURLLoader::ConfigureTransfer(
   }
   headers_.RemoveHeader("Transfer-Encoding");
   header_list_ = curl_slist_append(header_list_, "Expect:");
+  // A body goes without a type unless the request gave one.
+  if (!headers_.HasHeader("Content-Type")) {
+    header_list_ = curl_slist_append(header_list_, "Content-Type:");
+  }
   curl_easy_setopt(easy, CURLOPT_HTTPHEADER, header_list_);
   std::string encodings = "gzip, deflate";
   if (settings_.enable_brotli) {

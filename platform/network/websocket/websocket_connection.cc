@@ -29,7 +29,7 @@ constexpr size_t kConsumedBatch = 256 * 1024;
 constexpr size_t kMaxUnsent = 2 * 1024 * 1024;
 // The most of a page's message one frame carries.
 constexpr size_t kMaxOutgoingChunk = 1024 * 1024;
-// Attempts with credentials before a 401 is final.
+// Attempts with credentials before a 401 (or a proxy's 407) is final.
 constexpr int kMaxAuthAttempts = 3;
 // Close codes.
 constexpr uint16_t kCloseNoStatus = 1005;
@@ -79,15 +79,18 @@ bool HeaderHasToken(const net::HttpResponseHeaders& head,
   return false;
 }
 
-// The challenge of a 401, from its first WWW-Authenticate header.
-net::AuthChallengeInfo ChallengeOf(const GURL& url,
+// The challenge of a 401 (or, from a proxy, a 407) from its first
+// WWW-Authenticate (Proxy-Authenticate) header.
+net::AuthChallengeInfo ChallengeOf(const std::string& challenger,
+                                   const std::string& path,
+                                   bool is_proxy,
                                    const net::HttpResponseHeaders& head) {
   net::AuthChallengeInfo info;
-  info.challenger = std::string(url.SchemeIs("wss") ? "https" : "http") +
-                    "://" + url.host() +
-                    (url.port().empty() ? "" : ":" + url.port());
-  info.path = url.path();
-  head.GetNormalizedHeader("WWW-Authenticate", &info.challenge);
+  info.is_proxy = is_proxy;
+  info.challenger = challenger;
+  info.path = path;
+  head.GetNormalizedHeader(is_proxy ? "Proxy-Authenticate" : "WWW-Authenticate",
+                           &info.challenge);
   const size_t space = info.challenge.find(' ');
   info.scheme = base::ToLowerASCII(info.challenge.substr(0, space));
   const size_t realm = info.challenge.find("realm=\"");
@@ -225,6 +228,9 @@ void WebSocketConnection::Connect() {
   if (params_.proxy_config.Resolve(http_url, &proxy) && !proxy.is_empty() &&
       !proxy.proxy_list().servers().front().is_direct()) {
     connect.proxy = proxy.proxy_list().servers().front();
+    proxy_origin_ = connect.proxy->ToUri();
+    connect.proxy_credentials = proxy_credentials_;
+    connect.proxy_auth_scheme = proxy_auth_scheme_;
   }
   state_ = State::kConnecting;
   transport_ = transport_factory_.Run();
@@ -250,6 +256,42 @@ void WebSocketConnection::OnTransportConnected(int error,
   head_buffer_.clear();
   state_ = State::kReadingHead;
   transport_->Write(std::move(request));
+}
+
+void WebSocketConnection::OnTransportProxyAuthRequired(
+    const std::string& head) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  auto headers = base::MakeRefCounted<net::HttpResponseHeaders>(head);
+  if (!auth_handler_ || proxy_auth_attempts_ >= kMaxAuthAttempts) {
+    OnProxyAuthAnswered(std::string(), std::nullopt);
+    return;
+  }
+  net::AuthChallengeInfo info =
+      ChallengeOf(proxy_origin_, std::string(), true, *headers);
+  state_ = State::kAsking;
+  auth_handler_->OnAuthRequired(
+      info, headers, net::IPEndPoint(),
+      base::BindOnce(&WebSocketConnection::OnProxyAuthAnswered,
+                     weak_factory_.GetWeakPtr(), info.scheme));
+}
+
+void WebSocketConnection::OnProxyAuthAnswered(
+    const std::string& scheme,
+    const std::optional<net::AuthCredentials>& credentials) {
+  if (state_ == State::kDone) {
+    return;
+  }
+  if (!credentials) {
+    Fail(net::ERR_PROXY_AUTH_REQUESTED,
+         "Error during WebSocket handshake: Proxy authentication required",
+         407);
+    return;
+  }
+  ++proxy_auth_attempts_;
+  proxy_credentials_ = credentials;
+  proxy_auth_scheme_ = scheme;
+  transport_.reset();
+  Connect();
 }
 
 void WebSocketConnection::OnTransportRead(std::string bytes) {
@@ -321,7 +363,12 @@ void WebSocketConnection::ContinueWithHead(
   if (status == 401 && auth_handler_ && auth_attempts_ < kMaxAuthAttempts) {
     state_ = State::kAsking;
     auth_handler_->OnAuthRequired(
-        ChallengeOf(params_.url, *head), shown, peer_,
+        ChallengeOf(
+            std::string(params_.url.SchemeIs("wss") ? "https" : "http") +
+                "://" + params_.url.host() +
+                (params_.url.port().empty() ? "" : ":" + params_.url.port()),
+            params_.url.path(), false, *head),
+        shown, peer_,
         base::BindOnce(&WebSocketConnection::OnAuthAnswered,
                        weak_factory_.GetWeakPtr()));
     return;

@@ -28,7 +28,8 @@ namespace network {
 
 // One WebSocket of a network context: the opening handshake (the header
 // client sees the request headers before they go and the response headers
-// before they count, a 401 goes to the authentication handler,
+// before they count, a 401 or a proxy's 407 goes to the authentication
+// handler,
 // Sec-WebSocket-Accept is checked), then messages both ways over the two
 // data pipes, then the closing handshake. No extension is offered. Owned
 // by the context's WebSocket factory, told through `on_done` when it has
@@ -78,6 +79,7 @@ class WebSocketConnection : public mojom::WebSocket,
 
   // WebSocketTransport::Delegate:
   void OnTransportConnected(int error, const net::IPEndPoint& peer) override;
+  void OnTransportProxyAuthRequired(const std::string& head) override;
   void OnTransportRead(std::string bytes) override;
   void OnTransportClosed(int error) override;
   void OnTransportWritten(size_t bytes) override;
@@ -112,6 +114,9 @@ class WebSocketConnection : public mojom::WebSocket,
   void ContinueWithHead(scoped_refptr<net::HttpResponseHeaders> head,
                         scoped_refptr<net::HttpResponseHeaders> shown);
   void OnAuthAnswered(const std::optional<net::AuthCredentials>& credentials);
+  void OnProxyAuthAnswered(
+      const std::string& scheme,
+      const std::optional<net::AuthCredentials>& credentials);
   // Null when the head opens the connection, else why not.
   std::optional<std::string> CheckUpgrade(
       const net::HttpResponseHeaders& head) const;
@@ -144,6 +149,12 @@ class WebSocketConnection : public mojom::WebSocket,
   net::HttpRequestHeaders request_headers_;
   std::string key_;
   int auth_attempts_ = 0;
+  int proxy_auth_attempts_ = 0;
+  // The proxy's last challenge answered, for the tunnels after it.
+  std::optional<net::AuthCredentials> proxy_credentials_;
+  std::string proxy_auth_scheme_;
+  // The proxy of the connection being made, "scheme://host:port".
+  std::string proxy_origin_;
   std::unique_ptr<WebSocketTransport> transport_;
   net::IPEndPoint peer_;
   std::string head_buffer_;

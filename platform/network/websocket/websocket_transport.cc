@@ -1,17 +1,22 @@
 #include "platform/network/websocket/websocket_transport.h"
 
 #include <curl/curl.h>
+#include <openssl/evp.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
+#include <openssl/x509_vfy.h>
 #include <poll.h>
 
 #include <atomic>
 #include <memory>
+#include <string_view>
 #include <utility>
 
 #include "platform/base/functional/bind.h"
 #include "platform/base/location.h"
 #include "platform/base/memory/weak_ptr.h"
+#include "platform/base/strings/string_util.h"
+#include "platform/base/strings/utf_string_conversions.h"
 #include "platform/base/task/sequenced_task_runner.h"
 #include "platform/base/task/thread_pool.h"
 #include "platform/base/threading/thread_checker.h"
@@ -21,6 +26,7 @@
 #include "platform/network/net/cert/test_root_certs.h"
 #include "platform/network/net/dns/host_resolver.h"
 #include "platform/network/public/mojom/host_resolver.h"
+#include "platform/network/public/mojom/ssl_config.h"
 
 namespace network {
 namespace {
@@ -55,15 +61,64 @@ int NetErrorOf(CURL* curl, CURLcode code) {
   return error == net::OK ? net::ERR_FAILED : error;
 }
 
-// The test roots join the host's; a server asking for a client
-// certificate gets none.
-CURLcode ConfigureTls(CURL* /*easy*/, void* ssl_ctx, void* /*data*/) {
-  auto* context = static_cast<SSL_CTX*>(ssl_ctx);
-  X509_STORE* store = SSL_CTX_get_cert_store(context);
-  net::TestRootCerts::GetInstance()->AddToStore(store);
-  SSL_CTX_set_client_cert_cb(context,
-                             [](SSL*, X509**, EVP_PKEY**) { return 0; });
-  return CURLE_OK;
+// The SHA-256 of a certificate's DER, as the transfer context keeps it.
+std::string FingerprintOf(X509* certificate) {
+  unsigned char* der = nullptr;
+  const int length = i2d_X509(certificate, &der);
+  if (length <= 0) {
+    return std::string();
+  }
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int size = 0;
+  EVP_Digest(der, static_cast<size_t>(length), digest, &size, EVP_sha256(),
+             nullptr);
+  OPENSSL_free(der);
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string hex;
+  for (unsigned int i = 0; i < size; ++i) {
+    hex += kHex[digest[i] >> 4];
+    hex += kHex[digest[i] & 15];
+  }
+  return hex;
+}
+
+// The network error of an OpenSSL verification error.
+int NetErrorFromVerifyError(int error) {
+  switch (error) {
+    case X509_V_ERR_HOSTNAME_MISMATCH:
+    case X509_V_ERR_IP_ADDRESS_MISMATCH:
+      return net::ERR_CERT_COMMON_NAME_INVALID;
+    case X509_V_ERR_CERT_HAS_EXPIRED:
+    case X509_V_ERR_CERT_NOT_YET_VALID:
+    case X509_V_ERR_CRL_HAS_EXPIRED:
+      return net::ERR_CERT_DATE_INVALID;
+    case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
+    case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
+    case X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE:
+    case X509_V_ERR_CERT_UNTRUSTED:
+      return net::ERR_CERT_AUTHORITY_INVALID;
+    case X509_V_ERR_CERT_REVOKED:
+      return net::ERR_CERT_REVOKED;
+    default:
+      return net::ERR_CERT_INVALID;
+  }
+}
+
+// The name TLS checks and the context keeps exceptions under: an IPv6
+// literal without its brackets.
+std::string TlsNameOf(const std::string& host) {
+  if (host.size() >= 2 && host.front() == '[' && host.back() == ']') {
+    return host.substr(1, host.size() - 2);
+  }
+  return host;
+}
+
+int ConnectionSslIndex() {
+  static const int index =
+      SSL_CTX_get_ex_new_index(0, nullptr, nullptr, nullptr, nullptr);
+  return index;
 }
 
 // One connection on the network thread: the connect-only transfer, then
@@ -114,6 +169,12 @@ class Connection : public std::enable_shared_from_this<Connection> {
                       curl_off_t) {
     return static_cast<Connection*>(self)->abort_.load() ? 1 : 0;
   }
+  // The test roots join the host's, the name check is ours, and a server
+  // asking for a client certificate gets none.
+  static CURLcode ConfigureTls(CURL* easy, void* ssl_ctx, void* self);
+  static int VerifyCertificate(int preverify_ok, X509_STORE_CTX* store);
+  // Keeps the last head the proxy answered the tunnel's request with.
+  static size_t OnHeader(char* data, size_t size, size_t count, void* self);
   void OnResolved(const net::HostResolveResult& result);
   void Perform();
   void OnConnected(CURLcode result);
@@ -135,6 +196,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
   std::string proxy_;
   // Read by the worker that connects.
   std::atomic<bool> abort_{false};
+  // The first certificate error of the handshake, set by the worker that
+  // connects.
+  int cert_error_ = net::OK;
+  std::string connect_head_;
   bool finished_ = false;
   bool closing_ = false;
   curl_socket_t socket_ = CURL_SOCKET_BAD;
@@ -185,6 +250,11 @@ class CurlTransport : public WebSocketTransport {
   void DeliverConnected(int error, net::IPEndPoint peer) {
     if (delegate_) {
       delegate_->OnTransportConnected(error, peer);
+    }
+  }
+  void DeliverProxyAuthRequired(std::string head) {
+    if (delegate_) {
+      delegate_->OnTransportProxyAuthRequired(head);
     }
   }
   void DeliverRead(std::string bytes) {
@@ -245,19 +315,42 @@ void Connection::Start() {
              std::to_string(params_.proxy->port());
     curl_easy_setopt(easy_, CURLOPT_HTTPPROXYTUNNEL, 1L);
     curl_easy_setopt(easy_, CURLOPT_NOPROXY, "");
+    curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &Connection::OnHeader);
+    curl_easy_setopt(easy_, CURLOPT_HEADERDATA, this);
+    if (params_.proxy_credentials) {
+      curl_easy_setopt(
+          easy_, CURLOPT_PROXYAUTH,
+          base::EqualsCaseInsensitiveASCII(params_.proxy_auth_scheme, "digest")
+              ? CURLAUTH_DIGEST
+              : CURLAUTH_BASIC);
+      curl_easy_setopt(
+          easy_, CURLOPT_PROXYUSERNAME,
+          base::UTF16ToUTF8(params_.proxy_credentials->username).c_str());
+      curl_easy_setopt(
+          easy_, CURLOPT_PROXYPASSWORD,
+          base::UTF16ToUTF8(params_.proxy_credentials->password).c_str());
+    }
   } else {
     curl_easy_setopt(easy_, CURLOPT_NOPROXY, "*");
   }
   // Empty: no proxy, whatever the environment says.
   curl_easy_setopt(easy_, CURLOPT_PROXY, proxy_.c_str());
+  // The network context's TLS rules, as its https transfers have them.
+  const mojom::SSLVersion version_min =
+      params_.context ? params_.context->GetSettings().ssl_config.version_min
+                      : mojom::SSLVersion::kTLS12;
   curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(easy_, CURLOPT_SSLVERSION, CURL_SSLVERSION_TLSv1_2);
+  curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYHOST, 0L);
+  curl_easy_setopt(easy_, CURLOPT_SSLVERSION,
+                   version_min == mojom::SSLVersion::kTLS13
+                       ? CURL_SSLVERSION_TLSv1_3
+                       : CURL_SSLVERSION_TLSv1_2);
   if (!net::TestRootCerts::GetInstance()->IsEmpty()) {
     // A cached store would keep roots that have gone since.
     curl_easy_setopt(easy_, CURLOPT_CA_CACHE_TIMEOUT, 0L);
   }
-  curl_easy_setopt(easy_, CURLOPT_SSL_CTX_FUNCTION, &ConfigureTls);
+  curl_easy_setopt(easy_, CURLOPT_SSL_CTX_FUNCTION, &Connection::ConfigureTls);
+  curl_easy_setopt(easy_, CURLOPT_SSL_CTX_DATA, this);
   curl_easy_setopt(easy_, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(easy_, CURLOPT_XFERINFOFUNCTION, &Connection::Progress);
   curl_easy_setopt(easy_, CURLOPT_XFERINFODATA, this);
@@ -273,6 +366,70 @@ void Connection::Start() {
       static_cast<uint16_t>(proxied ? params_.proxy->port() : params_.port),
       mojom::ResolveHostParameters(),
       base::BindOnce(&Connection::OnResolved, shared_from_this()));
+}
+
+// static
+CURLcode Connection::ConfigureTls(CURL* /*easy*/, void* ssl_ctx, void* self) {
+  auto* connection = static_cast<Connection*>(self);
+  auto* context = static_cast<SSL_CTX*>(ssl_ctx);
+  net::TestRootCerts::GetInstance()->AddToStore(
+      SSL_CTX_get_cert_store(context));
+  X509_VERIFY_PARAM* param = SSL_CTX_get0_param(context);
+  const std::string host = TlsNameOf(connection->params_.host);
+  net::IPAddress literal;
+  if (literal.AssignFromIPLiteral(host)) {
+    X509_VERIFY_PARAM_set1_ip_asc(param, host.c_str());
+  } else {
+    X509_VERIFY_PARAM_set1_host(param, host.c_str(), 0);
+  }
+  SSL_CTX_set_ex_data(context, ConnectionSslIndex(), connection);
+  SSL_CTX_set_verify(context, SSL_VERIFY_PEER, &Connection::VerifyCertificate);
+  SSL_CTX_set_client_cert_cb(context,
+                             [](SSL*, X509**, EVP_PKEY**) { return 0; });
+  return CURLE_OK;
+}
+
+// static
+int Connection::VerifyCertificate(int preverify_ok, X509_STORE_CTX* store) {
+  if (preverify_ok) {
+    return 1;
+  }
+  auto* ssl = static_cast<SSL*>(
+      X509_STORE_CTX_get_ex_data(store, SSL_get_ex_data_X509_STORE_CTX_idx()));
+  auto* connection = ssl ? static_cast<Connection*>(SSL_CTX_get_ex_data(
+                               SSL_get_SSL_CTX(ssl), ConnectionSslIndex()))
+                         : nullptr;
+  if (!connection) {
+    return 0;
+  }
+  // A certificate the context let through for this host goes on, and only
+  // it, as for the context's https loads.
+  X509* leaf = X509_STORE_CTX_get0_cert(store);
+  const scoped_refptr<TransferContext>& context = connection->params_.context;
+  if (leaf && context &&
+      context->IsCertificateAllowed(TlsNameOf(connection->params_.host),
+                                    FingerprintOf(leaf))) {
+    X509_STORE_CTX_set_error(store, X509_V_OK);
+    return 1;
+  }
+  if (connection->cert_error_ == net::OK) {
+    connection->cert_error_ =
+        NetErrorFromVerifyError(X509_STORE_CTX_get_error(store));
+  }
+  return 0;
+}
+
+// static
+size_t Connection::OnHeader(char* data, size_t size, size_t count, void* self) {
+  auto* connection = static_cast<Connection*>(self);
+  const std::string_view line(data, size * count);
+  if (line.rfind("HTTP/", 0) == 0) {
+    connection->connect_head_.clear();
+  }
+  if (line != "\r\n") {
+    connection->connect_head_.append(line);
+  }
+  return size * count;
 }
 
 void Connection::OnResolved(const net::HostResolveResult& result) {
@@ -325,11 +482,20 @@ void Connection::OnConnected(CURLcode result) {
   if (finished_) {
     return;
   }
-  int error = result == CURLE_OK ? net::OK : NetErrorOf(easy_, result);
-  if (error == net::OK && !proxy_.empty()) {
+  int error = result == CURLE_OK       ? net::OK
+              : cert_error_ != net::OK ? cert_error_
+                                       : NetErrorOf(easy_, result);
+  if (!proxy_.empty()) {
     long status = 0;  // NOLINT(runtime/int)
     curl_easy_getinfo(easy_, CURLINFO_HTTP_CONNECTCODE, &status);
-    if (status != 0 && status != 200) {
+    if (status == 407) {
+      owner_runner_->PostTask(
+          FROM_HERE, base::BindOnce(&CurlTransport::DeliverProxyAuthRequired,
+                                    owner_, connect_head_));
+      finished_ = true;
+      return;
+    }
+    if (error == net::OK && status != 0 && status != 200) {
       error = net::ERR_TUNNEL_CONNECTION_FAILED;
     }
   }

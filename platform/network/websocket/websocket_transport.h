@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/base/memory/scoped_refptr.h"
+#include "platform/network/net/base/auth.h"
 #include "platform/network/net/base/ip_endpoint.h"
 #include "platform/network/net/proxy_resolution/proxy_server.h"
 #include "platform/network/services/transfer_context.h"
@@ -29,6 +30,10 @@ struct WebSocketConnectParams {
   // A proxy the connection is tunnelled through with CONNECT; none for a
   // direct connection.
   std::optional<net::ProxyServer> proxy;
+  // What answers the proxy's challenge, in the scheme it asked for
+  // ("basic", "digest"); none: the tunnel is asked for without.
+  std::optional<net::AuthCredentials> proxy_credentials;
+  std::string proxy_auth_scheme;
 };
 
 // A byte stream to a server: the connection (with its proxy tunnel and
@@ -41,6 +46,9 @@ class WebSocketTransport {
     // `error` is a network error; on OK `peer` is the address reached.
     virtual void OnTransportConnected(int error,
                                       const net::IPEndPoint& peer) = 0;
+    // The proxy wants credentials for the tunnel; `head` is its answer's
+    // head ("\r\n" after each line). The transport has ended.
+    virtual void OnTransportProxyAuthRequired(const std::string& head) = 0;
     // Bytes that arrived; reading stops while too many are unconsumed.
     virtual void OnTransportRead(std::string bytes) = 0;
     // The stream ended: OK when the server closed it, else the error.

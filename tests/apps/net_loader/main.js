@@ -192,6 +192,32 @@ const checks = {
     check('numeric header drops all', !('x-num' in echo.headers) &&
       !('x-text' in echo.headers), JSON.stringify(echo.headers));
     check('string body sends none', echo.body === '', echo.body);
+
+    // What the server sees of the referrer, origin and cache options.
+    const heard = [
+      ['referrer', { referrer: 'http://r.test/page#part' },
+        { referer: 'http://r.test/page' }],
+      ['origin of a post', { method: 'POST', origin: 'http://o.test:81/p' },
+        { origin: 'http://o.test:81' }],
+      ['origin of a get', { origin: 'http://o.test:81/p' }, { origin: undefined }],
+      ['reload', { cache: 'reload' },
+        { pragma: 'no-cache', 'cache-control': 'no-cache' }],
+      ['no-store', { cache: 'no-store' },
+        { pragma: 'no-cache', 'cache-control': 'no-cache' }],
+      ['no-cache', { cache: 'no-cache' },
+        { pragma: undefined, 'cache-control': 'max-age=0' }],
+      ['default', {}, { pragma: undefined, 'cache-control': undefined }],
+      ['bytes body has no type', { method: 'POST', body: new Uint8Array([1]) },
+        { 'content-type': undefined }],
+    ];
+    for (const [name, options, expected] of heard) {
+      got = await run({ url: `${base}/echo`, ...options });
+      echo = JSON.parse(got.body.toString());
+      const wrong = Object.entries(expected)
+        .filter(([header, value]) => echo.headers[header] !== value);
+      check(`server sees ${name}`, wrong.length === 0,
+        JSON.stringify(echo.headers));
+    }
   },
 
   // How each option lands in the request record and its load options.

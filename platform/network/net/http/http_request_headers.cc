@@ -15,6 +15,13 @@ void HttpRequestHeaders::SetHeader(std::string_view name,
   headers_.push_back({std::string(name), std::string(value)});
 }
 
+void HttpRequestHeaders::SetHeaderIfMissing(std::string_view name,
+                                            std::string_view value) {
+  if (!HasHeader(name)) {
+    headers_.push_back({std::string(name), std::string(value)});
+  }
+}
+
 bool HttpRequestHeaders::GetHeader(std::string_view name,
                                    std::string* value) const {
   for (const HeaderKeyValuePair& header : headers_) {

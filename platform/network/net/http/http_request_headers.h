@@ -18,6 +18,8 @@ class HttpRequestHeaders {
 
   // Replaces the value of a header already present, keeping its place.
   void SetHeader(std::string_view name, std::string_view value);
+  // Sets the header only when it is not there yet.
+  void SetHeaderIfMissing(std::string_view name, std::string_view value);
   bool GetHeader(std::string_view name, std::string* value) const;
   bool HasHeader(std::string_view name) const;
   void RemoveHeader(std::string_view name);

@@ -48,6 +48,7 @@ inline constexpr int32_t kRequestPriorityHighest = 5;
 // The fetch modes and credentials modes, numbered as the engine numbers
 // them; destinations are numbered likewise, 0 being the empty one.
 inline constexpr int32_t kRequestModeNoCors = 1;
+inline constexpr int32_t kRequestModeCors = 2;
 inline constexpr int32_t kCredentialsModeInclude = 2;
 
 // One request as a loader factory receives it. Copies share the body.

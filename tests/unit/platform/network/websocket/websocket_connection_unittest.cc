@@ -1,6 +1,8 @@
 #include "platform/network/websocket/websocket_connection.h"
 
 #include <gtest/gtest.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
 
 #include <memory>
 #include <optional>
@@ -18,7 +20,11 @@
 #include "platform/mojo/bindings/receiver.h"
 #include "platform/mojo/bindings/remote.h"
 #include "platform/network/net/base/net_errors.h"
+#include "platform/network/net/test/test_certificate_maker.h"
+#include "platform/network/public/mojom/ssl_config.h"
+#include "platform/network/websocket/websocket_frame.h"
 #include "tests/support/loopback_websocket_server.h"
+#include "tests/support/scripted_http_server.h"
 
 namespace network {
 namespace {
@@ -97,10 +103,12 @@ class Authenticator : public mojom::WebSocketAuthenticationHandler {
                       const net::IPEndPoint&,
                       OnAuthRequiredCallback callback) override {
     realms.push_back(info.scheme + " " + info.realm);
+    challengers.push_back((info.is_proxy ? "proxy " : "") + info.challenger);
     std::move(callback).Run(credentials);
   }
   std::optional<net::AuthCredentials> credentials;
   std::vector<std::string> realms;
+  std::vector<std::string> challengers;
   mojo::Receiver<mojom::WebSocketAuthenticationHandler> receiver{this};
 };
 
@@ -271,6 +279,51 @@ TEST_F(WebSocketConnectionTest, ChallengeGoesToTheAuthenticationHandler) {
   }
 }
 
+// A proxy's 407 for the tunnel asks the authentication handler too:
+// credentials open the tunnel with them, none (or no handler) fail with
+// the proxy's status.
+TEST_F(WebSocketConnectionTest, ProxyChallengeGoesToTheAuthenticationHandler) {
+  const std::string proxy = "127.0.0.1:" + std::to_string(server_.port());
+  struct Case {
+    const char* name;
+    bool handler;
+    bool answered;
+  };
+  const Case kCases[] = {
+      {"answered", true, true},
+      {"unanswered", true, false},
+      {"no handler", false, false},
+  };
+  for (const Case& test_case : kCases) {
+    SCOPED_TRACE(test_case.name);
+    page_ = std::make_unique<Page>();
+    Authenticator auth;
+    if (test_case.answered) {
+      auth.credentials.emplace(u"user", u"pass");
+    }
+    WebSocketConnection::Params params = ParamsFor("ws://auth.test:81/echo");
+    params.proxy_config.proxy_rules().ParseFromString("http=" + proxy);
+    Run(std::move(params), test_case.handler ? &auth : nullptr);
+    if (test_case.handler) {
+      EXPECT_EQ(auth.realms, std::vector<std::string>{"basic tunnel"});
+      EXPECT_EQ(auth.challengers,
+                std::vector<std::string>{"proxy http://" + proxy});
+    }
+    if (test_case.answered) {
+      EXPECT_EQ(page_->failure, "");
+      EXPECT_EQ(page_->echoed, "hello");
+      const std::vector<std::string> heads = server_.heads();
+      ASSERT_GE(heads.size(), 2u);
+      EXPECT_NE(heads[heads.size() - 2].find(
+                    "Proxy-Authorization: Basic dXNlcjpwYXNz"),
+                std::string::npos)
+          << heads[heads.size() - 2];
+    } else {
+      EXPECT_EQ(page_->failure.rfind("-127 407 ", 0), 0u) << page_->failure;
+    }
+  }
+}
+
 // The header client sees the request headers before they go and the
 // response before it counts; its answers are what the server and the
 // page get.
@@ -306,6 +359,100 @@ TEST_F(WebSocketConnectionTest, RefusesWhatIsNoWebSocket) {
     Run(std::move(params));
     EXPECT_EQ(page_->failure.rfind(test_case.failure_prefix, 0), 0u)
         << page_->failure;
+  }
+}
+
+// The SHA-256 of a PEM certificate's DER, as the context keeps it.
+std::string FingerprintOf(const std::string& pem) {
+  BIO* bio = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
+  X509* certificate = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr);
+  BIO_free(bio);
+  unsigned char* der = nullptr;
+  const int length = i2d_X509(certificate, &der);
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int size = 0;
+  EVP_Digest(der, static_cast<size_t>(length), digest, &size, EVP_sha256(),
+             nullptr);
+  OPENSSL_free(der);
+  X509_free(certificate);
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string hex;
+  for (unsigned int i = 0; i < size; ++i) {
+    hex += kHex[digest[i] >> 4];
+    hex += kHex[digest[i] & 15];
+  }
+  return hex;
+}
+
+// wss follows the context's TLS rules: a certificate of no known root goes
+// on only where the context let it through for that host, and a server
+// below the context's minimum version fails.
+TEST_F(WebSocketConnectionTest, SecureSocketsFollowTheContextsTlsRules) {
+  net::TestCertificateOptions options;
+  options.ip_addresses = {"127.0.0.1"};
+  net::TestCertificate leaf;
+  std::string error;
+  ASSERT_TRUE(net::MakeTestCertificate(options, &leaf, &error)) << error;
+  // Upgrades, says hello and closes.
+  auto handler = [](const vireo::test::ScriptedHttpServer::Request& request) {
+    vireo::test::ScriptedHttpServer::Response response;
+    response.bytes =
+        "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\n"
+        "Connection: Upgrade\r\nSec-WebSocket-Accept: " +
+        ComputeWebSocketAccept(request.Header("Sec-WebSocket-Key")) +
+        "\r\n\r\n";
+    vireo::test::LoopbackWebSocketServer::AppendFrame(1, true, "hello", false,
+                                                      &response.bytes);
+    vireo::test::LoopbackWebSocketServer::AppendFrame(
+        8, true, std::string("\x03\xe8", 2), false, &response.bytes);
+    response.close = true;
+    return response;
+  };
+  vireo::test::ScriptedHttpServer any_version(
+      handler, {leaf.certificate_pem, leaf.key_pem});
+  vireo::test::ScriptedHttpServer tls12_only(
+      handler, {leaf.certificate_pem, leaf.key_pem, false, TLS1_2_VERSION});
+  const std::string fingerprint = FingerprintOf(leaf.certificate_pem);
+  struct Case {
+    const char* name;
+    const vireo::test::ScriptedHttpServer* server;
+    // The host the context let the certificate through for; "" for none.
+    const char* allowed_host;
+    mojom::SSLVersion version_min;
+    // "" when the socket opens.
+    const char* failure_prefix;
+  };
+  const Case kCases[] = {
+      {"unknown root", &any_version, "", mojom::SSLVersion::kTLS12, "-202 0 "},
+      {"let through", &any_version, "127.0.0.1", mojom::SSLVersion::kTLS12, ""},
+      {"let through elsewhere", &any_version, "localhost",
+       mojom::SSLVersion::kTLS12, "-202 0 "},
+      {"at the minimum", &tls12_only, "127.0.0.1", mojom::SSLVersion::kTLS12,
+       ""},
+      {"below the minimum", &tls12_only, "127.0.0.1", mojom::SSLVersion::kTLS13,
+       "-107 0 "},
+  };
+  for (const Case& test_case : kCases) {
+    SCOPED_TRACE(test_case.name);
+    page_ = std::make_unique<Page>();
+    TransferContext::Settings settings;
+    settings.ssl_config.version_min = test_case.version_min;
+    auto context = base::MakeRefCounted<TransferContext>(settings);
+    if (*test_case.allowed_host) {
+      context->AllowCertificate(test_case.allowed_host, fingerprint);
+    }
+    WebSocketConnection::Params params = ParamsFor(
+        "wss://127.0.0.1:" + std::to_string(test_case.server->port()) + "/");
+    params.transfer_context = context;
+    Run(std::move(params));
+    if (*test_case.failure_prefix) {
+      EXPECT_EQ(page_->failure.rfind(test_case.failure_prefix, 0), 0u)
+          << page_->failure;
+      EXPECT_FALSE(page_->response);
+    } else {
+      EXPECT_EQ(page_->failure, "");
+      EXPECT_TRUE(page_->response);
+    }
   }
 }
 
