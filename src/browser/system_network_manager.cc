@@ -148,11 +148,20 @@ void SystemNetworkManager::ConfigureNetworkService(
   url_loader_factory_.reset();
   context_ = service->CreateNetworkContext(CreateNetworkContextParams());
 
-  service->ConfigureStubHostResolver(
-      base::FeatureList::IsEnabled(net::features::kAsyncDns),
-      base::FeatureList::IsEnabled(net::features::kHappyEyeballsV3),
-      network::mojom::SecureDnsMode::kOff, network::mojom::DnsOverHttpsConfig(),
-      /*additional_dns_types_enabled=*/true);
+  if (stub_resolver_config_) {
+    const network::mojom::StubResolverConfig& config = *stub_resolver_config_;
+    service->ConfigureStubHostResolver(
+        config.insecure_dns_client_enabled, config.happy_eyeballs_v3_enabled,
+        config.secure_dns_mode, config.dns_over_https_config,
+        config.additional_dns_types_enabled);
+  } else {
+    service->ConfigureStubHostResolver(
+        base::FeatureList::IsEnabled(net::features::kAsyncDns),
+        base::FeatureList::IsEnabled(net::features::kHappyEyeballsV3),
+        network::mojom::SecureDnsMode::kOff,
+        network::mojom::DnsOverHttpsConfig(),
+        /*additional_dns_types_enabled=*/true);
+  }
 
   if (content::IsOutOfProcessNetworkService() && BuildFlagEncryptsCookies()) {
     std::string key;
@@ -160,6 +169,15 @@ void SystemNetworkManager::ConfigureNetworkService(
       service->SetEncryptionKey(key);
     }
   }
+}
+
+void SystemNetworkManager::ConfigureStubHostResolver(
+    const network::mojom::StubResolverConfig& config) {
+  stub_resolver_config_ = config;
+  content::GetNetworkService()->ConfigureStubHostResolver(
+      config.insecure_dns_client_enabled, config.happy_eyeballs_v3_enabled,
+      config.secure_dns_mode, config.dns_over_https_config,
+      config.additional_dns_types_enabled);
 }
 
 network::mojom::NetworkContextParamsPtr

@@ -11,13 +11,10 @@
 #include "platform/mojo/bindings/remote.h"
 #include "platform/network/net/proxy_resolution/proxy_config.h"
 #include "platform/network/public/mojom/network_context.h"
+#include "platform/network/public/mojom/network_service.h"
 #include "platform/network/public/mojom/url_loader.h"
 
 class PrefService;
-
-namespace network::mojom {
-class NetworkService;
-}  // namespace network::mojom
 
 namespace vireo {
 
@@ -74,6 +71,10 @@ class SystemNetworkManager {
 
   // The browser client's hook: runs each time the network service is made.
   void ConfigureNetworkService(network::mojom::NetworkService* service);
+  // The application's resolver settings: sent to the service now and to
+  // every service made after it (one that replaces a crashed one).
+  void ConfigureStubHostResolver(
+      const network::mojom::StubResolverConfig& config);
 
   network::mojom::NetworkContextParamsPtr CreateNetworkContextParams();
   static network::mojom::NetworkContextParamsPtr
@@ -88,6 +89,8 @@ class SystemNetworkManager {
   // The proxy settings of the local state.
   net::ProxyConfig proxy_config_;
   base::CallbackListSubscription local_state_subscription_;
+  // The application's last resolver settings; the defaults while none.
+  std::optional<network::mojom::StubResolverConfig> stub_resolver_config_;
   base::WeakPtr<network::mojom::NetworkContext> context_;
   mojo::Remote<network::mojom::URLLoaderFactory> url_loader_factory_;
   // The context the factory was made on.

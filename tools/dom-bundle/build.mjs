@@ -38,6 +38,23 @@ const rewrites = [
     prelude: '',
   },
   {
+    // Every insertion and attribute change reaches the custom-element
+    // reactions; the page document hears of them there too (the links a
+    // page script adds, or gives their rel or href once connected).
+    file: /linkedom[\\/]esm[\\/]interface[\\/]custom-element-registry\.js$/,
+    from: [
+      'export const attributeChangedCallback = (element, attributeName, oldValue, newValue) => {',
+      'export const connectedCallback = element => {',
+    ],
+    to: [
+      'export const attributeChangedCallback = (element, attributeName, oldValue, newValue) => {\n' +
+      '  if (vireoHooks.attributeChanged) vireoHooks.attributeChanged(element, attributeName);',
+      'export const connectedCallback = element => {\n' +
+      '  if (vireoHooks.connected) vireoHooks.connected(element);',
+    ],
+    prelude: `import { hooks as vireoHooks } from ${JSON.stringify(join(here, 'hooks.js'))};\n`,
+  },
+  {
     // The CSS number formatter: building an `Intl.NumberFormat` loads the
     // locale data, about half of the top level's time.
     file: /cssomnom[\\/]dist[\\/]CSSStyleDeclaration-[^\\/]*\.js$/,
@@ -75,15 +92,17 @@ const lazyParts = {
     });
     for (const rewrite of rewrites) {
       b.onLoad({ filter: rewrite.file }, async (args) => {
-        const text = await readFile(args.path, 'utf8');
-        if (!text.includes(rewrite.from)) {
-          return { errors: [{ text: `${args.path}: "${rewrite.from}" not found` }] };
+        let text = await readFile(args.path, 'utf8');
+        const froms = [rewrite.from].flat();
+        const tos = [rewrite.to].flat();
+        for (const [i, from] of froms.entries()) {
+          if (!text.includes(from)) {
+            return { errors: [{ text: `${args.path}: "${from}" not found` }] };
+          }
+          text = text.replace(from, tos[i]);
         }
         rewrite.applied = true;
-        return {
-          contents: rewrite.prelude + text.replace(rewrite.from, rewrite.to),
-          loader: 'js',
-        };
+        return { contents: rewrite.prelude + text, loader: 'js' };
       });
     }
   },

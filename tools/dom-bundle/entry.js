@@ -5,6 +5,7 @@
 import './atob.js';
 import colorNames from 'color-name';
 import { DOMParser } from 'linkedom';
+import { hooks } from './hooks.js';
 
 // Icon kinds by their engine values.
 const kFavicon = 1;
@@ -26,8 +27,12 @@ function iconKind(rel) {
 // gives, connects without credentials) and dns-prefetch links, each href
 // as written.
 function networkHints(document) {
+  return linkHints(document.querySelectorAll('link[rel][href]'));
+}
+
+function linkHints(links) {
   const hints = [];
-  for (const link of document.querySelectorAll('link[rel][href]')) {
+  for (const link of links) {
     const tokens = attribute(link, 'rel').toLowerCase()
       .split(/[\t\n\f\r ]+/).filter(Boolean);
     const href = attribute(link, 'href');
@@ -42,6 +47,30 @@ function networkHints(document) {
     }
   }
   return hints;
+}
+
+// Hands `sink` the network hints of the links that join `document` from
+// now on (a page script's), one array per insertion, and of a connected
+// link whose rel or href changes.
+function watchHints(document, sink) {
+  const report = (links) => {
+    const hints = linkHints(links);
+    if (hints.length) sink(hints);
+  };
+  const watched = (element) =>
+    element.ownerDocument === document && element.isConnected;
+  hooks.connected = (element) => {
+    if (!watched(element)) return;
+    const links = [...element.querySelectorAll('link[rel][href]')];
+    if (element.matches('link[rel][href]')) links.unshift(element);
+    report(links);
+  };
+  hooks.attributeChanged = (element, name) => {
+    if ((name === 'rel' || name === 'href') && watched(element) &&
+        element.matches('link[rel][href]')) {
+      report([element]);
+    }
+  };
 }
 
 function attribute(element, name) {
@@ -144,6 +173,7 @@ function parse(html) {
 globalThis.vireoPageDocument = Object.freeze({
   parse,
   describe,
+  watchHints,
   linkOf,
   dispatch,
 });

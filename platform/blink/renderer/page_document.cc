@@ -7,6 +7,7 @@
 #include <v8-json.h>
 #include <v8-primitive.h>
 #include <v8-script.h>
+#include <v8-template.h>
 
 #include <charconv>
 #include <utility>
@@ -235,6 +236,11 @@ PageDocument::PageDocument(v8::Isolate* isolate,
 
 PageDocument::~PageDocument() {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  if (!hint_cell_.IsEmpty()) {
+    v8::HandleScope handle_scope(isolate_);
+    hint_cell_.Get(isolate_)->SetAlignedPointerInInternalField(0, nullptr);
+    hint_cell_.Reset();
+  }
   document_.Reset();
   library_.Reset();
   if (!context_.IsEmpty()) {
@@ -291,7 +297,61 @@ bool PageDocument::Parse(std::string_view html, std::string* error) {
     *error = "the page document's facts do not read";
     return false;
   }
+  if (!WatchHints(context)) {
+    *error = ExceptionText(isolate_, try_catch);
+    return false;
+  }
   return true;
+}
+
+bool PageDocument::WatchHints(v8::Local<v8::Context> context) {
+  v8::Local<v8::ObjectTemplate> cell_template =
+      v8::ObjectTemplate::New(isolate_);
+  cell_template->SetInternalFieldCount(1);
+  v8::Local<v8::Object> cell;
+  v8::Local<v8::Function> sink;
+  if (!cell_template->NewInstance(context).ToLocal(&cell) ||
+      !v8::Function::New(context, &PageDocument::OnLinksConnected, cell)
+           .ToLocal(&sink)) {
+    return false;
+  }
+  cell->SetAlignedPointerInInternalField(0, this);
+  hint_cell_.Reset(isolate_, cell);
+  v8::Local<v8::Value> argv[] = {document(), sink};
+  return !CallLibrary(context, library_.Get(isolate_), "watchHints", 2, argv)
+              .IsEmpty();
+}
+
+// static
+void PageDocument::OnLinksConnected(
+    const v8::FunctionCallbackInfo<v8::Value>& info) {
+  auto* document = static_cast<PageDocument*>(
+      info.Data().As<v8::Object>()->GetAlignedPointerFromInternalField(0));
+  if (!document || info.Length() < 1) {
+    return;
+  }
+  v8::Isolate* isolate = info.GetIsolate();
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  v8::Local<v8::String> json;
+  if (!v8::JSON::Stringify(context, info[0]).ToLocal(&json)) {
+    return;
+  }
+  v8::String::Utf8Value text(isolate, json);
+  nlohmann::json hints =
+      nlohmann::json::parse(std::string(*text, text.length()), nullptr, false);
+  if (!hints.is_array()) {
+    return;
+  }
+  std::vector<NetworkHint> read =
+      ReadNetworkHints({{"hints", std::move(hints)}}, document->base_url_);
+  if (read.empty()) {
+    return;
+  }
+  document->PostToDelegate(base::BindOnce(
+      [](std::vector<NetworkHint> hints, PageDocumentDelegate* delegate) {
+        delegate->DidAddNetworkHints(hints);
+      },
+      std::move(read)));
 }
 
 bool PageDocument::ReadFacts(const std::string& json) {

@@ -2,6 +2,7 @@
 #define PLATFORM_BLINK_RENDERER_PAGE_DOCUMENT_H_
 
 #include <v8-context.h>
+#include <v8-function-callback.h>
 #include <v8-isolate.h>
 #include <v8-local-handle.h>
 #include <v8-object.h>
@@ -90,6 +91,10 @@ class PageDocumentDelegate {
   virtual void DidFinishDocumentLoad() {}
   virtual void DidUpdateFaviconUrls(const std::vector<FaviconUrl>& /*icons*/) {}
   virtual void DidFinishLoad() {}
+  // The hints of links that joined the document after parsing (a page
+  // script's), one call per insertion or per new rel or href of a link in
+  // it, resolved as the parsed ones are.
+  virtual void DidAddNetworkHints(const std::vector<NetworkHint>& /*hints*/) {}
 
   // What the page asks of the browser (from the test controls until page
   // scripts run).
@@ -184,6 +189,9 @@ class PageDocument {
                PageDocumentDelegate* delegate);
 
   bool Parse(std::string_view html, std::string* error);
+  // Has the library report the links that join the document from now on.
+  bool WatchHints(v8::Local<v8::Context> context);
+  static void OnLinksConnected(const v8::FunctionCallbackInfo<v8::Value>& info);
   bool ReadFacts(const std::string& json);
   // Fires the DOM event `type` at the document, then runs `task`.
   void PostDomEvent(const char* type,
@@ -200,6 +208,9 @@ class PageDocument {
   v8::Global<v8::Context> context_;
   v8::Global<v8::Object> document_;
   v8::Global<v8::Object> library_;
+  // Holds this document for the library's hint callback, which may outlive
+  // it in a context another frame still reaches; emptied on destruction.
+  v8::Global<v8::Object> hint_cell_;
   GURL base_url_;
   bool has_title_ = false;
   std::string title_;

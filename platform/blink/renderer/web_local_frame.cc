@@ -571,6 +571,10 @@ void WebLocalFrame::DidFinishLoad() {
   }
 }
 
+void WebLocalFrame::DidAddNetworkHints(const std::vector<NetworkHint>& hints) {
+  network_hints_->SendHints(hints);
+}
+
 void WebLocalFrame::RequestNavigation(const GURL& url,
                                       NavigationPolicy policy) {
   if (document_observer_) {

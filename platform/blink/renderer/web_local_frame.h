@@ -193,6 +193,7 @@ class WebLocalFrame : public PageDocumentDelegate {
   void DidFinishDocumentLoad() override;
   void DidUpdateFaviconUrls(const std::vector<FaviconUrl>& icons) override;
   void DidFinishLoad() override;
+  void DidAddNetworkHints(const std::vector<NetworkHint>& hints) override;
   void RequestNavigation(const GURL& url, NavigationPolicy policy) override;
   void RequestOpenWindow(const GURL& url,
                          const std::string& frame_name,

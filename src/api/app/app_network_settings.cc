@@ -192,9 +192,18 @@ void ConfigureHostResolver(gin::Arguments* args) {
     return;
   }
 
-  content::GetNetworkService()->ConfigureStubHostResolver(
+  network::mojom::StubResolverConfig config{
       insecure_dns_client_enabled, happy_eyeballs_v3_enabled, secure_dns_mode,
-      dns_over_https, additional_dns_types_enabled);
+      std::move(dns_over_https), additional_dns_types_enabled};
+  // The manager keeps the settings for a service made after a crash.
+  if (SystemNetworkManager* manager = SystemNetworkManager::GetInstance()) {
+    manager->ConfigureStubHostResolver(config);
+    return;
+  }
+  content::GetNetworkService()->ConfigureStubHostResolver(
+      config.insecure_dns_client_enabled, config.happy_eyeballs_v3_enabled,
+      config.secure_dns_mode, config.dns_over_https_config,
+      config.additional_dns_types_enabled);
 }
 
 v8::Local<v8::Promise> SetProxy(AppWrapper* /*app*/, gin::Arguments* args) {

@@ -74,6 +74,17 @@ app.whenReady().then(async () => {
     secureDnsServers: [] });
   check('no-servers', resolverEntries().pop() ===
     'network.ConfigureStubHostResolver(false, false, automatic, [], true)');
+  // A new service after a crash starts from the application's settings.
+  app.configureHostResolver({ enableHappyEyeballs: true,
+    secureDnsMode: 'secure', secureDnsServers: ['https://dns.example/q'] });
+  const kept = 'network.ConfigureStubHostResolver(false, true, secure, ' +
+    '[https://dns.example/q], true)';
+  const beforeCrash = resolverEntries().length;
+  controls.crashNetworkService();
+  await controls.loadFromSystemContext('http://127.0.0.1:9/');
+  const afterCrash = resolverEntries();
+  check('kept-after-crash', afterCrash.length === beforeCrash + 1 &&
+    afterCrash.pop() === kept);
   app.configureHostResolver({ secureDnsMode: 'off' });
 
   // A proxy the settings name: it answers each request itself, with the

@@ -1,10 +1,11 @@
-// Network hints of pages in a renderer child. Run with
-// --host-rules="MAP hint.test 127.0.0.1, MAP first.test 127.0.0.1" so that
-// no lookup leaves the machine. Preconnect links with and without an
+// Network hints of pages in a renderer child. Run with --host-rules
+// mapping hint.test, first.test and late.test to 127.0.0.1 so that no
+// lookup leaves the machine. Preconnect links with and without an
 // anonymous crossorigin become the session's preconnect events with their
 // origin URL and credentials flag, a server the links name sees no
 // connection, with or without a listener, and a dns-prefetch link's name is
-// looked up. Prints each failed check and exits 1 when any failed.
+// looked up; links a page script adds count as parsed ones. Prints each
+// failed check and exits 1 when any failed.
 const fs = require('fs');
 const net = require('net');
 const os = require('os');
@@ -77,6 +78,20 @@ app.whenReady().then(async () => {
   check(`preconnect events: ${JSON.stringify(hints)}`,
     JSON.stringify(hints) === JSON.stringify([
       ['object', origin, true], ['object', origin, false]]));
+
+  // Links a page script adds after parsing are hinted as they connect.
+  hints.length = 0;
+  const third = new WebPageWindow({});
+  waitingFor = 'the added links\' lookup';
+  third.webContents.loadPage(writePage('third.html', '<script>' +
+    'const link = document.createElement("link");' +
+    `link.rel = "preconnect"; link.href = "${origin}late";` +
+    'document.head.appendChild(link);' +
+    'document.head.insertAdjacentHTML("beforeend",' +
+    ' "<link rel=dns-prefetch href=http://late.test/>");</script>'), {});
+  await lookedUp('late.test');
+  check(`added preconnect: ${JSON.stringify(hints)}`,
+    JSON.stringify(hints) === JSON.stringify([['object', origin, true]]));
   check(`no connection: ${connections}`, connections === 0);
   server.close();
   finish();

@@ -10,6 +10,7 @@
 #include "platform/base/prefs/pref_service.h"
 #include "platform/base/task/sequenced_task_runner.h"
 #include "platform/content/public/browser/browser_process.h"
+#include "platform/content/public/browser/network_service_instance.h"
 #include "platform/network/public/cpp/recording_url_loader_client.h"
 #include "platform/network/public/mojom/url_loader.h"
 #include "src/bridge/module_binding.h"
@@ -81,6 +82,11 @@ v8::Local<v8::Promise> LoadFromSystemContext(v8::Isolate* isolate,
   return (new SystemContextLoad(isolate))->Start(url);  // Owns itself.
 }
 
+// Ends the network service as a crash would; the next use makes a new one.
+void CrashNetworkService() {
+  content::CrashNetworkServiceForTesting();
+}
+
 }  // namespace
 
 void AddNetworkSettingsTestControls(v8::Isolate* isolate,
@@ -88,6 +94,8 @@ void AddNetworkSettingsTestControls(v8::Isolate* isolate,
   SetExportMethod(isolate, exports, "localStatePref", &LocalStatePref);
   SetExportMethod(isolate, exports, "loadFromSystemContext",
                   &LoadFromSystemContext);
+  SetExportMethod(isolate, exports, "crashNetworkService",
+                  &CrashNetworkService);
 }
 
 }  // namespace vireo

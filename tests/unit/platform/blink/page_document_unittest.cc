@@ -42,6 +42,16 @@ class RecordingDelegate : public PageDocumentDelegate {
     Add(line);
   }
   void DidFinishLoad() override { Add("load"); }
+  void DidAddNetworkHints(const std::vector<NetworkHint>& hints) override {
+    std::string line = "hints";
+    for (const NetworkHint& hint : hints) {
+      line += std::string(hint.kind == NetworkHint::Kind::kPreconnect
+                              ? " preconnect "
+                              : " dns ") +
+              hint.url.spec() + (hint.allow_credentials ? " +" : " -");
+    }
+    Add(line);
+  }
   void RequestNavigation(const GURL& url, NavigationPolicy policy) override {
     Add("navigate " + url.spec() + " " +
         std::to_string(static_cast<int>(policy)));
@@ -294,6 +304,66 @@ TEST_F(PageDocumentTest, DomListenersSeeDomContentLoadedThenLoad) {
   env_.RunUntilIdle();
   EXPECT_EQ(RunInDocument(document.get(), "seen.join()"),
             "DOMContentLoaded,load");
+}
+
+TEST_F(PageDocumentTest, LinksAScriptConnectsBecomeHints) {
+  struct Case {
+    const char* name;
+    const char* script;
+    std::vector<std::string> hints;  // One line per insertion.
+  } const cases[] = {
+      {"appended",
+       "const l = document.createElement('link'); l.rel = 'preconnect';"
+       "l.href = 'https://a.test/x'; l.setAttribute('crossorigin', '');"
+       "document.head.appendChild(l);",
+       {"hints preconnect https://a.test/x -"}},
+      {"a subtree, once connected",
+       "const d = document.createElement('div');"
+       "d.innerHTML = '<link rel=dns-prefetch href=//b.test>"
+       "<i><link rel=\"PreConnect dns-prefetch\" href=c/></i>';"
+       "document.body.append(d);",
+       {"hints dns http://b.test/ - preconnect http://base.test/c/ + "
+        "dns http://base.test/c/ -"}},
+      {"markup and each insertion",
+       "document.body.insertAdjacentHTML('beforeend',"
+       "  '<link rel=preconnect href=http://d.test>');"
+       "document.body.innerHTML = '<link rel=dns-prefetch "
+       "href=http://e.test>';",
+       {"hints preconnect http://d.test +", "hints dns http://e.test -"}},
+      {"a connected link given its rel or href",
+       "const l = document.createElement('link');"
+       "document.head.appendChild(l); l.href = 'http://h.test';"
+       "l.rel = 'preconnect'; l.setAttribute('crossorigin', 'anonymous');"
+       "l.rel = 'dns-prefetch';",
+       {"hints preconnect http://h.test +", "hints dns http://h.test -"}},
+      {"neither connected nor a hint",
+       "const d = document.createElement('div');"
+       "d.appendChild(document.createElement('link')).rel = 'preconnect';"
+       "d.lastChild.href = 'http://f.test';"
+       "const s = document.createElement('link'); s.rel = 'stylesheet';"
+       "s.href = 'http://g.test/s.css'; document.head.appendChild(s);"
+       "const n = document.createElement('link'); n.rel = 'preconnect';"
+       "document.head.appendChild(n);",
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingDelegate delegate;
+    std::unique_ptr<PageDocument> document = Load(
+        "file:///p/index.html",
+        "<base href=http://base.test/><link rel=preconnect href=http://p.test>",
+        &delegate);
+    ASSERT_EQ(document->network_hints().size(), 1u);
+    EXPECT_NE(RunInDocument(document.get(), c.script), "threw");
+    env_.RunUntilIdle();
+    std::vector<std::string> hints;
+    for (const std::string& line : delegate.log) {
+      if (line.rfind("hints", 0) == 0) {
+        hints.push_back(line);
+      }
+    }
+    EXPECT_EQ(hints, c.hints);
+  }
 }
 
 TEST_F(PageDocumentTest, KeepsScriptsWithoutRunningThem) {

@@ -135,6 +135,30 @@ TEST_F(SystemNetworkManagerTest, OneFactoryUntilTheServiceCrashes) {
   EXPECT_EQ(renewed->factory_params().size(), 1u);
 }
 
+TEST_F(SystemNetworkManagerTest, TheResolverSettingsOutliveACrash) {
+  SystemNetworkManager manager(nullptr);
+  manager.GetNetworkContext();
+  network::mojom::StubResolverConfig config{
+      true, true, network::mojom::SecureDnsMode::kSecure,
+      network::mojom::DnsOverHttpsConfig{{"https://dns.example/q"}}, false};
+  manager.ConfigureStubHostResolver(config);
+  for (const char* stage : {"configured", "after a crash", "after two"}) {
+    SCOPED_TRACE(stage);
+    network::mojom::NetworkContext* context = manager.GetNetworkContext();
+    ASSERT_TRUE(context);
+    EXPECT_TRUE(context->secure_dns_only());
+    const auto& applied = Service()->stub_resolver_config();
+    ASSERT_TRUE(applied);
+    EXPECT_TRUE(applied->insecure_dns_client_enabled);
+    EXPECT_TRUE(applied->happy_eyeballs_v3_enabled);
+    EXPECT_EQ(applied->secure_dns_mode, network::mojom::SecureDnsMode::kSecure);
+    EXPECT_EQ(applied->dns_over_https_config.servers,
+              config.dns_over_https_config.servers);
+    EXPECT_FALSE(applied->additional_dns_types_enabled);
+    content::CrashNetworkServiceForTesting();
+  }
+}
+
 TEST_F(SystemNetworkManagerTest, TheKeyGoesOnlyToAServiceOutOfProcess) {
   {
     SystemNetworkManager manager(nullptr);

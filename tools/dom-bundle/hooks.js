@@ -1,0 +1,9 @@
+// What the library tells the page document as the DOM changes; entry.js
+// fills the hooks in, the rewritten library modules call them.
+export const hooks = {
+  // An element (and its subtree) put into a parent, as custom elements
+  // hear of it: called before the library's own reactions.
+  connected: null,
+  // An attribute of an element set or removed: (element, name).
+  attributeChanged: null,
+};
