@@ -20,6 +20,7 @@
 #include "platform/content/public/common/content_client.h"
 #include "platform/content/public/common/web_preferences.h"
 #include "platform/network/net/base/data_url.h"
+#include "platform/network/net/base/filename_util.h"
 
 namespace content {
 namespace {
@@ -44,34 +45,6 @@ int64_t NextNavigationId() {
   return ++next_id;
 }
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') {
-    return c - '0';
-  }
-  if (c >= 'a' && c <= 'f') {
-    return c - 'a' + 10;
-  }
-  if (c >= 'A' && c <= 'F') {
-    return c - 'A' + 10;
-  }
-  return -1;
-}
-
-std::string PercentDecode(std::string_view text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 &&
-        HexValue(text[i + 2]) >= 0) {
-      out.push_back(static_cast<char>(HexValue(text[i + 1]) * 16 +
-                                      HexValue(text[i + 2])));
-      i += 2;
-    } else {
-      out.push_back(text[i]);
-    }
-  }
-  return out;
-}
-
 // The payload of "data:[type][;base64],payload"; false when malformed.
 bool ReadDataUrl(const GURL& url, std::string* body) {
   std::string mime_type;
@@ -89,9 +62,11 @@ bool IsExternalScheme(const GURL& url) {
 // The body at `url`, or a network error code.
 int LoadBody(const GURL& url, std::string* body) {
   if (url.SchemeIs("file")) {
-    base::FilePath path(PercentDecode(url.path()));
-    return base::ReadFileToString(path, body) ? net::OK
-                                              : net::ERR_FILE_NOT_FOUND;
+    base::FilePath path;
+    return net::FileURLToFilePath(url, &path) &&
+                   base::ReadFileToString(path, body)
+               ? net::OK
+               : net::ERR_FILE_NOT_FOUND;
   }
   if (url.SchemeIs("data")) {
     return ReadDataUrl(url, body) ? net::OK : net::ERR_INVALID_URL;

@@ -22,6 +22,7 @@
 #include "platform/network/net/base/mime_util.h"
 #include "platform/network/net/base/net_errors.h"
 #include "platform/network/net/base/network_thread.h"
+#include "platform/network/net/cert/openssl_verify.h"
 #include "platform/network/net/cert/test_root_certs.h"
 #include "platform/network/net/http/http_util.h"
 #include "platform/network/net/proxy_resolution/proxy_config.h"
@@ -60,19 +61,6 @@ std::string CurlAddress(const net::IPAddress& address) {
   return address.IsIPv6() ? "[" + address.ToString() + "]" : address.ToString();
 }
 
-std::string Sha256Hex(const std::vector<uint8_t>& der) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  EVP_Digest(der.data(), der.size(), digest, &length, EVP_sha256(), nullptr);
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string hex;
-  for (unsigned int i = 0; i < length; ++i) {
-    hex += kHex[digest[i] >> 4];
-    hex += kHex[digest[i] & 15];
-  }
-  return hex;
-}
-
 std::vector<uint8_t> DerOf(X509* certificate) {
   unsigned char* der = nullptr;
   const int length = i2d_X509(certificate, &der);
@@ -100,35 +88,6 @@ scoped_refptr<net::X509Certificate> ChainOf(X509* leaf,
   }
   return net::X509Certificate::CreateFromBuffer(std::move(leaf_der),
                                                 std::move(intermediates));
-}
-
-// The network error and status bit of an OpenSSL verification error.
-int NetErrorFromVerifyError(int error, net::CertStatus* status) {
-  switch (error) {
-    case X509_V_ERR_HOSTNAME_MISMATCH:
-    case X509_V_ERR_IP_ADDRESS_MISMATCH:
-      *status = net::CERT_STATUS_COMMON_NAME_INVALID;
-      return net::ERR_CERT_COMMON_NAME_INVALID;
-    case X509_V_ERR_CERT_HAS_EXPIRED:
-    case X509_V_ERR_CERT_NOT_YET_VALID:
-    case X509_V_ERR_CRL_HAS_EXPIRED:
-      *status = net::CERT_STATUS_DATE_INVALID;
-      return net::ERR_CERT_DATE_INVALID;
-    case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
-    case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
-    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
-    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
-    case X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE:
-    case X509_V_ERR_CERT_UNTRUSTED:
-      *status = net::CERT_STATUS_AUTHORITY_INVALID;
-      return net::ERR_CERT_AUTHORITY_INVALID;
-    case X509_V_ERR_CERT_REVOKED:
-      *status = net::CERT_STATUS_REVOKED;
-      return net::ERR_CERT_REVOKED;
-    default:
-      *status = net::CERT_STATUS_INVALID;
-      return net::ERR_CERT_INVALID;
-  }
 }
 
 // libcurl's mask for a challenge's scheme; 0 for one it does not speak.
@@ -781,15 +740,16 @@ int CurlURLLoader::VerifyCallback(int preverify_ok, X509_STORE_CTX* store) {
   const std::vector<uint8_t> leaf_der =
       leaf ? DerOf(leaf) : std::vector<uint8_t>();
   // A certificate let through once for this host goes on, and only it.
-  if (!leaf_der.empty() && loader->context_->IsCertificateAllowed(
-                               loader->host_, Sha256Hex(leaf_der))) {
+  if (!leaf_der.empty() &&
+      loader->context_->IsCertificateAllowed(
+          loader->host_, net::CertificateFingerprintHex(leaf_der))) {
     X509_STORE_CTX_set_error(store, X509_V_OK);
     return 1;
   }
   if (loader->cert_error_ == net::OK) {
     net::CertStatus status = 0;
-    loader->cert_error_ =
-        NetErrorFromVerifyError(X509_STORE_CTX_get_error(store), &status);
+    loader->cert_error_ = net::NetErrorFromOpenSSLVerifyError(
+        X509_STORE_CTX_get_error(store), &status);
     loader->cert_error_info_.cert_status = status;
     loader->cert_error_info_.cert =
         ChainOf(leaf, X509_STORE_CTX_get0_untrusted(store));
@@ -1460,8 +1420,9 @@ void CurlURLLoader::OnCertificateErrorAnswer(int net_error) {
   }
   // Pinned: exactly this certificate goes on for this host from now on.
   if (cert_error_info_.cert) {
-    context_->AllowCertificate(host_,
-                               Sha256Hex(cert_error_info_.cert->cert_buffer()));
+    context_->AllowCertificate(
+        host_,
+        net::CertificateFingerprintHex(cert_error_info_.cert->cert_buffer()));
   }
   ++attempt_;
   Begin();

@@ -3,6 +3,39 @@
 #include <algorithm>
 
 namespace url {
+
+namespace {
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') {
+    return c - '0';
+  }
+  if (c >= 'a' && c <= 'f') {
+    return c - 'a' + 10;
+  }
+  if (c >= 'A' && c <= 'F') {
+    return c - 'A' + 10;
+  }
+  return -1;
+}
+
+}  // namespace
+
+std::string DecodeURLEscapeSequences(std::string_view input) {
+  std::string out;
+  out.reserve(input.size());
+  for (size_t i = 0; i < input.size(); ++i) {
+    if (input[i] == '%' && i + 2 < input.size() &&
+        HexValue(input[i + 1]) >= 0 && HexValue(input[i + 2]) >= 0) {
+      out.push_back(static_cast<char>(HexValue(input[i + 1]) * 16 +
+                                      HexValue(input[i + 2])));
+      i += 2;
+    } else {
+      out.push_back(input[i]);
+    }
+  }
+  return out;
+}
 namespace {
 
 std::vector<std::pair<std::string, SchemeType>>& Standard() {

@@ -2,10 +2,15 @@
 #define PLATFORM_NETWORK_URL_URL_UTIL_H_
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 namespace url {
+
+// `input` with each "%XY" of two hex digits turned into its byte; other
+// text, and "%" without two hex digits after it, kept as it stands.
+std::string DecodeURLEscapeSequences(std::string_view input);
 
 // How a standard scheme's URLs split: the engine's values.
 enum SchemeType {

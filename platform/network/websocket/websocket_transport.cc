@@ -23,6 +23,7 @@
 #include "platform/network/net/base/curl_net_errors.h"
 #include "platform/network/net/base/net_errors.h"
 #include "platform/network/net/base/network_thread.h"
+#include "platform/network/net/cert/openssl_verify.h"
 #include "platform/network/net/cert/test_root_certs.h"
 #include "platform/network/net/dns/host_resolver.h"
 #include "platform/network/public/mojom/host_resolver.h"
@@ -61,49 +62,17 @@ int NetErrorOf(CURL* curl, CURLcode code) {
   return error == net::OK ? net::ERR_FAILED : error;
 }
 
-// The SHA-256 of a certificate's DER, as the transfer context keeps it.
+// The fingerprint the transfer context keeps a certificate under.
 std::string FingerprintOf(X509* certificate) {
   unsigned char* der = nullptr;
   const int length = i2d_X509(certificate, &der);
   if (length <= 0) {
     return std::string();
   }
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int size = 0;
-  EVP_Digest(der, static_cast<size_t>(length), digest, &size, EVP_sha256(),
-             nullptr);
+  std::string fingerprint =
+      net::CertificateFingerprintHex(std::vector<uint8_t>(der, der + length));
   OPENSSL_free(der);
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string hex;
-  for (unsigned int i = 0; i < size; ++i) {
-    hex += kHex[digest[i] >> 4];
-    hex += kHex[digest[i] & 15];
-  }
-  return hex;
-}
-
-// The network error of an OpenSSL verification error.
-int NetErrorFromVerifyError(int error) {
-  switch (error) {
-    case X509_V_ERR_HOSTNAME_MISMATCH:
-    case X509_V_ERR_IP_ADDRESS_MISMATCH:
-      return net::ERR_CERT_COMMON_NAME_INVALID;
-    case X509_V_ERR_CERT_HAS_EXPIRED:
-    case X509_V_ERR_CERT_NOT_YET_VALID:
-    case X509_V_ERR_CRL_HAS_EXPIRED:
-      return net::ERR_CERT_DATE_INVALID;
-    case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
-    case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
-    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
-    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
-    case X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE:
-    case X509_V_ERR_CERT_UNTRUSTED:
-      return net::ERR_CERT_AUTHORITY_INVALID;
-    case X509_V_ERR_CERT_REVOKED:
-      return net::ERR_CERT_REVOKED;
-    default:
-      return net::ERR_CERT_INVALID;
-  }
+  return fingerprint;
 }
 
 // The name TLS checks and the context keeps exceptions under: an IPv6
@@ -413,8 +382,9 @@ int Connection::VerifyCertificate(int preverify_ok, X509_STORE_CTX* store) {
     return 1;
   }
   if (connection->cert_error_ == net::OK) {
-    connection->cert_error_ =
-        NetErrorFromVerifyError(X509_STORE_CTX_get_error(store));
+    net::CertStatus status = 0;
+    connection->cert_error_ = net::NetErrorFromOpenSSLVerifyError(
+        X509_STORE_CTX_get_error(store), &status);
   }
   return 0;
 }

@@ -4,36 +4,10 @@
 
 #include <string_view>
 
+#include "platform/network/url/url_util.h"
+
 namespace net {
 namespace {
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') {
-    return c - '0';
-  }
-  if (c >= 'a' && c <= 'f') {
-    return c - 'a' + 10;
-  }
-  if (c >= 'A' && c <= 'F') {
-    return c - 'A' + 10;
-  }
-  return -1;
-}
-
-std::string PercentDecode(std::string_view text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 &&
-        HexValue(text[i + 2]) >= 0) {
-      out.push_back(static_cast<char>(HexValue(text[i + 1]) * 16 +
-                                      HexValue(text[i + 2])));
-      i += 2;
-    } else {
-      out.push_back(text[i]);
-    }
-  }
-  return out;
-}
 
 std::string Lower(std::string_view text) {
   std::string out(text);
@@ -69,7 +43,7 @@ bool DataURL::Parse(const GURL& url,
     return false;
   }
   std::string_view header = rest.substr(0, comma);
-  std::string payload = PercentDecode(rest.substr(comma + 1));
+  std::string payload = url::DecodeURLEscapeSequences(rest.substr(comma + 1));
   if (size_t hash = payload.find('#'); hash != std::string::npos) {
     payload.resize(hash);
   }
