@@ -669,7 +669,16 @@ void Close(int id, int code, const std::string& reason) {
 }
 
 void Discard(int id) {
-  PageSockets().erase(id);
+  auto found = PageSockets().find(id);
+  if (found == PageSockets().end()) {
+    return;
+  }
+  // A script may discard its socket from inside the socket's own delivery
+  // (a settled promise's reaction), so the socket goes in a task of its own.
+  std::unique_ptr<PageSocket> socket = std::move(found->second);
+  PageSockets().erase(found);
+  base::SequencedTaskRunner::GetCurrentDefault()->DeleteSoon(FROM_HERE,
+                                                             std::move(socket));
 }
 
 void FillWebSocketTestingExports(v8::Isolate* isolate,

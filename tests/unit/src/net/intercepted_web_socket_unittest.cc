@@ -325,6 +325,8 @@ TEST_F(InterceptedWebSocketTest, ListenersChangeTheHeaders) {
   ASSERT_TRUE(received);
   EXPECT_EQ(*received, "HTTP/1.1 101 Ours\r\nX-Ours: 1\r\n\r\n");
   EXPECT_EQ(stages.journal.back(), "response-started HTTP/1.1 101 Ours");
+  page_.receiver.reset();  // The page goes: the proxy ends.
+  base::RunLoop().RunUntilIdle();
 }
 
 // The proxy's failures: an authentication question without a callback,
