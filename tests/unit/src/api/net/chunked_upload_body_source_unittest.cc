@@ -33,7 +33,15 @@ class ChunkedUploadBodySourceTest : public testing::Test {
     // Held as the URL loader holds it while its request runs.
     pin_.Reset(env_.isolate(), object);
   }
-  ~ChunkedUploadBodySourceTest() override { pin_.Reset(); }
+  // The source goes with its script object, so the test lets both go
+  // before the environment ends.
+  ~ChunkedUploadBodySourceTest() override {
+    pin_.Reset();
+    getter_.reset();
+    env_.RunScript("globalThis.source = undefined;");
+    env_.CollectGarbage();
+    env_.RunUntilIdle();
+  }
 
   void AskForSize() {
     getter_->GetSize(base::BindOnce(
