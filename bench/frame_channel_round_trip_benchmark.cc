@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "bench/ratio_reporter.h"
+#include "bench/raw_echo.h"
 #include "platform/base/check.h"
 #include "platform/base/command_line.h"
 #include "platform/base/files/file_path.h"
@@ -46,79 +47,6 @@ constexpr size_t kLargeSize = 1 << 20;
 constexpr int kBatch = 20;
 
 int g_raw_echo_fd = -1;
-
-bool WriteAll(int fd, const uint8_t* data, size_t length) {
-  while (length > 0) {
-    ssize_t done = write(fd, data, length);
-    if (done <= 0) {
-      return false;
-    }
-    data += done;
-    length -= static_cast<size_t>(done);
-  }
-  return true;
-}
-
-bool ReadAll(int fd, uint8_t* data, size_t length) {
-  while (length > 0) {
-    ssize_t done = read(fd, data, length);
-    if (done <= 0) {
-      return false;
-    }
-    data += done;
-    length -= static_cast<size_t>(done);
-  }
-  return true;
-}
-
-// A frame: its size word, then the bytes.
-bool WriteFrame(int fd, const std::vector<uint8_t>& bytes) {
-  uint32_t size = static_cast<uint32_t>(bytes.size());
-  iovec pieces[2] = {{&size, sizeof(size)},
-                     {const_cast<uint8_t*>(bytes.data()), bytes.size()}};
-  ssize_t done = writev(fd, pieces, 2);
-  if (done < 0) {
-    return false;
-  }
-  size_t sent = static_cast<size_t>(done);
-  if (sent < sizeof(size)) {
-    return WriteAll(fd, reinterpret_cast<uint8_t*>(&size) + sent,
-                    sizeof(size) - sent) &&
-           WriteAll(fd, bytes.data(), bytes.size());
-  }
-  sent -= sizeof(size);
-  return WriteAll(fd, bytes.data() + sent, bytes.size() - sent);
-}
-
-bool ReadFrame(int fd, std::vector<uint8_t>* bytes) {
-  uint32_t size = 0;
-  if (!ReadAll(fd, reinterpret_cast<uint8_t*>(&size), sizeof(size))) {
-    return false;
-  }
-  bytes->resize(size);
-  return ReadAll(fd, bytes->data(), size);
-}
-
-[[noreturn]] void RunRawEcho(int fd) {
-  std::vector<uint8_t> bytes;
-  while (ReadFrame(fd, &bytes) && WriteFrame(fd, bytes)) {
-  }
-  _exit(0);
-}
-
-void RawRoundTrips(benchmark::State& state, size_t size) {
-  std::vector<uint8_t> out(size, 7);
-  std::vector<uint8_t> in;
-  for (auto _ : state) {
-    for (int i = 0; i < kBatch; ++i) {
-      if (!WriteFrame(g_raw_echo_fd, out) || !ReadFrame(g_raw_echo_fd, &in)) {
-        state.SkipWithError("raw echo failed");
-        return;
-      }
-    }
-  }
-  state.SetBytesProcessed(state.iterations() * kBatch * 2 * size);
-}
 
 blink::CloneableMessage Copy(const std::vector<uint8_t>& bytes) {
   blink::CloneableMessage out;
@@ -324,10 +252,10 @@ void PageRoundTrips(benchmark::State& state,
 }
 
 void BM_RawSmall(benchmark::State& state) {
-  RawRoundTrips(state, kSmallSize);
+  bench::RawRoundTrips(state, g_raw_echo_fd, kSmallSize, kBatch);
 }
 void BM_RawLarge(benchmark::State& state) {
-  RawRoundTrips(state, kLargeSize);
+  bench::RawRoundTrips(state, g_raw_echo_fd, kLargeSize, kBatch);
 }
 void BM_FrameChannelSmall(benchmark::State& state) {
   PageRoundTrips(state, false, "small", kSmallSize);
@@ -357,7 +285,7 @@ int main(int argc, char** argv) {
   pid_t echo = fork();
   if (echo == 0) {
     close(fds[0]);
-    RunRawEcho(fds[1]);
+    bench::RunRawEcho(fds[1]);
   }
   close(fds[1]);
   g_raw_echo_fd = fds[0];
