@@ -133,7 +133,9 @@ WebLocalFrame::WebLocalFrame(v8::Isolate* isolate,
       workers_(std::make_unique<DedicatedWorkerRegistry>(this)),
       notifications_(std::make_unique<PageNotifications>(this)),
       fetch_(std::make_unique<PageFetch>(this)),
-      network_hints_(std::make_unique<PageNetworkHints>(this)) {}
+      network_hints_(std::make_unique<PageNetworkHints>(this)),
+      timers_(base::BindRepeating(&WebLocalFrame::ReportException,
+                                  base::Unretained(this))) {}
 
 WebLocalFrame::~WebLocalFrame() {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
@@ -513,7 +515,7 @@ bool WebLocalFrame::IsDocumentElement(v8::Local<v8::Object> object) {
 }
 
 void WebLocalFrame::ReleaseContexts() {
-  timers_.clear();
+  timers_.ClearAll();
   workers_->TerminateAll();
   notifications_->Reset();
   fetch_->Reset();
@@ -652,17 +654,9 @@ void WebLocalFrame::Timer(const v8::FunctionCallbackInfo<v8::Value>& info) {
   if (info.Length() > 1 && info[1]->IsNumber()) {
     delay = std::max(0, static_cast<int>(info[1].As<v8::Number>()->Value()));
   }
-  const int id = frame->next_timer_id_++;
-  TimerRecord& record = frame->timers_[id];
-  record.context.Reset(isolate, isolate->GetCurrentContext());
-  record.callback.Reset(isolate, info[0].As<v8::Function>());
-  record.delay_ms = delay;
-  record.repeats = repeats != 0;
-  base::SingleThreadTaskRunner::GetCurrentDefault()->PostDelayedTask(
-      FROM_HERE,
-      base::BindOnce(&WebLocalFrame::FireTimer,
-                     frame->weak_factory_.GetWeakPtr(), id),
-      base::Milliseconds(delay));
+  const int id =
+      frame->timers_.Set(isolate->GetCurrentContext(),
+                         info[0].As<v8::Function>(), delay, repeats != 0);
   info.GetReturnValue().Set(id);
 }
 
@@ -671,33 +665,7 @@ void WebLocalFrame::ClearTimer(
     const v8::FunctionCallbackInfo<v8::Value>& info) {
   auto [frame, unused] = BoundData(info);
   if (info.Length() > 0 && info[0]->IsInt32()) {
-    frame->timers_.erase(info[0].As<v8::Int32>()->Value());
-  }
-}
-
-void WebLocalFrame::FireTimer(int id) {
-  auto found = timers_.find(id);
-  if (found == timers_.end()) {
-    return;
-  }
-  v8::HandleScope handle_scope(isolate_);
-  v8::Local<v8::Context> context = found->second.context.Get(isolate_);
-  v8::Local<v8::Function> callback = found->second.callback.Get(isolate_);
-  const int delay = found->second.delay_ms;
-  if (found->second.repeats) {
-    base::SingleThreadTaskRunner::GetCurrentDefault()->PostDelayedTask(
-        FROM_HERE,
-        base::BindOnce(&WebLocalFrame::FireTimer, weak_factory_.GetWeakPtr(),
-                       id),
-        base::Milliseconds(delay));
-  } else {
-    timers_.erase(found);
-  }
-  v8::Context::Scope context_scope(context);
-  v8::TryCatch try_catch(isolate_);
-  if (callback->Call(context, context->Global(), 0, nullptr).IsEmpty() &&
-      try_catch.HasCaught() && !try_catch.HasTerminated()) {
-    ReportException(context, try_catch.Exception());
+    frame->timers_.Clear(info[0].As<v8::Int32>()->Value());
   }
 }
 

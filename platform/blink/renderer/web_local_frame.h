@@ -17,6 +17,7 @@
 #include "platform/base/threading/thread_checker.h"
 #include "platform/blink/public/common/notifications/notification_service_ipc.h"
 #include "platform/blink/renderer/page_document.h"
+#include "platform/blink/renderer/script_timers.h"
 #include "platform/mojo/bindings/associated.h"
 #include "platform/network/url/gurl.h"
 
@@ -245,7 +246,6 @@ class WebLocalFrame : public PageDocumentDelegate {
   static void Timer(const v8::FunctionCallbackInfo<v8::Value>& info);
   static void ClearTimer(const v8::FunctionCallbackInfo<v8::Value>& info);
   static void Console(const v8::FunctionCallbackInfo<v8::Value>& info);
-  void FireTimer(int id);
 
   THREAD_CHECKER(thread_checker_);
   v8::Isolate* const isolate_;
@@ -268,14 +268,7 @@ class WebLocalFrame : public PageDocumentDelegate {
   std::unique_ptr<PageFetch> fetch_;
   // The documents' network hints, sent as each document commits.
   std::unique_ptr<PageNetworkHints> network_hints_;
-  struct TimerRecord {
-    v8::Global<v8::Context> context;
-    v8::Global<v8::Function> callback;
-    int delay_ms = 0;
-    bool repeats = false;
-  };
-  std::map<int, TimerRecord> timers_;
-  int next_timer_id_ = 1;
+  ScriptTimers timers_;
   base::WeakPtrFactory<WebLocalFrame> weak_factory_{this};
 };
 

@@ -369,12 +369,19 @@ WorkerGlobalScope::WorkerGlobalScope(
     base::WeakPtr<WorkerThread> owner)
     : params_(params),
       owner_runner_(std::move(owner_runner)),
-      owner_(std::move(owner)) {}
+      owner_(std::move(owner)),
+      timers_(base::BindRepeating(
+          [](WorkerGlobalScope* scope,
+             v8::Local<v8::Context>,
+             v8::Local<v8::Value> exception) {
+            scope->ReportException(exception);
+          },
+          base::Unretained(this))) {}
 
 WorkerGlobalScope::~WorkerGlobalScope() {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
   realms_.clear();
-  timers_.clear();
+  timers_.ClearAll();
   dispatcher_.Reset();
   context_.Reset();
   proxy_.reset();
@@ -471,7 +478,7 @@ void WorkerGlobalScope::WillShutDown() {
   for (std::unique_ptr<PreloadRealmGlobalScope>& realm : realms_) {
     realm->Detach();
   }
-  timers_.clear();
+  timers_.ClearAll();
   context->SetAlignedPointerInEmbedderData(kGlobalScopeSlot, nullptr);
 }
 
@@ -626,7 +633,7 @@ void WorkerGlobalScope::CloseCallback(
   auto [scope, unused] = BoundData(info);
   // The worker stops taking messages and timers; its owner ends it.
   scope->closing_ = true;
-  scope->timers_.clear();
+  scope->timers_.ClearAll();
 }
 
 // static
@@ -641,16 +648,8 @@ void WorkerGlobalScope::TimerCallback(
   if (info.Length() > 1 && info[1]->IsNumber()) {
     delay = std::max(0, static_cast<int>(info[1].As<v8::Number>()->Value()));
   }
-  const int id = scope->next_timer_id_++;
-  TimerRecord& record = scope->timers_[id];
-  record.callback.Reset(info.GetIsolate(), info[0].As<v8::Function>());
-  record.delay_ms = delay;
-  record.repeats = repeats != 0;
-  base::SingleThreadTaskRunner::GetCurrentDefault()->PostDelayedTask(
-      FROM_HERE,
-      base::BindOnce(&WorkerGlobalScope::FireTimer,
-                     scope->weak_factory_.GetWeakPtr(), id),
-      base::Milliseconds(delay));
+  const int id = scope->timers_.Set(
+      scope->context(), info[0].As<v8::Function>(), delay, repeats != 0);
   info.GetReturnValue().Set(id);
 }
 
@@ -659,32 +658,7 @@ void WorkerGlobalScope::ClearTimerCallback(
     const v8::FunctionCallbackInfo<v8::Value>& info) {
   auto [scope, unused] = BoundData(info);
   if (info.Length() > 0 && info[0]->IsInt32()) {
-    scope->timers_.erase(info[0].As<v8::Int32>()->Value());
-  }
-}
-
-void WorkerGlobalScope::FireTimer(int id) {
-  auto found = timers_.find(id);
-  if (found == timers_.end()) {
-    return;
-  }
-  v8::HandleScope handle_scope(isolate_);
-  v8::Local<v8::Context> context = this->context();
-  v8::Local<v8::Function> callback = found->second.callback.Get(isolate_);
-  if (found->second.repeats) {
-    base::SingleThreadTaskRunner::GetCurrentDefault()->PostDelayedTask(
-        FROM_HERE,
-        base::BindOnce(&WorkerGlobalScope::FireTimer,
-                       weak_factory_.GetWeakPtr(), id),
-        base::Milliseconds(found->second.delay_ms));
-  } else {
-    timers_.erase(found);
-  }
-  v8::Context::Scope context_scope(context);
-  v8::TryCatch try_catch(isolate_);
-  if (callback->Call(context, context->Global(), 0, nullptr).IsEmpty() &&
-      try_catch.HasCaught() && !try_catch.HasTerminated()) {
-    ReportException(try_catch.Exception());
+    scope->timers_.Clear(info[0].As<v8::Int32>()->Value());
   }
 }
 

@@ -20,6 +20,7 @@
 #include "platform/base/threading/thread_checker.h"
 #include "platform/blink/renderer/execution_context.h"
 #include "platform/blink/renderer/page_document.h"
+#include "platform/blink/renderer/script_timers.h"
 #include "platform/mojo/core/handle.h"
 #include "platform/network/url/gurl.h"
 
@@ -249,7 +250,6 @@ class WorkerGlobalScope {
   void RunScript(v8::Local<v8::Context> context,
                  const std::string& source,
                  const std::string& name);
-  void FireTimer(int id);
 
   THREAD_CHECKER(thread_checker_);
   const WorkerThread::Params params_;
@@ -265,13 +265,7 @@ class WorkerGlobalScope {
   v8::Global<v8::Function> dispatcher_;
   std::unique_ptr<ServiceWorkerContextProxy> proxy_;
   std::vector<std::unique_ptr<PreloadRealmGlobalScope>> realms_;
-  struct TimerRecord {
-    v8::Global<v8::Function> callback;
-    int delay_ms = 0;
-    bool repeats = false;
-  };
-  std::map<int, TimerRecord> timers_;
-  int next_timer_id_ = 1;
+  ScriptTimers timers_;
   bool closing_ = false;
   base::WeakPtrFactory<WorkerGlobalScope> weak_factory_{this};
 };
