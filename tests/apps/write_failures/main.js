@@ -15,7 +15,8 @@ const rejection = (promise) => promise.then(() => 'resolved',
   (error) => error.message);
 const reason = 'File too large';
 const target = (name) => path.join(dir, name);
-const untouched = (file) => fs.readFileSync(file, 'utf8') === 'kept' &&
+const untouched = (file) => fs.existsSync(file) &&
+  fs.readFileSync(file, 'utf8') === 'kept' &&
   fs.readdirSync(dir).every((name) => !name.startsWith(`${path.basename(file)}.`));
 
 app.whenReady().then(async () => {
