@@ -1,5 +1,6 @@
 #include "src/bridge/heap_snapshot.h"
 
+#include <errno.h>
 #include <v8-isolate.h>
 #include <v8-profiler.h>
 
@@ -28,19 +29,29 @@ class HeapSnapshotOutputStream final : public v8::OutputStream {
   int GetChunkSize() override { return kChunkSize; }
   WriteResult WriteAsciiChunk(char* data, int size) override {
     size = std::max(size, 0);
-    return file_->WriteAtCurrentPos(data, size) == size ? kContinue : kAbort;
+    errno = 0;
+    if (file_->WriteAtCurrentPos(data, size) == size) {
+      return kContinue;
+    }
+    // A short write that set no error number ran out of room.
+    os_error_ = errno != 0 ? errno : ENOSPC;
+    return kAbort;
   }
+  int os_error() const { return os_error_; }
 
  private:
   static constexpr int kChunkSize = 65536;
 
   base::File* const file_;  // Outlives the stream.
   bool done_ = false;
+  int os_error_ = 0;
 };
 
 }  // namespace
 
-bool WriteHeapSnapshotToFile(v8::Isolate* isolate, base::File* file) {
+bool WriteHeapSnapshotToFile(v8::Isolate* isolate,
+                             base::File* file,
+                             int* os_error) {
   if (!file || !file->IsValid()) {
     return false;
   }
@@ -53,6 +64,9 @@ bool WriteHeapSnapshotToFile(v8::Isolate* isolate, base::File* file) {
   HeapSnapshotOutputStream stream(file);
   snapshot->Serialize(&stream, v8::HeapSnapshot::kJSON);
   const_cast<v8::HeapSnapshot*>(snapshot)->Delete();
+  if (os_error && stream.os_error() != 0) {
+    *os_error = stream.os_error();
+  }
   return stream.done();
 }
 

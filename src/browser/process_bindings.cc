@@ -32,6 +32,7 @@
 #include "src/bridge/script_dictionary.h"
 #include "src/browser/app_lifecycle.h"
 #include "src/browser/process_bindings_names.h"
+#include "src/common/file_replacement.h"
 #include "src/common/package_identity.h"
 
 namespace vireo {
@@ -238,7 +239,8 @@ bool ConvertToPath(v8::Isolate* isolate,
   return true;
 }
 
-// False for every failure; a partly written file stays.
+// False for every failure, which leaves no file at the path (and a file
+// that was there as it was).
 bool SnapshotHeapToPath(gin::Arguments* args) {
   base::FilePath path;
   if (args->Length() < 1 ||
@@ -250,9 +252,16 @@ bool SnapshotHeapToPath(gin::Arguments* args) {
     return false;
   }
   base::ScopedAllowBlocking allow_blocking;
-  base::File file(path,
-                  base::File::FLAG_CREATE_ALWAYS | base::File::FLAG_WRITE);
-  return WriteHeapSnapshotToFile(args->isolate(), &file);
+  FileReplacement replacement(path);
+  if (!replacement.Open()) {
+    return false;
+  }
+  int os_error = 0;
+  if (!WriteHeapSnapshotToFile(args->isolate(), &replacement.file(),
+                               &os_error)) {
+    replacement.SetWriteError(os_error);
+  }
+  return replacement.Commit();
 }
 
 }  // namespace

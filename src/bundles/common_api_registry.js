@@ -60,7 +60,24 @@ function installArchiveSupport(binding) {
     return null;
   }
 
-  // The archive and inner path of `p`, or null outside any archive.
+  // The archive at `archivePath`, or null where none is: nothing there, a
+  // folder, or a file that does not open as an archive.
+  function existingArchive(archivePath) {
+    if (archives.has(archivePath)) {
+      return archives.get(archivePath);
+    }
+    let stats;
+    try {
+      stats = originalFs.statSync(archivePath);
+    } catch {
+      return null;
+    }
+    return stats.isFile() ? getArchive(archivePath) : null;
+  }
+
+  // The archive and inner path of `p`, or null outside any archive. A name
+  // ending ".tova" leads into an archive only where one is, so that such
+  // paths are made and used as any other until then.
   function split(p) {
     const text = toPathString(p);
     if (text === null || text.indexOf('.tova') === -1 &&
@@ -80,7 +97,7 @@ function installArchiveSupport(binding) {
       }
     }
     const result = splitPath(resolved);
-    if (!result.isTova) {
+    if (!result.isTova || existingArchive(result.tovaPath) === null) {
       return null;
     }
     return { archivePath: result.tovaPath, filePath: result.filePath };
@@ -343,6 +360,13 @@ function installArchiveSupport(binding) {
     });
   }
 
+  // Whether a link's text, joined to the archive's path on disk, names the
+  // entry it names in the archive: the archive takes `.` and `..` as plain
+  // names, the disk as steps, and a `..` would lead out of the archive.
+  function namesSameEntry(inner) {
+    return !inner.split(/[\\/]/).some((part) => part === '.' || part === '..');
+  }
+
   function realpathOf(p, split_) {
     const archive = getArchive(split_.archivePath);
     if (archive === null) {
@@ -351,7 +375,7 @@ function installArchiveSupport(binding) {
     let inner = split_.filePath;
     for (let i = 0; ; i++) {
       const real = archive.realpath(inner);
-      if (real === false || i > kLinksFollowed) {
+      if (real === false || i > kLinksFollowed || !namesSameEntry(real)) {
         throw makeError('ENOENT', 'realpath', p);
       }
       if (real === inner) {

@@ -13,6 +13,10 @@ constexpr size_t Length(std::string_view text) {
 
 // A heap snapshot the page's renderer did not write.
 inline constexpr char kHeapSnapshotFailed[] = "Failed to take heap snapshot";
+// Logged before the path and the reason of a developer-tools file that
+// could not be written.
+inline constexpr char kFrontEndFileWriteError[] =
+    "Could not write the developer-tools file ";
 // Before the status of a PDF that was not printed.
 inline constexpr char kPdfFailedPrefix[] = "Failed to generate PDF: ";
 // Print's answer when the contents went away before printing began.

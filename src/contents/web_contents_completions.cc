@@ -1,20 +1,25 @@
 #include "src/contents/web_contents_completions.h"
 
+#include <errno.h>
 #include <v8-context.h>
 #include <v8-function.h>
 #include <v8-microtask-queue.h>
 
 #include <array>
+#include <cstring>
 #include <memory>
 #include <span>
+#include <string>
 #include <utility>
 
 #include "platform/base/files/file_util.h"
 #include "platform/base/functional/bind.h"
 #include "platform/base/location.h"
+#include "platform/base/logging.h"
 #include "platform/base/strings/string_number_conversions.h"
 #include "platform/base/strings/utf_string_conversions.h"
 #include "platform/base/task/single_thread_task_runner.h"
+#include "platform/base/threading/thread_restrictions.h"
 #include "platform/content/public/browser/web_contents.h"
 #include "platform/gin/converter.h"
 #include "src/api/image/native_image_converters.h"
@@ -22,6 +27,7 @@
 #include "src/bridge/node_helpers.h"
 #include "src/bridge/scoped_browser_locker.h"
 #include "src/bridge/shared_js_function.h"
+#include "src/common/file_replacement.h"
 #include "src/contents/web_contents_completion_names.h"
 
 namespace vireo {
@@ -65,14 +71,29 @@ void CallScriptFunction(v8::Isolate* isolate,
 
 void OnHeapSnapshotWritten(
     std::unique_ptr<mojo::Remote<mojom::MainToRendererIpc>> remote,
+    std::unique_ptr<FileReplacement> file,
     PendingPromise promise,
-    bool success) {
+    bool success,
+    int32_t os_error) {
   remote.reset();
-  if (success) {
-    promise.Resolve();
-  } else {
-    promise.RejectWithErrorText(names::kHeapSnapshotFailed);
+  if (!file) {
+    if (success) {
+      promise.Resolve();
+    } else {
+      promise.RejectWithErrorText(names::kHeapSnapshotFailed);
+    }
+    return;
   }
+  if (!success) {
+    file->SetWriteError(os_error);
+  }
+  base::ScopedAllowBlocking allow_blocking;
+  if (file->Commit()) {
+    promise.Resolve();
+    return;
+  }
+  promise.RejectWithErrorText(std::string(names::kHeapSnapshotFailed) + ": " +
+                              file->ErrorText());
 }
 
 void OnPdfPrinted(PendingPromise promise, int32_t status, std::string data) {
@@ -176,10 +197,27 @@ void PostFrontEndFileWrite(scoped_refptr<base::SequencedTaskRunner> file_runner,
       base::BindOnce(
           [](base::FilePath path, std::string content, FrontEndFileWrite kind) {
             if (kind == FrontEndFileWrite::kAppend) {
-              base::AppendToFile(path, content);
-            } else {
-              base::WriteFile(path, content);
+              if (!base::AppendToFile(path, content)) {
+                LOG(ERROR) << names::kFrontEndFileWriteError << path.value()
+                           << ": " << strerror(errno);
+              }
+              return;
             }
+            // A save replaces the file only once all of it is written.
+            FileReplacement replacement(path);
+            if (replacement.Open()) {
+              const int size = static_cast<int>(content.size());
+              errno = 0;
+              if (replacement.file().WriteAtCurrentPos(content.data(), size) !=
+                  size) {
+                replacement.SetWriteError(errno != 0 ? errno : ENOSPC);
+              }
+              if (replacement.Commit()) {
+                return;
+              }
+            }
+            LOG(ERROR) << names::kFrontEndFileWriteError
+                       << replacement.ErrorText();
           },
           std::move(path), std::move(content), kind));
 }

@@ -21,6 +21,7 @@
 #include "platform/ui/gfx/geometry/rect.h"
 #include "platform/ui/gfx/image.h"
 #include "src/bridge/pending_promise.h"
+#include "src/common/file_replacement.h"
 #include "src/common/mojom/main_to_renderer_ipc.h"
 
 namespace content {
@@ -34,14 +35,19 @@ class WebContents;
 // promise pending. UI thread unless said otherwise.
 namespace vireo {
 
-// The page's renderer wrote (or failed to write) a heap snapshot: true
-// resolves with undefined, false rejects with the fixed text. The remote
-// stays bound until the answer arrives or the completion is dropped.
-// May be null.
+// The page's renderer wrote (or failed to write) a heap snapshot into
+// `file`'s temporary file: true moves it to its path and resolves with
+// undefined; false, or a move that fails, rejects with the fixed text, the
+// path and the system's reason (`os_error`, the renderer's error number of
+// a failed write, or 0), leaving no file at the path. The remote stays
+// bound until the answer arrives or the completion is dropped. Either may
+// be null (no file: the fixed text alone).
 void OnHeapSnapshotWritten(
     std::unique_ptr<mojo::Remote<mojom::MainToRendererIpc>> remote,
+    std::unique_ptr<FileReplacement> file,
     PendingPromise promise,
-    bool success);
+    bool success,
+    int32_t os_error);
 
 // A PDF was printed: status 0 resolves with a Node buffer holding a copy of
 // `data`; any other status rejects with the fixed prefix and the status.

@@ -31,6 +31,7 @@
 #include "src/bridge/prototype_template_builder.h"
 #include "src/bridge/script_dictionary.h"
 #include "src/browser/app_lifecycle.h"
+#include "src/common/file_replacement.h"
 #include "src/contents/content_converters.h"
 #include "src/contents/contents_names.h"
 #include "src/contents/web_contents_completions.h"
@@ -254,10 +255,11 @@ v8::Local<v8::Value> WebContentsWrapper::TakeHeapSnapshot(v8::Isolate* isolate,
                                                           base::FilePath path) {
   PendingPromise promise(isolate);
   v8::Local<v8::Promise> handle = promise.PromiseObject();
-  base::File file(path,
-                  base::File::FLAG_CREATE_ALWAYS | base::File::FLAG_WRITE);
-  if (!file.IsValid()) {
-    promise.RejectWithErrorText(surface::kHeapSnapshotFileError);
+  // The renderer writes beside the path; the file moves there once whole.
+  auto file = std::make_unique<FileReplacement>(path);
+  if (!file->Open()) {
+    promise.RejectWithErrorText(std::string(surface::kHeapSnapshotFileError) +
+                                ": " + file->ErrorText());
     return handle;
   }
   content::RenderFrameHost* frame =
@@ -265,15 +267,17 @@ v8::Local<v8::Value> WebContentsWrapper::TakeHeapSnapshot(v8::Isolate* isolate,
   mojo::AssociatedInterfaceChannel* channel =
       frame ? frame->GetProcess()->GetChannel() : nullptr;
   if (!channel) {
-    OnHeapSnapshotWritten(nullptr, std::move(promise), false);
+    OnHeapSnapshotWritten(nullptr, nullptr, std::move(promise), false, 0);
     return handle;
   }
   auto remote = std::make_unique<mojo::Remote<mojom::MainToRendererIpc>>();
   channel->GetInterface(remote->BindNewPipeAndPassReceiver());
   mojom::MainToRendererIpc* page = remote->get();
+  base::File written = std::move(file->file());
   page->WriteHeapSnapshot(
-      std::move(file), base::BindOnce(&OnHeapSnapshotWritten, std::move(remote),
-                                      std::move(promise)));
+      std::move(written),
+      base::BindOnce(&OnHeapSnapshotWritten, std::move(remote), std::move(file),
+                     std::move(promise)));
   return handle;
 }
 

@@ -124,10 +124,13 @@ void FrameMessageService::WriteHeapSnapshot(
   }
   if (!file.IsValid()) {
     LOG(ERROR) << renderer_names::kSnapshotFileError;
-    std::move(callback).Run(false);
+    std::move(callback).Run(false, 0);
     return;
   }
-  std::move(callback).Run(WriteHeapSnapshotToFile(frame->isolate(), &file));
+  int os_error = 0;
+  const bool written =
+      WriteHeapSnapshotToFile(frame->isolate(), &file, &os_error);
+  std::move(callback).Run(written, os_error);
 }
 
 void EmitIpcToRendererJs(v8::Isolate* isolate,

@@ -87,7 +87,7 @@ void RealmMessageService::WriteHeapSnapshot(
     base::File file,
     WriteHeapSnapshotCallback callback) {
   file.Close();
-  std::move(callback).Run(false);
+  std::move(callback).Run(false, 0);
 }
 
 }  // namespace vireo

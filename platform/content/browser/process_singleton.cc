@@ -269,16 +269,21 @@ ProcessSingleton::NotifyResult ProcessSingleton::NotifyOtherProcessOrCreate() {
   if (lock_fd_ >= 0) {
     return PROCESS_NONE;
   }
+  lock_error_.clear();
   std::string lock_path = user_data_dir_.Append(kLockFileName).value();
   int fd = open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) {
-    LOG(ERROR) << "Cannot open the single-instance lock " << lock_path << ": "
-               << strerror(errno);
+    lock_error_ = std::string(kLockFileName) + ": " + strerror(errno);
     return LOCK_ERROR;
   }
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int error = errno;
     close(fd);
-    return errno == EWOULDBLOCK ? NotifyOtherProcess() : LOCK_ERROR;
+    if (error == EWOULDBLOCK) {
+      return NotifyOtherProcess();
+    }
+    lock_error_ = std::string(kLockFileName) + ": " + strerror(error);
+    return LOCK_ERROR;
   }
   lock_fd_ = fd;
   if (!Create()) {
@@ -302,11 +307,12 @@ bool ProcessSingleton::Create() {
               sizeof(address)) == 0 &&
          chmod(address.sun_path, 0600) == 0 && listen(listen_fd, 16) == 0;
   }
+  const int error = errno;
   if (dir_fd >= 0) {
     close(dir_fd);
   }
   if (listen_fd < 0 || !ok) {
-    LOG(ERROR) << "Cannot listen for other instances: " << strerror(errno);
+    lock_error_ = std::string(kSocketFileName) + ": " + strerror(error);
     if (listen_fd >= 0) {
       close(listen_fd);
     }
@@ -343,6 +349,7 @@ ProcessSingleton::NotifyResult ProcessSingleton::NotifyOtherProcess() {
   sockaddr_un address;
   int dir_fd = -1;
   if (!MakeAddress(user_data_dir_, &address, &dir_fd)) {
+    lock_error_ = std::string(kSocketFileName) + ": " + strerror(errno);
     return LOCK_ERROR;
   }
   int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);

@@ -850,8 +850,8 @@ size_t CurlURLLoader::OnHeaderLine(std::string_view line) {
   }
   mojom::URLResponseHead head;
   if (!ReadResponseHead(raw_head_, &head)) {
-    raw_head_.clear();
-    return line.size();
+    abort_ = Abort::kMalformedHead;
+    return 0;
   }
   const int code = head.headers->response_code();
   if (code >= 100 && code < 200) {
@@ -1350,6 +1350,9 @@ void CurlURLLoader::OnTransferDone(CURLcode result) {
   switch (abort_) {
     case Abort::kHeadersTooBig:
       Complete(net::ERR_RESPONSE_HEADERS_TOO_BIG);
+      return;
+    case Abort::kMalformedHead:
+      Complete(net::ERR_INVALID_HTTP_RESPONSE);
       return;
     case Abort::kBodyClosed:
       Complete(net::ERR_ABORTED);

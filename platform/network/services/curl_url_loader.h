@@ -88,6 +88,7 @@ class CurlURLLoader : public mojom::URLLoader {
   enum class Abort {
     kNone,
     kHeadersTooBig,
+    kMalformedHead,
     kBodyClosed,
     kNoPipe,
     kUpload,

@@ -28,6 +28,50 @@ bool IsStatusLine(std::string_view line) {
          line[space + 4] == '\r' || line[space + 4] == '\n';
 }
 
+bool IsLinearWhitespace(char c) {
+  return c == ' ' || c == '\t';
+}
+
+// Whether a header line after the status line has a colon with nothing but
+// blanks before it: a field with no name, which no server may send.
+bool HasNamelessHeaderLine(std::string_view raw) {
+  bool first = true;
+  bool after_header = false;
+  while (!raw.empty()) {
+    const size_t end = raw.find('\n');
+    std::string_view line = raw.substr(0, end);
+    raw = end == std::string_view::npos ? std::string_view()
+                                        : raw.substr(end + 1);
+    if (first) {
+      first = false;
+      continue;
+    }
+    if (!line.empty() && line.back() == '\r') {
+      line.remove_suffix(1);
+    }
+    if (line.empty()) {
+      continue;
+    }
+    // A folded line goes on the header before it.
+    if (IsLinearWhitespace(line.front()) && after_header) {
+      continue;
+    }
+    const size_t colon = line.find(':');
+    if (colon == std::string_view::npos) {
+      continue;
+    }
+    std::string_view name = line.substr(0, colon);
+    while (!name.empty() && IsLinearWhitespace(name.front())) {
+      name.remove_prefix(1);
+    }
+    if (name.empty()) {
+      return true;
+    }
+    after_header = true;
+  }
+  return false;
+}
+
 // The MIME type and the charset parameter of a Content-Type value.
 void ParseContentType(std::string_view value, mojom::URLResponseHead* head) {
   size_t end = value.find(';');
@@ -60,7 +104,8 @@ void ParseContentType(std::string_view value, mojom::URLResponseHead* head) {
 }  // namespace
 
 bool ReadResponseHead(std::string_view raw, mojom::URLResponseHead* head) {
-  if (!IsStatusLine(raw.substr(0, raw.find('\n')))) {
+  if (!IsStatusLine(raw.substr(0, raw.find('\n'))) ||
+      HasNamelessHeaderLine(raw)) {
     return false;
   }
   head->headers = base::MakeRefCounted<net::HttpResponseHeaders>(raw);

@@ -10,7 +10,8 @@ namespace network {
 // Reads a response head as it came from a server (status line, header
 // lines, each ended by "\r\n" or "\n") into `head`: the headers, the MIME
 // type and charset of Content-Type (lower case) and Content-Length. False,
-// `head` then unchanged, when the first line is no HTTP status line.
+// `head` then unchanged, when the first line is no HTTP status line or a
+// header line has no name (": value").
 bool ReadResponseHead(std::string_view raw, mojom::URLResponseHead* head);
 
 }  // namespace network

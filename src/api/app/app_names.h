@@ -233,6 +233,9 @@ inline constexpr char kGetPathErrorPrefix[] = "Failed to get '";
 inline constexpr char kGetPathErrorSuffix[] = "' path";
 inline constexpr char kPathNotAbsoluteError[] = "Path must be absolute";
 inline constexpr char kSetPathError[] = "Failed to set path";
+// "<prefix><user-data folder>: <what failed and the system's reason>".
+inline constexpr char kSingleInstanceLockErrorPrefix[] =
+    "Cannot take the single-instance lock in ";
 inline constexpr char kSingleInstanceDataTooLargeError[] =
     "The additional data of requestSingleInstanceLock() is larger than its "
     "limit of 64 MiB once serialized";

@@ -1,10 +1,13 @@
 #include "src/api/app/app_wrapper.h"
 
+#include <errno.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <v8-value-serializer.h>
 #include <v8.h>
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <tuple>
 
@@ -72,6 +75,33 @@
 
 namespace vireo {
 namespace {
+
+// Makes `dir` and the folders above it that are missing; false, with the
+// system's reason in `*reason`, when one cannot be made.
+bool MakeFolder(const base::FilePath& dir, std::string* reason) {
+  if (base::DirectoryExists(dir)) {
+    return true;
+  }
+  const base::FilePath parent = dir.DirName();
+  if (parent != dir && !MakeFolder(parent, reason)) {
+    return false;
+  }
+  if (mkdir(dir.value().c_str(), 0700) == 0 || base::DirectoryExists(dir)) {
+    return true;
+  }
+  // Something other than a folder is in the way.
+  *reason = strerror(errno == EEXIST ? ENOTDIR : errno);
+  return false;
+}
+
+// Throws the Error of a lock that cannot be taken in `user_data`.
+void ThrowLockError(v8::Isolate* isolate,
+                    const base::FilePath& user_data,
+                    const std::string& reason) {
+  isolate->ThrowException(v8::Exception::Error(
+      gin::StringToV8(isolate, app_names::kSingleInstanceLockErrorPrefix +
+                                   user_data.value() + ": " + reason)));
+}
 
 v8::Local<v8::Value> ContentsObject(v8::Isolate* isolate,
                                     content::WebContents* web_contents) {
@@ -1076,7 +1106,16 @@ bool AppWrapper::RequestSingleInstanceLock(gin::Arguments* args) {
   }
   base::FilePath user_data;
   base::PathService::Get(content::DIR_USER_DATA, &user_data);
-  base::CreateDirectory(user_data);
+  std::string reason;
+  {
+    base::ScopedAllowBlocking allow_blocking;
+    if (!MakeFolder(user_data, &reason)) {
+      // An unusable folder is no sign of another instance: the script
+      // learns why instead of quitting on a false answer.
+      ThrowLockError(args->isolate(), user_data, reason);
+      return false;
+    }
+  }
   std::vector<uint8_t> data;
   v8::Local<v8::Value> value;
   if (args->GetNext(&value)) {
@@ -1099,8 +1138,15 @@ bool AppWrapper::RequestSingleInstanceLock(gin::Arguments* args) {
       SandboxRequestedOn(*base::CommandLine::ForCurrentProcess()),
       base::BindRepeating(&AppWrapper::OnSecondInstance,
                           weak_factory_.GetWeakPtr()));
-  if (single_instance_lock_->NotifyOtherProcessOrCreate() !=
-      content::ProcessSingleton::PROCESS_NONE) {
+  const content::ProcessSingleton::NotifyResult result =
+      single_instance_lock_->NotifyOtherProcessOrCreate();
+  if (result == content::ProcessSingleton::LOCK_ERROR) {
+    reason = single_instance_lock_->lock_error();
+    single_instance_lock_.reset();
+    ThrowLockError(args->isolate(), user_data, reason);
+    return false;
+  }
+  if (result != content::ProcessSingleton::PROCESS_NONE) {
     single_instance_lock_.reset();
     return false;
   }

@@ -34,10 +34,12 @@ constexpr FieldDefinition kSnapshotFields[] = {
 };
 constexpr StructDefinition kSnapshot{16, kSnapshotFields, 1};
 
+// The success bool, then the error number of a failed write.
 constexpr FieldDefinition kSuccessFields[] = {
     {8, FieldKind::kBool},
+    {12, FieldKind::kUint32},
 };
-constexpr StructDefinition kSuccess{16, kSuccessFields, 1};
+constexpr StructDefinition kSuccess{16, kSuccessFields, 2};
 
 constexpr mojo::MethodDefinition kMethods[] = {
     {"DeliverMessage", MainToRendererIpc::kDeliverMessageId, 0, &kDeliver,
@@ -51,11 +53,13 @@ constexpr mojo::InterfaceDefinition kDefinition{kMainToRendererIpcName,
                                                 kMethods, 3};
 
 void SendSuccessReply(std::unique_ptr<mojo::MessageResponder> responder,
-                      bool success) {
+                      bool success,
+                      int32_t os_error) {
   mojo::Message reply = responder->MakeReply();
   mojo::PayloadBuilder builder(&reply.payload());
   size_t params = builder.AllocateStruct(16);
   builder.SetBool(params + 8, success);
+  builder.Write<int32_t>(params + 12, success ? 0 : os_error);
   responder->Send(std::move(reply));
 }
 
@@ -99,8 +103,9 @@ void MainToRendererIpc::Proxy_::WriteHeapSnapshot(
       std::move(message),
       base::BindOnce(
           [](WriteHeapSnapshotCallback callback, mojo::Message* reply) {
-            std::move(callback).Run(
-                mojo::PayloadReader(reply->payload()).ReadBool(8));
+            mojo::PayloadReader reader(reply->payload());
+            std::move(callback).Run(reader.ReadBool(8),
+                                    reader.Read<int32_t>(12));
             return true;
           },
           std::move(callback)));

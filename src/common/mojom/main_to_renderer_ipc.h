@@ -36,7 +36,10 @@ class MainToRendererIpc {
                 kDeliverMessageId != kWriteHeapSnapshotId &&
                 kDeliverTransferableId != kWriteHeapSnapshotId);
 
-  using WriteHeapSnapshotCallback = base::OnceCallback<void(bool)>;
+  // The success, and after a failed write the system's error number (0 when
+  // none is known).
+  using WriteHeapSnapshotCallback =
+      base::OnceCallback<void(bool success, int32_t os_error)>;
 
   virtual ~MainToRendererIpc() = default;
 

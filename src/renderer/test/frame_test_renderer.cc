@@ -341,7 +341,7 @@ void FrameTestHost::DeliverTransferable(
 
 void FrameTestHost::WriteHeapSnapshot(base::File /*file*/,
                                       WriteHeapSnapshotCallback callback) {
-  std::move(callback).Run(false);
+  std::move(callback).Run(false, 0);
 }
 
 void FrameTestHost::Report(const std::string& event) {

@@ -120,7 +120,7 @@ void IpcTestRendererClient::WriteHeapSnapshot(
   bool written =
       file.IsValid() && file.WriteAtCurrentPos(kText, sizeof(kText) - 1) ==
                             static_cast<int>(sizeof(kText) - 1);
-  std::move(callback).Run(written);
+  std::move(callback).Run(written, 0);
 }
 
 void IpcTestRendererClient::Report(bool internal,

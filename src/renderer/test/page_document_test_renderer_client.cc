@@ -107,7 +107,7 @@ void PageDocumentTestRendererClient::DeliverTransferable(
 void PageDocumentTestRendererClient::WriteHeapSnapshot(
     base::File /*file*/,
     WriteHeapSnapshotCallback callback) {
-  std::move(callback).Run(false);
+  std::move(callback).Run(false, 0);
 }
 
 void PageDocumentTestRendererClient::Load(const std::string& text) {

@@ -66,11 +66,48 @@ check('write-refused', refused(() => fs.writeFileSync(inside, 'x')) &&
       refused(() => fs.mkdirSync(path.join(archivePath, 'dir'))) &&
       refused(() => fs.unlinkSync(path.join(archivePath, 'data.txt'))) &&
       refused(() => fs.openSync(inside, 'w')));
+// Where no archive is, a name ending ".tova" is made and used as any other.
+const made = fs.mkdtempSync(path.join(path.dirname(archivePath), 'made-'));
+const madeIn = (name) => path.join(made, name);
+const written = (() => {
+  try {
+    fs.writeFileSync(madeIn('a.tova'), 'a');
+    fs.appendFileSync(madeIn('a.tova'), 'b');
+    fs.copyFileSync(madeIn('a.tova'), madeIn('b.tova'));
+    fs.renameSync(madeIn('b.tova'), madeIn('c.tova'));
+    fs.closeSync(fs.openSync(madeIn('d.tova'), 'w'));
+    fs.mkdirSync(madeIn('e.tova'));
+    fs.writeFileSync(madeIn('e.tova/inside.txt'), 'e');
+    return fs.readFileSync(madeIn('c.tova'), 'utf8') === 'ab' &&
+      fs.readFileSync(madeIn('e.tova/inside.txt'), 'utf8') === 'e' &&
+      fs.readdirSync(made).join() === 'a.tova,c.tova,d.tova,e.tova';
+  } catch (error) {
+    return error.message;
+  }
+})();
+check('new-archive-names-writable', written === true);
+if (written !== true) {
+  console.log(written);
+}
+fs.rmSync(made, { recursive: true });
 check('unpacked', fs.readFileSync(path.join(archivePath, 'side.txt'), 'utf8') ===
       'beside the archive');
 check('link-read', fs.readFileSync(path.join(archivePath, 'alias'), 'utf8') ===
       'packed data');
 check('nested-require', require('./lib/a') === 'a+b');
+// Links whose text climbs out with `..` (to entries named so) answer no
+// path beside the archive, and require loads nothing from there.
+const leaving = path.join(archivePath, 'leave');
+let required;
+try {
+  required = require('./leave.js');
+} catch {
+  // Refused.
+}
+check('link-leaving-refused',
+      throws(() => fs.realpathSync(leaving), Error) &&
+      throws(() => fs.realpathSync.native(leaving), Error) &&
+      required === undefined);
 
 fs.promises.writeFile(inside, 'x').catch((error) => {
   check('promise-write-refused', error.code === 'EROFS');

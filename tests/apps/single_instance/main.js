@@ -1,13 +1,25 @@
 // One application run as several instances over one user-data directory.
 // The last argument names the instance's role: "first" takes the lock and
-// starts "second" itself, "third" runs after the first has gone.
+// starts "second" itself, "third" runs after the first has gone; "blocked"
+// runs where no lock can be made.
 const { app } = require('vireo');
 const { spawn } = require('child_process');
 
 const role = process.argv[process.argv.length - 1];
 const userData = app.getPath('userData');
 
-if (role === 'second') {
+if (role === 'blocked') {
+  // A user-data folder the lock cannot be made in (the argument before the
+  // role) throws, naming it.
+  app.setPath('userData', process.argv[process.argv.length - 2]);
+  try {
+    console.log('blocked', app.requestSingleInstanceLock());
+  } catch (error) {
+    console.log('blocked', error.constructor.name, error.message,
+      app.hasSingleInstanceLock());
+  }
+  app.quit();
+} else if (role === 'second') {
   console.log('second', app.requestSingleInstanceLock({ a: 1, list: [2] }),
     app.hasSingleInstanceLock());
   app.quit();

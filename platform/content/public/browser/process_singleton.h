@@ -60,6 +60,9 @@ class ProcessSingleton {
   // hands this process's arguments, working directory and additional data
   // over to it.
   NotifyResult NotifyOtherProcessOrCreate();
+  // After LOCK_ERROR: what could not be used (the lock file or the socket
+  // beside it) and the system's reason, as "<what>: <reason>".
+  const std::string& lock_error() const { return lock_error_; }
   // The listener runs from the lock's creation on: nothing to start here.
   void StartWatching();
   // Nothing is left to clean before the lock goes.
@@ -83,6 +86,7 @@ class ProcessSingleton {
   const std::vector<uint8_t> additional_data_;
   NotificationCallback callback_;
   int lock_fd_ = -1;
+  std::string lock_error_;
   std::unique_ptr<Listener> listener_;
   base::WeakPtrFactory<ProcessSingleton> weak_factory_{this};
 };

@@ -1,8 +1,10 @@
 #include "src/api/app/modules/content_tracing_module.h"
 
+#include <errno.h>
 #include <node.h>
 #include <v8.h>
 
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,6 +28,7 @@
 #include "src/bridge/module_binding.h"
 #include "src/bridge/pending_promise.h"
 #include "src/bridge/script_dictionary.h"
+#include "src/common/file_replacement.h"
 
 namespace vireo {
 namespace {
@@ -134,44 +137,46 @@ void RunStopResult(std::shared_ptr<StopResult> result, std::string error) {
   }
 }
 
-std::string DescribeWriteError(const base::FilePath& path,
-                               base::File::Error error) {
-  if (base::DirectoryExists(path)) {
+// The reason a trace file cannot be written, in the module's own words
+// where it has them and in the system's otherwise.
+std::string DescribeWriteError(const base::FilePath& path, int os_error) {
+  if (os_error == EISDIR || base::DirectoryExists(path)) {
     return names::kTraceFileIsDirectory;
   }
-  switch (error) {
-    case base::File::FILE_ERROR_ACCESS_DENIED:
+  switch (os_error) {
+    case EACCES:
+    case EPERM:
       return names::kTraceFileAccessDenied;
-    case base::File::FILE_ERROR_NOT_FOUND:
-    case base::File::FILE_ERROR_NOT_A_DIRECTORY:
+    case ENOENT:
+    case ENOTDIR:
       return names::kTraceFileNotFound;
-    case base::File::FILE_ERROR_NO_SPACE:
+    case ENOSPC:
       return names::kTraceFileNoSpace;
     default:
-      return names::kTraceFileFailed;
+      return strerror(os_error != 0 ? os_error : EIO);
   }
 }
 
-// On a thread-pool thread: writes the trace to its file, and settles the
-// stop with an error naming the path when it cannot.
+// On a thread-pool thread: writes the trace beside its file and moves it
+// there once whole, and settles the stop with an error naming the path
+// when it cannot (leaving no file there).
 void WriteTraceFile(std::shared_ptr<StopResult> result,
                     const base::FilePath& path,
                     std::unique_ptr<std::string> trace) {
-  base::File file(path,
-                  base::File::FLAG_CREATE_ALWAYS | base::File::FLAG_WRITE);
-  base::File::Error error = file.error_details();
-  if (file.IsValid()) {
+  FileReplacement replacement(path);
+  if (replacement.Open()) {
     const int size = static_cast<int>(trace->size());
-    error = file.WriteAtCurrentPos(trace->data(), size) == size
-                ? base::File::FILE_OK
-                : base::File::FILE_ERROR_FAILED;
-  }
-  if (error == base::File::FILE_OK) {
-    RunStopResult(result, std::string());
-    return;
+    errno = 0;
+    if (replacement.file().WriteAtCurrentPos(trace->data(), size) != size) {
+      replacement.SetWriteError(errno != 0 ? errno : ENOSPC);
+    }
+    if (replacement.Commit()) {
+      RunStopResult(result, std::string());
+      return;
+    }
   }
   RunStopResult(result, names::kTraceFileWriteError + path.value() + ": " +
-                            DescribeWriteError(path, error));
+                            DescribeWriteError(path, replacement.os_error()));
 }
 
 }  // namespace

@@ -49,7 +49,6 @@ inline constexpr char kTraceFileIsDirectory[] = "it is a directory";
 inline constexpr char kTraceFileAccessDenied[] = "permission denied";
 inline constexpr char kTraceFileNotFound[] = "no such file or directory";
 inline constexpr char kTraceFileNoSpace[] = "no space left on the device";
-inline constexpr char kTraceFileFailed[] = "the file could not be written";
 
 }  // namespace vireo::content_tracing_names
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -134,6 +135,31 @@ TEST_F(BrowserProcessTest, SecondInstanceHandsOverToTheFirst) {
       test::RunChild({test::VireoExecutable(), app, user_data, "third"});
   EXPECT_EQ(third.exit_code, 0) << third.err;
   EXPECT_EQ(third.out, "third true true false\n");
+}
+
+// Ways that fail for root too: a folder under a regular file, and a lock
+// file that is a folder.
+TEST_F(BrowserProcessTest, UnusableUserDataFolderMakesTheLockThrow) {
+  const std::string app = test::SourceDir() + "/tests/apps/single_instance";
+  std::ofstream(dir_ + "/file").close();
+  std::filesystem::create_directories(dir_ + "/locked/SingletonLock");
+  struct Case {
+    std::string user_data;
+    const char* reason;
+  } cases[] = {
+      {dir_ + "/file/user-data", "Not a directory"},
+      {dir_ + "/locked", "SingletonLock: Is a directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.user_data);
+    test::ChildResult result =
+        test::RunChild({test::VireoExecutable(), app, c.user_data, "blocked"});
+    EXPECT_FALSE(result.timed_out);
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(result.out,
+              "blocked Error Cannot take the single-instance lock in " +
+                  c.user_data + ": " + c.reason + " false\n");
+  }
 }
 
 TEST_F(BrowserProcessTest, RelaunchStartsTheApplicationAfterItExits) {

@@ -8,6 +8,7 @@
 #include <node.h>
 
 #include <csignal>
+#include <fstream>
 #include <string>
 
 #include "platform/base/command_line.h"
@@ -31,6 +32,28 @@ TEST(ProcessBindingsTest, BrowserProcessObjectHasTheAdditions) {
             "package ok\nfunctions ok\nsnapshot ok\nsnapshot-bad-paths ok\n"
             "snapshot-no-path ok\nticks ok\nmemory-early ok\nmemory ok\n"
             "cpu-later ok\n");
+}
+
+// A file-size limit of 0 fails every write that adds a byte, for root too,
+// as a full disk does; its signal is ignored, so writes fail instead.
+TEST(ProcessBindingsTest, FailedWritesNameThePathAndLeaveNoFile) {
+  const std::string dir = test::MakeTempDir();
+  for (const char* name :
+       {"main.heapsnapshot", "trace.json", "page.heapsnapshot"}) {
+    std::ofstream(dir + "/" + name) << "kept";
+  }
+  test::ChildOptions options;
+  options.env["VIREO_NODE_MODE"] = std::nullopt;
+  test::ChildResult result = test::RunChild(
+      {"/bin/sh", "-c", "ulimit -f 0 && trap '' XFSZ && exec \"$@\"", "sh",
+       test::VireoExecutable(),
+       test::SourceDir() + "/tests/apps/write_failures", dir},
+      options);
+  EXPECT_FALSE(result.timed_out);
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(result.out,
+            "process-snapshot ok\ntrace-file ok\npage-snapshot ok\n")
+      << result.err;
 }
 
 TEST(ProcessBindingsTest, CrashEndsTheProcessAtOnce) {

@@ -79,7 +79,7 @@ class RecordingRendererFrame : public mojom::MainToRendererIpc {
   }
   void WriteHeapSnapshot(base::File /*file*/,
                          WriteHeapSnapshotCallback callback) override {
-    std::move(callback).Run(false);
+    std::move(callback).Run(false, 0);
   }
 
  private:

@@ -69,11 +69,11 @@ TEST_F(WebContentsCompletionsTest, HeapSnapshotAndPdfAnswers) {
   };
   Case cases[] = {
       {"snapshot written", base::BindOnce([](PendingPromise promise) {
-         OnHeapSnapshotWritten(nullptr, std::move(promise), true);
+         OnHeapSnapshotWritten(nullptr, nullptr, std::move(promise), true, 0);
        }),
        "resolved"},
       {"snapshot refused", base::BindOnce([](PendingPromise promise) {
-         OnHeapSnapshotWritten(nullptr, std::move(promise), false);
+         OnHeapSnapshotWritten(nullptr, nullptr, std::move(promise), false, 0);
        }),
        std::string("rejected ") + names::kHeapSnapshotFailed},
       {"pdf printed", base::BindOnce([](PendingPromise promise) {

@@ -236,13 +236,14 @@ TEST_F(IpcChildProcessTest, ExchangesEveryMethodBothWays) {
   std::optional<bool> written;
   base::RunLoop snapshot_loop;
   child_.to_renderer()->WriteHeapSnapshot(
-      std::move(file), base::BindOnce(
-                           [](std::optional<bool>* written,
-                              base::RepeatingClosure quit, bool success) {
-                             *written = success;
-                             quit.Run();
-                           },
-                           &written, snapshot_loop.QuitClosure()));
+      std::move(file),
+      base::BindOnce(
+          [](std::optional<bool>* written, base::RepeatingClosure quit,
+             bool success, int32_t /*os_error*/) {
+            *written = success;
+            quit.Run();
+          },
+          &written, snapshot_loop.QuitClosure()));
   ASSERT_TRUE(base::test::RunLoopWithTimeout(snapshot_loop));
   EXPECT_EQ(written, true);
   EXPECT_EQ(test::ReadFileOrEmpty(path.value()), "snapshot");

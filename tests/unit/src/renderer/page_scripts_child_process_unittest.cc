@@ -458,14 +458,14 @@ TEST_F(PageScriptsChildProcessTest, OnlyTheNewestReceiverBeforeTheReadyPoint) {
   ASSERT_TRUE(file.IsValid());
   base::RunLoop run_loop;
   bool written = false;
-  newer->WriteHeapSnapshot(
-      std::move(file),
-      base::BindOnce(
-          [](bool* written, base::OnceClosure quit, bool success) {
-            *written = success;
-            std::move(quit).Run();
-          },
-          &written, run_loop.QuitClosure()));
+  newer->WriteHeapSnapshot(std::move(file),
+                           base::BindOnce(
+                               [](bool* written, base::OnceClosure quit,
+                                  bool success, int32_t /*os_error*/) {
+                                 *written = success;
+                                 std::move(quit).Run();
+                               },
+                               &written, run_loop.QuitClosure()));
   ASSERT_TRUE(base::test::RunLoopWithTimeout(run_loop));
   EXPECT_TRUE(written);
   EXPECT_EQ(test::ReadFileOrEmpty(path).rfind("{\"snapshot\":", 0), 0u);

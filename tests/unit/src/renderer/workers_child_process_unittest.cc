@@ -208,14 +208,14 @@ class WorkersChildProcessTest : public testing::Test {
     base::RunLoop run_loop;
     std::string answer = "none";
     to.set_disconnect_handler(run_loop.QuitClosure());
-    to->WriteHeapSnapshot(
-        std::move(file),
-        base::BindOnce(
-            [](std::string* answer, base::OnceClosure quit, bool written) {
-              *answer = written ? "true" : "false";
-              std::move(quit).Run();
-            },
-            &answer, run_loop.QuitClosure()));
+    to->WriteHeapSnapshot(std::move(file),
+                          base::BindOnce(
+                              [](std::string* answer, base::OnceClosure quit,
+                                 bool written, int32_t /*os_error*/) {
+                                *answer = written ? "true" : "false";
+                                std::move(quit).Run();
+                              },
+                              &answer, run_loop.QuitClosure()));
     EXPECT_TRUE(base::test::RunLoopWithTimeout(run_loop));
     return answer;
   }

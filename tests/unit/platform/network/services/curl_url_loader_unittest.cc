@@ -959,6 +959,8 @@ TEST_F(CurlUrlLoaderTest, BrokenResponsesFailByName) {
     response.close = true;
     if (path == "/garbage") {
       response.bytes = "garbage without a status line\r\n\r\n";
+    } else if (path == "/nameless-header") {
+      response.bytes = "HTTP/1.1 200 OK\r\n: x\r\nContent-Length: 2\r\n\r\nok";
     } else if (path == "/short") {
       response.bytes = "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc";
     } else if (path == "/truncated-chunks") {
@@ -986,6 +988,7 @@ TEST_F(CurlUrlLoaderTest, BrokenResponsesFailByName) {
   const Case cases[] = {
       {"/nothing", net::ERR_EMPTY_RESPONSE},
       {"/garbage", net::ERR_INVALID_HTTP_RESPONSE},
+      {"/nameless-header", net::ERR_INVALID_HTTP_RESPONSE},
       {"/short", net::ERR_CONTENT_LENGTH_MISMATCH},
       {"/truncated-chunks", net::ERR_INCOMPLETE_CHUNKED_ENCODING},
       {"/bad-chunk", net::ERR_INVALID_CHUNKED_ENCODING},

@@ -28,6 +28,12 @@ TEST(ResponseHeadReaderTest, ReadsTypeCharsetAndLength) {
        "", -1},
       {"HTTP/1.1 20\r\n\r\n", false, 0, "", "", -1},
       {"FTP/1.1 200 OK\r\n\r\n", false, 0, "", "", -1},
+      // A header line with no name is a malformed head; a folded line is
+      // part of the header before it.
+      {"HTTP/ 302\n :", false, 0, "", "", -1},
+      {"HTTP/1.1 200 OK\r\n: text/html\r\n\r\n", false, 0, "", "", -1},
+      {"HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\t :x\r\n\r\n", true, 200, "",
+       "", -1},
       {"", false, 0, "", "", -1},
   };
   for (const Case& test_case : cases) {

@@ -102,6 +102,15 @@ TEST_F(PackedApplicationTest, ArchiveBindingAndReadOnlyFileSystem) {
   test::ArchivePacker packer = PackerFor("archive_checks");
   packer.AddFile("side.txt", "beside the archive", {.unpacked = true});
   packer.AddLink("alias", "data.txt");
+  // Links to entries named "..", and the files their texts name on disk.
+  packer.AddFile("../outside.txt", "packed copy");
+  packer.AddLink("leave", "../outside.txt");
+  packer.AddFile("../outside.js", "module.exports = 'packed copy';");
+  packer.AddLink("leave.js", "../outside.js");
+  ASSERT_TRUE(
+      base::WriteFile(base::FilePath(dir_ + "/outside.txt"), "beside it"));
+  ASSERT_TRUE(base::WriteFile(base::FilePath(dir_ + "/outside.js"),
+                              "module.exports = 'beside it';"));
   std::string archive = dir_ + "/app.tova";
   ASSERT_TRUE(packer.Write(archive));
   test::ChildResult result = Run({test::VireoExecutable(), archive});

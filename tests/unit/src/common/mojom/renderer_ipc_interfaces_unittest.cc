@@ -429,7 +429,7 @@ class RecordingRenderer : public MainToRendererIpc {
   void WriteHeapSnapshot(base::File file,
                          WriteHeapSnapshotCallback callback) override {
     calls.push_back(file.IsValid() ? "snapshot" : "snapshot-invalid");
-    std::move(callback).Run(file.IsValid());
+    std::move(callback).Run(file.IsValid(), 0);
   }
   std::vector<std::string> calls;
 };
