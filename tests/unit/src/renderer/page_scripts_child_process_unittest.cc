@@ -767,8 +767,8 @@ TEST_F(SandboxedPageScriptsTest, PreloadsGetTheBindingObject) {
     const { ipc } = require('vireo');
     const names = ['get', 'compileAndRunScript', 'process']
         .map((name) => typeof binding[name]);
-    const same = binding.get('script_utilities') ===
-        binding.get('script_utilities');
+    const same = binding.get('build_features') ===
+        binding.get('build_features');
     let unknown;
     try { binding.get('nowhere'); } catch (e) { unknown = e.message; }
     process.pid = -1;
