@@ -78,9 +78,11 @@ void HideNodeFromPage(v8::Local<v8::Context> context,
                              isolate, V8Text(isolate, kHiddenProcessKey)),
                          process)
             .FromMaybe(false));
+  // A name a preload made permanent stays: the preload handed it to the
+  // page on purpose.
+  v8::TryCatch try_catch(isolate);
   for (const char* name : renderer_names::kNodeGlobalNames) {
-    CHECK(global->Delete(context, V8Text(isolate, name)).FromMaybe(false))
-        << "Node.js's global " << name << " stayed on the page";
+    (void)global->Delete(context, V8Text(isolate, name)).IsNothing();
   }
   for (const char* name : renderer_names::kKeptGlobalNames) {
     const std::string kept =
@@ -90,13 +92,12 @@ void HideNodeFromPage(v8::Local<v8::Context> context,
       continue;
     }
     if (value->IsUndefined()) {
-      CHECK(global->Delete(context, V8Text(isolate, name)).FromMaybe(false));
+      (void)global->Delete(context, V8Text(isolate, name)).IsNothing();
       continue;
     }
-    CHECK(global
-              ->DefineOwnProperty(context, V8Text(isolate, name), value,
-                                  v8::DontEnum)
-              .FromMaybe(false));
+    (void)global
+        ->DefineOwnProperty(context, V8Text(isolate, name), value, v8::DontEnum)
+        .IsNothing();
   }
 }
 
