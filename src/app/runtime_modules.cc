@@ -98,9 +98,11 @@ void RegisterRuntimeModules() {
   }
   RegisterModules(kCommonModules);
 #if defined(VIREO_TESTING)
-  RegisterShellTestingModule();
-  RegisterCertificateTestingModule();
+  // Test controls act on the whole application: only its main script
+  // reaches them, never a page's process.
   if (InMainProcess()) {
+    RegisterShellTestingModule();
+    RegisterCertificateTestingModule();
     RegisterSuggestionTestingModule();
     RegisterSessionTestingModule();
     RegisterProtocolTestingModule();

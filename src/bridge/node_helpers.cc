@@ -122,14 +122,10 @@ bool CallEmitWarning(v8::Isolate* isolate,
     return false;
   }
   v8::TryCatch try_catch(isolate);
-  v8::Local<v8::Value> process;
+  v8::Local<v8::Object> process;
   v8::Local<v8::Value> emit_warning;
-  if (!context->Global()
-           ->Get(context, NewString(isolate, "process"))
-           .ToLocal(&process) ||
-      !process->IsObject() ||
-      !process.As<v8::Object>()
-           ->Get(context, NewString(isolate, "emitWarning"))
+  if (!GetProcessObject(context).ToLocal(&process) ||
+      !process->Get(context, NewString(isolate, "emitWarning"))
            .ToLocal(&emit_warning) ||
       !emit_warning->IsFunction()) {
     return false;
@@ -151,6 +147,25 @@ bool CallEmitWarning(v8::Isolate* isolate,
 }
 
 }  // namespace
+
+v8::MaybeLocal<v8::Object> GetProcessObject(v8::Local<v8::Context> context) {
+  v8::Isolate* isolate = context->GetIsolate();
+  v8::Local<v8::Object> global = context->Global();
+  v8::Local<v8::Value> process;
+  if (global
+          ->GetPrivate(context,
+                       v8::Private::ForApi(
+                           isolate, NewString(isolate, kHiddenProcessKey)))
+          .ToLocal(&process) &&
+      process->IsObject()) {
+    return process.As<v8::Object>();
+  }
+  if (!global->Get(context, NewString(isolate, "process")).ToLocal(&process) ||
+      !process->IsObject()) {
+    return {};
+  }
+  return process.As<v8::Object>();
+}
 
 v8::MaybeLocal<v8::Value> RunBootstrapFunction(
     v8::Isolate* isolate,

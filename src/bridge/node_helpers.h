@@ -65,6 +65,11 @@ class ExplicitMicrotasksPolicyScope {
   const v8::MicrotasksPolicy saved_policy_;
 };
 
+// The process object of the Node environment of `context`: the hidden one
+// a page's main world keeps when its page may not see Node.js, else the
+// global `process`. Empty when neither is an object; may run a getter.
+v8::MaybeLocal<v8::Object> GetProcessObject(v8::Local<v8::Context> context);
+
 // Emits a process warning through the process object of the isolate's
 // current Node environment (`process.emitWarning(warning, type)`); without
 // an environment, or when the emitter cannot be reached, logs it as a

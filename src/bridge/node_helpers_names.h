@@ -7,6 +7,10 @@
 
 namespace vireo {
 
+// The hidden key under which a context whose page lost Node.js's globals
+// keeps its environment's process object.
+inline constexpr char kHiddenProcessKey[] = "nodeProcess";
+
 // V8 flags every isolate host applies; the extra flags of the command line
 // follow at once, so it ends with a space.
 inline constexpr std::string_view kIsolateHostV8Flags =

@@ -9,8 +9,13 @@
 process.argv.splice(1, 1);
 
 const EventEmitter = require('events');
+const fs = require('fs');
 const path = require('path');
+const { compileFunction } = require('vm');
 const { Module } = require('internal/modules/cjs/loader');
+const {
+  makeRequireFunction, stripBOM,
+} = require('internal/modules/helpers');
 const { setHiddenValue } = process._linkedBinding('script_utilities');
 const { createFrameIpcObject } = process._linkedBinding('renderer_ipc');
 
@@ -95,6 +100,28 @@ for (const name of ['setTimeout', 'clearTimeout', 'setInterval',
   globalThis[name] = timers[name];
 }
 
+// A preload gets Node.js's globals as parameters of its own, so that it
+// keeps them when the page's world loses them after the preloads ran
+// (a page that shares the preload's world and did not ask for Node.js).
+const kPreloadParameters = ['exports', 'require', 'module', '__filename',
+  '__dirname', 'process', 'Buffer', 'global', 'setImmediate',
+  'clearImmediate'];
+const nodeGlobals = [process, Buffer, globalThis, setImmediate,
+  clearImmediate];
+
+function loadPreload(file) {
+  const filename = path.resolve(String(file));
+  const preloadModule = new Module(filename, pageModule);
+  preloadModule.filename = filename;
+  preloadModule.paths = Module._nodeModulePaths(path.dirname(filename));
+  const source = stripBOM(fs.readFileSync(filename, 'utf8'));
+  const body = compileFunction(source, kPreloadParameters, { filename });
+  Reflect.apply(body, preloadModule.exports, [preloadModule.exports,
+    makeRequireFunction(preloadModule), preloadModule, filename,
+    path.dirname(filename), ...nodeGlobals]);
+  preloadModule.loaded = true;
+}
+
 // The preload scripts run before the page's own.
 const preloads = frameIpc.sendSync(true, kPreloadScriptsChannel, []);
 if (Array.isArray(preloads)) {
@@ -102,7 +129,7 @@ if (Array.isArray(preloads)) {
     const file = preload && typeof preload === 'object'
       ? preload.path : preload;
     try {
-      Module._load(String(file), pageModule, false);
+      loadPreload(file);
     } catch (error) {
       console.error(`Unable to load preload script: ${file}`);
       console.error(error);

@@ -71,10 +71,27 @@ const bridge = Object.freeze({ __proto__: null, ...binding.get('world_bridge') }
 // The renderer's own crash-report keys.
 const crashReporter = Object.freeze({ __proto__: null, ...binding.get('crash_keys') });
 const modules = Object.freeze({ __proto__: null, ipc, bridge, crashReporter });
+// Preloads reach the page-side modules and the build's fixed answers; the
+// script utilities stay with this bundle. Plain comparisons: a page that
+// shares this world may have replaced the built-ins' methods by now.
+const nativeGet = binding.get;
+function preloadModule(name) {
+  if (name !== 'renderer_ipc' && name !== 'world_bridge' &&
+      name !== 'crash_keys' && name !== 'build_features') {
+    throw new Error(`No native module ${name}`);
+  }
+  return nativeGet(name);
+}
 function preloadRequire(name) {
   if (name === 'vireo') return modules;
-  return binding.get(name);
+  return preloadModule(name);
 }
+const preloadBinding = Object.freeze({
+  __proto__: null,
+  get: preloadModule,
+  compileAndRunScript: binding.compileAndRunScript,
+  process: pageProcess,
+});
 
 // A preload that throws ends this bundle; the ready event still follows.
 const preloads = frameIpc.sendSync(true, kPreloadScriptsChannel, []);
@@ -83,7 +100,7 @@ if (Array.isArray(preloads)) {
     if (preload && typeof preload.source === 'string') {
       const run = binding.compileAndRunScript(
         `(function(require, process, binding) {${preload.source}\n})`);
-      run(preloadRequire, pageProcess, binding);
+      run(preloadRequire, pageProcess, preloadBinding);
     }
   }
 }

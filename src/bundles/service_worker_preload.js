@@ -52,5 +52,14 @@ setHiddenValue(globalThis, 'messageHandler', {
 // The bridge puts values into the service worker's own context (world 0).
 const bridge = Object.freeze({ __proto__: null, ...binding.get('world_bridge') });
 const modules = Object.freeze({ __proto__: null, ipc, bridge });
-globalThis.require = (name) => (name === 'vireo' ? modules : binding.get(name));
+// The realm's scripts reach the bridge and the build's fixed answers; the
+// script utilities stay with this bundle.
+const nativeGet = binding.get;
+globalThis.require = (name) => {
+  if (name === 'vireo') return modules;
+  if (name !== 'world_bridge' && name !== 'build_features') {
+    throw new Error(`No native module ${name}`);
+  }
+  return nativeGet(name);
+};
 globalThis.process = realmProcess;

@@ -34,6 +34,15 @@ v8::Local<v8::Private> HiddenKey(v8::Isolate* isolate, const char* name) {
 const std::chrono::steady_clock::time_point g_process_start =
     std::chrono::steady_clock::now();
 
+bool IsSandboxedNativeModule(std::string_view name) {
+  for (const char* allowed : renderer_names::kSandboxedNativeModules) {
+    if (name == allowed) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // The native module `name`, made once per context and kept in the
 // context's hidden cache.
 void GetNativeModule(const v8::FunctionCallbackInfo<v8::Value>& info) {
@@ -47,6 +56,11 @@ void GetNativeModule(const v8::FunctionCallbackInfo<v8::Value>& info) {
   }
   v8::String::Utf8Value text(isolate, info[0]);
   const std::string name(*text, text.length());
+  if (!IsSandboxedNativeModule(name)) {
+    JsErrorRaiser(isolate).RaiseError(renderer_names::kNoSuchModulePrefix +
+                                      name);
+    return;
+  }
   v8::Local<v8::Object> global = context->Global();
   v8::Local<v8::Private> cache_key =
       HiddenKey(isolate, renderer_names::kModuleCacheKey);

@@ -11,9 +11,11 @@
 #include "platform/base/functional/bind.h"
 #include "platform/blink/renderer/web_local_frame.h"
 #include "platform/content/public/renderer/render_frame.h"
+#include "platform/network/url/gurl.h"
 #include "src/bridge/invoke_js_method.h"
 #include "src/bridge/isolate_host.h"
 #include "src/bridge/node_helpers.h"
+#include "src/bridge/node_helpers_names.h"
 #include "src/browser/process_bindings.h"
 #include "src/common/url_constants.h"
 #include "src/renderer/renderer_names.h"
@@ -38,16 +40,65 @@ void InsertSorted(std::vector<T>& list, const T& item) {
   }
 }
 
+// The environment's process object: the global's, or the hidden one of a
+// page that lost Node.js's globals.
 v8::Local<v8::Object> ProcessObject(v8::Local<v8::Context> context) {
-  v8::Isolate* isolate = context->GetIsolate();
-  v8::Local<v8::Value> process;
-  if (!context->Global()
-           ->Get(context, V8Text(isolate, "process"))
-           .ToLocal(&process) ||
-      !process->IsObject()) {
-    return {};
+  v8::Local<v8::Object> process;
+  return GetProcessObject(context).ToLocal(&process) ? process
+                                                     : v8::Local<v8::Object>();
+}
+
+// Whether a page's own scripts may see Node.js in `context`: always in a
+// world of the runtime's own, in the main world only when the page asked
+// for Node.js or is one of the runtime's own pages.
+bool PageMaySeeNode(content::RenderFrame* render_frame,
+                    v8::Local<v8::Context> context) {
+  blink::WebLocalFrame* frame = render_frame->GetWebFrame();
+  if (context != frame->MainWorldScriptContext()) {
+    return true;
   }
-  return process.As<v8::Object>();
+  const GURL& url = frame->GetDocumentUrl();
+  return content::GetEmbedderField(render_frame->GetWebPreferences(),
+                                   renderer_names::kNodeIntegrationField) ||
+         url.SchemeIs(renderer_names::kDevToolsScheme) ||
+         url.SchemeIs(kRuntimeScheme);
+}
+
+// Takes Node.js's globals back off a main world whose page did not ask for
+// them, once the preloads (which keep their own) have run, and gives the
+// page the engine's fetch family again in place of Node.js's.
+void HideNodeFromPage(v8::Local<v8::Context> context,
+                      v8::Local<v8::Object> process) {
+  v8::Isolate* isolate = context->GetIsolate();
+  v8::Local<v8::Object> global = context->Global();
+  // The document events still reach the preloads' listeners.
+  CHECK(global
+            ->SetPrivate(context,
+                         v8::Private::ForApi(
+                             isolate, V8Text(isolate, kHiddenProcessKey)),
+                         process)
+            .FromMaybe(false));
+  // A name a preload made permanent stays: the preload handed it to the
+  // page on purpose.
+  v8::TryCatch try_catch(isolate);
+  for (const char* name : renderer_names::kNodeGlobalNames) {
+    (void)global->Delete(context, V8Text(isolate, name)).IsNothing();
+  }
+  for (const char* name : renderer_names::kKeptGlobalNames) {
+    const std::string kept =
+        std::string(renderer_names::kKeptGlobalPrefix) + name;
+    v8::Local<v8::Value> value;
+    if (!global->Get(context, V8Text(isolate, kept)).ToLocal(&value)) {
+      continue;
+    }
+    if (value->IsUndefined()) {
+      (void)global->Delete(context, V8Text(isolate, name)).IsNothing();
+      continue;
+    }
+    (void)global
+        ->DefineOwnProperty(context, V8Text(isolate, name), value, v8::DontEnum)
+        .IsNothing();
+  }
 }
 
 }  // namespace
@@ -147,6 +198,10 @@ void RendererClient::DidCreateScriptContext(
     AddRendererProcessFields(this, context, process, render_frame);
   }
   NodeRuntimeHost::BootEnvironment(environment);
+  if (!PageMaySeeNode(render_frame, context)) {
+    v8::Context::Scope context_scope(context);
+    HideNodeFromPage(context, process);
+  }
   if (!node_host_->environment()) {
     node_host_->SetEnvironment(environment);
     node_host_->BeginLoopPumping();

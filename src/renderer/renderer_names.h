@@ -14,6 +14,8 @@ constexpr size_t Length(std::string_view text) {
 inline constexpr char kContextIsolationField[] = "contextIsolation";
 inline constexpr char kRuntimeInSubFramesField[] = "nodeIntegrationInSubFrames";
 inline constexpr char kGuestFrameSupportField[] = "webviewTag";
+inline constexpr char kNodeIntegrationField[] = "nodeIntegration";
+static_assert(Length(kNodeIntegrationField) == 15);
 
 // The runtime's isolated world, and what the engine is told of it.
 inline constexpr int kRuntimeWorldId = 999;
@@ -32,6 +34,12 @@ inline constexpr const char* kKeptWorkerGlobalNames[] = {
     "fetch", "Response", "FormData", "Request", "Headers", "EventSource"};
 inline constexpr char kKeptGlobalPrefix[] = "_page";
 static_assert(Length(kKeptGlobalPrefix) == 5);
+// What Node.js and the runtime's start put on a page's global object
+// besides the web's own names; a main world whose page did not ask for
+// Node.js loses them once its preloads have run.
+inline constexpr const char* kNodeGlobalNames[] = {
+    "require", "module",       "process",       "Buffer",
+    "global",  "setImmediate", "clearImmediate"};
 
 // The process object's fields of a page environment.
 inline constexpr char kIsMainFrameField[] = "inMainFrame";
@@ -148,6 +156,14 @@ inline constexpr char kPreloadReadyEvent[] = "booted";
 static_assert(Length(kPreloadReadyEvent) == 6);
 inline constexpr char kNoSuchModulePrefix[] = "No native module ";
 static_assert(Length(kNoSuchModulePrefix) == 17);
+// The native modules `binding.get` hands out in a process without Node.js:
+// the page-side modules, the build's fixed answers and the script utilities
+// the runtime's own bundles keep to themselves. Modules that read files by
+// path or act on the user's system (clipboard, shell, environment, command
+// line, images and archives, test controls) are not among them.
+inline constexpr const char* kSandboxedNativeModules[] = {
+    kRendererIpcModule, "world_bridge", kCrashKeyModule, "build_features",
+    "script_utilities"};
 
 }  // namespace vireo::renderer_names
 

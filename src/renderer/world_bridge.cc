@@ -52,6 +52,25 @@ bool ReadMessage(v8::Isolate* isolate,
   return true;
 }
 
+// Defines `value` as an own, enumerable, writable data member of `copy`.
+bool DefineMember(v8::Local<v8::Context> context,
+                  v8::Local<v8::Object> copy,
+                  v8::Local<v8::Value> key,
+                  v8::Local<v8::Value> value) {
+  if (key->IsUint32()) {
+    return copy
+        ->CreateDataProperty(context, key.As<v8::Uint32>()->Value(), value)
+        .FromMaybe(false);
+  }
+  v8::Local<v8::Name> name;
+  if (key->IsName()) {
+    name = key.As<v8::Name>();
+  } else if (!key->ToString(context).ToLocal(&name)) {
+    return false;
+  }
+  return copy->CreateDataProperty(context, name, value).FromMaybe(false);
+}
+
 // Kinds that are objects but are cloned rather than copied member by member.
 bool IsPlainObject(v8::Local<v8::Value> value) {
   if (!value->IsObject())
@@ -417,8 +436,12 @@ v8::MaybeLocal<v8::Value> WorldBridge::CreateProxyForObject(
         v8::Local<v8::Object> fields = descriptor.As<v8::Object>();
         v8::Local<v8::String> get_key = Text(source_isolate, "get");
         v8::Local<v8::String> set_key = Text(source_isolate, "set");
-        bool has_getter = fields->Has(source, get_key).FromMaybe(false);
-        bool has_setter = fields->Has(source, set_key).FromMaybe(false);
+        // Own members only: the descriptor's prototype is the source
+        // world's, which that world's scripts may have given a "get".
+        bool has_getter =
+            fields->HasOwnProperty(source, get_key).FromMaybe(false);
+        bool has_setter =
+            fields->HasOwnProperty(source, set_key).FromMaybe(false);
         if (has_getter || has_setter) {
           v8::Local<v8::Value> getter;
           v8::Local<v8::Value> setter;
@@ -474,7 +497,11 @@ v8::MaybeLocal<v8::Value> WorldBridge::CreateProxyForObject(
       return {};
     }
     v8::Context::Scope destination_scope(destination);
-    copy->Set(destination, key, carried).FromMaybe(false);
+    // Defined, never assigned: a "__proto__" key stays an own member, and
+    // no setter of the destination's prototypes sees the value.
+    if (!DefineMember(destination, copy, key, carried)) {
+      return {};
+    }
   }
   return copy;
 }

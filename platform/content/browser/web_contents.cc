@@ -146,6 +146,8 @@ void WebContents::OpenWindowFromPage(RenderFrameHost* opener,
   load.referrer = params.referrer;
   load.is_renderer_initiated = true;
   load.has_user_gesture = params.user_gesture;
+  load.initiator_origin = opener ? opener->GetLastCommittedOrigin()
+                                 : url::Origin::Create(GetLastCommittedURL());
   new_contents->GetController()->LoadURLWithParams(load);
 }
 

@@ -117,6 +117,18 @@ std::string SiteOf(const GURL& url) {
   return std::string();
 }
 
+// The origin the navigations a document of `host` starts come from: its
+// own, or its nearest ancestor's while it holds only an about: document.
+url::Origin InitiatorOriginOf(const RenderFrameHost* host) {
+  const RenderFrameHost* frame = host;
+  while (frame->GetParent() &&
+         (!frame->GetLastCommittedURL().is_valid() ||
+          frame->GetLastCommittedURL().SchemeIs("about"))) {
+    frame = frame->GetParent();
+  }
+  return frame->GetLastCommittedOrigin();
+}
+
 }  // namespace
 
 void SetDocumentCommitter(DocumentCommitter* committer) {
@@ -929,6 +941,14 @@ void WebContentsImpl::StartNavigation(
   if (!self || !request) {
     return;
   }
+  if (!MayLoadFromInitiator(*request)) {
+    request->net_error_code_ = net::ERR_ACCESS_DENIED;
+    FinishNavigation(request.get());
+    if (self) {
+      StopLoadingIfIdle();
+    }
+    return;
+  }
   if (request->same_document_) {
     PostStep(&WebContentsImpl::CommitNavigation, request.get());
     return;
@@ -962,6 +982,31 @@ void WebContentsImpl::LoadResponse(base::WeakPtr<NavigationRequest> request) {
     return;
   }
   PostStep(&WebContentsImpl::CommitNavigation, request.get());
+}
+
+bool WebContentsImpl::WebSecurityEnabled() {
+  WebPreferences prefs;
+  if (ContentBrowserClient* client =
+          GetContentClient() ? GetContentClient()->browser() : nullptr) {
+    client->OverrideWebkitPrefs(this, nullptr, &prefs);
+  }
+  return prefs.web_security_enabled;
+}
+
+bool WebContentsImpl::MayLoadFromInitiator(const NavigationRequest& request) {
+  const std::optional<url::Origin>& initiator =
+      request.params().initiator_origin;
+  if (!request.GetURL().SchemeIs("file") || !initiator ||
+      initiator->scheme() == "file") {
+    return true;
+  }
+  return !WebSecurityEnabled();
+}
+
+bool WebContentsImpl::MayRedirect(const NavigationRequest& request,
+                                  const GURL& target) {
+  return !target.SchemeIs("file") || request.GetURL().SchemeIs("file") ||
+         !WebSecurityEnabled();
 }
 
 bool WebContentsImpl::HandOutExternalUrl(NavigationRequest* request) {
@@ -1047,6 +1092,11 @@ bool WebContentsImpl::StartNonNetworkLoad(NavigationRequest* request) {
 
 void WebContentsImpl::OnLoaderRedirect(NavigationRequest* request,
                                        const net::RedirectInfo& redirect) {
+  if (!MayRedirect(*request, redirect.new_url)) {
+    request->ResetLoad();
+    OnHttpFailed(request, net::ERR_UNSAFE_REDIRECT);
+    return;
+  }
   request->url_ = redirect.new_url;
   base::WeakPtr<WebContentsImpl> self = weak_factory_.GetWeakPtr();
   base::WeakPtr<NavigationRequest> weak_request = request->GetWeakPtr();
@@ -1075,6 +1125,10 @@ void WebContentsImpl::OnHttpResponse(
       target =
           GURL(current.scheme() + "://" + current.host() +
                (current.port().empty() ? "" : ":" + current.port()) + location);
+    }
+    if (!MayRedirect(*request, target)) {
+      OnHttpFailed(request, net::ERR_UNSAFE_REDIRECT);
+      return;
     }
     request->url_ = target;
     base::WeakPtr<WebContentsImpl> self = weak_factory_.GetWeakPtr();
@@ -1483,6 +1537,7 @@ void WebContentsImpl::OnDocumentChildFrame(RenderFrameHost* frame,
   LoadURLParams params(url.is_valid() ? url : GURL("about:blank"));
   params.is_renderer_initiated = true;
   params.frame_tree_node_id = id;
+  params.initiator_origin = InitiatorOriginOf(parent_host);
   LoadURLWithParams(params);
 }
 
@@ -1501,6 +1556,7 @@ void WebContentsImpl::NavigateFromPage(RenderFrameHost* frame,
   }
   LoadURLParams params(url);
   params.is_renderer_initiated = true;
+  params.initiator_origin = InitiatorOriginOf(host);
   if (!host->frame_tree_node()->IsMainFrame()) {
     params.frame_tree_node_id = host->frame_tree_node_id();
   }

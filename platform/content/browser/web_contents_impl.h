@@ -390,6 +390,13 @@ class WebContentsImpl : public WebContents,
   // Hands a URL of another application's scheme to the browser client;
   // when it took the URL the navigation finishes uncommitted and true.
   bool HandOutExternalUrl(NavigationRequest* request);
+  // The web's rule for local files, kept here where the renderer cannot
+  // skip it: a document that is not a file itself may not load or navigate
+  // any frame to a file, nor may a redirect from elsewhere lead to one;
+  // both hold unless the page's web security is off.
+  bool MayLoadFromInitiator(const NavigationRequest& request);
+  bool MayRedirect(const NavigationRequest& request, const GURL& target);
+  bool WebSecurityEnabled();
   // Starts the http(s) load of the request's current URL.
   void StartHttpLoad(NavigationRequest* request);
   // Starts the load through the embedder's factory for the URL's scheme;

@@ -17,6 +17,8 @@ class Origin {
   static Origin Create(const GURL& url);
 
   bool opaque() const { return opaque_; }
+  // Empty for an opaque origin.
+  const std::string& scheme() const { return scheme_; }
   // "scheme://host[:port]", "file://" for files, "null" when opaque.
   std::string Serialize() const;
 

@@ -3,12 +3,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/base/memory/weak_ptr.h"
 #include "platform/content/public/common/referrer.h"
 #include "platform/network/url/gurl.h"
+#include "platform/network/url/origin.h"
 
 namespace content {
 
@@ -88,6 +90,9 @@ class NavigationController {
     bool has_user_gesture = false;
     // The frame to navigate; -1 for the main frame.
     int frame_tree_node_id = -1;
+    // The origin of the document that asked for a renderer-initiated
+    // navigation; unset for the embedder's own.
+    std::optional<url::Origin> initiator_origin;
   };
 
   virtual ~NavigationController() = default;

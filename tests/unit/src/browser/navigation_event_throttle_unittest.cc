@@ -117,6 +117,10 @@ TEST_F(NavigationEventThrottleTest, PageNavigationsAskScriptsFirst) {
        {},
        "committed"},
   };
+  // The linking page is a file: only files may link to files.
+  content::NavigationController::LoadURLParams first{GURL(PageUrl())};
+  contents_->GetController()->LoadURLWithParams(first);
+  task_environment_.RunUntilIdle();
   for (const Case& test_case : cases) {
     SCOPED_TRACE(test_case.name);
     has_script_object_ = test_case.has_script_object;

@@ -275,6 +275,8 @@ TEST_F(WebContentsWrapperTest, ReferrersAndTheUserAgent) {
 }
 
 TEST_F(WebContentsWrapperTest, PageLinksCanBeVetoed) {
+  // The linking page is a file: only files may link to files.
+  Run("contents.loadPage('" + FileUrl(page_) + "', {})");
   struct Case {
     const char* prevent;
     std::string events;

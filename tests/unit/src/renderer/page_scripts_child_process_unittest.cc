@@ -321,7 +321,9 @@ TEST_F(PageScriptsChildProcessTest, NodeReachesTheRuntimeContextOfEachWorld) {
     int world;
     const char* typeof_require;
   } cases[] = {
-      {"", 0, "\"function\""},
+      {"nodeIntegration", 0, "\"function\""},
+      // Node.js leaves a page that did not ask for it once preloads ran.
+      {"", 0, "\"undefined\""},
       {"contextIsolation", 0, "\"undefined\""},
       {"contextIsolation", kRuntimeWorld, "\"function\""},
   };
@@ -341,7 +343,8 @@ TEST_F(PageScriptsChildProcessTest, SubFramesGetNodeOnlyWhenThePageAllowsIt) {
     const char* typeof_require;
   } cases[] = {
       {"", "\"undefined\""},
-      {"nodeIntegrationInSubFrames", "\"function\""},
+      {"nodeIntegration,nodeIntegrationInSubFrames", "\"function\""},
+      {"nodeIntegrationInSubFrames", "\"undefined\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.switches);
@@ -354,13 +357,13 @@ TEST_F(PageScriptsChildProcessTest, SubFramesGetNodeOnlyWhenThePageAllowsIt) {
 }
 
 TEST_F(PageScriptsChildProcessTest, ProcessObjectCarriesTheFrameFields) {
-  Load(1, "", "<p>one</p>");
+  Load(1, "nodeIntegration", "<p>one</p>");
   EXPECT_EQ(Eval(1, 0, "[process.inMainFrame, process.isolatedContext]"),
             "[true,false]");
   EXPECT_EQ(Eval(1, 0, "process.runtimeId.endsWith('-1')"), "true");
   // Each commit makes a new context: the third carries 3.
-  Load(1, "", "<p>two</p>");
-  Load(1, "", "<p>three</p>");
+  Load(1, "nodeIntegration", "<p>two</p>");
+  Load(1, "nodeIntegration", "<p>three</p>");
   EXPECT_EQ(Eval(1, 0, "process.runtimeId.endsWith('-3')"), "true");
   EXPECT_EQ(Eval(1, 0,
                  "[typeof _pagefetch, typeof _pageEventSource, "
@@ -372,10 +375,10 @@ TEST_F(PageScriptsChildProcessTest, TimersOfAReloadedPageRun) {
   const char* page =
       "<script>setTimeout(() => require('vireo').ipc.send('tick', "
       "location_), 0)</script>";
-  Load(1, "",
+  Load(1, "nodeIntegration",
        std::string(page).replace(std::string(page).find("location_"), 9, "1"));
   ASSERT_TRUE(main_.WaitFor("send 0 tick [1]"));
-  Load(1, "",
+  Load(1, "nodeIntegration",
        std::string(page).replace(std::string(page).find("location_"), 9, "2"));
   EXPECT_TRUE(main_.WaitFor("send 0 tick [2]"));
 }
@@ -400,7 +403,7 @@ TEST_F(PageScriptsChildProcessTest, MainScriptMessagesReachTheRuntimeWorld) {
   struct Case {
     const char* switches;
     int world;
-  } cases[] = {{"", 0}, {"contextIsolation", kRuntimeWorld}};
+  } cases[] = {{"nodeIntegration", 0}, {"contextIsolation", kRuntimeWorld}};
   int id = 1;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.switches);
@@ -431,7 +434,7 @@ TEST_F(PageScriptsChildProcessTest, OnlyTheNewestReceiverBeforeTheReadyPoint) {
   mojo::Remote<mojom::MainToRendererIpc> newer;
   child_.channel()->GetInterface(older.BindNewPipeAndPassReceiver());
   child_.channel()->GetInterface(newer.BindNewPipeAndPassReceiver());
-  Load(1, "", "<p>page</p>");
+  Load(1, "nodeIntegration", "<p>page</p>");
   ASSERT_EQ(Eval(1, 0,
                  "const { ipc } = require('vireo');\n"
                  "for (const ch of ['a', 'b'])\n"
@@ -474,7 +477,7 @@ TEST_F(PageScriptsChildProcessTest, OnlyTheNewestReceiverBeforeTheReadyPoint) {
 TEST_F(PageScriptsChildProcessTest, PageSendsReachTheBrowser) {
   main_.answers["ask"] = "42";
   main_.answers["block"] = "{\"ok\":true}";
-  Load(1, "", "<p>page</p>");
+  Load(1, "nodeIntegration", "<p>page</p>");
   EXPECT_EQ(Eval(1, 0,
                  "const { ipc } = require('vireo');\n"
                  "ipc.send('one', 1, 'two');\n"
@@ -492,8 +495,10 @@ TEST_F(PageScriptsChildProcessTest, PageSendsReachTheBrowser) {
 }
 
 TEST_F(PageScriptsChildProcessTest, RefusedSendsThrowAndSendNothing) {
-  Load(1, "nodeIntegrationInSubFrames", "<iframe src=child.html></iframe>");
-  Load(2, "nodeIntegrationInSubFrames", "<p>child</p>", /*parent=*/1);
+  Load(1, "nodeIntegration,nodeIntegrationInSubFrames",
+       "<iframe src=child.html></iframe>");
+  Load(2, "nodeIntegration,nodeIntegrationInSubFrames", "<p>child</p>",
+       /*parent=*/1);
   EXPECT_EQ(Eval(2, 0,
                  "const { ipc } = require('vireo');\n"
                  "frameElement.childIpc = ipc;\n"
@@ -514,7 +519,7 @@ TEST_F(PageScriptsChildProcessTest, RefusedSendsThrowAndSendNothing) {
 TEST_F(PageScriptsChildProcessTest, PortsReachThePageAndTalkBack) {
   mojo::Remote<mojom::MainToRendererIpc> to_frame;
   child_.channel()->GetInterface(to_frame.BindNewPipeAndPassReceiver());
-  Load(1, "", "<p>page</p>");
+  Load(1, "nodeIntegration", "<p>page</p>");
   ASSERT_EQ(Eval(1, 0,
                  "const { ipc } = require('vireo');\n"
                  "ipc.on('ports', (event, value) => {\n"
@@ -597,7 +602,7 @@ TEST_F(PageScriptsChildProcessTest, PagesGetTheirImpliedStructure) {
 }
 
 TEST_F(PageScriptsChildProcessTest, CrashKeysOfTheRendererAreSetClearedListed) {
-  Load(1, "", "<p>page</p>");
+  Load(1, "nodeIntegration", "<p>page</p>");
   ASSERT_EQ(Eval(1, 0,
                  "const { crashReporter, ipc } = require('vireo');\n"
                  "const warnings = [];\n"
@@ -767,8 +772,8 @@ TEST_F(SandboxedPageScriptsTest, PreloadsGetTheBindingObject) {
     const { ipc } = require('vireo');
     const names = ['get', 'compileAndRunScript', 'process']
         .map((name) => typeof binding[name]);
-    const same = binding.get('script_utilities') ===
-        binding.get('script_utilities');
+    const same = binding.get('build_features') ===
+        binding.get('build_features');
     let unknown;
     try { binding.get('nowhere'); } catch (e) { unknown = e.message; }
     process.pid = -1;
@@ -981,7 +986,7 @@ constexpr base::TimeDelta kMillionTimeout = base::Seconds(90);
 
 TEST_F(PageScriptsChildProcessTest,
        AMillionMessagesArriveInOrderInBoundedMemory) {
-  Load(1, "", "<p>page</p>");
+  Load(1, "nodeIntegration", "<p>page</p>");
   const long before = PeakResidentKiB();
   main_.count_channel = "n";
   ASSERT_EQ(Eval(1, 0,

@@ -165,9 +165,11 @@ class WorkersChildProcessTest : public testing::Test {
   }
 
   // A page of frame 1 that runs `script` in its main world.
+  // A page whose scripts have Node.js, as the pages of these tests talk to
+  // the browser through `require('vireo')`.
   void LoadPage(const std::string& script) {
-    Control("frame",
-            "1 0 0 -\nfile:///site/page.html\n<script>" + script + "</script>");
+    Control("frame", "1 0 0 nodeIntegration\nfile:///site/page.html\n<script>" +
+                         script + "</script>");
   }
 
   std::string WriteWorker(const std::string& name, const std::string& text) {
