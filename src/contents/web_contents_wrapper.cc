@@ -434,16 +434,20 @@ bool WebContentsWrapper::SendToPage(gin::Arguments* args) {
       return false;
     }
   }
-  content::RenderFrameHost* frame =
-      web_contents_ ? web_contents_->GetPrimaryMainFrame() : nullptr;
-  if (!frame || !frame->GetProcess()->GetChannel()) {
-    return false;
-  }
+  // Checked first, so that a value that does not clone throws the
+  // serialiser's error, as a page's own send of it does.
   blink::CloneableMessage message;
   if (!SerializeForIpc(isolate_, values, &message)) {
     return false;
   }
-  // Over the main frame's own channel, as its frame object sends.
+  content::RenderFrameHost* frame =
+      web_contents_ ? web_contents_->GetPrimaryMainFrame() : nullptr;
+  if (!frame) {
+    return false;
+  }
+  // Over the main frame's own channel, as its frame object sends: the
+  // message waits there until the renderer frame exists, in order with
+  // the frame object's own sends.
   FrameWrapper* main_frame =
       FrameWrapper::GetOrCreateFor(isolate_, frame).second;
   return main_frame &&

@@ -317,8 +317,9 @@ class WebContentsWrapper : public WrappedObjectBase,
   // The three navigation hooks: loads are refused while they emit.
   void EmitGuardedNavigationEvent(std::string_view name,
                                   content::NavigationHandle* navigation);
-  // send(channel, ...args): a one-way message to the page's main frame;
-  // false when the page has no renderer or the values do not serialise.
+  // send(channel, ...args): a one-way message to the page's main frame,
+  // kept until its renderer frame exists; false when the page has no main
+  // frame. Values that do not serialise throw the serialiser's error.
   bool SendToPage(gin::Arguments* args);
   // The page's own preload script, as its preferences name it; none
   // without one.
