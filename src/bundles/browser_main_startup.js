@@ -140,6 +140,19 @@ const { getHiddenValue: readHidden } =
 function ipcOf(event) {
   return readHidden(event, 'internal') === true ? internalIpc : ipc;
 }
+// What a page hears of a handler that threw: the message and the class
+// name of what it threw. Its stack stays in the main process.
+function errorAnswer(thrown) {
+  const isError = thrown !== null && typeof thrown === 'object' &&
+      thrown.message !== undefined;
+  try {
+    return isError
+      ? { error: String(thrown.message), name: String(thrown.name) }
+      : { error: String(thrown) };
+  } catch {
+    return { error: 'The handler threw a value that does not convert' };
+  }
+}
 function answerOf(event) {
   const answer = event[kAnswerKey];
   delete event[kAnswerKey];
@@ -183,7 +196,7 @@ session.Session.prototype._init = function() {
       answer.answer({ result: await handler(event,
           ...(Array.isArray(args) ? args : [args])) });
     } catch (error) {
-      answer.answer({ error: String(error && error.message || error) });
+      answer.answer(errorAnswer(error));
     }
   });
   this.on('page-ports', (event, channel, message, ports) => {

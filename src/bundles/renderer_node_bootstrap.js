@@ -12,7 +12,8 @@ const EventEmitter = require('events');
 const path = require('path');
 const { Module } = require('internal/modules/cjs/loader');
 const { setHiddenValue } = process._linkedBinding('script_utilities');
-const { createFrameIpcObject } = process._linkedBinding('renderer_ipc');
+const { createFrameIpcObject, readAnswer } =
+    process._linkedBinding('renderer_ipc');
 
 const kMessageHandlerKey = 'messageHandler';
 // Asked of the browser on the internal channel: the page's preload
@@ -28,14 +29,9 @@ class PageIpc extends EventEmitter {
   send(channel, ...args) {
     frameIpc.send(false, channel, args);
   }
-  // The main script answers {result} or {error}.
+  // The handler's value, or a rejection with its error.
   async invoke(channel, ...args) {
-    const answer = await frameIpc.invoke(false, channel, args);
-    if (answer && typeof answer === 'object' && 'error' in answer) {
-      throw new Error(answer.error);
-    }
-    return answer && typeof answer === 'object' && 'result' in answer
-      ? answer.result : answer;
+    return readAnswer(await frameIpc.invoke(false, channel, args));
   }
   sendSync(channel, ...args) {
     return frameIpc.sendSync(false, channel, args);

@@ -9,7 +9,7 @@
 const kHiddenEmitterKey = 'preloadEmitter';
 const kPreloadScriptsChannel = 'vireo-preload-scripts';
 const { setHiddenValue } = binding.get('script_utilities');
-const { createFrameIpcObject } = binding.get('renderer_ipc');
+const { createFrameIpcObject, readAnswer } = binding.get('renderer_ipc');
 const frameIpc = createFrameIpcObject();
 
 // The process object hears the document phases and "exit" through the
@@ -45,7 +45,9 @@ setHiddenValue(globalThis, kHiddenEmitterKey, (name, ...args) => {
 const ipcListeners = new Map();
 const ipc = {
   send: (channel, ...args) => frameIpc.send(false, channel, args),
-  invoke: (channel, ...args) => frameIpc.invoke(false, channel, args),
+  // The handler's value, or a rejection with its error.
+  invoke: async (channel, ...args) =>
+    readAnswer(await frameIpc.invoke(false, channel, args)),
   sendSync: (channel, ...args) => frameIpc.sendSync(false, channel, args),
   toEmbedder: (channel, ...args) => frameIpc.toEmbedder(channel, args),
   postMessage: (channel, message, transfer) =>
