@@ -99,12 +99,20 @@ const session = process._linkedBinding('session');
 // (internal ones) go to `internalIpc` instead.
 const kAnswerKey = 'answerChannel';
 const kPreloadScriptsChannel = 'vireo-preload-scripts';
+function checkArgument(value, type, position, name) {
+  if (typeof value !== type) {
+    throw new TypeError(`Argument ${position} (${name}) must be a ${type}: ` +
+        `a value of type ${typeof value} was given.`);
+  }
+}
 class MainIpc extends EventEmitter {
   constructor() {
     super();
     this._handlers = new Map();
   }
   handle(channel, handler) {
+    checkArgument(channel, 'string', 1, 'channel');
+    checkArgument(handler, 'function', 2, 'handler');
     if (this._handlers.has(channel)) {
       throw new Error(`A handler for '${channel}' is already registered`);
     }
