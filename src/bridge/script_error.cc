@@ -3,6 +3,7 @@
 #include <v8-exception.h>
 #include <v8-isolate.h>
 
+#include <string>
 #include <string_view>
 
 #include "platform/gin/converter.h"
