@@ -175,6 +175,8 @@ session.Session.prototype._init = function() {
     ipc.emit('embedder-message', event, channel,
         ...(Array.isArray(args) ? args : [args]));
   });
+  // Blocking sends are answered as requests are, so that a listener that
+  // throws ends the page's wait with its error.
   this.on('page-message-sync', (event, channel, args) => {
     const answer = answerOf(event);
     let answered = false;
@@ -182,16 +184,21 @@ session.Session.prototype._init = function() {
       __proto__: null,
       configurable: true,
       set(value) {
+        answer.answer({ result: value });
         answered = true;
-        answer.answer(value);
       },
     });
     const target = ipcOf(event);
-    if (target.listenerCount(channel) === 0 && !answered) {
-      answer.answer(null);
+    if (target.listenerCount(channel) === 0) {
+      answer.answer({ result: null });
       return;
     }
-    target.emit(channel, event, ...(Array.isArray(args) ? args : [args]));
+    try {
+      target.emit(channel, event, ...(Array.isArray(args) ? args : [args]));
+    } catch (error) {
+      if (!answered) answer.answer(errorAnswer(error));
+      throw error;
+    }
   });
   this.on('page-invoke', async (event, channel, args) => {
     const answer = answerOf(event);

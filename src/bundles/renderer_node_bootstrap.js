@@ -33,8 +33,9 @@ class PageIpc extends EventEmitter {
   async invoke(channel, ...args) {
     return readAnswer(await frameIpc.invoke(false, channel, args));
   }
+  // The value the main script answered, or its listener's error thrown.
   sendSync(channel, ...args) {
-    return frameIpc.sendSync(false, channel, args);
+    return readAnswer(frameIpc.sendSync(false, channel, args));
   }
   toEmbedder(channel, ...args) {
     frameIpc.toEmbedder(channel, args);
@@ -92,7 +93,11 @@ for (const name of ['setTimeout', 'clearTimeout', 'setInterval',
 }
 
 // The preload scripts run before the page's own.
-const preloads = frameIpc.sendSync(true, kPreloadScriptsChannel, []);
+// An error answer (no session) leaves the page without preloads.
+let preloads = null;
+try {
+  preloads = readAnswer(frameIpc.sendSync(true, kPreloadScriptsChannel, []));
+} catch {}
 if (Array.isArray(preloads)) {
   for (const preload of preloads) {
     const file = preload && typeof preload === 'object'

@@ -48,7 +48,9 @@ const ipc = {
   // The handler's value, or a rejection with its error.
   invoke: async (channel, ...args) =>
     readAnswer(await frameIpc.invoke(false, channel, args)),
-  sendSync: (channel, ...args) => frameIpc.sendSync(false, channel, args),
+  // The value the main script answered, or its listener's error thrown.
+  sendSync: (channel, ...args) =>
+    readAnswer(frameIpc.sendSync(false, channel, args)),
   toEmbedder: (channel, ...args) => frameIpc.toEmbedder(channel, args),
   postMessage: (channel, message, transfer) =>
     frameIpc.postMessage(channel, message, transfer),
@@ -79,7 +81,11 @@ function preloadRequire(name) {
 }
 
 // A preload that throws ends this bundle; the ready event still follows.
-const preloads = frameIpc.sendSync(true, kPreloadScriptsChannel, []);
+// An error answer (no session) leaves the page without preloads.
+let preloads = null;
+try {
+  preloads = readAnswer(frameIpc.sendSync(true, kPreloadScriptsChannel, []));
+} catch {}
 if (Array.isArray(preloads)) {
   for (const preload of preloads) {
     if (preload && typeof preload.source === 'string') {

@@ -71,7 +71,7 @@ const checks = {
     window.destroy();
   },
 
-  async 'requests settle with the handler\'s value or error, sandboxed or not'() {
+  async 'requests and blocking sends end with the main script\'s answer or error'() {
     ipc.handle('ping', (event, number) => `pong ${number}`);
     ipc.handle('fails', () => {
       throw new RangeError('out of range');
@@ -82,6 +82,13 @@ const checks = {
     ipc.handle('throws-text', () => {
       throw 'plain text';
     });
+    ipc.on('doubles', (event, number) => {
+      event.returnValue = number * 2;
+    });
+    ipc.on('breaks', () => {
+      throw new TypeError('listener broke');
+    });
+    const failure = (name, message) => ({ error: true, name, message });
     for (const sandbox of [true, false]) {
       const window = newWindow({ sandbox });
       const contents = window.webContents;
@@ -89,14 +96,27 @@ const checks = {
       const report = nextMessage(contents, 'invoked');
       contents.send('invoke');
       const [outcomes] = await report;
-      const failure = (name, message) => ({ error: true, name, message });
       assert.deepStrictEqual(outcomes, [
         { value: 'pong 1' },
         failure('RangeError', 'out of range'),
         failure('LookupError', 'custom'),
         failure('Error', 'plain text'),
         failure('Error', 'No handler registered for \'nobody\''),
-      ], `sandbox: ${sandbox}`);
+      ], `requests, sandbox: ${sandbox}`);
+
+      // The listener's error is the main script's uncaught one too.
+      const uncaught = new Promise((resolve) => {
+        process.once('uncaughtException', resolve);
+      });
+      const blocking = nextMessage(contents, 'sent-sync');
+      contents.send('send-sync');
+      const [ended] = await blocking;
+      assert.strictEqual((await uncaught).message, 'listener broke');
+      assert.deepStrictEqual(ended, [
+        { value: 4 },
+        failure('TypeError', 'listener broke'),
+        { value: null },
+      ], `blocking sends, sandbox: ${sandbox}`);
       window.destroy();
     }
   },

@@ -1,6 +1,7 @@
 // The preload of the checks' pages, sandboxed or not: it reports what the
-// main script sends, runs requests when asked and reports how they settled,
-// and reports what its own send of a function throws.
+// main script sends, makes requests and blocking sends when asked and
+// reports how they ended, and reports what its own send of a function
+// throws.
 const { ipc } = require('vireo');
 
 ipc.on('early', (event, number) => ipc.send('heard', number));
@@ -15,6 +16,22 @@ ipc.on('invoke', async () => {
     ipc.invoke('throws-text'), ipc.invoke('nobody'),
   ];
   ipc.send('invoked', await Promise.all(requests.map(settle)));
+});
+
+ipc.on('send-sync', () => {
+  const outcome = (send) => {
+    try {
+      return { value: send() };
+    } catch (error) {
+      return { error: error instanceof Error, name: error.name,
+        message: error.message };
+    }
+  };
+  ipc.send('sent-sync', [
+    outcome(() => ipc.sendSync('doubles', 2)),
+    outcome(() => ipc.sendSync('breaks')),
+    outcome(() => ipc.sendSync('nobody')),
+  ]);
 });
 
 ipc.on('clone', () => {
