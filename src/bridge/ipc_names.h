@@ -14,6 +14,11 @@ inline constexpr char kAnswerHandleTypeName[] = "AnswerHandle";
 inline constexpr char kSendReplyMethod[] = "answer";
 inline constexpr char kAnswerErrorKey[] = "error";
 static_assert(std::string_view(kAnswerErrorKey).size() == 5);
+// A request's answer is an object: the handler's value under the result
+// key, or the text of its failure under the error key (with, for a handler
+// that threw, the class name of what it threw under the name key).
+inline constexpr char kAnswerResultKey[] = "result";
+inline constexpr char kAnswerErrorNameKey[] = "name";
 inline constexpr char kNoAnswerSentError[] = "Reply was never sent";
 static_assert(std::string_view(kNoAnswerSentError).size() == 20);
 static_assert(std::string_view(kNoAnswerSentError).ends_with("sent"));

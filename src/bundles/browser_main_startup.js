@@ -99,12 +99,20 @@ const session = process._linkedBinding('session');
 // (internal ones) go to `internalIpc` instead.
 const kAnswerKey = 'answerChannel';
 const kPreloadScriptsChannel = 'vireo-preload-scripts';
+function checkArgument(value, type, position, name) {
+  if (typeof value !== type) {
+    throw new TypeError(`Argument ${position} (${name}) must be a ${type}: ` +
+        `a value of type ${typeof value} was given.`);
+  }
+}
 class MainIpc extends EventEmitter {
   constructor() {
     super();
     this._handlers = new Map();
   }
   handle(channel, handler) {
+    checkArgument(channel, 'string', 1, 'channel');
+    checkArgument(handler, 'function', 2, 'handler');
     if (this._handlers.has(channel)) {
       throw new Error(`A handler for '${channel}' is already registered`);
     }
@@ -140,6 +148,19 @@ const { getHiddenValue: readHidden } =
 function ipcOf(event) {
   return readHidden(event, 'internal') === true ? internalIpc : ipc;
 }
+// What a page hears of a handler that threw: the message and the class
+// name of what it threw. Its stack stays in the main process.
+function errorAnswer(thrown) {
+  const isError = thrown !== null && typeof thrown === 'object' &&
+      thrown.message !== undefined;
+  try {
+    return isError
+      ? { error: String(thrown.message), name: String(thrown.name) }
+      : { error: String(thrown) };
+  } catch {
+    return { error: 'The handler threw a value that does not convert' };
+  }
+}
 function answerOf(event) {
   const answer = event[kAnswerKey];
   delete event[kAnswerKey];
@@ -154,6 +175,8 @@ session.Session.prototype._init = function() {
     ipc.emit('embedder-message', event, channel,
         ...(Array.isArray(args) ? args : [args]));
   });
+  // Blocking sends are answered as requests are, so that a listener that
+  // throws ends the page's wait with its error.
   this.on('page-message-sync', (event, channel, args) => {
     const answer = answerOf(event);
     let answered = false;
@@ -161,16 +184,21 @@ session.Session.prototype._init = function() {
       __proto__: null,
       configurable: true,
       set(value) {
+        answer.answer({ result: value });
         answered = true;
-        answer.answer(value);
       },
     });
     const target = ipcOf(event);
-    if (target.listenerCount(channel) === 0 && !answered) {
-      answer.answer(null);
+    if (target.listenerCount(channel) === 0) {
+      answer.answer({ result: null });
       return;
     }
-    target.emit(channel, event, ...(Array.isArray(args) ? args : [args]));
+    try {
+      target.emit(channel, event, ...(Array.isArray(args) ? args : [args]));
+    } catch (error) {
+      if (!answered) answer.answer(errorAnswer(error));
+      throw error;
+    }
   });
   this.on('page-invoke', async (event, channel, args) => {
     const answer = answerOf(event);
@@ -183,7 +211,7 @@ session.Session.prototype._init = function() {
       answer.answer({ result: await handler(event,
           ...(Array.isArray(args) ? args : [args])) });
     } catch (error) {
-      answer.answer({ error: String(error && error.message || error) });
+      answer.answer(errorAnswer(error));
     }
   });
   this.on('page-ports', (event, channel, message, ports) => {

@@ -17,7 +17,8 @@ const {
   makeRequireFunction, stripBOM,
 } = require('internal/modules/helpers');
 const { setHiddenValue } = process._linkedBinding('script_utilities');
-const { createFrameIpcObject } = process._linkedBinding('renderer_ipc');
+const { createFrameIpcObject, readAnswer } =
+    process._linkedBinding('renderer_ipc');
 
 const kMessageHandlerKey = 'messageHandler';
 // Asked of the browser on the internal channel: the page's preload
@@ -33,17 +34,13 @@ class PageIpc extends EventEmitter {
   send(channel, ...args) {
     frameIpc.send(false, channel, args);
   }
-  // The main script answers {result} or {error}.
+  // The handler's value, or a rejection with its error.
   async invoke(channel, ...args) {
-    const answer = await frameIpc.invoke(false, channel, args);
-    if (answer && typeof answer === 'object' && 'error' in answer) {
-      throw new Error(answer.error);
-    }
-    return answer && typeof answer === 'object' && 'result' in answer
-      ? answer.result : answer;
+    return readAnswer(await frameIpc.invoke(false, channel, args));
   }
+  // The value the main script answered, or its listener's error thrown.
   sendSync(channel, ...args) {
-    return frameIpc.sendSync(false, channel, args);
+    return readAnswer(frameIpc.sendSync(false, channel, args));
   }
   toEmbedder(channel, ...args) {
     frameIpc.toEmbedder(channel, args);
@@ -123,7 +120,11 @@ function loadPreload(file) {
 }
 
 // The preload scripts run before the page's own.
-const preloads = frameIpc.sendSync(true, kPreloadScriptsChannel, []);
+// An error answer (no session) leaves the page without preloads.
+let preloads = null;
+try {
+  preloads = readAnswer(frameIpc.sendSync(true, kPreloadScriptsChannel, []));
+} catch {}
 if (Array.isArray(preloads)) {
   for (const preload of preloads) {
     const file = preload && typeof preload === 'object'

@@ -9,7 +9,7 @@
 const kHiddenEmitterKey = 'preloadEmitter';
 const kPreloadScriptsChannel = 'vireo-preload-scripts';
 const { setHiddenValue } = binding.get('script_utilities');
-const { createFrameIpcObject } = binding.get('renderer_ipc');
+const { createFrameIpcObject, readAnswer } = binding.get('renderer_ipc');
 const frameIpc = createFrameIpcObject();
 
 // The process object hears the document phases and "exit" through the
@@ -45,8 +45,12 @@ setHiddenValue(globalThis, kHiddenEmitterKey, (name, ...args) => {
 const ipcListeners = new Map();
 const ipc = {
   send: (channel, ...args) => frameIpc.send(false, channel, args),
-  invoke: (channel, ...args) => frameIpc.invoke(false, channel, args),
-  sendSync: (channel, ...args) => frameIpc.sendSync(false, channel, args),
+  // The handler's value, or a rejection with its error.
+  invoke: async (channel, ...args) =>
+    readAnswer(await frameIpc.invoke(false, channel, args)),
+  // The value the main script answered, or its listener's error thrown.
+  sendSync: (channel, ...args) =>
+    readAnswer(frameIpc.sendSync(false, channel, args)),
   toEmbedder: (channel, ...args) => frameIpc.toEmbedder(channel, args),
   postMessage: (channel, message, transfer) =>
     frameIpc.postMessage(channel, message, transfer),
@@ -94,7 +98,11 @@ const preloadBinding = Object.freeze({
 });
 
 // A preload that throws ends this bundle; the ready event still follows.
-const preloads = frameIpc.sendSync(true, kPreloadScriptsChannel, []);
+// An error answer (no session) leaves the page without preloads.
+let preloads = null;
+try {
+  preloads = readAnswer(frameIpc.sendSync(true, kPreloadScriptsChannel, []));
+} catch {}
 if (Array.isArray(preloads)) {
   for (const preload of preloads) {
     if (preload && typeof preload.source === 'string') {

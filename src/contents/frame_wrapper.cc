@@ -13,6 +13,7 @@
 #include "platform/base/functional/bind.h"
 #include "platform/base/logging.h"
 #include "platform/base/no_destructor.h"
+#include "platform/base/values.h"
 #include "platform/content/public/browser/render_process_host.h"
 #include "platform/content/public/common/content_features.h"
 #include "platform/gin/arguments.h"
@@ -27,6 +28,7 @@
 #include "src/bridge/module_binding.h"
 #include "src/bridge/pending_promise.h"
 #include "src/bridge/prototype_template_builder.h"
+#include "src/bridge/script_error.h"
 #include "src/browser/app_lifecycle.h"
 #include "src/browser/main_message_port.h"
 #include "src/common/mojom/interface_names.h"
@@ -63,6 +65,27 @@ v8::Local<v8::Value> ObjectOrNull(v8::Isolate* isolate, FrameWrapper* frame) {
     return v8::Null(isolate);
   }
   return object;
+}
+
+// Rejects `promise` with the error a frame's script threw, rebuilt from
+// the parts its renderer reported.
+void RejectWithReportedError(PendingPromise& promise,
+                             v8::Local<v8::Context> context,
+                             const base::Value& parts) {
+  v8::Isolate* isolate = promise.isolate();
+  auto text = [&](const char* key) {
+    const std::string* found =
+        parts.is_dict() ? parts.GetDict().FindString(key) : nullptr;
+    return gin::StringToV8(isolate, found ? *found : std::string());
+  };
+  v8::Local<v8::Object> error;
+  if (!NewScriptError(context, text(content::kScriptErrorNameKey),
+                      text(content::kScriptErrorMessageKey),
+                      text(content::kScriptErrorStackKey))
+           .ToLocal(&error)) {
+    return;
+  }
+  (void)promise.Reject(error).IsJust();
 }
 
 // The module functions refuse to run before the application is ready.
@@ -452,6 +475,11 @@ v8::Local<v8::Value> FrameWrapper::RunScriptInWindow(
             v8::Isolate* isolate = promise.isolate();
             v8::HandleScope handle_scope(isolate);
             PromiseResolutionScope scope(promise);
+            if (kind ==
+                content::JavaScriptExecutionResultType::kErrorException) {
+              RejectWithReportedError(promise, scope.context(), value);
+              return;
+            }
             v8::Local<v8::Value> converted =
                 ConvertBaseValueToV8(isolate, value);
             if (converted.IsEmpty()) {

@@ -22,6 +22,7 @@
 #include "platform/gin/converter.h"
 #include "platform/gin/object_template_builder.h"
 #include "platform/gin/per_isolate_data.h"
+#include "platform/gin/wrapper_info.h"
 #include "platform/mojo/bindings/associated.h"
 #include "platform/network/net/base/net_errors.h"
 #include "platform/win/languages.h"
@@ -245,6 +246,9 @@ void WebContentsWrapper::TakeContents(
 }
 
 void WebContentsWrapper::Destroy() {
+  // Script sees a destroyed object as soon as the call returns, whatever
+  // the native side still has to do in later tasks.
+  DetachScriptObject();
   if (emission_depth_ > 0) {
     // The engine and this wrapper are still inside the emission.
     base::SingleThreadTaskRunner::GetCurrentDefault()->PostTask(
@@ -268,6 +272,19 @@ void WebContentsWrapper::Destroy() {
                        }
                      },
                      weak_factory_.GetWeakPtr()));
+}
+
+void WebContentsWrapper::DetachScriptObject() {
+  WebContentsIdMap::Get().Remove(id_);
+  if (object_detached_) {
+    return;
+  }
+  object_detached_ = true;
+  v8::HandleScope handle_scope(isolate_);
+  v8::Local<v8::Object> wrapper = EnsureWrapper(isolate_, &kWrapperInfo);
+  if (!wrapper.IsEmpty()) {
+    wrapper->SetAlignedPointerInInternalField(gin::kWrapperInfoIndex, nullptr);
+  }
 }
 
 void WebContentsWrapper::DestroyContents() {
@@ -434,16 +451,20 @@ bool WebContentsWrapper::SendToPage(gin::Arguments* args) {
       return false;
     }
   }
-  content::RenderFrameHost* frame =
-      web_contents_ ? web_contents_->GetPrimaryMainFrame() : nullptr;
-  if (!frame || !frame->GetProcess()->GetChannel()) {
-    return false;
-  }
+  // Checked first, so that a value that does not clone throws the
+  // serialiser's error, as a page's own send of it does.
   blink::CloneableMessage message;
   if (!SerializeForIpc(isolate_, values, &message)) {
     return false;
   }
-  // Over the main frame's own channel, as its frame object sends.
+  content::RenderFrameHost* frame =
+      web_contents_ ? web_contents_->GetPrimaryMainFrame() : nullptr;
+  if (!frame) {
+    return false;
+  }
+  // Over the main frame's own channel, as its frame object sends: the
+  // message waits there until the renderer frame exists, in order with
+  // the frame object's own sends.
   FrameWrapper* main_frame =
       FrameWrapper::GetOrCreateFor(isolate_, frame).second;
   return main_frame &&

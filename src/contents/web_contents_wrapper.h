@@ -302,6 +302,9 @@ class WebContentsWrapper : public WrappedObjectBase,
   void TakeContents(std::unique_ptr<content::WebContents> contents);
   // Deletes the owned engine contents, if any.
   void DestroyContents();
+  // Takes the contents out of the module's lookups and marks its script
+  // object destroyed, so that its methods refuse from now on.
+  void DetachScriptObject();
 
   // Emits `name` with a fresh event object through `emit` (one of the
   // event-argument emitters, given isolate, receiver, name and event);
@@ -317,8 +320,9 @@ class WebContentsWrapper : public WrappedObjectBase,
   // The three navigation hooks: loads are refused while they emit.
   void EmitGuardedNavigationEvent(std::string_view name,
                                   content::NavigationHandle* navigation);
-  // send(channel, ...args): a one-way message to the page's main frame;
-  // false when the page has no renderer or the values do not serialise.
+  // send(channel, ...args): a one-way message to the page's main frame,
+  // kept until its renderer frame exists; false when the page has no main
+  // frame. Values that do not serialise throw the serialiser's error.
   bool SendToPage(gin::Arguments* args);
   // The page's own preload script, as its preferences name it; none
   // without one.
@@ -383,6 +387,8 @@ class WebContentsWrapper : public WrappedObjectBase,
   bool navigation_allowed_ = true;
   // How many of this wrapper's emissions are running.
   int emission_depth_ = 0;
+  // The script object reads as destroyed (`DetachScriptObject`).
+  bool object_detached_ = false;
   bool html_full_screen_ = false;
   // HTML full screen was entered inside a window already full screen.
   bool full_screen_inside_full_screen_ = false;

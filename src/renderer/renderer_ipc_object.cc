@@ -16,10 +16,12 @@
 #include "platform/blink/renderer/message_port.h"
 #include "platform/blink/renderer/web_local_frame.h"
 #include "platform/content/public/renderer/render_frame.h"
+#include "src/bridge/ipc_names.h"
 #include "src/bridge/ipc_value_envelope.h"
 #include "src/bridge/js_error_raiser.h"
 #include "src/bridge/module_binding.h"
 #include "src/bridge/pending_promise.h"
+#include "src/bridge/script_error.h"
 #include "src/renderer/realm_ipc_object.h"
 #include "src/renderer/renderer_ipc_sends.h"
 #include "src/renderer/renderer_names.h"
@@ -73,12 +75,50 @@ void CreateRealmIpcObject(const v8::FunctionCallbackInfo<v8::Value>& info) {
   }
 }
 
+// readAnswer(answer): the value of a request's answer, or the error it
+// reports thrown as one of this context's errors. An answer of another
+// shape is its own value.
+void ReadAnswer(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  v8::Local<v8::Value> answer = Argument(info, 0);
+  info.GetReturnValue().Set(answer);
+  if (!answer->IsObject()) {
+    return;
+  }
+  v8::Local<v8::Object> object = answer.As<v8::Object>();
+  v8::Local<v8::String> error_key = V8Text(isolate, kAnswerErrorKey);
+  v8::Local<v8::String> result_key = V8Text(isolate, kAnswerResultKey);
+  v8::Local<v8::Value> part;
+  if (object->HasOwnProperty(context, error_key).FromMaybe(false)) {
+    v8::Local<v8::String> message;
+    v8::Local<v8::String> name;
+    if (!object->Get(context, error_key).ToLocal(&part) ||
+        !part->ToString(context).ToLocal(&message) ||
+        !object->Get(context, V8Text(isolate, kAnswerErrorNameKey))
+             .ToLocal(&part)) {
+      return;
+    }
+    name = part->IsString() ? part.As<v8::String>() : V8Text(isolate, "");
+    v8::Local<v8::Object> error;
+    if (NewScriptError(context, name, message, {}).ToLocal(&error)) {
+      isolate->ThrowException(error);
+    }
+    return;
+  }
+  if (object->HasOwnProperty(context, result_key).FromMaybe(false) &&
+      object->Get(context, result_key).ToLocal(&part)) {
+    info.GetReturnValue().Set(part);
+  }
+}
+
 void FillRendererIpcExports(v8::Isolate* isolate,
                             v8::Local<v8::Context> context,
                             v8::Local<v8::Object> exports) {
   const std::pair<const char*, v8::FunctionCallback> functions[] = {
       {renderer_names::kCreateFrameIpcObject, &CreateFrameIpcObject},
       {renderer_names::kCreateRealmIpcObject, &CreateRealmIpcObject},
+      {renderer_names::kReadAnswerFunction, &ReadAnswer},
   };
   for (const auto& [name, callback] : functions) {
     v8::Local<v8::Function> function;

@@ -99,6 +99,9 @@ static_assert(Length(kSnapshotFileError) == 41);
 inline constexpr char kRendererIpcModule[] = "renderer_ipc";
 inline constexpr char kCreateFrameIpcObject[] = "createFrameIpcObject";
 static_assert(Length(kCreateFrameIpcObject) == 20);
+// Turns a request's answer into the value the page's `invoke` settles
+// with: both the Node.js and the sandboxed page sides read it so.
+inline constexpr char kReadAnswerFunction[] = "readAnswer";
 inline constexpr char kCreateRealmIpcObject[] = "createPreloadIpcObject";
 static_assert(Length(kCreateRealmIpcObject) == 22);
 inline constexpr char kRealmIpcTypeName[] = "PreloadRealmIpc";

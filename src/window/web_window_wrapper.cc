@@ -182,12 +182,7 @@ WebWindowWrapper::WebWindowWrapper(v8::Isolate* isolate,
 
 WebWindowWrapper::~WebWindowWrapper() {
   Live().erase(this);
-  if (WebContentsWrapper* contents = contents_) {
-    contents_ = nullptr;
-    contents->RemoveObserver(this);
-    contents->AttachToHostWindow(nullptr);
-    contents->Destroy();
-  }
+  DestroyPage();
   weak_factory_.InvalidateWeakPtrs();
   page_view_.Reset();
   contents_object_.Reset();
@@ -315,6 +310,22 @@ void WebWindowWrapper::OnClosing(bool* prevent) {
   if (contents_) {
     contents_->ClosePage();
   }
+}
+
+void WebWindowWrapper::OnWindowDestroyed() {
+  WindowWrapper::OnWindowDestroyed();
+  DestroyPage();
+}
+
+void WebWindowWrapper::DestroyPage() {
+  WebContentsWrapper* contents = contents_;
+  if (!contents) {
+    return;
+  }
+  contents_ = nullptr;
+  contents->RemoveObserver(this);
+  contents->AttachToHostWindow(nullptr);
+  contents->Destroy();
 }
 
 void WebWindowWrapper::BeforeUnloadDialogCancelled() {

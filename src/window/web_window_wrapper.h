@@ -54,6 +54,8 @@ class WebWindowWrapper : public WindowWrapper,
   void OnFocus() override;
   void OnHide() override;
   void OnOverlayRectChanged(const std::optional<gfx::Rect>& overlay) override;
+  // The page goes with its window, before the window's destroy returns.
+  void OnWindowDestroyed() override;
 
   // content::WebContentsObserver:
   void BeforeUnloadDialogCancelled() override;
@@ -75,6 +77,8 @@ class WebWindowWrapper : public WindowWrapper,
     return contents_ ? contents_->web_contents() : nullptr;
   }
   void CloseChildrenAndSelf();
+  // Destroys the page this window still holds, if any.
+  void DestroyPage();
 
   v8::Isolate* const isolate_;  // Outlives this object.
   v8::Global<v8::Object> contents_object_;

@@ -240,7 +240,7 @@ void RenderProcessHostImpl::DidReport(int32_t routing_id,
     auto* frame = static_cast<RenderFrameHostImpl*>(
         RenderFrameHost::FromID(id_, routing_id));
     if (frame && frame->GetProcess() == this) {
-      frame->OnScriptResult(value, has_value, text);
+      frame->OnScriptResult(value, has_value, text, items);
     }
     return;
   }

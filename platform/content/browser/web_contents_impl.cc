@@ -285,15 +285,26 @@ void RenderFrameHostImpl::ExecuteJavaScriptInWorld(
   script_callbacks_[request] = std::move(callback);
 }
 
-void RenderFrameHostImpl::OnScriptResult(uint32_t request,
-                                         bool success,
-                                         const std::string& json) {
+void RenderFrameHostImpl::OnScriptResult(
+    uint32_t request,
+    bool success,
+    const std::string& json,
+    const std::vector<std::string>& error_parts) {
   auto found = script_callbacks_.find(request);
   if (found == script_callbacks_.end()) {
     return;
   }
   JavaScriptResultCallback callback = std::move(found->second);
   script_callbacks_.erase(found);
+  if (!success && error_parts.size() == 3) {
+    std::move(callback).Run(
+        JavaScriptExecutionResultType::kErrorException,
+        base::Value(base::Value::Dict()
+                        .Set(kScriptErrorNameKey, error_parts[0])
+                        .Set(kScriptErrorMessageKey, error_parts[1])
+                        .Set(kScriptErrorStackKey, error_parts[2])));
+    return;
+  }
   std::optional<base::Value> value = base::JSONReader::Read(json);
   std::move(callback).Run(success ? JavaScriptExecutionResultType::kSuccess
                                   : JavaScriptExecutionResultType::kException,

@@ -93,8 +93,12 @@ class RenderFrameHostImpl : public RenderFrameHost {
     visibility_state_ = state;
   }
   // The renderer's answer to the script run `request`: the result or the
-  // thrown value, as JSON (none when it does not convert).
-  void OnScriptResult(uint32_t request, bool success, const std::string& json);
+  // thrown value, as JSON (none when it does not convert); a thrown error
+  // object comes as its three `error_parts` instead.
+  void OnScriptResult(uint32_t request,
+                      bool success,
+                      const std::string& json,
+                      const std::vector<std::string>& error_parts);
   // The renderer frame exists now: pipes waiting for it go.
   void OnRendererFrameCreated();
   // How many pipes were handed to the renderer frame's binders.

@@ -136,7 +136,8 @@ enum class FrameDocumentEvent : uint32_t {
   // text: the link's URL; value: the navigation policy.
   kNavigate = 6,
   // value: the script run's request; has_value: it succeeded; text: its
-  // result (or thrown value) as JSON, empty when that does not convert.
+  // result (or thrown value) as JSON, empty when that does not convert;
+  // items: for a thrown error object, its name, message and stack.
   // Answers any document of the frame.
   kScriptResult = 7,
 };

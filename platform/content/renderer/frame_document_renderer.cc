@@ -49,6 +49,27 @@ void SettleAwaitedScript(const v8::FunctionCallbackInfo<v8::Value>& info,
                                context, info[0]);
 }
 
+// The name, message and stack of a thrown error, as texts; a part that
+// does not read as a string is empty.
+std::vector<std::string> ReadErrorParts(v8::Local<v8::Context> context,
+                                        v8::Local<v8::Object> error) {
+  v8::Isolate* isolate = context->GetIsolate();
+  std::vector<std::string> parts;
+  for (const char* key : {"name", "message", "stack"}) {
+    v8::TryCatch try_catch(isolate);
+    v8::Local<v8::Value> part;
+    std::string text;
+    v8::Local<v8::String> name;
+    if (v8::String::NewFromUtf8(isolate, key).ToLocal(&name) &&
+        error->Get(context, name).ToLocal(&part) && part->IsString()) {
+      v8::String::Utf8Value utf8(isolate, part);
+      text.assign(*utf8, utf8.length());
+    }
+    parts.push_back(std::move(text));
+  }
+  return parts;
+}
+
 }  // namespace
 
 // One frame of the renderer: its render frame, whose document's events it
@@ -353,8 +374,12 @@ void FrameDocumentRenderer::ReportScriptResult(int32_t routing_id,
         *converted, base::JSONWriter::OPTIONS_OMIT_DOUBLE_TYPE_PRESERVATION,
         &json);
   }
+  std::vector<std::string> error_parts;
+  if (!success && value->IsNativeError()) {
+    error_parts = ReadErrorParts(context, value.As<v8::Object>());
+  }
   Report(routing_id, 0, mojom::FrameDocumentEvent::kScriptResult, request,
-         success, json);
+         success, json, error_parts);
 }
 
 void FrameDocumentRenderer::CommitDocument(int32_t routing_id,

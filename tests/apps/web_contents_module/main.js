@@ -60,7 +60,8 @@ const checks = {
     contents.destroy();
     assert.strictEqual(webContents.fromId(id), undefined);
     assert.deepStrictEqual(webContents.getAllWebContents(), []);
-    assert.strictEqual(contents.getURL(), '');
+    assert.strictEqual(contents.isDestroyed(), true);
+    assert.ok(errorOf(() => contents.getURL()) instanceof TypeError);
   },
 
   'a window page is one of the class'() {

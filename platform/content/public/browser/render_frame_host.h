@@ -43,7 +43,14 @@ enum class PageVisibilityState : int32_t {
 enum class JavaScriptExecutionResultType : int32_t {
   kSuccess = 0,
   kException = 1,
+  // The script threw (or its promise rejected with) one of the engine's
+  // error objects, whose parts a generic value of it would lose: the value
+  // is a dictionary of their texts under the three keys below.
+  kErrorException = 2,
 };
+inline constexpr char kScriptErrorNameKey[] = "name";
+inline constexpr char kScriptErrorMessageKey[] = "message";
+inline constexpr char kScriptErrorStackKey[] = "stack";
 
 // Hands pipes to the binders of a renderer frame, by interface name.
 class InterfaceProvider {

@@ -10,16 +10,29 @@
 namespace vireo {
 namespace {
 
-TEST(WebContentsAppsTest, ModuleAndClassChecksPass) {
+test::ChildResult RunApp(const std::string& name) {
   test::ChildOptions options;
   options.env["VIREO_NODE_MODE"] = std::nullopt;
-  test::ChildResult result =
-      test::RunChild({test::VireoExecutable(),
-                      test::SourceDir() + "/tests/apps/web_contents_module"},
-                     options);
+  return test::RunChild(
+      {test::VireoExecutable(), test::SourceDir() + "/tests/apps/" + name},
+      options);
+}
+
+TEST(WebContentsAppsTest, ModuleAndClassChecksPass) {
+  test::ChildResult result = RunApp("web_contents_module");
   EXPECT_FALSE(result.timed_out);
   EXPECT_EQ(result.exit_code, 0) << result.out << result.err;
   EXPECT_EQ(result.out.find("FAILED"), std::string::npos) << result.out;
+}
+
+// Early sends, requests from both kinds of preload, errors between
+// processes, refused arguments and pages of destroyed windows.
+TEST(WebContentsAppsTest, MessageAndErrorChecksPass) {
+  test::ChildResult result = RunApp("ipc_checks");
+  EXPECT_FALSE(result.timed_out);
+  EXPECT_EQ(result.exit_code, 0) << result.out << result.err;
+  EXPECT_EQ(result.out.find("FAILED"), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("6 passed"), std::string::npos) << result.out;
 }
 
 }  // namespace
