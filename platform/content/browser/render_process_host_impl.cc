@@ -90,8 +90,8 @@ bool RenderProcessHostImpl::Init(RenderFrameHost* frame) {
   base::CommandLine extra(base::CommandLine::NO_PROGRAM);
   extra.AppendSwitchASCII(switches::kRendererClientId,
                           base::NumberToString(id_));
-  launcher_ =
-      ChildProcessLauncher::Launch(switches::kRendererProcess, id_, extra, this);
+  launcher_ = ChildProcessLauncher::Launch(switches::kRendererProcess, id_,
+                                           extra, this);
   if (!launcher_) {
     return false;
   }

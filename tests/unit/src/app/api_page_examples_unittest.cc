@@ -3,7 +3,6 @@
 // executable runs them, which must end by themselves with 0.
 
 #include <dirent.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
