@@ -8,6 +8,7 @@
 #include "platform/base/functional/bind.h"
 #include "platform/base/location.h"
 #include "platform/base/logging.h"
+#include "platform/base/strings/string_number_conversions.h"
 #include "platform/base/strings/utf_string_conversions.h"
 #include "platform/base/task/sequenced_task_runner.h"
 #include "platform/content/browser/web_contents_impl.h"
@@ -85,9 +86,12 @@ bool RenderProcessHostImpl::Init(RenderFrameHost* frame) {
     client->RenderFrameProcessWillLaunch(frame, this);
     client->RenderProcessWillLaunch(this);
   }
-  launcher_ = ChildProcessLauncher::Launch(
-      switches::kRendererProcess, id_,
-      base::CommandLine(base::CommandLine::NO_PROGRAM), this);
+  // The renderer names its script contexts after this process's id.
+  base::CommandLine extra(base::CommandLine::NO_PROGRAM);
+  extra.AppendSwitchASCII(switches::kRendererClientId,
+                          base::NumberToString(id_));
+  launcher_ = ChildProcessLauncher::Launch(switches::kRendererProcess, id_,
+                                           extra, this);
   if (!launcher_) {
     return false;
   }

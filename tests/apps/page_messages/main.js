@@ -21,8 +21,11 @@ app.whenReady().then(() => {
     event.returnValue = a + b;
   });
   ipc.handle('ask', (event, who) => `${who}: the main script`);
-  ipc.on('report', (event, report) => {
+  ipc.on('report', (event, { runtimeId, ...report }) => {
     console.log(`report ${JSON.stringify(report)}`);
+    // The renderer's id, then the page's context, the first one made.
+    const processId = window.webContents.getProcessId();
+    console.log(`runtime id ${runtimeId === `${processId}-1`}`);
     console.log(`sender ${event.sender === window.webContents}`);
     if (!window.webContents.send('from-main', 'hello')) {
       fail('the page is not there to hear');

@@ -1,6 +1,6 @@
 // Frame objects through the real executable: the application under
-// tests/apps checks them against pages in real renderers, and the example
-// that talks to its page runs to its end.
+// tests/apps checks them against pages in real renderers, and the examples
+// whose pages talk to their main scripts run to their ends.
 
 #include <gtest/gtest.h>
 
@@ -41,6 +41,20 @@ TEST(FrameAppsTest, ThePagesExampleTalksToItsPage) {
         "the page doubled 21: 42\n"}) {
     EXPECT_NE(result.out.find(line), std::string::npos) << line << result.out;
   }
+}
+
+// The page comes from the example's own scheme, reaches the main script's
+// handlers through its preload's bridge and quits the application itself.
+TEST(FrameAppsTest, TheCatalogExampleServesItsPageAndAnswersIt) {
+  test::ChildResult result = RunFolder("/examples/catalog");
+  EXPECT_FALSE(result.timed_out);
+  EXPECT_EQ(result.exit_code, 0) << result.out << result.err;
+  EXPECT_EQ(result.out,
+            "A short list, served from app://catalog\n"
+            "added milk: 3 items\n"
+            "refused: an item needs a name\n"
+            "the page shows: tea, bread, milk\n")
+      << result.err;
 }
 
 }  // namespace

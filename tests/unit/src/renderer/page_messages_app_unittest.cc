@@ -22,8 +22,8 @@ TEST(PageMessagesAppTest, PageScriptsReachTheMainScript) {
   } cases[] = {
       {"page_messages",
        "report {\"joined\":\"a/b\",\"sum\":5,\"answer\":\"who: the main "
-       "script\"}\nsender true\npage heard hello\npreloaded object "
-       "undefined\n"},
+       "script\"}\nruntime id true\nsender true\npage heard hello\n"
+       "preloaded object undefined\n"},
       // The event keys in order; the internal flag hidden from `in` and
       // set only on the runtime's own send.
       {"page_event_keys",
