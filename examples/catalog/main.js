@@ -43,8 +43,7 @@ app.whenReady().then(() => {
 
   const window = new WebPageWindow({
     title: 'Catalog',
-    webPreferences: { preload: path.join(__dirname, 'preload.js'),
-      sandbox: false },
+    webPreferences: { preload: path.join(__dirname, 'preload.js') },
   });
   // The page's last word: what it did, or what went wrong.
   ipc.on('report', (event, { lines, error }) => {
