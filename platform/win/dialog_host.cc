@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <set>
 
 #include "platform/base/no_destructor.h"
 
@@ -26,6 +27,9 @@ struct DialogHostState {
   std::map<HWND, DialogWindow> windows;        // Guarded by `lock`.
   std::vector<HWND> order;                     // Guarded by `lock`.
   bool ended = false;                          // Guarded by `lock`.
+  std::set<std::thread::id> ended_threads;     // Guarded by `lock`.
+  // Whether the test controls answer dialogs. Guarded by `lock`.
+  bool held = false;
 };
 
 DialogHostState& State() {
@@ -33,9 +37,21 @@ DialogHostState& State() {
   return *state;
 }
 
+// Under the lock.
+bool EndedForCallingThread(const DialogHostState& state) {
+  return state.ended ||
+         state.ended_threads.count(std::this_thread::get_id()) > 0;
+}
+
 }  // namespace
 
 namespace win {
+
+bool CanShowDialogs() {
+  DialogHostState& state = State();
+  std::lock_guard guard(state.lock);
+  return state.held;
+}
 
 HWND CreateDialogWindow(HWND owner) {
   DialogHostState& state = State();
@@ -93,8 +109,9 @@ bool TakePostedDialogMessage(HWND dialog, UINT message) {
 bool WaitForDialogChange(const std::function<bool()>& ready) {
   DialogHostState& state = State();
   std::unique_lock hold(state.lock);
-  state.changed.wait(hold, [&] { return state.ended || ready(); });
-  return !state.ended;
+  state.changed.wait(hold,
+                     [&] { return EndedForCallingThread(state) || ready(); });
+  return !EndedForCallingThread(state);
 }
 
 void NotifyDialogChange() {
@@ -122,7 +139,19 @@ bool DialogsEnded() {
   return state.ended;
 }
 
+void EndDialogsOfThread(std::thread::id thread) {
+  ChangeDialogState([&] { State().ended_threads.insert(thread); });
+}
+
+void ResumeDialogsOfThread(std::thread::id thread) {
+  ChangeDialogState([&] { State().ended_threads.erase(thread); });
+}
+
 #if defined(VIREO_TESTING)
+void HoldDialogsForTesting() {
+  ChangeDialogState([] { State().held = true; });
+}
+
 bool IsOwnerDisabledByDialogForTesting(HWND owner) {
   DialogHostState& state = State();
   std::lock_guard guard(state.lock);
@@ -155,6 +184,8 @@ void ResetDialogHostForTesting() {
     state.windows.clear();
     state.order.clear();
     state.ended = false;
+    state.ended_threads.clear();
+    state.held = true;
   });
 }
 #endif

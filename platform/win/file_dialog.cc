@@ -128,6 +128,9 @@ HRESULT IFileDialog::Show(HWND owner) {
   record_.shown = true;
   record_.owner = owner;
   record_.thread = std::this_thread::get_id();
+  if (!win::CanShowDialogs()) {
+    return win::kDialogNotShown;
+  }
   HWND window = win::CreateDialogWindow(owner);
   std::optional<win::FileDialogAnswer> answer;
   win::WaitForDialogChange([&] {

@@ -12,7 +12,8 @@
 // The shell's common item dialogs for opening and saving files. Nothing is
 // shown: each dialog records every setter and its owner, and `Show` takes
 // the next scripted answer (see the controls below), waiting for one while
-// none is queued. Creating a dialog needs a thread that joined a COM
+// none is queued; it fails at once when nobody can answer (see
+// dialog_host.h). Creating a dialog needs a thread that joined a COM
 // apartment (CO_E_NOTINITIALIZED otherwise).
 
 // FILEOPENDIALOGOPTIONS.
@@ -99,7 +100,8 @@ class IFileDialog {
   HRESULT SetDefaultExtension(LPCWSTR extension);
   HRESULT SetFolder(IShellItem* folder);
   // Modal to `owner` (disabled while shown); S_OK when the user chose,
-  // HRESULT_CANCELLED when cancelled, the scripted failure otherwise.
+  // HRESULT_CANCELLED when cancelled, `win::kDialogNotShown` when nobody
+  // can answer, the scripted failure otherwise.
   HRESULT Show(HWND owner);
   // The first chosen item.
   HRESULT GetResult(IShellItem** item);

@@ -125,6 +125,9 @@ HRESULT TaskDialogIndirect(const TASKDIALOGCONFIG* config,
   if (failure) {
     return *failure;
   }
+  if (!win::CanShowDialogs()) {
+    return win::kDialogNotShown;
+  }
   HWND dialog = win::CreateDialogWindow(config->hwndParent);
   win::ChangeDialogState([&] {
     // A test may have reset the records while this dialog was starting.

@@ -16,7 +16,8 @@
 // (unless a control holds creation back), then waits for a scripted
 // outcome or a WM_CLOSE posted to its window, tells the callback
 // TDN_DESTROYED and returns. The owner is disabled while the dialog is
-// open. Any thread.
+// open. A dialog nobody can answer (see dialog_host.h) is only journaled
+// and fails. Any thread.
 
 using TASKDIALOG_FLAGS = DWORD;
 using TASKDIALOG_COMMON_BUTTON_FLAGS = DWORD;

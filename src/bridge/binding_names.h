@@ -37,6 +37,8 @@ inline constexpr char kIsDestroyedMethodName[] = "isDestroyed";
 
 // The event-emitter method that emits an event.
 inline constexpr char kEmitMethodName[] = "emit";
+// The event-emitter method that counts an event's listeners.
+inline constexpr char kListenerCountMethodName[] = "listenerCount";
 
 // The event object passed first to every listener.
 inline constexpr char kEventTypeName[] = "Event";

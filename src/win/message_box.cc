@@ -1,5 +1,7 @@
 #include "src/win/message_box.h"
 
+#include <stdio.h>
+
 #include <algorithm>
 #include <cctype>
 #include <mutex>
@@ -168,6 +170,12 @@ void DismissalCell::Dismiss() {
 
 MessageBoxResult RunTaskDialog(const TaskDialogParams& params,
                                DismissalCell* cell) {
+  return ShowTaskDialog(params, cell)
+      .value_or(MessageBoxResult(params.cancel_id, false));
+}
+
+std::optional<MessageBoxResult> ShowTaskDialog(const TaskDialogParams& params,
+                                               DismissalCell* cell) {
   TASKDIALOGCONFIG config = {};
   config.cbSize = sizeof(config);
   config.hInstance = GetModuleHandleW(nullptr);
@@ -244,18 +252,18 @@ MessageBoxResult RunTaskDialog(const TaskDialogParams& params,
     DestroyIcon(made_icon);
   }
   if (FAILED(shown)) {
-    return {params.cancel_id, false};
+    return std::nullopt;
   }
   auto common = std::lower_bound(
       common_indices.begin(), common_indices.end(), pressed,
       [](const auto& entry, int key) { return entry.first < key; });
   if (common != common_indices.end() && common->first == pressed) {
-    return {common->second, checked != FALSE};
+    return MessageBoxResult(common->second, checked != FALSE);
   }
   if (pressed >= kCustomButtonBase) {
-    return {pressed - kCustomButtonBase, checked != FALSE};
+    return MessageBoxResult(pressed - kCustomButtonBase, checked != FALSE);
   }
-  return {params.cancel_id, checked != FALSE};
+  return MessageBoxResult(params.cancel_id, checked != FALSE);
 }
 
 MessageBoxResult RunMessageBoxOnThread(const MessageBoxRequest& request,
@@ -344,7 +352,18 @@ void ShowErrorDialog(const std::u16string& title,
   params.title = dialog_names::kErrorBoxTitle;
   params.message = title;
   params.detail = content;
-  RunTaskDialog(params, nullptr);
+  if (ShowTaskDialog(params, nullptr)) {
+    return;
+  }
+  // Not shown: the error still reaches someone.
+  std::string text;
+  for (const std::u16string* part : {&title, &content}) {
+    if (!part->empty()) {
+      text += base::UTF16ToUTF8(*part) + "\n";
+    }
+  }
+  fwrite(text.data(), 1, text.size(), stderr);
+  fflush(stderr);
 }
 
 #if defined(VIREO_TESTING)

@@ -2,6 +2,7 @@
 #define SRC_WIN_MESSAGE_BOX_H_
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -70,6 +71,9 @@ struct TaskDialogParams {
 // (cancel id, false).
 MessageBoxResult RunTaskDialog(const TaskDialogParams& params,
                                DismissalCell* cell);
+// As `RunTaskDialog`; none when the dialog failed (was not shown).
+std::optional<MessageBoxResult> ShowTaskDialog(const TaskDialogParams& params,
+                                               DismissalCell* cell);
 // `icon` (may be null) replaces the request's icon image.
 MessageBoxResult RunMessageBoxOnThread(const MessageBoxRequest& request,
                                        HWND parent,
@@ -87,7 +91,9 @@ void RunMessageBoxAsync(const MessageBoxRequest& request,
 // button; an id without an open box writes one error line.
 void DismissMessageBox(int32_t id);
 // UI thread. A box without owner captioned "Error": `title` as its main
-// text, `content` below it. Blocks until closed.
+// text, `content` below it. Blocks until closed. A box that cannot be shown
+// writes `title` and `content` to standard error instead, each that is not
+// empty on a line of its own.
 void ShowErrorDialog(const std::u16string& title,
                      const std::u16string& content);
 

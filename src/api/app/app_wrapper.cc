@@ -957,7 +957,25 @@ void AppWrapper::QuitImminent(bool* prevent) {
 }
 
 void AppWrapper::LastWindowClosed() {
+  // A listener takes the decision over; without one the application quits.
+  const bool listened = HasListeners(app_names::kWindowAllClosedEvent);
   Emit(app_names::kWindowAllClosedEvent);
+  if (!listened) {
+    Lifecycle()->RequestQuit();
+  }
+}
+
+bool AppWrapper::HasListeners(const char* event) {
+  v8::Isolate* isolate = GetMainIsolate();
+  v8::HandleScope handle_scope(isolate);
+  v8::Local<v8::Object> wrapper = EnsureWrapper(isolate, &kWrapperInfo);
+  if (wrapper.IsEmpty()) {
+    return false;
+  }
+  v8::Local<v8::Value> count = CallJsMethodWithArgs(
+      isolate, wrapper, kListenerCountMethodName, std::string(event));
+  // A count that cannot be read leaves the decision to the script.
+  return !count->IsNumber() || count.As<v8::Number>()->Value() > 0;
 }
 
 void AppWrapper::QuitStarted() {

@@ -153,6 +153,9 @@ class AppWrapper : public AppBrowserClientDelegate,
   // returns whether a listener prevented it (false without a wrapper).
   template <typename... Args>
   bool Emit(std::string_view name, const Args&... args);
+  // Whether the script object has listeners of `event`: false without a
+  // script object, true when the count cannot be read.
+  bool HasListeners(const char* event);
 
   void RemoveProcess(int child_id);
   void EmitChildProcessGone(int32_t kind,

@@ -1,5 +1,7 @@
 // Checks the auto-update module, printing one line per check.
 const { app, autoUpdater } = require('vireo');
+// Windows come and go between the checks, which decide when to quit.
+app.on('window-all-closed', () => {});
 const EventEmitter = require('events');
 const controls = process._linkedBinding('app_testing');
 

@@ -4,6 +4,8 @@ const assert = require('assert');
 const v8 = require('v8');
 const vm = require('vm');
 const { app, BaseWindow, desktopCapturer } = require('vireo');
+// Windows come and go between the checks, which decide when to quit.
+app.on('window-all-closed', () => {});
 const binding = process._linkedBinding('desktop_capturer');
 const controls = process._linkedBinding('desktop_capturer_test');
 const screenControls = process._linkedBinding('screen_test');

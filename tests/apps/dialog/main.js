@@ -3,6 +3,8 @@
 // any failed.
 const assert = require('assert');
 const { app, BaseWindow, dialog } = require('vireo');
+// Windows come and go between the checks, which decide when to quit.
+app.on('window-all-closed', () => {});
 const testing = process._linkedBinding('dialog_test');
 
 const lastBox = () => testing.taskDialogRecords().at(-1);

@@ -8,6 +8,8 @@ const path = require('path');
 const {
   app, ipc, createMessageChannel, WebPageFrame, webPageFrame, WebPageWindow,
 } = require('vireo');
+// Windows come and go between the checks, which decide when to quit.
+app.on('window-all-closed', () => {});
 
 const pageUrl = (name) => 'file://' + path.join(__dirname, 'pages', name);
 const preload = path.join(__dirname, 'preload.js');

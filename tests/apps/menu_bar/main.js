@@ -1,6 +1,8 @@
 // Checks a window's menu bar through the keys a user types, printing one
 // line per check.
 const { app, BaseWindow, Menu } = require('vireo');
+// Windows come and go between the checks, which decide when to quit.
+app.on('window-all-closed', () => {});
 const controls = process._linkedBinding('menu_test');
 
 const lines = [];

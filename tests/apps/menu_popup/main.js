@@ -1,5 +1,7 @@
 // Checks pop-up menus over windows, printing one line per check.
 const { app, BaseWindow, Menu } = require('vireo');
+// Windows come and go between the checks, which decide when to quit.
+app.on('window-all-closed', () => {});
 const controls = process._linkedBinding('menu_test');
 
 const lines = [];

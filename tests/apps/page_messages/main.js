@@ -5,6 +5,8 @@
 // otherwise.
 const path = require('path');
 const { app, ipc, WebPageWindow } = require('vireo');
+// Windows come and go between the checks, which decide when to quit.
+app.on('window-all-closed', () => {});
 
 const pageUrl = (name) => 'file://' + path.join(__dirname, 'pages', name);
 

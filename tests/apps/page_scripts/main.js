@@ -7,6 +7,8 @@
 const http = require('http');
 const path = require('path');
 const { app, protocol, session, WebPageWindow } = require('vireo');
+// Windows come and go between the checks, which decide when to quit.
+app.on('window-all-closed', () => {});
 
 protocol.registerSchemesAsPrivileged([
   { scheme: 'app', privileges: { standard: true, secure: true,

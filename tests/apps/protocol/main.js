@@ -3,6 +3,8 @@
 // handlers as the requester harness sees them. Prints each failed check
 // and exits 1 when any failed.
 const { app, session, protocol, WebPageWindow } = require('vireo');
+// Windows come and go between the checks, which decide when to quit.
+app.on('window-all-closed', () => {});
 const fs = require('fs');
 const http = require('http');
 const os = require('os');

@@ -1,6 +1,8 @@
 // The screen module from a main script, with the screen stand-in's
 // controls. Prints each failed check and exits 1 when any failed.
 const { app, BaseWindow } = require('vireo');
+// Windows come and go between the checks, which decide when to quit.
+app.on('window-all-closed', () => {});
 const { createScreen } = process._linkedBinding('screen');
 const controls = process._linkedBinding('screen_test');
 const windowControls = process._linkedBinding('window_test');

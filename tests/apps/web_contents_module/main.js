@@ -5,6 +5,8 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const { app, webContents, WebPageWindow } = require('vireo');
+// Windows come and go between the checks, which decide when to quit.
+app.on('window-all-closed', () => {});
 const { WebContents } = webContents;
 require('v8').setFlagsFromString('--expose-gc');
 const gc = require('vm').runInNewContext('gc');

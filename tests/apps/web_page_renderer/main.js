@@ -4,6 +4,8 @@ const assert = require('assert');
 const fs = require('fs');
 const path = require('path');
 const { app, WebPageWindow } = require('vireo');
+// Windows come and go between the checks, which decide when to quit.
+app.on('window-all-closed', () => {});
 const testing = process._linkedBinding('window_test');
 
 const pageUrl = (name) => 'file://' + path.join(__dirname, 'pages', name);

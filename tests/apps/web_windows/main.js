@@ -3,6 +3,8 @@
 const assert = require('assert');
 const { app, BaseWindow, View, WebPageWindow, WebContentsView } =
     require('vireo');
+// Windows come and go between the checks, which decide when to quit.
+app.on('window-all-closed', () => {});
 const testing = process._linkedBinding('window_test');
 require('v8').setFlagsFromString('--expose-gc');
 const gc = require('vm').runInNewContext('gc');

@@ -4,6 +4,8 @@
 // stages (a test stage handler). Prints each failed check and exits 1
 // when any failed.
 const { app, session, WebPageWindow } = require('vireo');
+// Windows come and go between the checks, which decide when to quit.
+app.on('window-all-closed', () => {});
 const path = require('path');
 const { startServer } = require('./server');
 

@@ -2,6 +2,8 @@
 // "FAILED <name>: <why>" when it does not hold; the app then exits 1.
 const assert = require('assert');
 const { app, BaseWindow, View } = require('vireo');
+// Windows come and go between the checks, which decide when to quit.
+app.on('window-all-closed', () => {});
 const testing = process._linkedBinding('window_test');
 
 const WM_SYSCOMMAND = 0x0112;

@@ -2,6 +2,8 @@
 // tests. Test builds only.
 
 #include <node.h>
+#include <signal.h>
+#include <unistd.h>
 #include <v8.h>
 
 #include <functional>
@@ -166,9 +168,22 @@ size_t UserRootCount() {
   return win::UserRootCertificatesForTesting().size();
 }
 
+// Sends the process `signal_number` from a thread of its own once `count`
+// dialog windows are open at once: the main thread may be blocked in one.
+// Sends nothing when they are not open within about five seconds.
+void SignalWhenDialogsOpen(size_t count, int signal_number) {
+  std::thread([count, signal_number] {
+    if (win::WaitForOpenDialogWindowsForTesting(count)) {
+      kill(getpid(), signal_number);
+    }
+  }).detach();
+}
+
 void FillDialogTestingExports(v8::Isolate* isolate,
                               v8::Local<v8::Context> /*context*/,
                               v8::Local<v8::Object> exports) {
+  // A script that takes these controls answers the dialogs itself.
+  win::HoldDialogsForTesting();
   SetExportMethod(isolate, exports, "queueTaskDialogOutcome",
                   &QueueTaskDialogOutcome);
   SetExportMethod(isolate, exports, "answerTaskDialog", &AnswerTaskDialog);
@@ -185,6 +200,8 @@ void FillDialogTestingExports(v8::Isolate* isolate,
   SetExportMethod(isolate, exports, "fileDialogRecords", &FileDialogRecords);
   SetExportMethod(isolate, exports, "windowHandle", &WindowHandle);
   SetExportMethod(isolate, exports, "isOwnerDisabled", &IsOwnerDisabled);
+  SetExportMethod(isolate, exports, "signalWhenDialogsOpen",
+                  &SignalWhenDialogsOpen);
   SetExportMethod(isolate, exports, "trustStoreNotices", &TrustStoreNotices);
   SetExportMethod(isolate, exports, "userRootCount", &UserRootCount);
 }

@@ -115,6 +115,27 @@ TEST_F(AppExitTest, QuitSignalsTakeTheQuitRoad) {
   }
 }
 
+TEST_F(AppExitTest, LastWindowClosedQuitsUnlessAListenerDecides) {
+  struct Case {
+    const char* who;
+    const char* out;
+  } cases[] = {
+      {"default",
+       "closed:first closed:second before-quit will-quit quit:0 exit:0\n"},
+      {"listener",
+       "closed:first closed:second window-all-closed still-running "
+       "before-quit will-quit quit:0 exit:0\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.who);
+    test::ChildResult result =
+        RunApp("last_window_closed", {c.who}, dir_ + "/user-data");
+    EXPECT_FALSE(result.timed_out);
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(result.out, c.out);
+  }
+}
+
 TEST_F(AppExitTest, ForkStartsANodeHelper) {
   test::ChildResult result = RunApp("fork_helper", {}, dir_ + "/user-data");
   EXPECT_FALSE(result.timed_out);
