@@ -18,9 +18,7 @@ namespace vireo {
 namespace {
 
 // Pages whose example cannot run here yet.
-// TODO: dialog.md's box answers once dialogs answer with nothing to show
-// them on.
-const std::set<std::string> kPagesNotRun = {"dialog.md"};
+const std::set<std::string> kPagesNotRun = {};
 
 std::vector<std::string> ApiPages() {
   std::vector<std::string> pages;
