@@ -7,6 +7,8 @@ const assert = require('assert');
 const http = require('http');
 const path = require('path');
 const { app, ipc, WebPageWindow } = require('vireo');
+// Windows come and go between the checks, which decide when to quit.
+app.on('window-all-closed', () => {});
 
 const fileUrl = (name) => 'file://' + path.join(__dirname, 'pages', name);
 const secretPath = path.join(__dirname, 'pages', 'secret.html');
