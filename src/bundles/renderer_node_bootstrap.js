@@ -16,8 +16,10 @@ const { createFrameIpcObject } = process._linkedBinding('renderer_ipc');
 
 const kMessageHandlerKey = 'messageHandler';
 // Asked of the browser on the internal channel: the page's preload
-// scripts, as a list of paths.
+// scripts, as a list of `{path}` entries (or of bare paths).
 const kPreloadScriptsChannel = 'vireo-preload-scripts';
+// Sent on the internal channel: a preload script that threw.
+const kPreloadErrorChannel = 'vireo-preload-error';
 
 const frameIpc = createFrameIpcObject();
 
@@ -95,17 +97,35 @@ for (const name of ['setTimeout', 'clearTimeout', 'setInterval',
   globalThis[name] = timers[name];
 }
 
-// The preload scripts run before the page's own.
+// What a preload script threw, as the browser is sent it: an error as its
+// plain fields, which survive the way there.
+function describeThrown(thrown) {
+  try {
+    if (thrown instanceof Error) {
+      return { isError: true, name: String(thrown.name),
+        message: String(thrown.message), stack: String(thrown.stack) };
+    }
+    if (thrown === null || ['undefined', 'boolean', 'number', 'string']
+        .includes(typeof thrown)) {
+      return thrown;
+    }
+    return String(thrown);
+  } catch {
+    return 'A preload script threw a value that cannot be described';
+  }
+}
+
+// The preload scripts run before the page's own, each in turn: one that
+// throws is reported on the page's contents and the next one still runs.
 const preloads = frameIpc.sendSync(true, kPreloadScriptsChannel, []);
 if (Array.isArray(preloads)) {
   for (const preload of preloads) {
-    const file = preload && typeof preload === 'object'
-      ? preload.path : preload;
+    const file = String(preload && typeof preload === 'object'
+      ? preload.path : preload);
     try {
-      Module._load(String(file), pageModule, false);
+      Module._load(file, pageModule, false);
     } catch (error) {
-      console.error(`Unable to load preload script: ${file}`);
-      console.error(error);
+      frameIpc.send(true, kPreloadErrorChannel, [file, describeThrown(error)]);
     }
   }
 }

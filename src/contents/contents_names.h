@@ -78,7 +78,15 @@ inline constexpr char kIsLoadingMethod[] = "isLoading";
 inline constexpr char kStopMethod[] = "stop";
 inline constexpr char kDestroyMethod[] = "destroy";
 inline constexpr char kSendToPageMethod[] = "send";
-inline constexpr char kPreloadPathsMethod[] = "_getPreloadPaths";
+inline constexpr char kPreloadScriptsMethod[] = "_getPreloadScripts";
+inline constexpr char kReportPreloadErrorMethod[] = "_reportPreloadError";
+// A preload script that did not run: the event, the keys of the entries
+// `_getPreloadScripts` answers, and the start of the log line.
+inline constexpr char kPreloadErrorEvent[] = "preload-error";
+inline constexpr char kPreloadPathKey[] = "path";
+inline constexpr char kPreloadErrorKey[] = "error";
+inline constexpr char kPreloadErrorLog[] = "Unable to load preload script ";
+static_assert(Length(kPreloadErrorEvent) == 13);
 // The main frame's object.
 inline constexpr char kMainFrameProperty[] = "mainFrame";
 static_assert(Length(kMainFrameProperty) == 9);

@@ -320,9 +320,13 @@ class WebContentsWrapper : public WrappedObjectBase,
   // send(channel, ...args): a one-way message to the page's main frame;
   // false when the page has no renderer or the values do not serialise.
   bool SendToPage(gin::Arguments* args);
-  // The page's own preload script, as its preferences name it; none
-  // without one.
-  std::vector<std::string> GetPreloadPaths();
+  // The preload scripts of the page's frames in the order they run: the
+  // frame scripts of its session in registration order, then the page's
+  // own. Each is `{path}`, or `{path, error}` for one that cannot run.
+  v8::Local<v8::Value> GetPreloadScripts();
+  // Logs a preload script that did not run and emits the preload-error
+  // event with its path and `error`.
+  void ReportPreloadError(const std::string& path, v8::Local<v8::Value> error);
   // The main frame's object; null without a contents.
   v8::Local<v8::Value> GetMainFrame();
   std::string GetUrl();
