@@ -98,6 +98,11 @@ inline constexpr char kClassName[] = "WebContents";
 
 // The web-preferences key that, false, makes the page start hidden.
 inline constexpr char kShownOption[] = "show";
+// The web-preferences keys that choose the page's session: a session
+// object, else a partition name.
+inline constexpr char kSessionOption[] = "session";
+inline constexpr char kPartitionOption[] = "partition";
+static_assert(Length(kSessionOption) == 7 && Length(kPartitionOption) == 9);
 
 // The page's renderer ended: the event and its details' keys.
 inline constexpr char kRenderProcessGoneEvent[] = "render-process-gone";

@@ -54,6 +54,7 @@
 #include "src/devtools/web_preferences_holder.h"
 #include "src/devtools/web_preferences_names.h"
 #include "src/devtools/zoom_controller.h"
+#include "src/session/session_wrapper.h"
 #include "src/win/preferred_languages.h"
 #include "src/window/host_window.h"
 
@@ -80,6 +81,24 @@ std::string DescribeScriptError(v8::Isolate* isolate,
     return std::string();
   }
   return gin::V8ToString(isolate, text);
+}
+
+// The browser context a new page lives in: the options' session, else
+// the context of the options' partition; the default one without either.
+AppBrowserContext* ChooseBrowserContext(v8::Isolate* isolate,
+                                        const ScriptDictionary& options) {
+  SessionWrapper* session = nullptr;
+  if (options.Get(names::kSessionOption, &session) && session) {
+    return session->browser_context();
+  }
+  std::string partition;
+  if (options.Get(names::kPartitionOption, &partition) && !partition.empty()) {
+    if (SessionWrapper* made =
+            SessionWrapper::ForPartition(isolate, partition, {}).second) {
+      return made->browser_context();
+    }
+  }
+  return AppBrowserContext::DefaultWithOptions({});
 }
 
 // The engine's typed transition from the address bar.
@@ -215,7 +234,7 @@ WebContentsWrapper::Created WebContentsWrapper::CreateWithNewContents(
   }
   std::unique_ptr<content::WebContents> contents =
       content::WebContents::Create(content::WebContents::CreateParams(
-          AppBrowserContext::DefaultWithOptions({})));
+          ChooseBrowserContext(isolate, web_preferences)));
   if (!contents) {
     return {};
   }

@@ -1,7 +1,7 @@
 // Preload scripts of pages, sandboxed and not: a page's own preload that
 // cannot run is reported on its contents, and the frame preloads its
 // session registers run in every frame with the runtime, before the page's
-// own. Prints one line per check ("ok <name>", or "FAILED <name>: <why>")
+// own, also in pages of another partition. Prints one line per check ("ok <name>", or "FAILED <name>: <why>")
 // and exits 1 when one failed.
 const assert = require('assert');
 const path = require('path');
@@ -117,6 +117,23 @@ async function sessionPreloads({ mode, preferences }) {
   console.log(`ok ${current}`);
 }
 
+// A page of another partition, chosen by name or by its session, runs
+// that session's frame preloads only.
+async function partitionPreloads({ mode, preferences }) {
+  for (const [how, choice] of [
+    ['by name', { partition: 'elsewhere' }],
+    ['by session', { session: session.fromPartition('elsewhere') }],
+  ]) {
+    current = `${mode}: partition preloads ${how}`;
+    const seen = await openPage({
+      ...preferences, ...choice, preload: preload('own'),
+    }, 'plain.html', (s) => s.ran.length === 2);
+    assert.deepStrictEqual(seen.ran, ['partition-only main', 'own main']);
+    assert.deepStrictEqual(seen.errors, []);
+    console.log(`ok ${current}`);
+  }
+}
+
 function registerSessionPreloads() {
   const s = session.fromPartition('');
   for (const name of ['first', 'throws', 'second']) {
@@ -135,6 +152,7 @@ app.whenReady().then(async () => {
     ...modes.map((mode) => () => ownPreloadErrors(mode)),
     registerSessionPreloads,
     ...modes.map((mode) => () => sessionPreloads(mode)),
+    ...modes.map((mode) => () => partitionPreloads(mode)),
   ];
   let failed = false;
   for (const step of steps) {

@@ -40,6 +40,12 @@ TEST(PreloadAppsTest, PreloadsRunInOrderAndReportWhatDidNotRun) {
   for (const char* mode : {"sandboxed", "with Node.js"}) {
     expected += std::string("ok ") + mode + ": session frame preloads\n";
   }
+  for (const char* mode : {"sandboxed", "with Node.js"}) {
+    for (const char* how : {"by name", "by session"}) {
+      expected +=
+          std::string("ok ") + mode + ": partition preloads " + how + "\n";
+    }
+  }
   EXPECT_EQ(result.out, expected) << result.err;
 
   // Four own preloads per mode, and the throwing session preload in two
