@@ -99,6 +99,7 @@ const session = process._linkedBinding('session');
 // (internal ones) go to `internalIpc` instead.
 const kAnswerKey = 'answerChannel';
 const kPreloadScriptsChannel = 'vireo-preload-scripts';
+const kPreloadErrorChannel = 'vireo-preload-error';
 function checkArgument(value, type, position, name) {
   if (typeof value !== type) {
     throw new TypeError(`Argument ${position} (${name}) must be a ${type}: ` +
@@ -126,21 +127,51 @@ const ipc = new MainIpc();
 // Messages nobody listens to are not errors.
 ipc.on('error', () => {});
 const internalIpc = new MainIpc();
-// The page's preload scripts: each path with its text, for a sandboxed
-// renderer that reads no files.
+// The preload scripts of a page's frame: each path with its text, for a
+// sandboxed renderer that reads no files. One that cannot be read is
+// reported on the page and left out.
 internalIpc.on(kPreloadScriptsChannel, (event) => {
   const sender = event.sender;
-  const paths = sender && typeof sender._getPreloadPaths === 'function'
-    ? sender._getPreloadPaths() : [];
-  event.returnValue = paths.map((file) => {
-    let source = null;
-    try {
-      source = fs.readFileSync(file, 'utf8');
-    } catch {
-      // The renderer reports the script it cannot load.
+  const scripts = sender && typeof sender._getPreloadScripts === 'function'
+    ? sender._getPreloadScripts() : [];
+  const answer = [];
+  for (const { path: file, error } of scripts) {
+    // A listener of the report may have destroyed the page.
+    if (sender.isDestroyed()) break;
+    if (error !== undefined) {
+      sender._reportPreloadError(file, error);
+      continue;
     }
-    return { path: file, source };
-  });
+    try {
+      // A relative path the session accepted counts from the current
+      // folder, as for the read here.
+      const source = fs.readFileSync(file, 'utf8');
+      answer.push({ path: path.resolve(file), source });
+    } catch (readError) {
+      sender._reportPreloadError(file, readError);
+    }
+  }
+  event.returnValue = answer;
+});
+// A preload script that threw in its frame: the renderer sends what it
+// threw, an error as its plain fields, which become an error of the same
+// kind here.
+const kErrorKinds = {
+  Error, EvalError, RangeError, ReferenceError, SyntaxError, TypeError,
+  URIError,
+};
+internalIpc.on(kPreloadErrorChannel, (event, file, thrown) => {
+  const sender = event.sender;
+  if (!sender || typeof sender._reportPreloadError !== 'function') return;
+  let error = thrown;
+  if (thrown && typeof thrown === 'object' && thrown.isError === true) {
+    const name = String(thrown.name);
+    const Kind = Object.hasOwn(kErrorKinds, name) ? kErrorKinds[name] : Error;
+    error = new Kind(String(thrown.message));
+    if (error.name !== name) error.name = name;
+    if (typeof thrown.stack === 'string') error.stack = thrown.stack;
+  }
+  sender._reportPreloadError(String(file), error);
 });
 
 const { getHiddenValue: readHidden } =

@@ -22,8 +22,10 @@ const { createFrameIpcObject, readAnswer } =
 
 const kMessageHandlerKey = 'messageHandler';
 // Asked of the browser on the internal channel: the page's preload
-// scripts, as a list of paths.
+// scripts, as a list of `{path}` entries (or of bare paths).
 const kPreloadScriptsChannel = 'vireo-preload-scripts';
+// Sent on the internal channel: a preload script that threw.
+const kPreloadErrorChannel = 'vireo-preload-error';
 
 const frameIpc = createFrameIpcObject();
 
@@ -97,6 +99,24 @@ for (const name of ['setTimeout', 'clearTimeout', 'setInterval',
   globalThis[name] = timers[name];
 }
 
+// What a preload script threw, as the browser is sent it: an error as its
+// plain fields, which survive the way there.
+function describeThrown(thrown) {
+  try {
+    if (thrown instanceof Error) {
+      return { isError: true, name: String(thrown.name),
+        message: String(thrown.message), stack: String(thrown.stack) };
+    }
+    if (thrown === null || ['undefined', 'boolean', 'number', 'string']
+        .includes(typeof thrown)) {
+      return thrown;
+    }
+    return String(thrown);
+  } catch {
+    return 'A preload script threw a value that cannot be described';
+  }
+}
+
 // A preload gets Node.js's globals as parameters of its own, so that it
 // keeps them when the page's world loses them after the preloads ran
 // (a page that shares the preload's world and did not ask for Node.js).
@@ -119,7 +139,8 @@ function loadPreload(file) {
   preloadModule.loaded = true;
 }
 
-// The preload scripts run before the page's own.
+// The preload scripts run before the page's own, each in turn: one that
+// throws is reported on the page's contents and the next one still runs.
 // An error answer (no session) leaves the page without preloads.
 let preloads = null;
 try {
@@ -127,13 +148,12 @@ try {
 } catch {}
 if (Array.isArray(preloads)) {
   for (const preload of preloads) {
-    const file = preload && typeof preload === 'object'
-      ? preload.path : preload;
+    const file = String(preload && typeof preload === 'object'
+      ? preload.path : preload);
     try {
       loadPreload(file);
     } catch (error) {
-      console.error(`Unable to load preload script: ${file}`);
-      console.error(error);
+      frameIpc.send(true, kPreloadErrorChannel, [file, describeThrown(error)]);
     }
   }
 }

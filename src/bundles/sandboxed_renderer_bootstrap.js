@@ -8,6 +8,8 @@
 
 const kHiddenEmitterKey = 'preloadEmitter';
 const kPreloadScriptsChannel = 'vireo-preload-scripts';
+// Sent on the internal channel: a preload script that threw.
+const kPreloadErrorChannel = 'vireo-preload-error';
 const { setHiddenValue } = binding.get('script_utilities');
 const { createFrameIpcObject, readAnswer } = binding.get('renderer_ipc');
 const frameIpc = createFrameIpcObject();
@@ -97,7 +99,26 @@ const preloadBinding = Object.freeze({
   process: pageProcess,
 });
 
-// A preload that throws ends this bundle; the ready event still follows.
+// What a preload script threw, as the browser is sent it: an error as its
+// plain fields, which survive the way there.
+function describeThrown(thrown) {
+  try {
+    if (thrown instanceof Error) {
+      return { isError: true, name: String(thrown.name),
+        message: String(thrown.message), stack: String(thrown.stack) };
+    }
+    if (thrown === null || ['undefined', 'boolean', 'number', 'string']
+        .includes(typeof thrown)) {
+      return thrown;
+    }
+    return String(thrown);
+  } catch {
+    return 'A preload script threw a value that cannot be described';
+  }
+}
+
+// Each preload runs in turn; one that does not compile or throws is
+// reported on the page's contents and the next one still runs.
 // An error answer (no session) leaves the page without preloads.
 let preloads = null;
 try {
@@ -105,10 +126,16 @@ try {
 } catch {}
 if (Array.isArray(preloads)) {
   for (const preload of preloads) {
-    if (preload && typeof preload.source === 'string') {
+    if (!preload || typeof preload.source !== 'string') continue;
+    const file = String(preload.path);
+    try {
+      // Named after its file, so the stacks of what it throws say where.
       const run = binding.compileAndRunScript(
-        `(function(require, process, binding) {${preload.source}\n})`);
+        `(function(require, process, binding) {${preload.source}\n})` +
+        `\n//# sourceURL=${file.replace(/[\r\n]/g, '')}`);
       run(preloadRequire, pageProcess, preloadBinding);
+    } catch (error) {
+      frameIpc.send(true, kPreloadErrorChannel, [file, describeThrown(error)]);
     }
   }
 }

@@ -78,7 +78,15 @@ inline constexpr char kIsLoadingMethod[] = "isLoading";
 inline constexpr char kStopMethod[] = "stop";
 inline constexpr char kDestroyMethod[] = "destroy";
 inline constexpr char kSendToPageMethod[] = "send";
-inline constexpr char kPreloadPathsMethod[] = "_getPreloadPaths";
+inline constexpr char kPreloadScriptsMethod[] = "_getPreloadScripts";
+inline constexpr char kReportPreloadErrorMethod[] = "_reportPreloadError";
+// A preload script that did not run: the event, the keys of the entries
+// `_getPreloadScripts` answers, and the start of the log line.
+inline constexpr char kPreloadErrorEvent[] = "preload-error";
+inline constexpr char kPreloadPathKey[] = "path";
+inline constexpr char kPreloadErrorKey[] = "error";
+inline constexpr char kPreloadErrorLog[] = "Unable to load preload script ";
+static_assert(Length(kPreloadErrorEvent) == 13);
 // The main frame's object.
 inline constexpr char kMainFrameProperty[] = "mainFrame";
 static_assert(Length(kMainFrameProperty) == 9);
@@ -90,6 +98,11 @@ inline constexpr char kClassName[] = "WebContents";
 
 // The web-preferences key that, false, makes the page start hidden.
 inline constexpr char kShownOption[] = "show";
+// The web-preferences keys that choose the page's session: a session
+// object, else a partition name.
+inline constexpr char kSessionOption[] = "session";
+inline constexpr char kPartitionOption[] = "partition";
+static_assert(Length(kSessionOption) == 7 && Length(kPartitionOption) == 9);
 
 // The page's renderer ended: the event and its details' keys.
 inline constexpr char kRenderProcessGoneEvent[] = "render-process-gone";

@@ -165,7 +165,9 @@ void WebContentsWrapper::FillPrototypeTemplate(
       .SetAccessor(names::kMainFrameProperty, method(&W::GetMainFrame))
       // The page messages and the preload lookup of the runtime's bundle.
       .SetValue(names::kSendToPageMethod, method(&W::SendToPage))
-      .SetValue(names::kPreloadPathsMethod, method(&W::GetPreloadPaths))
+      .SetValue(names::kPreloadScriptsMethod, method(&W::GetPreloadScripts))
+      .SetValue(names::kReportPreloadErrorMethod,
+                method(&W::ReportPreloadError))
       .Build();
 }
 

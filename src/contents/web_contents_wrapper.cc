@@ -1,6 +1,7 @@
 #include "src/contents/web_contents_wrapper.h"
 
 #include <v8-container.h>
+#include <v8-exception.h>
 
 #include <optional>
 #include <set>
@@ -9,6 +10,7 @@
 #include "platform/base/check.h"
 #include "platform/base/functional/bind.h"
 #include "platform/base/location.h"
+#include "platform/base/logging.h"
 #include "platform/base/no_destructor.h"
 #include "platform/base/strings/utf_string_conversions.h"
 #include "platform/base/task/single_thread_task_runner.h"
@@ -41,6 +43,7 @@
 #include "src/browser/browser_names.h"
 #include "src/browser/navigation_event_throttle.h"
 #include "src/browser/permission_helper.h"
+#include "src/browser/preload_script_list.h"
 #include "src/contents/content_converters.h"
 #include "src/contents/contents_names.h"
 #include "src/contents/context_menu_converters.h"
@@ -50,13 +53,54 @@
 #include "src/devtools/devtools_front_end_host.h"
 #include "src/devtools/draggable_regions.h"
 #include "src/devtools/web_preferences_holder.h"
+#include "src/devtools/web_preferences_names.h"
 #include "src/devtools/zoom_controller.h"
+#include "src/session/session_wrapper.h"
 #include "src/win/preferred_languages.h"
 #include "src/window/host_window.h"
 
 namespace vireo {
 namespace names = contents_names;
 namespace {
+
+// The text a log line gives for what a script threw: its stack where it
+// has one, else the value as text.
+std::string DescribeScriptError(v8::Isolate* isolate,
+                                v8::Local<v8::Value> error) {
+  v8::TryCatch try_catch(isolate);
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  v8::Local<v8::Value> stack;
+  if (error->IsObject() &&
+      error.As<v8::Object>()
+          ->Get(context, gin::StringToV8(isolate, "stack"))
+          .ToLocal(&stack) &&
+      stack->IsString()) {
+    return gin::V8ToString(isolate, stack);
+  }
+  v8::Local<v8::String> text;
+  if (!error->ToDetailString(context).ToLocal(&text)) {
+    return std::string();
+  }
+  return gin::V8ToString(isolate, text);
+}
+
+// The browser context a new page lives in: the options' session, else
+// the context of the options' partition; the default one without either.
+AppBrowserContext* ChooseBrowserContext(v8::Isolate* isolate,
+                                        const ScriptDictionary& options) {
+  SessionWrapper* session = nullptr;
+  if (options.Get(names::kSessionOption, &session) && session) {
+    return session->browser_context();
+  }
+  std::string partition;
+  if (options.Get(names::kPartitionOption, &partition) && !partition.empty()) {
+    if (SessionWrapper* made =
+            SessionWrapper::ForPartition(isolate, partition, {}).second) {
+      return made->browser_context();
+    }
+  }
+  return AppBrowserContext::DefaultWithOptions({});
+}
 
 // The engine's typed transition from the address bar.
 constexpr uint32_t kTypedFromAddressBar = 0x2000001;
@@ -191,7 +235,7 @@ WebContentsWrapper::Created WebContentsWrapper::CreateWithNewContents(
   }
   std::unique_ptr<content::WebContents> contents =
       content::WebContents::Create(content::WebContents::CreateParams(
-          AppBrowserContext::DefaultWithOptions({})));
+          ChooseBrowserContext(isolate, web_preferences)));
   if (!contents) {
     return {};
   }
@@ -471,14 +515,54 @@ bool WebContentsWrapper::SendToPage(gin::Arguments* args) {
          main_frame->SendToRenderer(false, channel, std::move(message));
 }
 
-std::vector<std::string> WebContentsWrapper::GetPreloadPaths() {
-  WebPreferencesHolder* holder =
-      web_contents_ ? WebPreferencesHolder::FromWebContents(web_contents_)
-                    : nullptr;
-  if (!holder || !holder->preload_path()) {
-    return {};
+v8::Local<v8::Value> WebContentsWrapper::GetPreloadScripts() {
+  v8::Local<v8::Context> context = isolate_->GetCurrentContext();
+  v8::Local<v8::Array> scripts = v8::Array::New(isolate_);
+  if (!web_contents_) {
+    return scripts;
   }
-  return {holder->preload_path()->AsUTF8Unsafe()};
+  uint32_t count = 0;
+  auto add = [&](const base::FilePath& path, v8::Local<v8::Value> error) {
+    v8::Local<v8::Object> entry = v8::Object::New(isolate_);
+    entry
+        ->Set(context, gin::StringToV8(isolate_, names::kPreloadPathKey),
+              gin::ConvertToV8(isolate_, path.AsUTF8Unsafe()))
+        .FromMaybe(false);
+    if (!error.IsEmpty()) {
+      entry
+          ->Set(context, gin::StringToV8(isolate_, names::kPreloadErrorKey),
+                error)
+          .FromMaybe(false);
+    }
+    scripts->Set(context, count++, entry).FromMaybe(false);
+  };
+  // The session's scripts come first: they set up what every page of the
+  // session shares, before the page's own preload builds on it.
+  if (PreloadScriptList* list = PreloadScriptList::FromBrowserContext(
+          web_contents_->GetBrowserContext())) {
+    for (const PreloadScript& script : list->scripts()) {
+      if (script.type == PreloadScriptType::kFrame) {
+        add(script.file_path, {});
+      }
+    }
+  }
+  WebPreferencesHolder* holder =
+      WebPreferencesHolder::FromWebContents(web_contents_);
+  if (holder && holder->preload_path()) {
+    add(*holder->preload_path(), {});
+  } else if (holder && holder->relative_preload_path()) {
+    add(*holder->relative_preload_path(),
+        v8::Exception::Error(gin::StringToV8(
+            isolate_, web_preferences_names::kRelativePreloadMessage)));
+  }
+  return scripts;
+}
+
+void WebContentsWrapper::ReportPreloadError(const std::string& path,
+                                            v8::Local<v8::Value> error) {
+  LOG(ERROR) << names::kPreloadErrorLog << path << ": "
+             << DescribeScriptError(isolate_, error);
+  Emit(names::kPreloadErrorEvent, path, error);
 }
 
 void WebContentsWrapper::LoadUrl(const GURL& url,

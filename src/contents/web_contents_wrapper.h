@@ -324,9 +324,13 @@ class WebContentsWrapper : public WrappedObjectBase,
   // kept until its renderer frame exists; false when the page has no main
   // frame. Values that do not serialise throw the serialiser's error.
   bool SendToPage(gin::Arguments* args);
-  // The page's own preload script, as its preferences name it; none
-  // without one.
-  std::vector<std::string> GetPreloadPaths();
+  // The preload scripts of the page's frames in the order they run: the
+  // frame scripts of its session in registration order, then the page's
+  // own. Each is `{path}`, or `{path, error}` for one that cannot run.
+  v8::Local<v8::Value> GetPreloadScripts();
+  // Logs a preload script that did not run and emits the preload-error
+  // event with its path and `error`.
+  void ReportPreloadError(const std::string& path, v8::Local<v8::Value> error);
   // The main frame's object; null without a contents.
   v8::Local<v8::Value> GetMainFrame();
   std::string GetUrl();

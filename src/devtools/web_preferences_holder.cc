@@ -209,6 +209,7 @@ void WebPreferencesHolder::ResetToDefaults() {
   enable_features_.reset();
   disable_features_.reset();
   preload_path_.reset();
+  relative_preload_path_.reset();
   is_web_view_ = false;
   v8_cache_options_ = content::V8CacheOptions::kDefault;
   dom_paste_ = false;
@@ -284,6 +285,7 @@ void WebPreferencesHolder::ReadOptions(const ScriptDictionary& options) {
       preload_path_ = std::move(path);
     } else {
       LOG(ERROR) << names::kRelativePreloadMessage;
+      relative_preload_path_ = std::move(path);
     }
   }
   std::string type;

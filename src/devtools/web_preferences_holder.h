@@ -87,6 +87,11 @@ class WebPreferencesHolder : public base::SupportsUserData::Data {
   const std::optional<base::FilePath>& preload_path() const {
     return preload_path_;
   }
+  // A preload the options named by a relative path, which never runs: kept
+  // so the page can report it.
+  const std::optional<base::FilePath>& relative_preload_path() const {
+    return relative_preload_path_;
+  }
   content::ImageAnimationPolicy image_animation_policy() const {
     return image_animation_policy_;
   }
@@ -140,6 +145,7 @@ class WebPreferencesHolder : public base::SupportsUserData::Data {
   std::optional<std::string> enable_features_;
   std::optional<std::string> disable_features_;
   std::optional<base::FilePath> preload_path_;
+  std::optional<base::FilePath> relative_preload_path_;
   bool is_web_view_;
   content::V8CacheOptions v8_cache_options_;
   bool dom_paste_;

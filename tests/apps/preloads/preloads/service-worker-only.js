@@ -1,0 +1,2 @@
+// Tells the main script it ran, and in which frame.
+require('vireo').ipc.send('ran', 'service-worker-only', process.inMainFrame);

@@ -1,0 +1,2 @@
+// Throws while it runs.
+throw new TypeError('thrown by the preload');
