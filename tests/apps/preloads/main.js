@@ -6,6 +6,8 @@
 const assert = require('assert');
 const path = require('path');
 const { app, ipc, session, WebPageWindow } = require('vireo');
+// Windows come and go between the checks, which decide when to quit.
+app.on('window-all-closed', () => {});
 
 const pageUrl = (name) => 'file://' + path.join(__dirname, 'pages', name);
 const preload = (name) => path.join(__dirname, 'preloads', `${name}.js`);
