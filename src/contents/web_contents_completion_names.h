@@ -13,6 +13,9 @@ constexpr size_t Length(std::string_view text) {
 
 // A heap snapshot the page's renderer did not write.
 inline constexpr char kHeapSnapshotFailed[] = "Failed to take heap snapshot";
+// A heap snapshot whose renderer ended before it answered.
+inline constexpr char kHeapSnapshotRendererGone[] =
+    "The renderer process ended before the heap snapshot was written";
 // Before the status of a PDF that was not printed.
 inline constexpr char kPdfFailedPrefix[] = "Failed to generate PDF: ";
 // Print's answer when the contents went away before printing began.

@@ -75,6 +75,61 @@ void OnHeapSnapshotWritten(
   }
 }
 
+namespace {
+
+// One heap snapshot the renderer was asked for; owns itself until it has
+// settled, with the answer or with the renderer's end.
+class HeapSnapshotRequest {
+ public:
+  HeapSnapshotRequest(mojo::AssociatedInterfaceChannel* channel,
+                      PendingPromise promise)
+      : promise_(std::move(promise)) {
+    channel->GetInterface(remote_.BindNewPipeAndPassReceiver());
+    remote_.set_disconnect_handler(base::BindOnce(
+        &HeapSnapshotRequest::OnRendererGone, weak_factory_.GetWeakPtr()));
+  }
+
+  void Start(base::File file) {
+    // Bound weakly: the end of the renderer drops the answer's callback
+    // inside the remote's own notice, where the remote may not go.
+    remote_->WriteHeapSnapshot(std::move(file),
+                               base::BindOnce(&HeapSnapshotRequest::OnWritten,
+                                              weak_factory_.GetWeakPtr()));
+  }
+
+ private:
+  void OnWritten(bool success) {
+    OnHeapSnapshotWritten(nullptr, std::move(promise_), success);
+    Finish();
+  }
+  void OnRendererGone() {
+    (void)promise_.RejectWithErrorText(names::kHeapSnapshotRendererGone)
+        .IsJust();
+    Finish();
+  }
+  // Goes in a later task, outside the remote's notices.
+  void Finish() {
+    weak_factory_.InvalidateWeakPtrs();
+    base::SequencedTaskRunner::GetCurrentDefault()->PostTask(
+        FROM_HERE,
+        base::BindOnce([](HeapSnapshotRequest* request) { delete request; },
+                       this));
+  }
+
+  mojo::Remote<mojom::MainToRendererIpc> remote_;
+  PendingPromise promise_;
+  base::WeakPtrFactory<HeapSnapshotRequest> weak_factory_{this};
+};
+
+}  // namespace
+
+void RequestHeapSnapshot(mojo::AssociatedInterfaceChannel* channel,
+                         base::File file,
+                         PendingPromise promise) {
+  auto* request = new HeapSnapshotRequest(channel, std::move(promise));
+  request->Start(std::move(file));
+}
+
 void OnPdfPrinted(PendingPromise promise, int32_t status, std::string data) {
   if (status != 0) {
     promise.RejectWithErrorText(names::kPdfFailedPrefix +

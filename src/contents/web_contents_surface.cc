@@ -268,12 +268,7 @@ v8::Local<v8::Value> WebContentsWrapper::TakeHeapSnapshot(v8::Isolate* isolate,
     OnHeapSnapshotWritten(nullptr, std::move(promise), false);
     return handle;
   }
-  auto remote = std::make_unique<mojo::Remote<mojom::MainToRendererIpc>>();
-  channel->GetInterface(remote->BindNewPipeAndPassReceiver());
-  mojom::MainToRendererIpc* page = remote->get();
-  page->WriteHeapSnapshot(
-      std::move(file), base::BindOnce(&OnHeapSnapshotWritten, std::move(remote),
-                                      std::move(promise)));
+  RequestHeapSnapshot(channel, std::move(file), std::move(promise));
   return handle;
 }
 
