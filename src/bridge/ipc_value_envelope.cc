@@ -15,6 +15,9 @@ namespace {
 
 IpcHostObjectCodec* g_codec = nullptr;
 
+// The error text names the limit in bytes.
+static_assert(kMaxIpcValueBytes == 268435456);
+
 // Whether `value` is a native error of `constructor_name` with `text` as
 // its message, read without running script.
 bool IsErrorWithText(v8::Isolate* isolate,
