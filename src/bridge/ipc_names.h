@@ -8,6 +8,16 @@ namespace vireo {
 // Thrown when a value cannot travel to another process.
 inline constexpr char kCouldNotCloneMessage[] =
     "An object could not be cloned.";
+// Thrown as a RangeError when a value nests deeper than a clone can follow.
+inline constexpr char kTooDeepToCloneMessage[] =
+    "An object is nested too deeply to be cloned.";
+// Thrown as a RangeError when a value's clone is larger than one message
+// may carry; names `kMaxIpcValueBytes`.
+inline constexpr char kMessageTooLargeMessage[] =
+    "The message is larger than the limit of 268435456 bytes (256 MiB).";
+// V8's text of the RangeError for an exhausted stack.
+inline constexpr char kStackExhaustedMessage[] =
+    "Maximum call stack size exceeded";
 
 // The answer handle of a message that expects an answer.
 inline constexpr char kAnswerHandleTypeName[] = "AnswerHandle";

@@ -5,6 +5,8 @@
 #include <v8-microtask-queue.h>
 #include <v8-primitive.h>
 
+#include <optional>
+
 #include "src/bridge/ipc_host_object_codec.h"
 #include "src/bridge/ipc_names.h"
 
@@ -12,6 +14,45 @@ namespace vireo {
 namespace {
 
 IpcHostObjectCodec* g_codec = nullptr;
+
+// The error text names the limit in bytes.
+static_assert(kMaxIpcValueBytes == 268435456);
+
+// Whether `value` is a native error of `constructor_name` with `text` as
+// its message, read without running script.
+bool IsErrorWithText(v8::Isolate* isolate,
+                     v8::Local<v8::Value> value,
+                     const char* constructor_name,
+                     const char* text) {
+  if (!value->IsNativeError()) {
+    return false;
+  }
+  v8::Local<v8::Object> error = value.As<v8::Object>();
+  if (!error->GetConstructorName()->StringEquals(
+          v8::String::NewFromUtf8(isolate, constructor_name)
+              .ToLocalChecked())) {
+    return false;
+  }
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  v8::Local<v8::Value> descriptor;
+  if (!error
+           ->GetOwnPropertyDescriptor(
+               context, v8::String::NewFromUtf8Literal(isolate, "message"))
+           .ToLocal(&descriptor) ||
+      !descriptor->IsObject()) {
+    return false;
+  }
+  // An own data property of V8's plain object: reading it runs nothing.
+  v8::Local<v8::Object> fields = descriptor.As<v8::Object>();
+  v8::Local<v8::String> value_key =
+      v8::String::NewFromUtf8Literal(isolate, "value");
+  v8::Local<v8::Value> message;
+  return fields->HasRealNamedProperty(context, value_key).FromMaybe(false) &&
+         fields->GetRealNamedProperty(context, value_key).ToLocal(&message) &&
+         message->IsString() &&
+         message.As<v8::String>()->StringEquals(
+             v8::String::NewFromUtf8(isolate, text).ToLocalChecked());
+}
 
 }  // namespace
 
@@ -36,12 +77,26 @@ bool IpcValueSerializer::Serialize(v8::Local<v8::Value> value,
   serializer_.WriteRawBytes(&kIpcEnvelopeTag, 1);
   serializer_.WriteUint32(kIpcEnvelopeVersion);
   serializer_.WriteHeader();
-  if (serializer_.WriteValue(context, value).IsNothing()) {
-    isolate_->ThrowException(v8::Exception::Error(
-        v8::String::NewFromUtf8Literal(isolate_, kCouldNotCloneMessage)));
+  std::optional<Failure> failure;
+  {
+    v8::TryCatch caught(isolate_);
+    if (serializer_.WriteValue(context, value).IsNothing() || too_large_) {
+      failure = ClassifyFailure(caught);
+      if (*failure == Failure::kRethrow) {
+        caught.ReThrow();
+      }
+    }
+  }
+  if (failure) {
+    ThrowFailure(*failure);
     return false;
   }
   std::pair<uint8_t*, size_t> released = serializer_.Release();
+  if (released.second > kMaxIpcValueBytes) {
+    buffer_.clear();
+    ThrowFailure(Failure::kTooLarge);
+    return false;
+  }
   buffer_.resize(released.second);
   message->owned_encoded_message = std::move(buffer_);
   message->encoded_message = message->owned_encoded_message;
@@ -49,7 +104,48 @@ bool IpcValueSerializer::Serialize(v8::Local<v8::Value> value,
   return true;
 }
 
+IpcValueSerializer::Failure IpcValueSerializer::ClassifyFailure(
+    v8::TryCatch& caught) {
+  if (caught.HasTerminated()) {
+    return Failure::kRethrow;
+  }
+  if (too_large_) {
+    return Failure::kTooLarge;
+  }
+  v8::Local<v8::Value> exception = caught.Exception();
+  if (data_clone_error_ || exception.IsEmpty()) {
+    // V8's own text gives way to the runtime's.
+    return Failure::kNotCloneable;
+  }
+  if (IsErrorWithText(isolate_, exception, "RangeError",
+                      kStackExhaustedMessage)) {
+    return Failure::kTooDeep;
+  }
+  // A getter's own exception.
+  return Failure::kRethrow;
+}
+
+void IpcValueSerializer::ThrowFailure(Failure failure) {
+  switch (failure) {
+    case Failure::kRethrow:
+      return;
+    case Failure::kNotCloneable:
+      isolate_->ThrowException(v8::Exception::Error(
+          v8::String::NewFromUtf8Literal(isolate_, kCouldNotCloneMessage)));
+      return;
+    case Failure::kTooDeep:
+      isolate_->ThrowException(v8::Exception::RangeError(
+          v8::String::NewFromUtf8Literal(isolate_, kTooDeepToCloneMessage)));
+      return;
+    case Failure::kTooLarge:
+      isolate_->ThrowException(v8::Exception::RangeError(
+          v8::String::NewFromUtf8Literal(isolate_, kMessageTooLargeMessage)));
+      return;
+  }
+}
+
 void IpcValueSerializer::ThrowDataCloneError(v8::Local<v8::String> message) {
+  data_clone_error_ = true;
   isolate_->ThrowException(v8::Exception::Error(message));
 }
 
@@ -59,6 +155,7 @@ v8::Maybe<bool> IpcValueSerializer::WriteHostObject(
   IpcHostObjectCodec* codec = GetIpcHostObjectCodec();
   if (!codec || !codec->IsNativeImage(isolate, object)) {
     // V8's own answer: its data-clone error.
+    data_clone_error_ = true;
     return v8::ValueSerializer::Delegate::WriteHostObject(isolate, object);
   }
   serializer_.WriteRawBytes(&kIpcNativeImageTag, 1);
@@ -69,9 +166,29 @@ v8::Maybe<bool> IpcValueSerializer::WriteHostObject(
   return v8::Just(true);
 }
 
+v8::Maybe<uint32_t> IpcValueSerializer::GetSharedArrayBufferId(
+    v8::Isolate* isolate,
+    v8::Local<v8::SharedArrayBuffer> shared_array_buffer) {
+  // V8's own answer, its data-clone error, noted as one.
+  data_clone_error_ = true;
+  return v8::ValueSerializer::Delegate::GetSharedArrayBufferId(
+      isolate, shared_array_buffer);
+}
+
 void* IpcValueSerializer::ReallocateBufferMemory(void* /*old_buffer*/,
                                                  size_t size,
                                                  size_t* actual_size) {
+  // V8 asks for the larger of what it needs and twice what it has, and a
+  // little more: refused (V8 then fails the write) only where what it
+  // needs is surely over the limit, so that a clone past the limit never
+  // takes that much memory first.
+  constexpr size_t kSlack = 64;
+  const size_t had = buffer_.size();
+  if (had > kMaxIpcValueBytes ||
+      (size > kMaxIpcValueBytes + kSlack && size > 2 * had + kSlack)) {
+    too_large_ = true;
+    return nullptr;
+  }
   // V8 may use all it is told of; only the vector's size may be written,
   // so the size is made the whole capacity.
   buffer_.resize(size);
@@ -140,6 +257,10 @@ v8::MaybeLocal<v8::Object> IpcValueDeserializer::ReadHostObject(
     }
   }
   return v8::ValueDeserializer::Delegate::ReadHostObject(isolate);
+}
+
+bool IsCouldNotCloneError(v8::Isolate* isolate, v8::Local<v8::Value> value) {
+  return IsErrorWithText(isolate, value, "Error", kCouldNotCloneMessage);
 }
 
 bool SerializeForIpc(v8::Isolate* isolate,

@@ -2,6 +2,7 @@
 #define SRC_BRIDGE_IPC_VALUE_ENVELOPE_H_
 
 #include <v8-array-buffer.h>
+#include <v8-exception.h>
 #include <v8-isolate.h>
 #include <v8-local-handle.h>
 #include <v8-value-serializer.h>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "platform/blink/public/common/messaging/cloneable_message.h"
+#include "platform/mojo/core/message.h"
 
 namespace vireo {
 
@@ -24,6 +26,12 @@ inline constexpr uint8_t kIpcEnvelopeTrailerTag = 0xFE;
 inline constexpr size_t kIpcEnvelopeTrailerSize = 12;
 inline constexpr uint8_t kIpcNativeImageTag = 'i';
 
+// The most bytes one cloned value may take; a message carries it with room
+// to spare for its channel and headers.
+inline constexpr size_t kMaxIpcValueBytes = size_t{256} << 20;
+static_assert(kMaxIpcValueBytes + (size_t{1} << 20) <=
+              mojo::kMaxMessagePayloadBytes);
+
 // Writes a value as a cloneable message: the envelope, then V8's value
 // stream. One per call, on the stack, on the isolate's thread.
 class IpcValueSerializer : public v8::ValueSerializer::Delegate {
@@ -33,8 +41,10 @@ class IpcValueSerializer : public v8::ValueSerializer::Delegate {
   IpcValueSerializer& operator=(const IpcValueSerializer&) = delete;
   ~IpcValueSerializer() override;
 
-  // False with a script Error pending, and `message` untouched, when the
-  // value cannot be cloned.
+  // False with a script exception pending, and `message` untouched, when
+  // the value cannot be cloned: an Error for what has no clone, a
+  // RangeError for a value nested too deeply or larger than
+  // `kMaxIpcValueBytes`, and what a getter of the value threw as it was.
   bool Serialize(v8::Local<v8::Value> value, blink::CloneableMessage* message);
 
  private:
@@ -42,13 +52,28 @@ class IpcValueSerializer : public v8::ValueSerializer::Delegate {
   void ThrowDataCloneError(v8::Local<v8::String> message) override;
   v8::Maybe<bool> WriteHostObject(v8::Isolate* isolate,
                                   v8::Local<v8::Object> object) override;
+  v8::Maybe<uint32_t> GetSharedArrayBufferId(
+      v8::Isolate* isolate,
+      v8::Local<v8::SharedArrayBuffer> shared_array_buffer) override;
   void* ReallocateBufferMemory(void* old_buffer,
                                size_t size,
                                size_t* actual_size) override;
   void FreeBufferMemory(void* buffer) override;
 
+  // What a failed write throws: what it threw itself (a getter's error, a
+  // termination) or one of the runtime's errors.
+  enum class Failure { kRethrow, kNotCloneable, kTooDeep, kTooLarge };
+  // `caught` holds what the write threw, if anything.
+  Failure ClassifyFailure(v8::TryCatch& caught);
+  // Throws the runtime's error for `failure`; nothing for `kRethrow`.
+  void ThrowFailure(Failure failure);
+
   v8::Isolate* const isolate_;
   std::vector<uint8_t> buffer_;
+  // Whether V8 found a value it cannot clone, and whether the clone
+  // outgrew `kMaxIpcValueBytes`.
+  bool data_clone_error_ = false;
+  bool too_large_ = false;
   v8::ValueSerializer serializer_;
 };
 
@@ -77,6 +102,10 @@ class IpcValueDeserializer : public v8::ValueDeserializer::Delegate {
 bool SerializeForIpc(v8::Isolate* isolate,
                      v8::Local<v8::Value> value,
                      blink::CloneableMessage* message);
+// Whether `value` is the Error `SerializeForIpc` throws for a value that
+// has no clone (rather than a getter's error or a RangeError of depth or
+// size). Runs no script.
+bool IsCouldNotCloneError(v8::Isolate* isolate, v8::Local<v8::Value> value);
 v8::Local<v8::Value> DeserializeFromIpc(v8::Isolate* isolate,
                                         const blink::CloneableMessage& message);
 

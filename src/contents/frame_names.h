@@ -87,6 +87,10 @@ inline constexpr char kCallStacksOffError[] =
     "Collecting the call stack of a renderer is turned off this run";
 inline constexpr char kDisposedDuringCollectionError[] =
     "The render frame went away while its call stack was read";
+inline constexpr char kProcessEndedDuringScriptError[] =
+    "The renderer process ended before the script finished";
+inline constexpr char kFrameGoneDuringScriptError[] =
+    "The render frame went away before the script finished";
 inline constexpr char kStackOfOtherFrameLog[] =
     "Call stack came from other frame";
 inline constexpr char kNotConnectingLog[] =

@@ -300,6 +300,9 @@ FrameWrapper::FrameWrapper(v8::Isolate* isolate,
 }
 
 FrameWrapper::~FrameWrapper() {
+  // No script may run now: waiting runs are dropped unsettled.
+  StopWatchingProcess();
+  pending_scripts_.clear();
   Destroyed();
   weak_factory_.InvalidateWeakPtrs();
   ResetChannel();
@@ -358,12 +361,15 @@ void FrameWrapper::FollowNewHost(content::RenderFrameHost* frame_host) {
   render_frame_disposed_ = false;
   ResetChannel();
   ConnectRendererChannel();
+  // The old host's runs go with it.
+  FailPendingScripts(names::kFrameGoneDuringScriptError);
 }
 
 void FrameWrapper::NoteRenderFrameGone() {
   render_frame_disposed_ = true;
   detached_ = true;
   ResetChannel();
+  FailPendingScripts(names::kFrameGoneDuringScriptError);
 }
 
 void FrameWrapper::Destroyed() {
@@ -376,6 +382,7 @@ void FrameWrapper::Destroyed() {
   detached_ = true;
   ResetChannel();
   pin_.Reset();
+  FailPendingScripts(names::kFrameGoneDuringScriptError);
 }
 
 void FrameWrapper::EmitDomReady() {
@@ -466,35 +473,91 @@ v8::Local<v8::Value> FrameWrapper::RunScriptInWindow(
     (void)promise.RejectWithErrorText(names::kFrameDisposedError).IsJust();
     return result;
   }
+  // Kept here rather than in the callback: a renderer that ends never
+  // answers, and its runs reject then.
+  const uint32_t id = ++last_script_;
+  pending_scripts_.emplace(id, std::move(promise));
+  WatchProcess(host->GetProcess());
   host->ExecuteJavaScriptInWorld(
       script, /*world_id=*/0, user_gesture, /*wait_for_promise=*/true,
       /*honor_js_content_settings=*/true,
-      base::BindOnce(
-          [](PendingPromise promise,
-             content::JavaScriptExecutionResultType kind, base::Value value) {
-            v8::Isolate* isolate = promise.isolate();
-            v8::HandleScope handle_scope(isolate);
-            PromiseResolutionScope scope(promise);
-            if (kind ==
-                content::JavaScriptExecutionResultType::kErrorException) {
-              RejectWithReportedError(promise, scope.context(), value);
-              return;
-            }
-            v8::Local<v8::Value> converted =
-                ConvertBaseValueToV8(isolate, value);
-            if (converted.IsEmpty()) {
-              converted = v8::Undefined(isolate);
-            }
-            if (kind == content::JavaScriptExecutionResultType::kSuccess) {
-              (void)promise.ResolverHandle()
-                  ->Resolve(scope.context(), converted)
-                  .IsJust();
-              return;
-            }
-            (void)promise.Reject(converted).IsJust();
-          },
-          std::move(promise)));
+      base::BindOnce(&FrameWrapper::OnScriptRun, weak_factory_.GetWeakPtr(),
+                     id));
   return result;
+}
+
+void FrameWrapper::OnScriptRun(uint32_t id,
+                               content::JavaScriptExecutionResultType kind,
+                               base::Value value) {
+  auto found = pending_scripts_.find(id);
+  if (found == pending_scripts_.end()) {
+    return;
+  }
+  PendingPromise promise = std::move(found->second);
+  pending_scripts_.erase(found);
+  if (pending_scripts_.empty()) {
+    StopWatchingProcess();
+  }
+  v8::Isolate* isolate = promise.isolate();
+  v8::HandleScope handle_scope(isolate);
+  PromiseResolutionScope scope(promise);
+  if (kind == content::JavaScriptExecutionResultType::kErrorException) {
+    RejectWithReportedError(promise, scope.context(), value);
+    return;
+  }
+  v8::Local<v8::Value> converted = ConvertBaseValueToV8(isolate, value);
+  if (converted.IsEmpty()) {
+    converted = v8::Undefined(isolate);
+  }
+  if (kind == content::JavaScriptExecutionResultType::kSuccess) {
+    (void)promise.ResolverHandle()
+        ->Resolve(scope.context(), converted)
+        .IsJust();
+    return;
+  }
+  (void)promise.Reject(converted).IsJust();
+}
+
+void FrameWrapper::FailPendingScripts(const char* text) {
+  StopWatchingProcess();
+  // Reactions run as each settles and may run more scripts: those wait on
+  // their own.
+  std::map<uint32_t, PendingPromise> failed = std::move(pending_scripts_);
+  pending_scripts_.clear();
+  for (auto& [id, promise] : failed) {
+    (void)promise.RejectWithErrorText(text).IsJust();
+  }
+}
+
+void FrameWrapper::WatchProcess(content::RenderProcessHost* process) {
+  if (process == watched_process_) {
+    return;
+  }
+  StopWatchingProcess();
+  watched_process_ = process;
+  watched_process_->AddObserver(this);
+}
+
+void FrameWrapper::StopWatchingProcess() {
+  if (watched_process_) {
+    watched_process_->RemoveObserver(this);
+    watched_process_ = nullptr;
+  }
+}
+
+void FrameWrapper::RenderProcessExited(
+    content::RenderProcessHost* /*host*/,
+    const content::ChildProcessTerminationInfo& /*info*/) {
+  FailPendingScripts(names::kProcessEndedDuringScriptError);
+}
+
+void FrameWrapper::RenderProcessHostDestroyed(
+    content::RenderProcessHost* host) {
+  if (host == watched_process_) {
+    host->RemoveObserver(this);
+    watched_process_ = nullptr;
+  }
+  FailPendingScripts(names::kProcessEndedDuringScriptError);
 }
 
 v8::Local<v8::Value> FrameWrapper::CollectRendererScriptStack(
@@ -551,10 +614,15 @@ void FrameWrapper::SendMessage(v8::Isolate* isolate,
   blink::CloneableMessage message;
   bool serialized = false;
   {
-    // The serialiser's own error gives way to the module's.
+    // The serialiser's error for a value without a clone gives way to the
+    // module's; a getter's own error, or one of depth or size, reaches the
+    // caller as it is.
     v8::TryCatch try_catch(isolate);
     serialized = ConvertV8ToCloneableMessage(isolate, value, &message);
-    if (!serialized && try_catch.HasTerminated()) {
+    if (!serialized &&
+        (try_catch.HasTerminated() ||
+         (try_catch.HasCaught() &&
+          !IsCouldNotCloneError(isolate, try_catch.Exception())))) {
       try_catch.ReThrow();
       return;
     }

@@ -8,6 +8,7 @@
 #include <v8-persistent-handle.h>
 #include <v8-promise.h>
 
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,10 +19,13 @@
 #include "platform/base/unguessable_token.h"
 #include "platform/blink/public/common/messaging/cloneable_message.h"
 #include "platform/content/public/browser/render_frame_host.h"
+#include "platform/content/public/browser/render_process_host.h"
+#include "platform/content/public/browser/render_process_host_observer.h"
 #include "platform/gin/wrapper_info.h"
 #include "platform/mojo/bindings/pending.h"
 #include "platform/mojo/bindings/remote.h"
 #include "src/bridge/exit_cleanup_registrant.h"
+#include "src/bridge/pending_promise.h"
 #include "src/bridge/wrapped_object_base.h"
 #include "src/common/mojom/main_to_renderer_ipc.h"
 
@@ -31,8 +35,6 @@ class Arguments;
 
 namespace vireo {
 
-class PendingPromise;
-
 // The main-side script object of one frame-tree node: it follows its node
 // from host to host (a cross-process navigation keeps the object), and is
 // found again by the node's id or by its current host's global token. Made
@@ -40,7 +42,9 @@ class PendingPromise;
 // the node exists (objects still held when the script environment ends go
 // with it). Has its own message pipe to its renderer frame. Lives on the UI
 // thread.
-class FrameWrapper : public WrappedObjectBase, public ExitCleanupRegistrant {
+class FrameWrapper : public WrappedObjectBase,
+                     public ExitCleanupRegistrant,
+                     public content::RenderProcessHostObserver {
  public:
   static gin::WrapperInfo kWrapperInfo;
 
@@ -112,6 +116,22 @@ class FrameWrapper : public WrappedObjectBase, public ExitCleanupRegistrant {
   void OnRendererChannelLost();
   void ResetChannel();
 
+  // content::RenderProcessHostObserver, while scripts run:
+  void RenderProcessExited(
+      content::RenderProcessHost* host,
+      const content::ChildProcessTerminationInfo& info) override;
+  void RenderProcessHostDestroyed(content::RenderProcessHost* host) override;
+
+  // The renderer's answer to script run `id`.
+  void OnScriptRun(uint32_t id,
+                   content::JavaScriptExecutionResultType kind,
+                   base::Value value);
+  // Every script run still waiting rejects with an Error of `text`: no
+  // answer will come.
+  void FailPendingScripts(const char* text);
+  void WatchProcess(content::RenderProcessHost* process);
+  void StopWatchingProcess();
+
   // Script members.
   // Promises; undefined after a thrown argument error.
   v8::Local<v8::Value> RunScriptInWindow(gin::Arguments* args,
@@ -155,6 +175,12 @@ class FrameWrapper : public WrappedObjectBase, public ExitCleanupRegistrant {
   content::GlobalRenderFrameHostToken token_;
   bool render_frame_disposed_ = false;
   bool detached_ = false;
+  // Script runs waiting for their renderer's answer, by number.
+  std::map<uint32_t, PendingPromise> pending_scripts_;
+  uint32_t last_script_ = 0;
+  // The process the waiting runs wait on; observed while there are any,
+  // null once it has gone.
+  content::RenderProcessHost* watched_process_ = nullptr;
   base::WeakPtrFactory<FrameWrapper> weak_factory_{this};
 };
 

@@ -17,6 +17,9 @@ inline constexpr char kHeapSnapshotFailed[] = "Failed to take heap snapshot";
 // could not be written.
 inline constexpr char kFrontEndFileWriteError[] =
     "Could not write the developer-tools file ";
+// A heap snapshot whose renderer ended before it answered.
+inline constexpr char kHeapSnapshotRendererGone[] =
+    "The renderer process ended before the heap snapshot was written";
 // Before the status of a PDF that was not printed.
 inline constexpr char kPdfFailedPrefix[] = "Failed to generate PDF: ";
 // Print's answer when the contents went away before printing began.

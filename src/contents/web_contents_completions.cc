@@ -96,6 +96,67 @@ void OnHeapSnapshotWritten(
                               file->ErrorText());
 }
 
+namespace {
+
+// One heap snapshot the renderer was asked for; owns itself until it has
+// settled, with the answer or with the renderer's end.
+class HeapSnapshotRequest {
+ public:
+  HeapSnapshotRequest(mojo::AssociatedInterfaceChannel* channel,
+                      std::unique_ptr<FileReplacement> file,
+                      PendingPromise promise)
+      : file_(std::move(file)), promise_(std::move(promise)) {
+    channel->GetInterface(remote_.BindNewPipeAndPassReceiver());
+    remote_.set_disconnect_handler(base::BindOnce(
+        &HeapSnapshotRequest::OnRendererGone, weak_factory_.GetWeakPtr()));
+  }
+
+  void Start() {
+    // Bound weakly: the end of the renderer drops the answer's callback
+    // inside the remote's own notice, where the remote may not go.
+    base::File written = std::move(file_->file());
+    remote_->WriteHeapSnapshot(std::move(written),
+                               base::BindOnce(&HeapSnapshotRequest::OnWritten,
+                                              weak_factory_.GetWeakPtr()));
+  }
+
+ private:
+  void OnWritten(bool success, int32_t os_error) {
+    OnHeapSnapshotWritten(nullptr, std::move(file_), std::move(promise_),
+                          success, os_error);
+    Finish();
+  }
+  void OnRendererGone() {
+    (void)promise_.RejectWithErrorText(names::kHeapSnapshotRendererGone)
+        .IsJust();
+    Finish();
+  }
+  // Goes in a later task, outside the remote's notices.
+  void Finish() {
+    weak_factory_.InvalidateWeakPtrs();
+    base::SequencedTaskRunner::GetCurrentDefault()->PostTask(
+        FROM_HERE,
+        base::BindOnce([](HeapSnapshotRequest* request) { delete request; },
+                       this));
+  }
+
+  mojo::Remote<mojom::MainToRendererIpc> remote_;
+  // The snapshot's temporary file; its end removes it when never moved.
+  std::unique_ptr<FileReplacement> file_;
+  PendingPromise promise_;
+  base::WeakPtrFactory<HeapSnapshotRequest> weak_factory_{this};
+};
+
+}  // namespace
+
+void RequestHeapSnapshot(mojo::AssociatedInterfaceChannel* channel,
+                         std::unique_ptr<FileReplacement> file,
+                         PendingPromise promise) {
+  auto* request =
+      new HeapSnapshotRequest(channel, std::move(file), std::move(promise));
+  request->Start();
+}
+
 void OnPdfPrinted(PendingPromise promise, int32_t status, std::string data) {
   if (status != 0) {
     promise.RejectWithErrorText(names::kPdfFailedPrefix +

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/base/files/file.h"
 #include "platform/base/files/file_path.h"
 #include "platform/base/functional/callback.h"
 #include "platform/base/functional/callback_helpers.h"
@@ -16,6 +17,7 @@
 #include "platform/base/memory/weak_ptr.h"
 #include "platform/base/task/sequenced_task_runner.h"
 #include "platform/base/task/task_runner.h"
+#include "platform/mojo/bindings/associated.h"
 #include "platform/mojo/bindings/remote.h"
 #include "platform/skia/sk_bitmap.h"
 #include "platform/ui/gfx/geometry/rect.h"
@@ -48,6 +50,14 @@ void OnHeapSnapshotWritten(
     PendingPromise promise,
     bool success,
     int32_t os_error);
+
+// Asks the page's renderer, over `channel`, to write a heap snapshot into
+// `file`, and settles `promise` once: as `OnHeapSnapshotWritten` does with
+// the answer, or rejecting with an Error naming the renderer's end when the
+// renderer goes first.
+void RequestHeapSnapshot(mojo::AssociatedInterfaceChannel* channel,
+                         std::unique_ptr<FileReplacement> file,
+                         PendingPromise promise);
 
 // A PDF was printed: status 0 resolves with a Node buffer holding a copy of
 // `data`; any other status rejects with the fixed prefix and the status.

@@ -272,14 +272,7 @@ v8::Local<v8::Value> WebContentsWrapper::TakeHeapSnapshot(v8::Isolate* isolate,
     OnHeapSnapshotWritten(nullptr, nullptr, std::move(promise), false, 0);
     return handle;
   }
-  auto remote = std::make_unique<mojo::Remote<mojom::MainToRendererIpc>>();
-  channel->GetInterface(remote->BindNewPipeAndPassReceiver());
-  mojom::MainToRendererIpc* page = remote->get();
-  base::File written = std::move(file->file());
-  page->WriteHeapSnapshot(
-      std::move(written),
-      base::BindOnce(&OnHeapSnapshotWritten, std::move(remote), std::move(file),
-                     std::move(promise)));
+  RequestHeapSnapshot(channel, std::move(file), std::move(promise));
   return handle;
 }
 

@@ -29,6 +29,12 @@ namespace {
 // A test's bound of unread bytes; 0: the launcher's own.
 size_t g_max_unread_bytes_for_testing = 0;
 
+#if defined(VIREO_TESTING)
+// A test's lower bound on frames read on both ends of new children's
+// links; 0: the links' own.
+uint32_t g_max_frame_bytes_for_testing = 0;
+#endif
+
 size_t MaxUnreadBytesFromChild() {
   return g_max_unread_bytes_for_testing
              ? g_max_unread_bytes_for_testing
@@ -132,6 +138,13 @@ std::unique_ptr<ChildProcessLauncher> ChildProcessLauncher::Launch(
   }
   command_line.AppendSwitchASCII(switches::kMojoPlatformChannelHandle,
                                  std::to_string(kChildChannelFd));
+#if defined(VIREO_TESTING)
+  if (g_max_frame_bytes_for_testing) {
+    command_line.AppendSwitchASCII(
+        switches::kMaxFrameBytesForTesting,
+        std::to_string(g_max_frame_bytes_for_testing));
+  }
+#endif
 
   int fds[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) {
@@ -188,18 +201,14 @@ std::unique_ptr<ChildProcessLauncher> ChildProcessLauncher::Launch(
   launcher->channel_ = launcher->connection_.Connect(
       std::move(browser_end), mojo::IsolatedConnection::Side::kInviter);
   // A child that sends faster than the browser handles its messages is
-  // ended rather than let grow the browser's memory.
-  launcher->connection_.SetUnreadLimit(
-      MaxUnreadBytesFromChild(),
-      base::BindOnce(
-          [](scoped_refptr<base::SingleThreadTaskRunner> runner,
-             base::WeakPtr<ChildProcessLauncher> weak) {
-            runner->PostTask(
-                FROM_HERE,
-                base::BindOnce(&ChildProcessLauncher::Terminate, weak));
-          },
-          base::SingleThreadTaskRunner::GetCurrentDefault(),
-          launcher->weak_factory_.GetWeakPtr()));
+  // ended rather than let grow the browser's memory; so is one that sends
+  // what the browser refuses. Killed at once, on the reading thread, so
+  // that the child never sees its channel end and exits as if asked to.
+  launcher->connection_.SetUnreadLimit(MaxUnreadBytesFromChild(),
+                                       base::OnceClosure());
+  launcher->connection_.SetRefusalHandler(base::BindOnce(
+      [](base::Process child) { child.Terminate(0, /*wait=*/false); },
+      launcher->DuplicateProcess()));
   // Joined by the destructor, so it may use the launcher's lock.
   ChildProcessLauncher* raw = launcher.get();
   launcher->reaper_ = std::thread(
@@ -256,6 +265,12 @@ base::Process ChildProcessLauncher::DuplicateProcess() const {
 // static
 void ChildProcessLauncher::SetMaxUnreadBytesForTesting(size_t bytes) {
   g_max_unread_bytes_for_testing = bytes;
+}
+
+// static
+void ChildProcessLauncher::SetMaxFrameBytesForTesting(uint32_t bytes) {
+  g_max_frame_bytes_for_testing = bytes;
+  mojo::IsolatedConnection::SetMaxFrameBytesForTesting(bytes);
 }
 #endif
 

@@ -1,9 +1,11 @@
 #include "platform/content/public/child/child_thread.h"
 
+#include <atomic>
 #include <charconv>
 #include <string>
 
 #include "platform/base/command_line.h"
+#include "platform/base/functional/bind.h"
 #include "platform/base/logging.h"
 #include "platform/base/run_loop.h"
 #include "platform/base/task/single_thread_task_executor.h"
@@ -16,6 +18,24 @@ namespace {
 ChildThread* g_child_thread = nullptr;
 
 constexpr int kNoChannelExitCode = 1;
+// The child refused what the browser sent and cut the channel: it ends
+// abnormally, so the browser reports the child gone.
+constexpr int kRefusedChannelExitCode = 2;
+
+#if defined(VIREO_TESTING)
+void ApplyFrameLimitForTesting() {
+  std::string value =
+      base::CommandLine::ForCurrentProcess()->GetSwitchValueASCII(
+          switches::kMaxFrameBytesForTesting);
+  uint32_t bytes = 0;
+  auto [end, error] =
+      std::from_chars(value.data(), value.data() + value.size(), bytes);
+  if (!value.empty() && error == std::errc() &&
+      end == value.data() + value.size()) {
+    mojo::IsolatedConnection::SetMaxFrameBytesForTesting(bytes);
+  }
+}
+#endif
 
 }  // namespace
 
@@ -47,7 +67,15 @@ int RunChildMainLoop(base::OnceClosure started, base::OnceClosure stopping) {
     return kNoChannelExitCode;
   }
   base::SingleThreadTaskExecutor executor;
+#if defined(VIREO_TESTING)
+  ApplyFrameLimitForTesting();
+#endif
+  // Set on the reading thread before the channel sees its end; outlives
+  // the connection.
+  std::atomic<bool> refused{false};
   mojo::IsolatedConnection connection;
+  connection.SetRefusalHandler(base::BindOnce(
+      [](std::atomic<bool>* refused) { *refused = true; }, &refused));
   mojo::ScopedMessagePipeHandle pipe = connection.Connect(
       mojo::PlatformHandle(fd), mojo::IsolatedConnection::Side::kInvitee);
   base::RunLoop run_loop;
@@ -59,6 +87,10 @@ int RunChildMainLoop(base::OnceClosure started, base::OnceClosure stopping) {
     if (stopping) {
       std::move(stopping).Run();
     }
+  }
+  if (refused) {
+    LOG(ERROR) << "the browser sent what this child refused: ending";
+    return kRefusedChannelExitCode;
   }
   return 0;
 }

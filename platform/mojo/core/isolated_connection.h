@@ -2,6 +2,7 @@
 #define PLATFORM_MOJO_CORE_ISOLATED_CONNECTION_H_
 
 #include <cstddef>
+#include <cstdint>
 
 #include "platform/base/functional/callback.h"
 #include "platform/base/memory/scoped_refptr.h"
@@ -42,8 +43,24 @@ class IsolatedConnection {
   // instead of growing this one's memory without bound.
   void SetUnreadLimit(size_t bytes, base::OnceClosure on_exceeded);
 
+  // Before or after `Connect`: `on_refused` runs when the connection ends
+  // because this side refused what the other process sent (bytes that do not
+  // parse, a frame over the message limit, the unread bound passed), on
+  // whichever thread was reading, before the bridged pipes see the end.
+  // The socket is shut down too, so a write of the other process's that
+  // waits for room here fails rather than waits for ever.
+  void SetRefusalHandler(base::OnceClosure on_refused);
+
+#if defined(VIREO_TESTING)
+  // Connections made from now on refuse frames from the other process over
+  // `bytes` (0 restores `kMaxMessagePayloadBytes` and its headers); what
+  // they write keeps the limit.
+  static void SetMaxFrameBytesForTesting(uint32_t bytes);
+#endif
+
  private:
   scoped_refptr<core::ProcessLink> link_;
+  base::OnceClosure on_refused_;  // Until `Connect`.
 };
 
 }  // namespace mojo

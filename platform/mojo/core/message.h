@@ -13,6 +13,11 @@
 
 namespace mojo {
 
+// The most payload one message may carry to another process. A process
+// link writes no larger message and ends the link when its peer sends one.
+// Room for 256 MiB of content and what goes with it.
+inline constexpr size_t kMaxMessagePayloadBytes = size_t{257} << 20;
+
 // Message flags.
 inline constexpr uint32_t kMessageExpectsResponse = 1;
 inline constexpr uint32_t kMessageIsResponse = 2;

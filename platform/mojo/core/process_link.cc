@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <utility>
@@ -26,8 +27,7 @@ constexpr uint32_t kFramePortClosed = 2;
 
 // Frame: kind, port, body size, descriptor count; then the body.
 constexpr size_t kFrameHeaderSize = 16;
-// The most a peer may send in one frame, and descriptors with one message.
-constexpr uint32_t kMaxFrameBody = 256u << 20;
+// The most descriptors with one message.
 constexpr size_t kMaxDescriptors = 128;
 
 // Message body: interface id, name, flags, trace nonce, request id, payload
@@ -35,6 +35,16 @@ constexpr size_t kMaxDescriptors = 128;
 // the payload.
 constexpr size_t kMessageHeaderSize = 32;
 constexpr size_t kHandleRecordSize = 16;
+// The most a peer may send in one frame: the largest message with all its
+// handle records.
+constexpr uint32_t kMaxFrameBody = kMaxMessagePayloadBytes +
+                                   kMessageHeaderSize +
+                                   kHandleRecordSize * kMaxDescriptors;
+static_assert(kMaxMessagePayloadBytes + kMessageHeaderSize +
+                  kHandleRecordSize * kMaxDescriptors <=
+              UINT32_MAX);
+// A test's lower bound on frames read from peers; 0: `kMaxFrameBody`.
+std::atomic<uint32_t> g_max_read_frame_body_for_testing{0};
 constexpr uint32_t kInvalidSlot = 0xFFFFFFFF;
 constexpr int kSocketBufferSize = 4 << 20;
 constexpr size_t kReadChunk = 256 << 10;
@@ -109,6 +119,9 @@ bool SendAll(int fd, std::vector<iovec> pieces, const std::vector<int>& fds) {
 ProcessLink::ProcessLink(PlatformHandle socket, bool inviter)
     : socket_(std::move(socket)),
       inviter_(inviter),
+      max_read_frame_body_(g_max_read_frame_body_for_testing.load()
+                               ? g_max_read_frame_body_for_testing.load()
+                               : kMaxFrameBody),
       next_port_(inviter ? 1 : 2),
       wanted_(kReadChunk),
       control_(CMSG_SPACE(sizeof(int) * kMaxDescriptors)) {
@@ -253,6 +266,13 @@ bool ProcessLink::SerializeMessage(
     return false;
   }
   const std::vector<uint8_t>& payload = message.payload();
+  // The peer would refuse it and end the link.
+  if (payload.size() > kMaxMessagePayloadBytes) {
+    LOG(ERROR) << "message of " << payload.size()
+               << " bytes dropped: over the limit of "
+               << kMaxMessagePayloadBytes << " bytes between processes";
+    return false;
+  }
   size_t records = kMessageHeaderSize + kHandleRecordSize * handles.size();
   body->resize(records);
   Put<uint32_t>(body, 0, message.interface_id());
@@ -397,7 +417,7 @@ bool ProcessLink::ReadLocked() {
   }
   if (header.msg_flags & MSG_CTRUNC) {
     LOG(ERROR) << "peer process sent too many descriptors";
-    return EndReadLocked();
+    return FailReadLocked();
   }
   if (large_) {
     large_->filled += static_cast<size_t>(got);
@@ -421,17 +441,22 @@ bool ProcessLink::ReadLocked() {
 }
 
 bool ProcessLink::FailReadLocked() {
-  if (!over_unread_limit_) {
-    LOG(ERROR) << "peer process broke the framing";
-    return EndReadLocked();
-  }
-  LOG(ERROR) << "peer process left more than " << unread_limit_
-             << " bytes of its messages unread here: cut off as misbehaving";
   // Told before the pipes see the end, so whoever hears of the end can
   // also know why.
-  if (on_unread_limit_) {
-    std::move(on_unread_limit_).Run();
+  if (over_unread_limit_) {
+    LOG(ERROR) << "peer process left more than " << unread_limit_
+               << " bytes of its messages unread here: cut off as misbehaving";
+    if (on_unread_limit_) {
+      std::move(on_unread_limit_).Run();
+    }
+  } else {
+    LOG(ERROR) << "peer process broke the framing or sent a frame over "
+               << max_read_frame_body_ << " bytes: cut off";
   }
+  if (on_refused_) {
+    std::move(on_refused_).Run();
+  }
+  // Also ends a write of the peer's that waits for room here.
   shutdown(socket_.fd(), SHUT_RDWR);
   EndReadLocked();
   return false;
@@ -443,6 +468,18 @@ void ProcessLink::SetUnreadLimit(size_t bytes, base::OnceClosure on_exceeded) {
   on_unread_limit_ = std::move(on_exceeded);
 }
 
+void ProcessLink::SetRefusalHandler(base::OnceClosure on_refused) {
+  std::lock_guard<std::mutex> guard(read_lock_);
+  on_refused_ = std::move(on_refused);
+}
+
+#if defined(VIREO_TESTING)
+// static
+void ProcessLink::SetMaxReadFrameBodyForTesting(uint32_t bytes) {
+  g_max_read_frame_body_for_testing = bytes;
+}
+#endif
+
 bool ProcessLink::ParseLocked() {
   // A message at least this large has its payload read in place.
   constexpr size_t kInPlacePayload = 64 << 10;
@@ -450,7 +487,7 @@ bool ProcessLink::ParseLocked() {
   while (filled_ - start_ >= kFrameHeaderSize) {
     uint32_t fields[4];
     std::memcpy(fields, read_buffer_.data() + start_, sizeof(fields));
-    if (fields[2] > kMaxFrameBody || fields[3] > kMaxDescriptors) {
+    if (fields[2] > max_read_frame_body_ || fields[3] > kMaxDescriptors) {
       return false;
     }
     size_t frame = kFrameHeaderSize + fields[2];
@@ -678,11 +715,29 @@ void IsolatedConnection::SetUnreadLimit(size_t bytes,
   link_->SetUnreadLimit(bytes, std::move(on_exceeded));
 }
 
+void IsolatedConnection::SetRefusalHandler(base::OnceClosure on_refused) {
+  if (!link_) {
+    on_refused_ = std::move(on_refused);
+    return;
+  }
+  link_->SetRefusalHandler(std::move(on_refused));
+}
+
+#if defined(VIREO_TESTING)
+// static
+void IsolatedConnection::SetMaxFrameBytesForTesting(uint32_t bytes) {
+  core::ProcessLink::SetMaxReadFrameBodyForTesting(bytes);
+}
+#endif
+
 ScopedMessagePipeHandle IsolatedConnection::Connect(PlatformHandle socket,
                                                     Side side) {
   CHECK(!link_) << "one connection per object";
   bool inviter = side == Side::kInviter;
   link_ = base::MakeRefCounted<core::ProcessLink>(std::move(socket), inviter);
+  if (on_refused_) {
+    link_->SetRefusalHandler(std::move(on_refused_));
+  }
   MessagePipe pipe;
   // Port 0 is the first pipe on both sides.
   if (inviter) {

@@ -42,6 +42,14 @@ class ProcessLink : public base::RefCountedThreadSafe<ProcessLink> {
   // `on_exceeded` runs, on the thread that read the socket.
   void SetUnreadLimit(size_t bytes, base::OnceClosure on_exceeded);
   static constexpr size_t kNoUnreadLimit = SIZE_MAX;
+  // `on_refused` runs when the link ends because it refused what the peer
+  // sent, on the thread that read the socket.
+  void SetRefusalHandler(base::OnceClosure on_refused);
+#if defined(VIREO_TESTING)
+  // Links made from now on refuse frames of the peer's over `bytes`; 0
+  // restores the limit. Writes keep the limit.
+  static void SetMaxReadFrameBodyForTesting(uint32_t bytes);
+#endif
 
  private:
   friend class base::RefCountedThreadSafe<ProcessLink>;
@@ -111,6 +119,7 @@ class ProcessLink : public base::RefCountedThreadSafe<ProcessLink> {
 
   PlatformHandle socket_;
   const bool inviter_;
+  const uint32_t max_read_frame_body_;
   std::mutex send_lock_;   // Guards writes to the socket.
   std::mutex ports_lock_;  // Guards `ports_`, `next_port_`, `shut_down_`.
   std::map<uint32_t, scoped_refptr<Port>> ports_;
@@ -143,6 +152,7 @@ class ProcessLink : public base::RefCountedThreadSafe<ProcessLink> {
   size_t unread_limit_ = kNoUnreadLimit;
   base::OnceClosure on_unread_limit_;
   bool over_unread_limit_ = false;
+  base::OnceClosure on_refused_;  // Guarded by `read_lock_`.
   const scoped_refptr<UnreadBytes> unread_ =
       base::MakeRefCounted<UnreadBytes>();
 };

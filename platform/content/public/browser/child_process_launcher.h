@@ -91,6 +91,9 @@ class ChildProcessLauncher {
   // Children launched from now on are held to `bytes` instead; 0 restores
   // the bound.
   static void SetMaxUnreadBytesForTesting(size_t bytes);
+  // Children launched from now on, and the browser's ends of their links,
+  // refuse frames over `bytes` from each other; 0 restores the limit.
+  static void SetMaxFrameBytesForTesting(uint32_t bytes);
 #endif
 
   // The browser's end of the child's first pipe; once.

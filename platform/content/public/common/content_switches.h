@@ -39,6 +39,11 @@ inline constexpr char kZygoteProcess[] = "zygote";
 // The descriptor number of a child's end of its socket to the browser.
 inline constexpr char kMojoPlatformChannelHandle[] =
     "mojo-platform-channel-handle";
+#if defined(VIREO_TESTING)
+// A test's lower bound on the frames a child takes from the browser.
+inline constexpr char kMaxFrameBytesForTesting[] =
+    "max-frame-bytes-for-testing";
+#endif
 // Verbose logging: the level, and levels per source file.
 inline constexpr char kV[] = "v";
 inline constexpr char kVModule[] = "vmodule";

@@ -18,6 +18,7 @@
 #include "platform/base/time/time.h"
 #include "platform/content/public/browser/browser_accessibility_state.h"
 #include "platform/content/public/browser/browser_child_process_observer.h"
+#include "platform/content/public/browser/child_process_launcher.h"
 #include "platform/content/public/browser/gpu_data_manager.h"
 #include "platform/content/public/browser/tracing_controller.h"
 #include "platform/mojo/bindings/receiver_set.h"
@@ -368,6 +369,13 @@ v8::Local<v8::Value> ReadPipeHolder(v8::Isolate* isolate,
   return BlobPipeHolder::ReadWhole(holder, isolate);
 }
 
+// Children launched from now on and the browser refuse each other's
+// frames over `bytes`; 0 restores the limit.
+void SetMaxFrameBytesForNewChildren(double bytes) {
+  content::ChildProcessLauncher::SetMaxFrameBytesForTesting(
+      static_cast<uint32_t>(bytes));
+}
+
 void FillTestControls(v8::Isolate* isolate,
                       v8::Local<v8::Context> /*context*/,
                       v8::Local<v8::Object> exports) {
@@ -404,6 +412,8 @@ void FillTestControls(v8::Isolate* isolate,
   SetExportMethod(isolate, exports, "readPipeHolder", &ReadPipeHolder);
   SetExportMethod(isolate, exports, "setPlatformAccessibilityMode",
                   &SetPlatformAccessibilityMode);
+  SetExportMethod(isolate, exports, "setMaxFrameBytesForNewChildren",
+                  &SetMaxFrameBytesForNewChildren);
   AddCertificateQuestionControls(isolate, exports);
 }
 

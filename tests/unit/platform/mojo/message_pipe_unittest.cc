@@ -456,6 +456,9 @@ TEST(IsolatedConnectionBrokenPeerTest, GarbageEndsTheConnection) {
   };
   const Case cases[] = {
       {"a body far over the limit", {1, 0, 0xFFFFFFF0u, 0}},
+      {"a body one byte over the largest message and its handles",
+       {1, 0,
+        static_cast<uint32_t>(kMaxMessagePayloadBytes + 32 + 16 * 128 + 1), 0}},
       {"a large message whose payload size disagrees with its frame",
        {1, 0, 1 << 20, 0, 0, 7, 0, 0, 0, 0, 12, 0}},
       {"a message whose handle records overrun it",
@@ -468,7 +471,10 @@ TEST(IsolatedConnectionBrokenPeerTest, GarbageEndsTheConnection) {
     SCOPED_TRACE(test_case.name);
     int fds[2];
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
+    std::atomic<int> refusals{0};
     IsolatedConnection connection;
+    connection.SetRefusalHandler(
+        base::BindOnce([](std::atomic<int>* count) { ++*count; }, &refusals));
     ScopedMessagePipeHandle end = connection.Connect(
         PlatformHandle(fds[0]), IsolatedConnection::Side::kInviter);
     size_t size = test_case.words.size() * sizeof(uint32_t);
@@ -479,6 +485,11 @@ TEST(IsolatedConnectionBrokenPeerTest, GarbageEndsTheConnection) {
         end.side(),
         [](const Message&) { return core::PipeCore::WaitVerdict::kTake; },
         &unused));
+    EXPECT_EQ(refusals.load(), 1);
+    // Shut down, so that a peer writing the rest of a refused frame fails
+    // rather than waits for room for ever.
+    char byte = 0;
+    EXPECT_EQ(recv(fds[1], &byte, 1, MSG_DONTWAIT), 0);
     close(fds[1]);
   }
 }

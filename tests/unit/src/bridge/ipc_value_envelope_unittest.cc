@@ -205,6 +205,40 @@ TEST_F(IpcValueEnvelopeTest, UncloneableValueThrowsAndLeavesMessageUnchanged) {
             isolate(),
             catcher.Exception()->ToString(env_.context()).ToLocalChecked()),
         std::string("Error: ") + kCouldNotCloneMessage);
+    EXPECT_TRUE(IsCouldNotCloneError(isolate(), catcher.Exception()));
+    EXPECT_EQ(message.owned_encoded_message, (std::vector<uint8_t>{1, 2, 3}));
+  }
+}
+
+TEST_F(IpcValueEnvelopeTest, FailuresOfDepthSizeAndGettersKeepTheirReason) {
+  const std::string too_large =
+      std::string("RangeError: ") + kMessageTooLargeMessage;
+  struct Case {
+    const char* source;
+    std::string thrown;
+  } cases[] = {
+      {"({get a() { throw new TypeError('mine'); }})", "TypeError: mine"},
+      {"({get a() { throw 7; }})", "7"},
+      {"(() => { let v = {}; for (let i = 0; i < 100000; ++i) v = {v};"
+       " return v; })()",
+       std::string("RangeError: ") + kTooDeepToCloneMessage},
+      // Refused before the clone takes the memory: the array's pages are
+      // never touched.
+      {"new Uint8Array(256 * 1024 * 1024 + 1)", too_large},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    v8::Local<v8::Value> value = env_.RunScript(c.source);
+    blink::CloneableMessage message = MessageOf({1, 2, 3});
+    v8::TryCatch catcher(isolate());
+    EXPECT_FALSE(SerializeForIpc(isolate(), value, &message));
+    ASSERT_TRUE(catcher.HasCaught());
+    EXPECT_EQ(
+        gin::V8ToString(
+            isolate(),
+            catcher.Exception()->ToString(env_.context()).ToLocalChecked()),
+        c.thrown);
+    EXPECT_FALSE(IsCouldNotCloneError(isolate(), catcher.Exception()));
     EXPECT_EQ(message.owned_encoded_message, (std::vector<uint8_t>{1, 2, 3}));
   }
 }
