@@ -8,6 +8,8 @@
 const os = require('os');
 const path = require('path');
 const { app, ipc, WebPageWindow } = require('vireo');
+// Windows come and go between the checks, which decide when to quit.
+app.on('window-all-closed', () => {});
 
 const controls = process._linkedBinding('app_testing');
 const limit = 256 * 1024 * 1024;
