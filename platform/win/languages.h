@@ -31,7 +31,6 @@ BOOL GetThreadPreferredUILanguages(DWORD flags,
 
 // How long the caret stays on, and then off, in milliseconds; 530 unless a
 // test sets it. INFINITE (0xFFFFFFFF) when the caret does not blink.
-inline constexpr UINT INFINITE = 0xFFFFFFFF;
 UINT GetCaretBlinkTime();
 
 namespace win {

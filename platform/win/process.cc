@@ -16,6 +16,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/win/event.h"
+
 namespace {
 
 // Descriptor 0 would read as a null handle.
@@ -177,6 +179,7 @@ BOOL CloseHandle(HANDLE handle) {
   if (fd < 0) {
     return FALSE;
   }
+  win::internal::ForgetEvent(fd);
   return close(fd) == 0 ? TRUE : FALSE;
 }
 

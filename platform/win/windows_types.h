@@ -46,6 +46,8 @@ using HWND = HWND__*;
 
 // In WCHARs, terminator included.
 inline constexpr size_t MAX_PATH = 260;
+// A wait or blink time without end.
+inline constexpr DWORD INFINITE = 0xFFFFFFFF;
 
 static_assert(sizeof(WCHAR) == 2);
 static_assert(sizeof(BOOL) == 4);

@@ -8,7 +8,7 @@ namespace vireo {
 
 int RelaunchHelperMain(const content::MainFunctionParams& /*params*/) {
   // The arguments as given: the engine's command line reorders them.
-  return RunRelauncher(ProcessArgvStore::GetUtf8());
+  return RunRelauncher(ProcessArgvStore::Get());
 }
 
 }  // namespace vireo

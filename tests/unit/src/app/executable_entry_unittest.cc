@@ -67,10 +67,21 @@ TEST_F(ExecutableEntryTest, StartWithoutApplicationEndsWithAnError) {
   EXPECT_EQ(trace.back(), "ProcessExiting");
 }
 
+// With logging on, so the relauncher's error line reaches the output.
+ChildOptions WithLogging() {
+  ChildOptions options;
+  options.env["VIREO_ENABLE_LOGGING"] = "1";
+  return options;
+}
+
 TEST_F(ExecutableEntryTest, RelauncherTypeRunsTheRelauncher) {
-  ChildResult result = Run({"--type=relauncher"});
+  ChildResult result = Run({"--type=relauncher"}, WithLogging());
   EXPECT_EQ(result.exit_code, 1);
-  EXPECT_NE(result.err.find("relaunching"), std::string::npos) << result.err;
+  // One line for a command line too short to hold a launch vector.
+  EXPECT_NE(result.err.find(
+                "] Not relaunching: the relauncher command line is bad.\n"),
+            std::string::npos)
+      << result.err;
   std::vector<std::string> trace = Trace();
   EXPECT_EQ(trace.at(trace.size() - 2), "RunProcess(relauncher)");
 }
@@ -89,7 +100,7 @@ TEST_F(ExecutableEntryTest, OtherTypesAreHandedBackToTheEngine) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
-    ChildResult result = Run({std::string("--type=") + c.type});
+    ChildResult result = Run({std::string("--type=") + c.type}, WithLogging());
     EXPECT_EQ(result.exit_code, c.exit_code) << result.err;
     EXPECT_EQ(result.err.find("relaunching"), std::string::npos);
     std::vector<std::string> trace = Trace();

@@ -1,12 +1,16 @@
 // The browser process from start to exit, through the real executable and
 // the applications under tests/apps.
 
+#include <errno.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -162,17 +166,47 @@ TEST_F(BrowserProcessTest, UnusableUserDataFolderMakesTheLockThrow) {
   }
 }
 
+// Waits, under a watchdog, until the process `pid` has ended; true when it
+// has (or was gone already).
+bool WaitForEnd(pid_t pid) {
+  int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+  if (pidfd < 0) {
+    return errno == ESRCH;
+  }
+  pollfd entry = {pidfd, POLLIN, 0};
+  bool ended = poll(&entry, 1, 30'000) == 1;
+  close(pidfd);
+  return ended;
+}
+
 TEST_F(BrowserProcessTest, RelaunchStartsTheApplicationAfterItExits) {
   // The relaunched instance keeps the output open, so this returns once it
   // has run too.
   test::ChildResult result = RunApp("relaunch");
   EXPECT_FALSE(result.timed_out);
   EXPECT_EQ(result.exit_code, 0) << result.err;
-  ASSERT_EQ(result.out.rfind("relaunch true\nrelaunched [\"relaunched\",\"", 0),
-            0u)
-      << result.out;
-  EXPECT_NE(result.out.find("\"] old-ended=true\n"), std::string::npos)
-      << result.out;
+  std::vector<std::string> lines;
+  std::istringstream out(result.out);
+  for (std::string line; std::getline(out, line);) {
+    lines.push_back(line);
+  }
+  ASSERT_EQ(lines.size(), 3u) << result.out;
+  EXPECT_EQ(lines[0], "relaunch true");
+  EXPECT_EQ(lines[1],
+            "relaunched [\"\",\"two words\",\"tab\\there\",\"say \\\"hi\\\"\","
+            "\"tail\\\\\",\"---\",\"--x=y\"] old-ended=true");
+  // Nothing stays behind: neither the new instance nor its relauncher.
+  pid_t pid = 0;
+  pid_t ppid = 0;
+  ASSERT_EQ(sscanf(lines[2].c_str(), "pids %d %d", &pid, &ppid), 2) << lines[2];
+  EXPECT_TRUE(WaitForEnd(pid));
+  std::error_code error;
+  std::filesystem::path parent_exe = std::filesystem::read_symlink(
+      "/proc/" + std::to_string(ppid) + "/exe", error);
+  if (!error &&
+      std::filesystem::equivalent(parent_exe, test::VireoExecutable(), error)) {
+    EXPECT_TRUE(WaitForEnd(ppid));
+  }
 }
 
 TEST_F(BrowserProcessTest, ExecutableUnderAnotherNameIsAPackagedBuild) {
