@@ -44,8 +44,16 @@ TEST_F(BrowserProcessTest, ApplicationsEndWithTheirExitCodes) {
     const char* out;
     const char* err;
   } cases[] = {
-      {"crash_reporter", 10}, {"content_tracing", 11}, {"auto_updater", 7},
-      {"jump_list", 14},      {"file_icon", 8},        {"blob_pipe", 9},
+      {"quit_when_ready", 0, "ready true quit-when-ready 0.1.0\n", ""},
+      {"exit_after_ready", 3, "", ""},
+      {"throw_in_first_turn", 1, "", "thrown in the first turn"},
+      {"quit_before_ready", 0, "quit asked\n", ""},
+      // The ready promise's reactions run when it resolves, before the
+      // ready event.
+      {"quit_events", 0,
+       "will-finish-launching before-quit ready:object before-quit will-quit "
+       "quit:0\n",
+       ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.app);
