@@ -14,6 +14,10 @@ PrototypeTemplateBuilder& PrototypeTemplateBuilder::SetValue(
     std::string_view name,
     v8::Local<v8::Data> value) {
   CHECK(!template_.IsEmpty());
+  if (value->IsFunctionTemplate()) {
+    // A method is no constructor: `new` on it throws a TypeError.
+    value.As<v8::FunctionTemplate>()->RemovePrototype();
+  }
   template_->Set(gin::StringToSymbol(isolate_, name), value);
   return *this;
 }
@@ -23,6 +27,10 @@ PrototypeTemplateBuilder& PrototypeTemplateBuilder::SetAccessor(
     v8::Local<v8::FunctionTemplate> getter,
     v8::Local<v8::FunctionTemplate> setter) {
   CHECK(!template_.IsEmpty());
+  getter->RemovePrototype();
+  if (!setter.IsEmpty()) {
+    setter->RemovePrototype();
+  }
   template_->SetAccessorProperty(gin::StringToSymbol(isolate_, name), getter,
                                  setter);
   return *this;

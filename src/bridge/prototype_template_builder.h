@@ -10,7 +10,9 @@
 namespace vireo {
 
 // Fills a class's prototype template with methods and accessors made by
-// `CreateMethodTemplate`. A stack object on the isolate's thread.
+// `CreateMethodTemplate`. Every function it sets refuses `new`, so the
+// templates it is handed must not have made functions yet. A stack object
+// on the isolate's thread.
 class PrototypeTemplateBuilder {
  public:
   PrototypeTemplateBuilder(v8::Isolate* isolate,

@@ -36,6 +36,7 @@
 #include "src/browser/app_browser_client_delegate.h"
 #include "src/browser/app_browser_context.h"
 #include "src/browser/app_browser_process.h"
+#include "src/browser/app_login_handler.h"
 #include "src/browser/app_notification_service.h"
 #include "src/browser/browser_names.h"
 #include "src/browser/font_family_defaults.h"
@@ -288,6 +289,23 @@ void AppBrowserClient::AllowCertificateError(
   delegate_->OnCertificateError(web_contents, cert_error, ssl_info, request_url,
                                 is_primary_main_frame_request,
                                 strict_enforcement, std::move(callback));
+}
+
+std::unique_ptr<content::LoginDelegate> AppBrowserClient::CreateLoginDelegate(
+    const net::AuthChallengeInfo& auth_info,
+    content::WebContents* web_contents,
+    content::BrowserContext* /*browser_context*/,
+    int process_id,
+    bool is_request_for_primary_main_frame,
+    bool is_request_for_navigation,
+    const GURL& url,
+    scoped_refptr<net::HttpResponseHeaders> response_headers,
+    bool first_auth_attempt,
+    content::LoginDelegate::LoginAuthRequiredCallback auth_required_callback) {
+  return std::make_unique<AppLoginHandler>(
+      auth_info, web_contents, is_request_for_primary_main_frame,
+      is_request_for_navigation, process_id, url, std::move(response_headers),
+      first_auth_attempt, std::move(auth_required_callback));
 }
 
 base::OnceClosure AppBrowserClient::SelectClientCertificate(

@@ -155,6 +155,18 @@ class AppBrowserClient : public content::ContentBrowserClient,
       content::CertificateErrorCallback callback) override;
   // No identities: goes on without a certificate, asking nobody. Else the
   // delegate decides; without one the load fails.
+  std::unique_ptr<content::LoginDelegate> CreateLoginDelegate(
+      const net::AuthChallengeInfo& auth_info,
+      content::WebContents* web_contents,
+      content::BrowserContext* browser_context,
+      int process_id,
+      bool is_request_for_primary_main_frame,
+      bool is_request_for_navigation,
+      const GURL& url,
+      scoped_refptr<net::HttpResponseHeaders> response_headers,
+      bool first_auth_attempt,
+      content::LoginDelegate::LoginAuthRequiredCallback auth_required_callback)
+      override;
   base::OnceClosure SelectClientCertificate(
       content::BrowserContext* browser_context,
       int process_id,

@@ -1,11 +1,13 @@
 #include "src/browser/app_browser_process.h"
 
 #include <optional>
+#include <string_view>
 #include <utility>
 
 #include "platform/base/check.h"
 #include "platform/base/command_line.h"
 #include "platform/base/files/file_path.h"
+#include "platform/base/logging.h"
 #include "platform/base/path_service.h"
 #include "platform/base/prefs/json_pref_store.h"
 #include "platform/base/prefs/pref_registry_simple.h"
@@ -18,7 +20,10 @@
 #include "platform/content/public/browser/child_process_security_policy.h"
 #include "platform/content/public/browser/network_service_instance.h"
 #include "platform/content/public/common/content_switches.h"
+#include "src/bridge/isolate_host.h"
+#include "src/bridge/node_helpers.h"
 #include "src/browser/browser_names.h"
+#include "src/common/crash_keys.h"
 #include "src/common/url_constants.h"
 
 namespace vireo {
@@ -26,15 +31,26 @@ namespace {
 
 AppBrowserProcess* g_app_browser_process = nullptr;
 
+// Scripts of the main process see a refused crash key as a process warning.
+void WarnOfCrashKey(std::string_view warning, std::string_view type) {
+  if (!GetMainIsolate()) {
+    LOG(WARNING) << warning;
+    return;
+  }
+  EmitProcessWarningInBrowser(warning, type);
+}
+
 }  // namespace
 
 AppBrowserProcess::AppBrowserProcess() {
   CHECK(!g_browser_process);
   g_browser_process = this;
   g_app_browser_process = this;
+  SetCrashKeyWarningSink(&WarnOfCrashKey);
 }
 
 AppBrowserProcess::~AppBrowserProcess() {
+  SetCrashKeyWarningSink(nullptr);
   // Unpublished first, so that nothing reaches members being destroyed.
   g_browser_process = nullptr;
   g_app_browser_process = nullptr;

@@ -7,6 +7,7 @@
 #include "platform/base/environment.h"
 #include "platform/base/logging.h"
 #include "platform/base/no_destructor.h"
+#include "platform/base/strings/string_number_conversions.h"
 #include "platform/content/public/common/content_switches.h"
 #include "platform/crashpad/crash_key.h"
 #include "src/common/build_flags.h"
@@ -25,6 +26,8 @@ std::deque<std::string>& DynamicKeyNames() {
   static base::NoDestructor<std::deque<std::string>> names;
   return *names;
 }
+
+CrashKeyWarningSink g_warning_sink = nullptr;
 
 bool IsKnownDynamicKey(std::string_view key) {
   for (const std::string& name : DynamicKeyNames()) {
@@ -53,16 +56,31 @@ void RecordPlatformCrashKey() {
 
 void PutCrashKeyValue(std::string_view key, std::string_view value) {
   if (key.size() >= kMaxCrashKeyNameLength) {
-    // TODO: a process warning on the main isolate once the crash-reporting
-    // module lands; a log line until then.
-    LOG(WARNING) << "Crash key name '" << key << "' is too long: names have "
-                 << "fewer than " << kMaxCrashKeyNameLength << " bytes";
+    const std::string warning = CrashKeyNameWarning(key);
+    if (g_warning_sink) {
+      g_warning_sink(warning, kCrashKeyWarningType);
+    } else {
+      LOG(WARNING) << warning;
+    }
     return;
   }
   if (!IsKnownDynamicKey(key)) {
     DynamicKeyNames().emplace_back(key);
   }
   crash_reporter::SetCrashKeyValue(key, value, kMaxCrashKeyValueLength);
+}
+
+void SetCrashKeyWarningSink(CrashKeyWarningSink sink) {
+  g_warning_sink = sink;
+}
+
+std::string CrashKeyNameWarning(std::string_view key) {
+  std::string warning = "Refusing crash key: '";
+  warning.append(key);
+  warning.append("': name must be < ");
+  warning.append(base::NumberToString(kMaxCrashKeyNameLength));
+  warning.append(" bytes; key ignored.");
+  return warning;
 }
 
 void ClearCrashKeyValue(std::string_view key) {

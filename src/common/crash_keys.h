@@ -35,6 +35,15 @@ inline constexpr size_t kMaxCrashKeyValueLength = 20320;
 
 // Sets a dynamic key; a name that is too long is reported and ignored.
 void PutCrashKeyValue(std::string_view key, std::string_view value);
+
+// Where a refused key name is reported: the browser installs its process
+// warning at start-up; without a sink, or with a null one, it is a log line.
+using CrashKeyWarningSink = void (*)(std::string_view warning,
+                                     std::string_view type);
+void SetCrashKeyWarningSink(CrashKeyWarningSink sink);
+// The warning's type and the message for `key`, which cites the limit.
+inline constexpr char kCrashKeyWarningType[] = "CrashKey";
+std::string CrashKeyNameWarning(std::string_view key);
 // Empties a dynamic key's value; its name stays known.
 void ClearCrashKeyValue(std::string_view key);
 // Adds every dynamic key that has a value to `values`, keeping entries

@@ -111,8 +111,10 @@ void WebContentsWrapper::FillPrototypeTemplate(
     v8::Local<v8::ObjectTemplate> prototype) {
   using W = WebContentsWrapper;
   const MethodBindingOptions options{true, names::kClassName};
-  prototype->Set(gin::StringToSymbol(isolate, kIsDestroyedMethodName),
-                 CreateMethodTemplate(isolate, &IsDestroyedEntry));
+  // Set ahead of the class's own entries, refusing `new` as they do.
+  PrototypeTemplateBuilder(isolate, prototype)
+      .SetValue(kIsDestroyedMethodName,
+                CreateMethodTemplate(isolate, &IsDestroyedEntry));
   auto method = [&](auto function) {
     return CreateMethodTemplate(isolate, function, options);
   };

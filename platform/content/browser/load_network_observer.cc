@@ -5,7 +5,9 @@
 #include <utility>
 
 #include "platform/base/functional/bind.h"
+#include "platform/base/location.h"
 #include "platform/base/platform_journal.h"
+#include "platform/base/task/sequenced_task_runner.h"
 #include "platform/content/public/browser/client_certificate_delegate.h"
 #include "platform/content/public/browser/content_browser_client.h"
 #include "platform/content/public/browser/render_frame_host.h"
@@ -151,6 +153,74 @@ void LoadNetworkObserver::OnCertificateRequested(
                      weak_factory_.GetWeakPtr(), cert_info,
                      std::move(cert_responder)));
 }
+
+void LoadNetworkObserver::OnAuthRequired(
+    const std::optional<base::UnguessableToken>& /*window_id*/,
+    int32_t /*request_id*/,
+    const GURL& url,
+    bool first_auth_attempt,
+    const net::AuthChallengeInfo& auth_info,
+    const scoped_refptr<net::HttpResponseHeaders>& head_headers,
+    mojo::PendingRemote<network::mojom::AuthChallengeResponder>
+        auth_challenge_responder) {
+  const int id = ++next_login_id_;
+  auto pending = std::make_unique<PendingLogin>();
+  pending->responder.Bind(std::move(auth_challenge_responder));
+  // A load that went meanwhile wants no answer.
+  pending->responder.set_disconnect_handler(
+      base::BindOnce(&LoadNetworkObserver::OnLoginResponderGone,
+                     weak_factory_.GetWeakPtr(), id));
+  PendingLogin* login = pending.get();
+  pending_logins_[id] = std::move(pending);
+  ContentBrowserClient* client = BrowserClient();
+  RenderFrameHost* frame = web_contents_->GetPrimaryMainFrame();
+  const FrameKind kind = receivers_.current_context();
+  std::unique_ptr<LoginDelegate> delegate;
+  if (client) {
+    delegate = client->CreateLoginDelegate(
+        auth_info, web_contents_, web_contents_->GetBrowserContext(),
+        frame && frame->GetProcess() ? frame->GetProcess()->GetID() : 0,
+        kind == FrameKind::kMainFrame, kind != FrameKind::kSubresource, url,
+        head_headers, first_auth_attempt,
+        base::BindOnce(&LoadNetworkObserver::OnLoginAnswered,
+                       weak_factory_.GetWeakPtr(), id));
+  }
+  // The delegate may have answered already.
+  auto it = pending_logins_.find(id);
+  if (it == pending_logins_.end()) {
+    return;
+  }
+  if (!delegate) {
+    // No one asks: the challenge's response is the load's.
+    login->responder->OnAuthCredentials(std::nullopt);
+    pending_logins_.erase(it);
+    return;
+  }
+  login->delegate = std::move(delegate);
+}
+
+void LoadNetworkObserver::OnLoginAnswered(
+    int id,
+    const std::optional<net::AuthCredentials>& credentials) {
+  auto it = pending_logins_.find(id);
+  if (it == pending_logins_.end()) {
+    return;
+  }
+  // The delegate may be the caller: it goes after this task.
+  std::unique_ptr<PendingLogin> login = std::move(it->second);
+  pending_logins_.erase(it);
+  login->responder->OnAuthCredentials(credentials);
+  login->responder.reset();
+  base::SequencedTaskRunner::GetCurrentDefault()->DeleteSoon(FROM_HERE,
+                                                             std::move(login));
+}
+
+void LoadNetworkObserver::OnLoginResponderGone(int id) {
+  pending_logins_.erase(id);
+}
+
+LoadNetworkObserver::PendingLogin::PendingLogin() = default;
+LoadNetworkObserver::PendingLogin::~PendingLogin() = default;
 
 void LoadNetworkObserver::Clone(
     mojo::PendingReceiver<URLLoaderNetworkServiceObserver> listener) {

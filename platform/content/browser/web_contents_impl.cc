@@ -1363,7 +1363,7 @@ WebContentsImpl::CreateSubresourceLoaderFactories(RenderFrameHostImpl* host,
   }
   // A document's own loads are never its frame's navigation.
   params->url_loader_network_observer =
-      network_observer_.Bind(LoadNetworkObserver::FrameKind::kSubframe);
+      network_observer_.Bind(LoadNetworkObserver::FrameKind::kSubresource);
   network_context->CreateURLLoaderFactory(std::move(receiver),
                                           std::move(params));
   return factories;

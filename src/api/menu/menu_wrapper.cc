@@ -20,6 +20,7 @@
 #include "src/bridge/invoke_js_method.h"
 #include "src/bridge/method_binding.h"
 #include "src/bridge/module_binding.h"
+#include "src/bridge/prototype_template_builder.h"
 #include "src/ui/dialog_converters.h"
 #include "src/window/constructor_factory.h"
 #include "src/window/menu_model_lookup.h"
@@ -107,9 +108,9 @@ MenuWrapper::~MenuWrapper() {
 void MenuWrapper::FillPrototype(v8::Isolate* isolate,
                                 v8::Local<v8::ObjectTemplate> prototype) {
   const MethodBindingOptions options{true, names::kClassName};
+  PrototypeTemplateBuilder builder(isolate, prototype);
   auto method = [&](const char* name, auto function) {
-    prototype->Set(gin::StringToSymbol(isolate, name),
-                   CreateMethodTemplate(isolate, function, options));
+    builder.SetValue(name, CreateMethodTemplate(isolate, function, options));
   };
   method(names::kInsertItem, &MenuWrapper::InsertItem);
   method(names::kInsertCheckItem, &MenuWrapper::InsertCheckItem);

@@ -61,5 +61,17 @@ check('reports', reports.length === 2 && reports[0].id === 'second-id' &&
   reports[0].date.getTime() === 1700000100000 &&
   same(Object.keys(reports[1]), ['date', 'id']));
 
-console.log(lines.join('\n'));
-app.quit();
+// A key name of 40 bytes is refused with a process warning citing the
+// limit; 39 bytes are kept.
+const warned = new Promise((resolve) => process.once('warning', resolve));
+crashReporter.addExtraParameter('k'.repeat(40), 'refused');
+crashReporter.addExtraParameter('k'.repeat(39), 'kept');
+warned.then((warning) => {
+  const keys = crashReporter.getParameters();
+  check('long-key', warning.name === 'CrashKey' &&
+    warning.message.includes('k'.repeat(40)) &&
+    warning.message.includes('< 40 bytes') && !('k'.repeat(40) in keys) &&
+    keys['k'.repeat(39)] === 'kept');
+  console.log(lines.join('\n'));
+  app.quit();
+});

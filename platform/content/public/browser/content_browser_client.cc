@@ -79,6 +79,20 @@ void ContentBrowserClient::AllowCertificateError(
     bool /*strict_enforcement*/,
     CertificateErrorCallback /*callback*/) {}
 
+std::unique_ptr<LoginDelegate> ContentBrowserClient::CreateLoginDelegate(
+    const net::AuthChallengeInfo& /*auth_info*/,
+    WebContents* /*web_contents*/,
+    BrowserContext* /*browser_context*/,
+    int /*process_id*/,
+    bool /*is_request_for_primary_main_frame*/,
+    bool /*is_request_for_navigation*/,
+    const GURL& /*url*/,
+    scoped_refptr<net::HttpResponseHeaders> /*response_headers*/,
+    bool /*first_auth_attempt*/,
+    LoginDelegate::LoginAuthRequiredCallback /*auth_required_callback*/) {
+  return nullptr;
+}
+
 base::OnceClosure ContentBrowserClient::SelectClientCertificate(
     BrowserContext* /*browser_context*/,
     int /*process_id*/,

@@ -11,8 +11,10 @@
 #include "platform/base/functional/callback.h"
 #include "platform/content/public/browser/certificate_request_result_type.h"
 #include "platform/content/public/browser/client_certificate_delegate.h"
+#include "platform/content/public/browser/login_delegate.h"
 #include "platform/content/public/common/referrer.h"
 #include "platform/mojo/bindings/pending.h"
+#include "platform/network/net/http/http_response_headers.h"
 #include "platform/network/net/ssl/client_cert_identity.h"
 #include "platform/network/net/ssl/ssl_info.h"
 #include "platform/network/public/mojom/url_loader.h"
@@ -164,6 +166,22 @@ class ContentBrowserClient {
       net::SSLCertRequestInfo* cert_request_info,
       net::ClientCertIdentityList client_certs,
       std::unique_ptr<ClientCertificateDelegate> delegate);
+
+  // A page's load met an authentication challenge (a server's 401 or a
+  // proxy's 407). The delegate answers through `auth_required_callback`;
+  // none returned, or one destroyed unanswered, leaves the challenge's
+  // response as the load's. The default returns none.
+  virtual std::unique_ptr<LoginDelegate> CreateLoginDelegate(
+      const net::AuthChallengeInfo& auth_info,
+      WebContents* web_contents,
+      BrowserContext* browser_context,
+      int process_id,
+      bool is_request_for_primary_main_frame,
+      bool is_request_for_navigation,
+      const GURL& url,
+      scoped_refptr<net::HttpResponseHeaders> response_headers,
+      bool first_auth_attempt,
+      LoginDelegate::LoginAuthRequiredCallback auth_required_callback);
 
   using WebContentsGetter = base::RepeatingCallback<WebContents*()>;
   // A navigation to `url`, whose scheme no loader serves, asks another

@@ -101,8 +101,9 @@ TEST_F(BrowserProcessTest, ModuleChecksPass) {
     const char* app;
     int checks;
   } cases[] = {
-      {"crash_reporter", 9}, {"content_tracing", 11}, {"auto_updater", 7},
-      {"jump_list", 14},     {"file_icon", 8},        {"blob_pipe", 9},
+      {"crash_reporter", 10},    {"content_tracing", 11}, {"auto_updater", 7},
+      {"prototype_methods", 10}, {"jump_list", 14},       {"file_icon", 8},
+      {"blob_pipe", 9},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.app);

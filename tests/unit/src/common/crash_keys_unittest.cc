@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace vireo {
 namespace {
@@ -34,6 +37,33 @@ TEST(CrashKeysTest, DynamicKeysKeepNamesAndCutValues) {
   EXPECT_EQ(CurrentValues().count("key"), 0u);
   PutCrashKeyValue("key", "again");
   EXPECT_EQ(CurrentValues()["key"], "again");
+}
+
+std::vector<std::pair<std::string, std::string>>& Warnings() {
+  static std::vector<std::pair<std::string, std::string>> warnings;
+  return warnings;
+}
+
+void RecordWarning(std::string_view warning, std::string_view type) {
+  Warnings().emplace_back(warning, type);
+}
+
+TEST(CrashKeysTest, RefusedNameGoesToTheWarningSink) {
+  Warnings().clear();
+  SetCrashKeyWarningSink(&RecordWarning);
+  const std::string name(40, 'w');
+  PutCrashKeyValue(name, "refused");
+  PutCrashKeyValue(std::string(39, 'w'), "kept");
+  SetCrashKeyWarningSink(nullptr);
+  PutCrashKeyValue(std::string(41, 'w'), "refused, logged");
+  ASSERT_EQ(Warnings().size(), 1u);
+  EXPECT_EQ(Warnings()[0].second, kCrashKeyWarningType);
+  EXPECT_EQ(Warnings()[0].first, CrashKeyNameWarning(name));
+  EXPECT_NE(Warnings()[0].first.find("'" + name + "'"), std::string::npos);
+  EXPECT_NE(Warnings()[0].first.find(" 40 "), std::string::npos);
+  Values values = CurrentValues();
+  EXPECT_EQ(values.count(name), 0u);
+  EXPECT_EQ(values[std::string(39, 'w')], "kept");
 }
 
 TEST(CrashKeysTest, ExistingEntriesOfTheMapAreKept) {
