@@ -7,6 +7,7 @@
 #include "platform/base/check.h"
 #include "platform/base/command_line.h"
 #include "platform/base/files/file_path.h"
+#include "platform/base/functional/bind.h"
 #include "platform/base/logging.h"
 #include "platform/base/path_service.h"
 #include "platform/base/prefs/json_pref_store.h"
@@ -18,8 +19,10 @@
 #include "platform/base/task/thread_pool.h"
 #include "platform/base/threading/thread_restrictions.h"
 #include "platform/content/public/browser/child_process_security_policy.h"
+#include "platform/content/public/browser/network_quality_observer_factory.h"
 #include "platform/content/public/browser/network_service_instance.h"
 #include "platform/content/public/common/content_switches.h"
+#include "platform/network/public/cpp/network_quality_tracker.h"
 #include "src/bridge/isolate_host.h"
 #include "src/bridge/node_helpers.h"
 #include "src/browser/browser_names.h"
@@ -99,8 +102,16 @@ void AppBrowserProcess::CreateSystemNetwork() {
 }
 
 void AppBrowserProcess::StartServices() {
-  // TODO: the network-quality tracker and observer once the network layer
-  // exists.
+  network_quality_observer_ =
+      content::CreateNetworkQualityObserver(GetNetworkQualityTracker());
+}
+
+network::NetworkQualityTracker* AppBrowserProcess::GetNetworkQualityTracker() {
+  if (!network_quality_tracker_) {
+    network_quality_tracker_ = std::make_unique<network::NetworkQualityTracker>(
+        base::BindRepeating(&content::GetNetworkService));
+  }
+  return network_quality_tracker_.get();
 }
 
 void AppBrowserProcess::ShutdownServices() {

@@ -18,6 +18,14 @@ class PrefService;
 class ValueMapPrefStore;
 class WriteablePrefStore;
 
+namespace content {
+class NetworkQualityObserver;
+}  // namespace content
+
+namespace network {
+class NetworkQualityTracker;
+}  // namespace network
+
 namespace vireo {
 
 // The runtime's process-wide browser services: the local-state preferences
@@ -50,6 +58,12 @@ class AppBrowserProcess : public BrowserProcess {
   // The network-quality observer and the other services the main loop
   // needs. Called just before the main loop.
   void StartServices();
+  // Made on first use, following the network service's estimates.
+  network::NetworkQualityTracker* GetNetworkQualityTracker();
+  // Null before `StartServices`.
+  content::NetworkQualityObserver* network_quality_observer() {
+    return network_quality_observer_.get();
+  }
   // Writes pending local-state changes. Called after the main loop.
   void ShutdownServices();
 
@@ -65,6 +79,8 @@ class AppBrowserProcess : public BrowserProcess {
  private:
   std::unique_ptr<PrefService> local_state_;
   std::unique_ptr<SystemNetworkManager> system_network_manager_;
+  std::unique_ptr<network::NetworkQualityTracker> network_quality_tracker_;
+  std::unique_ptr<content::NetworkQualityObserver> network_quality_observer_;
   std::string application_locale_;
   std::string system_locale_;
   // The layer of the proxy settings taken from switches; shared with

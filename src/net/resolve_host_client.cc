@@ -50,9 +50,11 @@ ResolveHostClient::ResolveHostClient(
 ResolveHostClient::~ResolveHostClient() = default;
 
 void ResolveHostClient::Start() {
-  network::mojom::NetworkContext* network_context =
-      NetworkContextForLookups(context_);
-  CHECK(network_context);
+  StartWith(NetworkContextForLookups(context_));
+}
+
+void ResolveHostClient::StartWith(network::mojom::HostResolver* resolver) {
+  CHECK(resolver);
   mojo::PendingRemote<network::mojom::ResolveHostClient> remote =
       receiver_.BindNewPipeAndPassRemote();
   // A pipe that closes unanswered answers as an aborted lookup.
@@ -65,8 +67,7 @@ void ResolveHostClient::Start() {
       parameters_ ? std::make_unique<network::mojom::ResolveHostParameters>(
                         *parameters_)
                   : nullptr;
-  network_context->ResolveHost(host_, 0, std::move(parameters),
-                               std::move(remote));
+  resolver->ResolveHost(host_, 0, std::move(parameters), std::move(remote));
 }
 
 void ResolveHostClient::OnComplete(

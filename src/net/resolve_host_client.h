@@ -44,7 +44,10 @@ class ResolveHostClient : public base::RefCountedThreadSafe<ResolveHostClient>,
   ResolveHostClient(const ResolveHostClient&) = delete;
   ResolveHostClient& operator=(const ResolveHostClient&) = delete;
 
+  // Asks the lookup context's network context.
   void Start();
+  // Asks `resolver` instead: a child process's resolver endpoint.
+  void StartWith(network::mojom::HostResolver* resolver);
 
   // network::mojom::ResolveHostClient:
   void OnComplete(

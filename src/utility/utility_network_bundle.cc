@@ -15,6 +15,7 @@ void UtilityNetworkBundle::Set(mojo::ScopedMessagePipeHandle url_loader_factory,
                                bool answer_authentication_in_main) {
   factory_.reset();
   url_loader_factory_ = std::move(url_loader_factory);
+  resolver_.reset();
   host_resolver_ = std::move(host_resolver);
   answer_authentication_in_main_ = answer_authentication_in_main;
 }
@@ -27,6 +28,15 @@ UtilityNetworkBundle::GetSharedUrlLoaderFactory() {
             std::move(url_loader_factory_)));
   }
   return factory_ ? factory_->get() : nullptr;
+}
+
+network::mojom::HostResolver* UtilityNetworkBundle::GetHostResolver() {
+  if (!resolver_ && host_resolver_.is_valid()) {
+    resolver_ = std::make_unique<mojo::Remote<network::mojom::HostResolver>>(
+        mojo::PendingRemote<network::mojom::HostResolver>(
+            std::move(host_resolver_)));
+  }
+  return resolver_ ? resolver_->get() : nullptr;
 }
 
 }  // namespace vireo

@@ -5,6 +5,7 @@
 
 #include "platform/mojo/bindings/remote.h"
 #include "platform/mojo/core/handle.h"
+#include "platform/network/public/mojom/host_resolver.h"
 #include "platform/network/public/mojom/url_loader.h"
 
 namespace vireo {
@@ -31,7 +32,12 @@ class UtilityNetworkBundle {
   // The factory the child's URL requests go through, bound on first use;
   // null without one. Valid until the next `Set`.
   network::mojom::URLLoaderFactory* GetSharedUrlLoaderFactory();
-  bool HasHostResolver() const { return host_resolver_.is_valid(); }
+  bool HasHostResolver() const {
+    return host_resolver_.is_valid() || (resolver_ && resolver_->is_bound());
+  }
+  // The resolver the child's host resolutions go to, bound on first use;
+  // null without one. Valid until the next `Set`.
+  network::mojom::HostResolver* GetHostResolver();
   // Whether the browser answers the child's authentication challenges.
   bool GetUseOwnObserver() const { return answer_authentication_in_main_; }
 
@@ -44,6 +50,7 @@ class UtilityNetworkBundle {
   // not move.
   std::unique_ptr<mojo::Remote<network::mojom::URLLoaderFactory>> factory_;
   mojo::ScopedMessagePipeHandle host_resolver_;
+  std::unique_ptr<mojo::Remote<network::mojom::HostResolver>> resolver_;
   bool answer_authentication_in_main_ = false;
 };
 

@@ -18,6 +18,7 @@
 #include "platform/base/functional/bind.h"
 #include "platform/base/no_destructor.h"
 #include "platform/gin/converter.h"
+#include "platform/network/net/base/network_change_notifier.h"
 #include "src/bridge/isolate_host.h"
 #include "src/browser/process_bindings.h"
 #include "src/common/crash_keys.h"
@@ -72,6 +73,7 @@ UtilityScriptService::~UtilityScriptService() {
     node::Stop(environment_.get(), node::StopFlags::kDoNotTerminateIsolate);
     UtilityToMainRemote().reset();
   }
+  network_change_notifier_.reset();
   if (runtime_host_) {
     runtime_host_->ClearEnvironment();
   }
@@ -107,6 +109,7 @@ void UtilityScriptService::StartNode(
   v8::HandleScope handle_scope(isolate);
   v8::Local<v8::Context> context = isolate_host_->context();
   runtime_host_->StartProcessWide(isolate, context);
+  network_change_notifier_ = net::NetworkChangeNotifier::CreateIfNeeded();
 
   std::vector<std::string> args = std::move(params->script_arguments);
   args.insert(args.begin(),

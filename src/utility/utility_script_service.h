@@ -9,6 +9,10 @@
 #include "src/bridge/node_runtime_host.h"
 #include "src/common/mojom/utility_ipc.h"
 
+namespace net {
+class NetworkChangeNotifier;
+}  // namespace net
+
 namespace vireo {
 
 class IsolateHost;
@@ -45,6 +49,8 @@ class UtilityScriptService : public mojom::MainToUtilityIpc {
   std::unique_ptr<ProcessBindings> process_bindings_;
   std::unique_ptr<IsolateHost> isolate_host_;
   SharedNodeEnvironment environment_;
+  // The child's own view of the machine's connection, for `isOnline`.
+  std::unique_ptr<net::NetworkChangeNotifier> network_change_notifier_;
 };
 
 // The process's remote to the browser's utility process object; fatal

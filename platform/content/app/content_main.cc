@@ -21,6 +21,7 @@
 #include "platform/content/public/app/stage_trace.h"
 #include "platform/content/public/browser/browser_main_parts.h"
 #include "platform/content/public/browser/content_browser_client.h"
+#include "platform/content/public/browser/network_service_instance.h"
 #include "platform/content/public/browser/render_process_host.h"
 #include "platform/content/public/child/child_thread.h"
 #include "platform/content/public/common/content_client.h"
@@ -141,6 +142,10 @@ int RunOtherNamedProcessTypeMain(ContentMainDelegate* delegate,
 }
 
 int RunBrowserMainParts(BrowserMainParts* parts) {
+  // Before the embedder's early stages, whose scripts may ask already.
+  StartNetworkChangeNotifier();
+  base::ScopedClosureRunner stop_network_change_notifier(
+      base::BindOnce(&StopNetworkChangeNotifier));
   StageTrace::Record("PreEarlyInitialization");
   if (int code = parts->PreEarlyInitialization()) {
     return code;

@@ -1,10 +1,12 @@
 #include "platform/content/public/browser/network_service_instance.h"
 
 #include <memory>
+#include <utility>
 
 #include "platform/base/no_destructor.h"
 #include "platform/content/public/browser/content_browser_client.h"
 #include "platform/content/public/common/content_client.h"
+#include "platform/network/net/base/network_change_notifier.h"
 #include "platform/network/public/mojom/network_service.h"
 
 namespace content {
@@ -14,6 +16,12 @@ std::unique_ptr<network::mojom::NetworkService>& Instance() {
   static base::NoDestructor<std::unique_ptr<network::mojom::NetworkService>>
       instance;
   return *instance;
+}
+
+std::unique_ptr<net::NetworkChangeNotifier>& Notifier() {
+  static base::NoDestructor<std::unique_ptr<net::NetworkChangeNotifier>>
+      notifier;
+  return *notifier;
 }
 
 bool g_out_of_process_for_testing = false;
@@ -46,6 +54,21 @@ void CrashNetworkServiceForTesting() {
 
 void ShutDownNetworkService() {
   Instance().reset();
+}
+
+void StartNetworkChangeNotifier() {
+  if (!Notifier()) {
+    Notifier() = net::NetworkChangeNotifier::CreateIfNeeded();
+  }
+}
+
+void StopNetworkChangeNotifier() {
+  Notifier().reset();
+}
+
+std::unique_ptr<net::NetworkChangeNotifier>
+TakeNetworkChangeNotifierForTesting() {
+  return std::move(Notifier());
 }
 
 }  // namespace content

@@ -21,6 +21,7 @@
 #include "platform/network/net/base/load_flags.h"
 #include "platform/network/net/base/mime_util.h"
 #include "platform/network/net/base/net_errors.h"
+#include "platform/network/net/base/network_quality_estimator.h"
 #include "platform/network/net/base/network_thread.h"
 #include "platform/network/net/cert/openssl_verify.h"
 #include "platform/network/net/cert/test_root_certs.h"
@@ -1501,6 +1502,18 @@ void CurlURLLoader::Complete(int net_error) {
     curl_easy_getinfo(easy_, CURLINFO_HEADER_SIZE, &header);
     status.encoded_body_length = body;
     status.encoded_data_length = body + header;
+    if (net_error == net::OK) {
+      // From the request sent to the answer's first byte, then the rest.
+      curl_off_t sent = 0;
+      curl_off_t first_byte = 0;
+      curl_off_t total = 0;
+      curl_easy_getinfo(easy_, CURLINFO_PRETRANSFER_TIME_T, &sent);
+      curl_easy_getinfo(easy_, CURLINFO_STARTTRANSFER_TIME_T, &first_byte);
+      curl_easy_getinfo(easy_, CURLINFO_TOTAL_TIME_T, &total);
+      net::NetworkQualityEstimator::Get()->OnTransferTimed(
+          base::Microseconds(first_byte - sent), body + header,
+          base::Microseconds(total - first_byte));
+    }
   }
   status.decoded_body_length = decoded_body_length_;
   status.completion_time = base::TimeTicks::Now();

@@ -25,6 +25,7 @@
 #include "src/common/net/net_names.h"
 #include "src/net/resolve_host_client.h"
 #include "src/session/resolve_host_options.h"
+#include "src/utility/utility_network_bundle.h"
 
 namespace vireo {
 namespace {
@@ -69,10 +70,15 @@ v8::Local<v8::Value> ResolveHost(gin::Arguments* args) {
   }
   PendingPromise promise(isolate);
   v8::Local<v8::Promise> handle = promise.PromiseObject();
+  network::mojom::HostResolver* child_resolver = nullptr;
   if (!InMainProcess()) {
-    // A utility child's resolver endpoint is not served yet.
-    promise.RejectWithErrorText(net::ErrorToString(net::ERR_NOT_IMPLEMENTED));
-    return handle;
+    // A utility child asks the resolver the browser made for it; one
+    // launched without a network context has none.
+    child_resolver = UtilityNetworkBundle::Get()->GetHostResolver();
+    if (!child_resolver) {
+      promise.RejectWithErrorText(net::ErrorToString(net::ERR_FAILED));
+      return handle;
+    }
   }
   auto client = base::MakeRefCounted<ResolveHostClient>(
       nullptr, std::move(host),
@@ -80,7 +86,11 @@ v8::Local<v8::Value> ResolveHost(gin::Arguments* args) {
           ? std::make_unique<network::mojom::ResolveHostParameters>(*parameters)
           : nullptr,
       base::BindOnce(&CompleteResolveHostPromise, std::move(promise)));
-  client->Start();
+  if (child_resolver) {
+    client->StartWith(child_resolver);
+  } else {
+    client->Start();
+  }
   return handle;
 }
 

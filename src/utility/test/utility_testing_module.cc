@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/gin/converter.h"
+#include "platform/network/net/base/network_change_notifier.h"
 #include "platform/network/public/mojom/network_context.h"
 #include "src/bridge/module_binding.h"
 #include "src/browser/app_browser_process.h"
@@ -37,6 +38,11 @@ bool AnswersAuthenticationInMain() {
   return UtilityNetworkBundle::Get()->GetUseOwnObserver();
 }
 
+// The child's own notifier's type: 0 (unknown) without one.
+int32_t GetConnectionType() {
+  return net::NetworkChangeNotifier::GetConnectionType();
+}
+
 void FillTestingExports(v8::Isolate* isolate,
                         v8::Local<v8::Context> /*context*/,
                         v8::Local<v8::Object> exports) {
@@ -45,6 +51,7 @@ void FillTestingExports(v8::Isolate* isolate,
                   &HasUrlLoaderFactory);
   SetExportMethod(isolate, exports, "answersAuthenticationInMain",
                   &AnswersAuthenticationInMain);
+  SetExportMethod(isolate, exports, "getConnectionType", &GetConnectionType);
 }
 
 node::node_module g_utility_testing_module =

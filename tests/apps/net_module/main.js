@@ -16,8 +16,21 @@ const thrown = (fn) => {
 check('names', JSON.stringify(Object.keys(net)) ===
   '["isOnline","isValidHeaderName","isValidHeaderValue","createUrlLoader",' +
   '"fileURLToFilePath","resolveHost"]');
-check('online-without-notifier', net.isOnline() === true);
 const controls = process._linkedBinding('net_test');
+// The browser's notifier reads the machine: Ethernet or Wi-Fi when any
+// interface but loopback is up with an address, none otherwise.
+const connected = Object.values(require('os').networkInterfaces())
+  .some((addresses) => addresses.some((address) => !address.internal));
+const machineType = controls.getConnectionType();
+check(`machine-type ${machineType}`,
+  connected ? [1, 2].includes(machineType) : machineType === 6);
+check('online-from-machine', net.isOnline() === connected);
+// The controls take the machine's notifier over and pin its type.
+controls.setConnectionType(connected ? 6 : 1);
+check('online-pinned', net.isOnline() === !connected);
+controls.removeNotifier();
+check('online-without-notifier', net.isOnline() === true &&
+  controls.getConnectionType() === 0);
 for (const [type, online] of [[6, false], [2, true], [0, true], [6, false]]) {
   controls.setConnectionType(type);
   check(`online-at-type-${type}`, net.isOnline() === online);

@@ -46,6 +46,16 @@ NetworkChangeNotifier::CreateFromSystem() {
 }
 
 // static
+std::unique_ptr<NetworkChangeNotifier> NetworkChangeNotifier::CreateIfNeeded() {
+  return g_notifier ? nullptr : CreateFromSystem();
+}
+
+// static
+bool NetworkChangeNotifier::Exists() {
+  return g_notifier != nullptr;
+}
+
+// static
 NetworkChangeNotifier::ConnectionType
 NetworkChangeNotifier::ReadSystemConnectionType() {
   ifaddrs* interfaces = nullptr;

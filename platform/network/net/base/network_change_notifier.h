@@ -29,6 +29,9 @@ class NetworkChangeNotifier {
   // the kernel reports a link or address change (over netlink, watched on
   // the network thread). Without netlink it keeps the first reading.
   static std::unique_ptr<NetworkChangeNotifier> CreateFromSystem();
+  // What a process asks for at its start: a notifier from the system, or
+  // none when the process has one already.
+  static std::unique_ptr<NetworkChangeNotifier> CreateIfNeeded();
   // The type the interfaces give: none when no interface but loopback is
   // up with an address, Wi-Fi or Ethernet by the first such interface.
   static ConnectionType ReadSystemConnectionType();
@@ -40,8 +43,14 @@ class NetworkChangeNotifier {
   static ConnectionType GetConnectionType();
   // True only when a notifier exists and reports no connection.
   static bool IsOffline();
+  static bool Exists();
 
   void SetConnectionType(ConnectionType type) { type_ = type; }
+  // Holds `type` from now on: the machine's changes no longer replace it.
+  void SetConnectionTypeForTesting(ConnectionType type) {
+    StopWatching();
+    type_ = type;
+  }
 
  private:
   void StartWatching();

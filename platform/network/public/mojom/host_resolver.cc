@@ -5,6 +5,7 @@
 #include "platform/base/strings/string_number_conversions.h"
 #include "platform/mojo/bindings/payload.h"
 #include "platform/mojo/core/message.h"
+#include "platform/network/public/mojom/record_internal.h"
 
 namespace network::mojom {
 namespace {
@@ -26,11 +27,31 @@ constexpr mojo::MethodDefinition kMethods[] = {
 constexpr mojo::InterfaceDefinition kDefinition{ResolveHostClient::Name_,
                                                 kMethods, 1};
 
+// ResolveHost: client handle at 8, port at 12, whether parameters follow at
+// 16, their four values at 20-32, host at 40.
+constexpr FieldDefinition kResolveFields[] = {
+    {8, FieldKind::kHandle},  {12, FieldKind::kUint32},
+    {16, FieldKind::kBool},   {20, FieldKind::kUint32},
+    {24, FieldKind::kUint32}, {28, FieldKind::kUint32},
+    {32, FieldKind::kUint32}, {40, FieldKind::kString},
+};
+constexpr StructDefinition kResolve{48, kResolveFields, 8};
+constexpr mojo::MethodDefinition kResolverMethods[] = {
+    {"ResolveHost", HostResolver::kResolveHostId, 0, &kResolve, nullptr},
+};
+constexpr mojo::InterfaceDefinition kResolverDefinition{HostResolver::Name_,
+                                                        kResolverMethods, 1};
+
 }  // namespace
 
 // static
 const mojo::InterfaceDefinition& ResolveHostClient::Definition_() {
   return kDefinition;
+}
+
+// static
+const mojo::InterfaceDefinition& HostResolver::Definition_() {
+  return kResolverDefinition;
 }
 
 void ResolveHostClient::Proxy_::OnComplete(
@@ -91,6 +112,73 @@ bool ResolveHostClient::Stub_::Accept(
   ResolveErrorInfo error_info;
   error_info.error = reader.Read<int32_t>(12);
   impl_->OnComplete(reader.Read<int32_t>(8), error_info, endpoints, aliases);
+  return true;
+}
+
+void HostResolver::Proxy_::ResolveHost(
+    const std::string& host,
+    uint16_t port,
+    ResolveHostParametersPtr parameters,
+    mojo::PendingRemote<ResolveHostClient> client) {
+  mojo::Message message = client_->MakeRequest(kResolveHostId, 0);
+  mojo::PayloadBuilder builder(&message.payload());
+  size_t params = builder.AllocateStruct(48);
+  builder.Write<uint32_t>(params + 8,
+                          internal::Attach(&message, client.PassPipe()));
+  builder.Write<uint32_t>(params + 12, port);
+  builder.SetBool(params + 16, parameters != nullptr);
+  if (parameters) {
+    builder.Write<uint32_t>(params + 20,
+                            static_cast<uint32_t>(parameters->dns_query_type));
+    builder.Write<uint32_t>(params + 24,
+                            static_cast<uint32_t>(parameters->source));
+    builder.Write<uint32_t>(params + 28,
+                            static_cast<uint32_t>(parameters->cache_usage));
+    builder.Write<uint32_t>(
+        params + 32, static_cast<uint32_t>(parameters->secure_dns_policy));
+  }
+  builder.SetPointer(params + 40, builder.WriteString(host));
+  client_->Send(std::move(message));
+}
+
+bool HostResolver::Stub_::Accept(
+    mojo::Message* message,
+    std::unique_ptr<mojo::MessageResponder> /*responder*/) {
+  if (message->name() != kResolveHostId) {
+    return false;
+  }
+  mojo::PayloadReader reader(message->payload());
+  mojo::ScopedMessagePipeHandle client =
+      internal::Detach(message, reader.Read<uint32_t>(8));
+  const uint32_t port = reader.Read<uint32_t>(12);
+  std::string host;
+  if (!client.is_valid() || port > 65535 || !reader.ReadString(40, &host)) {
+    return false;
+  }
+  ResolveHostParametersPtr parameters;
+  if (reader.ReadBool(16)) {
+    const uint32_t query_type = reader.Read<uint32_t>(20);
+    const uint32_t source = reader.Read<uint32_t>(24);
+    const uint32_t cache_usage = reader.Read<uint32_t>(28);
+    const uint32_t secure_dns_policy = reader.Read<uint32_t>(32);
+    if (query_type > static_cast<uint32_t>(net::DnsQueryType::HTTPS) ||
+        source >
+            static_cast<uint32_t>(ResolveHostParameters::Source::LOCAL_ONLY) ||
+        cache_usage > static_cast<uint32_t>(
+                          ResolveHostParameters::CacheUsage::DISALLOWED) ||
+        secure_dns_policy > static_cast<uint32_t>(SecureDnsPolicy::BOOTSTRAP)) {
+      return false;
+    }
+    parameters = std::make_unique<ResolveHostParameters>();
+    parameters->dns_query_type = static_cast<net::DnsQueryType>(query_type);
+    parameters->source = static_cast<ResolveHostParameters::Source>(source);
+    parameters->cache_usage =
+        static_cast<ResolveHostParameters::CacheUsage>(cache_usage);
+    parameters->secure_dns_policy =
+        static_cast<SecureDnsPolicy>(secure_dns_policy);
+  }
+  impl_->ResolveHost(host, static_cast<uint16_t>(port), std::move(parameters),
+                     mojo::PendingRemote<ResolveHostClient>(std::move(client)));
   return true;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/mojo/bindings/endpoint_client.h"
+#include "platform/mojo/bindings/pending.h"
 #include "platform/mojo/bindings/validation.h"
 #include "platform/network/net/base/ip_endpoint.h"
 
@@ -95,6 +96,52 @@ class ResolveHostClient::Stub_ : public mojo::EndpointClient::Stub {
 
  private:
   ResolveHostClient* const impl_;  // Outlives the stub's bindings.
+};
+
+// A resolver of the network service, as a client process holds it: each
+// call answers its own client once.
+//
+//   0 ResolveHost(string host, uint16 port,
+//                 ResolveHostParameters? parameters,
+//                 pending_remote<ResolveHostClient> client)
+class HostResolver {
+ public:
+  static constexpr const char* Name_ = "network.mojom.HostResolver";
+  static const mojo::InterfaceDefinition& Definition_();
+  class Proxy_;
+  class Stub_;
+
+  static constexpr uint32_t kResolveHostId =
+      mojo::HashMethodId("network.mojom.HostResolver.ResolveHost");
+
+  virtual ~HostResolver() = default;
+  virtual void ResolveHost(const std::string& host,
+                           uint16_t port,
+                           ResolveHostParametersPtr parameters,
+                           mojo::PendingRemote<ResolveHostClient> client) = 0;
+};
+
+class HostResolver::Proxy_ : public HostResolver {
+ public:
+  explicit Proxy_(mojo::EndpointClient* client) : client_(client) {}
+  void ResolveHost(const std::string& host,
+                   uint16_t port,
+                   ResolveHostParametersPtr parameters,
+                   mojo::PendingRemote<ResolveHostClient> client) override;
+
+ private:
+  mojo::EndpointClient* const client_;  // Outlives the proxy.
+};
+
+class HostResolver::Stub_ : public mojo::EndpointClient::Stub {
+ public:
+  explicit Stub_(HostResolver* impl) : impl_(impl) {}
+  HostResolver* impl() const { return impl_; }
+  bool Accept(mojo::Message* message,
+              std::unique_ptr<mojo::MessageResponder> responder) override;
+
+ private:
+  HostResolver* const impl_;  // Outlives the stub's bindings.
 };
 
 }  // namespace network::mojom

@@ -170,7 +170,8 @@ void NetworkContext::CreateHostResolver(
     mojo::ScopedMessagePipeHandle receiver) {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
   host_resolver_configs_.push_back(has_config);
-  host_resolvers_.push_back(std::move(receiver));
+  host_resolvers_.Add(this,
+                      mojo::PendingReceiver<HostResolver>(std::move(receiver)));
 }
 
 void NetworkContext::ResolveHost(

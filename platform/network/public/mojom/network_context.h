@@ -15,6 +15,7 @@
 #include "platform/base/threading/thread_checker.h"
 #include "platform/mojo/bindings/pending.h"
 #include "platform/mojo/bindings/receiver.h"
+#include "platform/mojo/bindings/receiver_set.h"
 #include "platform/mojo/bindings/remote.h"
 #include "platform/network/net/proxy_resolution/proxy_config.h"
 #include "platform/network/public/mojom/cookie_manager.h"
@@ -79,7 +80,7 @@ struct URLLoaderFactoryParamsRecord {
 // cookie store and its TLS settings. http and https loads go to the network
 // through libcurl on the network thread; their answers reach the requesters
 // over their pipes. Lives on the sequence that made it.
-class NetworkContext : public SSLConfigClient {
+class NetworkContext : public SSLConfigClient, public HostResolver {
  public:
   explicit NetworkContext(NetworkContextParamsPtr params);
   NetworkContext(const NetworkContext&) = delete;
@@ -92,8 +93,8 @@ class NetworkContext : public SSLConfigClient {
   void CreateURLLoaderFactory(mojo::PendingReceiver<URLLoaderFactory> receiver,
                               URLLoaderFactoryParamsPtr params);
   // A resolver over `receiver`'s pipe, with the context's configuration
-  // when `has_config` is false. Recorded; no resolution is served yet, so
-  // the pipe is kept unread.
+  // when `has_config` is false: its resolutions are the context's own
+  // `ResolveHost`. Recorded; served until either side goes.
   void CreateHostResolver(bool has_config,
                           mojo::ScopedMessagePipeHandle receiver);
   // Resolves `host` with the context's resolver (host mapping rules from
@@ -101,7 +102,7 @@ class NetworkContext : public SSLConfigClient {
   void ResolveHost(const std::string& host,
                    uint16_t port,
                    ResolveHostParametersPtr parameters,
-                   mojo::PendingRemote<ResolveHostClient> client);
+                   mojo::PendingRemote<ResolveHostClient> client) override;
   // Answers `client` with the proxies the context's configuration picks
   // for `url`; a mandatory PAC script, which no engine here runs, fails
   // with ERR_MANDATORY_PROXY_CONFIGURATION_FAILED and no information.
@@ -166,7 +167,7 @@ class NetworkContext : public SSLConfigClient {
   CookieManager cookie_manager_;
   std::vector<URLLoaderFactoryParamsRecord> factory_params_;
   std::vector<bool> host_resolver_configs_;
-  std::vector<mojo::ScopedMessagePipeHandle> host_resolvers_;
+  mojo::ReceiverSet<HostResolver> host_resolvers_;
   net::ProxyConfig proxy_config_;
   bool secure_dns_only_ = false;
   std::unique_ptr<net::HostResolver> host_resolver_;

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "platform/base/values.h"
+#include "platform/content/public/browser/network_service_instance.h"
 #include "platform/network/net/base/network_change_notifier.h"
 #include "src/api/net/url_loader_request.h"
 #include "src/bridge/converters/value_converters.h"
@@ -15,15 +16,19 @@
 namespace vireo {
 namespace {
 
-// The notifier the controls made; none until the first call.
+// The notifier the controls hold: the one the network service started,
+// taken over at the first call, or one of their own.
 std::unique_ptr<net::NetworkChangeNotifier>& Notifier() {
   static std::unique_ptr<net::NetworkChangeNotifier>* const notifier =
       new std::unique_ptr<net::NetworkChangeNotifier>;
+  if (!*notifier) {
+    *notifier = content::TakeNetworkChangeNotifierForTesting();
+  }
   return *notifier;
 }
 
 // A connection type outside the engine's stops nothing: it is kept as
-// given, and only 6 means offline.
+// given, and only 6 means offline. The machine's changes no longer count.
 void SetConnectionType(int type) {
   auto connection =
       static_cast<net::NetworkChangeNotifier::ConnectionType>(type);
@@ -31,11 +36,16 @@ void SetConnectionType(int type) {
     Notifier() = std::make_unique<net::NetworkChangeNotifier>(connection);
     return;
   }
-  Notifier()->SetConnectionType(connection);
+  Notifier()->SetConnectionTypeForTesting(connection);
 }
 
 void RemoveNotifier() {
   Notifier().reset();
+}
+
+// 0 (unknown) without a notifier.
+int GetConnectionType() {
+  return net::NetworkChangeNotifier::GetConnectionType();
 }
 
 // What the last request of `createUrlLoader` carried, field by field.
@@ -88,6 +98,7 @@ void FillNetTestingExports(v8::Isolate* isolate,
                            v8::Local<v8::Object> exports) {
   SetExportMethod(isolate, exports, "setConnectionType", &SetConnectionType);
   SetExportMethod(isolate, exports, "removeNotifier", &RemoveNotifier);
+  SetExportMethod(isolate, exports, "getConnectionType", &GetConnectionType);
   SetUrlLoaderRequestObserverForTesting(&RecordRequest);
   SetExportMethod(isolate, exports, "lastUrlLoaderRequest",
                   &GetLastUrlLoaderRequest);

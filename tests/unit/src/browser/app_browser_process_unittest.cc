@@ -17,6 +17,10 @@
 #include "platform/base/run_loop.h"
 #include "platform/base/test/task_environment.h"
 #include "platform/content/public/browser/child_process_security_policy.h"
+#include "platform/content/public/browser/network_quality_observer_factory.h"
+#include "platform/content/public/browser/network_service_instance.h"
+#include "platform/network/net/base/network_quality_estimator.h"
+#include "platform/network/public/cpp/network_quality_tracker.h"
 #include "src/browser/browser_names.h"
 #include "src/common/url_constants.h"
 
@@ -152,6 +156,61 @@ TEST_F(AppBrowserProcessTest, RuntimeSchemeIsWebSafe) {
   EXPECT_FALSE(policy->IsWebSafeScheme(kRuntimeScheme));
   process.CreateSystemNetwork();
   EXPECT_TRUE(policy->IsWebSafeScheme(kRuntimeScheme));
+}
+
+// The observer made at start follows the tracker, which follows the
+// transfers' estimates; the classes come from round trip and rate.
+TEST_F(AppBrowserProcessTest, QualityObserverFollowsTheTransfers) {
+  net::NetworkQualityEstimator* estimator = net::NetworkQualityEstimator::Get();
+  estimator->ResetForTesting();
+  AppBrowserProcess process;
+  EXPECT_EQ(process.network_quality_observer(), nullptr);
+  process.StartServices();
+  content::NetworkQualityObserver* observer =
+      process.network_quality_observer();
+  ASSERT_NE(observer, nullptr);
+  EXPECT_EQ(observer->effective_connection_type(),
+            net::EFFECTIVE_CONNECTION_TYPE_UNKNOWN);
+
+  // 600 ms to the first byte, 64 KiB over a second: 3G by both.
+  estimator->OnTransferTimed(base::Milliseconds(600), 64 * 1024,
+                             base::Seconds(1));
+  base::RunLoop().RunUntilIdle();
+  EXPECT_EQ(observer->effective_connection_type(),
+            net::EFFECTIVE_CONNECTION_TYPE_3G);
+  EXPECT_EQ(observer->http_rtt(), base::Milliseconds(600));
+  EXPECT_EQ(observer->downstream_throughput_kbps(), 524);
+  EXPECT_EQ(process.GetNetworkQualityTracker()->GetEffectiveConnectionType(),
+            net::EFFECTIVE_CONNECTION_TYPE_3G);
+  content::ShutDownNetworkService();
+  estimator->ResetForTesting();
+}
+
+TEST(EffectiveConnectionTypeTest, SlowerOfRoundTripAndRateWins) {
+  struct Case {
+    int rtt_ms;
+    int kbps;
+    net::EffectiveConnectionType type;
+  };
+  const Case cases[] = {
+      {-1, -1, net::EFFECTIVE_CONNECTION_TYPE_UNKNOWN},
+      {2010, -1, net::EFFECTIVE_CONNECTION_TYPE_SLOW_2G},
+      {1420, -1, net::EFFECTIVE_CONNECTION_TYPE_2G},
+      {1419, -1, net::EFFECTIVE_CONNECTION_TYPE_3G},
+      {272, -1, net::EFFECTIVE_CONNECTION_TYPE_3G},
+      {271, -1, net::EFFECTIVE_CONNECTION_TYPE_4G},
+      {-1, 39, net::EFFECTIVE_CONNECTION_TYPE_SLOW_2G},
+      {-1, 74, net::EFFECTIVE_CONNECTION_TYPE_2G},
+      {-1, 400, net::EFFECTIVE_CONNECTION_TYPE_4G},
+      {50, 100, net::EFFECTIVE_CONNECTION_TYPE_3G},
+      {1500, 10000, net::EFFECTIVE_CONNECTION_TYPE_2G},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(
+        net::EffectiveConnectionTypeFor(base::Milliseconds(c.rtt_ms), c.kbps),
+        c.type)
+        << c.rtt_ms << " ms, " << c.kbps << " kbps";
+  }
 }
 
 }  // namespace

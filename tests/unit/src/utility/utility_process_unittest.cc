@@ -51,6 +51,18 @@ TEST(UtilityProcessTest, ChildChallengesReachTheLoginEvent) {
   EXPECT_EQ(result.err.find("failed:"), std::string::npos) << result.err;
 }
 
+// A child's host resolutions go through the browser's resolver, with its
+// host rules, and its notifier reads the machine.
+TEST(UtilityProcessTest, ChildResolvesHostsAndSeesTheConnection) {
+  test::ChildResult result = test::RunChild(
+      {test::VireoExecutable(),
+       "--host-rules=MAP gone.test ~NOTFOUND, MAP app.test 127.0.0.1",
+       test::SourceDir() + "/tests/apps/utility_net"});
+  EXPECT_FALSE(result.timed_out);
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(result.err.find("failed:"), std::string::npos) << result.err;
+}
+
 // The example's worker answers over its port and ends with 0.
 TEST(UtilityProcessTest, ExampleExchangesAMessageAndEnds) {
   test::ChildResult result = test::RunChild(

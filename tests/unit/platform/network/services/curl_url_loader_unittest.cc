@@ -23,6 +23,7 @@
 #include "platform/mojo/bindings/receiver_set.h"
 #include "platform/network/net/base/load_flags.h"
 #include "platform/network/net/base/net_errors.h"
+#include "platform/network/net/base/network_quality_estimator.h"
 #include "platform/network/net/base/network_thread.h"
 #include "platform/network/net/cert/test_root_certs.h"
 #include "platform/network/net/test/test_certificate_maker.h"
@@ -446,6 +447,42 @@ TEST_F(CurlUrlLoaderTest, BodyWaitsForItsReaderAndArrivesWhole) {
     pattern = client.body()[i] == ScriptedHttpServer::PatternByte(i);
   }
   EXPECT_TRUE(pattern);
+}
+
+// Each finished transfer's timing reaches the quality estimate; a failed
+// one adds nothing.
+TEST_F(CurlUrlLoaderTest, FinishedTransfersFeedTheQualityEstimate) {
+  net::NetworkQualityEstimator* estimator = net::NetworkQualityEstimator::Get();
+  estimator->ResetForTesting();
+  ScriptedHttpServer server([](const Request& request) {
+    if (request.target == "/gone") {
+      return Response{"HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\nab", 0,
+                      /*close=*/true};
+    }
+    return Response{"HTTP/1.1 200 OK\r\nContent-Length: 1048576\r\n\r\n",
+                    1 << 20};
+  });
+  mojo::Remote<mojom::URLLoaderFactory> factory;
+  MakeFactory(&factory);
+  ResourceRequest request;
+  request.url = GURL(server.Url("/gone"));
+  RecordingURLLoaderClient failed;
+  Load(factory.get(), request, &failed);
+  ASSERT_TRUE(failed.status());
+  EXPECT_NE(failed.status()->error_code, net::OK);
+  EXPECT_TRUE(estimator->GetEstimate().http_rtt.is_negative());
+
+  request.url = GURL(server.Url("/big"));
+  RecordingURLLoaderClient client;
+  Load(factory.get(), request, &client);
+  ASSERT_TRUE(client.status());
+  ASSERT_EQ(client.status()->error_code, net::OK);
+  const net::NetworkQualityEstimator::Estimate estimate =
+      estimator->GetEstimate();
+  EXPECT_FALSE(estimate.http_rtt.is_negative());
+  EXPECT_GT(estimate.downstream_kbps, 0);
+  EXPECT_NE(estimate.type, net::EFFECTIVE_CONNECTION_TYPE_UNKNOWN);
+  estimator->ResetForTesting();
 }
 
 TEST_F(CurlUrlLoaderTest, ClosingTheLoaderEndsTheTransfer) {
