@@ -7,9 +7,9 @@
 
 #include "platform/base/files/file_path.h"
 #include "platform/gin/converter.h"
-#include "src/api/image/native_image_converters.h"
 #include "src/bridge/converters/basic_converters.h"
 #include "src/bridge/wrapped_object_base.h"
+#include "src/types/image/native_image_converters.h"
 #include "src/ui/dialog_converter_names.h"
 #include "src/window/window_wrapper.h"
 

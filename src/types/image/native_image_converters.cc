@@ -1,11 +1,11 @@
-#include "src/api/image/native_image_converters.h"
+#include "src/types/image/native_image_converters.h"
 
 #include <v8-primitive.h>
 
 #include "platform/base/files/file_path.h"
-#include "src/api/image/native_image_wrapper.h"
 #include "src/bridge/converters/basic_converters.h"
 #include "src/bridge/wrapped_object_base.h"
+#include "src/types/image/native_image_wrapper.h"
 
 namespace vireo {
 

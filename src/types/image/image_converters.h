@@ -1,5 +1,5 @@
-#ifndef SRC_API_IMAGE_IMAGE_CONVERTERS_H_
-#define SRC_API_IMAGE_IMAGE_CONVERTERS_H_
+#ifndef SRC_TYPES_IMAGE_IMAGE_CONVERTERS_H_
+#define SRC_TYPES_IMAGE_IMAGE_CONVERTERS_H_
 
 #include <v8-isolate.h>
 #include <v8-local-handle.h>
@@ -30,4 +30,4 @@ struct Converter<gfx::Rect> {
 
 }  // namespace gin
 
-#endif  // SRC_API_IMAGE_IMAGE_CONVERTERS_H_
+#endif  // SRC_TYPES_IMAGE_IMAGE_CONVERTERS_H_

@@ -1,4 +1,4 @@
-#include "src/api/image/data_url.h"
+#include "src/types/image/data_url.h"
 
 #include <cctype>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "src/api/image/image_decoders.h"
+#include "src/types/image/image_decoders.h"
 
 #include <fnmatch.h>
 
@@ -7,8 +7,8 @@
 #include "platform/base/strings/string_util.h"
 #include "platform/ui/gfx/codec/jpeg_codec.h"
 #include "platform/ui/gfx/codec/png_codec.h"
-#include "src/api/image/image_file_reader.h"
-#include "src/api/image/native_image_names.h"
+#include "src/types/image/image_file_reader.h"
+#include "src/types/image/native_image_names.h"
 
 namespace vireo {
 namespace {

@@ -1,4 +1,4 @@
-#include "src/api/image/native_image_converters.h"
+#include "src/types/image/native_image_converters.h"
 
 #include <gtest/gtest.h>
 

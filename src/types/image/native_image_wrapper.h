@@ -1,5 +1,5 @@
-#ifndef SRC_API_IMAGE_NATIVE_IMAGE_WRAPPER_H_
-#define SRC_API_IMAGE_NATIVE_IMAGE_WRAPPER_H_
+#ifndef SRC_TYPES_IMAGE_NATIVE_IMAGE_WRAPPER_H_
+#define SRC_TYPES_IMAGE_NATIVE_IMAGE_WRAPPER_H_
 
 #include <v8-isolate.h>
 #include <v8-local-handle.h>
@@ -117,4 +117,4 @@ v8::Local<v8::Value> CreateEmptyNativeImage(v8::Isolate* isolate);
 
 }  // namespace vireo
 
-#endif  // SRC_API_IMAGE_NATIVE_IMAGE_WRAPPER_H_
+#endif  // SRC_TYPES_IMAGE_NATIVE_IMAGE_WRAPPER_H_

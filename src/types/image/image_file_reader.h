@@ -1,5 +1,5 @@
-#ifndef SRC_API_IMAGE_IMAGE_FILE_READER_H_
-#define SRC_API_IMAGE_IMAGE_FILE_READER_H_
+#ifndef SRC_TYPES_IMAGE_IMAGE_FILE_READER_H_
+#define SRC_TYPES_IMAGE_IMAGE_FILE_READER_H_
 
 #include <string>
 
@@ -15,4 +15,4 @@ bool ReadImageFileBytes(const base::FilePath& path, std::string* contents);
 
 }  // namespace vireo
 
-#endif  // SRC_API_IMAGE_IMAGE_FILE_READER_H_
+#endif  // SRC_TYPES_IMAGE_IMAGE_FILE_READER_H_

@@ -1,4 +1,4 @@
-#include "src/api/image/image_size_options.h"
+#include "src/types/image/image_size_options.h"
 
 #include <cmath>
 #include <limits>

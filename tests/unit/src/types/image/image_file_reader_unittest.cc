@@ -1,4 +1,4 @@
-#include "src/api/image/image_file_reader.h"
+#include "src/types/image/image_file_reader.h"
 
 #include <gtest/gtest.h>
 

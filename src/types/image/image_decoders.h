@@ -1,5 +1,5 @@
-#ifndef SRC_API_IMAGE_IMAGE_DECODERS_H_
-#define SRC_API_IMAGE_IMAGE_DECODERS_H_
+#ifndef SRC_TYPES_IMAGE_IMAGE_DECODERS_H_
+#define SRC_TYPES_IMAGE_IMAGE_DECODERS_H_
 
 #include <cstdint>
 #include <span>
@@ -40,4 +40,4 @@ bool LoadImageFileVariants(gfx::ImageSkia* image, const base::FilePath& path);
 
 }  // namespace vireo
 
-#endif  // SRC_API_IMAGE_IMAGE_DECODERS_H_
+#endif  // SRC_TYPES_IMAGE_IMAGE_DECODERS_H_

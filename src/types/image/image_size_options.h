@@ -1,5 +1,5 @@
-#ifndef SRC_API_IMAGE_IMAGE_SIZE_OPTIONS_H_
-#define SRC_API_IMAGE_IMAGE_SIZE_OPTIONS_H_
+#ifndef SRC_TYPES_IMAGE_IMAGE_SIZE_OPTIONS_H_
+#define SRC_TYPES_IMAGE_IMAGE_SIZE_OPTIONS_H_
 
 #include <cstdint>
 #include <string_view>
@@ -25,4 +25,4 @@ SizeOption ReadSizeOption(v8::Isolate* isolate,
 
 }  // namespace vireo
 
-#endif  // SRC_API_IMAGE_IMAGE_SIZE_OPTIONS_H_
+#endif  // SRC_TYPES_IMAGE_IMAGE_SIZE_OPTIONS_H_

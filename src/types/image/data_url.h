@@ -1,5 +1,5 @@
-#ifndef SRC_API_IMAGE_DATA_URL_H_
-#define SRC_API_IMAGE_DATA_URL_H_
+#ifndef SRC_TYPES_IMAGE_DATA_URL_H_
+#define SRC_TYPES_IMAGE_DATA_URL_H_
 
 #include <string>
 #include <string_view>
@@ -19,4 +19,4 @@ std::string MakeBase64DataUrl(std::string_view media_type,
 
 }  // namespace vireo
 
-#endif  // SRC_API_IMAGE_DATA_URL_H_
+#endif  // SRC_TYPES_IMAGE_DATA_URL_H_

@@ -1,4 +1,4 @@
-#include "src/api/image/native_image_wrapper.h"
+#include "src/types/image/native_image_wrapper.h"
 
 #include <node_buffer.h>
 #include <v8-array-buffer.h>
@@ -18,11 +18,6 @@
 #include "platform/ui/gfx/icon_util.h"
 #include "platform/ui/gfx/image_skia_operations.h"
 #include "platform/win/icon.h"
-#include "src/api/image/data_url.h"
-#include "src/api/image/image_converters.h"
-#include "src/api/image/image_decoders.h"
-#include "src/api/image/image_size_options.h"
-#include "src/api/image/native_image_names.h"
 #include "src/bridge/converters/basic_converters.h"
 #include "src/bridge/js_error_raiser.h"
 #include "src/bridge/method_binding.h"
@@ -30,6 +25,11 @@
 #include "src/bridge/process_type_flags.h"
 #include "src/bridge/script_dictionary.h"
 #include "src/browser/app_lifecycle.h"
+#include "src/types/image/data_url.h"
+#include "src/types/image/image_converters.h"
+#include "src/types/image/image_decoders.h"
+#include "src/types/image/image_size_options.h"
+#include "src/types/image/native_image_names.h"
 
 namespace vireo {
 

@@ -1,5 +1,5 @@
-#ifndef SRC_API_IMAGE_NATIVE_IMAGE_NAMES_H_
-#define SRC_API_IMAGE_NATIVE_IMAGE_NAMES_H_
+#ifndef SRC_TYPES_IMAGE_NATIVE_IMAGE_NAMES_H_
+#define SRC_TYPES_IMAGE_NATIVE_IMAGE_NAMES_H_
 
 #include <iterator>
 #include <string_view>
@@ -111,4 +111,4 @@ static_assert(std::size(kScaleSuffixes) == 11);
 
 }  // namespace vireo::native_image_names
 
-#endif  // SRC_API_IMAGE_NATIVE_IMAGE_NAMES_H_
+#endif  // SRC_TYPES_IMAGE_NATIVE_IMAGE_NAMES_H_

@@ -1,10 +1,10 @@
-#include "src/api/image/image_converters.h"
+#include "src/types/image/image_converters.h"
 
 #include <v8-context.h>
 #include <v8-object.h>
 
-#include "src/api/image/native_image_names.h"
 #include "src/bridge/script_dictionary.h"
+#include "src/types/image/native_image_names.h"
 
 namespace gin {
 namespace {

@@ -1,4 +1,4 @@
-#include "src/api/image/image_decoders.h"
+#include "src/types/image/image_decoders.h"
 
 #include <gtest/gtest.h>
 
