@@ -20,9 +20,9 @@
 #include "src/bridge/method_binding.h"
 #include "src/bridge/module_binding.h"
 #include "src/types/image/native_image_converters.h"
+#include "src/types/menu/menu_model_lookup.h"
 #include "src/ui/dialog_converters.h"
 #include "src/window/constructor_factory.h"
-#include "src/window/menu_model_lookup.h"
 #include "src/window/window_wrapper.h"
 
 #if defined(VIREO_TESTING)

@@ -1,4 +1,4 @@
-#include "src/window/menu_model_lookup.h"
+#include "src/types/menu/menu_model_lookup.h"
 
 namespace vireo {
 namespace {

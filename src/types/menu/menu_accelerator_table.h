@@ -1,12 +1,12 @@
-#ifndef SRC_UI_MENU_ACCELERATOR_TABLE_H_
-#define SRC_UI_MENU_ACCELERATOR_TABLE_H_
+#ifndef SRC_TYPES_MENU_MENU_ACCELERATOR_TABLE_H_
+#define SRC_TYPES_MENU_MENU_ACCELERATOR_TABLE_H_
 
 #include <cstddef>
 #include <map>
 
 #include "platform/base/memory/weak_ptr.h"
 #include "platform/ui/base/accelerators/accelerator.h"
-#include "src/ui/app_menu_model.h"
+#include "src/types/menu/app_menu_model.h"
 
 namespace vireo {
 
@@ -33,4 +33,4 @@ bool TriggerMenuAcceleratorTable(const MenuAcceleratorTable& table,
 
 }  // namespace vireo
 
-#endif  // SRC_UI_MENU_ACCELERATOR_TABLE_H_
+#endif  // SRC_TYPES_MENU_MENU_ACCELERATOR_TABLE_H_

@@ -1,5 +1,5 @@
-#ifndef SRC_UI_APP_MENU_MODEL_H_
-#define SRC_UI_APP_MENU_MODEL_H_
+#ifndef SRC_TYPES_MENU_APP_MENU_MODEL_H_
+#define SRC_TYPES_MENU_APP_MENU_MODEL_H_
 
 #include <cstddef>
 #include <string>
@@ -107,4 +107,4 @@ class AppMenuModel : public ui::SimpleMenuModel {
 
 }  // namespace vireo
 
-#endif  // SRC_UI_APP_MENU_MODEL_H_
+#endif  // SRC_TYPES_MENU_APP_MENU_MODEL_H_

@@ -1,4 +1,4 @@
-#include "src/ui/menu_accelerator_table.h"
+#include "src/types/menu/menu_accelerator_table.h"
 
 namespace vireo {
 

@@ -1,4 +1,4 @@
-#include "src/ui/app_menu_model.h"
+#include "src/types/menu/app_menu_model.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "src/ui/app_menu_model.h"
+#include "src/types/menu/app_menu_model.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "src/ui/menu_accelerator_table.h"
+#include "src/types/menu/menu_accelerator_table.h"
 
 namespace vireo {
 namespace {

@@ -1,5 +1,5 @@
-#ifndef SRC_WINDOW_MENU_MODEL_LOOKUP_H_
-#define SRC_WINDOW_MENU_MODEL_LOOKUP_H_
+#ifndef SRC_TYPES_MENU_MENU_MODEL_LOOKUP_H_
+#define SRC_TYPES_MENU_MENU_MODEL_LOOKUP_H_
 
 #include <v8-isolate.h>
 #include <v8-local-handle.h>
@@ -10,7 +10,8 @@ namespace vireo {
 class AppMenuModel;
 
 // The model of a script menu object, or null for any other value. The menu
-// module, which sits above windows, sets it when it registers.
+// module, which sits above every module that takes a menu, sets it when it
+// registers.
 using MenuModelLookup = AppMenuModel* (*)(v8::Isolate* isolate,
                                           v8::Local<v8::Value> value);
 void SetMenuModelLookup(MenuModelLookup lookup);
@@ -19,4 +20,4 @@ AppMenuModel* LookupMenuModel(v8::Isolate* isolate, v8::Local<v8::Value> value);
 
 }  // namespace vireo
 
-#endif  // SRC_WINDOW_MENU_MODEL_LOOKUP_H_
+#endif  // SRC_TYPES_MENU_MENU_MODEL_LOOKUP_H_
