@@ -1,4 +1,4 @@
-#include "src/ui/platform_tray_icon.h"
+#include "src/win/tray/platform_tray_icon.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#ifndef SRC_UI_PLATFORM_TRAY_ICON_H_
-#define SRC_UI_PLATFORM_TRAY_ICON_H_
+#ifndef SRC_WIN_TRAY_PLATFORM_TRAY_ICON_H_
+#define SRC_WIN_TRAY_PLATFORM_TRAY_ICON_H_
 
 #include <cstdint>
 #include <string>
@@ -106,4 +106,4 @@ class PlatformTrayIcon {
 
 }  // namespace vireo
 
-#endif  // SRC_UI_PLATFORM_TRAY_ICON_H_
+#endif  // SRC_WIN_TRAY_PLATFORM_TRAY_ICON_H_

@@ -1,5 +1,5 @@
-#ifndef SRC_UI_FILE_DIALOG_SETTINGS_H_
-#define SRC_UI_FILE_DIALOG_SETTINGS_H_
+#ifndef SRC_WIN_FILE_DIALOG_SETTINGS_H_
+#define SRC_WIN_FILE_DIALOG_SETTINGS_H_
 
 #include <cstdint>
 #include <string>
@@ -7,17 +7,16 @@
 #include <vector>
 
 #include "platform/base/files/file_path.h"
+#include "platform/win/windows_types.h"
 
 namespace vireo {
-
-class HostWindow;
 
 // A name and the extensions (without dots) it stands for.
 using FileFilter = std::pair<std::string, std::vector<std::string>>;
 
 // Options of the native file dialogs. Plain copyable data.
 struct FileDialogSettings {
-  HostWindow* parent_window = nullptr;  // Not owned; none when null.
+  HWND parent_window = nullptr;  // None when null.
   std::string title;
   std::string message;
   std::string button_label;
@@ -31,4 +30,4 @@ struct FileDialogSettings {
 
 }  // namespace vireo
 
-#endif  // SRC_UI_FILE_DIALOG_SETTINGS_H_
+#endif  // SRC_WIN_FILE_DIALOG_SETTINGS_H_
