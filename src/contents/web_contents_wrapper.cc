@@ -46,12 +46,12 @@
 #include "src/contents/frame_wrapper.h"
 #include "src/contents/web_contents_event_args.h"
 #include "src/contents/web_contents_id_map.h"
+#include "src/contents/window_relay.h"
 #include "src/devtools/devtools_front_end_host.h"
 #include "src/devtools/draggable_regions.h"
 #include "src/devtools/web_preferences_holder.h"
 #include "src/devtools/zoom_controller.h"
 #include "src/win/preferred_languages.h"
-#include "src/window/host_window.h"
 
 namespace vireo {
 namespace names = contents_names;
