@@ -22,7 +22,7 @@
 #include "platform/ui/gfx/codec/png_codec.h"
 #include "platform/ui/gfx/image.h"
 #include "platform/ui/gfx/image_skia_operations.h"
-#include "src/api/image/image_decoders.h"
+#include "src/types/image/image_decoders.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "platform/ui/gfx/codec/jpeg_codec.h"
 #include "platform/ui/gfx/codec/png_codec.h"
-#include "src/api/image/image_decoders.h"
+#include "src/types/image/image_decoders.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) {

@@ -22,13 +22,13 @@
 #include "platform/base/threading/thread_restrictions.h"
 #include "platform/content/public/browser/web_contents.h"
 #include "platform/gin/converter.h"
-#include "src/api/image/native_image_converters.h"
 #include "src/bridge/converters/geometry_converters.h"
 #include "src/bridge/node_helpers.h"
 #include "src/bridge/scoped_browser_locker.h"
 #include "src/bridge/shared_js_function.h"
 #include "src/common/file_replacement.h"
 #include "src/contents/web_contents_completion_names.h"
+#include "src/types/image/native_image_converters.h"
 
 namespace vireo {
 

@@ -50,6 +50,7 @@
 #include "src/contents/frame_wrapper.h"
 #include "src/contents/web_contents_event_args.h"
 #include "src/contents/web_contents_id_map.h"
+#include "src/contents/window_relay.h"
 #include "src/devtools/devtools_front_end_host.h"
 #include "src/devtools/draggable_regions.h"
 #include "src/devtools/web_preferences_holder.h"
@@ -57,7 +58,6 @@
 #include "src/devtools/zoom_controller.h"
 #include "src/session/session_wrapper.h"
 #include "src/win/preferred_languages.h"
-#include "src/window/host_window.h"
 
 namespace vireo {
 namespace names = contents_names;

@@ -46,8 +46,8 @@ class WebContents;
 namespace vireo {
 
 class DevToolsFrontEndHost;
-class HostWindow;
 class ScriptDictionary;
+class WindowRelay;
 
 // Told of a web contents' page title before scripts are, and of what the
 // page asks of the window that shows it.
@@ -177,8 +177,8 @@ class WebContentsWrapper : public WrappedObjectBase,
   void ClosePage();
   // The window that shows the page, not owned; the caller clears it before
   // the window goes.
-  void AttachToHostWindow(HostWindow* window) { owner_window_ = window; }
-  HostWindow* owner_window() const { return owner_window_; }
+  void AttachToHostWindow(WindowRelay* window) { owner_window_ = window; }
+  WindowRelay* owner_window() const { return owner_window_; }
 
   void AddObserver(WebContentsWrapperObserver* observer);
   void RemoveObserver(WebContentsWrapperObserver* observer);
@@ -387,7 +387,7 @@ class WebContentsWrapper : public WrappedObjectBase,
   Kind kind_;
   base::WeakPtr<WebContentsWrapper> embedder_;
   std::unique_ptr<DevToolsFrontEndHost> front_end_host_;
-  HostWindow* owner_window_ = nullptr;
+  WindowRelay* owner_window_ = nullptr;
   bool navigation_allowed_ = true;
   // How many of this wrapper's emissions are running.
   int emission_depth_ = 0;

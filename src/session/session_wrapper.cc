@@ -9,7 +9,6 @@
 #include "platform/base/no_destructor.h"
 #include "platform/base/supports_user_data.h"
 #include "platform/gin/per_isolate_data.h"
-#include "src/api/app/app_wrapper.h"
 #include "src/bridge/converters/basic_converters.h"
 #include "src/bridge/event_object.h"
 #include "src/bridge/invoke_js_method.h"
@@ -40,6 +39,8 @@ struct SessionUserData : public base::SupportsUserData::Data {
 void ConstructFromScript(gin::Arguments* args) {
   ThrowErrorForArguments(args, names::kConstructorError);
 }
+
+SessionWrapper::AppObjectGetter g_app_object_getter = nullptr;
 
 }  // namespace
 
@@ -221,10 +222,17 @@ void SessionWrapper::RunInitHook(v8::Isolate* isolate,
   CallJsMethodWithArgs(isolate, wrapper, names::kInitHook);
 }
 
+// static
+void SessionWrapper::SetAppObjectGetter(AppObjectGetter getter) {
+  g_app_object_getter = getter;
+}
+
 void SessionWrapper::AnnounceToApp(v8::Isolate* isolate,
                                    v8::Local<v8::Object> wrapper) {
-  v8::Local<v8::Object> app =
-      AppWrapper::Get()->EnsureWrapper(isolate, &AppWrapper::kWrapperInfo);
+  if (!g_app_object_getter) {
+    return;
+  }
+  v8::Local<v8::Object> app = g_app_object_getter(isolate);
   if (app.IsEmpty()) {
     return;
   }

@@ -64,6 +64,13 @@ class SessionWrapper : public WrappedObjectBase,
                                                const base::FilePath& path,
                                                base::Value::Dict options);
 
+  // The application's script object, which new sessions are announced on;
+  // empty when it could not be had. The application module, which sits
+  // above sessions, hands it over when it registers; without it no session
+  // is announced.
+  using AppObjectGetter = v8::Local<v8::Object> (*)(v8::Isolate* isolate);
+  static void SetAppObjectGetter(AppObjectGetter getter);
+
   // The session class's constructor function in `context`; see
   // `GetConstructorFunction`.
   static v8::Local<v8::Function> GetConstructor(v8::Isolate* isolate,

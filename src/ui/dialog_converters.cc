@@ -7,10 +7,11 @@
 
 #include "platform/base/files/file_path.h"
 #include "platform/gin/converter.h"
-#include "src/api/image/native_image_converters.h"
 #include "src/bridge/converters/basic_converters.h"
 #include "src/bridge/wrapped_object_base.h"
+#include "src/types/image/native_image_converters.h"
 #include "src/ui/dialog_converter_names.h"
+#include "src/window/host_window.h"
 #include "src/window/window_wrapper.h"
 
 namespace vireo {
@@ -45,7 +46,7 @@ bool ReadIcon(const ScriptDictionary& dictionary, gfx::ImageSkia* out) {
 
 bool ReadParentWindowProperty(const ScriptDictionary& dictionary,
                               std::string_view key,
-                              HostWindow** out) {
+                              HWND* out) {
   v8::Local<v8::Value> value;
   if (!dictionary.GetValue(key, &value)) {
     return false;
@@ -58,7 +59,7 @@ bool ReadParentWindowProperty(const ScriptDictionary& dictionary,
   if (!window) {
     return false;
   }
-  *out = window->host_window();
+  *out = window->host_window()->GetAcceleratedWidget();
   return true;
 }
 

@@ -10,8 +10,9 @@
 #include <vector>
 
 #include "platform/gin/converter.h"
+#include "platform/win/windows_types.h"
 #include "src/bridge/script_dictionary.h"
-#include "src/ui/file_dialog_settings.h"
+#include "src/win/file_dialog_settings.h"
 #include "src/win/message_box_request.h"
 
 // Converters of dialog options and lists of UTF-16 texts. In the options
@@ -21,16 +22,14 @@
 
 namespace vireo {
 
-class HostWindow;
-
 bool ConvertV8ToFileDialogSettings(v8::Isolate* isolate,
                                    v8::Local<v8::Value> value,
                                    FileDialogSettings* out);
 // Plain read: null and undefined set no parent; a window object gives its
-// host window; anything else fails.
+// native window's handle; anything else fails.
 bool ReadParentWindowProperty(const ScriptDictionary& dictionary,
                               std::string_view key,
-                              HostWindow** out);
+                              HWND* out);
 bool ConvertV8ToFileFilterList(v8::Isolate* isolate,
                                v8::Local<v8::Value> value,
                                std::vector<FileFilter>* out);

@@ -8,7 +8,7 @@
 #include "platform/win/certificates.h"
 #include "src/bridge/isolate_host.h"
 #include "src/bridge/pending_promise.h"
-#include "src/ui/dialog_names.h"
+#include "src/win/win_names.h"
 
 namespace vireo {
 namespace {
@@ -70,7 +70,7 @@ v8::Local<v8::Promise> AddCertificateToUserRootStore(
     std::ignore = promise.ResolveWith(true);
   } else {
     std::ignore =
-        promise.RejectWithErrorText(dialog_names::kCertificateNotTrusted);
+        promise.RejectWithErrorText(win_names::kCertificateNotTrusted);
   }
   return handle;
 }

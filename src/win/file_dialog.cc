@@ -11,14 +11,13 @@
 #include "platform/win/windows_path.h"
 #include "src/bridge/converters/basic_converters.h"
 #include "src/bridge/script_dictionary.h"
-#include "src/ui/dialog_names.h"
 #include "src/win/dialog_thread.h"
-#include "src/window/host_window.h"
+#include "src/win/win_names.h"
 
 namespace vireo {
 namespace {
 
-namespace names = dialog_names;
+namespace names = win_names;
 
 // The open dialog always has these (FOS_FORCEFILESYSTEM, FOS_FILEMUSTEXIST);
 // the save dialog these (FOS_OVERWRITEPROMPT, FOS_FORCEFILESYSTEM,
@@ -147,11 +146,6 @@ bool ReadPath(IShellItem* item, base::FilePath* path) {
   return true;
 }
 
-HWND OwnerOf(const FileDialogSettings& settings) {
-  return settings.parent_window ? settings.parent_window->GetAcceleratedWidget()
-                                : nullptr;
-}
-
 bool OpenWithOwner(const FileDialogSettings& settings,
                    HWND owner,
                    std::vector<base::FilePath>* paths) {
@@ -227,7 +221,7 @@ std::optional<base::FilePath> SaveWithOwner(const FileDialogSettings& settings,
   return path;
 }
 
-// The copy a dialog thread gets: no window pointer crosses threads.
+// The copy a dialog thread gets: the owner's handle goes beside it.
 FileDialogSettings WithoutParent(const FileDialogSettings& settings) {
   FileDialogSettings copy = settings;
   copy.parent_window = nullptr;
@@ -273,12 +267,12 @@ void SettleSaveDialogPromise(PendingPromise promise,
 
 bool RunOpenFileDialog(const FileDialogSettings& settings,
                        std::vector<base::FilePath>* paths) {
-  return OpenWithOwner(settings, OwnerOf(settings), paths);
+  return OpenWithOwner(settings, settings.parent_window, paths);
 }
 
 std::optional<base::FilePath> RunSaveFileDialog(
     const FileDialogSettings& settings) {
-  return SaveWithOwner(settings, OwnerOf(settings));
+  return SaveWithOwner(settings, settings.parent_window);
 }
 
 void RunOpenFileDialogAsync(const FileDialogSettings& settings,
@@ -290,7 +284,7 @@ void RunOpenFileDialogAsync(const FileDialogSettings& settings,
             result.chosen = OpenWithOwner(settings, owner, &result.paths);
             return result;
           },
-          WithoutParent(settings), OwnerOf(settings)),
+          WithoutParent(settings), settings.parent_window),
       base::BindOnce(&SettleOpenDialogPromise, std::move(promise)));
 }
 
@@ -298,7 +292,7 @@ void RunSaveFileDialogAsync(const FileDialogSettings& settings,
                             PendingPromise promise) {
   RunOnDialogThread<std::optional<base::FilePath>>(
       base::BindOnce(&SaveWithOwner, WithoutParent(settings),
-                     OwnerOf(settings)),
+                     settings.parent_window),
       base::BindOnce(&SettleSaveDialogPromise, std::move(promise)));
 }
 

@@ -7,7 +7,7 @@
 #include "platform/base/files/file_path.h"
 #include "platform/win/file_dialog.h"
 #include "src/bridge/pending_promise.h"
-#include "src/ui/file_dialog_settings.h"
+#include "src/win/file_dialog_settings.h"
 
 namespace vireo {
 

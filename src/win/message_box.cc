@@ -14,9 +14,8 @@
 #include "platform/win/icon.h"
 #include "platform/win/task_dialog.h"
 #include "src/common/application_info.h"
-#include "src/ui/dialog_names.h"
 #include "src/win/dialog_thread.h"
-#include "src/window/host_window.h"
+#include "src/win/win_names.h"
 
 namespace vireo {
 namespace {
@@ -111,11 +110,6 @@ std::u16string TitleOrAppName(const std::string& title) {
   }
   const std::string& name = GetNameOverride();
   return base::UTF8ToUTF16(name.empty() ? GetExecutableProductName() : name);
-}
-
-HWND ParentHandle(const MessageBoxRequest& request) {
-  return request.parent_window ? request.parent_window->GetAcceleratedWidget()
-                               : nullptr;
 }
 
 void FinishMessageBox(MessageBoxCallback callback,
@@ -292,7 +286,7 @@ MessageBoxResult RunMessageBoxOnThread(const MessageBoxRequest& request,
 MessageBoxResult ShowMessageBoxSync(const MessageBoxRequest& request) {
   MessageBoxRequest copy = request;
   copy.title = base::UTF16ToUTF8(TitleOrAppName(request.title));
-  return RunMessageBoxOnThread(copy, ParentHandle(request), nullptr);
+  return RunMessageBoxOnThread(copy, request.parent_window, nullptr);
 }
 
 void RunMessageBoxAsync(const MessageBoxRequest& request,
@@ -329,7 +323,7 @@ void RunMessageBoxAsync(const MessageBoxRequest& request,
              scoped_refptr<DismissalCell> cell, HICON icon) {
             return RunMessageBoxOnThread(request, parent, cell.get(), icon);
           },
-          std::move(copy), ParentHandle(request), cell, icon),
+          std::move(copy), request.parent_window, cell, icon),
       base::BindOnce(&FinishMessageBox, std::move(callback), request.id, cell,
                      icon));
 }
@@ -337,7 +331,7 @@ void RunMessageBoxAsync(const MessageBoxRequest& request,
 void DismissMessageBox(int32_t id) {
   auto it = FindOpenBox(id);
   if (it == OpenBoxes().end()) {
-    LOG(ERROR) << dialog_names::kUnknownMessageBoxId;
+    LOG(ERROR) << win_names::kUnknownMessageBoxId;
     return;
   }
   it->second->Dismiss();
@@ -349,7 +343,7 @@ void ShowErrorDialog(const std::u16string& title,
   params.type = 3;
   params.default_id = -1;
   params.cancel_id = 0;
-  params.title = dialog_names::kErrorBoxTitle;
+  params.title = win_names::kErrorBoxTitle;
   params.message = title;
   params.detail = content;
   if (ShowTaskDialog(params, nullptr)) {

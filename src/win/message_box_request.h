@@ -7,14 +7,13 @@
 #include <vector>
 
 #include "platform/ui/gfx/image_skia.h"
+#include "platform/win/windows_types.h"
 
 namespace vireo {
 
-class HostWindow;
-
 // Options of the native message box. Plain copyable data.
 struct MessageBoxRequest {
-  HostWindow* parent_window = nullptr;  // Not owned; none when null.
+  HWND parent_window = nullptr;  // None when null.
   int32_t type = 0;
   std::vector<std::string> buttons;
   std::optional<int32_t> id;

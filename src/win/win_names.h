@@ -212,6 +212,26 @@ static_assert(kToastRemoving.size() == 40);
 static_assert(kToastActivated.size() == 20);
 static_assert(kToastDismissed.size() == 22);
 
+// The promise file dialogs' results.
+inline constexpr char kCanceled[] = "canceled";
+inline constexpr char kFilePath[] = "filePath";
+inline constexpr char kFilePaths[] = "filePaths";
+
+// The display name of the all-files type when the options give no filter.
+inline constexpr char16_t kAllFilesName[] = u"All Files";
+inline constexpr char16_t kAllFilesPattern[] = u"*.*";
+
+// The error box's caption.
+inline constexpr char16_t kErrorBoxTitle[] = u"Error";
+// Logged when a message box to close has no open box of that id.
+inline constexpr std::string_view kUnknownMessageBoxId =
+    "No message box is open under the given id.";
+static_assert(kUnknownMessageBoxId.size() == 42);
+
+// Certificate trust that did not add the certificate rejects with this.
+inline constexpr std::string_view kCertificateNotTrusted =
+    "The certificate could not be trusted";
+
 }  // namespace vireo::win_names
 
 #endif  // SRC_WIN_WIN_NAMES_H_

@@ -21,6 +21,7 @@
 #include "platform/win/window_world.h"
 #include "src/bridge/script_dictionary.h"
 #include "src/bridge/shared_js_function.h"
+#include "src/contents/window_relay.h"
 #include "src/window/host_window_observer.h"
 
 namespace content {
@@ -84,7 +85,9 @@ class ThrottlingSource {
 // creation options in their fixed order, and one notifier per observer
 // operation. Listed in the `WindowRegistry` from the end of its constructor
 // until its destroyed notice. Owned by its window object; UI thread only.
-class HostWindow : public base::SupportsUserData, public views::WidgetDelegate {
+class HostWindow : public base::SupportsUserData,
+                   public views::WidgetDelegate,
+                   public WindowRelay {
  public:
   // The native-window property of a widget that names its window.
   static constexpr char kWidgetPropertyName[] = "vireo.host_window";
@@ -121,8 +124,8 @@ class HostWindow : public base::SupportsUserData, public views::WidgetDelegate {
   virtual void Minimize() = 0;
   virtual void Restore() = 0;
   virtual bool IsMinimized() const = 0;
-  virtual void SetFullScreen(bool full_screen) = 0;
-  virtual bool IsFullscreen() const = 0;
+  void SetFullScreen(bool full_screen) override = 0;
+  bool IsFullscreen() const override = 0;
   virtual void SetBounds(const gfx::Rect& bounds, bool animate) = 0;
   virtual gfx::Rect GetBounds() const = 0;
   virtual gfx::Size GetContentSize() const = 0;
@@ -288,8 +291,8 @@ class HostWindow : public base::SupportsUserData, public views::WidgetDelegate {
   void NotifyWillMove(const gfx::Rect& bounds, bool* prevent);
   void NotifyMove();
   void NotifyMoved();
-  void NotifyEnterHtmlFullScreen();
-  void NotifyLeaveHtmlFullScreen();
+  void NotifyEnterHtmlFullScreen() override;
+  void NotifyLeaveHtmlFullScreen() override;
   void NotifyStackingLevelChanged();
   void NotifySystemContextMenu(int32_t x, int32_t y, bool* prevent);
   void NotifyWindowMessageReceived(uint32_t message,

@@ -9,7 +9,7 @@
 #include "platform/ui/events/event.h"
 #include "platform/ui/views/focus/focus_manager.h"
 #include "platform/win/window_world.h"
-#include "src/ui/app_menu_model.h"
+#include "src/types/menu/app_menu_model.h"
 #include "src/window/host_window.h"
 #include "src/window/menu_bar_button.h"
 #include "src/window/window_root_view.h"

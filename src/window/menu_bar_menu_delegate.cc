@@ -7,7 +7,7 @@
 #include "platform/ui/views/controls/button/menu_button_controller.h"
 #include "platform/ui/views/controls/menu/menu_item_view.h"
 #include "platform/ui/views/controls/menu/menu_runner.h"
-#include "src/ui/app_menu_model.h"
+#include "src/types/menu/app_menu_model.h"
 #include "src/window/menu_bar.h"
 #include "src/window/menu_bar_button.h"
 #include "src/window/menu_bar_model_adapter.h"

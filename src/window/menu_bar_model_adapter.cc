@@ -1,6 +1,6 @@
 #include "src/window/menu_bar_model_adapter.h"
 
-#include "src/ui/app_menu_model.h"
+#include "src/types/menu/app_menu_model.h"
 
 namespace vireo {
 

@@ -6,7 +6,7 @@
 #include "platform/ui/base/accelerators/accelerator.h"
 #include "platform/ui/views/view.h"
 #include "platform/ui/views/view_tracker.h"
-#include "src/ui/menu_accelerator_table.h"
+#include "src/types/menu/menu_accelerator_table.h"
 
 namespace input {
 struct NativeWebKeyboardEvent;

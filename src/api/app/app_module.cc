@@ -8,6 +8,7 @@
 #include "src/api/app/app_names.h"
 #include "src/api/app/app_wrapper.h"
 #include "src/bridge/module_binding.h"
+#include "src/session/session_wrapper.h"
 
 #if defined(VIREO_TESTING)
 #include "src/api/app/test/app_test_controls.h"
@@ -41,6 +42,9 @@ node::node_module g_app_module =
 
 void RegisterAppModule() {
   RegisterModuleBinding(&g_app_module);
+  SessionWrapper::SetAppObjectGetter([](v8::Isolate* isolate) {
+    return AppWrapper::Get()->EnsureWrapper(isolate, &AppWrapper::kWrapperInfo);
+  });
 #if defined(VIREO_TESTING)
   RegisterAppTestControls();
   RegisterShellIntegrationTestControls();

@@ -48,7 +48,6 @@
 #include "src/api/app/jump_list.h"
 #include "src/api/app/process_metrics_record.h"
 #include "src/api/app/shell_integration_bindings.h"
-#include "src/api/image/native_image_wrapper.h"
 #include "src/bridge/converters/basic_converters.h"
 #include "src/bridge/converters/network_converters.h"
 #include "src/bridge/converters/value_converters.h"
@@ -70,6 +69,7 @@
 #include "src/contents/contents_names.h"
 #include "src/contents/web_contents_wrapper.h"
 #include "src/net/relaunch.h"
+#include "src/types/image/native_image_wrapper.h"
 #include "src/win/badge_overlay.h"
 #include "src/win/message_box.h"
 

@@ -23,12 +23,12 @@
 #include "src/api/app/protocol_client.h"
 #include "src/api/app/recent_documents.h"
 #include "src/api/app/user_tasks.h"
-#include "src/api/image/native_image_wrapper.h"
 #include "src/bridge/converters/basic_converters.h"
 #include "src/bridge/method_binding.h"
 #include "src/bridge/pending_promise.h"
 #include "src/bridge/script_dictionary.h"
 #include "src/browser/browser_main_state.h"
+#include "src/types/image/native_image_wrapper.h"
 #include "src/win/preferred_languages.h"
 #include "src/win/win_names.h"
 

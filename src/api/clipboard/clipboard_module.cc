@@ -16,7 +16,6 @@
 #include "platform/ui/base/clipboard/clipboard.h"
 #include "platform/ui/gfx/codec/png_codec.h"
 #include "src/api/clipboard/clipboard_names.h"
-#include "src/api/image/native_image_wrapper.h"
 #include "src/bridge/converters/basic_converters.h"
 #include "src/bridge/method_binding.h"
 #include "src/bridge/module_binding.h"
@@ -24,6 +23,7 @@
 #include "src/bridge/process_type_flags.h"
 #include "src/bridge/script_dictionary.h"
 #include "src/browser/app_lifecycle.h"
+#include "src/types/image/native_image_wrapper.h"
 
 namespace vireo {
 namespace {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "src/api/image/native_image_wrapper.h"
+#include "src/types/image/native_image_wrapper.h"
 
 namespace vireo {
 

@@ -8,13 +8,7 @@
 
 #include "platform/base/check.h"
 #include "platform/gin/converter.h"
-#include "src/api/image/data_url.h"
-#include "src/api/image/image_converters.h"
-#include "src/api/image/image_decoders.h"
-#include "src/api/image/image_size_options.h"
 #include "src/api/image/native_image_ipc_codec.h"
-#include "src/api/image/native_image_names.h"
-#include "src/api/image/native_image_wrapper.h"
 #include "src/api/image/thumbnail_from_path.h"
 #include "src/bridge/converters/basic_converters.h"
 #include "src/bridge/method_binding.h"
@@ -22,6 +16,12 @@
 #include "src/bridge/node_helpers.h"
 #include "src/bridge/pending_promise.h"
 #include "src/bridge/script_dictionary.h"
+#include "src/types/image/data_url.h"
+#include "src/types/image/image_converters.h"
+#include "src/types/image/image_decoders.h"
+#include "src/types/image/image_size_options.h"
+#include "src/types/image/native_image_names.h"
+#include "src/types/image/native_image_wrapper.h"
 
 namespace vireo {
 namespace {

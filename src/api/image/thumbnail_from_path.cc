@@ -13,9 +13,9 @@
 #include "platform/ui/gfx/image_skia.h"
 #include "platform/win/file_operation.h"
 #include "platform/win/icon.h"
-#include "src/api/image/native_image_names.h"
-#include "src/api/image/native_image_wrapper.h"
 #include "src/bridge/pending_promise.h"
+#include "src/types/image/native_image_names.h"
+#include "src/types/image/native_image_wrapper.h"
 #include "src/win/win_names.h"
 
 namespace vireo {

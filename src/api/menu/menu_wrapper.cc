@@ -11,7 +11,6 @@
 #include "platform/base/no_destructor.h"
 #include "platform/gin/arguments.h"
 #include "platform/gin/converter.h"
-#include "src/api/image/native_image_converters.h"
 #include "src/api/menu/menu_names.h"
 #include "src/api/menu/popup_menu_wrapper.h"
 #include "src/bridge/converters/gin_converters.h"
@@ -21,9 +20,10 @@
 #include "src/bridge/method_binding.h"
 #include "src/bridge/module_binding.h"
 #include "src/bridge/prototype_template_builder.h"
+#include "src/types/image/native_image_converters.h"
+#include "src/types/menu/menu_model_lookup.h"
 #include "src/ui/dialog_converters.h"
 #include "src/window/constructor_factory.h"
-#include "src/window/menu_model_lookup.h"
 #include "src/window/window_wrapper.h"
 
 #if defined(VIREO_TESTING)

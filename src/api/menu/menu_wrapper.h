@@ -15,7 +15,7 @@
 #include "platform/gin/wrapper_info.h"
 #include "platform/ui/base/accelerators/accelerator.h"
 #include "src/bridge/constructible_object_base.h"
-#include "src/ui/app_menu_model.h"
+#include "src/types/menu/app_menu_model.h"
 
 namespace gin {
 class Arguments;

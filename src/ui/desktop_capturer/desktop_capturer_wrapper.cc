@@ -13,13 +13,13 @@
 #include "platform/ui/display/win/display_id.h"
 #include "platform/ui/gfx/image.h"
 #include "platform/win/monitors.h"
-#include "src/api/image/native_image_wrapper.h"
 #include "src/bridge/converters/geometry_converters.h"
 #include "src/bridge/invoke_js_method.h"
 #include "src/bridge/isolate_host.h"
 #include "src/bridge/method_binding.h"
 #include "src/bridge/module_binding.h"
 #include "src/bridge/script_dictionary.h"
+#include "src/types/image/native_image_wrapper.h"
 #include "src/ui/desktop_capture_names.h"
 
 namespace vireo {

@@ -8,7 +8,6 @@
 #include "platform/base/no_destructor.h"
 #include "platform/gin/converter.h"
 #include "platform/gin/per_isolate_data.h"
-#include "src/api/image/native_image_wrapper.h"
 #include "src/bridge/event_object.h"
 #include "src/bridge/invoke_js_method.h"
 #include "src/bridge/isolate_host.h"
@@ -17,6 +16,7 @@
 #include "src/bridge/prototype_template_builder.h"
 #include "src/browser/app_browser_client.h"
 #include "src/browser/app_lifecycle.h"
+#include "src/types/image/native_image_wrapper.h"
 #include "src/ui/notification_names.h"
 
 namespace vireo {

@@ -9,8 +9,6 @@
 #include "platform/base/no_destructor.h"
 #include "platform/gin/converter.h"
 #include "platform/gin/per_isolate_data.h"
-#include "src/api/image/native_image_wrapper.h"
-#include "src/api/menu/menu_wrapper.h"
 #include "src/bridge/converters/geometry_converters.h"
 #include "src/bridge/converters/input_event_converters.h"
 #include "src/bridge/converters/option_readers.h"
@@ -21,7 +19,9 @@
 #include "src/bridge/module_binding.h"
 #include "src/bridge/prototype_template_builder.h"
 #include "src/browser/app_lifecycle.h"
-#include "src/ui/app_menu_model.h"
+#include "src/types/image/native_image_wrapper.h"
+#include "src/types/menu/app_menu_model.h"
+#include "src/types/menu/menu_model_lookup.h"
 #include "src/ui/tray_names.h"
 #include "src/win/tray/tray_icon_host.h"
 
@@ -316,7 +316,7 @@ void TrayWrapper::PopUpContextMenu(gin::Arguments* args) {
   v8::Local<v8::Value> first;
   args->GetNext(&first);
   gfx::Point position;
-  if (MenuWrapper* menu = MenuWrapper::FromV8(isolate, first)) {
+  if (AppMenuModel* menu = LookupMenuModel(isolate, first)) {
     if (args->next() < args->Length()) {
       v8::Local<v8::Value> second;
       args->GetNext(&second);
@@ -325,7 +325,7 @@ void TrayWrapper::PopUpContextMenu(gin::Arguments* args) {
         return;
       }
     }
-    icon_->ShowContextMenu(position, menu->model()->GetWeakPtr());
+    icon_->ShowContextMenu(position, menu->GetWeakPtr());
     return;
   }
   if (!ConvertV8ToPoint(isolate, first, &position)) {
@@ -351,13 +351,13 @@ void TrayWrapper::SetContextMenu(v8::Isolate* isolate,
     icon_->SetContextMenu(nullptr);
     return;
   }
-  MenuWrapper* wrapper = MenuWrapper::FromV8(isolate, menu);
-  if (!wrapper) {
+  AppMenuModel* model = LookupMenuModel(isolate, menu);
+  if (!model) {
     JsErrorRaiser(isolate).RaiseTypeError(names::kNotAMenu);
     return;
   }
   menu_.Reset(isolate, menu.As<v8::Object>());
-  icon_->SetContextMenu(wrapper->model());
+  icon_->SetContextMenu(model);
 }
 
 v8::Local<v8::Value> TrayWrapper::GetBounds(v8::Isolate* isolate) {

@@ -18,7 +18,7 @@
 #include "src/bridge/exit_cleanup_registrant.h"
 #include "src/bridge/script_dictionary.h"
 #include "src/bridge/wrapped_object_base.h"
-#include "src/ui/platform_tray_icon.h"
+#include "src/win/tray/platform_tray_icon.h"
 
 namespace vireo {
 

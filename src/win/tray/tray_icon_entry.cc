@@ -13,7 +13,7 @@
 #include "platform/ui/display/win/screen_win.h"
 #include "platform/win/foreground_window.h"
 #include "platform/win/icon.h"
-#include "src/ui/app_menu_model.h"
+#include "src/types/menu/app_menu_model.h"
 #include "src/win/tray/tray_icon_host.h"
 #include "src/win/win_names.h"
 

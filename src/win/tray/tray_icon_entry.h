@@ -7,7 +7,7 @@
 #include "platform/base/memory/weak_ptr.h"
 #include "platform/ui/views/controls/menu/menu_runner.h"
 #include "platform/win/notification_area.h"
-#include "src/ui/platform_tray_icon.h"
+#include "src/win/tray/platform_tray_icon.h"
 
 namespace vireo {
 

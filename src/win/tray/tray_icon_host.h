@@ -9,7 +9,7 @@
 #include "platform/base/memory/weak_ptr.h"
 #include "platform/base/timer/timer.h"
 #include "platform/win/window_class.h"
-#include "src/ui/platform_tray_icon.h"
+#include "src/win/tray/platform_tray_icon.h"
 
 namespace vireo {
 

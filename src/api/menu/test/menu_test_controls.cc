@@ -12,7 +12,7 @@
 #include "src/api/menu/menu_wrapper.h"
 #include "src/bridge/converters/gin_converters.h"
 #include "src/bridge/module_binding.h"
-#include "src/ui/menu_accelerator_table.h"
+#include "src/types/menu/menu_accelerator_table.h"
 #include "src/window/host_window.h"
 #include "src/window/menu_bar.h"
 #include "src/window/menu_bar_button.h"

@@ -17,10 +17,18 @@ namespace {
 
 using test::ToJson;
 
+// A window whose native handle is not null, so a kept parent shows.
+class HandleHostWindow : public FakeHostWindow {
+ public:
+  HWND GetAcceleratedWidget() const override {
+    return reinterpret_cast<HWND>(0x1000);
+  }
+};
+
 class FakeWindow : public WindowWrapper {
  public:
   explicit FakeWindow(v8::Isolate* isolate)
-      : WindowWrapper(isolate, std::make_unique<FakeHostWindow>()) {}
+      : WindowWrapper(isolate, std::make_unique<HandleHostWindow>()) {}
 };
 
 // A constructible object that is no window (a view, say).
@@ -58,7 +66,9 @@ TEST(DialogConvertersTest, FileDialogOptionsKeepPreparedFieldsOnBadKeys) {
       filters: [{name: 'Images', extensions: ['png', 'jpg']},
                 {name: 'All', extensions: []}]}))"),
                                             &settings));
-  EXPECT_EQ(window->host_window(), settings.parent_window);
+  EXPECT_EQ(window->host_window()->GetAcceleratedWidget(),
+            settings.parent_window);
+  EXPECT_NE(nullptr, settings.parent_window);
   EXPECT_EQ("T", settings.title);
   EXPECT_EQ("M", settings.message);
   EXPECT_EQ("B", settings.button_label);
@@ -85,7 +95,7 @@ TEST(DialogConvertersTest, FileDialogOptionsKeepPreparedFieldsOnBadKeys) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
     FileDialogSettings prepared;
-    prepared.parent_window = window->host_window();
+    prepared.parent_window = window->host_window()->GetAcceleratedWidget();
     prepared.filters = settings.filters;
     ASSERT_TRUE(ConvertV8ToFileDialogSettings(
         env.isolate(), env.RunScript(c.script), &prepared));

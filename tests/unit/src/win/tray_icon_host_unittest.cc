@@ -14,7 +14,7 @@
 #include "platform/win/icon.h"
 #include "platform/win/key_state.h"
 #include "platform/win/notification_area.h"
-#include "src/ui/app_menu_model.h"
+#include "src/types/menu/app_menu_model.h"
 #include "src/win/tray/tray_icon_entry.h"
 
 namespace vireo {

@@ -13,7 +13,7 @@
 #include "platform/ui/gfx/font_list.h"
 #include "platform/ui/views/controls/menu/menu_runner.h"
 #include "platform/win/window_world.h"
-#include "src/ui/app_menu_model.h"
+#include "src/types/menu/app_menu_model.h"
 #include "src/window/menu_bar_button.h"
 #include "src/window/widget_host_window.h"
 #include "src/window/window_root_view.h"

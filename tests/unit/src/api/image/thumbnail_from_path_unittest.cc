@@ -16,7 +16,7 @@
 #include "platform/ui/gfx/codec/png_codec.h"
 #include "platform/ui/gfx/image.h"
 #include "platform/win/icon.h"
-#include "src/api/image/native_image_converters.h"
+#include "src/types/image/native_image_converters.h"
 #include "src/win/win_names.h"
 #include "tests/support/node/node_test_environment.h"
 

@@ -1,0 +1,23 @@
+#ifndef SRC_CONTENTS_WINDOW_RELAY_H_
+#define SRC_CONTENTS_WINDOW_RELAY_H_
+
+namespace vireo {
+
+// What a contents asks of the window that shows it. Windows sit above
+// contents, so a contents reaches its window only through this relay, which
+// the host window implements. UI thread only.
+class WindowRelay {
+ public:
+  virtual void SetFullScreen(bool full_screen) = 0;
+  virtual bool IsFullscreen() const = 0;
+  // Tell the window's observers that its page entered or left full screen.
+  virtual void NotifyEnterHtmlFullScreen() = 0;
+  virtual void NotifyLeaveHtmlFullScreen() = 0;
+
+ protected:
+  virtual ~WindowRelay() = default;
+};
+
+}  // namespace vireo
+
+#endif  // SRC_CONTENTS_WINDOW_RELAY_H_
