@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <set>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -421,6 +422,7 @@ bool PageStorage::SetItem(v8::Isolate* isolate,
   area->items[key] = value;
   area->units = units;
   area->cursor.reset();
+  area->pending.push_back(key);
   service_->SetItem(kind, key, value);
   return true;
 }
@@ -435,6 +437,7 @@ void PageStorage::RemoveItem(StorageKind kind,
   area->units -= key.size() + found->second.size();
   area->items.erase(found);
   area->cursor.reset();
+  area->pending.push_back(key);
   service_->RemoveItem(kind, key);
 }
 
@@ -442,20 +445,12 @@ void PageStorage::OnChange(const mojom::StorageChange& change) {
   // Asked again first: a handler may end the document.
   AwaitChange();
   Area& area = areas_[static_cast<size_t>(change.kind)];
+  if (change.from_this_document) {
+    TakeReceipt(&area, change);
+    return;
+  }
   if (area.loaded && area.allowed) {
-    area.cursor.reset();
-    if (!change.key) {
-      area.items.clear();
-      area.units = 0;
-    } else if (auto found = area.items.find(*change.key);
-               found != area.items.end()) {
-      area.units -= found->first.size() + found->second.size();
-      area.items.erase(found);
-    }
-    if (change.key && change.new_value) {
-      area.units += change.key->size() + change.new_value->size();
-      area.items[*change.key] = *change.new_value;
-    }
+    FollowChange(&area, change);
   }
   std::vector<int> world_ids;
   for (const auto& [world_id, world] : worlds_) {
@@ -470,6 +465,70 @@ void PageStorage::OnChange(const mojom::StorageChange& change) {
     if (!alive) {
       return;
     }
+  }
+}
+
+// static
+void PageStorage::FollowChange(Area* area, const mojom::StorageChange& change) {
+  bool clearing_on_the_way = false;
+  std::set<std::u16string> own_keys;
+  for (const std::optional<std::u16string>& key : area->pending) {
+    if (key) {
+      own_keys.insert(*key);
+    } else {
+      clearing_on_the_way = true;
+    }
+  }
+  if (clearing_on_the_way) {
+    return;
+  }
+  area->cursor.reset();
+  if (!change.key) {
+    std::erase_if(area->items, [&own_keys](const auto& item) {
+      return !own_keys.count(item.first);
+    });
+    area->units = 0;
+    for (const auto& [key, value] : area->items) {
+      area->units += key.size() + value.size();
+    }
+    return;
+  }
+  if (!own_keys.count(*change.key)) {
+    PutItem(area, *change.key, change.new_value);
+  }
+}
+
+// static
+void PageStorage::TakeReceipt(Area* area, const mojom::StorageChange& receipt) {
+  if (area->pending.empty()) {
+    return;
+  }
+  area->pending.pop_front();
+  if (!receipt.refused || !receipt.key) {
+    return;
+  }
+  // The browser kept its own value; later changes of the key still on the
+  // way will decide it.
+  for (const std::optional<std::u16string>& key : area->pending) {
+    if (!key || *key == *receipt.key) {
+      return;
+    }
+  }
+  area->cursor.reset();
+  PutItem(area, *receipt.key, receipt.old_value);
+}
+
+// static
+void PageStorage::PutItem(Area* area,
+                          const std::u16string& key,
+                          const std::optional<std::u16string>& value) {
+  if (auto found = area->items.find(key); found != area->items.end()) {
+    area->units -= key.size() + found->second.size();
+    area->items.erase(found);
+  }
+  if (value) {
+    area->units += key.size() + value->size();
+    area->items.emplace(key, *value);
   }
 }
 
@@ -605,6 +664,7 @@ void PageStorage::ClearMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   area->items.clear();
   area->units = 0;
   area->cursor.reset();
+  area->pending.push_back(std::nullopt);
   self->service_->Clear(kind);
 }
 

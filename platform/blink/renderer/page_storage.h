@@ -8,6 +8,7 @@
 #include <v8-template.h>
 
 #include <cstddef>
+#include <deque>
 #include <map>
 #include <optional>
 #include <string>
@@ -53,6 +54,9 @@ class PageStorage {
     // Where `key(n)` last looked, for walks in order.
     std::optional<std::pair<uint32_t, mojom::StorageItems::const_iterator>>
         cursor;
+    // The document's own changes the browser has yet to receipt, oldest
+    // first: the key set or removed, or none for a clearing.
+    std::deque<std::optional<std::u16string>> pending;
   };
   struct World {
     v8::Global<v8::Context> context;
@@ -108,6 +112,15 @@ class PageStorage {
   bool EnsureService();
   void AwaitChange();
   void OnChange(const mojom::StorageChange& change);
+  // Brings the area's copy to another document's change, except where a
+  // change of the document's own is on the way (it comes after).
+  static void FollowChange(Area* area, const mojom::StorageChange& change);
+  // Sets `key` to `value` in the copy, or removes it for none.
+  static void PutItem(Area* area,
+                      const std::u16string& key,
+                      const std::optional<std::u16string>& value);
+  // The browser's receipt of the area's oldest pending change.
+  static void TakeReceipt(Area* area, const mojom::StorageChange& receipt);
   void DispatchStorageEvent(World* world, const mojom::StorageChange& change);
   // The world's storage object of `kind`, made on first use.
   v8::Local<v8::Object> StorageObject(World* world,

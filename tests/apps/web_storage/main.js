@@ -8,7 +8,7 @@
 const assert = require('assert');
 const http = require('http');
 const path = require('path');
-const { app, WebPageWindow } = require('vireo');
+const { app, ipc, WebPageWindow } = require('vireo');
 
 const [userData, phase] = process.argv.slice(2);
 app.setPath('userData', userData);
@@ -21,11 +21,14 @@ function load(window, url) {
     window.webContents.loadPage(url, {});
   });
 }
-async function open(url) {
-  const window = new WebPageWindow({});
+async function open(url, webPreferences = {}) {
+  const window = new WebPageWindow({ webPreferences });
   await load(window, url);
   return window;
 }
+// The next message on `channel` from the preload.
+const fromPreload = (channel) =>
+  new Promise((resolve) => ipc.once(channel, (event, value) => resolve(value)));
 const run = (window, code) =>
   window.webContents.mainFrame.runScriptInWindow(code);
 // What a script threw, by name and code; 'no error' when it did not.
@@ -159,6 +162,30 @@ const firstRun = {
                        'first');
     first.destroy();
     second.destroy();
+  },
+
+  async 'a preload\'s world has its own storage objects over the same items'() {
+    const seen = fromPreload('preload-seen');
+    const window = await open(pageUrl, {
+      preload: path.join(__dirname, 'preload.js'), contextIsolation: true });
+    assert.deepStrictEqual(await seen, { own: true,
+                                         lasting: 'from the first run' });
+    // The page's changes to its own prototype stay in its world.
+    assert.strictEqual(await run(window,
+        "Storage.prototype.getItem = () => 'changed'; " +
+        "localStorage.getItem('lasting')"), 'changed');
+    const read = fromPreload('preload-read');
+    window.webContents.send('preload-read', 'lasting');
+    assert.strictEqual(await read, 'from the first run');
+    // Another window's change reaches the preload's world too.
+    const heard = fromPreload('preload-heard');
+    const other = await open(pageUrl);
+    await run(other, "localStorage.setItem('toPreload', 'hello')");
+    assert.deepStrictEqual(await heard,
+                           { key: 'toPreload', newValue: 'hello', own: true });
+    await run(other, "localStorage.removeItem('toPreload')");
+    window.destroy();
+    other.destroy();
   },
 
   async 'a value over the quota throws QuotaExceededError'() {

@@ -236,6 +236,18 @@ void DOMStorageContextImpl::Clear(const AreaKey& key,
   }
 }
 
+const std::u16string* DOMStorageContextImpl::GetItem(
+    const AreaKey& key,
+    const std::u16string& item_key) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  Area* area = OpenedArea(key);
+  if (!area) {
+    return nullptr;
+  }
+  auto found = area->items.find(item_key);
+  return found == area->items.end() ? nullptr : &found->second;
+}
+
 void DOMStorageContextImpl::ClearArea(const AreaKey& key,
                                       Area* area,
                                       const std::string& url,

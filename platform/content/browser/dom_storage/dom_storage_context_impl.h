@@ -91,6 +91,9 @@ class DOMStorageContextImpl : public DOMStorageContext {
                   const std::string& url,
                   Observer* source);
   void Clear(const AreaKey& key, const std::string& url, Observer* source);
+  // The value of an open area's item; null when there is none.
+  const std::u16string* GetItem(const AreaKey& key,
+                                const std::u16string& item_key);
 
   bool in_memory() const { return !database_; }
   base::WeakPtr<DOMStorageContextImpl> GetWeakPtr() {

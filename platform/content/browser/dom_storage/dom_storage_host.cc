@@ -86,23 +86,44 @@ void DOMStorageHost::OpenArea(StorageKind kind, OpenAreaCallback callback) {
 void DOMStorageHost::SetItem(StorageKind kind,
                              const std::u16string& key,
                              const std::u16string& value) {
-  // A write over the quota is the renderer's mistake or a race with
-  // another document's write; either way the area stays as it is.
-  if (DOMStorageContextImpl* context = OpenContext(kind)) {
-    context->SetItem(KeyFor(kind), key, value, DocumentUrl(), this);
+  DOMStorageContextImpl* context = OpenContext(kind);
+  if (!context) {
+    return;
   }
+  blink::mojom::StorageChange receipt = ReceiptFor(kind);
+  // A write over the quota is the renderer's mistake or a race with
+  // another document's write; either way the area stays as it is, and the
+  // document hears what it holds.
+  if (!context->SetItem(KeyFor(kind), key, value, DocumentUrl(), this)) {
+    receipt.refused = true;
+    receipt.key = key;
+    if (const std::u16string* kept = context->GetItem(KeyFor(kind), key)) {
+      receipt.old_value = *kept;
+    }
+  }
+  OnAreaChanged(receipt);
 }
 
 void DOMStorageHost::RemoveItem(StorageKind kind, const std::u16string& key) {
   if (DOMStorageContextImpl* context = OpenContext(kind)) {
     context->RemoveItem(KeyFor(kind), key, DocumentUrl(), this);
+    OnAreaChanged(ReceiptFor(kind));
   }
 }
 
 void DOMStorageHost::Clear(StorageKind kind) {
   if (DOMStorageContextImpl* context = OpenContext(kind)) {
     context->Clear(KeyFor(kind), DocumentUrl(), this);
+    OnAreaChanged(ReceiptFor(kind));
   }
+}
+
+// static
+blink::mojom::StorageChange DOMStorageHost::ReceiptFor(StorageKind kind) {
+  blink::mojom::StorageChange receipt;
+  receipt.kind = kind;
+  receipt.from_this_document = true;
+  return receipt;
 }
 
 void DOMStorageHost::AwaitChange(ChangeCallback callback) {

@@ -19,7 +19,8 @@ class RenderFrameHost;
 // A document's storage interface: its origin's areas in the partition's
 // context, for the origin the browser gives the frame's committed document
 // when it asks (a document of an opaque origin gets none), and the other
-// documents' changes queued until the frame asks for the next. Owned by
+// documents' changes and the receipts of its own queued, in the order they
+// were made, until the frame asks for the next. Owned by
 // its frame host, which makes a new one for each document's request. UI
 // thread.
 class DOMStorageHost : public blink::mojom::DomStorage,
@@ -54,6 +55,10 @@ class DOMStorageHost : public blink::mojom::DomStorage,
 
  private:
   DOMStorageContextImpl::AreaKey KeyFor(blink::mojom::StorageKind kind) const;
+  // The receipt of one of the document's own changes: the document's copy
+  // of the area follows others' changes only where none of its own is on
+  // the way.
+  static blink::mojom::StorageChange ReceiptFor(blink::mojom::StorageKind kind);
   // The context, when the area of `kind` is open; else null.
   DOMStorageContextImpl* OpenContext(blink::mojom::StorageKind kind) const;
   // The frame's document URL now, for the changes' receivers.

@@ -22,7 +22,7 @@ TEST(WebStorageAppTest, StorageLastsPerOriginAndWindowsHearChanges) {
   const struct {
     const char* phase;
     const char* passed;
-  } runs[] = {{"first", "7 passed"}, {"second", "1 passed"}};
+  } runs[] = {{"first", "8 passed"}, {"second", "1 passed"}};
   for (const auto& run : runs) {
     SCOPED_TRACE(run.phase);
     test::ChildResult result = test::RunChild(

@@ -42,12 +42,14 @@ constexpr FieldDefinition kChangeFields[] = {
     {12, FieldKind::kBool},
     {16, FieldKind::kBool},
     {20, FieldKind::kBool},
-    {24, FieldKind::kUint16Array},
+    {24, FieldKind::kBool},
+    {28, FieldKind::kBool},
     {32, FieldKind::kUint16Array},
     {40, FieldKind::kUint16Array},
-    {48, FieldKind::kString},
+    {48, FieldKind::kUint16Array},
+    {56, FieldKind::kString},
 };
-constexpr StructDefinition kChange{56, kChangeFields, 8};
+constexpr StructDefinition kChange{64, kChangeFields, 10};
 
 constexpr mojo::MethodDefinition kMethods[] = {
     {"OpenArea", DomStorage::kOpenAreaId, mojo::kMethodSync, &kKindOnly,
@@ -105,18 +107,20 @@ void SendChangeReply(std::unique_ptr<mojo::MessageResponder> responder,
                      const StorageChange& change) {
   mojo::Message reply = responder->MakeReply();
   mojo::PayloadBuilder builder(&reply.payload());
-  size_t params = builder.AllocateStruct(56);
+  size_t params = builder.AllocateStruct(64);
   builder.Write<uint32_t>(params + 8, static_cast<uint32_t>(change.kind));
   builder.SetBool(params + 12, change.key.has_value());
   builder.SetBool(params + 16, change.old_value.has_value());
   builder.SetBool(params + 20, change.new_value.has_value());
-  builder.SetPointer(params + 24,
-                     builder.WriteUint16Array(change.key.value_or(u"")));
+  builder.SetBool(params + 24, change.from_this_document);
+  builder.SetBool(params + 28, change.refused);
   builder.SetPointer(params + 32,
-                     builder.WriteUint16Array(change.old_value.value_or(u"")));
+                     builder.WriteUint16Array(change.key.value_or(u"")));
   builder.SetPointer(params + 40,
+                     builder.WriteUint16Array(change.old_value.value_or(u"")));
+  builder.SetPointer(params + 48,
                      builder.WriteUint16Array(change.new_value.value_or(u"")));
-  builder.SetPointer(params + 48, builder.WriteString(change.url));
+  builder.SetPointer(params + 56, builder.WriteString(change.url));
   responder->Send(std::move(reply));
 }
 
@@ -125,13 +129,15 @@ bool ReadChange(mojo::Message* reply, StorageChange* change) {
   std::u16string key;
   std::u16string old_value;
   std::u16string new_value;
-  if (!reader.ReadUint16Array(24, &key) ||
-      !reader.ReadUint16Array(32, &old_value) ||
-      !reader.ReadUint16Array(40, &new_value) ||
-      !reader.ReadString(48, &change->url)) {
+  if (!reader.ReadUint16Array(32, &key) ||
+      !reader.ReadUint16Array(40, &old_value) ||
+      !reader.ReadUint16Array(48, &new_value) ||
+      !reader.ReadString(56, &change->url)) {
     return false;
   }
   change->kind = static_cast<StorageKind>(reader.Read<uint32_t>(8));
+  change->from_this_document = reader.ReadBool(24);
+  change->refused = reader.ReadBool(28);
   if (reader.ReadBool(12)) {
     change->key = std::move(key);
   }

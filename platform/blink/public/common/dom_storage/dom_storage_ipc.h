@@ -33,12 +33,19 @@ using StorageItems = std::map<std::u16string, std::u16string>;
 // `new_value`, with `old_value` when the key was there), a removal (`key`
 // and `old_value`) or a clearing (neither). `url` is the changing
 // document's.
+//
+// Or, with `from_this_document`, the browser's receipt of one of this
+// document's own changes, in the order they were made: nothing else, or,
+// when the browser `refused` a set (the area over its quota), the key and
+// the value the browser keeps for it (none when it keeps none).
 struct StorageChange {
   StorageKind kind = StorageKind::kLocal;
   std::optional<std::u16string> key;
   std::optional<std::u16string> old_value;
   std::optional<std::u16string> new_value;
   std::string url;
+  bool from_this_document = false;
+  bool refused = false;
 };
 
 // The items as one run of 16-bit units: per item the key's and then the
@@ -61,7 +68,8 @@ bool UnpackStorageItems(const std::u16string& packed, StorageItems* items);
 // `OpenArea` has a blocking form: a page's first access reads the area
 // synchronously. `allowed` is false for a document of an opaque origin.
 // The frame keeps one change request outstanding: each answer carries the
-// oldest change of its areas not yet told, and the frame asks again.
+// oldest change of its areas not yet told (others' changes and receipts of
+// its own, in the order the browser made them), and the frame asks again.
 class DomStorage {
  public:
   static constexpr const char* Name_ = "blink.mojom.DomStorage";
