@@ -2,7 +2,6 @@
 
 #include <v8-container.h>
 #include <v8-exception.h>
-#include <v8-external.h>
 #include <v8-function.h>
 #include <v8-primitive.h>
 
@@ -18,6 +17,7 @@
 #include "platform/base/strings/utf_string_conversions.h"
 #include "platform/blink/renderer/security_origin.h"
 #include "platform/blink/renderer/web_local_frame.h"
+#include "platform/gin/per_isolate_data.h"
 
 namespace blink {
 namespace {
@@ -162,17 +162,6 @@ void IllegalConstructor(const v8::FunctionCallbackInfo<v8::Value>& info) {
   ThrowTypeError(info.GetIsolate(), "Illegal constructor");
 }
 
-// The world id bound to a global's accessor.
-int WorldOf(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  v8::Local<v8::Array> bound = info.Data().As<v8::Array>();
-  v8::Local<v8::Value> world;
-  return bound->Get(info.GetIsolate()->GetCurrentContext(), 1)
-                     .ToLocal(&world) &&
-                 world->IsInt32()
-             ? world.As<v8::Int32>()->Value()
-             : -1;
-}
-
 }  // namespace
 
 PageStorage::PageStorage(WebLocalFrame* frame) : frame_(frame) {}
@@ -182,17 +171,17 @@ PageStorage::~PageStorage() {
 }
 
 // static
-PageStorage* PageStorage::FromData(v8::Local<v8::Value> data) {
-  if (data->IsArray()) {
-    v8::Local<v8::Value> self;
-    v8::Local<v8::Context> context =
-        v8::Isolate::GetCurrent()->GetCurrentContext();
-    if (!data.As<v8::Array>()->Get(context, 0).ToLocal(&self)) {
-      return nullptr;
-    }
-    data = self;
-  }
-  return static_cast<PageStorage*>(data.As<v8::External>()->Value());
+PageStorage* PageStorage::StorageOf(v8::Local<v8::Context> context) {
+  // Null once the frame released the context.
+  WebLocalFrame* frame = WebLocalFrame::FrameForContext(context);
+  return frame ? frame->storage_.get() : nullptr;
+}
+
+// static
+PageStorage* PageStorage::StorageOf(v8::Local<v8::Object> object) {
+  v8::Local<v8::Context> context;
+  return object->GetCreationContext().ToLocal(&context) ? StorageOf(context)
+                                                        : nullptr;
 }
 
 // static
@@ -203,12 +192,28 @@ StorageKind PageStorage::KindOf(v8::Local<v8::Object> storage) {
              : StorageKind::kLocal;
 }
 
+// static
+PageStorage::Area* PageStorage::OpenAreaOf(v8::Isolate* isolate,
+                                           v8::Local<v8::Object> storage) {
+  PageStorage* self = StorageOf(storage);
+  return self ? self->OpenArea(isolate, KindOf(storage)) : nullptr;
+}
+
 v8::Local<v8::FunctionTemplate> PageStorage::StorageTemplate() {
   v8::Isolate* isolate = frame_->isolate();
-  if (!storage_template_.IsEmpty()) {
+  // One per isolate where it has the data for it, else one per frame:
+  // templates live as long as their isolate.
+  static const int kTemplateKey = 0;
+  gin::PerIsolateData* per_isolate = gin::PerIsolateData::From(isolate);
+  if (per_isolate) {
+    v8::Local<v8::FunctionTemplate> made =
+        per_isolate->GetFunctionTemplate(&kTemplateKey);
+    if (!made.IsEmpty()) {
+      return made;
+    }
+  } else if (!storage_template_.IsEmpty()) {
     return storage_template_.Get(isolate);
   }
-  v8::Local<v8::External> data = v8::External::New(isolate, this);
   v8::Local<v8::FunctionTemplate> storage =
       v8::FunctionTemplate::New(isolate, &IllegalConstructor);
   storage->SetClassName(V8Text(isolate, "Storage"));
@@ -220,29 +225,34 @@ v8::Local<v8::FunctionTemplate> PageStorage::StorageTemplate() {
       {"clear", &ClearMethod},
   };
   for (const auto& [name, callback] : methods) {
-    prototype->Set(
-        isolate, name,
-        v8::FunctionTemplate::New(isolate, callback, data, signature));
+    prototype->Set(isolate, name,
+                   v8::FunctionTemplate::New(
+                       isolate, callback, v8::Local<v8::Value>(), signature));
   }
   prototype->Set(
       v8::Symbol::GetToStringTag(isolate), V8Text(isolate, "Storage"),
       static_cast<v8::PropertyAttribute>(v8::ReadOnly | v8::DontEnum));
   prototype->SetAccessorProperty(
       V8Text(isolate, "length"),
-      v8::FunctionTemplate::New(isolate, &LengthGetter, data, signature));
+      v8::FunctionTemplate::New(isolate, &LengthGetter, v8::Local<v8::Value>(),
+                                signature));
   v8::Local<v8::ObjectTemplate> instance = storage->InstanceTemplate();
   instance->SetInternalFieldCount(1);
   // Items never hide the prototype's members, nor answer symbols.
   instance->SetHandler(v8::NamedPropertyHandlerConfiguration(
       &NamedGetter, &NamedSetter, &NamedQuery, &NamedDeleter, &NamedEnumerator,
-      data,
+      v8::Local<v8::Value>(),
       static_cast<v8::PropertyHandlerFlags>(
           static_cast<int>(v8::PropertyHandlerFlags::kNonMasking) |
           static_cast<int>(v8::PropertyHandlerFlags::kOnlyInterceptStrings))));
   instance->SetHandler(v8::IndexedPropertyHandlerConfiguration(
       &IndexedGetter, &IndexedSetter, &IndexedQuery, &IndexedDeleter,
-      &IndexedEnumerator, data));
-  storage_template_.Reset(isolate, storage);
+      &IndexedEnumerator));
+  if (per_isolate) {
+    per_isolate->SetFunctionTemplate(&kTemplateKey, storage);
+  } else {
+    storage_template_.Reset(isolate, storage);
+  }
   return storage;
 }
 
@@ -265,12 +275,8 @@ void PageStorage::Install(v8::Local<v8::Context> context, int world_id) {
   const v8::FunctionCallback getters[] = {&LocalStorageGetter,
                                           &SessionStorageGetter};
   for (size_t kind = 0; kind < std::size(getters); ++kind) {
-    v8::Local<v8::Array> bound = v8::Array::New(isolate, 2);
-    bound->Set(context, 0, v8::External::New(isolate, this)).FromMaybe(false);
-    bound->Set(context, 1, v8::Integer::New(isolate, world_id))
-        .FromMaybe(false);
     v8::Local<v8::Function> getter;
-    if (!v8::Function::New(context, getters[kind], bound).ToLocal(&getter)) {
+    if (!v8::Function::New(context, getters[kind]).ToLocal(&getter)) {
       continue;
     }
     global->SetAccessorProperty(V8Text(isolate, kPropertyNames[kind]), getter);
@@ -320,24 +326,40 @@ void PageStorage::AwaitChange() {
 // static
 void PageStorage::LocalStorageGetter(
     const v8::FunctionCallbackInfo<v8::Value>& info) {
-  FromData(info.Data())->GetStorage(StorageKind::kLocal, info);
+  GetStorage(StorageKind::kLocal, info);
 }
 
 // static
 void PageStorage::SessionStorageGetter(
     const v8::FunctionCallbackInfo<v8::Value>& info) {
-  FromData(info.Data())->GetStorage(StorageKind::kSession, info);
+  GetStorage(StorageKind::kSession, info);
 }
 
+// static
 void PageStorage::GetStorage(StorageKind kind,
                              const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();
-  auto found = worlds_.find(WorldOf(info));
-  if (found == worlds_.end()) {
+  // A native function runs in its own context: the world it belongs to.
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  PageStorage* self = StorageOf(context);
+  World* world = nullptr;
+  if (self) {
+    auto found = self->worlds_.find(WebLocalFrame::WorldIdOfContext(context));
+    world = found == self->worlds_.end() ? nullptr : &found->second;
+  }
+  if (!world) {
     // The getter of a document that is gone.
     info.GetReturnValue().SetNull();
     return;
   }
+  self->GetStorageOf(kind, world, info);
+}
+
+void PageStorage::GetStorageOf(
+    StorageKind kind,
+    World* world,
+    const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
   if (OriginIsOpaque()) {
     ThrowDOMException(isolate, "SecurityError", kSecurityErrorCode,
                       std::string("Failed to read the '") +
@@ -346,8 +368,8 @@ void PageStorage::GetStorage(StorageKind kind,
                           "this document.");
     return;
   }
-  v8::Local<v8::Context> context = found->second.context.Get(isolate);
-  v8::Local<v8::Object> storage = StorageObject(&found->second, context, kind);
+  v8::Local<v8::Context> context = world->context.Get(isolate);
+  v8::Local<v8::Object> storage = StorageObject(world, context, kind);
   if (!storage.IsEmpty()) {
     info.GetReturnValue().Set(storage);
   }
@@ -609,7 +631,7 @@ void PageStorage::GetItemMethod(
       !ItemTextOf(isolate, info[0], &key)) {
     return;
   }
-  Area* area = FromData(info.Data())->OpenArea(isolate, KindOf(info.This()));
+  Area* area = OpenAreaOf(isolate, info.This());
   if (!area) {
     return;
   }
@@ -634,7 +656,9 @@ void PageStorage::SetItemMethod(
       !ItemTextOf(isolate, info[1], &value)) {
     return;
   }
-  FromData(info.Data())->SetItem(isolate, KindOf(info.This()), key, value);
+  if (PageStorage* self = StorageOf(info.This())) {
+    self->SetItem(isolate, KindOf(info.This()), key, value);
+  }
 }
 
 // static
@@ -646,7 +670,10 @@ void PageStorage::RemoveItemMethod(
       !ItemTextOf(isolate, info[0], &key)) {
     return;
   }
-  PageStorage* self = FromData(info.Data());
+  PageStorage* self = StorageOf(info.This());
+  if (!self) {
+    return;
+  }
   const StorageKind kind = KindOf(info.This());
   if (Area* area = self->OpenArea(isolate, kind)) {
     self->RemoveItem(kind, area, key);
@@ -655,7 +682,10 @@ void PageStorage::RemoveItemMethod(
 
 // static
 void PageStorage::ClearMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  PageStorage* self = FromData(info.Data());
+  PageStorage* self = StorageOf(info.This());
+  if (!self) {
+    return;
+  }
   const StorageKind kind = KindOf(info.This());
   Area* area = self->OpenArea(info.GetIsolate(), kind);
   if (!area || area->items.empty()) {
@@ -676,7 +706,7 @@ void PageStorage::KeyMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
       !info[0]->Uint32Value(isolate->GetCurrentContext()).To(&index)) {
     return;
   }
-  Area* area = FromData(info.Data())->OpenArea(isolate, KindOf(info.This()));
+  Area* area = OpenAreaOf(isolate, info.This());
   if (!area) {
     return;
   }
@@ -684,7 +714,7 @@ void PageStorage::KeyMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
     info.GetReturnValue().SetNull();
     return;
   }
-  // Walks in order go one step from where the last one stopped.
+  // Walks in order go on from where the last one stopped.
   auto at = area->items.cbegin();
   uint32_t position = 0;
   if (area->cursor && area->cursor->first <= index) {
@@ -701,8 +731,7 @@ void PageStorage::KeyMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
 // static
 void PageStorage::LengthGetter(
     const v8::FunctionCallbackInfo<v8::Value>& info) {
-  Area* area =
-      FromData(info.Data())->OpenArea(info.GetIsolate(), KindOf(info.This()));
+  Area* area = OpenAreaOf(info.GetIsolate(), info.This());
   if (area) {
     info.GetReturnValue().Set(static_cast<uint32_t>(area->items.size()));
   }
@@ -712,7 +741,7 @@ void PageStorage::LengthGetter(
 void PageStorage::NamedGetter(v8::Local<v8::Name> name,
                               const v8::PropertyCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();
-  Area* area = FromData(info.Data())->OpenArea(isolate, KindOf(info.Holder()));
+  Area* area = OpenAreaOf(isolate, info.Holder());
   if (!area) {
     return;
   }
@@ -733,9 +762,9 @@ void PageStorage::NamedSetter(v8::Local<v8::Name> name,
   if (!ItemTextOf(isolate, value, &text)) {
     return;
   }
-  if (FromData(info.Data())
-          ->SetItem(isolate, KindOf(info.Holder()),
-                    UnitsOf(isolate, name.As<v8::String>()), text)) {
+  PageStorage* self = StorageOf(info.Holder());
+  if (self && self->SetItem(isolate, KindOf(info.Holder()),
+                            UnitsOf(isolate, name.As<v8::String>()), text)) {
     info.GetReturnValue().Set(value);
   }
 }
@@ -745,7 +774,7 @@ void PageStorage::NamedQuery(
     v8::Local<v8::Name> name,
     const v8::PropertyCallbackInfo<v8::Integer>& info) {
   v8::Isolate* isolate = info.GetIsolate();
-  Area* area = FromData(info.Data())->OpenArea(isolate, KindOf(info.Holder()));
+  Area* area = OpenAreaOf(isolate, info.Holder());
   if (area && area->items.count(UnitsOf(isolate, name.As<v8::String>()))) {
     info.GetReturnValue().Set(v8::None);
   }
@@ -756,7 +785,10 @@ void PageStorage::NamedDeleter(
     v8::Local<v8::Name> name,
     const v8::PropertyCallbackInfo<v8::Boolean>& info) {
   v8::Isolate* isolate = info.GetIsolate();
-  PageStorage* self = FromData(info.Data());
+  PageStorage* self = StorageOf(info.Holder());
+  if (!self) {
+    return;
+  }
   const StorageKind kind = KindOf(info.Holder());
   Area* area = self->OpenArea(isolate, kind);
   const std::u16string key = UnitsOf(isolate, name.As<v8::String>());
@@ -770,7 +802,7 @@ void PageStorage::NamedDeleter(
 void PageStorage::NamedEnumerator(
     const v8::PropertyCallbackInfo<v8::Array>& info) {
   v8::Isolate* isolate = info.GetIsolate();
-  Area* area = FromData(info.Data())->OpenArea(isolate, KindOf(info.Holder()));
+  Area* area = OpenAreaOf(isolate, info.Holder());
   if (!area) {
     return;
   }
@@ -790,7 +822,7 @@ void PageStorage::IndexedGetter(
     uint32_t index,
     const v8::PropertyCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();
-  Area* area = FromData(info.Data())->OpenArea(isolate, KindOf(info.Holder()));
+  Area* area = OpenAreaOf(isolate, info.Holder());
   if (!area) {
     return;
   }
@@ -812,8 +844,9 @@ void PageStorage::IndexedSetter(
   if (!ItemTextOf(isolate, value, &text)) {
     return;
   }
-  if (FromData(info.Data())
-          ->SetItem(isolate, KindOf(info.Holder()), IndexKey(index), text)) {
+  PageStorage* self = StorageOf(info.Holder());
+  if (self &&
+      self->SetItem(isolate, KindOf(info.Holder()), IndexKey(index), text)) {
     info.GetReturnValue().Set(value);
   }
 }
@@ -822,8 +855,7 @@ void PageStorage::IndexedSetter(
 void PageStorage::IndexedQuery(
     uint32_t index,
     const v8::PropertyCallbackInfo<v8::Integer>& info) {
-  Area* area =
-      FromData(info.Data())->OpenArea(info.GetIsolate(), KindOf(info.Holder()));
+  Area* area = OpenAreaOf(info.GetIsolate(), info.Holder());
   if (area && area->items.count(IndexKey(index))) {
     info.GetReturnValue().Set(v8::None);
   }
@@ -833,7 +865,10 @@ void PageStorage::IndexedQuery(
 void PageStorage::IndexedDeleter(
     uint32_t index,
     const v8::PropertyCallbackInfo<v8::Boolean>& info) {
-  PageStorage* self = FromData(info.Data());
+  PageStorage* self = StorageOf(info.Holder());
+  if (!self) {
+    return;
+  }
   const StorageKind kind = KindOf(info.Holder());
   Area* area = self->OpenArea(info.GetIsolate(), kind);
   const std::u16string key = IndexKey(index);
@@ -847,7 +882,7 @@ void PageStorage::IndexedDeleter(
 void PageStorage::IndexedEnumerator(
     const v8::PropertyCallbackInfo<v8::Array>& info) {
   v8::Isolate* isolate = info.GetIsolate();
-  Area* area = FromData(info.Data())->OpenArea(isolate, KindOf(info.Holder()));
+  Area* area = OpenAreaOf(isolate, info.Holder());
   if (!area) {
     return;
   }

@@ -63,17 +63,26 @@ class PageStorage {
     v8::Global<v8::Object> storage[mojom::kStorageKindCount];
   };
 
-  // What a storage object's native callbacks are given.
-  static PageStorage* FromData(v8::Local<v8::Value> data);
+  // The storage of the frame whose world made `context` or `object`; null
+  // once the frame released that world. Objects may outlive their frame
+  // (another frame's script can hold them), so callbacks look it up.
+  static PageStorage* StorageOf(v8::Local<v8::Context> context);
+  static PageStorage* StorageOf(v8::Local<v8::Object> object);
   static mojom::StorageKind KindOf(v8::Local<v8::Object> storage);
+  // The open area of a storage object (see `OpenArea`); null without
+  // an exception when its frame is gone.
+  static Area* OpenAreaOf(v8::Isolate* isolate, v8::Local<v8::Object> storage);
 
   // Accessors of the global.
   static void LocalStorageGetter(
       const v8::FunctionCallbackInfo<v8::Value>& info);
   static void SessionStorageGetter(
       const v8::FunctionCallbackInfo<v8::Value>& info);
-  void GetStorage(mojom::StorageKind kind,
-                  const v8::FunctionCallbackInfo<v8::Value>& info);
+  static void GetStorage(mojom::StorageKind kind,
+                         const v8::FunctionCallbackInfo<v8::Value>& info);
+  void GetStorageOf(mojom::StorageKind kind,
+                    World* world,
+                    const v8::FunctionCallbackInfo<v8::Value>& info);
 
   // `Storage.prototype`.
   static void GetItemMethod(const v8::FunctionCallbackInfo<v8::Value>& info);
@@ -141,7 +150,7 @@ class PageStorage {
                   const std::u16string& key);
 
   WebLocalFrame* const frame_;
-  // Made once per frame: templates live as long as their isolate.
+  // The frame's own template, where the isolate keeps none.
   v8::Global<v8::FunctionTemplate> storage_template_;
   mojo::AssociatedRemote<mojom::DomStorage> service_;
   Area areas_[mojom::kStorageKindCount];
