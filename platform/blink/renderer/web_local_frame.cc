@@ -24,6 +24,7 @@
 #include "platform/blink/renderer/page_fetch.h"
 #include "platform/blink/renderer/page_network_hints.h"
 #include "platform/blink/renderer/page_notifications.h"
+#include "platform/blink/renderer/page_storage.h"
 #include "platform/blink/renderer/security_origin.h"
 
 namespace blink {
@@ -132,6 +133,7 @@ WebLocalFrame::WebLocalFrame(v8::Isolate* isolate,
       parent_(parent),
       workers_(std::make_unique<DedicatedWorkerRegistry>(this)),
       notifications_(std::make_unique<PageNotifications>(this)),
+      storage_(std::make_unique<PageStorage>(this)),
       fetch_(std::make_unique<PageFetch>(this)),
       network_hints_(std::make_unique<PageNetworkHints>(this)),
       timers_(base::BindRepeating(&WebLocalFrame::ReportException,
@@ -287,6 +289,7 @@ void WebLocalFrame::InstallWindowGlobals(v8::Local<v8::Context> context,
   }
   MessagePort::InstallMessageChannel(context);
   InstallOriginGlobals(context);
+  storage_->Install(context, world_id);
   v8::Local<v8::Value> frame_element = FrameElementInParent();
   if (world_id == kMainWorldId) {
     workers_->InstallWorkerClass(context);
@@ -518,6 +521,7 @@ void WebLocalFrame::ReleaseContexts() {
   timers_.ClearAll();
   workers_->TerminateAll();
   notifications_->Reset();
+  storage_->Reset();
   fetch_->Reset();
   // Isolated worlds first: they may refer to the main world's nodes.
   while (!worlds_.empty()) {

@@ -15,6 +15,7 @@
 
 #include "platform/base/memory/weak_ptr.h"
 #include "platform/base/threading/thread_checker.h"
+#include "platform/blink/public/common/dom_storage/dom_storage_ipc.h"
 #include "platform/blink/public/common/notifications/notification_service_ipc.h"
 #include "platform/blink/renderer/page_document.h"
 #include "platform/blink/renderer/script_timers.h"
@@ -29,6 +30,7 @@ class PageFetch;
 class URLLoaderFactoryBundle;
 class PageNetworkHints;
 class PageNotifications;
+class PageStorage;
 
 // The engine's world ids: the page's own scripts run in the main world;
 // embedders run theirs in isolated worlds of their own numbers.
@@ -69,6 +71,12 @@ class WebLocalFrameClient {
   // the frame has no browser to ask.
   virtual bool BindNotificationService(
       mojo::AssociatedRemote<mojom::NotificationService>* /*remote*/) {
+    return false;
+  }
+  // Binds the document's storage interface to the browser; false when the
+  // frame has no browser to ask.
+  virtual bool BindDomStorage(
+      mojo::AssociatedRemote<mojom::DomStorage>* /*remote*/) {
     return false;
   }
   // Hands `pipe` to the browser's binder of `name` for the frame; false
@@ -133,6 +141,10 @@ class WebLocalFrame : public PageDocumentDelegate {
   bool BindNotificationService(
       mojo::AssociatedRemote<mojom::NotificationService>* remote) {
     return client_->BindNotificationService(remote);
+  }
+  // Through the client: see `WebLocalFrameClient::BindDomStorage`.
+  bool BindDomStorage(mojo::AssociatedRemote<mojom::DomStorage>* remote) {
+    return client_->BindDomStorage(remote);
   }
   // Through the client: see `WebLocalFrameClient::BindBrowserInterface`.
   bool BindBrowserInterface(const std::string& name,
@@ -211,6 +223,7 @@ class WebLocalFrame : public PageDocumentDelegate {
 
  private:
   friend class PageNotifications;     // Reports its handlers' exceptions.
+  friend class PageStorage;           // Reports its handlers' exceptions.
   friend class DocumentScriptRunner;  // Runs the document's scripts.
 
   struct World {
@@ -264,6 +277,8 @@ class WebLocalFrame : public PageDocumentDelegate {
   std::unique_ptr<DedicatedWorkerRegistry> workers_;
   // The page's notifications; forgotten with the document's contexts.
   std::unique_ptr<PageNotifications> notifications_;
+  // The document's Web Storage; forgotten with the document's contexts.
+  std::unique_ptr<PageStorage> storage_;
   // The page's fetches; dropped with the document's contexts.
   std::unique_ptr<PageFetch> fetch_;
   // The documents' network hints, sent as each document commits.

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "platform/base/functional/callback_helpers.h"
+#include "platform/content/browser/dom_storage/dom_storage_context_impl.h"
 #include "platform/content/public/browser/browser_context.h"
 #include "platform/content/public/browser/content_browser_client.h"
 #include "platform/content/public/common/content_client.h"
@@ -36,6 +38,19 @@ network::mojom::NetworkContext* StoragePartition::GetNetworkContext() {
 network::mojom::CookieManager*
 StoragePartition::GetCookieManagerForBrowserProcess() {
   return GetNetworkContext()->cookie_manager();
+}
+
+DOMStorageContext* StoragePartition::GetDOMStorageContext() {
+  if (!dom_storage_context_) {
+    dom_storage_context_ = std::make_unique<DOMStorageContextImpl>(GetPath());
+  }
+  return dom_storage_context_.get();
+}
+
+void StoragePartition::Flush() {
+  if (dom_storage_context_) {
+    dom_storage_context_->Flush(base::DoNothing());
+  }
 }
 
 }  // namespace content

@@ -10,6 +10,7 @@
 #include "platform/base/no_destructor.h"
 #include "platform/base/strings/utf_string_conversions.h"
 #include "platform/base/task/sequenced_task_runner.h"
+#include "platform/blink/public/common/dom_storage/dom_storage_ipc.h"
 #include "platform/blink/public/common/notifications/notification_service_ipc.h"
 #include "platform/content/browser/notification_service_host.h"
 #include "platform/content/public/browser/browser_context.h"
@@ -320,6 +321,10 @@ void RenderFrameHostImpl::BindAssociatedInterface(
         std::make_unique<NotificationServiceHost>(this, std::move(endpoint));
     return;
   }
+  if (name == blink::mojom::DomStorage::Name_) {
+    BindDOMStorage(std::move(endpoint));
+    return;
+  }
   if (!associated_registry_) {
     associated_registry_ =
         std::make_unique<blink::AssociatedInterfaceRegistry>();
@@ -331,6 +336,23 @@ void RenderFrameHostImpl::BindAssociatedInterface(
   }
   // An endpoint nobody takes is dropped, which the renderer hears.
   associated_registry_->TryBindInterface(name, &endpoint);
+}
+
+void RenderFrameHostImpl::BindDOMStorage(
+    mojo::PendingAssociatedEndpoint endpoint) {
+  // The old document's interface goes first: its writes arrived before.
+  dom_storage_.reset();
+  auto* contents =
+      static_cast<WebContentsImpl*>(WebContents::FromRenderFrameHost(this));
+  BrowserContext* browser_context = process_->GetBrowserContext();
+  if (!contents || !browser_context) {
+    return;
+  }
+  auto* context = static_cast<DOMStorageContextImpl*>(
+      browser_context->GetDefaultStoragePartition()->GetDOMStorageContext());
+  dom_storage_ = std::make_unique<DOMStorageHost>(
+      this, context, contents->SessionStorageNamespace(context),
+      std::move(endpoint));
 }
 
 void RenderFrameHostImpl::BindBrowserInterface(
@@ -535,6 +557,19 @@ WebContentsImpl::~WebContentsImpl() {
     process->RemoveObserver(this);
   }
   processes_.clear();
+  if (session_storage_context_) {
+    session_storage_context_->DeleteSessionNamespace(
+        session_storage_namespace_);
+  }
+}
+
+int64_t WebContentsImpl::SessionStorageNamespace(
+    DOMStorageContextImpl* context) {
+  if (session_storage_context_.get() != context) {
+    session_storage_context_ = context->GetWeakPtr();
+    session_storage_namespace_ = context->NewSessionNamespace();
+  }
+  return session_storage_namespace_;
 }
 
 FrameTreeNode* WebContentsImpl::FindNode(int frame_tree_node_id) const {

@@ -13,6 +13,7 @@
 #include "platform/base/observer_list.h"
 #include "platform/blink/public/common/associated_interfaces/associated_interface_registry.h"
 #include "platform/blink/public/common/loader/url_loader_factory_bundle.h"
+#include "platform/content/browser/dom_storage/dom_storage_host.h"
 #include "platform/content/browser/load_network_observer.h"
 #include "platform/content/browser/notification_service_host.h"
 #include "platform/content/browser/render_process_host_impl.h"
@@ -141,6 +142,8 @@ class RenderFrameHostImpl : public RenderFrameHost {
  private:
   friend class WebContentsImpl;
 
+  void BindDOMStorage(mojo::PendingAssociatedEndpoint endpoint);
+
   RenderProcessHostImpl* const process_;
   FrameTreeNode* node_;
   const int frame_tree_node_id_;
@@ -154,6 +157,8 @@ class RenderFrameHostImpl : public RenderFrameHost {
   std::unique_ptr<mojo::BinderMapWithContext<RenderFrameHost*>> broker_binders_;
   // The page's notifications; the newest document's request.
   std::unique_ptr<NotificationServiceHost> notification_service_;
+  // The document's Web Storage; the newest document's request.
+  std::unique_ptr<DOMStorageHost> dom_storage_;
   PageVisibilityState visibility_state_ = PageVisibilityState::kVisible;
 
   // Pipes for the renderer frame's binders: through the process's channel
@@ -360,6 +365,9 @@ class WebContentsImpl : public WebContents,
   // The renderer processes the contents' frames use, the main frame's
   // first.
   std::vector<RenderProcessHost*> GetProcessesForTesting() const;
+  // The contents' window session in `context`, made on first use and
+  // ended with the contents.
+  int64_t SessionStorageNamespace(DOMStorageContextImpl* context);
 
  private:
   friend class NavigationRequest;
@@ -467,6 +475,8 @@ class WebContentsImpl : public WebContents,
   // A restore left the current entry unloaded.
   bool needs_reload_ = false;
   LoadNetworkObserver network_observer_{this};
+  base::WeakPtr<DOMStorageContextImpl> session_storage_context_;
+  int64_t session_storage_namespace_ = 0;
   base::WeakPtrFactory<WebContentsImpl> weak_factory_{this};
 };
 

@@ -267,4 +267,15 @@ bool RenderFrameImpl::BindNotificationService(
   return true;
 }
 
+bool RenderFrameImpl::BindDomStorage(
+    mojo::AssociatedRemote<blink::mojom::DomStorage>* remote) {
+  mojo::AssociatedInterfaceChannel* channel = GetRemoteAssociatedInterfaces();
+  if (!channel) {
+    return false;
+  }
+  // Asked in the frame's name: the browser gives it the frame's origin.
+  channel->GetFrameAssociatedInterface(routing_id_, remote);
+  return true;
+}
+
 }  // namespace content

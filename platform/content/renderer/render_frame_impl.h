@@ -82,6 +82,8 @@ class RenderFrameImpl : public RenderFrame, public blink::WebLocalFrameClient {
   bool BindNotificationService(
       mojo::AssociatedRemote<blink::mojom::NotificationService>* remote)
       override;
+  bool BindDomStorage(
+      mojo::AssociatedRemote<blink::mojom::DomStorage>* remote) override;
   bool BindBrowserInterface(const std::string& name,
                             mojo::ScopedMessagePipeHandle pipe) override {
     return GetBrowserInterface(name, std::move(pipe));

@@ -9,9 +9,13 @@
 namespace content {
 
 class BrowserContext;
+class DOMStorageContext;
+class DOMStorageContextImpl;
 
 // The storage of one browser context: its network context (made on first
-// use, configured by the embedder's browser client) and cookie store.
+// use, configured by the embedder's browser client), cookie store and the
+// pages' Web Storage (made on first use, in the context's directory or,
+// for a context kept in memory, in memory).
 // Owned by the context. Lives on the UI thread.
 class StoragePartition {
  public:
@@ -24,10 +28,15 @@ class StoragePartition {
   base::FilePath GetPath() const;
   network::mojom::NetworkContext* GetNetworkContext();
   network::mojom::CookieManager* GetCookieManagerForBrowserProcess();
+  DOMStorageContext* GetDOMStorageContext();
+  // Writes the pages' stored changes made so far to disk; waits for
+  // nothing.
+  void Flush();
 
  private:
   BrowserContext* const browser_context_;
   std::unique_ptr<network::mojom::NetworkContext> network_context_;
+  std::unique_ptr<DOMStorageContextImpl> dom_storage_context_;
 };
 
 }  // namespace content
