@@ -9,6 +9,8 @@ const assert = require('assert');
 const http = require('http');
 const path = require('path');
 const { app, ipc, WebPageWindow } = require('vireo');
+// Windows come and go between the checks, which decide when to quit.
+app.on('window-all-closed', () => {});
 
 const [userData, phase] = process.argv.slice(2);
 app.setPath('userData', userData);
