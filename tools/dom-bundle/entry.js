@@ -9,7 +9,7 @@ import { DOMParser } from 'linkedom';
 import { hooks } from './hooks.js';
 import {
   construct, fireError, fireLifecycle, interfaceKey, interfaces, makeWindow,
-  setCurrentScript, setReadyState,
+  setCurrentScript, setHandlerCompiler, setReadyState,
 } from './window.js';
 
 // Icon kinds by their engine values.
@@ -190,6 +190,7 @@ globalThis.vireoPageDocument = Object.freeze({
   dispatch,
   setReadyState,
   setCurrentScript,
+  setHandlerCompiler,
   fireError,
   interfaces,
   interfaceKey,

@@ -31,6 +31,7 @@ function handlerGet(target, name) {
 }
 
 function handlerSet(target, name, value) {
+  markAttributeSeen(target, name);
   const handlers = target[kHandlers] || (target[kHandlers] = { __proto__: null });
   const type = name.slice(2);
   if (handlers[name]) target.removeEventListener(type, handlers[name]);
@@ -268,6 +269,80 @@ Object.defineProperties(Document.prototype, {
 });
 defineHandlers(Document.prototype, [...kCommonHandlers, 'onreadystatechange',
   'onvisibilitychange', 'onDOMContentLoaded']);
+
+// A handler set as a property replaces the one its attribute holds: the
+// attribute's text then counts as compiled.
+function markAttributeSeen(target, name) {
+  const element = target instanceof Window ? target[kDocument].body : target;
+  if (!element || element.nodeType !== 1 || !element.hasAttribute(name)) return;
+  const compiled = target[kCompiled] || (target[kCompiled] = { __proto__: null });
+  compiled[name] = element.getAttribute(name);
+}
+
+// Handlers written as content attributes (`onclick="..."`, `<body
+// onload>`) are compiled in the page's main world by the host's compiler
+// of the document, when an event of their type first reaches them, and
+// again after their text changed.
+const compilers = new WeakMap();
+const kCompiled = Symbol('compiled');
+// The body's handler attributes that stand for the window's.
+const kBodyWindowHandlers = new Set(['onload', 'onerror', 'onpageshow',
+  'onpagehide', 'onbeforeunload', 'onunload', 'onhashchange', 'onpopstate',
+  'onmessage', 'onstorage', 'ononline', 'onoffline', 'onresize']);
+
+export function setHandlerCompiler(document, compile) {
+  compilers.set(document, compile);
+}
+
+function compileAttribute(holder, element, name, target) {
+  const text = element.getAttribute(name);
+  const compiled = holder[kCompiled] || (holder[kCompiled] = { __proto__: null });
+  if (text === null || compiled[name] === text) return;
+  const compile = compilers.get(element.ownerDocument);
+  if (!compile) return;
+  const handler = compile(text, element);
+  if (typeof handler !== 'function') return;
+  if (name in target && target !== element.ownerDocument[kWindow]) {
+    target[name] = handler;
+  } else {
+    handlerSet(target, name, handler);
+  }
+  compiled[name] = text;
+}
+
+function prepareAttributeHandlers(target, event) {
+  const name = 'on' + event.type;
+  if (target instanceof Window) {
+    const body = target[kDocument].body;
+    if (body && kBodyWindowHandlers.has(name) && body.hasAttribute(name)) {
+      compileAttribute(target, body, name, target);
+    }
+    return;
+  }
+  for (let node = target; node; node = event.bubbles ? node._getParent() : null) {
+    if (node.nodeType === 1 && node.hasAttribute(name)) {
+      compileAttribute(node, node, name, node);
+    }
+  }
+}
+
+for (const name of Object.getOwnPropertyNames(dom.HTMLElement.prototype)) {
+  const descriptor =
+    Object.getOwnPropertyDescriptor(dom.HTMLElement.prototype, name);
+  if (!name.startsWith('on') || !descriptor.set) continue;
+  const set = descriptor.set;
+  descriptor.set = function (value) {
+    markAttributeSeen(this, name);
+    set.call(this, value);
+  };
+  Object.defineProperty(dom.HTMLElement.prototype, name, descriptor);
+}
+
+const dispatchEvent = EventTarget.prototype.dispatchEvent;
+EventTarget.prototype.dispatchEvent = function (event) {
+  prepareAttributeHandlers(this, event);
+  return dispatchEvent.call(this, event);
+};
 
 // Gives `document` its window (in the loading state); answers the window.
 export function makeWindow(document) {

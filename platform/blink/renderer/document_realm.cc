@@ -5,6 +5,7 @@
 #include <v8-external.h>
 #include <v8-function.h>
 #include <v8-primitive.h>
+#include <v8-proxy.h>
 #include <v8-script.h>
 
 #include <algorithm>
@@ -224,6 +225,15 @@ int DocumentRealm::InterfaceOf(v8::Local<v8::Object> hidden) {
   v8::Local<v8::Context> context = this->context();
   v8::Local<v8::Value> index;
   v8::TryCatch try_catch(isolate_);
+  // The library's proxies (a dataset, a style) stand for their targets'
+  // interfaces; their traps know only names.
+  for (int i = 0; i < 8 && hidden->IsProxy(); ++i) {
+    v8::Local<v8::Value> target = hidden.As<v8::Proxy>()->GetTarget();
+    if (!target->IsObject()) {
+      return -1;
+    }
+    hidden = target.As<v8::Object>();
+  }
   if (!hidden->Get(context, interface_key_.Get(isolate_)).ToLocal(&index) ||
       !index->IsInt32()) {
     return -1;

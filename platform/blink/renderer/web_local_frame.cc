@@ -1,6 +1,7 @@
 #include "platform/blink/renderer/web_local_frame.h"
 
 #include <v8-container.h>
+#include <v8-debug.h>
 #include <v8-exception.h>
 #include <v8-external.h>
 #include <v8-function.h>
@@ -217,6 +218,9 @@ v8::Local<v8::Context> WebLocalFrame::EnsureWorld(int world_id) {
                           base::Unretained(this)));
   world.dom->InstallInterfaces();
   InstallWindowGlobals(context, world_id);
+  if (world_id == kMainWorldId) {
+    InstallHandlerCompiler();
+  }
   // Reported last: the client may make further worlds from here.
   client_->DidCreateScriptContext(context, world_id);
   return scope.Escape(context);
@@ -401,7 +405,23 @@ void WebLocalFrame::ReportException(v8::Local<v8::Context> context,
       return;
     }
   }
-  client_->DidAddConsoleMessage(ConsoleMessageLevel::kError, message);
+  int line = 0;
+  std::string source = url_.spec();
+  if (!context.IsEmpty()) {
+    v8::HandleScope handle_scope(isolate_);
+    v8::Context::Scope context_scope(context);
+    v8::Local<v8::Message> details =
+        v8::Exception::CreateMessage(isolate_, exception);
+    if (!details.IsEmpty()) {
+      line = details->GetLineNumber(context).FromMaybe(0);
+      const std::string name =
+          TextOf(isolate_, details->GetScriptResourceName());
+      if (!name.empty() && name != "undefined") {
+        source = name;
+      }
+    }
+  }
+  AddConsoleMessage(ConsoleMessageLevel::kError, message, line, source);
 }
 
 void WebLocalFrame::SetIsolatedWorldInfo(int world_id,
@@ -466,7 +486,73 @@ v8::Local<v8::Object> WebLocalFrame::WrapperInWorld(
   return destination_world->Wrap(hidden, index);
 }
 
+void WebLocalFrame::InstallHandlerCompiler() {
+  v8::HandleScope handle_scope(isolate_);
+  v8::Local<v8::Context> realm = document_->context();
+  v8::Context::Scope realm_scope(realm);
+  v8::TryCatch try_catch(isolate_);
+  v8::Local<v8::Object> cell;
+  v8::Local<v8::Function> compile;
+  if (!document_->realm()->holder_template()->NewInstance(realm).ToLocal(
+          &cell) ||
+      !v8::Function::New(realm, &WebLocalFrame::CompileHandler, cell)
+           .ToLocal(&compile)) {
+    return;
+  }
+  cell->SetAlignedPointerInInternalField(0, this);
+  compiler_cell_.Reset(isolate_, cell);
+  v8::Local<v8::Value> argv[] = {document_->document(), compile};
+  document_->realm()->Call("setHandlerCompiler", 2, argv).IsEmpty();
+}
+
+// static
+void WebLocalFrame::CompileHandler(
+    const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  auto* frame = static_cast<WebLocalFrame*>(
+      info.Data().As<v8::Object>()->GetAlignedPointerFromInternalField(0));
+  if (!frame || !frame->document_ || info.Length() < 1 ||
+      !info[0]->IsString()) {
+    return;
+  }
+  v8::Local<v8::Context> context = frame->MainWorldScriptContext();
+  DomWorld* world = context.IsEmpty() ? nullptr : DomWorld::From(context);
+  if (!world) {
+    return;
+  }
+  v8::Local<v8::Function> handler;
+  v8::Local<v8::Value> thrown;
+  {
+    v8::Context::Scope context_scope(context);
+    v8::TryCatch try_catch(isolate);
+    v8::ScriptOrigin origin(isolate, V8Text(isolate, frame->url_.spec()));
+    v8::ScriptCompiler::Source source(info[0].As<v8::String>(), origin);
+    v8::Local<v8::String> parameters[] = {V8Text(isolate, "event")};
+    if (!v8::ScriptCompiler::CompileFunction(context, &source, 1, parameters, 0,
+                                             nullptr)
+             .ToLocal(&handler)) {
+      thrown = try_catch.Exception();
+    }
+  }
+  if (handler.IsEmpty()) {
+    // A handler that does not compile is the page's error.
+    if (!thrown.IsEmpty()) {
+      frame->ReportException(context, thrown);
+    }
+    return;
+  }
+  v8::Local<v8::Value> hidden;
+  if (world->ToHidden(handler).ToLocal(&hidden)) {
+    info.GetReturnValue().Set(hidden);
+  }
+}
+
 void WebLocalFrame::ReleaseContexts() {
+  if (!compiler_cell_.IsEmpty()) {
+    v8::HandleScope handle_scope(isolate_);
+    compiler_cell_.Get(isolate_)->SetAlignedPointerInInternalField(0, nullptr);
+    compiler_cell_.Reset();
+  }
   timers_.ClearAll();
   workers_->TerminateAll();
   notifications_->Reset();
@@ -632,8 +718,21 @@ void WebLocalFrame::Console(const v8::FunctionCallbackInfo<v8::Value>& info) {
     }
     message += TextOf(info.GetIsolate(), info[i]);
   }
-  frame->client_->DidAddConsoleMessage(static_cast<ConsoleMessageLevel>(level),
-                                       message);
+  // Where the call was made: the innermost script frame.
+  int line = 0;
+  std::string source = frame->url_.spec();
+  v8::Local<v8::StackTrace> stack =
+      v8::StackTrace::CurrentStackTrace(info.GetIsolate(), 1);
+  if (stack->GetFrameCount() > 0) {
+    v8::Local<v8::StackFrame> top = stack->GetFrame(info.GetIsolate(), 0);
+    line = top->GetLineNumber();
+    const std::string name = TextOf(info.GetIsolate(), top->GetScriptName());
+    if (!name.empty() && name != "undefined") {
+      source = name;
+    }
+  }
+  frame->AddConsoleMessage(static_cast<ConsoleMessageLevel>(level), message,
+                           line, source);
 }
 
 }  // namespace blink

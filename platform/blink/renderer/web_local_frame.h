@@ -243,6 +243,10 @@ class WebLocalFrame : public PageDocumentDelegate {
   // listener cancelled it, reports the exception to the console.
   void ReportException(v8::Local<v8::Context> context, v8::Local<v8::Value>);
 
+  // Gives the document the compiler of its handler attributes, which
+  // makes their functions in the main world.
+  void InstallHandlerCompiler();
+  static void CompileHandler(const v8::FunctionCallbackInfo<v8::Value>& info);
   static void Timer(const v8::FunctionCallbackInfo<v8::Value>& info);
   static void ClearTimer(const v8::FunctionCallbackInfo<v8::Value>& info);
   static void Console(const v8::FunctionCallbackInfo<v8::Value>& info);
@@ -263,6 +267,9 @@ class WebLocalFrame : public PageDocumentDelegate {
   std::unique_ptr<DocumentScriptRunner> script_runner_;
   std::map<int, World> worlds_;  // By world id; 0 once made.
   std::map<int, WebIsolatedWorldInfo> world_infos_;
+  // Holds this frame for the document's handler compiler, which may
+  // outlive it in the realm; emptied when the contexts go.
+  v8::Global<v8::Object> compiler_cell_;
   // Set while an error event is being fired: an error listener that throws
   // is only logged.
   bool reporting_error_ = false;

@@ -139,8 +139,11 @@ enum class FrameDocumentEvent : uint32_t {
   // result (or thrown value) as JSON, empty when that does not convert.
   // Answers any document of the frame.
   kScriptResult = 7,
+  // value: the level (verbose 0 to error 3); text: the message; items: the
+  // line number and the source's URL.
+  kConsoleMessage = 8,
 };
-inline constexpr uint32_t kFrameDocumentEventCount = 8;
+inline constexpr uint32_t kFrameDocumentEventCount = 9;
 
 // From a renderer process to the browser; channel-associated. `document`
 // is the number the document was committed with.

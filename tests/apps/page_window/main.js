@@ -34,8 +34,12 @@ async function resultsOf(contents) {
   return null;
 }
 
-async function runPage(name, webPreferences) {
+async function runPage(name, webPreferences, consoleLines = []) {
   const window = new WebPageWindow({ show: false, webPreferences });
+  window.webContents.on('page-console-log', (event) => {
+    const at = event.lineNumber > 0 && event.sourceId.endsWith(name);
+    consoleLines.push(`${event.number} ${event.message} ${at}`);
+  });
   reports.length = 0;
   await load(window.webContents,
     'file://' + path.join(__dirname, 'pages', name));
@@ -48,7 +52,9 @@ async function runPage(name, webPreferences) {
 }
 
 async function windowChecks() {
-  const { results } = await runPage('window.html', { contextIsolation: true });
+  const consoleLines = [];
+  const { results } = await runPage('window.html', { contextIsolation: true },
+    consoleLines);
   if (!results) {
     failures.push('window: the page never finished');
     return;
@@ -64,6 +70,14 @@ async function windowChecks() {
     'readystatechange: complete',
     'window load (onload too: true)',
     'pageshow',
+  ]);
+  // The page's console and its uncaught errors reach the contents' event:
+  // level, message, and its line in the page.
+  expect('window console', consoleLines, [
+    '1 hello 42 true',
+    '2 careful true',
+    '3 Uncaught TypeError: from a listener true',
+    '3 Uncaught Error: from a timer true',
   ]);
   expect('window errors', results.errors, [
     'error event: Uncaught TypeError: from a listener, own error: true',
