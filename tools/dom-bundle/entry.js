@@ -8,7 +8,8 @@ import colorNames from 'color-name';
 import { DOMParser } from 'linkedom';
 import { hooks } from './hooks.js';
 import {
-  construct, fireError, fireLifecycle, interfaceKey, interfaces, makeWindow,
+  construct, constructCustom, fireError, fireLifecycle, interfaceKey,
+  interfaces, makeWindow, prepareCustomElement,
   setCurrentScript, setHandlerCompiler, setReadyState,
 } from './window.js';
 
@@ -195,4 +196,6 @@ globalThis.vireoPageDocument = Object.freeze({
   interfaces,
   interfaceKey,
   construct,
+  constructCustom,
+  prepareCustomElement,
 });

@@ -507,6 +507,38 @@ export const interfaces = entries.map(([name, ctor, flags], index) => {
   }
 }
 
+// Makes `Class` (a world's custom element class, as its callback in the
+// realm) the realm's class of its elements: its prototype derives from
+// the interface `baseIndex`'s, its lifecycle callbacks call the world's
+// methods through `call`, and it observes `observed`.
+export function prepareCustomElement(Class, baseIndex, call, observed) {
+  const base = interfaces[baseIndex].ctor.prototype;
+  let prototype = Class.prototype;
+  if (!prototype || typeof prototype !== 'object') {
+    prototype = Class.prototype = {};
+  }
+  Object.setPrototypeOf(prototype, base);
+  Object.defineProperty(prototype, 'constructor',
+    { value: Class, configurable: true, writable: true });
+  for (const name of ['connectedCallback', 'disconnectedCallback',
+    'adoptedCallback', 'attributeChangedCallback']) {
+    Object.defineProperty(prototype, name, {
+      value(...args) { return call(this, name, ...args); },
+      configurable: true,
+      writable: true,
+    });
+  }
+  Object.defineProperty(Class, 'observedAttributes',
+    { value: Array.isArray(observed) ? observed.map(String) : [],
+      configurable: true });
+}
+
+// The element a world's custom element constructor makes (or upgrades),
+// as the library's own constructor gives it for `Class`.
+export function constructCustom(Class) {
+  return Reflect.construct(dom.HTMLElement, [], Class);
+}
+
 // Builds the interface `index` for a world whose window is `window`, with
 // the arguments the world's script passed.
 export function construct(window, index, args) {

@@ -155,6 +155,7 @@ bool DocumentRealm::Start(std::string* error) {
   bundle.KeepCodeCache(script);
   callback_key_.Reset(isolate_, v8::Private::New(isolate_));
   origin_key_.Reset(isolate_, v8::Private::New(isolate_));
+  prototype_key_.Reset(isolate_, v8::Private::New(isolate_));
   v8::Local<v8::ObjectTemplate> holder = v8::ObjectTemplate::New(isolate_);
   holder->SetInternalFieldCount(2);
   holder_template_.Reset(isolate_, holder);
@@ -203,11 +204,13 @@ bool DocumentRealm::ReadInterfaces() {
       node_interface_ = static_cast<int>(i);
     } else if (record->name == "Element") {
       element_interface_ = static_cast<int>(i);
+    } else if (record->name == "HTMLElement") {
+      html_element_interface_ = static_cast<int>(i);
     }
     interfaces_.push_back(std::move(record));
   }
   return window_interface_ >= 0 && node_interface_ >= 0 &&
-         element_interface_ >= 0;
+         element_interface_ >= 0 && html_element_interface_ >= 0;
 }
 
 v8::MaybeLocal<v8::Value> DocumentRealm::Call(const char* name,

@@ -91,6 +91,11 @@ class DocumentRealm {
   v8::Local<v8::Private> origin_key() const {
     return origin_key_.Get(isolate_);
   }
+  // On a world's interface prototypes: the interface's index.
+  v8::Local<v8::Private> prototype_key() const {
+    return prototype_key_.Get(isolate_);
+  }
+  int html_element_interface() const { return html_element_interface_; }
   // A template of holders: objects of two internal fields.
   v8::Local<v8::ObjectTemplate> holder_template() const {
     return holder_template_.Get(isolate_);
@@ -123,6 +128,7 @@ class DocumentRealm {
   v8::Global<v8::Symbol> interface_key_;
   v8::Global<v8::Private> callback_key_;
   v8::Global<v8::Private> origin_key_;
+  v8::Global<v8::Private> prototype_key_;
   v8::Global<v8::ObjectTemplate> holder_template_;
   v8::Global<v8::ObjectTemplate> global_template_;
   std::vector<std::unique_ptr<Interface>> interfaces_;
@@ -130,6 +136,7 @@ class DocumentRealm {
   int window_interface_ = -1;
   int node_interface_ = -1;
   int element_interface_ = -1;
+  int html_element_interface_ = -1;
   int wrapper_tag_ = 0;
 };
 

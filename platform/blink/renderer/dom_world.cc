@@ -238,6 +238,18 @@ void DomWorld::InterfaceObject(
               ->InterfaceTemplate(static_cast<int>(i))
               ->GetFunction(world->context())
               .ToLocal(&function)) {
+        // Marked, so that a class deriving from it finds its interface.
+        v8::Local<v8::Value> prototype;
+        if (function
+                ->Get(world->context(),
+                      v8::String::NewFromUtf8Literal(isolate, "prototype"))
+                .ToLocal(&prototype) &&
+            prototype->IsObject()) {
+          prototype.As<v8::Object>()
+              ->SetPrivate(world->context(), world->realm()->prototype_key(),
+                           v8::Integer::New(isolate, static_cast<int>(i)))
+              .FromMaybe(false);
+        }
         info.GetReturnValue().Set(function);
       }
       return;
@@ -527,6 +539,181 @@ v8::MaybeLocal<v8::Value> DomWorld::ToHidden(v8::Local<v8::Value> value,
   return scope.Escape(copy);
 }
 
+bool DomWorld::PrepareCustomElement(v8::Local<v8::Function> element_class) {
+  v8::HandleScope handle_scope(isolate_);
+  v8::Local<v8::Context> context = this->context();
+  v8::Local<v8::Context> realm = realm_->context();
+  // The interface the class derives from, by its prototype chain.
+  int base = -1;
+  v8::Local<v8::Value> prototype;
+  if (element_class
+          ->Get(context, v8::String::NewFromUtf8Literal(isolate_, "prototype"))
+          .ToLocal(&prototype)) {
+    for (int i = 0; i < 64 && prototype->IsObject() && base < 0; ++i) {
+      v8::Local<v8::Value> index;
+      if (prototype.As<v8::Object>()
+              ->GetPrivate(context, realm_->prototype_key())
+              .ToLocal(&index) &&
+          index->IsInt32()) {
+        base = index.As<v8::Int32>()->Value();
+      }
+      prototype = prototype.As<v8::Object>()->GetPrototype();
+    }
+  }
+  if (base < 0 || !realm_->Derives(base, realm_->html_element_interface())) {
+    ThrowTypeError(isolate_,
+                   "Failed to execute 'define' on 'CustomElementRegistry': "
+                   "the class does not extend HTMLElement.");
+    return false;
+  }
+  v8::Local<v8::Value> observed;
+  if (!element_class
+           ->Get(context,
+                 v8::String::NewFromUtf8Literal(isolate_, "observedAttributes"))
+           .ToLocal(&observed)) {
+    return false;
+  }
+  v8::Local<v8::Value> hidden_observed;
+  if (!ToHidden(observed).ToLocal(&hidden_observed)) {
+    return false;
+  }
+  v8::Local<v8::Object> holder =
+      realm_->holder_template()->NewInstance(realm).ToLocalChecked();
+  holder->SetInternalField(0, element_class);
+  v8::Local<v8::Function> call;
+  if (!v8::Function::New(realm, &DomWorld::CallLifecycle, holder)
+           .ToLocal(&call)) {
+    return false;
+  }
+  v8::Local<v8::Value> thrown;
+  {
+    v8::TryCatch try_catch(isolate_);
+    v8::Context::Scope realm_scope(realm);
+    v8::Local<v8::Value> argv[] = {CallbackFor(element_class),
+                                   v8::Integer::New(isolate_, base), call,
+                                   hidden_observed};
+    if (realm_->Call("prepareCustomElement", 4, argv).IsEmpty()) {
+      thrown = try_catch.Exception();
+    }
+  }
+  if (!thrown.IsEmpty()) {
+    ThrowFromRealm(thrown);
+    return false;
+  }
+  return true;
+}
+
+void DomWorld::ConstructCustomElement(
+    const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Local<v8::Context> context = this->context();
+  v8::Local<v8::Context> realm = realm_->context();
+  v8::Local<v8::Value> new_target = info.NewTarget();
+  v8::Local<v8::Value> element_class;
+  if (!new_target->IsFunction() ||
+      !new_target.As<v8::Object>()
+           ->GetPrivate(context, key_.Get(isolate_))
+           .ToLocal(&element_class) ||
+      !element_class->IsFunction()) {
+    ThrowTypeError(isolate_, "Illegal constructor");
+    return;
+  }
+  v8::Local<v8::Value> made;
+  v8::Local<v8::Value> thrown;
+  {
+    v8::TryCatch try_catch(isolate_);
+    v8::Context::Scope realm_scope(realm);
+    v8::Local<v8::Value> argv[] = {element_class};
+    if (!realm_->Call("constructCustom", 1, argv).ToLocal(&made) ||
+        !made->IsObject()) {
+      thrown = try_catch.Exception();
+      made.Clear();
+    }
+  }
+  if (made.IsEmpty()) {
+    if (!thrown.IsEmpty()) {
+      ThrowFromRealm(thrown);
+    }
+    return;
+  }
+  v8::Local<v8::Object> hidden = made.As<v8::Object>();
+  // An upgraded element keeps the wrapper this world already has, now of
+  // the class.
+  v8::Local<v8::Value> known;
+  v8::Local<v8::Value> prototype;
+  if (hidden->GetPrivate(realm, key_.Get(isolate_)).ToLocal(&known) &&
+      known->IsObject()) {
+    if (new_target.As<v8::Object>()
+            ->Get(context,
+                  v8::String::NewFromUtf8Literal(isolate_, "prototype"))
+            .ToLocal(&prototype) &&
+        prototype->IsObject()) {
+      known.As<v8::Object>()->SetPrototype(context, prototype).FromMaybe(false);
+    }
+    info.GetReturnValue().Set(known);
+    return;
+  }
+  v8::Local<v8::Object> self = info.This();
+  self->SetInternalField(0, hidden);
+  self->SetAlignedPointerInInternalField(1, realm_->wrapper_tag());
+  hidden->SetPrivate(realm, key_.Get(isolate_), self).Check();
+  info.GetReturnValue().Set(self);
+}
+
+// static
+void DomWorld::CallLifecycle(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  v8::Local<v8::Value> element_class =
+      info.Data().As<v8::Object>()->GetInternalField(0);
+  v8::Local<v8::Context> home;
+  if (!element_class->IsFunction() || info.Length() < 2 ||
+      !element_class.As<v8::Function>()->GetCreationContext().ToLocal(&home)) {
+    return;
+  }
+  DomWorld* world = DomWorld::From(home);
+  if (!world) {
+    return;
+  }
+  v8::Context::Scope home_scope(home);
+  v8::Local<v8::Value> element;
+  v8::Local<v8::Value> method;
+  if (!world->ToWorld(info[0]).ToLocal(&element) || !element->IsObject() ||
+      !info[1]->IsString()) {
+    return;
+  }
+  v8::Local<v8::Value> thrown;
+  {
+    v8::TryCatch try_catch(isolate);
+    if (!element.As<v8::Object>()->Get(home, info[1]).ToLocal(&method)) {
+      thrown = try_catch.Exception();
+    }
+  }
+  if (method.IsEmpty() || !method->IsFunction()) {
+    if (!thrown.IsEmpty()) {
+      world->Report(thrown);
+    }
+    return;
+  }
+  std::vector<v8::Local<v8::Value>> args;
+  for (int i = 2; i < info.Length(); ++i) {
+    v8::Local<v8::Value> carried;
+    if (!world->ToWorld(info[i]).ToLocal(&carried)) {
+      return;
+    }
+    args.push_back(carried);
+  }
+  {
+    v8::TryCatch try_catch(isolate);
+    if (method.As<v8::Function>()
+            ->Call(home, element, static_cast<int>(args.size()), args.data())
+            .IsEmpty()) {
+      thrown = try_catch.Exception();
+    }
+  }
+  if (!thrown.IsEmpty()) {
+    world->Report(thrown);
+  }
+}
+
 void DomWorld::ThrowFromRealm(v8::Local<v8::Value> exception) {
   v8::Local<v8::Context> realm = realm_->context();
   v8::Local<v8::Context> context = this->context();
@@ -587,8 +774,20 @@ void DomWorld::InvokeMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   DocumentRealm::Member* member = MemberOf(info.Data());
   v8::Local<v8::Object> receiver =
       Receiver(world, info.This(), member->interface_index);
+  if (receiver.IsEmpty()) {
+    return;
+  }
+  const auto& record = *world->realm()->interfaces()[member->interface_index];
+  if (record.name == "CustomElementRegistry" && info.Length() >= 2 &&
+      info[1]->IsFunction() && !member->name.IsEmpty() &&
+      member->name.Get(info.GetIsolate())
+          ->StringEquals(
+              v8::String::NewFromUtf8Literal(info.GetIsolate(), "define")) &&
+      !world->PrepareCustomElement(info[1].As<v8::Function>())) {
+    return;
+  }
   std::vector<v8::Local<v8::Value>> args;
-  if (receiver.IsEmpty() || !HiddenArguments(world, info, &args)) {
+  if (!HiddenArguments(world, info, &args)) {
     return;
   }
   // Looked up on the receiver: a document's own classes (its mutation
@@ -710,6 +909,11 @@ void DomWorld::Construct(const v8::FunctionCallbackInfo<v8::Value>& info) {
   if (!info.IsConstructCall()) {
     ThrowTypeError(isolate, "Failed to construct '" + record.name +
                                 "': Please use the 'new' operator.");
+    return;
+  }
+  if (world->realm()->Derives(member->interface_index,
+                              world->realm()->html_element_interface())) {
+    world->ConstructCustomElement(info);
     return;
   }
   if ((record.flags & DocumentRealm::kConstructible) == 0) {
@@ -875,12 +1079,33 @@ void DomWorld::HiddenCallback(const v8::FunctionCallbackInfo<v8::Value>& info) {
   if (!world) {
     return;  // The world's context was released.
   }
-  if (info.IsConstructCall()) {
-    ThrowTypeError(isolate, "Illegal constructor");
-    return;
-  }
   v8::Local<v8::Context> realm = world->realm()->context();
   v8::Context::Scope home_scope(home);
+  if (info.IsConstructCall()) {
+    // The realm makes an element of a world's custom element class: the
+    // class runs in its world, and its element is the answer.
+    v8::Local<v8::Object> made;
+    v8::Local<v8::Value> thrown;
+    {
+      v8::TryCatch try_catch(isolate);
+      if (!target.As<v8::Function>()
+               ->NewInstance(home, 0, nullptr)
+               .ToLocal(&made)) {
+        thrown = try_catch.Exception();
+      }
+    }
+    if (made.IsEmpty()) {
+      if (!thrown.IsEmpty()) {
+        world->Report(thrown);
+      }
+      return;
+    }
+    v8::Local<v8::Value> element;
+    if (world->ToHidden(made).ToLocal(&element)) {
+      info.GetReturnValue().Set(element);
+    }
+    return;
+  }
   // A listener's `this` is the event's current target; a handleEvent
   // object's the object itself.
   v8::Local<v8::Value> receiver = info.This();

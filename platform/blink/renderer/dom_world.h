@@ -93,10 +93,19 @@ class DomWorld {
   static void IndexedGet(uint32_t index,
                          const v8::PropertyCallbackInfo<v8::Value>& info);
   static void HiddenCallback(const v8::FunctionCallbackInfo<v8::Value>& info);
+  static void CallLifecycle(const v8::FunctionCallbackInfo<v8::Value>& info);
   static void InterfaceObject(v8::Local<v8::Name> name,
                               const v8::PropertyCallbackInfo<v8::Value>& info);
 
  private:
+  // Makes `element_class` (this world's, given to customElements.define)
+  // the realm's class of its elements; false with a TypeError thrown when
+  // it does not derive from HTMLElement.
+  bool PrepareCustomElement(v8::Local<v8::Function> element_class);
+  // `new` of a world's custom element class reaching HTMLElement's
+  // constructor: the element made (or upgraded) for it.
+  void ConstructCustomElement(const v8::FunctionCallbackInfo<v8::Value>& info);
+
   // The hidden callback that calls `function` (this world's) from the
   // realm; one per function.
   v8::Local<v8::Function> CallbackFor(v8::Local<v8::Function> function);
