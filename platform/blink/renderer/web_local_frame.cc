@@ -364,7 +364,10 @@ v8::Local<v8::Value> WebLocalFrame::RunInContext(v8::Local<v8::Context> context,
 void WebLocalFrame::ReportException(v8::Local<v8::Context> context,
                                     v8::Local<v8::Value> exception) {
   const std::string message = "Uncaught " + TextOf(isolate_, exception);
-  DomWorld* world = context.IsEmpty() || !FrameForContext(context)
+  // Only the page's own errors reach its window; an isolated world's go
+  // to the console alone.
+  DomWorld* world = context.IsEmpty() || !FrameForContext(context) ||
+                            WorldIdOfContext(context) != kMainWorldId
                         ? nullptr
                         : DomWorld::From(context);
   if (world && !reporting_error_) {

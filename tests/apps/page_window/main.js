@@ -97,6 +97,7 @@ async function isolationChecks(sandbox) {
   expect(`${label} page caught nothing of the preload`, results.foreign, []);
   expect(`${label} page saw no preload function`, results.preloadFunctions, 0);
   expect(`${label} page saw the events run`, results.heard, ['x', 'y']);
+  expect(`${label} page heard no preload error`, results.errors, []);
   expect(`${label} preload`, report, {
     heard: ['x', 'y'],
     // The page's overrides of its own prototypes do not reach the

@@ -27,5 +27,7 @@ document.addEventListener('x', mark(function onX(event) {
     report.patched = 'pagePatched' in EventTarget.prototype ||
       'pagePatched' in Object.prototype || 'pagePatched' in Map.prototype;
     ipc.send('preload-report', report);
+    // The preload's own error: the page's window never hears of it.
+    throw new Error('a preload secret');
   }), { once: true, capture: false });
 }), { passive: true });
