@@ -6,7 +6,9 @@
 // process start to its loaded DOM on stdout. Beside
 // them, in one process, what every later window or frame pays: a fresh
 // context with the library's top level (compiled from the process's code
-// cache), and that plus parsing the page.
+// cache), and that plus parsing the page; and what a further window pays
+// once the isolate's document realm runs: its document and a world context
+// with its wrappers and globals.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -32,6 +34,9 @@
 #include "platform/base/run_loop.h"
 #include "platform/base/test/task_environment.h"
 #include "platform/base/test/test_timeouts.h"
+#include "platform/blink/renderer/document_realm.h"
+#include "platform/blink/renderer/dom_world.h"
+#include "platform/blink/renderer/execution_context.h"
 #include "platform/blink/renderer/page_document.h"
 #include "platform/blink/renderer/page_document_bundle.h"
 #include "platform/content/public/browser/child_process_launcher.h"
@@ -345,6 +350,58 @@ void BM_DocumentInFreshContext(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DocumentInFreshContext)->Unit(benchmark::kMillisecond);
+
+// A further window: a small document in the started realm, a world
+// context made from the realm's global template, its wrappers and
+// interface globals, and a first script reading the document through them.
+void BM_WindowContextInStartedRealm(benchmark::State& state) {
+  vireo::test::NodeTestEnvironment& env = Environment();
+  v8::Isolate* isolate = env.isolate();
+  // Keeps the realm started across iterations, as a frame does.
+  std::unique_ptr<blink::PageDocument> keeper = blink::PageDocument::Create(
+      isolate, GURL("file:///keeper.html"), "<p>keeper</p>", nullptr);
+  if (!keeper) {
+    state.SkipWithError("the realm did not start");
+    return;
+  }
+  const char kPage[] =
+      "<!DOCTYPE html><html><head><title>w</title></head><body>"
+      "<div id=a class=b>hi</div></body></html>";
+  for (auto _ : state) {
+    v8::HandleScope scope(isolate);
+    std::unique_ptr<blink::PageDocument> document =
+        blink::PageDocument::Create(isolate, GURL("file:///w.html"), kPage,
+                                    nullptr, nullptr, /*post_events=*/false);
+    v8::Local<v8::Context> context =
+        v8::Context::New(isolate, nullptr, document->realm()->GlobalTemplate());
+    for (int slot = 0; slot < blink::kEngineSlotCount; ++slot) {
+      context->SetAlignedPointerInEmbedderData(slot, nullptr);
+    }
+    blink::SetExecutionContextKind(context,
+                                   blink::ExecutionContextKind::kWindow);
+    auto world = std::make_unique<blink::DomWorld>(
+        document->realm(), context, document->window(),
+        blink::DomWorld::ExceptionSink());
+    world->InstallInterfaces();
+    v8::Context::Scope context_scope(context);
+    v8::Local<v8::Script> script;
+    v8::Local<v8::Value> result;
+    if (!v8::Script::Compile(
+             context,
+             v8::String::NewFromUtf8Literal(
+                 isolate,
+                 "document.getElementById('a') instanceof HTMLDivElement && "
+                 "typeof addEventListener === 'function'"))
+             .ToLocal(&script) ||
+        !script->Run(context).ToLocal(&result) || !result->IsTrue()) {
+      state.SkipWithError("the window did not answer");
+      return;
+    }
+    world.reset();
+  }
+  isolate->ContextDisposedNotification();
+}
+BENCHMARK(BM_WindowContextInStartedRealm)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

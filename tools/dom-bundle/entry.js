@@ -1,11 +1,17 @@
 // The page document of a renderer: parses a page's HTML into a DOM and
-// answers what the browser asks of a loaded document. Runs in a bare V8
-// context (no Node.js, no timers, no URL class); URLs are resolved by the
-// host, so attributes are handed back as written.
+// answers what the browser asks of a loaded document. Runs in the document
+// realm, a bare V8 context of its own (no Node.js, no timers, no URL class)
+// that no page script runs in; URLs are resolved by the host, so
+// attributes are handed back as written.
 import './atob.js';
 import colorNames from 'color-name';
 import { DOMParser } from 'linkedom';
 import { hooks } from './hooks.js';
+import {
+  construct, constructCustom, fireError, fireLifecycle, interfaceKey,
+  interfaces, makeWindow, prepareCustomElement,
+  setCurrentScript, setHandlerCompiler, setReadyState,
+} from './window.js';
 
 // Icon kinds by their engine values.
 const kFavicon = 1;
@@ -51,27 +57,32 @@ function linkHints(links) {
 
 // Hands `sink` the network hints of the links that join `document` from
 // now on (a page script's), one array per insertion, and of a connected
-// link whose rel or href changes.
+// link whose rel or href changes. Every document of the realm has its own
+// sink.
+const hintSinks = new WeakMap();
+
 function watchHints(document, sink) {
-  const report = (links) => {
+  hintSinks.set(document, (links) => {
     const hints = linkHints(links);
     if (hints.length) sink(hints);
-  };
-  const watched = (element) =>
-    element.ownerDocument === document && element.isConnected;
-  hooks.connected = (element) => {
-    if (!watched(element)) return;
-    const links = [...element.querySelectorAll('link[rel][href]')];
-    if (element.matches('link[rel][href]')) links.unshift(element);
-    report(links);
-  };
-  hooks.attributeChanged = (element, name) => {
-    if ((name === 'rel' || name === 'href') && watched(element) &&
-        element.matches('link[rel][href]')) {
-      report([element]);
-    }
-  };
+  });
 }
+
+const sinkOf = (element) =>
+  element.isConnected ? hintSinks.get(element.ownerDocument) : undefined;
+
+hooks.connected = (element) => {
+  const report = sinkOf(element);
+  if (!report) return;
+  const links = [...element.querySelectorAll('link[rel][href]')];
+  if (element.matches('link[rel][href]')) links.unshift(element);
+  report(links);
+};
+hooks.attributeChanged = (element, name) => {
+  if (name !== 'rel' && name !== 'href') return;
+  const report = sinkOf(element);
+  if (report && element.matches('link[rel][href]')) report([element]);
+};
 
 function attribute(element, name) {
   const value = element.getAttribute(name);
@@ -124,10 +135,11 @@ function linkOf(document, selector) {
   return { href: attribute(link, 'href'), target: attribute(link, 'target') };
 }
 
-// Fires a document event (DOMContentLoaded, load) at the document, as the
-// engine does once parsing ends and once the page has loaded.
+// Fires a document event (DOMContentLoaded at the document, load and
+// pageshow at its window), as the engine does once parsing ends and once
+// the page has loaded.
 function dispatch(document, type) {
-  document.dispatchEvent(new document.defaultView.Event(type));
+  fireLifecycle(document, type);
 }
 
 // Elements that, before any other content, belong in an implied head.
@@ -166,7 +178,8 @@ function imply(document) {
 function parse(html) {
   const document = new DOMParser().parseFromString(String(html), 'text/html');
   imply(document);
-  return { document, facts: describe(document) };
+  const window = makeWindow(document);
+  return { document, window, facts: describe(document) };
 }
 
 // The one name the host reads from the context's global object.
@@ -176,4 +189,13 @@ globalThis.vireoPageDocument = Object.freeze({
   watchHints,
   linkOf,
   dispatch,
+  setReadyState,
+  setCurrentScript,
+  setHandlerCompiler,
+  fireError,
+  interfaces,
+  interfaceKey,
+  construct,
+  constructCustom,
+  prepareCustomElement,
 });

@@ -12,6 +12,8 @@
 #include "platform/base/location.h"
 #include "platform/base/task/single_thread_task_runner.h"
 #include "platform/blink/public/common/loader/url_loader_factory_bundle.h"
+#include "platform/blink/renderer/document_realm.h"
+#include "platform/blink/renderer/dom_world.h"
 #include "platform/blink/renderer/web_local_frame.h"
 #include "platform/network/public/cpp/simple_url_loader.h"
 #include "platform/network/url/origin.h"
@@ -29,13 +31,6 @@ constexpr char kScriptElementsSource[] = R"((function(document) {
     deferred: element.hasAttribute('src') &&
         (element.hasAttribute('defer') || element.hasAttribute('async')),
   }));
-}))";
-
-// Sets `document.currentScript`: the classic script element running, else
-// null.
-constexpr char kSetCurrentScriptSource[] = R"((function(document, element) {
-  Object.defineProperty(document, 'currentScript',
-                        { value: element, configurable: true });
 }))";
 
 // Fires `type` at a script element; a handler written as its attribute
@@ -161,11 +156,6 @@ void DocumentScriptRunner::CollectScripts() {
       list->IsArray() && list.As<v8::Array>()->Length() == scripts.size()) {
     elements = list.As<v8::Array>();
   }
-  v8::Local<v8::Value> set_current =
-      frame_->RunInContext(context, kSetCurrentScriptSource, "engine");
-  if (!set_current.IsEmpty() && set_current->IsFunction()) {
-    set_current_script_.Reset(isolate, set_current.As<v8::Function>());
-  }
   SetCurrentScript(nullptr);
   std::vector<Entry> deferred;
   for (size_t i = 0; i < scripts.size(); ++i) {
@@ -253,7 +243,7 @@ void DocumentScriptRunner::OnClassicFetched(std::optional<std::string> text) {
 
 void DocumentScriptRunner::SetCurrentScript(const Entry* entry) {
   PageDocument* document = frame_->document();
-  if (set_current_script_.IsEmpty() || !document) {
+  if (!document) {
     return;
   }
   v8::Isolate* isolate = frame_->isolate();
@@ -265,8 +255,8 @@ void DocumentScriptRunner::SetCurrentScript(const Entry* entry) {
       document->document(), entry && !entry->element.IsEmpty()
                                 ? entry->element.Get(isolate).As<v8::Value>()
                                 : v8::Null(isolate).As<v8::Value>()};
-  set_current_script_.Get(isolate)
-      ->Call(context, v8::Undefined(isolate), 2, argv)
+  document->realm()
+      ->Call("setCurrentScript", 2, argv)
       .FromMaybe(v8::Local<v8::Value>());
 }
 
@@ -287,9 +277,13 @@ void DocumentScriptRunner::FireElementEvent(const Entry& entry,
   if (fire.IsEmpty() || !fire->IsFunction()) {
     return;
   }
+  DomWorld* world = DomWorld::From(context);
+  v8::Local<v8::Value> element;
+  if (!world || !world->ToWorld(entry.element.Get(isolate)).ToLocal(&element)) {
+    return;
+  }
   v8::TryCatch try_catch(isolate);
-  v8::Local<v8::Value> argv[] = {entry.element.Get(isolate),
-                                 V8Text(isolate, type)};
+  v8::Local<v8::Value> argv[] = {element, V8Text(isolate, type)};
   if (fire.As<v8::Function>()
           ->Call(context, v8::Undefined(isolate), 2, argv)
           .IsEmpty() &&

@@ -85,7 +85,6 @@ class DocumentScriptRunner {
   WebLocalFrame* const frame_;  // Owns the runner.
   base::OnceClosure done_;
   std::vector<Entry> queue_;
-  v8::Global<v8::Function> set_current_script_;
   size_t next_ = 0;
   int next_fetch_id_ = 1;
   std::map<int, std::unique_ptr<network::SimpleURLLoader>> fetches_;

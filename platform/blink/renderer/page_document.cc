@@ -16,12 +16,10 @@
 #include "platform/base/functional/bind.h"
 #include "platform/base/location.h"
 #include "platform/base/task/single_thread_task_runner.h"
-#include "platform/blink/renderer/page_document_bundle.h"
+#include "platform/blink/renderer/document_realm.h"
 
 namespace blink {
 namespace {
-
-constexpr char kLibraryName[] = "vireoPageDocument";
 
 v8::Local<v8::String> V8Text(v8::Isolate* isolate, std::string_view text) {
   return v8::String::NewFromUtf8(isolate, text.data(),
@@ -299,38 +297,26 @@ PageDocument::~PageDocument() {
     hint_cell_.Reset();
   }
   document_.Reset();
+  window_.Reset();
   library_.Reset();
-  if (!context_.IsEmpty()) {
-    context_.Reset();
-    // Lets the next collection reclaim the document's whole context.
-    isolate_->ContextDisposedNotification();
-  }
 }
 
 bool PageDocument::Parse(std::string_view html, std::string* error) {
   v8::HandleScope handle_scope(isolate_);
-  v8::Local<v8::Context> context = PageDocumentBundle::NewContext(isolate_);
-  context_.Reset(isolate_, context);
-  v8::Context::Scope context_scope(context);
-  v8::TryCatch try_catch(isolate_);
-
-  PageDocumentBundle& bundle = PageDocumentBundle::Get();
-  v8::Local<v8::Script> script;
-  v8::Local<v8::Value> library;
-  if (!bundle.Compile(context).ToLocal(&script) ||
-      script->Run(context).IsEmpty() ||
-      !context->Global()
-           ->Get(context, V8Text(isolate_, kLibraryName))
-           .ToLocal(&library) ||
-      !library->IsObject()) {
-    *error = ExceptionText(isolate_, try_catch);
+  realm_ = DocumentRealm::ForIsolate(isolate_, error);
+  if (!realm_) {
     return false;
   }
+  v8::Local<v8::Context> context = realm_->context();
+  v8::Context::Scope context_scope(context);
+  v8::TryCatch try_catch(isolate_);
+  v8::Local<v8::Object> library = realm_->library();
   library_.Reset(isolate_, library.As<v8::Object>());
 
   v8::Local<v8::Value> argv[] = {V8Text(isolate_, html)};
   v8::Local<v8::Value> parsed;
   v8::Local<v8::Value> document;
+  v8::Local<v8::Value> window;
   v8::Local<v8::Value> facts;
   v8::Local<v8::String> json;
   if (!CallLibrary(context, library.As<v8::Object>(), "parse", 1, argv)
@@ -341,6 +327,10 @@ bool PageDocument::Parse(std::string_view html, std::string* error) {
            .ToLocal(&document) ||
       !document->IsObject() ||
       !parsed.As<v8::Object>()
+           ->Get(context, V8Text(isolate_, "window"))
+           .ToLocal(&window) ||
+      !window->IsObject() ||
+      !parsed.As<v8::Object>()
            ->Get(context, V8Text(isolate_, "facts"))
            .ToLocal(&facts) ||
       !v8::JSON::Stringify(context, facts).ToLocal(&json)) {
@@ -348,7 +338,7 @@ bool PageDocument::Parse(std::string_view html, std::string* error) {
     return false;
   }
   document_.Reset(isolate_, document.As<v8::Object>());
-  bundle.KeepCodeCache(script);
+  window_.Reset(isolate_, window.As<v8::Object>());
   v8::String::Utf8Value text(isolate_, json);
   if (!ReadFacts(std::string(*text, text.length()))) {
     *error = "the page document's facts do not read";
@@ -546,14 +536,33 @@ void PageDocument::FireDomEventInContext(const char* type) {
   v8::HandleScope handle_scope(isolate_);
   v8::Local<v8::Context> context = this->context();
   v8::Context::Scope context_scope(context);
-  v8::TryCatch try_catch(isolate_);
-  v8::Local<v8::Value> argv[] = {document(), V8Text(isolate_, type)};
-  // A listener that throws is the page's own failure, not the engine's.
-  (void)CallLibrary(context, library_.Get(isolate_), "dispatch", 2, argv);
+  v8::Local<v8::Object> library = library_.Get(isolate_);
+  // The ready state moves on first: "interactive" as parsing ends,
+  // "complete" before load; pageshow follows load. A listener that throws
+  // is the page's own failure, not the engine's.
+  const std::string_view event(type);
+  auto call = [&](const char* name, v8::Local<v8::Value> argument) {
+    v8::TryCatch try_catch(isolate_);
+    v8::Local<v8::Value> argv[] = {document(), argument};
+    (void)CallLibrary(context, library, name, 2, argv);
+  };
+  if (event == "DOMContentLoaded") {
+    call("setReadyState", V8Text(isolate_, "interactive"));
+  } else if (event == "load") {
+    call("setReadyState", V8Text(isolate_, "complete"));
+  }
+  call("dispatch", V8Text(isolate_, type));
+  if (event == "load") {
+    call("dispatch", V8Text(isolate_, "pageshow"));
+  }
 }
 
 v8::Local<v8::Context> PageDocument::context() const {
-  return context_.Get(isolate_);
+  return realm_->context();
+}
+
+v8::Local<v8::Object> PageDocument::window() const {
+  return window_.Get(isolate_);
 }
 
 v8::Local<v8::Object> PageDocument::document() const {

@@ -115,9 +115,11 @@ class PageDocumentDelegate {
 };
 
 // A page's document in a renderer: the page's HTML parsed by the DOM
-// library into a fresh V8 context of its own, and what the browser reads of
-// it. Scripts are kept, not run. Lives on its isolate's thread; owned by its
-// frame.
+// library in the isolate's document realm (see `DocumentRealm`), with its
+// window, and what the browser reads of it. Scripts are kept, not run.
+// Lives on its isolate's thread; owned by its frame.
+class DocumentRealm;
+
 class PageDocument {
  public:
   // A script element as the parser found it: an external one has its
@@ -127,11 +129,11 @@ class PageDocument {
     std::string text;
   };
 
-  // Makes a fresh context in `isolate`, runs the DOM library in it and
-  // parses `html` (UTF-8) as the document at `url`, then posts the document
-  // events to `delegate` on the current thread's task runner. `isolate`
-  // must be entered (no context needed); `delegate` may be null and must
-  // outlive the document. Null when the library failed to run or parse;
+  // Parses `html` (UTF-8) as the document at `url` in the isolate's
+  // document realm (made, and the DOM library run, on first use), then posts
+  // the document events to `delegate` on the current thread's task runner.
+  // `isolate` must be entered (no context needed); `delegate` may be null and
+  // must outlive the document. Null when the library failed to run or parse;
   // `error` (may be null) then gets the exception's text. Without
   // `post_events` the events wait for `PostDocumentEvents`.
   static std::unique_ptr<PageDocument> Create(v8::Isolate* isolate,
@@ -164,11 +166,14 @@ class PageDocument {
     return network_hints_;
   }
 
-  // The document's context and its DOM document object, for running the
-  // page's scripts.
+  // The document realm's context and the document's and its window's
+  // objects there. No page script runs in that context: worlds reach the
+  // objects through their wrappers.
   v8::Isolate* isolate() const { return isolate_; }
   v8::Local<v8::Context> context() const;
   v8::Local<v8::Object> document() const;
+  v8::Local<v8::Object> window() const;
+  const std::shared_ptr<DocumentRealm>& realm() const { return realm_; }
 
   // The link the first element `selector` matches sits in, resolved, and
   // the policy its target asks for; none when there is no such link.
@@ -205,8 +210,9 @@ class PageDocument {
   v8::Isolate* const isolate_;  // Outlives the document.
   const GURL url_;
   PageDocumentDelegate* const delegate_;  // Outlives the document; nullable.
-  v8::Global<v8::Context> context_;
+  std::shared_ptr<DocumentRealm> realm_;
   v8::Global<v8::Object> document_;
+  v8::Global<v8::Object> window_;
   v8::Global<v8::Object> library_;
   // Holds this document for the library's hint callback, which may outlive
   // it in a context another frame still reaches; emptied on destruction.

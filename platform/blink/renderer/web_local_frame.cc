@@ -1,9 +1,11 @@
 #include "platform/blink/renderer/web_local_frame.h"
 
 #include <v8-container.h>
+#include <v8-debug.h>
 #include <v8-exception.h>
 #include <v8-external.h>
 #include <v8-function.h>
+#include <v8-message.h>
 #include <v8-object.h>
 #include <v8-primitive.h>
 #include <v8-script.h>
@@ -18,7 +20,9 @@
 #include "platform/base/time/time.h"
 #include "platform/blink/public/common/loader/url_loader_factory_bundle.h"
 #include "platform/blink/renderer/dedicated_worker.h"
+#include "platform/blink/renderer/document_realm.h"
 #include "platform/blink/renderer/document_script_runner.h"
+#include "platform/blink/renderer/dom_world.h"
 #include "platform/blink/renderer/execution_context.h"
 #include "platform/blink/renderer/message_port.h"
 #include "platform/blink/renderer/page_fetch.h"
@@ -34,53 +38,6 @@ namespace {
 // main world's fetch, Headers and Response are real).
 constexpr const char* kFetchFamily[] = {"fetch",   "Response", "FormData",
                                         "Request", "Headers",  "EventSource"};
-
-// An isolated world sees the main world's nodes through proxies of its
-// own: reads give this world's wrappers, writes of names the node lacks
-// stay on the wrapper, so one world's expandos and prototype changes never
-// reach another's.
-constexpr char kWrapperFactorySource[] = R"((function() {
-  const wrappers = new WeakMap();
-  const originals = new WeakMap();
-  const unwrap = (v) => (originals.has(v) ? originals.get(v) : v);
-  function wrap(v) {
-    if (v === null || (typeof v !== 'object' && typeof v !== 'function')) {
-      return v;
-    }
-    if (originals.has(v)) return v;
-    let w = wrappers.get(v);
-    if (w) return w;
-    const own = new Map();
-    w = new Proxy(v, {
-      get(t, k) {
-        if (own.has(k)) return own.get(k);
-        return wrap(Reflect.get(t, k, t));
-      },
-      set(t, k, value) {
-        if (!own.has(k) && k in t) {
-          return Reflect.set(t, k, unwrap(value), t);
-        }
-        own.set(k, value);
-        return true;
-      },
-      has(t, k) { return own.has(k) || k in t; },
-      deleteProperty(t, k) { own.delete(k); return true; },
-      getPrototypeOf(t) { return wrap(Reflect.getPrototypeOf(t)); },
-      apply(t, self, args) {
-        return wrap(Reflect.apply(t, unwrap(self), args.map(unwrap)));
-      },
-      construct(t, args) {
-        return wrap(Reflect.construct(t, args.map(unwrap)));
-      },
-    });
-    wrappers.set(v, w);
-    originals.set(w, v);
-    return w;
-  }
-  // For the engine only: the node behind one of this world's wrappers.
-  wrap.original = (w) => originals.get(w);
-  return wrap;
-})())";
 
 // A fixed security token: every context of the process may reach every
 // other, as same-origin frames do.
@@ -172,6 +129,7 @@ bool WebLocalFrame::LoadDocument(const GURL& url,
   if (!document_) {
     return false;
   }
+  realm_ = document_->realm();
   network_hints_->SendHints(document_->network_hints());
   client_->DidClearWindowObject();
   client_->RunScriptsAtDocumentStart();
@@ -179,36 +137,48 @@ bool WebLocalFrame::LoadDocument(const GURL& url,
   return true;
 }
 
+WebLocalFrame::World::World() = default;
+WebLocalFrame::World::World(World&&) = default;
+WebLocalFrame::World::~World() = default;
+
 v8::Local<v8::Value> WebLocalFrame::FrameElementInParent() {
   if (!parent_ || !parent_->document()) {
     return {};
   }
   v8::EscapableHandleScope scope(isolate_);
-  v8::Local<v8::Context> context = parent_->MainWorldScriptContext();
-  v8::Context::Scope context_scope(context);
-  v8::TryCatch try_catch(isolate_);
-  v8::Local<v8::Value> frames;
+  PageDocument* parent_document = parent_->document();
+  v8::Local<v8::Context> realm = parent_document->context();
   v8::Local<v8::Value> element;
-  if (!parent_->document()
-           ->document()
-           ->Get(context, V8Text(isolate_, "querySelectorAll"))
-           .ToLocal(&frames) ||
-      !frames->IsFunction()) {
+  {
+    v8::Context::Scope realm_scope(realm);
+    v8::TryCatch try_catch(isolate_);
+    v8::Local<v8::Value> frames;
+    v8::Local<v8::Value> argv[] = {V8Text(isolate_, "iframe")};
+    v8::Local<v8::Value> list;
+    if (!parent_document->document()
+             ->Get(realm, V8Text(isolate_, "querySelectorAll"))
+             .ToLocal(&frames) ||
+        !frames->IsFunction() ||
+        !frames.As<v8::Function>()
+             ->Call(realm, parent_document->document(), 1, argv)
+             .ToLocal(&list) ||
+        !list->IsObject() ||
+        !list.As<v8::Object>()
+             ->Get(realm, static_cast<uint32_t>(index_in_parent_))
+             .ToLocal(&element) ||
+        !element->IsObject()) {
+      return {};
+    }
+  }
+  // The parent's main world's own wrapper of it.
+  v8::Local<v8::Context> parent_main = parent_->MainWorldScriptContext();
+  DomWorld* world =
+      parent_main.IsEmpty() ? nullptr : DomWorld::From(parent_main);
+  v8::Local<v8::Value> wrapper;
+  if (!world || !world->ToWorld(element).ToLocal(&wrapper)) {
     return {};
   }
-  v8::Local<v8::Value> argv[] = {V8Text(isolate_, "iframe")};
-  v8::Local<v8::Value> list;
-  if (!frames.As<v8::Function>()
-           ->Call(context, parent_->document()->document(), 1, argv)
-           .ToLocal(&list) ||
-      !list->IsObject() ||
-      !list.As<v8::Object>()
-           ->Get(context, static_cast<uint32_t>(index_in_parent_))
-           .ToLocal(&element) ||
-      !element->IsObject()) {
-    return {};
-  }
-  return scope.Escape(element);
+  return scope.Escape(wrapper);
 }
 
 v8::Local<v8::Context> WebLocalFrame::MainWorldScriptContext() {
@@ -230,9 +200,10 @@ v8::Local<v8::Context> WebLocalFrame::EnsureWorld(int world_id) {
     return found->second.context.Get(isolate_);
   }
   v8::EscapableHandleScope scope(isolate_);
-  v8::Local<v8::Context> context = world_id == kMainWorldId
-                                       ? document_->context()
-                                       : v8::Context::New(isolate_);
+  // Every world, the main one too, gets a window context of its own over
+  // the one document in the realm.
+  v8::Local<v8::Context> context =
+      v8::Context::New(isolate_, nullptr, document_->realm()->GlobalTemplate());
   context->SetSecurityToken(V8Text(isolate_, kSecurityToken));
   // Slots up to the embedder's first exist, empty unless the engine's.
   for (int slot = 0; slot <= kFirstEmbedderSlot; ++slot) {
@@ -243,7 +214,15 @@ v8::Local<v8::Context> WebLocalFrame::EnsureWorld(int world_id) {
   context->SetEmbedderData(kWorldSlot, v8::Integer::New(isolate_, world_id));
   World& world = worlds_[world_id];
   world.context.Reset(isolate_, context);
+  world.dom = std::make_unique<DomWorld>(
+      document_->realm(), context, document_->window(),
+      base::BindRepeating(&WebLocalFrame::ReportException,
+                          base::Unretained(this)));
+  world.dom->InstallInterfaces();
   InstallWindowGlobals(context, world_id);
+  if (world_id == kMainWorldId) {
+    InstallHandlerCompiler();
+  }
   // Reported last: the client may make further worlds from here.
   client_->DidCreateScriptContext(context, world_id);
   return scope.Escape(context);
@@ -290,36 +269,31 @@ void WebLocalFrame::InstallWindowGlobals(v8::Local<v8::Context> context,
   MessagePort::InstallMessageChannel(context);
   InstallOriginGlobals(context);
   storage_->Install(context, world_id);
+  // The iframe element in the parent, as this world's wrapper of it.
+  // The main world is one world across the frames of the page: its
+  // frameElement is the parent's own wrapper.
   v8::Local<v8::Value> frame_element = FrameElementInParent();
+  v8::Local<v8::Value> own_frame_element = v8::Null(isolate_);
+  if (!frame_element.IsEmpty() && world_id == kMainWorldId) {
+    own_frame_element = frame_element;
+  } else if (!frame_element.IsEmpty() && parent_) {
+    v8::Local<v8::Context> parent_main = parent_->MainWorldScriptContext();
+    DomWorld* parent_world = DomWorld::From(parent_main);
+    v8::Local<v8::Object> hidden = parent_world
+                                       ? parent_world->HiddenOf(frame_element)
+                                       : v8::Local<v8::Object>();
+    v8::Local<v8::Value> wrapper;
+    if (!hidden.IsEmpty() &&
+        worlds_[world_id].dom->ToWorld(hidden).ToLocal(&wrapper)) {
+      own_frame_element = wrapper;
+    }
+  }
+  set("frameElement", own_frame_element);
   if (world_id == kMainWorldId) {
     workers_->InstallWorkerClass(context);
     notifications_->InstallNotificationClass(context);
     fetch_->Install(context);
-    set("document", document_->document());
-    set("frameElement", frame_element.IsEmpty()
-                            ? v8::Null(isolate_).As<v8::Value>()
-                            : frame_element);
-    return;
   }
-  v8::Local<v8::Value> factory =
-      RunInContext(context, kWrapperFactorySource, "engine");
-  if (factory.IsEmpty() || !factory->IsFunction()) {
-    return;
-  }
-  worlds_[world_id].wrapper_factory.Reset(isolate_, factory.As<v8::Object>());
-  auto wrap = [&](v8::Local<v8::Value> value) {
-    v8::Local<v8::Value> argv[] = {value};
-    v8::Local<v8::Value> wrapped;
-    return factory.As<v8::Function>()
-                   ->Call(context, v8::Undefined(isolate_), 1, argv)
-                   .ToLocal(&wrapped)
-               ? wrapped
-               : v8::Null(isolate_).As<v8::Value>();
-  };
-  set("document", wrap(document_->document()));
-  set("frameElement", frame_element.IsEmpty()
-                          ? v8::Null(isolate_).As<v8::Value>()
-                          : wrap(frame_element));
 }
 
 void WebLocalFrame::InstallOriginGlobals(v8::Local<v8::Context> context) {
@@ -390,10 +364,70 @@ v8::Local<v8::Value> WebLocalFrame::RunInContext(v8::Local<v8::Context> context,
   return scope.Escape(result);
 }
 
-void WebLocalFrame::ReportException(v8::Local<v8::Context> /*context*/,
+void WebLocalFrame::ReportException(v8::Local<v8::Context> context,
                                     v8::Local<v8::Value> exception) {
-  client_->DidAddConsoleMessage(ConsoleMessageLevel::kError,
-                                "Uncaught " + TextOf(isolate_, exception));
+  const std::string message = "Uncaught " + TextOf(isolate_, exception);
+  // Only the page's own errors reach its window; an isolated world's go
+  // to the console alone.
+  DomWorld* world = context.IsEmpty() || !FrameForContext(context) ||
+                            WorldIdOfContext(context) != kMainWorldId
+                        ? nullptr
+                        : DomWorld::From(context);
+  if (world && !reporting_error_) {
+    // The window hears of it first; a listener may cancel the report.
+    v8::HandleScope handle_scope(isolate_);
+    reporting_error_ = true;
+    std::string source = url_.spec();
+    int line = 0;
+    int column = 0;
+    {
+      v8::Context::Scope context_scope(context);
+      v8::Local<v8::Message> details =
+          v8::Exception::CreateMessage(isolate_, exception);
+      if (!details.IsEmpty()) {
+        source = TextOf(isolate_, details->GetScriptResourceName());
+        line = details->GetLineNumber(context).FromMaybe(0);
+        column = details->GetStartColumn(context).FromMaybe(0) + 1;
+      }
+    }
+    v8::Local<v8::Value> error;
+    bool cancelled = false;
+    if (world->ToHidden(exception).ToLocal(&error)) {
+      v8::Local<v8::Context> realm = world->realm()->context();
+      v8::Context::Scope realm_scope(realm);
+      v8::TryCatch try_catch(isolate_);
+      v8::Local<v8::Value> argv[] = {world->hidden_window(),
+                                     V8Text(isolate_, message),
+                                     V8Text(isolate_, source),
+                                     v8::Integer::New(isolate_, line),
+                                     v8::Integer::New(isolate_, column),
+                                     error};
+      v8::Local<v8::Value> answer;
+      cancelled = world->realm()->Call("fireError", 6, argv).ToLocal(&answer) &&
+                  answer->IsTrue();
+    }
+    reporting_error_ = false;
+    if (cancelled) {
+      return;
+    }
+  }
+  int line = 0;
+  std::string source = url_.spec();
+  if (!context.IsEmpty()) {
+    v8::HandleScope handle_scope(isolate_);
+    v8::Context::Scope context_scope(context);
+    v8::Local<v8::Message> details =
+        v8::Exception::CreateMessage(isolate_, exception);
+    if (!details.IsEmpty()) {
+      line = details->GetLineNumber(context).FromMaybe(0);
+      const std::string name =
+          TextOf(isolate_, details->GetScriptResourceName());
+      if (!name.empty() && name != "undefined") {
+        source = name;
+      }
+    }
+  }
+  AddConsoleMessage(ConsoleMessageLevel::kError, message, line, source);
 }
 
 void WebLocalFrame::SetIsolatedWorldInfo(int world_id,
@@ -438,86 +472,93 @@ v8::Local<v8::Object> WebLocalFrame::WrapperInWorld(
     v8::Local<v8::Context> source,
     v8::Local<v8::Object> value,
     v8::Local<v8::Context> destination) {
-  WebLocalFrame* source_frame = FrameForContext(source);
-  WebLocalFrame* destination_frame = FrameForContext(destination);
-  if (!source_frame || !destination_frame) {
+  DomWorld* source_world =
+      FrameForContext(source) ? DomWorld::From(source) : nullptr;
+  DomWorld* destination_world =
+      FrameForContext(destination) ? DomWorld::From(destination) : nullptr;
+  if (!source_world || !destination_world ||
+      source_world->realm() != destination_world->realm()) {
     return {};
   }
-  const int source_world = WorldIdOfContext(source);
-  v8::Local<v8::Object> node =
-      source_world == kMainWorldId
-          ? value
-          : source_frame->CallWrapperFactory(source_world, value, true);
-  v8::Local<v8::Context> home;
-  if (node.IsEmpty() || !node->GetCreationContext().ToLocal(&home)) {
+  v8::Local<v8::Object> hidden = source_world->HiddenOf(value);
+  if (hidden.IsEmpty() || hidden == source_world->hidden_window()) {
     return {};
   }
-  // A node belongs to the frame whose document context made it.
-  WebLocalFrame* owner = FrameForContext(home);
-  if (!owner || WorldIdOfContext(home) != kMainWorldId ||
-      !owner->IsDocumentElement(node)) {
+  DocumentRealm* realm = source_world->realm();
+  const int index = realm->InterfaceOf(hidden);
+  if (index < 0 || !realm->Derives(index, realm->element_interface())) {
     return {};
   }
-  const int destination_world = WorldIdOfContext(destination);
-  if (destination_world == kMainWorldId) {
-    return node;
-  }
-  return destination_frame->CallWrapperFactory(destination_world, node, false);
+  return destination_world->Wrap(hidden, index);
 }
 
-v8::Local<v8::Object> WebLocalFrame::CallWrapperFactory(
-    int world_id,
-    v8::Local<v8::Object> value,
-    bool unwrap) {
-  auto found = worlds_.find(world_id);
-  if (found == worlds_.end() || found->second.wrapper_factory.IsEmpty()) {
-    return {};
-  }
-  v8::EscapableHandleScope scope(isolate_);
-  v8::Local<v8::Context> context = found->second.context.Get(isolate_);
-  v8::Context::Scope context_scope(context);
-  v8::TryCatch try_catch(isolate_);
-  v8::Local<v8::Object> factory = found->second.wrapper_factory.Get(isolate_);
-  v8::Local<v8::Value> function = factory;
-  if (unwrap &&
-      !factory->Get(context, V8Text(isolate_, "original")).ToLocal(&function)) {
-    return {};
-  }
-  v8::Local<v8::Value> argv[] = {value};
-  v8::Local<v8::Value> result;
-  if (!function->IsFunction() ||
-      !function.As<v8::Function>()
-           ->Call(context, v8::Undefined(isolate_), 1, argv)
-           .ToLocal(&result) ||
-      !result->IsObject()) {
-    return {};
-  }
-  return scope.Escape(result.As<v8::Object>());
-}
-
-bool WebLocalFrame::IsDocumentElement(v8::Local<v8::Object> object) {
-  if (!document_) {
-    return false;
-  }
+void WebLocalFrame::InstallHandlerCompiler() {
   v8::HandleScope handle_scope(isolate_);
-  v8::Local<v8::Context> context = document_->context();
-  v8::Context::Scope context_scope(context);
+  v8::Local<v8::Context> realm = document_->context();
+  v8::Context::Scope realm_scope(realm);
   v8::TryCatch try_catch(isolate_);
-  v8::Local<v8::Value> view;
-  v8::Local<v8::Value> node_class;
-  return document_->document()
-             ->Get(context, V8Text(isolate_, "defaultView"))
-             .ToLocal(&view) &&
-         view->IsObject() &&
-         view.As<v8::Object>()
-             ->Get(context, V8Text(isolate_, "Element"))
-             .ToLocal(&node_class) &&
-         node_class->IsFunction() &&
-         object->InstanceOf(context, node_class.As<v8::Object>())
-             .FromMaybe(false);
+  v8::Local<v8::Object> cell;
+  v8::Local<v8::Function> compile;
+  if (!document_->realm()->holder_template()->NewInstance(realm).ToLocal(
+          &cell) ||
+      !v8::Function::New(realm, &WebLocalFrame::CompileHandler, cell)
+           .ToLocal(&compile)) {
+    return;
+  }
+  cell->SetAlignedPointerInInternalField(0, this);
+  compiler_cell_.Reset(isolate_, cell);
+  v8::Local<v8::Value> argv[] = {document_->document(), compile};
+  document_->realm()->Call("setHandlerCompiler", 2, argv).IsEmpty();
+}
+
+// static
+void WebLocalFrame::CompileHandler(
+    const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  auto* frame = static_cast<WebLocalFrame*>(
+      info.Data().As<v8::Object>()->GetAlignedPointerFromInternalField(0));
+  if (!frame || !frame->document_ || info.Length() < 1 ||
+      !info[0]->IsString()) {
+    return;
+  }
+  v8::Local<v8::Context> context = frame->MainWorldScriptContext();
+  DomWorld* world = context.IsEmpty() ? nullptr : DomWorld::From(context);
+  if (!world) {
+    return;
+  }
+  v8::Local<v8::Function> handler;
+  v8::Local<v8::Value> thrown;
+  {
+    v8::Context::Scope context_scope(context);
+    v8::TryCatch try_catch(isolate);
+    v8::ScriptOrigin origin(isolate, V8Text(isolate, frame->url_.spec()));
+    v8::ScriptCompiler::Source source(info[0].As<v8::String>(), origin);
+    v8::Local<v8::String> parameters[] = {V8Text(isolate, "event")};
+    if (!v8::ScriptCompiler::CompileFunction(context, &source, 1, parameters, 0,
+                                             nullptr)
+             .ToLocal(&handler)) {
+      thrown = try_catch.Exception();
+    }
+  }
+  if (handler.IsEmpty()) {
+    // A handler that does not compile is the page's error.
+    if (!thrown.IsEmpty()) {
+      frame->ReportException(context, thrown);
+    }
+    return;
+  }
+  v8::Local<v8::Value> hidden;
+  if (world->ToHidden(handler).ToLocal(&hidden)) {
+    info.GetReturnValue().Set(hidden);
+  }
 }
 
 void WebLocalFrame::ReleaseContexts() {
+  if (!compiler_cell_.IsEmpty()) {
+    v8::HandleScope handle_scope(isolate_);
+    compiler_cell_.Get(isolate_)->SetAlignedPointerInInternalField(0, nullptr);
+    compiler_cell_.Reset();
+  }
   timers_.ClearAll();
   workers_->TerminateAll();
   notifications_->Reset();
@@ -531,6 +572,7 @@ void WebLocalFrame::ReleaseContexts() {
     const int world_id = last->first;
     client_->WillReleaseScriptContext(context, world_id);
     context->SetAlignedPointerInEmbedderData(kFrameSlot, nullptr);
+    last->second.dom.reset();
     worlds_.erase(world_id);
   }
 }
@@ -683,8 +725,21 @@ void WebLocalFrame::Console(const v8::FunctionCallbackInfo<v8::Value>& info) {
     }
     message += TextOf(info.GetIsolate(), info[i]);
   }
-  frame->client_->DidAddConsoleMessage(static_cast<ConsoleMessageLevel>(level),
-                                       message);
+  // Where the call was made: the innermost script frame.
+  int line = 0;
+  std::string source = frame->url_.spec();
+  v8::Local<v8::StackTrace> stack =
+      v8::StackTrace::CurrentStackTrace(info.GetIsolate(), 1);
+  if (stack->GetFrameCount() > 0) {
+    v8::Local<v8::StackFrame> top = stack->GetFrame(info.GetIsolate(), 0);
+    line = top->GetLineNumber();
+    const std::string name = TextOf(info.GetIsolate(), top->GetScriptName());
+    if (!name.empty() && name != "undefined") {
+      source = name;
+    }
+  }
+  frame->AddConsoleMessage(static_cast<ConsoleMessageLevel>(level), message,
+                           line, source);
 }
 
 }  // namespace blink

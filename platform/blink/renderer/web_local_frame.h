@@ -26,6 +26,8 @@ namespace blink {
 
 class DedicatedWorkerRegistry;
 class DocumentScriptRunner;
+class DocumentRealm;
+class DomWorld;
 class PageFetch;
 class URLLoaderFactoryBundle;
 class PageNetworkHints;
@@ -88,11 +90,12 @@ class WebLocalFrameClient {
 };
 
 // A frame of a page in a renderer, script half: the frame's document (a
-// `PageDocument`, whose context is the main world's), one context per
-// world made on demand, the page's scripts run in document order, and the
-// window globals every context gets (window, self, timers, console,
-// frameElement and, in the main world, document). Isolated worlds see the
-// main world's nodes through wrappers of their own, stable within a world.
+// `PageDocument` in the isolate's document realm), one window context per
+// world made on demand (the main world's too), the page's scripts run in
+// document order, and the window globals every context gets (the window
+// and its interfaces, timers, console, frameElement). Each world sees the
+// document through wrappers of its own (see `DomWorld`), stable within the
+// world.
 // Lives on its isolate's thread; owned by its render frame.
 class WebLocalFrame : public PageDocumentDelegate {
  public:
@@ -227,9 +230,11 @@ class WebLocalFrame : public PageDocumentDelegate {
   friend class DocumentScriptRunner;  // Runs the document's scripts.
 
   struct World {
+    World();
+    World(World&&);
+    ~World();
     v8::Global<v8::Context> context;
-    // Main-world node -> this world's wrapper (isolated worlds only).
-    v8::Global<v8::Object> wrapper_factory;
+    std::unique_ptr<DomWorld> dom;
   };
 
   WebLocalFrame(v8::Isolate* isolate,
@@ -237,13 +242,6 @@ class WebLocalFrame : public PageDocumentDelegate {
                 WebLocalFrame* parent);
 
   v8::Local<v8::Context> EnsureWorld(int world_id);
-  // This world's wrapper of `node`, or the node a wrapper of this world
-  // stands for (`unwrap`); empty when there is none.
-  v8::Local<v8::Object> CallWrapperFactory(int world_id,
-                                           v8::Local<v8::Object> value,
-                                           bool unwrap);
-  // Whether `object` is an element of this frame's document.
-  bool IsDocumentElement(v8::Local<v8::Object> object);
   void InstallWindowGlobals(v8::Local<v8::Context> context, int world_id);
   // The document's origin and whether it is a secure context, as the
   // renderer's scheme registry makes them.
@@ -254,8 +252,14 @@ class WebLocalFrame : public PageDocumentDelegate {
                                     std::string_view source,
                                     const std::string& name);
   void ReleaseContexts();
+  // Fires `error` at the window of `context`'s world, then, unless a
+  // listener cancelled it, reports the exception to the console.
   void ReportException(v8::Local<v8::Context> context, v8::Local<v8::Value>);
 
+  // Gives the document the compiler of its handler attributes, which
+  // makes their functions in the main world.
+  void InstallHandlerCompiler();
+  static void CompileHandler(const v8::FunctionCallbackInfo<v8::Value>& info);
   static void Timer(const v8::FunctionCallbackInfo<v8::Value>& info);
   static void ClearTimer(const v8::FunctionCallbackInfo<v8::Value>& info);
   static void Console(const v8::FunctionCallbackInfo<v8::Value>& info);
@@ -269,10 +273,19 @@ class WebLocalFrame : public PageDocumentDelegate {
   int index_in_parent_ = 0;
   GURL url_;
   std::unique_ptr<PageDocument> document_;
+  // Kept across documents, so that a navigation does not run the DOM
+  // library again.
+  std::shared_ptr<DocumentRealm> realm_;
   std::unique_ptr<URLLoaderFactoryBundle> subresource_factories_;
   std::unique_ptr<DocumentScriptRunner> script_runner_;
   std::map<int, World> worlds_;  // By world id; 0 once made.
   std::map<int, WebIsolatedWorldInfo> world_infos_;
+  // Holds this frame for the document's handler compiler, which may
+  // outlive it in the realm; emptied when the contexts go.
+  v8::Global<v8::Object> compiler_cell_;
+  // Set while an error event is being fired: an error listener that throws
+  // is only logged.
+  bool reporting_error_ = false;
   // The document's dedicated workers; ended with its contexts.
   std::unique_ptr<DedicatedWorkerRegistry> workers_;
   // The page's notifications; forgotten with the document's contexts.

@@ -289,6 +289,14 @@ void RenderProcessHostImpl::DidReport(int32_t routing_id,
     case mojom::FrameDocumentEvent::kNavigate:
       contents->NavigateFromPage(frame, GURL(text));
       return;
+    case mojom::FrameDocumentEvent::kConsoleMessage:
+      if (value <= 3) {
+        contents->OnConsoleMessage(
+            frame, static_cast<int32_t>(value), base::UTF8ToUTF16(text),
+            items.empty() ? 0 : std::atoi(items[0].c_str()),
+            base::UTF8ToUTF16(items.size() > 1 ? items[1] : std::string()));
+      }
+      return;
     case mojom::FrameDocumentEvent::kScriptResult:
       return;
   }

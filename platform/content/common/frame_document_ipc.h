@@ -140,8 +140,11 @@ enum class FrameDocumentEvent : uint32_t {
   // items: for a thrown error object, its name, message and stack.
   // Answers any document of the frame.
   kScriptResult = 7,
+  // value: the level (verbose 0 to error 3); text: the message; items: the
+  // line number and the source's URL.
+  kConsoleMessage = 8,
 };
-inline constexpr uint32_t kFrameDocumentEventCount = 8;
+inline constexpr uint32_t kFrameDocumentEventCount = 9;
 
 // From a renderer process to the browser; channel-associated. `document`
 // is the number the document was committed with.

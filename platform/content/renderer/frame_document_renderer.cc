@@ -151,6 +151,14 @@ class FrameDocumentRenderer::Frame : public blink::PageDocumentDelegate {
            items);
   }
   void DidFinishLoad() override { Report(mojom::FrameDocumentEvent::kLoaded); }
+  void AddConsoleMessage(blink::ConsoleMessageLevel level,
+                         const std::string& message,
+                         int line,
+                         const std::string& source) override {
+    Report(mojom::FrameDocumentEvent::kConsoleMessage,
+           static_cast<uint32_t>(level), true, message,
+           {std::to_string(line), source});
+  }
   void RequestNavigation(const GURL& url,
                          blink::NavigationPolicy policy) override {
     Report(mojom::FrameDocumentEvent::kNavigate, static_cast<uint32_t>(policy),

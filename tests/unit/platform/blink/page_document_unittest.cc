@@ -296,14 +296,18 @@ TEST_F(PageDocumentTest, DomListenersSeeDomContentLoadedThenLoad) {
       Load("file:///p/index.html", "<p id=x class='a b'>x</p>", nullptr);
   EXPECT_EQ(RunInDocument(document.get(),
                           "globalThis.seen = [];"
-                          "for (const type of ['load', 'DOMContentLoaded'])"
-                          "  document.addEventListener(type,"
-                          "    () => seen.push(type));"
+                          "const note = (e) => seen.push("
+                          "  `${e.type} ${document.readyState}`);"
+                          "document.addEventListener('DOMContentLoaded', note);"
+                          "document.defaultView.addEventListener('load', note);"
+                          "document.defaultView.addEventListener('pageshow',"
+                          "  note);"
                           "document.querySelector('#x').classList.length"),
             "2");
   env_.RunUntilIdle();
+  // Load and pageshow fire at the window, as a browser fires them.
   EXPECT_EQ(RunInDocument(document.get(), "seen.join()"),
-            "DOMContentLoaded,load");
+            "DOMContentLoaded interactive,load complete,pageshow complete");
 }
 
 TEST_F(PageDocumentTest, LinksAScriptConnectsBecomeHints) {
@@ -380,17 +384,21 @@ TEST_F(PageDocumentTest, KeepsScriptsWithoutRunningThem) {
             "undefined");
 }
 
-TEST_F(PageDocumentTest, EachDocumentHasItsOwnContext) {
+TEST_F(PageDocumentTest, DocumentsShareTheRealmEachWithItsOwnWindow) {
   std::unique_ptr<PageDocument> first =
       Load("file:///p/1.html", "<title>1</title>", nullptr);
   std::unique_ptr<PageDocument> second =
       Load("file:///p/2.html", "<title>2</title>", nullptr);
-  EXPECT_EQ(
-      RunInDocument(
-          first.get(),
-          "globalThis.mark = 1; document.querySelector('title').textContent"),
-      "1");
-  EXPECT_EQ(RunInDocument(second.get(), "typeof mark"), "undefined");
+  EXPECT_EQ(first->context(), second->context());
+  EXPECT_EQ(RunInDocument(first.get(),
+                          "globalThis.firstWindow = document.defaultView;"
+                          "document.querySelector('title').textContent"),
+            "1");
+  EXPECT_EQ(RunInDocument(second.get(),
+                          "document.defaultView !== firstWindow && "
+                          "firstWindow.document.title === '1' && "
+                          "document.title === '2'"),
+            "true");
 }
 
 TEST_F(PageDocumentTest, PagesSeeAtobButNotTheLibrarysNatives) {

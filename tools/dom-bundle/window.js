@@ -1,0 +1,573 @@
+// The window around a page document, as a browser gives it: the window as
+// an event target, the document's ready state, the event classes pages
+// construct, and the list of interfaces every world of a page sees.
+//
+// Runs in the document realm, a context no page script ever runs in: each
+// world reaches these objects only through wrappers of its own, made by the
+// host from the interface list below.
+import * as dom from 'linkedom';
+import { htmlClasses } from
+  './node_modules/linkedom/esm/shared/register-html-class.js';
+
+const { Event, EventTarget, Document } = dom;
+
+// The window's own state, out of every world's reach (the host never
+// forwards symbol keys).
+const kDocument = Symbol('document');
+const kWindow = Symbol('window');
+const kReadyState = Symbol('readyState');
+const kHandlers = Symbol('handlers');
+const kCurrentScript = Symbol('currentScript');
+
+// The interface each prototype stands for, by its index in `interfaces`;
+// looked up through the prototype chain.
+export const interfaceKey = Symbol('interface');
+
+// Handler properties (`onload`, ...) of a target: one listener per name,
+// replaced when the property is set again.
+function handlerGet(target, name) {
+  const handlers = target[kHandlers];
+  return (handlers && handlers[name]) || null;
+}
+
+function handlerSet(target, name, value) {
+  markAttributeSeen(target, name);
+  const handlers = target[kHandlers] || (target[kHandlers] = { __proto__: null });
+  const type = name.slice(2);
+  if (handlers[name]) target.removeEventListener(type, handlers[name]);
+  handlers[name] = typeof value === 'function' ? value : null;
+  if (handlers[name]) target.addEventListener(type, handlers[name]);
+}
+
+function defineHandlers(prototype, names) {
+  for (const name of names) {
+    Object.defineProperty(prototype, name, {
+      get() { return handlerGet(this, name); },
+      set(value) { handlerSet(this, name, value); },
+      configurable: true,
+      enumerable: true,
+    });
+  }
+}
+
+const kCommonHandlers = ['onabort', 'onblur', 'onchange', 'onclick',
+  'oncontextmenu', 'ondblclick', 'onerror', 'onfocus', 'oninput',
+  'onkeydown', 'onkeypress', 'onkeyup', 'onload', 'onmousedown',
+  'onmousemove', 'onmouseout', 'onmouseover', 'onmouseup', 'onpointerdown',
+  'onpointerup', 'onresize', 'onscroll', 'onsubmit', 'onwheel'];
+const kWindowHandlers = ['onbeforeunload', 'onhashchange', 'onmessage',
+  'onoffline', 'ononline', 'onpagehide', 'onpageshow', 'onpopstate',
+  'onrejectionhandled', 'onstorage', 'onunhandledrejection', 'onunload'];
+
+export class UIEvent extends Event {
+  constructor(type, init = {}) {
+    super(type, init);
+    this.view = init.view ?? null;
+    this.detail = init.detail ?? 0;
+  }
+}
+
+const kModifiers = ['altKey', 'ctrlKey', 'metaKey', 'shiftKey'];
+
+export class MouseEvent extends UIEvent {
+  constructor(type, init = {}) {
+    super(type, init);
+    for (const name of ['screenX', 'screenY', 'clientX', 'clientY', 'button',
+      'buttons', 'movementX', 'movementY']) {
+      this[name] = Number(init[name] ?? 0);
+    }
+    for (const name of kModifiers) this[name] = !!init[name];
+    this.relatedTarget = init.relatedTarget ?? null;
+  }
+  get pageX() { return this.clientX; }
+  get pageY() { return this.clientY; }
+  get offsetX() { return this.clientX; }
+  get offsetY() { return this.clientY; }
+  get x() { return this.clientX; }
+  get y() { return this.clientY; }
+  getModifierState(key) { return !!this[key.toLowerCase() + 'Key']; }
+}
+
+export class PointerEvent extends MouseEvent {
+  constructor(type, init = {}) {
+    super(type, init);
+    this.pointerId = Number(init.pointerId ?? 0);
+    this.width = Number(init.width ?? 1);
+    this.height = Number(init.height ?? 1);
+    this.pressure = Number(init.pressure ?? 0);
+    this.pointerType = String(init.pointerType ?? '');
+    this.isPrimary = !!init.isPrimary;
+  }
+}
+
+export class WheelEvent extends MouseEvent {
+  constructor(type, init = {}) {
+    super(type, init);
+    for (const name of ['deltaX', 'deltaY', 'deltaZ', 'deltaMode']) {
+      this[name] = Number(init[name] ?? 0);
+    }
+  }
+}
+
+export class KeyboardEvent extends UIEvent {
+  constructor(type, init = {}) {
+    super(type, init);
+    this.key = String(init.key ?? '');
+    this.code = String(init.code ?? '');
+    this.location = Number(init.location ?? 0);
+    this.repeat = !!init.repeat;
+    this.isComposing = !!init.isComposing;
+    for (const name of kModifiers) this[name] = !!init[name];
+  }
+  getModifierState(key) { return !!this[key.toLowerCase() + 'Key']; }
+}
+
+export class FocusEvent extends UIEvent {
+  constructor(type, init = {}) {
+    super(type, init);
+    this.relatedTarget = init.relatedTarget ?? null;
+  }
+}
+
+export class ErrorEvent extends Event {
+  constructor(type, init = {}) {
+    super(type, init);
+    this.message = String(init.message ?? '');
+    this.filename = String(init.filename ?? '');
+    this.lineno = Number(init.lineno ?? 0);
+    this.colno = Number(init.colno ?? 0);
+    this.error = init.error;
+  }
+}
+
+export class PromiseRejectionEvent extends Event {
+  constructor(type, init = {}) {
+    super(type, init);
+    this.promise = init.promise;
+    this.reason = init.reason;
+  }
+}
+
+export class MessageEvent extends Event {
+  constructor(type, init = {}) {
+    super(type, init);
+    this.data = init.data;
+    this.origin = String(init.origin ?? '');
+    this.lastEventId = String(init.lastEventId ?? '');
+    this.source = init.source ?? null;
+    this.ports = init.ports ? [...init.ports] : [];
+  }
+}
+
+export class HashChangeEvent extends Event {
+  constructor(type, init = {}) {
+    super(type, init);
+    this.oldURL = String(init.oldURL ?? '');
+    this.newURL = String(init.newURL ?? '');
+  }
+}
+
+export class PopStateEvent extends Event {
+  constructor(type, init = {}) {
+    super(type, init);
+    this.state = init.state ?? null;
+  }
+}
+
+export class PageTransitionEvent extends Event {
+  constructor(type, init = {}) {
+    super(type, init);
+    this.persisted = !!init.persisted;
+  }
+}
+
+const kExceptionCodes = {
+  IndexSizeError: 1, HierarchyRequestError: 3, WrongDocumentError: 4,
+  InvalidCharacterError: 5, NoModificationAllowedError: 7, NotFoundError: 8,
+  NotSupportedError: 9, InvalidStateError: 11, SyntaxError: 12,
+  InvalidModificationError: 13, NamespaceError: 14, InvalidAccessError: 15,
+  TypeMismatchError: 17, SecurityError: 18, NetworkError: 19, AbortError: 20,
+  URLMismatchError: 21, QuotaExceededError: 22, TimeoutError: 23,
+  InvalidNodeTypeError: 24, DataCloneError: 25,
+};
+
+export class DOMException extends Error {
+  constructor(message = '', name = 'Error') {
+    super(String(message));
+    Object.defineProperty(this, 'name', { value: String(name) });
+  }
+  get code() { return kExceptionCodes[this.name] || 0; }
+}
+
+export class AbortSignal extends EventTarget {
+  constructor() {
+    super();
+    this.aborted = false;
+    this.reason = undefined;
+  }
+  throwIfAborted() {
+    if (this.aborted) throw this.reason;
+  }
+  static abort(reason) {
+    const signal = new AbortSignal();
+    signalAbort(signal, reason);
+    return signal;
+  }
+}
+defineHandlers(AbortSignal.prototype, ['onabort']);
+
+function signalAbort(signal, reason) {
+  if (signal.aborted) return;
+  signal.aborted = true;
+  signal.reason = reason === undefined
+    ? new DOMException('signal is aborted without reason', 'AbortError')
+    : reason;
+  signal.dispatchEvent(new Event('abort'));
+}
+
+export class AbortController {
+  constructor() { this.signal = new AbortSignal(); }
+  abort(reason) { signalAbort(this.signal, reason); }
+}
+
+// A page's window: an event target whose parent in an event's path is
+// nothing, and the document's parent is the window.
+export class Window extends EventTarget {
+  constructor(document) {
+    super();
+    this[kDocument] = document;
+  }
+  get document() { return this[kDocument]; }
+  get customElements() { return linkedomView(this[kDocument]).customElements; }
+  get event() { return undefined; }
+}
+defineHandlers(Window.prototype, [...kCommonHandlers, ...kWindowHandlers]);
+
+const linkedomView =
+  Object.getOwnPropertyDescriptor(Document.prototype, 'defaultView').get.call
+    .bind(Object.getOwnPropertyDescriptor(Document.prototype, 'defaultView').get);
+
+// The document side of the window.
+Object.defineProperties(Document.prototype, {
+  defaultView: {
+    get() { return this[kWindow] || null; },
+    configurable: true,
+  },
+  readyState: {
+    get() { return this[kReadyState] || 'complete'; },
+    configurable: true,
+  },
+  currentScript: {
+    get() { return this[kCurrentScript] || null; },
+    configurable: true,
+  },
+  _getParent: {
+    value() { return this[kWindow] || null; },
+    configurable: true,
+    writable: true,
+  },
+});
+defineHandlers(Document.prototype, [...kCommonHandlers, 'onreadystatechange',
+  'onvisibilitychange', 'onDOMContentLoaded']);
+
+// A handler set as a property replaces the one its attribute holds: the
+// attribute's text then counts as compiled.
+function markAttributeSeen(target, name) {
+  const element = target instanceof Window ? target[kDocument].body : target;
+  if (!element || element.nodeType !== 1 || !element.hasAttribute(name)) return;
+  const compiled = target[kCompiled] || (target[kCompiled] = { __proto__: null });
+  compiled[name] = element.getAttribute(name);
+}
+
+// Handlers written as content attributes (`onclick="..."`, `<body
+// onload>`) are compiled in the page's main world by the host's compiler
+// of the document, when an event of their type first reaches them, and
+// again after their text changed.
+const compilers = new WeakMap();
+const kCompiled = Symbol('compiled');
+// The body's handler attributes that stand for the window's.
+const kBodyWindowHandlers = new Set(['onload', 'onerror', 'onpageshow',
+  'onpagehide', 'onbeforeunload', 'onunload', 'onhashchange', 'onpopstate',
+  'onmessage', 'onstorage', 'ononline', 'onoffline', 'onresize']);
+
+export function setHandlerCompiler(document, compile) {
+  compilers.set(document, compile);
+}
+
+function compileAttribute(holder, element, name, target) {
+  const text = element.getAttribute(name);
+  const compiled = holder[kCompiled] || (holder[kCompiled] = { __proto__: null });
+  if (text === null || compiled[name] === text) return;
+  const compile = compilers.get(element.ownerDocument);
+  if (!compile) return;
+  const handler = compile(text, element);
+  if (typeof handler !== 'function') return;
+  if (name in target && target !== element.ownerDocument[kWindow]) {
+    target[name] = handler;
+  } else {
+    handlerSet(target, name, handler);
+  }
+  compiled[name] = text;
+}
+
+function prepareAttributeHandlers(target, event) {
+  const name = 'on' + event.type;
+  if (target instanceof Window) {
+    const body = target[kDocument].body;
+    if (body && kBodyWindowHandlers.has(name) && body.hasAttribute(name)) {
+      compileAttribute(target, body, name, target);
+    }
+    return;
+  }
+  for (let node = target; node; node = event.bubbles ? node._getParent() : null) {
+    if (node.nodeType === 1 && node.hasAttribute(name)) {
+      compileAttribute(node, node, name, node);
+    }
+  }
+}
+
+for (const name of Object.getOwnPropertyNames(dom.HTMLElement.prototype)) {
+  const descriptor =
+    Object.getOwnPropertyDescriptor(dom.HTMLElement.prototype, name);
+  if (!name.startsWith('on') || !descriptor.set) continue;
+  const set = descriptor.set;
+  descriptor.set = function (value) {
+    markAttributeSeen(this, name);
+    set.call(this, value);
+  };
+  Object.defineProperty(dom.HTMLElement.prototype, name, descriptor);
+}
+
+const dispatchEvent = EventTarget.prototype.dispatchEvent;
+EventTarget.prototype.dispatchEvent = function (event) {
+  prepareAttributeHandlers(this, event);
+  return dispatchEvent.call(this, event);
+};
+
+// Gives `document` its window (in the loading state); answers the window.
+export function makeWindow(document) {
+  const window = new Window(document);
+  document[kWindow] = window;
+  document[kReadyState] = 'loading';
+  // The document's own mutation observer class, marked as the interface.
+  const observer = linkedomView(document).MutationObserver;
+  observer.prototype[interfaceKey] = mutationObserverIndex;
+  return window;
+}
+
+export function setCurrentScript(document, element) {
+  document[kCurrentScript] = element || null;
+}
+
+// Moves the document on to `state`, firing readystatechange at it.
+export function setReadyState(document, state) {
+  if (document[kReadyState] === state) return;
+  document[kReadyState] = state;
+  document.dispatchEvent(new Event('readystatechange'));
+}
+
+// Fires an event of the document's life: DOMContentLoaded at the document
+// (bubbling to the window), load and pageshow at the window.
+export function fireLifecycle(document, type) {
+  const window = document[kWindow];
+  if (type === 'DOMContentLoaded') {
+    document.dispatchEvent(new Event(type, { bubbles: true }));
+  } else if (type === 'pageshow') {
+    if (window) window.dispatchEvent(new PageTransitionEvent(type));
+  } else if (window) {
+    window.dispatchEvent(new Event(type));
+  }
+}
+
+// Fires an `error` ErrorEvent at the window; true when a listener
+// cancelled it (the error is then not reported).
+export function fireError(window, message, filename, lineno, colno, error) {
+  const event = new ErrorEvent('error',
+    { cancelable: true, message, filename, lineno, colno, error });
+  window.dispatchEvent(event);
+  return event.defaultPrevented;
+}
+
+// The interfaces of a page's worlds, parents before children: [name,
+// constructor, flags]. Constructors flagged kConstructible build through
+// `construct`; kNamed ones forward every name the wrapper lacks.
+const kConstructible = 1;
+const kNamed = 2;
+
+const sample = new dom.DOMParser().parseFromString(
+  '<html><body><div class="a" data-x="1" style="color:red"></div></body></html>',
+  'text/html');
+const sampleElement = sample.querySelector('div');
+
+const entries = [
+  ['EventTarget', EventTarget, kConstructible],
+  ['Window', Window, 0],
+  ['Node', dom.Node, 0],
+  ['Document', Document, 0],
+  ['HTMLDocument', sample.constructor, 0],
+  ['DocumentFragment', dom.DocumentFragment, kConstructible],
+  ['ShadowRoot', dom.ShadowRoot, 0],
+  ['DocumentType', dom.DocumentType, 0],
+  ['CharacterData', dom.CharacterData, 0],
+  ['Text', dom.Text, kConstructible],
+  ['CDATASection', dom.CDATASection, 0],
+  ['Comment', dom.Comment, kConstructible],
+  ['Attr', dom.Attr, 0],
+  ['Element', dom.Element, 0],
+  ['HTMLElement', dom.HTMLElement, 0],
+  ['SVGElement', dom.SVGElement, 0],
+  ['Event', Event, kConstructible],
+  ['CustomEvent', dom.CustomEvent, kConstructible],
+  ['UIEvent', UIEvent, kConstructible],
+  ['InputEvent', dom.InputEvent, kConstructible],
+  ['MouseEvent', MouseEvent, kConstructible],
+  ['PointerEvent', PointerEvent, kConstructible],
+  ['WheelEvent', WheelEvent, kConstructible],
+  ['KeyboardEvent', KeyboardEvent, kConstructible],
+  ['FocusEvent', FocusEvent, kConstructible],
+  ['ErrorEvent', ErrorEvent, kConstructible],
+  ['PromiseRejectionEvent', PromiseRejectionEvent, kConstructible],
+  ['MessageEvent', MessageEvent, kConstructible],
+  ['HashChangeEvent', HashChangeEvent, kConstructible],
+  ['PopStateEvent', PopStateEvent, kConstructible],
+  ['PageTransitionEvent', PageTransitionEvent, kConstructible],
+  ['DOMException', DOMException, kConstructible],
+  ['AbortSignal', AbortSignal, 0],
+  ['AbortController', AbortController, kConstructible],
+  ['DOMParser', dom.DOMParser, kConstructible],
+  ['NodeList', dom.NodeList, 0],
+  ['NamedNodeMap', sampleElement.attributes.constructor, 0],
+  ['DOMTokenList', sampleElement.classList.constructor, 0],
+  ['DOMStringMap', Object.getPrototypeOf(sampleElement.dataset).constructor,
+    kNamed],
+  ['CSSStyleDeclaration',
+    Object.getPrototypeOf(sampleElement.style).constructor, kNamed],
+  ['Range', sample.createRange().constructor, kConstructible],
+  ['TreeWalker', sample.createTreeWalker(sample).constructor, 0],
+  ['CustomElementRegistry', linkedomView(sample).customElements.constructor, 0],
+  ['MutationObserver', linkedomView(sample).MutationObserver, kConstructible],
+];
+for (const [name, value] of Object.entries(dom)) {
+  if (/^HTML.+Element$/.test(name) && name !== 'HTMLElement' &&
+      typeof value === 'function') {
+    entries.push([name, value, 0]);
+  }
+}
+// The library makes its own class only for the tags that registered one;
+// every other tag of a known class gets it too (div, p, h1, td, ...).
+{
+  const extraTags = {
+    HTMLHeadingElement: ['h1', 'h2', 'h3', 'h4', 'h5', 'h6'],
+    HTMLTableCellElement: ['td', 'th'],
+    HTMLModElement: ['ins', 'del'],
+    HTMLQuoteElement: ['blockquote', 'q'],
+  };
+  for (const [name, Class] of entries) {
+    if (!/^HTML.+Element$/.test(name) || name === 'HTMLElement' ||
+        name === 'HTMLUnknownElement') {
+      continue;
+    }
+    let tags = extraTags[name];
+    if (!tags) {
+      try {
+        tags = [new Class(sample).localName];
+      } catch {
+        continue;
+      }
+    }
+    for (const tag of tags) {
+      if (tag && !htmlClasses.has(tag)) {
+        htmlClasses.set(tag, Class);
+        htmlClasses.set(tag.toUpperCase(), Class);
+      }
+    }
+  }
+}
+
+const mutationObserverIndex =
+  entries.findIndex(([name]) => name === 'MutationObserver');
+
+// Parents first: an entry's parent is the nearest listed prototype above.
+function parentIndexOf(prototypes, prototype) {
+  for (let p = Object.getPrototypeOf(prototype); p; p = Object.getPrototypeOf(p)) {
+    const index = prototypes.indexOf(p);
+    if (index >= 0) return index;
+  }
+  return -1;
+}
+
+export const interfaces = entries.map(([name, ctor, flags], index) => {
+  ctor.prototype[interfaceKey] = index;
+  return { name, ctor, flags, parent: -1 };
+});
+{
+  const prototypes = interfaces.map(({ ctor }) => ctor.prototype);
+  for (const entry of interfaces) {
+    entry.parent = parentIndexOf(prototypes, entry.ctor.prototype);
+  }
+}
+
+// Makes `Class` (a world's custom element class, as its callback in the
+// realm) the realm's class of its elements: its prototype derives from
+// the interface `baseIndex`'s, its lifecycle callbacks call the world's
+// methods through `call`, and it observes `observed`.
+export function prepareCustomElement(Class, baseIndex, call, observed) {
+  const base = interfaces[baseIndex].ctor.prototype;
+  let prototype = Class.prototype;
+  if (!prototype || typeof prototype !== 'object') {
+    prototype = Class.prototype = {};
+  }
+  Object.setPrototypeOf(prototype, base);
+  Object.defineProperty(prototype, 'constructor',
+    { value: Class, configurable: true, writable: true });
+  for (const name of ['connectedCallback', 'disconnectedCallback',
+    'adoptedCallback', 'attributeChangedCallback']) {
+    Object.defineProperty(prototype, name, {
+      value(...args) { return call(this, name, ...args); },
+      configurable: true,
+      writable: true,
+    });
+  }
+  Object.defineProperty(Class, 'observedAttributes',
+    { value: Array.isArray(observed) ? observed.map(String) : [],
+      configurable: true });
+}
+
+// The element a world's custom element constructor makes (or upgrades),
+// as the library's own constructor gives it for `Class`.
+export function constructCustom(Class) {
+  return Reflect.construct(dom.HTMLElement, [], Class);
+}
+
+// Builds the interface `index` for a world whose window is `window`, with
+// the arguments the world's script passed.
+export function construct(window, index, args) {
+  const { name, ctor } = interfaces[index];
+  const document = window[kDocument];
+  switch (name) {
+    case 'Text':
+      return document.createTextNode(args.length ? String(args[0]) : '');
+    case 'Comment':
+      return document.createComment(args.length ? String(args[0]) : '');
+    case 'DocumentFragment':
+      return document.createDocumentFragment();
+    case 'Range':
+      return document.createRange();
+    case 'MutationObserver': {
+      if (typeof args[0] !== 'function') {
+        throw new TypeError("Failed to construct 'MutationObserver': " +
+          'parameter 1 is not of type \'MutationCallback\'.');
+      }
+      return new (linkedomView(document).MutationObserver)(args[0]);
+    }
+    default:
+      if ((interfaces[index].flags & kConstructible) === 0) {
+        throw new TypeError('Illegal constructor');
+      }
+      if (name.endsWith('Event') && args.length === 0) {
+        throw new TypeError(`Failed to construct '${name}': 1 argument ` +
+          'required, but only 0 present.');
+      }
+      return new ctor(...args);
+  }
+}
