@@ -1,5 +1,5 @@
 // A file handler serves a folder under a standard scheme by joining the
-// request's path to the folder, as applications write one. Pages fetch and
+// path of the request's URL to the folder, as applications write one. Pages fetch and
 // load every spelling of a climb out of the folder (dot segments plain and
 // percent-encoded in any case, backslashes, relative references): each
 // reaches the handler canonical and stays inside, and a loopback http
@@ -125,7 +125,9 @@ async function main() {
   session.fromPartition('').protocol.registerFileProtocol('app',
     (request, answer) => {
       seen.push(request.url);
-      answer({ path: path.join(site, decodeURI(new URL(request.url).pathname)) });
+      // The path as the URL holds it, read by no parser of the handler's.
+      const [target] = request.url.slice('app://bundle'.length).split(/[?#]/);
+      answer({ path: path.join(site, decodeURI(target)) });
     });
   const window = new WebPageWindow({ show: false });
   await throughHandler(window);
