@@ -1,6 +1,5 @@
 #include "platform/blink/renderer/page_document.h"
 
-#include <curl/curl.h>
 #include <nlohmann/json.hpp>
 #include <v8-exception.h>
 #include <v8-function.h>
@@ -9,7 +8,6 @@
 #include <v8-script.h>
 #include <v8-template.h>
 
-#include <cctype>
 #include <charconv>
 #include <utility>
 
@@ -158,89 +156,11 @@ std::vector<NetworkHint> ReadNetworkHints(const nlohmann::json& facts,
   return hints;
 }
 
-// Where a reference's path begins: after its scheme and its host, if any.
-// `opaque` tells a scheme with no host after it (`data:`, `mailto:`).
-size_t PathStart(std::string_view text, bool* opaque) {
-  size_t at = 0;
-  *opaque = false;
-  const size_t colon = text.find(':');
-  if (colon != std::string_view::npos && colon > 0 &&
-      std::isalpha(static_cast<unsigned char>(text[0]))) {
-    bool scheme = true;
-    for (size_t i = 1; i < colon && scheme; ++i) {
-      const char c = text[i];
-      scheme = std::isalnum(static_cast<unsigned char>(c)) || c == '+' ||
-               c == '-' || c == '.';
-    }
-    at = scheme ? colon + 1 : 0;
-  }
-  if (text.substr(at).starts_with("//")) {
-    const size_t end = text.find_first_of("/\\?#", at + 2);
-    return end == std::string_view::npos ? text.size() : end;
-  }
-  *opaque = at > 0;
-  return at;
-}
-
-// The reference as URLs are read before parsing: tabs and line breaks go,
-// and past the host a space, a control character, `"`, `<`, `>` or a byte
-// outside ASCII is percent-encoded, as every part of a URL encodes them (the
-// text after an opaque scheme encodes only controls and bytes outside
-// ASCII).
-std::string EncodeReference(std::string_view reference) {
-  std::string text;
-  for (char c : TrimSpace(reference)) {
-    if (c != '\t' && c != '\n' && c != '\r') {
-      text += c;
-    }
-  }
-  bool opaque = false;
-  const size_t start = PathStart(text, &opaque);
-  std::string encoded = text.substr(0, start);
-  for (size_t i = start; i < text.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    const bool encodes =
-        c < ' ' || c >= 0x7f ||
-        (!opaque && (c == ' ' || c == '"' || c == '<' || c == '>'));
-    if (encodes) {
-      constexpr char kDigits[] = "0123456789ABCDEF";
-      encoded += '%';
-      encoded += kDigits[c >> 4];
-      encoded += kDigits[c & 0xf];
-    } else {
-      encoded += static_cast<char>(c);
-    }
-  }
-  return encoded;
-}
-
 }  // namespace
 
 GURL ResolvePageUrl(const GURL& base, std::string_view reference) {
-  std::string text = EncodeReference(reference);
-  GURL absolute(text);
-  if (absolute.is_valid()) {
-    return absolute;
-  }
-  if (!base.is_valid()) {
-    return GURL();
-  }
-  CURLU* url = curl_url();
-  if (!url) {
-    return GURL();
-  }
-  constexpr unsigned int kFlags = CURLU_NON_SUPPORT_SCHEME;
-  GURL resolved;
-  char* spec = nullptr;
-  if (curl_url_set(url, CURLUPART_URL, base.spec().c_str(), kFlags) ==
-          CURLUE_OK &&
-      curl_url_set(url, CURLUPART_URL, text.c_str(), kFlags) == CURLUE_OK &&
-      curl_url_get(url, CURLUPART_URL, &spec, 0) == CURLUE_OK) {
-    resolved = GURL(spec);
-  }
-  curl_free(spec);
-  curl_url_cleanup(url);
-  return resolved;
+  GURL resolved = base.Resolve(reference);
+  return resolved.is_valid() ? resolved : GURL();
 }
 
 std::optional<uint32_t> ParseThemeColor(std::string_view text) {

@@ -4,21 +4,27 @@
 #include <string>
 #include <string_view>
 
-// A URL split into its parts: scheme, then for URLs with an authority
-// ("scheme://...") the user name, password, host and port, then the path,
-// the query (after the first '?') and the fragment (after the first '#').
-// The scheme and host are lower-cased; the spec stays as given. A text
-// without a valid scheme is an invalid URL.
+// A URL parsed and canonicalised by the WHATWG URL rules, split into its
+// parts. Schemes registered as standard (url::AddStandardScheme) follow
+// the rules of the special schemes (http, https, ws, wss, ftp, file): their
+// host is canonical, their path's dot segments (also percent-encoded) are
+// resolved and backslashes read as slashes; having no default port, they
+// keep any port. Other schemes follow the rules of non-special schemes.
+// Immutable; usable on any thread, the scheme registry being filled before the
+// first page.
 class GURL {
  public:
   GURL() = default;
+  // The spec of an invalid URL stays as given.
   explicit GURL(std::string_view spec);
 
   bool is_valid() const { return valid_; }
+  // The canonical serialization.
   const std::string& spec() const { return spec_; }
   const std::string& scheme() const { return scheme_; }
-  // Empty for URLs without an authority.
+  // Empty for URLs without an authority; an IPv6 address in brackets.
   const std::string& host() const { return host_; }
+  // Empty without a port and for the scheme's default port.
   const std::string& port() const { return port_; }
   // Empty when the authority has no user information.
   const std::string& username() const { return username_; }
@@ -38,8 +44,8 @@ class GURL {
   // The URL as a referrer: http and https only, without user information
   // and fragment; an empty URL for anything else.
   GURL GetAsReferrer() const;
-  // `relative` read against this URL: a whole URL stands alone, "/x" keeps
-  // the scheme and host, "x" replaces the last path segment.
+  // `relative` parsed against this URL as its base; an invalid base reads
+  // `relative` alone.
   GURL Resolve(std::string_view relative) const;
   // The spec without its fragment.
   GURL GetWithoutRef() const;
@@ -51,6 +57,9 @@ class GURL {
   }
 
  private:
+  // Parses `input` against `base` (may be null) into this URL.
+  void Parse(std::string_view input, const GURL* base);
+
   bool valid_ = false;
   std::string spec_;
   std::string scheme_;

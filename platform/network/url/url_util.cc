@@ -1,6 +1,7 @@
 #include "platform/network/url/url_util.h"
 
 #include <algorithm>
+#include <mutex>
 
 namespace url {
 
@@ -37,6 +38,12 @@ std::string DecodeURLEscapeSequences(std::string_view input) {
   return out;
 }
 namespace {
+
+// Guards writes to the standard schemes and reads off the main thread.
+std::mutex& StandardLock() {
+  static std::mutex lock;
+  return lock;
+}
 
 std::vector<std::pair<std::string, SchemeType>>& Standard() {
   static std::vector<std::pair<std::string, SchemeType>> schemes;
@@ -75,6 +82,7 @@ void AddOnce(std::vector<std::string>& list, const std::string& scheme) {
 }  // namespace
 
 void AddStandardScheme(const std::string& scheme, SchemeType type) {
+  std::lock_guard<std::mutex> hold(StandardLock());
   for (const auto& [name, unused] : Standard()) {
     if (name == scheme) {
       return;
@@ -118,6 +126,17 @@ const std::vector<std::string>& GetServiceWorkerSchemes() {
 const std::vector<std::pair<std::string, SchemeType>>& GetStandardSchemes() {
   return Standard();
 }
+
+std::optional<SchemeType> FindStandardScheme(std::string_view scheme) {
+  std::lock_guard<std::mutex> hold(StandardLock());
+  for (const auto& [name, type] : Standard()) {
+    if (name == scheme) {
+      return type;
+    }
+  }
+  return std::nullopt;
+}
+
 const std::vector<std::string>& GetSecureSchemes() {
   return Secure();
 }
@@ -126,7 +145,10 @@ const std::vector<std::string>& GetCorsEnabledSchemes() {
 }
 
 void ClearSchemesForTesting() {
-  Standard().clear();
+  {
+    std::lock_guard<std::mutex> hold(StandardLock());
+    Standard().clear();
+  }
   Secure().clear();
   Cors().clear();
   ServiceWorker().clear();

@@ -1,6 +1,7 @@
 #ifndef PLATFORM_NETWORK_URL_URL_UTIL_H_
 #define PLATFORM_NETWORK_URL_URL_UTIL_H_
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -36,6 +37,9 @@ const std::vector<std::string>& GetCodeCacheSchemes();
 void AddServiceWorkerScheme(const std::string& scheme);
 
 const std::vector<std::pair<std::string, SchemeType>>& GetStandardSchemes();
+// The registered type of a standard scheme; any thread (a URL parsed on
+// another thread while the main thread registers reads it safely).
+std::optional<SchemeType> FindStandardScheme(std::string_view scheme);
 const std::vector<std::string>& GetSecureSchemes();
 const std::vector<std::string>& GetCorsEnabledSchemes();
 const std::vector<std::string>& GetServiceWorkerSchemes();

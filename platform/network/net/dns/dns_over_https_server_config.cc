@@ -119,6 +119,13 @@ bool IsServerUrl(const std::string& spec, const GURL& url) {
       return false;
     }
   }
+  // The parser skips extra slashes before the host ("https:///q" names the
+  // host "q"): a template names its host right after "://".
+  const size_t authority = spec.find("://");
+  if (authority == std::string::npos || authority + 3 == spec.size() ||
+      spec[authority + 3] == '/' || spec[authority + 3] == '\\') {
+    return false;
+  }
   if (!url.is_valid() || !url.SchemeIs("https") || url.host().empty() ||
       !url.username().empty() || !url.password().empty()) {
     return false;

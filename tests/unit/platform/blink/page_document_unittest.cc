@@ -333,13 +333,13 @@ TEST_F(PageDocumentTest, LinksAScriptConnectsBecomeHints) {
        "  '<link rel=preconnect href=http://d.test>');"
        "document.body.innerHTML = '<link rel=dns-prefetch "
        "href=http://e.test>';",
-       {"hints preconnect http://d.test +", "hints dns http://e.test -"}},
+       {"hints preconnect http://d.test/ +", "hints dns http://e.test/ -"}},
       {"a connected link given its rel or href",
        "const l = document.createElement('link');"
        "document.head.appendChild(l); l.href = 'http://h.test';"
        "l.rel = 'preconnect'; l.setAttribute('crossorigin', 'anonymous');"
        "l.rel = 'dns-prefetch';",
-       {"hints preconnect http://h.test +", "hints dns http://h.test -"}},
+       {"hints preconnect http://h.test/ +", "hints dns http://h.test/ -"}},
       {"neither connected nor a hint",
        "const d = document.createElement('div');"
        "d.appendChild(document.createElement('link')).rel = 'preconnect';"

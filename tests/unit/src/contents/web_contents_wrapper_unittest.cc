@@ -180,11 +180,12 @@ TEST_F(WebContentsWrapperTest, FragmentsUntitledPagesAndFailures) {
   EXPECT_EQ(env_.RunScriptToString("globalThis.warning"),
             "NetError: Failed to load URL: " + FileUrl(page_) +
                 ".missing with error: ERR_FILE_NOT_FOUND");
-  // The warning drops user information.
-  Run("contents.loadPage('file://u:p@/nowhere/x.html', {})");
-  EXPECT_EQ(env_.RunScriptToString("globalThis.warning"),
-            "NetError: Failed to load URL: file:///nowhere/x.html with error: "
-            "ERR_FILE_NOT_FOUND");
+  // The warning drops user information (a file URL has none).
+  Run("contents.loadPage('http://u:p@127.0.0.1:1/x.html', {})");
+  EXPECT_EQ(
+      env_.RunScriptToString("globalThis.warning"),
+      "NetError: Failed to load URL: http://127.0.0.1:1/x.html with error: "
+      "ERR_FAILED");
 }
 
 TEST_F(WebContentsWrapperTest, RefusedLoads) {

@@ -1,0 +1,118 @@
+//! The URL parser behind GURL, with a C interface: parses one URL (against
+//! an optional base) by the WHATWG URL rules and hands back its canonical
+//! serialization with where each component lies in it.
+
+use std::borrow::Cow;
+use std::slice;
+
+use url::{Position, Url};
+
+/// A component as a byte range of the serialization.
+#[repr(C)]
+pub struct UrlSpan {
+    begin: usize,
+    len: usize,
+}
+
+#[repr(C)]
+pub struct ParsedUrl {
+    /// The serialization, owned by this library: give it back with
+    /// `vireo_url_free`.
+    href: *mut u8,
+    href_len: usize,
+    scheme: UrlSpan,
+    username: UrlSpan,
+    password: UrlSpan,
+    host: UrlSpan,
+    port: UrlSpan,
+    path: UrlSpan,
+    query: UrlSpan,
+    fragment: UrlSpan,
+    has_host: bool,
+    has_query: bool,
+    has_fragment: bool,
+}
+
+/// Bytes that are no UTF-8 read as U+FFFD, as a page's text decodes them.
+unsafe fn text<'a>(data: *const u8, len: usize) -> Cow<'a, str> {
+    if data.is_null() || len == 0 {
+        return Cow::Borrowed("");
+    }
+    String::from_utf8_lossy(slice::from_raw_parts(data, len))
+}
+
+/// Where `part`, a slice of `url`'s serialization, lies in it (an empty
+/// part may be a slice of something else).
+fn span(url: &Url, part: Option<&str>) -> UrlSpan {
+    match part {
+        Some(part) if !part.is_empty() => UrlSpan {
+            begin: part.as_ptr() as usize - url.as_str().as_ptr() as usize,
+            len: part.len(),
+        },
+        _ => UrlSpan { begin: 0, len: 0 },
+    }
+}
+
+/// Parses `input` (UTF-8), against `base` when `base` is not null. Fills
+/// `out` and answers true for a valid URL; answers false, leaving `out`
+/// alone, for an invalid one or a base that is no valid URL.
+///
+/// # Safety
+/// `input` and `base` point to `input_len` and `base_len` readable bytes
+/// (`base` may be null); `out` points to a writable `ParsedUrl`.
+#[no_mangle]
+pub unsafe extern "C" fn vireo_url_parse(
+    input: *const u8,
+    input_len: usize,
+    base: *const u8,
+    base_len: usize,
+    out: *mut ParsedUrl,
+) -> bool {
+    let input = text(input, input_len);
+    let base_url = if base.is_null() {
+        None
+    } else {
+        match Url::parse(&text(base, base_len)) {
+            Ok(url) => Some(url),
+            Err(_) => return false,
+        }
+    };
+    let url = match Url::options().base_url(base_url.as_ref()).parse(&input) {
+        Ok(url) => url,
+        Err(_) => return false,
+    };
+    let parsed = ParsedUrl {
+        href: std::ptr::null_mut(),
+        href_len: 0,
+        scheme: span(&url, Some(url.scheme())),
+        username: span(&url, Some(url.username())),
+        password: span(&url, url.password()),
+        host: span(&url, url.host_str()),
+        port: span(&url, url.port().map(|_| &url[Position::BeforePort..Position::AfterPort])),
+        path: span(&url, Some(url.path())),
+        query: span(&url, url.query()),
+        fragment: span(&url, url.fragment()),
+        has_host: url.has_host(),
+        has_query: url.query().is_some(),
+        has_fragment: url.fragment().is_some(),
+    };
+    let href = String::from(url).into_bytes().into_boxed_slice();
+    let href_len = href.len();
+    *out = ParsedUrl {
+        href: Box::into_raw(href) as *mut u8,
+        href_len,
+        ..parsed
+    };
+    true
+}
+
+/// Gives back a serialization `vireo_url_parse` handed out.
+///
+/// # Safety
+/// `href` and `href_len` are those of one `ParsedUrl`, given back once.
+#[no_mangle]
+pub unsafe extern "C" fn vireo_url_free(href: *mut u8, href_len: usize) {
+    if !href.is_null() {
+        drop(Box::from_raw(slice::from_raw_parts_mut(href, href_len)));
+    }
+}
