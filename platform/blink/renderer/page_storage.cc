@@ -610,9 +610,10 @@ void PageStorage::DispatchStorageEvent(World* world,
   }
   if (!event.IsEmpty()) {
     v8::Local<v8::Value> argv[] = {event};
-    v8::Local<v8::Value> dispatch = get(global, "dispatchEvent");
-    v8::Local<v8::Value> handler =
-        dispatch->IsFunction() ? dispatch : get(global, "onstorage");
+    // Every world shares the page's window target, so an event sent through
+    // it would reach each world's listeners with this world's objects: a
+    // world hears its own through its handler alone.
+    v8::Local<v8::Value> handler = get(global, "onstorage");
     if (handler->IsFunction()) {
       handler.As<v8::Function>()->Call(context, global, 1, argv).IsEmpty();
     }

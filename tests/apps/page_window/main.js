@@ -5,6 +5,8 @@
 // "FAILED <name>: <why>" for each check that does not hold, then exits 1.
 const path = require('path');
 const { app, ipc, WebPageWindow } = require('vireo');
+// Windows come and go between the checks, which decide when to quit.
+app.on('window-all-closed', () => {});
 
 const failures = [];
 const expect = (name, actual, expected) => {
