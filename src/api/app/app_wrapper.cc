@@ -168,8 +168,15 @@ int32_t GetBadgeCount() {
 // are kept and ignored by the panel.
 void SetAboutPanelOptions(gin::Arguments* args) {
   v8::Local<v8::Value> value = args->PeekNext();
+  if (value.IsEmpty()) {
+    args->set_insufficient_arguments();
+    args->ThrowError();
+    return;
+  }
+  // Past the options, so that the error names them.
+  args->Skip();
   base::Value::Dict options;
-  if (value.IsEmpty() || !value->IsObject() ||
+  if (!value->IsObject() ||
       !ConvertV8ToDictionaryValue(args->isolate(), value, &options)) {
     args->ThrowError();
     return;

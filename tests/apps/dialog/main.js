@@ -124,7 +124,9 @@ const checks = {
   },
 
   async 'the about panel shows the options set last'() {
-    assert.ok(errorOf(() => app.setAboutPanelOptions(5)) instanceof TypeError);
+    const optionsError = errorOf(() => app.setAboutPanelOptions(5));
+    assert.ok(optionsError instanceof TypeError);
+    assert.match(optionsError.message, /^Argument 0 .*type number/);
     app.setAboutPanelOptions({ copyright: 'X' });
     app.setAboutPanelOptions({ credits: 'C' });
     const count = testing.taskDialogRecords().length + 1;
