@@ -16,6 +16,7 @@
 
 #include "platform/blink/renderer/dom_world.h"
 #include "platform/blink/renderer/page_document_bundle.h"
+#include "platform/gin/converter.h"
 
 namespace blink {
 namespace {
@@ -26,13 +27,6 @@ constexpr char kLibraryName[] = "vireoPageDocument";
 constexpr int kRealmSlot = 4;
 constexpr int kRealmTagSlot = 3;
 int realm_tag = 0;
-
-v8::Local<v8::String> V8Text(v8::Isolate* isolate, std::string_view text) {
-  return v8::String::NewFromUtf8(isolate, text.data(),
-                                 v8::NewStringType::kNormal,
-                                 static_cast<int>(text.size()))
-      .ToLocalChecked();
-}
 
 std::string ExceptionText(v8::Isolate* isolate, const v8::TryCatch& caught) {
   if (!caught.HasCaught()) {
@@ -46,7 +40,7 @@ v8::Local<v8::Value> Field(v8::Local<v8::Context> context,
                            v8::Local<v8::Object> object,
                            const char* name) {
   v8::Local<v8::Value> value;
-  if (!object->Get(context, V8Text(context->GetIsolate(), name))
+  if (!object->Get(context, gin::StringToV8(context->GetIsolate(), name))
            .ToLocal(&value)) {
     return v8::Undefined(context->GetIsolate());
   }
@@ -143,7 +137,7 @@ bool DocumentRealm::Start(std::string* error) {
   if (!bundle.Compile(context).ToLocal(&script) ||
       script->Run(context).IsEmpty() ||
       !context->Global()
-           ->Get(context, V8Text(isolate_, kLibraryName))
+           ->Get(context, gin::StringToV8(isolate_, kLibraryName))
            .ToLocal(&library) ||
       !library->IsObject()) {
     if (error) {
@@ -287,7 +281,7 @@ v8::Local<v8::FunctionTemplate> DocumentRealm::InterfaceTemplate(int index) {
   v8::Local<v8::FunctionTemplate> world_template = v8::FunctionTemplate::New(
       isolate_, &DomWorld::Construct,
       v8::External::New(isolate_, record.constructor.get()));
-  world_template->SetClassName(V8Text(isolate_, record.name));
+  world_template->SetClassName(gin::StringToV8(isolate_, record.name));
   world_template->InstanceTemplate()->SetInternalFieldCount(2);
   if (record.parent >= 0) {
     world_template->Inherit(InterfaceTemplate(record.parent));
@@ -463,7 +457,7 @@ void DocumentRealm::AddIteration(v8::Local<v8::FunctionTemplate> world_template,
                                     iterator.As<v8::Function>()))),
         v8::DontEnum);
     for (const char* inherited : {"forEach"}) {
-      v8::Local<v8::String> name = V8Text(isolate_, inherited);
+      v8::Local<v8::String> name = gin::StringToV8(isolate_, inherited);
       if (hidden_prototype->HasOwnProperty(context, name).FromMaybe(true)) {
         continue;
       }

@@ -13,6 +13,7 @@
 
 #include "platform/blink/renderer/document_realm.h"
 #include "platform/blink/renderer/execution_context.h"
+#include "platform/gin/converter.h"
 
 namespace blink {
 namespace {
@@ -21,15 +22,9 @@ namespace {
 // realm (a cycle, mostly): they arrive as undefined.
 constexpr int kMaxDepth = 64;
 
-v8::Local<v8::String> V8Text(v8::Isolate* isolate, std::string_view text) {
-  return v8::String::NewFromUtf8(isolate, text.data(),
-                                 v8::NewStringType::kNormal,
-                                 static_cast<int>(text.size()))
-      .ToLocalChecked();
-}
-
 void ThrowTypeError(v8::Isolate* isolate, std::string_view message) {
-  isolate->ThrowException(v8::Exception::TypeError(V8Text(isolate, message)));
+  isolate->ThrowException(
+      v8::Exception::TypeError(gin::StringToV8(isolate, message)));
 }
 
 DocumentRealm::Member* MemberOf(v8::Local<v8::Value> data) {
@@ -118,11 +113,11 @@ bool IsPlainHidden(v8::Local<v8::Context> realm, v8::Local<v8::Object> object) {
   v8::Local<v8::Value> object_class;
   v8::Local<v8::Value> object_prototype;
   return realm->Global()
-             ->Get(realm, V8Text(realm->GetIsolate(), "Object"))
+             ->Get(realm, gin::StringToV8(realm->GetIsolate(), "Object"))
              .ToLocal(&object_class) &&
          object_class->IsObject() &&
          object_class.As<v8::Object>()
-             ->Get(realm, V8Text(realm->GetIsolate(), "prototype"))
+             ->Get(realm, gin::StringToV8(realm->GetIsolate(), "prototype"))
              .ToLocal(&object_prototype) &&
          prototype == object_prototype;
 }
@@ -210,7 +205,7 @@ void DomWorld::InstallInterfaces() {
   for (size_t i = 0; i < interfaces.size(); ++i) {
     global
         ->SetLazyDataProperty(
-            context, V8Text(isolate_, interfaces[i]->name),
+            context, gin::StringToV8(isolate_, interfaces[i]->name),
             &DomWorld::InterfaceObject,
             v8::External::New(isolate_, interfaces[i]->constructor
                                             ? interfaces[i]->constructor.get()
@@ -345,7 +340,8 @@ v8::MaybeLocal<v8::Value> DomWorld::ToWorld(v8::Local<v8::Value> hidden,
   }
   if (object->IsNativeError()) {
     v8::Local<v8::Value> message;
-    if (!object->Get(realm, V8Text(isolate_, "message")).ToLocal(&message)) {
+    if (!object->Get(realm, gin::StringToV8(isolate_, "message"))
+             .ToLocal(&message)) {
       message = v8::String::Empty(isolate_);
     }
     v8::Local<v8::String> text;
@@ -723,11 +719,12 @@ void DomWorld::ThrowFromRealm(v8::Local<v8::Value> exception) {
     v8::TryCatch try_catch(isolate_);
     v8::Local<v8::Object> error = exception.As<v8::Object>();
     v8::Local<v8::Value> value;
-    if (error->Get(realm, V8Text(isolate_, "message")).ToLocal(&value) &&
+    if (error->Get(realm, gin::StringToV8(isolate_, "message"))
+            .ToLocal(&value) &&
         value->IsString()) {
       message = value.As<v8::String>();
     }
-    if (error->Get(realm, V8Text(isolate_, "name")).ToLocal(&value) &&
+    if (error->Get(realm, gin::StringToV8(isolate_, "name")).ToLocal(&value) &&
         value->IsString()) {
       v8::String::Utf8Value text(isolate_, value);
       name = *text ? *text : "Error";
@@ -751,8 +748,8 @@ void DomWorld::ThrowFromRealm(v8::Local<v8::Value> exception) {
     error = v8::Exception::Error(message);
     if (name != "Error") {
       error.As<v8::Object>()
-          ->DefineOwnProperty(context, V8Text(isolate_, "name"),
-                              V8Text(isolate_, name), v8::DontEnum)
+          ->DefineOwnProperty(context, gin::StringToV8(isolate_, "name"),
+                              gin::StringToV8(isolate_, name), v8::DontEnum)
           .FromMaybe(false);
     }
   }
@@ -859,10 +856,10 @@ void DomWorld::Iterate(const v8::FunctionCallbackInfo<v8::Value>& info) {
     v8::Local<v8::Value> from;
     v8::Local<v8::Value> argv[] = {receiver};
     if (!realm->Global()
-             ->Get(realm, V8Text(isolate, "Array"))
+             ->Get(realm, gin::StringToV8(isolate, "Array"))
              .ToLocal(&array_class) ||
         !array_class.As<v8::Object>()
-             ->Get(realm, V8Text(isolate, "from"))
+             ->Get(realm, gin::StringToV8(isolate, "from"))
              .ToLocal(&from) ||
         !from->IsFunction() ||
         !from.As<v8::Function>()
@@ -1119,7 +1116,7 @@ void DomWorld::HiddenCallback(const v8::FunctionCallbackInfo<v8::Value>& info) {
     v8::TryCatch try_catch(isolate);
     if (info[0]
             .As<v8::Object>()
-            ->Get(realm, V8Text(isolate, "currentTarget"))
+            ->Get(realm, gin::StringToV8(isolate, "currentTarget"))
             .ToLocal(&current) &&
         current->IsObject()) {
       receiver = current;

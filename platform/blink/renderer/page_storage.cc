@@ -17,6 +17,7 @@
 #include "platform/base/strings/utf_string_conversions.h"
 #include "platform/blink/renderer/security_origin.h"
 #include "platform/blink/renderer/web_local_frame.h"
+#include "platform/gin/converter.h"
 #include "platform/gin/per_isolate_data.h"
 
 namespace blink {
@@ -29,13 +30,6 @@ constexpr int kSecurityErrorCode = 18;
 constexpr int kQuotaExceededErrorCode = 22;
 
 constexpr const char* kPropertyNames[] = {"localStorage", "sessionStorage"};
-
-v8::Local<v8::String> V8Text(v8::Isolate* isolate, std::string_view text) {
-  return v8::String::NewFromUtf8(isolate, text.data(),
-                                 v8::NewStringType::kNormal,
-                                 static_cast<int>(text.size()))
-      .ToLocalChecked();
-}
 
 std::u16string UnitsOf(v8::Isolate* isolate, v8::Local<v8::String> text) {
   std::u16string units(static_cast<size_t>(text->Length()), u'\0');
@@ -112,11 +106,11 @@ void ThrowDOMException(v8::Isolate* isolate,
   {
     v8::TryCatch try_catch(isolate);
     v8::Local<v8::Value> constructor;
-    v8::Local<v8::Value> argv[] = {V8Text(isolate, message),
-                                   V8Text(isolate, name)};
+    v8::Local<v8::Value> argv[] = {gin::StringToV8(isolate, message),
+                                   gin::StringToV8(isolate, name)};
     v8::Local<v8::Object> made;
     if (context->Global()
-            ->Get(context, V8Text(isolate, "DOMException"))
+            ->Get(context, gin::StringToV8(isolate, "DOMException"))
             .ToLocal(&constructor) &&
         constructor->IsFunction() &&
         constructor.As<v8::Function>()
@@ -127,11 +121,15 @@ void ThrowDOMException(v8::Isolate* isolate,
   }
   if (exception.IsEmpty()) {
     v8::Local<v8::Object> error =
-        v8::Exception::Error(V8Text(isolate, message)).As<v8::Object>();
-    error->Set(context, V8Text(isolate, "name"), V8Text(isolate, name))
+        v8::Exception::Error(gin::StringToV8(isolate, message))
+            .As<v8::Object>();
+    error
+        ->Set(context, gin::StringToV8(isolate, "name"),
+              gin::StringToV8(isolate, name))
         .FromMaybe(false);
     error
-        ->Set(context, V8Text(isolate, "code"), v8::Integer::New(isolate, code))
+        ->Set(context, gin::StringToV8(isolate, "code"),
+              v8::Integer::New(isolate, code))
         .FromMaybe(false);
     exception = error;
   }
@@ -139,7 +137,8 @@ void ThrowDOMException(v8::Isolate* isolate,
 }
 
 void ThrowTypeError(v8::Isolate* isolate, const std::string& message) {
-  isolate->ThrowException(v8::Exception::TypeError(V8Text(isolate, message)));
+  isolate->ThrowException(
+      v8::Exception::TypeError(gin::StringToV8(isolate, message)));
 }
 
 // False, with the standard's TypeError thrown, when `method` got fewer
@@ -216,7 +215,7 @@ v8::Local<v8::FunctionTemplate> PageStorage::StorageTemplate() {
   }
   v8::Local<v8::FunctionTemplate> storage =
       v8::FunctionTemplate::New(isolate, &IllegalConstructor);
-  storage->SetClassName(V8Text(isolate, "Storage"));
+  storage->SetClassName(gin::StringToV8(isolate, "Storage"));
   v8::Local<v8::Signature> signature = v8::Signature::New(isolate, storage);
   v8::Local<v8::ObjectTemplate> prototype = storage->PrototypeTemplate();
   const std::pair<const char*, v8::FunctionCallback> methods[] = {
@@ -230,10 +229,10 @@ v8::Local<v8::FunctionTemplate> PageStorage::StorageTemplate() {
                        isolate, callback, v8::Local<v8::Value>(), signature));
   }
   prototype->Set(
-      v8::Symbol::GetToStringTag(isolate), V8Text(isolate, "Storage"),
+      v8::Symbol::GetToStringTag(isolate), gin::StringToV8(isolate, "Storage"),
       static_cast<v8::PropertyAttribute>(v8::ReadOnly | v8::DontEnum));
   prototype->SetAccessorProperty(
-      V8Text(isolate, "length"),
+      gin::StringToV8(isolate, "length"),
       v8::FunctionTemplate::New(isolate, &LengthGetter, v8::Local<v8::Value>(),
                                 signature));
   v8::Local<v8::ObjectTemplate> instance = storage->InstanceTemplate();
@@ -269,8 +268,8 @@ void PageStorage::Install(v8::Local<v8::Context> context, int world_id) {
     return;
   }
   global
-      ->DefineOwnProperty(context, V8Text(isolate, "Storage"), storage_class,
-                          v8::DontEnum)
+      ->DefineOwnProperty(context, gin::StringToV8(isolate, "Storage"),
+                          storage_class, v8::DontEnum)
       .FromMaybe(false);
   const v8::FunctionCallback getters[] = {&LocalStorageGetter,
                                           &SessionStorageGetter};
@@ -279,7 +278,8 @@ void PageStorage::Install(v8::Local<v8::Context> context, int world_id) {
     if (!v8::Function::New(context, getters[kind]).ToLocal(&getter)) {
       continue;
     }
-    global->SetAccessorProperty(V8Text(isolate, kPropertyNames[kind]), getter);
+    global->SetAccessorProperty(gin::StringToV8(isolate, kPropertyNames[kind]),
+                                getter);
   }
   // Bound now, so that the document hears its origin's changes even before
   // it reads its storage.
@@ -567,25 +567,26 @@ void PageStorage::DispatchStorageEvent(World* world,
       {"key", TextOrNull(isolate, change.key)},
       {"oldValue", TextOrNull(isolate, change.old_value)},
       {"newValue", TextOrNull(isolate, change.new_value)},
-      {"url", V8Text(isolate, change.url)},
+      {"url", gin::StringToV8(isolate, change.url)},
       {"storageArea", area.IsEmpty() ? v8::Null(isolate).As<v8::Value>()
                                      : area.As<v8::Value>()},
   };
   auto get = [&](v8::Local<v8::Object> object, const char* name) {
     v8::Local<v8::Value> value;
-    return object->Get(context, V8Text(isolate, name)).ToLocal(&value)
+    return object->Get(context, gin::StringToV8(isolate, name)).ToLocal(&value)
                ? value
                : v8::Undefined(isolate).As<v8::Value>();
   };
   // The world's own event classes where it has them.
   v8::Local<v8::Object> event;
-  v8::Local<v8::Value> type = V8Text(isolate, "storage");
+  v8::Local<v8::Value> type = gin::StringToV8(isolate, "storage");
   v8::Local<v8::Value> storage_event = get(global, "StorageEvent");
   v8::Local<v8::Value> plain_event = get(global, "Event");
   if (storage_event->IsFunction()) {
     v8::Local<v8::Object> init = v8::Object::New(isolate);
     for (const auto& [name, value] : fields) {
-      init->Set(context, V8Text(isolate, name), value).FromMaybe(false);
+      init->Set(context, gin::StringToV8(isolate, name), value)
+          .FromMaybe(false);
     }
     v8::Local<v8::Value> argv[] = {type, init};
     if (!storage_event.As<v8::Function>()
@@ -599,11 +600,12 @@ void PageStorage::DispatchStorageEvent(World* world,
                                            ->NewInstance(context, 1, argv)
                                            .ToLocal(&event)) {
       event = v8::Object::New(isolate);
-      event->Set(context, V8Text(isolate, "type"), type).FromMaybe(false);
+      event->Set(context, gin::StringToV8(isolate, "type"), type)
+          .FromMaybe(false);
     }
     for (const auto& [name, value] : fields) {
       event
-          ->DefineOwnProperty(context, V8Text(isolate, name), value,
+          ->DefineOwnProperty(context, gin::StringToV8(isolate, name), value,
                               v8::ReadOnly)
           .FromMaybe(false);
     }
