@@ -69,8 +69,8 @@ std::string MakePage() {
   // 250 cards of four elements each: 1,000 in the body.
   for (int i = 0; i < kElements / 4; ++i) {
     page << "<div class='card c" << i % 100 << "' data-k='" << i % 100
-         << "'><span>title</span><p style='margin-left: 1em'>text <em>"
-         << i << "</em></p></div>";
+         << "'><span>title</span><p style='margin-left: 1em'>text <em>" << i
+         << "</em></p></div>";
   }
   page << "<script>\n"
           "const loop = "
@@ -117,18 +117,29 @@ void BM_ComputedStyle(benchmark::State& state) {
   v8::Context::Scope context_scope(context);
   // The world has no clock of its own here: the loop's own reading is
   // not used, the iteration is timed around it.
-  std::string source = std::string("globalThis.performance = { now: () => 0 };"
-                                   "globalThis.window = globalThis;") +
+  std::string source = std::string(
+                           "globalThis.performance = { now: () => 0 };"
+                           "globalThis.window = globalThis;") +
                        "(" + kLoop + ")";
   v8::Local<v8::Script> script;
   v8::Local<v8::Value> loop;
-  if (!v8::Script::Compile(context, v8::String::NewFromUtf8(
-                                        isolate, source.c_str())
-                                        .ToLocalChecked())
+  if (!v8::Script::Compile(
+           context,
+           v8::String::NewFromUtf8(isolate, source.c_str()).ToLocalChecked())
            .ToLocal(&script) ||
       !script->Run(context).ToLocal(&loop) || !loop->IsFunction()) {
     state.SkipWithError("the loop did not compile");
     return;
+  }
+  // Once untimed, as the page does before its timed runs.
+  {
+    v8::TryCatch try_catch(isolate);
+    if (loop.As<v8::Function>()
+            ->Call(context, context->Global(), 0, nullptr)
+            .IsEmpty()) {
+      state.SkipWithError("the loop threw");
+      return;
+    }
   }
   for (auto _ : state) {
     v8::HandleScope iteration_scope(isolate);
@@ -141,9 +152,9 @@ void BM_ComputedStyle(benchmark::State& state) {
       state.SkipWithError(*text ? *text : "the loop threw");
       return;
     }
-    state.SetIterationTime(std::chrono::duration<double>(
-                               std::chrono::steady_clock::now() - start)
-                               .count());
+    state.SetIterationTime(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
+            .count());
   }
   world.reset();
 }
@@ -205,10 +216,10 @@ void BM_ComputedStyleHeadlessChromium(benchmark::State& state) {
     return;
   }
   for (auto _ : state) {
-    std::string dom = OutputOf(
-        {"chromium", "--headless", "--no-sandbox", "--disable-gpu",
-         "--no-first-run", "--user-data-dir=" + g_page_dir + "/profile",
-         "--dump-dom", "file://" + g_page_path});
+    std::string dom = OutputOf({"chromium", "--headless", "--no-sandbox",
+                                "--disable-gpu", "--no-first-run",
+                                "--user-data-dir=" + g_page_dir + "/profile",
+                                "--dump-dom", "file://" + g_page_path});
     const size_t at = dom.find("<title>ms ");
     if (at == std::string::npos) {
       state.SkipWithError("chromium did not run the page");

@@ -842,7 +842,6 @@ function cascade(element, index, pseudo) {
   return winners;
 }
 
-const kPendingShorthand = Symbol('pending');
 let scratch = null;
 
 // The longhands a shorthand with var() stands for, once its value is
@@ -878,7 +877,10 @@ function computeStyle(element, index, env, pseudo) {
   const winners = cascade(element, index, pseudo);
 
   // Custom properties first: inherited, their var() resolved among them.
-  const declaredCustom = [...winners].filter(([name]) => name.startsWith('--'));
+  const declaredCustom = [];
+  for (const entry of winners) {
+    if (entry[0].startsWith('--')) declaredCustom.push(entry);
+  }
   const inheritedCustom = parent ? parent.custom : new Map();
   const custom = declaredCustom.length ? new Map(inheritedCustom) : inheritedCustom;
   const resolving = new Set();
@@ -982,7 +984,7 @@ function computeStyle(element, index, env, pseudo) {
     if (name === 'font-size' || name === 'color') continue;
     const value = cascaded(name);
     if (value === undefined) continue;
-    own.set(name, computeValue(name, value, context, color));
+    own.set(name, memoComputeValue(name, value, context, color));
   }
   const record = new StyleRecord(parent, own, custom, color);
   if (!pseudo) index.computed.set(element, record);
@@ -1052,6 +1054,23 @@ class StyleRecord {
 
 function expandShorthandNeeded(name) {
   return !(name in kInitial) && !kInherited.has(name);
+}
+
+// Most elements share their declarations: their computed forms are kept,
+// by what they depend on.
+const computedValues = new Map();
+const kMaxComputedValues = 20000;
+
+function memoComputeValue(name, value, context, currentColor) {
+  const key = `${name}\n${value}\n${context.fontSize}\n${context.rootFontSize}` +
+    `\n${context.env.width}\n${context.env.height}\n${currentColor}`;
+  let computed = computedValues.get(key);
+  if (computed === undefined) {
+    if (computedValues.size >= kMaxComputedValues) computedValues.clear();
+    computed = computeValue(name, value, context, currentColor);
+    computedValues.set(key, computed);
+  }
+  return computed;
 }
 
 const kWeights = { normal: '400', bold: '700' };

@@ -71,7 +71,8 @@ void PageSubresources::Start() {
   if (document->realm()->Call("styleResources", 1, argv).ToLocal(&list)) {
     StartList(list, document->base_url(), -1);
   }
-  v8::Local<v8::ObjectTemplate> cell_template = v8::ObjectTemplate::New(isolate);
+  v8::Local<v8::ObjectTemplate> cell_template =
+      v8::ObjectTemplate::New(isolate);
   cell_template->SetInternalFieldCount(1);
   v8::Local<v8::Object> cell;
   v8::Local<v8::Function> sink;
@@ -173,8 +174,9 @@ void PageSubresources::Load(int root,
   request->referrer = frame_->GetDocumentUrl();
   request->request_initiator =
       url::Origin::Create(frame_->GetDocumentUrl()).Serialize();
-  request->headers.SetHeader(
-      "Accept", kind == Kind::kImage ? "image/*,*/*;q=0.8" : "text/css,*/*;q=0.1");
+  request->headers.SetHeader("Accept", kind == Kind::kImage
+                                           ? "image/*,*/*;q=0.8"
+                                           : "text/css,*/*;q=0.1");
   fetch.loader = network::SimpleURLLoader::Create(std::move(request), 0);
   fetch.loader->DownloadToString(
       factory, base::BindOnce(&PageSubresources::OnLoaded,

@@ -1,8 +1,8 @@
 #ifndef PLATFORM_BLINK_RENDERER_PAGE_SUBRESOURCES_H_
 #define PLATFORM_BLINK_RENDERER_PAGE_SUBRESOURCES_H_
 
-#include <v8-local-handle.h>
 #include <v8-function-callback.h>
+#include <v8-local-handle.h>
 #include <v8-object.h>
 #include <v8-persistent-handle.h>
 
