@@ -81,6 +81,10 @@ for (const Class of [cssom.CSSStyleRule, cssom.StyleSheet]) {
   }
 }
 
+// The library's change callback of a declaration block is its own (inline
+// styles keep their attribute with it): no page sets or reads it.
+delete cssom.CSSStyleDeclaration.prototype.onChange;
+
 // ---------------------------------------------------------------------------
 // The sheets of style and link elements.
 

@@ -143,6 +143,10 @@ void PageSubresources::StartList(v8::Local<v8::Value> list,
                                     weak_factory_.GetWeakPtr(), owner));
       continue;
     }
+    if (kind == Kind::kImport &&
+        !roots_[owner].imported.insert(url.spec()).second) {
+      continue;
+    }
     Load(owner, kind, target.As<v8::Object>(), url);
   }
 }

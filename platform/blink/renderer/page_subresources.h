@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "platform/base/memory/weak_ptr.h"
@@ -52,6 +53,9 @@ class PageSubresources {
     int pending = 0;
     bool failed = false;
     bool fires = true;
+    // The sheets its imports asked for: a sheet imports each URL once, so
+    // a cycle of imports ends.
+    std::set<std::string> imported;
   };
   enum class Kind { kStylesheet, kImport, kImage };
 

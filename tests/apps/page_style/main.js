@@ -28,7 +28,8 @@ const kSheets = {
     @import "print.css" print;
     .from-link { color: rgb(1, 2, 3); }
     @media (max-width: 100px) { .from-link { color: red; } }`,
-  '/nested.css': '.from-nested { color: rgb(4, 5, 6); }',
+  // A cycle of imports: each sheet is imported once.
+  '/nested.css': '@import "/main.css"; .from-nested { color: rgb(4, 5, 6); }',
   '/print.css': '.from-nested { color: red; }',
   '/inline-import.css': '.from-style-import { color: rgb(7, 8, 9); }',
   '/added.css': 'h1 { color: rgb(3, 1, 4); }',
@@ -74,7 +75,7 @@ async function stylePage() {
     'link-late load', 'window load',
   ].sort().concat(['window load is last: true']));
   expect('served', [...served].sort(), ['/added.css', '/inline-import.css',
-    '/main.css',
+    '/main.css', '/main.css',
     '/missing.css', '/missing.png', '/nested.css', '/pixel.png', '/print.css',
     '/style.html']);
   for (let i = 0; i < 200 && !preloadSaw; i++) await tick();
