@@ -178,6 +178,7 @@ WebWindowWrapper::WebWindowWrapper(v8::Isolate* isolate,
   contents_->AddObserver(this);
   Observe(contents_->web_contents());
   contents_->AttachToHostWindow(host_window()->GetWeakPtr());
+  contents_->web_contents()->SetViewportSize(host_window()->GetContentSize());
 }
 
 WebWindowWrapper::~WebWindowWrapper() {
@@ -294,6 +295,15 @@ void WebWindowWrapper::OnHide() {
     contents->WasHidden();
   }
   WindowWrapper::OnHide();
+}
+
+void WebWindowWrapper::OnResize() {
+  // The page's media queries see the window's content area.
+  content::WebContents* contents = page();
+  if (contents && host_window()) {
+    contents->SetViewportSize(host_window()->GetContentSize());
+  }
+  WindowWrapper::OnResize();
 }
 
 void WebWindowWrapper::OnOverlayRectChanged(

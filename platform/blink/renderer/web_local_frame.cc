@@ -30,6 +30,7 @@
 #include "platform/blink/renderer/page_network_hints.h"
 #include "platform/blink/renderer/page_notifications.h"
 #include "platform/blink/renderer/page_storage.h"
+#include "platform/blink/renderer/page_subresources.h"
 #include "platform/blink/renderer/security_origin.h"
 
 namespace blink {
@@ -108,6 +109,7 @@ void WebLocalFrame::Detach() {
   ReleaseContexts();
   weak_factory_.InvalidateWeakPtrs();
   script_runner_.reset();
+  subresources_.reset();
   document_.reset();
 }
 
@@ -123,6 +125,7 @@ bool WebLocalFrame::LoadDocument(const GURL& url,
   ReleaseContexts();
   weak_factory_.InvalidateWeakPtrs();
   script_runner_.reset();
+  subresources_.reset();
   document_.reset();
   url_ = url;
   v8::HandleScope handle_scope(isolate_);
@@ -134,9 +137,36 @@ bool WebLocalFrame::LoadDocument(const GURL& url,
   realm_ = document_->realm();
   network_hints_->SendHints(document_->network_hints());
   client_->DidClearWindowObject();
+  ApplyPageMedia();
   client_->RunScriptsAtDocumentStart();
+  subresources_ = std::make_unique<PageSubresources>(this);
+  subresources_->Start();
   RunPageScripts();
   return true;
+}
+
+void WebLocalFrame::SetPageMedia(int width, int height, bool dark) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  media_width_ = width;
+  media_height_ = height;
+  media_dark_ = dark;
+  ApplyPageMedia();
+}
+
+void WebLocalFrame::ApplyPageMedia() {
+  if (!document_) {
+    return;
+  }
+  v8::HandleScope handle_scope(isolate_);
+  v8::Local<v8::Context> context = document_->context();
+  v8::Context::Scope context_scope(context);
+  v8::TryCatch try_catch(isolate_);
+  v8::Local<v8::Value> argv[] = {
+      document_->window(), v8::Integer::New(isolate_, media_width_),
+      v8::Integer::New(isolate_, media_height_),
+      V8Text(isolate_, media_dark_ ? "dark" : "light")};
+  // A change listener that throws is reported by its world.
+  document_->realm()->Call("setViewport", 4, argv).IsEmpty();
 }
 
 WebLocalFrame::World::World() = default;

@@ -35,6 +35,7 @@ class PageNetworkHints;
 class PageNotifications;
 class PageIndexedDB;
 class PageStorage;
+class PageSubresources;
 
 // The engine's world ids: the page's own scripts run in the main world;
 // embedders run theirs in isolated worlds of their own numbers.
@@ -141,6 +142,11 @@ class WebLocalFrame : public PageDocumentDelegate {
   URLLoaderFactoryBundle* subresource_loader_factories() const {
     return subresource_factories_.get();
   }
+  // What the frame's media queries see (its viewport's size in CSS pixels
+  // and whether the page is to use dark colours): kept for the frame's
+  // documents, and the current one's query lists hear of a change.
+  void SetPageMedia(int width, int height, bool dark);
+
   // The runner of the document's scripts; null without a document.
   DocumentScriptRunner* script_runner() const { return script_runner_.get(); }
 
@@ -272,6 +278,8 @@ class WebLocalFrame : public PageDocumentDelegate {
   // Gives the document the compiler of its handler attributes, which
   // makes their functions in the main world.
   void InstallHandlerCompiler();
+  // Hands the document's window the page media.
+  void ApplyPageMedia();
   static void CompileHandler(const v8::FunctionCallbackInfo<v8::Value>& info);
   static void Timer(const v8::FunctionCallbackInfo<v8::Value>& info);
   static void ClearTimer(const v8::FunctionCallbackInfo<v8::Value>& info);
@@ -291,6 +299,11 @@ class WebLocalFrame : public PageDocumentDelegate {
   std::shared_ptr<DocumentRealm> realm_;
   std::unique_ptr<URLLoaderFactoryBundle> subresource_factories_;
   std::unique_ptr<DocumentScriptRunner> script_runner_;
+  // The document's stylesheets and images, loaded as it commits.
+  std::unique_ptr<PageSubresources> subresources_;
+  int media_width_ = 800;
+  int media_height_ = 600;
+  bool media_dark_ = false;
   std::map<int, World> worlds_;  // By world id; 0 once made.
   std::map<int, WebIsolatedWorldInfo> world_infos_;
   // Holds this frame for the document's handler compiler, which may

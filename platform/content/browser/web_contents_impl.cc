@@ -552,9 +552,11 @@ WebContentsImpl::WebContentsImpl(const CreateParams& params)
   initial->set_initial_entry(true);
   entries_.push_back(std::move(initial));
   last_committed_index_ = 0;
+  ui::NativeTheme::GetInstanceForWeb()->AddObserver(this);
 }
 
 WebContentsImpl::~WebContentsImpl() {
+  ui::NativeTheme::GetInstanceForWeb()->RemoveObserver(this);
   being_destroyed_ = true;
   NotifyDestroyed();
   weak_factory_.InvalidateWeakPtrs();
@@ -1365,10 +1367,30 @@ void WebContentsImpl::CommitDocument(RenderFrameHostImpl* host,
     }
     host->process()->UpdateSubresourceLoaderFactories(
         host->GetRoutingID(), CreateSubresourceLoaderFactories(host, url));
+    if (!host->GetParent()) {
+      SendPageMedia(host);
+    }
     host->process()->CommitDocument(host->GetRoutingID(), url, body);
     return;
   }
   CommitWithoutRenderer(host);
+}
+
+void WebContentsImpl::OnPageMediaChanged() {
+  SendPageMedia(root_->current_frame_host());
+}
+
+void WebContentsImpl::OnNativeThemeUpdated(
+    ui::NativeTheme* /*observed_theme*/) {
+  SendPageMedia(root_->current_frame_host());
+}
+
+void WebContentsImpl::SendPageMedia(RenderFrameHostImpl* host) {
+  if (host && host->process()) {
+    host->process()->UpdatePageMedia(
+        host->GetRoutingID(), GetViewportSize(),
+        ui::NativeTheme::GetInstanceForWeb()->ShouldUseDarkColors());
+  }
 }
 
 blink::PendingURLLoaderFactoryBundle

@@ -31,6 +31,7 @@
 #include "platform/mojo/bindings/remote.h"
 #include "platform/mojo/core/simple_watcher.h"
 #include "platform/network/public/mojom/url_loader.h"
+#include "platform/ui/native_theme/native_theme.h"
 
 namespace content {
 
@@ -295,7 +296,8 @@ class NavigationRequest : public NavigationHandle,
 // another renderer process.
 class WebContentsImpl : public WebContents,
                         public NavigationController,
-                        public RenderProcessHostObserver {
+                        public RenderProcessHostObserver,
+                        public ui::NativeThemeObserver {
  public:
   explicit WebContentsImpl(const CreateParams& params);
   ~WebContentsImpl() override;
@@ -311,6 +313,10 @@ class WebContentsImpl : public WebContents,
   bool IsLoading() const override { return is_loading_; }
   int GetCrashedErrorCode() const override { return crashed_error_code_; }
   void Stop() override;
+  void OnPageMediaChanged() override;
+
+  // ui::NativeThemeObserver (the web's theme):
+  void OnNativeThemeUpdated(ui::NativeTheme* observed_theme) override;
   void OnDocumentTitle(RenderFrameHost* frame, std::u16string title) override;
   void OnDocumentContentLoaded(RenderFrameHost* frame) override;
   void OnDocumentFavicons(RenderFrameHost* frame,
@@ -453,6 +459,9 @@ class WebContentsImpl : public WebContents,
   void NavigateToEntry(int index, ReloadType reload_type);
   void StartLoadingIfIdle();
   void StopLoadingIfIdle();
+  // Tells the renderer of the main frame `host` what its media queries
+  // see.
+  void SendPageMedia(RenderFrameHostImpl* host);
   void PostStep(void (WebContentsImpl::*step)(base::WeakPtr<NavigationRequest>),
                 NavigationRequest* request);
 

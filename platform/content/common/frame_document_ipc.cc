@@ -45,6 +45,14 @@ constexpr FieldDefinition kUpdateFactoriesFields[] = {
 };
 constexpr StructDefinition kUpdateFactories{32, kUpdateFactoriesFields, 4};
 
+constexpr FieldDefinition kPageMediaFields[] = {
+    {8, FieldKind::kUint32},
+    {12, FieldKind::kUint32},
+    {16, FieldKind::kUint32},
+    {20, FieldKind::kUint32},
+};
+constexpr StructDefinition kPageMedia{24, kPageMediaFields, 4};
+
 uint32_t AttachPipe(mojo::Message* message,
                     mojo::ScopedMessagePipeHandle pipe) {
   if (!pipe.is_valid()) {
@@ -75,9 +83,11 @@ constexpr mojo::MethodDefinition kCommitterMethods[] = {
     {"UpdateSubresourceLoaderFactories",
      FrameDocumentCommitter::kUpdateSubresourceLoaderFactoriesId, 0,
      &kUpdateFactories, nullptr},
+    {"UpdatePageMedia", FrameDocumentCommitter::kUpdatePageMediaId, 0,
+     &kPageMedia, nullptr},
 };
 constexpr mojo::InterfaceDefinition kCommitterDefinition{
-    FrameDocumentCommitter::Name_, kCommitterMethods, 5};
+    FrameDocumentCommitter::Name_, kCommitterMethods, 6};
 
 constexpr FieldDefinition kReportFields[] = {
     {8, FieldKind::kUint32},
@@ -186,6 +196,20 @@ void FrameDocumentCommitter::Proxy_::UpdateSubresourceLoaderFactories(
   client_->Send(std::move(message));
 }
 
+void FrameDocumentCommitter::Proxy_::UpdatePageMedia(int32_t routing_id,
+                                                     uint32_t width,
+                                                     uint32_t height,
+                                                     uint32_t flags) {
+  mojo::Message message = client_->MakeRequest(kUpdatePageMediaId, 0);
+  mojo::PayloadBuilder builder(&message.payload());
+  size_t params = builder.AllocateStruct(24);
+  builder.Write<uint32_t>(params + 8, static_cast<uint32_t>(routing_id));
+  builder.Write<uint32_t>(params + 12, width);
+  builder.Write<uint32_t>(params + 16, height);
+  builder.Write<uint32_t>(params + 20, flags);
+  client_->Send(std::move(message));
+}
+
 bool FrameDocumentCommitter::Stub_::Accept(
     mojo::Message* message,
     std::unique_ptr<mojo::MessageResponder> /*responder*/) {
@@ -248,6 +272,11 @@ bool FrameDocumentCommitter::Stub_::Accept(
       impl_->UpdateSubresourceLoaderFactories(routing_id, std::move(factories));
       return true;
     }
+    case kUpdatePageMediaId:
+      impl_->UpdatePageMedia(routing_id, reader.Read<uint32_t>(12),
+                             reader.Read<uint32_t>(16),
+                             reader.Read<uint32_t>(20));
+      return true;
   }
   return false;
 }

@@ -26,6 +26,8 @@ namespace content::mojom {
 //   4 UpdateSubresourceLoaderFactories(int32 routing_id,
 //         handle<URLLoaderFactory>? default_factory, array<string> schemes,
 //         array<handle<URLLoaderFactory>> scheme_factories)
+//   5 UpdatePageMedia(int32 routing_id, uint32 width, uint32 height,
+//                     uint32 flags)
 class FrameDocumentCommitter {
  public:
   static constexpr const char* Name_ = "content.mojom.FrameDocumentCommitter";
@@ -48,6 +50,8 @@ class FrameDocumentCommitter {
       mojo::HashMethodId(
           "content.mojom.FrameDocumentCommitter."
           "UpdateSubresourceLoaderFactories");
+  static constexpr uint32_t kUpdatePageMediaId = mojo::HashMethodId(
+      "content.mojom.FrameDocumentCommitter.UpdatePageMedia");
 
   virtual ~FrameDocumentCommitter() = default;
 
@@ -77,7 +81,16 @@ class FrameDocumentCommitter {
   virtual void UpdateSubresourceLoaderFactories(
       int32_t routing_id,
       blink::PendingURLLoaderFactoryBundle factories) = 0;
+  // What the frame's media queries see: its viewport's size in CSS pixels
+  // and the `kPageMedia...` flags; sent before the commit of each of its
+  // documents and whenever it changes. Ignored by default.
+  virtual void UpdatePageMedia(int32_t /*routing_id*/,
+                               uint32_t /*width*/,
+                               uint32_t /*height*/,
+                               uint32_t /*flags*/) {}
 };
+
+inline constexpr uint32_t kPageMediaDark = 1;
 
 inline constexpr uint32_t kScriptRunUserGesture = 1;
 inline constexpr uint32_t kScriptRunWaitForPromise = 2;
@@ -104,6 +117,10 @@ class FrameDocumentCommitter::Proxy_ : public FrameDocumentCommitter {
   void UpdateSubresourceLoaderFactories(
       int32_t routing_id,
       blink::PendingURLLoaderFactoryBundle factories) override;
+  void UpdatePageMedia(int32_t routing_id,
+                       uint32_t width,
+                       uint32_t height,
+                       uint32_t flags) override;
 
  private:
   mojo::EndpointClient* const client_;  // Outlives the proxy.
