@@ -29,6 +29,8 @@
 #include "platform/blink/renderer/page_network_hints.h"
 #include "platform/blink/renderer/page_notifications.h"
 #include "platform/blink/renderer/page_storage.h"
+#include "platform/blink/renderer/page_websocket.h"
+#include "platform/blink/renderer/page_xml_http_request.h"
 #include "platform/blink/renderer/security_origin.h"
 
 namespace blink {
@@ -92,6 +94,8 @@ WebLocalFrame::WebLocalFrame(v8::Isolate* isolate,
       notifications_(std::make_unique<PageNotifications>(this)),
       storage_(std::make_unique<PageStorage>(this)),
       fetch_(std::make_unique<PageFetch>(this)),
+      xml_http_request_(std::make_unique<PageXmlHttpRequest>(this)),
+      websockets_(std::make_unique<PageWebSockets>(this)),
       network_hints_(std::make_unique<PageNetworkHints>(this)),
       timers_(base::BindRepeating(&WebLocalFrame::ReportException,
                                   base::Unretained(this))) {}
@@ -293,6 +297,8 @@ void WebLocalFrame::InstallWindowGlobals(v8::Local<v8::Context> context,
     workers_->InstallWorkerClass(context);
     notifications_->InstallNotificationClass(context);
     fetch_->Install(context);
+    xml_http_request_->Install(context);
+    websockets_->Install(context);
   }
 }
 
@@ -564,6 +570,8 @@ void WebLocalFrame::ReleaseContexts() {
   notifications_->Reset();
   storage_->Reset();
   fetch_->Reset();
+  xml_http_request_->Reset();
+  websockets_->Reset();
   // Isolated worlds first: they may refer to the main world's nodes.
   while (!worlds_.empty()) {
     auto last = std::prev(worlds_.end());

@@ -33,6 +33,8 @@ class URLLoaderFactoryBundle;
 class PageNetworkHints;
 class PageNotifications;
 class PageStorage;
+class PageWebSockets;
+class PageXmlHttpRequest;
 
 // The engine's world ids: the page's own scripts run in the main world;
 // embedders run theirs in isolated worlds of their own numbers.
@@ -292,8 +294,11 @@ class WebLocalFrame : public PageDocumentDelegate {
   std::unique_ptr<PageNotifications> notifications_;
   // The document's Web Storage; forgotten with the document's contexts.
   std::unique_ptr<PageStorage> storage_;
-  // The page's fetches; dropped with the document's contexts.
+  // The page's fetches, requests and sockets; dropped with the
+  // document's contexts.
   std::unique_ptr<PageFetch> fetch_;
+  std::unique_ptr<PageXmlHttpRequest> xml_http_request_;
+  std::unique_ptr<PageWebSockets> websockets_;
   // The documents' network hints, sent as each document commits.
   std::unique_ptr<PageNetworkHints> network_hints_;
   ScriptTimers timers_;
