@@ -130,20 +130,13 @@ constexpr char kXhrSource[] = R"((function(native) {
     }
     static {
       for (const name of ['onloadstart', 'onprogress', 'onabort', 'onerror',
-        'onload', 'ontimeout', 'onloadend', 'onreadystatechange']) {
-        const owner = name === 'onreadystatechange'
-          ? null : XMLHttpRequestEventTarget.prototype;
-        const descriptor = {
+        'onload', 'ontimeout', 'onloadend']) {
+        Object.defineProperty(XMLHttpRequestEventTarget.prototype, name, {
           get() { return this.#handlers.get(name) ?? null; },
           set(value) { setHandler(this, this.#handlers, name, value); },
           configurable: true,
           enumerable: true,
-        };
-        if (owner) {
-          Object.defineProperty(owner, name, descriptor);
-        } else {
-          XMLHttpRequestEventTarget.readyStateHandler = descriptor;
-        }
+        });
       }
     }
   }
@@ -153,6 +146,7 @@ constexpr char kXhrSource[] = R"((function(native) {
   }
 
   class XMLHttpRequest extends XMLHttpRequestEventTarget {
+    #handlers = new Map();
     #state = UNSENT;
     #sending = false;
     // Moves on with each open, abort and send: events of an older load
@@ -451,6 +445,13 @@ constexpr char kXhrSource[] = R"((function(native) {
       }
     }
 
+    get onreadystatechange() {
+      return this.#handlers.get('onreadystatechange') ?? null;
+    }
+    set onreadystatechange(value) {
+      setHandler(this, this.#handlers, 'onreadystatechange', value);
+    }
+
     #change() { dispatch.call(this, new EventClass('readystatechange')); }
 
     #progress(target, type, loaded, total) {
@@ -584,9 +585,6 @@ constexpr char kXhrSource[] = R"((function(native) {
       this.#progress(this, 'loadend', 0, 0);
     }
   }
-  Object.defineProperty(XMLHttpRequest.prototype, 'onreadystatechange',
-    XMLHttpRequestEventTarget.readyStateHandler);
-  delete XMLHttpRequestEventTarget.readyStateHandler;
   const states = { UNSENT, OPENED, HEADERS_RECEIVED, LOADING, DONE };
   for (const [name, value] of Object.entries(states)) {
     for (const target of [XMLHttpRequest, XMLHttpRequest.prototype]) {

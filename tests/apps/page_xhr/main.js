@@ -92,6 +92,10 @@ const server = http.createServer((request, response) => {
         response.writeHead(200, { 'Content-Type': 'application/json' });
         response.end('{"a":[1,"b"]}');
         return;
+      case '/doc':
+        response.writeHead(200, { 'Content-Type': 'text/html' });
+        response.end('<p id="a">inside</p>');
+        return;
       case '/bytes':
         response.writeHead(200,
           { 'Content-Type': 'application/octet-stream' });
@@ -180,6 +184,18 @@ app.whenReady().then(async () => {
     expect('json', [json.status, json.response], [200, { a: [1, 'b'] }]);
     const bytes = await request({ url: '/bytes', type: 'arraybuffer' });
     expect('arraybuffer', bytes.response, [0, 1, 2, 255]);
+    const doc = await frame.runScriptInWindow(`new Promise((resolve) => {
+      const xhr = new XMLHttpRequest();
+      xhr.open('GET', '/doc');
+      xhr.responseType = 'document';
+      xhr.onload = function (event) {
+        resolve([this === xhr, event.target === xhr,
+          xhr.response.querySelector('#a').textContent,
+          xhr.responseXML === xhr.response]);
+      };
+      xhr.send();
+    })`);
+    expect('document', doc, [true, true, 'inside', true]);
     const missing = await request({ url: '/missing' });
     expect('http-error-is-a-response', [missing.status, missing.statusText,
       missing.response, missing.events.includes('load')],
