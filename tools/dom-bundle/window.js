@@ -9,6 +9,7 @@ import * as dom from 'linkedom';
 import { htmlClasses } from
   './node_modules/linkedom/esm/shared/register-html-class.js';
 import { installWindowStyle, styleInterfaces } from './style.js';
+import { CloseEvent, ProgressEvent } from './network_events.js';
 
 const { Event, EventTarget, Document } = dom;
 
@@ -435,6 +436,8 @@ const entries = [
   ['HashChangeEvent', HashChangeEvent, kConstructible],
   ['PopStateEvent', PopStateEvent, kConstructible],
   ['PageTransitionEvent', PageTransitionEvent, kConstructible],
+  ['ProgressEvent', ProgressEvent, kConstructible],
+  ['CloseEvent', CloseEvent, kConstructible],
   ['DOMException', DOMException, kConstructible],
   ['AbortSignal', AbortSignal, 0],
   ['AbortController', AbortController, kConstructible],

@@ -31,6 +31,8 @@
 #include "platform/blink/renderer/page_notifications.h"
 #include "platform/blink/renderer/page_storage.h"
 #include "platform/blink/renderer/page_subresources.h"
+#include "platform/blink/renderer/page_websocket.h"
+#include "platform/blink/renderer/page_xml_http_request.h"
 #include "platform/blink/renderer/security_origin.h"
 
 namespace blink {
@@ -95,6 +97,8 @@ WebLocalFrame::WebLocalFrame(v8::Isolate* isolate,
       storage_(std::make_unique<PageStorage>(this)),
       indexed_db_(std::make_unique<PageIndexedDB>(this)),
       fetch_(std::make_unique<PageFetch>(this)),
+      xml_http_request_(std::make_unique<PageXmlHttpRequest>(this)),
+      websockets_(std::make_unique<PageWebSockets>(this)),
       network_hints_(std::make_unique<PageNetworkHints>(this)),
       timers_(base::BindRepeating(&WebLocalFrame::ReportException,
                                   base::Unretained(this))) {}
@@ -326,6 +330,8 @@ void WebLocalFrame::InstallWindowGlobals(v8::Local<v8::Context> context,
     notifications_->InstallNotificationClass(context);
     fetch_->Install(context);
     indexed_db_->Install(context);
+    xml_http_request_->Install(context);
+    websockets_->Install(context);
   }
 }
 
@@ -598,6 +604,8 @@ void WebLocalFrame::ReleaseContexts() {
   storage_->Reset();
   indexed_db_->Reset();
   fetch_->Reset();
+  xml_http_request_->Reset();
+  websockets_->Reset();
   // Isolated worlds first: they may refer to the main world's nodes.
   while (!worlds_.empty()) {
     auto last = std::prev(worlds_.end());

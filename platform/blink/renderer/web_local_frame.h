@@ -36,6 +36,8 @@ class PageNotifications;
 class PageIndexedDB;
 class PageStorage;
 class PageSubresources;
+class PageWebSockets;
+class PageXmlHttpRequest;
 
 // The engine's world ids: the page's own scripts run in the main world;
 // embedders run theirs in isolated worlds of their own numbers.
@@ -319,8 +321,11 @@ class WebLocalFrame : public PageDocumentDelegate {
   // The document's Web Storage; forgotten with the document's contexts.
   std::unique_ptr<PageStorage> storage_;
   std::unique_ptr<PageIndexedDB> indexed_db_;
-  // The page's fetches; dropped with the document's contexts.
+  // The page's fetches, requests and sockets; dropped with the
+  // document's contexts.
   std::unique_ptr<PageFetch> fetch_;
+  std::unique_ptr<PageXmlHttpRequest> xml_http_request_;
+  std::unique_ptr<PageWebSockets> websockets_;
   // The documents' network hints, sent as each document commits.
   std::unique_ptr<PageNetworkHints> network_hints_;
   ScriptTimers timers_;

@@ -12,12 +12,14 @@
 #include "platform/base/task/sequenced_task_runner.h"
 #include "platform/blink/public/common/dom_storage/dom_storage_ipc.h"
 #include "platform/blink/public/common/notifications/notification_service_ipc.h"
+#include "platform/blink/public/common/websockets/websocket_connector_ipc.h"
 #include "platform/content/browser/notification_service_host.h"
 #include "platform/content/public/browser/browser_context.h"
 #include "platform/content/public/browser/content_browser_client.h"
 #include "platform/content/public/browser/file_url_loader.h"
 #include "platform/content/public/browser/storage_partition.h"
 #include "platform/content/public/browser/web_contents_delegate.h"
+#include "platform/content/public/browser/websocket_connector.h"
 #include "platform/content/public/common/content_client.h"
 #include "platform/content/public/common/web_preferences.h"
 #include "platform/network/net/base/data_url.h"
@@ -379,6 +381,9 @@ void RenderFrameHostImpl::BindBrowserInterface(
   if (!broker_binders_) {
     broker_binders_ =
         std::make_unique<mojo::BinderMapWithContext<RenderFrameHost*>>();
+    // The engine's own first; the embedder's may replace them.
+    broker_binders_->Add<blink::mojom::WebSocketConnector>(
+        base::BindRepeating(&BindWebSocketConnector));
     if (ContentBrowserClient* client =
             GetContentClient() ? GetContentClient()->browser() : nullptr) {
       client->RegisterBrowserInterfaceBindersForFrame(this,
