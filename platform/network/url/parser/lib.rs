@@ -169,7 +169,14 @@ pub unsafe extern "C" fn vireo_url_set(
         Err(_) => return false,
     };
     apply_setter(&mut url, setter, &text(value, value_len));
-    let serialized = String::from(url).into_bytes().into_boxed_slice();
+    // A path beginning with an empty segment, without a host, is written
+    // after "/." so that it reads back as a path, not a host.
+    let mut serialized = String::from(url.as_str());
+    if !url.has_host() && url.path().starts_with("//") {
+        let at = url[..Position::BeforePath].len();
+        serialized.insert_str(at, "/.");
+    }
+    let serialized = serialized.into_bytes().into_boxed_slice();
     *out_len = serialized.len();
     *out = Box::into_raw(serialized) as *mut u8;
     true
