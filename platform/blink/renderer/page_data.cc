@@ -61,9 +61,9 @@ std::string Utf8Of(v8::Isolate* isolate, v8::Local<v8::Value> value) {
     return {};
   }
   std::string out(text->Utf8Length(isolate), '\0');
-  text->WriteUtf8(isolate, out.data(), static_cast<int>(out.size()), nullptr,
-                  v8::String::REPLACE_INVALID_UTF8 |
-                      v8::String::NO_NULL_TERMINATION);
+  text->WriteUtf8(
+      isolate, out.data(), static_cast<int>(out.size()), nullptr,
+      v8::String::REPLACE_INVALID_UTF8 | v8::String::NO_NULL_TERMINATION);
   return out;
 }
 
@@ -75,7 +75,8 @@ std::string_view BytesOf(v8::Local<v8::ArrayBufferView> view) {
 
 v8::Local<v8::ArrayBuffer> NewBuffer(v8::Isolate* isolate,
                                      std::string_view bytes) {
-  v8::Local<v8::ArrayBuffer> buffer = v8::ArrayBuffer::New(isolate, bytes.size());
+  v8::Local<v8::ArrayBuffer> buffer =
+      v8::ArrayBuffer::New(isolate, bytes.size());
   if (!bytes.empty()) {
     std::memcpy(buffer->GetBackingStore()->Data(), bytes.data(), bytes.size());
   }
@@ -170,9 +171,9 @@ void SetUrl(const v8::FunctionCallbackInfo<v8::Value>& info) {
     return;
   }
   info.GetReturnValue().Set(Components(
-      isolate, ::url::SetUrlComponent(
-                   url, static_cast<::url::UrlComponent>(component),
-                   Utf8Of(isolate, info[2]))));
+      isolate,
+      ::url::SetUrlComponent(url, static_cast<::url::UrlComponent>(component),
+                             Utf8Of(isolate, info[2]))));
 }
 
 // resolve(reference): the reference against the document's base URL, or
@@ -289,10 +290,9 @@ void Decode(const v8::FunctionCallbackInfo<v8::Value>& info) {
     }
   }
   v8::Local<v8::String> text;
-  if (!v8::String::NewFromTwoByte(isolate,
-                                  reinterpret_cast<const uint16_t*>(out.data()),
-                                  v8::NewStringType::kNormal,
-                                  static_cast<int>(out.size()))
+  if (!v8::String::NewFromTwoByte(
+           isolate, reinterpret_cast<const uint16_t*>(out.data()),
+           v8::NewStringType::kNormal, static_cast<int>(out.size()))
            .ToLocal(&text)) {
     return;
   }
@@ -352,9 +352,9 @@ void Random(const v8::FunctionCallbackInfo<v8::Value>& info) {
     return;
   }
   std::shared_ptr<v8::BackingStore> store = view->Buffer()->GetBackingStore();
-  info.GetReturnValue().Set(FillRandom(
-      static_cast<char*>(store->Data()) + view->ByteOffset(),
-      view->ByteLength()));
+  info.GetReturnValue().Set(
+      FillRandom(static_cast<char*>(store->Data()) + view->ByteOffset(),
+                 view->ByteLength()));
 }
 
 // uuid(): a random UUID, or null when the random source failed.
@@ -413,9 +413,9 @@ void RegisterBlob(const v8::FunctionCallbackInfo<v8::Value>& info) {
     return;
   }
   const std::string url = "blob:" + owner.origin + "/" + uuid;
-  ObjectUrls()[url] = {
-      std::string(BytesOf(info[0].As<v8::ArrayBufferView>())),
-      Utf8Of(isolate, info[1]), owner.origin, owner.opaque_owner};
+  ObjectUrls()[url] = {std::string(BytesOf(info[0].As<v8::ArrayBufferView>())),
+                       Utf8Of(isolate, info[1]), owner.origin,
+                       owner.opaque_owner};
   info.GetReturnValue().Set(gin::StringToV8(isolate, url));
 }
 
@@ -467,11 +467,15 @@ void PageData::Install(v8::Local<v8::Context> context,
   v8::Local<v8::External> data = v8::External::New(isolate, frame);
   v8::Local<v8::Object> natives = v8::Object::New(isolate);
   const std::pair<const char*, v8::FunctionCallback> functions[] = {
-      {"parseUrl", &ParseUrl},         {"setUrl", &SetUrl},
-      {"resolve", &Resolve},           {"encode", &Encode},
-      {"decode", &Decode},             {"random", &Random},
+      {"parseUrl", &ParseUrl},
+      {"setUrl", &SetUrl},
+      {"resolve", &Resolve},
+      {"encode", &Encode},
+      {"decode", &Decode},
+      {"random", &Random},
       {"uuid", &Uuid},
-      {"registerBlob", &RegisterBlob}, {"revokeBlob", &RevokeBlob},
+      {"registerBlob", &RegisterBlob},
+      {"revokeBlob", &RevokeBlob},
       {"lookupBlob", &LookupBlob}};
   for (const auto& [name, callback] : functions) {
     v8::Local<v8::Function> function;
@@ -505,10 +509,10 @@ void PageData::Install(v8::Local<v8::Context> context,
     return;
   }
   context->Global()
-      ->SetPrivate(context,
-                   v8::Private::ForApi(isolate,
-                                       gin::StringToV8(isolate, kHelpersKey)),
-                   helpers)
+      ->SetPrivate(
+          context,
+          v8::Private::ForApi(isolate, gin::StringToV8(isolate, kHelpersKey)),
+          helpers)
       .FromMaybe(false);
 }
 

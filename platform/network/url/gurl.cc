@@ -114,8 +114,7 @@ std::optional<Parts> RunParser(std::string_view input,
   // after "/." so that the serialization reads back as the same URL (the
   // crate would write it as a host).
   std::string serialization(href);
-  const std::string_view path =
-      href.substr(parsed.path.begin, parsed.path.len);
+  const std::string_view path = href.substr(parsed.path.begin, parsed.path.len);
   if (!parsed.has_host && path.size() > 1 && path.substr(0, 2) == "//") {
     serialization.insert(parsed.path.begin, "/.");
   }
