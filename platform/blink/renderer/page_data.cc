@@ -368,28 +368,18 @@ void Uuid(const v8::FunctionCallbackInfo<v8::Value>& info) {
 }
 
 // The object URLs of the process, each readable only by the origin that
-// made it (an opaque origin's only by its own frame).
+// made it (an opaque origin's only by its own frame), and kept while the
+// document that made it lives.
 struct ObjectUrl {
   std::string bytes;
   std::string type;
   std::string origin;
-  const WebLocalFrame* opaque_owner = nullptr;
+  const WebLocalFrame* maker = nullptr;
 };
 
 std::map<std::string, ObjectUrl>& ObjectUrls() {
   static auto* urls = new std::map<std::string, ObjectUrl>();
   return *urls;
-}
-
-struct Owner {
-  std::string origin;
-  const WebLocalFrame* opaque_owner;
-};
-
-Owner OwnerOf(const WebLocalFrame* frame) {
-  const GURL& url = frame->GetDocumentUrl();
-  std::string origin = SerializedOriginOf(url);
-  return {origin, origin == "null" ? frame : nullptr};
 }
 
 // The stored URL without its fragment, as object URLs are looked up.
@@ -407,15 +397,15 @@ void RegisterBlob(const v8::FunctionCallbackInfo<v8::Value>& info) {
   if (!info[0]->IsArrayBufferView()) {
     return;
   }
-  const Owner owner = OwnerOf(FrameOf(info));
+  const WebLocalFrame* frame = FrameOf(info);
+  const std::string origin = SerializedOriginOf(frame->GetDocumentUrl());
   const std::string uuid = NewUuid();
   if (uuid.empty()) {
     return;
   }
-  const std::string url = "blob:" + owner.origin + "/" + uuid;
+  const std::string url = "blob:" + origin + "/" + uuid;
   ObjectUrls()[url] = {std::string(BytesOf(info[0].As<v8::ArrayBufferView>())),
-                       Utf8Of(isolate, info[1]), owner.origin,
-                       owner.opaque_owner};
+                       Utf8Of(isolate, info[1]), origin, frame};
   info.GetReturnValue().Set(gin::StringToV8(isolate, url));
 }
 
@@ -425,9 +415,10 @@ ObjectUrl* FindObjectUrl(const v8::FunctionCallbackInfo<v8::Value>& info) {
   if (found == ObjectUrls().end()) {
     return nullptr;
   }
-  const Owner owner = OwnerOf(FrameOf(info));
-  if (found->second.origin != owner.origin ||
-      found->second.opaque_owner != owner.opaque_owner) {
+  const WebLocalFrame* frame = FrameOf(info);
+  const std::string origin = SerializedOriginOf(frame->GetDocumentUrl());
+  if (found->second.origin != origin ||
+      (origin == "null" && found->second.maker != frame)) {
     return nullptr;
   }
   return &found->second;
@@ -514,6 +505,13 @@ void PageData::Install(v8::Local<v8::Context> context,
           v8::Private::ForApi(isolate, gin::StringToV8(isolate, kHelpersKey)),
           helpers)
       .FromMaybe(false);
+}
+
+// static
+void PageData::ReleaseObjectUrls(const WebLocalFrame* frame) {
+  std::erase_if(ObjectUrls(), [frame](const auto& entry) {
+    return entry.second.maker == frame;
+  });
 }
 
 // static

@@ -25,6 +25,10 @@ class PageData {
                       WebLocalFrame* frame,
                       v8::Local<v8::Function> load);
 
+  // Forgets the object URLs `frame`'s document made: they live as long as
+  // the document that made them.
+  static void ReleaseObjectUrls(const WebLocalFrame* frame);
+
   // The world's own helpers, for other globals carrying request bodies:
   // an object with `extractBody(value)` (a promise of `{bytes, type}`: the
   // Uint8Array a string, URLSearchParams, Blob, FormData, ArrayBuffer or

@@ -568,6 +568,7 @@ void WebLocalFrame::ReleaseContexts() {
   notifications_->Reset();
   storage_->Reset();
   fetch_->Reset();
+  PageData::ReleaseObjectUrls(this);
   // Isolated worlds first: they may refer to the main world's nodes.
   while (!worlds_.empty()) {
     auto last = std::prev(worlds_.end());

@@ -147,6 +147,13 @@ async function objectUrlChecks(origin, otherOrigin) {
   expect('object URL from another origin', await read(other),
     'TypeError: Failed to fetch');
   expect('object URL of its own origin', await read(owner), 'secret');
+  // It lives as long as the document that made it.
+  await new Promise((resolve) => {
+    owner.webContents.once('did-finish-load', resolve);
+    owner.webContents.loadPage(`${origin}/plain.html`, {});
+  });
+  expect('object URL after its document', await read(owner),
+    'TypeError: Failed to fetch');
   owner.destroy();
   other.destroy();
 }
