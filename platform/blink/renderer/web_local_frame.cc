@@ -25,6 +25,7 @@
 #include "platform/blink/renderer/dom_world.h"
 #include "platform/blink/renderer/execution_context.h"
 #include "platform/blink/renderer/message_port.h"
+#include "platform/blink/renderer/page_data.h"
 #include "platform/blink/renderer/page_fetch.h"
 #include "platform/blink/renderer/page_indexed_db.h"
 #include "platform/blink/renderer/page_network_hints.h"
@@ -302,6 +303,10 @@ void WebLocalFrame::InstallWindowGlobals(v8::Local<v8::Context> context,
   for (const char* name : kFetchFamily) {
     set(name, v8::Function::New(context, &NotAvailable).ToLocalChecked());
   }
+  // Every world's text and data globals; fetch in the main world.
+  PageData::Install(context, this,
+                    world_id == kMainWorldId ? fetch_->LoadFunction(context)
+                                             : v8::Local<v8::Function>());
   MessagePort::InstallMessageChannel(context);
   InstallOriginGlobals(context);
   storage_->Install(context, world_id);
@@ -328,7 +333,6 @@ void WebLocalFrame::InstallWindowGlobals(v8::Local<v8::Context> context,
   if (world_id == kMainWorldId) {
     workers_->InstallWorkerClass(context);
     notifications_->InstallNotificationClass(context);
-    fetch_->Install(context);
     indexed_db_->Install(context);
     xml_http_request_->Install(context);
     websockets_->Install(context);
@@ -606,6 +610,7 @@ void WebLocalFrame::ReleaseContexts() {
   fetch_->Reset();
   xml_http_request_->Reset();
   websockets_->Reset();
+  PageData::ReleaseObjectUrls(this);
   // Isolated worlds first: they may refer to the main world's nodes.
   while (!worlds_.empty()) {
     auto last = std::prev(worlds_.end());
