@@ -6,4 +6,7 @@ export const hooks = {
   connected: null,
   // An attribute of an element set or removed: (element, name).
   attributeChanged: null,
+  // A node inserted (no parent), removed from a parent, or a character
+  // data node given new data (its parent): (node, parent).
+  mutated: null,
 };

@@ -31,6 +31,8 @@ class DomWorld;
 class PageFetch;
 class URLLoaderFactoryBundle;
 class PageNetworkHints;
+class PageConsole;
+class PageDialogs;
 class PageNotifications;
 class PageStorage;
 
@@ -235,6 +237,7 @@ class WebLocalFrame : public PageDocumentDelegate {
     ~World();
     v8::Global<v8::Context> context;
     std::unique_ptr<DomWorld> dom;
+    std::unique_ptr<PageConsole> console;
   };
 
   WebLocalFrame(v8::Isolate* isolate,
@@ -262,7 +265,6 @@ class WebLocalFrame : public PageDocumentDelegate {
   static void CompileHandler(const v8::FunctionCallbackInfo<v8::Value>& info);
   static void Timer(const v8::FunctionCallbackInfo<v8::Value>& info);
   static void ClearTimer(const v8::FunctionCallbackInfo<v8::Value>& info);
-  static void Console(const v8::FunctionCallbackInfo<v8::Value>& info);
 
   THREAD_CHECKER(thread_checker_);
   v8::Isolate* const isolate_;
@@ -290,6 +292,8 @@ class WebLocalFrame : public PageDocumentDelegate {
   std::unique_ptr<DedicatedWorkerRegistry> workers_;
   // The page's notifications; forgotten with the document's contexts.
   std::unique_ptr<PageNotifications> notifications_;
+  // The page's simple dialogs; forgotten with the document's contexts.
+  std::unique_ptr<PageDialogs> dialogs_;
   // The document's Web Storage; forgotten with the document's contexts.
   std::unique_ptr<PageStorage> storage_;
   // The page's fetches; dropped with the document's contexts.

@@ -14,6 +14,7 @@
 #include "platform/blink/public/common/associated_interfaces/associated_interface_registry.h"
 #include "platform/blink/public/common/loader/url_loader_factory_bundle.h"
 #include "platform/content/browser/dom_storage/dom_storage_host.h"
+#include "platform/content/browser/javascript_dialog_host.h"
 #include "platform/content/browser/load_network_observer.h"
 #include "platform/content/browser/notification_service_host.h"
 #include "platform/content/browser/render_process_host_impl.h"
@@ -159,6 +160,8 @@ class RenderFrameHostImpl : public RenderFrameHost {
   std::unique_ptr<NotificationServiceHost> notification_service_;
   // The document's Web Storage; the newest document's request.
   std::unique_ptr<DOMStorageHost> dom_storage_;
+  // The page's simple dialogs; the newest request.
+  std::unique_ptr<JavaScriptDialogHostImpl> dialog_host_;
   PageVisibilityState visibility_state_ = PageVisibilityState::kVisible;
 
   // Pipes for the renderer frame's binders: through the process's channel
