@@ -41,8 +41,7 @@ void PageDialogService::RunJavaScriptDialog(
     bool* did_suppress_message) {
   *did_suppress_message = true;
   base::SingleThreadTaskRunner::GetCurrentDefault()->PostTask(
-      FROM_HERE,
-      base::BindOnce(std::move(callback), false, std::u16string()));
+      FROM_HERE, base::BindOnce(std::move(callback), false, std::u16string()));
 }
 
 }  // namespace vireo

@@ -235,8 +235,8 @@ class Previewer {
     v8::Local<v8::Array> entries = is_map ? object.As<v8::Map>()->AsArray()
                                           : object.As<v8::Set>()->AsArray();
     const uint32_t size = is_map ? entries->Length() / 2 : entries->Length();
-    std::string text = std::string(is_map ? "Map(" : "Set(") +
-                       std::to_string(size) + ")";
+    std::string text =
+        std::string(is_map ? "Map(" : "Set(") + std::to_string(size) + ")";
     if (depth >= kPreviewDepth) {
       return text;
     }
@@ -342,8 +342,9 @@ std::string NumberSubstitution(v8::Local<v8::Context> context,
     // As parseInt and parseFloat read the value's text.
     const std::string text = Utf8(isolate, value);
     char* end = nullptr;
-    number = integral ? static_cast<double>(std::strtoll(text.c_str(), &end, 10))
-                      : std::strtod(text.c_str(), &end);
+    number = integral
+                 ? static_cast<double>(std::strtoll(text.c_str(), &end, 10))
+                 : std::strtod(text.c_str(), &end);
     if (end == text.c_str()) {
       number = NAN;
     }
@@ -359,7 +360,8 @@ std::string NumberSubstitution(v8::Local<v8::Context> context,
 // Where the call was made: the innermost script frame.
 std::pair<int, std::string> CallSite(v8::Isolate* isolate,
                                      const std::string& fallback) {
-  v8::Local<v8::StackTrace> stack = v8::StackTrace::CurrentStackTrace(isolate, 1);
+  v8::Local<v8::StackTrace> stack =
+      v8::StackTrace::CurrentStackTrace(isolate, 1);
   if (stack->GetFrameCount() == 0) {
     return {0, fallback};
   }
@@ -379,10 +381,9 @@ std::string StackText(v8::Isolate* isolate) {
   for (int i = 0; i < stack->GetFrameCount(); ++i) {
     v8::Local<v8::StackFrame> frame = stack->GetFrame(isolate, i);
     std::string function = Utf8(isolate, frame->GetFunctionName());
-    const std::string where =
-        Utf8(isolate, frame->GetScriptNameOrSourceURL()) + ":" +
-                              std::to_string(frame->GetLineNumber()) + ":" +
-                              std::to_string(frame->GetColumn());
+    const std::string where = Utf8(isolate, frame->GetScriptNameOrSourceURL()) +
+                              ":" + std::to_string(frame->GetLineNumber()) +
+                              ":" + std::to_string(frame->GetColumn());
     text += "\n    at " +
             (function.empty() ? where : function + " (" + where + ")");
   }
@@ -481,9 +482,8 @@ void PageConsole::Run(int method,
       return;
     case kDir:
       Add(info, Level::kInfo,
-          info.Length() > 0
-              ? Preview(isolate_->GetCurrentContext(), info[0])
-              : std::string("undefined"));
+          info.Length() > 0 ? Preview(isolate_->GetCurrentContext(), info[0])
+                            : std::string("undefined"));
       return;
     case kTrace: {
       std::string text = info.Length() > 0 ? Format(info, 0) : "console.trace";
@@ -509,16 +509,14 @@ void PageConsole::Run(int method,
       return;
     case kCount: {
       const std::string label = LabelOf(info);
-      Add(info, Level::kInfo,
-          label + ": " + std::to_string(++counts_[label]));
+      Add(info, Level::kInfo, label + ": " + std::to_string(++counts_[label]));
       return;
     }
     case kCountReset: {
       const std::string label = LabelOf(info);
       auto found = counts_.find(label);
       if (found == counts_.end()) {
-        Add(info, Level::kWarning,
-            "Count for '" + label + "' does not exist");
+        Add(info, Level::kWarning, "Count for '" + label + "' does not exist");
         return;
       }
       found->second = 0;
@@ -527,8 +525,7 @@ void PageConsole::Run(int method,
     case kTime: {
       const std::string label = LabelOf(info);
       if (!timers_.emplace(label, base::TimeTicks::Now()).second) {
-        Add(info, Level::kWarning,
-            "Timer '" + label + "' already exists");
+        Add(info, Level::kWarning, "Timer '" + label + "' already exists");
       }
       return;
     }
@@ -537,8 +534,7 @@ void PageConsole::Run(int method,
       const std::string label = LabelOf(info);
       auto found = timers_.find(label);
       if (found == timers_.end()) {
-        Add(info, Level::kWarning,
-            "Timer '" + label + "' does not exist");
+        Add(info, Level::kWarning, "Timer '" + label + "' does not exist");
         return;
       }
       const double elapsed =

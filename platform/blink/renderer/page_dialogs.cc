@@ -38,7 +38,8 @@ bool TextArgument(const v8::FunctionCallbackInfo<v8::Value>& info,
     return true;
   }
   v8::Local<v8::String> string;
-  if (!info[index]->ToString(info.GetIsolate()->GetCurrentContext())
+  if (!info[index]
+           ->ToString(info.GetIsolate()->GetCurrentContext())
            .ToLocal(&string)) {
     return false;
   }
@@ -60,7 +61,8 @@ void PageDialogs::Install(v8::Local<v8::Context> context) {
   v8::HandleScope handle_scope(isolate);
   v8::Context::Scope context_scope(context);
   v8::TryCatch try_catch(isolate);
-  v8::Local<v8::ObjectTemplate> cell_template = v8::ObjectTemplate::New(isolate);
+  v8::Local<v8::ObjectTemplate> cell_template =
+      v8::ObjectTemplate::New(isolate);
   cell_template->SetInternalFieldCount(1);
   v8::Local<v8::Object> cell;
   if (!cell_template->NewInstance(context).ToLocal(&cell)) {
@@ -136,8 +138,8 @@ void PageDialogs::Run(const v8::FunctionCallbackInfo<v8::Value>& info) {
   bool success = false;
   std::string user_input;
   if (self && self->EnsureHost() &&
-      !self->host_->RunJavaScriptDialog(type, message, default_prompt,
-                                        &success, &user_input)) {
+      !self->host_->RunJavaScriptDialog(type, message, default_prompt, &success,
+                                        &user_input)) {
     success = false;
   }
   switch (type) {

@@ -21,8 +21,7 @@ class JavaScriptDialogHostImpl : public blink::mojom::JavaScriptDialogHost {
       RenderFrameHost* frame,
       mojo::PendingReceiver<blink::mojom::JavaScriptDialogHost> receiver);
   JavaScriptDialogHostImpl(const JavaScriptDialogHostImpl&) = delete;
-  JavaScriptDialogHostImpl& operator=(const JavaScriptDialogHostImpl&) =
-      delete;
+  JavaScriptDialogHostImpl& operator=(const JavaScriptDialogHostImpl&) = delete;
   ~JavaScriptDialogHostImpl() override;
 
   // blink::mojom::JavaScriptDialogHost:

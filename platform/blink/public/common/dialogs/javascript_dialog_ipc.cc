@@ -113,9 +113,8 @@ bool JavaScriptDialogHost::Proxy_::RunJavaScriptDialog(
     bool* success,
     std::string* user_input) {
   return client_->SendSync(
-      RunRequest(*client_,
-                 mojo::kMessageExpectsResponse | mojo::kMessageIsSync, type,
-                 message, default_prompt),
+      RunRequest(*client_, mojo::kMessageExpectsResponse | mojo::kMessageIsSync,
+                 type, message, default_prompt),
       base::BindOnce(
           [](bool* success, std::string* user_input, mojo::Message* reply) {
             return ReadReply(reply, success, user_input);
@@ -132,7 +131,8 @@ bool JavaScriptDialogHost::Stub_::Accept(
   mojo::PayloadReader reader(message->payload());
   std::string text;
   std::string default_prompt;
-  if (!reader.ReadString(16, &text) || !reader.ReadString(24, &default_prompt)) {
+  if (!reader.ReadString(16, &text) ||
+      !reader.ReadString(24, &default_prompt)) {
     return false;
   }
   impl_->RunJavaScriptDialog(
