@@ -177,7 +177,7 @@ WebWindowWrapper::WebWindowWrapper(v8::Isolate* isolate,
   contents_ = contents;
   contents_->AddObserver(this);
   Observe(contents_->web_contents());
-  contents_->AttachToHostWindow(host_window());
+  contents_->AttachToHostWindow(host_window()->GetWeakPtr());
 }
 
 WebWindowWrapper::~WebWindowWrapper() {
@@ -324,7 +324,7 @@ void WebWindowWrapper::DestroyPage() {
   }
   contents_ = nullptr;
   contents->RemoveObserver(this);
-  contents->AttachToHostWindow(nullptr);
+  contents->AttachToHostWindow({});
   contents->Destroy();
 }
 
@@ -337,7 +337,7 @@ void WebWindowWrapper::BeforeUnloadDialogCancelled() {
 void WebWindowWrapper::WebContentsDestroyed() {
   if (contents_) {
     contents_->RemoveObserver(this);
-    contents_->AttachToHostWindow(nullptr);
+    contents_->AttachToHostWindow({});
   }
   contents_ = nullptr;
   CloseChildrenAndSelf();

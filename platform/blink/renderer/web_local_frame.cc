@@ -28,6 +28,7 @@
 #include "platform/blink/renderer/page_console.h"
 #include "platform/blink/renderer/page_dialogs.h"
 #include "platform/blink/renderer/page_fetch.h"
+#include "platform/blink/renderer/page_indexed_db.h"
 #include "platform/blink/renderer/page_network_hints.h"
 #include "platform/blink/renderer/page_notifications.h"
 #include "platform/blink/renderer/page_storage.h"
@@ -94,6 +95,7 @@ WebLocalFrame::WebLocalFrame(v8::Isolate* isolate,
       notifications_(std::make_unique<PageNotifications>(this)),
       dialogs_(std::make_unique<PageDialogs>(this)),
       storage_(std::make_unique<PageStorage>(this)),
+      indexed_db_(std::make_unique<PageIndexedDB>(this)),
       fetch_(std::make_unique<PageFetch>(this)),
       network_hints_(std::make_unique<PageNetworkHints>(this)),
       timers_(base::BindRepeating(&WebLocalFrame::ReportException,
@@ -290,6 +292,7 @@ void WebLocalFrame::InstallWindowGlobals(v8::Local<v8::Context> context,
     workers_->InstallWorkerClass(context);
     notifications_->InstallNotificationClass(context);
     fetch_->Install(context);
+    indexed_db_->Install(context);
   }
 }
 
@@ -561,6 +564,7 @@ void WebLocalFrame::ReleaseContexts() {
   notifications_->Reset();
   dialogs_->Reset();
   storage_->Reset();
+  indexed_db_->Reset();
   fetch_->Reset();
   // Isolated worlds first: they may refer to the main world's nodes.
   while (!worlds_.empty()) {

@@ -16,6 +16,7 @@
 #include "platform/base/memory/weak_ptr.h"
 #include "platform/base/threading/thread_checker.h"
 #include "platform/blink/public/common/dom_storage/dom_storage_ipc.h"
+#include "platform/blink/public/common/indexed_db/indexed_db_ipc.h"
 #include "platform/blink/public/common/notifications/notification_service_ipc.h"
 #include "platform/blink/renderer/page_document.h"
 #include "platform/blink/renderer/script_timers.h"
@@ -34,6 +35,7 @@ class PageNetworkHints;
 class PageConsole;
 class PageDialogs;
 class PageNotifications;
+class PageIndexedDB;
 class PageStorage;
 
 // The engine's world ids: the page's own scripts run in the main world;
@@ -81,6 +83,12 @@ class WebLocalFrameClient {
   // frame has no browser to ask.
   virtual bool BindDomStorage(
       mojo::AssociatedRemote<mojom::DomStorage>* /*remote*/) {
+    return false;
+  }
+  // Binds the document's IndexedDB interface to the browser; false when
+  // the frame has no browser to ask.
+  virtual bool BindIndexedDB(
+      mojo::AssociatedRemote<mojom::IndexedDB>* /*remote*/) {
     return false;
   }
   // Hands `pipe` to the browser's binder of `name` for the frame; false
@@ -150,6 +158,10 @@ class WebLocalFrame : public PageDocumentDelegate {
   // Through the client: see `WebLocalFrameClient::BindDomStorage`.
   bool BindDomStorage(mojo::AssociatedRemote<mojom::DomStorage>* remote) {
     return client_->BindDomStorage(remote);
+  }
+  // Through the client: see `WebLocalFrameClient::BindIndexedDB`.
+  bool BindIndexedDB(mojo::AssociatedRemote<mojom::IndexedDB>* remote) {
+    return client_->BindIndexedDB(remote);
   }
   // Through the client: see `WebLocalFrameClient::BindBrowserInterface`.
   bool BindBrowserInterface(const std::string& name,
@@ -229,6 +241,7 @@ class WebLocalFrame : public PageDocumentDelegate {
  private:
   friend class PageNotifications;     // Reports its handlers' exceptions.
   friend class PageStorage;           // Reports its handlers' exceptions.
+  friend class PageIndexedDB;         // Keeps its state with the frame.
   friend class DocumentScriptRunner;  // Runs the document's scripts.
 
   struct World {
@@ -296,6 +309,7 @@ class WebLocalFrame : public PageDocumentDelegate {
   std::unique_ptr<PageDialogs> dialogs_;
   // The document's Web Storage; forgotten with the document's contexts.
   std::unique_ptr<PageStorage> storage_;
+  std::unique_ptr<PageIndexedDB> indexed_db_;
   // The page's fetches; dropped with the document's contexts.
   std::unique_ptr<PageFetch> fetch_;
   // The documents' network hints, sent as each document commits.

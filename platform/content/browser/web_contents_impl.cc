@@ -325,6 +325,10 @@ void RenderFrameHostImpl::BindAssociatedInterface(
     BindDOMStorage(std::move(endpoint));
     return;
   }
+  if (name == blink::mojom::IndexedDB::Name_) {
+    BindIndexedDB(std::move(endpoint));
+    return;
+  }
   if (!associated_registry_) {
     associated_registry_ =
         std::make_unique<blink::AssociatedInterfaceRegistry>();
@@ -353,6 +357,20 @@ void RenderFrameHostImpl::BindDOMStorage(
   dom_storage_ = std::make_unique<DOMStorageHost>(
       this, context, contents->SessionStorageNamespace(context),
       std::move(endpoint));
+}
+
+void RenderFrameHostImpl::BindIndexedDB(
+    mojo::PendingAssociatedEndpoint endpoint) {
+  // The old document's interface goes first: its commits arrived before.
+  indexed_db_.reset();
+  BrowserContext* browser_context = process_->GetBrowserContext();
+  if (!browser_context) {
+    return;
+  }
+  auto* context = static_cast<IndexedDBContextImpl*>(
+      browser_context->GetDefaultStoragePartition()->GetIndexedDBContext());
+  indexed_db_ =
+      std::make_unique<IndexedDBHost>(this, context, std::move(endpoint));
 }
 
 void RenderFrameHostImpl::BindBrowserInterface(

@@ -14,6 +14,7 @@
 #include "platform/blink/public/common/associated_interfaces/associated_interface_registry.h"
 #include "platform/blink/public/common/loader/url_loader_factory_bundle.h"
 #include "platform/content/browser/dom_storage/dom_storage_host.h"
+#include "platform/content/browser/indexed_db/indexed_db_host.h"
 #include "platform/content/browser/javascript_dialog_host.h"
 #include "platform/content/browser/load_network_observer.h"
 #include "platform/content/browser/notification_service_host.h"
@@ -144,6 +145,7 @@ class RenderFrameHostImpl : public RenderFrameHost {
   friend class WebContentsImpl;
 
   void BindDOMStorage(mojo::PendingAssociatedEndpoint endpoint);
+  void BindIndexedDB(mojo::PendingAssociatedEndpoint endpoint);
 
   RenderProcessHostImpl* const process_;
   FrameTreeNode* node_;
@@ -160,6 +162,7 @@ class RenderFrameHostImpl : public RenderFrameHost {
   std::unique_ptr<NotificationServiceHost> notification_service_;
   // The document's Web Storage; the newest document's request.
   std::unique_ptr<DOMStorageHost> dom_storage_;
+  std::unique_ptr<IndexedDBHost> indexed_db_;
   // The page's simple dialogs; the newest request.
   std::unique_ptr<JavaScriptDialogHostImpl> dialog_host_;
   PageVisibilityState visibility_state_ = PageVisibilityState::kVisible;

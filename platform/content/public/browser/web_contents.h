@@ -193,6 +193,8 @@ class WebContents : public base::SupportsUserData {
   bool IsVisible() const { return visible_; }
   // Gives the page input focus, or takes it away.
   void SetPageFocus(bool focused);
+  // Focuses the page as a newly committed document of an active window.
+  void SetInitialFocus() { SetPageFocus(true); }
   bool HasPageFocus() const { return page_focused_; }
   void DidChangeWindowActivation(bool active) { window_active_ = active; }
   bool IsWindowActive() const { return window_active_; }
