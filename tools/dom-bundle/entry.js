@@ -8,6 +8,10 @@ import colorNames from 'color-name';
 import { DOMParser } from 'linkedom';
 import { hooks } from './hooks.js';
 import {
+  askBeforeUnload, historyUpdated, sameDocumentCommitted, setNavigationHost,
+  unloadDocument,
+} from './navigation.js';
+import {
   construct, constructCustom, fireError, fireLifecycle, interfaceKey,
   interfaces, makeWindow, prepareCustomElement,
   setCurrentScript, setHandlerCompiler, setReadyState,
@@ -198,4 +202,9 @@ globalThis.vireoPageDocument = Object.freeze({
   construct,
   constructCustom,
   prepareCustomElement,
+  setNavigationHost,
+  sameDocumentCommitted,
+  historyUpdated,
+  askBeforeUnload,
+  unloadDocument,
 });

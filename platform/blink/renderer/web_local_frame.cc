@@ -26,6 +26,7 @@
 #include "platform/blink/renderer/execution_context.h"
 #include "platform/blink/renderer/message_port.h"
 #include "platform/blink/renderer/page_fetch.h"
+#include "platform/blink/renderer/page_navigation.h"
 #include "platform/blink/renderer/page_network_hints.h"
 #include "platform/blink/renderer/page_notifications.h"
 #include "platform/blink/renderer/page_storage.h"
@@ -92,17 +93,20 @@ WebLocalFrame::WebLocalFrame(v8::Isolate* isolate,
       notifications_(std::make_unique<PageNotifications>(this)),
       storage_(std::make_unique<PageStorage>(this)),
       fetch_(std::make_unique<PageFetch>(this)),
+      navigation_(std::make_unique<PageNavigation>(this)),
       network_hints_(std::make_unique<PageNetworkHints>(this)),
       timers_(base::BindRepeating(&WebLocalFrame::ReportException,
                                   base::Unretained(this))) {}
 
 WebLocalFrame::~WebLocalFrame() {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  navigation_->Unload();
   ReleaseContexts();
 }
 
 void WebLocalFrame::Detach() {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  navigation_->Unload();
   ReleaseContexts();
   weak_factory_.InvalidateWeakPtrs();
   script_runner_.reset();
@@ -118,6 +122,8 @@ bool WebLocalFrame::LoadDocument(const GURL& url,
                                  std::string_view html,
                                  std::string* error) {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  // The old document hears it goes while its worlds still run.
+  navigation_->Unload();
   ReleaseContexts();
   weak_factory_.InvalidateWeakPtrs();
   script_runner_.reset();
@@ -130,6 +136,7 @@ bool WebLocalFrame::LoadDocument(const GURL& url,
     return false;
   }
   realm_ = document_->realm();
+  navigation_->Install(document_.get());
   network_hints_->SendHints(document_->network_hints());
   client_->DidClearWindowObject();
   client_->RunScriptsAtDocumentStart();
@@ -564,6 +571,7 @@ void WebLocalFrame::ReleaseContexts() {
   notifications_->Reset();
   storage_->Reset();
   fetch_->Reset();
+  navigation_->Reset();
   // Isolated worlds first: they may refer to the main world's nodes.
   while (!worlds_.empty()) {
     auto last = std::prev(worlds_.end());
@@ -647,6 +655,34 @@ void WebLocalFrame::RequestClose() {
 void WebLocalFrame::BeforeUnloadAnswered(bool proceed) {
   if (document_observer_) {
     document_observer_->BeforeUnloadAnswered(proceed);
+  }
+}
+
+void WebLocalFrame::RequestPageNavigation(
+    const PageNavigationRequest& request) {
+  if (document_observer_) {
+    document_observer_->RequestPageNavigation(request);
+  }
+}
+
+void WebLocalFrame::DidNavigateSameDocument(const GURL& url,
+                                            SameDocumentKind kind,
+                                            const std::string& state) {
+  url_ = url;
+  if (document_observer_) {
+    document_observer_->DidNavigateSameDocument(url, kind, state);
+  }
+}
+
+void WebLocalFrame::RequestHistoryTraversal(int offset) {
+  if (document_observer_) {
+    document_observer_->RequestHistoryTraversal(offset);
+  }
+}
+
+void WebLocalFrame::DidChangeBeforeUnloadListeners(bool has_listeners) {
+  if (document_observer_) {
+    document_observer_->DidChangeBeforeUnloadListeners(has_listeners);
   }
 }
 

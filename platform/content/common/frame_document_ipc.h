@@ -26,6 +26,9 @@ namespace content::mojom {
 //   4 UpdateSubresourceLoaderFactories(int32 routing_id,
 //         handle<URLLoaderFactory>? default_factory, array<string> schemes,
 //         array<handle<URLLoaderFactory>> scheme_factories)
+//   5 UpdateDocumentHistory(int32 routing_id, DocumentHistoryStep step,
+//                           int32 index, int32 length, string url,
+//                           string state)
 class FrameDocumentCommitter {
  public:
   static constexpr const char* Name_ = "content.mojom.FrameDocumentCommitter";
@@ -48,6 +51,8 @@ class FrameDocumentCommitter {
       mojo::HashMethodId(
           "content.mojom.FrameDocumentCommitter."
           "UpdateSubresourceLoaderFactories");
+  static constexpr uint32_t kUpdateDocumentHistoryId = mojo::HashMethodId(
+      "content.mojom.FrameDocumentCommitter.UpdateDocumentHistory");
 
   virtual ~FrameDocumentCommitter() = default;
 
@@ -77,7 +82,29 @@ class FrameDocumentCommitter {
   virtual void UpdateSubresourceLoaderFactories(
       int32_t routing_id,
       blink::PendingURLLoaderFactoryBundle factories) = 0;
+  // The frame's place in the session history moved (see
+  // `DocumentHistoryStep`); `index` and `length` are the history's.
+  virtual void UpdateDocumentHistory(int32_t routing_id,
+                                     uint32_t step,
+                                     int32_t index,
+                                     int32_t length,
+                                     const std::string& url,
+                                     const std::string& state) = 0;
 };
+
+// What `UpdateDocumentHistory` tells the frame's document.
+enum class DocumentHistoryStep : uint32_t {
+  // Only where the document stands in the history.
+  kEntries = 0,
+  // The main script loaded a fragment of the document: `url`.
+  kFragment = 1,
+  // Back, forward or go to an entry of the document: `url` and its
+  // serialised `state`.
+  kTraversal = 2,
+  // Fire beforeunload; the answer comes as `kBeforeUnloadAnswer`.
+  kBeforeUnload = 3,
+};
+inline constexpr uint32_t kDocumentHistoryStepCount = 4;
 
 inline constexpr uint32_t kScriptRunUserGesture = 1;
 inline constexpr uint32_t kScriptRunWaitForPromise = 2;
@@ -104,6 +131,12 @@ class FrameDocumentCommitter::Proxy_ : public FrameDocumentCommitter {
   void UpdateSubresourceLoaderFactories(
       int32_t routing_id,
       blink::PendingURLLoaderFactoryBundle factories) override;
+  void UpdateDocumentHistory(int32_t routing_id,
+                             uint32_t step,
+                             int32_t index,
+                             int32_t length,
+                             const std::string& url,
+                             const std::string& state) override;
 
  private:
   mojo::EndpointClient* const client_;  // Outlives the proxy.
@@ -133,7 +166,9 @@ enum class FrameDocumentEvent : uint32_t {
   // items: URL, icon type number, sizes; three per icon.
   kFavicons = 4,
   kLoaded = 5,
-  // text: the link's URL; value: the navigation policy.
+  // text: the link's URL; value: the navigation policy; items: the
+  // method, the body, its content type, "replace" or empty, and the
+  // beforeunload answer ("proceed", "refuse" or empty when not asked).
   kNavigate = 6,
   // value: the script run's request; has_value: it succeeded; text: its
   // result (or thrown value) as JSON, empty when that does not convert;
@@ -143,8 +178,17 @@ enum class FrameDocumentEvent : uint32_t {
   // value: the level (verbose 0 to error 3); text: the message; items: the
   // line number and the source's URL.
   kConsoleMessage = 8,
+  // text: the document's new URL; value: the `blink::SameDocumentKind`;
+  // items: the entry's serialised state.
+  kSameDocumentNavigation = 9,
+  // value: the history offset as a signed number; 0 reloads.
+  kHistoryTraversal = 10,
+  // value: 1 when the window has beforeunload listeners, else 0.
+  kBeforeUnloadListeners = 11,
+  // value: 1 when the page lets itself be unloaded.
+  kBeforeUnloadAnswer = 12,
 };
-inline constexpr uint32_t kFrameDocumentEventCount = 9;
+inline constexpr uint32_t kFrameDocumentEventCount = 13;
 
 // From a renderer process to the browser; channel-associated. `document`
 // is the number the document was committed with.
