@@ -7,8 +7,11 @@
 const fs = require('fs');
 const http = require('http');
 const path = require('path');
-const { app, WebPageWindow } = require('vireo');
+const { app, ipc, protocol, session, WebPageWindow } = require('vireo');
 app.on('window-all-closed', () => {});
+protocol.registerSchemesAsPrivileged([
+  { scheme: 'navtest', privileges: { standard: true, secure: true } },
+]);
 
 const failures = [];
 const expect = (name, actual, expected) => {
@@ -24,6 +27,17 @@ async function until(name, test) {
   }
   failures.push(`${name}: timed out`);
   return false;
+}
+
+// Polls the page until `code` gives a value other than undefined.
+async function valueOf(run, name, code) {
+  for (let i = 0; i < 300; i++) {
+    const value = await run(code);
+    if (value !== undefined && value !== null) return value;
+    await sleep(10);
+  }
+  failures.push(`${name}: timed out`);
+  return undefined;
 }
 
 // What the server was asked, newest last.
@@ -45,6 +59,14 @@ const server = http.createServer((request, response) => {
     }
   });
 });
+
+// Runs `code` in the page and waits for the page it navigates to.
+function navigateBy(contents, code) {
+  return new Promise((resolve) => {
+    contents.once('did-finish-load', resolve);
+    contents.mainFrame.runScriptInWindow(code);
+  });
+}
 
 function load(contents, url) {
   return new Promise((resolve) => {
@@ -102,9 +124,8 @@ async function main() {
 
   // A link inside a link's child is followed, by a dispatched MouseEvent.
   seen.length = 0;
-  await run(`document.getElementById('link').dispatchEvent(
+  await navigateBy(contents, `document.getElementById('link').dispatchEvent(
     new MouseEvent('click', { bubbles: true, cancelable: true }))`);
-  await until('link followed', () => seen.includes('did-navigate /next.html'));
   expect('link', seen, ['will-navigate /next.html', 'did-navigate /next.html']);
   // The page left with pagehide and unload.
   expect('unload events', await run('window.left'), 'pagehide unload');
@@ -113,28 +134,24 @@ async function main() {
   // enctype says, the submitter's name and value with them.
   await load(contents, page);
   seen.length = 0;
-  await run(`document.getElementById('get').requestSubmit()`);
+  await navigateBy(contents, `document.getElementById('get').requestSubmit()`);
   const query = '/search?q=a+b%26c&c=on&s=2';
-  await until('get form', () => seen.includes(`did-navigate ${query}`));
+  expect('get form url', seen.includes(`did-navigate ${query}`), true);
   expect('get form', requests[requests.length - 1],
     { method: 'GET', url: query, type: '', body: '' });
   await load(contents, page);
-  await run(`document.getElementById('post-submit').click()`);
-  await until('post form', () => requests[requests.length - 1].url === '/submit');
+  await navigateBy(contents, `document.getElementById('post-submit').click()`);
   expect('post form', requests[requests.length - 1], {
     method: 'POST', url: '/submit',
     type: 'application/x-www-form-urlencoded',
     body: 'a=1&t=x+y%0D%0Az&sub=Send',
   });
   await load(contents, page);
-  await run(`document.getElementById('other-submit').click()`);
-  await until('formaction', () => requests[requests.length - 1].url === '/other');
+  await navigateBy(contents, `document.getElementById('other-submit').click()`);
   expect('formaction body', requests[requests.length - 1].body,
     'a=1&t=x+y%0D%0Az&other=Other');
   await load(contents, page);
-  await run(`document.getElementById('multi').submit()`);
-  await until('multipart form', () =>
-    requests[requests.length - 1].type.startsWith('multipart/'));
+  await navigateBy(contents, `document.getElementById('multi').submit()`);
   const multi = requests[requests.length - 1];
   const boundary = multi.type.split('boundary=')[1];
   expect('multipart', multi.body.split(boundary).join('B'), [
@@ -172,8 +189,8 @@ async function main() {
   await until('back again', () => contents.getURL() === page);
   contents.navForward();
   await until('forward', () => contents.getURL() === base + 'pushed?x=1');
-  await sleep(50);
-  expect('popstate', await run('window.events'), [
+  expect('popstate', await valueOf(run, 'popstate',
+    'window.events.length >= 5 ? window.events : undefined'), [
     'hashchange frag',
     'popstate {"n":1} /pushed',
     'hashchange ',
@@ -194,8 +211,8 @@ async function main() {
 
   // javascript: links run in the page's main world.
   await run(`document.getElementById('script-link').click()`);
-  await sleep(50);
-  expect('javascript link', await run('window.fromLink'), 'object');
+  expect('javascript link', await valueOf(run, 'javascript link',
+    'window.fromLink'), 'object');
 
   // A web page may not navigate to a file.
   seen.length = 0;
@@ -233,6 +250,52 @@ async function main() {
 
   window.destroy();
   server.close();
+  await preloadChecks(page);
+  await protocolChecks();
+}
+
+// A preload's world has its own location and history; a javascript: URL
+// it sets runs in the page's main world.
+async function preloadChecks(page) {
+  const window = new WebPageWindow({ show: false, webPreferences: {
+    contextIsolation: true, preload: path.join(__dirname, 'preload.js') } });
+  const contents = window.webContents;
+  const reports = [];
+  ipc.on('preload-navigation', (event, report) => reports.push(report));
+  await load(contents, page);
+  await contents.mainFrame.runScriptInWindow(`
+    Location.prototype.pagePatched = 1;
+    document.body.dataset.length = history.length;
+    document.dispatchEvent(new Event('go-preload'))`);
+  await until('preload report', () => reports.length > 0);
+  expect('preload', [reports[0], await valueOf(
+    (code) => contents.mainFrame.runScriptInWindow(code), 'preload',
+    'window.fromPreload')],
+  [{ path: '/page.html', length: true, own: true }, 'object']);
+  window.destroy();
+}
+
+// A form posts its body to a protocol handler too.
+async function protocolChecks() {
+  const received = [];
+  session.fromPartition('').protocol.registerStringProtocol('navtest',
+    (request, answer) => {
+      const upload = (request.uploadData || [])
+        .map((part) => part.bytes.toString('latin1')).join('');
+      received.push([request.method, request.url,
+        request.headers['Content-Type'] || '', upload]);
+      answer({ mimeType: 'text/html', data:
+        '<form method=post action="/sent"><input name="k" value="v w">' +
+        '<button id=b>b</button></form>' });
+    });
+  const window = new WebPageWindow({ show: false });
+  await load(window.webContents, 'navtest://app/form');
+  await window.webContents.mainFrame.runScriptInWindow(
+    `document.getElementById('b').click()`);
+  await until('protocol post', () => received.length > 1);
+  expect('protocol post', received[1], ['POST', 'navtest://app/sent',
+    'application/x-www-form-urlencoded', 'k=v+w']);
+  window.destroy();
 }
 
 app.whenReady().then(main).catch((error) => {
