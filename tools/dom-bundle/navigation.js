@@ -331,12 +331,17 @@ export function sameDocumentCommitted(document, href, serialized, traversal,
   }
 }
 
-// The host's word of where in the history the document stands.
-export function historyUpdated(document, index, length) {
+// The host's word of where in the history the document stands, and of
+// its entry's state, which a document the history came back to had.
+export function historyUpdated(document, index, length, serialized) {
   const state = stateOf(document);
   if (!state) return;
   state.index = index;
   state.length = length;
+  if (serialized && !state.serialized) {
+    state.serialized = String(serialized);
+    state.cached = undefined;
+  }
 }
 
 export function setNavigationHost(document, host, url, index, length) {

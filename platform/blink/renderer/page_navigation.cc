@@ -184,7 +184,9 @@ bool PageNavigation::CallLibrary(const char* name,
   return true;
 }
 
-void PageNavigation::OnHistoryUpdated(int index, int length) {
+void PageNavigation::OnHistoryUpdated(int index,
+                                      int length,
+                                      const std::string& state) {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
   history_index_ = index;
   history_length_ = length;
@@ -194,8 +196,9 @@ void PageNavigation::OnHistoryUpdated(int index, int length) {
   v8::Isolate* isolate = document_->isolate();
   v8::HandleScope handle_scope(isolate);
   v8::Local<v8::Value> argv[] = {v8::Integer::New(isolate, index),
-                                 v8::Integer::New(isolate, length)};
-  CallLibrary("historyUpdated", 2, argv);
+                                 v8::Integer::New(isolate, length),
+                                 OneByteText(isolate, state)};
+  CallLibrary("historyUpdated", 3, argv);
 }
 
 void PageNavigation::OnSameDocumentCommitted(const GURL& url,

@@ -37,8 +37,9 @@ class PageNavigation {
   // The document goes: the library's calls do nothing from now on.
   void Reset();
 
-  // The browser's word: where the document stands in the history.
-  void OnHistoryUpdated(int index, int length);
+  // The browser's word: where the document stands in the history, and
+  // its entry's serialised state (empty for none).
+  void OnHistoryUpdated(int index, int length, const std::string& state);
   // The browser moved the frame inside the document: a step through the
   // history (`traversal`, which fires popstate) or a fragment the main
   // script loaded; `state` is the entry's serialised state.

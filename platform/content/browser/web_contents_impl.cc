@@ -1371,16 +1371,22 @@ void WebContentsImpl::CommitNavigation(
           entry->SetTitle(last->GetTitle());
         }
       }
-      // The first navigation replaces the initial entry, and a replacing
-      // one the current entry.
+      // A replacing navigation takes the current entry's place and keeps
+      // the ones after it; any other drops those, and the first navigation
+      // replaces the initial entry.
       replaced = last && !last->IsInitialEntry() &&
                  request->params().should_replace_current_entry;
-      const bool replace_initial = last && last->IsInitialEntry();
-      entries_.resize(static_cast<size_t>(
-          last_committed_index_ + (replace_initial || replaced ? 0 : 1)));
-      entries_.push_back(std::move(entry));
-      last_committed_index_ = static_cast<int>(entries_.size()) - 1;
-      request->entry_ = entries_.back().get();
+      if (replaced) {
+        entries_[static_cast<size_t>(last_committed_index_)] = std::move(entry);
+      } else {
+        const bool replace_initial = last && last->IsInitialEntry();
+        entries_.resize(static_cast<size_t>(last_committed_index_ +
+                                            (replace_initial ? 0 : 1)));
+        entries_.push_back(std::move(entry));
+        last_committed_index_ = static_cast<int>(entries_.size()) - 1;
+      }
+      request->entry_ =
+          entries_[static_cast<size_t>(last_committed_index_)].get();
     }
 
     LoadCommittedDetails details;
@@ -1407,15 +1413,15 @@ void WebContentsImpl::CommitNavigation(
   if (!self) {
     return;
   }
-  if (same_document && !error_page && node->IsMainFrame() &&
+  if (same_document && !from_page && !error_page && node->IsMainFrame() &&
       node->current_frame_host() == host) {
-    // The document hears what the browser moved, and where it now stands.
+    // The document hears what the browser moved, and where it now stands;
+    // a move of its own it knows already.
     NavigationEntry* entry = GetLastCommittedEntry();
     host->process()->UpdateDocumentHistory(
         host->GetRoutingID(),
-        from_page   ? mojom::DocumentHistoryStep::kEntries
-        : traversal ? mojom::DocumentHistoryStep::kTraversal
-                    : mojom::DocumentHistoryStep::kFragment,
+        traversal ? mojom::DocumentHistoryStep::kTraversal
+                  : mojom::DocumentHistoryStep::kFragment,
         last_committed_index_, GetEntryCount(), url,
         entry ? entry->GetPageState() : std::string());
   }
@@ -1453,9 +1459,12 @@ void WebContentsImpl::CommitDocument(RenderFrameHostImpl* host,
         host->GetRoutingID(), CreateSubresourceLoaderFactories(host, url));
     host->process()->CommitDocument(host->GetRoutingID(), url, body);
     if (host->frame_tree_node() && host->frame_tree_node()->IsMainFrame()) {
+      // A document the history came back to gets its entry's state again.
+      NavigationEntry* entry = GetLastCommittedEntry();
       host->process()->UpdateDocumentHistory(
           host->GetRoutingID(), mojom::DocumentHistoryStep::kEntries,
-          last_committed_index_, GetEntryCount(), url, std::string());
+          last_committed_index_, GetEntryCount(), url,
+          entry ? entry->GetPageState() : std::string());
     }
     return;
   }

@@ -94,7 +94,8 @@ class FrameDocumentCommitter {
 
 // What `UpdateDocumentHistory` tells the frame's document.
 enum class DocumentHistoryStep : uint32_t {
-  // Only where the document stands in the history.
+  // Where the document stands in the history, and its entry's serialised
+  // `state` (the one it had when the history comes back to it).
   kEntries = 0,
   // The main script loaded a fragment of the document: `url`.
   kFragment = 1,

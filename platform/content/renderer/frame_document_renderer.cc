@@ -202,7 +202,7 @@ class FrameDocumentRenderer::Frame : public blink::PageDocumentDelegate {
         render_frame_->GetWebFrame()->navigation();
     switch (step) {
       case mojom::DocumentHistoryStep::kEntries:
-        navigation->OnHistoryUpdated(index, length);
+        navigation->OnHistoryUpdated(index, length, state);
         return;
       case mojom::DocumentHistoryStep::kFragment:
       case mojom::DocumentHistoryStep::kTraversal:

@@ -221,6 +221,20 @@ async function main() {
   expect('file refused', [seen, contents.getURL()],
     [[], base + 'pushed?x=1']);
 
+  // Back to an entry of another document: it loads again with its state.
+  // location.replace takes the current entry's place.
+  await navigateBy(contents, `location.href = 'next.html'`);
+  const sizeAway = contents.getHistorySize();
+  await new Promise((resolve) => {
+    contents.once('did-finish-load', resolve);
+    contents.navBack();
+  });
+  expect('state after reload', await valueOf(run, 'state after reload',
+    'history.state'), 'r');
+  await navigateBy(contents, `location.replace('next.html?replaced')`);
+  expect('replace', [contents.getHistorySize(), contents.getURL()],
+    [sizeAway, base + 'next.html?replaced']);
+
   // beforeunload: a listener that refuses keeps the page on a link and on
   // a close that waits for it; the answer reaches before-unload-result.
   await load(contents, page);
