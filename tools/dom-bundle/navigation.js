@@ -15,7 +15,6 @@ const { Event, EventTarget, Document, HTMLElement } = dom;
 // state: its URL (changed by fragments and pushState), its history entry's
 // serialised state and the history's length.
 const states = new WeakMap();
-const kPending = Symbol('pendingNavigation');
 
 function stateOf(document) {
   return document ? states.get(document) : undefined;
@@ -670,23 +669,13 @@ function withoutQuery(url) {
   return at < 0 ? href : href.slice(0, at);
 }
 
+// A control's value and checkedness are its attributes here, so its
+// defaults are what it holds: a reset has only its event to fire.
 function resetForm(form) {
-  const event = new Event('reset', { bubbles: true, cancelable: true });
-  if (!form.dispatchEvent(event)) return;
-  for (const field of listedElements(form)) {
-    if (field.localName === 'textarea') {
-      field[kValue] = undefined;
-    } else if (field.localName === 'input') {
-      field[kValue] = undefined;
-      field[kChecked] = undefined;
-    }
-  }
+  form.dispatchEvent(new Event('reset', { bubbles: true, cancelable: true }));
 }
 
 // --- Activation ---------------------------------------------------------
-
-const kValue = Symbol('value');
-const kChecked = Symbol('checked');
 
 function checkable(element) {
   if (element.localName !== 'input' || isDisabled(element)) return null;
@@ -1074,9 +1063,7 @@ export function installNavigation(deps) {
     if (Class) define(Class.prototype, inputLike);
   }
   define(dom.HTMLInputElement.prototype, {
-    get checked() {
-      return this[kChecked] ?? this.hasAttribute('checked');
-    },
+    get checked() { return this.hasAttribute('checked'); },
     set checked(value) { setChecked(this, !!value); },
     get defaultChecked() { return this.hasAttribute('checked'); },
     set defaultChecked(value) { this.toggleAttribute('checked', !!value); },

@@ -1214,6 +1214,9 @@ void WebContentsImpl::OnLoaderRedirect(NavigationRequest* request,
     OnHttpFailed(request, net::ERR_UNSAFE_REDIRECT);
     return;
   }
+  if (redirect.new_method == "GET") {
+    DropPostBody(request);
+  }
   request->url_ = redirect.new_url;
   base::WeakPtr<WebContentsImpl> self = weak_factory_.GetWeakPtr();
   base::WeakPtr<NavigationRequest> weak_request = request->GetWeakPtr();
@@ -1247,6 +1250,9 @@ void WebContentsImpl::OnHttpResponse(
       OnHttpFailed(request, net::ERR_UNSAFE_REDIRECT);
       return;
     }
+    if (code == 301 || code == 302 || code == 303) {
+      DropPostBody(request);
+    }
     request->url_ = target;
     base::WeakPtr<WebContentsImpl> self = weak_factory_.GetWeakPtr();
     base::WeakPtr<NavigationRequest> weak_request = request->GetWeakPtr();
@@ -1267,6 +1273,17 @@ void WebContentsImpl::OnHttpResponse(
     return;
   }
   PostStep(&WebContentsImpl::CommitNavigation, request);
+}
+
+// static
+void WebContentsImpl::DropPostBody(NavigationRequest* request) {
+  // A form's POST redirected by 301, 302 or 303 goes on as a GET, as
+  // browsers have it.
+  if (request->params_.load_type == LOAD_TYPE_HTTP_POST) {
+    request->params_.load_type = LOAD_TYPE_DEFAULT;
+    request->params_.post_data.clear();
+    request->params_.post_content_type.clear();
+  }
 }
 
 void WebContentsImpl::OnHttpFailed(NavigationRequest* request, int error_code) {

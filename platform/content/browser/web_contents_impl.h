@@ -434,6 +434,8 @@ class WebContentsImpl : public WebContents,
                       const network::mojom::URLResponseHead& head,
                       std::string body);
   void OnHttpFailed(NavigationRequest* request, int error_code);
+  // The request goes on without its POST body, as a GET.
+  static void DropPostBody(NavigationRequest* request);
   // The loader reports a redirect; the load follows it when the throttles
   // let it.
   void OnLoaderRedirect(NavigationRequest* request,

@@ -52,7 +52,11 @@ const server = http.createServer((request, response) => {
       type: request.headers['content-type'] || '', body });
     const file = path.join(__dirname, 'pages', path.basename(url.pathname));
     response.setHeader('Content-Type', 'text/html; charset=utf-8');
-    if (url.pathname.endsWith('.html') && fs.existsSync(file)) {
+    if (url.pathname === '/other') {
+      // A POST answered "see other" goes on as a GET.
+      response.writeHead(303, { Location: '/landed' });
+      response.end();
+    } else if (url.pathname.endsWith('.html') && fs.existsSync(file)) {
       response.end(fs.readFileSync(file));
     } else {
       response.end(`<!doctype html><title>${request.method}</title>`);
@@ -148,8 +152,9 @@ async function main() {
   });
   await load(contents, page);
   await navigateBy(contents, `document.getElementById('other-submit').click()`);
-  expect('formaction body', requests[requests.length - 1].body,
-    'a=1&t=x+y%0D%0Az&other=Other');
+  expect('formaction and see other', requests.slice(-2).map(
+    ({ method, url, body }) => `${method} ${url} ${body}`), [
+    'POST /other a=1&t=x+y%0D%0Az&other=Other', 'GET /landed ']);
   await load(contents, page);
   await navigateBy(contents, `document.getElementById('multi').submit()`);
   const multi = requests[requests.length - 1];
