@@ -243,6 +243,11 @@ async function main() {
   // beforeunload: a listener that refuses keeps the page on a link and on
   // a close that waits for it; the answer reaches before-unload-result.
   await load(contents, page);
+  // The main script's load of a fragment stays in the document too.
+  contents.loadPage(page + '#main', {});
+  expect('main script fragment', await valueOf(run, 'main script fragment',
+    'window.events.length ? [location.hash, ...window.events] : undefined'),
+  ['#main', 'hashchange main']);
   await run(`addEventListener('beforeunload', (event) => {
     event.preventDefault();
   })`);
