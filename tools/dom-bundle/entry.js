@@ -16,6 +16,10 @@ import {
   interfaces, makeWindow, prepareCustomElement,
   setCurrentScript, setHandlerCompiler, setReadyState,
 } from './window.js';
+import {
+  fireResourceEvent, setStyleSheet, setViewport, styleResources,
+  watchResources,
+} from './style.js';
 
 // Icon kinds by their engine values.
 const kFavicon = 1;
@@ -207,4 +211,9 @@ globalThis.vireoPageDocument = Object.freeze({
   historyUpdated,
   askBeforeUnload,
   unloadDocument,
+  styleResources,
+  setStyleSheet,
+  fireResourceEvent,
+  setViewport,
+  watchResources,
 });

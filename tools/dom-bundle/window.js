@@ -11,6 +11,8 @@ import { htmlClasses } from
 import {
   BeforeUnloadEvent, History, Location, SubmitEvent, installNavigation,
 } from './navigation.js';
+import { installWindowStyle, styleInterfaces } from './style.js';
+import { CloseEvent, ProgressEvent } from './network_events.js';
 
 const { Event, EventTarget, Document } = dom;
 
@@ -222,6 +224,8 @@ export class DOMException extends Error {
   }
   get code() { return kExceptionCodes[this.name] || 0; }
 }
+// The CSS library throws the realm's DOMException.
+globalThis.DOMException ??= DOMException;
 
 export class AbortSignal extends EventTarget {
   constructor() {
@@ -268,6 +272,7 @@ export class Window extends EventTarget {
 defineHandlers(Window.prototype, [...kCommonHandlers, ...kWindowHandlers]);
 installNavigation({ Window, DOMException, FocusEvent, HashChangeEvent,
   MouseEvent, PageTransitionEvent, PopStateEvent, interfaceKey });
+installWindowStyle(Window);
 
 const linkedomView =
   Object.getOwnPropertyDescriptor(Document.prototype, 'defaultView').get.call
@@ -463,6 +468,8 @@ const entries = [
   ['SubmitEvent', SubmitEvent, kConstructible],
   ['Location', Location, kStringifier],
   ['History', History, 0],
+  ['ProgressEvent', ProgressEvent, kConstructible],
+  ['CloseEvent', CloseEvent, kConstructible],
   ['DOMException', DOMException, kConstructible],
   ['AbortSignal', AbortSignal, 0],
   ['AbortController', AbortController, kConstructible],
@@ -485,6 +492,7 @@ for (const [name, value] of Object.entries(dom)) {
     entries.push([name, value, 0]);
   }
 }
+entries.push(...styleInterfaces);
 // The library makes its own class only for the tags that registered one;
 // every other tag of a known class gets it too (div, p, h1, td, ...).
 {

@@ -26,7 +26,9 @@ namespace content::mojom {
 //   4 UpdateSubresourceLoaderFactories(int32 routing_id,
 //         handle<URLLoaderFactory>? default_factory, array<string> schemes,
 //         array<handle<URLLoaderFactory>> scheme_factories)
-//   5 UpdateDocumentHistory(int32 routing_id, DocumentHistoryStep step,
+//   5 UpdatePageMedia(int32 routing_id, uint32 width, uint32 height,
+//                     uint32 flags)
+//   6 UpdateDocumentHistory(int32 routing_id, DocumentHistoryStep step,
 //                           int32 index, int32 length, string url,
 //                           string state)
 class FrameDocumentCommitter {
@@ -53,6 +55,8 @@ class FrameDocumentCommitter {
           "UpdateSubresourceLoaderFactories");
   static constexpr uint32_t kUpdateDocumentHistoryId = mojo::HashMethodId(
       "content.mojom.FrameDocumentCommitter.UpdateDocumentHistory");
+  static constexpr uint32_t kUpdatePageMediaId = mojo::HashMethodId(
+      "content.mojom.FrameDocumentCommitter.UpdatePageMedia");
 
   virtual ~FrameDocumentCommitter() = default;
 
@@ -82,14 +86,22 @@ class FrameDocumentCommitter {
   virtual void UpdateSubresourceLoaderFactories(
       int32_t routing_id,
       blink::PendingURLLoaderFactoryBundle factories) = 0;
+  // What the frame's media queries see: its viewport's size in CSS pixels
+  // and the `kPageMedia...` flags; sent before the commit of each of its
+  // documents and whenever it changes. Ignored by default.
+  virtual void UpdatePageMedia(int32_t /*routing_id*/,
+                               uint32_t /*width*/,
+                               uint32_t /*height*/,
+                               uint32_t /*flags*/) {}
   // The frame's place in the session history moved (see
   // `DocumentHistoryStep`); `index` and `length` are the history's.
-  virtual void UpdateDocumentHistory(int32_t routing_id,
-                                     uint32_t step,
-                                     int32_t index,
-                                     int32_t length,
-                                     const std::string& url,
-                                     const std::string& state) = 0;
+  // Ignored by default.
+  virtual void UpdateDocumentHistory(int32_t /*routing_id*/,
+                                     uint32_t /*step*/,
+                                     int32_t /*index*/,
+                                     int32_t /*length*/,
+                                     const std::string& /*url*/,
+                                     const std::string& /*state*/) {}
 };
 
 // What `UpdateDocumentHistory` tells the frame's document.
@@ -106,6 +118,8 @@ enum class DocumentHistoryStep : uint32_t {
   kBeforeUnload = 3,
 };
 inline constexpr uint32_t kDocumentHistoryStepCount = 4;
+
+inline constexpr uint32_t kPageMediaDark = 1;
 
 inline constexpr uint32_t kScriptRunUserGesture = 1;
 inline constexpr uint32_t kScriptRunWaitForPromise = 2;
@@ -138,6 +152,10 @@ class FrameDocumentCommitter::Proxy_ : public FrameDocumentCommitter {
                              int32_t length,
                              const std::string& url,
                              const std::string& state) override;
+  void UpdatePageMedia(int32_t routing_id,
+                       uint32_t width,
+                       uint32_t height,
+                       uint32_t flags) override;
 
  private:
   mojo::EndpointClient* const client_;  // Outlives the proxy.
