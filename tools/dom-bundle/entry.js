@@ -7,6 +7,7 @@ import './atob.js';
 import colorNames from 'color-name';
 import { DOMParser } from 'linkedom';
 import { hooks } from './hooks.js';
+import { titleOf, watchTitle } from './title.js';
 import {
   askBeforeUnload, historyUpdated, sameDocumentCommitted, setNavigationHost,
   unloadDocument,
@@ -195,6 +196,8 @@ globalThis.vireoPageDocument = Object.freeze({
   parse,
   describe,
   watchHints,
+  watchTitle,
+  titleOf,
   linkOf,
   dispatch,
   setReadyState,
