@@ -29,6 +29,7 @@
 #include "platform/blink/renderer/page_network_hints.h"
 #include "platform/blink/renderer/page_notifications.h"
 #include "platform/blink/renderer/page_storage.h"
+#include "platform/blink/renderer/page_windows.h"
 #include "platform/blink/renderer/security_origin.h"
 
 namespace blink {
@@ -38,10 +39,6 @@ namespace {
 // main world's fetch, Headers and Response are real).
 constexpr const char* kFetchFamily[] = {"fetch",   "Response", "FormData",
                                         "Request", "Headers",  "EventSource"};
-
-// A fixed security token: every context of the process may reach every
-// other, as same-origin frames do.
-constexpr char kSecurityToken[] = "vireo-page";
 
 v8::Local<v8::String> V8Text(v8::Isolate* isolate, std::string_view text) {
   return v8::String::NewFromUtf8(isolate, text.data(),
@@ -91,6 +88,7 @@ WebLocalFrame::WebLocalFrame(v8::Isolate* isolate,
       workers_(std::make_unique<DedicatedWorkerRegistry>(this)),
       notifications_(std::make_unique<PageNotifications>(this)),
       storage_(std::make_unique<PageStorage>(this)),
+      windows_(std::make_unique<PageWindows>(this)),
       fetch_(std::make_unique<PageFetch>(this)),
       network_hints_(std::make_unique<PageNetworkHints>(this)),
       timers_(base::BindRepeating(&WebLocalFrame::ReportException,
@@ -204,7 +202,18 @@ v8::Local<v8::Context> WebLocalFrame::EnsureWorld(int world_id) {
   // the one document in the realm.
   v8::Local<v8::Context> context =
       v8::Context::New(isolate_, nullptr, document_->realm()->GlobalTemplate());
-  context->SetSecurityToken(V8Text(isolate_, kSecurityToken));
+  // Windows of one origin and one world reach each other's globals, as
+  // same-origin frames do; every other context keeps a token of its own,
+  // so that V8 refuses its global to them.
+  const std::string origin = PageWindows::EffectiveOriginOf(this);
+  if (origin != "null") {
+    const std::string token = origin + " " + std::to_string(world_id);
+    context->SetSecurityToken(
+        v8::String::NewFromUtf8(isolate_, token.data(),
+                                v8::NewStringType::kInternalized,
+                                static_cast<int>(token.size()))
+            .ToLocalChecked());
+  }
   // Slots up to the embedder's first exist, empty unless the engine's.
   for (int slot = 0; slot <= kFirstEmbedderSlot; ++slot) {
     context->SetAlignedPointerInEmbedderData(slot, nullptr);
@@ -269,6 +278,7 @@ void WebLocalFrame::InstallWindowGlobals(v8::Local<v8::Context> context,
   MessagePort::InstallMessageChannel(context);
   InstallOriginGlobals(context);
   storage_->Install(context, world_id);
+  windows_->Install(context, world_id);
   // The iframe element in the parent, as this world's wrapper of it.
   // The main world is one world across the frames of the page: its
   // frameElement is the parent's own wrapper.
@@ -563,6 +573,7 @@ void WebLocalFrame::ReleaseContexts() {
   workers_->TerminateAll();
   notifications_->Reset();
   storage_->Reset();
+  windows_->Reset();
   fetch_->Reset();
   // Isolated worlds first: they may refer to the main world's nodes.
   while (!worlds_.empty()) {
@@ -614,6 +625,9 @@ void WebLocalFrame::DidUpdateFaviconUrls(const std::vector<FaviconUrl>& icons) {
 void WebLocalFrame::DidFinishLoad() {
   base::WeakPtr<WebLocalFrame> self = weak_factory_.GetWeakPtr();
   client_->RunScriptsAtDocumentIdle();
+  if (self) {
+    windows_->FireLoadAtFrameElement();
+  }
   if (self && document_observer_) {
     document_observer_->DidFinishLoad();
   }
@@ -642,6 +656,35 @@ void WebLocalFrame::RequestClose() {
   if (document_observer_) {
     document_observer_->RequestClose();
   }
+}
+
+int32_t WebLocalFrame::OpenWindowFromScript(const GURL& url,
+                                            const std::string& frame_name,
+                                            const std::string& features) {
+  return document_observer_ ? document_observer_->OpenWindowFromScript(
+                                  url, frame_name, features)
+                            : 0;
+}
+
+void WebLocalFrame::PostWindowMessage(int32_t target,
+                                      const std::string& target_origin,
+                                      const std::string& data) {
+  if (document_observer_) {
+    document_observer_->PostWindowMessage(target, target_origin, data);
+  }
+}
+
+void WebLocalFrame::CloseWindow(int32_t target) {
+  if (document_observer_) {
+    document_observer_->CloseWindow(target);
+  }
+}
+
+void WebLocalFrame::OnWindowNotice(uint32_t notice,
+                                   int32_t window,
+                                   const std::string& origin,
+                                   const std::string& data) {
+  windows_->OnNotice(notice, window, origin, data);
 }
 
 void WebLocalFrame::BeforeUnloadAnswered(bool proceed) {

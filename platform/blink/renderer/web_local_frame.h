@@ -33,6 +33,7 @@ class URLLoaderFactoryBundle;
 class PageNetworkHints;
 class PageNotifications;
 class PageStorage;
+class PageWindows;
 
 // The engine's world ids: the page's own scripts run in the main world;
 // embedders run theirs in isolated worlds of their own numbers.
@@ -161,6 +162,14 @@ class WebLocalFrame : public PageDocumentDelegate {
   v8::Local<v8::Value> FrameElementInParent();
   // Which iframe of the parent's document this frame is.
   void set_index_in_parent(int index) { index_in_parent_ = index; }
+  int index_in_parent() const { return index_in_parent_; }
+  // The windows the frame's scripts reach beyond their own.
+  PageWindows* page_windows() const { return windows_.get(); }
+  // A browser notice about them (`content::mojom::WindowNotice`).
+  void OnWindowNotice(uint32_t notice,
+                      int32_t window,
+                      const std::string& origin,
+                      const std::string& data);
   // Hears every event of the frame's documents after the frame has; null
   // by default. Outlives the frame or is reset first.
   void set_document_observer(PageDocumentDelegate* observer) {
@@ -215,6 +224,13 @@ class WebLocalFrame : public PageDocumentDelegate {
                          const std::string& frame_name,
                          const std::string& features) override;
   void RequestClose() override;
+  int32_t OpenWindowFromScript(const GURL& url,
+                               const std::string& frame_name,
+                               const std::string& features) override;
+  void PostWindowMessage(int32_t target,
+                         const std::string& target_origin,
+                         const std::string& data) override;
+  void CloseWindow(int32_t target) override;
   void BeforeUnloadAnswered(bool proceed) override;
   void EnterFullscreen() override;
   void AddConsoleMessage(ConsoleMessageLevel level,
@@ -227,6 +243,7 @@ class WebLocalFrame : public PageDocumentDelegate {
  private:
   friend class PageNotifications;     // Reports its handlers' exceptions.
   friend class PageStorage;           // Reports its handlers' exceptions.
+  friend class PageWindows;           // Reports its handlers' exceptions.
   friend class DocumentScriptRunner;  // Runs the document's scripts.
 
   struct World {
@@ -292,6 +309,8 @@ class WebLocalFrame : public PageDocumentDelegate {
   std::unique_ptr<PageNotifications> notifications_;
   // The document's Web Storage; forgotten with the document's contexts.
   std::unique_ptr<PageStorage> storage_;
+  // The windows beyond the frame's own; its ids outlive documents.
+  std::unique_ptr<PageWindows> windows_;
   // The page's fetches; dropped with the document's contexts.
   std::unique_ptr<PageFetch> fetch_;
   // The documents' network hints, sent as each document commits.

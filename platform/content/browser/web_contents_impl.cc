@@ -534,9 +534,11 @@ WebContentsImpl::WebContentsImpl(const CreateParams& params)
   initial->set_initial_entry(true);
   entries_.push_back(std::move(initial));
   last_committed_index_ = 0;
+  Register();
 }
 
 WebContentsImpl::~WebContentsImpl() {
+  Unregister();
   being_destroyed_ = true;
   NotifyDestroyed();
   weak_factory_.InvalidateWeakPtrs();
@@ -1347,6 +1349,7 @@ void WebContentsImpl::CommitDocument(RenderFrameHostImpl* host,
     }
     host->process()->UpdateSubresourceLoaderFactories(
         host->GetRoutingID(), CreateSubresourceLoaderFactories(host, url));
+    SendFrameIds(host);
     host->process()->CommitDocument(host->GetRoutingID(), url, body);
     return;
   }

@@ -325,6 +325,15 @@ class WebContentsImpl : public WebContents,
   bool NeedToFireBeforeUnloadOrUnloadEvents() override;
   void DispatchBeforeUnload() override;
   void NavigateFromPage(RenderFrameHost* frame, const GURL& url) override;
+  void PostWindowMessageFromPage(RenderFrameHost* frame,
+                                 int32_t target,
+                                 const std::string& target_origin,
+                                 const std::string& data) override;
+  void CloseWindowFromPage(RenderFrameHost* frame, int32_t target) override;
+
+  // The live contents holding the frame tree node `id`, and the node; null
+  // when none does.
+  static WebContentsImpl* FromFrameTreeNodeId(int id, FrameTreeNode** node);
 
   // Answers the network's certificate questions of this page's loads; give
   // each loader factory a pipe of it.
@@ -376,6 +385,15 @@ class WebContentsImpl : public WebContents,
       NavigationThrottle::ThrottleCheckResult (NavigationThrottle::*)();
 
   FrameTreeNode* FindNode(int frame_tree_node_id) const;
+  // Tells the host's renderer the ids of the windows its next document
+  // reaches; sent before the commit.
+  void SendFrameIds(RenderFrameHostImpl* host);
+  // Whether a page of this contents may reach `other`'s windows: the same
+  // page, or one opened the other.
+  bool IsRelatedTo(const WebContentsImpl* other) const;
+  // Joins or leaves the list of live contents.
+  void Register();
+  void Unregister();
   RenderFrameHostImpl* ActiveHost(RenderFrameHost* frame);
   // The process for documents of `site` in this contents: the one serving
   // that site, else a new one.

@@ -6,11 +6,28 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/functional/callback.h"
 #include "platform/blink/public/common/loader/url_loader_factory_bundle.h"
 #include "platform/mojo/bindings/endpoint_client.h"
 #include "platform/mojo/bindings/validation.h"
 
 namespace content::mojom {
+
+// The browser's notices to a frame about the windows it can reach. A
+// window is known by the browser's id of its browsing context (the frame
+// tree node), stable across its documents.
+enum class WindowNotice : uint32_t {
+  // Before a document commits: `window` is the frame's own id; `data` the
+  // ids of its parent, its top frame and its opener, space-separated (0
+  // for none).
+  kFrameIds = 0,
+  // A message posted to the frame's window: `window` the sender's id,
+  // `origin` its document's origin, `data` the structured clone.
+  kMessage = 1,
+  // `window`, a window this frame reached, closed.
+  kClosed = 2,
+};
+inline constexpr uint32_t kWindowNoticeCount = 3;
 
 // From the browser to a renderer process, over a pipe of its own: the
 // documents its frames commit, each frame known by its routing id and each
@@ -26,6 +43,8 @@ namespace content::mojom {
 //   4 UpdateSubresourceLoaderFactories(int32 routing_id,
 //         handle<URLLoaderFactory>? default_factory, array<string> schemes,
 //         array<handle<URLLoaderFactory>> scheme_factories)
+//   5 DeliverWindowNotice(int32 routing_id, WindowNotice notice,
+//                         int32 window, string origin, string data)
 class FrameDocumentCommitter {
  public:
   static constexpr const char* Name_ = "content.mojom.FrameDocumentCommitter";
@@ -48,6 +67,8 @@ class FrameDocumentCommitter {
       mojo::HashMethodId(
           "content.mojom.FrameDocumentCommitter."
           "UpdateSubresourceLoaderFactories");
+  static constexpr uint32_t kDeliverWindowNoticeId = mojo::HashMethodId(
+      "content.mojom.FrameDocumentCommitter.DeliverWindowNotice");
 
   virtual ~FrameDocumentCommitter() = default;
 
@@ -77,6 +98,13 @@ class FrameDocumentCommitter {
   virtual void UpdateSubresourceLoaderFactories(
       int32_t routing_id,
       blink::PendingURLLoaderFactoryBundle factories) = 0;
+  // What the browser tells a frame of the windows it can reach; see
+  // `WindowNotice`.
+  virtual void DeliverWindowNotice(int32_t routing_id,
+                                   WindowNotice notice,
+                                   int32_t window,
+                                   const std::string& origin,
+                                   const std::string& data) = 0;
 };
 
 inline constexpr uint32_t kScriptRunUserGesture = 1;
@@ -104,6 +132,11 @@ class FrameDocumentCommitter::Proxy_ : public FrameDocumentCommitter {
   void UpdateSubresourceLoaderFactories(
       int32_t routing_id,
       blink::PendingURLLoaderFactoryBundle factories) override;
+  void DeliverWindowNotice(int32_t routing_id,
+                           WindowNotice notice,
+                           int32_t window,
+                           const std::string& origin,
+                           const std::string& data) override;
 
  private:
   mojo::EndpointClient* const client_;  // Outlives the proxy.
@@ -143,8 +176,14 @@ enum class FrameDocumentEvent : uint32_t {
   // value: the level (verbose 0 to error 3); text: the message; items: the
   // line number and the source's URL.
   kConsoleMessage = 8,
+  // value: the window to close, 0 for the frame's own.
+  kCloseWindow = 9,
+  // value: the target window (0: the frame's own; -1 - i as uint32: its
+  // i-th iframe); text: the structured clone; items: the target origin
+  // ("*", "/" or an origin).
+  kPostMessage = 10,
 };
-inline constexpr uint32_t kFrameDocumentEventCount = 9;
+inline constexpr uint32_t kFrameDocumentEventCount = 11;
 
 // From a renderer process to the browser; channel-associated. `document`
 // is the number the document was committed with.
@@ -152,6 +191,11 @@ inline constexpr uint32_t kFrameDocumentEventCount = 9;
 //   0 DidReport(int32 routing_id, FrameDocumentEvent event, uint32 value,
 //               uint32 document, bool has_value, string text,
 //               array<string> items)
+//   1 OpenWindow(int32 routing_id, uint32 document, string url,
+//                string name, string features) => (int32 window)
+//
+// `OpenWindow` blocks the page, as the script's call does: `window` is the
+// new window's id when the browser opened one the page may reach, else 0.
 class FrameDocumentHost {
  public:
   static constexpr const char* Name_ = "content.mojom.FrameDocumentHost";
@@ -161,6 +205,10 @@ class FrameDocumentHost {
 
   static constexpr uint32_t kDidReportId =
       mojo::HashMethodId("content.mojom.FrameDocumentHost.DidReport");
+  static constexpr uint32_t kOpenWindowId =
+      mojo::HashMethodId("content.mojom.FrameDocumentHost.OpenWindow");
+
+  using OpenWindowCallback = base::OnceCallback<void(int32_t window)>;
 
   virtual ~FrameDocumentHost() = default;
 
@@ -171,6 +219,20 @@ class FrameDocumentHost {
                          bool has_value,
                          const std::string& text,
                          const std::vector<std::string>& items) = 0;
+  virtual void OpenWindow(int32_t routing_id,
+                          uint32_t document,
+                          const std::string& url,
+                          const std::string& name,
+                          const std::string& features,
+                          OpenWindowCallback callback) = 0;
+  // The blocking form, which only a proxy offers: false (`window`
+  // untouched) when the browser side went.
+  virtual bool OpenWindow(int32_t routing_id,
+                          uint32_t document,
+                          const std::string& url,
+                          const std::string& name,
+                          const std::string& features,
+                          int32_t* window);
 };
 
 class FrameDocumentHost::Proxy_ : public FrameDocumentHost {
@@ -184,6 +246,18 @@ class FrameDocumentHost::Proxy_ : public FrameDocumentHost {
                  bool has_value,
                  const std::string& text,
                  const std::vector<std::string>& items) override;
+  void OpenWindow(int32_t routing_id,
+                  uint32_t document,
+                  const std::string& url,
+                  const std::string& name,
+                  const std::string& features,
+                  OpenWindowCallback callback) override;
+  bool OpenWindow(int32_t routing_id,
+                  uint32_t document,
+                  const std::string& url,
+                  const std::string& name,
+                  const std::string& features,
+                  int32_t* window) override;
 
  private:
   mojo::EndpointClient* const client_;  // Outlives the proxy.
