@@ -39,6 +39,9 @@ struct FaviconUrl {
 struct ChildFrame {
   std::string name;  // The `name` attribute; empty without one.
   GURL url;          // `src` resolved; "about:blank" without one.
+  // The `srcdoc` attribute, whose document the frame shows instead (its
+  // URL is then "about:srcdoc").
+  std::optional<std::string> srcdoc;
 };
 
 // A network hint of a document's links: a preconnect to the origin of

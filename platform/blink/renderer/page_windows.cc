@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <map>
 #include <sstream>
-#include <utility>
 #include <string_view>
+#include <utility>
 
 #include "platform/blink/renderer/dom_world.h"
 #include "platform/blink/renderer/page_document.h"
@@ -74,10 +74,9 @@ class CloneDelegate : public v8::ValueSerializer::Delegate {
   explicit CloneDelegate(v8::Isolate* isolate) : isolate_(isolate) {}
 
   void ThrowDataCloneError(v8::Local<v8::String> message) override {
-    ThrowDomException(isolate_, isolate_->GetCurrentContext(),
-                      "DataCloneError",
-                      "Failed to execute 'postMessage': " +
-                          TextOf(isolate_, message));
+    ThrowDomException(
+        isolate_, isolate_->GetCurrentContext(), "DataCloneError",
+        "Failed to execute 'postMessage': " + TextOf(isolate_, message));
   }
 
  private:
@@ -202,8 +201,7 @@ void PageWindows::Install(v8::Local<v8::Context> context, int world_id) {
                       int32_t target) {
     object->SetAccessorProperty(
         Text(isolate, name), bound(getter, target),
-        setter ? bound(setter, target) : v8::Local<v8::Function>(),
-        v8::None);
+        setter ? bound(setter, target) : v8::Local<v8::Function>(), v8::None);
   };
   method("open", &PageWindows::Open);
   method("close", &PageWindows::Close);
@@ -244,8 +242,8 @@ v8::Local<v8::Object> PageWindows::MakeProxy(v8::Local<v8::Context> context,
                                              int32_t target) {
   v8::Isolate* isolate = context->GetIsolate();
   v8::EscapableHandleScope scope(isolate);
-  v8::Local<v8::Object> proxy = v8::Object::New(
-      isolate, v8::Null(isolate), nullptr, nullptr, 0);
+  v8::Local<v8::Object> proxy =
+      v8::Object::New(isolate, v8::Null(isolate), nullptr, nullptr, 0);
   auto bound = [&](v8::FunctionCallback callback) {
     v8::Local<v8::Value> data[] = {v8::Number::New(isolate, serial_),
                                    v8::Integer::New(isolate, target)};
@@ -282,7 +280,10 @@ v8::Local<v8::Value> PageWindows::WindowFor(v8::Local<v8::Context> context,
                                             int32_t target) {
   v8::Isolate* isolate = context->GetIsolate();
   const int world_id = WebLocalFrame::WorldIdOfContext(context);
-  if (local && SameOriginWith(local) && world_id >= 0) {
+  // An isolated world reaches another frame's window only where its
+  // embedder made that world: reaching it makes none.
+  if (local && SameOriginWith(local) && world_id >= 0 &&
+      (world_id == kMainWorldId || local->HasWorld(world_id))) {
     v8::Local<v8::Context> other = local->GetScriptContextFromWorldId(world_id);
     if (!other.IsEmpty()) {
       return other->Global();
@@ -315,9 +316,9 @@ void PageWindows::Open(const v8::FunctionCallbackInfo<v8::Value>& info) {
                  ? GURL("about:blank")
                  : self->frame_->GetDocumentUrl().Resolve(url_text);
   if (!url.is_valid()) {
-    ThrowDomException(isolate, context, "SyntaxError",
-                      "Failed to execute 'open': '" + url_text +
-                          "' is not a valid URL.");
+    ThrowDomException(
+        isolate, context, "SyntaxError",
+        "Failed to execute 'open': '" + url_text + "' is not a valid URL.");
     return;
   }
   const int32_t window =
@@ -489,8 +490,8 @@ void PageWindows::Top(const v8::FunctionCallbackInfo<v8::Value>& info) {
   // A top frame in another renderer is reached through a proxy.
   const bool top_is_local =
       top->page_windows()->self_id_ == self->top_id_ || self->top_id_ == 0;
-  info.GetReturnValue().Set(self->WindowFor(
-      context, top_is_local ? top : nullptr, self->top_id_));
+  info.GetReturnValue().Set(
+      self->WindowFor(context, top_is_local ? top : nullptr, self->top_id_));
 }
 
 WebLocalFrame* PageWindows::ChildForElement(v8::Local<v8::Context> context,
@@ -524,8 +525,9 @@ WebLocalFrame* PageWindows::ChildForElement(v8::Local<v8::Context> context,
     return nullptr;
   }
   v8::Local<v8::Value> length;
-  if (!list.As<v8::Object>()->Get(realm, Text(isolate, "length")).ToLocal(
-          &length) ||
+  if (!list.As<v8::Object>()
+           ->Get(realm, Text(isolate, "length"))
+           .ToLocal(&length) ||
       !length->IsNumber()) {
     return nullptr;
   }
@@ -576,8 +578,9 @@ void PageWindows::Length(const v8::FunctionCallbackInfo<v8::Value>& info) {
           ->Call(realm, document->document(), 1, argv)
           .ToLocal(&list) &&
       list->IsObject() &&
-      list.As<v8::Object>()->Get(realm, Text(isolate, "length")).ToLocal(
-          &length) &&
+      list.As<v8::Object>()
+          ->Get(realm, Text(isolate, "length"))
+          .ToLocal(&length) &&
       length->IsNumber()) {
     info.GetReturnValue().Set(length);
     return;
@@ -618,14 +621,16 @@ void PageWindows::ContentDocument(
   int index = -1;
   WebLocalFrame* child = self->ChildForElement(context, info.This(), &index);
   const int world_id = WebLocalFrame::WorldIdOfContext(context);
-  // Only a same-origin frame's document.
-  if (!child || !self->SameOriginWith(child) || world_id < 0) {
+  // Only a same-origin frame's document, in a world that frame has.
+  if (!child || !self->SameOriginWith(child) || world_id < 0 ||
+      (world_id != kMainWorldId && !child->HasWorld(world_id))) {
     return;
   }
   v8::Local<v8::Context> other = child->GetScriptContextFromWorldId(world_id);
   v8::Local<v8::Value> document;
-  if (!other.IsEmpty() &&
-      other->Global()->Get(other, Text(isolate, "document")).ToLocal(&document)) {
+  if (!other.IsEmpty() && other->Global()
+                              ->Get(other, Text(isolate, "document"))
+                              .ToLocal(&document)) {
     info.GetReturnValue().Set(document);
   }
 }
@@ -648,17 +653,21 @@ void PageWindows::FireLoadAtFrameElement() {
   v8::Local<v8::Value> dispatch;
   v8::Local<v8::Object> event;
   v8::Local<v8::Value> argv[] = {Text(isolate, "load")};
-  if (context->Global()->Get(context, Text(isolate, "Event")).ToLocal(
-          &constructor) &&
+  if (context->Global()
+          ->Get(context, Text(isolate, "Event"))
+          .ToLocal(&constructor) &&
       constructor->IsFunction() &&
-      constructor.As<v8::Function>()->NewInstance(context, 1, argv).ToLocal(
-          &event) &&
+      constructor.As<v8::Function>()
+          ->NewInstance(context, 1, argv)
+          .ToLocal(&event) &&
       element.As<v8::Object>()
           ->Get(context, Text(isolate, "dispatchEvent"))
           .ToLocal(&dispatch) &&
       dispatch->IsFunction()) {
     v8::Local<v8::Value> event_argv[] = {event};
-    dispatch.As<v8::Function>()->Call(context, element, 1, event_argv).IsEmpty();
+    dispatch.As<v8::Function>()
+        ->Call(context, element, 1, event_argv)
+        .IsEmpty();
   }
   if (try_catch.HasCaught() && !try_catch.HasTerminated()) {
     parent->ReportException(context, try_catch.Exception());
@@ -702,9 +711,9 @@ void PageWindows::DispatchMessage(int32_t source,
   v8::TryCatch try_catch(isolate);
   v8::Local<v8::Value> value = CloneFromBytes(isolate, context, data);
   WebLocalFrame* local = LocalFrameWithId(source);
-  v8::Local<v8::Value> source_window =
-      local == frame_ ? context->Global().As<v8::Value>()
-                      : WindowFor(context, local, source);
+  v8::Local<v8::Value> source_window = local == frame_
+                                           ? context->Global().As<v8::Value>()
+                                           : WindowFor(context, local, source);
   v8::Local<v8::Object> global = context->Global();
   v8::Local<v8::Value> constructor;
   v8::Local<v8::Object> init = v8::Object::New(isolate);
@@ -728,8 +737,7 @@ void PageWindows::DispatchMessage(int32_t source,
       {"ports", v8::Array::New(isolate)},
   };
   for (const auto& [name, field] : fields) {
-    event
-        ->DefineOwnProperty(context, Text(isolate, name), field, v8::ReadOnly)
+    event->DefineOwnProperty(context, Text(isolate, name), field, v8::ReadOnly)
         .FromMaybe(false);
   }
   v8::Local<v8::Value> dispatch;

@@ -181,6 +181,8 @@ class WebLocalFrame : public PageDocumentDelegate {
   v8::Local<v8::Context> MainWorldScriptContext();
   // The context of `world_id`, made on demand; empty without a document.
   v8::Local<v8::Context> GetScriptContextFromWorldId(int world_id);
+  // Whether the world's context was made for the current document.
+  bool HasWorld(int world_id) const { return worlds_.count(world_id) > 0; }
   // Runs `source` in the main world and answers its value (empty when it
   // threw; the exception goes to the console).
   v8::Local<v8::Value> ExecuteScript(std::string_view source);

@@ -305,7 +305,9 @@ void RenderProcessHostImpl::DidReport(int32_t routing_id,
   switch (event) {
     case mojom::FrameDocumentEvent::kChildFrame:
       contents->OnDocumentChildFrame(
-          frame, items.empty() ? std::string() : items[0], GURL(text));
+          frame, items.empty() ? std::string() : items[0], GURL(text),
+          items.size() > 1 ? std::optional<std::string>(items[1])
+                           : std::nullopt);
       return;
     case mojom::FrameDocumentEvent::kTitle:
       contents->OnDocumentTitle(frame, base::UTF8ToUTF16(text));

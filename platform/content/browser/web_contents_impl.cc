@@ -1024,7 +1024,12 @@ void WebContentsImpl::LoadResponse(base::WeakPtr<NavigationRequest> request) {
       HandOutExternalUrl(request.get())) {
     return;
   }
-  request->net_error_code_ = LoadBody(request->GetURL(), &request->body_);
+  if (request->GetURL().spec() == "about:srcdoc" && request->node_->srcdoc_) {
+    request->body_ = *request->node_->srcdoc_;
+    request->net_error_code_ = net::OK;
+  } else {
+    request->net_error_code_ = LoadBody(request->GetURL(), &request->body_);
+  }
   if (request->net_error_code_ == net::OK &&
       !RunThrottles(request.get(), &NavigationThrottle::WillProcessResponse)) {
     return;
@@ -1566,9 +1571,11 @@ void WebContentsImpl::OnDocumentLoaded(RenderFrameHost* frame) {
   StopLoadingIfIdle();
 }
 
-void WebContentsImpl::OnDocumentChildFrame(RenderFrameHost* frame,
-                                           const std::string& name,
-                                           const GURL& url) {
+void WebContentsImpl::OnDocumentChildFrame(
+    RenderFrameHost* frame,
+    const std::string& name,
+    const GURL& url,
+    const std::optional<std::string>& srcdoc) {
   RenderFrameHostImpl* parent_host = ActiveHost(frame);
   if (!parent_host || !parent_host->frame_tree_node()) {
     return;
@@ -1577,6 +1584,7 @@ void WebContentsImpl::OnDocumentChildFrame(RenderFrameHost* frame,
   FrameTreeNode* parent = parent_host->frame_tree_node();
   parent->children_.push_back(std::make_unique<FrameTreeNode>(parent, name));
   FrameTreeNode* node = parent->children_.back().get();
+  node->srcdoc_ = srcdoc;
   const int id = node->frame_tree_node_id();
   node->current_ = CreateFrameHost(node, parent_host->process(),
                                    RenderFrameHost::LifecycleState::kActive);

@@ -228,6 +228,8 @@ class FrameTreeNode {
   std::unique_ptr<RenderFrameHostImpl> speculative_;
   std::vector<std::unique_ptr<FrameTreeNode>> children_;
   std::unique_ptr<NavigationRequest> navigation_;
+  // The iframe's srcdoc, the document of its about:srcdoc.
+  std::optional<std::string> srcdoc_;
 };
 
 // One navigation of one frame: a chain of posted tasks from start through
@@ -313,9 +315,11 @@ class WebContentsImpl : public WebContents,
   void OnDocumentFavicons(RenderFrameHost* frame,
                           const std::vector<FaviconURL>& icons) override;
   void OnDocumentLoaded(RenderFrameHost* frame) override;
-  void OnDocumentChildFrame(RenderFrameHost* frame,
-                            const std::string& name,
-                            const GURL& url) override;
+  void OnDocumentChildFrame(
+      RenderFrameHost* frame,
+      const std::string& name,
+      const GURL& url,
+      const std::optional<std::string>& srcdoc = std::nullopt) override;
   void OnDocumentThemeColor(RenderFrameHost* frame,
                             std::optional<uint32_t> argb) override;
   RenderFrameHost* FindFrameByFrameTreeNodeId(

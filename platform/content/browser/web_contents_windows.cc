@@ -148,9 +148,8 @@ void WebContentsImpl::PostWindowMessageFromPage(
   RenderFrameHostImpl* receiver = node->current_frame_host();
   const url::Origin sender_origin = EffectiveOriginOf(sender);
   // A mismatch drops the message without a word to the sender.
-  if (!receiver ||
-      !TargetOriginMatches(target_origin, sender_origin,
-                           EffectiveOriginOf(receiver))) {
+  if (!receiver || !TargetOriginMatches(target_origin, sender_origin,
+                                        EffectiveOriginOf(receiver))) {
     return;
   }
   receiver->process()->DeliverWindowNotice(

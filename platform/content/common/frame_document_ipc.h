@@ -156,7 +156,8 @@ class FrameDocumentCommitter::Stub_ : public mojo::EndpointClient::Stub {
 
 // What a frame's document reports; the engine's order is the document's.
 enum class FrameDocumentEvent : uint32_t {
-  // text: the iframe's URL; items: its name.
+  // text: the iframe's URL; items: its name, and its srcdoc when it has
+  // one.
   kChildFrame = 0,
   // text: the title.
   kTitle = 1,

@@ -126,8 +126,12 @@ class FrameDocumentRenderer::Frame : public blink::PageDocumentDelegate {
 
   // blink::PageDocumentDelegate:
   void DidCreateChildFrame(const blink::ChildFrame& frame) override {
+    std::vector<std::string> items = {frame.name};
+    if (frame.srcdoc) {
+      items.push_back(*frame.srcdoc);
+    }
     Report(mojom::FrameDocumentEvent::kChildFrame, 0, false, frame.url.spec(),
-           {frame.name});
+           items);
   }
   void DidReceiveTitle(const std::string& title) override {
     Report(mojom::FrameDocumentEvent::kTitle, 0, false, title);

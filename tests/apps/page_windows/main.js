@@ -115,7 +115,7 @@ async function frameChecks() {
     return;
   }
   expect('frame checks', results.checks, {
-    length: 2,
+    length: 3,
     'frames is window': true,
     'own parent and top': true,
     'child is a window': true,
@@ -124,6 +124,8 @@ async function frameChecks() {
     'child parent and top': true,
     'child frameElement': true,
     'child sees its parent': 'frames',
+    'srcdoc document': 'from srcdoc',
+    'srcdoc window': 'frames',
     'cross-origin document': null,
     'cross-origin window': 'blur,close,closed,focus,frames,length,postMessage,self,window',
     'cross-origin window has no document': true,

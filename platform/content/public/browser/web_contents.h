@@ -90,10 +90,13 @@ class WebContents : public base::SupportsUserData {
   virtual void OnDocumentFavicons(RenderFrameHost* /*frame*/,
                                   const std::vector<FaviconURL>& /*icons*/) {}
   virtual void OnDocumentLoaded(RenderFrameHost* /*frame*/) {}
-  // The document of `frame` met an iframe: it gets a frame of its own.
-  virtual void OnDocumentChildFrame(RenderFrameHost* /*frame*/,
-                                    const std::string& /*name*/,
-                                    const GURL& /*url*/) {}
+  // The document of `frame` met an iframe: it gets a frame of its own,
+  // showing `srcdoc` when the iframe has one.
+  virtual void OnDocumentChildFrame(
+      RenderFrameHost* /*frame*/,
+      const std::string& /*name*/,
+      const GURL& /*url*/,
+      const std::optional<std::string>& /*srcdoc*/ = std::nullopt) {}
   // The main document's theme colour (ARGB); none without one.
   virtual void OnDocumentThemeColor(RenderFrameHost* /*frame*/,
                                     std::optional<uint32_t> /*argb*/) {}
