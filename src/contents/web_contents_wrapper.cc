@@ -157,6 +157,19 @@ std::pair<int32_t, int32_t> FrameIds(content::RenderFrameHost* frame) {
   return {frame->GetProcess()->GetID(), frame->GetRoutingID()};
 }
 
+// (process id, routing id) of the frame that started `navigation`, when it
+// still exists; -1 each otherwise.
+std::pair<int32_t, int32_t> InitiatorFrameIds(
+    content::NavigationHandle* navigation) {
+  const std::optional<content::GlobalRenderFrameHostToken>& token =
+      navigation->GetInitiatorFrameToken();
+  if (!token) {
+    return {-1, -1};
+  }
+  return FrameIds(content::RenderFrameHost::FromFrameToken(token->child_id,
+                                                           token->frame_token));
+}
+
 // The URL's text without user name and password.
 std::string WithoutUserInfo(const GURL& url) {
   const std::string& spec = url.spec();
@@ -638,6 +651,8 @@ bool WebContentsWrapper::EmitNavigationEvent(
       FrameIds(navigation->GetRenderFrameHost());
   const bool same_document = navigation->IsSameDocument();
   const GURL url = navigation->GetURL();
+  const auto [initiator_process_id, initiator_routing_id] =
+      InitiatorFrameIds(navigation);
   return EmitWith(
       name, [&](v8::Isolate* isolate, v8::Local<v8::Object> receiver,
                 std::string_view event_name, v8::Local<v8::Object> event) {
@@ -647,9 +662,10 @@ bool WebContentsWrapper::EmitNavigationEvent(
         details.Set(names::kIsMainFrameKey, main_frame);
         details.Set(names::kProcessIdKey, process_id);
         details.Set(names::kRoutingIdKey, routing_id);
-        // Frame objects come later; until then neither frame is known.
-        details.SetValue(names::kFrameKey, v8::Null(isolate));
-        details.SetValue(names::kInitiatorKey, v8::Null(isolate));
+        SetLazyFrameProperty(isolate, event, names::kFrameKey, process_id,
+                             routing_id);
+        SetLazyFrameProperty(isolate, event, names::kInitiatorKey,
+                             initiator_process_id, initiator_routing_id);
         return EmitNavigationEventArgs(isolate, receiver, event_name, event,
                                        url, same_document, main_frame,
                                        process_id, routing_id);
@@ -894,6 +910,7 @@ void WebContentsWrapper::FrameDeleted(int frame_tree_node_id) {
 }
 
 void WebContentsWrapper::RenderFrameCreated(content::RenderFrameHost* frame) {
+  const auto [process_id, routing_id] = FrameIds(frame);
   if (FrameWrapper* frame_object = FrameWrapper::FindByToken(frame)) {
     frame_object->ConnectRendererChannel();
   }
@@ -905,8 +922,8 @@ void WebContentsWrapper::RenderFrameCreated(content::RenderFrameHost* frame) {
            [&](v8::Isolate* isolate, v8::Local<v8::Object> receiver,
                std::string_view name, v8::Local<v8::Object> event) {
              ScriptDictionary details = ScriptDictionary::CreateEmpty(isolate);
-             // Frame objects come later.
-             details.SetValue(names::kFrameKey, v8::Null(isolate));
+             SetLazyFrameProperty(isolate, details.GetHandle(),
+                                  names::kFrameKey, process_id, routing_id);
              return EmitPlainArgs(isolate, receiver, name, event,
                                   details.GetHandle());
            });
@@ -933,7 +950,7 @@ void WebContentsWrapper::DidChangeThemeColor() {
 }
 
 void WebContentsWrapper::OnDidAddMessageToConsole(
-    content::RenderFrameHost* /*frame*/,
+    content::RenderFrameHost* frame,
     int32_t level,
     const std::u16string& message,
     int32_t line,
@@ -941,12 +958,13 @@ void WebContentsWrapper::OnDidAddMessageToConsole(
   if (level < 0 || level > 3) {
     return;
   }
+  const auto [process_id, routing_id] = FrameIds(frame);
   EmitWith(names::kConsoleMessageEvent,
            [&](v8::Isolate* isolate, v8::Local<v8::Object> receiver,
                std::string_view name, v8::Local<v8::Object> event) {
              ScriptDictionary details(isolate, event);
-             // Frame objects come later.
-             details.SetValue(names::kFrameKey, v8::Null(isolate));
+             SetLazyFrameProperty(isolate, event, names::kFrameKey, process_id,
+                                  routing_id);
              details.SetValue(names::kConsoleLevelKey,
                               ConvertWebContentsEnumToV8(isolate, &level));
              details.Set(names::kConsoleMessageKey, message);
