@@ -282,7 +282,14 @@ void WebLocalFrame::InstallWindowGlobals(v8::Local<v8::Context> context,
   // The iframe element in the parent, as this world's wrapper of it.
   // The main world is one world across the frames of the page: its
   // frameElement is the parent's own wrapper.
-  v8::Local<v8::Value> frame_element = FrameElementInParent();
+  // None for a frame of another origin than its parent's: the element
+  // would lead into the parent's document.
+  v8::Local<v8::Value> frame_element =
+      parent_ && PageWindows::EffectiveOriginOf(this) != "null" &&
+              PageWindows::EffectiveOriginOf(this) ==
+                  PageWindows::EffectiveOriginOf(parent_)
+          ? FrameElementInParent()
+          : v8::Local<v8::Value>();
   v8::Local<v8::Value> own_frame_element = v8::Null(isolate_);
   if (!frame_element.IsEmpty() && world_id == kMainWorldId) {
     own_frame_element = frame_element;

@@ -139,10 +139,43 @@ async function frameChecks() {
   window.destroy();
 }
 
+// A cross-origin frame in the page's own renderer (an opaque data: child
+// of a data: page) is reached only through its proxy either way.
+async function sameRendererChecks() {
+  const child = 'data:text/html,' + encodeURIComponent(
+    '<script>parent.postMessage([String(window.frameElement), ' +
+    'Object.getOwnPropertyNames(parent).sort().join()], "*")</script>');
+  const html = `<iframe src="${child}"></iframe><script>
+    addEventListener('message', (event) => {
+      const frame = document.querySelector('iframe');
+      let reach;
+      try { reach = String(frame.contentWindow.document); } catch (e) { reach = e.name; }
+      window.results = { child: event.data, document: frame.contentDocument,
+        window: Object.getOwnPropertyNames(frame.contentWindow).sort().join(),
+        reach, source: event.source === frame.contentWindow ||
+          Object.getOwnPropertyNames(event.source).sort().join() };
+      window.done = true;
+    });</script>`;
+  const window = new WebPageWindow({ show: false });
+  window.webContents.loadPage('data:text/html,' + encodeURIComponent(html),
+    {});
+  const proxy = 'blur,close,closed,focus,frames,length,postMessage,self,window';
+  expect('same renderer', await poll(window.webContents,
+    'window.done ? window.results : null'), {
+    child: ['null', proxy],
+    document: null,
+    window: proxy,
+    reach: "undefined",
+    source: proxy,
+  });
+  window.destroy();
+}
+
 app.whenReady().then(async () => {
   try {
     await openerChecks();
     await frameChecks();
+    await sameRendererChecks();
   } catch (error) {
     failures.push(`threw: ${error.stack}`);
   }
