@@ -706,8 +706,12 @@ void WebContentsWrapper::DidRedirectNavigation(
 
 void WebContentsWrapper::ReadyToCommitNavigation(
     content::NavigationHandle* navigation) {
-  // TODO: initial focus for window contents whose window is active.
   EmitGuardedNavigationEvent(names::kReadyToCommitEvent, navigation);
+  // A page committing in the active window's main frame takes the focus.
+  if (web_contents_ && owner_window() && owner_window()->IsActive() &&
+      navigation->IsInMainFrame() && kind_ == Kind::kWindow) {
+    web_contents_->SetInitialFocus();
+  }
 }
 
 void WebContentsWrapper::NavigationEntryCommitted(
@@ -1153,7 +1157,7 @@ bool WebContentsWrapper::HandleKeyboardEvent(
   }
   // TODO: hand the key to the window once windows take keys (menu
   // accelerators).
-  return outermost->owner_window_ != nullptr;
+  return outermost->owner_window() != nullptr;
 }
 
 bool WebContentsWrapper::PreHandleMouseEvent(

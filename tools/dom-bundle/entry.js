@@ -12,6 +12,10 @@ import {
   interfaces, makeWindow, prepareCustomElement,
   setCurrentScript, setHandlerCompiler, setReadyState,
 } from './window.js';
+import {
+  fireResourceEvent, setStyleSheet, setViewport, styleResources,
+  watchResources,
+} from './style.js';
 
 // Icon kinds by their engine values.
 const kFavicon = 1;
@@ -199,4 +203,9 @@ globalThis.vireoPageDocument = Object.freeze({
   construct,
   constructCustom,
   prepareCustomElement,
+  styleResources,
+  setStyleSheet,
+  fireResourceEvent,
+  setViewport,
+  watchResources,
 });

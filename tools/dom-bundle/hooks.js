@@ -6,4 +6,8 @@ export const hooks = {
   connected: null,
   // An attribute of an element set or removed: (element, name).
   attributeChanged: null,
+  // Any of the above, before them: (element, null) for an insertion,
+  // (element, name) for an attribute, (null, null) for an element taken
+  // out of its parent.
+  changed: null,
 };

@@ -8,6 +8,8 @@
 import * as dom from 'linkedom';
 import { htmlClasses } from
   './node_modules/linkedom/esm/shared/register-html-class.js';
+import { installWindowStyle, styleInterfaces } from './style.js';
+import { CloseEvent, ProgressEvent } from './network_events.js';
 
 const { Event, EventTarget, Document } = dom;
 
@@ -206,6 +208,8 @@ export class DOMException extends Error {
   }
   get code() { return kExceptionCodes[this.name] || 0; }
 }
+// The CSS library throws the realm's DOMException.
+globalThis.DOMException ??= DOMException;
 
 export class AbortSignal extends EventTarget {
   constructor() {
@@ -250,6 +254,7 @@ export class Window extends EventTarget {
   get event() { return undefined; }
 }
 defineHandlers(Window.prototype, [...kCommonHandlers, ...kWindowHandlers]);
+installWindowStyle(Window);
 
 const linkedomView =
   Object.getOwnPropertyDescriptor(Document.prototype, 'defaultView').get.call
@@ -439,6 +444,8 @@ const entries = [
   ['HashChangeEvent', HashChangeEvent, kConstructible],
   ['PopStateEvent', PopStateEvent, kConstructible],
   ['PageTransitionEvent', PageTransitionEvent, kConstructible],
+  ['ProgressEvent', ProgressEvent, kConstructible],
+  ['CloseEvent', CloseEvent, kConstructible],
   ['DOMException', DOMException, kConstructible],
   ['AbortSignal', AbortSignal, 0],
   ['AbortController', AbortController, kConstructible],
@@ -461,6 +468,7 @@ for (const [name, value] of Object.entries(dom)) {
     entries.push([name, value, 0]);
   }
 }
+entries.push(...styleInterfaces);
 // The library makes its own class only for the tags that registered one;
 // every other tag of a known class gets it too (div, p, h1, td, ...).
 {

@@ -423,6 +423,24 @@ void PageDocument::PostDocumentEvents() {
         },
         favicon_urls_));
   }
+  load_waiting_ = true;
+  if (load_delays_ == 0) {
+    ResumeLoadEvent();
+  }
+}
+
+void PageDocument::DelayLoadEvent() {
+  ++load_delays_;
+}
+
+void PageDocument::ResumeLoadEvent() {
+  if (load_delays_ > 0) {
+    --load_delays_;
+  }
+  if (load_delays_ > 0 || !load_waiting_) {
+    return;
+  }
+  load_waiting_ = false;
   PostDomEvent("load", base::BindOnce([](PageDocumentDelegate* delegate) {
                  delegate->DidFinishLoad();
                }));

@@ -197,8 +197,14 @@ class PageDocument {
       std::string_view selector) const;
 
   // Posts the document events (once), as when parsing and the scripts
-  // that hold the document back are done.
+  // that hold the document back are done. The load event waits for the
+  // subresources that delay it.
   void PostDocumentEvents();
+
+  // A subresource (a stylesheet, an image) that holds the load event back
+  // started, or ended (loaded or failed).
+  void DelayLoadEvent();
+  void ResumeLoadEvent();
 
   // Posts `task` to the delegate's thread; it runs only while this
   // document lives. For the test controls that act as the page.
@@ -242,6 +248,8 @@ class PageDocument {
   std::vector<FaviconUrl> favicon_urls_;
   std::vector<Script> scripts_;
   bool events_posted_ = false;
+  int load_delays_ = 0;
+  bool load_waiting_ = false;
   std::vector<NetworkHint> network_hints_;
   base::WeakPtrFactory<PageDocument> weak_factory_{this};
 };

@@ -25,11 +25,16 @@
 #include "platform/blink/renderer/dom_world.h"
 #include "platform/blink/renderer/execution_context.h"
 #include "platform/blink/renderer/message_port.h"
+#include "platform/blink/renderer/page_data.h"
 #include "platform/blink/renderer/page_fetch.h"
+#include "platform/blink/renderer/page_indexed_db.h"
 #include "platform/blink/renderer/page_network_hints.h"
 #include "platform/blink/renderer/page_notifications.h"
 #include "platform/blink/renderer/page_storage.h"
 #include "platform/blink/renderer/page_windows.h"
+#include "platform/blink/renderer/page_subresources.h"
+#include "platform/blink/renderer/page_websocket.h"
+#include "platform/blink/renderer/page_xml_http_request.h"
 #include "platform/blink/renderer/security_origin.h"
 
 namespace blink {
@@ -89,7 +94,10 @@ WebLocalFrame::WebLocalFrame(v8::Isolate* isolate,
       notifications_(std::make_unique<PageNotifications>(this)),
       storage_(std::make_unique<PageStorage>(this)),
       windows_(std::make_unique<PageWindows>(this)),
+      indexed_db_(std::make_unique<PageIndexedDB>(this)),
       fetch_(std::make_unique<PageFetch>(this)),
+      xml_http_request_(std::make_unique<PageXmlHttpRequest>(this)),
+      websockets_(std::make_unique<PageWebSockets>(this)),
       network_hints_(std::make_unique<PageNetworkHints>(this)),
       timers_(base::BindRepeating(&WebLocalFrame::ReportException,
                                   base::Unretained(this))) {}
@@ -104,6 +112,7 @@ void WebLocalFrame::Detach() {
   ReleaseContexts();
   weak_factory_.InvalidateWeakPtrs();
   script_runner_.reset();
+  subresources_.reset();
   document_.reset();
 }
 
@@ -119,6 +128,7 @@ bool WebLocalFrame::LoadDocument(const GURL& url,
   ReleaseContexts();
   weak_factory_.InvalidateWeakPtrs();
   script_runner_.reset();
+  subresources_.reset();
   document_.reset();
   url_ = url;
   v8::HandleScope handle_scope(isolate_);
@@ -130,9 +140,36 @@ bool WebLocalFrame::LoadDocument(const GURL& url,
   realm_ = document_->realm();
   network_hints_->SendHints(document_->network_hints());
   client_->DidClearWindowObject();
+  ApplyPageMedia();
   client_->RunScriptsAtDocumentStart();
+  subresources_ = std::make_unique<PageSubresources>(this);
+  subresources_->Start();
   RunPageScripts();
   return true;
+}
+
+void WebLocalFrame::SetPageMedia(int width, int height, bool dark) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  media_width_ = width;
+  media_height_ = height;
+  media_dark_ = dark;
+  ApplyPageMedia();
+}
+
+void WebLocalFrame::ApplyPageMedia() {
+  if (!document_) {
+    return;
+  }
+  v8::HandleScope handle_scope(isolate_);
+  v8::Local<v8::Context> context = document_->context();
+  v8::Context::Scope context_scope(context);
+  v8::TryCatch try_catch(isolate_);
+  v8::Local<v8::Value> argv[] = {
+      document_->window(), v8::Integer::New(isolate_, media_width_),
+      v8::Integer::New(isolate_, media_height_),
+      V8Text(isolate_, media_dark_ ? "dark" : "light")};
+  // A change listener that throws is reported by its world.
+  document_->realm()->Call("setViewport", 4, argv).IsEmpty();
 }
 
 WebLocalFrame::World::World() = default;
@@ -275,6 +312,10 @@ void WebLocalFrame::InstallWindowGlobals(v8::Local<v8::Context> context,
   for (const char* name : kFetchFamily) {
     set(name, v8::Function::New(context, &NotAvailable).ToLocalChecked());
   }
+  // Every world's text and data globals; fetch in the main world.
+  PageData::Install(context, this,
+                    world_id == kMainWorldId ? fetch_->LoadFunction(context)
+                                             : v8::Local<v8::Function>());
   MessagePort::InstallMessageChannel(context);
   InstallOriginGlobals(context);
   storage_->Install(context, world_id);
@@ -309,7 +350,9 @@ void WebLocalFrame::InstallWindowGlobals(v8::Local<v8::Context> context,
   if (world_id == kMainWorldId) {
     workers_->InstallWorkerClass(context);
     notifications_->InstallNotificationClass(context);
-    fetch_->Install(context);
+    indexed_db_->Install(context);
+    xml_http_request_->Install(context);
+    websockets_->Install(context);
   }
 }
 
@@ -581,7 +624,11 @@ void WebLocalFrame::ReleaseContexts() {
   notifications_->Reset();
   storage_->Reset();
   windows_->Reset();
+  indexed_db_->Reset();
   fetch_->Reset();
+  xml_http_request_->Reset();
+  websockets_->Reset();
+  PageData::ReleaseObjectUrls(this);
   // Isolated worlds first: they may refer to the main world's nodes.
   while (!worlds_.empty()) {
     auto last = std::prev(worlds_.end());

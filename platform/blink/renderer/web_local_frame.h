@@ -16,6 +16,7 @@
 #include "platform/base/memory/weak_ptr.h"
 #include "platform/base/threading/thread_checker.h"
 #include "platform/blink/public/common/dom_storage/dom_storage_ipc.h"
+#include "platform/blink/public/common/indexed_db/indexed_db_ipc.h"
 #include "platform/blink/public/common/notifications/notification_service_ipc.h"
 #include "platform/blink/renderer/page_document.h"
 #include "platform/blink/renderer/script_timers.h"
@@ -32,8 +33,12 @@ class PageFetch;
 class URLLoaderFactoryBundle;
 class PageNetworkHints;
 class PageNotifications;
+class PageIndexedDB;
 class PageStorage;
 class PageWindows;
+class PageSubresources;
+class PageWebSockets;
+class PageXmlHttpRequest;
 
 // The engine's world ids: the page's own scripts run in the main world;
 // embedders run theirs in isolated worlds of their own numbers.
@@ -80,6 +85,12 @@ class WebLocalFrameClient {
   // frame has no browser to ask.
   virtual bool BindDomStorage(
       mojo::AssociatedRemote<mojom::DomStorage>* /*remote*/) {
+    return false;
+  }
+  // Binds the document's IndexedDB interface to the browser; false when
+  // the frame has no browser to ask.
+  virtual bool BindIndexedDB(
+      mojo::AssociatedRemote<mojom::IndexedDB>* /*remote*/) {
     return false;
   }
   // Hands `pipe` to the browser's binder of `name` for the frame; false
@@ -134,6 +145,11 @@ class WebLocalFrame : public PageDocumentDelegate {
   URLLoaderFactoryBundle* subresource_loader_factories() const {
     return subresource_factories_.get();
   }
+  // What the frame's media queries see (its viewport's size in CSS pixels
+  // and whether the page is to use dark colours): kept for the frame's
+  // documents, and the current one's query lists hear of a change.
+  void SetPageMedia(int width, int height, bool dark);
+
   // The runner of the document's scripts; null without a document.
   DocumentScriptRunner* script_runner() const { return script_runner_.get(); }
 
@@ -149,6 +165,10 @@ class WebLocalFrame : public PageDocumentDelegate {
   // Through the client: see `WebLocalFrameClient::BindDomStorage`.
   bool BindDomStorage(mojo::AssociatedRemote<mojom::DomStorage>* remote) {
     return client_->BindDomStorage(remote);
+  }
+  // Through the client: see `WebLocalFrameClient::BindIndexedDB`.
+  bool BindIndexedDB(mojo::AssociatedRemote<mojom::IndexedDB>* remote) {
+    return client_->BindIndexedDB(remote);
   }
   // Through the client: see `WebLocalFrameClient::BindBrowserInterface`.
   bool BindBrowserInterface(const std::string& name,
@@ -246,6 +266,7 @@ class WebLocalFrame : public PageDocumentDelegate {
   friend class PageNotifications;     // Reports its handlers' exceptions.
   friend class PageStorage;           // Reports its handlers' exceptions.
   friend class PageWindows;           // Reports its handlers' exceptions.
+  friend class PageIndexedDB;         // Keeps its state with the frame.
   friend class DocumentScriptRunner;  // Runs the document's scripts.
 
   struct World {
@@ -278,6 +299,8 @@ class WebLocalFrame : public PageDocumentDelegate {
   // Gives the document the compiler of its handler attributes, which
   // makes their functions in the main world.
   void InstallHandlerCompiler();
+  // Hands the document's window the page media.
+  void ApplyPageMedia();
   static void CompileHandler(const v8::FunctionCallbackInfo<v8::Value>& info);
   static void Timer(const v8::FunctionCallbackInfo<v8::Value>& info);
   static void ClearTimer(const v8::FunctionCallbackInfo<v8::Value>& info);
@@ -297,6 +320,11 @@ class WebLocalFrame : public PageDocumentDelegate {
   std::shared_ptr<DocumentRealm> realm_;
   std::unique_ptr<URLLoaderFactoryBundle> subresource_factories_;
   std::unique_ptr<DocumentScriptRunner> script_runner_;
+  // The document's stylesheets and images, loaded as it commits.
+  std::unique_ptr<PageSubresources> subresources_;
+  int media_width_ = 800;
+  int media_height_ = 600;
+  bool media_dark_ = false;
   std::map<int, World> worlds_;  // By world id; 0 once made.
   std::map<int, WebIsolatedWorldInfo> world_infos_;
   // Holds this frame for the document's handler compiler, which may
@@ -313,8 +341,12 @@ class WebLocalFrame : public PageDocumentDelegate {
   std::unique_ptr<PageStorage> storage_;
   // The windows beyond the frame's own; its ids outlive documents.
   std::unique_ptr<PageWindows> windows_;
-  // The page's fetches; dropped with the document's contexts.
+  std::unique_ptr<PageIndexedDB> indexed_db_;
+  // The page's fetches, requests and sockets; dropped with the
+  // document's contexts.
   std::unique_ptr<PageFetch> fetch_;
+  std::unique_ptr<PageXmlHttpRequest> xml_http_request_;
+  std::unique_ptr<PageWebSockets> websockets_;
   // The documents' network hints, sent as each document commits.
   std::unique_ptr<PageNetworkHints> network_hints_;
   ScriptTimers timers_;

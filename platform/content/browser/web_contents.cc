@@ -320,6 +320,14 @@ void WebContents::WasHidden() {
   }
 }
 
+void WebContents::SetViewportSize(const gfx::Size& size) {
+  if (size == viewport_size_) {
+    return;
+  }
+  viewport_size_ = size;
+  OnPageMediaChanged();
+}
+
 void WebContents::SetPageFocus(bool focused) {
   if (page_focused_ == focused) {
     return;

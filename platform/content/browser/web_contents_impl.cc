@@ -12,12 +12,14 @@
 #include "platform/base/task/sequenced_task_runner.h"
 #include "platform/blink/public/common/dom_storage/dom_storage_ipc.h"
 #include "platform/blink/public/common/notifications/notification_service_ipc.h"
+#include "platform/blink/public/common/websockets/websocket_connector_ipc.h"
 #include "platform/content/browser/notification_service_host.h"
 #include "platform/content/public/browser/browser_context.h"
 #include "platform/content/public/browser/content_browser_client.h"
 #include "platform/content/public/browser/file_url_loader.h"
 #include "platform/content/public/browser/storage_partition.h"
 #include "platform/content/public/browser/web_contents_delegate.h"
+#include "platform/content/public/browser/websocket_connector.h"
 #include "platform/content/public/common/content_client.h"
 #include "platform/content/public/common/web_preferences.h"
 #include "platform/network/net/base/data_url.h"
@@ -325,6 +327,10 @@ void RenderFrameHostImpl::BindAssociatedInterface(
     BindDOMStorage(std::move(endpoint));
     return;
   }
+  if (name == blink::mojom::IndexedDB::Name_) {
+    BindIndexedDB(std::move(endpoint));
+    return;
+  }
   if (!associated_registry_) {
     associated_registry_ =
         std::make_unique<blink::AssociatedInterfaceRegistry>();
@@ -355,12 +361,29 @@ void RenderFrameHostImpl::BindDOMStorage(
       std::move(endpoint));
 }
 
+void RenderFrameHostImpl::BindIndexedDB(
+    mojo::PendingAssociatedEndpoint endpoint) {
+  // The old document's interface goes first: its commits arrived before.
+  indexed_db_.reset();
+  BrowserContext* browser_context = process_->GetBrowserContext();
+  if (!browser_context) {
+    return;
+  }
+  auto* context = static_cast<IndexedDBContextImpl*>(
+      browser_context->GetDefaultStoragePartition()->GetIndexedDBContext());
+  indexed_db_ =
+      std::make_unique<IndexedDBHost>(this, context, std::move(endpoint));
+}
+
 void RenderFrameHostImpl::BindBrowserInterface(
     const std::string& name,
     mojo::ScopedMessagePipeHandle pipe) {
   if (!broker_binders_) {
     broker_binders_ =
         std::make_unique<mojo::BinderMapWithContext<RenderFrameHost*>>();
+    // The engine's own first; the embedder's may replace them.
+    broker_binders_->Add<blink::mojom::WebSocketConnector>(
+        base::BindRepeating(&BindWebSocketConnector));
     if (ContentBrowserClient* client =
             GetContentClient() ? GetContentClient()->browser() : nullptr) {
       client->RegisterBrowserInterfaceBindersForFrame(this,
@@ -535,10 +558,12 @@ WebContentsImpl::WebContentsImpl(const CreateParams& params)
   entries_.push_back(std::move(initial));
   last_committed_index_ = 0;
   Register();
+  ui::NativeTheme::GetInstanceForWeb()->AddObserver(this);
 }
 
 WebContentsImpl::~WebContentsImpl() {
   Unregister();
+  ui::NativeTheme::GetInstanceForWeb()->RemoveObserver(this);
   being_destroyed_ = true;
   NotifyDestroyed();
   weak_factory_.InvalidateWeakPtrs();
@@ -1355,10 +1380,30 @@ void WebContentsImpl::CommitDocument(RenderFrameHostImpl* host,
     host->process()->UpdateSubresourceLoaderFactories(
         host->GetRoutingID(), CreateSubresourceLoaderFactories(host, url));
     SendFrameIds(host);
+    if (!host->GetParent()) {
+      SendPageMedia(host);
+    }
     host->process()->CommitDocument(host->GetRoutingID(), url, body);
     return;
   }
   CommitWithoutRenderer(host);
+}
+
+void WebContentsImpl::OnPageMediaChanged() {
+  SendPageMedia(root_->current_frame_host());
+}
+
+void WebContentsImpl::OnNativeThemeUpdated(
+    ui::NativeTheme* /*observed_theme*/) {
+  SendPageMedia(root_->current_frame_host());
+}
+
+void WebContentsImpl::SendPageMedia(RenderFrameHostImpl* host) {
+  if (host && host->process()) {
+    host->process()->UpdatePageMedia(
+        host->GetRoutingID(), GetViewportSize(),
+        ui::NativeTheme::GetInstanceForWeb()->ShouldUseDarkColors());
+  }
 }
 
 blink::PendingURLLoaderFactoryBundle

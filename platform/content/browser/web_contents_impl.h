@@ -14,6 +14,7 @@
 #include "platform/blink/public/common/associated_interfaces/associated_interface_registry.h"
 #include "platform/blink/public/common/loader/url_loader_factory_bundle.h"
 #include "platform/content/browser/dom_storage/dom_storage_host.h"
+#include "platform/content/browser/indexed_db/indexed_db_host.h"
 #include "platform/content/browser/load_network_observer.h"
 #include "platform/content/browser/notification_service_host.h"
 #include "platform/content/browser/render_process_host_impl.h"
@@ -30,6 +31,7 @@
 #include "platform/mojo/bindings/remote.h"
 #include "platform/mojo/core/simple_watcher.h"
 #include "platform/network/public/mojom/url_loader.h"
+#include "platform/ui/native_theme/native_theme.h"
 
 namespace content {
 
@@ -143,6 +145,7 @@ class RenderFrameHostImpl : public RenderFrameHost {
   friend class WebContentsImpl;
 
   void BindDOMStorage(mojo::PendingAssociatedEndpoint endpoint);
+  void BindIndexedDB(mojo::PendingAssociatedEndpoint endpoint);
 
   RenderProcessHostImpl* const process_;
   FrameTreeNode* node_;
@@ -159,6 +162,7 @@ class RenderFrameHostImpl : public RenderFrameHost {
   std::unique_ptr<NotificationServiceHost> notification_service_;
   // The document's Web Storage; the newest document's request.
   std::unique_ptr<DOMStorageHost> dom_storage_;
+  std::unique_ptr<IndexedDBHost> indexed_db_;
   PageVisibilityState visibility_state_ = PageVisibilityState::kVisible;
 
   // Pipes for the renderer frame's binders: through the process's channel
@@ -294,7 +298,8 @@ class NavigationRequest : public NavigationHandle,
 // another renderer process.
 class WebContentsImpl : public WebContents,
                         public NavigationController,
-                        public RenderProcessHostObserver {
+                        public RenderProcessHostObserver,
+                        public ui::NativeThemeObserver {
  public:
   explicit WebContentsImpl(const CreateParams& params);
   ~WebContentsImpl() override;
@@ -310,6 +315,10 @@ class WebContentsImpl : public WebContents,
   bool IsLoading() const override { return is_loading_; }
   int GetCrashedErrorCode() const override { return crashed_error_code_; }
   void Stop() override;
+  void OnPageMediaChanged() override;
+
+  // ui::NativeThemeObserver (the web's theme):
+  void OnNativeThemeUpdated(ui::NativeTheme* observed_theme) override;
   void OnDocumentTitle(RenderFrameHost* frame, std::u16string title) override;
   void OnDocumentContentLoaded(RenderFrameHost* frame) override;
   void OnDocumentFavicons(RenderFrameHost* frame,
@@ -472,6 +481,9 @@ class WebContentsImpl : public WebContents,
   void NavigateToEntry(int index, ReloadType reload_type);
   void StartLoadingIfIdle();
   void StopLoadingIfIdle();
+  // Tells the renderer of the main frame `host` what its media queries
+  // see.
+  void SendPageMedia(RenderFrameHostImpl* host);
   void PostStep(void (WebContentsImpl::*step)(base::WeakPtr<NavigationRequest>),
                 NavigationRequest* request);
 

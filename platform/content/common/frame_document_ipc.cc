@@ -54,6 +54,13 @@ constexpr FieldDefinition kNoticeFields[] = {
     {32, FieldKind::kString},
 };
 constexpr StructDefinition kNotice{40, kNoticeFields, 5};
+constexpr FieldDefinition kPageMediaFields[] = {
+    {8, FieldKind::kUint32},
+    {12, FieldKind::kUint32},
+    {16, FieldKind::kUint32},
+    {20, FieldKind::kUint32},
+};
+constexpr StructDefinition kPageMedia{24, kPageMediaFields, 4};
 
 uint32_t AttachPipe(mojo::Message* message,
                     mojo::ScopedMessagePipeHandle pipe) {
@@ -87,9 +94,11 @@ constexpr mojo::MethodDefinition kCommitterMethods[] = {
      &kUpdateFactories, nullptr},
     {"DeliverWindowNotice", FrameDocumentCommitter::kDeliverWindowNoticeId, 0,
      &kNotice, nullptr},
+    {"UpdatePageMedia", FrameDocumentCommitter::kUpdatePageMediaId, 0,
+     &kPageMedia, nullptr},
 };
 constexpr mojo::InterfaceDefinition kCommitterDefinition{
-    FrameDocumentCommitter::Name_, kCommitterMethods, 6};
+    FrameDocumentCommitter::Name_, kCommitterMethods, 7};
 
 constexpr FieldDefinition kReportFields[] = {
     {8, FieldKind::kUint32},
@@ -255,6 +264,20 @@ void FrameDocumentCommitter::Proxy_::DeliverWindowNotice(
   client_->Send(std::move(message));
 }
 
+void FrameDocumentCommitter::Proxy_::UpdatePageMedia(int32_t routing_id,
+                                                     uint32_t width,
+                                                     uint32_t height,
+                                                     uint32_t flags) {
+  mojo::Message message = client_->MakeRequest(kUpdatePageMediaId, 0);
+  mojo::PayloadBuilder builder(&message.payload());
+  size_t params = builder.AllocateStruct(24);
+  builder.Write<uint32_t>(params + 8, static_cast<uint32_t>(routing_id));
+  builder.Write<uint32_t>(params + 12, width);
+  builder.Write<uint32_t>(params + 16, height);
+  builder.Write<uint32_t>(params + 20, flags);
+  client_->Send(std::move(message));
+}
+
 bool FrameDocumentCommitter::Stub_::Accept(
     mojo::Message* message,
     std::unique_ptr<mojo::MessageResponder> /*responder*/) {
@@ -328,6 +351,11 @@ bool FrameDocumentCommitter::Stub_::Accept(
           static_cast<int32_t>(reader.Read<uint32_t>(16)), origin, data);
       return true;
     }
+    case kUpdatePageMediaId:
+      impl_->UpdatePageMedia(routing_id, reader.Read<uint32_t>(12),
+                             reader.Read<uint32_t>(16),
+                             reader.Read<uint32_t>(20));
+      return true;
   }
   return false;
 }

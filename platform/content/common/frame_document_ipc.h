@@ -45,6 +45,8 @@ inline constexpr uint32_t kWindowNoticeCount = 3;
 //         array<handle<URLLoaderFactory>> scheme_factories)
 //   5 DeliverWindowNotice(int32 routing_id, WindowNotice notice,
 //                         int32 window, string origin, string data)
+//   6 UpdatePageMedia(int32 routing_id, uint32 width, uint32 height,
+//                     uint32 flags)
 class FrameDocumentCommitter {
  public:
   static constexpr const char* Name_ = "content.mojom.FrameDocumentCommitter";
@@ -69,6 +71,8 @@ class FrameDocumentCommitter {
           "UpdateSubresourceLoaderFactories");
   static constexpr uint32_t kDeliverWindowNoticeId = mojo::HashMethodId(
       "content.mojom.FrameDocumentCommitter.DeliverWindowNotice");
+  static constexpr uint32_t kUpdatePageMediaId = mojo::HashMethodId(
+      "content.mojom.FrameDocumentCommitter.UpdatePageMedia");
 
   virtual ~FrameDocumentCommitter() = default;
 
@@ -105,7 +109,16 @@ class FrameDocumentCommitter {
                                    int32_t window,
                                    const std::string& origin,
                                    const std::string& data) = 0;
+  // What the frame's media queries see: its viewport's size in CSS pixels
+  // and the `kPageMedia...` flags; sent before the commit of each of its
+  // documents and whenever it changes. Ignored by default.
+  virtual void UpdatePageMedia(int32_t /*routing_id*/,
+                               uint32_t /*width*/,
+                               uint32_t /*height*/,
+                               uint32_t /*flags*/) {}
 };
+
+inline constexpr uint32_t kPageMediaDark = 1;
 
 inline constexpr uint32_t kScriptRunUserGesture = 1;
 inline constexpr uint32_t kScriptRunWaitForPromise = 2;
@@ -137,6 +150,10 @@ class FrameDocumentCommitter::Proxy_ : public FrameDocumentCommitter {
                            int32_t window,
                            const std::string& origin,
                            const std::string& data) override;
+  void UpdatePageMedia(int32_t routing_id,
+                       uint32_t width,
+                       uint32_t height,
+                       uint32_t flags) override;
 
  private:
   mojo::EndpointClient* const client_;  // Outlives the proxy.

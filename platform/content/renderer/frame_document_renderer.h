@@ -61,6 +61,10 @@ class FrameDocumentRenderer : public mojom::FrameDocumentCommitter {
                            int32_t window,
                            const std::string& origin,
                            const std::string& data) override;
+  void UpdatePageMedia(int32_t routing_id,
+                       uint32_t width,
+                       uint32_t height,
+                       uint32_t flags) override;
 
   // The document of the frame with `routing_id`; null without one.
   blink::PageDocument* GetDocument(int32_t routing_id) const;

@@ -16,6 +16,7 @@
 #include "platform/content/public/common/input/native_web_keyboard_event.h"
 #include "platform/network/url/gurl.h"
 #include "platform/ui/gfx/geometry/rect.h"
+#include "platform/ui/gfx/geometry/size.h"
 
 namespace content {
 
@@ -81,6 +82,9 @@ class WebContents : public base::SupportsUserData {
   virtual int GetCrashedErrorCode() const { return 0; }
   // Cancels the navigation in flight and stops loading.
   virtual void Stop() {}
+  // The page media (viewport size, colour scheme) changed: the renderer
+  // is told.
+  virtual void OnPageMediaChanged() {}
 
   // What the renderer of `frame` reports of its document, in the engine's
   // order; ignored by contents without documents.
@@ -215,9 +219,15 @@ class WebContents : public base::SupportsUserData {
   bool IsVisible() const { return visible_; }
   // Gives the page input focus, or takes it away.
   void SetPageFocus(bool focused);
+  // Focuses the page as a newly committed document of an active window.
+  void SetInitialFocus() { SetPageFocus(true); }
   bool HasPageFocus() const { return page_focused_; }
   void DidChangeWindowActivation(bool active) { window_active_ = active; }
   bool IsWindowActive() const { return window_active_; }
+  // The size of the page's viewport in its window, which its media
+  // queries see; 800x600 until the window tells.
+  void SetViewportSize(const gfx::Size& size);
+  const gfx::Size& GetViewportSize() const { return viewport_size_; }
   // Where the window's caption controls cover the page; empty for none.
   void UpdateWindowControlsOverlay(const gfx::Rect& rect) {
     controls_overlay_ = rect;
@@ -246,6 +256,7 @@ class WebContents : public base::SupportsUserData {
   bool opened_by_page_ = false;
   int opener_frame_id_ = 0;
   bool visible_ = true;
+  gfx::Size viewport_size_{800, 600};
   bool audio_muted_ = false;
   bool page_focused_ = false;
   bool window_active_ = false;

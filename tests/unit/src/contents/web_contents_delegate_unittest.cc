@@ -403,7 +403,7 @@ TEST_F(WebContentsDelegateTest, HtmlFullScreen) {
     FakeHostWindow window;
     if (test_case.window) {
       window.SetFullScreen(test_case.window_full_screen);
-      page->AttachToHostWindow(&window);
+      page->AttachToHostWindow(window.GetWeakPtr());
     }
     env_.RunScript("events = [];");
     page->web_contents()->EnterFullscreenFromPage(
@@ -798,7 +798,7 @@ TEST_F(WebContentsDelegateTest, KeysAndMouseBeforeThePage) {
 
 TEST_F(WebContentsDelegateTest, EscapeLeavesThePagesFullScreen) {
   FakeHostWindow window;
-  opener_->AttachToHostWindow(&window);
+  opener_->AttachToHostWindow(window.GetWeakPtr());
   opener_->web_contents()->EnterFullscreenFromPage(
       opener_->web_contents()->GetPrimaryMainFrame());
   env_.RunUntilIdle();
