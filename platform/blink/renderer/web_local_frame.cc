@@ -31,9 +31,9 @@
 #include "platform/blink/renderer/page_network_hints.h"
 #include "platform/blink/renderer/page_notifications.h"
 #include "platform/blink/renderer/page_storage.h"
-#include "platform/blink/renderer/page_windows.h"
 #include "platform/blink/renderer/page_subresources.h"
 #include "platform/blink/renderer/page_websocket.h"
+#include "platform/blink/renderer/page_windows.h"
 #include "platform/blink/renderer/page_xml_http_request.h"
 #include "platform/blink/renderer/security_origin.h"
 
