@@ -48,6 +48,7 @@
 #include "src/contents/contents_names.h"
 #include "src/contents/context_menu_converters.h"
 #include "src/contents/frame_wrapper.h"
+#include "src/contents/page_dialog_service.h"
 #include "src/contents/web_contents_event_args.h"
 #include "src/contents/web_contents_id_map.h"
 #include "src/contents/window_relay.h"
@@ -1403,6 +1404,11 @@ bool WebContentsWrapper::CheckMediaAccessPermission(
   PermissionHelper* helper = PermissionHelper::FromWebContents(
       content::WebContents::FromRenderFrameHost(frame));
   return helper && helper->CheckMediaAccessPermission(origin, type);
+}
+
+content::JavaScriptDialogManager*
+WebContentsWrapper::GetJavaScriptDialogManager(content::WebContents* source) {
+  return PageDialogService::GetOrCreate(source);
 }
 
 bool WebContentsWrapper::IsFullscreen() const {

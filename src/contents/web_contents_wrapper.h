@@ -289,6 +289,8 @@ class WebContentsWrapper : public WrappedObjectBase,
   bool CheckMediaAccessPermission(content::RenderFrameHost* frame,
                                   const GURL& origin,
                                   int32_t type) override;
+  content::JavaScriptDialogManager* GetJavaScriptDialogManager(
+      content::WebContents* source) override;
 
   // ExclusiveAccessContext:
   bool IsFullscreen() const override;

@@ -61,6 +61,16 @@ const rewrites = [
     prelude: `import { hooks as vireoHooks } from ${JSON.stringify(join(here, 'hooks.js'))};\n`,
   },
   {
+    // Every insertion, removal and text change reaches the mutation
+    // observers; the page document hears of them there too (the title).
+    file: /linkedom[\\/]esm[\\/]interface[\\/]mutation-observer\.js$/,
+    from: 'export const moCallback = (element, parentNode) => {',
+    to:
+      'export const moCallback = (element, parentNode) => {\n' +
+      '  if (vireoHooks.mutated) vireoHooks.mutated(element, parentNode);',
+    prelude: `import { hooks as vireoHooks } from ${JSON.stringify(join(here, 'hooks.js'))};\n`,
+  },
+  {
     // The CSS number formatter: building an `Intl.NumberFormat` loads the
     // locale data, about half of the top level's time.
     file: /cssomnom[\\/]dist[\\/]CSSStyleDeclaration-[^\\/]*\.js$/,

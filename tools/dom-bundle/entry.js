@@ -7,6 +7,7 @@ import './atob.js';
 import colorNames from 'color-name';
 import { DOMParser } from 'linkedom';
 import { hooks } from './hooks.js';
+import { titleOf, watchTitle } from './title.js';
 import {
   construct, constructCustom, fireError, fireLifecycle, interfaceKey,
   interfaces, makeWindow, prepareCustomElement,
@@ -192,6 +193,8 @@ globalThis.vireoPageDocument = Object.freeze({
   parse,
   describe,
   watchHints,
+  watchTitle,
+  titleOf,
   linkOf,
   dispatch,
   setReadyState,

@@ -10,4 +10,7 @@ export const hooks = {
   // (element, name) for an attribute, (null, null) for an element taken
   // out of its parent.
   changed: null,
+  // A node inserted (no parent), removed from a parent, or a character
+  // data node given new data (its parent): (node, parent).
+  mutated: null,
 };

@@ -25,7 +25,9 @@
 #include "platform/blink/renderer/dom_world.h"
 #include "platform/blink/renderer/execution_context.h"
 #include "platform/blink/renderer/message_port.h"
+#include "platform/blink/renderer/page_console.h"
 #include "platform/blink/renderer/page_data.h"
+#include "platform/blink/renderer/page_dialogs.h"
 #include "platform/blink/renderer/page_fetch.h"
 #include "platform/blink/renderer/page_indexed_db.h"
 #include "platform/blink/renderer/page_network_hints.h"
@@ -92,6 +94,7 @@ WebLocalFrame::WebLocalFrame(v8::Isolate* isolate,
       parent_(parent),
       workers_(std::make_unique<DedicatedWorkerRegistry>(this)),
       notifications_(std::make_unique<PageNotifications>(this)),
+      dialogs_(std::make_unique<PageDialogs>(this)),
       storage_(std::make_unique<PageStorage>(this)),
       windows_(std::make_unique<PageWindows>(this)),
       indexed_db_(std::make_unique<PageIndexedDB>(this)),
@@ -295,20 +298,14 @@ void WebLocalFrame::InstallWindowGlobals(v8::Local<v8::Context> context,
   set("setInterval", function(&WebLocalFrame::Timer, 1));
   set("clearTimeout", function(&WebLocalFrame::ClearTimer, 0));
   set("clearInterval", function(&WebLocalFrame::ClearTimer, 0));
-  v8::Local<v8::Object> console = v8::Object::New(isolate_);
-  const std::pair<const char*, ConsoleMessageLevel> levels[] = {
-      {"debug", ConsoleMessageLevel::kVerbose},
-      {"log", ConsoleMessageLevel::kInfo},
-      {"info", ConsoleMessageLevel::kInfo},
-      {"warn", ConsoleMessageLevel::kWarning},
-      {"error", ConsoleMessageLevel::kError}};
-  for (const auto& [name, level] : levels) {
-    console
-        ->Set(context, V8Text(isolate_, name),
-              function(&WebLocalFrame::Console, static_cast<int>(level)))
-        .FromMaybe(false);
-  }
-  set("console", console);
+  World& world = worlds_[world_id];
+  world.console = std::make_unique<PageConsole>(
+      isolate_,
+      base::BindRepeating(&WebLocalFrame::AddConsoleMessage,
+                          base::Unretained(this)),
+      url_.spec());
+  world.console->Install(context);
+  dialogs_->Install(context);
   for (const char* name : kFetchFamily) {
     set(name, v8::Function::New(context, &NotAvailable).ToLocalChecked());
   }
@@ -622,6 +619,7 @@ void WebLocalFrame::ReleaseContexts() {
   timers_.ClearAll();
   workers_->TerminateAll();
   notifications_->Reset();
+  dialogs_->Reset();
   storage_->Reset();
   windows_->Reset();
   indexed_db_->Reset();
@@ -810,33 +808,6 @@ void WebLocalFrame::ClearTimer(
   if (info.Length() > 0 && info[0]->IsInt32()) {
     frame->timers_.Clear(info[0].As<v8::Int32>()->Value());
   }
-}
-
-// static
-void WebLocalFrame::Console(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  auto [frame, level] = BoundData(info);
-  std::string message;
-  for (int i = 0; i < info.Length(); ++i) {
-    if (i > 0) {
-      message += ' ';
-    }
-    message += TextOf(info.GetIsolate(), info[i]);
-  }
-  // Where the call was made: the innermost script frame.
-  int line = 0;
-  std::string source = frame->url_.spec();
-  v8::Local<v8::StackTrace> stack =
-      v8::StackTrace::CurrentStackTrace(info.GetIsolate(), 1);
-  if (stack->GetFrameCount() > 0) {
-    v8::Local<v8::StackFrame> top = stack->GetFrame(info.GetIsolate(), 0);
-    line = top->GetLineNumber();
-    const std::string name = TextOf(info.GetIsolate(), top->GetScriptName());
-    if (!name.empty() && name != "undefined") {
-      source = name;
-    }
-  }
-  frame->AddConsoleMessage(static_cast<ConsoleMessageLevel>(level), message,
-                           line, source);
 }
 
 }  // namespace blink

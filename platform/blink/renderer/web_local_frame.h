@@ -32,6 +32,8 @@ class DomWorld;
 class PageFetch;
 class URLLoaderFactoryBundle;
 class PageNetworkHints;
+class PageConsole;
+class PageDialogs;
 class PageNotifications;
 class PageIndexedDB;
 class PageStorage;
@@ -275,6 +277,7 @@ class WebLocalFrame : public PageDocumentDelegate {
     ~World();
     v8::Global<v8::Context> context;
     std::unique_ptr<DomWorld> dom;
+    std::unique_ptr<PageConsole> console;
   };
 
   WebLocalFrame(v8::Isolate* isolate,
@@ -304,7 +307,6 @@ class WebLocalFrame : public PageDocumentDelegate {
   static void CompileHandler(const v8::FunctionCallbackInfo<v8::Value>& info);
   static void Timer(const v8::FunctionCallbackInfo<v8::Value>& info);
   static void ClearTimer(const v8::FunctionCallbackInfo<v8::Value>& info);
-  static void Console(const v8::FunctionCallbackInfo<v8::Value>& info);
 
   THREAD_CHECKER(thread_checker_);
   v8::Isolate* const isolate_;
@@ -337,6 +339,8 @@ class WebLocalFrame : public PageDocumentDelegate {
   std::unique_ptr<DedicatedWorkerRegistry> workers_;
   // The page's notifications; forgotten with the document's contexts.
   std::unique_ptr<PageNotifications> notifications_;
+  // The page's simple dialogs; forgotten with the document's contexts.
+  std::unique_ptr<PageDialogs> dialogs_;
   // The document's Web Storage; forgotten with the document's contexts.
   std::unique_ptr<PageStorage> storage_;
   // The windows beyond the frame's own; its ids outlive documents.

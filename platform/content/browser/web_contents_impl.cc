@@ -384,6 +384,16 @@ void RenderFrameHostImpl::BindBrowserInterface(
     // The engine's own first; the embedder's may replace them.
     broker_binders_->Add<blink::mojom::WebSocketConnector>(
         base::BindRepeating(&BindWebSocketConnector));
+    // The page's simple dialogs (the newest request).
+    broker_binders_->Add<blink::mojom::JavaScriptDialogHost>(
+        base::BindRepeating(
+            [](RenderFrameHostImpl* self, RenderFrameHost* frame,
+               mojo::PendingReceiver<blink::mojom::JavaScriptDialogHost>
+                   receiver) {
+              self->dialog_host_ = std::make_unique<JavaScriptDialogHostImpl>(
+                  frame, std::move(receiver));
+            },
+            base::Unretained(this)));
     if (ContentBrowserClient* client =
             GetContentClient() ? GetContentClient()->browser() : nullptr) {
       client->RegisterBrowserInterfaceBindersForFrame(this,
@@ -870,6 +880,10 @@ std::u16string WebContentsImpl::GetTitle() const {
       *entries_[static_cast<size_t>(last_committed_index_)];
   if (!entry.GetTitle().empty()) {
     return entry.GetTitle();
+  }
+  // An untitled page shows its URL; a file, its name alone.
+  if (entry.GetURL().SchemeIs("file")) {
+    return base::UTF8ToUTF16(entry.GetURL().ExtractFileName());
   }
   return base::UTF8ToUTF16(entry.GetURL().spec());
 }

@@ -15,6 +15,7 @@
 #include "platform/blink/public/common/loader/url_loader_factory_bundle.h"
 #include "platform/content/browser/dom_storage/dom_storage_host.h"
 #include "platform/content/browser/indexed_db/indexed_db_host.h"
+#include "platform/content/browser/javascript_dialog_host.h"
 #include "platform/content/browser/load_network_observer.h"
 #include "platform/content/browser/notification_service_host.h"
 #include "platform/content/browser/render_process_host_impl.h"
@@ -163,6 +164,8 @@ class RenderFrameHostImpl : public RenderFrameHost {
   // The document's Web Storage; the newest document's request.
   std::unique_ptr<DOMStorageHost> dom_storage_;
   std::unique_ptr<IndexedDBHost> indexed_db_;
+  // The page's simple dialogs; the newest request.
+  std::unique_ptr<JavaScriptDialogHostImpl> dialog_host_;
   PageVisibilityState visibility_state_ = PageVisibilityState::kVisible;
 
   // Pipes for the renderer frame's binders: through the process's channel

@@ -72,7 +72,8 @@ class WebContents : public base::SupportsUserData {
   // Null for contents without history (test doubles).
   virtual NavigationController* GetController() { return nullptr; }
   virtual const GURL& GetLastCommittedURL() const;
-  // The committed entry's title, else its URL's text.
+  // The committed entry's title, else its URL's text (a file URL's file
+  // name).
   virtual std::u16string GetTitle() const { return std::u16string(); }
   virtual bool IsLoading() const { return false; }
   // Whether the contents' sound is muted (false until set).
