@@ -54,6 +54,15 @@ constexpr FieldDefinition kNoticeFields[] = {
     {32, FieldKind::kString},
 };
 constexpr StructDefinition kNotice{40, kNoticeFields, 5};
+constexpr FieldDefinition kHistoryFields[] = {
+    {8, FieldKind::kUint32},
+    {12, FieldKind::kEnum, false, nullptr, kDocumentHistoryStepCount},
+    {16, FieldKind::kUint32},
+    {20, FieldKind::kUint32},
+    {24, FieldKind::kString},
+    {32, FieldKind::kString},
+};
+constexpr StructDefinition kHistory{40, kHistoryFields, 6};
 constexpr FieldDefinition kPageMediaFields[] = {
     {8, FieldKind::kUint32},
     {12, FieldKind::kUint32},
@@ -94,11 +103,13 @@ constexpr mojo::MethodDefinition kCommitterMethods[] = {
      &kUpdateFactories, nullptr},
     {"DeliverWindowNotice", FrameDocumentCommitter::kDeliverWindowNoticeId, 0,
      &kNotice, nullptr},
+    {"UpdateDocumentHistory", FrameDocumentCommitter::kUpdateDocumentHistoryId,
+     0, &kHistory, nullptr},
     {"UpdatePageMedia", FrameDocumentCommitter::kUpdatePageMediaId, 0,
      &kPageMedia, nullptr},
 };
 constexpr mojo::InterfaceDefinition kCommitterDefinition{
-    FrameDocumentCommitter::Name_, kCommitterMethods, 7};
+    FrameDocumentCommitter::Name_, kCommitterMethods, 8};
 
 constexpr FieldDefinition kReportFields[] = {
     {8, FieldKind::kUint32},
@@ -264,6 +275,25 @@ void FrameDocumentCommitter::Proxy_::DeliverWindowNotice(
   client_->Send(std::move(message));
 }
 
+void FrameDocumentCommitter::Proxy_::UpdateDocumentHistory(
+    int32_t routing_id,
+    uint32_t step,
+    int32_t index,
+    int32_t length,
+    const std::string& url,
+    const std::string& state) {
+  mojo::Message message = client_->MakeRequest(kUpdateDocumentHistoryId, 0);
+  mojo::PayloadBuilder builder(&message.payload());
+  size_t params = builder.AllocateStruct(40);
+  builder.Write<uint32_t>(params + 8, static_cast<uint32_t>(routing_id));
+  builder.Write<uint32_t>(params + 12, step);
+  builder.Write<uint32_t>(params + 16, static_cast<uint32_t>(index));
+  builder.Write<uint32_t>(params + 20, static_cast<uint32_t>(length));
+  builder.SetPointer(params + 24, builder.WriteString(url));
+  builder.SetPointer(params + 32, builder.WriteString(state));
+  client_->Send(std::move(message));
+}
+
 void FrameDocumentCommitter::Proxy_::UpdatePageMedia(int32_t routing_id,
                                                      uint32_t width,
                                                      uint32_t height,
@@ -349,6 +379,18 @@ bool FrameDocumentCommitter::Stub_::Accept(
       impl_->DeliverWindowNotice(
           routing_id, static_cast<WindowNotice>(reader.Read<uint32_t>(12)),
           static_cast<int32_t>(reader.Read<uint32_t>(16)), origin, data);
+      return true;
+    }
+    case kUpdateDocumentHistoryId: {
+      std::string url;
+      std::string state;
+      if (!reader.ReadString(24, &url) || !reader.ReadString(32, &state)) {
+        return false;
+      }
+      impl_->UpdateDocumentHistory(
+          routing_id, reader.Read<uint32_t>(12),
+          static_cast<int32_t>(reader.Read<uint32_t>(16)),
+          static_cast<int32_t>(reader.Read<uint32_t>(20)), url, state);
       return true;
     }
     case kUpdatePageMediaId:

@@ -61,6 +61,12 @@ class FrameDocumentRenderer : public mojom::FrameDocumentCommitter {
                            int32_t window,
                            const std::string& origin,
                            const std::string& data) override;
+  void UpdateDocumentHistory(int32_t routing_id,
+                             uint32_t step,
+                             int32_t index,
+                             int32_t length,
+                             const std::string& url,
+                             const std::string& state) override;
   void UpdatePageMedia(int32_t routing_id,
                        uint32_t width,
                        uint32_t height,

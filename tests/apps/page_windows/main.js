@@ -100,6 +100,18 @@ async function openerChecks() {
   await sleep(50);
   expect('unopened page stays', closedByPage || contents.isDestroyed(), false);
   lonely.destroy();
+  // A link with a target takes the same road.
+  await contents.mainFrame.runScriptInWindow(`
+    const link = document.createElement('a');
+    link.href = 'popup.html?link';
+    link.target = '_blank';
+    document.body.append(link);
+    link.click();`);
+  for (let i = 0; i < 200 && created.length < 3; i++) await sleep(10);
+  expect('link asked', asked.slice(3), ['popup.html?link']);
+  expect('link created', created.slice(2).map((c) => c.slice(0, 5)),
+    [['popup.html?link', 'foreground-tab', 0, 0, '']]);
+  for (const { contents: child } of created.slice(2)) child.destroy();
   window.destroy();
 }
 
