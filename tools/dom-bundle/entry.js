@@ -6,11 +6,12 @@
 import './atob.js';
 import colorNames from 'color-name';
 import { DOMParser } from 'linkedom';
+import { dispatchAt } from './events.js';
 import { hooks } from './hooks.js';
 import {
   construct, constructCustom, fireError, fireLifecycle, interfaceKey,
-  interfaces, makeWindow, prepareCustomElement,
-  setCurrentScript, setHandlerCompiler, setReadyState,
+  interfaces, makeWindow, performanceNow, prepareCustomElement,
+  setCurrentScript, setHandlerCompiler, setNavigator, setReadyState,
 } from './window.js';
 
 // Icon kinds by their engine values.
@@ -198,4 +199,7 @@ globalThis.vireoPageDocument = Object.freeze({
   construct,
   constructCustom,
   prepareCustomElement,
+  dispatchAt,
+  performanceNow,
+  setNavigator,
 });

@@ -6,6 +6,11 @@
 // world reaches these objects only through wrappers of its own, made by the
 // host from the interface list below.
 import * as dom from 'linkedom';
+import { StorageEvent, initComposed } from './events.js';
+import { Selection, selectionOf } from './selection.js';
+import { Navigator, makeNavigator, updateNavigator } from './navigator.js';
+import { Performance, PerformanceEntry, PerformanceMark, PerformanceMeasure,
+  makePerformance } from './performance.js';
 import { htmlClasses } from
   './node_modules/linkedom/esm/shared/register-html-class.js';
 
@@ -240,6 +245,21 @@ export class Window extends EventTarget {
   get document() { return this[kDocument]; }
   get customElements() { return linkedomView(this[kDocument]).customElements; }
   get event() { return undefined; }
+  get performance() { return this[kPerformance]; }
+  getSelection() { return selectionOf(this[kDocument]); }
+  get navigator() { return this[kNavigator] ??= makeNavigator(); }
+}
+const kPerformance = Symbol('performance');
+const kNavigator = Symbol('navigator');
+
+// The document's clock now (see performance.js).
+export function performanceNow(window) {
+  return window[kPerformance].now();
+}
+
+// What the host knows of the browser and the machine (see navigator.js).
+export function setNavigator(window, facts) {
+  updateNavigator(window.navigator, window, facts || {});
 }
 defineHandlers(Window.prototype, [...kCommonHandlers, ...kWindowHandlers]);
 
@@ -347,6 +367,7 @@ EventTarget.prototype.dispatchEvent = function (event) {
 // Gives `document` its window (in the loading state); answers the window.
 export function makeWindow(document) {
   const window = new Window(document);
+  window[kPerformance] = makePerformance();
   document[kWindow] = window;
   document[kReadyState] = 'loading';
   // The document's own mutation observer class, marked as the interface.
@@ -390,9 +411,11 @@ export function fireError(window, message, filename, lineno, colno, error) {
 
 // The interfaces of a page's worlds, parents before children: [name,
 // constructor, flags]. Constructors flagged kConstructible build through
-// `construct`; kNamed ones forward every name the wrapper lacks.
+// `construct`; kNamed ones forward every name the wrapper lacks;
+// kStringifier ones give the worlds their own `toString`.
 const kConstructible = 1;
 const kNamed = 2;
+const kStringifier = 4;
 
 const sample = new dom.DOMParser().parseFromString(
   '<html><body><div class="a" data-x="1" style="color:red"></div></body></html>',
@@ -431,6 +454,13 @@ const entries = [
   ['HashChangeEvent', HashChangeEvent, kConstructible],
   ['PopStateEvent', PopStateEvent, kConstructible],
   ['PageTransitionEvent', PageTransitionEvent, kConstructible],
+  ['StorageEvent', StorageEvent, kConstructible],
+  ['Navigator', Navigator, 0],
+  ['Selection', Selection, kStringifier],
+  ['Performance', Performance, 0],
+  ['PerformanceEntry', PerformanceEntry, 0],
+  ['PerformanceMark', PerformanceMark, 0],
+  ['PerformanceMeasure', PerformanceMeasure, 0],
   ['DOMException', DOMException, kConstructible],
   ['AbortSignal', AbortSignal, 0],
   ['AbortController', AbortController, kConstructible],
@@ -442,7 +472,7 @@ const entries = [
     kNamed],
   ['CSSStyleDeclaration',
     Object.getPrototypeOf(sampleElement.style).constructor, kNamed],
-  ['Range', sample.createRange().constructor, kConstructible],
+  ['Range', sample.createRange().constructor, kConstructible | kStringifier],
   ['TreeWalker', sample.createTreeWalker(sample).constructor, 0],
   ['CustomElementRegistry', linkedomView(sample).customElements.constructor, 0],
   ['MutationObserver', linkedomView(sample).MutationObserver, kConstructible],
@@ -568,6 +598,10 @@ export function construct(window, index, args) {
         throw new TypeError(`Failed to construct '${name}': 1 argument ` +
           'required, but only 0 present.');
       }
-      return new ctor(...args);
+      {
+        const event = new ctor(...args);
+        initComposed(event, args[1]);
+        return event;
+      }
   }
 }

@@ -24,6 +24,7 @@
 
 namespace blink {
 
+class AnimationFrames;
 class DedicatedWorkerRegistry;
 class DocumentScriptRunner;
 class DocumentRealm;
@@ -33,6 +34,7 @@ class URLLoaderFactoryBundle;
 class PageNetworkHints;
 class PageNotifications;
 class PageStorage;
+class RejectedPromises;
 
 // The engine's world ids: the page's own scripts run in the main world;
 // embedders run theirs in isolated worlds of their own numbers.
@@ -89,6 +91,23 @@ class WebLocalFrameClient {
   }
 };
 
+// What the browser tells a frame of its page and of the machine.
+struct PageState {
+  PageState();
+  PageState(const PageState&);
+  PageState& operator=(const PageState&);
+  ~PageState();
+  bool hidden = false;
+  bool online = true;
+  // Empty until the browser says.
+  std::string user_agent;
+  // The accepted languages, most preferred first.
+  std::vector<std::string> languages;
+  // Frames per second of the page's display; 0 when the display does not
+  // say.
+  double refresh_rate = 0;
+};
+
 // A frame of a page in a renderer, script half: the frame's document (a
 // `PageDocument` in the isolate's document realm), one window context per
 // world made on demand (the main world's too), the page's scripts run in
@@ -130,6 +149,10 @@ class WebLocalFrame : public PageDocumentDelegate {
   // document on; without any, every subresource fails to load.
   void SetSubresourceLoaderFactories(
       std::unique_ptr<URLLoaderFactoryBundle> factories);
+  // The page's state from now on: the navigator's facts (a change of the
+  // network state fires `online` or `offline`), and the animation frames,
+  // which stop while the page is hidden.
+  void SetPageState(const PageState& state);
   URLLoaderFactoryBundle* subresource_loader_factories() const {
     return subresource_factories_.get();
   }
@@ -228,6 +251,8 @@ class WebLocalFrame : public PageDocumentDelegate {
   friend class PageNotifications;     // Reports its handlers' exceptions.
   friend class PageStorage;           // Reports its handlers' exceptions.
   friend class DocumentScriptRunner;  // Runs the document's scripts.
+  friend class AnimationFrames;       // Finds its frame's records.
+  friend class RejectedPromises;      // Finds its frame's records.
 
   struct World {
     World();
@@ -255,6 +280,10 @@ class WebLocalFrame : public PageDocumentDelegate {
   // Fires `error` at the window of `context`'s world, then, unless a
   // listener cancelled it, reports the exception to the console.
   void ReportException(v8::Local<v8::Context> context, v8::Local<v8::Value>);
+  // The document's `performance.now()`; 0 without a document.
+  double PerformanceNow();
+  // Tells the document's navigator the page's state.
+  void UpdateNavigator();
 
   // Gives the document the compiler of its handler attributes, which
   // makes their functions in the main world.
@@ -297,6 +326,11 @@ class WebLocalFrame : public PageDocumentDelegate {
   // The documents' network hints, sent as each document commits.
   std::unique_ptr<PageNetworkHints> network_hints_;
   ScriptTimers timers_;
+  // The document's animation frames and idle callbacks.
+  std::unique_ptr<AnimationFrames> animation_frames_;
+  // The document's promises rejected without a handler.
+  std::unique_ptr<RejectedPromises> rejected_promises_;
+  PageState page_state_;
   base::WeakPtrFactory<WebLocalFrame> weak_factory_{this};
 };
 

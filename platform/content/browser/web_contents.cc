@@ -275,6 +275,7 @@ void WebContents::WasShown() {
   for (WebContentsObserver& observer : observers_) {
     observer.OnVisibilityChanged(true);
   }
+  DidChangeVisibility();
 }
 
 void WebContents::WasHidden() {
@@ -285,6 +286,7 @@ void WebContents::WasHidden() {
   for (WebContentsObserver& observer : observers_) {
     observer.OnVisibilityChanged(false);
   }
+  DidChangeVisibility();
 }
 
 void WebContents::SetPageFocus(bool focused) {

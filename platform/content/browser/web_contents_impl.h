@@ -29,6 +29,7 @@
 #include "platform/mojo/bindings/receiver.h"
 #include "platform/mojo/bindings/remote.h"
 #include "platform/mojo/core/simple_watcher.h"
+#include "platform/network/net/base/network_change_notifier.h"
 #include "platform/network/public/mojom/url_loader.h"
 
 namespace content {
@@ -290,9 +291,11 @@ class NavigationRequest : public NavigationHandle,
 // frame, and navigations that load file:, data: and http(s) URLs and commit
 // the documents in renderers. A navigation to another site commits in
 // another renderer process.
-class WebContentsImpl : public WebContents,
-                        public NavigationController,
-                        public RenderProcessHostObserver {
+class WebContentsImpl
+    : public WebContents,
+      public NavigationController,
+      public RenderProcessHostObserver,
+      public net::NetworkChangeNotifier::ConnectionTypeObserver {
  public:
   explicit WebContentsImpl(const CreateParams& params);
   ~WebContentsImpl() override;
@@ -361,6 +364,9 @@ class WebContentsImpl : public WebContents,
   void RenderProcessExited(RenderProcessHost* host,
                            const ChildProcessTerminationInfo& info) override;
 
+  // net::NetworkChangeNotifier::ConnectionTypeObserver:
+  void OnConnectionTypeChanged() override;
+
   FrameTreeNode* root() const { return root_.get(); }
   // The renderer processes the contents' frames use, the main frame's
   // first.
@@ -369,6 +375,10 @@ class WebContentsImpl : public WebContents,
   // ended with the contents.
   int64_t SessionStorageNamespace(DOMStorageContextImpl* context);
 
+ protected:
+  // WebContents:
+  void DidChangeVisibility() override;
+
  private:
   friend class NavigationRequest;
 
@@ -376,6 +386,10 @@ class WebContentsImpl : public WebContents,
       NavigationThrottle::ThrottleCheckResult (NavigationThrottle::*)();
 
   FrameTreeNode* FindNode(int frame_tree_node_id) const;
+  // Tells the renderer of `host` what its page knows of the contents and
+  // the machine; every frame's when the state changed.
+  void SendPageState(RenderFrameHostImpl* host);
+  void SendPageStateToFrames();
   RenderFrameHostImpl* ActiveHost(RenderFrameHost* frame);
   // The process for documents of `site` in this contents: the one serving
   // that site, else a new one.
@@ -455,6 +469,8 @@ class WebContentsImpl : public WebContents,
 
   BrowserContext* const browser_context_;
   RendererPreferences renderer_prefs_;
+  // The network state the frames were last told.
+  bool offline_ = net::NetworkChangeNotifier::IsOffline();
   bool being_destroyed_ = false;
   bool is_loading_ = false;
   // The committed main document reported a title.

@@ -45,6 +45,13 @@ constexpr FieldDefinition kUpdateFactoriesFields[] = {
 };
 constexpr StructDefinition kUpdateFactories{32, kUpdateFactoriesFields, 4};
 
+constexpr FieldDefinition kPageStateFields[] = {
+    {8, FieldKind::kUint32},  {12, FieldKind::kUint32},
+    {16, FieldKind::kString}, {24, FieldKind::kStringArray},
+    {32, FieldKind::kUint32},
+};
+constexpr StructDefinition kPageState{40, kPageStateFields, 5};
+
 uint32_t AttachPipe(mojo::Message* message,
                     mojo::ScopedMessagePipeHandle pipe) {
   if (!pipe.is_valid()) {
@@ -75,9 +82,11 @@ constexpr mojo::MethodDefinition kCommitterMethods[] = {
     {"UpdateSubresourceLoaderFactories",
      FrameDocumentCommitter::kUpdateSubresourceLoaderFactoriesId, 0,
      &kUpdateFactories, nullptr},
+    {"UpdatePageState", FrameDocumentCommitter::kUpdatePageStateId, 0,
+     &kPageState, nullptr},
 };
 constexpr mojo::InterfaceDefinition kCommitterDefinition{
-    FrameDocumentCommitter::Name_, kCommitterMethods, 5};
+    FrameDocumentCommitter::Name_, kCommitterMethods, 6};
 
 constexpr FieldDefinition kReportFields[] = {
     {8, FieldKind::kUint32},
@@ -186,6 +195,23 @@ void FrameDocumentCommitter::Proxy_::UpdateSubresourceLoaderFactories(
   client_->Send(std::move(message));
 }
 
+void FrameDocumentCommitter::Proxy_::UpdatePageState(
+    int32_t routing_id,
+    uint32_t flags,
+    const std::string& user_agent,
+    const std::vector<std::string>& languages,
+    uint32_t refresh_millihertz) {
+  mojo::Message message = client_->MakeRequest(kUpdatePageStateId, 0);
+  mojo::PayloadBuilder builder(&message.payload());
+  size_t params = builder.AllocateStruct(40);
+  builder.Write<uint32_t>(params + 8, static_cast<uint32_t>(routing_id));
+  builder.Write<uint32_t>(params + 12, flags);
+  builder.SetPointer(params + 16, builder.WriteString(user_agent));
+  builder.SetPointer(params + 24, builder.WriteStringArray(languages));
+  builder.Write<uint32_t>(params + 32, refresh_millihertz);
+  client_->Send(std::move(message));
+}
+
 bool FrameDocumentCommitter::Stub_::Accept(
     mojo::Message* message,
     std::unique_ptr<mojo::MessageResponder> /*responder*/) {
@@ -246,6 +272,17 @@ bool FrameDocumentCommitter::Stub_::Accept(
                 std::move(pipe));
       }
       impl_->UpdateSubresourceLoaderFactories(routing_id, std::move(factories));
+      return true;
+    }
+    case kUpdatePageStateId: {
+      std::string user_agent;
+      std::vector<std::string> languages;
+      if (!reader.ReadString(16, &user_agent) ||
+          !reader.ReadStringArray(24, &languages)) {
+        return false;
+      }
+      impl_->UpdatePageState(routing_id, reader.Read<uint32_t>(12), user_agent,
+                             languages, reader.Read<uint32_t>(32));
       return true;
     }
   }

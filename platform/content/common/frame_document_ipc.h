@@ -26,6 +26,8 @@ namespace content::mojom {
 //   4 UpdateSubresourceLoaderFactories(int32 routing_id,
 //         handle<URLLoaderFactory>? default_factory, array<string> schemes,
 //         array<handle<URLLoaderFactory>> scheme_factories)
+//   5 UpdatePageState(int32 routing_id, uint32 flags, string user_agent,
+//                     array<string> languages, uint32 refresh_millihertz)
 class FrameDocumentCommitter {
  public:
   static constexpr const char* Name_ = "content.mojom.FrameDocumentCommitter";
@@ -48,6 +50,9 @@ class FrameDocumentCommitter {
       mojo::HashMethodId(
           "content.mojom.FrameDocumentCommitter."
           "UpdateSubresourceLoaderFactories");
+
+  static constexpr uint32_t kUpdatePageStateId = mojo::HashMethodId(
+      "content.mojom.FrameDocumentCommitter.UpdatePageState");
 
   virtual ~FrameDocumentCommitter() = default;
 
@@ -77,7 +82,20 @@ class FrameDocumentCommitter {
   virtual void UpdateSubresourceLoaderFactories(
       int32_t routing_id,
       blink::PendingURLLoaderFactoryBundle factories) = 0;
+  // What the frame's page is told of its contents and of the machine:
+  // whether it is hidden and the machine offline (`kPageState...` flags),
+  // the contents' user agent, the accepted languages, most preferred
+  // first, and the display's refresh rate (0 when the display does not
+  // say). Sent before each commit and again on a change.
+  virtual void UpdatePageState(int32_t routing_id,
+                               uint32_t flags,
+                               const std::string& user_agent,
+                               const std::vector<std::string>& languages,
+                               uint32_t refresh_millihertz) = 0;
 };
+
+inline constexpr uint32_t kPageStateHidden = 1;
+inline constexpr uint32_t kPageStateOffline = 2;
 
 inline constexpr uint32_t kScriptRunUserGesture = 1;
 inline constexpr uint32_t kScriptRunWaitForPromise = 2;
@@ -104,6 +122,11 @@ class FrameDocumentCommitter::Proxy_ : public FrameDocumentCommitter {
   void UpdateSubresourceLoaderFactories(
       int32_t routing_id,
       blink::PendingURLLoaderFactoryBundle factories) override;
+  void UpdatePageState(int32_t routing_id,
+                       uint32_t flags,
+                       const std::string& user_agent,
+                       const std::vector<std::string>& languages,
+                       uint32_t refresh_millihertz) override;
 
  private:
   mojo::EndpointClient* const client_;  // Outlives the proxy.

@@ -76,6 +76,11 @@ class Committer : public mojom::FrameDocumentCommitter {
       std::move(on_update_).Run();
     }
   }
+  void UpdatePageState(int32_t,
+                       uint32_t,
+                       const std::string&,
+                       const std::vector<std::string>&,
+                       uint32_t) override {}
 
   int32_t routing_id_ = 0;
   blink::PendingURLLoaderFactoryBundle factories_;
