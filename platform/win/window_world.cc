@@ -694,6 +694,12 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   if (!record) {
     return 0;
   }
+  if (message == WM_SETICON) {
+    HICON& slot = wparam == ICON_BIG ? record->big_icon : record->small_icon;
+    HICON previous = slot;
+    slot = reinterpret_cast<HICON>(lparam);
+    return reinterpret_cast<LRESULT>(previous);
+  }
   if (message == kNcCalcSize && wparam && lparam) {
     // The standard frame: the client area is what lies inside it.
     RECT* rect = reinterpret_cast<RECT*>(lparam);

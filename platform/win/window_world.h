@@ -121,10 +121,14 @@ inline constexpr UINT WM_CLOSE = 0x0010;
 inline constexpr UINT WM_QUERYENDSESSION = 0x0011;
 inline constexpr UINT WM_ENDSESSION = 0x0016;
 inline constexpr UINT WM_SETTINGCHANGE = 0x001A;
+// WM_SETICON's kinds of icon.
+inline constexpr WPARAM ICON_SMALL = 0;
+inline constexpr WPARAM ICON_BIG = 1;
 inline constexpr UINT WM_GETMINMAXINFO = 0x0024;
 inline constexpr UINT WM_GETOBJECT = 0x003D;
 inline constexpr UINT WM_WINDOWPOSCHANGED = 0x0047;
 inline constexpr UINT WM_CONTEXTMENU = 0x007B;
+inline constexpr UINT WM_SETICON = 0x0080;
 inline constexpr UINT WM_NCCREATE = 0x0081;
 inline constexpr UINT WM_NCCALCSIZE = 0x0083;
 inline constexpr UINT WM_NCACTIVATE = 0x0086;
@@ -503,6 +507,9 @@ struct WindowRecord {
   int invalidations = 0;
   WNDPROC procedure = nullptr;
   LONG_PTR user_data = 0;
+  // Set by WM_SETICON.
+  HICON big_icon = nullptr;
+  HICON small_icon = nullptr;
 };
 // The record of a live window; null for any other handle.
 const WindowRecord* GetWindowRecordForTesting(HWND hwnd);

@@ -1524,6 +1524,10 @@ void WidgetHostWindow::SetTitleBarOverlay(const ScriptDictionary& options,
 void WidgetHostWindow::SetIcon(HICON small_icon, HICON big_icon) {
   small_icon_ = small_icon;
   big_icon_ = big_icon;
+  HWND hwnd = GetAcceleratedWidget();
+  SendMessageW(hwnd, WM_SETICON, ICON_SMALL,
+               reinterpret_cast<LPARAM>(small_icon));
+  SendMessageW(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big_icon));
 }
 
 // Message handling.

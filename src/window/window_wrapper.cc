@@ -774,9 +774,11 @@ bool WindowWrapper::ApplyIcon(v8::Local<v8::Value> value, bool warn) {
                                  : ImageArgumentFailureMode::kThrow)) {
     return false;
   }
-  // The native image module makes no icon handles yet: the window keeps
-  // its default icon.
-  host_window_->SetIcon(nullptr, nullptr);
+  // The image owns the handles: keeping it keeps them alive.
+  icon_.Reset(isolate_, image->EnsureWrapper(
+                            isolate_, &NativeImageWrapper::kWrapperInfo));
+  host_window_->SetIcon(image->IconHandleForSize(GetSystemMetrics(SM_CXSMICON)),
+                        image->IconHandleForSize(GetSystemMetrics(SM_CXICON)));
   return true;
 }
 

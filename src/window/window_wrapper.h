@@ -172,6 +172,7 @@ class WindowWrapper : public NumberedObjectBase,
   v8::Global<v8::Object> content_view_;
   v8::Global<v8::Value> menu_;
   v8::Global<v8::Object> parent_window_;
+  v8::Global<v8::Object> icon_;
   TrackedObjectMap child_windows_;
   std::unique_ptr<HostWindow> host_window_;
   v8::Global<v8::Object> pin_;

@@ -23,6 +23,7 @@ static_assert(std::string_view(kTypeName).size() == 3);
 
 // Methods and properties of the application object, in template order.
 inline constexpr char kQuit[] = "quit";
+inline constexpr char kExit[] = "exit";
 inline constexpr char kFocus[] = "focus";
 inline constexpr char kGetVersion[] = "getVersion";
 inline constexpr char kSetVersion[] = "setVersion";
@@ -77,6 +78,7 @@ inline constexpr char kRunningUnderArm64Translation[] =
     "runningUnderARM64Translation";
 inline constexpr char kUserAgentFallback[] = "userAgentFallback";
 inline constexpr char kEnableSandbox[] = "enableSandbox";
+static_assert(LengthIn(kExit, 1, 7));
 static_assert(LengthIn(kFocus, 1, 7));
 static_assert(LengthIn(kGetVersion, 8, 15));
 static_assert(LengthIn(kSetVersion, 8, 15));

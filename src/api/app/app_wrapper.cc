@@ -142,6 +142,11 @@ void Quit() {
   Lifecycle()->RequestQuit();
 }
 
+// Shutdown at once: no quit event can prevent it and no window is asked.
+void Exit() {
+  Lifecycle()->BeginShutdown();
+}
+
 void Focus() {
   Lifecycle()->FocusApp();
 }
@@ -589,6 +594,7 @@ gin::ObjectTemplateBuilder AppWrapper::MakeTemplateBuilder(
   gin::ObjectTemplateBuilder builder =
       WrappedObjectBase::MakeTemplateBuilder(isolate)
           .SetMethod(app_names::kQuit, CreateMethodTemplate(isolate, &Quit))
+          .SetMethod(app_names::kExit, CreateMethodTemplate(isolate, &Exit))
           .SetMethod(app_names::kFocus, CreateMethodTemplate(isolate, &Focus))
           .SetMethod(app_names::kGetVersion,
                      CreateMethodTemplate(isolate, &GetVersion))

@@ -16,6 +16,7 @@
 #include "platform/gin/converter.h"
 #include "platform/ui/events/event.h"
 #include "platform/ui/gfx/geometry/rect.h"
+#include "platform/ui/gfx/icon_util.h"
 #include "platform/win/window_world.h"
 #include "src/bridge/module_binding.h"
 #include "src/bridge/script_dictionary.h"
@@ -154,6 +155,11 @@ v8::Local<v8::Value> ReadRecord(v8::Isolate* isolate,
   out.Set("closeItemState", record->system_menu.at(SC_CLOSE));
   out.Set("subclasses", static_cast<int32_t>(record->subclasses.size()));
   out.Set("postedMessages", static_cast<int32_t>(record->posted.size()));
+  // Each icon as the width of its pixels, 0 when there is none.
+  out.Set("bigIcon",
+          IconUtil::CreateSkBitmapFromHICON(record->big_icon).width());
+  out.Set("smallIcon",
+          IconUtil::CreateSkBitmapFromHICON(record->small_icon).width());
   return out.GetHandle();
 }
 

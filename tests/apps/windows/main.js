@@ -1,7 +1,7 @@
 // The window and view classes from the main script: each check prints
 // "FAILED <name>: <why>" when it does not hold; the app then exits 1.
 const assert = require('assert');
-const { app, BaseWindow, View } = require('vireo');
+const { app, BaseWindow, View, nativeImage } = require('vireo');
 // Windows come and go between the checks, which decide when to quit.
 app.on('window-all-closed', () => {});
 const testing = process._linkedBinding('window_test');
@@ -269,6 +269,24 @@ const checks = {
     b.close();
     assert.deepStrictEqual(a.getChildWindows(), []);
     a.close();
+  },
+
+  'the icon reaches the window world big and small'() {
+    const square = (size) => nativeImage.createFromBitmap(
+      Buffer.alloc(size * size * 4, 0xff), { width: size, height: size });
+    const window = new BaseWindow({ show: false, icon: square(24) });
+    const icons = () => {
+      const record = testing.record(window);
+      return [record.bigIcon, record.smallIcon];
+    };
+    // The nearest representation not narrower than the icon, else the widest.
+    assert.deepStrictEqual(icons(), [24, 24]);
+    window.setIcon(square(64));
+    assert.deepStrictEqual(icons(), [64, 64]);
+    assert.throws(() => window.setIcon('/no/such/icon.png'), Error);
+    assert.throws(() => window.setIcon(5), Error);
+    assert.deepStrictEqual(icons(), [64, 64]);
+    window.close();
   },
 
   'colours, stacking, opacity and the platform handle'() {

@@ -58,6 +58,7 @@ TEST_F(BrowserProcessTest, ApplicationsEndWithTheirExitCodes) {
        "will-finish-launching before-quit ready:object before-quit will-quit "
        "quit:0\n",
        ""},
+      {"exit_at_once", 4, "before-quit quit:4\n", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.app);

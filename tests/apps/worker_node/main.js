@@ -1,0 +1,30 @@
+// A page's dedicated worker gets Node.js only when the page's preferences ask
+// for it. Prints one line per window: "<preferences>: <require> <process>".
+const path = require('path');
+const { app, WebPageWindow } = require('vireo');
+
+const url = 'file://' + path.join(__dirname, 'pages', 'index.html');
+const askWorker = `new Promise((resolve) => {
+  const worker = new Worker('worker.js');
+  worker.onmessage = (event) => resolve(event.data);
+  worker.onerror = (event) => resolve('error ' + event.message);
+})`;
+
+async function run(name, webPreferences) {
+  const window = new WebPageWindow({ show: false, webPreferences });
+  await new Promise((resolve) => {
+    window.webContents.once('did-finish-load', resolve);
+    window.webContents.loadPage(url, {});
+  });
+  const answer = await window.webContents.mainFrame.runScriptInWindow(askWorker);
+  console.log(`${name}: ${answer}`);
+  window.destroy();
+}
+
+app.on('window-all-closed', () => {});
+app.whenReady().then(async () => {
+  await run('default', {});
+  await run('unsandboxed', { sandbox: false });
+  await run('nodeIntegrationInWorker', { nodeIntegrationInWorker: true });
+  app.quit();
+});
