@@ -10,7 +10,7 @@ import { dispatchAt } from './events.js';
 import { hooks } from './hooks.js';
 import {
   construct, constructCustom, fireError, fireLifecycle, interfaceKey,
-  interfaces, makeWindow, performanceNow, prepareCustomElement,
+  interfaces, makeWindow, performanceOrigin, prepareCustomElement,
   setCurrentScript, setHandlerCompiler, setNavigator, setReadyState,
 } from './window.js';
 
@@ -200,6 +200,6 @@ globalThis.vireoPageDocument = Object.freeze({
   constructCustom,
   prepareCustomElement,
   dispatchAt,
-  performanceNow,
+  performanceOrigin,
   setNavigator,
 });

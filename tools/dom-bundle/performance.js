@@ -118,6 +118,11 @@ function clear(performance, type, name) {
     e.entryType !== type || (name !== undefined && e.name !== String(name)));
 }
 
+// Where the clock of `performance` starts, on the host's monotonic clock.
+export function originOf(performance) {
+  return performance[kOrigin];
+}
+
 // The clock of a new window, starting now.
 export function makePerformance() {
   const performance = Object.create(Performance.prototype);

@@ -10,7 +10,7 @@ import { StorageEvent, initComposed } from './events.js';
 import { Selection, selectionOf } from './selection.js';
 import { Navigator, makeNavigator, updateNavigator } from './navigator.js';
 import { Performance, PerformanceEntry, PerformanceMark, PerformanceMeasure,
-  makePerformance } from './performance.js';
+  makePerformance, originOf } from './performance.js';
 import { htmlClasses } from
   './node_modules/linkedom/esm/shared/register-html-class.js';
 
@@ -252,9 +252,10 @@ export class Window extends EventTarget {
 const kPerformance = Symbol('performance');
 const kNavigator = Symbol('navigator');
 
-// The document's clock now (see performance.js).
-export function performanceNow(window) {
-  return window[kPerformance].now();
+// Where the document's clock starts, in milliseconds of the host's
+// monotonic clock (see performance.js).
+export function performanceOrigin(window) {
+  return originOf(window[kPerformance]);
 }
 
 // What the host knows of the browser and the machine (see navigator.js).

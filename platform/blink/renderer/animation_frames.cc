@@ -200,9 +200,9 @@ void AnimationFrames::RunFrame() {
   }
   v8::HandleScope handle_scope(isolate_);
   // The frame's time is its start, on the document's clock.
-  const double late_ms =
-      (base::TimeTicks::Now() - next_frame_).InMillisecondsF();
-  v8::Local<v8::Value> time = v8::Number::New(isolate_, clock_.Run() - late_ms);
+  v8::Local<v8::Value> time = v8::Number::New(
+      isolate_,
+      (next_frame_ - base::TimeTicks()).InMillisecondsF() - clock_.Run());
   base::WeakPtr<AnimationFrames> alive = weak_factory_.GetWeakPtr();
   for (int id : ids) {
     auto found = frames_.find(id);

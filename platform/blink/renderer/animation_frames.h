@@ -22,7 +22,8 @@ namespace blink {
 // left before the next frame. Lives with its frame, on its thread.
 class AnimationFrames {
  public:
-  // The time of the document's clock now, in milliseconds.
+  // Where the document's clock starts, in milliseconds of the monotonic
+  // clock (`base::TimeTicks`).
   using Clock = base::RepeatingCallback<double()>;
   // Told of what a callback threw, in the callback's context.
   using ExceptionReporter =

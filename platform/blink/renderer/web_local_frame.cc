@@ -102,7 +102,7 @@ WebLocalFrame::WebLocalFrame(v8::Isolate* isolate,
       timers_(base::BindRepeating(&WebLocalFrame::ReportException,
                                   base::Unretained(this))),
       animation_frames_(std::make_unique<AnimationFrames>(
-          base::BindRepeating(&WebLocalFrame::PerformanceNow,
+          base::BindRepeating(&WebLocalFrame::PerformanceOrigin,
                               base::Unretained(this)),
           base::BindRepeating(&WebLocalFrame::ReportException,
                               base::Unretained(this)))),
@@ -495,7 +495,7 @@ void WebLocalFrame::ReportException(v8::Local<v8::Context> context,
   AddConsoleMessage(ConsoleMessageLevel::kError, message, line, source);
 }
 
-double WebLocalFrame::PerformanceNow() {
+double WebLocalFrame::PerformanceOrigin() {
   if (!document_) {
     return 0;
   }
@@ -504,12 +504,14 @@ double WebLocalFrame::PerformanceNow() {
   v8::Context::Scope realm_scope(realm);
   v8::TryCatch try_catch(isolate_);
   v8::Local<v8::Value> argv[] = {document_->window()};
-  v8::Local<v8::Value> now;
-  if (!document_->realm()->Call("performanceNow", 1, argv).ToLocal(&now) ||
-      !now->IsNumber()) {
+  v8::Local<v8::Value> origin;
+  if (!document_->realm()
+           ->Call("performanceOrigin", 1, argv)
+           .ToLocal(&origin) ||
+      !origin->IsNumber()) {
     return 0;
   }
-  return now.As<v8::Number>()->Value();
+  return origin.As<v8::Number>()->Value();
 }
 
 void WebLocalFrame::SetIsolatedWorldInfo(int world_id,

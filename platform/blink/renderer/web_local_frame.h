@@ -280,8 +280,9 @@ class WebLocalFrame : public PageDocumentDelegate {
   // Fires `error` at the window of `context`'s world, then, unless a
   // listener cancelled it, reports the exception to the console.
   void ReportException(v8::Local<v8::Context> context, v8::Local<v8::Value>);
-  // The document's `performance.now()`; 0 without a document.
-  double PerformanceNow();
+  // Where the document's `performance.now()` clock starts, in milliseconds
+  // of the monotonic clock; 0 without a document.
+  double PerformanceOrigin();
   // Tells the document's navigator the page's state.
   void UpdateNavigator();
 

@@ -14,9 +14,10 @@ namespace {
 TEST(PageWindowEventsAppTest, EventsTimingAndNavigatorBehaveAsInABrowser) {
   test::ChildOptions options;
   options.env["VIREO_NODE_MODE"] = std::nullopt;
-  test::ChildResult result = test::RunChild(
-      {test::VireoExecutable(), test::SourceDir() + "/tests/apps/page_window_events"},
-      options);
+  test::ChildResult result =
+      test::RunChild({test::VireoExecutable(),
+                      test::SourceDir() + "/tests/apps/page_window_events"},
+                     options);
   EXPECT_FALSE(result.timed_out);
   EXPECT_EQ(result.exit_code, 0) << result.out << result.err;
   EXPECT_EQ(result.out.find("FAILED"), std::string::npos) << result.out;
