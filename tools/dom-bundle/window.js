@@ -8,6 +8,7 @@
 import * as dom from 'linkedom';
 import { StorageEvent, initComposed } from './events.js';
 import { Selection, selectionOf } from './selection.js';
+import './slots.js';
 import { Navigator, makeNavigator, updateNavigator } from './navigator.js';
 import { Performance, PerformanceEntry, PerformanceMark, PerformanceMeasure,
   makePerformance, originOf } from './performance.js';
