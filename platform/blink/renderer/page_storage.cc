@@ -599,7 +599,9 @@ void PageStorage::DispatchStorageEvent(World* world,
             .ToLocal(&event)) {
       event
           ->DefineOwnProperty(context, gin::StringToV8(isolate, "storageArea"),
-                              fields[4].second, v8::ReadOnly)
+                              area.IsEmpty() ? v8::Null(isolate).As<v8::Value>()
+                                             : area.As<v8::Value>(),
+                              v8::ReadOnly)
           .FromMaybe(false);
       FireAtWindowForWorld(dom_world, event);
     }

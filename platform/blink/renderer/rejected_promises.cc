@@ -145,8 +145,13 @@ void RejectedPromises::ReportPending() {
       v8::Local<v8::Value> reason = record.reason.Get(isolate);
       int line = 0;
       std::string source = frame_->GetDocumentUrl().spec();
+      std::string text;
       {
         v8::Context::Scope context_scope(context);
+        // The reason's own text, in its world; a text that throws is
+        // left out.
+        v8::TryCatch try_catch(isolate);
+        text = TextOf(isolate, reason);
         v8::Local<v8::Message> details =
             v8::Exception::CreateMessage(isolate, reason);
         if (!details.IsEmpty() && reason->IsNativeError()) {
@@ -158,9 +163,8 @@ void RejectedPromises::ReportPending() {
           }
         }
       }
-      frame_->AddConsoleMessage(
-          ConsoleMessageLevel::kError,
-          "Uncaught (in promise) " + TextOf(isolate, reason), line, source);
+      frame_->AddConsoleMessage(ConsoleMessageLevel::kError,
+                                "Uncaught (in promise) " + text, line, source);
       if (!alive) {
         return;
       }
