@@ -11,6 +11,7 @@ namespace {
 
 // What the permission answer needs to show the notification.
 struct ShowRequest {
+  std::string notification_id;
   base::WeakPtr<PlatformNotification> notification;
   SkBitmap icon;
   blink::PlatformNotificationData data;
@@ -22,7 +23,9 @@ void OnPermissionAnswer(ShowRequest request, bool silenced, bool granted) {
     return;
   }
   if (!granted) {
-    // Deleted unseen: the delegate hears only its destruction.
+    // Deleted unseen; the page hears that it was refused.
+    content::NotificationEventDispatcher::GetInstance()
+        ->DispatchNonPersistentErrorEvent(request.notification_id);
     notification->Destroy();
     return;
   }
@@ -67,9 +70,9 @@ void AppNotificationService::DisplayNotification(
     return;
   }
   browser_client_->ForwardToPermissionHelper(
-      frame, base::BindOnce(
-                 &OnPermissionAnswer,
-                 ShowRequest{notification, resources.notification_icon, data}));
+      frame, base::BindOnce(&OnPermissionAnswer,
+                            ShowRequest{notification_id, notification,
+                                        resources.notification_icon, data}));
 }
 
 void AppNotificationService::CloseNotification(

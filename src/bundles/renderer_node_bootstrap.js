@@ -99,6 +99,23 @@ for (const name of ['setTimeout', 'clearTimeout', 'setInterval',
   globalThis[name] = timers[name];
 }
 
+// Node's own classes and functions of the web's names serve a context that
+// has Node.js, as in Node; a page that did not ask for Node.js gets the
+// engine's back once its preloads ran.
+{
+  const { URL, URLSearchParams } = require('url');
+  const { TextEncoder, TextDecoder } = require('util');
+  const { atob, btoa, Blob } = require('buffer');
+  const { AbortController, AbortSignal } =
+      require('internal/abort_controller');
+  const own = { URL, URLSearchParams, TextEncoder, TextDecoder, atob, btoa,
+    Blob, AbortController, AbortSignal };
+  for (const [name, value] of Object.entries(own)) {
+    Object.defineProperty(globalThis, name,
+      { value, writable: true, configurable: true, enumerable: false });
+  }
+}
+
 // What a preload script threw, as the browser is sent it: an error as its
 // plain fields, which survive the way there.
 function describeThrown(thrown) {

@@ -48,6 +48,7 @@
 #include "src/contents/contents_names.h"
 #include "src/contents/context_menu_converters.h"
 #include "src/contents/frame_wrapper.h"
+#include "src/contents/page_dialog_service.h"
 #include "src/contents/web_contents_event_args.h"
 #include "src/contents/web_contents_id_map.h"
 #include "src/contents/window_relay.h"
@@ -155,6 +156,19 @@ std::pair<int32_t, int32_t> FrameIds(content::RenderFrameHost* frame) {
     return {-1, -1};
   }
   return {frame->GetProcess()->GetID(), frame->GetRoutingID()};
+}
+
+// (process id, routing id) of the frame that started `navigation`, when it
+// still exists; -1 each otherwise.
+std::pair<int32_t, int32_t> InitiatorFrameIds(
+    content::NavigationHandle* navigation) {
+  const std::optional<content::GlobalRenderFrameHostToken>& token =
+      navigation->GetInitiatorFrameToken();
+  if (!token) {
+    return {-1, -1};
+  }
+  return FrameIds(content::RenderFrameHost::FromFrameToken(token->child_id,
+                                                           token->frame_token));
 }
 
 // The URL's text without user name and password.
@@ -638,6 +652,8 @@ bool WebContentsWrapper::EmitNavigationEvent(
       FrameIds(navigation->GetRenderFrameHost());
   const bool same_document = navigation->IsSameDocument();
   const GURL url = navigation->GetURL();
+  const auto [initiator_process_id, initiator_routing_id] =
+      InitiatorFrameIds(navigation);
   return EmitWith(
       name, [&](v8::Isolate* isolate, v8::Local<v8::Object> receiver,
                 std::string_view event_name, v8::Local<v8::Object> event) {
@@ -647,9 +663,10 @@ bool WebContentsWrapper::EmitNavigationEvent(
         details.Set(names::kIsMainFrameKey, main_frame);
         details.Set(names::kProcessIdKey, process_id);
         details.Set(names::kRoutingIdKey, routing_id);
-        // Frame objects come later; until then neither frame is known.
-        details.SetValue(names::kFrameKey, v8::Null(isolate));
-        details.SetValue(names::kInitiatorKey, v8::Null(isolate));
+        SetLazyFrameProperty(isolate, event, names::kFrameKey, process_id,
+                             routing_id);
+        SetLazyFrameProperty(isolate, event, names::kInitiatorKey,
+                             initiator_process_id, initiator_routing_id);
         return EmitNavigationEventArgs(isolate, receiver, event_name, event,
                                        url, same_document, main_frame,
                                        process_id, routing_id);
@@ -690,8 +707,12 @@ void WebContentsWrapper::DidRedirectNavigation(
 
 void WebContentsWrapper::ReadyToCommitNavigation(
     content::NavigationHandle* navigation) {
-  // TODO: initial focus for window contents whose window is active.
   EmitGuardedNavigationEvent(names::kReadyToCommitEvent, navigation);
+  // A page committing in the active window's main frame takes the focus.
+  if (web_contents_ && owner_window() && owner_window()->IsActive() &&
+      navigation->IsInMainFrame() && kind_ == Kind::kWindow) {
+    web_contents_->SetInitialFocus();
+  }
 }
 
 void WebContentsWrapper::NavigationEntryCommitted(
@@ -894,6 +915,7 @@ void WebContentsWrapper::FrameDeleted(int frame_tree_node_id) {
 }
 
 void WebContentsWrapper::RenderFrameCreated(content::RenderFrameHost* frame) {
+  const auto [process_id, routing_id] = FrameIds(frame);
   if (FrameWrapper* frame_object = FrameWrapper::FindByToken(frame)) {
     frame_object->ConnectRendererChannel();
   }
@@ -905,8 +927,8 @@ void WebContentsWrapper::RenderFrameCreated(content::RenderFrameHost* frame) {
            [&](v8::Isolate* isolate, v8::Local<v8::Object> receiver,
                std::string_view name, v8::Local<v8::Object> event) {
              ScriptDictionary details = ScriptDictionary::CreateEmpty(isolate);
-             // Frame objects come later.
-             details.SetValue(names::kFrameKey, v8::Null(isolate));
+             SetLazyFrameProperty(isolate, details.GetHandle(),
+                                  names::kFrameKey, process_id, routing_id);
              return EmitPlainArgs(isolate, receiver, name, event,
                                   details.GetHandle());
            });
@@ -933,7 +955,7 @@ void WebContentsWrapper::DidChangeThemeColor() {
 }
 
 void WebContentsWrapper::OnDidAddMessageToConsole(
-    content::RenderFrameHost* /*frame*/,
+    content::RenderFrameHost* frame,
     int32_t level,
     const std::u16string& message,
     int32_t line,
@@ -941,12 +963,13 @@ void WebContentsWrapper::OnDidAddMessageToConsole(
   if (level < 0 || level > 3) {
     return;
   }
+  const auto [process_id, routing_id] = FrameIds(frame);
   EmitWith(names::kConsoleMessageEvent,
            [&](v8::Isolate* isolate, v8::Local<v8::Object> receiver,
                std::string_view name, v8::Local<v8::Object> event) {
              ScriptDictionary details(isolate, event);
-             // Frame objects come later.
-             details.SetValue(names::kFrameKey, v8::Null(isolate));
+             SetLazyFrameProperty(isolate, event, names::kFrameKey, process_id,
+                                  routing_id);
              details.SetValue(names::kConsoleLevelKey,
                               ConvertWebContentsEnumToV8(isolate, &level));
              details.Set(names::kConsoleMessageKey, message);
@@ -1135,7 +1158,7 @@ bool WebContentsWrapper::HandleKeyboardEvent(
   }
   // TODO: hand the key to the window once windows take keys (menu
   // accelerators).
-  return outermost->owner_window_ != nullptr;
+  return outermost->owner_window() != nullptr;
 }
 
 bool WebContentsWrapper::PreHandleMouseEvent(
@@ -1381,6 +1404,11 @@ bool WebContentsWrapper::CheckMediaAccessPermission(
   PermissionHelper* helper = PermissionHelper::FromWebContents(
       content::WebContents::FromRenderFrameHost(frame));
   return helper && helper->CheckMediaAccessPermission(origin, type);
+}
+
+content::JavaScriptDialogManager*
+WebContentsWrapper::GetJavaScriptDialogManager(content::WebContents* source) {
+  return PageDialogService::GetOrCreate(source);
 }
 
 bool WebContentsWrapper::IsFullscreen() const {

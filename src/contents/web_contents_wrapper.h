@@ -177,8 +177,10 @@ class WebContentsWrapper : public WrappedObjectBase,
   void ClosePage();
   // The window that shows the page, not owned; the caller clears it before
   // the window goes.
-  void AttachToHostWindow(WindowRelay* window) { owner_window_ = window; }
-  WindowRelay* owner_window() const { return owner_window_; }
+  void AttachToHostWindow(base::WeakPtr<WindowRelay> window) {
+    owner_window_ = std::move(window);
+  }
+  WindowRelay* owner_window() const { return owner_window_.get(); }
 
   void AddObserver(WebContentsWrapperObserver* observer);
   void RemoveObserver(WebContentsWrapperObserver* observer);
@@ -287,6 +289,8 @@ class WebContentsWrapper : public WrappedObjectBase,
   bool CheckMediaAccessPermission(content::RenderFrameHost* frame,
                                   const GURL& origin,
                                   int32_t type) override;
+  content::JavaScriptDialogManager* GetJavaScriptDialogManager(
+      content::WebContents* source) override;
 
   // ExclusiveAccessContext:
   bool IsFullscreen() const override;
@@ -387,7 +391,7 @@ class WebContentsWrapper : public WrappedObjectBase,
   Kind kind_;
   base::WeakPtr<WebContentsWrapper> embedder_;
   std::unique_ptr<DevToolsFrontEndHost> front_end_host_;
-  WindowRelay* owner_window_ = nullptr;
+  base::WeakPtr<WindowRelay> owner_window_;
   bool navigation_allowed_ = true;
   // How many of this wrapper's emissions are running.
   int emission_depth_ = 0;

@@ -5,11 +5,13 @@ namespace vireo {
 
 // What a contents asks of the window that shows it. Windows sit above
 // contents, so a contents reaches its window only through this relay, which
-// the host window implements. UI thread only.
+// the host window implements; the contents holds it weakly, so a window that
+// went reads as none. UI thread only.
 class WindowRelay {
  public:
   virtual void SetFullScreen(bool full_screen) = 0;
   virtual bool IsFullscreen() const = 0;
+  virtual bool IsActive() const = 0;
   // Tell the window's observers that its page entered or left full screen.
   virtual void NotifyEnterHtmlFullScreen() = 0;
   virtual void NotifyLeaveHtmlFullScreen() = 0;

@@ -25,6 +25,8 @@
 namespace vireo {
 namespace {
 
+constexpr char kConsoleName[] = "console";
+
 v8::Local<v8::String> V8Text(v8::Isolate* isolate, std::string_view text) {
   return v8::String::NewFromUtf8(isolate, text.data(),
                                  v8::NewStringType::kNormal,
@@ -169,12 +171,30 @@ void RendererClient::DidCreateScriptContext(
     node_host_->StartProcessWide(isolate, context);
     node_host_->StartLoopWatcher();
   }
+  // The engine's console outlives Node.js's start-up, which puts a writer
+  // of standard output in its place: the page's and its preloads' messages
+  // go to the page's contents, as a browser's do.
+  v8::Local<v8::Value> engine_console;
+  {
+    v8::TryCatch try_catch(isolate);
+    if (!context->Global()
+             ->Get(context, V8Text(isolate, kConsoleName))
+             .ToLocal(&engine_console)) {
+      engine_console.Clear();
+    }
+  }
   CHECK(node::InitializeContext(context).FromMaybe(false))
       << "Node.js could not prepare a page context";
 
   IsolateHost* host = isolate_host();
   SharedNodeEnvironment environment = node_host_->SetUpEnvironmentFromArgv(
       isolate, context, host->node_platform(), host->young_generation_limit());
+  if (!engine_console.IsEmpty() && engine_console->IsObject()) {
+    v8::TryCatch try_catch(isolate);
+    (void)context->Global()
+        ->Set(context, V8Text(isolate, kConsoleName), engine_console)
+        .IsNothing();
+  }
 
   // The engine's fetch family stays reachable after Node.js's own.
   v8::Local<v8::Object> global = context->Global();

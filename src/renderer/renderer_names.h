@@ -25,10 +25,14 @@ static_assert(Length(kRuntimeWorldName) == 25);
 inline constexpr char kNoEffectScript[] = "void 0";
 static_assert(Length(kNoEffectScript) == 6);
 
-// The engine's own fetch family, kept under second names before Node's
-// environment may replace them.
+// The engine's globals kept under second names before Node's environment
+// may replace them: its fetch family, and the web's names of which Node
+// has classes of its own.
 inline constexpr const char* kKeptGlobalNames[] = {
-    "fetch", "Response", "FormData", "Request", "Headers", "EventSource"};
+    "fetch",       "Response",        "FormData",   "Request",
+    "Headers",     "EventSource",     "URL",        "URLSearchParams",
+    "TextEncoder", "TextDecoder",     "atob",       "btoa",
+    "Blob",        "AbortController", "AbortSignal"};
 // A worker's globals kept the same way.
 inline constexpr const char* kKeptWorkerGlobalNames[] = {
     "fetch", "Response", "FormData", "Request", "Headers", "EventSource"};

@@ -44,6 +44,8 @@ v8::Local<v8::Object> ProcessObject(v8::Local<v8::Context> context) {
 
 // The worker's own globals that Node.js may replace, kept under second
 // names first.
+constexpr char kConsoleName[] = "console";
+
 void KeepWorkerGlobals(v8::Local<v8::Context> context) {
   v8::Isolate* isolate = context->GetIsolate();
   v8::Local<v8::Object> global = context->Global();
@@ -128,12 +130,29 @@ void WorkerNodeRuntime::ContextCreated(v8::Local<v8::Context> context) {
   v8::MicrotasksScope microtasks(isolate, context->GetMicrotaskQueue(),
                                  v8::MicrotasksScope::kDoNotRunMicrotasks);
   node_host_->StartLoopWatcher();
+  // The engine's console outlives Node.js's start-up, which puts a writer
+  // of standard output in its place: the worker's messages go to its page.
+  v8::Local<v8::Value> engine_console;
+  {
+    v8::TryCatch try_catch(isolate);
+    if (!context->Global()
+             ->Get(context, V8Text(isolate, kConsoleName))
+             .ToLocal(&engine_console)) {
+      engine_console.Clear();
+    }
+  }
   CHECK(node::InitializeContext(context).FromMaybe(false))
       << "Node.js could not prepare a worker context";
   SharedNodeEnvironment environment = node_host_->SetUpEnvironmentFromArgv(
       isolate, context, blink::GetWorkerScriptPlatform(),
       gin::IsolateHolder::DefaultCreateParams()
           .constraints.max_young_generation_size_in_bytes());
+  if (!engine_console.IsEmpty() && engine_console->IsObject()) {
+    v8::TryCatch try_catch(isolate);
+    (void)context->Global()
+        ->Set(context, V8Text(isolate, kConsoleName), engine_console)
+        .IsNothing();
+  }
   KeepWorkerGlobals(context);
   v8::Local<v8::Object> process = ProcessObject(context);
   CHECK(!process.IsEmpty());

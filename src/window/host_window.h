@@ -156,7 +156,7 @@ class HostWindow : public base::SupportsUserData,
   virtual int32_t GetStackingLevel() const = 0;
   virtual void CenterOnScreen() = 0;
   virtual void Invalidate() = 0;
-  virtual bool IsActive() const = 0;
+  bool IsActive() const override = 0;
   virtual void FlashTaskbarButton(bool flash) = 0;
   virtual void SetTaskbarHidden(bool hidden) = 0;
   virtual void SetPlainFullScreen(bool full_screen) = 0;

@@ -177,7 +177,8 @@ WebWindowWrapper::WebWindowWrapper(v8::Isolate* isolate,
   contents_ = contents;
   contents_->AddObserver(this);
   Observe(contents_->web_contents());
-  contents_->AttachToHostWindow(host_window());
+  contents_->AttachToHostWindow(host_window()->GetWeakPtr());
+  contents_->web_contents()->SetViewportSize(host_window()->GetContentSize());
 }
 
 WebWindowWrapper::~WebWindowWrapper() {
@@ -296,6 +297,15 @@ void WebWindowWrapper::OnHide() {
   WindowWrapper::OnHide();
 }
 
+void WebWindowWrapper::OnResize() {
+  // The page's media queries see the window's content area.
+  content::WebContents* contents = page();
+  if (contents && host_window()) {
+    contents->SetViewportSize(host_window()->GetContentSize());
+  }
+  WindowWrapper::OnResize();
+}
+
 void WebWindowWrapper::OnOverlayRectChanged(
     const std::optional<gfx::Rect>& overlay) {
   if (content::WebContents* contents = page()) {
@@ -324,7 +334,7 @@ void WebWindowWrapper::DestroyPage() {
   }
   contents_ = nullptr;
   contents->RemoveObserver(this);
-  contents->AttachToHostWindow(nullptr);
+  contents->AttachToHostWindow({});
   contents->Destroy();
 }
 
@@ -337,7 +347,7 @@ void WebWindowWrapper::BeforeUnloadDialogCancelled() {
 void WebWindowWrapper::WebContentsDestroyed() {
   if (contents_) {
     contents_->RemoveObserver(this);
-    contents_->AttachToHostWindow(nullptr);
+    contents_->AttachToHostWindow({});
   }
   contents_ = nullptr;
   CloseChildrenAndSelf();

@@ -40,18 +40,34 @@ const rewrites = [
   {
     // Every insertion and attribute change reaches the custom-element
     // reactions; the page document hears of them there too (the links a
-    // page script adds, or gives their rel or href once connected).
+    // page script adds, or gives their rel or href once connected), and
+    // the computed styles go stale.
     file: /linkedom[\\/]esm[\\/]interface[\\/]custom-element-registry\.js$/,
     from: [
       'export const attributeChangedCallback = (element, attributeName, oldValue, newValue) => {',
       'export const connectedCallback = element => {',
+      'export const disconnectedCallback = element => {',
     ],
     to: [
       'export const attributeChangedCallback = (element, attributeName, oldValue, newValue) => {\n' +
+      '  if (vireoHooks.changed) vireoHooks.changed(element, attributeName);\n' +
       '  if (vireoHooks.attributeChanged) vireoHooks.attributeChanged(element, attributeName);',
       'export const connectedCallback = element => {\n' +
+      '  if (vireoHooks.changed) vireoHooks.changed(element, null);\n' +
       '  if (vireoHooks.connected) vireoHooks.connected(element);',
+      'export const disconnectedCallback = element => {\n' +
+      '  if (vireoHooks.changed) vireoHooks.changed(null, null);',
     ],
+    prelude: `import { hooks as vireoHooks } from ${JSON.stringify(join(here, 'hooks.js'))};\n`,
+  },
+  {
+    // Every insertion, removal and text change reaches the mutation
+    // observers; the page document hears of them there too (the title).
+    file: /linkedom[\\/]esm[\\/]interface[\\/]mutation-observer\.js$/,
+    from: 'export const moCallback = (element, parentNode) => {',
+    to:
+      'export const moCallback = (element, parentNode) => {\n' +
+      '  if (vireoHooks.mutated) vireoHooks.mutated(element, parentNode);',
     prelude: `import { hooks as vireoHooks } from ${JSON.stringify(join(here, 'hooks.js'))};\n`,
   },
   {

@@ -8,11 +8,16 @@ import colorNames from 'color-name';
 import { DOMParser } from 'linkedom';
 import { dispatchAt } from './events.js';
 import { hooks } from './hooks.js';
+import { titleOf, watchTitle } from './title.js';
 import {
   construct, constructCustom, fireError, fireLifecycle, interfaceKey,
   interfaces, makeWindow, performanceOrigin, prepareCustomElement,
   setCurrentScript, setHandlerCompiler, setNavigator, setReadyState,
 } from './window.js';
+import {
+  fireResourceEvent, setStyleSheet, setViewport, styleResources,
+  watchResources,
+} from './style.js';
 
 // Icon kinds by their engine values.
 const kFavicon = 1;
@@ -188,6 +193,8 @@ globalThis.vireoPageDocument = Object.freeze({
   parse,
   describe,
   watchHints,
+  watchTitle,
+  titleOf,
   linkOf,
   dispatch,
   setReadyState,
@@ -202,4 +209,9 @@ globalThis.vireoPageDocument = Object.freeze({
   dispatchAt,
   performanceOrigin,
   setNavigator,
+  styleResources,
+  setStyleSheet,
+  fireResourceEvent,
+  setViewport,
+  watchResources,
 });

@@ -6,4 +6,11 @@ export const hooks = {
   connected: null,
   // An attribute of an element set or removed: (element, name).
   attributeChanged: null,
+  // Any of the above, before them: (element, null) for an insertion,
+  // (element, name) for an attribute, (null, null) for an element taken
+  // out of its parent.
+  changed: null,
+  // A node inserted (no parent), removed from a parent, or a character
+  // data node given new data (its parent): (node, parent).
+  mutated: null,
 };

@@ -14,6 +14,8 @@ import { Performance, PerformanceEntry, PerformanceMark, PerformanceMeasure,
   makePerformance, originOf } from './performance.js';
 import { htmlClasses } from
   './node_modules/linkedom/esm/shared/register-html-class.js';
+import { installWindowStyle, styleInterfaces } from './style.js';
+import { CloseEvent, ProgressEvent } from './network_events.js';
 
 const { Event, EventTarget, Document } = dom;
 
@@ -204,6 +206,8 @@ export class DOMException extends Error {
   }
   get code() { return kExceptionCodes[this.name] || 0; }
 }
+// The CSS library throws the realm's DOMException.
+globalThis.DOMException ??= DOMException;
 
 export class AbortSignal extends EventTarget {
   constructor() {
@@ -264,6 +268,7 @@ export function setNavigator(window, facts) {
   updateNavigator(window.navigator, window, facts || {});
 }
 defineHandlers(Window.prototype, [...kCommonHandlers, ...kWindowHandlers]);
+installWindowStyle(Window);
 
 const linkedomView =
   Object.getOwnPropertyDescriptor(Document.prototype, 'defaultView').get.call
@@ -463,6 +468,8 @@ const entries = [
   ['PerformanceEntry', PerformanceEntry, 0],
   ['PerformanceMark', PerformanceMark, 0],
   ['PerformanceMeasure', PerformanceMeasure, 0],
+  ['ProgressEvent', ProgressEvent, kConstructible],
+  ['CloseEvent', CloseEvent, kConstructible],
   ['DOMException', DOMException, kConstructible],
   ['AbortSignal', AbortSignal, 0],
   ['AbortController', AbortController, kConstructible],
@@ -485,6 +492,7 @@ for (const [name, value] of Object.entries(dom)) {
     entries.push([name, value, 0]);
   }
 }
+entries.push(...styleInterfaces);
 // The library makes its own class only for the tags that registered one;
 // every other tag of a known class gets it too (div, p, h1, td, ...).
 {

@@ -163,11 +163,13 @@ class DedicatedWorkerRegistry::Worker : public WorkerThreadDelegate {
     Dispatch(context, "error", V8Text(isolate_, message));
   }
   void DidAddWorkerConsoleMessage(ConsoleMessageLevel level,
-                                  const std::string& message) override {
+                                  const std::string& message,
+                                  int line,
+                                  const std::string& source) override {
     if (terminated_) {
       return;
     }
-    frame_->AddConsoleMessage(level, message, 0, params_.script_url.spec());
+    frame_->AddConsoleMessage(level, message, line, source);
   }
 
  private:

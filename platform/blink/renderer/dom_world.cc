@@ -1047,12 +1047,19 @@ void DomWorld::IndexedGet(uint32_t index,
   if (hidden.IsEmpty()) {
     return;
   }
+  // A named interface's items may come from its proxy's traps (a rule
+  // list's), not from own properties.
+  DocumentRealm::Member* member = MemberOf(info.Data());
+  const bool named =
+      (world->realm()->interfaces()[member->interface_index]->flags &
+       DocumentRealm::kNamed) != 0;
   v8::Local<v8::Context> realm = world->realm()->context();
   v8::Local<v8::Value> value;
   {
     v8::TryCatch try_catch(isolate);
-    if (!hidden->HasOwnProperty(realm, index).FromMaybe(false) ||
-        !hidden->Get(realm, index).ToLocal(&value)) {
+    if ((!named && !hidden->HasOwnProperty(realm, index).FromMaybe(false)) ||
+        !hidden->Get(realm, index).ToLocal(&value) ||
+        (named && value->IsUndefined())) {
       return;
     }
   }

@@ -264,10 +264,72 @@ bool PageDocument::Parse(std::string_view html, std::string* error) {
     *error = "the page document's facts do not read";
     return false;
   }
-  if (!WatchHints(context)) {
+  if (!WatchHints(context) || !WatchTitle(context)) {
     *error = ExceptionText(isolate_, try_catch);
     return false;
   }
+  return true;
+}
+
+bool PageDocument::WatchTitle(v8::Local<v8::Context> context) {
+  v8::Local<v8::Function> sink;
+  if (!v8::Function::New(context, &PageDocument::OnTitleTouched,
+                         hint_cell_.Get(isolate_))
+           .ToLocal(&sink)) {
+    return false;
+  }
+  v8::Local<v8::Value> argv[] = {document(), sink};
+  return !CallLibrary(context, library_.Get(isolate_), "watchTitle", 2, argv)
+              .IsEmpty();
+}
+
+// static
+void PageDocument::OnTitleTouched(
+    const v8::FunctionCallbackInfo<v8::Value>& info) {
+  auto* document = static_cast<PageDocument*>(
+      info.Data().As<v8::Object>()->GetAlignedPointerFromInternalField(0));
+  if (!document || document->title_check_posted_) {
+    return;
+  }
+  // Once the page's task is over: several changes make one report.
+  document->title_check_posted_ = true;
+  base::SingleThreadTaskRunner::GetCurrentDefault()->PostTask(
+      FROM_HERE, base::BindOnce(&PageDocument::CheckTitle,
+                                document->weak_factory_.GetWeakPtr()));
+}
+
+void PageDocument::CheckTitle() {
+  title_check_posted_ = false;
+  if (ReadTitle() && events_posted_) {
+    RunDelegateTask(base::BindOnce(
+        [](std::string title, PageDocumentDelegate* delegate) {
+          delegate->DidReceiveTitle(title);
+        },
+        title_));
+  }
+}
+
+bool PageDocument::ReadTitle() {
+  v8::HandleScope handle_scope(isolate_);
+  v8::Local<v8::Context> context = this->context();
+  v8::Context::Scope context_scope(context);
+  v8::TryCatch try_catch(isolate_);
+  v8::Local<v8::Value> argv[] = {document()};
+  v8::Local<v8::Value> title;
+  if (!CallLibrary(context, library_.Get(isolate_), "titleOf", 1, argv)
+           .ToLocal(&title)) {
+    return false;
+  }
+  has_title_ = title->IsString();
+  std::string text;
+  if (has_title_) {
+    v8::String::Utf8Value utf8(isolate_, title);
+    text.assign(*utf8, utf8.length());
+  }
+  if (text == title_) {
+    return false;
+  }
+  title_ = std::move(text);
   return true;
 }
 
@@ -384,6 +446,8 @@ void PageDocument::PostDocumentEvents() {
     return;
   }
   events_posted_ = true;
+  // The page's scripts may have set it since parsing.
+  ReadTitle();
   for (const ChildFrame& frame : child_frames_) {
     PostToDelegate(base::BindOnce(
         [](ChildFrame frame, PageDocumentDelegate* delegate) {
@@ -416,6 +480,24 @@ void PageDocument::PostDocumentEvents() {
         },
         favicon_urls_));
   }
+  load_waiting_ = true;
+  if (load_delays_ == 0) {
+    ResumeLoadEvent();
+  }
+}
+
+void PageDocument::DelayLoadEvent() {
+  ++load_delays_;
+}
+
+void PageDocument::ResumeLoadEvent() {
+  if (load_delays_ > 0) {
+    --load_delays_;
+  }
+  if (load_delays_ > 0 || !load_waiting_) {
+    return;
+  }
+  load_waiting_ = false;
   PostDomEvent("load", base::BindOnce([](PageDocumentDelegate* delegate) {
                  delegate->DidFinishLoad();
                }));

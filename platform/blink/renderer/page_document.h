@@ -181,8 +181,14 @@ class PageDocument {
       std::string_view selector) const;
 
   // Posts the document events (once), as when parsing and the scripts
-  // that hold the document back are done.
+  // that hold the document back are done. The load event waits for the
+  // subresources that delay it.
   void PostDocumentEvents();
+
+  // A subresource (a stylesheet, an image) that holds the load event back
+  // started, or ended (loaded or failed).
+  void DelayLoadEvent();
+  void ResumeLoadEvent();
 
   // Posts `task` to the delegate's thread; it runs only while this
   // document lives. For the test controls that act as the page.
@@ -197,6 +203,15 @@ class PageDocument {
   // Has the library report the links that join the document from now on.
   bool WatchHints(v8::Local<v8::Context> context);
   static void OnLinksConnected(const v8::FunctionCallbackInfo<v8::Value>& info);
+  // Has the library say when a change may have touched the title; the
+  // title is read again in a task of its own, and the delegate told when
+  // it changed once the document events are posted.
+  bool WatchTitle(v8::Local<v8::Context> context);
+  static void OnTitleTouched(const v8::FunctionCallbackInfo<v8::Value>& info);
+  void CheckTitle();
+  // Reads the document's title into `has_title_` and `title_`; true when
+  // the text changed.
+  bool ReadTitle();
   bool ReadFacts(const std::string& json);
   // Fires the DOM event `type` at the document, then runs `task`.
   void PostDomEvent(const char* type,
@@ -214,18 +229,22 @@ class PageDocument {
   v8::Global<v8::Object> document_;
   v8::Global<v8::Object> window_;
   v8::Global<v8::Object> library_;
-  // Holds this document for the library's hint callback, which may outlive
+  // Holds this document for the library's hint and title callbacks, which
+  // may outlive
   // it in a context another frame still reaches; emptied on destruction.
   v8::Global<v8::Object> hint_cell_;
   GURL base_url_;
   bool has_title_ = false;
   std::string title_;
+  bool title_check_posted_ = false;
   std::string theme_color_text_;
   std::optional<uint32_t> theme_color_;
   std::vector<ChildFrame> child_frames_;
   std::vector<FaviconUrl> favicon_urls_;
   std::vector<Script> scripts_;
   bool events_posted_ = false;
+  int load_delays_ = 0;
+  bool load_waiting_ = false;
   std::vector<NetworkHint> network_hints_;
   base::WeakPtrFactory<PageDocument> weak_factory_{this};
 };

@@ -6,7 +6,6 @@
 #include <v8-external.h>
 #include <v8-function.h>
 #include <v8-primitive.h>
-#include <v8-script.h>
 
 #include <cstring>
 #include <utility>
@@ -17,99 +16,12 @@
 #include "platform/blink/renderer/page_document.h"
 #include "platform/blink/renderer/security_origin.h"
 #include "platform/blink/renderer/web_local_frame.h"
+#include "platform/network/public/cpp/resource_request_body.h"
 #include "platform/network/public/cpp/simple_url_loader.h"
 #include "platform/network/url/origin.h"
 
 namespace blink {
 namespace {
-
-// Builds the page's classes over the native `load(url, method, headers,
-// body, done)`; `done(error, status, statusText, headers, text, bytes,
-// url)` gets the answer.
-constexpr char kFetchSource[] = R"((function(load) {
-  const lower = (name) => String(name).toLowerCase();
-  class Headers {
-    #map = new Map();
-    constructor(init) {
-      if (init === undefined || init === null) return;
-      const entries = init instanceof Headers ? [...init]
-        : Array.isArray(init) ? init : Object.entries(init);
-      for (const [name, value] of entries) this.append(name, value);
-    }
-    append(name, value) {
-      const key = lower(name);
-      const old = this.#map.get(key);
-      this.#map.set(key, old === undefined ? String(value)
-        : `${old}, ${value}`);
-    }
-    set(name, value) { this.#map.set(lower(name), String(value)); }
-    get(name) {
-      const value = this.#map.get(lower(name));
-      return value === undefined ? null : value;
-    }
-    has(name) { return this.#map.has(lower(name)); }
-    delete(name) { this.#map.delete(lower(name)); }
-    forEach(callback, self) {
-      for (const [name, value] of this) callback.call(self, value, name, this);
-    }
-    keys() { return [...this].map(([name]) => name)[Symbol.iterator](); }
-    values() { return [...this].map(([, value]) => value)[Symbol.iterator](); }
-    entries() { return this[Symbol.iterator](); }
-    [Symbol.iterator]() {
-      return [...this.#map].sort(([a], [b]) => (a < b ? -1 : a > b ? 1 : 0))
-        [Symbol.iterator]();
-    }
-  }
-  class Response {
-    #text; #bytes;
-    constructor(body, init = {}) {
-      this.#text = body === undefined || body === null ? '' : String(body);
-      this.#bytes = init.bytes || null;
-      this.status = init.status === undefined ? 200 : init.status;
-      this.statusText = init.statusText || '';
-      this.headers = new Headers(init.headers);
-      this.url = init.url || '';
-      this.ok = this.status >= 200 && this.status <= 299;
-      this.redirected = false;
-      this.type = 'basic';
-      this.bodyUsed = false;
-    }
-    #take() {
-      if (this.bodyUsed) {
-        return Promise.reject(new TypeError('body stream already read'));
-      }
-      this.bodyUsed = true;
-      return Promise.resolve();
-    }
-    text() { return this.#take().then(() => this.#text); }
-    json() { return this.text().then((text) => JSON.parse(text)); }
-    arrayBuffer() {
-      return this.#take().then(() => this.#bytes ||
-        new Uint8Array([...this.#text].map((c) => c.charCodeAt(0) & 0xff))
-          .buffer);
-    }
-  }
-  function fetch(input, init = {}) {
-    return new Promise((resolve, reject) => {
-      const url = typeof input === 'object' && input !== null && 'url' in input
-        ? input.url : String(input);
-      const method = String(init.method || 'GET').toUpperCase();
-      const headers = [...new Headers(init.headers)];
-      const body = init.body === undefined || init.body === null
-        ? null : String(init.body);
-      load(url, method, headers, body,
-        (error, status, statusText, lines, text, bytes, finalUrl) => {
-          if (error) {
-            reject(new TypeError(error));
-            return;
-          }
-          resolve(new Response(text, { status, statusText, headers: lines,
-            bytes, url: finalUrl }));
-        });
-    });
-  }
-  return { fetch, Headers, Response };
-}))";
 
 v8::Local<v8::String> V8Text(v8::Isolate* isolate, std::string_view text) {
   return v8::String::NewFromUtf8(isolate, text.data(),
@@ -140,38 +52,18 @@ void PageFetch::Reset() {
   loads_.clear();
 }
 
-void PageFetch::Install(v8::Local<v8::Context> context) {
+v8::Local<v8::Function> PageFetch::LoadFunction(
+    v8::Local<v8::Context> context) {
   v8::Isolate* isolate = context->GetIsolate();
-  v8::Context::Scope context_scope(context);
-  v8::TryCatch try_catch(isolate);
-  v8::Local<v8::Script> script;
-  v8::Local<v8::Value> maker;
+  v8::EscapableHandleScope scope(isolate);
   v8::Local<v8::Function> load;
-  v8::Local<v8::Value> argv[1];
-  v8::Local<v8::Value> made;
-  if (!v8::Script::Compile(context, V8Text(isolate, kFetchSource))
-           .ToLocal(&script) ||
-      !script->Run(context).ToLocal(&maker) || !maker->IsFunction() ||
-      !v8::Function::New(context, &PageFetch::Start,
-                         v8::External::New(isolate, this))
+  if (!v8::Function::New(context, &PageFetch::Start,
+                         v8::External::New(isolate, this), 5,
+                         v8::ConstructorBehavior::kThrow)
            .ToLocal(&load)) {
-    return;
+    return {};
   }
-  argv[0] = load;
-  if (!maker.As<v8::Function>()
-           ->Call(context, v8::Undefined(isolate), 1, argv)
-           .ToLocal(&made) ||
-      !made->IsObject()) {
-    return;
-  }
-  for (const char* name : {"fetch", "Headers", "Response"}) {
-    v8::Local<v8::Value> value;
-    if (made.As<v8::Object>()
-            ->Get(context, V8Text(isolate, name))
-            .ToLocal(&value)) {
-      context->Global()->Set(context, V8Text(isolate, name), value).Check();
-    }
-  }
+  return scope.Escape(load);
 }
 
 // static
@@ -220,14 +112,19 @@ void PageFetch::Start(const v8::FunctionCallbackInfo<v8::Value>& info) {
       }
     }
   }
+  // The body's type is in the page's headers, when it has one.
+  if (info[3]->IsArrayBufferView()) {
+    v8::Local<v8::ArrayBufferView> view = info[3].As<v8::ArrayBufferView>();
+    std::vector<uint8_t> bytes(view->ByteLength());
+    view->CopyContents(bytes.data(), bytes.size());
+    auto upload = base::MakeRefCounted<network::ResourceRequestBody>();
+    upload->AppendBytes(std::move(bytes));
+    request->request_body = std::move(upload);
+  }
   std::unique_ptr<network::SimpleURLLoader> loader =
       network::SimpleURLLoader::Create(std::move(request), 0);
   // A fetch resolves with any status; only a failed load rejects.
   loader->SetAllowHttpErrorResults(true);
-  if (info[3]->IsString()) {
-    loader->AttachStringForUpload(TextOf(isolate, info[3]),
-                                  "text/plain;charset=UTF-8");
-  }
   auto load = std::make_unique<Load>();
   load->context.Reset(isolate, context);
   load->done.Reset(isolate, done);

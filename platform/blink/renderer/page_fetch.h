@@ -32,8 +32,11 @@ class PageFetch {
   PageFetch& operator=(const PageFetch&) = delete;
   ~PageFetch();
 
-  // Puts `fetch`, `Headers` and `Response` on the context's global.
-  void Install(v8::Local<v8::Context> context);
+  // The context's loader `load(url, method, headers, body, done)` that
+  // the world's fetch runs on (see PageData): `headers` a list of [name,
+  // value] pairs, `body` a Uint8Array or null; `done(error, status,
+  // statusText, headers, text, bytes, url)` gets the answer.
+  v8::Local<v8::Function> LoadFunction(v8::Local<v8::Context> context);
   // Drops every load; their promises stay pending, as a gone document's do.
   void Reset();
 

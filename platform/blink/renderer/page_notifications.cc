@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <vector>
 
 #include "platform/base/functional/bind.h"
@@ -23,7 +24,8 @@ namespace {
 
 // Made once per document with the native show and close; gives back the
 // class and the function that delivers an event to a live notification.
-constexpr char kNotificationClassSource[] = R"((function(show, close) {
+constexpr char kNotificationClassSource[] = R"((function(show, close,
+                                                       permission, request) {
   'use strict';
   const live = new Map();
   const listeners = new WeakMap();
@@ -57,6 +59,19 @@ constexpr char kNotificationClassSource[] = R"((function(show, close) {
       tokens.set(this, token);
       listeners.set(this, []);
       live.set(token, this);
+      if (permission() !== 'granted') {
+        // Shown never; the page hears so once the constructor returned.
+        Promise.resolve().then(() => {
+          for (const handler of dispatch(token, 'error')) {
+            try {
+              handler();
+            } catch (error) {
+              setTimeout(() => { throw error; }, 0);
+            }
+          }
+        });
+        return;
+      }
       show(token, fields.title, fields.body, fields.icon, fields.tag,
            fields.silent, fields.requireInteraction);
     }
@@ -80,9 +95,9 @@ constexpr char kNotificationClassSource[] = R"((function(show, close) {
         list.splice(at, 1);
       }
     }
-    static get permission() { return 'granted'; }
+    static get permission() { return permission(); }
     static requestPermission(callback) {
-      const answer = Promise.resolve('granted');
+      const answer = new Promise((resolve) => request(resolve));
       if (typeof callback === 'function') {
         answer.then(callback);
       }
@@ -94,7 +109,7 @@ constexpr char kNotificationClassSource[] = R"((function(show, close) {
     if (!target) {
       return [];
     }
-    if (type === 'close') {
+    if (type === 'close' || type === 'error') {
       live.delete(token);
     }
     const event = {type, target, currentTarget: target};
@@ -112,7 +127,19 @@ constexpr char kNotificationClassSource[] = R"((function(show, close) {
   return [Notification, dispatch];
 }))";
 
-constexpr const char* kEventTypes[] = {"show", "click", "close"};
+constexpr const char* kEventTypes[] = {"show", "click", "close", "error"};
+static_assert(std::size(kEventTypes) == mojom::kNotificationEventCount);
+
+// The page's names of the permission's states.
+constexpr const char* kPermissionNames[] = {"granted", "denied", "default"};
+static_assert(std::size(kPermissionNames) ==
+              mojom::kNotificationPermissionCount);
+
+const char* PermissionName(mojom::NotificationPermission permission) {
+  const auto index = static_cast<size_t>(permission);
+  return index < std::size(kPermissionNames) ? kPermissionNames[index]
+                                             : "denied";
+}
 
 v8::Local<v8::String> V8Text(v8::Isolate* isolate, std::string_view text) {
   return v8::String::NewFromUtf8(isolate, text.data(),
@@ -162,7 +189,9 @@ void PageNotifications::InstallNotificationClass(
   v8::Local<v8::External> self = v8::External::New(isolate, this);
   v8::Local<v8::Value> argv[] = {
       v8::Function::New(context, &ShowCallback, self).ToLocalChecked(),
-      v8::Function::New(context, &CloseCallback, self).ToLocalChecked()};
+      v8::Function::New(context, &CloseCallback, self).ToLocalChecked(),
+      v8::Function::New(context, &PermissionCallback, self).ToLocalChecked(),
+      v8::Function::New(context, &RequestCallback, self).ToLocalChecked()};
   v8::Local<v8::Script> script;
   v8::Local<v8::Value> maker;
   v8::Local<v8::Value> made;
@@ -170,7 +199,7 @@ void PageNotifications::InstallNotificationClass(
            .ToLocal(&script) ||
       !script->Run(context).ToLocal(&maker) || !maker->IsFunction() ||
       !maker.As<v8::Function>()
-           ->Call(context, v8::Undefined(isolate), 2, argv)
+           ->Call(context, v8::Undefined(isolate), 4, argv)
            .ToLocal(&made) ||
       !made->IsArray()) {
     return;
@@ -298,6 +327,60 @@ void PageNotifications::ShowCallback(
   self->LoadIcon(TextOf(isolate, info[3]), &request);
   self->service_->DisplayNonPersistentNotification(TextOf(isolate, info[0]),
                                                    request);
+}
+
+// static
+void PageNotifications::PermissionCallback(
+    const v8::FunctionCallbackInfo<v8::Value>& info) {
+  PageNotifications* self = NotificationsOf(info);
+  // Without an answer the page may not show any.
+  auto permission = mojom::NotificationPermission::kDenied;
+  if (self->EnsureService() &&
+      !self->service_->GetPermissionStatus(&permission)) {
+    permission = mojom::NotificationPermission::kDenied;
+  }
+  info.GetReturnValue().Set(
+      V8Text(info.GetIsolate(), PermissionName(permission)));
+}
+
+// static
+void PageNotifications::RequestCallback(
+    const v8::FunctionCallbackInfo<v8::Value>& info) {
+  PageNotifications* self = NotificationsOf(info);
+  v8::Isolate* isolate = info.GetIsolate();
+  if (info.Length() < 1 || !info[0]->IsFunction()) {
+    return;
+  }
+  auto resolve = std::make_unique<v8::Global<v8::Function>>(
+      isolate, info[0].As<v8::Function>());
+  if (!self->EnsureService()) {
+    self->OnPermission(std::move(resolve),
+                       mojom::NotificationPermission::kDenied);
+    return;
+  }
+  self->service_->RequestPermission(
+      base::BindOnce(&PageNotifications::OnPermission,
+                     self->weak_factory_.GetWeakPtr(), std::move(resolve)));
+}
+
+void PageNotifications::OnPermission(
+    std::unique_ptr<v8::Global<v8::Function>> resolve,
+    mojom::NotificationPermission permission) {
+  if (context_.IsEmpty()) {
+    return;
+  }
+  v8::Isolate* isolate = frame_->isolate();
+  v8::HandleScope handle_scope(isolate);
+  v8::Local<v8::Context> context = context_.Get(isolate);
+  v8::Context::Scope context_scope(context);
+  v8::TryCatch try_catch(isolate);
+  v8::Local<v8::Value> argv[] = {V8Text(isolate, PermissionName(permission))};
+  // What the page's resolver does is the page's own.
+  if (resolve->Get(isolate)
+          ->Call(context, v8::Undefined(isolate), 1, argv)
+          .IsEmpty()) {
+    return;
+  }
 }
 
 // static

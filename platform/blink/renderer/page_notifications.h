@@ -5,6 +5,7 @@
 #include <v8-function.h>
 #include <v8-persistent-handle.h>
 
+#include <memory>
 #include <string>
 
 #include "platform/base/memory/weak_ptr.h"
@@ -36,6 +37,13 @@ class PageNotifications {
  private:
   static void ShowCallback(const v8::FunctionCallbackInfo<v8::Value>& info);
   static void CloseCallback(const v8::FunctionCallbackInfo<v8::Value>& info);
+  // The permission's state, asked of the browser as the page reads it.
+  static void PermissionCallback(
+      const v8::FunctionCallbackInfo<v8::Value>& info);
+  // Asks the browser for the permission; calls its argument with the state.
+  static void RequestCallback(const v8::FunctionCallbackInfo<v8::Value>& info);
+  void OnPermission(std::unique_ptr<v8::Global<v8::Function>> resolve,
+                    mojom::NotificationPermission permission);
 
   bool EnsureService();
   void AwaitEvent();

@@ -29,10 +29,17 @@
 #include "platform/blink/renderer/dom_world.h"
 #include "platform/blink/renderer/execution_context.h"
 #include "platform/blink/renderer/message_port.h"
+#include "platform/blink/renderer/page_console.h"
+#include "platform/blink/renderer/page_data.h"
+#include "platform/blink/renderer/page_dialogs.h"
 #include "platform/blink/renderer/page_fetch.h"
+#include "platform/blink/renderer/page_indexed_db.h"
 #include "platform/blink/renderer/page_network_hints.h"
 #include "platform/blink/renderer/page_notifications.h"
 #include "platform/blink/renderer/page_storage.h"
+#include "platform/blink/renderer/page_subresources.h"
+#include "platform/blink/renderer/page_websocket.h"
+#include "platform/blink/renderer/page_xml_http_request.h"
 #include "platform/blink/renderer/rejected_promises.h"
 #include "platform/blink/renderer/security_origin.h"
 #include "platform/blink/renderer/window_functions.h"
@@ -96,8 +103,12 @@ WebLocalFrame::WebLocalFrame(v8::Isolate* isolate,
       parent_(parent),
       workers_(std::make_unique<DedicatedWorkerRegistry>(this)),
       notifications_(std::make_unique<PageNotifications>(this)),
+      dialogs_(std::make_unique<PageDialogs>(this)),
       storage_(std::make_unique<PageStorage>(this)),
+      indexed_db_(std::make_unique<PageIndexedDB>(this)),
       fetch_(std::make_unique<PageFetch>(this)),
+      xml_http_request_(std::make_unique<PageXmlHttpRequest>(this)),
+      websockets_(std::make_unique<PageWebSockets>(this)),
       network_hints_(std::make_unique<PageNetworkHints>(this)),
       timers_(base::BindRepeating(&WebLocalFrame::ReportException,
                                   base::Unretained(this))),
@@ -118,6 +129,7 @@ void WebLocalFrame::Detach() {
   ReleaseContexts();
   weak_factory_.InvalidateWeakPtrs();
   script_runner_.reset();
+  subresources_.reset();
   document_.reset();
 }
 
@@ -182,6 +194,7 @@ bool WebLocalFrame::LoadDocument(const GURL& url,
   ReleaseContexts();
   weak_factory_.InvalidateWeakPtrs();
   script_runner_.reset();
+  subresources_.reset();
   document_.reset();
   url_ = url;
   v8::HandleScope handle_scope(isolate_);
@@ -194,9 +207,36 @@ bool WebLocalFrame::LoadDocument(const GURL& url,
   UpdateNavigator();
   network_hints_->SendHints(document_->network_hints());
   client_->DidClearWindowObject();
+  ApplyPageMedia();
   client_->RunScriptsAtDocumentStart();
+  subresources_ = std::make_unique<PageSubresources>(this);
+  subresources_->Start();
   RunPageScripts();
   return true;
+}
+
+void WebLocalFrame::SetPageMedia(int width, int height, bool dark) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  media_width_ = width;
+  media_height_ = height;
+  media_dark_ = dark;
+  ApplyPageMedia();
+}
+
+void WebLocalFrame::ApplyPageMedia() {
+  if (!document_) {
+    return;
+  }
+  v8::HandleScope handle_scope(isolate_);
+  v8::Local<v8::Context> context = document_->context();
+  v8::Context::Scope context_scope(context);
+  v8::TryCatch try_catch(isolate_);
+  v8::Local<v8::Value> argv[] = {
+      document_->window(), v8::Integer::New(isolate_, media_width_),
+      v8::Integer::New(isolate_, media_height_),
+      V8Text(isolate_, media_dark_ ? "dark" : "light")};
+  // A change listener that throws is reported by its world.
+  document_->realm()->Call("setViewport", 4, argv).IsEmpty();
 }
 
 WebLocalFrame::World::World() = default;
@@ -312,23 +352,21 @@ void WebLocalFrame::InstallWindowGlobals(v8::Local<v8::Context> context,
   set("setInterval", function(&WebLocalFrame::Timer, 1));
   set("clearTimeout", function(&WebLocalFrame::ClearTimer, 0));
   set("clearInterval", function(&WebLocalFrame::ClearTimer, 0));
-  v8::Local<v8::Object> console = v8::Object::New(isolate_);
-  const std::pair<const char*, ConsoleMessageLevel> levels[] = {
-      {"debug", ConsoleMessageLevel::kVerbose},
-      {"log", ConsoleMessageLevel::kInfo},
-      {"info", ConsoleMessageLevel::kInfo},
-      {"warn", ConsoleMessageLevel::kWarning},
-      {"error", ConsoleMessageLevel::kError}};
-  for (const auto& [name, level] : levels) {
-    console
-        ->Set(context, V8Text(isolate_, name),
-              function(&WebLocalFrame::Console, static_cast<int>(level)))
-        .FromMaybe(false);
-  }
-  set("console", console);
+  World& world = worlds_[world_id];
+  world.console = std::make_unique<PageConsole>(
+      isolate_,
+      base::BindRepeating(&WebLocalFrame::AddConsoleMessage,
+                          base::Unretained(this)),
+      url_.spec());
+  world.console->Install(context);
+  dialogs_->Install(context);
   for (const char* name : kFetchFamily) {
     set(name, v8::Function::New(context, &NotAvailable).ToLocalChecked());
   }
+  // Every world's text and data globals; fetch in the main world.
+  PageData::Install(context, this,
+                    world_id == kMainWorldId ? fetch_->LoadFunction(context)
+                                             : v8::Local<v8::Function>());
   MessagePort::InstallMessageChannel(context);
   InstallWindowFunctions(context);
   animation_frames_->Install(context);
@@ -357,7 +395,9 @@ void WebLocalFrame::InstallWindowGlobals(v8::Local<v8::Context> context,
   if (world_id == kMainWorldId) {
     workers_->InstallWorkerClass(context);
     notifications_->InstallNotificationClass(context);
-    fetch_->Install(context);
+    indexed_db_->Install(context);
+    xml_http_request_->Install(context);
+    websockets_->Install(context);
   }
 }
 
@@ -648,8 +688,13 @@ void WebLocalFrame::ReleaseContexts() {
   rejected_promises_->Reset();
   workers_->TerminateAll();
   notifications_->Reset();
+  dialogs_->Reset();
   storage_->Reset();
+  indexed_db_->Reset();
   fetch_->Reset();
+  xml_http_request_->Reset();
+  websockets_->Reset();
+  PageData::ReleaseObjectUrls(this);
   // Isolated worlds first: they may refer to the main world's nodes.
   while (!worlds_.empty()) {
     auto last = std::prev(worlds_.end());
@@ -799,33 +844,6 @@ void WebLocalFrame::ClearTimer(
   if (info.Length() > 0 && info[0]->IsInt32()) {
     frame->timers_.Clear(info[0].As<v8::Int32>()->Value());
   }
-}
-
-// static
-void WebLocalFrame::Console(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  auto [frame, level] = BoundData(info);
-  std::string message;
-  for (int i = 0; i < info.Length(); ++i) {
-    if (i > 0) {
-      message += ' ';
-    }
-    message += TextOf(info.GetIsolate(), info[i]);
-  }
-  // Where the call was made: the innermost script frame.
-  int line = 0;
-  std::string source = frame->url_.spec();
-  v8::Local<v8::StackTrace> stack =
-      v8::StackTrace::CurrentStackTrace(info.GetIsolate(), 1);
-  if (stack->GetFrameCount() > 0) {
-    v8::Local<v8::StackFrame> top = stack->GetFrame(info.GetIsolate(), 0);
-    line = top->GetLineNumber();
-    const std::string name = TextOf(info.GetIsolate(), top->GetScriptName());
-    if (!name.empty() && name != "undefined") {
-      source = name;
-    }
-  }
-  frame->AddConsoleMessage(static_cast<ConsoleMessageLevel>(level), message,
-                           line, source);
 }
 
 }  // namespace blink

@@ -16,6 +16,7 @@
 #include "platform/base/memory/weak_ptr.h"
 #include "platform/base/threading/thread_checker.h"
 #include "platform/blink/public/common/dom_storage/dom_storage_ipc.h"
+#include "platform/blink/public/common/indexed_db/indexed_db_ipc.h"
 #include "platform/blink/public/common/notifications/notification_service_ipc.h"
 #include "platform/blink/renderer/page_document.h"
 #include "platform/blink/renderer/script_timers.h"
@@ -32,9 +33,15 @@ class DomWorld;
 class PageFetch;
 class URLLoaderFactoryBundle;
 class PageNetworkHints;
+class PageConsole;
+class PageDialogs;
 class PageNotifications;
+class PageIndexedDB;
 class PageStorage;
 class RejectedPromises;
+class PageSubresources;
+class PageWebSockets;
+class PageXmlHttpRequest;
 
 // The engine's world ids: the page's own scripts run in the main world;
 // embedders run theirs in isolated worlds of their own numbers.
@@ -81,6 +88,12 @@ class WebLocalFrameClient {
   // frame has no browser to ask.
   virtual bool BindDomStorage(
       mojo::AssociatedRemote<mojom::DomStorage>* /*remote*/) {
+    return false;
+  }
+  // Binds the document's IndexedDB interface to the browser; false when
+  // the frame has no browser to ask.
+  virtual bool BindIndexedDB(
+      mojo::AssociatedRemote<mojom::IndexedDB>* /*remote*/) {
     return false;
   }
   // Hands `pipe` to the browser's binder of `name` for the frame; false
@@ -156,6 +169,11 @@ class WebLocalFrame : public PageDocumentDelegate {
   URLLoaderFactoryBundle* subresource_loader_factories() const {
     return subresource_factories_.get();
   }
+  // What the frame's media queries see (its viewport's size in CSS pixels
+  // and whether the page is to use dark colours): kept for the frame's
+  // documents, and the current one's query lists hear of a change.
+  void SetPageMedia(int width, int height, bool dark);
+
   // The runner of the document's scripts; null without a document.
   DocumentScriptRunner* script_runner() const { return script_runner_.get(); }
 
@@ -171,6 +189,10 @@ class WebLocalFrame : public PageDocumentDelegate {
   // Through the client: see `WebLocalFrameClient::BindDomStorage`.
   bool BindDomStorage(mojo::AssociatedRemote<mojom::DomStorage>* remote) {
     return client_->BindDomStorage(remote);
+  }
+  // Through the client: see `WebLocalFrameClient::BindIndexedDB`.
+  bool BindIndexedDB(mojo::AssociatedRemote<mojom::IndexedDB>* remote) {
+    return client_->BindIndexedDB(remote);
   }
   // Through the client: see `WebLocalFrameClient::BindBrowserInterface`.
   bool BindBrowserInterface(const std::string& name,
@@ -250,6 +272,7 @@ class WebLocalFrame : public PageDocumentDelegate {
  private:
   friend class PageNotifications;     // Reports its handlers' exceptions.
   friend class PageStorage;           // Reports its handlers' exceptions.
+  friend class PageIndexedDB;         // Keeps its state with the frame.
   friend class DocumentScriptRunner;  // Runs the document's scripts.
   friend class AnimationFrames;       // Finds its frame's records.
   friend class RejectedPromises;      // Finds its frame's records.
@@ -260,6 +283,7 @@ class WebLocalFrame : public PageDocumentDelegate {
     ~World();
     v8::Global<v8::Context> context;
     std::unique_ptr<DomWorld> dom;
+    std::unique_ptr<PageConsole> console;
   };
 
   WebLocalFrame(v8::Isolate* isolate,
@@ -289,10 +313,11 @@ class WebLocalFrame : public PageDocumentDelegate {
   // Gives the document the compiler of its handler attributes, which
   // makes their functions in the main world.
   void InstallHandlerCompiler();
+  // Hands the document's window the page media.
+  void ApplyPageMedia();
   static void CompileHandler(const v8::FunctionCallbackInfo<v8::Value>& info);
   static void Timer(const v8::FunctionCallbackInfo<v8::Value>& info);
   static void ClearTimer(const v8::FunctionCallbackInfo<v8::Value>& info);
-  static void Console(const v8::FunctionCallbackInfo<v8::Value>& info);
 
   THREAD_CHECKER(thread_checker_);
   v8::Isolate* const isolate_;
@@ -308,6 +333,11 @@ class WebLocalFrame : public PageDocumentDelegate {
   std::shared_ptr<DocumentRealm> realm_;
   std::unique_ptr<URLLoaderFactoryBundle> subresource_factories_;
   std::unique_ptr<DocumentScriptRunner> script_runner_;
+  // The document's stylesheets and images, loaded as it commits.
+  std::unique_ptr<PageSubresources> subresources_;
+  int media_width_ = 800;
+  int media_height_ = 600;
+  bool media_dark_ = false;
   std::map<int, World> worlds_;  // By world id; 0 once made.
   std::map<int, WebIsolatedWorldInfo> world_infos_;
   // Holds this frame for the document's handler compiler, which may
@@ -320,10 +350,16 @@ class WebLocalFrame : public PageDocumentDelegate {
   std::unique_ptr<DedicatedWorkerRegistry> workers_;
   // The page's notifications; forgotten with the document's contexts.
   std::unique_ptr<PageNotifications> notifications_;
+  // The page's simple dialogs; forgotten with the document's contexts.
+  std::unique_ptr<PageDialogs> dialogs_;
   // The document's Web Storage; forgotten with the document's contexts.
   std::unique_ptr<PageStorage> storage_;
-  // The page's fetches; dropped with the document's contexts.
+  std::unique_ptr<PageIndexedDB> indexed_db_;
+  // The page's fetches, requests and sockets; dropped with the
+  // document's contexts.
   std::unique_ptr<PageFetch> fetch_;
+  std::unique_ptr<PageXmlHttpRequest> xml_http_request_;
+  std::unique_ptr<PageWebSockets> websockets_;
   // The documents' network hints, sent as each document commits.
   std::unique_ptr<PageNetworkHints> network_hints_;
   ScriptTimers timers_;

@@ -4,6 +4,7 @@
 #include <v8-exception.h>
 #include <v8-external.h>
 #include <v8-function.h>
+#include <v8-message.h>
 #include <v8-microtask-queue.h>
 #include <v8-object.h>
 #include <v8-platform.h>
@@ -354,10 +355,12 @@ void WorkerThread::OnWorkerError(std::string message) {
 }
 
 void WorkerThread::OnWorkerConsoleMessage(ConsoleMessageLevel level,
-                                          std::string message) {
+                                          std::string message,
+                                          int line,
+                                          std::string source) {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
   if (delegate_) {
-    delegate_->DidAddWorkerConsoleMessage(level, message);
+    delegate_->DidAddWorkerConsoleMessage(level, message, line, source);
   }
 }
 
@@ -382,6 +385,7 @@ WorkerGlobalScope::~WorkerGlobalScope() {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
   realms_.clear();
   timers_.ClearAll();
+  console_.reset();
   dispatcher_.Reset();
   context_.Reset();
   proxy_.reset();
@@ -500,20 +504,12 @@ void WorkerGlobalScope::InstallGlobals(v8::Local<v8::Context> context) {
   set("setInterval", function(&TimerCallback, 1));
   set("clearTimeout", function(&ClearTimerCallback, 0));
   set("clearInterval", function(&ClearTimerCallback, 0));
-  v8::Local<v8::Object> console = v8::Object::New(isolate_);
-  const std::pair<const char*, ConsoleMessageLevel> levels[] = {
-      {"debug", ConsoleMessageLevel::kVerbose},
-      {"log", ConsoleMessageLevel::kInfo},
-      {"info", ConsoleMessageLevel::kInfo},
-      {"warn", ConsoleMessageLevel::kWarning},
-      {"error", ConsoleMessageLevel::kError}};
-  for (const auto& [name, level] : levels) {
-    console
-        ->Set(context, V8Text(isolate_, name),
-              function(&ConsoleCallback, static_cast<int>(level)))
-        .FromMaybe(false);
-  }
-  set("console", console);
+  console_ = std::make_unique<PageConsole>(
+      isolate_,
+      base::BindRepeating(&WorkerGlobalScope::AddConsoleMessage,
+                          base::Unretained(this)),
+      params_.script_url.spec());
+  console_->Install(context);
   v8::Local<v8::Object> location = v8::Object::New(isolate_);
   location
       ->Set(context, V8Text(isolate_, "href"),
@@ -577,16 +573,37 @@ void WorkerGlobalScope::DispatchMessage(const std::vector<uint8_t>& bytes) {
 
 void WorkerGlobalScope::ReportException(v8::Local<v8::Value> exception) {
   const std::string text = TextOf(isolate_, exception);
-  AddConsoleMessage(ConsoleMessageLevel::kError, "Uncaught " + text);
+  // Where it was thrown, when the engine knows.
+  int line = 0;
+  std::string source = params_.script_url.spec();
+  {
+    v8::HandleScope handle_scope(isolate_);
+    v8::Local<v8::Context> context = this->context();
+    v8::Context::Scope context_scope(context);
+    v8::Local<v8::Message> details =
+        v8::Exception::CreateMessage(isolate_, exception);
+    if (!details.IsEmpty()) {
+      line = details->GetLineNumber(context).FromMaybe(0);
+      const std::string name =
+          TextOf(isolate_, details->GetScriptResourceName());
+      if (!name.empty() && name != "undefined") {
+        source = name;
+      }
+    }
+  }
+  AddConsoleMessage(ConsoleMessageLevel::kError, "Uncaught " + text, line,
+                    source);
   owner_runner_->PostTask(
       FROM_HERE, base::BindOnce(&WorkerThread::OnWorkerError, owner_, text));
 }
 
 void WorkerGlobalScope::AddConsoleMessage(ConsoleMessageLevel level,
-                                          const std::string& text) {
+                                          const std::string& text,
+                                          int line,
+                                          const std::string& source) {
   owner_runner_->PostTask(
       FROM_HERE, base::BindOnce(&WorkerThread::OnWorkerConsoleMessage, owner_,
-                                level, text));
+                                level, text, line, source));
 }
 
 void WorkerGlobalScope::AttachRealm(
@@ -660,20 +677,6 @@ void WorkerGlobalScope::ClearTimerCallback(
   if (info.Length() > 0 && info[0]->IsInt32()) {
     scope->timers_.Clear(info[0].As<v8::Int32>()->Value());
   }
-}
-
-// static
-void WorkerGlobalScope::ConsoleCallback(
-    const v8::FunctionCallbackInfo<v8::Value>& info) {
-  auto [scope, level] = BoundData(info);
-  std::string message;
-  for (int i = 0; i < info.Length(); ++i) {
-    if (i > 0) {
-      message += ' ';
-    }
-    message += TextOf(info.GetIsolate(), info[i]);
-  }
-  scope->AddConsoleMessage(static_cast<ConsoleMessageLevel>(level), message);
 }
 
 // PreloadRealmGlobalScope

@@ -19,6 +19,7 @@
 #include "platform/base/memory/weak_ptr.h"
 #include "platform/base/threading/thread_checker.h"
 #include "platform/blink/renderer/execution_context.h"
+#include "platform/blink/renderer/page_console.h"
 #include "platform/blink/renderer/page_document.h"
 #include "platform/blink/renderer/script_timers.h"
 #include "platform/mojo/core/handle.h"
@@ -131,8 +132,11 @@ class WorkerThreadDelegate {
   // A value the worker posted, in the engine's structured-clone format.
   virtual void DidReceiveMessageFromWorker(std::vector<uint8_t> /*bytes*/) {}
   virtual void DidReportWorkerError(const std::string& /*message*/) {}
+  // The message's line (0 when unknown) and script in the worker.
   virtual void DidAddWorkerConsoleMessage(ConsoleMessageLevel /*level*/,
-                                          const std::string& /*message*/) {}
+                                          const std::string& /*message*/,
+                                          int /*line*/,
+                                          const std::string& /*source*/) {}
 };
 
 // One worker on a thread of its own, with its own isolate (on the
@@ -183,7 +187,10 @@ class WorkerThread {
 
   void OnMessageFromWorker(std::vector<uint8_t> bytes);
   void OnWorkerError(std::string message);
-  void OnWorkerConsoleMessage(ConsoleMessageLevel level, std::string message);
+  void OnWorkerConsoleMessage(ConsoleMessageLevel level,
+                              std::string message,
+                              int line,
+                              std::string source);
 
   THREAD_CHECKER(thread_checker_);
   const Params params_;
@@ -232,7 +239,10 @@ class WorkerGlobalScope {
 
   void DispatchMessage(const std::vector<uint8_t>& bytes);
   void ReportException(v8::Local<v8::Value> exception);
-  void AddConsoleMessage(ConsoleMessageLevel level, const std::string& text);
+  void AddConsoleMessage(ConsoleMessageLevel level,
+                         const std::string& text,
+                         int line,
+                         const std::string& source);
 
   // Realms attached to this scope; owned by it until it goes.
   void AttachRealm(std::unique_ptr<PreloadRealmGlobalScope> realm);
@@ -244,7 +254,6 @@ class WorkerGlobalScope {
   static void TimerCallback(const v8::FunctionCallbackInfo<v8::Value>& info);
   static void ClearTimerCallback(
       const v8::FunctionCallbackInfo<v8::Value>& info);
-  static void ConsoleCallback(const v8::FunctionCallbackInfo<v8::Value>& info);
 
   void InstallGlobals(v8::Local<v8::Context> context);
   void RunScript(v8::Local<v8::Context> context,
@@ -265,6 +274,7 @@ class WorkerGlobalScope {
   v8::Global<v8::Function> dispatcher_;
   std::unique_ptr<ServiceWorkerContextProxy> proxy_;
   std::vector<std::unique_ptr<PreloadRealmGlobalScope>> realms_;
+  std::unique_ptr<PageConsole> console_;
   ScriptTimers timers_;
   bool closing_ = false;
   base::WeakPtrFactory<WorkerGlobalScope> weak_factory_{this};

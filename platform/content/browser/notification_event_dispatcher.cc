@@ -41,6 +41,11 @@ void NotificationEventDispatcher::DispatchNonPersistentCloseEvent(
   std::move(callback).Run();
 }
 
+void NotificationEventDispatcher::DispatchNonPersistentErrorEvent(
+    const std::string& notification_id) {
+  Dispatch(notification_id, blink::mojom::NotificationEvent::kError, "error");
+}
+
 void NotificationEventDispatcher::Dispatch(
     const std::string& notification_id,
     blink::mojom::NotificationEvent event,
@@ -51,8 +56,9 @@ void NotificationEventDispatcher::Dispatch(
     return;
   }
   Listener listener = found->second;
-  // A closed notification tells nothing more.
-  if (event == blink::mojom::NotificationEvent::kClose) {
+  // A closed or refused notification tells nothing more.
+  if (event == blink::mojom::NotificationEvent::kClose ||
+      event == blink::mojom::NotificationEvent::kError) {
     listeners_.erase(found);
   }
   listener.Run(event);

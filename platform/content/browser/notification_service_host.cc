@@ -2,11 +2,14 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/base/functional/bind.h"
 #include "platform/base/strings/utf_string_conversions.h"
 #include "platform/blink/public/common/notifications/platform_notification_data.h"
+#include "platform/content/public/browser/browser_context.h"
 #include "platform/content/public/browser/content_browser_client.h"
+#include "platform/content/public/browser/permission_controller_delegate.h"
 #include "platform/content/public/browser/platform_notification_service.h"
 #include "platform/content/public/browser/render_frame_host.h"
 #include "platform/content/public/browser/render_process_host.h"
@@ -41,6 +44,30 @@ SkBitmap IconOf(const blink::mojom::NotificationRequest& request) {
                 request.icon_pixels.data() + y * row, row);
   }
   return icon;
+}
+
+PermissionControllerDelegate* PermissionsOf(RenderFrameHost* frame) {
+  BrowserContext* context =
+      frame ? frame->GetProcess()->GetBrowserContext() : nullptr;
+  return context ? context->GetPermissionControllerDelegate() : nullptr;
+}
+
+blink::mojom::NotificationPermission PagePermission(
+    blink::mojom::PermissionStatus status) {
+  switch (status) {
+    case blink::mojom::PermissionStatus::GRANTED:
+      return blink::mojom::NotificationPermission::kGranted;
+    case blink::mojom::PermissionStatus::DENIED:
+      return blink::mojom::NotificationPermission::kDenied;
+    default:
+      return blink::mojom::NotificationPermission::kDefault;
+  }
+}
+
+blink::PermissionDescriptor NotificationsDescriptor() {
+  blink::PermissionDescriptor descriptor;
+  descriptor.type = blink::PermissionType::NOTIFICATIONS;
+  return descriptor;
 }
 
 }  // namespace
@@ -130,9 +157,42 @@ void NotificationServiceHost::AwaitNotificationEvent(EventCallback callback) {
   Flush();
 }
 
+void NotificationServiceHost::GetPermissionStatus(PermissionCallback callback) {
+  RenderFrameHost* frame = RenderFrameHost::FromID(process_id_, routing_id_);
+  PermissionControllerDelegate* permissions = PermissionsOf(frame);
+  std::move(callback).Run(permissions
+                              ? PagePermission(permissions->StatusForFrame(
+                                    NotificationsDescriptor(), frame))
+                              : blink::mojom::NotificationPermission::kDenied);
+}
+
+void NotificationServiceHost::RequestPermission(PermissionCallback callback) {
+  RenderFrameHost* frame = RenderFrameHost::FromID(process_id_, routing_id_);
+  PermissionControllerDelegate* permissions = PermissionsOf(frame);
+  if (!permissions) {
+    std::move(callback).Run(blink::mojom::NotificationPermission::kDenied);
+    return;
+  }
+  PermissionRequestDescription description;
+  description.permissions.push_back(NotificationsDescriptor());
+  description.requesting_origin =
+      GURL(url::Origin::Create(frame->GetLastCommittedURL()).Serialize());
+  permissions->AskPermissions(
+      frame, description,
+      base::BindOnce(
+          [](PermissionCallback callback,
+             const std::vector<blink::mojom::PermissionStatus>& statuses) {
+            std::move(callback).Run(
+                statuses.empty() ? blink::mojom::NotificationPermission::kDenied
+                                 : PagePermission(statuses.front()));
+          },
+          std::move(callback)));
+}
+
 void NotificationServiceHost::OnEvent(const std::string& token,
                                       blink::mojom::NotificationEvent event) {
-  if (event == blink::mojom::NotificationEvent::kClose) {
+  if (event == blink::mojom::NotificationEvent::kClose ||
+      event == blink::mojom::NotificationEvent::kError) {
     ids_.erase(token);
   }
   events_.emplace_back(token, event);

@@ -39,6 +39,11 @@ class NotificationServiceHost : public blink::mojom::NotificationService {
       const blink::mojom::NotificationRequest& request) override;
   void CloseNonPersistentNotification(const std::string& token) override;
   void AwaitNotificationEvent(EventCallback callback) override;
+  // The permission as the browser context's permission delegate answers
+  // it: its status question, and its request (which may ask the user).
+  void GetPermissionStatus(PermissionCallback callback) override;
+  void RequestPermission(PermissionCallback callback) override;
+  using blink::mojom::NotificationService::GetPermissionStatus;
 
   // An event of the notification shown under `token`.
   void OnEvent(const std::string& token, blink::mojom::NotificationEvent event);

@@ -2,6 +2,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/base/command_line.h"
@@ -184,6 +185,17 @@ void RenderProcessHostImpl::CreateFrame(
   if (committer_) {
     committer_->CreateFrame(routing_id, parent_routing_id, index_in_parent,
                             enabled_fields);
+  }
+}
+
+void RenderProcessHostImpl::UpdatePageMedia(int routing_id,
+                                            const gfx::Size& size,
+                                            bool dark) {
+  if (committer_) {
+    committer_->UpdatePageMedia(
+        routing_id, static_cast<uint32_t>(std::max(size.width(), 0)),
+        static_cast<uint32_t>(std::max(size.height(), 0)),
+        dark ? mojom::kPageMediaDark : 0);
   }
 }
 

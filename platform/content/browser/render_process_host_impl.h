@@ -15,6 +15,7 @@
 #include "platform/mojo/bindings/associated.h"
 #include "platform/mojo/bindings/remote.h"
 #include "platform/network/url/gurl.h"
+#include "platform/ui/gfx/geometry/size.h"
 
 namespace content {
 
@@ -67,6 +68,8 @@ class RenderProcessHostImpl : public RenderProcessHost,
                    int parent_routing_id,
                    uint32_t index_in_parent,
                    const std::vector<std::string>& enabled_fields);
+  // Tells the child what the frame's media queries see.
+  void UpdatePageMedia(int routing_id, const gfx::Size& size, bool dark);
   // Tells the child the frame is gone.
   void DeleteFrame(int routing_id);
   // Asks the child to run a script in the frame; false without a child.

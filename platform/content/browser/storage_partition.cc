@@ -4,6 +4,7 @@
 
 #include "platform/base/functional/callback_helpers.h"
 #include "platform/content/browser/dom_storage/dom_storage_context_impl.h"
+#include "platform/content/browser/indexed_db/indexed_db_context_impl.h"
 #include "platform/content/public/browser/browser_context.h"
 #include "platform/content/public/browser/content_browser_client.h"
 #include "platform/content/public/common/content_client.h"
@@ -47,9 +48,19 @@ DOMStorageContext* StoragePartition::GetDOMStorageContext() {
   return dom_storage_context_.get();
 }
 
+IndexedDBContext* StoragePartition::GetIndexedDBContext() {
+  if (!indexed_db_context_) {
+    indexed_db_context_ = std::make_unique<IndexedDBContextImpl>(GetPath());
+  }
+  return indexed_db_context_.get();
+}
+
 void StoragePartition::Flush() {
   if (dom_storage_context_) {
     dom_storage_context_->Flush(base::DoNothing());
+  }
+  if (indexed_db_context_) {
+    indexed_db_context_->Flush(base::DoNothing());
   }
 }
 

@@ -1,12 +1,15 @@
 #include "platform/content/public/browser/web_contents.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <string_view>
 #include <utility>
 
+#include "platform/base/logging.h"
 #include "platform/base/memory/weak_ptr.h"
 #include "platform/base/no_destructor.h"
+#include "platform/base/strings/utf_string_conversions.h"
 #include "platform/content/public/browser/content_browser_client.h"
 #include "platform/content/public/browser/navigation_controller.h"
 #include "platform/content/public/browser/render_frame_host.h"
@@ -175,6 +178,22 @@ void WebContents::OnConsoleMessage(RenderFrameHost* frame,
   for (WebContentsObserver& observer : observers_) {
     observer.OnDidAddMessageToConsole(frame, level, message, line, source);
   }
+  // With logging on, the process log has it too; verbose messages only
+  // with verbose logging.
+  const logging::LogSeverity severity = level <= 0   ? logging::LOGGING_VERBOSE
+                                        : level == 1 ? logging::LOGGING_INFO
+                                        : level == 2 ? logging::LOGGING_WARNING
+                                                     : logging::LOGGING_ERROR;
+  if (severity == logging::LOGGING_VERBOSE
+          ? !VLOG_IS_ON(1)
+          : !logging::ShouldCreateLogMessage(severity)) {
+    return;
+  }
+  logging::LogMessage("CONSOLE", line,
+                      std::max(severity, logging::LOGGING_INFO))
+          .stream()
+      << '"' << base::UTF16ToUTF8(message)
+      << "\", source: " << base::UTF16ToUTF8(source) << " (" << line << ")";
 }
 
 void WebContents::EnterFullscreenFromPage(RenderFrameHost* frame) {
@@ -287,6 +306,14 @@ void WebContents::WasHidden() {
     observer.OnVisibilityChanged(false);
   }
   DidChangeVisibility();
+}
+
+void WebContents::SetViewportSize(const gfx::Size& size) {
+  if (size == viewport_size_) {
+    return;
+  }
+  viewport_size_ = size;
+  OnPageMediaChanged();
 }
 
 void WebContents::SetPageFocus(bool focused) {

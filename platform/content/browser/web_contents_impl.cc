@@ -15,12 +15,14 @@
 #include "platform/base/task/sequenced_task_runner.h"
 #include "platform/blink/public/common/dom_storage/dom_storage_ipc.h"
 #include "platform/blink/public/common/notifications/notification_service_ipc.h"
+#include "platform/blink/public/common/websockets/websocket_connector_ipc.h"
 #include "platform/content/browser/notification_service_host.h"
 #include "platform/content/public/browser/browser_context.h"
 #include "platform/content/public/browser/content_browser_client.h"
 #include "platform/content/public/browser/file_url_loader.h"
 #include "platform/content/public/browser/storage_partition.h"
 #include "platform/content/public/browser/web_contents_delegate.h"
+#include "platform/content/public/browser/websocket_connector.h"
 #include "platform/content/public/common/content_client.h"
 #include "platform/content/public/common/web_preferences.h"
 #include "platform/network/net/base/data_url.h"
@@ -329,6 +331,10 @@ void RenderFrameHostImpl::BindAssociatedInterface(
     BindDOMStorage(std::move(endpoint));
     return;
   }
+  if (name == blink::mojom::IndexedDB::Name_) {
+    BindIndexedDB(std::move(endpoint));
+    return;
+  }
   if (!associated_registry_) {
     associated_registry_ =
         std::make_unique<blink::AssociatedInterfaceRegistry>();
@@ -359,12 +365,39 @@ void RenderFrameHostImpl::BindDOMStorage(
       std::move(endpoint));
 }
 
+void RenderFrameHostImpl::BindIndexedDB(
+    mojo::PendingAssociatedEndpoint endpoint) {
+  // The old document's interface goes first: its commits arrived before.
+  indexed_db_.reset();
+  BrowserContext* browser_context = process_->GetBrowserContext();
+  if (!browser_context) {
+    return;
+  }
+  auto* context = static_cast<IndexedDBContextImpl*>(
+      browser_context->GetDefaultStoragePartition()->GetIndexedDBContext());
+  indexed_db_ =
+      std::make_unique<IndexedDBHost>(this, context, std::move(endpoint));
+}
+
 void RenderFrameHostImpl::BindBrowserInterface(
     const std::string& name,
     mojo::ScopedMessagePipeHandle pipe) {
   if (!broker_binders_) {
     broker_binders_ =
         std::make_unique<mojo::BinderMapWithContext<RenderFrameHost*>>();
+    // The engine's own first; the embedder's may replace them.
+    broker_binders_->Add<blink::mojom::WebSocketConnector>(
+        base::BindRepeating(&BindWebSocketConnector));
+    // The page's simple dialogs (the newest request).
+    broker_binders_->Add<blink::mojom::JavaScriptDialogHost>(
+        base::BindRepeating(
+            [](RenderFrameHostImpl* self, RenderFrameHost* frame,
+               mojo::PendingReceiver<blink::mojom::JavaScriptDialogHost>
+                   receiver) {
+              self->dialog_host_ = std::make_unique<JavaScriptDialogHostImpl>(
+                  frame, std::move(receiver));
+            },
+            base::Unretained(this)));
     if (ContentBrowserClient* client =
             GetContentClient() ? GetContentClient()->browser() : nullptr) {
       client->RegisterBrowserInterfaceBindersForFrame(this,
@@ -538,11 +571,13 @@ WebContentsImpl::WebContentsImpl(const CreateParams& params)
   initial->set_initial_entry(true);
   entries_.push_back(std::move(initial));
   last_committed_index_ = 0;
+  ui::NativeTheme::GetInstanceForWeb()->AddObserver(this);
   net::NetworkChangeNotifier::AddConnectionTypeObserver(this);
 }
 
 WebContentsImpl::~WebContentsImpl() {
   net::NetworkChangeNotifier::RemoveConnectionTypeObserver(this);
+  ui::NativeTheme::GetInstanceForWeb()->RemoveObserver(this);
   being_destroyed_ = true;
   NotifyDestroyed();
   weak_factory_.InvalidateWeakPtrs();
@@ -912,6 +947,10 @@ std::u16string WebContentsImpl::GetTitle() const {
       *entries_[static_cast<size_t>(last_committed_index_)];
   if (!entry.GetTitle().empty()) {
     return entry.GetTitle();
+  }
+  // An untitled page shows its URL; a file, its name alone.
+  if (entry.GetURL().SchemeIs("file")) {
+    return base::UTF8ToUTF16(entry.GetURL().ExtractFileName());
   }
   return base::UTF8ToUTF16(entry.GetURL().spec());
 }
@@ -1416,11 +1455,31 @@ void WebContentsImpl::CommitDocument(RenderFrameHostImpl* host,
     }
     host->process()->UpdateSubresourceLoaderFactories(
         host->GetRoutingID(), CreateSubresourceLoaderFactories(host, url));
+    if (!host->GetParent()) {
+      SendPageMedia(host);
+    }
     SendPageState(host);
     host->process()->CommitDocument(host->GetRoutingID(), url, body);
     return;
   }
   CommitWithoutRenderer(host);
+}
+
+void WebContentsImpl::OnPageMediaChanged() {
+  SendPageMedia(root_->current_frame_host());
+}
+
+void WebContentsImpl::OnNativeThemeUpdated(
+    ui::NativeTheme* /*observed_theme*/) {
+  SendPageMedia(root_->current_frame_host());
+}
+
+void WebContentsImpl::SendPageMedia(RenderFrameHostImpl* host) {
+  if (host && host->process()) {
+    host->process()->UpdatePageMedia(
+        host->GetRoutingID(), GetViewportSize(),
+        ui::NativeTheme::GetInstanceForWeb()->ShouldUseDarkColors());
+  }
 }
 
 blink::PendingURLLoaderFactoryBundle

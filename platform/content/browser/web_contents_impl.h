@@ -14,6 +14,8 @@
 #include "platform/blink/public/common/associated_interfaces/associated_interface_registry.h"
 #include "platform/blink/public/common/loader/url_loader_factory_bundle.h"
 #include "platform/content/browser/dom_storage/dom_storage_host.h"
+#include "platform/content/browser/indexed_db/indexed_db_host.h"
+#include "platform/content/browser/javascript_dialog_host.h"
 #include "platform/content/browser/load_network_observer.h"
 #include "platform/content/browser/notification_service_host.h"
 #include "platform/content/browser/render_process_host_impl.h"
@@ -31,6 +33,7 @@
 #include "platform/mojo/core/simple_watcher.h"
 #include "platform/network/net/base/network_change_notifier.h"
 #include "platform/network/public/mojom/url_loader.h"
+#include "platform/ui/native_theme/native_theme.h"
 
 namespace content {
 
@@ -144,6 +147,7 @@ class RenderFrameHostImpl : public RenderFrameHost {
   friend class WebContentsImpl;
 
   void BindDOMStorage(mojo::PendingAssociatedEndpoint endpoint);
+  void BindIndexedDB(mojo::PendingAssociatedEndpoint endpoint);
 
   RenderProcessHostImpl* const process_;
   FrameTreeNode* node_;
@@ -160,6 +164,9 @@ class RenderFrameHostImpl : public RenderFrameHost {
   std::unique_ptr<NotificationServiceHost> notification_service_;
   // The document's Web Storage; the newest document's request.
   std::unique_ptr<DOMStorageHost> dom_storage_;
+  std::unique_ptr<IndexedDBHost> indexed_db_;
+  // The page's simple dialogs; the newest request.
+  std::unique_ptr<JavaScriptDialogHostImpl> dialog_host_;
   PageVisibilityState visibility_state_ = PageVisibilityState::kVisible;
 
   // Pipes for the renderer frame's binders: through the process's channel
@@ -295,6 +302,7 @@ class WebContentsImpl
     : public WebContents,
       public NavigationController,
       public RenderProcessHostObserver,
+      public ui::NativeThemeObserver,
       public net::NetworkChangeNotifier::ConnectionTypeObserver {
  public:
   explicit WebContentsImpl(const CreateParams& params);
@@ -311,6 +319,10 @@ class WebContentsImpl
   bool IsLoading() const override { return is_loading_; }
   int GetCrashedErrorCode() const override { return crashed_error_code_; }
   void Stop() override;
+  void OnPageMediaChanged() override;
+
+  // ui::NativeThemeObserver (the web's theme):
+  void OnNativeThemeUpdated(ui::NativeTheme* observed_theme) override;
   void OnDocumentTitle(RenderFrameHost* frame, std::u16string title) override;
   void OnDocumentContentLoaded(RenderFrameHost* frame) override;
   void OnDocumentFavicons(RenderFrameHost* frame,
@@ -464,6 +476,9 @@ class WebContentsImpl
   void NavigateToEntry(int index, ReloadType reload_type);
   void StartLoadingIfIdle();
   void StopLoadingIfIdle();
+  // Tells the renderer of the main frame `host` what its media queries
+  // see.
+  void SendPageMedia(RenderFrameHostImpl* host);
   void PostStep(void (WebContentsImpl::*step)(base::WeakPtr<NavigationRequest>),
                 NavigationRequest* request);
 

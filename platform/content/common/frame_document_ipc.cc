@@ -45,6 +45,13 @@ constexpr FieldDefinition kUpdateFactoriesFields[] = {
 };
 constexpr StructDefinition kUpdateFactories{32, kUpdateFactoriesFields, 4};
 
+constexpr FieldDefinition kPageMediaFields[] = {
+    {8, FieldKind::kUint32},
+    {12, FieldKind::kUint32},
+    {16, FieldKind::kUint32},
+    {20, FieldKind::kUint32},
+};
+constexpr StructDefinition kPageMedia{24, kPageMediaFields, 4};
 constexpr FieldDefinition kPageStateFields[] = {
     {8, FieldKind::kUint32},  {12, FieldKind::kUint32},
     {16, FieldKind::kString}, {24, FieldKind::kStringArray},
@@ -82,11 +89,13 @@ constexpr mojo::MethodDefinition kCommitterMethods[] = {
     {"UpdateSubresourceLoaderFactories",
      FrameDocumentCommitter::kUpdateSubresourceLoaderFactoriesId, 0,
      &kUpdateFactories, nullptr},
+    {"UpdatePageMedia", FrameDocumentCommitter::kUpdatePageMediaId, 0,
+     &kPageMedia, nullptr},
     {"UpdatePageState", FrameDocumentCommitter::kUpdatePageStateId, 0,
      &kPageState, nullptr},
 };
 constexpr mojo::InterfaceDefinition kCommitterDefinition{
-    FrameDocumentCommitter::Name_, kCommitterMethods, 6};
+    FrameDocumentCommitter::Name_, kCommitterMethods, 7};
 
 constexpr FieldDefinition kReportFields[] = {
     {8, FieldKind::kUint32},
@@ -195,6 +204,20 @@ void FrameDocumentCommitter::Proxy_::UpdateSubresourceLoaderFactories(
   client_->Send(std::move(message));
 }
 
+void FrameDocumentCommitter::Proxy_::UpdatePageMedia(int32_t routing_id,
+                                                     uint32_t width,
+                                                     uint32_t height,
+                                                     uint32_t flags) {
+  mojo::Message message = client_->MakeRequest(kUpdatePageMediaId, 0);
+  mojo::PayloadBuilder builder(&message.payload());
+  size_t params = builder.AllocateStruct(24);
+  builder.Write<uint32_t>(params + 8, static_cast<uint32_t>(routing_id));
+  builder.Write<uint32_t>(params + 12, width);
+  builder.Write<uint32_t>(params + 16, height);
+  builder.Write<uint32_t>(params + 20, flags);
+  client_->Send(std::move(message));
+}
+
 void FrameDocumentCommitter::Proxy_::UpdatePageState(
     int32_t routing_id,
     uint32_t flags,
@@ -274,6 +297,11 @@ bool FrameDocumentCommitter::Stub_::Accept(
       impl_->UpdateSubresourceLoaderFactories(routing_id, std::move(factories));
       return true;
     }
+    case kUpdatePageMediaId:
+      impl_->UpdatePageMedia(routing_id, reader.Read<uint32_t>(12),
+                             reader.Read<uint32_t>(16),
+                             reader.Read<uint32_t>(20));
+      return true;
     case kUpdatePageStateId: {
       std::string user_agent;
       std::vector<std::string> languages;

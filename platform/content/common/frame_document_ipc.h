@@ -26,7 +26,9 @@ namespace content::mojom {
 //   4 UpdateSubresourceLoaderFactories(int32 routing_id,
 //         handle<URLLoaderFactory>? default_factory, array<string> schemes,
 //         array<handle<URLLoaderFactory>> scheme_factories)
-//   5 UpdatePageState(int32 routing_id, uint32 flags, string user_agent,
+//   5 UpdatePageMedia(int32 routing_id, uint32 width, uint32 height,
+//                     uint32 flags)
+//   6 UpdatePageState(int32 routing_id, uint32 flags, string user_agent,
 //                     array<string> languages, uint32 refresh_millihertz)
 class FrameDocumentCommitter {
  public:
@@ -50,6 +52,8 @@ class FrameDocumentCommitter {
       mojo::HashMethodId(
           "content.mojom.FrameDocumentCommitter."
           "UpdateSubresourceLoaderFactories");
+  static constexpr uint32_t kUpdatePageMediaId = mojo::HashMethodId(
+      "content.mojom.FrameDocumentCommitter.UpdatePageMedia");
 
   static constexpr uint32_t kUpdatePageStateId = mojo::HashMethodId(
       "content.mojom.FrameDocumentCommitter.UpdatePageState");
@@ -82,17 +86,27 @@ class FrameDocumentCommitter {
   virtual void UpdateSubresourceLoaderFactories(
       int32_t routing_id,
       blink::PendingURLLoaderFactoryBundle factories) = 0;
+  // What the frame's media queries see: its viewport's size in CSS pixels
+  // and the `kPageMedia...` flags; sent before the commit of each of its
+  // documents and whenever it changes. Ignored by default.
+  virtual void UpdatePageMedia(int32_t /*routing_id*/,
+                               uint32_t /*width*/,
+                               uint32_t /*height*/,
+                               uint32_t /*flags*/) {}
   // What the frame's page is told of its contents and of the machine:
   // whether it is hidden and the machine offline (`kPageState...` flags),
   // the contents' user agent, the accepted languages, most preferred
   // first, and the display's refresh rate (0 when the display does not
-  // say). Sent before each commit and again on a change.
-  virtual void UpdatePageState(int32_t routing_id,
-                               uint32_t flags,
-                               const std::string& user_agent,
-                               const std::vector<std::string>& languages,
-                               uint32_t refresh_millihertz) = 0;
+  // say). Sent before each commit and again on a change. Ignored by
+  // default.
+  virtual void UpdatePageState(int32_t /*routing_id*/,
+                               uint32_t /*flags*/,
+                               const std::string& /*user_agent*/,
+                               const std::vector<std::string>& /*languages*/,
+                               uint32_t /*refresh_millihertz*/) {}
 };
+
+inline constexpr uint32_t kPageMediaDark = 1;
 
 inline constexpr uint32_t kPageStateHidden = 1;
 inline constexpr uint32_t kPageStateOffline = 2;
@@ -122,6 +136,10 @@ class FrameDocumentCommitter::Proxy_ : public FrameDocumentCommitter {
   void UpdateSubresourceLoaderFactories(
       int32_t routing_id,
       blink::PendingURLLoaderFactoryBundle factories) override;
+  void UpdatePageMedia(int32_t routing_id,
+                       uint32_t width,
+                       uint32_t height,
+                       uint32_t flags) override;
   void UpdatePageState(int32_t routing_id,
                        uint32_t flags,
                        const std::string& user_agent,

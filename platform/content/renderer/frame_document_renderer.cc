@@ -301,6 +301,17 @@ void FrameDocumentRenderer::BindFrameAssociatedInterface(
   }
 }
 
+void FrameDocumentRenderer::UpdatePageMedia(int32_t routing_id,
+                                            uint32_t width,
+                                            uint32_t height,
+                                            uint32_t flags) {
+  if (RenderFrameImpl* frame = GetRenderFrame(routing_id)) {
+    frame->GetWebFrame()->SetPageMedia(static_cast<int>(width),
+                                       static_cast<int>(height),
+                                       (flags & mojom::kPageMediaDark) != 0);
+  }
+}
+
 void FrameDocumentRenderer::RunScript(int32_t routing_id,
                                       uint32_t request,
                                       int32_t world_id,

@@ -56,6 +56,10 @@ class FrameDocumentRenderer : public mojom::FrameDocumentCommitter {
   void UpdateSubresourceLoaderFactories(
       int32_t routing_id,
       blink::PendingURLLoaderFactoryBundle factories) override;
+  void UpdatePageMedia(int32_t routing_id,
+                       uint32_t width,
+                       uint32_t height,
+                       uint32_t flags) override;
   void UpdatePageState(int32_t routing_id,
                        uint32_t flags,
                        const std::string& user_agent,

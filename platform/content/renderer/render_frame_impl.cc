@@ -278,4 +278,15 @@ bool RenderFrameImpl::BindDomStorage(
   return true;
 }
 
+bool RenderFrameImpl::BindIndexedDB(
+    mojo::AssociatedRemote<blink::mojom::IndexedDB>* remote) {
+  mojo::AssociatedInterfaceChannel* channel = GetRemoteAssociatedInterfaces();
+  if (!channel) {
+    return false;
+  }
+  // Asked in the frame's name: the browser gives it the frame's origin.
+  channel->GetFrameAssociatedInterface(routing_id_, remote);
+  return true;
+}
+
 }  // namespace content

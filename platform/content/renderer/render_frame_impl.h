@@ -84,6 +84,8 @@ class RenderFrameImpl : public RenderFrame, public blink::WebLocalFrameClient {
       override;
   bool BindDomStorage(
       mojo::AssociatedRemote<blink::mojom::DomStorage>* remote) override;
+  bool BindIndexedDB(
+      mojo::AssociatedRemote<blink::mojom::IndexedDB>* remote) override;
   bool BindBrowserInterface(const std::string& name,
                             mojo::ScopedMessagePipeHandle pipe) override {
     return GetBrowserInterface(name, std::move(pipe));

@@ -110,7 +110,15 @@ std::optional<Parts> RunParser(std::string_view input,
   auto part = [&](const VireoUrlSpan& span) {
     return std::string(href.substr(span.begin, span.len));
   };
-  Parts parts{.href = std::string(href),
+  // A path that begins with an empty segment, without a host, is written
+  // after "/." so that the serialization reads back as the same URL (the
+  // crate would write it as a host).
+  std::string serialization(href);
+  const std::string_view path = href.substr(parsed.path.begin, parsed.path.len);
+  if (!parsed.has_host && path.size() > 1 && path.substr(0, 2) == "//") {
+    serialization.insert(parsed.path.begin, "/.");
+  }
+  Parts parts{.href = std::move(serialization),
               .scheme = part(parsed.scheme),
               .username = part(parsed.username),
               .password = part(parsed.password),

@@ -424,7 +424,41 @@ std::optional<std::string> WebSocketConnection::CheckUpgrade(
   if (head.HasHeader("Sec-WebSocket-Extensions")) {
     return std::string("Extension not offered");
   }
-  return std::nullopt;
+  return CheckSelectedProtocol(head);
+}
+
+std::optional<std::string> WebSocketConnection::CheckSelectedProtocol(
+    const net::HttpResponseHeaders& head) const {
+  std::string requested;
+  request_headers_.GetHeader("Sec-WebSocket-Protocol", &requested);
+  std::string selected;
+  head.GetNormalizedHeader("Sec-WebSocket-Protocol", &selected);
+  if (selected.empty()) {
+    if (requested.empty()) {
+      return std::nullopt;
+    }
+    return std::string(
+        "Sent non-empty 'Sec-WebSocket-Protocol' header but no response was "
+        "received");
+  }
+  // The server picks one of the offered names, exactly as offered.
+  for (std::string_view rest = requested; !rest.empty();) {
+    const size_t comma = rest.find(',');
+    std::string_view item = rest.substr(0, comma);
+    while (!item.empty() && item.front() == ' ') {
+      item.remove_prefix(1);
+    }
+    while (!item.empty() && item.back() == ' ') {
+      item.remove_suffix(1);
+    }
+    if (item == selected) {
+      return std::nullopt;
+    }
+    rest = comma == std::string_view::npos ? std::string_view()
+                                           : rest.substr(comma + 1);
+  }
+  return "'Sec-WebSocket-Protocol' header value '" + selected +
+         "' in response does not match any of sent values";
 }
 
 void WebSocketConnection::Establish(const net::HttpResponseHeaders& shown) {
@@ -617,7 +651,7 @@ void WebSocketConnection::HandleClose(const std::string& payload) {
 void WebSocketConnection::SendMessage(mojom::WebSocketMessageType type,
                                       uint64_t data_length) {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
-  if (close_sent_) {
+  if (close_sent_ || pending_close_) {
     return;
   }
   outgoing_.push_back({type, data_length});
@@ -659,14 +693,29 @@ void WebSocketConnection::ReadOutgoing() {
       outgoing_.pop_front();
     }
   }
+  if (state_ == State::kOpen && outgoing_.empty() && pending_close_) {
+    PendingClose close = std::move(*pending_close_);
+    pending_close_.reset();
+    SendClose(close.code, close.reason);
+  }
 }
 
 void WebSocketConnection::StartClosingHandshake(uint16_t code,
                                                 const std::string& reason) {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
-  if (close_sent_ || state_ != State::kOpen) {
+  if (close_sent_ || pending_close_ || state_ != State::kOpen) {
     return;
   }
+  // The page's messages sent before the close go out before it, though
+  // their bytes may still be on their way through the pipe.
+  if (!outgoing_.empty()) {
+    pending_close_ = PendingClose{code, reason};
+    return;
+  }
+  SendClose(code, reason);
+}
+
+void WebSocketConnection::SendClose(uint16_t code, const std::string& reason) {
   std::string payload;
   if (code != kCloseNoStatus) {
     payload.push_back(static_cast<char>(code >> 8));

@@ -100,7 +100,14 @@ class WebSocketConnection : public mojom::WebSocket,
     bool started = false;
   };
 
+  // A close the page asked for while its messages still wait.
+  struct PendingClose {
+    uint16_t code;
+    std::string reason;
+  };
+
   void OnHandshakeClientGone();
+  void SendClose(uint16_t code, const std::string& reason);
   void BuildRequestHeaders();
   void OnBeforeSendHeadersAnswered(
       int32_t result,
@@ -119,6 +126,10 @@ class WebSocketConnection : public mojom::WebSocket,
       const std::optional<net::AuthCredentials>& credentials);
   // Null when the head opens the connection, else why not.
   std::optional<std::string> CheckUpgrade(
+      const net::HttpResponseHeaders& head) const;
+  // The subprotocol the server chose must be one the request offered, and
+  // an offer must be answered.
+  std::optional<std::string> CheckSelectedProtocol(
       const net::HttpResponseHeaders& head) const;
   void Establish(const net::HttpResponseHeaders& shown);
   void ParseFrames();
@@ -177,6 +188,7 @@ class WebSocketConnection : public mojom::WebSocket,
   mojom::WebSocketMessageType incoming_message_type_ =
       mojom::WebSocketMessageType::kText;
   std::deque<Outgoing> outgoing_;
+  std::optional<PendingClose> pending_close_;
   // Frames given to the transport that have not gone out yet.
   size_t unsent_bytes_ = 0;
   mojo::Receiver<mojom::WebSocket> receiver_{this};

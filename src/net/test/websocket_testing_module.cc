@@ -628,7 +628,8 @@ int OpenWebSocket(int process_id,
   mojo::PendingRemote<network::mojom::WebSocketHandshakeClient> client =
       socket->Bind();
   PageSockets()[id] = std::move(socket);
-  content::ConnectWebSocket(frame, GURL(url), user_agent, std::move(client));
+  content::ConnectWebSocket(frame, GURL(url), {}, user_agent,
+                            std::move(client));
   return id;
 }
 

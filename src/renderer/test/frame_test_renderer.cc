@@ -222,7 +222,9 @@ void FrameTestHost::EvalInServiceWorker(const std::string& payload) {
 
 void FrameTestHost::DidAddWorkerConsoleMessage(
     blink::ConsoleMessageLevel /*level*/,
-    const std::string& message) {
+    const std::string& message,
+    int /*line*/,
+    const std::string& /*source*/) {
   Report("console " + message);
 }
 

@@ -67,7 +67,9 @@ class FrameTestHost : public mojom::MainToRendererIpc,
 
   // blink::WorkerThreadDelegate:
   void DidAddWorkerConsoleMessage(blink::ConsoleMessageLevel level,
-                                  const std::string& message) override;
+                                  const std::string& message,
+                                  int line,
+                                  const std::string& source) override;
 
  private:
   void StartServiceWorker(const std::string& text);

@@ -194,6 +194,30 @@ const checks = {
     window.destroy();
   },
 
+  async 'event details carry their frames'() {
+    const window = newWindow();
+    const contents = window.webContents;
+    const ready = [];
+    contents.on('navigation-ready-for-commit', (event) => {
+      ready.push([event.isMainFrame, event.frame, event.initiator]);
+    });
+    const created = [];
+    contents.on('frame-created', (event, details) => created.push(details));
+    await load(contents, pageUrl('main.html'));
+    const logged = next(contents, 'page-console-log');
+    await contents.mainFrame.runScriptInWindow('console.log("hello")');
+    const [message] = await logged;
+    const [sub] = contents.mainFrame.frames;
+    assert.deepStrictEqual(ready.map(([isMain]) => isMain), [true, false]);
+    assert.strictEqual(ready[0][1], contents.mainFrame);
+    assert.strictEqual(ready[1][1], sub);
+    // The application's own load has no frame behind it.
+    assert.strictEqual(ready[0][2], null);
+    assert.ok(created.some((details) => details.frame === sub));
+    assert.strictEqual(message.frame, contents.mainFrame);
+    window.destroy();
+  },
+
   async 'a sub-frame keeps its object across renderers'() {
     const window = newWindow();
     const contents = window.webContents;

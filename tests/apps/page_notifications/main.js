@@ -1,7 +1,7 @@
 // Notifications of a page in a renderer child over the toast platform's
 // controls: a reminder with the page's texts and icon, the same tag
 // replacing the first, an activation reaching the page, a refusal showing
-// nothing, `close()` hiding the toast, and untagged notifications of two
+// nothing and firing the page's error, `close()` hiding the toast, and untagged notifications of two
 // documents kept apart, and a dismissal reaching the page. Prints each failed check and exits 1 when any failed.
 const fs = require('fs');
 const os = require('os');
@@ -113,12 +113,15 @@ app.whenReady().then(async () => {
   controls.fireActivated(tags[0]);
   await next('click second true');
 
-  // A refusing handler: no toast, and the page hears nothing of it (its
-  // show would come before the next one's).
+  // A refusing handler: no toast, the page's notification fires error and
+  // its request is denied; the permission's state is the check's (granted
+  // without a check handler).
   controls.refuseNotifications(true);
   const beforeRefusal = methods().length;
   send('refused');
   await next('asked refused');
+  await next('error refused');
+  await next('requested denied granted');
   check(`refused: ${methods().slice(beforeRefusal)}`,
     !methods().slice(beforeRefusal).includes('Show'));
   controls.refuseNotifications(false);
@@ -135,7 +138,8 @@ app.whenReady().then(async () => {
     methods().slice(beforeClose).includes('Hide'));
   check(`page heard: ${heard}`, JSON.stringify(heard) === JSON.stringify([
     'ready function granted', 'show kept', 'show first', 'show second',
-    'click second true', 'asked refused', 'show third', 'closed third']));
+    'click second true', 'asked refused', 'error refused',
+    'requested denied granted', 'show third', 'closed third']));
 
   // Untagged notifications of two documents of one origin are two toasts:
   // the first document's stays when the second shows its own, though both

@@ -223,6 +223,22 @@ const checks = {
     window.destroy();
   },
 
+  async 'a page committed in an active window takes the focus'() {
+    const load = (window) => new Promise((resolve) => {
+      window.webContents.once('did-finish-load', resolve);
+      window.webContents.loadPage('data:text/html,<p>page', {});
+    });
+    const active = new WebPageWindow({ width: 300, height: 200 });
+    const hidden = new WebPageWindow({ show: false });
+    for (const window of [active, hidden]) window.blurWebView();
+    active.focus();
+    await Promise.all([load(active), load(hidden)]);
+    assert.deepStrictEqual([active.isWebViewFocused(), hidden.isWebViewFocused()],
+                           [true, false]);
+    active.destroy();
+    hidden.destroy();
+  },
+
   'a page moves its window unless its bounds event is prevented'() {
     const window = new WebPageWindow({ x: 0, y: 0, width: 300, height: 200 });
     const seen = [];

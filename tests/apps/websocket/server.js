@@ -7,6 +7,8 @@
 //   /close  closes at once with 4001 "bye"
 //   /auth   answers 401 with a Basic challenge
 //   /wrong  answers 101 with a wrong Sec-WebSocket-Accept
+//   /protocol      echoes, having chosen the first subprotocol offered
+//   /bad-protocol  echoes, having chosen one that was not offered
 // It speaks TLS when given a key and certificate.
 // Every upgrade request is kept in `requests` (path, headers).
 const crypto = require('crypto');
@@ -153,8 +155,13 @@ function startServer(tls) {
     }
     const accept = req.url === '/wrong'
       ? acceptOf('something else') : acceptOf(req.headers['sec-websocket-key']);
+    const offered = (req.headers['sec-websocket-protocol'] || '')
+      .split(',').map((name) => name.trim()).filter(Boolean);
+    const chosen = req.url === '/protocol' ? offered[0]
+      : req.url === '/bad-protocol' ? 'unoffered' : undefined;
     socket.write('HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\n' +
       `Connection: Upgrade\r\nSec-WebSocket-Accept: ${accept}\r\n` +
+      (chosen ? `Sec-WebSocket-Protocol: ${chosen}\r\n` : '') +
       'X-Server: loopback\r\n\r\n');
     const peer = new Peer(socket, {
       message() {}, pong() {}, close() { socket.end(); },

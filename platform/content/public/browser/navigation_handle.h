@@ -2,8 +2,10 @@
 #define PLATFORM_CONTENT_PUBLIC_BROWSER_NAVIGATION_HANDLE_H_
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "platform/content/public/browser/render_frame_host.h"
 #include "platform/content/public/common/referrer.h"
 #include "platform/network/net/base/net_errors.h"
 #include "platform/network/url/gurl.h"
@@ -45,6 +47,12 @@ class NavigationHandle {
   const Referrer& GetReferrer() const { return referrer_; }
   // The history entry the navigation made or used; null when none.
   NavigationEntry* GetNavigationEntry() const { return entry_; }
+  // The frame whose document started the navigation; none for one the
+  // browser started.
+  const std::optional<GlobalRenderFrameHostToken>& GetInitiatorFrameToken()
+      const {
+    return initiator_frame_token_;
+  }
 
  protected:
   NavigationHandle(int64_t navigation_id,
@@ -75,6 +83,7 @@ class NavigationHandle {
   std::string status_text_;
   NavigationEntry* entry_ = nullptr;
   Referrer referrer_;
+  std::optional<GlobalRenderFrameHostToken> initiator_frame_token_;
 };
 
 }  // namespace content

@@ -57,6 +57,8 @@ class NotificationEventDispatcher {
                                        ClickCallback callback);
   void DispatchNonPersistentCloseEvent(const std::string& notification_id,
                                        base::OnceClosure callback);
+  // The notification was refused: the page hears `error`, nothing more.
+  void DispatchNonPersistentErrorEvent(const std::string& notification_id);
 
 #if defined(VIREO_TESTING)
   // Every event dispatched, oldest first: "<kind> <id>".

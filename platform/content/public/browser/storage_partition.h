@@ -11,6 +11,8 @@ namespace content {
 class BrowserContext;
 class DOMStorageContext;
 class DOMStorageContextImpl;
+class IndexedDBContext;
+class IndexedDBContextImpl;
 
 // The storage of one browser context: its network context (made on first
 // use, configured by the embedder's browser client), cookie store and the
@@ -29,6 +31,8 @@ class StoragePartition {
   network::mojom::NetworkContext* GetNetworkContext();
   network::mojom::CookieManager* GetCookieManagerForBrowserProcess();
   DOMStorageContext* GetDOMStorageContext();
+  // The pages' IndexedDB databases, made on first use like the Web Storage.
+  IndexedDBContext* GetIndexedDBContext();
   // Writes the pages' stored changes made so far to disk; waits for
   // nothing.
   void Flush();
@@ -37,6 +41,7 @@ class StoragePartition {
   BrowserContext* const browser_context_;
   std::unique_ptr<network::mojom::NetworkContext> network_context_;
   std::unique_ptr<DOMStorageContextImpl> dom_storage_context_;
+  std::unique_ptr<IndexedDBContextImpl> indexed_db_context_;
 };
 
 }  // namespace content

@@ -16,6 +16,7 @@
 #include "platform/content/public/common/input/native_web_keyboard_event.h"
 #include "platform/network/url/gurl.h"
 #include "platform/ui/gfx/geometry/rect.h"
+#include "platform/ui/gfx/geometry/size.h"
 
 namespace content {
 
@@ -71,7 +72,8 @@ class WebContents : public base::SupportsUserData {
   // Null for contents without history (test doubles).
   virtual NavigationController* GetController() { return nullptr; }
   virtual const GURL& GetLastCommittedURL() const;
-  // The committed entry's title, else its URL's text.
+  // The committed entry's title, else its URL's text (a file URL's file
+  // name).
   virtual std::u16string GetTitle() const { return std::u16string(); }
   virtual bool IsLoading() const { return false; }
   // Whether the contents' sound is muted (false until set).
@@ -81,6 +83,9 @@ class WebContents : public base::SupportsUserData {
   virtual int GetCrashedErrorCode() const { return 0; }
   // Cancels the navigation in flight and stops loading.
   virtual void Stop() {}
+  // The page media (viewport size, colour scheme) changed: the renderer
+  // is told.
+  virtual void OnPageMediaChanged() {}
 
   // What the renderer of `frame` reports of its document, in the engine's
   // order; ignored by contents without documents.
@@ -192,9 +197,15 @@ class WebContents : public base::SupportsUserData {
   bool IsVisible() const { return visible_; }
   // Gives the page input focus, or takes it away.
   void SetPageFocus(bool focused);
+  // Focuses the page as a newly committed document of an active window.
+  void SetInitialFocus() { SetPageFocus(true); }
   bool HasPageFocus() const { return page_focused_; }
   void DidChangeWindowActivation(bool active) { window_active_ = active; }
   bool IsWindowActive() const { return window_active_; }
+  // The size of the page's viewport in its window, which its media
+  // queries see; 800x600 until the window tells.
+  void SetViewportSize(const gfx::Size& size);
+  const gfx::Size& GetViewportSize() const { return viewport_size_; }
   // Where the window's caption controls cover the page; empty for none.
   void UpdateWindowControlsOverlay(const gfx::Rect& rect) {
     controls_overlay_ = rect;
@@ -223,6 +234,7 @@ class WebContents : public base::SupportsUserData {
   std::optional<uint32_t> theme_color_;
   int renderer_prefs_sync_count_ = 0;
   bool visible_ = true;
+  gfx::Size viewport_size_{800, 600};
   bool audio_muted_ = false;
   bool page_focused_ = false;
   bool window_active_ = false;

@@ -19,6 +19,7 @@
 
 namespace content {
 
+class JavaScriptDialogManager;
 class RenderFrameHost;
 class WebContents;
 
@@ -177,6 +178,12 @@ class WebContentsDelegate {
                                           const GURL& /*origin*/,
                                           int32_t /*type*/) {
     return false;
+  }
+  // Runs the simple dialogs of `source`'s pages; without one they answer
+  // at once as dismissed.
+  virtual JavaScriptDialogManager* GetJavaScriptDialogManager(
+      WebContents* /*source*/) {
+    return nullptr;
   }
 
  protected:

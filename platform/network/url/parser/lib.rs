@@ -116,3 +116,68 @@ pub unsafe extern "C" fn vireo_url_free(href: *mut u8, href_len: usize) {
         drop(Box::from_raw(slice::from_raw_parts_mut(href, href_len)));
     }
 }
+
+/// The URL API's setters, by number: 1 protocol, 2 username, 3 password,
+/// 4 host, 5 hostname, 6 port, 7 pathname, 8 search, 9 hash.
+fn apply_setter(url: &mut Url, setter: u32, value: &str) {
+    use url::quirks;
+    // A setter the URL refuses leaves it as it was.
+    let _ = match setter {
+        1 => quirks::set_protocol(url, value),
+        2 => quirks::set_username(url, value),
+        3 => quirks::set_password(url, value),
+        4 => quirks::set_host(url, value),
+        5 => quirks::set_hostname(url, value),
+        6 => quirks::set_port(url, value),
+        7 => {
+            quirks::set_pathname(url, value);
+            Ok(())
+        }
+        8 => {
+            quirks::set_search(url, value);
+            Ok(())
+        }
+        9 => {
+            quirks::set_hash(url, value);
+            Ok(())
+        }
+        _ => Err(()),
+    };
+}
+
+/// Sets one component (numbered as `apply_setter` reads them) of `href`,
+/// a valid URL's serialization, to `value` as the URL API's setter does.
+/// Answers true and hands out the new serialization through `out` and
+/// `out_len` (give it back with `vireo_url_free`); false when `href` is no
+/// valid URL.
+///
+/// # Safety
+/// `href` and `value` point to `href_len` and `value_len` readable bytes;
+/// `out` and `out_len` are writable.
+#[no_mangle]
+pub unsafe extern "C" fn vireo_url_set(
+    href: *const u8,
+    href_len: usize,
+    setter: u32,
+    value: *const u8,
+    value_len: usize,
+    out: *mut *mut u8,
+    out_len: *mut usize,
+) -> bool {
+    let mut url = match Url::parse(&text(href, href_len)) {
+        Ok(url) => url,
+        Err(_) => return false,
+    };
+    apply_setter(&mut url, setter, &text(value, value_len));
+    // A path beginning with an empty segment, without a host, is written
+    // after "/." so that it reads back as a path, not a host.
+    let mut serialized = String::from(url.as_str());
+    if !url.has_host() && url.path().starts_with("//") {
+        let at = url[..Position::BeforePath].len();
+        serialized.insert_str(at, "/.");
+    }
+    let serialized = serialized.into_bytes().into_boxed_slice();
+    *out_len = serialized.len();
+    *out = Box::into_raw(serialized) as *mut u8;
+    true
+}

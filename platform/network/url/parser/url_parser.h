@@ -49,6 +49,32 @@ bool vireo_url_parse(const uint8_t* input,
 
 void vireo_url_free(uint8_t* href, size_t href_len);
 
+// The URL API's setters of a URL's components.
+enum VireoUrlSetter {
+  kVireoUrlSetProtocol = 1,
+  kVireoUrlSetUsername = 2,
+  kVireoUrlSetPassword = 3,
+  kVireoUrlSetHost = 4,
+  kVireoUrlSetHostname = 5,
+  kVireoUrlSetPort = 6,
+  kVireoUrlSetPathname = 7,
+  kVireoUrlSetSearch = 8,
+  kVireoUrlSetHash = 9,
+};
+
+// Sets component `setter` of `href` (a valid URL's serialization) to
+// `value` as the URL API's setter does: a value the component refuses
+// leaves the URL as it was. Answers true and hands out the serialization
+// after it through `out` (given back with `vireo_url_free`); false when
+// `href` is no valid URL.
+bool vireo_url_set(const uint8_t* href,
+                   size_t href_len,
+                   uint32_t setter,
+                   const uint8_t* value,
+                   size_t value_len,
+                   uint8_t** out,
+                   size_t* out_len);
+
 #ifdef __cplusplus
 }
 #endif

@@ -41,6 +41,13 @@ class RecordingService : public blink::mojom::NotificationService {
     closed.push_back(token);
     Arrived();
   }
+  void GetPermissionStatus(PermissionCallback callback) override {
+    std::move(callback).Run(blink::mojom::NotificationPermission::kGranted);
+  }
+  using blink::mojom::NotificationService::GetPermissionStatus;
+  void RequestPermission(PermissionCallback callback) override {
+    std::move(callback).Run(blink::mojom::NotificationPermission::kDenied);
+  }
   void AwaitNotificationEvent(EventCallback callback) override {
     if (!events.empty()) {
       auto [token, event] = events.front();

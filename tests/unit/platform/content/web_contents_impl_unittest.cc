@@ -270,8 +270,8 @@ TEST_F(WebContentsImplTest, DocumentsWithoutTitleAndFragmentChanges) {
   std::vector<std::string> log = Load(PageUrl());
   ASSERT_GE(log.size(), 6u);
   EXPECT_EQ(log[5], "TitleWasSet ''");
-  const std::string url = PageUrl();
-  EXPECT_EQ(contents_->GetTitle(), std::u16string(url.begin(), url.end()));
+  // An untitled file is named by its file, as the title event names it.
+  EXPECT_EQ(contents_->GetTitle(), u"page.html");
   EXPECT_EQ(
       Load(PageUrl() + "#part"),
       (std::vector<std::string>{

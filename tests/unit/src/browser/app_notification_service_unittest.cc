@@ -163,7 +163,7 @@ TEST_F(AppNotificationServiceTest, MutedContentsShowSilently) {
             TakeLog());
 }
 
-TEST_F(AppNotificationServiceTest, ARefusalShowsNothingAndTellsThePageNothing) {
+TEST_F(AppNotificationServiceTest, ARefusalShowsNothingAndTellsThePageError) {
   context_->GetPermissionManager()->InstallRequestHandler(
       base::BindRepeating([](content::WebContents*, blink::PermissionType type,
                              AppPermissionManager::StatusCallback answer,
@@ -173,7 +173,8 @@ TEST_F(AppNotificationServiceTest, ARefusalShowsNothingAndTellsThePageNothing) {
       }));
   Display("n1", PageData());
   EXPECT_TRUE(TakeLog().empty());
-  EXPECT_TRUE(Events().empty());
+  // The page hears that it was refused, and nothing more.
+  EXPECT_EQ(std::vector<std::string>{"error n1"}, Events());
   ASSERT_EQ(1u, made_.size());
   EXPECT_FALSE(made_[0]) << "deleted; its delegate freed itself";
 }

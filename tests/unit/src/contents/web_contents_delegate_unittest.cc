@@ -352,13 +352,13 @@ TEST_F(WebContentsDelegateTest, PageNotices) {
 TEST_F(WebContentsDelegateTest, ConsoleMessageDetails) {
   env_.RunScript(
       "contents.on('page-console-log', (e) => { globalThis.message = "
-      "JSON.stringify([e.frame, e.level, e.message, e.lineNumber, e.sourceId, "
-      "e.number]); });");
+      "JSON.stringify([e.frame === contents.mainFrame, e.level, e.message, "
+      "e.lineNumber, e.sourceId, e.number]); });");
   content::WebContents* page = opener_->web_contents();
   page->OnConsoleMessage(page->GetPrimaryMainFrame(), 3, u"broken", 12,
                          u"app.js");
   EXPECT_EQ(env_.RunScriptToString("message"),
-            "[null,\"error\",\"broken\",12,\"app.js\",3]");
+            "[true,\"error\",\"broken\",12,\"app.js\",3]");
 }
 
 // Records bounds requests as the web window would follow them.
@@ -403,7 +403,7 @@ TEST_F(WebContentsDelegateTest, HtmlFullScreen) {
     FakeHostWindow window;
     if (test_case.window) {
       window.SetFullScreen(test_case.window_full_screen);
-      page->AttachToHostWindow(&window);
+      page->AttachToHostWindow(window.GetWeakPtr());
     }
     env_.RunScript("events = [];");
     page->web_contents()->EnterFullscreenFromPage(
@@ -798,7 +798,7 @@ TEST_F(WebContentsDelegateTest, KeysAndMouseBeforeThePage) {
 
 TEST_F(WebContentsDelegateTest, EscapeLeavesThePagesFullScreen) {
   FakeHostWindow window;
-  opener_->AttachToHostWindow(&window);
+  opener_->AttachToHostWindow(window.GetWeakPtr());
   opener_->web_contents()->EnterFullscreenFromPage(
       opener_->web_contents()->GetPrimaryMainFrame());
   env_.RunUntilIdle();

@@ -38,6 +38,11 @@ constexpr FieldDefinition kEventFields[] = {
 };
 constexpr StructDefinition kEvent{24, kEventFields, 2};
 
+constexpr FieldDefinition kPermissionFields[] = {
+    {8, FieldKind::kEnum, false, nullptr, kNotificationPermissionCount},
+};
+constexpr StructDefinition kPermission{16, kPermissionFields, 1};
+
 constexpr mojo::MethodDefinition kMethods[] = {
     {"DisplayNonPersistentNotification", NotificationService::kDisplayId, 0,
      &kDisplay, nullptr},
@@ -45,9 +50,27 @@ constexpr mojo::MethodDefinition kMethods[] = {
      &kClose, nullptr},
     {"AwaitNotificationEvent", NotificationService::kAwaitEventId, 0, &kAwait,
      &kEvent},
+    {"GetPermissionStatus", NotificationService::kGetPermissionId,
+     mojo::kMethodSync, &kAwait, &kPermission},
+    {"RequestPermission", NotificationService::kRequestPermissionId, 0, &kAwait,
+     &kPermission},
 };
 constexpr mojo::InterfaceDefinition kDefinition{NotificationService::Name_,
-                                                kMethods, 3};
+                                                kMethods, 5};
+
+void SendPermissionReply(std::unique_ptr<mojo::MessageResponder> responder,
+                         NotificationPermission status) {
+  mojo::Message reply = responder->MakeReply();
+  mojo::PayloadBuilder builder(&reply.payload());
+  size_t params = builder.AllocateStruct(16);
+  builder.Write<uint32_t>(params + 8, static_cast<uint32_t>(status));
+  responder->Send(std::move(reply));
+}
+
+NotificationPermission ReadPermission(mojo::Message* reply) {
+  return static_cast<NotificationPermission>(
+      mojo::PayloadReader(reply->payload()).Read<uint32_t>(8));
+}
 
 void SendEventReply(std::unique_ptr<mojo::MessageResponder> responder,
                     const std::string& token,
@@ -119,6 +142,56 @@ void NotificationService::Proxy_::AwaitNotificationEvent(
                              std::move(callback)));
 }
 
+bool NotificationService::GetPermissionStatus(
+    NotificationPermission* /*status*/) {
+  return false;
+}
+
+void NotificationService::Proxy_::GetPermissionStatus(
+    PermissionCallback callback) {
+  mojo::Message message =
+      client_->MakeRequest(kGetPermissionId, mojo::kMessageExpectsResponse);
+  mojo::PayloadBuilder(&message.payload()).AllocateStruct(8);
+  client_->SendWithReply(
+      std::move(message),
+      base::BindOnce(
+          [](PermissionCallback callback, mojo::Message* reply) {
+            std::move(callback).Run(ReadPermission(reply));
+            return true;
+          },
+          std::move(callback)));
+}
+
+bool NotificationService::Proxy_::GetPermissionStatus(
+    NotificationPermission* status) {
+  mojo::Message message = client_->MakeRequest(
+      kGetPermissionId, mojo::kMessageExpectsResponse | mojo::kMessageIsSync);
+  mojo::PayloadBuilder(&message.payload()).AllocateStruct(8);
+  return client_->SendSync(
+      std::move(message),
+      base::BindOnce(
+          [](NotificationPermission* status, mojo::Message* reply) {
+            *status = ReadPermission(reply);
+            return true;
+          },
+          base::Unretained(status)));
+}
+
+void NotificationService::Proxy_::RequestPermission(
+    PermissionCallback callback) {
+  mojo::Message message =
+      client_->MakeRequest(kRequestPermissionId, mojo::kMessageExpectsResponse);
+  mojo::PayloadBuilder(&message.payload()).AllocateStruct(8);
+  client_->SendWithReply(
+      std::move(message),
+      base::BindOnce(
+          [](PermissionCallback callback, mojo::Message* reply) {
+            std::move(callback).Run(ReadPermission(reply));
+            return true;
+          },
+          std::move(callback)));
+}
+
 bool NotificationService::Stub_::Accept(
     mojo::Message* message,
     std::unique_ptr<mojo::MessageResponder> responder) {
@@ -157,6 +230,20 @@ bool NotificationService::Stub_::Accept(
       }
       impl_->AwaitNotificationEvent(
           base::BindOnce(&SendEventReply, std::move(responder)));
+      return true;
+    case kGetPermissionId:
+      if (!responder) {
+        return false;
+      }
+      impl_->GetPermissionStatus(
+          base::BindOnce(&SendPermissionReply, std::move(responder)));
+      return true;
+    case kRequestPermissionId:
+      if (!responder) {
+        return false;
+      }
+      impl_->RequestPermission(
+          base::BindOnce(&SendPermissionReply, std::move(responder)));
       return true;
   }
   return false;

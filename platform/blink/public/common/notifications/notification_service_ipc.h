@@ -17,8 +17,18 @@ enum class NotificationEvent : uint32_t {
   kShow = 0,
   kClick = 1,
   kClose = 2,
+  // Not shown: the page may not show notifications.
+  kError = 3,
 };
-inline constexpr uint32_t kNotificationEventCount = 3;
+inline constexpr uint32_t kNotificationEventCount = 4;
+
+// The page's notification permission, as the browser answers it.
+enum class NotificationPermission : uint32_t {
+  kGranted = 0,
+  kDenied = 1,
+  kDefault = 2,
+};
+inline constexpr uint32_t kNotificationPermissionCount = 3;
 
 // A page notification as the frame sends it: its texts, options and the
 // icon the renderer decoded (BGRA rows, empty when none).
@@ -42,6 +52,8 @@ struct NotificationRequest {
 //                                      NotificationRequest request)
 //   1 CloseNonPersistentNotification(string token)
 //   2 AwaitNotificationEvent() => (string token, NotificationEvent event)
+//   3 GetPermissionStatus() => (NotificationPermission status)   [sync]
+//   4 RequestPermission() => (NotificationPermission status)
 //
 // The frame keeps one event request outstanding: each answer carries the
 // oldest event not yet told, and the frame asks again.
@@ -58,11 +70,23 @@ class NotificationService {
       "blink.mojom.NotificationService.CloseNonPersistentNotification");
   static constexpr uint32_t kAwaitEventId = mojo::HashMethodId(
       "blink.mojom.NotificationService.AwaitNotificationEvent");
+  static constexpr uint32_t kGetPermissionId =
+      mojo::HashMethodId("blink.mojom.NotificationService.GetPermissionStatus");
+  static constexpr uint32_t kRequestPermissionId =
+      mojo::HashMethodId("blink.mojom.NotificationService.RequestPermission");
   static_assert(kDisplayId != kCloseId && kDisplayId != kAwaitEventId &&
                 kCloseId != kAwaitEventId);
+  static_assert(kGetPermissionId != kRequestPermissionId &&
+                kGetPermissionId != kDisplayId &&
+                kGetPermissionId != kCloseId &&
+                kGetPermissionId != kAwaitEventId &&
+                kRequestPermissionId != kDisplayId &&
+                kRequestPermissionId != kCloseId &&
+                kRequestPermissionId != kAwaitEventId);
 
   using EventCallback =
       base::OnceCallback<void(const std::string&, NotificationEvent)>;
+  using PermissionCallback = base::OnceCallback<void(NotificationPermission)>;
 
   virtual ~NotificationService() = default;
 
@@ -71,6 +95,10 @@ class NotificationService {
       const NotificationRequest& request) = 0;
   virtual void CloseNonPersistentNotification(const std::string& token) = 0;
   virtual void AwaitNotificationEvent(EventCallback callback) = 0;
+  virtual void GetPermissionStatus(PermissionCallback callback) = 0;
+  // The blocking form; false when no answer came.
+  virtual bool GetPermissionStatus(NotificationPermission* status);
+  virtual void RequestPermission(PermissionCallback callback) = 0;
 };
 
 class NotificationService::Proxy_ : public NotificationService {
@@ -82,6 +110,9 @@ class NotificationService::Proxy_ : public NotificationService {
       const NotificationRequest& request) override;
   void CloseNonPersistentNotification(const std::string& token) override;
   void AwaitNotificationEvent(EventCallback callback) override;
+  void GetPermissionStatus(PermissionCallback callback) override;
+  bool GetPermissionStatus(NotificationPermission* status) override;
+  void RequestPermission(PermissionCallback callback) override;
 
  private:
   mojo::EndpointClient* const client_;  // Outlives the proxy.

@@ -123,6 +123,11 @@ TEST(GurlTest, CanonicalisesAsTheUrlStandard) {
       {"http://h/a b?c d#e f", "http://h/a%20b?c%20d#e%20f"},
       {"about:blank", "about:blank"},
       {"javascript:alert(1)", "javascript:alert(1)"},
+      // A path beginning with an empty segment, without a host, keeps a
+      // "/." before it, so that it is no host when read again.
+      {"sc:/.//p", "sc:/.//p"},
+      {"sc:/a/..//p", "sc:/.//p"},
+      {"sc://h//p", "sc://h//p"},
       {"", ""},
       {"http://", ""},
   };

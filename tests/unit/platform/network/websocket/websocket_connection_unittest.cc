@@ -339,6 +339,46 @@ TEST_F(WebSocketConnectionTest, HeaderClientSeesBothHeadsFirst) {
   EXPECT_EQ(page_->echoed, "hello");
 }
 
+// Plays a page that closes right after a send whose bytes are still on
+// their way through the pipe.
+class ClosingPage : public Page {
+ public:
+  void OnConnectionEstablished(
+      mojo::PendingRemote<mojom::WebSocket> socket_remote,
+      mojo::PendingReceiver<mojom::WebSocketClient> client,
+      mojom::WebSocketHandshakeResponsePtr handshake,
+      mojo::ScopedDataPipeConsumerHandle readable_end,
+      mojo::ScopedDataPipeProducerHandle writable_end) override {
+    response = std::move(handshake);
+    socket.Bind(std::move(socket_remote));
+    client_receiver.Bind(std::move(client));
+    readable = std::move(readable_end);
+    writable = std::move(writable_end);
+    socket->StartReceiving();
+    socket->SendMessage(mojom::WebSocketMessageType::kText, 5);
+    socket->StartClosingHandshake(1000, "bye");
+    // The bytes come well after the close reached the connection.
+    base::SequencedTaskRunner::GetCurrentDefault()->PostDelayedTask(
+        FROM_HERE,
+        base::BindOnce(
+            [](mojo::ScopedDataPipeProducerHandle* pipe) {
+              size_t size = 5;
+              pipe->WriteData("hello", &size);
+            },
+            &writable),
+        base::Milliseconds(100));
+  }
+};
+
+// A close goes out after the messages the page sent before it.
+TEST_F(WebSocketConnectionTest, CloseFollowsTheMessagesSentBeforeIt) {
+  page_ = std::make_unique<ClosingPage>();
+  Run(ParamsFor(Url("/echo")));
+  EXPECT_EQ(page_->failure, "");
+  EXPECT_EQ(page_->echoed, "hello");
+  EXPECT_EQ(page_->drop, "1 1000 bye");
+}
+
 // What the server answers decides: anything but a proper upgrade fails.
 TEST_F(WebSocketConnectionTest, RefusesWhatIsNoWebSocket) {
   struct Case {

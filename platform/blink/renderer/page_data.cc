@@ -1,0 +1,533 @@
+#include "platform/blink/renderer/page_data.h"
+
+#include <sys/random.h>
+#include <v8-array-buffer.h>
+#include <v8-container.h>
+#include <v8-exception.h>
+#include <v8-external.h>
+#include <v8-function-callback.h>
+#include <v8-isolate.h>
+#include <v8-primitive.h>
+#include <v8-script.h>
+#include <v8-typed-array.h>
+
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "platform/blink/renderer/page_document.h"
+#include "platform/blink/renderer/security_origin.h"
+#include "platform/blink/renderer/web_local_frame.h"
+#include "platform/gin/converter.h"
+#include "platform/network/url/gurl.h"
+#include "platform/network/url/origin.h"
+#include "platform/network/url/url_setters.h"
+#include "platform/network/url/url_util.h"
+
+// The world's script (page_data.js), placed by the assembler.
+extern "C" const char vireo_page_data_script_start[];
+extern "C" const char vireo_page_data_script_end[];
+__asm__(
+    ".section .rodata\n"
+    ".global vireo_page_data_script_start\n"
+    ".global vireo_page_data_script_end\n"
+    ".balign 16\n"
+    "vireo_page_data_script_start:\n"
+    ".incbin \"" VIREO_PAGE_DATA_SCRIPT
+    "\"\n"
+    "vireo_page_data_script_end:\n"
+    ".byte 0\n"
+    ".previous\n");
+
+namespace blink {
+namespace {
+
+constexpr char kHelpersKey[] = "vireo-page-data";
+// The most bytes one getRandomValues call fills.
+constexpr size_t kMaxRandomBytes = 65536;
+
+WebLocalFrame* FrameOf(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  return static_cast<WebLocalFrame*>(info.Data().As<v8::External>()->Value());
+}
+
+// A value as UTF-8, lone surrogates read as U+FFFD (as the web's string
+// conversions to scalar values do).
+std::string Utf8Of(v8::Isolate* isolate, v8::Local<v8::Value> value) {
+  v8::Local<v8::String> text;
+  if (!value->ToString(isolate->GetCurrentContext()).ToLocal(&text)) {
+    return {};
+  }
+  std::string out(text->Utf8Length(isolate), '\0');
+  text->WriteUtf8(
+      isolate, out.data(), static_cast<int>(out.size()), nullptr,
+      v8::String::REPLACE_INVALID_UTF8 | v8::String::NO_NULL_TERMINATION);
+  return out;
+}
+
+std::string_view BytesOf(v8::Local<v8::ArrayBufferView> view) {
+  std::shared_ptr<v8::BackingStore> store = view->Buffer()->GetBackingStore();
+  return {static_cast<const char*>(store->Data()) + view->ByteOffset(),
+          view->ByteLength()};
+}
+
+v8::Local<v8::ArrayBuffer> NewBuffer(v8::Isolate* isolate,
+                                     std::string_view bytes) {
+  v8::Local<v8::ArrayBuffer> buffer =
+      v8::ArrayBuffer::New(isolate, bytes.size());
+  if (!bytes.empty()) {
+    std::memcpy(buffer->GetBackingStore()->Data(), bytes.data(), bytes.size());
+  }
+  return buffer;
+}
+
+// A URL's origin as the URL API serializes it: a tuple origin for the
+// special schemes but file, and for the runtime's registered standard
+// schemes; a blob URL's is that of the URL in its path when http(s);
+// "null" for any other.
+std::string ApiOriginOf(const GURL& url) {
+  const std::string& scheme = url.scheme();
+  if (scheme == "blob") {
+    GURL inner(url.path());
+    if (inner.is_valid() &&
+        (inner.SchemeIs("http") || inner.SchemeIs("https"))) {
+      return ApiOriginOf(inner);
+    }
+    return "null";
+  }
+  if (scheme == "http" || scheme == "https" || scheme == "ws" ||
+      scheme == "wss" || scheme == "ftp") {
+    std::string origin = scheme + "://" + url.host();
+    if (!url.port().empty()) {
+      origin += ":" + url.port();
+    }
+    return origin;
+  }
+  if (scheme != "file" && ::url::FindStandardScheme(scheme).has_value()) {
+    return ::url::Origin::Create(url).Serialize();
+  }
+  return "null";
+}
+
+// [href, origin, protocol, username, password, host, hostname, port,
+// pathname, search, hash] of a valid URL.
+v8::Local<v8::Value> Components(v8::Isolate* isolate, const GURL& url) {
+  std::string host = url.host();
+  if (!url.port().empty()) {
+    host += ":" + url.port();
+  }
+  const std::string parts[] = {
+      url.spec(),
+      ApiOriginOf(url),
+      url.scheme() + ":",
+      url.username(),
+      url.password(),
+      host,
+      url.host(),
+      url.port(),
+      url.path(),
+      url.has_query() && !url.query().empty() ? "?" + url.query() : "",
+      url.has_ref() && !url.ref().empty() ? "#" + url.ref() : ""};
+  v8::Local<v8::Value> values[std::size(parts)];
+  for (size_t i = 0; i < std::size(parts); ++i) {
+    values[i] = gin::StringToV8(isolate, parts[i]);
+  }
+  return v8::Array::New(isolate, values, std::size(parts));
+}
+
+// parseUrl(input, base?): the components, or null when invalid.
+void ParseUrl(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  GURL url;
+  if (info.Length() > 1 && !info[1]->IsUndefined()) {
+    GURL base(Utf8Of(isolate, info[1]));
+    if (!base.is_valid()) {
+      info.GetReturnValue().SetNull();
+      return;
+    }
+    url = base.Resolve(Utf8Of(isolate, info[0]));
+  } else {
+    url = GURL(Utf8Of(isolate, info[0]));
+  }
+  if (!url.is_valid()) {
+    info.GetReturnValue().SetNull();
+    return;
+  }
+  info.GetReturnValue().Set(Components(isolate, url));
+}
+
+// setUrl(href, component, value): the components after the setter.
+void SetUrl(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  const GURL url(Utf8Of(isolate, info[0]));
+  const int component = info[1]->Int32Value(context).FromMaybe(0);
+  if (!url.is_valid() ||
+      component < static_cast<int>(::url::UrlComponent::kProtocol) ||
+      component > static_cast<int>(::url::UrlComponent::kHash)) {
+    info.GetReturnValue().SetNull();
+    return;
+  }
+  info.GetReturnValue().Set(Components(
+      isolate,
+      ::url::SetUrlComponent(url, static_cast<::url::UrlComponent>(component),
+                             Utf8Of(isolate, info[2]))));
+}
+
+// resolve(reference): the reference against the document's base URL, or
+// null when it does not resolve.
+void Resolve(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  PageDocument* document = FrameOf(info)->document();
+  const std::string reference = Utf8Of(isolate, info[0]);
+  const GURL url = document ? ResolvePageUrl(document->base_url(), reference)
+                            : GURL(reference);
+  if (!url.is_valid()) {
+    info.GetReturnValue().SetNull();
+    return;
+  }
+  info.GetReturnValue().Set(gin::StringToV8(isolate, url.spec()));
+}
+
+// encode(text): its UTF-8 bytes as a Uint8Array.
+void Encode(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  const std::string bytes = Utf8Of(isolate, info[0]);
+  info.GetReturnValue().Set(
+      v8::Uint8Array::New(NewBuffer(isolate, bytes), 0, bytes.size()));
+}
+
+// decode(bytes, fatal, stream): UTF-8 by the Encoding standard's decoder:
+// [text, bytes consumed] (a sequence left open at the end of a stream's
+// chunk stays unconsumed); null when `fatal` and the bytes are invalid.
+void Decode(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  if (!info[0]->IsArrayBufferView()) {
+    info.GetReturnValue().SetNull();
+    return;
+  }
+  const std::string_view bytes = BytesOf(info[0].As<v8::ArrayBufferView>());
+  const bool fatal = info[1]->BooleanValue(isolate);
+  const bool stream = info[2]->BooleanValue(isolate);
+  std::u16string out;
+  out.reserve(bytes.size());
+  uint32_t code_point = 0;
+  int needed = 0;
+  int seen = 0;
+  uint8_t lower = 0x80;
+  uint8_t upper = 0xBF;
+  size_t sequence_start = 0;
+  auto emit = [&](uint32_t c) {
+    if (c < 0x10000) {
+      out.push_back(static_cast<char16_t>(c));
+    } else {
+      c -= 0x10000;
+      out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
+    }
+  };
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const uint8_t byte = static_cast<uint8_t>(bytes[i]);
+    if (needed == 0) {
+      sequence_start = i;
+      if (byte <= 0x7F) {
+        out.push_back(byte);
+      } else if (byte >= 0xC2 && byte <= 0xDF) {
+        needed = 1;
+        code_point = byte & 0x1F;
+      } else if (byte >= 0xE0 && byte <= 0xEF) {
+        lower = byte == 0xE0 ? 0xA0 : 0x80;
+        upper = byte == 0xED ? 0x9F : 0xBF;
+        needed = 2;
+        code_point = byte & 0x0F;
+      } else if (byte >= 0xF0 && byte <= 0xF4) {
+        lower = byte == 0xF0 ? 0x90 : 0x80;
+        upper = byte == 0xF4 ? 0x8F : 0xBF;
+        needed = 3;
+        code_point = byte & 0x07;
+      } else if (fatal) {
+        info.GetReturnValue().SetNull();
+        return;
+      } else {
+        out.push_back(0xFFFD);
+      }
+      continue;
+    }
+    if (byte < lower || byte > upper) {
+      // The byte starts afresh after the broken sequence.
+      needed = seen = 0;
+      code_point = 0;
+      lower = 0x80;
+      upper = 0xBF;
+      if (fatal) {
+        info.GetReturnValue().SetNull();
+        return;
+      }
+      out.push_back(0xFFFD);
+      --i;
+      continue;
+    }
+    lower = 0x80;
+    upper = 0xBF;
+    code_point = (code_point << 6) | (byte & 0x3F);
+    if (++seen == needed) {
+      emit(code_point);
+      needed = seen = 0;
+      code_point = 0;
+    }
+  }
+  size_t consumed = bytes.size();
+  if (needed != 0) {
+    if (stream) {
+      consumed = sequence_start;
+    } else if (fatal) {
+      info.GetReturnValue().SetNull();
+      return;
+    } else {
+      out.push_back(0xFFFD);
+    }
+  }
+  v8::Local<v8::String> text;
+  if (!v8::String::NewFromTwoByte(
+           isolate, reinterpret_cast<const uint16_t*>(out.data()),
+           v8::NewStringType::kNormal, static_cast<int>(out.size()))
+           .ToLocal(&text)) {
+    return;
+  }
+  v8::Local<v8::Value> result[] = {
+      text, v8::Number::New(isolate, static_cast<double>(consumed))};
+  info.GetReturnValue().Set(v8::Array::New(isolate, result, 2));
+}
+
+// Fills `size` bytes at `data` from the system's random source.
+bool FillRandom(char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t got = getrandom(data, size, 0);
+    if (got < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return false;
+    }
+    data += got;
+    size -= static_cast<size_t>(got);
+  }
+  return true;
+}
+
+// A random (version 4) UUID in its lower-case text form; empty when the
+// random source failed.
+std::string NewUuid() {
+  unsigned char bytes[16];
+  if (!FillRandom(reinterpret_cast<char*>(bytes), sizeof(bytes))) {
+    return {};
+  }
+  bytes[6] = (bytes[6] & 0x0F) | 0x40;
+  bytes[8] = (bytes[8] & 0x3F) | 0x80;
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string text;
+  for (int i = 0; i < 16; ++i) {
+    if (i == 4 || i == 6 || i == 8 || i == 10) {
+      text += '-';
+    }
+    text += kDigits[bytes[i] >> 4];
+    text += kDigits[bytes[i] & 0x0F];
+  }
+  return text;
+}
+
+// random(view): fills the view with bytes of the system's random source;
+// false when the view is larger than one call may fill or the source
+// failed.
+void Random(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  if (!info[0]->IsArrayBufferView()) {
+    info.GetReturnValue().Set(false);
+    return;
+  }
+  v8::Local<v8::ArrayBufferView> view = info[0].As<v8::ArrayBufferView>();
+  if (view->ByteLength() > kMaxRandomBytes) {
+    info.GetReturnValue().Set(false);
+    return;
+  }
+  std::shared_ptr<v8::BackingStore> store = view->Buffer()->GetBackingStore();
+  info.GetReturnValue().Set(
+      FillRandom(static_cast<char*>(store->Data()) + view->ByteOffset(),
+                 view->ByteLength()));
+}
+
+// uuid(): a random UUID, or null when the random source failed.
+void Uuid(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  const std::string uuid = NewUuid();
+  if (uuid.empty()) {
+    info.GetReturnValue().SetNull();
+    return;
+  }
+  info.GetReturnValue().Set(gin::StringToV8(info.GetIsolate(), uuid));
+}
+
+// The object URLs of the process, each readable only by the origin that
+// made it (an opaque origin's only by its own frame), and kept while the
+// document that made it lives.
+struct ObjectUrl {
+  std::string bytes;
+  std::string type;
+  std::string origin;
+  const WebLocalFrame* maker = nullptr;
+};
+
+std::map<std::string, ObjectUrl>& ObjectUrls() {
+  static auto* urls = new std::map<std::string, ObjectUrl>();
+  return *urls;
+}
+
+// The stored URL without its fragment, as object URLs are looked up.
+std::string WithoutFragment(std::string url) {
+  const size_t hash = url.find('#');
+  if (hash != std::string::npos) {
+    url.resize(hash);
+  }
+  return url;
+}
+
+// registerBlob(bytes, type): a new object URL for them.
+void RegisterBlob(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  if (!info[0]->IsArrayBufferView()) {
+    return;
+  }
+  const WebLocalFrame* frame = FrameOf(info);
+  const std::string origin = SerializedOriginOf(frame->GetDocumentUrl());
+  const std::string uuid = NewUuid();
+  if (uuid.empty()) {
+    return;
+  }
+  const std::string url = "blob:" + origin + "/" + uuid;
+  ObjectUrls()[url] = {std::string(BytesOf(info[0].As<v8::ArrayBufferView>())),
+                       Utf8Of(isolate, info[1]), origin, frame};
+  info.GetReturnValue().Set(gin::StringToV8(isolate, url));
+}
+
+ObjectUrl* FindObjectUrl(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  auto found =
+      ObjectUrls().find(WithoutFragment(Utf8Of(info.GetIsolate(), info[0])));
+  if (found == ObjectUrls().end()) {
+    return nullptr;
+  }
+  const WebLocalFrame* frame = FrameOf(info);
+  const std::string origin = SerializedOriginOf(frame->GetDocumentUrl());
+  if (found->second.origin != origin ||
+      (origin == "null" && found->second.maker != frame)) {
+    return nullptr;
+  }
+  return &found->second;
+}
+
+// revokeBlob(url): forgets an object URL of this origin.
+void RevokeBlob(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  if (FindObjectUrl(info)) {
+    ObjectUrls().erase(WithoutFragment(Utf8Of(info.GetIsolate(), info[0])));
+  }
+}
+
+// lookupBlob(url): [ArrayBuffer, type] of an object URL of this origin,
+// or null.
+void LookupBlob(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  ObjectUrl* entry = FindObjectUrl(info);
+  if (!entry) {
+    info.GetReturnValue().SetNull();
+    return;
+  }
+  v8::Local<v8::Value> result[] = {NewBuffer(isolate, entry->bytes),
+                                   gin::StringToV8(isolate, entry->type)};
+  info.GetReturnValue().Set(v8::Array::New(isolate, result, 2));
+}
+
+}  // namespace
+
+// static
+void PageData::Install(v8::Local<v8::Context> context,
+                       WebLocalFrame* frame,
+                       v8::Local<v8::Function> load) {
+  v8::Isolate* isolate = context->GetIsolate();
+  v8::HandleScope handle_scope(isolate);
+  v8::Context::Scope context_scope(context);
+  v8::TryCatch try_catch(isolate);
+  v8::Local<v8::External> data = v8::External::New(isolate, frame);
+  v8::Local<v8::Object> natives = v8::Object::New(isolate);
+  const std::pair<const char*, v8::FunctionCallback> functions[] = {
+      {"parseUrl", &ParseUrl},
+      {"setUrl", &SetUrl},
+      {"resolve", &Resolve},
+      {"encode", &Encode},
+      {"decode", &Decode},
+      {"random", &Random},
+      {"uuid", &Uuid},
+      {"registerBlob", &RegisterBlob},
+      {"revokeBlob", &RevokeBlob},
+      {"lookupBlob", &LookupBlob}};
+  for (const auto& [name, callback] : functions) {
+    v8::Local<v8::Function> function;
+    if (!v8::Function::New(context, callback, data, 0,
+                           v8::ConstructorBehavior::kThrow)
+             .ToLocal(&function) ||
+        !natives->Set(context, gin::StringToV8(isolate, name), function)
+             .FromMaybe(false)) {
+      return;
+    }
+  }
+  const std::string_view source(
+      vireo_page_data_script_start,
+      vireo_page_data_script_end - vireo_page_data_script_start);
+  v8::ScriptOrigin origin(isolate, gin::StringToV8(isolate, "page-data.js"));
+  v8::Local<v8::Script> script;
+  v8::Local<v8::Value> maker;
+  v8::Local<v8::Value> helpers;
+  if (!v8::Script::Compile(context, gin::StringToV8(isolate, source), &origin)
+           .ToLocal(&script) ||
+      !script->Run(context).ToLocal(&maker) || !maker->IsFunction()) {
+    return;
+  }
+  v8::Local<v8::Value> argv[] = {
+      natives, load.IsEmpty() ? v8::Undefined(isolate).As<v8::Value>()
+                              : load.As<v8::Value>()};
+  if (!maker.As<v8::Function>()
+           ->Call(context, v8::Undefined(isolate), 2, argv)
+           .ToLocal(&helpers) ||
+      !helpers->IsObject()) {
+    return;
+  }
+  context->Global()
+      ->SetPrivate(
+          context,
+          v8::Private::ForApi(isolate, gin::StringToV8(isolate, kHelpersKey)),
+          helpers)
+      .FromMaybe(false);
+}
+
+// static
+void PageData::ReleaseObjectUrls(const WebLocalFrame* frame) {
+  std::erase_if(ObjectUrls(), [frame](const auto& entry) {
+    return entry.second.maker == frame;
+  });
+}
+
+// static
+v8::Local<v8::Object> PageData::Helpers(v8::Local<v8::Context> context) {
+  v8::Isolate* isolate = context->GetIsolate();
+  v8::EscapableHandleScope scope(isolate);
+  v8::Local<v8::Value> helpers;
+  if (!context->Global()
+           ->GetPrivate(context,
+                        v8::Private::ForApi(
+                            isolate, gin::StringToV8(isolate, kHelpersKey)))
+           .ToLocal(&helpers) ||
+      !helpers->IsObject()) {
+    return {};
+  }
+  return scope.Escape(helpers.As<v8::Object>());
+}
+
+}  // namespace blink

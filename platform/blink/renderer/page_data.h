@@ -1,0 +1,44 @@
+#ifndef PLATFORM_BLINK_RENDERER_PAGE_DATA_H_
+#define PLATFORM_BLINK_RENDERER_PAGE_DATA_H_
+
+#include <v8-context.h>
+#include <v8-function.h>
+#include <v8-local-handle.h>
+#include <v8-object.h>
+
+namespace blink {
+
+class WebLocalFrame;
+
+// The text and data globals of a page's world: URL and URLSearchParams
+// (over the runtime's own URL parser), TextEncoder and TextDecoder, atob
+// and btoa, crypto (from the system's random source), Blob, File,
+// FileReader, ProgressEvent, FormData, Headers, Request and Response; and,
+// given the frame's fetch loader, fetch. Each world runs the script
+// anew, so every world has its own classes and prototypes.
+class PageData {
+ public:
+  // Installs the globals in `context`, a window context of `frame`;
+  // `load` is the frame's fetch loader (see PageFetch), empty for a world
+  // without fetch.
+  static void Install(v8::Local<v8::Context> context,
+                      WebLocalFrame* frame,
+                      v8::Local<v8::Function> load);
+
+  // Forgets the object URLs `frame`'s document made: they live as long as
+  // the document that made them.
+  static void ReleaseObjectUrls(const WebLocalFrame* frame);
+
+  // The world's own helpers, for other globals carrying request bodies:
+  // an object with `extractBody(value)` (a promise of `{bytes, type}`: the
+  // Uint8Array a string, URLSearchParams, Blob, FormData, ArrayBuffer or
+  // view stands for, and its content type, empty for none), `isBlob`,
+  // `makeBlob(bytes, type)` and `readObjectUrl(url)` (`[ArrayBuffer,
+  // type]` of a Blob this origin's object URL stands for, or null).
+  // Empty when `context` has none.
+  static v8::Local<v8::Object> Helpers(v8::Local<v8::Context> context);
+};
+
+}  // namespace blink
+
+#endif  // PLATFORM_BLINK_RENDERER_PAGE_DATA_H_

@@ -1,0 +1,438 @@
+#include "platform/blink/renderer/page_indexed_db.h"
+
+#include <v8-array-buffer.h>
+#include <v8-container.h>
+#include <v8-exception.h>
+#include <v8-function.h>
+#include <v8-primitive.h>
+#include <v8-script.h>
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/blink/renderer/security_origin.h"
+#include "platform/blink/renderer/web_local_frame.h"
+#include "platform/blink/renderer/worker_thread.h"
+#include "platform/gin/converter.h"
+
+// The bundle's bytes, placed by the assembler from the build's output file.
+extern "C" const char vireo_page_indexed_db_bundle_start[];
+extern "C" const char vireo_page_indexed_db_bundle_end[];
+__asm__(
+    ".section .rodata\n"
+    ".global vireo_page_indexed_db_bundle_start\n"
+    ".global vireo_page_indexed_db_bundle_end\n"
+    ".balign 16\n"
+    "vireo_page_indexed_db_bundle_start:\n"
+    ".incbin \"" VIREO_PAGE_INDEXED_DB_BUNDLE
+    "\"\n"
+    "vireo_page_indexed_db_bundle_end:\n"
+    ".byte 0\n"
+    ".previous\n");
+
+namespace blink {
+namespace {
+
+// The names the bundle's interfaces object holds, each a global.
+constexpr const char* kInterfaceNames[] = {
+    "indexedDB",
+    "IDBCursor",
+    "IDBCursorWithValue",
+    "IDBDatabase",
+    "IDBFactory",
+    "IDBIndex",
+    "IDBKeyRange",
+    "IDBObjectStore",
+    "IDBOpenDBRequest",
+    "IDBRecord",
+    "IDBRequest",
+    "IDBTransaction",
+    "IDBVersionChangeEvent",
+};
+
+std::string_view BundleText() {
+  return std::string_view(
+      vireo_page_indexed_db_bundle_start,
+      static_cast<size_t>(vireo_page_indexed_db_bundle_end -
+                          vireo_page_indexed_db_bundle_start));
+}
+
+std::string TextOf(v8::Isolate* isolate, v8::Local<v8::Value> value) {
+  v8::String::Utf8Value text(isolate, value);
+  return *text ? std::string(*text, static_cast<size_t>(text.length()))
+               : std::string();
+}
+
+v8::Local<v8::Value> BytesOf(v8::Isolate* isolate, std::string_view bytes) {
+  v8::Local<v8::ArrayBuffer> buffer =
+      v8::ArrayBuffer::New(isolate, bytes.size());
+  if (!bytes.empty()) {
+    memcpy(buffer->Data(), bytes.data(), bytes.size());
+  }
+  return buffer;
+}
+
+bool ReadBytes(v8::Local<v8::Value> value, std::string* bytes) {
+  if (value->IsArrayBuffer()) {
+    v8::Local<v8::ArrayBuffer> buffer = value.As<v8::ArrayBuffer>();
+    bytes->assign(static_cast<const char*>(buffer->Data()),
+                  buffer->ByteLength());
+    return true;
+  }
+  return false;
+}
+
+void ThrowTypeError(v8::Isolate* isolate, const char* message) {
+  isolate->ThrowException(
+      v8::Exception::TypeError(gin::StringToV8(isolate, message)));
+}
+
+}  // namespace
+
+PageIndexedDB::PageIndexedDB(WebLocalFrame* frame) : frame_(frame) {}
+
+PageIndexedDB::~PageIndexedDB() {
+  Reset();
+}
+
+// static
+PageIndexedDB* PageIndexedDB::From(v8::Local<v8::Context> context) {
+  WebLocalFrame* frame = WebLocalFrame::FrameForContext(context);
+  if (!frame) {
+    return nullptr;
+  }
+  PageIndexedDB* self = frame->indexed_db_.get();
+  return self && self->context_ == context ? self : nullptr;
+}
+
+void PageIndexedDB::Install(v8::Local<v8::Context> context) {
+  v8::Isolate* isolate = frame_->isolate();
+  v8::TryCatch try_catch(isolate);
+  Reset();
+  context_.Reset(isolate, context);
+  v8::Local<v8::Object> global = context->Global();
+  // The world's own, before a page script could replace them.
+  v8::Local<v8::Value> value;
+  if (global->Get(context, gin::StringToV8(isolate, "setTimeout"))
+          .ToLocal(&value)) {
+    set_timeout_.Reset(isolate, value);
+  }
+  if (global->Get(context, gin::StringToV8(isolate, "DOMException"))
+          .ToLocal(&value)) {
+    dom_exception_.Reset(isolate, value);
+  }
+  for (const char* name : kInterfaceNames) {
+    global
+        ->SetLazyDataProperty(context, gin::StringToV8(isolate, name),
+                              &InterfaceGetter, v8::Local<v8::Value>(),
+                              v8::DontEnum)
+        .FromMaybe(false);
+  }
+}
+
+void PageIndexedDB::Reset() {
+  interfaces_.Reset();
+  set_timeout_.Reset();
+  dom_exception_.Reset();
+  context_.Reset();
+  service_.reset();
+}
+
+// static
+void PageIndexedDB::InterfaceGetter(
+    v8::Local<v8::Name> name,
+    const v8::PropertyCallbackInfo<v8::Value>& info) {
+  v8::Local<v8::Context> context;
+  if (!info.Holder()->GetCreationContext().ToLocal(&context)) {
+    return;
+  }
+  PageIndexedDB* self = From(context);
+  v8::Local<v8::Object> interfaces;
+  if (!self || !self->Interfaces(context).ToLocal(&interfaces)) {
+    return;
+  }
+  v8::Local<v8::Value> value;
+  if (interfaces->Get(context, name).ToLocal(&value)) {
+    info.GetReturnValue().Set(value);
+  }
+}
+
+v8::MaybeLocal<v8::Object> PageIndexedDB::Interfaces(
+    v8::Local<v8::Context> context) {
+  v8::Isolate* isolate = context->GetIsolate();
+  if (!interfaces_.IsEmpty()) {
+    return interfaces_.Get(isolate);
+  }
+  v8::Context::Scope context_scope(context);
+  const std::string_view text = BundleText();
+  v8::Local<v8::String> source;
+  v8::Local<v8::Script> script;
+  v8::Local<v8::Value> made;
+  v8::ScriptOrigin origin(isolate,
+                          gin::StringToV8(isolate, "vireo:indexed-db"));
+  if (!v8::String::NewFromUtf8(isolate, text.data(), v8::NewStringType::kNormal,
+                               static_cast<int>(text.size()))
+           .ToLocal(&source) ||
+      !v8::Script::Compile(context, source, &origin).ToLocal(&script) ||
+      !script->Run(context).ToLocal(&made) || !made->IsFunction()) {
+    return {};
+  }
+  v8::Local<v8::Value> argv[] = {Natives(context)};
+  v8::Local<v8::Value> result;
+  if (!made.As<v8::Function>()
+           ->Call(context, v8::Undefined(isolate), 1, argv)
+           .ToLocal(&result) ||
+      !result->IsObject()) {
+    return {};
+  }
+  interfaces_.Reset(isolate, result.As<v8::Object>());
+  return result.As<v8::Object>();
+}
+
+v8::Local<v8::Object> PageIndexedDB::Natives(v8::Local<v8::Context> context) {
+  v8::Isolate* isolate = context->GetIsolate();
+  // Own data properties: no setter a page put on Object.prototype runs.
+  v8::Local<v8::Object> natives = v8::Object::New(isolate);
+  auto set = [&](const char* name, v8::Local<v8::Value> value) {
+    natives->CreateDataProperty(context, gin::StringToV8(isolate, name), value)
+        .FromMaybe(false);
+  };
+  const std::pair<const char*, v8::FunctionCallback> functions[] = {
+      {"allowed", &Allowed},     {"structuredClone", &Clone},
+      {"serialize", &Serialize}, {"deserialize", &Deserialize},
+      {"open", &Open},           {"commit", &Commit},
+      {"remove", &Remove},       {"list", &List},
+  };
+  for (const auto& [name, callback] : functions) {
+    set(name, v8::Function::New(context, callback).ToLocalChecked());
+  }
+  set("setTimeout", set_timeout_.Get(isolate));
+  set("DOMException", dom_exception_.Get(isolate));
+  return natives;
+}
+
+bool PageIndexedDB::OriginIsOpaque() const {
+  // An about: document has the origin of the frame that made it.
+  const WebLocalFrame* frame = frame_;
+  while (frame->Parent() && frame->GetDocumentUrl().SchemeIs("about")) {
+    frame = frame->Parent();
+  }
+  return SerializedOriginOf(frame->GetDocumentUrl()) == "null";
+}
+
+mojom::IndexedDB* PageIndexedDB::Service() {
+  if (!service_.is_bound()) {
+    if (!frame_->BindIndexedDB(&service_) || !service_.is_bound()) {
+      service_.reset();
+      return nullptr;
+    }
+  }
+  return service_.is_connected() ? service_.get() : nullptr;
+}
+
+// static
+void PageIndexedDB::Allowed(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  PageIndexedDB* self = From(info.GetIsolate()->GetCurrentContext());
+  info.GetReturnValue().Set(self && !self->OriginIsOpaque());
+}
+
+// static
+bool PageIndexedDB::SerializeOrThrow(v8::Local<v8::Context> context,
+                                     v8::Local<v8::Value> value,
+                                     std::vector<uint8_t>* bytes) {
+  v8::Isolate* isolate = context->GetIsolate();
+  {
+    v8::TryCatch try_catch(isolate);
+    if (SerializeScriptValue(context, value, bytes)) {
+      return true;
+    }
+    if (try_catch.HasTerminated()) {
+      try_catch.ReThrow();
+      return false;
+    }
+  }
+  // The standard's error, of the world's own class.
+  PageIndexedDB* self = From(context);
+  v8::Local<v8::Value> constructor =
+      self ? self->dom_exception_.Get(isolate) : v8::Local<v8::Value>();
+  v8::Local<v8::Value> argv[] = {
+      gin::StringToV8(isolate, "The value could not be cloned."),
+      gin::StringToV8(isolate, "DataCloneError")};
+  v8::Local<v8::Object> error;
+  if (!constructor.IsEmpty() && constructor->IsFunction() &&
+      constructor.As<v8::Function>()
+          ->NewInstance(context, 2, argv)
+          .ToLocal(&error)) {
+    isolate->ThrowException(error);
+    return false;
+  }
+  ThrowTypeError(isolate, "The value could not be cloned.");
+  return false;
+}
+
+// static
+void PageIndexedDB::Serialize(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  std::vector<uint8_t> bytes;
+  if (SerializeOrThrow(isolate->GetCurrentContext(), info[0], &bytes)) {
+    info.GetReturnValue().Set(BytesOf(
+        isolate, std::string_view(reinterpret_cast<const char*>(bytes.data()),
+                                  bytes.size())));
+  }
+}
+
+// static
+void PageIndexedDB::Deserialize(
+    const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  if (!info[0]->IsArrayBuffer()) {
+    ThrowTypeError(isolate, "Not a stored value.");
+    return;
+  }
+  v8::Local<v8::ArrayBuffer> buffer = info[0].As<v8::ArrayBuffer>();
+  const auto* data = static_cast<const uint8_t*>(buffer->Data());
+  v8::Local<v8::Value> value;
+  if (DeserializeScriptValue(
+          isolate->GetCurrentContext(),
+          std::vector<uint8_t>(data, data + buffer->ByteLength()))
+          .ToLocal(&value)) {
+    info.GetReturnValue().Set(value);
+  }
+}
+
+// static
+void PageIndexedDB::Clone(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  v8::Local<v8::Value> value = info[0];
+  // Keys and most values are primitives: nothing to copy.
+  if (!value->IsObject()) {
+    info.GetReturnValue().Set(value);
+    return;
+  }
+  std::vector<uint8_t> bytes;
+  v8::Local<v8::Value> copy;
+  if (SerializeOrThrow(context, value, &bytes) &&
+      DeserializeScriptValue(context, bytes).ToLocal(&copy)) {
+    info.GetReturnValue().Set(copy);
+  }
+}
+
+// static
+void PageIndexedDB::Open(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  PageIndexedDB* self = From(context);
+  mojom::IndexedDB* service = self ? self->Service() : nullptr;
+  bool allowed = false;
+  bool found = false;
+  mojom::IndexedDBStoredDatabase database;
+  // The one blocking call: the database as the browser keeps it.
+  if (!service ||
+      !service->Open(TextOf(isolate, info[0]), &allowed, &found, &database) ||
+      !allowed || !found) {
+    info.GetReturnValue().SetNull();
+    return;
+  }
+  v8::Local<v8::Object> result = v8::Object::New(isolate);
+  v8::Local<v8::Array> records =
+      v8::Array::New(isolate, static_cast<int>(database.records.size() * 2));
+  uint32_t at = 0;
+  for (const mojom::IndexedDBRecord& record : database.records) {
+    records
+        ->CreateDataProperty(
+            context, at++, v8::Integer::NewFromUnsigned(isolate, record.store))
+        .FromMaybe(false);
+    records->CreateDataProperty(context, at++, BytesOf(isolate, record.value))
+        .FromMaybe(false);
+  }
+  result
+      ->CreateDataProperty(
+          context, gin::StringToV8(isolate, "version"),
+          v8::Number::New(isolate, static_cast<double>(database.version)))
+      .FromMaybe(false);
+  result
+      ->CreateDataProperty(context, gin::StringToV8(isolate, "schema"),
+                           gin::StringToV8(isolate, database.schema))
+      .FromMaybe(false);
+  result
+      ->CreateDataProperty(context, gin::StringToV8(isolate, "records"),
+                           records)
+      .FromMaybe(false);
+  info.GetReturnValue().Set(result);
+}
+
+// static
+void PageIndexedDB::Commit(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  PageIndexedDB* self = From(context);
+  mojom::IndexedDB* service = self ? self->Service() : nullptr;
+  if (!service || !info[4]->IsArray()) {
+    return;
+  }
+  const uint64_t base =
+      static_cast<uint64_t>(info[1]->IntegerValue(context).FromMaybe(0));
+  const uint64_t version =
+      static_cast<uint64_t>(info[2]->IntegerValue(context).FromMaybe(0));
+  v8::Local<v8::Array> ops = info[4].As<v8::Array>();
+  std::vector<mojom::IndexedDBWrite> writes;
+  for (uint32_t i = 0; i + 3 < ops->Length(); i += 4) {
+    v8::Local<v8::Value> kind;
+    v8::Local<v8::Value> store;
+    v8::Local<v8::Value> key;
+    v8::Local<v8::Value> value;
+    if (!ops->Get(context, i).ToLocal(&kind) ||
+        !ops->Get(context, i + 1).ToLocal(&store) ||
+        !ops->Get(context, i + 2).ToLocal(&key) ||
+        !ops->Get(context, i + 3).ToLocal(&value)) {
+      return;
+    }
+    mojom::IndexedDBWrite write;
+    write.kind = static_cast<mojom::IndexedDBWrite::Kind>(
+        kind->Uint32Value(context).FromMaybe(0) % 3);
+    write.store = store->Uint32Value(context).FromMaybe(0);
+    write.key = TextOf(isolate, key);
+    ReadBytes(value, &write.value);
+    writes.push_back(std::move(write));
+  }
+  service->Commit(base, version, TextOf(isolate, info[0]),
+                  TextOf(isolate, info[3]), std::move(writes));
+}
+
+// static
+void PageIndexedDB::Remove(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  PageIndexedDB* self = From(isolate->GetCurrentContext());
+  if (mojom::IndexedDB* service = self ? self->Service() : nullptr) {
+    service->Delete(TextOf(isolate, info[0]));
+  }
+}
+
+// static
+void PageIndexedDB::List(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  PageIndexedDB* self = From(context);
+  mojom::IndexedDB* service = self ? self->Service() : nullptr;
+  bool allowed = false;
+  std::vector<mojom::IndexedDBDatabaseInfo> infos;
+  if (!service || !service->List(&allowed, &infos) || !allowed) {
+    infos.clear();
+  }
+  v8::Local<v8::Array> list =
+      v8::Array::New(isolate, static_cast<int>(infos.size()));
+  uint32_t at = 0;
+  for (const mojom::IndexedDBDatabaseInfo& entry : infos) {
+    v8::Local<v8::Value> pair[] = {
+        gin::StringToV8(isolate, entry.name),
+        v8::Number::New(isolate, static_cast<double>(entry.version))};
+    list->CreateDataProperty(context, at++, v8::Array::New(isolate, pair, 2))
+        .FromMaybe(false);
+  }
+  info.GetReturnValue().Set(list);
+}
+
+}  // namespace blink

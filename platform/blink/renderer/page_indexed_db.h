@@ -1,0 +1,83 @@
+#ifndef PLATFORM_BLINK_RENDERER_PAGE_INDEXED_DB_H_
+#define PLATFORM_BLINK_RENDERER_PAGE_INDEXED_DB_H_
+
+#include <v8-context.h>
+#include <v8-function-callback.h>
+#include <v8-object.h>
+#include <v8-persistent-handle.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/blink/public/common/indexed_db/indexed_db_ipc.h"
+#include "platform/mojo/bindings/associated.h"
+
+namespace blink {
+
+class WebLocalFrame;
+
+// The document's IndexedDB, in its main world: `indexedDB` and the `IDB*`
+// interfaces, made on first use by the IndexedDB bundle run in the world
+// itself (over the world's own timer and DOMException as they were before
+// any page script), with natives that clone values, read a database of the
+// origin from the browser (the one blocking call, once per open) and hand
+// it each committed transaction in order without waiting. The browser
+// decides the origin; a document of an opaque origin gets a SecurityError
+// from `open`. Isolated worlds get none: one document's worlds would each
+// hold a copy of a database the other could change. Lives with its frame,
+// on its thread.
+class PageIndexedDB {
+ public:
+  explicit PageIndexedDB(WebLocalFrame* frame);
+  PageIndexedDB(const PageIndexedDB&) = delete;
+  PageIndexedDB& operator=(const PageIndexedDB&) = delete;
+  ~PageIndexedDB();
+
+  // Puts the interfaces, made on first use, on the global of `context`,
+  // the main world of the frame's current document.
+  void Install(v8::Local<v8::Context> context);
+  // The document's contexts go, and its interface with them.
+  void Reset();
+
+ private:
+  // The IndexedDB of the frame whose main world made `context`; null once
+  // the frame released it.
+  static PageIndexedDB* From(v8::Local<v8::Context> context);
+  static void InterfaceGetter(v8::Local<v8::Name> name,
+                              const v8::PropertyCallbackInfo<v8::Value>& info);
+  // The bundle's interfaces object, made on first use; empty, with an
+  // exception pending, when it could not be.
+  v8::MaybeLocal<v8::Object> Interfaces(v8::Local<v8::Context> context);
+  v8::Local<v8::Object> Natives(v8::Local<v8::Context> context);
+
+  // Serializes `value` for storage; false, with the standard's
+  // DataCloneError thrown, when it cannot be.
+  static bool SerializeOrThrow(v8::Local<v8::Context> context,
+                               v8::Local<v8::Value> value,
+                               std::vector<uint8_t>* bytes);
+
+  // The natives.
+  static void Allowed(const v8::FunctionCallbackInfo<v8::Value>& info);
+  static void Clone(const v8::FunctionCallbackInfo<v8::Value>& info);
+  static void Serialize(const v8::FunctionCallbackInfo<v8::Value>& info);
+  static void Deserialize(const v8::FunctionCallbackInfo<v8::Value>& info);
+  static void Open(const v8::FunctionCallbackInfo<v8::Value>& info);
+  static void Commit(const v8::FunctionCallbackInfo<v8::Value>& info);
+  static void Remove(const v8::FunctionCallbackInfo<v8::Value>& info);
+  static void List(const v8::FunctionCallbackInfo<v8::Value>& info);
+
+  bool OriginIsOpaque() const;
+  // The browser's interface; null when the frame has none.
+  mojom::IndexedDB* Service();
+
+  WebLocalFrame* const frame_;
+  v8::Global<v8::Context> context_;
+  v8::Global<v8::Value> set_timeout_;
+  v8::Global<v8::Value> dom_exception_;
+  v8::Global<v8::Object> interfaces_;
+  mojo::AssociatedRemote<mojom::IndexedDB> service_;
+};
+
+}  // namespace blink
+
+#endif  // PLATFORM_BLINK_RENDERER_PAGE_INDEXED_DB_H_

@@ -1,0 +1,87 @@
+#ifndef PLATFORM_BLINK_RENDERER_PAGE_SUBRESOURCES_H_
+#define PLATFORM_BLINK_RENDERER_PAGE_SUBRESOURCES_H_
+
+#include <v8-function-callback.h>
+#include <v8-local-handle.h>
+#include <v8-object.h>
+#include <v8-persistent-handle.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "platform/base/memory/weak_ptr.h"
+#include "platform/network/url/gurl.h"
+
+namespace network {
+class SimpleURLLoader;
+}
+
+namespace blink {
+
+class WebLocalFrame;
+
+// Loads the stylesheets and images a parsed document names, through the
+// frame's subresource factories (so that protocol handlers and the
+// web-security rules see them, as for scripts): each stylesheet link's
+// sheet and its @import rules' sheets (and those of the style elements),
+// each image. A link or image fires "load" at its element once it (and,
+// for a sheet, its imports) arrived, "error" when it did not; the
+// document's load event waits for all of them. Owned by its frame, for one
+// document; deleting it drops its loads.
+class PageSubresources {
+ public:
+  explicit PageSubresources(WebLocalFrame* frame);
+  PageSubresources(const PageSubresources&) = delete;
+  PageSubresources& operator=(const PageSubresources&) = delete;
+  ~PageSubresources();
+
+  // Starts the document's loads, and those of the links and images its
+  // scripts add later; each delays the document's load event until it
+  // ends.
+  void Start();
+
+ private:
+  static void OnResourcesAdded(const v8::FunctionCallbackInfo<v8::Value>& info);
+
+  // An element whose events wait for its loads: a link, an image, or a
+  // style element's imports (no events).
+  struct Root {
+    v8::Global<v8::Object> element;
+    int pending = 0;
+    bool failed = false;
+    bool fires = true;
+    // The sheets its imports asked for: a sheet imports each URL once, so
+    // a cycle of imports ends.
+    std::set<std::string> imported;
+  };
+  enum class Kind { kStylesheet, kImport, kImage };
+
+  // Starts the resources `list` (the library's [{target, kind, href}])
+  // names, relative to `base`, for root `root`; -1 makes a root for each.
+  void StartList(v8::Local<v8::Value> list, const GURL& base, int root);
+  void Load(int root, Kind kind, v8::Local<v8::Object> target, const GURL& url);
+  void OnLoaded(int id, std::unique_ptr<std::string> body);
+  void Finish(int root);
+
+  WebLocalFrame* const frame_;  // Owns this.
+  struct Fetch {
+    int root = 0;
+    Kind kind = Kind::kImage;
+    v8::Global<v8::Object> target;
+    std::unique_ptr<network::SimpleURLLoader> loader;
+  };
+  std::map<int, Fetch> fetches_;
+  std::map<int, Root> roots_;
+  // Holds this for the library's callback, which may outlive it in the
+  // realm; emptied on destruction.
+  v8::Global<v8::Object> cell_;
+  int next_id_ = 1;
+  base::WeakPtrFactory<PageSubresources> weak_factory_{this};
+};
+
+}  // namespace blink
+
+#endif  // PLATFORM_BLINK_RENDERER_PAGE_SUBRESOURCES_H_

@@ -1,0 +1,1430 @@
+// Stylesheets and computed style of a page document: the sheets of its
+// style and link elements (and their @import rules), `document.styleSheets`
+// and the CSS object model (from the CSS library), `element.style`, the
+// cascade behind `getComputedStyle` and `matchMedia` against the window's
+// viewport and colour scheme.
+//
+// The library parses and models the sheets; what no library does here is
+// the cascade over this document: selector matching (the document
+// library's), specificity, origin and importance, inheritance, var() and
+// the computed forms of common values. Values that need layout (the used
+// width of an auto box) are 0 until there is layout.
+import * as dom from 'linkedom';
+import * as cssom from 'cssomnom/parse';
+import { parse as parseSelector } from 'css-what';
+import colorNames from 'color-name';
+import { prepareMatch } from './node_modules/linkedom/esm/shared/matches.js';
+import { hooks } from './hooks.js';
+import { evaluateMedia, serializeMedia } from './media.js';
+
+const { Event, EventTarget, Document } = dom;
+
+// Every change that can change a computed value (a sheet, a rule, an
+// attribute, a node put in or taken out, the viewport) moves this on;
+// cached indexes and styles of an older generation are stale.
+let generation = 0;
+// Moves on with changes to the sheets' and declaration blocks' own text,
+// which the declaration lists read from them depend on.
+let cssomGeneration = 0;
+const bump = () => { generation++; };
+// Set while an inline style reads its attribute again: the attribute's
+// change already counted.
+let quiet = false;
+const bumpCssom = () => {
+  cssomGeneration++;
+  if (!quiet) generation++;
+};
+hooks.changed = (element, name) => {
+  bump();
+  if (element && (name === null || name === 'href' || name === 'rel' ||
+      name === 'src')) {
+    reportResources(element);
+  }
+};
+
+for (const Class of [cssom.CSSStyleDeclaration, cssom.CSSStyleSheet,
+  cssom.CSSGroupingRule, cssom.MediaList]) {
+  for (const name of ['setProperty', 'removeProperty', 'insertRule',
+    'deleteRule', 'replaceSync', 'appendMedium', 'deleteMedium', 'addRule',
+    'removeRule']) {
+    const descriptor = Object.getOwnPropertyDescriptor(Class.prototype, name);
+    if (!descriptor || typeof descriptor.value !== 'function') continue;
+    const method = descriptor.value;
+    descriptor.value = function (...args) {
+      bumpCssom();
+      return method.apply(this, args);
+    };
+    Object.defineProperty(Class.prototype, name, descriptor);
+  }
+  for (const name of ['cssText', 'mediaText', 'selectorText', 'disabled',
+    'media']) {
+    const descriptor = Object.getOwnPropertyDescriptor(Class.prototype, name);
+    if (!descriptor || !descriptor.set) continue;
+    const set = descriptor.set;
+    descriptor.set = function (value) {
+      bumpCssom();
+      set.call(this, value);
+    };
+    Object.defineProperty(Class.prototype, name, descriptor);
+  }
+}
+for (const Class of [cssom.CSSStyleRule, cssom.StyleSheet]) {
+  for (const name of ['selectorText', 'disabled', 'media']) {
+    const descriptor = Object.getOwnPropertyDescriptor(Class.prototype, name);
+    if (!descriptor || !descriptor.set) continue;
+    const set = descriptor.set;
+    descriptor.set = function (value) {
+      bumpCssom();
+      set.call(this, value);
+    };
+    Object.defineProperty(Class.prototype, name, descriptor);
+  }
+}
+
+// The library's change callback of a declaration block is its own (inline
+// styles keep their attribute with it): no page sets or reads it.
+delete cssom.CSSStyleDeclaration.prototype.onChange;
+
+// ---------------------------------------------------------------------------
+// The sheets of style and link elements.
+
+const kSheet = Symbol('sheet');
+const kSheetText = Symbol('sheetText');
+const kInline = Symbol('inline');
+
+function isCssType(element) {
+  const type = element.getAttribute('type');
+  return type === null || type.trim() === '' ||
+    type.trim().toLowerCase() === 'text/css';
+}
+
+function relTokens(element) {
+  return (element.getAttribute('rel') || '').toLowerCase()
+    .split(/[\t\n\f\r ]+/).filter(Boolean);
+}
+
+function isStylesheetLink(element) {
+  const rel = relTokens(element);
+  return rel.includes('stylesheet') && !rel.includes('alternate') &&
+    !!element.getAttribute('href') && isCssType(element);
+}
+
+function newSheet(text, element, href) {
+  const sheet = cssom.parse(String(text));
+  sheet._ownerNode = element;
+  sheet._href = href ?? null;
+  const media = element.getAttribute('media');
+  if (media !== null) sheet.media.mediaText = media;
+  return sheet;
+}
+
+const styleElementSheet = {
+  get() {
+    if (!isCssType(this)) return null;
+    const text = this.textContent;
+    if (!this[kSheet] || this[kSheetText] !== text) {
+      this[kSheet] = newSheet(text, this, null);
+      this[kSheetText] = text;
+      bumpCssom();
+    }
+    return this[kSheet];
+  },
+  configurable: true,
+};
+Object.defineProperty(dom.HTMLStyleElement.prototype, 'sheet', styleElementSheet);
+Object.defineProperty(dom.HTMLLinkElement.prototype, 'sheet', {
+  get() { return this[kSheet] || null; },
+  configurable: true,
+});
+
+// The document's sheets in tree order: its style elements' and the loaded
+// sheets of its stylesheet links.
+function documentSheets(document) {
+  const sheets = [];
+  for (const element of document.querySelectorAll('style, link')) {
+    const sheet = element.localName === 'style'
+      ? element.sheet
+      : (isStylesheetLink(element) ? element[kSheet] : null);
+    if (sheet) sheets.push(sheet);
+  }
+  return sheets;
+}
+
+const kSheetList = Symbol('sheetList');
+Object.defineProperty(Document.prototype, 'styleSheets', {
+  get() {
+    const sheets = documentSheets(this);
+    const known = this[kSheetList];
+    if (known && known.generation === generation) return known.list;
+    const list = new cssom.StyleSheetList(sheets);
+    this[kSheetList] = { generation, list };
+    return list;
+  },
+  configurable: true,
+});
+
+// ---------------------------------------------------------------------------
+// Inline style: a declaration block kept in step with the style attribute.
+
+function inlineStyleOf(element) {
+  let inline = element[kInline];
+  if (!inline) {
+    inline = element[kInline] = { text: null, writing: false, style: null };
+    inline.style = new cssom.CSSStyleDeclaration(null, () => {
+      if (inline.writing) return;
+      inline.writing = true;
+      try {
+        const text = inline.style.cssText;
+        inline.text = text;
+        if (text === '' && !element.hasAttribute('style')) return;
+        element.setAttribute('style', text);
+      } finally {
+        inline.writing = false;
+      }
+    });
+  }
+  const attribute = element.getAttribute('style');
+  const text = attribute ?? '';
+  if (inline.text !== text && !inline.writing) {
+    inline.writing = true;
+    quiet = true;
+    try {
+      inline.style.cssText = text;
+    } finally {
+      inline.writing = false;
+      quiet = false;
+    }
+    inline.text = text;
+  }
+  return inline.style;
+}
+
+for (const Class of [dom.Element]) {
+  Object.defineProperty(Class.prototype, 'style', {
+    get() { return inlineStyleOf(this); },
+    set(value) { inlineStyleOf(this).cssText = String(value); },
+    configurable: true,
+  });
+}
+
+// Layout values wait for layout: a box has no size or offset yet.
+for (const name of ['offsetWidth', 'offsetHeight', 'offsetLeft', 'offsetTop',
+  'clientWidth', 'clientHeight', 'clientLeft', 'clientTop', 'scrollWidth',
+  'scrollHeight']) {
+  if (name in dom.HTMLElement.prototype) continue;
+  Object.defineProperty(dom.HTMLElement.prototype, name, {
+    get() { return 0; },
+    configurable: true,
+  });
+}
+if (!('offsetParent' in dom.HTMLElement.prototype)) {
+  Object.defineProperty(dom.HTMLElement.prototype, 'offsetParent', {
+    get() { return null; },
+    configurable: true,
+  });
+}
+
+// ---------------------------------------------------------------------------
+// Selectors: each complex selector of a rule compiled once, with its
+// specificity, its pseudo-element and the key its rightmost compound is
+// found by.
+
+const sampleDocument = new dom.DOMParser().parseFromString(
+  '<html><body><div></div></body></html>', 'text/html');
+const sampleElement = sampleDocument.querySelector('div');
+const compiledSelectors = new Map();
+
+function specificityOf(tokens) {
+  let a = 0;
+  let b = 0;
+  let c = 0;
+  for (const token of tokens) {
+    switch (token.type) {
+      case 'attribute':
+        if (token.name === 'id' && token.action === 'equals') a++;
+        else b++;
+        break;
+      case 'tag':
+        c++;
+        break;
+      case 'pseudo-element':
+        c++;
+        break;
+      case 'pseudo':
+        if (token.name === 'where') break;
+        if (['is', 'not', 'has', 'matches'].includes(token.name) &&
+            Array.isArray(token.data)) {
+          let best = [0, 0, 0];
+          for (const inner of token.data) {
+            const s = specificityOf(inner);
+            if (compareSpecificity(s, best) > 0) best = s;
+          }
+          a += best[0];
+          b += best[1];
+          c += best[2];
+        } else {
+          b++;
+        }
+        break;
+      default:
+        break;
+    }
+  }
+  return [a, b, c];
+}
+
+function compareSpecificity(x, y) {
+  return x[0] - y[0] || x[1] - y[1] || x[2] - y[2];
+}
+
+const kPseudoElements = new Set(['before', 'after', 'marker', 'placeholder',
+  'first-line', 'first-letter', 'selection', 'backdrop', 'file-selector-button']);
+
+function keyOf(tokens) {
+  let tag = null;
+  let className = null;
+  let id = null;
+  for (let i = tokens.length - 1; i >= 0; i--) {
+    const token = tokens[i];
+    if (['child', 'descendant', 'sibling', 'adjacent', 'parent',
+      'column-combinator'].includes(token.type)) {
+      break;
+    }
+    if (token.type === 'attribute' && token.name === 'id' &&
+        token.action === 'equals') {
+      id = token.value;
+    } else if (token.type === 'attribute' && token.name === 'class' &&
+        token.action === 'element') {
+      className = token.value;
+    } else if (token.type === 'tag') {
+      tag = token.name.toLowerCase();
+    }
+  }
+  if (id !== null) return ['id', id];
+  if (className !== null) return ['class', className];
+  if (tag !== null) return ['tag', tag];
+  return ['any', null];
+}
+
+// The complex selectors of `text`: [{ match, specificity, pseudo, key }].
+function compileSelectorList(text) {
+  let known = compiledSelectors.get(text);
+  if (known) return known;
+  known = [];
+  let lists;
+  try {
+    lists = parseSelector(text);
+  } catch {
+    lists = [];
+  }
+  for (const tokens of lists) {
+    let pseudo = null;
+    let body = tokens;
+    const last = tokens[tokens.length - 1];
+    if (last && (last.type === 'pseudo-element' ||
+        (last.type === 'pseudo' && ['before', 'after', 'first-line',
+          'first-letter'].includes(last.name)))) {
+      pseudo = last.name;
+      body = tokens.slice(0, -1);
+    }
+    if (body.some((token) => token.type === 'pseudo-element' ||
+        (token.type === 'pseudo' && kPseudoElements.has(token.name) &&
+         token.name !== 'before' && token.name !== 'after'))) {
+      continue;
+    }
+    let match = null;
+    try {
+      match = body.length === 0
+        ? () => true
+        : prepareMatch(sampleElement, [body]);
+    } catch {
+      continue;  // A selector the matcher does not know never matches.
+    }
+    known.push({
+      match,
+      specificity: specificityOf(tokens),
+      pseudo,
+      key: keyOf(body),
+    });
+  }
+  compiledSelectors.set(text, known);
+  return known;
+}
+
+// ---------------------------------------------------------------------------
+// The rule index of a document: every style rule that applies under the
+// window's media, in cascade order, found by its selectors' keys.
+
+// Origins: the user agent's sheet, then the page's.
+const kUserAgent = 0;
+const kAuthor = 1;
+
+const kUserAgentSheet = `
+html, address, blockquote, body, dd, div, dl, dt, fieldset, form, frame,
+frameset, h1, h2, h3, h4, h5, h6, noframes, ol, p, ul, center, dir, hr, menu,
+pre, header, footer, nav, section, article, aside, main, figure, figcaption,
+hgroup, legend, details, search, address, optgroup { display: block }
+head, script, style, link, meta, title, template, area, base, basefont,
+datalist, noembed, noscript, param, rp, [hidden] { display: none }
+dialog:not([open]) { display: none }
+dialog { display: block; position: absolute }
+summary { display: block }
+li { display: list-item }
+table { display: table; border-collapse: separate; border-spacing: 2px;
+  box-sizing: border-box; text-indent: 0 }
+caption { display: table-caption; text-align: center }
+colgroup { display: table-column-group }
+col { display: table-column }
+thead { display: table-header-group; vertical-align: middle }
+tbody { display: table-row-group; vertical-align: middle }
+tfoot { display: table-footer-group; vertical-align: middle }
+tr { display: table-row; vertical-align: inherit }
+td, th { display: table-cell; vertical-align: inherit; padding: 1px }
+th { font-weight: bold; text-align: -internal-center }
+body { margin: 8px }
+p, dl, multicol { margin-top: 1em; margin-bottom: 1em }
+blockquote, figure { margin: 1em 40px }
+h1 { font-size: 2em; margin-top: 0.67em; margin-bottom: 0.67em; font-weight: bold }
+h2 { font-size: 1.5em; margin-top: 0.83em; margin-bottom: 0.83em; font-weight: bold }
+h3 { font-size: 1.17em; margin-top: 1em; margin-bottom: 1em; font-weight: bold }
+h4 { margin-top: 1.33em; margin-bottom: 1.33em; font-weight: bold }
+h5 { font-size: 0.83em; margin-top: 1.67em; margin-bottom: 1.67em; font-weight: bold }
+h6 { font-size: 0.67em; margin-top: 2.33em; margin-bottom: 2.33em; font-weight: bold }
+ol, ul, menu, dir { margin-top: 1em; margin-bottom: 1em; padding-left: 40px }
+ol { list-style-type: decimal }
+ul ul, ol ul, ul ol, ol ol { margin-top: 0; margin-bottom: 0 }
+dd { margin-left: 40px }
+b, strong { font-weight: bold }
+i, cite, em, var, dfn, address { font-style: italic }
+pre, code, kbd, samp, tt, xmp, plaintext, listing { font-family: monospace }
+pre, xmp, plaintext, listing { white-space: pre; margin-top: 1em; margin-bottom: 1em }
+small { font-size: smaller }
+big { font-size: larger }
+sub { vertical-align: sub; font-size: smaller }
+sup { vertical-align: super; font-size: smaller }
+u, ins { text-decoration: underline }
+s, strike, del { text-decoration: line-through }
+center { text-align: -internal-center }
+hr { color: gray; border-style: inset; border-width: 1px; margin: 0.5em auto;
+  overflow: hidden }
+a:any-link { color: #0000ee; text-decoration: underline; cursor: pointer }
+img, video, canvas, iframe, embed, object { display: inline }
+iframe { border: 2px inset }
+input, button, select, textarea, meter, progress { display: inline-block }
+button { text-align: center; cursor: default }
+textarea { white-space: pre-wrap }
+mark { background-color: yellow; color: black }
+ruby { display: ruby }
+rt { display: ruby-text }
+fieldset { margin-left: 2px; margin-right: 2px; border: 2px groove;
+  padding: 0.35em 0.75em 0.625em }
+`;
+
+let userAgentRules = null;
+
+function userAgentSheet() {
+  if (!userAgentRules) {
+    userAgentRules = cssom.parse(kUserAgentSheet);
+  }
+  return userAgentRules;
+}
+
+// The declarations of a rule's style block: [{ name, value, important }],
+// their longhands as the library expands them.
+const declarationLists = new WeakMap();
+
+function declarationsOf(style) {
+  const known = declarationLists.get(style);
+  if (known && known.generation === cssomGeneration) return known.list;
+  const list = [];
+  for (let i = 0; i < style.length; i++) {
+    const name = style.item(i);
+    list.push({
+      name,
+      value: style.getPropertyValue(name),
+      important: style.getPropertyPriority(name) === 'important',
+    });
+  }
+  declarationLists.set(style, { generation: cssomGeneration, list });
+  return list;
+}
+
+const kMaxImportDepth = 16;
+
+function collectRules(rules, env, origin, entries, prefix, depth) {
+  for (const rule of rules) {
+    if (rule instanceof cssom.CSSStyleRule) {
+      let selectorText = rule.selectorText;
+      if (prefix !== null) {
+        selectorText = selectorText.split(',').map((part) =>
+          part.includes('&')
+            ? part.replaceAll('&', `:is(${prefix})`)
+            : `:is(${prefix}) ${part}`).join(', ');
+      }
+      const declarations = declarationsOf(rule.style);
+      if (declarations.length) {
+        entries.push({ selectors: compileSelectorList(selectorText),
+          declarations, origin, order: entries.length });
+      }
+      if (rule.cssRules && rule.cssRules.length) {
+        collectRules(rule.cssRules, env, origin, entries, selectorText, depth);
+      }
+    } else if (rule instanceof cssom.CSSImportRule) {
+      const sheet = rule._styleSheet;
+      if (sheet && depth < kMaxImportDepth &&
+          evaluateMedia(rule.media.mediaText, env)) {
+        collectRules(sheet.cssRules, env, origin, entries, null, depth + 1);
+      }
+    } else if (rule instanceof cssom.CSSMediaRule) {
+      if (evaluateMedia(rule.media.mediaText, env)) {
+        collectRules(rule.cssRules, env, origin, entries, prefix, depth);
+      }
+    } else if (rule instanceof cssom.CSSNestedDeclarations) {
+      if (prefix !== null) {
+        const declarations = declarationsOf(rule.style);
+        if (declarations.length) {
+          entries.push({ selectors: compileSelectorList(prefix),
+            declarations, origin, order: entries.length });
+        }
+      }
+    } else if (rule.cssRules &&
+        !(rule instanceof cssom.CSSKeyframesRule)) {
+      // @supports, @layer blocks, @container and the like: their rules
+      // apply (layers in the order they are written).
+      collectRules(rule.cssRules, env, origin, entries, prefix, depth);
+    }
+  }
+}
+
+const kIndex = Symbol('styleIndex');
+
+function ruleIndex(document, env) {
+  const known = document[kIndex];
+  if (known && known.generation === generation) return known;
+  const entries = [];
+  collectRules(userAgentSheet().cssRules, env, kUserAgent, entries, null, 0);
+  for (const sheet of documentSheets(document)) {
+    if (sheet.disabled || !evaluateMedia(sheet.media.mediaText, env)) continue;
+    collectRules(sheet.cssRules, env, kAuthor, entries, null, 0);
+  }
+  const index = { generation, byId: new Map(), byClass: new Map(),
+    byTag: new Map(), any: [], computed: new WeakMap() };
+  for (const entry of entries) {
+    for (const selector of entry.selectors) {
+      const item = { selector, entry };
+      const [kind, key] = selector.key;
+      const map = kind === 'id' ? index.byId
+        : kind === 'class' ? index.byClass
+          : kind === 'tag' ? index.byTag : null;
+      if (!map) {
+        index.any.push(item);
+        continue;
+      }
+      const bucket = map.get(key);
+      if (bucket) bucket.push(item);
+      else map.set(key, [item]);
+    }
+  }
+  document[kIndex] = index;
+  return index;
+}
+
+function candidatesOf(index, element) {
+  const found = [...index.any];
+  const id = element.getAttribute('id');
+  if (id !== null && index.byId.has(id)) found.push(...index.byId.get(id));
+  const classes = element.getAttribute('class');
+  if (classes) {
+    for (const name of new Set(classes.split(/[\t\n\f\r ]+/))) {
+      if (name && index.byClass.has(name)) found.push(...index.byClass.get(name));
+    }
+  }
+  const tag = element.localName.toLowerCase();
+  if (index.byTag.has(tag)) found.push(...index.byTag.get(tag));
+  return found;
+}
+
+// ---------------------------------------------------------------------------
+// The cascade and computed values.
+
+const kInherited = new Set(['border-collapse', 'border-spacing',
+  'caption-side', 'color', 'color-scheme', 'cursor', 'direction',
+  'empty-cells', 'font-family', 'font-feature-settings', 'font-kerning',
+  'font-size', 'font-size-adjust', 'font-stretch', 'font-style',
+  'font-variant', 'font-variant-caps', 'font-variant-east-asian',
+  'font-variant-ligatures', 'font-variant-numeric', 'font-weight',
+  'hyphens', 'letter-spacing', 'line-break', 'line-height', 'list-style-image',
+  'list-style-position', 'list-style-type', 'orphans', 'overflow-wrap',
+  'paint-order', 'pointer-events', 'quotes', 'tab-size', 'text-align',
+  'text-align-last', 'text-indent', 'text-justify', 'text-rendering',
+  'text-shadow', 'text-transform', 'text-underline-position',
+  'visibility', 'white-space', 'white-space-collapse', 'text-wrap',
+  'widows', 'word-break', 'word-spacing', 'word-wrap', 'writing-mode',
+  'caret-color', 'accent-color', 'fill', 'fill-opacity', 'fill-rule',
+  'stroke', 'stroke-width', 'stroke-opacity', 'stroke-linecap',
+  'stroke-linejoin', 'stroke-dasharray', 'image-rendering',
+  '-webkit-text-fill-color', '-webkit-text-stroke-color',
+  '-webkit-text-stroke-width', 'user-select', '-webkit-user-select']);
+
+// Initial values, as computed values.
+const kInitial = {
+  'accent-color': 'auto',
+  'align-content': 'normal',
+  'align-items': 'normal',
+  'align-self': 'auto',
+  'background-color': 'rgba(0, 0, 0, 0)',
+  'background-image': 'none',
+  'background-position': '0% 0%',
+  'background-repeat': 'repeat',
+  'border-collapse': 'separate',
+  'border-spacing': '0px 0px',
+  'border-top-color': 'currentcolor',
+  'border-right-color': 'currentcolor',
+  'border-bottom-color': 'currentcolor',
+  'border-left-color': 'currentcolor',
+  'border-top-style': 'none',
+  'border-right-style': 'none',
+  'border-bottom-style': 'none',
+  'border-left-style': 'none',
+  'border-top-width': 'medium',
+  'border-right-width': 'medium',
+  'border-bottom-width': 'medium',
+  'border-left-width': 'medium',
+  'border-top-left-radius': '0px',
+  'border-top-right-radius': '0px',
+  'border-bottom-left-radius': '0px',
+  'border-bottom-right-radius': '0px',
+  'bottom': 'auto',
+  'box-shadow': 'none',
+  'box-sizing': 'content-box',
+  'caption-side': 'top',
+  'clear': 'none',
+  'color': 'rgb(0, 0, 0)',
+  'color-scheme': 'normal',
+  'column-gap': 'normal',
+  'content': 'normal',
+  'cursor': 'auto',
+  'direction': 'ltr',
+  'display': 'inline',
+  'empty-cells': 'show',
+  'flex-basis': 'auto',
+  'flex-direction': 'row',
+  'flex-grow': '0',
+  'flex-shrink': '1',
+  'flex-wrap': 'nowrap',
+  'float': 'none',
+  'font-family': '"Times New Roman"',
+  'font-size': '16px',
+  'font-style': 'normal',
+  'font-variant': 'normal',
+  'font-weight': '400',
+  'gap': 'normal',
+  'grid-template-columns': 'none',
+  'grid-template-rows': 'none',
+  'height': 'auto',
+  'justify-content': 'normal',
+  'left': 'auto',
+  'letter-spacing': 'normal',
+  'line-height': 'normal',
+  'list-style-image': 'none',
+  'list-style-position': 'outside',
+  'list-style-type': 'disc',
+  'margin-top': '0px',
+  'margin-right': '0px',
+  'margin-bottom': '0px',
+  'margin-left': '0px',
+  'max-height': 'none',
+  'max-width': 'none',
+  'min-height': 'auto',
+  'min-width': 'auto',
+  'opacity': '1',
+  'order': '0',
+  'outline-color': 'currentcolor',
+  'outline-style': 'none',
+  'outline-width': 'medium',
+  'overflow-x': 'visible',
+  'overflow-y': 'visible',
+  'padding-top': '0px',
+  'padding-right': '0px',
+  'padding-bottom': '0px',
+  'padding-left': '0px',
+  'pointer-events': 'auto',
+  'position': 'static',
+  'right': 'auto',
+  'row-gap': 'normal',
+  'text-align': 'start',
+  'text-decoration-line': 'none',
+  'text-indent': '0px',
+  'text-overflow': 'clip',
+  'text-shadow': 'none',
+  'text-transform': 'none',
+  'top': 'auto',
+  'transform': 'none',
+  'transition-duration': '0s',
+  'vertical-align': 'baseline',
+  'visibility': 'visible',
+  'white-space': 'normal',
+  'width': 'auto',
+  'word-break': 'normal',
+  'word-spacing': '0px',
+  'writing-mode': 'horizontal-tb',
+  'z-index': 'auto',
+};
+const kInitialNames = Object.keys(kInitial);
+
+const kFontSizes = {
+  'xx-small': 9, 'x-small': 10, 'small': 13, 'medium': 16, 'large': 18,
+  'x-large': 24, 'xx-large': 32, 'xxx-large': 48,
+};
+const kBorderWidths = { thin: 1, medium: 3, thick: 5 };
+const kAbsoluteUnits = {
+  px: 1, cm: 96 / 2.54, mm: 96 / 25.4, q: 96 / 101.6, in: 96, pt: 96 / 72,
+  pc: 16,
+};
+
+function formatNumber(value) {
+  const rounded = Math.round(value * 1000) / 1000;
+  return String(Object.is(rounded, -0) ? 0 : rounded);
+}
+
+// The lengths of `value` in px, where they are absolute or relative to a
+// font or the viewport; percentages and the rest as written.
+function absolutize(value, context) {
+  return value.replace(
+    /(^|[\s(,/*+-])(-?(?:\d+\.?\d*|\.\d+)(?:e[+-]?\d+)?)(em|rem|ex|ch|px|cm|mm|q|in|pt|pc|vw|vh|vmin|vmax)(?![\w-])/gi,
+    (all, before, number, unit) => {
+      const n = Number(number);
+      const lower = unit.toLowerCase();
+      let px;
+      if (lower in kAbsoluteUnits) px = n * kAbsoluteUnits[lower];
+      else if (lower === 'em') px = n * context.fontSize;
+      else if (lower === 'rem') px = n * context.rootFontSize;
+      else if (lower === 'ex' || lower === 'ch') px = n * context.fontSize * 0.5;
+      else if (lower === 'vw') px = (n * context.env.width) / 100;
+      else if (lower === 'vh') px = (n * context.env.height) / 100;
+      else if (lower === 'vmin') {
+        px = (n * Math.min(context.env.width, context.env.height)) / 100;
+      } else {
+        px = (n * Math.max(context.env.width, context.env.height)) / 100;
+      }
+      return `${before}${formatNumber(px)}px`;
+    });
+}
+
+function hexColor(hex) {
+  let digits = hex.slice(1);
+  if (digits.length === 3 || digits.length === 4) {
+    digits = [...digits].map((d) => d + d).join('');
+  }
+  if (digits.length !== 6 && digits.length !== 8) return null;
+  const channels = [];
+  for (let i = 0; i < digits.length; i += 2) {
+    channels.push(parseInt(digits.slice(i, i + 2), 16));
+  }
+  if (channels.some(Number.isNaN)) return null;
+  return channels;
+}
+
+function rgbText([r, g, b, a]) {
+  if (a === undefined || a >= 1) return `rgb(${r}, ${g}, ${b})`;
+  return `rgba(${r}, ${g}, ${b}, ${formatNumber(a)})`;
+}
+
+// A colour as a computed colour: `rgb()` or `rgba()` for the sRGB forms,
+// `currentcolor` resolved; other forms as written.
+function computeColor(value, currentColor) {
+  const text = value.trim();
+  const lower = text.toLowerCase();
+  if (lower === 'currentcolor') return currentColor;
+  if (lower === 'transparent') return 'rgba(0, 0, 0, 0)';
+  if (lower === 'canvastext') return 'rgb(0, 0, 0)';
+  if (lower === 'canvas') return 'rgb(255, 255, 255)';
+  if (lower === 'linktext') return 'rgb(0, 0, 238)';
+  if (colorNames[lower]) return rgbText(colorNames[lower]);
+  if (lower.startsWith('#')) {
+    const channels = hexColor(lower);
+    if (!channels) return text;
+    if (channels.length === 4) channels[3] = Math.round((channels[3] / 255) * 1000) / 1000;
+    return rgbText(channels);
+  }
+  const match = /^rgba?\((.*)\)$/.exec(lower);
+  if (match) {
+    const parts = match[1].split(/[\s,/]+/).filter(Boolean);
+    if (parts.length < 3) return text;
+    const channel = (part) => (part.endsWith('%')
+      ? Math.round((parseFloat(part) * 255) / 100)
+      : Math.round(Number(part)));
+    const rgb = parts.slice(0, 3).map(channel);
+    if (rgb.some(Number.isNaN)) return text;
+    let alpha;
+    if (parts[3] !== undefined) {
+      alpha = parts[3].endsWith('%') ? parseFloat(parts[3]) / 100 : Number(parts[3]);
+    }
+    return rgbText([...rgb.map((v) => Math.min(255, Math.max(0, v))), alpha]);
+  }
+  return text;
+}
+
+const kColorProperties = new Set(['color', 'background-color',
+  'border-top-color', 'border-right-color', 'border-bottom-color',
+  'border-left-color', 'outline-color', 'text-decoration-color',
+  'caret-color', 'column-rule-color', 'fill', 'stroke', 'accent-color',
+  '-webkit-text-fill-color', 'text-emphasis-color']);
+
+function resolveVariables(value, lookup, depth = 0) {
+  if (!value.includes('var(')) return value;
+  if (depth > 32) return null;
+  let out = '';
+  let i = 0;
+  while (i < value.length) {
+    const start = value.indexOf('var(', i);
+    if (start < 0) {
+      out += value.slice(i);
+      break;
+    }
+    out += value.slice(i, start);
+    let depthOfParens = 1;
+    let j = start + 4;
+    for (; j < value.length && depthOfParens > 0; j++) {
+      if (value[j] === '(') depthOfParens++;
+      else if (value[j] === ')') depthOfParens--;
+    }
+    if (depthOfParens !== 0) return null;
+    const inside = value.slice(start + 4, j - 1);
+    const comma = inside.indexOf(',');
+    const name = (comma < 0 ? inside : inside.slice(0, comma)).trim();
+    const fallback = comma < 0 ? null : inside.slice(comma + 1).trim();
+    let replacement = lookup(name);
+    if (replacement === undefined || replacement === null) {
+      if (fallback === null) return null;
+      replacement = resolveVariables(fallback, lookup, depth + 1);
+      if (replacement === null) return null;
+    }
+    out += replacement;
+    i = j;
+  }
+  return out;
+}
+
+// Weights of the cascade: the higher wins. Important declarations turn
+// the origins round; inline style stands above the page's rules.
+function levelOf(origin, inline, important) {
+  if (important) return origin === kUserAgent ? 5 : (inline ? 4 : 3);
+  return origin === kUserAgent ? 0 : (inline ? 2 : 1);
+}
+
+function wins(candidate, current) {
+  if (!current) return true;
+  return candidate.level - current.level ||
+    compareSpecificity(candidate.specificity, current.specificity) ||
+    candidate.order - current.order;
+}
+
+const kInlineSpecificity = [0, 0, 0];
+
+function cascade(element, index, pseudo) {
+  const winners = new Map();
+  const apply = (declarations, origin, inline, specificity, order) => {
+    for (let i = 0; i < declarations.length; i++) {
+      const { name, value, important } = declarations[i];
+      const candidate = { value, level: levelOf(origin, inline, important),
+        specificity, order: order + i / 10000 };
+      const current = winners.get(name);
+      if (!current || wins(candidate, current) > 0) winners.set(name, candidate);
+    }
+  };
+  for (const { selector, entry } of candidatesOf(index, element)) {
+    if (selector.pseudo !== pseudo) continue;
+    if (!selector.match(element)) continue;
+    apply(entry.declarations, entry.origin, false, selector.specificity,
+      entry.order);
+  }
+  if (!pseudo && element.hasAttribute('style')) {
+    apply(declarationsOf(inlineStyleOf(element)), kAuthor, true,
+      kInlineSpecificity, 1e9);
+  }
+  return winners;
+}
+
+let scratch = null;
+
+// The longhands a shorthand with var() stands for, once its value is
+// known; null when the value does not parse.
+function expandShorthand(name, value) {
+  scratch ??= new cssom.CSSStyleDeclaration();
+  scratch.cssText = '';
+  scratch.setProperty(name, value);
+  if (scratch.length === 0) return null;
+  const out = [];
+  for (let i = 0; i < scratch.length; i++) {
+    const longhand = scratch.item(i);
+    out.push([longhand, scratch.getPropertyValue(longhand)]);
+  }
+  return out;
+}
+
+// The computed values of `element` (or of its pseudo-element): a map of
+// property names to their values.
+function computeStyle(element, index, env, pseudo) {
+  if (!pseudo) {
+    const known = index.computed.get(element);
+    if (known) return known;
+  }
+  const parentElement = pseudo ? element : element.parentElement;
+  const parent = parentElement
+    ? computeStyle(parentElement, index, env, null)
+    : null;
+  const root = element.ownerDocument.documentElement;
+  const rootStyle = root && root !== element && !pseudo
+    ? computeStyle(root, index, env, null)
+    : parent;
+  const winners = cascade(element, index, pseudo);
+
+  // Custom properties first: inherited, their var() resolved among them.
+  const declaredCustom = [];
+  for (const entry of winners) {
+    if (entry[0].startsWith('--')) declaredCustom.push(entry);
+  }
+  const inheritedCustom = parent ? parent.custom : new Map();
+  const custom = declaredCustom.length ? new Map(inheritedCustom) : inheritedCustom;
+  const resolving = new Set();
+  const resolved = new Map();
+  const customValue = (name) => {
+    if (resolved.has(name)) return resolved.get(name);
+    const declared = winners.get(name);
+    if (!declared) return custom.get(name);
+    if (resolving.has(name)) return null;
+    resolving.add(name);
+    let value = declared.value.trim();
+    const keyword = value.toLowerCase();
+    if (['inherit', 'unset', 'revert', 'revert-layer'].includes(keyword)) {
+      value = parent ? parent.get(name) ?? null : null;
+    } else if (keyword === 'initial') {
+      value = null;
+    } else {
+      value = resolveVariables(value, customValue);
+    }
+    resolving.delete(name);
+    resolved.set(name, value);
+    return value;
+  };
+  for (const [name] of declaredCustom) {
+    const value = customValue(name);
+    if (value === null || value === undefined) custom.delete(name);
+    else custom.set(name, value);
+  }
+
+  // Then every other property: declared ones resolved, the rest
+  // inherited or initial.
+  const specified = new Map();
+  for (const [name, winner] of winners) {
+    if (name.startsWith('--')) continue;
+    let value = winner.value;
+    if (value.includes('var(')) {
+      const substituted = resolveVariables(value, (n) => custom.get(n));
+      if (substituted !== null && cssom.CSSStyleDeclaration &&
+          expandShorthandNeeded(name)) {
+        const longhands = expandShorthand(name, substituted);
+        if (longhands) {
+          for (const [longhand, longValue] of longhands) {
+            const current = winners.get(longhand);
+            if (!current || wins(winner, current) > 0) {
+              specified.set(longhand, longValue);
+            }
+          }
+          continue;
+        }
+      }
+      value = substituted === null ? 'unset' : substituted;
+    }
+    specified.set(name, value);
+  }
+  const parentValue = (name) =>
+    (parent ? parent.get(name) : undefined);
+  // The specified value, its keywords resolved: undefined to take the
+  // inherited or initial value.
+  const cascaded = (name) => {
+    const value = specified.get(name);
+    if (value === undefined) return undefined;
+    const keyword = value.trim().toLowerCase();
+    if (keyword === 'inherit') return parentValue(name) ?? kInitial[name];
+    if (keyword === 'initial') return kInitial[name] ?? '';
+    if (['unset', 'revert', 'revert-layer'].includes(keyword)) return undefined;
+    return value.trim();
+  };
+
+  // The font size first: em lengths stand on it.
+  const parentFontSize = parent ? parseFloat(parent.get('font-size')) : 16;
+  const rootFontSize = rootStyle ? parseFloat(rootStyle.get('font-size')) : 16;
+  let fontSize = parentFontSize;
+  {
+    const value = cascaded('font-size');
+    if (value !== undefined) {
+      const lower = value.toLowerCase();
+      if (lower in kFontSizes) fontSize = kFontSizes[lower];
+      else if (lower === 'smaller') fontSize = parentFontSize / 1.2;
+      else if (lower === 'larger') fontSize = parentFontSize * 1.2;
+      else if (lower.endsWith('%')) fontSize = (parentFontSize * parseFloat(lower)) / 100;
+      else {
+        const px = parseFloat(absolutize(lower, { fontSize: parentFontSize,
+          rootFontSize: element === root ? 16 : rootFontSize, env }));
+        if (Number.isFinite(px)) fontSize = px;
+      }
+    }
+  }
+  const context = { fontSize,
+    rootFontSize: element === root ? fontSize : rootFontSize, env };
+  const own = new Map();
+  if (specified.has('font-size')) own.set('font-size', `${formatNumber(fontSize)}px`);
+
+  const parentColor = parent ? parent.get('color') : 'rgb(0, 0, 0)';
+  const colorValue = cascaded('color');
+  const color = colorValue === undefined
+    ? parentColor
+    : computeColor(colorValue, parentColor);
+  if (colorValue !== undefined) own.set('color', color);
+
+  for (const name of specified.keys()) {
+    if (name === 'font-size' || name === 'color') continue;
+    const value = cascaded(name);
+    if (value === undefined) continue;
+    own.set(name, memoComputeValue(name, value, context, color));
+  }
+  const record = new StyleRecord(parent, own, custom, color);
+  if (!pseudo) index.computed.set(element, record);
+  return record;
+}
+
+// The initial value of `name` as a computed value for `record`.
+function initialValue(name, record) {
+  const value = kInitial[name];
+  if (value === 'currentcolor') return record.color;
+  if (value === 'medium' && /-width$/.test(name)) return '3px';
+  return value;
+}
+
+// An element's computed values: its own (declared) ones over its
+// parent's inherited ones and the initial ones.
+class StyleRecord {
+  constructor(parent, own, custom, color) {
+    this.parent = parent;
+    this.own = own;
+    this.custom = custom;
+    this.color = color;
+    this.list = null;
+  }
+
+  get(name) {
+    if (name.startsWith('--')) return this.custom.get(name);
+    let value = this.own.get(name);
+    if (value === undefined) {
+      value = kInherited.has(name) && this.parent
+        ? this.parent.get(name)
+        : initialValue(name, this);
+    }
+    if (value === undefined) return undefined;
+    // Border and outline widths are 0 without a style to draw.
+    const side = /^(border-(?:top|right|bottom|left)|outline)-width$/.exec(name);
+    if (side) {
+      const style = this.get(`${side[1]}-style`);
+      if (style === 'none' || style === 'hidden') return '0px';
+    }
+    // Used sizes wait for layout: an auto box of a rendered element is 0.
+    if ((name === 'width' || name === 'height') && value === 'auto' &&
+        this.get('display') !== 'none') {
+      return '0px';
+    }
+    return value;
+  }
+
+  has(name) {
+    return this.get(name) !== undefined;
+  }
+
+  // Every property with a value, in order, custom properties last.
+  names() {
+    if (this.list) return this.list;
+    const names = new Set(kInitialNames);
+    for (let record = this; record; record = record.parent) {
+      for (const name of record.own.keys()) {
+        if (record === this || kInherited.has(name)) names.add(name);
+      }
+    }
+    const sorted = [...names].sort();
+    this.list = sorted.concat([...this.custom.keys()].sort());
+    return this.list;
+  }
+}
+
+function expandShorthandNeeded(name) {
+  return !(name in kInitial) && !kInherited.has(name);
+}
+
+// Most elements share their declarations: their computed forms are kept,
+// by what they depend on.
+const computedValues = new Map();
+const kMaxComputedValues = 20000;
+
+function memoComputeValue(name, value, context, currentColor) {
+  const key = `${name}\n${value}\n${context.fontSize}\n${context.rootFontSize}` +
+    `\n${context.env.width}\n${context.env.height}\n${currentColor}`;
+  let computed = computedValues.get(key);
+  if (computed === undefined) {
+    if (computedValues.size >= kMaxComputedValues) computedValues.clear();
+    computed = computeValue(name, value, context, currentColor);
+    computedValues.set(key, computed);
+  }
+  return computed;
+}
+
+const kWeights = { normal: '400', bold: '700' };
+
+function computeValue(name, value, context, currentColor) {
+  if (kColorProperties.has(name)) return computeColor(value, currentColor);
+  const lower = value.toLowerCase();
+  if (name === 'font-weight') {
+    if (lower in kWeights) return kWeights[lower];
+    if (lower === 'bolder') return '700';
+    if (lower === 'lighter') return '100';
+    return value;
+  }
+  if (/-width$/.test(name) && lower in kBorderWidths) {
+    return `${kBorderWidths[lower]}px`;
+  }
+  if (name === 'line-height' && lower.endsWith('%')) {
+    return `${formatNumber((context.fontSize * parseFloat(lower)) / 100)}px`;
+  }
+  if (name === 'text-align' && lower === '-internal-center') return 'center';
+  if (!/\d/.test(value)) return value;
+  const absolute = absolutize(value, context);
+  // A bare zero of a length is a length of 0px.
+  return kLengthProperty.test(name)
+    ? absolute.replace(/(^|\s)0(?=\s|$)/g, '$10px')
+    : absolute;
+}
+
+const kLengthProperty = /^(margin|padding|inset)-|-width$|(?<!line)-height$|^(width|height|top|left|right|bottom|text-indent|letter-spacing|word-spacing|column-gap|row-gap|gap|border-spacing|flex-basis)$|-radius$/;
+
+// ---------------------------------------------------------------------------
+// The computed style object: a read-only declaration block.
+
+const kValues = Symbol('values');
+
+function readOnly() {
+  throw new (globalThis.DOMException)(
+    "Failed to execute 'setProperty' on 'CSSStyleDeclaration': These " +
+    'styles are computed, and therefore read-only.',
+    'NoModificationAllowedError');
+}
+
+function ComputedStyle(record) {
+  this[kValues] = record;
+  // Properties by name, `fontSize` and `font-size` alike, and by index.
+  return new Proxy(this, computedStyleTraps);
+}
+
+function propertyNameOf(key) {
+  if (key === 'cssFloat') return 'float';
+  if (key.includes('-')) return key.toLowerCase();
+  if (!/^[a-zA-Z]+$/.test(key)) return null;
+  const dashed = key.replace(/[A-Z]/g, (c) => '-' + c.toLowerCase());
+  return /^(webkit|moz)-/.test(dashed) ? '-' + dashed : dashed;
+}
+
+const computedStyleTraps = {
+  get(target, key, receiver) {
+    if (typeof key !== 'string' || key in target) {
+      return Reflect.get(target, key, receiver);
+    }
+    if (/^\d+$/.test(key)) return target[kValues].names()[Number(key)];
+    if (key.startsWith('--')) return target.getPropertyValue(key);
+    const name = propertyNameOf(key);
+    if (name && (target[kValues].has(name) || name in kBoxShorthands ||
+        name === 'overflow')) {
+      return target.getPropertyValue(name);
+    }
+    return undefined;
+  },
+  set(target, key, value) {
+    if (typeof key === 'string' && !(key in target) &&
+        propertyNameOf(key) && target[kValues].has(propertyNameOf(key))) {
+      readOnly();
+    }
+    return Reflect.set(target, key, value, target);
+  },
+};
+ComputedStyle.prototype = Object.create(cssom.CSSStyleDeclaration.prototype, {
+  constructor: { value: ComputedStyle, configurable: true, writable: true },
+  length: { get() { return this[kValues].names().length; }, configurable: true },
+  item: {
+    value(index) { return this[kValues].names()[index] ?? ''; },
+    configurable: true,
+  },
+  getPropertyValue: {
+    value(property) {
+      const name = String(property);
+      const values = this[kValues];
+      const key = name.startsWith('--') ? name : name.toLowerCase();
+      return values.get(key) ?? shorthandValue(values, key);
+    },
+    configurable: true,
+  },
+  getPropertyPriority: { value() { return ''; }, configurable: true },
+  setProperty: { value: readOnly, configurable: true },
+  removeProperty: { value: readOnly, configurable: true },
+  cssText: { get() { return ''; }, set: readOnly, configurable: true },
+  parentRule: { get() { return null; }, configurable: true },
+  cssFloat: { get() { return this.getPropertyValue('float'); }, configurable: true },
+});
+
+const kBoxShorthands = {
+  margin: 'margin-%', padding: 'padding-%', 'border-width': 'border-%-width',
+  'border-style': 'border-%-style', 'border-color': 'border-%-color',
+};
+
+function shorthandValue(values, name) {
+  const pattern = kBoxShorthands[name];
+  if (pattern) {
+    const [top, right, bottom, left] = ['top', 'right', 'bottom', 'left']
+      .map((side) => values.get(pattern.replace('%', side)) ?? '');
+    if (left === right) {
+      if (top === bottom) return top === right ? top : `${top} ${right}`;
+      return `${top} ${right} ${bottom}`;
+    }
+    return `${top} ${right} ${bottom} ${left}`;
+  }
+  if (name === 'overflow') {
+    const x = values.get('overflow-x');
+    const y = values.get('overflow-y');
+    return x === y ? x ?? '' : `${x} ${y}`;
+  }
+  return '';
+}
+
+// ---------------------------------------------------------------------------
+// The window's side: its media environment, getComputedStyle, matchMedia.
+
+const kEnv = Symbol('mediaEnvironment');
+const kQueryLists = Symbol('mediaQueryLists');
+
+function envOf(window) {
+  return window[kEnv] ||
+    (window[kEnv] = { width: 800, height: 600, colorScheme: 'light',
+      resolution: 1 });
+}
+
+export class MediaQueryListEvent extends Event {
+  constructor(type, init = {}) {
+    super(type, init);
+    this.media = String(init.media ?? '');
+    this.matches = !!init.matches;
+  }
+}
+
+const kMedia = Symbol('media');
+const kOwner = Symbol('owner');
+const kListeners = Symbol('legacyListeners');
+
+export class MediaQueryList extends EventTarget {
+  get media() { return this[kMedia]; }
+  get matches() { return evaluateMedia(this[kMedia], envOf(this[kOwner])); }
+  addListener(listener) {
+    if (typeof listener !== 'function') return;
+    this.addEventListener('change', listener);
+  }
+  removeListener(listener) {
+    if (typeof listener !== 'function') return;
+    this.removeEventListener('change', listener);
+  }
+  get onchange() { return this[kListeners] || null; }
+  set onchange(value) {
+    if (this[kListeners]) this.removeEventListener('change', this[kListeners]);
+    this[kListeners] = typeof value === 'function' ? value : null;
+    if (this[kListeners]) this.addEventListener('change', this[kListeners]);
+  }
+}
+
+function newMediaQueryList(window, query) {
+  const list = new MediaQueryList();
+  list[kMedia] = serializeMedia(query);
+  list[kOwner] = window;
+  const lists = window[kQueryLists] || (window[kQueryLists] = new Set());
+  list.last = list.matches;
+  lists.add(new WeakRef(list));
+  return list;
+}
+
+export function installWindowStyle(Window) {
+  Object.defineProperties(Window.prototype, {
+    getComputedStyle: {
+      value(element, pseudo) {
+        if (!element || element.nodeType !== 1) {
+          throw new TypeError("Failed to execute 'getComputedStyle' on " +
+            "'Window': parameter 1 is not of type 'Element'.");
+        }
+        let pseudoName = null;
+        if (pseudo !== undefined && pseudo !== null && String(pseudo) !== '') {
+          pseudoName = String(pseudo).replace(/^::?/, '').toLowerCase();
+        }
+        const document = element.ownerDocument;
+        if (!element.isConnected || !document) {
+          return new ComputedStyle(new StyleRecord(null, new Map(), new Map(),
+            'rgb(0, 0, 0)'));
+        }
+        const env = envOf(document.defaultView || this);
+        const index = ruleIndex(document, env);
+        return new ComputedStyle(computeStyle(element, index, env, pseudoName));
+      },
+      configurable: true,
+      writable: true,
+    },
+    matchMedia: {
+      value(query) {
+        if (arguments.length === 0) {
+          throw new TypeError("Failed to execute 'matchMedia' on 'Window': " +
+            '1 argument required, but only 0 present.');
+        }
+        return newMediaQueryList(this, String(query));
+      },
+      configurable: true,
+      writable: true,
+    },
+  });
+}
+
+// The window's viewport and colour scheme changed: media queries are
+// evaluated again, and each query list whose answer changed hears of it.
+export function setViewport(window, width, height, colorScheme) {
+  const env = envOf(window);
+  env.width = Math.max(0, Number(width) || 0);
+  env.height = Math.max(0, Number(height) || 0);
+  if (colorScheme === 'dark' || colorScheme === 'light') {
+    env.colorScheme = colorScheme;
+  }
+  bump();
+  const lists = window[kQueryLists];
+  if (!lists) return;
+  for (const ref of [...lists]) {
+    const list = ref.deref();
+    if (!list) {
+      lists.delete(ref);
+      continue;
+    }
+    const matches = list.matches;
+    if (matches === list.last) continue;
+    list.last = matches;
+    list.dispatchEvent(new MediaQueryListEvent('change',
+      { media: list.media, matches }));
+  }
+}
+
+// ---------------------------------------------------------------------------
+// What the host loads for the document: its stylesheet links, the
+// @import rules of its sheets and its images.
+
+function importsOf(sheet) {
+  const found = [];
+  for (const rule of sheet.cssRules) {
+    if (rule instanceof cssom.CSSImportRule) {
+      found.push({ target: rule, kind: 'import', href: rule.href });
+    }
+  }
+  return found;
+}
+
+// The href (or src) each element's load was asked for with.
+const kRequested = Symbol('requested');
+
+function resourcesOf(elements) {
+  const found = [];
+  for (const element of elements) {
+    if (element.localName === 'style') {
+      const sheet = element.sheet;
+      if (sheet && element[kRequested] !== sheet) {
+        element[kRequested] = sheet;
+        found.push(...importsOf(sheet));
+      }
+      continue;
+    }
+    const link = element.localName === 'link';
+    const href = element.getAttribute(link ? 'href' : 'src');
+    if ((link && !isStylesheetLink(element)) || !href ||
+        element[kRequested] === href) {
+      continue;
+    }
+    element[kRequested] = href;
+    found.push({ target: element, kind: link ? 'stylesheet' : 'image', href });
+  }
+  return found;
+}
+
+// The resources of the parsed document, in document order: [{ target,
+// kind, href }], each href as written.
+export function styleResources(document) {
+  return resourcesOf(document.querySelectorAll('style, link, img'));
+}
+
+// Hands `sink` the resources of the elements that join `document` from
+// now on, or get a new href or src once connected, one array per change.
+const resourceSinks = new WeakMap();
+
+export function watchResources(document, sink) {
+  resourceSinks.set(document, sink);
+}
+
+function reportResources(element) {
+  const sink = resourceSinks.get(element.ownerDocument);
+  if (!sink || element.nodeType !== 1 || !element.isConnected) return;
+  const elements = [...element.querySelectorAll('link, img, style')];
+  if (element.matches('link, img, style')) elements.unshift(element);
+  const found = resourcesOf(elements);
+  if (found.length) sink(found);
+}
+
+// A stylesheet (of a link, or of an @import rule) arrived from `url`:
+// it becomes the target's sheet. Answers its @import rules to load.
+export function setStyleSheet(target, text, url) {
+  bumpCssom();
+  if (target instanceof cssom.CSSImportRule) {
+    const sheet = cssom.parse(String(text));
+    sheet._initImportedSheet(target, target.parentStyleSheet, String(url));
+    target._styleSheet = sheet;
+    return importsOf(sheet);
+  }
+  const sheet = newSheet(text, target, String(url));
+  target[kSheet] = sheet;
+  return importsOf(sheet);
+}
+
+// Fires a resource's `load` or `error` at its element.
+export function fireResourceEvent(element, type) {
+  if (!element || typeof element.dispatchEvent !== 'function') return;
+  element.dispatchEvent(new Event(type));
+}
+
+export const styleInterfaces = [
+  ['StyleSheet', cssom.StyleSheet, 0],
+  ['CSSStyleSheet', cssom.CSSStyleSheet, 1],
+  ['StyleSheetList', cssom.StyleSheetList, 2],
+  ['MediaList', cssom.MediaList, 2],
+  ['CSSRuleList', cssom.CSSRuleList, 2],
+  ['CSSRule', cssom.CSSRule, 0],
+  ['CSSGroupingRule', cssom.CSSGroupingRule, 0],
+  ['CSSStyleRule', cssom.CSSStyleRule, 0],
+  ['CSSConditionRule', cssom.CSSConditionRule, 0],
+  ['CSSMediaRule', cssom.CSSMediaRule, 0],
+  ['CSSSupportsRule', cssom.CSSSupportsRule, 0],
+  ['CSSImportRule', cssom.CSSImportRule, 0],
+  ['CSSFontFaceRule', cssom.CSSFontFaceRule, 0],
+  ['CSSKeyframesRule', cssom.CSSKeyframesRule, 0],
+  ['CSSKeyframeRule', cssom.CSSKeyframeRule, 0],
+  ['CSSNamespaceRule', cssom.CSSNamespaceRule, 0],
+  ['CSSPageRule', cssom.CSSPageRule, 0],
+  ['CSSLayerBlockRule', cssom.CSSLayerBlockRule, 0],
+  ['CSSLayerStatementRule', cssom.CSSLayerStatementRule, 0],
+  ['CSSNestedDeclarations', cssom.CSSNestedDeclarations, 0],
+  // A computed style: a read-only declaration block.
+  ['CSSStyleProperties', ComputedStyle, 2],
+  ['MediaQueryList', MediaQueryList, 0],
+  ['MediaQueryListEvent', MediaQueryListEvent, 1],
+];
