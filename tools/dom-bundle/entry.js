@@ -10,6 +10,10 @@ import { dispatchAt } from './events.js';
 import { hooks } from './hooks.js';
 import { titleOf, watchTitle } from './title.js';
 import {
+  askBeforeUnload, historyUpdated, sameDocumentCommitted, setNavigationHost,
+  unloadDocument,
+} from './navigation.js';
+import {
   construct, constructCustom, fireError, fireLifecycle, interfaceKey,
   interfaces, makeWindow, performanceOrigin, prepareCustomElement,
   setCurrentScript, setHandlerCompiler, setNavigator, setReadyState,
@@ -209,6 +213,11 @@ globalThis.vireoPageDocument = Object.freeze({
   dispatchAt,
   performanceOrigin,
   setNavigator,
+  setNavigationHost,
+  sameDocumentCommitted,
+  historyUpdated,
+  askBeforeUnload,
+  unloadDocument,
   styleResources,
   setStyleSheet,
   fireResourceEvent,

@@ -392,9 +392,9 @@ void DocumentRealm::AddMembers(v8::Local<v8::FunctionTemplate> world_template,
       continue;
     }
     v8::String::Utf8Value text(isolate_, name);
-    const bool stringifier = (interfaces_[index]->flags & kStringifier) != 0 &&
-                             std::string_view(*text ? *text : "") == "toString";
-    if (!*text || (!Forwarded(*text) && !stringifier) ||
+    const bool stringifier = (interfaces_[index]->flags & kStringifier) &&
+                             *text && std::string_view(*text) == "toString";
+    if (!*text || !(Forwarded(*text) || stringifier) ||
         !seen->insert(*text).second) {
       continue;
     }

@@ -45,8 +45,7 @@ class DocumentRealm {
   // Interface flags, as the library lists them.
   static constexpr int kConstructible = 1;
   static constexpr int kNamed = 2;
-  // Its own `toString` is the interface's stringifier, which the worlds
-  // get too.
+  // The interface's own toString reaches the worlds.
   static constexpr int kStringifier = 4;
 
   // The isolate's realm, made on first use; empty (with `error` set) when
