@@ -16,6 +16,10 @@ const kComposed = Symbol('composed');
 const kPassive = Symbol('passive');
 const kDispatching = Symbol('dispatching');
 
+// On a listener the realm made for a world's function (a handler
+// property's): that function, whose world the listener is of.
+export const listenerOwner = Symbol('listenerOwner');
+
 // Events a listener on the window, the document or its root or body is
 // passive for unless it says otherwise: scrolling never waits on them.
 const kPassiveByDefault = new Set(['touchstart', 'touchmove', 'wheel',
@@ -122,7 +126,9 @@ function invoke(event, entry, phase, atTarget, filter) {
     if (record.removed) continue;
     if (phase === Event.CAPTURING_PHASE && !record.capture) continue;
     if (phase === Event.BUBBLING_PHASE && record.capture) continue;
-    if (filter && !filter(record.callback)) continue;
+    if (filter && !filter(record.callback[listenerOwner] ?? record.callback)) {
+      continue;
+    }
     if (record.once) removeRecord(entry.node, event.type, record);
     event[kPassive] = record.passive;
     try {
@@ -196,8 +202,10 @@ Object.defineProperties(Event.prototype, {
     set(value) { this[kCurrentTarget] = value; },
     configurable: true,
   },
+  // Set from the init dictionary by the library's constructor.
   composed: {
     get() { return this[kComposed] === true; },
+    set(value) { this[kComposed] = !!value; },
     configurable: true,
   },
   composedPath: {
@@ -229,14 +237,6 @@ Object.defineProperties(Event.prototype, {
     writable: true,
   },
 });
-
-// Marks an event made from a page's init dictionary as composed.
-export function initComposed(event, init) {
-  if (event instanceof Event && init && typeof init === 'object' &&
-      init.composed) {
-    event[kComposed] = true;
-  }
-}
 
 export class StorageEvent extends Event {
   constructor(type, init = {}) {

@@ -6,7 +6,7 @@
 // world reaches these objects only through wrappers of its own, made by the
 // host from the interface list below.
 import * as dom from 'linkedom';
-import { StorageEvent, initComposed } from './events.js';
+import { StorageEvent, listenerOwner } from './events.js';
 import { Selection, selectionOf } from './selection.js';
 import './slots.js';
 import { Navigator, makeNavigator, updateNavigator } from './navigator.js';
@@ -57,7 +57,7 @@ function handlerSet(target, name, value) {
 // the event, and a beforeunload handler's value asks to stay.
 const kHandlerListeners = Symbol('handlerListeners');
 function handlerListener(handler, type) {
-  return function (event) {
+  const listener = function (event) {
     const value = handler.call(this, event);
     if (type === 'beforeunload') {
       if (value !== undefined && value !== null) {
@@ -69,6 +69,8 @@ function handlerListener(handler, type) {
     }
     return value;
   };
+  listener[listenerOwner] = handler;
+  return listener;
 }
 
 function defineHandlers(prototype, names) {
@@ -639,10 +641,6 @@ export function construct(window, index, args) {
         throw new TypeError(`Failed to construct '${name}': 1 argument ` +
           'required, but only 0 present.');
       }
-      {
-        const event = new ctor(...args);
-        initComposed(event, args[1]);
-        return event;
-      }
+      return new ctor(...args);
   }
 }
