@@ -471,6 +471,7 @@ NavigationRequest::NavigationRequest(
       contents_(web_contents),
       node_(node) {
   referrer_ = params.referrer;
+  initiator_frame_token_ = params.initiator_frame_token;
 }
 
 NavigationRequest::~NavigationRequest() = default;
@@ -1888,6 +1889,7 @@ void WebContentsImpl::NavigateFromPage(RenderFrameHost* frame,
   LoadURLParams params(url);
   params.is_renderer_initiated = true;
   params.initiator_origin = InitiatorOriginOf(host);
+  params.initiator_frame_token = host->GetGlobalFrameToken();
   params.should_replace_current_entry = page.replace_current_entry;
   if (page.method == "POST" && IsFormContentType(page.content_type)) {
     params.load_type = LOAD_TYPE_HTTP_POST;
@@ -1923,6 +1925,7 @@ void WebContentsImpl::OnDocumentSameDocumentNavigation(
   LoadURLParams params(url);
   params.is_renderer_initiated = true;
   params.initiator_origin = InitiatorOriginOf(host);
+  params.initiator_frame_token = host->GetGlobalFrameToken();
   params.frame_tree_node_id = node->frame_tree_node_id();
   params.should_replace_current_entry = replace_current_entry;
   params.is_same_document_from_page = true;

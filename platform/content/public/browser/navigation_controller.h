@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/base/memory/weak_ptr.h"
+#include "platform/content/public/browser/render_frame_host.h"
 #include "platform/content/public/common/referrer.h"
 #include "platform/network/url/gurl.h"
 #include "platform/network/url/origin.h"
@@ -100,6 +101,8 @@ class NavigationController {
     // The origin of the document that asked for a renderer-initiated
     // navigation; unset for the embedder's own.
     std::optional<url::Origin> initiator_origin;
+    // That document's frame.
+    std::optional<GlobalRenderFrameHostToken> initiator_frame_token;
     // The type of `post_data` when a page's form sends it.
     std::string post_content_type;
     // The committed entry takes the current one's place.
