@@ -87,6 +87,11 @@ class Committer : public mojom::FrameDocumentCommitter {
                        const std::string&,
                        const std::vector<std::string>&,
                        uint32_t) override {}
+  void DeliverWindowNotice(int32_t,
+                           mojom::WindowNotice,
+                           int32_t,
+                           const std::string&,
+                           const std::string&) override {}
 
   int32_t routing_id_ = 0;
   blink::PendingURLLoaderFactoryBundle factories_;
