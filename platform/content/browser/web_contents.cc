@@ -327,6 +327,7 @@ void WebContents::WasShown() {
   for (WebContentsObserver& observer : observers_) {
     observer.OnVisibilityChanged(true);
   }
+  DidChangeVisibility();
 }
 
 void WebContents::WasHidden() {
@@ -337,6 +338,7 @@ void WebContents::WasHidden() {
   for (WebContentsObserver& observer : observers_) {
     observer.OnVisibilityChanged(false);
   }
+  DidChangeVisibility();
 }
 
 void WebContents::SetViewportSize(const gfx::Size& size) {

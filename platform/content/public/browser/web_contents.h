@@ -273,6 +273,8 @@ class WebContents : public base::SupportsUserData {
   // Tells every observer the contents is going; call first in the
   // subclass's destructor.
   void NotifyDestroyed();
+  // After the page became visible or hidden, once the observers heard.
+  virtual void DidChangeVisibility() {}
 
   WebContents();
 
