@@ -24,6 +24,7 @@
 #include "platform/content/public/common/web_preferences.h"
 #include "platform/network/net/base/data_url.h"
 #include "platform/network/net/base/filename_util.h"
+#include "platform/network/net/base/mime_util.h"
 
 namespace content {
 namespace {
@@ -53,6 +54,25 @@ bool ReadDataUrl(const GURL& url, std::string* body) {
   std::string mime_type;
   std::string charset;
   return net::DataURL::Parse(url, &mime_type, &charset, body);
+}
+
+// The MIME type of what `LoadBody` reads at `url`.
+std::string MimeTypeOfBody(const GURL& url) {
+  std::string type;
+  if (url.SchemeIs("file")) {
+    base::FilePath path;
+    if (net::FileURLToFilePath(url, &path) &&
+        net::GetMimeTypeFromFile(path, &type)) {
+      return type;
+    }
+  } else if (url.SchemeIs("data")) {
+    std::string charset;
+    std::string body;
+    if (net::DataURL::Parse(url, &type, &charset, &body) && !type.empty()) {
+      return type;
+    }
+  }
+  return "text/html";
 }
 
 // A scheme none of the loaders serves: another application's.
@@ -809,6 +829,11 @@ void WebContentsImpl::DispatchBeforeUnload() {
               return;
             }
             bool proceed = contents->before_unload_answer_.value_or(true);
+            // A page the user never acted in may not hold itself open.
+            RenderFrameHost* main_frame = contents->GetPrimaryMainFrame();
+            if (!main_frame || !main_frame->HasStickyUserActivation()) {
+              proceed = true;
+            }
             // A handler's answer goes past the delegate, which may hold the
             // page back.
             if (WebContentsDelegate* delegate = contents->GetDelegate();
@@ -1062,6 +1087,7 @@ void WebContentsImpl::LoadResponse(base::WeakPtr<NavigationRequest> request) {
     return;
   }
   request->net_error_code_ = LoadBody(request->GetURL(), &request->body_);
+  request->mime_type_ = MimeTypeOfBody(request->GetURL());
   if (request->net_error_code_ == net::OK &&
       !RunThrottles(request.get(), &NavigationThrottle::WillProcessResponse)) {
     return;
@@ -1230,6 +1256,7 @@ void WebContentsImpl::OnHttpResponse(
   }
   request->response_code_ = code;
   request->status_text_ = head.headers ? head.headers->GetStatusText() : "";
+  request->mime_type_ = head.mime_type.empty() ? "text/html" : head.mime_type;
   request->body_ = std::move(body);
   if (!RunThrottles(request, &NavigationThrottle::WillProcessResponse)) {
     return;
@@ -1311,6 +1338,12 @@ void WebContentsImpl::CommitNavigation(
   request->committed_ = true;
   request->error_page_ = request->net_error_code_ != net::OK;
   host->set_last_committed_url(request->GetURL());
+  if (node->IsMainFrame() && !request->same_document_) {
+    // An error page is the engine's own document.
+    set_contents_mime_type(request->error_page_ || request->mime_type_.empty()
+                               ? std::string("text/html")
+                               : request->mime_type_);
+  }
   if (node->IsMainFrame()) {
     // The entry takes the URL the redirects ended at.
     pending_entry_.reset();
