@@ -28,6 +28,7 @@
 #include "platform/content/public/common/web_preferences.h"
 #include "platform/network/net/base/data_url.h"
 #include "platform/network/net/base/filename_util.h"
+#include "platform/network/net/base/mime_util.h"
 #include "platform/ui/display/screen.h"
 
 namespace content {
@@ -58,6 +59,25 @@ bool ReadDataUrl(const GURL& url, std::string* body) {
   std::string mime_type;
   std::string charset;
   return net::DataURL::Parse(url, &mime_type, &charset, body);
+}
+
+// The MIME type of what `LoadBody` reads at `url`.
+std::string MimeTypeOfBody(const GURL& url) {
+  std::string type;
+  if (url.SchemeIs("file")) {
+    base::FilePath path;
+    if (net::FileURLToFilePath(url, &path) &&
+        net::GetMimeTypeFromFile(path, &type)) {
+      return type;
+    }
+  } else if (url.SchemeIs("data")) {
+    std::string charset;
+    std::string body;
+    if (net::DataURL::Parse(url, &type, &charset, &body) && !type.empty()) {
+      return type;
+    }
+  }
+  return "text/html";
 }
 
 // A scheme none of the loaders serves: another application's.
@@ -937,6 +957,12 @@ void WebContentsImpl::DispatchBeforeUnload() {
 
 void WebContentsImpl::FinishBeforeUnload(std::optional<bool> answer) {
   base::WeakPtr<WebContentsImpl> self = weak_factory_.GetWeakPtr();
+  // A page the user never acted in may not hold itself open.
+  RenderFrameHost* main_frame = GetPrimaryMainFrame();
+  if (answer && !*answer &&
+      (!main_frame || !main_frame->HasStickyUserActivation())) {
+    answer = true;
+  }
   bool proceed = answer.value_or(true);
   // A handler's answer goes past the delegate, which may hold the page
   // back.
@@ -1210,6 +1236,7 @@ void WebContentsImpl::LoadResponse(base::WeakPtr<NavigationRequest> request) {
   } else {
     request->net_error_code_ = LoadBody(request->GetURL(), &request->body_);
   }
+  request->mime_type_ = MimeTypeOfBody(request->GetURL());
   if (request->net_error_code_ == net::OK &&
       !RunThrottles(request.get(), &NavigationThrottle::WillProcessResponse)) {
     return;
@@ -1384,6 +1411,7 @@ void WebContentsImpl::OnHttpResponse(
   }
   request->response_code_ = code;
   request->status_text_ = head.headers ? head.headers->GetStatusText() : "";
+  request->mime_type_ = head.mime_type.empty() ? "text/html" : head.mime_type;
   request->body_ = std::move(body);
   if (!RunThrottles(request, &NavigationThrottle::WillProcessResponse)) {
     return;
@@ -1476,6 +1504,12 @@ void WebContentsImpl::CommitNavigation(
   request->committed_ = true;
   request->error_page_ = request->net_error_code_ != net::OK;
   host->set_last_committed_url(request->GetURL());
+  if (node->IsMainFrame() && !request->same_document_) {
+    // An error page is the engine's own document.
+    set_contents_mime_type(request->error_page_ || request->mime_type_.empty()
+                               ? std::string("text/html")
+                               : request->mime_type_);
+  }
   bool replaced = false;
   if (node->IsMainFrame()) {
     // The entry takes the URL the redirects ended at. A page's move inside

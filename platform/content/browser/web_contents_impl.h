@@ -273,6 +273,8 @@ class NavigationRequest : public NavigationHandle,
   FrameTreeNode* const node_;
   std::vector<std::unique_ptr<NavigationThrottle>> throttles_;
   std::string body_;
+  // The MIME type of the body, as its loader or its URL says.
+  std::string mime_type_;
   // Starts the load of the request's URL on `factory`.
   void StartLoad(network::mojom::URLLoaderFactory* factory);
   void DrainBody();

@@ -202,6 +202,10 @@ class WebContents : public base::SupportsUserData {
   // The main document's theme colour changed (none without one).
   void OnThemeColor(std::optional<uint32_t> argb);
   std::optional<uint32_t> GetThemeColor() const { return theme_color_; }
+  // The MIME type of the main frame's committed document; "text/html"
+  // before the first.
+  const std::string& GetContentsMimeType() const { return mime_type_; }
+  void set_contents_mime_type(const std::string& type) { mime_type_ = type; }
   void OnConsoleMessage(RenderFrameHost* frame,
                         int32_t level,
                         const std::u16string& message,
@@ -285,6 +289,7 @@ class WebContents : public base::SupportsUserData {
   std::string user_agent_override_;
   WebContentsDelegate* delegate_ = nullptr;
   std::optional<uint32_t> theme_color_;
+  std::string mime_type_ = "text/html";
   int renderer_prefs_sync_count_ = 0;
   bool opened_by_page_ = false;
   int opener_frame_id_ = 0;
