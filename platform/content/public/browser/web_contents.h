@@ -149,6 +149,13 @@ class WebContents : public base::SupportsUserData {
   // The main document's theme colour changed (none without one).
   void OnThemeColor(std::optional<uint32_t> argb);
   std::optional<uint32_t> GetThemeColor() const { return theme_color_; }
+  // The colour the page paints behind its own (ARGB); none until set.
+  void SetPageBaseBackgroundColor(std::optional<uint32_t> argb) {
+    page_base_background_color_ = argb;
+  }
+  std::optional<uint32_t> GetPageBaseBackgroundColor() const {
+    return page_base_background_color_;
+  }
   void OnConsoleMessage(RenderFrameHost* frame,
                         int32_t level,
                         const std::u16string& message,
@@ -161,6 +168,8 @@ class WebContents : public base::SupportsUserData {
   // The pointer is over a link to `url` (empty: no longer over one).
   void OnTargetUrl(const GURL& url);
   void OnZoomRequest(bool zoom_in);
+  // The renderer answers again after a hang.
+  void OnRendererResponsive();
   void OnFindReply(int request_id,
                    int number_of_matches,
                    const gfx::Rect& selection_rect,
@@ -230,6 +239,7 @@ class WebContents : public base::SupportsUserData {
   std::string user_agent_override_;
   WebContentsDelegate* delegate_ = nullptr;
   std::optional<uint32_t> theme_color_;
+  std::optional<uint32_t> page_base_background_color_;
   int renderer_prefs_sync_count_ = 0;
   bool visible_ = true;
   gfx::Size viewport_size_{800, 600};
