@@ -12,9 +12,9 @@ constexpr SkColor kDefaultBackground = 0xFFFFFFFF;
 }  // namespace
 
 void WebContentsWrapper::SetBackgroundColor(std::optional<SkColor> color) {
-  const SkColor chosen = color.value_or(kind_ == Kind::kPageView
-                                            ? kPageViewDefaultBackground
-                                            : kDefaultBackground);
+  const SkColor chosen =
+      color.value_or(kind_ == Kind::kPageView ? kPageViewDefaultBackground
+                                              : kDefaultBackground);
   if (content::WebContents* contents = web_contents()) {
     contents->SetPageBaseBackgroundColor(chosen);
   }

@@ -46,9 +46,9 @@ void SlideAnimation::SlideTo(double target) {
     }
     return;
   }
-  timer_.Start(FROM_HERE, kFrameInterval,
-               base::BindRepeating(&SlideAnimation::Step,
-                                   base::Unretained(this)));
+  timer_.Start(
+      FROM_HERE, kFrameInterval,
+      base::BindRepeating(&SlideAnimation::Step, base::Unretained(this)));
 }
 
 void SlideAnimation::Step() {
