@@ -38,6 +38,7 @@
 #include "src/common/process_logging.h"
 #include "src/extensions/app_extensions_browser_client.h"
 #include "src/extensions/app_extensions_client.h"
+#include "src/types/image/image_decoders.h"
 #include "src/utility/utility_child_wrapper.h"
 #include "src/window/lifecycle_window_list.h"
 
@@ -66,6 +67,13 @@ v8::MaybeLocal<v8::Object> GetProcessObject(v8::Local<v8::Context> context) {
   return process.As<v8::Object>();
 }
 
+// The about panel's icon: the file with its scale variants.
+gfx::ImageSkia LoadImageFile(const base::FilePath& path) {
+  gfx::ImageSkia image;
+  LoadImageFileVariants(&image, path);
+  return image;
+}
+
 }  // namespace
 
 AppMainParts::AppMainParts()
@@ -78,6 +86,8 @@ AppMainParts::AppMainParts()
   g_main_parts = this;
   Publish(this);
   node_host_->SetShutdownQuery(&AppShutdownBegun);
+  // Images are decoded above the services floor.
+  lifecycle_->SetImageLoader(base::BindRepeating(&LoadImageFile));
 }
 
 AppMainParts::~AppMainParts() {

@@ -167,6 +167,10 @@ inline constexpr char kBeforeMouseEvent[] = "before-mouse-event";
 static_assert(Length(kBeforeInputEvent) == 18 &&
               Length(kBeforeMouseEvent) == 18);
 
+// The page's renderer answers again after a hang.
+inline constexpr char kResponsiveEvent[] = "responsive";
+static_assert(Length(kResponsiveEvent) == 10);
+
 // Zoom, find and context-menu requests of the page.
 inline constexpr char kZoomChangedEvent[] = "zoom-changed";
 inline constexpr char kZoomInText[] = "in";

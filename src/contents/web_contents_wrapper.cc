@@ -1348,6 +1348,16 @@ void WebContentsWrapper::UpdateTargetURL(content::WebContents* /*source*/,
   Emit(names::kUpdateTargetUrlEvent, url.spec());
 }
 
+void WebContentsWrapper::ContentsMouseDown(content::WebContents* /*source*/) {
+  for (WebContentsWrapperObserver& observer : observers_) {
+    observer.OnPageMouseDown();
+  }
+}
+
+void WebContentsWrapper::RendererResponsive(content::WebContents* /*source*/) {
+  Emit(names::kResponsiveEvent);
+}
+
 void WebContentsWrapper::EnterFullscreenModeForTab(
     content::RenderFrameHost* requesting) {
   PermissionHelper* helper = PermissionHelper::GetOrCreate(web_contents_);

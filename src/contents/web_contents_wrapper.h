@@ -10,6 +10,7 @@
 #include <v8-template.h>
 
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -23,6 +24,7 @@
 #include "platform/gin/wrapper_info.h"
 #include "platform/mojo/bindings/remote.h"
 #include "platform/network/url/gurl.h"
+#include "platform/skia/sk_color.h"
 #include "platform/skia/sk_region.h"
 #include "platform/ui/gfx/geometry/rect.h"
 #include "src/bridge/wrapped_object_base.h"
@@ -58,6 +60,8 @@ class WebContentsWrapperObserver {
                                   bool /*explicit_set*/) {}
   // The page asked for new window bounds and no listener prevented it.
   virtual void OnBoundsRequested(const gfx::Rect& /*bounds*/) {}
+  // The user pressed a mouse button in the page.
+  virtual void OnPageMouseDown() {}
 
  protected:
   virtual ~WebContentsWrapperObserver() = default;
@@ -140,6 +144,9 @@ class WebContentsWrapper : public WrappedObjectBase,
   int32_t id() const { return id_; }
   Kind kind() const { return kind_; }
   bool IsOffscreenType() const { return kind_ == Kind::kOffscreen; }
+  // The colour the page paints behind its own; none gives the kind's
+  // default (transparent for a page view, opaque white otherwise).
+  void SetBackgroundColor(std::optional<SkColor> color);
   // The contents a guest is embedded in; null for other kinds or once it
   // is gone.
   WebContentsWrapper* embedder() const { return embedder_.get(); }
@@ -281,6 +288,8 @@ class WebContentsWrapper : public WrappedObjectBase,
   void SetContentsBounds(content::WebContents* source,
                          const gfx::Rect& bounds) override;
   void UpdateTargetURL(content::WebContents* source, const GURL& url) override;
+  void ContentsMouseDown(content::WebContents* source) override;
+  void RendererResponsive(content::WebContents* source) override;
   void EnterFullscreenModeForTab(content::RenderFrameHost* requesting) override;
   void ExitFullscreenModeForTab(content::WebContents* contents) override;
   bool IsFullscreenForTabOrPending(

@@ -244,6 +244,11 @@ class HostWindow : public base::SupportsUserData,
   void AddHitTestProvider(HitTestProvider* provider);
   void RemoveHitTestProvider(HitTestProvider* provider);
   int NonClientHitTest(const gfx::Point& point);
+  // The resize border's code at `point` in the frame view; none (0) by
+  // default.
+  virtual int FrameResizingBorderHitTest(const gfx::Point& /*point*/) {
+    return 0;
+  }
 
   // `source` must stay valid until removed.
   void AddThrottlingSource(ThrottlingSource* source) override;

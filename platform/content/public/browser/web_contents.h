@@ -206,6 +206,13 @@ class WebContents : public base::SupportsUserData {
   // before the first.
   const std::string& GetContentsMimeType() const { return mime_type_; }
   void set_contents_mime_type(const std::string& type) { mime_type_ = type; }
+  // The colour the page paints behind its own (ARGB); none until set.
+  void SetPageBaseBackgroundColor(std::optional<uint32_t> argb) {
+    page_base_background_color_ = argb;
+  }
+  std::optional<uint32_t> GetPageBaseBackgroundColor() const {
+    return page_base_background_color_;
+  }
   void OnConsoleMessage(RenderFrameHost* frame,
                         int32_t level,
                         const std::u16string& message,
@@ -218,6 +225,8 @@ class WebContents : public base::SupportsUserData {
   // The pointer is over a link to `url` (empty: no longer over one).
   void OnTargetUrl(const GURL& url);
   void OnZoomRequest(bool zoom_in);
+  // The renderer answers again after a hang.
+  void OnRendererResponsive();
   void OnFindReply(int request_id,
                    int number_of_matches,
                    const gfx::Rect& selection_rect,
@@ -290,6 +299,7 @@ class WebContents : public base::SupportsUserData {
   WebContentsDelegate* delegate_ = nullptr;
   std::optional<uint32_t> theme_color_;
   std::string mime_type_ = "text/html";
+  std::optional<uint32_t> page_base_background_color_;
   int renderer_prefs_sync_count_ = 0;
   bool opened_by_page_ = false;
   int opener_frame_id_ = 0;

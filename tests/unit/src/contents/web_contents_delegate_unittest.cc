@@ -917,6 +917,35 @@ TEST_F(WebContentsDelegateTest, ZoomFindAndMenuRequests) {
   EXPECT_EQ(Events("e[1]"), "[\"context-menu\"]");
 }
 
+// Counts the page's mouse presses, as the web window hears them.
+class MouseDownObserver : public WebContentsWrapperObserver {
+ public:
+  void OnPageMouseDown() override { ++presses; }
+  int presses = 0;
+};
+
+TEST_F(WebContentsDelegateTest, PressesReachObserversAndResponsivenessEmits) {
+  MouseDownObserver observer;
+  opener_->AddObserver(&observer);
+  env_.RunScript("events = [];");
+  content::WebContents* page = opener_->web_contents();
+  blink::WebMouseEvent mouse;
+  for (int32_t type :
+       {blink::WebInputEvent::kMouseDown, blink::WebInputEvent::kMouseUp,
+        blink::WebInputEvent::kMouseMove}) {
+    mouse.SetType(type);
+    EXPECT_TRUE(page->ForwardMouseEvent(mouse));
+  }
+  // Only the press; the observer notice carries nothing.
+  EXPECT_EQ(observer.presses, 1);
+  page->OnRendererResponsive();
+  // The responsive event has no arguments after its event object.
+  EXPECT_EQ(Events("e.slice(1).length + e[1]"),
+            "[\"2before-mouse-event\",\"2before-mouse-event\","
+            "\"2before-mouse-event\",\"1responsive\"]");
+  opener_->RemoveObserver(&observer);
+}
+
 TEST_F(WebContentsDelegateTest, LocksFollowThePermissionAnswer) {
   content::WebContents* page = opener_->web_contents();
   auto* context = static_cast<AppBrowserContext*>(page->GetBrowserContext());
