@@ -9,6 +9,10 @@ import { DOMParser } from 'linkedom';
 import { hooks } from './hooks.js';
 import { titleOf, watchTitle } from './title.js';
 import {
+  askBeforeUnload, historyUpdated, sameDocumentCommitted, setNavigationHost,
+  unloadDocument,
+} from './navigation.js';
+import {
   construct, constructCustom, fireError, fireLifecycle, interfaceKey,
   interfaces, makeWindow, prepareCustomElement,
   setCurrentScript, setHandlerCompiler, setReadyState,
@@ -205,6 +209,11 @@ globalThis.vireoPageDocument = Object.freeze({
   construct,
   constructCustom,
   prepareCustomElement,
+  setNavigationHost,
+  sameDocumentCommitted,
+  historyUpdated,
+  askBeforeUnload,
+  unloadDocument,
   styleResources,
   setStyleSheet,
   fireResourceEvent,

@@ -17,6 +17,7 @@
 #include "platform/base/functional/callback.h"
 #include "platform/base/memory/weak_ptr.h"
 #include "platform/base/threading/thread_checker.h"
+#include "platform/blink/renderer/page_navigation_request.h"
 #include "platform/network/url/gurl.h"
 #include "platform/ui/gfx/geometry/rect.h"
 
@@ -105,6 +106,19 @@ class PageDocumentDelegate {
                                  const std::string& /*features*/) {}
   virtual void RequestClose() {}
   virtual void BeforeUnloadAnswered(bool /*proceed*/) {}
+  // A link, location change or form of the page's own frame.
+  virtual void RequestPageNavigation(const PageNavigationRequest& request) {
+    RequestNavigation(request.url, NavigationPolicy::kCurrentTab);
+  }
+  // The page moved inside its document (a fragment, pushState or
+  // replaceState); `state` is the entry's serialised state.
+  virtual void DidNavigateSameDocument(const GURL& /*url*/,
+                                       SameDocumentKind /*kind*/,
+                                       const std::string& /*state*/) {}
+  // history.go(offset): 0 reloads.
+  virtual void RequestHistoryTraversal(int /*offset*/) {}
+  // The window gained its first beforeunload listener, or lost its last.
+  virtual void DidChangeBeforeUnloadListeners(bool /*has_listeners*/) {}
   virtual void EnterFullscreen() {}
   virtual void AddConsoleMessage(ConsoleMessageLevel /*level*/,
                                  const std::string& /*message*/,

@@ -30,6 +30,7 @@
 #include "platform/blink/renderer/page_dialogs.h"
 #include "platform/blink/renderer/page_fetch.h"
 #include "platform/blink/renderer/page_indexed_db.h"
+#include "platform/blink/renderer/page_navigation.h"
 #include "platform/blink/renderer/page_network_hints.h"
 #include "platform/blink/renderer/page_notifications.h"
 #include "platform/blink/renderer/page_storage.h"
@@ -101,6 +102,7 @@ WebLocalFrame::WebLocalFrame(v8::Isolate* isolate,
       storage_(std::make_unique<PageStorage>(this)),
       indexed_db_(std::make_unique<PageIndexedDB>(this)),
       fetch_(std::make_unique<PageFetch>(this)),
+      navigation_(std::make_unique<PageNavigation>(this)),
       xml_http_request_(std::make_unique<PageXmlHttpRequest>(this)),
       websockets_(std::make_unique<PageWebSockets>(this)),
       network_hints_(std::make_unique<PageNetworkHints>(this)),
@@ -109,11 +111,13 @@ WebLocalFrame::WebLocalFrame(v8::Isolate* isolate,
 
 WebLocalFrame::~WebLocalFrame() {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  navigation_->Unload();
   ReleaseContexts();
 }
 
 void WebLocalFrame::Detach() {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  navigation_->Unload();
   ReleaseContexts();
   weak_factory_.InvalidateWeakPtrs();
   script_runner_.reset();
@@ -130,6 +134,8 @@ bool WebLocalFrame::LoadDocument(const GURL& url,
                                  std::string_view html,
                                  std::string* error) {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  // The old document hears it goes while its worlds still run.
+  navigation_->Unload();
   ReleaseContexts();
   weak_factory_.InvalidateWeakPtrs();
   script_runner_.reset();
@@ -143,6 +149,7 @@ bool WebLocalFrame::LoadDocument(const GURL& url,
     return false;
   }
   realm_ = document_->realm();
+  navigation_->Install(document_.get());
   network_hints_->SendHints(document_->network_hints());
   client_->DidClearWindowObject();
   ApplyPageMedia();
@@ -606,6 +613,7 @@ void WebLocalFrame::ReleaseContexts() {
   storage_->Reset();
   indexed_db_->Reset();
   fetch_->Reset();
+  navigation_->Reset();
   xml_http_request_->Reset();
   websockets_->Reset();
   PageData::ReleaseObjectUrls(this);
@@ -692,6 +700,34 @@ void WebLocalFrame::RequestClose() {
 void WebLocalFrame::BeforeUnloadAnswered(bool proceed) {
   if (document_observer_) {
     document_observer_->BeforeUnloadAnswered(proceed);
+  }
+}
+
+void WebLocalFrame::RequestPageNavigation(
+    const PageNavigationRequest& request) {
+  if (document_observer_) {
+    document_observer_->RequestPageNavigation(request);
+  }
+}
+
+void WebLocalFrame::DidNavigateSameDocument(const GURL& url,
+                                            SameDocumentKind kind,
+                                            const std::string& state) {
+  url_ = url;
+  if (document_observer_) {
+    document_observer_->DidNavigateSameDocument(url, kind, state);
+  }
+}
+
+void WebLocalFrame::RequestHistoryTraversal(int offset) {
+  if (document_observer_) {
+    document_observer_->RequestHistoryTraversal(offset);
+  }
+}
+
+void WebLocalFrame::DidChangeBeforeUnloadListeners(bool has_listeners) {
+  if (document_observer_) {
+    document_observer_->DidChangeBeforeUnloadListeners(has_listeners);
   }
 }
 

@@ -31,6 +31,7 @@ class DocumentRealm;
 class DomWorld;
 class PageFetch;
 class URLLoaderFactoryBundle;
+class PageNavigation;
 class PageNetworkHints;
 class PageConsole;
 class PageDialogs;
@@ -177,6 +178,8 @@ class WebLocalFrame : public PageDocumentDelegate {
     return client_->BindBrowserInterface(name, std::move(pipe));
   }
   PageDocument* document() const { return document_.get(); }
+  // The document's location, history and default actions.
+  PageNavigation* navigation() const { return navigation_.get(); }
   // The iframe element of this frame in its parent's document, in the
   // parent's main world; empty for a main frame or when the parent has no
   // such element. Needs a handle scope.
@@ -238,6 +241,12 @@ class WebLocalFrame : public PageDocumentDelegate {
                          const std::string& features) override;
   void RequestClose() override;
   void BeforeUnloadAnswered(bool proceed) override;
+  void RequestPageNavigation(const PageNavigationRequest& request) override;
+  void DidNavigateSameDocument(const GURL& url,
+                               SameDocumentKind kind,
+                               const std::string& state) override;
+  void RequestHistoryTraversal(int offset) override;
+  void DidChangeBeforeUnloadListeners(bool has_listeners) override;
   void EnterFullscreen() override;
   void AddConsoleMessage(ConsoleMessageLevel level,
                          const std::string& message,
@@ -328,6 +337,8 @@ class WebLocalFrame : public PageDocumentDelegate {
   // The page's fetches, requests and sockets; dropped with the
   // document's contexts.
   std::unique_ptr<PageFetch> fetch_;
+  // The document's location and history; reset with its contexts.
+  std::unique_ptr<PageNavigation> navigation_;
   std::unique_ptr<PageXmlHttpRequest> xml_http_request_;
   std::unique_ptr<PageWebSockets> websockets_;
   // The documents' network hints, sent as each document commits.

@@ -194,6 +194,21 @@ void RenderProcessHostImpl::DeleteFrame(int routing_id) {
   }
 }
 
+bool RenderProcessHostImpl::UpdateDocumentHistory(
+    int routing_id,
+    mojom::DocumentHistoryStep step,
+    int index,
+    int length,
+    const GURL& url,
+    const std::string& state) {
+  if (!child_running_ || !committer_ || !documents_.count(routing_id)) {
+    return false;
+  }
+  committer_->UpdateDocumentHistory(routing_id, static_cast<uint32_t>(step),
+                                    index, length, url.spec(), state);
+  return true;
+}
+
 bool RenderProcessHostImpl::RunScript(int routing_id,
                                       uint32_t request,
                                       int32_t world_id,
@@ -298,8 +313,39 @@ void RenderProcessHostImpl::DidReport(int32_t routing_id,
     case mojom::FrameDocumentEvent::kLoaded:
       contents->OnDocumentLoaded(frame);
       return;
-    case mojom::FrameDocumentEvent::kNavigate:
-      contents->NavigateFromPage(frame, GURL(text));
+    case mojom::FrameDocumentEvent::kNavigate: {
+      if (items.size() < 5) {
+        contents->NavigateFromPage(frame, GURL(text));
+        return;
+      }
+      WebContents::PageNavigationParams params;
+      params.method = items[0] == "POST" ? "POST" : "GET";
+      if (params.method == "POST") {
+        params.body = items[1];
+        params.content_type = items[2];
+      }
+      params.replace_current_entry = items[3] == "replace";
+      if (items[4] == "proceed" || items[4] == "refuse") {
+        params.before_unload = items[4] == "proceed";
+      }
+      contents->NavigateFromPage(frame, GURL(text), params);
+      return;
+    }
+    case mojom::FrameDocumentEvent::kSameDocumentNavigation:
+      if (value <= 2) {
+        contents->OnDocumentSameDocumentNavigation(
+            frame, GURL(text), value == 2,
+            items.empty() ? std::string() : items[0]);
+      }
+      return;
+    case mojom::FrameDocumentEvent::kHistoryTraversal:
+      contents->OnDocumentHistoryTraversal(frame, static_cast<int32_t>(value));
+      return;
+    case mojom::FrameDocumentEvent::kBeforeUnloadListeners:
+      contents->OnDocumentBeforeUnloadListeners(frame, value != 0);
+      return;
+    case mojom::FrameDocumentEvent::kBeforeUnloadAnswer:
+      contents->OnDocumentBeforeUnloadAnswer(frame, value != 0);
       return;
     case mojom::FrameDocumentEvent::kConsoleMessage:
       if (value <= 3) {

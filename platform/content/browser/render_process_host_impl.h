@@ -65,6 +65,14 @@ class RenderProcessHostImpl : public RenderProcessHost,
   void UpdatePageMedia(int routing_id, const gfx::Size& size, bool dark);
   // Tells the child the frame is gone.
   void DeleteFrame(int routing_id);
+  // Tells the frame's document of its place in the history (see
+  // `mojom::DocumentHistoryStep`); false without a child or a document.
+  bool UpdateDocumentHistory(int routing_id,
+                             mojom::DocumentHistoryStep step,
+                             int index,
+                             int length,
+                             const GURL& url,
+                             const std::string& state);
   // Asks the child to run a script in the frame; false without a child.
   bool RunScript(int routing_id,
                  uint32_t request,

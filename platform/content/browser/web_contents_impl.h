@@ -337,6 +337,18 @@ class WebContentsImpl : public WebContents,
   bool NeedToFireBeforeUnloadOrUnloadEvents() override;
   void DispatchBeforeUnload() override;
   void NavigateFromPage(RenderFrameHost* frame, const GURL& url) override;
+  void NavigateFromPage(RenderFrameHost* frame,
+                        const GURL& url,
+                        const PageNavigationParams& page) override;
+  void OnDocumentSameDocumentNavigation(RenderFrameHost* frame,
+                                        const GURL& url,
+                                        bool replace_current_entry,
+                                        const std::string& state) override;
+  void OnDocumentHistoryTraversal(RenderFrameHost* frame, int offset) override;
+  void OnDocumentBeforeUnloadListeners(RenderFrameHost* frame,
+                                       bool has_listeners) override;
+  void OnDocumentBeforeUnloadAnswer(RenderFrameHost* frame,
+                                    bool proceed) override;
 
   // Answers the network's certificate questions of this page's loads; give
   // each loader factory a pipe of it.
@@ -409,6 +421,9 @@ class WebContentsImpl : public WebContents,
   // Reports loading stopped once no frame navigates or loads.
   bool AnyFrameBusy(const FrameTreeNode* node) const;
 
+  // Closes the contents, or tells observers it stays, as `answer` (the
+  // page's, when it was asked) and the delegate decide.
+  void FinishBeforeUnload(std::optional<bool> answer);
   void StartNavigation(base::WeakPtr<NavigationRequest> request);
   void LoadResponse(base::WeakPtr<NavigationRequest> request);
   // Hands a URL of another application's scheme to the browser client;
@@ -431,6 +446,8 @@ class WebContentsImpl : public WebContents,
                       const network::mojom::URLResponseHead& head,
                       std::string body);
   void OnHttpFailed(NavigationRequest* request, int error_code);
+  // The request goes on without its POST body, as a GET.
+  static void DropPostBody(NavigationRequest* request);
   // The loader reports a redirect; the load follows it when the throttles
   // let it.
   void OnLoaderRedirect(NavigationRequest* request,
@@ -477,6 +494,10 @@ class WebContentsImpl : public WebContents,
   int crashed_error_code_ = 0;
   // The committed document's before-unload answer, when it has a handler.
   std::optional<bool> before_unload_answer_;
+  // The committed main document has beforeunload listeners of its own,
+  // and has been asked to run them.
+  bool page_before_unload_ = false;
+  bool awaiting_before_unload_ = false;
   // Declared before the tree: hosts go before their processes.
   std::vector<std::unique_ptr<RenderProcessHostImpl>> processes_;
   std::unique_ptr<FrameTreeNode> root_;

@@ -45,6 +45,15 @@ constexpr FieldDefinition kUpdateFactoriesFields[] = {
 };
 constexpr StructDefinition kUpdateFactories{32, kUpdateFactoriesFields, 4};
 
+constexpr FieldDefinition kHistoryFields[] = {
+    {8, FieldKind::kUint32},
+    {12, FieldKind::kEnum, false, nullptr, kDocumentHistoryStepCount},
+    {16, FieldKind::kUint32},
+    {20, FieldKind::kUint32},
+    {24, FieldKind::kString},
+    {32, FieldKind::kString},
+};
+constexpr StructDefinition kHistory{40, kHistoryFields, 6};
 constexpr FieldDefinition kPageMediaFields[] = {
     {8, FieldKind::kUint32},
     {12, FieldKind::kUint32},
@@ -83,11 +92,13 @@ constexpr mojo::MethodDefinition kCommitterMethods[] = {
     {"UpdateSubresourceLoaderFactories",
      FrameDocumentCommitter::kUpdateSubresourceLoaderFactoriesId, 0,
      &kUpdateFactories, nullptr},
+    {"UpdateDocumentHistory", FrameDocumentCommitter::kUpdateDocumentHistoryId,
+     0, &kHistory, nullptr},
     {"UpdatePageMedia", FrameDocumentCommitter::kUpdatePageMediaId, 0,
      &kPageMedia, nullptr},
 };
 constexpr mojo::InterfaceDefinition kCommitterDefinition{
-    FrameDocumentCommitter::Name_, kCommitterMethods, 6};
+    FrameDocumentCommitter::Name_, kCommitterMethods, 7};
 
 constexpr FieldDefinition kReportFields[] = {
     {8, FieldKind::kUint32},
@@ -196,6 +207,25 @@ void FrameDocumentCommitter::Proxy_::UpdateSubresourceLoaderFactories(
   client_->Send(std::move(message));
 }
 
+void FrameDocumentCommitter::Proxy_::UpdateDocumentHistory(
+    int32_t routing_id,
+    uint32_t step,
+    int32_t index,
+    int32_t length,
+    const std::string& url,
+    const std::string& state) {
+  mojo::Message message = client_->MakeRequest(kUpdateDocumentHistoryId, 0);
+  mojo::PayloadBuilder builder(&message.payload());
+  size_t params = builder.AllocateStruct(40);
+  builder.Write<uint32_t>(params + 8, static_cast<uint32_t>(routing_id));
+  builder.Write<uint32_t>(params + 12, step);
+  builder.Write<uint32_t>(params + 16, static_cast<uint32_t>(index));
+  builder.Write<uint32_t>(params + 20, static_cast<uint32_t>(length));
+  builder.SetPointer(params + 24, builder.WriteString(url));
+  builder.SetPointer(params + 32, builder.WriteString(state));
+  client_->Send(std::move(message));
+}
+
 void FrameDocumentCommitter::Proxy_::UpdatePageMedia(int32_t routing_id,
                                                      uint32_t width,
                                                      uint32_t height,
@@ -270,6 +300,18 @@ bool FrameDocumentCommitter::Stub_::Accept(
                 std::move(pipe));
       }
       impl_->UpdateSubresourceLoaderFactories(routing_id, std::move(factories));
+      return true;
+    }
+    case kUpdateDocumentHistoryId: {
+      std::string url;
+      std::string state;
+      if (!reader.ReadString(24, &url) || !reader.ReadString(32, &state)) {
+        return false;
+      }
+      impl_->UpdateDocumentHistory(
+          routing_id, reader.Read<uint32_t>(12),
+          static_cast<int32_t>(reader.Read<uint32_t>(16)),
+          static_cast<int32_t>(reader.Read<uint32_t>(20)), url, state);
       return true;
     }
     case kUpdatePageMediaId:

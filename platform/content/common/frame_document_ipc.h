@@ -28,6 +28,9 @@ namespace content::mojom {
 //         array<handle<URLLoaderFactory>> scheme_factories)
 //   5 UpdatePageMedia(int32 routing_id, uint32 width, uint32 height,
 //                     uint32 flags)
+//   6 UpdateDocumentHistory(int32 routing_id, DocumentHistoryStep step,
+//                           int32 index, int32 length, string url,
+//                           string state)
 class FrameDocumentCommitter {
  public:
   static constexpr const char* Name_ = "content.mojom.FrameDocumentCommitter";
@@ -50,6 +53,8 @@ class FrameDocumentCommitter {
       mojo::HashMethodId(
           "content.mojom.FrameDocumentCommitter."
           "UpdateSubresourceLoaderFactories");
+  static constexpr uint32_t kUpdateDocumentHistoryId = mojo::HashMethodId(
+      "content.mojom.FrameDocumentCommitter.UpdateDocumentHistory");
   static constexpr uint32_t kUpdatePageMediaId = mojo::HashMethodId(
       "content.mojom.FrameDocumentCommitter.UpdatePageMedia");
 
@@ -88,7 +93,31 @@ class FrameDocumentCommitter {
                                uint32_t /*width*/,
                                uint32_t /*height*/,
                                uint32_t /*flags*/) {}
+  // The frame's place in the session history moved (see
+  // `DocumentHistoryStep`); `index` and `length` are the history's.
+  // Ignored by default.
+  virtual void UpdateDocumentHistory(int32_t /*routing_id*/,
+                                     uint32_t /*step*/,
+                                     int32_t /*index*/,
+                                     int32_t /*length*/,
+                                     const std::string& /*url*/,
+                                     const std::string& /*state*/) {}
 };
+
+// What `UpdateDocumentHistory` tells the frame's document.
+enum class DocumentHistoryStep : uint32_t {
+  // Where the document stands in the history, and its entry's serialised
+  // `state` (the one it had when the history comes back to it).
+  kEntries = 0,
+  // The main script loaded a fragment of the document: `url`.
+  kFragment = 1,
+  // Back, forward or go to an entry of the document: `url` and its
+  // serialised `state`.
+  kTraversal = 2,
+  // Fire beforeunload; the answer comes as `kBeforeUnloadAnswer`.
+  kBeforeUnload = 3,
+};
+inline constexpr uint32_t kDocumentHistoryStepCount = 4;
 
 inline constexpr uint32_t kPageMediaDark = 1;
 
@@ -117,6 +146,12 @@ class FrameDocumentCommitter::Proxy_ : public FrameDocumentCommitter {
   void UpdateSubresourceLoaderFactories(
       int32_t routing_id,
       blink::PendingURLLoaderFactoryBundle factories) override;
+  void UpdateDocumentHistory(int32_t routing_id,
+                             uint32_t step,
+                             int32_t index,
+                             int32_t length,
+                             const std::string& url,
+                             const std::string& state) override;
   void UpdatePageMedia(int32_t routing_id,
                        uint32_t width,
                        uint32_t height,
@@ -150,7 +185,9 @@ enum class FrameDocumentEvent : uint32_t {
   // items: URL, icon type number, sizes; three per icon.
   kFavicons = 4,
   kLoaded = 5,
-  // text: the link's URL; value: the navigation policy.
+  // text: the link's URL; value: the navigation policy; items: the
+  // method, the body, its content type, "replace" or empty, and the
+  // beforeunload answer ("proceed", "refuse" or empty when not asked).
   kNavigate = 6,
   // value: the script run's request; has_value: it succeeded; text: its
   // result (or thrown value) as JSON, empty when that does not convert;
@@ -160,8 +197,17 @@ enum class FrameDocumentEvent : uint32_t {
   // value: the level (verbose 0 to error 3); text: the message; items: the
   // line number and the source's URL.
   kConsoleMessage = 8,
+  // text: the document's new URL; value: the `blink::SameDocumentKind`;
+  // items: the entry's serialised state.
+  kSameDocumentNavigation = 9,
+  // value: the history offset as a signed number; 0 reloads.
+  kHistoryTraversal = 10,
+  // value: 1 when the window has beforeunload listeners, else 0.
+  kBeforeUnloadListeners = 11,
+  // value: 1 when the page lets itself be unloaded.
+  kBeforeUnloadAnswer = 12,
 };
-inline constexpr uint32_t kFrameDocumentEventCount = 9;
+inline constexpr uint32_t kFrameDocumentEventCount = 13;
 
 // From a renderer process to the browser; channel-associated. `document`
 // is the number the document was committed with.

@@ -17,6 +17,7 @@
 #include "platform/base/logging.h"
 #include "platform/blink/public/common/loader/url_loader_factory_bundle.h"
 #include "platform/blink/renderer/main_thread_isolate.h"
+#include "platform/blink/renderer/page_navigation.h"
 #include "platform/content/public/common/content_client.h"
 #include "platform/content/public/common/web_preferences.h"
 #include "platform/content/public/renderer/content_renderer_client.h"
@@ -163,6 +164,57 @@ class FrameDocumentRenderer::Frame : public blink::PageDocumentDelegate {
                          blink::NavigationPolicy policy) override {
     Report(mojom::FrameDocumentEvent::kNavigate, static_cast<uint32_t>(policy),
            true, url.spec());
+  }
+  void RequestPageNavigation(
+      const blink::PageNavigationRequest& request) override {
+    using BeforeUnload = blink::PageNavigationRequest::BeforeUnload;
+    const char* answer =
+        request.before_unload == BeforeUnload::kProceed   ? "proceed"
+        : request.before_unload == BeforeUnload::kRefused ? "refuse"
+                                                          : "";
+    Report(mojom::FrameDocumentEvent::kNavigate,
+           static_cast<uint32_t>(blink::NavigationPolicy::kCurrentTab), true,
+           request.url.spec(),
+           {request.method, request.body, request.content_type,
+            request.replace ? "replace" : "", answer});
+  }
+  void DidNavigateSameDocument(const GURL& url,
+                               blink::SameDocumentKind kind,
+                               const std::string& state) override {
+    Report(mojom::FrameDocumentEvent::kSameDocumentNavigation,
+           static_cast<uint32_t>(kind), true, url.spec(), {state});
+  }
+  void RequestHistoryTraversal(int offset) override {
+    Report(mojom::FrameDocumentEvent::kHistoryTraversal,
+           static_cast<uint32_t>(offset), true);
+  }
+  void DidChangeBeforeUnloadListeners(bool has_listeners) override {
+    Report(mojom::FrameDocumentEvent::kBeforeUnloadListeners,
+           has_listeners ? 1 : 0, true);
+  }
+  // The browser's word on the frame's history, for the current document.
+  void UpdateHistory(mojom::DocumentHistoryStep step,
+                     int32_t index,
+                     int32_t length,
+                     const std::string& url,
+                     const std::string& state) {
+    blink::PageNavigation* navigation =
+        render_frame_->GetWebFrame()->navigation();
+    switch (step) {
+      case mojom::DocumentHistoryStep::kEntries:
+        navigation->OnHistoryUpdated(index, length, state);
+        return;
+      case mojom::DocumentHistoryStep::kFragment:
+      case mojom::DocumentHistoryStep::kTraversal:
+        navigation->OnSameDocumentCommitted(
+            GURL(url), state, step == mojom::DocumentHistoryStep::kTraversal,
+            index, length);
+        return;
+      case mojom::DocumentHistoryStep::kBeforeUnload:
+        Report(mojom::FrameDocumentEvent::kBeforeUnloadAnswer,
+               navigation->AskBeforeUnload() ? 1 : 0, true);
+        return;
+    }
   }
 
  private:
@@ -423,6 +475,20 @@ void FrameDocumentRenderer::UpdateSubresourceLoaderFactories(
   }
   frame->GetWebFrame()->SetSubresourceLoaderFactories(
       std::make_unique<blink::URLLoaderFactoryBundle>(std::move(factories)));
+}
+
+void FrameDocumentRenderer::UpdateDocumentHistory(int32_t routing_id,
+                                                  uint32_t step,
+                                                  int32_t index,
+                                                  int32_t length,
+                                                  const std::string& url,
+                                                  const std::string& state) {
+  auto frame = frames_.find(routing_id);
+  if (frame == frames_.end() || step >= mojom::kDocumentHistoryStepCount) {
+    return;
+  }
+  frame->second->UpdateHistory(static_cast<mojom::DocumentHistoryStep>(step),
+                               index, length, url, state);
 }
 
 void FrameDocumentRenderer::DeleteFrame(int32_t routing_id) {

@@ -56,6 +56,12 @@ class FrameDocumentRenderer : public mojom::FrameDocumentCommitter {
   void UpdateSubresourceLoaderFactories(
       int32_t routing_id,
       blink::PendingURLLoaderFactoryBundle factories) override;
+  void UpdateDocumentHistory(int32_t routing_id,
+                             uint32_t step,
+                             int32_t index,
+                             int32_t length,
+                             const std::string& url,
+                             const std::string& state) override;
   void UpdatePageMedia(int32_t routing_id,
                        uint32_t width,
                        uint32_t height,

@@ -138,6 +138,36 @@ class WebContents : public base::SupportsUserData {
   // The page in `frame` follows a link to `url`.
   virtual void NavigateFromPage(RenderFrameHost* /*frame*/,
                                 const GURL& /*url*/) {}
+  // What a page's own navigation brings besides its URL.
+  struct PageNavigationParams {
+    // "GET" or "POST"; a POST carries `body` of `content_type`.
+    std::string method = "GET";
+    std::string body;
+    std::string content_type;
+    bool replace_current_entry = false;
+    // The page's beforeunload answer, when it was asked.
+    std::optional<bool> before_unload;
+  };
+  // The page in `frame` navigates itself (a link, a location change, a
+  // form): the navigation road decides, as for any page-started one.
+  virtual void NavigateFromPage(RenderFrameHost* /*frame*/,
+                                const GURL& /*url*/,
+                                const PageNavigationParams& /*params*/) {}
+  // The page in `frame` moved inside its document to `url` (a fragment,
+  // pushState, replaceState); `state` is the entry's serialised state.
+  virtual void OnDocumentSameDocumentNavigation(RenderFrameHost* /*frame*/,
+                                                const GURL& /*url*/,
+                                                bool /*replace_current_entry*/,
+                                                const std::string& /*state*/) {}
+  // The page asks to move `offset` entries through the history; 0 reloads.
+  virtual void OnDocumentHistoryTraversal(RenderFrameHost* /*frame*/,
+                                          int /*offset*/) {}
+  // The document gained its first beforeunload listener or lost its last.
+  virtual void OnDocumentBeforeUnloadListeners(RenderFrameHost* /*frame*/,
+                                               bool /*has_listeners*/) {}
+  // The document's listeners answered a dispatched beforeunload.
+  virtual void OnDocumentBeforeUnloadAnswer(RenderFrameHost* /*frame*/,
+                                            bool /*proceed*/) {}
 
   // What the page asks, as its renderer reports it. A window: the browser
   // client may refuse it, then the delegate is asked, told and handed the

@@ -67,6 +67,12 @@ class Committer : public mojom::FrameDocumentCommitter {
                  int32_t,
                  uint32_t,
                  const std::string&) override {}
+  void UpdateDocumentHistory(int32_t,
+                             uint32_t,
+                             int32_t,
+                             int32_t,
+                             const std::string&,
+                             const std::string&) override {}
   void UpdateSubresourceLoaderFactories(
       int32_t routing_id,
       blink::PendingURLLoaderFactoryBundle factories) override {
