@@ -36,8 +36,9 @@ class ViewerStreamDelegate {
 // stream; owns its delegate. With no viewer every check proceeds.
 class ViewerStreamNavigationThrottle : public content::NavigationThrottle {
  public:
-  ViewerStreamNavigationThrottle(content::NavigationHandle* navigation,
-                                 std::unique_ptr<ViewerStreamDelegate> delegate);
+  ViewerStreamNavigationThrottle(
+      content::NavigationHandle* navigation,
+      std::unique_ptr<ViewerStreamDelegate> delegate);
   ~ViewerStreamNavigationThrottle() override;
   const char* GetNameForLogging() override;
 

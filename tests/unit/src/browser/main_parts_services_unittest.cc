@@ -10,12 +10,12 @@
 #include "platform/base/files/file_path.h"
 #include "platform/base/functional/bind.h"
 #include "platform/base/path_service.h"
-#include "platform/base/task/thread_pool.h"
-#include "platform/base/test/task_environment.h"
+#include "platform/base/prefs/json_pref_store.h"
 #include "platform/base/prefs/pref_registry_simple.h"
 #include "platform/base/prefs/pref_service.h"
 #include "platform/base/prefs/pref_service_factory.h"
-#include "platform/base/prefs/json_pref_store.h"
+#include "platform/base/task/thread_pool.h"
+#include "platform/base/test/task_environment.h"
 #include "platform/content/public/browser/spellcheck_service_factory.h"
 #include "platform/content/public/common/media_strings.h"
 #include "platform/os_crypt/os_crypt.h"
@@ -121,8 +121,8 @@ TEST(MainPartsServicesTest, SpellCheckStartsOnlyOnceACheckerRegisters) {
   EXPECT_TRUE(spellcheck::SpellcheckServiceFactory::HasInstance());
   EXPECT_FALSE(factory->RunStartup());
   int runs = 0;
-  factory->SetCheckerStartup(base::BindOnce([](int* count) { ++*count; },
-                                            base::Unretained(&runs)));
+  factory->SetCheckerStartup(
+      base::BindOnce([](int* count) { ++*count; }, base::Unretained(&runs)));
   EXPECT_TRUE(factory->RunStartup());
   EXPECT_FALSE(factory->RunStartup());
   EXPECT_EQ(runs, 1);
