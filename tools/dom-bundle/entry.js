@@ -119,6 +119,7 @@ function describe(document) {
     iframes: [...document.querySelectorAll('iframe')].map((frame) => ({
       name: attribute(frame, 'name'),
       src: attribute(frame, 'src'),
+      srcdoc: frame.hasAttribute('srcdoc') ? attribute(frame, 'srcdoc') : null,
     })),
     icons: [...document.querySelectorAll('link[rel][href]')]
       .map((link) => ({
