@@ -25,11 +25,12 @@
 #include "platform/blink/renderer/dom_world.h"
 #include "platform/blink/renderer/execution_context.h"
 #include "platform/blink/renderer/message_port.h"
-#include "platform/blink/renderer/page_data.h"
 #include "platform/blink/renderer/page_console.h"
+#include "platform/blink/renderer/page_data.h"
 #include "platform/blink/renderer/page_dialogs.h"
 #include "platform/blink/renderer/page_fetch.h"
 #include "platform/blink/renderer/page_indexed_db.h"
+#include "platform/blink/renderer/page_microtasks.h"
 #include "platform/blink/renderer/page_network_hints.h"
 #include "platform/blink/renderer/page_notifications.h"
 #include "platform/blink/renderer/page_storage.h"
@@ -297,6 +298,7 @@ void WebLocalFrame::InstallWindowGlobals(v8::Local<v8::Context> context,
       url_.spec());
   world.console->Install(context);
   dialogs_->Install(context);
+  PageMicrotasks::Install(context);
   for (const char* name : kFetchFamily) {
     set(name, v8::Function::New(context, &NotAvailable).ToLocalChecked());
   }
