@@ -9,6 +9,10 @@ import { DOMParser } from 'linkedom';
 import { hooks } from './hooks.js';
 import { titleOf, watchTitle } from './title.js';
 import {
+  askBeforeUnload, historyUpdated, sameDocumentCommitted, setNavigationHost,
+  unloadDocument,
+} from './navigation.js';
+import {
   construct, constructCustom, fireError, fireLifecycle, interfaceKey,
   interfaces, makeWindow, prepareCustomElement,
   setCurrentScript, setHandlerCompiler, setReadyState,
@@ -115,6 +119,7 @@ function describe(document) {
     iframes: [...document.querySelectorAll('iframe')].map((frame) => ({
       name: attribute(frame, 'name'),
       src: attribute(frame, 'src'),
+      srcdoc: frame.hasAttribute('srcdoc') ? attribute(frame, 'srcdoc') : null,
     })),
     icons: [...document.querySelectorAll('link[rel][href]')]
       .map((link) => ({
@@ -205,6 +210,11 @@ globalThis.vireoPageDocument = Object.freeze({
   construct,
   constructCustom,
   prepareCustomElement,
+  setNavigationHost,
+  sameDocumentCommitted,
+  historyUpdated,
+  askBeforeUnload,
+  unloadDocument,
   styleResources,
   setStyleSheet,
   fireResourceEvent,

@@ -8,6 +8,9 @@
 import * as dom from 'linkedom';
 import { htmlClasses } from
   './node_modules/linkedom/esm/shared/register-html-class.js';
+import {
+  BeforeUnloadEvent, History, Location, SubmitEvent, installNavigation,
+} from './navigation.js';
 import { installWindowStyle, styleInterfaces } from './style.js';
 import { CloseEvent, ProgressEvent } from './network_events.js';
 
@@ -36,9 +39,30 @@ function handlerSet(target, name, value) {
   markAttributeSeen(target, name);
   const handlers = target[kHandlers] || (target[kHandlers] = { __proto__: null });
   const type = name.slice(2);
-  if (handlers[name]) target.removeEventListener(type, handlers[name]);
+  const listeners = target[kHandlerListeners] ||
+    (target[kHandlerListeners] = { __proto__: null });
+  if (listeners[name]) target.removeEventListener(type, listeners[name]);
   handlers[name] = typeof value === 'function' ? value : null;
-  if (handlers[name]) target.addEventListener(type, handlers[name]);
+  listeners[name] = handlers[name] ? handlerListener(handlers[name], type) : null;
+  if (listeners[name]) target.addEventListener(type, listeners[name]);
+}
+
+// A handler's return value speaks as a browser reads it: false cancels
+// the event, and a beforeunload handler's value asks to stay.
+const kHandlerListeners = Symbol('handlerListeners');
+function handlerListener(handler, type) {
+  return function (event) {
+    const value = handler.call(this, event);
+    if (type === 'beforeunload') {
+      if (value !== undefined && value !== null) {
+        event.returnValue = String(value);
+        event.preventDefault();
+      }
+    } else if (value === false && type !== 'error') {
+      event.preventDefault();
+    }
+    return value;
+  };
 }
 
 function defineHandlers(prototype, names) {
@@ -150,15 +174,23 @@ export class PromiseRejectionEvent extends Event {
   }
 }
 
+// Its values live behind accessors, so that the host may give a world's
+// event object that world's own values.
 export class MessageEvent extends Event {
+  #data;
+  #source;
+  #ports;
   constructor(type, init = {}) {
     super(type, init);
-    this.data = init.data;
+    this.#data = init.data;
     this.origin = String(init.origin ?? '');
     this.lastEventId = String(init.lastEventId ?? '');
-    this.source = init.source ?? null;
-    this.ports = init.ports ? [...init.ports] : [];
+    this.#source = init.source ?? null;
+    this.#ports = init.ports ? [...init.ports] : [];
   }
+  get data() { return this.#data; }
+  get source() { return this.#source; }
+  get ports() { return this.#ports; }
 }
 
 export class HashChangeEvent extends Event {
@@ -246,6 +278,8 @@ export class Window extends EventTarget {
   get event() { return undefined; }
 }
 defineHandlers(Window.prototype, [...kCommonHandlers, ...kWindowHandlers]);
+installNavigation({ Window, DOMException, FocusEvent, HashChangeEvent,
+  MouseEvent, PageTransitionEvent, PopStateEvent, interfaceKey });
 installWindowStyle(Window);
 
 const linkedomView =
@@ -398,6 +432,8 @@ export function fireError(window, message, filename, lineno, colno, error) {
 // `construct`; kNamed ones forward every name the wrapper lacks.
 const kConstructible = 1;
 const kNamed = 2;
+// Interfaces whose toString is their own (a location's href).
+const kStringifier = 4;
 
 const sample = new dom.DOMParser().parseFromString(
   '<html><body><div class="a" data-x="1" style="color:red"></div></body></html>',
@@ -436,6 +472,10 @@ const entries = [
   ['HashChangeEvent', HashChangeEvent, kConstructible],
   ['PopStateEvent', PopStateEvent, kConstructible],
   ['PageTransitionEvent', PageTransitionEvent, kConstructible],
+  ['BeforeUnloadEvent', BeforeUnloadEvent, 0],
+  ['SubmitEvent', SubmitEvent, kConstructible],
+  ['Location', Location, kStringifier],
+  ['History', History, 0],
   ['ProgressEvent', ProgressEvent, kConstructible],
   ['CloseEvent', CloseEvent, kConstructible],
   ['DOMException', DOMException, kConstructible],

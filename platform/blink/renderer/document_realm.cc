@@ -12,6 +12,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <string_view>
 #include <utility>
 
 #include "platform/blink/renderer/dom_world.h"
@@ -391,7 +392,10 @@ void DocumentRealm::AddMembers(v8::Local<v8::FunctionTemplate> world_template,
       continue;
     }
     v8::String::Utf8Value text(isolate_, name);
-    if (!*text || !Forwarded(*text) || !seen->insert(*text).second) {
+    const bool stringifier = (interfaces_[index]->flags & kStringifier) &&
+                             *text && std::string_view(*text) == "toString";
+    if (!*text || !(Forwarded(*text) || stringifier) ||
+        !seen->insert(*text).second) {
       continue;
     }
     if (!hidden_prototype

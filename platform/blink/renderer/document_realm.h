@@ -45,6 +45,8 @@ class DocumentRealm {
   // Interface flags, as the library lists them.
   static constexpr int kConstructible = 1;
   static constexpr int kNamed = 2;
+  // The interface's own toString reaches the worlds.
+  static constexpr int kStringifier = 4;
 
   // The isolate's realm, made on first use; empty (with `error` set) when
   // the library did not run. The isolate must be entered.

@@ -17,6 +17,7 @@
 #include "platform/base/functional/callback.h"
 #include "platform/base/memory/weak_ptr.h"
 #include "platform/base/threading/thread_checker.h"
+#include "platform/blink/renderer/page_navigation_request.h"
 #include "platform/network/url/gurl.h"
 #include "platform/ui/gfx/geometry/rect.h"
 
@@ -39,6 +40,9 @@ struct FaviconUrl {
 struct ChildFrame {
   std::string name;  // The `name` attribute; empty without one.
   GURL url;          // `src` resolved; "about:blank" without one.
+  // The `srcdoc` attribute, whose document the frame shows instead (its
+  // URL is then "about:srcdoc").
+  std::optional<std::string> srcdoc;
 };
 
 // A network hint of a document's links: a preconnect to the origin of
@@ -104,7 +108,33 @@ class PageDocumentDelegate {
                                  const std::string& /*frame_name*/,
                                  const std::string& /*features*/) {}
   virtual void RequestClose() {}
+  // A script's window.open: blocks until the browser decided; the new
+  // window's id when the page may reach it, else 0.
+  virtual int32_t OpenWindowFromScript(const GURL& /*url*/,
+                                       const std::string& /*frame_name*/,
+                                       const std::string& /*features*/) {
+    return 0;
+  }
+  // A script posts `data` (a structured clone) to a window it reached, or
+  // closes one; windows as `mojom::FrameDocumentEvent::kPostMessage` says.
+  virtual void PostWindowMessage(int32_t /*target*/,
+                                 const std::string& /*target_origin*/,
+                                 const std::string& /*data*/) {}
+  virtual void CloseWindow(int32_t /*target*/) {}
   virtual void BeforeUnloadAnswered(bool /*proceed*/) {}
+  // A link, location change or form of the page's own frame.
+  virtual void RequestPageNavigation(const PageNavigationRequest& request) {
+    RequestNavigation(request.url, NavigationPolicy::kCurrentTab);
+  }
+  // The page moved inside its document (a fragment, pushState or
+  // replaceState); `state` is the entry's serialised state.
+  virtual void DidNavigateSameDocument(const GURL& /*url*/,
+                                       SameDocumentKind /*kind*/,
+                                       const std::string& /*state*/) {}
+  // history.go(offset): 0 reloads.
+  virtual void RequestHistoryTraversal(int /*offset*/) {}
+  // The window gained its first beforeunload listener, or lost its last.
+  virtual void DidChangeBeforeUnloadListeners(bool /*has_listeners*/) {}
   virtual void EnterFullscreen() {}
   virtual void AddConsoleMessage(ConsoleMessageLevel /*level*/,
                                  const std::string& /*message*/,

@@ -126,10 +126,18 @@ void WebContentsImpl::NavigateToEntry(int index, ReloadType reload_type) {
   params.reload_type = reload_type;
   params.override_user_agent =
       entry->GetIsOverridingUserAgent() ? UA_OVERRIDE_TRUE : UA_OVERRIDE_FALSE;
+  NavigationEntry* last = GetLastCommittedEntry();
+  const bool same_document =
+      reload_type == ReloadType::NONE && last &&
+      index != last_committed_index_ &&
+      entry->document_sequence_number() != 0 &&
+      last->document_sequence_number() == entry->document_sequence_number();
   base::WeakPtr<NavigationHandle> handle = LoadURLWithParams(params);
   if (!handle || !root_->navigation_) {
     return;
   }
+  // Between entries of one document the page stays; it hears the step.
+  root_->navigation_->same_document_ = same_document;
   // The new-entry navigation becomes one to the existing entry.
   pending_entry_.reset();
   pending_entry_index_ = index;

@@ -65,12 +65,28 @@ class RenderProcessHostImpl : public RenderProcessHost,
   void UpdatePageMedia(int routing_id, const gfx::Size& size, bool dark);
   // Tells the child the frame is gone.
   void DeleteFrame(int routing_id);
+  // Tells the frame's document of its place in the history (see
+  // `mojom::DocumentHistoryStep`); false without a child or a document.
+  bool UpdateDocumentHistory(int routing_id,
+                             mojom::DocumentHistoryStep step,
+                             int index,
+                             int length,
+                             const GURL& url,
+                             const std::string& state);
   // Asks the child to run a script in the frame; false without a child.
   bool RunScript(int routing_id,
                  uint32_t request,
                  int32_t world_id,
                  uint32_t flags,
                  const std::string& script);
+
+  // Tells the child's frame of the windows it reaches; nothing without a
+  // child.
+  void DeliverWindowNotice(int routing_id,
+                           mojom::WindowNotice notice,
+                           int32_t window,
+                           const std::string& origin,
+                           const std::string& data);
 
   // Unique within the process.
   int GetNextRoutingID() { return ++last_routing_id_; }
@@ -90,6 +106,12 @@ class RenderProcessHostImpl : public RenderProcessHost,
                  bool has_value,
                  const std::string& text,
                  const std::vector<std::string>& items) override;
+  void OpenWindow(int32_t routing_id,
+                  uint32_t document,
+                  const std::string& url,
+                  const std::string& name,
+                  const std::string& features,
+                  OpenWindowCallback callback) override;
 
  private:
   RenderProcessHostImpl(int id, BrowserContext* browser_context);

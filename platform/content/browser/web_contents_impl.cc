@@ -1,5 +1,6 @@
 #include "platform/content/browser/web_contents_impl.h"
 
+#include <string_view>
 #include <utility>
 
 #include "platform/base/files/file_path.h"
@@ -118,6 +119,33 @@ std::string SiteOf(const GURL& url) {
     return url.scheme() + ":";
   }
   return std::string();
+}
+
+// The engine's form-submit page transition.
+constexpr uint32_t kFormSubmitTransition = 7;
+
+// The body types a page's form sends: no other text reaches a header.
+bool IsFormContentType(std::string_view type) {
+  if (type == "application/x-www-form-urlencoded" || type == "text/plain") {
+    return true;
+  }
+  constexpr std::string_view kMultipart = "multipart/form-data; boundary=";
+  if (type.substr(0, kMultipart.size()) != kMultipart) {
+    return false;
+  }
+  std::string_view boundary = type.substr(kMultipart.size());
+  if (boundary.empty() || boundary.size() > 70) {
+    return false;
+  }
+  for (char c : boundary) {
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                       (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+                       c == '.' || c == '\'' || c == '+';
+    if (!plain) {
+      return false;
+    }
+  }
+  return true;
 }
 
 // The origin the navigations a document of `host` starts come from: its
@@ -439,6 +467,7 @@ NavigationRequest::NavigationRequest(
       contents_(web_contents),
       node_(node) {
   referrer_ = params.referrer;
+  initiator_frame_token_ = params.initiator_frame_token;
 }
 
 NavigationRequest::~NavigationRequest() = default;
@@ -454,6 +483,16 @@ void NavigationRequest::StartLoad(network::mojom::URLLoaderFactory* factory) {
   if (!contents_->GetUserAgentOverride().empty()) {
     resource_request.headers.SetHeader("User-Agent",
                                        contents_->GetUserAgentOverride());
+  }
+  if (params_.load_type == NavigationController::LOAD_TYPE_HTTP_POST &&
+      !params_.post_content_type.empty()) {
+    resource_request.method = "POST";
+    resource_request.headers.SetHeader("Content-Type",
+                                       params_.post_content_type);
+    auto body = base::MakeRefCounted<network::ResourceRequestBody>();
+    body->AppendBytes(std::vector<uint8_t>(params_.post_data.begin(),
+                                           params_.post_data.end()));
+    resource_request.request_body = std::move(body);
   }
   factory->CreateLoaderAndStart(loader_.BindNewPipeAndPassReceiver(), 0, 0,
                                 resource_request,
@@ -567,10 +606,12 @@ WebContentsImpl::WebContentsImpl(const CreateParams& params)
   initial->set_initial_entry(true);
   entries_.push_back(std::move(initial));
   last_committed_index_ = 0;
+  Register();
   ui::NativeTheme::GetInstanceForWeb()->AddObserver(this);
 }
 
 WebContentsImpl::~WebContentsImpl() {
+  Unregister();
   ui::NativeTheme::GetInstanceForWeb()->RemoveObserver(this);
   being_destroyed_ = true;
   NotifyDestroyed();
@@ -797,39 +838,71 @@ void WebContentsImpl::OnDocumentBeforeUnload(RenderFrameHost* frame,
 }
 
 bool WebContentsImpl::NeedToFireBeforeUnloadOrUnloadEvents() {
-  return before_unload_answer_.has_value();
+  return before_unload_answer_.has_value() || page_before_unload_;
 }
 
 void WebContentsImpl::DispatchBeforeUnload() {
+  // The page's own listeners are asked in its renderer, which answers
+  // later; a set answer, or a renderer that cannot be asked, goes on at
+  // once.
+  RenderFrameHostImpl* main =
+      static_cast<RenderFrameHostImpl*>(GetPrimaryMainFrame());
+  if (!before_unload_answer_.has_value() && page_before_unload_ && main &&
+      main->process()->UpdateDocumentHistory(
+          main->GetRoutingID(), mojom::DocumentHistoryStep::kBeforeUnload,
+          last_committed_index_, GetEntryCount(), GetLastCommittedURL(),
+          std::string())) {
+    awaiting_before_unload_ = true;
+    return;
+  }
   base::SequencedTaskRunner::GetCurrentDefault()->PostTask(
       FROM_HERE,
       base::BindOnce(
           [](base::WeakPtr<WebContentsImpl> contents) {
-            if (!contents) {
-              return;
-            }
-            bool proceed = contents->before_unload_answer_.value_or(true);
-            // A handler's answer goes past the delegate, which may hold the
-            // page back.
-            if (WebContentsDelegate* delegate = contents->GetDelegate();
-                delegate && contents->before_unload_answer_.has_value()) {
-              const bool answer = proceed;
-              delegate->BeforeUnloadFired(contents.get(), answer, &proceed);
-              if (!contents) {
-                return;
-              }
-            }
-            if (proceed) {
-              if (WebContentsDelegate* delegate = contents->GetDelegate()) {
-                delegate->CloseContents(contents.get());
-              }
-              return;
-            }
-            for (WebContentsObserver& observer : contents->observers()) {
-              observer.BeforeUnloadDialogCancelled();
+            if (contents) {
+              contents->FinishBeforeUnload(contents->before_unload_answer_);
             }
           },
           weak_factory_.GetWeakPtr()));
+}
+
+void WebContentsImpl::FinishBeforeUnload(std::optional<bool> answer) {
+  base::WeakPtr<WebContentsImpl> self = weak_factory_.GetWeakPtr();
+  bool proceed = answer.value_or(true);
+  // A handler's answer goes past the delegate, which may hold the page
+  // back.
+  if (WebContentsDelegate* delegate = GetDelegate();
+      delegate && answer.has_value()) {
+    delegate->BeforeUnloadFired(this, *answer, &proceed);
+    if (!self) {
+      return;
+    }
+  }
+  if (proceed) {
+    if (WebContentsDelegate* delegate = GetDelegate()) {
+      delegate->CloseContents(this);
+    }
+    return;
+  }
+  for (WebContentsObserver& observer : observers()) {
+    observer.BeforeUnloadDialogCancelled();
+  }
+}
+
+void WebContentsImpl::OnDocumentBeforeUnloadListeners(RenderFrameHost* frame,
+                                                      bool has_listeners) {
+  if (frame == GetPrimaryMainFrame()) {
+    page_before_unload_ = has_listeners;
+  }
+}
+
+void WebContentsImpl::OnDocumentBeforeUnloadAnswer(RenderFrameHost* frame,
+                                                   bool proceed) {
+  if (frame != GetPrimaryMainFrame() || !awaiting_before_unload_) {
+    return;
+  }
+  awaiting_before_unload_ = false;
+  FinishBeforeUnload(proceed);
 }
 
 void WebContentsImpl::RenderProcessExited(
@@ -937,10 +1010,11 @@ base::WeakPtr<NavigationHandle> WebContentsImpl::LoadURLWithParams(
                            ? GetLastCommittedURL()
                            : node->current_frame_host()->GetLastCommittedURL();
   request->same_document_ =
-      current.is_valid() && params.url.has_ref() &&
-      params.load_type != LOAD_TYPE_HTTP_POST &&
-      params.reload_type == ReloadType::NONE &&
-      current.GetWithoutRef() == params.url.GetWithoutRef();
+      params.is_same_document_from_page ||
+      (current.is_valid() && params.url.has_ref() &&
+       params.load_type != LOAD_TYPE_HTTP_POST &&
+       params.reload_type == ReloadType::NONE &&
+       current.GetWithoutRef() == params.url.GetWithoutRef());
   if (node->IsMainFrame()) {
     pending_entry_ =
         std::make_unique<NavigationEntry>(params.url, params.transition_type);
@@ -1061,7 +1135,12 @@ void WebContentsImpl::LoadResponse(base::WeakPtr<NavigationRequest> request) {
       HandOutExternalUrl(request.get())) {
     return;
   }
-  request->net_error_code_ = LoadBody(request->GetURL(), &request->body_);
+  if (request->GetURL().spec() == "about:srcdoc" && request->node_->srcdoc_) {
+    request->body_ = *request->node_->srcdoc_;
+    request->net_error_code_ = net::OK;
+  } else {
+    request->net_error_code_ = LoadBody(request->GetURL(), &request->body_);
+  }
   if (request->net_error_code_ == net::OK &&
       !RunThrottles(request.get(), &NavigationThrottle::WillProcessResponse)) {
     return;
@@ -1182,6 +1261,9 @@ void WebContentsImpl::OnLoaderRedirect(NavigationRequest* request,
     OnHttpFailed(request, net::ERR_UNSAFE_REDIRECT);
     return;
   }
+  if (redirect.new_method == "GET") {
+    DropPostBody(request);
+  }
   request->url_ = redirect.new_url;
   base::WeakPtr<WebContentsImpl> self = weak_factory_.GetWeakPtr();
   base::WeakPtr<NavigationRequest> weak_request = request->GetWeakPtr();
@@ -1215,6 +1297,9 @@ void WebContentsImpl::OnHttpResponse(
       OnHttpFailed(request, net::ERR_UNSAFE_REDIRECT);
       return;
     }
+    if (code == 301 || code == 302 || code == 303) {
+      DropPostBody(request);
+    }
     request->url_ = target;
     base::WeakPtr<WebContentsImpl> self = weak_factory_.GetWeakPtr();
     base::WeakPtr<NavigationRequest> weak_request = request->GetWeakPtr();
@@ -1235,6 +1320,17 @@ void WebContentsImpl::OnHttpResponse(
     return;
   }
   PostStep(&WebContentsImpl::CommitNavigation, request);
+}
+
+// static
+void WebContentsImpl::DropPostBody(NavigationRequest* request) {
+  // A form's POST redirected by 301, 302 or 303 goes on as a GET, as
+  // browsers have it.
+  if (request->params_.load_type == LOAD_TYPE_HTTP_POST) {
+    request->params_.load_type = LOAD_TYPE_DEFAULT;
+    request->params_.post_data.clear();
+    request->params_.post_content_type.clear();
+  }
 }
 
 void WebContentsImpl::OnHttpFailed(NavigationRequest* request, int error_code) {
@@ -1311,9 +1407,13 @@ void WebContentsImpl::CommitNavigation(
   request->committed_ = true;
   request->error_page_ = request->net_error_code_ != net::OK;
   host->set_last_committed_url(request->GetURL());
+  bool replaced = false;
   if (node->IsMainFrame()) {
-    // The entry takes the URL the redirects ended at.
-    pending_entry_.reset();
+    // The entry takes the URL the redirects ended at. A page's move inside
+    // its document leaves another navigation's pending entry alone.
+    if (!request->params().is_same_document_from_page) {
+      pending_entry_.reset();
+    }
     const int history_index = request->history_index_;
     if (history_index >= 0 && history_index < GetEntryCount() &&
         pending_entry_index_ == history_index) {
@@ -1324,19 +1424,39 @@ void WebContentsImpl::CommitNavigation(
     } else {
       auto entry = std::make_unique<NavigationEntry>(
           request->GetURL(), request->params().transition_type);
-      // The first navigation replaces the initial entry.
-      const bool replace_initial =
-          GetLastCommittedEntry() && GetLastCommittedEntry()->IsInitialEntry();
-      entries_.resize(static_cast<size_t>(last_committed_index_ +
-                                          (replace_initial ? 0 : 1)));
-      entries_.push_back(std::move(entry));
-      last_committed_index_ = static_cast<int>(entries_.size()) - 1;
-      request->entry_ = entries_.back().get();
+      NavigationEntry* last = GetLastCommittedEntry();
+      static int64_t last_document_sequence = 0;
+      entry->set_document_sequence_number(request->same_document_ && last
+                                              ? last->document_sequence_number()
+                                              : ++last_document_sequence);
+      if (request->params().is_same_document_from_page) {
+        entry->SetPageState(request->params().page_state);
+        if (last) {
+          entry->SetTitle(last->GetTitle());
+        }
+      }
+      // A replacing navigation takes the current entry's place and keeps
+      // the ones after it; any other drops those, and the first navigation
+      // replaces the initial entry.
+      replaced = last && !last->IsInitialEntry() &&
+                 request->params().should_replace_current_entry;
+      if (replaced) {
+        entries_[static_cast<size_t>(last_committed_index_)] = std::move(entry);
+      } else {
+        const bool replace_initial = last && last->IsInitialEntry();
+        entries_.resize(static_cast<size_t>(last_committed_index_ +
+                                            (replace_initial ? 0 : 1)));
+        entries_.push_back(std::move(entry));
+        last_committed_index_ = static_cast<int>(entries_.size()) - 1;
+      }
+      request->entry_ =
+          entries_[static_cast<size_t>(last_committed_index_)].get();
     }
 
     LoadCommittedDetails details;
     details.entry = request->entry_;
     details.is_same_document = request->same_document_;
+    details.did_replace_entry = replaced;
     details.is_main_frame = true;
     for (WebContentsObserver& observer : observers()) {
       observer.NavigationEntryCommitted(details);
@@ -1349,11 +1469,25 @@ void WebContentsImpl::CommitNavigation(
   }
   const bool same_document = request->same_document_;
   const bool error_page = request->error_page_;
+  const bool from_page = request->params().is_same_document_from_page;
+  const bool traversal = request->history_index_ >= 0;
   const GURL url = request->GetURL();
   std::string body = std::move(request->body_);
   FinishNavigation(request.get());
   if (!self) {
     return;
+  }
+  if (same_document && !from_page && !error_page && node->IsMainFrame() &&
+      node->current_frame_host() == host) {
+    // The document hears what the browser moved, and where it now stands;
+    // a move of its own it knows already.
+    NavigationEntry* entry = GetLastCommittedEntry();
+    host->process()->UpdateDocumentHistory(
+        host->GetRoutingID(),
+        traversal ? mojom::DocumentHistoryStep::kTraversal
+                  : mojom::DocumentHistoryStep::kFragment,
+        last_committed_index_, GetEntryCount(), url,
+        entry ? entry->GetPageState() : std::string());
   }
   if (same_document || error_page || node->navigation_ ||
       node->current_frame_host() != host) {
@@ -1362,6 +1496,7 @@ void WebContentsImpl::CommitNavigation(
   }
   if (node->IsMainFrame()) {
     title_received_ = false;
+    page_before_unload_ = false;
     if (GetThemeColor()) {
       OnThemeColor(std::nullopt);
       if (!self) {
@@ -1386,10 +1521,19 @@ void WebContentsImpl::CommitDocument(RenderFrameHostImpl* host,
     }
     host->process()->UpdateSubresourceLoaderFactories(
         host->GetRoutingID(), CreateSubresourceLoaderFactories(host, url));
+    SendFrameIds(host);
     if (!host->GetParent()) {
       SendPageMedia(host);
     }
     host->process()->CommitDocument(host->GetRoutingID(), url, body);
+    if (host->frame_tree_node() && host->frame_tree_node()->IsMainFrame()) {
+      // A document the history came back to gets its entry's state again.
+      NavigationEntry* entry = GetLastCommittedEntry();
+      host->process()->UpdateDocumentHistory(
+          host->GetRoutingID(), mojom::DocumentHistoryStep::kEntries,
+          last_committed_index_, GetEntryCount(), url,
+          entry ? entry->GetPageState() : std::string());
+    }
     return;
   }
   CommitWithoutRenderer(host);
@@ -1622,9 +1766,11 @@ void WebContentsImpl::OnDocumentLoaded(RenderFrameHost* frame) {
   StopLoadingIfIdle();
 }
 
-void WebContentsImpl::OnDocumentChildFrame(RenderFrameHost* frame,
-                                           const std::string& name,
-                                           const GURL& url) {
+void WebContentsImpl::OnDocumentChildFrame(
+    RenderFrameHost* frame,
+    const std::string& name,
+    const GURL& url,
+    const std::optional<std::string>& srcdoc) {
   RenderFrameHostImpl* parent_host = ActiveHost(frame);
   if (!parent_host || !parent_host->frame_tree_node()) {
     return;
@@ -1633,6 +1779,7 @@ void WebContentsImpl::OnDocumentChildFrame(RenderFrameHost* frame,
   FrameTreeNode* parent = parent_host->frame_tree_node();
   parent->children_.push_back(std::make_unique<FrameTreeNode>(parent, name));
   FrameTreeNode* node = parent->children_.back().get();
+  node->srcdoc_ = srcdoc;
   const int id = node->frame_tree_node_id();
   node->current_ = CreateFrameHost(node, parent_host->process(),
                                    RenderFrameHost::LifecycleState::kActive);
@@ -1655,17 +1802,101 @@ void WebContentsImpl::OnDocumentThemeColor(RenderFrameHost* frame,
 
 void WebContentsImpl::NavigateFromPage(RenderFrameHost* frame,
                                        const GURL& url) {
+  NavigateFromPage(frame, url, PageNavigationParams());
+}
+
+void WebContentsImpl::NavigateFromPage(RenderFrameHost* frame,
+                                       const GURL& url,
+                                       const PageNavigationParams& page) {
   RenderFrameHostImpl* host = ActiveHost(frame);
-  if (!host || !host->frame_tree_node()) {
+  if (!host || !host->frame_tree_node() || !url.is_valid()) {
+    return;
+  }
+  if (page.before_unload.has_value()) {
+    // The page's answer takes the before-unload road: the delegate may
+    // hold back a navigation the page agreed to.
+    base::WeakPtr<WebContentsImpl> self = weak_factory_.GetWeakPtr();
+    bool proceed = *page.before_unload;
+    if (WebContentsDelegate* delegate = GetDelegate()) {
+      delegate->BeforeUnloadFired(this, *page.before_unload, &proceed);
+      if (!self || ActiveHost(frame) != host) {
+        return;
+      }
+    }
+    if (!proceed) {
+      return;
+    }
+  }
+  LoadURLParams params(url);
+  params.is_renderer_initiated = true;
+  params.initiator_origin = InitiatorOriginOf(host);
+  params.initiator_frame_token = host->GetGlobalFrameToken();
+  params.should_replace_current_entry = page.replace_current_entry;
+  if (page.method == "POST" && IsFormContentType(page.content_type)) {
+    params.load_type = LOAD_TYPE_HTTP_POST;
+    params.post_data = page.body;
+    params.post_content_type = page.content_type;
+    params.transition_type = kFormSubmitTransition;
+  }
+  if (!host->frame_tree_node()->IsMainFrame()) {
+    params.frame_tree_node_id = host->frame_tree_node_id();
+  }
+  LoadURLWithParams(params);
+}
+
+void WebContentsImpl::OnDocumentSameDocumentNavigation(
+    RenderFrameHost* frame,
+    const GURL& url,
+    bool replace_current_entry,
+    const std::string& state) {
+  RenderFrameHostImpl* host = ActiveHost(frame);
+  if (!host || !host->frame_tree_node() || !url.is_valid()) {
+    return;
+  }
+  FrameTreeNode* node = host->frame_tree_node();
+  // A document moves only inside its own origin; one of an opaque origin
+  // only to its own fragments.
+  const GURL& current = host->GetLastCommittedURL();
+  const url::Origin origin = url::Origin::Create(current);
+  if (url.GetWithoutRef() != current.GetWithoutRef() &&
+      (origin.opaque() ||
+       url::Origin::Create(url).Serialize() != origin.Serialize())) {
     return;
   }
   LoadURLParams params(url);
   params.is_renderer_initiated = true;
   params.initiator_origin = InitiatorOriginOf(host);
-  if (!host->frame_tree_node()->IsMainFrame()) {
-    params.frame_tree_node_id = host->frame_tree_node_id();
+  params.initiator_frame_token = host->GetGlobalFrameToken();
+  params.frame_tree_node_id = node->frame_tree_node_id();
+  params.should_replace_current_entry = replace_current_entry;
+  params.is_same_document_from_page = true;
+  params.page_state = state;
+  // Already done in the page: recorded now, without waiting, and beside
+  // any navigation of the frame in flight.
+  auto request = std::make_unique<NavigationRequest>(NextNavigationId(), this,
+                                                     params, node);
+  request->same_document_ = true;
+  base::WeakPtr<WebContentsImpl> self = weak_factory_.GetWeakPtr();
+  base::WeakPtr<NavigationRequest> weak = request->GetWeakPtr();
+  for (WebContentsObserver& observer : observers()) {
+    observer.DidStartNavigation(request.get());
   }
-  LoadURLWithParams(params);
+  if (!self || !weak) {
+    return;
+  }
+  CommitNavigation(weak);
+}
+
+void WebContentsImpl::OnDocumentHistoryTraversal(RenderFrameHost* frame,
+                                                 int offset) {
+  if (!ActiveHost(frame)) {
+    return;
+  }
+  if (offset == 0) {
+    Reload(ReloadType::NORMAL, true);
+    return;
+  }
+  GoToOffset(offset);
 }
 
 }  // namespace content

@@ -235,6 +235,8 @@ class FrameTreeNode {
   std::unique_ptr<RenderFrameHostImpl> speculative_;
   std::vector<std::unique_ptr<FrameTreeNode>> children_;
   std::unique_ptr<NavigationRequest> navigation_;
+  // The iframe's srcdoc, the document of its about:srcdoc.
+  std::optional<std::string> srcdoc_;
 };
 
 // One navigation of one frame: a chain of posted tasks from start through
@@ -325,9 +327,11 @@ class WebContentsImpl : public WebContents,
   void OnDocumentFavicons(RenderFrameHost* frame,
                           const std::vector<FaviconURL>& icons) override;
   void OnDocumentLoaded(RenderFrameHost* frame) override;
-  void OnDocumentChildFrame(RenderFrameHost* frame,
-                            const std::string& name,
-                            const GURL& url) override;
+  void OnDocumentChildFrame(
+      RenderFrameHost* frame,
+      const std::string& name,
+      const GURL& url,
+      const std::optional<std::string>& srcdoc = std::nullopt) override;
   void OnDocumentThemeColor(RenderFrameHost* frame,
                             std::optional<uint32_t> argb) override;
   RenderFrameHost* FindFrameByFrameTreeNodeId(
@@ -337,6 +341,27 @@ class WebContentsImpl : public WebContents,
   bool NeedToFireBeforeUnloadOrUnloadEvents() override;
   void DispatchBeforeUnload() override;
   void NavigateFromPage(RenderFrameHost* frame, const GURL& url) override;
+  void PostWindowMessageFromPage(RenderFrameHost* frame,
+                                 int32_t target,
+                                 const std::string& target_origin,
+                                 const std::string& data) override;
+  void CloseWindowFromPage(RenderFrameHost* frame, int32_t target) override;
+
+  // The live contents holding the frame tree node `id`, and the node; null
+  // when none does.
+  static WebContentsImpl* FromFrameTreeNodeId(int id, FrameTreeNode** node);
+  void NavigateFromPage(RenderFrameHost* frame,
+                        const GURL& url,
+                        const PageNavigationParams& page) override;
+  void OnDocumentSameDocumentNavigation(RenderFrameHost* frame,
+                                        const GURL& url,
+                                        bool replace_current_entry,
+                                        const std::string& state) override;
+  void OnDocumentHistoryTraversal(RenderFrameHost* frame, int offset) override;
+  void OnDocumentBeforeUnloadListeners(RenderFrameHost* frame,
+                                       bool has_listeners) override;
+  void OnDocumentBeforeUnloadAnswer(RenderFrameHost* frame,
+                                    bool proceed) override;
 
   // Answers the network's certificate questions of this page's loads; give
   // each loader factory a pipe of it.
@@ -388,6 +413,15 @@ class WebContentsImpl : public WebContents,
       NavigationThrottle::ThrottleCheckResult (NavigationThrottle::*)();
 
   FrameTreeNode* FindNode(int frame_tree_node_id) const;
+  // Tells the host's renderer the ids of the windows its next document
+  // reaches; sent before the commit.
+  void SendFrameIds(RenderFrameHostImpl* host);
+  // Whether a page of this contents may reach `other`'s windows: the same
+  // page, or one opened the other.
+  bool IsRelatedTo(const WebContentsImpl* other) const;
+  // Joins or leaves the list of live contents.
+  void Register();
+  void Unregister();
   RenderFrameHostImpl* ActiveHost(RenderFrameHost* frame);
   // The process for documents of `site` in this contents: the one serving
   // that site, else a new one.
@@ -409,6 +443,9 @@ class WebContentsImpl : public WebContents,
   // Reports loading stopped once no frame navigates or loads.
   bool AnyFrameBusy(const FrameTreeNode* node) const;
 
+  // Closes the contents, or tells observers it stays, as `answer` (the
+  // page's, when it was asked) and the delegate decide.
+  void FinishBeforeUnload(std::optional<bool> answer);
   void StartNavigation(base::WeakPtr<NavigationRequest> request);
   void LoadResponse(base::WeakPtr<NavigationRequest> request);
   // Hands a URL of another application's scheme to the browser client;
@@ -431,6 +468,8 @@ class WebContentsImpl : public WebContents,
                       const network::mojom::URLResponseHead& head,
                       std::string body);
   void OnHttpFailed(NavigationRequest* request, int error_code);
+  // The request goes on without its POST body, as a GET.
+  static void DropPostBody(NavigationRequest* request);
   // The loader reports a redirect; the load follows it when the throttles
   // let it.
   void OnLoaderRedirect(NavigationRequest* request,
@@ -477,6 +516,10 @@ class WebContentsImpl : public WebContents,
   int crashed_error_code_ = 0;
   // The committed document's before-unload answer, when it has a handler.
   std::optional<bool> before_unload_answer_;
+  // The committed main document has beforeunload listeners of its own,
+  // and has been asked to run them.
+  bool page_before_unload_ = false;
+  bool awaiting_before_unload_ = false;
   // Declared before the tree: hosts go before their processes.
   std::vector<std::unique_ptr<RenderProcessHostImpl>> processes_;
   std::unique_ptr<FrameTreeNode> root_;

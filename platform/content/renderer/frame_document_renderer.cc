@@ -17,6 +17,7 @@
 #include "platform/base/logging.h"
 #include "platform/blink/public/common/loader/url_loader_factory_bundle.h"
 #include "platform/blink/renderer/main_thread_isolate.h"
+#include "platform/blink/renderer/page_navigation.h"
 #include "platform/content/public/common/content_client.h"
 #include "platform/content/public/common/web_preferences.h"
 #include "platform/content/public/renderer/content_renderer_client.h"
@@ -126,8 +127,12 @@ class FrameDocumentRenderer::Frame : public blink::PageDocumentDelegate {
 
   // blink::PageDocumentDelegate:
   void DidCreateChildFrame(const blink::ChildFrame& frame) override {
+    std::vector<std::string> items = {frame.name};
+    if (frame.srcdoc) {
+      items.push_back(*frame.srcdoc);
+    }
     Report(mojom::FrameDocumentEvent::kChildFrame, 0, false, frame.url.spec(),
-           {frame.name});
+           items);
   }
   void DidReceiveTitle(const std::string& title) override {
     Report(mojom::FrameDocumentEvent::kTitle, 0, false, title);
@@ -163,6 +168,80 @@ class FrameDocumentRenderer::Frame : public blink::PageDocumentDelegate {
                          blink::NavigationPolicy policy) override {
     Report(mojom::FrameDocumentEvent::kNavigate, static_cast<uint32_t>(policy),
            true, url.spec());
+  }
+  void RequestOpenWindow(const GURL& url,
+                         const std::string& frame_name,
+                         const std::string& features) override {
+    OpenWindowFromScript(url, frame_name, features);
+  }
+  int32_t OpenWindowFromScript(const GURL& url,
+                               const std::string& frame_name,
+                               const std::string& features) override {
+    // A new window of no name is what "_blank" asks for.
+    return owner_->OpenWindow(routing_id_, number_, url,
+                              frame_name == "_blank" ? "" : frame_name,
+                              features);
+  }
+  void PostWindowMessage(int32_t target,
+                         const std::string& target_origin,
+                         const std::string& data) override {
+    Report(mojom::FrameDocumentEvent::kPostMessage,
+           static_cast<uint32_t>(target), true, data, {target_origin});
+  }
+  void CloseWindow(int32_t target) override {
+    Report(mojom::FrameDocumentEvent::kCloseWindow,
+           static_cast<uint32_t>(target), true);
+  }
+  void RequestPageNavigation(
+      const blink::PageNavigationRequest& request) override {
+    using BeforeUnload = blink::PageNavigationRequest::BeforeUnload;
+    const char* answer =
+        request.before_unload == BeforeUnload::kProceed   ? "proceed"
+        : request.before_unload == BeforeUnload::kRefused ? "refuse"
+                                                          : "";
+    Report(mojom::FrameDocumentEvent::kNavigate,
+           static_cast<uint32_t>(blink::NavigationPolicy::kCurrentTab), true,
+           request.url.spec(),
+           {request.method, request.body, request.content_type,
+            request.replace ? "replace" : "", answer});
+  }
+  void DidNavigateSameDocument(const GURL& url,
+                               blink::SameDocumentKind kind,
+                               const std::string& state) override {
+    Report(mojom::FrameDocumentEvent::kSameDocumentNavigation,
+           static_cast<uint32_t>(kind), true, url.spec(), {state});
+  }
+  void RequestHistoryTraversal(int offset) override {
+    Report(mojom::FrameDocumentEvent::kHistoryTraversal,
+           static_cast<uint32_t>(offset), true);
+  }
+  void DidChangeBeforeUnloadListeners(bool has_listeners) override {
+    Report(mojom::FrameDocumentEvent::kBeforeUnloadListeners,
+           has_listeners ? 1 : 0, true);
+  }
+  // The browser's word on the frame's history, for the current document.
+  void UpdateHistory(mojom::DocumentHistoryStep step,
+                     int32_t index,
+                     int32_t length,
+                     const std::string& url,
+                     const std::string& state) {
+    blink::PageNavigation* navigation =
+        render_frame_->GetWebFrame()->navigation();
+    switch (step) {
+      case mojom::DocumentHistoryStep::kEntries:
+        navigation->OnHistoryUpdated(index, length, state);
+        return;
+      case mojom::DocumentHistoryStep::kFragment:
+      case mojom::DocumentHistoryStep::kTraversal:
+        navigation->OnSameDocumentCommitted(
+            GURL(url), state, step == mojom::DocumentHistoryStep::kTraversal,
+            index, length);
+        return;
+      case mojom::DocumentHistoryStep::kBeforeUnload:
+        Report(mojom::FrameDocumentEvent::kBeforeUnloadAnswer,
+               navigation->AskBeforeUnload() ? 1 : 0, true);
+        return;
+    }
   }
 
  private:
@@ -423,6 +502,44 @@ void FrameDocumentRenderer::UpdateSubresourceLoaderFactories(
   }
   frame->GetWebFrame()->SetSubresourceLoaderFactories(
       std::make_unique<blink::URLLoaderFactoryBundle>(std::move(factories)));
+}
+
+void FrameDocumentRenderer::DeliverWindowNotice(int32_t routing_id,
+                                                mojom::WindowNotice notice,
+                                                int32_t window,
+                                                const std::string& origin,
+                                                const std::string& data) {
+  if (RenderFrameImpl* frame = GetRenderFrame(routing_id)) {
+    frame->GetWebFrame()->OnWindowNotice(static_cast<uint32_t>(notice), window,
+                                         origin, data);
+  }
+}
+
+int32_t FrameDocumentRenderer::OpenWindow(int32_t routing_id,
+                                          uint32_t document,
+                                          const GURL& url,
+                                          const std::string& name,
+                                          const std::string& features) {
+  int32_t window = 0;
+  if (!host_ || !host_->OpenWindow(routing_id, document, url.spec(), name,
+                                   features, &window)) {
+    return 0;
+  }
+  return window;
+}
+
+void FrameDocumentRenderer::UpdateDocumentHistory(int32_t routing_id,
+                                                  uint32_t step,
+                                                  int32_t index,
+                                                  int32_t length,
+                                                  const std::string& url,
+                                                  const std::string& state) {
+  auto frame = frames_.find(routing_id);
+  if (frame == frames_.end() || step >= mojom::kDocumentHistoryStepCount) {
+    return;
+  }
+  frame->second->UpdateHistory(static_cast<mojom::DocumentHistoryStep>(step),
+                               index, length, url, state);
 }
 
 void FrameDocumentRenderer::DeleteFrame(int32_t routing_id) {

@@ -215,6 +215,11 @@ const checks = {
     assert.strictEqual(ready[0][2], null);
     assert.ok(created.some((details) => details.frame === sub));
     assert.strictEqual(message.frame, contents.mainFrame);
+    // A navigation the page starts names the page's frame as its initiator.
+    const started = next(contents, 'did-start-navigation');
+    await contents.mainFrame.runScriptInWindow('location.hash = "#moved"');
+    const [navigation] = await started;
+    assert.strictEqual(navigation.initiator, contents.mainFrame);
     window.destroy();
   },
 

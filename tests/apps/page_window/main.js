@@ -111,11 +111,35 @@ async function isolationChecks(sandbox) {
   });
 }
 
+// Functions, getters, proxies, promises and errors carried over the bridge
+// lead the page to nothing of the preload's world, and its writes to what
+// it reached do not reach the preload.
+async function bridgeChecks(sandbox) {
+  const preload = path.join(__dirname, 'bridge_preload.js');
+  const { results, report } = await runPage('bridge.html',
+    { contextIsolation: true, sandbox, preload });
+  const label = sandbox ? 'sandboxed bridge' : 'unsandboxed bridge';
+  if (!results || !report) {
+    failures.push(`${label}: no results (${!!results}, ${!!report})`);
+    return;
+  }
+  expect(`${label}: page reached only its own world`, results.foreign, []);
+  expect(`${label}: page walked the carried values`, results.reached > 20,
+         true);
+  expect(`${label}: page reached no proxy`, results.proxied, false);
+  expect(`${label}: an element went there and back`, results.ownBack, true);
+  expect(`${label}: page threw nothing`, results.error, undefined);
+  expect(`${label}: preload untouched`, report,
+         { touched: [], global: false, proxy: 'An object could not be cloned.' });
+}
+
 app.whenReady().then(async () => {
   try {
     await windowChecks();
     await isolationChecks(true);
     await isolationChecks(false);
+    await bridgeChecks(true);
+    await bridgeChecks(false);
   } catch (error) {
     failures.push(`threw: ${error.stack}`);
   }

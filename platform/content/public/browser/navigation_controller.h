@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/base/memory/weak_ptr.h"
+#include "platform/content/public/browser/render_frame_host.h"
 #include "platform/content/public/common/referrer.h"
 #include "platform/network/url/gurl.h"
 #include "platform/network/url/origin.h"
@@ -40,6 +41,12 @@ class NavigationEntry {
     overriding_user_agent_ = overriding;
   }
   bool GetIsOverridingUserAgent() const { return overriding_user_agent_; }
+  // Entries of one document share the number: moving between them stays
+  // in the document.
+  int64_t document_sequence_number() const { return document_sequence_; }
+  void set_document_sequence_number(int64_t number) {
+    document_sequence_ = number;
+  }
 
  private:
   GURL url_;
@@ -48,6 +55,7 @@ class NavigationEntry {
   std::string page_state_;
   bool initial_entry_ = false;
   bool overriding_user_agent_ = false;
+  int64_t document_sequence_ = 0;
 };
 
 // What a committed history entry reports.
@@ -93,6 +101,16 @@ class NavigationController {
     // The origin of the document that asked for a renderer-initiated
     // navigation; unset for the embedder's own.
     std::optional<url::Origin> initiator_origin;
+    // That document's frame.
+    std::optional<GlobalRenderFrameHostToken> initiator_frame_token;
+    // The type of `post_data` when a page's form sends it.
+    std::string post_content_type;
+    // The committed entry takes the current one's place.
+    bool should_replace_current_entry = false;
+    // The page has already moved inside its document: the history records
+    // it, nothing loads. `page_state` is the new entry's.
+    bool is_same_document_from_page = false;
+    std::string page_state;
   };
 
   virtual ~NavigationController() = default;
