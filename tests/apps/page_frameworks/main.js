@@ -106,6 +106,42 @@ async function check(name) {
   window.destroy();
 }
 
+// What the frameworks lean on, each on its own: listener objects, a tree
+// walker with a filter and a current node set by the script, and
+// queueMicrotask with its errors reaching the window.
+const kPieces = `new Promise((resolve) => {
+  const out = [];
+  document.body.innerHTML = '<div id=r><p>1</p><!--c--><b><i>2</i></b></div>';
+  const r = document.getElementById('r');
+  const walker = document.createTreeWalker(r, 1,
+    (node) => (node.nodeName === 'B' ? 3 : 1));
+  for (let node; (node = walker.nextNode());) out.push(node.nodeName);
+  const other = document.createTreeWalker(r, 0xffffffff,
+    { acceptNode: (node) => (node.nodeType === 3 ? 2 : 1) });
+  other.currentNode = r.lastChild;
+  out.push(other.firstChild().nodeName, other.parentNode().nodeName,
+    other.previousSibling().nodeName, other.previousNode().nodeName);
+  const cycle = { parts: [] };
+  const listener = { cycle, handleEvent(event) { out.push(this === listener); } };
+  cycle.parts.push(listener, cycle, { cycle });
+  r.addEventListener('x', listener);
+  r.dispatchEvent(new Event('x'));
+  r.removeEventListener('x', listener);
+  r.dispatchEvent(new Event('x'));
+  window.addEventListener('error', (event) => {
+    out.push(event.message + ' ' + (event.error instanceof Error));
+    event.preventDefault();
+  });
+  queueMicrotask(() => { throw new Error('from a microtask'); });
+  queueMicrotask(() => out.push('next microtask'));
+  try {
+    queueMicrotask(1);
+  } catch (error) {
+    out.push(error.name);
+  }
+  setTimeout(() => resolve(out), 10);
+})`;
+
 app.whenReady().then(async () => {
   session.fromPartition('').protocol.registerStringProtocol('app',
     (request, answer) => {
@@ -130,6 +166,20 @@ app.whenReady().then(async () => {
   try {
     if (!vendorDir) failures.push('VIREO_PAGE_FRAMEWORKS_DIR is not set');
     for (const name of kFrameworks) await check(name);
+    const window = new WebPageWindow({ show: false });
+    await new Promise((resolve) => {
+      window.webContents.once('did-finish-load', resolve);
+      window.webContents.loadPage('data:text/html,<title>pieces</title>', {});
+    });
+    const pieces = JSON.stringify(
+      await window.webContents.mainFrame.runScriptInWindow(kPieces));
+    const expected = JSON.stringify(['P', 'I', 'I', 'B', '#comment', 'P',
+      true, 'TypeError', 'Uncaught Error: from a microtask true',
+      'next microtask']);
+    if (pieces !== expected) {
+      failures.push(`pieces: ${pieces}, expected ${expected}`);
+    }
+    window.destroy();
   } catch (e) {
     failures.push(`threw: ${e.stack}`);
   }
