@@ -5,6 +5,8 @@
 #include <v8-object.h>
 #include <v8-primitive.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -221,10 +223,16 @@ void RespondWithData(mojo::PendingRemote<URLLoaderClient> pending_client,
                      std::string data) {
   mojo::Remote<URLLoaderClient> client(std::move(pending_client));
   AllowAnyOrigin(head->headers.get());
+  // The body is written in one go, so the pipe holds all of it: a pipe
+  // of the default size would take only its first part.
+  mojo::MojoCreateDataPipeOptions options;
+  options.capacity_num_bytes = static_cast<uint32_t>(
+      std::max<size_t>(data.size(), mojo::kDefaultDataPipeCapacity));
   mojo::ScopedDataPipeProducerHandle producer;
   mojo::ScopedDataPipeConsumerHandle consumer;
-  if (mojo::CreateDataPipe(nullptr, producer, consumer) !=
-      mojo::MOJO_RESULT_OK) {
+  if (data.size() > UINT32_MAX ||
+      mojo::CreateDataPipe(&options, producer, consumer) !=
+          mojo::MOJO_RESULT_OK) {
     client->OnComplete(
         URLLoaderCompletionStatus(net::ERR_INSUFFICIENT_RESOURCES));
     return;

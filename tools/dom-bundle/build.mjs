@@ -71,6 +71,29 @@ const rewrites = [
     prelude: `import { hooks as vireoHooks } from ${JSON.stringify(join(here, 'hooks.js'))};\n`,
   },
   {
+    // The HTML parser makes a comment of a `<?...>` (the text up to the
+    // `>`, question mark included); the library dropped it. Templates use
+    // such comments as markers.
+    file: /linkedom[\\/]esm[\\/]shared[\\/]parse-from-string\.js$/,
+    from: "        document.doctype = data.slice(name.length).trim();",
+    to:
+      "        document.doctype = data.slice(name.length).trim();\n" +
+      "      else if (isHTML && data[0] === '?')\n" +
+      "        append(node, document.createComment(data), active);",
+    prelude: '',
+  },
+  {
+    // A tree walker that walks live from its current node, with its
+    // filter; the library's listed the root's nodes once and ignored both.
+    file: /linkedom[\\/]esm[\\/]interface[\\/]document\.js$/,
+    from: '  createTreeWalker(root, whatToShow = -1) { return new TreeWalker(root, whatToShow); }',
+    to:
+      '  createTreeWalker(root, whatToShow = -1, filter = null) {\n' +
+      '    return new VireoTreeWalker(root, whatToShow, filter);\n' +
+      '  }',
+    prelude: `import { TreeWalker as VireoTreeWalker } from ${JSON.stringify(join(here, 'tree-walker.js'))};\n`,
+  },
+  {
     // The CSS number formatter: building an `Intl.NumberFormat` loads the
     // locale data, about half of the top level's time.
     file: /cssomnom[\\/]dist[\\/]CSSStyleDeclaration-[^\\/]*\.js$/,

@@ -466,15 +466,7 @@ v8::Local<v8::Function> DomWorld::CallbackFor(
 
 v8::MaybeLocal<v8::Value> DomWorld::ToHidden(v8::Local<v8::Value> value,
                                              int depth) {
-  if (!value->IsObject()) {
-    return value;
-  }
-  v8::EscapableHandleScope scope(isolate_);
-  v8::Local<v8::Value> carried;
-  if (!ToHidden(value, depth, v8::Map::New(isolate_)).ToLocal(&carried)) {
-    return {};
-  }
-  return scope.Escape(carried);
+  return ToHidden(value, depth, v8::Local<v8::Map>());
 }
 
 v8::MaybeLocal<v8::Value> DomWorld::ToHidden(v8::Local<v8::Value> value,
@@ -497,10 +489,19 @@ v8::MaybeLocal<v8::Value> DomWorld::ToHidden(v8::Local<v8::Value> value,
     return scope.Escape(v8::Undefined(isolate_));
   }
   v8::Local<v8::Object> object = value.As<v8::Object>();
-  v8::Local<v8::Value> made;
-  if (copies->Has(context, object).FromMaybe(false) &&
-      copies->Get(context, object).ToLocal(&made)) {
-    return scope.Escape(made);
+  v8::Local<v8::Value> listener;
+  if (!ListenerCopyOf(object).ToLocal(&listener)) {
+    return {};
+  }
+  if (listener->IsObject()) {
+    return scope.Escape(listener);
+  }
+  if (copies.IsEmpty()) {
+    copies = v8::Map::New(isolate_);
+  }
+  v8::Local<v8::Value> known;
+  if (copies->Get(context, object).ToLocal(&known) && known->IsObject()) {
+    return scope.Escape(known);
   }
   v8::Local<v8::Object> copy;
   if (object->IsArray()) {
@@ -558,6 +559,81 @@ v8::MaybeLocal<v8::Value> DomWorld::ToHidden(v8::Local<v8::Value> value,
   holder->SetInternalField(0, object);
   copy->SetPrivate(realm, realm_->origin_key(), holder).Check();
   return scope.Escape(copy);
+}
+
+namespace {
+
+// A listener object's `handleEvent`, looked up when the event comes, with
+// the object as `this`.
+void CallHandleEvent(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  v8::Local<v8::Value> handle_event;
+  if (!info.This()
+           ->Get(context, gin::StringToV8(isolate, "handleEvent"))
+           .ToLocal(&handle_event)) {
+    return;
+  }
+  if (!handle_event->IsFunction()) {
+    ThrowTypeError(isolate, "The listener's handleEvent is not a function.");
+    return;
+  }
+  v8::Local<v8::Value> argv[] = {
+      info.Length() > 0 ? info[0] : v8::Undefined(isolate).As<v8::Value>()};
+  v8::Local<v8::Value> result;
+  if (handle_event.As<v8::Function>()
+          ->Call(context, info.This(), 1, argv)
+          .ToLocal(&result)) {
+    info.GetReturnValue().Set(result);
+  }
+}
+
+}  // namespace
+
+v8::MaybeLocal<v8::Value> DomWorld::ListenerCopyOf(
+    v8::Local<v8::Object> object) {
+  v8::EscapableHandleScope scope(isolate_);
+  v8::Local<v8::Context> realm = realm_->context();
+  v8::Local<v8::Context> context = this->context();
+  v8::Local<v8::Value> handle_event;
+  {
+    v8::TryCatch try_catch(isolate_);
+    if (!object->Get(context, gin::StringToV8(isolate_, "handleEvent"))
+             .ToLocal(&handle_event)) {
+      try_catch.ReThrow();
+      return {};
+    }
+  }
+  if (!handle_event->IsFunction()) {
+    return scope.Escape(v8::Null(isolate_).As<v8::Value>());
+  }
+  // One copy for the object's life, so that removing the listener finds
+  // the one added; the copy's handleEvent calls the object's own.
+  v8::Local<v8::Private> key = v8::Private::ForApi(
+      isolate_, gin::StringToV8(isolate_, "vireo-listener-copy"));
+  v8::Local<v8::Value> known;
+  if (object->GetPrivate(context, key).ToLocal(&known) && known->IsObject()) {
+    return scope.Escape(known);
+  }
+  v8::Local<v8::Function> trampoline;
+  if (!v8::Function::New(context, &CallHandleEvent, v8::Local<v8::Value>(), 1)
+           .ToLocal(&trampoline)) {
+    return {};
+  }
+  v8::Local<v8::Object> copy;
+  {
+    v8::Context::Scope realm_scope(realm);
+    copy = v8::Object::New(isolate_);
+  }
+  copy->CreateDataProperty(realm, gin::StringToV8(isolate_, "handleEvent"),
+                           CallbackFor(trampoline))
+      .FromMaybe(false);
+  v8::Local<v8::Object> holder =
+      realm_->holder_template()->NewInstance(realm).ToLocalChecked();
+  holder->SetInternalField(0, object);
+  copy->SetPrivate(realm, realm_->origin_key(), holder).Check();
+  object->SetPrivate(context, key, copy).Check();
+  return scope.Escape(copy.As<v8::Value>());
 }
 
 bool DomWorld::PrepareCustomElement(v8::Local<v8::Function> element_class) {

@@ -111,11 +111,14 @@ class DomWorld {
   // realm; one per function.
   v8::Local<v8::Function> CallbackFor(v8::Local<v8::Function> function);
   v8::Local<v8::Value> CopyToWorld(v8::Local<v8::Object> hidden, int depth);
-  // ToHidden with the copies made so far in this carry, by original: an
-  // object reached twice (a cycle, a shared member) is copied once.
+  // ToHidden's copying, with the copies made so far in this carry (by
+  // original): an object reached twice, or through a cycle, is copied once.
   v8::MaybeLocal<v8::Value> ToHidden(v8::Local<v8::Value> value,
                                      int depth,
                                      v8::Local<v8::Map> copies);
+  // The realm's copy of a listener object (one with a callable
+  // `handleEvent`), the same copy each time; null for another object.
+  v8::MaybeLocal<v8::Value> ListenerCopyOf(v8::Local<v8::Object> object);
 
   v8::Isolate* const isolate_;
   const std::shared_ptr<DocumentRealm> realm_;

@@ -8,12 +8,14 @@
 #include <v8-primitive.h>
 
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/base/functional/bind.h"
 #include "platform/blink/public/common/loader/url_loader_factory_bundle.h"
 #include "platform/blink/renderer/page_document.h"
+#include "platform/blink/renderer/page_xml_http_request.h"
 #include "platform/blink/renderer/security_origin.h"
 #include "platform/blink/renderer/web_local_frame.h"
 #include "platform/network/public/cpp/resource_request_body.h"
@@ -107,8 +109,14 @@ void PageFetch::Start(const v8::FunctionCallbackInfo<v8::Value>& info) {
       if (lines->Get(context, i).ToLocal(&line) && line->IsArray() &&
           line.As<v8::Array>()->Get(context, 0).ToLocal(&name) &&
           line.As<v8::Array>()->Get(context, 1).ToLocal(&value)) {
-        request->headers.SetHeader(TextOf(isolate, name),
-                                   TextOf(isolate, value));
+        // The page may not set the names the fetch rules forbid; they
+        // are dropped, as the request's own headers decide them.
+        std::string header_name = TextOf(isolate, name);
+        std::string header_value = TextOf(isolate, value);
+        if (PageXmlHttpRequest::IsAllowedRequestHeader(header_name,
+                                                       header_value)) {
+          request->headers.SetHeader(header_name, header_value);
+        }
       }
     }
   }

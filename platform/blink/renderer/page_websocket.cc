@@ -19,6 +19,7 @@
 #include "platform/base/functional/bind.h"
 #include "platform/base/location.h"
 #include "platform/base/task/single_thread_task_runner.h"
+#include "platform/blink/renderer/page_data.h"
 #include "platform/blink/renderer/page_document.h"
 #include "platform/blink/renderer/security_origin.h"
 #include "platform/blink/renderer/web_local_frame.h"
@@ -35,7 +36,9 @@ namespace {
 // A socket's events function hears `('open', protocol, extensions)`,
 // `('message', data)` (a string, or an ArrayBuffer), `('sent', bytes)`,
 // `('closing')` and last `('close', wasClean, code, reason, failed)`.
-constexpr char kWebSocketSource[] = R"((function(native) {
+// `helpers` is the world's text and data helpers (see PageData), when it
+// has them.
+constexpr char kWebSocketSource[] = R"((function(native, helpers) {
   'use strict';
   const EventTargetClass = EventTarget;
   const { addEventListener: listen, removeEventListener: unlisten,
@@ -77,17 +80,24 @@ constexpr char kWebSocketSource[] = R"((function(native) {
     }
     return length;
   }
-  // Extension point: binary messages are Blobs for binaryType 'blob' once
-  // the page has the class; until then they arrive as ArrayBuffers.
+  // Binary messages are the world's own Blobs for binaryType 'blob'; a
+  // world without them gets ArrayBuffers.
   function binaryOf(buffer) {
-    return typeof Blob === 'function' ? new Blob([buffer]) : buffer;
+    return helpers ? helpers.makeBlob(buffer, '') : buffer;
   }
-  // Extension point: a Blob is sent (in order) once it can be read; until
-  // then only text and buffers are, and anything else as its string.
+  // What `send` sends of `data`: text, bytes, or (for a Blob) a promise
+  // of its bytes, read as it is now.
   function dataOf(data) {
     if (data instanceof ArrayBufferClass || isView(data)) return data;
+    // The world's Blob, or Node's where the page has Node's.
+    if (helpers && (helpers.isBlob(data) ||
+        (typeof Blob === 'function' && data instanceof Blob))) {
+      return helpers.extractBody(data).then(({ bytes }) => bytes);
+    }
     return String(data);
   }
+  const lengthOf = (payload) => (typeof payload === 'string'
+    ? utf8Length(payload) : payload.byteLength);
 
   class WebSocket extends EventTargetClass {
     #id = 0;
@@ -99,6 +109,11 @@ constexpr char kWebSocketSource[] = R"((function(native) {
     #binaryType = 'blob';
     #buffered = 0;
     #handlers = new Map();
+    // Messages wait here, in order, while a Blob before them is read; a
+    // close waits for them.
+    #waiting = 0;
+    #queue = Promise.resolve();
+    #closing = null;
 
     constructor(url, protocols) {
       required('constructor', arguments.length);
@@ -146,13 +161,36 @@ constexpr char kWebSocketSource[] = R"((function(native) {
           "'WebSocket': Still in CONNECTING state.");
       }
       const payload = dataOf(data);
+      const later = typeof payload === 'object' &&
+        typeof payload.then === 'function';
+      const length = later ? Number(data.size) || 0 : lengthOf(payload);
       if (this.#state !== OPEN) {
         // Counted, never sent.
-        this.#buffered += typeof payload === 'string'
-          ? utf8Length(payload) : payload.byteLength;
+        this.#buffered += length;
         return;
       }
-      this.#buffered += native.send(this.#id, payload);
+      if (!later && this.#waiting === 0) {
+        this.#buffered += native.send(this.#id, payload);
+        return;
+      }
+      this.#buffered += length;
+      this.#waiting++;
+      const read = later ? payload : Promise.resolve(payload);
+      this.#queue = this.#queue.then(() => read).then((bytes) => bytes,
+        () => null).then((bytes) => {
+        this.#waiting--;
+        this.#buffered = Math.max(0, this.#buffered - length);
+        if (bytes !== null && this.#state !== CLOSED) {
+          this.#buffered += native.send(this.#id, bytes);
+        }
+        if (this.#waiting === 0 && this.#closing) {
+          const [closeCode, closeReason] = this.#closing;
+          this.#closing = null;
+          if (this.#state !== CLOSED) {
+            native.close(this.#id, closeCode, closeReason);
+          }
+        }
+      });
     }
 
     close(code, reason) {
@@ -174,7 +212,12 @@ constexpr char kWebSocketSource[] = R"((function(native) {
       }
       if (this.#state === CLOSING || this.#state === CLOSED) return;
       this.#state = CLOSING;
-      native.close(this.#id, code === undefined ? 1005 : code, reason);
+      code = code === undefined ? 1005 : code;
+      if (this.#waiting > 0) {
+        this.#closing = [code, reason];
+        return;
+      }
+      native.close(this.#id, code, reason);
     }
 
     #on(kind, a, b, c, d) {
@@ -605,12 +648,15 @@ void PageWebSockets::Install(v8::Local<v8::Context> context) {
   v8::Local<v8::Script> script;
   v8::Local<v8::Value> maker;
   v8::Local<v8::Value> made;
-  v8::Local<v8::Value> argv[] = {native};
+  v8::Local<v8::Object> helpers = PageData::Helpers(context);
+  v8::Local<v8::Value> argv[] = {
+      native, helpers.IsEmpty() ? v8::Undefined(isolate).As<v8::Value>()
+                                : helpers.As<v8::Value>()};
   if (!v8::Script::Compile(context, V8Text(isolate, kWebSocketSource))
            .ToLocal(&script) ||
       !script->Run(context).ToLocal(&maker) || !maker->IsFunction() ||
       !maker.As<v8::Function>()
-           ->Call(context, v8::Undefined(isolate), 1, argv)
+           ->Call(context, v8::Undefined(isolate), 2, argv)
            .ToLocal(&made) ||
       !made->IsFunction()) {
     return;

@@ -19,6 +19,7 @@
 #include "platform/base/strings/string_util.h"
 #include "platform/base/task/single_thread_task_runner.h"
 #include "platform/blink/public/common/loader/url_loader_factory_bundle.h"
+#include "platform/blink/renderer/page_data.h"
 #include "platform/blink/renderer/page_document.h"
 #include "platform/blink/renderer/security_origin.h"
 #include "platform/blink/renderer/web_local_frame.h"
@@ -33,8 +34,9 @@ namespace {
 // body}`. The load's events function hears `('upload', position, total)`,
 // `('response', status, statusText, headers, url)`, `('data', received,
 // length)` and `('done', ok)`; only inside the last may `body` be asked
-// for the whole body.
-constexpr char kXhrSource[] = R"((function(native) {
+// for the whole body. `data` is the world's text and data helpers (see
+// PageData), when it has them.
+constexpr char kXhrSource[] = R"((function(native, data) {
   'use strict';
   const EventTargetClass = EventTarget;
   const { addEventListener: listen, removeEventListener: unlisten,
@@ -90,7 +92,8 @@ constexpr char kXhrSource[] = R"((function(native) {
   const isXml = (mime) => mime === 'text/xml' || mime === 'application/xml' ||
     mime.endsWith('+xml');
 
-  // What `send` sends of `body`, and the Content-Type it brings.
+  // What `send` sends of `body`, and the Content-Type it brings: null
+  // for a body whose bytes come later (see dataBodyOf).
   function bodyOf(body) {
     if (typeof body === 'string') return [body, 'text/plain;charset=UTF-8'];
     if (body instanceof ArrayBufferClass || isView(body)) return [body, null];
@@ -98,16 +101,18 @@ constexpr char kXhrSource[] = R"((function(native) {
         body instanceof URLSearchParams) {
       return [String(body), 'application/x-www-form-urlencoded;charset=UTF-8'];
     }
-    return dataBodyOf(body) ||
-      [String(body), 'text/plain;charset=UTF-8'];
+    return data ? null : [String(body), 'text/plain;charset=UTF-8'];
   }
-  // Extension point: Blob, File and FormData bodies are read here once the
-  // page has those classes; until then they send as their string.
-  function dataBodyOf(body) { return null; }
-  // Extension point: a 'blob' response is a Blob when the page has the
-  // class, else null.
+  // A promise of `[bytes, type]` of a Blob, File, FormData (multipart)
+  // or any other body, as the world's fetch would send it. The body is
+  // taken as it is now: a change after `send` is not sent.
+  function dataBodyOf(body) {
+    return data.extractBody(body).then(
+      ({ bytes, type }) => [bytes, type || null]);
+  }
+  // A 'blob' response: the world's own Blob.
   function blobOf(bytes, type) {
-    return typeof Blob === 'function' ? new Blob([bytes], { type }) : null;
+    return data ? data.makeBlob(bytes, type) : null;
   }
 
   function setHandler(target, handlers, name, value) {
@@ -285,9 +290,38 @@ constexpr char kXhrSource[] = R"((function(native) {
           "'XMLHttpRequest': The object's state must be OPENED.");
       }
       if (this.#method === 'GET' || this.#method === 'HEAD') body = null;
-      let payload = null;
-      let type = null;
-      if (body !== null && body !== undefined) [payload, type] = bodyOf(body);
+      let direct = [null, null];
+      let later = null;
+      if (body !== null && body !== undefined) {
+        direct = bodyOf(body);
+        if (!direct) later = dataBodyOf(body);
+      }
+      this.#sending = true;
+      const generation = ++this.#generation;
+      this.#started = now();
+      // The upload is told of once its bytes are known.
+      this.#uploadDone = later !== null || direct[0] === null;
+      if (!later) {
+        this.#progress(this, 'loadstart', 0, 0);
+        this.#begin(generation, direct[0], direct[1]);
+        return;
+      }
+      this.#arm();
+      this.#progress(this, 'loadstart', 0, 0);
+      later.then(([bytes, type]) => this.#begin(generation, bytes, type),
+        () => {
+          if (generation !== this.#generation || !this.#sending) return;
+          this.#stop();
+          this.#requestError('error');
+        });
+    }
+
+    // Sends the request once its body is known.
+    #begin(generation, payload, type) {
+      if (generation !== this.#generation || this.#state !== OPENED ||
+          !this.#sending) {
+        return;
+      }
       if (type !== null && !this.#headers.some(
         ([key]) => key.toLowerCase() === 'content-type')) {
         this.#headers.push(['Content-Type', type]);
@@ -295,9 +329,6 @@ constexpr char kXhrSource[] = R"((function(native) {
       this.#uploadDone = payload === null;
       this.#uploadLength = payload === null ? 0 : typeof payload === 'string'
         ? utf8Length(payload) : payload.byteLength;
-      this.#sending = true;
-      const generation = ++this.#generation;
-      this.#progress(this, 'loadstart', 0, 0);
       if (!this.#uploadDone) {
         this.#progress(this.#upload, 'loadstart', 0, this.#uploadLength);
       }
@@ -305,7 +336,6 @@ constexpr char kXhrSource[] = R"((function(native) {
           !this.#sending) {
         return;
       }
-      this.#started = now();
       this.#lastProgress = 0;
       this.#id = native.start(this.#url, this.#method,
         this.#headers.map(([key, value]) => [key, value]), payload,
@@ -811,12 +841,15 @@ void PageXmlHttpRequest::Install(v8::Local<v8::Context> context) {
   v8::Local<v8::Script> script;
   v8::Local<v8::Value> maker;
   v8::Local<v8::Value> made;
-  v8::Local<v8::Value> argv[] = {native};
+  v8::Local<v8::Object> data = PageData::Helpers(context);
+  v8::Local<v8::Value> argv[] = {
+      native, data.IsEmpty() ? v8::Undefined(isolate).As<v8::Value>()
+                             : data.As<v8::Value>()};
   if (!v8::Script::Compile(context, V8Text(isolate, kXhrSource))
            .ToLocal(&script) ||
       !script->Run(context).ToLocal(&maker) || !maker->IsFunction() ||
       !maker.As<v8::Function>()
-           ->Call(context, v8::Undefined(isolate), 1, argv)
+           ->Call(context, v8::Undefined(isolate), 2, argv)
            .ToLocal(&made) ||
       !made->IsObject()) {
     return;

@@ -34,6 +34,7 @@
 #include "platform/blink/renderer/page_dialogs.h"
 #include "platform/blink/renderer/page_fetch.h"
 #include "platform/blink/renderer/page_indexed_db.h"
+#include "platform/blink/renderer/page_microtasks.h"
 #include "platform/blink/renderer/page_navigation.h"
 #include "platform/blink/renderer/page_network_hints.h"
 #include "platform/blink/renderer/page_notifications.h"
@@ -376,6 +377,7 @@ void WebLocalFrame::InstallWindowGlobals(v8::Local<v8::Context> context,
       url_.spec());
   world.console->Install(context);
   dialogs_->Install(context);
+  PageMicrotasks::Install(context);
   for (const char* name : kFetchFamily) {
     set(name, v8::Function::New(context, &NotAvailable).ToLocalChecked());
   }

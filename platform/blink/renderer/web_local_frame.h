@@ -298,6 +298,7 @@ class WebLocalFrame : public PageDocumentDelegate {
 
  private:
   friend class PageNotifications;     // Reports its handlers' exceptions.
+  friend class PageMicrotasks;        // Reports its callbacks' exceptions.
   friend class PageStorage;           // Reports its handlers' exceptions.
   friend class PageWindows;           // Reports its handlers' exceptions.
   friend class PageIndexedDB;         // Keeps its state with the frame.

@@ -49,25 +49,6 @@ v8::Local<v8::Value> MakeDOMException(v8::Local<v8::Context> context,
   return error;
 }
 
-void QueueMicrotask(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  v8::Isolate* isolate = info.GetIsolate();
-  if (info.Length() < 1 || !info[0]->IsFunction()) {
-    ThrowTypeError(isolate,
-                   "Failed to execute 'queueMicrotask' on 'Window': "
-                   "parameter 1 is not of type 'Function'.");
-    return;
-  }
-  // Queued on the calling context's own queue, so that it runs in this
-  // world (and what it throws is this world's uncaught error).
-  v8::Local<v8::Context> context = isolate->GetCurrentContext();
-  v8::MicrotaskQueue* queue = context->GetMicrotaskQueue();
-  if (queue) {
-    queue->EnqueueMicrotask(isolate, info[0].As<v8::Function>());
-  } else {
-    isolate->EnqueueMicrotask(info[0].As<v8::Function>());
-  }
-}
-
 void StructuredClone(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();
   v8::Local<v8::Context> context = isolate->GetCurrentContext();
@@ -145,7 +126,6 @@ void InstallWindowFunctions(v8::Local<v8::Context> context) {
   v8::Isolate* isolate = context->GetIsolate();
   v8::Local<v8::Object> global = context->Global();
   const std::pair<const char*, v8::FunctionCallback> functions[] = {
-      {"queueMicrotask", &QueueMicrotask},
       {"structuredClone", &StructuredClone},
   };
   for (const auto& [name, callback] : functions) {

@@ -143,6 +143,42 @@ app.whenReady().then(async () => {
     { sends: [{ at: 0, text: 'bad-text' }] })).slice(1),
   ['open 1 [] []', 'buffered 8', ...kFailed]);
 
+  // Blobs: sent in order with what follows them (a close waits for
+  // them), and binary messages as Blobs for binaryType 'blob'.
+  expect('blobs', await frame.runScriptInWindow(`new Promise((resolve) => {
+    const ws = new WebSocket('${base}/echo');
+    const seen = [];
+    ws.onopen = () => {
+      ws.send(new Blob(['blob ', new Uint8Array([1, 2])]));
+      ws.send('after');
+      ws.send(new Blob([]));
+      seen.push('buffered ' + ws.bufferedAmount);
+    };
+    ws.onmessage = (event) => {
+      const at = seen.length;
+      seen.push(null);
+      Promise.resolve(event.data instanceof Blob
+        ? event.data.arrayBuffer().then(
+          (bytes) => 'blob ' + [...new Uint8Array(bytes)])
+        : 'text ' + event.data).then((text) => { seen[at] = text; });
+      if (at === 3) ws.close(1000);
+    };
+    ws.onclose = (event) => setTimeout(() => resolve([...seen,
+      'close ' + event.code]), 50);
+  })`), ['buffered 12', 'blob 98,108,111,98,32,1,2', 'text after', 'blob ',
+    'close 1000']);
+  // A close waits for the Blobs sent before it.
+  expect('close-after-blob', (await frame.runScriptInWindow(`new Promise(
+    (resolve) => {
+      const ws = new WebSocket('${base}/count');
+      ws.onopen = () => {
+        ws.send(new Blob(['x'.repeat(1000)]));
+        ws.send('text');
+        ws.send(new Blob(['y']));
+        ws.close(1000);
+      };
+      ws.onclose = (event) => resolve([event.code, event.reason]);
+    })`)), [4003, 'counted']);
   const thrown = await frame.runScriptInWindow(`[
     () => new WebSocket('ftp://127.0.0.1/'),
     () => new WebSocket('ws://127.0.0.1/#part'),

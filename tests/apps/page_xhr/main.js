@@ -234,6 +234,77 @@ app.whenReady().then(async () => {
     expect('put-binary', [binary.response.method, binary.response.body,
       binary.response.headers['content-type']], ['PUT', 'hi!', undefined]);
   }
+  // Bodies of the data classes go as their bytes with their types; a
+  // 'blob' response is a Blob of the response's type.
+  {
+    const sent = await frame.runScriptInWindow(`(async () => {
+      const form = new FormData();
+      form.append('name', 'value');
+      form.append('file', new Blob(['abc'], { type: 'text/plain' }), 'a.txt');
+      const blob = new Blob(['blob ', new Uint8Array([98, 121])],
+        { type: 'application/x-thing' });
+      const typed = await request({ method: 'POST', url: '/echo',
+        type: 'json', body: blob });
+      const plain = await request({ method: 'POST', url: '/echo',
+        type: 'json', body: new Blob(['no type']) });
+      const multipart = await request({ method: 'POST', url: '/echo',
+        type: 'json', body: form });
+      const params = await request({ method: 'POST', url: '/echo',
+        type: 'json', body: new URLSearchParams({ a: '1 2', b: '&' }) });
+      // A change to the form after send is not sent.
+      const later = new FormData();
+      later.append('kept', 'yes');
+      const xhr = new XMLHttpRequest();
+      const done = new Promise((resolve) => { xhr.onload = resolve; });
+      xhr.open('POST', '/echo');
+      xhr.responseType = 'json';
+      xhr.send(later);
+      later.append('added', 'no');
+      await done;
+      return [typed, plain, multipart, params, xhr.response];
+    })()`);
+    const [typed, plain, multipart, params, later] = sent;
+    expect('blob-body', [typed.response.body,
+      typed.response.headers['content-type'],
+      typed.events.includes('upload.load')],
+    ['blob by', 'application/x-thing', true]);
+    expect('blob-body-without-type', [plain.response.body,
+      plain.response.headers['content-type']], ['no type', undefined]);
+    const formType = multipart.response.headers['content-type'];
+    const boundary = formType.split('boundary=')[1];
+    expect('form-data-body', [formType.startsWith('multipart/form-data; '),
+      multipart.response.body.split(`--${boundary}`).length,
+      multipart.response.body.includes(
+        'Content-Disposition: form-data; name="name"\r\n\r\nvalue\r\n'),
+      multipart.response.body.includes('filename="a.txt"\r\n' +
+        'Content-Type: text/plain\r\n\r\nabc\r\n'),
+      multipart.response.body.endsWith(`--${boundary}--\r\n`)],
+    [true, 4, true, true, true]);
+    expect('url-search-params-body', [params.response.body,
+      params.response.headers['content-type']],
+    ['a=1+2&b=%26', 'application/x-www-form-urlencoded;charset=UTF-8']);
+    expect('form-data-taken-at-send', [later.body.includes('kept'),
+      later.body.includes('added')], [true, false]);
+    const blob = await frame.runScriptInWindow(`new Promise((resolve) => {
+      const xhr = new XMLHttpRequest();
+      xhr.open('GET', '/text');
+      xhr.responseType = 'blob';
+      xhr.onload = async () => resolve([xhr.response instanceof Blob,
+        xhr.response.type, xhr.response.size, await xhr.response.text()]);
+      xhr.send();
+    })`);
+    expect('blob-response', blob, [true, 'text/plain', 5, 'hello']);
+    // fetch drops the headers the page may not set, as XHR does.
+    const fetched = await frame.runScriptInWindow(`fetch('/echo', {
+      method: 'POST', body: 'f', headers: { 'X-Allowed': '1',
+        Cookie: 'c=1', 'Sec-Thing': 'x', 'Proxy-Thing': 'x',
+        'X-HTTP-Method-Override': 'TRACE' } }).then((r) => r.json())`);
+    expect('fetch-forbidden-headers', [fetched.headers['x-allowed'],
+      fetched.headers.cookie, fetched.headers['sec-thing'],
+      fetched.headers['proxy-thing'],
+      fetched.headers['x-http-method-override']],
+    ['1', undefined, undefined, undefined, undefined]);
+  }
   // The app scheme's handler answers like the network does.
   {
     const get = await request({ url: 'app://host/data', type: 'json' });

@@ -113,6 +113,16 @@ function behave(path, socket, peer) {
     peer.handlers.close = () => socket.end();
     return;
   }
+  if (path === '/count') {
+    // Answers a close with the number of messages that came before it.
+    let count = 0;
+    peer.handlers.message = () => { count++; };
+    peer.handlers.close = () => {
+      socket.write(closeFrame(4000 + count, 'counted'));
+      socket.end();
+    };
+    return;
+  }
   peer.handlers.message = (opcode, data) => {
     if (opcode === 0x1 && data.toString() === 'fragments') {
       socket.write(Buffer.concat([
