@@ -3,7 +3,6 @@
 #include <v8-exception.h>
 #include <v8-function.h>
 #include <v8-isolate.h>
-#include <v8-microtask-queue.h>
 #include <v8-primitive.h>
 
 #include <string>

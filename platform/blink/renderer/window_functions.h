@@ -6,7 +6,7 @@
 
 namespace blink {
 
-// Puts `queueMicrotask` and `structuredClone` on the global of `context`,
+// Puts `structuredClone` on the global of `context`,
 // a window context of a world: functions of that world, whose results
 // and callbacks stay in it.
 void InstallWindowFunctions(v8::Local<v8::Context> context);
