@@ -164,6 +164,7 @@ function describe(document) {
     iframes: iframes.map((frame) => ({
       name: attribute(frame, 'name'),
       src: attribute(frame, 'src'),
+      srcdoc: frame.hasAttribute('srcdoc') ? attribute(frame, 'srcdoc') : null,
     })),
     icons: links
       .map((link) => ({

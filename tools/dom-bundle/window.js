@@ -174,15 +174,23 @@ export class PromiseRejectionEvent extends Event {
   }
 }
 
+// Its values live behind accessors, so that the host may give a world's
+// event object that world's own values.
 export class MessageEvent extends Event {
+  #data;
+  #source;
+  #ports;
   constructor(type, init = {}) {
     super(type, init);
-    this.data = init.data;
+    this.#data = init.data;
     this.origin = String(init.origin ?? '');
     this.lastEventId = String(init.lastEventId ?? '');
-    this.source = init.source ?? null;
-    this.ports = init.ports ? [...init.ports] : [];
+    this.#source = init.source ?? null;
+    this.#ports = init.ports ? [...init.ports] : [];
   }
+  get data() { return this.#data; }
+  get source() { return this.#source; }
+  get ports() { return this.#ports; }
 }
 
 export class HashChangeEvent extends Event {

@@ -36,6 +36,7 @@
 #include "platform/blink/renderer/page_storage.h"
 #include "platform/blink/renderer/page_subresources.h"
 #include "platform/blink/renderer/page_websocket.h"
+#include "platform/blink/renderer/page_windows.h"
 #include "platform/blink/renderer/page_xml_http_request.h"
 #include "platform/blink/renderer/security_origin.h"
 
@@ -46,10 +47,6 @@ namespace {
 // main world's fetch, Headers and Response are real).
 constexpr const char* kFetchFamily[] = {"fetch",   "Response", "FormData",
                                         "Request", "Headers",  "EventSource"};
-
-// A fixed security token: every context of the process may reach every
-// other, as same-origin frames do.
-constexpr char kSecurityToken[] = "vireo-page";
 
 v8::Local<v8::String> V8Text(v8::Isolate* isolate, std::string_view text) {
   return v8::String::NewFromUtf8(isolate, text.data(),
@@ -100,6 +97,7 @@ WebLocalFrame::WebLocalFrame(v8::Isolate* isolate,
       notifications_(std::make_unique<PageNotifications>(this)),
       dialogs_(std::make_unique<PageDialogs>(this)),
       storage_(std::make_unique<PageStorage>(this)),
+      windows_(std::make_unique<PageWindows>(this)),
       indexed_db_(std::make_unique<PageIndexedDB>(this)),
       fetch_(std::make_unique<PageFetch>(this)),
       navigation_(std::make_unique<PageNavigation>(this)),
@@ -251,7 +249,18 @@ v8::Local<v8::Context> WebLocalFrame::EnsureWorld(int world_id) {
   // the one document in the realm.
   v8::Local<v8::Context> context =
       v8::Context::New(isolate_, nullptr, document_->realm()->GlobalTemplate());
-  context->SetSecurityToken(V8Text(isolate_, kSecurityToken));
+  // Windows of one origin and one world reach each other's globals, as
+  // same-origin frames do; every other context keeps a token of its own,
+  // so that V8 refuses its global to them.
+  const std::string origin = PageWindows::EffectiveOriginOf(this);
+  if (origin != "null") {
+    const std::string token = origin + " " + std::to_string(world_id);
+    context->SetSecurityToken(
+        v8::String::NewFromUtf8(isolate_, token.data(),
+                                v8::NewStringType::kInternalized,
+                                static_cast<int>(token.size()))
+            .ToLocalChecked());
+  }
   // Slots up to the embedder's first exist, empty unless the engine's.
   for (int slot = 0; slot <= kFirstEmbedderSlot; ++slot) {
     context->SetAlignedPointerInEmbedderData(slot, nullptr);
@@ -314,10 +323,18 @@ void WebLocalFrame::InstallWindowGlobals(v8::Local<v8::Context> context,
   MessagePort::InstallMessageChannel(context);
   InstallOriginGlobals(context);
   storage_->Install(context, world_id);
+  windows_->Install(context, world_id);
   // The iframe element in the parent, as this world's wrapper of it.
   // The main world is one world across the frames of the page: its
   // frameElement is the parent's own wrapper.
-  v8::Local<v8::Value> frame_element = FrameElementInParent();
+  // None for a frame of another origin than its parent's: the element
+  // would lead into the parent's document.
+  v8::Local<v8::Value> frame_element =
+      parent_ && PageWindows::EffectiveOriginOf(this) != "null" &&
+              PageWindows::EffectiveOriginOf(this) ==
+                  PageWindows::EffectiveOriginOf(parent_)
+          ? FrameElementInParent()
+          : v8::Local<v8::Value>();
   v8::Local<v8::Value> own_frame_element = v8::Null(isolate_);
   if (!frame_element.IsEmpty() && world_id == kMainWorldId) {
     own_frame_element = frame_element;
@@ -611,6 +628,7 @@ void WebLocalFrame::ReleaseContexts() {
   notifications_->Reset();
   dialogs_->Reset();
   storage_->Reset();
+  windows_->Reset();
   indexed_db_->Reset();
   fetch_->Reset();
   navigation_->Reset();
@@ -667,6 +685,9 @@ void WebLocalFrame::DidUpdateFaviconUrls(const std::vector<FaviconUrl>& icons) {
 void WebLocalFrame::DidFinishLoad() {
   base::WeakPtr<WebLocalFrame> self = weak_factory_.GetWeakPtr();
   client_->RunScriptsAtDocumentIdle();
+  if (self) {
+    windows_->FireLoadAtFrameElement();
+  }
   if (self && document_observer_) {
     document_observer_->DidFinishLoad();
   }
@@ -695,6 +716,35 @@ void WebLocalFrame::RequestClose() {
   if (document_observer_) {
     document_observer_->RequestClose();
   }
+}
+
+int32_t WebLocalFrame::OpenWindowFromScript(const GURL& url,
+                                            const std::string& frame_name,
+                                            const std::string& features) {
+  return document_observer_ ? document_observer_->OpenWindowFromScript(
+                                  url, frame_name, features)
+                            : 0;
+}
+
+void WebLocalFrame::PostWindowMessage(int32_t target,
+                                      const std::string& target_origin,
+                                      const std::string& data) {
+  if (document_observer_) {
+    document_observer_->PostWindowMessage(target, target_origin, data);
+  }
+}
+
+void WebLocalFrame::CloseWindow(int32_t target) {
+  if (document_observer_) {
+    document_observer_->CloseWindow(target);
+  }
+}
+
+void WebLocalFrame::OnWindowNotice(uint32_t notice,
+                                   int32_t window,
+                                   const std::string& origin,
+                                   const std::string& data) {
+  windows_->OnNotice(notice, window, origin, data);
 }
 
 void WebLocalFrame::BeforeUnloadAnswered(bool proceed) {

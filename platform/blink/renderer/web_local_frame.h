@@ -38,6 +38,7 @@ class PageDialogs;
 class PageNotifications;
 class PageIndexedDB;
 class PageStorage;
+class PageWindows;
 class PageSubresources;
 class PageWebSockets;
 class PageXmlHttpRequest;
@@ -186,6 +187,14 @@ class WebLocalFrame : public PageDocumentDelegate {
   v8::Local<v8::Value> FrameElementInParent();
   // Which iframe of the parent's document this frame is.
   void set_index_in_parent(int index) { index_in_parent_ = index; }
+  int index_in_parent() const { return index_in_parent_; }
+  // The windows the frame's scripts reach beyond their own.
+  PageWindows* page_windows() const { return windows_.get(); }
+  // A browser notice about them (`content::mojom::WindowNotice`).
+  void OnWindowNotice(uint32_t notice,
+                      int32_t window,
+                      const std::string& origin,
+                      const std::string& data);
   // Hears every event of the frame's documents after the frame has; null
   // by default. Outlives the frame or is reset first.
   void set_document_observer(PageDocumentDelegate* observer) {
@@ -197,6 +206,8 @@ class WebLocalFrame : public PageDocumentDelegate {
   v8::Local<v8::Context> MainWorldScriptContext();
   // The context of `world_id`, made on demand; empty without a document.
   v8::Local<v8::Context> GetScriptContextFromWorldId(int world_id);
+  // Whether the world's context was made for the current document.
+  bool HasWorld(int world_id) const { return worlds_.count(world_id) > 0; }
   // Runs `source` in the main world and answers its value (empty when it
   // threw; the exception goes to the console).
   v8::Local<v8::Value> ExecuteScript(std::string_view source);
@@ -240,6 +251,13 @@ class WebLocalFrame : public PageDocumentDelegate {
                          const std::string& frame_name,
                          const std::string& features) override;
   void RequestClose() override;
+  int32_t OpenWindowFromScript(const GURL& url,
+                               const std::string& frame_name,
+                               const std::string& features) override;
+  void PostWindowMessage(int32_t target,
+                         const std::string& target_origin,
+                         const std::string& data) override;
+  void CloseWindow(int32_t target) override;
   void BeforeUnloadAnswered(bool proceed) override;
   void RequestPageNavigation(const PageNavigationRequest& request) override;
   void DidNavigateSameDocument(const GURL& url,
@@ -258,6 +276,7 @@ class WebLocalFrame : public PageDocumentDelegate {
  private:
   friend class PageNotifications;     // Reports its handlers' exceptions.
   friend class PageStorage;           // Reports its handlers' exceptions.
+  friend class PageWindows;           // Reports its handlers' exceptions.
   friend class PageIndexedDB;         // Keeps its state with the frame.
   friend class DocumentScriptRunner;  // Runs the document's scripts.
 
@@ -333,6 +352,8 @@ class WebLocalFrame : public PageDocumentDelegate {
   std::unique_ptr<PageDialogs> dialogs_;
   // The document's Web Storage; forgotten with the document's contexts.
   std::unique_ptr<PageStorage> storage_;
+  // The windows beyond the frame's own; its ids outlive documents.
+  std::unique_ptr<PageWindows> windows_;
   std::unique_ptr<PageIndexedDB> indexed_db_;
   // The page's fetches, requests and sockets; dropped with the
   // document's contexts.

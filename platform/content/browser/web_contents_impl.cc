@@ -606,10 +606,12 @@ WebContentsImpl::WebContentsImpl(const CreateParams& params)
   initial->set_initial_entry(true);
   entries_.push_back(std::move(initial));
   last_committed_index_ = 0;
+  Register();
   ui::NativeTheme::GetInstanceForWeb()->AddObserver(this);
 }
 
 WebContentsImpl::~WebContentsImpl() {
+  Unregister();
   ui::NativeTheme::GetInstanceForWeb()->RemoveObserver(this);
   being_destroyed_ = true;
   NotifyDestroyed();
@@ -1133,7 +1135,12 @@ void WebContentsImpl::LoadResponse(base::WeakPtr<NavigationRequest> request) {
       HandOutExternalUrl(request.get())) {
     return;
   }
-  request->net_error_code_ = LoadBody(request->GetURL(), &request->body_);
+  if (request->GetURL().spec() == "about:srcdoc" && request->node_->srcdoc_) {
+    request->body_ = *request->node_->srcdoc_;
+    request->net_error_code_ = net::OK;
+  } else {
+    request->net_error_code_ = LoadBody(request->GetURL(), &request->body_);
+  }
   if (request->net_error_code_ == net::OK &&
       !RunThrottles(request.get(), &NavigationThrottle::WillProcessResponse)) {
     return;
@@ -1514,6 +1521,7 @@ void WebContentsImpl::CommitDocument(RenderFrameHostImpl* host,
     }
     host->process()->UpdateSubresourceLoaderFactories(
         host->GetRoutingID(), CreateSubresourceLoaderFactories(host, url));
+    SendFrameIds(host);
     if (!host->GetParent()) {
       SendPageMedia(host);
     }
@@ -1758,9 +1766,11 @@ void WebContentsImpl::OnDocumentLoaded(RenderFrameHost* frame) {
   StopLoadingIfIdle();
 }
 
-void WebContentsImpl::OnDocumentChildFrame(RenderFrameHost* frame,
-                                           const std::string& name,
-                                           const GURL& url) {
+void WebContentsImpl::OnDocumentChildFrame(
+    RenderFrameHost* frame,
+    const std::string& name,
+    const GURL& url,
+    const std::optional<std::string>& srcdoc) {
   RenderFrameHostImpl* parent_host = ActiveHost(frame);
   if (!parent_host || !parent_host->frame_tree_node()) {
     return;
@@ -1769,6 +1779,7 @@ void WebContentsImpl::OnDocumentChildFrame(RenderFrameHost* frame,
   FrameTreeNode* parent = parent_host->frame_tree_node();
   parent->children_.push_back(std::make_unique<FrameTreeNode>(parent, name));
   FrameTreeNode* node = parent->children_.back().get();
+  node->srcdoc_ = srcdoc;
   const int id = node->frame_tree_node_id();
   node->current_ = CreateFrameHost(node, parent_host->process(),
                                    RenderFrameHost::LifecycleState::kActive);

@@ -235,6 +235,8 @@ class FrameTreeNode {
   std::unique_ptr<RenderFrameHostImpl> speculative_;
   std::vector<std::unique_ptr<FrameTreeNode>> children_;
   std::unique_ptr<NavigationRequest> navigation_;
+  // The iframe's srcdoc, the document of its about:srcdoc.
+  std::optional<std::string> srcdoc_;
 };
 
 // One navigation of one frame: a chain of posted tasks from start through
@@ -325,9 +327,11 @@ class WebContentsImpl : public WebContents,
   void OnDocumentFavicons(RenderFrameHost* frame,
                           const std::vector<FaviconURL>& icons) override;
   void OnDocumentLoaded(RenderFrameHost* frame) override;
-  void OnDocumentChildFrame(RenderFrameHost* frame,
-                            const std::string& name,
-                            const GURL& url) override;
+  void OnDocumentChildFrame(
+      RenderFrameHost* frame,
+      const std::string& name,
+      const GURL& url,
+      const std::optional<std::string>& srcdoc = std::nullopt) override;
   void OnDocumentThemeColor(RenderFrameHost* frame,
                             std::optional<uint32_t> argb) override;
   RenderFrameHost* FindFrameByFrameTreeNodeId(
@@ -337,6 +341,15 @@ class WebContentsImpl : public WebContents,
   bool NeedToFireBeforeUnloadOrUnloadEvents() override;
   void DispatchBeforeUnload() override;
   void NavigateFromPage(RenderFrameHost* frame, const GURL& url) override;
+  void PostWindowMessageFromPage(RenderFrameHost* frame,
+                                 int32_t target,
+                                 const std::string& target_origin,
+                                 const std::string& data) override;
+  void CloseWindowFromPage(RenderFrameHost* frame, int32_t target) override;
+
+  // The live contents holding the frame tree node `id`, and the node; null
+  // when none does.
+  static WebContentsImpl* FromFrameTreeNodeId(int id, FrameTreeNode** node);
   void NavigateFromPage(RenderFrameHost* frame,
                         const GURL& url,
                         const PageNavigationParams& page) override;
@@ -400,6 +413,15 @@ class WebContentsImpl : public WebContents,
       NavigationThrottle::ThrottleCheckResult (NavigationThrottle::*)();
 
   FrameTreeNode* FindNode(int frame_tree_node_id) const;
+  // Tells the host's renderer the ids of the windows its next document
+  // reaches; sent before the commit.
+  void SendFrameIds(RenderFrameHostImpl* host);
+  // Whether a page of this contents may reach `other`'s windows: the same
+  // page, or one opened the other.
+  bool IsRelatedTo(const WebContentsImpl* other) const;
+  // Joins or leaves the list of live contents.
+  void Register();
+  void Unregister();
   RenderFrameHostImpl* ActiveHost(RenderFrameHost* frame);
   // The process for documents of `site` in this contents: the one serving
   // that site, else a new one.

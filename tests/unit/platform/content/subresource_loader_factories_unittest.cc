@@ -82,6 +82,11 @@ class Committer : public mojom::FrameDocumentCommitter {
       std::move(on_update_).Run();
     }
   }
+  void DeliverWindowNotice(int32_t,
+                           mojom::WindowNotice,
+                           int32_t,
+                           const std::string&,
+                           const std::string&) override {}
 
   int32_t routing_id_ = 0;
   blink::PendingURLLoaderFactoryBundle factories_;
