@@ -17,6 +17,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <v8-initialization.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -49,6 +50,7 @@
 #include "platform/content/public/common/content_switches.h"
 #include "platform/mojo/bindings/associated.h"
 #include "platform/mojo/bindings/remote.h"
+#include "src/bridge/node_helpers_names.h"
 #include "src/common/mojom/main_to_renderer_ipc.h"
 #include "src/common/mojom/renderer_to_main_ipc.h"
 #include "src/renderer/test/page_document_test_renderer_client.h"
@@ -413,6 +415,10 @@ void BM_LibraryCompile(benchmark::State& state) {
     bundle.SetCodeCacheForTesting(nullptr);
   }
   for (auto _ : state) {
+    // Not from V8's own cache of what the isolate compiled.
+    state.PauseTiming();
+    isolate->LowMemoryNotification();
+    state.ResumeTiming();
     v8::HandleScope scope(isolate);
     v8::Local<v8::Context> context =
         blink::PageDocumentBundle::NewContext(isolate);
@@ -528,6 +534,11 @@ int main(int argc, char** argv) {
   // The Node environment's task environment also runs the browser side of
   // the renderers launched.
   Environment();
+  // The runtime's V8 flags in place of the test environment's, so that V8
+  // takes the code caches the build made for them.
+  v8::V8::SetFlagsFromString("--no-expose-gc");
+  v8::V8::SetFlagsFromString(vireo::kIsolateHostV8Flags.data(),
+                             vireo::kIsolateHostV8Flags.size());
   static content::ContentClient* const content_client =
       new content::ContentClient;
   content::SetContentClient(content_client);

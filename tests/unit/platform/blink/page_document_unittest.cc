@@ -423,16 +423,6 @@ TEST_F(PageDocumentTest, PagesSeeAtobButNotTheLibrarysNatives) {
   }
 }
 
-TEST_F(PageDocumentTest, DocumentsCompileFromTheEmbeddedCodeCache) {
-  PageDocumentBundle& bundle = PageDocumentBundle::Get();
-  ASSERT_GT(bundle.code_cache_size(), 0u);
-  std::unique_ptr<PageDocument> document =
-      Load("file:///p/1.html", "<title>1</title>", nullptr);
-  EXPECT_EQ(bundle.last_compile_kind(),
-            PageDocumentBundle::CompileKind::kFromCache);
-  EXPECT_EQ(document->title(), "1");
-}
-
 // A cache V8 refuses (another version, the wrong length, another script's)
 // or one whose bytes fail their checksum: the library compiles from source
 // and pages parse as before.
@@ -484,6 +474,9 @@ TEST_F(PageDocumentTest, ABadCodeCacheCompilesFromSource) {
     cache.checksum =
         gin::CodeCacheChecksum(c.fix_checksum ? c.bytes : embedded);
     bundle.SetCodeCacheForTesting(&cache);
+    // V8 would otherwise find the library in its own cache of what the
+    // isolate compiled, and read no code cache at all.
+    env_.isolate()->LowMemoryNotification();
     std::unique_ptr<PageDocument> document =
         Load("file:///p/1.html", "<title>still parsed</title>", nullptr);
     EXPECT_EQ(bundle.last_compile_kind(), c.kind);

@@ -18,6 +18,7 @@
 #include "platform/base/test/task_environment.h"
 #include "platform/base/threading/platform_thread.h"
 #include "platform/base/values.h"
+#include "platform/blink/renderer/page_document_bundle.h"
 #include "platform/gin/converter.h"
 #include "platform/gin/embedded_code_cache.h"
 #include "src/bridge/bundle_code_cache.h"
@@ -160,6 +161,21 @@ TEST(RunBootstrapFunctionTest, TheBuildsCodeCachesFitTheRuntimesV8) {
   }
 }
 
+// The DOM library's cache, made after a first parse, fits as well.
+TEST(RunBootstrapFunctionTest, TheDomLibrarysCodeCacheFitsTheRuntimesV8) {
+  IsolateHostForTesting host;
+  v8::Isolate* isolate = host.isolate();
+  v8::HandleScope handle_scope(isolate);
+  blink::PageDocumentBundle& bundle = blink::PageDocumentBundle::Get();
+  ASSERT_GT(bundle.code_cache_size(), 0u);
+  v8::Local<v8::Context> context =
+      blink::PageDocumentBundle::NewContext(isolate);
+  v8::Context::Scope context_scope(context);
+  EXPECT_FALSE(bundle.Compile(context).IsEmpty());
+  EXPECT_EQ(bundle.last_compile_kind(),
+            blink::PageDocumentBundle::CompileKind::kFromCache);
+}
+
 // A cache V8 refuses, or one that fails its checksum: the bundle compiles
 // from source and runs as before.
 TEST(RunBootstrapFunctionTest, ABadCodeCacheCompilesFromSource) {
@@ -190,6 +206,9 @@ TEST(RunBootstrapFunctionTest, ABadCodeCacheCompilesFromSource) {
     cache.bytes = c.bytes;
     cache.checksum = c.checksum;
     ScopedBundleCodeCachesForTesting scoped({&cache, 1});
+    // V8 would otherwise find the bundle in its own cache of what the
+    // isolate compiled, and read no code cache at all.
+    isolate->LowMemoryNotification();
     v8::HandleScope handle_scope(isolate);
     v8::Local<v8::Context> context = v8::Context::New(isolate);
     // The guest bridge with a helper that has nothing to bridge: it
