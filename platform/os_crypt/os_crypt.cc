@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
@@ -68,15 +69,13 @@ std::optional<Key> ReadKeyFile(const std::string& path) {
   return key;
 }
 
-// Makes the key file: written whole under a temporary name, then linked
+// Writes `key` as the key file: whole under a temporary name, then linked
 // into place, so no reader sees part of a key and an existing key is never
 // replaced (another process's key wins the race).
-bool CreateKeyFile(const std::string& folder, const std::string& path) {
+bool WriteKeyFile(const std::string& folder,
+                  const std::string& path,
+                  const Key& key) {
   if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-    return false;
-  }
-  Key key;
-  if (RAND_bytes(key.data(), static_cast<int>(key.size())) != 1) {
     return false;
   }
   std::string temp = path + ".tmp." + std::to_string(getpid());
@@ -94,19 +93,39 @@ bool CreateKeyFile(const std::string& folder, const std::string& path) {
   return linked || (written && link_error == EEXIST);
 }
 
+bool CreateKeyFile(const std::string& folder, const std::string& path) {
+  Key key;
+  if (RAND_bytes(key.data(), static_cast<int>(key.size())) != 1) {
+    return false;
+  }
+  return WriteKeyFile(folder, path, key);
+}
+
+// The key folder and file; false without a configuration folder.
+bool KeyPaths(std::string* config, std::string* folder, std::string* path) {
+  base::FilePath config_path;
+  if (!base::PathService::Get(base::DIR_ROAMING_APP_DATA, &config_path)) {
+    return false;
+  }
+  *config = config_path.value();
+  *folder = config_path.Append(kKeyFolderName).value();
+  *path = *folder + "/" + kKeyFileName;
+  return true;
+}
+
 std::optional<Key> LoadKey() {
-  base::FilePath config;
-  if (!base::PathService::Get(base::DIR_ROAMING_APP_DATA, &config)) {
+  std::string config;
+  std::string folder;
+  std::string path;
+  if (!KeyPaths(&config, &folder, &path)) {
     return std::nullopt;
   }
-  const std::string folder = config.Append(kKeyFolderName).value();
-  const std::string path = folder + "/" + kKeyFileName;
   struct stat info;
   if (lstat(path.c_str(), &info) != 0) {
     if (errno != ENOENT) {
       return std::nullopt;
     }
-    mkdir(config.value().c_str(), 0700);
+    mkdir(config.c_str(), 0700);
     if (!CreateKeyFile(folder, path)) {
       return std::nullopt;
     }
@@ -133,6 +152,46 @@ std::optional<Key> GetKey(bool* fail_this_call) {
 }
 
 }  // namespace
+
+int InitKeyStore() {
+  std::string config;
+  std::string folder;
+  std::string path;
+  if (!KeyPaths(&config, &folder, &path)) {
+    return kKeyStoreGiveUp;
+  }
+  struct stat info;
+  if (lstat(path.c_str(), &info) != 0) {
+    return errno == ENOENT ? kKeyStoreNoKey : kKeyStoreGiveUp;
+  }
+  KeyState& state = State();
+  std::lock_guard<std::mutex> guard(state.lock);
+  if (!state.loaded) {
+    state.key = ReadKeyFile(path);
+    state.loaded = true;
+  }
+  return state.key ? kKeyStoreReady : kKeyStoreGiveUp;
+}
+
+bool SaveNewKey(const std::string& key) {
+  std::string config;
+  std::string folder;
+  std::string path;
+  if (key.size() != kKeySize || !KeyPaths(&config, &folder, &path)) {
+    return false;
+  }
+  Key bytes;
+  std::copy(key.begin(), key.end(), reinterpret_cast<char*>(bytes.data()));
+  mkdir(config.c_str(), 0700);
+  if (!WriteKeyFile(folder, path, bytes)) {
+    return false;
+  }
+  KeyState& state = State();
+  std::lock_guard<std::mutex> guard(state.lock);
+  state.key = ReadKeyFile(path);
+  state.loaded = true;
+  return state.key.has_value();
+}
 
 bool IsEncryptionAvailable() {
   return GetKey(nullptr).has_value();

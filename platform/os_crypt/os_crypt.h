@@ -21,6 +21,19 @@ bool DecryptString(const std::string& ciphertext, std::string* plaintext);
 // cookies; false while encryption is unavailable.
 bool GetRawEncryptionKey(std::string* key);
 
+// The browser's start-up look at the key store, which makes no key:
+// `kKeyStoreReady` when the user's key is there and usable (it is read now),
+// `kKeyStoreNoKey` when there is none yet, `kKeyStoreGiveUp` when the store
+// cannot be used (no configuration folder, a key file refused).
+inline constexpr int kKeyStoreReady = 0;
+inline constexpr int kKeyStoreNoKey = 1;
+inline constexpr int kKeyStoreGiveUp = 2;
+int InitKeyStore();
+// Saves `key` (32 bytes) as the user's key; a key that is there already is
+// never replaced. True when the store now holds a usable key (this one, or
+// the one another process saved first), which it keeps for the process.
+bool SaveNewKey(const std::string& key);
+
 // The key file's name, in the folder `kKeyFolderName` of the user's
 // configuration directory.
 inline constexpr char kKeyFolderName[] = "vireo-keystore";

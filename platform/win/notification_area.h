@@ -40,11 +40,8 @@ inline constexpr UINT NIN_BALLOONSHOW = WM_USER + 2;
 inline constexpr UINT NIN_BALLOONHIDE = WM_USER + 3;
 inline constexpr UINT NIN_BALLOONTIMEOUT = WM_USER + 4;
 inline constexpr UINT NIN_BALLOONUSERCLICK = WM_USER + 5;
-inline constexpr UINT WM_LBUTTONDOWN = 0x0201;
 inline constexpr UINT WM_LBUTTONDBLCLK = 0x0203;
-inline constexpr UINT WM_RBUTTONDOWN = 0x0204;
 inline constexpr UINT WM_RBUTTONDBLCLK = 0x0206;
-inline constexpr UINT WM_MBUTTONDOWN = 0x0207;
 inline constexpr UINT WM_MBUTTONDBLCLK = 0x0209;
 
 struct NOTIFYICONDATAW {

@@ -15,6 +15,7 @@
 #include "platform/base/no_destructor.h"
 #include "platform/base/path_service.h"
 #include "platform/base/strings/escape.h"
+#include "platform/base/strings/string_util.h"
 #include "platform/base/strings/utf_string_conversions.h"
 #include "platform/base/task/single_thread_task_runner.h"
 #include "platform/base/threading/thread_restrictions.h"
@@ -29,7 +30,9 @@
 #include "platform/content/public/common/renderer_preferences.h"
 #include "platform/content/public/common/web_preferences.h"
 #include "platform/crashpad/crash_key.h"
+#include "platform/extensions/navigation_throttles.h"
 #include "platform/mojo/bindings/binder_map_with_context.h"
+#include "platform/network/public/cpp/secure_origin_allowlist.h"
 #include "platform/network/public/mojom/network_context.h"
 #include "platform/ui/native_theme/native_theme.h"
 #include "platform/win/app_user_model_id.h"
@@ -241,9 +244,17 @@ void AppBrowserClient::RenderFrameProcessWillLaunch(
 std::vector<std::unique_ptr<content::NavigationThrottle>>
 AppBrowserClient::CreateThrottlesForNavigation(
     content::NavigationHandle* navigation) {
-  // TODO: the engine's own three throttles after the runtime's.
+  // The runtime's scripts hear of a navigation before the engine's own
+  // checks decide on it.
   std::vector<std::unique_ptr<content::NavigationThrottle>> throttles;
   throttles.push_back(std::make_unique<NavigationEventThrottle>(navigation));
+  throttles.push_back(
+      std::make_unique<extensions::ExtensionNavigationThrottle>(navigation));
+  throttles.push_back(
+      std::make_unique<extensions::ViewerFrameNavigationThrottle>(navigation));
+  throttles.push_back(
+      std::make_unique<extensions::ViewerStreamNavigationThrottle>(
+          navigation, std::make_unique<extensions::ViewerStreamDelegate>()));
   return throttles;
 }
 
@@ -431,8 +442,15 @@ void AppBrowserClient::AppendExtraCommandLineSwitches(
       *base::CommandLine::ForCurrentProcess(),
       std::vector<std::string>(std::begin(kCopiedChildSwitches),
                                std::end(kCopiedChildSwitches)));
-  // TODO: the network layer's origin allow-list, for utility processes and
-  // renderers whose host exists.
+  // A renderer without a host yet gets it once its host exists.
+  if (!is_renderer || content::RenderProcessHost::FromID(child_process_id)) {
+    const std::vector<std::string> allowlist =
+        network::GetSecureOriginAllowlist();
+    if (!allowlist.empty()) {
+      command_line->AppendSwitchASCII(::switches::kSecureOriginAllowlist,
+                                      base::JoinString(allowlist, ","));
+    }
+  }
   if (is_renderer) {
     AppendRendererSwitches(command_line, child_process_id);
   }

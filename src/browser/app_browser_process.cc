@@ -26,6 +26,7 @@
 #include "src/bridge/isolate_host.h"
 #include "src/bridge/node_helpers.h"
 #include "src/browser/browser_names.h"
+#include "src/browser/key_store_setup.h"
 #include "src/common/crash_keys.h"
 #include "src/common/url_constants.h"
 
@@ -75,6 +76,7 @@ void AppBrowserProcess::InitPreferences() {
   PrefServiceFactory factory;
   auto registry = base::MakeRefCounted<PrefRegistrySimple>();
   proxy_config::RegisterPrefs(registry.get());
+  RegisterKeyStorePrefs(registry.get());
 
   command_line_prefs_ = base::MakeRefCounted<ValueMapPrefStore>();
   ApplyProxySwitchesToPrefs(command_line_prefs_.get());

@@ -10,10 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/files/file_path.h"
 #include "platform/base/functional/callback.h"
 #include "platform/base/observer_list.h"
 #include "platform/base/threading/thread_checker.h"
 #include "platform/base/values.h"
+#include "platform/ui/gfx/image_skia.h"
 #include "platform/win/windows_types.h"
 #include "src/bridge/pending_promise.h"
 #include "src/browser/app_lifecycle_observer.h"
@@ -95,15 +97,25 @@ class AppLifecycle {
   // returns at once.
   void ShowAboutPanel();
   std::string GetAboutPanelText() const;
-  // Shows the panel's text; set by the layer that owns the message boxes.
-  // A null callback removes it.
-  using AboutPanelShower = base::RepeatingCallback<void(const std::string&)>;
+  // Shows the panel's text and icon (empty for none); set by the layer that
+  // owns the message boxes. A null callback removes it.
+  using AboutPanelShower =
+      base::RepeatingCallback<void(const std::string&, const gfx::ImageSkia&)>;
   void SetAboutPanelShower(AboutPanelShower shower) {
     about_panel_shower_ = std::move(shower);
   }
   // Replaces the panel's options (string values of "applicationName",
   // "applicationVersion", "copyright", "credits" and "iconPath").
   void SetAboutPanelOptions(base::Value::Dict options);
+  // The panel's icon: the image file under "iconPath" with its scale
+  // variants, through the image loader; empty without either, or when the
+  // file cannot be read.
+  gfx::ImageSkia GetAboutPanelIcon() const;
+  // Reads an image file with its scale variants (an empty image when it
+  // cannot); handed over at start-up by the layer that decodes images.
+  using ImageLoader =
+      base::RepeatingCallback<gfx::ImageSkia(const base::FilePath&)>;
+  void SetImageLoader(ImageLoader loader) { image_loader_ = std::move(loader); }
   // Opens the system's emoji panel with its key sequence.
   void ShowEmojiPanel();
 
@@ -137,6 +149,7 @@ class AppLifecycle {
   BadgeShower badge_shower_;
   base::Value::Dict about_panel_options_;
   AboutPanelShower about_panel_shower_;
+  ImageLoader image_loader_;
 };
 
 }  // namespace vireo

@@ -78,8 +78,18 @@ std::string AppLifecycle::GetAboutPanelText() const {
 void AppLifecycle::ShowAboutPanel() {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
   if (about_panel_shower_) {
-    about_panel_shower_.Run(GetAboutPanelText());
+    about_panel_shower_.Run(GetAboutPanelText(), GetAboutPanelIcon());
   }
+}
+
+gfx::ImageSkia AppLifecycle::GetAboutPanelIcon() const {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  const std::string* path = about_panel_options_.FindString(names::kIconPath);
+  if (!path || !image_loader_) {
+    return gfx::ImageSkia();
+  }
+  base::ScopedAllowBlocking allow_blocking;
+  return image_loader_.Run(base::FilePath::FromUTF8Unsafe(*path));
 }
 
 void AppLifecycle::SetAboutPanelOptions(base::Value::Dict options) {

@@ -16,10 +16,13 @@
 #include "platform/base/task/single_thread_task_runner.h"
 #include "platform/base/values.h"
 #include "platform/content/public/app/content_main.h"
+#include "platform/content/public/browser/browser_thread.h"
 #include "platform/content/public/browser/devtools_pipe_handler.h"
 #include "platform/content/public/browser/service_process_host.h"
+#include "platform/content/public/browser/spellcheck_service_factory.h"
 #include "platform/content/public/browser/web_ui_controller_factory.h"
 #include "platform/content/public/common/content_switches.h"
+#include "platform/content/public/common/media_strings.h"
 #include "platform/gin/converter.h"
 #include "platform/ui/base/icon_manager.h"
 #include "platform/ui/base/l10n/l10n_util.h"
@@ -31,13 +34,16 @@
 #include "src/browser/app_media_capture_dispatcher.h"
 #include "src/browser/app_views_delegate.h"
 #include "src/browser/app_web_ui_controller_factory.h"
+#include "src/browser/audio_device_names.h"
 #include "src/browser/browser_names.h"
 #include "src/browser/feature_list_setup.h"
+#include "src/browser/key_store_setup.h"
 #include "src/browser/locale_resources.h"
 #include "src/browser/quit_signal_watcher.h"
 #include "src/common/process_logging.h"
 #include "src/extensions/app_extensions_browser_client.h"
 #include "src/extensions/app_extensions_client.h"
+#include "src/types/image/image_decoders.h"
 #include "src/utility/utility_child_wrapper.h"
 #include "src/window/lifecycle_window_list.h"
 
@@ -66,6 +72,13 @@ v8::MaybeLocal<v8::Object> GetProcessObject(v8::Local<v8::Context> context) {
   return process.As<v8::Object>();
 }
 
+// The about panel's icon: the file with its scale variants.
+gfx::ImageSkia LoadImageFile(const base::FilePath& path) {
+  gfx::ImageSkia image;
+  LoadImageFileVariants(&image, path);
+  return image;
+}
+
 }  // namespace
 
 AppMainParts::AppMainParts()
@@ -78,6 +91,8 @@ AppMainParts::AppMainParts()
   g_main_parts = this;
   Publish(this);
   node_host_->SetShutdownQuery(&AppShutdownBegun);
+  // Images are decoded above the services floor.
+  lifecycle_->SetImageLoader(base::BindRepeating(&LoadImageFile));
 }
 
 AppMainParts::~AppMainParts() {
@@ -173,6 +188,11 @@ void AppMainParts::ToolkitInitialized() {
   views_delegate_ = std::make_unique<AppViewsDelegate>();
 }
 
+void AppMainParts::PreCreateMainMessageLoop() {
+  media::SetLocalizedStringProvider(&LocalizedMediaString);
+  SetUpKeyStore(browser_process_->local_state());
+}
+
 int AppMainParts::PreCreateThreads() {
   browser_process_->StoreLocale(base::i18n::GetConfiguredLocale());
   const std::string loaded = LoadLocaleResources(
@@ -185,6 +205,11 @@ int AppMainParts::PreCreateThreads() {
   browser_process_->CreateSystemNetwork();
   lifecycle_->NotifyThreadsAboutToStart();
   return 0;
+}
+
+void AppMainParts::PostCreateThreads() {
+  content::GetIOThreadTaskRunner()->PostTask(
+      FROM_HERE, base::BindOnce(&content::StartIoThreadServices));
 }
 
 int AppMainParts::PreMainMessageLoopRun() {
@@ -200,6 +225,8 @@ int AppMainParts::PreMainMessageLoopRun() {
   extensions_browser_client_ = std::make_unique<AppExtensionsBrowserClient>();
   extensions_browser_client_->Init();
   extensions::ExtensionsBrowserClient::Set(extensions_browser_client_.get());
+  // The spell checker, once one registers, starts with the factory.
+  spellcheck::SpellcheckServiceFactory::GetInstance()->RunStartup();
   content::WebUIControllerFactory::RegisterFactory(
       AppWebUiControllerFactory::GetInstance());
   StartRemoteDebugging();

@@ -73,7 +73,9 @@ class AppMainParts : public content::BrowserMainParts, public BrowserMainState {
   void PostEarlyInitialization() override;
   // Makes the toolkit's delegate, replacing an earlier one.
   void ToolkitInitialized() override;
+  void PreCreateMainMessageLoop() override;
   int PreCreateThreads() override;
+  void PostCreateThreads() override;
   int PreMainMessageLoopRun() override;
   void WillRunMainMessageLoop(
       std::unique_ptr<base::RunLoop>& run_loop) override;

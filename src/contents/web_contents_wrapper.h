@@ -10,6 +10,7 @@
 #include <v8-template.h>
 
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -23,11 +24,13 @@
 #include "platform/gin/wrapper_info.h"
 #include "platform/mojo/bindings/remote.h"
 #include "platform/network/url/gurl.h"
+#include "platform/skia/sk_color.h"
 #include "platform/skia/sk_region.h"
 #include "platform/ui/gfx/geometry/rect.h"
 #include "src/bridge/wrapped_object_base.h"
 #include "src/common/mojom/main_to_renderer_ipc.h"
 #include "src/contents/exclusive_access_manager.h"
+#include "src/contents/window_relay.h"
 
 namespace gin {
 class Arguments;
@@ -57,6 +60,8 @@ class WebContentsWrapperObserver {
                                   bool /*explicit_set*/) {}
   // The page asked for new window bounds and no listener prevented it.
   virtual void OnBoundsRequested(const gfx::Rect& /*bounds*/) {}
+  // The user pressed a mouse button in the page.
+  virtual void OnPageMouseDown() {}
 
  protected:
   virtual ~WebContentsWrapperObserver() = default;
@@ -69,7 +74,8 @@ class WebContentsWrapperObserver {
 class WebContentsWrapper : public WrappedObjectBase,
                            public content::WebContentsObserver,
                            public content::WebContentsDelegate,
-                           public ExclusiveAccessContext {
+                           public ExclusiveAccessContext,
+                           public ThrottlingSource {
  public:
   static gin::WrapperInfo kWrapperInfo;
 
@@ -138,6 +144,9 @@ class WebContentsWrapper : public WrappedObjectBase,
   int32_t id() const { return id_; }
   Kind kind() const { return kind_; }
   bool IsOffscreenType() const { return kind_ == Kind::kOffscreen; }
+  // The colour the page paints behind its own; none gives the kind's
+  // default (transparent for a page view, opaque white otherwise).
+  void SetBackgroundColor(std::optional<SkColor> color);
   // The contents a guest is embedded in; null for other kinds or once it
   // is gone.
   WebContentsWrapper* embedder() const { return embedder_.get(); }
@@ -176,10 +185,11 @@ class WebContentsWrapper : public WrappedObjectBase,
   // handler when it has one, else destroys it in a later task.
   void ClosePage();
   // The window that shows the page, not owned; the caller clears it before
-  // the window goes.
-  void AttachToHostWindow(base::WeakPtr<WindowRelay> window) {
-    owner_window_ = std::move(window);
-  }
+  // the window goes. The page is one of the window's throttling sources
+  // while it is shown there.
+  void AttachToHostWindow(base::WeakPtr<WindowRelay> window);
+  // ThrottlingSource: the page's `backgroundThrottling` preference.
+  bool AllowsThrottling() const override { return background_throttling_; }
   WindowRelay* owner_window() const { return owner_window_.get(); }
 
   void AddObserver(WebContentsWrapperObserver* observer);
@@ -278,6 +288,8 @@ class WebContentsWrapper : public WrappedObjectBase,
   void SetContentsBounds(content::WebContents* source,
                          const gfx::Rect& bounds) override;
   void UpdateTargetURL(content::WebContents* source, const GURL& url) override;
+  void ContentsMouseDown(content::WebContents* source) override;
+  void RendererResponsive(content::WebContents* source) override;
   void EnterFullscreenModeForTab(content::RenderFrameHost* requesting) override;
   void ExitFullscreenModeForTab(content::WebContents* contents) override;
   bool IsFullscreenForTabOrPending(
@@ -335,6 +347,9 @@ class WebContentsWrapper : public WrappedObjectBase,
   // Logs a preload script that did not run and emits the preload-error
   // event with its path and `error`.
   void ReportPreloadError(const std::string& path, v8::Local<v8::Value> error);
+  // Marks the main frame as acted in, as the close and load paths do
+  // before the page may answer for itself.
+  void PrimeMainFrame();
   // The main frame's object; null without a contents.
   v8::Local<v8::Value> GetMainFrame();
   std::string GetUrl();
@@ -360,6 +375,11 @@ class WebContentsWrapper : public WrappedObjectBase,
   void DoNothing() {}
   v8::Local<v8::Value> TakeHeapSnapshot(v8::Isolate* isolate,
                                         base::FilePath path);
+  // The page's own preload script as a preload-script record; null
+  // without one.
+  v8::Local<v8::Value> GetPreloadScriptRecord(v8::Isolate* isolate);
+  // A promise of the memory information of the page's renderer process.
+  v8::Local<v8::Value> GetRendererMemoryInfo(v8::Isolate* isolate);
   int32_t GetId() { return id_; }
   v8::Local<v8::Value> GetHostWebContents(v8::Isolate* isolate);
 
@@ -392,6 +412,7 @@ class WebContentsWrapper : public WrappedObjectBase,
   base::WeakPtr<WebContentsWrapper> embedder_;
   std::unique_ptr<DevToolsFrontEndHost> front_end_host_;
   base::WeakPtr<WindowRelay> owner_window_;
+  bool background_throttling_ = true;
   bool navigation_allowed_ = true;
   // How many of this wrapper's emissions are running.
   int emission_depth_ = 0;

@@ -7,11 +7,13 @@
 
 namespace vireo {
 
+VIEWS_DEFINE_METADATA(DevToolsFrontEndView, views::View);
+
 DevToolsFrontEndHost::DevToolsFrontEndHost(
     std::unique_ptr<content::WebContents> inspected,
     bool is_guest)
     : inspected_(std::move(inspected)),
-      view_(std::make_unique<views::View>()),
+      view_(std::make_unique<DevToolsFrontEndView>()),
       is_guest_(is_guest) {
   // Shown inside a page view, which never deletes it.
   view_->set_owned_by_client();

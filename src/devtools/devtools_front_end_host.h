@@ -1,17 +1,31 @@
 #ifndef SRC_DEVTOOLS_DEVTOOLS_FRONT_END_HOST_H_
 #define SRC_DEVTOOLS_DEVTOOLS_FRONT_END_HOST_H_
 
+#include <array>
 #include <memory>
+
+#include "platform/ui/views/view.h"
 
 namespace content {
 class WebContents;
 }
 
-namespace views {
-class View;
-}
-
 namespace vireo {
+
+// The view that shows an inspected page (and, once they dock, the
+// developer tools beside it), with the page's own rounded corners.
+class DevToolsFrontEndView : public views::View {
+ public:
+  VIEWS_DECLARE_METADATA();
+
+  // Top-left, top-right, bottom-right, bottom-left, in DIP.
+  using CornerRadii = std::array<float, 4>;
+  void SetCornerRadii(const CornerRadii& radii) { corner_radii_ = radii; }
+  const CornerRadii& corner_radii() const { return corner_radii_; }
+
+ private:
+  CornerRadii corner_radii_{};
+};
 
 // Hosts the developer-tools front end of one inspected contents: owns that
 // contents and the view that shows it. No front end opens yet. UI thread.
@@ -30,13 +44,13 @@ class DevToolsFrontEndHost {
   // goes with it.
   std::unique_ptr<content::WebContents> ReleaseWebContents();
   // The view that hosts the page; null after the contents was given back.
-  views::View* GetView() const { return view_.get(); }
+  DevToolsFrontEndView* GetView() const { return view_.get(); }
   bool is_guest() const { return is_guest_; }
   bool IsDevToolsViewShowing() const { return false; }
 
  private:
   std::unique_ptr<content::WebContents> inspected_;
-  std::unique_ptr<views::View> view_;
+  std::unique_ptr<DevToolsFrontEndView> view_;
   const bool is_guest_;
 };
 

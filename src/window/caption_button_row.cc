@@ -5,6 +5,7 @@
 
 #include "platform/base/check.h"
 #include "platform/base/functional/bind.h"
+#include "platform/base/i18n/rtl.h"
 #include "platform/ui/base/l10n/l10n_util.h"
 #include "platform/win/window_world.h"
 #include "src/common/product_strings.h"
@@ -23,6 +24,18 @@ constexpr int kGlyphMarginY = 10;
 
 SkColor WithAlpha(SkColor color, uint8_t alpha) {
   return (color & 0x00FFFFFF) | (static_cast<SkColor>(alpha) << 24);
+}
+
+// `from` moved towards `to` by `amount` (0 to 1), channel by channel.
+SkColor Blend(SkColor from, SkColor to, double amount) {
+  SkColor result = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    const int a = static_cast<int>((from >> shift) & 0xFF);
+    const int b = static_cast<int>((to >> shift) & 0xFF);
+    const int c = static_cast<int>(std::lround(a + (b - a) * amount));
+    result |= static_cast<SkColor>(std::clamp(c, 0, 255)) << shift;
+  }
+  return result;
 }
 
 }  // namespace
@@ -59,7 +72,8 @@ int CaptionButton::PositionIndex() const {
     default:
       NOTREACHED();
   }
-  return index;
+  // A right-to-left interface shows the row the other way round.
+  return base::i18n::IsRTL() ? 2 - index : index;
 }
 
 void CaptionButton::SetSize(int width, int height) {
@@ -91,20 +105,26 @@ void CaptionButton::OnPaintBackground(gfx::Canvas* canvas) {
   const SkColor shade = close ? kCloseHoverColor : kHoverShade;
   const uint8_t pressed_alpha = close ? 152 : overlay_visible ? 66 : 51;
   const uint8_t hover_alpha = close ? 255 : overlay_visible ? 34 : 26;
-  uint8_t alpha = 0;
-  if (GetState() == STATE_PRESSED) {
-    alpha = pressed_alpha;
-  } else if (GetState() == STATE_HOVERED) {
-    alpha = hover_alpha;
-  }
+  // The hover shade fades in and out with the hover animation.
+  const uint8_t alpha =
+      GetState() == STATE_PRESSED
+          ? pressed_alpha
+          : static_cast<uint8_t>(
+                std::lround(hover_alpha * hover_animation().GetCurrentValue()));
   canvas->FillRect(r, WithAlpha(shade, alpha));
 }
 
 void CaptionButton::PaintButtonContents(gfx::Canvas* canvas) {
   const bool close = kind_ == CaptionButtonKind::kClose;
-  const bool white =
-      close && (GetState() == STATE_HOVERED || GetState() == STATE_PRESSED);
-  const SkColor color = white ? SK_ColorWHITE : colors_->symbol;
+  SkColor color = colors_->symbol;
+  if (close && hover_animation().is_animating()) {
+    color = Blend(colors_->symbol, SK_ColorWHITE,
+                  hover_animation().GetCurrentValue());
+  } else if (close &&
+             (GetState() == STATE_HOVERED || GetState() == STATE_PRESSED)) {
+    color = SK_ColorWHITE;
+  }
+  const bool white = color == SK_ColorWHITE;
   canvas->Save();
   const float scale = canvas->UndoDeviceScaleFactor();
   const gfx::Rect local = GetLocalBounds();
@@ -241,14 +261,18 @@ gfx::Size CaptionButtonRow::GetPreferredSize() const {
 }
 
 void CaptionButtonRow::Layout() {
-  // Side by side, left to right.
+  // Side by side, left to right; mirrored in a right-to-left interface, so
+  // close comes first.
+  const bool rtl = base::i18n::IsRTL();
+  const int total = GetPreferredSize().width();
   int x = 0;
   for (views::View* child : children()) {
     if (!child->GetVisible()) {
       continue;
     }
     const gfx::Size size = child->GetPreferredSize();
-    child->SetBounds(x, 0, size.width(), bounds().height());
+    const int left = rtl ? total - x - size.width() : x;
+    child->SetBounds(left, 0, size.width(), bounds().height());
     x += size.width();
   }
 }

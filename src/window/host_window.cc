@@ -400,8 +400,11 @@ void HostWindow::RemoveHitTestProvider(HitTestProvider* provider) {
 }
 
 int HostWindow::NonClientHitTest(const gfx::Point& point) {
-  // The frameless resize border answers nothing yet: frameless windows are
-  // resized by the system's own border only.
+  if (!has_frame() && IsResizeAllowed()) {
+    if (const int code = FrameResizingBorderHitTest(point)) {
+      return code;
+    }
+  }
   if (widget_->IsFullscreen()) {
     return 0;
   }

@@ -3,17 +3,21 @@
 #include <v8-context.h>
 #include <v8-function.h>
 
+#include <algorithm>
 #include <set>
 
 #include "platform/base/no_destructor.h"
 #include "platform/gin/arguments.h"
+#include "platform/ui/views/layout.h"
 #include "platform/ui/views/view.h"
+#include "src/bridge/converters/geometry_converters.h"
 #include "src/bridge/js_error_raiser.h"
 #include "src/bridge/method_binding.h"
 #include "src/bridge/module_binding.h"
 #include "src/bridge/prototype_template_builder.h"
 #include "src/bridge/script_dictionary.h"
 #include "src/devtools/devtools_front_end_host.h"
+#include "src/devtools/web_preferences_holder.h"
 #include "src/window/constructor_factory.h"
 #include "src/window/window_names.h"
 
@@ -150,6 +154,13 @@ void WebPageViewWrapper::FillPrototype(
     v8::Local<v8::ObjectTemplate> prototype) {
   const MethodBindingOptions options{true, nullptr};
   PrototypeTemplateBuilder(isolate, prototype)
+      .SetValue(names::kSetBackgroundColorMethod,
+                CreateMethodTemplate(
+                    isolate, &WebPageViewWrapper::SetBackgroundColorFromScript,
+                    options))
+      .SetValue(names::kSetBorderRadiusMethod,
+                CreateMethodTemplate(
+                    isolate, &WebPageViewWrapper::SetBorderRadius, options))
       .SetAccessor(
           names::kWebContentsOption,
           CreateMethodTemplate(isolate, &WebPageViewWrapper::GetContentsObject,
@@ -163,6 +174,12 @@ WebPageViewWrapper::WebPageViewWrapper(v8::Isolate* isolate, Contents contents)
       contents_(contents.second) {
   Live().insert(this);
   contents_object_.Reset(isolate, contents.first);
+  // Inside a flex layout the page stretches to fill what it is given.
+  view()->SetFlexBehavior(
+      views::FlexSpecification(views::MinimumFlexSizeRule::kScaleToMinimum,
+                               views::MaximumFlexSizeRule::kUnbounded,
+                               /*adjust_height_for_width=*/false, /*order=*/1,
+                               /*weight=*/1, views::LayoutAlignment::kStretch));
   // The page shows in the view its front-end host keeps.
   if (DevToolsFrontEndHost* host = contents_->front_end_host()) {
     if (views::View* hosting = host->GetView()) {
@@ -213,6 +230,57 @@ int WebPageViewWrapper::NonClientHitTest(const gfx::Point& point) {
     return 0;
   }
   return kHitCaption;
+}
+
+void WebPageViewWrapper::SetBackgroundColorFromScript(gin::Arguments* args) {
+  v8::Local<v8::Value> next = args->PeekNext();
+  uint32_t color = 0;
+  if (!next.IsEmpty() && ConvertV8ToColor(isolate_, next, &color)) {
+    args->Skip();
+    SetBackgroundColor(color);
+    return;
+  }
+  SetBackgroundColor(std::nullopt);
+}
+
+void WebPageViewWrapper::SetBackgroundColor(std::optional<SkColor> color) {
+  ViewWrapper::SetBackgroundColor(color);
+  if (!contents_) {
+    return;
+  }
+  contents_->SetBackgroundColor(color);
+  // Renderers made later for the page start with it.
+  if (WebPreferencesHolder* holder =
+          WebPreferencesHolder::FromWebContents(contents_->web_contents())) {
+    holder->set_background_color(color);
+  }
+}
+
+void WebPageViewWrapper::SetBorderRadius(int32_t radius) {
+  ViewWrapper::SetBorderRadius(radius);
+  radius_ = radius;
+  ApplyPageCornerRadii();
+}
+
+void WebPageViewWrapper::ApplyPageCornerRadii() {
+  if (!radius_ || !contents_ || !view() || !view()->GetWidget()) {
+    return;
+  }
+  DevToolsFrontEndHost* host = contents_->front_end_host();
+  DevToolsFrontEndView* hosting = host ? host->GetView() : nullptr;
+  if (!hosting) {
+    return;
+  }
+  // Neither halved nor bounded by the view's size, unlike the clip.
+  const float r = static_cast<float>(std::max(0, *radius_));
+  hosting->SetCornerRadii({r, r, r, r});
+}
+
+void WebPageViewWrapper::OnViewAddedToWidget(views::View* observed) {
+  ViewWrapper::OnViewAddedToWidget(observed);
+  if (observed == view()) {
+    ApplyPageCornerRadii();
+  }
 }
 
 void WebPageViewWrapper::WebContentsDestroyed() {

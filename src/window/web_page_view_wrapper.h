@@ -6,9 +6,12 @@
 #include <v8-object.h>
 #include <v8-persistent-handle.h>
 
+#include <cstdint>
+#include <optional>
 #include <utility>
 
 #include "platform/content/public/browser/web_contents_observer.h"
+#include "platform/skia/sk_color.h"
 #include "src/contents/web_contents_wrapper.h"
 #include "src/window/host_window.h"
 #include "src/window/view_wrapper.h"
@@ -54,8 +57,18 @@ class WebPageViewWrapper : public ViewWrapper,
   // HitTestProvider: 2 inside the page's draggable region, else 0.
   int NonClientHitTest(const gfx::Point& point) override;
 
+  // The view's colour, and the page's own background while it is hosted;
+  // no colour clears the view's and gives the page its default.
+  void SetBackgroundColor(std::optional<SkColor> color);
+  // The view's clip, and the page's own corners while it is hosted in a
+  // window.
+  void SetBorderRadius(int32_t radius);
+
   // content::WebContentsObserver:
   void WebContentsDestroyed() override;
+
+  // views::ViewObserver:
+  void OnViewAddedToWidget(views::View* observed) override;
 
  private:
   static bool Create(gin::Arguments* args);
@@ -63,10 +76,14 @@ class WebPageViewWrapper : public ViewWrapper,
                             v8::Local<v8::ObjectTemplate> prototype);
 
   v8::Local<v8::Value> GetContentsObject();
+  void SetBackgroundColorFromScript(gin::Arguments* args);
+  // Rounds the page's corners by the radius, once in a window.
+  void ApplyPageCornerRadii();
 
   v8::Isolate* const isolate_;  // Outlives this object.
   v8::Global<v8::Object> contents_object_;
   WebContentsWrapper* contents_;  // Cleared when the page goes.
+  std::optional<int32_t> radius_;
 };
 
 }  // namespace vireo

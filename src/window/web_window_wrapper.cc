@@ -224,6 +224,13 @@ void WebWindowWrapper::OnBoundsRequested(const gfx::Rect& bounds) {
   }
 }
 
+void WebWindowWrapper::OnPageMouseDown() {
+  HostWindow* window = host_window();
+  if (window && window->IsMenuBarAutoHidden() && window->IsMenuBarShown()) {
+    window->SetMenuBarShown(false);
+  }
+}
+
 void WebWindowWrapper::FocusPage() {
   if (content::WebContents* contents = page()) {
     contents->SetPageFocus(true);

@@ -40,6 +40,8 @@ class WebWindowWrapper : public WindowWrapper,
   void OnPageTitleUpdated(const std::u16string& title,
                           bool explicit_set) override;
   void OnBoundsRequested(const gfx::Rect& bounds) override;
+  // A click in the page hides a menu bar that Alt showed.
+  void OnPageMouseDown() override;
 
   // WindowWrapper: the page is shown and focused with its window; an
   // offscreen page takes focus itself.

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <unordered_set>
 
+#include "platform/base/i18n/rtl.h"
 #include "platform/base/logging.h"
 #include "platform/base/no_destructor.h"
 #include "platform/base/win/windows_version.h"
@@ -215,19 +216,28 @@ class WindowsFrameView : public views::NonClientFrameView {
     if (window_->has_frame()) {
       return GetBoundsForClientView().Contains(point) ? HTCLIENT : HTNOWHERE;
     }
-    if (window_->IsFullscreen()) {
-      return HTCLIENT;
+    if (!InOverlayMode()) {
+      return FramelessHitTest(point);
     }
-    if (InOverlayMode()) {
-      if (const std::optional<int> code = OverlayHitTest(point)) {
-        return *code;
-      }
+    if (const std::optional<int> code = OverlayHitTest(point)) {
+      return *code;
     }
-    // The page's draggable regions.
-    if (const int code = window_->NonClientHitTest(point)) {
+    // The thin top border above the overlay still resizes the window.
+    const bool flat = widget()->IsMaximized() || widget()->IsFullscreen();
+    const int top = flat ? 0 : TopResizeBorderThickness();
+    int corner = kResizeCornerWidth;
+    if (!flat) {
+      HWND hwnd = window_->GetAcceleratedWidget();
+      corner -= static_cast<int>(std::lround(
+          GetSystemMetricsForDpi(SM_CXSIZEFRAME, GetDpiForWindow(hwnd)) /
+          display::win::ScreenWin::GetScaleFactorForHWND(hwnd)));
+    }
+    if (const int code =
+            GetHTComponentForFrame(point, gfx::Insets::TLBR(top, 0, 0, 0), top,
+                                   corner, window_->CanResize())) {
       return code;
     }
-    return GetBoundsForClientView().Contains(point) ? HTCLIENT : HTNOWHERE;
+    return FramelessHitTest(point);
   }
 
   void Layout() override {
@@ -239,17 +249,71 @@ class WindowsFrameView : public views::NonClientFrameView {
             caption_row_->bounds().height() + (window_->IsMaximized() ? 0 : 1);
       }
       const int row_width = caption_row_ ? caption_row_->bounds().width() : 0;
-      window_->StoreOverlayRect(gfx::Rect(
-          0, 0, std::max(width() - row_width, 0), std::max(height, 0)));
+      window_->StoreOverlayRect(Mirrored(gfx::Rect(
+          0, 0, std::max(width() - row_width, 0), std::max(height, 0))));
       window_->NotifyOverlayRectChanged();
     }
     views::NonClientFrameView::Layout();
   }
 
-  // The resize border of a frameless window.
-  int ResizingBorderHitTest(const gfx::Point& /*point*/) { return 0; }
+  // The resize border of a frameless window: the edge or corner code, or
+  // nowhere off the border and in a window that cannot be resized.
+  int ResizingBorderHitTest(const gfx::Point& point) const {
+    views::Widget* frame = widget();
+    if (!frame || !frame->widget_delegate() ||
+        !frame->widget_delegate()->CanResize()) {
+      return HTNOWHERE;
+    }
+    const bool flat = frame->IsMaximized() || frame->IsFullscreen();
+    const gfx::Insets border =
+        flat ? gfx::Insets()
+             : gfx::Insets::TLBR(kResizeBorder, kResizeBorder, kResizeBorder,
+                                 kResizeBorder);
+    return GetHTComponentForFrame(point, border, kResizeCornerWidth,
+                                  kResizeCornerWidth, true);
+  }
 
  private:
+  // The width of the resize border inside a frameless window, and the
+  // reach of its corners.
+  static constexpr int kResizeBorder = 4;
+  static constexpr int kResizeCornerWidth = 16;
+
+  views::Widget* widget() const { return window_->widget(); }
+
+  // `rect` as laid out in a right-to-left interface: mirrored across this
+  // view.
+  gfx::Rect Mirrored(const gfx::Rect& rect) const {
+    if (!base::i18n::IsRTL()) {
+      return rect;
+    }
+    return gfx::Rect(width() - rect.right(), rect.y(), rect.width(),
+                     rect.height());
+  }
+
+  // A frameless window's test: full screen is all client area; then the
+  // window's own (resize border, draggable regions), then the border.
+  int FramelessHitTest(const gfx::Point& point) const {
+    if (widget()->IsFullscreen()) {
+      return HTCLIENT;
+    }
+    if (const int code = window_->NonClientHitTest(point)) {
+      return code;
+    }
+    if (const int code = ResizingBorderHitTest(point)) {
+      return code;
+    }
+    return HTCLIENT;
+  }
+
+  // The system's frame thickness on the window's monitor, in DIP.
+  int TopResizeBorderThickness() const {
+    HWND hwnd = window_->GetAcceleratedWidget();
+    return static_cast<int>(
+        std::lround(GetSystemMetricsForDpi(SM_CXFRAME, GetDpiForWindow(hwnd)) /
+                    display::win::ScreenWin::GetScaleFactorForHWND(hwnd)));
+  }
+
   bool InOverlayMode() const {
     return window_->title_bar_hidden() && window_->title_bar_overlay_enabled();
   }
@@ -268,7 +332,7 @@ class WindowsFrameView : public views::NonClientFrameView {
     HWND hwnd = window_->GetAcceleratedWidget();
     if (SUCCEEDED(DwmGetWindowAttribute(hwnd, DWMWA_CAPTION_BUTTON_BOUNDS,
                                         &bounds, sizeof(bounds))) &&
-        WidgetHostWindow::ScreenToDipRect(hwnd, FromRECT(bounds))
+        Mirrored(WidgetHostWindow::ScreenToDipRect(hwnd, FromRECT(bounds)))
             .Contains(point)) {
       return HTNOWHERE;
     }
@@ -290,9 +354,9 @@ class WindowsFrameView : public views::NonClientFrameView {
     const int height = CaptionButtonHeight();
     caption_row_->SetButtonSize(gfx::Size(0, std::max(height, 0)));
     const gfx::Size preferred = caption_row_->GetPreferredSize();
-    caption_row_->SetBoundsRect(gfx::Rect(
+    caption_row_->SetBoundsRect(Mirrored(gfx::Rect(
         width() - preferred.width(), TopAreaOffset(),
-        preferred.width() - (maximized ? 0 : 1), std::max(height, 0)));
+        preferred.width() - (maximized ? 0 : 1), std::max(height, 0))));
     caption_row_->Layout();
   }
 
@@ -527,6 +591,9 @@ WidgetHostWindow::WidgetHostWindow(const ScriptDictionary& options,
   bool full_screen = false;
   options.Get(names::kFullScreenOption, &full_screen);
   window_state_ = full_screen ? WindowState::kFullScreen : WindowState::kNormal;
+  if (views::NativeWindow* native_window = widget()->GetNativeWindow()) {
+    native_window->AddPreTargetHandler(this);
+  }
 }
 
 WidgetHostWindow::~WidgetHostWindow() {
@@ -536,6 +603,9 @@ WidgetHostWindow::~WidgetHostWindow() {
   }
   widget()->RemoveObserver(this);
   SetMouseForwarding(this, false);
+  if (views::NativeWindow* native_window = widget()->GetNativeWindow()) {
+    native_window->RemovePreTargetHandler(this);
+  }
   root_view_.SetContentView(nullptr);
 }
 
@@ -696,6 +766,9 @@ void WidgetHostWindow::OnWidgetClosing(views::Widget* widget) {
   if (widget != this->widget()) {
     return;
   }
+  if (views::NativeWindow* native_window = widget->GetNativeWindow()) {
+    native_window->RemovePreTargetHandler(this);
+  }
   if (is_modal() && parent()) {
     CountInParent(false);
     parent()->Focus(true);
@@ -711,6 +784,17 @@ void WidgetHostWindow::OnWidgetDestroyed(views::Widget* widget) {
   // which go while their isolate still lives.
   taskbar_host_.ForgetButtons();
   NotifyDestroyedOnce();
+}
+
+void WidgetHostWindow::OnMouseEvent(ui::MouseEvent* event) {
+  if (event->type() == ui::EventType::kMousePressed) {
+    root_view_.ResetAltState();
+  }
+}
+
+int WidgetHostWindow::FrameResizingBorderHitTest(const gfx::Point& point) {
+  auto* frame = static_cast<WindowsFrameView*>(widget()->frame_view());
+  return frame ? frame->ResizingBorderHitTest(point) : HTNOWHERE;
 }
 
 // State, bounds and permissions.

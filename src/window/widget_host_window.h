@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/events/event_handler.h"
 #include "platform/ui/views/controls/webview/unhandled_keyboard_event_handler.h"
 #include "platform/ui/views/widget.h"
 #include "src/win/taskbar_button_host.h"
@@ -24,7 +25,9 @@ class CaptionButtonRow;
 // widget whose native window it styles itself, answers the toolkit as
 // widget delegate and observer, and handles the native window's messages
 // before the toolkit does. Created by `HostWindow::Create`; UI thread only.
-class WidgetHostWindow : public HostWindow, public views::WidgetObserver {
+class WidgetHostWindow : public HostWindow,
+                         public views::WidgetObserver,
+                         public ui::EventHandler {
  public:
   // Window states as the size handling keeps them.
   enum class WindowState {
@@ -191,6 +194,7 @@ class WidgetHostWindow : public HostWindow, public views::WidgetObserver {
   }
   gfx::Rect ContentBoundsToWindowBounds(const gfx::Rect& bounds) const override;
   gfx::Rect WindowBoundsToContentBounds(const gfx::Rect& bounds) const override;
+  int FrameResizingBorderHitTest(const gfx::Point& point) override;
 
   // views::WidgetDelegate:
   bool CanResize() const override;
@@ -211,6 +215,10 @@ class WidgetHostWindow : public HostWindow, public views::WidgetObserver {
                              const gfx::Rect& bounds) override;
   void OnWidgetClosing(views::Widget* widget) override;
   void OnWidgetDestroyed(views::Widget* widget) override;
+
+  // ui::EventHandler, before the window's views: a mouse press forgets a
+  // pending Alt, so Alt+click does not toggle the menu bar.
+  void OnMouseEvent(ui::MouseEvent* event) override;
 
  private:
   DWORD GetStyle() const;

@@ -1,5 +1,7 @@
 #include "src/window/window_native_widget.h"
 
+#include <string_view>
+
 #include "platform/base/check.h"
 #include "src/window/widget_host_window.h"
 #include "src/window/window_tree_host_win.h"
@@ -11,7 +13,12 @@ WindowNativeWidget::WindowNativeWidget(WidgetHostWindow* window,
     : views::DesktopNativeWidget(widget),
       window_(window),
       widget_(widget),
-      tree_host_(new WindowTreeHostWin(window, widget, this)) {}
+      tree_host_(new WindowTreeHostWin(window, widget, this)) {
+  static_assert(std::string_view(kContentWindowName).size() == 31);
+  content_window()->SetName(kContentWindowName);
+  content_window()->SetProperty(views::kActivationDelegateProperty,
+                                static_cast<views::ActivationDelegate*>(this));
+}
 
 WindowNativeWidget::~WindowNativeWidget() {
   // Not handed to the base when the widget was never initialised.

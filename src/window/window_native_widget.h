@@ -9,10 +9,15 @@ class WidgetHostWindow;
 class WindowTreeHostWin;
 
 // The desktop native widget of every host window: it makes the window's
-// tree host, re-applies the thick frame once the window exists, and leaves
-// no view focused in a window that lost activation. UI thread only.
+// tree host, names its content window and stores its activation delegate
+// there, re-applies the thick frame once the window exists, and leaves no
+// view focused in a window that lost activation. UI thread only.
 class WindowNativeWidget : public views::DesktopNativeWidget {
  public:
+  // The name of every window's content window.
+  static constexpr char kContentWindowName[] =
+      "WindowNativeWidgetContentWindow";
+
   WindowNativeWidget(WidgetHostWindow* window, views::Widget* widget);
   ~WindowNativeWidget() override;
 

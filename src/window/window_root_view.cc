@@ -202,6 +202,14 @@ bool WindowRootView::AcceleratorPressed(const ui::Accelerator& accelerator) {
   return TriggerMenuAcceleratorTable(accelerator_table_, accelerator);
 }
 
+gfx::Size WindowRootView::GetMinimumSize() const {
+  return window_->GetMinimumSize();
+}
+
+gfx::Size WindowRootView::GetMaximumSize() const {
+  return window_->GetMaximumSize();
+}
+
 void WindowRootView::Layout() {
   int top = 0;
   if (menu_bar_ && menu_bar_shown_) {

@@ -64,6 +64,9 @@ class WindowRootView : public views::View, public views::ViewObserver {
   }
 
   void Layout() override;
+  // The window's size limits.
+  gfx::Size GetMinimumSize() const override;
+  gfx::Size GetMaximumSize() const override;
 
   // views::ViewObserver:
   void OnChildViewRemoved(views::View* observed, views::View* child) override;

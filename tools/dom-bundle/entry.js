@@ -6,6 +6,7 @@
 import './atob.js';
 import colorNames from 'color-name';
 import { DOMParser } from 'linkedom';
+import { dispatchAt } from './events.js';
 import { hooks } from './hooks.js';
 import { titleOf, watchTitle } from './title.js';
 import {
@@ -14,8 +15,8 @@ import {
 } from './navigation.js';
 import {
   construct, constructCustom, fireError, fireLifecycle, interfaceKey,
-  interfaces, makeWindow, prepareCustomElement,
-  setCurrentScript, setHandlerCompiler, setReadyState,
+  interfaces, makeWindow, performanceOrigin, prepareCustomElement,
+  setCurrentScript, setHandlerCompiler, setNavigator, setReadyState,
 } from './window.js';
 import {
   fireResourceEvent, setStyleSheet, setViewport, styleResources,
@@ -255,6 +256,9 @@ globalThis.vireoPageDocument = Object.freeze({
   construct,
   constructCustom,
   prepareCustomElement,
+  dispatchAt,
+  performanceOrigin,
+  setNavigator,
   setNavigationHost,
   sameDocumentCommitted,
   historyUpdated,

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "platform/base/i18n/rtl.h"
+
 namespace base::i18n {
 namespace {
 
@@ -43,6 +45,7 @@ std::string GetConfiguredLocale() {
 void SetICUDefaultLocale(const std::string& locale) {
   UErrorCode status = U_ZERO_ERROR;
   icu::Locale::setDefault(icu::Locale::forLanguageTag(locale, status), status);
+  SetRTLForLocale(locale);
 }
 
 }  // namespace base::i18n

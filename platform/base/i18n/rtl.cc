@@ -28,7 +28,23 @@ TextDirection GetForcedTextDirection() {
   return UNKNOWN_DIRECTION;
 }
 
+bool g_rtl = false;
+
 }  // namespace
+
+bool IsRTL() {
+  return g_rtl;
+}
+
+void SetRTLForLocale(std::string_view locale) {
+  g_rtl = GetTextDirectionForLocaleInStartUp(locale) == RIGHT_TO_LEFT;
+}
+
+#if defined(VIREO_TESTING)
+void SetRTLForTesting(bool rtl) {
+  g_rtl = rtl;
+}
+#endif
 
 TextDirection GetTextDirectionForLocaleInStartUp(std::string_view locale) {
   if (TextDirection forced = GetForcedTextDirection();

@@ -22,6 +22,15 @@ inline constexpr char kForceDirectionRtl[] = "rtl";
 // `locale` before its first '-' or '_').
 TextDirection GetTextDirectionForLocaleInStartUp(std::string_view locale);
 
+// Whether the user interface runs right to left: set from the locale each
+// time ICU's default locale is set (`SetICUDefaultLocale`); left to right
+// until then.
+bool IsRTL();
+void SetRTLForLocale(std::string_view locale);
+#if defined(VIREO_TESTING)
+void SetRTLForTesting(bool rtl);
+#endif
+
 }  // namespace base::i18n
 
 #endif  // PLATFORM_BASE_I18N_RTL_H_

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/network/public/cpp/secure_origin_allowlist.h"
 #include "platform/network/url/origin.h"
 #include "platform/network/url/url_util.h"
 
@@ -49,6 +50,10 @@ bool IsSecureContextUrl(const GURL& url) {
     }
   }
   if (Contains(url::GetSecureSchemes(), url.scheme())) {
+    return true;
+  }
+  // Origins the browser handed this process as secure.
+  if (network::IsOriginAllowlistedAsSecure(url)) {
     return true;
   }
   const std::string& host = url.host();

@@ -25,6 +25,7 @@
 
 namespace blink {
 
+class AnimationFrames;
 class DedicatedWorkerRegistry;
 class DocumentScriptRunner;
 class DocumentRealm;
@@ -38,6 +39,7 @@ class PageDialogs;
 class PageNotifications;
 class PageIndexedDB;
 class PageStorage;
+class RejectedPromises;
 class PageWindows;
 class PageSubresources;
 class PageWebSockets;
@@ -104,6 +106,23 @@ class WebLocalFrameClient {
   }
 };
 
+// What the browser tells a frame of its page and of the machine.
+struct PageState {
+  PageState();
+  PageState(const PageState&);
+  PageState& operator=(const PageState&);
+  ~PageState();
+  bool hidden = false;
+  bool online = true;
+  // Empty until the browser says.
+  std::string user_agent;
+  // The accepted languages, most preferred first.
+  std::vector<std::string> languages;
+  // Frames per second of the page's display; 0 when the display does not
+  // say.
+  double refresh_rate = 0;
+};
+
 // A frame of a page in a renderer, script half: the frame's document (a
 // `PageDocument` in the isolate's document realm), one window context per
 // world made on demand (the main world's too), the page's scripts run in
@@ -145,6 +164,10 @@ class WebLocalFrame : public PageDocumentDelegate {
   // document on; without any, every subresource fails to load.
   void SetSubresourceLoaderFactories(
       std::unique_ptr<URLLoaderFactoryBundle> factories);
+  // The page's state from now on: the navigator's facts (a change of the
+  // network state fires `online` or `offline`), and the animation frames,
+  // which stop while the page is hidden.
+  void SetPageState(const PageState& state);
   URLLoaderFactoryBundle* subresource_loader_factories() const {
     return subresource_factories_.get();
   }
@@ -279,6 +302,8 @@ class WebLocalFrame : public PageDocumentDelegate {
   friend class PageWindows;           // Reports its handlers' exceptions.
   friend class PageIndexedDB;         // Keeps its state with the frame.
   friend class DocumentScriptRunner;  // Runs the document's scripts.
+  friend class AnimationFrames;       // Finds its frame's records.
+  friend class RejectedPromises;      // Finds its frame's records.
 
   struct World {
     World();
@@ -307,6 +332,11 @@ class WebLocalFrame : public PageDocumentDelegate {
   // Fires `error` at the window of `context`'s world, then, unless a
   // listener cancelled it, reports the exception to the console.
   void ReportException(v8::Local<v8::Context> context, v8::Local<v8::Value>);
+  // Where the document's `performance.now()` clock starts, in milliseconds
+  // of the monotonic clock; 0 without a document.
+  double PerformanceOrigin();
+  // Tells the document's navigator the page's state.
+  void UpdateNavigator();
 
   // Gives the document the compiler of its handler attributes, which
   // makes their functions in the main world.
@@ -365,6 +395,11 @@ class WebLocalFrame : public PageDocumentDelegate {
   // The documents' network hints, sent as each document commits.
   std::unique_ptr<PageNetworkHints> network_hints_;
   ScriptTimers timers_;
+  // The document's animation frames and idle callbacks.
+  std::unique_ptr<AnimationFrames> animation_frames_;
+  // The document's promises rejected without a handler.
+  std::unique_ptr<RejectedPromises> rejected_promises_;
+  PageState page_state_;
   base::WeakPtrFactory<WebLocalFrame> weak_factory_{this};
 };
 

@@ -166,6 +166,18 @@ void RenderProcessHostImpl::UpdateSubresourceLoaderFactories(
   }
 }
 
+void RenderProcessHostImpl::UpdatePageState(
+    int routing_id,
+    uint32_t flags,
+    const std::string& user_agent,
+    const std::vector<std::string>& languages,
+    uint32_t refresh_millihertz) {
+  if (committer_) {
+    committer_->UpdatePageState(routing_id, flags, user_agent, languages,
+                                refresh_millihertz);
+  }
+}
+
 void RenderProcessHostImpl::CreateFrame(
     int routing_id,
     int parent_routing_id,

@@ -55,6 +55,13 @@ class RenderProcessHostImpl : public RenderProcessHost,
   void UpdateSubresourceLoaderFactories(
       int routing_id,
       blink::PendingURLLoaderFactoryBundle factories);
+  // Tells the child what the frame's page knows of its contents and of
+  // the machine (see `mojom::FrameDocumentCommitter::UpdatePageState`).
+  void UpdatePageState(int routing_id,
+                       uint32_t flags,
+                       const std::string& user_agent,
+                       const std::vector<std::string>& languages,
+                       uint32_t refresh_millihertz);
   // Whether the renderer was given a document of the frame.
   bool HasFrame(int routing_id) const { return documents_.count(routing_id); }
   void CreateFrame(int routing_id,

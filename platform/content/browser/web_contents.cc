@@ -263,6 +263,12 @@ void WebContents::OnTargetUrl(const GURL& url) {
   }
 }
 
+void WebContents::OnRendererResponsive() {
+  if (delegate_) {
+    delegate_->RendererResponsive(this);
+  }
+}
+
 void WebContents::OnZoomRequest(bool zoom_in) {
   if (delegate_) {
     delegate_->ContentsZoomChange(zoom_in);
@@ -316,7 +322,17 @@ bool WebContents::ForwardKeyboardEvent(
 }
 
 bool WebContents::ForwardMouseEvent(const blink::WebMouseEvent& event) {
-  return !delegate_ || !delegate_->PreHandleMouseEvent(this, event);
+  if (!delegate_) {
+    return true;
+  }
+  if (event.GetType() == blink::WebInputEvent::kMouseDown) {
+    base::WeakPtr<WebContents> alive = weak_factory_.GetWeakPtr();
+    delegate_->ContentsMouseDown(this);
+    if (!alive || !delegate_) {
+      return false;
+    }
+  }
+  return !delegate_->PreHandleMouseEvent(this, event);
 }
 
 void WebContents::WasShown() {
@@ -327,6 +343,7 @@ void WebContents::WasShown() {
   for (WebContentsObserver& observer : observers_) {
     observer.OnVisibilityChanged(true);
   }
+  DidChangeVisibility();
 }
 
 void WebContents::WasHidden() {
@@ -337,6 +354,7 @@ void WebContents::WasHidden() {
   for (WebContentsObserver& observer : observers_) {
     observer.OnVisibilityChanged(false);
   }
+  DidChangeVisibility();
 }
 
 void WebContents::SetViewportSize(const gfx::Size& size) {

@@ -31,6 +31,7 @@
 #include "platform/mojo/bindings/receiver.h"
 #include "platform/mojo/bindings/remote.h"
 #include "platform/mojo/core/simple_watcher.h"
+#include "platform/network/net/base/network_change_notifier.h"
 #include "platform/network/public/mojom/url_loader.h"
 #include "platform/ui/native_theme/native_theme.h"
 
@@ -272,6 +273,8 @@ class NavigationRequest : public NavigationHandle,
   FrameTreeNode* const node_;
   std::vector<std::unique_ptr<NavigationThrottle>> throttles_;
   std::string body_;
+  // The MIME type of the body, as its loader or its URL says.
+  std::string mime_type_;
   // Starts the load of the request's URL on `factory`.
   void StartLoad(network::mojom::URLLoaderFactory* factory);
   void DrainBody();
@@ -299,10 +302,12 @@ class NavigationRequest : public NavigationHandle,
 // frame, and navigations that load file:, data: and http(s) URLs and commit
 // the documents in renderers. A navigation to another site commits in
 // another renderer process.
-class WebContentsImpl : public WebContents,
-                        public NavigationController,
-                        public RenderProcessHostObserver,
-                        public ui::NativeThemeObserver {
+class WebContentsImpl
+    : public WebContents,
+      public NavigationController,
+      public RenderProcessHostObserver,
+      public ui::NativeThemeObserver,
+      public net::NetworkChangeNotifier::ConnectionTypeObserver {
  public:
   explicit WebContentsImpl(const CreateParams& params);
   ~WebContentsImpl() override;
@@ -398,6 +403,9 @@ class WebContentsImpl : public WebContents,
   void RenderProcessExited(RenderProcessHost* host,
                            const ChildProcessTerminationInfo& info) override;
 
+  // net::NetworkChangeNotifier::ConnectionTypeObserver:
+  void OnConnectionTypeChanged() override;
+
   FrameTreeNode* root() const { return root_.get(); }
   // The renderer processes the contents' frames use, the main frame's
   // first.
@@ -406,6 +414,10 @@ class WebContentsImpl : public WebContents,
   // ended with the contents.
   int64_t SessionStorageNamespace(DOMStorageContextImpl* context);
 
+ protected:
+  // WebContents:
+  void DidChangeVisibility() override;
+
  private:
   friend class NavigationRequest;
 
@@ -413,6 +425,10 @@ class WebContentsImpl : public WebContents,
       NavigationThrottle::ThrottleCheckResult (NavigationThrottle::*)();
 
   FrameTreeNode* FindNode(int frame_tree_node_id) const;
+  // Tells the renderer of `host` what its page knows of the contents and
+  // the machine; every frame's when the state changed.
+  void SendPageState(RenderFrameHostImpl* host);
+  void SendPageStateToFrames();
   // Tells the host's renderer the ids of the windows its next document
   // reaches; sent before the commit.
   void SendFrameIds(RenderFrameHostImpl* host);
@@ -509,6 +525,8 @@ class WebContentsImpl : public WebContents,
 
   BrowserContext* const browser_context_;
   RendererPreferences renderer_prefs_;
+  // The network state the frames were last told.
+  bool offline_ = net::NetworkChangeNotifier::IsOffline();
   bool being_destroyed_ = false;
   bool is_loading_ = false;
   // The committed main document reported a title.

@@ -70,6 +70,12 @@ constexpr FieldDefinition kPageMediaFields[] = {
     {20, FieldKind::kUint32},
 };
 constexpr StructDefinition kPageMedia{24, kPageMediaFields, 4};
+constexpr FieldDefinition kPageStateFields[] = {
+    {8, FieldKind::kUint32},  {12, FieldKind::kUint32},
+    {16, FieldKind::kString}, {24, FieldKind::kStringArray},
+    {32, FieldKind::kUint32},
+};
+constexpr StructDefinition kPageState{40, kPageStateFields, 5};
 
 uint32_t AttachPipe(mojo::Message* message,
                     mojo::ScopedMessagePipeHandle pipe) {
@@ -107,9 +113,11 @@ constexpr mojo::MethodDefinition kCommitterMethods[] = {
      0, &kHistory, nullptr},
     {"UpdatePageMedia", FrameDocumentCommitter::kUpdatePageMediaId, 0,
      &kPageMedia, nullptr},
+    {"UpdatePageState", FrameDocumentCommitter::kUpdatePageStateId, 0,
+     &kPageState, nullptr},
 };
 constexpr mojo::InterfaceDefinition kCommitterDefinition{
-    FrameDocumentCommitter::Name_, kCommitterMethods, 8};
+    FrameDocumentCommitter::Name_, kCommitterMethods, 9};
 
 constexpr FieldDefinition kReportFields[] = {
     {8, FieldKind::kUint32},
@@ -308,6 +316,23 @@ void FrameDocumentCommitter::Proxy_::UpdatePageMedia(int32_t routing_id,
   client_->Send(std::move(message));
 }
 
+void FrameDocumentCommitter::Proxy_::UpdatePageState(
+    int32_t routing_id,
+    uint32_t flags,
+    const std::string& user_agent,
+    const std::vector<std::string>& languages,
+    uint32_t refresh_millihertz) {
+  mojo::Message message = client_->MakeRequest(kUpdatePageStateId, 0);
+  mojo::PayloadBuilder builder(&message.payload());
+  size_t params = builder.AllocateStruct(40);
+  builder.Write<uint32_t>(params + 8, static_cast<uint32_t>(routing_id));
+  builder.Write<uint32_t>(params + 12, flags);
+  builder.SetPointer(params + 16, builder.WriteString(user_agent));
+  builder.SetPointer(params + 24, builder.WriteStringArray(languages));
+  builder.Write<uint32_t>(params + 32, refresh_millihertz);
+  client_->Send(std::move(message));
+}
+
 bool FrameDocumentCommitter::Stub_::Accept(
     mojo::Message* message,
     std::unique_ptr<mojo::MessageResponder> /*responder*/) {
@@ -398,6 +423,17 @@ bool FrameDocumentCommitter::Stub_::Accept(
                              reader.Read<uint32_t>(16),
                              reader.Read<uint32_t>(20));
       return true;
+    case kUpdatePageStateId: {
+      std::string user_agent;
+      std::vector<std::string> languages;
+      if (!reader.ReadString(16, &user_agent) ||
+          !reader.ReadStringArray(24, &languages)) {
+        return false;
+      }
+      impl_->UpdatePageState(routing_id, reader.Read<uint32_t>(12), user_agent,
+                             languages, reader.Read<uint32_t>(32));
+      return true;
+    }
   }
   return false;
 }

@@ -50,6 +50,8 @@ inline constexpr uint32_t kWindowNoticeCount = 3;
 //   7 UpdateDocumentHistory(int32 routing_id, DocumentHistoryStep step,
 //                           int32 index, int32 length, string url,
 //                           string state)
+//   8 UpdatePageState(int32 routing_id, uint32 flags, string user_agent,
+//                     array<string> languages, uint32 refresh_millihertz)
 class FrameDocumentCommitter {
  public:
   static constexpr const char* Name_ = "content.mojom.FrameDocumentCommitter";
@@ -78,6 +80,9 @@ class FrameDocumentCommitter {
       "content.mojom.FrameDocumentCommitter.UpdateDocumentHistory");
   static constexpr uint32_t kUpdatePageMediaId = mojo::HashMethodId(
       "content.mojom.FrameDocumentCommitter.UpdatePageMedia");
+
+  static constexpr uint32_t kUpdatePageStateId = mojo::HashMethodId(
+      "content.mojom.FrameDocumentCommitter.UpdatePageState");
 
   virtual ~FrameDocumentCommitter() = default;
 
@@ -130,6 +135,17 @@ class FrameDocumentCommitter {
                                      int32_t /*length*/,
                                      const std::string& /*url*/,
                                      const std::string& /*state*/) {}
+  // What the frame's page is told of its contents and of the machine:
+  // whether it is hidden and the machine offline (`kPageState...` flags),
+  // the contents' user agent, the accepted languages, most preferred
+  // first, and the display's refresh rate (0 when the display does not
+  // say). Sent before each commit and again on a change. Ignored by
+  // default.
+  virtual void UpdatePageState(int32_t /*routing_id*/,
+                               uint32_t /*flags*/,
+                               const std::string& /*user_agent*/,
+                               const std::vector<std::string>& /*languages*/,
+                               uint32_t /*refresh_millihertz*/) {}
 };
 
 // What `UpdateDocumentHistory` tells the frame's document.
@@ -148,6 +164,9 @@ enum class DocumentHistoryStep : uint32_t {
 inline constexpr uint32_t kDocumentHistoryStepCount = 4;
 
 inline constexpr uint32_t kPageMediaDark = 1;
+
+inline constexpr uint32_t kPageStateHidden = 1;
+inline constexpr uint32_t kPageStateOffline = 2;
 
 inline constexpr uint32_t kScriptRunUserGesture = 1;
 inline constexpr uint32_t kScriptRunWaitForPromise = 2;
@@ -189,6 +208,11 @@ class FrameDocumentCommitter::Proxy_ : public FrameDocumentCommitter {
                        uint32_t width,
                        uint32_t height,
                        uint32_t flags) override;
+  void UpdatePageState(int32_t routing_id,
+                       uint32_t flags,
+                       const std::string& user_agent,
+                       const std::vector<std::string>& languages,
+                       uint32_t refresh_millihertz) override;
 
  private:
   mojo::EndpointClient* const client_;  // Outlives the proxy.

@@ -542,6 +542,25 @@ void FrameDocumentRenderer::UpdateDocumentHistory(int32_t routing_id,
                                index, length, url, state);
 }
 
+void FrameDocumentRenderer::UpdatePageState(
+    int32_t routing_id,
+    uint32_t flags,
+    const std::string& user_agent,
+    const std::vector<std::string>& languages,
+    uint32_t refresh_millihertz) {
+  RenderFrameImpl* frame = GetRenderFrame(routing_id);
+  if (!frame) {
+    return;
+  }
+  blink::PageState state;
+  state.hidden = (flags & mojom::kPageStateHidden) != 0;
+  state.online = (flags & mojom::kPageStateOffline) == 0;
+  state.user_agent = user_agent;
+  state.languages = languages;
+  state.refresh_rate = refresh_millihertz / 1000.0;
+  frame->GetWebFrame()->SetPageState(state);
+}
+
 void FrameDocumentRenderer::DeleteFrame(int32_t routing_id) {
   DeleteFrameAndChildren(routing_id);
 }

@@ -71,6 +71,11 @@ class FrameDocumentRenderer : public mojom::FrameDocumentCommitter {
                        uint32_t width,
                        uint32_t height,
                        uint32_t flags) override;
+  void UpdatePageState(int32_t routing_id,
+                       uint32_t flags,
+                       const std::string& user_agent,
+                       const std::vector<std::string>& languages,
+                       uint32_t refresh_millihertz) override;
 
   // The document of the frame with `routing_id`; null without one.
   blink::PageDocument* GetDocument(int32_t routing_id) const;

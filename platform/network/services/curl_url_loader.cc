@@ -143,6 +143,14 @@ bool IsMalformed(const ResourceRequest& request, bool is_trusted) {
   return request.trusted_params.has_value() && !is_trusted;
 }
 
+// An HTTP/2 stream's weight (1 to 256) for a request priority: the six
+// priorities share the range evenly, highest at the top.
+long StreamWeightFor(int32_t priority) {  // NOLINT(runtime/int)
+  constexpr long kMaxWeight = 256;        // NOLINT(runtime/int)
+  constexpr long kLevels = kRequestPriorityHighest - kRequestPriorityIdle + 1;
+  return kMaxWeight * (priority - kRequestPriorityIdle + 1) / kLevels;
+}
+
 std::string CurlProxyUri(const net::ProxyServer& server) {
   const std::string host_port =
       (server.host().find(':') != std::string::npos ? "[" + server.host() + "]"
@@ -551,6 +559,9 @@ bool CurlURLLoader::ConfigureTransfer(
   error_buffer_[0] = '\0';
   curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, error_buffer_);
   curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 64L * 1024);
+  // Streams that share an HTTP/2 connection get its bandwidth by priority.
+  curl_easy_setopt(easy, CURLOPT_STREAM_WEIGHT,
+                   StreamWeightFor(request_.priority));
   context_->share()->Apply(easy);
 
   // Where to connect: the resolver's addresses, under the rules' port.
@@ -1118,9 +1129,16 @@ void CurlURLLoader::FollowRedirect(
   Begin();
 }
 
-void CurlURLLoader::SetPriority(int32_t /*priority*/,
-                                int32_t /*intra_priority*/) {
-  // libcurl runs every transfer alike.
+void CurlURLLoader::SetPriority(int32_t priority, int32_t /*intra_priority*/) {
+  if (priority < kRequestPriorityIdle || priority > kRequestPriorityHighest) {
+    return;
+  }
+  request_.priority = priority;
+  // A running stream tells its connection of the new weight when it next
+  // sends; later attempts start with it.
+  if (running_ && easy_) {
+    curl_easy_setopt(easy_, CURLOPT_STREAM_WEIGHT, StreamWeightFor(priority));
+  }
 }
 
 void CurlURLLoader::StartResponse() {

@@ -1,5 +1,8 @@
 #include "platform/ui/views/desktop_window_tree_host_win.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "platform/base/check.h"
 #include "platform/ui/display/win/screen_win.h"
 #include "platform/ui/gfx/geometry/size.h"
@@ -188,6 +191,13 @@ LRESULT DesktopWindowTreeHostWin::HandleMessage(UINT message,
       // The frame is drawn as the paint-as-active answer says.
       return DefWindowProcW(hwnd, message, ShouldPaintAsActive() ? 1 : 0,
                             lparam);
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_NCLBUTTONDOWN:
+    case WM_NCRBUTTONDOWN:
+      DispatchMousePress(message, lparam);
+      break;
     case WM_NCRBUTTONUP: {
       POINT point{static_cast<int16_t>(lparam & 0xFFFF),
                   static_cast<int16_t>((lparam >> 16) & 0xFFFF)};
@@ -206,6 +216,30 @@ LRESULT DesktopWindowTreeHostWin::HandleMessage(UINT message,
     }
     case WM_SIZE:
       UpdateDwmFrame();
+      break;
+    case WM_GETMINMAXINFO:
+      if (lparam) {
+        // The contents' limits bound the tracking size.
+        auto* limits = reinterpret_cast<MINMAXINFO*>(lparam);
+        const float scale =
+            display::win::ScreenWin::GetScaleFactorForHWND(hwnd);
+        const auto physical = [scale](int dip) {
+          return static_cast<LONG>(
+              std::min<double>(static_cast<double>(dip) * scale,
+                               std::numeric_limits<LONG>::max()));
+        };
+        const gfx::Size minimum = delegate_->GetNativeWidgetMinimumSize();
+        const gfx::Size maximum = delegate_->GetNativeWidgetMaximumSize();
+        limits->ptMinTrackSize = {physical(minimum.width()),
+                                  physical(minimum.height())};
+        if (maximum.width() > 0) {
+          limits->ptMaxTrackSize.x = physical(maximum.width());
+        }
+        if (maximum.height() > 0) {
+          limits->ptMaxTrackSize.y = physical(maximum.height());
+        }
+        return 0;
+      }
       break;
     case WM_WINDOWPOSCHANGED:
       delegate_->OnNativeWidgetBoundsChanged();
@@ -226,6 +260,31 @@ LRESULT DesktopWindowTreeHostWin::HandleMessage(UINT message,
       break;
   }
   return DefWindowProcW(hwnd, message, wparam, lparam);
+}
+
+void DesktopWindowTreeHostWin::DispatchMousePress(UINT message, LPARAM lparam) {
+  POINT point{static_cast<int16_t>(lparam & 0xFFFF),
+              static_cast<int16_t>((lparam >> 16) & 0xFFFF)};
+  const bool non_client =
+      message == WM_NCLBUTTONDOWN || message == WM_NCRBUTTONDOWN;
+  if (non_client) {
+    ScreenToClient(hwnd_, &point);
+  }
+  int button = ui::EF_LEFT_MOUSE_BUTTON;
+  if (message == WM_RBUTTONDOWN || message == WM_NCRBUTTONDOWN) {
+    button = ui::EF_RIGHT_MOUSE_BUTTON;
+  } else if (message == WM_MBUTTONDOWN) {
+    button = ui::EF_MIDDLE_MOUSE_BUTTON;
+  }
+  const float scale = display::win::ScreenWin::GetScaleFactorForHWND(hwnd_);
+  ui::MouseEvent event(ui::EventType::kMousePressed,
+                       gfx::Point(static_cast<int>(point.x / scale),
+                                  static_cast<int>(point.y / scale)),
+                       button | (non_client ? ui::EF_IS_NON_CLIENT : 0),
+                       button);
+  if (NativeWindow* window = native_widget_->native_window()) {
+    window->DispatchToPreTargetHandlers(&event);
+  }
 }
 
 void DesktopWindowTreeHostWin::UpdateDwmFrame() {

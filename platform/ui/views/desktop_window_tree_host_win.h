@@ -89,6 +89,9 @@ class DesktopWindowTreeHostWin : public ui::NativeThemeObserver {
                                  WPARAM wparam,
                                  LPARAM lparam);
   LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam);
+  // A button went down: the content window's pre-target handlers see the
+  // press first.
+  void DispatchMousePress(UINT message, LPARAM lparam);
   void UpdateDwmFrame();
 
   NativeWidgetDelegate* const delegate_;      // Owns the native widget.

@@ -1,6 +1,8 @@
 #include "platform/ui/views/layout.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 
 #include "platform/ui/views/view.h"
 
@@ -84,6 +86,81 @@ int Align(LayoutAlignment alignment, int start, int space, int length) {
   }
 }
 
+// The weight of a visible child that flexes, 0 for the others.
+int FlexWeight(const View* child) {
+  const std::optional<FlexSpecification>& flex = child->GetFlexBehavior();
+  return child->GetVisible() && flex && flex->weight > 0 ? flex->weight : 0;
+}
+
+// Grows (positive `extra`) or shrinks the main-axis `lengths` of the
+// flexing children by weight, as far as their rules let them; how much
+// the total changed.
+int Flex(const std::vector<View*>& children,
+         bool horizontal,
+         int extra,
+         std::vector<int>* lengths) {
+  const auto main_of = [horizontal](const gfx::Size& size) {
+    return horizontal ? size.width() : size.height();
+  };
+  // The furthest each child may go, from its preferred length.
+  std::vector<int> reach(children.size(), 0);
+  int total_weight = 0;
+  for (size_t i = 0; i < children.size(); ++i) {
+    const View* child = children[i];
+    if (!FlexWeight(child) || extra == 0) {
+      continue;
+    }
+    const FlexSpecification& flex = *child->GetFlexBehavior();
+    const int length = (*lengths)[i];
+    if (extra > 0) {
+      if (flex.maximum_rule == MaximumFlexSizeRule::kUnbounded) {
+        reach[i] = extra;
+      } else if (flex.maximum_rule == MaximumFlexSizeRule::kScaleToMaximum) {
+        const int maximum = main_of(child->GetMaximumSize());
+        reach[i] = maximum > 0 ? std::max(maximum - length, 0) : extra;
+      }
+    } else if (flex.minimum_rule == MinimumFlexSizeRule::kScaleToMinimum) {
+      reach[i] = std::max(
+          length - std::min(main_of(child->GetMinimumSize()), length), 0);
+    } else if (flex.minimum_rule == MinimumFlexSizeRule::kScaleToZero) {
+      reach[i] = length;
+    }
+    if (reach[i] > 0) {
+      total_weight += flex.weight;
+    }
+  }
+  int left = std::abs(extra);
+  int changed = 0;
+  // Shares by weight; what a child cannot take goes to the next rounds.
+  while (left > 0 && total_weight > 0) {
+    int given = 0;
+    int next_weight = 0;
+    for (size_t i = 0; i < children.size() && left - given > 0; ++i) {
+      if (reach[i] <= 0) {
+        continue;
+      }
+      const int weight = children[i]->GetFlexBehavior()->weight;
+      const int share = std::max(
+          1,
+          static_cast<int>(static_cast<int64_t>(left) * weight / total_weight));
+      const int step = std::min({share, reach[i], left - given});
+      reach[i] -= step;
+      (*lengths)[i] += extra > 0 ? step : -step;
+      given += step;
+      if (reach[i] > 0) {
+        next_weight += weight;
+      }
+    }
+    if (given == 0) {
+      break;
+    }
+    left -= given;
+    changed += given;
+    total_weight = next_weight;
+  }
+  return extra > 0 ? changed : -changed;
+}
+
 }  // namespace
 
 ProposedLayout FlexLayout::CalculateProposedLayout(
@@ -119,18 +196,28 @@ ProposedLayout FlexLayout::CalculateProposedLayout(
   const int cross_space = cross_bound.is_bounded()
                               ? cross_bound.value() - cross_margin
                               : cross_needed;
-  int main = Align(main_axis_alignment_, 0, main_space, main_used);
+  std::vector<int> lengths;
+  for (const gfx::Size& size : sizes) {
+    lengths.push_back(horizontal ? size.width() : size.height());
+  }
+  const int flexed_used =
+      Flex(host->children(), horizontal, main_space - main_used, &lengths) +
+      main_used;
+  int main = Align(main_axis_alignment_, 0, main_space, flexed_used);
   const int main_origin = horizontal ? m.left() : m.top();
   const int cross_origin = horizontal ? m.top() : m.left();
   for (size_t i = 0; i < host->children().size(); ++i) {
     View* child = host->children()[i];
-    const int main_length = horizontal ? sizes[i].width() : sizes[i].height();
+    const int main_length = lengths[i];
     int cross_length = horizontal ? sizes[i].height() : sizes[i].width();
-    if (cross_axis_alignment_ == LayoutAlignment::kStretch) {
+    const std::optional<FlexSpecification>& flex = child->GetFlexBehavior();
+    const LayoutAlignment cross_alignment =
+        flex ? flex->cross_axis_alignment : cross_axis_alignment_;
+    if (cross_alignment == LayoutAlignment::kStretch) {
       cross_length = cross_space;
     }
     const int cross =
-        Align(cross_axis_alignment_, cross_origin, cross_space, cross_length);
+        Align(cross_alignment, cross_origin, cross_space, cross_length);
     const gfx::Rect bounds =
         horizontal
             ? gfx::Rect(main_origin + main, cross, main_length, cross_length)

@@ -7,6 +7,7 @@
 #include "platform/ui/gfx/geometry/insets.h"
 #include "platform/ui/gfx/geometry/rect.h"
 #include "platform/ui/gfx/geometry/size.h"
+#include "platform/ui/views/flex_specification.h"
 
 namespace views {
 
@@ -76,17 +77,14 @@ class LayoutManagerBase : public LayoutManager {
 };
 
 enum class LayoutOrientation { kHorizontal = 0, kVertical = 1 };
-enum class LayoutAlignment {
-  kStart = 0,
-  kCenter = 1,
-  kEnd = 2,
-  kStretch = 3,
-  kBaseline = 4
-};
 enum class FlexAllocationOrder { kNormal = 0, kReverse = 1 };
 
 // Lays children one after another along the main axis at their preferred
 // sizes, aligned on both axes as set; every option is kept and readable.
+// A child with a flex behaviour of positive weight takes its share (by
+// weight) of the space left over, as far as its maximum rule lets it,
+// gives up space down to its minimum when there is too little and its
+// minimum rule scales, and takes its own cross-axis alignment.
 class FlexLayout : public LayoutManagerBase {
  public:
   FlexLayout();

@@ -102,6 +102,11 @@ void View::RemoveChildView(View* child) {
   const bool had_widget = GetWidget() != nullptr;
   if (had_widget) {
     GetWidget()->GetFocusManager()->ViewRemoved(child);
+    // The focus moving away may have taken the child out already.
+    it = std::find(children_.begin(), children_.end(), child);
+    if (it == children_.end()) {
+      return;
+    }
   }
   children_.erase(it);
   if (had_widget) {
@@ -297,6 +302,14 @@ void View::SetPreferredSize(std::optional<gfx::Size> size) {
   if (parent_) {
     parent_->InvalidateLayout();
   }
+}
+
+gfx::Size View::GetMinimumSize() const {
+  return GetPreferredSize();
+}
+
+gfx::Size View::GetMaximumSize() const {
+  return gfx::Size();
 }
 
 gfx::Size View::GetPreferredSize() const {

@@ -16,6 +16,7 @@
 #include "platform/ui/gfx/geometry/point.h"
 #include "platform/ui/gfx/geometry/rect.h"
 #include "platform/ui/gfx/geometry/size.h"
+#include "platform/ui/views/flex_specification.h"
 
 namespace gfx {
 class Canvas;
@@ -207,8 +208,21 @@ class View : public ui::AcceleratorTarget {
   // thread has no task runner), once however often it is asked.
   void InvalidateLayout();
   void SetPreferredSize(std::optional<gfx::Size> size);
+  // The flex-behaviour property: how the view flexes in a flex layout;
+  // none leaves it at its preferred size. Replaces an earlier value.
+  void SetFlexBehavior(std::optional<FlexSpecification> flex) {
+    flex_behavior_ = flex;
+    InvalidateLayout();
+  }
+  const std::optional<FlexSpecification>& GetFlexBehavior() const {
+    return flex_behavior_;
+  }
   // The set size, else the manager's, else 0 x 0.
   virtual gfx::Size GetPreferredSize() const;
+  // The smallest size the view can take: its preferred size by default.
+  virtual gfx::Size GetMinimumSize() const;
+  // The largest; 0 in a dimension leaves it unbounded, as by default.
+  virtual gfx::Size GetMaximumSize() const;
 
   // The widget of the tree's root; null while outside a widget.
   Widget* GetWidget() const;
@@ -266,6 +280,7 @@ class View : public ui::AcceleratorTarget {
   std::unique_ptr<LayoutManager> layout_manager_;
   bool in_layout_ = false;
   std::optional<gfx::Size> preferred_size_;
+  std::optional<FlexSpecification> flex_behavior_;
   Widget* root_widget_ = nullptr;  // Set on a widget's root view only.
   int id_ = 0;
   int paint_requests_ = 0;

@@ -1,11 +1,13 @@
 #include "platform/ui/views/widget.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/base/check.h"
 #include "platform/ui/color/color_provider.h"
 #include "platform/ui/display/win/screen_win.h"
 #include "platform/ui/events/event.h"
+#include "platform/ui/events/event_handler.h"
 #include "platform/ui/views/desktop_window_tree_host_win.h"
 
 namespace views {
@@ -23,10 +25,51 @@ gfx::Rect FromRECT(const RECT& rect) {
 VIEWS_DEFINE_METADATA(ClientView, View);
 VIEWS_DEFINE_METADATA(NonClientFrameView, View);
 
+// NativeWindow
+
+void NativeWindow::SetProperty(const char* key, void* value) {
+  if (value) {
+    properties_[key] = value;
+  } else {
+    properties_.erase(key);
+  }
+}
+
+void* NativeWindow::GetProperty(const char* key) const {
+  auto it = properties_.find(key);
+  return it == properties_.end() ? nullptr : it->second;
+}
+
+void NativeWindow::AddPreTargetHandler(ui::EventHandler* handler) {
+  if (!HasPreTargetHandler(handler)) {
+    pre_target_handlers_.push_back(handler);
+  }
+}
+
+void NativeWindow::RemovePreTargetHandler(ui::EventHandler* handler) {
+  std::erase(pre_target_handlers_, handler);
+}
+
+bool NativeWindow::HasPreTargetHandler(const ui::EventHandler* handler) const {
+  return std::find(pre_target_handlers_.begin(), pre_target_handlers_.end(),
+                   handler) != pre_target_handlers_.end();
+}
+
+void NativeWindow::DispatchToPreTargetHandlers(ui::MouseEvent* event) {
+  // A handler may remove itself (or another) while it runs.
+  const std::vector<ui::EventHandler*> handlers = pre_target_handlers_;
+  for (ui::EventHandler* handler : handlers) {
+    if (HasPreTargetHandler(handler)) {
+      handler->OnMouseEvent(event);
+    }
+  }
+}
+
 // DesktopNativeWidget
 
 DesktopNativeWidget::DesktopNativeWidget(NativeWidgetDelegate* delegate)
-    : delegate_(delegate) {}
+    : delegate_(delegate),
+      content_window_(std::make_unique<NativeWindow>(nullptr)) {}
 
 DesktopNativeWidget::~DesktopNativeWidget() {
   CloseNow();
@@ -36,23 +79,25 @@ void DesktopNativeWidget::InitNativeWidget(const WidgetInitParams& params) {
   tree_host_.reset(params.desktop_window_tree_host
                        ? params.desktop_window_tree_host
                        : new DesktopWindowTreeHostWin(delegate_, this));
+  activatable_ = params.activatable != WidgetInitParams::Activatable::kNo;
   tree_host_->Init(params);
-  native_window_ = std::make_unique<NativeWindow>(tree_host_->GetHWND());
+  content_window_->SetHandle(tree_host_->GetHWND());
+  initialised_ = true;
   OnHostCreated();
 }
 
 void DesktopNativeWidget::CloseNow() {
-  if (!native_window_) {
+  if (!initialised_ || !tree_host_) {
     return;
   }
-  native_window_->ClearHandle();
+  content_window_->ClearHandle();
   tree_host_->CloseNow();
 }
 
 void DesktopNativeWidget::OnActivationChanged(int /*reason*/,
                                               NativeWindow* gained,
                                               NativeWindow* /*lost*/) {
-  delegate_->OnNativeWidgetActivationChanged(gained == native_window_.get());
+  delegate_->OnNativeWidgetActivationChanged(gained == content_window_.get());
 }
 
 // InWindowNativeWidget
@@ -113,6 +158,14 @@ void ClientView::Layout() {
   View::Layout();
 }
 
+gfx::Size ClientView::GetMinimumSize() const {
+  return contents_view_ ? contents_view_->GetMinimumSize() : gfx::Size();
+}
+
+gfx::Size ClientView::GetMaximumSize() const {
+  return contents_view_ ? contents_view_->GetMaximumSize() : gfx::Size();
+}
+
 // NonClientFrameView
 
 NonClientFrameView::NonClientFrameView() = default;
@@ -130,6 +183,46 @@ gfx::Rect NonClientFrameView::GetWindowBoundsForClientBounds(
 
 int NonClientFrameView::NonClientHitTest(const gfx::Point& point) {
   return GetLocalBounds().Contains(point) ? 1 : 0;
+}
+
+int NonClientFrameView::GetHTComponentForFrame(const gfx::Point& point,
+                                               const gfx::Insets& resize_border,
+                                               int top_resize_corner_height,
+                                               int resize_corner_width,
+                                               bool can_resize) const {
+  const int x = point.x();
+  const int y = point.y();
+  if (!GetLocalBounds().Contains(point)) {
+    return HTNOWHERE;
+  }
+  const int w = width();
+  const int h = height();
+  const bool left = x < resize_border.left();
+  const bool right = x >= w - resize_border.right();
+  const bool top = y < resize_border.top();
+  const bool bottom = y >= h - resize_border.bottom();
+  int component = HTNOWHERE;
+  if (left || right) {
+    if (y < top_resize_corner_height) {
+      component = left ? HTTOPLEFT : HTTOPRIGHT;
+    } else if (y >= h - resize_corner_width) {
+      component = left ? HTBOTTOMLEFT : HTBOTTOMRIGHT;
+    } else {
+      component = left ? HTLEFT : HTRIGHT;
+    }
+  } else if (top || bottom) {
+    if (x < resize_corner_width) {
+      component = top ? HTTOPLEFT : HTBOTTOMLEFT;
+    } else if (x >= w - resize_corner_width) {
+      component = top ? HTTOPRIGHT : HTBOTTOMRIGHT;
+    } else {
+      component = top ? HTTOP : HTBOTTOM;
+    }
+  }
+  if (component == HTNOWHERE) {
+    return HTNOWHERE;
+  }
+  return can_resize ? component : HTBORDER;
 }
 
 // Widget
@@ -223,7 +316,12 @@ bool Widget::IsVisible() const {
 }
 
 bool Widget::CanActivate() const {
-  if (params_.activatable == InitParams::Activatable::kNo) {
+  // The content window's activation delegate decides when it has one.
+  NativeWindow* window = GetNativeWindow();
+  ActivationDelegate* activation =
+      window ? window->activation_delegate() : nullptr;
+  if (activation ? !activation->ShouldActivate()
+                 : params_.activatable == InitParams::Activatable::kNo) {
     return false;
   }
   return !delegate_ || delegate_->CanActivate();
@@ -510,6 +608,14 @@ int Widget::OnNativeWidgetMouseEvent(const ui::MouseEvent& event) {
   constexpr int kClient = 1;
   return frame_view_ ? frame_view_->NonClientHitTest(event.location())
                      : kClient;
+}
+
+gfx::Size Widget::GetNativeWidgetMinimumSize() const {
+  return client_view_ ? client_view_->GetMinimumSize() : gfx::Size();
+}
+
+gfx::Size Widget::GetNativeWidgetMaximumSize() const {
+  return client_view_ ? client_view_->GetMaximumSize() : gfx::Size();
 }
 
 void Widget::OnNativeWidgetActivationChanged(bool active) {

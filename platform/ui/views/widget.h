@@ -11,6 +11,7 @@
 #include "platform/base/observer_list.h"
 #include "platform/base/observer_list_types.h"
 #include "platform/skia/sk_color.h"
+#include "platform/ui/gfx/geometry/insets.h"
 #include "platform/ui/gfx/geometry/rect.h"
 #include "platform/ui/gfx/geometry/size.h"
 #include "platform/ui/views/focus/focus_manager.h"
@@ -19,6 +20,7 @@
 
 namespace ui {
 class ColorProvider;
+class EventHandler;
 class KeyEvent;
 class MouseEvent;
 }  // namespace ui
@@ -32,15 +34,46 @@ class Widget;
 class WidgetDelegate;
 struct WidgetInitParams;
 
-// The platform side of a widget's window, with the properties others attach
-// to it. Owned by its native widget.
+// Decides whether a window may become the active one. A native widget
+// stores its own on its content window, under `kActivationDelegateProperty`.
+class ActivationDelegate {
+ public:
+  virtual bool ShouldActivate() const = 0;
+
+ protected:
+  virtual ~ActivationDelegate() = default;
+};
+
+inline constexpr char kActivationDelegateProperty[] = "activation-delegate";
+
+// The platform side of a widget's window (its content window), with the
+// properties others attach to it and the handlers that see its events
+// before its views. Owned by its native widget.
 class NativeWindow {
  public:
   explicit NativeWindow(HWND hwnd) : hwnd_(hwnd) {}
   // The window's handle; null once the window is gone, or for a widget that
   // lives inside its parent's window.
   HWND GetAcceleratedWidget() const { return hwnd_; }
+  void SetHandle(HWND hwnd) { hwnd_ = hwnd; }
   void ClearHandle() { hwnd_ = nullptr; }
+
+  void SetName(std::string name) { name_ = std::move(name); }
+  const std::string& GetName() const { return name_; }
+  // Null removes the property.
+  void SetProperty(const char* key, void* value);
+  void* GetProperty(const char* key) const;
+  ActivationDelegate* activation_delegate() const {
+    return static_cast<ActivationDelegate*>(
+        GetProperty(kActivationDelegateProperty));
+  }
+
+  // `handler` outlives its registration; added once however often.
+  void AddPreTargetHandler(ui::EventHandler* handler);
+  void RemovePreTargetHandler(ui::EventHandler* handler);
+  bool HasPreTargetHandler(const ui::EventHandler* handler) const;
+  // Hands `event` to each pre-target handler, in order of addition.
+  void DispatchToPreTargetHandlers(ui::MouseEvent* event);
 
   // Shadow elevation; unset until set.
   void SetShadowElevation(int elevation) { shadow_elevation_ = elevation; }
@@ -52,6 +85,9 @@ class NativeWindow {
 
  private:
   HWND hwnd_;
+  std::string name_;
+  std::map<std::string, void*> properties_;
+  std::vector<ui::EventHandler*> pre_target_handlers_;
   std::optional<int> shadow_elevation_;
   bool see_through_ = false;
 };
@@ -84,6 +120,10 @@ class NativeWidgetDelegate {
   // A mouse event of the window, in DIP of the window; the hit-test code
   // of the part that got it.
   virtual int OnNativeWidgetMouseEvent(const ui::MouseEvent& event) = 0;
+  // The size limits of the window's contents (DIP); 0 in a maximum
+  // dimension leaves it unbounded.
+  virtual gfx::Size GetNativeWidgetMinimumSize() const = 0;
+  virtual gfx::Size GetNativeWidgetMaximumSize() const = 0;
 
  protected:
   virtual ~NativeWidgetDelegate() = default;
@@ -130,7 +170,7 @@ struct WidgetInitParams {
 
 // A top-level window of its own, backed by a window-world window that its
 // tree host makes and whose messages the host handles.
-class DesktopNativeWidget : public NativeWidget {
+class DesktopNativeWidget : public NativeWidget, public ActivationDelegate {
  public:
   explicit DesktopNativeWidget(NativeWidgetDelegate* delegate);
   ~DesktopNativeWidget() override;
@@ -139,8 +179,17 @@ class DesktopNativeWidget : public NativeWidget {
   // Takes the parameters' tree host, or makes a plain one, and the window.
   void InitNativeWidget(const WidgetInitParams& params) override;
   void CloseNow() override;
-  NativeWindow* native_window() override { return native_window_.get(); }
+  // Null until initialised.
+  NativeWindow* native_window() override {
+    return initialised_ ? content_window_.get() : nullptr;
+  }
+  // The window the widget's views live in; made with the native widget,
+  // it gets its handle at initialisation.
+  NativeWindow* content_window() const { return content_window_.get(); }
   DesktopWindowTreeHostWin* tree_host() const { return tree_host_.get(); }
+
+  // ActivationDelegate: as the parameters said at initialisation.
+  bool ShouldActivate() const override { return activatable_; }
 
   // The window's activation changed: `gained` is this window when it got
   // it, `lost` when it lost it. The toolkit's own handling tells the widget.
@@ -156,7 +205,9 @@ class DesktopNativeWidget : public NativeWidget {
  private:
   NativeWidgetDelegate* const delegate_;  // Owns this native widget.
   std::unique_ptr<DesktopWindowTreeHostWin> tree_host_;
-  std::unique_ptr<NativeWindow> native_window_;
+  const std::unique_ptr<NativeWindow> content_window_;
+  bool initialised_ = false;
+  bool activatable_ = true;
 };
 
 // A window inside its parent's window: it has no handle of its own.
@@ -249,6 +300,9 @@ class ClientView : public View {
   virtual CloseRequestResult OnWindowCloseRequested();
   View* contents_view() const { return contents_view_; }
   void Layout() override;
+  // The contents view's limits.
+  gfx::Size GetMinimumSize() const override;
+  gfx::Size GetMaximumSize() const override;
 
  private:
   View* const contents_view_;  // Owned by the widget's delegate; may be null.
@@ -269,6 +323,19 @@ class NonClientFrameView : public View {
       const gfx::Rect& client_bounds) const;
   // A hit-test code (0: nowhere, 1: client area).
   virtual int NonClientHitTest(const gfx::Point& point);
+
+  // The frame component of `point` (this view's coordinates) when the
+  // resize border lies inside this view by `resize_border`: an edge or
+  // corner code, or nowhere (0) off the border. A corner reaches
+  // `resize_corner_width` along the horizontal edges and, at the top,
+  // `top_resize_corner_height` down the vertical edges
+  // (`resize_corner_width` at the bottom). A window that cannot be resized
+  // answers the border code (18) on its border.
+  int GetHTComponentForFrame(const gfx::Point& point,
+                             const gfx::Insets& resize_border,
+                             int top_resize_corner_height,
+                             int resize_corner_width,
+                             bool can_resize) const;
 };
 
 // A window of the toolkit: a native window, a tree of views inside it and
@@ -390,6 +457,9 @@ class Widget : public NativeWidgetDelegate {
   void OnNativeWidgetCloseRequested() override;
   void OnNativeWidgetVisibilityChanged(bool visible) override;
   int OnNativeWidgetMouseEvent(const ui::MouseEvent& event) override;
+  // The client view's limits; none without one.
+  gfx::Size GetNativeWidgetMinimumSize() const override;
+  gfx::Size GetNativeWidgetMaximumSize() const override;
 
  private:
   // Null for an in-window widget.

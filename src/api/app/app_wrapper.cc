@@ -195,10 +195,11 @@ void ShowAboutPanel() {
 
 // The about panel's box: the information icon, the task dialog's own OK
 // button, the application's name as title; its answer is not used.
-void ShowAboutPanelBox(const std::string& text) {
+void ShowAboutPanelBox(const std::string& text, const gfx::ImageSkia& icon) {
   MessageBoxRequest request;
   request.type = 1;
   request.message = text;
+  request.icon = icon;
   request.default_id = -1;
   request.cancel_id = -1;
   RunMessageBoxAsync(request, base::BindOnce([](int, bool) {}));

@@ -3,11 +3,13 @@
 #include <node.h>
 #include <v8.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/base/no_destructor.h"
 #include "platform/base/win/windows_version.h"
+#include "platform/blink/public/common/input/web_input_event.h"
 #include "platform/content/public/browser/render_frame_host.h"
 #include "platform/content/public/browser/render_process_host.h"
 #include "platform/content/public/browser/render_process_host_observer.h"
@@ -21,10 +23,12 @@
 #include "src/bridge/module_binding.h"
 #include "src/bridge/script_dictionary.h"
 #include "src/contents/web_contents_wrapper.h"
+#include "src/devtools/devtools_front_end_host.h"
 #include "src/devtools/web_preferences_holder.h"
 #include "src/window/caption_button_row.h"
 #include "src/window/test/taskbar_test_controls.h"
 #include "src/window/view_wrapper.h"
+#include "src/window/web_page_view_wrapper.h"
 #include "src/window/widget_host_window.h"
 #include "src/window/window_native_widget.h"
 #include "src/window/window_registry.h"
@@ -172,6 +176,78 @@ int32_t MouseHookCount() {
 }
 
 // The view's clip path as [radius] (empty when not clipped).
+// What a web-page view gives its page: {flex: [minimum rule, maximum rule,
+// height for width, order, weight, cross alignment] or null, cornerRadii:
+// the page's four radii, pageBackground: the page's own background colour
+// or null, preferencesBackground: the colour its preferences keep or
+// null}; null for anything else.
+v8::Local<v8::Value> PageViewState(v8::Isolate* isolate,
+                                   v8::Local<v8::Value> value) {
+  WebPageViewWrapper* view = WebPageViewWrapper::FromV8(isolate, value);
+  if (!view || !view->view()) {
+    return v8::Null(isolate);
+  }
+  ScriptDictionary out = ScriptDictionary::CreateEmpty(isolate);
+  if (const std::optional<views::FlexSpecification>& flex =
+          view->view()->GetFlexBehavior()) {
+    out.Set("flex", std::vector<int32_t>{
+                        static_cast<int32_t>(flex->minimum_rule),
+                        static_cast<int32_t>(flex->maximum_rule),
+                        flex->adjust_height_for_width ? 1 : 0, flex->order,
+                        flex->weight,
+                        static_cast<int32_t>(flex->cross_axis_alignment)});
+  } else {
+    out.SetValue("flex", v8::Null(isolate));
+  }
+  WebContentsWrapper* contents = view->GetContentsHandle().second;
+  std::vector<double> radii;
+  DevToolsFrontEndHost* host = contents ? contents->front_end_host() : nullptr;
+  if (host && host->GetView()) {
+    for (float radius : host->GetView()->corner_radii()) {
+      radii.push_back(radius);
+    }
+  }
+  out.Set("cornerRadii", radii);
+  content::WebContents* page = contents ? contents->web_contents() : nullptr;
+  std::optional<uint32_t> base =
+      page ? page->GetPageBaseBackgroundColor() : std::nullopt;
+  out.SetValue("pageBackground",
+               base ? v8::Number::New(isolate, *base).As<v8::Value>()
+                    : v8::Null(isolate).As<v8::Value>());
+  WebPreferencesHolder* holder =
+      page ? WebPreferencesHolder::FromWebContents(page) : nullptr;
+  out.SetValue("preferencesBackground",
+               holder && holder->background_color()
+                   ? v8::Number::New(isolate, *holder->background_color())
+                         .As<v8::Value>()
+                   : v8::Null(isolate).As<v8::Value>());
+  return out.GetHandle();
+}
+
+// The user presses a mouse button in the page, or its renderer answers
+// again after a hang; false without a page.
+bool PageMouseDown(v8::Isolate* isolate, v8::Local<v8::Value> contents) {
+  auto* wrapper = static_cast<WebContentsWrapper*>(UnwrapWrappedObject(
+      isolate, contents, &WebContentsWrapper::kWrapperInfo));
+  if (!wrapper || !wrapper->web_contents()) {
+    return false;
+  }
+  blink::WebMouseEvent press;
+  press.SetType(blink::WebInputEvent::kMouseDown);
+  wrapper->web_contents()->ForwardMouseEvent(press);
+  return true;
+}
+
+bool PageResponsive(v8::Isolate* isolate, v8::Local<v8::Value> contents) {
+  auto* wrapper = static_cast<WebContentsWrapper*>(UnwrapWrappedObject(
+      isolate, contents, &WebContentsWrapper::kWrapperInfo));
+  if (!wrapper || !wrapper->web_contents()) {
+    return false;
+  }
+  wrapper->web_contents()->OnRendererResponsive();
+  return true;
+}
+
 std::vector<double> ClipRadii(v8::Isolate* isolate, v8::Local<v8::Value> view) {
   ViewWrapper* wrapper = ViewWrapper::FromV8(isolate, view);
   std::vector<double> radii;
@@ -500,6 +576,9 @@ void FillWindowTestExports(v8::Isolate* isolate,
   SetExportMethod(isolate, exports, "requestPageBounds", &RequestPageBounds);
   SetExportMethod(isolate, exports, "setPageFullScreen", &SetPageFullScreen);
   SetExportMethod(isolate, exports, "pageState", &PageState);
+  SetExportMethod(isolate, exports, "pageViewState", &PageViewState);
+  SetExportMethod(isolate, exports, "pageMouseDown", &PageMouseDown);
+  SetExportMethod(isolate, exports, "pageResponsive", &PageResponsive);
 }
 
 node::node_module g_window_test_module = VIREO_MODULE_BINDING_RECORD(

@@ -647,6 +647,32 @@ const checks = {
     controls.clearTrustedRoots();
   },
 
+  // Over HTTP/2 each request's priority becomes its stream's weight.
+  async 'http2 priority'() {
+    const controls = process._linkedBinding('certificate_test');
+    const root = controls.createCertificate({ commonName: 'H2 Root', authority: true });
+    controls.addTrustedRoot(root.certificate);
+    const cert = controls.createCertificate({ dnsNames: ['a.test'], issuer: root });
+    const server = require('http2').createSecureServer(
+      { cert: cert.certificate, key: cert.key });
+    server.on('stream', (stream) => {
+      stream.respond({ ':status': 200 });
+      stream.end(String(stream.state.weight));
+    });
+    await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+    const url = `https://a.test:${server.address().port}/`;
+    const weights = {};
+    for (const priority of ['idle', 'lowest', 'low', 'medium', 'high', 'highest']) {
+      const got = await run({ url, priority });
+      weights[priority] = got.error ?? got.body.toString();
+    }
+    check('http2 priority weights', JSON.stringify(weights) === JSON.stringify({
+      idle: '42', lowest: '85', low: '128', medium: '170', high: '213', highest: '256',
+    }), JSON.stringify(weights));
+    server.close();
+    controls.clearTrustedRoots();
+  },
+
   // A utility child's request goes through its network bundle; its own
   // login event answers unless the main process answers for it.
   async utility() {

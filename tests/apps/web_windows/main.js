@@ -1,11 +1,12 @@
 // The web window and web-page view classes from the main script: each check
 // prints "FAILED <name>: <why>" when it does not hold; the app then exits 1.
 const assert = require('assert');
-const { app, BaseWindow, View, WebPageWindow, WebContentsView } =
+const { app, BaseWindow, Menu, View, WebPageWindow, WebContentsView } =
     require('vireo');
 // Windows come and go between the checks, which decide when to quit.
 app.on('window-all-closed', () => {});
 const testing = process._linkedBinding('window_test');
+const menus = process._linkedBinding('menu_test');
 require('v8').setFlagsFromString('--expose-gc');
 const gc = require('vm').runInNewContext('gc');
 
@@ -275,6 +276,80 @@ const checks = {
       'page enter-html-full-screen', 'window enter-html-full-screen',
       'page leave-html-full-screen', 'window leave-html-full-screen',
     ]);
+    window.destroy();
+  },
+
+  'a page view colours its page and keeps its own entries'() {
+    for (const name of ['setBackgroundColor', 'setBorderRadius',
+      'webContents']) {
+      assert.ok(Object.getOwnPropertyNames(WebContentsView.prototype)
+          .includes(name), name);
+    }
+    const view = new WebContentsView();
+    view.setBackgroundColor('#80FF0000');
+    let state = testing.pageViewState(view);
+    assert.strictEqual(state.pageBackground, 0x80FF0000);
+    assert.strictEqual(state.preferencesBackground, 0x80FF0000);
+    // No colour: the view's background goes, the page gets its default.
+    view.setBackgroundColor();
+    state = testing.pageViewState(view);
+    assert.strictEqual(typeof state.pageBackground, 'number');
+    assert.notStrictEqual(state.pageBackground, 0x80FF0000);
+    assert.strictEqual(state.preferencesBackground, null);
+    // Stretches inside a flex layout: scale to minimum, unbounded, order
+    // 1, weight 1, stretched across.
+    assert.deepStrictEqual(state.flex, [3, 2, 0, 1, 1, 3]);
+  },
+
+  'a page view rounds its page once it is in a window'() {
+    const view = new WebContentsView();
+    view.setBorderRadius(12);
+    assert.deepStrictEqual(testing.pageViewState(view).cornerRadii,
+        [0, 0, 0, 0]);
+    const window = new BaseWindow({ show: false });
+    const root = new View();
+    window.setContentView(root);
+    root.addChildView(view);
+    assert.deepStrictEqual(testing.pageViewState(view).cornerRadii,
+        [12, 12, 12, 12]);
+    // Neither halved nor bounded by the view's size; never below 0.
+    view.setBorderRadius(5000);
+    assert.deepStrictEqual(testing.pageViewState(view).cornerRadii,
+        [5000, 5000, 5000, 5000]);
+    view.setBorderRadius(-3);
+    assert.deepStrictEqual(testing.pageViewState(view).cornerRadii,
+        [0, 0, 0, 0]);
+    window.destroy();
+  },
+
+  'a click in the page hides a menu bar that Alt showed'() {
+    const menu = new Menu();
+    menu.append({ label: '&File', submenu: new Menu() });
+    const tapAlt = (window) => {
+      menus.sendKey(window, 'down', 18, 4);
+      menus.sendKey(window, 'up', 18, 0);
+    };
+    const window = new WebPageWindow({ autoHideMenuBar: true });
+    window.setMenu(menu);
+    tapAlt(window);
+    assert.strictEqual(menus.menuBar(window).shown, true);
+    assert.ok(testing.pageMouseDown(window.webContents));
+    assert.strictEqual(menus.menuBar(window).shown, false);
+    // A bar that stays stays.
+    const plain = new WebPageWindow();
+    plain.setMenu(menu);
+    testing.pageMouseDown(plain.webContents);
+    assert.strictEqual(menus.menuBar(plain).shown, true);
+    window.destroy();
+    plain.destroy();
+  },
+
+  'a renderer that answers again emits responsive'() {
+    const window = new WebPageWindow({ show: false });
+    const seen = [];
+    window.webContents.on('responsive', (...args) => seen.push(args.length));
+    assert.ok(testing.pageResponsive(window.webContents));
+    assert.deepStrictEqual(seen, [1]);
     window.destroy();
   },
 

@@ -1,6 +1,7 @@
 #include "platform/content/public/browser/browser_main_parts.h"
 
 #include "platform/base/run_loop.h"
+#include "platform/content/public/app/stage_trace.h"
 
 namespace content {
 
@@ -24,5 +25,9 @@ void BrowserMainParts::WillRunMainMessageLoop(
     std::unique_ptr<base::RunLoop>& /*run_loop*/) {}
 void BrowserMainParts::PostMainMessageLoopRun() {}
 void BrowserMainParts::PostDestroyThreads() {}
+
+void StartIoThreadServices() {
+  StageTrace::Record("IoThreadStartup");
+}
 
 }  // namespace content

@@ -31,6 +31,12 @@ class BrowserMainParts {
   virtual void PostDestroyThreads();
 };
 
+// The engine's own start-up work on the IO thread, which the embedder posts
+// there once the threads exist (it may run as the thread stops, when the
+// process ends at once). This build's IO thread has no service to warm up:
+// it records the stage ("IoThreadStartup").
+void StartIoThreadServices();
+
 }  // namespace content
 
 #endif  // PLATFORM_CONTENT_PUBLIC_BROWSER_BROWSER_MAIN_PARTS_H_

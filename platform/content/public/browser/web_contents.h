@@ -202,6 +202,17 @@ class WebContents : public base::SupportsUserData {
   // The main document's theme colour changed (none without one).
   void OnThemeColor(std::optional<uint32_t> argb);
   std::optional<uint32_t> GetThemeColor() const { return theme_color_; }
+  // The MIME type of the main frame's committed document; "text/html"
+  // before the first.
+  const std::string& GetContentsMimeType() const { return mime_type_; }
+  void set_contents_mime_type(const std::string& type) { mime_type_ = type; }
+  // The colour the page paints behind its own (ARGB); none until set.
+  void SetPageBaseBackgroundColor(std::optional<uint32_t> argb) {
+    page_base_background_color_ = argb;
+  }
+  std::optional<uint32_t> GetPageBaseBackgroundColor() const {
+    return page_base_background_color_;
+  }
   void OnConsoleMessage(RenderFrameHost* frame,
                         int32_t level,
                         const std::u16string& message,
@@ -214,6 +225,8 @@ class WebContents : public base::SupportsUserData {
   // The pointer is over a link to `url` (empty: no longer over one).
   void OnTargetUrl(const GURL& url);
   void OnZoomRequest(bool zoom_in);
+  // The renderer answers again after a hang.
+  void OnRendererResponsive();
   void OnFindReply(int request_id,
                    int number_of_matches,
                    const gfx::Rect& selection_rect,
@@ -273,6 +286,8 @@ class WebContents : public base::SupportsUserData {
   // Tells every observer the contents is going; call first in the
   // subclass's destructor.
   void NotifyDestroyed();
+  // After the page became visible or hidden, once the observers heard.
+  virtual void DidChangeVisibility() {}
 
   WebContents();
 
@@ -283,6 +298,8 @@ class WebContents : public base::SupportsUserData {
   std::string user_agent_override_;
   WebContentsDelegate* delegate_ = nullptr;
   std::optional<uint32_t> theme_color_;
+  std::string mime_type_ = "text/html";
+  std::optional<uint32_t> page_base_background_color_;
   int renderer_prefs_sync_count_ = 0;
   bool opened_by_page_ = false;
   int opener_frame_id_ = 0;

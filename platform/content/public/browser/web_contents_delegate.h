@@ -164,6 +164,10 @@ class WebContentsDelegate {
   virtual void SetContentsBounds(WebContents* /*source*/,
                                  const gfx::Rect& /*bounds*/) {}
   virtual void UpdateTargetURL(WebContents* /*source*/, const GURL& /*url*/) {}
+  // The user pressed a mouse button in the page.
+  virtual void ContentsMouseDown(WebContents* /*source*/) {}
+  // The page's renderer answers again after it had stopped answering.
+  virtual void RendererResponsive(WebContents* /*source*/) {}
   virtual void EnterFullscreenModeForTab(RenderFrameHost* /*requesting*/) {}
   virtual void ExitFullscreenModeForTab(WebContents* /*contents*/) {}
   virtual bool IsFullscreenForTabOrPending(const WebContents* /*contents*/) {

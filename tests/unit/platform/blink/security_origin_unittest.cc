@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/base/command_line.h"
+#include "platform/network/public/cpp/secure_origin_allowlist.h"
 #include "platform/network/url/url_util.h"
 
 namespace blink {
@@ -41,6 +43,30 @@ TEST(SecurityOriginTest, OriginsFollowTheSchemeRegistry) {
     EXPECT_EQ(SchemeAllowsFetch(url.scheme()), c.fetch);
   }
   url::ClearSchemesForTesting();
+}
+
+// A renderer reads the allow-list the browser appended to its command line.
+TEST(SecurityOriginTest, AllowlistedOriginsAreSecure) {
+  const char* argv[] = {
+      "vireo",
+      "--secure-origin-allowlist=http://dev.test:8080, http://b.test,"
+      "not a url,http://dev.test:8080/again"};
+  base::CommandLine::Reset();
+  base::CommandLine::Init(2, argv);
+  network::ResetSecureOriginAllowlistForTesting();
+  EXPECT_EQ(
+      network::GetSecureOriginAllowlist(),
+      (std::vector<std::string>{"http://dev.test:8080", "http://b.test"}));
+  EXPECT_TRUE(IsSecureContextUrl(GURL("http://dev.test:8080/page.html")));
+  EXPECT_TRUE(IsSecureContextUrl(GURL("http://b.test/")));
+  // Another port is another origin.
+  EXPECT_FALSE(IsSecureContextUrl(GURL("http://dev.test/")));
+  EXPECT_FALSE(IsSecureContextUrl(GURL("http://c.test/")));
+  network::AddSecureOriginAllowlistEntry(GURL("http://c.test/x"));
+  EXPECT_TRUE(IsSecureContextUrl(GURL("http://c.test/")));
+  base::CommandLine::Reset();
+  network::ResetSecureOriginAllowlistForTesting();
+  EXPECT_FALSE(IsSecureContextUrl(GURL("http://b.test/")));
 }
 
 }  // namespace

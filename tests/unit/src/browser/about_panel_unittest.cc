@@ -34,10 +34,11 @@ class AboutPanelTest : public testing::Test {
   }
 
   // As the application module shows the panel.
-  static void ShowBox(const std::string& text) {
+  static void ShowBox(const std::string& text, const gfx::ImageSkia& icon) {
     MessageBoxRequest request;
     request.type = 1;
     request.message = text;
+    request.icon = icon;
     RunMessageBoxAsync(request, base::BindOnce([](int, bool) { ++answers_; }));
   }
   void TearDown() override {
@@ -107,6 +108,43 @@ TEST_F(AboutPanelTest, WithoutTheExecutablesPathOnlyOptionsShow) {
   EXPECT_EQ(ShowPanel().content, u"");
   lifecycle_.SetAboutPanelOptions(base::Value::Dict().Set("credits", "C"));
   EXPECT_EQ(ShowPanel().content, u"C\r\n");
+}
+
+TEST_F(AboutPanelTest, IconIsTheImageFileNamedByIconPath) {
+  std::vector<base::FilePath> loaded;
+  lifecycle_.SetImageLoader(base::BindRepeating(
+      [](std::vector<base::FilePath>* loaded, const base::FilePath& path) {
+        loaded->push_back(path);
+        if (path.BaseName().value() == "missing.png") {
+          return gfx::ImageSkia();
+        }
+        SkBitmap bitmap;
+        bitmap.tryAllocN32Pixels(32, 32);
+        return gfx::ImageSkia::CreateFromBitmap(bitmap, 1.0f);
+      },
+      &loaded));
+  struct Case {
+    const char* name;
+    base::Value::Dict options;
+    bool icon;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"no icon", base::Value::Dict(), false});
+  cases.push_back(
+      {"icon", base::Value::Dict().Set("iconPath", "images/icon.png"), true});
+  cases.push_back({"unreadable",
+                   base::Value::Dict().Set("iconPath", "missing.png"), false});
+  cases.push_back({"not text", base::Value::Dict().Set("iconPath", 3), false});
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    lifecycle_.SetAboutPanelOptions(std::move(c.options));
+    const win::TaskDialogRecord record = ShowPanel();
+    EXPECT_EQ((record.flags & TDF_USE_HICON_MAIN) != 0, c.icon);
+    EXPECT_EQ(record.main_icon != nullptr, c.icon);
+  }
+  // Only text values reach the loader, as paths.
+  ASSERT_EQ(loaded.size(), 2u);
+  EXPECT_EQ(loaded[0], base::FilePath::FromUTF8Unsafe("images/icon.png"));
 }
 
 TEST(EmojiPanelTest, SendsTheKeySequence) {

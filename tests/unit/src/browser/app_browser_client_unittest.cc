@@ -24,6 +24,7 @@
 #include "platform/content/public/test/mock_render_process_host.h"
 #include "platform/content/public/test/test_render_frame_host.h"
 #include "platform/content/public/test/test_web_contents.h"
+#include "platform/network/public/cpp/secure_origin_allowlist.h"
 #include "platform/ui/native_theme/native_theme.h"
 #include "platform/win/app_user_model_id.h"
 #include "src/browser/app_browser_client_delegate.h"
@@ -126,6 +127,49 @@ TEST_F(AppBrowserClientTest, ChildProcessSwitches) {
     EXPECT_EQ(child.HasSwitch(switches::kTraceApiFilterHits),
               test_case.trace_switch);
   }
+}
+
+TEST_F(AppBrowserClientTest,
+       OriginAllowlistReachesUtilitiesAndHostedRenderers) {
+  const char* browser_argv[] = {
+      "vireo", "--secure-origin-allowlist=http://a.test,http://b.test:81"};
+  base::CommandLine::Init(2, browser_argv);
+  network::ResetSecureOriginAllowlistForTesting();
+  network::AddSecureOriginAllowlistEntry(GURL("http://c.test/page"));
+  AppBrowserClient client;
+  content::MockRenderProcessHost host(4);
+  const std::string kJoined = "http://a.test,http://b.test:81,http://c.test";
+  struct Case {
+    const char* type;
+    int id;
+    const char* expected;
+  } cases[] = {
+      {"utility", 9, kJoined.c_str()},
+      {"renderer", 4, kJoined.c_str()},
+      // No host yet: nothing to say which origins it serves.
+      {"renderer", 5, nullptr},
+      {"gpu-process", 4, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.type) + " " + std::to_string(c.id));
+    base::CommandLine child = ChildCommandLine(c.type);
+    client.AppendExtraCommandLineSwitches(&child, c.id);
+    EXPECT_EQ(child.HasSwitch(::switches::kSecureOriginAllowlist),
+              c.expected != nullptr);
+    if (c.expected) {
+      EXPECT_EQ(child.GetSwitchValueASCII(::switches::kSecureOriginAllowlist),
+                c.expected);
+    }
+  }
+
+  // An empty list appends nothing.
+  base::CommandLine::Reset();
+  base::CommandLine::Init(1, std::vector<const char*>{"vireo"}.data());
+  network::ResetSecureOriginAllowlistForTesting();
+  base::CommandLine utility = ChildCommandLine("utility");
+  client.AppendExtraCommandLineSwitches(&utility, 9);
+  EXPECT_FALSE(utility.HasSwitch(::switches::kSecureOriginAllowlist));
+  network::ResetSecureOriginAllowlistForTesting();
 }
 
 class RecordingDelegate : public AppBrowserClientDelegate {

@@ -255,29 +255,39 @@ TEST_F(BrowserProcessTest, ClosedRemoteDebuggingPipeQuitsTheApplication) {
 TEST_F(BrowserProcessTest, StagesRunInEngineOrderAroundTheMainScript) {
   test::ChildResult result = RunApp("quit_when_ready");
   ASSERT_EQ(result.exit_code, 0) << result.err;
-  EXPECT_EQ(Trace(), (std::vector<std::string>{
-                         "BasicStartupComplete",
-                         "CreateContentClient",
-                         "PreSandboxStartup",
-                         "SandboxInitialized()",
-                         "ShouldCreateFeatureList",
-                         "ShouldInitializeMojo",
-                         "PostEarlyInitialization(browser)",
-                         "CreateContentBrowserClient",
-                         "PreEarlyInitialization",
-                         "PostEarlyInitialization",
-                         "ToolkitInitialized",
-                         "PreCreateMainMessageLoop",
-                         "PreCreateThreads",
-                         "PostCreateThreads",
-                         "PreMainMessageLoopRun",
-                         "WillRunMainMessageLoop",
-                         "MainMessageLoopRun",
-                         "PostMainMessageLoopRun",
-                         "PostDestroyThreads",
-                         "DestroyBrowserMainParts",
-                         "ProcessExiting",
-                     }));
+  // The IO thread's start-up runs there, after its threads exist and before
+  // they stop.
+  std::vector<std::string> trace = Trace();
+  auto io_startup = std::find(trace.begin(), trace.end(), "IoThreadStartup");
+  ASSERT_NE(io_startup, trace.end());
+  EXPECT_LT(std::find(trace.begin(), trace.end(), "PostCreateThreads"),
+            io_startup);
+  EXPECT_GT(std::find(trace.begin(), trace.end(), "PostDestroyThreads"),
+            io_startup);
+  trace.erase(io_startup);
+  EXPECT_EQ(trace, (std::vector<std::string>{
+                       "BasicStartupComplete",
+                       "CreateContentClient",
+                       "PreSandboxStartup",
+                       "SandboxInitialized()",
+                       "ShouldCreateFeatureList",
+                       "ShouldInitializeMojo",
+                       "PostEarlyInitialization(browser)",
+                       "CreateContentBrowserClient",
+                       "PreEarlyInitialization",
+                       "PostEarlyInitialization",
+                       "ToolkitInitialized",
+                       "PreCreateMainMessageLoop",
+                       "PreCreateThreads",
+                       "PostCreateThreads",
+                       "PreMainMessageLoopRun",
+                       "WillRunMainMessageLoop",
+                       "MainMessageLoopRun",
+                       "PostMainMessageLoopRun",
+                       "PostDestroyThreads",
+                       "DestroyBrowserMainParts",
+                       "ProcessExiting",
+                   }));
 }
 
 TEST_F(BrowserProcessTest, MainScriptRunsBeforeTheEngineThreads) {

@@ -149,8 +149,21 @@ TEST_F(NavigationEventThrottleTest, TheRuntimesThrottleComesFirst) {
   ASSERT_TRUE(navigation);
   std::vector<std::unique_ptr<content::NavigationThrottle>> throttles =
       browser_client_.CreateThrottlesForNavigation(navigation.get());
-  ASSERT_FALSE(throttles.empty());
-  EXPECT_STREQ(throttles[0]->GetNameForLogging(), "NavigationEventThrottle");
+  // The engine's own checks follow, and find nothing of theirs to stop.
+  ASSERT_EQ(throttles.size(), 4u);
+  const char* kNames[] = {
+      "NavigationEventThrottle", "ExtensionNavigationThrottle",
+      "ViewerFrameNavigationThrottle", "ViewerStreamNavigationThrottle"};
+  for (size_t i = 0; i < throttles.size(); ++i) {
+    EXPECT_STREQ(throttles[i]->GetNameForLogging(), kNames[i]);
+    EXPECT_EQ(throttles[i]->navigation_handle(), navigation.get());
+    if (i > 0) {
+      EXPECT_EQ(throttles[i]->WillStartRequest().action(),
+                content::NavigationThrottle::PROCEED);
+      EXPECT_EQ(throttles[i]->WillProcessResponse().action(),
+                content::NavigationThrottle::PROCEED);
+    }
+  }
   // Redirects ask scripts whoever started the navigation.
   prevented_ = {"will-redirect"};
   EXPECT_EQ(throttles[0]->WillRedirectRequest().action(),

@@ -5,6 +5,9 @@
 #include <memory>
 #include <vector>
 
+#include "platform/base/i18n/rtl.h"
+#include "platform/base/test/task_environment.h"
+#include "platform/ui/gfx/animation.h"
 #include "platform/ui/gfx/canvas.h"
 #include "platform/win/window_world.h"
 #include "src/window/widget_host_window.h"
@@ -114,6 +117,8 @@ TEST_F(CaptionButtonRowTest, HoverAndPressShadesFollowTheOverlay) {
       {0xFF336699, false, 34, 66},
       {0xFF336699, true, 255, 152},
   };
+  // Without rich animations the hover shade is there at once.
+  gfx::Animation::SetRichAnimationForTesting(false);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.hover);
     CaptionButtonRow* row = MakeRow(c.overlay);
@@ -127,6 +132,28 @@ TEST_F(CaptionButtonRowTest, HoverAndPressShadesFollowTheOverlay) {
     row->ResetButtonStates();
     EXPECT_EQ(button->GetState(), views::Button::STATE_NORMAL);
   }
+  gfx::Animation::SetRichAnimationForTesting(true);
+}
+
+TEST_F(CaptionButtonRowTest, RightToLeftPutsCloseFirstWithoutASeparator) {
+  base::i18n::SetRTLForTesting(true);
+  CaptionButtonRow* row = MakeRow(0xFF336699);
+  CaptionButton* close = row->close_button();
+  CaptionButton* minimize = row->minimize_button();
+  EXPECT_EQ(close->x(), 0);
+  EXPECT_LT(close->x(), row->maximize_button()->x());
+  EXPECT_LT(row->maximize_button()->x(), minimize->x());
+  EXPECT_EQ(close->width(), CaptionButton::kBaseWidth);
+  EXPECT_EQ(minimize->width(), CaptionButton::kBaseWidth + 1);
+  EXPECT_EQ(row->HitTest(Centre(close)), HTCLOSE);
+  // Close paints from its left edge; minimise leaves a pixel's gap.
+  gfx::Canvas canvas;
+  close->OnPaintBackground(&canvas);
+  EXPECT_EQ(canvas.operations().front().rect.x(), 0);
+  gfx::Canvas other;
+  minimize->OnPaintBackground(&other);
+  EXPECT_EQ(other.operations().front().rect.x(), 1);
+  base::i18n::SetRTLForTesting(false);
 }
 
 TEST_F(CaptionButtonRowTest, CloseGlyphIsTheCrossOfItsPainter) {
@@ -135,6 +162,62 @@ TEST_F(CaptionButtonRowTest, CloseGlyphIsTheCrossOfItsPainter) {
   row->close_button()->PaintButtonContents(&canvas);
   ASSERT_FALSE(canvas.operations().empty());
   EXPECT_EQ(canvas.operations().back().path.CountLines(), 2);
+}
+
+}  // namespace
+}  // namespace vireo
+
+namespace vireo {
+namespace {
+
+// The shade's alpha and the glyph's colour a button paints now.
+std::pair<int, SkColor> Painted(CaptionButton* button) {
+  gfx::Canvas background;
+  button->OnPaintBackground(&background);
+  gfx::Canvas contents;
+  button->PaintButtonContents(&contents);
+  return {static_cast<int>(background.operations().back().color >> 24),
+          contents.operations().back().flags.getColor()};
+}
+
+TEST(CaptionButtonHoverTest, ShadeAndCloseGlyphFadeWithTheHoverAnimation) {
+  base::test::TaskEnvironment task_environment(
+      base::test::TaskEnvironment::TimeSource::kMockTime);
+  const CaptionColors colors{0x00000000, 0xFF000000};
+  CaptionButton minimize({}, CaptionButtonKind::kMinimize, u"min", &colors);
+  CaptionButton close({}, CaptionButtonKind::kClose, u"close", &colors);
+  for (CaptionButton* button : {&minimize, &close}) {
+    button->SetBounds(0, 0, 46, 29);
+    button->SetState(views::Button::STATE_HOVERED);
+  }
+  EXPECT_EQ(Painted(&minimize).first, 0);
+  const int paints = minimize.paint_requests();
+  // Half way up: half the hover alpha, the close glyph half way to white.
+  task_environment.FastForwardBy(gfx::SlideAnimation::kDefaultSlideDuration /
+                                 2);
+  EXPECT_GT(minimize.paint_requests(), paints);
+  const int half = Painted(&minimize).first;
+  EXPECT_GT(half, 8);
+  EXPECT_LT(half, 18);
+  ASSERT_TRUE(close.hover_animation().is_animating());
+  const SkColor blended = Painted(&close).second;
+  EXPECT_GT(SkColorGetR(blended), 0x40u);
+  EXPECT_LT(SkColorGetR(blended), 0xC0u);
+  // All the way: the full hover alpha; the close glyph white.
+  task_environment.FastForwardBy(gfx::SlideAnimation::kDefaultSlideDuration);
+  EXPECT_EQ(Painted(&minimize).first, 26);
+  EXPECT_EQ(Painted(&close).first, 255);
+  EXPECT_EQ(Painted(&close).second, SK_ColorWHITE);
+  // Leaving fades out again; a press shades at once.
+  minimize.SetState(views::Button::STATE_NORMAL);
+  task_environment.FastForwardBy(gfx::SlideAnimation::kDefaultSlideDuration /
+                                 2);
+  EXPECT_LT(Painted(&minimize).first, 26);
+  EXPECT_GT(Painted(&minimize).first, 0);
+  task_environment.FastForwardBy(gfx::SlideAnimation::kDefaultSlideDuration);
+  EXPECT_EQ(Painted(&minimize).first, 0);
+  minimize.SetState(views::Button::STATE_PRESSED);
+  EXPECT_EQ(Painted(&minimize).first, 51);
 }
 
 }  // namespace

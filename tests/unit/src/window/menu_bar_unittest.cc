@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/content/public/common/input/native_web_keyboard_event.h"
+#include "platform/ui/events/event.h"
 #include "platform/ui/gfx/canvas.h"
 #include "platform/ui/gfx/font_list.h"
 #include "platform/ui/views/controls/menu/menu_runner.h"
@@ -210,6 +211,36 @@ TEST_F(MenuBarTest, AutoHiddenBarTogglesOnAltAlone) {
   root->ResetAltState();
   window->SendKeyForTesting(Key(WebInputEvent::kKeyUp, kAltCode));
   EXPECT_FALSE(window->IsMenuBarShown());
+}
+
+TEST_F(MenuBarTest, MousePressOnTheWindowForgetsAPendingAlt) {
+  WidgetHostWindow* window = Make("({show: false, autoHideMenuBar: true})");
+  HWND hwnd = window->GetAcceleratedWidget();
+  for (UINT press : {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_NCLBUTTONDOWN}) {
+    SCOPED_TRACE(press);
+    window->SendKeyForTesting(Key(WebInputEvent::kRawKeyDown, kAltCode, kAlt));
+    SendMessageW(hwnd, press, 0, (20 << 16) | 30);
+    window->SendKeyForTesting(Key(WebInputEvent::kKeyUp, kAltCode));
+    EXPECT_FALSE(window->IsMenuBarShown());
+  }
+  // A move is no press: Alt still toggles.
+  window->SendKeyForTesting(Key(WebInputEvent::kRawKeyDown, kAltCode, kAlt));
+  SendMessageW(hwnd, WM_MOUSEMOVE, 0, (20 << 16) | 30);
+  window->SendKeyForTesting(Key(WebInputEvent::kKeyUp, kAltCode));
+  EXPECT_TRUE(window->IsMenuBarShown());
+}
+
+TEST_F(MenuBarTest, ButtonsTakeTheHoverStateWithItsAnimation) {
+  WidgetHostWindow* window = Make("({show: false})");
+  MenuBarButton* button = Button(window, 0);
+  const ui::MouseEvent move(ui::EventType::kMouseEntered, gfx::Point(1, 1), 0,
+                            0);
+  button->OnMouseEntered(move);
+  EXPECT_EQ(button->GetState(), views::Button::STATE_HOVERED);
+  EXPECT_TRUE(button->hover_animation().IsShowing());
+  button->OnMouseExited(move);
+  EXPECT_EQ(button->GetState(), views::Button::STATE_NORMAL);
+  EXPECT_FALSE(button->hover_animation().IsShowing());
 }
 
 TEST_F(MenuBarTest, AltLetterOpensThatMenuBelowItsButton) {
@@ -429,6 +460,21 @@ TEST_F(MenuBarTest, MnemonicUnderlineIsPaintedOnlyWhileShown) {
   EXPECT_EQ(canvas.operations()[0].from, gfx::Point(x, y));
   EXPECT_EQ(canvas.operations()[0].to,
             gfx::Point(x + font_list.GetStringWidth(u"e"), y));
+}
+
+}  // namespace
+}  // namespace vireo
+namespace vireo {
+namespace {
+
+// The bar's focus leaving as the window goes hides an auto-hidden bar while
+// the window takes it out: it goes once.
+TEST_F(MenuBarTest, WindowClosesWhileAnAutoHiddenBarHasTheKeyboard) {
+  WidgetHostWindow* window = Make("({show: false, autoHideMenuBar: true})");
+  TapAlt(window);
+  ASSERT_TRUE(window->window_root_view()->menu_bar()->pane_has_focus());
+  windows_.clear();
+  EXPECT_TRUE(windows_.empty());
 }
 
 }  // namespace

@@ -9,9 +9,12 @@
 #include <vector>
 
 #include "platform/base/win/windows_version.h"
+#include "platform/ui/display/win/screen_win.h"
 #include "platform/win/window_world.h"
 #include "src/browser/app_views_delegate.h"
+#include "src/window/window_native_widget.h"
 #include "src/window/window_registry.h"
+#include "src/window/window_root_view.h"
 #include "tests/support/node/node_test_environment.h"
 
 namespace vireo {
@@ -453,6 +456,51 @@ TEST_F(WidgetHostWindowTest, ViewsDelegateChoosesTheNativeWidget) {
   views::NativeWidget* given = params.native_widget;
   preset.Init(params);
   EXPECT_EQ(preset.native_widget(), given);
+}
+
+}  // namespace
+}  // namespace vireo
+
+namespace vireo {
+namespace {
+
+TEST_F(WidgetHostWindowTest, RootViewAndTrackingSizeFollowTheWindowLimits) {
+  WidgetHostWindow* window = Make("({show: false})");
+  window->SetSizeConstraints({gfx::Size(300, 200), gfx::Size(900, 0)});
+  WindowRootView* root = window->window_root_view();
+  EXPECT_EQ(root->GetMinimumSize(), window->GetMinimumSize());
+  EXPECT_EQ(root->GetMaximumSize(), window->GetMaximumSize());
+  EXPECT_EQ(root->GetMinimumSize(), gfx::Size(300, 200));
+  // The system asks the window for the limits it tracks the user's drag in.
+  MINMAXINFO limits{};
+  limits.ptMaxTrackSize = {5000, 4000};
+  SendMessageW(window->GetAcceleratedWidget(), WM_GETMINMAXINFO, 0,
+               reinterpret_cast<LPARAM>(&limits));
+  const float scale = display::win::ScreenWin::GetScaleFactorForHWND(
+      window->GetAcceleratedWidget());
+  EXPECT_EQ(limits.ptMinTrackSize.x, static_cast<LONG>(300 * scale));
+  EXPECT_EQ(limits.ptMinTrackSize.y, static_cast<LONG>(200 * scale));
+  EXPECT_EQ(limits.ptMaxTrackSize.x, static_cast<LONG>(900 * scale));
+  // An unbounded height leaves the system's own.
+  EXPECT_EQ(limits.ptMaxTrackSize.y, 4000);
+}
+
+TEST_F(WidgetHostWindowTest, ContentWindowIsNamedAndAnswersActivation) {
+  for (bool focusable : {true, false}) {
+    SCOPED_TRACE(focusable);
+    HostWindow* window = Make(focusable ? "({show: false})"
+                                        : "({show: false, focusable: false})");
+    auto* native_widget =
+        static_cast<WindowNativeWidget*>(window->widget()->native_widget());
+    views::NativeWindow* content = window->widget()->GetNativeWindow();
+    ASSERT_EQ(content, native_widget->content_window());
+    EXPECT_EQ(content->GetName(), "WindowNativeWidgetContentWindow");
+    EXPECT_EQ(content->GetName().size(), 31u);
+    ASSERT_EQ(content->activation_delegate(),
+              static_cast<views::ActivationDelegate*>(native_widget));
+    EXPECT_EQ(content->activation_delegate()->ShouldActivate(), focusable);
+    EXPECT_EQ(window->widget()->CanActivate(), focusable);
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/base/i18n/rtl.h"
 #include "platform/ui/views/widget.h"
 #include "platform/win/window_world.h"
 #include "src/window/caption_button_row.h"
@@ -160,6 +161,76 @@ TEST_F(WindowsFrameViewTest, OverlayHitsTheButtonsAndNothingInSystemBounds) {
   win::SetCaptionButtonBoundsForTesting(window->GetAcceleratedWidget(),
                                         {0, 0, 50, 20});
   EXPECT_EQ(frame->NonClientHitTest(gfx::Point(10, 10)), HTNOWHERE);
+}
+
+TEST_F(WindowsFrameViewTest, FramelessBorderResizesByEdgeAndCorner) {
+  WidgetHostWindow* window =
+      Make("({show: false, frame: false, width: 400, height: 300})");
+  views::NonClientFrameView* frame = Frame(window);
+  ASSERT_EQ(frame->size(), gfx::Size(400, 300));
+  struct Case {
+    int x;
+    int y;
+    int code;
+  } cases[] = {
+      {0, 0, HTTOPLEFT},         {10, 0, HTTOPLEFT},     {0, 10, HTTOPLEFT},
+      {200, 0, HTTOP},           {399, 0, HTTOPRIGHT},   {0, 150, HTLEFT},
+      {399, 150, HTRIGHT},       {0, 299, HTBOTTOMLEFT}, {200, 299, HTBOTTOM},
+      {399, 299, HTBOTTOMRIGHT}, {200, 150, HTCLIENT},   {200, 4, HTCLIENT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+    EXPECT_EQ(frame->NonClientHitTest(gfx::Point(c.x, c.y)), c.code);
+  }
+  // The window's own test answers the border before any draggable region.
+  RegionProvider region(gfx::Rect(0, 0, 400, 300));
+  window->AddHitTestProvider(&region);
+  EXPECT_EQ(window->NonClientHitTest(gfx::Point(0, 150)), HTLEFT);
+  EXPECT_EQ(window->NonClientHitTest(gfx::Point(200, 150)), HTCAPTION);
+  window->RemoveHitTestProvider(&region);
+
+  // Maximized, the border is gone.
+  window->Maximize();
+  frame = Frame(window);
+  EXPECT_EQ(frame->NonClientHitTest(gfx::Point(0, 0)), HTCLIENT);
+}
+
+TEST_F(WindowsFrameViewTest, WindowThatCannotResizeHasNoBorder) {
+  WidgetHostWindow* window = Make(
+      "({show: false, frame: false, resizable: false, width: 400, "
+      "height: 300})");
+  views::NonClientFrameView* frame = Frame(window);
+  for (const gfx::Point& point :
+       {gfx::Point(0, 0), gfx::Point(0, 150), gfx::Point(399, 299)}) {
+    EXPECT_EQ(frame->NonClientHitTest(point), HTCLIENT);
+    EXPECT_EQ(window->NonClientHitTest(point), HTNOWHERE);
+  }
+}
+
+TEST_F(WindowsFrameViewTest, OverlayKeepsAThinTopBorder) {
+  WidgetHostWindow* window = Make(kOverlay);
+  views::NonClientFrameView* frame = Frame(window);
+  // Left of the caption row, on the top edge.
+  EXPECT_EQ(frame->NonClientHitTest(gfx::Point(200, 0)), HTTOP);
+  EXPECT_EQ(frame->NonClientHitTest(gfx::Point(0, 0)), HTTOPLEFT);
+  window->Maximize();
+  frame = Frame(window);
+  EXPECT_EQ(frame->NonClientHitTest(gfx::Point(200, 0)), HTCLIENT);
+}
+
+TEST_F(WindowsFrameViewTest, RightToLeftMirrorsTheRowAndTheOverlay) {
+  base::i18n::SetRTLForTesting(true);
+  WidgetHostWindow* window = Make(kOverlay);
+  CaptionButtonRow* row = Row(window);
+  views::NonClientFrameView* frame = Frame(window);
+  // The row sits top-left, close first; the page's overlay lies beside it.
+  EXPECT_LE(row->bounds().x(), 1);
+  EXPECT_EQ(frame->NonClientHitTest(Centre(row->close_button(), row->bounds())),
+            HTCLOSE);
+  EXPECT_LT(row->close_button()->x(), row->minimize_button()->x());
+  EXPECT_EQ(window->GetOverlayRect()->x(), row->bounds().width());
+  EXPECT_EQ(window->GetOverlayRect()->right(), frame->width());
+  base::i18n::SetRTLForTesting(false);
 }
 
 TEST_F(WindowsFrameViewTest, MaximizingResetsTheButtons) {

@@ -20,7 +20,16 @@ void Button::SetState(ButtonState state) {
   }
   const ButtonState old_state = state_;
   state_ = state;
+  if (state == STATE_HOVERED) {
+    hover_animation_.Show();
+  } else if (state != STATE_PRESSED) {
+    hover_animation_.Hide();
+  }
   StateChanged(old_state);
+  SchedulePaint();
+}
+
+void Button::AnimationProgressed(const gfx::SlideAnimation* /*animation*/) {
   SchedulePaint();
 }
 

@@ -2,6 +2,7 @@
 #define PLATFORM_UI_VIEWS_CONTROLS_BUTTON_BUTTON_H_
 
 #include "platform/base/functional/callback.h"
+#include "platform/ui/gfx/slide_animation.h"
 #include "platform/ui/views/view.h"
 
 namespace gfx {
@@ -16,9 +17,11 @@ namespace views {
 
 // A view that runs its pressed action when clicked: a left press and a
 // release inside it, or Space or Enter while it has the focus. It keeps a
-// visual state (normal, hovered, pressed, disabled) that paint reads.
-// UI thread only.
-class Button : public View {
+// visual state (normal, hovered, pressed, disabled) that paint reads, and
+// a hover animation that rises while the button is hovered and falls when
+// it returns to normal or is disabled, repainting at each step. UI thread
+// only.
+class Button : public View, public gfx::AnimationDelegate {
  public:
   VIEWS_DECLARE_METADATA();
 
@@ -40,6 +43,9 @@ class Button : public View {
   }
   ButtonState GetState() const { return state_; }
   void SetState(ButtonState state);
+  const gfx::SlideAnimation& hover_animation() const {
+    return hover_animation_;
+  }
   void SetTooltipText(const std::u16string& text) { tooltip_text_ = text; }
   const std::u16string& GetTooltipText() const { return tooltip_text_; }
 
@@ -58,10 +64,13 @@ class Button : public View {
   virtual void NotifyClick(const ui::Event& event);
   virtual void StateChanged(ButtonState /*old_state*/) {}
   void OnEnabledChanged() override;
+  // gfx::AnimationDelegate:
+  void AnimationProgressed(const gfx::SlideAnimation* animation) override;
 
  private:
   PressedCallback callback_;
   ButtonState state_ = STATE_NORMAL;
+  gfx::SlideAnimation hover_animation_{this};
   std::u16string tooltip_text_;
 };
 

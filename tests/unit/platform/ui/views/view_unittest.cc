@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/ui/views/layout.h"
+#include "platform/ui/views/widget.h"
 
 namespace views {
 namespace {
@@ -110,6 +111,78 @@ TEST(ViewTest, FlexLayoutStacksChildrenAlongTheMainAxis) {
   EXPECT_EQ(a->bounds(), gfx::Rect(0, 0, 20, 10));
   EXPECT_EQ(b->bounds(), gfx::Rect(0, 10, 30, 5));
   EXPECT_EQ(host.GetPreferredSize(), gfx::Size(30, 15));
+}
+
+// A view that can go down to 5 x 10.
+class Shrinkable : public View {
+ public:
+  gfx::Size GetMinimumSize() const override { return gfx::Size(5, 10); }
+};
+
+TEST(ViewTest, FlexBehaviourShareTheSpaceByWeight) {
+  View host;
+  host.SetLayoutManager(std::make_unique<FlexLayout>())
+      ->SetCrossAxisAlignment(LayoutAlignment::kStart);
+  View* fixed = host.AddChildView(std::make_unique<View>());
+  View* one = host.AddChildView(std::make_unique<Shrinkable>());
+  View* three = host.AddChildView(std::make_unique<Shrinkable>());
+  for (View* child : {fixed, one, three}) {
+    child->SetPreferredSize(gfx::Size(20, 10));
+  }
+  const auto flex = [](int weight) {
+    return FlexSpecification(MinimumFlexSizeRule::kScaleToMinimum,
+                             MaximumFlexSizeRule::kUnbounded, false, 1, weight,
+                             LayoutAlignment::kStretch);
+  };
+  one->SetFlexBehavior(flex(1));
+  three->SetFlexBehavior(flex(3));
+  // 40 left over: 10 and 30; the flexing children stretch across.
+  host.SetBounds(0, 0, 100, 50);
+  host.Layout();
+  EXPECT_EQ(fixed->bounds(), gfx::Rect(0, 0, 20, 10));
+  EXPECT_EQ(one->bounds(), gfx::Rect(20, 0, 30, 50));
+  EXPECT_EQ(three->bounds(), gfx::Rect(50, 0, 50, 50));
+  // Too little room: the flexing ones give way, down to their minimum.
+  host.SetBounds(0, 0, 40, 50);
+  host.Layout();
+  EXPECT_EQ(fixed->width(), 20);
+  EXPECT_EQ(one->width(), 15);
+  EXPECT_EQ(three->width(), 5);
+  // Without the property a child keeps its preferred size.
+  three->SetFlexBehavior(std::nullopt);
+  one->SetFlexBehavior(std::nullopt);
+  host.SetBounds(0, 0, 100, 50);
+  host.Layout();
+  EXPECT_EQ(three->bounds(), gfx::Rect(40, 0, 20, 10));
+}
+
+TEST(ViewTest, FrameComponentNamesTheEdgeOrCornerOfThePoint) {
+  NonClientFrameView frame;
+  frame.SetBounds(0, 0, 100, 80);
+  const gfx::Insets border = gfx::Insets::TLBR(4, 4, 4, 4);
+  struct Case {
+    int x;
+    int y;
+    int code;
+  } cases[] = {
+      {0, 0, HTTOPLEFT},     {15, 2, HTTOPLEFT},   {16, 2, HTTOP},
+      {99, 0, HTTOPRIGHT},   {2, 40, HTLEFT},      {97, 40, HTRIGHT},
+      {2, 79, HTBOTTOMLEFT}, {50, 78, HTBOTTOM},   {99, 79, HTBOTTOMRIGHT},
+      {50, 40, HTNOWHERE},   {150, 40, HTNOWHERE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+    EXPECT_EQ(frame.GetHTComponentForFrame(gfx::Point(c.x, c.y), border, 16, 16,
+                                           true),
+              c.code);
+  }
+  // A window that cannot resize has a border that does not.
+  EXPECT_EQ(
+      frame.GetHTComponentForFrame(gfx::Point(2, 40), border, 16, 16, false),
+      HTBORDER);
+  EXPECT_EQ(
+      frame.GetHTComponentForFrame(gfx::Point(50, 40), border, 16, 16, false),
+      HTNOWHERE);
 }
 
 }  // namespace
