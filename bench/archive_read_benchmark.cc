@@ -4,6 +4,7 @@
 // application's own reading is timed.
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +16,8 @@
 #include <vector>
 
 #include "bench/ratio_reporter.h"
+#include "platform/base/files/file_path.h"
+#include "platform/base/files/file_util.h"
 #include "tests/support/archive_packer.h"
 
 extern char** environ;
@@ -59,11 +62,11 @@ void WriteFile(const std::string& path, const std::string& contents) {
 // records under the assets directory of a copy of the executable whose
 // integrity checks are on, and the list naming the archive's header.
 bool MakeFixture(const std::string& bench_dir) {
-  char pattern[] = "/tmp/archive-read-bench-XXXXXX";
-  if (!mkdtemp(pattern)) {
+  base::FilePath made;
+  if (!base::CreateNewTempDirectory("archive-read-bench", &made)) {
     return false;
   }
-  g_dir = pattern;
+  g_dir = made.value();
   vireo::test::ArchivePacker packer(/*with_integrity=*/true);
   packer.AddFile("package.json", R"({"main": "main.js"})");
   packer.AddFile("main.js", kMainScript);
@@ -127,7 +130,7 @@ double RunOnce(const std::string& executable,
   }
   envp.push_back(nullptr);
   int out[2];
-  if (pipe(out) != 0) {
+  if (pipe2(out, O_CLOEXEC) != 0) {
     return -1;
   }
   posix_spawn_file_actions_t actions;

@@ -167,7 +167,7 @@ BENCHMARK(BM_ComputedStyle)
 // exit 0.
 std::string OutputOf(std::vector<std::string> args) {
   int out[2];
-  if (pipe(out) != 0) {
+  if (pipe2(out, O_CLOEXEC) != 0) {
     return {};
   }
   posix_spawn_file_actions_t actions;

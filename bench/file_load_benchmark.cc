@@ -204,11 +204,11 @@ BENCHMARK(BM_ReadAndSendToChild)->Unit(benchmark::kMillisecond);
 // under a folder that stands for the executable's, named in the list of
 // checked archives.
 bool MakeFixture() {
-  char pattern[] = "/tmp/file-load-bench-XXXXXX";
-  if (!mkdtemp(pattern)) {
+  base::FilePath made;
+  if (!base::CreateNewTempDirectory("file-load-bench", &made)) {
     return false;
   }
-  g_dir = pattern;
+  g_dir = made.value();
   std::string bytes(kFileSize, '\0');
   for (size_t i = 0; i < kFileSize; ++i) {
     bytes[i] = static_cast<char>('a' + (i * 7 + i / 4093) % 26);

@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "bench/ratio_reporter.h"
+#include "platform/base/files/file_path.h"
+#include "platform/base/files/file_util.h"
 #include "platform/skia/image_operations.h"
 #include "platform/skia/sk_bitmap.h"
 #include "platform/ui/gfx/codec/jpeg_codec.h"
@@ -90,11 +92,11 @@ bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
 }
 
 bool WriteInputs() {
-  char folder[] = "/tmp/vireo-image-bench-XXXXXX";
-  if (!mkdtemp(folder)) {
+  base::FilePath made;
+  if (!base::CreateNewTempDirectory("vireo-image-bench", &made)) {
     return false;
   }
-  g_inputs.folder = folder;
+  g_inputs.folder = made.value();
   g_inputs.png = g_inputs.folder + "/source.png";
   g_inputs.jpeg = g_inputs.folder + "/source.jpg";
   const SkBitmap source = MakeSource();

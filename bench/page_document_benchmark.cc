@@ -14,21 +14,26 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <stdio.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <v8-initialization.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bench/ratio_reporter.h"
 #include "platform/base/command_line.h"
 #include "platform/base/files/file_path.h"
+#include "platform/base/files/file_util.h"
 #include "platform/base/functional/bind.h"
 #include "platform/base/path_service.h"
 #include "platform/base/run_loop.h"
@@ -45,6 +50,7 @@
 #include "platform/content/public/common/content_switches.h"
 #include "platform/mojo/bindings/associated.h"
 #include "platform/mojo/bindings/remote.h"
+#include "src/bridge/node_helpers_names.h"
 #include "src/common/mojom/main_to_renderer_ipc.h"
 #include "src/common/mojom/renderer_to_main_ipc.h"
 #include "src/renderer/test/page_document_test_renderer_client.h"
@@ -57,8 +63,11 @@ namespace {
 std::string g_page_dir;
 std::string g_page_path;
 
-// A page of ordinary size: head with title, icons and theme colour, then
-// sections of text, lists, links and a table.
+// The page's size: about 100 KB, a large but ordinary page.
+constexpr std::streamoff kPageBytes = 100 * 1024;
+
+// A page of about `kPageBytes`: head with title, icons and theme colour,
+// then sections of text, lists, links and a table.
 std::string MakePage() {
   std::ostringstream page;
   page << "<!doctype html><html lang=en><head><meta charset=utf-8>"
@@ -71,7 +80,7 @@ std::string MakePage() {
     page << "<a href='section" << i << ".html'>Section " << i << "</a> ";
   }
   page << "</nav></header><main>";
-  for (int i = 0; i < 60; ++i) {
+  for (int i = 0; page.tellp() < kPageBytes; ++i) {
     page << "<section id=s" << i << " class='part note'><h2>Part " << i
          << "</h2><p>Lorem ipsum dolor sit amet, <em>consectetur</em> "
             "adipiscing elit &amp; sed do eiusmod tempor.</p><ul>";
@@ -105,7 +114,7 @@ class ReadyDelegate : public blink::PageDocumentDelegate {
 // when it did not run or did not exit 0.
 double TimeToFirstLine(std::vector<std::string> args) {
   int out[2];
-  if (pipe(out) != 0) {
+  if (pipe2(out, O_CLOEXEC) != 0) {
     return -1;
   }
   posix_spawn_file_actions_t actions;
@@ -137,6 +146,11 @@ double TimeToFirstLine(std::vector<std::string> args) {
     }
   }
   auto first_line = std::chrono::steady_clock::now();
+  // The rest of the output is read too: a child writing into a closed pipe
+  // would fail.
+  char rest[4096];
+  while (read(out[0], rest, sizeof(rest)) > 0) {
+  }
   close(out[0]);
   int status;
   waitpid(pid, &status, 0);
@@ -243,9 +257,18 @@ double LoadInFreshRenderer(const std::string& page_text) {
   return std::chrono::duration<double>(loaded - start).count();
 }
 
+// CPU seconds of the children waited for so far.
+double ChildrenCpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 void BM_FirstDocumentReadyFreshRenderer(benchmark::State& state) {
   std::string page_text =
       "file://" + g_page_path + "\n" + ReadFile(g_page_path);
+  const double cpu_before = ChildrenCpuSeconds();
   for (auto _ : state) {
     double seconds = LoadInFreshRenderer(page_text);
     if (seconds < 0) {
@@ -254,6 +277,11 @@ void BM_FirstDocumentReadyFreshRenderer(benchmark::State& state) {
     }
     state.SetIterationTime(seconds);
   }
+  // The renderers' CPU, their whole life (start, page and exit), per load;
+  // counted once the launcher has waited for them.
+  state.counters["renderer_cpu_ms"] =
+      benchmark::Counter((ChildrenCpuSeconds() - cpu_before) * 1000,
+                         benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_FirstDocumentReadyFreshRenderer)
     ->UseManualTime()
@@ -273,6 +301,82 @@ void BM_HeadlessChromium(benchmark::State& state) {
 BENCHMARK(BM_HeadlessChromium)
     ->UseManualTime()
     ->Iterations(8)
+    ->Unit(benchmark::kMillisecond);
+
+// The whole standard output of `args`; none when it did not run or did not
+// exit 0.
+std::optional<std::string> OutputOf(std::vector<std::string> args) {
+  int out[2];
+  if (pipe2(out, O_CLOEXEC) != 0) {
+    return std::nullopt;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null",
+                                   O_WRONLY, 0);
+  std::vector<char*> argv;
+  for (std::string& arg : args) {
+    argv.push_back(arg.data());
+  }
+  argv.push_back(nullptr);
+  pid_t pid;
+  int spawned =
+      posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  if (spawned != 0) {
+    close(out[0]);
+    return std::nullopt;
+  }
+  std::string text;
+  char chunk[4096];
+  for (ssize_t got; (got = read(out[0], chunk, sizeof(chunk))) > 0;) {
+    text.append(chunk, static_cast<size_t>(got));
+  }
+  close(out[0]);
+  int status;
+  waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    return std::nullopt;
+  }
+  return text;
+}
+
+// The parse baseline: Chromium's own parse of the same page, from its
+// navigation timing (response end to DOM interactive), which a script
+// appended to the page writes into the DOM that Chromium then dumps.
+void BM_ChromiumParse(benchmark::State& state) {
+  if (TimeToFirstLine({"sh", "-c", "command -v chromium"}) < 0) {
+    state.SkipWithError("no chromium: run bench/setup-chromium");
+    return;
+  }
+  const std::string timed_path = g_page_dir + "/timed.html";
+  std::ofstream(timed_path)
+      << ReadFile(g_page_path)
+      << "<script>addEventListener('DOMContentLoaded', () => {"
+         "const n = performance.getEntriesByType('navigation')[0];"
+         "document.body.dataset.parseMs = "
+         "String(n.domInteractive - n.responseEnd); });</script>";
+  constexpr std::string_view kMark = "data-parse-ms=\"";
+  for (auto _ : state) {
+    std::optional<std::string> dom =
+        OutputOf({"chromium", "--headless", "--no-sandbox", "--disable-gpu",
+                  "--no-first-run", "--disable-extensions",
+                  "--user-data-dir=" + g_page_dir + "/chromium-profile",
+                  "--dump-dom", "file://" + timed_path});
+    const size_t at = dom ? dom->find(kMark) : std::string::npos;
+    if (at == std::string::npos) {
+      state.SkipWithError("chromium gave no parse timing");
+      return;
+    }
+    const double ms = std::atof(dom->c_str() + at + kMark.size());
+    state.SetIterationTime(ms / 1000.0);
+  }
+}
+BENCHMARK(BM_ChromiumParse)
+    ->UseManualTime()
+    ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 
 vireo::test::NodeTestEnvironment& Environment() {
@@ -296,17 +400,25 @@ void BM_LibraryTopLevelInFreshContext(benchmark::State& state) {
       state.SkipWithError("the library did not run");
       return;
     }
-    bundle.KeepCodeCache(script);
   }
   isolate->ContextDisposedNotification();
 }
 BENCHMARK(BM_LibraryTopLevelInFreshContext)->Unit(benchmark::kMillisecond);
 
-// Compiling the library from the process's code cache, not running it.
-void BM_LibraryCompileFromCache(benchmark::State& state) {
+// Compiling the library, not running it: from the code cache embedded at
+// build time (argument 1) or from source (argument 0).
+void BM_LibraryCompile(benchmark::State& state) {
   v8::Isolate* isolate = Environment().isolate();
   blink::PageDocumentBundle& bundle = blink::PageDocumentBundle::Get();
+  const bool from_cache = state.range(0) != 0;
+  if (!from_cache) {
+    bundle.SetCodeCacheForTesting(nullptr);
+  }
   for (auto _ : state) {
+    // Not from V8's own cache of what the isolate compiled.
+    state.PauseTiming();
+    isolate->LowMemoryNotification();
+    state.ResumeTiming();
     v8::HandleScope scope(isolate);
     v8::Local<v8::Context> context =
         blink::PageDocumentBundle::NewContext(isolate);
@@ -314,12 +426,18 @@ void BM_LibraryCompileFromCache(benchmark::State& state) {
     v8::Local<v8::Script> script;
     if (!bundle.Compile(context).ToLocal(&script)) {
       state.SkipWithError("the library did not compile");
-      return;
+      break;
     }
-    bundle.KeepCodeCache(script);
+    if (from_cache && bundle.last_compile_kind() !=
+                          blink::PageDocumentBundle::CompileKind::kFromCache) {
+      state.SkipWithError("V8 refused the embedded code cache");
+      break;
+    }
   }
+  bundle.ResetCodeCacheForTesting();
+  state.SetLabel(from_cache ? "embedded code cache" : "from source");
 }
-BENCHMARK(BM_LibraryCompileFromCache)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LibraryCompile)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 // A fresh context alone, the floor of the two above.
 void BM_FreshContext(benchmark::State& state) {
@@ -416,21 +534,27 @@ int main(int argc, char** argv) {
   // The Node environment's task environment also runs the browser side of
   // the renderers launched.
   Environment();
+  // The runtime's V8 flags in place of the test environment's, so that V8
+  // takes the code caches the build made for them.
+  v8::V8::SetFlagsFromString("--no-expose-gc");
+  v8::V8::SetFlagsFromString(vireo::kIsolateHostV8Flags.data(),
+                             vireo::kIsolateHostV8Flags.size());
   static content::ContentClient* const content_client =
       new content::ContentClient;
   content::SetContentClient(content_client);
   base::PathService::Override(content::CHILD_PROCESS_EXE,
                               base::FilePath(bench_dir + "/../vireo"));
-  char dir[] = "/tmp/vireo-page-benchXXXXXX";
-  if (!mkdtemp(dir)) {
+  base::FilePath dir;
+  if (!base::CreateNewTempDirectory("vireo-page-bench", &dir)) {
     return 1;
   }
-  g_page_dir = dir;
+  g_page_dir = dir.value();
   g_page_path = g_page_dir + "/index.html";
   std::ofstream(g_page_path) << MakePage();
   int result = vireo::bench::RunWithRatioPairs(
       argc, argv,
-      {{"BM_FirstDocumentReadyFreshRenderer", "BM_HeadlessChromium"}});
-  std::string remove = "rm -rf '" + g_page_dir + "'";
-  return system(remove.c_str()) == 0 ? result : 1;
+      {{"BM_FirstDocumentReadyFreshRenderer", "BM_HeadlessChromium"},
+       {"BM_DocumentInFreshContext", "BM_ChromiumParse"},
+       {"BM_FirstDocumentReadyFreshRenderer", "BM_ChromiumParse"}});
+  return base::DeletePathRecursively(dir) ? result : 1;
 }

@@ -8,11 +8,14 @@ void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
   ConsoleReporter::ReportRuns(runs);
   for (const Run& run : runs) {
     if (run.error_occurred) {
+      errors_[run.run_name.function_name] = run.error_message;
       continue;
     }
-    // A benchmark run several times is compared by its best repetition.
+    // A benchmark run several times is compared by its best repetition
+    // where it computes one, else by its median.
     if (run.run_type == Run::RT_Iteration ||
-        (run.run_type == Run::RT_Aggregate && run.aggregate_name == "min")) {
+        (run.run_type == Run::RT_Aggregate &&
+         (run.aggregate_name == "min" || run.aggregate_name == "median"))) {
       times_[run.run_name.function_name] = run.GetAdjustedRealTime();
     }
   }
@@ -27,7 +30,15 @@ void RatioReporter::Finalize() {
         baseline->second > 0) {
       printf("ratio %s / %s: %.2f\n", name.c_str(), baseline_name.c_str(),
              time->second / baseline->second);
+      continue;
     }
+    // A ratio never goes missing silently: it says which side has no time.
+    const std::string& missing = time == times_.end() ? name : baseline_name;
+    auto error = errors_.find(missing);
+    printf("ratio %s / %s: not measured: %s %s\n", name.c_str(),
+           baseline_name.c_str(), missing.c_str(),
+           error != errors_.end() ? error->second.c_str()
+                                  : "did not run (filtered out)");
   }
   for (const std::string& baseline_name : baselines_) {
     auto baseline = times_.find(baseline_name);

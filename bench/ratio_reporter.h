@@ -34,6 +34,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
   std::vector<std::string> baselines_;
   Pairs pairs_;
   std::map<std::string, double> times_;
+  // Why a benchmark has no time (its error), by name.
+  std::map<std::string, std::string> errors_;
 };
 
 // Runs the registered benchmarks with a `RatioReporter` for `baselines`.

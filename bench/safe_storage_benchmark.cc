@@ -8,6 +8,9 @@
 #include <map>
 #include <string>
 
+#include "platform/base/files/file_path.h"
+#include "platform/base/files/file_util.h"
+
 namespace {
 
 constexpr int kRounds = 4000;
@@ -18,11 +21,11 @@ int main(int /*argc*/, char** argv) {
   std::string self = argv[0];
   const std::string build = self.substr(0, self.rfind('/')) + "/..";
   // The key is made in a configuration directory of the benchmark's own.
-  char config[] = "/tmp/vireo-safe-storage-bench-XXXXXX";
-  if (!mkdtemp(config)) {
+  base::FilePath config;
+  if (!base::CreateNewTempDirectory("vireo-safe-storage-bench", &config)) {
     return 1;
   }
-  setenv("XDG_CONFIG_HOME", config, 1);
+  setenv("XDG_CONFIG_HOME", config.value().c_str(), 1);
   const std::string command =
       build + "/vireo " VIREO_BENCH_SOURCE_DIR "/bench/apps/safe_storage " +
       std::to_string(kRounds);
@@ -38,7 +41,7 @@ int main(int /*argc*/, char** argv) {
     printf("%-12s %10.0f ns per 4 KiB round trip\n", name, nanoseconds);
   }
   const int status = pclose(child);
-  system((std::string("rm -rf ") + config).c_str());
+  base::DeletePathRecursively(config);
   if (status != 0 || !times.count("safeStorage") || times["nodeCrypto"] <= 0) {
     fprintf(stderr, "the benchmark application did not run\n");
     return 1;

@@ -1,9 +1,12 @@
 // Whole-process start-up, each against the least embedding of the same
-// libnode (bare_node_embed, built beside this benchmark): the runtime's
-// script-runtime mode, plain `node` from PATH, and an empty application to
-// its ready promise and to its exit.
+// libnode (bare_node_embed, built beside this benchmark) and against plain
+// Node 18 (the Node the runtime embeds, unpacked by scripts/setup for
+// benchmarks): the runtime's script-runtime mode, the `node` on PATH (any
+// version, a second line), and an empty application to its ready promise
+// and to its exit.
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -73,17 +76,29 @@ void BM_ScriptRuntimeMode(benchmark::State& state) {
 }
 BENCHMARK(BM_ScriptRuntimeMode)->Unit(benchmark::kMillisecond);
 
-void BM_PlainNode(benchmark::State& state) {
-  RunProcessBenchmark(state, {"node", "-e", "0"});
+void BM_PlainNode18(benchmark::State& state) {
+  if (access(VIREO_BENCH_NODE18, X_OK) != 0) {
+    state.SkipWithError("no plain Node 18: run make bench-setup");
+    return;
+  }
+  RunProcessBenchmark(state, {VIREO_BENCH_NODE18, "-e", "0"},
+                      {"LD_LIBRARY_PATH=" VIREO_BENCH_LIBNODE_DIR});
+  state.SetLabel("Node 18, the embedded libnode");
 }
-BENCHMARK(BM_PlainNode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainNode18)->Unit(benchmark::kMillisecond);
+
+void BM_PathNode(benchmark::State& state) {
+  RunProcessBenchmark(state, {"node", "-e", "0"});
+  state.SetLabel("the node on PATH");
+}
+BENCHMARK(BM_PathNode)->Unit(benchmark::kMillisecond);
 
 // Seconds from the start of `args` until it writes its first line, and
 // until it exits; negative when it did not run.
 std::pair<double, double> TimeToFirstLineAndExit(
     std::vector<std::string> args) {
   int out[2];
-  if (pipe(out) != 0) {
+  if (pipe2(out, O_CLOEXEC) != 0) {
     return {-1, -1};
   }
   posix_spawn_file_actions_t actions;
@@ -108,6 +123,11 @@ std::pair<double, double> TimeToFirstLineAndExit(
   while (read(out[0], &c, 1) == 1 && c != '\n') {
   }
   auto first_line = std::chrono::steady_clock::now();
+  // The rest is read too, so that the child never writes into a closed
+  // pipe.
+  char rest[4096];
+  while (read(out[0], rest, sizeof(rest)) > 0) {
+  }
   close(out[0]);
   int status;
   waitpid(pid, &status, 0);
@@ -136,18 +156,29 @@ void RunEmptyApp(benchmark::State& state, bool to_ready) {
 void BM_EmptyAppToReady(benchmark::State& state) {
   RunEmptyApp(state, true);
 }
-BENCHMARK(BM_EmptyAppToReady)->UseManualTime()->Unit(benchmark::kMillisecond);
+// Several repetitions, compared by their median.
+BENCHMARK(BM_EmptyAppToReady)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Repetitions(7)
+    ->DisplayAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_EmptyAppToExit(benchmark::State& state) {
   RunEmptyApp(state, false);
 }
-BENCHMARK(BM_EmptyAppToExit)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EmptyAppToExit)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Repetitions(7)
+    ->DisplayAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string self = argv[0];
   g_bench_dir = self.substr(0, self.rfind('/'));
-  return vireo::bench::RunWithRatios(argc, argv,
-                                     {"BM_BareEmbedding", "BM_PlainNode"});
+  return vireo::bench::RunWithRatios(
+      argc, argv, {"BM_BareEmbedding", "BM_PlainNode18", "BM_PathNode"});
 }

@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <node.h>
 #include <stdio.h>
+#include <unistd.h>
 
 #include <memory>
 #include <string>
@@ -109,9 +110,19 @@ class WatchedHost {
   double seconds_ = 0;
 };
 
-void BM_PlainNodeTimerRoundTrip(benchmark::State& state) {
+// Plain Node's chain: Node 18 (the embedded libnode, which scripts/setup
+// unpacks for benchmarks), or the node on PATH.
+void RunPlainNodeChain(benchmark::State& state, bool node18) {
+  if (node18 && access(VIREO_BENCH_NODE18, X_OK) != 0) {
+    state.SkipWithError("no plain Node 18: run make bench-setup");
+    return;
+  }
+  state.SetLabel(node18 ? "Node 18, the embedded libnode" : "the node on PATH");
   std::string command =
-      "node -e '" + ChainScript("console.log") + "' 2>/dev/null";
+      (node18 ? std::string("LD_LIBRARY_PATH=" VIREO_BENCH_LIBNODE_DIR
+                            " " VIREO_BENCH_NODE18)
+              : std::string("node")) +
+      " -e '" + ChainScript("console.log") + "' 2>/dev/null";
   for (auto _ : state) {
     FILE* pipe = popen(command.c_str(), "r");
     double seconds = 0;
@@ -126,7 +137,16 @@ void BM_PlainNodeTimerRoundTrip(benchmark::State& state) {
     state.SetIterationTime(seconds / kChainLength);
   }
 }
-BENCHMARK(BM_PlainNodeTimerRoundTrip)->UseManualTime()->Iterations(10);
+
+void BM_PlainNode18TimerRoundTrip(benchmark::State& state) {
+  RunPlainNodeChain(state, true);
+}
+BENCHMARK(BM_PlainNode18TimerRoundTrip)->UseManualTime()->Iterations(10);
+
+void BM_PathNodeTimerRoundTrip(benchmark::State& state) {
+  RunPlainNodeChain(state, false);
+}
+BENCHMARK(BM_PathNodeTimerRoundTrip)->UseManualTime()->Iterations(10);
 
 void BM_WatcherTimerRoundTrip(benchmark::State& state) {
   static WatchedHost* host = new WatchedHost;
@@ -139,6 +159,7 @@ BENCHMARK(BM_WatcherTimerRoundTrip)->UseManualTime()->Iterations(10);
 }  // namespace
 
 int main(int argc, char** argv) {
-  return vireo::bench::RunWithRatios(argc, argv,
-                                     {"BM_PlainNodeTimerRoundTrip"});
+  return vireo::bench::RunWithRatios(
+      argc, argv,
+      {"BM_PlainNode18TimerRoundTrip", "BM_PathNodeTimerRoundTrip"});
 }

@@ -16,6 +16,7 @@
 #include "platform/base/logging.h"
 #include "platform/base/task/thread_pool.h"
 #include "platform/base/values.h"
+#include "src/bridge/bundle_code_cache.h"
 #include "src/bridge/isolate_host.h"
 #include "src/bridge/node_helpers_names.h"
 #include "src/bridge/script_bundles.h"
@@ -146,6 +147,29 @@ bool CallEmitWarning(v8::Isolate* isolate,
   return true;
 }
 
+// The build's code cache of `bundle` compiled with `parameter_names`; null
+// for a bundle a test put in place of the runtime's (its text is not the
+// one the cache was made of).
+std::unique_ptr<v8::ScriptCompiler::CachedData> BuiltCacheOf(
+    v8::Isolate* isolate,
+    const ScriptBundle* bundle,
+    const std::vector<v8::Local<v8::String>>& parameter_names) {
+  const ScriptBundleMap& bundles = GetScriptBundleMap();
+  auto it = bundles.find(bundle->id());
+  if (it == bundles.end() || it->second != bundle) {
+    return nullptr;
+  }
+  std::string parameters;
+  for (v8::Local<v8::String> name : parameter_names) {
+    if (!parameters.empty()) {
+      parameters += ',';
+    }
+    v8::String::Utf8Value utf8(isolate, name);
+    parameters.append(*utf8, utf8.length());
+  }
+  return NewBundleCachedData(bundle->id(), parameters);
+}
+
 }  // namespace
 
 v8::MaybeLocal<v8::Object> GetProcessObject(v8::Local<v8::Context> context) {
@@ -189,13 +213,22 @@ v8::MaybeLocal<v8::Value> RunBootstrapFunction(
   v8::ScriptOrigin origin(isolate, NewString(isolate, bundle_id));
   if (v8::String::NewExternalOneByte(isolate, const_cast<ScriptBundle*>(bundle))
           .ToLocal(&text)) {
-    v8::ScriptCompiler::Source source(text, origin);
+    std::unique_ptr<v8::ScriptCompiler::CachedData> cached =
+        BuiltCacheOf(isolate, bundle, parameter_names);
+    const bool with_cache = cached != nullptr;
+    v8::ScriptCompiler::Source source(text, origin, cached.release());
     std::vector<v8::Local<v8::String>> names = parameter_names;
-    if (!v8::ScriptCompiler::CompileFunction(context, &source, names.size(),
-                                             names.data())
+    if (!v8::ScriptCompiler::CompileFunction(
+             context, &source, names.size(), names.data(), 0, nullptr,
+             with_cache ? v8::ScriptCompiler::kConsumeCodeCache
+                        : v8::ScriptCompiler::kNoCompileOptions)
              .ToLocal(&function)) {
       function.Clear();
     }
+    SetLastBundleCompileKind(!with_cache ? BundleCompileKind::kFromSource
+                             : source.GetCachedData()->rejected
+                                 ? BundleCompileKind::kCacheRejected
+                                 : BundleCompileKind::kFromCache);
   }
   if (function.IsEmpty()) {
     LOG(ERROR) << kBundleCompileFailedText << bundle_id

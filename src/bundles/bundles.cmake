@@ -42,3 +42,31 @@ add_custom_command(
   VERBATIM)
 
 target_sources(vireo_bridge PRIVATE ${_bundle_sources} "${_bundle_ids_stamp}")
+
+# Their V8 code caches, made at build time (tools/code_cache): each bundle
+# compiled as the function it runs as, with the parameters its callers give.
+# A bundle run with other parameters compiles from source.
+set(_bundle_caches "${_bundles_out}/bundle_code_caches.cc")
+set(_bundle_cache_entries "")
+set(_bundle_cache_inputs "")
+foreach(entry IN ITEMS
+    "browser_main_startup|vireo/browser/main_startup|process,require,common"
+    "renderer_node_bootstrap|vireo/renderer/node_bootstrap|process,require,common"
+    "worker_node_start|vireo/worker/node_start|process,require,common"
+    "utility_node_bootstrap|vireo/utility/node_bootstrap|process,require,common"
+    "common_api_registry|vireo/common/api_registry|process,require"
+    "sandboxed_renderer_bootstrap|vireo/sandboxed_renderer/bootstrap|binding"
+    "service_worker_preload|vireo/service_worker/preload|binding"
+    "isolated_world_bridge|vireo/isolated_world/bridge|guestHelper")
+  string(REPLACE "|" ";" parts "${entry}")
+  list(GET parts 0 file)
+  list(GET parts 1 id)
+  list(GET parts 2 parameters)
+  list(APPEND _bundle_cache_entries function "${id}"
+       "${_bundles_dir}/${file}.js" "${parameters}")
+  list(APPEND _bundle_cache_inputs "${_bundles_dir}/${file}.js")
+endforeach()
+vireo_code_cache_source("${_bundle_caches}" vireo_bundle_code_caches
+  ENTRIES ${_bundle_cache_entries}
+  DEPENDS ${_bundle_cache_inputs})
+target_sources(vireo_bridge PRIVATE "${_bundle_caches}")

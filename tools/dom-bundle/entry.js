@@ -38,14 +38,10 @@ function iconKind(rel) {
   return 0;
 }
 
-// The document's network hints, in document order: preconnect links (an
+// The network hints of `links`, in their order: preconnect links (an
 // anonymous crossorigin state, which every value but "use-credentials"
 // gives, connects without credentials) and dns-prefetch links, each href
 // as written.
-function networkHints(document) {
-  return linkHints(document.querySelectorAll('link[rel][href]'));
-}
-
 function linkHints(links) {
   const hints = [];
   for (const link of links) {
@@ -99,11 +95,60 @@ function attribute(element, name) {
   return value === null ? '' : value;
 }
 
-// What the browser reads of a parsed document, in document order.
+// A theme-colour meta element: its name "theme-color" in any case, and a
+// content attribute.
+const isThemeMeta = (element) =>
+  element.hasAttribute('content') &&
+  attribute(element, 'name').toLowerCase() === 'theme-color';
+
+// The element after `element` in document order, a template's contents
+// left out (they are no part of the document's tree); null after the last.
+function nextElement(element) {
+  if (element.localName !== 'template') {
+    const child = element.firstElementChild;
+    if (child) return child;
+  }
+  for (let at = element; at; at = at.parentElement) {
+    const sibling = at.nextElementSibling;
+    if (sibling) return sibling;
+  }
+  return null;
+}
+
+// What the browser reads of a parsed document, in document order, gathered
+// in one walk of its elements.
 function describe(document) {
-  const base = document.querySelector('base[href]');
-  const theme = document.querySelector('meta[name="theme-color" i][content]');
-  const title = document.querySelector('title');
+  let base = null;
+  let theme = null;
+  let title = null;
+  const iframes = [];
+  const links = [];
+  const scripts = [];
+  for (let element = document.firstElementChild; element;
+    element = nextElement(element)) {
+    switch (element.localName) {
+      case 'title':
+        title ??= element;
+        break;
+      case 'base':
+        if (!base && element.hasAttribute('href')) base = element;
+        break;
+      case 'meta':
+        if (!theme && isThemeMeta(element)) theme = element;
+        break;
+      case 'iframe':
+        iframes.push(element);
+        break;
+      case 'link':
+        if (element.hasAttribute('rel') && element.hasAttribute('href')) {
+          links.push(element);
+        }
+        break;
+      case 'script':
+        scripts.push(element);
+        break;
+    }
+  }
   return {
     hasTitle: title !== null,
     // The first title element's text, its ASCII whitespace stripped and
@@ -117,20 +162,20 @@ function describe(document) {
     themeColorNamed: theme
       ? colorNames[attribute(theme, 'content').trim().toLowerCase()] || null
       : null,
-    iframes: [...document.querySelectorAll('iframe')].map((frame) => ({
+    iframes: iframes.map((frame) => ({
       name: attribute(frame, 'name'),
       src: attribute(frame, 'src'),
       srcdoc: frame.hasAttribute('srcdoc') ? attribute(frame, 'srcdoc') : null,
     })),
-    icons: [...document.querySelectorAll('link[rel][href]')]
+    icons: links
       .map((link) => ({
         kind: iconKind(attribute(link, 'rel')),
         href: attribute(link, 'href'),
         sizes: attribute(link, 'sizes'),
       }))
       .filter((icon) => icon.kind !== 0),
-    hints: networkHints(document),
-    scripts: [...document.querySelectorAll('script')].map((script) => ({
+    hints: linkHints(links),
+    scripts: scripts.map((script) => ({
       src: attribute(script, 'src'),
       text: script.getAttribute('src') === null ? script.textContent : '',
     })),

@@ -147,7 +147,6 @@ bool DocumentRealm::Start(std::string* error) {
     return false;
   }
   library_.Reset(isolate_, library.As<v8::Object>());
-  bundle.KeepCodeCache(script);
   callback_key_.Reset(isolate_, v8::Private::New(isolate_));
   origin_key_.Reset(isolate_, v8::Private::New(isolate_));
   prototype_key_.Reset(isolate_, v8::Private::New(isolate_));

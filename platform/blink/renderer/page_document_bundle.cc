@@ -10,6 +10,7 @@
 #include <v8-typed-array.h>
 
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -30,8 +31,15 @@ __asm__(
     ".byte 0\n"
     ".previous\n");
 
+// The bundle's code cache, generated at build time by tools/code_cache.
+extern const gin::EmbeddedCodeCache vireo_page_document_code_caches[];
+extern const size_t vireo_page_document_code_caches_count;
+
 namespace blink {
 namespace {
+
+// The bundle's script name; its code cache is made under the same one.
+constexpr char kBundleName[] = "vireo:page-document";
 
 // The embedded text, never copied into the V8 heap.
 class BundleResource : public v8::String::ExternalOneByteStringResource {
@@ -152,6 +160,25 @@ std::string_view PageDocumentBundle::Text() {
       vireo_page_document_bundle_end - vireo_page_document_bundle_start);
 }
 
+const gin::EmbeddedCodeCache* PageDocumentBundle::cache() const {
+#if defined(VIREO_TESTING)
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (test_cache_set_) {
+      return test_cache_;
+    }
+  }
+#endif
+  return EmbeddedCache();
+}
+
+// static
+const gin::EmbeddedCodeCache* PageDocumentBundle::EmbeddedCache() {
+  return gin::FindEmbeddedCodeCache(
+      {vireo_page_document_code_caches, vireo_page_document_code_caches_count},
+      kBundleName);
+}
+
 v8::MaybeLocal<v8::Script> PageDocumentBundle::Compile(
     v8::Local<v8::Context> context) {
   v8::Isolate* isolate = context->GetIsolate();
@@ -159,19 +186,11 @@ v8::MaybeLocal<v8::Script> PageDocumentBundle::Compile(
   if (!BundleSource(isolate).ToLocal(&text)) {
     return {};
   }
-  v8::ScriptOrigin origin(
-      isolate, v8::String::NewFromUtf8Literal(isolate, "vireo:page-document"));
+  v8::ScriptOrigin origin(isolate,
+                          v8::String::NewFromUtf8Literal(isolate, kBundleName));
   std::unique_ptr<v8::ScriptCompiler::CachedData> cached;
-  {
-    std::lock_guard<std::mutex> hold(lock_);
-    if (cache_) {
-      // The copy lets V8 read it while another thread replaces the cache.
-      auto* bytes = new uint8_t[cache_size_];
-      std::memcpy(bytes, cache_.get(), cache_size_);
-      cached = std::make_unique<v8::ScriptCompiler::CachedData>(
-          bytes, cache_size_,
-          v8::ScriptCompiler::CachedData::BufferPolicy::BufferOwned);
-    }
+  if (const gin::EmbeddedCodeCache* embedded = cache()) {
+    cached = gin::NewCachedData(*embedded);
   }
   const bool with_cache = cached != nullptr;
   v8::ScriptCompiler::Source source(text, origin, cached.release());
@@ -184,33 +203,10 @@ v8::MaybeLocal<v8::Script> PageDocumentBundle::Compile(
     last_kind_ = CompileKind::kFull;
   } else if (source.GetCachedData()->rejected) {
     last_kind_ = CompileKind::kCacheRejected;
-    cache_.reset();
-    cache_size_ = 0;
   } else {
     last_kind_ = CompileKind::kFromCache;
   }
   return script;
-}
-
-void PageDocumentBundle::KeepCodeCache(v8::Local<v8::Script> script) {
-  {
-    std::lock_guard<std::mutex> hold(lock_);
-    if (cache_) {
-      return;
-    }
-  }
-  std::unique_ptr<v8::ScriptCompiler::CachedData> data(
-      v8::ScriptCompiler::CreateCodeCache(script->GetUnboundScript()));
-  if (!data || data->length <= 0) {
-    return;
-  }
-  std::lock_guard<std::mutex> hold(lock_);
-  if (cache_) {
-    return;
-  }
-  cache_ = std::make_unique<uint8_t[]>(data->length);
-  std::memcpy(cache_.get(), data->data, data->length);
-  cache_size_ = data->length;
 }
 
 PageDocumentBundle::CompileKind PageDocumentBundle::last_compile_kind() const {
@@ -219,15 +215,22 @@ PageDocumentBundle::CompileKind PageDocumentBundle::last_compile_kind() const {
 }
 
 size_t PageDocumentBundle::code_cache_size() const {
-  std::lock_guard<std::mutex> hold(lock_);
-  return cache_size_;
+  const gin::EmbeddedCodeCache* embedded = cache();
+  return embedded ? embedded->bytes.size() : 0;
 }
 
 #if defined(VIREO_TESTING)
-void PageDocumentBundle::ClearCodeCacheForTesting() {
+void PageDocumentBundle::SetCodeCacheForTesting(
+    const gin::EmbeddedCodeCache* cache) {
   std::lock_guard<std::mutex> hold(lock_);
-  cache_.reset();
-  cache_size_ = 0;
+  test_cache_set_ = true;
+  test_cache_ = cache;
+}
+
+void PageDocumentBundle::ResetCodeCacheForTesting() {
+  std::lock_guard<std::mutex> hold(lock_);
+  test_cache_set_ = false;
+  test_cache_ = nullptr;
 }
 #endif
 

@@ -5,18 +5,18 @@
 #include <v8-local-handle.h>
 #include <v8-script.h>
 
-#include <cstdint>
-#include <memory>
+#include <cstddef>
 #include <mutex>
 #include <string_view>
 
+#include "platform/gin/embedded_code_cache.h"
+
 namespace blink {
 
-// The page document's DOM library: one ASCII script embedded at build time.
-// Compiling it costs tens of milliseconds, so the process keeps V8's code
-// cache of it once a first page has parsed, and later contexts, in any
-// isolate of the process, compile from that cache. Thread-safe: the cache is
-// guarded by `lock_`.
+// The page document's DOM library: one ASCII script embedded at build time,
+// with V8's code cache of it made at build time (after a first parse, so it
+// also holds the functions parsing compiles), so that no process compiles it
+// from source. Thread-safe: what the last compile did is guarded by `lock_`.
 class PageDocumentBundle {
  public:
   // The process's bundle; never deleted.
@@ -32,31 +32,36 @@ class PageDocumentBundle {
   // a handle scope.
   static v8::Local<v8::Context> NewContext(v8::Isolate* isolate);
 
-  // Compiles the bundle for `context`'s isolate, from the code cache when
-  // there is one that V8 accepts. Empty when compiling threw.
+  // Compiles the bundle for `context`'s isolate, from the embedded code
+  // cache when V8 accepts it (else from source). Empty when compiling threw.
   v8::MaybeLocal<v8::Script> Compile(v8::Local<v8::Context> context);
 
-  // Keeps the code cache of `script` (bound from this bundle) when the
-  // process has none yet. Made after a first parse, it also holds the
-  // functions parsing compiled lazily.
-  void KeepCodeCache(v8::Local<v8::Script> script);
+  // The code cache made at build time; null when the build made none.
+  static const gin::EmbeddedCodeCache* EmbeddedCache();
 
   // What the last `Compile` did, for tests and benchmarks.
   enum class CompileKind { kFull, kFromCache, kCacheRejected };
   CompileKind last_compile_kind() const;
+  // The size of the code cache `Compile` reads; 0 when there is none.
   size_t code_cache_size() const;
 #if defined(VIREO_TESTING)
-  // Forgets the code cache, so the next compile is a full one.
-  void ClearCodeCacheForTesting();
+  // Makes `Compile` read `cache` (null: none, so it compiles from source)
+  // in place of the embedded one; `Reset...` restores the embedded one.
+  void SetCodeCacheForTesting(const gin::EmbeddedCodeCache* cache);
+  void ResetCodeCacheForTesting();
 #endif
 
  private:
   PageDocumentBundle() = default;
 
+  const gin::EmbeddedCodeCache* cache() const;
+
   mutable std::mutex lock_;
-  std::unique_ptr<uint8_t[]> cache_;            // Guarded by `lock_`.
-  int cache_size_ = 0;                          // Guarded by `lock_`.
   CompileKind last_kind_ = CompileKind::kFull;  // Guarded by `lock_`.
+#if defined(VIREO_TESTING)
+  bool test_cache_set_ = false;                         // Guarded by `lock_`.
+  const gin::EmbeddedCodeCache* test_cache_ = nullptr;  // Guarded by `lock_`.
+#endif
 };
 
 }  // namespace blink

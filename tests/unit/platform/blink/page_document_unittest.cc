@@ -4,6 +4,7 @@
 #include <v8-context.h>
 #include <v8-script.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "platform/blink/renderer/page_document_bundle.h"
 #include "platform/blink/test/page_document_test_controls.h"
 #include "platform/gin/converter.h"
+#include "platform/gin/embedded_code_cache.h"
 #include "tests/support/node/node_test_environment.h"
 
 namespace blink {
@@ -421,17 +423,68 @@ TEST_F(PageDocumentTest, PagesSeeAtobButNotTheLibrarysNatives) {
   }
 }
 
-TEST_F(PageDocumentTest, LaterDocumentsCompileFromTheCodeCache) {
+// A cache V8 refuses (another version, the wrong length, another script's)
+// or one whose bytes fail their checksum: the library compiles from source
+// and pages parse as before.
+TEST_F(PageDocumentTest, ABadCodeCacheCompilesFromSource) {
   PageDocumentBundle& bundle = PageDocumentBundle::Get();
-  bundle.ClearCodeCacheForTesting();
-  Load("file:///p/1.html", "<p>1</p>", nullptr);
-  EXPECT_EQ(bundle.last_compile_kind(), PageDocumentBundle::CompileKind::kFull);
-  EXPECT_GT(bundle.code_cache_size(), 0u);
-  std::unique_ptr<PageDocument> second =
-      Load("file:///p/2.html", "<title>2</title>", nullptr);
-  EXPECT_EQ(bundle.last_compile_kind(),
-            PageDocumentBundle::CompileKind::kFromCache);
-  EXPECT_EQ(second->title(), "2");
+  const gin::EmbeddedCodeCache* built = PageDocumentBundle::EmbeddedCache();
+  ASSERT_TRUE(built);
+  const std::vector<uint8_t> embedded(built->bytes.begin(), built->bytes.end());
+  ASSERT_GT(embedded.size(), 64u);
+  std::vector<uint8_t> other;
+  {
+    v8::Isolate* isolate = env_.isolate();
+    v8::HandleScope scope(isolate);
+    v8::Local<v8::Context> context = v8::Context::New(isolate);
+    v8::Context::Scope context_scope(context);
+    v8::ScriptCompiler::Source source(gin::StringToV8(isolate, "1 + 1"));
+    v8::Local<v8::Script> script =
+        v8::ScriptCompiler::Compile(context, &source).ToLocalChecked();
+    std::unique_ptr<v8::ScriptCompiler::CachedData> data(
+        v8::ScriptCompiler::CreateCodeCache(script->GetUnboundScript()));
+    other.assign(data->data, data->data + data->length);
+  }
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    bool fix_checksum;
+    PageDocumentBundle::CompileKind kind;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"another script's cache", other, true,
+                   PageDocumentBundle::CompileKind::kCacheRejected});
+  std::vector<uint8_t> version = embedded;
+  version[4] ^= 0xff;  // V8's version hash.
+  cases.push_back({"another V8's cache", version, true,
+                   PageDocumentBundle::CompileKind::kCacheRejected});
+  std::vector<uint8_t> cut(embedded.begin(),
+                           embedded.begin() + embedded.size() / 2);
+  cases.push_back({"a cut cache", cut, true,
+                   PageDocumentBundle::CompileKind::kCacheRejected});
+  std::vector<uint8_t> flipped = embedded;
+  flipped[flipped.size() / 2] ^= 0x5a;
+  cases.push_back({"a corrupted byte", flipped, false,
+                   PageDocumentBundle::CompileKind::kFull});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gin::EmbeddedCodeCache cache;
+    cache.name = "vireo:page-document";
+    cache.bytes = c.bytes;
+    cache.checksum =
+        gin::CodeCacheChecksum(c.fix_checksum ? c.bytes : embedded);
+    bundle.SetCodeCacheForTesting(&cache);
+    // V8 would otherwise find the library in its own cache of what the
+    // isolate compiled, and read no code cache at all.
+    env_.isolate()->LowMemoryNotification();
+    std::unique_ptr<PageDocument> document =
+        Load("file:///p/1.html", "<title>still parsed</title>", nullptr);
+    EXPECT_EQ(bundle.last_compile_kind(), c.kind);
+    ASSERT_TRUE(document);
+    EXPECT_EQ(document->title(), "still parsed");
+    document.reset();
+  }
+  bundle.ResetCodeCacheForTesting();
 }
 
 TEST_F(PageDocumentTest, TestControlsActAsThePage) {

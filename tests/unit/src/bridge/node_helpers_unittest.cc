@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 #include <node_buffer.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -15,7 +18,10 @@
 #include "platform/base/test/task_environment.h"
 #include "platform/base/threading/platform_thread.h"
 #include "platform/base/values.h"
+#include "platform/blink/renderer/page_document_bundle.h"
 #include "platform/gin/converter.h"
+#include "platform/gin/embedded_code_cache.h"
+#include "src/bridge/bundle_code_cache.h"
 #include "src/bridge/node_helpers_names.h"
 #include "src/bridge/script_bundles.h"
 #include "tests/unit/src/bridge/isolate_host_test_util.h"
@@ -25,9 +31,11 @@ namespace {
 
 using test::IsolateHostForTesting;
 using test::LogCapture;
+using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::Not;
 using ::testing::SizeIs;
 
 constexpr std::string_view kTestBundleId = "vireo-test/bundle";
@@ -116,6 +124,102 @@ TEST(RunBootstrapFunctionTest, EveryRuntimeBundleCompiles) {
                      .IsEmpty())
         << gin::V8ToString(isolate, try_catch.Message()->Get());
   }
+}
+
+// Each bundle the build cached: V8 takes the cache made at build time, for
+// the bundle's text and the parameters it is cached with.
+TEST(RunBootstrapFunctionTest, TheBuildsCodeCachesFitTheRuntimesV8) {
+  IsolateHostForTesting host;
+  v8::Isolate* isolate = host.isolate();
+  const std::span<const gin::EmbeddedCodeCache> caches =
+      BuiltBundleCodeCachesForTesting();
+  EXPECT_THAT(caches, SizeIs(8));
+  for (const gin::EmbeddedCodeCache& cache : caches) {
+    SCOPED_TRACE(cache.name);
+    const ScriptBundle* bundle = FindScriptBundle(cache.name);
+    ASSERT_TRUE(bundle);
+    v8::HandleScope handle_scope(isolate);
+    std::vector<v8::Local<v8::String>> names;
+    for (std::string_view rest = cache.parameters; !rest.empty();) {
+      const size_t comma = std::min(rest.find(','), rest.size());
+      names.push_back(gin::StringToV8(isolate, rest.substr(0, comma)));
+      rest.remove_prefix(std::min(comma + 1, rest.size()));
+    }
+    std::unique_ptr<v8::ScriptCompiler::CachedData> data =
+        NewBundleCachedData(cache.name, cache.parameters);
+    ASSERT_TRUE(data);
+    v8::ScriptCompiler::Source source(
+        gin::StringToV8(isolate, std::string(bundle->data(), bundle->length())),
+        data.release());
+    EXPECT_FALSE(v8::ScriptCompiler::CompileFunction(
+                     host.host().context(), &source, names.size(), names.data(),
+                     0, nullptr, v8::ScriptCompiler::kConsumeCodeCache)
+                     .IsEmpty());
+    EXPECT_FALSE(source.GetCachedData()->rejected);
+    // Other parameters find no cache.
+    EXPECT_FALSE(NewBundleCachedData(cache.name, "x"));
+  }
+}
+
+// The DOM library's cache, made after a first parse, fits as well.
+TEST(RunBootstrapFunctionTest, TheDomLibrarysCodeCacheFitsTheRuntimesV8) {
+  IsolateHostForTesting host;
+  v8::Isolate* isolate = host.isolate();
+  v8::HandleScope handle_scope(isolate);
+  blink::PageDocumentBundle& bundle = blink::PageDocumentBundle::Get();
+  ASSERT_GT(bundle.code_cache_size(), 0u);
+  v8::Local<v8::Context> context =
+      blink::PageDocumentBundle::NewContext(isolate);
+  v8::Context::Scope context_scope(context);
+  EXPECT_FALSE(bundle.Compile(context).IsEmpty());
+  EXPECT_EQ(bundle.last_compile_kind(),
+            blink::PageDocumentBundle::CompileKind::kFromCache);
+}
+
+// A cache V8 refuses, or one that fails its checksum: the bundle compiles
+// from source and runs as before.
+TEST(RunBootstrapFunctionTest, ABadCodeCacheCompilesFromSource) {
+  IsolateHostForTesting host;
+  LogCapture log;
+  v8::Isolate* isolate = host.isolate();
+  const gin::EmbeddedCodeCache* built = gin::FindEmbeddedCodeCache(
+      BuiltBundleCodeCachesForTesting(), kIsolatedWorldBundleId);
+  ASSERT_TRUE(built);
+  std::vector<uint8_t> version(built->bytes.begin(), built->bytes.end());
+  version[4] ^= 0xff;  // V8's version hash.
+  std::vector<uint8_t> flipped(built->bytes.begin(), built->bytes.end());
+  flipped[flipped.size() / 2] ^= 0x5a;
+  struct Case {
+    const char* name;
+    const std::vector<uint8_t>& bytes;
+    uint64_t checksum;
+    BundleCompileKind kind;
+  } cases[] = {
+      {"another V8's cache", version, gin::CodeCacheChecksum(version),
+       BundleCompileKind::kCacheRejected},
+      {"a corrupted byte", flipped, built->checksum,
+       BundleCompileKind::kFromSource},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gin::EmbeddedCodeCache cache = *built;
+    cache.bytes = c.bytes;
+    cache.checksum = c.checksum;
+    ScopedBundleCodeCachesForTesting scoped({&cache, 1});
+    // V8 would otherwise find the bundle in its own cache of what the
+    // isolate compiled, and read no code cache at all.
+    isolate->LowMemoryNotification();
+    v8::HandleScope handle_scope(isolate);
+    v8::Local<v8::Context> context = v8::Context::New(isolate);
+    // The guest bridge with a helper that has nothing to bridge: it
+    // compiles and runs, whatever it then does with the helper.
+    (void)RunBootstrapFunction(isolate, context, kIsolatedWorldBundleId,
+                               Names(isolate, {"guestHelper"}),
+                               {v8::Object::New(isolate)});
+    EXPECT_EQ(LastBundleCompileKind(), c.kind);
+  }
+  EXPECT_THAT(log.Messages(logging::LOGGING_ERROR),
+              Not(Contains(HasSubstr(std::string(kBundleCompileFailedText)))));
 }
 
 TEST(CreateNodeEnvironmentCheckedTest, CreatesAnEnvironment) {
