@@ -40,9 +40,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::string g_dir;       // The pages and profiles of this run.
-std::string g_vireo;     // The executable under test.
-double g_tick = 100.0;   // Clock ticks a second.
+std::string g_dir;      // The pages and profiles of this run.
+std::string g_vireo;    // The executable under test.
+double g_tick = 100.0;  // Clock ticks a second.
 
 double MillisSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start)
@@ -61,9 +61,10 @@ std::string HundredKilobytePage(int index, int beacon_port) {
   std::string html = "<!DOCTYPE html>\n<html><head><title>page " +
                      std::to_string(index) + "</title>\n";
   if (beacon_port > 0) {
-    html += "<script>addEventListener('load', () => { fetch('http://127.0.0.1:" +
-            std::to_string(beacon_port) + "/loaded/" + std::to_string(index) +
-            "', {mode: 'no-cors'}).catch(() => {}); });</script>\n";
+    html +=
+        "<script>addEventListener('load', () => { fetch('http://127.0.0.1:" +
+        std::to_string(beacon_port) + "/loaded/" + std::to_string(index) +
+        "', {mode: 'no-cors'}).catch(() => {}); });</script>\n";
   }
   html += "</head><body>\n";
   for (int section = 0; html.size() < 100 * 1024; ++section) {
@@ -73,8 +74,9 @@ std::string HundredKilobytePage(int index, int beacon_port) {
         "<p class=\"text\">A paragraph with <a href=\"#s0\">a link</a>, "
         "<em>emphasis</em> and <strong>strong words</strong> to walk.</p>\n";
     html += "<ul><li>one</li><li>two</li><li>three</li></ul>\n";
-    html += "<table><tr><td>1</td><td>2</td></tr><tr><td>3</td><td>4</td>"
-            "</tr></table></section>\n";
+    html +=
+        "<table><tr><td>1</td><td>2</td></tr><tr><td>3</td><td>4</td>"
+        "</tr></table></section>\n";
   }
   return html + "</body></html>\n";
 }
@@ -184,13 +186,22 @@ TreeSample SampleTree(pid_t root) {
 struct Child {
   pid_t pid = 0;
   int out = -1;
+  // With a debugging pipe: the child's descriptor 3 (it reads) and 4 (it
+  // writes), our ends.
+  int to_child = -1;
+  int from_child = -1;
 };
 
 Child Spawn(const std::vector<std::string>& args,
-            const std::vector<std::string>& extra_env) {
+            const std::vector<std::string>& extra_env,
+            bool debugging_pipe = false) {
   Child child;
   int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) {
+  int to[2] = {-1, -1};
+  int from[2] = {-1, -1};
+  if (pipe2(fds, O_CLOEXEC) != 0 ||
+      (debugging_pipe &&
+       (pipe2(to, O_CLOEXEC) != 0 || pipe2(from, O_CLOEXEC) != 0))) {
     return child;
   }
   std::vector<std::string> env_texts(extra_env);
@@ -211,6 +222,10 @@ Child Spawn(const std::vector<std::string>& args,
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+  if (debugging_pipe) {
+    posix_spawn_file_actions_adddup2(&actions, to[0], 3);
+    posix_spawn_file_actions_adddup2(&actions, from[1], 4);
+  }
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null",
                                    O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null",
@@ -222,6 +237,12 @@ Child Spawn(const std::vector<std::string>& args,
   posix_spawn_file_actions_destroy(&actions);
   close(fds[1]);
   child.out = fds[0];
+  if (debugging_pipe) {
+    close(to[0]);
+    close(from[1]);
+    child.to_child = to[1];
+    child.from_child = from[0];
+  }
   return child;
 }
 
@@ -243,8 +264,8 @@ std::string WaitForLine(const Child& child,
       return std::string();
     }
     buffer.append(chunk, static_cast<size_t>(got));
-    for (size_t start = 0, end; (end = buffer.find('\n', start)) !=
-                                std::string::npos;
+    for (size_t start = 0, end;
+         (end = buffer.find('\n', start)) != std::string::npos;
          start = end + 1) {
       std::string line = buffer.substr(start, end - start);
       if (line.rfind(prefix, 0) == 0) {
@@ -263,8 +284,10 @@ void EndChild(Child& child, bool kill_it) {
     int status = 0;
     waitpid(child.pid, &status, 0);
   }
-  if (child.out >= 0) {
-    close(child.out);
+  for (int fd : {child.out, child.to_child, child.from_child}) {
+    if (fd >= 0) {
+      close(fd);
+    }
   }
   child = Child();
 }
@@ -344,8 +367,8 @@ class BeaconServer {
 struct Result {
   bool ok = false;
   std::string why;
-  double wall_ms = 0;       // Launch to all loaded.
-  double in_app_ms = 0;     // First window made to all loaded (ours only).
+  double wall_ms = 0;    // Launch to all loaded.
+  double in_app_ms = 0;  // First window made to all loaded (ours only).
   double cpu_ms_per_window = 0;
   double pss_mib_per_window = 0;
   int renderers = 0;
@@ -392,21 +415,43 @@ bool HaveChromium() {
   return std::system("command -v chromium >/dev/null 2>&1") == 0;
 }
 
+// Chromium's headless shell takes one page on its command line: the
+// others open as tabs through its debugging pipe.
 Result RunChromium(int windows, BeaconServer* beacons) {
   Result result;
   beacons->Reset();
-  std::vector<std::string> args = {
-      "chromium", "--headless", "--no-sandbox", "--disable-gpu",
-      "--no-first-run", "--user-data-dir=" + g_dir + "/chromium-profile-" +
-                            std::to_string(windows)};
-  for (int i = 0; i < windows; ++i) {
-    args.push_back(PageUrl(g_dir + "/beacon-pages", i));
-  }
+  std::vector<std::string> args = {"chromium",
+                                   "--headless",
+                                   "--no-sandbox",
+                                   "--disable-gpu",
+                                   "--no-first-run",
+                                   "--remote-debugging-pipe",
+                                   "--user-data-dir=" + g_dir +
+                                       "/chromium-profile-" +
+                                       std::to_string(windows),
+                                   PageUrl(g_dir + "/beacon-pages", 0)};
   const Clock::time_point start = Clock::now();
-  Child child = Spawn(args, {});
+  Child child = Spawn(args, {}, /*debugging_pipe=*/true);
+  for (int i = 1; i < windows; ++i) {
+    std::string message =
+        "{\"id\":" + std::to_string(i) +
+        ",\"method\":\"Target.createTarget\",\"params\":{\"url\":\"" +
+        PageUrl(g_dir + "/beacon-pages", i) + "\"}}";
+    message.push_back('\0');
+    if (write(child.to_child, message.data(), message.size()) !=
+        static_cast<ssize_t>(message.size())) {
+      break;
+    }
+  }
+  // Its answers are read and dropped, so that its pipe never fills.
+  char sink[65536];
   while (beacons->loaded() < static_cast<size_t>(windows) &&
          MillisSince(start) < 120000) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    pollfd fd{child.from_child, POLLIN, 0};
+    if (poll(&fd, 1, 2) > 0 &&
+        read(child.from_child, sink, sizeof(sink)) <= 0) {
+      break;
+    }
   }
   result.wall_ms = MillisSince(start);
   if (beacons->loaded() < static_cast<size_t>(windows)) {
@@ -429,8 +474,8 @@ void PrintRow(const char* name, int windows, const Result& result) {
   std::printf(
       "%-22s %3d windows: all loaded %8.1f ms (in app %8.1f ms), CPU %7.1f "
       "ms/window, PSS %6.1f MiB/window (%d page processes)\n",
-      name, windows, result.wall_ms, result.in_app_ms,
-      result.cpu_ms_per_window, result.pss_mib_per_window, result.renderers);
+      name, windows, result.wall_ms, result.in_app_ms, result.cpu_ms_per_window,
+      result.pss_mib_per_window, result.renderers);
 }
 
 void PrintRatio(const char* what, double ours, double theirs) {
@@ -478,6 +523,7 @@ int main(int argc, char** argv) {
   std::string self = argc > 0 ? argv[0] : "";
   g_vireo = self.substr(0, self.rfind('/')) + "/../vireo";
   g_tick = static_cast<double>(sysconf(_SC_CLK_TCK));
+  setvbuf(stdout, nullptr, _IOLBF, 0);
   std::string templ =
       (std::filesystem::temp_directory_path() / "vireo-windows-bench-XXXXXX")
           .string();
@@ -514,8 +560,7 @@ int main(int argc, char** argv) {
     if (on.ok && off.ok) {
       std::printf("  spare on / spare off:\n");
       PrintRatio("all loaded", on.wall_ms, off.wall_ms);
-      PrintRatio("CPU per window", on.cpu_ms_per_window,
-                 off.cpu_ms_per_window);
+      PrintRatio("CPU per window", on.cpu_ms_per_window, off.cpu_ms_per_window);
       PrintRatio("PSS per window", on.pss_mib_per_window,
                  off.pss_mib_per_window);
     }
@@ -527,23 +572,23 @@ int main(int argc, char** argv) {
       PrintRatio("PSS per window", on.pss_mib_per_window,
                  theirs.pss_mib_per_window);
     } else if (!theirs.ok) {
-      std::printf("  vireo / chromium: not measured: %s\n",
-                  theirs.why.c_str());
+      std::printf("  vireo / chromium: not measured: %s\n", theirs.why.c_str());
     }
     one_window[windows] = on;
   }
   if (one_window[1].ok && one_window[50].ok) {
-    PrintRatio("CPU per window, 50 windows / 1", one_window[50].cpu_ms_per_window,
+    PrintRatio("CPU per window, 50 windows / 1",
+               one_window[50].cpu_ms_per_window,
                one_window[1].cpu_ms_per_window);
   }
 
   std::vector<double> with_spare = NewWindowTimes(true);
   std::vector<double> without = NewWindowTimes(false);
-  std::printf("new window to a loaded tiny page (median of %zu): spare on "
-              "%.1f ms, spare off %.1f ms\n",
-              with_spare.size(), Median(with_spare), Median(without));
-  PrintRatio("new window, spare on / off", Median(with_spare),
-             Median(without));
+  std::printf(
+      "new window to a loaded tiny page (median of %zu): spare on "
+      "%.1f ms, spare off %.1f ms\n",
+      with_spare.size(), Median(with_spare), Median(without));
+  PrintRatio("new window, spare on / off", Median(with_spare), Median(without));
   std::filesystem::remove_all(g_dir);
   return 0;
 }

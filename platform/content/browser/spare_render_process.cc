@@ -94,8 +94,8 @@ void SpareRenderProcess::OnDocumentLoaded() {
   }
   start_pending_ = true;
   base::SequencedTaskRunner::GetCurrentDefault()->PostTask(
-      FROM_HERE, base::BindOnce(&SpareRenderProcess::Start,
-                                weak_factory_.GetWeakPtr()));
+      FROM_HERE,
+      base::BindOnce(&SpareRenderProcess::Start, weak_factory_.GetWeakPtr()));
 }
 
 void SpareRenderProcess::Start() {

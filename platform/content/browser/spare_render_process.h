@@ -21,8 +21,8 @@ namespace content {
 // started after a document of the application has loaded, off the path of
 // any window. It serves a page only while the browser's environment and
 // working directory are still those it started with, as a fresh child
-// would inherit them. Each spare serves one page process, through its own pipes;
-// a spare that ends before it is taken is forgotten. Off with the
+// would inherit them. Each spare serves one page process, through its own
+// pipes; a spare that ends before it is taken is forgotten. Off with the
 // `kDisableSpareRenderer` switch. Lives on the UI thread.
 class SpareRenderProcess : public ChildProcessLauncher::Client {
  public:

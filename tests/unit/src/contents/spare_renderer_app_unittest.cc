@@ -40,7 +40,8 @@ std::vector<int> RenderersSeen(const std::string& out) {
   return pids;
 }
 
-TEST(SpareRendererAppTest, WindowsTakeTheSpareOfTheirKindAndNothingOutlivesQuit) {
+TEST(SpareRendererAppTest,
+     WindowsTakeTheSpareOfTheirKindAndNothingOutlivesQuit) {
   const struct {
     const char* label;
     std::optional<std::string> off;
@@ -54,10 +55,10 @@ TEST(SpareRendererAppTest, WindowsTakeTheSpareOfTheirKindAndNothingOutlivesQuit)
     test::ChildOptions options;
     options.env["VIREO_NODE_MODE"] = std::nullopt;
     options.env["VIREO_DISABLE_SPARE_RENDERER"] = c.off;
-    test::ChildResult result = test::RunChild(
-        {test::VireoExecutable(),
-         test::SourceDir() + "/tests/apps/spare_renderer"},
-        options);
+    test::ChildResult result =
+        test::RunChild({test::VireoExecutable(),
+                        test::SourceDir() + "/tests/apps/spare_renderer"},
+                       options);
     EXPECT_FALSE(result.timed_out);
     EXPECT_EQ(result.exit_code, 0) << result.out << result.err;
     EXPECT_EQ(result.out.find("FAILED"), std::string::npos) << result.out;
