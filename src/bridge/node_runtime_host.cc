@@ -70,13 +70,9 @@ void NodeRuntimeHost::StartProcessWide(v8::Isolate* isolate,
 
   std::vector<std::string> args = BuildNodeArguments(kind_);
   // Exec arguments of an environment are not parsed into its options, so the
-  // process-wide options carry the rejection mode of the browser, of the
-  // renderer's page environments and of a utility child's script.
-  if (kind_ == NodeRuntimeKind::kBrowser ||
-      kind_ == NodeRuntimeKind::kRenderer ||
-      kind_ == NodeRuntimeKind::kUtility) {
-    args.push_back(kUnhandledRejectionsOption);
-  }
+  // process-wide options carry the rejection mode of every environment: a
+  // worker's host may be the renderer's first.
+  args.push_back(kUnhandledRejectionsOption);
   const NodeOptionsEnv node_options = BuildFlagAllowsNodeOptionsEnv()
                                           ? NodeOptionsEnv::kAllowed
                                           : NodeOptionsEnv::kRemoved;

@@ -32,10 +32,24 @@
 #include "src/bridge/script_dictionary.h"
 #include "src/browser/app_lifecycle.h"
 #include "src/browser/process_bindings_names.h"
+#include "src/browser/process_memory.h"
 #include "src/common/file_replacement.h"
 #include "src/common/package_identity.h"
 
 namespace vireo {
+
+v8::Local<v8::Object> ProcessMemoryFiguresToV8(
+    v8::Isolate* isolate,
+    const ProcessMemoryFigures& figures) {
+  ScriptDictionary dict = ScriptDictionary::CreateEmpty(isolate);
+  dict.Set(process_names::kResidentSet,
+           static_cast<uint32_t>(figures.resident_set));
+  dict.Set(process_names::kPrivate,
+           static_cast<uint32_t>(figures.private_bytes));
+  dict.Set(process_names::kShared, static_cast<uint32_t>(figures.shared));
+  return dict.GetHandle();
+}
+
 namespace {
 
 namespace names = process_names;
@@ -155,23 +169,12 @@ v8::Local<v8::Value> RequestOwnMemoryDump(v8::Isolate* isolate) {
     promise.RejectWithErrorText(names::kMemoryInfoBeforeReady);
     return result;
   }
-  std::optional<uint64_t> resident =
-      ReadProcKilobytes("/proc/self/status", "VmRSS");
-  std::optional<uint64_t> anonymous =
-      ReadProcKilobytes("/proc/self/status", "RssAnon");
-  std::optional<uint64_t> file =
-      ReadProcKilobytes("/proc/self/status", "RssFile");
-  std::optional<uint64_t> shmem =
-      ReadProcKilobytes("/proc/self/status", "RssShmem");
-  if (!resident || !anonymous || !file || !shmem) {
+  std::optional<ProcessMemoryFigures> figures = ReadProcessMemoryFigures(0);
+  if (!figures) {
     promise.RejectWithErrorText(names::kProcessMissingFromDump);
     return result;
   }
-  ScriptDictionary dict = ScriptDictionary::CreateEmpty(isolate);
-  dict.Set(names::kResidentSet, static_cast<uint32_t>(*resident));
-  dict.Set(names::kPrivate, static_cast<uint32_t>(*anonymous));
-  dict.Set(names::kShared, static_cast<uint32_t>(*file + *shmem));
-  promise.ResolveWith(dict.GetHandle());
+  promise.ResolveWith(ProcessMemoryFiguresToV8(isolate, *figures));
   return result;
 }
 

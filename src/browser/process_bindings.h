@@ -20,6 +20,13 @@ class Environment;
 namespace vireo {
 
 class ScriptDictionary;
+struct ProcessMemoryFigures;
+
+// The memory information object scripts get for a process:
+// `{ residentSet, private, shared }` in KB.
+v8::Local<v8::Object> ProcessMemoryFiguresToV8(
+    v8::Isolate* isolate,
+    const ProcessMemoryFigures& figures);
 
 // The CPU figures of the current process between two calls: the usage of
 // one call depends on the previous one.

@@ -103,6 +103,15 @@ inline constexpr char kShownOption[] = "show";
 inline constexpr char kSessionOption[] = "session";
 inline constexpr char kPartitionOption[] = "partition";
 static_assert(Length(kSessionOption) == 7 && Length(kPartitionOption) == 9);
+// The web-preferences keys that choose the page's kind: one of the four
+// names below, and for an embedded page the page that embeds it.
+inline constexpr char kKindOption[] = "type";
+// The web-preferences key that, false, keeps the page's window from
+// slowing down in the background.
+inline constexpr char kBackgroundThrottlingOption[] = "backgroundThrottling";
+static_assert(Length(kBackgroundThrottlingOption) == 20);
+inline constexpr char kEmbedderOption[] = "embedder";
+static_assert(Length(kKindOption) == 4 && Length(kEmbedderOption) == 8);
 
 // The page's renderer ended: the event and its details' keys.
 inline constexpr char kRenderProcessGoneEvent[] = "render-process-gone";

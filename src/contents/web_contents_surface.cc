@@ -31,7 +31,10 @@
 #include "src/bridge/prototype_template_builder.h"
 #include "src/bridge/script_dictionary.h"
 #include "src/browser/app_lifecycle.h"
+#include "src/browser/process_bindings.h"
+#include "src/browser/process_memory.h"
 #include "src/common/file_replacement.h"
+#include "src/common/preload_script.h"
 #include "src/contents/content_converters.h"
 #include "src/contents/contents_names.h"
 #include "src/contents/web_contents_completions.h"
@@ -39,7 +42,9 @@
 #include "src/contents/web_contents_id_map.h"
 #include "src/contents/web_contents_surface_names.h"
 #include "src/contents/web_contents_wrapper.h"
+#include "src/devtools/web_preferences_holder.h"
 #include "src/devtools/zoom_controller.h"
+#include "src/session/session_converters.h"
 
 namespace vireo {
 
@@ -74,6 +79,9 @@ void ConstructFromScript(gin::Arguments* args) {
   if (created.first.IsEmpty()) {
     return;
   }
+  // No window keeps a page the script made, whatever its kind: its object
+  // stays until the page is destroyed.
+  created.second->ClearWrapperWeakness();
   // A construct call hands back the object it returns.
   args->SetReturnValue(created.first);
 }
@@ -157,10 +165,14 @@ void WebContentsWrapper::FillPrototypeTemplate(
       .SetValue(surface::kSetZoomFactorMethod, method(&W::SetZoomFactor))
       .SetValue(surface::kGetZoomFactorMethod, method(&W::GetZoomFactor))
       .SetValue(surface::kGetTypeMethod, method(&W::GetContentsTypeName))
+      .SetValue(surface::kGetPreloadScriptMethod,
+                method(&W::GetPreloadScriptRecord))
       .SetValue(surface::kSetChildWindowPreferencesMethod,
                 method(&W::SetChildWindowPreferences))
       .SetValue(surface::kInertMethod, method(&W::DoNothing))
       .SetValue(surface::kTakeHeapSnapshotMethod, method(&W::TakeHeapSnapshot))
+      .SetValue(surface::kGetRendererMemoryInfoMethod,
+                method(&W::GetRendererMemoryInfo))
       .SetAccessor(surface::kIdProperty, method(&W::GetId))
       .SetAccessor(surface::kHostWebContentsProperty,
                    method(&W::GetHostWebContents))
@@ -185,6 +197,7 @@ void WebContentsWrapper::CloseFromScript(gin::Arguments* args) {
                    &wait_for_before_unload) &&
       wait_for_before_unload &&
       web_contents_->NeedToFireBeforeUnloadOrUnloadEvents()) {
+    PrimeMainFrame();
     web_contents_->DispatchBeforeUnload();
     return;
   }
@@ -275,6 +288,42 @@ v8::Local<v8::Value> WebContentsWrapper::TakeHeapSnapshot(v8::Isolate* isolate,
     return handle;
   }
   RequestHeapSnapshot(channel, std::move(file), std::move(promise));
+  return handle;
+}
+
+v8::Local<v8::Value> WebContentsWrapper::GetPreloadScriptRecord(
+    v8::Isolate* isolate) {
+  WebPreferencesHolder* holder =
+      web_contents_ ? WebPreferencesHolder::FromWebContents(web_contents_)
+                    : nullptr;
+  if (!holder || !holder->preload_path()) {
+    return v8::Null(isolate);
+  }
+  PreloadScript script;
+  script.type = PreloadScriptType::kFrame;
+  script.file_path = *holder->preload_path();
+  return ConvertPreloadScriptToV8(isolate, script);
+}
+
+v8::Local<v8::Value> WebContentsWrapper::GetRendererMemoryInfo(
+    v8::Isolate* isolate) {
+  PendingPromise promise(isolate);
+  v8::Local<v8::Promise> handle = promise.PromiseObject();
+  content::RenderFrameHost* frame =
+      web_contents_ ? web_contents_->GetPrimaryMainFrame() : nullptr;
+  const pid_t pid = frame ? frame->GetProcess()->GetProcessPid() : 0;
+  if (pid <= 0) {
+    promise.RejectWithErrorText(surface::kNoPageForMemoryError);
+    return handle;
+  }
+  // The system keeps the figures of every process of ours; the renderer
+  // need not be asked.
+  std::optional<ProcessMemoryFigures> figures = ReadProcessMemoryFigures(pid);
+  if (!figures) {
+    promise.RejectWithErrorText(surface::kRendererMemoryMissingError);
+    return handle;
+  }
+  promise.ResolveWith(ProcessMemoryFiguresToV8(isolate, *figures));
   return handle;
 }
 

@@ -145,6 +145,16 @@ inline constexpr char kRestoreIndexError[] =
 static_assert(Length(kRestoreAfterNavigationError) == 73 &&
               Length(kBadEntryErrorPrefix) == 72);
 
+// The page's own preload record and its renderer's memory report.
+inline constexpr char kGetPreloadScriptMethod[] = "_getPreloadScript";
+inline constexpr char kGetRendererMemoryInfoMethod[] = "getRendererMemoryInfo";
+inline constexpr char kNoPageForMemoryError[] = "No page to report memory for";
+inline constexpr char kRendererMemoryMissingError[] =
+    "The memory dump does not hold details of the page's renderer";
+static_assert(Length(kGetPreloadScriptMethod) == 17 &&
+              Length(kGetRendererMemoryInfoMethod) == 21 &&
+              Length(kNoPageForMemoryError) == 28);
+
 // A heap snapshot whose file cannot be made.
 inline constexpr char kHeapSnapshotFileError[] =
     "Failed to create the heap snapshot file";

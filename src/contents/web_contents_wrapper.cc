@@ -14,6 +14,7 @@
 #include "platform/base/no_destructor.h"
 #include "platform/base/strings/utf_string_conversions.h"
 #include "platform/base/task/single_thread_task_runner.h"
+#include "platform/blink/public/common/mime/mime_util.h"
 #include "platform/content/public/browser/navigation_controller.h"
 #include "platform/content/public/browser/navigation_handle.h"
 #include "platform/content/public/browser/render_frame_host.h"
@@ -27,6 +28,7 @@
 #include "platform/gin/wrapper_info.h"
 #include "platform/mojo/bindings/associated.h"
 #include "platform/network/net/base/net_errors.h"
+#include "platform/ui/gfx/font_render_params.h"
 #include "platform/win/languages.h"
 #include "src/bridge/converters/basic_converters.h"
 #include "src/bridge/converters/geometry_converters.h"
@@ -49,6 +51,7 @@
 #include "src/contents/context_menu_converters.h"
 #include "src/contents/frame_wrapper.h"
 #include "src/contents/page_dialog_service.h"
+#include "src/contents/web_contents_conversions.h"
 #include "src/contents/web_contents_event_args.h"
 #include "src/contents/web_contents_id_map.h"
 #include "src/contents/window_relay.h"
@@ -103,6 +106,23 @@ AppBrowserContext* ChooseBrowserContext(v8::Isolate* isolate,
   return AppBrowserContext::DefaultWithOptions({});
 }
 
+// The kind the options name, else `kind`: only the kinds a script may make.
+WebContentsWrapper::Kind ReadKindOption(const ScriptDictionary& options,
+                                        WebContentsWrapper::Kind kind) {
+  using Kind = WebContentsWrapper::Kind;
+  std::string name;
+  if (!options.Get(names::kKindOption, &name)) {
+    return kind;
+  }
+  for (Kind named :
+       {Kind::kBackgroundPage, Kind::kWindow, Kind::kPageView, Kind::kGuest}) {
+    if (name == ContentsTypeName(static_cast<int32_t>(named))) {
+      return named;
+    }
+  }
+  return kind;
+}
+
 // The engine's typed transition from the address bar.
 constexpr uint32_t kTypedFromAddressBar = 0x2000001;
 // The engine's default referrer policy.
@@ -133,14 +153,21 @@ std::string AcceptLanguages(const std::string& locale,
   return list;
 }
 
-// The renderer preferences that come from the system: accepted languages
-// and the caret's blink interval.
+// The renderer preferences that come from the system: accepted languages,
+// the font settings and the caret's blink interval.
 void ApplySystemRendererPreferences(content::WebContents* contents) {
   content::RendererPreferences* prefs = contents->GetMutableRendererPrefs();
   AppBrowserProcess* process = AppBrowserProcess::Get();
   prefs->accept_languages =
       AcceptLanguages(process ? process->GetApplicationLocale() : std::string(),
                       GetPreferredSystemLanguages());
+  const gfx::FontRenderParams& fonts = gfx::GetDefaultFontRenderParams();
+  prefs->should_antialias_text = fonts.antialiasing;
+  prefs->use_subpixel_positioning = fonts.subpixel_positioning;
+  prefs->hinting = fonts.hinting;
+  prefs->use_autohinter = fonts.autohinter;
+  prefs->use_bitmaps = fonts.use_bitmaps;
+  prefs->subpixel_rendering = fonts.subpixel_rendering;
   const UINT blink = GetCaretBlinkTime();
   if (blink == INFINITE) {
     prefs->caret_blink_interval = base::TimeDelta();
@@ -243,6 +270,10 @@ WebContentsWrapper::Created WebContentsWrapper::CreateWithNewContents(
     const ScriptDictionary& web_preferences,
     Kind kind,
     WebContentsWrapper* embedder) {
+  kind = ReadKindOption(web_preferences, kind);
+  if (!embedder) {
+    web_preferences.Get(names::kEmbedderOption, &embedder);
+  }
   // A guest shows inside its embedder; without a live one it is a window.
   if (kind == Kind::kGuest && (!embedder || !embedder->web_contents())) {
     kind = Kind::kWindow;
@@ -261,6 +292,8 @@ WebContentsWrapper::Created WebContentsWrapper::CreateWithNewContents(
     contents->WasHidden();
   }
   auto* wrapper = new WebContentsWrapper(isolate, contents.get(), kind);
+  web_preferences.Get(names::kBackgroundThrottlingOption,
+                      &wrapper->background_throttling_);
   if (kind == Kind::kGuest) {
     wrapper->embedder_ = embedder->GetWeakPtr();
   }
@@ -356,10 +389,20 @@ void WebContentsWrapper::ClosePage() {
     return;
   }
   if (web_contents_->NeedToFireBeforeUnloadOrUnloadEvents()) {
+    PrimeMainFrame();
     web_contents_->DispatchBeforeUnload();
     return;
   }
   CloseContents(web_contents_);
+}
+
+void WebContentsWrapper::PrimeMainFrame() {
+  // The application's own requests count as the user's: a page may then
+  // hold itself open through its before-unload handler.
+  if (content::RenderFrameHost* frame =
+          web_contents_ ? web_contents_->GetPrimaryMainFrame() : nullptr) {
+    frame->NotifyUserActivation();
+  }
 }
 
 void WebContentsWrapper::CloseContents(content::WebContents* /*contents*/) {
@@ -410,6 +453,9 @@ WebContentsWrapper::WebContentsWrapper(v8::Isolate* isolate,
 }
 
 WebContentsWrapper::~WebContentsWrapper() {
+  if (WindowRelay* window = owner_window_.get()) {
+    window->RemoveThrottlingSource(this);
+  }
   WebContentsIdMap::Get().Remove(id_);
   Guests().erase(this);
   weak_factory_.InvalidateWeakPtrs();
@@ -420,6 +466,16 @@ WebContentsWrapper::~WebContentsWrapper() {
   }
   if (web_contents_ && web_contents_->GetDelegate() == this) {
     web_contents_->SetDelegate(nullptr);
+  }
+}
+
+void WebContentsWrapper::AttachToHostWindow(base::WeakPtr<WindowRelay> window) {
+  if (WindowRelay* previous = owner_window_.get()) {
+    previous->RemoveThrottlingSource(this);
+  }
+  owner_window_ = std::move(window);
+  if (WindowRelay* shown_in = owner_window_.get()) {
+    shown_in->AddThrottlingSource(this);
   }
 }
 
@@ -640,8 +696,9 @@ void WebContentsWrapper::LoadUrl(const GURL& url,
   }
   controller->DiscardNonCommittedEntries();
   controller->LoadURLWithParams(params);
-  // TODO: prime the main frame once frames have a renderer.
-  (void)weak;
+  if (weak && web_contents_) {
+    PrimeMainFrame();
+  }
 }
 
 bool WebContentsWrapper::EmitNavigationEvent(
@@ -827,7 +884,12 @@ void WebContentsWrapper::DidFinishLoad(content::RenderFrameHost* frame,
 void WebContentsWrapper::DidFailLoad(content::RenderFrameHost* frame,
                                      const GURL& url,
                                      int error_code) {
-  // TODO: aborted loads of media documents are not reported.
+  // A media document stops its own load once the player has what it
+  // needs; that abort is no failure of the page.
+  if (error_code == net::ERR_ABORTED && web_contents_ &&
+      blink::IsSupportedMediaMimeType(web_contents_->GetContentsMimeType())) {
+    return;
+  }
   const auto [process_id, routing_id] = FrameIds(frame);
   Emit(names::kDidFailLoadEvent, error_code, std::string(), url.spec(),
        !frame->GetParent(), process_id, routing_id);

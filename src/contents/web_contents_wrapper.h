@@ -28,6 +28,7 @@
 #include "src/bridge/wrapped_object_base.h"
 #include "src/common/mojom/main_to_renderer_ipc.h"
 #include "src/contents/exclusive_access_manager.h"
+#include "src/contents/window_relay.h"
 
 namespace gin {
 class Arguments;
@@ -69,7 +70,8 @@ class WebContentsWrapperObserver {
 class WebContentsWrapper : public WrappedObjectBase,
                            public content::WebContentsObserver,
                            public content::WebContentsDelegate,
-                           public ExclusiveAccessContext {
+                           public ExclusiveAccessContext,
+                           public ThrottlingSource {
  public:
   static gin::WrapperInfo kWrapperInfo;
 
@@ -176,10 +178,11 @@ class WebContentsWrapper : public WrappedObjectBase,
   // handler when it has one, else destroys it in a later task.
   void ClosePage();
   // The window that shows the page, not owned; the caller clears it before
-  // the window goes.
-  void AttachToHostWindow(base::WeakPtr<WindowRelay> window) {
-    owner_window_ = std::move(window);
-  }
+  // the window goes. The page is one of the window's throttling sources
+  // while it is shown there.
+  void AttachToHostWindow(base::WeakPtr<WindowRelay> window);
+  // ThrottlingSource: the page's `backgroundThrottling` preference.
+  bool AllowsThrottling() const override { return background_throttling_; }
   WindowRelay* owner_window() const { return owner_window_.get(); }
 
   void AddObserver(WebContentsWrapperObserver* observer);
@@ -335,6 +338,9 @@ class WebContentsWrapper : public WrappedObjectBase,
   // Logs a preload script that did not run and emits the preload-error
   // event with its path and `error`.
   void ReportPreloadError(const std::string& path, v8::Local<v8::Value> error);
+  // Marks the main frame as acted in, as the close and load paths do
+  // before the page may answer for itself.
+  void PrimeMainFrame();
   // The main frame's object; null without a contents.
   v8::Local<v8::Value> GetMainFrame();
   std::string GetUrl();
@@ -360,6 +366,11 @@ class WebContentsWrapper : public WrappedObjectBase,
   void DoNothing() {}
   v8::Local<v8::Value> TakeHeapSnapshot(v8::Isolate* isolate,
                                         base::FilePath path);
+  // The page's own preload script as a preload-script record; null
+  // without one.
+  v8::Local<v8::Value> GetPreloadScriptRecord(v8::Isolate* isolate);
+  // A promise of the memory information of the page's renderer process.
+  v8::Local<v8::Value> GetRendererMemoryInfo(v8::Isolate* isolate);
   int32_t GetId() { return id_; }
   v8::Local<v8::Value> GetHostWebContents(v8::Isolate* isolate);
 
@@ -392,6 +403,7 @@ class WebContentsWrapper : public WrappedObjectBase,
   base::WeakPtr<WebContentsWrapper> embedder_;
   std::unique_ptr<DevToolsFrontEndHost> front_end_host_;
   base::WeakPtr<WindowRelay> owner_window_;
+  bool background_throttling_ = true;
   bool navigation_allowed_ = true;
   // How many of this wrapper's emissions are running.
   int emission_depth_ = 0;

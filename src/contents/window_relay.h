@@ -3,6 +3,16 @@
 
 namespace vireo {
 
+// Whether a page shown in a window lets the window's compositor slow down
+// in the background.
+class ThrottlingSource {
+ public:
+  virtual bool AllowsThrottling() const = 0;
+
+ protected:
+  virtual ~ThrottlingSource() = default;
+};
+
 // What a contents asks of the window that shows it. Windows sit above
 // contents, so a contents reaches its window only through this relay, which
 // the host window implements; the contents holds it weakly, so a window that
@@ -15,6 +25,10 @@ class WindowRelay {
   // Tell the window's observers that its page entered or left full screen.
   virtual void NotifyEnterHtmlFullScreen() = 0;
   virtual void NotifyLeaveHtmlFullScreen() = 0;
+  // The window slows down in the background only while every source it
+  // shows allows it; a source leaves before it goes.
+  virtual void AddThrottlingSource(ThrottlingSource* source) = 0;
+  virtual void RemoveThrottlingSource(ThrottlingSource* source) = 0;
 
  protected:
   virtual ~WindowRelay() = default;

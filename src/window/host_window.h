@@ -70,16 +70,6 @@ class HitTestProvider {
   virtual ~HitTestProvider() = default;
 };
 
-// Whether a page shown in a window lets the window's compositor slow down
-// in the background.
-class ThrottlingSource {
- public:
-  virtual bool AllowsThrottling() const = 0;
-
- protected:
-  virtual ~ThrottlingSource() = default;
-};
-
 // A native top-level window of the application: the state every window
 // shares, the operations the script layer calls, the application of
 // creation options in their fixed order, and one notifier per observer
@@ -256,8 +246,8 @@ class HostWindow : public base::SupportsUserData,
   int NonClientHitTest(const gfx::Point& point);
 
   // `source` must stay valid until removed.
-  void AddThrottlingSource(ThrottlingSource* source);
-  void RemoveThrottlingSource(ThrottlingSource* source);
+  void AddThrottlingSource(ThrottlingSource* source) override;
+  void RemoveThrottlingSource(ThrottlingSource* source) override;
   void RecomputeThrottling();
 
   // The two-stage close request of the user, the system or `Close`.

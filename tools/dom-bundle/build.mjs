@@ -83,6 +83,15 @@ const rewrites = [
       '    (made ??= new Intl.NumberFormat(locale, options)).format(value) };\n' +
       '}\n',
   },
+  {
+    // An event's `composed` comes from its init dictionary, as the
+    // standard's constructor takes it.
+    file: /linkedom[\\/]esm[\\/]interface[\\/]event\.js$/,
+    from: 'this.cancelable = !!eventInitDict.cancelable;',
+    to: 'this.cancelable = !!eventInitDict.cancelable;\n' +
+      '      this.composed = !!eventInitDict.composed;',
+    prelude: '',
+  },
 ];
 
 // The library brings three versions of the HTML entity tables (through its

@@ -6,6 +6,7 @@
 import './atob.js';
 import colorNames from 'color-name';
 import { DOMParser } from 'linkedom';
+import { dispatchAt } from './events.js';
 import { hooks } from './hooks.js';
 import { titleOf, watchTitle } from './title.js';
 import {
@@ -14,8 +15,8 @@ import {
 } from './navigation.js';
 import {
   construct, constructCustom, fireError, fireLifecycle, interfaceKey,
-  interfaces, makeWindow, prepareCustomElement,
-  setCurrentScript, setHandlerCompiler, setReadyState,
+  interfaces, makeWindow, performanceOrigin, prepareCustomElement,
+  setCurrentScript, setHandlerCompiler, setNavigator, setReadyState,
 } from './window.js';
 import {
   fireResourceEvent, setStyleSheet, setViewport, styleResources,
@@ -119,6 +120,7 @@ function describe(document) {
     iframes: [...document.querySelectorAll('iframe')].map((frame) => ({
       name: attribute(frame, 'name'),
       src: attribute(frame, 'src'),
+      srcdoc: frame.hasAttribute('srcdoc') ? attribute(frame, 'srcdoc') : null,
     })),
     icons: [...document.querySelectorAll('link[rel][href]')]
       .map((link) => ({
@@ -209,6 +211,9 @@ globalThis.vireoPageDocument = Object.freeze({
   construct,
   constructCustom,
   prepareCustomElement,
+  dispatchAt,
+  performanceOrigin,
+  setNavigator,
   setNavigationHost,
   sameDocumentCommitted,
   historyUpdated,

@@ -6,6 +6,12 @@
 // world reaches these objects only through wrappers of its own, made by the
 // host from the interface list below.
 import * as dom from 'linkedom';
+import { StorageEvent, listenerOwner } from './events.js';
+import { Selection, selectionOf } from './selection.js';
+import './slots.js';
+import { Navigator, makeNavigator, updateNavigator } from './navigator.js';
+import { Performance, PerformanceEntry, PerformanceMark, PerformanceMeasure,
+  makePerformance, originOf } from './performance.js';
 import { htmlClasses } from
   './node_modules/linkedom/esm/shared/register-html-class.js';
 import {
@@ -51,7 +57,7 @@ function handlerSet(target, name, value) {
 // the event, and a beforeunload handler's value asks to stay.
 const kHandlerListeners = Symbol('handlerListeners');
 function handlerListener(handler, type) {
-  return function (event) {
+  const listener = function (event) {
     const value = handler.call(this, event);
     if (type === 'beforeunload') {
       if (value !== undefined && value !== null) {
@@ -63,6 +69,8 @@ function handlerListener(handler, type) {
     }
     return value;
   };
+  listener[listenerOwner] = handler;
+  return listener;
 }
 
 function defineHandlers(prototype, names) {
@@ -174,15 +182,23 @@ export class PromiseRejectionEvent extends Event {
   }
 }
 
+// Its values live behind accessors, so that the host may give a world's
+// event object that world's own values.
 export class MessageEvent extends Event {
+  #data;
+  #source;
+  #ports;
   constructor(type, init = {}) {
     super(type, init);
-    this.data = init.data;
+    this.#data = init.data;
     this.origin = String(init.origin ?? '');
     this.lastEventId = String(init.lastEventId ?? '');
-    this.source = init.source ?? null;
-    this.ports = init.ports ? [...init.ports] : [];
+    this.#source = init.source ?? null;
+    this.#ports = init.ports ? [...init.ports] : [];
   }
+  get data() { return this.#data; }
+  get source() { return this.#source; }
+  get ports() { return this.#ports; }
 }
 
 export class HashChangeEvent extends Event {
@@ -268,6 +284,22 @@ export class Window extends EventTarget {
   get document() { return this[kDocument]; }
   get customElements() { return linkedomView(this[kDocument]).customElements; }
   get event() { return undefined; }
+  get performance() { return this[kPerformance]; }
+  getSelection() { return selectionOf(this[kDocument]); }
+  get navigator() { return this[kNavigator] ??= makeNavigator(); }
+}
+const kPerformance = Symbol('performance');
+const kNavigator = Symbol('navigator');
+
+// Where the document's clock starts, in milliseconds of the host's
+// monotonic clock (see performance.js).
+export function performanceOrigin(window) {
+  return originOf(window[kPerformance]);
+}
+
+// What the host knows of the browser and the machine (see navigator.js).
+export function setNavigator(window, facts) {
+  updateNavigator(window.navigator, window, facts || {});
 }
 defineHandlers(Window.prototype, [...kCommonHandlers, ...kWindowHandlers]);
 installNavigation({ Window, DOMException, FocusEvent, HashChangeEvent,
@@ -378,6 +410,7 @@ EventTarget.prototype.dispatchEvent = function (event) {
 // Gives `document` its window (in the loading state); answers the window.
 export function makeWindow(document) {
   const window = new Window(document);
+  window[kPerformance] = makePerformance();
   document[kWindow] = window;
   document[kReadyState] = 'loading';
   // The document's own mutation observer class, marked as the interface.
@@ -421,7 +454,8 @@ export function fireError(window, message, filename, lineno, colno, error) {
 
 // The interfaces of a page's worlds, parents before children: [name,
 // constructor, flags]. Constructors flagged kConstructible build through
-// `construct`; kNamed ones forward every name the wrapper lacks.
+// `construct`; kNamed ones forward every name the wrapper lacks;
+// kStringifier ones give the worlds their own `toString`.
 const kConstructible = 1;
 const kNamed = 2;
 // Interfaces whose toString is their own (a location's href).
@@ -464,6 +498,13 @@ const entries = [
   ['HashChangeEvent', HashChangeEvent, kConstructible],
   ['PopStateEvent', PopStateEvent, kConstructible],
   ['PageTransitionEvent', PageTransitionEvent, kConstructible],
+  ['StorageEvent', StorageEvent, kConstructible],
+  ['Navigator', Navigator, 0],
+  ['Selection', Selection, kStringifier],
+  ['Performance', Performance, 0],
+  ['PerformanceEntry', PerformanceEntry, 0],
+  ['PerformanceMark', PerformanceMark, 0],
+  ['PerformanceMeasure', PerformanceMeasure, 0],
   ['BeforeUnloadEvent', BeforeUnloadEvent, 0],
   ['SubmitEvent', SubmitEvent, kConstructible],
   ['Location', Location, kStringifier],
@@ -481,7 +522,7 @@ const entries = [
     kNamed],
   ['CSSStyleDeclaration',
     Object.getPrototypeOf(sampleElement.style).constructor, kNamed],
-  ['Range', sample.createRange().constructor, kConstructible],
+  ['Range', sample.createRange().constructor, kConstructible | kStringifier],
   ['TreeWalker', sample.createTreeWalker(sample).constructor, 0],
   ['CustomElementRegistry', linkedomView(sample).customElements.constructor, 0],
   ['MutationObserver', linkedomView(sample).MutationObserver, kConstructible],

@@ -470,6 +470,20 @@ v8::MaybeLocal<v8::Value> DomWorld::ToHidden(v8::Local<v8::Value> value,
     return value;
   }
   v8::EscapableHandleScope scope(isolate_);
+  v8::Local<v8::Value> carried;
+  if (!ToHidden(value, depth, v8::Map::New(isolate_)).ToLocal(&carried)) {
+    return {};
+  }
+  return scope.Escape(carried);
+}
+
+v8::MaybeLocal<v8::Value> DomWorld::ToHidden(v8::Local<v8::Value> value,
+                                             int depth,
+                                             v8::Local<v8::Map> copies) {
+  if (!value->IsObject()) {
+    return value;
+  }
+  v8::EscapableHandleScope scope(isolate_);
   v8::Local<v8::Context> realm = realm_->context();
   v8::Local<v8::Context> context = this->context();
   v8::Local<v8::Object> hidden = HiddenOf(value);
@@ -483,6 +497,11 @@ v8::MaybeLocal<v8::Value> DomWorld::ToHidden(v8::Local<v8::Value> value,
     return scope.Escape(v8::Undefined(isolate_));
   }
   v8::Local<v8::Object> object = value.As<v8::Object>();
+  v8::Local<v8::Value> made;
+  if (copies->Has(context, object).FromMaybe(false) &&
+      copies->Get(context, object).ToLocal(&made)) {
+    return scope.Escape(made);
+  }
   v8::Local<v8::Object> copy;
   if (object->IsArray()) {
     v8::Local<v8::Array> array = object.As<v8::Array>();
@@ -491,11 +510,14 @@ v8::MaybeLocal<v8::Value> DomWorld::ToHidden(v8::Local<v8::Value> value,
       v8::Context::Scope realm_scope(realm);
       copy = v8::Array::New(isolate_, static_cast<int>(length));
     }
+    if (copies->Set(context, object, copy).IsEmpty()) {
+      return {};
+    }
     for (uint32_t i = 0; i < length; ++i) {
       v8::Local<v8::Value> item;
       v8::Local<v8::Value> carried;
       if (!array->Get(context, i).ToLocal(&item) ||
-          !ToHidden(item, depth + 1).ToLocal(&carried)) {
+          !ToHidden(item, depth + 1, copies).ToLocal(&carried)) {
         return {};
       }
       copy->CreateDataProperty(realm, i, carried).FromMaybe(false);
@@ -504,6 +526,9 @@ v8::MaybeLocal<v8::Value> DomWorld::ToHidden(v8::Local<v8::Value> value,
     {
       v8::Context::Scope realm_scope(realm);
       copy = v8::Object::New(isolate_);
+    }
+    if (copies->Set(context, object, copy).IsEmpty()) {
+      return {};
     }
     v8::Local<v8::Array> names;
     if (!object
@@ -522,7 +547,7 @@ v8::MaybeLocal<v8::Value> DomWorld::ToHidden(v8::Local<v8::Value> value,
       if (!names->Get(context, i).ToLocal(&name) ||
           !name->ToString(context).ToLocal(&key) ||
           !object->Get(context, key).ToLocal(&item) ||
-          !ToHidden(item, depth + 1).ToLocal(&carried)) {
+          !ToHidden(item, depth + 1, copies).ToLocal(&carried)) {
         return {};
       }
       copy->CreateDataProperty(realm, key, carried).FromMaybe(false);

@@ -1,6 +1,7 @@
 #ifndef PLATFORM_BLINK_RENDERER_DOM_WORLD_H_
 #define PLATFORM_BLINK_RENDERER_DOM_WORLD_H_
 
+#include <v8-container.h>
 #include <v8-context.h>
 #include <v8-function-callback.h>
 #include <v8-isolate.h>
@@ -110,6 +111,11 @@ class DomWorld {
   // realm; one per function.
   v8::Local<v8::Function> CallbackFor(v8::Local<v8::Function> function);
   v8::Local<v8::Value> CopyToWorld(v8::Local<v8::Object> hidden, int depth);
+  // ToHidden with the copies made so far in this carry, by original: an
+  // object reached twice (a cycle, a shared member) is copied once.
+  v8::MaybeLocal<v8::Value> ToHidden(v8::Local<v8::Value> value,
+                                     int depth,
+                                     v8::Local<v8::Map> copies);
 
   v8::Isolate* const isolate_;
   const std::shared_ptr<DocumentRealm> realm_;

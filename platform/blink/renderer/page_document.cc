@@ -418,9 +418,16 @@ bool PageDocument::ReadFacts(const std::string& json) {
   }
   for (const nlohmann::json& frame : facts.value("iframes", nlohmann::json())) {
     std::string src = text(frame, "src");
+    const auto srcdoc = frame.find("srcdoc");
+    if (srcdoc != frame.end() && srcdoc->is_string()) {
+      child_frames_.push_back({text(frame, "name"), GURL("about:srcdoc"),
+                               srcdoc->get<std::string>()});
+      continue;
+    }
     child_frames_.push_back(
         {text(frame, "name"),
-         src.empty() ? GURL("about:blank") : ResolvePageUrl(base_url_, src)});
+         src.empty() ? GURL("about:blank") : ResolvePageUrl(base_url_, src),
+         std::nullopt});
   }
   for (const nlohmann::json& icon : facts.value("icons", nlohmann::json())) {
     GURL icon_url = ResolvePageUrl(base_url_, text(icon, "href"));

@@ -40,6 +40,9 @@ struct FaviconUrl {
 struct ChildFrame {
   std::string name;  // The `name` attribute; empty without one.
   GURL url;          // `src` resolved; "about:blank" without one.
+  // The `srcdoc` attribute, whose document the frame shows instead (its
+  // URL is then "about:srcdoc").
+  std::optional<std::string> srcdoc;
 };
 
 // A network hint of a document's links: a preconnect to the origin of
@@ -105,6 +108,19 @@ class PageDocumentDelegate {
                                  const std::string& /*frame_name*/,
                                  const std::string& /*features*/) {}
   virtual void RequestClose() {}
+  // A script's window.open: blocks until the browser decided; the new
+  // window's id when the page may reach it, else 0.
+  virtual int32_t OpenWindowFromScript(const GURL& /*url*/,
+                                       const std::string& /*frame_name*/,
+                                       const std::string& /*features*/) {
+    return 0;
+  }
+  // A script posts `data` (a structured clone) to a window it reached, or
+  // closes one; windows as `mojom::FrameDocumentEvent::kPostMessage` says.
+  virtual void PostWindowMessage(int32_t /*target*/,
+                                 const std::string& /*target_origin*/,
+                                 const std::string& /*data*/) {}
+  virtual void CloseWindow(int32_t /*target*/) {}
   virtual void BeforeUnloadAnswered(bool /*proceed*/) {}
   // A link, location change or form of the page's own frame.
   virtual void RequestPageNavigation(const PageNavigationRequest& request) {

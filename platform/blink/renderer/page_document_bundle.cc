@@ -13,6 +13,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/base/time/time.h"
+
 // The bundle's bytes, placed by the assembler from the build's output file.
 extern "C" const char vireo_page_document_bundle_start[];
 extern "C" const char vireo_page_document_bundle_end[];
@@ -115,6 +117,12 @@ void Base64ToUint16(const v8::FunctionCallbackInfo<v8::Value>& info) {
   info.GetReturnValue().Set(v8::Uint16Array::New(buffer, 0, count));
 }
 
+// The monotonic clock in milliseconds, for the documents' `performance`.
+void MonotonicNow(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  info.GetReturnValue().Set(
+      (base::TimeTicks::Now() - base::TimeTicks()).InMillisecondsF());
+}
+
 v8::MaybeLocal<v8::String> BundleSource(v8::Isolate* isolate) {
   return v8::String::NewExternalOneByte(isolate, new BundleResource);
 }
@@ -130,6 +138,8 @@ v8::Local<v8::Context> PageDocumentBundle::NewContext(v8::Isolate* isolate) {
   v8::Local<v8::ObjectTemplate> natives = v8::ObjectTemplate::New(isolate);
   natives->Set(isolate, "base64ToUint16",
                v8::FunctionTemplate::New(isolate, Base64ToUint16));
+  natives->Set(isolate, "monotonicNow",
+               v8::FunctionTemplate::New(isolate, MonotonicNow));
   v8::Local<v8::ObjectTemplate> global = v8::ObjectTemplate::New(isolate);
   global->Set(isolate, "atob", v8::FunctionTemplate::New(isolate, Atob));
   global->Set(isolate, "vireoPageDocumentNatives", natives);

@@ -9,14 +9,17 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <utility>
 #include <vector>
 
 #include "platform/base/functional/bind.h"
 #include "platform/base/strings/utf_string_conversions.h"
+#include "platform/blink/renderer/dom_world.h"
 #include "platform/blink/renderer/security_origin.h"
 #include "platform/blink/renderer/web_local_frame.h"
+#include "platform/blink/renderer/world_events.h"
 #include "platform/gin/converter.h"
 #include "platform/gin/per_isolate_data.h"
 
@@ -577,47 +580,30 @@ void PageStorage::DispatchStorageEvent(World* world,
                ? value
                : v8::Undefined(isolate).As<v8::Value>();
   };
-  // The world's own event classes where it has them.
-  v8::Local<v8::Object> event;
-  v8::Local<v8::Value> type = gin::StringToV8(isolate, "storage");
+  // The world's own event, with its own storage object as the area; its
+  // listeners alone hear it (see `FireAtWindowForWorld`).
   v8::Local<v8::Value> storage_event = get(global, "StorageEvent");
-  v8::Local<v8::Value> plain_event = get(global, "Event");
-  if (storage_event->IsFunction()) {
+  DomWorld* dom_world = DomWorld::From(context);
+  if (storage_event->IsFunction() && dom_world) {
     v8::Local<v8::Object> init = v8::Object::New(isolate);
     for (const auto& [name, value] : fields) {
-      init->Set(context, gin::StringToV8(isolate, name), value)
-          .FromMaybe(false);
+      if (std::string_view(name) != "storageArea") {
+        init->Set(context, gin::StringToV8(isolate, name), value)
+            .FromMaybe(false);
+      }
     }
-    v8::Local<v8::Value> argv[] = {type, init};
-    if (!storage_event.As<v8::Function>()
-             ->NewInstance(context, 2, argv)
-             .ToLocal(&event)) {
-      event.Clear();
-    }
-  } else {
-    v8::Local<v8::Value> argv[] = {type};
-    if (!plain_event->IsFunction() || !plain_event.As<v8::Function>()
-                                           ->NewInstance(context, 1, argv)
-                                           .ToLocal(&event)) {
-      event = v8::Object::New(isolate);
-      event->Set(context, gin::StringToV8(isolate, "type"), type)
-          .FromMaybe(false);
-    }
-    for (const auto& [name, value] : fields) {
+    v8::Local<v8::Value> argv[] = {gin::StringToV8(isolate, "storage"), init};
+    v8::Local<v8::Object> event;
+    if (storage_event.As<v8::Function>()
+            ->NewInstance(context, 2, argv)
+            .ToLocal(&event)) {
       event
-          ->DefineOwnProperty(context, gin::StringToV8(isolate, name), value,
+          ->DefineOwnProperty(context, gin::StringToV8(isolate, "storageArea"),
+                              area.IsEmpty() ? v8::Null(isolate).As<v8::Value>()
+                                             : area.As<v8::Value>(),
                               v8::ReadOnly)
           .FromMaybe(false);
-    }
-  }
-  if (!event.IsEmpty()) {
-    v8::Local<v8::Value> argv[] = {event};
-    // Every world shares the page's window target, so an event sent through
-    // it would reach each world's listeners with this world's objects: a
-    // world hears its own through its handler alone.
-    v8::Local<v8::Value> handler = get(global, "onstorage");
-    if (handler->IsFunction()) {
-      handler.As<v8::Function>()->Call(context, global, 1, argv).IsEmpty();
+      FireAtWindowForWorld(dom_world, event);
     }
   }
   if (try_catch.HasCaught() && !try_catch.HasTerminated()) {

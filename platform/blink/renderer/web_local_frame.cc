@@ -1,5 +1,6 @@
 #include "platform/blink/renderer/web_local_frame.h"
 
+#include <sys/utsname.h>
 #include <v8-container.h>
 #include <v8-debug.h>
 #include <v8-exception.h>
@@ -11,6 +12,8 @@
 #include <v8-script.h>
 #include <v8-template.h>
 
+#include <algorithm>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -19,6 +22,7 @@
 #include "platform/base/task/single_thread_task_runner.h"
 #include "platform/base/time/time.h"
 #include "platform/blink/public/common/loader/url_loader_factory_bundle.h"
+#include "platform/blink/renderer/animation_frames.h"
 #include "platform/blink/renderer/dedicated_worker.h"
 #include "platform/blink/renderer/document_realm.h"
 #include "platform/blink/renderer/document_script_runner.h"
@@ -36,8 +40,11 @@
 #include "platform/blink/renderer/page_storage.h"
 #include "platform/blink/renderer/page_subresources.h"
 #include "platform/blink/renderer/page_websocket.h"
+#include "platform/blink/renderer/page_windows.h"
 #include "platform/blink/renderer/page_xml_http_request.h"
+#include "platform/blink/renderer/rejected_promises.h"
 #include "platform/blink/renderer/security_origin.h"
+#include "platform/blink/renderer/window_functions.h"
 
 namespace blink {
 namespace {
@@ -46,10 +53,6 @@ namespace {
 // main world's fetch, Headers and Response are real).
 constexpr const char* kFetchFamily[] = {"fetch",   "Response", "FormData",
                                         "Request", "Headers",  "EventSource"};
-
-// A fixed security token: every context of the process may reach every
-// other, as same-origin frames do.
-constexpr char kSecurityToken[] = "vireo-page";
 
 v8::Local<v8::String> V8Text(v8::Isolate* isolate, std::string_view text) {
   return v8::String::NewFromUtf8(isolate, text.data(),
@@ -100,6 +103,7 @@ WebLocalFrame::WebLocalFrame(v8::Isolate* isolate,
       notifications_(std::make_unique<PageNotifications>(this)),
       dialogs_(std::make_unique<PageDialogs>(this)),
       storage_(std::make_unique<PageStorage>(this)),
+      windows_(std::make_unique<PageWindows>(this)),
       indexed_db_(std::make_unique<PageIndexedDB>(this)),
       fetch_(std::make_unique<PageFetch>(this)),
       navigation_(std::make_unique<PageNavigation>(this)),
@@ -107,7 +111,13 @@ WebLocalFrame::WebLocalFrame(v8::Isolate* isolate,
       websockets_(std::make_unique<PageWebSockets>(this)),
       network_hints_(std::make_unique<PageNetworkHints>(this)),
       timers_(base::BindRepeating(&WebLocalFrame::ReportException,
-                                  base::Unretained(this))) {}
+                                  base::Unretained(this))),
+      animation_frames_(std::make_unique<AnimationFrames>(
+          base::BindRepeating(&WebLocalFrame::PerformanceOrigin,
+                              base::Unretained(this)),
+          base::BindRepeating(&WebLocalFrame::ReportException,
+                              base::Unretained(this)))),
+      rejected_promises_(std::make_unique<RejectedPromises>(this)) {}
 
 WebLocalFrame::~WebLocalFrame() {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
@@ -123,6 +133,55 @@ void WebLocalFrame::Detach() {
   script_runner_.reset();
   subresources_.reset();
   document_.reset();
+}
+
+PageState::PageState() = default;
+PageState::PageState(const PageState&) = default;
+PageState& PageState::operator=(const PageState&) = default;
+PageState::~PageState() = default;
+
+void WebLocalFrame::SetPageState(const PageState& state) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  page_state_ = state;
+  animation_frames_->SetRefreshRate(state.refresh_rate);
+  animation_frames_->SetHidden(state.hidden);
+  UpdateNavigator();
+}
+
+void WebLocalFrame::UpdateNavigator() {
+  if (!document_) {
+    return;
+  }
+  v8::HandleScope handle_scope(isolate_);
+  v8::Local<v8::Context> realm = document_->context();
+  v8::Context::Scope realm_scope(realm);
+  v8::TryCatch try_catch(isolate_);
+  v8::Local<v8::Object> facts = v8::Object::New(isolate_);
+  auto put = [&](const char* name, v8::Local<v8::Value> value) {
+    facts->Set(realm, V8Text(isolate_, name), value).FromMaybe(false);
+  };
+  if (!page_state_.user_agent.empty()) {
+    put("userAgent", V8Text(isolate_, page_state_.user_agent));
+  }
+  v8::Local<v8::Array> languages = v8::Array::New(isolate_);
+  for (size_t i = 0; i < page_state_.languages.size(); ++i) {
+    languages
+        ->Set(realm, static_cast<uint32_t>(i),
+              V8Text(isolate_, page_state_.languages[i]))
+        .FromMaybe(false);
+  }
+  put("languages", languages);
+  put("onLine", v8::Boolean::New(isolate_, page_state_.online));
+  put("hardwareConcurrency",
+      v8::Integer::NewFromUnsigned(
+          isolate_, std::max(1u, std::thread::hardware_concurrency())));
+  utsname machine{};
+  if (uname(&machine) == 0) {
+    put("platform",
+        V8Text(isolate_, std::string(machine.sysname) + " " + machine.machine));
+  }
+  v8::Local<v8::Value> argv[] = {document_->window(), facts};
+  document_->realm()->Call("setNavigator", 2, argv).IsEmpty();
 }
 
 void WebLocalFrame::SetSubresourceLoaderFactories(
@@ -150,6 +209,7 @@ bool WebLocalFrame::LoadDocument(const GURL& url,
   }
   realm_ = document_->realm();
   navigation_->Install(document_.get());
+  UpdateNavigator();
   network_hints_->SendHints(document_->network_hints());
   client_->DidClearWindowObject();
   ApplyPageMedia();
@@ -251,7 +311,18 @@ v8::Local<v8::Context> WebLocalFrame::EnsureWorld(int world_id) {
   // the one document in the realm.
   v8::Local<v8::Context> context =
       v8::Context::New(isolate_, nullptr, document_->realm()->GlobalTemplate());
-  context->SetSecurityToken(V8Text(isolate_, kSecurityToken));
+  // Windows of one origin and one world reach each other's globals, as
+  // same-origin frames do; every other context keeps a token of its own,
+  // so that V8 refuses its global to them.
+  const std::string origin = PageWindows::EffectiveOriginOf(this);
+  if (origin != "null") {
+    const std::string token = origin + " " + std::to_string(world_id);
+    context->SetSecurityToken(
+        v8::String::NewFromUtf8(isolate_, token.data(),
+                                v8::NewStringType::kInternalized,
+                                static_cast<int>(token.size()))
+            .ToLocalChecked());
+  }
   // Slots up to the embedder's first exist, empty unless the engine's.
   for (int slot = 0; slot <= kFirstEmbedderSlot; ++slot) {
     context->SetAlignedPointerInEmbedderData(slot, nullptr);
@@ -266,6 +337,7 @@ v8::Local<v8::Context> WebLocalFrame::EnsureWorld(int world_id) {
       base::BindRepeating(&WebLocalFrame::ReportException,
                           base::Unretained(this)));
   world.dom->InstallInterfaces();
+  RejectedPromises::WatchIsolate(isolate_);
   InstallWindowGlobals(context, world_id);
   if (world_id == kMainWorldId) {
     InstallHandlerCompiler();
@@ -312,12 +384,22 @@ void WebLocalFrame::InstallWindowGlobals(v8::Local<v8::Context> context,
                     world_id == kMainWorldId ? fetch_->LoadFunction(context)
                                              : v8::Local<v8::Function>());
   MessagePort::InstallMessageChannel(context);
+  InstallWindowFunctions(context);
+  animation_frames_->Install(context);
   InstallOriginGlobals(context);
   storage_->Install(context, world_id);
+  windows_->Install(context, world_id);
   // The iframe element in the parent, as this world's wrapper of it.
   // The main world is one world across the frames of the page: its
   // frameElement is the parent's own wrapper.
-  v8::Local<v8::Value> frame_element = FrameElementInParent();
+  // None for a frame of another origin than its parent's: the element
+  // would lead into the parent's document.
+  v8::Local<v8::Value> frame_element =
+      parent_ && PageWindows::EffectiveOriginOf(this) != "null" &&
+              PageWindows::EffectiveOriginOf(this) ==
+                  PageWindows::EffectiveOriginOf(parent_)
+          ? FrameElementInParent()
+          : v8::Local<v8::Value>();
   v8::Local<v8::Value> own_frame_element = v8::Null(isolate_);
   if (!frame_element.IsEmpty() && world_id == kMainWorldId) {
     own_frame_element = frame_element;
@@ -477,6 +559,25 @@ void WebLocalFrame::ReportException(v8::Local<v8::Context> context,
   AddConsoleMessage(ConsoleMessageLevel::kError, message, line, source);
 }
 
+double WebLocalFrame::PerformanceOrigin() {
+  if (!document_) {
+    return 0;
+  }
+  v8::HandleScope handle_scope(isolate_);
+  v8::Local<v8::Context> realm = document_->context();
+  v8::Context::Scope realm_scope(realm);
+  v8::TryCatch try_catch(isolate_);
+  v8::Local<v8::Value> argv[] = {document_->window()};
+  v8::Local<v8::Value> origin;
+  if (!document_->realm()
+           ->Call("performanceOrigin", 1, argv)
+           .ToLocal(&origin) ||
+      !origin->IsNumber()) {
+    return 0;
+  }
+  return origin.As<v8::Number>()->Value();
+}
+
 void WebLocalFrame::SetIsolatedWorldInfo(int world_id,
                                          const WebIsolatedWorldInfo& info) {
   world_infos_[world_id] = info;
@@ -607,10 +708,13 @@ void WebLocalFrame::ReleaseContexts() {
     compiler_cell_.Reset();
   }
   timers_.ClearAll();
+  animation_frames_->ClearAll();
+  rejected_promises_->Reset();
   workers_->TerminateAll();
   notifications_->Reset();
   dialogs_->Reset();
   storage_->Reset();
+  windows_->Reset();
   indexed_db_->Reset();
   fetch_->Reset();
   navigation_->Reset();
@@ -667,6 +771,9 @@ void WebLocalFrame::DidUpdateFaviconUrls(const std::vector<FaviconUrl>& icons) {
 void WebLocalFrame::DidFinishLoad() {
   base::WeakPtr<WebLocalFrame> self = weak_factory_.GetWeakPtr();
   client_->RunScriptsAtDocumentIdle();
+  if (self) {
+    windows_->FireLoadAtFrameElement();
+  }
   if (self && document_observer_) {
     document_observer_->DidFinishLoad();
   }
@@ -695,6 +802,35 @@ void WebLocalFrame::RequestClose() {
   if (document_observer_) {
     document_observer_->RequestClose();
   }
+}
+
+int32_t WebLocalFrame::OpenWindowFromScript(const GURL& url,
+                                            const std::string& frame_name,
+                                            const std::string& features) {
+  return document_observer_ ? document_observer_->OpenWindowFromScript(
+                                  url, frame_name, features)
+                            : 0;
+}
+
+void WebLocalFrame::PostWindowMessage(int32_t target,
+                                      const std::string& target_origin,
+                                      const std::string& data) {
+  if (document_observer_) {
+    document_observer_->PostWindowMessage(target, target_origin, data);
+  }
+}
+
+void WebLocalFrame::CloseWindow(int32_t target) {
+  if (document_observer_) {
+    document_observer_->CloseWindow(target);
+  }
+}
+
+void WebLocalFrame::OnWindowNotice(uint32_t notice,
+                                   int32_t window,
+                                   const std::string& origin,
+                                   const std::string& data) {
+  windows_->OnNotice(notice, window, origin, data);
 }
 
 void WebLocalFrame::BeforeUnloadAnswered(bool proceed) {

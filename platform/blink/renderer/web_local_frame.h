@@ -25,6 +25,7 @@
 
 namespace blink {
 
+class AnimationFrames;
 class DedicatedWorkerRegistry;
 class DocumentScriptRunner;
 class DocumentRealm;
@@ -38,6 +39,8 @@ class PageDialogs;
 class PageNotifications;
 class PageIndexedDB;
 class PageStorage;
+class RejectedPromises;
+class PageWindows;
 class PageSubresources;
 class PageWebSockets;
 class PageXmlHttpRequest;
@@ -103,6 +106,23 @@ class WebLocalFrameClient {
   }
 };
 
+// What the browser tells a frame of its page and of the machine.
+struct PageState {
+  PageState();
+  PageState(const PageState&);
+  PageState& operator=(const PageState&);
+  ~PageState();
+  bool hidden = false;
+  bool online = true;
+  // Empty until the browser says.
+  std::string user_agent;
+  // The accepted languages, most preferred first.
+  std::vector<std::string> languages;
+  // Frames per second of the page's display; 0 when the display does not
+  // say.
+  double refresh_rate = 0;
+};
+
 // A frame of a page in a renderer, script half: the frame's document (a
 // `PageDocument` in the isolate's document realm), one window context per
 // world made on demand (the main world's too), the page's scripts run in
@@ -144,6 +164,10 @@ class WebLocalFrame : public PageDocumentDelegate {
   // document on; without any, every subresource fails to load.
   void SetSubresourceLoaderFactories(
       std::unique_ptr<URLLoaderFactoryBundle> factories);
+  // The page's state from now on: the navigator's facts (a change of the
+  // network state fires `online` or `offline`), and the animation frames,
+  // which stop while the page is hidden.
+  void SetPageState(const PageState& state);
   URLLoaderFactoryBundle* subresource_loader_factories() const {
     return subresource_factories_.get();
   }
@@ -186,6 +210,14 @@ class WebLocalFrame : public PageDocumentDelegate {
   v8::Local<v8::Value> FrameElementInParent();
   // Which iframe of the parent's document this frame is.
   void set_index_in_parent(int index) { index_in_parent_ = index; }
+  int index_in_parent() const { return index_in_parent_; }
+  // The windows the frame's scripts reach beyond their own.
+  PageWindows* page_windows() const { return windows_.get(); }
+  // A browser notice about them (`content::mojom::WindowNotice`).
+  void OnWindowNotice(uint32_t notice,
+                      int32_t window,
+                      const std::string& origin,
+                      const std::string& data);
   // Hears every event of the frame's documents after the frame has; null
   // by default. Outlives the frame or is reset first.
   void set_document_observer(PageDocumentDelegate* observer) {
@@ -197,6 +229,8 @@ class WebLocalFrame : public PageDocumentDelegate {
   v8::Local<v8::Context> MainWorldScriptContext();
   // The context of `world_id`, made on demand; empty without a document.
   v8::Local<v8::Context> GetScriptContextFromWorldId(int world_id);
+  // Whether the world's context was made for the current document.
+  bool HasWorld(int world_id) const { return worlds_.count(world_id) > 0; }
   // Runs `source` in the main world and answers its value (empty when it
   // threw; the exception goes to the console).
   v8::Local<v8::Value> ExecuteScript(std::string_view source);
@@ -240,6 +274,13 @@ class WebLocalFrame : public PageDocumentDelegate {
                          const std::string& frame_name,
                          const std::string& features) override;
   void RequestClose() override;
+  int32_t OpenWindowFromScript(const GURL& url,
+                               const std::string& frame_name,
+                               const std::string& features) override;
+  void PostWindowMessage(int32_t target,
+                         const std::string& target_origin,
+                         const std::string& data) override;
+  void CloseWindow(int32_t target) override;
   void BeforeUnloadAnswered(bool proceed) override;
   void RequestPageNavigation(const PageNavigationRequest& request) override;
   void DidNavigateSameDocument(const GURL& url,
@@ -258,8 +299,11 @@ class WebLocalFrame : public PageDocumentDelegate {
  private:
   friend class PageNotifications;     // Reports its handlers' exceptions.
   friend class PageStorage;           // Reports its handlers' exceptions.
+  friend class PageWindows;           // Reports its handlers' exceptions.
   friend class PageIndexedDB;         // Keeps its state with the frame.
   friend class DocumentScriptRunner;  // Runs the document's scripts.
+  friend class AnimationFrames;       // Finds its frame's records.
+  friend class RejectedPromises;      // Finds its frame's records.
 
   struct World {
     World();
@@ -288,6 +332,11 @@ class WebLocalFrame : public PageDocumentDelegate {
   // Fires `error` at the window of `context`'s world, then, unless a
   // listener cancelled it, reports the exception to the console.
   void ReportException(v8::Local<v8::Context> context, v8::Local<v8::Value>);
+  // Where the document's `performance.now()` clock starts, in milliseconds
+  // of the monotonic clock; 0 without a document.
+  double PerformanceOrigin();
+  // Tells the document's navigator the page's state.
+  void UpdateNavigator();
 
   // Gives the document the compiler of its handler attributes, which
   // makes their functions in the main world.
@@ -333,6 +382,8 @@ class WebLocalFrame : public PageDocumentDelegate {
   std::unique_ptr<PageDialogs> dialogs_;
   // The document's Web Storage; forgotten with the document's contexts.
   std::unique_ptr<PageStorage> storage_;
+  // The windows beyond the frame's own; its ids outlive documents.
+  std::unique_ptr<PageWindows> windows_;
   std::unique_ptr<PageIndexedDB> indexed_db_;
   // The page's fetches, requests and sockets; dropped with the
   // document's contexts.
@@ -344,6 +395,11 @@ class WebLocalFrame : public PageDocumentDelegate {
   // The documents' network hints, sent as each document commits.
   std::unique_ptr<PageNetworkHints> network_hints_;
   ScriptTimers timers_;
+  // The document's animation frames and idle callbacks.
+  std::unique_ptr<AnimationFrames> animation_frames_;
+  // The document's promises rejected without a handler.
+  std::unique_ptr<RejectedPromises> rejected_promises_;
+  PageState page_state_;
   base::WeakPtrFactory<WebLocalFrame> weak_factory_{this};
 };
 

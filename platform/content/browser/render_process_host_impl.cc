@@ -18,6 +18,7 @@
 #include "platform/content/public/browser/content_browser_client.h"
 #include "platform/content/public/browser/render_frame_host.h"
 #include "platform/content/public/browser/web_contents.h"
+#include "platform/content/public/browser/web_contents_delegate.h"
 #include "platform/content/public/common/content_client.h"
 #include "platform/content/public/common/content_switches.h"
 #include "platform/content/public/common/favicon_url.h"
@@ -181,6 +182,18 @@ void RenderProcessHostImpl::UpdateSubresourceLoaderFactories(
   }
 }
 
+void RenderProcessHostImpl::UpdatePageState(
+    int routing_id,
+    uint32_t flags,
+    const std::string& user_agent,
+    const std::vector<std::string>& languages,
+    uint32_t refresh_millihertz) {
+  if (committer_) {
+    committer_->UpdatePageState(routing_id, flags, user_agent, languages,
+                                refresh_millihertz);
+  }
+}
+
 void RenderProcessHostImpl::CreateFrame(
     int routing_id,
     int parent_routing_id,
@@ -235,6 +248,50 @@ bool RenderProcessHostImpl::RunScript(int routing_id,
   }
   committer_->RunScript(routing_id, request, world_id, flags, script);
   return true;
+}
+
+void RenderProcessHostImpl::DeliverWindowNotice(int routing_id,
+                                                mojom::WindowNotice notice,
+                                                int32_t window,
+                                                const std::string& origin,
+                                                const std::string& data) {
+  if (child_running_ && committer_) {
+    committer_->DeliverWindowNotice(routing_id, notice, window, origin, data);
+  }
+}
+
+void RenderProcessHostImpl::OpenWindow(int32_t routing_id,
+                                       uint32_t document,
+                                       const std::string& url,
+                                       const std::string& name,
+                                       const std::string& features,
+                                       OpenWindowCallback callback) {
+  auto current = documents_.find(routing_id);
+  RenderFrameHost* frame = RenderFrameHost::FromID(id_, routing_id);
+  WebContents* contents = WebContents::FromRenderFrameHost(frame);
+  const GURL target(url);
+  if (current == documents_.end() || current->second != document || !contents ||
+      !target.is_valid()) {
+    std::move(callback).Run(0);
+    return;
+  }
+  CreateNewWindowParams params;
+  params.target_url = target;
+  params.frame_name = name;
+  params.raw_features = features;
+  // A size or a place asks for a window of its own.
+  params.disposition = features.find("width") != std::string::npos ||
+                               features.find("height") != std::string::npos ||
+                               features.find("left") != std::string::npos ||
+                               features.find("top") != std::string::npos
+                           ? kNewWindow
+                           : kNewForegroundTab;
+  params.referrer.url = frame->GetLastCommittedURL();
+  WebContents* opened = contents->OpenWindowFromPage(frame, params);
+  RenderFrameHost* main = opened ? opened->GetPrimaryMainFrame() : nullptr;
+  // The page reaches the new window only when it may be its opener.
+  std::move(callback).Run(
+      main && opened->opener_frame_id() != 0 ? main->GetFrameTreeNodeId() : 0);
 }
 
 void RenderProcessHostImpl::OnChildProcessExited(int exit_code) {
@@ -303,7 +360,9 @@ void RenderProcessHostImpl::DidReport(int32_t routing_id,
   switch (event) {
     case mojom::FrameDocumentEvent::kChildFrame:
       contents->OnDocumentChildFrame(
-          frame, items.empty() ? std::string() : items[0], GURL(text));
+          frame, items.empty() ? std::string() : items[0], GURL(text),
+          items.size() > 1 ? std::optional<std::string>(items[1])
+                           : std::nullopt);
       return;
     case mojom::FrameDocumentEvent::kTitle:
       contents->OnDocumentTitle(frame, base::UTF8ToUTF16(text));
@@ -370,6 +429,15 @@ void RenderProcessHostImpl::DidReport(int32_t routing_id,
             frame, static_cast<int32_t>(value), base::UTF8ToUTF16(text),
             items.empty() ? 0 : std::atoi(items[0].c_str()),
             base::UTF8ToUTF16(items.size() > 1 ? items[1] : std::string()));
+      }
+      return;
+    case mojom::FrameDocumentEvent::kCloseWindow:
+      contents->CloseWindowFromPage(frame, static_cast<int32_t>(value));
+      return;
+    case mojom::FrameDocumentEvent::kPostMessage:
+      if (items.size() == 1) {
+        contents->PostWindowMessageFromPage(frame, static_cast<int32_t>(value),
+                                            items[0], text);
       }
       return;
     case mojom::FrameDocumentEvent::kScriptResult:

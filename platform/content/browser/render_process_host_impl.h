@@ -55,6 +55,13 @@ class RenderProcessHostImpl : public RenderProcessHost,
   void UpdateSubresourceLoaderFactories(
       int routing_id,
       blink::PendingURLLoaderFactoryBundle factories);
+  // Tells the child what the frame's page knows of its contents and of
+  // the machine (see `mojom::FrameDocumentCommitter::UpdatePageState`).
+  void UpdatePageState(int routing_id,
+                       uint32_t flags,
+                       const std::string& user_agent,
+                       const std::vector<std::string>& languages,
+                       uint32_t refresh_millihertz);
   // Whether the renderer was given a document of the frame.
   bool HasFrame(int routing_id) const { return documents_.count(routing_id); }
   void CreateFrame(int routing_id,
@@ -80,6 +87,14 @@ class RenderProcessHostImpl : public RenderProcessHost,
                  uint32_t flags,
                  const std::string& script);
 
+  // Tells the child's frame of the windows it reaches; nothing without a
+  // child.
+  void DeliverWindowNotice(int routing_id,
+                           mojom::WindowNotice notice,
+                           int32_t window,
+                           const std::string& origin,
+                           const std::string& data);
+
   // Unique within the process.
   int GetNextRoutingID() { return ++last_routing_id_; }
   // The site the process serves; empty until a document of one commits.
@@ -98,6 +113,12 @@ class RenderProcessHostImpl : public RenderProcessHost,
                  bool has_value,
                  const std::string& text,
                  const std::vector<std::string>& items) override;
+  void OpenWindow(int32_t routing_id,
+                  uint32_t document,
+                  const std::string& url,
+                  const std::string& name,
+                  const std::string& features,
+                  OpenWindowCallback callback) override;
 
  private:
   RenderProcessHostImpl(int id, BrowserContext* browser_context);

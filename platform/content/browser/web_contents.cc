@@ -102,8 +102,35 @@ void WebContents::DetachFrame(RenderFrameHost* frame) {
   GetFrameOwners().erase(frame->GetGlobalId());
 }
 
-void WebContents::OpenWindowFromPage(RenderFrameHost* opener,
-                                     const CreateNewWindowParams& asked) {
+namespace {
+
+// Whether the features ask that the new page not reach its opener.
+bool FeaturesSuppressOpener(const std::string& features) {
+  size_t start = 0;
+  while (start <= features.size()) {
+    size_t end = features.find_first_of(", ", start);
+    if (end == std::string::npos) {
+      end = features.size();
+    }
+    std::string item = features.substr(start, end - start);
+    const size_t equals = item.find('=');
+    const std::string key = item.substr(0, equals);
+    const std::string value =
+        equals == std::string::npos ? "yes" : item.substr(equals + 1);
+    if ((key == "noopener" || key == "noreferrer") && value != "no" &&
+        value != "0") {
+      return true;
+    }
+    start = end + 1;
+  }
+  return false;
+}
+
+}  // namespace
+
+WebContents* WebContents::OpenWindowFromPage(
+    RenderFrameHost* opener,
+    const CreateNewWindowParams& asked) {
   CreateNewWindowParams params = asked;
   if (params.bounds == gfx::Rect()) {
     params.bounds = BoundsFromFeatures(params.raw_features);
@@ -116,16 +143,16 @@ void WebContents::OpenWindowFromPage(RenderFrameHost* opener,
           opener, GetLastCommittedURL(), params.target_url, params.referrer,
           params.frame_name, params.disposition, params.raw_features,
           params.user_gesture, false, &no_javascript_access)) {
-    return;
+    return nullptr;
   }
   if (!delegate_ ||
       delegate_->IsWebContentsCreationOverridden(opener, params)) {
-    return;
+    return nullptr;
   }
   std::unique_ptr<WebContents> created =
       Create(CreateParams(GetBrowserContext()));
   if (!created) {
-    return;
+    return nullptr;
   }
   WebContents* new_contents = created.get();
   base::WeakPtr<WebContents> alive = new_contents->weak_factory_.GetWeakPtr();
@@ -134,16 +161,21 @@ void WebContents::OpenWindowFromPage(RenderFrameHost* opener,
   delegate_->WebContentsCreated(this, opener_process, opener_frame, params,
                                 new_contents);
   if (!delegate_) {
-    return;
+    return nullptr;
   }
+  new_contents->SetOpenedByPage(
+      opener ? opener->GetFrameTreeNodeId() : 0,
+      !no_javascript_access && !FeaturesSuppressOpener(params.raw_features));
   bool was_blocked = false;
   delegate_->AddNewContents(this, std::move(created), params.target_url,
                             params.disposition, params.bounds,
                             params.user_gesture, &was_blocked);
   // The new page loads its URL once it is adopted.
-  if (!alive || !params.target_url.is_valid() ||
-      !new_contents->GetController()) {
-    return;
+  if (!alive) {
+    return nullptr;
+  }
+  if (!params.target_url.is_valid() || !new_contents->GetController()) {
+    return new_contents;
   }
   NavigationController::LoadURLParams load(params.target_url);
   load.referrer = params.referrer;
@@ -152,6 +184,7 @@ void WebContents::OpenWindowFromPage(RenderFrameHost* opener,
   load.initiator_origin = opener ? opener->GetLastCommittedOrigin()
                                  : url::Origin::Create(GetLastCommittedURL());
   new_contents->GetController()->LoadURLWithParams(load);
+  return alive ? new_contents : nullptr;
 }
 
 void WebContents::OpenURLFromPage(const OpenURLParams& params) {
@@ -294,6 +327,7 @@ void WebContents::WasShown() {
   for (WebContentsObserver& observer : observers_) {
     observer.OnVisibilityChanged(true);
   }
+  DidChangeVisibility();
 }
 
 void WebContents::WasHidden() {
@@ -304,6 +338,7 @@ void WebContents::WasHidden() {
   for (WebContentsObserver& observer : observers_) {
     observer.OnVisibilityChanged(false);
   }
+  DidChangeVisibility();
 }
 
 void WebContents::SetViewportSize(const gfx::Size& size) {

@@ -1,7 +1,10 @@
 #include "platform/content/browser/web_contents_impl.h"
 
+#include <algorithm>
+#include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/base/files/file_path.h"
 #include "platform/base/files/file_util.h"
@@ -25,6 +28,8 @@
 #include "platform/content/public/common/web_preferences.h"
 #include "platform/network/net/base/data_url.h"
 #include "platform/network/net/base/filename_util.h"
+#include "platform/network/net/base/mime_util.h"
+#include "platform/ui/display/screen.h"
 
 namespace content {
 namespace {
@@ -54,6 +59,25 @@ bool ReadDataUrl(const GURL& url, std::string* body) {
   std::string mime_type;
   std::string charset;
   return net::DataURL::Parse(url, &mime_type, &charset, body);
+}
+
+// The MIME type of what `LoadBody` reads at `url`.
+std::string MimeTypeOfBody(const GURL& url) {
+  std::string type;
+  if (url.SchemeIs("file")) {
+    base::FilePath path;
+    if (net::FileURLToFilePath(url, &path) &&
+        net::GetMimeTypeFromFile(path, &type)) {
+      return type;
+    }
+  } else if (url.SchemeIs("data")) {
+    std::string charset;
+    std::string body;
+    if (net::DataURL::Parse(url, &type, &charset, &body) && !type.empty()) {
+      return type;
+    }
+  }
+  return "text/html";
 }
 
 // A scheme none of the loaders serves: another application's.
@@ -606,10 +630,14 @@ WebContentsImpl::WebContentsImpl(const CreateParams& params)
   initial->set_initial_entry(true);
   entries_.push_back(std::move(initial));
   last_committed_index_ = 0;
+  Register();
   ui::NativeTheme::GetInstanceForWeb()->AddObserver(this);
+  net::NetworkChangeNotifier::AddConnectionTypeObserver(this);
 }
 
 WebContentsImpl::~WebContentsImpl() {
+  Unregister();
+  net::NetworkChangeNotifier::RemoveConnectionTypeObserver(this);
   ui::NativeTheme::GetInstanceForWeb()->RemoveObserver(this);
   being_destroyed_ = true;
   NotifyDestroyed();
@@ -635,6 +663,69 @@ WebContentsImpl::~WebContentsImpl() {
     session_storage_context_->DeleteSessionNamespace(
         session_storage_namespace_);
   }
+}
+
+void WebContentsImpl::SendPageState(RenderFrameHostImpl* host) {
+  uint32_t flags = 0;
+  if (!IsVisible()) {
+    flags |= mojom::kPageStateHidden;
+  }
+  if (offline_) {
+    flags |= mojom::kPageStateOffline;
+  }
+  std::string user_agent = GetUserAgentOverride();
+  if (user_agent.empty() && GetContentClient() &&
+      GetContentClient()->browser()) {
+    user_agent = GetContentClient()->browser()->GetUserAgent();
+  }
+  std::vector<std::string> languages;
+  const std::string& accepted = renderer_prefs_.accept_languages;
+  for (size_t start = 0; start <= accepted.size();) {
+    const size_t end = std::min(accepted.find(',', start), accepted.size());
+    std::string language = accepted.substr(start, end - start);
+    // A list entry may carry a weight (";q=0.9"), which the page never sees.
+    language = language.substr(0, language.find(';'));
+    while (!language.empty() && language.front() == ' ') {
+      language.erase(language.begin());
+    }
+    while (!language.empty() && language.back() == ' ') {
+      language.pop_back();
+    }
+    if (!language.empty()) {
+      languages.push_back(language);
+    }
+    start = end + 1;
+  }
+  // The primary display's rate: the page's window has no display of its
+  // own here.
+  const float hertz =
+      display::Screen::GetScreen()->GetPrimaryDisplay().display_frequency();
+  const uint32_t millihertz =
+      hertz > 0 && hertz < 1000 ? static_cast<uint32_t>(hertz * 1000) : 0;
+  host->process()->UpdatePageState(host->GetRoutingID(), flags, user_agent,
+                                   languages, millihertz);
+}
+
+void WebContentsImpl::SendPageStateToFrames() {
+  for (RenderFrameHost* frame : GetAllFrameHosts()) {
+    auto* host = static_cast<RenderFrameHostImpl*>(frame);
+    if (host->process() && host->process()->HasFrame(host->GetRoutingID())) {
+      SendPageState(host);
+    }
+  }
+}
+
+void WebContentsImpl::DidChangeVisibility() {
+  SendPageStateToFrames();
+}
+
+void WebContentsImpl::OnConnectionTypeChanged() {
+  const bool offline = net::NetworkChangeNotifier::IsOffline();
+  if (offline == offline_) {
+    return;
+  }
+  offline_ = offline;
+  SendPageStateToFrames();
 }
 
 int64_t WebContentsImpl::SessionStorageNamespace(
@@ -866,6 +957,12 @@ void WebContentsImpl::DispatchBeforeUnload() {
 
 void WebContentsImpl::FinishBeforeUnload(std::optional<bool> answer) {
   base::WeakPtr<WebContentsImpl> self = weak_factory_.GetWeakPtr();
+  // A page the user never acted in may not hold itself open.
+  RenderFrameHost* main_frame = GetPrimaryMainFrame();
+  if (answer && !*answer &&
+      (!main_frame || !main_frame->HasStickyUserActivation())) {
+    answer = true;
+  }
   bool proceed = answer.value_or(true);
   // A handler's answer goes past the delegate, which may hold the page
   // back.
@@ -1133,7 +1230,13 @@ void WebContentsImpl::LoadResponse(base::WeakPtr<NavigationRequest> request) {
       HandOutExternalUrl(request.get())) {
     return;
   }
-  request->net_error_code_ = LoadBody(request->GetURL(), &request->body_);
+  if (request->GetURL().spec() == "about:srcdoc" && request->node_->srcdoc_) {
+    request->body_ = *request->node_->srcdoc_;
+    request->net_error_code_ = net::OK;
+  } else {
+    request->net_error_code_ = LoadBody(request->GetURL(), &request->body_);
+  }
+  request->mime_type_ = MimeTypeOfBody(request->GetURL());
   if (request->net_error_code_ == net::OK &&
       !RunThrottles(request.get(), &NavigationThrottle::WillProcessResponse)) {
     return;
@@ -1308,6 +1411,7 @@ void WebContentsImpl::OnHttpResponse(
   }
   request->response_code_ = code;
   request->status_text_ = head.headers ? head.headers->GetStatusText() : "";
+  request->mime_type_ = head.mime_type.empty() ? "text/html" : head.mime_type;
   request->body_ = std::move(body);
   if (!RunThrottles(request, &NavigationThrottle::WillProcessResponse)) {
     return;
@@ -1400,6 +1504,12 @@ void WebContentsImpl::CommitNavigation(
   request->committed_ = true;
   request->error_page_ = request->net_error_code_ != net::OK;
   host->set_last_committed_url(request->GetURL());
+  if (node->IsMainFrame() && !request->same_document_) {
+    // An error page is the engine's own document.
+    set_contents_mime_type(request->error_page_ || request->mime_type_.empty()
+                               ? std::string("text/html")
+                               : request->mime_type_);
+  }
   bool replaced = false;
   if (node->IsMainFrame()) {
     // The entry takes the URL the redirects ended at. A page's move inside
@@ -1514,9 +1624,11 @@ void WebContentsImpl::CommitDocument(RenderFrameHostImpl* host,
     }
     host->process()->UpdateSubresourceLoaderFactories(
         host->GetRoutingID(), CreateSubresourceLoaderFactories(host, url));
+    SendFrameIds(host);
     if (!host->GetParent()) {
       SendPageMedia(host);
     }
+    SendPageState(host);
     host->process()->CommitDocument(host->GetRoutingID(), url, body);
     if (host->frame_tree_node() && host->frame_tree_node()->IsMainFrame()) {
       // A document the history came back to gets its entry's state again.
@@ -1758,9 +1870,11 @@ void WebContentsImpl::OnDocumentLoaded(RenderFrameHost* frame) {
   StopLoadingIfIdle();
 }
 
-void WebContentsImpl::OnDocumentChildFrame(RenderFrameHost* frame,
-                                           const std::string& name,
-                                           const GURL& url) {
+void WebContentsImpl::OnDocumentChildFrame(
+    RenderFrameHost* frame,
+    const std::string& name,
+    const GURL& url,
+    const std::optional<std::string>& srcdoc) {
   RenderFrameHostImpl* parent_host = ActiveHost(frame);
   if (!parent_host || !parent_host->frame_tree_node()) {
     return;
@@ -1769,6 +1883,7 @@ void WebContentsImpl::OnDocumentChildFrame(RenderFrameHost* frame,
   FrameTreeNode* parent = parent_host->frame_tree_node();
   parent->children_.push_back(std::make_unique<FrameTreeNode>(parent, name));
   FrameTreeNode* node = parent->children_.back().get();
+  node->srcdoc_ = srcdoc;
   const int id = node->frame_tree_node_id();
   node->current_ = CreateFrameHost(node, parent_host->process(),
                                    RenderFrameHost::LifecycleState::kActive);

@@ -31,6 +31,7 @@
 #include "platform/mojo/bindings/receiver.h"
 #include "platform/mojo/bindings/remote.h"
 #include "platform/mojo/core/simple_watcher.h"
+#include "platform/network/net/base/network_change_notifier.h"
 #include "platform/network/public/mojom/url_loader.h"
 #include "platform/ui/native_theme/native_theme.h"
 
@@ -235,6 +236,8 @@ class FrameTreeNode {
   std::unique_ptr<RenderFrameHostImpl> speculative_;
   std::vector<std::unique_ptr<FrameTreeNode>> children_;
   std::unique_ptr<NavigationRequest> navigation_;
+  // The iframe's srcdoc, the document of its about:srcdoc.
+  std::optional<std::string> srcdoc_;
 };
 
 // One navigation of one frame: a chain of posted tasks from start through
@@ -270,6 +273,8 @@ class NavigationRequest : public NavigationHandle,
   FrameTreeNode* const node_;
   std::vector<std::unique_ptr<NavigationThrottle>> throttles_;
   std::string body_;
+  // The MIME type of the body, as its loader or its URL says.
+  std::string mime_type_;
   // Starts the load of the request's URL on `factory`.
   void StartLoad(network::mojom::URLLoaderFactory* factory);
   void DrainBody();
@@ -297,10 +302,12 @@ class NavigationRequest : public NavigationHandle,
 // frame, and navigations that load file:, data: and http(s) URLs and commit
 // the documents in renderers. A navigation to another site commits in
 // another renderer process.
-class WebContentsImpl : public WebContents,
-                        public NavigationController,
-                        public RenderProcessHostObserver,
-                        public ui::NativeThemeObserver {
+class WebContentsImpl
+    : public WebContents,
+      public NavigationController,
+      public RenderProcessHostObserver,
+      public ui::NativeThemeObserver,
+      public net::NetworkChangeNotifier::ConnectionTypeObserver {
  public:
   explicit WebContentsImpl(const CreateParams& params);
   ~WebContentsImpl() override;
@@ -325,9 +332,11 @@ class WebContentsImpl : public WebContents,
   void OnDocumentFavicons(RenderFrameHost* frame,
                           const std::vector<FaviconURL>& icons) override;
   void OnDocumentLoaded(RenderFrameHost* frame) override;
-  void OnDocumentChildFrame(RenderFrameHost* frame,
-                            const std::string& name,
-                            const GURL& url) override;
+  void OnDocumentChildFrame(
+      RenderFrameHost* frame,
+      const std::string& name,
+      const GURL& url,
+      const std::optional<std::string>& srcdoc = std::nullopt) override;
   void OnDocumentThemeColor(RenderFrameHost* frame,
                             std::optional<uint32_t> argb) override;
   RenderFrameHost* FindFrameByFrameTreeNodeId(
@@ -337,6 +346,15 @@ class WebContentsImpl : public WebContents,
   bool NeedToFireBeforeUnloadOrUnloadEvents() override;
   void DispatchBeforeUnload() override;
   void NavigateFromPage(RenderFrameHost* frame, const GURL& url) override;
+  void PostWindowMessageFromPage(RenderFrameHost* frame,
+                                 int32_t target,
+                                 const std::string& target_origin,
+                                 const std::string& data) override;
+  void CloseWindowFromPage(RenderFrameHost* frame, int32_t target) override;
+
+  // The live contents holding the frame tree node `id`, and the node; null
+  // when none does.
+  static WebContentsImpl* FromFrameTreeNodeId(int id, FrameTreeNode** node);
   void NavigateFromPage(RenderFrameHost* frame,
                         const GURL& url,
                         const PageNavigationParams& page) override;
@@ -385,6 +403,9 @@ class WebContentsImpl : public WebContents,
   void RenderProcessExited(RenderProcessHost* host,
                            const ChildProcessTerminationInfo& info) override;
 
+  // net::NetworkChangeNotifier::ConnectionTypeObserver:
+  void OnConnectionTypeChanged() override;
+
   FrameTreeNode* root() const { return root_.get(); }
   // The renderer processes the contents' frames use, the main frame's
   // first.
@@ -393,6 +414,10 @@ class WebContentsImpl : public WebContents,
   // ended with the contents.
   int64_t SessionStorageNamespace(DOMStorageContextImpl* context);
 
+ protected:
+  // WebContents:
+  void DidChangeVisibility() override;
+
  private:
   friend class NavigationRequest;
 
@@ -400,6 +425,19 @@ class WebContentsImpl : public WebContents,
       NavigationThrottle::ThrottleCheckResult (NavigationThrottle::*)();
 
   FrameTreeNode* FindNode(int frame_tree_node_id) const;
+  // Tells the renderer of `host` what its page knows of the contents and
+  // the machine; every frame's when the state changed.
+  void SendPageState(RenderFrameHostImpl* host);
+  void SendPageStateToFrames();
+  // Tells the host's renderer the ids of the windows its next document
+  // reaches; sent before the commit.
+  void SendFrameIds(RenderFrameHostImpl* host);
+  // Whether a page of this contents may reach `other`'s windows: the same
+  // page, or one opened the other.
+  bool IsRelatedTo(const WebContentsImpl* other) const;
+  // Joins or leaves the list of live contents.
+  void Register();
+  void Unregister();
   RenderFrameHostImpl* ActiveHost(RenderFrameHost* frame);
   // The process for documents of `site` in this contents: the one serving
   // that site, else a new one.
@@ -487,6 +525,8 @@ class WebContentsImpl : public WebContents,
 
   BrowserContext* const browser_context_;
   RendererPreferences renderer_prefs_;
+  // The network state the frames were last told.
+  bool offline_ = net::NetworkChangeNotifier::IsOffline();
   bool being_destroyed_ = false;
   bool is_loading_ = false;
   // The committed main document reported a title.

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "platform/base/functional/bind.h"
 #include "platform/mojo/bindings/payload.h"
 
 namespace content::mojom {
@@ -45,6 +46,14 @@ constexpr FieldDefinition kUpdateFactoriesFields[] = {
 };
 constexpr StructDefinition kUpdateFactories{32, kUpdateFactoriesFields, 4};
 
+constexpr FieldDefinition kNoticeFields[] = {
+    {8, FieldKind::kUint32},
+    {12, FieldKind::kEnum, false, nullptr, kWindowNoticeCount},
+    {16, FieldKind::kUint32},
+    {24, FieldKind::kString},
+    {32, FieldKind::kString},
+};
+constexpr StructDefinition kNotice{40, kNoticeFields, 5};
 constexpr FieldDefinition kHistoryFields[] = {
     {8, FieldKind::kUint32},
     {12, FieldKind::kEnum, false, nullptr, kDocumentHistoryStepCount},
@@ -61,6 +70,12 @@ constexpr FieldDefinition kPageMediaFields[] = {
     {20, FieldKind::kUint32},
 };
 constexpr StructDefinition kPageMedia{24, kPageMediaFields, 4};
+constexpr FieldDefinition kPageStateFields[] = {
+    {8, FieldKind::kUint32},  {12, FieldKind::kUint32},
+    {16, FieldKind::kString}, {24, FieldKind::kStringArray},
+    {32, FieldKind::kUint32},
+};
+constexpr StructDefinition kPageState{40, kPageStateFields, 5};
 
 uint32_t AttachPipe(mojo::Message* message,
                     mojo::ScopedMessagePipeHandle pipe) {
@@ -92,13 +107,17 @@ constexpr mojo::MethodDefinition kCommitterMethods[] = {
     {"UpdateSubresourceLoaderFactories",
      FrameDocumentCommitter::kUpdateSubresourceLoaderFactoriesId, 0,
      &kUpdateFactories, nullptr},
+    {"DeliverWindowNotice", FrameDocumentCommitter::kDeliverWindowNoticeId, 0,
+     &kNotice, nullptr},
     {"UpdateDocumentHistory", FrameDocumentCommitter::kUpdateDocumentHistoryId,
      0, &kHistory, nullptr},
     {"UpdatePageMedia", FrameDocumentCommitter::kUpdatePageMediaId, 0,
      &kPageMedia, nullptr},
+    {"UpdatePageState", FrameDocumentCommitter::kUpdatePageStateId, 0,
+     &kPageState, nullptr},
 };
 constexpr mojo::InterfaceDefinition kCommitterDefinition{
-    FrameDocumentCommitter::Name_, kCommitterMethods, 7};
+    FrameDocumentCommitter::Name_, kCommitterMethods, 9};
 
 constexpr FieldDefinition kReportFields[] = {
     {8, FieldKind::kUint32},
@@ -111,11 +130,51 @@ constexpr FieldDefinition kReportFields[] = {
 };
 constexpr StructDefinition kReport{48, kReportFields, 7};
 
+constexpr FieldDefinition kOpenFields[] = {
+    {8, FieldKind::kUint32},  {12, FieldKind::kUint32},
+    {16, FieldKind::kString}, {24, FieldKind::kString},
+    {32, FieldKind::kString},
+};
+constexpr StructDefinition kOpen{40, kOpenFields, 5};
+
+constexpr FieldDefinition kOpenReplyFields[] = {{8, FieldKind::kUint32}};
+constexpr StructDefinition kOpenReply{16, kOpenReplyFields, 1};
+
 constexpr mojo::MethodDefinition kHostMethods[] = {
     {"DidReport", FrameDocumentHost::kDidReportId, 0, &kReport, nullptr},
+    {"OpenWindow", FrameDocumentHost::kOpenWindowId, mojo::kMethodSync, &kOpen,
+     &kOpenReply},
 };
 constexpr mojo::InterfaceDefinition kHostDefinition{FrameDocumentHost::Name_,
-                                                    kHostMethods, 1};
+                                                    kHostMethods, 2};
+
+mojo::Message OpenRequest(const mojo::EndpointClient& client,
+                          uint32_t flags,
+                          int32_t routing_id,
+                          uint32_t document,
+                          const std::string& url,
+                          const std::string& name,
+                          const std::string& features) {
+  mojo::Message message =
+      client.MakeRequest(FrameDocumentHost::kOpenWindowId, flags);
+  mojo::PayloadBuilder builder(&message.payload());
+  size_t params = builder.AllocateStruct(40);
+  builder.Write<uint32_t>(params + 8, static_cast<uint32_t>(routing_id));
+  builder.Write<uint32_t>(params + 12, document);
+  builder.SetPointer(params + 16, builder.WriteString(url));
+  builder.SetPointer(params + 24, builder.WriteString(name));
+  builder.SetPointer(params + 32, builder.WriteString(features));
+  return message;
+}
+
+void SendOpenReply(std::unique_ptr<mojo::MessageResponder> responder,
+                   int32_t window) {
+  mojo::Message reply = responder->MakeReply();
+  mojo::PayloadBuilder builder(&reply.payload());
+  size_t params = builder.AllocateStruct(16);
+  builder.Write<uint32_t>(params + 8, static_cast<uint32_t>(window));
+  responder->Send(std::move(reply));
+}
 
 }  // namespace
 
@@ -207,6 +266,23 @@ void FrameDocumentCommitter::Proxy_::UpdateSubresourceLoaderFactories(
   client_->Send(std::move(message));
 }
 
+void FrameDocumentCommitter::Proxy_::DeliverWindowNotice(
+    int32_t routing_id,
+    WindowNotice notice,
+    int32_t window,
+    const std::string& origin,
+    const std::string& data) {
+  mojo::Message message = client_->MakeRequest(kDeliverWindowNoticeId, 0);
+  mojo::PayloadBuilder builder(&message.payload());
+  size_t params = builder.AllocateStruct(40);
+  builder.Write<uint32_t>(params + 8, static_cast<uint32_t>(routing_id));
+  builder.Write<uint32_t>(params + 12, static_cast<uint32_t>(notice));
+  builder.Write<uint32_t>(params + 16, static_cast<uint32_t>(window));
+  builder.SetPointer(params + 24, builder.WriteString(origin));
+  builder.SetPointer(params + 32, builder.WriteString(data));
+  client_->Send(std::move(message));
+}
+
 void FrameDocumentCommitter::Proxy_::UpdateDocumentHistory(
     int32_t routing_id,
     uint32_t step,
@@ -237,6 +313,23 @@ void FrameDocumentCommitter::Proxy_::UpdatePageMedia(int32_t routing_id,
   builder.Write<uint32_t>(params + 12, width);
   builder.Write<uint32_t>(params + 16, height);
   builder.Write<uint32_t>(params + 20, flags);
+  client_->Send(std::move(message));
+}
+
+void FrameDocumentCommitter::Proxy_::UpdatePageState(
+    int32_t routing_id,
+    uint32_t flags,
+    const std::string& user_agent,
+    const std::vector<std::string>& languages,
+    uint32_t refresh_millihertz) {
+  mojo::Message message = client_->MakeRequest(kUpdatePageStateId, 0);
+  mojo::PayloadBuilder builder(&message.payload());
+  size_t params = builder.AllocateStruct(40);
+  builder.Write<uint32_t>(params + 8, static_cast<uint32_t>(routing_id));
+  builder.Write<uint32_t>(params + 12, flags);
+  builder.SetPointer(params + 16, builder.WriteString(user_agent));
+  builder.SetPointer(params + 24, builder.WriteStringArray(languages));
+  builder.Write<uint32_t>(params + 32, refresh_millihertz);
   client_->Send(std::move(message));
 }
 
@@ -302,6 +395,17 @@ bool FrameDocumentCommitter::Stub_::Accept(
       impl_->UpdateSubresourceLoaderFactories(routing_id, std::move(factories));
       return true;
     }
+    case kDeliverWindowNoticeId: {
+      std::string origin;
+      std::string data;
+      if (!reader.ReadString(24, &origin) || !reader.ReadString(32, &data)) {
+        return false;
+      }
+      impl_->DeliverWindowNotice(
+          routing_id, static_cast<WindowNotice>(reader.Read<uint32_t>(12)),
+          static_cast<int32_t>(reader.Read<uint32_t>(16)), origin, data);
+      return true;
+    }
     case kUpdateDocumentHistoryId: {
       std::string url;
       std::string state;
@@ -319,6 +423,17 @@ bool FrameDocumentCommitter::Stub_::Accept(
                              reader.Read<uint32_t>(16),
                              reader.Read<uint32_t>(20));
       return true;
+    case kUpdatePageStateId: {
+      std::string user_agent;
+      std::vector<std::string> languages;
+      if (!reader.ReadString(16, &user_agent) ||
+          !reader.ReadStringArray(24, &languages)) {
+        return false;
+      }
+      impl_->UpdatePageState(routing_id, reader.Read<uint32_t>(12), user_agent,
+                             languages, reader.Read<uint32_t>(32));
+      return true;
+    }
   }
   return false;
 }
@@ -349,13 +464,73 @@ void FrameDocumentHost::Proxy_::DidReport(
   client_->Send(std::move(message));
 }
 
+bool FrameDocumentHost::OpenWindow(int32_t /*routing_id*/,
+                                   uint32_t /*document*/,
+                                   const std::string& /*url*/,
+                                   const std::string& /*name*/,
+                                   const std::string& /*features*/,
+                                   int32_t* /*window*/) {
+  return false;
+}
+
+void FrameDocumentHost::Proxy_::OpenWindow(int32_t routing_id,
+                                           uint32_t document,
+                                           const std::string& url,
+                                           const std::string& name,
+                                           const std::string& features,
+                                           OpenWindowCallback callback) {
+  client_->SendWithReply(
+      OpenRequest(*client_, mojo::kMessageExpectsResponse, routing_id, document,
+                  url, name, features),
+      base::BindOnce(
+          [](OpenWindowCallback callback, mojo::Message* reply) {
+            mojo::PayloadReader reader(reply->payload());
+            std::move(callback).Run(
+                static_cast<int32_t>(reader.Read<uint32_t>(8)));
+            return true;
+          },
+          std::move(callback)));
+}
+
+bool FrameDocumentHost::Proxy_::OpenWindow(int32_t routing_id,
+                                           uint32_t document,
+                                           const std::string& url,
+                                           const std::string& name,
+                                           const std::string& features,
+                                           int32_t* window) {
+  return client_->SendSync(
+      OpenRequest(*client_,
+                  mojo::kMessageExpectsResponse | mojo::kMessageIsSync,
+                  routing_id, document, url, name, features),
+      base::BindOnce(
+          [](int32_t* window, mojo::Message* reply) {
+            mojo::PayloadReader reader(reply->payload());
+            *window = static_cast<int32_t>(reader.Read<uint32_t>(8));
+            return true;
+          },
+          base::Unretained(window)));
+}
+
 bool FrameDocumentHost::Stub_::Accept(
     mojo::Message* message,
-    std::unique_ptr<mojo::MessageResponder> /*responder*/) {
+    std::unique_ptr<mojo::MessageResponder> responder) {
+  mojo::PayloadReader reader(message->payload());
+  if (message->name() == kOpenWindowId) {
+    std::string url;
+    std::string name;
+    std::string features;
+    if (!responder || !reader.ReadString(16, &url) ||
+        !reader.ReadString(24, &name) || !reader.ReadString(32, &features)) {
+      return false;
+    }
+    impl_->OpenWindow(static_cast<int32_t>(reader.Read<uint32_t>(8)),
+                      reader.Read<uint32_t>(12), url, name, features,
+                      base::BindOnce(&SendOpenReply, std::move(responder)));
+    return true;
+  }
   if (message->name() != kDidReportId) {
     return false;
   }
-  mojo::PayloadReader reader(message->payload());
   std::string text;
   std::vector<std::string> items;
   if (!reader.ReadString(32, &text) || !reader.ReadStringArray(40, &items)) {

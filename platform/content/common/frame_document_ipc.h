@@ -6,11 +6,28 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/functional/callback.h"
 #include "platform/blink/public/common/loader/url_loader_factory_bundle.h"
 #include "platform/mojo/bindings/endpoint_client.h"
 #include "platform/mojo/bindings/validation.h"
 
 namespace content::mojom {
+
+// The browser's notices to a frame about the windows it can reach. A
+// window is known by the browser's id of its browsing context (the frame
+// tree node), stable across its documents.
+enum class WindowNotice : uint32_t {
+  // Before a document commits: `window` is the frame's own id; `data` the
+  // ids of its parent, its top frame and its opener, space-separated (0
+  // for none).
+  kFrameIds = 0,
+  // A message posted to the frame's window: `window` the sender's id,
+  // `origin` its document's origin, `data` the structured clone.
+  kMessage = 1,
+  // `window`, a window this frame reached, closed.
+  kClosed = 2,
+};
+inline constexpr uint32_t kWindowNoticeCount = 3;
 
 // From the browser to a renderer process, over a pipe of its own: the
 // documents its frames commit, each frame known by its routing id and each
@@ -26,11 +43,15 @@ namespace content::mojom {
 //   4 UpdateSubresourceLoaderFactories(int32 routing_id,
 //         handle<URLLoaderFactory>? default_factory, array<string> schemes,
 //         array<handle<URLLoaderFactory>> scheme_factories)
-//   5 UpdatePageMedia(int32 routing_id, uint32 width, uint32 height,
+//   5 DeliverWindowNotice(int32 routing_id, WindowNotice notice,
+//                         int32 window, string origin, string data)
+//   6 UpdatePageMedia(int32 routing_id, uint32 width, uint32 height,
 //                     uint32 flags)
-//   6 UpdateDocumentHistory(int32 routing_id, DocumentHistoryStep step,
+//   7 UpdateDocumentHistory(int32 routing_id, DocumentHistoryStep step,
 //                           int32 index, int32 length, string url,
 //                           string state)
+//   8 UpdatePageState(int32 routing_id, uint32 flags, string user_agent,
+//                     array<string> languages, uint32 refresh_millihertz)
 class FrameDocumentCommitter {
  public:
   static constexpr const char* Name_ = "content.mojom.FrameDocumentCommitter";
@@ -53,10 +74,15 @@ class FrameDocumentCommitter {
       mojo::HashMethodId(
           "content.mojom.FrameDocumentCommitter."
           "UpdateSubresourceLoaderFactories");
+  static constexpr uint32_t kDeliverWindowNoticeId = mojo::HashMethodId(
+      "content.mojom.FrameDocumentCommitter.DeliverWindowNotice");
   static constexpr uint32_t kUpdateDocumentHistoryId = mojo::HashMethodId(
       "content.mojom.FrameDocumentCommitter.UpdateDocumentHistory");
   static constexpr uint32_t kUpdatePageMediaId = mojo::HashMethodId(
       "content.mojom.FrameDocumentCommitter.UpdatePageMedia");
+
+  static constexpr uint32_t kUpdatePageStateId = mojo::HashMethodId(
+      "content.mojom.FrameDocumentCommitter.UpdatePageState");
 
   virtual ~FrameDocumentCommitter() = default;
 
@@ -86,6 +112,13 @@ class FrameDocumentCommitter {
   virtual void UpdateSubresourceLoaderFactories(
       int32_t routing_id,
       blink::PendingURLLoaderFactoryBundle factories) = 0;
+  // What the browser tells a frame of the windows it can reach; see
+  // `WindowNotice`.
+  virtual void DeliverWindowNotice(int32_t routing_id,
+                                   WindowNotice notice,
+                                   int32_t window,
+                                   const std::string& origin,
+                                   const std::string& data) = 0;
   // What the frame's media queries see: its viewport's size in CSS pixels
   // and the `kPageMedia...` flags; sent before the commit of each of its
   // documents and whenever it changes. Ignored by default.
@@ -102,6 +135,17 @@ class FrameDocumentCommitter {
                                      int32_t /*length*/,
                                      const std::string& /*url*/,
                                      const std::string& /*state*/) {}
+  // What the frame's page is told of its contents and of the machine:
+  // whether it is hidden and the machine offline (`kPageState...` flags),
+  // the contents' user agent, the accepted languages, most preferred
+  // first, and the display's refresh rate (0 when the display does not
+  // say). Sent before each commit and again on a change. Ignored by
+  // default.
+  virtual void UpdatePageState(int32_t /*routing_id*/,
+                               uint32_t /*flags*/,
+                               const std::string& /*user_agent*/,
+                               const std::vector<std::string>& /*languages*/,
+                               uint32_t /*refresh_millihertz*/) {}
 };
 
 // What `UpdateDocumentHistory` tells the frame's document.
@@ -120,6 +164,9 @@ enum class DocumentHistoryStep : uint32_t {
 inline constexpr uint32_t kDocumentHistoryStepCount = 4;
 
 inline constexpr uint32_t kPageMediaDark = 1;
+
+inline constexpr uint32_t kPageStateHidden = 1;
+inline constexpr uint32_t kPageStateOffline = 2;
 
 inline constexpr uint32_t kScriptRunUserGesture = 1;
 inline constexpr uint32_t kScriptRunWaitForPromise = 2;
@@ -146,6 +193,11 @@ class FrameDocumentCommitter::Proxy_ : public FrameDocumentCommitter {
   void UpdateSubresourceLoaderFactories(
       int32_t routing_id,
       blink::PendingURLLoaderFactoryBundle factories) override;
+  void DeliverWindowNotice(int32_t routing_id,
+                           WindowNotice notice,
+                           int32_t window,
+                           const std::string& origin,
+                           const std::string& data) override;
   void UpdateDocumentHistory(int32_t routing_id,
                              uint32_t step,
                              int32_t index,
@@ -156,6 +208,11 @@ class FrameDocumentCommitter::Proxy_ : public FrameDocumentCommitter {
                        uint32_t width,
                        uint32_t height,
                        uint32_t flags) override;
+  void UpdatePageState(int32_t routing_id,
+                       uint32_t flags,
+                       const std::string& user_agent,
+                       const std::vector<std::string>& languages,
+                       uint32_t refresh_millihertz) override;
 
  private:
   mojo::EndpointClient* const client_;  // Outlives the proxy.
@@ -175,7 +232,8 @@ class FrameDocumentCommitter::Stub_ : public mojo::EndpointClient::Stub {
 
 // What a frame's document reports; the engine's order is the document's.
 enum class FrameDocumentEvent : uint32_t {
-  // text: the iframe's URL; items: its name.
+  // text: the iframe's URL; items: its name, and its srcdoc when it has
+  // one.
   kChildFrame = 0,
   // text: the title.
   kTitle = 1,
@@ -206,8 +264,14 @@ enum class FrameDocumentEvent : uint32_t {
   kBeforeUnloadListeners = 11,
   // value: 1 when the page lets itself be unloaded.
   kBeforeUnloadAnswer = 12,
+  // value: the window to close, 0 for the frame's own.
+  kCloseWindow = 13,
+  // value: the target window (0: the frame's own; -1 - i as uint32: its
+  // i-th iframe); text: the structured clone; items: the target origin
+  // ("*", "/" or an origin).
+  kPostMessage = 14,
 };
-inline constexpr uint32_t kFrameDocumentEventCount = 13;
+inline constexpr uint32_t kFrameDocumentEventCount = 15;
 
 // From a renderer process to the browser; channel-associated. `document`
 // is the number the document was committed with.
@@ -215,6 +279,11 @@ inline constexpr uint32_t kFrameDocumentEventCount = 13;
 //   0 DidReport(int32 routing_id, FrameDocumentEvent event, uint32 value,
 //               uint32 document, bool has_value, string text,
 //               array<string> items)
+//   1 OpenWindow(int32 routing_id, uint32 document, string url,
+//                string name, string features) => (int32 window)
+//
+// `OpenWindow` blocks the page, as the script's call does: `window` is the
+// new window's id when the browser opened one the page may reach, else 0.
 class FrameDocumentHost {
  public:
   static constexpr const char* Name_ = "content.mojom.FrameDocumentHost";
@@ -224,6 +293,10 @@ class FrameDocumentHost {
 
   static constexpr uint32_t kDidReportId =
       mojo::HashMethodId("content.mojom.FrameDocumentHost.DidReport");
+  static constexpr uint32_t kOpenWindowId =
+      mojo::HashMethodId("content.mojom.FrameDocumentHost.OpenWindow");
+
+  using OpenWindowCallback = base::OnceCallback<void(int32_t window)>;
 
   virtual ~FrameDocumentHost() = default;
 
@@ -234,6 +307,20 @@ class FrameDocumentHost {
                          bool has_value,
                          const std::string& text,
                          const std::vector<std::string>& items) = 0;
+  virtual void OpenWindow(int32_t routing_id,
+                          uint32_t document,
+                          const std::string& url,
+                          const std::string& name,
+                          const std::string& features,
+                          OpenWindowCallback callback) = 0;
+  // The blocking form, which only a proxy offers: false (`window`
+  // untouched) when the browser side went.
+  virtual bool OpenWindow(int32_t routing_id,
+                          uint32_t document,
+                          const std::string& url,
+                          const std::string& name,
+                          const std::string& features,
+                          int32_t* window);
 };
 
 class FrameDocumentHost::Proxy_ : public FrameDocumentHost {
@@ -247,6 +334,18 @@ class FrameDocumentHost::Proxy_ : public FrameDocumentHost {
                  bool has_value,
                  const std::string& text,
                  const std::vector<std::string>& items) override;
+  void OpenWindow(int32_t routing_id,
+                  uint32_t document,
+                  const std::string& url,
+                  const std::string& name,
+                  const std::string& features,
+                  OpenWindowCallback callback) override;
+  bool OpenWindow(int32_t routing_id,
+                  uint32_t document,
+                  const std::string& url,
+                  const std::string& name,
+                  const std::string& features,
+                  int32_t* window) override;
 
  private:
   mojo::EndpointClient* const client_;  // Outlives the proxy.

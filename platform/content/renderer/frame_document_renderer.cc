@@ -127,8 +127,12 @@ class FrameDocumentRenderer::Frame : public blink::PageDocumentDelegate {
 
   // blink::PageDocumentDelegate:
   void DidCreateChildFrame(const blink::ChildFrame& frame) override {
+    std::vector<std::string> items = {frame.name};
+    if (frame.srcdoc) {
+      items.push_back(*frame.srcdoc);
+    }
     Report(mojom::FrameDocumentEvent::kChildFrame, 0, false, frame.url.spec(),
-           {frame.name});
+           items);
   }
   void DidReceiveTitle(const std::string& title) override {
     Report(mojom::FrameDocumentEvent::kTitle, 0, false, title);
@@ -164,6 +168,29 @@ class FrameDocumentRenderer::Frame : public blink::PageDocumentDelegate {
                          blink::NavigationPolicy policy) override {
     Report(mojom::FrameDocumentEvent::kNavigate, static_cast<uint32_t>(policy),
            true, url.spec());
+  }
+  void RequestOpenWindow(const GURL& url,
+                         const std::string& frame_name,
+                         const std::string& features) override {
+    OpenWindowFromScript(url, frame_name, features);
+  }
+  int32_t OpenWindowFromScript(const GURL& url,
+                               const std::string& frame_name,
+                               const std::string& features) override {
+    // A new window of no name is what "_blank" asks for.
+    return owner_->OpenWindow(routing_id_, number_, url,
+                              frame_name == "_blank" ? "" : frame_name,
+                              features);
+  }
+  void PostWindowMessage(int32_t target,
+                         const std::string& target_origin,
+                         const std::string& data) override {
+    Report(mojom::FrameDocumentEvent::kPostMessage,
+           static_cast<uint32_t>(target), true, data, {target_origin});
+  }
+  void CloseWindow(int32_t target) override {
+    Report(mojom::FrameDocumentEvent::kCloseWindow,
+           static_cast<uint32_t>(target), true);
   }
   void RequestPageNavigation(
       const blink::PageNavigationRequest& request) override {
@@ -477,6 +504,30 @@ void FrameDocumentRenderer::UpdateSubresourceLoaderFactories(
       std::make_unique<blink::URLLoaderFactoryBundle>(std::move(factories)));
 }
 
+void FrameDocumentRenderer::DeliverWindowNotice(int32_t routing_id,
+                                                mojom::WindowNotice notice,
+                                                int32_t window,
+                                                const std::string& origin,
+                                                const std::string& data) {
+  if (RenderFrameImpl* frame = GetRenderFrame(routing_id)) {
+    frame->GetWebFrame()->OnWindowNotice(static_cast<uint32_t>(notice), window,
+                                         origin, data);
+  }
+}
+
+int32_t FrameDocumentRenderer::OpenWindow(int32_t routing_id,
+                                          uint32_t document,
+                                          const GURL& url,
+                                          const std::string& name,
+                                          const std::string& features) {
+  int32_t window = 0;
+  if (!host_ || !host_->OpenWindow(routing_id, document, url.spec(), name,
+                                   features, &window)) {
+    return 0;
+  }
+  return window;
+}
+
 void FrameDocumentRenderer::UpdateDocumentHistory(int32_t routing_id,
                                                   uint32_t step,
                                                   int32_t index,
@@ -489,6 +540,25 @@ void FrameDocumentRenderer::UpdateDocumentHistory(int32_t routing_id,
   }
   frame->second->UpdateHistory(static_cast<mojom::DocumentHistoryStep>(step),
                                index, length, url, state);
+}
+
+void FrameDocumentRenderer::UpdatePageState(
+    int32_t routing_id,
+    uint32_t flags,
+    const std::string& user_agent,
+    const std::vector<std::string>& languages,
+    uint32_t refresh_millihertz) {
+  RenderFrameImpl* frame = GetRenderFrame(routing_id);
+  if (!frame) {
+    return;
+  }
+  blink::PageState state;
+  state.hidden = (flags & mojom::kPageStateHidden) != 0;
+  state.online = (flags & mojom::kPageStateOffline) == 0;
+  state.user_agent = user_agent;
+  state.languages = languages;
+  state.refresh_rate = refresh_millihertz / 1000.0;
+  frame->GetWebFrame()->SetPageState(state);
 }
 
 void FrameDocumentRenderer::DeleteFrame(int32_t routing_id) {

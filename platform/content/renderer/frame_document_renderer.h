@@ -56,6 +56,11 @@ class FrameDocumentRenderer : public mojom::FrameDocumentCommitter {
   void UpdateSubresourceLoaderFactories(
       int32_t routing_id,
       blink::PendingURLLoaderFactoryBundle factories) override;
+  void DeliverWindowNotice(int32_t routing_id,
+                           mojom::WindowNotice notice,
+                           int32_t window,
+                           const std::string& origin,
+                           const std::string& data) override;
   void UpdateDocumentHistory(int32_t routing_id,
                              uint32_t step,
                              int32_t index,
@@ -66,6 +71,11 @@ class FrameDocumentRenderer : public mojom::FrameDocumentCommitter {
                        uint32_t width,
                        uint32_t height,
                        uint32_t flags) override;
+  void UpdatePageState(int32_t routing_id,
+                       uint32_t flags,
+                       const std::string& user_agent,
+                       const std::vector<std::string>& languages,
+                       uint32_t refresh_millihertz) override;
 
   // The document of the frame with `routing_id`; null without one.
   blink::PageDocument* GetDocument(int32_t routing_id) const;
@@ -89,6 +99,14 @@ class FrameDocumentRenderer : public mojom::FrameDocumentCommitter {
               bool has_value = false,
               const std::string& text = std::string(),
               const std::vector<std::string>& items = {});
+
+  // Asks the browser for a new window and waits; 0 when none the page
+  // may reach was opened.
+  int32_t OpenWindow(int32_t routing_id,
+                     uint32_t document,
+                     const GURL& url,
+                     const std::string& name,
+                     const std::string& features);
 
   // Children before their parents.
   void DeleteFrameAndChildren(int32_t routing_id);

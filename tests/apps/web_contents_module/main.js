@@ -103,6 +103,63 @@ const checks = {
     assert.strictEqual(page.isDestroyed(), true);
   },
 
+  async 'a page of its own takes the kind its preferences name'() {
+    const kinds = [
+      [{}, 'backgroundPage'],
+      [{ type: 'window' }, 'window'],
+      [{ type: 'browserView' }, 'browserView'],
+      [{ type: 'offscreen' }, 'backgroundPage'],
+      [{ type: 'webview' }, 'window'],
+    ];
+    for (const [webPreferences, kind] of kinds) {
+      const contents = new WebContents({ webPreferences });
+      assert.strictEqual(contents.getType(), kind, JSON.stringify(webPreferences));
+      contents.destroy();
+    }
+    const host = new WebContents({});
+    const guest = new WebContents({ webPreferences: { type: 'webview', embedder: host } });
+    assert.strictEqual(guest.getType(), 'webview');
+    assert.strictEqual(guest.hostWebContents, host);
+    guest.destroy();
+    host.destroy();
+    // Whatever its kind, no window keeps it: it stays on its own.
+    const id = (() => new WebContents({ webPreferences: { type: 'window' } }).id)();
+    for (let i = 0; i < 2; i++) {
+      gc();
+      await nextTask();
+    }
+    assert.ok(webContents.fromId(id) instanceof WebContents);
+    webContents.fromId(id).destroy();
+  },
+
+  'the page tells its own preload script'() {
+    const preload = path.join(__dirname, 'missing-preload.js');
+    const contents = new WebContents({ webPreferences: { preload } });
+    assert.deepStrictEqual(contents._getPreloadScript(),
+                           { id: '', type: 'frame', filePath: preload,
+                             allowRelativePath: false });
+    contents.destroy();
+    for (const webPreferences of [{}, { preload: 'relative.js' }]) {
+      const plain = new WebContents({ webPreferences });
+      assert.strictEqual(plain._getPreloadScript(), null);
+      plain.destroy();
+    }
+  },
+
+  async 'the renderer of a page reports its memory'() {
+    const window = new WebPageWindow();
+    await load(window.webContents, 'data:text/html,<p>page</p>');
+    const info = await window.webContents.getRendererMemoryInfo();
+    assert.deepStrictEqual(Object.keys(info), ['residentSet', 'private', 'shared']);
+    assert.ok(info.residentSet > 0 && info.private > 0, JSON.stringify(info));
+    assert.ok(info.residentSet >= info.private, JSON.stringify(info));
+    window.destroy();
+    const unloaded = new WebContents({});
+    await assert.rejects(unloaded.getRendererMemoryInfo(),
+                         { message: 'No page to report memory for' });
+    unloaded.destroy();
+  },
+
   'zoom levels and factors'() {
     const contents = new WebContents({});
     contents.setZoomFactor(1.44);

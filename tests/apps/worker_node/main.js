@@ -4,19 +4,19 @@ const path = require('path');
 const { app, WebPageWindow } = require('vireo');
 
 const url = 'file://' + path.join(__dirname, 'pages', 'index.html');
-const askWorker = `new Promise((resolve) => {
-  const worker = new Worker('worker.js');
+const askWorker = (script) => `new Promise((resolve) => {
+  const worker = new Worker('${script}');
   worker.onmessage = (event) => resolve(event.data);
   worker.onerror = (event) => resolve('error ' + event.message);
 })`;
 
-async function run(name, webPreferences) {
+async function run(name, webPreferences, script = 'worker.js') {
   const window = new WebPageWindow({ show: false, webPreferences });
   await new Promise((resolve) => {
     window.webContents.once('did-finish-load', resolve);
     window.webContents.loadPage(url, {});
   });
-  const answer = await window.webContents.mainFrame.runScriptInWindow(askWorker);
+  const answer = await window.webContents.mainFrame.runScriptInWindow(askWorker(script));
   console.log(`${name}: ${answer}`);
   window.destroy();
 }
@@ -26,5 +26,7 @@ app.whenReady().then(async () => {
   await run('default', {});
   await run('unsandboxed', { sandbox: false });
   await run('nodeIntegrationInWorker', { nodeIntegrationInWorker: true });
+  await run('unhandled rejection', { nodeIntegrationInWorker: true },
+            'rejecting_worker.js');
   app.quit();
 });

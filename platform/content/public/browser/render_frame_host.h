@@ -172,6 +172,11 @@ class RenderFrameHost {
   // frame's global token.
   const base::UnguessableToken& GetFrameToken() const { return frame_token_; }
 
+  // The frame counts as one the user has acted in from now on. A page's
+  // before-unload refusal holds only in a main frame that has.
+  void NotifyUserActivation() { has_sticky_user_activation_ = true; }
+  bool HasStickyUserActivation() const { return has_sticky_user_activation_; }
+
  protected:
   // Lists the host under its ids until it is destroyed.
   RenderFrameHost(int render_process_id, int routing_id);
@@ -179,6 +184,7 @@ class RenderFrameHost {
  private:
   const std::pair<int, int> listed_id_;
   const base::UnguessableToken frame_token_;
+  bool has_sticky_user_activation_ = false;
 };
 
 }  // namespace content

@@ -95,10 +95,13 @@ class WebContents : public base::SupportsUserData {
   virtual void OnDocumentFavicons(RenderFrameHost* /*frame*/,
                                   const std::vector<FaviconURL>& /*icons*/) {}
   virtual void OnDocumentLoaded(RenderFrameHost* /*frame*/) {}
-  // The document of `frame` met an iframe: it gets a frame of its own.
-  virtual void OnDocumentChildFrame(RenderFrameHost* /*frame*/,
-                                    const std::string& /*name*/,
-                                    const GURL& /*url*/) {}
+  // The document of `frame` met an iframe: it gets a frame of its own,
+  // showing `srcdoc` when the iframe has one.
+  virtual void OnDocumentChildFrame(
+      RenderFrameHost* /*frame*/,
+      const std::string& /*name*/,
+      const GURL& /*url*/,
+      const std::optional<std::string>& /*srcdoc*/ = std::nullopt) {}
   // The main document's theme colour (ARGB); none without one.
   virtual void OnDocumentThemeColor(RenderFrameHost* /*frame*/,
                                     std::optional<uint32_t> /*argb*/) {}
@@ -171,14 +174,38 @@ class WebContents : public base::SupportsUserData {
 
   // What the page asks, as its renderer reports it. A window: the browser
   // client may refuse it, then the delegate is asked, told and handed the
-  // new contents, which then loads the target URL.
-  void OpenWindowFromPage(RenderFrameHost* opener,
-                          const CreateNewWindowParams& params);
+  // new contents, which then loads the target URL. Answers the new
+  // contents while it lives, else null.
+  WebContents* OpenWindowFromPage(RenderFrameHost* opener,
+                                  const CreateNewWindowParams& params);
+  // The frame that opened this contents' page (its frame tree node id),
+  // whether that page's scripts may reach this one, and whether a page
+  // opened it at all (so that its scripts may close it).
+  void SetOpenedByPage(int opener_frame_id, bool opener_access) {
+    opened_by_page_ = true;
+    opener_frame_id_ = opener_access ? opener_frame_id : 0;
+  }
+  bool opened_by_page() const { return opened_by_page_; }
+  // A page's script posts a message to a window it reached (`target`: 0
+  // its own, -1 - i its i-th iframe, else a frame tree node id), closes
+  // one (0: its own), or is about to commit a document that must know the
+  // ids of the windows around it.
+  virtual void PostWindowMessageFromPage(RenderFrameHost* /*frame*/,
+                                         int32_t /*target*/,
+                                         const std::string& /*target_origin*/,
+                                         const std::string& /*data*/) {}
+  virtual void CloseWindowFromPage(RenderFrameHost* /*frame*/,
+                                   int32_t /*target*/) {}
+  int opener_frame_id() const { return opener_frame_id_; }
   // A URL with a disposition: the delegate decides where it loads.
   void OpenURLFromPage(const OpenURLParams& params);
   // The main document's theme colour changed (none without one).
   void OnThemeColor(std::optional<uint32_t> argb);
   std::optional<uint32_t> GetThemeColor() const { return theme_color_; }
+  // The MIME type of the main frame's committed document; "text/html"
+  // before the first.
+  const std::string& GetContentsMimeType() const { return mime_type_; }
+  void set_contents_mime_type(const std::string& type) { mime_type_ = type; }
   void OnConsoleMessage(RenderFrameHost* frame,
                         int32_t level,
                         const std::u16string& message,
@@ -250,6 +277,8 @@ class WebContents : public base::SupportsUserData {
   // Tells every observer the contents is going; call first in the
   // subclass's destructor.
   void NotifyDestroyed();
+  // After the page became visible or hidden, once the observers heard.
+  virtual void DidChangeVisibility() {}
 
   WebContents();
 
@@ -260,7 +289,10 @@ class WebContents : public base::SupportsUserData {
   std::string user_agent_override_;
   WebContentsDelegate* delegate_ = nullptr;
   std::optional<uint32_t> theme_color_;
+  std::string mime_type_ = "text/html";
   int renderer_prefs_sync_count_ = 0;
+  bool opened_by_page_ = false;
+  int opener_frame_id_ = 0;
   bool visible_ = true;
   gfx::Size viewport_size_{800, 600};
   bool audio_muted_ = false;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/base/time/time.h"
+#include "platform/ui/gfx/font_render_params.h"
 
 namespace content {
 
@@ -17,6 +18,15 @@ struct RendererPreferences {
   std::string accept_languages;
   // Unset: the renderer's default; zero: the caret does not blink.
   std::optional<base::TimeDelta> caret_blink_interval;
+  // How the page's text is drawn.
+  bool should_antialias_text = true;
+  bool use_subpixel_positioning = false;
+  gfx::FontRenderParams::Hinting hinting =
+      gfx::FontRenderParams::Hinting::kMedium;
+  bool use_autohinter = false;
+  bool use_bitmaps = false;
+  gfx::FontRenderParams::SubpixelRendering subpixel_rendering =
+      gfx::FontRenderParams::SubpixelRendering::kNone;
 };
 
 }  // namespace content

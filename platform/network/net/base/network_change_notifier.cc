@@ -8,7 +8,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/base/check.h"
 #include "platform/base/files/file_path.h"
@@ -16,6 +20,7 @@
 #include "platform/base/functional/bind.h"
 #include "platform/base/location.h"
 #include "platform/base/synchronization/waitable_event.h"
+#include "platform/base/task/single_thread_task_runner.h"
 #include "platform/network/net/base/network_thread.h"
 
 namespace net {
@@ -23,17 +28,86 @@ namespace {
 
 NetworkChangeNotifier* g_notifier = nullptr;
 
+using Observer = NetworkChangeNotifier::ConnectionTypeObserver;
+using ObserverEntry =
+    std::pair<Observer*, scoped_refptr<base::SingleThreadTaskRunner>>;
+
+std::mutex& ObserversLock() {
+  static std::mutex* const lock = new std::mutex;
+  return *lock;
+}
+
+// Guarded by `ObserversLock()`.
+std::vector<ObserverEntry>& Observers() {
+  static auto* const observers = new std::vector<ObserverEntry>;
+  return *observers;
+}
+
+// Runs on the observer's thread: it may have been removed since the post.
+void NotifyIfObserving(Observer* observer) {
+  {
+    std::lock_guard<std::mutex> hold(ObserversLock());
+    auto& observers = Observers();
+    if (std::none_of(observers.begin(), observers.end(),
+                     [observer](const ObserverEntry& entry) {
+                       return entry.first == observer;
+                     })) {
+      return;
+    }
+  }
+  observer->OnConnectionTypeChanged();
+}
+
 }  // namespace
 
 NetworkChangeNotifier::NetworkChangeNotifier(ConnectionType type)
     : type_(type) {
   CHECK(!g_notifier);
   g_notifier = this;
+  NotifyObservers();
 }
 
 NetworkChangeNotifier::~NetworkChangeNotifier() {
   StopWatching();
   g_notifier = nullptr;
+  NotifyObservers();
+}
+
+// static
+void NetworkChangeNotifier::AddConnectionTypeObserver(
+    ConnectionTypeObserver* observer) {
+  // A thread without a task runner hears nothing.
+  scoped_refptr<base::SingleThreadTaskRunner> runner =
+      base::SingleThreadTaskRunner::HasCurrentDefault()
+          ? base::SingleThreadTaskRunner::GetCurrentDefault()
+          : nullptr;
+  std::lock_guard<std::mutex> hold(ObserversLock());
+  Observers().emplace_back(observer, std::move(runner));
+}
+
+// static
+void NetworkChangeNotifier::RemoveConnectionTypeObserver(
+    ConnectionTypeObserver* observer) {
+  std::lock_guard<std::mutex> hold(ObserversLock());
+  std::erase_if(Observers(), [observer](const ObserverEntry& entry) {
+    return entry.first == observer;
+  });
+}
+
+// static
+void NetworkChangeNotifier::NotifyObservers() {
+  std::lock_guard<std::mutex> hold(ObserversLock());
+  for (const auto& [observer, runner] : Observers()) {
+    if (runner) {
+      runner->PostTask(FROM_HERE, base::BindOnce(&NotifyIfObserving, observer));
+    }
+  }
+}
+
+void NetworkChangeNotifier::SetConnectionType(ConnectionType type) {
+  if (type_.exchange(type) != type) {
+    NotifyObservers();
+  }
 }
 
 // static
@@ -111,7 +185,7 @@ void NetworkChangeNotifier::StartWatching() {
                       while (recv(self->netlink_fd_, buffer, sizeof(buffer),
                                   0) > 0) {
                       }
-                      self->type_ = ReadSystemConnectionType();
+                      self->SetConnectionType(ReadSystemConnectionType());
                     },
                     // Valid until the watch stops, which the destructor
                     // waits for.

@@ -11,6 +11,22 @@ namespace net {
 // without one the machine counts as online.
 class NetworkChangeNotifier {
  public:
+  // Told, on the thread it was added on, that the connection type may have
+  // changed (a notifier made or gone counts too); it reads the new type
+  // itself. Removed before it goes.
+  class ConnectionTypeObserver {
+   public:
+    virtual void OnConnectionTypeChanged() = 0;
+
+   protected:
+    virtual ~ConnectionTypeObserver() = default;
+  };
+  // From any thread; an observer added on a thread without a task runner
+  // hears nothing, and none hears anything once removed, even of changes
+  // already on the way.
+  static void AddConnectionTypeObserver(ConnectionTypeObserver* observer);
+  static void RemoveConnectionTypeObserver(ConnectionTypeObserver* observer);
+
   // The engine's connection types.
   enum ConnectionType {
     CONNECTION_UNKNOWN = 0,
@@ -45,14 +61,16 @@ class NetworkChangeNotifier {
   static bool IsOffline();
   static bool Exists();
 
-  void SetConnectionType(ConnectionType type) { type_ = type; }
+  void SetConnectionType(ConnectionType type);
   // Holds `type` from now on: the machine's changes no longer replace it.
   void SetConnectionTypeForTesting(ConnectionType type) {
     StopWatching();
-    type_ = type;
+    SetConnectionType(type);
   }
 
  private:
+  static void NotifyObservers();
+
   void StartWatching();
   void StopWatching();
 

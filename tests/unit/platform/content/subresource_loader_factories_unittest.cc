@@ -82,6 +82,16 @@ class Committer : public mojom::FrameDocumentCommitter {
       std::move(on_update_).Run();
     }
   }
+  void UpdatePageState(int32_t,
+                       uint32_t,
+                       const std::string&,
+                       const std::vector<std::string>&,
+                       uint32_t) override {}
+  void DeliverWindowNotice(int32_t,
+                           mojom::WindowNotice,
+                           int32_t,
+                           const std::string&,
+                           const std::string&) override {}
 
   int32_t routing_id_ = 0;
   blink::PendingURLLoaderFactoryBundle factories_;

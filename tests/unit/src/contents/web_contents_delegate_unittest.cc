@@ -23,6 +23,7 @@
 #include "platform/content/public/common/content_client.h"
 #include "platform/content/public/common/renderer_preferences.h"
 #include "platform/gin/converter.h"
+#include "platform/ui/gfx/font_render_params.h"
 #include "platform/win/languages.h"
 #include "platform/win/shell.h"
 #include "src/api/shell/shell_operations.h"
@@ -429,6 +430,32 @@ TEST_F(WebContentsDelegateTest, HtmlFullScreen) {
   }
 }
 
+TEST_F(WebContentsDelegateTest, PagesAreTheirWindowsThrottlingSources) {
+  FakeHostWindow window;
+  views::Compositor* compositor = window.widget()->GetCompositor();
+  ASSERT_TRUE(compositor);
+  WebContentsWrapper* allowing = MakeContents("allowing", Kind::kWindow);
+  WebContentsWrapper* refusing = MakeContents(
+      "refusing", Kind::kWindow, nullptr, "({backgroundThrottling: false})");
+  EXPECT_TRUE(allowing->AllowsThrottling());
+  EXPECT_FALSE(refusing->AllowsThrottling());
+  allowing->AttachToHostWindow(window.GetWeakPtr());
+  EXPECT_TRUE(compositor->background_throttling);
+  refusing->AttachToHostWindow(window.GetWeakPtr());
+  EXPECT_FALSE(compositor->background_throttling);
+  refusing->AttachToHostWindow(nullptr);
+  EXPECT_TRUE(compositor->background_throttling);
+  // A page that goes leaves its window's sources.
+  refusing->AttachToHostWindow(window.GetWeakPtr());
+  EXPECT_FALSE(compositor->background_throttling);
+  base::WeakPtr<WebContentsWrapper> weak_refusing = refusing->GetWeakPtr();
+  refusing->Destroy();
+  env_.RunUntilIdle();
+  EXPECT_FALSE(weak_refusing);
+  EXPECT_TRUE(compositor->background_throttling);
+  allowing->AttachToHostWindow(nullptr);
+}
+
 TEST_F(WebContentsDelegateTest, GuestsAndTheirEmbedders) {
   // Without a live embedder a guest is a window.
   EXPECT_EQ(MakeContents("lone", Kind::kGuest)->kind(), Kind::kWindow);
@@ -489,6 +516,14 @@ TEST_F(WebContentsDelegateTest, RendererPreferencesFromTheSystem) {
         page->web_contents()->GetMutableRendererPrefs();
     EXPECT_EQ(prefs->accept_languages, c.accept);
     EXPECT_EQ(prefs->caret_blink_interval, c.interval);
+    // Text is drawn as the system's font settings say.
+    const gfx::FontRenderParams& fonts = gfx::GetDefaultFontRenderParams();
+    EXPECT_EQ(prefs->should_antialias_text, fonts.antialiasing);
+    EXPECT_EQ(prefs->use_subpixel_positioning, fonts.subpixel_positioning);
+    EXPECT_EQ(prefs->hinting, fonts.hinting);
+    EXPECT_EQ(prefs->use_autohinter, fonts.autohinter);
+    EXPECT_EQ(prefs->use_bitmaps, fonts.use_bitmaps);
+    EXPECT_EQ(prefs->subpixel_rendering, fonts.subpixel_rendering);
     EXPECT_EQ(page->web_contents()->renderer_prefs_sync_count(), 1);
   }
   win::ResetLanguagesForTesting();
@@ -697,6 +732,47 @@ TEST_F(WebContentsDelegateTest, BeforeUnloadAnswers) {
               std::string("[\"before-unload-result ") +
                   (test_case.page_proceeds ? "true" : "false") + "\"" +
                   (test_case.closed ? ",\"close \"" : "") + "]");
+  }
+  // Without the close path's priming the main frame was never acted in,
+  // so the page's refusal does not hold it.
+  WebContentsWrapper* page = MakeContents("page", Kind::kWindow);
+  base::WeakPtr<WebContentsWrapper> weak_page = page->GetWeakPtr();
+  content::WebContents* contents = page->web_contents();
+  contents->OnDocumentBeforeUnload(contents->GetPrimaryMainFrame(), false);
+  contents->DispatchBeforeUnload();
+  env_.RunUntilIdle();
+  EXPECT_TRUE(!weak_page || !weak_page->web_contents());
+}
+
+TEST_F(WebContentsDelegateTest, TheKindTheOptionsName) {
+  struct Case {
+    const char* preferences;
+    Kind kind;
+  } cases[] = {
+      {"{}", Kind::kBackgroundPage},
+      {"{type: 'window'}", Kind::kWindow},
+      {"{type: 'browserView'}", Kind::kPageView},
+      {"{type: 'backgroundPage'}", Kind::kBackgroundPage},
+      // Kinds a script cannot make, and names of none, keep the default.
+      {"{type: 'offscreen'}", Kind::kBackgroundPage},
+      {"{type: 'remote'}", Kind::kBackgroundPage},
+      {"{type: 'Window'}", Kind::kBackgroundPage},
+      {"{type: 1}", Kind::kBackgroundPage},
+      // A guest needs a live page to embed it.
+      {"{type: 'webview'}", Kind::kWindow},
+      {"{type: 'webview', embedder: contents}", Kind::kGuest},
+  };
+  for (const Case& test_case : cases) {
+    SCOPED_TRACE(test_case.preferences);
+    WebContentsWrapper* page = MakeContents("typed", Kind::kBackgroundPage,
+                                            nullptr, test_case.preferences);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->kind(), test_case.kind);
+    if (test_case.kind == Kind::kGuest) {
+      EXPECT_EQ(page->embedder(), opener_);
+    }
+    page->Destroy();
+    env_.RunUntilIdle();
   }
 }
 

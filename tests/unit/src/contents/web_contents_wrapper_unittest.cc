@@ -333,3 +333,39 @@ TEST_F(WebContentsWrapperTest, DraggableAreasFromThePage) {
 
 }  // namespace
 }  // namespace vireo
+
+namespace vireo {
+namespace {
+
+TEST_F(WebContentsWrapperTest, AbortedMediaDocumentsAreNoFailure) {
+  WebContentsWrapper* wrapper = WebContentsWrapper::FindFor(contents_.get());
+  ASSERT_TRUE(wrapper);
+  const base::FilePath video = temp_dir_.GetPath().Append("clip.mp4");
+  ASSERT_TRUE(base::WriteFile(video, "not really a video"));
+  struct Case {
+    const char* name;
+    base::FilePath page;
+    int error;
+    bool reported;
+  } cases[] = {
+      {"a media document's abort", video, -3, false},
+      {"a media document's other failure", video, -6, true},
+      {"a page's abort", page_, -3, true},
+  };
+  for (const Case& test_case : cases) {
+    SCOPED_TRACE(test_case.name);
+    Run("contents.loadPage('" + FileUrl(test_case.page) + "', {})");
+    Run("");
+    wrapper->DidFailLoad(contents_->GetPrimaryMainFrame(),
+                         GURL(FileUrl(test_case.page)), test_case.error);
+    EXPECT_EQ(env_.RunScriptToString("JSON.stringify(events.filter((e) => "
+                                     "e[0] === 'did-fail-load')"
+                                     ".map((e) => e[1]))"),
+              test_case.reported ? "[" + std::to_string(test_case.error) + "]"
+                                 : std::string("[]"));
+  }
+  EXPECT_EQ(contents_->GetContentsMimeType(), "text/html");
+}
+
+}  // namespace
+}  // namespace vireo

@@ -53,6 +53,14 @@ class RecordingHost : public mojom::FrameDocumentHost {
       quit.Run();
     }
   }
+  void OpenWindow(int32_t,
+                  uint32_t,
+                  const std::string&,
+                  const std::string&,
+                  const std::string&,
+                  OpenWindowCallback callback) override {
+    std::move(callback).Run(0);
+  }
 
   std::vector<std::string> log;
   base::RepeatingClosure quit;

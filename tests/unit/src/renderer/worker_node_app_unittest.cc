@@ -22,7 +22,8 @@ TEST(WorkerNodeAppTest, WorkersGetNodeOnlyWhenThePageAsks) {
   EXPECT_EQ(result.out,
             "default: undefined none\n"
             "unsandboxed: undefined none\n"
-            "nodeIntegrationInWorker: function worker\n")
+            "nodeIntegrationInWorker: function worker\n"
+            "unhandled rejection: still running object\n")
       << result.err;
 }
 

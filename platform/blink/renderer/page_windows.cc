@@ -1,0 +1,751 @@
+#include "platform/blink/renderer/page_windows.h"
+
+#include <v8-container.h>
+#include <v8-exception.h>
+#include <v8-function.h>
+#include <v8-object.h>
+#include <v8-primitive.h>
+#include <v8-template.h>
+#include <v8-value-serializer.h>
+
+#include <cstdlib>
+#include <map>
+#include <sstream>
+#include <string_view>
+#include <utility>
+
+#include "platform/blink/renderer/dom_world.h"
+#include "platform/blink/renderer/page_document.h"
+#include "platform/blink/renderer/security_origin.h"
+#include "platform/blink/renderer/web_local_frame.h"
+#include "platform/gin/converter.h"
+
+namespace blink {
+namespace {
+
+// The browser's notices (`content::mojom::WindowNotice`).
+constexpr uint32_t kFrameIdsNotice = 0;
+constexpr uint32_t kMessageNotice = 1;
+constexpr uint32_t kClosedNotice = 2;
+
+std::map<double, PageWindows*>& LiveWindows() {
+  static std::map<double, PageWindows*> windows;
+  return windows;
+}
+
+double NextSerial() {
+  static double next = 0;
+  return ++next;
+}
+
+v8::Local<v8::String> Text(v8::Isolate* isolate, std::string_view text) {
+  return gin::StringToV8(isolate, text);
+}
+
+std::string TextOf(v8::Isolate* isolate, v8::Local<v8::Value> value) {
+  v8::String::Utf8Value text(isolate, value);
+  return *text ? std::string(*text, text.length()) : std::string();
+}
+
+void ThrowDomException(v8::Isolate* isolate,
+                       v8::Local<v8::Context> context,
+                       const char* name,
+                       const std::string& message) {
+  v8::Local<v8::Value> constructor;
+  v8::Local<v8::Value> argv[] = {Text(isolate, message), Text(isolate, name)};
+  v8::Local<v8::Object> error;
+  if (context->Global()
+          ->Get(context, Text(isolate, "DOMException"))
+          .ToLocal(&constructor) &&
+      constructor->IsFunction() &&
+      constructor.As<v8::Function>()
+          ->NewInstance(context, 2, argv)
+          .ToLocal(&error)) {
+    isolate->ThrowException(error);
+    return;
+  }
+  isolate->ThrowException(v8::Exception::Error(Text(isolate, message)));
+}
+
+// The structured clone of the web for messages between windows: what
+// cannot be cloned throws the standard DataCloneError.
+class CloneDelegate : public v8::ValueSerializer::Delegate {
+ public:
+  explicit CloneDelegate(v8::Isolate* isolate) : isolate_(isolate) {}
+
+  void ThrowDataCloneError(v8::Local<v8::String> message) override {
+    ThrowDomException(
+        isolate_, isolate_->GetCurrentContext(), "DataCloneError",
+        "Failed to execute 'postMessage': " + TextOf(isolate_, message));
+  }
+
+ private:
+  v8::Isolate* const isolate_;
+};
+
+// False with an exception thrown when `value` does not clone.
+bool CloneToBytes(v8::Isolate* isolate,
+                  v8::Local<v8::Context> context,
+                  v8::Local<v8::Value> value,
+                  std::string* bytes) {
+  CloneDelegate delegate(isolate);
+  v8::ValueSerializer serializer(isolate, &delegate);
+  serializer.WriteHeader();
+  if (!serializer.WriteValue(context, value).FromMaybe(false)) {
+    return false;
+  }
+  std::pair<uint8_t*, size_t> buffer = serializer.Release();
+  bytes->assign(reinterpret_cast<const char*>(buffer.first), buffer.second);
+  free(buffer.first);
+  return true;
+}
+
+// Null when the bytes do not read.
+v8::Local<v8::Value> CloneFromBytes(v8::Isolate* isolate,
+                                    v8::Local<v8::Context> context,
+                                    const std::string& bytes) {
+  v8::ValueDeserializer deserializer(
+      isolate, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  v8::Local<v8::Value> value;
+  if (!deserializer.ReadHeader(context).FromMaybe(false) ||
+      !deserializer.ReadValue(context).ToLocal(&value)) {
+    return v8::Null(isolate);
+  }
+  return value;
+}
+
+}  // namespace
+
+PageWindows::PageWindows(WebLocalFrame* frame)
+    : frame_(frame), serial_(NextSerial()) {
+  LiveWindows()[serial_] = this;
+}
+
+PageWindows::~PageWindows() {
+  LiveWindows().erase(serial_);
+}
+
+void PageWindows::Reset() {
+  closed_.clear();
+}
+
+// static
+PageWindows* PageWindows::FromData(
+    const v8::FunctionCallbackInfo<v8::Value>& info,
+    int32_t* target) {
+  v8::Local<v8::Context> context = info.GetIsolate()->GetCurrentContext();
+  v8::Local<v8::Array> data = info.Data().As<v8::Array>();
+  v8::Local<v8::Value> serial;
+  v8::Local<v8::Value> window;
+  if (!data->Get(context, 0).ToLocal(&serial) ||
+      !data->Get(context, 1).ToLocal(&window) || !serial->IsNumber() ||
+      !window->IsInt32()) {
+    return nullptr;
+  }
+  auto found = LiveWindows().find(serial.As<v8::Number>()->Value());
+  if (found == LiveWindows().end() || !found->second->frame_->document()) {
+    return nullptr;
+  }
+  *target = window.As<v8::Int32>()->Value();
+  return found->second;
+}
+
+// static
+WebLocalFrame* PageWindows::LocalFrameWithId(int32_t id) {
+  if (id <= 0) {
+    return nullptr;
+  }
+  for (const auto& [serial, windows] : LiveWindows()) {
+    if (windows->self_id_ == id && windows->frame_->document()) {
+      return windows->frame_;
+    }
+  }
+  return nullptr;
+}
+
+// static
+std::string PageWindows::EffectiveOriginOf(WebLocalFrame* frame) {
+  WebLocalFrame* current = frame;
+  while (current->Parent() && (!current->GetDocumentUrl().is_valid() ||
+                               current->GetDocumentUrl().SchemeIs("about"))) {
+    current = current->Parent();
+  }
+  return SerializedOriginOf(current->GetDocumentUrl());
+}
+
+bool PageWindows::SameOriginWith(WebLocalFrame* other) const {
+  const std::string own = EffectiveOriginOf(frame_);
+  return other && other->document() && own != "null" &&
+         own == EffectiveOriginOf(other);
+}
+
+void PageWindows::Install(v8::Local<v8::Context> context, int world_id) {
+  v8::Isolate* isolate = context->GetIsolate();
+  v8::Context::Scope context_scope(context);
+  v8::TryCatch try_catch(isolate);
+  v8::Local<v8::Object> global = context->Global();
+  auto bound = [&](v8::FunctionCallback callback, int32_t target) {
+    v8::Local<v8::Value> data[] = {v8::Number::New(isolate, serial_),
+                                   v8::Integer::New(isolate, target),
+                                   v8::Integer::New(isolate, world_id)};
+    return v8::Function::New(context, callback,
+                             v8::Array::New(isolate, data, 3))
+        .ToLocalChecked();
+  };
+  auto method = [&](const char* name, v8::FunctionCallback callback) {
+    global->Set(context, Text(isolate, name), bound(callback, 0))
+        .FromMaybe(false);
+  };
+  auto accessor = [&](v8::Local<v8::Object> object, const char* name,
+                      v8::FunctionCallback getter, v8::FunctionCallback setter,
+                      int32_t target) {
+    object->SetAccessorProperty(
+        Text(isolate, name), bound(getter, target),
+        setter ? bound(setter, target) : v8::Local<v8::Function>(), v8::None);
+  };
+  method("open", &PageWindows::Open);
+  method("close", &PageWindows::Close);
+  method("postMessage", &PageWindows::PostMessage);
+  method("focus", &PageWindows::Nothing);
+  method("blur", &PageWindows::Nothing);
+  // A page's own window is never closed while its scripts run.
+  global->SetAccessorProperty(
+      Text(isolate, "closed"),
+      v8::Function::New(context,
+                        [](const v8::FunctionCallbackInfo<v8::Value>& info) {
+                          info.GetReturnValue().Set(false);
+                        })
+          .ToLocalChecked());
+  accessor(global, "opener", &PageWindows::Opener, &PageWindows::SetOpener, 0);
+  accessor(global, "parent", &PageWindows::Parent, nullptr, 0);
+  accessor(global, "top", &PageWindows::Top, nullptr, 0);
+  accessor(global, "length", &PageWindows::Length, nullptr, 0);
+  global->Set(context, Text(isolate, "frames"), global).FromMaybe(false);
+  // The iframe elements of this world lead to their frames' windows.
+  v8::Local<v8::Value> iframe;
+  v8::Local<v8::Value> prototype;
+  if (global->Get(context, Text(isolate, "HTMLIFrameElement"))
+          .ToLocal(&iframe) &&
+      iframe->IsFunction() &&
+      iframe.As<v8::Object>()
+          ->Get(context, Text(isolate, "prototype"))
+          .ToLocal(&prototype) &&
+      prototype->IsObject()) {
+    accessor(prototype.As<v8::Object>(), "contentWindow",
+             &PageWindows::ContentWindow, nullptr, 0);
+    accessor(prototype.As<v8::Object>(), "contentDocument",
+             &PageWindows::ContentDocument, nullptr, 0);
+  }
+}
+
+v8::Local<v8::Object> PageWindows::MakeProxy(v8::Local<v8::Context> context,
+                                             int32_t target) {
+  v8::Isolate* isolate = context->GetIsolate();
+  v8::EscapableHandleScope scope(isolate);
+  v8::Local<v8::Object> proxy =
+      v8::Object::New(isolate, v8::Null(isolate), nullptr, nullptr, 0);
+  auto bound = [&](v8::FunctionCallback callback) {
+    v8::Local<v8::Value> data[] = {v8::Number::New(isolate, serial_),
+                                   v8::Integer::New(isolate, target)};
+    return v8::Function::New(context, callback,
+                             v8::Array::New(isolate, data, 2))
+        .ToLocalChecked();
+  };
+  auto value = [&](const char* name, v8::Local<v8::Value> member) {
+    proxy
+        ->DefineOwnProperty(context, Text(isolate, name), member,
+                            static_cast<v8::PropertyAttribute>(
+                                v8::ReadOnly | v8::DontDelete | v8::DontEnum))
+        .FromMaybe(false);
+  };
+  value("postMessage", bound(&PageWindows::PostMessage));
+  value("close", bound(&PageWindows::Close));
+  value("focus", bound(&PageWindows::Nothing));
+  value("blur", bound(&PageWindows::Nothing));
+  value("window", proxy);
+  value("self", proxy);
+  value("frames", proxy);
+  value("length", v8::Integer::New(isolate, 0));
+  proxy->SetAccessorProperty(
+      Text(isolate, "closed"), bound(&PageWindows::Closed),
+      v8::Local<v8::Function>(),
+      static_cast<v8::PropertyAttribute>(v8::DontDelete | v8::DontEnum));
+  proxy->SetIntegrityLevel(context, v8::IntegrityLevel::kFrozen)
+      .FromMaybe(false);
+  return scope.Escape(proxy);
+}
+
+v8::Local<v8::Value> PageWindows::WindowFor(v8::Local<v8::Context> context,
+                                            WebLocalFrame* local,
+                                            int32_t target) {
+  v8::Isolate* isolate = context->GetIsolate();
+  const int world_id = WebLocalFrame::WorldIdOfContext(context);
+  // An isolated world reaches another frame's window only where its
+  // embedder made that world: reaching it makes none.
+  if (local && SameOriginWith(local) && world_id >= 0 &&
+      (world_id == kMainWorldId || local->HasWorld(world_id))) {
+    v8::Local<v8::Context> other = local->GetScriptContextFromWorldId(world_id);
+    if (!other.IsEmpty()) {
+      return other->Global();
+    }
+  }
+  if (target == 0 && !local) {
+    return v8::Null(isolate);
+  }
+  return MakeProxy(context, local ? local->page_windows()->self_id_ : target);
+}
+
+// static
+void PageWindows::Open(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  int32_t unused = 0;
+  PageWindows* self = FromData(info, &unused);
+  v8::Isolate* isolate = info.GetIsolate();
+  if (!self) {
+    return;
+  }
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  auto argument = [&](int index) {
+    return info.Length() > index && !info[index]->IsUndefined()
+               ? TextOf(isolate, info[index])
+               : std::string();
+  };
+  const std::string url_text = argument(0);
+  const std::string name = argument(1);
+  const std::string features = argument(2);
+  GURL url = url_text.empty()
+                 ? GURL("about:blank")
+                 : self->frame_->GetDocumentUrl().Resolve(url_text);
+  if (!url.is_valid()) {
+    ThrowDomException(
+        isolate, context, "SyntaxError",
+        "Failed to execute 'open': '" + url_text + "' is not a valid URL.");
+    return;
+  }
+  const int32_t window =
+      self->frame_->OpenWindowFromScript(url, name, features);
+  // The page may be gone while the browser decided.
+  if (!FromData(info, &unused) || window == 0) {
+    info.GetReturnValue().SetNull();
+    return;
+  }
+  info.GetReturnValue().Set(self->MakeProxy(context, window));
+}
+
+// static
+void PageWindows::Close(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  int32_t target = 0;
+  if (PageWindows* self = FromData(info, &target)) {
+    self->frame_->CloseWindow(target);
+  }
+}
+
+// static
+void PageWindows::Closed(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  int32_t target = 0;
+  PageWindows* self = FromData(info, &target);
+  // A proxy whose frame went reads as closed.
+  info.GetReturnValue().Set(!self || self->closed_.count(target) > 0);
+}
+
+// static
+void PageWindows::PostMessage(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  int32_t target = 0;
+  PageWindows* self = FromData(info, &target);
+  v8::Isolate* isolate = info.GetIsolate();
+  if (!self) {
+    return;
+  }
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  if (info.Length() < 1) {
+    isolate->ThrowException(v8::Exception::TypeError(
+        Text(isolate,
+             "Failed to execute 'postMessage': 1 argument required, but only "
+             "0 present.")));
+    return;
+  }
+  // (message, targetOrigin, transfer) or (message, { targetOrigin,
+  // transfer }); the target origin defaults to the sender's own.
+  std::string target_origin = "/";
+  v8::Local<v8::Value> transfer;
+  if (info.Length() > 1 && info[1]->IsObject() && !info[1]->IsString()) {
+    v8::Local<v8::Object> options = info[1].As<v8::Object>();
+    v8::Local<v8::Value> origin;
+    if (!options->Get(context, Text(isolate, "targetOrigin"))
+             .ToLocal(&origin) ||
+        !options->Get(context, Text(isolate, "transfer")).ToLocal(&transfer)) {
+      return;
+    }
+    if (!origin->IsUndefined()) {
+      target_origin = TextOf(isolate, origin);
+    }
+  } else if (info.Length() > 1) {
+    target_origin = TextOf(isolate, info[1]);
+    if (info.Length() > 2) {
+      transfer = info[2];
+    }
+  }
+  if (!transfer.IsEmpty() && !transfer->IsNullOrUndefined() &&
+      (!transfer->IsArray() || transfer.As<v8::Array>()->Length() > 0)) {
+    ThrowDomException(isolate, context, "DataCloneError",
+                      "Failed to execute 'postMessage': transferring objects "
+                      "to another window is not supported.");
+    return;
+  }
+  if (target_origin != "*" && target_origin != "/") {
+    const GURL parsed(target_origin);
+    if (!parsed.is_valid()) {
+      ThrowDomException(isolate, context, "SyntaxError",
+                        "Failed to execute 'postMessage': Invalid target "
+                        "origin '" +
+                            target_origin + "'.");
+      return;
+    }
+    target_origin = SerializedOriginOf(parsed);
+  }
+  std::string bytes;
+  if (!CloneToBytes(isolate, context, info[0], &bytes)) {
+    return;
+  }
+  // The caller's window sends, as the browser knows windows from it: a
+  // same-origin frame calling this window's own method names it by id.
+  WebLocalFrame* sender =
+      WebLocalFrame::FrameForContext(isolate->GetIncumbentContext());
+  if (sender && sender != self->frame_ && target >= 0 &&
+      sender->page_windows()) {
+    sender->PostWindowMessage(target == 0 ? self->self_id_ : target,
+                              target_origin, bytes);
+    return;
+  }
+  self->frame_->PostWindowMessage(target, target_origin, bytes);
+}
+
+// static
+void PageWindows::Nothing(const v8::FunctionCallbackInfo<v8::Value>& /*info*/) {
+}
+
+// static
+void PageWindows::Opener(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  int32_t unused = 0;
+  PageWindows* self = FromData(info, &unused);
+  if (!self || self->opener_id_ == 0 || self->closed_.count(self->opener_id_)) {
+    info.GetReturnValue().SetNull();
+    return;
+  }
+  v8::Local<v8::Context> context = info.GetIsolate()->GetCurrentContext();
+  info.GetReturnValue().Set(self->WindowFor(
+      context, LocalFrameWithId(self->opener_id_), self->opener_id_));
+}
+
+// static
+void PageWindows::SetOpener(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  // The page's own value replaces the opener for its scripts; a null one
+  // also lets the opener go.
+  int32_t unused = 0;
+  PageWindows* self = FromData(info, &unused);
+  v8::Isolate* isolate = info.GetIsolate();
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  if (info.Length() < 1) {
+    return;
+  }
+  if (self && info[0]->IsNull()) {
+    self->opener_id_ = 0;
+  }
+  info.This()
+      ->DefineOwnProperty(context, Text(isolate, "opener"), info[0])
+      .FromMaybe(false);
+}
+
+// static
+void PageWindows::Parent(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  int32_t unused = 0;
+  PageWindows* self = FromData(info, &unused);
+  v8::Local<v8::Context> context = info.GetIsolate()->GetCurrentContext();
+  if (!self) {
+    return;
+  }
+  if (self->parent_id_ == 0 && !self->frame_->Parent()) {
+    info.GetReturnValue().Set(context->Global());
+    return;
+  }
+  info.GetReturnValue().Set(
+      self->WindowFor(context, self->frame_->Parent(), self->parent_id_));
+}
+
+// static
+void PageWindows::Top(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  int32_t unused = 0;
+  PageWindows* self = FromData(info, &unused);
+  v8::Local<v8::Context> context = info.GetIsolate()->GetCurrentContext();
+  if (!self) {
+    return;
+  }
+  WebLocalFrame* top = self->frame_;
+  while (top->Parent()) {
+    top = top->Parent();
+  }
+  if (top == self->frame_ && self->parent_id_ == 0) {
+    info.GetReturnValue().Set(context->Global());
+    return;
+  }
+  // A top frame in another renderer is reached through a proxy.
+  const bool top_is_local =
+      top->page_windows()->self_id_ == self->top_id_ || self->top_id_ == 0;
+  info.GetReturnValue().Set(
+      self->WindowFor(context, top_is_local ? top : nullptr, self->top_id_));
+}
+
+WebLocalFrame* PageWindows::ChildForElement(v8::Local<v8::Context> context,
+                                            v8::Local<v8::Value> element,
+                                            int* index) {
+  *index = -1;
+  DomWorld* world = DomWorld::From(context);
+  PageDocument* document = frame_->document();
+  if (!world || !document) {
+    return nullptr;
+  }
+  v8::Local<v8::Object> hidden = world->HiddenOf(element);
+  if (hidden.IsEmpty()) {
+    return nullptr;
+  }
+  v8::Isolate* isolate = context->GetIsolate();
+  v8::Local<v8::Context> realm = document->context();
+  v8::Context::Scope realm_scope(realm);
+  v8::TryCatch try_catch(isolate);
+  v8::Local<v8::Value> select;
+  v8::Local<v8::Value> argv[] = {Text(isolate, "iframe")};
+  v8::Local<v8::Value> list;
+  if (!document->document()
+           ->Get(realm, Text(isolate, "querySelectorAll"))
+           .ToLocal(&select) ||
+      !select->IsFunction() ||
+      !select.As<v8::Function>()
+           ->Call(realm, document->document(), 1, argv)
+           .ToLocal(&list) ||
+      !list->IsObject()) {
+    return nullptr;
+  }
+  v8::Local<v8::Value> length;
+  if (!list.As<v8::Object>()
+           ->Get(realm, Text(isolate, "length"))
+           .ToLocal(&length) ||
+      !length->IsNumber()) {
+    return nullptr;
+  }
+  const int count = static_cast<int>(length.As<v8::Number>()->Value());
+  for (int i = 0; i < count; ++i) {
+    v8::Local<v8::Value> item;
+    if (list.As<v8::Object>()->Get(realm, i).ToLocal(&item) &&
+        item->StrictEquals(hidden)) {
+      *index = i;
+      break;
+    }
+  }
+  if (*index < 0) {
+    return nullptr;
+  }
+  for (const auto& [serial, windows] : LiveWindows()) {
+    WebLocalFrame* child = windows->frame_;
+    if (child->Parent() == frame_ && child->index_in_parent() == *index &&
+        child->document()) {
+      return child;
+    }
+  }
+  return nullptr;
+}
+
+// static
+void PageWindows::Length(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  int32_t unused = 0;
+  PageWindows* self = FromData(info, &unused);
+  if (!self || !self->frame_->document()) {
+    info.GetReturnValue().Set(0);
+    return;
+  }
+  v8::Isolate* isolate = info.GetIsolate();
+  PageDocument* document = self->frame_->document();
+  v8::Local<v8::Context> realm = document->context();
+  v8::Context::Scope realm_scope(realm);
+  v8::TryCatch try_catch(isolate);
+  v8::Local<v8::Value> select;
+  v8::Local<v8::Value> argv[] = {Text(isolate, "iframe")};
+  v8::Local<v8::Value> list;
+  v8::Local<v8::Value> length;
+  if (document->document()
+          ->Get(realm, Text(isolate, "querySelectorAll"))
+          .ToLocal(&select) &&
+      select->IsFunction() &&
+      select.As<v8::Function>()
+          ->Call(realm, document->document(), 1, argv)
+          .ToLocal(&list) &&
+      list->IsObject() &&
+      list.As<v8::Object>()
+          ->Get(realm, Text(isolate, "length"))
+          .ToLocal(&length) &&
+      length->IsNumber()) {
+    info.GetReturnValue().Set(length);
+    return;
+  }
+  info.GetReturnValue().Set(0);
+}
+
+// static
+void PageWindows::ContentWindow(
+    const v8::FunctionCallbackInfo<v8::Value>& info) {
+  int32_t unused = 0;
+  PageWindows* self = FromData(info, &unused);
+  v8::Local<v8::Context> context = info.GetIsolate()->GetCurrentContext();
+  info.GetReturnValue().SetNull();
+  if (!self) {
+    return;
+  }
+  int index = -1;
+  WebLocalFrame* child = self->ChildForElement(context, info.This(), &index);
+  if (index < 0) {
+    return;
+  }
+  // A frame of another renderer is known to the browser by its place.
+  info.GetReturnValue().Set(self->WindowFor(context, child, -1 - index));
+}
+
+// static
+void PageWindows::ContentDocument(
+    const v8::FunctionCallbackInfo<v8::Value>& info) {
+  int32_t unused = 0;
+  PageWindows* self = FromData(info, &unused);
+  v8::Isolate* isolate = info.GetIsolate();
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  info.GetReturnValue().SetNull();
+  if (!self) {
+    return;
+  }
+  int index = -1;
+  WebLocalFrame* child = self->ChildForElement(context, info.This(), &index);
+  const int world_id = WebLocalFrame::WorldIdOfContext(context);
+  // Only a same-origin frame's document, in a world that frame has.
+  if (!child || !self->SameOriginWith(child) || world_id < 0 ||
+      (world_id != kMainWorldId && !child->HasWorld(world_id))) {
+    return;
+  }
+  v8::Local<v8::Context> other = child->GetScriptContextFromWorldId(world_id);
+  v8::Local<v8::Value> document;
+  if (!other.IsEmpty() && other->Global()
+                              ->Get(other, Text(isolate, "document"))
+                              .ToLocal(&document)) {
+    info.GetReturnValue().Set(document);
+  }
+}
+
+void PageWindows::FireLoadAtFrameElement() {
+  WebLocalFrame* parent = frame_->Parent();
+  if (!parent || !parent->document()) {
+    return;
+  }
+  v8::Isolate* isolate = frame_->isolate();
+  v8::HandleScope handle_scope(isolate);
+  v8::Local<v8::Value> element = frame_->FrameElementInParent();
+  v8::Local<v8::Context> context = parent->MainWorldScriptContext();
+  if (element.IsEmpty() || !element->IsObject() || context.IsEmpty()) {
+    return;
+  }
+  v8::Context::Scope context_scope(context);
+  v8::TryCatch try_catch(isolate);
+  v8::Local<v8::Value> constructor;
+  v8::Local<v8::Value> dispatch;
+  v8::Local<v8::Object> event;
+  v8::Local<v8::Value> argv[] = {Text(isolate, "load")};
+  if (context->Global()
+          ->Get(context, Text(isolate, "Event"))
+          .ToLocal(&constructor) &&
+      constructor->IsFunction() &&
+      constructor.As<v8::Function>()
+          ->NewInstance(context, 1, argv)
+          .ToLocal(&event) &&
+      element.As<v8::Object>()
+          ->Get(context, Text(isolate, "dispatchEvent"))
+          .ToLocal(&dispatch) &&
+      dispatch->IsFunction()) {
+    v8::Local<v8::Value> event_argv[] = {event};
+    dispatch.As<v8::Function>()
+        ->Call(context, element, 1, event_argv)
+        .IsEmpty();
+  }
+  if (try_catch.HasCaught() && !try_catch.HasTerminated()) {
+    parent->ReportException(context, try_catch.Exception());
+  }
+}
+
+void PageWindows::OnNotice(uint32_t notice,
+                           int32_t window,
+                           const std::string& origin,
+                           const std::string& data) {
+  switch (notice) {
+    case kFrameIdsNotice: {
+      self_id_ = window;
+      std::istringstream ids(data);
+      ids >> parent_id_ >> top_id_ >> opener_id_;
+      return;
+    }
+    case kMessageNotice:
+      DispatchMessage(window, origin, data);
+      return;
+    case kClosedNotice:
+      closed_.insert(window);
+      return;
+  }
+}
+
+void PageWindows::DispatchMessage(int32_t source,
+                                  const std::string& origin,
+                                  const std::string& data) {
+  if (!frame_->document()) {
+    return;
+  }
+  v8::Isolate* isolate = frame_->isolate();
+  v8::HandleScope handle_scope(isolate);
+  // The page's own world hears messages; its objects are made there.
+  v8::Local<v8::Context> context = frame_->MainWorldScriptContext();
+  if (context.IsEmpty()) {
+    return;
+  }
+  v8::Context::Scope context_scope(context);
+  v8::TryCatch try_catch(isolate);
+  v8::Local<v8::Value> value = CloneFromBytes(isolate, context, data);
+  WebLocalFrame* local = LocalFrameWithId(source);
+  v8::Local<v8::Value> source_window = local == frame_
+                                           ? context->Global().As<v8::Value>()
+                                           : WindowFor(context, local, source);
+  v8::Local<v8::Object> global = context->Global();
+  v8::Local<v8::Value> constructor;
+  v8::Local<v8::Object> init = v8::Object::New(isolate);
+  init->Set(context, Text(isolate, "origin"), Text(isolate, origin))
+      .FromMaybe(false);
+  v8::Local<v8::Value> argv[] = {Text(isolate, "message"), init};
+  v8::Local<v8::Object> event;
+  if (!global->Get(context, Text(isolate, "MessageEvent"))
+           .ToLocal(&constructor) ||
+      !constructor->IsFunction() ||
+      !constructor.As<v8::Function>()
+           ->NewInstance(context, 2, argv)
+           .ToLocal(&event)) {
+    return;
+  }
+  // The world's own values stay on its own event object: listeners of
+  // other worlds see their own copy of the event without them.
+  const std::pair<const char*, v8::Local<v8::Value>> fields[] = {
+      {"data", value},
+      {"source", source_window},
+      {"ports", v8::Array::New(isolate)},
+  };
+  for (const auto& [name, field] : fields) {
+    event->DefineOwnProperty(context, Text(isolate, name), field, v8::ReadOnly)
+        .FromMaybe(false);
+  }
+  v8::Local<v8::Value> dispatch;
+  v8::Local<v8::Value> event_argv[] = {event};
+  if (global->Get(context, Text(isolate, "dispatchEvent")).ToLocal(&dispatch) &&
+      dispatch->IsFunction()) {
+    dispatch.As<v8::Function>()->Call(context, global, 1, event_argv).IsEmpty();
+  }
+}
+
+}  // namespace blink

@@ -1,0 +1,104 @@
+#ifndef PLATFORM_BLINK_RENDERER_PAGE_WINDOWS_H_
+#define PLATFORM_BLINK_RENDERER_PAGE_WINDOWS_H_
+
+#include <v8-context.h>
+#include <v8-function-callback.h>
+#include <v8-local-handle.h>
+
+#include <cstdint>
+#include <set>
+#include <string>
+
+namespace blink {
+
+class WebLocalFrame;
+
+// The windows a frame's scripts reach beyond their own: `open`, `close`,
+// `closed`, `opener`, `postMessage`, `parent`, `top`, `frames`, `length`,
+// and the iframe elements' `contentWindow` and `contentDocument`. A
+// same-origin frame of this renderer is reached as its own window in the
+// caller's world; any other window only through a proxy of the caller's
+// world that holds nothing but the cross-origin members (`postMessage`,
+// `close`, `closed`, `focus`, `blur`, `window`, `self`, `frames`,
+// `length`). Messages travel through the browser, which checks where they
+// may go. Lives on its frame's thread; owned by its frame.
+class PageWindows {
+ public:
+  explicit PageWindows(WebLocalFrame* frame);
+  PageWindows(const PageWindows&) = delete;
+  PageWindows& operator=(const PageWindows&) = delete;
+  ~PageWindows();
+
+  // Puts the members on the window of `context`, a world of the frame.
+  void Install(v8::Local<v8::Context> context, int world_id);
+  // The document's contexts go: its proxies stop working.
+  void Reset();
+  // A browser notice (`content::mojom::WindowNotice`).
+  void OnNotice(uint32_t notice,
+                int32_t window,
+                const std::string& origin,
+                const std::string& data);
+
+  // The frame's document loaded: its iframe element in a parent of this
+  // renderer hears `load`.
+  void FireLoadAtFrameElement();
+
+  int32_t self_id() const { return self_id_; }
+
+  // The origin a frame's scripts run with: its document's, or for an
+  // about: document its parent's; "null" when opaque.
+  static std::string EffectiveOriginOf(WebLocalFrame* frame);
+
+ private:
+  static PageWindows* FromData(const v8::FunctionCallbackInfo<v8::Value>& info,
+                               int32_t* target);
+  // A proxy, in `context`, of the window `target` (as the browser knows
+  // windows relative to this frame).
+  v8::Local<v8::Object> MakeProxy(v8::Local<v8::Context> context,
+                                  int32_t target);
+  // The window of `target` for a script of `context`: a same-origin
+  // frame's own window in the same world, else a proxy; null when none.
+  v8::Local<v8::Value> WindowFor(v8::Local<v8::Context> context,
+                                 WebLocalFrame* local,
+                                 int32_t target);
+  // The frame of this renderer whose id the browser gave as `id`.
+  static WebLocalFrame* LocalFrameWithId(int32_t id);
+  bool SameOriginWith(WebLocalFrame* other) const;
+  void DispatchMessage(int32_t source,
+                       const std::string& origin,
+                       const std::string& data);
+
+  static void Open(const v8::FunctionCallbackInfo<v8::Value>& info);
+  static void Close(const v8::FunctionCallbackInfo<v8::Value>& info);
+  static void Closed(const v8::FunctionCallbackInfo<v8::Value>& info);
+  static void PostMessage(const v8::FunctionCallbackInfo<v8::Value>& info);
+  static void Nothing(const v8::FunctionCallbackInfo<v8::Value>& info);
+  static void Opener(const v8::FunctionCallbackInfo<v8::Value>& info);
+  static void SetOpener(const v8::FunctionCallbackInfo<v8::Value>& info);
+  static void Parent(const v8::FunctionCallbackInfo<v8::Value>& info);
+  static void Top(const v8::FunctionCallbackInfo<v8::Value>& info);
+  static void Length(const v8::FunctionCallbackInfo<v8::Value>& info);
+  static void ContentWindow(const v8::FunctionCallbackInfo<v8::Value>& info);
+  static void ContentDocument(const v8::FunctionCallbackInfo<v8::Value>& info);
+
+  // The iframe child of this frame in this renderer for the element
+  // `element` of `context`'s world, with its index; null when it has none
+  // here (the index is still set when the element is an iframe).
+  WebLocalFrame* ChildForElement(v8::Local<v8::Context> context,
+                                 v8::Local<v8::Value> element,
+                                 int* index);
+
+  WebLocalFrame* const frame_;
+  // Tells this object apart from any made later at the same address.
+  const double serial_;
+  int32_t self_id_ = 0;
+  int32_t parent_id_ = 0;
+  int32_t top_id_ = 0;
+  int32_t opener_id_ = 0;
+  // Windows this frame reached that the browser said closed.
+  std::set<int32_t> closed_;
+};
+
+}  // namespace blink
+
+#endif  // PLATFORM_BLINK_RENDERER_PAGE_WINDOWS_H_

@@ -1,0 +1,190 @@
+// The windows a page's scripts reach beyond its own document: the frames of
+// its page, the window that opened it and the ones it opened. The browser
+// routes their messages and closings, and decides each time whether the
+// sender may reach the target and what origin the target's document has,
+// whatever the renderer claims.
+
+#include <set>
+#include <string>
+
+#include "platform/base/functional/bind.h"
+#include "platform/base/location.h"
+#include "platform/base/task/sequenced_task_runner.h"
+#include "platform/content/browser/render_process_host_impl.h"
+#include "platform/content/browser/web_contents_impl.h"
+#include "platform/content/public/browser/web_contents_delegate.h"
+#include "platform/network/url/origin.h"
+
+namespace content {
+namespace {
+
+std::set<WebContentsImpl*>& LiveContents() {
+  static std::set<WebContentsImpl*> contents;
+  return contents;
+}
+
+// The origin a frame's document runs with: its own, or, for an about:
+// document, its nearest ancestor's that is not one.
+url::Origin EffectiveOriginOf(RenderFrameHost* host) {
+  RenderFrameHost* frame = host;
+  while (frame->GetParent() &&
+         (!frame->GetLastCommittedURL().is_valid() ||
+          frame->GetLastCommittedURL().SchemeIs("about"))) {
+    frame = frame->GetParent();
+  }
+  return frame->GetLastCommittedOrigin();
+}
+
+bool SameOrigin(const url::Origin& a, const url::Origin& b) {
+  return !a.opaque() && !b.opaque() && a.Serialize() == b.Serialize();
+}
+
+// Whether a message for `target_origin` may reach a document of `target`
+// sent by one of `sender`: any document for "*", one of the sender's own
+// origin for "/", else one of exactly the origin named.
+bool TargetOriginMatches(const std::string& target_origin,
+                         const url::Origin& sender,
+                         const url::Origin& target) {
+  if (target_origin == "*") {
+    return true;
+  }
+  if (target_origin == "/") {
+    return SameOrigin(sender, target);
+  }
+  return SameOrigin(url::Origin::Create(GURL(target_origin)), target);
+}
+
+}  // namespace
+
+void WebContentsImpl::Register() {
+  LiveContents().insert(this);
+}
+
+void WebContentsImpl::Unregister() {
+  LiveContents().erase(this);
+  // The page that opened this one learns that its window closed.
+  FrameTreeNode* opener_node = nullptr;
+  WebContentsImpl* opener =
+      opener_frame_id() ? FromFrameTreeNodeId(opener_frame_id(), &opener_node)
+                        : nullptr;
+  RenderFrameHostImpl* opener_host =
+      opener ? opener_node->current_frame_host() : nullptr;
+  if (opener_host && root_ && root_->current_frame_host()) {
+    opener_host->process()->DeliverWindowNotice(
+        opener_host->GetRoutingID(), mojom::WindowNotice::kClosed,
+        root_->frame_tree_node_id(), std::string(), std::string());
+  }
+}
+
+// static
+WebContentsImpl* WebContentsImpl::FromFrameTreeNodeId(int id,
+                                                      FrameTreeNode** node) {
+  for (WebContentsImpl* contents : LiveContents()) {
+    if (contents->being_destroyed_) {
+      continue;
+    }
+    if (FrameTreeNode* found = contents->FindNode(id)) {
+      *node = found;
+      return contents;
+    }
+  }
+  return nullptr;
+}
+
+bool WebContentsImpl::IsRelatedTo(const WebContentsImpl* other) const {
+  if (other == this) {
+    return true;
+  }
+  FrameTreeNode* node = nullptr;
+  return (other->opener_frame_id() &&
+          FromFrameTreeNodeId(other->opener_frame_id(), &node) == this) ||
+         (opener_frame_id() &&
+          FromFrameTreeNodeId(opener_frame_id(), &node) == other);
+}
+
+void WebContentsImpl::SendFrameIds(RenderFrameHostImpl* host) {
+  FrameTreeNode* node = host->frame_tree_node();
+  if (!node) {
+    return;
+  }
+  const int parent = node->parent() ? node->parent()->frame_tree_node_id() : 0;
+  // Only a page's top frame has an opener.
+  const int opener = node->IsMainFrame() ? opener_frame_id() : 0;
+  host->process()->DeliverWindowNotice(
+      host->GetRoutingID(), mojom::WindowNotice::kFrameIds,
+      node->frame_tree_node_id(), std::string(),
+      std::to_string(parent) + " " +
+          std::to_string(root_->frame_tree_node_id()) + " " +
+          std::to_string(opener));
+}
+
+void WebContentsImpl::PostWindowMessageFromPage(
+    RenderFrameHost* frame,
+    int32_t target,
+    const std::string& target_origin,
+    const std::string& data) {
+  RenderFrameHostImpl* sender = ActiveHost(frame);
+  if (!sender || !sender->frame_tree_node()) {
+    return;
+  }
+  FrameTreeNode* node = nullptr;
+  WebContentsImpl* contents = nullptr;
+  if (target == 0) {
+    node = sender->frame_tree_node();
+    contents = this;
+  } else if (target < 0) {
+    const size_t index = static_cast<size_t>(-1 - static_cast<int64_t>(target));
+    const auto& children = sender->frame_tree_node()->children();
+    if (index < children.size()) {
+      node = children[index].get();
+      contents = this;
+    }
+  } else {
+    contents = FromFrameTreeNodeId(target, &node);
+  }
+  if (!contents || !IsRelatedTo(contents)) {
+    return;
+  }
+  RenderFrameHostImpl* receiver = node->current_frame_host();
+  const url::Origin sender_origin = EffectiveOriginOf(sender);
+  // A mismatch drops the message without a word to the sender.
+  if (!receiver || !TargetOriginMatches(target_origin, sender_origin,
+                                        EffectiveOriginOf(receiver))) {
+    return;
+  }
+  receiver->process()->DeliverWindowNotice(
+      receiver->GetRoutingID(), mojom::WindowNotice::kMessage,
+      sender->frame_tree_node_id(), sender_origin.Serialize(), data);
+}
+
+void WebContentsImpl::CloseWindowFromPage(RenderFrameHost* frame,
+                                          int32_t target) {
+  RenderFrameHostImpl* sender = ActiveHost(frame);
+  if (!sender || !sender->frame_tree_node()) {
+    return;
+  }
+  WebContentsImpl* contents = nullptr;
+  FrameTreeNode* node = nullptr;
+  if (target == 0) {
+    contents = this;
+    node = sender->frame_tree_node();
+  } else if (target > 0) {
+    contents = FromFrameTreeNodeId(target, &node);
+  }
+  // Scripts close only top windows that a page opened, as browsers let
+  // them; the contents' delegate closes it after the current task.
+  if (!contents || !node->IsMainFrame() || !contents->opened_by_page() ||
+      !IsRelatedTo(contents)) {
+    return;
+  }
+  base::SequencedTaskRunner::GetCurrentDefault()->PostTask(
+      FROM_HERE, base::BindOnce(
+                     [](base::WeakPtr<WebContentsImpl> contents) {
+                       if (contents && contents->GetDelegate()) {
+                         contents->GetDelegate()->CloseContents(contents.get());
+                       }
+                     },
+                     contents->weak_factory_.GetWeakPtr()));
+}
+
+}  // namespace content
