@@ -107,6 +107,9 @@ std::optional<int> AppMainDelegate::BasicStartupComplete() {
   if (env->HasVar(kNoSandboxVariable)) {
     command_line->AppendSwitch(::switches::kNoSandbox);
   }
+  if (is_browser && env->HasVar(kNoSpareRendererVariable)) {
+    command_line->AppendSwitch(::switches::kDisableSpareRenderer);
+  }
 
   sampling_profiler_ = tracing::TracingSamplerProfiler::CreateOnMainThread();
 

@@ -16,6 +16,10 @@ inline constexpr char kDetachedConsoleVariable[] = "VIREO_DETACHED_CONSOLE";
 inline constexpr char kStackDumpVariable[] = "VIREO_ENABLE_STACK_DUMPING";
 // Runs every process without the sandbox.
 inline constexpr char kNoSandboxVariable[] = "VIREO_DISABLE_SANDBOX";
+// Keeps no renderer started ahead of need: each page's renderer starts when
+// its page commits.
+inline constexpr char kNoSpareRendererVariable[] =
+    "VIREO_DISABLE_SPARE_RENDERER";
 // Lets the system show its own crash dialog (restores the error mode).
 inline constexpr char kSystemCrashDialogVariable[] =
     "VIREO_SHOW_SYSTEM_CRASH_BOX";

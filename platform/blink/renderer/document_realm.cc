@@ -71,6 +71,9 @@ bool Forwarded(const std::string& name) {
 // static
 std::shared_ptr<DocumentRealm> DocumentRealm::ForIsolate(v8::Isolate* isolate,
                                                          std::string* error) {
+  if (std::shared_ptr<DocumentRealm> warm = TakeWarm(isolate)) {
+    return warm;
+  }
   {
     std::lock_guard<std::mutex> hold(RealmsLock());
     auto found = Realms().find(isolate);

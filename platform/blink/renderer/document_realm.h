@@ -54,6 +54,10 @@ class DocumentRealm {
                                                    std::string* error);
   // The realm whose context `context` is; null for any other context.
   static DocumentRealm* FromContext(v8::Local<v8::Context> context);
+  // Starts the isolate's realm before any document needs it and holds it
+  // until the first `ForIsolate` takes it over; false (with `error` set)
+  // when the library did not run. The isolate must be entered.
+  static bool Warm(v8::Isolate* isolate, std::string* error);
 
   DocumentRealm(const DocumentRealm&) = delete;
   DocumentRealm& operator=(const DocumentRealm&) = delete;
@@ -107,6 +111,8 @@ class DocumentRealm {
 
  private:
   explicit DocumentRealm(v8::Isolate* isolate);
+  // The realm `Warm` holds for `isolate`, handed over once.
+  static std::shared_ptr<DocumentRealm> TakeWarm(v8::Isolate* isolate);
 
   bool Start(std::string* error);
   bool ReadInterfaces();

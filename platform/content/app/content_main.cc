@@ -16,7 +16,9 @@
 #include "platform/base/task/thread_pool_instance.h"
 #include "platform/base/threading/thread.h"
 #include "platform/base/win/scoped_com_initializer.h"
+#include "platform/blink/renderer/document_realm.h"
 #include "platform/content/browser/browser_thread_impl.h"
+#include "platform/content/browser/spare_render_process.h"
 #include "platform/content/public/app/content_main_delegate.h"
 #include "platform/content/public/app/stage_trace.h"
 #include "platform/content/public/browser/browser_main_parts.h"
@@ -95,6 +97,13 @@ int RunOtherNamedProcessTypeMain(ContentMainDelegate* delegate,
                 if (v8::Isolate* isolate = client->GetDocumentIsolate()) {
                   *slot = std::make_unique<FrameDocumentRenderer>(
                       isolate, ChildThread::Get()->channel());
+                  // A spare readies the page's DOM library before any page
+                  // comes; a failure shows again at the first document.
+                  if (base::CommandLine::ForCurrentProcess()->HasSwitch(
+                          switches::kSpareRenderer)) {
+                    std::string error;
+                    blink::DocumentRealm::Warm(isolate, &error);
+                  }
                 }
               },
               client, slot),
@@ -181,6 +190,8 @@ int RunBrowserMainParts(BrowserMainParts* parts) {
     StageTrace::Record("MainMessageLoopRun");
     run_loop->Run();
   }
+  // No renderer waits for a page once the loop is over.
+  SpareRenderProcess::Get().Discard();
   StageTrace::Record("PostMainMessageLoopRun");
   parts->PostMainMessageLoopRun();
   forget_io_thread.RunAndReset();
@@ -221,8 +232,10 @@ int RunBrowserProcess(ContentMainDelegate* delegate) {
   ContentClientInitializer::SetBrowser(browser_client);
   // Pages of the browser process commit in real renderer children.
   RenderProcessHost::SetRunRendererChildren(true);
-  base::ScopedClosureRunner stop_renderer_children(
-      base::BindOnce([] { RenderProcessHost::SetRunRendererChildren(false); }));
+  base::ScopedClosureRunner stop_renderer_children(base::BindOnce([] {
+    RenderProcessHost::SetRunRendererChildren(false);
+    SpareRenderProcess::Get().Discard();
+  }));
 
   int result = 0;
   std::unique_ptr<BrowserMainParts> parts;

@@ -120,12 +120,26 @@ std::unique_ptr<ChildProcessLauncher> ChildProcessLauncher::Launch(
     const base::CommandLine& extra,
     Client* client,
     Options options) {
-  OwnedFd stdout_fd{std::exchange(options.stdout_fd, -1)};
-  OwnedFd stderr_fd{std::exchange(options.stderr_fd, -1)};
-  base::FilePath program;
-  if (!base::PathService::Get(CHILD_PROCESS_EXE, &program)) {
+  base::CommandLine command_line =
+      CommandLineFor(process_type, child_process_id, extra);
+  if (command_line.GetProgram().empty()) {
+    OwnedFd stdout_fd{options.stdout_fd};
+    OwnedFd stderr_fd{options.stderr_fd};
     LOG(ERROR) << "no child-process executable";
     return nullptr;
+  }
+  return LaunchCommandLine(std::move(command_line), child_process_id, client,
+                           std::move(options));
+}
+
+// static
+base::CommandLine ChildProcessLauncher::CommandLineFor(
+    const std::string& process_type,
+    int child_process_id,
+    const base::CommandLine& extra) {
+  base::FilePath program;
+  if (!base::PathService::Get(CHILD_PROCESS_EXE, &program)) {
+    return base::CommandLine(base::CommandLine::NO_PROGRAM);
   }
   const int id = child_process_id;
   base::CommandLine command_line(program);
@@ -145,7 +159,18 @@ std::unique_ptr<ChildProcessLauncher> ChildProcessLauncher::Launch(
         std::to_string(g_max_frame_bytes_for_testing));
   }
 #endif
+  return command_line;
+}
 
+// static
+std::unique_ptr<ChildProcessLauncher> ChildProcessLauncher::LaunchCommandLine(
+    base::CommandLine command_line,
+    int child_process_id,
+    Client* client,
+    Options options) {
+  OwnedFd stdout_fd{std::exchange(options.stdout_fd, -1)};
+  OwnedFd stderr_fd{std::exchange(options.stderr_fd, -1)};
+  const int id = child_process_id;
   int fds[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) {
     LOG(ERROR) << "socketpair: " << strerror(errno);

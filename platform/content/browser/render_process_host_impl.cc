@@ -12,6 +12,7 @@
 #include "platform/base/strings/string_number_conversions.h"
 #include "platform/base/strings/utf_string_conversions.h"
 #include "platform/base/task/sequenced_task_runner.h"
+#include "platform/content/browser/spare_render_process.h"
 #include "platform/content/browser/web_contents_impl.h"
 #include "platform/content/public/browser/child_process_host.h"
 #include "platform/content/public/browser/content_browser_client.h"
@@ -92,10 +93,25 @@ bool RenderProcessHostImpl::Init(RenderFrameHost* frame) {
   base::CommandLine extra(base::CommandLine::NO_PROGRAM);
   extra.AppendSwitchASCII(switches::kRendererClientId,
                           base::NumberToString(id_));
-  launcher_ = ChildProcessLauncher::Launch(switches::kRendererProcess, id_,
-                                           extra, this);
-  if (!launcher_) {
+  base::CommandLine command_line = ChildProcessLauncher::CommandLineFor(
+      switches::kRendererProcess, id_, extra);
+  if (command_line.GetProgram().empty()) {
+    LOG(ERROR) << "no child-process executable";
     return false;
+  }
+  // A spare started with the same switches serves as well as a fresh child,
+  // and is ready sooner.
+  SpareRenderProcess& spare = SpareRenderProcess::Get();
+  launcher_ = spare.Take(command_line);
+  if (launcher_) {
+    launcher_->set_client(this);
+  } else {
+    spare.NoteFreshLaunch(command_line);
+    launcher_ = ChildProcessLauncher::LaunchCommandLine(std::move(command_line),
+                                                        id_, this);
+    if (!launcher_) {
+      return false;
+    }
   }
   child_running_ = true;
   channel_ = std::make_unique<mojo::AssociatedInterfaceChannel>(
@@ -370,6 +386,7 @@ void RenderProcessHostImpl::DidReport(int32_t routing_id,
       return;
     }
     case mojom::FrameDocumentEvent::kLoaded:
+      SpareRenderProcess::Get().OnDocumentLoaded();
       contents->OnDocumentLoaded(frame);
       return;
     case mojom::FrameDocumentEvent::kNavigate: {

@@ -77,6 +77,17 @@ class ChildProcessLauncher {
       const base::CommandLine& extra,
       Client* client,
       Options options = Options());
+  // The command line `Launch` starts a child of `process_type` with: the
+  // browser client's switches for `child_process_id` and `extra`'s.
+  static base::CommandLine CommandLineFor(const std::string& process_type,
+                                          int child_process_id,
+                                          const base::CommandLine& extra);
+  // Starts a child with `command_line` as it stands (from `CommandLineFor`).
+  static std::unique_ptr<ChildProcessLauncher> LaunchCommandLine(
+      base::CommandLine command_line,
+      int child_process_id,
+      Client* client,
+      Options options = Options());
 
   ChildProcessLauncher(const ChildProcessLauncher&) = delete;
   ChildProcessLauncher& operator=(const ChildProcessLauncher&) = delete;
@@ -100,6 +111,11 @@ class ChildProcessLauncher {
   mojo::ScopedMessagePipeHandle TakeChannel();
   // Ends a child that misbehaves.
   void Terminate();
+
+  // Tells `client` (not owned, may be null) from now on how the child ends.
+  void set_client(Client* client) {
+    client_ = client;
+  }
 
   int child_process_id() const {
     return child_process_id_;
@@ -131,7 +147,7 @@ class ChildProcessLauncher {
   // Kept from the launch; -1 when the system gave none.
   int pidfd_ = -1;
   const base::CommandLine command_line_;
-  Client* const client_;
+  Client* client_;
   bool exited_ = false;
   mojo::IsolatedConnection connection_;
   mojo::ScopedMessagePipeHandle channel_;

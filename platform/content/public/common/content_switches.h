@@ -8,6 +8,11 @@ inline constexpr char kProcessType[] = "type";
 inline constexpr char kRendererProcess[] = "renderer";
 // The id the browser gives a renderer process's embedder client.
 inline constexpr char kRendererClientId[] = "renderer-client-id";
+// The browser keeps no renderer started ahead of need.
+inline constexpr char kDisableSpareRenderer[] = "disable-spare-renderer";
+// A renderer started ahead of need: it readies its page engine before any
+// document comes.
+inline constexpr char kSpareRenderer[] = "spare-renderer";
 inline constexpr char kUtilityProcess[] = "utility";
 inline constexpr char kGpuProcess[] = "gpu-process";
 inline constexpr char kPpapiPluginProcess[] = "ppapi";
