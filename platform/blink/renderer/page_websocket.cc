@@ -21,6 +21,7 @@
 #include "platform/base/task/single_thread_task_runner.h"
 #include "platform/blink/renderer/page_data.h"
 #include "platform/blink/renderer/page_document.h"
+#include "platform/blink/renderer/page_script_class.h"
 #include "platform/blink/renderer/security_origin.h"
 #include "platform/blink/renderer/web_local_frame.h"
 #include "platform/mojo/bindings/receiver.h"
@@ -631,32 +632,12 @@ void PageWebSockets::Install(v8::Local<v8::Context> context) {
   v8::Isolate* isolate = context->GetIsolate();
   v8::Context::Scope context_scope(context);
   v8::TryCatch try_catch(isolate);
-  v8::Local<v8::External> self = v8::External::New(isolate, this);
-  v8::Local<v8::Object> native = v8::Object::New(isolate);
-  const std::pair<const char*, v8::FunctionCallback> methods[] = {
-      {"parse", &PageWebSockets::Parse},
-      {"connect", &PageWebSockets::Connect},
-      {"send", &PageWebSockets::Send},
-      {"close", &PageWebSockets::Close}};
-  for (const auto& [name, callback] : methods) {
-    v8::Local<v8::Function> function;
-    if (!v8::Function::New(context, callback, self).ToLocal(&function) ||
-        native->Set(context, V8Text(isolate, name), function).IsNothing()) {
-      return;
-    }
-  }
-  v8::Local<v8::Script> script;
-  v8::Local<v8::Value> maker;
+  const NativeMethod methods[] = {{"parse", &PageWebSockets::Parse},
+                                  {"connect", &PageWebSockets::Connect},
+                                  {"send", &PageWebSockets::Send},
+                                  {"close", &PageWebSockets::Close}};
   v8::Local<v8::Value> made;
-  v8::Local<v8::Object> helpers = PageData::Helpers(context);
-  v8::Local<v8::Value> argv[] = {
-      native, helpers.IsEmpty() ? v8::Undefined(isolate).As<v8::Value>()
-                                : helpers.As<v8::Value>()};
-  if (!v8::Script::Compile(context, V8Text(isolate, kWebSocketSource))
-           .ToLocal(&script) ||
-      !script->Run(context).ToLocal(&maker) || !maker->IsFunction() ||
-      !maker.As<v8::Function>()
-           ->Call(context, v8::Undefined(isolate), 2, argv)
+  if (!MakePageScriptClass(context, this, methods, kWebSocketSource)
            .ToLocal(&made) ||
       !made->IsFunction()) {
     return;

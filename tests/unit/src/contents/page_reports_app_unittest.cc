@@ -7,23 +7,15 @@
 
 #include <string>
 
-#include "tests/support/child_process.h"
+#include "tests/support/app_checks.h"
 
 namespace vireo {
 namespace {
 
 TEST(PageReportsAppTest, ConsoleTitlesAndDialogsReachTheMainScriptAndLog) {
   test::ChildOptions options;
-  options.env["VIREO_NODE_MODE"] = std::nullopt;
   options.env["VIREO_ENABLE_LOGGING"] = "stderr";
-  test::ChildResult result = test::RunChild(
-      {test::VireoExecutable(), test::SourceDir() + "/tests/apps/page_reports"},
-      options);
-  EXPECT_FALSE(result.timed_out);
-  EXPECT_EQ(result.exit_code, 0) << result.out << result.err;
-  EXPECT_EQ(result.out.find("FAILED"), std::string::npos) << result.out;
-  EXPECT_NE(result.out.find("all checks passed"), std::string::npos)
-      << result.out << result.err;
+  test::ChildResult result = test::ExpectAppChecksPass("page_reports", options);
   // The log has each message with its line and source; verbose ones only
   // with verbose logging.
   EXPECT_NE(result.err.find("CONSOLE(2)] \"preload says 7\", source: "),
