@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "platform/blink/renderer/page_document.h"
+#include "platform/blink/renderer/page_script_class.h"
 #include "platform/blink/renderer/security_origin.h"
 #include "platform/blink/renderer/web_local_frame.h"
 #include "platform/gin/converter.h"
@@ -51,20 +52,6 @@ constexpr size_t kMaxRandomBytes = 65536;
 
 WebLocalFrame* FrameOf(const v8::FunctionCallbackInfo<v8::Value>& info) {
   return static_cast<WebLocalFrame*>(info.Data().As<v8::External>()->Value());
-}
-
-// A value as UTF-8, lone surrogates read as U+FFFD (as the web's string
-// conversions to scalar values do).
-std::string Utf8Of(v8::Isolate* isolate, v8::Local<v8::Value> value) {
-  v8::Local<v8::String> text;
-  if (!value->ToString(isolate->GetCurrentContext()).ToLocal(&text)) {
-    return {};
-  }
-  std::string out(text->Utf8Length(isolate), '\0');
-  text->WriteUtf8(
-      isolate, out.data(), static_cast<int>(out.size()), nullptr,
-      v8::String::REPLACE_INVALID_UTF8 | v8::String::NO_NULL_TERMINATION);
-  return out;
 }
 
 std::string_view BytesOf(v8::Local<v8::ArrayBufferView> view) {

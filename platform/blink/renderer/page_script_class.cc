@@ -44,4 +44,16 @@ v8::MaybeLocal<v8::Value> MakePageScriptClass(
                                         argv);
 }
 
+std::string Utf8Of(v8::Isolate* isolate, v8::Local<v8::Value> value) {
+  v8::Local<v8::String> text;
+  if (!value->ToString(isolate->GetCurrentContext()).ToLocal(&text)) {
+    return std::string();
+  }
+  std::string out(text->Utf8Length(isolate), '\0');
+  text->WriteUtf8(
+      isolate, out.data(), static_cast<int>(out.size()), nullptr,
+      v8::String::NO_NULL_TERMINATION | v8::String::REPLACE_INVALID_UTF8);
+  return out;
+}
+
 }  // namespace blink

@@ -7,6 +7,7 @@
 #include <v8-value.h>
 
 #include <span>
+#include <string>
 #include <utility>
 
 namespace blink {
@@ -23,6 +24,10 @@ v8::MaybeLocal<v8::Value> MakePageScriptClass(
     void* self,
     std::span<const NativeMethod> methods,
     const char* source);
+
+// The UTF-8 of a script value's string; lone surrogates become U+FFFD, as
+// a USVString's do. Empty when it has no string.
+std::string Utf8Of(v8::Isolate* isolate, v8::Local<v8::Value> value);
 
 }  // namespace blink
 
