@@ -58,6 +58,14 @@ function handlerSet(target, name, value) {
 const kHandlerListeners = Symbol('handlerListeners');
 function handlerListener(handler, type) {
   const listener = function (event) {
+    // The window's onerror takes the error's parts, and true cancels it.
+    if (type === 'error' && event instanceof ErrorEvent &&
+        event.currentTarget instanceof Window) {
+      const value = handler.call(this, event.message, event.filename,
+        event.lineno, event.colno, event.error);
+      if (value === true) event.preventDefault();
+      return value;
+    }
     const value = handler.call(this, event);
     if (type === 'beforeunload') {
       if (value !== undefined && value !== null) {
