@@ -176,10 +176,10 @@ WebPageViewWrapper::WebPageViewWrapper(v8::Isolate* isolate, Contents contents)
   contents_object_.Reset(isolate, contents.first);
   // Inside a flex layout the page stretches to fill what it is given.
   view()->SetFlexBehavior(
-      views::FlexSpecification(views::MinimumFlexSizeRule::kScaleToMinimum,
-                               views::MaximumFlexSizeRule::kUnbounded,
-                               /*adjust_height_for_width=*/false, /*order=*/1,
-                               /*weight=*/1, views::LayoutAlignment::kStretch));
+      views::FlexBehavior(views::MinimumFlexSizeRule::kScaleToMinimum,
+                          views::MaximumFlexSizeRule::kUnbounded,
+                          /*adjust_height_for_width=*/false, /*order=*/1,
+                          /*weight=*/1, views::LayoutAlignment::kStretch));
   // The page shows in the view its front-end host keeps.
   if (DevToolsFrontEndHost* host = contents_->front_end_host()) {
     if (views::View* hosting = host->GetView()) {

@@ -88,7 +88,7 @@ int Align(LayoutAlignment alignment, int start, int space, int length) {
 
 // The weight of a visible child that flexes, 0 for the others.
 int FlexWeight(const View* child) {
-  const std::optional<FlexSpecification>& flex = child->GetFlexBehavior();
+  const std::optional<FlexBehavior>& flex = child->GetFlexBehavior();
   return child->GetVisible() && flex && flex->weight > 0 ? flex->weight : 0;
 }
 
@@ -110,7 +110,7 @@ int Flex(const std::vector<View*>& children,
     if (!FlexWeight(child) || extra == 0) {
       continue;
     }
-    const FlexSpecification& flex = *child->GetFlexBehavior();
+    const FlexBehavior& flex = *child->GetFlexBehavior();
     const int length = (*lengths)[i];
     if (extra > 0) {
       if (flex.maximum_rule == MaximumFlexSizeRule::kUnbounded) {
@@ -210,7 +210,7 @@ ProposedLayout FlexLayout::CalculateProposedLayout(
     View* child = host->children()[i];
     const int main_length = lengths[i];
     int cross_length = horizontal ? sizes[i].height() : sizes[i].width();
-    const std::optional<FlexSpecification>& flex = child->GetFlexBehavior();
+    const std::optional<FlexBehavior>& flex = child->GetFlexBehavior();
     const LayoutAlignment cross_alignment =
         flex ? flex->cross_axis_alignment : cross_axis_alignment_;
     if (cross_alignment == LayoutAlignment::kStretch) {

@@ -7,7 +7,7 @@
 #include "platform/ui/gfx/geometry/insets.h"
 #include "platform/ui/gfx/geometry/rect.h"
 #include "platform/ui/gfx/geometry/size.h"
-#include "platform/ui/views/flex_specification.h"
+#include "platform/ui/views/flex_behavior.h"
 
 namespace views {
 

@@ -16,7 +16,7 @@
 #include "platform/ui/gfx/geometry/point.h"
 #include "platform/ui/gfx/geometry/rect.h"
 #include "platform/ui/gfx/geometry/size.h"
-#include "platform/ui/views/flex_specification.h"
+#include "platform/ui/views/flex_behavior.h"
 
 namespace gfx {
 class Canvas;
@@ -210,11 +210,11 @@ class View : public ui::AcceleratorTarget {
   void SetPreferredSize(std::optional<gfx::Size> size);
   // The flex-behaviour property: how the view flexes in a flex layout;
   // none leaves it at its preferred size. Replaces an earlier value.
-  void SetFlexBehavior(std::optional<FlexSpecification> flex) {
+  void SetFlexBehavior(std::optional<FlexBehavior> flex) {
     flex_behavior_ = flex;
     InvalidateLayout();
   }
-  const std::optional<FlexSpecification>& GetFlexBehavior() const {
+  const std::optional<FlexBehavior>& GetFlexBehavior() const {
     return flex_behavior_;
   }
   // The set size, else the manager's, else 0 x 0.
@@ -280,7 +280,7 @@ class View : public ui::AcceleratorTarget {
   std::unique_ptr<LayoutManager> layout_manager_;
   bool in_layout_ = false;
   std::optional<gfx::Size> preferred_size_;
-  std::optional<FlexSpecification> flex_behavior_;
+  std::optional<FlexBehavior> flex_behavior_;
   Widget* root_widget_ = nullptr;  // Set on a widget's root view only.
   int id_ = 0;
   int paint_requests_ = 0;

@@ -188,7 +188,7 @@ v8::Local<v8::Value> PageViewState(v8::Isolate* isolate,
     return v8::Null(isolate);
   }
   ScriptDictionary out = ScriptDictionary::CreateEmpty(isolate);
-  if (const std::optional<views::FlexSpecification>& flex =
+  if (const std::optional<views::FlexBehavior>& flex =
           view->view()->GetFlexBehavior()) {
     out.Set("flex", std::vector<int32_t>{
                         static_cast<int32_t>(flex->minimum_rule),

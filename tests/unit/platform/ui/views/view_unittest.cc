@@ -130,9 +130,9 @@ TEST(ViewTest, FlexBehaviourShareTheSpaceByWeight) {
     child->SetPreferredSize(gfx::Size(20, 10));
   }
   const auto flex = [](int weight) {
-    return FlexSpecification(MinimumFlexSizeRule::kScaleToMinimum,
-                             MaximumFlexSizeRule::kUnbounded, false, 1, weight,
-                             LayoutAlignment::kStretch);
+    return FlexBehavior(MinimumFlexSizeRule::kScaleToMinimum,
+                        MaximumFlexSizeRule::kUnbounded, false, 1, weight,
+                        LayoutAlignment::kStretch);
   };
   one->SetFlexBehavior(flex(1));
   three->SetFlexBehavior(flex(3));

@@ -1,5 +1,5 @@
-#ifndef PLATFORM_UI_VIEWS_FLEX_SPECIFICATION_H_
-#define PLATFORM_UI_VIEWS_FLEX_SPECIFICATION_H_
+#ifndef PLATFORM_UI_VIEWS_FLEX_BEHAVIOR_H_
+#define PLATFORM_UI_VIEWS_FLEX_BEHAVIOR_H_
 
 namespace views {
 
@@ -28,13 +28,13 @@ enum class MaximumFlexSizeRule {
 };
 
 // How a view flexes inside a flex layout (its flex-behaviour property).
-struct FlexSpecification {
-  FlexSpecification(MinimumFlexSizeRule minimum_rule,
-                    MaximumFlexSizeRule maximum_rule,
-                    bool adjust_height_for_width,
-                    int order,
-                    int weight,
-                    LayoutAlignment cross_axis_alignment)
+struct FlexBehavior {
+  FlexBehavior(MinimumFlexSizeRule minimum_rule,
+               MaximumFlexSizeRule maximum_rule,
+               bool adjust_height_for_width,
+               int order,
+               int weight,
+               LayoutAlignment cross_axis_alignment)
       : minimum_rule(minimum_rule),
         maximum_rule(maximum_rule),
         adjust_height_for_width(adjust_height_for_width),
@@ -42,7 +42,7 @@ struct FlexSpecification {
         weight(weight),
         cross_axis_alignment(cross_axis_alignment) {}
 
-  bool operator==(const FlexSpecification& other) const = default;
+  bool operator==(const FlexBehavior& other) const = default;
 
   MinimumFlexSizeRule minimum_rule;
   MaximumFlexSizeRule maximum_rule;
@@ -54,4 +54,4 @@ struct FlexSpecification {
 
 }  // namespace views
 
-#endif  // PLATFORM_UI_VIEWS_FLEX_SPECIFICATION_H_
+#endif  // PLATFORM_UI_VIEWS_FLEX_BEHAVIOR_H_
