@@ -6,6 +6,7 @@
 
 #include "platform/base/files/file_util.h"
 #include "platform/base/logging.h"
+#include "platform/content/browser/sql_statement.h"
 
 namespace content {
 namespace {
@@ -19,51 +20,6 @@ constexpr char kSchema[] =
     "CREATE TABLE IF NOT EXISTS items ("
     " origin TEXT NOT NULL, key BLOB NOT NULL, value BLOB NOT NULL,"
     " PRIMARY KEY (origin, key)) WITHOUT ROWID";
-
-// A prepared statement, finalized when it goes.
-class Statement {
- public:
-  Statement(sqlite3* db, const char* sql) {
-    if (sqlite3_prepare_v2(db, sql, -1, &statement_, nullptr) != SQLITE_OK) {
-      statement_ = nullptr;
-    }
-  }
-  Statement(const Statement&) = delete;
-  Statement& operator=(const Statement&) = delete;
-  ~Statement() { sqlite3_finalize(statement_); }
-
-  bool valid() const { return statement_ != nullptr; }
-  sqlite3_stmt* get() const { return statement_; }
-  void BindText(int index, const std::string& text) {
-    sqlite3_bind_text(statement_, index, text.data(),
-                      static_cast<int>(text.size()), SQLITE_TRANSIENT);
-  }
-  void BindUnits(int index, const std::u16string& units) {
-    // An empty text is a zero-length blob, not NULL.
-    sqlite3_bind_blob(statement_, index, units.data(),
-                      static_cast<int>(units.size() * sizeof(char16_t)),
-                      SQLITE_TRANSIENT);
-  }
-  std::u16string ColumnUnits(int column) {
-    const void* data = sqlite3_column_blob(statement_, column);
-    const int bytes = sqlite3_column_bytes(statement_, column);
-    if (!data || bytes <= 0) {
-      return std::u16string();
-    }
-    return std::u16string(static_cast<const char16_t*>(data),
-                          static_cast<size_t>(bytes) / sizeof(char16_t));
-  }
-  // Runs a statement that returns no rows, then readies it for the next.
-  bool Run() {
-    const int result = sqlite3_step(statement_);
-    sqlite3_reset(statement_);
-    sqlite3_clear_bindings(statement_);
-    return result == SQLITE_DONE;
-  }
-
- private:
-  sqlite3_stmt* statement_ = nullptr;
-};
 
 }  // namespace
 
@@ -122,7 +78,7 @@ blink::mojom::StorageItems DOMStorageDatabase::ReadOrigin(
   if (!EnsureOpen()) {
     return items;
   }
-  Statement select(db_, "SELECT key, value FROM items WHERE origin = ?");
+  SqlStatement select(db_, "SELECT key, value FROM items WHERE origin = ?");
   if (!select.valid()) {
     return items;
   }
@@ -140,11 +96,11 @@ bool DOMStorageDatabase::Apply(const std::vector<DOMStorageWrite>& writes) {
   if (!EnsureOpen() || !Execute("BEGIN")) {
     return false;
   }
-  Statement set(db_,
-                "INSERT OR REPLACE INTO items (origin, key, value) "
-                "VALUES (?, ?, ?)");
-  Statement remove(db_, "DELETE FROM items WHERE origin = ? AND key = ?");
-  Statement clear(db_, "DELETE FROM items WHERE origin = ?");
+  SqlStatement set(db_,
+                   "INSERT OR REPLACE INTO items (origin, key, value) "
+                   "VALUES (?, ?, ?)");
+  SqlStatement remove(db_, "DELETE FROM items WHERE origin = ? AND key = ?");
+  SqlStatement clear(db_, "DELETE FROM items WHERE origin = ?");
   bool ok = set.valid() && remove.valid() && clear.valid();
   for (const DOMStorageWrite& write : writes) {
     if (!ok) {

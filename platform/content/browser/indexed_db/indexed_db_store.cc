@@ -6,6 +6,7 @@
 
 #include "platform/base/files/file_util.h"
 #include "platform/base/logging.h"
+#include "platform/content/browser/sql_statement.h"
 
 namespace content {
 namespace {
@@ -27,57 +28,6 @@ constexpr char kSchema[] =
     " origin TEXT NOT NULL, name BLOB NOT NULL, store INTEGER NOT NULL,"
     " key BLOB NOT NULL, value BLOB NOT NULL,"
     " PRIMARY KEY (origin, name, store, key)) WITHOUT ROWID";
-
-// A prepared statement, finalized when it goes.
-class Statement {
- public:
-  Statement(sqlite3* db, const char* sql) {
-    if (sqlite3_prepare_v2(db, sql, -1, &statement_, nullptr) != SQLITE_OK) {
-      statement_ = nullptr;
-    }
-  }
-  Statement(const Statement&) = delete;
-  Statement& operator=(const Statement&) = delete;
-  ~Statement() { sqlite3_finalize(statement_); }
-
-  bool valid() const { return statement_ != nullptr; }
-  sqlite3_stmt* get() const { return statement_; }
-  void BindText(int index, const std::string& text) {
-    sqlite3_bind_text(statement_, index, text.data(),
-                      static_cast<int>(text.size()), SQLITE_TRANSIENT);
-  }
-  void BindBytes(int index, const std::string& bytes) {
-    // An empty text is a zero-length blob, not NULL.
-    sqlite3_bind_blob(statement_, index, bytes.data(),
-                      static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
-  }
-  void BindNumber(int index, int64_t value) {
-    sqlite3_bind_int64(statement_, index, value);
-  }
-  std::string ColumnBytes(int column) {
-    const void* data = sqlite3_column_blob(statement_, column);
-    const int bytes = sqlite3_column_bytes(statement_, column);
-    if (!data || bytes <= 0) {
-      return std::string();
-    }
-    return std::string(static_cast<const char*>(data),
-                       static_cast<size_t>(bytes));
-  }
-  int64_t ColumnNumber(int column) {
-    return sqlite3_column_int64(statement_, column);
-  }
-  bool Step() { return sqlite3_step(statement_) == SQLITE_ROW; }
-  // Runs a statement that returns no rows, then readies it for the next.
-  bool Run() {
-    const int result = sqlite3_step(statement_);
-    sqlite3_reset(statement_);
-    sqlite3_clear_bindings(statement_);
-    return result == SQLITE_DONE;
-  }
-
- private:
-  sqlite3_stmt* statement_ = nullptr;
-};
 
 }  // namespace
 
@@ -139,12 +89,12 @@ std::optional<IndexedDBStoredDatabase> IndexedDBStore::Read(
   if (!EnsureOpen()) {
     return std::nullopt;
   }
-  Statement select(db_,
-                   "SELECT version, schema FROM databases"
-                   " WHERE origin = ? AND name = ?");
-  Statement records(db_,
-                    "SELECT store, value FROM records"
-                    " WHERE origin = ? AND name = ? ORDER BY store, key");
+  SqlStatement select(db_,
+                      "SELECT version, schema FROM databases"
+                      " WHERE origin = ? AND name = ?");
+  SqlStatement records(db_,
+                       "SELECT store, value FROM records"
+                       " WHERE origin = ? AND name = ? ORDER BY store, key");
   if (!select.valid() || !records.valid()) {
     return std::nullopt;
   }
@@ -176,21 +126,23 @@ bool IndexedDBStore::Commit(const std::string& origin,
   }
   bool ok = true;
   {
-    Statement select(db_,
-                     "SELECT version FROM databases"
-                     " WHERE origin = ? AND name = ?");
-    Statement database(db_,
-                       "INSERT OR REPLACE INTO databases"
-                       " (origin, name, version, schema) VALUES (?, ?, ?, ?)");
-    Statement put(db_,
-                  "INSERT OR REPLACE INTO records"
-                  " (origin, name, store, key, value) VALUES (?, ?, ?, ?, ?)");
-    Statement remove(db_,
-                     "DELETE FROM records WHERE origin = ? AND name = ?"
-                     " AND store = ? AND key = ?");
-    Statement clear(db_,
-                    "DELETE FROM records WHERE origin = ? AND name = ?"
-                    " AND store = ?");
+    SqlStatement select(db_,
+                        "SELECT version FROM databases"
+                        " WHERE origin = ? AND name = ?");
+    SqlStatement database(
+        db_,
+        "INSERT OR REPLACE INTO databases"
+        " (origin, name, version, schema) VALUES (?, ?, ?, ?)");
+    SqlStatement put(
+        db_,
+        "INSERT OR REPLACE INTO records"
+        " (origin, name, store, key, value) VALUES (?, ?, ?, ?, ?)");
+    SqlStatement remove(db_,
+                        "DELETE FROM records WHERE origin = ? AND name = ?"
+                        " AND store = ? AND key = ?");
+    SqlStatement clear(db_,
+                       "DELETE FROM records WHERE origin = ? AND name = ?"
+                       " AND store = ?");
     ok = select.valid() && database.valid() && put.valid() && remove.valid() &&
          clear.valid();
     uint64_t stored = 0;
@@ -218,10 +170,10 @@ bool IndexedDBStore::Commit(const std::string& origin,
       if (!ok) {
         break;
       }
-      Statement& statement = write.kind == IndexedDBWrite::Kind::kPut ? put
-                             : write.kind == IndexedDBWrite::Kind::kDelete
-                                 ? remove
-                                 : clear;
+      SqlStatement& statement = write.kind == IndexedDBWrite::Kind::kPut ? put
+                                : write.kind == IndexedDBWrite::Kind::kDelete
+                                    ? remove
+                                    : clear;
       statement.BindText(1, origin);
       statement.BindBytes(2, name);
       statement.BindNumber(3, write.store);
@@ -243,9 +195,10 @@ bool IndexedDBStore::Commit(const std::string& origin,
 
 bool IndexedDBStore::RemoveRows(const std::string& origin,
                                 const std::string& name) {
-  Statement records(db_, "DELETE FROM records WHERE origin = ? AND name = ?");
-  Statement database(db_,
-                     "DELETE FROM databases WHERE origin = ? AND name = ?");
+  SqlStatement records(db_,
+                       "DELETE FROM records WHERE origin = ? AND name = ?");
+  SqlStatement database(db_,
+                        "DELETE FROM databases WHERE origin = ? AND name = ?");
   if (!records.valid() || !database.valid()) {
     return false;
   }
@@ -270,9 +223,9 @@ std::vector<IndexedDBDatabaseInfo> IndexedDBStore::List(
   if (!EnsureOpen()) {
     return infos;
   }
-  Statement select(db_,
-                   "SELECT name, version FROM databases WHERE origin = ?"
-                   " ORDER BY name");
+  SqlStatement select(db_,
+                      "SELECT name, version FROM databases WHERE origin = ?"
+                      " ORDER BY name");
   if (!select.valid()) {
     return infos;
   }
@@ -288,8 +241,8 @@ void IndexedDBStore::DeleteOrigin(const std::string& origin) {
   if (!EnsureOpen() || !Execute("BEGIN")) {
     return;
   }
-  Statement records(db_, "DELETE FROM records WHERE origin = ?");
-  Statement databases(db_, "DELETE FROM databases WHERE origin = ?");
+  SqlStatement records(db_, "DELETE FROM records WHERE origin = ?");
+  SqlStatement databases(db_, "DELETE FROM databases WHERE origin = ?");
   bool ok = records.valid() && databases.valid();
   if (ok) {
     records.BindText(1, origin);
