@@ -495,6 +495,32 @@ void BM_DocumentInFreshContext(benchmark::State& state) {
 }
 BENCHMARK(BM_DocumentInFreshContext)->Unit(benchmark::kMillisecond);
 
+// The same page in a realm already started (kept by another document), as
+// a further frame or document of a renderer parses it: the library's code
+// and what the engine learned of it stay.
+void BM_DocumentInStartedRealm(benchmark::State& state) {
+  vireo::test::NodeTestEnvironment& env = Environment();
+  std::unique_ptr<blink::PageDocument> keeper = blink::PageDocument::Create(
+      env.isolate(), GURL("file:///keeper.html"), "<p>keeper</p>", nullptr);
+  if (!keeper) {
+    state.SkipWithError("the realm did not start");
+    return;
+  }
+  std::string html = ReadFile(g_page_path);
+  for (auto _ : state) {
+    base::RunLoop loop;
+    ReadyDelegate delegate(loop.QuitClosure());
+    std::unique_ptr<blink::PageDocument> document = blink::PageDocument::Create(
+        env.isolate(), GURL("file://" + g_page_path), html, &delegate);
+    if (!document) {
+      state.SkipWithError("the page did not parse");
+      return;
+    }
+    loop.Run();
+  }
+}
+BENCHMARK(BM_DocumentInStartedRealm)->Unit(benchmark::kMillisecond);
+
 // A further window: a small document in the started realm, a world
 // context made from the realm's global template, its wrappers and
 // interface globals, and a first script reading the document through them.
@@ -767,6 +793,7 @@ int main(int argc, char** argv) {
       {"BM_FirstDocumentReadyApp", "BM_HeadlessChromium"},
       {"BM_FirstDocumentReadyFreshRenderer", "BM_HeadlessChromium"},
       {"BM_DocumentInFreshContext", "BM_ChromiumParse"},
+      {"BM_DocumentInStartedRealm", "BM_ChromiumParse"},
       {"BM_FirstDocumentReadyFreshRenderer", "BM_ChromiumParse"},
       {"BM_WindowContextInStartedRealm", "goal of 10 ms"}});
   // At most 1.00 meets it.
