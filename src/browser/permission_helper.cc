@@ -7,14 +7,14 @@
 #include "platform/content/public/browser/web_contents.h"
 #include "src/browser/app_browser_context.h"
 #include "src/browser/app_permission_manager.h"
+#include "src/browser/permission_helper_names.h"
 
 namespace vireo {
 namespace {
 
+namespace names = permission_helper_names;
+
 const char kPermissionHelperKey = 0;
-// The details key of the URL a request hands to another application.
-constexpr char kExternalUrlKey[] = "externalURL";
-static_assert(sizeof(kExternalUrlKey) - 1 == 11);
 
 }  // namespace
 
@@ -106,21 +106,62 @@ void PermissionHelper::RequestOpenExternal(content::RenderFrameHost* frame,
                                            const GURL& url,
                                            Answer answer) {
   base::Value::Dict details;
-  details.Set(kExternalUrlKey, url.spec());
+  details.Set(names::kExternalUrlKey, url.spec());
   RequestPermission(frame, blink::PermissionType::OPEN_EXTERNAL, user_gesture,
                     std::move(details), std::move(answer));
 }
 
 void PermissionHelper::RequestMediaAccessPermission(
-    const content::MediaStreamRequest& /*request*/,
+    const content::MediaStreamRequest& request,
     content::MediaResponseCallback response) {
-  // No capture devices yet: every page is refused.
-  std::move(response).Run(false);
+  base::Value::List kinds;
+  if (request.audio_type == names::kDeviceAudioCapture) {
+    kinds.Append(names::kAudioKind);
+  }
+  if (request.video_type == names::kDeviceVideoCapture) {
+    kinds.Append(names::kVideoKind);
+  }
+  base::Value::Dict details;
+  details.Set(names::kMediaTypesKey, std::move(kinds));
+  details.Set(names::kSecurityOriginKey, request.security_origin.spec());
+  // No capture devices here yet: a grant allows the request, and what it
+  // captures comes with the devices.
+  RequestPermission(web_contents_->GetPrimaryMainFrame(),
+                    blink::PermissionType::AUDIO_CAPTURE, false,
+                    std::move(details), std::move(response));
 }
 
-bool PermissionHelper::CheckMediaAccessPermission(const GURL& /*origin*/,
-                                                  int32_t /*media_type*/) {
-  return false;
+bool PermissionHelper::CheckMediaAccessPermission(const GURL& origin,
+                                                  int32_t media_type) {
+  base::Value::Dict details;
+  details.Set(names::kSecurityOriginKey, origin.spec());
+  details.Set(names::kMediaTypeKey,
+              media_type == names::kDeviceAudioCapture   ? names::kAudioKind
+              : media_type == names::kDeviceVideoCapture ? names::kVideoKind
+                                                         : names::kUnknownKind);
+  return Check(media_type == names::kDeviceAudioCapture
+                   ? blink::PermissionType::AUDIO_CAPTURE
+                   : blink::PermissionType::VIDEO_CAPTURE,
+               std::move(details));
+}
+
+bool PermissionHelper::CheckSerialPortPermission(const url::Origin& origin) {
+  base::Value::Dict details;
+  details.Set(names::kSecurityOriginKey, GURL(origin.Serialize()).spec());
+  return Check(static_cast<blink::PermissionType>(names::kSerialPermissionType),
+               std::move(details));
+}
+
+bool PermissionHelper::Check(blink::PermissionType type,
+                             base::Value::Dict details) {
+  content::BrowserContext* context = web_contents_->GetBrowserContext();
+  AppPermissionManager* manager =
+      context ? static_cast<AppBrowserContext*>(context)->GetPermissionManager()
+              : nullptr;
+  return manager &&
+         manager->QueryPermission(type, web_contents_->GetPrimaryMainFrame(),
+                                  web_contents_->GetLastCommittedURL(),
+                                  std::move(details));
 }
 
 }  // namespace vireo

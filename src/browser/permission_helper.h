@@ -7,6 +7,7 @@
 #include "platform/blink/public/common/permissions/permission_utils.h"
 #include "platform/content/public/browser/web_contents_delegate.h"
 #include "platform/network/url/gurl.h"
+#include "platform/network/url/origin.h"
 
 namespace content {
 class RenderFrameHost;
@@ -17,8 +18,8 @@ namespace vireo {
 
 // Asks the permission manager of a contents' browser context what the
 // page may do: full screen, pointer and keyboard lock, handing a URL to
-// another application. Media capture is refused. User data of its
-// contents, made once; UI thread.
+// another application, media capture, and the checks of media and serial
+// ports. User data of its contents, made once; UI thread.
 class PermissionHelper : public base::SupportsUserData::Data {
  public:
   using Answer = base::OnceCallback<void(bool granted)>;
@@ -53,10 +54,14 @@ class PermissionHelper : public base::SupportsUserData::Data {
                            Answer answer);
   void RequestMediaAccessPermission(const content::MediaStreamRequest& request,
                                     content::MediaResponseCallback response);
+  // Synchronous checks of the contents' main frame.
   bool CheckMediaAccessPermission(const GURL& origin, int32_t media_type);
+  bool CheckSerialPortPermission(const url::Origin& origin);
 
  private:
   explicit PermissionHelper(content::WebContents* web_contents);
+
+  bool Check(blink::PermissionType type, base::Value::Dict details);
 
   content::WebContents* const web_contents_;  // Owns this helper.
 };

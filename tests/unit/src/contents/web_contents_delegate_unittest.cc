@@ -540,7 +540,7 @@ TEST_F(WebContentsDelegateTest, ThePagesHelpers) {
   EXPECT_TRUE(opener_->front_end_host()->GetView());
 
   // The helper asks the context's permission manager, one type per
-  // request; media capture is refused without asking.
+  // request.
   PermissionHelper* helper = PermissionHelper::FromWebContents(page);
   ASSERT_TRUE(helper);
   std::vector<int32_t> asked;
@@ -567,10 +567,33 @@ TEST_F(WebContentsDelegateTest, ThePagesHelpers) {
                               GURL("mailto:a@b"), record());
   helper->RequestMediaAccessPermission({}, record());
   env_.RunUntilIdle();
-  EXPECT_EQ(asked, (std::vector<int32_t>{46, 39, 38, 48}));
-  EXPECT_EQ(answers, (std::vector<bool>{true, true, true, true, false}));
-  EXPECT_FALSE(helper->CheckMediaAccessPermission(GURL("https://h/"), 1));
+  EXPECT_EQ(asked, (std::vector<int32_t>{46, 39, 38, 48, 8}));
+  EXPECT_EQ(answers, (std::vector<bool>{true, true, true, true, true}));
   context->GetPermissionManager()->InstallRequestHandler({});
+
+  // The checks: media by its kind (audio 8, any other 9), serial ports 49,
+  // each with the origin.
+  std::vector<std::string> checked;
+  context->GetPermissionManager()->InstallCheckHandler(base::BindRepeating(
+      [](std::vector<std::string>* checked, content::WebContents*,
+         blink::PermissionType type, const GURL&,
+         const base::Value::Dict& details) {
+        const std::string* kind = details.FindString("mediaType");
+        checked->push_back(std::to_string(static_cast<int>(type)) + " " +
+                           *details.FindString("securityOrigin") + " " +
+                           (kind ? *kind : "-"));
+        return type != blink::PermissionType::AUDIO_CAPTURE;
+      },
+      &checked));
+  EXPECT_FALSE(helper->CheckMediaAccessPermission(GURL("https://h/"), 1));
+  EXPECT_TRUE(helper->CheckMediaAccessPermission(GURL("https://h/"), 2));
+  EXPECT_TRUE(helper->CheckMediaAccessPermission(GURL("https://h/"), 5));
+  EXPECT_TRUE(helper->CheckSerialPortPermission(
+      url::Origin::Create(GURL("https://s.test/page"))));
+  EXPECT_EQ(checked, (std::vector<std::string>{
+                         "8 https://h/ audio", "9 https://h/ video",
+                         "9 https://h/ unknown", "49 https://s.test/ -"}));
+  context->GetPermissionManager()->InstallCheckHandler({});
 
   // The front-end host gives the page back without destroying it.
   std::unique_ptr<content::WebContents> released =
