@@ -121,6 +121,21 @@ app.whenReady().then(async () => {
         answer: 'function' }]);
     }
   }
+  // A link to another application: the hook decides, with the URL.
+  const shell = process._linkedBinding('shell_test');
+  const opened = () => shell.calls()
+    .filter((call) => String(call.file).includes('mailto:')).length;
+  for (const [value, count] of [[false, 0], [true, 1]]) {
+    calls.length = 0;
+    answerWith = (answer) => answer(value);
+    await run("location.href = 'mailto:someone@x.test'; 1");
+    while (!calls.length) await tick();
+    for (let i = 0; i < 25 && opened() < count; ++i) await tick();
+    expect(`mailto answered ${value}`, [calls[0].name,
+      calls[0].details.externalURL, opened()],
+    ['openExternal', 'mailto:someone@x.test', count]);
+  }
+
   clipboard.writeText('main');
   answerWith = (answer) => answer(false);
   await run(kRequests[5][1]);
