@@ -133,14 +133,12 @@ class CertVerifyProcClient : public network::mojom::CertVerifierClient {
     request.is_issued_by_known_root = default_result.is_issued_by_known_root;
     // Answers (code, the default result) once; dropped unrun, the network
     // side answers the default itself.
-    procedure_.Run(request,
-                   base::BindOnce(
-                       [](VerifyCallback callback,
-                          net::CertVerifyResult default_result,
-                          int32_t code) {
-                         std::move(callback).Run(code, default_result);
-                       },
-                       std::move(callback), default_result));
+    procedure_.Run(
+        request,
+        base::BindOnce(
+            [](VerifyCallback callback, net::CertVerifyResult default_result,
+               int32_t code) { std::move(callback).Run(code, default_result); },
+            std::move(callback), default_result));
   }
 
  private:

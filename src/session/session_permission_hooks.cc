@@ -99,13 +99,12 @@ bool ReadPermissionStatusArgument(gin::Arguments* args, Status* out) {
     ThrowErrorForNextArgument(args);
     return false;
   }
-  *out = value->BooleanValue(args->isolate()) ? Status::GRANTED
-                                              : Status::DENIED;
+  *out =
+      value->BooleanValue(args->isolate()) ? Status::GRANTED : Status::DENIED;
   return true;
 }
 
-bool ReadPairingResponseArgument(gin::Arguments* args,
-                                 base::Value::Dict* out) {
+bool ReadPairingResponseArgument(gin::Arguments* args, base::Value::Dict* out) {
   v8::Local<v8::Value> value;
   if (!args->GetNext(&value) ||
       !ConvertV8ToDictionaryValue(args->isolate(), value, out)) {
@@ -146,14 +145,13 @@ bool RunPermissionCheckHook(v8::Isolate* isolate,
                             const base::Value::Dict& details) {
   ScopedBrowserLocker locker(isolate);
   v8::HandleScope handle_scope(isolate);
-  std::optional<v8::Local<v8::Value>> result =
-      CallHook(isolate, function, [&] {
-        return std::vector<v8::Local<v8::Value>>{
-            WebContentsToV8(isolate, web_contents),
-            PermissionTypeToV8(isolate, static_cast<int32_t>(type)),
-            gin::StringToV8(isolate, requesting_url.spec()),
-            DictToV8(isolate, details)};
-      });
+  std::optional<v8::Local<v8::Value>> result = CallHook(isolate, function, [&] {
+    return std::vector<v8::Local<v8::Value>>{
+        WebContentsToV8(isolate, web_contents),
+        PermissionTypeToV8(isolate, static_cast<int32_t>(type)),
+        gin::StringToV8(isolate, requesting_url.spec()),
+        DictToV8(isolate, details)};
+  });
   return result && (*result)->BooleanValue(isolate);
 }
 
@@ -162,22 +160,21 @@ bool RunDevicePermissionHook(v8::Isolate* isolate,
                              const base::Value::Dict& details) {
   ScopedBrowserLocker locker(isolate);
   v8::HandleScope handle_scope(isolate);
-  std::optional<v8::Local<v8::Value>> result =
-      CallHook(isolate, function, [&] {
-        v8::Local<v8::Value> object = DictToV8(isolate, details);
-        // The device's kind reads as its permission's name.
-        if (std::optional<int> device_type =
-                details.FindInt(browser_context_names::kDeviceTypeKey);
-            device_type && object->IsObject()) {
-          CHECK(object.As<v8::Object>()
-                    ->Set(isolate->GetCurrentContext(),
-                          gin::StringToV8(
-                              isolate, browser_context_names::kDeviceTypeKey),
-                          PermissionTypeToV8(isolate, *device_type))
-                    .FromMaybe(false));
-        }
-        return std::vector<v8::Local<v8::Value>>{object};
-      });
+  std::optional<v8::Local<v8::Value>> result = CallHook(isolate, function, [&] {
+    v8::Local<v8::Value> object = DictToV8(isolate, details);
+    // The device's kind reads as its permission's name.
+    if (std::optional<int> device_type =
+            details.FindInt(browser_context_names::kDeviceTypeKey);
+        device_type && object->IsObject()) {
+      CHECK(object.As<v8::Object>()
+                ->Set(isolate->GetCurrentContext(),
+                      gin::StringToV8(isolate,
+                                      browser_context_names::kDeviceTypeKey),
+                      PermissionTypeToV8(isolate, *device_type))
+                .FromMaybe(false));
+    }
+    return std::vector<v8::Local<v8::Value>>{object};
+  });
   return result && (*result)->BooleanValue(isolate);
 }
 
@@ -187,16 +184,15 @@ std::optional<std::vector<uint8_t>> RunUsbClassHook(
     const std::vector<std::string>& class_names) {
   ScopedBrowserLocker locker(isolate);
   v8::HandleScope handle_scope(isolate);
-  std::optional<v8::Local<v8::Value>> result =
-      CallHook(isolate, function, [&] {
-        v8::Local<v8::Object> object = v8::Object::New(isolate);
-        CHECK(object
-                  ->Set(isolate->GetCurrentContext(),
-                        gin::StringToV8(isolate, names::kProtectedClassesKey),
-                        gin::ConvertToV8(isolate, class_names))
-                  .FromMaybe(false));
-        return std::vector<v8::Local<v8::Value>>{object};
-      });
+  std::optional<v8::Local<v8::Value>> result = CallHook(isolate, function, [&] {
+    v8::Local<v8::Object> object = v8::Object::New(isolate);
+    CHECK(object
+              ->Set(isolate->GetCurrentContext(),
+                    gin::StringToV8(isolate, names::kProtectedClassesKey),
+                    gin::ConvertToV8(isolate, class_names))
+              .FromMaybe(false));
+    return std::vector<v8::Local<v8::Value>>{object};
+  });
   std::vector<std::string> answered;
   // A hook that threw, is gone or answered no list keeps every class
   // protected.
@@ -275,10 +271,9 @@ void SessionWrapper::InstallPermissionRequestHook(v8::Local<v8::Value> value,
   }
   ManagerOf(browser_context_)
       ->InstallRequestHandler(
-          value->IsNull()
-              ? AppPermissionManager::RequestHandler()
-              : base::BindRepeating(&RunPermissionRequestHook, isolate,
-                                    std::move(function)));
+          value->IsNull() ? AppPermissionManager::RequestHandler()
+                          : base::BindRepeating(&RunPermissionRequestHook,
+                                                isolate, std::move(function)));
 }
 
 void SessionWrapper::InstallPermissionCheckHook(v8::Local<v8::Value> value,

@@ -44,8 +44,8 @@ class SingleUseAnswerRecord {
     // Collection runs inside the garbage collector: the answer waits for
     // a task of its own.
     if (runner_) {
-      runner_->PostTask(FROM_HERE,
-                        base::BindOnce(std::move(callback_), std::move(fallback_)));
+      runner_->PostTask(FROM_HERE, base::BindOnce(std::move(callback_),
+                                                  std::move(fallback_)));
     }
   }
 
@@ -57,13 +57,11 @@ class SingleUseAnswerRecord {
     auto record = std::make_shared<SingleUseAnswerRecord<T>>(
         std::move(callback), std::move(fallback));
     return CreateFunctionFromNativeCallback(
-        isolate,
-        base::BindRepeating(
-            [](const std::shared_ptr<SingleUseAnswerRecord<T>>& record,
-               Reader reader, gin::Arguments* args) {
-              record->Answer(args, reader);
-            },
-            std::move(record), reader));
+        isolate, base::BindRepeating(
+                     [](const std::shared_ptr<SingleUseAnswerRecord<T>>& record,
+                        Reader reader,
+                        gin::Arguments* args) { record->Answer(args, reader); },
+                     std::move(record), reader));
   }
 
   void Answer(gin::Arguments* args, Reader reader) {
@@ -75,9 +73,9 @@ class SingleUseAnswerRecord {
       return;
     }
     v8::Isolate* isolate = args->isolate();
-    v8::MicrotasksScope microtasks(isolate,
-                                   isolate->GetCurrentContext()->GetMicrotaskQueue(),
-                                   v8::MicrotasksScope::kRunMicrotasks);
+    v8::MicrotasksScope microtasks(
+        isolate, isolate->GetCurrentContext()->GetMicrotaskQueue(),
+        v8::MicrotasksScope::kRunMicrotasks);
     std::move(callback_).Run(std::move(value));
   }
 

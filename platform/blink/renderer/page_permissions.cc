@@ -296,8 +296,8 @@ void PagePermissions::Run(const v8::FunctionCallbackInfo<v8::Value>& info) {
     }
     case Call::kReadText:
       self->service_->ReadClipboardText(base::BindOnce(
-          [](base::WeakPtr<PagePermissions> self, uint32_t id,
-             uint32_t status, const std::string& text) {
+          [](base::WeakPtr<PagePermissions> self, uint32_t id, uint32_t status,
+             const std::string& text) {
             if (self) {
               self->Answer(id, status, text);
             }

@@ -114,8 +114,9 @@ void PagePermissionHost::WriteClipboardText(const std::string& text,
               ui::ScopedClipboardWriter writer(ui::ClipboardBuffer::kCopyPaste);
               writer.WriteText(base::UTF8ToUTF16(text));
             }
-            std::move(callback).Run(StatusNumber(
-                granted ? PermissionStatus::GRANTED : PermissionStatus::DENIED));
+            std::move(callback).Run(
+                StatusNumber(granted ? PermissionStatus::GRANTED
+                                     : PermissionStatus::DENIED));
           },
           text, std::move(callback)));
 }
@@ -144,15 +145,13 @@ void PagePermissionHost::Ask(uint32_t type, Answer answer) {
       contents->EnterFullscreenFromPage(frame);
       return;
     case PermissionType::POINTER_LOCK:
-      PageRequestAnswers::Await(contents,
-                                PageRequestAnswers::Kind::kPointerLock,
-                                std::move(answer));
+      PageRequestAnswers::Await(
+          contents, PageRequestAnswers::Kind::kPointerLock, std::move(answer));
       contents->RequestPointerLockFromPage(user_gesture, false);
       return;
     case PermissionType::KEYBOARD_LOCK:
-      PageRequestAnswers::Await(contents,
-                                PageRequestAnswers::Kind::kKeyboardLock,
-                                std::move(answer));
+      PageRequestAnswers::Await(
+          contents, PageRequestAnswers::Kind::kKeyboardLock, std::move(answer));
       contents->RequestKeyboardLockFromPage(false);
       return;
     default:
@@ -173,7 +172,8 @@ void PagePermissionHost::Ask(uint32_t type, Answer answer) {
       base::BindOnce(
           [](Answer answer, const std::vector<PermissionStatus>& statuses) {
             std::move(answer).Run(!statuses.empty() &&
-                                  statuses.front() == PermissionStatus::GRANTED);
+                                  statuses.front() ==
+                                      PermissionStatus::GRANTED);
           },
           std::move(answer)));
 }

@@ -17,7 +17,9 @@ PageRequestAnswers::PageRequestAnswers() = default;
 PageRequestAnswers::~PageRequestAnswers() = default;
 
 // static
-void PageRequestAnswers::Await(WebContents* contents, Kind kind, Answer answer) {
+void PageRequestAnswers::Await(WebContents* contents,
+                               Kind kind,
+                               Answer answer) {
   auto* answers = static_cast<PageRequestAnswers*>(
       contents->GetUserData(&kPageRequestAnswersKey));
   if (!answers) {

@@ -102,8 +102,8 @@ void CertVerifierClient::Proxy_::Verify(
   builder.SetPointer(params + 16, builder.WriteString(hostname));
   builder.SetPointer(params + 24,
                      builder.WriteStringArray(ChainOf(certificate)));
-  builder.SetPointer(
-      params + 32, builder.WriteStringArray(ChainOf(default_result.verified_cert)));
+  builder.SetPointer(params + 32, builder.WriteStringArray(
+                                      ChainOf(default_result.verified_cert)));
   client_->SendWithReply(
       std::move(message),
       base::BindOnce(

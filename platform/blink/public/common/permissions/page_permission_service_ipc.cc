@@ -85,19 +85,19 @@ void PagePermissionService::Proxy_::ReadClipboardText(TextCallback callback) {
   mojo::Message message =
       client_->MakeRequest(kReadTextId, mojo::kMessageExpectsResponse);
   mojo::PayloadBuilder(&message.payload()).AllocateStruct(8);
-  client_->SendWithReply(
-      std::move(message),
-      base::BindOnce(
-          [](TextCallback callback, mojo::Message* reply) {
-            mojo::PayloadReader reader(reply->payload());
-            std::string text;
-            if (!reader.ReadString(16, &text)) {
-              return false;
-            }
-            std::move(callback).Run(reader.Read<uint32_t>(8), text);
-            return true;
-          },
-          std::move(callback)));
+  client_->SendWithReply(std::move(message),
+                         base::BindOnce(
+                             [](TextCallback callback, mojo::Message* reply) {
+                               mojo::PayloadReader reader(reply->payload());
+                               std::string text;
+                               if (!reader.ReadString(16, &text)) {
+                                 return false;
+                               }
+                               std::move(callback).Run(reader.Read<uint32_t>(8),
+                                                       text);
+                               return true;
+                             },
+                             std::move(callback)));
 }
 
 void PagePermissionService::Proxy_::WriteClipboardText(

@@ -35,8 +35,8 @@ class PagePermissionService {
       mojo::HashMethodId("blink.mojom.PagePermissionService.RequestPermission");
   static constexpr uint32_t kQueryId =
       mojo::HashMethodId("blink.mojom.PagePermissionService.QueryPermission");
-  static constexpr uint32_t kReadTextId = mojo::HashMethodId(
-      "blink.mojom.PagePermissionService.ReadClipboardText");
+  static constexpr uint32_t kReadTextId =
+      mojo::HashMethodId("blink.mojom.PagePermissionService.ReadClipboardText");
   static constexpr uint32_t kWriteTextId = mojo::HashMethodId(
       "blink.mojom.PagePermissionService.WriteClipboardText");
   static_assert(kRequestId != kQueryId && kReadTextId != kWriteTextId &&
