@@ -1,10 +1,14 @@
 #ifndef SRC_BROWSER_PERMISSION_HELPER_H_
 #define SRC_BROWSER_PERMISSION_HELPER_H_
 
+#include <optional>
+#include <string>
+
 #include "platform/base/functional/callback.h"
 #include "platform/base/supports_user_data.h"
 #include "platform/base/values.h"
 #include "platform/blink/public/common/permissions/permission_utils.h"
+#include "platform/content/browser/media/desktop_capture.h"
 #include "platform/content/public/browser/web_contents_delegate.h"
 #include "platform/network/url/gurl.h"
 #include "platform/network/url/origin.h"
@@ -62,6 +66,14 @@ class PermissionHelper : public base::SupportsUserData::Data {
   explicit PermissionHelper(content::WebContents* web_contents);
 
   bool Check(blink::PermissionType type, base::Value::Dict details);
+  // What a media request gets once the manager answered.
+  static void HandleMediaAccessResult(
+      const content::MediaStreamRequest& request,
+      content::MediaResponseCallback response,
+      bool granted);
+  // "screen:<id>:<window id>" or "window:...": none for other text.
+  static std::optional<content::DesktopMediaID> ParseDesktopMediaId(
+      const std::string& text);
 
   content::WebContents* const web_contents_;  // Owns this helper.
 };

@@ -23,9 +23,16 @@ static_assert(std::string_view(kAudioKind).size() == 5 &&
               std::string_view(kVideoKind).size() == 5 &&
               std::string_view(kUnknownKind).size() == 7);
 
-// The engine's media-stream types the helper tells apart.
+// The engine's media-stream types of the media check.
 inline constexpr int kDeviceAudioCapture = 1;
 inline constexpr int kDeviceVideoCapture = 2;
+
+// The devices of a capture the page names: the system's sound, the
+// desktop.
+inline constexpr char kSystemAudioDeviceId[] = "loopback";
+inline constexpr char kSystemAudioDeviceName[] = "System Audio";
+inline constexpr char kDesktopDeviceName[] = "Screen";
+static_assert(std::string_view(kDesktopDeviceName).size() == 6);
 
 // The permission type of the serial-port check.
 inline constexpr int kSerialPermissionType = 49;

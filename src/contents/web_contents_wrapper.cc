@@ -1478,7 +1478,7 @@ void WebContentsWrapper::RequestMediaAccessPermission(
     content::MediaResponseCallback callback) {
   PermissionHelper* helper = PermissionHelper::GetOrCreate(web_contents_);
   if (!helper) {
-    std::move(callback).Run(false);
+    std::move(callback).Run({}, content::kMediaPermissionDenied);
     return;
   }
   helper->RequestMediaAccessPermission(request, std::move(callback));

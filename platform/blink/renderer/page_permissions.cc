@@ -7,7 +7,9 @@
 #include <v8-script.h>
 #include <v8-template.h>
 
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/base/functional/bind.h"
 #include "platform/blink/renderer/web_local_frame.h"
@@ -19,7 +21,7 @@ namespace {
 // the members on the window's navigator and on Element.prototype.
 constexpr char kPermissionsSource[] = R"((function(call) {
   'use strict';
-  const REQUEST = 0, QUERY = 1, READ_TEXT = 2, WRITE_TEXT = 3;
+  const REQUEST = 0, QUERY = 1, READ_TEXT = 2, WRITE_TEXT = 3, MEDIA = 4;
   const GRANTED = 0, DENIED = 1;
   const kStates = ['granted', 'denied', 'prompt'];
   // The page's names of what it may query, as the engine's types.
@@ -111,8 +113,68 @@ constexpr char kPermissionsSource[] = R"((function(call) {
     }
   }
 
+  // The engine's media results a page hears as exceptions.
+  const kMediaErrors = {
+    1: ['NotAllowedError', 'Permission denied'],
+    3: ['AbortError', 'Invalid state'],
+    4: ['NotFoundError', 'Requested device not found'],
+    12: ['NotSupportedError', 'Not supported'],
+  };
+  const kAudioTypes = [1, 3, 6, 8];
+  class MediaStreamTrack extends Base {
+    constructor(type, id, label) {
+      super();
+      Object.defineProperty(this, 'kind', {enumerable: true,
+        value: kAudioTypes.includes(type) ? 'audio' : 'video'});
+      Object.defineProperty(this, 'id', {value: id, enumerable: true});
+      Object.defineProperty(this, 'label', {value: label, enumerable: true});
+      this.enabled = true;
+      this.readyState = 'live';
+    }
+    stop() { this.readyState = 'ended'; }
+  }
+  let streams = 0;
+  class MediaStream extends Base {
+    constructor(tracks) {
+      super();
+      Object.defineProperty(this, 'id', {value: `stream-${++streams}`});
+      Object.defineProperty(this, 'tracks', {value: tracks});
+    }
+    getTracks() { return [...this.tracks]; }
+    getAudioTracks() { return this.tracks.filter((t) => t.kind === 'audio'); }
+    getVideoTracks() { return this.tracks.filter((t) => t.kind === 'video'); }
+    get active() { return this.tracks.some((t) => t.readyState === 'live'); }
+  }
+  class MediaDevices extends Base {
+    getUserMedia(constraints) {
+      const audio = Boolean(constraints && constraints.audio);
+      const video = Boolean(constraints && constraints.video);
+      if (!audio && !video) {
+        return Promise.reject(new TypeError(
+            "Failed to execute 'getUserMedia' on 'MediaDevices': At least " +
+            'one of audio and video must be requested'));
+      }
+      return ask(MEDIA, [audio ? 1 : 0, video ? 2 : 0]).then(
+          ([result, devices]) => {
+            if (result !== 0) {
+              const [name, message] = kMediaErrors[result] ||
+                  ['NotSupportedError', 'Not supported'];
+              throw new DOMException(message, name);
+            }
+            return new MediaStream(devices.split('\x1e').filter(Boolean)
+                .map((device) => {
+                  const [type, id, label] = device.split('\n');
+                  return new MediaStreamTrack(Number(type), id, label);
+                }));
+          });
+    }
+  }
+
   const nav = globalThis.navigator;
   if (nav) {
+    const mediaDevices = new MediaDevices();
+    Object.defineProperty(nav, 'mediaDevices',
+                          {get: () => mediaDevices, configurable: true});
     const permissions = new Permissions();
     const clipboard = new Clipboard();
     const keyboard = new Keyboard();
@@ -174,6 +236,9 @@ constexpr char kPermissionsSource[] = R"((function(call) {
     }
   }
 }))";
+
+// The engine's result of a media request that is not supported.
+constexpr uint32_t kMediaNotSupported = 12;
 
 v8::Local<v8::String> V8Text(v8::Isolate* isolate, std::string_view text) {
   return v8::String::NewFromUtf8(isolate, text.data(),
@@ -304,6 +369,33 @@ void PagePermissions::Run(const v8::FunctionCallbackInfo<v8::Value>& info) {
           },
           self->weak_factory_.GetWeakPtr(), id));
       return;
+    case Call::kMedia: {
+      v8::Local<v8::Value> audio;
+      v8::Local<v8::Value> video;
+      if (!info[1]->IsArray() ||
+          !info[1].As<v8::Array>()->Get(context, 0).ToLocal(&audio) ||
+          !info[1].As<v8::Array>()->Get(context, 1).ToLocal(&video) ||
+          !audio->IsUint32() || !video->IsUint32()) {
+        self->Answer(id, kMediaNotSupported, std::string());
+        return;
+      }
+      self->service_->RequestMedia(
+          audio.As<v8::Uint32>()->Value(), video.As<v8::Uint32>()->Value(),
+          base::BindOnce(
+              [](base::WeakPtr<PagePermissions> self, uint32_t id,
+                 uint32_t result, const std::vector<std::string>& devices) {
+                if (!self) {
+                  return;
+                }
+                std::string joined;
+                for (const std::string& device : devices) {
+                  joined += (joined.empty() ? "" : "\x1e") + device;
+                }
+                self->Answer(id, result, joined);
+              },
+              self->weak_factory_.GetWeakPtr(), id));
+      return;
+    }
     case Call::kWriteText: {
       v8::Local<v8::String> text;
       if (!info[1]->ToString(context).ToLocal(&text)) {

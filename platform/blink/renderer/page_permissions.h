@@ -21,7 +21,8 @@ class WebLocalFrame;
 
 // The page's permission-gated members of one frame's main world:
 // `navigator.permissions.query`, `navigator.clipboard`'s text,
-// `navigator.requestMIDIAccess`, `navigator.keyboard.lock`, and the
+// `navigator.requestMIDIAccess`, `navigator.keyboard.lock`,
+// `navigator.mediaDevices.getUserMedia`, and the
 // elements' `requestFullscreen` and `requestPointerLock`. Each asks the
 // browser over the frame's permission interface, bound on first use;
 // refusals reject with the standard exceptions. Lives with its frame, on
@@ -38,7 +39,7 @@ class PagePermissions {
   void Reset();
 
  private:
-  enum class Call { kRequest, kQuery, kReadText, kWriteText };
+  enum class Call { kRequest, kQuery, kReadText, kWriteText, kMedia };
 
   static void Run(const v8::FunctionCallbackInfo<v8::Value>& info);
   bool EnsureService();

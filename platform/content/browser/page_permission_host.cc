@@ -8,11 +8,13 @@
 #include "platform/base/strings/utf_string_conversions.h"
 #include "platform/blink/public/common/permissions/permission_utils.h"
 #include "platform/content/public/browser/browser_context.h"
+#include "platform/content/public/browser/media_stream_request.h"
 #include "platform/content/public/browser/page_request_answers.h"
 #include "platform/content/public/browser/permission_controller_delegate.h"
 #include "platform/content/public/browser/render_frame_host.h"
 #include "platform/content/public/browser/render_process_host.h"
 #include "platform/content/public/browser/web_contents.h"
+#include "platform/content/public/browser/web_contents_delegate.h"
 #include "platform/network/url/origin.h"
 #include "platform/ui/base/clipboard/clipboard.h"
 
@@ -119,6 +121,49 @@ void PagePermissionHost::WriteClipboardText(const std::string& text,
                                      : PermissionStatus::DENIED));
           },
           text, std::move(callback)));
+}
+
+void PagePermissionHost::RequestMedia(uint32_t audio_type,
+                                      uint32_t video_type,
+                                      MediaCallback callback) {
+  RenderFrameHost* frame = RenderFrameHost::FromID(process_id_, routing_id_);
+  WebContents* contents =
+      frame ? WebContents::FromRenderFrameHost(frame) : nullptr;
+  WebContentsDelegate* delegate = contents ? contents->GetDelegate() : nullptr;
+  const bool valid =
+      (audio_type == kMediaNoService ||
+       audio_type == kMediaDeviceAudioCapture) &&
+      (video_type == kMediaNoService ||
+       video_type == kMediaDeviceVideoCapture) &&
+      (audio_type != kMediaNoService || video_type != kMediaNoService);
+  if (!delegate || !valid) {
+    std::move(callback).Run(kMediaNotSupported, {});
+    return;
+  }
+  MediaStreamRequest request;
+  request.render_process_id = process_id_;
+  request.render_frame_id = routing_id_;
+  request.security_origin =
+      GURL(url::Origin::Create(frame->GetLastCommittedURL()).Serialize());
+  request.audio_type = static_cast<int32_t>(audio_type);
+  request.video_type = static_cast<int32_t>(video_type);
+  request.user_gesture = frame->HasStickyUserActivation();
+  delegate->RequestMediaAccessPermission(
+      contents, request,
+      base::BindOnce(
+          [](base::WeakPtr<PagePermissionHost> self, MediaCallback callback,
+             const MediaStreamDevices& devices, int32_t result) {
+            if (!self) {
+              return;
+            }
+            std::vector<std::string> texts;
+            for (const MediaStreamDevice& device : devices) {
+              texts.push_back(std::to_string(device.type) + "\n" + device.id +
+                              "\n" + device.name);
+            }
+            std::move(callback).Run(static_cast<uint32_t>(result), texts);
+          },
+          weak_factory_.GetWeakPtr(), std::move(callback)));
 }
 
 void PagePermissionHost::Ask(uint32_t type, Answer answer) {

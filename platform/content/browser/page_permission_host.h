@@ -38,6 +38,10 @@ class PagePermissionHost : public blink::mojom::PagePermissionService {
   void ReadClipboardText(TextCallback callback) override;
   void WriteClipboardText(const std::string& text,
                           StatusCallback callback) override;
+  // Camera and microphone only: the types a page's own call asks for.
+  void RequestMedia(uint32_t audio_type,
+                    uint32_t video_type,
+                    MediaCallback callback) override;
 
  private:
   using Answer = base::OnceCallback<void(bool granted)>;

@@ -13,6 +13,7 @@
 #include "platform/base/functional/bind.h"
 #include "platform/base/prefs/pref_service.h"
 #include "platform/base/values.h"
+#include "platform/content/public/browser/media_devices_controller.h"
 #include "platform/content/public/browser/storage_partition.h"
 #include "src/bridge/converters/value_converters.h"
 #include "src/bridge/module_binding.h"
@@ -128,6 +129,26 @@ void Pair(v8::Isolate* isolate,
                   isolate, SharedJsFunction::Create(isolate, done)));
 }
 
+// The machine's capture devices from now on: `[{type, id, name}]`.
+void SetMediaDevices(v8::Isolate* isolate, v8::Local<v8::Value> list) {
+  base::Value value;
+  content::MediaStreamDevices devices;
+  if (ConvertV8ToBaseValueInto(isolate, list, &value) && value.is_list()) {
+    for (const base::Value& item : value.GetList()) {
+      if (!item.is_dict()) {
+        continue;
+      }
+      const base::Value::Dict& dict = item.GetDict();
+      const std::string* id = dict.FindString("id");
+      const std::string* name = dict.FindString("name");
+      devices.push_back(
+          {dict.FindInt("type").value_or(0), id ? *id : "", name ? *name : ""});
+    }
+  }
+  content::MediaDevicesController::GetInstance()->SetDevicesForTesting(
+      std::move(devices));
+}
+
 void FillSessionTestingExports(v8::Isolate* isolate,
                                v8::Local<v8::Context> /*context*/,
                                v8::Local<v8::Object> exports) {
@@ -141,6 +162,7 @@ void FillSessionTestingExports(v8::Isolate* isolate,
   SetExportMethod(isolate, exports, "recordDeviceGrant", &RecordDeviceGrant);
   SetExportMethod(isolate, exports, "filterUsbClasses", &FilterUsbClasses);
   SetExportMethod(isolate, exports, "pair", &Pair);
+  SetExportMethod(isolate, exports, "setMediaDevices", &SetMediaDevices);
 }
 
 node::node_module g_session_testing_module = VIREO_MODULE_BINDING_RECORD(

@@ -136,6 +136,35 @@ app.whenReady().then(async () => {
     ['openExternal', 'mailto:someone@x.test', count]);
   }
 
+  // Camera and microphone: the hook decides with the kinds asked, and the
+  // tracks are the machine's devices.
+  controls.setMediaDevices([{ type: 1, id: 'mic-1', name: 'Mic One' },
+    { type: 2, id: 'cam-1', name: 'Cam One' }]);
+  const media = (constraints) => run(`navigator.mediaDevices
+      .getUserMedia(${JSON.stringify(constraints)})
+      .then((stream) => stream.getTracks().map((t) => [t.kind, t.label]),
+            (error) => error.name)`);
+  for (const [constraints, kinds, tracks] of [
+    [{ audio: true }, ['audio'], [['audio', 'Mic One']]],
+    [{ video: true }, ['video'], [['video', 'Cam One']]],
+    [{ audio: true, video: true }, ['audio', 'video'],
+      [['audio', 'Mic One'], ['video', 'Cam One']]]]) {
+    for (const value of [true, false]) {
+      calls.length = 0;
+      answerWith = (answer) => answer(value);
+      const label = `getUserMedia ${kinds} answered ${value}`;
+      expect(label, await media(constraints),
+        value ? tracks : 'NotAllowedError');
+      expect(`${label} hook call`, calls.map((call) => [call.name,
+        call.details.mediaTypes, call.details.securityOrigin]),
+      [['media', kinds, `${origin}/`]]);
+    }
+  }
+  controls.setMediaDevices([]);
+  answerWith = (answer) => answer(true);
+  expect('no camera', await media({ video: true }), 'NotFoundError');
+  expect('nothing asked', await media({}), 'TypeError');
+
   clipboard.writeText('main');
   answerWith = (answer) => answer(false);
   await run(kRequests[5][1]);

@@ -1,6 +1,8 @@
 #include "platform/blink/public/common/permissions/page_permission_service_ipc.h"
 
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/base/functional/bind.h"
 #include "platform/mojo/bindings/payload.h"
@@ -32,6 +34,18 @@ constexpr FieldDefinition kStatusTextFields[] = {
 };
 constexpr StructDefinition kStatusText{24, kStatusTextFields, 2};
 
+constexpr FieldDefinition kMediaFields[] = {
+    {8, FieldKind::kUint32},
+    {12, FieldKind::kUint32},
+};
+constexpr StructDefinition kMedia{16, kMediaFields, 2};
+
+constexpr FieldDefinition kMediaAnswerFields[] = {
+    {8, FieldKind::kUint32},
+    {16, FieldKind::kStringArray},
+};
+constexpr StructDefinition kMediaAnswer{24, kMediaAnswerFields, 2};
+
 constexpr mojo::MethodDefinition kMethods[] = {
     {"RequestPermission", PagePermissionService::kRequestId, 0, &kType,
      &kStatus},
@@ -40,9 +54,11 @@ constexpr mojo::MethodDefinition kMethods[] = {
      &kStatusText},
     {"WriteClipboardText", PagePermissionService::kWriteTextId, 0, &kText,
      &kStatus},
+    {"RequestMedia", PagePermissionService::kRequestMediaId, 0, &kMedia,
+     &kMediaAnswer},
 };
 constexpr mojo::InterfaceDefinition kDefinition{PagePermissionService::Name_,
-                                                kMethods, 4};
+                                                kMethods, 5};
 
 void SendStatusReply(std::unique_ptr<mojo::MessageResponder> responder,
                      uint32_t status) {
@@ -61,6 +77,17 @@ void SendStatusTextReply(std::unique_ptr<mojo::MessageResponder> responder,
   size_t params = builder.AllocateStruct(24);
   builder.Write<uint32_t>(params + 8, status);
   builder.SetPointer(params + 16, builder.WriteString(text));
+  responder->Send(std::move(reply));
+}
+
+void SendMediaReply(std::unique_ptr<mojo::MessageResponder> responder,
+                    uint32_t result,
+                    const std::vector<std::string>& devices) {
+  mojo::Message reply = responder->MakeReply();
+  mojo::PayloadBuilder builder(&reply.payload());
+  size_t params = builder.AllocateStruct(24);
+  builder.Write<uint32_t>(params + 8, result);
+  builder.SetPointer(params + 16, builder.WriteStringArray(devices));
   responder->Send(std::move(reply));
 }
 
@@ -119,6 +146,30 @@ void PagePermissionService::Proxy_::WriteClipboardText(
           std::move(callback)));
 }
 
+void PagePermissionService::Proxy_::RequestMedia(uint32_t audio_type,
+                                                 uint32_t video_type,
+                                                 MediaCallback callback) {
+  mojo::Message message =
+      client_->MakeRequest(kRequestMediaId, mojo::kMessageExpectsResponse);
+  mojo::PayloadBuilder builder(&message.payload());
+  size_t params = builder.AllocateStruct(16);
+  builder.Write<uint32_t>(params + 8, audio_type);
+  builder.Write<uint32_t>(params + 12, video_type);
+  client_->SendWithReply(std::move(message),
+                         base::BindOnce(
+                             [](MediaCallback callback, mojo::Message* reply) {
+                               mojo::PayloadReader reader(reply->payload());
+                               std::vector<std::string> devices;
+                               if (!reader.ReadStringArray(16, &devices)) {
+                                 return false;
+                               }
+                               std::move(callback).Run(reader.Read<uint32_t>(8),
+                                                       devices);
+                               return true;
+                             },
+                             std::move(callback)));
+}
+
 void PagePermissionService::Proxy_::Send(uint32_t method,
                                          uint32_t type,
                                          StatusCallback callback) {
@@ -146,6 +197,11 @@ bool PagePermissionService::Stub_::Accept(
   }
   mojo::PayloadReader reader(message->payload());
   switch (message->name()) {
+    case kRequestMediaId:
+      impl_->RequestMedia(
+          reader.Read<uint32_t>(8), reader.Read<uint32_t>(12),
+          base::BindOnce(&SendMediaReply, std::move(responder)));
+      return true;
     case kReadTextId:
       impl_->ReadClipboardText(
           base::BindOnce(&SendStatusTextReply, std::move(responder)));

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/base/functional/callback.h"
 #include "platform/mojo/bindings/endpoint_client.h"
@@ -21,6 +22,11 @@ namespace blink::mojom {
 //   1 QueryPermission(uint32 type) => (uint32 status)
 //   2 ReadClipboardText() => (uint32 status, string text)
 //   3 WriteClipboardText(string text) => (uint32 status)
+//   4 RequestMedia(uint32 audio_type, uint32 video_type)
+//       => (uint32 result, string[] devices)
+//
+// A media request takes the engine's stream types; its answer is the
+// engine's result and the devices, each "<type>\n<id>\n<name>".
 //
 // The clipboard's two ask for their permission first; the text is read
 // or written only when it is granted.
@@ -39,11 +45,19 @@ class PagePermissionService {
       mojo::HashMethodId("blink.mojom.PagePermissionService.ReadClipboardText");
   static constexpr uint32_t kWriteTextId = mojo::HashMethodId(
       "blink.mojom.PagePermissionService.WriteClipboardText");
+  static constexpr uint32_t kRequestMediaId =
+      mojo::HashMethodId("blink.mojom.PagePermissionService.RequestMedia");
+  static_assert(kRequestMediaId != kRequestId && kRequestMediaId != kQueryId &&
+                kRequestMediaId != kReadTextId &&
+                kRequestMediaId != kWriteTextId);
   static_assert(kRequestId != kQueryId && kReadTextId != kWriteTextId &&
                 kReadTextId != kRequestId && kReadTextId != kQueryId &&
                 kWriteTextId != kRequestId && kWriteTextId != kQueryId);
 
   using StatusCallback = base::OnceCallback<void(uint32_t status)>;
+  using MediaCallback =
+      base::OnceCallback<void(uint32_t result,
+                              const std::vector<std::string>& devices)>;
   using TextCallback =
       base::OnceCallback<void(uint32_t status, const std::string& text)>;
 
@@ -54,6 +68,9 @@ class PagePermissionService {
   virtual void ReadClipboardText(TextCallback callback) = 0;
   virtual void WriteClipboardText(const std::string& text,
                                   StatusCallback callback) = 0;
+  virtual void RequestMedia(uint32_t audio_type,
+                            uint32_t video_type,
+                            MediaCallback callback) = 0;
 };
 
 class PagePermissionService::Proxy_ : public PagePermissionService {
@@ -65,6 +82,9 @@ class PagePermissionService::Proxy_ : public PagePermissionService {
   void ReadClipboardText(TextCallback callback) override;
   void WriteClipboardText(const std::string& text,
                           StatusCallback callback) override;
+  void RequestMedia(uint32_t audio_type,
+                    uint32_t video_type,
+                    MediaCallback callback) override;
 
  private:
   void Send(uint32_t method, uint32_t type, StatusCallback callback);
