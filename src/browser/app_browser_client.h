@@ -8,6 +8,7 @@
 
 #include "platform/blink/public/common/network_hints/network_hints_ipc.h"
 #include "platform/content/public/browser/content_browser_client.h"
+#include "platform/content/public/browser/hid_delegate.h"
 #include "platform/content/public/browser/render_process_host_observer.h"
 #include "platform/mojo/bindings/pending.h"
 #include "platform/network/url/origin.h"
@@ -105,6 +106,13 @@ class AppBrowserClient : public content::ContentBrowserClient,
     main_parts_factory_ = factory;
   }
 
+  // Makes the delegate of pages' HID requests, which sits in a module
+  // folder; without one pages get no devices.
+  using HidDelegateFactory = std::unique_ptr<content::HidDelegate> (*)();
+  void SetHidDelegateFactory(HidDelegateFactory factory) {
+    hid_delegate_factory_ = factory;
+  }
+
   // Makes the platform's notification presenter, which sits above the
   // browser core; null when the platform cannot show notifications.
   using NotificationHubFactory = std::unique_ptr<NotificationHub> (*)();
@@ -125,6 +133,8 @@ class AppBrowserClient : public content::ContentBrowserClient,
   std::unique_ptr<content::BrowserMainParts> CreateBrowserMainParts(
       bool is_integration_test) override;
   // Made on the first request, kept until the client goes.
+  // Made on the first request, kept until the client goes.
+  content::HidDelegate* GetHidDelegate() override;
   content::PlatformNotificationService* GetPlatformNotificationService(
       content::BrowserContext* browser_context) override;
   void RenderProcessWillLaunch(content::RenderProcessHost* host) override;
@@ -309,6 +319,8 @@ class AppBrowserClient : public content::ContentBrowserClient,
   MainPartsFactory main_parts_factory_ = nullptr;
   NotificationHubFactory notification_hub_factory_ = nullptr;
   std::unique_ptr<NotificationHub> notification_hub_;
+  HidDelegateFactory hid_delegate_factory_ = nullptr;
+  std::unique_ptr<content::HidDelegate> hid_delegate_;
   std::unique_ptr<content::PlatformNotificationService> notification_service_;
   ExternalUrlOpener external_url_opener_;
   FrameIpcBinder frame_ipc_binder_;

@@ -182,4 +182,8 @@ ContentBrowserClient::GetPlatformNotificationService(
   return nullptr;
 }
 
+HidDelegate* ContentBrowserClient::GetHidDelegate() {
+  return nullptr;
+}
+
 }  // namespace content

@@ -43,6 +43,7 @@ class BinderMapWithContext;
 namespace content {
 
 class BrowserContext;
+class HidDelegate;
 class PlatformNotificationService;
 class BrowserMainParts;
 class NavigationHandle;
@@ -265,6 +266,9 @@ class ContentBrowserClient {
   // What shows pages' notifications; null when nothing does.
   virtual PlatformNotificationService* GetPlatformNotificationService(
       BrowserContext* browser_context);
+
+  // What answers pages' HID requests; null refuses them all.
+  virtual HidDelegate* GetHidDelegate();
 };
 
 }  // namespace content
