@@ -15,8 +15,8 @@
 #include "platform/content/public/browser/web_contents.h"
 #include "platform/gin/converter.h"
 #include "src/bridge/converters/value_converters.h"
-#include "src/bridge/emit_on_wrapper.h"
-#include "src/bridge/isolate_host.h"
+#include "src/bridge/event_object.h"
+#include "src/bridge/invoke_js_method.h"
 #include "src/bridge/js_error_raiser.h"
 #include "src/bridge/method_binding.h"
 #include "src/bridge/module_binding.h"
@@ -38,12 +38,28 @@ gin::WrapperInfo DebuggerWrapper::kWrapperInfo;
 v8::Local<v8::Object> DebuggerWrapper::Create(
     v8::Isolate* isolate,
     content::WebContents* web_contents) {
-  auto* debugger = new DebuggerWrapper(web_contents);
+  auto* debugger = new DebuggerWrapper(isolate, web_contents);
   return debugger->EnsureWrapper(isolate, &kWrapperInfo);
 }
 
-DebuggerWrapper::DebuggerWrapper(content::WebContents* web_contents)
-    : content::WebContentsObserver(web_contents), web_contents_(web_contents) {}
+DebuggerWrapper::DebuggerWrapper(v8::Isolate* isolate,
+                                 content::WebContents* web_contents)
+    : content::WebContentsObserver(web_contents),
+      isolate_(isolate),
+      web_contents_(web_contents) {}
+
+template <typename... Values>
+void DebuggerWrapper::Emit(std::string_view name, const Values&... values) {
+  v8::HandleScope handle_scope(isolate_);
+  v8::Local<v8::Object> wrapper = EnsureWrapper(isolate_, &kWrapperInfo);
+  if (wrapper.IsEmpty()) {
+    return;
+  }
+  auto [event, event_object] = NewEventObject(isolate_);
+  if (event_object) {
+    EmitEventWithArgs(isolate_, wrapper, name, event, values...);
+  }
+}
 
 DebuggerWrapper::~DebuggerWrapper() {
   // A debugger that goes while attached leaves its target first, quietly;
@@ -169,10 +185,9 @@ v8::Local<v8::Promise> DebuggerWrapper::SendCommand(gin::Arguments* args) {
 
 void DebuggerWrapper::HandleProtocolMessage(content::DevToolsAgentHost*,
                                             std::string_view message) {
-  v8::Isolate* isolate = GetMainIsolate();
+  v8::Isolate* isolate = isolate_;
   v8::HandleScope handle_scope(isolate);
-  std::optional<base::Value> parsed =
-      base::JSONReader::Read(
+  std::optional<base::Value> parsed = base::JSONReader::Read(
       message, base::JSON_REPLACE_INVALID_CHARACTERS, kNestingLimit);
   if (!parsed || !parsed->is_dict()) {
     return;
@@ -214,8 +229,7 @@ void DebuggerWrapper::HandleProtocolMessage(content::DevToolsAgentHost*,
   if (converted.IsEmpty()) {
     converted = v8::Object::New(isolate);
   }
-  EmitOnWrapper(this, names::kMessageEvent, method_name, converted,
-                session_id);
+  Emit(names::kMessageEvent, method_name, converted, session_id);
 }
 
 void DebuggerWrapper::HandleHostClosed(content::DevToolsAgentHost*) {
@@ -226,9 +240,7 @@ void DebuggerWrapper::HandleHostClosed(content::DevToolsAgentHost*) {
   for (auto& [id, promise] : pending) {
     promise.RejectWithErrorText(names::kDetachedWhileWaiting);
   }
-  v8::Isolate* isolate = GetMainIsolate();
-  v8::HandleScope handle_scope(isolate);
-  EmitOnWrapper(this, names::kDetachEvent, std::string(names::kDetachReason));
+  Emit(names::kDetachEvent, std::string(names::kDetachReason));
 }
 
 void DebuggerWrapper::RenderFrameHostChanged(

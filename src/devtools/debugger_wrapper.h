@@ -52,14 +52,20 @@ class DebuggerWrapper : public WrappedObjectBase,
                               content::RenderFrameHost* new_frame) override;
 
  private:
-  explicit DebuggerWrapper(content::WebContents* web_contents);
+  DebuggerWrapper(v8::Isolate* isolate, content::WebContents* web_contents);
   ~DebuggerWrapper() override;
+
+  // Emits `name` with a fresh event object and `values`; nothing once the
+  // wrapper is gone.
+  template <typename... Values>
+  void Emit(std::string_view name, const Values&... values);
 
   void Attach(gin::Arguments* args);
   bool IsAttached();
   void Detach();
   v8::Local<v8::Promise> SendCommand(gin::Arguments* args);
 
+  v8::Isolate* const isolate_;
   content::WebContents* const web_contents_;
   scoped_refptr<content::DevToolsAgentHost> agent_host_;
   std::map<int32_t, PendingPromise> pending_;

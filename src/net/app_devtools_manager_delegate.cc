@@ -32,10 +32,9 @@ void AppDevToolsManagerDelegate::HandleCommand(
     std::string_view message,
     NotHandledCallback not_handled) {
   std::optional<base::Value> parsed = base::JSONReader::Read(message);
-  const std::string* method =
-      parsed && parsed->is_dict()
-          ? parsed->GetDict().FindString(kMethodMember)
-          : nullptr;
+  const std::string* method = parsed && parsed->is_dict()
+                                  ? parsed->GetDict().FindString(kMethodMember)
+                                  : nullptr;
   if (method && *method == kBrowserCloseMethod) {
     // Handled, and never answered: the client sees its connection close.
     base::SingleThreadTaskRunner::GetCurrentDefault()->PostTask(

@@ -36,7 +36,8 @@ LoopbackServerSocketFactory::CreateWebServerSocket() {
 
 uint16_t ParseRemoteDebuggingPort(const std::string& value) {
   int port = 0;
-  if (!base::StringToInt(value, &port) || static_cast<unsigned>(port) >= 65535) {
+  if (!base::StringToInt(value, &port) ||
+      static_cast<unsigned>(port) >= 65535) {
     return 0;
   }
   return static_cast<uint16_t>(port);

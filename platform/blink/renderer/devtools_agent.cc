@@ -23,16 +23,15 @@ namespace {
 DevToolsAgent* g_agent = nullptr;
 
 v8_inspector::StringView View(const std::string& text) {
-  return v8_inspector::StringView(
-      reinterpret_cast<const uint8_t*>(text.data()), text.size());
+  return v8_inspector::StringView(reinterpret_cast<const uint8_t*>(text.data()),
+                                  text.size());
 }
 
 // V8's strings are Latin-1 or UTF-16; the pipe carries UTF-8.
 std::string ToUtf8(const v8_inspector::StringView& view) {
   if (!view.is8Bit()) {
     return base::UTF16ToUTF8(std::u16string_view(
-        reinterpret_cast<const char16_t*>(view.characters16()),
-        view.length()));
+        reinterpret_cast<const char16_t*>(view.characters16()), view.length()));
   }
   std::string out;
   out.reserve(view.length());
@@ -206,12 +205,10 @@ void DevToolsAgent::ContextCreated(WebLocalFrame* frame,
   }
   const int frame_id =
       frame->page_windows() ? frame->page_windows()->self_id() : 0;
-  known->aux_data = std::string("{\"isDefault\":") +
-                    (known->is_default ? "true" : "false") +
-                    ",\"type\":" +
-                    (known->is_default ? "\"default\"" : "\"isolated\"") +
-                    ",\"frameId\":" + JsonText(std::to_string(frame_id)) +
-                    "}";
+  known->aux_data =
+      std::string("{\"isDefault\":") + (known->is_default ? "true" : "false") +
+      ",\"type\":" + (known->is_default ? "\"default\"" : "\"isolated\"") +
+      ",\"frameId\":" + JsonText(std::to_string(frame_id)) + "}";
   // Made with the first context: V8 ties a script to its context's group
   // when it compiles it, so a later inspector would not see the scripts
   // that ran before it.
@@ -287,11 +284,9 @@ void DevToolsAgent::runMessageLoopOnPause(int /*context_group_id*/) {
   quit_pause_ = false;
   while (!quit_pause_) {
     Pump();
-    const bool any_open =
-        std::any_of(sessions_.begin(), sessions_.end(),
-                    [](const std::unique_ptr<Session>& s) {
-                      return !s->closed();
-                    });
+    const bool any_open = std::any_of(
+        sessions_.begin(), sessions_.end(),
+        [](const std::unique_ptr<Session>& s) { return !s->closed(); });
     if (quit_pause_ || !any_open) {
       break;
     }

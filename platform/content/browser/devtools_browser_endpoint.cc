@@ -184,15 +184,14 @@ void DevToolsBrowserEndpoint::HandleCommand(std::string message) {
   }
   if (method == "Target.getTargetInfo") {
     if (!target_id) {
-      Reply(id,
-            ToJson(base::Value(base::Value::Dict().Set(
-                "targetInfo", base::Value::Dict()
-                                  .Set("targetId", "browser")
-                                  .Set("type", "browser")
-                                  .Set("title", "")
-                                  .Set("url", "")
-                                  .Set("attached", true)
-                                  .Set("canAccessOpener", false)))));
+      Reply(id, ToJson(base::Value(base::Value::Dict().Set(
+                    "targetInfo", base::Value::Dict()
+                                      .Set("targetId", "browser")
+                                      .Set("type", "browser")
+                                      .Set("title", "")
+                                      .Set("url", "")
+                                      .Set("attached", true)
+                                      .Set("canAccessOpener", false)))));
       return;
     }
     scoped_refptr<DevToolsAgentHost> host =
@@ -201,8 +200,8 @@ void DevToolsBrowserEndpoint::HandleCommand(std::string message) {
       ReplyError(id, kInvalidParams, "No target with given id found");
       return;
     }
-    Reply(id, ToJson(base::Value(
-                  base::Value::Dict().Set("targetInfo", TargetInfo(host.get())))));
+    Reply(id, ToJson(base::Value(base::Value::Dict().Set(
+                  "targetInfo", TargetInfo(host.get())))));
     return;
   }
   if (method == "Target.setDiscoverTargets") {
@@ -238,8 +237,8 @@ void DevToolsBrowserEndpoint::HandleCommand(std::string message) {
       ReplyError(id, kServerError, "Only flattened sessions are supported");
       return;
     }
-    std::string session_id = base::ToUpperASCII(
-        base::Uuid::GenerateRandomV4().AsLowercaseString());
+    std::string session_id =
+        base::ToUpperASCII(base::Uuid::GenerateRandomV4().AsLowercaseString());
     session_id.erase(std::remove(session_id.begin(), session_id.end(), '-'),
                      session_id.end());
     auto session = std::make_unique<Session>(this, session_id, host);
@@ -256,8 +255,9 @@ void DevToolsBrowserEndpoint::HandleCommand(std::string message) {
                                .Set("sessionId", session_id)
                                .Set("targetInfo", std::move(info))
                                .Set("waitingForDebugger", false)))));
-    Reply(id, ToJson(base::Value(
-                  base::Value::Dict().Set("sessionId", session_id))));
+    Reply(
+        id,
+        ToJson(base::Value(base::Value::Dict().Set("sessionId", session_id))));
     return;
   }
   if (method == "Target.detachFromTarget") {

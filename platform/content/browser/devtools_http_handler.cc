@@ -232,8 +232,8 @@ int DevToolsHttpHandler::OnEvent(lws* wsi,
                                  void* user,
                                  void* in,
                                  size_t length) {
-  auto* self = static_cast<DevToolsHttpHandler*>(
-      lws_context_user(lws_get_context(wsi)));
+  auto* self =
+      static_cast<DevToolsHttpHandler*>(lws_context_user(lws_get_context(wsi)));
   if (!self) {
     return 0;
   }
@@ -249,8 +249,7 @@ bool DevToolsHttpHandler::AllowedHost(lws* wsi) {
   if (host.front() == '[') {
     const size_t end = host.find(']');
     host = end == std::string::npos ? host : host.substr(1, end - 1);
-  } else if (const size_t colon = host.rfind(':');
-             colon != std::string::npos) {
+  } else if (const size_t colon = host.rfind(':'); colon != std::string::npos) {
     host = host.substr(0, colon);
   }
   net::IPAddress address;
@@ -320,9 +319,8 @@ int DevToolsHttpHandler::HandleEvent(lws* wsi,
         connection->http_ready = false;
       }
       ui_runner_->PostTask(
-          FROM_HERE,
-          base::BindOnce(&DevToolsHttpHandler::AnswerHttpOnUi, weak,
-                         connection->id, std::move(path)));
+          FROM_HERE, base::BindOnce(&DevToolsHttpHandler::AnswerHttpOnUi, weak,
+                                    connection->id, std::move(path)));
       return 0;
     }
     case LWS_CALLBACK_HTTP_WRITEABLE: {
@@ -332,11 +330,10 @@ int DevToolsHttpHandler::HandleEvent(lws* wsi,
     }
     case LWS_CALLBACK_HTTP_CONFIRM_UPGRADE: {
       const std::string uri = Header(wsi, WSI_TOKEN_GET_URI);
-      const bool known =
-          (uri.rfind(kPagePath, 0) == 0 &&
-           DevToolsAgentHost::IsKnownIdFromAnyThread(
-               uri.substr(std::strlen(kPagePath)))) ||
-          uri == kBrowserPath + browser_id_;
+      const bool known = (uri.rfind(kPagePath, 0) == 0 &&
+                          DevToolsAgentHost::IsKnownIdFromAnyThread(
+                              uri.substr(std::strlen(kPagePath)))) ||
+                         uri == kBrowserPath + browser_id_;
       const unsigned int refusal =
           !AllowedHost(wsi) || !Header(wsi, WSI_TOKEN_ORIGIN).empty()
               ? HTTP_STATUS_FORBIDDEN
@@ -364,8 +361,7 @@ int DevToolsHttpHandler::HandleEvent(lws* wsi,
     }
     case LWS_CALLBACK_RECEIVE: {
       if (lws_frame_is_binary(wsi)) {
-        lws_close_reason(wsi, LWS_CLOSE_STATUS_UNACCEPTABLE_OPCODE, nullptr,
-                         0);
+        lws_close_reason(wsi, LWS_CLOSE_STATUS_UNACCEPTABLE_OPCODE, nullptr, 0);
         return -1;
       }
       std::string message;
@@ -412,7 +408,8 @@ int DevToolsHttpHandler::HandleEvent(lws* wsi,
       }
       if (websocket) {
         ui_runner_->PostTask(
-            FROM_HERE, base::BindOnce(&DevToolsHttpHandler::ClosedOnUi, weak, id));
+            FROM_HERE,
+            base::BindOnce(&DevToolsHttpHandler::ClosedOnUi, weak, id));
       }
       return 0;
     }
@@ -455,8 +452,8 @@ int DevToolsHttpHandler::WriteFrame(lws* wsi, Connection* connection) {
   connection->out.pop_front();
   std::vector<unsigned char> buffer(LWS_PRE + message.size());
   std::memcpy(buffer.data() + LWS_PRE, message.data(), message.size());
-  if (lws_write(wsi, buffer.data() + LWS_PRE, message.size(),
-                LWS_WRITE_TEXT) < static_cast<int>(message.size())) {
+  if (lws_write(wsi, buffer.data() + LWS_PRE, message.size(), LWS_WRITE_TEXT) <
+      static_cast<int>(message.size())) {
     return -1;
   }
   if (!connection->out.empty() || connection->close) {
@@ -489,8 +486,7 @@ void DevToolsHttpHandler::OpenOnUi(int id, const std::string& path) {
   if (path.rfind(kPagePath, 0) == 0) {
     scoped_refptr<DevToolsAgentHost> host =
         DevToolsAgentHost::GetForId(path.substr(std::strlen(kPagePath)));
-    auto client =
-        host ? std::make_unique<PageClient>(this, id, host) : nullptr;
+    auto client = host ? std::make_unique<PageClient>(this, id, host) : nullptr;
     if (!client || !client->Attach()) {
       CloseConnection(id);
       return;
@@ -498,9 +494,9 @@ void DevToolsHttpHandler::OpenOnUi(int id, const std::string& path) {
     page_clients_[id] = std::move(client);
     return;
   }
-  browser_clients_[id] = std::make_unique<DevToolsBrowserEndpoint>(
-      base::BindRepeating(&DevToolsHttpHandler::Send, base::Unretained(this),
-                          id));
+  browser_clients_[id] =
+      std::make_unique<DevToolsBrowserEndpoint>(base::BindRepeating(
+          &DevToolsHttpHandler::Send, base::Unretained(this), id));
 }
 
 void DevToolsHttpHandler::ReceiveOnUi(int id, std::string message) {
@@ -550,16 +546,16 @@ void DevToolsHttpHandler::AnswerHttpOnUi(int id, const std::string& path) {
       const std::string* value = dict ? dict->FindString(key) : nullptr;
       return value ? *value : std::string();
     };
-    body = ToJson(base::Value(
-        base::Value::Dict()
-            .Set("Browser", text("product"))
-            .Set("Protocol-Version", text("protocolVersion"))
-            .Set("User-Agent", text("userAgent"))
-            .Set("V8-Version", text("jsVersion"))
-            .Set("WebKit-Version", "")
-            .Set("webSocketDebuggerUrl", "ws://127.0.0.1:" +
-                                             std::to_string(port_) +
-                                             kBrowserPath + browser_id_)));
+    body =
+        ToJson(base::Value(base::Value::Dict()
+                               .Set("Browser", text("product"))
+                               .Set("Protocol-Version", text("protocolVersion"))
+                               .Set("User-Agent", text("userAgent"))
+                               .Set("V8-Version", text("jsVersion"))
+                               .Set("WebKit-Version", "")
+                               .Set("webSocketDebuggerUrl",
+                                    "ws://127.0.0.1:" + std::to_string(port_) +
+                                        kBrowserPath + browser_id_)));
   } else if (query_free == "/json" || query_free == "/json/list") {
     body = TargetListJson();
   } else if (query_free == "/" && !discovery_page_.empty()) {

@@ -47,11 +47,7 @@ class DevToolsHttpHandler {
   int port() const { return port_; }
 
   // libwebsockets' callback, on the service thread.
-  static int OnEvent(lws* wsi,
-                     int reason,
-                     void* user,
-                     void* in,
-                     size_t length);
+  static int OnEvent(lws* wsi, int reason, void* user, void* in, size_t length);
 
  private:
   struct Connection;

@@ -174,6 +174,56 @@ async function heapAndProfile(window) {
   debugger_.detach();
 }
 
+async function load(window, url) {
+  await new Promise((resolve) => {
+    window.webContents.once('did-finish-load', resolve);
+    window.webContents.loadPage(url, {});
+  });
+}
+
+// A session follows its page into another renderer with what it enabled.
+async function crossRenderer(window) {
+  const debugger_ = window.webContents.debugger;
+  debugger_.attach();
+  await debugger_.sendCommand('Debugger.enable');
+  const before = window.webContents.getProcessId();
+  const moved = 'data:text/html,<title>moved</title>';
+  await load(window, moved);
+  expect('another renderer', window.webContents.getProcessId() !== before,
+    true);
+  expect('still attached', debugger_.isAttached(), true);
+  expect('new document', (await debugger_.sendCommand('Runtime.evaluate',
+    { expression: 'location.href', returnByValue: true })).result.value, moved);
+  const paused = nextMessage(debugger_, 'Debugger.paused');
+  const held = debugger_.sendCommand('Runtime.evaluate',
+    { expression: 'debugger; 1', returnByValue: true });
+  await paused;
+  await debugger_.sendCommand('Debugger.resume');
+  expect('debugger still enabled', (await held).result.value, 1);
+  debugger_.detach();
+  await load(window, pageUrl);
+}
+
+// A renderer that is killed refuses what waited on it.
+async function killedRenderer() {
+  const window = await newPage();
+  const debugger_ = window.webContents.debugger;
+  debugger_.attach();
+  await debugger_.sendCommand('Debugger.enable');
+  const paused = nextMessage(debugger_, 'Debugger.paused');
+  const held = rejection(debugger_.sendCommand('Runtime.evaluate',
+    { expression: 'debugger; 1' }));
+  await paused;
+  const crashed = nextMessage(debugger_, 'Inspector.targetCrashed');
+  process.kill(window.webContents.getOSProcessId(), 'SIGKILL');
+  await crashed;
+  // Refused (-32000) as the renderer's session ends or as its process does.
+  expect('held on a killed renderer', /^Target (closed|crashed)$/.test(
+    await held), true);
+  debugger_.detach();
+  window.destroy();
+}
+
 async function detaching(window) {
   const debugger_ = window.webContents.debugger;
   const events = [];
@@ -220,6 +270,8 @@ app.whenReady().then(async () => {
     await worlds(window);
     await breakpoints(window);
     await heapAndProfile(window);
+    await crossRenderer(window);
+    await killedRenderer();
     await detaching(window);
   } catch (e) {
     failures.push(`threw: ${e.stack}`);

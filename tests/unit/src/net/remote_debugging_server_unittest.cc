@@ -19,8 +19,8 @@ TEST(RemoteDebuggingServerTest, PortSwitchValues) {
     const char* value;
     uint16_t port;
   } kCases[] = {
-      {"9222", 9222}, {"0", 0},  {"65534", 65534}, {"65535", 0},
-      {"-1", 0},      {"", 0},   {"9222x", 0},     {" 9222", 0},
+      {"9222", 9222}, {"0", 0}, {"65534", 65534}, {"65535", 0},
+      {"-1", 0},      {"", 0},  {"9222x", 0},     {" 9222", 0},
   };
   for (const auto& c : kCases) {
     EXPECT_EQ(ParseRemoteDebuggingPort(c.value), c.port) << c.value;
@@ -29,7 +29,8 @@ TEST(RemoteDebuggingServerTest, PortSwitchValues) {
 
 TEST(RemoteDebuggingServerTest, ListensOnLoopbackAndRefusesABusyPort) {
   LoopbackServerSocketFactory factory("127.0.0.1", 0);
-  std::unique_ptr<net::TCPServerSocket> socket = factory.CreateWebServerSocket();
+  std::unique_ptr<net::TCPServerSocket> socket =
+      factory.CreateWebServerSocket();
   ASSERT_TRUE(socket);
   net::IPEndPoint local;
   ASSERT_EQ(socket->GetLocalAddress(&local), 0);
@@ -58,11 +59,9 @@ TEST(RemoteDebuggingServerTest, OnlyTheQuitMethodIsTaken) {
     EXPECT_EQ(seen, message);
   }
   bool ran = false;
-  delegate.HandleCommand(nullptr, R"({"id":4,"method":"Browser.close"})",
-                         base::BindOnce([](bool* ran, std::string) {
-                           *ran = true;
-                         },
-                                        &ran));
+  delegate.HandleCommand(
+      nullptr, R"({"id":4,"method":"Browser.close"})",
+      base::BindOnce([](bool* ran, std::string) { *ran = true; }, &ran));
   // Handled: never answered, and the quit request is posted.
   EXPECT_FALSE(ran);
   environment.RunUntilIdle();
