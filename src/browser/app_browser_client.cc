@@ -188,7 +188,7 @@ std::string AppBrowserClient::GetProduct() {
 }
 
 std::string AppBrowserClient::GetRevision() {
-  return std::string();
+  return kProductRevision;
 }
 
 std::unique_ptr<content::DevToolsManagerDelegate>

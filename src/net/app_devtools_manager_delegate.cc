@@ -11,12 +11,11 @@
 #include "platform/ui/base/resource/resource_bundle.h"
 #include "src/browser/app_browser_context.h"
 #include "src/browser/app_lifecycle.h"
+#include "src/common/devtools_discovery_page.h"
 
 namespace vireo {
 namespace {
 
-// The discovery page among the bundle's data resources.
-constexpr int kDiscoveryPageResource = 65450;
 constexpr char kMethodMember[] = "method";
 
 }  // namespace
@@ -51,7 +50,7 @@ void AppDevToolsManagerDelegate::HandleCommand(
 std::string AppDevToolsManagerDelegate::GetDiscoveryPageHtml() {
   return ui::ResourceBundle::HasSharedInstance()
              ? ui::ResourceBundle::GetSharedInstance().LoadDataResourceString(
-                   kDiscoveryPageResource)
+                   kDevToolsDiscoveryPageResource)
              : std::string();
 }
 

@@ -96,6 +96,9 @@ function runDriver() {
     expect('foreign host', (await get(port, '/json/list',
       { Host: 'evil.test' })).status, 403);
     expect('unknown path', (await get(port, '/json/nothing')).status, 404);
+    const discovery = await get(port, '/');
+    expect('discovery page', [discovery.status,
+      discovery.body.includes('/json/list')], [200, true]);
     expect('no new target', (await get(port, '/json/new?about:blank')).status,
       404);
     const WebSocket = require('../../support/devtools_client/node_modules/ws');
@@ -164,7 +167,8 @@ function runDriver() {
     expect('session evaluate', sum.result.value, 42);
     await browser.Target.detachFromTarget({ sessionId });
     const byVersion = await browser.Browser.getVersion();
-    expect('browser version', byVersion.protocolVersion, '1.3');
+    expect('browser version', [byVersion.protocolVersion,
+      /^@[0-9a-f]{40}$/.test(byVersion.revision)], ['1.3', true]);
     // The quit method: the application runs its quit events and ends.
     browser.send('Browser.close').catch(() => {});
     const code = await target.exited;
