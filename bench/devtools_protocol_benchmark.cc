@@ -13,7 +13,8 @@ int main(int /*argc*/, char** argv) {
   std::string self = argv[0];
   const std::string vireo = self.substr(0, self.rfind('/')) + "/../vireo";
   const std::map<std::string, double> app = vireo::bench::ReadNamedTimes(
-      vireo + " " VIREO_BENCH_SOURCE_DIR "/bench/apps/devtools " VIREO_BENCH_NODE18
+      vireo + " " VIREO_BENCH_SOURCE_DIR
+              "/bench/apps/devtools " VIREO_BENCH_NODE18
               " " VIREO_BENCH_LIBNODE_DIR);
   if (app.empty()) {
     printf("the developer-tools application did not run\n");
