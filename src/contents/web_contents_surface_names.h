@@ -106,6 +106,8 @@ inline constexpr char kSessionProperty[] = "session";
 inline constexpr char kHostWebContentsProperty[] = "hostWebContents";
 static_assert(Length(kIdProperty) == 2 && Length(kSessionProperty) == 7 &&
               Length(kHostWebContentsProperty) == 15);
+inline constexpr char kDebuggerProperty[] = "debugger";
+static_assert(Length(kDebuggerProperty) == 8);
 
 // A history entry's keys, in the order they are set; the URL key is the
 // navigation events' one.

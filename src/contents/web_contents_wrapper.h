@@ -387,6 +387,8 @@ class WebContentsWrapper : public WrappedObjectBase,
   v8::Local<v8::Value> GetRendererMemoryInfo(v8::Isolate* isolate);
   int32_t GetId() { return id_; }
   v8::Local<v8::Value> GetHostWebContents(v8::Isolate* isolate);
+  // The contents' debugger, made on first use; the same object after.
+  v8::Local<v8::Value> GetDebugger(v8::Isolate* isolate);
 
   // History (web_contents_history.cc).
   content::NavigationController* controller() const;
@@ -428,6 +430,7 @@ class WebContentsWrapper : public WrappedObjectBase,
   bool full_screen_inside_full_screen_ = false;
   ExclusiveAccessManager exclusive_access_manager_{this};
   v8::Global<v8::Object> pending_child_preferences_;
+  v8::Global<v8::Object> debugger_;
   std::unique_ptr<SkRegion> drag_region_;
   base::ObserverList<WebContentsWrapperObserver> observers_;
   base::WeakPtrFactory<WebContentsWrapper> weak_factory_{this};

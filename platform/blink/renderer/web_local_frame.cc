@@ -24,6 +24,7 @@
 #include "platform/blink/public/common/loader/url_loader_factory_bundle.h"
 #include "platform/blink/renderer/animation_frames.h"
 #include "platform/blink/renderer/dedicated_worker.h"
+#include "platform/blink/renderer/devtools_agent.h"
 #include "platform/blink/renderer/document_realm.h"
 #include "platform/blink/renderer/document_script_runner.h"
 #include "platform/blink/renderer/dom_world.h"
@@ -345,6 +346,7 @@ v8::Local<v8::Context> WebLocalFrame::EnsureWorld(int world_id) {
   if (world_id == kMainWorldId) {
     InstallHandlerCompiler();
   }
+  DevToolsAgent::ContextCreated(this, context, world_id);
   // Reported last: the client may make further worlds from here.
   client_->DidCreateScriptContext(context, world_id);
   return scope.Escape(context);
@@ -734,6 +736,7 @@ void WebLocalFrame::ReleaseContexts() {
     v8::Local<v8::Context> context = last->second.context.Get(isolate_);
     const int world_id = last->first;
     client_->WillReleaseScriptContext(context, world_id);
+    DevToolsAgent::ContextReleased(context);
     context->SetAlignedPointerInEmbedderData(kFrameSlot, nullptr);
     last->second.dom.reset();
     worlds_.erase(world_id);

@@ -15,7 +15,9 @@
 #include "platform/base/functional/bind.h"
 #include "platform/base/json/json_writer.h"
 #include "platform/base/logging.h"
+#include "platform/blink/public/common/devtools/devtools_session.h"
 #include "platform/blink/public/common/loader/url_loader_factory_bundle.h"
+#include "platform/blink/renderer/devtools_agent.h"
 #include "platform/blink/renderer/main_thread_isolate.h"
 #include "platform/blink/renderer/page_navigation.h"
 #include "platform/content/public/common/content_client.h"
@@ -362,6 +364,11 @@ void FrameDocumentRenderer::BindFrameInterface(
   RenderFrameImpl* frame = GetRenderFrame(routing_id);
   if (!frame) {
     waiting_interfaces_[routing_id].emplace_back(name, std::move(pipe));
+    return;
+  }
+  if (name == blink::kDevToolsSessionInterfaceName) {
+    blink::DevToolsAgent::For(isolate_)->BindSession(frame->GetWebFrame(),
+                                                     std::move(pipe));
     return;
   }
   // A pipe no observer takes closes here, which the browser hears.
