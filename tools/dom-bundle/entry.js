@@ -22,6 +22,8 @@ import {
   fireResourceEvent, setStyleSheet, setViewport, styleResources,
   watchResources,
 } from './style.js';
+import { laidOutElement, layoutMarkup, watchLayout } from './layout.js';
+import { dispatchInput } from './input.js';
 
 // Icon kinds by their engine values.
 const kFavicon = 1;
@@ -269,4 +271,8 @@ globalThis.vireoPageDocument = Object.freeze({
   fireResourceEvent,
   setViewport,
   watchResources,
+  layoutMarkup,
+  laidOutElement,
+  watchLayout,
+  dispatchInput,
 });

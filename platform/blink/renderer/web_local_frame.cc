@@ -34,6 +34,7 @@
 #include "platform/blink/renderer/page_dialogs.h"
 #include "platform/blink/renderer/page_fetch.h"
 #include "platform/blink/renderer/page_indexed_db.h"
+#include "platform/blink/renderer/page_layout_queries.h"
 #include "platform/blink/renderer/page_microtasks.h"
 #include "platform/blink/renderer/page_navigation.h"
 #include "platform/blink/renderer/page_network_hints.h"
@@ -217,6 +218,7 @@ bool WebLocalFrame::LoadDocument(const GURL& url,
   client_->RunScriptsAtDocumentStart();
   subresources_ = std::make_unique<PageSubresources>(this);
   subresources_->Start();
+  WatchPageLayout(this);
   RunPageScripts();
   return true;
 }

@@ -238,6 +238,31 @@ bool RenderProcessHostImpl::UpdateDocumentHistory(
   return true;
 }
 
+bool RenderProcessHostImpl::CopyPageSurface(int routing_id,
+                                            uint32_t request,
+                                            const gfx::Rect& region,
+                                            const gfx::Size& output,
+                                            uint32_t zoom_permille) {
+  if (!child_running_ || !committer_) {
+    return false;
+  }
+  committer_->CopyPageSurface(
+      routing_id, request, region.x(), region.y(), region.width(),
+      region.height(), static_cast<uint32_t>(output.width()),
+      static_cast<uint32_t>(output.height()), zoom_permille);
+  return true;
+}
+
+void RenderProcessHostImpl::DispatchPageInput(
+    int routing_id,
+    int32_t x,
+    int32_t y,
+    const std::vector<std::string>& fields) {
+  if (child_running_ && committer_) {
+    committer_->DispatchPageInput(routing_id, x, y, fields);
+  }
+}
+
 bool RenderProcessHostImpl::RunScript(int routing_id,
                                       uint32_t request,
                                       int32_t world_id,
@@ -340,11 +365,16 @@ void RenderProcessHostImpl::DidReport(int32_t routing_id,
                                       bool has_value,
                                       const std::string& text,
                                       const std::vector<std::string>& items) {
-  if (event == mojom::FrameDocumentEvent::kScriptResult) {
+  if (event == mojom::FrameDocumentEvent::kScriptResult ||
+      event == mojom::FrameDocumentEvent::kPageSurface) {
     auto* frame = static_cast<RenderFrameHostImpl*>(
         RenderFrameHost::FromID(id_, routing_id));
     if (frame && frame->GetProcess() == this) {
-      frame->OnScriptResult(value, has_value, text, items);
+      if (event == mojom::FrameDocumentEvent::kPageSurface) {
+        frame->OnPageSurface(value, has_value, text, items);
+      } else {
+        frame->OnScriptResult(value, has_value, text, items);
+      }
     }
     return;
   }
@@ -441,6 +471,7 @@ void RenderProcessHostImpl::DidReport(int32_t routing_id,
       }
       return;
     case mojom::FrameDocumentEvent::kScriptResult:
+    case mojom::FrameDocumentEvent::kPageSurface:
       return;
   }
 }

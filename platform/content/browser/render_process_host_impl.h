@@ -15,6 +15,7 @@
 #include "platform/mojo/bindings/associated.h"
 #include "platform/mojo/bindings/remote.h"
 #include "platform/network/url/gurl.h"
+#include "platform/ui/gfx/geometry/rect.h"
 #include "platform/ui/gfx/geometry/size.h"
 
 namespace content {
@@ -81,6 +82,16 @@ class RenderProcessHostImpl : public RenderProcessHost,
                              const GURL& url,
                              const std::string& state);
   // Asks the child to run a script in the frame; false without a child.
+  // False when no renderer runs.
+  bool CopyPageSurface(int routing_id,
+                       uint32_t request,
+                       const gfx::Rect& region,
+                       const gfx::Size& output,
+                       uint32_t zoom_permille);
+  void DispatchPageInput(int routing_id,
+                         int32_t x,
+                         int32_t y,
+                         const std::vector<std::string>& fields);
   bool RunScript(int routing_id,
                  uint32_t request,
                  int32_t world_id,
