@@ -53,16 +53,14 @@ v8::Local<v8::Value> WebContentsWrapper::CapturePage(gin::Arguments* args) {
   const gfx::Size view =
       web_contents_ ? web_contents_->GetViewportSize() : gfx::Size();
   if (!frame || view.IsEmpty()) {
-    OnPageCaptured(std::move(promise), base::ScopedClosureRunner(),
-                   SkBitmap());
+    OnPageCaptured(std::move(promise), base::ScopedClosureRunner(), SkBitmap());
     return handle;
   }
   if (region.IsEmpty()) {
     region = gfx::Rect(view);
   }
-  const float scale = display::Screen::GetScreen()
-                          ->GetPrimaryDisplay()
-                          .device_scale_factor();
+  const float scale =
+      display::Screen::GetScreen()->GetPrimaryDisplay().device_scale_factor();
   gfx::Size output = region.size();
   if (scale > kMinimumCaptureScale) {
     output = gfx::Size(
@@ -73,8 +71,8 @@ v8::Local<v8::Value> WebContentsWrapper::CapturePage(gin::Arguments* args) {
   const double factor =
       blink::ZoomLevelToZoomFactor(zoom ? zoom->GetZoomLevel() : 0.0);
   // The promise waits for the copy; a refused copy hands it back.
-  auto waiting = std::make_shared<std::optional<PendingPromise>>(
-      std::move(promise));
+  auto waiting =
+      std::make_shared<std::optional<PendingPromise>>(std::move(promise));
   if (!content::CopyPageSurface(
           frame, region, output, factor,
           base::BindOnce(
@@ -87,7 +85,8 @@ v8::Local<v8::Value> WebContentsWrapper::CapturePage(gin::Arguments* args) {
                 }
               },
               waiting))) {
-    (*waiting)->RejectWithErrorText(surface::kCaptureBeforeFrameError)
+    (*waiting)
+        ->RejectWithErrorText(surface::kCaptureBeforeFrameError)
         .IsNothing();
   }
   return handle;

@@ -54,8 +54,8 @@ function isStylesheetLink(element) {
 function styleElement(sheet, element) {
   const media = element.getAttribute('media');
   const text = sheetText(sheet).replace(/<\/style/gi, '<\\/style');
-  return `<style${media !== null ? ` media="${escapeAttribute(media)}"` : ''}>` +
-    text + '</style>';
+  const attribute = media !== null ? ` media="${escapeAttribute(media)}"` : '';
+  return `<style${attribute}>${text}</style>`;
 }
 
 // Answers the markup to lay `document` out with.

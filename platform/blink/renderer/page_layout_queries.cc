@@ -70,11 +70,42 @@ void LayOut(const v8::FunctionCallbackInfo<v8::Value>& info) {
     std::memcpy(buffer->Data(), numbers.data(),
                 numbers.size() * sizeof(int32_t));
   }
-  info.GetReturnValue().Set(
-      v8::Int32Array::New(buffer, 0, numbers.size()));
+  info.GetReturnValue().Set(v8::Int32Array::New(buffer, 0, numbers.size()));
 }
 
 }  // namespace
+
+void ReportAppRegions(WebLocalFrame* frame) {
+  PageDocument* document = frame ? frame->document() : nullptr;
+  if (!document) {
+    return;
+  }
+  std::string markup;
+  {
+    v8::Isolate* isolate = document->isolate();
+    v8::HandleScope handle_scope(isolate);
+    v8::Local<v8::Context> context = document->context();
+    v8::Context::Scope context_scope(context);
+    v8::TryCatch try_catch(isolate);
+    v8::Local<v8::Value> argv[] = {document->document()};
+    v8::Local<v8::Value> value;
+    if (!document->realm()->Call("layoutMarkup", 1, argv).ToLocal(&value) ||
+        !gin::ConvertFromV8(isolate, value, &markup)) {
+      return;
+    }
+  }
+  PageLayout layout;
+  layout.Lay(markup, frame->media_width(), frame->media_height());
+  std::vector<DraggableRegion> regions;
+  for (const auto& [index, draggable] : layout.AppRegions()) {
+    if (std::optional<gfx::Rect> box = layout.BoxOf(index)) {
+      regions.push_back({draggable, *box});
+    }
+  }
+  if (!regions.empty()) {
+    frame->DraggableRegionsChanged(regions);
+  }
+}
 
 void WatchPageLayout(WebLocalFrame* frame) {
   PageDocument* document = frame ? frame->document() : nullptr;

@@ -11,6 +11,10 @@ class WebLocalFrame;
 // again when the document changed since the last query.
 void WatchPageLayout(WebLocalFrame* frame);
 
+// Lays the frame's document out and tells the frame the rectangles of the
+// elements styled `app-region: drag` or `no-drag`, when there are any.
+void ReportAppRegions(WebLocalFrame* frame);
+
 }  // namespace blink
 
 #endif  // PLATFORM_BLINK_RENDERER_PAGE_LAYOUT_QUERIES_H_

@@ -52,11 +52,10 @@ bool PaintPageSurface(PageDocument* document,
   // View pixels of the region to CSS pixels of the page; the output's
   // scale over the region's is the display's.
   const double scale = output.width() / double(area.width());
-  const gfx::Rect css(
-      static_cast<int>(std::floor(area.x() / zoom)),
-      static_cast<int>(std::floor(area.y() / zoom)),
-      static_cast<int>(std::ceil(area.width() / zoom)),
-      static_cast<int>(std::ceil(area.height() / zoom)));
+  const gfx::Rect css(static_cast<int>(std::floor(area.x() / zoom)),
+                      static_cast<int>(std::floor(area.y() / zoom)),
+                      static_cast<int>(std::ceil(area.width() / zoom)),
+                      static_cast<int>(std::ceil(area.height() / zoom)));
   if (!layout.Paint(&painted, css, static_cast<float>(zoom * scale),
                     SK_ColorWHITE)) {
     return false;

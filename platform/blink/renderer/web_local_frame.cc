@@ -778,6 +778,10 @@ void WebLocalFrame::DidFinishLoad() {
   if (self) {
     windows_->FireLoadAtFrameElement();
   }
+  // The page's drag regions, from its first whole layout.
+  if (self) {
+    ReportAppRegions(this);
+  }
   if (self && document_observer_) {
     document_observer_->DidFinishLoad();
   }

@@ -32,9 +32,9 @@ void Deliver(WebContents* contents,
              int32_t y,
              std::vector<std::string> fields) {
   auto* impl = dynamic_cast<WebContentsImpl*>(contents);
-  auto* frame = impl ? static_cast<RenderFrameHostImpl*>(
-                           impl->GetPrimaryMainFrame())
-                     : nullptr;
+  auto* frame =
+      impl ? static_cast<RenderFrameHostImpl*>(impl->GetPrimaryMainFrame())
+           : nullptr;
   if (frame && frame->IsRenderFrameLive()) {
     frame->process()->DispatchPageInput(frame->GetRoutingID(), x, y, fields);
   }
@@ -59,7 +59,8 @@ void DeliverMouseEventToPage(WebContents* contents,
       return;
   }
   const char* button =
-      event.button == static_cast<int32_t>(blink::WebMouseEvent::Button::kMiddle)
+      event.button ==
+              static_cast<int32_t>(blink::WebMouseEvent::Button::kMiddle)
           ? "middle"
       : event.button ==
               static_cast<int32_t>(blink::WebMouseEvent::Button::kRight)
@@ -96,10 +97,10 @@ void DeliverKeyboardEventToPage(WebContents* contents,
     default:
       return;
   }
-  std::string key = event.dom_key
-                        ? ui::DomKeyToKeyString(
-                              static_cast<ui::DomKey>(event.dom_key))
-                        : typed;
+  std::string key =
+      event.dom_key
+          ? ui::DomKeyToKeyString(static_cast<ui::DomKey>(event.dom_key))
+          : typed;
   Deliver(contents, 0, 0,
           {kind, "", key,
            ui::DomCodeToCodeString(static_cast<ui::DomCode>(event.dom_code)),

@@ -7,10 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/content/public/browser/page_surface.h"
-
 #include "platform/content/browser/render_process_host_impl.h"
 #include "platform/content/browser/web_contents_impl.h"
+#include "platform/content/public/browser/page_surface.h"
 
 namespace content {
 

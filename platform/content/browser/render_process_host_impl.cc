@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <utility>
 
 #include "platform/base/command_line.h"
@@ -21,6 +22,7 @@
 #include "platform/content/public/browser/web_contents_delegate.h"
 #include "platform/content/public/common/content_client.h"
 #include "platform/content/public/common/content_switches.h"
+#include "platform/content/public/common/draggable_region.h"
 #include "platform/content/public/common/favicon_url.h"
 
 namespace content {
@@ -470,6 +472,20 @@ void RenderProcessHostImpl::DidReport(int32_t routing_id,
                                             items[0], text);
       }
       return;
+    case mojom::FrameDocumentEvent::kDraggableRegions: {
+      std::vector<DraggableRegion> regions;
+      for (const std::string& item : items) {
+        DraggableRegion region;
+        int draggable = 0;
+        if (std::sscanf(item.c_str(), "%d %d %d %d %d", &draggable, &region.x,
+                        &region.y, &region.width, &region.height) == 5) {
+          region.draggable = draggable != 0;
+          regions.push_back(region);
+        }
+      }
+      contents->OnDraggableRegions(frame, regions);
+      return;
+    }
     case mojom::FrameDocumentEvent::kScriptResult:
     case mojom::FrameDocumentEvent::kPageSurface:
       return;

@@ -318,8 +318,11 @@ enum class FrameDocumentEvent : uint32_t {
   // the pixels, 32-bit premultiplied, rows without padding; items: the
   // width and the height. Answers any document of the frame.
   kPageSurface = 15,
+  // items: the page's drag regions, each "1 x y width height" (draggable)
+  // or "0 x y width height" (excluded from dragging).
+  kDraggableRegions = 16,
 };
-inline constexpr uint32_t kFrameDocumentEventCount = 16;
+inline constexpr uint32_t kFrameDocumentEventCount = 17;
 
 // From a renderer process to the browser; channel-associated. `document`
 // is the number the document was committed with.

@@ -195,6 +195,19 @@ class FrameDocumentRenderer::Frame : public blink::PageDocumentDelegate {
     Report(mojom::FrameDocumentEvent::kCloseWindow,
            static_cast<uint32_t>(target), true);
   }
+  void DraggableRegionsChanged(
+      const std::vector<blink::DraggableRegion>& regions) override {
+    std::vector<std::string> items;
+    for (const blink::DraggableRegion& region : regions) {
+      items.push_back(std::to_string(region.draggable ? 1 : 0) + " " +
+                      std::to_string(region.bounds.x()) + " " +
+                      std::to_string(region.bounds.y()) + " " +
+                      std::to_string(region.bounds.width()) + " " +
+                      std::to_string(region.bounds.height()));
+    }
+    Report(mojom::FrameDocumentEvent::kDraggableRegions, 0, false,
+           std::string(), items);
+  }
   void RequestPageNavigation(
       const blink::PageNavigationRequest& request) override {
     using BeforeUnload = blink::PageNavigationRequest::BeforeUnload;

@@ -6,6 +6,7 @@
 const path = require('path');
 const { app, WebPageWindow } = require('vireo');
 const screenControls = process._linkedBinding('screen_test');
+const windowControls = process._linkedBinding('window_test');
 app.on('window-all-closed', () => {});
 
 const failures = [];
@@ -150,6 +151,15 @@ async function inputChecks() {
   window.destroy();
 }
 
+async function dragRegionChecks() {
+  const window = new WebPageWindow({ width: 300, height: 200 });
+  await load(window.webContents, 'drag.html');
+  // The bar drags its window; its button is excluded from dragging.
+  expect('styled drag region', [[100, 10], [10, 10], [100, 50]].map(
+    ([x, y]) => windowControls.hitTest(window, x, y)), [2, 0, 0]);
+  window.destroy();
+}
+
 async function withoutFrameChecks() {
   const window = new WebPageWindow({ show: false, width: 800, height: 600 });
   let rejected = null;
@@ -164,7 +174,7 @@ async function withoutFrameChecks() {
 
 app.whenReady().then(async () => {
   for (const checks of [boxChecks, sheetChecks, flexChecks, imageChecks,
-    timerChecks, inputChecks, withoutFrameChecks]) {
+    timerChecks, inputChecks, dragRegionChecks, withoutFrameChecks]) {
     try {
       await checks();
     } catch (error) {
