@@ -72,6 +72,16 @@ async function boxChecks() {
     [132, 84]]),
   ['0xFFFF0000', '0xFFFF0000', '0xFFFFFFFF', '0xFFFFFFFF']);
   contents.setZoomLevel(0);
+  let zoomError = null;
+  try {
+    contents.setZoomFactor(NaN);
+  } catch (error) {
+    zoomError = error.message.length;
+  }
+  contents.setZoomFactor(1.2);
+  expect('zoom factor', [zoomError, Math.round(contents.getZoomLevel() * 1e6)],
+    [46, 1e6]);
+  contents.setZoomLevel(0);
 
   screenControls.changeDisplay(0, { bounds: [0, 0, 1920, 1080], dpi: 144 },
     4);
