@@ -124,8 +124,7 @@ int main(int argc, char** argv) {
                      "--no-first-run", "--hide-scrollbars",
                      "--user-data-dir=" + dir + "/chromium-profile",
                      "--window-size=800,600",
-                     "--screenshot=" + dir + "/chromium.png",
-                     "file://" + page},
+                     "--screenshot=" + dir + "/chromium.png", "file://" + page},
                     dir + "/chromium.png");
     std::printf("headless chromium --screenshot: %.1f ms (median of %d)\n",
                 theirs, kRuns);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -59,6 +60,19 @@ v8::Local<v8::Value> WebContentsWrapper::CapturePage(gin::Arguments* args) {
   if (region.IsEmpty()) {
     region = gfx::Rect(view);
   }
+  // Only the view has pixels: a region reaching past it keeps its part
+  // inside, and one wholly outside gives an empty image.
+  const int left = std::max(region.x(), 0);
+  const int top = std::max(region.y(), 0);
+  const int right = static_cast<int>(
+      std::min<int64_t>(int64_t{region.x()} + region.width(), view.width()));
+  const int bottom = static_cast<int>(
+      std::min<int64_t>(int64_t{region.y()} + region.height(), view.height()));
+  if (right <= left || bottom <= top) {
+    OnPageCaptured(std::move(promise), base::ScopedClosureRunner(), SkBitmap());
+    return handle;
+  }
+  region = gfx::Rect(left, top, right - left, bottom - top);
   const float scale =
       display::Screen::GetScreen()->GetPrimaryDisplay().device_scale_factor();
   gfx::Size output = region.size();

@@ -63,6 +63,12 @@ async function boxChecks() {
       document.elementFromPoint(50, 40) === box,
       document.elementFromPoint(500, 400) === box];
   })()`), [10, 20, 100, 50, 100, 50, 100, 1, true, false]);
+  const past = await contents.capturePage(
+    { x: 700, y: 500, width: 1e9, height: 1e9 });
+  const outside = await contents.capturePage(
+    { x: 900, y: 0, width: 10, height: 10 });
+  expect('regions past the view', [past.getSize(), outside.isEmpty()],
+    [{ width: 100, height: 100 }, true]);
   const notARect = await contents.capturePage('everything');
   expect('not a rectangle', notARect.getSize(), { width: 800, height: 600 });
 
