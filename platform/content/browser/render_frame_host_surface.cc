@@ -7,6 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/base/functional/bind.h"
+#include "platform/base/location.h"
+#include "platform/base/task/single_thread_task_runner.h"
 #include "platform/content/browser/render_process_host_impl.h"
 #include "platform/content/browser/web_contents_impl.h"
 #include "platform/content/public/browser/page_surface.h"
@@ -40,6 +43,13 @@ bool RenderFrameHostImpl::CopyPageSurface(const gfx::Rect& region,
   }
   surface_callbacks_[request] = std::move(callback);
   return true;
+}
+
+void RenderFrameHostImpl::FailPageSurfaces() {
+  for (auto& [request, callback] : std::exchange(surface_callbacks_, {})) {
+    base::SingleThreadTaskRunner::GetCurrentDefault()->PostTask(
+        FROM_HERE, base::BindOnce(std::move(callback), SkBitmap()));
+  }
 }
 
 void RenderFrameHostImpl::OnPageSurface(uint32_t request,

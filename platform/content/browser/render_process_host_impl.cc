@@ -248,6 +248,7 @@ bool RenderProcessHostImpl::CopyPageSurface(int routing_id,
   if (!child_running_ || !committer_) {
     return false;
   }
+  surface_frames_.insert(routing_id);
   committer_->CopyPageSurface(
       routing_id, request, region.x(), region.y(), region.width(),
       region.height(), static_cast<uint32_t>(output.width()),
@@ -352,6 +353,13 @@ void RenderProcessHostImpl::OnChildGone(
 }
 
 void RenderProcessHostImpl::DropChild() {
+  // Copies the child will not answer answer empty.
+  for (int routing_id : std::exchange(surface_frames_, {})) {
+    if (auto* frame = dynamic_cast<RenderFrameHostImpl*>(
+            RenderFrameHost::FromID(id_, routing_id))) {
+      frame->FailPageSurfaces();
+    }
+  }
   documents_.clear();
   document_host_.reset();
   committer_.reset();

@@ -3,6 +3,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,8 @@ class RenderProcessHostImpl : public RenderProcessHost,
   // The number of each frame's current document: reports of a document the
   // frame no longer shows are dropped.
   std::map<int, uint32_t> documents_;
+  // Frames that asked the child for a surface copy; told when it ends.
+  std::set<int> surface_frames_;
   uint32_t last_document_ = 0;
   base::ObserverList<RenderProcessHostObserver> observers_;
   std::unique_ptr<ChildProcessLauncher> launcher_;

@@ -205,7 +205,9 @@ RenderFrameHostImpl::RenderFrameHostImpl(RenderProcessHostImpl* process,
       name_(node->name()),
       state_(state) {}
 
-RenderFrameHostImpl::~RenderFrameHostImpl() = default;
+RenderFrameHostImpl::~RenderFrameHostImpl() {
+  FailPageSurfaces();
+}
 
 #if defined(VIREO_TESTING)
 // static

@@ -115,6 +115,9 @@ class RenderFrameHostImpl : public RenderFrameHost {
                      bool painted,
                      const std::string& pixels,
                      const std::vector<std::string>& size);
+  // Every surface copy still waiting answers an empty bitmap, in tasks of
+  // their own: its renderer or the frame goes.
+  void FailPageSurfaces();
   // The renderer frame exists now: pipes waiting for it go.
   void OnRendererFrameCreated();
   // How many pipes were handed to the renderer frame's binders.

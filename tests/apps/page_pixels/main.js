@@ -176,6 +176,19 @@ async function dragRegionChecks() {
   window.destroy();
 }
 
+async function rendererGoneChecks() {
+  const window = await openPage('box.html');
+  const contents = window.webContents;
+  // A page whose renderer ends before answering gives an empty image.
+  const busy = contents.mainFrame.runScriptInWindow(
+    'for (const end = Date.now() + 2000; Date.now() < end;) {}');
+  busy.catch(() => {});
+  const capture = contents.capturePage();
+  process.kill(contents.getOSProcessId(), 'SIGKILL');
+  expect('renderer gone', (await capture).isEmpty(), true);
+  window.destroy();
+}
+
 async function withoutFrameChecks() {
   const window = new WebPageWindow({ show: false, width: 800, height: 600 });
   let rejected = null;
@@ -190,7 +203,8 @@ async function withoutFrameChecks() {
 
 app.whenReady().then(async () => {
   for (const checks of [boxChecks, sheetChecks, flexChecks, imageChecks,
-    timerChecks, inputChecks, dragRegionChecks, withoutFrameChecks]) {
+    timerChecks, inputChecks, dragRegionChecks, rendererGoneChecks,
+    withoutFrameChecks]) {
     try {
       await checks();
     } catch (error) {
