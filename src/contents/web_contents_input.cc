@@ -56,11 +56,29 @@ void WebContentsWrapper::SendInputEvent(v8::Isolate* isolate,
     blink::WebMouseWheelEvent event;
     if (!ConvertV8ToMouseWheelEvent(isolate, input, &event)) {
       JsErrorRaiser(isolate).RaiseError(surface::kSendInputError);
+      return;
     }
-    // Scrolling waits for the page's scroll offsets.
+    // The turn, then its end with no deltas: the page scrolls once.
+    blink::WebMouseWheelEvent ended = event;
+    ended.delta_x = 0;
+    ended.delta_y = 0;
+    content::DeliverMouseWheelEventToPage(web_contents_, event);
+    content::DeliverMouseWheelEventToPage(web_contents_, ended);
     return;
   }
   JsErrorRaiser(isolate).RaiseError(surface::kSendInputError);
+}
+
+void WebContentsWrapper::ScrollToTop() {
+  if (web_contents_) {
+    content::ScrollPageToEdge(web_contents_, /*bottom=*/false);
+  }
+}
+
+void WebContentsWrapper::ScrollToBottom() {
+  if (web_contents_) {
+    content::ScrollPageToEdge(web_contents_, /*bottom=*/true);
+  }
 }
 
 }  // namespace vireo

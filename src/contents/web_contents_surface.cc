@@ -159,6 +159,8 @@ void WebContentsWrapper::FillPrototypeTemplate(
       .SetValue(surface::kRestoreHistoryMethod, method(&W::RestoreHistory))
       .SetValue(surface::kSetUserAgentMethod, method(&W::SetUserAgent))
       .SetValue(surface::kGetUserAgentMethod, method(&W::GetUserAgent))
+      .SetValue(surface::kScrollToTopMethod, method(&W::ScrollToTop))
+      .SetValue(surface::kScrollToBottomMethod, method(&W::ScrollToBottom))
       .SetValue(surface::kSendInputEventMethod, method(&W::SendInputEvent))
       .SetValue(surface::kIsOffscreenMethod, method(&W::IsOffscreen))
       .SetValue(surface::kSetZoomLevelMethod, method(&W::SetZoomLevel))

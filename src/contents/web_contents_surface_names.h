@@ -96,6 +96,10 @@ static_assert(Length(kCapturePageMethod) == 11 &&
 inline constexpr char kSendInputEventMethod[] = "sendInputEvent";
 inline constexpr char kSendInputError[] = "Invalid event object";
 static_assert(Length(kSendInputEventMethod) == 14);
+inline constexpr char kScrollToTopMethod[] = "scrollToTop";
+inline constexpr char kScrollToBottomMethod[] = "scrollToBottom";
+static_assert(Length(kScrollToTopMethod) == 11 &&
+              Length(kScrollToBottomMethod) == 14);
 
 // Zoom.
 inline constexpr char kSetZoomLevelMethod[] = "setZoomLevel";

@@ -382,6 +382,9 @@ class WebContentsWrapper : public WrappedObjectBase,
   // unknown type or a field that does not convert throws and sends
   // nothing.
   void SendInputEvent(v8::Isolate* isolate, v8::Local<v8::Value> input);
+  // Scroll the page's main frame to its top, or to its bottom.
+  void ScrollToTop();
+  void ScrollToBottom();
   // The page's own preload script as a preload-script record; null
   // without one.
   v8::Local<v8::Value> GetPreloadScriptRecord(v8::Isolate* isolate);

@@ -22,7 +22,9 @@ import {
   fireResourceEvent, setStyleSheet, setViewport, styleResources,
   watchResources,
 } from './style.js';
-import { laidOutElement, layoutMarkup, watchLayout } from './layout.js';
+import {
+  laidOutElement, layoutMarkup, scrollOffset, watchLayout,
+} from './layout.js';
 import { dispatchInput } from './input.js';
 
 // Icon kinds by their engine values.
@@ -275,4 +277,5 @@ globalThis.vireoPageDocument = Object.freeze({
   laidOutElement,
   watchLayout,
   dispatchInput,
+  scrollOffset,
 });

@@ -3,8 +3,8 @@
 // element, focus moving to what was pressed), keys at the focused element,
 // and characters typed into a focused text field.
 import * as dom from 'linkedom';
-import { KeyboardEvent, MouseEvent } from './window.js';
-import { elementAtPoint } from './layout.js';
+import { KeyboardEvent, MouseEvent, WheelEvent } from './window.js';
+import { elementAtPoint, scrollDocumentTo, scrollOffset } from './layout.js';
 
 const kPressed = Symbol('pressed');
 const kButtons = { left: 0, middle: 1, right: 2 };
@@ -25,8 +25,10 @@ function modifierInit(modifiers) {
   };
 }
 
-// `kind` is 'mousedown', 'mouseup', 'mousemove', 'keydown', 'keyup' or
-// 'char'; answers false when the page prevented the event's default.
+// `kind` is 'mousedown', 'mouseup', 'mousemove', 'wheel' (`text` the
+// deltas, "x y"), 'keydown', 'keyup', 'char', 'scrolltop' or
+// 'scrollbottom'; answers false when the page prevented the event's
+// default.
 export function dispatchInput(document, kind, x, y, button, key, code, text,
   modifiers) {
   const init = { bubbles: true, cancelable: true, composed: true,
@@ -54,6 +56,24 @@ export function dispatchInput(document, kind, x, y, button, key, code, text,
       }
     }
     return allowed;
+  }
+  if (kind === 'wheel') {
+    const target = elementAtPoint(document, x, y) || document.documentElement;
+    if (!target) return true;
+    const [deltaX, deltaY] = String(text || '').split(' ').map(Number);
+    const allowed = target.dispatchEvent(new WheelEvent('wheel', {
+      ...init, clientX: x, clientY: y, screenX: x, screenY: y,
+      deltaX: deltaX || 0, deltaY: deltaY || 0 }));
+    if (allowed) {
+      const [left, top] = scrollOffset(document);
+      scrollDocumentTo(document, left + (deltaX || 0), top + (deltaY || 0));
+    }
+    return allowed;
+  }
+  if (kind === 'scrolltop' || kind === 'scrollbottom') {
+    scrollDocumentTo(document, scrollOffset(document)[0],
+      kind === 'scrolltop' ? 0 : Number.MAX_SAFE_INTEGER);
+    return true;
   }
   const focused = document.activeElement || document.body ||
     document.documentElement;

@@ -5,6 +5,7 @@
 // engine needs no loads of its own. Image sources stay as written (the
 // host resolves them).
 import * as dom from 'linkedom';
+import { Window } from './window.js';
 export const kLayoutIndexAttribute = 'vireo-node';
 
 // The elements of the last serialisation of each document, by index.
@@ -113,8 +114,10 @@ export function layoutIndexOf(element) {
 // when the document changed since the last query.
 
 // The host's layout of each document: (markup) => Int32Array of eight
-// numbers per element index (border box x, y, width, height, then the
-// border widths left, top, right, bottom; a width of -1 for no box).
+// numbers for the view's width and height and the document's (then four
+// zeros), then eight per element index (border box x, y, width, height,
+// then the border widths left, top, right, bottom; a width of -1 for no
+// box).
 const layoutHosts = new WeakMap();
 const layouts = new WeakMap();
 const kNumbers = 8;
@@ -133,8 +136,14 @@ function layoutOf(document) {
     laidOut.set(document, known.elements);
     return known;
   }
-  const boxes = host(markup);
-  const made = { markup, boxes, elements: laidOut.get(document) };
+  const all = host(markup);
+  const made = { markup, elements: laidOut.get(document), boxes: null,
+    view: [0, 0], size: [0, 0] };
+  if (all && all.length >= kNumbers) {
+    made.view = [all[0], all[1]];
+    made.size = [all[2], all[3]];
+    made.boxes = all.subarray(kNumbers);
+  }
   layouts.set(document, made);
   return made;
 }
@@ -171,8 +180,9 @@ function rect(x, y, width, height) {
 export function elementAtPoint(document, x, y) {
   const layout = layoutOf(document);
   if (!layout || !layout.boxes) return null;
-  x = Number(x);
-  y = Number(y);
+  const [left, top] = scrollOffset(document);
+  x = Number(x) + left;
+  y = Number(y) + top;
   const b = layout.boxes;
   for (let index = layout.elements.length - 1; index >= 0; index--) {
     const at = index * kNumbers;
@@ -190,7 +200,9 @@ export function elementAtPoint(document, x, y) {
   Object.defineProperty(Element.prototype, 'getBoundingClientRect', {
     value: function getBoundingClientRect() {
       const box = boxOf(this);
-      return box ? rect(box[0], box[1], box[2], box[3]) : rect(0, 0, 0, 0);
+      const [x, y] = scrollOffset(this.ownerDocument);
+      return box ? rect(box[0] - x, box[1] - y, box[2], box[3])
+        : rect(0, 0, 0, 0);
     },
     writable: true,
     configurable: true,
@@ -198,7 +210,8 @@ export function elementAtPoint(document, x, y) {
   Object.defineProperty(Element.prototype, 'getClientRects', {
     value: function getClientRects() {
       const box = boxOf(this);
-      return box ? [rect(box[0], box[1], box[2], box[3])] : [];
+      const [x, y] = scrollOffset(this.ownerDocument);
+      return box ? [rect(box[0] - x, box[1] - y, box[2], box[3])] : [];
     },
     writable: true,
     configurable: true,
@@ -236,5 +249,74 @@ export function elementAtPoint(document, x, y) {
     },
     writable: true,
     configurable: true,
+  });
+}
+
+// ---------------------------------------------------------------------------
+// Scrolling: the document's scroll offsets, within what its layout leaves
+// past the view; a change fires "scroll" at the document.
+
+const kScroll = Symbol('scroll');
+
+// [x, y] of `document`'s view.
+export function scrollOffset(document) {
+  return (document && document[kScroll]) || [0, 0];
+}
+
+export function scrollDocumentTo(document, x, y) {
+  if (!document) return;
+  const layout = layoutOf(document);
+  const limit = (value, most) => {
+    const number = Number(value);
+    return Number.isFinite(number)
+      ? Math.max(0, Math.min(Math.round(number), Math.max(0, most))) : 0;
+  };
+  const [oldX, oldY] = scrollOffset(document);
+  const next = layout
+    ? [limit(x, layout.size[0] - layout.view[0]),
+        limit(y, layout.size[1] - layout.view[1])]
+    : [0, 0];
+  if (next[0] === oldX && next[1] === oldY) return;
+  document[kScroll] = next;
+  document.dispatchEvent(new dom.Event('scroll', { bubbles: true }));
+}
+
+// scrollTo(x, y), scrollTo({ left, top }); scrollBy the same, relative.
+function scrollTarget(current, args) {
+  if (args.length >= 2) return [Number(args[0]), Number(args[1])];
+  const options = args[0];
+  if (options && typeof options === 'object') {
+    return [options.left === undefined ? current[0] : Number(options.left),
+      options.top === undefined ? current[1] : Number(options.top)];
+  }
+  return current;
+}
+
+{
+  const scrollTo = function (...args) {
+    const document = this.document;
+    scrollDocumentTo(document, ...scrollTarget(scrollOffset(document), args));
+  };
+  Object.defineProperties(Window.prototype, {
+    scrollTo: { value: scrollTo, writable: true, configurable: true },
+    scroll: { value: scrollTo, writable: true, configurable: true },
+    scrollBy: {
+      value(...args) {
+        const document = this.document;
+        const [x, y] = scrollOffset(document);
+        const [dx, dy] = scrollTarget([0, 0], args);
+        scrollDocumentTo(document, x + (dx || 0), y + (dy || 0));
+      },
+      writable: true,
+      configurable: true,
+    },
+    scrollX: { get() { return scrollOffset(this.document)[0]; },
+      configurable: true },
+    scrollY: { get() { return scrollOffset(this.document)[1]; },
+      configurable: true },
+    pageXOffset: { get() { return scrollOffset(this.document)[0]; },
+      configurable: true },
+    pageYOffset: { get() { return scrollOffset(this.document)[1]; },
+      configurable: true },
   });
 }

@@ -26,8 +26,9 @@ namespace {
 
 constexpr int kNumbersPerBox = 8;
 
-// (markup) -> Int32Array: per element index its border box and border
-// widths, a width of -1 for an element without a box.
+// (markup) -> Int32Array: the view's and the document's sizes, then per
+// element index its border box and border widths, a width of -1 for an
+// element without a box; eight numbers each.
 void LayOut(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();
   auto* frame =
@@ -47,9 +48,13 @@ void LayOut(const v8::FunctionCallbackInfo<v8::Value>& info) {
       base::Unretained(frame)));
   layout.Lay(markup, frame->media_width(), frame->media_height());
   const std::vector<PageLayout::Box> boxes = layout.Boxes();
-  std::vector<int32_t> numbers(boxes.size() * kNumbersPerBox, 0);
+  std::vector<int32_t> numbers((boxes.size() + 1) * kNumbersPerBox, 0);
+  numbers[0] = frame->media_width();
+  numbers[1] = frame->media_height();
+  numbers[2] = layout.document_width();
+  numbers[3] = layout.document_height();
   for (size_t i = 0; i < boxes.size(); ++i) {
-    int32_t* at = numbers.data() + i * kNumbersPerBox;
+    int32_t* at = numbers.data() + (i + 1) * kNumbersPerBox;
     const PageLayout::Box& box = boxes[i];
     if (!box.present) {
       at[2] = -1;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/blink/renderer/document_realm.h"
 #include "platform/blink/renderer/page_document.h"
@@ -28,6 +29,7 @@ bool PaintPageSurface(PageDocument* document,
   }
   const gfx::Rect area = region.IsEmpty() ? gfx::Rect(view) : region;
   std::string markup;
+  std::vector<int> scroll;
   {
     v8::Isolate* isolate = document->isolate();
     v8::HandleScope handle_scope(isolate);
@@ -39,6 +41,11 @@ bool PaintPageSurface(PageDocument* document,
     if (!document->realm()->Call("layoutMarkup", 1, argv).ToLocal(&value) ||
         !gin::ConvertFromV8(isolate, value, &markup)) {
       return false;
+    }
+    v8::Local<v8::Value> offset;
+    if (!document->realm()->Call("scrollOffset", 1, argv).ToLocal(&offset) ||
+        !gin::ConvertFromV8(isolate, offset, &scroll) || scroll.size() != 2) {
+      scroll = {0, 0};
     }
   }
   PageLayout layout;
@@ -52,8 +59,9 @@ bool PaintPageSurface(PageDocument* document,
   // View pixels of the region to CSS pixels of the page; the output's
   // scale over the region's is the display's.
   const double scale = output.width() / double(area.width());
-  const gfx::Rect css(static_cast<int>(std::floor(area.x() / zoom)),
-                      static_cast<int>(std::floor(area.y() / zoom)),
+  // The view shows the document from its scroll offsets on.
+  const gfx::Rect css(static_cast<int>(std::floor(area.x() / zoom)) + scroll[0],
+                      static_cast<int>(std::floor(area.y() / zoom)) + scroll[1],
                       static_cast<int>(std::ceil(area.width() / zoom)),
                       static_cast<int>(std::ceil(area.height() / zoom)));
   if (!layout.Paint(&painted, css, static_cast<float>(zoom * scale),

@@ -107,4 +107,24 @@ void DeliverKeyboardEventToPage(WebContents* contents,
            typed, ModifierNames(event.GetModifiers())});
 }
 
+void DeliverMouseWheelEventToPage(WebContents* contents,
+                                  const blink::WebMouseWheelEvent& event) {
+  if (event.delta_x == 0 && event.delta_y == 0) {
+    return;
+  }
+  // The engine's deltas point where the content moves; the page's, where
+  // its view goes.
+  const std::string deltas = std::to_string(-std::lround(event.delta_x)) + " " +
+                             std::to_string(-std::lround(event.delta_y));
+  Deliver(contents,
+          static_cast<int32_t>(std::floor(event.PositionInWidget().x())),
+          static_cast<int32_t>(std::floor(event.PositionInWidget().y())),
+          {"wheel", "", "", "", deltas, ModifierNames(event.GetModifiers())});
+}
+
+void ScrollPageToEdge(WebContents* contents, bool bottom) {
+  Deliver(contents, 0, 0,
+          {bottom ? "scrollbottom" : "scrolltop", "", "", "", "", ""});
+}
+
 }  // namespace content

@@ -167,6 +167,27 @@ async function inputChecks() {
   window.destroy();
 }
 
+async function scrollChecks() {
+  const window = await openPage('scroll.html');
+  const contents = window.webContents;
+  const run = (script) => contents.mainFrame.runScriptInWindow(script);
+  expect('scrolled by script', await run(`scrollTo(0, 100);
+    [scrollY, document.getElementById('last').getBoundingClientRect().top,
+     log]`), [100, 1900, ['scroll 100']]);
+  contents.sendInputEvent({ type: 'mouseWheel', x: 10, y: 10, deltaX: 0,
+    deltaY: -120 });
+  expect('scrolled by the wheel', await run('[scrollY, log]'),
+    [220, ['scroll 100', 'wheel 120', 'scroll 220']]);
+  contents.scrollToBottom();
+  expect('at the bottom', await run('scrollY'), 1450);
+  const bottom = await contents.capturePage();
+  expect('the last line shows', colours(bottom, [[10, 599], [10, 550],
+    [10, 549]]), ['0xFFFF0000', '0xFFFF0000', '0xFFFFFFFF']);
+  contents.scrollToTop();
+  expect('at the top', await run('scrollY'), 0);
+  window.destroy();
+}
+
 async function dragRegionChecks() {
   const window = new WebPageWindow({ width: 300, height: 200 });
   await load(window.webContents, 'drag.html');
@@ -203,7 +224,8 @@ async function withoutFrameChecks() {
 
 app.whenReady().then(async () => {
   for (const checks of [boxChecks, sheetChecks, flexChecks, imageChecks,
-    timerChecks, inputChecks, dragRegionChecks, rendererGoneChecks,
+    timerChecks, inputChecks, scrollChecks, dragRegionChecks,
+    rendererGoneChecks,
     withoutFrameChecks]) {
     try {
       await checks();

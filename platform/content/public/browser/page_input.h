@@ -15,6 +15,12 @@ void DeliverMouseEventToPage(WebContents* contents,
                              const blink::WebMouseEvent& event);
 void DeliverKeyboardEventToPage(WebContents* contents,
                                 const blink::WebKeyboardEvent& event);
+// A wheel turn at its point: the page hears "wheel" and, unless it
+// prevents it, scrolls by the deltas. Zero deltas send nothing.
+void DeliverMouseWheelEventToPage(WebContents* contents,
+                                  const blink::WebMouseWheelEvent& event);
+// Scrolls the page to its top or to its bottom.
+void ScrollPageToEdge(WebContents* contents, bool bottom);
 
 }  // namespace content
 
