@@ -160,6 +160,9 @@ void WebContentsWrapper::FillPrototypeTemplate(
       .SetValue(surface::kRestoreHistoryMethod, method(&W::RestoreHistory))
       .SetValue(surface::kSetUserAgentMethod, method(&W::SetUserAgent))
       .SetValue(surface::kGetUserAgentMethod, method(&W::GetUserAgent))
+      .SetValue(surface::kScrollToTopMethod, method(&W::ScrollToTop))
+      .SetValue(surface::kScrollToBottomMethod, method(&W::ScrollToBottom))
+      .SetValue(surface::kSendInputEventMethod, method(&W::SendInputEvent))
       .SetValue(surface::kIsOffscreenMethod, method(&W::IsOffscreen))
       .SetValue(surface::kSetZoomLevelMethod, method(&W::SetZoomLevel))
       .SetValue(surface::kGetZoomLevelMethod, method(&W::GetZoomLevel))
@@ -171,6 +174,7 @@ void WebContentsWrapper::FillPrototypeTemplate(
       .SetValue(surface::kSetChildWindowPreferencesMethod,
                 method(&W::SetChildWindowPreferences))
       .SetValue(surface::kInertMethod, method(&W::DoNothing))
+      .SetValue(surface::kCapturePageMethod, method(&W::CapturePage))
       .SetValue(surface::kTakeHeapSnapshotMethod, method(&W::TakeHeapSnapshot))
       .SetValue(surface::kGetRendererMemoryInfoMethod,
                 method(&W::GetRendererMemoryInfo))

@@ -85,6 +85,22 @@ static_assert(Length(kSetUserAgentMethod) == 12 &&
               Length(kInertMethod) == 26 &&
               Length(kTakeHeapSnapshotMethod) == 16);
 
+// Capture.
+inline constexpr char kCapturePageMethod[] = "capturePage";
+inline constexpr char kCaptureBeforeFrameError[] =
+    "Cannot capture the page: it has no frame painted.";
+static_assert(Length(kCapturePageMethod) == 11 &&
+              Length(kCaptureBeforeFrameError) == 49);
+
+// Input.
+inline constexpr char kSendInputEventMethod[] = "sendInputEvent";
+inline constexpr char kSendInputError[] = "Invalid event object";
+static_assert(Length(kSendInputEventMethod) == 14);
+inline constexpr char kScrollToTopMethod[] = "scrollToTop";
+inline constexpr char kScrollToBottomMethod[] = "scrollToBottom";
+static_assert(Length(kScrollToTopMethod) == 11 &&
+              Length(kScrollToBottomMethod) == 14);
+
 // Zoom.
 inline constexpr char kSetZoomLevelMethod[] = "setZoomLevel";
 inline constexpr char kGetZoomLevelMethod[] = "getZoomLevel";

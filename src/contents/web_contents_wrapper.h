@@ -380,6 +380,16 @@ class WebContentsWrapper : public WrappedObjectBase,
   void DoNothing() {}
   v8::Local<v8::Value> TakeHeapSnapshot(v8::Isolate* isolate,
                                         base::FilePath path);
+  // A promise of a native image of the page, or of the region its first
+  // argument gives.
+  v8::Local<v8::Value> CapturePage(gin::Arguments* args);
+  // Sends the page the mouse, key or wheel event `input` describes; an
+  // unknown type or a field that does not convert throws and sends
+  // nothing.
+  void SendInputEvent(v8::Isolate* isolate, v8::Local<v8::Value> input);
+  // Scroll the page's main frame to its top, or to its bottom.
+  void ScrollToTop();
+  void ScrollToBottom();
   // The page's own preload script as a preload-script record; null
   // without one.
   v8::Local<v8::Value> GetPreloadScriptRecord(v8::Isolate* isolate);

@@ -35,6 +35,7 @@
 #include "platform/blink/renderer/page_dialogs.h"
 #include "platform/blink/renderer/page_fetch.h"
 #include "platform/blink/renderer/page_indexed_db.h"
+#include "platform/blink/renderer/page_layout_queries.h"
 #include "platform/blink/renderer/page_microtasks.h"
 #include "platform/blink/renderer/page_navigation.h"
 #include "platform/blink/renderer/page_network_hints.h"
@@ -220,6 +221,7 @@ bool WebLocalFrame::LoadDocument(const GURL& url,
   client_->RunScriptsAtDocumentStart();
   subresources_ = std::make_unique<PageSubresources>(this);
   subresources_->Start();
+  WatchPageLayout(this);
   RunPageScripts();
   return true;
 }
@@ -782,6 +784,10 @@ void WebLocalFrame::DidFinishLoad() {
   client_->RunScriptsAtDocumentIdle();
   if (self) {
     windows_->FireLoadAtFrameElement();
+  }
+  // The page's drag regions, from its first whole layout.
+  if (self) {
+    ReportAppRegions(this);
   }
   if (self && document_observer_) {
     document_observer_->DidFinishLoad();

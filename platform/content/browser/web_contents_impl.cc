@@ -214,7 +214,9 @@ RenderFrameHostImpl::RenderFrameHostImpl(RenderProcessHostImpl* process,
   }
 }
 
-RenderFrameHostImpl::~RenderFrameHostImpl() = default;
+RenderFrameHostImpl::~RenderFrameHostImpl() {
+  FailPageSurfaces();
+}
 
 #if defined(VIREO_TESTING)
 // static
