@@ -36,8 +36,7 @@ uint32_t g_next_download_id = 1;
 // The default value of `subkey` under `root`; empty when missing.
 std::u16string ReadDefaultValue(HKEY root, const std::u16string& subkey) {
   HKEY key = nullptr;
-  if (RegOpenKeyExW(root, subkey.c_str(), 0, KEY_READ, &key) !=
-      ERROR_SUCCESS) {
+  if (RegOpenKeyExW(root, subkey.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) {
     return {};
   }
   DWORD type = 0;
@@ -48,8 +47,8 @@ std::u16string ReadDefaultValue(HKEY root, const std::u16string& subkey) {
       type == REG_SZ && size >= sizeof(char16_t)) {
     std::vector<char16_t> buffer(size / sizeof(char16_t) + 1, u'\0');
     if (RegQueryValueExW(key, nullptr, nullptr, &type,
-                         reinterpret_cast<BYTE*>(buffer.data()), &size) ==
-        ERROR_SUCCESS) {
+                         reinterpret_cast<BYTE*>(buffer.data()),
+                         &size) == ERROR_SUCCESS) {
       text.assign(buffer.data());
     }
   }
@@ -69,8 +68,8 @@ struct DefaultPathFacts {
 // On the thread pool: it touches the file system.
 base::FilePath GenerateDefaultDownloadPath(DefaultPathFacts facts) {
   const base::FilePath name = net::GenerateFileName(
-      facts.url, facts.content_disposition, std::string(),
-      facts.suggested_name, facts.mime_type, names::kDefaultFileName);
+      facts.url, facts.content_disposition, std::string(), facts.suggested_name,
+      facts.mime_type, names::kDefaultFileName);
   base::FilePath directory = facts.last_directory;
   if (directory.empty() || !base::DirectoryExists(directory)) {
     directory = facts.default_directory;
@@ -86,10 +85,10 @@ content::DownloadTargetInfo TargetAt(const base::FilePath& path,
   content::DownloadTargetInfo target;
   target.target_path = path;
   target.intermediate_path =
-      path.empty() ? path
-                   : base::FilePath(path.value() +
-                                    AppDownloadManagerDelegate::
-                                        kIntermediateSuffix);
+      path.empty()
+          ? path
+          : base::FilePath(path.value() +
+                           AppDownloadManagerDelegate::kIntermediateSuffix);
   target.danger_type = item ? item->GetDangerType() : 0;
   target.interrupt_reason = path.empty()
                                 ? download::kInterruptReasonUserCanceled
@@ -102,13 +101,13 @@ content::DownloadTargetInfo TargetAt(const base::FilePath& path,
 // static
 void AppDownloadManagerDelegate::AttachTo(AppBrowserContext* browser_context) {
   content::KeyedService* service = browser_context->GetKeyedService(
-      &kServiceKey, base::BindOnce(
-                        [](AppBrowserContext* context)
-                            -> std::unique_ptr<content::KeyedService> {
-                          return std::make_unique<AppDownloadManagerDelegate>(
-                              context);
-                        },
-                        browser_context));
+      &kServiceKey,
+      base::BindOnce(
+          [](AppBrowserContext* context)
+              -> std::unique_ptr<content::KeyedService> {
+            return std::make_unique<AppDownloadManagerDelegate>(context);
+          },
+          browser_context));
   if (service) {
     browser_context->GetDownloadManager()->SetDelegate(
         static_cast<AppDownloadManagerDelegate*>(service));
@@ -116,7 +115,8 @@ void AppDownloadManagerDelegate::AttachTo(AppBrowserContext* browser_context) {
 }
 
 // static
-void AppDownloadManagerDelegate::SetOwnerWindowGetter(OwnerWindowGetter getter) {
+void AppDownloadManagerDelegate::SetOwnerWindowGetter(
+    OwnerWindowGetter getter) {
   g_owner_window_getter = getter;
 }
 
@@ -224,9 +224,9 @@ void AppDownloadManagerDelegate::ShowSaveDialog(
     settings.filters.push_back({names::kAllFilesText, {"*"}});
   }
   RunSaveFileDialogAsync(
-      settings, base::BindOnce(&AppDownloadManagerDelegate::OnSaveDialogDone,
-                               weak_factory_.GetWeakPtr(), id,
-                               std::move(callback)));
+      settings,
+      base::BindOnce(&AppDownloadManagerDelegate::OnSaveDialogDone,
+                     weak_factory_.GetWeakPtr(), id, std::move(callback)));
 }
 
 void AppDownloadManagerDelegate::OnSaveDialogDone(

@@ -51,8 +51,9 @@ class AppDownloadManagerDelegate : public content::DownloadManagerDelegate,
   static std::string DescribeExtension(const std::string& extension);
 
   // content::DownloadManagerDelegate:
-  bool DetermineDownloadTarget(download::DownloadItem* item,
-                               content::DownloadTargetCallback* callback) override;
+  bool DetermineDownloadTarget(
+      download::DownloadItem* item,
+      content::DownloadTargetCallback* callback) override;
   void GetNextId(content::DownloadIdCallback callback) override;
 
   // content::KeyedService:

@@ -72,9 +72,8 @@ double DownloadTimeToSeconds(base::Time time) {
   if (time == base::Time::Min()) {
     return -std::numeric_limits<double>::infinity();
   }
-  return static_cast<double>(
-             time.ToDeltaSinceWindowsEpoch().InMicroseconds() -
-             kUnixEpochOffset) /
+  return static_cast<double>(time.ToDeltaSinceWindowsEpoch().InMicroseconds() -
+                             kUnixEpochOffset) /
          1000000.0;
 }
 
@@ -339,8 +338,7 @@ void DownloadItemWrapper::SetSavePathFromScript(gin::Arguments* args) {
   v8::Local<v8::Value> value;
   base::FilePath path;
   if (!args->GetNext(&value) ||
-      (!value->IsNull() &&
-       !ConvertToFilePath(args->isolate(), value, &path))) {
+      (!value->IsNull() && !ConvertToFilePath(args->isolate(), value, &path))) {
     JsErrorRaiser(args->isolate()).RaiseTypeError(names::kSavePathTypeError);
     return;
   }

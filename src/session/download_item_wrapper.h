@@ -35,7 +35,8 @@ class DownloadItemWrapper : public WrappedObjectBase,
 
   // The item's object, made (and pinned) when it has none; both members
   // empty when no wrapper can be had.
-  static Created GetOrCreate(v8::Isolate* isolate, download::DownloadItem* item);
+  static Created GetOrCreate(v8::Isolate* isolate,
+                             download::DownloadItem* item);
   // The item's object, or null; never makes one.
   static DownloadItemWrapper* Lookup(download::DownloadItem* item);
 

@@ -30,6 +30,7 @@
 #include "src/browser/browser_context_names.h"
 #include "src/session/download_item_wrapper.h"
 #include "src/session/download_names.h"
+#include "src/session/download_requests.h"
 #include "src/session/session_names.h"
 #include "src/session/session_wrapper.h"
 
@@ -44,37 +45,6 @@ SessionWrapper::WebContentsConverter g_web_contents_converter = nullptr;
 // Microseconds between 1601-01-01 and 1970-01-01 UTC.
 constexpr int64_t kUnixEpochOffset = 11644473600000000;
 
-// Every own enumerable property, each value a string; ordered by name.
-bool ConvertToStringMap(v8::Isolate* isolate,
-                        v8::Local<v8::Value> value,
-                        std::map<std::string, std::string>* out) {
-  if (!value->IsObject()) {
-    return false;
-  }
-  v8::Local<v8::Context> context = isolate->GetCurrentContext();
-  v8::Local<v8::Object> object = value.As<v8::Object>();
-  v8::Local<v8::Array> keys;
-  if (!object->GetOwnPropertyNames(context).ToLocal(&keys)) {
-    return false;
-  }
-  std::map<std::string, std::string> result;
-  for (uint32_t i = 0; i < keys->Length(); ++i) {
-    v8::Local<v8::Value> key;
-    v8::Local<v8::Value> entry;
-    std::string name;
-    std::string text;
-    if (!keys->Get(context, i).ToLocal(&key) ||
-        !object->Get(context, key).ToLocal(&entry) || !entry->IsString() ||
-        !gin::ConvertFromV8(isolate, key, &name) ||
-        !gin::ConvertFromV8(isolate, entry, &text)) {
-      return false;
-    }
-    result[name] = text;
-  }
-  *out = std::move(result);
-  return true;
-}
-
 // Seconds since the Unix epoch to the engine's time, saturating.
 base::Time SecondsToTime(double seconds) {
   if (seconds == 0) {
@@ -83,8 +53,8 @@ base::Time SecondsToTime(double seconds) {
   const double micros = seconds * 1000000.0;
   constexpr double kMax = static_cast<double>(
       std::numeric_limits<int64_t>::max() - kUnixEpochOffset);
-  constexpr double kMin = static_cast<double>(
-      std::numeric_limits<int64_t>::min());
+  constexpr double kMin =
+      static_cast<double>(std::numeric_limits<int64_t>::min());
   int64_t count = 0;
   if (std::isnan(micros)) {
     return base::Time();
@@ -203,10 +173,10 @@ void SessionWrapper::FillDownloadMethods(
       .SetValue(
           names::kDownloadUrl,
           CreateMethodTemplate(isolate, &SessionWrapper::DownloadUrl, options))
-      .SetValue(names::kCreateInterruptedDownload,
-                CreateMethodTemplate(
-                    isolate, &SessionWrapper::CreateInterruptedDownload,
-                    options))
+      .SetValue(
+          names::kCreateInterruptedDownload,
+          CreateMethodTemplate(
+              isolate, &SessionWrapper::CreateInterruptedDownload, options))
       .Build();
 }
 
@@ -236,8 +206,8 @@ void SessionWrapper::OnDownloadCreated(content::DownloadManager* /*manager*/,
   const uint32_t id = item->GetId();
   content::DownloadManager* manager = browser_context_->GetDownloadManager();
   base::WeakPtr<SessionWrapper> self = weak_factory_.GetWeakPtr();
-  const bool prevented = EmitOnWrapper(this, names::kWillDownloadEvent,
-                                       created.first, contents);
+  const bool prevented =
+      EmitOnWrapper(this, names::kWillDownloadEvent, created.first, contents);
   // A listener may have removed the item already.
   download::DownloadItem* still = self ? manager->GetDownload(id) : nullptr;
   if (prevented && still) {
@@ -275,15 +245,9 @@ void SessionWrapper::DownloadUrl(gin::Arguments* args) {
   }
   std::map<std::string, std::string> headers;
   v8::Local<v8::Value> options;
-  if (args->GetNext(&options) && options->IsObject()) {
-    ScriptDictionary dictionary(isolate, options.As<v8::Object>());
-    v8::Local<v8::Value> headers_value;
-    if (dictionary.Has(names::kHeadersKey) &&
-        (!dictionary.GetValue(names::kHeadersKey, &headers_value) ||
-         !ConvertToStringMap(isolate, headers_value, &headers))) {
-      JsErrorRaiser(isolate).RaiseTypeError(names::kHeadersError);
-      return;
-    }
+  if (args->GetNext(&options) &&
+      !ReadDownloadHeaders(isolate, options, &headers)) {
+    return;
   }
   content::DownloadUrlParameters parameters;
   parameters.url = GURL(url);

@@ -4,7 +4,9 @@
 // and exits 1 when any failed; the last download is still running when the
 // application quits.
 const assert = require('assert');
-const { app, session } = require('vireo');
+const { app, session, WebPageWindow } = require('vireo');
+// Windows come and go between the checks.
+app.on('window-all-closed', () => {});
 const crypto = require('crypto');
 const fs = require('fs');
 const http = require('http');
@@ -89,7 +91,7 @@ const routes = {
   },
 };
 const server = http.createServer((req, res) => {
-  seen.push({ url: req.url, headers: req.headers });
+  seen.push({ url: req.url, headers: req.headers, rawHeaders: req.rawHeaders });
   (routes[req.url.split('?')[0]] ?? routes['/plain'])(req, res);
 });
 
@@ -321,6 +323,28 @@ const checks = {
     assert.strictEqual(cancelled.result.state, 'cancelled');
     assert.deepStrictEqual(testing.fileDialogRecords().at(-1).typeNames, ['All Files']);
     assert.strictEqual(testing.fileDialogRecords().at(-1).fileName, 'plain');
+  },
+
+  async 'a page download carries its contents, referrer and window'() {
+    const window = new WebPageWindow({ show: false });
+    const contents = window.webContents;
+    testing.queueFileDialogAnswer('choose', [target('page.txt')]);
+    const count = testing.fileDialogRecords().length;
+    let from = null;
+    const next = nextItem((event, item, source) => { from = source; });
+    const error = errorOf(() => contents.downloadURL(`${base}/plain`, { headers: 5 }));
+    assert.ok(error instanceof TypeError && error.message.length === 45, `${error}`);
+    contents.downloadURL(`${base}/plain?page`,
+      { headers: { ReFeReR: 'http://127.0.0.1/from', X: '1' } });
+    const item = await next;
+    assert.strictEqual(from, contents);
+    assert.strictEqual((await item.done).state, 'completed');
+    const request = seen.find((entry) => entry.url === '/plain?page');
+    assert.strictEqual(request.headers.referer, 'http://127.0.0.1/from');
+    assert.strictEqual(request.headers.x, '1');
+    assert.strictEqual(request.rawHeaders.filter((h) => /^referer$/i.test(h)).length, 1);
+    assert.strictEqual(testing.fileDialogRecords()[count].owner, testing.windowHandle(window));
+    window.destroy();
   },
 };
 

@@ -252,8 +252,8 @@ void DownloadItemImpl::SendRequest() {
         "Range", "bytes=" + std::to_string(received_bytes_) + "-");
     request->headers.SetHeader("If-Range", validator);
   }
-  loader_ = network::SimpleURLLoader::Create(std::move(request),
-                                             traffic_annotation_);
+  loader_ =
+      network::SimpleURLLoader::Create(std::move(request), traffic_annotation_);
   // The status decides the download's fate, not the loader's.
   loader_->SetAllowHttpErrorResults(true);
   loader_->SetOnResponseStartedCallback(base::BindOnce(
@@ -288,9 +288,9 @@ void DownloadItemImpl::HandleResponseStarted(
   }
   if (target_path_.empty()) {
     asking_target_ = true;
-    manager_->DetermineTarget(
-        this, base::BindOnce(&DownloadItemImpl::HandleTarget,
-                             weak_factory_.GetWeakPtr()));
+    manager_->DetermineTarget(this,
+                              base::BindOnce(&DownloadItemImpl::HandleTarget,
+                                             weak_factory_.GetWeakPtr()));
     return;
   }
   OpenFile();
@@ -506,13 +506,12 @@ void DownloadItemImpl::StopTransfer(bool delete_file) {
   write_in_flight_ = false;
   in_flight_size_ = 0;
   if (delete_file) {
-    file_runner_->PostTask(
-        FROM_HERE, base::BindOnce(&DownloadFileSink::CloseAndDelete,
-                                  base::Unretained(sink_), full_path_));
-  } else {
     file_runner_->PostTask(FROM_HERE,
-                           base::BindOnce(&DownloadFileSink::Close,
-                                          base::Unretained(sink_)));
+                           base::BindOnce(&DownloadFileSink::CloseAndDelete,
+                                          base::Unretained(sink_), full_path_));
+  } else {
+    file_runner_->PostTask(FROM_HERE, base::BindOnce(&DownloadFileSink::Close,
+                                                     base::Unretained(sink_)));
   }
 }
 
@@ -593,10 +592,10 @@ void DownloadItemImpl::Resume(bool /*user_resume*/) {
     return;
   }
   // Without a validator the server's bytes may have changed: start over.
-  restart_file_ = received_bytes_ == 0 || (etag_.empty() && last_modified_.empty()) ||
-                  reason_ == download::kInterruptReasonFileTooShort ||
-                  reason_ == download::kInterruptReasonServerNoRange ||
-                  full_path_.empty();
+  restart_file_ =
+      received_bytes_ == 0 || (etag_.empty() && last_modified_.empty()) ||
+      reason_ == download::kInterruptReasonFileTooShort ||
+      reason_ == download::kInterruptReasonServerNoRange || full_path_.empty();
   if (restart_file_) {
     received_bytes_ = 0;
   }
