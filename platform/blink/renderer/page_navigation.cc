@@ -128,6 +128,7 @@ void PageNavigation::Install(PageDocument* document) {
       {"deserialize", &PageNavigation::Deserialize},
       {"runJavaScriptUrl", &PageNavigation::RunJavaScriptUrl},
       {"openWindow", &PageNavigation::Open},
+      {"download", &PageNavigation::Download},
       {"queue", &PageNavigation::Queue},
       {"boundary", &PageNavigation::Boundary},
       {"beforeUnloadListeners", &PageNavigation::BeforeUnloadListeners},
@@ -255,6 +256,23 @@ void PageNavigation::OpenWindow(const GURL& url,
         },
         url, target, features));
   }
+}
+
+// static
+void PageNavigation::Download(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  PageNavigation* self = From(info);
+  if (!self || info.Length() < 1) {
+    return;
+  }
+  GURL url(TextOf(info.GetIsolate(), info[0]));
+  if (!url.is_valid()) {
+    return;
+  }
+  self->document_->PostToDelegate(base::BindOnce(
+      [](GURL url, PageDocumentDelegate* delegate) {
+        delegate->RequestNavigation(url, NavigationPolicy::kDownload);
+      },
+      std::move(url)));
 }
 
 // static

@@ -390,6 +390,10 @@ void RenderProcessHostImpl::DidReport(int32_t routing_id,
       contents->OnDocumentLoaded(frame);
       return;
     case mojom::FrameDocumentEvent::kNavigate: {
+      if (items.empty() && value == 0) {
+        contents->DownloadFromPage(frame, GURL(text));
+        return;
+      }
       if (items.size() < 5) {
         contents->NavigateFromPage(frame, GURL(text));
         return;

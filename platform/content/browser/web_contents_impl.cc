@@ -20,6 +20,7 @@
 #include "platform/content/browser/notification_service_host.h"
 #include "platform/content/public/browser/browser_context.h"
 #include "platform/content/public/browser/content_browser_client.h"
+#include "platform/content/public/browser/download_manager.h"
 #include "platform/content/public/browser/file_url_loader.h"
 #include "platform/content/public/browser/storage_partition.h"
 #include "platform/content/public/browser/web_contents_delegate.h"
@@ -1946,6 +1947,23 @@ void WebContentsImpl::NavigateFromPage(RenderFrameHost* frame,
     params.frame_tree_node_id = host->frame_tree_node_id();
   }
   LoadURLWithParams(params);
+}
+
+void WebContentsImpl::DownloadFromPage(RenderFrameHost* frame,
+                                       const GURL& url) {
+  RenderFrameHostImpl* host = ActiveHost(frame);
+  // A page reaches the network this way, never the files of the machine.
+  if (!host || !url.is_valid() ||
+      !(url.SchemeIs("http") || url.SchemeIs("https")) ||
+      !GetBrowserContext()) {
+    return;
+  }
+  DownloadUrlParameters parameters;
+  parameters.url = url;
+  parameters.referrer = host->GetLastCommittedURL();
+  parameters.has_user_gesture = true;
+  parameters.web_contents = GetWeakPtr();
+  GetBrowserContext()->GetDownloadManager()->DownloadUrl(std::move(parameters));
 }
 
 void WebContentsImpl::OnDocumentSameDocumentNavigation(

@@ -358,6 +358,7 @@ class WebContentsImpl
   void NavigateFromPage(RenderFrameHost* frame,
                         const GURL& url,
                         const PageNavigationParams& page) override;
+  void DownloadFromPage(RenderFrameHost* frame, const GURL& url) override;
   void OnDocumentSameDocumentNavigation(RenderFrameHost* frame,
                                         const GURL& url,
                                         bool replace_current_entry,

@@ -54,6 +54,10 @@ const routes = {
     res.end('png bytes');
   },
   '/plain': (req, res) => res.end('plain'),
+  '/page': (req, res) => {
+    res.setHeader('Content-Type', 'text/html');
+    res.end('<a download href="/file">get</a><a download href="file:///etc/hostname">no</a>');
+  },
   '/stream': (req, res) => {
     streamed = { written: 0, closed: false };
     res.on('close', () => { streamed.closed = true; });
@@ -344,6 +348,31 @@ const checks = {
     assert.strictEqual(request.headers.x, '1');
     assert.strictEqual(request.rawHeaders.filter((h) => /^referer$/i.test(h)).length, 1);
     assert.strictEqual(testing.fileDialogRecords()[count].owner, testing.windowHandle(window));
+    window.destroy();
+  },
+
+  async 'a clicked download link downloads from its page'() {
+    const window = new WebPageWindow({ show: false });
+    const contents = window.webContents;
+    await new Promise((resolve) => {
+      contents.once('did-finish-load', resolve);
+      contents.loadPage(`${base}/page`, {});
+    });
+    let from = null;
+    const next = nextItem((event, item, source) => {
+      from = source;
+      item.setSavePath(target('link.bin'));
+    });
+    // A link to a file of this machine starts nothing.
+    await contents.mainFrame.runScriptInWindow(
+      "document.querySelectorAll('a')[1].click(); document.querySelectorAll('a')[0].click()");
+    const item = await next;
+    assert.strictEqual(from, contents);
+    assert.strictEqual(item.getURL(), `${base}/file`);
+    assert.strictEqual(item.hasUserGesture(), true);
+    assert.strictEqual((await item.done).state, 'completed');
+    assert.strictEqual(sha(fs.readFileSync(target('link.bin'))), sha(body));
+    assert.strictEqual(seen.at(-1).headers.referer, `${base}/page`);
     window.destroy();
   },
 };
