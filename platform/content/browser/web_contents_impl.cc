@@ -1,6 +1,7 @@
 #include "platform/content/browser/web_contents_impl.h"
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -33,6 +34,32 @@
 #include "platform/ui/display/screen.h"
 
 namespace content {
+
+namespace {
+
+// A response that asks to be saved rather than shown.
+bool IsAttachment(const network::mojom::URLResponseHead& head) {
+  std::string disposition;
+  if (!head.headers ||
+      !head.headers->GetNormalizedHeader("Content-Disposition", &disposition)) {
+    return false;
+  }
+  const size_t start = disposition.find_first_not_of(" \t");
+  if (start == std::string::npos) {
+    return false;
+  }
+  constexpr std::string_view kAttachment = "attachment";
+  std::string type = disposition.substr(start, kAttachment.size());
+  for (char& c : type) {
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  const size_t after = start + kAttachment.size();
+  return type == kAttachment &&
+         (after == disposition.size() || disposition[after] == ';' ||
+          disposition[after] == ' ' || disposition[after] == '\t');
+}
+
+}  // namespace
 namespace {
 
 DocumentCommitter* g_document_committer = nullptr;
@@ -1410,6 +1437,11 @@ void WebContentsImpl::OnHttpResponse(
     PostStep(&WebContentsImpl::LoadResponse, request);
     return;
   }
+  if (code >= 200 && code < 300 && IsAttachment(head) &&
+      request->params_.load_type != LOAD_TYPE_HTTP_POST) {
+    DivertToDownload(request);
+    return;
+  }
   request->response_code_ = code;
   request->status_text_ = head.headers ? head.headers->GetStatusText() : "";
   request->mime_type_ = head.mime_type.empty() ? "text/html" : head.mime_type;
@@ -1418,6 +1450,25 @@ void WebContentsImpl::OnHttpResponse(
     return;
   }
   PostStep(&WebContentsImpl::CommitNavigation, request);
+}
+
+void WebContentsImpl::DivertToDownload(NavigationRequest* request) {
+  // The page stays; the URL is downloaded instead, as the contents' own.
+  const GURL url = request->GetURL();
+  request->net_error_code_ = net::ERR_ABORTED;
+  base::WeakPtr<WebContentsImpl> self = weak_factory_.GetWeakPtr();
+  FinishNavigation(request);
+  if (!self) {
+    return;
+  }
+  StopLoadingIfIdle();
+  if (!self || !GetBrowserContext()) {
+    return;
+  }
+  DownloadUrlParameters parameters;
+  parameters.url = url;
+  parameters.web_contents = GetWeakPtr();
+  GetBrowserContext()->GetDownloadManager()->DownloadUrl(std::move(parameters));
 }
 
 // static

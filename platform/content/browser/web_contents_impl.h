@@ -486,6 +486,9 @@ class WebContentsImpl
                       std::string body);
   void OnHttpFailed(NavigationRequest* request, int error_code);
   // The request goes on without its POST body, as a GET.
+  // Ends a navigation whose response is an attachment and downloads its
+  // URL instead.
+  void DivertToDownload(NavigationRequest* request);
   static void DropPostBody(NavigationRequest* request);
   // The loader reports a redirect; the load follows it when the throttles
   // let it.

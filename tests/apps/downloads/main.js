@@ -54,9 +54,14 @@ const routes = {
     res.end('png bytes');
   },
   '/plain': (req, res) => res.end('plain'),
+  '/attachment': (req, res) => {
+    res.setHeader('Content-Disposition', 'Attachment; filename="kept.txt"');
+    res.end('attached');
+  },
   '/page': (req, res) => {
     res.setHeader('Content-Type', 'text/html');
-    res.end('<a download href="/file">get</a><a download href="file:///etc/hostname">no</a>');
+    res.end('<a download href="/file">get</a><a download href="file:///etc/hostname">no</a>' +
+      '<a href="/attachment">saved</a>');
   },
   '/stream': (req, res) => {
     streamed = { written: 0, closed: false };
@@ -373,6 +378,14 @@ const checks = {
     assert.strictEqual((await item.done).state, 'completed');
     assert.strictEqual(sha(fs.readFileSync(target('link.bin'))), sha(body));
     assert.strictEqual(seen.at(-1).headers.referer, `${base}/page`);
+    // An attachment the page navigates to downloads, and the page stays.
+    const attached = nextItem((event, item) => item.setSavePath(target('kept.txt')));
+    await contents.mainFrame.runScriptInWindow("document.querySelectorAll('a')[2].click()");
+    const second = await attached;
+    assert.strictEqual((await second.done).state, 'completed');
+    assert.strictEqual(second.getFilename(), 'kept.txt');
+    assert.strictEqual(fs.readFileSync(target('kept.txt'), 'utf8'), 'attached');
+    assert.strictEqual(contents.getURL(), `${base}/page`);
     window.destroy();
   },
 };
