@@ -15,6 +15,7 @@ const os = require('os');
 const path = require('path');
 
 const testing = process._linkedBinding('dialog_test');
+const controls = process._linkedBinding('app_testing');
 const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'vireo-downloads-'));
 const suffix = '.vdownload';
 const MiB = 1024 * 1024;
@@ -303,9 +304,13 @@ const checks = {
     assert.ok(error instanceof TypeError && error.message.length === 45, `${error}`);
   },
 
-  async 'an unknown blob id rejects'() {
+  async 'blob data reads by id, once'() {
     const error = await downloads.getBlobData('no-such-id').then(() => null, (e) => e);
     assert.ok(error instanceof Error && error.message.length === 30, `${error}`);
+    const holder = controls.makePipeHolder(['ab', 'cd'], 0, 4, true);
+    const id = controls.pipeHolderId(holder);
+    assert.strictEqual(Buffer.from(await downloads.getBlobData(id)).toString(), 'abcd');
+    assert.ok(await downloads.getBlobData(id).then(() => false, () => true));
   },
 
   async 'without a save path the dialog places the file'() {
