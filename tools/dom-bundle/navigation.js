@@ -757,7 +757,7 @@ function followLink(link, event) {
   // A modified click opens the link elsewhere, as a browser's does.
   const elsewhere = event && (event.ctrlKey || event.metaKey || event.shiftKey);
   if (link.hasAttribute('download')) {
-    state.host.download(url.href);
+    state.host.download(url.href, link.getAttribute('download'));
     return;
   }
   navigate(document, url.href, {

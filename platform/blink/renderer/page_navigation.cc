@@ -268,11 +268,13 @@ void PageNavigation::Download(const v8::FunctionCallbackInfo<v8::Value>& info) {
   if (!url.is_valid()) {
     return;
   }
+  std::string name =
+      info.Length() > 1 ? TextOf(info.GetIsolate(), info[1]) : std::string();
   self->document_->PostToDelegate(base::BindOnce(
-      [](GURL url, PageDocumentDelegate* delegate) {
-        delegate->RequestNavigation(url, NavigationPolicy::kDownload);
+      [](GURL url, std::string name, PageDocumentDelegate* delegate) {
+        delegate->RequestDownload(url, name);
       },
-      std::move(url)));
+      std::move(url), std::move(name)));
 }
 
 // static

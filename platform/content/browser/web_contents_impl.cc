@@ -2001,7 +2001,8 @@ void WebContentsImpl::NavigateFromPage(RenderFrameHost* frame,
 }
 
 void WebContentsImpl::DownloadFromPage(RenderFrameHost* frame,
-                                       const GURL& url) {
+                                       const GURL& url,
+                                       const std::string& suggested_name) {
   RenderFrameHostImpl* host = ActiveHost(frame);
   // A page reaches the network this way, never the files of the machine.
   if (!host || !url.is_valid() ||
@@ -2013,6 +2014,7 @@ void WebContentsImpl::DownloadFromPage(RenderFrameHost* frame,
   parameters.url = url;
   parameters.referrer = host->GetLastCommittedURL();
   parameters.has_user_gesture = true;
+  parameters.suggested_name = suggested_name;
   parameters.web_contents = GetWeakPtr();
   GetBrowserContext()->GetDownloadManager()->DownloadUrl(std::move(parameters));
 }

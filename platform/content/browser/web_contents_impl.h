@@ -358,7 +358,9 @@ class WebContentsImpl
   void NavigateFromPage(RenderFrameHost* frame,
                         const GURL& url,
                         const PageNavigationParams& page) override;
-  void DownloadFromPage(RenderFrameHost* frame, const GURL& url) override;
+  void DownloadFromPage(RenderFrameHost* frame,
+                        const GURL& url,
+                        const std::string& suggested_name) override;
   void OnDocumentSameDocumentNavigation(RenderFrameHost* frame,
                                         const GURL& url,
                                         bool replace_current_entry,

@@ -61,7 +61,7 @@ const routes = {
   },
   '/page': (req, res) => {
     res.setHeader('Content-Type', 'text/html');
-    res.end('<a download href="/file">get</a><a download href="file:///etc/hostname">no</a>' +
+    res.end('<a download="given.bin" href="/file">get</a><a download href="file:///etc/hostname">no</a>' +
       '<a href="/attachment">saved</a>');
   },
   '/stream': (req, res) => {
@@ -380,6 +380,7 @@ const checks = {
     assert.strictEqual(from, contents);
     assert.strictEqual(item.getURL(), `${base}/file`);
     assert.strictEqual(item.hasUserGesture(), true);
+    assert.strictEqual(item.getFilename(), 'given.bin');
     assert.strictEqual((await item.done).state, 'completed');
     assert.strictEqual(sha(fs.readFileSync(target('link.bin'))), sha(body));
     assert.strictEqual(seen.at(-1).headers.referer, `${base}/page`);
