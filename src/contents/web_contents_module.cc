@@ -21,6 +21,7 @@
 #include "src/contents/web_contents_wrapper.h"
 #include "src/contents/window_relay.h"
 #include "src/session/app_download_manager_delegate.h"
+#include "src/session/session_permission_hooks.h"
 #include "src/session/session_wrapper.h"
 
 namespace vireo {
@@ -161,6 +162,9 @@ void RegisterWebContentsModule() {
         WindowRelay* window = wrapper ? wrapper->owner_window() : nullptr;
         return window ? window->GetAcceleratedWidget() : nullptr;
       });
+  // The session's permission hooks show contents and permissions as ours.
+  SetPermissionHookConverters(
+      {&ConvertWebContentsToV8, &ConvertPermissionTypeToV8});
 }
 
 }  // namespace vireo

@@ -18,6 +18,7 @@
 #include "platform/mojo/bindings/receiver_set.h"
 #include "platform/mojo/bindings/remote.h"
 #include "platform/network/net/proxy_resolution/proxy_config.h"
+#include "platform/network/public/mojom/cert_verifier_client.h"
 #include "platform/network/public/mojom/cookie_manager.h"
 #include "platform/network/public/mojom/host_resolver.h"
 #include "platform/network/public/mojom/proxy_lookup_client.h"
@@ -37,6 +38,23 @@ namespace network::mojom {
 // Makes the proxy resolvers of one context. No script engine runs PAC
 // scripts here, so it holds nothing yet; each context gets its own.
 struct ProxyResolverFactory {};
+
+// Where a persistent network context keeps its files.
+struct NetworkContextFilePaths {
+  // The context's network data folder.
+  base::FilePath data_directory;
+  // Where earlier builds kept the same files: the storage path itself.
+  base::FilePath unsandboxed_data_path;
+  // Move the files below from `unsandboxed_data_path` into
+  // `data_directory` when the context is made.
+  bool trigger_migration = false;
+  base::FilePath http_cache_directory;
+  // Relative to either folder.
+  base::FilePath cookie_database_name;
+  base::FilePath trust_token_database_name;
+  base::FilePath reporting_and_nel_store_database_name;
+  base::FilePath transport_security_persister_file_name;
+};
 
 // What a network context is made with; its embedder fills it.
 struct NetworkContextParams {
@@ -62,6 +80,8 @@ struct NetworkContextParams {
   bool has_cert_verifier_params = false;
   // Unset: the system's settings.
   std::optional<net::ProxyConfig> initial_proxy_config;
+  // Unset for a context kept in memory.
+  std::optional<NetworkContextFilePaths> file_paths;
 };
 using NetworkContextParamsPtr = std::unique_ptr<NetworkContextParams>;
 
@@ -157,10 +177,19 @@ class NetworkContext : public SSLConfigClient, public HostResolver {
     return weak_factory_.GetWeakPtr();
   }
 
+  // Server certificates are judged by `client` from now on, told the
+  // network service's own verdict; an unbound one leaves them to the
+  // network service. While a client judges, every load shakes hands on a
+  // connection of its own, without resuming a TLS session.
+  void SetCertVerifierClient(mojo::PendingRemote<CertVerifierClient> client);
+
   // SSLConfigClient:
   void OnSSLConfigUpdated(SSLConfigPtr config) override;
 
  private:
+  void VerifyWithClient(const network::TransferContext::Verification& request,
+                        network::TransferContext::VerifyReply reply);
+
   THREAD_CHECKER(thread_checker_);
   NetworkContextParamsPtr params_;
   SSLConfig ssl_config_;
@@ -184,6 +213,7 @@ class NetworkContext : public SSLConfigClient, public HostResolver {
   std::set<URLLoaderFactory*> url_loader_factories_;
   std::unique_ptr<network::WebSocketFactory> websocket_factory_;
   scoped_refptr<network::TransferContext> transfer_context_;
+  mojo::Remote<CertVerifierClient> cert_verifier_client_;
   base::WeakPtrFactory<NetworkContext> weak_factory_{this};
   mojo::Receiver<SSLConfigClient> ssl_config_client_receiver_{this};
 };
