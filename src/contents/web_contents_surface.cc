@@ -45,6 +45,7 @@
 #include "src/devtools/debugger_wrapper.h"
 #include "src/devtools/web_preferences_holder.h"
 #include "src/devtools/zoom_controller.h"
+#include "src/session/download_names.h"
 #include "src/session/session_converters.h"
 
 namespace vireo {
@@ -137,6 +138,7 @@ void WebContentsWrapper::FillPrototypeTemplate(
       .SetValue(surface::kReloadMethod, method(&W::Reload))
       .SetValue(surface::kReloadIgnoringCacheMethod,
                 method(&W::ReloadIgnoringCache))
+      .SetValue(download_names::kDownloadUrl, method(&W::DownloadUrlFromScript))
       .SetValue(names::kGetUrlMethod, method(&W::GetUrl))
       .SetValue(names::kGetTitleMethod, method(&W::GetTitle))
       .SetValue(names::kIsLoadingMethod, method(&W::IsLoading))

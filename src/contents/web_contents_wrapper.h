@@ -364,6 +364,8 @@ class WebContentsWrapper : public WrappedObjectBase,
 
   // Operations of the script surface (web_contents_surface.cc).
   void CloseFromScript(gin::Arguments* args);
+  // Downloads a URL as the page's main frame would (web_contents_downloads.cc).
+  void DownloadUrlFromScript(gin::Arguments* args);
   int32_t GetProcessId();
   int32_t GetOsProcessId();
   bool Equals(WebContentsWrapper* other);

@@ -19,6 +19,7 @@
 #include "src/browser/app_browser_context.h"
 #include "src/browser/preload_script_list.h"
 #include "src/net/protocol_wrapper.h"
+#include "src/session/app_download_manager_delegate.h"
 #include "src/session/session_converters.h"
 #include "src/session/session_names.h"
 
@@ -139,6 +140,7 @@ SessionWrapper::SessionWrapper(v8::Isolate* isolate,
       browser_context_(browser_context) {
   CHECK(browser_context_);
   browser_context_->GetDownloadManager()->AddObserver(this);
+  AppDownloadManagerDelegate::AttachTo(browser_context_);
   PreloadScriptList::AttachTo(browser_context_);
   ProtocolWrapper::Created protocol = ProtocolWrapper::Create(
       isolate, browser_context_->scheme_handler_registry());
@@ -225,6 +227,7 @@ void SessionWrapper::FillPrototypeTemplate(
           names::kProtocol,
           CreateMethodTemplate(isolate, &SessionWrapper::GetProtocol, options))
       .Build();
+  FillDownloadMethods(isolate, prototype);
 }
 
 v8::Local<v8::Value> SessionWrapper::GetProtocol(v8::Isolate* isolate) {

@@ -756,7 +756,10 @@ function followLink(link, event) {
     document.querySelector('base[target]')?.getAttribute('target') || '';
   // A modified click opens the link elsewhere, as a browser's does.
   const elsewhere = event && (event.ctrlKey || event.metaKey || event.shiftKey);
-  if (link.hasAttribute('download')) return;
+  if (link.hasAttribute('download')) {
+    state.host.download(url.href, link.getAttribute('download'));
+    return;
+  }
   navigate(document, url.href, {
     parsed: url,
     target: elsewhere && !target ? '_blank' : target,

@@ -70,6 +70,8 @@ class PageNavigation {
   static void Deserialize(const v8::FunctionCallbackInfo<v8::Value>& info);
   static void RunJavaScriptUrl(const v8::FunctionCallbackInfo<v8::Value>& info);
   static void Open(const v8::FunctionCallbackInfo<v8::Value>& info);
+  // A link with a download attribute: the browser downloads its URL.
+  static void Download(const v8::FunctionCallbackInfo<v8::Value>& info);
   static void Queue(const v8::FunctionCallbackInfo<v8::Value>& info);
   static void Boundary(const v8::FunctionCallbackInfo<v8::Value>& info);
   static void BeforeUnloadListeners(

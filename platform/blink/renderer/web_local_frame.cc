@@ -805,6 +805,13 @@ void WebLocalFrame::RequestNavigation(const GURL& url,
   }
 }
 
+void WebLocalFrame::RequestDownload(const GURL& url,
+                                    const std::string& suggested_name) {
+  if (document_observer_) {
+    document_observer_->RequestDownload(url, suggested_name);
+  }
+}
+
 void WebLocalFrame::RequestOpenWindow(const GURL& url,
                                       const std::string& frame_name,
                                       const std::string& features) {

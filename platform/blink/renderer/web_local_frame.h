@@ -277,6 +277,8 @@ class WebLocalFrame : public PageDocumentDelegate {
   void DidFinishLoad() override;
   void DidAddNetworkHints(const std::vector<NetworkHint>& hints) override;
   void RequestNavigation(const GURL& url, NavigationPolicy policy) override;
+  void RequestDownload(const GURL& url,
+                       const std::string& suggested_name) override;
   void RequestOpenWindow(const GURL& url,
                          const std::string& frame_name,
                          const std::string& features) override;

@@ -430,6 +430,10 @@ void RenderProcessHostImpl::DidReport(int32_t routing_id,
       contents->OnDocumentLoaded(frame);
       return;
     case mojom::FrameDocumentEvent::kNavigate: {
+      if (items.size() == 1 && value == 0) {
+        contents->DownloadFromPage(frame, GURL(text), items[0]);
+        return;
+      }
       if (items.size() < 5) {
         contents->NavigateFromPage(frame, GURL(text));
         return;

@@ -1,6 +1,7 @@
 #include "platform/content/browser/web_contents_impl.h"
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -21,6 +22,7 @@
 #include "platform/content/public/browser/browser_context.h"
 #include "platform/content/public/browser/content_browser_client.h"
 #include "platform/content/public/browser/devtools_agent_host.h"
+#include "platform/content/public/browser/download_manager.h"
 #include "platform/content/public/browser/file_url_loader.h"
 #include "platform/content/public/browser/storage_partition.h"
 #include "platform/content/public/browser/web_contents_delegate.h"
@@ -33,6 +35,32 @@
 #include "platform/ui/display/screen.h"
 
 namespace content {
+
+namespace {
+
+// A response that asks to be saved rather than shown.
+bool IsAttachment(const network::mojom::URLResponseHead& head) {
+  std::string disposition;
+  if (!head.headers ||
+      !head.headers->GetNormalizedHeader("Content-Disposition", &disposition)) {
+    return false;
+  }
+  const size_t start = disposition.find_first_not_of(" \t");
+  if (start == std::string::npos) {
+    return false;
+  }
+  constexpr std::string_view kAttachment = "attachment";
+  std::string type = disposition.substr(start, kAttachment.size());
+  for (char& c : type) {
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  const size_t after = start + kAttachment.size();
+  return type == kAttachment &&
+         (after == disposition.size() || disposition[after] == ';' ||
+          disposition[after] == ' ' || disposition[after] == '\t');
+}
+
+}  // namespace
 namespace {
 
 DocumentCommitter* g_document_committer = nullptr;
@@ -1458,6 +1486,11 @@ void WebContentsImpl::OnHttpResponse(
     PostStep(&WebContentsImpl::LoadResponse, request);
     return;
   }
+  if (code >= 200 && code < 300 && IsAttachment(head) &&
+      request->params_.load_type != LOAD_TYPE_HTTP_POST) {
+    DivertToDownload(request);
+    return;
+  }
   request->response_code_ = code;
   request->status_text_ = head.headers ? head.headers->GetStatusText() : "";
   request->mime_type_ = head.mime_type.empty() ? "text/html" : head.mime_type;
@@ -1466,6 +1499,25 @@ void WebContentsImpl::OnHttpResponse(
     return;
   }
   PostStep(&WebContentsImpl::CommitNavigation, request);
+}
+
+void WebContentsImpl::DivertToDownload(NavigationRequest* request) {
+  // The page stays; the URL is downloaded instead, as the contents' own.
+  const GURL url = request->GetURL();
+  request->net_error_code_ = net::ERR_ABORTED;
+  base::WeakPtr<WebContentsImpl> self = weak_factory_.GetWeakPtr();
+  FinishNavigation(request);
+  if (!self) {
+    return;
+  }
+  StopLoadingIfIdle();
+  if (!self || !GetBrowserContext()) {
+    return;
+  }
+  DownloadUrlParameters parameters;
+  parameters.url = url;
+  parameters.web_contents = GetWeakPtr();
+  GetBrowserContext()->GetDownloadManager()->DownloadUrl(std::move(parameters));
 }
 
 // static
@@ -1995,6 +2047,25 @@ void WebContentsImpl::NavigateFromPage(RenderFrameHost* frame,
     params.frame_tree_node_id = host->frame_tree_node_id();
   }
   LoadURLWithParams(params);
+}
+
+void WebContentsImpl::DownloadFromPage(RenderFrameHost* frame,
+                                       const GURL& url,
+                                       const std::string& suggested_name) {
+  RenderFrameHostImpl* host = ActiveHost(frame);
+  // A page reaches the network this way, never the files of the machine.
+  if (!host || !url.is_valid() ||
+      !(url.SchemeIs("http") || url.SchemeIs("https")) ||
+      !GetBrowserContext()) {
+    return;
+  }
+  DownloadUrlParameters parameters;
+  parameters.url = url;
+  parameters.referrer = host->GetLastCommittedURL();
+  parameters.has_user_gesture = true;
+  parameters.suggested_name = suggested_name;
+  parameters.web_contents = GetWeakPtr();
+  GetBrowserContext()->GetDownloadManager()->DownloadUrl(std::move(parameters));
 }
 
 void WebContentsImpl::OnDocumentSameDocumentNavigation(

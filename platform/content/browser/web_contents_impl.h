@@ -383,6 +383,9 @@ class WebContentsImpl
   void NavigateFromPage(RenderFrameHost* frame,
                         const GURL& url,
                         const PageNavigationParams& page) override;
+  void DownloadFromPage(RenderFrameHost* frame,
+                        const GURL& url,
+                        const std::string& suggested_name) override;
   void OnDocumentSameDocumentNavigation(RenderFrameHost* frame,
                                         const GURL& url,
                                         bool replace_current_entry,
@@ -510,6 +513,9 @@ class WebContentsImpl
                       std::string body);
   void OnHttpFailed(NavigationRequest* request, int error_code);
   // The request goes on without its POST body, as a GET.
+  // Ends a navigation whose response is an attachment and downloads its
+  // URL instead.
+  void DivertToDownload(NavigationRequest* request);
   static void DropPostBody(NavigationRequest* request);
   // The loader reports a redirect; the load follows it when the throttles
   // let it.

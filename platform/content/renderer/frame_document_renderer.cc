@@ -174,6 +174,12 @@ class FrameDocumentRenderer::Frame : public blink::PageDocumentDelegate {
     Report(mojom::FrameDocumentEvent::kNavigate, static_cast<uint32_t>(policy),
            true, url.spec());
   }
+  void RequestDownload(const GURL& url,
+                       const std::string& suggested_name) override {
+    Report(mojom::FrameDocumentEvent::kNavigate,
+           static_cast<uint32_t>(blink::NavigationPolicy::kDownload), true,
+           url.spec(), {suggested_name});
+  }
   void RequestOpenWindow(const GURL& url,
                          const std::string& frame_name,
                          const std::string& features) override {

@@ -156,6 +156,12 @@ class WebContents : public base::SupportsUserData {
   virtual void NavigateFromPage(RenderFrameHost* /*frame*/,
                                 const GURL& /*url*/,
                                 const PageNavigationParams& /*params*/) {}
+  // The page in `frame` asks to download `url` (a link with a download
+  // attribute, suggesting a name); only http and https URLs are
+  // downloaded.
+  virtual void DownloadFromPage(RenderFrameHost* /*frame*/,
+                                const GURL& /*url*/,
+                                const std::string& /*suggested_name*/) {}
   // The page in `frame` moved inside its document to `url` (a fragment,
   // pushState, replaceState); `state` is the entry's serialised state.
   virtual void OnDocumentSameDocumentNavigation(RenderFrameHost* /*frame*/,

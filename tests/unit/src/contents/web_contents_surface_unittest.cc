@@ -104,7 +104,8 @@ class WebContentsSurfaceTest : public testing::Test {
 // the two last entries are the runtime's own, outside the table.
 TEST_F(WebContentsSurfaceTest, ThePrototypeFollowsTheReconciledTable) {
   const char* kBoundRows =
-      "0:-:m,1:7:m,2:5:m,5:12:m,6:14:m,7:5:m,8:8:m,9:6:m,10:19:m,12:6:m,"
+      "0:-:m,1:7:m,2:5:m,5:12:m,6:14:m,7:5:m,8:8:m,9:6:m,10:19:m,11:11:m,"
+      "12:6:m,"
       "13:8:m,14:9:m,17:4:m,18:10:m,19:7:m,20:13:m,21:10:m,22:14:m,23:11:m,"
       "24:12:m,25:10:m,26:15:m,27:26:m,28:14:m,29:29:m,30:11:m,31:13:m,"
       "32:15:m,35:12:m,36:12:m,63:11:m,64:14:m,71:14:m,77:11:m,84:12:m,85:12:m,"
