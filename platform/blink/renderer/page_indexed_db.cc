@@ -97,6 +97,15 @@ PageIndexedDB::~PageIndexedDB() {
   Reset();
 }
 
+PageIndexedDB::World* PageIndexedDB::WorldOf(v8::Local<v8::Context> context) {
+  for (const std::unique_ptr<World>& world : worlds_) {
+    if (world->context == context) {
+      return world.get();
+    }
+  }
+  return nullptr;
+}
+
 // static
 PageIndexedDB* PageIndexedDB::From(v8::Local<v8::Context> context) {
   WebLocalFrame* frame = WebLocalFrame::FrameForContext(context);
@@ -104,24 +113,29 @@ PageIndexedDB* PageIndexedDB::From(v8::Local<v8::Context> context) {
     return nullptr;
   }
   PageIndexedDB* self = frame->indexed_db_.get();
-  return self && self->context_ == context ? self : nullptr;
+  return self && self->WorldOf(context) ? self : nullptr;
 }
 
 void PageIndexedDB::Install(v8::Local<v8::Context> context) {
   v8::Isolate* isolate = frame_->isolate();
   v8::TryCatch try_catch(isolate);
-  Reset();
-  context_.Reset(isolate, context);
+  World* world = WorldOf(context);
+  if (!world) {
+    worlds_.push_back(std::make_unique<World>());
+    world = worlds_.back().get();
+  }
+  world->context.Reset(isolate, context);
+  world->interfaces.Reset();
   v8::Local<v8::Object> global = context->Global();
   // The world's own, before a page script could replace them.
   v8::Local<v8::Value> value;
   if (global->Get(context, gin::StringToV8(isolate, "setTimeout"))
           .ToLocal(&value)) {
-    set_timeout_.Reset(isolate, value);
+    world->set_timeout.Reset(isolate, value);
   }
   if (global->Get(context, gin::StringToV8(isolate, "DOMException"))
           .ToLocal(&value)) {
-    dom_exception_.Reset(isolate, value);
+    world->dom_exception.Reset(isolate, value);
   }
   for (const char* name : kInterfaceNames) {
     global
@@ -133,10 +147,7 @@ void PageIndexedDB::Install(v8::Local<v8::Context> context) {
 }
 
 void PageIndexedDB::Reset() {
-  interfaces_.Reset();
-  set_timeout_.Reset();
-  dom_exception_.Reset();
-  context_.Reset();
+  worlds_.clear();
   service_.reset();
 }
 
@@ -162,8 +173,12 @@ void PageIndexedDB::InterfaceGetter(
 v8::MaybeLocal<v8::Object> PageIndexedDB::Interfaces(
     v8::Local<v8::Context> context) {
   v8::Isolate* isolate = context->GetIsolate();
-  if (!interfaces_.IsEmpty()) {
-    return interfaces_.Get(isolate);
+  World* world = WorldOf(context);
+  if (!world) {
+    return {};
+  }
+  if (!world->interfaces.IsEmpty()) {
+    return world->interfaces.Get(isolate);
   }
   v8::Context::Scope context_scope(context);
   const std::string_view text = BundleText();
@@ -187,7 +202,13 @@ v8::MaybeLocal<v8::Object> PageIndexedDB::Interfaces(
       !result->IsObject()) {
     return {};
   }
-  interfaces_.Reset(isolate, result.As<v8::Object>());
+  // Looked up again: the frame may have let its worlds go while the
+  // bundle ran.
+  world = WorldOf(context);
+  if (!world) {
+    return {};
+  }
+  world->interfaces.Reset(isolate, result.As<v8::Object>());
   return result.As<v8::Object>();
 }
 
@@ -208,8 +229,11 @@ v8::Local<v8::Object> PageIndexedDB::Natives(v8::Local<v8::Context> context) {
   for (const auto& [name, callback] : functions) {
     set(name, v8::Function::New(context, callback).ToLocalChecked());
   }
-  set("setTimeout", set_timeout_.Get(isolate));
-  set("DOMException", dom_exception_.Get(isolate));
+  World* world = WorldOf(context);
+  if (world) {
+    set("setTimeout", world->set_timeout.Get(isolate));
+    set("DOMException", world->dom_exception.Get(isolate));
+  }
   return natives;
 }
 
@@ -255,8 +279,9 @@ bool PageIndexedDB::SerializeOrThrow(v8::Local<v8::Context> context,
   }
   // The standard's error, of the world's own class.
   PageIndexedDB* self = From(context);
+  World* world = self ? self->WorldOf(context) : nullptr;
   v8::Local<v8::Value> constructor =
-      self ? self->dom_exception_.Get(isolate) : v8::Local<v8::Value>();
+      world ? world->dom_exception.Get(isolate) : v8::Local<v8::Value>();
   v8::Local<v8::Value> argv[] = {
       gin::StringToV8(isolate, "The value could not be cloned."),
       gin::StringToV8(isolate, "DataCloneError")};

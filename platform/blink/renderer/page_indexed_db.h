@@ -7,6 +7,7 @@
 #include <v8-persistent-handle.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/blink/public/common/indexed_db/indexed_db_ipc.h"
@@ -16,16 +17,16 @@ namespace blink {
 
 class WebLocalFrame;
 
-// The document's IndexedDB, in its main world: `indexedDB` and the `IDB*`
-// interfaces, made on first use by the IndexedDB bundle run in the world
-// itself (over the world's own timer and DOMException as they were before
-// any page script), with natives that clone values, read a database of the
-// origin from the browser (the one blocking call, once per open) and hand
-// it each committed transaction in order without waiting. The browser
-// decides the origin; a document of an opaque origin gets a SecurityError
-// from `open`. Isolated worlds get none: one document's worlds would each
-// hold a copy of a database the other could change. Lives with its frame,
-// on its thread.
+// The document's IndexedDB, in each of its worlds: `indexedDB` and the
+// `IDB*` interfaces, made on first use by the IndexedDB bundle run in the
+// world itself (over the world's own timer and DOMException as they were
+// before any page script), with natives that clone values, read a database
+// of the origin from the browser (the one blocking call, once per open) and
+// hand it each committed transaction in order without waiting. The browser
+// decides the origin, the document's for every world; a document of an
+// opaque origin gets a SecurityError from `open`. Each world holds its own
+// copy of the databases it opened, as another document would. Lives with
+// its frame, on its thread.
 class PageIndexedDB {
  public:
   explicit PageIndexedDB(WebLocalFrame* frame);
@@ -34,14 +35,24 @@ class PageIndexedDB {
   ~PageIndexedDB();
 
   // Puts the interfaces, made on first use, on the global of `context`,
-  // the main world of the frame's current document.
+  // a world of the frame's current document.
   void Install(v8::Local<v8::Context> context);
   // The document's contexts go, and its interface with them.
   void Reset();
 
  private:
-  // The IndexedDB of the frame whose main world made `context`; null once
-  // the frame released it.
+  // What one world holds.
+  struct World {
+    v8::Global<v8::Context> context;
+    v8::Global<v8::Value> set_timeout;
+    v8::Global<v8::Value> dom_exception;
+    v8::Global<v8::Object> interfaces;
+  };
+
+  // The world of `context`; null for a context this does not serve.
+  World* WorldOf(v8::Local<v8::Context> context);
+  // The IndexedDB of the frame whose world made `context`; null once the
+  // frame released it.
   static PageIndexedDB* From(v8::Local<v8::Context> context);
   static void InterfaceGetter(v8::Local<v8::Name> name,
                               const v8::PropertyCallbackInfo<v8::Value>& info);
@@ -71,10 +82,7 @@ class PageIndexedDB {
   mojom::IndexedDB* Service();
 
   WebLocalFrame* const frame_;
-  v8::Global<v8::Context> context_;
-  v8::Global<v8::Value> set_timeout_;
-  v8::Global<v8::Value> dom_exception_;
-  v8::Global<v8::Object> interfaces_;
+  std::vector<std::unique_ptr<World>> worlds_;
   mojo::AssociatedRemote<mojom::IndexedDB> service_;
 };
 

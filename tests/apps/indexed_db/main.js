@@ -277,7 +277,7 @@ const firstRun = {
     reader.destroy();
   },
 
-  async 'a data: page gets a SecurityError, a preload\'s world no indexedDB'() {
+  async 'a data: page gets a SecurityError, a preload\'s world its own indexedDB'() {
     const data = await open('data:text/html,<title>opaque</title>');
     assert.strictEqual(await run(data, `(() => {
       try { indexedDB.open('x'); return 'no error'; }
@@ -288,7 +288,7 @@ const firstRun = {
       ipc.once('preload-seen', (event, value) => resolve(value)));
     const window = await open(pageUrl, {
       preload: path.join(__dirname, 'preload.js'), contextIsolation: true });
-    assert.strictEqual(await seen, 'undefined');
+    assert.strictEqual(await seen, 'object true');
     // The page's globals are the interfaces alone.
     assert.deepStrictEqual(await run(window, `[
       typeof indexedDB.open, typeof IDBKeyRange.bound,
