@@ -51,6 +51,7 @@ const rewrites = [
     to: [
       'export const attributeChangedCallback = (element, attributeName, oldValue, newValue) => {\n' +
       '  if (vireoHooks.changed) vireoHooks.changed(element, attributeName);\n' +
+      '  if (vireoHooks.slots) vireoHooks.slots(element, null, attributeName);\n' +
       '  if (vireoHooks.attributeChanged) vireoHooks.attributeChanged(element, attributeName);',
       'export const connectedCallback = element => {\n' +
       '  if (vireoHooks.changed) vireoHooks.changed(element, null);\n' +
@@ -67,20 +68,37 @@ const rewrites = [
     from: 'export const moCallback = (element, parentNode) => {',
     to:
       'export const moCallback = (element, parentNode) => {\n' +
+      '  if (vireoHooks.slots) vireoHooks.slots(element, parentNode);\n' +
       '  if (vireoHooks.mutated) vireoHooks.mutated(element, parentNode);',
     prelude: `import { hooks as vireoHooks } from ${JSON.stringify(join(here, 'hooks.js'))};\n`,
+  },
+  {
+    // A customized built-in definition serves only elements of the local
+    // name it extends (and an autonomous one none by `is`).
+    file: /linkedom[\\/]esm[\\/]html[\\/]document\.js$/,
+    from: '    if (registry.has(ce)) {',
+    to: '    if (registry.has(ce) &&\n' +
+      '        vireoDefinitionFits(registry.get(ce), localName, builtin)) {',
+    prelude: `import { definitionFits as vireoDefinitionFits } from ${JSON.stringify(join(here, 'custom-elements.js'))};\n`,
   },
   {
     // The HTML parser makes a comment of a `<?...>` (the text up to the
     // `>`, question mark included); the library dropped it. Templates use
     // such comments as markers.
+    // Its customized built-in definitions fit as for createElement.
     file: /linkedom[\\/]esm[\\/]shared[\\/]parse-from-string\.js$/,
-    from: "        document.doctype = data.slice(name.length).trim();",
-    to:
+    from: [
+      "        document.doctype = data.slice(name.length).trim();",
+      '          if (ce && registry.has(ce)) {',
+    ],
+    to: [
       "        document.doctype = data.slice(name.length).trim();\n" +
       "      else if (isHTML && data[0] === '?')\n" +
       "        append(node, document.createComment(data), active);",
-    prelude: '',
+      '          if (ce && registry.has(ce) &&\n' +
+      '              vireoDefinitionFits(registry.get(ce), name, ce !== name)) {',
+    ],
+    prelude: `import { definitionFits as vireoDefinitionFits } from ${JSON.stringify(join(here, 'custom-elements.js'))};\n`,
   },
   {
     // A tree walker that walks live from its current node, with its
