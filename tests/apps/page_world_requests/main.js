@@ -37,6 +37,26 @@ for (const name of ['XMLHttpRequest', 'WebSocket', 'Response']) {
 XMLHttpRequest.prototype.open = () => { throw new Error('patched'); };
 WebSocket.prototype.send = () => { throw new Error('patched'); };
 Response.prototype.text = async () => 'patched';
+// Traps for anything of another world that passes through this one.
+window.caught = [];
+const trapped = ['status', 'headers', 'data', 'result', 'url', 'type',
+  'value', 'key', 'records', 'schema', 'version', 'body', 'then'];
+for (const name of trapped) {
+  Object.defineProperty(Object.prototype, name, Object.assign(
+    Object.create(null), { configurable: true,
+      set(value) { caught.push(name); } }));
+}
+const push = Array.prototype.push;
+Array.prototype.push = function(...items) {
+  if (this !== caught) caught.push('push');
+  return push.apply(this, items);
+};
+// What the traps caught; the page's own built-ins back.
+window.untrap = () => {
+  for (const name of trapped) delete Object.prototype[name];
+  Array.prototype.push = push;
+  return caught;
+};
 </script></body></html>`;
 
 // The page's keys of the worlds' database, which it then deletes.
@@ -105,6 +125,8 @@ app.whenReady().then(async () => {
     expect(`${label} server heard`, heard.filter((line) => line !== '/page.html ')
       .sort(), ['/page.html xhr', '/page.html xhr', '/text fetch',
       '/text fetch']);
+    expect(`${label} page caught nothing`, await window.webContents.mainFrame
+      .runScriptInWindow('untrap()'), []);
     // The worlds' records are the page origin's, as the page sees them.
     expect(`${label} databases`, report.databases,
       [[[], true], [['preload'], true]]);
