@@ -62,8 +62,8 @@ class Writer : public v8::ValueSerializer::Delegate {
   void ThrowDataCloneError(v8::Local<v8::String> message) override {
     v8::String::Utf8Value text(context_->GetIsolate(), message);
     blink::ThrowDataCloneError(
-        context_, kStructuredClone +
-                      std::string(*text ? *text : "could not be cloned."));
+        context_,
+        kStructuredClone + std::string(*text ? *text : "could not be cloned."));
   }
 
   v8::Maybe<bool> WriteHostObject(v8::Isolate* isolate,
@@ -105,7 +105,8 @@ class Reader : public v8::ValueDeserializer::Delegate {
   v8::MaybeLocal<v8::Object> ReadHostObject(v8::Isolate* isolate) override {
     uint32_t index = 0;
     if (!deserializer_->ReadUint32(&index) || index >= ports_.size()) {
-      blink::ThrowDataCloneError(context_, "Unable to deserialize cloned data.");
+      blink::ThrowDataCloneError(context_,
+                                 "Unable to deserialize cloned data.");
       return {};
     }
     return ports_[index];
@@ -183,9 +184,9 @@ bool ReadTransferList(v8::Local<v8::Context> context,
                       [&](v8::Local<v8::Object> other) {
                         return other->StrictEquals(object);
                       })) {
-        ThrowDataCloneError(context,
-                            what + "Message port at index " +
-                                std::to_string(i) + " is a duplicate.");
+        ThrowDataCloneError(context, what + "Message port at index " +
+                                         std::to_string(i) +
+                                         " is a duplicate.");
         return false;
       }
       if (!port->IsEntangled()) {
@@ -197,8 +198,9 @@ bool ReadTransferList(v8::Local<v8::Context> context,
       list->ports.push_back(object);
       continue;
     }
-    ThrowDataCloneError(context, what + at + " does not have a transferable "
-                                         "type.");
+    ThrowDataCloneError(context, what + at +
+                                     " does not have a transferable "
+                                     "type.");
     return false;
   }
   return true;
@@ -222,10 +224,10 @@ void StructuredClone(const v8::FunctionCallbackInfo<v8::Value>& info) {
   TransferList list;
   if (info.Length() > 1 && !info[1]->IsNullOrUndefined()) {
     if (!info[1]->IsObject()) {
-      isolate->ThrowException(v8::Exception::TypeError(gin::StringToV8(
-          isolate, std::string(kStructuredClone) +
-                       "The provided value is not of type "
-                       "'StructuredSerializeOptions'.")));
+      isolate->ThrowException(v8::Exception::TypeError(
+          gin::StringToV8(isolate, std::string(kStructuredClone) +
+                                       "The provided value is not of type "
+                                       "'StructuredSerializeOptions'.")));
       return;
     }
     v8::Local<v8::Value> transfer;
