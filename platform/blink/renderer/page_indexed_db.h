@@ -7,9 +7,12 @@
 #include <v8-persistent-handle.h>
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "platform/base/memory/weak_ptr.h"
 #include "platform/blink/public/common/indexed_db/indexed_db_ipc.h"
 #include "platform/mojo/bindings/associated.h"
 
@@ -47,6 +50,10 @@ class PageIndexedDB {
     v8::Global<v8::Value> set_timeout;
     v8::Global<v8::Value> dom_exception;
     v8::Global<v8::Object> interfaces;
+    // The bundle's listener of the browser's events.
+    v8::Global<v8::Function> on_event;
+    // The connections the world holds open, by database.
+    std::map<std::string, uint64_t> held;
   };
 
   // The world of `context`; null for a context this does not serve.
@@ -76,6 +83,21 @@ class PageIndexedDB {
   static void Commit(const v8::FunctionCallbackInfo<v8::Value>& info);
   static void Remove(const v8::FunctionCallbackInfo<v8::Value>& info);
   static void List(const v8::FunctionCallbackInfo<v8::Value>& info);
+  // hold(name, connections), upgrade(name, old, new, done), events(fn).
+  static void Hold(const v8::FunctionCallbackInfo<v8::Value>& info);
+  static void Upgrade(const v8::FunctionCallbackInfo<v8::Value>& info);
+  static void Events(const v8::FunctionCallbackInfo<v8::Value>& info);
+
+  // Tells the browser how many connections the document's worlds hold
+  // open to `name`.
+  void SendHeld(const std::string& name);
+  void AwaitEvent();
+  void OnEvent(mojom::IndexedDB::EventKind kind,
+               const std::string& name,
+               uint64_t old_version,
+               uint64_t new_version);
+  void OnUpgraded(v8::Global<v8::Context> context,
+                  v8::Global<v8::Function> done);
 
   bool OriginIsOpaque() const;
   // The browser's interface; null when the frame has none.
@@ -84,6 +106,8 @@ class PageIndexedDB {
   WebLocalFrame* const frame_;
   std::vector<std::unique_ptr<World>> worlds_;
   mojo::AssociatedRemote<mojom::IndexedDB> service_;
+  bool awaiting_ = false;
+  base::WeakPtrFactory<PageIndexedDB> weak_factory_{this};
 };
 
 }  // namespace blink
