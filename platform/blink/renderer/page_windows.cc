@@ -17,6 +17,7 @@
 #include "platform/blink/renderer/dom_world.h"
 #include "platform/blink/renderer/page_document.h"
 #include "platform/blink/renderer/security_origin.h"
+#include "platform/blink/renderer/structured_clone.h"
 #include "platform/blink/renderer/web_local_frame.h"
 #include "platform/gin/converter.h"
 
@@ -384,11 +385,12 @@ void PageWindows::PostMessage(const v8::FunctionCallbackInfo<v8::Value>& info) {
       transfer = info[2];
     }
   }
-  if (!transfer.IsEmpty() && !transfer->IsNullOrUndefined() &&
-      (!transfer->IsArray() || transfer.As<v8::Array>()->Length() > 0)) {
-    ThrowDomException(isolate, context, "DataCloneError",
-                      "Failed to execute 'postMessage': transferring objects "
-                      "to another window is not supported.");
+  // Buffers go to the other window as copies, the sender's detached once
+  // the message is written; ports do not cross windows.
+  TransferList transferred;
+  if (!ReadTransferList(
+          context, transfer, /*take_ports=*/false,
+          "Failed to execute 'postMessage' on 'Window': ", &transferred)) {
     return;
   }
   if (target_origin != "*" && target_origin != "/") {
@@ -406,6 +408,7 @@ void PageWindows::PostMessage(const v8::FunctionCallbackInfo<v8::Value>& info) {
   if (!CloneToBytes(isolate, context, info[0], &bytes)) {
     return;
   }
+  DetachTransferred(transferred);
   // The caller's window sends, as the browser knows windows from it: a
   // same-origin frame calling this window's own method names it by id.
   WebLocalFrame* sender =

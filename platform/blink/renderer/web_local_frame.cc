@@ -53,8 +53,8 @@
 namespace blink {
 namespace {
 
-// The engine's stand-ins for the fetch family: present, not usable (the
-// main world's fetch, Headers and Response are real).
+// The engine's stand-ins for the fetch family: present, not usable (each
+// world's fetch, Headers, Request, Response and FormData replace them).
 constexpr const char* kFetchFamily[] = {"fetch",   "Response", "FormData",
                                         "Request", "Headers",  "EventSource"};
 
@@ -387,10 +387,9 @@ void WebLocalFrame::InstallWindowGlobals(v8::Local<v8::Context> context,
   for (const char* name : kFetchFamily) {
     set(name, v8::Function::New(context, &NotAvailable).ToLocalChecked());
   }
-  // Every world's text and data globals; fetch in the main world.
-  PageData::Install(context, this,
-                    world_id == kMainWorldId ? fetch_->LoadFunction(context)
-                                             : v8::Local<v8::Function>());
+  // Every world's text and data globals and its fetch, each world's own
+  // classes over the one frame loader.
+  PageData::Install(context, this, fetch_->LoadFunction(context));
   MessagePort::InstallMessageChannel(context);
   InstallWindowFunctions(context);
   animation_frames_->Install(context);
@@ -428,10 +427,10 @@ void WebLocalFrame::InstallWindowGlobals(v8::Local<v8::Context> context,
     workers_->InstallWorkerClass(context);
     notifications_->InstallNotificationClass(context);
     permissions_->Install(context);
-    indexed_db_->Install(context);
-    xml_http_request_->Install(context);
-    websockets_->Install(context);
   }
+  indexed_db_->Install(context);
+  xml_http_request_->Install(context);
+  websockets_->Install(context);
 }
 
 void WebLocalFrame::InstallOriginGlobals(v8::Local<v8::Context> context) {

@@ -73,6 +73,8 @@ async function openerChecks() {
     'noopener answers null': true,
     'functions do not clone': 'DataCloneError',
     'bad target origin': 'SyntaxError',
+    'ports stay in their window': 'DataCloneError',
+    'sent buffer detached': 0,
   });
   expect('opener heard', results.messages,
     [[{ hello: 'from popup', n: [1, 2] }, 'file://', 'function']]);
@@ -82,7 +84,7 @@ async function openerChecks() {
     'window.done ? window.results : null');
   expect('popup', popupResults, {
     messages: [['pong', 'file://', 'function'],
-      [{ after: [1, 2] }, 'file://', 'function']],
+      [{ after: [1, 2], bytes: [9, 8] }, 'file://', 'function']],
     hasOpener: true,
     openerClosed: false,
   });
