@@ -12,6 +12,7 @@
 #include "platform/base/strings/string_number_conversions.h"
 #include "platform/base/strings/utf_string_conversions.h"
 #include "platform/base/task/sequenced_task_runner.h"
+#include "platform/content/browser/ending_render_processes.h"
 #include "platform/content/browser/spare_render_process.h"
 #include "platform/content/browser/web_contents_impl.h"
 #include "platform/content/public/browser/child_process_host.h"
@@ -44,7 +45,15 @@ RenderProcessHostImpl::~RenderProcessHostImpl() {
   for (RenderProcessHostObserver& observer : observers_) {
     observer.RenderProcessHostDestroyed(this);
   }
+  // A running child is not killed but let end: with its channel closed it
+  // takes its frames down, so their documents unload, within a bound.
+  std::unique_ptr<ChildProcessLauncher> ending =
+      child_running_ ? std::move(launcher_) : nullptr;
   DropChild();
+  if (ending) {
+    ending->set_client(nullptr);
+    EndingRenderProcesses::Add(std::move(ending));
+  }
 }
 
 pid_t RenderProcessHostImpl::GetProcessPid() const {
