@@ -128,6 +128,7 @@ void PageNavigation::Install(PageDocument* document) {
       {"deserialize", &PageNavigation::Deserialize},
       {"runJavaScriptUrl", &PageNavigation::RunJavaScriptUrl},
       {"openWindow", &PageNavigation::Open},
+      {"targetDocument", &PageNavigation::TargetDocument},
       {"queue", &PageNavigation::Queue},
       {"boundary", &PageNavigation::Boundary},
       {"beforeUnloadListeners", &PageNavigation::BeforeUnloadListeners},
