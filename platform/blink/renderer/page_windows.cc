@@ -686,6 +686,12 @@ void PageWindows::OnNotice(uint32_t notice,
       self_id_ = window;
       std::istringstream ids(data);
       ids >> parent_id_ >> top_id_ >> opener_id_;
+      // The name the opener gave the window, unless a script here set one.
+      std::string name;
+      std::getline(ids >> std::ws, name);
+      if (!name.empty() && !name_) {
+        name_ = name;
+      }
       return;
     }
     case kMessageNotice:

@@ -296,7 +296,10 @@ void RenderProcessHostImpl::OpenWindow(int32_t routing_id,
                            ? kNewWindow
                            : kNewForegroundTab;
   params.referrer.url = frame->GetLastCommittedURL();
-  WebContents* opened = contents->OpenWindowFromPage(frame, params);
+  WebContents* opened = contents->NavigateNamedWindowFromPage(frame, params);
+  if (!opened) {
+    opened = contents->OpenWindowFromPage(frame, params);
+  }
   RenderFrameHost* main = opened ? opened->GetPrimaryMainFrame() : nullptr;
   // The page reaches the new window only when it may be its opener.
   std::move(callback).Run(

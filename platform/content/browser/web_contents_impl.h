@@ -441,6 +441,7 @@ class WebContentsImpl
   // Whether a page of this contents may reach `other`'s windows: the same
   // page, or one opened the other.
   bool IsRelatedTo(const WebContentsImpl* other) const;
+  WebContents* FindRelatedWindowNamed(const std::string& name) override;
   // Joins or leaves the list of live contents.
   void Register();
   void Unregister();

@@ -186,6 +186,28 @@ async function opaqueFrames() {
   window.destroy();
 }
 
+// A window opened with a name has it as its window.name, and a later open
+// of that name from its opener loads there instead of opening another.
+async function namedWindows() {
+  const window = new WebPageWindow({ show: false });
+  const contents = window.webContents;
+  await load(window, pageUrl('plain.html'));
+  const created = [];
+  contents.on('did-create-window', (event, child) => created.push(child));
+  await run(window, "window.side = window.open('plain.html?first', 'side')");
+  await until('named window opened', () => created.length === 1 &&
+    created[0].getURL().endsWith('?first') && !created[0].isLoading());
+  expect('opened window name', await created[0].mainFrame.runScriptInWindow(
+    'window.name'), 'side');
+  expect('open the name again', await run(window,
+    "window.open('plain.html?again', 'side') !== null"), true);
+  await until('named window reused', () =>
+    created[0].getURL().endsWith('?again'));
+  expect('no second window', created.length, 1);
+  created[0].close();
+  window.destroy();
+}
+
 function processAlive(pid) {
   try {
     process.kill(pid, 0);
@@ -233,6 +255,7 @@ app.whenReady().then(async () => {
     await visibility();
     await loadAsksBeforeUnload();
     await namedTargets();
+    await namedWindows();
     await unloadOnClose();
   } catch (error) {
     failures.push(`threw: ${error.stack}`);
