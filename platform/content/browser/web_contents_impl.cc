@@ -446,6 +446,16 @@ void RenderFrameHostImpl::BindBrowserInterface(
                   frame, std::move(receiver));
             },
             base::Unretained(this)));
+    // The page's permission requests (the newest document's).
+    broker_binders_->Add<blink::mojom::PagePermissionService>(
+        base::BindRepeating(
+            [](RenderFrameHostImpl* self, RenderFrameHost* frame,
+               mojo::PendingReceiver<blink::mojom::PagePermissionService>
+                   receiver) {
+              self->permission_host_ = std::make_unique<PagePermissionHost>(
+                  frame, std::move(receiver));
+            },
+            base::Unretained(this)));
     if (ContentBrowserClient* client =
             GetContentClient() ? GetContentClient()->browser() : nullptr) {
       client->RegisterBrowserInterfaceBindersForFrame(this,

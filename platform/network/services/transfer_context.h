@@ -9,14 +9,17 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/base/functional/callback.h"
 #include "platform/base/memory/ref_counted.h"
 #include "platform/base/memory/scoped_refptr.h"
 #include "platform/base/synchronization/lock.h"
+#include "platform/base/task/sequenced_task_runner.h"
 #include "platform/network/net/base/auth.h"
 #include "platform/network/net/base/host_mapping_rules.h"
 #include "platform/network/net/base/network_thread.h"
 #include "platform/network/net/cert/x509_certificate.h"
 #include "platform/network/net/proxy_resolution/proxy_config.h"
+#include "platform/network/public/mojom/cert_verifier_client.h"
 #include "platform/network/public/mojom/ssl_config.h"
 
 namespace net {
@@ -104,6 +107,33 @@ class TransferContext
   std::optional<ClientCertificate> GetClientCertificate(
       const std::string& host_and_port) const;
 
+  // A server certificate as the network service judged it, for the
+  // context's verifier.
+  struct Verification {
+    Verification();
+    Verification(const Verification&);
+    ~Verification();
+    std::string host;
+    int32_t default_error = 0;
+    net::CertVerifyResult default_result;
+    scoped_refptr<net::X509Certificate> certificate;
+  };
+  using VerifyReply = base::OnceCallback<void(int32_t error)>;
+  // Runs on `runner` (the context's sequence) and answers there, once.
+  using Verifier =
+      base::RepeatingCallback<void(const Verification&, VerifyReply)>;
+  // A null `verifier` leaves certificates to the network service.
+  void SetVerifier(Verifier verifier,
+                   scoped_refptr<base::SequencedTaskRunner> runner);
+  bool HasVerifier() const;
+  // Asks the verifier from any thread; `reply` runs on `reply_runner`,
+  // with the default error when the verifier went meanwhile. False, with
+  // nothing asked, without a verifier.
+  bool RequestVerification(
+      const Verification& verification,
+      scoped_refptr<base::SequencedTaskRunner> reply_runner,
+      VerifyReply reply);
+
   // Network thread only:
   net::TransferShare* share() const { return share_.get(); }
   // Made on first use, with the host-rules switch of the process.
@@ -129,6 +159,8 @@ class TransferContext
       credentials_;
   std::set<std::pair<std::string, std::string>> allowed_certificates_;
   std::map<std::string, ClientCertificate> client_certificates_;
+  Verifier verifier_;
+  scoped_refptr<base::SequencedTaskRunner> verifier_runner_;
 
   // Network thread only:
   const scoped_refptr<net::TransferShare> share_;

@@ -147,6 +147,80 @@ NetworkContext::~NetworkContext() {
       FROM_HERE, base::BindOnce(&TransferContext::Shutdown, transfer_context_));
 }
 
+namespace {
+
+// Runs its reply once: with the answer, or with the default error when it
+// goes unrun (the client went, or dropped the question).
+class VerifyReplyOnce {
+ public:
+  VerifyReplyOnce(network::TransferContext::VerifyReply reply,
+                  int32_t default_error)
+      : reply_(std::move(reply)), default_error_(default_error) {}
+  VerifyReplyOnce(const VerifyReplyOnce&) = delete;
+  VerifyReplyOnce& operator=(const VerifyReplyOnce&) = delete;
+  ~VerifyReplyOnce() {
+    if (reply_) {
+      std::move(reply_).Run(default_error_);
+    }
+  }
+  void Run(int32_t error) {
+    if (reply_) {
+      std::move(reply_).Run(error);
+    }
+  }
+
+ private:
+  network::TransferContext::VerifyReply reply_;
+  const int32_t default_error_;
+};
+
+}  // namespace
+
+void NetworkContext::SetCertVerifierClient(
+    mojo::PendingRemote<CertVerifierClient> client) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  // The old client goes with its pipe; what it still had to answer gets
+  // the default.
+  cert_verifier_client_.reset();
+  if (!client.is_valid()) {
+    transfer_context_->SetVerifier({}, nullptr);
+    return;
+  }
+  cert_verifier_client_.Bind(std::move(client));
+  transfer_context_->SetVerifier(
+      base::BindRepeating(&NetworkContext::VerifyWithClient,
+                          weak_factory_.GetWeakPtr()),
+      base::SequencedTaskRunner::GetCurrentDefault());
+}
+
+void NetworkContext::VerifyWithClient(
+    const network::TransferContext::Verification& request,
+    network::TransferContext::VerifyReply reply) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  auto once = std::make_unique<VerifyReplyOnce>(
+      base::BindOnce(
+          [](std::string host, int32_t default_error,
+             network::TransferContext::VerifyReply reply, int32_t error) {
+            base::PlatformJournal::Record("network.cert-verify(" + host + "," +
+                                          base::NumberToString(default_error) +
+                                          "," + base::NumberToString(error) +
+                                          ")");
+            std::move(reply).Run(error);
+          },
+          request.host, request.default_error, std::move(reply)),
+      request.default_error);
+  if (!cert_verifier_client_.is_bound()) {
+    return;  // `once` answers the default as it goes.
+  }
+  cert_verifier_client_->Verify(
+      request.default_error, request.default_result, request.certificate,
+      request.host,
+      base::BindOnce(
+          [](std::unique_ptr<VerifyReplyOnce> once, int32_t error,
+             const net::CertVerifyResult& /*result*/) { once->Run(error); },
+          std::move(once)));
+}
+
 void NetworkContext::CreateURLLoaderFactory(
     mojo::PendingReceiver<URLLoaderFactory> receiver,
     URLLoaderFactoryParamsPtr params) {

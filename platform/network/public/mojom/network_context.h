@@ -18,6 +18,7 @@
 #include "platform/mojo/bindings/receiver_set.h"
 #include "platform/mojo/bindings/remote.h"
 #include "platform/network/net/proxy_resolution/proxy_config.h"
+#include "platform/network/public/mojom/cert_verifier_client.h"
 #include "platform/network/public/mojom/cookie_manager.h"
 #include "platform/network/public/mojom/host_resolver.h"
 #include "platform/network/public/mojom/proxy_lookup_client.h"
@@ -157,10 +158,19 @@ class NetworkContext : public SSLConfigClient, public HostResolver {
     return weak_factory_.GetWeakPtr();
   }
 
+  // Server certificates are judged by `client` from now on, told the
+  // network service's own verdict; an unbound one leaves them to the
+  // network service. While a client judges, every load shakes hands on a
+  // connection of its own, without resuming a TLS session.
+  void SetCertVerifierClient(mojo::PendingRemote<CertVerifierClient> client);
+
   // SSLConfigClient:
   void OnSSLConfigUpdated(SSLConfigPtr config) override;
 
  private:
+  void VerifyWithClient(const network::TransferContext::Verification& request,
+                        network::TransferContext::VerifyReply reply);
+
   THREAD_CHECKER(thread_checker_);
   NetworkContextParamsPtr params_;
   SSLConfig ssl_config_;
@@ -184,6 +194,7 @@ class NetworkContext : public SSLConfigClient, public HostResolver {
   std::set<URLLoaderFactory*> url_loader_factories_;
   std::unique_ptr<network::WebSocketFactory> websocket_factory_;
   scoped_refptr<network::TransferContext> transfer_context_;
+  mojo::Remote<CertVerifierClient> cert_verifier_client_;
   base::WeakPtrFactory<NetworkContext> weak_factory_{this};
   mojo::Receiver<SSLConfigClient> ssl_config_client_receiver_{this};
 };
