@@ -94,10 +94,17 @@ WebLocalFrame* PageWindows::FindTarget(const std::string& target,
   WebLocalFrame* found = nullptr;
   if (target.empty() || lower == "_self") {
     found = frame_;
-  } else if (lower == "_parent") {
-    found = frame_->Parent() ? frame_->Parent() : frame_;
-  } else if (lower == "_top") {
-    found = TopOf(frame_);
+  } else if (lower == "_parent" || lower == "_top") {
+    // Above a frame whose parent is in another renderer nothing is
+    // reached from here: it must not take the place of the frame meant.
+    WebLocalFrame* top = TopOf(frame_);
+    if (!top->IsMainFrame() || top->page_windows()->parent_id_ != 0) {
+      *refused = true;
+      return nullptr;
+    }
+    found = lower == "_top"    ? top
+            : frame_->Parent() ? frame_->Parent()
+                               : frame_;
   } else if (lower == "_blank") {
     return nullptr;
   } else {

@@ -154,6 +154,13 @@ async function namedTargets() {
   expect('own window by _self', await run(window,
     "window.open('#self', '_self') === window && location.hash"), '#self');
 
+  // A frame of another renderer does not reach the page by _top.
+  const opaque = contents.mainFrame.frames[2];
+  expect('_top from another renderer', await opaque.runScriptInWindow(
+    "window.open('data:text/html,away', '_top')"), null);
+  await pause(200);
+  expect('page stays', contents.getURL().endsWith('names.html#self'), true);
+
   // A child's link to _parent navigates the page.
   await run(window, `${left}.document.body.innerHTML =
     '<a id=up target=_parent href="plain.html?from-child">up</a>';
