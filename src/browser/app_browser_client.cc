@@ -8,6 +8,7 @@
 #include "platform/base/check.h"
 #include "platform/base/command_line.h"
 #include "platform/base/environment.h"
+#include "platform/base/feature_list.h"
 #include "platform/base/files/file_path.h"
 #include "platform/base/files/file_util.h"
 #include "platform/base/functional/bind.h"
@@ -32,6 +33,7 @@
 #include "platform/crashpad/crash_key.h"
 #include "platform/extensions/navigation_throttles.h"
 #include "platform/mojo/bindings/binder_map_with_context.h"
+#include "platform/network/net/base/features.h"
 #include "platform/network/public/cpp/secure_origin_allowlist.h"
 #include "platform/network/public/mojom/network_context.h"
 #include "platform/ui/native_theme/native_theme.h"
@@ -634,6 +636,23 @@ void AppBrowserClient::ConfigureNetworkContextParams(
   params->initial_ssl_config = context->CopySslConfig();
   context->BindSslConfigClient(
       params->ssl_config_client_receiver.InitWithNewPipeAndPassRemote());
+  if (!context->IsOffTheRecord()) {
+    const base::FilePath storage = context->GetPath();
+    network::mojom::NetworkContextFilePaths paths;
+    paths.data_directory = storage.Append(kNetworkDataDirectoryName);
+    paths.unsandboxed_data_path = storage;
+    paths.trigger_migration = SystemNetworkManager::ReadPolicyFlag() ||
+                              base::FeatureList::IsEnabled(
+                                  net::features::kTriggerNetworkDataMigration);
+    paths.http_cache_directory = storage.Append(kNetworkCacheDirectoryName);
+    paths.cookie_database_name = base::FilePath(kCookieDatabaseName);
+    paths.trust_token_database_name = base::FilePath(kTrustTokenDatabaseName);
+    paths.reporting_and_nel_store_database_name =
+        base::FilePath(kReportingAndNelStoreName);
+    paths.transport_security_persister_file_name =
+        base::FilePath(kTransportSecurityFileName);
+    params->file_paths = std::move(paths);
+  }
   // Partitions follow the proxy switches; without them, the system's
   // settings.
   if (base::CommandLine::InitializedForCurrentProcess()) {

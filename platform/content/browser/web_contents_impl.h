@@ -27,6 +27,7 @@
 #include "platform/content/public/browser/render_frame_host.h"
 #include "platform/content/public/browser/render_process_host.h"
 #include "platform/content/public/browser/render_process_host_observer.h"
+#include "platform/content/public/browser/render_widget_host_view.h"
 #include "platform/content/public/browser/web_contents.h"
 #include "platform/content/public/common/renderer_preferences.h"
 #include "platform/mojo/bindings/binder_map_with_context.h"
@@ -81,6 +82,8 @@ class RenderFrameHostImpl : public RenderFrameHost {
     return name_;
   }
   bool IsCurrentHostOfNode() const override;
+  RenderWidgetHostView* GetView() override;
+  RenderViewHost* GetRenderViewHost() override;
   PageVisibilityState GetVisibilityState() const override {
     return visibility_state_;
   }
@@ -158,6 +161,10 @@ class RenderFrameHostImpl : public RenderFrameHost {
   LifecycleState state_;
   GURL last_committed_url_;
   bool document_loading_ = false;
+  // A main frame's widget and page view; none for a sub-frame, which draws
+  // into its main frame's.
+  std::unique_ptr<RenderWidgetHostView> view_;
+  std::unique_ptr<RenderViewHost> view_host_;
   // Made on the renderer's first request.
   std::unique_ptr<blink::AssociatedInterfaceRegistry> associated_registry_;
   // Made on the renderer's first request.

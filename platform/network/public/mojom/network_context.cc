@@ -17,6 +17,7 @@
 #include "platform/base/strings/string_util.h"
 #include "platform/base/task/sequenced_task_runner.h"
 #include "platform/base/task/thread_pool.h"
+#include "platform/base/threading/thread_restrictions.h"
 #include "platform/mojo/bindings/receiver.h"
 #include "platform/mojo/bindings/remote.h"
 #include "platform/network/net/base/host_mapping_rules.h"
@@ -25,6 +26,7 @@
 #include "platform/network/net/dns/host_resolver.h"
 #include "platform/network/public/cpp/self_deleting_url_loader_factory.h"
 #include "platform/network/services/curl_url_loader.h"
+#include "platform/network/services/network_data_migration.h"
 #include "platform/network/services/upload_body.h"
 
 namespace network::mojom {
@@ -124,6 +126,11 @@ NetworkContext::NetworkContext(NetworkContextParamsPtr params)
   if (params_->ssl_config_client_receiver.is_valid()) {
     ssl_config_client_receiver_.Bind(
         std::move(params_->ssl_config_client_receiver));
+  }
+  if (params_->file_paths) {
+    // Before any load could open the files.
+    base::ScopedAllowBlocking allow_blocking;
+    MigrateNetworkData(*params_->file_paths);
   }
   TransferContext::Settings settings;
   settings.user_agent = params_->user_agent;

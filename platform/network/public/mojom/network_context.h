@@ -39,6 +39,23 @@ namespace network::mojom {
 // scripts here, so it holds nothing yet; each context gets its own.
 struct ProxyResolverFactory {};
 
+// Where a persistent network context keeps its files.
+struct NetworkContextFilePaths {
+  // The context's network data folder.
+  base::FilePath data_directory;
+  // Where earlier builds kept the same files: the storage path itself.
+  base::FilePath unsandboxed_data_path;
+  // Move the files below from `unsandboxed_data_path` into
+  // `data_directory` when the context is made.
+  bool trigger_migration = false;
+  base::FilePath http_cache_directory;
+  // Relative to either folder.
+  base::FilePath cookie_database_name;
+  base::FilePath trust_token_database_name;
+  base::FilePath reporting_and_nel_store_database_name;
+  base::FilePath transport_security_persister_file_name;
+};
+
 // What a network context is made with; its embedder fills it.
 struct NetworkContextParams {
   NetworkContextParams();
@@ -63,6 +80,8 @@ struct NetworkContextParams {
   bool has_cert_verifier_params = false;
   // Unset: the system's settings.
   std::optional<net::ProxyConfig> initial_proxy_config;
+  // Unset for a context kept in memory.
+  std::optional<NetworkContextFilePaths> file_paths;
 };
 using NetworkContextParamsPtr = std::unique_ptr<NetworkContextParams>;
 
