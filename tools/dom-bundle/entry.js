@@ -9,9 +9,10 @@ import { DOMParser } from 'linkedom';
 import { dispatchAt } from './events.js';
 import { hooks } from './hooks.js';
 import { titleOf, watchTitle } from './title.js';
+import { setVisibility } from './visibility.js';
 import {
-  askBeforeUnload, historyUpdated, sameDocumentCommitted, setNavigationHost,
-  unloadDocument,
+  askBeforeUnload, historyUpdated, navigateDocument, sameDocumentCommitted,
+  setNavigationHost, unloadDocument,
 } from './navigation.js';
 import {
   construct, constructCustom, fireError, fireLifecycle, interfaceKey,
@@ -263,11 +264,13 @@ globalThis.vireoPageDocument = Object.freeze({
   dispatchAt,
   performanceOrigin,
   setNavigator,
+  setVisibility,
   setNavigationHost,
   sameDocumentCommitted,
   historyUpdated,
   askBeforeUnload,
   unloadDocument,
+  navigateDocument,
   styleResources,
   setStyleSheet,
   fireResourceEvent,

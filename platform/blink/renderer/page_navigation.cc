@@ -129,6 +129,7 @@ void PageNavigation::Install(PageDocument* document) {
       {"runJavaScriptUrl", &PageNavigation::RunJavaScriptUrl},
       {"openWindow", &PageNavigation::Open},
       {"download", &PageNavigation::Download},
+      {"targetDocument", &PageNavigation::TargetDocument},
       {"queue", &PageNavigation::Queue},
       {"boundary", &PageNavigation::Boundary},
       {"beforeUnloadListeners", &PageNavigation::BeforeUnloadListeners},

@@ -147,10 +147,29 @@ PageState::~PageState() = default;
 
 void WebLocalFrame::SetPageState(const PageState& state) {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  const bool visibility_changed = page_state_.hidden != state.hidden;
   page_state_ = state;
   animation_frames_->SetRefreshRate(state.refresh_rate);
   animation_frames_->SetHidden(state.hidden);
   UpdateNavigator();
+  if (visibility_changed) {
+    ApplyVisibility(/*notify=*/true);
+  }
+}
+
+void WebLocalFrame::ApplyVisibility(bool notify) {
+  if (!document_) {
+    return;
+  }
+  v8::HandleScope handle_scope(isolate_);
+  v8::Local<v8::Context> realm = document_->context();
+  v8::Context::Scope realm_scope(realm);
+  v8::TryCatch try_catch(isolate_);
+  v8::Local<v8::Value> argv[] = {document_->document(),
+                                 v8::Boolean::New(isolate_, page_state_.hidden),
+                                 v8::Boolean::New(isolate_, notify)};
+  // A listener that throws is reported by its world.
+  document_->realm()->Call("setVisibility", 3, argv).IsEmpty();
 }
 
 void WebLocalFrame::UpdateNavigator() {
@@ -218,6 +237,7 @@ bool WebLocalFrame::LoadDocument(const GURL& url,
   network_hints_->SendHints(document_->network_hints());
   client_->DidClearWindowObject();
   ApplyPageMedia();
+  ApplyVisibility(/*notify=*/false);
   client_->RunScriptsAtDocumentStart();
   subresources_ = std::make_unique<PageSubresources>(this);
   subresources_->Start();

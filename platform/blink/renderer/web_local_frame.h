@@ -353,6 +353,9 @@ class WebLocalFrame : public PageDocumentDelegate {
   void InstallHandlerCompiler();
   // Hands the document's window the page media.
   void ApplyPageMedia();
+  // Tells the document whether the page is hidden; with `notify`, a change
+  // fires visibilitychange.
+  void ApplyVisibility(bool notify);
   static void CompileHandler(const v8::FunctionCallbackInfo<v8::Value>& info);
   static void Timer(const v8::FunctionCallbackInfo<v8::Value>& info);
   static void ClearTimer(const v8::FunctionCallbackInfo<v8::Value>& info);

@@ -13,6 +13,7 @@
 #include "platform/base/strings/string_number_conversions.h"
 #include "platform/base/strings/utf_string_conversions.h"
 #include "platform/base/task/sequenced_task_runner.h"
+#include "platform/content/browser/ending_render_processes.h"
 #include "platform/content/browser/spare_render_process.h"
 #include "platform/content/browser/web_contents_impl.h"
 #include "platform/content/public/browser/child_process_host.h"
@@ -46,7 +47,15 @@ RenderProcessHostImpl::~RenderProcessHostImpl() {
   for (RenderProcessHostObserver& observer : observers_) {
     observer.RenderProcessHostDestroyed(this);
   }
+  // A running child is not killed but let end: with its channel closed it
+  // takes its frames down, so their documents unload, within a bound.
+  std::unique_ptr<ChildProcessLauncher> ending =
+      child_running_ ? std::move(launcher_) : nullptr;
   DropChild();
+  if (ending) {
+    ending->set_client(nullptr);
+    EndingRenderProcesses::Add(std::move(ending));
+  }
 }
 
 pid_t RenderProcessHostImpl::GetProcessPid() const {
@@ -315,7 +324,10 @@ void RenderProcessHostImpl::OpenWindow(int32_t routing_id,
                            ? kNewWindow
                            : kNewForegroundTab;
   params.referrer.url = frame->GetLastCommittedURL();
-  WebContents* opened = contents->OpenWindowFromPage(frame, params);
+  WebContents* opened = contents->NavigateNamedWindowFromPage(frame, params);
+  if (!opened) {
+    opened = contents->OpenWindowFromPage(frame, params);
+  }
   RenderFrameHost* main = opened ? opened->GetPrimaryMainFrame() : nullptr;
   // The page reaches the new window only when it may be its opener.
   std::move(callback).Run(

@@ -1018,7 +1018,7 @@ void WebContentsImpl::DispatchBeforeUnload() {
           main->GetRoutingID(), mojom::DocumentHistoryStep::kBeforeUnload,
           last_committed_index_, GetEntryCount(), GetLastCommittedURL(),
           std::string())) {
-    awaiting_before_unload_ = true;
+    before_unload_asks_.push_back({/*for_close=*/true, nullptr});
     return;
   }
   base::SequencedTaskRunner::GetCurrentDefault()->PostTask(
@@ -1070,11 +1070,73 @@ void WebContentsImpl::OnDocumentBeforeUnloadListeners(RenderFrameHost* frame,
 
 void WebContentsImpl::OnDocumentBeforeUnloadAnswer(RenderFrameHost* frame,
                                                    bool proceed) {
-  if (frame != GetPrimaryMainFrame() || !awaiting_before_unload_) {
+  if (frame != GetPrimaryMainFrame() || before_unload_asks_.empty()) {
     return;
   }
-  awaiting_before_unload_ = false;
-  FinishBeforeUnload(proceed);
+  BeforeUnloadAsk ask = std::move(before_unload_asks_.front());
+  before_unload_asks_.pop_front();
+  if (ask.for_close) {
+    FinishBeforeUnload(proceed);
+    return;
+  }
+  ContinueAfterBeforeUnload(ask.navigation, proceed);
+}
+
+bool WebContentsImpl::AskBeforeUnloadFirst(NavigationRequest* request) {
+  if (request->before_unload_asked_) {
+    return false;
+  }
+  request->before_unload_asked_ = true;
+  // The page asks its own before it navigates itself; a frame inside the
+  // page and a move within the document are not asked.
+  if (request->params_.is_renderer_initiated ||
+      !request->node_->IsMainFrame() || request->same_document_) {
+    return false;
+  }
+  auto* main = static_cast<RenderFrameHostImpl*>(GetPrimaryMainFrame());
+  if (!page_before_unload_ || !main || main != ActiveHost(main) ||
+      !main->process()->UpdateDocumentHistory(
+          main->GetRoutingID(), mojom::DocumentHistoryStep::kBeforeUnload,
+          last_committed_index_, GetEntryCount(), GetLastCommittedURL(),
+          std::string())) {
+    return false;
+  }
+  request->awaiting_before_unload_ = true;
+  before_unload_asks_.push_back({/*for_close=*/false, request->GetWeakPtr()});
+  return true;
+}
+
+void WebContentsImpl::ContinueAfterBeforeUnload(
+    base::WeakPtr<NavigationRequest> request,
+    bool answer) {
+  // A navigation that another replaced meanwhile is gone.
+  if (!request) {
+    return;
+  }
+  request->awaiting_before_unload_ = false;
+  base::WeakPtr<WebContentsImpl> self = weak_factory_.GetWeakPtr();
+  // A page the user never acted in may not hold itself back.
+  RenderFrameHost* main_frame = GetPrimaryMainFrame();
+  bool proceed =
+      answer || !main_frame || !main_frame->HasStickyUserActivation();
+  if (WebContentsDelegate* delegate = GetDelegate()) {
+    delegate->BeforeUnloadFired(this, proceed, &proceed);
+    if (!self || !request) {
+      return;
+    }
+  }
+  if (proceed) {
+    StartNavigation(request);
+    return;
+  }
+  // Refused: the page stays, as if the load had never been asked for.
+  FrameTreeNode* node = request->node_;
+  if (request->entry_ && request->entry_ == GetPendingEntry()) {
+    DiscardNonCommittedEntries();
+  }
+  if (node->navigation_.get() == request.get()) {
+    node->navigation_.reset();
+  }
 }
 
 void WebContentsImpl::RenderProcessExited(
@@ -1170,7 +1232,10 @@ base::WeakPtr<NavigationHandle> WebContentsImpl::LoadURLWithParams(
   if (!node) {
     return nullptr;
   }
-  if (node->navigation_) {
+  if (node->navigation_ && node->navigation_->awaiting_before_unload_) {
+    // One that never started goes without a word.
+    node->navigation_.reset();
+  } else if (node->navigation_) {
     // A new navigation replaces the one in flight.
     node->navigation_->net_error_code_ = net::ERR_ABORTED;
     FinishNavigation(node->navigation_.get());
@@ -1261,6 +1326,9 @@ void WebContentsImpl::StopLoadingIfIdle() {
 
 void WebContentsImpl::StartNavigation(
     base::WeakPtr<NavigationRequest> request) {
+  if (AskBeforeUnloadFirst(request.get())) {
+    return;
+  }
   base::WeakPtr<WebContentsImpl> self = weak_factory_.GetWeakPtr();
   StartLoadingIfIdle();
   if (!self || !request) {

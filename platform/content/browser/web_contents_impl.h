@@ -2,6 +2,7 @@
 #define PLATFORM_CONTENT_BROWSER_WEB_CONTENTS_IMPL_H_
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -316,6 +317,11 @@ class NavigationRequest : public NavigationHandle,
   std::unique_ptr<mojo::SimpleWatcher> body_watcher_;
   std::string loaded_body_;
   bool has_response_ = false;
+  // The page's beforeunload was asked (or had nothing to ask) before the
+  // navigation started.
+  bool before_unload_asked_ = false;
+  // It waits for that answer and has not started.
+  bool awaiting_before_unload_ = false;
   // The history entry it goes to; -1 for a new entry.
   int history_index_ = -1;
   bool body_done_ = false;
@@ -463,6 +469,7 @@ class WebContentsImpl
   // Whether a page of this contents may reach `other`'s windows: the same
   // page, or one opened the other.
   bool IsRelatedTo(const WebContentsImpl* other) const;
+  WebContents* FindRelatedWindowNamed(const std::string& name) override;
   // Joins or leaves the list of live contents.
   void Register();
   void Unregister();
@@ -490,6 +497,13 @@ class WebContentsImpl
   // Closes the contents, or tells observers it stays, as `answer` (the
   // page's, when it was asked) and the delegate decide.
   void FinishBeforeUnload(std::optional<bool> answer);
+  // For a load the browser started in the main frame: asks the page's
+  // beforeunload first and answers true when the navigation waits for it.
+  bool AskBeforeUnloadFirst(NavigationRequest* request);
+  // Starts `request`, or drops it, as the page's `answer` and the delegate
+  // decide.
+  void ContinueAfterBeforeUnload(base::WeakPtr<NavigationRequest> request,
+                                 bool answer);
   void StartNavigation(base::WeakPtr<NavigationRequest> request);
   void LoadResponse(base::WeakPtr<NavigationRequest> request);
   // Hands a URL of another application's scheme to the browser client;
@@ -568,7 +582,13 @@ class WebContentsImpl
   // The committed main document has beforeunload listeners of its own,
   // and has been asked to run them.
   bool page_before_unload_ = false;
-  bool awaiting_before_unload_ = false;
+  // What each beforeunload asked of the page waits for, in the order the
+  // answers come: the close (no request) or a navigation.
+  struct BeforeUnloadAsk {
+    bool for_close = false;
+    base::WeakPtr<NavigationRequest> navigation;
+  };
+  std::deque<BeforeUnloadAsk> before_unload_asks_;
   // Declared before the tree: hosts go before their processes.
   std::vector<std::unique_ptr<RenderProcessHostImpl>> processes_;
   std::unique_ptr<FrameTreeNode> root_;

@@ -184,6 +184,11 @@ class WebContents : public base::SupportsUserData {
   // contents while it lives, else null.
   WebContents* OpenWindowFromPage(RenderFrameHost* opener,
                                   const CreateNewWindowParams& params);
+  // A page's open of a window by a name one of its windows has (see
+  // `FindRelatedWindowNamed`): that window loads the target URL instead
+  // and is answered; null when no window has the name.
+  WebContents* NavigateNamedWindowFromPage(RenderFrameHost* opener,
+                                           const CreateNewWindowParams& params);
   // The frame that opened this contents' page (its frame tree node id),
   // whether that page's scripts may reach this one, and whether a page
   // opened it at all (so that its scripts may close it).
@@ -203,6 +208,14 @@ class WebContents : public base::SupportsUserData {
   virtual void CloseWindowFromPage(RenderFrameHost* /*frame*/,
                                    int32_t /*target*/) {}
   int opener_frame_id() const { return opener_frame_id_; }
+  // The name a page gave the window it opened: the opened page starts with
+  // it as its `window.name`, and a later open of that name reuses it.
+  const std::string& main_frame_name() const { return main_frame_name_; }
+  // A window of this one's (its opener, or one it opened) whose page has
+  // that name; null when none.
+  virtual WebContents* FindRelatedWindowNamed(const std::string& /*name*/) {
+    return nullptr;
+  }
   // A URL with a disposition: the delegate decides where it loads.
   void OpenURLFromPage(const OpenURLParams& params);
   // The main document's theme colour changed (none without one).
@@ -313,6 +326,7 @@ class WebContents : public base::SupportsUserData {
   int renderer_prefs_sync_count_ = 0;
   bool opened_by_page_ = false;
   int opener_frame_id_ = 0;
+  std::string main_frame_name_;
   bool visible_ = true;
   gfx::Size viewport_size_{800, 600};
   bool audio_muted_ = false;
