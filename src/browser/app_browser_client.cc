@@ -44,6 +44,7 @@
 #include "src/browser/browser_names.h"
 #include "src/browser/font_family_defaults.h"
 #include "src/browser/navigation_event_throttle.h"
+#include "src/browser/network_data_names.h"
 #include "src/browser/notification_hub.h"
 #include "src/browser/page_preferences_hooks.h"
 #include "src/browser/permission_helper.h"
@@ -630,7 +631,29 @@ void AppBrowserClient::ConfigureNetworkContextParams(
   SystemNetworkManager::ApplyDefaultNetworkContextParams(params);
   params->user_agent = context->GetEffectiveUserAgent();
   params->http_cache_enabled = context->use_cache();
-  params->http_cache_max_size = context->max_cache_size();
+  params->cookie_manager_params =
+      std::make_unique<network::mojom::CookieManagerParams>();
+  // A persistent partition keeps its network state under its storage
+  // path; one in memory keeps the shared defaults and no files.
+  if (!context->IsOffTheRecord()) {
+    params->http_cache_max_size = context->max_cache_size();
+    const base::FilePath storage_path = context->GetPath();
+    auto paths = std::make_unique<network::mojom::NetworkContextFilePaths>();
+    paths->data_directory = storage_path.AppendASCII(kNetworkDataDirectory);
+    paths->unsandboxed_data_path = storage_path;
+    paths->trigger_migration = false;
+    paths->http_cache_directory = storage_path.AppendASCII(kHttpCacheDirectory);
+    paths->cookie_database_name = base::FilePath(kCookieDatabaseName);
+    paths->trust_token_database_name = base::FilePath(kTrustTokenDatabaseName);
+    paths->reporting_and_nel_store_database_name =
+        base::FilePath(kReportingStoreName);
+    paths->transport_security_persister_file_name =
+        base::FilePath(kTransportSecurityName);
+    params->file_paths = std::move(paths);
+    params->enable_encrypted_cookies = BuildFlagEncryptsCookies();
+    params->restore_old_session_cookies = false;
+    params->persist_session_cookies = false;
+  }
   params->initial_ssl_config = context->CopySslConfig();
   context->BindSslConfigClient(
       params->ssl_config_client_receiver.InitWithNewPipeAndPassRemote());

@@ -19,6 +19,8 @@
 #include "src/browser/app_browser_context.h"
 #include "src/browser/preload_script_list.h"
 #include "src/net/protocol_wrapper.h"
+#include "src/session/cookies_names.h"
+#include "src/session/cookies_wrapper.h"
 #include "src/session/session_converters.h"
 #include "src/session/session_names.h"
 
@@ -156,6 +158,7 @@ SessionWrapper::~SessionWrapper() {
   browser_context_ = nullptr;
   isolate_ = nullptr;
   protocol_.Reset();
+  cookies_.Reset();
   pin_.Reset();
 }
 
@@ -202,6 +205,9 @@ void SessionWrapper::FillPrototypeTemplate(
       .SetAccessor(
           names::kProtocol,
           CreateMethodTemplate(isolate, &SessionWrapper::GetProtocol, options))
+      .SetAccessor(
+          cookies_names::kCookiesAccessor,
+          CreateMethodTemplate(isolate, &SessionWrapper::GetCookies, options))
       .Build();
 }
 
@@ -210,6 +216,18 @@ v8::Local<v8::Value> SessionWrapper::GetProtocol(v8::Isolate* isolate) {
     return v8::Undefined(isolate);
   }
   return protocol_.Get(isolate);
+}
+
+v8::Local<v8::Value> SessionWrapper::GetCookies(v8::Isolate* isolate) {
+  if (cookies_.IsEmpty()) {
+    CookiesWrapper::Created cookies =
+        CookiesWrapper::Create(isolate, browser_context_);
+    if (cookies.first.IsEmpty()) {
+      return v8::Undefined(isolate);
+    }
+    cookies_.Reset(isolate, cookies.first);
+  }
+  return cookies_.Get(isolate);
 }
 
 void SessionWrapper::Pin(v8::Isolate* isolate, v8::Local<v8::Object> wrapper) {

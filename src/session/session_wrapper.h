@@ -106,9 +106,12 @@ class SessionWrapper : public WrappedObjectBase,
   v8::Local<v8::Value> GetStoragePath(v8::Isolate* isolate);
   // The protocol object, made with the session.
   v8::Local<v8::Value> GetProtocol(v8::Isolate* isolate);
+  // Made on first read, then kept.
+  v8::Local<v8::Value> GetCookies(v8::Isolate* isolate);
 
   v8::Global<v8::Object> pin_;
   v8::Global<v8::Object> protocol_;
+  v8::Global<v8::Object> cookies_;
   raw_ptr<v8::Isolate> isolate_;
   // Names the session's network-emulation profile.
   const base::UnguessableToken emulation_token_;

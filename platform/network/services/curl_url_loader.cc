@@ -25,10 +25,14 @@
 #include "platform/network/net/base/network_thread.h"
 #include "platform/network/net/cert/openssl_verify.h"
 #include "platform/network/net/cert/test_root_certs.h"
+#include "platform/network/net/cookies/cookie_store.h"
+#include "platform/network/net/cookies/cookie_util.h"
 #include "platform/network/net/http/http_util.h"
 #include "platform/network/net/proxy_resolution/proxy_config.h"
 #include "platform/network/net/url_request/redirect_util.h"
+#include "platform/network/public/mojom/url_load_options.h"
 #include "platform/network/services/response_head_reader.h"
+#include "platform/network/url/origin.h"
 
 namespace network {
 namespace {
@@ -288,6 +292,7 @@ CurlURLLoader::CurlURLLoader(Params params)
       request_(std::move(params.request)),
       process_id_(params.process_id),
       is_trusted_(params.is_trusted),
+      is_top_level_navigation_(params.is_top_level_navigation),
       context_(std::move(params.context)),
       settings_(context_->GetSettings()) {
   if (params.observer.is_valid()) {
@@ -419,6 +424,7 @@ void CurlURLLoader::SendHeaders() {
   } else if (request_.load_flags & net::LOAD_VALIDATE_CACHE) {
     headers_.SetHeaderIfMissing("Cache-Control", "max-age=0");
   }
+  AddCookieHeader();
   if (!header_client_) {
     ResolveHost();
     return;
@@ -965,7 +971,71 @@ void CurlURLLoader::OnHeadersReceived(
   HandleHead();
 }
 
+bool CurlURLLoader::CookiesAllowed() const {
+  if ((options_ & mojom::kURLLoadOptionBlockAllCookies) ||
+      !context_->cookie_store() ||
+      request_.credentials_mode == kCredentialsModeOmit) {
+    return false;
+  }
+  if (request_.credentials_mode == kCredentialsModeSameOrigin) {
+    return request_.request_initiator.empty() ||
+           url::Origin::Create(request_.url).Serialize() ==
+               request_.request_initiator;
+  }
+  return true;
+}
+
+net::CookieOptions CurlURLLoader::CookieOptionsForLoad() const {
+  net::CookieOptions options;
+  options.include_httponly = true;
+  options.same_site_context = net::cookie_util::ComputeSameSiteContext(
+      request_.url, request_.site_for_cookies, request_.request_initiator,
+      request_.method, is_top_level_navigation_);
+  return options;
+}
+
+void CurlURLLoader::AddCookieHeader() {
+  if (!CookiesAllowed()) {
+    return;
+  }
+  const std::string partition =
+      net::cookie_util::SiteOf(request_.site_for_cookies);
+  const std::string line =
+      net::CookieStore::BuildCookieLine(context_->cookie_store()->GetCookieList(
+          request_.url, CookieOptionsForLoad(),
+          partition.empty() ? std::optional<std::string>()
+                            : std::optional<std::string>(partition),
+          /*all_partitions=*/false));
+  // The page's own Cookie header never goes; the store's does.
+  headers_.RemoveHeader("Cookie");
+  if (!line.empty()) {
+    headers_.SetHeader("Cookie", line);
+  }
+}
+
+void CurlURLLoader::StoreResponseCookies() {
+  if (!CookiesAllowed() || !head_ || !head_->headers) {
+    return;
+  }
+  const net::CookieOptions options = CookieOptionsForLoad();
+  const std::string partition =
+      net::cookie_util::SiteOf(request_.site_for_cookies);
+  size_t iter = 0;
+  std::string name;
+  std::string line;
+  while (head_->headers->EnumerateHeaderLines(&iter, &name, &line)) {
+    if (!base::EqualsCaseInsensitiveASCII(name, "set-cookie")) {
+      continue;
+    }
+    context_->cookie_store()->SetCookieFromLine(
+        request_.url, line, options,
+        partition.empty() ? std::optional<std::string>()
+                          : std::optional<std::string>(partition));
+  }
+}
+
 void CurlURLLoader::HandleHead() {
+  StoreResponseCookies();
   const int code = head_->headers->response_code();
   std::string location;
   if (net::IsRedirectResponseCode(code) &&
@@ -1114,7 +1184,8 @@ void CurlURLLoader::FollowRedirect(
   }
   request_.url = info.new_url;
   request_.method = info.new_method;
-  request_.site_for_cookies = info.new_site_for_cookies;
+  request_.site_for_cookies =
+      is_top_level_navigation_ ? info.new_url : info.new_site_for_cookies;
   request_.referrer = GURL(info.new_referrer);
   request_.referrer_policy = info.new_referrer_policy;
   if (clear_body) {

@@ -18,6 +18,7 @@
 #include "platform/mojo/core/simple_watcher.h"
 #include "platform/network/net/base/auth.h"
 #include "platform/network/net/base/ip_endpoint.h"
+#include "platform/network/net/cookies/cookie_options.h"
 #include "platform/network/net/dns/host_resolver.h"
 #include "platform/network/net/proxy_resolution/proxy_server.h"
 #include "platform/network/net/ssl/ssl_info.h"
@@ -56,6 +57,8 @@ class CurlURLLoader : public mojom::URLLoader {
     std::vector<UploadElement> upload;
     int32_t process_id = -1;
     bool is_trusted = false;
+    // A top-level navigation: lax cookies go on a cross-site one.
+    bool is_top_level_navigation = false;
     // The request's own observer, else the factory's; may be invalid.
     mojo::PendingRemote<mojom::URLLoaderNetworkServiceObserver> observer;
     // May be invalid.
@@ -129,6 +132,14 @@ class CurlURLLoader : public mojom::URLLoader {
   void OnAuthCredentials(const std::optional<net::AuthCredentials>& answer);
   void ReportRedirect();
   void StartResponse();
+  // Whether the load sends and stores cookies at all.
+  bool CookiesAllowed() const;
+  net::CookieOptions CookieOptionsForLoad() const;
+  // The Cookie header of the store's cookies for the URL, before the
+  // header client sees the headers.
+  void AddCookieHeader();
+  // The head's Set-Cookie lines into the store.
+  void StoreResponseCookies();
   // False when no pipe could be made (`abort_` says so).
   bool SendResponseHead(std::string_view first_bytes);
   void OnCertificateErrorAnswer(int net_error);
@@ -179,6 +190,7 @@ class CurlURLLoader : public mojom::URLLoader {
   ResourceRequest request_;
   const int32_t process_id_;
   const bool is_trusted_;
+  const bool is_top_level_navigation_;
   mojo::Remote<mojom::URLLoaderNetworkServiceObserver> observer_;
   mojo::Remote<mojom::TrustedHeaderClient> header_client_;
   scoped_refptr<TransferContext> context_;

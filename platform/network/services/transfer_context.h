@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "platform/base/memory/ref_counted.h"
@@ -16,6 +17,7 @@
 #include "platform/network/net/base/host_mapping_rules.h"
 #include "platform/network/net/base/network_thread.h"
 #include "platform/network/net/cert/x509_certificate.h"
+#include "platform/network/net/cookies/cookie_store.h"
 #include "platform/network/net/proxy_resolution/proxy_config.h"
 #include "platform/network/public/mojom/ssl_config.h"
 
@@ -104,6 +106,12 @@ class TransferContext
   std::optional<ClientCertificate> GetClientCertificate(
       const std::string& host_and_port) const;
 
+  // The context's cookies; set once, before any load.
+  void SetCookieStore(scoped_refptr<net::CookieStore> store) {
+    cookie_store_ = std::move(store);
+  }
+  net::CookieStore* cookie_store() const { return cookie_store_.get(); }
+
   // Network thread only:
   net::TransferShare* share() const { return share_.get(); }
   // Made on first use, with the host-rules switch of the process.
@@ -129,6 +137,9 @@ class TransferContext
       credentials_;
   std::set<std::pair<std::string, std::string>> allowed_certificates_;
   std::map<std::string, ClientCertificate> client_certificates_;
+
+  // Thread-safe itself; set before loads start.
+  scoped_refptr<net::CookieStore> cookie_store_;
 
   // Network thread only:
   const scoped_refptr<net::TransferShare> share_;

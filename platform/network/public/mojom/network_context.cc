@@ -22,6 +22,8 @@
 #include "platform/network/net/base/host_mapping_rules.h"
 #include "platform/network/net/base/net_errors.h"
 #include "platform/network/net/base/network_thread.h"
+#include "platform/network/net/cookies/cookie_store.h"
+#include "platform/network/net/cookies/sqlite_cookie_backend.h"
 #include "platform/network/net/dns/host_resolver.h"
 #include "platform/network/public/cpp/self_deleting_url_loader_factory.h"
 #include "platform/network/services/curl_url_loader.h"
@@ -48,6 +50,8 @@ class CurlUrlLoaderFactory : public SelfDeletingURLLoaderFactory {
       : SelfDeletingURLLoaderFactory(std::move(receiver)),
         process_id_(params->process_id),
         is_trusted_(params->is_trusted),
+        site_for_cookies_(params->site_for_cookies),
+        is_main_frame_navigation_(params->is_main_frame_navigation),
         observer_(std::move(params->url_loader_network_observer)),
         context_(std::move(context)),
         live_(live) {
@@ -78,6 +82,15 @@ class CurlUrlLoaderFactory : public SelfDeletingURLLoaderFactory {
     }
     params.process_id = process_id_;
     params.is_trusted = is_trusted_;
+    // Only the browser says which site a load is made for.
+    if (is_main_frame_navigation_) {
+      params.request.site_for_cookies = request.url;
+      params.is_top_level_navigation = true;
+    } else if (site_for_cookies_) {
+      params.request.site_for_cookies = *site_for_cookies_;
+    } else if (!is_trusted_) {
+      params.request.site_for_cookies = GURL();
+    }
     if (params.request.trusted_params &&
         params.request.trusted_params->url_loader_network_observer) {
       params.observer =
@@ -97,6 +110,8 @@ class CurlUrlLoaderFactory : public SelfDeletingURLLoaderFactory {
  private:
   const int32_t process_id_;
   const bool is_trusted_;
+  const std::optional<GURL> site_for_cookies_;
+  const bool is_main_frame_navigation_;
   // Kept unbound: each load gets a clone of its own.
   mojo::PendingRemote<URLLoaderNetworkServiceObserver> observer_;
   mojo::Remote<TrustedURLLoaderHeaderClient> header_client_;
@@ -108,6 +123,11 @@ class CurlUrlLoaderFactory : public SelfDeletingURLLoaderFactory {
 
 NetworkContextParams::NetworkContextParams() = default;
 NetworkContextParams::~NetworkContextParams() = default;
+
+NetworkContextFilePaths::NetworkContextFilePaths() = default;
+NetworkContextFilePaths::NetworkContextFilePaths(
+    const NetworkContextFilePaths&) = default;
+NetworkContextFilePaths::~NetworkContextFilePaths() = default;
 
 NetworkContext::NetworkContext(NetworkContextParamsPtr params)
     : params_(std::move(params)) {
@@ -125,6 +145,17 @@ NetworkContext::NetworkContext(NetworkContextParamsPtr params)
     ssl_config_client_receiver_.Bind(
         std::move(params_->ssl_config_client_receiver));
   }
+  std::unique_ptr<net::CookieStore::PersistentBackend> cookie_backend;
+  if (params_->file_paths && !params_->file_paths->data_directory.empty() &&
+      !params_->file_paths->cookie_database_name.empty()) {
+    cookie_backend = std::make_unique<net::SqliteCookieBackend>(
+        params_->file_paths->data_directory.Append(
+            params_->file_paths->cookie_database_name),
+        params_->enable_encrypted_cookies);
+  }
+  cookie_store_ =
+      base::MakeRefCounted<net::CookieStore>(std::move(cookie_backend));
+  cookie_manager_.SetStore(cookie_store_);
   TransferContext::Settings settings;
   settings.user_agent = params_->user_agent;
   settings.enable_brotli = params_->enable_brotli;
@@ -134,6 +165,7 @@ NetworkContext::NetworkContext(NetworkContextParamsPtr params)
   settings.proxy_config = proxy_config_;
   settings.ssl_config = ssl_config_;
   transfer_context_ = base::MakeRefCounted<TransferContext>(settings);
+  transfer_context_->SetCookieStore(cookie_store_);
 }
 
 NetworkContext::~NetworkContext() {
@@ -142,6 +174,7 @@ NetworkContext::~NetworkContext() {
   while (!url_loader_factories_.empty()) {
     delete *url_loader_factories_.begin();
   }
+  cookie_store_->CloseBackend();
   // Its loads end with it, as they would with the service's process.
   net::NetworkThread::Get()->PostTask(
       FROM_HERE, base::BindOnce(&TransferContext::Shutdown, transfer_context_));

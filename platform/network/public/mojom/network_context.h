@@ -38,6 +38,33 @@ namespace network::mojom {
 // scripts here, so it holds nothing yet; each context gets its own.
 struct ProxyResolverFactory {};
 
+// Where a persistent context keeps its network state: directories and
+// file names relative to `data_directory`.
+struct NetworkContextFilePaths {
+  NetworkContextFilePaths();
+  NetworkContextFilePaths(const NetworkContextFilePaths&);
+  ~NetworkContextFilePaths();
+
+  base::FilePath data_directory;
+  base::FilePath unsandboxed_data_path;
+  // Whether files found in `unsandboxed_data_path` move to
+  // `data_directory`.
+  bool trigger_migration = false;
+  base::FilePath http_cache_directory;
+  base::FilePath cookie_database_name;
+  base::FilePath trust_token_database_name;
+  base::FilePath reporting_and_nel_store_database_name;
+  base::FilePath transport_security_persister_file_name;
+};
+using NetworkContextFilePathsPtr = std::unique_ptr<NetworkContextFilePaths>;
+
+// How a context's cookie manager starts; the defaults here.
+struct CookieManagerParams {
+  bool block_third_party_cookies = false;
+  bool allow_file_scheme_cookies = false;
+};
+using CookieManagerParamsPtr = std::unique_ptr<CookieManagerParams>;
+
 // What a network context is made with; its embedder fills it.
 struct NetworkContextParams {
   NetworkContextParams();
@@ -49,6 +76,14 @@ struct NetworkContextParams {
   int32_t http_cache_max_size = 0;
   // Empty for a context kept in memory.
   base::FilePath storage_path;
+  // Null: the context keeps everything in memory.
+  NetworkContextFilePathsPtr file_paths;
+  // Null: the defaults.
+  CookieManagerParamsPtr cookie_manager_params;
+  // Cookie values on disk encrypted; session cookies restored and kept.
+  bool enable_encrypted_cookies = false;
+  bool restore_old_session_cookies = false;
+  bool persist_session_cookies = false;
   // Null: the defaults.
   SSLConfigPtr initial_ssl_config;
   // Invalid: the context hears of no later TLS settings.
@@ -146,6 +181,8 @@ class NetworkContext : public SSLConfigClient, public HostResolver {
   }
 
   CookieManager* cookie_manager() { return &cookie_manager_; }
+  // The cookies the context's loads send and set.
+  net::CookieStore* cookie_store() const { return cookie_store_.get(); }
   const SSLConfig& ssl_config() const { return ssl_config_; }
   const NetworkContextParams& params() const { return *params_; }
   // The parameters of every factory made so far, oldest first.
@@ -164,6 +201,7 @@ class NetworkContext : public SSLConfigClient, public HostResolver {
   THREAD_CHECKER(thread_checker_);
   NetworkContextParamsPtr params_;
   SSLConfig ssl_config_;
+  scoped_refptr<net::CookieStore> cookie_store_;
   CookieManager cookie_manager_;
   std::vector<URLLoaderFactoryParamsRecord> factory_params_;
   std::vector<bool> host_resolver_configs_;
