@@ -42,9 +42,8 @@ static_assert(Length(kUrlKey) == 3 && Length(kValueKey) == 5 &&
 
 // Same-site texts, by the engine's value plus one; then the text of any
 // other value.
-inline constexpr const char* kSameSiteTexts[] = {"unspecified",
-                                                 "no_restriction", "lax",
-                                                 "strict"};
+inline constexpr const char* kSameSiteTexts[] = {
+    "unspecified", "no_restriction", "lax", "strict"};
 inline constexpr char kUnknownSameSiteText[] = "unknown";
 static_assert(Length(kUnknownSameSiteText) == 7);
 
@@ -62,8 +61,8 @@ inline constexpr char kSameSitePrefix[] = "Failed to convert '";
 inline constexpr char kSameSiteSuffix[] =
     "' to an appropriate cookie same site value";
 inline constexpr char kFailurePrefix[] = "Failed to set cookie - ";
-static_assert(Length(kMissingUrlError) == 29 &&
-              Length(kSameSiteSuffix) == 42 && Length(kFailurePrefix) == 23);
+static_assert(Length(kMissingUrlError) == 29 && Length(kSameSiteSuffix) == 42 &&
+              Length(kFailurePrefix) == 23);
 
 // What each exclusion reason says, by the engine's reason number.
 inline constexpr const char* kExclusionReasonTexts[] = {

@@ -79,7 +79,8 @@ CookiesWrapper::Created CookiesWrapper::Create(
     v8::Isolate* isolate,
     AppBrowserContext* browser_context) {
   auto* cookies = new CookiesWrapper(browser_context);
-  v8::Local<v8::Object> wrapper = cookies->EnsureWrapper(isolate, &kWrapperInfo);
+  v8::Local<v8::Object> wrapper =
+      cookies->EnsureWrapper(isolate, &kWrapperInfo);
   if (wrapper.IsEmpty()) {
     return {};
   }
@@ -104,16 +105,18 @@ gin::ObjectTemplateBuilder CookiesWrapper::MakeTemplateBuilder(
     v8::Isolate* isolate) {
   const MethodBindingOptions options{true, names::kClassName};
   return BuildObjectTemplate(isolate, &kWrapperInfo, names::kClassName)
-      .SetValue(names::kGet, CreateMethodTemplate(
-                                 isolate, &CookiesWrapper::QueryCookies, options))
-      .SetValue(names::kRemove,
-                CreateMethodTemplate(isolate, &CookiesWrapper::RemoveCookie,
-                                     options))
-      .SetValue(names::kSet, CreateMethodTemplate(
-                                 isolate, &CookiesWrapper::StoreCookie, options))
-      .SetValue(names::kFlushStore,
-                CreateMethodTemplate(isolate, &CookiesWrapper::FlushToDisk,
-                                     options));
+      .SetValue(
+          names::kGet,
+          CreateMethodTemplate(isolate, &CookiesWrapper::QueryCookies, options))
+      .SetValue(
+          names::kRemove,
+          CreateMethodTemplate(isolate, &CookiesWrapper::RemoveCookie, options))
+      .SetValue(
+          names::kSet,
+          CreateMethodTemplate(isolate, &CookiesWrapper::StoreCookie, options))
+      .SetValue(
+          names::kFlushStore,
+          CreateMethodTemplate(isolate, &CookiesWrapper::FlushToDisk, options));
 }
 
 const char* CookiesWrapper::GetTypeName() {
@@ -165,7 +168,8 @@ double CookiesWrapper::TimeToScriptSeconds(base::Time time) {
 // static
 const char* CookiesWrapper::SameSiteToText(net::CookieSameSite same_site) {
   const int32_t index = static_cast<int32_t>(same_site) + 1;
-  if (index < 0 || index >= static_cast<int32_t>(std::size(names::kSameSiteTexts))) {
+  if (index < 0 ||
+      index >= static_cast<int32_t>(std::size(names::kSameSiteTexts))) {
     return names::kUnknownSameSiteText;
   }
   return names::kSameSiteTexts[index];
@@ -242,8 +246,8 @@ v8::Local<v8::Promise> CookiesWrapper::QueryCookies(gin::Arguments* args) {
       .Get(names::kUrlKey, &url);
   network::mojom::CookieManager* manager = CookieManagerOf(browser_context_);
   if (url.empty()) {
-    manager->GetAllCookies(
-        base::BindOnce(&ResolveWithCookies, std::move(promise), std::move(filter)));
+    manager->GetAllCookies(base::BindOnce(
+        &ResolveWithCookies, std::move(promise), std::move(filter)));
     return handle;
   }
   manager->GetCookieList(
@@ -268,8 +272,8 @@ v8::Local<v8::Promise> CookiesWrapper::RemoveCookie(gin::Arguments* args) {
   v8::Local<v8::Value> url_value;
   std::string url;
   std::string name;
-  if (!args->GetNext(&url_value) ||
-      !ConvertToUrl(isolate, url_value, &url) || !args->GetNext(&name)) {
+  if (!args->GetNext(&url_value) || !ConvertToUrl(isolate, url_value, &url) ||
+      !args->GetNext(&name)) {
     args->ThrowError();
     return v8::Local<v8::Promise>();
   }
@@ -318,7 +322,8 @@ v8::Local<v8::Promise> CookiesWrapper::StoreCookie(gin::Arguments* args) {
     bool known = false;
     for (size_t i = 0; i < std::size(names::kSameSiteTexts); ++i) {
       if (*text == names::kSameSiteTexts[i]) {
-        same_site = static_cast<net::CookieSameSite>(static_cast<int32_t>(i) - 1);
+        same_site =
+            static_cast<net::CookieSameSite>(static_cast<int32_t>(i) - 1);
         known = true;
       }
     }
@@ -328,13 +333,13 @@ v8::Local<v8::Promise> CookiesWrapper::StoreCookie(gin::Arguments* args) {
       return handle;
     }
   }
-  const bool secure = details.FindBool(names::kSecureKey)
-                          .value_or(same_site ==
-                                    net::CookieSameSite::NO_RESTRICTION);
+  const bool secure =
+      details.FindBool(names::kSecureKey)
+          .value_or(same_site == net::CookieSameSite::NO_RESTRICTION);
   const GURL url(*url_text);
   if (!url.is_valid()) {
-    promise.RejectWithErrorText(DescribeInclusionFailure(
-        net::CookieInclusionStatus(
+    promise.RejectWithErrorText(
+        DescribeInclusionFailure(net::CookieInclusionStatus(
             net::CookieInclusionStatus::EXCLUDE_INVALID_DOMAIN)));
     return handle;
   }

@@ -207,7 +207,8 @@ std::unique_ptr<CanonicalCookie> CanonicalCookie::Create(
     return nullptr;
   }
   if (name.size() + value.size() > kMaxCookieNamePlusValueSize) {
-    status->AddExclusionReason(Reason::EXCLUDE_NAME_VALUE_PAIR_EXCEEDS_MAX_SIZE);
+    status->AddExclusionReason(
+        Reason::EXCLUDE_NAME_VALUE_PAIR_EXCEEDS_MAX_SIZE);
     return nullptr;
   }
 
@@ -220,9 +221,9 @@ std::unique_ptr<CanonicalCookie> CanonicalCookie::Create(
   bool partitioned = false;
   CookieSameSite same_site = CookieSameSite::UNSPECIFIED;
   CookiePriority priority = CookiePriority::MEDIUM;
-  std::string_view rest =
-      semicolon == std::string_view::npos ? std::string_view()
-                                          : line.substr(semicolon + 1);
+  std::string_view rest = semicolon == std::string_view::npos
+                              ? std::string_view()
+                              : line.substr(semicolon + 1);
   while (!rest.empty()) {
     const size_t next = rest.find(';');
     const std::string_view av = rest.substr(0, next);
@@ -230,9 +231,9 @@ std::unique_ptr<CanonicalCookie> CanonicalCookie::Create(
                                           : rest.substr(next + 1);
     const size_t av_equals = av.find('=');
     const std::string key = Lower(Trim(av.substr(0, av_equals)));
-    const std::string_view av_value =
-        av_equals == std::string_view::npos ? std::string_view()
-                                            : Trim(av.substr(av_equals + 1));
+    const std::string_view av_value = av_equals == std::string_view::npos
+                                          ? std::string_view()
+                                          : Trim(av.substr(av_equals + 1));
     if (av_value.size() > kMaxCookieAttributeValueSize) {
       continue;
     }
@@ -265,9 +266,9 @@ std::unique_ptr<CanonicalCookie> CanonicalCookie::Create(
         domain_attribute = std::string(av_value);
       }
     } else if (key == "path") {
-      path_attribute =
-          !av_value.empty() && av_value.front() == '/' ? std::string(av_value)
-                                                       : std::string();
+      path_attribute = !av_value.empty() && av_value.front() == '/'
+                           ? std::string(av_value)
+                           : std::string();
     } else if (key == "secure") {
       secure = true;
     } else if (key == "httponly") {
@@ -316,8 +317,8 @@ std::unique_ptr<CanonicalCookie> CanonicalCookie::Create(
   cookie->creation = now;
   cookie->last_access = now;
   if (max_age) {
-    cookie->expiry = *max_age <= 0 ? base::Time::Min()
-                                   : now + base::Seconds(*max_age);
+    cookie->expiry =
+        *max_age <= 0 ? base::Time::Min() : now + base::Seconds(*max_age);
   } else if (expires) {
     // A date before the epoch of times still expires the cookie.
     cookie->expiry = expires->is_null() ? base::Time::Min() : *expires;
@@ -367,7 +368,8 @@ std::unique_ptr<CanonicalCookie> CanonicalCookie::CreateSanitizedCookie(
     return nullptr;
   }
   if (name.size() + value.size() > kMaxCookieNamePlusValueSize) {
-    status->AddExclusionReason(Reason::EXCLUDE_NAME_VALUE_PAIR_EXCEEDS_MAX_SIZE);
+    status->AddExclusionReason(
+        Reason::EXCLUDE_NAME_VALUE_PAIR_EXCEEDS_MAX_SIZE);
     return nullptr;
   }
   if (!path.empty() && (path.front() != '/' || HasControlCharacter(path) ||

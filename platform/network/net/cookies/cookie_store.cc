@@ -283,9 +283,8 @@ void CookieStore::GarbageCollectLocked(const std::string& domain_key,
     std::sort(scope.begin(), scope.end(), [&](size_t a, size_t b) {
       return cookies_[a].last_access < cookies_[b].last_access;
     });
-    std::vector<size_t> doomed(scope.begin(),
-                               scope.begin() +
-                                   static_cast<ptrdiff_t>(total - keep));
+    std::vector<size_t> doomed(
+        scope.begin(), scope.begin() + static_cast<ptrdiff_t>(total - keep));
     std::sort(doomed.rbegin(), doomed.rend());
     for (size_t index : doomed) {
       RemoveLocked(index, CookieChangeCause::EVICTED, changes);
@@ -432,7 +431,8 @@ uint32_t CookieStore::DeleteCookies(const DeletionFilter& filter) {
         continue;
       }
       if (filter.url &&
-          (!filter.url->is_valid() || !cookie.IsDomainMatch(filter.url->host()) ||
+          (!filter.url->is_valid() ||
+           !cookie.IsDomainMatch(filter.url->host()) ||
            !cookie.IsOnPath(filter.url->path()) ||
            (cookie.secure && !cookie_util::IsSecureCookieUrl(*filter.url)))) {
         continue;

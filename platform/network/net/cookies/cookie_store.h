@@ -92,8 +92,8 @@ class CookieStore : public base::RefCountedThreadSafe<CookieStore> {
       const CookieOptions& options,
       const std::optional<std::string>& partition_key,
       bool all_partitions,
-      std::vector<std::pair<CanonicalCookie, CookieInclusionStatus>>*
-          excluded = nullptr);
+      std::vector<std::pair<CanonicalCookie, CookieInclusionStatus>>* excluded =
+          nullptr);
   // The Cookie header's value of that list; empty when there is none.
   static std::string BuildCookieLine(
       const std::vector<CanonicalCookie>& cookies);

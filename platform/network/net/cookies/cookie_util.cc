@@ -54,7 +54,9 @@ int LeadingNumber(std::string_view token, size_t min, size_t max) {
   return std::atoi(std::string(token.substr(0, count)).c_str());
 }
 
-bool ParseTimeToken(std::string_view token, int* hour, int* minute,
+bool ParseTimeToken(std::string_view token,
+                    int* hour,
+                    int* minute,
                     int* second) {
   int values[3];
   size_t at = 0;
@@ -237,9 +239,8 @@ CookieOptions::SameSiteContext ComputeSameSiteContext(
     bool is_top_level_navigation) {
   using Context = CookieOptions::SameSiteContext;
   const std::string site = SiteOf(url);
-  const bool same_site_top =
-      site_for_cookies.is_valid() && !site.empty() &&
-      SiteOf(site_for_cookies) == site;
+  const bool same_site_top = site_for_cookies.is_valid() && !site.empty() &&
+                             SiteOf(site_for_cookies) == site;
   if (!same_site_top) {
     return Context::CROSS_SITE;
   }

@@ -66,10 +66,9 @@ class Statement {
   std::string ColumnText(int column) {
     const void* data = sqlite3_column_blob(statement_, column);
     const int size = sqlite3_column_bytes(statement_, column);
-    return data && size > 0
-               ? std::string(static_cast<const char*>(data),
-                             static_cast<size_t>(size))
-               : std::string();
+    return data && size > 0 ? std::string(static_cast<const char*>(data),
+                                          static_cast<size_t>(size))
+                            : std::string();
   }
   int64_t ColumnNumber(int column) {
     return sqlite3_column_int64(statement_, column);
@@ -227,13 +226,13 @@ void SqliteCookieBackend::Flush(base::OnceClosure done) {
     std::move(done).Run();
     return;
   }
-  runner->PostTask(
-      FROM_HERE, base::BindOnce(
-                     [](SqliteCookieBackend* self, base::OnceClosure done) {
-                       self->Commit();
-                       std::move(done).Run();
-                     },
-                     base::Unretained(this), std::move(done)));
+  runner->PostTask(FROM_HERE,
+                   base::BindOnce(
+                       [](SqliteCookieBackend* self, base::OnceClosure done) {
+                         self->Commit();
+                         std::move(done).Run();
+                       },
+                       base::Unretained(this), std::move(done)));
 }
 
 void SqliteCookieBackend::Commit() {
@@ -269,7 +268,8 @@ void SqliteCookieBackend::Commit() {
       case Operation::kAdd: {
         std::string encrypted;
         const bool encrypted_ok =
-            encrypt_values_ && os_crypt::EncryptString(cookie.value, &encrypted);
+            encrypt_values_ &&
+            os_crypt::EncryptString(cookie.value, &encrypted);
         add.Number(1, Micros(cookie.creation));
         add.Text(2, cookie.domain);
         add.Text(3, partition);

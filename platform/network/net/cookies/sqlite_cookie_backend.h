@@ -7,8 +7,8 @@
 
 #include "platform/base/files/file_path.h"
 #include "platform/base/memory/scoped_refptr.h"
-#include "platform/base/task/single_thread_task_runner.h"
 #include "platform/base/synchronization/lock.h"
+#include "platform/base/task/single_thread_task_runner.h"
 #include "platform/base/threading/thread.h"
 #include "platform/network/net/cookies/cookie_store.h"
 

@@ -1,3 +1,5 @@
+#include "platform/network/net/cookies/cookie_store.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -10,7 +12,6 @@
 #include "platform/network/net/cookies/canonical_cookie.h"
 #include "platform/network/net/cookies/cookie_inclusion_status.h"
 #include "platform/network/net/cookies/cookie_options.h"
-#include "platform/network/net/cookies/cookie_store.h"
 #include "platform/network/net/cookies/cookie_util.h"
 #include "platform/network/url/gurl.h"
 
@@ -42,8 +43,8 @@ TEST(CanonicalCookieTest, SetCookieLines) {
   const std::string long_path = "n=v; Path=/" + std::string(1100, 'p');
   const LineCase cases[] = {
       {"http://a.test/x/y", "n=v", kIncluded, "n", "v", "a.test", "/x"},
-      {"http://a.test/", " n = v w ; Path=/p", kIncluded, "n", "v w",
-       "a.test", "/p"},
+      {"http://a.test/", " n = v w ; Path=/p", kIncluded, "n", "v w", "a.test",
+       "/p"},
       {"http://a.test/x", "novalue", kIncluded, "", "novalue", "a.test", "/"},
       {"http://a.test/", "n=", kIncluded, "n", "", "a.test", "/"},
       {"http://a.test/", "=", Reason::EXCLUDE_NO_COOKIE_CONTENT},
@@ -69,7 +70,8 @@ TEST(CanonicalCookieTest, SetCookieLines) {
       {"http://test/", "n=v; Domain=test", kIncluded, "n", "v", "test", "/"},
       {"http://127.0.0.1/", "n=v; Domain=127.0.0.1", kIncluded, "n", "v",
        "127.0.0.1", "/"},
-      {"http://127.0.0.1/", "n=v; Domain=0.0.1", Reason::EXCLUDE_INVALID_DOMAIN},
+      {"http://127.0.0.1/", "n=v; Domain=0.0.1",
+       Reason::EXCLUDE_INVALID_DOMAIN},
       {"http://a.test/", "n=v; Domain=\xC3\xA9.test",
        Reason::EXCLUDE_DOMAIN_NON_ASCII},
       {"https://a.test/", "n=v; Secure; HttpOnly; SameSite=Strict", kIncluded,
@@ -100,15 +102,16 @@ TEST(CanonicalCookieTest, SetCookieLines) {
        Reason::EXCLUDE_INVALID_PREFIX},
       {"https://a.test/x/y", "__Host-n=v; Secure",
        Reason::EXCLUDE_INVALID_PREFIX},
-      {"https://a.test/", "n=v; Partitioned", Reason::EXCLUDE_INVALID_PARTITIONED},
+      {"https://a.test/", "n=v; Partitioned",
+       Reason::EXCLUDE_INVALID_PARTITIONED},
       {"ftp://a.test/", "n=v", Reason::EXCLUDE_NONCOOKIEABLE_SCHEME},
   };
   const base::Time now = base::Time::Now();
   for (const LineCase& c : cases) {
     SCOPED_TRACE(std::string(c.url) + " " + c.line);
     CookieInclusionStatus status;
-    std::unique_ptr<CanonicalCookie> cookie =
-        CanonicalCookie::Create(GURL(c.url), c.line, now, std::nullopt, &status);
+    std::unique_ptr<CanonicalCookie> cookie = CanonicalCookie::Create(
+        GURL(c.url), c.line, now, std::nullopt, &status);
     if (c.reason != kIncluded) {
       EXPECT_FALSE(cookie);
       EXPECT_TRUE(status.HasOnlyExclusionReason(c.reason))
@@ -131,9 +134,9 @@ TEST(CanonicalCookieTest, SetCookieLines) {
 TEST(CanonicalCookieTest, ExpiryIsCappedAndMaxAgeWins) {
   const base::Time now = base::Time::Now();
   CookieInclusionStatus status;
-  auto capped = CanonicalCookie::Create(GURL("http://a.test/"),
-                                        "n=v; Max-Age=999999999", now,
-                                        std::nullopt, &status);
+  auto capped =
+      CanonicalCookie::Create(GURL("http://a.test/"), "n=v; Max-Age=999999999",
+                              now, std::nullopt, &status);
   ASSERT_TRUE(capped);
   EXPECT_EQ(capped->expiry, now + base::Days(kMaxCookieLifetimeDays));
   auto both = CanonicalCookie::Create(
@@ -150,10 +153,14 @@ TEST(CookieUtilTest, DomainMatchForFilters) {
     const char* host;
     bool match;
   } cases[] = {
-      {"a.test", "a.test", true},       {".a.test", "a.test", true},
-      {".a.test", "sub.a.test", true},  {"sub.a.test", "a.test", false},
-      {"a.test", "sub.a.test", false},  {".a.test", "xa.test", false},
-      {"", "", true},                   {".a.test", "test", false},
+      {"a.test", "a.test", true},
+      {".a.test", "a.test", true},
+      {".a.test", "sub.a.test", true},
+      {"sub.a.test", "a.test", false},
+      {"a.test", "sub.a.test", false},
+      {".a.test", "xa.test", false},
+      {"", "", true},
+      {".a.test", "test", false},
       {".sub.a.test", "a.test", false},
   };
   for (const auto& c : cases) {
@@ -178,7 +185,8 @@ TEST(CookieUtilTest, CookieDates) {
       {"garbage", std::nullopt},
   };
   for (const auto& c : cases) {
-    std::optional<base::Time> time = cookie_util::ParseCookieExpirationTime(c.text);
+    std::optional<base::Time> time =
+        cookie_util::ParseCookieExpirationTime(c.text);
     ASSERT_EQ(time.has_value(), c.time_t_value.has_value()) << c.text;
     if (time) {
       EXPECT_EQ(time->ToTimeT(), *c.time_t_value) << c.text;
@@ -240,7 +248,8 @@ class CookieStoreTest : public testing::Test {
     return store_->SetCookieFromLine(GURL(url), line, options, std::nullopt);
   }
 
-  std::string Line(const char* url, Context context = Context::SAME_SITE_STRICT) {
+  std::string Line(const char* url,
+                   Context context = Context::SAME_SITE_STRICT) {
     CookieOptions options;
     options.include_httponly = true;
     options.same_site_context = context;
@@ -281,11 +290,11 @@ TEST_F(CookieStoreTest, SameSiteCookiesByContext) {
   EXPECT_TRUE(Set("http://a.test/", "late=1", Context::CROSS_SITE)
                   .HasOnlyExclusionReason(
                       Reason::EXCLUDE_SAMESITE_UNSPECIFIED_TREATED_AS_LAX));
-  EXPECT_TRUE(Set("http://a.test/", "late=1; SameSite=None",
-                  Context::SAME_SITE_STRICT)
-                  .HasOnlyExclusionReason(
-                      Reason::EXCLUDE_SAMESITE_NONE_INSECURE));
-  EXPECT_TRUE(Set("http://a.test/", "late=1", Context::SAME_SITE_LAX).IsInclude());
+  EXPECT_TRUE(
+      Set("http://a.test/", "late=1; SameSite=None", Context::SAME_SITE_STRICT)
+          .HasOnlyExclusionReason(Reason::EXCLUDE_SAMESITE_NONE_INSECURE));
+  EXPECT_TRUE(
+      Set("http://a.test/", "late=1", Context::SAME_SITE_LAX).IsInclude());
 }
 
 TEST_F(CookieStoreTest, OrderPathsAndDomains) {
@@ -320,17 +329,17 @@ TEST_F(CookieStoreTest, OverwritesDeletionsAndTheirCauses) {
 
 TEST_F(CookieStoreTest, SecureAndHttpOnlyCookiesAreLeftAlone) {
   ASSERT_TRUE(Set("https://a.test/", "s=1; Secure").IsInclude());
-  EXPECT_TRUE(Set("http://a.test/", "s=2").HasOnlyExclusionReason(
-      Reason::EXCLUDE_OVERWRITE_SECURE));
+  EXPECT_TRUE(Set("http://a.test/", "s=2")
+                  .HasOnlyExclusionReason(Reason::EXCLUDE_OVERWRITE_SECURE));
   EXPECT_TRUE(Set("http://sub.a.test/", "s=2; Domain=a.test")
                   .HasOnlyExclusionReason(Reason::EXCLUDE_OVERWRITE_SECURE));
   EXPECT_TRUE(Set("https://a.test/", "s=2").IsInclude());
   ASSERT_TRUE(Set("http://a.test/", "h=1; HttpOnly").IsInclude());
   EXPECT_TRUE(Set("http://a.test/", "h=2", Context::SAME_SITE_STRICT, false)
                   .HasOnlyExclusionReason(Reason::EXCLUDE_OVERWRITE_HTTP_ONLY));
-  EXPECT_TRUE(Set("http://a.test/", "k=2; HttpOnly", Context::SAME_SITE_STRICT,
-                  false)
-                  .HasOnlyExclusionReason(Reason::EXCLUDE_HTTP_ONLY));
+  EXPECT_TRUE(
+      Set("http://a.test/", "k=2; HttpOnly", Context::SAME_SITE_STRICT, false)
+          .HasOnlyExclusionReason(Reason::EXCLUDE_HTTP_ONLY));
 }
 
 TEST_F(CookieStoreTest, EvictionKeepsTheDomainLimit) {
