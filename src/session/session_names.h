@@ -41,6 +41,23 @@ inline constexpr char kGetPreloadScripts[] = "getPreloadScripts";
 inline constexpr char kGetStoragePath[] = "getStoragePath";
 inline constexpr char kStoragePath[] = "storagePath";
 inline constexpr char kProtocol[] = "protocol";
+inline constexpr char kClearStorageData[] = "clearStorageData";
+inline constexpr char kFlushStorageData[] = "flushStorageData";
+
+// Options of the storage clearing and the storage kinds it names.
+inline constexpr char kOriginOption[] = "origin";
+inline constexpr char kStoragesOption[] = "storages";
+inline constexpr char kQuotasOption[] = "quotas";
+static_assert(Length(kOriginOption) == 6 && Length(kStoragesOption) == 8 &&
+              Length(kQuotasOption) == 6);
+inline constexpr char kTemporaryQuota[] = "temporary";
+inline constexpr char kCacheStorageKind[] = "cachestorage";
+inline constexpr char kCookiesKind[] = "cookies";
+inline constexpr char kFileSystemKind[] = "filesystem";
+inline constexpr char kIndexedDbKind[] = "indexdb";
+inline constexpr char kLocalStorageKind[] = "localstorage";
+inline constexpr char kServiceWorkersKind[] = "serviceworkers";
+inline constexpr char kShaderCacheKind[] = "shadercache";
 
 // Errors.
 inline constexpr char kNotReadyError[] =

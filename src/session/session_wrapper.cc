@@ -23,6 +23,7 @@
 #include "src/session/cookies_wrapper.h"
 #include "src/session/session_converters.h"
 #include "src/session/session_names.h"
+#include "src/session/session_storage_clearing.h"
 
 namespace vireo {
 
@@ -205,6 +206,12 @@ void SessionWrapper::FillPrototypeTemplate(
       .SetAccessor(
           names::kProtocol,
           CreateMethodTemplate(isolate, &SessionWrapper::GetProtocol, options))
+      .SetValue(names::kClearStorageData,
+                CreateMethodTemplate(isolate, &SessionWrapper::ClearStorageData,
+                                     options))
+      .SetValue(names::kFlushStorageData,
+                CreateMethodTemplate(isolate, &SessionWrapper::FlushStorageData,
+                                     options))
       .SetAccessor(
           cookies_names::kCookiesAccessor,
           CreateMethodTemplate(isolate, &SessionWrapper::GetCookies, options))
@@ -228,6 +235,14 @@ v8::Local<v8::Value> SessionWrapper::GetCookies(v8::Isolate* isolate) {
     cookies_.Reset(isolate, cookies.first);
   }
   return cookies_.Get(isolate);
+}
+
+v8::Local<v8::Promise> SessionWrapper::ClearStorageData(gin::Arguments* args) {
+  return vireo::ClearStorageData(browser_context_, args);
+}
+
+void SessionWrapper::FlushStorageData() {
+  vireo::FlushStorageData(browser_context_);
 }
 
 void SessionWrapper::Pin(v8::Isolate* isolate, v8::Local<v8::Object> wrapper) {

@@ -5,6 +5,7 @@
 #include <v8-local-handle.h>
 #include <v8-object.h>
 #include <v8-persistent-handle.h>
+#include <v8-promise.h>
 #include <v8-template.h>
 
 #include <optional>
@@ -25,6 +26,10 @@
 
 namespace content {
 class BrowserContext;
+}
+
+namespace gin {
+class Arguments;
 }
 
 namespace vireo {
@@ -108,6 +113,8 @@ class SessionWrapper : public WrappedObjectBase,
   v8::Local<v8::Value> GetProtocol(v8::Isolate* isolate);
   // Made on first read, then kept.
   v8::Local<v8::Value> GetCookies(v8::Isolate* isolate);
+  v8::Local<v8::Promise> ClearStorageData(gin::Arguments* args);
+  void FlushStorageData();
 
   v8::Global<v8::Object> pin_;
   v8::Global<v8::Object> protocol_;

@@ -202,6 +202,33 @@ const checks = {
     assert.ok(Math.abs(kept.expirationDate - later) < 0.001);
   },
 
+  async "clearing storage takes the cookies of the origin's host, or all"() {
+    const ses = session.fromPartition('clearing');
+    const { cookies } = ses;
+    const names = async () => (await cookies.get({})).map((c) => c.name);
+    const fill = async () => {
+      await cookies.set({ url: 'http://a.test/', name: 'a', value: '1' });
+      await cookies.set({ url: 'http://b.test/', name: 'b', value: '1' });
+      await cookies.set({ url: 'http://sub.a.test/', name: 'd', value: '1',
+        domain: 'a.test' });
+      await cookies.set({ url: 'http://sub.a.test/', name: 's', value: '1' });
+    };
+    await fill();
+    assert.strictEqual(await ses.clearStorageData(
+      { origin: 'http://a.test', storages: ['cookies'] }), undefined);
+    assert.deepStrictEqual(await names(), ['b', 's']);
+    // An origin that is no URL text names nothing; other kinds leave the
+    // cookies.
+    await fill();
+    await ses.clearStorageData({ origin: 5 });
+    await ses.clearStorageData({ storages: ['localstorage', 'nonsense'] });
+    await ses.clearStorageData({ storages: [] });
+    assert.deepStrictEqual(await names(), ['b', 's', 'a', 'd']);
+    await ses.clearStorageData();
+    assert.deepStrictEqual(await names(), []);
+    assert.strictEqual(ses.flushStorageData(), undefined);
+  },
+
   async 'a flushed persistent partition is on disk for sqlite3'() {
     const persistent = session.fromPartition('persist:cookies');
     await persistent.cookies.set({ url: `http://a.test:${port}/`, name: 'disk',

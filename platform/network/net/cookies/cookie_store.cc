@@ -430,6 +430,9 @@ uint32_t CookieStore::DeleteCookies(const DeletionFilter& filter) {
       if (filter.session_only && cookie.IsPersistent()) {
         continue;
       }
+      if (filter.host && !cookie.IsDomainMatch(*filter.host)) {
+        continue;
+      }
       if (filter.url &&
           (!filter.url->is_valid() ||
            !cookie.IsDomainMatch(filter.url->host()) ||

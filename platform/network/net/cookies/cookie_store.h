@@ -51,6 +51,8 @@ class CookieStore : public base::RefCountedThreadSafe<CookieStore> {
     // Cookies this URL would get (any same-site rule, httpOnly too).
     std::optional<GURL> url;
     std::optional<std::string> name;
+    // Cookies a request to this host would carry by their domain.
+    std::optional<std::string> host;
     // Cookies whose domain, without its dot, is one of these hosts.
     std::optional<std::vector<std::string>> including_domains;
     std::optional<std::vector<std::string>> excluding_domains;

@@ -245,6 +245,7 @@ void CookieManager::DeleteCookies(const CookieDeletionFilter& filter,
     net::CookieStore::DeletionFilter store_filter;
     store_filter.url = filter.url;
     store_filter.name = filter.cookie_name;
+    store_filter.host = filter.host;
     store_filter.including_domains = filter.including_domains;
     store_filter.excluding_domains = filter.excluding_domains;
     store_filter.session_only = filter.session_control_session_only;

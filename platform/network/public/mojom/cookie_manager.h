@@ -77,6 +77,8 @@ struct CookieDeletionFilter {
 
   std::optional<GURL> url;
   std::optional<std::string> cookie_name;
+  // Cookies a request to this host would carry by their domain.
+  std::optional<std::string> host;
   std::optional<std::vector<std::string>> including_domains;
   std::optional<std::vector<std::string>> excluding_domains;
   bool session_control_session_only = false;

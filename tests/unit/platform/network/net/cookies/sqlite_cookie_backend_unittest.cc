@@ -1,6 +1,7 @@
-#include <sqlite3.h>
+#include "platform/network/net/cookies/sqlite_cookie_backend.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <fstream>
 #include <memory>
@@ -15,7 +16,6 @@
 #include "platform/base/path_service.h"
 #include "platform/base/synchronization/waitable_event.h"
 #include "platform/network/net/cookies/cookie_store.h"
-#include "platform/network/net/cookies/sqlite_cookie_backend.h"
 #include "platform/os_crypt/os_crypt.h"
 
 namespace net {
@@ -61,8 +61,9 @@ class SqliteCookieBackendTest : public testing::Test {
     while (sqlite3_step(statement) == SQLITE_ROW) {
       for (int column = 0; column < 2; ++column) {
         const void* data = sqlite3_column_blob(statement, column);
-        bytes.append(static_cast<const char*>(data ? data : ""),
-                     static_cast<size_t>(sqlite3_column_bytes(statement, column)));
+        bytes.append(
+            static_cast<const char*>(data ? data : ""),
+            static_cast<size_t>(sqlite3_column_bytes(statement, column)));
         bytes += '|';
       }
     }
@@ -96,8 +97,8 @@ TEST_F(SqliteCookieBackendTest, AFlushAnswersOnceCommitted) {
   scoped_refptr<CookieStore> store = Open();
   Set(store.get(), "n=v; Max-Age=3600");
   base::WaitableEvent done;
-  store->Flush(base::BindOnce(&base::WaitableEvent::Signal,
-                              base::Unretained(&done)));
+  store->Flush(
+      base::BindOnce(&base::WaitableEvent::Signal, base::Unretained(&done)));
   done.Wait();
   EXPECT_EQ(StoredBytes(), "v||");
   store->CloseBackend();
@@ -132,8 +133,7 @@ TEST_F(SqliteCookieBackendTest, EncryptedValuesAreNotKeptInClear) {
   EXPECT_EQ(StoredBytes().find("secret-value"), std::string::npos);
   {
     scoped_refptr<CookieStore> store = Open(/*encrypt=*/true);
-    EXPECT_EQ(Names(store.get()),
-              (std::vector<std::string>{"n=secret-value"}));
+    EXPECT_EQ(Names(store.get()), (std::vector<std::string>{"n=secret-value"}));
     store->CloseBackend();
   }
   // Under another key the row does not decrypt and is dropped.
