@@ -57,8 +57,8 @@ uint32_t StorageKindBit(std::string_view name) {
                                  return a.name < b.name;
                                }));
   const auto [first, last] = std::equal_range(
-      std::begin(kStorageKinds), std::end(kStorageKinds),
-      StorageKind{name, 0}, [](const StorageKind& a, const StorageKind& b) {
+      std::begin(kStorageKinds), std::end(kStorageKinds), StorageKind{name, 0},
+      [](const StorageKind& a, const StorageKind& b) {
         return a.name < b.name;
       });
   return first == last ? 0 : first->bit;
