@@ -32,6 +32,7 @@
 #include "platform/crashpad/crash_key.h"
 #include "platform/extensions/navigation_throttles.h"
 #include "platform/mojo/bindings/binder_map_with_context.h"
+#include "platform/network/net/http/http_util.h"
 #include "platform/network/public/cpp/secure_origin_allowlist.h"
 #include "platform/network/public/mojom/network_context.h"
 #include "platform/ui/native_theme/native_theme.h"
@@ -630,6 +631,8 @@ void AppBrowserClient::ConfigureNetworkContextParams(
   // partition's own settings below win.
   SystemNetworkManager::ApplyDefaultNetworkContextParams(params);
   params->user_agent = context->GetEffectiveUserAgent();
+  params->accept_language =
+      net::HttpUtil::GenerateAcceptLanguageHeader(GetApplicationLocale());
   params->http_cache_enabled = context->use_cache();
   params->cookie_manager_params =
       std::make_unique<network::mojom::CookieManagerParams>();

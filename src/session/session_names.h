@@ -43,6 +43,11 @@ inline constexpr char kStoragePath[] = "storagePath";
 inline constexpr char kProtocol[] = "protocol";
 inline constexpr char kClearStorageData[] = "clearStorageData";
 inline constexpr char kFlushStorageData[] = "flushStorageData";
+inline constexpr char kResolveHost[] = "resolveHost";
+inline constexpr char kClearHostResolverCache[] = "clearHostResolverCache";
+inline constexpr char kClearAuthCache[] = "clearAuthCache";
+inline constexpr char kSetUserAgent[] = "setUserAgent";
+inline constexpr char kGetUserAgent[] = "getUserAgent";
 
 // Options of the storage clearing and the storage kinds it names.
 inline constexpr char kOriginOption[] = "origin";

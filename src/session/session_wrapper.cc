@@ -23,6 +23,7 @@
 #include "src/session/cookies_wrapper.h"
 #include "src/session/session_converters.h"
 #include "src/session/session_names.h"
+#include "src/session/session_network_settings.h"
 #include "src/session/session_storage_clearing.h"
 
 namespace vireo {
@@ -212,6 +213,21 @@ void SessionWrapper::FillPrototypeTemplate(
       .SetValue(names::kFlushStorageData,
                 CreateMethodTemplate(isolate, &SessionWrapper::FlushStorageData,
                                      options))
+      .SetValue(
+          names::kResolveHost,
+          CreateMethodTemplate(isolate, &SessionWrapper::ResolveHost, options))
+      .SetValue(names::kClearHostResolverCache,
+                CreateMethodTemplate(
+                    isolate, &SessionWrapper::ClearHostResolverCache, options))
+      .SetValue(names::kClearAuthCache,
+                CreateMethodTemplate(isolate, &SessionWrapper::ClearAuthCache,
+                                     options))
+      .SetValue(
+          names::kSetUserAgent,
+          CreateMethodTemplate(isolate, &SessionWrapper::SetUserAgent, options))
+      .SetValue(
+          names::kGetUserAgent,
+          CreateMethodTemplate(isolate, &SessionWrapper::GetUserAgent, options))
       .SetAccessor(
           cookies_names::kCookiesAccessor,
           CreateMethodTemplate(isolate, &SessionWrapper::GetCookies, options))
@@ -243,6 +259,27 @@ v8::Local<v8::Promise> SessionWrapper::ClearStorageData(gin::Arguments* args) {
 
 void SessionWrapper::FlushStorageData() {
   vireo::FlushStorageData(browser_context_);
+}
+
+v8::Local<v8::Value> SessionWrapper::ResolveHost(gin::Arguments* args) {
+  return ResolveSessionHost(browser_context_, args);
+}
+
+v8::Local<v8::Promise> SessionWrapper::ClearHostResolverCache(
+    v8::Isolate* isolate) {
+  return vireo::ClearHostResolverCache(browser_context_, isolate);
+}
+
+v8::Local<v8::Promise> SessionWrapper::ClearAuthCache(v8::Isolate* isolate) {
+  return vireo::ClearAuthCache(browser_context_, isolate);
+}
+
+void SessionWrapper::SetUserAgent(gin::Arguments* args) {
+  SetSessionUserAgent(browser_context_, args);
+}
+
+std::string SessionWrapper::GetUserAgent() {
+  return GetSessionUserAgent(browser_context_);
 }
 
 void SessionWrapper::Pin(v8::Isolate* isolate, v8::Local<v8::Object> wrapper) {

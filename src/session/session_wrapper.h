@@ -115,6 +115,11 @@ class SessionWrapper : public WrappedObjectBase,
   v8::Local<v8::Value> GetCookies(v8::Isolate* isolate);
   v8::Local<v8::Promise> ClearStorageData(gin::Arguments* args);
   void FlushStorageData();
+  v8::Local<v8::Value> ResolveHost(gin::Arguments* args);
+  v8::Local<v8::Promise> ClearHostResolverCache(v8::Isolate* isolate);
+  v8::Local<v8::Promise> ClearAuthCache(v8::Isolate* isolate);
+  void SetUserAgent(gin::Arguments* args);
+  std::string GetUserAgent();
 
   v8::Global<v8::Object> pin_;
   v8::Global<v8::Object> protocol_;

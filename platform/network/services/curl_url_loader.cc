@@ -402,6 +402,10 @@ void CurlURLLoader::SendHeaders() {
   if (!headers_.HasHeader("User-Agent") && !settings_.user_agent.empty()) {
     headers_.SetHeader("User-Agent", settings_.user_agent);
   }
+  if (!headers_.HasHeader("Accept-Language") &&
+      !settings_.accept_language.empty()) {
+    headers_.SetHeader("Accept-Language", settings_.accept_language);
+  }
   headers_.RemoveHeader("Referer");
   if (settings_.enable_referrers && request_.referrer.is_valid()) {
     const GURL referrer = request_.referrer.GetAsReferrer();

@@ -57,6 +57,21 @@ void TransferContext::SetSSLConfig(const mojom::SSLConfig& config) {
   settings_.ssl_config = config;
 }
 
+void TransferContext::SetUserAgent(const std::string& user_agent) {
+  base::AutoLock hold(lock_);
+  settings_.user_agent = user_agent;
+}
+
+void TransferContext::SetAcceptLanguage(const std::string& accept_language) {
+  base::AutoLock hold(lock_);
+  settings_.accept_language = accept_language;
+}
+
+void TransferContext::ClearCredentials() {
+  base::AutoLock hold(lock_);
+  credentials_.clear();
+}
+
 void TransferContext::SetSecureDnsOnly(bool secure_only) {
   base::AutoLock hold(lock_);
   settings_.secure_dns_only = secure_only;

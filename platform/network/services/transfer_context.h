@@ -53,6 +53,8 @@ class TransferContext
     ~Settings();
 
     std::string user_agent;
+    // Sent unless the request has its own; empty: none.
+    std::string accept_language;
     bool enable_brotli = false;
     bool enable_zstd = false;
     bool enable_referrers = false;
@@ -81,6 +83,10 @@ class TransferContext
   // The schemes from the network service's settings, as a libcurl mask.
   void SetAllowedAuthSchemes(unsigned long mask);  // NOLINT(runtime/int)
   void SetSecureDnsOnly(bool secure_only);
+  void SetUserAgent(const std::string& user_agent);
+  void SetAcceptLanguage(const std::string& accept_language);
+  // Forgets every answer to an authentication challenge.
+  void ClearCredentials();
 
   // Credentials answered before for `origin` ("scheme://host:port") and
   // `realm`, by server or proxy.

@@ -158,6 +158,7 @@ NetworkContext::NetworkContext(NetworkContextParamsPtr params)
   cookie_manager_.SetStore(cookie_store_);
   TransferContext::Settings settings;
   settings.user_agent = params_->user_agent;
+  settings.accept_language = params_->accept_language;
   settings.enable_brotli = params_->enable_brotli;
   settings.enable_zstd = params_->enable_zstd;
   settings.enable_referrers = params_->enable_referrers;
@@ -178,6 +179,41 @@ NetworkContext::~NetworkContext() {
   // Its loads end with it, as they would with the service's process.
   net::NetworkThread::Get()->PostTask(
       FROM_HERE, base::BindOnce(&TransferContext::Shutdown, transfer_context_));
+}
+
+void NetworkContext::SetUserAgent(const std::string& user_agent) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  params_->user_agent = user_agent;
+  transfer_context_->SetUserAgent(user_agent);
+}
+
+void NetworkContext::SetAcceptLanguage(const std::string& accept_language) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  params_->accept_language = accept_language;
+  transfer_context_->SetAcceptLanguage(accept_language);
+}
+
+void NetworkContext::ClearHostCache(base::OnceClosure done) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  if (host_resolver_) {
+    host_resolver_->ClearCache();
+  }
+  // The loads' resolver lives on the network thread.
+  net::NetworkThread::Get()->task_runner()->PostTaskAndReply(
+      FROM_HERE,
+      base::BindOnce(
+          [](scoped_refptr<TransferContext> context) {
+            context->GetHostResolver()->ClearCache();
+          },
+          transfer_context_),
+      std::move(done));
+}
+
+void NetworkContext::ClearHttpAuthCache(base::OnceClosure done) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  transfer_context_->ClearCredentials();
+  base::SequencedTaskRunner::GetCurrentDefault()->PostTask(FROM_HERE,
+                                                           std::move(done));
 }
 
 void NetworkContext::CreateURLLoaderFactory(

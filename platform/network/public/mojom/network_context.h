@@ -71,6 +71,8 @@ struct NetworkContextParams {
   ~NetworkContextParams();
 
   std::string user_agent;
+  // Empty: none is sent.
+  std::string accept_language;
   bool http_cache_enabled = true;
   // 0: the network service picks.
   int32_t http_cache_max_size = 0;
@@ -159,6 +161,15 @@ class NetworkContext : public SSLConfigClient, public HostResolver {
   }
   // The proxy settings from now on.
   void UpdateProxyConfig(const net::ProxyConfig& config);
+  // What later loads send, unless a request says otherwise.
+  void SetUserAgent(const std::string& user_agent);
+  void SetAcceptLanguage(const std::string& accept_language);
+  // Forgets the resolved hosts, of lookups and of loads; `done` runs in a
+  // later task, once both are forgotten.
+  void ClearHostCache(base::OnceClosure done);
+  // Forgets the answers to authentication challenges; `done` in a later
+  // task.
+  void ClearHttpAuthCache(base::OnceClosure done);
   // Reads the proxy settings again; `done` runs in a later task, once every
   // update sent before has applied.
   void ReloadProxyConfig(base::OnceClosure done);
