@@ -46,6 +46,7 @@ inline constexpr char kFlushStorageData[] = "flushStorageData";
 inline constexpr char kResolveHost[] = "resolveHost";
 inline constexpr char kClearHostResolverCache[] = "clearHostResolverCache";
 inline constexpr char kClearAuthCache[] = "clearAuthCache";
+inline constexpr char kCloseAllConnections[] = "closeAllConnections";
 inline constexpr char kSetUserAgent[] = "setUserAgent";
 inline constexpr char kGetUserAgent[] = "getUserAgent";
 

@@ -84,7 +84,8 @@ v8::Local<v8::Promise> ClearHostResolverCache(AppBrowserContext* context,
                                               v8::Isolate* isolate) {
   PendingPromise promise(isolate);
   v8::Local<v8::Promise> handle = promise.PromiseObject();
-  NetworkContextOf(context)->ClearHostCache(ResolveWhenDone(std::move(promise)));
+  NetworkContextOf(context)->ClearHostCache(
+      ResolveWhenDone(std::move(promise)));
   return handle;
 }
 
@@ -93,6 +94,15 @@ v8::Local<v8::Promise> ClearAuthCache(AppBrowserContext* context,
   PendingPromise promise(isolate);
   v8::Local<v8::Promise> handle = promise.PromiseObject();
   NetworkContextOf(context)->ClearHttpAuthCache(
+      ResolveWhenDone(std::move(promise)));
+  return handle;
+}
+
+v8::Local<v8::Promise> CloseAllConnections(AppBrowserContext* context,
+                                           v8::Isolate* isolate) {
+  PendingPromise promise(isolate);
+  v8::Local<v8::Promise> handle = promise.PromiseObject();
+  NetworkContextOf(context)->CloseAllConnections(
       ResolveWhenDone(std::move(promise)));
   return handle;
 }

@@ -29,6 +29,8 @@ v8::Local<v8::Promise> ClearHostResolverCache(AppBrowserContext* context,
                                               v8::Isolate* isolate);
 v8::Local<v8::Promise> ClearAuthCache(AppBrowserContext* context,
                                       v8::Isolate* isolate);
+v8::Local<v8::Promise> CloseAllConnections(AppBrowserContext* context,
+                                           v8::Isolate* isolate);
 
 }  // namespace vireo
 

@@ -222,6 +222,9 @@ void SessionWrapper::FillPrototypeTemplate(
       .SetValue(names::kClearAuthCache,
                 CreateMethodTemplate(isolate, &SessionWrapper::ClearAuthCache,
                                      options))
+      .SetValue(names::kCloseAllConnections,
+                CreateMethodTemplate(
+                    isolate, &SessionWrapper::CloseAllConnections, options))
       .SetValue(
           names::kSetUserAgent,
           CreateMethodTemplate(isolate, &SessionWrapper::SetUserAgent, options))
@@ -272,6 +275,11 @@ v8::Local<v8::Promise> SessionWrapper::ClearHostResolverCache(
 
 v8::Local<v8::Promise> SessionWrapper::ClearAuthCache(v8::Isolate* isolate) {
   return vireo::ClearAuthCache(browser_context_, isolate);
+}
+
+v8::Local<v8::Promise> SessionWrapper::CloseAllConnections(
+    v8::Isolate* isolate) {
+  return vireo::CloseAllConnections(browser_context_, isolate);
 }
 
 void SessionWrapper::SetUserAgent(gin::Arguments* args) {

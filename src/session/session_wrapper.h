@@ -118,6 +118,7 @@ class SessionWrapper : public WrappedObjectBase,
   v8::Local<v8::Value> ResolveHost(gin::Arguments* args);
   v8::Local<v8::Promise> ClearHostResolverCache(v8::Isolate* isolate);
   v8::Local<v8::Promise> ClearAuthCache(v8::Isolate* isolate);
+  v8::Local<v8::Promise> CloseAllConnections(v8::Isolate* isolate);
   void SetUserAgent(gin::Arguments* args);
   std::string GetUserAgent();
 

@@ -572,7 +572,8 @@ bool CurlURLLoader::ConfigureTransfer(
   // Streams that share an HTTP/2 connection get its bandwidth by priority.
   curl_easy_setopt(easy, CURLOPT_STREAM_WEIGHT,
                    StreamWeightFor(request_.priority));
-  context_->share()->Apply(easy);
+  share_ = context_->GetShare();
+  share_->Apply(easy);
 
   // Where to connect: the resolver's addresses, under the rules' port.
   if (proxy_.empty()) {

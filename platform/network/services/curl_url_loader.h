@@ -201,6 +201,8 @@ class CurlURLLoader : public mojom::URLLoader {
   // One attempt (the first request, a followed redirect, a retry with
   // credentials or past a certificate error): its easy handle and lists.
   CURL* easy_ = nullptr;
+  // The connections and TLS sessions `easy_` shares; kept while it is.
+  scoped_refptr<net::TransferShare> share_;
   curl_slist* header_list_ = nullptr;
   curl_slist* resolve_list_ = nullptr;
   curl_slist* connect_to_list_ = nullptr;

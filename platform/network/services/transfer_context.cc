@@ -57,6 +57,10 @@ void TransferContext::SetSSLConfig(const mojom::SSLConfig& config) {
   settings_.ssl_config = config;
 }
 
+void TransferContext::CloseAllConnections() {
+  share_ = base::MakeRefCounted<net::TransferShare>();
+}
+
 void TransferContext::SetUserAgent(const std::string& user_agent) {
   base::AutoLock hold(lock_);
   settings_.user_agent = user_agent;

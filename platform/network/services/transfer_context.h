@@ -120,6 +120,11 @@ class TransferContext
 
   // Network thread only:
   net::TransferShare* share() const { return share_.get(); }
+  // Held by each transfer that uses it, so that it goes after them.
+  scoped_refptr<net::TransferShare> GetShare() const { return share_; }
+  // Later transfers open new connections; the old ones close once no
+  // transfer holds them.
+  void CloseAllConnections();
   // Made on first use, with the host-rules switch of the process.
   net::HostResolver* GetHostResolver();
   // Whether the context has gone: no load starts any more.
@@ -148,7 +153,7 @@ class TransferContext
   scoped_refptr<net::CookieStore> cookie_store_;
 
   // Network thread only:
-  const scoped_refptr<net::TransferShare> share_;
+  scoped_refptr<net::TransferShare> share_;
   std::unique_ptr<net::HostResolver> host_resolver_;
   bool shut_down_ = false;
   std::map<LoaderId, base::OnceClosure> loaders_;

@@ -8,6 +8,7 @@ const { app, net, session } = require('vireo');
 
 const seen = [];
 let base = '';
+const sockets = new Set();
 const server = http.createServer((req, res) => {
   seen.push(req.headers);
   if (req.url === '/auth') {
@@ -87,7 +88,29 @@ const checks = {
     got = await load(ses, '/auth');
     assert.deepStrictEqual([got.body, got.asked], ['welcome', 1]);
   },
+
+  async "closing the connections closes the server's kept-alive socket"() {
+    const ses = session.fromPartition('connections');
+    // Other sessions' connections stay open meanwhile.
+    const others = new Set(sockets);
+    const own = () => [...sockets].filter((socket) => !others.has(socket));
+    await load(ses, '/plain');
+    await load(ses, '/plain');
+    assert.strictEqual(own().length, 1, 'one kept-alive connection');
+    const [socket] = own();
+    const closed = new Promise((resolve) => socket.on('close', resolve));
+    assert.strictEqual(await ses.closeAllConnections(), undefined);
+    await closed;
+    await load(ses, '/plain');
+    assert.strictEqual(own().length, 1);
+    assert.notStrictEqual(own()[0], socket);
+  },
 };
+
+server.on('connection', (socket) => {
+  sockets.add(socket);
+  socket.on('close', () => sockets.delete(socket));
+});
 
 app.whenReady().then(async () => {
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));

@@ -209,6 +209,14 @@ void NetworkContext::ClearHostCache(base::OnceClosure done) {
       std::move(done));
 }
 
+void NetworkContext::CloseAllConnections(base::OnceClosure done) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  net::NetworkThread::Get()->task_runner()->PostTaskAndReply(
+      FROM_HERE,
+      base::BindOnce(&TransferContext::CloseAllConnections, transfer_context_),
+      std::move(done));
+}
+
 void NetworkContext::ClearHttpAuthCache(base::OnceClosure done) {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
   transfer_context_->ClearCredentials();

@@ -170,6 +170,9 @@ class NetworkContext : public SSLConfigClient, public HostResolver {
   // Forgets the answers to authentication challenges; `done` in a later
   // task.
   void ClearHttpAuthCache(base::OnceClosure done);
+  // Later loads open new connections; idle ones close now, busy ones when
+  // their loads end. `done` runs in a later task.
+  void CloseAllConnections(base::OnceClosure done);
   // Reads the proxy settings again; `done` runs in a later task, once every
   // update sent before has applied.
   void ReloadProxyConfig(base::OnceClosure done);
