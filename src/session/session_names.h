@@ -47,6 +47,16 @@ inline constexpr char kResolveHost[] = "resolveHost";
 inline constexpr char kClearHostResolverCache[] = "clearHostResolverCache";
 inline constexpr char kClearAuthCache[] = "clearAuthCache";
 inline constexpr char kCloseAllConnections[] = "closeAllConnections";
+inline constexpr char kEnableNetworkEmulation[] = "enableNetworkEmulation";
+inline constexpr char kDisableNetworkEmulation[] = "disableNetworkEmulation";
+// Options of the network emulation.
+inline constexpr char kOfflineOption[] = "offline";
+inline constexpr char kLatencyOption[] = "latency";
+inline constexpr char kDownloadThroughputOption[] = "downloadThroughput";
+inline constexpr char kUploadThroughputOption[] = "uploadThroughput";
+static_assert(Length(kOfflineOption) == 7 && Length(kLatencyOption) == 7 &&
+              Length(kDownloadThroughputOption) == 18 &&
+              Length(kUploadThroughputOption) == 16);
 inline constexpr char kSetUserAgent[] = "setUserAgent";
 inline constexpr char kGetUserAgent[] = "getUserAgent";
 

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "platform/base/unguessable_token.h"
+
 namespace gin {
 class Arguments;
 }
@@ -29,6 +31,13 @@ v8::Local<v8::Promise> ClearHostResolverCache(AppBrowserContext* context,
                                               v8::Isolate* isolate);
 v8::Local<v8::Promise> ClearAuthCache(AppBrowserContext* context,
                                       v8::Isolate* isolate);
+// ({offline, latency, downloadThroughput, uploadThroughput}): the
+// session's loads meet these conditions until disabled.
+void EnableNetworkEmulation(AppBrowserContext* context,
+                            const base::UnguessableToken& profile,
+                            gin::Arguments* args);
+void DisableNetworkEmulation(AppBrowserContext* context,
+                             const base::UnguessableToken& profile);
 v8::Local<v8::Promise> CloseAllConnections(AppBrowserContext* context,
                                            v8::Isolate* isolate);
 

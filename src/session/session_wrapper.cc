@@ -222,6 +222,12 @@ void SessionWrapper::FillPrototypeTemplate(
       .SetValue(names::kClearAuthCache,
                 CreateMethodTemplate(isolate, &SessionWrapper::ClearAuthCache,
                                      options))
+      .SetValue(names::kEnableNetworkEmulation,
+                CreateMethodTemplate(
+                    isolate, &SessionWrapper::EnableNetworkEmulation, options))
+      .SetValue(names::kDisableNetworkEmulation,
+                CreateMethodTemplate(
+                    isolate, &SessionWrapper::DisableNetworkEmulation, options))
       .SetValue(names::kCloseAllConnections,
                 CreateMethodTemplate(
                     isolate, &SessionWrapper::CloseAllConnections, options))
@@ -275,6 +281,14 @@ v8::Local<v8::Promise> SessionWrapper::ClearHostResolverCache(
 
 v8::Local<v8::Promise> SessionWrapper::ClearAuthCache(v8::Isolate* isolate) {
   return vireo::ClearAuthCache(browser_context_, isolate);
+}
+
+void SessionWrapper::EnableNetworkEmulation(gin::Arguments* args) {
+  vireo::EnableNetworkEmulation(browser_context_, emulation_token_, args);
+}
+
+void SessionWrapper::DisableNetworkEmulation() {
+  vireo::DisableNetworkEmulation(browser_context_, emulation_token_);
 }
 
 v8::Local<v8::Promise> SessionWrapper::CloseAllConnections(

@@ -119,6 +119,8 @@ class SessionWrapper : public WrappedObjectBase,
   v8::Local<v8::Promise> ClearHostResolverCache(v8::Isolate* isolate);
   v8::Local<v8::Promise> ClearAuthCache(v8::Isolate* isolate);
   v8::Local<v8::Promise> CloseAllConnections(v8::Isolate* isolate);
+  void EnableNetworkEmulation(gin::Arguments* args);
+  void DisableNetworkEmulation();
   void SetUserAgent(gin::Arguments* args);
   std::string GetUserAgent();
 

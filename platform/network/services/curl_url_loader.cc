@@ -7,6 +7,7 @@
 #include <openssl/x509v3.h>
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "platform/base/functional/bind.h"
@@ -381,8 +382,26 @@ void CurlURLLoader::Begin() {
     Complete(net::ERR_CACHE_MISS);
     return;
   }
-  upload_->Start(base::BindOnce(&CurlURLLoader::OnUploadReady,
-                                weak_factory_.GetWeakPtr()));
+  const TransferContext::Conditions& conditions = settings_.conditions;
+  if (conditions.offline) {
+    Complete(net::ERR_INTERNET_DISCONNECTED);
+    return;
+  }
+  base::OnceClosure start = base::BindOnce(
+      [](base::WeakPtr<CurlURLLoader> self) {
+        if (self) {
+          self->upload_->Start(base::BindOnce(
+              &CurlURLLoader::OnUploadReady, self->weak_factory_.GetWeakPtr()));
+        }
+      },
+      weak_factory_.GetWeakPtr());
+  // An emulated latency delays the load's start.
+  if (conditions.latency.is_positive()) {
+    base::SequencedTaskRunner::GetCurrentDefault()->PostDelayedTask(
+        FROM_HERE, std::move(start), conditions.latency);
+    return;
+  }
+  std::move(start).Run();
 }
 
 void CurlURLLoader::OnUploadReady(int net_error) {
@@ -566,6 +585,17 @@ bool CurlURLLoader::ConfigureTransfer(
   curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  // Emulated throughputs, as speed limits.
+  for (const auto& [throughput, option] :
+       {std::pair{settings_.conditions.download_throughput,
+                  CURLOPT_MAX_RECV_SPEED_LARGE},
+        std::pair{settings_.conditions.upload_throughput,
+                  CURLOPT_MAX_SEND_SPEED_LARGE}}) {
+    if (std::isfinite(throughput) && throughput >= 1) {
+      curl_easy_setopt(easy, option,
+                       static_cast<curl_off_t>(std::min(throughput, 1e15)));
+    }
+  }
   error_buffer_[0] = '\0';
   curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, error_buffer_);
   curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 64L * 1024);

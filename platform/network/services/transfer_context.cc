@@ -61,6 +61,11 @@ void TransferContext::CloseAllConnections() {
   share_ = base::MakeRefCounted<net::TransferShare>();
 }
 
+void TransferContext::SetConditions(const Conditions& conditions) {
+  base::AutoLock hold(lock_);
+  settings_.conditions = conditions;
+}
+
 void TransferContext::SetUserAgent(const std::string& user_agent) {
   base::AutoLock hold(lock_);
   settings_.user_agent = user_agent;

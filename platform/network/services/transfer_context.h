@@ -13,6 +13,7 @@
 #include "platform/base/memory/ref_counted.h"
 #include "platform/base/memory/scoped_refptr.h"
 #include "platform/base/synchronization/lock.h"
+#include "platform/base/time/time.h"
 #include "platform/network/net/base/auth.h"
 #include "platform/network/net/base/host_mapping_rules.h"
 #include "platform/network/net/base/network_thread.h"
@@ -45,6 +46,16 @@ class TransferContext
     : public base::RefCountedThreadSafe<TransferContext,
                                         TransferContextTraits> {
  public:
+  // How an emulated network behaves; the defaults throttle nothing.
+  struct Conditions {
+    bool offline = false;
+    // Waited before each load starts.
+    base::TimeDelta latency;
+    // Bytes per second; 0 (or not a positive finite number): no limit.
+    double download_throughput = 0;
+    double upload_throughput = 0;
+  };
+
   // What a load reads once, as it starts.
   struct Settings {
     Settings();
@@ -65,6 +76,7 @@ class TransferContext
     unsigned long allowed_auth_schemes;  // NOLINT(runtime/int)
     // Strict secure DNS: names fail rather than go out in clear text.
     bool secure_dns_only = false;
+    Conditions conditions;
   };
 
   // A client certificate and its key (PKCS #8 DER) for one server.
@@ -84,6 +96,7 @@ class TransferContext
   void SetAllowedAuthSchemes(unsigned long mask);  // NOLINT(runtime/int)
   void SetSecureDnsOnly(bool secure_only);
   void SetUserAgent(const std::string& user_agent);
+  void SetConditions(const Conditions& conditions);
   void SetAcceptLanguage(const std::string& accept_language);
   // Forgets every answer to an authentication challenge.
   void ClearCredentials();

@@ -4,7 +4,9 @@
 // check prints "FAILED <name>: <why>"; the app then exits 1.
 const assert = require('assert');
 const http = require('http');
-const { app, net, session } = require('vireo');
+const { app, net, session, WebPageWindow } = require('vireo');
+
+app.on('window-all-closed', () => {});
 
 const seen = [];
 let base = '';
@@ -87,6 +89,47 @@ const checks = {
     assert.strictEqual(await ses.clearAuthCache(), undefined);
     got = await load(ses, '/auth');
     assert.deepStrictEqual([got.body, got.asked], ['welcome', 1]);
+  },
+
+  async 'an offline session fails its loads until emulation ends'() {
+    const ses = session.fromPartition('offline');
+    ses.enableNetworkEmulation({ offline: true });
+    const failed = await load(ses, '/plain');
+    assert.strictEqual(failed.error, 'net::ERR_INTERNET_DISCONNECTED');
+    // A page of the session fails alike; other sessions load.
+    const window = new WebPageWindow({ show: false,
+      webPreferences: { partition: 'offline' } });
+    const code = await new Promise((resolve) => {
+      window.webContents.once('did-fail-load', (event, errorCode) =>
+        resolve(errorCode));
+      window.webContents.loadPage(base + '/plain', {});
+    });
+    assert.strictEqual(code, -106);
+    window.destroy();
+    assert.strictEqual((await load(session.fromPartition(''), '/plain')).body,
+      'ok');
+    ses.disableNetworkEmulation();
+    assert.strictEqual((await load(ses, '/plain')).body, 'ok');
+    // Latencies in milliseconds become microseconds (NaN and 0 none,
+    // saturating); throughputs pass as given.
+    const controls = process._linkedBinding('app_testing');
+    const entries = () =>
+      controls.journalEntries('network.SetNetworkConditions(');
+    for (const [options, entry] of [
+      [{ latency: 150, downloadThroughput: 1500 }, 'online, 150000, 1500, 0'],
+      [{ latency: NaN, uploadThroughput: -5 }, 'online, 0, 0, -5'],
+      [{ latency: 1e300 }, 'online, 9223372036854775807, 0, 0'],
+      [{ latency: '5', offline: 1 }, 'online, 0, 0, 0'],
+    ]) {
+      const before = entries().length;
+      ses.enableNetworkEmulation(options);
+      assert.deepStrictEqual(entries().slice(before),
+        [`network.SetNetworkConditions(${entry})`], JSON.stringify(options));
+    }
+    assert.strictEqual((await load(ses, '/plain')).body, 'ok');
+    ses.disableNetworkEmulation();
+    assert.strictEqual(entries().pop(), 'network.SetNetworkConditions(online, 0, 0, 0)');
+    assert.throws(() => ses.enableNetworkEmulation(5), TypeError);
   },
 
   async "closing the connections closes the server's kept-alive socket"() {

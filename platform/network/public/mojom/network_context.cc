@@ -209,6 +209,21 @@ void NetworkContext::ClearHostCache(base::OnceClosure done) {
       std::move(done));
 }
 
+void NetworkContext::SetNetworkConditions(
+    const base::UnguessableToken& /*profile*/,
+    const std::optional<network::TransferContext::Conditions>& conditions) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  const TransferContext::Conditions applied =
+      conditions.value_or(TransferContext::Conditions());
+  transfer_context_->SetConditions(applied);
+  base::PlatformJournal::Record(
+      std::string("network.SetNetworkConditions(") +
+      (applied.offline ? "offline" : "online") + ", " +
+      base::NumberToString(applied.latency.InMicroseconds()) + ", " +
+      base::NumberToString(applied.download_throughput) + ", " +
+      base::NumberToString(applied.upload_throughput) + ")");
+}
+
 void NetworkContext::CloseAllConnections(base::OnceClosure done) {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
   net::NetworkThread::Get()->task_runner()->PostTaskAndReply(

@@ -13,6 +13,7 @@
 #include "platform/base/functional/callback.h"
 #include "platform/base/memory/weak_ptr.h"
 #include "platform/base/threading/thread_checker.h"
+#include "platform/base/unguessable_token.h"
 #include "platform/mojo/bindings/pending.h"
 #include "platform/mojo/bindings/receiver.h"
 #include "platform/mojo/bindings/receiver_set.h"
@@ -170,6 +171,12 @@ class NetworkContext : public SSLConfigClient, public HostResolver {
   // Forgets the answers to authentication challenges; `done` in a later
   // task.
   void ClearHttpAuthCache(base::OnceClosure done);
+  // The conditions the loads of the throttling profile `profile` meet from
+  // now on; none: no throttling. Each session has its own profile and
+  // context here, so they act on the context's loads.
+  void SetNetworkConditions(
+      const base::UnguessableToken& profile,
+      const std::optional<network::TransferContext::Conditions>& conditions);
   // Later loads open new connections; idle ones close now, busy ones when
   // their loads end. `done` runs in a later task.
   void CloseAllConnections(base::OnceClosure done);
