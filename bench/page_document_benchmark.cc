@@ -8,10 +8,14 @@
 // context with the library's top level (compiled from the process's code
 // cache), and that plus parsing the page; and what a further window pays
 // once the isolate's document realm runs: its document and a world context
-// with its wrappers and globals.
+// with its wrappers and globals. The whole application, too, from its
+// process start to its one window's page loaded; and, once settled, one
+// page's renderer memory beside Chromium's renderer of the same page.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <stdio.h>
 #include <sys/resource.h>
@@ -28,8 +32,10 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
+#include "bench/process_tree.h"
 #include "bench/ratio_reporter.h"
 #include "platform/base/command_line.h"
 #include "platform/base/files/file_path.h"
@@ -62,6 +68,10 @@ namespace {
 
 std::string g_page_dir;
 std::string g_page_path;
+std::string g_vireo;  // The executable under test.
+
+// What a further window's context with its globals may take.
+constexpr double kWindowContextGoalMs = 10;
 
 // The page's size: about 100 KB, a large but ordinary page.
 constexpr std::streamoff kPageBytes = 100 * 1024;
@@ -303,6 +313,22 @@ BENCHMARK(BM_HeadlessChromium)
     ->Iterations(8)
     ->Unit(benchmark::kMillisecond);
 
+// The windows benchmark's application with this page in its one window:
+// from the process's start to its "loaded" line, its first output.
+std::vector<std::string> AppWithPage(int hold_ms) {
+  return {"env", "VIREO_BENCH_PAGES=file://" + g_page_path,
+          "VIREO_BENCH_HOLD_MS=" + std::to_string(hold_ms), g_vireo,
+          VIREO_BENCH_SOURCE_DIR "/bench/apps/windows"};
+}
+
+void BM_FirstDocumentReadyApp(benchmark::State& state) {
+  RunProcess(state, AppWithPage(0));
+}
+BENCHMARK(BM_FirstDocumentReadyApp)
+    ->UseManualTime()
+    ->Iterations(8)
+    ->Unit(benchmark::kMillisecond);
+
 // The whole standard output of `args`; none when it did not run or did not
 // exit 0.
 std::optional<std::string> OutputOf(std::vector<std::string> args) {
@@ -469,6 +495,32 @@ void BM_DocumentInFreshContext(benchmark::State& state) {
 }
 BENCHMARK(BM_DocumentInFreshContext)->Unit(benchmark::kMillisecond);
 
+// The same page in a realm already started (kept by another document), as
+// a further frame or document of a renderer parses it: the library's code
+// and what the engine learned of it stay.
+void BM_DocumentInStartedRealm(benchmark::State& state) {
+  vireo::test::NodeTestEnvironment& env = Environment();
+  std::unique_ptr<blink::PageDocument> keeper = blink::PageDocument::Create(
+      env.isolate(), GURL("file:///keeper.html"), "<p>keeper</p>", nullptr);
+  if (!keeper) {
+    state.SkipWithError("the realm did not start");
+    return;
+  }
+  std::string html = ReadFile(g_page_path);
+  for (auto _ : state) {
+    base::RunLoop loop;
+    ReadyDelegate delegate(loop.QuitClosure());
+    std::unique_ptr<blink::PageDocument> document = blink::PageDocument::Create(
+        env.isolate(), GURL("file://" + g_page_path), html, &delegate);
+    if (!document) {
+      state.SkipWithError("the page did not parse");
+      return;
+    }
+    loop.Run();
+  }
+}
+BENCHMARK(BM_DocumentInStartedRealm)->Unit(benchmark::kMillisecond);
+
 // A further window: a small document in the started realm, a world
 // context made from the realm's global template, its wrappers and
 // interface globals, and a first script reading the document through them.
@@ -521,6 +573,184 @@ void BM_WindowContextInStartedRealm(benchmark::State& state) {
 }
 BENCHMARK(BM_WindowContextInStartedRealm)->Unit(benchmark::kMillisecond);
 
+// A child whose standard output is read through `out` (or -1 when it goes
+// to /dev/null); the pipe is close-on-exec, so no grandchild holds it.
+struct Spawned {
+  pid_t pid = -1;
+  int out = -1;
+};
+
+Spawned SpawnChild(std::vector<std::string> args, bool read_output) {
+  Spawned child;
+  int out[2] = {-1, -1};
+  if (read_output && pipe2(out, O_CLOEXEC) != 0) {
+    return child;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (read_output) {
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null",
+                                     O_WRONLY, 0);
+  }
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null",
+                                   O_WRONLY, 0);
+  std::vector<char*> argv;
+  for (std::string& arg : args) {
+    argv.push_back(arg.data());
+  }
+  argv.push_back(nullptr);
+  if (posix_spawnp(&child.pid, argv[0], &actions, nullptr, argv.data(),
+                   environ) != 0) {
+    child.pid = -1;
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  if (read_output) {
+    close(out[1]);
+    child.out = out[0];
+  }
+  return child;
+}
+
+// Whether `child` writes a line starting with `prefix` within `timeout`.
+bool WaitForLine(const Spawned& child,
+                 std::string_view prefix,
+                 std::chrono::seconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  std::string line;
+  while (std::chrono::steady_clock::now() < deadline) {
+    pollfd fd{child.out, POLLIN, 0};
+    if (poll(&fd, 1, 100) <= 0) {
+      continue;
+    }
+    char c;
+    if (read(child.out, &c, 1) != 1) {
+      return false;
+    }
+    if (c != '\n') {
+      line.push_back(c);
+      continue;
+    }
+    if (line.rfind(prefix, 0) == 0) {
+      return true;
+    }
+    line.clear();
+  }
+  return false;
+}
+
+struct PageMemory {
+  bool ok = false;
+  std::string why;
+  vireo::bench::RendererMemory page;  // The largest renderer: the page's.
+  size_t renderers = 0;
+};
+
+// The renderers below `pid` once the largest one's resident set stopped
+// growing (no more than 1% over a second), within 20 seconds.
+PageMemory SettledRenderers(pid_t pid) {
+  PageMemory memory;
+  double last_rss = -1;
+  int steady = 0;
+  for (int i = 0; i < 80 && steady < 4; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    std::vector<vireo::bench::RendererMemory> renderers =
+        vireo::bench::RenderersBelow(pid);
+    if (renderers.empty()) {
+      continue;
+    }
+    const double rss = renderers.front().rss_kb;
+    steady = last_rss > 0 && rss <= last_rss * 1.01 ? steady + 1 : 0;
+    last_rss = rss;
+    memory.page = renderers.front();
+    memory.renderers = renderers.size();
+  }
+  memory.ok = memory.renderers > 0;
+  if (!memory.ok) {
+    memory.why = "no renderer process ran";
+  }
+  return memory;
+}
+
+void EndSpawned(Spawned& child, bool kill_it) {
+  if (child.pid > 0) {
+    if (kill_it) {
+      kill(child.pid, SIGTERM);
+    }
+    int status;
+    waitpid(child.pid, &status, 0);
+  }
+  if (child.out >= 0) {
+    close(child.out);
+  }
+}
+
+// This runtime's renderer of the page in the application's one window,
+// with no spare renderer beside it.
+PageMemory VireoPageMemory() {
+  std::vector<std::string> args = AppWithPage(/*hold_ms=*/8000);
+  args.insert(args.begin() + 1, "VIREO_DISABLE_SPARE_RENDERER=1");
+  Spawned child = SpawnChild(args, /*read_output=*/true);
+  PageMemory memory;
+  if (child.pid <= 0 ||
+      !WaitForLine(child, "loaded ", std::chrono::seconds(60))) {
+    memory.why = "the application never said its page loaded";
+  } else {
+    memory = SettledRenderers(child.pid);
+  }
+  EndSpawned(child, /*kill_it=*/true);
+  return memory;
+}
+
+// Headless Chromium's renderer of the same page; its debugging port keeps
+// it running once the page loaded.
+PageMemory ChromiumPageMemory() {
+  PageMemory memory;
+  if (TimeToFirstLine({"sh", "-c", "command -v chromium"}) < 0) {
+    memory.why = "no chromium: run bench/setup-chromium";
+    return memory;
+  }
+  Spawned child = SpawnChild(
+      {"chromium", "--headless", "--no-sandbox", "--disable-gpu",
+       "--no-first-run", "--disable-extensions", "--remote-debugging-port=0",
+       "--user-data-dir=" + g_page_dir + "/chromium-memory-profile",
+       "file://" + g_page_path},
+      /*read_output=*/false);
+  if (child.pid <= 0) {
+    memory.why = "chromium did not start";
+    return memory;
+  }
+  memory = SettledRenderers(child.pid);
+  EndSpawned(child, /*kill_it=*/true);
+  return memory;
+}
+
+void PrintPageMemory(const char* name, const PageMemory& memory) {
+  if (!memory.ok) {
+    printf("%-26s not measured: %s\n", name, memory.why.c_str());
+    return;
+  }
+  printf("%-26s RSS %7.1f MiB, PSS %7.1f MiB (%zu renderer processes)\n", name,
+         memory.page.rss_kb / 1024, memory.page.pss_kb / 1024,
+         memory.renderers);
+}
+
+void ReportRendererMemory() {
+  printf("One 100 KB page's renderer, settled after its load:\n");
+  const PageMemory ours = VireoPageMemory();
+  const PageMemory theirs = ChromiumPageMemory();
+  PrintPageMemory("vireo renderer", ours);
+  PrintPageMemory("headless chromium renderer", theirs);
+  if (ours.ok && theirs.ok && theirs.page.rss_kb > 0) {
+    printf("ratio renderer RSS vireo / chromium: %.2f\n",
+           ours.page.rss_kb / theirs.page.rss_kb);
+  } else {
+    printf("ratio renderer RSS vireo / chromium: not measured: %s\n",
+           (ours.ok ? theirs : ours).why.c_str());
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -531,6 +761,7 @@ int main(int argc, char** argv) {
   }
   std::string bench_dir(self, static_cast<size_t>(length));
   bench_dir.erase(bench_dir.rfind('/'));
+  g_vireo = bench_dir + "/../vireo";
   // The Node environment's task environment also runs the browser side of
   // the renderers launched.
   Environment();
@@ -551,10 +782,28 @@ int main(int argc, char** argv) {
   g_page_dir = dir.value();
   g_page_path = g_page_dir + "/index.html";
   std::ofstream(g_page_path) << MakePage();
-  int result = vireo::bench::RunWithRatioPairs(
-      argc, argv,
-      {{"BM_FirstDocumentReadyFreshRenderer", "BM_HeadlessChromium"},
-       {"BM_DocumentInFreshContext", "BM_ChromiumParse"},
-       {"BM_FirstDocumentReadyFreshRenderer", "BM_ChromiumParse"}});
-  return base::DeletePathRecursively(dir) ? result : 1;
+  // A filtered run measures only the benchmarks it names.
+  bool filtered = false;
+  for (int i = 1; i < argc; ++i) {
+    filtered =
+        filtered || std::string_view(argv[i]).starts_with("--benchmark_filter");
+  }
+  benchmark::Initialize(&argc, argv);
+  vireo::bench::RatioReporter reporter(vireo::bench::RatioReporter::Pairs{
+      {"BM_FirstDocumentReadyApp", "BM_HeadlessChromium"},
+      {"BM_FirstDocumentReadyFreshRenderer", "BM_HeadlessChromium"},
+      {"BM_DocumentInFreshContext", "BM_ChromiumParse"},
+      {"BM_DocumentInStartedRealm", "BM_ChromiumParse"},
+      {"BM_FirstDocumentReadyFreshRenderer", "BM_ChromiumParse"},
+      {"BM_WindowContextInStartedRealm", "goal of 10 ms"}});
+  // At most 1.00 meets it.
+  reporter.AddExternalTime("goal of 10 ms", kWindowContextGoalMs);
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  if (filtered) {
+    printf("ratio renderer RSS vireo / chromium: not measured: filtered out\n");
+  } else {
+    ReportRendererMemory();
+  }
+  return base::DeletePathRecursively(dir) ? 0 : 1;
 }

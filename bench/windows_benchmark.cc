@@ -34,6 +34,8 @@
 #include <thread>
 #include <vector>
 
+#include "bench/process_tree.h"
+
 extern char** environ;
 
 namespace {
@@ -94,7 +96,6 @@ std::string PageUrl(const std::string& dir, int index) {
 }
 
 struct ProcStat {
-  pid_t ppid = 0;
   double cpu_seconds = 0;
 };
 
@@ -109,56 +110,14 @@ std::optional<ProcStat> ReadStat(pid_t pid) {
   for (std::string value; fields >> value;) {
     values.push_back(value);
   }
-  // Fields from the state on: ppid is the 2nd, utime the 12th, stime 13th.
+  // Fields from the state on: utime is the 12th, stime the 13th.
   if (values.size() < 13) {
     return std::nullopt;
   }
   ProcStat stat;
-  stat.ppid = static_cast<pid_t>(std::atol(values[1].c_str()));
   stat.cpu_seconds =
       (std::atof(values[11].c_str()) + std::atof(values[12].c_str())) / g_tick;
   return stat;
-}
-
-// `root` and every process below it.
-std::vector<pid_t> ProcessTree(pid_t root) {
-  std::map<pid_t, pid_t> parents;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename();
-    if (name.empty() || !std::all_of(name.begin(), name.end(), ::isdigit)) {
-      continue;
-    }
-    if (std::optional<ProcStat> stat = ReadStat(std::atoi(name.c_str()))) {
-      parents[std::atoi(name.c_str())] = stat->ppid;
-    }
-  }
-  std::vector<pid_t> tree = {root};
-  for (size_t i = 0; i < tree.size(); ++i) {
-    for (const auto& [pid, ppid] : parents) {
-      if (ppid == tree[i]) {
-        tree.push_back(pid);
-      }
-    }
-  }
-  return tree;
-}
-
-bool IsRenderer(pid_t pid) {
-  std::string cmdline = ReadFile("/proc/" + std::to_string(pid) + "/cmdline");
-  std::replace(cmdline.begin(), cmdline.end(), '\0', ' ');
-  return cmdline.find("--type=renderer ") != std::string::npos;
-}
-
-// Kilobytes of the process's proportional set size.
-double PssKilobytes(pid_t pid) {
-  std::istringstream rollup(
-      ReadFile("/proc/" + std::to_string(pid) + "/smaps_rollup"));
-  for (std::string line; std::getline(rollup, line);) {
-    if (line.rfind("Pss:", 0) == 0) {
-      return std::atof(line.c_str() + 4);
-    }
-  }
-  return 0;
 }
 
 struct TreeSample {
@@ -169,12 +128,12 @@ struct TreeSample {
 
 TreeSample SampleTree(pid_t root) {
   TreeSample sample;
-  for (pid_t pid : ProcessTree(root)) {
+  for (pid_t pid : vireo::bench::ProcessTree(root)) {
     if (std::optional<ProcStat> stat = ReadStat(pid)) {
       sample.cpu_seconds += stat->cpu_seconds;
     }
-    if (IsRenderer(pid)) {
-      sample.renderer_pss_kb += PssKilobytes(pid);
+    if (vireo::bench::IsRenderer(pid)) {
+      sample.renderer_pss_kb += vireo::bench::PssKilobytes(pid);
       ++sample.renderers;
     }
   }

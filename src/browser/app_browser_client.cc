@@ -8,6 +8,7 @@
 #include "platform/base/check.h"
 #include "platform/base/command_line.h"
 #include "platform/base/environment.h"
+#include "platform/base/feature_list.h"
 #include "platform/base/files/file_path.h"
 #include "platform/base/files/file_util.h"
 #include "platform/base/functional/bind.h"
@@ -32,6 +33,7 @@
 #include "platform/crashpad/crash_key.h"
 #include "platform/extensions/navigation_throttles.h"
 #include "platform/mojo/bindings/binder_map_with_context.h"
+#include "platform/network/net/base/features.h"
 #include "platform/network/net/http/http_util.h"
 #include "platform/network/public/cpp/secure_origin_allowlist.h"
 #include "platform/network/public/mojom/network_context.h"
@@ -45,7 +47,6 @@
 #include "src/browser/browser_names.h"
 #include "src/browser/font_family_defaults.h"
 #include "src/browser/navigation_event_throttle.h"
-#include "src/browser/network_data_names.h"
 #include "src/browser/notification_hub.h"
 #include "src/browser/page_preferences_hooks.h"
 #include "src/browser/permission_helper.h"
@@ -640,19 +641,6 @@ void AppBrowserClient::ConfigureNetworkContextParams(
   // path; one in memory keeps the shared defaults and no files.
   if (!context->IsOffTheRecord()) {
     params->http_cache_max_size = context->max_cache_size();
-    const base::FilePath storage_path = context->GetPath();
-    auto paths = std::make_unique<network::mojom::NetworkContextFilePaths>();
-    paths->data_directory = storage_path.AppendASCII(kNetworkDataDirectory);
-    paths->unsandboxed_data_path = storage_path;
-    paths->trigger_migration = false;
-    paths->http_cache_directory = storage_path.AppendASCII(kHttpCacheDirectory);
-    paths->cookie_database_name = base::FilePath(kCookieDatabaseName);
-    paths->trust_token_database_name = base::FilePath(kTrustTokenDatabaseName);
-    paths->reporting_and_nel_store_database_name =
-        base::FilePath(kReportingStoreName);
-    paths->transport_security_persister_file_name =
-        base::FilePath(kTransportSecurityName);
-    params->file_paths = std::move(paths);
     params->enable_encrypted_cookies = BuildFlagEncryptsCookies();
     params->restore_old_session_cookies = false;
     params->persist_session_cookies = false;
@@ -660,6 +648,23 @@ void AppBrowserClient::ConfigureNetworkContextParams(
   params->initial_ssl_config = context->CopySslConfig();
   context->BindSslConfigClient(
       params->ssl_config_client_receiver.InitWithNewPipeAndPassRemote());
+  if (!context->IsOffTheRecord()) {
+    const base::FilePath storage = context->GetPath();
+    network::mojom::NetworkContextFilePaths paths;
+    paths.data_directory = storage.Append(kNetworkDataDirectoryName);
+    paths.unsandboxed_data_path = storage;
+    paths.trigger_migration = SystemNetworkManager::ReadPolicyFlag() ||
+                              base::FeatureList::IsEnabled(
+                                  net::features::kTriggerNetworkDataMigration);
+    paths.http_cache_directory = storage.Append(kNetworkCacheDirectoryName);
+    paths.cookie_database_name = base::FilePath(kCookieDatabaseName);
+    paths.trust_token_database_name = base::FilePath(kTrustTokenDatabaseName);
+    paths.reporting_and_nel_store_database_name =
+        base::FilePath(kReportingAndNelStoreName);
+    paths.transport_security_persister_file_name =
+        base::FilePath(kTransportSecurityFileName);
+    params->file_paths = std::move(paths);
+  }
   // Partitions follow the proxy switches; without them, the system's
   // settings.
   if (base::CommandLine::InitializedForCurrentProcess()) {

@@ -9,6 +9,7 @@
 #include "platform/content/public/browser/geolocation_control.h"
 #include "platform/content/public/browser/render_frame_host.h"
 #include "platform/content/public/browser/web_contents.h"
+#include "platform/network/url/origin.h"
 #include "src/browser/app_browser_context.h"
 #include "src/browser/browser_context_names.h"
 
@@ -40,6 +41,10 @@ void AddFrameDetails(content::RenderFrameHost* frame,
   details->Set(names::kIsMainFrameKey, frame && !frame->GetParent());
 }
 
+GURL OriginUrlOf(const GURL& url) {
+  return GURL(url::Origin::Create(url).Serialize());
+}
+
 std::vector<Status> AllDenied(size_t count) {
   return std::vector<Status>(count, Status::DENIED);
 }
@@ -54,6 +59,17 @@ struct AppPermissionManager::PendingPermissionRequest {
   std::vector<Status> statuses;
   size_t remaining = 0;
 };
+
+// static
+std::optional<uint8_t> AppPermissionManager::ProtectedUsbClassCode(
+    std::string_view name) {
+  for (const auto& [code, table_name] : kProtectedUsbClasses) {
+    if (name == table_name) {
+      return code;
+    }
+  }
+  return std::nullopt;
+}
 
 AppPermissionManager::AppPermissionManager(AppBrowserContext* browser_context)
     : browser_context_(browser_context) {}
@@ -237,7 +253,9 @@ bool AppPermissionManager::QueryPermission(blink::PermissionType type,
     return static_cast<int>(type) != names::kDeniedUncheckedPermissionType;
   }
   AddFrameDetails(frame, &details);
-  if (type == blink::PermissionType::VIDEO_CAPTURE) {
+  // A kind the caller named stands (a check of another stream type).
+  if (details.Find(names::kMediaTypeKey)) {
+  } else if (type == blink::PermissionType::VIDEO_CAPTURE) {
     details.Set(names::kMediaTypeKey, names::kVideoMediaType);
   } else if (type == blink::PermissionType::AUDIO_CAPTURE) {
     details.Set(names::kMediaTypeKey, names::kAudioMediaType);
@@ -280,12 +298,13 @@ Status AppPermissionManager::StatusForFrame(
   while (main_frame->GetParent()) {
     main_frame = main_frame->GetParent();
   }
+  // Origins, not the documents' URLs: what the frames are, not where.
   base::Value::Dict details;
   details.Set(names::kEmbeddingOriginKey,
-              main_frame->GetLastCommittedURL().spec());
+              OriginUrlOf(main_frame->GetLastCommittedURL()).spec());
   return QueryPermission(
              blink::PermissionDescriptorToPermissionType(descriptor), frame,
-             frame->GetLastCommittedURL(), std::move(details))
+             OriginUrlOf(frame->GetLastCommittedURL()), std::move(details))
              ? Status::GRANTED
              : Status::DENIED;
 }
@@ -344,7 +363,8 @@ std::vector<uint8_t> AppPermissionManager::FilterProtectedUsbClasses(
     }
   }
   UsbClassHandler handler = usb_class_handler_;
-  return handler.Run(class_names);
+  std::optional<std::vector<uint8_t>> allowed = handler.Run(class_names);
+  return allowed ? std::move(*allowed) : classes;
 }
 
 void AppPermissionManager::HandlePairingRequest(

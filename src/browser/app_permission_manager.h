@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -48,13 +50,18 @@ class AppPermissionManager : public content::PermissionControllerDelegate {
   using DeviceHandler =
       base::RepeatingCallback<bool(const base::Value::Dict& details)>;
   // Takes the names of the protected interface classes, answers the class
-  // codes to let through.
-  using UsbClassHandler = base::RepeatingCallback<std::vector<uint8_t>(
-      const std::vector<std::string>& class_names)>;
+  // codes to let through; none when it could not answer, which keeps every
+  // class protected.
+  using UsbClassHandler =
+      base::RepeatingCallback<std::optional<std::vector<uint8_t>>(
+          const std::vector<std::string>& class_names)>;
   using PairingCallback = base::OnceCallback<void(base::Value::Dict)>;
   using PairingHandler =
       base::RepeatingCallback<void(const base::Value::Dict& details,
                                    PairingCallback respond)>;
+
+  // The code of a protected interface class's name, or none.
+  static std::optional<uint8_t> ProtectedUsbClassCode(std::string_view name);
 
   // `browser_context` owns the manager.
   explicit AppPermissionManager(AppBrowserContext* browser_context);

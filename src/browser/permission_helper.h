@@ -1,12 +1,17 @@
 #ifndef SRC_BROWSER_PERMISSION_HELPER_H_
 #define SRC_BROWSER_PERMISSION_HELPER_H_
 
+#include <optional>
+#include <string>
+
 #include "platform/base/functional/callback.h"
 #include "platform/base/supports_user_data.h"
 #include "platform/base/values.h"
 #include "platform/blink/public/common/permissions/permission_utils.h"
+#include "platform/content/browser/media/desktop_capture.h"
 #include "platform/content/public/browser/web_contents_delegate.h"
 #include "platform/network/url/gurl.h"
+#include "platform/network/url/origin.h"
 
 namespace content {
 class RenderFrameHost;
@@ -17,8 +22,8 @@ namespace vireo {
 
 // Asks the permission manager of a contents' browser context what the
 // page may do: full screen, pointer and keyboard lock, handing a URL to
-// another application. Media capture is refused. User data of its
-// contents, made once; UI thread.
+// another application, media capture, and the checks of media and serial
+// ports. User data of its contents, made once; UI thread.
 class PermissionHelper : public base::SupportsUserData::Data {
  public:
   using Answer = base::OnceCallback<void(bool granted)>;
@@ -53,10 +58,22 @@ class PermissionHelper : public base::SupportsUserData::Data {
                            Answer answer);
   void RequestMediaAccessPermission(const content::MediaStreamRequest& request,
                                     content::MediaResponseCallback response);
+  // Synchronous checks of the contents' main frame.
   bool CheckMediaAccessPermission(const GURL& origin, int32_t media_type);
+  bool CheckSerialPortPermission(const url::Origin& origin);
 
  private:
   explicit PermissionHelper(content::WebContents* web_contents);
+
+  bool Check(blink::PermissionType type, base::Value::Dict details);
+  // What a media request gets once the manager answered.
+  static void HandleMediaAccessResult(
+      const content::MediaStreamRequest& request,
+      content::MediaResponseCallback response,
+      bool granted);
+  // "screen:<id>:<window id>" or "window:...": none for other text.
+  static std::optional<content::DesktopMediaID> ParseDesktopMediaId(
+      const std::string& text);
 
   content::WebContents* const web_contents_;  // Owns this helper.
 };

@@ -13,11 +13,13 @@
 #include "platform/content/public/browser/web_contents.h"
 #include "platform/gin/converter.h"
 #include "src/bridge/module_binding.h"
+#include "src/contents/content_converters.h"
 #include "src/contents/contents_names.h"
 #include "src/contents/frame_wrapper.h"
 #include "src/contents/web_contents_id_map.h"
 #include "src/contents/web_contents_surface_names.h"
 #include "src/contents/web_contents_wrapper.h"
+#include "src/session/session_permission_hooks.h"
 
 namespace vireo {
 
@@ -150,6 +152,9 @@ node::node_module g_web_contents_module = VIREO_MODULE_BINDING_RECORD(
 
 void RegisterWebContentsModule() {
   RegisterModuleBinding(&g_web_contents_module);
+  // The session's permission hooks show contents and permissions as ours.
+  SetPermissionHookConverters(
+      {&ConvertWebContentsToV8, &ConvertPermissionTypeToV8});
 }
 
 }  // namespace vireo

@@ -17,8 +17,10 @@
 #include "platform/blink/public/common/mime/mime_util.h"
 #include "platform/content/public/browser/navigation_controller.h"
 #include "platform/content/public/browser/navigation_handle.h"
+#include "platform/content/public/browser/page_request_answers.h"
 #include "platform/content/public/browser/render_frame_host.h"
 #include "platform/content/public/browser/render_process_host.h"
+#include "platform/content/public/browser/render_widget_host_view.h"
 #include "platform/content/public/browser/web_contents.h"
 #include "platform/content/public/common/renderer_preferences.h"
 #include "platform/gin/arguments.h"
@@ -332,8 +334,11 @@ void WebContentsWrapper::TakeContents(
   ApplySystemRendererPreferences(contents.get());
   PermissionHelper::GetOrCreate(contents.get());
   ZoomController::CreateForWebContents(contents.get());
+  content::WebContents* raw = contents.get();
   front_end_host_ = std::make_unique<DevToolsFrontEndHost>(
       std::move(contents), kind_ == Kind::kGuest);
+  // The engine made the main frame before this wrapper observed it.
+  SetUpFrame(raw->GetPrimaryMainFrame());
 }
 
 void WebContentsWrapper::Destroy() {
@@ -978,9 +983,13 @@ void WebContentsWrapper::FrameDeleted(int frame_tree_node_id) {
 
 void WebContentsWrapper::RenderFrameCreated(content::RenderFrameHost* frame) {
   const auto [process_id, routing_id] = FrameIds(frame);
-  if (FrameWrapper* frame_object = FrameWrapper::FindByToken(frame)) {
-    frame_object->ConnectRendererChannel();
+  // A host the engine gives no widget still binds its frame object.
+  if (!frame->GetView()) {
+    if (FrameWrapper* frame_object = FrameWrapper::FindByToken(frame)) {
+      frame_object->ConnectRendererChannel();
+    }
   }
+  SetUpFrame(frame);
   // Only a frame that shows its page now is announced.
   if (!frame->IsRenderFrameLive() || !frame->IsActive()) {
     return;
@@ -1298,6 +1307,9 @@ void WebContentsWrapper::RequestPointerLock(content::WebContents* contents,
               wrapper->exclusive_access_manager_.LockPointer(contents);
             }
             contents->GotResponseToPointerLockRequest(granted ? 0 : 4);
+            content::PageRequestAnswers::Decided(
+                contents, content::PageRequestAnswers::Kind::kPointerLock,
+                granted);
           },
           weak_factory_.GetWeakPtr(), contents));
 }
@@ -1322,6 +1334,9 @@ void WebContentsWrapper::RequestKeyboardLock(content::WebContents* contents,
                   contents, escape_key_locked);
             }
             contents->GotResponseToKeyboardLockRequest(granted);
+            content::PageRequestAnswers::Decided(
+                contents, content::PageRequestAnswers::Kind::kKeyboardLock,
+                granted);
           },
           weak_factory_.GetWeakPtr(), contents, escape_key_locked));
 }
@@ -1370,12 +1385,20 @@ void WebContentsWrapper::EnterFullscreenModeForTab(
 }
 
 void WebContentsWrapper::OnFullscreenPermission(bool granted) {
-  if (!granted || !owner_window_ || html_full_screen_ || !web_contents_) {
+  if (!web_contents_) {
     return;
   }
-  exclusive_access_manager_.EnterTabFullscreen(
-      web_contents_->GetPrimaryMainFrame());
-  SetHtmlFullScreen(true);
+  if (granted && owner_window_ && !html_full_screen_) {
+    exclusive_access_manager_.EnterTabFullscreen(
+        web_contents_->GetPrimaryMainFrame());
+    SetHtmlFullScreen(true);
+  }
+  // The page hears whether it is in full screen now.
+  if (web_contents_) {
+    content::PageRequestAnswers::Decided(
+        web_contents_, content::PageRequestAnswers::Kind::kFullscreen,
+        granted && html_full_screen_);
+  }
 }
 
 void WebContentsWrapper::ExitFullscreenModeForTab(
@@ -1463,7 +1486,7 @@ void WebContentsWrapper::RequestMediaAccessPermission(
     content::MediaResponseCallback callback) {
   PermissionHelper* helper = PermissionHelper::GetOrCreate(web_contents_);
   if (!helper) {
-    std::move(callback).Run(false);
+    std::move(callback).Run({}, content::kMediaPermissionDenied);
     return;
   }
   helper->RequestMediaAccessPermission(request, std::move(callback));

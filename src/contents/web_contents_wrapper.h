@@ -147,6 +147,10 @@ class WebContentsWrapper : public WrappedObjectBase,
   // The colour the page paints behind its own; none gives the kind's
   // default (transparent for a page view, opaque white otherwise).
   void SetBackgroundColor(std::optional<SkColor> color);
+  // A new frame, or the main frame of a contents a page opened, takes the
+  // page's background colour and background-throttling preference into
+  // its widget, and its frame object binds to it again.
+  void SetUpFrame(content::RenderFrameHost* frame);
   // The contents a guest is embedded in; null for other kinds or once it
   // is gone.
   WebContentsWrapper* embedder() const { return embedder_.get(); }
@@ -220,6 +224,7 @@ class WebContentsWrapper : public WrappedObjectBase,
   void PrimaryMainFrameRenderProcessGone(
       content::TerminationStatus status) override;
   void RenderFrameCreated(content::RenderFrameHost* frame) override;
+  void OnBackgroundColorChanged() override;
   void RenderFrameDeleted(content::RenderFrameHost* frame) override;
   void RenderFrameHostChanged(content::RenderFrameHost* old_frame,
                               content::RenderFrameHost* new_frame) override;

@@ -74,6 +74,17 @@ inline constexpr char kIndexedDbKind[] = "indexdb";
 inline constexpr char kLocalStorageKind[] = "localstorage";
 inline constexpr char kServiceWorkersKind[] = "serviceworkers";
 inline constexpr char kShaderCacheKind[] = "shadercache";
+inline constexpr char kSetPermissionRequestHandler[] =
+    "setPermissionRequestHandler";
+inline constexpr char kSetPermissionCheckHandler[] =
+    "setPermissionCheckHandler";
+inline constexpr char kSetDevicePermissionHandler[] =
+    "setDevicePermissionHandler";
+inline constexpr char kSetUsbProtectedClassesHandler[] =
+    "setUSBProtectedClassesHandler";
+inline constexpr char kSetBluetoothPairingHandler[] =
+    "setBluetoothPairingHandler";
+inline constexpr char kSetCertificateVerifyProc[] = "setCertificateVerifyProc";
 
 // Errors.
 inline constexpr char kNotReadyError[] =
@@ -86,6 +97,21 @@ inline constexpr char kRelativePathError[] =
 static_assert(Length(kNotReadyError) == 46 && Length(kConstructorError) == 44 &&
               Length(kEmptyPathError) == 27 &&
               Length(kRelativePathError) == 33);
+
+// The hooks' setters take a function or null; anything else throws this.
+inline constexpr char kHookArgumentError[] = "Must pass null or function";
+static_assert(Length(kHookArgumentError) == 26);
+// The protected-USB-classes hook's argument: the one key of its object.
+inline constexpr char kProtectedClassesKey[] = "protectedClasses";
+static_assert(Length(kProtectedClassesKey) == 16);
+
+// The certificate verification procedure's request.
+inline constexpr char kCertHostnameKey[] = "hostname";
+inline constexpr char kCertCertificateKey[] = "certificate";
+inline constexpr char kCertValidatedCertificateKey[] = "validatedCertificate";
+inline constexpr char kCertKnownRootKey[] = "isIssuedByKnownRoot";
+inline constexpr char kCertVerificationResultKey[] = "verificationResult";
+inline constexpr char kCertErrorCodeKey[] = "errorCode";
 
 // Preload scripts: the keys of a script's record and its two types.
 inline constexpr char kPreloadTypeKey[] = "type";

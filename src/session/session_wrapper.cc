@@ -188,6 +188,28 @@ void SessionWrapper::FillPrototypeTemplate(
       CreateMethodTemplate(isolate, &SessionWrapper::GetStoragePath, options);
   PrototypeTemplateBuilder(isolate, prototype)
       .SetValue(
+          names::kSetCertificateVerifyProc,
+          CreateMethodTemplate(
+              isolate, &SessionWrapper::InstallCertVerifyProcedure, options))
+      .SetValue(
+          names::kSetPermissionRequestHandler,
+          CreateMethodTemplate(
+              isolate, &SessionWrapper::InstallPermissionRequestHook, options))
+      .SetValue(
+          names::kSetPermissionCheckHandler,
+          CreateMethodTemplate(
+              isolate, &SessionWrapper::InstallPermissionCheckHook, options))
+      .SetValue(
+          names::kSetDevicePermissionHandler,
+          CreateMethodTemplate(
+              isolate, &SessionWrapper::InstallDevicePermissionHook, options))
+      .SetValue(names::kSetUsbProtectedClassesHandler,
+                CreateMethodTemplate(
+                    isolate, &SessionWrapper::InstallUsbClassHook, options))
+      .SetValue(names::kSetBluetoothPairingHandler,
+                CreateMethodTemplate(
+                    isolate, &SessionWrapper::InstallPairingHook, options))
+      .SetValue(
           names::kIsPersistent,
           CreateMethodTemplate(isolate, &SessionWrapper::IsPersistent, options))
       .SetValue(

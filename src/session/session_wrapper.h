@@ -103,6 +103,20 @@ class SessionWrapper : public WrappedObjectBase,
   void AnnounceToApp(v8::Isolate* isolate, v8::Local<v8::Object> wrapper);
 
   // Script methods.
+  // The permission and device hooks: a function, or null to clear; any
+  // other value throws and keeps the hook.
+  void InstallPermissionRequestHook(v8::Local<v8::Value> value,
+                                    gin::Arguments* args);
+  void InstallPermissionCheckHook(v8::Local<v8::Value> value,
+                                  gin::Arguments* args);
+  void InstallDevicePermissionHook(v8::Local<v8::Value> value,
+                                   gin::Arguments* args);
+  void InstallUsbClassHook(v8::Local<v8::Value> value, gin::Arguments* args);
+  void InstallPairingHook(v8::Local<v8::Value> value, gin::Arguments* args);
+  // Server certificates of the default partition are judged by a function
+  // from now on, or by the network service again for null.
+  void InstallCertVerifyProcedure(v8::Local<v8::Value> value,
+                                  gin::Arguments* args);
   bool IsPersistent();
   void SetSslConfig(network::mojom::SSLConfigPtr config);
   std::string RegisterPreloadScript(v8::Isolate* isolate, PreloadScript script);

@@ -73,13 +73,20 @@ const rewrites = [
   {
     // The HTML parser makes a comment of a `<?...>` (the text up to the
     // `>`, question mark included); the library dropped it. Templates use
-    // such comments as markers.
+    // such comments as markers. A parsed class attribute keeps its value
+    // as written; the element's class list reads it on first use rather
+    // than being built (and the attribute rewritten) for every element.
     file: /linkedom[\\/]esm[\\/]shared[\\/]parse-from-string\.js$/,
-    from: "        document.doctype = data.slice(name.length).trim();",
-    to:
+    from: [
+      "        document.doctype = data.slice(name.length).trim();",
+      "  if (attribute.name === 'class')\n    element.className = value;\n",
+    ],
+    to: [
       "        document.doctype = data.slice(name.length).trim();\n" +
       "      else if (isHTML && data[0] === '?')\n" +
       "        append(node, document.createComment(data), active);",
+      '',
+    ],
     prelude: '',
   },
   {
@@ -113,6 +120,23 @@ const rewrites = [
     from: 'this.cancelable = !!eventInitDict.cancelable;',
     to: 'this.cancelable = !!eventInitDict.cancelable;\n' +
       '      this.composed = !!eventInitDict.composed;',
+    prelude: '',
+  },
+  {
+    // Listeners live in the dispatch of events.js, which replaces the
+    // library's own methods; a node made by the parser then owes no map.
+    file: /linkedom[\\/]esm[\\/]interface[\\/]event-target\.js$/,
+    from: [
+      '  constructor() {\n    wm.set(this, new Map);\n  }',
+      'addEventListener(type, listener, options) {\n    const map = wm.get(this);',
+      'removeEventListener(type, listener) {\n    const map = wm.get(this);\n    if (map.has(type)) {',
+    ],
+    to: [
+      '',
+      'addEventListener(type, listener, options) {\n    let map = wm.get(this);\n' +
+      '    if (!map) wm.set(this, map = new Map);',
+      'removeEventListener(type, listener) {\n    const map = wm.get(this);\n    if (map && map.has(type)) {',
+    ],
     prelude: '',
   },
 ];

@@ -38,6 +38,7 @@
 #include "platform/blink/renderer/page_navigation.h"
 #include "platform/blink/renderer/page_network_hints.h"
 #include "platform/blink/renderer/page_notifications.h"
+#include "platform/blink/renderer/page_permissions.h"
 #include "platform/blink/renderer/page_storage.h"
 #include "platform/blink/renderer/page_subresources.h"
 #include "platform/blink/renderer/page_websocket.h"
@@ -102,6 +103,7 @@ WebLocalFrame::WebLocalFrame(v8::Isolate* isolate,
       parent_(parent),
       workers_(std::make_unique<DedicatedWorkerRegistry>(this)),
       notifications_(std::make_unique<PageNotifications>(this)),
+      permissions_(std::make_unique<PagePermissions>(this)),
       dialogs_(std::make_unique<PageDialogs>(this)),
       storage_(std::make_unique<PageStorage>(this)),
       windows_(std::make_unique<PageWindows>(this)),
@@ -421,6 +423,7 @@ void WebLocalFrame::InstallWindowGlobals(v8::Local<v8::Context> context,
   if (world_id == kMainWorldId) {
     workers_->InstallWorkerClass(context);
     notifications_->InstallNotificationClass(context);
+    permissions_->Install(context);
     indexed_db_->Install(context);
     xml_http_request_->Install(context);
     websockets_->Install(context);
@@ -714,6 +717,7 @@ void WebLocalFrame::ReleaseContexts() {
   rejected_promises_->Reset();
   workers_->TerminateAll();
   notifications_->Reset();
+  permissions_->Reset();
   dialogs_->Reset();
   storage_->Reset();
   windows_->Reset();

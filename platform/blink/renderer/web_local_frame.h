@@ -37,6 +37,7 @@ class PageNetworkHints;
 class PageConsole;
 class PageDialogs;
 class PageNotifications;
+class PagePermissions;
 class PageIndexedDB;
 class PageStorage;
 class RejectedPromises;
@@ -379,6 +380,8 @@ class WebLocalFrame : public PageDocumentDelegate {
   std::unique_ptr<DedicatedWorkerRegistry> workers_;
   // The page's notifications; forgotten with the document's contexts.
   std::unique_ptr<PageNotifications> notifications_;
+  // The page's permission-gated members; forgotten with the contexts.
+  std::unique_ptr<PagePermissions> permissions_;
   // The page's simple dialogs; forgotten with the document's contexts.
   std::unique_ptr<PageDialogs> dialogs_;
   // The document's Web Storage; forgotten with the document's contexts.

@@ -335,6 +335,16 @@ bool WebContents::ForwardMouseEvent(const blink::WebMouseEvent& event) {
   return !delegate_->PreHandleMouseEvent(this, event);
 }
 
+void WebContents::SetPageBaseBackgroundColor(std::optional<uint32_t> argb) {
+  if (argb == page_base_background_color_) {
+    return;
+  }
+  page_base_background_color_ = argb;
+  for (WebContentsObserver& observer : observers_) {
+    observer.OnBackgroundColorChanged();
+  }
+}
+
 void WebContents::WasShown() {
   if (visible_) {
     return;

@@ -203,7 +203,12 @@ RenderFrameHostImpl::RenderFrameHostImpl(RenderProcessHostImpl* process,
       node_(node),
       frame_tree_node_id_(node->frame_tree_node_id()),
       name_(node->name()),
-      state_(state) {}
+      state_(state) {
+  if (node->IsMainFrame()) {
+    view_ = std::make_unique<RenderWidgetHostView>();
+    view_host_ = std::make_unique<RenderViewHost>();
+  }
+}
 
 RenderFrameHostImpl::~RenderFrameHostImpl() = default;
 
@@ -446,6 +451,16 @@ void RenderFrameHostImpl::BindBrowserInterface(
                   frame, std::move(receiver));
             },
             base::Unretained(this)));
+    // The page's permission requests (the newest document's).
+    broker_binders_->Add<blink::mojom::PagePermissionService>(
+        base::BindRepeating(
+            [](RenderFrameHostImpl* self, RenderFrameHost* frame,
+               mojo::PendingReceiver<blink::mojom::PagePermissionService>
+                   receiver) {
+              self->permission_host_ = std::make_unique<PagePermissionHost>(
+                  frame, std::move(receiver));
+            },
+            base::Unretained(this)));
     if (ContentBrowserClient* client =
             GetContentClient() ? GetContentClient()->browser() : nullptr) {
       client->RegisterBrowserInterfaceBindersForFrame(this,
@@ -458,6 +473,30 @@ void RenderFrameHostImpl::BindBrowserInterface(
 
 int RenderFrameHostImpl::GetRoutingID() const {
   return GetGlobalId().second;
+}
+
+RenderWidgetHostView* RenderFrameHostImpl::GetView() {
+  if (view_) {
+    return view_.get();
+  }
+  FrameTreeNode* node = node_;
+  while (node && node->parent()) {
+    node = node->parent();
+  }
+  RenderFrameHostImpl* main = node ? node->current_frame_host() : nullptr;
+  return main && main != this ? main->view_.get() : nullptr;
+}
+
+RenderViewHost* RenderFrameHostImpl::GetRenderViewHost() {
+  if (view_host_) {
+    return view_host_.get();
+  }
+  FrameTreeNode* node = node_;
+  while (node && node->parent()) {
+    node = node->parent();
+  }
+  RenderFrameHostImpl* main = node ? node->current_frame_host() : nullptr;
+  return main && main != this ? main->view_host_.get() : nullptr;
 }
 
 RenderFrameHost* RenderFrameHostImpl::GetParent() const {
@@ -670,7 +709,11 @@ WebContentsImpl::~WebContentsImpl() {
 
 void WebContentsImpl::SendPageState(RenderFrameHostImpl* host) {
   uint32_t flags = 0;
-  if (!IsVisible()) {
+  // A page whose widget is kept visible hears nothing of its contents
+  // being hidden.
+  const bool kept_visible =
+      host->GetView() && host->GetView()->GetRenderWidgetHost()->keep_visible();
+  if (!IsVisible() && !kept_visible) {
     flags |= mojom::kPageStateHidden;
   }
   if (offline_) {

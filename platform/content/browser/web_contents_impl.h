@@ -18,6 +18,7 @@
 #include "platform/content/browser/javascript_dialog_host.h"
 #include "platform/content/browser/load_network_observer.h"
 #include "platform/content/browser/notification_service_host.h"
+#include "platform/content/browser/page_permission_host.h"
 #include "platform/content/browser/render_process_host_impl.h"
 #include "platform/content/public/browser/navigation_controller.h"
 #include "platform/content/public/browser/navigation_handle.h"
@@ -25,6 +26,7 @@
 #include "platform/content/public/browser/render_frame_host.h"
 #include "platform/content/public/browser/render_process_host.h"
 #include "platform/content/public/browser/render_process_host_observer.h"
+#include "platform/content/public/browser/render_widget_host_view.h"
 #include "platform/content/public/browser/web_contents.h"
 #include "platform/content/public/common/renderer_preferences.h"
 #include "platform/mojo/bindings/binder_map_with_context.h"
@@ -79,6 +81,8 @@ class RenderFrameHostImpl : public RenderFrameHost {
     return name_;
   }
   bool IsCurrentHostOfNode() const override;
+  RenderWidgetHostView* GetView() override;
+  RenderViewHost* GetRenderViewHost() override;
   PageVisibilityState GetVisibilityState() const override {
     return visibility_state_;
   }
@@ -156,6 +160,10 @@ class RenderFrameHostImpl : public RenderFrameHost {
   LifecycleState state_;
   GURL last_committed_url_;
   bool document_loading_ = false;
+  // A main frame's widget and page view; none for a sub-frame, which draws
+  // into its main frame's.
+  std::unique_ptr<RenderWidgetHostView> view_;
+  std::unique_ptr<RenderViewHost> view_host_;
   // Made on the renderer's first request.
   std::unique_ptr<blink::AssociatedInterfaceRegistry> associated_registry_;
   // Made on the renderer's first request.
@@ -167,6 +175,7 @@ class RenderFrameHostImpl : public RenderFrameHost {
   std::unique_ptr<IndexedDBHost> indexed_db_;
   // The page's simple dialogs; the newest request.
   std::unique_ptr<JavaScriptDialogHostImpl> dialog_host_;
+  std::unique_ptr<PagePermissionHost> permission_host_;
   PageVisibilityState visibility_state_ = PageVisibilityState::kVisible;
 
   // Pipes for the renderer frame's binders: through the process's channel

@@ -731,6 +731,14 @@ bool CurlURLLoader::ConfigureTransfer(
     curl_easy_setopt(easy, CURLOPT_SSL_SESSIONID_CACHE, 0L);
     curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
   }
+  // A verifier judges every handshake: no connection or TLS session of
+  // another load serves this one, and none serves later loads.
+  judged_ = context_->HasVerifier();
+  if (judged_) {
+    curl_easy_setopt(easy, CURLOPT_SSL_SESSIONID_CACHE, 0L);
+    curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
+    curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
+  }
   if (!net::TestRootCerts::GetInstance()->IsEmpty()) {
     // A cached store would keep roots that have gone since.
     curl_easy_setopt(easy, CURLOPT_CA_CACHE_TIMEOUT, 0L);
@@ -771,6 +779,10 @@ CURLcode CurlURLLoader::SslContextCallback(CURL* /*easy*/,
   }
   SSL_CTX_set_ex_data(context, ReservedSslIndex(), loader);
   SSL_CTX_set_verify(context, SSL_VERIFY_PEER, &CurlURLLoader::VerifyCallback);
+  if (loader->judged_) {
+    SSL_CTX_set_cert_verify_callback(
+        context, &CurlURLLoader::JudgedChainCallback, loader);
+  }
   SSL_CTX_set_client_cert_cb(context,
                              &CurlURLLoader::ClientCertificateCallback);
   return CURLE_OK;
@@ -808,6 +820,38 @@ int CurlURLLoader::VerifyCallback(int preverify_ok, X509_STORE_CTX* store) {
         ChainOf(leaf, X509_STORE_CTX_get0_untrusted(store));
     loader->cert_error_info_.unverified_cert = loader->cert_error_info_.cert;
   }
+  return 0;
+}
+
+// static
+int CurlURLLoader::JudgedChainCallback(X509_STORE_CTX* store, void* self) {
+  auto* loader = static_cast<CurlURLLoader*>(self);
+  net::ChainVerdict verdict = net::VerifyPresentedChain(store);
+  // A certificate the user let through for this host goes on, as without
+  // a verifier.
+  if (!verdict.fingerprint.empty() && loader->context_->IsCertificateAllowed(
+                                          loader->host_, verdict.fingerprint)) {
+    X509_STORE_CTX_set_error(store, X509_V_OK);
+    return 1;
+  }
+  if (!loader->verdict_ || loader->verdict_->first != verdict.fingerprint) {
+    // Not judged yet: this handshake ends before any request byte, and
+    // the next one acts on the verdict.
+    X509_STORE_CTX_set_error(store, X509_V_ERR_APPLICATION_VERIFICATION);
+    loader->unjudged_ = std::move(verdict);
+    return 0;
+  }
+  const int error = net::NetErrorFromVerifierAnswer(loader->verdict_->second);
+  if (error == net::OK) {
+    X509_STORE_CTX_set_error(store, X509_V_OK);
+    return 1;
+  }
+  X509_STORE_CTX_set_error(store, X509_V_ERR_APPLICATION_VERIFICATION);
+  loader->cert_error_ = error;
+  loader->cert_error_info_.cert_status =
+      verdict.status ? verdict.status : net::CERT_STATUS_INVALID;
+  loader->cert_error_info_.cert = verdict.presented;
+  loader->cert_error_info_.unverified_cert = verdict.presented;
   return 0;
 }
 
@@ -1453,6 +1497,15 @@ void CurlURLLoader::OnTransferDone(CURLcode result) {
     MaybeFinish();
     return;
   }
+  if (unjudged_) {
+    AskForVerdict();
+    return;
+  }
+  // A verdict that is no certificate error ends the load with it.
+  if (cert_error_ != net::OK && !net::IsCertificateError(cert_error_)) {
+    Complete(cert_error_);
+    return;
+  }
   if (cert_error_ != net::OK) {
     if (!observer_) {
       Complete(cert_error_);
@@ -1552,6 +1605,39 @@ void CurlURLLoader::OnCertificateErrorAnswer(int net_error) {
         host_,
         net::CertificateFingerprintHex(cert_error_info_.cert->cert_buffer()));
   }
+  ++attempt_;
+  Begin();
+}
+
+void CurlURLLoader::AskForVerdict() {
+  net::ChainVerdict verdict = std::move(*unjudged_);
+  unjudged_.reset();
+  TransferContext::Verification request;
+  request.host = host_;
+  request.default_error = verdict.error;
+  request.default_result = verdict.result;
+  request.certificate = verdict.presented;
+  waiting_ = Waiting::kVerdict;
+  const uint64_t attempt = attempt_;
+  auto reply = base::BindOnce(
+      [](base::WeakPtr<CurlURLLoader> self, uint64_t attempt,
+         std::string fingerprint, int32_t answer) {
+        if (self && self->attempt_ == attempt) {
+          self->OnVerdict(fingerprint, answer);
+        }
+      },
+      weak_factory_.GetWeakPtr(), attempt, verdict.fingerprint);
+  // The verifier went meanwhile: the network service's verdict stands.
+  if (!context_->RequestVerification(request,
+                                     net::NetworkThread::Get()->task_runner(),
+                                     std::move(reply))) {
+    OnVerdict(verdict.fingerprint, verdict.error);
+  }
+}
+
+void CurlURLLoader::OnVerdict(const std::string& fingerprint, int32_t answer) {
+  waiting_ = Waiting::kNone;
+  verdict_.emplace(fingerprint, answer);
   ++attempt_;
   Begin();
 }

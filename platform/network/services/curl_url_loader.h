@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/base/memory/scoped_refptr.h"
@@ -18,6 +19,7 @@
 #include "platform/mojo/core/simple_watcher.h"
 #include "platform/network/net/base/auth.h"
 #include "platform/network/net/base/ip_endpoint.h"
+#include "platform/network/net/cert/openssl_verify.h"
 #include "platform/network/net/cookies/cookie_options.h"
 #include "platform/network/net/dns/host_resolver.h"
 #include "platform/network/net/proxy_resolution/proxy_server.h"
@@ -100,7 +102,13 @@ class CurlURLLoader : public mojom::URLLoader {
 
   // What the loader waits for over another pipe; its closing unanswered
   // lets the load go on.
-  enum class Waiting { kNone, kBeforeSend, kHeadersReceived, kCertificate };
+  enum class Waiting {
+    kNone,
+    kBeforeSend,
+    kHeadersReceived,
+    kCertificate,
+    kVerdict
+  };
 
   explicit CurlURLLoader(Params params);
 
@@ -143,6 +151,10 @@ class CurlURLLoader : public mojom::URLLoader {
   // False when no pipe could be made (`abort_` says so).
   bool SendResponseHead(std::string_view first_bytes);
   void OnCertificateErrorAnswer(int net_error);
+  // Asks the context's verifier about the certificate this attempt's
+  // handshake stopped at; the next attempt acts on its answer.
+  void AskForVerdict();
+  void OnVerdict(const std::string& fingerprint, int32_t answer);
   // Asks the observer for a client certificate for this host and port;
   // false without an observer.
   bool AskForClientCertificate();
@@ -176,6 +188,8 @@ class CurlURLLoader : public mojom::URLLoader {
                             int conn_local_port);
   static CURLcode SslContextCallback(CURL* easy, void* ssl_ctx, void* self);
   static int VerifyCallback(int preverify_ok, X509_STORE_CTX* store);
+  // The whole chain at once, while the context has a verifier.
+  static int JudgedChainCallback(X509_STORE_CTX* store, void* self);
   static int ClientCertificateCallback(SSL* ssl, X509** x509, EVP_PKEY** key);
   size_t OnHeaderLine(std::string_view line);
   size_t OnBodyData(const char* data, size_t size);
@@ -222,6 +236,12 @@ class CurlURLLoader : public mojom::URLLoader {
   bool asked_for_credentials_ = false;
   Waiting waiting_ = Waiting::kNone;
   int redirects_ = 0;
+  // While the context's verifier judges: the handshake that stopped for
+  // its verdict, and the verdict the next handshake with that certificate
+  // acts on.
+  bool judged_ = false;
+  std::optional<net::ChainVerdict> unjudged_;
+  std::optional<std::pair<std::string, int32_t>> verdict_;
 
   // The response head of this attempt.
   std::string raw_head_;

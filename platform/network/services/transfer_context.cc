@@ -146,6 +146,55 @@ TransferContext::GetClientCertificate(const std::string& host_and_port) const {
   return it->second;
 }
 
+TransferContext::Verification::Verification() = default;
+TransferContext::Verification::Verification(const Verification&) = default;
+TransferContext::Verification::~Verification() = default;
+
+void TransferContext::SetVerifier(
+    Verifier verifier,
+    scoped_refptr<base::SequencedTaskRunner> runner) {
+  base::AutoLock hold(lock_);
+  verifier_ = std::move(verifier);
+  verifier_runner_ = verifier_ ? std::move(runner) : nullptr;
+}
+
+bool TransferContext::HasVerifier() const {
+  base::AutoLock hold(lock_);
+  return !verifier_.is_null();
+}
+
+bool TransferContext::RequestVerification(
+    const Verification& verification,
+    scoped_refptr<base::SequencedTaskRunner> reply_runner,
+    VerifyReply reply) {
+  Verifier verifier;
+  scoped_refptr<base::SequencedTaskRunner> runner;
+  {
+    base::AutoLock hold(lock_);
+    verifier = verifier_;
+    runner = verifier_runner_;
+  }
+  if (verifier.is_null() || !runner) {
+    return false;
+  }
+  // The answer goes back to the asker's thread, whichever thread answers.
+  VerifyReply back = base::BindOnce(
+      [](scoped_refptr<base::SequencedTaskRunner> reply_runner,
+         VerifyReply reply, int32_t error) {
+        reply_runner->PostTask(FROM_HERE,
+                               base::BindOnce(std::move(reply), error));
+      },
+      std::move(reply_runner), std::move(reply));
+  runner->PostTask(
+      FROM_HERE,
+      base::BindOnce(
+          [](Verifier verifier, Verification request, VerifyReply back) {
+            verifier.Run(request, std::move(back));
+          },
+          std::move(verifier), verification, std::move(back)));
+  return true;
+}
+
 net::HostResolver* TransferContext::GetHostResolver() {
   DCHECK(net::NetworkThread::Get()->RunsTasksInCurrentSequence());
   if (!host_resolver_) {

@@ -10,9 +10,11 @@
 #include <utility>
 #include <vector>
 
+#include "platform/base/functional/callback.h"
 #include "platform/base/memory/ref_counted.h"
 #include "platform/base/memory/scoped_refptr.h"
 #include "platform/base/synchronization/lock.h"
+#include "platform/base/task/sequenced_task_runner.h"
 #include "platform/base/time/time.h"
 #include "platform/network/net/base/auth.h"
 #include "platform/network/net/base/host_mapping_rules.h"
@@ -20,6 +22,7 @@
 #include "platform/network/net/cert/x509_certificate.h"
 #include "platform/network/net/cookies/cookie_store.h"
 #include "platform/network/net/proxy_resolution/proxy_config.h"
+#include "platform/network/public/mojom/cert_verifier_client.h"
 #include "platform/network/public/mojom/ssl_config.h"
 
 namespace net {
@@ -130,6 +133,32 @@ class TransferContext
     cookie_store_ = std::move(store);
   }
   net::CookieStore* cookie_store() const { return cookie_store_.get(); }
+  // A server certificate as the network service judged it, for the
+  // context's verifier.
+  struct Verification {
+    Verification();
+    Verification(const Verification&);
+    ~Verification();
+    std::string host;
+    int32_t default_error = 0;
+    net::CertVerifyResult default_result;
+    scoped_refptr<net::X509Certificate> certificate;
+  };
+  using VerifyReply = base::OnceCallback<void(int32_t error)>;
+  // Runs on `runner` (the context's sequence) and answers there, once.
+  using Verifier =
+      base::RepeatingCallback<void(const Verification&, VerifyReply)>;
+  // A null `verifier` leaves certificates to the network service.
+  void SetVerifier(Verifier verifier,
+                   scoped_refptr<base::SequencedTaskRunner> runner);
+  bool HasVerifier() const;
+  // Asks the verifier from any thread; `reply` runs on `reply_runner`,
+  // with the default error when the verifier went meanwhile. False, with
+  // nothing asked, without a verifier.
+  bool RequestVerification(
+      const Verification& verification,
+      scoped_refptr<base::SequencedTaskRunner> reply_runner,
+      VerifyReply reply);
 
   // Network thread only:
   net::TransferShare* share() const { return share_.get(); }
@@ -161,6 +190,8 @@ class TransferContext
       credentials_;
   std::set<std::pair<std::string, std::string>> allowed_certificates_;
   std::map<std::string, ClientCertificate> client_certificates_;
+  Verifier verifier_;
+  scoped_refptr<base::SequencedTaskRunner> verifier_runner_;
 
   // Thread-safe itself; set before loads start.
   scoped_refptr<net::CookieStore> cookie_store_;

@@ -9,6 +9,8 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -142,6 +144,12 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // asking for a client certificate gets none.
   static CURLcode ConfigureTls(CURL* easy, void* ssl_ctx, void* self);
   static int VerifyCertificate(int preverify_ok, X509_STORE_CTX* store);
+  // The whole chain at once, while the context has a verifier.
+  static int JudgeChain(X509_STORE_CTX* store, void* self);
+  // Asks the context's verifier about the certificate the handshake
+  // stopped at, then connects again to act on its answer.
+  void AskForVerdict();
+  void OnVerdict(const std::string& fingerprint, int32_t answer);
   // Keeps the last head the proxy answered the tunnel's request with.
   static size_t OnHeader(char* data, size_t size, size_t count, void* self);
   void OnResolved(const net::HostResolveResult& result);
@@ -168,6 +176,12 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // The first certificate error of the handshake, set by the worker that
   // connects.
   int cert_error_ = net::OK;
+  // While the context's verifier judges: the handshake that stopped for
+  // its verdict (set by the worker that connects), and the verdict the
+  // next handshake with that certificate acts on.
+  bool judged_ = false;
+  std::optional<net::ChainVerdict> unjudged_;
+  std::optional<std::pair<std::string, int32_t>> verdict_;
   std::string connect_head_;
   bool finished_ = false;
   bool closing_ = false;
@@ -318,6 +332,7 @@ void Connection::Start() {
     // A cached store would keep roots that have gone since.
     curl_easy_setopt(easy_, CURLOPT_CA_CACHE_TIMEOUT, 0L);
   }
+  judged_ = params_.context && params_.context->HasVerifier();
   curl_easy_setopt(easy_, CURLOPT_SSL_CTX_FUNCTION, &Connection::ConfigureTls);
   curl_easy_setopt(easy_, CURLOPT_SSL_CTX_DATA, this);
   curl_easy_setopt(easy_, CURLOPT_NOPROGRESS, 0L);
@@ -353,6 +368,10 @@ CURLcode Connection::ConfigureTls(CURL* /*easy*/, void* ssl_ctx, void* self) {
   }
   SSL_CTX_set_ex_data(context, ConnectionSslIndex(), connection);
   SSL_CTX_set_verify(context, SSL_VERIFY_PEER, &Connection::VerifyCertificate);
+  if (connection->judged_) {
+    SSL_CTX_set_cert_verify_callback(context, &Connection::JudgeChain,
+                                     connection);
+  }
   SSL_CTX_set_client_cert_cb(context,
                              [](SSL*, X509**, EVP_PKEY**) { return 0; });
   return CURLE_OK;
@@ -387,6 +406,75 @@ int Connection::VerifyCertificate(int preverify_ok, X509_STORE_CTX* store) {
         X509_STORE_CTX_get_error(store), &status);
   }
   return 0;
+}
+
+// static
+int Connection::JudgeChain(X509_STORE_CTX* store, void* self) {
+  auto* connection = static_cast<Connection*>(self);
+  net::ChainVerdict verdict = net::VerifyPresentedChain(store);
+  const std::string host = TlsNameOf(connection->params_.host);
+  if (!verdict.fingerprint.empty() &&
+      connection->params_.context->IsCertificateAllowed(host,
+                                                        verdict.fingerprint)) {
+    X509_STORE_CTX_set_error(store, X509_V_OK);
+    return 1;
+  }
+  if (!connection->verdict_ ||
+      connection->verdict_->first != verdict.fingerprint) {
+    // Not judged yet: the handshake ends, and the next acts on the verdict.
+    X509_STORE_CTX_set_error(store, X509_V_ERR_APPLICATION_VERIFICATION);
+    connection->unjudged_ = std::move(verdict);
+    return 0;
+  }
+  const int error =
+      net::NetErrorFromVerifierAnswer(connection->verdict_->second);
+  if (error == net::OK) {
+    X509_STORE_CTX_set_error(store, X509_V_OK);
+    return 1;
+  }
+  X509_STORE_CTX_set_error(store, X509_V_ERR_APPLICATION_VERIFICATION);
+  connection->cert_error_ = error;
+  return 0;
+}
+
+void Connection::AskForVerdict() {
+  net::ChainVerdict verdict = std::move(*unjudged_);
+  unjudged_.reset();
+  TransferContext::Verification request;
+  request.host = TlsNameOf(params_.host);
+  request.default_error = verdict.error;
+  request.default_result = verdict.result;
+  request.certificate = verdict.presented;
+  auto reply = base::BindOnce(
+      [](std::weak_ptr<Connection> weak, std::string fingerprint,
+         int32_t answer) {
+        if (std::shared_ptr<Connection> self = weak.lock()) {
+          self->OnVerdict(fingerprint, answer);
+        }
+      },
+      weak_from_this(), verdict.fingerprint);
+  // The verifier went meanwhile: the network service's verdict stands.
+  if (!params_.context->RequestVerification(
+          request, net::NetworkThread::Get()->task_runner(),
+          std::move(reply))) {
+    OnVerdict(verdict.fingerprint, verdict.error);
+  }
+}
+
+void Connection::OnVerdict(const std::string& fingerprint, int32_t answer) {
+  if (finished_) {
+    return;
+  }
+  verdict_.emplace(fingerprint, answer);
+  if (easy_) {
+    curl_easy_cleanup(easy_);
+    easy_ = nullptr;
+  }
+  curl_slist_free_all(connect_to_);
+  connect_to_ = nullptr;
+  cert_error_ = net::OK;
+  connect_head_.clear();
+  Start();
 }
 
 // static
@@ -450,6 +538,10 @@ void Connection::Perform() {
 
 void Connection::OnConnected(CURLcode result) {
   if (finished_) {
+    return;
+  }
+  if (unjudged_) {
+    AskForVerdict();
     return;
   }
   int error = result == CURLE_OK       ? net::OK

@@ -1,6 +1,7 @@
 // Test controls of the browser contexts behind sessions, for script-level
 // tests: how many contexts exist, and what a session's context holds (its
-// network context's TLS settings, its media salt, a string preference).
+// network context's TLS settings, its media salt, a string preference),
+// and the device questions its permission manager answers.
 // Test builds only.
 
 #include <node.h>
@@ -9,11 +10,18 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/functional/bind.h"
 #include "platform/base/prefs/pref_service.h"
+#include "platform/base/values.h"
+#include "platform/content/public/browser/media_devices_controller.h"
 #include "platform/content/public/browser/storage_partition.h"
+#include "src/bridge/converters/value_converters.h"
 #include "src/bridge/module_binding.h"
+#include "src/bridge/scoped_browser_locker.h"
 #include "src/bridge/script_dictionary.h"
+#include "src/bridge/shared_js_function.h"
 #include "src/browser/app_browser_context.h"
+#include "src/browser/app_permission_manager.h"
 #include "src/browser/browser_context_names.h"
 #include "src/browser/media_id_salt_record.h"
 #include "src/session/session_module.h"
@@ -60,6 +68,87 @@ std::string GetStringPref(SessionWrapper* session) {
       browser_context_names::kDevToolsLastOpenedDirectory);
 }
 
+// The device, USB-class and pairing questions as the device delegates ask
+// them of the session's permission manager.
+bool QueryDeviceAccess(v8::Isolate* isolate,
+                       SessionWrapper* session,
+                       int device_type,
+                       const std::string& origin,
+                       v8::Local<v8::Value> device) {
+  base::Value::Dict record;
+  ConvertV8ToDictionaryValue(isolate, device, &record);
+  return session->browser_context()->GetPermissionManager()->QueryDeviceAccess(
+      device_type, origin, record);
+}
+
+void RecordDeviceGrant(v8::Isolate* isolate,
+                       SessionWrapper* session,
+                       int device_type,
+                       const std::string& origin,
+                       v8::Local<v8::Value> device) {
+  base::Value::Dict record;
+  ConvertV8ToDictionaryValue(isolate, device, &record);
+  session->browser_context()->GetPermissionManager()->RecordDeviceGrant(
+      device_type, origin, record);
+}
+
+std::vector<int> FilterUsbClasses(SessionWrapper* session,
+                                  const std::vector<int>& classes) {
+  std::vector<uint8_t> codes(classes.begin(), classes.end());
+  std::vector<uint8_t> allowed = session->browser_context()
+                                     ->GetPermissionManager()
+                                     ->FilterProtectedUsbClasses(codes);
+  return std::vector<int>(allowed.begin(), allowed.end());
+}
+
+// `done` hears the pairing's answer, whenever it comes.
+void Pair(v8::Isolate* isolate,
+          SessionWrapper* session,
+          v8::Local<v8::Value> details,
+          v8::Local<v8::Function> done) {
+  base::Value::Dict record;
+  ConvertV8ToDictionaryValue(isolate, details, &record);
+  session->browser_context()->GetPermissionManager()->HandlePairingRequest(
+      record, base::BindOnce(
+                  [](v8::Isolate* isolate, SharedJsFunction done,
+                     base::Value::Dict answer) {
+                    ScopedBrowserLocker locker(isolate);
+                    v8::HandleScope handle_scope(isolate);
+                    if (!done.HasFunction()) {
+                      return;
+                    }
+                    v8::Local<v8::Function> function =
+                        done.LocalFunction(isolate);
+                    v8::Local<v8::Context> context =
+                        function->GetCreationContextChecked();
+                    v8::Context::Scope context_scope(context);
+                    v8::Local<v8::Value> argv[] = {ConvertBaseValueToV8(
+                        isolate, base::Value(std::move(answer)))};
+                    function->Call(context, function, 1, argv).IsEmpty();
+                  },
+                  isolate, SharedJsFunction::Create(isolate, done)));
+}
+
+// The machine's capture devices from now on: `[{type, id, name}]`.
+void SetMediaDevices(v8::Isolate* isolate, v8::Local<v8::Value> list) {
+  base::Value value;
+  content::MediaStreamDevices devices;
+  if (ConvertV8ToBaseValueInto(isolate, list, &value) && value.is_list()) {
+    for (const base::Value& item : value.GetList()) {
+      if (!item.is_dict()) {
+        continue;
+      }
+      const base::Value::Dict& dict = item.GetDict();
+      const std::string* id = dict.FindString("id");
+      const std::string* name = dict.FindString("name");
+      devices.push_back(
+          {dict.FindInt("type").value_or(0), id ? *id : "", name ? *name : ""});
+    }
+  }
+  content::MediaDevicesController::GetInstance()->SetDevicesForTesting(
+      std::move(devices));
+}
+
 void FillSessionTestingExports(v8::Isolate* isolate,
                                v8::Local<v8::Context> /*context*/,
                                v8::Local<v8::Object> exports) {
@@ -69,6 +158,11 @@ void FillSessionTestingExports(v8::Isolate* isolate,
   SetExportMethod(isolate, exports, "resetMediaSalt", &ResetMediaSalt);
   SetExportMethod(isolate, exports, "setStringPref", &SetStringPref);
   SetExportMethod(isolate, exports, "getStringPref", &GetStringPref);
+  SetExportMethod(isolate, exports, "queryDeviceAccess", &QueryDeviceAccess);
+  SetExportMethod(isolate, exports, "recordDeviceGrant", &RecordDeviceGrant);
+  SetExportMethod(isolate, exports, "filterUsbClasses", &FilterUsbClasses);
+  SetExportMethod(isolate, exports, "pair", &Pair);
+  SetExportMethod(isolate, exports, "setMediaDevices", &SetMediaDevices);
 }
 
 node::node_module g_session_testing_module = VIREO_MODULE_BINDING_RECORD(

@@ -207,10 +207,14 @@ class WebContents : public base::SupportsUserData {
   const std::string& GetContentsMimeType() const { return mime_type_; }
   void set_contents_mime_type(const std::string& type) { mime_type_ = type; }
   // The colour the page paints behind its own (ARGB); none until set.
-  void SetPageBaseBackgroundColor(std::optional<uint32_t> argb) {
-    page_base_background_color_ = argb;
-  }
+  // Observers hear of each change of the page's background colour.
+  void SetPageBaseBackgroundColor(std::optional<uint32_t> argb);
   std::optional<uint32_t> GetPageBaseBackgroundColor() const {
+    return page_base_background_color_;
+  }
+  // The page's background colour: its base colour, as the page's own
+  // styles paint nothing here; none until set.
+  std::optional<uint32_t> GetBackgroundColor() const {
     return page_base_background_color_;
   }
   void OnConsoleMessage(RenderFrameHost* frame,

@@ -10,6 +10,7 @@
 #include "platform/base/memory/ref_counted.h"
 #include "platform/blink/public/common/input/web_input_event.h"
 #include "platform/content/public/browser/context_menu_params.h"
+#include "platform/content/public/browser/media_stream_request.h"
 #include "platform/content/public/common/draggable_region.h"
 #include "platform/content/public/common/input/native_web_keyboard_event.h"
 #include "platform/content/public/common/referrer.h"
@@ -66,14 +67,6 @@ enum class KeyboardEventProcessingResult : int32_t {
   kHandled = 0,
   kNotHandled = 2,
 };
-
-// A media capture a page asked for: the engine's media types.
-struct MediaStreamRequest {
-  GURL security_origin;
-  int32_t audio_type = 0;
-  int32_t video_type = 0;
-};
-using MediaResponseCallback = base::OnceCallback<void(bool allowed)>;
 
 // What a contents asks of its embedder. Do-nothing defaults, under which
 // windows pages open are dropped. UI thread.
@@ -176,7 +169,7 @@ class WebContentsDelegate {
   virtual void RequestMediaAccessPermission(WebContents* /*contents*/,
                                             const MediaStreamRequest& /*req*/,
                                             MediaResponseCallback callback) {
-    std::move(callback).Run(false);
+    std::move(callback).Run({}, kMediaNotSupported);
   }
   virtual bool CheckMediaAccessPermission(RenderFrameHost* /*frame*/,
                                           const GURL& /*origin*/,

@@ -17,6 +17,7 @@
 #include "platform/base/strings/string_util.h"
 #include "platform/base/task/sequenced_task_runner.h"
 #include "platform/base/task/thread_pool.h"
+#include "platform/base/threading/thread_restrictions.h"
 #include "platform/mojo/bindings/receiver.h"
 #include "platform/mojo/bindings/remote.h"
 #include "platform/network/net/base/host_mapping_rules.h"
@@ -27,6 +28,7 @@
 #include "platform/network/net/dns/host_resolver.h"
 #include "platform/network/public/cpp/self_deleting_url_loader_factory.h"
 #include "platform/network/services/curl_url_loader.h"
+#include "platform/network/services/network_data_migration.h"
 #include "platform/network/services/upload_body.h"
 
 namespace network::mojom {
@@ -124,11 +126,6 @@ class CurlUrlLoaderFactory : public SelfDeletingURLLoaderFactory {
 NetworkContextParams::NetworkContextParams() = default;
 NetworkContextParams::~NetworkContextParams() = default;
 
-NetworkContextFilePaths::NetworkContextFilePaths() = default;
-NetworkContextFilePaths::NetworkContextFilePaths(
-    const NetworkContextFilePaths&) = default;
-NetworkContextFilePaths::~NetworkContextFilePaths() = default;
-
 NetworkContext::NetworkContext(NetworkContextParamsPtr params)
     : params_(std::move(params)) {
   if (params_->initial_proxy_config) {
@@ -144,6 +141,11 @@ NetworkContext::NetworkContext(NetworkContextParamsPtr params)
   if (params_->ssl_config_client_receiver.is_valid()) {
     ssl_config_client_receiver_.Bind(
         std::move(params_->ssl_config_client_receiver));
+  }
+  if (params_->file_paths) {
+    // Before any load could open the files.
+    base::ScopedAllowBlocking allow_blocking;
+    MigrateNetworkData(*params_->file_paths);
   }
   std::unique_ptr<net::CookieStore::PersistentBackend> cookie_backend;
   if (params_->file_paths && !params_->file_paths->data_directory.empty() &&
@@ -237,6 +239,80 @@ void NetworkContext::ClearHttpAuthCache(base::OnceClosure done) {
   transfer_context_->ClearCredentials();
   base::SequencedTaskRunner::GetCurrentDefault()->PostTask(FROM_HERE,
                                                            std::move(done));
+}
+
+namespace {
+
+// Runs its reply once: with the answer, or with the default error when it
+// goes unrun (the client went, or dropped the question).
+class VerifyReplyOnce {
+ public:
+  VerifyReplyOnce(network::TransferContext::VerifyReply reply,
+                  int32_t default_error)
+      : reply_(std::move(reply)), default_error_(default_error) {}
+  VerifyReplyOnce(const VerifyReplyOnce&) = delete;
+  VerifyReplyOnce& operator=(const VerifyReplyOnce&) = delete;
+  ~VerifyReplyOnce() {
+    if (reply_) {
+      std::move(reply_).Run(default_error_);
+    }
+  }
+  void Run(int32_t error) {
+    if (reply_) {
+      std::move(reply_).Run(error);
+    }
+  }
+
+ private:
+  network::TransferContext::VerifyReply reply_;
+  const int32_t default_error_;
+};
+
+}  // namespace
+
+void NetworkContext::SetCertVerifierClient(
+    mojo::PendingRemote<CertVerifierClient> client) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  // The old client goes with its pipe; what it still had to answer gets
+  // the default.
+  cert_verifier_client_.reset();
+  if (!client.is_valid()) {
+    transfer_context_->SetVerifier({}, nullptr);
+    return;
+  }
+  cert_verifier_client_.Bind(std::move(client));
+  transfer_context_->SetVerifier(
+      base::BindRepeating(&NetworkContext::VerifyWithClient,
+                          weak_factory_.GetWeakPtr()),
+      base::SequencedTaskRunner::GetCurrentDefault());
+}
+
+void NetworkContext::VerifyWithClient(
+    const network::TransferContext::Verification& request,
+    network::TransferContext::VerifyReply reply) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  auto once = std::make_unique<VerifyReplyOnce>(
+      base::BindOnce(
+          [](std::string host, int32_t default_error,
+             network::TransferContext::VerifyReply reply, int32_t error) {
+            base::PlatformJournal::Record("network.cert-verify(" + host + "," +
+                                          base::NumberToString(default_error) +
+                                          "," + base::NumberToString(error) +
+                                          ")");
+            std::move(reply).Run(error);
+          },
+          request.host, request.default_error, std::move(reply)),
+      request.default_error);
+  if (!cert_verifier_client_.is_bound()) {
+    return;  // `once` answers the default as it goes.
+  }
+  cert_verifier_client_->Verify(
+      request.default_error, request.default_result, request.certificate,
+      request.host,
+      base::BindOnce(
+          [](std::unique_ptr<VerifyReplyOnce> once, int32_t error,
+             const net::CertVerifyResult& /*result*/) { once->Run(error); },
+          std::move(once)));
 }
 
 void NetworkContext::CreateURLLoaderFactory(

@@ -19,6 +19,7 @@
 #include "platform/mojo/bindings/receiver_set.h"
 #include "platform/mojo/bindings/remote.h"
 #include "platform/network/net/proxy_resolution/proxy_config.h"
+#include "platform/network/public/mojom/cert_verifier_client.h"
 #include "platform/network/public/mojom/cookie_manager.h"
 #include "platform/network/public/mojom/host_resolver.h"
 #include "platform/network/public/mojom/proxy_lookup_client.h"
@@ -39,26 +40,22 @@ namespace network::mojom {
 // scripts here, so it holds nothing yet; each context gets its own.
 struct ProxyResolverFactory {};
 
-// Where a persistent context keeps its network state: directories and
-// file names relative to `data_directory`.
+// Where a persistent network context keeps its files.
 struct NetworkContextFilePaths {
-  NetworkContextFilePaths();
-  NetworkContextFilePaths(const NetworkContextFilePaths&);
-  ~NetworkContextFilePaths();
-
+  // The context's network data folder.
   base::FilePath data_directory;
+  // Where earlier builds kept the same files: the storage path itself.
   base::FilePath unsandboxed_data_path;
-  // Whether files found in `unsandboxed_data_path` move to
-  // `data_directory`.
+  // Move the files below from `unsandboxed_data_path` into
+  // `data_directory` when the context is made.
   bool trigger_migration = false;
   base::FilePath http_cache_directory;
+  // Relative to either folder.
   base::FilePath cookie_database_name;
   base::FilePath trust_token_database_name;
   base::FilePath reporting_and_nel_store_database_name;
   base::FilePath transport_security_persister_file_name;
 };
-using NetworkContextFilePathsPtr = std::unique_ptr<NetworkContextFilePaths>;
-
 // How a context's cookie manager starts; the defaults here.
 struct CookieManagerParams {
   bool block_third_party_cookies = false;
@@ -79,8 +76,6 @@ struct NetworkContextParams {
   int32_t http_cache_max_size = 0;
   // Empty for a context kept in memory.
   base::FilePath storage_path;
-  // Null: the context keeps everything in memory.
-  NetworkContextFilePathsPtr file_paths;
   // Null: the defaults.
   CookieManagerParamsPtr cookie_manager_params;
   // Cookie values on disk encrypted; session cookies restored and kept.
@@ -100,6 +95,8 @@ struct NetworkContextParams {
   bool has_cert_verifier_params = false;
   // Unset: the system's settings.
   std::optional<net::ProxyConfig> initial_proxy_config;
+  // Unset for a context kept in memory.
+  std::optional<NetworkContextFilePaths> file_paths;
 };
 using NetworkContextParamsPtr = std::unique_ptr<NetworkContextParams>;
 
@@ -215,10 +212,19 @@ class NetworkContext : public SSLConfigClient, public HostResolver {
     return weak_factory_.GetWeakPtr();
   }
 
+  // Server certificates are judged by `client` from now on, told the
+  // network service's own verdict; an unbound one leaves them to the
+  // network service. While a client judges, every load shakes hands on a
+  // connection of its own, without resuming a TLS session.
+  void SetCertVerifierClient(mojo::PendingRemote<CertVerifierClient> client);
+
   // SSLConfigClient:
   void OnSSLConfigUpdated(SSLConfigPtr config) override;
 
  private:
+  void VerifyWithClient(const network::TransferContext::Verification& request,
+                        network::TransferContext::VerifyReply reply);
+
   THREAD_CHECKER(thread_checker_);
   NetworkContextParamsPtr params_;
   SSLConfig ssl_config_;
@@ -243,6 +249,7 @@ class NetworkContext : public SSLConfigClient, public HostResolver {
   std::set<URLLoaderFactory*> url_loader_factories_;
   std::unique_ptr<network::WebSocketFactory> websocket_factory_;
   scoped_refptr<network::TransferContext> transfer_context_;
+  mojo::Remote<CertVerifierClient> cert_verifier_client_;
   base::WeakPtrFactory<NetworkContext> weak_factory_{this};
   mojo::Receiver<SSLConfigClient> ssl_config_client_receiver_{this};
 };

@@ -312,6 +312,40 @@ TEST_F(PageDocumentTest, DomListenersSeeDomContentLoadedThenLoad) {
             "DOMContentLoaded interactive,load complete,pageshow complete");
 }
 
+// A parsed class attribute keeps its text as written (the page's markup
+// serializes it so), while the class list, selectors and later changes
+// read its tokens.
+TEST_F(PageDocumentTest, ParsedClassAttributesKeepTheirText) {
+  std::unique_ptr<PageDocument> document = Load(
+      "file:///p/index.html",
+      "<p id=x class='  a\tb  a '>x</p><p id=y class=''>y</p><p id=z>z</p>",
+      nullptr);
+  const struct {
+    const char* script;
+    const char* result;
+  } kCases[] = {
+      {"JSON.stringify(x.outerHTML)",
+       "\"<p id=\\\"x\\\" class=\\\"  a\\tb  a \\\">x</p>\""},
+      {"[...x.classList].join()", "a,b"},
+      {"x.classList.contains('b') && document.querySelector('.b') === x",
+       "true"},
+      {"document.querySelectorAll('.a').length", "1"},
+      {"y.classList.length + ' ' + z.classList.length", "0 0"},
+      {"x.classList.add('c'), x.outerHTML",
+       "<p id=\"x\" class=\"a b c\">x</p>"},
+      {"z.className = 'p q', z.classList.contains('q') && "
+       "z.getAttribute('class')",
+       "p q"},
+  };
+  for (const auto& c : kCases) {
+    const std::string script =
+        std::string("(([x, y, z]) => (") + c.script +
+        "))(['x', 'y', 'z'].map((id) => document.getElementById(id)))";
+    EXPECT_EQ(RunInDocument(document.get(), script.c_str()), c.result)
+        << c.script;
+  }
+}
+
 TEST_F(PageDocumentTest, LinksAScriptConnectsBecomeHints) {
   struct Case {
     const char* name;

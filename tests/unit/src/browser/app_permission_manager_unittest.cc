@@ -224,8 +224,9 @@ TEST_F(AppPermissionManagerTest, CheckHandlerGetsFrameAndMediaDetails) {
   ASSERT_EQ(details.size(), 2u);
   EXPECT_EQ(*details[0].FindString(names::kMediaTypeKey),
             names::kAudioMediaType);
+  // The main frame's origin, not its document's URL.
   EXPECT_EQ(*details[0].FindString(names::kEmbeddingOriginKey),
-            "https://page.test/a");
+            "https://page.test/");
   EXPECT_EQ(details[1].FindBool(names::kIsMainFrameKey), false);
   EXPECT_EQ(*details[1].FindString(names::kMediaTypeKey),
             names::kVideoMediaType);
@@ -241,12 +242,19 @@ TEST_F(AppPermissionManagerTest, UsbClassFilterSeesProtectedClassNames) {
       [](std::vector<std::string>* seen,
          const std::vector<std::string>& names) {
         *seen = names;
-        return std::vector<uint8_t>{8};
+        return std::optional<std::vector<uint8_t>>(std::vector<uint8_t>{8});
       },
       &seen));
   EXPECT_EQ(manager()->FilterProtectedUsbClasses({0xE0, 0x42, 3}),
             std::vector<uint8_t>({8}));
   EXPECT_EQ(seen, std::vector<std::string>({"wireless-controller", "hid"}));
+  // A filter that could not answer keeps the classes as they were.
+  manager()->InstallUsbClassFilter(
+      base::BindRepeating([](const std::vector<std::string>&) {
+        return std::optional<std::vector<uint8_t>>();
+      }));
+  EXPECT_EQ(manager()->FilterProtectedUsbClasses({3, 8}),
+            std::vector<uint8_t>({3, 8}));
 }
 
 TEST_F(AppPermissionManagerTest, PairingWithoutHandlerIsNotConfirmed) {

@@ -133,8 +133,13 @@ TEST(ContentConvertersTest, PermissionsAndSmallEnumerations) {
   struct Case {
     int32_t type;
     const char* name;
-  } const cases[] = {{0, "unknown"}, {1, "midiSysex"},   {45, "fileSystem"},
-                     {47, "hid"},    {50, "fullscreen"}, {51, "unknown"}};
+  } const cases[] = {
+      {0, "unknown"},      {1, "midiSysex"},     {3, "notifications"},
+      {8, "media"},        {9, "media"},         {38, "keyboardLock"},
+      {39, "pointerLock"}, {45, "bluetooth"},    {46, "fullscreen"},
+      {47, "hid"},         {48, "openExternal"}, {49, "serial"},
+      {50, "usb"},         {51, "unknown"},
+  };
   for (const Case& c : cases) {
     EXPECT_EQ(std::string("\"") + c.name + "\"",
               ToJson(env, ConvertPermissionTypeToV8(env.isolate(), &c.type)));

@@ -16,6 +16,7 @@
 #include "platform/base/task/sequenced_task_runner.h"
 #include "platform/blink/public/common/permissions/permission_utils.h"
 #include "platform/content/browser/web_contents_impl.h"
+#include "platform/content/public/browser/media_devices_controller.h"
 #include "platform/content/public/browser/navigation_controller.h"
 #include "platform/content/public/browser/render_frame_host.h"
 #include "platform/content/public/browser/render_process_host.h"
@@ -540,7 +541,7 @@ TEST_F(WebContentsDelegateTest, ThePagesHelpers) {
   EXPECT_TRUE(opener_->front_end_host()->GetView());
 
   // The helper asks the context's permission manager, one type per
-  // request; media capture is refused without asking.
+  // request.
   PermissionHelper* helper = PermissionHelper::FromWebContents(page);
   ASSERT_TRUE(helper);
   std::vector<int32_t> asked;
@@ -565,12 +566,133 @@ TEST_F(WebContentsDelegateTest, ThePagesHelpers) {
   helper->RequestKeyboardLock(false, record());
   helper->RequestOpenExternal(page->GetPrimaryMainFrame(), false,
                               GURL("mailto:a@b"), record());
-  helper->RequestMediaAccessPermission({}, record());
+  helper->RequestMediaAccessPermission(
+      {}, base::BindOnce(
+              [](std::vector<bool>* answers,
+                 const content::MediaStreamDevices& devices, int32_t result) {
+                answers->push_back(devices.empty() &&
+                                   result == content::kMediaNotSupported);
+              },
+              &answers));
   env_.RunUntilIdle();
-  EXPECT_EQ(asked, (std::vector<int32_t>{46, 39, 38, 48}));
-  EXPECT_EQ(answers, (std::vector<bool>{true, true, true, true, false}));
-  EXPECT_FALSE(helper->CheckMediaAccessPermission(GURL("https://h/"), 1));
+  EXPECT_EQ(asked, (std::vector<int32_t>{46, 39, 38, 48, 8}));
+  EXPECT_EQ(answers, (std::vector<bool>{true, true, true, true, true}));
+
+  // Media requests as the engine plays them: the kinds the handler reads,
+  // and the devices and result each answer gives.
+  std::vector<std::string> kinds;
+  bool grant = true;
+  context->GetPermissionManager()->InstallRequestHandler(base::BindRepeating(
+      [](std::vector<std::string>* kinds, bool* grant, content::WebContents*,
+         blink::PermissionType, AppPermissionManager::StatusCallback answer,
+         const base::Value::Dict& details) {
+        std::string text;
+        for (const base::Value& kind : *details.FindList("mediaTypes")) {
+          text += kind.GetString() + ",";
+        }
+        kinds->push_back(text);
+        std::move(answer).Run(*grant ? blink::mojom::PermissionStatus::GRANTED
+                                     : blink::mojom::PermissionStatus::DENIED);
+      },
+      &kinds, &grant));
+  content::MediaDevicesController::GetInstance()->SetDevicesForTesting(
+      {{content::kMediaDeviceAudioCapture, "mic-1", "Mic One"},
+       {content::kMediaDeviceVideoCapture, "cam-1", "Cam One"},
+       {content::kMediaDeviceVideoCapture, "cam-2", "Cam Two"}});
+  struct MediaCase {
+    int32_t audio;
+    int32_t video;
+    std::vector<std::string> video_ids;
+    bool granted;
+    const char* kinds;
+    const char* answer;  // "<result>:<type>/<id>/<name>;..."
+  } const media_cases[] = {
+      {1, 0, {}, true, "audio,", "0:1/mic-1/Mic One;"},
+      {0, 2, {}, true, "video,", "0:2/cam-1/Cam One;"},
+      {1,
+       2,
+       {"cam-2"},
+       true,
+       "audio,video,",
+       "0:1/mic-1/Mic One;2/cam-2/Cam Two;"},
+      {1, 0, {}, false, "audio,", "1:"},
+      {0, 5, {}, true, "", "0:5/screen:-1:0/Screen;"},
+      {6,
+       5,
+       {"window:7:9"},
+       true,
+       "",
+       "0:6/loopback/System Audio;5/window:7:9/Screen;"},
+      {6, 5, {"bogus"}, true, "", "3:"},
+      {3, 0, {}, true, "", "0:3//;"},
+      {0, 4, {}, true, "", "0:4//;"},
+      {0, 7, {}, true, "", "12:"},
+  };
+  for (const MediaCase& c : media_cases) {
+    kinds.clear();
+    grant = c.granted;
+    content::MediaStreamRequest request;
+    request.render_process_id =
+        page->GetPrimaryMainFrame()->GetGlobalId().first;
+    request.render_frame_id = page->GetPrimaryMainFrame()->GetGlobalId().second;
+    request.audio_type = c.audio;
+    request.video_type = c.video;
+    request.requested_video_device_ids = c.video_ids;
+    std::string answer;
+    helper->RequestMediaAccessPermission(
+        request,
+        base::BindOnce(
+            [](std::string* answer, const content::MediaStreamDevices& devices,
+               int32_t result) {
+              *answer = std::to_string(result) + ":";
+              for (const content::MediaStreamDevice& device : devices) {
+                *answer += std::to_string(device.type) + "/" + device.id + "/" +
+                           device.name + ";";
+              }
+            },
+            &answer));
+    env_.RunUntilIdle();
+    EXPECT_EQ(kinds, std::vector<std::string>{c.kinds}) << c.answer;
+    EXPECT_EQ(answer, c.answer);
+  }
+  // A granted camera request with no camera has no hardware.
+  content::MediaDevicesController::GetInstance()->SetDevicesForTesting({});
+  grant = true;
+  std::string none;
+  content::MediaStreamRequest camera;
+  camera.video_type = content::kMediaDeviceVideoCapture;
+  helper->RequestMediaAccessPermission(
+      camera,
+      base::BindOnce([](std::string* none, const content::MediaStreamDevices&,
+                        int32_t result) { *none = std::to_string(result); },
+                     &none));
+  env_.RunUntilIdle();
+  EXPECT_EQ(none, "4");
   context->GetPermissionManager()->InstallRequestHandler({});
+
+  // The checks: media by its kind (audio 8, any other 9), serial ports 49,
+  // each with the origin.
+  std::vector<std::string> checked;
+  context->GetPermissionManager()->InstallCheckHandler(base::BindRepeating(
+      [](std::vector<std::string>* checked, content::WebContents*,
+         blink::PermissionType type, const GURL&,
+         const base::Value::Dict& details) {
+        const std::string* kind = details.FindString("mediaType");
+        checked->push_back(std::to_string(static_cast<int>(type)) + " " +
+                           *details.FindString("securityOrigin") + " " +
+                           (kind ? *kind : "-"));
+        return type != blink::PermissionType::AUDIO_CAPTURE;
+      },
+      &checked));
+  EXPECT_FALSE(helper->CheckMediaAccessPermission(GURL("https://h/"), 1));
+  EXPECT_TRUE(helper->CheckMediaAccessPermission(GURL("https://h/"), 2));
+  EXPECT_TRUE(helper->CheckMediaAccessPermission(GURL("https://h/"), 5));
+  EXPECT_TRUE(helper->CheckSerialPortPermission(
+      url::Origin::Create(GURL("https://s.test/page"))));
+  EXPECT_EQ(checked, (std::vector<std::string>{
+                         "8 https://h/ audio", "9 https://h/ video",
+                         "9 https://h/ unknown", "49 https://s.test/ -"}));
+  context->GetPermissionManager()->InstallCheckHandler({});
 
   // The front-end host gives the page back without destroying it.
   std::unique_ptr<content::WebContents> released =

@@ -1,0 +1,30 @@
+#ifndef SRC_SESSION_SESSION_PERMISSION_HOOKS_H_
+#define SRC_SESSION_SESSION_PERMISSION_HOOKS_H_
+
+#include <v8-isolate.h>
+#include <v8-local-handle.h>
+#include <v8-value.h>
+
+#include <cstdint>
+
+namespace content {
+class WebContents;
+}
+
+namespace vireo {
+
+// How the hooks' bridges show a contents and a permission type to the
+// script: the contents module, which sits above sessions, hands them over
+// when it registers. Until then a hook sees null and "unknown".
+struct PermissionHookConverters {
+  v8::Local<v8::Value> (*web_contents)(v8::Isolate* isolate,
+                                       content::WebContents* web_contents) =
+      nullptr;
+  v8::Local<v8::Value> (*permission_type)(v8::Isolate* isolate,
+                                          const int32_t* type) = nullptr;
+};
+void SetPermissionHookConverters(const PermissionHookConverters& converters);
+
+}  // namespace vireo
+
+#endif  // SRC_SESSION_SESSION_PERMISSION_HOOKS_H_
