@@ -44,7 +44,9 @@
 #include "src/contents/frame_ipc_handler.h"
 #include "src/contents/web_contents_wrapper.h"
 #include "src/devtools/web_preferences_hooks.h"
+#include "src/net/app_devtools_manager_delegate.h"
 #include "src/net/relaunch_helper_main.h"
+#include "src/net/remote_debugging_server.h"
 #include "src/renderer/renderer_client.h"
 #include "src/renderer/sandboxed_renderer_client.h"
 #include "src/win/toast/toast_notification.h"
@@ -186,6 +188,9 @@ content::ContentBrowserClient* AppMainDelegate::CreateContentBrowserClient() {
         NodeRuntimeHost::SetModuleRegistration(&RegisterRuntimeModules);
         return std::make_unique<AppMainParts>();
       });
+  browser_client_->SetDevToolsManagerDelegateFactory(
+      &AppDevToolsManagerDelegate::Create);
+  browser_client_->SetRemoteDebuggingStarter(&StartRemoteDebuggingServer);
   browser_client_->SetNotificationHubFactory(
       []() { return CreateNotificationHub(&GetProcessAppId); });
   browser_client_->set_page_preferences_hooks(WebPreferencesHooks::Get());

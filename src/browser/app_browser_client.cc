@@ -23,6 +23,7 @@
 #include "platform/blink/public/common/associated_interfaces/associated_interface_registry.h"
 #include "platform/content/public/browser/browser_main_parts.h"
 #include "platform/content/public/browser/browser_thread.h"
+#include "platform/content/public/browser/devtools_manager_delegate.h"
 #include "platform/content/public/browser/render_frame_host.h"
 #include "platform/content/public/browser/render_process_host.h"
 #include "platform/content/public/browser/web_contents.h"
@@ -56,6 +57,7 @@
 #include "src/common/build_flags.h"
 #include "src/common/mojom/interface_names.h"
 #include "src/common/process_logging.h"
+#include "src/common/product_info.h"
 
 namespace vireo {
 
@@ -182,6 +184,19 @@ std::string AppBrowserClient::GetUserAgent() {
     return user_agent_override_;
   }
   return BuildDefaultUserAgent();
+}
+
+std::string AppBrowserClient::GetProduct() {
+  return std::string(kProductName) + "/" + kProductVersion;
+}
+
+std::string AppBrowserClient::GetRevision() {
+  return kProductRevision;
+}
+
+std::unique_ptr<content::DevToolsManagerDelegate>
+AppBrowserClient::CreateDevToolsManagerDelegate() {
+  return devtools_delegate_factory_ ? devtools_delegate_factory_() : nullptr;
 }
 
 void AppBrowserClient::RecordFrameProcess(int render_process_id,

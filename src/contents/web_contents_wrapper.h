@@ -380,6 +380,16 @@ class WebContentsWrapper : public WrappedObjectBase,
   void DoNothing() {}
   v8::Local<v8::Value> TakeHeapSnapshot(v8::Isolate* isolate,
                                         base::FilePath path);
+  // A promise of a native image of the page, or of the region its first
+  // argument gives.
+  v8::Local<v8::Value> CapturePage(gin::Arguments* args);
+  // Sends the page the mouse, key or wheel event `input` describes; an
+  // unknown type or a field that does not convert throws and sends
+  // nothing.
+  void SendInputEvent(v8::Isolate* isolate, v8::Local<v8::Value> input);
+  // Scroll the page's main frame to its top, or to its bottom.
+  void ScrollToTop();
+  void ScrollToBottom();
   // The page's own preload script as a preload-script record; null
   // without one.
   v8::Local<v8::Value> GetPreloadScriptRecord(v8::Isolate* isolate);
@@ -387,6 +397,8 @@ class WebContentsWrapper : public WrappedObjectBase,
   v8::Local<v8::Value> GetRendererMemoryInfo(v8::Isolate* isolate);
   int32_t GetId() { return id_; }
   v8::Local<v8::Value> GetHostWebContents(v8::Isolate* isolate);
+  // The contents' debugger, made on first use; the same object after.
+  v8::Local<v8::Value> GetDebugger(v8::Isolate* isolate);
 
   // History (web_contents_history.cc).
   content::NavigationController* controller() const;
@@ -428,6 +440,7 @@ class WebContentsWrapper : public WrappedObjectBase,
   bool full_screen_inside_full_screen_ = false;
   ExclusiveAccessManager exclusive_access_manager_{this};
   v8::Global<v8::Object> pending_child_preferences_;
+  v8::Global<v8::Object> debugger_;
   std::unique_ptr<SkRegion> drag_region_;
   base::ObserverList<WebContentsWrapperObserver> observers_;
   base::WeakPtrFactory<WebContentsWrapper> weak_factory_{this};

@@ -22,6 +22,10 @@ import {
   fireResourceEvent, setStyleSheet, setViewport, styleResources,
   watchResources,
 } from './style.js';
+import {
+  laidOutElement, layoutMarkup, scrollOffset, watchLayout,
+} from './layout.js';
+import { dispatchInput } from './input.js';
 
 // Icon kinds by their engine values.
 const kFavicon = 1;
@@ -269,4 +273,9 @@ globalThis.vireoPageDocument = Object.freeze({
   fireResourceEvent,
   setViewport,
   watchResources,
+  layoutMarkup,
+  laidOutElement,
+  watchLayout,
+  dispatchInput,
+  scrollOffset,
 });

@@ -24,6 +24,7 @@
 #include "platform/blink/public/common/loader/url_loader_factory_bundle.h"
 #include "platform/blink/renderer/animation_frames.h"
 #include "platform/blink/renderer/dedicated_worker.h"
+#include "platform/blink/renderer/devtools_agent.h"
 #include "platform/blink/renderer/document_realm.h"
 #include "platform/blink/renderer/document_script_runner.h"
 #include "platform/blink/renderer/dom_world.h"
@@ -34,6 +35,7 @@
 #include "platform/blink/renderer/page_dialogs.h"
 #include "platform/blink/renderer/page_fetch.h"
 #include "platform/blink/renderer/page_indexed_db.h"
+#include "platform/blink/renderer/page_layout_queries.h"
 #include "platform/blink/renderer/page_microtasks.h"
 #include "platform/blink/renderer/page_navigation.h"
 #include "platform/blink/renderer/page_network_hints.h"
@@ -219,6 +221,7 @@ bool WebLocalFrame::LoadDocument(const GURL& url,
   client_->RunScriptsAtDocumentStart();
   subresources_ = std::make_unique<PageSubresources>(this);
   subresources_->Start();
+  WatchPageLayout(this);
   RunPageScripts();
   return true;
 }
@@ -345,6 +348,7 @@ v8::Local<v8::Context> WebLocalFrame::EnsureWorld(int world_id) {
   if (world_id == kMainWorldId) {
     InstallHandlerCompiler();
   }
+  DevToolsAgent::ContextCreated(this, context, world_id);
   // Reported last: the client may make further worlds from here.
   client_->DidCreateScriptContext(context, world_id);
   return scope.Escape(context);
@@ -734,6 +738,7 @@ void WebLocalFrame::ReleaseContexts() {
     v8::Local<v8::Context> context = last->second.context.Get(isolate_);
     const int world_id = last->first;
     client_->WillReleaseScriptContext(context, world_id);
+    DevToolsAgent::ContextReleased(context);
     context->SetAlignedPointerInEmbedderData(kFrameSlot, nullptr);
     last->second.dom.reset();
     worlds_.erase(world_id);
@@ -779,6 +784,10 @@ void WebLocalFrame::DidFinishLoad() {
   client_->RunScriptsAtDocumentIdle();
   if (self) {
     windows_->FireLoadAtFrameElement();
+  }
+  // The page's drag regions, from its first whole layout.
+  if (self) {
+    ReportAppRegions(this);
   }
   if (self && document_observer_) {
     document_observer_->DidFinishLoad();

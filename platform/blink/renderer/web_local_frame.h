@@ -176,6 +176,12 @@ class WebLocalFrame : public PageDocumentDelegate {
   // and whether the page is to use dark colours): kept for the frame's
   // documents, and the current one's query lists hear of a change.
   void SetPageMedia(int width, int height, bool dark);
+  // The viewport the page media describe, in CSS pixels.
+  int media_width() const { return media_width_; }
+  int media_height() const { return media_height_; }
+  // The loads of the current document's sheets and images; null before
+  // its first.
+  PageSubresources* subresources() const { return subresources_.get(); }
 
   // The runner of the document's scripts; null without a document.
   DocumentScriptRunner* script_runner() const { return script_runner_.get(); }

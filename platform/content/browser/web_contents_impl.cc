@@ -20,6 +20,7 @@
 #include "platform/content/browser/notification_service_host.h"
 #include "platform/content/public/browser/browser_context.h"
 #include "platform/content/public/browser/content_browser_client.h"
+#include "platform/content/public/browser/devtools_agent_host.h"
 #include "platform/content/public/browser/file_url_loader.h"
 #include "platform/content/public/browser/storage_partition.h"
 #include "platform/content/public/browser/web_contents_delegate.h"
@@ -192,7 +193,10 @@ void SetDocumentCommitter(DocumentCommitter* committer) {
 
 // static
 std::unique_ptr<WebContents> WebContents::Create(const CreateParams& params) {
-  return std::make_unique<WebContentsImpl>(params);
+  auto contents = std::make_unique<WebContentsImpl>(params);
+  // Every page is a developer-tools target from its start.
+  DevToolsAgentHost::GetOrCreateFor(contents.get());
+  return contents;
 }
 
 RenderFrameHostImpl::RenderFrameHostImpl(RenderProcessHostImpl* process,
@@ -210,7 +214,9 @@ RenderFrameHostImpl::RenderFrameHostImpl(RenderProcessHostImpl* process,
   }
 }
 
-RenderFrameHostImpl::~RenderFrameHostImpl() = default;
+RenderFrameHostImpl::~RenderFrameHostImpl() {
+  FailPageSurfaces();
+}
 
 #if defined(VIREO_TESTING)
 // static

@@ -23,6 +23,7 @@
 #include "platform/content/public/browser/navigation_controller.h"
 #include "platform/content/public/browser/navigation_handle.h"
 #include "platform/content/public/browser/navigation_throttle.h"
+#include "platform/content/public/browser/page_surface.h"
 #include "platform/content/public/browser/render_frame_host.h"
 #include "platform/content/public/browser/render_process_host.h"
 #include "platform/content/public/browser/render_process_host_observer.h"
@@ -97,6 +98,10 @@ class RenderFrameHostImpl : public RenderFrameHost {
                                 bool wait_for_promise,
                                 bool honor_js_content_settings,
                                 JavaScriptResultCallback callback) override;
+  bool CopyPageSurface(const gfx::Rect& region,
+                       const gfx::Size& output,
+                       double zoom,
+                       PageSurfaceCallback callback);
 
   void set_visibility_state(PageVisibilityState state) {
     visibility_state_ = state;
@@ -108,6 +113,15 @@ class RenderFrameHostImpl : public RenderFrameHost {
                       bool success,
                       const std::string& json,
                       const std::vector<std::string>& error_parts);
+  // The renderer's answer to the surface copy `request`: `pixels` of
+  // `size` (4 bytes each, rows unpadded) when `painted`.
+  void OnPageSurface(uint32_t request,
+                     bool painted,
+                     const std::string& pixels,
+                     const std::vector<std::string>& size);
+  // Every surface copy still waiting answers an empty bitmap, in tasks of
+  // their own: its renderer or the frame goes.
+  void FailPageSurfaces();
   // The renderer frame exists now: pipes waiting for it go.
   void OnRendererFrameCreated();
   // How many pipes were handed to the renderer frame's binders.
@@ -211,6 +225,8 @@ class RenderFrameHostImpl : public RenderFrameHost {
   FrameAssociatedInterfaces associated_interfaces_{this};
   // Script runs waiting for the renderer's answer.
   std::map<uint32_t, JavaScriptResultCallback> script_callbacks_;
+  uint32_t last_surface_request_ = 0;
+  std::map<uint32_t, PageSurfaceCallback> surface_callbacks_;
   uint32_t last_script_request_ = 0;
 };
 
