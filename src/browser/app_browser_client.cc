@@ -35,6 +35,7 @@
 #include "platform/extensions/navigation_throttles.h"
 #include "platform/mojo/bindings/binder_map_with_context.h"
 #include "platform/network/net/base/features.h"
+#include "platform/network/net/http/http_util.h"
 #include "platform/network/public/cpp/secure_origin_allowlist.h"
 #include "platform/network/public/mojom/network_context.h"
 #include "platform/ui/native_theme/native_theme.h"
@@ -646,8 +647,19 @@ void AppBrowserClient::ConfigureNetworkContextParams(
   // partition's own settings below win.
   SystemNetworkManager::ApplyDefaultNetworkContextParams(params);
   params->user_agent = context->GetEffectiveUserAgent();
+  params->accept_language =
+      net::HttpUtil::GenerateAcceptLanguageHeader(GetApplicationLocale());
   params->http_cache_enabled = context->use_cache();
-  params->http_cache_max_size = context->max_cache_size();
+  params->cookie_manager_params =
+      std::make_unique<network::mojom::CookieManagerParams>();
+  // A persistent partition keeps its network state under its storage
+  // path; one in memory keeps the shared defaults and no files.
+  if (!context->IsOffTheRecord()) {
+    params->http_cache_max_size = context->max_cache_size();
+    params->enable_encrypted_cookies = BuildFlagEncryptsCookies();
+    params->restore_old_session_cookies = false;
+    params->persist_session_cookies = false;
+  }
   params->initial_ssl_config = context->CopySslConfig();
   context->BindSslConfigClient(
       params->ssl_config_client_receiver.InitWithNewPipeAndPassRemote());

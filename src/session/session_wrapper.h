@@ -5,6 +5,7 @@
 #include <v8-local-handle.h>
 #include <v8-object.h>
 #include <v8-persistent-handle.h>
+#include <v8-promise.h>
 #include <v8-template.h>
 
 #include <optional>
@@ -148,9 +149,22 @@ class SessionWrapper : public WrappedObjectBase,
   v8::Local<v8::Value> GetBlobData(v8::Isolate* isolate, const std::string& id);
   void DownloadUrl(gin::Arguments* args);
   void CreateInterruptedDownload(gin::Arguments* args);
+  // Made on first read, then kept.
+  v8::Local<v8::Value> GetCookies(v8::Isolate* isolate);
+  v8::Local<v8::Promise> ClearStorageData(gin::Arguments* args);
+  void FlushStorageData();
+  v8::Local<v8::Value> ResolveHost(gin::Arguments* args);
+  v8::Local<v8::Promise> ClearHostResolverCache(v8::Isolate* isolate);
+  v8::Local<v8::Promise> ClearAuthCache(v8::Isolate* isolate);
+  v8::Local<v8::Promise> CloseAllConnections(v8::Isolate* isolate);
+  void EnableNetworkEmulation(gin::Arguments* args);
+  void DisableNetworkEmulation();
+  void SetUserAgent(gin::Arguments* args);
+  std::string GetUserAgent();
 
   v8::Global<v8::Object> pin_;
   v8::Global<v8::Object> protocol_;
+  v8::Global<v8::Object> cookies_;
   raw_ptr<v8::Isolate> isolate_;
   // Names the session's network-emulation profile.
   const base::UnguessableToken emulation_token_;

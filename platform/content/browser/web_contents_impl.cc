@@ -573,6 +573,9 @@ void NavigationRequest::StartLoad(network::mojom::URLLoaderFactory* factory) {
   ResetLoad();
   network::ResourceRequest resource_request;
   resource_request.url = GetURL();
+  if (params_.initiator_origin) {
+    resource_request.request_initiator = params_.initiator_origin->Serialize();
+  }
   if (GetReferrer().url.is_valid()) {
     resource_request.referrer = GetReferrer().url;
     resource_request.headers.SetHeader("Referer", GetReferrer().url.spec());
@@ -1451,6 +1454,17 @@ void WebContentsImpl::StartHttpLoad(NavigationRequest* request) {
       std::make_unique<network::mojom::URLLoaderFactoryParams>();
   factory_params->process_id =
       request->node_->current_frame_host()->GetProcess()->GetID();
+  // Which same-site cookies go: a top-level navigation's own site, else
+  // the top frame's.
+  if (request->node_->IsMainFrame()) {
+    factory_params->is_main_frame_navigation = true;
+  } else {
+    RenderFrameHost* top = request->node_->current_frame_host();
+    while (top->GetParent()) {
+      top = top->GetParent();
+    }
+    factory_params->site_for_cookies = top->GetLastCommittedURL();
+  }
   factory_params->url_loader_network_observer =
       network_observer_.Bind(request->node_->IsMainFrame()
                                  ? LoadNetworkObserver::FrameKind::kMainFrame
@@ -1867,6 +1881,7 @@ WebContentsImpl::CreateSubresourceLoaderFactories(RenderFrameHostImpl* host,
     top = top->GetParent();
   }
   params->top_frame_token = top->GetFrameToken();
+  params->site_for_cookies = top == host ? url : top->GetLastCommittedURL();
   if (client) {
     client->OverrideURLLoaderFactoryParams(
         browser_context_, url::Origin::Create(url),

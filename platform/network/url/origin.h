@@ -19,6 +19,7 @@ class Origin {
   bool opaque() const { return opaque_; }
   // Empty for an opaque origin.
   const std::string& scheme() const { return scheme_; }
+  const std::string& host() const { return host_; }
   // "scheme://host[:port]", "file://" for files, "null" when opaque.
   std::string Serialize() const;
 
