@@ -165,6 +165,20 @@ function runDriver() {
     const sum = await browser.send('Runtime.evaluate',
       { expression: '20 + 22', returnByValue: true }, sessionId);
     expect('session evaluate', sum.result.value, 42);
+    // Discovery: the page there is, then a window the page opens.
+    const created = [];
+    browser.on('Target.targetCreated', ({ targetInfo }) =>
+      created.push(targetInfo.targetId));
+    await browser.Target.setDiscoverTargets({ discover: true });
+    expect('discovered', created, [targetInfos[0].targetId]);
+    const opened = new Promise((resolve) => browser.on('Target.targetCreated',
+      ({ targetInfo }) => resolve(targetInfo.type)));
+    await browser.send('Runtime.evaluate',
+      { expression: 'window.open("about:blank", "", "show=no") !== null',
+        userGesture: true }, sessionId);
+    expect('opened window discovered', await Promise.race([opened,
+      new Promise((resolve) => setTimeout(() => resolve('none'), 5000))]),
+    'page');
     await browser.Target.detachFromTarget({ sessionId });
     const byVersion = await browser.Browser.getVersion();
     expect('browser version', [byVersion.protocolVersion,
