@@ -1,6 +1,7 @@
 #include "bench/ratio_reporter.h"
 
 #include <cstdio>
+#include <sstream>
 
 namespace vireo::bench {
 
@@ -52,6 +53,27 @@ void RatioReporter::Finalize() {
       }
     }
   }
+}
+
+std::map<std::string, double> ReadNamedTimes(const std::string& command) {
+  std::map<std::string, double> times;
+  FILE* out = popen(command.c_str(), "r");
+  if (!out) {
+    return times;
+  }
+  char line[256];
+  while (fgets(line, sizeof(line), out)) {
+    std::istringstream fields(line);
+    std::string name;
+    double value = 0;
+    if (fields >> name >> value) {
+      times[name] = value;
+    }
+  }
+  if (pclose(out) != 0) {
+    times.clear();
+  }
+  return times;
 }
 
 int RunWithRatios(int argc, char** argv, std::vector<std::string> baselines) {

@@ -38,6 +38,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
   std::map<std::string, std::string> errors_;
 };
 
+// The "<name> <number>" lines that `command` prints; empty when it fails.
+std::map<std::string, double> ReadNamedTimes(const std::string& command);
+
 // Runs the registered benchmarks with a `RatioReporter` for `baselines`.
 int RunWithRatios(int argc, char** argv, std::vector<std::string> baselines);
 // Runs them with a `RatioReporter` for `pairs`.

@@ -11,7 +11,6 @@
 
 #include <cstdio>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,30 +19,6 @@
 extern char** environ;
 
 namespace {
-
-// The application's "<name> <milliseconds>" lines; empty when it failed.
-std::map<std::string, double> RunUtilityApp(const std::string& vireo) {
-  std::map<std::string, double> times;
-  const std::string command =
-      vireo + " " VIREO_BENCH_SOURCE_DIR "/bench/apps/utility";
-  FILE* out = popen(command.c_str(), "r");
-  if (!out) {
-    return times;
-  }
-  char line[256];
-  while (fgets(line, sizeof(line), out)) {
-    std::istringstream fields(line);
-    std::string name;
-    double ms = 0;
-    if (fields >> name >> ms) {
-      times[name] = ms;
-    }
-  }
-  if (pclose(out) != 0) {
-    times.clear();
-  }
-  return times;
-}
 
 // One byte there and back between this process and an echoing child.
 void BM_SocketPairRoundTrip(benchmark::State& state) {
@@ -78,7 +53,8 @@ BENCHMARK(BM_SocketPairRoundTrip)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   std::string self = argv[0];
   const std::string vireo = self.substr(0, self.rfind('/')) + "/../vireo";
-  std::map<std::string, double> app = RunUtilityApp(vireo);
+  std::map<std::string, double> app = vireo::bench::ReadNamedTimes(
+      vireo + " " VIREO_BENCH_SOURCE_DIR "/bench/apps/utility");
   benchmark::Initialize(&argc, argv);
   vireo::bench::RatioReporter reporter(vireo::bench::RatioReporter::Pairs{
       {"utility-first-message", "fork-first-message"},

@@ -10,6 +10,8 @@ foreach(prefix IN LISTS _node_candidates)
     file(STRINGS "${_header}" _major REGEX "^#define NODE_MAJOR_VERSION ")
     if(_major MATCHES "NODE_MAJOR_VERSION 18$")
       set(NODE_INCLUDE_DIR "${prefix}/include/node")
+      # V8's inspector header ships apart from Node's own headers.
+      set(NODE_V8_INSPECTOR_INCLUDE_DIR "${prefix}/include/nodejs/deps/v8/include")
       set(NODE_LIBRARY "${prefix}/lib/x86_64-linux-gnu/libnode.so.108")
       break()
     endif()
@@ -28,4 +30,9 @@ set_target_properties(node::node PROPERTIES
   IMPORTED_LOCATION "${NODE_LIBRARY}"
   IMPORTED_NO_SONAME OFF)
 target_include_directories(node::node INTERFACE "${NODE_INCLUDE_DIR}")
+if(NOT EXISTS "${NODE_V8_INSPECTOR_INCLUDE_DIR}/v8-inspector.h")
+  message(FATAL_ERROR "V8's inspector header not found: run scripts/setup")
+endif()
+# After Node's headers, so that V8's other headers come from there.
+target_include_directories(node::node INTERFACE "${NODE_V8_INSPECTOR_INCLUDE_DIR}")
 target_link_libraries(node::node INTERFACE PkgConfig::LIBUV)

@@ -45,7 +45,9 @@
 #include "src/contents/web_contents_wrapper.h"
 #include "src/device/device_module.h"
 #include "src/devtools/web_preferences_hooks.h"
+#include "src/net/app_devtools_manager_delegate.h"
 #include "src/net/relaunch_helper_main.h"
+#include "src/net/remote_debugging_server.h"
 #include "src/renderer/renderer_client.h"
 #include "src/renderer/sandboxed_renderer_client.h"
 #include "src/win/toast/toast_notification.h"
@@ -187,6 +189,9 @@ content::ContentBrowserClient* AppMainDelegate::CreateContentBrowserClient() {
         NodeRuntimeHost::SetModuleRegistration(&RegisterRuntimeModules);
         return std::make_unique<AppMainParts>();
       });
+  browser_client_->SetDevToolsManagerDelegateFactory(
+      &AppDevToolsManagerDelegate::Create);
+  browser_client_->SetRemoteDebuggingStarter(&StartRemoteDebuggingServer);
   browser_client_->SetNotificationHubFactory(
       []() { return CreateNotificationHub(&GetProcessAppId); });
   browser_client_->SetHidDelegateFactory(&CreateAppHidDelegate);

@@ -153,6 +153,32 @@ class NodeRuntimeHost {
   static bool WasmCodegenPolicy(v8::Local<v8::Context> context,
                                 v8::Local<v8::String> source);
 
+  // `import()` and `import.meta` of a renderer's isolate, where Node.js's
+  // contexts and the page's share it: Node.js's module loader answers
+  // Node.js's contexts where the chooser says so, the engine every other.
+  // The chooser gets a Node context in a frame and whether the asking
+  // script is Node.js's own; the renderer client sets it before the first
+  // environment boots. Each renderer environment's boot puts the two on the
+  // isolate in place of Node.js's own, before the runtime's scripts run.
+  using NodeImportChooser = bool (*)(v8::Local<v8::Context> context,
+                                     bool node_script);
+  static void SetNodeImportChooser(NodeImportChooser chooser);
+  static v8::MaybeLocal<v8::Promise> OnDynamicImport(
+      v8::Local<v8::Context> context,
+      v8::Local<v8::Data> host_defined_options,
+      v8::Local<v8::Value> resource_name,
+      v8::Local<v8::String> specifier,
+      v8::Local<v8::FixedArray> import_assertions);
+  static void OnInitializeImportMeta(v8::Local<v8::Context> context,
+                                     v8::Local<v8::Module> module,
+                                     v8::Local<v8::Object> meta);
+  // Gives a renderer's Node context what the two above hand Node.js's
+  // scripts to, its module loader (reached through `native_require`), and
+  // puts the two on the isolate.
+  static void AddModuleHandOff(v8::Local<v8::Context> context,
+                               v8::Local<v8::Value> native_require,
+                               v8::Local<v8::Object> process);
+
  private:
   class LoopActivityObserver;
 

@@ -387,10 +387,12 @@ v8::MaybeLocal<v8::Value> NodeRuntimeHost::OnEnvironmentBoot(
   parameters.push_back(v8::String::NewFromUtf8Literal(
       isolate, kBootstrapCommonParameter, v8::NewStringType::kInternalized));
   arguments.push_back(common);
+  const std::string_view bundle = BootstrapBundleFor(context, process);
+  if (bundle == kRendererBundleId) {
+    AddModuleHandOff(context, info.native_require, process);
+  }
   v8::Local<v8::Value> result;
-  if (!RunBootstrapFunction(isolate, context,
-                            BootstrapBundleFor(context, process), parameters,
-                            arguments)
+  if (!RunBootstrapFunction(isolate, context, bundle, parameters, arguments)
            .ToLocal(&result)) {
     return {};
   }

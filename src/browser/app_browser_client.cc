@@ -8,6 +8,7 @@
 #include "platform/base/check.h"
 #include "platform/base/command_line.h"
 #include "platform/base/environment.h"
+#include "platform/base/feature_list.h"
 #include "platform/base/files/file_path.h"
 #include "platform/base/files/file_util.h"
 #include "platform/base/functional/bind.h"
@@ -22,6 +23,7 @@
 #include "platform/blink/public/common/associated_interfaces/associated_interface_registry.h"
 #include "platform/content/public/browser/browser_main_parts.h"
 #include "platform/content/public/browser/browser_thread.h"
+#include "platform/content/public/browser/devtools_manager_delegate.h"
 #include "platform/content/public/browser/render_frame_host.h"
 #include "platform/content/public/browser/render_process_host.h"
 #include "platform/content/public/browser/web_contents.h"
@@ -32,6 +34,8 @@
 #include "platform/crashpad/crash_key.h"
 #include "platform/extensions/navigation_throttles.h"
 #include "platform/mojo/bindings/binder_map_with_context.h"
+#include "platform/network/net/base/features.h"
+#include "platform/network/net/http/http_util.h"
 #include "platform/network/public/cpp/secure_origin_allowlist.h"
 #include "platform/network/public/mojom/network_context.h"
 #include "platform/ui/native_theme/native_theme.h"
@@ -53,6 +57,7 @@
 #include "src/common/build_flags.h"
 #include "src/common/mojom/interface_names.h"
 #include "src/common/process_logging.h"
+#include "src/common/product_info.h"
 
 namespace vireo {
 
@@ -186,6 +191,19 @@ std::string AppBrowserClient::GetUserAgent() {
     return user_agent_override_;
   }
   return BuildDefaultUserAgent();
+}
+
+std::string AppBrowserClient::GetProduct() {
+  return std::string(kProductName) + "/" + kProductVersion;
+}
+
+std::string AppBrowserClient::GetRevision() {
+  return kProductRevision;
+}
+
+std::unique_ptr<content::DevToolsManagerDelegate>
+AppBrowserClient::CreateDevToolsManagerDelegate() {
+  return devtools_delegate_factory_ ? devtools_delegate_factory_() : nullptr;
 }
 
 void AppBrowserClient::RecordFrameProcess(int render_process_id,
@@ -636,11 +654,39 @@ void AppBrowserClient::ConfigureNetworkContextParams(
   // partition's own settings below win.
   SystemNetworkManager::ApplyDefaultNetworkContextParams(params);
   params->user_agent = context->GetEffectiveUserAgent();
+  params->accept_language =
+      net::HttpUtil::GenerateAcceptLanguageHeader(GetApplicationLocale());
   params->http_cache_enabled = context->use_cache();
-  params->http_cache_max_size = context->max_cache_size();
+  params->cookie_manager_params =
+      std::make_unique<network::mojom::CookieManagerParams>();
+  // A persistent partition keeps its network state under its storage
+  // path; one in memory keeps the shared defaults and no files.
+  if (!context->IsOffTheRecord()) {
+    params->http_cache_max_size = context->max_cache_size();
+    params->enable_encrypted_cookies = BuildFlagEncryptsCookies();
+    params->restore_old_session_cookies = false;
+    params->persist_session_cookies = false;
+  }
   params->initial_ssl_config = context->CopySslConfig();
   context->BindSslConfigClient(
       params->ssl_config_client_receiver.InitWithNewPipeAndPassRemote());
+  if (!context->IsOffTheRecord()) {
+    const base::FilePath storage = context->GetPath();
+    network::mojom::NetworkContextFilePaths paths;
+    paths.data_directory = storage.Append(kNetworkDataDirectoryName);
+    paths.unsandboxed_data_path = storage;
+    paths.trigger_migration = SystemNetworkManager::ReadPolicyFlag() ||
+                              base::FeatureList::IsEnabled(
+                                  net::features::kTriggerNetworkDataMigration);
+    paths.http_cache_directory = storage.Append(kNetworkCacheDirectoryName);
+    paths.cookie_database_name = base::FilePath(kCookieDatabaseName);
+    paths.trust_token_database_name = base::FilePath(kTrustTokenDatabaseName);
+    paths.reporting_and_nel_store_database_name =
+        base::FilePath(kReportingAndNelStoreName);
+    paths.transport_security_persister_file_name =
+        base::FilePath(kTransportSecurityFileName);
+    params->file_paths = std::move(paths);
+  }
   // Partitions follow the proxy switches; without them, the system's
   // settings.
   if (base::CommandLine::InitializedForCurrentProcess()) {

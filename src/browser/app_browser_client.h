@@ -8,6 +8,7 @@
 
 #include "platform/blink/public/common/network_hints/network_hints_ipc.h"
 #include "platform/content/public/browser/content_browser_client.h"
+#include "platform/content/public/browser/devtools_manager_delegate.h"
 #include "platform/content/public/browser/hid_delegate.h"
 #include "platform/content/public/browser/render_process_host_observer.h"
 #include "platform/mojo/bindings/pending.h"
@@ -113,6 +114,25 @@ class AppBrowserClient : public content::ContentBrowserClient,
     hid_delegate_factory_ = factory;
   }
 
+  // Makes the runtime's part in the developer-tools protocol, which sits
+  // above the browser core.
+  using DevToolsManagerDelegateFactory =
+      std::unique_ptr<content::DevToolsManagerDelegate> (*)();
+  void SetDevToolsManagerDelegateFactory(
+      DevToolsManagerDelegateFactory factory) {
+    devtools_delegate_factory_ = factory;
+  }
+
+  // Starts the remote-debugging server on the port switch's port; it sits
+  // above the browser core.
+  using RemoteDebuggingStarter = void (*)();
+  void SetRemoteDebuggingStarter(RemoteDebuggingStarter starter) {
+    remote_debugging_starter_ = starter;
+  }
+  RemoteDebuggingStarter remote_debugging_starter() const {
+    return remote_debugging_starter_;
+  }
+
   // Makes the platform's notification presenter, which sits above the
   // browser core; null when the platform cannot show notifications.
   using NotificationHubFactory = std::unique_ptr<NotificationHub> (*)();
@@ -202,6 +222,10 @@ class AppBrowserClient : public content::ContentBrowserClient,
                            content::WebPreferences* prefs) override;
   std::string GetApplicationLocale() override;
   std::string GetUserAgent() override;
+  std::string GetProduct() override;
+  std::string GetRevision() override;
+  std::unique_ptr<content::DevToolsManagerDelegate>
+  CreateDevToolsManagerDelegate() override;
   base::FilePath GetLoggingFileName(
       const base::CommandLine& command_line) override;
   base::FilePath GetDefaultDownloadDirectory() override;
@@ -318,6 +342,8 @@ class AppBrowserClient : public content::ContentBrowserClient,
   std::string user_agent_override_;
   MainPartsFactory main_parts_factory_ = nullptr;
   NotificationHubFactory notification_hub_factory_ = nullptr;
+  DevToolsManagerDelegateFactory devtools_delegate_factory_ = nullptr;
+  RemoteDebuggingStarter remote_debugging_starter_ = nullptr;
   std::unique_ptr<NotificationHub> notification_hub_;
   HidDelegateFactory hid_delegate_factory_ = nullptr;
   std::unique_ptr<content::HidDelegate> hid_delegate_;

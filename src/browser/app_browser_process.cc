@@ -77,6 +77,7 @@ void AppBrowserProcess::InitPreferences() {
   auto registry = base::MakeRefCounted<PrefRegistrySimple>();
   proxy_config::RegisterPrefs(registry.get());
   RegisterKeyStorePrefs(registry.get());
+  SystemNetworkManager::RegisterPrefs(registry.get());
 
   command_line_prefs_ = base::MakeRefCounted<ValueMapPrefStore>();
   ApplyProxySwitchesToPrefs(command_line_prefs_.get());

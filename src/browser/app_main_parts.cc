@@ -17,6 +17,7 @@
 #include "platform/base/values.h"
 #include "platform/content/public/app/content_main.h"
 #include "platform/content/public/browser/browser_thread.h"
+#include "platform/content/public/browser/devtools_agent_host.h"
 #include "platform/content/public/browser/devtools_pipe_handler.h"
 #include "platform/content/public/browser/service_process_host.h"
 #include "platform/content/public/browser/spellcheck_service_factory.h"
@@ -266,6 +267,7 @@ void AppMainParts::PostMainMessageLoopRun() {
   AppBrowserContext::DestroyAll();
   browser_process_->ShutdownServices();
   devtools_pipe_handler_.reset();
+  content::DevToolsAgentHost::StopRemoteDebuggingServer();
 }
 
 void AppMainParts::ShutDownUtilityChildren() {
@@ -298,6 +300,13 @@ void AppMainParts::StartRemoteDebugging() {
   const base::CommandLine& command_line =
       *base::CommandLine::ForCurrentProcess();
   if (command_line.HasSwitch(::switches::kRemoteDebuggingPipe)) {
+    // Only the JSON form is spoken.
+    if (command_line.GetSwitchValueASCII(::switches::kRemoteDebuggingPipe) ==
+        "cbor") {
+      std::fprintf(stderr, "--%s=cbor is not supported by this build\n",
+                   ::switches::kRemoteDebuggingPipe);
+      return;
+    }
     // The client closing the pipe asks the application to quit, as a quit
     // from script would.
     devtools_pipe_handler_ = content::DevToolsPipeHandler::Start(base::BindOnce(
@@ -312,9 +321,10 @@ void AppMainParts::StartRemoteDebugging() {
     return;
   }
   if (command_line.HasSwitch(::switches::kRemoteDebuggingPort)) {
-    // Said on the console: with logging off the log would hide it.
-    std::fprintf(stderr, "--%s is not supported by this build\n",
-                 ::switches::kRemoteDebuggingPort);
+    AppBrowserClient* client = AppBrowserClient::Get();
+    if (client && client->remote_debugging_starter()) {
+      client->remote_debugging_starter()();
+    }
   }
 }
 

@@ -110,6 +110,20 @@ inline constexpr char kAuthHost[] = "host";
 inline constexpr char kAuthPort[] = "port";
 inline constexpr char kAuthRealm[] = "realm";
 
+// The local state's setting of whether persistent contexts keep their
+// network files in their data folder.
+inline constexpr char kNetworkDataMigrationPref[] =
+    "network.migrate_to_data_dir";
+static_assert(std::string_view(kNetworkDataMigrationPref).size() == 27);
+// A persistent context's network data folder and cache folder, and its
+// network files, relative to its storage path.
+inline constexpr char kNetworkDataDirectoryName[] = "Network";
+inline constexpr char kNetworkCacheDirectoryName[] = "Cache";
+inline constexpr char kCookieDatabaseName[] = "Cookies";
+inline constexpr char kTrustTokenDatabaseName[] = "Trust Tokens";
+inline constexpr char kReportingAndNelStoreName[] = "Reporting and NEL";
+inline constexpr char kTransportSecurityFileName[] = "TransportSecurity";
+
 }  // namespace vireo
 
 #endif  // SRC_BROWSER_BROWSER_NAMES_H_

@@ -7,8 +7,10 @@
 #include "platform/base/environment.h"
 #include "platform/base/feature_list.h"
 #include "platform/base/functional/bind.h"
+#include "platform/base/prefs/pref_registry_simple.h"
 #include "platform/base/prefs/pref_service.h"
 #include "platform/base/prefs/proxy_config_dictionary.h"
+#include "platform/content/public/browser/browser_process.h"
 #include "platform/content/public/browser/content_browser_client.h"
 #include "platform/content/public/browser/network_service_instance.h"
 #include "platform/content/public/common/content_client.h"
@@ -213,6 +215,22 @@ void SystemNetworkManager::ApplyDefaultNetworkContextParams(
   // A resolver factory of its own for every context.
   params->proxy_resolver_factory =
       std::make_shared<network::mojom::ProxyResolverFactory>();
+}
+
+// static
+void SystemNetworkManager::RegisterPrefs(PrefRegistrySimple* registry) {
+  registry->RegisterBooleanPref(kNetworkDataMigrationPref, false);
+}
+
+// static
+bool SystemNetworkManager::ReadPolicyFlag() {
+  PrefService* local_state =
+      g_browser_process ? g_browser_process->local_state() : nullptr;
+  if (local_state && local_state->HasPrefPath(kNetworkDataMigrationPref)) {
+    return local_state->GetBoolean(kNetworkDataMigrationPref);
+  }
+  return net::features::kNetworkDataInDataDirectory.default_state ==
+         base::FEATURE_ENABLED_BY_DEFAULT;
 }
 
 }  // namespace vireo

@@ -14,6 +14,7 @@
 #include "platform/network/public/mojom/network_service.h"
 #include "platform/network/public/mojom/url_loader.h"
 
+class PrefRegistrySimple;
 class PrefService;
 
 namespace vireo {
@@ -81,6 +82,13 @@ class SystemNetworkManager {
   CreateDefaultNetworkContextParams();
   static void ApplyDefaultNetworkContextParams(
       network::mojom::NetworkContextParams* params);
+
+  // Registers the local-state preference `ReadPolicyFlag` reads.
+  static void RegisterPrefs(PrefRegistrySimple* registry);
+  // Whether persistent contexts move their network files into their data
+  // folder: the local state's setting when it has one, else the engine's
+  // default.
+  static bool ReadPolicyFlag();
 
  private:
   void OnLocalStateChanged(const std::string& path);

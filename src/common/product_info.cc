@@ -3,5 +3,6 @@
 namespace vireo {
 
 const char kProductVersion[] = VIREO_VERSION_STRING;
+const char kProductRevision[] = VIREO_REVISION_STRING;
 
 }  // namespace vireo

@@ -11,6 +11,8 @@ inline constexpr char kProductNameLowerCase[] = "vireo";
 
 // The runtime's version, set by the build.
 extern const char kProductVersion[];
+// The source revision the build was configured from: "@" and 40 hex digits.
+extern const char kProductRevision[];
 
 }  // namespace vireo
 

@@ -19,7 +19,10 @@
 #include "src/contents/web_contents_id_map.h"
 #include "src/contents/web_contents_surface_names.h"
 #include "src/contents/web_contents_wrapper.h"
+#include "src/contents/window_relay.h"
+#include "src/session/app_download_manager_delegate.h"
 #include "src/session/session_permission_hooks.h"
+#include "src/session/session_wrapper.h"
 
 namespace vireo {
 
@@ -152,6 +155,13 @@ node::node_module g_web_contents_module = VIREO_MODULE_BINDING_RECORD(
 
 void RegisterWebContentsModule() {
   RegisterModuleBinding(&g_web_contents_module);
+  SessionWrapper::SetWebContentsConverter(&ConvertWebContentsToV8);
+  AppDownloadManagerDelegate::SetOwnerWindowGetter(
+      [](content::WebContents* web_contents) -> HWND {
+        WebContentsWrapper* wrapper = WebContentsWrapper::FindFor(web_contents);
+        WindowRelay* window = wrapper ? wrapper->owner_window() : nullptr;
+        return window ? window->GetAcceleratedWidget() : nullptr;
+      });
   // The session's permission hooks show contents and permissions as ours.
   SetPermissionHookConverters(
       {&ConvertWebContentsToV8, &ConvertPermissionTypeToV8});

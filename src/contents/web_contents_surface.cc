@@ -42,8 +42,10 @@
 #include "src/contents/web_contents_id_map.h"
 #include "src/contents/web_contents_surface_names.h"
 #include "src/contents/web_contents_wrapper.h"
+#include "src/devtools/debugger_wrapper.h"
 #include "src/devtools/web_preferences_holder.h"
 #include "src/devtools/zoom_controller.h"
+#include "src/session/download_names.h"
 #include "src/session/session_converters.h"
 
 namespace vireo {
@@ -136,6 +138,7 @@ void WebContentsWrapper::FillPrototypeTemplate(
       .SetValue(surface::kReloadMethod, method(&W::Reload))
       .SetValue(surface::kReloadIgnoringCacheMethod,
                 method(&W::ReloadIgnoringCache))
+      .SetValue(download_names::kDownloadUrl, method(&W::DownloadUrlFromScript))
       .SetValue(names::kGetUrlMethod, method(&W::GetUrl))
       .SetValue(names::kGetTitleMethod, method(&W::GetTitle))
       .SetValue(names::kIsLoadingMethod, method(&W::IsLoading))
@@ -159,6 +162,9 @@ void WebContentsWrapper::FillPrototypeTemplate(
       .SetValue(surface::kRestoreHistoryMethod, method(&W::RestoreHistory))
       .SetValue(surface::kSetUserAgentMethod, method(&W::SetUserAgent))
       .SetValue(surface::kGetUserAgentMethod, method(&W::GetUserAgent))
+      .SetValue(surface::kScrollToTopMethod, method(&W::ScrollToTop))
+      .SetValue(surface::kScrollToBottomMethod, method(&W::ScrollToBottom))
+      .SetValue(surface::kSendInputEventMethod, method(&W::SendInputEvent))
       .SetValue(surface::kIsOffscreenMethod, method(&W::IsOffscreen))
       .SetValue(surface::kSetZoomLevelMethod, method(&W::SetZoomLevel))
       .SetValue(surface::kGetZoomLevelMethod, method(&W::GetZoomLevel))
@@ -170,12 +176,14 @@ void WebContentsWrapper::FillPrototypeTemplate(
       .SetValue(surface::kSetChildWindowPreferencesMethod,
                 method(&W::SetChildWindowPreferences))
       .SetValue(surface::kInertMethod, method(&W::DoNothing))
+      .SetValue(surface::kCapturePageMethod, method(&W::CapturePage))
       .SetValue(surface::kTakeHeapSnapshotMethod, method(&W::TakeHeapSnapshot))
       .SetValue(surface::kGetRendererMemoryInfoMethod,
                 method(&W::GetRendererMemoryInfo))
       .SetAccessor(surface::kIdProperty, method(&W::GetId))
       .SetAccessor(surface::kHostWebContentsProperty,
                    method(&W::GetHostWebContents))
+      .SetAccessor(surface::kDebuggerProperty, method(&W::GetDebugger))
       .SetAccessor(names::kMainFrameProperty, method(&W::GetMainFrame))
       // The page messages and the preload lookup of the runtime's bundle.
       .SetValue(names::kSendToPageMethod, method(&W::SendToPage))
@@ -338,6 +346,22 @@ v8::Local<v8::Value> WebContentsWrapper::GetHostWebContents(
     return v8::Null(isolate);
   }
   return object;
+}
+
+v8::Local<v8::Value> WebContentsWrapper::GetDebugger(v8::Isolate* isolate) {
+  if (!debugger_.IsEmpty()) {
+    return debugger_.Get(isolate);
+  }
+  if (!web_contents_) {
+    return v8::Null(isolate);
+  }
+  v8::Local<v8::Object> debugger =
+      DebuggerWrapper::Create(isolate, web_contents_);
+  if (debugger.IsEmpty()) {
+    return v8::Null(isolate);
+  }
+  debugger_.Reset(isolate, debugger);
+  return debugger;
 }
 
 }  // namespace vireo

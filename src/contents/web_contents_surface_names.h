@@ -85,6 +85,22 @@ static_assert(Length(kSetUserAgentMethod) == 12 &&
               Length(kInertMethod) == 26 &&
               Length(kTakeHeapSnapshotMethod) == 16);
 
+// Capture.
+inline constexpr char kCapturePageMethod[] = "capturePage";
+inline constexpr char kCaptureBeforeFrameError[] =
+    "Cannot capture the page: it has no frame painted.";
+static_assert(Length(kCapturePageMethod) == 11 &&
+              Length(kCaptureBeforeFrameError) == 49);
+
+// Input.
+inline constexpr char kSendInputEventMethod[] = "sendInputEvent";
+inline constexpr char kSendInputError[] = "Invalid event object";
+static_assert(Length(kSendInputEventMethod) == 14);
+inline constexpr char kScrollToTopMethod[] = "scrollToTop";
+inline constexpr char kScrollToBottomMethod[] = "scrollToBottom";
+static_assert(Length(kScrollToTopMethod) == 11 &&
+              Length(kScrollToBottomMethod) == 14);
+
 // Zoom.
 inline constexpr char kSetZoomLevelMethod[] = "setZoomLevel";
 inline constexpr char kGetZoomLevelMethod[] = "getZoomLevel";
@@ -106,6 +122,8 @@ inline constexpr char kSessionProperty[] = "session";
 inline constexpr char kHostWebContentsProperty[] = "hostWebContents";
 static_assert(Length(kIdProperty) == 2 && Length(kSessionProperty) == 7 &&
               Length(kHostWebContentsProperty) == 15);
+inline constexpr char kDebuggerProperty[] = "debugger";
+static_assert(Length(kDebuggerProperty) == 8);
 
 // A history entry's keys, in the order they are set; the URL key is the
 // navigation events' one.

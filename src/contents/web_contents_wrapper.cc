@@ -20,6 +20,7 @@
 #include "platform/content/public/browser/page_request_answers.h"
 #include "platform/content/public/browser/render_frame_host.h"
 #include "platform/content/public/browser/render_process_host.h"
+#include "platform/content/public/browser/render_widget_host_view.h"
 #include "platform/content/public/browser/web_contents.h"
 #include "platform/content/public/common/renderer_preferences.h"
 #include "platform/gin/arguments.h"
@@ -333,8 +334,11 @@ void WebContentsWrapper::TakeContents(
   ApplySystemRendererPreferences(contents.get());
   PermissionHelper::GetOrCreate(contents.get());
   ZoomController::CreateForWebContents(contents.get());
+  content::WebContents* raw = contents.get();
   front_end_host_ = std::make_unique<DevToolsFrontEndHost>(
       std::move(contents), kind_ == Kind::kGuest);
+  // The engine made the main frame before this wrapper observed it.
+  SetUpFrame(raw->GetPrimaryMainFrame());
 }
 
 void WebContentsWrapper::Destroy() {
@@ -979,9 +983,13 @@ void WebContentsWrapper::FrameDeleted(int frame_tree_node_id) {
 
 void WebContentsWrapper::RenderFrameCreated(content::RenderFrameHost* frame) {
   const auto [process_id, routing_id] = FrameIds(frame);
-  if (FrameWrapper* frame_object = FrameWrapper::FindByToken(frame)) {
-    frame_object->ConnectRendererChannel();
+  // A host the engine gives no widget still binds its frame object.
+  if (!frame->GetView()) {
+    if (FrameWrapper* frame_object = FrameWrapper::FindByToken(frame)) {
+      frame_object->ConnectRendererChannel();
+    }
   }
+  SetUpFrame(frame);
   // Only a frame that shows its page now is announced.
   if (!frame->IsRenderFrameLive() || !frame->IsActive()) {
     return;

@@ -147,6 +147,10 @@ class WebContentsWrapper : public WrappedObjectBase,
   // The colour the page paints behind its own; none gives the kind's
   // default (transparent for a page view, opaque white otherwise).
   void SetBackgroundColor(std::optional<SkColor> color);
+  // A new frame, or the main frame of a contents a page opened, takes the
+  // page's background colour and background-throttling preference into
+  // its widget, and its frame object binds to it again.
+  void SetUpFrame(content::RenderFrameHost* frame);
   // The contents a guest is embedded in; null for other kinds or once it
   // is gone.
   WebContentsWrapper* embedder() const { return embedder_.get(); }
@@ -220,6 +224,7 @@ class WebContentsWrapper : public WrappedObjectBase,
   void PrimaryMainFrameRenderProcessGone(
       content::TerminationStatus status) override;
   void RenderFrameCreated(content::RenderFrameHost* frame) override;
+  void OnBackgroundColorChanged() override;
   void RenderFrameDeleted(content::RenderFrameHost* frame) override;
   void RenderFrameHostChanged(content::RenderFrameHost* old_frame,
                               content::RenderFrameHost* new_frame) override;
@@ -359,6 +364,8 @@ class WebContentsWrapper : public WrappedObjectBase,
 
   // Operations of the script surface (web_contents_surface.cc).
   void CloseFromScript(gin::Arguments* args);
+  // Downloads a URL as the page's main frame would (web_contents_downloads.cc).
+  void DownloadUrlFromScript(gin::Arguments* args);
   int32_t GetProcessId();
   int32_t GetOsProcessId();
   bool Equals(WebContentsWrapper* other);
@@ -375,6 +382,16 @@ class WebContentsWrapper : public WrappedObjectBase,
   void DoNothing() {}
   v8::Local<v8::Value> TakeHeapSnapshot(v8::Isolate* isolate,
                                         base::FilePath path);
+  // A promise of a native image of the page, or of the region its first
+  // argument gives.
+  v8::Local<v8::Value> CapturePage(gin::Arguments* args);
+  // Sends the page the mouse, key or wheel event `input` describes; an
+  // unknown type or a field that does not convert throws and sends
+  // nothing.
+  void SendInputEvent(v8::Isolate* isolate, v8::Local<v8::Value> input);
+  // Scroll the page's main frame to its top, or to its bottom.
+  void ScrollToTop();
+  void ScrollToBottom();
   // The page's own preload script as a preload-script record; null
   // without one.
   v8::Local<v8::Value> GetPreloadScriptRecord(v8::Isolate* isolate);
@@ -382,6 +399,8 @@ class WebContentsWrapper : public WrappedObjectBase,
   v8::Local<v8::Value> GetRendererMemoryInfo(v8::Isolate* isolate);
   int32_t GetId() { return id_; }
   v8::Local<v8::Value> GetHostWebContents(v8::Isolate* isolate);
+  // The contents' debugger, made on first use; the same object after.
+  v8::Local<v8::Value> GetDebugger(v8::Isolate* isolate);
 
   // History (web_contents_history.cc).
   content::NavigationController* controller() const;
@@ -423,6 +442,7 @@ class WebContentsWrapper : public WrappedObjectBase,
   bool full_screen_inside_full_screen_ = false;
   ExclusiveAccessManager exclusive_access_manager_{this};
   v8::Global<v8::Object> pending_child_preferences_;
+  v8::Global<v8::Object> debugger_;
   std::unique_ptr<SkRegion> drag_region_;
   base::ObserverList<WebContentsWrapperObserver> observers_;
   base::WeakPtrFactory<WebContentsWrapper> weak_factory_{this};

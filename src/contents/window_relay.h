@@ -1,6 +1,8 @@
 #ifndef SRC_CONTENTS_WINDOW_RELAY_H_
 #define SRC_CONTENTS_WINDOW_RELAY_H_
 
+#include "platform/win/windows_types.h"
+
 namespace vireo {
 
 // Whether a page shown in a window lets the window's compositor slow down
@@ -29,6 +31,8 @@ class WindowRelay {
   // shows allows it; a source leaves before it goes.
   virtual void AddThrottlingSource(ThrottlingSource* source) = 0;
   virtual void RemoveThrottlingSource(ThrottlingSource* source) = 0;
+  // The window's native handle, which owns the dialogs its pages cause.
+  virtual HWND GetAcceleratedWidget() const = 0;
 
  protected:
   virtual ~WindowRelay() = default;

@@ -103,6 +103,24 @@ void HideNodeFromPage(v8::Local<v8::Context> context,
   }
 }
 
+// Whether Node.js's module loader answers `import()` in Node context
+// `context` of a frame: under context isolation only in the runtime's own
+// world; otherwise for Node.js's own scripts, the page's going to the
+// engine.
+bool ChooseNodeForImport(v8::Local<v8::Context> context, bool node_script) {
+  blink::WebLocalFrame* frame = blink::WebLocalFrame::FrameForContext(context);
+  content::RenderFrame* render_frame =
+      frame ? content::RenderFrame::FromWebFrame(frame) : nullptr;
+  if (!render_frame) {
+    return true;
+  }
+  if (UsesContextIsolation(render_frame)) {
+    return blink::WebLocalFrame::WorldIdOfContext(context) ==
+           renderer_names::kRuntimeWorldId;
+  }
+  return node_script;
+}
+
 }  // namespace
 
 bool ShouldLoadNode(content::RenderFrame* render_frame) {
@@ -217,6 +235,7 @@ void RendererClient::DidCreateScriptContext(
     process_bindings_->AttachToProcessObject(isolate, process);
     AddRendererProcessFields(this, context, process, render_frame);
   }
+  NodeRuntimeHost::SetNodeImportChooser(&ChooseNodeForImport);
   NodeRuntimeHost::BootEnvironment(environment);
   if (!PageMaySeeNode(render_frame, context)) {
     v8::Context::Scope context_scope(context);

@@ -41,6 +41,39 @@ inline constexpr char kGetPreloadScripts[] = "getPreloadScripts";
 inline constexpr char kGetStoragePath[] = "getStoragePath";
 inline constexpr char kStoragePath[] = "storagePath";
 inline constexpr char kProtocol[] = "protocol";
+inline constexpr char kClearStorageData[] = "clearStorageData";
+inline constexpr char kFlushStorageData[] = "flushStorageData";
+inline constexpr char kResolveHost[] = "resolveHost";
+inline constexpr char kClearHostResolverCache[] = "clearHostResolverCache";
+inline constexpr char kClearAuthCache[] = "clearAuthCache";
+inline constexpr char kCloseAllConnections[] = "closeAllConnections";
+inline constexpr char kEnableNetworkEmulation[] = "enableNetworkEmulation";
+inline constexpr char kDisableNetworkEmulation[] = "disableNetworkEmulation";
+// Options of the network emulation.
+inline constexpr char kOfflineOption[] = "offline";
+inline constexpr char kLatencyOption[] = "latency";
+inline constexpr char kDownloadThroughputOption[] = "downloadThroughput";
+inline constexpr char kUploadThroughputOption[] = "uploadThroughput";
+static_assert(Length(kOfflineOption) == 7 && Length(kLatencyOption) == 7 &&
+              Length(kDownloadThroughputOption) == 18 &&
+              Length(kUploadThroughputOption) == 16);
+inline constexpr char kSetUserAgent[] = "setUserAgent";
+inline constexpr char kGetUserAgent[] = "getUserAgent";
+
+// Options of the storage clearing and the storage kinds it names.
+inline constexpr char kOriginOption[] = "origin";
+inline constexpr char kStoragesOption[] = "storages";
+inline constexpr char kQuotasOption[] = "quotas";
+static_assert(Length(kOriginOption) == 6 && Length(kStoragesOption) == 8 &&
+              Length(kQuotasOption) == 6);
+inline constexpr char kTemporaryQuota[] = "temporary";
+inline constexpr char kCacheStorageKind[] = "cachestorage";
+inline constexpr char kCookiesKind[] = "cookies";
+inline constexpr char kFileSystemKind[] = "filesystem";
+inline constexpr char kIndexedDbKind[] = "indexdb";
+inline constexpr char kLocalStorageKind[] = "localstorage";
+inline constexpr char kServiceWorkersKind[] = "serviceworkers";
+inline constexpr char kShaderCacheKind[] = "shadercache";
 inline constexpr char kSetPermissionRequestHandler[] =
     "setPermissionRequestHandler";
 inline constexpr char kSetPermissionCheckHandler[] =

@@ -19,8 +19,13 @@
 #include "src/browser/app_browser_context.h"
 #include "src/browser/preload_script_list.h"
 #include "src/net/protocol_wrapper.h"
+#include "src/session/app_download_manager_delegate.h"
+#include "src/session/cookies_names.h"
+#include "src/session/cookies_wrapper.h"
 #include "src/session/session_converters.h"
 #include "src/session/session_names.h"
+#include "src/session/session_network_settings.h"
+#include "src/session/session_storage_clearing.h"
 
 namespace vireo {
 
@@ -139,6 +144,7 @@ SessionWrapper::SessionWrapper(v8::Isolate* isolate,
       browser_context_(browser_context) {
   CHECK(browser_context_);
   browser_context_->GetDownloadManager()->AddObserver(this);
+  AppDownloadManagerDelegate::AttachTo(browser_context_);
   PreloadScriptList::AttachTo(browser_context_);
   ProtocolWrapper::Created protocol = ProtocolWrapper::Create(
       isolate, browser_context_->scheme_handler_registry());
@@ -156,6 +162,7 @@ SessionWrapper::~SessionWrapper() {
   browser_context_ = nullptr;
   isolate_ = nullptr;
   protocol_.Reset();
+  cookies_.Reset();
   pin_.Reset();
 }
 
@@ -224,7 +231,41 @@ void SessionWrapper::FillPrototypeTemplate(
       .SetAccessor(
           names::kProtocol,
           CreateMethodTemplate(isolate, &SessionWrapper::GetProtocol, options))
+      .SetValue(names::kClearStorageData,
+                CreateMethodTemplate(isolate, &SessionWrapper::ClearStorageData,
+                                     options))
+      .SetValue(names::kFlushStorageData,
+                CreateMethodTemplate(isolate, &SessionWrapper::FlushStorageData,
+                                     options))
+      .SetValue(
+          names::kResolveHost,
+          CreateMethodTemplate(isolate, &SessionWrapper::ResolveHost, options))
+      .SetValue(names::kClearHostResolverCache,
+                CreateMethodTemplate(
+                    isolate, &SessionWrapper::ClearHostResolverCache, options))
+      .SetValue(names::kClearAuthCache,
+                CreateMethodTemplate(isolate, &SessionWrapper::ClearAuthCache,
+                                     options))
+      .SetValue(names::kEnableNetworkEmulation,
+                CreateMethodTemplate(
+                    isolate, &SessionWrapper::EnableNetworkEmulation, options))
+      .SetValue(names::kDisableNetworkEmulation,
+                CreateMethodTemplate(
+                    isolate, &SessionWrapper::DisableNetworkEmulation, options))
+      .SetValue(names::kCloseAllConnections,
+                CreateMethodTemplate(
+                    isolate, &SessionWrapper::CloseAllConnections, options))
+      .SetValue(
+          names::kSetUserAgent,
+          CreateMethodTemplate(isolate, &SessionWrapper::SetUserAgent, options))
+      .SetValue(
+          names::kGetUserAgent,
+          CreateMethodTemplate(isolate, &SessionWrapper::GetUserAgent, options))
+      .SetAccessor(
+          cookies_names::kCookiesAccessor,
+          CreateMethodTemplate(isolate, &SessionWrapper::GetCookies, options))
       .Build();
+  FillDownloadMethods(isolate, prototype);
 }
 
 v8::Local<v8::Value> SessionWrapper::GetProtocol(v8::Isolate* isolate) {
@@ -232,6 +273,60 @@ v8::Local<v8::Value> SessionWrapper::GetProtocol(v8::Isolate* isolate) {
     return v8::Undefined(isolate);
   }
   return protocol_.Get(isolate);
+}
+
+v8::Local<v8::Value> SessionWrapper::GetCookies(v8::Isolate* isolate) {
+  if (cookies_.IsEmpty()) {
+    CookiesWrapper::Created cookies =
+        CookiesWrapper::Create(isolate, browser_context_);
+    if (cookies.first.IsEmpty()) {
+      return v8::Undefined(isolate);
+    }
+    cookies_.Reset(isolate, cookies.first);
+  }
+  return cookies_.Get(isolate);
+}
+
+v8::Local<v8::Promise> SessionWrapper::ClearStorageData(gin::Arguments* args) {
+  return vireo::ClearStorageData(browser_context_, args);
+}
+
+void SessionWrapper::FlushStorageData() {
+  vireo::FlushStorageData(browser_context_);
+}
+
+v8::Local<v8::Value> SessionWrapper::ResolveHost(gin::Arguments* args) {
+  return ResolveSessionHost(browser_context_, args);
+}
+
+v8::Local<v8::Promise> SessionWrapper::ClearHostResolverCache(
+    v8::Isolate* isolate) {
+  return vireo::ClearHostResolverCache(browser_context_, isolate);
+}
+
+v8::Local<v8::Promise> SessionWrapper::ClearAuthCache(v8::Isolate* isolate) {
+  return vireo::ClearAuthCache(browser_context_, isolate);
+}
+
+void SessionWrapper::EnableNetworkEmulation(gin::Arguments* args) {
+  vireo::EnableNetworkEmulation(browser_context_, emulation_token_, args);
+}
+
+void SessionWrapper::DisableNetworkEmulation() {
+  vireo::DisableNetworkEmulation(browser_context_, emulation_token_);
+}
+
+v8::Local<v8::Promise> SessionWrapper::CloseAllConnections(
+    v8::Isolate* isolate) {
+  return vireo::CloseAllConnections(browser_context_, isolate);
+}
+
+void SessionWrapper::SetUserAgent(gin::Arguments* args) {
+  SetSessionUserAgent(browser_context_, args);
+}
+
+std::string SessionWrapper::GetUserAgent() {
+  return GetSessionUserAgent(browser_context_);
 }
 
 void SessionWrapper::Pin(v8::Isolate* isolate, v8::Local<v8::Object> wrapper) {

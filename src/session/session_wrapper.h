@@ -5,6 +5,7 @@
 #include <v8-local-handle.h>
 #include <v8-object.h>
 #include <v8-persistent-handle.h>
+#include <v8-promise.h>
 #include <v8-template.h>
 
 #include <optional>
@@ -25,6 +26,11 @@
 
 namespace content {
 class BrowserContext;
+class WebContents;
+}  // namespace content
+
+namespace gin {
+class Arguments;
 }
 
 namespace gin {
@@ -75,6 +81,14 @@ class SessionWrapper : public WrappedObjectBase,
   using AppObjectGetter = v8::Local<v8::Object> (*)(v8::Isolate* isolate);
   static void SetAppObjectGetter(AppObjectGetter getter);
 
+  // The script object of a page's contents (null for none). The contents
+  // module sits above sessions and hands it over when it registers; without
+  // it the download event carries null.
+  using WebContentsConverter =
+      v8::Local<v8::Value> (*)(v8::Isolate* isolate,
+                               content::WebContents* web_contents);
+  static void SetWebContentsConverter(WebContentsConverter converter);
+
   // The session class's constructor function in `context`; see
   // `GetConstructorFunction`.
   static v8::Local<v8::Function> GetConstructor(v8::Isolate* isolate,
@@ -89,6 +103,10 @@ class SessionWrapper : public WrappedObjectBase,
   // WrappedObjectBase:
   gin::ObjectTemplateBuilder MakeTemplateBuilder(v8::Isolate* isolate) override;
   const char* GetTypeName() override;
+
+  // content::DownloadManager::Observer:
+  void OnDownloadCreated(content::DownloadManager* manager,
+                         download::DownloadItem* item) override;
 
  private:
   SessionWrapper(v8::Isolate* isolate, AppBrowserContext* browser_context);
@@ -124,9 +142,29 @@ class SessionWrapper : public WrappedObjectBase,
   v8::Local<v8::Value> GetStoragePath(v8::Isolate* isolate);
   // The protocol object, made with the session.
   v8::Local<v8::Value> GetProtocol(v8::Isolate* isolate);
+  // Downloads (session_downloads.cc).
+  static void FillDownloadMethods(v8::Isolate* isolate,
+                                  v8::Local<v8::ObjectTemplate> prototype);
+  void SetDownloadPath(const base::FilePath& path);
+  v8::Local<v8::Value> GetBlobData(v8::Isolate* isolate, const std::string& id);
+  void DownloadUrl(gin::Arguments* args);
+  void CreateInterruptedDownload(gin::Arguments* args);
+  // Made on first read, then kept.
+  v8::Local<v8::Value> GetCookies(v8::Isolate* isolate);
+  v8::Local<v8::Promise> ClearStorageData(gin::Arguments* args);
+  void FlushStorageData();
+  v8::Local<v8::Value> ResolveHost(gin::Arguments* args);
+  v8::Local<v8::Promise> ClearHostResolverCache(v8::Isolate* isolate);
+  v8::Local<v8::Promise> ClearAuthCache(v8::Isolate* isolate);
+  v8::Local<v8::Promise> CloseAllConnections(v8::Isolate* isolate);
+  void EnableNetworkEmulation(gin::Arguments* args);
+  void DisableNetworkEmulation();
+  void SetUserAgent(gin::Arguments* args);
+  std::string GetUserAgent();
 
   v8::Global<v8::Object> pin_;
   v8::Global<v8::Object> protocol_;
+  v8::Global<v8::Object> cookies_;
   raw_ptr<v8::Isolate> isolate_;
   // Names the session's network-emulation profile.
   const base::UnguessableToken emulation_token_;

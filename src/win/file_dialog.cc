@@ -296,6 +296,14 @@ void RunSaveFileDialogAsync(const FileDialogSettings& settings,
       base::BindOnce(&SettleSaveDialogPromise, std::move(promise)));
 }
 
+void RunSaveFileDialogAsync(const FileDialogSettings& settings,
+                            SaveFileDialogCallback callback) {
+  RunOnDialogThread<std::optional<base::FilePath>>(
+      base::BindOnce(&SaveWithOwner, WithoutParent(settings),
+                     settings.parent_window),
+      std::move(callback));
+}
+
 void ApplyFileDialogSettings(IFileDialog* dialog,
                              const FileDialogSettings& settings) {
   const std::u16string path = settings.default_path.AsUTF16Unsafe();

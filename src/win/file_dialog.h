@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/base/files/file_path.h"
+#include "platform/base/functional/callback.h"
 #include "platform/win/file_dialog.h"
 #include "src/bridge/pending_promise.h"
 #include "src/win/file_dialog_settings.h"
@@ -29,6 +30,11 @@ void RunOpenFileDialogAsync(const FileDialogSettings& settings,
 // Resolves with {canceled, filePath}; the path is "" when cancelled.
 void RunSaveFileDialogAsync(const FileDialogSettings& settings,
                             PendingPromise promise);
+// As above, answering `callback` on the UI thread: none when cancelled.
+using SaveFileDialogCallback =
+    base::OnceCallback<void(std::optional<base::FilePath>)>;
+void RunSaveFileDialogAsync(const FileDialogSettings& settings,
+                            SaveFileDialogCallback callback);
 
 // The steps both dialogs share: file name, title, button label, file types,
 // the selected type with its default extension, and the folder. Failures

@@ -304,6 +304,22 @@ void WebWindowWrapper::OnHide() {
   WindowWrapper::OnHide();
 }
 
+// A minimized window's page is hidden, as a hidden window's is.
+void WebWindowWrapper::OnMinimize() {
+  if (content::WebContents* contents = page()) {
+    contents->WasHidden();
+  }
+  WindowWrapper::OnMinimize();
+}
+
+void WebWindowWrapper::OnRestore() {
+  content::WebContents* contents = page();
+  if (contents && host_window() && host_window()->IsVisible()) {
+    contents->WasShown();
+  }
+  WindowWrapper::OnRestore();
+}
+
 void WebWindowWrapper::OnResize() {
   // The page's media queries see the window's content area.
   content::WebContents* contents = page();

@@ -55,6 +55,8 @@ class WebWindowWrapper : public WindowWrapper,
   void OnBlur() override;
   void OnFocus() override;
   void OnHide() override;
+  void OnMinimize() override;
+  void OnRestore() override;
   void OnResize() override;
   void OnOverlayRectChanged(const std::optional<gfx::Rect>& overlay) override;
   // The page goes with its window, before the window's destroy returns.

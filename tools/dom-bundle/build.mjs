@@ -51,6 +51,7 @@ const rewrites = [
     to: [
       'export const attributeChangedCallback = (element, attributeName, oldValue, newValue) => {\n' +
       '  if (vireoHooks.changed) vireoHooks.changed(element, attributeName);\n' +
+      '  if (vireoHooks.slots) vireoHooks.slots(element, null, attributeName);\n' +
       '  if (vireoHooks.attributeChanged) vireoHooks.attributeChanged(element, attributeName);',
       'export const connectedCallback = element => {\n' +
       '  if (vireoHooks.changed) vireoHooks.changed(element, null);\n' +
@@ -67,8 +68,18 @@ const rewrites = [
     from: 'export const moCallback = (element, parentNode) => {',
     to:
       'export const moCallback = (element, parentNode) => {\n' +
+      '  if (vireoHooks.slots) vireoHooks.slots(element, parentNode);\n' +
       '  if (vireoHooks.mutated) vireoHooks.mutated(element, parentNode);',
     prelude: `import { hooks as vireoHooks } from ${JSON.stringify(join(here, 'hooks.js'))};\n`,
+  },
+  {
+    // A customized built-in definition serves only elements of the local
+    // name it extends (and an autonomous one none by `is`).
+    file: /linkedom[\\/]esm[\\/]html[\\/]document\.js$/,
+    from: '    if (registry.has(ce)) {',
+    to: '    if (registry.has(ce) &&\n' +
+      '        vireoDefinitionFits(registry.get(ce), localName, builtin)) {',
+    prelude: `import { definitionFits as vireoDefinitionFits } from ${JSON.stringify(join(here, 'custom-elements.js'))};\n`,
   },
   {
     // The HTML parser makes a comment of a `<?...>` (the text up to the
@@ -76,18 +87,22 @@ const rewrites = [
     // such comments as markers. A parsed class attribute keeps its value
     // as written; the element's class list reads it on first use rather
     // than being built (and the attribute rewritten) for every element.
+    // Its customized built-in definitions fit as for createElement.
     file: /linkedom[\\/]esm[\\/]shared[\\/]parse-from-string\.js$/,
     from: [
       "        document.doctype = data.slice(name.length).trim();",
       "  if (attribute.name === 'class')\n    element.className = value;\n",
+      '          if (ce && registry.has(ce)) {',
     ],
     to: [
       "        document.doctype = data.slice(name.length).trim();\n" +
       "      else if (isHTML && data[0] === '?')\n" +
       "        append(node, document.createComment(data), active);",
       '',
+      '          if (ce && registry.has(ce) &&\n' +
+      '              vireoDefinitionFits(registry.get(ce), name, ce !== name)) {',
     ],
-    prelude: '',
+    prelude: `import { definitionFits as vireoDefinitionFits } from ${JSON.stringify(join(here, 'custom-elements.js'))};\n`,
   },
   {
     // A tree walker that walks live from its current node, with its

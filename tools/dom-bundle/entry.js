@@ -9,9 +9,10 @@ import { DOMParser } from 'linkedom';
 import { dispatchAt } from './events.js';
 import { hooks } from './hooks.js';
 import { titleOf, watchTitle } from './title.js';
+import { setVisibility } from './visibility.js';
 import {
-  askBeforeUnload, historyUpdated, sameDocumentCommitted, setNavigationHost,
-  unloadDocument,
+  askBeforeUnload, historyUpdated, navigateDocument, sameDocumentCommitted,
+  setNavigationHost, unloadDocument,
 } from './navigation.js';
 import {
   construct, constructCustom, fireError, fireLifecycle, interfaceKey,
@@ -22,6 +23,10 @@ import {
   fireResourceEvent, setStyleSheet, setViewport, styleResources,
   watchResources,
 } from './style.js';
+import {
+  laidOutElement, layoutMarkup, scrollOffset, watchLayout,
+} from './layout.js';
+import { dispatchInput } from './input.js';
 
 // Icon kinds by their engine values.
 const kFavicon = 1;
@@ -259,14 +264,21 @@ globalThis.vireoPageDocument = Object.freeze({
   dispatchAt,
   performanceOrigin,
   setNavigator,
+  setVisibility,
   setNavigationHost,
   sameDocumentCommitted,
   historyUpdated,
   askBeforeUnload,
   unloadDocument,
+  navigateDocument,
   styleResources,
   setStyleSheet,
   fireResourceEvent,
   setViewport,
   watchResources,
+  layoutMarkup,
+  laidOutElement,
+  watchLayout,
+  dispatchInput,
+  scrollOffset,
 });

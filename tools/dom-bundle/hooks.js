@@ -13,4 +13,7 @@ export const hooks = {
   // A node inserted (no parent), removed from a parent, or a character
   // data node given new data (its parent): (node, parent).
   mutated: null,
+  // Both of the above for the shadow trees' slots: (node, parent) as
+  // `mutated` has them, (element, null, name) for an attribute.
+  slots: null,
 };

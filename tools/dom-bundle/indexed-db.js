@@ -15,7 +15,10 @@ import Index from './node_modules/fake-indexeddb/build/esm/lib/Index.js';
 import ObjectStore from './node_modules/fake-indexeddb/build/esm/lib/ObjectStore.js';
 import { natives } from './indexed-db-natives.js';
 
-const { allowed, open, commit, remove, list, serialize, deserialize } = natives;
+const {
+  allowed, open, commit, remove, list, serialize, deserialize, hold, upgrade,
+  events, setTimeout,
+} = natives;
 const ArrayIsArray = Array.isArray;
 const JSONStringify = JSON.stringify;
 const JSONParse = JSON.parse;
@@ -270,17 +273,105 @@ function securityError() {
 const factoryOpen = IDBFactory.prototype.open;
 const factoryDelete = IDBFactory.prototype.deleteDatabase;
 const factoryDatabases = IDBFactory.prototype.databases;
+
+// Other documents: the browser knows how many connections this world holds
+// open to each database; an upgrade or deletion first has the browser
+// tell the other documents' connections (`versionchange`) and waits until
+// they closed, firing `blocked` at its request while one stays open.
+function openConnections(name) {
+  const database = MapPrototype.get.call(indexedDB._databases, name);
+  return database ? database.connections.filter((connection) =>
+    !connection._closed && !connection._closePending) : [];
+}
+const tellHeld = (name) => hold(JSONStringify(name), openConnections(name).length);
+
+// The requests waiting for other documents, by database name.
+const waiting = new Map();
+
+function storedVersion(name) {
+  for (const [text, version] of list()) {
+    if (text === JSONStringify(name)) return version;
+  }
+  return 0;
+}
+
+// Puts the wait for other documents in the database's queue, ahead of
+// the request the library queues next (`request` filled in by then).
+function waitForOthers(factory, name, newVersion, slot) {
+  setTimeout(() => {
+    const queues = factory._connectionQueues;
+    const queue = MapPrototype.get.call(queues, name) ?? Promise.resolve();
+    MapPrototype.set.call(queues, name, queue.then(() => new Promise((resolve) => {
+      const oldVersion = storedVersion(name);
+      if (oldVersion === 0 || (newVersion !== 0 && newVersion <= oldVersion)) {
+        resolve();
+        return;
+      }
+      slot.oldVersion = oldVersion;
+      waiting.set(name, slot);
+      upgrade(JSONStringify(name), oldVersion, newVersion, () => {
+        if (waiting.get(name) === slot) waiting.delete(name);
+        resolve();
+      });
+    })));
+  }, 0);
+}
+
+events((kind, text, oldVersion, newVersion) => {
+  let name;
+  try {
+    name = JSONParse(text);
+  } catch {
+    return;
+  }
+  if (kind === 0) {
+    for (const connection of openConnections(name)) {
+      connection.dispatchEvent(new IDBVersionChangeEvent('versionchange',
+        { oldVersion, newVersion: newVersion === 0 ? null : newVersion }));
+    }
+    tellHeld(name);
+  } else if (kind === 1) {
+    const slot = waiting.get(name);
+    if (slot && slot.request) {
+      slot.request.dispatchEvent(new IDBVersionChangeEvent('blocked',
+        { oldVersion, newVersion: newVersion === 0 ? null : newVersion }));
+    }
+  }
+});
+
+const databaseClose = IDBDatabase.prototype.close;
+Object.defineProperty(IDBDatabase.prototype, 'close', {
+  value: function close() {
+    const result = databaseClose.call(this);
+    tellHeld(this.name);
+    return result;
+  },
+  configurable: true,
+  writable: true,
+});
 Object.defineProperties(IDBFactory.prototype, {
   open: {
     value: function open(name, version) {
       if (!allowed()) throw securityError();
-      return factoryOpen.apply(this, arguments);
+      const slot = {};
+      const wanted = Number(version);
+      if (arguments.length > 1 && Number.isInteger(wanted) && wanted >= 1) {
+        waitForOthers(this, name, wanted, slot);
+      }
+      const request = factoryOpen.apply(this, arguments);
+      slot.request = request;
+      request.addEventListener('success', () => tellHeld(name));
+      return request;
     },
   },
   deleteDatabase: {
     value: function deleteDatabase(name) {
       if (!allowed()) throw securityError();
-      return factoryDelete.apply(this, arguments);
+      const slot = {};
+      if (arguments.length > 0) waitForOthers(this, name, 0, slot);
+      const request = factoryDelete.apply(this, arguments);
+      slot.request = request;
+      return request;
     },
   },
   databases: {

@@ -8,6 +8,7 @@
 // `setNavigationHost`; without one (a document of DOMParser) nothing
 // navigates.
 import * as dom from 'linkedom';
+import { setVisibility } from './visibility.js';
 
 const { Event, EventTarget, Document, HTMLElement } = dom;
 
@@ -66,6 +67,7 @@ export function unloadDocument(document) {
   state.unloaded = true;
   fireAtWindow(document,
     new classes.PageTransitionEvent('pagehide', { persisted: false }));
+  setVisibility(document, true, true);
   fireAtWindow(document, new Event('unload'));
 }
 
@@ -109,9 +111,19 @@ function navigate(document, input, options = {}) {
     return;
   }
   const target = options.target || '';
-  if (target && !isSelfTarget(target)) {
-    state.host.openWindow(url.href, target, options.features || '');
-    return;
+  if (target && target.toLowerCase() !== '_self') {
+    // A frame of this page by its name (or "_parent", "_top") navigates;
+    // a name no frame here has opens a window of that name.
+    const other = state.host.targetDocument(target);
+    if (other === null) return;
+    if (other === undefined) {
+      state.host.openWindow(url.href, target, options.features || '');
+      return;
+    }
+    if (other !== document) {
+      navigate(other, url.href, { ...options, target: '', parsed: undefined });
+      return;
+    }
   }
   const method = options.method || 'GET';
   if (method === 'GET' && url.href.includes('#') &&
@@ -128,9 +140,10 @@ function navigate(document, input, options = {}) {
     options.contentType ?? '', !!options.replace, answer);
 }
 
-function isSelfTarget(target) {
-  const lower = target.toLowerCase();
-  return lower === '_self' || lower === '_top' || lower === '_parent';
+// Navigates `document` to `href` for a script of another frame that may
+// navigate it.
+export function navigateDocument(document, href) {
+  navigate(document, href);
 }
 
 function navigateToFragment(state, href, replace) {
@@ -756,7 +769,10 @@ function followLink(link, event) {
     document.querySelector('base[target]')?.getAttribute('target') || '';
   // A modified click opens the link elsewhere, as a browser's does.
   const elsewhere = event && (event.ctrlKey || event.metaKey || event.shiftKey);
-  if (link.hasAttribute('download')) return;
+  if (link.hasAttribute('download')) {
+    state.host.download(url.href, link.getAttribute('download'));
+    return;
+  }
   navigate(document, url.href, {
     parsed: url,
     target: elsewhere && !target ? '_blank' : target,

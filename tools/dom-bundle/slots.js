@@ -1,7 +1,17 @@
 // A shadow tree's slots as the standard gives them: the host's children a
 // slot is assigned (by their `slot` attribute, the unnamed slot taking the
-// rest), its fallback content only when flattening.
-import { HTMLSlotElement } from 'linkedom';
+// rest, or by the slot's `assign()` in a root made with
+// `slotAssignment: 'manual'`), its fallback content only when flattening;
+// `slotchange` at a slot whose assigned nodes changed.
+import { Element, Event, HTMLSlotElement, ShadowRoot } from 'linkedom';
+import { hooks } from './hooks.js';
+
+// Every shadow root made, by its host (closed ones too).
+const rootOfHost = new WeakMap();
+const manualRoots = new WeakSet();
+// Manual assignment: a node's slot, and a slot's nodes in assign() order.
+const manualSlotOf = new WeakMap();
+const manualNodesOf = new WeakMap();
 
 function slotNameOf(node) {
   if (node.nodeType === 1) return node.getAttribute('slot') || '';
@@ -12,6 +22,10 @@ function assigned(slot) {
   const root = slot.getRootNode();
   const host = root && root.nodeType === 11 ? root.host : null;
   if (!host) return [];
+  if (manualRoots.has(root)) {
+    return (manualNodesOf.get(slot) || []).filter((node) =>
+      node.parentNode === host && manualSlotOf.get(node) === slot);
+  }
   const name = slot.getAttribute('name') || '';
   // The first slot of a name in the tree takes the nodes.
   const first = [...root.querySelectorAll('slot')]
@@ -50,4 +64,153 @@ Object.defineProperties(HTMLSlotElement.prototype, {
     configurable: true,
     writable: true,
   },
+});
+
+// The roots whose slots may have changed since the last look, and what
+// each slot of them was assigned then.
+const dirtyRoots = new Set();
+const fallbackChanged = new Set();
+const lastAssigned = new WeakMap();
+const slotsOfRoot = new WeakMap();
+let anyRoots = false;
+let scheduled = false;
+
+const rootOf = (node) => {
+  const root = node && node.getRootNode();
+  return root && root.nodeType === 11 && rootOfHost.get(root.host) === root
+    ? root : null;
+};
+const isSlot = (node) => node && node.nodeType === 1 &&
+  node.localName === 'slot';
+const sameList = (a, b) => a.length === b.length &&
+  a.every((node, i) => node === b[i]);
+
+function look() {
+  scheduled = false;
+  const changed = [];
+  const note = (slot) => {
+    if (!changed.includes(slot)) changed.push(slot);
+  };
+  for (const root of dirtyRoots) {
+    const slots = [...root.querySelectorAll('slot')];
+    for (const slot of slots) {
+      const now = assigned(slot);
+      if (!sameList(now, lastAssigned.get(slot) || [])) note(slot);
+      lastAssigned.set(slot, now);
+    }
+    // A slot taken out of the tree had its nodes taken from it.
+    for (const slot of slotsOfRoot.get(root) || []) {
+      if (!slots.includes(slot) && (lastAssigned.get(slot) || []).length) {
+        note(slot);
+        lastAssigned.set(slot, []);
+      }
+    }
+    slotsOfRoot.set(root, slots);
+  }
+  dirtyRoots.clear();
+  for (const slot of fallbackChanged) {
+    if (!(lastAssigned.get(slot) || []).length && rootOf(slot)) note(slot);
+  }
+  fallbackChanged.clear();
+  for (const slot of changed) {
+    slot.dispatchEvent(new Event('slotchange', { bubbles: true }));
+  }
+}
+
+function touch(root) {
+  dirtyRoots.add(root);
+  if (scheduled) return;
+  scheduled = true;
+  Promise.resolve().then(look);
+}
+
+// A node put in or taken out of `parent` (insertions give none: the
+// node's parent is it), or an attribute of an element changed.
+function treeChanged(node, parent, name) {
+  if (!anyRoots) return;
+  const at = parent || node.parentNode;
+  if (name === undefined) {
+    if (!at) return;
+    const hostRoot = rootOfHost.get(at);
+    if (hostRoot) touch(hostRoot);
+    const root = rootOf(at);
+    if (root) {
+      if (isSlot(node) || (node.nodeType === 1 && node.querySelector('slot'))) {
+        touch(root);
+      }
+      if (isSlot(at)) {
+        fallbackChanged.add(at);
+        touch(root);
+      }
+    }
+    return;
+  }
+  if (name === 'slot' && node.parentNode) {
+    const hostRoot = rootOfHost.get(node.parentNode);
+    if (hostRoot) touch(hostRoot);
+  } else if (name === 'name' && isSlot(node)) {
+    const root = rootOf(node);
+    if (root) touch(root);
+  }
+}
+hooks.slots = treeChanged;
+
+const libraryAttachShadow = Element.prototype.attachShadow;
+Object.defineProperty(Element.prototype, 'attachShadow', {
+  value: function attachShadow(init) {
+    const assignment = init && init.slotAssignment !== undefined
+      ? String(init.slotAssignment) : 'named';
+    if (assignment !== 'named' && assignment !== 'manual') {
+      throw new TypeError("Failed to execute 'attachShadow' on 'Element': " +
+        `The provided value '${assignment}' is not a valid enum value of ` +
+        "type SlotAssignmentMode.");
+    }
+    const root = libraryAttachShadow.call(this, init);
+    rootOfHost.set(this, root);
+    if (assignment === 'manual') manualRoots.add(root);
+    anyRoots = true;
+    return root;
+  },
+  configurable: true,
+  writable: true,
+});
+
+Object.defineProperty(ShadowRoot.prototype, 'slotAssignment', {
+  get() {
+    return manualRoots.has(this) ? 'manual' : 'named';
+  },
+  configurable: true,
+});
+
+Object.defineProperty(HTMLSlotElement.prototype, 'assign', {
+  value: function assign(...nodes) {
+    for (const node of nodes) {
+      if (!node || (node.nodeType !== 1 && node.nodeType !== 3)) {
+        throw new TypeError("Failed to execute 'assign' on " +
+          "'HTMLSlotElement': The provided value is not of type " +
+          "'(Element or Text)'.");
+      }
+    }
+    for (const node of manualNodesOf.get(this) || []) {
+      if (manualSlotOf.get(node) === this) manualSlotOf.delete(node);
+    }
+    const list = [];
+    for (const node of nodes) {
+      if (list.includes(node)) continue;
+      const before = manualSlotOf.get(node);
+      if (before && before !== this) {
+        manualNodesOf.set(before,
+          manualNodesOf.get(before).filter((other) => other !== node));
+        const beforeRoot = rootOf(before);
+        if (beforeRoot) touch(beforeRoot);
+      }
+      manualSlotOf.set(node, this);
+      list.push(node);
+    }
+    manualNodesOf.set(this, list);
+    const root = rootOf(this);
+    if (root) touch(root);
+  },
+  configurable: true,
+  writable: true,
 });

@@ -9,6 +9,7 @@ import * as dom from 'linkedom';
 import { StorageEvent, listenerOwner } from './events.js';
 import { Selection, selectionOf } from './selection.js';
 import './slots.js';
+import { installCustomizedBuiltIns } from './custom-elements.js';
 import { Navigator, makeNavigator, updateNavigator } from './navigator.js';
 import { Performance, PerformanceEntry, PerformanceMark, PerformanceMeasure,
   makePerformance, originOf } from './performance.js';
@@ -535,6 +536,8 @@ const entries = [
   ['CustomElementRegistry', linkedomView(sample).customElements.constructor, 0],
   ['MutationObserver', linkedomView(sample).MutationObserver, kConstructible],
 ];
+installCustomizedBuiltIns(linkedomView(sample).customElements.constructor,
+  DOMException, htmlClasses);
 for (const [name, value] of Object.entries(dom)) {
   if (/^HTML.+Element$/.test(name) && name !== 'HTMLElement' &&
       typeof value === 'function') {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,49 @@ void ScanStructure(std::string_view text, bool comments, Visit visit) {
     }
     ++i;
   }
+}
+
+// Each byte sequence that is not UTF-8 becomes U+FFFD.
+std::string ReplaceInvalidUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  size_t i = 0;
+  while (i < text.size()) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    size_t length = 0;
+    uint32_t lowest = 0;
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+      ++i;
+      continue;
+    } else if ((c & 0xE0) == 0xC0) {
+      length = 2;
+      lowest = 0x80;
+    } else if ((c & 0xF0) == 0xE0) {
+      length = 3;
+      lowest = 0x800;
+    } else if ((c & 0xF8) == 0xF0) {
+      length = 4;
+      lowest = 0x10000;
+    }
+    bool valid = length > 0 && i + length <= text.size();
+    uint32_t code = length ? c & (0xFF >> (length + 1)) : 0;
+    for (size_t k = 1; valid && k < length; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      valid = (next & 0xC0) == 0x80;
+      code = (code << 6) | (next & 0x3F);
+    }
+    valid = valid && code >= lowest && code <= 0x10FFFF &&
+            !(code >= 0xD800 && code <= 0xDFFF);
+    if (valid) {
+      out.append(text.substr(i, length));
+      i += length;
+    } else {
+      out += "\xEF\xBF\xBD";
+      ++i;
+    }
+  }
+  return out;
 }
 
 // The JSON library has no trailing-comma mode, so such commas are blanked
@@ -255,6 +299,9 @@ JSONReader::Result JSONReader::ReadAndReturnValueWithError(
   std::string prepared = options & JSON_ALLOW_TRAILING_COMMAS
                              ? BlankTrailingCommas(json, comments)
                              : std::string(json);
+  if (options & JSON_REPLACE_INVALID_CHARACTERS) {
+    prepared = ReplaceInvalidUtf8(prepared);
+  }
   ValueBuilder builder(max_depth);
   bool ok = Json::sax_parse(prepared.begin(), prepared.end(), &builder,
                             nlohmann::json::input_format_t::json,

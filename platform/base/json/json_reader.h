@@ -19,6 +19,8 @@ enum JSONParserOptions {
   JSON_ALLOW_TRAILING_COMMAS = 1 << 0,
   // Allows `//` and `/* */` comments wherever white space may be.
   JSON_ALLOW_COMMENTS = 1 << 1,
+  // Reads bytes that are not UTF-8 as U+FFFD instead of failing.
+  JSON_REPLACE_INVALID_CHARACTERS = 1 << 2,
 };
 
 // Reads JSON text into a `Value`. Numbers that fit in an int become

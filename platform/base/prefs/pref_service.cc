@@ -110,6 +110,22 @@ base::CallbackListSubscription PrefService::AddChangeObserver(
   return change_observers_.Add(std::move(observer));
 }
 
+bool PrefService::HasPrefPath(std::string_view path) const {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  const base::Value* default_value = registry_->GetDefaultValue(path);
+  if (!default_value) {
+    return false;
+  }
+  const PrefStore* layers[] = {command_line_prefs_.get(), user_prefs_.get()};
+  for (const PrefStore* layer : layers) {
+    const base::Value* value = layer ? layer->GetValue(path) : nullptr;
+    if (value && value->type() == default_value->type()) {
+      return true;
+    }
+  }
+  return false;
+}
+
 bool PrefService::IsSetFromCommandLine(std::string_view path) const {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
   return command_line_prefs_ && command_line_prefs_->GetValue(path);

@@ -53,6 +53,9 @@ class PrefService {
   [[nodiscard]] base::CallbackListSubscription AddChangeObserver(
       base::RepeatingCallback<void(const std::string&)> observer);
 
+  // True when a layer above the default sets `path` (with a value of its
+  // registered type); false for a path never registered.
+  bool HasPrefPath(std::string_view path) const;
   // True when the command-line layer sets `path`.
   bool IsSetFromCommandLine(std::string_view path) const;
 

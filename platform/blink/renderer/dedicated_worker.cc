@@ -13,6 +13,7 @@
 #include "platform/base/location.h"
 #include "platform/base/task/single_thread_task_runner.h"
 #include "platform/blink/public/common/loader/url_loader_factory_bundle.h"
+#include "platform/blink/renderer/structured_clone.h"
 #include "platform/blink/renderer/web_local_frame.h"
 #include "platform/network/public/cpp/simple_url_loader.h"
 #include "platform/network/url/origin.h"
@@ -41,7 +42,11 @@ constexpr char kWorkerClassSource[] = R"((function(start, post, terminate) {
       this.onerror = null;
       ids.set(this, start(String(url), (type, data) => dispatch(this, type, data)));
     }
-    postMessage(message) { post(ids.get(this), message); }
+    postMessage(message, transfer) {
+      post(ids.get(this), message,
+        transfer && !Array.isArray(transfer) && typeof transfer === 'object'
+          ? transfer.transfer : transfer);
+    }
     terminate() { terminate(ids.get(this)); }
     addEventListener(type, listener) {
       const map = listeners.get(this);
@@ -340,9 +345,17 @@ void DedicatedWorkerRegistry::PostCallback(
   std::vector<uint8_t> bytes;
   v8::Local<v8::Value> value =
       info.Length() > 1 ? info[1] : v8::Undefined(isolate).As<v8::Value>();
-  if (!SerializeScriptValue(isolate->GetCurrentContext(), value, &bytes)) {
+  // Buffers in the transfer list go as copies, detached here once sent.
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  TransferList transferred;
+  if (!ReadTransferList(
+          context, info.Length() > 2 ? info[2] : v8::Local<v8::Value>(),
+          /*take_ports=*/false,
+          "Failed to execute 'postMessage' on 'Worker': ", &transferred) ||
+      !SerializeScriptValue(context, value, &bytes)) {
     return;
   }
+  DetachTransferred(transferred);
   worker->PostMessage(std::move(bytes));
 }
 

@@ -17,6 +17,7 @@
 
 #include "platform/blink/renderer/dom_world.h"
 #include "platform/blink/renderer/page_document_bundle.h"
+#include "platform/blink/renderer/page_windows.h"
 #include "platform/gin/converter.h"
 
 namespace blink {
@@ -367,6 +368,10 @@ v8::Local<v8::FunctionTemplate> DocumentRealm::InterfaceTemplate(int index) {
     world_template->InstanceTemplate()->SetHandler(
         v8::IndexedPropertyHandlerConfiguration(
             &DomWorld::IndexedGet, nullptr, nullptr, nullptr, nullptr, data));
+  } else {
+    // `window[i]` (and `frames[i]`) is the window of the document's iframe.
+    world_template->InstanceTemplate()->SetHandler(
+        v8::IndexedPropertyHandlerConfiguration(&PageWindows::IndexedFrame));
   }
   record.world_template.Reset(isolate_, world_template);
   return scope.Escape(world_template);

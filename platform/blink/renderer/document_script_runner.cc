@@ -65,6 +65,9 @@ constexpr const char* kClassicTypes[] = {
     "text/x-javascript",
 };
 
+// Makes an inline module's key in the module map from its document's URL.
+constexpr char kInlineModuleSuffix[] = "#inline-module-";
+
 enum class ScriptKind { kClassic, kModule, kNone };
 
 ScriptKind KindOf(const std::string& type, const std::string& language) {
@@ -351,31 +354,28 @@ void DocumentScriptRunner::OnFetched(int id,
 }
 
 void DocumentScriptRunner::StartModuleGraph(const Entry& entry) {
-  graph_failed_ = false;
   if (entry.src.is_valid()) {
     graph_root_ = entry.src.spec();
     FetchModule(entry.src);
-    MaybeFinishModuleGraph();
-    return;
+  } else {
+    // An inline module is a module of its own, resolving against the
+    // document's base URL.
+    GURL url = frame_->document()->base_url();
+    graph_root_ = url.spec() + kInlineModuleSuffix +
+                  std::to_string(next_inline_module_++);
+    if (!AddModule(GURL(graph_root_), entry.text)) {
+      failed_modules_.insert(graph_root_);
+    }
   }
-  // An inline module is a module of its own, resolving against the
-  // document's base URL.
-  GURL url = frame_->document()->base_url();
-  graph_root_ =
-      url.spec() + "#inline-module-" + std::to_string(next_inline_module_++);
-  if (!AddModule(GURL(graph_root_), entry.text)) {
-    graph_failed_ = true;
-  }
-  MaybeFinishModuleGraph();
+  WaitForGraph(graph_root_,
+               base::BindOnce(&DocumentScriptRunner::OnScriptGraphLoaded,
+                              weak_factory_.GetWeakPtr()));
 }
 
 void DocumentScriptRunner::FetchModule(const GURL& url) {
   const std::string key = url.spec();
-  if (failed_modules_.count(key)) {
-    graph_failed_ = true;
-    return;
-  }
-  if (modules_.count(key) || fetching_modules_.count(key)) {
+  if (failed_modules_.count(key) || modules_.count(key) ||
+      fetching_modules_.count(key)) {
     return;
   }
   fetching_modules_.insert(key);
@@ -388,9 +388,8 @@ void DocumentScriptRunner::OnModuleFetched(const GURL& url,
   fetching_modules_.erase(url.spec());
   if (!text || !AddModule(url, *text)) {
     failed_modules_.insert(url.spec());
-    graph_failed_ = true;
   }
-  MaybeFinishModuleGraph();
+  CheckGraphs();
 }
 
 bool DocumentScriptRunner::AddModule(const GURL& url, const std::string& text) {
@@ -409,22 +408,19 @@ bool DocumentScriptRunner::AddModule(const GURL& url, const std::string& text) {
   v8::Local<v8::Module> module;
   if (!v8::ScriptCompiler::CompileModule(isolate, &source).ToLocal(&module)) {
     if (try_catch.HasCaught() && !try_catch.HasTerminated()) {
+      module_errors_[url.spec()].Reset(isolate, try_catch.Exception());
       frame_->ReportException(context, try_catch.Exception());
     }
     return false;
   }
   modules_[url.spec()].Reset(isolate, module);
+  std::vector<std::string>& imports = module_imports_[url.spec()];
   v8::Local<v8::FixedArray> requests = module->GetModuleRequests();
   for (int i = 0; i < requests->Length(); ++i) {
     v8::Local<v8::ModuleRequest> request =
         requests->Get(context, i).As<v8::ModuleRequest>();
     std::string specifier = TextOf(isolate, request->GetSpecifier());
-    // Only URLs and relative references name modules here; a bare name
-    // has no import map to go through.
-    const bool relative = specifier.starts_with("/") ||
-                          specifier.starts_with("./") ||
-                          specifier.starts_with("../");
-    GURL target = relative ? ResolvePageUrl(url, specifier) : GURL(specifier);
+    GURL target = ResolveSpecifier(url, specifier);
     if (!target.is_valid()) {
       frame_->AddConsoleMessage(
           ConsoleMessageLevel::kError,
@@ -433,19 +429,73 @@ bool DocumentScriptRunner::AddModule(const GURL& url, const std::string& text) {
           0, url.spec());
       return false;
     }
+    imports.push_back(target.spec());
     FetchModule(target);
   }
   return true;
 }
 
-void DocumentScriptRunner::MaybeFinishModuleGraph() {
-  if (!fetching_modules_.empty()) {
-    return;
+void DocumentScriptRunner::WaitForGraph(const std::string& root,
+                                        GraphCallback done) {
+  graphs_.emplace_back(root, std::move(done));
+  base::SingleThreadTaskRunner::GetCurrentDefault()->PostTask(
+      FROM_HERE, base::BindOnce(&DocumentScriptRunner::CheckGraphs,
+                                weak_factory_.GetWeakPtr()));
+}
+
+void DocumentScriptRunner::CheckGraphs() {
+  std::vector<std::pair<GraphCallback, bool>> finished;
+  for (auto graph = graphs_.begin(); graph != graphs_.end();) {
+    const GraphState state = StateOfGraph(graph->first);
+    if (state == GraphState::kLoading) {
+      ++graph;
+      continue;
+    }
+    finished.emplace_back(std::move(graph->second),
+                          state == GraphState::kReady);
+    graph = graphs_.erase(graph);
   }
+  base::WeakPtr<DocumentScriptRunner> self = weak_factory_.GetWeakPtr();
+  for (auto& [done, loaded] : finished) {
+    if (!self) {
+      return;
+    }
+    // May delete this runner (a script may commit a new document).
+    std::move(done).Run(loaded);
+  }
+}
+
+DocumentScriptRunner::GraphState DocumentScriptRunner::StateOfGraph(
+    const std::string& root) const {
+  bool loading = false;
+  std::set<std::string> seen;
+  std::vector<std::string> next = {root};
+  while (!next.empty()) {
+    std::string key = std::move(next.back());
+    next.pop_back();
+    if (!seen.insert(key).second) {
+      continue;
+    }
+    if (failed_modules_.count(key)) {
+      return GraphState::kFailed;
+    }
+    if (!modules_.count(key)) {
+      loading = true;
+      continue;
+    }
+    auto imports = module_imports_.find(key);
+    if (imports != module_imports_.end()) {
+      next.insert(next.end(), imports->second.begin(), imports->second.end());
+    }
+  }
+  return loading ? GraphState::kLoading : GraphState::kReady;
+}
+
+void DocumentScriptRunner::OnScriptGraphLoaded(bool loaded) {
   base::WeakPtr<DocumentScriptRunner> self = weak_factory_.GetWeakPtr();
   const size_t index = next_++;
   auto root = modules_.find(graph_root_);
-  if (graph_failed_ || root == modules_.end()) {
+  if (!loaded || root == modules_.end()) {
     FireElementEvent(queue_[index], "error");
   } else {
     {
@@ -459,6 +509,99 @@ void DocumentScriptRunner::MaybeFinishModuleGraph() {
   if (self) {
     RunNext();
   }
+}
+
+v8::MaybeLocal<v8::Promise> DocumentScriptRunner::ImportDynamically(
+    v8::Local<v8::Context> context,
+    const GURL& base,
+    const std::string& specifier) {
+  v8::Isolate* isolate = frame_->isolate();
+  v8::EscapableHandleScope handle_scope(isolate);
+  v8::Local<v8::Promise::Resolver> resolver;
+  if (!v8::Promise::Resolver::New(context).ToLocal(&resolver)) {
+    return {};
+  }
+  const GURL target = ResolveSpecifier(base, specifier);
+  if (!target.is_valid()) {
+    (void)resolver
+        ->Reject(context, v8::Exception::TypeError(V8Text(
+                              isolate, "Failed to resolve module specifier \"" +
+                                           specifier + "\"")))
+        .IsNothing();
+    return handle_scope.Escape(resolver->GetPromise());
+  }
+  const int id = next_import_id_++;
+  imports_[id].Reset(isolate, resolver);
+  FetchModule(target);
+  WaitForGraph(target.spec(),
+               base::BindOnce(&DocumentScriptRunner::OnImportGraphLoaded,
+                              weak_factory_.GetWeakPtr(), id, target.spec()));
+  return handle_scope.Escape(resolver->GetPromise());
+}
+
+void DocumentScriptRunner::OnImportGraphLoaded(int id,
+                                               const std::string& root,
+                                               bool loaded) {
+  auto found = imports_.find(id);
+  if (found == imports_.end()) {
+    return;
+  }
+  v8::Isolate* isolate = frame_->isolate();
+  v8::HandleScope handle_scope(isolate);
+  v8::Local<v8::Promise::Resolver> resolver = found->second.Get(isolate);
+  imports_.erase(found);
+  v8::Local<v8::Context> context = frame_->MainWorldScriptContext();
+  if (context.IsEmpty()) {
+    return;
+  }
+  v8::Context::Scope context_scope(context);
+  auto module_entry = modules_.find(root);
+  if (!loaded || module_entry == modules_.end()) {
+    auto error = module_errors_.find(root);
+    v8::Local<v8::Value> reason =
+        error != module_errors_.end()
+            ? error->second.Get(isolate)
+            : v8::Exception::TypeError(V8Text(
+                  isolate,
+                  "Failed to fetch dynamically imported module: " + root));
+    (void)resolver->Reject(context, reason).IsNothing();
+    return;
+  }
+  v8::Local<v8::Module> module = module_entry->second.Get(isolate);
+  v8::TryCatch try_catch(isolate);
+  v8::Local<v8::Value> evaluated;
+  if ((module->GetStatus() == v8::Module::kUninstantiated &&
+       !module->InstantiateModule(context, &ResolveModuleCallback)
+            .FromMaybe(false)) ||
+      !module->Evaluate(context).ToLocal(&evaluated)) {
+    if (try_catch.HasCaught() && !try_catch.HasTerminated()) {
+      (void)resolver->Reject(context, try_catch.Exception()).IsNothing();
+    }
+    return;
+  }
+  if (module->GetStatus() == v8::Module::kErrored) {
+    (void)resolver->Reject(context, module->GetException()).IsNothing();
+    return;
+  }
+  // The namespace once the module's evaluation (top-level awaits
+  // included) settled; its rejection rejects the import.
+  v8::Local<v8::Function> to_namespace;
+  v8::Local<v8::Promise> settled;
+  if (!evaluated->IsPromise() ||
+      !v8::Function::New(
+           context,
+           [](const v8::FunctionCallbackInfo<v8::Value>& info) {
+             info.GetReturnValue().Set(info.Data());
+           },
+           module->GetModuleNamespace())
+           .ToLocal(&to_namespace) ||
+      !evaluated.As<v8::Promise>()
+           ->Then(context, to_namespace)
+           .ToLocal(&settled)) {
+    (void)resolver->Resolve(context, module->GetModuleNamespace()).IsNothing();
+    return;
+  }
+  (void)resolver->Resolve(context, settled).IsNothing();
 }
 
 void DocumentScriptRunner::RunModule(v8::Local<v8::Module> module) {
@@ -495,10 +638,7 @@ v8::MaybeLocal<v8::Module> DocumentScriptRunner::ResolveModule(
     v8::Local<v8::Module> referrer) {
   v8::Isolate* isolate = frame_->isolate();
   const std::string text = TextOf(isolate, specifier);
-  GURL base = UrlOfModule(referrer);
-  const bool relative = text.starts_with("/") || text.starts_with("./") ||
-                        text.starts_with("../");
-  GURL target = relative ? ResolvePageUrl(base, text) : GURL(text);
+  GURL target = ResolveSpecifier(UrlOfModule(referrer), text);
   auto found =
       target.is_valid() ? modules_.find(target.spec()) : modules_.end();
   if (found == modules_.end()) {
@@ -507,6 +647,30 @@ v8::MaybeLocal<v8::Module> DocumentScriptRunner::ResolveModule(
     return {};
   }
   return found->second.Get(isolate);
+}
+
+std::string DocumentScriptRunner::MetaUrlOfModule(
+    v8::Local<v8::Module> module) const {
+  GURL url = UrlOfModule(module);
+  if (!url.is_valid()) {
+    return std::string();
+  }
+  // An inline module's URL is its document's base URL.
+  std::string spec = url.spec();
+  const size_t inline_at = spec.rfind(kInlineModuleSuffix);
+  if (inline_at != std::string::npos) {
+    spec.resize(inline_at);
+  }
+  return spec;
+}
+
+// static
+GURL DocumentScriptRunner::ResolveSpecifier(const GURL& base,
+                                            const std::string& specifier) {
+  const bool relative = specifier.starts_with("/") ||
+                        specifier.starts_with("./") ||
+                        specifier.starts_with("../");
+  return relative ? ResolvePageUrl(base, specifier) : GURL(specifier);
 }
 
 GURL DocumentScriptRunner::UrlOfModule(v8::Local<v8::Module> module) const {

@@ -5,6 +5,7 @@
 #include <v8-function.h>
 #include <v8-local-handle.h>
 #include <v8-persistent-handle.h>
+#include <v8-promise.h>
 #include <v8-script.h>
 
 #include <cstddef>
@@ -13,6 +14,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/base/functional/callback.h"
@@ -52,6 +54,20 @@ class DocumentScriptRunner {
   v8::MaybeLocal<v8::Module> ResolveModule(v8::Local<v8::String> specifier,
                                            v8::Local<v8::Module> referrer);
 
+  // `import(specifier)` from a script or module at `base`, in the main
+  // world `context`: loads the graph into the module map, runs it, and
+  // settles the promise with its namespace or its error.
+  v8::MaybeLocal<v8::Promise> ImportDynamically(v8::Local<v8::Context> context,
+                                                const GURL& base,
+                                                const std::string& specifier);
+  // `import.meta.url` of a module of this document; empty for another.
+  std::string MetaUrlOfModule(v8::Local<v8::Module> module) const;
+
+  // The URL a module at `base` names with `specifier`: a URL or a
+  // relative reference (a bare name has no import map to go through);
+  // invalid otherwise.
+  static GURL ResolveSpecifier(const GURL& base, const std::string& specifier);
+
  private:
   struct Entry {
     GURL src;  // Invalid for an inline script.
@@ -72,12 +88,21 @@ class DocumentScriptRunner {
   void Fetch(const GURL& url, FetchCallback done);
   void OnFetched(int id, FetchCallback done, std::unique_ptr<std::string> body);
 
+  enum class GraphState { kLoading, kReady, kFailed };
+  using GraphCallback = base::OnceCallback<void(bool loaded)>;
+
   void StartModuleGraph(const Entry& entry);
   void FetchModule(const GURL& url);
   void OnModuleFetched(const GURL& url, std::optional<std::string> text);
   // Compiles `text` as the module at `url` and fetches its imports.
   bool AddModule(const GURL& url, const std::string& text);
-  void MaybeFinishModuleGraph();
+  // `done` runs (later, never inside the call) once the graph under `root`
+  // has loaded or any module of it failed.
+  void WaitForGraph(const std::string& root, GraphCallback done);
+  void CheckGraphs();
+  GraphState StateOfGraph(const std::string& root) const;
+  void OnScriptGraphLoaded(bool loaded);
+  void OnImportGraphLoaded(int id, const std::string& root, bool loaded);
   void RunModule(v8::Local<v8::Module> module);
   // The URL a module of this document was loaded from; invalid otherwise.
   GURL UrlOfModule(v8::Local<v8::Module> module) const;
@@ -92,11 +117,18 @@ class DocumentScriptRunner {
   std::map<std::string, v8::Global<v8::Module>> modules_;
   std::set<std::string> fetching_modules_;
   std::set<std::string> failed_modules_;
-  // The module graph being loaded: its root's key in `modules_` and
-  // whether any of its modules failed.
+  // Each module's imports, by their keys in `modules_`.
+  std::map<std::string, std::vector<std::string>> module_imports_;
+  // The error a module's text did not compile with.
+  std::map<std::string, v8::Global<v8::Value>> module_errors_;
+  // The graphs being waited for, by their roots.
+  std::vector<std::pair<std::string, GraphCallback>> graphs_;
+  // The document script whose graph loads.
   std::string graph_root_;
-  bool graph_failed_ = false;
   int next_inline_module_ = 1;
+  // The promises of `import()` calls whose graphs load.
+  std::map<int, v8::Global<v8::Promise::Resolver>> imports_;
+  int next_import_id_ = 1;
   base::WeakPtrFactory<DocumentScriptRunner> weak_factory_{this};
 };
 

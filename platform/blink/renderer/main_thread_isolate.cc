@@ -1,5 +1,7 @@
 #include "platform/blink/renderer/main_thread_isolate.h"
 
+#include "platform/blink/renderer/module_script_callbacks.h"
+
 namespace blink {
 namespace {
 
@@ -13,6 +15,9 @@ v8::Isolate* MainThreadIsolate() {
 
 void SetMainThreadIsolate(v8::Isolate* isolate) {
   g_main_thread_isolate = isolate;
+  if (isolate) {
+    InstallModuleScriptCallbacks(isolate);
+  }
 }
 
 }  // namespace blink

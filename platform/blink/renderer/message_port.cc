@@ -1,5 +1,6 @@
 #include "platform/blink/renderer/message_port.h"
 
+#include <v8-array-buffer.h>
 #include <v8-container.h>
 #include <v8-exception.h>
 #include <v8-external.h>
@@ -7,12 +8,14 @@
 #include <v8-primitive.h>
 #include <v8-template.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/base/functional/bind.h"
 #include "platform/blink/public/common/messaging/message_serialization.h"
+#include "platform/blink/renderer/structured_clone.h"
 
 namespace blink {
 namespace {
@@ -24,6 +27,8 @@ MessagePort::Deserializer g_deserializer = nullptr;
 int g_port_tag = 0;
 
 constexpr char kBadTransfer[] = "Value at index is not a transferable port";
+constexpr char kBadBuffer[] =
+    "An ArrayBuffer is detached or named twice in the transfer list.";
 constexpr char kCloneFailed[] = "The message could not be cloned";
 
 v8::Local<v8::String> V8Text(v8::Isolate* isolate, std::string_view text) {
@@ -288,6 +293,7 @@ void MessagePort::PostMessageCallback(
     return;
   }
   std::vector<MessagePort*> transferred;
+  std::vector<v8::Local<v8::ArrayBuffer>> buffers;
   if (info.Length() > 1 && !info[1]->IsNullOrUndefined()) {
     v8::Local<v8::Context> context = isolate->GetCurrentContext();
     if (!info[1]->IsArray()) {
@@ -298,9 +304,24 @@ void MessagePort::PostMessageCallback(
     v8::Local<v8::Array> list = info[1].As<v8::Array>();
     for (uint32_t i = 0; i < list->Length(); ++i) {
       v8::Local<v8::Value> element;
-      MessagePort* port = list->Get(context, i).ToLocal(&element)
-                              ? FromObject(element)
-                              : nullptr;
+      if (!list->Get(context, i).ToLocal(&element)) {
+        return;
+      }
+      // Buffers go as copies; the sender's are detached once it is sent.
+      if (element->IsArrayBuffer()) {
+        v8::Local<v8::ArrayBuffer> buffer = element.As<v8::ArrayBuffer>();
+        if (buffer->WasDetached() || !buffer->IsDetachable() ||
+            std::any_of(buffers.begin(), buffers.end(),
+                        [&](v8::Local<v8::ArrayBuffer> other) {
+                          return other->StrictEquals(buffer);
+                        })) {
+          ThrowDataCloneError(context, kBadBuffer);
+          return;
+        }
+        buffers.push_back(buffer);
+        continue;
+      }
+      MessagePort* port = FromObject(element);
       if (!port || port == self || !port->IsEntangled()) {
         isolate->ThrowException(
             v8::Exception::TypeError(V8Text(isolate, kBadTransfer)));
@@ -311,6 +332,9 @@ void MessagePort::PostMessageCallback(
   }
   for (MessagePort* port : transferred) {
     message.ports.push_back(port->Disentangle());
+  }
+  for (v8::Local<v8::ArrayBuffer> buffer : buffers) {
+    buffer->Detach();
   }
   mojo::Message carrier = mojom::EncodePortMessage(message);
   self->connector_->Accept(&carrier);

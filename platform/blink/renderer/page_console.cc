@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/blink/renderer/devtools_agent.h"
+
 namespace blink {
 namespace {
 
@@ -426,11 +428,28 @@ void PageConsole::Install(v8::Local<v8::Context> context) {
     cell_.Reset(isolate_, cell);
     cell_context_.Reset(isolate_, context);
   }
+  // V8's own console, which tells the inspector.
+  v8::Local<v8::Value> own_console;
+  if (!context->Global()
+           ->Get(context, V8Text(isolate_, "console"))
+           .ToLocal(&own_console) ||
+      !own_console->IsObject()) {
+    own_console = v8::Undefined(isolate_);
+  }
   v8::Local<v8::Object> console = v8::Object::New(isolate_);
   for (const auto& [name, method] : kMethods) {
-    v8::Local<v8::Array> bound = v8::Array::New(isolate_, 2);
+    v8::Local<v8::Array> bound = v8::Array::New(isolate_, 4);
     bound->Set(context, 0, cell_.Get(isolate_)).FromMaybe(false);
     bound->Set(context, 1, v8::Integer::New(isolate_, method)).FromMaybe(false);
+    v8::Local<v8::Value> own_method = v8::Undefined(isolate_);
+    if (own_console->IsObject() && (!own_console.As<v8::Object>()
+                                         ->Get(context, V8Text(isolate_, name))
+                                         .ToLocal(&own_method) ||
+                                    !own_method->IsFunction())) {
+      own_method = v8::Undefined(isolate_);
+    }
+    bound->Set(context, 2, own_console).FromMaybe(false);
+    bound->Set(context, 3, own_method).FromMaybe(false);
     v8::Local<v8::Function> function;
     if (v8::Function::New(context, &PageConsole::Call, bound)
             .ToLocal(&function)) {
@@ -459,6 +478,26 @@ void PageConsole::Call(const v8::FunctionCallbackInfo<v8::Value>& info) {
   }
   static_cast<PageConsole*>(self.As<v8::External>()->Value())
       ->Run(method.As<v8::Int32>()->Value(), info);
+  // A page under inspection also reaches V8's console, which reports the
+  // call to the inspector's sessions.
+  DevToolsAgent* agent = DevToolsAgent::Existing();
+  v8::Local<v8::Value> own_console;
+  v8::Local<v8::Value> own_method;
+  if (!agent || !agent->inspecting(isolate) ||
+      !bound->Get(context, 2).ToLocal(&own_console) ||
+      !bound->Get(context, 3).ToLocal(&own_method) ||
+      !own_method->IsFunction()) {
+    return;
+  }
+  std::vector<v8::Local<v8::Value>> args;
+  args.reserve(static_cast<size_t>(info.Length()));
+  for (int i = 0; i < info.Length(); ++i) {
+    args.push_back(info[i]);
+  }
+  v8::TryCatch try_catch(isolate);
+  own_method.As<v8::Function>()
+      ->Call(context, own_console, static_cast<int>(args.size()), args.data())
+      .IsEmpty();
 }
 
 void PageConsole::Run(int method,

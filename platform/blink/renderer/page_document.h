@@ -104,6 +104,10 @@ class PageDocumentDelegate {
   // scripts run).
   virtual void RequestNavigation(const GURL& /*url*/,
                                  NavigationPolicy /*policy*/) {}
+  // A link with a download attribute, and the name it suggests ("" for
+  // none).
+  virtual void RequestDownload(const GURL& /*url*/,
+                               const std::string& /*suggested_name*/) {}
   virtual void RequestOpenWindow(const GURL& /*url*/,
                                  const std::string& /*frame_name*/,
                                  const std::string& /*features*/) {}

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/base/functional/bind.h"
 #include "platform/blink/renderer/security_origin.h"
 #include "platform/blink/renderer/web_local_frame.h"
 #include "platform/blink/renderer/worker_thread.h"
@@ -97,6 +98,15 @@ PageIndexedDB::~PageIndexedDB() {
   Reset();
 }
 
+PageIndexedDB::World* PageIndexedDB::WorldOf(v8::Local<v8::Context> context) {
+  for (const std::unique_ptr<World>& world : worlds_) {
+    if (world->context == context) {
+      return world.get();
+    }
+  }
+  return nullptr;
+}
+
 // static
 PageIndexedDB* PageIndexedDB::From(v8::Local<v8::Context> context) {
   WebLocalFrame* frame = WebLocalFrame::FrameForContext(context);
@@ -104,24 +114,29 @@ PageIndexedDB* PageIndexedDB::From(v8::Local<v8::Context> context) {
     return nullptr;
   }
   PageIndexedDB* self = frame->indexed_db_.get();
-  return self && self->context_ == context ? self : nullptr;
+  return self && self->WorldOf(context) ? self : nullptr;
 }
 
 void PageIndexedDB::Install(v8::Local<v8::Context> context) {
   v8::Isolate* isolate = frame_->isolate();
   v8::TryCatch try_catch(isolate);
-  Reset();
-  context_.Reset(isolate, context);
+  World* world = WorldOf(context);
+  if (!world) {
+    worlds_.push_back(std::make_unique<World>());
+    world = worlds_.back().get();
+  }
+  world->context.Reset(isolate, context);
+  world->interfaces.Reset();
   v8::Local<v8::Object> global = context->Global();
   // The world's own, before a page script could replace them.
   v8::Local<v8::Value> value;
   if (global->Get(context, gin::StringToV8(isolate, "setTimeout"))
           .ToLocal(&value)) {
-    set_timeout_.Reset(isolate, value);
+    world->set_timeout.Reset(isolate, value);
   }
   if (global->Get(context, gin::StringToV8(isolate, "DOMException"))
           .ToLocal(&value)) {
-    dom_exception_.Reset(isolate, value);
+    world->dom_exception.Reset(isolate, value);
   }
   for (const char* name : kInterfaceNames) {
     global
@@ -133,11 +148,10 @@ void PageIndexedDB::Install(v8::Local<v8::Context> context) {
 }
 
 void PageIndexedDB::Reset() {
-  interfaces_.Reset();
-  set_timeout_.Reset();
-  dom_exception_.Reset();
-  context_.Reset();
+  worlds_.clear();
   service_.reset();
+  awaiting_ = false;
+  weak_factory_.InvalidateWeakPtrs();
 }
 
 // static
@@ -162,8 +176,12 @@ void PageIndexedDB::InterfaceGetter(
 v8::MaybeLocal<v8::Object> PageIndexedDB::Interfaces(
     v8::Local<v8::Context> context) {
   v8::Isolate* isolate = context->GetIsolate();
-  if (!interfaces_.IsEmpty()) {
-    return interfaces_.Get(isolate);
+  World* world = WorldOf(context);
+  if (!world) {
+    return {};
+  }
+  if (!world->interfaces.IsEmpty()) {
+    return world->interfaces.Get(isolate);
   }
   v8::Context::Scope context_scope(context);
   const std::string_view text = BundleText();
@@ -187,7 +205,13 @@ v8::MaybeLocal<v8::Object> PageIndexedDB::Interfaces(
       !result->IsObject()) {
     return {};
   }
-  interfaces_.Reset(isolate, result.As<v8::Object>());
+  // Looked up again: the frame may have let its worlds go while the
+  // bundle ran.
+  world = WorldOf(context);
+  if (!world) {
+    return {};
+  }
+  world->interfaces.Reset(isolate, result.As<v8::Object>());
   return result.As<v8::Object>();
 }
 
@@ -204,12 +228,17 @@ v8::Local<v8::Object> PageIndexedDB::Natives(v8::Local<v8::Context> context) {
       {"serialize", &Serialize}, {"deserialize", &Deserialize},
       {"open", &Open},           {"commit", &Commit},
       {"remove", &Remove},       {"list", &List},
+      {"hold", &Hold},           {"upgrade", &Upgrade},
+      {"events", &Events},
   };
   for (const auto& [name, callback] : functions) {
     set(name, v8::Function::New(context, callback).ToLocalChecked());
   }
-  set("setTimeout", set_timeout_.Get(isolate));
-  set("DOMException", dom_exception_.Get(isolate));
+  World* world = WorldOf(context);
+  if (world) {
+    set("setTimeout", world->set_timeout.Get(isolate));
+    set("DOMException", world->dom_exception.Get(isolate));
+  }
   return natives;
 }
 
@@ -255,8 +284,9 @@ bool PageIndexedDB::SerializeOrThrow(v8::Local<v8::Context> context,
   }
   // The standard's error, of the world's own class.
   PageIndexedDB* self = From(context);
+  World* world = self ? self->WorldOf(context) : nullptr;
   v8::Local<v8::Value> constructor =
-      self ? self->dom_exception_.Get(isolate) : v8::Local<v8::Value>();
+      world ? world->dom_exception.Get(isolate) : v8::Local<v8::Value>();
   v8::Local<v8::Value> argv[] = {
       gin::StringToV8(isolate, "The value could not be cloned."),
       gin::StringToV8(isolate, "DataCloneError")};
@@ -433,6 +463,139 @@ void PageIndexedDB::List(const v8::FunctionCallbackInfo<v8::Value>& info) {
         .FromMaybe(false);
   }
   info.GetReturnValue().Set(list);
+}
+
+// static
+void PageIndexedDB::Hold(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  PageIndexedDB* self = From(context);
+  World* world = self ? self->WorldOf(context) : nullptr;
+  if (!world || info.Length() < 2) {
+    return;
+  }
+  const std::string name = TextOf(isolate, info[0]);
+  const uint64_t connections =
+      static_cast<uint64_t>(info[1]->IntegerValue(context).FromMaybe(0));
+  if (connections > 0) {
+    world->held[name] = connections;
+  } else {
+    world->held.erase(name);
+  }
+  self->SendHeld(name);
+}
+
+void PageIndexedDB::SendHeld(const std::string& name) {
+  uint64_t total = 0;
+  for (const std::unique_ptr<World>& world : worlds_) {
+    auto found = world->held.find(name);
+    total += found == world->held.end() ? 0 : found->second;
+  }
+  if (mojom::IndexedDB* service = Service()) {
+    service->Hold(name, total);
+  }
+}
+
+// static
+void PageIndexedDB::Upgrade(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  PageIndexedDB* self = From(context);
+  mojom::IndexedDB* service = self ? self->Service() : nullptr;
+  if (!service || info.Length() < 4 || !info[3]->IsFunction()) {
+    return;
+  }
+  service->Upgrade(
+      TextOf(isolate, info[0]),
+      static_cast<uint64_t>(info[1]->IntegerValue(context).FromMaybe(0)),
+      static_cast<uint64_t>(info[2]->IntegerValue(context).FromMaybe(0)),
+      base::BindOnce(
+          &PageIndexedDB::OnUpgraded, self->weak_factory_.GetWeakPtr(),
+          v8::Global<v8::Context>(isolate, context),
+          v8::Global<v8::Function>(isolate, info[3].As<v8::Function>())));
+}
+
+void PageIndexedDB::OnUpgraded(v8::Global<v8::Context> context,
+                               v8::Global<v8::Function> done) {
+  v8::Isolate* isolate = frame_->isolate();
+  v8::HandleScope handle_scope(isolate);
+  v8::Local<v8::Context> local = context.Get(isolate);
+  if (!WorldOf(local)) {
+    return;
+  }
+  v8::Context::Scope context_scope(local);
+  v8::TryCatch try_catch(isolate);
+  done.Get(isolate)
+      ->Call(local, v8::Undefined(isolate), 0, nullptr)
+      .FromMaybe(v8::Local<v8::Value>());
+}
+
+// static
+void PageIndexedDB::Events(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  PageIndexedDB* self = From(context);
+  World* world = self ? self->WorldOf(context) : nullptr;
+  if (!world || info.Length() < 1 || !info[0]->IsFunction()) {
+    return;
+  }
+  world->on_event.Reset(isolate, info[0].As<v8::Function>());
+  self->AwaitEvent();
+}
+
+void PageIndexedDB::AwaitEvent() {
+  mojom::IndexedDB* service = Service();
+  if (awaiting_ || !service) {
+    return;
+  }
+  awaiting_ = true;
+  service->AwaitEvent(
+      base::BindOnce(&PageIndexedDB::OnEvent, weak_factory_.GetWeakPtr()));
+}
+
+void PageIndexedDB::OnEvent(mojom::IndexedDB::EventKind kind,
+                            const std::string& name,
+                            uint64_t old_version,
+                            uint64_t new_version) {
+  awaiting_ = false;
+  v8::Isolate* isolate = frame_->isolate();
+  v8::HandleScope outer_scope(isolate);
+  base::WeakPtr<PageIndexedDB> alive = weak_factory_.GetWeakPtr();
+  // Every world hears it; a world's listener may close connections.
+  std::vector<std::pair<v8::Global<v8::Context>, v8::Global<v8::Function>>>
+      listeners;
+  for (const std::unique_ptr<World>& world : worlds_) {
+    if (!world->on_event.IsEmpty()) {
+      listeners.emplace_back(
+          v8::Global<v8::Context>(isolate, world->context.Get(isolate)),
+          v8::Global<v8::Function>(isolate, world->on_event.Get(isolate)));
+    }
+  }
+  for (auto& [context, listener] : listeners) {
+    v8::HandleScope handle_scope(isolate);
+    v8::Local<v8::Context> local = context.Get(isolate);
+    if (!alive || !WorldOf(local)) {
+      continue;
+    }
+    v8::Context::Scope context_scope(local);
+    v8::TryCatch try_catch(isolate);
+    v8::Local<v8::Value> argv[] = {
+        v8::Integer::NewFromUnsigned(isolate, static_cast<uint32_t>(kind)),
+        gin::StringToV8(isolate, name),
+        v8::Number::New(isolate, static_cast<double>(old_version)),
+        v8::Number::New(isolate, static_cast<double>(new_version))};
+    listener.Get(isolate)
+        ->Call(local, v8::Undefined(isolate), 4, argv)
+        .FromMaybe(v8::Local<v8::Value>());
+  }
+  if (!alive) {
+    return;
+  }
+  // The answer to a versionchange: what the worlds still hold.
+  if (kind == mojom::IndexedDB::EventKind::kVersionChange) {
+    SendHeld(name);
+  }
+  AwaitEvent();
 }
 
 }  // namespace blink

@@ -7,8 +7,12 @@
 #include <v8-persistent-handle.h>
 
 #include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
 #include <vector>
 
+#include "platform/base/memory/weak_ptr.h"
 #include "platform/blink/public/common/indexed_db/indexed_db_ipc.h"
 #include "platform/mojo/bindings/associated.h"
 
@@ -16,16 +20,16 @@ namespace blink {
 
 class WebLocalFrame;
 
-// The document's IndexedDB, in its main world: `indexedDB` and the `IDB*`
-// interfaces, made on first use by the IndexedDB bundle run in the world
-// itself (over the world's own timer and DOMException as they were before
-// any page script), with natives that clone values, read a database of the
-// origin from the browser (the one blocking call, once per open) and hand
-// it each committed transaction in order without waiting. The browser
-// decides the origin; a document of an opaque origin gets a SecurityError
-// from `open`. Isolated worlds get none: one document's worlds would each
-// hold a copy of a database the other could change. Lives with its frame,
-// on its thread.
+// The document's IndexedDB, in each of its worlds: `indexedDB` and the
+// `IDB*` interfaces, made on first use by the IndexedDB bundle run in the
+// world itself (over the world's own timer and DOMException as they were
+// before any page script), with natives that clone values, read a database
+// of the origin from the browser (the one blocking call, once per open) and
+// hand it each committed transaction in order without waiting. The browser
+// decides the origin, the document's for every world; a document of an
+// opaque origin gets a SecurityError from `open`. Each world holds its own
+// copy of the databases it opened, as another document would. Lives with
+// its frame, on its thread.
 class PageIndexedDB {
  public:
   explicit PageIndexedDB(WebLocalFrame* frame);
@@ -34,14 +38,28 @@ class PageIndexedDB {
   ~PageIndexedDB();
 
   // Puts the interfaces, made on first use, on the global of `context`,
-  // the main world of the frame's current document.
+  // a world of the frame's current document.
   void Install(v8::Local<v8::Context> context);
   // The document's contexts go, and its interface with them.
   void Reset();
 
  private:
-  // The IndexedDB of the frame whose main world made `context`; null once
-  // the frame released it.
+  // What one world holds.
+  struct World {
+    v8::Global<v8::Context> context;
+    v8::Global<v8::Value> set_timeout;
+    v8::Global<v8::Value> dom_exception;
+    v8::Global<v8::Object> interfaces;
+    // The bundle's listener of the browser's events.
+    v8::Global<v8::Function> on_event;
+    // The connections the world holds open, by database.
+    std::map<std::string, uint64_t> held;
+  };
+
+  // The world of `context`; null for a context this does not serve.
+  World* WorldOf(v8::Local<v8::Context> context);
+  // The IndexedDB of the frame whose world made `context`; null once the
+  // frame released it.
   static PageIndexedDB* From(v8::Local<v8::Context> context);
   static void InterfaceGetter(v8::Local<v8::Name> name,
                               const v8::PropertyCallbackInfo<v8::Value>& info);
@@ -65,17 +83,31 @@ class PageIndexedDB {
   static void Commit(const v8::FunctionCallbackInfo<v8::Value>& info);
   static void Remove(const v8::FunctionCallbackInfo<v8::Value>& info);
   static void List(const v8::FunctionCallbackInfo<v8::Value>& info);
+  // hold(name, connections), upgrade(name, old, new, done), events(fn).
+  static void Hold(const v8::FunctionCallbackInfo<v8::Value>& info);
+  static void Upgrade(const v8::FunctionCallbackInfo<v8::Value>& info);
+  static void Events(const v8::FunctionCallbackInfo<v8::Value>& info);
+
+  // Tells the browser how many connections the document's worlds hold
+  // open to `name`.
+  void SendHeld(const std::string& name);
+  void AwaitEvent();
+  void OnEvent(mojom::IndexedDB::EventKind kind,
+               const std::string& name,
+               uint64_t old_version,
+               uint64_t new_version);
+  void OnUpgraded(v8::Global<v8::Context> context,
+                  v8::Global<v8::Function> done);
 
   bool OriginIsOpaque() const;
   // The browser's interface; null when the frame has none.
   mojom::IndexedDB* Service();
 
   WebLocalFrame* const frame_;
-  v8::Global<v8::Context> context_;
-  v8::Global<v8::Value> set_timeout_;
-  v8::Global<v8::Value> dom_exception_;
-  v8::Global<v8::Object> interfaces_;
+  std::vector<std::unique_ptr<World>> worlds_;
   mojo::AssociatedRemote<mojom::IndexedDB> service_;
+  bool awaiting_ = false;
+  base::WeakPtrFactory<PageIndexedDB> weak_factory_{this};
 };
 
 }  // namespace blink

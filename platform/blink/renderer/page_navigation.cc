@@ -128,6 +128,8 @@ void PageNavigation::Install(PageDocument* document) {
       {"deserialize", &PageNavigation::Deserialize},
       {"runJavaScriptUrl", &PageNavigation::RunJavaScriptUrl},
       {"openWindow", &PageNavigation::Open},
+      {"download", &PageNavigation::Download},
+      {"targetDocument", &PageNavigation::TargetDocument},
       {"queue", &PageNavigation::Queue},
       {"boundary", &PageNavigation::Boundary},
       {"beforeUnloadListeners", &PageNavigation::BeforeUnloadListeners},
@@ -255,6 +257,25 @@ void PageNavigation::OpenWindow(const GURL& url,
         },
         url, target, features));
   }
+}
+
+// static
+void PageNavigation::Download(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  PageNavigation* self = From(info);
+  if (!self || info.Length() < 1) {
+    return;
+  }
+  GURL url(TextOf(info.GetIsolate(), info[0]));
+  if (!url.is_valid()) {
+    return;
+  }
+  std::string name =
+      info.Length() > 1 ? TextOf(info.GetIsolate(), info[1]) : std::string();
+  self->document_->PostToDelegate(base::BindOnce(
+      [](GURL url, std::string name, PageDocumentDelegate* delegate) {
+        delegate->RequestDownload(url, name);
+      },
+      std::move(url), std::move(name)));
 }
 
 // static

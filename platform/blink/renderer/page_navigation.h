@@ -70,6 +70,12 @@ class PageNavigation {
   static void Deserialize(const v8::FunctionCallbackInfo<v8::Value>& info);
   static void RunJavaScriptUrl(const v8::FunctionCallbackInfo<v8::Value>& info);
   static void Open(const v8::FunctionCallbackInfo<v8::Value>& info);
+  // A link with a download attribute: the browser downloads its URL.
+  static void Download(const v8::FunctionCallbackInfo<v8::Value>& info);
+  // The document of the frame a link's or form's target names, when it is
+  // in this renderer: null when the frame may not be navigated from here,
+  // nothing when no frame here has that name.
+  static void TargetDocument(const v8::FunctionCallbackInfo<v8::Value>& info);
   static void Queue(const v8::FunctionCallbackInfo<v8::Value>& info);
   static void Boundary(const v8::FunctionCallbackInfo<v8::Value>& info);
   static void BeforeUnloadListeners(

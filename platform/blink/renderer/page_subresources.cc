@@ -19,6 +19,8 @@
 #include "platform/gin/converter.h"
 #include "platform/network/public/cpp/simple_url_loader.h"
 #include "platform/network/url/origin.h"
+#include "platform/ui/gfx/codec/jpeg_codec.h"
+#include "platform/ui/gfx/codec/png_codec.h"
 
 namespace blink {
 namespace {
@@ -160,6 +162,7 @@ void PageSubresources::Load(int root,
   Fetch& fetch = fetches_[id];
   fetch.root = root;
   fetch.kind = kind;
+  fetch.url = url.spec();
   fetch.target.Reset(frame_->isolate(), target);
   network::mojom::URLLoaderFactory* factory =
       frame_->subresource_loader_factories();
@@ -219,7 +222,16 @@ void PageSubresources::OnLoaded(int id, std::unique_ptr<std::string> body) {
     if (fetch.kind != Kind::kImport) {
       roots_[fetch.root].failed = true;
     }
-  } else if (fetch.kind != Kind::kImage && document) {
+  } else if (fetch.kind == Kind::kImage) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(body->data());
+    SkBitmap image = gfx::PNGCodec::Decode({bytes, body->size()});
+    if (!image.getPixels()) {
+      image = gfx::JPEGCodec::Decode({bytes, body->size()});
+    }
+    if (image.getPixels()) {
+      images_[fetch.url] = image;
+    }
+  } else if (document) {
     v8::Isolate* isolate = frame_->isolate();
     v8::HandleScope handle_scope(isolate);
     v8::Local<v8::Context> context = document->context();
@@ -235,6 +247,15 @@ void PageSubresources::OnLoaded(int id, std::unique_ptr<std::string> body) {
     }
   }
   Finish(fetch.root);
+}
+
+const SkBitmap* PageSubresources::ImageFor(const std::string& src) const {
+  PageDocument* document = frame_->document();
+  if (!document) {
+    return nullptr;
+  }
+  auto found = images_.find(ResolvePageUrl(document->base_url(), src).spec());
+  return found == images_.end() ? nullptr : &found->second;
 }
 
 void PageSubresources::Finish(int root) {

@@ -14,6 +14,7 @@
 
 #include "platform/base/memory/weak_ptr.h"
 #include "platform/network/url/gurl.h"
+#include "platform/skia/sk_bitmap.h"
 
 namespace network {
 class SimpleURLLoader;
@@ -43,6 +44,10 @@ class PageSubresources {
   // ends.
   void Start();
 
+  // The decoded image loaded for `src` (as written in the document, which
+  // resolves it); null while none arrived or it did not decode.
+  const SkBitmap* ImageFor(const std::string& src) const;
+
  private:
   static void OnResourcesAdded(const v8::FunctionCallbackInfo<v8::Value>& info);
 
@@ -70,11 +75,14 @@ class PageSubresources {
   struct Fetch {
     int root = 0;
     Kind kind = Kind::kImage;
+    std::string url;
     v8::Global<v8::Object> target;
     std::unique_ptr<network::SimpleURLLoader> loader;
   };
   std::map<int, Fetch> fetches_;
   std::map<int, Root> roots_;
+  // Decoded images by the URL they were asked for, for layout.
+  std::map<std::string, SkBitmap> images_;
   // Holds this for the library's callback, which may outlive it in the
   // realm; emptied on destruction.
   v8::Global<v8::Object> cell_;

@@ -17,6 +17,7 @@
 #include "platform/blink/renderer/dom_world.h"
 #include "platform/blink/renderer/page_document.h"
 #include "platform/blink/renderer/security_origin.h"
+#include "platform/blink/renderer/structured_clone.h"
 #include "platform/blink/renderer/web_local_frame.h"
 #include "platform/gin/converter.h"
 
@@ -125,6 +126,15 @@ PageWindows::~PageWindows() {
   LiveWindows().erase(serial_);
 }
 
+// static
+std::vector<WebLocalFrame*> PageWindows::LiveFrames() {
+  std::vector<WebLocalFrame*> frames;
+  for (const auto& [serial, windows] : LiveWindows()) {
+    frames.push_back(windows->frame_);
+  }
+  return frames;
+}
+
 void PageWindows::Reset() {
   closed_.clear();
 }
@@ -220,6 +230,7 @@ void PageWindows::Install(v8::Local<v8::Context> context, int world_id) {
   accessor(global, "parent", &PageWindows::Parent, nullptr, 0);
   accessor(global, "top", &PageWindows::Top, nullptr, 0);
   accessor(global, "length", &PageWindows::Length, nullptr, 0);
+  accessor(global, "name", &PageWindows::GetName, &PageWindows::SetName, 0);
   global->Set(context, Text(isolate, "frames"), global).FromMaybe(false);
   // The iframe elements of this world lead to their frames' windows.
   v8::Local<v8::Value> iframe;
@@ -270,6 +281,11 @@ v8::Local<v8::Object> PageWindows::MakeProxy(v8::Local<v8::Context> context,
       Text(isolate, "closed"), bound(&PageWindows::Closed),
       v8::Local<v8::Function>(),
       static_cast<v8::PropertyAttribute>(v8::DontDelete | v8::DontEnum));
+  // Another origin's location may be set, never read.
+  proxy->SetAccessorProperty(
+      Text(isolate, "location"), bound(&PageWindows::Nothing),
+      bound(&PageWindows::SetProxyLocation),
+      static_cast<v8::PropertyAttribute>(v8::DontDelete | v8::DontEnum));
   proxy->SetIntegrityLevel(context, v8::IntegrityLevel::kFrozen)
       .FromMaybe(false);
   return scope.Escape(proxy);
@@ -319,6 +335,22 @@ void PageWindows::Open(const v8::FunctionCallbackInfo<v8::Value>& info) {
     ThrowDomException(
         isolate, context, "SyntaxError",
         "Failed to execute 'open': '" + url_text + "' is not a valid URL.");
+    return;
+  }
+  // A name of a frame here, or one of the reserved targets, navigates
+  // that frame instead of opening a window; no name opens one.
+  bool refused = false;
+  WebLocalFrame* target =
+      name.empty() ? nullptr : self->FindTarget(name, &refused);
+  if (target) {
+    self->NavigateTarget(target, url);
+    if (FromData(info, &unused)) {
+      info.GetReturnValue().Set(self->WindowFor(context, target, 0));
+    }
+    return;
+  }
+  if (refused) {
+    info.GetReturnValue().SetNull();
     return;
   }
   const int32_t window =
@@ -384,11 +416,12 @@ void PageWindows::PostMessage(const v8::FunctionCallbackInfo<v8::Value>& info) {
       transfer = info[2];
     }
   }
-  if (!transfer.IsEmpty() && !transfer->IsNullOrUndefined() &&
-      (!transfer->IsArray() || transfer.As<v8::Array>()->Length() > 0)) {
-    ThrowDomException(isolate, context, "DataCloneError",
-                      "Failed to execute 'postMessage': transferring objects "
-                      "to another window is not supported.");
+  // Buffers go to the other window as copies, the sender's detached once
+  // the message is written; ports do not cross windows.
+  TransferList transferred;
+  if (!ReadTransferList(
+          context, transfer, /*take_ports=*/false,
+          "Failed to execute 'postMessage' on 'Window': ", &transferred)) {
     return;
   }
   if (target_origin != "*" && target_origin != "/") {
@@ -406,6 +439,7 @@ void PageWindows::PostMessage(const v8::FunctionCallbackInfo<v8::Value>& info) {
   if (!CloneToBytes(isolate, context, info[0], &bytes)) {
     return;
   }
+  DetachTransferred(transferred);
   // The caller's window sends, as the browser knows windows from it: a
   // same-origin frame calling this window's own method names it by id.
   WebLocalFrame* sender =
@@ -557,35 +591,7 @@ WebLocalFrame* PageWindows::ChildForElement(v8::Local<v8::Context> context,
 void PageWindows::Length(const v8::FunctionCallbackInfo<v8::Value>& info) {
   int32_t unused = 0;
   PageWindows* self = FromData(info, &unused);
-  if (!self || !self->frame_->document()) {
-    info.GetReturnValue().Set(0);
-    return;
-  }
-  v8::Isolate* isolate = info.GetIsolate();
-  PageDocument* document = self->frame_->document();
-  v8::Local<v8::Context> realm = document->context();
-  v8::Context::Scope realm_scope(realm);
-  v8::TryCatch try_catch(isolate);
-  v8::Local<v8::Value> select;
-  v8::Local<v8::Value> argv[] = {Text(isolate, "iframe")};
-  v8::Local<v8::Value> list;
-  v8::Local<v8::Value> length;
-  if (document->document()
-          ->Get(realm, Text(isolate, "querySelectorAll"))
-          .ToLocal(&select) &&
-      select->IsFunction() &&
-      select.As<v8::Function>()
-          ->Call(realm, document->document(), 1, argv)
-          .ToLocal(&list) &&
-      list->IsObject() &&
-      list.As<v8::Object>()
-          ->Get(realm, Text(isolate, "length"))
-          .ToLocal(&length) &&
-      length->IsNumber()) {
-    info.GetReturnValue().Set(length);
-    return;
-  }
-  info.GetReturnValue().Set(0);
+  info.GetReturnValue().Set(self ? self->FrameCount() : 0);
 }
 
 // static
@@ -683,6 +689,12 @@ void PageWindows::OnNotice(uint32_t notice,
       self_id_ = window;
       std::istringstream ids(data);
       ids >> parent_id_ >> top_id_ >> opener_id_;
+      // The name the opener gave the window, unless a script here set one.
+      std::string name;
+      std::getline(ids >> std::ws, name);
+      if (!name.empty() && !name_) {
+        name_ = name;
+      }
       return;
     }
     case kMessageNotice:

@@ -6,8 +6,12 @@
 #include <v8-local-handle.h>
 
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
+#include <vector>
+
+#include "platform/network/url/gurl.h"
 
 namespace blink {
 
@@ -49,6 +53,24 @@ class PageWindows {
   // about: document its parent's; "null" when opaque.
   static std::string EffectiveOriginOf(WebLocalFrame* frame);
 
+  // The frame's browsing-context name (`window.name`): the one a script
+  // set, else its iframe element's `name`; kept across its documents.
+  std::string Name() const;
+  // The frame of this renderer that `target` names for this frame's
+  // navigations: "_self" (or empty) this frame, "_parent" and "_top" its
+  // parent and top, or a frame of the same page with that name. Null when
+  // there is none here ("_blank" included), or when this frame may not
+  // navigate it (`*refused` then true).
+  WebLocalFrame* FindTarget(const std::string& target, bool* refused) const;
+  // Navigates `target`, a frame found by `FindTarget`, to `url` as a
+  // script of this frame asks: through that frame's own navigation road.
+  void NavigateTarget(WebLocalFrame* target, const GURL& url) const;
+
+  // `frames[index]` of a window: the window of its document's iframe of
+  // that index, nothing past the last.
+  static void IndexedFrame(uint32_t index,
+                           const v8::PropertyCallbackInfo<v8::Value>& info);
+
  private:
   static PageWindows* FromData(const v8::FunctionCallbackInfo<v8::Value>& info,
                                int32_t* target);
@@ -80,6 +102,16 @@ class PageWindows {
   static void Length(const v8::FunctionCallbackInfo<v8::Value>& info);
   static void ContentWindow(const v8::FunctionCallbackInfo<v8::Value>& info);
   static void ContentDocument(const v8::FunctionCallbackInfo<v8::Value>& info);
+  static void GetName(const v8::FunctionCallbackInfo<v8::Value>& info);
+  static void SetName(const v8::FunctionCallbackInfo<v8::Value>& info);
+  static void SetProxyLocation(const v8::FunctionCallbackInfo<v8::Value>& info);
+  // The number of iframes in the frame's document.
+  int FrameCount() const;
+  // The live frames of this renderer, oldest first.
+  static std::vector<WebLocalFrame*> LiveFrames();
+  // Whether this frame may navigate `target`: one of its origin, one of
+  // its ancestors, or one inside it.
+  bool MayNavigate(WebLocalFrame* target) const;
 
   // The iframe child of this frame in this renderer for the element
   // `element` of `context`'s world, with its index; null when it has none
@@ -97,6 +129,8 @@ class PageWindows {
   int32_t opener_id_ = 0;
   // Windows this frame reached that the browser said closed.
   std::set<int32_t> closed_;
+  // The name a script gave the frame.
+  std::optional<std::string> name_;
 };
 
 }  // namespace blink

@@ -24,6 +24,7 @@
 #include "platform/blink/public/common/loader/url_loader_factory_bundle.h"
 #include "platform/blink/renderer/animation_frames.h"
 #include "platform/blink/renderer/dedicated_worker.h"
+#include "platform/blink/renderer/devtools_agent.h"
 #include "platform/blink/renderer/document_realm.h"
 #include "platform/blink/renderer/document_script_runner.h"
 #include "platform/blink/renderer/dom_world.h"
@@ -34,6 +35,7 @@
 #include "platform/blink/renderer/page_dialogs.h"
 #include "platform/blink/renderer/page_fetch.h"
 #include "platform/blink/renderer/page_indexed_db.h"
+#include "platform/blink/renderer/page_layout_queries.h"
 #include "platform/blink/renderer/page_microtasks.h"
 #include "platform/blink/renderer/page_navigation.h"
 #include "platform/blink/renderer/page_network_hints.h"
@@ -51,8 +53,8 @@
 namespace blink {
 namespace {
 
-// The engine's stand-ins for the fetch family: present, not usable (the
-// main world's fetch, Headers and Response are real).
+// The engine's stand-ins for the fetch family: present, not usable (each
+// world's fetch, Headers, Request, Response and FormData replace them).
 constexpr const char* kFetchFamily[] = {"fetch",   "Response", "FormData",
                                         "Request", "Headers",  "EventSource"};
 
@@ -145,10 +147,29 @@ PageState::~PageState() = default;
 
 void WebLocalFrame::SetPageState(const PageState& state) {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  const bool visibility_changed = page_state_.hidden != state.hidden;
   page_state_ = state;
   animation_frames_->SetRefreshRate(state.refresh_rate);
   animation_frames_->SetHidden(state.hidden);
   UpdateNavigator();
+  if (visibility_changed) {
+    ApplyVisibility(/*notify=*/true);
+  }
+}
+
+void WebLocalFrame::ApplyVisibility(bool notify) {
+  if (!document_) {
+    return;
+  }
+  v8::HandleScope handle_scope(isolate_);
+  v8::Local<v8::Context> realm = document_->context();
+  v8::Context::Scope realm_scope(realm);
+  v8::TryCatch try_catch(isolate_);
+  v8::Local<v8::Value> argv[] = {document_->document(),
+                                 v8::Boolean::New(isolate_, page_state_.hidden),
+                                 v8::Boolean::New(isolate_, notify)};
+  // A listener that throws is reported by its world.
+  document_->realm()->Call("setVisibility", 3, argv).IsEmpty();
 }
 
 void WebLocalFrame::UpdateNavigator() {
@@ -216,9 +237,11 @@ bool WebLocalFrame::LoadDocument(const GURL& url,
   network_hints_->SendHints(document_->network_hints());
   client_->DidClearWindowObject();
   ApplyPageMedia();
+  ApplyVisibility(/*notify=*/false);
   client_->RunScriptsAtDocumentStart();
   subresources_ = std::make_unique<PageSubresources>(this);
   subresources_->Start();
+  WatchPageLayout(this);
   RunPageScripts();
   return true;
 }
@@ -345,6 +368,7 @@ v8::Local<v8::Context> WebLocalFrame::EnsureWorld(int world_id) {
   if (world_id == kMainWorldId) {
     InstallHandlerCompiler();
   }
+  DevToolsAgent::ContextCreated(this, context, world_id);
   // Reported last: the client may make further worlds from here.
   client_->DidCreateScriptContext(context, world_id);
   return scope.Escape(context);
@@ -383,10 +407,9 @@ void WebLocalFrame::InstallWindowGlobals(v8::Local<v8::Context> context,
   for (const char* name : kFetchFamily) {
     set(name, v8::Function::New(context, &NotAvailable).ToLocalChecked());
   }
-  // Every world's text and data globals; fetch in the main world.
-  PageData::Install(context, this,
-                    world_id == kMainWorldId ? fetch_->LoadFunction(context)
-                                             : v8::Local<v8::Function>());
+  // Every world's text and data globals and its fetch, each world's own
+  // classes over the one frame loader.
+  PageData::Install(context, this, fetch_->LoadFunction(context));
   MessagePort::InstallMessageChannel(context);
   InstallWindowFunctions(context);
   animation_frames_->Install(context);
@@ -424,10 +447,10 @@ void WebLocalFrame::InstallWindowGlobals(v8::Local<v8::Context> context,
     workers_->InstallWorkerClass(context);
     notifications_->InstallNotificationClass(context);
     permissions_->Install(context);
-    indexed_db_->Install(context);
-    xml_http_request_->Install(context);
-    websockets_->Install(context);
   }
+  indexed_db_->Install(context);
+  xml_http_request_->Install(context);
+  websockets_->Install(context);
 }
 
 void WebLocalFrame::InstallOriginGlobals(v8::Local<v8::Context> context) {
@@ -734,6 +757,7 @@ void WebLocalFrame::ReleaseContexts() {
     v8::Local<v8::Context> context = last->second.context.Get(isolate_);
     const int world_id = last->first;
     client_->WillReleaseScriptContext(context, world_id);
+    DevToolsAgent::ContextReleased(context);
     context->SetAlignedPointerInEmbedderData(kFrameSlot, nullptr);
     last->second.dom.reset();
     worlds_.erase(world_id);
@@ -780,6 +804,10 @@ void WebLocalFrame::DidFinishLoad() {
   if (self) {
     windows_->FireLoadAtFrameElement();
   }
+  // The page's drag regions, from its first whole layout.
+  if (self) {
+    ReportAppRegions(this);
+  }
   if (self && document_observer_) {
     document_observer_->DidFinishLoad();
   }
@@ -793,6 +821,13 @@ void WebLocalFrame::RequestNavigation(const GURL& url,
                                       NavigationPolicy policy) {
   if (document_observer_) {
     document_observer_->RequestNavigation(url, policy);
+  }
+}
+
+void WebLocalFrame::RequestDownload(const GURL& url,
+                                    const std::string& suggested_name) {
+  if (document_observer_) {
+    document_observer_->RequestDownload(url, suggested_name);
   }
 }
 

@@ -176,6 +176,12 @@ class WebLocalFrame : public PageDocumentDelegate {
   // and whether the page is to use dark colours): kept for the frame's
   // documents, and the current one's query lists hear of a change.
   void SetPageMedia(int width, int height, bool dark);
+  // The viewport the page media describe, in CSS pixels.
+  int media_width() const { return media_width_; }
+  int media_height() const { return media_height_; }
+  // The loads of the current document's sheets and images; null before
+  // its first.
+  PageSubresources* subresources() const { return subresources_.get(); }
 
   // The runner of the document's scripts; null without a document.
   DocumentScriptRunner* script_runner() const { return script_runner_.get(); }
@@ -271,6 +277,8 @@ class WebLocalFrame : public PageDocumentDelegate {
   void DidFinishLoad() override;
   void DidAddNetworkHints(const std::vector<NetworkHint>& hints) override;
   void RequestNavigation(const GURL& url, NavigationPolicy policy) override;
+  void RequestDownload(const GURL& url,
+                       const std::string& suggested_name) override;
   void RequestOpenWindow(const GURL& url,
                          const std::string& frame_name,
                          const std::string& features) override;
@@ -345,6 +353,9 @@ class WebLocalFrame : public PageDocumentDelegate {
   void InstallHandlerCompiler();
   // Hands the document's window the page media.
   void ApplyPageMedia();
+  // Tells the document whether the page is hidden; with `notify`, a change
+  // fires visibilitychange.
+  void ApplyVisibility(bool notify);
   static void CompileHandler(const v8::FunctionCallbackInfo<v8::Value>& info);
   static void Timer(const v8::FunctionCallbackInfo<v8::Value>& info);
   static void ClearTimer(const v8::FunctionCallbackInfo<v8::Value>& info);

@@ -22,6 +22,7 @@
 #include "platform/base/task/single_thread_task_runner.h"
 #include "platform/base/threading/thread.h"
 #include "platform/base/time/time.h"
+#include "platform/blink/renderer/structured_clone.h"
 #include "platform/gin/isolate_holder.h"
 
 namespace blink {
@@ -42,7 +43,9 @@ constexpr char kGlobalScopeSource[] = R"((function(post, close) {
   scope.self = scope;
   scope.onmessage = null;
   scope.onerror = null;
-  scope.postMessage = (message) => post(message);
+  scope.postMessage = (message, transfer) => post(message,
+    transfer && !Array.isArray(transfer) && typeof transfer === 'object'
+      ? transfer.transfer : transfer);
   scope.close = () => close();
   scope.addEventListener = (type, listener) => {
     if (!listeners.has(type)) listeners.set(type, []);
@@ -634,11 +637,19 @@ void WorkerGlobalScope::PostMessageCallback(
       info.Length() > 0 ? info[0]
                         : v8::Undefined(info.GetIsolate()).As<v8::Value>();
   std::vector<uint8_t> bytes;
+  v8::Local<v8::Context> context = info.GetIsolate()->GetCurrentContext();
+  TransferList transferred;
   if (scope->closing_ ||
-      !SerializeScriptValue(info.GetIsolate()->GetCurrentContext(), value,
-                            &bytes)) {
+      !ReadTransferList(context,
+                        info.Length() > 1 ? info[1] : v8::Local<v8::Value>(),
+                        /*take_ports=*/false,
+                        "Failed to execute 'postMessage' on "
+                        "'DedicatedWorkerGlobalScope': ",
+                        &transferred) ||
+      !SerializeScriptValue(context, value, &bytes)) {
     return;
   }
+  DetachTransferred(transferred);
   scope->owner_runner_->PostTask(
       FROM_HERE, base::BindOnce(&WorkerThread::OnMessageFromWorker,
                                 scope->owner_, std::move(bytes)));

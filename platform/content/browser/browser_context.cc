@@ -31,7 +31,7 @@ StoragePartition* BrowserContext::GetDefaultStoragePartition() {
 
 DownloadManager* BrowserContext::GetDownloadManager() {
   if (!download_manager_) {
-    download_manager_ = std::make_unique<DownloadManager>();
+    download_manager_ = std::make_unique<DownloadManager>(this);
   }
   return download_manager_.get();
 }

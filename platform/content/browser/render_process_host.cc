@@ -7,6 +7,7 @@
 #include "platform/base/location.h"
 #include "platform/base/no_destructor.h"
 #include "platform/base/task/sequenced_task_runner.h"
+#include "platform/content/browser/ending_render_processes.h"
 
 namespace content {
 
@@ -35,6 +36,10 @@ CallStackAnswer& GetCallStackAnswer() {
 // static
 void RenderProcessHost::SetRunRendererChildren(bool run) {
   g_run_renderer_children = run;
+  if (!run) {
+    // Children still ending get the rest of their bound, then go.
+    EndingRenderProcesses::EndAll();
+  }
 }
 
 // static

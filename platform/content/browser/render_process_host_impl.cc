@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <utility>
 
 #include "platform/base/command_line.h"
@@ -12,6 +13,7 @@
 #include "platform/base/strings/string_number_conversions.h"
 #include "platform/base/strings/utf_string_conversions.h"
 #include "platform/base/task/sequenced_task_runner.h"
+#include "platform/content/browser/ending_render_processes.h"
 #include "platform/content/browser/spare_render_process.h"
 #include "platform/content/browser/web_contents_impl.h"
 #include "platform/content/public/browser/child_process_host.h"
@@ -21,6 +23,7 @@
 #include "platform/content/public/browser/web_contents_delegate.h"
 #include "platform/content/public/common/content_client.h"
 #include "platform/content/public/common/content_switches.h"
+#include "platform/content/public/common/draggable_region.h"
 #include "platform/content/public/common/favicon_url.h"
 
 namespace content {
@@ -44,7 +47,15 @@ RenderProcessHostImpl::~RenderProcessHostImpl() {
   for (RenderProcessHostObserver& observer : observers_) {
     observer.RenderProcessHostDestroyed(this);
   }
+  // A running child is not killed but let end: with its channel closed it
+  // takes its frames down, so their documents unload, within a bound.
+  std::unique_ptr<ChildProcessLauncher> ending =
+      child_running_ ? std::move(launcher_) : nullptr;
   DropChild();
+  if (ending) {
+    ending->set_client(nullptr);
+    EndingRenderProcesses::Add(std::move(ending));
+  }
 }
 
 pid_t RenderProcessHostImpl::GetProcessPid() const {
@@ -238,6 +249,32 @@ bool RenderProcessHostImpl::UpdateDocumentHistory(
   return true;
 }
 
+bool RenderProcessHostImpl::CopyPageSurface(int routing_id,
+                                            uint32_t request,
+                                            const gfx::Rect& region,
+                                            const gfx::Size& output,
+                                            uint32_t zoom_permille) {
+  if (!child_running_ || !committer_) {
+    return false;
+  }
+  surface_frames_.insert(routing_id);
+  committer_->CopyPageSurface(
+      routing_id, request, region.x(), region.y(), region.width(),
+      region.height(), static_cast<uint32_t>(output.width()),
+      static_cast<uint32_t>(output.height()), zoom_permille);
+  return true;
+}
+
+void RenderProcessHostImpl::DispatchPageInput(
+    int routing_id,
+    int32_t x,
+    int32_t y,
+    const std::vector<std::string>& fields) {
+  if (child_running_ && committer_) {
+    committer_->DispatchPageInput(routing_id, x, y, fields);
+  }
+}
+
 bool RenderProcessHostImpl::RunScript(int routing_id,
                                       uint32_t request,
                                       int32_t world_id,
@@ -287,7 +324,10 @@ void RenderProcessHostImpl::OpenWindow(int32_t routing_id,
                            ? kNewWindow
                            : kNewForegroundTab;
   params.referrer.url = frame->GetLastCommittedURL();
-  WebContents* opened = contents->OpenWindowFromPage(frame, params);
+  WebContents* opened = contents->NavigateNamedWindowFromPage(frame, params);
+  if (!opened) {
+    opened = contents->OpenWindowFromPage(frame, params);
+  }
   RenderFrameHost* main = opened ? opened->GetPrimaryMainFrame() : nullptr;
   // The page reaches the new window only when it may be its opener.
   std::move(callback).Run(
@@ -325,6 +365,13 @@ void RenderProcessHostImpl::OnChildGone(
 }
 
 void RenderProcessHostImpl::DropChild() {
+  // Copies the child will not answer answer empty.
+  for (int routing_id : std::exchange(surface_frames_, {})) {
+    if (auto* frame = dynamic_cast<RenderFrameHostImpl*>(
+            RenderFrameHost::FromID(id_, routing_id))) {
+      frame->FailPageSurfaces();
+    }
+  }
   documents_.clear();
   document_host_.reset();
   committer_.reset();
@@ -340,11 +387,16 @@ void RenderProcessHostImpl::DidReport(int32_t routing_id,
                                       bool has_value,
                                       const std::string& text,
                                       const std::vector<std::string>& items) {
-  if (event == mojom::FrameDocumentEvent::kScriptResult) {
+  if (event == mojom::FrameDocumentEvent::kScriptResult ||
+      event == mojom::FrameDocumentEvent::kPageSurface) {
     auto* frame = static_cast<RenderFrameHostImpl*>(
         RenderFrameHost::FromID(id_, routing_id));
     if (frame && frame->GetProcess() == this) {
-      frame->OnScriptResult(value, has_value, text, items);
+      if (event == mojom::FrameDocumentEvent::kPageSurface) {
+        frame->OnPageSurface(value, has_value, text, items);
+      } else {
+        frame->OnScriptResult(value, has_value, text, items);
+      }
     }
     return;
   }
@@ -390,6 +442,10 @@ void RenderProcessHostImpl::DidReport(int32_t routing_id,
       contents->OnDocumentLoaded(frame);
       return;
     case mojom::FrameDocumentEvent::kNavigate: {
+      if (items.size() == 1 && value == 0) {
+        contents->DownloadFromPage(frame, GURL(text), items[0]);
+        return;
+      }
       if (items.size() < 5) {
         contents->NavigateFromPage(frame, GURL(text));
         return;
@@ -440,7 +496,22 @@ void RenderProcessHostImpl::DidReport(int32_t routing_id,
                                             items[0], text);
       }
       return;
+    case mojom::FrameDocumentEvent::kDraggableRegions: {
+      std::vector<DraggableRegion> regions;
+      for (const std::string& item : items) {
+        DraggableRegion region;
+        int draggable = 0;
+        if (std::sscanf(item.c_str(), "%d %d %d %d %d", &draggable, &region.x,
+                        &region.y, &region.width, &region.height) == 5) {
+          region.draggable = draggable != 0;
+          regions.push_back(region);
+        }
+      }
+      contents->OnDraggableRegions(frame, regions);
+      return;
+    }
     case mojom::FrameDocumentEvent::kScriptResult:
+    case mojom::FrameDocumentEvent::kPageSurface:
       return;
   }
 }

@@ -3,6 +3,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "platform/mojo/bindings/associated.h"
 #include "platform/mojo/bindings/remote.h"
 #include "platform/network/url/gurl.h"
+#include "platform/ui/gfx/geometry/rect.h"
 #include "platform/ui/gfx/geometry/size.h"
 
 namespace content {
@@ -81,6 +83,16 @@ class RenderProcessHostImpl : public RenderProcessHost,
                              const GURL& url,
                              const std::string& state);
   // Asks the child to run a script in the frame; false without a child.
+  // False when no renderer runs.
+  bool CopyPageSurface(int routing_id,
+                       uint32_t request,
+                       const gfx::Rect& region,
+                       const gfx::Size& output,
+                       uint32_t zoom_permille);
+  void DispatchPageInput(int routing_id,
+                         int32_t x,
+                         int32_t y,
+                         const std::vector<std::string>& fields);
   bool RunScript(int routing_id,
                  uint32_t request,
                  int32_t world_id,
@@ -135,6 +147,8 @@ class RenderProcessHostImpl : public RenderProcessHost,
   // The number of each frame's current document: reports of a document the
   // frame no longer shows are dropped.
   std::map<int, uint32_t> documents_;
+  // Frames that asked the child for a surface copy; told when it ends.
+  std::set<int> surface_frames_;
   uint32_t last_document_ = 0;
   base::ObserverList<RenderProcessHostObserver> observers_;
   std::unique_ptr<ChildProcessLauncher> launcher_;

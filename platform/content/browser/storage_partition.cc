@@ -1,8 +1,13 @@
 #include "platform/content/public/browser/storage_partition.h"
 
+#include <string>
 #include <utility>
+#include <vector>
 
+#include "platform/base/barrier_closure.h"
+#include "platform/base/functional/bind.h"
 #include "platform/base/functional/callback_helpers.h"
+#include "platform/base/platform_journal.h"
 #include "platform/content/browser/dom_storage/dom_storage_context_impl.h"
 #include "platform/content/browser/indexed_db/indexed_db_context_impl.h"
 #include "platform/content/public/browser/browser_context.h"
@@ -62,6 +67,62 @@ void StoragePartition::Flush() {
   if (indexed_db_context_) {
     indexed_db_context_->Flush(base::DoNothing());
   }
+  if (network_context_) {
+    network_context_->cookie_manager()->FlushCookieStore(base::DoNothing());
+  }
+}
+
+void StoragePartition::ClearData(uint32_t remove_mask,
+                                 uint32_t quota_mask,
+                                 const std::optional<url::Origin>& origin,
+                                 base::OnceClosure done) {
+  // One for each kind started, one for this call's own end.
+  base::RepeatingClosure one_done = base::BarrierClosure(4, std::move(done));
+  const std::string scope = origin ? origin->Serialize() : "*";
+  // An opaque origin names no host, and so no cookie.
+  if ((remove_mask & kRemoveDataMaskCookies) && !(origin && origin->opaque())) {
+    network::mojom::CookieDeletionFilter filter;
+    if (origin) {
+      filter.host = origin->host();
+    }
+    GetCookieManagerForBrowserProcess()->DeleteCookies(
+        filter, base::BindOnce([](base::OnceClosure done,
+                                  uint32_t) { std::move(done).Run(); },
+                               one_done));
+  } else {
+    one_done.Run();
+  }
+  if ((remove_mask & kRemoveDataMaskLocalStorage) && origin) {
+    GetDOMStorageContext()->ClearForOrigin(*origin, one_done);
+  } else {
+    if (remove_mask & kRemoveDataMaskLocalStorage) {
+      base::PlatformJournal::Record("content.ClearData(localstorage, " + scope +
+                                    ")");
+    }
+    one_done.Run();
+  }
+  if ((remove_mask & kRemoveDataMaskIndexedDb) && origin) {
+    GetIndexedDBContext()->ClearForOrigin(*origin, one_done);
+  } else {
+    if (remove_mask & kRemoveDataMaskIndexedDb) {
+      base::PlatformJournal::Record("content.ClearData(indexdb, " + scope +
+                                    ")");
+    }
+    one_done.Run();
+  }
+  // Kinds the pages here have none of.
+  for (const auto& [bit, name] :
+       {std::pair{kRemoveDataMaskFileSystems, "filesystem"},
+        std::pair{kRemoveDataMaskShaderCache, "shadercache"},
+        std::pair{kRemoveDataMaskServiceWorkers, "serviceworkers"},
+        std::pair{kRemoveDataMaskCacheStorage, "cachestorage"}}) {
+    if (remove_mask & bit) {
+      base::PlatformJournal::Record(std::string("content.ClearData(") + name +
+                                    ", " + scope + ", quota " +
+                                    std::to_string(quota_mask) + ")");
+    }
+  }
+  one_done.Run();
 }
 
 }  // namespace content

@@ -9,6 +9,7 @@
 #include "platform/base/logging.h"
 #include "platform/base/memory/weak_ptr.h"
 #include "platform/base/no_destructor.h"
+#include "platform/base/strings/string_util.h"
 #include "platform/base/strings/utf_string_conversions.h"
 #include "platform/content/public/browser/content_browser_client.h"
 #include "platform/content/public/browser/navigation_controller.h"
@@ -126,7 +127,36 @@ bool FeaturesSuppressOpener(const std::string& features) {
   return false;
 }
 
+// A target that names a window: not empty, and none of the reserved ones.
+bool IsWindowName(const std::string& target) {
+  const std::string lower = base::ToLowerASCII(target);
+  return !lower.empty() && lower != "_blank" && lower != "_self" &&
+         lower != "_parent" && lower != "_top";
+}
+
 }  // namespace
+
+WebContents* WebContents::NavigateNamedWindowFromPage(
+    RenderFrameHost* opener,
+    const CreateNewWindowParams& params) {
+  if (!IsWindowName(params.frame_name)) {
+    return nullptr;
+  }
+  WebContents* existing = FindRelatedWindowNamed(params.frame_name);
+  if (!existing) {
+    return nullptr;
+  }
+  if (params.target_url.is_valid() && existing->GetController()) {
+    NavigationController::LoadURLParams load(params.target_url);
+    load.referrer = params.referrer;
+    load.is_renderer_initiated = true;
+    load.has_user_gesture = params.user_gesture;
+    load.initiator_origin = opener ? opener->GetLastCommittedOrigin()
+                                   : url::Origin::Create(GetLastCommittedURL());
+    existing->GetController()->LoadURLWithParams(load);
+  }
+  return existing;
+}
 
 WebContents* WebContents::OpenWindowFromPage(
     RenderFrameHost* opener,
@@ -166,6 +196,9 @@ WebContents* WebContents::OpenWindowFromPage(
   new_contents->SetOpenedByPage(
       opener ? opener->GetFrameTreeNodeId() : 0,
       !no_javascript_access && !FeaturesSuppressOpener(params.raw_features));
+  if (IsWindowName(params.frame_name)) {
+    new_contents->main_frame_name_ = params.frame_name;
+  }
   bool was_blocked = false;
   delegate_->AddNewContents(this, std::move(created), params.target_url,
                             params.disposition, params.bounds,
@@ -333,6 +366,16 @@ bool WebContents::ForwardMouseEvent(const blink::WebMouseEvent& event) {
     }
   }
   return !delegate_->PreHandleMouseEvent(this, event);
+}
+
+void WebContents::SetPageBaseBackgroundColor(std::optional<uint32_t> argb) {
+  if (argb == page_base_background_color_) {
+    return;
+  }
+  page_base_background_color_ = argb;
+  for (WebContentsObserver& observer : observers_) {
+    observer.OnBackgroundColorChanged();
+  }
 }
 
 void WebContents::WasShown() {

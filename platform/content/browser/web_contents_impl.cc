@@ -1,6 +1,7 @@
 #include "platform/content/browser/web_contents_impl.h"
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -20,6 +21,8 @@
 #include "platform/content/browser/notification_service_host.h"
 #include "platform/content/public/browser/browser_context.h"
 #include "platform/content/public/browser/content_browser_client.h"
+#include "platform/content/public/browser/devtools_agent_host.h"
+#include "platform/content/public/browser/download_manager.h"
 #include "platform/content/public/browser/file_url_loader.h"
 #include "platform/content/public/browser/storage_partition.h"
 #include "platform/content/public/browser/web_contents_delegate.h"
@@ -32,6 +35,32 @@
 #include "platform/ui/display/screen.h"
 
 namespace content {
+
+namespace {
+
+// A response that asks to be saved rather than shown.
+bool IsAttachment(const network::mojom::URLResponseHead& head) {
+  std::string disposition;
+  if (!head.headers ||
+      !head.headers->GetNormalizedHeader("Content-Disposition", &disposition)) {
+    return false;
+  }
+  const size_t start = disposition.find_first_not_of(" \t");
+  if (start == std::string::npos) {
+    return false;
+  }
+  constexpr std::string_view kAttachment = "attachment";
+  std::string type = disposition.substr(start, kAttachment.size());
+  for (char& c : type) {
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  const size_t after = start + kAttachment.size();
+  return type == kAttachment &&
+         (after == disposition.size() || disposition[after] == ';' ||
+          disposition[after] == ' ' || disposition[after] == '\t');
+}
+
+}  // namespace
 namespace {
 
 DocumentCommitter* g_document_committer = nullptr;
@@ -192,7 +221,10 @@ void SetDocumentCommitter(DocumentCommitter* committer) {
 
 // static
 std::unique_ptr<WebContents> WebContents::Create(const CreateParams& params) {
-  return std::make_unique<WebContentsImpl>(params);
+  auto contents = std::make_unique<WebContentsImpl>(params);
+  // Every page is a developer-tools target from its start.
+  DevToolsAgentHost::GetOrCreateFor(contents.get());
+  return contents;
 }
 
 RenderFrameHostImpl::RenderFrameHostImpl(RenderProcessHostImpl* process,
@@ -203,9 +235,16 @@ RenderFrameHostImpl::RenderFrameHostImpl(RenderProcessHostImpl* process,
       node_(node),
       frame_tree_node_id_(node->frame_tree_node_id()),
       name_(node->name()),
-      state_(state) {}
+      state_(state) {
+  if (node->IsMainFrame()) {
+    view_ = std::make_unique<RenderWidgetHostView>();
+    view_host_ = std::make_unique<RenderViewHost>();
+  }
+}
 
-RenderFrameHostImpl::~RenderFrameHostImpl() = default;
+RenderFrameHostImpl::~RenderFrameHostImpl() {
+  FailPageSurfaces();
+}
 
 #if defined(VIREO_TESTING)
 // static
@@ -470,6 +509,30 @@ int RenderFrameHostImpl::GetRoutingID() const {
   return GetGlobalId().second;
 }
 
+RenderWidgetHostView* RenderFrameHostImpl::GetView() {
+  if (view_) {
+    return view_.get();
+  }
+  FrameTreeNode* node = node_;
+  while (node && node->parent()) {
+    node = node->parent();
+  }
+  RenderFrameHostImpl* main = node ? node->current_frame_host() : nullptr;
+  return main && main != this ? main->view_.get() : nullptr;
+}
+
+RenderViewHost* RenderFrameHostImpl::GetRenderViewHost() {
+  if (view_host_) {
+    return view_host_.get();
+  }
+  FrameTreeNode* node = node_;
+  while (node && node->parent()) {
+    node = node->parent();
+  }
+  RenderFrameHostImpl* main = node ? node->current_frame_host() : nullptr;
+  return main && main != this ? main->view_host_.get() : nullptr;
+}
+
 RenderFrameHost* RenderFrameHostImpl::GetParent() const {
   if (node_) {
     return node_->parent() ? node_->parent()->current_frame_host() : nullptr;
@@ -510,6 +573,9 @@ void NavigationRequest::StartLoad(network::mojom::URLLoaderFactory* factory) {
   ResetLoad();
   network::ResourceRequest resource_request;
   resource_request.url = GetURL();
+  if (params_.initiator_origin) {
+    resource_request.request_initiator = params_.initiator_origin->Serialize();
+  }
   if (GetReferrer().url.is_valid()) {
     resource_request.referrer = GetReferrer().url;
     resource_request.headers.SetHeader("Referer", GetReferrer().url.spec());
@@ -677,7 +743,11 @@ WebContentsImpl::~WebContentsImpl() {
 
 void WebContentsImpl::SendPageState(RenderFrameHostImpl* host) {
   uint32_t flags = 0;
-  if (!IsVisible()) {
+  // A page whose widget is kept visible hears nothing of its contents
+  // being hidden.
+  const bool kept_visible =
+      host->GetView() && host->GetView()->GetRenderWidgetHost()->keep_visible();
+  if (!IsVisible() && !kept_visible) {
     flags |= mojom::kPageStateHidden;
   }
   if (offline_) {
@@ -951,7 +1021,7 @@ void WebContentsImpl::DispatchBeforeUnload() {
           main->GetRoutingID(), mojom::DocumentHistoryStep::kBeforeUnload,
           last_committed_index_, GetEntryCount(), GetLastCommittedURL(),
           std::string())) {
-    awaiting_before_unload_ = true;
+    before_unload_asks_.push_back({/*for_close=*/true, nullptr});
     return;
   }
   base::SequencedTaskRunner::GetCurrentDefault()->PostTask(
@@ -1003,11 +1073,73 @@ void WebContentsImpl::OnDocumentBeforeUnloadListeners(RenderFrameHost* frame,
 
 void WebContentsImpl::OnDocumentBeforeUnloadAnswer(RenderFrameHost* frame,
                                                    bool proceed) {
-  if (frame != GetPrimaryMainFrame() || !awaiting_before_unload_) {
+  if (frame != GetPrimaryMainFrame() || before_unload_asks_.empty()) {
     return;
   }
-  awaiting_before_unload_ = false;
-  FinishBeforeUnload(proceed);
+  BeforeUnloadAsk ask = std::move(before_unload_asks_.front());
+  before_unload_asks_.pop_front();
+  if (ask.for_close) {
+    FinishBeforeUnload(proceed);
+    return;
+  }
+  ContinueAfterBeforeUnload(ask.navigation, proceed);
+}
+
+bool WebContentsImpl::AskBeforeUnloadFirst(NavigationRequest* request) {
+  if (request->before_unload_asked_) {
+    return false;
+  }
+  request->before_unload_asked_ = true;
+  // The page asks its own before it navigates itself; a frame inside the
+  // page and a move within the document are not asked.
+  if (request->params_.is_renderer_initiated ||
+      !request->node_->IsMainFrame() || request->same_document_) {
+    return false;
+  }
+  auto* main = static_cast<RenderFrameHostImpl*>(GetPrimaryMainFrame());
+  if (!page_before_unload_ || !main || main != ActiveHost(main) ||
+      !main->process()->UpdateDocumentHistory(
+          main->GetRoutingID(), mojom::DocumentHistoryStep::kBeforeUnload,
+          last_committed_index_, GetEntryCount(), GetLastCommittedURL(),
+          std::string())) {
+    return false;
+  }
+  request->awaiting_before_unload_ = true;
+  before_unload_asks_.push_back({/*for_close=*/false, request->GetWeakPtr()});
+  return true;
+}
+
+void WebContentsImpl::ContinueAfterBeforeUnload(
+    base::WeakPtr<NavigationRequest> request,
+    bool answer) {
+  // A navigation that another replaced meanwhile is gone.
+  if (!request) {
+    return;
+  }
+  request->awaiting_before_unload_ = false;
+  base::WeakPtr<WebContentsImpl> self = weak_factory_.GetWeakPtr();
+  // A page the user never acted in may not hold itself back.
+  RenderFrameHost* main_frame = GetPrimaryMainFrame();
+  bool proceed =
+      answer || !main_frame || !main_frame->HasStickyUserActivation();
+  if (WebContentsDelegate* delegate = GetDelegate()) {
+    delegate->BeforeUnloadFired(this, proceed, &proceed);
+    if (!self || !request) {
+      return;
+    }
+  }
+  if (proceed) {
+    StartNavigation(request);
+    return;
+  }
+  // Refused: the page stays, as if the load had never been asked for.
+  FrameTreeNode* node = request->node_;
+  if (request->entry_ && request->entry_ == GetPendingEntry()) {
+    DiscardNonCommittedEntries();
+  }
+  if (node->navigation_.get() == request.get()) {
+    node->navigation_.reset();
+  }
 }
 
 void WebContentsImpl::RenderProcessExited(
@@ -1103,7 +1235,10 @@ base::WeakPtr<NavigationHandle> WebContentsImpl::LoadURLWithParams(
   if (!node) {
     return nullptr;
   }
-  if (node->navigation_) {
+  if (node->navigation_ && node->navigation_->awaiting_before_unload_) {
+    // One that never started goes without a word.
+    node->navigation_.reset();
+  } else if (node->navigation_) {
     // A new navigation replaces the one in flight.
     node->navigation_->net_error_code_ = net::ERR_ABORTED;
     FinishNavigation(node->navigation_.get());
@@ -1194,6 +1329,9 @@ void WebContentsImpl::StopLoadingIfIdle() {
 
 void WebContentsImpl::StartNavigation(
     base::WeakPtr<NavigationRequest> request) {
+  if (AskBeforeUnloadFirst(request.get())) {
+    return;
+  }
   base::WeakPtr<WebContentsImpl> self = weak_factory_.GetWeakPtr();
   StartLoadingIfIdle();
   if (!self || !request) {
@@ -1316,6 +1454,17 @@ void WebContentsImpl::StartHttpLoad(NavigationRequest* request) {
       std::make_unique<network::mojom::URLLoaderFactoryParams>();
   factory_params->process_id =
       request->node_->current_frame_host()->GetProcess()->GetID();
+  // Which same-site cookies go: a top-level navigation's own site, else
+  // the top frame's.
+  if (request->node_->IsMainFrame()) {
+    factory_params->is_main_frame_navigation = true;
+  } else {
+    RenderFrameHost* top = request->node_->current_frame_host();
+    while (top->GetParent()) {
+      top = top->GetParent();
+    }
+    factory_params->site_for_cookies = top->GetLastCommittedURL();
+  }
   factory_params->url_loader_network_observer =
       network_observer_.Bind(request->node_->IsMainFrame()
                                  ? LoadNetworkObserver::FrameKind::kMainFrame
@@ -1419,6 +1568,11 @@ void WebContentsImpl::OnHttpResponse(
     PostStep(&WebContentsImpl::LoadResponse, request);
     return;
   }
+  if (code >= 200 && code < 300 && IsAttachment(head) &&
+      request->params_.load_type != LOAD_TYPE_HTTP_POST) {
+    DivertToDownload(request);
+    return;
+  }
   request->response_code_ = code;
   request->status_text_ = head.headers ? head.headers->GetStatusText() : "";
   request->mime_type_ = head.mime_type.empty() ? "text/html" : head.mime_type;
@@ -1427,6 +1581,25 @@ void WebContentsImpl::OnHttpResponse(
     return;
   }
   PostStep(&WebContentsImpl::CommitNavigation, request);
+}
+
+void WebContentsImpl::DivertToDownload(NavigationRequest* request) {
+  // The page stays; the URL is downloaded instead, as the contents' own.
+  const GURL url = request->GetURL();
+  request->net_error_code_ = net::ERR_ABORTED;
+  base::WeakPtr<WebContentsImpl> self = weak_factory_.GetWeakPtr();
+  FinishNavigation(request);
+  if (!self) {
+    return;
+  }
+  StopLoadingIfIdle();
+  if (!self || !GetBrowserContext()) {
+    return;
+  }
+  DownloadUrlParameters parameters;
+  parameters.url = url;
+  parameters.web_contents = GetWeakPtr();
+  GetBrowserContext()->GetDownloadManager()->DownloadUrl(std::move(parameters));
 }
 
 // static
@@ -1708,6 +1881,7 @@ WebContentsImpl::CreateSubresourceLoaderFactories(RenderFrameHostImpl* host,
     top = top->GetParent();
   }
   params->top_frame_token = top->GetFrameToken();
+  params->site_for_cookies = top == host ? url : top->GetLastCommittedURL();
   if (client) {
     client->OverrideURLLoaderFactoryParams(
         browser_context_, url::Origin::Create(url),
@@ -1956,6 +2130,25 @@ void WebContentsImpl::NavigateFromPage(RenderFrameHost* frame,
     params.frame_tree_node_id = host->frame_tree_node_id();
   }
   LoadURLWithParams(params);
+}
+
+void WebContentsImpl::DownloadFromPage(RenderFrameHost* frame,
+                                       const GURL& url,
+                                       const std::string& suggested_name) {
+  RenderFrameHostImpl* host = ActiveHost(frame);
+  // A page reaches the network this way, never the files of the machine.
+  if (!host || !url.is_valid() ||
+      !(url.SchemeIs("http") || url.SchemeIs("https")) ||
+      !GetBrowserContext()) {
+    return;
+  }
+  DownloadUrlParameters parameters;
+  parameters.url = url;
+  parameters.referrer = host->GetLastCommittedURL();
+  parameters.has_user_gesture = true;
+  parameters.suggested_name = suggested_name;
+  parameters.web_contents = GetWeakPtr();
+  GetBrowserContext()->GetDownloadManager()->DownloadUrl(std::move(parameters));
 }
 
 void WebContentsImpl::OnDocumentSameDocumentNavigation(

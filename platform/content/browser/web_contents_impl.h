@@ -2,6 +2,7 @@
 #define PLATFORM_CONTENT_BROWSER_WEB_CONTENTS_IMPL_H_
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -23,9 +24,11 @@
 #include "platform/content/public/browser/navigation_controller.h"
 #include "platform/content/public/browser/navigation_handle.h"
 #include "platform/content/public/browser/navigation_throttle.h"
+#include "platform/content/public/browser/page_surface.h"
 #include "platform/content/public/browser/render_frame_host.h"
 #include "platform/content/public/browser/render_process_host.h"
 #include "platform/content/public/browser/render_process_host_observer.h"
+#include "platform/content/public/browser/render_widget_host_view.h"
 #include "platform/content/public/browser/web_contents.h"
 #include "platform/content/public/common/renderer_preferences.h"
 #include "platform/mojo/bindings/binder_map_with_context.h"
@@ -80,6 +83,8 @@ class RenderFrameHostImpl : public RenderFrameHost {
     return name_;
   }
   bool IsCurrentHostOfNode() const override;
+  RenderWidgetHostView* GetView() override;
+  RenderViewHost* GetRenderViewHost() override;
   PageVisibilityState GetVisibilityState() const override {
     return visibility_state_;
   }
@@ -94,6 +99,10 @@ class RenderFrameHostImpl : public RenderFrameHost {
                                 bool wait_for_promise,
                                 bool honor_js_content_settings,
                                 JavaScriptResultCallback callback) override;
+  bool CopyPageSurface(const gfx::Rect& region,
+                       const gfx::Size& output,
+                       double zoom,
+                       PageSurfaceCallback callback);
 
   void set_visibility_state(PageVisibilityState state) {
     visibility_state_ = state;
@@ -105,6 +114,15 @@ class RenderFrameHostImpl : public RenderFrameHost {
                       bool success,
                       const std::string& json,
                       const std::vector<std::string>& error_parts);
+  // The renderer's answer to the surface copy `request`: `pixels` of
+  // `size` (4 bytes each, rows unpadded) when `painted`.
+  void OnPageSurface(uint32_t request,
+                     bool painted,
+                     const std::string& pixels,
+                     const std::vector<std::string>& size);
+  // Every surface copy still waiting answers an empty bitmap, in tasks of
+  // their own: its renderer or the frame goes.
+  void FailPageSurfaces();
   // The renderer frame exists now: pipes waiting for it go.
   void OnRendererFrameCreated();
   // How many pipes were handed to the renderer frame's binders.
@@ -157,6 +175,10 @@ class RenderFrameHostImpl : public RenderFrameHost {
   LifecycleState state_;
   GURL last_committed_url_;
   bool document_loading_ = false;
+  // A main frame's widget and page view; none for a sub-frame, which draws
+  // into its main frame's.
+  std::unique_ptr<RenderWidgetHostView> view_;
+  std::unique_ptr<RenderViewHost> view_host_;
   // Made on the renderer's first request.
   std::unique_ptr<blink::AssociatedInterfaceRegistry> associated_registry_;
   // Made on the renderer's first request.
@@ -204,6 +226,8 @@ class RenderFrameHostImpl : public RenderFrameHost {
   FrameAssociatedInterfaces associated_interfaces_{this};
   // Script runs waiting for the renderer's answer.
   std::map<uint32_t, JavaScriptResultCallback> script_callbacks_;
+  uint32_t last_surface_request_ = 0;
+  std::map<uint32_t, PageSurfaceCallback> surface_callbacks_;
   uint32_t last_script_request_ = 0;
 };
 
@@ -293,6 +317,11 @@ class NavigationRequest : public NavigationHandle,
   std::unique_ptr<mojo::SimpleWatcher> body_watcher_;
   std::string loaded_body_;
   bool has_response_ = false;
+  // The page's beforeunload was asked (or had nothing to ask) before the
+  // navigation started.
+  bool before_unload_asked_ = false;
+  // It waits for that answer and has not started.
+  bool awaiting_before_unload_ = false;
   // The history entry it goes to; -1 for a new entry.
   int history_index_ = -1;
   bool body_done_ = false;
@@ -360,6 +389,9 @@ class WebContentsImpl
   void NavigateFromPage(RenderFrameHost* frame,
                         const GURL& url,
                         const PageNavigationParams& page) override;
+  void DownloadFromPage(RenderFrameHost* frame,
+                        const GURL& url,
+                        const std::string& suggested_name) override;
   void OnDocumentSameDocumentNavigation(RenderFrameHost* frame,
                                         const GURL& url,
                                         bool replace_current_entry,
@@ -437,6 +469,7 @@ class WebContentsImpl
   // Whether a page of this contents may reach `other`'s windows: the same
   // page, or one opened the other.
   bool IsRelatedTo(const WebContentsImpl* other) const;
+  WebContents* FindRelatedWindowNamed(const std::string& name) override;
   // Joins or leaves the list of live contents.
   void Register();
   void Unregister();
@@ -464,6 +497,13 @@ class WebContentsImpl
   // Closes the contents, or tells observers it stays, as `answer` (the
   // page's, when it was asked) and the delegate decide.
   void FinishBeforeUnload(std::optional<bool> answer);
+  // For a load the browser started in the main frame: asks the page's
+  // beforeunload first and answers true when the navigation waits for it.
+  bool AskBeforeUnloadFirst(NavigationRequest* request);
+  // Starts `request`, or drops it, as the page's `answer` and the delegate
+  // decide.
+  void ContinueAfterBeforeUnload(base::WeakPtr<NavigationRequest> request,
+                                 bool answer);
   void StartNavigation(base::WeakPtr<NavigationRequest> request);
   void LoadResponse(base::WeakPtr<NavigationRequest> request);
   // Hands a URL of another application's scheme to the browser client;
@@ -487,6 +527,9 @@ class WebContentsImpl
                       std::string body);
   void OnHttpFailed(NavigationRequest* request, int error_code);
   // The request goes on without its POST body, as a GET.
+  // Ends a navigation whose response is an attachment and downloads its
+  // URL instead.
+  void DivertToDownload(NavigationRequest* request);
   static void DropPostBody(NavigationRequest* request);
   // The loader reports a redirect; the load follows it when the throttles
   // let it.
@@ -539,7 +582,13 @@ class WebContentsImpl
   // The committed main document has beforeunload listeners of its own,
   // and has been asked to run them.
   bool page_before_unload_ = false;
-  bool awaiting_before_unload_ = false;
+  // What each beforeunload asked of the page waits for, in the order the
+  // answers come: the close (no request) or a navigation.
+  struct BeforeUnloadAsk {
+    bool for_close = false;
+    base::WeakPtr<NavigationRequest> navigation;
+  };
+  std::deque<BeforeUnloadAsk> before_unload_asks_;
   // Declared before the tree: hosts go before their processes.
   std::vector<std::unique_ptr<RenderProcessHostImpl>> processes_;
   std::unique_ptr<FrameTreeNode> root_;

@@ -102,6 +102,16 @@ bool WebContentsImpl::IsRelatedTo(const WebContentsImpl* other) const {
           FromFrameTreeNodeId(opener_frame_id(), &node) == other);
 }
 
+WebContents* WebContentsImpl::FindRelatedWindowNamed(const std::string& name) {
+  for (WebContentsImpl* contents : LiveContents()) {
+    if (contents != this && !contents->being_destroyed_ &&
+        contents->main_frame_name() == name && IsRelatedTo(contents)) {
+      return contents;
+    }
+  }
+  return nullptr;
+}
+
 void WebContentsImpl::SendFrameIds(RenderFrameHostImpl* host) {
   FrameTreeNode* node = host->frame_tree_node();
   if (!node) {
@@ -115,7 +125,8 @@ void WebContentsImpl::SendFrameIds(RenderFrameHostImpl* host) {
       node->frame_tree_node_id(), std::string(),
       std::to_string(parent) + " " +
           std::to_string(root_->frame_tree_node_id()) + " " +
-          std::to_string(opener));
+          std::to_string(opener) + " " +
+          (node->IsMainFrame() ? main_frame_name() : std::string()));
 }
 
 void WebContentsImpl::PostWindowMessageFromPage(

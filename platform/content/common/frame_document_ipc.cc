@@ -76,6 +76,21 @@ constexpr FieldDefinition kPageStateFields[] = {
     {32, FieldKind::kUint32},
 };
 constexpr StructDefinition kPageState{40, kPageStateFields, 5};
+constexpr FieldDefinition kSurfaceFields[] = {
+    {8, FieldKind::kUint32},  {12, FieldKind::kUint32},
+    {16, FieldKind::kUint32}, {20, FieldKind::kUint32},
+    {24, FieldKind::kUint32}, {28, FieldKind::kUint32},
+    {32, FieldKind::kUint32}, {36, FieldKind::kUint32},
+    {40, FieldKind::kUint32},
+};
+constexpr StructDefinition kSurface{48, kSurfaceFields, 9};
+constexpr FieldDefinition kInputFields[] = {
+    {8, FieldKind::kUint32},
+    {12, FieldKind::kUint32},
+    {16, FieldKind::kUint32},
+    {24, FieldKind::kStringArray},
+};
+constexpr StructDefinition kInput{32, kInputFields, 4};
 
 uint32_t AttachPipe(mojo::Message* message,
                     mojo::ScopedMessagePipeHandle pipe) {
@@ -115,9 +130,13 @@ constexpr mojo::MethodDefinition kCommitterMethods[] = {
      &kPageMedia, nullptr},
     {"UpdatePageState", FrameDocumentCommitter::kUpdatePageStateId, 0,
      &kPageState, nullptr},
+    {"CopyPageSurface", FrameDocumentCommitter::kCopyPageSurfaceId, 0,
+     &kSurface, nullptr},
+    {"DispatchPageInput", FrameDocumentCommitter::kDispatchPageInputId, 0,
+     &kInput, nullptr},
 };
 constexpr mojo::InterfaceDefinition kCommitterDefinition{
-    FrameDocumentCommitter::Name_, kCommitterMethods, 9};
+    FrameDocumentCommitter::Name_, kCommitterMethods, 11};
 
 constexpr FieldDefinition kReportFields[] = {
     {8, FieldKind::kUint32},
@@ -333,6 +352,45 @@ void FrameDocumentCommitter::Proxy_::UpdatePageState(
   client_->Send(std::move(message));
 }
 
+void FrameDocumentCommitter::Proxy_::CopyPageSurface(int32_t routing_id,
+                                                     uint32_t request,
+                                                     int32_t x,
+                                                     int32_t y,
+                                                     int32_t width,
+                                                     int32_t height,
+                                                     uint32_t output_width,
+                                                     uint32_t output_height,
+                                                     uint32_t zoom_permille) {
+  mojo::Message message = client_->MakeRequest(kCopyPageSurfaceId, 0);
+  mojo::PayloadBuilder builder(&message.payload());
+  size_t params = builder.AllocateStruct(48);
+  builder.Write<uint32_t>(params + 8, static_cast<uint32_t>(routing_id));
+  builder.Write<uint32_t>(params + 12, request);
+  builder.Write<uint32_t>(params + 16, static_cast<uint32_t>(x));
+  builder.Write<uint32_t>(params + 20, static_cast<uint32_t>(y));
+  builder.Write<uint32_t>(params + 24, static_cast<uint32_t>(width));
+  builder.Write<uint32_t>(params + 28, static_cast<uint32_t>(height));
+  builder.Write<uint32_t>(params + 32, output_width);
+  builder.Write<uint32_t>(params + 36, output_height);
+  builder.Write<uint32_t>(params + 40, zoom_permille);
+  client_->Send(std::move(message));
+}
+
+void FrameDocumentCommitter::Proxy_::DispatchPageInput(
+    int32_t routing_id,
+    int32_t x,
+    int32_t y,
+    const std::vector<std::string>& fields) {
+  mojo::Message message = client_->MakeRequest(kDispatchPageInputId, 0);
+  mojo::PayloadBuilder builder(&message.payload());
+  size_t params = builder.AllocateStruct(32);
+  builder.Write<uint32_t>(params + 8, static_cast<uint32_t>(routing_id));
+  builder.Write<uint32_t>(params + 12, static_cast<uint32_t>(x));
+  builder.Write<uint32_t>(params + 16, static_cast<uint32_t>(y));
+  builder.SetPointer(params + 24, builder.WriteStringArray(fields));
+  client_->Send(std::move(message));
+}
+
 bool FrameDocumentCommitter::Stub_::Accept(
     mojo::Message* message,
     std::unique_ptr<mojo::MessageResponder> /*responder*/) {
@@ -432,6 +490,26 @@ bool FrameDocumentCommitter::Stub_::Accept(
       }
       impl_->UpdatePageState(routing_id, reader.Read<uint32_t>(12), user_agent,
                              languages, reader.Read<uint32_t>(32));
+      return true;
+    }
+    case kCopyPageSurfaceId:
+      impl_->CopyPageSurface(routing_id, reader.Read<uint32_t>(12),
+                             static_cast<int32_t>(reader.Read<uint32_t>(16)),
+                             static_cast<int32_t>(reader.Read<uint32_t>(20)),
+                             static_cast<int32_t>(reader.Read<uint32_t>(24)),
+                             static_cast<int32_t>(reader.Read<uint32_t>(28)),
+                             reader.Read<uint32_t>(32),
+                             reader.Read<uint32_t>(36),
+                             reader.Read<uint32_t>(40));
+      return true;
+    case kDispatchPageInputId: {
+      std::vector<std::string> fields;
+      if (!reader.ReadStringArray(24, &fields)) {
+        return false;
+      }
+      impl_->DispatchPageInput(
+          routing_id, static_cast<int32_t>(reader.Read<uint32_t>(12)),
+          static_cast<int32_t>(reader.Read<uint32_t>(16)), fields);
       return true;
     }
   }

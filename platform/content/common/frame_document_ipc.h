@@ -52,6 +52,11 @@ inline constexpr uint32_t kWindowNoticeCount = 3;
 //                           string state)
 //   8 UpdatePageState(int32 routing_id, uint32 flags, string user_agent,
 //                     array<string> languages, uint32 refresh_millihertz)
+//   9 CopyPageSurface(int32 routing_id, uint32 request, int32 x, int32 y,
+//                     int32 width, int32 height, uint32 output_width,
+//                     uint32 output_height, uint32 zoom_permille)
+//  10 DispatchPageInput(int32 routing_id, int32 x, int32 y,
+//                       array<string> fields)
 class FrameDocumentCommitter {
  public:
   static constexpr const char* Name_ = "content.mojom.FrameDocumentCommitter";
@@ -83,6 +88,10 @@ class FrameDocumentCommitter {
 
   static constexpr uint32_t kUpdatePageStateId = mojo::HashMethodId(
       "content.mojom.FrameDocumentCommitter.UpdatePageState");
+  static constexpr uint32_t kCopyPageSurfaceId = mojo::HashMethodId(
+      "content.mojom.FrameDocumentCommitter.CopyPageSurface");
+  static constexpr uint32_t kDispatchPageInputId = mojo::HashMethodId(
+      "content.mojom.FrameDocumentCommitter.DispatchPageInput");
 
   virtual ~FrameDocumentCommitter() = default;
 
@@ -146,6 +155,28 @@ class FrameDocumentCommitter {
                                const std::string& /*user_agent*/,
                                const std::vector<std::string>& /*languages*/,
                                uint32_t /*refresh_millihertz*/) {}
+  // Lays the frame's document out and paints the region (x, y, width,
+  // height) of its view, in view pixels (an empty region: the whole view),
+  // into `output_width` x `output_height` pixels at the page's zoom; the
+  // answer comes back as a `kPageSurface` report with the request.
+  // Ignored by default.
+  virtual void CopyPageSurface(int32_t /*routing_id*/,
+                               uint32_t /*request*/,
+                               int32_t /*x*/,
+                               int32_t /*y*/,
+                               int32_t /*width*/,
+                               int32_t /*height*/,
+                               uint32_t /*output_width*/,
+                               uint32_t /*output_height*/,
+                               uint32_t /*zoom_permille*/) {}
+  // An input event for the page at (x, y) of its view, in CSS pixels;
+  // `fields` are the DOM event's kind ("mousedown", "mouseup",
+  // "mousemove", "keydown", "keyup" or "char"), button name, key, code,
+  // text and space-separated modifier names. Ignored by default.
+  virtual void DispatchPageInput(int32_t /*routing_id*/,
+                                 int32_t /*x*/,
+                                 int32_t /*y*/,
+                                 const std::vector<std::string>& /*fields*/) {}
 };
 
 // What `UpdateDocumentHistory` tells the frame's document.
@@ -213,6 +244,19 @@ class FrameDocumentCommitter::Proxy_ : public FrameDocumentCommitter {
                        const std::string& user_agent,
                        const std::vector<std::string>& languages,
                        uint32_t refresh_millihertz) override;
+  void CopyPageSurface(int32_t routing_id,
+                       uint32_t request,
+                       int32_t x,
+                       int32_t y,
+                       int32_t width,
+                       int32_t height,
+                       uint32_t output_width,
+                       uint32_t output_height,
+                       uint32_t zoom_permille) override;
+  void DispatchPageInput(int32_t routing_id,
+                         int32_t x,
+                         int32_t y,
+                         const std::vector<std::string>& fields) override;
 
  private:
   mojo::EndpointClient* const client_;  // Outlives the proxy.
@@ -270,8 +314,15 @@ enum class FrameDocumentEvent : uint32_t {
   // i-th iframe); text: the structured clone; items: the target origin
   // ("*", "/" or an origin).
   kPostMessage = 14,
+  // value: the surface copy's request; has_value: it was painted; text:
+  // the pixels, 32-bit premultiplied, rows without padding; items: the
+  // width and the height. Answers any document of the frame.
+  kPageSurface = 15,
+  // items: the page's drag regions, each "1 x y width height" (draggable)
+  // or "0 x y width height" (excluded from dragging).
+  kDraggableRegions = 16,
 };
-inline constexpr uint32_t kFrameDocumentEventCount = 15;
+inline constexpr uint32_t kFrameDocumentEventCount = 17;
 
 // From a renderer process to the browser; channel-associated. `document`
 // is the number the document was committed with.

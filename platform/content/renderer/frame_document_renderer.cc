@@ -9,15 +9,20 @@
 #include <v8-promise.h>
 #include <v8-script.h>
 
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/base/functional/bind.h"
 #include "platform/base/json/json_writer.h"
 #include "platform/base/logging.h"
+#include "platform/blink/public/common/devtools/devtools_session.h"
 #include "platform/blink/public/common/loader/url_loader_factory_bundle.h"
+#include "platform/blink/renderer/devtools_agent.h"
 #include "platform/blink/renderer/main_thread_isolate.h"
 #include "platform/blink/renderer/page_navigation.h"
+#include "platform/blink/renderer/page_subresources.h"
+#include "platform/blink/renderer/page_surface.h"
 #include "platform/content/public/common/content_client.h"
 #include "platform/content/public/common/web_preferences.h"
 #include "platform/content/public/renderer/content_renderer_client.h"
@@ -169,6 +174,12 @@ class FrameDocumentRenderer::Frame : public blink::PageDocumentDelegate {
     Report(mojom::FrameDocumentEvent::kNavigate, static_cast<uint32_t>(policy),
            true, url.spec());
   }
+  void RequestDownload(const GURL& url,
+                       const std::string& suggested_name) override {
+    Report(mojom::FrameDocumentEvent::kNavigate,
+           static_cast<uint32_t>(blink::NavigationPolicy::kDownload), true,
+           url.spec(), {suggested_name});
+  }
   void RequestOpenWindow(const GURL& url,
                          const std::string& frame_name,
                          const std::string& features) override {
@@ -191,6 +202,19 @@ class FrameDocumentRenderer::Frame : public blink::PageDocumentDelegate {
   void CloseWindow(int32_t target) override {
     Report(mojom::FrameDocumentEvent::kCloseWindow,
            static_cast<uint32_t>(target), true);
+  }
+  void DraggableRegionsChanged(
+      const std::vector<blink::DraggableRegion>& regions) override {
+    std::vector<std::string> items;
+    for (const blink::DraggableRegion& region : regions) {
+      items.push_back(std::to_string(region.draggable ? 1 : 0) + " " +
+                      std::to_string(region.bounds.x()) + " " +
+                      std::to_string(region.bounds.y()) + " " +
+                      std::to_string(region.bounds.width()) + " " +
+                      std::to_string(region.bounds.height()));
+    }
+    Report(mojom::FrameDocumentEvent::kDraggableRegions, 0, false,
+           std::string(), items);
   }
   void RequestPageNavigation(
       const blink::PageNavigationRequest& request) override {
@@ -364,6 +388,11 @@ void FrameDocumentRenderer::BindFrameInterface(
     waiting_interfaces_[routing_id].emplace_back(name, std::move(pipe));
     return;
   }
+  if (name == blink::kDevToolsSessionInterfaceName) {
+    blink::DevToolsAgent::For(isolate_)->BindSession(frame->GetWebFrame(),
+                                                     std::move(pipe));
+    return;
+  }
   // A pipe no observer takes closes here, which the browser hears.
   frame->OnInterfaceRequestForFrame(name, &pipe);
 }
@@ -389,6 +418,50 @@ void FrameDocumentRenderer::UpdatePageMedia(int32_t routing_id,
                                        static_cast<int>(height),
                                        (flags & mojom::kPageMediaDark) != 0);
   }
+}
+
+void FrameDocumentRenderer::CopyPageSurface(int32_t routing_id,
+                                            uint32_t request,
+                                            int32_t x,
+                                            int32_t y,
+                                            int32_t width,
+                                            int32_t height,
+                                            uint32_t output_width,
+                                            uint32_t output_height,
+                                            uint32_t zoom_permille) {
+  RenderFrameImpl* frame = GetRenderFrame(routing_id);
+  blink::WebLocalFrame* web_frame = frame ? frame->GetWebFrame() : nullptr;
+  SkBitmap bitmap;
+  // Sizes past what a view can have are refused before any allocation.
+  constexpr uint32_t kMaxSide = 1 << 14;
+  const bool painted =
+      web_frame && output_width <= kMaxSide && output_height <= kMaxSide &&
+      blink::PaintPageSurface(
+          web_frame->document(),
+          gfx::Size(web_frame->media_width(), web_frame->media_height()),
+          zoom_permille / 1000.0, gfx::Rect(x, y, width, height),
+          gfx::Size(static_cast<int>(output_width),
+                    static_cast<int>(output_height)),
+          // Called only inside the paint, while the frame is there.
+          base::BindRepeating(
+              [](blink::WebLocalFrame* frame,
+                 const std::string& url) -> const SkBitmap* {
+                blink::PageSubresources* loads = frame->subresources();
+                return loads ? loads->ImageFor(url) : nullptr;
+              },
+              base::Unretained(web_frame)),
+          &bitmap);
+  std::string pixels;
+  if (painted) {
+    pixels.reserve(size_t{4} * bitmap.width() * bitmap.height());
+    for (int row = 0; row < bitmap.height(); ++row) {
+      pixels.append(reinterpret_cast<const char*>(bitmap.getAddr32(0, row)),
+                    size_t{4} * bitmap.width());
+    }
+  }
+  Report(routing_id, 0, mojom::FrameDocumentEvent::kPageSurface, request,
+         painted, pixels,
+         {std::to_string(bitmap.width()), std::to_string(bitmap.height())});
 }
 
 void FrameDocumentRenderer::RunScript(int32_t routing_id,

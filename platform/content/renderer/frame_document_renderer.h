@@ -76,6 +76,19 @@ class FrameDocumentRenderer : public mojom::FrameDocumentCommitter {
                        const std::string& user_agent,
                        const std::vector<std::string>& languages,
                        uint32_t refresh_millihertz) override;
+  void CopyPageSurface(int32_t routing_id,
+                       uint32_t request,
+                       int32_t x,
+                       int32_t y,
+                       int32_t width,
+                       int32_t height,
+                       uint32_t output_width,
+                       uint32_t output_height,
+                       uint32_t zoom_permille) override;
+  void DispatchPageInput(int32_t routing_id,
+                         int32_t x,
+                         int32_t y,
+                         const std::vector<std::string>& fields) override;
 
   // The document of the frame with `routing_id`; null without one.
   blink::PageDocument* GetDocument(int32_t routing_id) const;

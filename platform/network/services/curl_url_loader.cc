@@ -7,6 +7,7 @@
 #include <openssl/x509v3.h>
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "platform/base/functional/bind.h"
@@ -25,10 +26,14 @@
 #include "platform/network/net/base/network_thread.h"
 #include "platform/network/net/cert/openssl_verify.h"
 #include "platform/network/net/cert/test_root_certs.h"
+#include "platform/network/net/cookies/cookie_store.h"
+#include "platform/network/net/cookies/cookie_util.h"
 #include "platform/network/net/http/http_util.h"
 #include "platform/network/net/proxy_resolution/proxy_config.h"
 #include "platform/network/net/url_request/redirect_util.h"
+#include "platform/network/public/mojom/url_load_options.h"
 #include "platform/network/services/response_head_reader.h"
+#include "platform/network/url/origin.h"
 
 namespace network {
 namespace {
@@ -288,6 +293,7 @@ CurlURLLoader::CurlURLLoader(Params params)
       request_(std::move(params.request)),
       process_id_(params.process_id),
       is_trusted_(params.is_trusted),
+      is_top_level_navigation_(params.is_top_level_navigation),
       context_(std::move(params.context)),
       settings_(context_->GetSettings()) {
   if (params.observer.is_valid()) {
@@ -376,8 +382,26 @@ void CurlURLLoader::Begin() {
     Complete(net::ERR_CACHE_MISS);
     return;
   }
-  upload_->Start(base::BindOnce(&CurlURLLoader::OnUploadReady,
-                                weak_factory_.GetWeakPtr()));
+  const TransferContext::Conditions& conditions = settings_.conditions;
+  if (conditions.offline) {
+    Complete(net::ERR_INTERNET_DISCONNECTED);
+    return;
+  }
+  base::OnceClosure start = base::BindOnce(
+      [](base::WeakPtr<CurlURLLoader> self) {
+        if (self) {
+          self->upload_->Start(base::BindOnce(
+              &CurlURLLoader::OnUploadReady, self->weak_factory_.GetWeakPtr()));
+        }
+      },
+      weak_factory_.GetWeakPtr());
+  // An emulated latency delays the load's start.
+  if (conditions.latency.is_positive()) {
+    base::SequencedTaskRunner::GetCurrentDefault()->PostDelayedTask(
+        FROM_HERE, std::move(start), conditions.latency);
+    return;
+  }
+  std::move(start).Run();
 }
 
 void CurlURLLoader::OnUploadReady(int net_error) {
@@ -396,6 +420,10 @@ void CurlURLLoader::SendHeaders() {
   headers_.RemoveHeader("Transfer-Encoding");
   if (!headers_.HasHeader("User-Agent") && !settings_.user_agent.empty()) {
     headers_.SetHeader("User-Agent", settings_.user_agent);
+  }
+  if (!headers_.HasHeader("Accept-Language") &&
+      !settings_.accept_language.empty()) {
+    headers_.SetHeader("Accept-Language", settings_.accept_language);
   }
   headers_.RemoveHeader("Referer");
   if (settings_.enable_referrers && request_.referrer.is_valid()) {
@@ -419,6 +447,7 @@ void CurlURLLoader::SendHeaders() {
   } else if (request_.load_flags & net::LOAD_VALIDATE_CACHE) {
     headers_.SetHeaderIfMissing("Cache-Control", "max-age=0");
   }
+  AddCookieHeader();
   if (!header_client_) {
     ResolveHost();
     return;
@@ -556,13 +585,25 @@ bool CurlURLLoader::ConfigureTransfer(
   curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  // Emulated throughputs, as speed limits.
+  for (const auto& [throughput, option] :
+       {std::pair{settings_.conditions.download_throughput,
+                  CURLOPT_MAX_RECV_SPEED_LARGE},
+        std::pair{settings_.conditions.upload_throughput,
+                  CURLOPT_MAX_SEND_SPEED_LARGE}}) {
+    if (std::isfinite(throughput) && throughput >= 1) {
+      curl_easy_setopt(easy, option,
+                       static_cast<curl_off_t>(std::min(throughput, 1e15)));
+    }
+  }
   error_buffer_[0] = '\0';
   curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, error_buffer_);
   curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 64L * 1024);
   // Streams that share an HTTP/2 connection get its bandwidth by priority.
   curl_easy_setopt(easy, CURLOPT_STREAM_WEIGHT,
                    StreamWeightFor(request_.priority));
-  context_->share()->Apply(easy);
+  share_ = context_->GetShare();
+  share_->Apply(easy);
 
   // Where to connect: the resolver's addresses, under the rules' port.
   if (proxy_.empty()) {
@@ -1009,7 +1050,71 @@ void CurlURLLoader::OnHeadersReceived(
   HandleHead();
 }
 
+bool CurlURLLoader::CookiesAllowed() const {
+  if ((options_ & mojom::kURLLoadOptionBlockAllCookies) ||
+      !context_->cookie_store() ||
+      request_.credentials_mode == kCredentialsModeOmit) {
+    return false;
+  }
+  if (request_.credentials_mode == kCredentialsModeSameOrigin) {
+    return request_.request_initiator.empty() ||
+           url::Origin::Create(request_.url).Serialize() ==
+               request_.request_initiator;
+  }
+  return true;
+}
+
+net::CookieOptions CurlURLLoader::CookieOptionsForLoad() const {
+  net::CookieOptions options;
+  options.include_httponly = true;
+  options.same_site_context = net::cookie_util::ComputeSameSiteContext(
+      request_.url, request_.site_for_cookies, request_.request_initiator,
+      request_.method, is_top_level_navigation_);
+  return options;
+}
+
+void CurlURLLoader::AddCookieHeader() {
+  if (!CookiesAllowed()) {
+    return;
+  }
+  const std::string partition =
+      net::cookie_util::SiteOf(request_.site_for_cookies);
+  const std::string line =
+      net::CookieStore::BuildCookieLine(context_->cookie_store()->GetCookieList(
+          request_.url, CookieOptionsForLoad(),
+          partition.empty() ? std::optional<std::string>()
+                            : std::optional<std::string>(partition),
+          /*all_partitions=*/false));
+  // The page's own Cookie header never goes; the store's does.
+  headers_.RemoveHeader("Cookie");
+  if (!line.empty()) {
+    headers_.SetHeader("Cookie", line);
+  }
+}
+
+void CurlURLLoader::StoreResponseCookies() {
+  if (!CookiesAllowed() || !head_ || !head_->headers) {
+    return;
+  }
+  const net::CookieOptions options = CookieOptionsForLoad();
+  const std::string partition =
+      net::cookie_util::SiteOf(request_.site_for_cookies);
+  size_t iter = 0;
+  std::string name;
+  std::string line;
+  while (head_->headers->EnumerateHeaderLines(&iter, &name, &line)) {
+    if (!base::EqualsCaseInsensitiveASCII(name, "set-cookie")) {
+      continue;
+    }
+    context_->cookie_store()->SetCookieFromLine(
+        request_.url, line, options,
+        partition.empty() ? std::optional<std::string>()
+                          : std::optional<std::string>(partition));
+  }
+}
+
 void CurlURLLoader::HandleHead() {
+  StoreResponseCookies();
   const int code = head_->headers->response_code();
   std::string location;
   if (net::IsRedirectResponseCode(code) &&
@@ -1158,7 +1263,8 @@ void CurlURLLoader::FollowRedirect(
   }
   request_.url = info.new_url;
   request_.method = info.new_method;
-  request_.site_for_cookies = info.new_site_for_cookies;
+  request_.site_for_cookies =
+      is_top_level_navigation_ ? info.new_url : info.new_site_for_cookies;
   request_.referrer = GURL(info.new_referrer);
   request_.referrer_policy = info.new_referrer_policy;
   if (clear_body) {

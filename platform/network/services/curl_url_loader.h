@@ -20,6 +20,7 @@
 #include "platform/network/net/base/auth.h"
 #include "platform/network/net/base/ip_endpoint.h"
 #include "platform/network/net/cert/openssl_verify.h"
+#include "platform/network/net/cookies/cookie_options.h"
 #include "platform/network/net/dns/host_resolver.h"
 #include "platform/network/net/proxy_resolution/proxy_server.h"
 #include "platform/network/net/ssl/ssl_info.h"
@@ -58,6 +59,8 @@ class CurlURLLoader : public mojom::URLLoader {
     std::vector<UploadElement> upload;
     int32_t process_id = -1;
     bool is_trusted = false;
+    // A top-level navigation: lax cookies go on a cross-site one.
+    bool is_top_level_navigation = false;
     // The request's own observer, else the factory's; may be invalid.
     mojo::PendingRemote<mojom::URLLoaderNetworkServiceObserver> observer;
     // May be invalid.
@@ -137,6 +140,14 @@ class CurlURLLoader : public mojom::URLLoader {
   void OnAuthCredentials(const std::optional<net::AuthCredentials>& answer);
   void ReportRedirect();
   void StartResponse();
+  // Whether the load sends and stores cookies at all.
+  bool CookiesAllowed() const;
+  net::CookieOptions CookieOptionsForLoad() const;
+  // The Cookie header of the store's cookies for the URL, before the
+  // header client sees the headers.
+  void AddCookieHeader();
+  // The head's Set-Cookie lines into the store.
+  void StoreResponseCookies();
   // False when no pipe could be made (`abort_` says so).
   bool SendResponseHead(std::string_view first_bytes);
   void OnCertificateErrorAnswer(int net_error);
@@ -193,6 +204,7 @@ class CurlURLLoader : public mojom::URLLoader {
   ResourceRequest request_;
   const int32_t process_id_;
   const bool is_trusted_;
+  const bool is_top_level_navigation_;
   mojo::Remote<mojom::URLLoaderNetworkServiceObserver> observer_;
   mojo::Remote<mojom::TrustedHeaderClient> header_client_;
   scoped_refptr<TransferContext> context_;
@@ -203,6 +215,8 @@ class CurlURLLoader : public mojom::URLLoader {
   // One attempt (the first request, a followed redirect, a retry with
   // credentials or past a certificate error): its easy handle and lists.
   CURL* easy_ = nullptr;
+  // The connections and TLS sessions `easy_` shares; kept while it is.
+  scoped_refptr<net::TransferShare> share_;
   curl_slist* header_list_ = nullptr;
   curl_slist* resolve_list_ = nullptr;
   curl_slist* connect_to_list_ = nullptr;

@@ -57,6 +57,30 @@ void TransferContext::SetSSLConfig(const mojom::SSLConfig& config) {
   settings_.ssl_config = config;
 }
 
+void TransferContext::CloseAllConnections() {
+  share_ = base::MakeRefCounted<net::TransferShare>();
+}
+
+void TransferContext::SetConditions(const Conditions& conditions) {
+  base::AutoLock hold(lock_);
+  settings_.conditions = conditions;
+}
+
+void TransferContext::SetUserAgent(const std::string& user_agent) {
+  base::AutoLock hold(lock_);
+  settings_.user_agent = user_agent;
+}
+
+void TransferContext::SetAcceptLanguage(const std::string& accept_language) {
+  base::AutoLock hold(lock_);
+  settings_.accept_language = accept_language;
+}
+
+void TransferContext::ClearCredentials() {
+  base::AutoLock hold(lock_);
+  credentials_.clear();
+}
+
 void TransferContext::SetSecureDnsOnly(bool secure_only) {
   base::AutoLock hold(lock_);
   settings_.secure_dns_only = secure_only;

@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "platform/base/functional/callback.h"
@@ -14,10 +15,12 @@
 #include "platform/base/memory/scoped_refptr.h"
 #include "platform/base/synchronization/lock.h"
 #include "platform/base/task/sequenced_task_runner.h"
+#include "platform/base/time/time.h"
 #include "platform/network/net/base/auth.h"
 #include "platform/network/net/base/host_mapping_rules.h"
 #include "platform/network/net/base/network_thread.h"
 #include "platform/network/net/cert/x509_certificate.h"
+#include "platform/network/net/cookies/cookie_store.h"
 #include "platform/network/net/proxy_resolution/proxy_config.h"
 #include "platform/network/public/mojom/cert_verifier_client.h"
 #include "platform/network/public/mojom/ssl_config.h"
@@ -46,6 +49,16 @@ class TransferContext
     : public base::RefCountedThreadSafe<TransferContext,
                                         TransferContextTraits> {
  public:
+  // How an emulated network behaves; the defaults throttle nothing.
+  struct Conditions {
+    bool offline = false;
+    // Waited before each load starts.
+    base::TimeDelta latency;
+    // Bytes per second; 0 (or not a positive finite number): no limit.
+    double download_throughput = 0;
+    double upload_throughput = 0;
+  };
+
   // What a load reads once, as it starts.
   struct Settings {
     Settings();
@@ -54,6 +67,8 @@ class TransferContext
     ~Settings();
 
     std::string user_agent;
+    // Sent unless the request has its own; empty: none.
+    std::string accept_language;
     bool enable_brotli = false;
     bool enable_zstd = false;
     bool enable_referrers = false;
@@ -64,6 +79,7 @@ class TransferContext
     unsigned long allowed_auth_schemes;  // NOLINT(runtime/int)
     // Strict secure DNS: names fail rather than go out in clear text.
     bool secure_dns_only = false;
+    Conditions conditions;
   };
 
   // A client certificate and its key (PKCS #8 DER) for one server.
@@ -82,6 +98,11 @@ class TransferContext
   // The schemes from the network service's settings, as a libcurl mask.
   void SetAllowedAuthSchemes(unsigned long mask);  // NOLINT(runtime/int)
   void SetSecureDnsOnly(bool secure_only);
+  void SetUserAgent(const std::string& user_agent);
+  void SetConditions(const Conditions& conditions);
+  void SetAcceptLanguage(const std::string& accept_language);
+  // Forgets every answer to an authentication challenge.
+  void ClearCredentials();
 
   // Credentials answered before for `origin` ("scheme://host:port") and
   // `realm`, by server or proxy.
@@ -107,6 +128,11 @@ class TransferContext
   std::optional<ClientCertificate> GetClientCertificate(
       const std::string& host_and_port) const;
 
+  // The context's cookies; set once, before any load.
+  void SetCookieStore(scoped_refptr<net::CookieStore> store) {
+    cookie_store_ = std::move(store);
+  }
+  net::CookieStore* cookie_store() const { return cookie_store_.get(); }
   // A server certificate as the network service judged it, for the
   // context's verifier.
   struct Verification {
@@ -136,6 +162,11 @@ class TransferContext
 
   // Network thread only:
   net::TransferShare* share() const { return share_.get(); }
+  // Held by each transfer that uses it, so that it goes after them.
+  scoped_refptr<net::TransferShare> GetShare() const { return share_; }
+  // Later transfers open new connections; the old ones close once no
+  // transfer holds them.
+  void CloseAllConnections();
   // Made on first use, with the host-rules switch of the process.
   net::HostResolver* GetHostResolver();
   // Whether the context has gone: no load starts any more.
@@ -162,8 +193,11 @@ class TransferContext
   Verifier verifier_;
   scoped_refptr<base::SequencedTaskRunner> verifier_runner_;
 
+  // Thread-safe itself; set before loads start.
+  scoped_refptr<net::CookieStore> cookie_store_;
+
   // Network thread only:
-  const scoped_refptr<net::TransferShare> share_;
+  scoped_refptr<net::TransferShare> share_;
   std::unique_ptr<net::HostResolver> host_resolver_;
   bool shut_down_ = false;
   std::map<LoaderId, base::OnceClosure> loaders_;

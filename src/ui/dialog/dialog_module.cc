@@ -15,6 +15,7 @@
 #include "src/bridge/module_binding.h"
 #include "src/bridge/pending_promise.h"
 #include "src/bridge/script_dictionary.h"
+#include "src/ui/dialog/download_dialog_settings.h"
 #include "src/ui/dialog_converters.h"
 #include "src/ui/dialog_names.h"
 #include "src/win/certificate_trust.h"
@@ -127,6 +128,7 @@ node::node_module g_dialog_module =
 
 void RegisterDialogModule() {
   RegisterModuleBinding(&g_dialog_module);
+  InstallDownloadDialogSettings();
 }
 
 }  // namespace vireo

@@ -13,6 +13,7 @@
 #include "platform/content/public/browser/render_frame_host.h"
 #include "platform/content/public/browser/render_process_host.h"
 #include "platform/content/public/browser/render_process_host_observer.h"
+#include "platform/content/public/browser/render_widget_host_view.h"
 #include "platform/content/public/browser/web_contents.h"
 #include "platform/gin/arguments.h"
 #include "platform/gin/converter.h"
@@ -214,6 +215,13 @@ v8::Local<v8::Value> PageViewState(v8::Isolate* isolate,
   out.SetValue("pageBackground",
                base ? v8::Number::New(isolate, *base).As<v8::Value>()
                     : v8::Null(isolate).As<v8::Value>());
+  content::RenderFrameHost* main = page ? page->GetPrimaryMainFrame() : nullptr;
+  content::RenderWidgetHostView* widget = main ? main->GetView() : nullptr;
+  std::optional<uint32_t> shown =
+      widget ? widget->GetContentBackgroundColor() : std::nullopt;
+  out.SetValue("viewBackground",
+               shown ? v8::Number::New(isolate, *shown).As<v8::Value>()
+                     : v8::Null(isolate).As<v8::Value>());
   WebPreferencesHolder* holder =
       page ? WebPreferencesHolder::FromWebContents(page) : nullptr;
   out.SetValue("preferencesBackground",

@@ -277,7 +277,7 @@ const firstRun = {
     reader.destroy();
   },
 
-  async 'a data: page gets a SecurityError, a preload\'s world no indexedDB'() {
+  async 'a data: page gets a SecurityError, a preload\'s world its own indexedDB'() {
     const data = await open('data:text/html,<title>opaque</title>');
     assert.strictEqual(await run(data, `(() => {
       try { indexedDB.open('x'); return 'no error'; }
@@ -288,7 +288,7 @@ const firstRun = {
       ipc.once('preload-seen', (event, value) => resolve(value)));
     const window = await open(pageUrl, {
       preload: path.join(__dirname, 'preload.js'), contextIsolation: true });
-    assert.strictEqual(await seen, 'undefined');
+    assert.strictEqual(await seen, 'object true');
     // The page's globals are the interfaces alone.
     assert.deepStrictEqual(await run(window, `[
       typeof indexedDB.open, typeof IDBKeyRange.bound,
@@ -297,6 +297,64 @@ const firstRun = {
       String(indexedDB)]`), ['function', 'function', [], 'undefined',
                              'undefined', '[object IDBFactory]']);
     window.destroy();
+  },
+
+  async 'another window\'s upgrade and deletion reach this one\'s connections'() {
+    const partition = { partition: 'indexed-db-versions' };
+    const [a, b] = [await open(pageUrl, partition), await open(pageUrl, partition)];
+    await run(a, `(async () => {
+      window.seen = [];
+      const polite = await done(indexedDB.open('shared', 1));
+      polite.onversionchange = (event) => {
+        seen.push(['polite', event.oldVersion, event.newVersion]);
+        polite.close();
+      };
+      window.stubborn = await done(indexedDB.open('shared', 1));
+      stubborn.onversionchange = (event) =>
+        seen.push(['stubborn', event.oldVersion, event.newVersion]);
+    })()`);
+    const upgraded = run(b, `(async () => {
+      window.events = [];
+      const request = indexedDB.open('shared', 2);
+      request.onblocked = (event) =>
+        events.push(['blocked', event.oldVersion, event.newVersion]);
+      request.onupgradeneeded = (event) =>
+        events.push(['upgradeneeded', event.oldVersion, event.newVersion]);
+      const db = await done(request);
+      events.push(['success', db.version]);
+      db.close();
+      return events;
+    })()`);
+    // The stubborn connection closes once the other window was blocked.
+    for (let i = 0; i < 500; i++) {
+      if (await run(b, 'window.events ? window.events.length : 0')) break;
+      await new Promise((resolve) => setTimeout(resolve, 10));
+    }
+    await run(a, 'stubborn.close()');
+    assert.deepStrictEqual(await upgraded,
+      [['blocked', 1, 2], ['upgradeneeded', 1, 2], ['success', 2]]);
+    assert.deepStrictEqual(await run(a, 'seen'),
+      [['polite', 1, 2], ['stubborn', 1, 2]]);
+    // A deletion asks the same; a connection that closes blocks nothing.
+    await run(a, `(async () => {
+      const db = await done(indexedDB.open('shared'));
+      db.onversionchange = (event) => {
+        seen.push(['deleting', event.oldVersion, event.newVersion]);
+        db.close();
+      };
+    })()`);
+    assert.deepStrictEqual(await run(b, `(async () => {
+      const request = indexedDB.deleteDatabase('shared');
+      const events = [];
+      request.onblocked = () => events.push('blocked');
+      await done(request);
+      events.push('deleted');
+      return events;
+    })()`), ['deleted']);
+    assert.deepStrictEqual((await run(a, 'seen')).slice(2),
+      [['deleting', 2, null]]);
+    a.destroy();
+    b.destroy();
   },
 };
 

@@ -249,7 +249,7 @@ async function main() {
     'window.events.length ? [location.hash, ...window.events] : undefined'),
   ['#main', 'hashchange main']);
   await run(`addEventListener('beforeunload', (event) => {
-    event.preventDefault();
+    if (!window.letGo) event.preventDefault();
   })`);
   seen.length = 0;
   await run(`document.getElementById('link').click()`);
@@ -261,6 +261,8 @@ async function main() {
   await until('beforeunload close', () => seen.length >= 1);
   expect('beforeunload close', [seen, contents.isDestroyed()],
     [['before-unload-result false'], false]);
+  // The main script's next load asks too; the page now lets it go.
+  await run('window.letGo = true');
 
   // Clicks and focus as a browser has them.
   await load(contents, base + 'actions.html');

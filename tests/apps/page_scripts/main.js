@@ -68,7 +68,7 @@ async function filePage(window) {
   const workers = (await linesOf(window, 'workerTrace', 2)).sort();
   workers.forEach((line) => console.log(`file page: ${line}`));
   expect('workers', workers,
-    ['absent.js: error event', 'worker.js: ping pong']);
+    ['absent.js: error event', 'worker.js: ping pong 2, 3 back, sent 0']);
 }
 
 // The page's script, its fetches and a failed script all reach the

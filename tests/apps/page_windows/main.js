@@ -67,12 +67,14 @@ async function openerChecks() {
   expect('opener checks', results.checks, {
     'denied answers null': true,
     'allowed answers a proxy': true,
-    'proxy members': 'blur,close,closed,focus,frames,length,postMessage,self,window',
+    'proxy members': 'blur,close,closed,focus,frames,length,location,postMessage,self,window',
     'proxy has no document': true,
     'proxy not closed': true,
     'noopener answers null': true,
     'functions do not clone': 'DataCloneError',
     'bad target origin': 'SyntaxError',
+    'ports stay in their window': 'DataCloneError',
+    'sent buffer detached': 0,
   });
   expect('opener heard', results.messages,
     [[{ hello: 'from popup', n: [1, 2] }, 'file://', 'function']]);
@@ -82,7 +84,7 @@ async function openerChecks() {
     'window.done ? window.results : null');
   expect('popup', popupResults, {
     messages: [['pong', 'file://', 'function'],
-      [{ after: [1, 2] }, 'file://', 'function']],
+      [{ after: [1, 2], bytes: [9, 8] }, 'file://', 'function']],
     hasOpener: true,
     openerClosed: false,
   });
@@ -139,7 +141,7 @@ async function frameChecks() {
     'srcdoc document': 'from srcdoc',
     'srcdoc window': 'frames',
     'cross-origin document': null,
-    'cross-origin window': 'blur,close,closed,focus,frames,length,postMessage,self,window',
+    'cross-origin window': 'blur,close,closed,focus,frames,length,location,postMessage,self,window',
     'cross-origin window has no document': true,
   });
   expect('frame messages', results.messages.sort((a, b) =>
@@ -171,7 +173,7 @@ async function sameRendererChecks() {
   const window = new WebPageWindow({ show: false });
   window.webContents.loadPage('data:text/html,' + encodeURIComponent(html),
     {});
-  const proxy = 'blur,close,closed,focus,frames,length,postMessage,self,window';
+  const proxy = 'blur,close,closed,focus,frames,length,location,postMessage,self,window';
   expect('same renderer', await poll(window.webContents,
     'window.done ? window.results : null'), {
     child: ['null', proxy],

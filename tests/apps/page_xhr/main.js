@@ -220,7 +220,9 @@ app.whenReady().then(async () => {
       sent.headers['x-method-override'], sent.headers.cookie,
       sent.headers['sec-thing'], sent.headers['proxy-thing'],
       sent.headers['x-http-method-override'], sent.headers.host],
-    ['1, two', 'PATCH', undefined, undefined, undefined, undefined,
+    // The page's own Cookie header is dropped; the store's cookie, from an
+    // earlier response's Set-Cookie, goes.
+    ['1, two', 'PATCH', 's=1', undefined, undefined, undefined,
       `127.0.0.1:${server.address().port}`]);
     const upload = seen.events.filter((name) => name.startsWith('upload.'));
     const headersAt = seen.events.indexOf('readystatechange2');
@@ -303,7 +305,7 @@ app.whenReady().then(async () => {
       fetched.headers.cookie, fetched.headers['sec-thing'],
       fetched.headers['proxy-thing'],
       fetched.headers['x-http-method-override']],
-    ['1', undefined, undefined, undefined, undefined]);
+    ['1', 's=1', undefined, undefined, undefined]);
   }
   // The app scheme's handler answers like the network does.
   {

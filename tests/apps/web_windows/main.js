@@ -290,6 +290,8 @@ const checks = {
     let state = testing.pageViewState(view);
     assert.strictEqual(state.pageBackground, 0x80FF0000);
     assert.strictEqual(state.preferencesBackground, 0x80FF0000);
+    // The page's widget shows the page's colour where it has not painted.
+    assert.strictEqual(state.viewBackground, 0x80FF0000);
     // No colour: the view's background goes, the page gets its default.
     view.setBackgroundColor();
     state = testing.pageViewState(view);

@@ -12,6 +12,7 @@
 #include "platform/base/task/sequenced_task_runner.h"
 #include "platform/base/threading/thread_checker.h"
 #include "platform/blink/public/common/indexed_db/indexed_db_ipc.h"
+#include "platform/content/browser/indexed_db/indexed_db_connections.h"
 #include "platform/content/browser/indexed_db/indexed_db_store.h"
 #include "platform/content/public/browser/indexed_db_context.h"
 
@@ -51,6 +52,9 @@ class IndexedDBContextImpl : public IndexedDBContext {
   void Delete(const std::string& origin, const std::string& name);
   void List(const std::string& origin, ListCallback done);
 
+  // The documents' open connections and the upgrades waiting for them.
+  IndexedDBConnections& connections() { return connections_; }
+
   base::WeakPtr<IndexedDBContextImpl> GetWeakPtr() {
     return weak_factory_.GetWeakPtr();
   }
@@ -60,6 +64,7 @@ class IndexedDBContextImpl : public IndexedDBContext {
   // Used on `store_runner_` only; deleted there after the last write.
   std::unique_ptr<IndexedDBStore> store_;
   scoped_refptr<base::SequencedTaskRunner> store_runner_;
+  IndexedDBConnections connections_;
   base::WeakPtrFactory<IndexedDBContextImpl> weak_factory_{this};
 };
 

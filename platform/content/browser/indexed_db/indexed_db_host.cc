@@ -22,7 +22,11 @@ IndexedDBHost::IndexedDBHost(RenderFrameHost* frame,
       std::move(endpoint)));
 }
 
-IndexedDBHost::~IndexedDBHost() = default;
+IndexedDBHost::~IndexedDBHost() {
+  if (context_) {
+    context_->connections().Forget(this);
+  }
+}
 
 IndexedDBContextImpl* IndexedDBHost::Allowed() const {
   return origin_.opaque() ? nullptr : context_.get();
@@ -78,6 +82,55 @@ void IndexedDBHost::List(ListCallback callback) {
             std::move(callback).Run(true, infos);
           },
           std::move(callback)));
+}
+
+void IndexedDBHost::Hold(const std::string& name, uint64_t connections) {
+  if (IndexedDBContextImpl* context = Allowed();
+      context && name.size() <= kIndexedDBMaxNameBytes) {
+    context->connections().SetHeld(this, origin_.Serialize(), name,
+                                   connections);
+  }
+}
+
+void IndexedDBHost::Upgrade(const std::string& name,
+                            uint64_t old_version,
+                            uint64_t new_version,
+                            UpgradeCallback callback) {
+  IndexedDBContextImpl* context = Allowed();
+  if (!context || name.size() > kIndexedDBMaxNameBytes) {
+    std::move(callback).Run();
+    return;
+  }
+  context->connections().RequestUpgrade(this, origin_.Serialize(), name,
+                                        old_version, new_version,
+                                        std::move(callback));
+}
+
+void IndexedDBHost::AwaitEvent(EventCallback callback) {
+  // One question at a time: a second one takes the first's place.
+  awaiting_ = std::move(callback);
+  if (!events_.empty()) {
+    Event event = std::move(events_.front());
+    events_.pop_front();
+    std::move(awaiting_).Run(event.kind, event.name, event.old_version,
+                             event.new_version);
+  }
+}
+
+void IndexedDBHost::OnIndexedDBEvent(EventKind kind,
+                                     const std::string& name,
+                                     uint64_t old_version,
+                                     uint64_t new_version) {
+  if (awaiting_) {
+    std::move(awaiting_).Run(kind, name, old_version, new_version);
+    return;
+  }
+  // A document that never asks keeps only its latest events.
+  constexpr size_t kMaxQueuedEvents = 1024;
+  if (events_.size() >= kMaxQueuedEvents) {
+    events_.pop_front();
+  }
+  events_.push_back(Event{kind, name, old_version, new_version});
 }
 
 }  // namespace content

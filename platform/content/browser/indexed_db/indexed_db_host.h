@@ -2,6 +2,7 @@
 #define PLATFORM_CONTENT_BROWSER_INDEXED_DB_INDEXED_DB_HOST_H_
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,8 @@ class RenderFrameHost;
 // of an opaque origin gets none). Requests over the limits are dropped.
 // Owned by its frame host, which makes a new one for each document's
 // request. UI thread.
-class IndexedDBHost : public blink::mojom::IndexedDB {
+class IndexedDBHost : public blink::mojom::IndexedDB,
+                      public IndexedDBConnections::Holder {
  public:
   // `context` may go first.
   IndexedDBHost(RenderFrameHost* frame,
@@ -40,13 +42,35 @@ class IndexedDBHost : public blink::mojom::IndexedDB {
               std::vector<blink::mojom::IndexedDBWrite> writes) override;
   void Delete(const std::string& name) override;
   void List(ListCallback callback) override;
+  void Hold(const std::string& name, uint64_t connections) override;
+  void Upgrade(const std::string& name,
+               uint64_t old_version,
+               uint64_t new_version,
+               UpgradeCallback callback) override;
+  void AwaitEvent(EventCallback callback) override;
+
+  // IndexedDBConnections::Holder:
+  void OnIndexedDBEvent(EventKind kind,
+                        const std::string& name,
+                        uint64_t old_version,
+                        uint64_t new_version) override;
 
  private:
+  struct Event {
+    EventKind kind;
+    std::string name;
+    uint64_t old_version;
+    uint64_t new_version;
+  };
+
   // The context when the document may keep databases; else null.
   IndexedDBContextImpl* Allowed() const;
 
   const url::Origin origin_;
   base::WeakPtr<IndexedDBContextImpl> context_;
+  // Events the document has not asked for yet, and its waiting question.
+  std::deque<Event> events_;
+  EventCallback awaiting_;
   mojo::AssociatedReceiver<blink::mojom::IndexedDB> receiver_{this};
   base::WeakPtrFactory<IndexedDBHost> weak_factory_{this};
 };

@@ -4,6 +4,7 @@
 
 #include "platform/base/command_line.h"
 #include "platform/content/public/browser/browser_main_parts.h"
+#include "platform/content/public/browser/devtools_manager_delegate.h"
 #include "platform/content/public/browser/navigation_throttle.h"
 
 namespace content {
@@ -34,6 +35,19 @@ std::string ContentBrowserClient::GetApplicationLocale() {
 
 std::string ContentBrowserClient::GetUserAgent() {
   return std::string();
+}
+
+std::string ContentBrowserClient::GetProduct() {
+  return std::string();
+}
+
+std::string ContentBrowserClient::GetRevision() {
+  return std::string();
+}
+
+std::unique_ptr<DevToolsManagerDelegate>
+ContentBrowserClient::CreateDevToolsManagerDelegate() {
+  return nullptr;
 }
 
 base::FilePath ContentBrowserClient::GetLoggingFileName(

@@ -43,6 +43,7 @@ class BinderMapWithContext;
 namespace content {
 
 class BrowserContext;
+class DevToolsManagerDelegate;
 class HidDelegate;
 class PlatformNotificationService;
 class BrowserMainParts;
@@ -97,6 +98,13 @@ class ContentBrowserClient {
   // The locale of the user interface; also called on the IO thread.
   virtual std::string GetApplicationLocale();
   virtual std::string GetUserAgent();
+  // The developer-tools protocol's product ("name/version") and revision
+  // texts.
+  virtual std::string GetProduct();
+  virtual std::string GetRevision();
+  // The embedder's part in the developer-tools protocol; null for none.
+  virtual std::unique_ptr<DevToolsManagerDelegate>
+  CreateDevToolsManagerDelegate();
 
   // The log file of child processes that log to a file.
   virtual base::FilePath GetLoggingFileName(

@@ -1,9 +1,14 @@
 #ifndef PLATFORM_CONTENT_PUBLIC_BROWSER_DEVTOOLS_AGENT_HOST_H_
 #define PLATFORM_CONTENT_PUBLIC_BROWSER_DEVTOOLS_AGENT_HOST_H_
 
+#include <map>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "platform/base/files/file_path.h"
+#include "platform/base/functional/callback.h"
 #include "platform/base/memory/ref_counted.h"
 #include "platform/base/memory/scoped_refptr.h"
 #include "platform/content/public/browser/web_contents_observer.h"
@@ -13,9 +18,16 @@ namespace content {
 
 class WebContents;
 
+class DevToolsAgentHostClient;
+class DevToolsSocketFactory;
+class RenderFrameHost;
+
 // A developer-tools target: here only pages, one per contents, made on
 // first ask and kept with it. The registry finds targets by id for as long
-// as someone holds them. UI thread.
+// as someone holds them. Clients attach, each with a session of its own:
+// what V8's inspector answers goes to the main frame's renderer, the rest
+// (Target, Page, Inspector, Browser) the host answers itself, once the
+// embedder's delegate has seen it. UI thread.
 class DevToolsAgentHost : public base::RefCounted<DevToolsAgentHost>,
                           public WebContentsObserver {
  public:
@@ -29,6 +41,19 @@ class DevToolsAgentHost : public base::RefCounted<DevToolsAgentHost>,
       WebContents* web_contents);
   // Every target, in the order they were made.
   static std::vector<scoped_refptr<DevToolsAgentHost>> GetAll();
+  // Told of every target made and destroyed; must not hold a reference to
+  // a target it is told is being destroyed.
+  class Observer {
+   public:
+    virtual ~Observer() = default;
+    virtual void DevToolsAgentHostCreated(DevToolsAgentHost* /*host*/) {}
+    virtual void DevToolsAgentHostDestroyed(DevToolsAgentHost* /*host*/) {}
+  };
+  static void AddObserver(Observer* observer);
+  static void RemoveObserver(Observer* observer);
+
+  // Whether a target with `id` lives; any thread.
+  static bool IsKnownIdFromAnyThread(const std::string& id);
 
   DevToolsAgentHost(const DevToolsAgentHost&) = delete;
   DevToolsAgentHost& operator=(const DevToolsAgentHost&) = delete;
@@ -39,14 +64,102 @@ class DevToolsAgentHost : public base::RefCounted<DevToolsAgentHost>,
   GURL GetURL() const;
   // The inspected contents; null once it is gone.
   WebContents* GetWebContents() const { return web_contents(); }
+  std::string GetTitle() const;
+
+  // The protocol version this build speaks.
+  static const char* GetProtocolVersion();
+  // What `Browser.getVersion` answers.
+  static std::string GetBrowserVersionJson();
+
+  // The remote-debugging server on the factory's socket: HTTP discovery
+  // and a WebSocket client per connection, on a thread of its own. The
+  // port and the browser target's path go into "DevToolsActivePort" in
+  // `output_directory` (none when empty). At most one runs; a socket the
+  // factory cannot make prints one line and leaves no server.
+  static void StartRemoteDebuggingServer(
+      std::unique_ptr<DevToolsSocketFactory> factory,
+      const base::FilePath& output_directory,
+      const base::FilePath& frontend_directory);
+  static void StopRemoteDebuggingServer();
+
+  // False when `client` is attached already.
+  bool AttachClient(DevToolsAgentHostClient* client);
+  // False when `client` was not attached. Tells the client nothing.
+  bool DetachClient(DevToolsAgentHostClient* client);
+  // Whether any client is attached.
+  bool IsAttached() const { return !sessions_.empty(); }
+  // One UTF-8 protocol message of `client` (ignored when not attached).
+  void DispatchProtocolMessage(DevToolsAgentHostClient* client,
+                               std::string_view message);
+  // Leaves the inspected contents (the sessions stay, waiting) and
+  // inspects `web_contents` instead.
+  void DisconnectWebContents();
+  void ConnectWebContents(WebContents* web_contents);
+  bool IsInspectingCurrentMainFrame(RenderFrameHost* frame) const;
+
+#if defined(VIREO_TESTING)
+  // Every message clients dispatched, in order.
+  const std::vector<std::string>& journal() const {
+    return journal_;
+  }
+  // Sees each client message first: returns true when it took it (holding
+  // it, or answering with `InjectForTesting`).
+  using Responder = base::RepeatingCallback<bool(DevToolsAgentHost* host,
+                                                 DevToolsAgentHostClient*,
+                                                 const std::string& message)>;
+  void SetResponderForTesting(Responder responder) {
+    responder_ = std::move(responder);
+  }
+  void InjectForTesting(DevToolsAgentHostClient* client,
+                        const std::string& message);
+  // Closes the host as when its contents goes.
+  void CloseForTesting() {
+    CloseAll();
+  }
+#endif
 
  private:
   friend class base::RefCounted<DevToolsAgentHost>;
+  struct Session;
 
   explicit DevToolsAgentHost(WebContents* web_contents);
   ~DevToolsAgentHost() override;
 
+  // WebContentsObserver:
+  void RenderFrameHostChanged(RenderFrameHost* old_frame,
+                              RenderFrameHost* new_frame) override;
+  void DidStartLoading() override;
+  void DidStopLoading() override;
+  void DidFinishNavigation(NavigationHandle* navigation) override;
+  void DOMContentLoaded(RenderFrameHost* frame) override;
+  void DidFinishLoad(RenderFrameHost* frame, const GURL& url) override;
+  void PrimaryMainFrameRenderProcessGone(TerminationStatus status) override;
+  void WebContentsDestroyed() override;
+
+  Session* FindSession(DevToolsAgentHostClient* client) const;
+  void HandleMessage(DevToolsAgentHostClient* client, std::string message);
+  // Answers the host's own domains; false for a method it does not know.
+  bool AnswerOwn(Session* session,
+                 int id,
+                 const std::string& method,
+                 const void* params);
+  void SendToRenderer(Session* session, int id, const std::string& message);
+  bool BindRenderer(Session* session);
+  void UnbindRenderer(Session* session);
+  void OnRendererReadable(DevToolsAgentHostClient* client);
+  void Send(DevToolsAgentHostClient* client, const std::string& message);
+  void SendPageEvent(const std::string& method, const std::string& params);
+  // Fails every command waiting on the renderer with `text`.
+  void FailWaiting(Session* session, const std::string& text);
+  std::string MainFrameId() const;
+  void CloseAll();
+
   const std::string id_;
+  std::vector<std::unique_ptr<Session>> sessions_;
+#if defined(VIREO_TESTING)
+  std::vector<std::string> journal_;
+  Responder responder_;
+#endif
 };
 
 }  // namespace content

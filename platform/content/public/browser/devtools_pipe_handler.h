@@ -7,10 +7,9 @@
 
 namespace content {
 
-// The browser's end of the remote-debugging pipe: it reads descriptor 3
-// until the client closes it. This build speaks no developer-tools protocol
-// yet: what arrives is read and dropped, and nothing is written to
-// descriptor 4. Made and destroyed on the UI thread.
+// The browser's end of the remote-debugging pipe: a client of the browser
+// target whose messages come NUL-separated on descriptor 3 and go out the
+// same way on descriptor 4. Made and destroyed on the UI thread.
 class DevToolsPipeHandler {
  public:
   // Starts reading at once. `on_disconnect` runs once, on the handler's own

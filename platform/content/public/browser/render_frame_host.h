@@ -17,6 +17,9 @@
 
 namespace content {
 
+class RenderViewHost;
+class RenderWidgetHostView;
+
 class RenderProcessHost;
 
 // A frame host's identity among all processes: its process's child id and
@@ -141,6 +144,11 @@ class RenderFrameHost {
   }
   // The engine's name of `state`; empty for a value outside the states.
   static std::string LifecycleStateToString(LifecycleState state);
+  // The view of the widget the frame draws into (its main frame's); null
+  // for a host outside a page.
+  virtual RenderWidgetHostView* GetView() { return nullptr; }
+  // The page's view in the frame's renderer; null outside a page.
+  virtual RenderViewHost* GetRenderViewHost() { return nullptr; }
   // Reloads the frame's document; false when the host cannot.
   virtual bool Reload() { return false; }
   // Writes a line to the frame's console, as the page's own would arrive:

@@ -1,10 +1,14 @@
 #ifndef PLATFORM_CONTENT_PUBLIC_BROWSER_STORAGE_PARTITION_H_
 #define PLATFORM_CONTENT_PUBLIC_BROWSER_STORAGE_PARTITION_H_
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "platform/base/files/file_path.h"
+#include "platform/base/functional/callback.h"
 #include "platform/network/public/mojom/network_context.h"
+#include "platform/network/url/origin.h"
 
 namespace content {
 
@@ -33,9 +37,27 @@ class StoragePartition {
   DOMStorageContext* GetDOMStorageContext();
   // The pages' IndexedDB databases, made on first use like the Web Storage.
   IndexedDBContext* GetIndexedDBContext();
-  // Writes the pages' stored changes made so far to disk; waits for
-  // nothing.
+  // Writes the pages' stored changes and the cookies made so far to disk;
+  // waits for nothing.
   void Flush();
+
+  // The kinds of storage `ClearData` removes, as bits of its mask.
+  static constexpr uint32_t kRemoveDataMaskCookies = 1u << 1;
+  static constexpr uint32_t kRemoveDataMaskFileSystems = 1u << 2;
+  static constexpr uint32_t kRemoveDataMaskIndexedDb = 1u << 3;
+  static constexpr uint32_t kRemoveDataMaskLocalStorage = 1u << 4;
+  static constexpr uint32_t kRemoveDataMaskShaderCache = 1u << 5;
+  static constexpr uint32_t kRemoveDataMaskServiceWorkers = 1u << 7;
+  static constexpr uint32_t kRemoveDataMaskCacheStorage = 1u << 8;
+  static constexpr uint32_t kRemoveDataMaskAll = 0xFFFFFFFFu;
+  // Removes the kinds of `remove_mask`, of `origin` only when given (an
+  // opaque one has nothing), of every origin otherwise; `done` runs once
+  // all is removed. Kinds pages here do not have, and local storage and
+  // IndexedDB of every origin, are written to the platform journal.
+  void ClearData(uint32_t remove_mask,
+                 uint32_t quota_mask,
+                 const std::optional<url::Origin>& origin,
+                 base::OnceClosure done);
 
  private:
   BrowserContext* const browser_context_;

@@ -156,6 +156,12 @@ class WebContents : public base::SupportsUserData {
   virtual void NavigateFromPage(RenderFrameHost* /*frame*/,
                                 const GURL& /*url*/,
                                 const PageNavigationParams& /*params*/) {}
+  // The page in `frame` asks to download `url` (a link with a download
+  // attribute, suggesting a name); only http and https URLs are
+  // downloaded.
+  virtual void DownloadFromPage(RenderFrameHost* /*frame*/,
+                                const GURL& /*url*/,
+                                const std::string& /*suggested_name*/) {}
   // The page in `frame` moved inside its document to `url` (a fragment,
   // pushState, replaceState); `state` is the entry's serialised state.
   virtual void OnDocumentSameDocumentNavigation(RenderFrameHost* /*frame*/,
@@ -178,6 +184,11 @@ class WebContents : public base::SupportsUserData {
   // contents while it lives, else null.
   WebContents* OpenWindowFromPage(RenderFrameHost* opener,
                                   const CreateNewWindowParams& params);
+  // A page's open of a window by a name one of its windows has (see
+  // `FindRelatedWindowNamed`): that window loads the target URL instead
+  // and is answered; null when no window has the name.
+  WebContents* NavigateNamedWindowFromPage(RenderFrameHost* opener,
+                                           const CreateNewWindowParams& params);
   // The frame that opened this contents' page (its frame tree node id),
   // whether that page's scripts may reach this one, and whether a page
   // opened it at all (so that its scripts may close it).
@@ -197,6 +208,14 @@ class WebContents : public base::SupportsUserData {
   virtual void CloseWindowFromPage(RenderFrameHost* /*frame*/,
                                    int32_t /*target*/) {}
   int opener_frame_id() const { return opener_frame_id_; }
+  // The name a page gave the window it opened: the opened page starts with
+  // it as its `window.name`, and a later open of that name reuses it.
+  const std::string& main_frame_name() const { return main_frame_name_; }
+  // A window of this one's (its opener, or one it opened) whose page has
+  // that name; null when none.
+  virtual WebContents* FindRelatedWindowNamed(const std::string& /*name*/) {
+    return nullptr;
+  }
   // A URL with a disposition: the delegate decides where it loads.
   void OpenURLFromPage(const OpenURLParams& params);
   // The main document's theme colour changed (none without one).
@@ -207,10 +226,14 @@ class WebContents : public base::SupportsUserData {
   const std::string& GetContentsMimeType() const { return mime_type_; }
   void set_contents_mime_type(const std::string& type) { mime_type_ = type; }
   // The colour the page paints behind its own (ARGB); none until set.
-  void SetPageBaseBackgroundColor(std::optional<uint32_t> argb) {
-    page_base_background_color_ = argb;
-  }
+  // Observers hear of each change of the page's background colour.
+  void SetPageBaseBackgroundColor(std::optional<uint32_t> argb);
   std::optional<uint32_t> GetPageBaseBackgroundColor() const {
+    return page_base_background_color_;
+  }
+  // The page's background colour: its base colour, as the page's own
+  // styles paint nothing here; none until set.
+  std::optional<uint32_t> GetBackgroundColor() const {
     return page_base_background_color_;
   }
   void OnConsoleMessage(RenderFrameHost* frame,
@@ -303,6 +326,7 @@ class WebContents : public base::SupportsUserData {
   int renderer_prefs_sync_count_ = 0;
   bool opened_by_page_ = false;
   int opener_frame_id_ = 0;
+  std::string main_frame_name_;
   bool visible_ = true;
   gfx::Size viewport_size_{800, 600};
   bool audio_muted_ = false;

@@ -38,6 +38,8 @@ class WebContentsObserver {
   virtual void FrameDeleted(int /*frame_tree_node_id*/) {}
   // The page's theme colour changed (`WebContents::GetThemeColor`).
   virtual void DidChangeThemeColor() {}
+  // The page's background colour changed (`WebContents::GetBackgroundColor`).
+  virtual void OnBackgroundColorChanged() {}
 
   virtual void DidStartLoading() {}
   virtual void DidStopLoading() {}

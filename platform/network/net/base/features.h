@@ -10,6 +10,12 @@ namespace net::features {
 extern const base::Feature kAsyncDns;
 // Connection racing of the newer kind, which the resolver takes part in.
 extern const base::Feature kHappyEyeballsV3;
+// Whether a persistent context's network files belong in its data folder
+// when no setting of the embedder says otherwise.
+extern const base::Feature kNetworkDataInDataDirectory;
+// Moves a persistent context's network files into its data folder whatever
+// the embedder's setting.
+extern const base::Feature kTriggerNetworkDataMigration;
 
 }  // namespace net::features
 

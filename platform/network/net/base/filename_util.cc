@@ -1,5 +1,6 @@
 #include "platform/network/net/base/filename_util.h"
 
+#include <cctype>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -99,6 +100,133 @@ GURL FilePathToFileURL(const base::FilePath& path) {
     }
   }
   return GURL(spec);
+}
+
+namespace {
+
+std::string PercentDecode(std::string_view text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 &&
+        HexValue(text[i + 2]) >= 0) {
+      out.push_back(static_cast<char>(HexValue(text[i + 1]) * 16 +
+                                      HexValue(text[i + 2])));
+      i += 2;
+      continue;
+    }
+    out.push_back(text[i]);
+  }
+  return out;
+}
+
+std::string_view TrimSpaces(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
+    text.remove_prefix(1);
+  }
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
+    text.remove_suffix(1);
+  }
+  return text;
+}
+
+// The value of `name` among the header's ";"-separated parameters, quotes
+// removed; empty when absent.
+std::string DispositionParameter(std::string_view header,
+                                 std::string_view name) {
+  size_t start = header.find(';');
+  while (start != std::string_view::npos) {
+    size_t end = start + 1;
+    bool quoted = false;
+    while (end < header.size() && (quoted || header[end] != ';')) {
+      if (header[end] == '"') {
+        quoted = !quoted;
+      }
+      ++end;
+    }
+    std::string_view part =
+        TrimSpaces(header.substr(start + 1, end - start - 1));
+    const size_t equals = part.find('=');
+    if (equals != std::string_view::npos) {
+      std::string key(TrimSpaces(part.substr(0, equals)));
+      for (char& c : key) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      }
+      std::string_view value = TrimSpaces(part.substr(equals + 1));
+      if (key == name) {
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
+          value = value.substr(1, value.size() - 2);
+        }
+        return std::string(value);
+      }
+    }
+    start = end < header.size() ? end : std::string_view::npos;
+  }
+  return {};
+}
+
+std::string NameFromDisposition(const std::string& header) {
+  const std::string extended = DispositionParameter(header, "filename*");
+  const size_t quote = extended.find("''");
+  if (quote != std::string::npos) {
+    std::string charset = extended.substr(0, quote);
+    for (char& c : charset) {
+      c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    if (charset == "utf-8") {
+      return PercentDecode(std::string_view(extended).substr(quote + 2));
+    }
+  }
+  return DispositionParameter(header, "filename");
+}
+
+std::string SanitizeName(std::string name) {
+  const size_t slash = name.find_last_of("/\\");
+  if (slash != std::string::npos) {
+    name = name.substr(slash + 1);
+  }
+  for (char& c : name) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7f ||
+        std::string_view("<>:\"|?*").find(c) != std::string_view::npos) {
+      c = '_';
+    }
+  }
+  const size_t first = name.find_first_not_of(". ");
+  if (first == std::string::npos) {
+    return {};
+  }
+  const size_t last = name.find_last_not_of(". ");
+  return name.substr(first, last - first + 1);
+}
+
+}  // namespace
+
+base::FilePath GenerateFileName(const GURL& url,
+                                const std::string& content_disposition,
+                                const std::string& /*referrer_charset*/,
+                                const std::string& suggested_name,
+                                const std::string& /*mime_type*/,
+                                const std::string& default_name) {
+  std::string name = SanitizeName(NameFromDisposition(content_disposition));
+  if (name.empty()) {
+    name = SanitizeName(suggested_name);
+  }
+  if (name.empty() && url.is_valid()) {
+    const std::string& path = url.path();
+    const size_t slash = path.find_last_of('/');
+    name = SanitizeName(PercentDecode(
+        slash == std::string::npos ? path : path.substr(slash + 1)));
+    if (name.empty()) {
+      name = SanitizeName(url.host());
+    }
+  }
+  if (name.empty()) {
+    name = SanitizeName(default_name);
+  }
+  if (name.empty()) {
+    name = "download";
+  }
+  return base::FilePath(name);
 }
 
 }  // namespace net

@@ -4,18 +4,9 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/network/net/cookies/canonical_cookie.h"
+
 namespace net {
-
-// One cookie as the store keeps it (the fields this build carries).
-struct CanonicalCookie {
-  std::string name;
-  std::string value;
-  std::string domain;
-  std::string path;
-
-  friend bool operator==(const CanonicalCookie&,
-                         const CanonicalCookie&) = default;
-};
 
 // Why a cookie changed: 0 inserted; the others remove it (explicitly,
 // unknown deletion, overwritten, expired, evicted, expired on overwrite).

@@ -24,4 +24,36 @@ bool HttpUtil::IsValidHeaderValue(std::string_view value) {
          std::string_view::npos;
 }
 
+// static
+std::string HttpUtil::GenerateAcceptLanguageHeader(std::string_view languages) {
+  std::string header;
+  int quality = 10;
+  size_t start = 0;
+  while (start <= languages.size()) {
+    size_t end = languages.find(',', start);
+    if (end == std::string_view::npos) {
+      end = languages.size();
+    }
+    std::string_view language = languages.substr(start, end - start);
+    while (!language.empty() && language.front() == ' ') {
+      language.remove_prefix(1);
+    }
+    while (!language.empty() && language.back() == ' ') {
+      language.remove_suffix(1);
+    }
+    if (!language.empty()) {
+      if (!header.empty()) {
+        header += ',';
+      }
+      header += language;
+      if (quality < 10) {
+        header += ";q=0." + std::to_string(quality);
+      }
+      quality = quality > 1 ? quality - 1 : 1;
+    }
+    start = end + 1;
+  }
+  return header;
+}
+
 }  // namespace net

@@ -1,6 +1,7 @@
 #ifndef PLATFORM_NETWORK_NET_HTTP_HTTP_UTIL_H_
 #define PLATFORM_NETWORK_NET_HTTP_HTTP_UTIL_H_
 
+#include <string>
 #include <string_view>
 
 namespace net {
@@ -8,6 +9,11 @@ namespace net {
 class HttpUtil {
  public:
   HttpUtil() = delete;
+
+  // An Accept-Language value of the comma-separated `languages`, in order,
+  // each after the first with a quality 0.1 lower (never below 0.1):
+  // "en-US,fr" gives "en-US,fr;q=0.9".
+  static std::string GenerateAcceptLanguageHeader(std::string_view languages);
 
   // A token: one or more visible ASCII characters other than the
   // separators "()<>@,;:\"/[]?={}" and white space.

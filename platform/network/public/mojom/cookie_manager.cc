@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "platform/base/functional/bind.h"
+#include "platform/base/location.h"
+#include "platform/base/task/single_thread_task_runner.h"
 #include "platform/mojo/bindings/payload.h"
 #include "platform/mojo/core/message.h"
 
@@ -14,13 +16,25 @@ using mojo::FieldDefinition;
 using mojo::FieldKind;
 using mojo::StructDefinition;
 
+// Name, value, domain, path, partition key; creation, expiry and last
+// access; flags; same-site (plus one) and priority.
 constexpr FieldDefinition kCookieFields[] = {
     {8, FieldKind::kString},
     {16, FieldKind::kString},
     {24, FieldKind::kString},
     {32, FieldKind::kString},
+    {40, FieldKind::kString},
+    {48, FieldKind::kUint64},
+    {56, FieldKind::kUint64},
+    {64, FieldKind::kUint64},
+    {72, FieldKind::kUint32},
+    {76, FieldKind::kEnum, false, nullptr, 4},
+    {80, FieldKind::kEnum, false, nullptr, 3},
 };
-constexpr StructDefinition kCookie{40, kCookieFields, 4};
+constexpr StructDefinition kCookie{88, kCookieFields, 11};
+constexpr uint32_t kSecureFlag = 1;
+constexpr uint32_t kHttpOnlyFlag = 2;
+constexpr uint32_t kPartitionedFlag = 4;
 constexpr FieldDefinition kChangeFields[] = {
     {8, FieldKind::kStruct, false, &kCookie},
     {16, FieldKind::kEnum, false, nullptr, net::kCookieChangeCauseCount},
@@ -41,13 +55,30 @@ void WriteChange(mojo::Message* message,
   mojo::PayloadBuilder builder(&message->payload());
   size_t params = builder.AllocateStruct(24);
   builder.Write<uint32_t>(params + 16, raw_cause);
-  size_t record = builder.AllocateStruct(40);
+  size_t record = builder.AllocateStruct(88);
   builder.SetPointer(params + 8, record);
+  const std::string partition = cookie.partition_key.value_or("");
   const std::string* texts[] = {&cookie.name, &cookie.value, &cookie.domain,
-                                &cookie.path};
-  for (size_t i = 0; i < 4; ++i) {
+                                &cookie.path, &partition};
+  for (size_t i = 0; i < 5; ++i) {
     builder.SetPointer(record + 8 + 8 * i, builder.WriteString(*texts[i]));
   }
+  const base::Time times[] = {cookie.creation, cookie.expiry,
+                              cookie.last_access};
+  for (size_t i = 0; i < 3; ++i) {
+    builder.Write<uint64_t>(
+        record + 48 + 8 * i,
+        static_cast<uint64_t>(
+            times[i].ToDeltaSinceWindowsEpoch().InMicroseconds()));
+  }
+  builder.Write<uint32_t>(record + 72,
+                          (cookie.secure ? kSecureFlag : 0) |
+                              (cookie.http_only ? kHttpOnlyFlag : 0) |
+                              (cookie.partition_key ? kPartitionedFlag : 0));
+  builder.Write<uint32_t>(
+      record + 76,
+      static_cast<uint32_t>(static_cast<int32_t>(cookie.same_site) + 1));
+  builder.Write<uint32_t>(record + 80, static_cast<uint32_t>(cookie.priority));
 }
 
 }  // namespace
@@ -76,22 +107,48 @@ bool CookieChangeListener::Stub_::Accept(
     return false;
   }
   net::CookieChangeInfo change;
+  std::string partition;
   std::string* texts[] = {&change.cookie.name, &change.cookie.value,
-                          &change.cookie.domain, &change.cookie.path};
-  for (size_t i = 0; i < 4; ++i) {
+                          &change.cookie.domain, &change.cookie.path,
+                          &partition};
+  for (size_t i = 0; i < 5; ++i) {
     if (!reader.ReadString(*record + 8 + 8 * i, texts[i])) {
       return false;
     }
   }
+  base::Time* times[] = {&change.cookie.creation, &change.cookie.expiry,
+                         &change.cookie.last_access};
+  for (size_t i = 0; i < 3; ++i) {
+    *times[i] = base::Time::FromDeltaSinceWindowsEpoch(base::Microseconds(
+        static_cast<int64_t>(reader.Read<uint64_t>(*record + 48 + 8 * i))));
+  }
+  const uint32_t flags = reader.Read<uint32_t>(*record + 72);
+  change.cookie.secure = flags & kSecureFlag;
+  change.cookie.http_only = flags & kHttpOnlyFlag;
+  if (flags & kPartitionedFlag) {
+    change.cookie.partition_key = partition;
+  }
+  change.cookie.same_site = static_cast<net::CookieSameSite>(
+      static_cast<int32_t>(reader.Read<uint32_t>(*record + 76)) - 1);
+  change.cookie.priority =
+      static_cast<net::CookiePriority>(reader.Read<uint32_t>(*record + 80));
   change.cause = static_cast<net::CookieChangeCause>(reader.Read<uint32_t>(16));
   impl_->OnCookieChange(change);
   return true;
 }
 
+CookieDeletionFilter::CookieDeletionFilter() = default;
+CookieDeletionFilter::CookieDeletionFilter(const CookieDeletionFilter&) =
+    default;
+CookieDeletionFilter::~CookieDeletionFilter() = default;
+
 CookieManager::CookieManager() = default;
 
 CookieManager::~CookieManager() {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  if (store_) {
+    store_->SetChangeCallback(net::CookieStore::ChangeCallback());
+  }
 }
 
 void CookieManager::AddGlobalChangeListener(
@@ -100,6 +157,118 @@ void CookieManager::AddGlobalChangeListener(
   auto remote =
       std::make_unique<mojo::Remote<CookieChangeListener>>(std::move(listener));
   listeners_.push_back(std::move(remote));
+}
+
+void CookieManager::SetStore(scoped_refptr<net::CookieStore> store) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  store_ = std::move(store);
+  // Loads change the store on the network thread; listeners hear here.
+  store_->SetChangeCallback(base::BindRepeating(
+      [](scoped_refptr<base::SingleThreadTaskRunner> runner,
+         base::WeakPtr<CookieManager> manager,
+         const net::CookieChangeInfo& change) {
+        if (runner->RunsTasksInCurrentSequence()) {
+          if (manager) {
+            manager->OnStoreChange(change);
+          }
+          return;
+        }
+        runner->PostTask(
+            FROM_HERE,
+            base::BindOnce(&CookieManager::OnStoreChange, manager, change));
+      },
+      base::SingleThreadTaskRunner::GetCurrentDefault(),
+      weak_factory_.GetWeakPtr()));
+}
+
+void CookieManager::OnStoreChange(const net::CookieChangeInfo& change) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  SendChange(change.cookie, static_cast<uint32_t>(change.cause));
+}
+
+void CookieManager::GetAllCookies(GetAllCookiesCallback callback) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  std::vector<net::CanonicalCookie> cookies;
+  if (store_) {
+    cookies = store_->GetAllCookies();
+  }
+  base::SingleThreadTaskRunner::GetCurrentDefault()->PostTask(
+      FROM_HERE, base::BindOnce(std::move(callback), std::move(cookies)));
+}
+
+void CookieManager::GetCookieList(
+    const GURL& url,
+    const net::CookieOptions& options,
+    const CookiePartitionKeyCollection& partitions,
+    GetCookieListCallback callback) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  std::vector<CookieWithAccessResult> included;
+  std::vector<CookieWithAccessResult> excluded;
+  if (store_) {
+    std::vector<std::pair<net::CanonicalCookie, net::CookieInclusionStatus>>
+        left_out;
+    for (net::CanonicalCookie& cookie :
+         store_->GetCookieList(url, options, partitions.key,
+                               partitions.contains_all, &left_out)) {
+      included.push_back({std::move(cookie), {}});
+    }
+    for (auto& [cookie, status] : left_out) {
+      excluded.push_back({std::move(cookie), {status}});
+    }
+  }
+  base::SingleThreadTaskRunner::GetCurrentDefault()->PostTask(
+      FROM_HERE, base::BindOnce(std::move(callback), std::move(included),
+                                std::move(excluded)));
+}
+
+void CookieManager::SetCanonicalCookie(const net::CanonicalCookie& cookie,
+                                       const GURL& source_url,
+                                       const net::CookieOptions& options,
+                                       SetCanonicalCookieCallback callback) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  CookieAccessResult result;
+  if (store_) {
+    result.status = store_->SetCanonicalCookie(cookie, source_url, options);
+  } else {
+    result.status.AddExclusionReason(
+        net::CookieInclusionStatus::EXCLUDE_FAILURE_TO_STORE);
+  }
+  base::SingleThreadTaskRunner::GetCurrentDefault()->PostTask(
+      FROM_HERE, base::BindOnce(std::move(callback), result));
+}
+
+void CookieManager::DeleteCookies(const CookieDeletionFilter& filter,
+                                  DeleteCookiesCallback callback) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  uint32_t count = 0;
+  if (store_) {
+    net::CookieStore::DeletionFilter store_filter;
+    store_filter.url = filter.url;
+    store_filter.name = filter.cookie_name;
+    store_filter.host = filter.host;
+    store_filter.including_domains = filter.including_domains;
+    store_filter.excluding_domains = filter.excluding_domains;
+    store_filter.session_only = filter.session_control_session_only;
+    count = store_->DeleteCookies(store_filter);
+  }
+  base::SingleThreadTaskRunner::GetCurrentDefault()->PostTask(
+      FROM_HERE, base::BindOnce(std::move(callback), count));
+}
+
+void CookieManager::FlushCookieStore(base::OnceClosure callback) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  scoped_refptr<base::SingleThreadTaskRunner> runner =
+      base::SingleThreadTaskRunner::GetCurrentDefault();
+  if (!store_) {
+    runner->PostTask(FROM_HERE, std::move(callback));
+    return;
+  }
+  store_->Flush(base::BindOnce(
+      [](scoped_refptr<base::SingleThreadTaskRunner> runner,
+         base::OnceClosure callback) {
+        runner->PostTask(FROM_HERE, std::move(callback));
+      },
+      runner, std::move(callback)));
 }
 
 void CookieManager::SendChange(const net::CanonicalCookie& cookie,

@@ -17,14 +17,18 @@
 #include "platform/base/strings/string_util.h"
 #include "platform/base/task/sequenced_task_runner.h"
 #include "platform/base/task/thread_pool.h"
+#include "platform/base/threading/thread_restrictions.h"
 #include "platform/mojo/bindings/receiver.h"
 #include "platform/mojo/bindings/remote.h"
 #include "platform/network/net/base/host_mapping_rules.h"
 #include "platform/network/net/base/net_errors.h"
 #include "platform/network/net/base/network_thread.h"
+#include "platform/network/net/cookies/cookie_store.h"
+#include "platform/network/net/cookies/sqlite_cookie_backend.h"
 #include "platform/network/net/dns/host_resolver.h"
 #include "platform/network/public/cpp/self_deleting_url_loader_factory.h"
 #include "platform/network/services/curl_url_loader.h"
+#include "platform/network/services/network_data_migration.h"
 #include "platform/network/services/upload_body.h"
 
 namespace network::mojom {
@@ -48,6 +52,8 @@ class CurlUrlLoaderFactory : public SelfDeletingURLLoaderFactory {
       : SelfDeletingURLLoaderFactory(std::move(receiver)),
         process_id_(params->process_id),
         is_trusted_(params->is_trusted),
+        site_for_cookies_(params->site_for_cookies),
+        is_main_frame_navigation_(params->is_main_frame_navigation),
         observer_(std::move(params->url_loader_network_observer)),
         context_(std::move(context)),
         live_(live) {
@@ -78,6 +84,15 @@ class CurlUrlLoaderFactory : public SelfDeletingURLLoaderFactory {
     }
     params.process_id = process_id_;
     params.is_trusted = is_trusted_;
+    // Only the browser says which site a load is made for.
+    if (is_main_frame_navigation_) {
+      params.request.site_for_cookies = request.url;
+      params.is_top_level_navigation = true;
+    } else if (site_for_cookies_) {
+      params.request.site_for_cookies = *site_for_cookies_;
+    } else if (!is_trusted_) {
+      params.request.site_for_cookies = GURL();
+    }
     if (params.request.trusted_params &&
         params.request.trusted_params->url_loader_network_observer) {
       params.observer =
@@ -97,6 +112,8 @@ class CurlUrlLoaderFactory : public SelfDeletingURLLoaderFactory {
  private:
   const int32_t process_id_;
   const bool is_trusted_;
+  const std::optional<GURL> site_for_cookies_;
+  const bool is_main_frame_navigation_;
   // Kept unbound: each load gets a clone of its own.
   mojo::PendingRemote<URLLoaderNetworkServiceObserver> observer_;
   mojo::Remote<TrustedURLLoaderHeaderClient> header_client_;
@@ -125,8 +142,25 @@ NetworkContext::NetworkContext(NetworkContextParamsPtr params)
     ssl_config_client_receiver_.Bind(
         std::move(params_->ssl_config_client_receiver));
   }
+  if (params_->file_paths) {
+    // Before any load could open the files.
+    base::ScopedAllowBlocking allow_blocking;
+    MigrateNetworkData(*params_->file_paths);
+  }
+  std::unique_ptr<net::CookieStore::PersistentBackend> cookie_backend;
+  if (params_->file_paths && !params_->file_paths->data_directory.empty() &&
+      !params_->file_paths->cookie_database_name.empty()) {
+    cookie_backend = std::make_unique<net::SqliteCookieBackend>(
+        params_->file_paths->data_directory.Append(
+            params_->file_paths->cookie_database_name),
+        params_->enable_encrypted_cookies);
+  }
+  cookie_store_ =
+      base::MakeRefCounted<net::CookieStore>(std::move(cookie_backend));
+  cookie_manager_.SetStore(cookie_store_);
   TransferContext::Settings settings;
   settings.user_agent = params_->user_agent;
+  settings.accept_language = params_->accept_language;
   settings.enable_brotli = params_->enable_brotli;
   settings.enable_zstd = params_->enable_zstd;
   settings.enable_referrers = params_->enable_referrers;
@@ -134,6 +168,7 @@ NetworkContext::NetworkContext(NetworkContextParamsPtr params)
   settings.proxy_config = proxy_config_;
   settings.ssl_config = ssl_config_;
   transfer_context_ = base::MakeRefCounted<TransferContext>(settings);
+  transfer_context_->SetCookieStore(cookie_store_);
 }
 
 NetworkContext::~NetworkContext() {
@@ -142,9 +177,68 @@ NetworkContext::~NetworkContext() {
   while (!url_loader_factories_.empty()) {
     delete *url_loader_factories_.begin();
   }
+  cookie_store_->CloseBackend();
   // Its loads end with it, as they would with the service's process.
   net::NetworkThread::Get()->PostTask(
       FROM_HERE, base::BindOnce(&TransferContext::Shutdown, transfer_context_));
+}
+
+void NetworkContext::SetUserAgent(const std::string& user_agent) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  params_->user_agent = user_agent;
+  transfer_context_->SetUserAgent(user_agent);
+}
+
+void NetworkContext::SetAcceptLanguage(const std::string& accept_language) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  params_->accept_language = accept_language;
+  transfer_context_->SetAcceptLanguage(accept_language);
+}
+
+void NetworkContext::ClearHostCache(base::OnceClosure done) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  if (host_resolver_) {
+    host_resolver_->ClearCache();
+  }
+  // The loads' resolver lives on the network thread.
+  net::NetworkThread::Get()->task_runner()->PostTaskAndReply(
+      FROM_HERE,
+      base::BindOnce(
+          [](scoped_refptr<TransferContext> context) {
+            context->GetHostResolver()->ClearCache();
+          },
+          transfer_context_),
+      std::move(done));
+}
+
+void NetworkContext::SetNetworkConditions(
+    const base::UnguessableToken& /*profile*/,
+    const std::optional<network::TransferContext::Conditions>& conditions) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  const TransferContext::Conditions applied =
+      conditions.value_or(TransferContext::Conditions());
+  transfer_context_->SetConditions(applied);
+  base::PlatformJournal::Record(
+      std::string("network.SetNetworkConditions(") +
+      (applied.offline ? "offline" : "online") + ", " +
+      base::NumberToString(applied.latency.InMicroseconds()) + ", " +
+      base::NumberToString(applied.download_throughput) + ", " +
+      base::NumberToString(applied.upload_throughput) + ")");
+}
+
+void NetworkContext::CloseAllConnections(base::OnceClosure done) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  net::NetworkThread::Get()->task_runner()->PostTaskAndReply(
+      FROM_HERE,
+      base::BindOnce(&TransferContext::CloseAllConnections, transfer_context_),
+      std::move(done));
+}
+
+void NetworkContext::ClearHttpAuthCache(base::OnceClosure done) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  transfer_context_->ClearCredentials();
+  base::SequencedTaskRunner::GetCurrentDefault()->PostTask(FROM_HERE,
+                                                           std::move(done));
 }
 
 namespace {

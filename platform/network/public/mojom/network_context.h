@@ -13,6 +13,7 @@
 #include "platform/base/functional/callback.h"
 #include "platform/base/memory/weak_ptr.h"
 #include "platform/base/threading/thread_checker.h"
+#include "platform/base/unguessable_token.h"
 #include "platform/mojo/bindings/pending.h"
 #include "platform/mojo/bindings/receiver.h"
 #include "platform/mojo/bindings/receiver_set.h"
@@ -39,17 +40,48 @@ namespace network::mojom {
 // scripts here, so it holds nothing yet; each context gets its own.
 struct ProxyResolverFactory {};
 
+// Where a persistent network context keeps its files.
+struct NetworkContextFilePaths {
+  // The context's network data folder.
+  base::FilePath data_directory;
+  // Where earlier builds kept the same files: the storage path itself.
+  base::FilePath unsandboxed_data_path;
+  // Move the files below from `unsandboxed_data_path` into
+  // `data_directory` when the context is made.
+  bool trigger_migration = false;
+  base::FilePath http_cache_directory;
+  // Relative to either folder.
+  base::FilePath cookie_database_name;
+  base::FilePath trust_token_database_name;
+  base::FilePath reporting_and_nel_store_database_name;
+  base::FilePath transport_security_persister_file_name;
+};
+// How a context's cookie manager starts; the defaults here.
+struct CookieManagerParams {
+  bool block_third_party_cookies = false;
+  bool allow_file_scheme_cookies = false;
+};
+using CookieManagerParamsPtr = std::unique_ptr<CookieManagerParams>;
+
 // What a network context is made with; its embedder fills it.
 struct NetworkContextParams {
   NetworkContextParams();
   ~NetworkContextParams();
 
   std::string user_agent;
+  // Empty: none is sent.
+  std::string accept_language;
   bool http_cache_enabled = true;
   // 0: the network service picks.
   int32_t http_cache_max_size = 0;
   // Empty for a context kept in memory.
   base::FilePath storage_path;
+  // Null: the defaults.
+  CookieManagerParamsPtr cookie_manager_params;
+  // Cookie values on disk encrypted; session cookies restored and kept.
+  bool enable_encrypted_cookies = false;
+  bool restore_old_session_cookies = false;
+  bool persist_session_cookies = false;
   // Null: the defaults.
   SSLConfigPtr initial_ssl_config;
   // Invalid: the context hears of no later TLS settings.
@@ -63,6 +95,8 @@ struct NetworkContextParams {
   bool has_cert_verifier_params = false;
   // Unset: the system's settings.
   std::optional<net::ProxyConfig> initial_proxy_config;
+  // Unset for a context kept in memory.
+  std::optional<NetworkContextFilePaths> file_paths;
 };
 using NetworkContextParamsPtr = std::unique_ptr<NetworkContextParams>;
 
@@ -125,6 +159,24 @@ class NetworkContext : public SSLConfigClient, public HostResolver {
   }
   // The proxy settings from now on.
   void UpdateProxyConfig(const net::ProxyConfig& config);
+  // What later loads send, unless a request says otherwise.
+  void SetUserAgent(const std::string& user_agent);
+  void SetAcceptLanguage(const std::string& accept_language);
+  // Forgets the resolved hosts, of lookups and of loads; `done` runs in a
+  // later task, once both are forgotten.
+  void ClearHostCache(base::OnceClosure done);
+  // Forgets the answers to authentication challenges; `done` in a later
+  // task.
+  void ClearHttpAuthCache(base::OnceClosure done);
+  // The conditions the loads of the throttling profile `profile` meet from
+  // now on; none: no throttling. Each session has its own profile and
+  // context here, so they act on the context's loads.
+  void SetNetworkConditions(
+      const base::UnguessableToken& profile,
+      const std::optional<network::TransferContext::Conditions>& conditions);
+  // Later loads open new connections; idle ones close now, busy ones when
+  // their loads end. `done` runs in a later task.
+  void CloseAllConnections(base::OnceClosure done);
   // Reads the proxy settings again; `done` runs in a later task, once every
   // update sent before has applied.
   void ReloadProxyConfig(base::OnceClosure done);
@@ -147,6 +199,8 @@ class NetworkContext : public SSLConfigClient, public HostResolver {
   }
 
   CookieManager* cookie_manager() { return &cookie_manager_; }
+  // The cookies the context's loads send and set.
+  net::CookieStore* cookie_store() const { return cookie_store_.get(); }
   const SSLConfig& ssl_config() const { return ssl_config_; }
   const NetworkContextParams& params() const { return *params_; }
   // The parameters of every factory made so far, oldest first.
@@ -174,6 +228,7 @@ class NetworkContext : public SSLConfigClient, public HostResolver {
   THREAD_CHECKER(thread_checker_);
   NetworkContextParamsPtr params_;
   SSLConfig ssl_config_;
+  scoped_refptr<net::CookieStore> cookie_store_;
   CookieManager cookie_manager_;
   std::vector<URLLoaderFactoryParamsRecord> factory_params_;
   std::vector<bool> host_resolver_configs_;

@@ -49,6 +49,8 @@ inline constexpr int32_t kRequestPriorityHighest = 5;
 // them; destinations are numbered likewise, 0 being the empty one.
 inline constexpr int32_t kRequestModeNoCors = 1;
 inline constexpr int32_t kRequestModeCors = 2;
+inline constexpr int32_t kCredentialsModeOmit = 0;
+inline constexpr int32_t kCredentialsModeSameOrigin = 1;
 inline constexpr int32_t kCredentialsModeInclude = 2;
 
 // One request as a loader factory receives it. Copies share the body.
@@ -323,6 +325,13 @@ struct URLLoaderFactoryParams {
   bool is_web_security_disabled = false;
   // The top frame of the document the factory serves; none for others.
   std::optional<base::UnguessableToken> top_frame_token;
+  // The URL of the top frame whose loads the factory serves: it, not what
+  // a request says, decides which same-site cookies go. Unset for a
+  // trusted factory, whose requests say it themselves.
+  std::optional<GURL> site_for_cookies;
+  // Loads of the factory are top-level navigations: each is its own site
+  // for cookies.
+  bool is_main_frame_navigation = false;
   // Asked for each load's header client; invalid for none.
   mojo::PendingRemote<TrustedURLLoaderHeaderClient> header_client;
   // Asked the loads' questions (authentication, certificates) unless a

@@ -72,6 +72,11 @@ std::optional<std::string> ResourceBundle::LoadDataResourceBytes(
   return it->second;
 }
 
+void ResourceBundle::AddBuiltInDataResource(int resource_id,
+                                            std::string bytes) {
+  resources_[{resource_id, kScaleFactorNone}] = std::move(bytes);
+}
+
 std::string ResourceBundle::LoadDataResourceString(int resource_id) const {
   return LoadDataResourceBytes(resource_id).value_or(std::string());
 }

@@ -49,6 +49,9 @@ class ResourceBundle {
   bool AddDataPackFromPath(const base::FilePath& path,
                            ResourceScaleFactor scale);
 
+  // A resource the product compiles in, serving every scale.
+  void AddBuiltInDataResource(int resource_id, std::string bytes);
+
   const std::string& locale() const { return locale_; }
   const std::vector<base::FilePath>& data_packs() const { return data_packs_; }
 
@@ -76,7 +79,8 @@ class ResourceBundle {
   std::string locale_;
   Delegate* delegate_ = nullptr;  // Outlives the bundle; may be null.
   std::vector<base::FilePath> data_packs_;
-  // Nothing is read from the packs on this build; only tests fill these.
+  // Nothing is read from the packs on this build: the product's built-in
+  // resources and tests fill these.
   std::map<int, std::u16string> strings_;
   std::map<std::pair<int, ResourceScaleFactor>, std::string> resources_;
 };

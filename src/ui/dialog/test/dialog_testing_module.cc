@@ -135,6 +135,14 @@ v8::Local<v8::Value> FileDialogRecords(v8::Isolate* isolate) {
       patterns.push_back(base::UTF16ToUTF8(type.second));
     }
     entry.Set("patterns", patterns);
+    std::vector<std::string> type_names;
+    for (const auto& type : record.file_types.value_or(
+             std::vector<std::pair<std::u16string, std::u16string>>())) {
+      type_names.push_back(base::UTF16ToUTF8(type.first));
+    }
+    entry.Set("typeNames", type_names);
+    entry.Set("title", base::UTF16ToUTF8(record.title.value_or(u"")));
+    entry.Set("fileName", base::UTF16ToUTF8(record.file_name.value_or(u"")));
     entry.Set("typeIndex", record.file_type_index.value_or(0));
     // The dialog's thread, as a name for comparing; "" for the caller's.
     entry.Set("thread", record.thread == std::this_thread::get_id()

@@ -22,6 +22,7 @@
 #include "platform/network/net/base/network_quality_estimator.h"
 #include "platform/network/public/cpp/network_quality_tracker.h"
 #include "src/browser/browser_names.h"
+#include "src/browser/system_network_manager.h"
 #include "src/common/url_constants.h"
 
 namespace vireo {
@@ -211,6 +212,22 @@ TEST(EffectiveConnectionTypeTest, SlowerOfRoundTripAndRateWins) {
         c.type)
         << c.rtt_ms << " ms, " << c.kbps << " kbps";
   }
+}
+
+TEST_F(AppBrowserProcessTest, PolicyFlagIsTheLocalStateSettingElseTheDefault) {
+  InitCommandLine({"vireo"});
+  // Without a browser process, or before its local state, the default.
+  EXPECT_FALSE(SystemNetworkManager::ReadPolicyFlag());
+  AppBrowserProcess process;
+  EXPECT_FALSE(SystemNetworkManager::ReadPolicyFlag());
+  process.InitPreferences();
+  EXPECT_FALSE(SystemNetworkManager::ReadPolicyFlag());
+  process.local_state()->SetBoolean(kNetworkDataMigrationPref, true);
+  EXPECT_TRUE(SystemNetworkManager::ReadPolicyFlag());
+  process.local_state()->SetBoolean(kNetworkDataMigrationPref, false);
+  EXPECT_FALSE(SystemNetworkManager::ReadPolicyFlag());
+  process.local_state()->ClearPref(kNetworkDataMigrationPref);
+  EXPECT_FALSE(SystemNetworkManager::ReadPolicyFlag());
 }
 
 }  // namespace

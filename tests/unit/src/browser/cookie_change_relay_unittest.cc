@@ -20,7 +20,10 @@ namespace {
 
 net::CookieChangeInfo Change(const std::string& name) {
   net::CookieChangeInfo change;
-  change.cookie = {name, "v", "a.test", "/"};
+  change.cookie.name = name;
+  change.cookie.value = "v";
+  change.cookie.domain = "a.test";
+  change.cookie.path = "/";
   change.cause = net::CookieChangeCause::EXPLICIT;
   return change;
 }
@@ -106,7 +109,9 @@ TEST_F(CookieChangeRelayTest, ReconnectsWhenThePipeIsCut) {
 TEST_F(CookieChangeRelayTest, InvalidRecordIsReportedAndDropped) {
   Subscribe("a");
   mojo::internal::TakeValidationErrorsForTesting();
-  cookie_manager()->DispatchRawCookieChangeForTesting({"bad", "", "", ""}, 9);
+  net::CanonicalCookie bad;
+  bad.name = "bad";
+  cookie_manager()->DispatchRawCookieChangeForTesting(bad, 9);
   task_environment_.RunUntilIdle();
   EXPECT_TRUE(log_.empty());
   std::vector<mojo::internal::ValidationErrorRecord> errors =

@@ -7,6 +7,7 @@
 #include "platform/base/files/file_util.h"
 #include "platform/base/files/scoped_temp_dir.h"
 #include "platform/base/path_service.h"
+#include "platform/base/prefs/pref_service.h"
 #include "platform/base/run_loop.h"
 #include "platform/base/test/task_environment.h"
 #include "platform/content/public/browser/child_process_security_policy.h"
@@ -17,6 +18,7 @@
 #include "platform/network/public/mojom/network_context.h"
 #include "src/browser/app_browser_client.h"
 #include "src/browser/app_browser_context.h"
+#include "src/browser/app_browser_process.h"
 #include "src/browser/browser_names.h"
 #include "src/browser/process_guarded_file_loader_factory.h"
 
@@ -159,6 +161,50 @@ TEST(UrlLoadingHooksTest, PartitionContextsTakeDefaultsAndProxySwitches) {
       EXPECT_EQ(info.ToPacString(), test_case.argv.back()[2] == 'p'
                                         ? "PROXY 127.0.0.1:3128"
                                         : "DIRECT");
+    }
+    AppBrowserContext::DestroyAll();
+    task_environment.RunUntilIdle();
+  }
+  base::CommandLine::Reset();
+  base::PathService::ResetForTesting();
+}
+
+// A persistent partition's network context keeps its files in a folder of
+// its storage path, and moves them there when the local state says so; one
+// in memory has no files.
+TEST(UrlLoadingHooksTest, PersistentContextsGetFilePathsThatFollowTheSetting) {
+  base::test::TaskEnvironment task_environment;
+  base::ScopedTempDir root;
+  ASSERT_TRUE(root.CreateUniqueTempDir());
+  base::PathService::ResetForTesting();
+  ASSERT_TRUE(
+      base::PathService::Override(kSessionDataDirPathKey, root.GetPath()));
+  const char* argv[] = {"vireo"};
+  base::CommandLine::Reset();
+  base::CommandLine::Init(1, argv);
+  {
+    AppBrowserProcess process;
+    process.InitPreferences();
+    AppBrowserClient client;
+    for (const bool setting : {false, true}) {
+      SCOPED_TRACE(setting);
+      process.local_state()->SetBoolean(kNetworkDataMigrationPref, setting);
+      AppBrowserContext* persistent =
+          AppBrowserContext::ForPartition("files", false, {});
+      network::mojom::NetworkContextParams params;
+      client.ConfigureNetworkContextParams(persistent, false, &params);
+      ASSERT_TRUE(params.file_paths.has_value());
+      const base::FilePath storage = persistent->GetPath();
+      EXPECT_EQ(params.file_paths->data_directory, storage.Append("Network"));
+      EXPECT_EQ(params.file_paths->unsandboxed_data_path, storage);
+      EXPECT_EQ(params.file_paths->trigger_migration, setting);
+      EXPECT_EQ(params.file_paths->cookie_database_name.value(), "Cookies");
+
+      AppBrowserContext* in_memory =
+          AppBrowserContext::ForPartition("files", true, {});
+      network::mojom::NetworkContextParams memory_params;
+      client.ConfigureNetworkContextParams(in_memory, true, &memory_params);
+      EXPECT_FALSE(memory_params.file_paths.has_value());
     }
     AppBrowserContext::DestroyAll();
     task_environment.RunUntilIdle();

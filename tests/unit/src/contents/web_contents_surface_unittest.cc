@@ -8,6 +8,7 @@
 #include "platform/base/strings/string_split.h"
 #include "platform/content/public/browser/content_browser_client.h"
 #include "platform/content/public/browser/devtools_agent_host.h"
+#include "platform/content/public/browser/devtools_agent_host_client.h"
 #include "platform/content/public/browser/web_contents.h"
 #include "platform/content/public/common/content_client.h"
 #include "platform/gin/arguments.h"
@@ -103,12 +104,14 @@ class WebContentsSurfaceTest : public testing::Test {
 // the two last entries are the runtime's own, outside the table.
 TEST_F(WebContentsSurfaceTest, ThePrototypeFollowsTheReconciledTable) {
   const char* kBoundRows =
-      "0:-:m,1:7:m,2:5:m,5:12:m,6:14:m,7:5:m,8:8:m,9:6:m,10:19:m,12:6:m,"
+      "0:-:m,1:7:m,2:5:m,5:12:m,6:14:m,7:5:m,8:8:m,9:6:m,10:19:m,11:11:m,"
+      "12:6:m,"
       "13:8:m,14:9:m,17:4:m,18:10:m,19:7:m,20:13:m,21:10:m,22:14:m,23:11:m,"
       "24:12:m,25:10:m,26:15:m,27:26:m,28:14:m,29:29:m,30:11:m,31:13:m,"
-      "32:15:m,35:12:m,36:12:m,77:11:m,84:12:m,85:12:m,86:13:m,87:13:m,"
-      "88:7:m,89:17:m,98:27:m,101:26:m,112:16:m,114:21:m,"
-      "115:2:g,117:15:g,120:9:g,-:4:m,-:18:m,-:19:m";
+      "32:15:m,35:12:m,36:12:m,63:11:m,64:14:m,71:14:m,77:11:m,84:12:m,85:12:m,"
+      "86:13:m,87:13:m,"
+      "88:7:m,89:17:m,98:27:m,101:26:m,103:11:m,112:16:m,114:21:m,"
+      "115:2:g,117:15:g,119:8:g,120:9:g,-:4:m,-:18:m,-:19:m";
   // The rows' numbers are kept for the reader; the prototype shows the
   // lengths and kinds in this order.
   std::string expected;
@@ -339,6 +342,102 @@ TEST_F(WebContentsSurfaceTest, RestoringChecksEveryEntryFirst) {
   env_.RunUntilIdle();
   EXPECT_EQ(Outcome("contents.listEntries().map((e) => Object.keys(e))"),
             "returned [[\"url\",\"title\"]]");
+}
+
+// The debugger against the contents' target with its answers held: what
+// goes out (the journal), the refusals that send nothing, and the ids.
+TEST_F(WebContentsSurfaceTest, TheDebuggerSendsWhatItShould) {
+  scoped_refptr<content::DevToolsAgentHost> host =
+      content::DevToolsAgentHost::GetOrCreateFor(contents_.get());
+  host->SetResponderForTesting(base::BindRepeating(
+      [](content::DevToolsAgentHost*, content::DevToolsAgentHostClient*,
+         const std::string&) { return true; }));
+  Run(R"(
+    globalThis.seen = [];
+    const note = (p) => p.then((v) => seen.push('resolved'),
+                               (e) => seen.push(e.message));
+    const d = contents.debugger;
+    note(d.sendCommand('A.before'));
+    d.attach();
+    note(d.sendCommand(7));
+    note(d.sendCommand('A.one', {}, ''));
+    note(d.sendCommand('A.one', { x: 1 }, 5));
+    note(d.sendCommand('A.two', undefined, 'S1'));
+    d.detach();
+    note(d.sendCommand('A.after'));
+    d.attach();
+    note(d.sendCommand('A.three', 'not an object'));
+  )");
+  EXPECT_EQ(Run("JSON.stringify(seen)"),
+            "[\"No target available\",\"Invalid method\","
+            "\"Empty session id is not allowed\","
+            "\"Debugger detached before it answered\","
+            "\"Debugger detached before it answered\","
+            "\"No target available\"]");
+  const std::vector<std::string> expected = {
+      R"({"id":1,"method":"A.one","params":{"x":1}})",
+      R"({"id":2,"method":"A.two","sessionId":"S1"})",
+      R"({"id":3,"method":"A.three"})",
+  };
+  EXPECT_EQ(host->journal(), expected);
+  Run("contents.debugger.detach()");
+}
+
+// What comes back: results, errors, events and what is dropped; waiting
+// commands are refused in order when the target closes.
+TEST_F(WebContentsSurfaceTest, TheDebuggerSettlesWhatComesBack) {
+  scoped_refptr<content::DevToolsAgentHost> host =
+      content::DevToolsAgentHost::GetOrCreateFor(contents_.get());
+  content::DevToolsAgentHostClient* client = nullptr;
+  host->SetResponderForTesting(base::BindRepeating(
+      [](content::DevToolsAgentHostClient** out, content::DevToolsAgentHost*,
+         content::DevToolsAgentHostClient* from, const std::string&) {
+        *out = from;
+        return true;
+      },
+      &client));
+  Run(R"(
+    globalThis.seen = [];
+    const d = contents.debugger;
+    const note = (name, p) => p.then(
+        (v) => seen.push(name + ' ' + JSON.stringify(v)),
+        (e) => seen.push(name + ' ! ' + e.message));
+    d.on('message', (e, method, params, session) =>
+        seen.push('event ' + method + ' ' + JSON.stringify(params) + ' ' +
+                  JSON.stringify(session)));
+    d.on('detach', (e, reason) => seen.push('detach ' + reason));
+    d.attach();
+    for (let i = 1; i <= 6; i++) note('c' + i, d.sendCommand('M.m' + i));
+  )");
+  ASSERT_TRUE(client);
+  const char* kAnswers[] = {
+      R"({"id":1,"error":{"code":-1}})",
+      R"({"id":2})",
+      R"({"id":3,"result":{"a":[1,"b"]}})",
+      R"({"id":99,"result":{}})",
+      R"([1,2])",
+      "not json",
+      R"({"id":"x","method":"E.string","params":{"k":1},"sessionId":"S"})",
+      R"({"method":"E.bare"})",
+      R"({"params":{}})",
+  };
+  for (const char* answer : kAnswers) {
+    host->InjectForTesting(client, answer);
+  }
+  // Held: 4, 5 and 6; the contents' target closes.
+  host->CloseForTesting();
+  Run("contents.debugger.detach()");
+  EXPECT_EQ(Run("seen.join('\\n')"),
+            "c1 ! \n"
+            "c2 {}\n"
+            "c3 {\"a\":[1,\"b\"]}\n"
+            "event E.string {\"k\":1} \"S\"\n"
+            "event E.bare {} \"\"\n"
+            "c4 ! Debugger detached before it answered\n"
+            "c5 ! Debugger detached before it answered\n"
+            "c6 ! Debugger detached before it answered\n"
+            "detach target closed");
+  EXPECT_EQ(Run("contents.debugger.isAttached()"), "false");
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ TEST(IndexedDBAppTest, DatabasesLastPerOriginAndFollowTheStandard) {
   const struct {
     const char* phase;
     const char* passed;
-  } runs[] = {{"first", "6 passed"}, {"second", "2 passed"}};
+  } runs[] = {{"first", "7 passed"}, {"second", "2 passed"}};
   for (const auto& run : runs) {
     SCOPED_TRACE(run.phase);
     test::ChildResult result = test::RunChild(

@@ -37,5 +37,12 @@ TEST(PageNetworkAppTest, WebSocketTalksOverTheConnection) {
   EXPECT_EQ(result.out, "ok\n");
 }
 
+TEST(PageNetworkAppTest, IsolatedWorldsRequestWithTheirOwnClasses) {
+  test::ChildResult result = RunApp("page_world_requests");
+  EXPECT_FALSE(result.timed_out);
+  EXPECT_EQ(result.exit_code, 0) << result.out << result.err;
+  EXPECT_EQ(result.out, "ok\n");
+}
+
 }  // namespace
 }  // namespace vireo

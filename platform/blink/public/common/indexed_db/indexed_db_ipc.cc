@@ -38,13 +38,37 @@ constexpr FieldDefinition kListReplyFields[] = {
 };
 constexpr StructDefinition kListReply{24, kListReplyFields, 2};
 
+constexpr FieldDefinition kHoldFields[] = {
+    {8, FieldKind::kString},
+    {16, FieldKind::kUint64},
+};
+constexpr StructDefinition kHold{24, kHoldFields, 2};
+
+constexpr FieldDefinition kUpgradeFields[] = {
+    {8, FieldKind::kString},
+    {16, FieldKind::kUint64},
+    {24, FieldKind::kUint64},
+};
+constexpr StructDefinition kUpgrade{32, kUpgradeFields, 3};
+
+constexpr FieldDefinition kEventFields[] = {
+    {8, FieldKind::kUint32},
+    {16, FieldKind::kString},
+    {24, FieldKind::kUint64},
+    {32, FieldKind::kUint64},
+};
+constexpr StructDefinition kEvent{40, kEventFields, 4};
+
 constexpr mojo::MethodDefinition kMethods[] = {
     {"Open", IndexedDB::kOpenId, mojo::kMethodSync, &kNameOnly, &kOpenReply},
     {"Commit", IndexedDB::kCommitId, 0, &kCommit, nullptr},
     {"Delete", IndexedDB::kDeleteId, 0, &kNameOnly, nullptr},
     {"List", IndexedDB::kListId, mojo::kMethodSync, &kEmpty, &kListReply},
+    {"Hold", IndexedDB::kHoldId, 0, &kHold, nullptr},
+    {"Upgrade", IndexedDB::kUpgradeId, 0, &kUpgrade, &kEmpty},
+    {"AwaitEvent", IndexedDB::kAwaitEventId, 0, &kEmpty, &kEvent},
 };
-constexpr mojo::InterfaceDefinition kDefinition{IndexedDB::Name_, kMethods, 4};
+constexpr mojo::InterfaceDefinition kDefinition{IndexedDB::Name_, kMethods, 7};
 
 void AppendNumber(std::string* packed, uint64_t value, size_t bytes) {
   for (size_t i = 0; i < bytes; ++i) {
@@ -166,6 +190,27 @@ void SendListReply(std::unique_ptr<mojo::MessageResponder> responder,
   builder.SetBool(params + 8, allowed);
   builder.SetPointer(params + 16,
                      builder.WriteString(PackIndexedDBInfos(infos)));
+  responder->Send(std::move(reply));
+}
+
+void SendUpgradeReply(std::unique_ptr<mojo::MessageResponder> responder) {
+  mojo::Message reply = responder->MakeReply();
+  mojo::PayloadBuilder(&reply.payload()).AllocateStruct(8);
+  responder->Send(std::move(reply));
+}
+
+void SendEventReply(std::unique_ptr<mojo::MessageResponder> responder,
+                    IndexedDB::EventKind kind,
+                    const std::string& name,
+                    uint64_t old_version,
+                    uint64_t new_version) {
+  mojo::Message reply = responder->MakeReply();
+  mojo::PayloadBuilder builder(&reply.payload());
+  size_t params = builder.AllocateStruct(40);
+  builder.Write<uint32_t>(params + 8, static_cast<uint32_t>(kind));
+  builder.SetPointer(params + 16, builder.WriteString(name));
+  builder.Write<uint64_t>(params + 24, old_version);
+  builder.Write<uint64_t>(params + 32, new_version);
   responder->Send(std::move(reply));
 }
 
@@ -352,6 +397,57 @@ bool IndexedDB::Proxy_::List(bool* allowed,
           base::Unretained(allowed), base::Unretained(infos)));
 }
 
+void IndexedDB::Proxy_::Hold(const std::string& name, uint64_t connections) {
+  mojo::Message message = client_->MakeRequest(kHoldId, 0);
+  mojo::PayloadBuilder builder(&message.payload());
+  size_t params = builder.AllocateStruct(24);
+  builder.SetPointer(params + 8, builder.WriteString(name));
+  builder.Write<uint64_t>(params + 16, connections);
+  client_->Send(std::move(message));
+}
+
+void IndexedDB::Proxy_::Upgrade(const std::string& name,
+                                uint64_t old_version,
+                                uint64_t new_version,
+                                UpgradeCallback callback) {
+  mojo::Message message =
+      client_->MakeRequest(kUpgradeId, mojo::kMessageExpectsResponse);
+  mojo::PayloadBuilder builder(&message.payload());
+  size_t params = builder.AllocateStruct(32);
+  builder.SetPointer(params + 8, builder.WriteString(name));
+  builder.Write<uint64_t>(params + 16, old_version);
+  builder.Write<uint64_t>(params + 24, new_version);
+  client_->SendWithReply(std::move(message),
+                         base::BindOnce(
+                             [](UpgradeCallback callback, mojo::Message*) {
+                               std::move(callback).Run();
+                               return true;
+                             },
+                             std::move(callback)));
+}
+
+void IndexedDB::Proxy_::AwaitEvent(EventCallback callback) {
+  mojo::Message message =
+      client_->MakeRequest(kAwaitEventId, mojo::kMessageExpectsResponse);
+  mojo::PayloadBuilder(&message.payload()).AllocateStruct(8);
+  client_->SendWithReply(std::move(message),
+                         base::BindOnce(
+                             [](EventCallback callback, mojo::Message* reply) {
+                               mojo::PayloadReader reader(reply->payload());
+                               std::string name;
+                               const uint32_t kind = reader.Read<uint32_t>(8);
+                               if (kind > 1 || !reader.ReadString(16, &name)) {
+                                 return false;
+                               }
+                               std::move(callback).Run(
+                                   static_cast<EventKind>(kind), name,
+                                   reader.Read<uint64_t>(24),
+                                   reader.Read<uint64_t>(32));
+                               return true;
+                             },
+                             std::move(callback)));
+}
+
 bool IndexedDB::Stub_::Accept(
     mojo::Message* message,
     std::unique_ptr<mojo::MessageResponder> responder) {
@@ -392,6 +488,29 @@ bool IndexedDB::Stub_::Accept(
         return false;
       }
       impl_->List(base::BindOnce(&SendListReply, std::move(responder)));
+      return true;
+    case kHoldId: {
+      std::string name;
+      if (!reader.ReadString(8, &name)) {
+        return false;
+      }
+      impl_->Hold(name, reader.Read<uint64_t>(16));
+      return true;
+    }
+    case kUpgradeId: {
+      std::string name;
+      if (!responder || !reader.ReadString(8, &name)) {
+        return false;
+      }
+      impl_->Upgrade(name, reader.Read<uint64_t>(16), reader.Read<uint64_t>(24),
+                     base::BindOnce(&SendUpgradeReply, std::move(responder)));
+      return true;
+    }
+    case kAwaitEventId:
+      if (!responder) {
+        return false;
+      }
+      impl_->AwaitEvent(base::BindOnce(&SendEventReply, std::move(responder)));
       return true;
   }
   return false;

@@ -66,6 +66,17 @@ bool UnpackIndexedDBInfos(const std::string& packed,
 //            string schema, bytes writes)
 //   2 Delete(string name)
 //   3 List() => (bool allowed, bytes infos)
+//   4 Hold(string name, uint64 connections)
+//   5 Upgrade(string name, uint64 old_version, uint64 new_version) => ()
+//   6 AwaitEvent() => (uint32 kind, string name, uint64 old_version,
+//                      uint64 new_version)
+//
+// `Hold` tells how many connections the document holds open to `name`;
+// it also answers a `versionchange` event. `Upgrade` (a new version of 0
+// deletes) fires `versionchange` at the other documents holding `name`
+// and answers once none does; when one still does after all answered, the
+// asker gets a `blocked` event. `AwaitEvent` answers the document's next
+// event: kind 0 `versionchange`, kind 1 `blocked`.
 //
 // `Open` and `List` have blocking forms. `Commit` applies only while the
 // stored version is `base_version` (0 for none): a document whose view of
@@ -85,6 +96,14 @@ class IndexedDB {
       mojo::HashMethodId("blink.mojom.IndexedDB.Delete");
   static constexpr uint32_t kListId =
       mojo::HashMethodId("blink.mojom.IndexedDB.List");
+  static constexpr uint32_t kHoldId =
+      mojo::HashMethodId("blink.mojom.IndexedDB.Hold");
+  static constexpr uint32_t kUpgradeId =
+      mojo::HashMethodId("blink.mojom.IndexedDB.Upgrade");
+  static constexpr uint32_t kAwaitEventId =
+      mojo::HashMethodId("blink.mojom.IndexedDB.AwaitEvent");
+
+  enum class EventKind : uint32_t { kVersionChange = 0, kBlocked = 1 };
 
   // `database` is null when the origin keeps none of the name.
   using OpenCallback =
@@ -93,6 +112,11 @@ class IndexedDB {
   using ListCallback =
       base::OnceCallback<void(bool allowed,
                               const std::vector<IndexedDBDatabaseInfo>& infos)>;
+  using UpgradeCallback = base::OnceCallback<void()>;
+  using EventCallback = base::OnceCallback<void(EventKind kind,
+                                                const std::string& name,
+                                                uint64_t old_version,
+                                                uint64_t new_version)>;
 
   virtual ~IndexedDB() = default;
 
@@ -104,6 +128,12 @@ class IndexedDB {
                       std::vector<IndexedDBWrite> writes) = 0;
   virtual void Delete(const std::string& name) = 0;
   virtual void List(ListCallback callback) = 0;
+  virtual void Hold(const std::string& name, uint64_t connections) = 0;
+  virtual void Upgrade(const std::string& name,
+                       uint64_t old_version,
+                       uint64_t new_version,
+                       UpgradeCallback callback) = 0;
+  virtual void AwaitEvent(EventCallback callback) = 0;
 
   // The blocking forms, which only a proxy offers: false when the browser
   // side went or answered badly.
@@ -126,6 +156,12 @@ class IndexedDB::Proxy_ : public IndexedDB {
               std::vector<IndexedDBWrite> writes) override;
   void Delete(const std::string& name) override;
   void List(ListCallback callback) override;
+  void Hold(const std::string& name, uint64_t connections) override;
+  void Upgrade(const std::string& name,
+               uint64_t old_version,
+               uint64_t new_version,
+               UpgradeCallback callback) override;
+  void AwaitEvent(EventCallback callback) override;
   bool Open(const std::string& name,
             bool* allowed,
             bool* found,

@@ -108,6 +108,26 @@ TEST(JSONReaderTest, CommentsOnlyWithTheOption) {
   EXPECT_FALSE(JSONReader::Read("[1 /* unterminated", JSON_ALLOW_COMMENTS));
 }
 
+TEST(JSONReaderTest, InvalidCharactersReplacedOnlyWithTheOption) {
+  // A lone continuation byte, a truncated sequence and an overlong form.
+  const std::string kJson =
+      "[\"a\x80"
+      "b\", \"\xE2\x82\", \"\xC0\xAF\", \"\xE2\x82\xAC\"]";
+  EXPECT_FALSE(JSONReader::Read(kJson));
+  std::optional<Value> value =
+      JSONReader::Read(kJson, JSON_REPLACE_INVALID_CHARACTERS);
+  ASSERT_TRUE(value);
+  const Value::List& list = value->GetList();
+  ASSERT_EQ(list.size(), 4u);
+  EXPECT_EQ(list[0].GetString(),
+            "a\xEF\xBF\xBD"
+            "b");
+  EXPECT_EQ(list[1].GetString(), "\xEF\xBF\xBD\xEF\xBF\xBD");
+  EXPECT_EQ(list[2].GetString(), "\xEF\xBF\xBD\xEF\xBF\xBD");
+  // Valid text is left as it is.
+  EXPECT_EQ(list[3].GetString(), "\xE2\x82\xAC");
+}
+
 TEST(JSONReaderTest, DepthLimit) {
   // 200 nested containers are read; the 201st is refused.
   EXPECT_TRUE(JSONReader::Read(Nested(200)));

@@ -1,0 +1,376 @@
+#include "platform/blink/renderer/devtools_agent.h"
+
+#include <v8-microtask-queue.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string_view>
+#include <utility>
+
+#include "platform/base/functional/bind.h"
+#include "platform/base/location.h"
+#include "platform/base/strings/utf_string_conversions.h"
+#include "platform/blink/public/common/devtools/devtools_session.h"
+#include "platform/blink/renderer/page_windows.h"
+#include "platform/blink/renderer/web_local_frame.h"
+#include "platform/mojo/core/message.h"
+#include "platform/mojo/core/pipe_core.h"
+#include "platform/network/url/origin.h"
+
+namespace blink {
+namespace {
+
+DevToolsAgent* g_agent = nullptr;
+
+v8_inspector::StringView View(const std::string& text) {
+  return v8_inspector::StringView(reinterpret_cast<const uint8_t*>(text.data()),
+                                  text.size());
+}
+
+// V8's strings are Latin-1 or UTF-16; the pipe carries UTF-8.
+std::string ToUtf8(const v8_inspector::StringView& view) {
+  if (!view.is8Bit()) {
+    return base::UTF16ToUTF8(std::u16string_view(
+        reinterpret_cast<const char16_t*>(view.characters16()), view.length()));
+  }
+  std::string out;
+  out.reserve(view.length());
+  for (size_t i = 0; i < view.length(); ++i) {
+    const uint8_t c = view.characters8()[i];
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+    } else {
+      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  }
+  return out;
+}
+
+std::string JsonText(const std::string& text) {
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\') {
+      out.push_back('\\');
+      out.push_back(c);
+    } else if (static_cast<unsigned char>(c) < 0x20) {
+      static const char kHex[] = "0123456789abcdef";
+      out += "\\u00";
+      out.push_back(kHex[(c >> 4) & 0xF]);
+      out.push_back(kHex[c & 0xF]);
+    } else {
+      out.push_back(c);
+    }
+  }
+  out.push_back('"');
+  return out;
+}
+
+}  // namespace
+
+// One client's session: V8's session in a context group, and the pipe its
+// messages come and go over.
+class DevToolsAgent::Session : public v8_inspector::V8Inspector::Channel {
+ public:
+  Session(DevToolsAgent* agent, int group, mojo::ScopedMessagePipeHandle pipe)
+      : agent_(agent), group_(group), pipe_(std::move(pipe)) {
+    pipe_.core()->SetListener(
+        pipe_.side(),
+        base::BindRepeating([](DevToolsAgent* agent) { agent->Wake(); },
+                            base::Unretained(agent_)));
+  }
+  ~Session() override {
+    if (pipe_.is_valid()) {
+      pipe_.core()->SetListener(pipe_.side(), base::RepeatingClosure());
+    }
+  }
+
+  bool closed() const { return closed_; }
+  v8_inspector::V8InspectorSession* v8_session() const {
+    return v8_session_.get();
+  }
+
+  // Runs what the pipe has, in order. Re-entrant: a command that pauses
+  // its script is followed by the ones that resume it.
+  void Drain() {
+    while (!closed_) {
+      std::optional<mojo::Message> message = pipe_.core()->Read(pipe_.side());
+      if (!message) {
+        if (pipe_.core()->IsPeerClosed(pipe_.side())) {
+          Close();
+        }
+        break;
+      }
+      Handle(std::move(*message));
+    }
+  }
+
+  void Close() {
+    if (closed_) {
+      return;
+    }
+    closed_ = true;
+    // A session that goes while its script is paused lets the script go.
+    if (v8_session_) {
+      v8_session_->resume();
+    }
+  }
+
+  // Called once nothing of the session runs any more.
+  void Disconnect() { v8_session_.reset(); }
+
+  // V8Inspector::Channel:
+  void sendResponse(
+      int /*call_id*/,
+      std::unique_ptr<v8_inspector::StringBuffer> message) override {
+    Send(blink::kDevToolsSessionMessage, ToUtf8(message->string()));
+  }
+  void sendNotification(
+      std::unique_ptr<v8_inspector::StringBuffer> message) override {
+    Send(blink::kDevToolsSessionMessage, ToUtf8(message->string()));
+  }
+  void flushProtocolNotifications() override {}
+
+ private:
+  void Handle(mojo::Message message) {
+    const std::vector<uint8_t>& payload = message.payload();
+    const std::string text(payload.begin(), payload.end());
+    if (message.name() == blink::kDevToolsSessionConnect) {
+      if (!v8_session_) {
+        agent_->EnsureInspector();
+        v8_session_ = agent_->inspector_->connect(group_, this, View(text));
+      }
+      return;
+    }
+    if (message.name() != blink::kDevToolsSessionMessage || !v8_session_) {
+      return;
+    }
+    const std::u16string wide = base::UTF8ToUTF16(text);
+    v8::HandleScope handle_scope(agent_->isolate_);
+    v8_session_->dispatchProtocolMessage(v8_inspector::StringView(
+        reinterpret_cast<const uint16_t*>(wide.data()), wide.size()));
+    if (v8_session_ && !closed_) {
+      const std::vector<uint8_t> state = v8_session_->state();
+      Send(blink::kDevToolsSessionState,
+           std::string(state.begin(), state.end()));
+    }
+  }
+
+  void Send(uint32_t name, const std::string& payload) {
+    mojo::Message message(name, 0);
+    message.payload().assign(payload.begin(), payload.end());
+    pipe_.core()->Write(pipe_.side(), std::move(message));
+  }
+
+  DevToolsAgent* const agent_;
+  const int group_;
+  mojo::ScopedMessagePipeHandle pipe_;
+  std::unique_ptr<v8_inspector::V8InspectorSession> v8_session_;
+  bool closed_ = false;
+};
+
+// static
+DevToolsAgent* DevToolsAgent::For(v8::Isolate* isolate) {
+  if (!g_agent) {
+    // Lives as long as the process: pipe writers may still wake it.
+    g_agent = new DevToolsAgent(isolate);
+  }
+  return g_agent;
+}
+
+// static
+DevToolsAgent* DevToolsAgent::Existing() {
+  return g_agent;
+}
+
+DevToolsAgent::DevToolsAgent(v8::Isolate* isolate)
+    : isolate_(isolate),
+      main_runner_(base::SingleThreadTaskRunner::GetCurrentDefault()) {}
+
+DevToolsAgent::~DevToolsAgent() = default;
+
+// static
+void DevToolsAgent::ContextCreated(WebLocalFrame* frame,
+                                   v8::Local<v8::Context> context,
+                                   int world_id) {
+  DevToolsAgent* agent = For(context->GetIsolate());
+  auto known = std::make_unique<KnownContext>();
+  known->context.Reset(agent->isolate_, context);
+  known->group = agent->GroupOf(frame);
+  known->world_id = world_id;
+  known->is_default = world_id == 0;
+  if (const WebIsolatedWorldInfo* info =
+          world_id ? frame->GetIsolatedWorldInfo(world_id) : nullptr) {
+    known->name = info->human_readable_name;
+  }
+  const int frame_id =
+      frame->page_windows() ? frame->page_windows()->self_id() : 0;
+  known->aux_data =
+      std::string("{\"isDefault\":") + (known->is_default ? "true" : "false") +
+      ",\"type\":" + (known->is_default ? "\"default\"" : "\"isolated\"") +
+      ",\"frameId\":" + JsonText(std::to_string(frame_id)) + "}";
+  // Made with the first context: V8 ties a script to its context's group
+  // when it compiles it, so a later inspector would not see the scripts
+  // that ran before it.
+  agent->EnsureInspector();
+  agent->Report(*known);
+  agent->contexts_.push_back(std::move(known));
+}
+
+// static
+void DevToolsAgent::ContextReleased(v8::Local<v8::Context> context) {
+  DevToolsAgent* agent = g_agent;
+  if (!agent) {
+    return;
+  }
+  auto it = std::find_if(agent->contexts_.begin(), agent->contexts_.end(),
+                         [&](const std::unique_ptr<KnownContext>& known) {
+                           return known->context == context;
+                         });
+  if (it == agent->contexts_.end()) {
+    return;
+  }
+  if (agent->inspector_) {
+    agent->inspector_->contextDestroyed(context);
+  }
+  agent->contexts_.erase(it);
+}
+
+int DevToolsAgent::GroupOf(WebLocalFrame* frame) {
+  WebLocalFrame* root = frame;
+  while (root->Parent()) {
+    root = root->Parent();
+  }
+  int& group = groups_[root];
+  if (!group) {
+    group = ++last_group_;
+  }
+  return group;
+}
+
+void DevToolsAgent::EnsureInspector() {
+  if (inspector_) {
+    return;
+  }
+  inspector_ = v8_inspector::V8Inspector::create(isolate_, this);
+  for (const std::unique_ptr<KnownContext>& known : contexts_) {
+    Report(*known);
+  }
+}
+
+void DevToolsAgent::Report(const KnownContext& known) {
+  v8::HandleScope handle_scope(isolate_);
+  v8::Local<v8::Context> context = known.context.Get(isolate_);
+  v8_inspector::V8ContextInfo info(context, known.group, View(known.name));
+  info.auxData = View(known.aux_data);
+  inspector_->contextCreated(info);
+}
+
+void DevToolsAgent::BindSession(WebLocalFrame* frame,
+                                mojo::ScopedMessagePipeHandle pipe) {
+  if (!pipe.is_valid()) {
+    return;
+  }
+  sessions_.push_back(
+      std::make_unique<Session>(this, GroupOf(frame), std::move(pipe)));
+  PostPump();
+}
+
+void DevToolsAgent::runMessageLoopOnPause(int /*context_group_id*/) {
+  if (paused_) {
+    return;
+  }
+  paused_ = true;
+  quit_pause_ = false;
+  while (!quit_pause_) {
+    Pump();
+    const bool any_open = std::any_of(
+        sessions_.begin(), sessions_.end(),
+        [](const std::unique_ptr<Session>& s) { return !s->closed(); });
+    if (quit_pause_ || !any_open) {
+      break;
+    }
+    std::unique_lock<std::mutex> lock(wake_lock_);
+    woken_.wait(lock, [this] { return wake_pending_; });
+    wake_pending_ = false;
+  }
+  paused_ = false;
+}
+
+void DevToolsAgent::quitMessageLoopOnPause() {
+  quit_pause_ = true;
+}
+
+v8::Local<v8::Context> DevToolsAgent::ensureDefaultContextInGroup(
+    int context_group_id) {
+  for (const std::unique_ptr<KnownContext>& known : contexts_) {
+    if (known->group == context_group_id && known->is_default) {
+      return known->context.Get(isolate_);
+    }
+  }
+  return {};
+}
+
+double DevToolsAgent::currentTimeMS() {
+  return std::chrono::duration<double, std::milli>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+void DevToolsAgent::Wake() {
+  {
+    std::lock_guard<std::mutex> guard(wake_lock_);
+    wake_pending_ = true;
+  }
+  woken_.notify_one();
+  PostPump();
+  // A script that runs long takes the message at its next interrupt.
+  if (!interrupt_requested_.exchange(true)) {
+    isolate_->RequestInterrupt(&DevToolsAgent::OnInterrupt, this);
+  }
+}
+
+// static
+void DevToolsAgent::OnInterrupt(v8::Isolate* /*isolate*/, void* data) {
+  auto* agent = static_cast<DevToolsAgent*>(data);
+  agent->interrupt_requested_ = false;
+  agent->Pump();
+}
+
+void DevToolsAgent::PostPump() {
+  if (pump_posted_.exchange(true)) {
+    return;
+  }
+  main_runner_->PostTask(FROM_HERE, base::BindOnce(
+                                        [](DevToolsAgent* agent) {
+                                          agent->pump_posted_ = false;
+                                          agent->Pump();
+                                        },
+                                        base::Unretained(this)));
+}
+
+void DevToolsAgent::Pump() {
+  ++pump_depth_;
+  {
+    std::lock_guard<std::mutex> guard(wake_lock_);
+    wake_pending_ = false;
+  }
+  // Sessions bound while this runs are drained at the next pump.
+  const size_t count = sessions_.size();
+  for (size_t i = 0; i < count && i < sessions_.size(); ++i) {
+    sessions_[i]->Drain();
+  }
+  --pump_depth_;
+  if (pump_depth_ == 0 && !paused_) {
+    // Closed sessions go once none of their messages runs.
+    auto closed = std::stable_partition(
+        sessions_.begin(), sessions_.end(),
+        [](const std::unique_ptr<Session>& s) { return !s->closed(); });
+    for (auto it = closed; it != sessions_.end(); ++it) {
+      (*it)->Disconnect();
+    }
+    sessions_.erase(closed, sessions_.end());
+  }
+}
+
+}  // namespace blink

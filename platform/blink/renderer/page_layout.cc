@@ -1,0 +1,611 @@
+#include "platform/blink/renderer/page_layout.h"
+
+#include <cairo.h>
+#include <litehtml.h>
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include "platform/blink/renderer/page_layout_sheet.h"
+
+namespace blink {
+
+namespace {
+
+// A font the layout engine asked for: its description and its metrics.
+struct LayoutFont {
+  PangoFontDescription* description = nullptr;
+  bool underline = false;
+  bool line_through = false;
+  int ascent = 0;
+  int descent = 0;
+};
+
+void RoundedRectPath(cairo_t* cr,
+                     const litehtml::position& box,
+                     const litehtml::border_radiuses& radius) {
+  const double x = box.x, y = box.y, w = box.width, h = box.height;
+  if (!radius.top_left_x && !radius.top_right_x && !radius.bottom_left_x &&
+      !radius.bottom_right_x) {
+    cairo_rectangle(cr, x, y, w, h);
+    return;
+  }
+  const auto arc = [&](double cx, double cy, double r, double from, double to) {
+    if (r > 0) {
+      cairo_arc(cr, cx, cy, r, from, to);
+    } else {
+      cairo_line_to(cr, cx, cy);
+    }
+  };
+  cairo_new_sub_path(cr);
+  arc(x + w - radius.top_right_x, y + radius.top_right_x, radius.top_right_x,
+      -M_PI / 2, 0);
+  arc(x + w - radius.bottom_right_x, y + h - radius.bottom_right_x,
+      radius.bottom_right_x, 0, M_PI / 2);
+  arc(x + radius.bottom_left_x, y + h - radius.bottom_left_x,
+      radius.bottom_left_x, M_PI / 2, M_PI);
+  arc(x + radius.top_left_x, y + radius.top_left_x, radius.top_left_x, M_PI,
+      3 * M_PI / 2);
+  cairo_close_path(cr);
+}
+
+void SetColor(cairo_t* cr, const litehtml::web_color& color) {
+  cairo_set_source_rgba(cr, color.red / 255.0, color.green / 255.0,
+                        color.blue / 255.0, color.alpha / 255.0);
+}
+
+// The bitmap's pixels as a cairo surface (the layouts agree: 32-bit
+// premultiplied, native order).
+cairo_surface_t* SurfaceOf(const SkBitmap& bitmap) {
+  return cairo_image_surface_create_for_data(
+      static_cast<unsigned char*>(bitmap.getPixels()), CAIRO_FORMAT_ARGB32,
+      bitmap.width(), bitmap.height(), static_cast<int>(bitmap.rowBytes()));
+}
+
+}  // namespace
+
+class PageLayout::Container : public litehtml::document_container {
+ public:
+  explicit Container(const ImageSource* images)
+      : images_(images),
+        context_(
+            pango_font_map_create_context(pango_cairo_font_map_get_default())) {
+    master_.load_master_stylesheet(kLayoutUserAgentSheet);
+  }
+  Container(const Container&) = delete;
+  Container& operator=(const Container&) = delete;
+  ~Container() {
+    document_.reset();
+    g_object_unref(context_);
+  }
+
+  void Lay(const std::string& markup, int width, int height) {
+    width_ = std::max(width, 0);
+    height_ = std::max(height, 0);
+    document_.reset();
+    elements_.clear();
+    document_ =
+        litehtml::document::createFromUTF8(markup.c_str(), this, &master_);
+    if (!document_) {
+      return;
+    }
+    document_->render(width_);
+    Index(document_->root());
+  }
+
+  const litehtml::document::ptr& document() const { return document_; }
+  const std::map<int, litehtml::element::ptr>& elements() const {
+    return elements_;
+  }
+
+  // The element with a layout index at or above `element`.
+  int IndexOf(litehtml::element::ptr element) const {
+    for (; element; element = element->parent()) {
+      const char* value = element->get_attr(kLayoutIndexAttribute);
+      if (value) {
+        return std::atoi(value);
+      }
+    }
+    return -1;
+  }
+
+  // litehtml::document_container:
+  litehtml::uint_ptr create_font(const char* face_name,
+                                 int size,
+                                 int weight,
+                                 litehtml::font_style italic,
+                                 unsigned int decoration,
+                                 litehtml::font_metrics* metrics) override {
+    auto font = std::make_unique<LayoutFont>();
+    font->description = pango_font_description_new();
+    pango_font_description_set_family(font->description,
+                                      Families(face_name).c_str());
+    pango_font_description_set_absolute_size(font->description,
+                                             size * PANGO_SCALE);
+    pango_font_description_set_weight(font->description,
+                                      static_cast<PangoWeight>(weight));
+    pango_font_description_set_style(font->description,
+                                     italic == litehtml::fontStyleItalic
+                                         ? PANGO_STYLE_ITALIC
+                                         : PANGO_STYLE_NORMAL);
+    font->underline = decoration & litehtml::font_decoration_underline;
+    font->line_through = decoration & litehtml::font_decoration_linethrough;
+    PangoFontMetrics* pango_metrics =
+        pango_context_get_metrics(context_, font->description, nullptr);
+    font->ascent = static_cast<int>(std::lround(
+        pango_font_metrics_get_ascent(pango_metrics) / double{PANGO_SCALE}));
+    font->descent = static_cast<int>(std::lround(
+        pango_font_metrics_get_descent(pango_metrics) / double{PANGO_SCALE}));
+    pango_font_metrics_unref(pango_metrics);
+    if (metrics) {
+      metrics->ascent = font->ascent;
+      metrics->descent = font->descent;
+      metrics->height = font->ascent + font->descent;
+      metrics->x_height = std::max(1, text_width_of("x", font.get()));
+      metrics->draw_spaces = font->underline || font->line_through;
+    }
+    return reinterpret_cast<litehtml::uint_ptr>(font.release());
+  }
+
+  void delete_font(litehtml::uint_ptr handle) override {
+    auto* font = reinterpret_cast<LayoutFont*>(handle);
+    if (font) {
+      pango_font_description_free(font->description);
+      delete font;
+    }
+  }
+
+  int text_width(const char* text, litehtml::uint_ptr handle) override {
+    return text_width_of(text, reinterpret_cast<LayoutFont*>(handle));
+  }
+
+  void draw_text(litehtml::uint_ptr hdc,
+                 const char* text,
+                 litehtml::uint_ptr handle,
+                 litehtml::web_color color,
+                 const litehtml::position& pos) override {
+    auto* cr = reinterpret_cast<cairo_t*>(hdc);
+    auto* font = reinterpret_cast<LayoutFont*>(handle);
+    if (!font) {
+      return;
+    }
+    PangoLayout* layout = pango_cairo_create_layout(cr);
+    pango_layout_set_font_description(layout, font->description);
+    pango_layout_set_text(layout, text, -1);
+    const double baseline =
+        pango_layout_get_baseline(layout) / double{PANGO_SCALE};
+    const double line_y = pos.bottom() - font->descent;
+    cairo_save(cr);
+    SetColor(cr, color);
+    cairo_move_to(cr, pos.x, line_y - baseline);
+    pango_cairo_show_layout(cr, layout);
+    if (font->underline || font->line_through) {
+      int width = 0;
+      pango_layout_get_pixel_size(layout, &width, nullptr);
+      const double y =
+          font->underline ? line_y + 1.5 : line_y - font->ascent / 3.0 + 0.5;
+      cairo_set_line_width(cr, 1);
+      cairo_move_to(cr, pos.x, y);
+      cairo_line_to(cr, pos.x + width, y);
+      cairo_stroke(cr);
+    }
+    cairo_restore(cr);
+    g_object_unref(layout);
+  }
+
+  int pt_to_px(int pt) const override {
+    return static_cast<int>(std::lround(pt * 96.0 / 72.0));
+  }
+  int get_default_font_size() const override { return 16; }
+  const char* get_default_font_name() const override { return "serif"; }
+
+  void draw_list_marker(litehtml::uint_ptr hdc,
+                        const litehtml::list_marker& marker) override {
+    auto* cr = reinterpret_cast<cairo_t*>(hdc);
+    if (marker.marker_type == litehtml::list_style_type_none) {
+      return;
+    }
+    cairo_save(cr);
+    SetColor(cr, marker.color);
+    const litehtml::position& box = marker.pos;
+    if (marker.marker_type == litehtml::list_style_type_circle ||
+        marker.marker_type == litehtml::list_style_type_disc) {
+      cairo_arc(cr, box.x + box.width / 2.0, box.y + box.height / 2.0,
+                box.width / 2.0, 0, 2 * M_PI);
+      if (marker.marker_type == litehtml::list_style_type_disc) {
+        cairo_fill(cr);
+      } else {
+        cairo_set_line_width(cr, 1);
+        cairo_stroke(cr);
+      }
+    } else {
+      cairo_rectangle(cr, box.x, box.y, box.width, box.height);
+      cairo_fill(cr);
+    }
+    cairo_restore(cr);
+  }
+
+  void load_image(const char*, const char*, bool) override {}
+
+  void get_image_size(const char* src,
+                      const char*,
+                      litehtml::size& size) override {
+    const SkBitmap* image = Image(src);
+    size.width = image ? image->width() : 0;
+    size.height = image ? image->height() : 0;
+  }
+
+  void draw_background(litehtml::uint_ptr hdc,
+                       const litehtml::background_paint& bg) override {
+    auto* cr = reinterpret_cast<cairo_t*>(hdc);
+    cairo_save(cr);
+    RoundedRectPath(cr, bg.border_box, bg.border_radius);
+    cairo_clip(cr);
+    cairo_rectangle(cr, bg.clip_box.x, bg.clip_box.y, bg.clip_box.width,
+                    bg.clip_box.height);
+    cairo_clip(cr);
+    if (bg.color.alpha) {
+      SetColor(cr, bg.color);
+      cairo_paint(cr);
+    }
+    const SkBitmap* image = bg.image.empty() ? nullptr : Image(bg.image);
+    if (image && image->width() > 0 && image->height() > 0 &&
+        bg.image_size.width > 0 && bg.image_size.height > 0) {
+      cairo_surface_t* surface = SurfaceOf(*image);
+      cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surface);
+      cairo_matrix_t matrix;
+      cairo_matrix_init_scale(&matrix,
+                              image->width() / double(bg.image_size.width),
+                              image->height() / double(bg.image_size.height));
+      cairo_matrix_translate(&matrix, -bg.position_x, -bg.position_y);
+      cairo_pattern_set_matrix(pattern, &matrix);
+      const bool repeat_x = bg.repeat == litehtml::background_repeat_repeat ||
+                            bg.repeat == litehtml::background_repeat_repeat_x;
+      const bool repeat_y = bg.repeat == litehtml::background_repeat_repeat ||
+                            bg.repeat == litehtml::background_repeat_repeat_y;
+      // Past its edges an image repeats or, not repeating, keeps its edge
+      // pixels (the clip below ends it), so scaling blends no background in.
+      cairo_pattern_set_extend(pattern, repeat_x || repeat_y
+                                            ? CAIRO_EXTEND_REPEAT
+                                            : CAIRO_EXTEND_PAD);
+      if (!repeat_x || !repeat_y) {
+        cairo_rectangle(cr, repeat_x ? bg.clip_box.x : bg.position_x,
+                        repeat_y ? bg.clip_box.y : bg.position_y,
+                        repeat_x ? bg.clip_box.width : bg.image_size.width,
+                        repeat_y ? bg.clip_box.height : bg.image_size.height);
+        cairo_clip(cr);
+      }
+      cairo_set_source(cr, pattern);
+      cairo_paint(cr);
+      cairo_pattern_destroy(pattern);
+      cairo_surface_destroy(surface);
+    }
+    cairo_restore(cr);
+  }
+
+  void draw_borders(litehtml::uint_ptr hdc,
+                    const litehtml::borders& borders,
+                    const litehtml::position& pos,
+                    bool) override {
+    auto* cr = reinterpret_cast<cairo_t*>(hdc);
+    const auto side = [&](const litehtml::border& border, double x0, double y0,
+                          double x1, double y1, double x2, double y2, double x3,
+                          double y3) {
+      if (border.width <= 0 || border.style == litehtml::border_style_none ||
+          border.style == litehtml::border_style_hidden) {
+        return;
+      }
+      SetColor(cr, border.color);
+      cairo_move_to(cr, x0, y0);
+      cairo_line_to(cr, x1, y1);
+      cairo_line_to(cr, x2, y2);
+      cairo_line_to(cr, x3, y3);
+      cairo_close_path(cr);
+      cairo_fill(cr);
+    };
+    const double l = pos.x, t = pos.y, r = pos.right(), b = pos.bottom();
+    const double bl = borders.left.width, bt = borders.top.width,
+                 br = borders.right.width, bb = borders.bottom.width;
+    cairo_save(cr);
+    side(borders.top, l, t, r, t, r - br, t + bt, l + bl, t + bt);
+    side(borders.right, r, t, r, b, r - br, b - bb, r - br, t + bt);
+    side(borders.bottom, l, b, r, b, r - br, b - bb, l + bl, b - bb);
+    side(borders.left, l, t, l, b, l + bl, b - bb, l + bl, t + bt);
+    cairo_restore(cr);
+  }
+
+  void set_caption(const char*) override {}
+  void set_base_url(const char*) override {}
+  void link(const std::shared_ptr<litehtml::document>&,
+            const litehtml::element::ptr&) override {}
+  void on_anchor_click(const char*, const litehtml::element::ptr&) override {}
+  void set_cursor(const char*) override {}
+
+  void transform_text(std::string& text, litehtml::text_transform tt) override {
+    if (tt == litehtml::text_transform_uppercase ||
+        tt == litehtml::text_transform_lowercase ||
+        tt == litehtml::text_transform_capitalize) {
+      gchar* changed = nullptr;
+      if (tt == litehtml::text_transform_uppercase) {
+        changed = g_utf8_strup(text.c_str(), -1);
+      } else if (tt == litehtml::text_transform_lowercase) {
+        changed = g_utf8_strdown(text.c_str(), -1);
+      } else if (!text.empty()) {
+        const gchar* next = g_utf8_next_char(text.c_str());
+        gchar* first = g_utf8_strup(text.c_str(), next - text.c_str());
+        text = std::string(first) + next;
+        g_free(first);
+        return;
+      }
+      if (changed) {
+        text = changed;
+        g_free(changed);
+      }
+    }
+  }
+
+  // The page's sheets come inside its markup, already loaded.
+  void import_css(std::string& text,
+                  const std::string&,
+                  std::string&) override {
+    text.clear();
+  }
+
+  void set_clip(const litehtml::position& pos,
+                const litehtml::border_radiuses& radius,
+                bool,
+                bool) override {
+    clips_.push_back({pos, radius});
+  }
+  void del_clip() override {
+    if (!clips_.empty()) {
+      clips_.pop_back();
+    }
+  }
+
+  void get_client_rect(litehtml::position& client) const override {
+    client = litehtml::position(0, 0, width_, height_);
+  }
+
+  std::shared_ptr<litehtml::element> create_element(
+      const char*,
+      const litehtml::string_map&,
+      const std::shared_ptr<litehtml::document>&) override {
+    return nullptr;
+  }
+
+  void get_media_features(litehtml::media_features& media) const override {
+    media.type = litehtml::media_type_screen;
+    media.width = width_;
+    media.height = height_;
+    media.device_width = width_;
+    media.device_height = height_;
+    media.color = 8;
+    media.monochrome = 0;
+    media.color_index = 256;
+    media.resolution = 96;
+  }
+
+  void get_language(std::string& language,
+                    std::string& culture) const override {
+    language = "en";
+    culture.clear();
+  }
+
+  // Draws the whole layout on `cr`, whose transform maps CSS pixels.
+  void Draw(cairo_t* cr, const litehtml::position& clip) {
+    clips_.clear();
+    document_->draw(reinterpret_cast<litehtml::uint_ptr>(cr), 0, 0, &clip);
+  }
+
+ private:
+  struct Clip {
+    litehtml::position box;
+    litehtml::border_radiuses radius;
+  };
+
+  // A CSS family list as pango reads one: names without quotes, generic
+  // names kept (fontconfig maps them).
+  static std::string Families(const char* list) {
+    std::string families;
+    for (char c : std::string(list ? list : "")) {
+      if (c != '"' && c != '\'') {
+        families.push_back(c);
+      }
+    }
+    return families.empty() ? std::string("serif") : families;
+  }
+
+  int text_width_of(const char* text, const LayoutFont* font) const {
+    if (!font || !text) {
+      return 0;
+    }
+    PangoLayout* layout = pango_layout_new(context_);
+    pango_layout_set_font_description(layout, font->description);
+    pango_layout_set_text(layout, text, -1);
+    int width = 0;
+    pango_layout_get_pixel_size(layout, &width, nullptr);
+    g_object_unref(layout);
+    return width;
+  }
+
+  const SkBitmap* Image(const std::string& url) const {
+    if (!images_ || !*images_) {
+      return nullptr;
+    }
+    const SkBitmap* image = images_->Run(url);
+    return image && image->getPixels() ? image : nullptr;
+  }
+
+  void Index(const litehtml::element::ptr& element) {
+    if (!element) {
+      return;
+    }
+    const char* value = element->get_attr(kLayoutIndexAttribute);
+    if (value) {
+      elements_[std::atoi(value)] = element;
+    }
+    for (size_t i = 0; i < element->get_children_count(); ++i) {
+      Index(element->get_child(static_cast<int>(i)));
+    }
+  }
+
+  const ImageSource* const images_;
+  PangoContext* const context_;
+  litehtml::context master_;
+  litehtml::document::ptr document_;
+  std::map<int, litehtml::element::ptr> elements_;
+  std::vector<Clip> clips_;
+  int width_ = 0;
+  int height_ = 0;
+};
+
+PageLayout::PageLayout()
+    : container_(std::make_unique<Container>(&image_source_)) {}
+
+PageLayout::~PageLayout() = default;
+
+void PageLayout::Lay(const std::string& markup, int width, int height) {
+  container_->Lay(markup, width, height);
+}
+
+bool PageLayout::Paint(SkBitmap* target,
+                       const gfx::Rect& region,
+                       float scale,
+                       SkColor background) const {
+  if (!container_->document() || !target || !target->getPixels() ||
+      !(scale > 0)) {
+    return false;
+  }
+  cairo_surface_t* surface = SurfaceOf(*target);
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface);
+    return false;
+  }
+  cairo_t* cr = cairo_create(surface);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source_rgba(
+      cr, SkColorGetR(background) / 255.0, SkColorGetG(background) / 255.0,
+      SkColorGetB(background) / 255.0, SkColorGetA(background) / 255.0);
+  cairo_paint(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+  cairo_scale(cr, scale, scale);
+  cairo_translate(cr, -region.x(), -region.y());
+  cairo_rectangle(cr, region.x(), region.y(), region.width(), region.height());
+  cairo_clip(cr);
+  container_->Draw(cr, litehtml::position(region.x(), region.y(),
+                                          region.width(), region.height()));
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+  cairo_surface_destroy(surface);
+  return true;
+}
+
+std::optional<gfx::Rect> PageLayout::BoxOf(int index) const {
+  auto found = container_->elements().find(index);
+  if (found == container_->elements().end()) {
+    return std::nullopt;
+  }
+  const litehtml::element::ptr& element = found->second;
+  const litehtml::style_display display = element->get_display();
+  if (display == litehtml::display_none) {
+    return std::nullopt;
+  }
+  if (display == litehtml::display_inline ||
+      display == litehtml::display_inline_text) {
+    // An inline element's boxes are its line fragments, placed in the
+    // block that holds its lines; their union is its box.
+    litehtml::position::vector fragments;
+    element->get_inline_boxes(fragments);
+    if (fragments.empty()) {
+      return std::nullopt;
+    }
+    litehtml::element::ptr block = element->parent();
+    while (block && (block->get_display() == litehtml::display_inline ||
+                     block->get_display() == litehtml::display_inline_text)) {
+      block = block->parent();
+    }
+    const litehtml::position origin =
+        block ? block->get_placement() : litehtml::position();
+    int left = fragments[0].x, top = fragments[0].y;
+    int right = fragments[0].right(), bottom = fragments[0].bottom();
+    for (const litehtml::position& fragment : fragments) {
+      left = std::min(left, fragment.x);
+      top = std::min(top, fragment.y);
+      right = std::max(right, fragment.right());
+      bottom = std::max(bottom, fragment.bottom());
+    }
+    return gfx::Rect(origin.x + left, origin.y + top, right - left,
+                     bottom - top);
+  }
+  litehtml::position box = element->get_placement();
+  box.x -= element->padding_left() + element->border_left();
+  box.y -= element->padding_top() + element->border_top();
+  box.width += element->padding_left() + element->border_left() +
+               element->padding_right() + element->border_right();
+  box.height += element->padding_top() + element->border_top() +
+                element->padding_bottom() + element->border_bottom();
+  return gfx::Rect(box.x, box.y, box.width, box.height);
+}
+
+std::vector<PageLayout::Box> PageLayout::Boxes() const {
+  const auto& elements = container_->elements();
+  std::vector<Box> boxes(elements.empty() ? 0 : elements.rbegin()->first + 1);
+  for (const auto& [index, element] : elements) {
+    if (index < 0) {
+      continue;
+    }
+    std::optional<gfx::Rect> box = BoxOf(index);
+    if (!box) {
+      continue;
+    }
+    Box& out = boxes[static_cast<size_t>(index)];
+    out.present = true;
+    out.border_box = *box;
+    out.border_left = element->border_left();
+    out.border_top = element->border_top();
+    out.border_right = element->border_right();
+    out.border_bottom = element->border_bottom();
+  }
+  return boxes;
+}
+
+int PageLayout::ElementAt(int x, int y) const {
+  const litehtml::document::ptr& document = container_->document();
+  if (!document || !document->root()) {
+    return -1;
+  }
+  return container_->IndexOf(
+      document->root()->get_element_by_point(x, y, x, y));
+}
+
+int PageLayout::document_width() const {
+  return container_->document() ? container_->document()->width() : 0;
+}
+
+int PageLayout::document_height() const {
+  return container_->document() ? container_->document()->height() : 0;
+}
+
+std::map<int, bool> PageLayout::AppRegions() const {
+  std::map<int, bool> regions;
+  for (const auto& [index, element] : container_->elements()) {
+    const char* value = element->get_style_property("app-region", false);
+    if (!value) {
+      value = element->get_style_property("-webkit-app-region", false);
+    }
+    if (value && std::string(value) == "drag") {
+      regions[index] = true;
+    } else if (value && std::string(value) == "no-drag") {
+      regions[index] = false;
+    }
+  }
+  return regions;
+}
+
+}  // namespace blink

@@ -1,0 +1,90 @@
+#ifndef PLATFORM_BLINK_RENDERER_PAGE_LAYOUT_H_
+#define PLATFORM_BLINK_RENDERER_PAGE_LAYOUT_H_
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/base/functional/callback.h"
+#include "platform/skia/sk_bitmap.h"
+#include "platform/skia/sk_color.h"
+#include "platform/ui/gfx/geometry/rect.h"
+
+namespace blink {
+
+// The attribute that carries each element's index (its place among the
+// document's elements in tree order) into the markup laid out, so that
+// boxes map back to the page's elements.
+inline constexpr char kLayoutIndexAttribute[] = "vireo-node";
+
+// One layout of a page: its markup (the document serialised with its
+// sheets as style elements) laid out into a viewport of CSS pixels by the
+// layout engine, painted on request into 32-bit premultiplied bitmaps with
+// the system's fonts. The user-agent sheet comes before the page's own.
+// Lives on one thread.
+class PageLayout {
+ public:
+  // The decoded image of a URL as written in the markup; null while it
+  // has not arrived (the box keeps its own size then).
+  using ImageSource =
+      base::RepeatingCallback<const SkBitmap*(const std::string& url)>;
+
+  PageLayout();
+  PageLayout(const PageLayout&) = delete;
+  PageLayout& operator=(const PageLayout&) = delete;
+  ~PageLayout();
+
+  void set_image_source(ImageSource source) {
+    image_source_ = std::move(source);
+  }
+
+  // Lays `markup` out into a viewport of `width` x `height` CSS pixels,
+  // replacing the earlier layout.
+  void Lay(const std::string& markup, int width, int height);
+
+  // Paints `region` (CSS pixels of the page, scrolled by `scroll_x` and
+  // `scroll_y`) into `target` at `scale` device pixels per CSS pixel,
+  // over `background`. The target keeps its size: what falls outside is
+  // clipped. False without a layout or pixels.
+  bool Paint(SkBitmap* target,
+             const gfx::Rect& region,
+             float scale,
+             SkColor background) const;
+
+  // The border box of the element with `index`, in CSS pixels of the
+  // document; none for an element without a box.
+  std::optional<gfx::Rect> BoxOf(int index) const;
+  // Every element's box by its index, from 0 to the highest index laid
+  // out.
+  struct Box {
+    bool present = false;
+    gfx::Rect border_box;
+    int border_left = 0;
+    int border_top = 0;
+    int border_right = 0;
+    int border_bottom = 0;
+  };
+  std::vector<Box> Boxes() const;
+  // The index of the innermost element with a box under (x, y) of the
+  // document; -1 for none.
+  int ElementAt(int x, int y) const;
+  // The whole document's size.
+  int document_width() const;
+  int document_height() const;
+
+  // The indexes of the elements styled `app-region: drag` (true) or
+  // `no-drag` (false), in tree order.
+  std::map<int, bool> AppRegions() const;
+
+ private:
+  class Container;
+
+  std::unique_ptr<Container> container_;
+  ImageSource image_source_;
+};
+
+}  // namespace blink
+
+#endif  // PLATFORM_BLINK_RENDERER_PAGE_LAYOUT_H_

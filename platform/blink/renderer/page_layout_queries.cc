@@ -1,0 +1,135 @@
+#include "platform/blink/renderer/page_layout_queries.h"
+
+#include <v8-array-buffer.h>
+#include <v8-context.h>
+#include <v8-exception.h>
+#include <v8-external.h>
+#include <v8-function.h>
+#include <v8-typed-array.h>
+
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/base/functional/bind.h"
+#include "platform/blink/renderer/document_realm.h"
+#include "platform/blink/renderer/page_document.h"
+#include "platform/blink/renderer/page_layout.h"
+#include "platform/blink/renderer/page_subresources.h"
+#include "platform/blink/renderer/web_local_frame.h"
+#include "platform/gin/converter.h"
+
+namespace blink {
+
+namespace {
+
+constexpr int kNumbersPerBox = 8;
+
+// (markup) -> Int32Array: the view's and the document's sizes, then per
+// element index its border box and border widths, a width of -1 for an
+// element without a box; eight numbers each.
+void LayOut(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  auto* frame =
+      static_cast<WebLocalFrame*>(info.Data().As<v8::External>()->Value());
+  std::string markup;
+  if (info.Length() < 1 || !gin::ConvertFromV8(isolate, info[0], &markup) ||
+      !frame->document()) {
+    info.GetReturnValue().SetNull();
+    return;
+  }
+  PageLayout layout;
+  layout.set_image_source(base::BindRepeating(
+      [](WebLocalFrame* frame, const std::string& url) -> const SkBitmap* {
+        PageSubresources* loads = frame->subresources();
+        return loads ? loads->ImageFor(url) : nullptr;
+      },
+      base::Unretained(frame)));
+  layout.Lay(markup, frame->media_width(), frame->media_height());
+  const std::vector<PageLayout::Box> boxes = layout.Boxes();
+  std::vector<int32_t> numbers((boxes.size() + 1) * kNumbersPerBox, 0);
+  numbers[0] = frame->media_width();
+  numbers[1] = frame->media_height();
+  numbers[2] = layout.document_width();
+  numbers[3] = layout.document_height();
+  for (size_t i = 0; i < boxes.size(); ++i) {
+    int32_t* at = numbers.data() + (i + 1) * kNumbersPerBox;
+    const PageLayout::Box& box = boxes[i];
+    if (!box.present) {
+      at[2] = -1;
+      continue;
+    }
+    at[0] = box.border_box.x();
+    at[1] = box.border_box.y();
+    at[2] = box.border_box.width();
+    at[3] = box.border_box.height();
+    at[4] = box.border_left;
+    at[5] = box.border_top;
+    at[6] = box.border_right;
+    at[7] = box.border_bottom;
+  }
+  v8::Local<v8::ArrayBuffer> buffer =
+      v8::ArrayBuffer::New(isolate, numbers.size() * sizeof(int32_t));
+  if (!numbers.empty()) {
+    std::memcpy(buffer->Data(), numbers.data(),
+                numbers.size() * sizeof(int32_t));
+  }
+  info.GetReturnValue().Set(v8::Int32Array::New(buffer, 0, numbers.size()));
+}
+
+}  // namespace
+
+void ReportAppRegions(WebLocalFrame* frame) {
+  PageDocument* document = frame ? frame->document() : nullptr;
+  if (!document) {
+    return;
+  }
+  std::string markup;
+  {
+    v8::Isolate* isolate = document->isolate();
+    v8::HandleScope handle_scope(isolate);
+    v8::Local<v8::Context> context = document->context();
+    v8::Context::Scope context_scope(context);
+    v8::TryCatch try_catch(isolate);
+    v8::Local<v8::Value> argv[] = {document->document()};
+    v8::Local<v8::Value> value;
+    if (!document->realm()->Call("layoutMarkup", 1, argv).ToLocal(&value) ||
+        !gin::ConvertFromV8(isolate, value, &markup)) {
+      return;
+    }
+  }
+  PageLayout layout;
+  layout.Lay(markup, frame->media_width(), frame->media_height());
+  std::vector<DraggableRegion> regions;
+  for (const auto& [index, draggable] : layout.AppRegions()) {
+    if (std::optional<gfx::Rect> box = layout.BoxOf(index)) {
+      regions.push_back({draggable, *box});
+    }
+  }
+  if (!regions.empty()) {
+    frame->DraggableRegionsChanged(regions);
+  }
+}
+
+void WatchPageLayout(WebLocalFrame* frame) {
+  PageDocument* document = frame ? frame->document() : nullptr;
+  if (!document) {
+    return;
+  }
+  v8::Isolate* isolate = document->isolate();
+  v8::HandleScope handle_scope(isolate);
+  v8::Local<v8::Context> context = document->context();
+  v8::Context::Scope context_scope(context);
+  v8::TryCatch try_catch(isolate);
+  // The frame owns the document and its realm, so it outlives every call.
+  v8::Local<v8::Function> host;
+  if (!v8::Function::New(context, &LayOut, v8::External::New(isolate, frame))
+           .ToLocal(&host)) {
+    return;
+  }
+  v8::Local<v8::Value> argv[] = {document->document(), host};
+  document->realm()->Call("watchLayout", 2, argv).IsEmpty();
+}
+
+}  // namespace blink

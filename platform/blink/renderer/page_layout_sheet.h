@@ -1,0 +1,73 @@
+#ifndef PLATFORM_BLINK_RENDERER_PAGE_LAYOUT_SHEET_H_
+#define PLATFORM_BLINK_RENDERER_PAGE_LAYOUT_SHEET_H_
+
+namespace blink {
+
+// The user-agent sheet every page is laid out with before its own sheets,
+// after the rendering rules of the HTML standard (the parts the layout
+// engine understands).
+inline constexpr char kLayoutUserAgentSheet[] = R"css(
+html, address, blockquote, body, center, dialog, div, figure, figcaption,
+footer, form, header, hr, legend, listing, main, p, plaintext, pre, search,
+xmp, article, aside, h1, h2, h3, h4, h5, h6, hgroup, nav, section, dir, dd,
+dl, dt, menu, ol, ul, li, fieldset, details, summary, optgroup
+{ display: block; }
+[hidden], area, base, basefont, datalist, head, link, meta, noembed,
+noframes, param, rp, script, style, template, title, dialog:not([open])
+{ display: none; }
+html { color: black; background-color: white; }
+body { margin: 8px; }
+p, blockquote, figure, listing, plaintext, pre, xmp, dl
+{ margin-top: 1em; margin-bottom: 1em; }
+blockquote, figure { margin-left: 40px; margin-right: 40px; }
+dd { margin-left: 40px; }
+dir, menu, ol, ul { padding-left: 40px; margin-top: 1em; margin-bottom: 1em; }
+ol ol, ol ul, ul ol, ul ul { margin-top: 0; margin-bottom: 0; }
+ul, menu, dir { list-style-type: disc; }
+ol { list-style-type: decimal; }
+li { display: list-item; }
+h1 { margin-top: 0.67em; margin-bottom: 0.67em; font-size: 2em; }
+h2 { margin-top: 0.83em; margin-bottom: 0.83em; font-size: 1.5em; }
+h3 { margin-top: 1em; margin-bottom: 1em; font-size: 1.17em; }
+h4 { margin-top: 1.33em; margin-bottom: 1.33em; font-size: 1em; }
+h5 { margin-top: 1.67em; margin-bottom: 1.67em; font-size: 0.83em; }
+h6 { margin-top: 2.33em; margin-bottom: 2.33em; font-size: 0.67em; }
+h1, h2, h3, h4, h5, h6, th, b, strong { font-weight: bold; }
+i, cite, em, var, dfn, address { font-style: italic; }
+pre, listing, xmp, plaintext { white-space: pre; }
+pre, code, kbd, samp, tt, listing, xmp, plaintext { font-family: monospace; }
+u, ins { text-decoration: underline; }
+s, strike, del { text-decoration: line-through; }
+center { text-align: center; }
+a:link, a:visited { color: #0000ee; text-decoration: underline; cursor: pointer; }
+small { font-size: smaller; }
+big { font-size: larger; }
+sub { vertical-align: sub; font-size: smaller; }
+sup { vertical-align: super; font-size: smaller; }
+br { display: block; }
+nobr { white-space: nowrap; }
+hr { border-style: inset; border-width: 1px; color: gray; margin: 0.5em auto; }
+table { display: table; border-spacing: 2px; border-collapse: separate; text-indent: 0; }
+caption { display: table-caption; text-align: center; }
+colgroup { display: table-column-group; }
+col { display: table-column; }
+thead { display: table-header-group; vertical-align: middle; }
+tbody { display: table-row-group; vertical-align: middle; }
+tfoot { display: table-footer-group; vertical-align: middle; }
+tr { display: table-row; vertical-align: inherit; }
+td, th { display: table-cell; vertical-align: inherit; padding: 1px; }
+th { text-align: center; }
+img, input, button, select, textarea, span, a, label, abbr, code, kbd,
+samp, q, small, big, mark, time, data, font, tt, em, strong, b, i, u, s
+{ display: inline; }
+input, button, select, textarea { display: inline-block; }
+input, select, textarea { border: 2px inset #767676; padding: 1px 2px; background-color: white; }
+button { border: 2px outset #767676; padding: 1px 6px; background-color: #efefef; text-align: center; }
+textarea { white-space: pre; }
+fieldset { margin-left: 2px; margin-right: 2px; padding: 0.35em 0.75em 0.625em; border: 2px groove #c0c0c0; }
+mark { background-color: yellow; color: black; }
+)css";
+
+}  // namespace blink
+
+#endif  // PLATFORM_BLINK_RENDERER_PAGE_LAYOUT_SHEET_H_

@@ -1,0 +1,75 @@
+#include "platform/blink/renderer/page_surface.h"
+
+#include <v8-context.h>
+#include <v8-exception.h>
+#include <v8-isolate.h>
+#include <v8-local-handle.h>
+
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/blink/renderer/document_realm.h"
+#include "platform/blink/renderer/page_document.h"
+#include "platform/blink/renderer/page_layout.h"
+#include "platform/gin/converter.h"
+
+namespace blink {
+
+bool PaintPageSurface(PageDocument* document,
+                      const gfx::Size& view,
+                      double zoom,
+                      const gfx::Rect& region,
+                      const gfx::Size& output,
+                      PageLayout::ImageSource images,
+                      SkBitmap* bitmap) {
+  if (!document || !(zoom > 0) || view.IsEmpty() || output.IsEmpty()) {
+    return false;
+  }
+  const gfx::Rect area = region.IsEmpty() ? gfx::Rect(view) : region;
+  std::string markup;
+  std::vector<int> scroll;
+  {
+    v8::Isolate* isolate = document->isolate();
+    v8::HandleScope handle_scope(isolate);
+    v8::Local<v8::Context> context = document->context();
+    v8::Context::Scope context_scope(context);
+    v8::TryCatch try_catch(isolate);
+    v8::Local<v8::Value> argv[] = {document->document()};
+    v8::Local<v8::Value> value;
+    if (!document->realm()->Call("layoutMarkup", 1, argv).ToLocal(&value) ||
+        !gin::ConvertFromV8(isolate, value, &markup)) {
+      return false;
+    }
+    v8::Local<v8::Value> offset;
+    if (!document->realm()->Call("scrollOffset", 1, argv).ToLocal(&offset) ||
+        !gin::ConvertFromV8(isolate, offset, &scroll) || scroll.size() != 2) {
+      scroll = {0, 0};
+    }
+  }
+  PageLayout layout;
+  layout.set_image_source(std::move(images));
+  layout.Lay(markup, static_cast<int>(std::ceil(view.width() / zoom)),
+             static_cast<int>(std::ceil(view.height() / zoom)));
+  SkBitmap painted;
+  if (!painted.tryAllocN32Pixels(output.width(), output.height())) {
+    return false;
+  }
+  // View pixels of the region to CSS pixels of the page; the output's
+  // scale over the region's is the display's.
+  const double scale = output.width() / double(area.width());
+  // The view shows the document from its scroll offsets on.
+  const gfx::Rect css(static_cast<int>(std::floor(area.x() / zoom)) + scroll[0],
+                      static_cast<int>(std::floor(area.y() / zoom)) + scroll[1],
+                      static_cast<int>(std::ceil(area.width() / zoom)),
+                      static_cast<int>(std::ceil(area.height() / zoom)));
+  if (!layout.Paint(&painted, css, static_cast<float>(zoom * scale),
+                    SK_ColorWHITE)) {
+    return false;
+  }
+  *bitmap = painted;
+  return true;
+}
+
+}  // namespace blink

@@ -1,0 +1,28 @@
+#ifndef PLATFORM_BLINK_RENDERER_PAGE_SURFACE_H_
+#define PLATFORM_BLINK_RENDERER_PAGE_SURFACE_H_
+
+#include "platform/blink/renderer/page_layout.h"
+#include "platform/skia/sk_bitmap.h"
+#include "platform/ui/gfx/geometry/rect.h"
+#include "platform/ui/gfx/geometry/size.h"
+
+namespace blink {
+
+class PageDocument;
+
+// Lays `document` out in a view of `view` pixels at `zoom` (CSS pixels are
+// `zoom` view pixels) and paints `region` of the view (empty: the whole
+// view) into a new bitmap of `output` pixels, its images from `images`.
+// False, `bitmap` untouched,
+// when the document has no layout or the pixels cannot be had.
+bool PaintPageSurface(PageDocument* document,
+                      const gfx::Size& view,
+                      double zoom,
+                      const gfx::Rect& region,
+                      const gfx::Size& output,
+                      PageLayout::ImageSource images,
+                      SkBitmap* bitmap);
+
+}  // namespace blink
+
+#endif  // PLATFORM_BLINK_RENDERER_PAGE_SURFACE_H_

@@ -1,0 +1,275 @@
+// Browsing-context names and targets: `window.name`, the reserved targets
+// ("_self", "_parent", "_top") and frames found by name, for
+// `window.open`, links and forms, and a location set through another
+// window's proxy.
+
+#include <v8-container.h>
+#include <v8-exception.h>
+#include <v8-function.h>
+#include <v8-object.h>
+#include <v8-primitive.h>
+
+#include <string>
+#include <string_view>
+
+#include "platform/base/strings/string_util.h"
+#include "platform/blink/renderer/document_realm.h"
+#include "platform/blink/renderer/page_document.h"
+#include "platform/blink/renderer/page_navigation.h"
+#include "platform/blink/renderer/page_windows.h"
+#include "platform/blink/renderer/web_local_frame.h"
+#include "platform/gin/converter.h"
+
+namespace blink {
+namespace {
+
+v8::Local<v8::String> Text(v8::Isolate* isolate, std::string_view text) {
+  return gin::StringToV8(isolate, text);
+}
+
+std::string TextOf(v8::Isolate* isolate, v8::Local<v8::Value> value) {
+  v8::String::Utf8Value text(isolate, value);
+  return *text ? std::string(*text, text.length()) : std::string();
+}
+
+WebLocalFrame* TopOf(WebLocalFrame* frame) {
+  while (frame->Parent()) {
+    frame = frame->Parent();
+  }
+  return frame;
+}
+
+bool IsAncestor(WebLocalFrame* ancestor, WebLocalFrame* frame) {
+  for (WebLocalFrame* at = frame->Parent(); at; at = at->Parent()) {
+    if (at == ancestor) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string PageWindows::Name() const {
+  if (name_) {
+    return *name_;
+  }
+  // An iframe's browsing context takes its element's name.
+  WebLocalFrame* parent = frame_->Parent();
+  if (!parent || !parent->document()) {
+    return std::string();
+  }
+  v8::Isolate* isolate = frame_->isolate();
+  v8::HandleScope handle_scope(isolate);
+  v8::Local<v8::Value> element = frame_->FrameElementInParent();
+  if (element.IsEmpty() || !element->IsObject()) {
+    return std::string();
+  }
+  v8::Local<v8::Context> realm = parent->document()->context();
+  v8::Context::Scope realm_scope(realm);
+  v8::TryCatch try_catch(isolate);
+  v8::Local<v8::Value> get;
+  v8::Local<v8::Value> value;
+  v8::Local<v8::Value> argv[] = {Text(isolate, "name")};
+  if (!element.As<v8::Object>()
+           ->Get(realm, Text(isolate, "getAttribute"))
+           .ToLocal(&get) ||
+      !get->IsFunction() ||
+      !get.As<v8::Function>()->Call(realm, element, 1, argv).ToLocal(&value) ||
+      !value->IsString()) {
+    return std::string();
+  }
+  return TextOf(isolate, value);
+}
+
+bool PageWindows::MayNavigate(WebLocalFrame* target) const {
+  return target == frame_ || SameOriginWith(target) ||
+         IsAncestor(target, frame_) || IsAncestor(frame_, target);
+}
+
+WebLocalFrame* PageWindows::FindTarget(const std::string& target,
+                                       bool* refused) const {
+  *refused = false;
+  const std::string lower = base::ToLowerASCII(target);
+  WebLocalFrame* found = nullptr;
+  if (target.empty() || lower == "_self") {
+    found = frame_;
+  } else if (lower == "_parent" || lower == "_top") {
+    // Above a frame whose parent is in another renderer nothing is
+    // reached from here: it must not take the place of the frame meant.
+    WebLocalFrame* top = TopOf(frame_);
+    if (!top->IsMainFrame() || top->page_windows()->parent_id_ != 0) {
+      *refused = true;
+      return nullptr;
+    }
+    found = lower == "_top"    ? top
+            : frame_->Parent() ? frame_->Parent()
+                               : frame_;
+  } else if (lower == "_blank") {
+    return nullptr;
+  } else {
+    // A frame of the same page, this frame's own tree first.
+    WebLocalFrame* top = TopOf(frame_);
+    for (WebLocalFrame* frame : LiveFrames()) {
+      if (frame->document() && TopOf(frame) == top &&
+          frame->page_windows()->Name() == target) {
+        found = frame;
+        break;
+      }
+    }
+  }
+  if (!found || !found->document()) {
+    return nullptr;
+  }
+  if (!MayNavigate(found)) {
+    *refused = true;
+    return nullptr;
+  }
+  return found;
+}
+
+void PageWindows::NavigateTarget(WebLocalFrame* target, const GURL& url) const {
+  // Script runs in another frame's world only for its own origin.
+  if (!target->document() || (url.SchemeIs("javascript") && target != frame_ &&
+                              !SameOriginWith(target))) {
+    return;
+  }
+  v8::Isolate* isolate = target->isolate();
+  v8::HandleScope handle_scope(isolate);
+  v8::Local<v8::Context> realm = target->document()->context();
+  v8::Context::Scope realm_scope(realm);
+  v8::TryCatch try_catch(isolate);
+  v8::Local<v8::Value> argv[] = {target->document()->document(),
+                                 Text(isolate, url.spec())};
+  target->document()->realm()->Call("navigateDocument", 2, argv).IsEmpty();
+}
+
+// static
+void PageWindows::GetName(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  int32_t unused = 0;
+  PageWindows* self = FromData(info, &unused);
+  info.GetReturnValue().Set(
+      Text(info.GetIsolate(), self ? self->Name() : std::string()));
+}
+
+// static
+void PageWindows::SetName(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  int32_t unused = 0;
+  PageWindows* self = FromData(info, &unused);
+  if (!self || info.Length() < 1) {
+    return;
+  }
+  v8::Local<v8::String> text;
+  if (!info[0]
+           ->ToString(info.GetIsolate()->GetCurrentContext())
+           .ToLocal(&text)) {
+    return;
+  }
+  self->name_ = TextOf(info.GetIsolate(), text);
+}
+
+// static
+void PageWindows::SetProxyLocation(
+    const v8::FunctionCallbackInfo<v8::Value>& info) {
+  int32_t target = 0;
+  PageWindows* self = FromData(info, &target);
+  if (!self || info.Length() < 1) {
+    return;
+  }
+  v8::Isolate* isolate = info.GetIsolate();
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  v8::Local<v8::String> text;
+  if (!info[0]->ToString(context).ToLocal(&text)) {
+    return;
+  }
+  const GURL url =
+      self->frame_->GetDocumentUrl().Resolve(TextOf(isolate, text));
+  if (!url.is_valid()) {
+    return;
+  }
+  // Only a window of this renderer that this frame may navigate goes.
+  WebLocalFrame* local =
+      LocalFrameWithId(target == 0 ? self->self_id_ : target);
+  if (local && self->MayNavigate(local)) {
+    self->NavigateTarget(local, url);
+  }
+}
+
+int PageWindows::FrameCount() const {
+  PageDocument* document = frame_->document();
+  if (!document) {
+    return 0;
+  }
+  v8::Isolate* isolate = frame_->isolate();
+  v8::HandleScope handle_scope(isolate);
+  v8::Local<v8::Context> realm = document->context();
+  v8::Context::Scope realm_scope(realm);
+  v8::TryCatch try_catch(isolate);
+  v8::Local<v8::Value> select;
+  v8::Local<v8::Value> argv[] = {Text(isolate, "iframe")};
+  v8::Local<v8::Value> list;
+  v8::Local<v8::Value> length;
+  if (document->document()
+          ->Get(realm, Text(isolate, "querySelectorAll"))
+          .ToLocal(&select) &&
+      select->IsFunction() &&
+      select.As<v8::Function>()
+          ->Call(realm, document->document(), 1, argv)
+          .ToLocal(&list) &&
+      list->IsObject() &&
+      list.As<v8::Object>()
+          ->Get(realm, Text(isolate, "length"))
+          .ToLocal(&length) &&
+      length->IsNumber()) {
+    return static_cast<int>(length.As<v8::Number>()->Value());
+  }
+  return 0;
+}
+
+// static
+void PageWindows::IndexedFrame(
+    uint32_t index,
+    const v8::PropertyCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  v8::Local<v8::Context> holder_context;
+  if (!info.Holder()->GetCreationContext().ToLocal(&holder_context)) {
+    return;
+  }
+  WebLocalFrame* frame = WebLocalFrame::FrameForContext(holder_context);
+  PageWindows* self = frame ? frame->page_windows() : nullptr;
+  if (!self || !frame->document() ||
+      index >= static_cast<uint32_t>(self->FrameCount())) {
+    return;
+  }
+  WebLocalFrame* child = nullptr;
+  for (WebLocalFrame* live : LiveFrames()) {
+    if (live->Parent() == frame &&
+        live->index_in_parent() == static_cast<int>(index) &&
+        live->document()) {
+      child = live;
+      break;
+    }
+  }
+  // A frame of another renderer is known to the browser by its place.
+  info.GetReturnValue().Set(self->WindowFor(isolate->GetCurrentContext(), child,
+                                            -1 - static_cast<int>(index)));
+}
+
+// static
+void PageNavigation::TargetDocument(
+    const v8::FunctionCallbackInfo<v8::Value>& info) {
+  PageNavigation* self = From(info);
+  if (!self || info.Length() < 1) {
+    return;
+  }
+  bool refused = false;
+  WebLocalFrame* target = self->frame_->page_windows()->FindTarget(
+      TextOf(info.GetIsolate(), info[0]), &refused);
+  if (target) {
+    info.GetReturnValue().Set(target->document()->document());
+  } else if (refused) {
+    info.GetReturnValue().SetNull();
+  }
+}
+
+}  // namespace blink

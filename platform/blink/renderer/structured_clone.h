@@ -1,0 +1,57 @@
+#ifndef PLATFORM_BLINK_RENDERER_STRUCTURED_CLONE_H_
+#define PLATFORM_BLINK_RENDERER_STRUCTURED_CLONE_H_
+
+#include <v8-array-buffer.h>
+#include <v8-context.h>
+#include <v8-function-callback.h>
+#include <v8-local-handle.h>
+#include <v8-object.h>
+
+#include <string>
+#include <vector>
+
+namespace blink {
+
+class MessagePort;
+
+// What a transfer list names: array buffers to move and, where the caller
+// takes them, message ports.
+struct TransferList {
+  TransferList();
+  TransferList(const TransferList&) = delete;
+  TransferList& operator=(const TransferList&) = delete;
+  ~TransferList();
+
+  std::vector<v8::Local<v8::ArrayBuffer>> buffers;
+  std::vector<v8::Local<v8::Object>> ports;
+};
+
+// Reads `value` (undefined or null: nothing) as a transfer list, with
+// `what` ("Failed to execute 'x' on 'Y': ") before each error's message.
+// Returns false with the error thrown: a TypeError for what is not an
+// array of objects, a DataCloneError for an object that cannot move (a
+// shared buffer, another platform object, a port when `take_ports` is
+// false or one not entangled), one named twice or a buffer already
+// detached.
+bool ReadTransferList(v8::Local<v8::Context> context,
+                      v8::Local<v8::Value> value,
+                      bool take_ports,
+                      const std::string& what,
+                      TransferList* list);
+
+// Throws the world's DOMException named DataCloneError.
+void ThrowDataCloneError(v8::Local<v8::Context> context,
+                         const std::string& message);
+
+// Detaches the list's buffers, once the message that carries them was
+// written.
+void DetachTransferred(const TransferList& list);
+
+// The world's `structuredClone(value, { transfer })`: buffers in the
+// list move into the copy (the originals detached), ports arrive as new
+// ports of the same channel (the originals closed for good).
+void StructuredClone(const v8::FunctionCallbackInfo<v8::Value>& info);
+
+}  // namespace blink
+
+#endif  // PLATFORM_BLINK_RENDERER_STRUCTURED_CLONE_H_

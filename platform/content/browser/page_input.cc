@@ -1,0 +1,130 @@
+#include "platform/content/public/browser/page_input.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "platform/base/strings/utf_string_conversions.h"
+#include "platform/content/browser/render_process_host_impl.h"
+#include "platform/content/browser/web_contents_impl.h"
+#include "platform/ui/events/keycodes/dom/us_layout.h"
+
+namespace content {
+
+namespace {
+
+std::string ModifierNames(int32_t modifiers) {
+  std::string names;
+  const auto add = [&](int32_t flag, const char* name) {
+    if (modifiers & flag) {
+      names += names.empty() ? name : std::string(" ") + name;
+    }
+  };
+  add(blink::WebInputEvent::kAltKey, "alt");
+  add(blink::WebInputEvent::kControlKey, "control");
+  add(blink::WebInputEvent::kMetaKey, "meta");
+  add(blink::WebInputEvent::kShiftKey, "shift");
+  return names;
+}
+
+void Deliver(WebContents* contents,
+             int32_t x,
+             int32_t y,
+             std::vector<std::string> fields) {
+  auto* impl = dynamic_cast<WebContentsImpl*>(contents);
+  auto* frame =
+      impl ? static_cast<RenderFrameHostImpl*>(impl->GetPrimaryMainFrame())
+           : nullptr;
+  if (frame && frame->IsRenderFrameLive()) {
+    frame->process()->DispatchPageInput(frame->GetRoutingID(), x, y, fields);
+  }
+}
+
+}  // namespace
+
+void DeliverMouseEventToPage(WebContents* contents,
+                             const blink::WebMouseEvent& event) {
+  const char* kind = nullptr;
+  switch (event.GetType()) {
+    case blink::WebInputEvent::kMouseDown:
+      kind = "mousedown";
+      break;
+    case blink::WebInputEvent::kMouseUp:
+      kind = "mouseup";
+      break;
+    case blink::WebInputEvent::kMouseMove:
+      kind = "mousemove";
+      break;
+    default:
+      return;
+  }
+  const char* button =
+      event.button ==
+              static_cast<int32_t>(blink::WebMouseEvent::Button::kMiddle)
+          ? "middle"
+      : event.button ==
+              static_cast<int32_t>(blink::WebMouseEvent::Button::kRight)
+          ? "right"
+          : "left";
+  Deliver(contents,
+          static_cast<int32_t>(std::floor(event.PositionInWidget().x())),
+          static_cast<int32_t>(std::floor(event.PositionInWidget().y())),
+          {kind, button, "", "", "", ModifierNames(event.GetModifiers())});
+}
+
+void DeliverKeyboardEventToPage(WebContents* contents,
+                                const blink::WebKeyboardEvent& event) {
+  std::u16string text;
+  for (char16_t unit : event.text) {
+    if (!unit) {
+      break;
+    }
+    text.push_back(unit);
+  }
+  const std::string typed = base::UTF16ToUTF8(text);
+  const char* kind = nullptr;
+  switch (event.GetType()) {
+    case blink::WebInputEvent::kRawKeyDown:
+    case blink::WebInputEvent::kKeyDown:
+      kind = "keydown";
+      break;
+    case blink::WebInputEvent::kKeyUp:
+      kind = "keyup";
+      break;
+    case blink::WebInputEvent::kChar:
+      kind = "char";
+      break;
+    default:
+      return;
+  }
+  std::string key =
+      event.dom_key
+          ? ui::DomKeyToKeyString(static_cast<ui::DomKey>(event.dom_key))
+          : typed;
+  Deliver(contents, 0, 0,
+          {kind, "", key,
+           ui::DomCodeToCodeString(static_cast<ui::DomCode>(event.dom_code)),
+           typed, ModifierNames(event.GetModifiers())});
+}
+
+void DeliverMouseWheelEventToPage(WebContents* contents,
+                                  const blink::WebMouseWheelEvent& event) {
+  if (event.delta_x == 0 && event.delta_y == 0) {
+    return;
+  }
+  // The engine's deltas point where the content moves; the page's, where
+  // its view goes.
+  const std::string deltas = std::to_string(-std::lround(event.delta_x)) + " " +
+                             std::to_string(-std::lround(event.delta_y));
+  Deliver(contents,
+          static_cast<int32_t>(std::floor(event.PositionInWidget().x())),
+          static_cast<int32_t>(std::floor(event.PositionInWidget().y())),
+          {"wheel", "", "", "", deltas, ModifierNames(event.GetModifiers())});
+}
+
+void ScrollPageToEdge(WebContents* contents, bool bottom) {
+  Deliver(contents, 0, 0,
+          {bottom ? "scrollbottom" : "scrolltop", "", "", "", "", ""});
+}
+
+}  // namespace content

@@ -1,0 +1,29 @@
+#ifndef PLATFORM_CONTENT_PUBLIC_BROWSER_PAGE_SURFACE_H_
+#define PLATFORM_CONTENT_PUBLIC_BROWSER_PAGE_SURFACE_H_
+
+#include "platform/base/functional/callback.h"
+#include "platform/skia/sk_bitmap.h"
+#include "platform/ui/gfx/geometry/rect.h"
+#include "platform/ui/gfx/geometry/size.h"
+
+namespace content {
+
+class RenderFrameHost;
+
+// The pixels of a copy, or an empty bitmap when none could be painted (a
+// renderer that goes first answers so too).
+using PageSurfaceCallback = base::OnceCallback<void(const SkBitmap&)>;
+
+// Asks `frame`'s renderer to lay its document out and paint `region` of
+// its view (empty: the whole view) into `output` pixels at `zoom`. False,
+// and the callback dropped, while the frame has no renderer document to
+// paint.
+bool CopyPageSurface(RenderFrameHost* frame,
+                     const gfx::Rect& region,
+                     const gfx::Size& output,
+                     double zoom,
+                     PageSurfaceCallback callback);
+
+}  // namespace content
+
+#endif  // PLATFORM_CONTENT_PUBLIC_BROWSER_PAGE_SURFACE_H_

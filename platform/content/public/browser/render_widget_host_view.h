@@ -1,0 +1,64 @@
+#ifndef PLATFORM_CONTENT_PUBLIC_BROWSER_RENDER_WIDGET_HOST_VIEW_H_
+#define PLATFORM_CONTENT_PUBLIC_BROWSER_RENDER_WIDGET_HOST_VIEW_H_
+
+#include <cstdint>
+#include <optional>
+
+namespace content {
+
+// The browser side of the widget a page's main frame draws into: what the
+// page is told of its visibility. Owned by the frame's host.
+class RenderWidgetHost {
+ public:
+  RenderWidgetHost() = default;
+  RenderWidgetHost(const RenderWidgetHost&) = delete;
+  RenderWidgetHost& operator=(const RenderWidgetHost&) = delete;
+
+  // While set, the page is told it is visible even while its contents is
+  // hidden, so its frames and timers keep their pace.
+  void SetKeepVisible(bool keep_visible) { keep_visible_ = keep_visible; }
+  bool keep_visible() const { return keep_visible_; }
+
+ private:
+  bool keep_visible_ = false;
+};
+
+// The view of a widget in its window: the colour shown where the page has
+// not painted. Owned by the frame's host, with its widget.
+class RenderWidgetHostView {
+ public:
+  RenderWidgetHostView() = default;
+  RenderWidgetHostView(const RenderWidgetHostView&) = delete;
+  RenderWidgetHostView& operator=(const RenderWidgetHostView&) = delete;
+
+  RenderWidgetHost* GetRenderWidgetHost() { return &host_; }
+  // ARGB; none until set.
+  void SetContentBackgroundColor(uint32_t argb) { background_color_ = argb; }
+  std::optional<uint32_t> GetContentBackgroundColor() const {
+    return background_color_;
+  }
+
+ private:
+  RenderWidgetHost host_;
+  std::optional<uint32_t> background_color_;
+};
+
+// The browser side of a page's view in one renderer: whether the renderer
+// may slow the page's scheduler down while it is hidden. Owned by the main
+// frame's host.
+class RenderViewHost {
+ public:
+  RenderViewHost() = default;
+  RenderViewHost(const RenderViewHost&) = delete;
+  RenderViewHost& operator=(const RenderViewHost&) = delete;
+
+  void SetSchedulerThrottling(bool allowed) { throttling_allowed_ = allowed; }
+  bool scheduler_throttling_allowed() const { return throttling_allowed_; }
+
+ private:
+  bool throttling_allowed_ = true;
+};
+
+}  // namespace content
+
+#endif  // PLATFORM_CONTENT_PUBLIC_BROWSER_RENDER_WIDGET_HOST_VIEW_H_

@@ -1,0 +1,1 @@
+window.preloadSecret = 'only in the preload world';

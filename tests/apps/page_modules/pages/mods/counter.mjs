@@ -1,0 +1,5 @@
+let count = 0;
+export function bump() {
+  return ++count;
+}
+export const where = import.meta.url;

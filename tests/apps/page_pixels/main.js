@@ -1,0 +1,239 @@
+// A page's pixels through real renderers: captures of the whole view and
+// of a region, at a zoom level and at a display scale, with linked and
+// imported sheets, after a timer's change, and a flex container laid out
+// as blocks. Prints "FAILED <name>: <why>" for each check that does not
+// hold, then exits 1.
+const path = require('path');
+const { app, WebPageWindow } = require('vireo');
+const screenControls = process._linkedBinding('screen_test');
+const windowControls = process._linkedBinding('window_test');
+app.on('window-all-closed', () => {});
+
+const failures = [];
+const expect = (name, actual, expected) => {
+  const a = JSON.stringify(actual);
+  const e = JSON.stringify(expected);
+  if (a !== e) failures.push(`${name}: ${a}, expected ${e}`);
+};
+
+function load(contents, name) {
+  return new Promise((resolve) => {
+    contents.once('did-finish-load', resolve);
+    contents.loadPage('file://' + path.join(__dirname, 'pages', name), {});
+  });
+}
+
+// The ARGB colour at (x, y) of a native image.
+function pixel(image, x, y) {
+  const { width } = image.getSize();
+  const bytes = image.toBitmap();
+  const i = (y * width + x) * 4;
+  return ((bytes[i + 3] << 24) | (bytes[i + 2] << 16) | (bytes[i + 1] << 8) |
+    bytes[i]) >>> 0;
+}
+const hex = (value) => '0x' + value.toString(16).toUpperCase();
+const colours = (image, points) =>
+  points.map(([x, y]) => hex(pixel(image, x, y)));
+
+async function openPage(name) {
+  const window = new WebPageWindow({ show: false, width: 800, height: 600,
+    useContentSize: true });
+  await load(window.webContents, name);
+  return window;
+}
+
+async function boxChecks() {
+  const window = await openPage('box.html');
+  const contents = window.webContents;
+  const whole = await contents.capturePage();
+  expect('whole size', whole.getSize(), { width: 800, height: 600 });
+  expect('whole pixels', colours(whole, [[10, 20], [109, 69], [9, 20],
+    [110, 70], [400, 300]]),
+  ['0xFFFF0000', '0xFFFF0000', '0xFFFFFFFF', '0xFFFFFFFF', '0xFFFFFFFF']);
+  const region = await contents.capturePage(
+    { x: 10, y: 20, width: 100, height: 50 });
+  expect('region size', region.getSize(), { width: 100, height: 50 });
+  expect('region pixels', colours(region, [[0, 0], [99, 49], [50, 25]]),
+    ['0xFFFF0000', '0xFFFF0000', '0xFFFF0000']);
+  expect('box values', await contents.mainFrame.runScriptInWindow(`(() => {
+    const box = document.getElementById('box');
+    const rect = box.getBoundingClientRect();
+    return [rect.x, rect.y, rect.width, rect.height, box.offsetWidth,
+      box.offsetHeight, box.clientWidth, box.getClientRects().length,
+      document.elementFromPoint(50, 40) === box,
+      document.elementFromPoint(500, 400) === box];
+  })()`), [10, 20, 100, 50, 100, 50, 100, 1, true, false]);
+  const past = await contents.capturePage(
+    { x: 700, y: 500, width: 1e9, height: 1e9 });
+  const outside = await contents.capturePage(
+    { x: 900, y: 0, width: 10, height: 10 });
+  expect('regions past the view', [past.getSize(), outside.isEmpty()],
+    [{ width: 100, height: 100 }, true]);
+  const notARect = await contents.capturePage('everything');
+  expect('not a rectangle', notARect.getSize(), { width: 800, height: 600 });
+
+  contents.setZoomLevel(1);
+  const zoomed = await contents.capturePage();
+  expect('zoomed box', colours(zoomed, [[12, 24], [131, 83], [11, 24],
+    [132, 84]]),
+  ['0xFFFF0000', '0xFFFF0000', '0xFFFFFFFF', '0xFFFFFFFF']);
+  contents.setZoomLevel(0);
+  let zoomError = null;
+  try {
+    contents.setZoomFactor(NaN);
+  } catch (error) {
+    zoomError = error.message.length;
+  }
+  contents.setZoomFactor(1.2);
+  expect('zoom factor', [zoomError, Math.round(contents.getZoomLevel() * 1e6)],
+    [46, 1e6]);
+  contents.setZoomLevel(0);
+
+  screenControls.changeDisplay(0, { bounds: [0, 0, 1920, 1080], dpi: 144 },
+    4);
+  const scaled = await contents.capturePage();
+  expect('scaled size', scaled.getSize(), { width: 1200, height: 900 });
+  expect('scaled box', colours(scaled, [[15, 30], [164, 104], [165, 105]]),
+    ['0xFFFF0000', '0xFFFF0000', '0xFFFFFFFF']);
+  screenControls.changeDisplay(0, { bounds: [0, 0, 1920, 1080], dpi: 96 }, 4);
+  window.destroy();
+}
+
+async function sheetChecks() {
+  const window = await openPage('linked.html');
+  const image = await window.webContents.capturePage();
+  expect('linked and imported', colours(image, [[20, 20], [70, 20], [95, 20]]),
+    ['0xFF0000FF', '0xFF00FF00', '0xFFFFFFFF']);
+  window.destroy();
+}
+
+async function flexChecks() {
+  const window = await openPage('flex.html');
+  const image = await window.webContents.capturePage();
+  // Blocks: the second child sits under the first, not beside it.
+  expect('flex as blocks', colours(image, [[10, 10], [10, 40], [40, 10]]),
+    ['0xFFFF0000', '0xFF0000FF', '0xFFFFFFFF']);
+  window.destroy();
+}
+
+async function imageChecks() {
+  const window = await openPage('image.html');
+  const image = await window.webContents.capturePage();
+  expect('image fills its box', colours(image, [[0, 100], [39, 119], [40, 110],
+    [20, 121]]), ['0xFF0000FF', '0xFF0000FF', '0xFFFFFFFF', '0xFFFFFFFF']);
+  window.destroy();
+}
+
+async function timerChecks() {
+  const window = await openPage('timer.html');
+  const contents = window.webContents;
+  const before = await contents.capturePage();
+  expect('before the timer', colours(before, [[5, 5]]), ['0xFFFF0000']);
+  for (let i = 0; i < 200; i++) {
+    if (await contents.mainFrame.runScriptInWindow('!!window.changed')) break;
+    await new Promise((resolve) => setTimeout(resolve, 10));
+  }
+  const after = await contents.capturePage();
+  expect('after the timer', colours(after, [[5, 5]]), ['0xFF0000FF']);
+  window.destroy();
+}
+
+async function inputChecks() {
+  const window = await openPage('input.html');
+  const contents = window.webContents;
+  const send = (event) => contents.sendInputEvent(event);
+  const logOf = () => contents.mainFrame.runScriptInWindow('window.log');
+  send({ type: 'mouseDown', x: 60, y: 35, button: 'left', clickCount: 1 });
+  send({ type: 'mouseUp', x: 60, y: 35, button: 'left', clickCount: 1 });
+  // A press and a release on different elements is no click.
+  send({ type: 'mouseDown', x: 60, y: 35, button: 'left', clickCount: 1 });
+  send({ type: 'mouseUp', x: 300, y: 300, button: 'left', clickCount: 1 });
+  send({ type: 'keyDown', keyCode: 'A' });
+  send({ type: 'mouseDown', x: 30, y: 110, button: 'left', clickCount: 1 });
+  send({ type: 'mouseUp', x: 30, y: 110, button: 'left', clickCount: 1 });
+  send({ type: 'char', keyCode: 'a' });
+  send({ type: 'char', keyCode: 'b' });
+  expect('input reaches the page', await logOf(),
+    ['click 60,35', 'keydown a', 'input a', 'input ab']);
+  let thrown = null;
+  try {
+    send({ type: 'noSuchEvent' });
+  } catch (error) {
+    thrown = error.message;
+  }
+  expect('unknown type', [thrown, await logOf()],
+    ['Invalid event object', ['click 60,35', 'keydown a', 'input a',
+      'input ab']]);
+  window.destroy();
+}
+
+async function scrollChecks() {
+  const window = await openPage('scroll.html');
+  const contents = window.webContents;
+  const run = (script) => contents.mainFrame.runScriptInWindow(script);
+  expect('scrolled by script', await run(`scrollTo(0, 100);
+    [scrollY, document.getElementById('last').getBoundingClientRect().top,
+     log]`), [100, 1900, ['scroll 100']]);
+  contents.sendInputEvent({ type: 'mouseWheel', x: 10, y: 10, deltaX: 0,
+    deltaY: -120 });
+  expect('scrolled by the wheel', await run('[scrollY, log]'),
+    [220, ['scroll 100', 'wheel 120', 'scroll 220']]);
+  contents.scrollToBottom();
+  expect('at the bottom', await run('scrollY'), 1450);
+  const bottom = await contents.capturePage();
+  expect('the last line shows', colours(bottom, [[10, 599], [10, 550],
+    [10, 549]]), ['0xFFFF0000', '0xFFFF0000', '0xFFFFFFFF']);
+  contents.scrollToTop();
+  expect('at the top', await run('scrollY'), 0);
+  window.destroy();
+}
+
+async function dragRegionChecks() {
+  const window = new WebPageWindow({ width: 300, height: 200 });
+  await load(window.webContents, 'drag.html');
+  // The bar drags its window; its button is excluded from dragging.
+  expect('styled drag region', [[100, 10], [10, 10], [100, 50]].map(
+    ([x, y]) => windowControls.hitTest(window, x, y)), [2, 0, 0]);
+  window.destroy();
+}
+
+async function rendererGoneChecks() {
+  const window = await openPage('box.html');
+  const contents = window.webContents;
+  // A page whose renderer ends before answering gives an empty image.
+  const busy = contents.mainFrame.runScriptInWindow(
+    'for (const end = Date.now() + 2000; Date.now() < end;) {}');
+  busy.catch(() => {});
+  const capture = contents.capturePage();
+  process.kill(contents.getOSProcessId(), 'SIGKILL');
+  expect('renderer gone', (await capture).isEmpty(), true);
+  window.destroy();
+}
+
+async function withoutFrameChecks() {
+  const window = new WebPageWindow({ show: false, width: 800, height: 600 });
+  let rejected = null;
+  try {
+    await window.webContents.capturePage();
+  } catch (error) {
+    rejected = error.message.length;
+  }
+  expect('before the first frame', rejected, 49);
+  window.destroy();
+}
+
+app.whenReady().then(async () => {
+  for (const checks of [boxChecks, sheetChecks, flexChecks, imageChecks,
+    timerChecks, inputChecks, scrollChecks, dragRegionChecks,
+    rendererGoneChecks,
+    withoutFrameChecks]) {
+    try {
+      await checks();
+    } catch (error) {
+      failures.push(`${checks.name}: ${error.stack}`);
+    }
+  }
+  for (const failure of failures) console.log(`FAILED ${failure}`);
+  if (!failures.length) console.log('all checks passed');
+  app.exit(failures.length ? 1 : 0);
+});

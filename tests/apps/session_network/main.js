@@ -1,0 +1,173 @@
+// A session's lookups and network settings against this script's own
+// loopback server. Run with host rules mapping a.test to 127.0.0.1 and
+// gone.test to ~NOTFOUND, and the proxy variables cleared. Each failed
+// check prints "FAILED <name>: <why>"; the app then exits 1.
+const assert = require('assert');
+const http = require('http');
+const { app, net, session, WebPageWindow } = require('vireo');
+
+app.on('window-all-closed', () => {});
+
+const seen = [];
+let base = '';
+const sockets = new Set();
+const server = http.createServer((req, res) => {
+  seen.push(req.headers);
+  if (req.url === '/auth') {
+    const expected = `Basic ${Buffer.from('user:secret').toString('base64')}`;
+    if (req.headers.authorization === expected) return res.end('welcome');
+    res.statusCode = 401;
+    res.setHeader('WWW-Authenticate', 'Basic realm="vault"');
+    return res.end('who');
+  }
+  res.end('ok');
+});
+
+// Runs one load of the session; resolves with the body and whether a
+// login question came (answered with the right credentials).
+function load(ses, path) {
+  return new Promise((resolve) => {
+    const got = { body: '', asked: 0 };
+    const loader = net.createUrlLoader({ url: base + path, session: ses });
+    loader.on('login', (event, info, answer) => {
+      got.asked++;
+      event.preventDefault();
+      answer('user', 'secret');
+    });
+    loader.on('data', (event, chunk, resume) => {
+      got.body += Buffer.from(chunk).toString();
+      resume();
+    });
+    loader.on('complete', () => resolve(got));
+    loader.on('error', (event, error) => resolve({ error }));
+  });
+}
+
+const checks = {
+  async 'hosts resolve through the session'() {
+    const ses = session.fromPartition('');
+    const local = await ses.resolveHost('localhost');
+    assert.ok(local.endpoints.length > 0);
+    for (const { address } of local.endpoints) {
+      assert.ok(['127.0.0.1', '::1'].includes(address), address);
+    }
+    const mapped = await ses.resolveHost('a.test', { queryType: 'A' });
+    assert.deepStrictEqual(mapped.endpoints.map((e) => e.address),
+      ['127.0.0.1']);
+    await assert.rejects(ses.resolveHost('gone.test'),
+      { message: 'net::ERR_NAME_NOT_RESOLVED' });
+    assert.throws(() => ses.resolveHost(5), TypeError);
+    assert.strictEqual(await ses.clearHostResolverCache(), undefined);
+    const again = await ses.resolveHost('a.test');
+    assert.strictEqual(again.endpoints[0].address, '127.0.0.1');
+  },
+
+  async 'the user agent and languages go with later loads'() {
+    const ses = session.fromPartition('agent');
+    ses.setUserAgent('UA/1', 'en-US,fr');
+    assert.strictEqual(ses.getUserAgent(), 'UA/1');
+    seen.length = 0;
+    await load(ses, '/plain');
+    assert.strictEqual(seen[0]['user-agent'], 'UA/1');
+    assert.strictEqual(seen[0]['accept-language'], 'en-US,fr;q=0.9');
+    // Without languages the earlier ones stay.
+    ses.setUserAgent('UA/2');
+    seen.length = 0;
+    await load(ses, '/plain');
+    assert.strictEqual(seen[0]['user-agent'], 'UA/2');
+    assert.strictEqual(seen[0]['accept-language'], 'en-US,fr;q=0.9');
+    // Other sessions keep theirs.
+    assert.notStrictEqual(session.fromPartition('').getUserAgent(), 'UA/2');
+  },
+
+  async 'a cleared authentication cache asks again'() {
+    const ses = session.fromPartition('auth');
+    let got = await load(ses, '/auth');
+    assert.deepStrictEqual([got.body, got.asked], ['welcome', 1]);
+    got = await load(ses, '/auth');
+    assert.deepStrictEqual([got.body, got.asked], ['welcome', 0]);
+    assert.strictEqual(await ses.clearAuthCache(), undefined);
+    got = await load(ses, '/auth');
+    assert.deepStrictEqual([got.body, got.asked], ['welcome', 1]);
+  },
+
+  async 'an offline session fails its loads until emulation ends'() {
+    const ses = session.fromPartition('offline');
+    ses.enableNetworkEmulation({ offline: true });
+    const failed = await load(ses, '/plain');
+    assert.strictEqual(failed.error, 'net::ERR_INTERNET_DISCONNECTED');
+    // A page of the session fails alike; other sessions load.
+    const window = new WebPageWindow({ show: false,
+      webPreferences: { partition: 'offline' } });
+    const code = await new Promise((resolve) => {
+      window.webContents.once('did-fail-load', (event, errorCode) =>
+        resolve(errorCode));
+      window.webContents.loadPage(base + '/plain', {});
+    });
+    assert.strictEqual(code, -106);
+    window.destroy();
+    assert.strictEqual((await load(session.fromPartition(''), '/plain')).body,
+      'ok');
+    ses.disableNetworkEmulation();
+    assert.strictEqual((await load(ses, '/plain')).body, 'ok');
+    // Latencies in milliseconds become microseconds (NaN and 0 none,
+    // saturating); throughputs pass as given.
+    const controls = process._linkedBinding('app_testing');
+    const entries = () =>
+      controls.journalEntries('network.SetNetworkConditions(');
+    for (const [options, entry] of [
+      [{ latency: 150, downloadThroughput: 1500 }, 'online, 150000, 1500, 0'],
+      [{ latency: NaN, uploadThroughput: -5 }, 'online, 0, 0, -5'],
+      [{ latency: 1e300 }, 'online, 9223372036854775807, 0, 0'],
+      [{ latency: '5', offline: 1 }, 'online, 0, 0, 0'],
+    ]) {
+      const before = entries().length;
+      ses.enableNetworkEmulation(options);
+      assert.deepStrictEqual(entries().slice(before),
+        [`network.SetNetworkConditions(${entry})`], JSON.stringify(options));
+    }
+    assert.strictEqual((await load(ses, '/plain')).body, 'ok');
+    ses.disableNetworkEmulation();
+    assert.strictEqual(entries().pop(), 'network.SetNetworkConditions(online, 0, 0, 0)');
+    assert.throws(() => ses.enableNetworkEmulation(5), TypeError);
+  },
+
+  async "closing the connections closes the server's kept-alive socket"() {
+    const ses = session.fromPartition('connections');
+    // Other sessions' connections stay open meanwhile.
+    const others = new Set(sockets);
+    const own = () => [...sockets].filter((socket) => !others.has(socket));
+    await load(ses, '/plain');
+    await load(ses, '/plain');
+    assert.strictEqual(own().length, 1, 'one kept-alive connection');
+    const [socket] = own();
+    const closed = new Promise((resolve) => socket.on('close', resolve));
+    assert.strictEqual(await ses.closeAllConnections(), undefined);
+    await closed;
+    await load(ses, '/plain');
+    assert.strictEqual(own().length, 1);
+    assert.notStrictEqual(own()[0], socket);
+  },
+};
+
+server.on('connection', (socket) => {
+  sockets.add(socket);
+  socket.on('close', () => sockets.delete(socket));
+});
+
+app.whenReady().then(async () => {
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  base = `http://a.test:${server.address().port}`;
+  let failed = false;
+  for (const [name, check] of Object.entries(checks)) {
+    try {
+      await check();
+    } catch (error) {
+      failed = true;
+      console.log(`FAILED ${name}: ${error.stack}`);
+    }
+  }
+  server.close();
+  if (!failed) console.log('all checks passed');
+  process.exit(failed ? 1 : 0);
+});

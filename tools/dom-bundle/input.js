@@ -1,0 +1,98 @@
+// Input the browser sends a page: mouse events at the element the last
+// layout has under the point (a click after a down and an up on one
+// element, focus moving to what was pressed), keys at the focused element,
+// and characters typed into a focused text field.
+import * as dom from 'linkedom';
+import { KeyboardEvent, MouseEvent, WheelEvent } from './window.js';
+import { elementAtPoint, scrollDocumentTo, scrollOffset } from './layout.js';
+
+const kPressed = Symbol('pressed');
+const kButtons = { left: 0, middle: 1, right: 2 };
+
+function isTextField(element) {
+  if (!element) return false;
+  if (element.localName === 'textarea') return true;
+  if (element.localName !== 'input') return false;
+  const type = (element.getAttribute('type') || 'text').toLowerCase();
+  return ['text', 'search', 'url', 'tel', 'email', 'password'].includes(type);
+}
+
+function modifierInit(modifiers) {
+  const names = new Set(String(modifiers || '').split(' '));
+  return {
+    altKey: names.has('alt'), ctrlKey: names.has('control'),
+    metaKey: names.has('meta'), shiftKey: names.has('shift'),
+  };
+}
+
+// `kind` is 'mousedown', 'mouseup', 'mousemove', 'wheel' (`text` the
+// deltas, "x y"), 'keydown', 'keyup', 'char', 'scrolltop' or
+// 'scrollbottom'; answers false when the page prevented the event's
+// default.
+export function dispatchInput(document, kind, x, y, button, key, code, text,
+  modifiers) {
+  const init = { bubbles: true, cancelable: true, composed: true,
+    view: document.defaultView, ...modifierInit(modifiers) };
+  if (kind === 'mousedown' || kind === 'mouseup' || kind === 'mousemove') {
+    const target = elementAtPoint(document, x, y) || document.documentElement;
+    if (!target) return true;
+    const mouse = { ...init, clientX: x, clientY: y, screenX: x, screenY: y,
+      button: kButtons[button] ?? 0, detail: kind === 'mousemove' ? 0 : 1 };
+    const allowed = target.dispatchEvent(new MouseEvent(kind, mouse));
+    if (kind === 'mousedown') {
+      document[kPressed] = target;
+      const before = document.activeElement;
+      if (allowed && typeof target.focus === 'function') target.focus();
+      // Pressing where nothing takes focus takes it from the focused one.
+      if (allowed && document.activeElement === before && before &&
+          before !== target && typeof before.blur === 'function') {
+        before.blur();
+      }
+    } else if (kind === 'mouseup') {
+      const pressed = document[kPressed];
+      document[kPressed] = null;
+      if (pressed === target && (button || 'left') === 'left') {
+        target.dispatchEvent(new MouseEvent('click', mouse));
+      }
+    }
+    return allowed;
+  }
+  if (kind === 'wheel') {
+    const target = elementAtPoint(document, x, y) || document.documentElement;
+    if (!target) return true;
+    const [deltaX, deltaY] = String(text || '').split(' ').map(Number);
+    const allowed = target.dispatchEvent(new WheelEvent('wheel', {
+      ...init, clientX: x, clientY: y, screenX: x, screenY: y,
+      deltaX: deltaX || 0, deltaY: deltaY || 0 }));
+    if (allowed) {
+      const [left, top] = scrollOffset(document);
+      scrollDocumentTo(document, left + (deltaX || 0), top + (deltaY || 0));
+    }
+    return allowed;
+  }
+  if (kind === 'scrolltop' || kind === 'scrollbottom') {
+    scrollDocumentTo(document, scrollOffset(document)[0],
+      kind === 'scrolltop' ? 0 : Number.MAX_SAFE_INTEGER);
+    return true;
+  }
+  const focused = document.activeElement || document.body ||
+    document.documentElement;
+  if (!focused) return true;
+  if (kind === 'keydown' || kind === 'keyup') {
+    return focused.dispatchEvent(new KeyboardEvent(kind,
+      { ...init, key: String(key || ''), code: String(code || '') }));
+  }
+  if (kind === 'char') {
+    const typed = String(text || '');
+    const allowed = focused.dispatchEvent(new KeyboardEvent('keypress',
+      { ...init, key: typed, code: String(code || '') }));
+    if (allowed && typed >= ' ' && isTextField(focused)) {
+      focused.value = String(focused.value ?? '') + typed;
+      focused.dispatchEvent(new dom.InputEvent('input',
+        { bubbles: true, composed: true, data: typed,
+          inputType: 'insertText' }));
+    }
+    return allowed;
+  }
+  return true;
+}

@@ -1,0 +1,322 @@
+// The document as the layout engine reads it: markup with each element's
+// index (its place among the document's elements in tree order) under an
+// attribute of ours, and every stylesheet (a link's loaded sheet, a style
+// element's, their @import rules' sheets first) as a style element, so the
+// engine needs no loads of its own. Image sources stay as written (the
+// host resolves them).
+import * as dom from 'linkedom';
+import { Window } from './window.js';
+export const kLayoutIndexAttribute = 'vireo-node';
+
+// The elements of the last serialisation of each document, by index.
+const laidOut = new WeakMap();
+
+const kVoid = new Set(['area', 'base', 'br', 'col', 'embed', 'hr', 'img',
+  'input', 'link', 'meta', 'source', 'track', 'wbr']);
+// Elements whose content is no markup (or never shows).
+const kNoContent = new Set(['script', 'template', 'noscript', 'iframe']);
+
+const escapeText = (text) => String(text).replace(/&/g, '&amp;')
+  .replace(/</g, '&lt;').replace(/>/g, '&gt;');
+const escapeAttribute = (text) => String(text).replace(/&/g, '&amp;')
+  .replace(/"/g, '&quot;');
+
+// A sheet's text with its imported sheets' text before its own rules.
+function sheetText(sheet, seen = new Set()) {
+  if (!sheet || seen.has(sheet)) return '';
+  seen.add(sheet);
+  let imported = '';
+  let own = '';
+  let rules;
+  try {
+    rules = sheet.cssRules;
+  } catch {
+    return '';
+  }
+  for (const rule of rules) {
+    if (rule.type === 3 ||
+        (rule.constructor && rule.constructor.name === 'CSSImportRule')) {
+      const media = rule.media && rule.media.mediaText;
+      const text = sheetText(rule.styleSheet, seen);
+      imported += media ? `@media ${media} {\n${text}\n}\n` : text + '\n';
+    } else {
+      own += rule.cssText + '\n';
+    }
+  }
+  return imported + own;
+}
+
+function isStylesheetLink(element) {
+  const rel = (element.getAttribute('rel') || '').toLowerCase()
+    .split(/[\t\n\f\r ]+/);
+  return rel.includes('stylesheet') && !rel.includes('alternate');
+}
+
+function styleElement(sheet, element) {
+  const media = element.getAttribute('media');
+  const text = sheetText(sheet).replace(/<\/style/gi, '<\\/style');
+  const attribute = media !== null ? ` media="${escapeAttribute(media)}"` : '';
+  return `<style${attribute}>${text}</style>`;
+}
+
+// Answers the markup to lay `document` out with.
+export function layoutMarkup(document) {
+  const elements = [];
+  const out = [];
+  const visit = (node) => {
+    if (node.nodeType === 3) {
+      out.push(escapeText(node.data));
+      return;
+    }
+    if (node.nodeType !== 1) return;
+    const name = node.localName;
+    const index = elements.length;
+    elements.push(node);
+    if (name === 'style' || (name === 'link' && isStylesheetLink(node))) {
+      if (node.sheet && !node.sheet.disabled) {
+        out.push(styleElement(node.sheet, node));
+      }
+      return;
+    }
+    out.push(`<${name} ${kLayoutIndexAttribute}="${index}"`);
+    for (const attribute of node.attributes) {
+      if (attribute.name === kLayoutIndexAttribute) continue;
+      out.push(` ${attribute.name}="${escapeAttribute(attribute.value)}"`);
+    }
+    out.push('>');
+    if (kVoid.has(name)) return;
+    if (!kNoContent.has(name)) {
+      for (const child of node.childNodes) visit(child);
+    }
+    out.push(`</${name}>`);
+  };
+  if (document.documentElement) visit(document.documentElement);
+  laidOut.set(document, elements);
+  return out.join('');
+}
+
+// The element of `document`'s last serialisation with `index`; null
+// without one.
+export function laidOutElement(document, index) {
+  const elements = laidOut.get(document);
+  return (elements && elements[index]) || null;
+}
+
+// The index of `element` in its document's last serialisation; -1 when it
+// was not laid out.
+export function layoutIndexOf(element) {
+  const elements = element && laidOut.get(element.ownerDocument);
+  return elements ? elements.indexOf(element) : -1;
+}
+
+// ---------------------------------------------------------------------------
+// Layout queries: the boxes of the layout the paint uses, laid out again
+// when the document changed since the last query.
+
+// The host's layout of each document: (markup) => Int32Array of eight
+// numbers for the view's width and height and the document's (then four
+// zeros), then eight per element index (border box x, y, width, height,
+// then the border widths left, top, right, bottom; a width of -1 for no
+// box).
+const layoutHosts = new WeakMap();
+const layouts = new WeakMap();
+const kNumbers = 8;
+
+export function watchLayout(document, host) {
+  layoutHosts.set(document, host);
+  layouts.delete(document);
+}
+
+function layoutOf(document) {
+  const host = document && layoutHosts.get(document);
+  if (!host) return null;
+  const markup = layoutMarkup(document);
+  const known = layouts.get(document);
+  if (known && known.markup === markup) {
+    laidOut.set(document, known.elements);
+    return known;
+  }
+  const all = host(markup);
+  const made = { markup, elements: laidOut.get(document), boxes: null,
+    view: [0, 0], size: [0, 0] };
+  if (all && all.length >= kNumbers) {
+    made.view = [all[0], all[1]];
+    made.size = [all[2], all[3]];
+    made.boxes = all.subarray(kNumbers);
+  }
+  layouts.set(document, made);
+  return made;
+}
+
+// [x, y, width, height, left, top, right, bottom] of `element`; null
+// without a box.
+function boxOf(element) {
+  const layout = element && element.isConnected &&
+    layoutOf(element.ownerDocument);
+  if (!layout || !layout.boxes) return null;
+  const index = layout.elements.indexOf(element);
+  const at = index * kNumbers;
+  if (index < 0 || at + kNumbers > layout.boxes.length ||
+      layout.boxes[at + 2] < 0) {
+    return null;
+  }
+  return Array.from(layout.boxes.subarray(at, at + kNumbers));
+}
+
+function rect(x, y, width, height) {
+  return {
+    x, y, width, height, left: x, top: y, right: x + width,
+    bottom: y + height,
+    toJSON() {
+      return { x, y, width, height, top: y, right: x + width,
+        bottom: y + height, left: x };
+    },
+  };
+}
+
+// The element the last layout of `document` has under (x, y): the last
+// box in tree order holding the point, the innermost or the one drawn over
+// the others; null without one.
+export function elementAtPoint(document, x, y) {
+  const layout = layoutOf(document);
+  if (!layout || !layout.boxes) return null;
+  const [left, top] = scrollOffset(document);
+  x = Number(x) + left;
+  y = Number(y) + top;
+  const b = layout.boxes;
+  for (let index = layout.elements.length - 1; index >= 0; index--) {
+    const at = index * kNumbers;
+    if (at + kNumbers > b.length || b[at + 2] < 0) continue;
+    if (x >= b[at] && y >= b[at + 1] && x < b[at] + b[at + 2] &&
+        y < b[at + 1] + b[at + 3]) {
+      return layout.elements[index];
+    }
+  }
+  return null;
+}
+
+{
+  const { Element, HTMLElement, Document } = dom;
+  Object.defineProperty(Element.prototype, 'getBoundingClientRect', {
+    value: function getBoundingClientRect() {
+      const box = boxOf(this);
+      const [x, y] = scrollOffset(this.ownerDocument);
+      return box ? rect(box[0] - x, box[1] - y, box[2], box[3])
+        : rect(0, 0, 0, 0);
+    },
+    writable: true,
+    configurable: true,
+  });
+  Object.defineProperty(Element.prototype, 'getClientRects', {
+    value: function getClientRects() {
+      const box = boxOf(this);
+      const [x, y] = scrollOffset(this.ownerDocument);
+      return box ? [rect(box[0] - x, box[1] - y, box[2], box[3])] : [];
+    },
+    writable: true,
+    configurable: true,
+  });
+  const sizes = {
+    offsetWidth: (b) => b[2],
+    offsetHeight: (b) => b[3],
+    offsetLeft: (b) => b[0],
+    offsetTop: (b) => b[1],
+    clientWidth: (b) => Math.max(0, b[2] - b[4] - b[6]),
+    clientHeight: (b) => Math.max(0, b[3] - b[5] - b[7]),
+    clientLeft: (b) => b[4],
+    clientTop: (b) => b[5],
+    scrollWidth: (b) => Math.max(0, b[2] - b[4] - b[6]),
+    scrollHeight: (b) => Math.max(0, b[3] - b[5] - b[7]),
+  };
+  for (const [name, read] of Object.entries(sizes)) {
+    Object.defineProperty(HTMLElement.prototype, name, {
+      get() {
+        const box = boxOf(this);
+        return box ? read(box) : 0;
+      },
+      configurable: true,
+    });
+  }
+  Object.defineProperty(HTMLElement.prototype, 'offsetParent', {
+    get() {
+      return boxOf(this) ? (this.ownerDocument.body || null) : null;
+    },
+    configurable: true,
+  });
+  Object.defineProperty(Document.prototype, 'elementFromPoint', {
+    value: function elementFromPoint(x, y) {
+      return elementAtPoint(this, x, y);
+    },
+    writable: true,
+    configurable: true,
+  });
+}
+
+// ---------------------------------------------------------------------------
+// Scrolling: the document's scroll offsets, within what its layout leaves
+// past the view; a change fires "scroll" at the document.
+
+const kScroll = Symbol('scroll');
+
+// [x, y] of `document`'s view.
+export function scrollOffset(document) {
+  return (document && document[kScroll]) || [0, 0];
+}
+
+export function scrollDocumentTo(document, x, y) {
+  if (!document) return;
+  const layout = layoutOf(document);
+  const limit = (value, most) => {
+    const number = Number(value);
+    return Number.isFinite(number)
+      ? Math.max(0, Math.min(Math.round(number), Math.max(0, most))) : 0;
+  };
+  const [oldX, oldY] = scrollOffset(document);
+  const next = layout
+    ? [limit(x, layout.size[0] - layout.view[0]),
+        limit(y, layout.size[1] - layout.view[1])]
+    : [0, 0];
+  if (next[0] === oldX && next[1] === oldY) return;
+  document[kScroll] = next;
+  document.dispatchEvent(new dom.Event('scroll', { bubbles: true }));
+}
+
+// scrollTo(x, y), scrollTo({ left, top }); scrollBy the same, relative.
+function scrollTarget(current, args) {
+  if (args.length >= 2) return [Number(args[0]), Number(args[1])];
+  const options = args[0];
+  if (options && typeof options === 'object') {
+    return [options.left === undefined ? current[0] : Number(options.left),
+      options.top === undefined ? current[1] : Number(options.top)];
+  }
+  return current;
+}
+
+{
+  const scrollTo = function (...args) {
+    const document = this.document;
+    scrollDocumentTo(document, ...scrollTarget(scrollOffset(document), args));
+  };
+  Object.defineProperties(Window.prototype, {
+    scrollTo: { value: scrollTo, writable: true, configurable: true },
+    scroll: { value: scrollTo, writable: true, configurable: true },
+    scrollBy: {
+      value(...args) {
+        const document = this.document;
+        const [x, y] = scrollOffset(document);
+        const [dx, dy] = scrollTarget([0, 0], args);
+        scrollDocumentTo(document, x + (dx || 0), y + (dy || 0));
+      },
+      writable: true,
+      configurable: true,
+    },
+    scrollX: { get() { return scrollOffset(this.document)[0]; },
+      configurable: true },
+    scrollY: { get() { return scrollOffset(this.document)[1]; },
+      configurable: true },
+    pageXOffset: { get() { return scrollOffset(this.document)[0]; },
+      configurable: true },
+    pageYOffset: { get() { return scrollOffset(this.document)[1]; },
+      configurable: true },
+  });
+}
