@@ -62,9 +62,9 @@ void HidManager::PostToClients(Notice notice) {
     Post(base::BindOnce(
         [](base::WeakPtr<HidManager> manager, mojom::HidManagerClient* client,
            Notice notice) {
-          if (manager && std::find(manager->clients_.begin(),
-                                   manager->clients_.end(),
-                                   client) != manager->clients_.end()) {
+          if (manager &&
+              std::find(manager->clients_.begin(), manager->clients_.end(),
+                        client) != manager->clients_.end()) {
             notice(client);
           }
         },

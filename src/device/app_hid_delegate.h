@@ -74,8 +74,8 @@ class AppHidDelegate : public content::HidDelegate {
   HidRegistryWatch* WatchFor(content::BrowserContext* browser_context);
   void OnWatchGone(content::BrowserContext* browser_context);
 
-  std::vector<std::pair<content::BrowserContext*,
-                        std::unique_ptr<HidRegistryWatch>>>
+  std::vector<
+      std::pair<content::BrowserContext*, std::unique_ptr<HidRegistryWatch>>>
       watches_;
   std::map<content::RenderFrameHost*, std::unique_ptr<HidDevicePicker>>
       pickers_;

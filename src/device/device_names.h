@@ -101,11 +101,10 @@ static_assert(std::string_view(kReportSizeKey).size() == 10);
 static_assert(std::string_view(kUnitExponentKey).size() == 12);
 static_assert(std::string_view(kUnitFactorCurrentExponentKey).size() == 25);
 static_assert(std::string_view(kUnitFactorLengthExponentKey).size() == 24);
-static_assert(std::string_view(kUnitFactorLuminousIntensityExponentKey).size() ==
-              35);
+static_assert(
+    std::string_view(kUnitFactorLuminousIntensityExponentKey).size() == 35);
 static_assert(std::string_view(kUnitFactorMassExponentKey).size() == 22);
-static_assert(std::string_view(kUnitFactorTemperatureExponentKey).size() ==
-              29);
+static_assert(std::string_view(kUnitFactorTemperatureExponentKey).size() == 29);
 static_assert(std::string_view(kUnitFactorTimeExponentKey).size() == 22);
 static_assert(std::string_view(kUnitSystemKey).size() == 10);
 static_assert(std::string_view(kUsageMinimumKey).size() == 12);

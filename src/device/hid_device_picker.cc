@@ -60,13 +60,12 @@ bool HidFilterMatches(const HidDeviceFilter& filter,
   return true;
 }
 
-HidDevicePicker::HidDevicePicker(
-    content::RenderFrameHost* frame,
-    std::vector<HidDeviceFilter> filters,
-    std::vector<HidDeviceFilter> exclusion_filters,
-    content::HidDelegate::ChooserCallback callback,
-    content::WebContents* web_contents,
-    base::WeakPtr<AppHidDelegate> delegate)
+HidDevicePicker::HidDevicePicker(content::RenderFrameHost* frame,
+                                 std::vector<HidDeviceFilter> filters,
+                                 std::vector<HidDeviceFilter> exclusion_filters,
+                                 content::HidDelegate::ChooserCallback callback,
+                                 content::WebContents* web_contents,
+                                 base::WeakPtr<AppHidDelegate> delegate)
     : content::WebContentsObserver(web_contents),
       filters_(std::move(filters)),
       exclusion_filters_(std::move(exclusion_filters)),
@@ -107,8 +106,7 @@ void HidDevicePicker::StopObservingRegistry() {
 }
 
 content::RenderFrameHost* HidDevicePicker::GetFrame() const {
-  return content::RenderFrameHost::FromID(frame_process_id_,
-                                          frame_routing_id_);
+  return content::RenderFrameHost::FromID(frame_process_id_, frame_routing_id_);
 }
 
 void HidDevicePicker::WriteToConsole(const char* format,
@@ -117,9 +115,9 @@ void HidDevicePicker::WriteToConsole(const char* format,
   if (!frame) {
     return;
   }
-  int size = std::snprintf(nullptr, 0, format, device.vendor_id,
-                           device.product_id, device.product_name.c_str(),
-                           device.serial_number.c_str());
+  int size =
+      std::snprintf(nullptr, 0, format, device.vendor_id, device.product_id,
+                    device.product_name.c_str(), device.serial_number.c_str());
   std::string line(static_cast<size_t>(std::max(size, 0)) + 1, '\0');
   std::snprintf(line.data(), line.size(), format, device.vendor_id,
                 device.product_id, device.product_name.c_str(),
@@ -142,11 +140,11 @@ bool HidDevicePicker::ShouldShowDevice(const HidDeviceInfo& device) {
     WriteToConsole(device_names::kBlocklistHiddenFormat, device);
     return false;
   }
-  if (!filters_.empty() &&
-      std::none_of(filters_.begin(), filters_.end(),
-                   [&](const HidDeviceFilter& filter) {
-                     return HidFilterMatches(filter, device);
-                   })) {
+  if (!filters_.empty() && std::none_of(filters_.begin(), filters_.end(),
+                                        [&](const HidDeviceFilter& filter) {
+                                          return HidFilterMatches(filter,
+                                                                  device);
+                                        })) {
     return false;
   }
   return std::none_of(exclusion_filters_.begin(), exclusion_filters_.end(),
@@ -181,8 +179,9 @@ void HidDevicePicker::OnDeviceList(std::vector<HidDeviceInfo> devices) {
   }
   content::WebContents* contents = web_contents();
   SessionWrapper* session =
-      contents ? SessionWrapper::FromBrowserContext(contents->GetBrowserContext())
-               : nullptr;
+      contents
+          ? SessionWrapper::FromBrowserContext(contents->GetBrowserContext())
+          : nullptr;
   if (!session) {
     Answer({});
     return;
@@ -195,10 +194,11 @@ void HidDevicePicker::OnDeviceList(std::vector<HidDeviceInfo> devices) {
   bool prevented = EmitSessionEventWithDetails(
       session, device_names::kSelectHidDeviceEvent,
       [&](v8::Isolate* isolate, v8::Local<v8::Object> details) {
-        v8::Local<v8::Value> list = HidDeviceListToScriptArray(isolate, offered);
-        SetDetail(isolate, details, device_names::kDeviceListKey,
-                  list.IsEmpty() ? v8::Array::New(isolate).As<v8::Value>()
-                                 : list);
+        v8::Local<v8::Value> list =
+            HidDeviceListToScriptArray(isolate, offered);
+        SetDetail(
+            isolate, details, device_names::kDeviceListKey,
+            list.IsEmpty() ? v8::Array::New(isolate).As<v8::Value>() : list);
         SetDetail(isolate, details, content_converter_names::kFrame,
                   ConvertFrameToV8(isolate, GetFrame()));
         return std::vector<v8::Local<v8::Value>>{
@@ -256,8 +256,9 @@ void HidDevicePicker::OnDeviceAdded(const HidDeviceInfo& device) {
   }
   content::WebContents* contents = web_contents();
   SessionWrapper* session =
-      contents ? SessionWrapper::FromBrowserContext(contents->GetBrowserContext())
-               : nullptr;
+      contents
+          ? SessionWrapper::FromBrowserContext(contents->GetBrowserContext())
+          : nullptr;
   if (!session) {
     return;
   }
@@ -281,10 +282,9 @@ void HidDevicePicker::OnDeviceRemoved(const HidDeviceInfo& device) {
   }
   base::WeakPtr<HidDevicePicker> self = weak_factory_.GetWeakPtr();
   content::WebContents* contents = web_contents();
-  if (SessionWrapper* session =
-          contents ? SessionWrapper::FromBrowserContext(
-                         contents->GetBrowserContext())
-                   : nullptr) {
+  if (SessionWrapper* session = contents ? SessionWrapper::FromBrowserContext(
+                                               contents->GetBrowserContext())
+                                         : nullptr) {
     HidDeviceInfo copy = device;
     EmitSessionEventWithDetails(
         session, device_names::kHidDeviceRemovedEvent,

@@ -1,8 +1,8 @@
 #include "src/device/hid_device_record.h"
 
-#include <v8-isolate.h>
 #include <v8-container.h>
 #include <v8-context.h>
+#include <v8-isolate.h>
 #include <v8-object.h>
 #include <v8-primitive.h>
 
@@ -64,10 +64,9 @@ struct ScriptBuilder {
   List NewList() { return v8::Array::New(isolate); }
   void Put(Record record, const char* key, v8::Local<v8::Value> value) {
     record
-        ->CreateDataProperty(isolate->GetCurrentContext(),
-                             v8::String::NewFromUtf8(isolate, key)
-                                 .ToLocalChecked(),
-                             value)
+        ->CreateDataProperty(
+            isolate->GetCurrentContext(),
+            v8::String::NewFromUtf8(isolate, key).ToLocalChecked(), value)
         .Check();
   }
   void Set(Record record, const char* key, int value) {
@@ -95,9 +94,7 @@ struct ScriptBuilder {
   void Append(List list, int value) {
     Append(list, v8::Integer::New(isolate, value).As<v8::Value>());
   }
-  void Append(List list, Record value) {
-    Append(list, value.As<v8::Value>());
-  }
+  void Append(List list, Record value) { Append(list, value.As<v8::Value>()); }
 };
 
 // A four-bit field of the report descriptor, signed: 8 to 15 are -8 to -1.
@@ -202,9 +199,8 @@ typename Builder::List ReportList(
 }
 
 template <typename Builder>
-typename Builder::Record CollectionRecord(
-    Builder& b,
-    const HidCollectionInfo& collection) {
+typename Builder::Record CollectionRecord(Builder& b,
+                                          const HidCollectionInfo& collection) {
   auto record = b.NewRecord();
   b.Set(record, names::kUsageKey, static_cast<int>(collection.usage.usage));
   b.Set(record, names::kUsagePageKey,
@@ -337,11 +333,10 @@ v8::Local<v8::Value> HidDeviceListToScriptArray(
       v8::Array::New(isolate, static_cast<int>(devices.size()));
   for (size_t i = 0; i < devices.size(); ++i) {
     v8::Local<v8::Value> device = HidDeviceToScriptObject(isolate, devices[i]);
-    if (device.IsEmpty() ||
-        !array
-             ->Set(isolate->GetCurrentContext(), static_cast<uint32_t>(i),
-                   device)
-             .FromMaybe(false)) {
+    if (device.IsEmpty() || !array
+                                 ->Set(isolate->GetCurrentContext(),
+                                       static_cast<uint32_t>(i), device)
+                                 .FromMaybe(false)) {
       return v8::Local<v8::Value>();
     }
   }

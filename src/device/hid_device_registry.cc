@@ -84,7 +84,8 @@ bool HidDeviceRegistry::HasDevicePermission(
     return false;
   }
   auto grants = ephemeral_grants_.find(origin.Serialize());
-  if (grants != ephemeral_grants_.end() && grants->second.contains(device.guid)) {
+  if (grants != ephemeral_grants_.end() &&
+      grants->second.contains(device.guid)) {
     return true;
   }
   return PermissionManagerOf(browser_context_)
@@ -118,7 +119,8 @@ void HidDeviceRegistry::RevokeDevicePermission(
       ephemeral_grants_.erase(grants);
     }
   }
-  SessionWrapper* session = SessionWrapper::FromBrowserContext(browser_context_);
+  SessionWrapper* session =
+      SessionWrapper::FromBrowserContext(browser_context_);
   if (!session) {
     return;
   }
@@ -139,9 +141,10 @@ bool HidDeviceRegistry::IsFidoAllowedForOrigin(const url::Origin& origin) {
   // No extension is trusted with security keys yet.
   static constexpr const char* kPrivilegedExtensionIds[] = {
 #if defined(VIREO_TESTING)
-      "fidotestextension",
+    "fidotestextension",
 #endif
-      nullptr};
+    nullptr
+  };
   if (origin.scheme() == kRuntimeScheme) {
     for (const char* id : kPrivilegedExtensionIds) {
       if (id && origin.host() == id) {

@@ -27,10 +27,8 @@ class HidDeviceRegistry : public content::KeyedService,
   class DeviceObserver : public base::CheckedObserver {
    public:
     virtual void OnDeviceAdded(const device::mojom::HidDeviceInfo& device) {}
-    virtual void OnDeviceRemoved(const device::mojom::HidDeviceInfo& device) {
-    }
-    virtual void OnDeviceChanged(const device::mojom::HidDeviceInfo& device) {
-    }
+    virtual void OnDeviceRemoved(const device::mojom::HidDeviceInfo& device) {}
+    virtual void OnDeviceChanged(const device::mojom::HidDeviceInfo& device) {}
     virtual void OnHidManagerConnectionError() {}
     virtual void OnRegistryShutdown() {}
   };

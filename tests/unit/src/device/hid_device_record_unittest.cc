@@ -1,6 +1,8 @@
 // The records HID devices reach permissions and scripts as, and the filters
 // a page's request offers devices by.
 
+#include "src/device/hid_device_record.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,7 +13,6 @@
 #include "platform/ui/base/resource/resource_bundle.h"
 #include "src/common/product_strings.h"
 #include "src/device/hid_device_picker.h"
-#include "src/device/hid_device_record.h"
 
 namespace vireo {
 namespace {
@@ -224,20 +225,34 @@ TEST(HidFilterTest, MatchesByIdsAndUsages) {
     bool matches_device;
     bool matches_bare;
   } kCases[] = {
-      {"vendor", {0x1234, std::nullopt, std::nullopt, std::nullopt}, true,
+      {"vendor",
+       {0x1234, std::nullopt, std::nullopt, std::nullopt},
+       true,
        true},
-      {"other vendor", {0x1235, std::nullopt, std::nullopt, std::nullopt},
-       false, false},
-      {"vendor and product", {0x1234, 0x5678, std::nullopt, std::nullopt},
-       true, true},
-      {"other product", {0x1234, 0x5679, std::nullopt, std::nullopt}, false,
+      {"other vendor",
+       {0x1235, std::nullopt, std::nullopt, std::nullopt},
+       false,
        false},
-      {"usage page", {std::nullopt, std::nullopt, 0x0001, std::nullopt}, true,
+      {"vendor and product",
+       {0x1234, 0x5678, std::nullopt, std::nullopt},
+       true,
+       true},
+      {"other product",
+       {0x1234, 0x5679, std::nullopt, std::nullopt},
+       false,
        false},
-      {"page and usage", {std::nullopt, std::nullopt, 0x0001, 0x06}, true,
+      {"usage page",
+       {std::nullopt, std::nullopt, 0x0001, std::nullopt},
+       true,
        false},
-      {"page and other usage", {std::nullopt, std::nullopt, 0x0001, 0x02},
-       false, false},
+      {"page and usage",
+       {std::nullopt, std::nullopt, 0x0001, 0x06},
+       true,
+       false},
+      {"page and other usage",
+       {std::nullopt, std::nullopt, 0x0001, 0x02},
+       false,
+       false},
       {"ids and usage", {0x1234, 0x5678, 0x0001, 0x06}, true, false},
       {"empty", {}, true, true},
   };
