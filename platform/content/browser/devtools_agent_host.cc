@@ -29,6 +29,7 @@
 #include "platform/content/public/browser/navigation_controller.h"
 #include "platform/content/public/browser/navigation_handle.h"
 #include "platform/content/public/browser/render_frame_host.h"
+#include "platform/content/public/browser/render_process_host.h"
 #include "platform/content/public/browser/web_contents.h"
 #include "platform/content/public/common/content_client.h"
 #include "platform/mojo/core/message.h"
@@ -179,6 +180,8 @@ struct DevToolsAgentHost::Session {
   std::string state;
   std::set<int> waiting;
   bool page_enabled = false;
+  // The frame the pipe was bound to: (process id, routing id).
+  std::pair<int, int> bound_frame{-1, -1};
 };
 
 // static
@@ -533,6 +536,7 @@ bool DevToolsAgentHost::BindRenderer(Session* session) {
     return false;
   }
   UnbindRenderer(session);
+  session->bound_frame = {frame->GetProcess()->GetID(), frame->GetRoutingID()};
   mojo::MessagePipe pipe;
   session->pipe = std::move(pipe.handle0);
   mojo::Message connect(blink::kDevToolsSessionConnect, 0);
@@ -556,6 +560,40 @@ bool DevToolsAgentHost::BindRenderer(Session* session) {
 void DevToolsAgentHost::UnbindRenderer(Session* session) {
   session->watcher.reset();
   session->pipe.reset();
+  session->bound_frame = {-1, -1};
+}
+
+void DevToolsAgentHost::FollowMainFrame() {
+  RenderFrameHost* frame =
+      web_contents() ? web_contents()->GetPrimaryMainFrame() : nullptr;
+  if (!frame || !frame->IsRenderFrameLive()) {
+    return;
+  }
+  const std::pair<int, int> current{frame->GetProcess()->GetID(),
+                                    frame->GetRoutingID()};
+  // Each session moves to the new document's renderer with what V8 saved:
+  // its enabled domains and breakpoints.
+  scoped_refptr<DevToolsAgentHost> self(this);
+  std::vector<DevToolsAgentHostClient*> clients;
+  for (const std::unique_ptr<Session>& session : sessions_) {
+    if (session->bound_frame != current) {
+      clients.push_back(session->client);
+    }
+  }
+  for (DevToolsAgentHostClient* client : clients) {
+    Session* session = FindSession(client);
+    if (!session) {
+      continue;
+    }
+    const bool was_bound = session->pipe.is_valid();
+    UnbindRenderer(session);
+    if (was_bound) {
+      FailWaiting(session, "Target changed its renderer");
+    }
+    if ((session = FindSession(client))) {
+      BindRenderer(session);
+    }
+  }
 }
 
 void DevToolsAgentHost::OnRendererReadable(DevToolsAgentHostClient* client) {
@@ -654,24 +692,11 @@ void DevToolsAgentHost::ConnectWebContents(WebContents* web_contents) {
   }
 }
 
-void DevToolsAgentHost::RenderFrameHostChanged(RenderFrameHost* old_frame,
+void DevToolsAgentHost::RenderFrameHostChanged(RenderFrameHost* /*old_frame*/,
                                                RenderFrameHost* new_frame) {
-  if (!new_frame || new_frame->GetParent() ||
-      !IsInspectingCurrentMainFrame(new_frame)) {
-    return;
+  if (new_frame && !new_frame->GetParent()) {
+    FollowMainFrame();
   }
-  // Each session moves to the new document's renderer with what V8 saved:
-  // its enabled domains and breakpoints.
-  scoped_refptr<DevToolsAgentHost> self(this);
-  for (size_t i = 0; i < sessions_.size(); ++i) {
-    Session* session = sessions_[i].get();
-    UnbindRenderer(session);
-    FailWaiting(session, "Target changed its renderer");
-    if (i < sessions_.size() && sessions_[i].get() == session) {
-      BindRenderer(session);
-    }
-  }
-  (void)old_frame;
 }
 
 void DevToolsAgentHost::DidStartLoading() {
@@ -690,12 +715,9 @@ void DevToolsAgentHost::DidFinishNavigation(NavigationHandle* navigation) {
   if (!navigation->IsInMainFrame() || !navigation->HasCommitted()) {
     return;
   }
-  // A session made before the page's renderer ran binds now.
-  for (const std::unique_ptr<Session>& session : sessions_) {
-    if (!session->pipe.is_valid()) {
-      BindRenderer(session.get());
-    }
-  }
+  // A session made before the page's renderer ran, or bound to the frame
+  // this document replaced, binds to the current one now.
+  FollowMainFrame();
   const GURL& url = navigation->GetURL();
   if (navigation->IsSameDocument()) {
     SendPageEvent("Page.navigatedWithinDocument",

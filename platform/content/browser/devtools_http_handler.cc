@@ -450,8 +450,9 @@ int DevToolsHttpHandler::WriteFrame(lws* wsi, Connection* connection) {
   }
   std::string message = std::move(connection->out.front());
   connection->out.pop_front();
-  std::vector<unsigned char> buffer(LWS_PRE + message.size());
-  std::memcpy(buffer.data() + LWS_PRE, message.data(), message.size());
+  // libwebsockets writes its frame header into the room before the text.
+  std::vector<unsigned char> buffer(LWS_PRE);
+  buffer.insert(buffer.end(), message.begin(), message.end());
   if (lws_write(wsi, buffer.data() + LWS_PRE, message.size(), LWS_WRITE_TEXT) <
       static_cast<int>(message.size())) {
     return -1;

@@ -146,6 +146,8 @@ class DevToolsAgentHost : public base::RefCounted<DevToolsAgentHost>,
   void SendToRenderer(Session* session, int id, const std::string& message);
   bool BindRenderer(Session* session);
   void UnbindRenderer(Session* session);
+  // Binds every session not bound to the current main frame to it.
+  void FollowMainFrame();
   void OnRendererReadable(DevToolsAgentHostClient* client);
   void Send(DevToolsAgentHostClient* client, const std::string& message);
   void SendPageEvent(const std::string& method, const std::string& params);
