@@ -22,6 +22,7 @@
 #include "platform/base/threading/thread_restrictions.h"
 #include "platform/content/public/browser/web_contents.h"
 #include "platform/gin/converter.h"
+#include "platform/printing/print_to_pdf.h"
 #include "src/bridge/converters/geometry_converters.h"
 #include "src/bridge/node_helpers.h"
 #include "src/bridge/scoped_browser_locker.h"
@@ -159,8 +160,9 @@ void RequestHeapSnapshot(mojo::AssociatedInterfaceChannel* channel,
 
 void OnPdfPrinted(PendingPromise promise, int32_t status, std::string data) {
   if (status != 0) {
-    promise.RejectWithErrorText(names::kPdfFailedPrefix +
-                                base::NumberToString(status));
+    promise.RejectWithErrorText(
+        names::kPdfFailedPrefix +
+        std::string(print_to_pdf::PdfPrintResultToString(status)));
     return;
   }
   v8::Isolate* isolate = promise.isolate();
@@ -171,8 +173,10 @@ void OnPdfPrinted(PendingPromise promise, int32_t status, std::string data) {
            std::span<const uint8_t>(
                reinterpret_cast<const uint8_t*>(data.data()), data.size()))
            .ToLocal(&buffer)) {
-    promise.RejectWithErrorText(names::kPdfFailedPrefix +
-                                base::NumberToString(status));
+    promise.RejectWithErrorText(
+        names::kPdfFailedPrefix +
+        std::string(print_to_pdf::PdfPrintResultToString(
+            static_cast<int>(print_to_pdf::PdfPrintResult::kPrintFailure))));
     return;
   }
   promise.ResolveWith(buffer).IsNothing();

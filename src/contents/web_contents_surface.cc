@@ -177,6 +177,7 @@ void WebContentsWrapper::FillPrototypeTemplate(
                 method(&W::SetChildWindowPreferences))
       .SetValue(surface::kInertMethod, method(&W::DoNothing))
       .SetValue(surface::kCapturePageMethod, method(&W::CapturePage))
+      .SetValue(surface::kPrintToPdfMethod, method(&W::PrintToPdf))
       .SetValue(surface::kTakeHeapSnapshotMethod, method(&W::TakeHeapSnapshot))
       .SetValue(surface::kGetRendererMemoryInfoMethod,
                 method(&W::GetRendererMemoryInfo))

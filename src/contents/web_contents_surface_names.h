@@ -92,6 +92,15 @@ inline constexpr char kCaptureBeforeFrameError[] =
 static_assert(Length(kCapturePageMethod) == 11 &&
               Length(kCaptureBeforeFrameError) == 49);
 
+// PDF output. The option keys are the script's; a page size is a name
+// or an object of inches, as are the margins.
+inline constexpr char kPrintToPdfMethod[] = "printToPDF";
+inline constexpr char kPdfOptionsErrorPrefix[] = "Invalid PDF options: ";
+inline constexpr char kPdfNoFrameError[] = "Cannot print the page: no frame";
+static_assert(Length(kPrintToPdfMethod) == 10 &&
+              Length(kPdfOptionsErrorPrefix) == 21 &&
+              Length(kPdfNoFrameError) == 31);
+
 // Input.
 inline constexpr char kSendInputEventMethod[] = "sendInputEvent";
 inline constexpr char kSendInputError[] = "Invalid event object";

@@ -385,6 +385,8 @@ class WebContentsWrapper : public WrappedObjectBase,
   // A promise of a native image of the page, or of the region its first
   // argument gives.
   v8::Local<v8::Value> CapturePage(gin::Arguments* args);
+  // Prints the page to a PDF; the promise resolves with its bytes.
+  v8::Local<v8::Value> PrintToPdf(gin::Arguments* args);
   // Sends the page the mouse, key or wheel event `input` describes; an
   // unknown type or a field that does not convert throws and sends
   // nothing.

@@ -242,6 +242,9 @@ class PageLayout::Container : public litehtml::document_container {
 
   void draw_background(litehtml::uint_ptr hdc,
                        const litehtml::background_paint& bg) override {
+    if (!paint_backgrounds_) {
+      return;
+    }
     auto* cr = reinterpret_cast<cairo_t*>(hdc);
     cairo_save(cr);
     RoundedRectPath(cr, bg.border_box, bg.border_radius);
@@ -397,6 +400,8 @@ class PageLayout::Container : public litehtml::document_container {
     culture.clear();
   }
 
+  void set_paint_backgrounds(bool paint) { paint_backgrounds_ = paint; }
+
   // Draws the whole layout on `cr`, whose transform maps CSS pixels.
   void Draw(cairo_t* cr, const litehtml::position& clip) {
     clips_.clear();
@@ -457,6 +462,7 @@ class PageLayout::Container : public litehtml::document_container {
 
   const ImageSource* const images_;
   PangoContext* const context_;
+  bool paint_backgrounds_ = true;
   litehtml::context master_;
   litehtml::document::ptr document_;
   std::map<int, litehtml::element::ptr> elements_;
@@ -590,6 +596,112 @@ int PageLayout::document_width() const {
 
 int PageLayout::document_height() const {
   return container_->document() ? container_->document()->height() : 0;
+}
+
+void PageLayout::set_paint_backgrounds(bool paint) {
+  container_->set_paint_backgrounds(paint);
+}
+
+bool PageLayout::DrawOn(cairo_t* cr, const gfx::Rect& region) const {
+  if (!container_->document() || !cr) {
+    return false;
+  }
+  container_->Draw(cr, litehtml::position(region.x(), region.y(),
+                                          region.width(), region.height()));
+  return true;
+}
+
+namespace {
+
+void CollectLeafSpans(const litehtml::element::ptr& element,
+                      std::vector<std::pair<int, int>>* spans) {
+  if (!element || element->get_display() == litehtml::display_none) {
+    return;
+  }
+  const size_t count = element->get_children_count();
+  if (count == 0) {
+    const litehtml::position box = element->get_placement();
+    if (box.height > 0) {
+      spans->emplace_back(box.y, box.y + box.height);
+    }
+    return;
+  }
+  for (size_t i = 0; i < count; ++i) {
+    CollectLeafSpans(element->get_child(static_cast<int>(i)), spans);
+  }
+}
+
+bool StyleIs(const litehtml::element::ptr& element,
+             const char* property,
+             const char* value) {
+  const char* found = element->get_style_property(property, false);
+  return found && std::string(found) == value;
+}
+
+}  // namespace
+
+std::vector<std::pair<int, int>> PageLayout::LeafSpans() const {
+  std::vector<std::pair<int, int>> spans;
+  if (container_->document()) {
+    CollectLeafSpans(container_->document()->root(), &spans);
+  }
+  return spans;
+}
+
+std::vector<int> PageLayout::ForcedBreaks() const {
+  std::vector<int> breaks;
+  for (const auto& [index, element] : container_->elements()) {
+    const bool before = StyleIs(element, "page-break-before", "always") ||
+                        StyleIs(element, "break-before", "page");
+    const bool after = StyleIs(element, "page-break-after", "always") ||
+                       StyleIs(element, "break-after", "page");
+    if (!before && !after) {
+      continue;
+    }
+    std::optional<gfx::Rect> box = BoxOf(index);
+    if (!box) {
+      continue;
+    }
+    if (before) {
+      breaks.push_back(box->y());
+    }
+    if (after) {
+      breaks.push_back(box->bottom());
+    }
+  }
+  return breaks;
+}
+
+std::vector<PageLayout::Mark> PageLayout::Marks() const {
+  std::vector<Mark> marks;
+  for (const auto& [index, element] : container_->elements()) {
+    const char* tag = element->get_tagName();
+    if (!tag) {
+      continue;
+    }
+    const std::string name = tag;
+    Mark mark;
+    if (name == "a") {
+      const char* href = element->get_attr("href");
+      if (!href || !*href) {
+        continue;
+      }
+      mark.text = href;
+    } else if (name.size() == 2 && name[0] == 'h' && name[1] >= '1' &&
+               name[1] <= '6') {
+      mark.level = name[1] - '0';
+      element->get_text(mark.text);
+    } else {
+      continue;
+    }
+    std::optional<gfx::Rect> box = BoxOf(index);
+    if (!box) {
+      continue;
+    }
+    mark.box = *box;
+    marks.push_back(std::move(mark));
+  }
+  return marks;
 }
 
 std::map<int, bool> PageLayout::AppRegions() const {

@@ -5,12 +5,15 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/base/functional/callback.h"
 #include "platform/skia/sk_bitmap.h"
 #include "platform/skia/sk_color.h"
 #include "platform/ui/gfx/geometry/rect.h"
+
+typedef struct _cairo cairo_t;
 
 namespace blink {
 
@@ -73,6 +76,27 @@ class PageLayout {
   // The whole document's size.
   int document_width() const;
   int document_height() const;
+
+  // Backgrounds are painted unless turned off (pages printed without
+  // them).
+  void set_paint_backgrounds(bool paint);
+  // Draws `region` of the document onto `cr`, whose transform maps CSS
+  // pixels of the document; the caller clips. False without a layout.
+  bool DrawOn(cairo_t* cr, const gfx::Rect& region) const;
+  // The vertical spans [top, bottom) of the boxes that hold no others
+  // (words, images, empty blocks), which a page break should not cut.
+  std::vector<std::pair<int, int>> LeafSpans() const;
+  // Where the style forces a page break (`page-break-*: always`,
+  // `break-*: page`), as document offsets.
+  std::vector<int> ForcedBreaks() const;
+  // The links (`<a href>`) and headings (h1-h6) laid out, in tree order.
+  struct Mark {
+    // 0 for a link, else the heading's level.
+    int level = 0;
+    std::string text;  // The link's URL or the heading's text.
+    gfx::Rect box;
+  };
+  std::vector<Mark> Marks() const;
 
   // The indexes of the elements styled `app-region: drag` (true) or
   // `no-drag` (false), in tree order.

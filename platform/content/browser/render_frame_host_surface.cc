@@ -50,6 +50,14 @@ void RenderFrameHostImpl::FailPageSurfaces() {
     base::SingleThreadTaskRunner::GetCurrentDefault()->PostTask(
         FROM_HERE, base::BindOnce(std::move(callback), SkBitmap()));
   }
+  for (auto& [request, callback] : std::exchange(pdf_callbacks_, {})) {
+    base::SingleThreadTaskRunner::GetCurrentDefault()->PostTask(
+        FROM_HERE,
+        base::BindOnce(
+            std::move(callback),
+            static_cast<int>(print_to_pdf::PdfPrintResult::kPrintFailure),
+            std::string()));
+  }
 }
 
 void RenderFrameHostImpl::OnPageSurface(uint32_t request,

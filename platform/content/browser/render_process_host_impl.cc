@@ -265,6 +265,18 @@ bool RenderProcessHostImpl::CopyPageSurface(int routing_id,
   return true;
 }
 
+bool RenderProcessHostImpl::PrintPageToPdf(
+    int routing_id,
+    uint32_t request,
+    const std::vector<std::string>& params) {
+  if (!child_running_ || !committer_) {
+    return false;
+  }
+  surface_frames_.insert(routing_id);
+  committer_->PrintPageToPdf(routing_id, request, params);
+  return true;
+}
+
 void RenderProcessHostImpl::DispatchPageInput(
     int routing_id,
     int32_t x,
@@ -388,11 +400,14 @@ void RenderProcessHostImpl::DidReport(int32_t routing_id,
                                       const std::string& text,
                                       const std::vector<std::string>& items) {
   if (event == mojom::FrameDocumentEvent::kScriptResult ||
-      event == mojom::FrameDocumentEvent::kPageSurface) {
+      event == mojom::FrameDocumentEvent::kPageSurface ||
+      event == mojom::FrameDocumentEvent::kPrintedPdf) {
     auto* frame = static_cast<RenderFrameHostImpl*>(
         RenderFrameHost::FromID(id_, routing_id));
     if (frame && frame->GetProcess() == this) {
-      if (event == mojom::FrameDocumentEvent::kPageSurface) {
+      if (event == mojom::FrameDocumentEvent::kPrintedPdf) {
+        frame->OnPrintedPdf(value, has_value, text, items);
+      } else if (event == mojom::FrameDocumentEvent::kPageSurface) {
         frame->OnPageSurface(value, has_value, text, items);
       } else {
         frame->OnScriptResult(value, has_value, text, items);
@@ -512,6 +527,7 @@ void RenderProcessHostImpl::DidReport(int32_t routing_id,
     }
     case mojom::FrameDocumentEvent::kScriptResult:
     case mojom::FrameDocumentEvent::kPageSurface:
+    case mojom::FrameDocumentEvent::kPrintedPdf:
       return;
   }
 }

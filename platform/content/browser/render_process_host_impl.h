@@ -89,6 +89,9 @@ class RenderProcessHostImpl : public RenderProcessHost,
                        const gfx::Rect& region,
                        const gfx::Size& output,
                        uint32_t zoom_permille);
+  bool PrintPageToPdf(int routing_id,
+                      uint32_t request,
+                      const std::vector<std::string>& params);
   void DispatchPageInput(int routing_id,
                          int32_t x,
                          int32_t y,

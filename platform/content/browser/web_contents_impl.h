@@ -25,6 +25,7 @@
 #include "platform/content/public/browser/navigation_handle.h"
 #include "platform/content/public/browser/navigation_throttle.h"
 #include "platform/content/public/browser/page_surface.h"
+#include "platform/content/public/browser/print_to_pdf.h"
 #include "platform/content/public/browser/render_frame_host.h"
 #include "platform/content/public/browser/render_process_host.h"
 #include "platform/content/public/browser/render_process_host_observer.h"
@@ -121,8 +122,16 @@ class RenderFrameHostImpl : public RenderFrameHost {
                      const std::string& pixels,
                      const std::vector<std::string>& size);
   // Every surface copy still waiting answers an empty bitmap, in tasks of
-  // their own: its renderer or the frame goes.
+  // their own: its renderer or the frame goes. PDF prints waiting fail so
+  // too.
   void FailPageSurfaces();
+  bool PrintToPdf(const std::vector<std::string>& params,
+                  PrintToPdfCallback callback);
+  // The renderer's answer to the PDF print `request`.
+  void OnPrintedPdf(uint32_t request,
+                    bool printed,
+                    const std::string& pdf,
+                    const std::vector<std::string>& result);
   // The renderer frame exists now: pipes waiting for it go.
   void OnRendererFrameCreated();
   // How many pipes were handed to the renderer frame's binders.
@@ -228,6 +237,8 @@ class RenderFrameHostImpl : public RenderFrameHost {
   std::map<uint32_t, JavaScriptResultCallback> script_callbacks_;
   uint32_t last_surface_request_ = 0;
   std::map<uint32_t, PageSurfaceCallback> surface_callbacks_;
+  uint32_t last_pdf_request_ = 0;
+  std::map<uint32_t, PrintToPdfCallback> pdf_callbacks_;
   uint32_t last_script_request_ = 0;
 };
 

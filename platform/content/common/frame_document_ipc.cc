@@ -91,6 +91,12 @@ constexpr FieldDefinition kInputFields[] = {
     {24, FieldKind::kStringArray},
 };
 constexpr StructDefinition kInput{32, kInputFields, 4};
+constexpr FieldDefinition kPrintFields[] = {
+    {8, FieldKind::kUint32},
+    {12, FieldKind::kUint32},
+    {16, FieldKind::kStringArray},
+};
+constexpr StructDefinition kPrint{24, kPrintFields, 3};
 
 uint32_t AttachPipe(mojo::Message* message,
                     mojo::ScopedMessagePipeHandle pipe) {
@@ -134,9 +140,11 @@ constexpr mojo::MethodDefinition kCommitterMethods[] = {
      &kSurface, nullptr},
     {"DispatchPageInput", FrameDocumentCommitter::kDispatchPageInputId, 0,
      &kInput, nullptr},
+    {"PrintPageToPdf", FrameDocumentCommitter::kPrintPageToPdfId, 0, &kPrint,
+     nullptr},
 };
 constexpr mojo::InterfaceDefinition kCommitterDefinition{
-    FrameDocumentCommitter::Name_, kCommitterMethods, 11};
+    FrameDocumentCommitter::Name_, kCommitterMethods, 12};
 
 constexpr FieldDefinition kReportFields[] = {
     {8, FieldKind::kUint32},
@@ -391,6 +399,19 @@ void FrameDocumentCommitter::Proxy_::DispatchPageInput(
   client_->Send(std::move(message));
 }
 
+void FrameDocumentCommitter::Proxy_::PrintPageToPdf(
+    int32_t routing_id,
+    uint32_t request,
+    const std::vector<std::string>& params) {
+  mojo::Message message = client_->MakeRequest(kPrintPageToPdfId, 0);
+  mojo::PayloadBuilder builder(&message.payload());
+  size_t fields = builder.AllocateStruct(24);
+  builder.Write<uint32_t>(fields + 8, static_cast<uint32_t>(routing_id));
+  builder.Write<uint32_t>(fields + 12, request);
+  builder.SetPointer(fields + 16, builder.WriteStringArray(params));
+  client_->Send(std::move(message));
+}
+
 bool FrameDocumentCommitter::Stub_::Accept(
     mojo::Message* message,
     std::unique_ptr<mojo::MessageResponder> /*responder*/) {
@@ -510,6 +531,14 @@ bool FrameDocumentCommitter::Stub_::Accept(
       impl_->DispatchPageInput(
           routing_id, static_cast<int32_t>(reader.Read<uint32_t>(12)),
           static_cast<int32_t>(reader.Read<uint32_t>(16)), fields);
+      return true;
+    }
+    case kPrintPageToPdfId: {
+      std::vector<std::string> params;
+      if (!reader.ReadStringArray(16, &params)) {
+        return false;
+      }
+      impl_->PrintPageToPdf(routing_id, reader.Read<uint32_t>(12), params);
       return true;
     }
   }

@@ -57,6 +57,8 @@ inline constexpr uint32_t kWindowNoticeCount = 3;
 //                     uint32 output_height, uint32 zoom_permille)
 //  10 DispatchPageInput(int32 routing_id, int32 x, int32 y,
 //                       array<string> fields)
+//  11 PrintPageToPdf(int32 routing_id, uint32 request,
+//                    array<string> params)
 class FrameDocumentCommitter {
  public:
   static constexpr const char* Name_ = "content.mojom.FrameDocumentCommitter";
@@ -92,6 +94,8 @@ class FrameDocumentCommitter {
       "content.mojom.FrameDocumentCommitter.CopyPageSurface");
   static constexpr uint32_t kDispatchPageInputId = mojo::HashMethodId(
       "content.mojom.FrameDocumentCommitter.DispatchPageInput");
+  static constexpr uint32_t kPrintPageToPdfId =
+      mojo::HashMethodId("content.mojom.FrameDocumentCommitter.PrintPageToPdf");
 
   virtual ~FrameDocumentCommitter() = default;
 
@@ -177,6 +181,13 @@ class FrameDocumentCommitter {
                                  int32_t /*x*/,
                                  int32_t /*y*/,
                                  const std::vector<std::string>& /*fields*/) {}
+  // Prints the frame's document to a PDF with the encoded print
+  // parameters (`print_to_pdf::EncodeParams`, then the title and URL the
+  // header and footer show); the answer comes back as a `kPrintedPdf`
+  // report with the request. Ignored by default.
+  virtual void PrintPageToPdf(int32_t /*routing_id*/,
+                              uint32_t /*request*/,
+                              const std::vector<std::string>& /*params*/) {}
 };
 
 // What `UpdateDocumentHistory` tells the frame's document.
@@ -257,6 +268,9 @@ class FrameDocumentCommitter::Proxy_ : public FrameDocumentCommitter {
                          int32_t x,
                          int32_t y,
                          const std::vector<std::string>& fields) override;
+  void PrintPageToPdf(int32_t routing_id,
+                      uint32_t request,
+                      const std::vector<std::string>& params) override;
 
  private:
   mojo::EndpointClient* const client_;  // Outlives the proxy.
@@ -321,8 +335,12 @@ enum class FrameDocumentEvent : uint32_t {
   // items: the page's drag regions, each "1 x y width height" (draggable)
   // or "0 x y width height" (excluded from dragging).
   kDraggableRegions = 16,
+  // value: the PDF print's request; has_value: it was printed; text: the
+  // PDF's bytes; items: the `print_to_pdf::PdfPrintResult` as a decimal.
+  // Answers any document of the frame.
+  kPrintedPdf = 17,
 };
-inline constexpr uint32_t kFrameDocumentEventCount = 17;
+inline constexpr uint32_t kFrameDocumentEventCount = 18;
 
 // From a renderer process to the browser; channel-associated. `document`
 // is the number the document was committed with.

@@ -89,6 +89,9 @@ class FrameDocumentRenderer : public mojom::FrameDocumentCommitter {
                          int32_t x,
                          int32_t y,
                          const std::vector<std::string>& fields) override;
+  void PrintPageToPdf(int32_t routing_id,
+                      uint32_t request,
+                      const std::vector<std::string>& params) override;
 
   // The document of the frame with `routing_id`; null without one.
   blink::PageDocument* GetDocument(int32_t routing_id) const;

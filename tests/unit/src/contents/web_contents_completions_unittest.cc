@@ -83,7 +83,8 @@ TEST_F(WebContentsCompletionsTest, HeapSnapshotAndPdfAnswers) {
       {"pdf failed", base::BindOnce([](PendingPromise promise) {
          OnPdfPrinted(std::move(promise), 3, "partial");
        }),
-       std::string("rejected ") + names::kPdfFailedPrefix + "3"},
+       std::string("rejected ") + names::kPdfFailedPrefix +
+           "Page range syntax error"},
   };
   for (Case& test_case : cases) {
     SCOPED_TRACE(test_case.name);

@@ -1,0 +1,67 @@
+// The frame host's PDF prints: its renderer lays the document out at the
+// paper's width and prints it.
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/base/functional/bind.h"
+#include "platform/base/location.h"
+#include "platform/base/task/single_thread_task_runner.h"
+#include "platform/content/browser/render_process_host_impl.h"
+#include "platform/content/browser/web_contents_impl.h"
+#include "platform/content/public/browser/print_to_pdf.h"
+
+namespace content {
+
+bool PrintFrameToPdf(RenderFrameHost* frame,
+                     const print_to_pdf::PrintPagesParams& params,
+                     const std::string& title,
+                     const std::string& url,
+                     PrintToPdfCallback callback) {
+  auto* host = dynamic_cast<RenderFrameHostImpl*>(frame);
+  if (!host) {
+    return false;
+  }
+  std::vector<std::string> fields = print_to_pdf::EncodeParams(params);
+  fields.push_back(title);
+  fields.push_back(url);
+  return host->PrintToPdf(fields, std::move(callback));
+}
+
+bool RenderFrameHostImpl::PrintToPdf(const std::vector<std::string>& params,
+                                     PrintToPdfCallback callback) {
+  if (!IsRenderFrameLive()) {
+    return false;
+  }
+  const uint32_t request = ++last_pdf_request_;
+  if (!process_->PrintPageToPdf(GetRoutingID(), request, params)) {
+    return false;
+  }
+  pdf_callbacks_[request] = std::move(callback);
+  return true;
+}
+
+void RenderFrameHostImpl::OnPrintedPdf(uint32_t request,
+                                       bool printed,
+                                       const std::string& pdf,
+                                       const std::vector<std::string>& result) {
+  auto found = pdf_callbacks_.find(request);
+  if (found == pdf_callbacks_.end()) {
+    return;
+  }
+  PrintToPdfCallback callback = std::move(found->second);
+  pdf_callbacks_.erase(found);
+  int status =
+      result.size() == 1
+          ? std::atoi(result[0].c_str())
+          : static_cast<int>(print_to_pdf::PdfPrintResult::kPrintFailure);
+  // A success claims bytes; one without any, or a failure that claims
+  // success, is a failed print.
+  if (printed != (status == 0) || (printed && pdf.empty())) {
+    status = static_cast<int>(print_to_pdf::PdfPrintResult::kPrintFailure);
+  }
+  std::move(callback).Run(status, status == 0 ? pdf : std::string());
+}
+
+}  // namespace content
