@@ -321,8 +321,11 @@ enum class FrameDocumentEvent : uint32_t {
   // items: the page's drag regions, each "1 x y width height" (draggable)
   // or "0 x y width height" (excluded from dragging).
   kDraggableRegions = 16,
+  // text: what the page's cut or copy put on the clipboard; taken only as
+  // the answer of an editing command the browser sent.
+  kClipboardText = 17,
 };
-inline constexpr uint32_t kFrameDocumentEventCount = 17;
+inline constexpr uint32_t kFrameDocumentEventCount = 18;
 
 // From a renderer process to the browser; channel-associated. `document`
 // is the number the document was committed with.
