@@ -2,17 +2,12 @@
 // no animation frames yet) and prints one JSON line: paint events per
 // second at each requested rate, and the milliseconds from a DOM change to
 // the first paint event showing it (median).
+const path = require('path');
 const { app, WebPageWindow } = require('vireo');
 
 const kSeconds = 2;
 const kChanges = 15;
-const page = 'data:text/html,' + encodeURIComponent(`<!DOCTYPE html>
-<style>body{margin:0}#box{position:absolute;left:0;top:100px;width:50px;
-height:50px;background:red}#mark{position:absolute;left:0;top:0;width:20px;
-height:20px;background:white}</style><div id=box></div><div id=mark></div>
-<script>let x = 0; setInterval(() => {
-  x = (x + 7) % 700; document.getElementById('box').style.left = x + 'px';
-}, 4);</script>`);
+const page = 'file://' + path.join(__dirname, 'pages', 'moving.html');
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 function blueAtOrigin(image) {
@@ -65,5 +60,5 @@ app.whenReady().then(async () => {
   latencies.sort((a, b) => a - b);
   result.changeToPaintMs = latencies[latencies.length >> 1];
   console.log(JSON.stringify(result));
-  app.quit();
+  app.exit(0);
 });
