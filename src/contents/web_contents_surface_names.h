@@ -101,6 +101,35 @@ static_assert(Length(kPrintToPdfMethod) == 10 &&
               Length(kPdfOptionsErrorPrefix) == 21 &&
               Length(kPdfNoFrameError) == 31);
 
+// Offscreen painting.
+inline constexpr char kStartPaintingMethod[] = "startPainting";
+inline constexpr char kStopPaintingMethod[] = "stopPainting";
+inline constexpr char kIsPaintingMethod[] = "isPainting";
+inline constexpr char kSetFrameRateMethod[] = "setFrameRate";
+inline constexpr char kGetFrameRateMethod[] = "getFrameRate";
+inline constexpr char kInvalidateMethod[] = "invalidate";
+inline constexpr char kPaintEvent[] = "paint";
+inline constexpr char kBeginFrameSubscriptionMethod[] =
+    "beginFrameSubscription";
+inline constexpr char kEndFrameSubscriptionMethod[] = "endFrameSubscription";
+static_assert(Length(kPaintEvent) == 5 &&
+              Length(kBeginFrameSubscriptionMethod) == 22 &&
+              Length(kEndFrameSubscriptionMethod) == 20);
+
+// Editing commands.
+inline constexpr char kUndoCommand[] = "undo";
+inline constexpr char kRedoCommand[] = "redo";
+inline constexpr char kCutCommand[] = "cut";
+inline constexpr char kCopyCommand[] = "copy";
+inline constexpr char kPasteCommand[] = "paste";
+inline constexpr char kPasteAndMatchStyleCommand[] = "pasteAndMatchStyle";
+inline constexpr char kDeleteCommand[] = "delete";
+inline constexpr char kSelectAllCommand[] = "selectAll";
+inline constexpr char kUnselectCommand[] = "unselect";
+inline constexpr char kReplaceCommand[] = "replace";
+inline constexpr char kReplaceMisspellingCommand[] = "replaceMisspelling";
+inline constexpr char kInsertTextCommand[] = "insertText";
+
 // Input.
 inline constexpr char kSendInputEventMethod[] = "sendInputEvent";
 inline constexpr char kSendInputError[] = "Invalid event object";

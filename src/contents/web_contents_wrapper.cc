@@ -273,6 +273,14 @@ WebContentsWrapper::Created WebContentsWrapper::CreateWithNewContents(
     Kind kind,
     WebContentsWrapper* embedder) {
   kind = ReadKindOption(web_preferences, kind);
+  // Preferences asking for offscreen rendering (true, or the option's
+  // object form) make an offscreen contents of a script-made page.
+  v8::Local<v8::Value> offscreen;
+  if ((kind == Kind::kWindow || kind == Kind::kPageView) &&
+      web_preferences.GetValue(web_preferences_names::kOffscreen, &offscreen) &&
+      (offscreen->IsTrue() || offscreen->IsObject())) {
+    kind = Kind::kOffscreen;
+  }
   if (!embedder) {
     web_preferences.Get(names::kEmbedderOption, &embedder);
   }
@@ -384,6 +392,8 @@ void WebContentsWrapper::DetachScriptObject() {
 }
 
 void WebContentsWrapper::DestroyContents() {
+  offscreen_view_.reset();
+  frame_subscription_.reset();
   // Observers may drop their last reference while the contents goes.
   std::unique_ptr<DevToolsFrontEndHost> host = std::move(front_end_host_);
   host.reset();
@@ -454,6 +464,9 @@ WebContentsWrapper::WebContentsWrapper(v8::Isolate* isolate,
   web_contents_->SetDelegate(this);
   if (kind_ == Kind::kGuest) {
     Guests().insert(this);
+  }
+  if (kind_ == Kind::kOffscreen) {
+    CreateOffscreenView();
   }
 }
 

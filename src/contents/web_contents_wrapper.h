@@ -30,6 +30,8 @@
 #include "src/bridge/wrapped_object_base.h"
 #include "src/common/mojom/main_to_renderer_ipc.h"
 #include "src/contents/exclusive_access_manager.h"
+#include "src/contents/frame_capture_subscription.h"
+#include "src/contents/offscreen_render_view.h"
 #include "src/contents/window_relay.h"
 
 namespace gin {
@@ -378,6 +380,22 @@ class WebContentsWrapper : public WrappedObjectBase,
   void SetZoomFactor(v8::Isolate* isolate, double factor);
   double GetZoomFactor();
   std::string GetContentsTypeName() const;
+  // Offscreen painting (web_contents_offscreen.cc): for any other kind the
+  // setters do nothing and the queries answer false and 0.
+  void StartPainting();
+  void StopPainting();
+  bool IsPainting();
+  void SetFrameRate(int32_t rate);
+  int32_t GetFrameRate();
+  void Invalidate();
+  // beginFrameSubscription([onlyDirty,] callback) replaces any earlier
+  // subscription; a bad argument throws and changes nothing.
+  void BeginFrameSubscription(gin::Arguments* args);
+  void EndFrameSubscription();
+  void CreateOffscreenView();
+  void EmitPaint(const gfx::Rect& damage, const SkBitmap& bitmap);
+  // The offscreen view; null for any other kind.
+  OffscreenRenderView* offscreen_view() { return offscreen_view_.get(); }
   void SetChildWindowPreferences(v8::Local<v8::Object> preferences);
   void DoNothing() {}
   v8::Local<v8::Value> TakeHeapSnapshot(v8::Isolate* isolate,
@@ -391,6 +409,20 @@ class WebContentsWrapper : public WrappedObjectBase,
   // unknown type or a field that does not convert throws and sends
   // nothing.
   void SendInputEvent(v8::Isolate* isolate, v8::Local<v8::Value> input);
+  // Editing commands on the focused field (web_contents_editing.cc).
+  void RunEditCommand(const char* command, const std::string& text);
+  void Undo();
+  void Redo();
+  void Cut();
+  void Copy();
+  void Paste();
+  void PasteAndMatchStyle();
+  void Delete();
+  void SelectAll();
+  void Unselect();
+  void Replace(std::string text);
+  void ReplaceMisspelling(std::string text);
+  void InsertText(std::string text);
   // Scroll the page's main frame to its top, or to its bottom.
   void ScrollToTop();
   void ScrollToBottom();
@@ -446,6 +478,9 @@ class WebContentsWrapper : public WrappedObjectBase,
   v8::Global<v8::Object> pending_child_preferences_;
   v8::Global<v8::Object> debugger_;
   std::unique_ptr<SkRegion> drag_region_;
+  // An offscreen contents' view, whose frames become paint events.
+  std::unique_ptr<OffscreenRenderView> offscreen_view_;
+  std::unique_ptr<FrameCaptureSubscription> frame_subscription_;
   base::ObserverList<WebContentsWrapperObserver> observers_;
   base::WeakPtrFactory<WebContentsWrapper> weak_factory_{this};
 };

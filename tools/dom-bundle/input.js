@@ -2,20 +2,12 @@
 // layout has under the point (a click after a down and an up on one
 // element, focus moving to what was pressed), keys at the focused element,
 // and characters typed into a focused text field.
-import * as dom from 'linkedom';
 import { KeyboardEvent, MouseEvent, WheelEvent } from './window.js';
 import { elementAtPoint, scrollDocumentTo, scrollOffset } from './layout.js';
+import { editFocused, insertIntoField, isTextField } from './editing.js';
 
 const kPressed = Symbol('pressed');
 const kButtons = { left: 0, middle: 1, right: 2 };
-
-function isTextField(element) {
-  if (!element) return false;
-  if (element.localName === 'textarea') return true;
-  if (element.localName !== 'input') return false;
-  const type = (element.getAttribute('type') || 'text').toLowerCase();
-  return ['text', 'search', 'url', 'tel', 'email', 'password'].includes(type);
-}
 
 function modifierInit(modifiers) {
   const names = new Set(String(modifiers || '').split(' '));
@@ -26,7 +18,7 @@ function modifierInit(modifiers) {
 }
 
 // `kind` is 'mousedown', 'mouseup', 'mousemove', 'wheel' (`text` the
-// deltas, "x y"), 'keydown', 'keyup', 'char', 'scrolltop' or
+// deltas, "x y"), 'keydown', 'keyup', 'char', 'edit', 'scrolltop' or
 // 'scrollbottom'; answers false when the page prevented the event's
 // default.
 export function dispatchInput(document, kind, x, y, button, key, code, text,
@@ -70,6 +62,9 @@ export function dispatchInput(document, kind, x, y, button, key, code, text,
     }
     return allowed;
   }
+  // An editing command (`key`, with its `text`): answers the text for the
+  // clipboard of a cut or a copy.
+  if (kind === 'edit') return editFocused(document, String(key || ''), text);
   if (kind === 'scrolltop' || kind === 'scrollbottom') {
     scrollDocumentTo(document, scrollOffset(document)[0],
       kind === 'scrolltop' ? 0 : Number.MAX_SAFE_INTEGER);
@@ -87,10 +82,7 @@ export function dispatchInput(document, kind, x, y, button, key, code, text,
     const allowed = focused.dispatchEvent(new KeyboardEvent('keypress',
       { ...init, key: typed, code: String(code || '') }));
     if (allowed && typed >= ' ' && isTextField(focused)) {
-      focused.value = String(focused.value ?? '') + typed;
-      focused.dispatchEvent(new dom.InputEvent('input',
-        { bubbles: true, composed: true, data: typed,
-          inputType: 'insertText' }));
+      insertIntoField(focused, typed);
     }
     return allowed;
   }

@@ -1,12 +1,16 @@
 #include "platform/content/public/browser/page_input.h"
 
 #include <cmath>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/base/strings/utf_string_conversions.h"
+#include "platform/base/supports_user_data.h"
 #include "platform/content/browser/render_process_host_impl.h"
 #include "platform/content/browser/web_contents_impl.h"
+#include "platform/ui/base/clipboard/clipboard.h"
 #include "platform/ui/events/keycodes/dom/us_layout.h"
 
 namespace content {
@@ -26,6 +30,14 @@ std::string ModifierNames(int32_t modifiers) {
   add(blink::WebInputEvent::kShiftKey, "shift");
   return names;
 }
+
+// The cuts and copies a contents' main frame was sent and has not
+// answered: a page writes the clipboard only as such an answer.
+struct PendingClipboardAnswers : base::SupportsUserData::Data {
+  int routing_id = 0;
+  int count = 0;
+};
+const char kPendingClipboardAnswersKey = 0;
 
 void Deliver(WebContents* contents,
              int32_t x,
@@ -120,6 +132,61 @@ void DeliverMouseWheelEventToPage(WebContents* contents,
           static_cast<int32_t>(std::floor(event.PositionInWidget().x())),
           static_cast<int32_t>(std::floor(event.PositionInWidget().y())),
           {"wheel", "", "", "", deltas, ModifierNames(event.GetModifiers())});
+}
+
+void ExecuteEditCommandOnPage(WebContents* contents,
+                              const std::string& command,
+                              const std::string& text) {
+  auto* impl = dynamic_cast<WebContentsImpl*>(contents);
+  auto* frame =
+      impl ? static_cast<RenderFrameHostImpl*>(impl->GetPrimaryMainFrame())
+           : nullptr;
+  if (!frame || !frame->IsRenderFrameLive()) {
+    return;
+  }
+  std::string argument = text;
+  if (command == "paste" || command == "pasteAndMatchStyle") {
+    std::u16string clipboard;
+    ui::Clipboard::GetForCurrentThread()->ReadText(
+        ui::ClipboardBuffer::kCopyPaste, &clipboard);
+    argument = base::UTF16ToUTF8(clipboard);
+  }
+  if (command == "cut" || command == "copy") {
+    auto* pending = static_cast<PendingClipboardAnswers*>(
+        contents->GetUserData(&kPendingClipboardAnswersKey));
+    if (!pending) {
+      auto owned = std::make_unique<PendingClipboardAnswers>();
+      pending = owned.get();
+      contents->SetUserData(&kPendingClipboardAnswersKey, std::move(owned));
+    }
+    // A new main frame owes nothing of the one before.
+    if (pending->routing_id != frame->GetRoutingID()) {
+      pending->routing_id = frame->GetRoutingID();
+      pending->count = 0;
+    }
+    ++pending->count;
+  }
+  Deliver(contents, 0, 0, {"edit", "", command, "", argument, ""});
+}
+
+void TakePageClipboardText(RenderFrameHost* frame,
+                           bool has_text,
+                           const std::string& text) {
+  WebContents* contents = WebContents::FromRenderFrameHost(frame);
+  if (!contents || contents->GetPrimaryMainFrame() != frame) {
+    return;
+  }
+  auto* pending = static_cast<PendingClipboardAnswers*>(
+      contents->GetUserData(&kPendingClipboardAnswersKey));
+  if (!pending || pending->count == 0 ||
+      pending->routing_id != frame->GetRoutingID()) {
+    return;
+  }
+  --pending->count;
+  if (has_text) {
+    ui::ScopedClipboardWriter(ui::ClipboardBuffer::kCopyPaste)
+        .WriteText(base::UTF8ToUTF16(text));
+  }
 }
 
 void ScrollPageToEdge(WebContents* contents, bool bottom) {

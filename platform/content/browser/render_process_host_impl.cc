@@ -18,6 +18,7 @@
 #include "platform/content/browser/web_contents_impl.h"
 #include "platform/content/public/browser/child_process_host.h"
 #include "platform/content/public/browser/content_browser_client.h"
+#include "platform/content/public/browser/page_input.h"
 #include "platform/content/public/browser/render_frame_host.h"
 #include "platform/content/public/browser/web_contents.h"
 #include "platform/content/public/browser/web_contents_delegate.h"
@@ -415,6 +416,14 @@ void RenderProcessHostImpl::DidReport(int32_t routing_id,
     }
     return;
   }
+  // An editing command's answer, from whichever document the frame has.
+  if (event == mojom::FrameDocumentEvent::kClipboardText) {
+    RenderFrameHost* frame = RenderFrameHost::FromID(id_, routing_id);
+    if (frame && frame->GetProcess() == this) {
+      TakePageClipboardText(frame, has_value, text);
+    }
+    return;
+  }
   auto current = documents_.find(routing_id);
   if (current == documents_.end() || current->second != document) {
     return;
@@ -525,6 +534,7 @@ void RenderProcessHostImpl::DidReport(int32_t routing_id,
       contents->OnDraggableRegions(frame, regions);
       return;
     }
+    case mojom::FrameDocumentEvent::kClipboardText:
     case mojom::FrameDocumentEvent::kScriptResult:
     case mojom::FrameDocumentEvent::kPageSurface:
     case mojom::FrameDocumentEvent::kPrintedPdf:

@@ -339,8 +339,11 @@ enum class FrameDocumentEvent : uint32_t {
   // PDF's bytes; items: the `print_to_pdf::PdfPrintResult` as a decimal.
   // Answers any document of the frame.
   kPrintedPdf = 17,
+  // text: what the page's cut or copy put on the clipboard; taken only as
+  // the answer of an editing command the browser sent.
+  kClipboardText = 18,
 };
-inline constexpr uint32_t kFrameDocumentEventCount = 18;
+inline constexpr uint32_t kFrameDocumentEventCount = 19;
 
 // From a renderer process to the browser; channel-associated. `document`
 // is the number the document was committed with.

@@ -44,7 +44,17 @@ void FrameDocumentRenderer::DispatchPageInput(
       gin::StringToV8(isolate_, fields[4]),
       gin::StringToV8(isolate_, fields[5]),
   };
-  document->realm()->Call("dispatchInput", 9, argv).IsEmpty();
+  v8::Local<v8::Value> answer;
+  const bool answered =
+      document->realm()->Call("dispatchInput", 9, argv).ToLocal(&answer);
+  // A cut or a copy answers, with the text for the clipboard when
+  // something was selected.
+  if (fields[0] == "edit" && (fields[2] == "cut" || fields[2] == "copy")) {
+    const bool has_text = answered && answer->IsString();
+    Report(routing_id, 0, mojom::FrameDocumentEvent::kClipboardText, 0,
+           has_text,
+           has_text ? gin::V8ToString(isolate_, answer) : std::string());
+  }
 }
 
 }  // namespace content

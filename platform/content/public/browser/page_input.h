@@ -1,10 +1,13 @@
 #ifndef PLATFORM_CONTENT_PUBLIC_BROWSER_PAGE_INPUT_H_
 #define PLATFORM_CONTENT_PUBLIC_BROWSER_PAGE_INPUT_H_
 
+#include <string>
+
 #include "platform/blink/public/common/input/web_input_event.h"
 
 namespace content {
 
+class RenderFrameHost;
 class WebContents;
 
 // Hands an event the embedder let through to the page of `contents`' main
@@ -21,6 +24,20 @@ void DeliverMouseWheelEventToPage(WebContents* contents,
                                   const blink::WebMouseWheelEvent& event);
 // Scrolls the page to its top or to its bottom.
 void ScrollPageToEdge(WebContents* contents, bool bottom);
+// Runs an editing command ("undo", "redo", "cut", "copy", "paste",
+// "pasteAndMatchStyle", "delete", "selectAll", "unselect", "replace",
+// "replaceMisspelling" or "insertText", with its `text`) on the focused
+// field of the page; paste takes the clipboard's text, and what a cut or a
+// copy selected goes onto the clipboard.
+void ExecuteEditCommandOnPage(WebContents* contents,
+                              const std::string& command,
+                              const std::string& text);
+// A page's answer to a cut or a copy: taken only from the main frame that
+// was sent one and has not answered yet; `has_text` false when nothing
+// was selected.
+void TakePageClipboardText(RenderFrameHost* frame,
+                           bool has_text,
+                           const std::string& text);
 
 }  // namespace content
 

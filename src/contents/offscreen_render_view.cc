@@ -1,0 +1,158 @@
+#include "src/contents/offscreen_render_view.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "platform/base/functional/bind.h"
+#include "platform/base/functional/callback_helpers.h"
+#include "platform/base/location.h"
+#include "platform/base/task/single_thread_task_runner.h"
+#include "platform/base/time/time.h"
+#include "platform/blink/public/common/page/page_zoom.h"
+#include "platform/content/public/browser/page_surface.h"
+#include "platform/content/public/browser/render_frame_host.h"
+#include "platform/content/public/browser/web_contents.h"
+#include "platform/ui/display/screen.h"
+#include "src/devtools/zoom_controller.h"
+
+namespace vireo {
+
+OffscreenRenderView::OffscreenRenderView(
+    base::WeakPtr<content::WebContents> contents,
+    PaintCallback paint_callback)
+    : contents_(std::move(contents)),
+      paint_callback_(std::move(paint_callback)) {
+  RestartBeginFrames();
+}
+
+OffscreenRenderView::~OffscreenRenderView() = default;
+
+void OffscreenRenderView::SetPainting(bool painting) {
+  painting_ = painting;
+  RestartBeginFrames();
+}
+
+void OffscreenRenderView::SetFrameRate(int32_t rate) {
+  rate = std::clamp(rate, kMinimumFrameRate, kMaximumFrameRate);
+  if (rate == frame_rate_) {
+    return;
+  }
+  frame_rate_ = rate;
+  frame_period_ = kMicrosecondsPerSecond / rate;
+  RestartBeginFrames();
+}
+
+void OffscreenRenderView::RestartBeginFrames() {
+  // Posted begin-frames of the old pace do nothing.
+  begin_frame_factory_.InvalidateWeakPtrs();
+  if (!painting_) {
+    return;
+  }
+  next_begin_frame_ = base::TimeTicks::Now();
+  ScheduleBeginFrame();
+}
+
+void OffscreenRenderView::ScheduleBeginFrame() {
+  // Deadlines on the vsync grid, so that delays rounded by the task
+  // runner never add up.
+  next_begin_frame_ += base::Microseconds(frame_period_);
+  base::SingleThreadTaskRunner::GetCurrentDefault()->PostDelayedTask(
+      FROM_HERE,
+      base::BindOnce(
+          [](base::WeakPtr<OffscreenRenderView> view) {
+            if (view) {
+              view->ScheduleBeginFrame();
+              view->OnBeginFrame();
+            }
+          },
+          begin_frame_factory_.GetWeakPtr()),
+      next_begin_frame_ - base::TimeTicks::Now());
+}
+
+void OffscreenRenderView::OnBeginFrame() {
+  ++begin_frame_count_;
+  if (!painting_ || frame_pending_ || !contents_) {
+    return;
+  }
+  const gfx::Size view = contents_->GetViewportSize();
+  if (view.IsEmpty()) {
+    // No window to size the page: frames of no pixels.
+    OnFrameReceived(SkBitmap());
+    return;
+  }
+  content::RenderFrameHost* frame = contents_->GetPrimaryMainFrame();
+  if (!frame) {
+    return;
+  }
+  const float scale =
+      display::Screen::GetScreen()->GetPrimaryDisplay().device_scale_factor();
+  gfx::Size output = view;
+  if (scale > 1.0f) {
+    output = gfx::Size(static_cast<int>(std::ceil(view.width() * scale)),
+                       static_cast<int>(std::ceil(view.height() * scale)));
+  }
+  ZoomController* zoom = ZoomController::FromWebContents(contents_.get());
+  const double factor =
+      blink::ZoomLevelToZoomFactor(zoom ? zoom->GetZoomLevel() : 0.0);
+  scoped_refptr<base::SingleThreadTaskRunner> ui_runner =
+      base::SingleThreadTaskRunner::GetCurrentDefault();
+  base::WeakPtr<OffscreenRenderView> weak = weak_factory_.GetWeakPtr();
+  const uint64_t request = ++last_request_;
+  // A copy dropped unanswered (its frame went) ends the wait all the same.
+  base::ScopedClosureRunner dropped(base::BindOnce(
+      [](scoped_refptr<base::SingleThreadTaskRunner> ui_runner,
+         base::WeakPtr<OffscreenRenderView> weak, uint64_t request) {
+        ui_runner->PostTask(
+            FROM_HERE,
+            base::BindOnce(
+                [](base::WeakPtr<OffscreenRenderView> weak, uint64_t request) {
+                  if (weak && weak->last_request_ == request) {
+                    weak->frame_pending_ = false;
+                  }
+                },
+                weak, request));
+      },
+      ui_runner, weak, request));
+  frame_pending_ = content::CopyPageSurface(
+      frame, gfx::Rect(view), output, factor,
+      base::BindOnce(
+          [](scoped_refptr<base::SingleThreadTaskRunner> ui_runner,
+             base::WeakPtr<OffscreenRenderView> weak, uint64_t request,
+             base::ScopedClosureRunner, const SkBitmap& bitmap) {
+            // A copy may be answered from another thread: frames are
+            // delivered on the UI thread only.
+            ui_runner->PostTask(
+                FROM_HERE, base::BindOnce(
+                               [](base::WeakPtr<OffscreenRenderView> weak,
+                                  uint64_t request, SkBitmap bitmap) {
+                                 if (weak && weak->last_request_ == request) {
+                                   weak->frame_pending_ = false;
+                                   weak->OnFrameReceived(bitmap);
+                                 }
+                               },
+                               weak, request, bitmap));
+          },
+          ui_runner, weak, request, std::move(dropped)));
+}
+
+void OffscreenRenderView::OnFrameReceived(const SkBitmap& bitmap) {
+  // Frames arriving once painting stopped are dropped.
+  if (!painting_) {
+    return;
+  }
+  backing_bitmap_ = bitmap;
+  Compose(gfx::Rect(0, 0, bitmap.width(), bitmap.height()));
+}
+
+void OffscreenRenderView::Invalidate() {
+  Compose(gfx::Rect(0, 0, backing_bitmap_.width(), backing_bitmap_.height()));
+}
+
+void OffscreenRenderView::Compose(const gfx::Rect& damage) {
+  // The callback may destroy this view (a listener closing the page).
+  PaintCallback callback = paint_callback_;
+  callback.Run(damage, backing_bitmap_);
+}
+
+}  // namespace vireo

@@ -1,0 +1,75 @@
+#ifndef SRC_CONTENTS_OFFSCREEN_RENDER_VIEW_H_
+#define SRC_CONTENTS_OFFSCREEN_RENDER_VIEW_H_
+
+#include <cstdint>
+
+#include "platform/base/functional/callback.h"
+#include "platform/base/memory/weak_ptr.h"
+#include "platform/base/time/time.h"
+#include "platform/skia/sk_bitmap.h"
+#include "platform/ui/gfx/geometry/rect.h"
+
+namespace content {
+class WebContents;
+}
+
+namespace vireo {
+
+// The view of a contents rendered without a window: at every begin-frame
+// of its rate it has the renderer paint the page and hands the frame, with
+// its damage in pixels, to one paint callback. UI thread.
+class OffscreenRenderView {
+ public:
+  using PaintCallback = base::RepeatingCallback<void(const gfx::Rect& damage,
+                                                     const SkBitmap& bitmap)>;
+
+  // The fastest rate without shared textures, and the slowest.
+  static constexpr int32_t kMaximumFrameRate = 240;
+  static constexpr int32_t kMinimumFrameRate = 1;
+  static constexpr int32_t kDefaultFrameRate = 60;
+  static constexpr int64_t kMicrosecondsPerSecond = 1'000'000;
+
+  OffscreenRenderView(base::WeakPtr<content::WebContents> contents,
+                      PaintCallback paint_callback);
+  OffscreenRenderView(const OffscreenRenderView&) = delete;
+  OffscreenRenderView& operator=(const OffscreenRenderView&) = delete;
+  ~OffscreenRenderView();
+
+  void SetPainting(bool painting);
+  bool IsPainting() const { return painting_; }
+  // Clamped to 1..240; the begin-frames follow at once.
+  void SetFrameRate(int32_t rate);
+  int32_t GetFrameRate() const { return frame_rate_; }
+  // Microseconds between begin-frames (the compositor's vsync).
+  int64_t frame_period() const { return frame_period_; }
+  // Delivers the last frame again, the whole view as damage.
+  void Invalidate();
+  // One begin-frame: asks the renderer for a frame unless one is on its
+  // way. Driven by the timer; tests call it under mock time too.
+  void OnBeginFrame();
+  int64_t begin_frame_count() const { return begin_frame_count_; }
+
+ private:
+  void RestartBeginFrames();
+  void ScheduleBeginFrame();
+  void OnFrameReceived(const SkBitmap& bitmap);
+  void Compose(const gfx::Rect& damage);
+
+  base::WeakPtr<content::WebContents> contents_;
+  PaintCallback paint_callback_;
+  int32_t frame_rate_ = kDefaultFrameRate;
+  int64_t frame_period_ = kMicrosecondsPerSecond / kDefaultFrameRate;
+  bool painting_ = true;
+  bool frame_pending_ = false;
+  // The last copy asked for; only its answer ends the wait.
+  uint64_t last_request_ = 0;
+  int64_t begin_frame_count_ = 0;
+  SkBitmap backing_bitmap_;
+  base::TimeTicks next_begin_frame_;
+  base::WeakPtrFactory<OffscreenRenderView> begin_frame_factory_{this};
+  base::WeakPtrFactory<OffscreenRenderView> weak_factory_{this};
+};
+
+}  // namespace vireo
+
+#endif  // SRC_CONTENTS_OFFSCREEN_RENDER_VIEW_H_

@@ -1,0 +1,16 @@
+// Offscreen pages through the real executable: the application under
+// tests/apps paints pages without a window and checks their paint events.
+
+#include <gtest/gtest.h>
+
+#include "tests/support/app_checks.h"
+
+namespace vireo {
+namespace {
+
+TEST(OffscreenPaintAppTest, PaintEventsCarryThePagesPixels) {
+  test::ExpectAppChecksPass("offscreen_paint");
+}
+
+}  // namespace
+}  // namespace vireo

@@ -1,0 +1,80 @@
+#include "src/contents/offscreen_render_view.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/base/functional/bind.h"
+#include "platform/base/test/task_environment.h"
+#include "platform/base/time/time.h"
+#include "platform/content/public/browser/web_contents.h"
+
+namespace vireo {
+namespace {
+
+class OffscreenRenderViewTest : public testing::Test {
+ protected:
+  OffscreenRenderView::PaintCallback CountPaints() {
+    return base::BindRepeating(
+        [](std::vector<gfx::Rect>* paints, const gfx::Rect& damage,
+           const SkBitmap&) { paints->push_back(damage); },
+        &paints_);
+  }
+
+  base::test::TaskEnvironment task_environment_{
+      base::test::TaskEnvironment::TimeSource::kMockTime};
+  std::vector<gfx::Rect> paints_;
+};
+
+TEST_F(OffscreenRenderViewTest, RatesAreClampedAndSetTheVsyncPeriod) {
+  OffscreenRenderView view(base::WeakPtr<content::WebContents>(),
+                           CountPaints());
+  EXPECT_EQ(view.GetFrameRate(), 60);
+  struct Case {
+    int32_t requested;
+    int32_t rate;
+    int64_t period;
+  };
+  for (const Case& c :
+       {Case{0, 1, 1'000'000}, Case{1, 1, 1'000'000}, Case{-5, 1, 1'000'000},
+        Case{30, 30, 33'333}, Case{240, 240, 4'166}, Case{241, 240, 4'166},
+        Case{2'000'000, 240, 4'166}}) {
+    view.SetFrameRate(c.requested);
+    EXPECT_EQ(view.GetFrameRate(), c.rate) << c.requested;
+    EXPECT_EQ(view.frame_period(), c.period) << c.requested;
+  }
+}
+
+TEST_F(OffscreenRenderViewTest, BeginFramesFollowTheRateWhilePainting) {
+  OffscreenRenderView view(base::WeakPtr<content::WebContents>(),
+                           CountPaints());
+  view.SetFrameRate(30);
+  task_environment_.FastForwardBy(base::Seconds(1));
+  EXPECT_EQ(view.begin_frame_count(), 30);
+
+  view.SetPainting(false);
+  EXPECT_FALSE(view.IsPainting());
+  task_environment_.FastForwardBy(base::Seconds(1));
+  EXPECT_EQ(view.begin_frame_count(), 30);
+
+  view.SetPainting(true);
+  view.SetFrameRate(0);
+  task_environment_.FastForwardBy(base::Seconds(3));
+  EXPECT_EQ(view.begin_frame_count(), 33);
+}
+
+TEST_F(OffscreenRenderViewTest, InvalidateDeliversOnceEvenWhileStopped) {
+  OffscreenRenderView view(base::WeakPtr<content::WebContents>(),
+                           CountPaints());
+  view.SetPainting(false);
+  view.Invalidate();
+  ASSERT_EQ(paints_.size(), 1u);
+  // Before any frame the last frame is empty, and so is its damage.
+  EXPECT_TRUE(paints_[0].IsEmpty());
+  task_environment_.FastForwardBy(base::Seconds(1));
+  EXPECT_EQ(paints_.size(), 1u);
+}
+
+}  // namespace
+}  // namespace vireo

@@ -1,0 +1,108 @@
+// The editing stand-in of text fields: each field keeps its selection and
+// its undo and redo stacks beside its value, and the browser's editing
+// commands act on the focused field. Cut and copy answer the text for the
+// clipboard; the browser hands paste its text.
+import * as dom from 'linkedom';
+
+const kEditing = Symbol('editing');
+
+export function isTextField(element) {
+  if (!element) return false;
+  if (element.localName === 'textarea') return true;
+  if (element.localName !== 'input') return false;
+  const type = (element.getAttribute('type') || 'text').toLowerCase();
+  return ['text', 'search', 'url', 'tel', 'email', 'password'].includes(type);
+}
+
+// A field's state, following its value when the page changed it.
+function stateOf(field) {
+  const value = String(field.value ?? '');
+  let state = field[kEditing];
+  if (!state) {
+    state = { start: value.length, end: value.length, undo: [], redo: [],
+      value };
+    field[kEditing] = state;
+  }
+  if (state.value !== value) {
+    state.value = value;
+    state.start = state.end = value.length;
+  }
+  return state;
+}
+
+function setValue(field, state, value, caret, inputType, data) {
+  field.value = value;
+  state.value = value;
+  state.start = state.end = caret;
+  field.dispatchEvent(new dom.InputEvent('input',
+    { bubbles: true, composed: true, data, inputType }));
+}
+
+// Replaces the selection of `field` with `text`, as one undoable step.
+export function insertIntoField(field, text, inputType = 'insertText') {
+  const state = stateOf(field);
+  const value = state.value;
+  state.undo.push({ value, start: state.start, end: state.end });
+  state.redo = [];
+  setValue(field, state,
+    value.slice(0, state.start) + text + value.slice(state.end),
+    state.start + text.length, inputType, text);
+}
+
+function restore(field, state, from, to, inputType) {
+  const step = from.pop();
+  if (!step) return;
+  to.push({ value: state.value, start: state.start, end: state.end });
+  setValue(field, state, step.value, step.end, inputType, null);
+  state.start = step.start;
+  state.end = step.end;
+}
+
+// Runs `command` on the focused field of `document`; the text for the
+// clipboard for cut and copy, else undefined.
+export function editFocused(document, command, text) {
+  const field = document.activeElement;
+  if (!isTextField(field)) return undefined;
+  const state = stateOf(field);
+  const selected = state.value.slice(state.start, state.end);
+  switch (command) {
+    case 'selectAll':
+      state.start = 0;
+      state.end = state.value.length;
+      return undefined;
+    case 'unselect':
+      state.start = state.end;
+      return undefined;
+    case 'copy':
+      return selected || undefined;
+    case 'cut':
+      if (!selected) return undefined;
+      insertIntoField(field, '', 'deleteByCut');
+      return selected;
+    case 'delete':
+      if (state.start === state.end) {
+        if (state.end >= state.value.length) return undefined;
+        state.end += 1;
+      }
+      insertIntoField(field, '', 'deleteContentForward');
+      return undefined;
+    case 'paste':
+    case 'pasteAndMatchStyle':
+      if (text) insertIntoField(field, String(text), 'insertFromPaste');
+      return undefined;
+    case 'insertText':
+    case 'replace':
+    case 'replaceMisspelling':
+      insertIntoField(field, String(text ?? ''),
+        command === 'insertText' ? 'insertText' : 'insertReplacementText');
+      return undefined;
+    case 'undo':
+      restore(field, state, state.undo, state.redo, 'historyUndo');
+      return undefined;
+    case 'redo':
+      restore(field, state, state.redo, state.undo, 'historyRedo');
+      return undefined;
+    default:
+      return undefined;
+  }
+}
