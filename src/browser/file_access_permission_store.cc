@@ -19,9 +19,9 @@ namespace names = file_access_names;
 
 // The path service's key of each well-known directory, by its value.
 constexpr int kWellKnownDirectoryKeys[] = {
-    base::DIR_USER_DESKTOP,     content::DIR_USER_DOCUMENTS,
+    base::DIR_USER_DESKTOP,         content::DIR_USER_DOCUMENTS,
     content::DIR_DEFAULT_DOWNLOADS, content::DIR_USER_MUSIC,
-    content::DIR_USER_PICTURES, content::DIR_USER_VIDEOS,
+    content::DIR_USER_PICTURES,     content::DIR_USER_VIDEOS,
 };
 
 // Times are kept as the decimal microseconds since the Windows epoch, as
@@ -114,9 +114,9 @@ void FileAccessPermissionStore::Trim(base::Value::Dict& directories,
       if (it->first == kept_key) {
         continue;
       }
-      std::optional<int64_t> time =
-          it->second.is_dict() ? TimeValueOf(it->second.GetDict())
-                               : std::nullopt;
+      std::optional<int64_t> time = it->second.is_dict()
+                                        ? TimeValueOf(it->second.GetDict())
+                                        : std::nullopt;
       if (oldest == directories.end() ||
           time.value_or(INT64_MIN) < oldest_time.value_or(INT64_MIN)) {
         oldest = it;
@@ -134,8 +134,8 @@ void FileAccessPermissionStore::Trim(base::Value::Dict& directories,
 base::FilePath FileAccessPermissionStore::GetWellKnownDirectoryPath(
     int directory) {
   const int key =
-      directory >= 0 && directory < static_cast<int>(std::size(
-                                        kWellKnownDirectoryKeys))
+      directory >= 0 &&
+              directory < static_cast<int>(std::size(kWellKnownDirectoryKeys))
           ? kWellKnownDirectoryKeys[directory]
           : base::PATH_START;
   base::FilePath path;

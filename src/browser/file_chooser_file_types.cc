@@ -46,8 +46,7 @@ std::unique_ptr<ui::SelectFileDialog::FileTypeInfo> GetFileTypesFromAcceptType(
   }
   // Several types, or one naming several extensions without a family, are
   // described as a custom set.
-  if (valid_type_count > 1 ||
-      (description_id == 0 && extensions.size() > 1)) {
+  if (valid_type_count > 1 || (description_id == 0 && extensions.size() > 1)) {
     description_id = ui::kIdsCustomFiles;
   }
   if (description_id != 0) {

@@ -39,12 +39,13 @@ class FileAccessPermissionStoreTest : public testing::Test {
 // default one, never an id's.
 TEST_F(FileAccessPermissionStoreTest, RemembersPerOriginAndPickerId) {
   store_.SetLastPickedDirectory(a_, "", Info("/d/default"));
-  store_.SetLastPickedDirectory(a_, "x", Info("/d/x", Store::PathKind::kExternal));
+  store_.SetLastPickedDirectory(a_, "x",
+                                Info("/d/x", Store::PathKind::kExternal));
   store_.SetLastPickedDirectory(a_, "x", Info("/d/x2"));
   store_.SetLastPickedDirectory(b_, "y", Info("/d/y"));
   // Only kind 1 reads back as external.
-  store_.SetLastPickedDirectory(b_, "odd",
-                                Info("/d/odd", static_cast<Store::PathKind>(2)));
+  store_.SetLastPickedDirectory(
+      b_, "odd", Info("/d/odd", static_cast<Store::PathKind>(2)));
   store_.SetLastPickedDirectory(OriginOf("data:text/html,x"), "",
                                 Info("/d/opaque"));
 

@@ -58,9 +58,9 @@ class DirectoryListerTest : public testing::Test {
       ASSERT_TRUE(base::WriteFile(root_.Append(file), file));
     }
     ASSERT_TRUE(base::WriteFile(outside_.Append("secret"), "x"));
-    ASSERT_EQ(symlink(outside_.value().c_str(),
-                      root_.Append("link").value().c_str()),
-              0);
+    ASSERT_EQ(
+        symlink(outside_.value().c_str(), root_.Append("link").value().c_str()),
+        0);
   }
 
   std::string In(const std::string& relative) const {
