@@ -74,6 +74,14 @@ bool PathProvider(int key, FilePath* result) {
     case DIR_HOME:
       *result = GetHomeDir();
       return !result->empty();
+    case DIR_USER_DESKTOP: {
+      const FilePath home = GetHomeDir();
+      if (home.empty()) {
+        return false;
+      }
+      *result = home.Append("Desktop");
+      return true;
+    }
     case DIR_ROAMING_APP_DATA:
       *result = GetXdgDirectory("XDG_CONFIG_HOME", ".config");
       return true;

@@ -9,13 +9,14 @@ class FilePath;
 // register their providers for ranges above `PATH_PLATFORM_END`.
 enum BasePathKey {
   PATH_START = 0,
-  DIR_CURRENT = 1,  // The current working directory.
-  DIR_EXE = 2,      // The directory holding the executable.
-  DIR_MODULE = 3,   // The directory holding this code: the executable's.
-  FILE_EXE = 4,     // The executable, links resolved.
-  DIR_ASSETS = 5,   // The executable's data directory: its own directory.
-  DIR_TEMP = 6,     // $TMPDIR, else /tmp.
-  DIR_HOME = 7,     // $HOME, else the password database's entry.
+  DIR_CURRENT = 1,       // The current working directory.
+  DIR_EXE = 2,           // The directory holding the executable.
+  DIR_MODULE = 3,        // The directory holding this code: the executable's.
+  FILE_EXE = 4,          // The executable, links resolved.
+  DIR_ASSETS = 5,        // The executable's data directory: its own directory.
+  DIR_TEMP = 6,          // $TMPDIR, else /tmp.
+  DIR_HOME = 7,          // $HOME, else the password database's entry.
+  DIR_USER_DESKTOP = 8,  // The home directory's "Desktop".
   PATH_END = 100,
 };
 

@@ -71,6 +71,23 @@ bool GetMimeTypeFromFile(const base::FilePath& path, std::string* type) {
   return GetMimeTypeFromExtension(std::string_view(extension).substr(1), type);
 }
 
+void GetExtensionsForMimeType(std::string_view mime_type,
+                              std::vector<std::string>* extensions) {
+  const std::string wanted = base::ToLowerASCII(mime_type);
+  const bool any_subtype = wanted.size() > 2 && wanted.ends_with("/*");
+  const std::string_view top_level =
+      std::string_view(wanted).substr(0, wanted.size() - 1);
+  for (const MimeEntry& entry : kMimeTable) {
+    const std::string_view type = entry.type;
+    const bool matches =
+        any_subtype ? type.starts_with(top_level) : type == wanted;
+    if (matches && std::find(extensions->begin(), extensions->end(),
+                             entry.extension) == extensions->end()) {
+      extensions->push_back(entry.extension);
+    }
+  }
+}
+
 std::string SniffMimeType(std::string_view content) {
   std::string_view start = content.substr(0, 512);
   size_t first = start.find_first_not_of(" \t\r\n\f");

@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/base/files/file_path.h"
 
@@ -13,6 +14,12 @@ namespace net {
 bool GetMimeTypeFromExtension(std::string_view extension, std::string* type);
 // The same for the extension of `path`.
 bool GetMimeTypeFromFile(const base::FilePath& path, std::string* type);
+
+// Appends the extensions (without dots) the built-in table knows for
+// `mime_type`, in table order and each once; "type/*" matches every subtype.
+// Types compare without regard to letter case.
+void GetExtensionsForMimeType(std::string_view mime_type,
+                              std::vector<std::string>* extensions);
 
 // The type the first bytes of a body look like: HTML, PNG, GIF, JPEG, PDF,
 // plain text, or "application/octet-stream" for other binary bytes. Never

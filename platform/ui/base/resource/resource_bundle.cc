@@ -2,6 +2,7 @@
 
 #include "platform/base/check.h"
 #include "platform/base/files/file_util.h"
+#include "platform/ui/base/resource/built_in_strings.h"
 
 namespace ui {
 namespace {
@@ -45,12 +46,16 @@ bool ResourceBundle::AddDataPackFromPath(const base::FilePath& path,
 
 std::u16string ResourceBundle::GetLocalizedString(int message_id) const {
   auto it = strings_.find(message_id);
-  std::u16string product;
-  if (it == strings_.end() && delegate_ &&
-      delegate_->GetLocalizedString(message_id, &product)) {
-    return product;
+  if (it != strings_.end()) {
+    return it->second;
   }
-  return it == strings_.end() ? std::u16string() : it->second;
+  std::u16string text;
+  if (delegate_ && delegate_->GetLocalizedString(message_id, &text)) {
+    return text;
+  }
+  // No packs are read on this build: the engine's own texts are built in.
+  GetBuiltInString(message_id, &text);
+  return text;
 }
 
 std::string_view ResourceBundle::GetRawDataResourceForScale(

@@ -188,6 +188,7 @@ TEST_F(PathServiceTest, UserDirectoriesFollowXdgVariables) {
     EXPECT_EQ(Get(c.key), FilePath(c.fallback));
   }
   EXPECT_EQ(Get(DIR_HOME), FilePath("/home/tester"));
+  EXPECT_EQ(Get(DIR_USER_DESKTOP), FilePath("/home/tester/Desktop"));
 }
 
 bool RecursiveProvider(int key, FilePath* result) {
