@@ -24,6 +24,7 @@
 #include "platform/gin/converter.h"
 #include "platform/mojo/bindings/associated.h"
 #include "src/bridge/binding_names.h"
+#include "src/bridge/converters/gin_converters.h"
 #include "src/bridge/js_error_raiser.h"
 #include "src/bridge/method_binding.h"
 #include "src/bridge/module_binding.h"
@@ -37,6 +38,7 @@
 #include "src/common/preload_script.h"
 #include "src/contents/content_converters.h"
 #include "src/contents/contents_names.h"
+#include "src/contents/renderer_control_names.h"
 #include "src/contents/web_contents_completions.h"
 #include "src/contents/web_contents_conversions.h"
 #include "src/contents/web_contents_id_map.h"
@@ -52,6 +54,7 @@ namespace vireo {
 
 namespace names = contents_names;
 namespace surface = web_contents_surface_names;
+namespace control = renderer_control_names;
 
 namespace {
 
@@ -180,6 +183,31 @@ void WebContentsWrapper::FillPrototypeTemplate(
       .SetValue(surface::kTakeHeapSnapshotMethod, method(&W::TakeHeapSnapshot))
       .SetValue(surface::kGetRendererMemoryInfoMethod,
                 method(&W::GetRendererMemoryInfo))
+      .SetValue(control::kSetBackgroundThrottlingMethod,
+                method(&W::SetBackgroundThrottling))
+      .SetValue(control::kGetBackgroundThrottlingMethod,
+                method(&W::GetBackgroundThrottling))
+      .SetValue(control::kIsCrashedMethod, method(&W::IsCrashed))
+      .SetValue(control::kForcefullyCrashRendererMethod,
+                method(&W::ForcefullyCrashRenderer))
+      .SetValue(control::kSetAudioMutedMethod, method(&W::SetAudioMuted))
+      .SetValue(control::kIsAudioMutedMethod, method(&W::IsAudioMuted))
+      .SetValue(control::kGetIpHandlingPolicyMethod,
+                method(&W::GetWebRtcIpHandlingPolicy))
+      .SetValue(control::kSetIpHandlingPolicyMethod,
+                method(&W::SetWebRtcIpHandlingPolicy))
+      .SetValue(control::kGetUdpPortRangeMethod,
+                method(&W::GetWebRtcUdpPortRange))
+      .SetValue(control::kSetUdpPortRangeMethod,
+                method(&W::SetWebRtcUdpPortRange))
+      .SetValue(control::kSetIgnoreMenuShortcutsMethod,
+                method(&W::SetIgnoreMenuShortcuts))
+      .SetValue(control::kSetOwnerWindowMethod,
+                method(&W::SetOwnerWindowFromScript))
+      .SetValue(control::kEnableDeviceEmulationMethod,
+                method(&W::EnableDeviceEmulation))
+      .SetValue(control::kDisableDeviceEmulationMethod,
+                method(&W::DisableDeviceEmulation))
       .SetAccessor(surface::kIdProperty, method(&W::GetId))
       .SetAccessor(surface::kHostWebContentsProperty,
                    method(&W::GetHostWebContents))
