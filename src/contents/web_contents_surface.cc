@@ -134,6 +134,10 @@ void WebContentsWrapper::FillPrototypeTemplate(
   PrototypeTemplateBuilder(isolate, prototype)
       .SetValue(names::kDestroyMethod, method(&W::Destroy))
       .SetValue(surface::kCloseMethod, method(&W::CloseFromScript))
+      .SetValue(control::kGetBackgroundThrottlingMethod,
+                method(&W::GetBackgroundThrottling))
+      .SetValue(control::kSetBackgroundThrottlingMethod,
+                method(&W::SetBackgroundThrottling))
       .SetValue(surface::kGetProcessIdMethod, method(&W::GetProcessId))
       .SetValue(surface::kGetOsProcessIdMethod, method(&W::GetOsProcessId))
       .SetValue(surface::kEqualMethod, method(&W::Equals))
@@ -163,8 +167,19 @@ void WebContentsWrapper::FillPrototypeTemplate(
       .SetValue(surface::kGetAllEntriesMethod, method(&W::GetAllEntries))
       .SetValue(surface::kClearHistoryMethod, method(&W::ClearHistory))
       .SetValue(surface::kRestoreHistoryMethod, method(&W::RestoreHistory))
+      .SetValue(control::kIsCrashedMethod, method(&W::IsCrashed))
+      .SetValue(control::kForcefullyCrashRendererMethod,
+                method(&W::ForcefullyCrashRenderer))
       .SetValue(surface::kSetUserAgentMethod, method(&W::SetUserAgent))
       .SetValue(surface::kGetUserAgentMethod, method(&W::GetUserAgent))
+      .SetValue(control::kEnableDeviceEmulationMethod,
+                method(&W::EnableDeviceEmulation))
+      .SetValue(control::kDisableDeviceEmulationMethod,
+                method(&W::DisableDeviceEmulation))
+      .SetValue(control::kSetIgnoreMenuShortcutsMethod,
+                method(&W::SetIgnoreMenuShortcuts))
+      .SetValue(control::kSetAudioMutedMethod, method(&W::SetAudioMuted))
+      .SetValue(control::kIsAudioMutedMethod, method(&W::IsAudioMuted))
       .SetValue(surface::kScrollToTopMethod, method(&W::ScrollToTop))
       .SetValue(surface::kScrollToBottomMethod, method(&W::ScrollToBottom))
       .SetValue(surface::kSendInputEventMethod, method(&W::SendInputEvent))
@@ -180,39 +195,24 @@ void WebContentsWrapper::FillPrototypeTemplate(
                 method(&W::SetChildWindowPreferences))
       .SetValue(surface::kInertMethod, method(&W::DoNothing))
       .SetValue(surface::kCapturePageMethod, method(&W::CapturePage))
+      .SetValue(control::kSetIpHandlingPolicyMethod,
+                method(&W::SetWebRtcIpHandlingPolicy))
+      .SetValue(control::kSetUdpPortRangeMethod,
+                method(&W::SetWebRtcUdpPortRange))
+      .SetValue(control::kGetIpHandlingPolicyMethod,
+                method(&W::GetWebRtcIpHandlingPolicy))
+      .SetValue(control::kGetUdpPortRangeMethod,
+                method(&W::GetWebRtcUdpPortRange))
       .SetValue(surface::kTakeHeapSnapshotMethod, method(&W::TakeHeapSnapshot))
       .SetValue(surface::kGetRendererMemoryInfoMethod,
                 method(&W::GetRendererMemoryInfo))
-      .SetValue(control::kSetBackgroundThrottlingMethod,
-                method(&W::SetBackgroundThrottling))
-      .SetValue(control::kGetBackgroundThrottlingMethod,
-                method(&W::GetBackgroundThrottling))
-      .SetValue(control::kIsCrashedMethod, method(&W::IsCrashed))
-      .SetValue(control::kForcefullyCrashRendererMethod,
-                method(&W::ForcefullyCrashRenderer))
-      .SetValue(control::kSetAudioMutedMethod, method(&W::SetAudioMuted))
-      .SetValue(control::kIsAudioMutedMethod, method(&W::IsAudioMuted))
-      .SetValue(control::kGetIpHandlingPolicyMethod,
-                method(&W::GetWebRtcIpHandlingPolicy))
-      .SetValue(control::kSetIpHandlingPolicyMethod,
-                method(&W::SetWebRtcIpHandlingPolicy))
-      .SetValue(control::kGetUdpPortRangeMethod,
-                method(&W::GetWebRtcUdpPortRange))
-      .SetValue(control::kSetUdpPortRangeMethod,
-                method(&W::SetWebRtcUdpPortRange))
-      .SetValue(control::kSetIgnoreMenuShortcutsMethod,
-                method(&W::SetIgnoreMenuShortcuts))
-      .SetValue(control::kSetOwnerWindowMethod,
-                method(&W::SetOwnerWindowFromScript))
-      .SetValue(control::kEnableDeviceEmulationMethod,
-                method(&W::EnableDeviceEmulation))
-      .SetValue(control::kDisableDeviceEmulationMethod,
-                method(&W::DisableDeviceEmulation))
       .SetAccessor(surface::kIdProperty, method(&W::GetId))
       .SetAccessor(surface::kHostWebContentsProperty,
                    method(&W::GetHostWebContents))
       .SetAccessor(surface::kDebuggerProperty, method(&W::GetDebugger))
       .SetAccessor(names::kMainFrameProperty, method(&W::GetMainFrame))
+      .SetValue(control::kSetOwnerWindowMethod,
+                method(&W::SetOwnerWindowFromScript))
       // The page messages and the preload lookup of the runtime's bundle.
       .SetValue(names::kSendToPageMethod, method(&W::SendToPage))
       .SetValue(names::kPreloadScriptsMethod, method(&W::GetPreloadScripts))
