@@ -24,6 +24,7 @@
 #include "platform/gin/converter.h"
 #include "platform/mojo/bindings/associated.h"
 #include "src/bridge/binding_names.h"
+#include "src/bridge/converters/gin_converters.h"
 #include "src/bridge/js_error_raiser.h"
 #include "src/bridge/method_binding.h"
 #include "src/bridge/module_binding.h"
@@ -37,6 +38,7 @@
 #include "src/common/preload_script.h"
 #include "src/contents/content_converters.h"
 #include "src/contents/contents_names.h"
+#include "src/contents/renderer_control_names.h"
 #include "src/contents/web_contents_completions.h"
 #include "src/contents/web_contents_conversions.h"
 #include "src/contents/web_contents_id_map.h"
@@ -52,6 +54,7 @@ namespace vireo {
 
 namespace names = contents_names;
 namespace surface = web_contents_surface_names;
+namespace control = renderer_control_names;
 
 namespace {
 
@@ -131,6 +134,10 @@ void WebContentsWrapper::FillPrototypeTemplate(
   PrototypeTemplateBuilder(isolate, prototype)
       .SetValue(names::kDestroyMethod, method(&W::Destroy))
       .SetValue(surface::kCloseMethod, method(&W::CloseFromScript))
+      .SetValue(control::kGetBackgroundThrottlingMethod,
+                method(&W::GetBackgroundThrottling))
+      .SetValue(control::kSetBackgroundThrottlingMethod,
+                method(&W::SetBackgroundThrottling))
       .SetValue(surface::kGetProcessIdMethod, method(&W::GetProcessId))
       .SetValue(surface::kGetOsProcessIdMethod, method(&W::GetOsProcessId))
       .SetValue(surface::kEqualMethod, method(&W::Equals))
@@ -160,6 +167,9 @@ void WebContentsWrapper::FillPrototypeTemplate(
       .SetValue(surface::kGetAllEntriesMethod, method(&W::GetAllEntries))
       .SetValue(surface::kClearHistoryMethod, method(&W::ClearHistory))
       .SetValue(surface::kRestoreHistoryMethod, method(&W::RestoreHistory))
+      .SetValue(control::kIsCrashedMethod, method(&W::IsCrashed))
+      .SetValue(control::kForcefullyCrashRendererMethod,
+                method(&W::ForcefullyCrashRenderer))
       .SetValue(surface::kSetUserAgentMethod, method(&W::SetUserAgent))
       .SetValue(surface::kGetUserAgentMethod, method(&W::GetUserAgent))
       .SetValue(surface::kUndoCommand, method(&W::Undo))
@@ -172,6 +182,14 @@ void WebContentsWrapper::FillPrototypeTemplate(
       .SetValue(surface::kDeleteCommand, method(&W::Delete))
       .SetValue(surface::kSelectAllCommand, method(&W::SelectAll))
       .SetValue(surface::kUnselectCommand, method(&W::Unselect))
+      .SetValue(control::kEnableDeviceEmulationMethod,
+                method(&W::EnableDeviceEmulation))
+      .SetValue(control::kDisableDeviceEmulationMethod,
+                method(&W::DisableDeviceEmulation))
+      .SetValue(control::kSetIgnoreMenuShortcutsMethod,
+                method(&W::SetIgnoreMenuShortcuts))
+      .SetValue(control::kSetAudioMutedMethod, method(&W::SetAudioMuted))
+      .SetValue(control::kIsAudioMutedMethod, method(&W::IsAudioMuted))
       .SetValue(surface::kScrollToTopMethod, method(&W::ScrollToTop))
       .SetValue(surface::kScrollToBottomMethod, method(&W::ScrollToBottom))
       .SetValue(surface::kReplaceCommand, method(&W::Replace))
@@ -202,6 +220,14 @@ void WebContentsWrapper::FillPrototypeTemplate(
       .SetValue(surface::kInertMethod, method(&W::DoNothing))
       .SetValue(surface::kCapturePageMethod, method(&W::CapturePage))
       .SetValue(surface::kPrintToPdfMethod, method(&W::PrintToPdf))
+      .SetValue(control::kSetIpHandlingPolicyMethod,
+                method(&W::SetWebRtcIpHandlingPolicy))
+      .SetValue(control::kSetUdpPortRangeMethod,
+                method(&W::SetWebRtcUdpPortRange))
+      .SetValue(control::kGetIpHandlingPolicyMethod,
+                method(&W::GetWebRtcIpHandlingPolicy))
+      .SetValue(control::kGetUdpPortRangeMethod,
+                method(&W::GetWebRtcUdpPortRange))
       .SetValue(surface::kTakeHeapSnapshotMethod, method(&W::TakeHeapSnapshot))
       .SetValue(surface::kGetRendererMemoryInfoMethod,
                 method(&W::GetRendererMemoryInfo))
@@ -210,6 +236,8 @@ void WebContentsWrapper::FillPrototypeTemplate(
                    method(&W::GetHostWebContents))
       .SetAccessor(surface::kDebuggerProperty, method(&W::GetDebugger))
       .SetAccessor(names::kMainFrameProperty, method(&W::GetMainFrame))
+      .SetValue(control::kSetOwnerWindowMethod,
+                method(&W::SetOwnerWindowFromScript))
       // The page messages and the preload lookup of the runtime's bundle.
       .SetValue(names::kSendToPageMethod, method(&W::SendToPage))
       .SetValue(names::kPreloadScriptsMethod, method(&W::GetPreloadScripts))

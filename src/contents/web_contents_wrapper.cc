@@ -1233,16 +1233,26 @@ WebContentsWrapper::PreHandleKeyboardEvent(
 }
 
 bool WebContentsWrapper::HandleKeyboardEvent(
-    content::WebContents* /*source*/,
-    const input::NativeWebKeyboardEvent& /*event*/) {
+    content::WebContents* source,
+    const input::NativeWebKeyboardEvent& event) {
   // The outermost page's window takes what the page left.
   WebContentsWrapper* outermost = this;
   while (outermost->kind_ == Kind::kGuest && outermost->embedder()) {
     outermost = outermost->embedder();
   }
-  // TODO: hand the key to the window once windows take keys (menu
-  // accelerators).
-  return outermost->owner_window() != nullptr;
+  WindowRelay* window = outermost->owner_window();
+  if (!window) {
+    return false;
+  }
+  // A page whose preferences ignore menu shortcuts keeps its keys from
+  // the window.
+  WebPreferencesHolder* holder =
+      web_contents_ ? WebPreferencesHolder::FromWebContents(web_contents_)
+                    : nullptr;
+  if (!holder || !holder->ignores_menu_shortcuts()) {
+    window->HandleKeyboardEvent(source, event);
+  }
+  return true;
 }
 
 bool WebContentsWrapper::PreHandleMouseEvent(

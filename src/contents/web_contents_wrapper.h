@@ -17,8 +17,10 @@
 #include <utility>
 #include <vector>
 
+#include "platform/base/functional/callback.h"
 #include "platform/base/memory/weak_ptr.h"
 #include "platform/base/observer_list.h"
+#include "platform/blink/public/common/input/web_input_event.h"
 #include "platform/content/public/browser/web_contents_delegate.h"
 #include "platform/content/public/browser/web_contents_observer.h"
 #include "platform/gin/wrapper_info.h"
@@ -122,6 +124,12 @@ class WebContentsWrapper : public WrappedObjectBase,
       v8::Isolate* isolate,
       std::unique_ptr<content::WebContents> web_contents,
       Kind kind);
+  // Finds the window a script object stands for, or none; set once by the
+  // window module, since windows sit above contents.
+  using WindowLookup =
+      base::RepeatingCallback<base::WeakPtr<WindowRelay>(v8::Isolate*,
+                                                         v8::Local<v8::Value>)>;
+  static void SetWindowLookup(WindowLookup lookup);
   // Lets the navigation throttle emit on the wrappers; once at start-up.
   static void InstallNavigationEventEmitter();
 
@@ -435,6 +443,24 @@ class WebContentsWrapper : public WrappedObjectBase,
   v8::Local<v8::Value> GetHostWebContents(v8::Isolate* isolate);
   // The contents' debugger, made on first use; the same object after.
   v8::Local<v8::Value> GetDebugger(v8::Isolate* isolate);
+
+  // The renderer behind the page (web_contents_renderer_control.cc).
+  void SetBackgroundThrottling(bool allowed);
+  bool GetBackgroundThrottling() { return background_throttling_; }
+  bool IsCrashed();
+  void ForcefullyCrashRenderer();
+  std::string GetWebRtcIpHandlingPolicy();
+  void SetWebRtcIpHandlingPolicy(std::string policy);
+  v8::Local<v8::Value> GetWebRtcUdpPortRange(v8::Isolate* isolate);
+  void SetWebRtcUdpPortRange(v8::Isolate* isolate, v8::Local<v8::Value> range);
+  void SetAudioMuted(bool muted);
+  bool IsAudioMuted();
+  void SetIgnoreMenuShortcuts(bool ignore);
+  // Makes the window behind the first argument (null or undefined: none)
+  // the page's owner window.
+  void SetOwnerWindowFromScript(gin::Arguments* args);
+  void EnableDeviceEmulation(blink::DeviceEmulationParams params);
+  void DisableDeviceEmulation();
 
   // History (web_contents_history.cc).
   content::NavigationController* controller() const;

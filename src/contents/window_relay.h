@@ -3,6 +3,13 @@
 
 #include "platform/win/windows_types.h"
 
+namespace content {
+class WebContents;
+}  // namespace content
+namespace input {
+struct NativeWebKeyboardEvent;
+}  // namespace input
+
 namespace vireo {
 
 // Whether a page shown in a window lets the window's compositor slow down
@@ -31,6 +38,13 @@ class WindowRelay {
   // shows allows it; a source leaves before it goes.
   virtual void AddThrottlingSource(ThrottlingSource* source) = 0;
   virtual void RemoveThrottlingSource(ThrottlingSource* source) = 0;
+  // A source's answer changed.
+  virtual void RecomputeThrottling() = 0;
+  // A key event the page in `source` left unhandled: the window's menu
+  // accelerators and menu bar keys may take it.
+  virtual void HandleKeyboardEvent(
+      content::WebContents* source,
+      const input::NativeWebKeyboardEvent& event) = 0;
   // The window's native handle, which owns the dialogs its pages cause.
   virtual HWND GetAcceleratedWidget() const = 0;
 

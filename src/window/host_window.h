@@ -172,9 +172,9 @@ class HostWindow : public base::SupportsUserData,
   virtual bool HandleMenuAccelerator(const ui::Accelerator& accelerator);
   // A key event the page in `source` (may be null) left unhandled: the
   // window's accelerators, then its menu bar keys. Nothing by default.
-  virtual void HandleKeyboardEvent(
+  void HandleKeyboardEvent(
       content::WebContents* /*source*/,
-      const input::NativeWebKeyboardEvent& /*event*/) {}
+      const input::NativeWebKeyboardEvent& /*event*/) override {}
   virtual void SetParent(HostWindow* parent);
   // "window:<handle>:<capture id>".
   virtual std::string GetCaptureSourceId() const = 0;
@@ -253,7 +253,7 @@ class HostWindow : public base::SupportsUserData,
   // `source` must stay valid until removed.
   void AddThrottlingSource(ThrottlingSource* source) override;
   void RemoveThrottlingSource(ThrottlingSource* source) override;
-  void RecomputeThrottling();
+  void RecomputeThrottling() override;
 
   // The two-stage close request of the user, the system or `Close`.
   void RequestClose();

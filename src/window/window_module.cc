@@ -1,5 +1,8 @@
 #include "src/window/window_module.h"
 
+#include "platform/base/functional/bind.h"
+#include "src/contents/web_contents_wrapper.h"
+#include "src/window/host_window.h"
 #include "src/window/view_wrapper.h"
 #include "src/window/web_page_view_wrapper.h"
 #include "src/window/web_window_wrapper.h"
@@ -12,6 +15,14 @@
 namespace vireo {
 
 void RegisterWindowModules() {
+  WebContentsWrapper::SetWindowLookup(base::BindRepeating(
+      [](v8::Isolate* isolate,
+         v8::Local<v8::Value> value) -> base::WeakPtr<WindowRelay> {
+        WindowWrapper* window = WindowWrapper::FromV8(isolate, value);
+        HostWindow* host = window ? window->host_window() : nullptr;
+        return host ? base::WeakPtr<WindowRelay>(host->GetWeakPtr())
+                    : base::WeakPtr<WindowRelay>();
+      }));
   WindowWrapper::RegisterModule();
   ViewWrapper::RegisterModule();
   WebPageViewWrapper::RegisterModule();

@@ -87,6 +87,16 @@ bool RenderProcessHostImpl::IsReady() const {
   return child_running_;
 }
 
+bool RenderProcessHostImpl::Shutdown(int exit_code) {
+  if (!child_running_ || !launcher_) {
+    return false;
+  }
+  // The kill is reaped like any other; the reap reports the asked code.
+  shutdown_exit_code_ = exit_code;
+  launcher_->Terminate();
+  return true;
+}
+
 bool RenderProcessHostImpl::Init(RenderFrameHost* frame) {
   if (child_running_) {
     return true;
@@ -348,6 +358,7 @@ void RenderProcessHostImpl::OpenWindow(int32_t routing_id,
 }
 
 void RenderProcessHostImpl::OnChildProcessExited(int exit_code) {
+  shutdown_exit_code_.reset();
   OnChildGone({exit_code == 0 ? TerminationStatus::kNormalTermination
                               : TerminationStatus::kAbnormalTermination,
                exit_code});
@@ -357,9 +368,10 @@ void RenderProcessHostImpl::OnChildProcessCrashed(int signal) {
   // A kill comes from another process; any other signal is the child's own
   // fault.
   const bool killed = signal == SIGKILL || signal == SIGTERM;
+  const std::optional<int> asked = std::exchange(shutdown_exit_code_, {});
   OnChildGone({killed ? TerminationStatus::kProcessWasKilled
                       : TerminationStatus::kProcessCrashed,
-               signal});
+               killed && asked ? *asked : signal});
 }
 
 void RenderProcessHostImpl::OnChildGone(

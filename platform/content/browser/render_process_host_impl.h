@@ -3,6 +3,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -44,6 +45,7 @@ class RenderProcessHostImpl : public RenderProcessHost,
   void ProcessExited(const ChildProcessTerminationInfo& info) override;
   mojo::AssociatedInterfaceChannel* GetChannel() override;
   bool IsReady() const override;
+  bool Shutdown(int exit_code) override;
 
   // Starts the child for `frame`'s document unless one runs or children do
   // not run; the browser client learns which frame the process is for
@@ -159,6 +161,8 @@ class RenderProcessHostImpl : public RenderProcessHost,
   mojo::Remote<mojom::FrameDocumentCommitter> committer_;
   mojo::AssociatedReceiver<mojom::FrameDocumentHost> document_host_{this};
   bool child_running_ = false;
+  // The code a requested shutdown reports the killed child with.
+  std::optional<int> shutdown_exit_code_;
   base::WeakPtrFactory<RenderProcessHostImpl> weak_factory_{this};
 };
 

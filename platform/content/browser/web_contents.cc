@@ -400,6 +400,14 @@ void WebContents::WasHidden() {
   DidChangeVisibility();
 }
 
+void WebContents::SetEmulatedViewSize(std::optional<gfx::Size> size) {
+  if (size == emulated_view_size_) {
+    return;
+  }
+  emulated_view_size_ = size;
+  OnPageMediaChanged();
+}
+
 void WebContents::SetViewportSize(const gfx::Size& size) {
   if (size == viewport_size_) {
     return;

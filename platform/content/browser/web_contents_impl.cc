@@ -1156,6 +1156,7 @@ void WebContentsImpl::RenderProcessExited(
       info.status != TerminationStatus::kNormalTermination &&
       info.status != TerminationStatus::kStillRunning) {
     crashed_error_code_ = info.exit_code;
+    crashed_ = true;
     for (WebContentsObserver& observer : observers()) {
       observer.PrimaryMainFrameRenderProcessGone(info.status);
     }
@@ -1163,6 +1164,13 @@ void WebContentsImpl::RenderProcessExited(
   if (self) {
     StopLoadingIfIdle();
   }
+}
+
+bool WebContentsImpl::IsCrashed() const {
+  // A renderer started for the page since replaces the ended one.
+  RenderFrameHost* main = GetPrimaryMainFrame();
+  return crashed_ &&
+         !(main && main->GetProcess() && main->GetProcess()->IsReady());
 }
 
 RendererPreferences* WebContentsImpl::GetMutableRendererPrefs() {
@@ -1838,7 +1846,7 @@ void WebContentsImpl::OnNativeThemeUpdated(
 void WebContentsImpl::SendPageMedia(RenderFrameHostImpl* host) {
   if (host && host->process()) {
     host->process()->UpdatePageMedia(
-        host->GetRoutingID(), GetViewportSize(),
+        host->GetRoutingID(), GetPageMediaSize(),
         ui::NativeTheme::GetInstanceForWeb()->ShouldUseDarkColors());
   }
 }

@@ -364,6 +364,7 @@ class WebContentsImpl
   std::u16string GetTitle() const override;
   bool IsLoading() const override { return is_loading_; }
   int GetCrashedErrorCode() const override { return crashed_error_code_; }
+  bool IsCrashed() const override;
   void Stop() override;
   void OnPageMediaChanged() override;
 
@@ -588,6 +589,8 @@ class WebContentsImpl
   // The committed main document reported a title.
   bool title_received_ = false;
   int crashed_error_code_ = 0;
+  // The main frame's renderer ended unexpectedly.
+  bool crashed_ = false;
   // The committed document's before-unload answer, when it has a handler.
   std::optional<bool> before_unload_answer_;
   // The committed main document has beforeunload listeners of its own,

@@ -355,6 +355,27 @@ int32_t RendererPid(v8::Isolate* isolate, v8::Local<v8::Value> contents) {
   return frame ? static_cast<int32_t>(frame->GetProcess()->GetProcessPid()) : 0;
 }
 
+// Whether the window's compositor slows down in the background; false for
+// a window without one.
+bool WindowThrottles(v8::Isolate* isolate, v8::Local<v8::Value> window) {
+  WindowWrapper* wrapper = WindowWrapper::FromV8(isolate, window);
+  views::Widget* widget = wrapper && wrapper->host_window()
+                              ? wrapper->host_window()->widget()
+                              : nullptr;
+  views::Compositor* compositor = widget ? widget->GetCompositor() : nullptr;
+  return compositor && compositor->background_throttling;
+}
+
+// How often the page's renderer preferences were handed to its renderer.
+int32_t RendererPrefsSyncCount(v8::Isolate* isolate,
+                               v8::Local<v8::Value> contents) {
+  auto* wrapper = static_cast<WebContentsWrapper*>(UnwrapWrappedObject(
+      isolate, contents, &WebContentsWrapper::kWrapperInfo));
+  return wrapper && wrapper->web_contents()
+             ? wrapper->web_contents()->renderer_prefs_sync_count()
+             : 0;
+}
+
 // Every frame host of the page as [frame-tree-node id, parent's node id
 // (-1 for none), process id, routing id, lifecycle state, URL, name, the
 // renderer's operating-system process or 0].
@@ -578,6 +599,9 @@ void FillWindowTestExports(v8::Isolate* isolate,
                   &PageBackgroundColor);
   SetExportMethod(isolate, exports, "endRenderer", &EndRenderer);
   SetExportMethod(isolate, exports, "rendererPid", &RendererPid);
+  SetExportMethod(isolate, exports, "windowThrottles", &WindowThrottles);
+  SetExportMethod(isolate, exports, "rendererPrefsSyncCount",
+                  &RendererPrefsSyncCount);
   SetExportMethod(isolate, exports, "frameHosts", &FrameHosts);
   SetExportMethod(isolate, exports, "setDocumentTitle", &SetDocumentTitle);
   FillTaskbarTestExports(isolate, exports);

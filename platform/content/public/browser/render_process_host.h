@@ -46,6 +46,9 @@ class RenderProcessHost {
   virtual mojo::AssociatedInterfaceChannel* GetChannel() { return nullptr; }
   // True while a renderer serves the host.
   virtual bool IsReady() const { return false; }
+  // Ends the host's renderer; its observers hear it gone with
+  // `exit_code`. False when no renderer runs.
+  virtual bool Shutdown(int /*exit_code*/) { return false; }
 
   // The script call stack the renderer runs now, with the token of the
   // frame running it (none when no frame script runs).

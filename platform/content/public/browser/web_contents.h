@@ -81,6 +81,12 @@ class WebContents : public base::SupportsUserData {
   void SetAudioMuted(bool muted) { audio_muted_ = muted; }
   // The exit code of the page's last renderer that ended unexpectedly.
   virtual int GetCrashedErrorCode() const { return 0; }
+  // Whether the main frame's renderer ended unexpectedly and none has
+  // replaced it yet.
+  virtual bool IsCrashed() const { return false; }
+  // Tells the page's frames again whether they are shown, after their
+  // widgets' keep-visible flags changed.
+  void RefreshFrameVisibility() { DidChangeVisibility(); }
   // Cancels the navigation in flight and stops loading.
   virtual void Stop() {}
   // The page media (viewport size, colour scheme) changed: the renderer
@@ -295,6 +301,12 @@ class WebContents : public base::SupportsUserData {
   // queries see; 800x600 until the window tells.
   void SetViewportSize(const gfx::Size& size);
   const gfx::Size& GetViewportSize() const { return viewport_size_; }
+  // While set, the view size the page lays out at and its media queries
+  // see, in place of the real one (device emulation).
+  void SetEmulatedViewSize(std::optional<gfx::Size> size);
+  gfx::Size GetPageMediaSize() const {
+    return emulated_view_size_.value_or(viewport_size_);
+  }
   // Where the window's caption controls cover the page; empty for none.
   void UpdateWindowControlsOverlay(const gfx::Rect& rect) {
     controls_overlay_ = rect;
@@ -329,6 +341,7 @@ class WebContents : public base::SupportsUserData {
   std::string main_frame_name_;
   bool visible_ = true;
   gfx::Size viewport_size_{800, 600};
+  std::optional<gfx::Size> emulated_view_size_;
   bool audio_muted_ = false;
   bool page_focused_ = false;
   bool window_active_ = false;
