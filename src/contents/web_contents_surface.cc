@@ -180,6 +180,17 @@ void WebContentsWrapper::FillPrototypeTemplate(
       .SetValue(surface::kTakeHeapSnapshotMethod, method(&W::TakeHeapSnapshot))
       .SetValue(surface::kGetRendererMemoryInfoMethod,
                 method(&W::GetRendererMemoryInfo))
+      .SetValue(surface::kOpenDevToolsMethod, method(&W::OpenDevTools))
+      .SetValue(surface::kCloseDevToolsMethod, method(&W::CloseDevTools))
+      .SetValue(surface::kIsDevToolsOpenedMethod, method(&W::IsDevToolsOpened))
+      .SetValue(surface::kGetDevToolsTitleMethod, method(&W::GetDevToolsTitle))
+      .SetValue(surface::kSetDevToolsTitleMethod, method(&W::SetDevToolsTitle))
+      .SetValue(surface::kIsDevToolsFocusedMethod,
+                method(&W::IsDevToolsFocused))
+      .SetValue(surface::kToggleDevToolsMethod, method(&W::ToggleDevTools))
+      .SetValue(surface::kInspectElementMethod, method(&W::InspectElement))
+      .SetAccessor(surface::kDevToolsWebContentsProperty,
+                   method(&W::GetDevToolsWebContents))
       .SetAccessor(surface::kIdProperty, method(&W::GetId))
       .SetAccessor(surface::kHostWebContentsProperty,
                    method(&W::GetHostWebContents))
