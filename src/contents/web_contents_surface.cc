@@ -162,6 +162,15 @@ void WebContentsWrapper::FillPrototypeTemplate(
       .SetValue(surface::kRestoreHistoryMethod, method(&W::RestoreHistory))
       .SetValue(surface::kSetUserAgentMethod, method(&W::SetUserAgent))
       .SetValue(surface::kGetUserAgentMethod, method(&W::GetUserAgent))
+      .SetValue(surface::kOpenDevToolsMethod, method(&W::OpenDevTools))
+      .SetValue(surface::kCloseDevToolsMethod, method(&W::CloseDevTools))
+      .SetValue(surface::kIsDevToolsOpenedMethod, method(&W::IsDevToolsOpened))
+      .SetValue(surface::kIsDevToolsFocusedMethod,
+                method(&W::IsDevToolsFocused))
+      .SetValue(surface::kGetDevToolsTitleMethod, method(&W::GetDevToolsTitle))
+      .SetValue(surface::kSetDevToolsTitleMethod, method(&W::SetDevToolsTitle))
+      .SetValue(surface::kToggleDevToolsMethod, method(&W::ToggleDevTools))
+      .SetValue(surface::kInspectElementMethod, method(&W::InspectElement))
       .SetValue(surface::kScrollToTopMethod, method(&W::ScrollToTop))
       .SetValue(surface::kScrollToBottomMethod, method(&W::ScrollToBottom))
       .SetValue(surface::kSendInputEventMethod, method(&W::SendInputEvent))
@@ -180,20 +189,11 @@ void WebContentsWrapper::FillPrototypeTemplate(
       .SetValue(surface::kTakeHeapSnapshotMethod, method(&W::TakeHeapSnapshot))
       .SetValue(surface::kGetRendererMemoryInfoMethod,
                 method(&W::GetRendererMemoryInfo))
-      .SetValue(surface::kOpenDevToolsMethod, method(&W::OpenDevTools))
-      .SetValue(surface::kCloseDevToolsMethod, method(&W::CloseDevTools))
-      .SetValue(surface::kIsDevToolsOpenedMethod, method(&W::IsDevToolsOpened))
-      .SetValue(surface::kGetDevToolsTitleMethod, method(&W::GetDevToolsTitle))
-      .SetValue(surface::kSetDevToolsTitleMethod, method(&W::SetDevToolsTitle))
-      .SetValue(surface::kIsDevToolsFocusedMethod,
-                method(&W::IsDevToolsFocused))
-      .SetValue(surface::kToggleDevToolsMethod, method(&W::ToggleDevTools))
-      .SetValue(surface::kInspectElementMethod, method(&W::InspectElement))
-      .SetAccessor(surface::kDevToolsWebContentsProperty,
-                   method(&W::GetDevToolsWebContents))
       .SetAccessor(surface::kIdProperty, method(&W::GetId))
       .SetAccessor(surface::kHostWebContentsProperty,
                    method(&W::GetHostWebContents))
+      .SetAccessor(surface::kDevToolsWebContentsProperty,
+                   method(&W::GetDevToolsWebContents))
       .SetAccessor(surface::kDebuggerProperty, method(&W::GetDebugger))
       .SetAccessor(names::kMainFrameProperty, method(&W::GetMainFrame))
       // The page messages and the preload lookup of the runtime's bundle.

@@ -108,10 +108,11 @@ TEST_F(WebContentsSurfaceTest, ThePrototypeFollowsTheReconciledTable) {
       "12:6:m,"
       "13:8:m,14:9:m,17:4:m,18:10:m,19:7:m,20:13:m,21:10:m,22:14:m,23:11:m,"
       "24:12:m,25:10:m,26:15:m,27:26:m,28:14:m,29:29:m,30:11:m,31:13:m,"
-      "32:15:m,35:12:m,36:12:m,63:11:m,64:14:m,71:14:m,77:11:m,84:12:m,85:12:m,"
+      "32:15:m,35:12:m,36:12:m,38:12:m,39:13:m,40:16:m,41:17:m,42:16:m,"
+      "43:16:m,46:14:m,47:14:m,63:11:m,64:14:m,71:14:m,77:11:m,84:12:m,85:12:m,"
       "86:13:m,87:13:m,"
       "88:7:m,89:17:m,98:27:m,101:26:m,103:11:m,112:16:m,114:21:m,"
-      "115:2:g,117:15:g,119:8:g,120:9:g,-:4:m,-:18:m,-:19:m";
+      "115:2:g,117:15:g,118:19:g,119:8:g,120:9:g,-:4:m,-:18:m,-:19:m";
   // The rows' numbers are kept for the reader; the prototype shows the
   // lengths and kinds in this order.
   std::string expected;
