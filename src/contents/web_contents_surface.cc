@@ -190,6 +190,15 @@ void WebContentsWrapper::FillPrototypeTemplate(
                 method(&W::SetIgnoreMenuShortcuts))
       .SetValue(control::kSetAudioMutedMethod, method(&W::SetAudioMuted))
       .SetValue(control::kIsAudioMutedMethod, method(&W::IsAudioMuted))
+      .SetValue(surface::kOpenDevToolsMethod, method(&W::OpenDevTools))
+      .SetValue(surface::kCloseDevToolsMethod, method(&W::CloseDevTools))
+      .SetValue(surface::kIsDevToolsOpenedMethod, method(&W::IsDevToolsOpened))
+      .SetValue(surface::kIsDevToolsFocusedMethod,
+                method(&W::IsDevToolsFocused))
+      .SetValue(surface::kGetDevToolsTitleMethod, method(&W::GetDevToolsTitle))
+      .SetValue(surface::kSetDevToolsTitleMethod, method(&W::SetDevToolsTitle))
+      .SetValue(surface::kToggleDevToolsMethod, method(&W::ToggleDevTools))
+      .SetValue(surface::kInspectElementMethod, method(&W::InspectElement))
       .SetValue(surface::kScrollToTopMethod, method(&W::ScrollToTop))
       .SetValue(surface::kScrollToBottomMethod, method(&W::ScrollToBottom))
       .SetValue(surface::kReplaceCommand, method(&W::Replace))
@@ -234,6 +243,8 @@ void WebContentsWrapper::FillPrototypeTemplate(
       .SetAccessor(surface::kIdProperty, method(&W::GetId))
       .SetAccessor(surface::kHostWebContentsProperty,
                    method(&W::GetHostWebContents))
+      .SetAccessor(surface::kDevToolsWebContentsProperty,
+                   method(&W::GetDevToolsWebContents))
       .SetAccessor(surface::kDebuggerProperty, method(&W::GetDebugger))
       .SetAccessor(names::kMainFrameProperty, method(&W::GetMainFrame))
       .SetValue(control::kSetOwnerWindowMethod,

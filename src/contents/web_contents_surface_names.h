@@ -215,6 +215,34 @@ static_assert(Length(kGetPreloadScriptMethod) == 17 &&
 inline constexpr char kHeapSnapshotFileError[] =
     "Failed to create the heap snapshot file";
 
+// The developer tools: methods, open options and events.
+inline constexpr char kOpenDevToolsMethod[] = "openDevTools";
+inline constexpr char kCloseDevToolsMethod[] = "closeDevTools";
+inline constexpr char kIsDevToolsOpenedMethod[] = "isDevToolsOpened";
+inline constexpr char kGetDevToolsTitleMethod[] = "getDevToolsTitle";
+inline constexpr char kSetDevToolsTitleMethod[] = "setDevToolsTitle";
+inline constexpr char kIsDevToolsFocusedMethod[] = "isDevToolsFocused";
+inline constexpr char kToggleDevToolsMethod[] = "toggleDevTools";
+inline constexpr char kInspectElementMethod[] = "inspectElement";
+inline constexpr char kDevToolsWebContentsProperty[] = "devToolsWebContents";
+static_assert(Length(kOpenDevToolsMethod) == 12 &&
+              Length(kCloseDevToolsMethod) == 13 &&
+              Length(kIsDevToolsOpenedMethod) == 16 &&
+              Length(kGetDevToolsTitleMethod) == 16 &&
+              Length(kSetDevToolsTitleMethod) == 16 &&
+              Length(kIsDevToolsFocusedMethod) == 17 &&
+              Length(kToggleDevToolsMethod) == 14 &&
+              Length(kInspectElementMethod) == 14);
+inline constexpr char kDevToolsModeOption[] = "mode";
+inline constexpr char kDevToolsActivateOption[] = "activate";
+inline constexpr char kDevToolsTitleOption[] = "title";
+inline constexpr char kDevToolsOpenedEvent[] = "devtools-opened";
+inline constexpr char kDevToolsClosedEvent[] = "devtools-closed";
+inline constexpr char kDevToolsFocusedEvent[] = "devtools-focused";
+static_assert(Length(kDevToolsOpenedEvent) == 15 &&
+              Length(kDevToolsClosedEvent) == 15 &&
+              Length(kDevToolsFocusedEvent) == 16);
+
 }  // namespace vireo::web_contents_surface_names
 
 #endif  // SRC_CONTENTS_WEB_CONTENTS_SURFACE_NAMES_H_

@@ -396,6 +396,15 @@ void WebContentsWrapper::DestroyContents() {
   frame_subscription_.reset();
   // Observers may drop their last reference while the contents goes.
   std::unique_ptr<DevToolsFrontEndHost> host = std::move(front_end_host_);
+  // The front end goes with its page, and no event is heard any more.
+  devtools_contents_.Reset();
+  if (host) {
+    host->set_delegate(nullptr);
+  }
+  if (WebContentsWrapper* front_end = front_end_wrapper_.get()) {
+    front_end_wrapper_.reset();
+    front_end->Destroy();
+  }
   host.reset();
 }
 

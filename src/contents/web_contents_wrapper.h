@@ -35,6 +35,7 @@
 #include "src/contents/frame_capture_subscription.h"
 #include "src/contents/offscreen_render_view.h"
 #include "src/contents/window_relay.h"
+#include "src/devtools/devtools_front_end_host.h"
 
 namespace gin {
 class Arguments;
@@ -52,7 +53,6 @@ class WebContents;
 
 namespace vireo {
 
-class DevToolsFrontEndHost;
 class ScriptDictionary;
 class WindowRelay;
 
@@ -79,7 +79,8 @@ class WebContentsWrapper : public WrappedObjectBase,
                            public content::WebContentsObserver,
                            public content::WebContentsDelegate,
                            public ExclusiveAccessContext,
-                           public ThrottlingSource {
+                           public ThrottlingSource,
+                           public DevToolsFrontEndHost::Delegate {
  public:
   static gin::WrapperInfo kWrapperInfo;
 
@@ -484,12 +485,35 @@ class WebContentsWrapper : public WrappedObjectBase,
                       int32_t index,
                       std::vector<v8::Local<v8::Object>> entries);
 
+  // The developer tools (web_contents_devtools.cc).
+  void OpenDevTools(gin::Arguments* args);
+  void CloseDevTools();
+  bool IsDevToolsOpened();
+  bool IsDevToolsFocused();
+  void ToggleDevTools();
+  std::u16string GetDevToolsTitle();
+  void SetDevToolsTitle(const std::u16string& title);
+  void InspectElement(int32_t x, int32_t y);
+  v8::Local<v8::Value> GetDevToolsWebContents(v8::Isolate* isolate);
+  // Opens with the default mode when `options` is null.
+  void ShowFrontEnd(const ScriptDictionary* options);
+
+  // DevToolsFrontEndHost::Delegate:
+  content::WebContents* MakeFrontEndContents() override;
+  void DestroyFrontEndContents(content::WebContents* contents) override;
+  void HandleFrontEndOpened() override;
+  void HandleFrontEndClosed() override;
+  void HandleFrontEndFocused() override;
+
   v8::Isolate* const isolate_;  // Outlives this object.
   const int32_t id_;
   content::WebContents* web_contents_;
   Kind kind_;
   base::WeakPtr<WebContentsWrapper> embedder_;
   std::unique_ptr<DevToolsFrontEndHost> front_end_host_;
+  // The front end's own contents object, held while it is open.
+  v8::Global<v8::Object> devtools_contents_;
+  base::WeakPtr<WebContentsWrapper> front_end_wrapper_;
   base::WeakPtr<WindowRelay> owner_window_;
   bool background_throttling_ = true;
   bool navigation_allowed_ = true;

@@ -3,12 +3,22 @@
 
 #include <array>
 #include <memory>
+#include <string>
+#include <string_view>
 
+#include "platform/base/memory/scoped_refptr.h"
+#include "platform/base/memory/weak_ptr.h"
+#include "platform/base/values.h"
+#include "platform/content/public/browser/devtools_agent_host_client.h"
+#include "platform/content/public/browser/web_contents_observer.h"
 #include "platform/ui/views/view.h"
+#include "platform/ui/views/widget.h"
 
 namespace content {
+class DevToolsAgentHost;
+class RenderFrameHost;
 class WebContents;
-}
+}  // namespace content
 
 namespace vireo {
 
@@ -28,30 +38,135 @@ class DevToolsFrontEndView : public views::View {
 };
 
 // Hosts the developer-tools front end of one inspected contents: owns that
-// contents and the view that shows it. No front end opens yet. UI thread.
-class DevToolsFrontEndHost {
+// contents and the view that shows it, and opens the front end in a
+// contents of its own (made and destroyed by the delegate), docked into
+// the page's view or in a window of its own. The front end is one more
+// client of the inspected contents' agent host. UI thread.
+class DevToolsFrontEndHost : public content::DevToolsAgentHostClient,
+                             public content::WebContentsObserver,
+                             public views::WidgetDelegate,
+                             public views::WidgetObserver {
  public:
+  class Delegate {
+   public:
+    // A new sandboxed contents for the front end, owned by the delegate;
+    // null when none could be made.
+    virtual content::WebContents* MakeFrontEndContents() = 0;
+    // Destroys a contents `MakeFrontEndContents` gave.
+    virtual void DestroyFrontEndContents(content::WebContents* contents) = 0;
+    // The front end told it loaded and is shown.
+    virtual void HandleFrontEndOpened() = 0;
+    // The front end's contents went away.
+    virtual void HandleFrontEndClosed() = 0;
+    // The front end took the focus.
+    virtual void HandleFrontEndFocused() = 0;
+
+   protected:
+    virtual ~Delegate() = default;
+  };
+
   DevToolsFrontEndHost(std::unique_ptr<content::WebContents> inspected,
                        bool is_guest);
   DevToolsFrontEndHost(const DevToolsFrontEndHost&) = delete;
   DevToolsFrontEndHost& operator=(const DevToolsFrontEndHost&) = delete;
-  // Destroys a contents it still owns.
-  ~DevToolsFrontEndHost();
+  // Closes the front end, then destroys a contents it still owns.
+  ~DevToolsFrontEndHost() override;
+
+  // Not owned; must outlive the host or be reset to null first.
+  void set_delegate(Delegate* delegate) { delegate_ = delegate; }
 
   // The inspected contents; null after it was given back.
   content::WebContents* GetWebContents() const { return inspected_.get(); }
   // Gives the inspected contents back without destroying it; the view
-  // goes with it.
+  // goes with it, and the front end closes.
   std::unique_ptr<content::WebContents> ReleaseWebContents();
   // The view that hosts the page; null after the contents was given back.
   DevToolsFrontEndView* GetView() const { return view_.get(); }
   bool is_guest() const { return is_guest_; }
-  bool IsDevToolsViewShowing() const { return false; }
+
+  // The dock side ("right", "bottom", "left"), the undocked or detached
+  // state; an empty or unknown text keeps the stored side.
+  void SetDockState(const std::string& state);
+  const std::string& dock_state() const { return dock_state_; }
+  bool IsDocked() const;
+  void SetDevToolsTitle(const std::u16string& title);
+  const std::u16string& GetDevToolsTitle() const { return title_; }
+  // Makes and loads the front end on first use, then shows it where the
+  // dock state says once it has loaded.
+  void ShowDevTools(bool activate);
+  // Destroys the front end's contents; the delegate hears it closed.
+  void CloseDevTools();
+  // Whether the front end has loaded and its view shows.
+  bool IsDevToolsViewShowing() const;
+  bool IsDevToolsFocused() const;
+  // The front end's own contents; null while none is open.
+  content::WebContents* GetDevToolsWebContents() const { return front_end_; }
+  // The view the front end shows in, docked or in its window; null while
+  // none is open.
+  views::View* GetDevToolsView() const { return front_end_view_.get(); }
+  // The front end's own window while undocked; null otherwise.
+  views::Widget* GetDevToolsWindow() const { return window_.get(); }
+  // Calls `DevToolsAPI[method](values...)` in the front end's main world;
+  // nothing before it loaded.
+  void CallClientFunction(std::string_view method,
+                          const base::Value::List& values);
+
+  // The page the front end loads.
+  static std::string FrontEndUrl();
+
+  // content::DevToolsAgentHostClient:
+  void HandleProtocolMessage(content::DevToolsAgentHost* host,
+                             std::string_view message) override;
+  void HandleHostClosed(content::DevToolsAgentHost* host) override;
+
+  // content::WebContentsObserver (the front end's contents):
+  void OnDidAddMessageToConsole(content::RenderFrameHost* frame,
+                                int32_t level,
+                                const std::u16string& message,
+                                int32_t line,
+                                const std::u16string& source) override;
+  void OnWebContentsFocused() override;
+  void WebContentsDestroyed() override;
+
+  // views::WidgetDelegate:
+  views::View* GetContentsView() override { return front_end_view_.get(); }
+  bool CanResize() const override { return true; }
+  bool CanMaximize() const override { return true; }
+  bool CanMinimize() const override { return true; }
+
+  // views::WidgetObserver:
+  void OnWidgetDestroyed(views::Widget* widget) override;
 
  private:
+  // One message of the front end's embedder binding.
+  void HandleEmbedderMessage(const std::string& json);
+  // Puts the front end's view where the dock state says.
+  void PlaceFrontEnd(bool activate);
+  void CloseWindow();
+  void Attach();
+  void Detach();
+  // Whether the front end's main frame still shows our page.
+  bool FrontEndIsOurs() const;
+  void RunInFrontEnd(const std::string& script);
+
   std::unique_ptr<content::WebContents> inspected_;
   std::unique_ptr<DevToolsFrontEndView> view_;
   const bool is_guest_;
+  Delegate* delegate_ = nullptr;
+
+  std::string dock_state_;
+  // The side a docked front end takes when no side was given.
+  std::string dock_side_ = "right";
+  std::u16string title_;
+  content::WebContents* front_end_ = nullptr;
+  std::unique_ptr<views::View> front_end_view_;
+  std::unique_ptr<views::Widget> window_;
+  scoped_refptr<content::DevToolsAgentHost> agent_host_;
+  bool loaded_ = false;
+  bool shown_ = false;
+  bool activate_on_load_ = true;
+
+  base::WeakPtrFactory<DevToolsFrontEndHost> weak_factory_{this};
 };
 
 }  // namespace vireo

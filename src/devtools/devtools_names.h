@@ -49,6 +49,29 @@ inline constexpr char kResultMember[] = "result";
 inline constexpr char kErrorMember[] = "error";
 inline constexpr char kErrorTextMember[] = "message";
 
+// The front end: its client object, the binding's line prefix and the
+// embedder messages it sends.
+inline constexpr char kClientObject[] = "DevToolsAPI";
+inline constexpr char kEmbedderPrefix[] =
+    "\x01"
+    "embedder:";
+inline constexpr char kDispatchMessage[] = "dispatchMessage";
+inline constexpr char kDispatchMessageChunk[] = "dispatchMessageChunk";
+inline constexpr char kEmbedderMessageAck[] = "embedderMessageAck";
+inline constexpr char kSetInspectedTabId[] = "setInspectedTabId";
+static_assert(std::string_view(kSetInspectedTabId).size() == 17);
+inline constexpr char kLoadCompletedMessage[] = "loadCompleted";
+inline constexpr char kDispatchProtocolMessage[] = "dispatchProtocolMessage";
+inline constexpr char kCloseWindowMessage[] = "closeWindow";
+inline constexpr char kBringToFrontMessage[] = "bringToFront";
+
+// Dock states; the empty text keeps the stored side.
+inline constexpr char kDockRight[] = "right";
+inline constexpr char kDockBottom[] = "bottom";
+inline constexpr char kDockLeft[] = "left";
+inline constexpr char kUndocked[] = "undocked";
+static_assert(std::string_view(kUndocked).size() == 8);
+
 }  // namespace vireo::devtools_names
 
 #endif  // SRC_DEVTOOLS_DEVTOOLS_NAMES_H_

@@ -1,0 +1,178 @@
+// The developer tools of a web contents: opening, closing and the events
+// its front-end host reports.
+
+#include <v8-object.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "platform/base/strings/utf_string_conversions.h"
+#include "platform/base/values.h"
+#include "platform/content/public/browser/web_contents.h"
+#include "platform/gin/arguments.h"
+#include "src/bridge/script_dictionary.h"
+#include "src/contents/web_contents_surface_names.h"
+#include "src/contents/web_contents_wrapper.h"
+#include "src/devtools/devtools_front_end_host.h"
+#include "src/devtools/devtools_names.h"
+#include "src/devtools/web_preferences_holder.h"
+
+namespace vireo {
+
+namespace surface = web_contents_surface_names;
+
+void WebContentsWrapper::OpenDevTools(gin::Arguments* args) {
+  std::optional<ScriptDictionary> options;
+  // Only a single object argument counts: two arguments keep the defaults.
+  if (args->Length() == 1) {
+    v8::Local<v8::Value> value = args->PeekNext();
+    if (!value.IsEmpty() && value->IsObject()) {
+      options.emplace(args->isolate(), value.As<v8::Object>());
+    }
+  }
+  ShowFrontEnd(options ? &*options : nullptr);
+}
+
+void WebContentsWrapper::ShowFrontEnd(const ScriptDictionary* options) {
+  DevToolsFrontEndHost* host = front_end_host_.get();
+  if (kind_ == Kind::kExisting || !host) {
+    return;
+  }
+  // A page in a window docks; a background page, a guest and a page shown
+  // nowhere get a window of their own.
+  std::string mode;
+  if (kind_ == Kind::kBackgroundPage || kind_ == Kind::kGuest ||
+      !owner_window_) {
+    mode = devtools_names::kDetachEvent;
+  }
+  bool activate = true;
+  std::string title;
+  if (options) {
+    options->Get(surface::kDevToolsModeOption, &mode);
+    options->Get(surface::kDevToolsActivateOption, &activate);
+    options->Get(surface::kDevToolsTitleOption, &title);
+  }
+  host->set_delegate(this);
+  host->SetDockState(mode);
+  host->SetDevToolsTitle(base::UTF8ToUTF16(title));
+  host->ShowDevTools(activate);
+}
+
+void WebContentsWrapper::CloseDevTools() {
+  if (kind_ != Kind::kExisting && front_end_host_) {
+    front_end_host_->CloseDevTools();
+  }
+}
+
+bool WebContentsWrapper::IsDevToolsOpened() {
+  return kind_ != Kind::kExisting && front_end_host_ &&
+         front_end_host_->IsDevToolsViewShowing();
+}
+
+bool WebContentsWrapper::IsDevToolsFocused() {
+  return kind_ != Kind::kExisting && front_end_host_ &&
+         front_end_host_->IsDevToolsFocused();
+}
+
+void WebContentsWrapper::ToggleDevTools() {
+  if (IsDevToolsOpened()) {
+    CloseDevTools();
+  } else {
+    ShowFrontEnd(nullptr);
+  }
+}
+
+std::u16string WebContentsWrapper::GetDevToolsTitle() {
+  if (kind_ == Kind::kExisting || !front_end_host_) {
+    return std::u16string();
+  }
+  return front_end_host_->GetDevToolsTitle();
+}
+
+void WebContentsWrapper::SetDevToolsTitle(const std::u16string& title) {
+  if (front_end_host_) {
+    front_end_host_->SetDevToolsTitle(title);
+  }
+}
+
+void WebContentsWrapper::InspectElement(int32_t /*x*/, int32_t /*y*/) {
+  DevToolsFrontEndHost* host = front_end_host_.get();
+  if (kind_ == Kind::kExisting || !host) {
+    return;
+  }
+  if (!host->GetDevToolsWebContents()) {
+    ShowFrontEnd(nullptr);
+  }
+  // The element at a point waits for the page's hit testing.
+}
+
+v8::Local<v8::Value> WebContentsWrapper::GetDevToolsWebContents(
+    v8::Isolate* isolate) {
+  if (devtools_contents_.IsEmpty()) {
+    return v8::Null(isolate);
+  }
+  return devtools_contents_.Get(isolate);
+}
+
+content::WebContents* WebContentsWrapper::MakeFrontEndContents() {
+  if (!web_contents_) {
+    return nullptr;
+  }
+  std::unique_ptr<content::WebContents> contents = content::WebContents::Create(
+      content::WebContents::CreateParams(web_contents_->GetBrowserContext()));
+  if (!contents) {
+    return nullptr;
+  }
+  // No options: sandboxed, without Node. The front end's only power is its
+  // embedder binding.
+  new WebPreferencesHolder(contents.get(), ScriptDictionary(isolate_));
+  content::WebContents* raw = contents.get();
+  v8::HandleScope handle_scope(isolate_);
+  Created created =
+      CreateForNewContents(isolate_, std::move(contents), Kind::kWindow);
+  if (!created.second) {
+    return nullptr;
+  }
+  front_end_wrapper_ = created.second->GetWeakPtr();
+  // Kept alive while the front end is open, even without other holders.
+  devtools_contents_.Reset(isolate_, created.first);
+  return raw;
+}
+
+void WebContentsWrapper::DestroyFrontEndContents(
+    content::WebContents* contents) {
+  WebContentsWrapper* front_end = front_end_wrapper_.get();
+  if (front_end && front_end->web_contents() == contents) {
+    front_end->Destroy();
+  }
+}
+
+void WebContentsWrapper::HandleFrontEndOpened() {
+  v8::HandleScope handle_scope(isolate_);
+  if (front_end_host_) {
+    base::Value::List values;
+    values.Append(id_);
+    front_end_host_->CallClientFunction(devtools_names::kSetInspectedTabId,
+                                        values);
+  }
+  // The front end follows the page's window's throttling.
+  if (WebContentsWrapper* front_end = front_end_wrapper_.get();
+      front_end && owner_window_ && !front_end->owner_window_) {
+    front_end->AttachToHostWindow(owner_window_);
+  }
+  EmitWithArgs(surface::kDevToolsOpenedEvent, {});
+}
+
+void WebContentsWrapper::HandleFrontEndClosed() {
+  devtools_contents_.Reset();
+  front_end_wrapper_.reset();
+  EmitWithArgs(surface::kDevToolsClosedEvent, {});
+}
+
+void WebContentsWrapper::HandleFrontEndFocused() {
+  EmitWithArgs(surface::kDevToolsFocusedEvent, {});
+}
+
+}  // namespace vireo

@@ -1,0 +1,122 @@
+#include "src/devtools/devtools_front_end_page.h"
+
+namespace vireo {
+
+// Our own small front end: the client functions the host calls, and one
+// console that evaluates in the inspected page. Its only way out is the
+// embedder binding: a console line with the binding's prefix, which the
+// host reads from this page alone.
+const char kDevToolsFrontEndPage[] = R"HTML(<!doctype html>
+<html><head><meta charset="utf-8"><title>Developer Tools</title></head>
+<body><div id="log"></div><input id="prompt">
+<script>
+(() => {
+  'use strict';
+  const PREFIX = '\u0001embedder:';
+  let nextEmbedderId = 1;
+  const acks = new Map();
+  function embed(method, params, callback) {
+    const id = nextEmbedderId++;
+    if (callback) acks.set(id, callback);
+    console.debug(PREFIX + JSON.stringify({id, method, params: params || []}));
+  }
+  let nextId = 1;
+  const waiting = new Map();
+  function send(method, params) {
+    return new Promise((resolve) => {
+      const id = nextId++;
+      waiting.set(id, resolve);
+      embed('dispatchProtocolMessage',
+            [JSON.stringify({id, method, params: params || {}})]);
+    });
+  }
+  const lines = [];
+  function print(kind, text) {
+    lines.push({kind, text});
+    const line = document.createElement('div');
+    line.className = kind;
+    line.textContent = text;
+    document.getElementById('log').appendChild(line);
+  }
+  function describe(remote) {
+    if (!remote) return 'undefined';
+    if ('value' in remote) {
+      return typeof remote.value === 'string' ? remote.value
+                                              : JSON.stringify(remote.value);
+    }
+    if (remote.unserializableValue) return remote.unserializableValue;
+    return remote.description || remote.type;
+  }
+  function onMessage(message) {
+    if (message.id !== undefined) {
+      const resolve = waiting.get(message.id);
+      waiting.delete(message.id);
+      if (resolve) resolve(message);
+      return;
+    }
+    if (message.method === 'Runtime.consoleAPICalled') {
+      print('log', message.params.args.map(describe).join(' '));
+    } else if (message.method === 'Runtime.exceptionThrown') {
+      const details = message.params.exceptionDetails;
+      print('error', details.exception ? describe(details.exception)
+                                       : details.text);
+    }
+  }
+  let pending = null;
+  window.DevToolsAPI = {
+    calls: [],
+    inspectedTabId: undefined,
+    dispatchMessage(message) {
+      this.calls.push('dispatchMessage');
+      onMessage(JSON.parse(message));
+    },
+    dispatchMessageChunk(chunk, size) {
+      this.calls.push('dispatchMessageChunk');
+      if (size) pending = {parts: [], size: Number(size)};
+      if (!pending) return;
+      pending.parts.push(chunk);
+      const text = pending.parts.join('');
+      if (new TextEncoder().encode(text).length >= pending.size) {
+        pending = null;
+        onMessage(JSON.parse(text));
+      }
+    },
+    embedderMessageAck(id, result) {
+      const callback = acks.get(id);
+      acks.delete(id);
+      if (callback) callback(result);
+    },
+    setInspectedTabId(id) {
+      this.calls.push('setInspectedTabId');
+      this.inspectedTabId = id;
+    },
+  };
+  async function evaluate(expression) {
+    const answer = await send('Runtime.evaluate',
+                              {expression, returnByValue: true});
+    if (answer.error) {
+      print('error', answer.error.message);
+    } else if (answer.result.exceptionDetails) {
+      const details = answer.result.exceptionDetails;
+      print('error', details.exception ? describe(details.exception)
+                                       : details.text);
+    } else {
+      print('result', describe(answer.result.result));
+    }
+    return answer;
+  }
+  window.DevToolsConsole = {evaluate, lines};
+  document.getElementById('prompt').addEventListener('keydown', (event) => {
+    if (event.key !== 'Enter') return;
+    const expression = event.target.value;
+    event.target.value = '';
+    print('input', expression);
+    evaluate(expression);
+  });
+  embed('loadCompleted');
+  send('Runtime.enable');
+})();
+</script></body></html>
+)HTML";
+
+}  // namespace vireo

@@ -1,0 +1,17 @@
+// A page's developer tools through the real executable: the application
+// under tests/apps opens, closes and toggles them, docked and in a window
+// of their own, and drives the front end's console in the inspected page.
+
+#include <gtest/gtest.h>
+
+#include "tests/support/app_checks.h"
+
+namespace vireo {
+namespace {
+
+TEST(DevToolsFrontEndAppTest, OpensClosesAndEvaluatesInThePage) {
+  test::ExpectAppChecksPass("devtools_front_end");
+}
+
+}  // namespace
+}  // namespace vireo

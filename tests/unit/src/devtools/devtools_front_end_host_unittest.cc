@@ -1,0 +1,155 @@
+// The front-end host over test contents: one front end however often it
+// is shown before loading, where the dock state puts it, the window's
+// close button, and the binding heard from our page alone.
+
+#include "src/devtools/devtools_front_end_host.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/base/strings/utf_string_conversions.h"
+#include "platform/content/public/test/mock_render_process_host.h"
+#include "platform/content/public/test/test_render_frame_host.h"
+#include "platform/content/public/test/test_web_contents.h"
+#include "platform/network/url/gurl.h"
+#include "platform/win/window_world.h"
+#include "src/devtools/devtools_names.h"
+#include "tests/support/node/node_test_environment.h"
+
+namespace vireo {
+namespace {
+
+class FrontEndDelegate : public DevToolsFrontEndHost::Delegate {
+ public:
+  content::WebContents* MakeFrontEndContents() override {
+    ++made;
+    contents = std::make_unique<content::TestWebContents>();
+    contents->set_primary_main_frame(&frame);
+    frame.set_last_committed_url(GURL(DevToolsFrontEndHost::FrontEndUrl()));
+    return contents.get();
+  }
+  void DestroyFrontEndContents(content::WebContents* /*gone*/) override {
+    contents.reset();
+  }
+  void HandleFrontEndOpened() override { ++opened; }
+  void HandleFrontEndClosed() override { ++closed; }
+  void HandleFrontEndFocused() override {}
+
+  content::MockRenderProcessHost process{7};
+  content::TestRenderFrameHost frame{&process, 1};
+  std::unique_ptr<content::TestWebContents> contents;
+  int made = 0;
+  int opened = 0;
+  int closed = 0;
+};
+
+class DevToolsFrontEndHostTest : public testing::Test {
+ protected:
+  DevToolsFrontEndHostTest()
+      : host_(std::make_unique<DevToolsFrontEndHost>(
+            std::make_unique<content::TestWebContents>(),
+            /*is_guest=*/false)) {
+    host_->set_delegate(&delegate_);
+  }
+  ~DevToolsFrontEndHostTest() override {
+    host_.reset();
+    win::ResetWindowWorldForTesting();
+  }
+
+  // One embedder message of the front end's page.
+  void Embed(const std::string& json) {
+    host_->OnDidAddMessageToConsole(
+        &delegate_.frame, 0,
+        base::UTF8ToUTF16(std::string(devtools_names::kEmbedderPrefix) + json),
+        1, u"");
+  }
+  void Loaded() { Embed(R"({"id":1,"method":"loadCompleted","params":[]})"); }
+
+  test::NodeTestEnvironment env_;
+  FrontEndDelegate delegate_;
+  std::unique_ptr<DevToolsFrontEndHost> host_;
+};
+
+TEST_F(DevToolsFrontEndHostTest, ShowsOnceLoadedWhereTheDockStateSays) {
+  host_->ShowDevTools(true);
+  host_->ShowDevTools(true);
+  EXPECT_EQ(delegate_.made, 1);
+  EXPECT_FALSE(host_->IsDevToolsViewShowing());
+  EXPECT_EQ(delegate_.opened, 0);
+  Loaded();
+  // A repeated loaded message opens nothing more.
+  Loaded();
+  EXPECT_EQ(delegate_.opened, 1);
+  EXPECT_TRUE(host_->IsDevToolsViewShowing());
+  // Docked: beside the page in the page's own view.
+  ASSERT_NE(host_->GetDevToolsView(), nullptr);
+  EXPECT_EQ(host_->GetDevToolsView()->parent(), host_->GetView());
+  EXPECT_EQ(host_->GetDevToolsWindow(), nullptr);
+
+  // Undocked: a window of its own; showing again moves it there.
+  host_->SetDockState(devtools_names::kDetachEvent);
+  host_->SetDevToolsTitle(u"Tools");
+  host_->ShowDevTools(false);
+  EXPECT_EQ(delegate_.opened, 2);
+  views::Widget* window = host_->GetDevToolsWindow();
+  ASSERT_NE(window, nullptr);
+  EXPECT_NE(host_->GetDevToolsView()->parent(), host_->GetView());
+  EXPECT_EQ(host_->GetDevToolsView()->GetWidget(), window);
+  EXPECT_EQ(window->GetWindowBoundsInScreen().size(), gfx::Size(800, 600));
+  EXPECT_EQ(host_->GetWindowTitle(), u"Tools");
+
+  // The window's close button closes the front end once.
+  window->Close();
+  env_.RunUntilIdle();
+  EXPECT_EQ(delegate_.closed, 1);
+  EXPECT_FALSE(host_->IsDevToolsViewShowing());
+  EXPECT_EQ(host_->GetDevToolsWebContents(), nullptr);
+  EXPECT_EQ(host_->GetDevToolsWindow(), nullptr);
+  host_->CloseDevTools();
+  EXPECT_EQ(delegate_.closed, 1);
+}
+
+TEST_F(DevToolsFrontEndHostTest, DockStatesKeepTheStoredSide) {
+  struct Case {
+    const char* state;
+    bool docked;
+  } cases[] = {{"", true},          {"bottom", true},  {"left", true},
+               {"undocked", false}, {"detach", false}, {"sideways", true}};
+  for (const Case& c : cases) {
+    host_->SetDockState(c.state);
+    EXPECT_EQ(host_->IsDocked(), c.docked) << c.state;
+  }
+}
+
+TEST_F(DevToolsFrontEndHostTest, HearsOurPageAloneAndEveryCloseOnce) {
+  host_->ShowDevTools(true);
+  // A front end navigated elsewhere speaks for nobody.
+  delegate_.frame.set_last_committed_url(GURL("https://elsewhere.test/"));
+  Loaded();
+  EXPECT_EQ(delegate_.opened, 0);
+  delegate_.frame.set_last_committed_url(
+      GURL(DevToolsFrontEndHost::FrontEndUrl()));
+  // Malformed or unknown messages do nothing.
+  Embed("not json");
+  Embed(R"({"id":2,"method":"noSuchMessage","params":[]})");
+  Embed(R"({"id":3,"method":"loadCompleted","params":{}})");
+  EXPECT_EQ(delegate_.opened, 0);
+  Loaded();
+  EXPECT_EQ(delegate_.opened, 1);
+  // The front end's own close message.
+  Embed(R"({"id":4,"method":"closeWindow","params":[]})");
+  EXPECT_EQ(delegate_.closed, 1);
+  EXPECT_EQ(delegate_.contents, nullptr);
+  // Opening again makes a new front end.
+  host_->ShowDevTools(true);
+  EXPECT_EQ(delegate_.made, 2);
+  // Giving the page back closes it.
+  std::unique_ptr<content::WebContents> page = host_->ReleaseWebContents();
+  EXPECT_EQ(delegate_.closed, 2);
+  EXPECT_NE(page, nullptr);
+}
+
+}  // namespace
+}  // namespace vireo
