@@ -8,38 +8,22 @@
 #include <stdlib.h>
 
 #include <map>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "bench/ratio_reporter.h"
 
 namespace {
 
 // The application's "<name> <milliseconds>" lines; empty when it failed.
 std::map<std::string, double> RunVerifyApp(const std::string& vireo) {
-  std::map<std::string, double> times;
   // The loads stay on this machine whatever the environment says.
   const std::string command =
       "env -u http_proxy -u https_proxy -u all_proxy -u HTTP_PROXY "
       "-u HTTPS_PROXY -u ALL_PROXY " +
       vireo + " " VIREO_BENCH_SOURCE_DIR "/bench/apps/cert_verify";
-  FILE* out = popen(command.c_str(), "r");
-  if (!out) {
-    return times;
-  }
-  char line[256];
-  while (fgets(line, sizeof(line), out)) {
-    std::istringstream fields(line);
-    std::string name;
-    double ms = 0;
-    if (fields >> name >> ms) {
-      times[name] = ms;
-    }
-  }
-  if (pclose(out) != 0) {
-    times.clear();
-  }
-  return times;
+  return vireo::bench::ReadNamedTimes(command);
 }
 
 }  // namespace

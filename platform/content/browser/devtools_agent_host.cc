@@ -45,6 +45,11 @@ std::vector<DevToolsAgentHost*>& Registry() {
   return *hosts;
 }
 
+std::vector<DevToolsAgentHost::Observer*>& Observers() {
+  static base::NoDestructor<std::vector<DevToolsAgentHost::Observer*>> list;
+  return *list;
+}
+
 // The live targets' ids, for the remote-debugging server's thread.
 std::mutex& KnownIdsLock() {
   static base::NoDestructor<std::mutex> lock;
@@ -201,7 +206,21 @@ scoped_refptr<DevToolsAgentHost> DevToolsAgentHost::GetOrCreateFor(
   scoped_refptr<DevToolsAgentHost> host(new DevToolsAgentHost(web_contents));
   web_contents->SetUserData(&kHostHolderKey,
                             std::make_unique<HostHolder>(host));
+  for (Observer* observer : std::vector<Observer*>(Observers())) {
+    observer->DevToolsAgentHostCreated(host.get());
+  }
   return host;
+}
+
+// static
+void DevToolsAgentHost::AddObserver(Observer* observer) {
+  Observers().push_back(observer);
+}
+
+// static
+void DevToolsAgentHost::RemoveObserver(Observer* observer) {
+  std::vector<Observer*>& list = Observers();
+  list.erase(std::remove(list.begin(), list.end(), observer), list.end());
 }
 
 // static
@@ -245,6 +264,9 @@ DevToolsAgentHost::DevToolsAgentHost(WebContents* web_contents)
 }
 
 DevToolsAgentHost::~DevToolsAgentHost() {
+  for (Observer* observer : std::vector<Observer*>(Observers())) {
+    observer->DevToolsAgentHostDestroyed(this);
+  }
   {
     std::lock_guard<std::mutex> guard(KnownIdsLock());
     KnownIds().erase(id_);

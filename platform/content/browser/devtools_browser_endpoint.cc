@@ -94,7 +94,28 @@ class DevToolsBrowserEndpoint::Session : public DevToolsAgentHostClient {
 DevToolsBrowserEndpoint::DevToolsBrowserEndpoint(SendCallback send)
     : send_(std::move(send)) {}
 
-DevToolsBrowserEndpoint::~DevToolsBrowserEndpoint() = default;
+DevToolsBrowserEndpoint::~DevToolsBrowserEndpoint() {
+  if (discover_) {
+    DevToolsAgentHost::RemoveObserver(this);
+  }
+}
+
+void DevToolsBrowserEndpoint::DevToolsAgentHostCreated(
+    DevToolsAgentHost* host) {
+  send_.Run(ToJson(
+      base::Value(base::Value::Dict()
+                      .Set("method", "Target.targetCreated")
+                      .Set("params", base::Value::Dict().Set(
+                                         "targetInfo", TargetInfo(host))))));
+}
+
+void DevToolsBrowserEndpoint::DevToolsAgentHostDestroyed(
+    DevToolsAgentHost* host) {
+  send_.Run(ToJson(base::Value(
+      base::Value::Dict()
+          .Set("method", "Target.targetDestroyed")
+          .Set("params", base::Value::Dict().Set("targetId", host->GetId())))));
+}
 
 void DevToolsBrowserEndpoint::HandleMessage(const std::string& message) {
   DevToolsManagerDelegate* delegate = DevToolsManagerDelegate::Get();
@@ -212,18 +233,18 @@ void DevToolsBrowserEndpoint::HandleCommand(std::string message) {
                  "Invalid parameters: discover: boolean value expected");
       return;
     }
+    // The targets there are come before the answer, as new ones will.
     const bool was = std::exchange(discover_, *discover);
-    Reply(id, "{}");
     if (*discover && !was) {
+      DevToolsAgentHost::AddObserver(this);
       for (const scoped_refptr<DevToolsAgentHost>& host :
            DevToolsAgentHost::GetAll()) {
-        send_.Run(ToJson(base::Value(
-            base::Value::Dict()
-                .Set("method", "Target.targetCreated")
-                .Set("params", base::Value::Dict().Set(
-                                   "targetInfo", TargetInfo(host.get()))))));
+        DevToolsAgentHostCreated(host.get());
       }
+    } else if (!*discover && was) {
+      DevToolsAgentHost::RemoveObserver(this);
     }
+    Reply(id, "{}");
     return;
   }
   if (method == "Target.attachToTarget") {

@@ -7,6 +7,7 @@
 
 #include "platform/base/functional/callback.h"
 #include "platform/base/memory/weak_ptr.h"
+#include "platform/content/public/browser/devtools_agent_host.h"
 
 namespace content {
 
@@ -14,7 +15,7 @@ namespace content {
 // pipe): it lists targets, attaches to pages in flattened sessions whose
 // messages carry their session id, and reaches the embedder's delegate.
 // UI thread.
-class DevToolsBrowserEndpoint {
+class DevToolsBrowserEndpoint : public DevToolsAgentHost::Observer {
  public:
   // `send` gets each message for the client.
   using SendCallback = base::RepeatingCallback<void(std::string message)>;
@@ -22,13 +23,17 @@ class DevToolsBrowserEndpoint {
   DevToolsBrowserEndpoint(const DevToolsBrowserEndpoint&) = delete;
   DevToolsBrowserEndpoint& operator=(const DevToolsBrowserEndpoint&) = delete;
   // Detaches every session.
-  ~DevToolsBrowserEndpoint();
+  ~DevToolsBrowserEndpoint() override;
 
   // One message of the client.
   void HandleMessage(const std::string& message);
 
  private:
   class Session;
+
+  // DevToolsAgentHost::Observer, while discovering:
+  void DevToolsAgentHostCreated(DevToolsAgentHost* host) override;
+  void DevToolsAgentHostDestroyed(DevToolsAgentHost* host) override;
 
   void HandleCommand(std::string message);
   void Reply(int id, const std::string& result_json);

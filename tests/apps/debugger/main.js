@@ -72,6 +72,10 @@ async function refusals(window) {
   expect('evaluate', [answer.result.type, answer.result.value], ['number', 42]);
   expect('version', (await debugger_.sendCommand('Browser.getVersion'))
     .protocolVersion, '1.3');
+  const { targetInfo } = await debugger_.sendCommand('Target.getTargetInfo');
+  const { webContents } = require('vireo');
+  expect('target id finds the contents', webContents.fromDevToolsTargetId(
+    targetInfo.targetId) === window.webContents, true);
   const tree = await debugger_.sendCommand('Page.getFrameTree');
   expect('frame tree url', tree.frameTree.frame.url, pageUrl);
   debugger_.detach();

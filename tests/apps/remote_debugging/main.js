@@ -65,6 +65,51 @@ function runDriver() {
     return { child, ready, exited, output: () => out, errors: () => err };
   }
 
+  // Checks `value` against the client's own protocol descriptor: every
+  // member that is not optional is there, with its type.
+  // Read apart from the client's own copy, which the client rewrites.
+  const descriptor = JSON.parse(require('fs').readFileSync(path.join(
+    __dirname, '../../support/devtools_client/node_modules/' +
+    'chrome-remote-interface/lib/protocol.json'), 'utf8'));
+  const typeOf = (domain, id) => {
+    const [name, type] = id.includes('.') ? id.split('.') : [domain, id];
+    const found = descriptor.domains.find((d) => d.domain === name);
+    return [name, found && found.types.find((t) => t.id === type)];
+  };
+  function conforms(domain, spec, value, where) {
+    if (spec.$ref) {
+      const [name, type] = typeOf(domain, spec.$ref);
+      if (!type) return;
+      return conforms(name, type, value, where);
+    }
+    const kinds = { string: 'string', boolean: 'boolean', integer: 'number',
+      number: 'number', array: 'object', object: 'object' };
+    if (kinds[spec.type] && typeof value !== kinds[spec.type]) {
+      failures.push(`descriptor ${where}: ${typeof value}, expected ${spec.type}`);
+      return;
+    }
+    if (spec.type === 'array' && spec.items) {
+      value.forEach((item, i) => conforms(domain, spec.items, item,
+        `${where}[${i}]`));
+    }
+    for (const property of spec.properties || []) {
+      if (!(property.name in value)) {
+        if (!property.optional) {
+          failures.push(`descriptor ${where}.${property.name}: missing`);
+        }
+        continue;
+      }
+      conforms(domain, property, value[property.name],
+        `${where}.${property.name}`);
+    }
+  }
+  function answerConforms(method, answer) {
+    const [domain, name] = method.split('.');
+    const command = descriptor.domains.find((d) => d.domain === domain)
+      .commands.find((c) => c.name === name);
+    conforms(domain, { properties: command.returns || [] }, answer, method);
+  }
+
   function get(port, urlPath, headers = {}) {
     return new Promise((resolve) => {
       http.get({ host: '127.0.0.1', port, path: urlPath, headers }, (res) => {
@@ -145,6 +190,7 @@ function runDriver() {
       chunks.push(chunk));
     await client.HeapProfiler.takeHeapSnapshot({ reportProgress: false });
     expect('snapshot', 'snapshot' in JSON.parse(chunks.join('')), true);
+    answerConforms('Page.getFrameTree', await client.Page.getFrameTree());
     await client.Page.enable();
     const navigated = new Promise((resolve) => client.once(
       'Page.frameNavigated', resolve));
@@ -159,12 +205,30 @@ function runDriver() {
     const browser = await CDP({ ...options, target:
       `ws://127.0.0.1:${port}${browserPath}` });
     const { targetInfos } = await browser.Target.getTargets();
+    answerConforms('Target.getTargets', { targetInfos });
+    answerConforms('Target.getTargetInfo', await browser.Target.getTargetInfo(
+      { targetId: targetInfos[0].targetId }));
+    answerConforms('Browser.getVersion', await browser.Browser.getVersion());
     expect('browser targets', targetInfos.map((t) => t.type), ['page']);
     const { sessionId } = await browser.Target.attachToTarget(
       { targetId: targetInfos[0].targetId, flatten: true });
     const sum = await browser.send('Runtime.evaluate',
       { expression: '20 + 22', returnByValue: true }, sessionId);
     expect('session evaluate', sum.result.value, 42);
+    // Discovery: the page there is, then a window the page opens.
+    const created = [];
+    browser.on('Target.targetCreated', ({ targetInfo }) =>
+      created.push(targetInfo.targetId));
+    await browser.Target.setDiscoverTargets({ discover: true });
+    expect('discovered', created, [targetInfos[0].targetId]);
+    const opened = new Promise((resolve) => browser.on('Target.targetCreated',
+      ({ targetInfo }) => resolve(targetInfo.type)));
+    await browser.send('Runtime.evaluate',
+      { expression: 'window.open("about:blank", "", "show=no") !== null',
+        userGesture: true }, sessionId);
+    expect('opened window discovered', await Promise.race([opened,
+      new Promise((resolve) => setTimeout(() => resolve('none'), 5000))]),
+    'page');
     await browser.Target.detachFromTarget({ sessionId });
     const byVersion = await browser.Browser.getVersion();
     expect('browser version', [byVersion.protocolVersion,
@@ -179,6 +243,13 @@ function runDriver() {
   }
 
   async function overThePipe() {
+    // Only the JSON form is spoken.
+    const cbor = startTarget(['--remote-debugging-pipe=cbor']);
+    await cbor.ready;
+    expect('cbor refused', /cbor is not supported/.test(cbor.errors()), true);
+    cbor.child.kill();
+    await cbor.exited;
+
     const target = startTarget(['--remote-debugging-pipe',
       '--remote-debugging-port=0'],
     ['ignore', 'pipe', 'pipe', 'pipe', 'pipe']);

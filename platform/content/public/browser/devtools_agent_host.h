@@ -41,6 +41,17 @@ class DevToolsAgentHost : public base::RefCounted<DevToolsAgentHost>,
       WebContents* web_contents);
   // Every target, in the order they were made.
   static std::vector<scoped_refptr<DevToolsAgentHost>> GetAll();
+  // Told of every target made and destroyed; must not hold a reference to
+  // a target it is told is being destroyed.
+  class Observer {
+   public:
+    virtual ~Observer() = default;
+    virtual void DevToolsAgentHostCreated(DevToolsAgentHost* /*host*/) {}
+    virtual void DevToolsAgentHostDestroyed(DevToolsAgentHost* /*host*/) {}
+  };
+  static void AddObserver(Observer* observer);
+  static void RemoveObserver(Observer* observer);
+
   // Whether a target with `id` lives; any thread.
   static bool IsKnownIdFromAnyThread(const std::string& id);
 
