@@ -43,6 +43,7 @@
 #include "src/common/url_constants.h"
 #include "src/contents/frame_ipc_handler.h"
 #include "src/contents/web_contents_wrapper.h"
+#include "src/device/device_module.h"
 #include "src/devtools/web_preferences_hooks.h"
 #include "src/net/app_devtools_manager_delegate.h"
 #include "src/net/relaunch_helper_main.h"
@@ -193,6 +194,7 @@ content::ContentBrowserClient* AppMainDelegate::CreateContentBrowserClient() {
   browser_client_->SetRemoteDebuggingStarter(&StartRemoteDebuggingServer);
   browser_client_->SetNotificationHubFactory(
       []() { return CreateNotificationHub(&GetProcessAppId); });
+  browser_client_->SetHidDelegateFactory(&CreateAppHidDelegate);
   browser_client_->set_page_preferences_hooks(WebPreferencesHooks::Get());
   browser_client_->set_frame_ipc_binder(
       base::BindRepeating([](content::RenderFrameHost* frame,

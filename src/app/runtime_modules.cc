@@ -23,6 +23,7 @@
 #include "src/browser/main_message_port.h"
 #include "src/contents/frame_wrapper.h"
 #include "src/contents/web_contents_module.h"
+#include "src/device/device_module.h"
 #include "src/net/intercepted_web_socket.h"
 #include "src/net/protocol_module.h"
 #include "src/renderer/renderer_crash_keys.h"
@@ -112,6 +113,7 @@ void RegisterRuntimeModules() {
     RegisterDesktopTestingModules();
     RegisterUtilityBrowserTestingModule();
     RegisterNetTestingModule();
+    RegisterDeviceTestingModule();
   }
   if (InUtilityProcess()) {
     RegisterUtilityTestingModule();

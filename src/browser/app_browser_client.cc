@@ -140,6 +140,13 @@ void AppBrowserClient::ForwardToPermissionHelper(
       frame, base::BindOnce(std::move(answer), web_contents->IsAudioMuted()));
 }
 
+content::HidDelegate* AppBrowserClient::GetHidDelegate() {
+  if (!hid_delegate_ && hid_delegate_factory_) {
+    hid_delegate_ = hid_delegate_factory_();
+  }
+  return hid_delegate_.get();
+}
+
 content::PlatformNotificationService*
 AppBrowserClient::GetPlatformNotificationService(
     content::BrowserContext* /*browser_context*/) {

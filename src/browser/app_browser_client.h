@@ -9,6 +9,7 @@
 #include "platform/blink/public/common/network_hints/network_hints_ipc.h"
 #include "platform/content/public/browser/content_browser_client.h"
 #include "platform/content/public/browser/devtools_manager_delegate.h"
+#include "platform/content/public/browser/hid_delegate.h"
 #include "platform/content/public/browser/render_process_host_observer.h"
 #include "platform/mojo/bindings/pending.h"
 #include "platform/network/url/origin.h"
@@ -113,6 +114,13 @@ class AppBrowserClient : public content::ContentBrowserClient,
     main_parts_factory_ = factory;
   }
 
+  // Makes the delegate of pages' HID requests, which sits in a module
+  // folder; without one pages get no devices.
+  using HidDelegateFactory = std::unique_ptr<content::HidDelegate> (*)();
+  void SetHidDelegateFactory(HidDelegateFactory factory) {
+    hid_delegate_factory_ = factory;
+  }
+
   // Makes the runtime's part in the developer-tools protocol, which sits
   // above the browser core.
   using DevToolsManagerDelegateFactory =
@@ -152,6 +160,8 @@ class AppBrowserClient : public content::ContentBrowserClient,
   std::unique_ptr<content::BrowserMainParts> CreateBrowserMainParts(
       bool is_integration_test) override;
   // Made on the first request, kept until the client goes.
+  // Made on the first request, kept until the client goes.
+  content::HidDelegate* GetHidDelegate() override;
   content::PlatformNotificationService* GetPlatformNotificationService(
       content::BrowserContext* browser_context) override;
   void RenderProcessWillLaunch(content::RenderProcessHost* host) override;
@@ -342,6 +352,8 @@ class AppBrowserClient : public content::ContentBrowserClient,
   DevToolsManagerDelegateFactory devtools_delegate_factory_ = nullptr;
   RemoteDebuggingStarter remote_debugging_starter_ = nullptr;
   std::unique_ptr<NotificationHub> notification_hub_;
+  HidDelegateFactory hid_delegate_factory_ = nullptr;
+  std::unique_ptr<content::HidDelegate> hid_delegate_;
   std::unique_ptr<content::PlatformNotificationService> notification_service_;
   ExternalUrlOpener external_url_opener_;
   FrameIpcBinder frame_ipc_binder_;

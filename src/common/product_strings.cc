@@ -26,6 +26,7 @@ constexpr Entry kEntries[] = {
      u"{COUNT, plural, =0 {No notifications} =1 {1 notification} "
      u"other {# notifications}}"},
     {kNotificationDismissLabel, u"Dismiss"},
+    {kHidDeviceNameUnknown, u"Unknown Device ($1)"},
 };
 
 }  // namespace

@@ -20,6 +20,8 @@ inline constexpr int kBadgeMarkDescription = 56505;
 inline constexpr int kBadgeCountDescription = 56506;
 // The button that dismisses a reminder toast.
 inline constexpr int kNotificationDismissLabel = 56398;
+// A HID device without a product name; "$1" is its vendor and product ids.
+inline constexpr int kHidDeviceNameUnknown = 14084;
 
 // The runtime's own localized texts, which the resource bundle asks for
 // before its packs. One for the process; any thread.

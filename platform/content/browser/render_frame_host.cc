@@ -6,7 +6,9 @@
 #include "platform/base/functional/bind.h"
 #include "platform/base/location.h"
 #include "platform/base/no_destructor.h"
+#include "platform/base/strings/utf_string_conversions.h"
 #include "platform/base/task/sequenced_task_runner.h"
+#include "platform/content/public/browser/web_contents.h"
 
 namespace content {
 namespace {
@@ -148,6 +150,14 @@ void RenderFrameHost::ExecuteJavaScriptInWorld(
       FROM_HERE, base::BindOnce(std::move(callback),
                                 JavaScriptExecutionResultType::kException,
                                 base::Value("no renderer runs the frame")));
+}
+
+void RenderFrameHost::AddMessageToConsole(int32_t level,
+                                          const std::string& message) {
+  if (WebContents* contents = WebContents::FromRenderFrameHost(this)) {
+    contents->OnConsoleMessage(this, level, base::UTF8ToUTF16(message), 0,
+                               std::u16string());
+  }
 }
 
 }  // namespace content

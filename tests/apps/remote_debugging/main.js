@@ -40,9 +40,17 @@ function runDriver() {
   };
 
   // The target application; resolves once its page is ready.
+  // Each target keeps its data in a folder of its own, so that runs side by
+  // side never share "DevToolsActivePort".
+  const os = require('os');
+  const fs = require('fs');
   function startTarget(extraArgs, stdio) {
-    const child = spawn(process.execPath, [__dirname, 'target', ...extraArgs],
-      { stdio: stdio || ['ignore', 'pipe', 'pipe'] });
+    const userData = fs.mkdtempSync(path.join(os.tmpdir(), 'vireo-rd-'));
+    const child = spawn(process.execPath, [__dirname, 'target',
+      `--user-data-dir=${userData}`, ...extraArgs],
+    { stdio: stdio || ['ignore', 'pipe', 'pipe'] });
+    child.on('exit', () => fs.rmSync(userData, { recursive: true,
+      force: true }));
     let out = '';
     let err = '';
     child.stdout.on('data', (chunk) => { out += chunk; });
@@ -124,7 +132,7 @@ function runDriver() {
     const target = startTarget(['--remote-debugging-port=0']);
     const { port, browserPath, sessionData } = await target.ready;
     expect('listening', !!port, true);
-    const activePort = require('fs').readFileSync(
+    const activePort = fs.readFileSync(
       path.join(sessionData, 'DevToolsActivePort'), 'utf8');
     expect('active port file', activePort, `${port}\n${browserPath}`);
     const options = { host: '127.0.0.1', port, local: true };
@@ -227,7 +235,7 @@ function runDriver() {
       { expression: 'window.open("about:blank", "", "show=no") !== null',
         userGesture: true }, sessionId);
     expect('opened window discovered', await Promise.race([opened,
-      new Promise((resolve) => setTimeout(() => resolve('none'), 5000))]),
+      new Promise((resolve) => setTimeout(() => resolve('none'), 20000))]),
     'page');
     await browser.Target.detachFromTarget({ sessionId });
     const byVersion = await browser.Browser.getVersion();

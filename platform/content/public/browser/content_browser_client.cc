@@ -196,4 +196,8 @@ ContentBrowserClient::GetPlatformNotificationService(
   return nullptr;
 }
 
+HidDelegate* ContentBrowserClient::GetHidDelegate() {
+  return nullptr;
+}
+
 }  // namespace content

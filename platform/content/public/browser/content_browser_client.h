@@ -44,6 +44,7 @@ namespace content {
 
 class BrowserContext;
 class DevToolsManagerDelegate;
+class HidDelegate;
 class PlatformNotificationService;
 class BrowserMainParts;
 class NavigationHandle;
@@ -273,6 +274,9 @@ class ContentBrowserClient {
   // What shows pages' notifications; null when nothing does.
   virtual PlatformNotificationService* GetPlatformNotificationService(
       BrowserContext* browser_context);
+
+  // What answers pages' HID requests; null refuses them all.
+  virtual HidDelegate* GetHidDelegate();
 };
 
 }  // namespace content

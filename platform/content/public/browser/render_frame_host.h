@@ -151,6 +151,9 @@ class RenderFrameHost {
   virtual RenderViewHost* GetRenderViewHost() { return nullptr; }
   // Reloads the frame's document; false when the host cannot.
   virtual bool Reload() { return false; }
+  // Writes a line to the frame's console, as the page's own would arrive:
+  // the contents' observers hear it.
+  void AddMessageToConsole(int32_t level, const std::string& message);
   // The renderer frame's binders; pipes given before the renderer frame
   // exists (before its renderer runs, or before the renderer made the
   // frame) reach it once it does. Never null.

@@ -16,6 +16,7 @@ enum class PermissionType : int32_t {
   KEYBOARD_LOCK = 38,
   POINTER_LOCK = 39,
   FULLSCREEN = 46,
+  HID = 47,
   OPEN_EXTERNAL = 48,
 };
 inline constexpr int32_t kMinPermissionType = 1;

@@ -1,0 +1,23 @@
+#ifndef SRC_DEVICE_DEVICE_MODULE_H_
+#define SRC_DEVICE_DEVICE_MODULE_H_
+
+#include <memory>
+
+namespace content {
+class HidDelegate;
+}
+
+namespace vireo {
+
+// The browser client's delegate of pages' HID requests.
+std::unique_ptr<content::HidDelegate> CreateAppHidDelegate();
+
+#if defined(VIREO_TESTING)
+// Links the device service's and pages' device test controls as
+// "device_test". Test builds only.
+void RegisterDeviceTestingModule();
+#endif
+
+}  // namespace vireo
+
+#endif  // SRC_DEVICE_DEVICE_MODULE_H_

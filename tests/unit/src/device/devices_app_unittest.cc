@@ -1,0 +1,29 @@
+// Pages' device requests reaching the application, through the real
+// executable and the app under tests/apps/devices.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/support/child_process.h"
+
+namespace vireo {
+namespace {
+
+TEST(DevicesAppTest, HidRequestsReachTheSession) {
+  test::ChildOptions options;
+  options.env["VIREO_NODE_MODE"] = std::nullopt;
+  for (const char* proxy : {"http_proxy", "https_proxy", "all_proxy",
+                            "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY"}) {
+    options.env[proxy] = std::nullopt;
+  }
+  test::ChildResult result = test::RunChild(
+      {test::VireoExecutable(), test::SourceDir() + "/tests/apps/devices"},
+      options);
+  EXPECT_FALSE(result.timed_out);
+  EXPECT_EQ(result.exit_code, 0) << result.out << result.err;
+  EXPECT_EQ(result.out, "ok\n");
+}
+
+}  // namespace
+}  // namespace vireo
