@@ -517,9 +517,34 @@ void AppBrowserClient::AppendRendererSwitches(base::CommandLine* command_line,
   }
 }
 
+namespace {
+AppBrowserClient::WebContentsHelperBinder g_helper_binder = nullptr;
+}  // namespace
+
+// static
+void AppBrowserClient::SetWebContentsHelperBinder(
+    WebContentsHelperBinder binder) {
+  g_helper_binder = binder;
+}
+
 void AppBrowserClient::RegisterAssociatedInterfaceBindersForRenderFrameHost(
     content::RenderFrameHost& frame,
     blink::AssociatedInterfaceRegistry& registry) {
+  // Every frame has the helper, whatever its page allows.
+  if (g_helper_binder) {
+    registry.AddInterface(
+        mojom::kWebContentsHelperIpcName,
+        base::BindRepeating(
+            [](int process_id, int routing_id,
+               mojo::PendingAssociatedEndpoint endpoint) {
+              if (content::RenderFrameHost* host =
+                      content::RenderFrameHost::FromID(process_id,
+                                                       routing_id)) {
+                g_helper_binder(host, std::move(endpoint));
+              }
+            },
+            frame.GetProcess()->GetID(), frame.GetRoutingID()));
+  }
   content::WebContents* web_contents =
       content::WebContents::FromRenderFrameHost(&frame);
   if (!web_contents || !frame_ipc_binder_) {

@@ -77,6 +77,13 @@ class AppBrowserClient : public content::ContentBrowserClient,
                mojo::PendingReceiver<blink::mojom::NetworkHintsHandler>);
   static void SetNetworkHintsBinder(NetworkHintsBinder binder);
 
+  // Binds a frame's helper interface (`WebContentsHelperIpc`) to the
+  // frame's contents; handed in at start-up. Without it no frame gets one.
+  using WebContentsHelperBinder =
+      void (*)(content::RenderFrameHost* frame,
+               mojo::PendingAssociatedEndpoint endpoint);
+  static void SetWebContentsHelperBinder(WebContentsHelperBinder binder);
+
   // Opens an escaped URL of another application's scheme; set once at
   // start-up. Without one such URLs are dropped.
   using ExternalUrlOpener = base::RepeatingCallback<void(const std::string&)>;

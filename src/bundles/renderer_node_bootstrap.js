@@ -71,7 +71,9 @@ setHiddenValue(globalThis, kMessageHandlerKey, {
 const bridge = Object.freeze({ __proto__: null, ...process._linkedBinding('world_bridge') });
 // The renderer's own crash-report keys.
 const crashReporter = Object.freeze({ __proto__: null, ...process._linkedBinding('crash_keys') });
-const modules = Object.freeze({ __proto__: null, ipc, bridge, crashReporter });
+// The frame the script runs in, and through it this renderer's others.
+const { pageFrame } = process._linkedBinding('renderer_frame');
+const modules = Object.freeze({ __proto__: null, ipc, bridge, crashReporter, pageFrame });
 const originalLoad = Module._load;
 Module._load = function(request, parent, isMain) {
   if (request === 'vireo') {

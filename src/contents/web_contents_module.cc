@@ -13,9 +13,11 @@
 #include "platform/content/public/browser/web_contents.h"
 #include "platform/gin/converter.h"
 #include "src/bridge/module_binding.h"
+#include "src/browser/app_browser_client.h"
 #include "src/contents/content_converters.h"
 #include "src/contents/contents_names.h"
 #include "src/contents/frame_wrapper.h"
+#include "src/contents/web_contents_helper_host.h"
 #include "src/contents/web_contents_id_map.h"
 #include "src/contents/web_contents_surface_names.h"
 #include "src/contents/web_contents_wrapper.h"
@@ -155,6 +157,7 @@ node::node_module g_web_contents_module = VIREO_MODULE_BINDING_RECORD(
 
 void RegisterWebContentsModule() {
   RegisterModuleBinding(&g_web_contents_module);
+  AppBrowserClient::SetWebContentsHelperBinder(&WebContentsHelperHost::Bind);
   SessionWrapper::SetWebContentsConverter(&ConvertWebContentsToV8);
   AppDownloadManagerDelegate::SetOwnerWindowGetter(
       [](content::WebContents* web_contents) -> HWND {

@@ -169,8 +169,8 @@ static_assert(Length(kNoSuchModulePrefix) == 17);
 // path or act on the user's system (clipboard, shell, environment, command
 // line, images and archives, test controls) are not among them.
 inline constexpr const char* kSandboxedNativeModules[] = {
-    kRendererIpcModule, "world_bridge", kCrashKeyModule, "build_features",
-    "script_utilities"};
+    kRendererIpcModule, "world_bridge",     kCrashKeyModule,
+    "build_features",   "script_utilities", "renderer_frame"};
 
 }  // namespace vireo::renderer_names
 

@@ -18,6 +18,7 @@
 namespace blink {
 
 bool PaintPageSurface(PageDocument* document,
+                      const InsertedSheets* sheets,
                       const gfx::Size& view,
                       double zoom,
                       const gfx::Rect& region,
@@ -47,6 +48,10 @@ bool PaintPageSurface(PageDocument* document,
         !gin::ConvertFromV8(isolate, offset, &scroll) || scroll.size() != 2) {
       scroll = {0, 0};
     }
+  }
+  if (sheets && !sheets->empty()) {
+    markup = sheets->Markup(StyleSheetOrigin::kUser) + markup +
+             sheets->Markup(StyleSheetOrigin::kAuthor);
   }
   PageLayout layout;
   layout.set_image_source(std::move(images));

@@ -1,6 +1,7 @@
 #ifndef PLATFORM_BLINK_RENDERER_PAGE_SURFACE_H_
 #define PLATFORM_BLINK_RENDERER_PAGE_SURFACE_H_
 
+#include "platform/blink/renderer/inserted_sheets.h"
 #include "platform/blink/renderer/page_layout.h"
 #include "platform/skia/sk_bitmap.h"
 #include "platform/ui/gfx/geometry/rect.h"
@@ -12,10 +13,12 @@ class PageDocument;
 
 // Lays `document` out in a view of `view` pixels at `zoom` (CSS pixels are
 // `zoom` view pixels) and paints `region` of the view (empty: the whole
-// view) into a new bitmap of `output` pixels, its images from `images`.
+// view) into a new bitmap of `output` pixels, its images from `images`,
+// with the embedder's `sheets` (may be null) around the page's own.
 // False, `bitmap` untouched,
 // when the document has no layout or the pixels cannot be had.
 bool PaintPageSurface(PageDocument* document,
+                      const InsertedSheets* sheets,
                       const gfx::Size& view,
                       double zoom,
                       const gfx::Rect& region,

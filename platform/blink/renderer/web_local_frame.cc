@@ -138,6 +138,7 @@ void WebLocalFrame::Detach() {
   script_runner_.reset();
   subresources_.reset();
   document_.reset();
+  inserted_sheets_.Clear();
 }
 
 PageState::PageState() = default;
@@ -208,6 +209,22 @@ void WebLocalFrame::UpdateNavigator() {
   document_->realm()->Call("setNavigator", 2, argv).IsEmpty();
 }
 
+double WebLocalFrame::zoom_level() const {
+  const WebLocalFrame* root = this;
+  while (root->parent_) {
+    root = root->parent_;
+  }
+  return root->zoom_level_;
+}
+
+void WebLocalFrame::set_zoom_level(double level) {
+  WebLocalFrame* root = this;
+  while (root->parent_) {
+    root = root->parent_;
+  }
+  root->zoom_level_ = level;
+}
+
 void WebLocalFrame::SetSubresourceLoaderFactories(
     std::unique_ptr<URLLoaderFactoryBundle> factories) {
   subresource_factories_ = std::move(factories);
@@ -224,6 +241,7 @@ bool WebLocalFrame::LoadDocument(const GURL& url,
   script_runner_.reset();
   subresources_.reset();
   document_.reset();
+  inserted_sheets_.Clear();
   url_ = url;
   v8::HandleScope handle_scope(isolate_);
   document_ = PageDocument::Create(isolate_, url, html, this, error,

@@ -18,6 +18,7 @@
 #include "platform/blink/public/common/dom_storage/dom_storage_ipc.h"
 #include "platform/blink/public/common/indexed_db/indexed_db_ipc.h"
 #include "platform/blink/public/common/notifications/notification_service_ipc.h"
+#include "platform/blink/renderer/inserted_sheets.h"
 #include "platform/blink/renderer/page_document.h"
 #include "platform/blink/renderer/script_timers.h"
 #include "platform/mojo/bindings/associated.h"
@@ -182,6 +183,13 @@ class WebLocalFrame : public PageDocumentDelegate {
   // The loads of the current document's sheets and images; null before
   // its first.
   PageSubresources* subresources() const { return subresources_.get(); }
+
+  // The view's zoom level, kept on the local root for every frame under
+  // it; 0 is the default.
+  double zoom_level() const;
+  void set_zoom_level(double level);
+  // The sheets an embedder inserted into the current document.
+  InsertedSheets* inserted_sheets() { return &inserted_sheets_; }
 
   // The runner of the document's scripts; null without a document.
   DocumentScriptRunner* script_runner() const { return script_runner_.get(); }
@@ -378,6 +386,8 @@ class WebLocalFrame : public PageDocumentDelegate {
   std::unique_ptr<PageSubresources> subresources_;
   int media_width_ = 800;
   int media_height_ = 600;
+  double zoom_level_ = 0;
+  InsertedSheets inserted_sheets_;
   bool media_dark_ = false;
   std::map<int, World> worlds_;  // By world id; 0 once made.
   std::map<int, WebIsolatedWorldInfo> world_infos_;

@@ -437,7 +437,7 @@ void FrameDocumentRenderer::CopyPageSurface(int32_t routing_id,
   const bool painted =
       web_frame && output_width <= kMaxSide && output_height <= kMaxSide &&
       blink::PaintPageSurface(
-          web_frame->document(),
+          web_frame->document(), web_frame->inserted_sheets(),
           gfx::Size(web_frame->media_width(), web_frame->media_height()),
           zoom_permille / 1000.0, gfx::Rect(x, y, width, height),
           gfx::Size(static_cast<int>(output_width),

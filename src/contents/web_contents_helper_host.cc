@@ -1,0 +1,59 @@
+#include "src/contents/web_contents_helper_host.h"
+
+#include <cmath>
+#include <utility>
+
+#include "platform/base/functional/bind.h"
+#include "platform/content/public/browser/render_frame_host.h"
+#include "platform/content/public/browser/render_process_host.h"
+#include "platform/content/public/browser/web_contents.h"
+#include "src/devtools/zoom_controller.h"
+
+namespace vireo {
+
+// static
+void WebContentsHelperHost::Bind(content::RenderFrameHost* frame,
+                                 mojo::PendingAssociatedEndpoint endpoint) {
+  new WebContentsHelperHost(frame, std::move(endpoint));
+}
+
+WebContentsHelperHost::WebContentsHelperHost(
+    content::RenderFrameHost* frame,
+    mojo::PendingAssociatedEndpoint endpoint)
+    : process_id_(frame->GetProcess()->GetID()),
+      routing_id_(frame->GetRoutingID()) {
+  receiver_.Bind(mojo::PendingAssociatedReceiver<mojom::WebContentsHelperIpc>(
+      std::move(endpoint)));
+  receiver_.set_disconnect_handler(base::BindOnce(
+      [](base::WeakPtr<WebContentsHelperHost> self) {
+        if (self) {
+          delete self.get();
+        }
+      },
+      weak_factory_.GetWeakPtr()));
+}
+
+WebContentsHelperHost::~WebContentsHelperHost() = default;
+
+void WebContentsHelperHost::ApplyTransientZoom(double level) {
+  // A renderer's word is checked: only a finite level is taken.
+  if (!std::isfinite(level)) {
+    return;
+  }
+  content::RenderFrameHost* frame =
+      content::RenderFrameHost::FromID(process_id_, routing_id_);
+  content::WebContents* contents =
+      frame ? content::WebContents::FromRenderFrameHost(frame) : nullptr;
+  if (contents) {
+    ZoomController::CreateForWebContents(contents)->SetZoomLevel(level);
+  }
+}
+
+void WebContentsHelperHost::SyncQuery(mojom::HelperPermissionKind /*kind*/,
+                                      const mojom::FrameToken& /*token*/,
+                                      SyncQueryCallback callback) {
+  // No permission is granted through the helper yet.
+  std::move(callback).Run(mojom::HelperPermissionStatus::kDenied);
+}
+
+}  // namespace vireo

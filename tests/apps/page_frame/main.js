@@ -1,0 +1,167 @@
+// The renderer frame module through real renderers: the frame object of a
+// page's own frame, objects without a frame, zoom of the page's view,
+// sheets inserted into the page's pixels, script run in the page's main
+// world with its results carried back, and the frame tree. Prints
+// "FAILED <name>: <why>" for each check that does not hold, then exits 1.
+const path = require('path');
+const { app, ipc, WebPageWindow } = require('vireo');
+app.on('window-all-closed', () => {});
+
+const failures = [];
+const expect = (name, actual, expected) => {
+  const a = JSON.stringify(actual);
+  const e = JSON.stringify(expected);
+  if (a !== e) failures.push(`${name}: ${a}, expected ${e}`);
+};
+
+function load(contents, name) {
+  return new Promise((resolve) => {
+    contents.once('did-finish-load', resolve);
+    contents.loadPage('file://' + path.join(__dirname, 'pages', name), {});
+  });
+}
+
+function pixel(image, x, y) {
+  const { width } = image.getSize();
+  const bytes = image.toBitmap();
+  const i = (y * width + x) * 4;
+  return '0x' + (((bytes[i + 3] << 24) | (bytes[i + 2] << 16) |
+    (bytes[i + 1] << 8) | bytes[i]) >>> 0).toString(16).toUpperCase();
+}
+
+// Run in a page that has Node: every member's behaviour, one table each.
+const pageChecks = `(async () => {
+  const frame = require('vireo').pageFrame;
+  const out = {};
+  out.same = frame === require('vireo').pageFrame;
+  out.className = frame.constructor.name;
+  const members = ['setZoomLevel', 'getZoomLevel', 'setZoomFactor',
+    'getZoomFactor', 'insertCSS', 'removeInsertedCSS', 'executeJavaScript',
+    'parent', 'top'];
+  const bare = new frame.constructor();
+  out.bare = members.filter((name) => {
+    try { bare[name]('x', 'y'); } catch (e) {
+      return !(e instanceof TypeError && e.message === 'Object has been destroyed');
+    }
+    return true;
+  });
+  frame.setZoomLevel(1);
+  out.level = frame.getZoomLevel();
+  out.factor = Math.round(frame.getZoomFactor() * 1000) / 1000;
+  frame.setZoomFactor(1.44);
+  out.fromFactor = Math.round(frame.getZoomLevel() * 1000) / 1000;
+  out.badFactors = [0, NaN, -1].map((factor) => {
+    try { frame.setZoomFactor(factor); return 'no error'; } catch (e) {
+      return e.message.length;
+    }
+  });
+  out.argument = (() => {
+    try { frame.setZoomLevel('big'); return 'no error'; } catch (e) {
+      return e instanceof TypeError;
+    }
+  })();
+  frame.setZoomLevel(0);
+  out.five = await frame.executeJavaScript('Promise.resolve(5)');
+  const order = [];
+  await frame.executeJavaScript('7',
+    (result, error) => order.push(['callback', result, error === undefined]))
+    .then((value) => order.push(['promise', value]));
+  await frame.executeJavaScript('8', true,
+    (result) => order.push(['after gesture', result]));
+  out.order = order;
+  window.shared = {};
+  out.identity = (await frame.executeJavaScript('window.shared')) === window.shared;
+  const failed = [];
+  await frame.executeJavaScript('throw new Error("boom")',
+    (result, error) => failed.push(result === undefined, error.message))
+    .catch((e) => failed.push(e.message));
+  await frame.executeJavaScript('Promise.reject(new Error("late"))')
+    .catch((e) => failed.push(e.message));
+  out.failed = failed;
+  out.parent = frame.parent();
+  const top = frame.top();
+  out.top = [top !== frame, top instanceof frame.constructor, top.getZoomLevel()];
+  return out;
+})()`;
+
+async function nodePage() {
+  const window = new WebPageWindow({ show: false, width: 800, height: 600,
+    useContentSize: true, webPreferences: { nodeIntegration: true,
+      contextIsolation: false, sandbox: false } });
+  const contents = window.webContents;
+  await load(contents, 'plain.html');
+  const out = await contents.mainFrame.runScriptInWindow(pageChecks);
+  expect('module', [out.same, out.className, out.bare], [true, 'WebFrame', []]);
+  expect('zoom', [out.level, out.factor, out.fromFactor, out.badFactors,
+    out.argument], [1, 1.2, 2, [46, 46, 46], true]);
+  expect('script', [out.five, out.order, out.identity, out.failed], [5, [
+    ['callback', 7, true], ['promise', 7], ['after gesture', 8]], true,
+  [true, 'Uncaught Error: boom', 'Uncaught Error: boom', 'Uncaught Error: late']]);
+  expect('tree', [out.parent, out.top], [null, [true, true, 0]]);
+
+  // The page's zoom reaches the browser: the box grows by 1.2.
+  const zoomTo = (level) => contents.mainFrame.runScriptInWindow(
+    `require('vireo').pageFrame.setZoomLevel(${level})`);
+  await zoomTo(1);
+  expect('zoomed box', [pixel(await contents.capturePage(), 125, 80)],
+    ['0xFFFF0000']);
+  await zoomTo(0);
+  expect('unzoomed box', [pixel(await contents.capturePage(), 125, 80)],
+    ['0xFFFFFFFF']);
+
+  // Sheets: a user sheet loses to the page's rule, an author sheet (and
+  // an unknown origin) wins; each key takes its sheet away again.
+  const sheets = [
+    [{ cssOrigin: 'user' }, '0xFFFF0000'],
+    [{ cssOrigin: 'author' }, '0xFF0000FF'],
+    [{ cssOrigin: 'foo' }, '0xFF0000FF'],
+    [undefined, '0xFF0000FF'],
+  ];
+  for (const [options, colour] of sheets) {
+    const key = await contents.mainFrame.runScriptInWindow(
+      `require('vireo').pageFrame.insertCSS('#box { background: #00f }',
+        ${JSON.stringify(options)})`);
+    const image = await contents.capturePage();
+    expect(`sheet ${JSON.stringify(options)}`, pixel(image, 50, 40), colour);
+    await contents.mainFrame.runScriptInWindow(
+      `require('vireo').pageFrame.removeInsertedCSS(${JSON.stringify(key)})`);
+    expect(`sheet removed ${JSON.stringify(options)}`,
+      pixel(await contents.capturePage(), 50, 40), '0xFFFF0000');
+  }
+  const body = await contents.mainFrame.runScriptInWindow(
+    `require('vireo').pageFrame.insertCSS('html{background:#00f}')`);
+  expect('body sheet', pixel(await contents.capturePage(), 400, 300),
+    '0xFF0000FF');
+  await contents.mainFrame.runScriptInWindow(
+    `require('vireo').pageFrame.removeInsertedCSS(${JSON.stringify(body)})`);
+  expect('body sheet removed', pixel(await contents.capturePage(), 400, 300),
+    '0xFFFFFFFF');
+  window.destroy();
+}
+
+async function isolatedPreload() {
+  for (const sandbox of [false, true]) {
+    const reported = new Promise((resolve) =>
+      ipc.once('preload-report', (event, report) => resolve(report)));
+    const window = new WebPageWindow({ show: false, webPreferences: {
+      preload: path.join(__dirname, 'preload.js'), contextIsolation: true,
+      sandbox } });
+    await load(window.webContents, 'plain.html');
+    expect(`preload sandbox=${sandbox}`, await reported, {
+      number: 5, copy: [[1, 2], 'x', true], reach: 'undefined', top: true });
+    window.destroy();
+  }
+}
+
+app.whenReady().then(async () => {
+  for (const check of [nodePage, isolatedPreload]) {
+    try {
+      await check();
+    } catch (e) {
+      failures.push(`${check.name} threw: ${e.stack}`);
+    }
+  }
+  for (const failure of failures) console.log(`FAILED ${failure}`);
+  if (failures.length === 0) console.log('all checks passed');
+  app.exit(failures.length === 0 ? 0 : 1);
+});
