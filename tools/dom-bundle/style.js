@@ -1278,6 +1278,12 @@ export function installWindowStyle(Window) {
       configurable: true,
       writable: true,
     },
+    // The viewport in CSS pixels; the window has no frame of its own here,
+    // so its outer size is the viewport's.
+    innerWidth: { get() { return envOf(this).width; }, configurable: true },
+    innerHeight: { get() { return envOf(this).height; }, configurable: true },
+    outerWidth: { get() { return envOf(this).width; }, configurable: true },
+    outerHeight: { get() { return envOf(this).height; }, configurable: true },
     matchMedia: {
       value(query) {
         if (arguments.length === 0) {
@@ -1296,12 +1302,18 @@ export function installWindowStyle(Window) {
 // evaluated again, and each query list whose answer changed hears of it.
 export function setViewport(window, width, height, colorScheme) {
   const env = envOf(window);
+  const before = [env.width, env.height];
   env.width = Math.max(0, Number(width) || 0);
   env.height = Math.max(0, Number(height) || 0);
+  // A window whose size changed hears `resize` (not its first size).
+  const resized = env.sized && (before[0] !== env.width ||
+    before[1] !== env.height);
+  env.sized = true;
   if (colorScheme === 'dark' || colorScheme === 'light') {
     env.colorScheme = colorScheme;
   }
   bump();
+  if (resized) window.dispatchEvent(new Event('resize'));
   const lists = window[kQueryLists];
   if (!lists) return;
   for (const ref of [...lists]) {

@@ -90,25 +90,25 @@ async function mediaPage() {
   await loadPage(window, 'file://' + path.join(__dirname, 'media.html'));
   const frame = window.webContents.mainFrame;
   const state = () => frame.runScriptInWindow('window.state()');
-  // [narrow, dark, the probe's width, change events]
-  expect('media start', await state(), [false, false, '800px', []]);
+  // [narrow, dark, the probe's width, change events, innerWidth]
+  expect('media start', await state(), [false, false, '800px', [], 800]);
   window.setContentSize(500, 400);
   let seen;
-  for (let i = 0; i < 200; i++) {
-    seen = await state();
-    if (seen[3].length >= 1) break;
-    await tick();
-  }
-  expect('media narrow', seen,
-    [true, false, '500px', ['narrow true (max-width: 600px)']]);
-  nativeTheme.themeSource = 'dark';
   for (let i = 0; i < 200; i++) {
     seen = await state();
     if (seen[3].length >= 2) break;
     await tick();
   }
+  expect('media narrow', seen, [true, false, '500px',
+    ['resize 500x400', 'narrow true (max-width: 600px)'], 500]);
+  nativeTheme.themeSource = 'dark';
+  for (let i = 0; i < 200; i++) {
+    seen = await state();
+    if (seen[3].length >= 3) break;
+    await tick();
+  }
   expect('media dark', seen, [true, true, '500px',
-    ['narrow true (max-width: 600px)', 'dark true']]);
+    ['resize 500x400', 'narrow true (max-width: 600px)', 'dark true'], 500]);
   nativeTheme.themeSource = 'system';
   window.destroy();
 }
