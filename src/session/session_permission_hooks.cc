@@ -232,20 +232,25 @@ void RunPairingHook(v8::Isolate* isolate,
   });
 }
 
-// Reads a setter's value: true with `function` set, or cleared for null;
-// false with the TypeError thrown for anything else.
-bool ReadHookValue(v8::Isolate* isolate,
-                   v8::Local<v8::Value> value,
-                   SharedJsFunction* function) {
+// Reads a setter's value into `handler`: none for null, else one that runs
+// the function through `run`; false with the TypeError thrown for anything
+// else, `handler` untouched.
+template <typename Handler, typename Run>
+bool ReadHook(v8::Isolate* isolate,
+              v8::Local<v8::Value> value,
+              Run run,
+              Handler* handler) {
   if (value->IsNull()) {
-    *function = SharedJsFunction();
+    *handler = Handler();
     return true;
   }
   if (!value->IsFunction()) {
     JsErrorRaiser(isolate).RaiseTypeError(names::kHookArgumentError);
     return false;
   }
-  *function = SharedJsFunction::Create(isolate, value.As<v8::Function>());
+  *handler = base::BindRepeating(
+      run, isolate,
+      SharedJsFunction::Create(isolate, value.As<v8::Function>()));
   return true;
 }
 
@@ -264,72 +269,42 @@ void SetPermissionHookConverters(const PermissionHookConverters& converters) {
 
 void SessionWrapper::InstallPermissionRequestHook(v8::Local<v8::Value> value,
                                                   gin::Arguments* args) {
-  v8::Isolate* isolate = args->isolate();
-  SharedJsFunction function;
-  if (!ReadHookValue(isolate, value, &function)) {
-    return;
+  AppPermissionManager::RequestHandler handler;
+  if (ReadHook(args->isolate(), value, &RunPermissionRequestHook, &handler)) {
+    ManagerOf(browser_context_)->InstallRequestHandler(std::move(handler));
   }
-  ManagerOf(browser_context_)
-      ->InstallRequestHandler(
-          value->IsNull() ? AppPermissionManager::RequestHandler()
-                          : base::BindRepeating(&RunPermissionRequestHook,
-                                                isolate, std::move(function)));
 }
 
 void SessionWrapper::InstallPermissionCheckHook(v8::Local<v8::Value> value,
                                                 gin::Arguments* args) {
-  v8::Isolate* isolate = args->isolate();
-  SharedJsFunction function;
-  if (!ReadHookValue(isolate, value, &function)) {
-    return;
+  AppPermissionManager::CheckHandler handler;
+  if (ReadHook(args->isolate(), value, &RunPermissionCheckHook, &handler)) {
+    ManagerOf(browser_context_)->InstallCheckHandler(std::move(handler));
   }
-  ManagerOf(browser_context_)
-      ->InstallCheckHandler(
-          value->IsNull() ? AppPermissionManager::CheckHandler()
-                          : base::BindRepeating(&RunPermissionCheckHook,
-                                                isolate, std::move(function)));
 }
 
 void SessionWrapper::InstallDevicePermissionHook(v8::Local<v8::Value> value,
                                                  gin::Arguments* args) {
-  v8::Isolate* isolate = args->isolate();
-  SharedJsFunction function;
-  if (!ReadHookValue(isolate, value, &function)) {
-    return;
+  AppPermissionManager::DeviceHandler handler;
+  if (ReadHook(args->isolate(), value, &RunDevicePermissionHook, &handler)) {
+    ManagerOf(browser_context_)->InstallDeviceHandler(std::move(handler));
   }
-  ManagerOf(browser_context_)
-      ->InstallDeviceHandler(
-          value->IsNull() ? AppPermissionManager::DeviceHandler()
-                          : base::BindRepeating(&RunDevicePermissionHook,
-                                                isolate, std::move(function)));
 }
 
 void SessionWrapper::InstallUsbClassHook(v8::Local<v8::Value> value,
                                          gin::Arguments* args) {
-  v8::Isolate* isolate = args->isolate();
-  SharedJsFunction function;
-  if (!ReadHookValue(isolate, value, &function)) {
-    return;
+  AppPermissionManager::UsbClassHandler handler;
+  if (ReadHook(args->isolate(), value, &RunUsbClassHook, &handler)) {
+    ManagerOf(browser_context_)->InstallUsbClassFilter(std::move(handler));
   }
-  ManagerOf(browser_context_)
-      ->InstallUsbClassFilter(
-          value->IsNull() ? AppPermissionManager::UsbClassHandler()
-                          : base::BindRepeating(&RunUsbClassHook, isolate,
-                                                std::move(function)));
 }
 
 void SessionWrapper::InstallPairingHook(v8::Local<v8::Value> value,
                                         gin::Arguments* args) {
-  v8::Isolate* isolate = args->isolate();
-  SharedJsFunction function;
-  if (!ReadHookValue(isolate, value, &function)) {
-    return;
+  AppPermissionManager::PairingHandler handler;
+  if (ReadHook(args->isolate(), value, &RunPairingHook, &handler)) {
+    ManagerOf(browser_context_)->InstallPairingHandler(std::move(handler));
   }
-  ManagerOf(browser_context_)
-      ->InstallPairingHandler(
-          value->IsNull() ? AppPermissionManager::PairingHandler()
-                          : base::BindRepeating(&RunPairingHook, isolate,
-                                                std::move(function)));
 }
 
 }  // namespace vireo

@@ -99,18 +99,7 @@ void PageDialogs::Reset() {
 }
 
 bool PageDialogs::EnsureHost() {
-  if (host_.is_bound()) {
-    return true;
-  }
-  mojo::PendingRemote<mojom::JavaScriptDialogHost> remote;
-  mojo::PendingReceiver<mojom::JavaScriptDialogHost> receiver =
-      remote.InitWithNewPipeAndPassReceiver();
-  if (!frame_->BindBrowserInterface(mojom::JavaScriptDialogHost::Name_,
-                                    receiver.PassPipe())) {
-    return false;
-  }
-  host_.Bind(std::move(remote));
-  return true;
+  return frame_->EnsureBrowserRemote(&host_);
 }
 
 // static

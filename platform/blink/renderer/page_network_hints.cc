@@ -34,18 +34,7 @@ void PageNetworkHints::SendHints(const std::vector<NetworkHint>& hints) {
 }
 
 bool PageNetworkHints::EnsureHandler() {
-  if (handler_.is_bound()) {
-    return true;
-  }
-  mojo::PendingRemote<mojom::NetworkHintsHandler> remote;
-  mojo::PendingReceiver<mojom::NetworkHintsHandler> receiver =
-      remote.InitWithNewPipeAndPassReceiver();
-  if (!frame_->BindBrowserInterface(mojom::NetworkHintsHandler::Name_,
-                                    receiver.PassPipe())) {
-    return false;
-  }
-  handler_.Bind(std::move(remote));
-  return true;
+  return frame_->EnsureBrowserRemote(&handler_);
 }
 
 }  // namespace blink

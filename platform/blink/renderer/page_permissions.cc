@@ -305,18 +305,7 @@ void PagePermissions::Reset() {
 }
 
 bool PagePermissions::EnsureService() {
-  if (service_.is_bound()) {
-    return true;
-  }
-  mojo::PendingRemote<mojom::PagePermissionService> remote;
-  mojo::PendingReceiver<mojom::PagePermissionService> receiver =
-      remote.InitWithNewPipeAndPassReceiver();
-  if (!frame_->BindBrowserInterface(mojom::PagePermissionService::Name_,
-                                    receiver.PassPipe())) {
-    return false;
-  }
-  service_.Bind(std::move(remote));
-  return true;
+  return frame_->EnsureBrowserRemote(&service_);
 }
 
 // static

@@ -646,18 +646,7 @@ PageWebSockets::Socket* PageWebSockets::Find(int id) {
 }
 
 mojom::WebSocketConnector* PageWebSockets::connector() {
-  if (connector_.is_bound()) {
-    return connector_.get();
-  }
-  mojo::PendingRemote<mojom::WebSocketConnector> remote;
-  mojo::PendingReceiver<mojom::WebSocketConnector> receiver =
-      remote.InitWithNewPipeAndPassReceiver();
-  if (!frame_->BindBrowserInterface(mojom::WebSocketConnector::Name_,
-                                    receiver.PassPipe())) {
-    return nullptr;
-  }
-  connector_.Bind(std::move(remote));
-  return connector_.get();
+  return frame_->EnsureBrowserRemote(&connector_) ? connector_.get() : nullptr;
 }
 
 // static

@@ -22,6 +22,7 @@
 #include "platform/blink/renderer/page_document.h"
 #include "platform/blink/renderer/script_timers.h"
 #include "platform/mojo/bindings/associated.h"
+#include "platform/mojo/bindings/remote.h"
 #include "platform/network/url/gurl.h"
 
 namespace blink {
@@ -215,6 +216,22 @@ class WebLocalFrame : public PageDocumentDelegate {
   bool BindBrowserInterface(const std::string& name,
                             mojo::ScopedMessagePipeHandle pipe) {
     return client_->BindBrowserInterface(name, std::move(pipe));
+  }
+  // Binds `remote` to the browser's `Interface` for this frame unless it is
+  // bound already; false when the frame cannot ask.
+  template <typename Interface>
+  bool EnsureBrowserRemote(mojo::Remote<Interface>* remote) {
+    if (remote->is_bound()) {
+      return true;
+    }
+    mojo::PendingRemote<Interface> pending;
+    mojo::PendingReceiver<Interface> receiver =
+        pending.InitWithNewPipeAndPassReceiver();
+    if (!BindBrowserInterface(Interface::Name_, receiver.PassPipe())) {
+      return false;
+    }
+    remote->Bind(std::move(pending));
+    return true;
   }
   PageDocument* document() const { return document_.get(); }
   // The document's location, history and default actions.
