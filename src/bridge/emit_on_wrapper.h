@@ -15,14 +15,14 @@ namespace vireo {
 
 // Emits `name` with a fresh event object and `values` on the script object
 // of `object` (a `WrappedObjectBase` with its class's `kWrapperInfo`), on
-// the main isolate. Returns the event's prevented flag; false when the
-// object has no wrapper any more, in which case `object` was deleted and
-// must not be touched. Main isolate's thread.
+// `isolate`. Returns the event's prevented flag; false when the object has
+// no wrapper any more, in which case `object` was deleted and must not be
+// touched. The isolate's thread.
 template <typename Wrapped, typename... Values>
-bool EmitOnWrapper(Wrapped* object,
-                   std::string_view name,
-                   const Values&... values) {
-  v8::Isolate* isolate = GetMainIsolate();
+bool EmitOnWrapperIn(v8::Isolate* isolate,
+                     Wrapped* object,
+                     std::string_view name,
+                     const Values&... values) {
   v8::HandleScope handle_scope(isolate);
   v8::Local<v8::Object> wrapper =
       object->EnsureWrapper(isolate, &Wrapped::kWrapperInfo);
@@ -35,6 +35,14 @@ bool EmitOnWrapper(Wrapped* object,
   }
   EmitEventWithArgs(isolate, wrapper, name, event, values...);
   return event_object->IsDefaultPrevented();
+}
+
+// As `EmitOnWrapperIn`, on the main isolate.
+template <typename Wrapped, typename... Values>
+bool EmitOnWrapper(Wrapped* object,
+                   std::string_view name,
+                   const Values&... values) {
+  return EmitOnWrapperIn(GetMainIsolate(), object, name, values...);
 }
 
 }  // namespace vireo

@@ -15,8 +15,7 @@
 #include "platform/content/public/browser/web_contents.h"
 #include "platform/gin/converter.h"
 #include "src/bridge/converters/value_converters.h"
-#include "src/bridge/event_object.h"
-#include "src/bridge/invoke_js_method.h"
+#include "src/bridge/emit_on_wrapper.h"
 #include "src/bridge/js_error_raiser.h"
 #include "src/bridge/method_binding.h"
 #include "src/bridge/module_binding.h"
@@ -47,19 +46,6 @@ DebuggerWrapper::DebuggerWrapper(v8::Isolate* isolate,
     : content::WebContentsObserver(web_contents),
       isolate_(isolate),
       web_contents_(web_contents) {}
-
-template <typename... Values>
-void DebuggerWrapper::Emit(std::string_view name, const Values&... values) {
-  v8::HandleScope handle_scope(isolate_);
-  v8::Local<v8::Object> wrapper = EnsureWrapper(isolate_, &kWrapperInfo);
-  if (wrapper.IsEmpty()) {
-    return;
-  }
-  auto [event, event_object] = NewEventObject(isolate_);
-  if (event_object) {
-    EmitEventWithArgs(isolate_, wrapper, name, event, values...);
-  }
-}
 
 DebuggerWrapper::~DebuggerWrapper() {
   // A debugger that goes while attached leaves its target first, quietly;
@@ -229,7 +215,8 @@ void DebuggerWrapper::HandleProtocolMessage(content::DevToolsAgentHost*,
   if (converted.IsEmpty()) {
     converted = v8::Object::New(isolate);
   }
-  Emit(names::kMessageEvent, method_name, converted, session_id);
+  EmitOnWrapperIn(isolate_, this, names::kMessageEvent, method_name, converted,
+                  session_id);
 }
 
 void DebuggerWrapper::HandleHostClosed(content::DevToolsAgentHost*) {
@@ -240,7 +227,8 @@ void DebuggerWrapper::HandleHostClosed(content::DevToolsAgentHost*) {
   for (auto& [id, promise] : pending) {
     promise.RejectWithErrorText(names::kDetachedWhileWaiting);
   }
-  Emit(names::kDetachEvent, std::string(names::kDetachReason));
+  EmitOnWrapperIn(isolate_, this, names::kDetachEvent,
+                  std::string(names::kDetachReason));
 }
 
 void DebuggerWrapper::RenderFrameHostChanged(

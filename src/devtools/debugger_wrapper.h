@@ -55,11 +55,6 @@ class DebuggerWrapper : public WrappedObjectBase,
   DebuggerWrapper(v8::Isolate* isolate, content::WebContents* web_contents);
   ~DebuggerWrapper() override;
 
-  // Emits `name` with a fresh event object and `values`; nothing once the
-  // wrapper is gone.
-  template <typename... Values>
-  void Emit(std::string_view name, const Values&... values);
-
   void Attach(gin::Arguments* args);
   bool IsAttached();
   void Detach();
