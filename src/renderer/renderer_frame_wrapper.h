@@ -60,6 +60,14 @@ class RendererFrameWrapper : public WrappedObjectBase,
   content::RenderFrame* RequireRenderFrame(v8::Isolate* isolate,
                                            const char* member);
 
+  void ForwardTextToFrame(gin::Arguments* args, const std::string& name);
+  v8::Local<v8::Value> GetWebPreference(gin::Arguments* args,
+                                        const std::string& key);
+  void ApplyPageScaleLimits(gin::Arguments* args,
+                            double minimum,
+                            double maximum);
+  void CommitTextInFrame(gin::Arguments* args, const std::string& text);
+  bool QueryScriptPolicy(gin::Arguments* args);
   void ApplyZoomLevel(gin::Arguments* args, double level);
   double ReadZoomLevel(gin::Arguments* args);
   void ApplyZoomFactor(gin::Arguments* args, double factor);

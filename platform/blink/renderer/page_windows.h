@@ -71,6 +71,10 @@ class PageWindows {
   // page with `name` (this frame's tree), and the child of the first
   // element matching `selector`. Null (empty) for none here.
   WebLocalFrame* OpenerFrame() const;
+  // Whether the frame has an opener, here or in another renderer.
+  bool has_opener() const { return opener_id_ != 0; }
+  // Names the frame as a script setting `window.name` does.
+  void set_name(const std::string& name) { name_ = name; }
   std::vector<WebLocalFrame*> ChildFrames() const;
   WebLocalFrame* FindByName(const std::string& name) const;
   WebLocalFrame* ChildForSelector(const std::string& selector) const;
