@@ -15,10 +15,12 @@
 #include <v8-script.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/base/unguessable_token.h"
 #include "platform/blink/public/common/page/page_zoom.h"
 #include "platform/blink/renderer/document_realm.h"
 #include "platform/blink/renderer/inserted_sheets.h"
@@ -450,12 +452,16 @@ void RendererFrameWrapper::FillPrototypeTemplate(
                 method(&RendererFrameWrapper::RunScriptsInIsolatedWorld))
       .SetValue(names::kSetIsolatedWorldInfo,
                 method(&RendererFrameWrapper::ConfigureIsolatedWorld))
+      .SetValue(names::kGetFrameForToken,
+                method(&RendererFrameWrapper::FindFrameByToken))
       .SetValue(names::kGetFrameForSelector,
                 method(&RendererFrameWrapper::FindFrameBySelector))
       .SetValue(names::kGetFrameForName,
                 method(&RendererFrameWrapper::FindFrameByName))
       .SetValue(names::kGetFrameForObject,
                 method(&RendererFrameWrapper::FindFrameForObject))
+      .SetAccessor(names::kFrameToken,
+                   method(&RendererFrameWrapper::FrameTokenText))
       .SetValue(names::kOpener, method(&RendererFrameWrapper::OpenerFrame))
       .SetValue(names::kParent, method(&RendererFrameWrapper::ParentFrame))
       .SetValue(names::kTop, method(&RendererFrameWrapper::TopFrame))
@@ -773,6 +779,31 @@ v8::Local<v8::Value> RendererFrameWrapper::TopFrame(gin::Arguments* args) {
   // Under a parent of another renderer the top lives there too.
   return CreateFor(top->IsMainFrame() ? LocalRenderFrame(top) : nullptr,
                    args->isolate());
+}
+
+v8::Local<v8::Value> RendererFrameWrapper::FindFrameByToken(
+    gin::Arguments* args,
+    const std::string& token) {
+  // Any spelling of the token finds it; text that is none finds nothing.
+  uint64_t high = 0;
+  uint64_t low = 0;
+  std::optional<base::UnguessableToken> parsed;
+  if (base::UnguessableToken::ParseHalves(token, &high, &low)) {
+    parsed = base::UnguessableToken::Deserialize(high, low);
+  }
+  if (!parsed) {
+    return v8::Null(args->isolate());
+  }
+  return CreateFor(
+      LocalRenderFrame(blink::PageWindows::FindByToken(parsed->ToString())),
+      args->isolate());
+}
+
+std::string RendererFrameWrapper::FrameTokenText(gin::Arguments* args) {
+  content::RenderFrame* frame =
+      RequireRenderFrame(args->isolate(), names::kFrameToken);
+  return frame ? frame->GetWebFrame()->page_windows()->frame_token()
+               : std::string();
 }
 
 v8::Local<v8::Value> RendererFrameWrapper::FindFrameByName(

@@ -87,6 +87,9 @@ class RendererFrameWrapper : public WrappedObjectBase,
   static void CallFunctionInObjectFrame(v8::Local<v8::Object> object,
                                         v8::Local<v8::Function> function);
   // Frames of this renderer; null for none, or one in another renderer.
+  v8::Local<v8::Value> FindFrameByToken(gin::Arguments* args,
+                                        const std::string& token);
+  std::string FrameTokenText(gin::Arguments* args);
   v8::Local<v8::Value> FindFrameByName(gin::Arguments* args,
                                        const std::string& name);
   v8::Local<v8::Value> FindFrameBySelector(gin::Arguments* args,

@@ -221,6 +221,10 @@ const worldChecks = `(async () => {
     await nameOf(frame.findFrameForObject(
       document.getElementById('r').contentWindow)),
     frame.findFrameForObject({}) !== frame];
+  out.token = [frame.frameToken,
+    await nameOf(frame.findFrameByToken(first.frameToken)),
+    await nameOf(frame.findFrameByToken(first.frameToken.toLowerCase())),
+    frame.findFrameByToken('x'), frame.findFrameByToken(frame.frameToken) !== frame];
   let ranIn = null;
   frame.runFunctionInTheFrameOfAnObject(
     document.getElementById('l').contentWindow, () => { ranIn = 'called'; });
@@ -244,6 +248,8 @@ async function worldsAndTree() {
   expect('frame lookups', out.lookups,
     ['right', 'right', null, 'left', null, null, 'right', true]);
   expect('function in a frame', out.ranIn, 'called');
+  expect('frame tokens', out.token, [window.webContents.mainFrame.frameToken,
+    'left', 'left', null, true]);
   window.destroy();
 }
 
