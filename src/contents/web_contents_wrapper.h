@@ -396,6 +396,8 @@ class WebContentsWrapper : public WrappedObjectBase,
   void CloseFromScript(gin::Arguments* args);
   // Downloads a URL as the page's main frame would (web_contents_downloads.cc).
   void DownloadUrlFromScript(gin::Arguments* args);
+  // Drags files out of the contents' window (web_contents_drag.cc).
+  void StartDrag(gin::Arguments* args);
   int32_t GetProcessId();
   int32_t GetOsProcessId();
   bool Equals(WebContentsWrapper* other);
