@@ -19,6 +19,7 @@
 #include "src/browser/app_browser_context.h"
 #include "src/browser/preload_script_list.h"
 #include "src/net/protocol_wrapper.h"
+#include "src/net/proxy_lookup_queue.h"
 #include "src/session/app_download_manager_delegate.h"
 #include "src/session/cookies_names.h"
 #include "src/session/cookies_wrapper.h"
@@ -266,6 +267,9 @@ void SessionWrapper::FillPrototypeTemplate(
           CreateMethodTemplate(isolate, &SessionWrapper::GetCookies, options))
       .Build();
   FillDownloadMethods(isolate, prototype);
+  FillCacheMethods(isolate, prototype);
+  FillBrowsingDataMethods(isolate, prototype);
+  FillProxyMethods(isolate, prototype);
 }
 
 v8::Local<v8::Value> SessionWrapper::GetProtocol(v8::Isolate* isolate) {
