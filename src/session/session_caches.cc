@@ -67,11 +67,13 @@ v8::Local<v8::Promise> SessionWrapper::ClearCache(v8::Isolate* isolate) {
   PendingPromise promise(isolate);
   v8::Local<v8::Promise> handle = promise.PromiseObject();
   NetworkContextOf(browser_context_)
-      ->ClearHttpCache(net::HttpCache::UrlMatcher(), base::BindOnce(
-          [](PendingPromise promise) {
-            PendingPromise::ResolveEmptyFromAnyThread(std::move(promise));
-          },
-          std::move(promise)));
+      ->ClearHttpCache(
+          net::HttpCache::UrlMatcher(),
+          base::BindOnce(
+              [](PendingPromise promise) {
+                PendingPromise::ResolveEmptyFromAnyThread(std::move(promise));
+              },
+              std::move(promise)));
   return handle;
 }
 

@@ -151,18 +151,17 @@ void SessionWrapper::Preconnect(gin::Arguments* args) {
     }
   }
   base::SequencedTaskRunner::GetCurrentDefault()->PostTask(
-      FROM_HERE, base::BindOnce(
-                     [](base::WeakPtr<SessionWrapper> session, GURL url,
-                        int count) {
-                       if (session) {
-                         session->browser_context()
-                             ->GetDefaultStoragePartition()
-                             ->GetNetworkContext()
-                             ->PreconnectSockets(static_cast<uint32_t>(count),
-                                                 url);
-                       }
-                     },
-                     weak_factory_.GetWeakPtr(), std::move(url), count));
+      FROM_HERE,
+      base::BindOnce(
+          [](base::WeakPtr<SessionWrapper> session, GURL url, int count) {
+            if (session) {
+              session->browser_context()
+                  ->GetDefaultStoragePartition()
+                  ->GetNetworkContext()
+                  ->PreconnectSockets(static_cast<uint32_t>(count), url);
+            }
+          },
+          weak_factory_.GetWeakPtr(), std::move(url), count));
 }
 
 }  // namespace vireo

@@ -562,6 +562,7 @@ void CurlURLLoader::StartTransfer(
   body_paused_ = false;
   upload_paused_ = false;
   pending_.clear();
+  pending_sent_ = 0;
   decoded_body_length_ = 0;
   transfer_result_.reset();
   abort_ = Abort::kNone;
@@ -1404,10 +1405,12 @@ size_t CurlURLLoader::TakeBody(const char* data, size_t size) {
 }
 
 bool CurlURLLoader::FlushPending() {
-  while (!pending_.empty()) {
-    size_t written = pending_.size();
+  // Written from an offset: a large body (one from the cache) is not moved
+  // up after each write.
+  while (pending_sent_ < pending_.size()) {
+    size_t written = pending_.size() - pending_sent_;
     const mojo::MojoResult result =
-        producer_.WriteData(pending_.data(), &written);
+        producer_.WriteData(pending_.data() + pending_sent_, &written);
     if (result == mojo::MOJO_RESULT_FAILED_PRECONDITION) {
       abort_ = Abort::kBodyClosed;
       return false;
@@ -1417,8 +1420,10 @@ bool CurlURLLoader::FlushPending() {
       return true;
     }
     decoded_body_length_ += static_cast<int64_t>(written);
-    pending_.erase(0, written);
+    pending_sent_ += written;
   }
+  pending_.clear();
+  pending_sent_ = 0;
   return true;
 }
 

@@ -271,7 +271,8 @@ class CurlURLLoader : public mojom::URLLoader {
   bool body_paused_ = false;
   bool upload_paused_ = false;
   mojo::ScopedDataPipeProducerHandle producer_;
-  std::string pending_;  // Taken from libcurl, not yet in the pipe.
+  std::string pending_;      // Taken from libcurl, not yet in the pipe.
+  size_t pending_sent_ = 0;  // Of `pending_`, what went already.
   mojo::SimpleWatcher writable_watcher_{
       mojo::SimpleWatcher::ArmingPolicy::MANUAL};
   int64_t decoded_body_length_ = 0;

@@ -1,5 +1,6 @@
 // The loader's side of the HTTP cache: an attempt answered from it.
 
+#include "platform/network/net/base/mime_util.h"
 #include "platform/network/net/base/net_errors.h"
 #include "platform/network/services/curl_url_loader.h"
 #include "platform/network/services/response_head_reader.h"
@@ -31,12 +32,23 @@ void CurlURLLoader::ServeCachedEntry() {
   if (is_trusted_) {
     head_->raw_response_headers = entry.head;
   }
+  if (head_->mime_type.empty()) {
+    // From as many first bytes as a network response is sniffed from.
+    head_->mime_type =
+        net::SniffMimeType(std::string_view(entry.body).substr(0, 1024));
+    head_->did_mime_sniff = true;
+  }
   gate_closed_ = false;
   transfer_result_ = CURLE_OK;
   // The body goes as the network's would, as room in the pipe allows.
-  if (!SendResponseHead(entry.body)) {
-    Complete(abort_ == Abort::kNoPipe ? net::ERR_INSUFFICIENT_RESOURCES
-                                      : net::ERR_ABORTED);
+  if (!SendResponseHead({})) {
+    Complete(net::ERR_INSUFFICIENT_RESOURCES);
+    return;
+  }
+  pending_ = cache_->TakeEntryBody();
+  pending_sent_ = 0;
+  if (!FlushPending()) {
+    Complete(net::ERR_ABORTED);
     return;
   }
   MaybeFinish();

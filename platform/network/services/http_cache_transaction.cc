@@ -103,8 +103,8 @@ void HttpCacheTransaction::OnResponseStarting(
   }
   net::HttpCache::Entry entry;
   entry.head = policy::StoredHead(response);
-  entry.vary = policy::VaryValuesFor(sent, response).value_or(
-      policy::VaryValues());
+  entry.vary =
+      policy::VaryValuesFor(sent, response).value_or(policy::VaryValues());
   entry.request_time = request_time_;
   entry.response_time = base::Time::Now();
   writing_ = std::move(entry);

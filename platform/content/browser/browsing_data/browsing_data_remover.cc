@@ -27,9 +27,9 @@ const char kUserDataKey[] = "content.BrowsingDataRemover";
 uint64_t g_failing_data_types = 0;
 
 std::string Describe(const BrowsingDataFilterBuilder& filter) {
-  std::string text =
-      filter.mode() == BrowsingDataFilterBuilder::Mode::kDelete ? "delete"
-                                                                : "preserve";
+  std::string text = filter.mode() == BrowsingDataFilterBuilder::Mode::kDelete
+                         ? "delete"
+                         : "preserve";
   text += filter.origin_matching_mode() ==
                   BrowsingDataFilterBuilder::OriginMatchingMode::
                       kOriginInAllContexts
@@ -83,10 +83,10 @@ void BrowsingDataRemover::RemoveWithFilterAndReply(
     uint64_t origin_type_mask,
     std::unique_ptr<BrowsingDataFilterBuilder> filter_builder,
     Observer* observer) {
-  base::PlatformJournal::Record(
-      "content.RemoveBrowsingData(" + base::NumberToString(remove_mask) +
-      ", " + base::NumberToString(origin_type_mask) + ", " +
-      Describe(*filter_builder) + ")");
+  base::PlatformJournal::Record("content.RemoveBrowsingData(" +
+                                base::NumberToString(remove_mask) + ", " +
+                                base::NumberToString(origin_type_mask) + ", " +
+                                Describe(*filter_builder) + ")");
   const uint64_t failed = remove_mask & g_failing_data_types;
   StoragePartition* partition = context_->GetDefaultStoragePartition();
   // The cache's filter runs on the network thread, after this call.
@@ -162,8 +162,9 @@ void BrowsingDataRemover::RemoveWithFilterAndReply(
       continue;
     }
     if (!by_origin) {
-      base::PlatformJournal::Record(std::string("content.RemoveBrowsingDataKind(") +
-                                    name + ", " + Describe(filter) + ")");
+      base::PlatformJournal::Record(
+          std::string("content.RemoveBrowsingDataKind(") + name + ", " +
+          Describe(filter) + ")");
       continue;
     }
     for (const url::Origin& origin : filter.origins()) {
@@ -184,8 +185,9 @@ void BrowsingDataRemover::RemoveWithFilterAndReply(
         std::pair{DATA_TYPE_DOWNLOADS, "downloads"},
         std::pair{DATA_TYPE_BACKGROUND_FETCH, "backgroundFetch"}}) {
     if (remove_mask & bit) {
-      base::PlatformJournal::Record(std::string("content.RemoveBrowsingDataKind(") +
-                                    name + ", " + Describe(filter) + ")");
+      base::PlatformJournal::Record(
+          std::string("content.RemoveBrowsingDataKind(") + name + ", " +
+          Describe(filter) + ")");
     }
   }
   one_done.Run();

@@ -26,12 +26,13 @@ void DisableCipherSuites(SSL_CTX* context,
         std::string_view(SSL_CIPHER_get_version(cipher)) == "TLSv1.3"
             ? kept_tls13
             : kept_tls12;
-    list += (list.empty() ? "" : ":") + std::string(SSL_CIPHER_get_name(cipher));
+    list +=
+        (list.empty() ? "" : ":") + std::string(SSL_CIPHER_get_name(cipher));
   }
   // An empty list is refused; a version with nothing left gets no suite
   // any handshake can agree on.
-  SSL_CTX_set_cipher_list(context, kept_tls12.empty() ? "eNULL:!eNULL"
-                                                      : kept_tls12.c_str());
+  SSL_CTX_set_cipher_list(
+      context, kept_tls12.empty() ? "eNULL:!eNULL" : kept_tls12.c_str());
   SSL_CTX_set_ciphersuites(context, kept_tls13.c_str());
 }
 

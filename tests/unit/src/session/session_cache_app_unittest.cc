@@ -21,8 +21,7 @@ TEST(SessionCacheAppTest, ResponsesAreKeptValidatedAndCleared) {
     options.env[name] = std::nullopt;
   }
   test::ChildResult result = test::RunChild(
-      {test::VireoExecutable(),
-       "--host-rules=MAP a.test 127.0.0.1",
+      {test::VireoExecutable(), "--host-rules=MAP a.test 127.0.0.1",
        "--user-data-dir=" + test::MakeTempDir(),
        test::SourceDir() + "/tests/apps/session_cache"},
       options);

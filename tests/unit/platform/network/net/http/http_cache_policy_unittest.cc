@@ -23,13 +23,12 @@ scoped_refptr<HttpResponseHeaders> Head(const std::string& lines) {
 
 scoped_refptr<HttpResponseHeaders> HeadWithCode(int code,
                                                 const std::string& lines) {
-  return base::MakeRefCounted<HttpResponseHeaders>(
-      std::string_view("HTTP/1.1 " + std::to_string(code) + " X\r\n" + lines +
-                       "\r\n"));
+  return base::MakeRefCounted<HttpResponseHeaders>(std::string_view(
+      "HTTP/1.1 " + std::to_string(code) + " X\r\n" + lines + "\r\n"));
 }
 
-HttpRequestHeaders Request(std::initializer_list<
-                           std::pair<const char*, const char*>> headers = {}) {
+HttpRequestHeaders Request(
+    std::initializer_list<std::pair<const char*, const char*>> headers = {}) {
   HttpRequestHeaders request;
   for (const auto& [name, value] : headers) {
     request.SetHeader(name, value);
@@ -93,9 +92,8 @@ TEST(HttpCachePolicyTest, Freshness) {
       {date + "Cache-Control: max-age=60\r\n", Request(), 59, true},
       {date + "Cache-Control: max-age=60\r\n", Request(), 60, false},
       // max-age wins over Expires.
-      {date +
-           "Cache-Control: max-age=10\r\nExpires: Mon, 28 Dec 2026 13:00:00 "
-           "GMT\r\n",
+      {date + "Cache-Control: max-age=10\r\nExpires: Mon, 28 Dec 2026 13:00:00 "
+              "GMT\r\n",
        Request(), 30, false},
       {date + "Expires: Mon, 28 Dec 2026 13:00:00 GMT\r\n", Request(), 3599,
        true},
@@ -112,8 +110,8 @@ TEST(HttpCachePolicyTest, Freshness) {
       // The request's own limits.
       {date + "Cache-Control: max-age=60\r\n",
        Request({{"Cache-Control", "no-cache"}}), 0, false},
-      {date + "Cache-Control: max-age=60\r\n", Request({{"Pragma", "no-cache"}}),
-       0, false},
+      {date + "Cache-Control: max-age=60\r\n",
+       Request({{"Pragma", "no-cache"}}), 0, false},
       {date + "Cache-Control: max-age=60\r\n",
        Request({{"Cache-Control", "max-age=0"}}), 1, false},
       {date + "Cache-Control: max-age=60\r\n",

@@ -1,8 +1,7 @@
 #include "platform/network/net/http/http_cache.h"
 
-#include <gtest/gtest.h>
-
 #include <dirent.h>
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -116,8 +115,8 @@ TEST(HttpCacheDiskTest, OutlivesItsObjectAndSurvivesDamage) {
   base::ScopedTempDir temp;
   ASSERT_TRUE(temp.CreateUniqueTempDir());
   const base::FilePath directory = temp.GetPath().Append("Cache");
-  base::MakeRefCounted<HttpCache>(directory, 0)->Put("http://a.test/",
-                                                     MakeEntry("kept"));
+  base::MakeRefCounted<HttpCache>(directory, 0)
+      ->Put("http://a.test/", MakeEntry("kept"));
   auto reopened = base::MakeRefCounted<HttpCache>(directory, 0);
   std::optional<HttpCache::Entry> found = reopened->Find("http://a.test/");
   ASSERT_TRUE(found);
@@ -139,8 +138,8 @@ TEST(HttpCacheDiskTest, OutlivesItsObjectAndSurvivesDamage) {
   EXPECT_EQ(fresh->ComputeSize(), 0);
   fresh->Put("http://b.test/", MakeEntry("new"));
   EXPECT_TRUE(fresh->Find("http://b.test/"));
-  EXPECT_TRUE(base::PathExists(directory.Append(
-      std::string(HttpCache::kIndexFileName) + ".corrupt")));
+  EXPECT_TRUE(base::PathExists(
+      directory.Append(std::string(HttpCache::kIndexFileName) + ".corrupt")));
 }
 
 }  // namespace
