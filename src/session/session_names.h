@@ -110,6 +110,39 @@ inline constexpr char kPreconnectSocketsError[] =
     "numSockets must be between %d and %d, inclusive";
 static_assert(Length(kPreconnectUrlError) == 52 &&
               Length(kPreconnectSocketsError) == 47);
+// The network log: the session's property, its members, options and
+// capture modes, and its errors.
+inline constexpr char kNetLogAccessor[] = "netLog";
+inline constexpr char kNetLogClassName[] = "NetLog";
+inline constexpr char kCurrentlyLogging[] = "currentlyLogging";
+inline constexpr char kStartLogging[] = "startLogging";
+inline constexpr char kStopLogging[] = "stopLogging";
+inline constexpr char kCaptureModeOption[] = "captureMode";
+inline constexpr char kMaxFileSizeOption[] = "maxFileSize";
+static_assert(Length(kCaptureModeOption) == 11 &&
+              Length(kMaxFileSizeOption) == 11);
+inline constexpr char kCaptureDefault[] = "default";
+inline constexpr char kCaptureIncludeSensitive[] = "includeSensitive";
+inline constexpr char kCaptureEverything[] = "everything";
+static_assert(Length(kCaptureDefault) == 7 &&
+              Length(kCaptureIncludeSensitive) == 16 &&
+              Length(kCaptureEverything) == 10);
+// Who wrote the log, in its constants.
+inline constexpr char kNetLogClientName[] = "vireo net export";
+static_assert(Length(kNetLogClientName) == 16);
+inline constexpr char kNetLogEmptyPathError[] =
+    "The path of the log file must not be empty";
+inline constexpr char kNetLogCaptureModeError[] =
+    "Invalid capture mode for logs";
+inline constexpr char kNetLogMaxSizeError[] = "The maxFileSize is no integer";
+inline constexpr char kNetLogRunningError[] =
+    "The network log is already running";
+inline constexpr char kNetLogNotRunningError[] = "No log is being taken.";
+static_assert(Length(kNetLogEmptyPathError) == 42 &&
+              Length(kNetLogCaptureModeError) == 29 &&
+              Length(kNetLogMaxSizeError) == 29 &&
+              Length(kNetLogRunningError) == 34 &&
+              Length(kNetLogNotRunningError) == 22);
 inline constexpr char kSetUserAgent[] = "setUserAgent";
 inline constexpr char kGetUserAgent[] = "getUserAgent";
 

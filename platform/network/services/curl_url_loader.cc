@@ -769,6 +769,7 @@ bool CurlURLLoader::ConfigureTransfer(
   curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION,
                    &CurlURLLoader::PrereqCallback);
   curl_easy_setopt(easy, CURLOPT_PREREQDATA, this);
+  StartNetLogging();
   return true;
 }
 
@@ -1758,6 +1759,12 @@ void CurlURLLoader::Complete(int net_error) {
                                 request_.url.spec() + " -> " +
                                 base::NumberToString(net_error) + ")");
   cache_->OnComplete(net_error == net::OK);
+  if (net_log_) {
+    base::Value::Dict params;
+    params.Set("net_error", net_error);
+    net_log_->AddEvent(NetLogExporter::kRequestAlive, loader_id_,
+                       NetLogExporter::kPhaseEnd, std::move(params));
+  }
   StopTransfer();
   producer_.reset();
   if (client_.is_connected()) {

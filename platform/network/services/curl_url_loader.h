@@ -196,6 +196,14 @@ class CurlURLLoader : public mojom::URLLoader {
   static curl_socket_t OpenSocketCallback(void* self,
                                           curlsocktype purpose,
                                           curl_sockaddr* address);
+  // What the transfer sends and gets, to the context's network log
+  // (curl_url_loader_net_log.cc).
+  void StartNetLogging();
+  static int DebugCallback(CURL* easy,
+                           curl_infotype type,
+                           char* data,
+                           size_t size,
+                           void* self);
   static int VerifyCallback(int preverify_ok, X509_STORE_CTX* store);
   // The whole chain at once, while the context has a verifier.
   static int JudgedChainCallback(X509_STORE_CTX* store, void* self);
@@ -221,6 +229,8 @@ class CurlURLLoader : public mojom::URLLoader {
   TransferContext::LoaderId loader_id_ = 0;
   std::unique_ptr<UploadBody> upload_;
   std::unique_ptr<HttpCacheTransaction> cache_;
+  // The log this load reports to, from its first logged attempt.
+  scoped_refptr<NetLogExporter> net_log_;
 
   // One attempt (the first request, a followed redirect, a retry with
   // credentials or past a certificate error): its easy handle and lists.

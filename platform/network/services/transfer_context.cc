@@ -64,6 +64,16 @@ void TransferContext::CloseAllConnections() {
   preconnected_sockets_->CloseAll();
 }
 
+void TransferContext::SetNetLog(scoped_refptr<NetLogExporter> log) {
+  base::AutoLock hold(lock_);
+  net_log_ = std::move(log);
+}
+
+scoped_refptr<NetLogExporter> TransferContext::net_log() const {
+  base::AutoLock hold(lock_);
+  return net_log_;
+}
+
 void TransferContext::SetConditions(const Conditions& conditions) {
   base::AutoLock hold(lock_);
   settings_.conditions = conditions;

@@ -25,6 +25,7 @@
 #include "platform/network/net/proxy_resolution/proxy_config.h"
 #include "platform/network/public/mojom/cert_verifier_client.h"
 #include "platform/network/public/mojom/ssl_config.h"
+#include "platform/network/services/net_log_exporter.h"
 #include "platform/network/services/preconnected_sockets.h"
 
 namespace net {
@@ -135,6 +136,9 @@ class TransferContext
     cookie_store_ = std::move(store);
   }
   net::CookieStore* cookie_store() const { return cookie_store_.get(); }
+  // The log the context's transfers report to from now on; null: none.
+  void SetNetLog(scoped_refptr<NetLogExporter> log);
+  scoped_refptr<NetLogExporter> net_log() const;
   // The context's HTTP cache; set once, before any load.
   void SetHttpCache(scoped_refptr<net::HttpCache> cache) {
     http_cache_ = std::move(cache);
@@ -205,6 +209,7 @@ class TransferContext
   std::map<std::string, ClientCertificate> client_certificates_;
   Verifier verifier_;
   scoped_refptr<base::SequencedTaskRunner> verifier_runner_;
+  scoped_refptr<NetLogExporter> net_log_;
 
   // Thread-safe itself; set before loads start.
   scoped_refptr<net::CookieStore> cookie_store_;

@@ -3,8 +3,11 @@
 // gone.test to ~NOTFOUND, and the proxy variables cleared. Each failed
 // check prints "FAILED <name>: <why>"; the app then exits 1.
 const assert = require('assert');
+const fs = require('fs');
 const http = require('http');
 const https = require('https');
+const os = require('os');
+const path = require('path');
 const { app, net, session, WebPageWindow } = require('vireo');
 
 app.on('window-all-closed', () => {});
@@ -265,6 +268,71 @@ const checks = {
       if (works) assert.strictEqual(got, 'loaded', label + ' ' + got);
       else assert.match(got, /^net::ERR_SSL_/, label + ' ' + got);
     }
+  },
+
+  async "the network log records a session's loads"() {
+    const ses = session.fromPartition('logged');
+    const log = ses.netLog;
+    assert.strictEqual(ses.netLog, log);
+    assert.strictEqual(log.currentlyLogging, false);
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'net-log-'));
+    const file = path.join(dir, 'log.json');
+    // The credentials the login answers with, as the header carries them.
+    const secret = Buffer.from('user:secret').toString('base64');
+    for (const [args, message] of [
+      [[''], 'The path of the log file must not be empty'],
+      [[file, { captureMode: 'all' }], 'Invalid capture mode for logs'],
+      [[file, { maxFileSize: 'big' }], 'The maxFileSize is no integer'],
+    ]) {
+      assert.throws(() => log.startLogging(...args), { name: 'TypeError',
+        message });
+    }
+    await assert.rejects(log.stopLogging(), { message: 'No log is being taken.' });
+    // [capture mode, whether credentials show, whether bytes do]
+    for (const [captureMode, shown, bytes] of [
+      ['everything', true, true],
+      ['includeSensitive', true, false],
+      [undefined, false, false],
+    ]) {
+      const started = log.startLogging(file, captureMode ? { captureMode } : {});
+      assert.strictEqual(log.currentlyLogging, true);
+      assert.throws(() => log.startLogging(file),
+        { message: 'The network log is already running' });
+      assert.strictEqual(await started, undefined);
+      assert.strictEqual((await load(ses, '/auth')).body, 'welcome');
+      assert.strictEqual(await log.stopLogging(), undefined);
+      assert.strictEqual(log.currentlyLogging, false);
+      const text = fs.readFileSync(file, 'utf8');
+      const parsed = JSON.parse(text);
+      assert.ok(parsed.constants.clientInfo.command_line.includes('--host-rules'));
+      assert.strictEqual(parsed.constants.logCaptureMode,
+        { everything: 3, includeSensitive: 2 }[captureMode] || 1);
+      const types = Object.fromEntries(
+        Object.entries(parsed.constants.logEventTypes).map(([k, v]) => [v, k]));
+      const sent = parsed.events.filter((event) =>
+        types[event.type] === 'HTTP_TRANSACTION_SEND_REQUEST_HEADERS');
+      assert.ok(sent.some((event) =>
+        event.params.headers.some((line) => line.startsWith('GET /auth'))));
+      assert.strictEqual(text.includes(secret), shown, captureMode);
+      const received = parsed.events.filter((event) =>
+        types[event.type] === 'SOCKET_BYTES_RECEIVED');
+      assert.strictEqual(received.some((event) =>
+        Buffer.from(event.params.bytes || '', 'base64').toString() ===
+          'welcome'),
+      bytes, captureMode);
+    }
+    // Past its limit a log drops events and still parses.
+    await log.startLogging(file, { captureMode: 'everything', maxFileSize: 1500 });
+    await load(ses, '/plain');
+    await log.stopLogging();
+    const limited = JSON.parse(fs.readFileSync(file, 'utf8'));
+    assert.ok(fs.statSync(file).size < 1600);
+    assert.ok(Array.isArray(limited.events));
+    // A file that cannot be made rejects with the file's error.
+    await assert.rejects(log.startLogging(path.join(dir, 'none', 'log.json')),
+      /FILE_ERROR_NOT_FOUND|not found/i);
+    assert.strictEqual(log.currentlyLogging, false);
+    fs.rmSync(dir, { recursive: true });
   },
 
   async "closing the connections closes the server's kept-alive socket"() {

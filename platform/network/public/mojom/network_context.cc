@@ -285,6 +285,13 @@ void NetworkContext::PreconnectSockets(uint32_t count, const GURL& url) {
           transfer_context_, host, port, count));
 }
 
+scoped_refptr<network::NetLogExporter> NetworkContext::CreateNetLogExporter() {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  auto exporter = base::MakeRefCounted<network::NetLogExporter>();
+  transfer_context_->SetNetLog(exporter);
+  return exporter;
+}
+
 void NetworkContext::ClearHttpAuthCache(base::OnceClosure done) {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
   transfer_context_->ClearCredentials();

@@ -188,6 +188,9 @@ class NetworkContext : public SSLConfigClient, public HostResolver {
   // Opens `count` TCP connections to `url`'s host and port (by the host
   // rules) that its next transfers take; a URL a proxy serves gets none.
   void PreconnectSockets(uint32_t count, const GURL& url);
+  // A new log of the context's network events, which its transfers report
+  // to once it starts; it replaces an earlier one.
+  scoped_refptr<network::NetLogExporter> CreateNetLogExporter();
   // Reads the proxy settings again; `done` runs in a later task, once every
   // update sent before has applied.
   void ReloadProxyConfig(base::OnceClosure done);
