@@ -51,11 +51,11 @@ bool ParseCaptureMode(v8::Local<v8::Value> value, CaptureMode* mode) {
 base::Value::Dict BuildNetLogClientConstants() {
   base::Value::Dict client;
   client.Set("name", names::kNetLogClientName);
-  client.Set("command_line",
-             base::CommandLine::InitializedForCurrentProcess()
-                 ? base::CommandLine::ForCurrentProcess()
-                       ->GetCommandLineString()
-                 : std::string());
+  client.Set(
+      "command_line",
+      base::CommandLine::InitializedForCurrentProcess()
+          ? base::CommandLine::ForCurrentProcess()->GetCommandLineString()
+          : std::string());
   base::Value::Dict constants;
   constants.Set("clientInfo", std::move(client));
   return constants;
@@ -163,8 +163,8 @@ v8::Local<v8::Value> NetLogWrapper::StartLogging(gin::Arguments* args) {
       FROM_HERE,
       base::BindOnce(
           [](base::FilePath path) {
-            return base::File(path, base::File::FLAG_CREATE_ALWAYS |
-                                        base::File::FLAG_WRITE);
+            return base::File(
+                path, base::File::FLAG_CREATE_ALWAYS | base::File::FLAG_WRITE);
           },
           path),
       base::BindOnce(&NetLogWrapper::StartExporterWithFile,

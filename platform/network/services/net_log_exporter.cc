@@ -14,9 +14,9 @@ namespace {
 
 // Event types by id, in id order.
 constexpr const char* kEventTypes[] = {
-    NetLogExporter::kRequestAlive,  NetLogExporter::kCurlText,
-    NetLogExporter::kSendHeaders,   NetLogExporter::kReadHeaders,
-    NetLogExporter::kBytesSent,     NetLogExporter::kBytesReceived,
+    NetLogExporter::kRequestAlive, NetLogExporter::kCurlText,
+    NetLogExporter::kSendHeaders,  NetLogExporter::kReadHeaders,
+    NetLogExporter::kBytesSent,    NetLogExporter::kBytesReceived,
 };
 
 int EventTypeId(std::string_view type) {
@@ -197,11 +197,10 @@ void NetLogExporter::AddTransferData(uint64_t source_id,
     }
     case CURLINFO_HEADER_OUT:
     case CURLINFO_HEADER_IN:
-      params.Set("headers",
-                 HeaderLines(data, mode != CaptureMode::kDefault));
-      AddEvent(curl_info_type == CURLINFO_HEADER_OUT ? kSendHeaders
-                                                     : kReadHeaders,
-               source_id, kPhaseNone, std::move(params));
+      params.Set("headers", HeaderLines(data, mode != CaptureMode::kDefault));
+      AddEvent(
+          curl_info_type == CURLINFO_HEADER_OUT ? kSendHeaders : kReadHeaders,
+          source_id, kPhaseNone, std::move(params));
       return;
     case CURLINFO_DATA_OUT:
     case CURLINFO_DATA_IN:
@@ -209,9 +208,9 @@ void NetLogExporter::AddTransferData(uint64_t source_id,
       if (mode == CaptureMode::kEverything) {
         params.Set("bytes", base::Base64Encode(data));
       }
-      AddEvent(curl_info_type == CURLINFO_DATA_OUT ? kBytesSent
-                                                   : kBytesReceived,
-               source_id, kPhaseNone, std::move(params));
+      AddEvent(
+          curl_info_type == CURLINFO_DATA_OUT ? kBytesSent : kBytesReceived,
+          source_id, kPhaseNone, std::move(params));
       return;
     default:
       return;

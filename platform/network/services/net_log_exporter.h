@@ -38,7 +38,8 @@ class NetLogExporter : public base::RefCountedThreadSafe<NetLogExporter> {
   // The event types and source type a transfer reports, with their ids.
   static constexpr char kRequestAlive[] = "REQUEST_ALIVE";
   static constexpr char kCurlText[] = "TRANSFER_INFO";
-  static constexpr char kSendHeaders[] = "HTTP_TRANSACTION_SEND_REQUEST_HEADERS";
+  static constexpr char kSendHeaders[] =
+      "HTTP_TRANSACTION_SEND_REQUEST_HEADERS";
   static constexpr char kReadHeaders[] =
       "HTTP_TRANSACTION_READ_RESPONSE_HEADERS";
   static constexpr char kBytesSent[] = "SOCKET_BYTES_SENT";
