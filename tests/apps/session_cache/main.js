@@ -215,6 +215,46 @@ const checks = {
     }
   },
 
+  async "clearing every origin's local storage and databases empties them"() {
+    const window = new WebPageWindow({ show: false,
+      webPreferences: { partition: 'stores' } });
+    const ses = session.fromPartition('stores');
+    const run = (code) => window.webContents.mainFrame.runScriptInWindow(code);
+    const open = () => new Promise((resolve) => {
+      window.webContents.once('did-finish-load', resolve);
+      window.webContents.loadPage(`${base}/plain`, {});
+    });
+    // Whether the database was there already.
+    const database = `new Promise((resolve) => {
+      let made = false;
+      const request = indexedDB.open('db', 1);
+      request.onupgradeneeded = () => {
+        made = true;
+        request.result.createObjectStore('s');
+      };
+      request.onsuccess = () => {
+        request.result.close();
+        resolve(made ? 'new' : 'kept');
+      };
+      request.onerror = () => resolve('error');
+    })`;
+    await open();
+    await run("localStorage.setItem('k', 'v')");
+    assert.strictEqual(await run(database), 'new');
+    assert.strictEqual(await run(database), 'kept');
+    assert.strictEqual(await ses.clearStorageData({
+      storages: ['localstorage'] }), undefined);
+    await open();
+    assert.strictEqual(await run("localStorage.getItem('k')"), null);
+    await run("localStorage.setItem('k', 'v')");
+    assert.strictEqual(await run(database), 'kept');
+    await ses.clearBrowsingData({ dataTypes: ['localStorage', 'indexedDB'] });
+    await open();
+    assert.strictEqual(await run("localStorage.getItem('k')"), null);
+    assert.strictEqual(await run(database), 'new');
+    window.destroy();
+  },
+
   async "a page's cacheable script is fetched once in two loads"() {
     const window = new WebPageWindow({ show: false,
       webPreferences: { partition: 'pages' } });

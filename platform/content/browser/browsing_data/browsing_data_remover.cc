@@ -12,6 +12,8 @@
 #include "platform/base/platform_journal.h"
 #include "platform/base/strings/string_number_conversions.h"
 #include "platform/base/task/single_thread_task_runner.h"
+#include "platform/content/browser/dom_storage/dom_storage_context_impl.h"
+#include "platform/content/browser/indexed_db/indexed_db_context_impl.h"
 #include "platform/content/public/browser/browser_context.h"
 #include "platform/content/public/browser/dom_storage_context.h"
 #include "platform/content/public/browser/indexed_db_context.h"
@@ -150,8 +152,8 @@ void BrowsingDataRemover::RemoveWithFilterAndReply(
     one_done.Run();
   }
 
-  // Web Storage and IndexedDB of listed origins; of every origin, or of
-  // all but some, they are journalled.
+  // Web Storage and IndexedDB of listed origins or of every origin; of all
+  // but some, they are journalled.
   const bool by_origin =
       filter.mode() == BrowsingDataFilterBuilder::Mode::kDelete &&
       filter.domains().empty();
@@ -159,6 +161,14 @@ void BrowsingDataRemover::RemoveWithFilterAndReply(
        {std::pair{DATA_TYPE_LOCAL_STORAGE, "localStorage"},
         std::pair{DATA_TYPE_INDEXED_DB, "indexedDB"}}) {
     if (!(remove_mask & bit)) {
+      continue;
+    }
+    if (everything) {
+      if (bit == DATA_TYPE_LOCAL_STORAGE) {
+        partition->GetDOMStorageContextImpl()->ClearAll(base::DoNothing());
+      } else {
+        partition->GetIndexedDBContextImpl()->ClearAll(base::DoNothing());
+      }
       continue;
     }
     if (!by_origin) {
