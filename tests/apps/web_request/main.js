@@ -312,6 +312,24 @@ async function netChecks(base, ses) {
   show(result));
   clearListeners(webRequest);
 
+  // A chunked upload shows its reader; the server still gets the bytes.
+  let upload;
+  webRequest.onBeforeRequest({ urls: [base + '/post'] }, (details, answer) => {
+    upload = details.uploadData;
+    answer({});
+  });
+  result = await netRequest({ url: base + '/post', method: 'POST',
+    body: (source) => {
+      source.write(Buffer.from('xyz')).then(() => source.done());
+    } });
+  const posted = requests.filter((r) => r.path === '/post').pop();
+  check('net-chunked-reader', upload && upload.length === 1 &&
+    typeof upload[0].body === 'object' && upload[0].body !== null,
+  show(upload));
+  check('net-chunked-sent', posted.method === 'POST' && posted.body === 'xyz',
+    show(posted));
+  clearListeners(webRequest);
+
   webRequest.onHeadersReceived({ urls: [base + '/plain.html'] },
     (details, answer) => answer({ statusLine: 'HTTP/1.1 302 Found',
       responseHeaders: { Location: ['/net'] } }));
