@@ -149,9 +149,11 @@ const checks = {
       'TypeError: Failed to fetch');
     assert.strictEqual(await fetchIn(window,
       `'API/plain', { mode: 'same-origin' }`), 'TypeError: Failed to fetch');
+    // XMLHttpRequest is in cors mode: a refused answer is an error.
+    assert.strictEqual(await xhrIn(window, `${apiOrigin}/plain`, false), 0);
     // The same-origin one never left.
     assert.deepStrictEqual(take(seen.api).map((line) => line.split(' ')[1]),
-      ['/plain', '/plain']);
+      ['/plain', '/plain', '/plain']);
     const thrown = await run(window, `[
       { mode: 'no-cors', method: 'PUT' }, { mode: 'navigate' },
       { mode: 'sideways' }, { credentials: 'always' },
