@@ -99,6 +99,8 @@ class SessionWrapper : public WrappedObjectBase,
 
   // Never null; outlives the session.
   AppBrowserContext* browser_context() const { return browser_context_; }
+  // The web-request object: made on first use, then kept with the session.
+  v8::Local<v8::Value> GetWebRequest(v8::Isolate* isolate);
 
   // WrappedObjectBase:
   gin::ObjectTemplateBuilder MakeTemplateBuilder(v8::Isolate* isolate) override;
@@ -155,6 +157,7 @@ class SessionWrapper : public WrappedObjectBase,
   void CreateInterruptedDownload(gin::Arguments* args);
   // Made on first read, then kept.
   v8::Local<v8::Value> GetCookies(v8::Isolate* isolate);
+
   v8::Local<v8::Promise> ClearStorageData(gin::Arguments* args);
   void FlushStorageData();
   v8::Local<v8::Value> ResolveHost(gin::Arguments* args);
@@ -169,6 +172,7 @@ class SessionWrapper : public WrappedObjectBase,
   v8::Global<v8::Object> pin_;
   v8::Global<v8::Object> protocol_;
   v8::Global<v8::Object> cookies_;
+  v8::Global<v8::Object> web_request_;
   raw_ptr<v8::Isolate> isolate_;
   // Names the session's network-emulation profile.
   const base::UnguessableToken emulation_token_;

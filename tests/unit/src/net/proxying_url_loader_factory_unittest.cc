@@ -63,6 +63,10 @@ class FakeProxiedRequest : public ProxiedUrlRequest {
   void Restart() override {
     journal_->push_back("restart " + std::to_string(id_));
   }
+  void OnLoaderCreated(
+      mojo::PendingReceiver<network::mojom::TrustedHeaderClient>) override {
+    journal_->push_back("header client " + std::to_string(id_));
+  }
 
  private:
   std::vector<std::string>* const journal_;
@@ -87,6 +91,15 @@ class FakeWebRequest : public WebRequestProxyingHandler {
     journal.push_back("create " + std::to_string(web_request_id) + " frame " +
                       std::to_string(frame_routing_id) + " net " +
                       std::to_string(network_request_id));
+    return std::make_unique<FakeProxiedRequest>(&journal, web_request_id);
+  }
+  std::unique_ptr<ProxiedUrlRequest> CreatePreflightRequest(
+      ProxyingUrlLoaderFactory* /*factory*/,
+      uint64_t web_request_id,
+      int32_t /*frame_routing_id*/,
+      const network::ResourceRequest& request) override {
+    journal.push_back("preflight " + std::to_string(web_request_id) + " " +
+                      request.method);
     return std::make_unique<FakeProxiedRequest>(&journal, web_request_id);
   }
 
@@ -114,9 +127,10 @@ class ProxyingUrlLoaderFactoryTest : public testing::Test {
                  WebRequestProxyingHandler* web_request,
                  int32_t frame_routing_id = 7,
                  int32_t factory_type = 0) {
-    ProxyingUrlLoaderFactory::Create(
-        web_request, &intercepts_, 3, frame_routing_id, &counter_, std::nullopt,
-        factory->BindNewPipeAndPassReceiver(), target_.Bind(), factory_type);
+    ProxyingUrlLoaderFactory::Create(web_request, &intercepts_, 3,
+                                     frame_routing_id, &counter_, std::nullopt,
+                                     factory->BindNewPipeAndPassReceiver(),
+                                     target_.Bind(), {}, factory_type);
   }
 
   // Starts one load and lets the pipes deliver it.
