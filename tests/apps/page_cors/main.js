@@ -169,6 +169,54 @@ const checks = {
       'TypeError', 'include', 'cors']);
   },
 
+  async 'preflights pass the web-request stages'() {
+    const { webRequest } = session.fromPartition('');
+    const stages = [];
+    const record = (stage) => (details, answer) => {
+      const path = new URL(details.url).pathname;
+      stages.push([stage, details.method, path,
+        details.statusCode || details.error || ''].join(' '));
+      if (answer) answer({});
+    };
+    const filter = { urls: [`${apiOrigin}/*`] };
+    webRequest.onBeforeRequest(filter, record('before-request'));
+    webRequest.onBeforeSendHeaders(filter, record('before-send-headers'));
+    webRequest.onHeadersReceived(filter, record('headers-received'));
+    webRequest.onCompleted(filter, record('completed'));
+    webRequest.onErrorOccurred(filter, record('error-occurred'));
+    try {
+      take(seen.api);
+      assert.deepStrictEqual(await fetchIn(window, `'API/api/staged',
+        { method: 'PUT', headers: { 'X-Token': 't' } }`),
+      [200, 'cors', 'PUT']);
+      for (const expected of ['before-request OPTIONS /api/staged ',
+        'before-send-headers OPTIONS /api/staged ',
+        'headers-received OPTIONS /api/staged 204',
+        'before-send-headers PUT /api/staged ',
+        'completed PUT /api/staged 200']) {
+        assert.ok(stages.includes(expected), `${expected}: ${stages}`);
+      }
+      // The PUT asks its headers only once its preflight passed.
+      assert.ok(stages.indexOf('headers-received OPTIONS /api/staged 204') <
+        stages.indexOf('before-send-headers PUT /api/staged '), `${stages}`);
+      assert.deepStrictEqual(take(seen.api).map((line) => line.split(' ')[0]),
+        ['OPTIONS', 'PUT']);
+      stages.length = 0;
+      assert.strictEqual(await fetchIn(window, `'API/refused/staged',
+        { method: 'PUT', headers: { 'X-Token': 't' } }`),
+      'TypeError: Failed to fetch');
+      assert.ok(stages.includes('error-occurred PUT /refused/staged ' +
+        'net::ERR_FAILED'), `${stages}`);
+      assert.deepStrictEqual(take(seen.api).map((line) => line.split(' ')[0]),
+        ['OPTIONS']);
+    } finally {
+      for (const stage of ['onBeforeRequest', 'onBeforeSendHeaders',
+        'onHeadersReceived', 'onCompleted', 'onErrorOccurred']) {
+        webRequest[stage](null);
+      }
+    }
+  },
+
   async 'with web security off nothing asks'() {
     const open_window = await open({ webSecurity: false },
       `${pageOrigin}/page.html`);

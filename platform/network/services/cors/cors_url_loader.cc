@@ -68,8 +68,8 @@ void CorsURLLoader::Begin() {
     return;
   }
   UpdateCorsFlag();
-  MaybePreflight(base::BindOnce(&CorsURLLoader::StartNetwork,
-                                weak_factory_.GetWeakPtr()));
+  MaybePreflight(
+      base::BindOnce(&CorsURLLoader::StartNetwork, weak_factory_.GetWeakPtr()));
 }
 
 void CorsURLLoader::UpdateCorsFlag() {
@@ -98,18 +98,18 @@ void CorsURLLoader::MaybePreflight(base::OnceClosure next) {
   preflight_->Start();
 }
 
-void CorsURLLoader::OnPreflightDone(
-    base::OnceClosure next,
-    int net_error,
-    std::optional<CorsErrorStatus> error,
-    std::unique_ptr<PreflightResult> result) {
+void CorsURLLoader::OnPreflightDone(base::OnceClosure next,
+                                    int net_error,
+                                    std::optional<CorsErrorStatus> error,
+                                    std::unique_ptr<PreflightResult> result) {
   preflight_.reset();
-  base::PlatformJournal::Record(
-      "network.cors-preflight(" + request_.method + " " + request_.url.spec() +
-      " -> " +
-      (error ? DescribeError(*error)
-             : net_error != net::OK ? net::ErrorToString(net_error) : "ok") +
-      ")");
+  base::PlatformJournal::Record("network.cors-preflight(" + request_.method +
+                                " " + request_.url.spec() + " -> " +
+                                (error ? DescribeError(*error)
+                                 : net_error != net::OK
+                                     ? net::ErrorToString(net_error)
+                                     : "ok") +
+                                ")");
   if (net_error != net::OK) {
     Complete(mojom::URLLoaderCompletionStatus(net_error));
     return;
@@ -124,9 +124,8 @@ void CorsURLLoader::OnPreflightDone(
     Fail(*error);
     return;
   }
-  cors_->preflight_cache()->AppendEntry(OriginHeader(), request_.url,
-                                        std::move(result),
-                                        base::TimeTicks::Now());
+  cors_->preflight_cache()->AppendEntry(
+      OriginHeader(), request_.url, std::move(result), base::TimeTicks::Now());
   std::move(next).Run();
 }
 
@@ -236,10 +235,10 @@ void CorsURLLoader::FollowRedirect(
     modified.SetHeader("Origin", OriginHeader());
   }
   // The next hop may need asking first, as a new request would.
-  MaybePreflight(base::BindOnce(
-      &CorsURLLoader::FollowNetworkRedirect, weak_factory_.GetWeakPtr(),
-      removed_headers, std::move(modified), modified_cors_exempt_headers,
-      new_url));
+  MaybePreflight(base::BindOnce(&CorsURLLoader::FollowNetworkRedirect,
+                                weak_factory_.GetWeakPtr(), removed_headers,
+                                std::move(modified),
+                                modified_cors_exempt_headers, new_url));
 }
 
 void CorsURLLoader::FollowNetworkRedirect(

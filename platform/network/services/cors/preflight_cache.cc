@@ -14,8 +14,9 @@ void PreflightCache::AppendEntry(const std::string& origin,
   if (origin == "null" || !result) {
     return;
   }
-  std::erase_if(entries_,
-                [now](const auto& entry) { return entry.second->IsExpired(now); });
+  std::erase_if(entries_, [now](const auto& entry) {
+    return entry.second->IsExpired(now);
+  });
   entries_[Key(origin, url.GetWithoutRef().spec())] = std::move(result);
   if (entries_.size() > kMaxEntries) {
     auto first_ending = std::min_element(

@@ -74,9 +74,9 @@ void PreflightLoader::Start() {
                   params.header_client.InitWithNewPipeAndPassReceiver());
   }
   // A load that goes without completing (its context shut down) failed.
-  receiver_.set_disconnect_handler(base::BindOnce(
-      &PreflightLoader::Finish, base::Unretained(this), net::ERR_FAILED,
-      std::nullopt, nullptr));
+  receiver_.set_disconnect_handler(
+      base::BindOnce(&PreflightLoader::Finish, base::Unretained(this),
+                     net::ERR_FAILED, std::nullopt, nullptr));
   CurlURLLoader::Start(std::move(params));
 }
 

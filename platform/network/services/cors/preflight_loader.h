@@ -32,10 +32,10 @@ class PreflightLoader : public mojom::URLLoaderClient {
  public:
   // `net_error` is the load's own failure, else `error` the answer's; with
   // neither, `result` holds the answer.
-  using Done = base::OnceCallback<void(
-      int net_error,
-      std::optional<mojom::CorsErrorStatus> error,
-      std::unique_ptr<PreflightResult> result)>;
+  using Done =
+      base::OnceCallback<void(int net_error,
+                              std::optional<mojom::CorsErrorStatus> error,
+                              std::unique_ptr<PreflightResult> result)>;
 
   // The preflight of `request` from `origin_header`: OPTIONS without
   // credentials, naming the method and the headers that need asking.

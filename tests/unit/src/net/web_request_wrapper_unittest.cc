@@ -139,8 +139,9 @@ class WebRequestWrapperTest : public testing::Test {
   }
   std::string Log() {
     env_.RunUntilIdle();
-    return Run("(() => { const text = log.sort().join('|'); log.length = 0;"
-               "  return text; })()");
+    return Run(
+        "(() => { const text = log.sort().join('|'); log.length = 0;"
+        "  return text; })()");
   }
 
   test::NodeTestEnvironment env_;

@@ -21,11 +21,10 @@ TEST(PageCorsAppTest, CrossOriginRequestsFollowTheServersAnswers) {
         "HTTPS_PROXY", "ALL_PROXY", "NO_PROXY"}) {
     options.env[proxy] = std::nullopt;
   }
-  test::ChildResult result =
-      test::RunChild({test::VireoExecutable(),
-                      "--user-data-dir=" + test::MakeTempDir(),
-                      test::SourceDir() + "/tests/apps/page_cors"},
-                     options);
+  test::ChildResult result = test::RunChild(
+      {test::VireoExecutable(), "--user-data-dir=" + test::MakeTempDir(),
+       test::SourceDir() + "/tests/apps/page_cors"},
+      options);
   EXPECT_FALSE(result.timed_out);
   EXPECT_EQ(result.exit_code, 0) << result.out << result.err;
   EXPECT_EQ(result.out.find("FAILED"), std::string::npos) << result.out;

@@ -190,15 +190,15 @@ std::optional<CorsErrorStatus> CheckAccess(
                 CorsError::kPreflightMultipleAllowOriginValues, *allow_origin);
   }
   if (*allow_origin != origin_header) {
-    const bool parses = *allow_origin == "null" ||
-                        url::Origin::Create(GURL(*allow_origin)).Serialize() ==
-                            *allow_origin;
-    return parses ? fail(CorsError::kAllowOriginMismatch,
-                         CorsError::kPreflightAllowOriginMismatch,
-                         *allow_origin)
-                  : fail(CorsError::kInvalidAllowOriginValue,
-                         CorsError::kPreflightInvalidAllowOriginValue,
-                         *allow_origin);
+    const bool parses =
+        *allow_origin == "null" ||
+        url::Origin::Create(GURL(*allow_origin)).Serialize() == *allow_origin;
+    return parses
+               ? fail(CorsError::kAllowOriginMismatch,
+                      CorsError::kPreflightAllowOriginMismatch, *allow_origin)
+               : fail(CorsError::kInvalidAllowOriginValue,
+                      CorsError::kPreflightInvalidAllowOriginValue,
+                      *allow_origin);
   }
   if (include) {
     const std::optional<std::string> allow_credentials =
@@ -266,12 +266,11 @@ std::string DescribeError(const CorsErrorStatus& status) {
              "'";
     case CorsError::kInvalidAllowOriginValue:
     case CorsError::kPreflightInvalidAllowOriginValue:
-      return "'Access-Control-Allow-Origin' holds the invalid value '" +
-             value + "'";
+      return "'Access-Control-Allow-Origin' holds the invalid value '" + value +
+             "'";
     case CorsError::kAllowOriginMismatch:
     case CorsError::kPreflightAllowOriginMismatch:
-      return "'Access-Control-Allow-Origin' is '" + value +
-             "', another origin";
+      return "'Access-Control-Allow-Origin' is '" + value + "', another origin";
     case CorsError::kInvalidAllowCredentials:
     case CorsError::kPreflightInvalidAllowCredentials:
       return "'Access-Control-Allow-Credentials' is '" + value +

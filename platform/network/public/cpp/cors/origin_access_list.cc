@@ -33,16 +33,14 @@ bool Matches(const CorsOriginPattern& pattern, const GURL& url) {
     return true;
   }
   return pattern.allow_subdomains && !domain.empty() &&
-         host.size() > domain.size() + 1 &&
-         host.ends_with("." + domain);
+         host.size() > domain.size() + 1 && host.ends_with("." + domain);
 }
 
 bool AnyMatches(const std::vector<CorsOriginPattern>& patterns,
                 const GURL& url) {
-  return std::any_of(patterns.begin(), patterns.end(),
-                     [&](const CorsOriginPattern& pattern) {
-                       return Matches(pattern, url);
-                     });
+  return std::any_of(
+      patterns.begin(), patterns.end(),
+      [&](const CorsOriginPattern& pattern) { return Matches(pattern, url); });
 }
 
 }  // namespace

@@ -77,8 +77,8 @@ TEST(CorsTest, TheResponseCheckNamesWhatFailed) {
   const Case kCases[] = {
       {"Access-Control-Allow-Origin: *\r\n", kCredentialsModeSameOrigin,
        std::nullopt, ""},
-      {"Access-Control-Allow-Origin: http://app.test\r\n",
-       kCredentialsModeOmit, std::nullopt, ""},
+      {"Access-Control-Allow-Origin: http://app.test\r\n", kCredentialsModeOmit,
+       std::nullopt, ""},
       {"", kCredentialsModeOmit, CorsError::kMissingAllowOriginHeader, ""},
       {"Access-Control-Allow-Origin: *\r\n", kCredentialsModeInclude,
        CorsError::kWildcardOriginNotAllowed, ""},
@@ -113,9 +113,9 @@ TEST(CorsTest, TheResponseCheckNamesWhatFailed) {
     }
   }
   // A preflight's answer fails with the preflight's own codes.
-  EXPECT_EQ(CheckAccess(*Head(""), kOrigin, kCredentialsModeOmit, true)
-                ->cors_error,
-            CorsError::kPreflightMissingAllowOriginHeader);
+  EXPECT_EQ(
+      CheckAccess(*Head(""), kOrigin, kCredentialsModeOmit, true)->cors_error,
+      CorsError::kPreflightMissingAllowOriginHeader);
   // "null" answers an opaque origin.
   EXPECT_FALSE(CheckAccess(*Head("Access-Control-Allow-Origin: null\r\n"),
                            "null", kCredentialsModeOmit, false));
@@ -130,8 +130,8 @@ TEST(CorsTest, ExposedNamesFollowTheListAndTheWildcard) {
   // With credentials "*" is only a name.
   EXPECT_EQ(ExposedHeaderNames(*head, kCredentialsModeInclude),
             (std::vector<std::string>{"*", "x-one"}));
-  EXPECT_TRUE(ExposedHeaderNames(*Head("X-One: 1\r\n"), kCredentialsModeOmit)
-                  .empty());
+  EXPECT_TRUE(
+      ExposedHeaderNames(*Head("X-One: 1\r\n"), kCredentialsModeOmit).empty());
 }
 
 TEST(CorsTest, OriginsAndTheirHeaderText) {
@@ -150,22 +150,18 @@ TEST(CorsTest, OriginsAndTheirHeaderText) {
 TEST(OriginAccessListTest, AllowedPatternsAndBlocksThatWin) {
   OriginAccessList list;
   const url::Origin app = url::Origin::Create(GURL("https://app.test"));
-  list.SetForOrigin(app,
-                    {{"https", "api.test", 0, true}, {"http", "cdn.test", 8080}},
-                    {{"https", "secret.api.test", 0, false}});
+  list.SetForOrigin(
+      app, {{"https", "api.test", 0, true}, {"http", "cdn.test", 8080}},
+      {{"https", "secret.api.test", 0, false}});
   struct Case {
     const char* url;
     bool allowed;
   };
   const Case kCases[] = {
-      {"https://api.test/a", true},
-      {"https://v1.api.test:9000/a", true},
-      {"https://secret.api.test/", false},
-      {"http://api.test/", false},
-      {"https://xapi.test/", false},
-      {"http://cdn.test:8080/", true},
-      {"http://cdn.test/", false},
-      {"http://sub.cdn.test:8080/", false},
+      {"https://api.test/a", true},        {"https://v1.api.test:9000/a", true},
+      {"https://secret.api.test/", false}, {"http://api.test/", false},
+      {"https://xapi.test/", false},       {"http://cdn.test:8080/", true},
+      {"http://cdn.test/", false},         {"http://sub.cdn.test:8080/", false},
   };
   for (const Case& test_case : kCases) {
     SCOPED_TRACE(test_case.url);

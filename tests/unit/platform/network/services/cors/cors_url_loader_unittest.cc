@@ -26,7 +26,8 @@ using Response = ScriptedHttpServer::Response;
 
 constexpr char kOrigin[] = "http://app.test";
 
-Response Answer(const std::string& status, const std::string& lines,
+Response Answer(const std::string& status,
+                const std::string& lines,
                 const std::string& body = "") {
   return {"HTTP/1.1 " + status + "\r\n" + lines +
           "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body};
@@ -71,9 +72,7 @@ class PreflightHeaderClient : public mojom::TrustedURLLoaderHeaderClient,
   mojo::PendingRemote<mojom::TrustedURLLoaderHeaderClient> Bind() {
     return factory_receiver_.BindNewPipeAndPassRemote();
   }
-  const std::vector<ResourceRequest>& preflights() const {
-    return preflights_;
-  }
+  const std::vector<ResourceRequest>& preflights() const { return preflights_; }
   int headers_seen() const { return headers_seen_; }
   // An answer header the client adds to what it sees of preflights.
   void set_added_line(std::string line) { added_line_ = std::move(line); }
@@ -110,9 +109,7 @@ class PreflightHeaderClient : public mojom::TrustedURLLoaderHeaderClient,
 
 class CorsUrlLoaderTest : public testing::Test {
  protected:
-  CorsUrlLoaderTest() : server_(&Serve), other_(&Serve) {
-    MakeContext({});
-  }
+  CorsUrlLoaderTest() : server_(&Serve), other_(&Serve) { MakeContext({}); }
 
   void MakeContext(std::vector<CorsOriginAccessPatterns> access_list) {
     auto params = std::make_unique<mojom::NetworkContextParams>();
@@ -239,7 +236,8 @@ TEST_F(CorsUrlLoaderTest, ACorsResponseShowsWhatItExposes) {
 
   // A request of the server's own origin is a basic one.
   ResourceRequest own = PageRequest("GET", server_.Url("/plain"));
-  own.request_initiator = url::Origin::Create(GURL(server_.Url("/"))).Serialize();
+  own.request_initiator =
+      url::Origin::Create(GURL(server_.Url("/"))).Serialize();
   RecordingURLLoaderClient same;
   Load(factory.get(), own, &same);
   ASSERT_TRUE(same.head());
@@ -271,8 +269,8 @@ TEST_F(CorsUrlLoaderTest, PreflightsGoFirstAndTheirAnswersAreKept) {
   RecordingURLLoaderClient second;
   Load(factory.get(), put, &second);
   EXPECT_EQ(second.status()->error_code, net::OK);
-  EXPECT_EQ(Methods(server_), (std::vector<std::string>{
-                                  "OPTIONS /api", "PUT /api", "PUT /api"}));
+  EXPECT_EQ(Methods(server_),
+            (std::vector<std::string>{"OPTIONS /api", "PUT /api", "PUT /api"}));
 
   // A method the answer does not cover asks again, and goes no further.
   RecordingURLLoaderClient other;
@@ -351,8 +349,8 @@ TEST_F(CorsUrlLoaderTest, TheFactorysHeaderClientSeesThePreflight) {
   EXPECT_EQ(preflight.url, GURL(server_.Url("/refuse")));
   EXPECT_EQ(preflight.credentials_mode, kCredentialsModeOmit);
   std::string asked;
-  EXPECT_TRUE(preflight.headers.GetHeader("Access-Control-Request-Method",
-                                          &asked));
+  EXPECT_TRUE(
+      preflight.headers.GetHeader("Access-Control-Request-Method", &asked));
   EXPECT_EQ(asked, "PUT");
   EXPECT_EQ(header_client.headers_seen(), 1);
   // The preflight passed on the client's word; the PUT itself answered
@@ -366,16 +364,18 @@ TEST_F(CorsUrlLoaderTest, TheFactorysHeaderClientSeesThePreflight) {
 TEST_F(CorsUrlLoaderTest, RedirectsKeepToTheRules) {
   ScriptedHttpServer hop([&](const Request& request) {
     if (request.target == "/to-other") {
-      return Answer("302 Found", "Access-Control-Allow-Origin: *\r\n"
-                                 "Location: " + other_.Url("/open") + "\r\n");
+      return Answer("302 Found",
+                    "Access-Control-Allow-Origin: *\r\n"
+                    "Location: " +
+                        other_.Url("/open") + "\r\n");
     }
     if (request.target == "/unchecked") {
       return Answer("302 Found", "Location: " + other_.Url("/open") + "\r\n");
     }
-    return Answer("302 Found", "Access-Control-Allow-Origin: *\r\n"
-                               "Location: http://user:pw@127.0.0.1:" +
-                                   std::to_string(other_.port()) +
-                                   "/open\r\n");
+    return Answer("302 Found",
+                  "Access-Control-Allow-Origin: *\r\n"
+                  "Location: http://user:pw@127.0.0.1:" +
+                      std::to_string(other_.port()) + "/open\r\n");
   });
   mojo::Remote<mojom::URLLoaderFactory> factory;
   MakeFactory(&factory);
@@ -402,8 +402,7 @@ TEST_F(CorsUrlLoaderTest, RedirectsKeepToTheRules) {
     RecordingURLLoaderClient client;
     Load(factory.get(), PageRequest("GET", hop.Url(test_case.path)), &client);
     ASSERT_TRUE(client.status()->cors_error_status);
-    EXPECT_EQ(client.status()->cors_error_status->cors_error,
-              test_case.error);
+    EXPECT_EQ(client.status()->cors_error_status->cors_error, test_case.error);
     EXPECT_EQ(other_.requests().size(), before);
   }
 }

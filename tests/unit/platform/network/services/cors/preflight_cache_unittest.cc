@@ -79,10 +79,18 @@ TEST(PreflightResultTest, MethodsAndHeadersTheAnswerCovers) {
   const Case kCases[] = {
       {"listed method", exact.get(), "PUT", {}, std::nullopt, ""},
       {"safelisted method", exact.get(), "GET", {}, std::nullopt, ""},
-      {"by bytes", exact.get(), "put", {},
-       CorsError::kMethodDisallowedByPreflightResponse, "put"},
-      {"unlisted method", exact.get(), "DELETE", {},
-       CorsError::kMethodDisallowedByPreflightResponse, "DELETE"},
+      {"by bytes",
+       exact.get(),
+       "put",
+       {},
+       CorsError::kMethodDisallowedByPreflightResponse,
+       "put"},
+      {"unlisted method",
+       exact.get(),
+       "DELETE",
+       {},
+       CorsError::kMethodDisallowedByPreflightResponse,
+       "DELETE"},
       {"listed header", exact.get(), "PUT",
        Headers({{"x-token", "1"}, {"Content-Type", "application/json"}}),
        std::nullopt, ""},
@@ -93,8 +101,12 @@ TEST(PreflightResultTest, MethodsAndHeadersTheAnswerCovers) {
       {"wildcard never Authorization", wildcard.get(), "GET",
        Headers({{"Authorization", "Basic x"}}),
        CorsError::kHeaderDisallowedByPreflightResponse, "authorization"},
-      {"credentials: * is a name", credentialed.get(), "DELETE", {},
-       CorsError::kMethodDisallowedByPreflightResponse, "DELETE"},
+      {"credentials: * is a name",
+       credentialed.get(),
+       "DELETE",
+       {},
+       CorsError::kMethodDisallowedByPreflightResponse,
+       "DELETE"},
   };
   for (const Case& test_case : kCases) {
     SCOPED_TRACE(test_case.name);
@@ -186,20 +198,19 @@ TEST(PreflightCacheTest, AnswersServeTheirOriginAndURLUntilTheyEnd) {
 TEST(PreflightCacheTest, ItKeepsABoundedNumberOfAnswers) {
   PreflightCache cache;
   for (size_t i = 0; i <= PreflightCache::kMaxEntries; ++i) {
-    cache.AppendEntry("http://app.test",
-                      GURL("http://api.test/" + std::to_string(i)),
-                      Answer("Access-Control-Max-Age: " +
-                             std::to_string(100 + i) + "\r\n"),
-                      kNow);
+    cache.AppendEntry(
+        "http://app.test", GURL("http://api.test/" + std::to_string(i)),
+        Answer("Access-Control-Max-Age: " + std::to_string(100 + i) + "\r\n"),
+        kNow);
   }
   EXPECT_EQ(cache.size(), PreflightCache::kMaxEntries);
   // The one ending first went; the next stays.
   EXPECT_FALSE(cache.CheckIfRequestCanSkipPreflight(
-      "http://app.test", GURL("http://api.test/0"), kCredentialsModeOmit,
-      "GET", {}, kNow));
+      "http://app.test", GURL("http://api.test/0"), kCredentialsModeOmit, "GET",
+      {}, kNow));
   EXPECT_TRUE(cache.CheckIfRequestCanSkipPreflight(
-      "http://app.test", GURL("http://api.test/1"), kCredentialsModeOmit,
-      "GET", {}, kNow));
+      "http://app.test", GURL("http://api.test/1"), kCredentialsModeOmit, "GET",
+      {}, kNow));
 }
 
 }  // namespace
