@@ -9,6 +9,7 @@
 #include "platform/network/net/base/net_errors.h"
 #include "platform/network/net/base/network_thread.h"
 #include "platform/network/net/http/http_response_headers.h"
+#include "platform/network/net/http/http_util.h"
 #include "platform/network/net/url_request/redirect_util.h"
 #include "platform/network/public/cpp/cors/cors.h"
 
@@ -16,6 +17,23 @@ namespace network::cors {
 
 using mojom::CorsError;
 using mojom::CorsErrorStatus;
+
+namespace {
+
+bool IsWellFormed(const ResourceRequest& request) {
+  if (!net::HttpUtil::IsToken(request.method)) {
+    return false;
+  }
+  for (const auto& header : request.headers.GetHeaderVector()) {
+    if (!net::HttpUtil::IsValidHeaderName(header.key) ||
+        !net::HttpUtil::IsValidHeaderValue(header.value)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
 
 CorsURLLoader::Params::Params() = default;
 CorsURLLoader::Params::Params(Params&&) = default;
@@ -62,6 +80,12 @@ CorsURLLoader::CorsURLLoader(Params params)
 CorsURLLoader::~CorsURLLoader() = default;
 
 void CorsURLLoader::Begin() {
+  // A request the network refuses unsent is refused with its own error,
+  // never asked about first.
+  if (!IsWellFormed(request_)) {
+    StartNetwork();
+    return;
+  }
   if (request_.mode == kRequestModeSameOrigin &&
       !IsSameOrigin(origin_, request_.url)) {
     Fail(CorsErrorStatus(CorsError::kDisallowedByMode));

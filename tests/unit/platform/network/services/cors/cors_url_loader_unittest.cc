@@ -296,6 +296,14 @@ TEST_F(CorsUrlLoaderTest, ARefusedPreflightSendsNothingMore) {
             CorsError::kPreflightMissingAllowOriginHeader);
   EXPECT_EQ(Methods(server_), std::vector<std::string>{"OPTIONS /refuse"});
   EXPECT_EQ(context_->cors_context()->preflight_cache()->size(), 0u);
+
+  // One the network refuses unsent is never asked about.
+  ResourceRequest malformed = PageRequest("PUT", server_.Url("/api"));
+  malformed.headers.SetHeader("X-Token", "a\r\nX-Other: b");
+  RecordingURLLoaderClient refused;
+  Load(factory.get(), malformed, &refused);
+  EXPECT_EQ(refused.status()->error_code, net::ERR_INVALID_ARGUMENT);
+  EXPECT_EQ(Methods(server_), std::vector<std::string>{"OPTIONS /refuse"});
 }
 
 TEST_F(CorsUrlLoaderTest, WebSecurityOffAndTheAccessListLiftTheChecks) {
