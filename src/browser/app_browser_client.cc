@@ -679,6 +679,9 @@ void AppBrowserClient::ConfigureNetworkContextParams(
   // partition's own settings below win.
   SystemNetworkManager::ApplyDefaultNetworkContextParams(params);
   params->user_agent = context->GetEffectiveUserAgent();
+  params->cors_origin_access_list = context->GetSharedCorsOriginAccessList()
+                                        ->GetOriginAccessList()
+                                        .CreateCorsOriginAccessPatternsList();
   params->accept_language =
       net::HttpUtil::GenerateAcceptLanguageHeader(GetApplicationLocale());
   params->http_cache_enabled = context->use_cache();

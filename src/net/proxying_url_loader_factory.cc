@@ -209,14 +209,11 @@ void ProxyingUrlLoaderFactory::OnLoaderCreated(
 }
 
 void ProxyingUrlLoaderFactory::OnLoaderForCorsPreflightCreated(
-    const GURL& url,
+    const network::ResourceRequest& request,
     mojo::PendingReceiver<network::mojom::TrustedHeaderClient> receiver) {
   if (!web_request_) {
     return;
   }
-  network::ResourceRequest request;
-  request.method = "OPTIONS";
-  request.url = url;
   const uint64_t web_id = ++*request_id_counter_;
   InsertSorted(requests_, web_id,
                web_request_->CreatePreflightRequest(

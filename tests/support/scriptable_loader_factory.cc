@@ -86,8 +86,11 @@ void ScriptableLoaderFactory::set_header_client(
 void ScriptableLoaderFactory::AnnouncePreflight(const GURL& url) {
   auto remote =
       std::make_unique<mojo::Remote<network::mojom::TrustedHeaderClient>>();
+  network::ResourceRequest preflight;
+  preflight.method = "OPTIONS";
+  preflight.url = url;
   header_client_->OnLoaderForCorsPreflightCreated(
-      url, remote->BindNewPipeAndPassReceiver());
+      preflight, remote->BindNewPipeAndPassReceiver());
   preflights.push_back(std::move(remote));
 }
 

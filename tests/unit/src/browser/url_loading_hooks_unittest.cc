@@ -149,8 +149,18 @@ TEST(UrlLoadingHooksTest, PartitionContextsTakeDefaultsAndProxySwitches) {
     AppBrowserClient client;
     AppBrowserContext* context =
         AppBrowserContext::ForPartition("params", true, {});
+    context->GetSharedCorsOriginAccessList()->SetForOrigin(
+        url::Origin::Create(GURL("https://app.test")),
+        {{"https", "api.test", 0, true}}, {});
     network::mojom::NetworkContextParams params;
     client.ConfigureNetworkContextParams(context, true, &params);
+    // The session's cross-origin access list goes with it.
+    ASSERT_EQ(params.cors_origin_access_list.size(), 1u);
+    EXPECT_EQ(params.cors_origin_access_list[0].source_origin.Serialize(),
+              "https://app.test");
+    ASSERT_EQ(params.cors_origin_access_list[0].allow_patterns.size(), 1u);
+    EXPECT_EQ(params.cors_origin_access_list[0].allow_patterns[0].domain,
+              "api.test");
     EXPECT_TRUE(params.enable_brotli);
     EXPECT_TRUE(params.enable_referrers);
     EXPECT_TRUE(params.proxy_resolver_factory);
