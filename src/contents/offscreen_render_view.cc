@@ -10,11 +10,11 @@
 #include "platform/base/task/single_thread_task_runner.h"
 #include "platform/base/time/time.h"
 #include "platform/blink/public/common/page/page_zoom.h"
+#include "platform/content/public/browser/host_zoom_map.h"
 #include "platform/content/public/browser/page_surface.h"
 #include "platform/content/public/browser/render_frame_host.h"
 #include "platform/content/public/browser/web_contents.h"
 #include "platform/ui/display/screen.h"
-#include "src/devtools/zoom_controller.h"
 
 namespace vireo {
 
@@ -92,9 +92,9 @@ void OffscreenRenderView::OnBeginFrame() {
     output = gfx::Size(static_cast<int>(std::ceil(view.width() * scale)),
                        static_cast<int>(std::ceil(view.height() * scale)));
   }
-  ZoomController* zoom = ZoomController::FromWebContents(contents_.get());
-  const double factor =
-      blink::ZoomLevelToZoomFactor(zoom ? zoom->GetZoomLevel() : 0.0);
+  // The level the page shows at (a manual zoom leaves it as it is).
+  const double factor = blink::ZoomLevelToZoomFactor(
+      content::HostZoomMap::GetZoomLevel(contents_.get()));
   scoped_refptr<base::SingleThreadTaskRunner> ui_runner =
       base::SingleThreadTaskRunner::GetCurrentDefault();
   base::WeakPtr<OffscreenRenderView> weak = weak_factory_.GetWeakPtr();

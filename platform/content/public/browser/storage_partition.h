@@ -14,6 +14,8 @@ namespace content {
 
 class BrowserContext;
 class DOMStorageContext;
+class HostZoomMap;
+class ZoomLevelDelegate;
 class DOMStorageContextImpl;
 class IndexedDBContext;
 class IndexedDBContextImpl;
@@ -37,6 +39,9 @@ class StoragePartition {
   DOMStorageContext* GetDOMStorageContext();
   // The pages' IndexedDB databases, made on first use like the Web Storage.
   IndexedDBContext* GetIndexedDBContext();
+  // The pages' zoom levels, made on first use; the context's zoom-level
+  // delegate, when it gives one, is handed the map then.
+  HostZoomMap* GetHostZoomMap();
   // Writes the pages' stored changes and the cookies made so far to disk;
   // waits for nothing.
   void Flush();
@@ -64,6 +69,9 @@ class StoragePartition {
   std::unique_ptr<network::mojom::NetworkContext> network_context_;
   std::unique_ptr<DOMStorageContextImpl> dom_storage_context_;
   std::unique_ptr<IndexedDBContextImpl> indexed_db_context_;
+  // The delegate goes first: it may hold a subscription to the map.
+  std::unique_ptr<HostZoomMap> host_zoom_map_;
+  std::unique_ptr<ZoomLevelDelegate> zoom_level_delegate_;
 };
 
 }  // namespace content
