@@ -43,16 +43,16 @@ void ZoomLevelDelegate::InitHostZoomMap(content::HostZoomMap* host_zoom_map) {
               .FindDict(partition_key_)) {
     LoadPerHostLevels(levels->Clone());
   }
-  zoom_subscription_ = host_zoom_map_->AddZoomLevelChangedCallback(
-      base::BindRepeating(&ZoomLevelDelegate::HandleZoomLevelChanged,
-                          base::Unretained(this)));
+  zoom_subscription_ =
+      host_zoom_map_->AddZoomLevelChangedCallback(base::BindRepeating(
+          &ZoomLevelDelegate::HandleZoomLevelChanged, base::Unretained(this)));
 }
 
 void ZoomLevelDelegate::LoadPerHostLevels(const base::Value::Dict& levels) {
   std::vector<std::string> dropped;
   for (const auto [host, value] : levels) {
-    const std::optional<double> level =
-        value.is_double() || value.is_int() ? value.GetIfDouble()
+    const std::optional<double> level = value.is_double() || value.is_int()
+                                            ? value.GetIfDouble()
                                             : std::nullopt;
     if (!host.empty() && level &&
         !blink::ZoomValuesEqual(*level,

@@ -58,8 +58,7 @@ double HostZoomMap::GetZoomLevel(WebContents* web_contents) {
   RenderFrameHost* main_frame = web_contents->GetPrimaryMainFrame();
   const FrameId frame =
       main_frame ? main_frame->GetGlobalId() : FrameId(-1, -1);
-  return map->GetZoomLevelForFrame(frame,
-                                   web_contents->GetLastCommittedURL());
+  return map->GetZoomLevelForFrame(frame, web_contents->GetLastCommittedURL());
 }
 
 void HostZoomMap::SetDefaultZoomLevel(double level) {
@@ -112,8 +111,8 @@ bool HostZoomMap::UsesTemporaryZoomLevel(const FrameId& frame) const {
 
 void HostZoomMap::SetTemporaryZoomLevel(const FrameId& frame, double level) {
   temporary_levels_[frame] = level;
-  Notify({ZOOM_CHANGED_TEMPORARY_ZOOM, HostOfFrame(frame), std::string(),
-          level});
+  Notify(
+      {ZOOM_CHANGED_TEMPORARY_ZOOM, HostOfFrame(frame), std::string(), level});
 }
 
 void HostZoomMap::ClearTemporaryZoomLevel(const FrameId& frame) {
@@ -146,8 +145,7 @@ double HostZoomMap::GetZoomLevelForFrame(const FrameId& frame,
 
 void HostZoomMap::SendErrorPageZoomLevelRefresh() {
   ++error_page_refresh_count_;
-  Notify({ZOOM_CHANGED_FOR_HOST, std::string(), std::string(),
-          default_level_});
+  Notify({ZOOM_CHANGED_FOR_HOST, std::string(), std::string(), default_level_});
 }
 
 base::CallbackListSubscription HostZoomMap::AddZoomLevelChangedCallback(

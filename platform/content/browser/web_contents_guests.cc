@@ -21,17 +21,17 @@ void WebContents::AttachInnerWebContents(std::unique_ptr<WebContents> inner,
   inner->outer_contents_ = weak_factory_.GetWeakPtr();
   inner->outer_frame_id_ =
       outer_frame ? outer_frame->GetGlobalId() : std::pair<int, int>(-1, -1);
-  base::PlatformJournal::Record(
-      std::string("content.AttachInnerWebContents(") +
-      (is_full_page ? "full page" : "frame") + ")");
+  base::PlatformJournal::Record(std::string("content.AttachInnerWebContents(") +
+                                (is_full_page ? "full page" : "frame") + ")");
   inner_contents_.push_back(std::move(inner));
 }
 
 std::unique_ptr<WebContents> WebContents::DetachInnerWebContents(
     WebContents* inner) {
-  auto it = std::find_if(
-      inner_contents_.begin(), inner_contents_.end(),
-      [inner](const std::unique_ptr<WebContents>& c) { return c.get() == inner; });
+  auto it = std::find_if(inner_contents_.begin(), inner_contents_.end(),
+                         [inner](const std::unique_ptr<WebContents>& c) {
+                           return c.get() == inner;
+                         });
   if (it == inner_contents_.end()) {
     return nullptr;
   }
@@ -46,8 +46,7 @@ RenderFrameHost* WebContents::GetOuterWebContentsFrame() const {
   if (!outer_contents_) {
     return nullptr;
   }
-  return RenderFrameHost::FromID(outer_frame_id_.first,
-                                 outer_frame_id_.second);
+  return RenderFrameHost::FromID(outer_frame_id_.first, outer_frame_id_.second);
 }
 
 std::vector<WebContents*> WebContents::GetInnerWebContents() const {

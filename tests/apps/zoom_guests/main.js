@@ -84,6 +84,13 @@ async function zoomFromScript() {
   expect('capture at level 0', pixel(await contents.capturePage(), 125, 80),
     '0xFFFFFFFF');
   first.destroy();
+
+  // A default factor given at creation holds after each navigation.
+  const preferred = makeWindow({ zoomFactor: 1.2 });
+  await load(preferred.webContents, 'guest.html');
+  expect('default factor', near(preferred.webContents.getZoomLevel(), 1),
+    true);
+  preferred.destroy();
 }
 
 // Levels for the second run: the default session keeps its own, the

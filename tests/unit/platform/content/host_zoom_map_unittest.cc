@@ -29,9 +29,15 @@ TEST(HostZoomMapTest, LevelsByPrecedence) {
        },
        2},
       {"temporary",
-       [](HostZoomMap* m) { m->SetTemporaryZoomLevel({7, 1}, 3); }, 3},
+       [](HostZoomMap* m) {
+         m->SetTemporaryZoomLevel({7, 1}, 3);
+       },
+       3},
       {"temporary cleared",
-       [](HostZoomMap* m) { m->ClearTemporaryZoomLevel({7, 1}); }, 2},
+       [](HostZoomMap* m) {
+         m->ClearTemporaryZoomLevel({7, 1});
+       },
+       2},
       {"levels cleared", [](HostZoomMap* m) { m->ClearZoomLevels(); }, 0.5},
   };
   for (const Step& step : steps) {

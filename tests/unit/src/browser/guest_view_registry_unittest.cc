@@ -28,14 +28,14 @@ std::vector<content::WebContents*> Visit(GuestViewRegistry* registry,
                                          bool* answered) {
   std::vector<content::WebContents*> seen;
   *answered = registry->ForEachGuest(
-      embedder, base::BindRepeating(
-                    [](std::vector<content::WebContents*>* seen,
-                       content::WebContents* stop_at,
-                       content::WebContents* guest) {
-                      seen->push_back(guest);
-                      return guest == stop_at;
-                    },
-                    base::Unretained(&seen), stop_at));
+      embedder,
+      base::BindRepeating(
+          [](std::vector<content::WebContents*>* seen,
+             content::WebContents* stop_at, content::WebContents* guest) {
+            seen->push_back(guest);
+            return guest == stop_at;
+          },
+          base::Unretained(&seen), stop_at));
   return seen;
 }
 

@@ -132,8 +132,8 @@ TEST_F(ZoomControllerTest, ModesDecideWhereALevelGoes) {
   // Per host: the host's contents share the level; one notice.
   EXPECT_TRUE(zoom_->SetZoomLevel(2));
   EXPECT_EQ(recorder_.events, (std::vector<std::string>{"0>20 mode 0"}));
-  EXPECT_DOUBLE_EQ(ZoomController::FromWebContents(other_.get())->GetZoomLevel(),
-                   2);
+  EXPECT_DOUBLE_EQ(
+      ZoomController::FromWebContents(other_.get())->GetZoomLevel(), 2);
   EXPECT_NEAR(blink::ZoomLevelToZoomFactor(zoom_->GetZoomLevel()), 1.44, 1e-9);
   map_->SetZoomLevelForHost("example.test", 0);
 
@@ -173,8 +173,8 @@ TEST_F(ZoomControllerTest, ModesDecideWhereALevelGoes) {
   EXPECT_EQ(recorder_.events[0].find("temporary"), std::string::npos);
   EXPECT_NE(recorder_.events[1].find("temporary"), std::string::npos);
   EXPECT_DOUBLE_EQ(zoom_->GetZoomLevel(), 2);
-  EXPECT_DOUBLE_EQ(ZoomController::FromWebContents(other_.get())->GetZoomLevel(),
-                   0);
+  EXPECT_DOUBLE_EQ(
+      ZoomController::FromWebContents(other_.get())->GetZoomLevel(), 0);
 }
 
 TEST_F(ZoomControllerTest, RefusedWithoutUrlOrLiveRenderer) {
@@ -213,7 +213,8 @@ TEST_F(ZoomControllerTest, GuestsFollowTheirEmbeddersZoom) {
   ZoomController* guest_zoom = ZoomController::CreateForWebContents(&guest);
   GuestAttachDelegate link(page_.get(), &guest, {}, {});
   // A token that finds no frame attaches nothing.
-  EXPECT_FALSE(link.AttachToFrame(page_.get(), base::UnguessableToken::Create()));
+  EXPECT_FALSE(
+      link.AttachToFrame(page_.get(), base::UnguessableToken::Create()));
 
   // A temporary level is followed as one; the factor follows what applied.
   link.OnZoomChanged({page_.get(), 0, 1, true, ZoomController::kIsolated});
@@ -234,6 +235,22 @@ TEST_F(ZoomControllerTest, GuestsFollowTheirEmbeddersZoom) {
   // Changes of other contents are not the embedder's.
   link.OnZoomChanged({other_.get(), 0, 3, false, ZoomController::kDefault});
   EXPECT_DOUBLE_EQ(guest_zoom->GetZoomLevel(), -1);
+}
+
+// An attached contents belongs to its outer one, which the lookup finds.
+TEST_F(ZoomControllerTest, InnerContentsAndTheirEmbedder) {
+  auto inner = std::make_unique<FakeContents>(&context_, 4);
+  FakeContents* raw = inner.get();
+  EXPECT_EQ(FindEmbedderWebContents(raw), raw);
+  page_->AttachInnerWebContents(std::move(inner), &page_->frame(), false);
+  EXPECT_EQ(FindEmbedderWebContents(raw), page_.get());
+  EXPECT_EQ(raw->GetOuterWebContentsFrame(), &page_->frame());
+  EXPECT_EQ(FindEmbedderWebContents(page_.get()), page_.get());
+  std::unique_ptr<content::WebContents> back =
+      page_->DetachInnerWebContents(raw);
+  EXPECT_EQ(back.get(), raw);
+  EXPECT_EQ(raw->GetOuterWebContents(), nullptr);
+  EXPECT_EQ(page_->DetachInnerWebContents(raw), nullptr);
 }
 
 }  // namespace
