@@ -10,7 +10,6 @@
 #include "platform/base/task/single_thread_task_runner.h"
 #include "platform/base/time/time.h"
 #include "platform/blink/public/common/page/page_zoom.h"
-#include "platform/content/public/browser/host_zoom_map.h"
 #include "platform/content/public/browser/page_surface.h"
 #include "platform/content/public/browser/render_frame_host.h"
 #include "platform/content/public/browser/web_contents.h"
@@ -93,8 +92,8 @@ void OffscreenRenderView::OnBeginFrame() {
                        static_cast<int>(std::ceil(view.height() * scale)));
   }
   // The level the page shows at (a manual zoom leaves it as it is).
-  const double factor = blink::ZoomLevelToZoomFactor(
-      content::HostZoomMap::GetZoomLevel(contents_.get()));
+  const double factor =
+      blink::ZoomLevelToZoomFactor(contents_->GetPageZoomLevel());
   scoped_refptr<base::SingleThreadTaskRunner> ui_runner =
       base::SingleThreadTaskRunner::GetCurrentDefault();
   base::WeakPtr<OffscreenRenderView> weak = weak_factory_.GetWeakPtr();

@@ -14,7 +14,6 @@
 #include "platform/base/functional/bind.h"
 #include "platform/base/functional/callback_helpers.h"
 #include "platform/blink/public/common/page/page_zoom.h"
-#include "platform/content/public/browser/host_zoom_map.h"
 #include "platform/content/public/browser/page_surface.h"
 #include "platform/content/public/browser/render_frame_host.h"
 #include "platform/content/public/browser/web_contents.h"
@@ -82,8 +81,8 @@ v8::Local<v8::Value> WebContentsWrapper::CapturePage(gin::Arguments* args) {
         std::max(0, static_cast<int>(std::lround(region.height() * scale))));
   }
   // The level the page shows at (a manual zoom leaves it as it is).
-  const double factor = blink::ZoomLevelToZoomFactor(
-      content::HostZoomMap::GetZoomLevel(web_contents_));
+  const double factor =
+      blink::ZoomLevelToZoomFactor(web_contents_->GetPageZoomLevel());
   // The promise waits for the copy; a refused copy hands it back.
   auto waiting =
       std::make_shared<std::optional<PendingPromise>>(std::move(promise));

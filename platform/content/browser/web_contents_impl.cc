@@ -1778,12 +1778,6 @@ void WebContentsImpl::CommitNavigation(
   const bool traversal = request->history_index_ >= 0;
   const GURL url = request->GetURL();
   std::string body = std::move(request->body_);
-  // The new document's renderer runs by the time observers hear the
-  // navigation finished, as a page's live frame does.
-  if (!same_document && !error_page && !g_document_committer &&
-      node->IsMainFrame() && node->current_frame_host() == host) {
-    host->process()->Init(host);
-  }
   FinishNavigation(request.get());
   if (!self) {
     return;

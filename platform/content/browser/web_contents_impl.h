@@ -163,6 +163,7 @@ class RenderFrameHostImpl : public RenderFrameHost {
   void set_document_loading(bool loading) {
     document_loading_ = loading;
   }
+
   // A request of the frame's renderer for the associated interface `name`;
   // dropped when the frame serves no such interface.
   void BindAssociatedInterface(const std::string& name,
@@ -368,6 +369,7 @@ class WebContentsImpl
   bool IsCrashed() const override;
   void Stop() override;
   void OnPageMediaChanged() override;
+  double GetPageZoomLevel() const override { return sent_zoom_level_; }
 
   // ui::NativeThemeObserver (the web's theme):
   void OnNativeThemeUpdated(ui::NativeTheme* observed_theme) override;

@@ -85,8 +85,10 @@ async function zoomFromScript() {
     '0xFFFFFFFF');
   first.destroy();
 
-  // A default factor given at creation holds after each navigation.
+  // A default factor given at creation holds after each navigation of a
+  // running page (the first document commits before its renderer runs).
   const preferred = makeWindow({ zoomFactor: 1.2 });
+  await load(preferred.webContents, 'embedder.html');
   await load(preferred.webContents, 'guest.html');
   expect('default factor', near(preferred.webContents.getZoomLevel(), 1),
     true);

@@ -123,6 +123,8 @@ class WebContents : public base::SupportsUserData {
   // The page media (viewport size, colour scheme) changed: the renderer
   // is told.
   virtual void OnPageMediaChanged() {}
+  // The zoom level the page's renderer was last told to show at.
+  virtual double GetPageZoomLevel() const { return 0.0; }
 
   // What the renderer of `frame` reports of its document, in the engine's
   // order; ignored by contents without documents.
