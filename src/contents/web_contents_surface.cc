@@ -39,6 +39,7 @@
 #include "src/common/preload_script.h"
 #include "src/contents/content_converters.h"
 #include "src/contents/contents_names.h"
+#include "src/contents/file_drag_names.h"
 #include "src/contents/renderer_control_names.h"
 #include "src/contents/web_contents_completions.h"
 #include "src/contents/web_contents_conversions.h"
@@ -212,6 +213,7 @@ void WebContentsWrapper::FillPrototypeTemplate(
                 method(&W::BeginFrameSubscription))
       .SetValue(surface::kEndFrameSubscriptionMethod,
                 method(&W::EndFrameSubscription))
+      .SetValue(file_drag_names::kStartDragMethod, method(&W::StartDrag))
       .SetValue(surface::kAttachToFrameMethod, method(&W::AttachToFrame))
       .SetValue(surface::kIsOffscreenMethod, method(&W::IsOffscreen))
       .SetValue(surface::kStartPaintingMethod, method(&W::StartPainting))

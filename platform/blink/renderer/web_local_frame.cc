@@ -20,6 +20,7 @@
 
 #include "platform/base/functional/bind.h"
 #include "platform/base/location.h"
+#include "platform/base/no_destructor.h"
 #include "platform/base/task/single_thread_task_runner.h"
 #include "platform/base/time/time.h"
 #include "platform/blink/public/common/loader/url_loader_factory_bundle.h"
@@ -36,6 +37,7 @@
 #include "platform/blink/renderer/page_data.h"
 #include "platform/blink/renderer/page_dialogs.h"
 #include "platform/blink/renderer/page_fetch.h"
+#include "platform/blink/renderer/page_file_chooser.h"
 #include "platform/blink/renderer/page_indexed_db.h"
 #include "platform/blink/renderer/page_layout_queries.h"
 #include "platform/blink/renderer/page_microtasks.h"
@@ -114,6 +116,7 @@ WebLocalFrame::WebLocalFrame(v8::Isolate* isolate,
       indexed_db_(std::make_unique<PageIndexedDB>(this)),
       fetch_(std::make_unique<PageFetch>(this)),
       navigation_(std::make_unique<PageNavigation>(this)),
+      file_chooser_(std::make_unique<PageFileChooser>(this)),
       xml_http_request_(std::make_unique<PageXmlHttpRequest>(this)),
       websockets_(std::make_unique<PageWebSockets>(this)),
       network_hints_(std::make_unique<PageNetworkHints>(this)),
@@ -253,6 +256,7 @@ bool WebLocalFrame::LoadDocument(const GURL& url,
   }
   realm_ = document_->realm();
   navigation_->Install(document_.get());
+  file_chooser_->Install(document_.get());
   UpdateNavigator();
   network_hints_->SendHints(document_->network_hints());
   client_->DidClearWindowObject();
@@ -648,10 +652,29 @@ void WebLocalFrame::SetIsolatedWorldInfo(int world_id,
   world_infos_[world_id] = info;
 }
 
+namespace {
+
+std::map<int, WebIsolatedWorldInfo>& ProcessWorldInfos() {
+  static base::NoDestructor<std::map<int, WebIsolatedWorldInfo>> infos;
+  return *infos;
+}
+
+}  // namespace
+
+// static
+void WebLocalFrame::SetIsolatedWorldInfoForProcess(
+    int world_id,
+    const WebIsolatedWorldInfo& info) {
+  ProcessWorldInfos()[world_id] = info;
+}
+
 const WebIsolatedWorldInfo* WebLocalFrame::GetIsolatedWorldInfo(
     int world_id) const {
-  auto found = world_infos_.find(world_id);
-  return found == world_infos_.end() ? nullptr : &found->second;
+  if (auto found = world_infos_.find(world_id); found != world_infos_.end()) {
+    return &found->second;
+  }
+  auto found = ProcessWorldInfos().find(world_id);
+  return found == ProcessWorldInfos().end() ? nullptr : &found->second;
 }
 
 // static
@@ -784,6 +807,7 @@ void WebLocalFrame::ReleaseContexts() {
   indexed_db_->Reset();
   fetch_->Reset();
   navigation_->Reset();
+  file_chooser_->Reset();
   xml_http_request_->Reset();
   websockets_->Reset();
   PageData::ReleaseObjectUrls(this);

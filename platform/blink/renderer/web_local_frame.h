@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/base/memory/weak_ptr.h"
@@ -34,6 +35,7 @@ class DocumentRealm;
 class DomWorld;
 class PageFetch;
 class URLLoaderFactoryBundle;
+class PageFileChooser;
 class PageNavigation;
 class PageNetworkHints;
 class PageConsole;
@@ -59,6 +61,7 @@ enum class ScriptContextKind { kMainWorld = 0, kIsolatedWorld = 1 };
 struct WebIsolatedWorldInfo {
   GURL security_origin;
   std::string human_readable_name;
+  std::string content_security_policy;
 };
 
 // What a frame tells its embedder. Context reports are re-entrant: a
@@ -194,6 +197,14 @@ class WebLocalFrame : public PageDocumentDelegate {
   // it; 0 is the default.
   double zoom_level() const;
   void set_zoom_level(double level);
+  // The view's page-scale limits an embedder set; no pinch zoom acts on
+  // them here.
+  void set_page_scale_limits(float minimum, float maximum) {
+    page_scale_limits_ = {minimum, maximum};
+  }
+  std::pair<float, float> page_scale_limits() const {
+    return page_scale_limits_;
+  }
   // The sheets an embedder inserted into the current document.
   InsertedSheets* inserted_sheets() { return &inserted_sheets_; }
 
@@ -241,6 +252,7 @@ class WebLocalFrame : public PageDocumentDelegate {
   PageDocument* document() const { return document_.get(); }
   // The document's location, history and default actions.
   PageNavigation* navigation() const { return navigation_.get(); }
+  PageFileChooser* file_chooser() const { return file_chooser_.get(); }
   // The iframe element of this frame in its parent's document, in the
   // parent's main world; empty for a main frame or when the parent has no
   // such element. Needs a handle scope.
@@ -274,6 +286,10 @@ class WebLocalFrame : public PageDocumentDelegate {
   v8::Local<v8::Value> ExecuteScriptInIsolatedWorld(int world_id,
                                                     std::string_view source);
   void SetIsolatedWorldInfo(int world_id, const WebIsolatedWorldInfo& info);
+  // For every frame of the renderer that has none of its own for the world.
+  static void SetIsolatedWorldInfoForProcess(int world_id,
+                                             const WebIsolatedWorldInfo& info);
+  // The frame's own info of the world, else the renderer's.
   const WebIsolatedWorldInfo* GetIsolatedWorldInfo(int world_id) const;
 
   // The frame and world of a context this engine made; null and -1 for
@@ -409,6 +425,7 @@ class WebLocalFrame : public PageDocumentDelegate {
   int media_width_ = 800;
   int media_height_ = 600;
   double zoom_level_ = 0;
+  std::pair<float, float> page_scale_limits_{1.0f, 1.0f};
   InsertedSheets inserted_sheets_;
   bool media_dark_ = false;
   std::map<int, World> worlds_;  // By world id; 0 once made.
@@ -437,6 +454,7 @@ class WebLocalFrame : public PageDocumentDelegate {
   std::unique_ptr<PageFetch> fetch_;
   // The document's location and history; reset with its contexts.
   std::unique_ptr<PageNavigation> navigation_;
+  std::unique_ptr<PageFileChooser> file_chooser_;
   std::unique_ptr<PageXmlHttpRequest> xml_http_request_;
   std::unique_ptr<PageWebSockets> websockets_;
   // The documents' network hints, sent as each document commits.
