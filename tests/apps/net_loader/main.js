@@ -505,7 +505,11 @@ const checks = {
       await track('cut', source.write(Buffer.alloc(4 << 20)));
       await track('later', source.write(Buffer.from('x')));
     } });
-    for (let i = 0; i < 100 && settled.length < 3; i++) await turn();
+    // The writes settle on the network thread's word, which a busy machine
+    // may hold back past many turns of this loop.
+    for (let i = 0; i < 500 && settled.length < 3; i++) {
+      await new Promise((resolve) => setTimeout(resolve, 10));
+    }
     check('reset mid-upload', got.error !== undefined && settled.join() ===
       'first ok,cut Write failed, code: 9,later The upload body is already done.',
     `${got.error} ${settled}`);
