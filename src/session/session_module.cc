@@ -17,6 +17,7 @@
 #include "src/browser/app_lifecycle.h"
 #include "src/net/protocol_loader_factories.h"
 #include "src/session/frame_network_hints_handler.h"
+#include "src/session/service_worker_version_wrapper.h"
 #include "src/session/session_names.h"
 #include "src/session/session_wrapper.h"
 
@@ -120,6 +121,7 @@ void RegisterSessionModule() {
   });
   AppBrowserClient::SetNetworkHintsBinder(&BindPerFrameHostInterface);
   RegisterModuleBinding(&g_session_module);
+  RegisterServiceWorkerMainModule();
 }
 
 }  // namespace vireo

@@ -22,9 +22,11 @@
 #include "src/session/app_download_manager_delegate.h"
 #include "src/session/cookies_names.h"
 #include "src/session/cookies_wrapper.h"
+#include "src/session/service_worker_names.h"
 #include "src/session/session_converters.h"
 #include "src/session/session_names.h"
 #include "src/session/session_network_settings.h"
+#include "src/session/session_service_workers_wrapper.h"
 #include "src/session/session_storage_clearing.h"
 
 namespace vireo {
@@ -163,6 +165,7 @@ SessionWrapper::~SessionWrapper() {
   isolate_ = nullptr;
   protocol_.Reset();
   cookies_.Reset();
+  service_workers_.Reset();
   pin_.Reset();
 }
 
@@ -264,6 +267,10 @@ void SessionWrapper::FillPrototypeTemplate(
       .SetAccessor(
           cookies_names::kCookiesAccessor,
           CreateMethodTemplate(isolate, &SessionWrapper::GetCookies, options))
+      .SetAccessor(
+          service_worker_names::kServiceWorkersAccessor,
+          CreateMethodTemplate(
+              isolate, &SessionWrapper::GetServiceWorkerContext, options))
       .Build();
   FillDownloadMethods(isolate, prototype);
 }
@@ -285,6 +292,19 @@ v8::Local<v8::Value> SessionWrapper::GetCookies(v8::Isolate* isolate) {
     cookies_.Reset(isolate, cookies.first);
   }
   return cookies_.Get(isolate);
+}
+
+v8::Local<v8::Value> SessionWrapper::GetServiceWorkerContext(
+    v8::Isolate* isolate) {
+  if (service_workers_.IsEmpty()) {
+    SessionServiceWorkersWrapper::Created workers =
+        SessionServiceWorkersWrapper::Create(isolate, browser_context_);
+    if (workers.first.IsEmpty()) {
+      return v8::Undefined(isolate);
+    }
+    service_workers_.Reset(isolate, workers.first);
+  }
+  return service_workers_.Get(isolate);
 }
 
 v8::Local<v8::Promise> SessionWrapper::ClearStorageData(gin::Arguments* args) {

@@ -151,6 +151,7 @@ class SessionWrapper : public WrappedObjectBase,
   void CreateInterruptedDownload(gin::Arguments* args);
   // Made on first read, then kept.
   v8::Local<v8::Value> GetCookies(v8::Isolate* isolate);
+  v8::Local<v8::Value> GetServiceWorkerContext(v8::Isolate* isolate);
   v8::Local<v8::Promise> ClearStorageData(gin::Arguments* args);
   void FlushStorageData();
   v8::Local<v8::Value> ResolveHost(gin::Arguments* args);
@@ -165,6 +166,7 @@ class SessionWrapper : public WrappedObjectBase,
   v8::Global<v8::Object> pin_;
   v8::Global<v8::Object> protocol_;
   v8::Global<v8::Object> cookies_;
+  v8::Global<v8::Object> service_workers_;
   raw_ptr<v8::Isolate> isolate_;
   // Names the session's network-emulation profile.
   const base::UnguessableToken emulation_token_;

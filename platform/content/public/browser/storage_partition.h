@@ -17,6 +17,7 @@ class DOMStorageContext;
 class DOMStorageContextImpl;
 class IndexedDBContext;
 class IndexedDBContextImpl;
+class ServiceWorkerContext;
 
 // The storage of one browser context: its network context (made on first
 // use, configured by the embedder's browser client), cookie store and the
@@ -37,6 +38,8 @@ class StoragePartition {
   DOMStorageContext* GetDOMStorageContext();
   // The pages' IndexedDB databases, made on first use like the Web Storage.
   IndexedDBContext* GetIndexedDBContext();
+  // The pages' service workers, made on first use.
+  ServiceWorkerContext* GetServiceWorkerContext();
   // Writes the pages' stored changes and the cookies made so far to disk;
   // waits for nothing.
   void Flush();
@@ -64,6 +67,7 @@ class StoragePartition {
   std::unique_ptr<network::mojom::NetworkContext> network_context_;
   std::unique_ptr<DOMStorageContextImpl> dom_storage_context_;
   std::unique_ptr<IndexedDBContextImpl> indexed_db_context_;
+  std::unique_ptr<ServiceWorkerContext> service_worker_context_;
 };
 
 }  // namespace content
