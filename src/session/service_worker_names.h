@@ -29,9 +29,8 @@ inline constexpr char kScriptUrl[] = "scriptUrl";
 static_assert(Length(kSend) == 5 && Length(kIsDestroyed) == 11 &&
               Length(kStartExternalRequest) == 21 &&
               Length(kFinishExternalRequest) == 22 &&
-              Length(kCountExternalRequests) == 22 &&
-              Length(kVersionId) == 9 && Length(kScope) == 5 &&
-              Length(kScriptUrl) == 9);
+              Length(kCountExternalRequests) == 22 && Length(kVersionId) == 9 &&
+              Length(kScope) == 5 && Length(kScriptUrl) == 9);
 
 // The keys of a started request.
 inline constexpr char kRequestIdKey[] = "id";
@@ -53,7 +52,8 @@ inline constexpr char kContextGoneError[] = "The worker's context is gone.";
 inline constexpr char kUnknownResultError[] =
     "The external request could not finish.";
 static_assert(Length(kUnknownRequestError) == 28 &&
-              Length(kNotRunningError) == 35 && Length(kContextGoneError) == 29);
+              Length(kNotRunningError) == 35 &&
+              Length(kContextGoneError) == 29);
 
 // The session's object of the partition's workers.
 inline constexpr char kContextClassName[] = "ServiceWorkerContext";
@@ -88,24 +88,19 @@ static_assert(Length(kSourceKey) == 6 && Length(kLevelKey) == 5 &&
 
 // The console sources 0 to 11; 12 and any other value are the fallback.
 inline constexpr const char* kConsoleSources[] = {
-    "xml",      "javascript",   "network",       "console-api",
-    "storage",  "rendering",    "security",      "deprecation",
-    "worker",   "violation",    "intervention",  "recommendation"};
+    "xml",     "javascript", "network",      "console-api",
+    "storage", "rendering",  "security",     "deprecation",
+    "worker",  "violation",  "intervention", "recommendation"};
 inline constexpr char kOtherConsoleSource[] = "other";
 static_assert(std::size(kConsoleSources) == 12 &&
               Length(kOtherConsoleSource) == 5);
-static_assert(Length(kConsoleSources[0]) == 3 &&
-              Length(kConsoleSources[1]) == 10 &&
-              Length(kConsoleSources[2]) == 7 &&
-              Length(kConsoleSources[3]) == 11 &&
-              Length(kConsoleSources[4]) == 7 &&
-              Length(kConsoleSources[5]) == 9 &&
-              Length(kConsoleSources[6]) == 8 &&
-              Length(kConsoleSources[7]) == 11 &&
-              Length(kConsoleSources[8]) == 6 &&
-              Length(kConsoleSources[9]) == 9 &&
-              Length(kConsoleSources[10]) == 12 &&
-              Length(kConsoleSources[11]) == 14);
+static_assert(
+    Length(kConsoleSources[0]) == 3 && Length(kConsoleSources[1]) == 10 &&
+    Length(kConsoleSources[2]) == 7 && Length(kConsoleSources[3]) == 11 &&
+    Length(kConsoleSources[4]) == 7 && Length(kConsoleSources[5]) == 9 &&
+    Length(kConsoleSources[6]) == 8 && Length(kConsoleSources[7]) == 11 &&
+    Length(kConsoleSources[8]) == 6 && Length(kConsoleSources[9]) == 9 &&
+    Length(kConsoleSources[10]) == 12 && Length(kConsoleSources[11]) == 14);
 
 // The keys of a running worker's record.
 inline constexpr char kRenderProcessIdKey[] = "renderProcessId";

@@ -40,7 +40,8 @@ RegistryKey KeyOf(const ServiceWorkerVersionKey& key) {
   return {key.version_id, key.storage_partition};
 }
 
-const char* FinishResultText(content::ServiceWorkerExternalRequestResult result) {
+const char* FinishResultText(
+    content::ServiceWorkerExternalRequestResult result) {
   using Result = content::ServiceWorkerExternalRequestResult;
   switch (result) {
     case Result::kOk:
@@ -102,11 +103,13 @@ ServiceWorkerVersionWrapper::Created ServiceWorkerVersionWrapper::GetOrCreate(
   }
   const content::ServiceWorkerVersionInfo* live =
       context->GetLiveVersionInfo(version_id);
-  if (!live || live->status == content::ServiceWorkerVersionStatus::kRedundant) {
+  if (!live ||
+      live->status == content::ServiceWorkerVersionStatus::kRedundant) {
     return {};
   }
   auto* worker = new ServiceWorkerVersionWrapper(
-      context, version_id, ServiceWorkerVersionKey{version_id, storage_partition});
+      context, version_id,
+      ServiceWorkerVersionKey{version_id, storage_partition});
   v8::Local<v8::Object> wrapper = worker->EnsureWrapper(isolate, &kWrapperInfo);
   if (wrapper.IsEmpty()) {
     return {};
@@ -168,7 +171,8 @@ void ServiceWorkerVersionWrapper::FillPrototypeTemplate(
   using Self = ServiceWorkerVersionWrapper;
   const MethodBindingOptions options{true, names::kWorkerClassName};
   PrototypeTemplateBuilder(isolate, prototype)
-      .SetValue(names::kSend, CreateMethodTemplate(isolate, &Self::Send, options))
+      .SetValue(names::kSend,
+                CreateMethodTemplate(isolate, &Self::Send, options))
       .SetValue(names::kIsDestroyed,
                 CreateMethodTemplate(isolate, &Self::IsDestroyed, options))
       .SetValue(

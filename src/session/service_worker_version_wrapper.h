@@ -47,7 +47,8 @@ class ServiceWorkerVersionWrapper : public WrappedObjectBase {
  public:
   static gin::WrapperInfo kWrapperInfo;
 
-  using Created = std::pair<v8::Local<v8::Object>, ServiceWorkerVersionWrapper*>;
+  using Created =
+      std::pair<v8::Local<v8::Object>, ServiceWorkerVersionWrapper*>;
 
   // The object of the version, or null; never makes one.
   static ServiceWorkerVersionWrapper* FromVersionId(
@@ -55,10 +56,11 @@ class ServiceWorkerVersionWrapper : public WrappedObjectBase {
       const content::StoragePartition* storage_partition);
   // The object of the version, made when the engine has a live version
   // that is not redundant; both members empty otherwise.
-  static Created GetOrCreate(v8::Isolate* isolate,
-                             content::ServiceWorkerContext* context,
-                             int64_t version_id,
-                             const content::StoragePartition* storage_partition);
+  static Created GetOrCreate(
+      v8::Isolate* isolate,
+      content::ServiceWorkerContext* context,
+      int64_t version_id,
+      const content::StoragePartition* storage_partition);
 
   // The class's constructor (which makes no usable object) in `context`.
   static v8::Local<v8::Function> GetConstructor(v8::Isolate* isolate,

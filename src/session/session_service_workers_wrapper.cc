@@ -39,7 +39,8 @@ void SetKey(v8::Isolate* isolate,
 }
 
 const char* ConsoleSourceText(int source) {
-  if (source < 0 || source >= static_cast<int>(std::size(names::kConsoleSources))) {
+  if (source < 0 ||
+      source >= static_cast<int>(std::size(names::kConsoleSources))) {
     return names::kOtherConsoleSource;
   }
   return names::kConsoleSources[source];
@@ -81,7 +82,8 @@ SessionServiceWorkersWrapper::Created SessionServiceWorkersWrapper::Create(
     v8::Isolate* isolate,
     content::BrowserContext* browser_context) {
   auto* workers = new SessionServiceWorkersWrapper(browser_context);
-  v8::Local<v8::Object> wrapper = workers->EnsureWrapper(isolate, &kWrapperInfo);
+  v8::Local<v8::Object> wrapper =
+      workers->EnsureWrapper(isolate, &kWrapperInfo);
   if (wrapper.IsEmpty()) {
     return {};
   }
@@ -108,8 +110,9 @@ gin::ObjectTemplateBuilder SessionServiceWorkersWrapper::MakeTemplateBuilder(
   using Self = SessionServiceWorkersWrapper;
   const MethodBindingOptions options{true, names::kContextClassName};
   return BuildObjectTemplate(isolate, &kWrapperInfo, names::kContextClassName)
-      .SetValue(names::kGetAllRunning,
-                CreateMethodTemplate(isolate, &Self::GetAllRunningInfo, options))
+      .SetValue(
+          names::kGetAllRunning,
+          CreateMethodTemplate(isolate, &Self::GetAllRunningInfo, options))
       .SetValue(names::kGetInfoFromVersionId,
                 CreateMethodTemplate(isolate, &Self::GetRunningInfoDeprecated,
                                      options))
@@ -166,11 +169,13 @@ void SessionServiceWorkersWrapper::OnRegistrationCompleted(const GURL& scope) {
   v8::Isolate* isolate = GetMainIsolate();
   v8::HandleScope handle_scope(isolate);
   v8::Local<v8::Object> details = v8::Object::New(isolate);
-  SetKey(isolate, details, names::kScope, gin::StringToV8(isolate, scope.spec()));
+  SetKey(isolate, details, names::kScope,
+         gin::StringToV8(isolate, scope.spec()));
   EmitCancelable(names::kRegistrationCompletedEvent, details);
 }
 
-void SessionServiceWorkersWrapper::OnVersionStartingRunning(int64_t version_id) {
+void SessionServiceWorkersWrapper::OnVersionStartingRunning(
+    int64_t version_id) {
   OnRunningStatusChanged(version_id, content::EmbeddedWorkerStatus::kStarting);
 }
 
@@ -180,7 +185,8 @@ void SessionServiceWorkersWrapper::OnVersionStartedRunning(
   OnRunningStatusChanged(version_id, content::EmbeddedWorkerStatus::kRunning);
 }
 
-void SessionServiceWorkersWrapper::OnVersionStoppingRunning(int64_t version_id) {
+void SessionServiceWorkersWrapper::OnVersionStoppingRunning(
+    int64_t version_id) {
   OnRunningStatusChanged(version_id, content::EmbeddedWorkerStatus::kStopping);
 }
 
@@ -324,8 +330,8 @@ void SessionServiceWorkersWrapper::OnStartWorkerSucceeded(
   v8::HandleScope handle_scope(isolate);
   v8::Context::Scope context_scope(promise.ContextHandle());
   ServiceWorkerVersionWrapper::Created worker =
-      ServiceWorkerVersionWrapper::GetOrCreate(
-          isolate, service_worker_context_, version_id, storage_partition_);
+      ServiceWorkerVersionWrapper::GetOrCreate(isolate, service_worker_context_,
+                                               version_id, storage_partition_);
   if (worker.first.IsEmpty()) {
     // The version went before its object could be had.
     promise.RejectWithErrorText(names::kStartedWorkerGoneError);

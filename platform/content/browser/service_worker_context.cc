@@ -213,8 +213,8 @@ void ServiceWorkerContext::StartWorkerForScope(
         self->StartVersion(
             version_id,
             base::BindOnce(
-                [](base::WeakPtr<ServiceWorkerContext> self,
-                   int64_t version_id, StartWorkerCallback info_callback,
+                [](base::WeakPtr<ServiceWorkerContext> self, int64_t version_id,
+                   StartWorkerCallback info_callback,
                    StatusCodeCallback failure_callback, bool started) {
                   const Version* version =
                       self ? self->FindVersion(version_id) : nullptr;
@@ -395,7 +395,8 @@ void ServiceWorkerContext::SetStatus(Version* version,
 void ServiceWorkerContext::StartVersion(int64_t version_id,
                                         base::OnceCallback<void(bool)> done) {
   Version* version = FindVersion(version_id);
-  if (!version || version->info.status == ServiceWorkerVersionStatus::kRedundant) {
+  if (!version ||
+      version->info.status == ServiceWorkerVersionStatus::kRedundant) {
     PostTask(base::BindOnce(std::move(done), false));
     return;
   }
@@ -480,8 +481,7 @@ void ServiceWorkerContext::StopVersion(int64_t version_id,
   if (version->info.running_status == EmbeddedWorkerStatus::kStarting) {
     // Stopped once it has started.
     version->start_callbacks.push_back(base::BindOnce(
-        [](base::WeakPtr<ServiceWorkerContext> self, int64_t version_id,
-           bool) {
+        [](base::WeakPtr<ServiceWorkerContext> self, int64_t version_id, bool) {
           if (self && self->IsLiveRunningServiceWorker(version_id)) {
             self->StopVersion(version_id, base::DoNothing());
           }

@@ -267,13 +267,14 @@ void ServiceWorkerProcessManager::BindWorkerChannel(
       std::make_unique<mojo::AssociatedInterfaceChannel>(std::move(pipe));
   for (const std::string& name : shared->GetInterfaceNames()) {
     worker->channel->AddAssociatedInterface(
-        name, base::BindRepeating(
-                  [](std::shared_ptr<blink::AssociatedInterfaceRegistry> binders,
-                     const std::string& name,
-                     mojo::PendingAssociatedEndpoint endpoint) {
-                    binders->TryBindInterface(name, &endpoint);
-                  },
-                  shared, name));
+        name,
+        base::BindRepeating(
+            [](std::shared_ptr<blink::AssociatedInterfaceRegistry> binders,
+               const std::string& name,
+               mojo::PendingAssociatedEndpoint endpoint) {
+              binders->TryBindInterface(name, &endpoint);
+            },
+            shared, name));
   }
 }
 

@@ -49,8 +49,8 @@ class EmbeddedWorkerDispatcher::Worker : public blink::WorkerThreadDelegate {
       : owner_(owner),
         version_id_(params.version_id),
         script_url_(params.script_url.spec()),
-        thread_(std::make_unique<blink::WorkerThread>(std::move(params),
-                                                      this)) {}
+        thread_(
+            std::make_unique<blink::WorkerThread>(std::move(params), this)) {}
   ~Worker() override { thread_->Terminate(); }
 
   blink::WorkerThread* thread() const { return thread_.get(); }

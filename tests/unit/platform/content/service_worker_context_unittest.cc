@@ -76,10 +76,10 @@ class ServiceWorkerContextTest : public testing::Test {
     ServiceWorkerStatusCode status = ServiceWorkerStatusCode::kErrorFailed;
     context->RegisterServiceWorker(
         kScope, kScript, source,
-        base::BindOnce([](ServiceWorkerStatusCode* out,
-                          ServiceWorkerStatusCode code,
-                          int64_t) { *out = code; },
-                       &status));
+        base::BindOnce(
+            [](ServiceWorkerStatusCode* out, ServiceWorkerStatusCode code,
+               int64_t) { *out = code; },
+            &status));
     task_environment_.RunUntilIdle();
     return status;
   }
@@ -110,14 +110,14 @@ TEST_F(ServiceWorkerContextTest, ExternalRequestResults) {
             Result::kBadRequestId);
   EXPECT_EQ(context->StartingExternalRequest(9, Timeout::kDefault, id),
             Result::kWorkerNotRunning);
-  EXPECT_EQ(context->CountExternalRequestsForTest(
-                blink::StorageKey::CreateFirstParty(
-                    url::Origin::Create(kScope))),
-            1u);
-  EXPECT_EQ(context->CountExternalRequestsForTest(
-                blink::StorageKey::CreateFirstParty(
-                    url::Origin::Create(GURL("http://b.test/")))),
-            0u);
+  EXPECT_EQ(
+      context->CountExternalRequestsForTest(
+          blink::StorageKey::CreateFirstParty(url::Origin::Create(kScope))),
+      1u);
+  EXPECT_EQ(
+      context->CountExternalRequestsForTest(blink::StorageKey::CreateFirstParty(
+          url::Origin::Create(GURL("http://b.test/")))),
+      0u);
   EXPECT_EQ(context->FinishedExternalRequest(1, "other"),
             Result::kBadRequestId);
   EXPECT_EQ(context->FinishedExternalRequest(1, id), Result::kOk);
@@ -158,8 +158,8 @@ TEST_F(ServiceWorkerContextTest, ChangedScriptsReplaceTheVersion) {
   EXPECT_EQ(context->GetLiveVersionInfo(1), nullptr);
   EXPECT_EQ(recorder.events,
             (std::vector<std::string>{"starting 1", "running 1", "starting 2",
-                                      "running 2", "redundant 1",
-                                      "stopping 1", "stopped 1"}));
+                                      "running 2", "redundant 1", "stopping 1",
+                                      "stopped 1"}));
   context->RemoveObserver(&recorder);
 }
 
@@ -175,8 +175,7 @@ TEST_F(ServiceWorkerContextTest, StartsOnlyRegisteredScopesOfTheirOrigin) {
   EXPECT_TRUE(context->GetRunningServiceWorkerInfos().empty());
   EXPECT_FALSE(StartScope(context.get(), GURL("http://a.test/other/")));
   EXPECT_TRUE(StartScope(context.get(), kScope));
-  EXPECT_EQ(context->GetRunningServiceWorkerInfos().at(1).render_process_id,
-            7);
+  EXPECT_EQ(context->GetRunningServiceWorkerInfos().at(1).render_process_id, 7);
   std::unique_ptr<ServiceWorkerContext> failing = Make({}, /*starts=*/false);
   EXPECT_EQ(Register(failing.get(), "a"),
             ServiceWorkerStatusCode::kErrorStartWorkerFailed);

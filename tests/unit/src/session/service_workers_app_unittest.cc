@@ -29,11 +29,12 @@ void ExpectPassed(const test::ChildResult& result, const std::string& run) {
 }
 
 TEST(ServiceWorkersAppTest, SessionsSeeStartStopAndMessageTheirWorkers) {
-  ExpectPassed(test::RunChild({test::VireoExecutable(),
-                               "--user-data-dir=" + test::MakeTempDir(),
-                               test::SourceDir() + "/tests/apps/service_workers"},
-                              Options("")),
-               "main");
+  ExpectPassed(
+      test::RunChild(
+          {test::VireoExecutable(), "--user-data-dir=" + test::MakeTempDir(),
+           test::SourceDir() + "/tests/apps/service_workers"},
+          Options("")),
+      "main");
 }
 
 // A persistent session's registration starts in the next launch without a
