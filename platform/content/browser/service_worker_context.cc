@@ -16,6 +16,7 @@
 #include "platform/base/time/time.h"
 #include "platform/content/browser/sql_statement.h"
 #include "platform/network/url/origin.h"
+#include "platform/network/url/url_util.h"
 
 namespace content {
 namespace {
@@ -250,10 +251,35 @@ void ServiceWorkerContext::StopAllServiceWorkers(base::OnceClosure callback) {
   PostTask(one_done);
 }
 
+// static
+bool ServiceWorkerContext::IsRegistrationAllowed(const GURL& scope,
+                                                 const GURL& script_url) {
+  if (!scope.is_valid() || !script_url.is_valid()) {
+    return false;
+  }
+  const std::string& scheme = script_url.scheme();
+  const std::vector<std::string>& added = url::GetServiceWorkerSchemes();
+  if (scheme != "http" && scheme != "https" &&
+      std::find(added.begin(), added.end(), scheme) == added.end()) {
+    return false;
+  }
+  if (!SameOrigin(scope, url::Origin::Create(script_url))) {
+    return false;
+  }
+  const std::string& script_path = script_url.path();
+  const std::string folder = script_path.substr(0, script_path.rfind('/') + 1);
+  return scope.path().starts_with(folder);
+}
+
 void ServiceWorkerContext::RegisterServiceWorker(const GURL& scope,
                                                  const GURL& script_url,
                                                  const std::string& source,
                                                  RegisterCallback callback) {
+  if (!IsRegistrationAllowed(scope, script_url)) {
+    PostTask(base::BindOnce(std::move(callback),
+                            ServiceWorkerStatusCode::kErrorSecurity, -1));
+    return;
+  }
   Registration* registration = FindRegistration(scope);
   if (registration) {
     const Version* active = FindVersion(registration->active_version_id);

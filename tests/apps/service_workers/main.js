@@ -258,6 +258,15 @@ async function main() {
     assert.ok(next.versionId > second);
   });
 
+  await check('the engine refuses foreign scripts and wider scopes', async () => {
+    const count = registrations.length;
+    await assert.rejects(control.registerServiceWorker(ses,
+        'http://a.test/app/', 'http://b.test/app/sw.js', ''));
+    await assert.rejects(control.registerServiceWorker(ses,
+        'http://a.test/', 'http://a.test/app/sw.js', ''));
+    assert.strictEqual(registrations.length, count);
+  });
+
   await check('a failing script registers nothing', async () => {
     const count = registrations.length;
     await assert.rejects(control.registerServiceWorker(ses,

@@ -48,6 +48,8 @@ enum class ServiceWorkerStatusCode : int {
   kErrorNotFound = 2,
   kErrorProcessNotFound = 3,
   kErrorStartWorkerFailed = 4,
+  // The engine's rules refuse the registration.
+  kErrorSecurity = 5,
 };
 
 enum class ServiceWorkerExternalRequestTimeoutType : int {
@@ -196,10 +198,11 @@ class ServiceWorkerContext {
   // Runs `callback` later, once every version stopped.
   void StopAllServiceWorkers(base::OnceClosure callback);
 
-  // A page's registration of the script `script_url` (its `source`) for
-  // `scope`, which the engine's rules already allowed: a new registration,
-  // or a new version when the script changed; the new version is then
-  // installed and activated. Answers with the registration's scope.
+  // A registration of the script `script_url` (its `source`) for `scope`:
+  // a new registration, or a new version when the script changed; the new
+  // version is then installed and activated. Answers with the
+  // registration's id. The engine's rules (`IsRegistrationAllowed`) refuse
+  // it before anything changes.
   using RegisterCallback =
       base::OnceCallback<void(ServiceWorkerStatusCode status, int64_t)>;
   void RegisterServiceWorker(const GURL& scope,
@@ -209,6 +212,10 @@ class ServiceWorkerContext {
   // The scopes of the registrations, and the active version of one; -1
   // without one.
   std::vector<GURL> GetRegistrationScopes() const;
+  // A script of a service-worker scheme (http, https or one added for
+  // service workers), of the scope's origin, and a scope inside the
+  // script's folder.
+  static bool IsRegistrationAllowed(const GURL& scope, const GURL& script_url);
   int64_t GetActiveVersionId(const GURL& scope) const;
   // Removes the registrations of `origin`'s pages (none for an opaque
   // one), or every one without an origin; their versions become

@@ -182,6 +182,32 @@ TEST_F(ServiceWorkerContextTest, StartsOnlyRegisteredScopesOfTheirOrigin) {
   EXPECT_TRUE(failing->GetRegistrationScopes().empty());
 }
 
+TEST(ServiceWorkerRegistrationRulesTest, ScriptOfTheScopesOriginAndFolder) {
+  struct Case {
+    const char* scope;
+    const char* script;
+    bool allowed;
+  };
+  const Case cases[] = {
+      {"http://a.test/app/", "http://a.test/app/sw.js", true},
+      {"http://a.test/app/deeper/", "http://a.test/app/sw.js", true},
+      {"https://a.test/", "https://a.test/sw.js", true},
+      {"http://a.test/", "http://a.test/app/sw.js", false},
+      {"http://a.test/other/", "http://a.test/app/sw.js", false},
+      {"http://a.test/app/", "http://b.test/app/sw.js", false},
+      {"http://a.test:81/app/", "http://a.test/app/sw.js", false},
+      {"data:text/plain,x", "data:text/javascript,x", false},
+      {"ftp://a.test/app/", "ftp://a.test/app/sw.js", false},
+      {"not a url", "http://a.test/sw.js", false},
+  };
+  for (const Case& test_case : cases) {
+    SCOPED_TRACE(std::string(test_case.scope) + " " + test_case.script);
+    EXPECT_EQ(ServiceWorkerContext::IsRegistrationAllowed(
+                  GURL(test_case.scope), GURL(test_case.script)),
+              test_case.allowed);
+  }
+}
+
 TEST_F(ServiceWorkerContextTest, PathsKeepRegistrationsUntilCleared) {
   base::ScopedTempDir dir;
   ASSERT_TRUE(dir.CreateUniqueTempDir());
