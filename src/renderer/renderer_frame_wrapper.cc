@@ -15,11 +15,14 @@
 #include <v8-script.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/base/unguessable_token.h"
 #include "platform/blink/public/common/page/page_zoom.h"
+#include "platform/blink/public/platform/web_cache.h"
 #include "platform/blink/renderer/document_realm.h"
 #include "platform/blink/renderer/inserted_sheets.h"
 #include "platform/blink/renderer/page_document.h"
@@ -32,6 +35,7 @@
 #include "platform/gin/object_template_builder.h"
 #include "platform/gin/per_isolate_data.h"
 #include "platform/mojo/bindings/associated.h"
+#include "src/bridge/converters/web_cache_converters.h"
 #include "src/bridge/js_error_raiser.h"
 #include "src/bridge/method_binding.h"
 #include "src/bridge/module_binding.h"
@@ -450,12 +454,20 @@ void RendererFrameWrapper::FillPrototypeTemplate(
                 method(&RendererFrameWrapper::RunScriptsInIsolatedWorld))
       .SetValue(names::kSetIsolatedWorldInfo,
                 method(&RendererFrameWrapper::ConfigureIsolatedWorld))
+      .SetValue(names::kGetResourceUsage,
+                method(&RendererFrameWrapper::CollectResourceStats))
+      .SetValue(names::kClearCache,
+                method(&RendererFrameWrapper::PurgeResourceCache))
+      .SetValue(names::kGetFrameForToken,
+                method(&RendererFrameWrapper::FindFrameByToken))
       .SetValue(names::kGetFrameForSelector,
                 method(&RendererFrameWrapper::FindFrameBySelector))
       .SetValue(names::kGetFrameForName,
                 method(&RendererFrameWrapper::FindFrameByName))
       .SetValue(names::kGetFrameForObject,
                 method(&RendererFrameWrapper::FindFrameForObject))
+      .SetAccessor(names::kFrameToken,
+                   method(&RendererFrameWrapper::FrameTokenText))
       .SetValue(names::kOpener, method(&RendererFrameWrapper::OpenerFrame))
       .SetValue(names::kParent, method(&RendererFrameWrapper::ParentFrame))
       .SetValue(names::kTop, method(&RendererFrameWrapper::TopFrame))
@@ -773,6 +785,44 @@ v8::Local<v8::Value> RendererFrameWrapper::TopFrame(gin::Arguments* args) {
   // Under a parent of another renderer the top lives there too.
   return CreateFor(top->IsMainFrame() ? LocalRenderFrame(top) : nullptr,
                    args->isolate());
+}
+
+v8::Local<v8::Value> RendererFrameWrapper::CollectResourceStats(
+    gin::Arguments* args) {
+  blink::WebCacheResourceTypeStats stats;
+  blink::WebCache::GetResourceTypeStats(&stats);
+  return ConvertWebFrameRecordToV8(args->isolate(), stats);
+}
+
+void RendererFrameWrapper::PurgeResourceCache(gin::Arguments* args) {
+  blink::WebCache::Clear();
+  args->isolate()->MemoryPressureNotification(
+      v8::MemoryPressureLevel::kCritical);
+}
+
+v8::Local<v8::Value> RendererFrameWrapper::FindFrameByToken(
+    gin::Arguments* args,
+    const std::string& token) {
+  // Any spelling of the token finds it; text that is none finds nothing.
+  uint64_t high = 0;
+  uint64_t low = 0;
+  std::optional<base::UnguessableToken> parsed;
+  if (base::UnguessableToken::ParseHalves(token, &high, &low)) {
+    parsed = base::UnguessableToken::Deserialize(high, low);
+  }
+  if (!parsed) {
+    return v8::Null(args->isolate());
+  }
+  return CreateFor(
+      LocalRenderFrame(blink::PageWindows::FindByToken(parsed->ToString())),
+      args->isolate());
+}
+
+std::string RendererFrameWrapper::FrameTokenText(gin::Arguments* args) {
+  content::RenderFrame* frame =
+      RequireRenderFrame(args->isolate(), names::kFrameToken);
+  return frame ? frame->GetWebFrame()->page_windows()->frame_token()
+               : std::string();
 }
 
 v8::Local<v8::Value> RendererFrameWrapper::FindFrameByName(
