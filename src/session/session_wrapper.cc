@@ -19,9 +19,11 @@
 #include "src/browser/app_browser_context.h"
 #include "src/browser/preload_script_list.h"
 #include "src/net/protocol_wrapper.h"
+#include "src/net/proxy_lookup_queue.h"
 #include "src/session/app_download_manager_delegate.h"
 #include "src/session/cookies_names.h"
 #include "src/session/cookies_wrapper.h"
+#include "src/session/net_log_wrapper.h"
 #include "src/session/service_worker_names.h"
 #include "src/session/session_converters.h"
 #include "src/session/session_names.h"
@@ -274,8 +276,14 @@ void SessionWrapper::FillPrototypeTemplate(
           service_worker_names::kServiceWorkersAccessor,
           CreateMethodTemplate(
               isolate, &SessionWrapper::GetServiceWorkerContext, options))
+      .SetAccessor(
+          names::kNetLogAccessor,
+          CreateMethodTemplate(isolate, &SessionWrapper::GetNetLog, options))
       .Build();
   FillDownloadMethods(isolate, prototype);
+  FillCacheMethods(isolate, prototype);
+  FillBrowsingDataMethods(isolate, prototype);
+  FillProxyMethods(isolate, prototype);
 }
 
 v8::Local<v8::Value> SessionWrapper::GetProtocol(v8::Isolate* isolate) {
@@ -308,6 +316,18 @@ v8::Local<v8::Value> SessionWrapper::GetServiceWorkerContext(
     service_workers_.Reset(isolate, workers.first);
   }
   return service_workers_.Get(isolate);
+}
+
+v8::Local<v8::Value> SessionWrapper::GetNetLog(v8::Isolate* isolate) {
+  if (net_log_.IsEmpty()) {
+    v8::Local<v8::Object> log =
+        NetLogWrapper::Create(isolate, browser_context_);
+    if (log.IsEmpty()) {
+      return v8::Undefined(isolate);
+    }
+    net_log_.Reset(isolate, log);
+  }
+  return net_log_.Get(isolate);
 }
 
 v8::Local<v8::Promise> SessionWrapper::ClearStorageData(gin::Arguments* args) {

@@ -1,7 +1,8 @@
 // Test controls of the browser contexts behind sessions, for script-level
 // tests: how many contexts exist, and what a session's context holds (its
 // network context's TLS settings, its media salt, a string preference),
-// and the device questions its permission manager answers.
+// the device questions its permission manager answers, and the data types
+// removals of browsing data fail.
 // Test builds only.
 
 #include <node.h>
@@ -14,6 +15,7 @@
 #include "platform/base/prefs/pref_service.h"
 #include "platform/base/strings/utf_string_conversions.h"
 #include "platform/base/values.h"
+#include "platform/content/public/browser/browsing_data_remover.h"
 #include "platform/content/public/browser/media_devices_controller.h"
 #include "platform/content/public/browser/render_process_host.h"
 #include "platform/content/public/browser/service_worker_context.h"
@@ -216,6 +218,13 @@ void ReportServiceWorkerConsoleMessage(SessionWrapper* session,
                                            message);
 }
 
+// The data types (remover bits, as a number) later removals of browsing
+// data report failed; 0 for none.
+void FailBrowsingDataTypes(double mask) {
+  content::BrowsingDataRemover::SetFailingDataTypesForTesting(
+      static_cast<uint64_t>(mask));
+}
+
 // The display-capture devices given to pages, oldest first:
 // `[{type, id, name, surface, cursor, logical, zoom}]`.
 v8::Local<v8::Value> DisplayMediaJournal(v8::Isolate* isolate) {
@@ -259,6 +268,8 @@ void FillSessionTestingExports(v8::Isolate* isolate,
                   &KillServiceWorkerRenderer);
   SetExportMethod(isolate, exports, "reportServiceWorkerConsoleMessage",
                   &ReportServiceWorkerConsoleMessage);
+  SetExportMethod(isolate, exports, "failBrowsingDataTypes",
+                  &FailBrowsingDataTypes);
   SetExportMethod(isolate, exports, "displayMediaJournal",
                   &DisplayMediaJournal);
 }
