@@ -25,4 +25,22 @@ Uuid Uuid::GenerateRandomV4() {
   return uuid;
 }
 
+// static
+Uuid Uuid::ParseLowercase(std::string_view text) {
+  Uuid uuid;
+  if (text.size() != 36) {
+    return uuid;
+  }
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    const bool hyphen_place = i == 8 || i == 13 || i == 18 || i == 23;
+    const bool digit = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+    if (hyphen_place ? c != '-' : !digit) {
+      return uuid;
+    }
+  }
+  uuid.lowercase_ = std::string(text);
+  return uuid;
+}
+
 }  // namespace base

@@ -2,6 +2,7 @@
 #define PLATFORM_BASE_UUID_H_
 
 #include <string>
+#include <string_view>
 
 namespace base {
 
@@ -13,6 +14,9 @@ class Uuid {
   // A random version-4 identifier (RFC 4122) from the cryptographic random
   // source.
   static Uuid GenerateRandomV4();
+  // The identifier `text` names in the lower-case form above, or an
+  // invalid one for any other text (upper-case digits included).
+  static Uuid ParseLowercase(std::string_view text);
 
   bool is_valid() const { return !lowercase_.empty(); }
   // 36 characters: lower-case hexadecimal groups of 8, 4, 4, 4 and 12

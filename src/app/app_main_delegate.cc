@@ -43,6 +43,7 @@
 #include "src/common/url_constants.h"
 #include "src/contents/frame_ipc_handler.h"
 #include "src/contents/web_contents_wrapper.h"
+#include "src/contents/worker_ipc_handler.h"
 #include "src/device/device_module.h"
 #include "src/devtools/web_preferences_hooks.h"
 #include "src/net/app_devtools_manager_delegate.h"
@@ -202,6 +203,14 @@ content::ContentBrowserClient* AppMainDelegate::CreateContentBrowserClient() {
         FrameIpcHandler::Create(
             frame, mojo::PendingAssociatedReceiver<mojom::RendererToMainIpc>(
                        std::move(endpoint)));
+      }));
+  browser_client_->set_worker_ipc_binder(
+      base::BindRepeating([](int process_id, int64_t version_id,
+                             mojo::PendingAssociatedEndpoint endpoint) {
+        WorkerIpcHandler::Create(
+            process_id, version_id,
+            mojo::PendingAssociatedReceiver<mojom::RendererToMainIpc>(
+                std::move(endpoint)));
       }));
   browser_client_->set_external_url_opener(
       base::BindRepeating([](const std::string& escaped_url) {

@@ -26,6 +26,7 @@
 #include "platform/content/public/browser/devtools_manager_delegate.h"
 #include "platform/content/public/browser/render_frame_host.h"
 #include "platform/content/public/browser/render_process_host.h"
+#include "platform/content/public/browser/service_worker_context.h"
 #include "platform/content/public/browser/web_contents.h"
 #include "platform/content/public/common/content_paths.h"
 #include "platform/content/public/common/content_switches.h"
@@ -573,6 +574,19 @@ void AppBrowserClient::RegisterAssociatedInterfaceBindersForRenderFrameHost(
           },
           frame_ipc_binder_, frame.GetProcess()->GetID(),
           frame.GetRoutingID()));
+}
+
+void AppBrowserClient::RegisterAssociatedInterfaceBindersForServiceWorker(
+    const content::ServiceWorkerVersionInfo& version,
+    blink::AssociatedInterfaceRegistry& registry) {
+  CHECK_NE(version.process_id, -1) << "a service worker without a renderer";
+  if (!worker_ipc_binder_) {
+    return;
+  }
+  registry.AddInterface(
+      mojom::kRendererToMainIpcName,
+      base::BindRepeating(worker_ipc_binder_, version.process_id,
+                          version.version_id));
 }
 
 namespace {

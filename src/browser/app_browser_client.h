@@ -69,6 +69,14 @@ class AppBrowserClient : public content::ContentBrowserClient,
   void set_frame_ipc_binder(FrameIpcBinder binder) {
     frame_ipc_binder_ = std::move(binder);
   }
+  // Binds a service worker's renderer-to-main interface (render process
+  // id, version id, endpoint); set once at start-up. Without one no worker
+  // gets the interface.
+  using WorkerIpcBinder = base::RepeatingCallback<
+      void(int, int64_t, mojo::PendingAssociatedEndpoint)>;
+  void set_worker_ipc_binder(WorkerIpcBinder binder) {
+    worker_ipc_binder_ = std::move(binder);
+  }
 
   // Binds a frame's network-hints pipe to the frame's handler. The session
   // module hands it in at start-up; without it no frame gets the interface.
@@ -221,6 +229,9 @@ class AppBrowserClient : public content::ContentBrowserClient,
   void RegisterAssociatedInterfaceBindersForRenderFrameHost(
       content::RenderFrameHost& frame,
       blink::AssociatedInterfaceRegistry& registry) override;
+  void RegisterAssociatedInterfaceBindersForServiceWorker(
+      const content::ServiceWorkerVersionInfo& version,
+      blink::AssociatedInterfaceRegistry& registry) override;
   void RegisterBrowserInterfaceBindersForFrame(
       content::RenderFrameHost* frame,
       mojo::BinderMapWithContext<content::RenderFrameHost*>* map) override;
@@ -363,6 +374,7 @@ class AppBrowserClient : public content::ContentBrowserClient,
   std::unique_ptr<content::PlatformNotificationService> notification_service_;
   ExternalUrlOpener external_url_opener_;
   FrameIpcBinder frame_ipc_binder_;
+  WorkerIpcBinder worker_ipc_binder_;
   // Web request ids of every proxying factory; the first id is 1.
   uint64_t request_id_counter_ = 0;
 };

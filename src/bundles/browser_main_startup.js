@@ -131,6 +131,10 @@ const internalIpc = new MainIpc();
 // sandboxed renderer that reads no files. One that cannot be read is
 // reported on the page and left out.
 internalIpc.on(kPreloadScriptsChannel, (event) => {
+  if (event.type === 'service-worker') {
+    event.returnValue = serviceWorkerPreloads(event.session);
+    return;
+  }
   const sender = event.sender;
   const scripts = sender && typeof sender._getPreloadScripts === 'function'
     ? sender._getPreloadScripts() : [];
@@ -153,6 +157,23 @@ internalIpc.on(kPreloadScriptsChannel, (event) => {
   }
   event.returnValue = answer;
 });
+// The session's service-worker preloads, for a worker's preload realm; one
+// that cannot be read is left out with a process warning.
+function serviceWorkerPreloads(workerSession) {
+  const answer = [];
+  const scripts = workerSession ? workerSession.getPreloadScripts() : [];
+  for (const script of scripts) {
+    if (script.type !== 'service-worker') continue;
+    try {
+      const source = fs.readFileSync(script.filePath, 'utf8');
+      answer.push({ path: path.resolve(script.filePath), source });
+    } catch (readError) {
+      process.emitWarning(`The service-worker preload ${script.filePath} ` +
+          `could not be read: ${readError.message}`);
+    }
+  }
+  return answer;
+}
 // A preload script that threw in its frame: the renderer sends what it
 // threw, an error as its plain fields, which become an error of the same
 // kind here.
@@ -161,6 +182,12 @@ const kErrorKinds = {
   URIError,
 };
 internalIpc.on(kPreloadErrorChannel, (event, file, thrown) => {
+  if (event.type === 'service-worker') {
+    const text = thrown && typeof thrown === 'object'
+      ? `${thrown.name}: ${thrown.message}` : String(thrown);
+    process.emitWarning(`The service-worker preload ${file} threw ${text}`);
+    return;
+  }
   const sender = event.sender;
   if (!sender || typeof sender._reportPreloadError !== 'function') return;
   let error = thrown;
@@ -409,6 +436,12 @@ WebPageFrame.prototype.send = function(channel, ...args) {
 WebPageFrame.prototype.postMessage = function(channel, message, transfer) {
   this._postMessage(channel, message, transfer);
 };
+// The main process's objects of service workers: `send` reaches the
+// worker's preload realm as a frame's `send` reaches its page.
+const { ServiceWorkerMain } = process._linkedBinding('service_worker_main');
+ServiceWorkerMain.prototype.send = function(channel, ...args) {
+  this._send(false, channel, args);
+};
 const webPageFrame = Object.freeze({
   __proto__: null,
   fromId: frameBinding.fromId,
@@ -426,6 +459,7 @@ const modules = {
       process._linkedBinding('application_events').applicationEvents,
   autoUpdater: process._linkedBinding('auto_updater').autoUpdater,
   BaseWindow: process._linkedBinding('base_window').BaseWindow,
+  ServiceWorkerMain,
   View: process._linkedBinding('view').View,
   webContents: process._linkedBinding('web_contents'),
   contentTracing: process._linkedBinding('content_tracing'),

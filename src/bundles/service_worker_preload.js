@@ -23,10 +23,22 @@ realmProcess.emit = (name, ...args) => {
   return listeners.has(name);
 };
 
+// The realm's own road to the main script; absent when the browser gave
+// the worker none.
+const { createPreloadIpcObject, readAnswer } = binding.get('renderer_ipc');
+const realmIpc = createPreloadIpcObject();
+
 // Messages of the main script arrive as calls of their channel's
-// listeners, with an event object first.
+// listeners, with an event object first; the realm's go to the session.
 const ipcListeners = new Map();
 const ipc = {
+  send(channel, ...args) {
+    if (realmIpc) realmIpc.send(false, channel, args);
+  },
+  async invoke(channel, ...args) {
+    if (!realmIpc) throw new Error('The service worker has no main process');
+    return readAnswer(await realmIpc.invoke(false, channel, args));
+  },
   on(channel, listener) {
     if (!ipcListeners.has(channel)) ipcListeners.set(channel, []);
     ipcListeners.get(channel).push(listener);
@@ -63,3 +75,33 @@ globalThis.require = (name) => {
   return nativeGet(name);
 };
 globalThis.process = realmProcess;
+
+// The session's service-worker preloads run in turn; one that throws is
+// reported to the main process and the next one still runs.
+let preloads = null;
+try {
+  preloads = realmIpc &&
+      readAnswer(realmIpc.sendSync(true, 'vireo-preload-scripts', []));
+} catch {}
+if (Array.isArray(preloads)) {
+  for (const preload of preloads) {
+    if (!preload || typeof preload.source !== 'string') continue;
+    const file = String(preload.path);
+    const run = binding.compileAndRunScript(
+      `(function(require, process) {${preload.source}\n})` +
+      `\n//# sourceURL=${file.replace(/[\r\n]/g, '')}`);
+    try {
+      run(globalThis.require, realmProcess);
+    } catch (error) {
+      let thrown;
+      try {
+        thrown = error instanceof Error
+          ? { isError: true, name: error.name, message: error.message }
+          : String(error);
+      } catch {
+        thrown = 'a value that does not convert';
+      }
+      realmIpc.send(true, 'vireo-preload-error', [file, thrown]);
+    }
+  }
+}

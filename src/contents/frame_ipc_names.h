@@ -25,6 +25,13 @@ inline constexpr char kTypeKey[] = "type";
 static_assert(Length(kTypeKey) == 4);
 inline constexpr char kFrameSenderType[] = "frame";
 static_assert(Length(kFrameSenderType) == 5);
+// A service worker's messages: the sender kind, its version's id (the
+// service-worker objects' key) and the session it reaches.
+inline constexpr char kServiceWorkerSenderType[] = "service-worker";
+inline constexpr char kVersionIdKey[] = "versionId";
+inline constexpr char kSessionKey[] = "session";
+static_assert(Length(kServiceWorkerSenderType) == 14 &&
+              Length(kVersionIdKey) == 9 && Length(kSessionKey) == 7);
 inline constexpr char kSenderKey[] = "sender";
 static_assert(Length(kSenderKey) == 6);
 inline constexpr char kInternalKey[] = "internal";

@@ -16,7 +16,9 @@
 #include "platform/content/public/child/child_thread.h"
 #include "platform/content/public/common/content_switches.h"
 #include "platform/content/public/renderer/render_frame.h"
+#include "platform/content/renderer/embedded_worker_dispatcher.h"
 #include "platform/content/renderer/render_frame_impl.h"
+#include "platform/mojo/bindings/associated.h"
 #include "src/bridge/ipc_value_envelope.h"
 #include "src/bridge/isolate_host.h"
 #include "src/bridge/node_runtime_host.h"
@@ -24,6 +26,7 @@
 #include "src/common/mojom/interface_names.h"
 #include "src/renderer/frame_message_service.h"
 #include "src/renderer/preload_realm.h"
+#include "src/renderer/realm_ipc_object.h"
 #include "src/renderer/realm_message_service.h"
 #include "src/renderer/renderer_names.h"
 #include "src/renderer/renderer_schemes.h"
@@ -33,6 +36,31 @@
 
 namespace vireo {
 namespace {
+
+// The worker thread's channel of the browser's associated interfaces, made
+// on its preload realm's first request from the end the browser handed over
+// with the worker's start; it goes with the worker's context.
+thread_local mojo::AssociatedInterfaceChannel* g_worker_channel = nullptr;
+
+mojo::AssociatedInterfaceChannel* FindWorkerChannel(
+    v8::Local<v8::Context> context) {
+  v8::Local<v8::Context> worker = GetServiceWorkerContextOfRealm(context);
+  if (worker.IsEmpty()) {
+    return nullptr;
+  }
+  if (!g_worker_channel) {
+    blink::WorkerGlobalScope* scope = blink::WorkerGlobalScope::From(worker);
+    mojo::ScopedMessagePipeHandle pipe =
+        scope ? content::EmbeddedWorkerDispatcher::TakeWorkerChannel(
+                    scope->params().version_id)
+              : mojo::ScopedMessagePipeHandle();
+    if (!pipe.is_valid()) {
+      return nullptr;
+    }
+    g_worker_channel = new mojo::AssociatedInterfaceChannel(std::move(pipe));
+  }
+  return g_worker_channel;
+}
 
 CommonRendererClient* g_renderer_client = nullptr;
 
@@ -98,6 +126,7 @@ void CommonRendererClient::RenderThreadStarted() {
                                     &DeserializePortMessage);
   content::RenderFrameImpl::RouteInterfaceToMainFrame(
       mojom::kMainToRendererIpcName);
+  RealmIpcObject::SetInterfaceChannelFinder(&FindWorkerChannel);
 }
 
 v8::Isolate* CommonRendererClient::GetDocumentIsolate() {
@@ -138,6 +167,8 @@ void CommonRendererClient::WillDestroyServiceWorkerContextOnWorkerThread(
     const GURL& /*scope*/,
     const GURL& /*script_url*/) {
   RealmMessageService::SetCurrent(nullptr);
+  delete g_worker_channel;
+  g_worker_channel = nullptr;
 }
 
 std::string CommonRendererClient::NextContextId() {

@@ -22,6 +22,7 @@
 #include "src/net/protocol_loader_factories.h"
 #include "src/net/web_request_wrapper.h"
 #include "src/session/frame_network_hints_handler.h"
+#include "src/session/service_worker_version_wrapper.h"
 #include "src/session/session_names.h"
 #include "src/session/session_wrapper.h"
 
@@ -147,6 +148,7 @@ void RegisterSessionModule() {
   });
   AppBrowserClient::SetNetworkHintsBinder(&BindPerFrameHostInterface);
   RegisterModuleBinding(&g_session_module);
+  RegisterServiceWorkerMainModule();
 }
 
 }  // namespace vireo

@@ -25,9 +25,11 @@
 #include "src/session/cookies_names.h"
 #include "src/session/cookies_wrapper.h"
 #include "src/session/net_log_wrapper.h"
+#include "src/session/service_worker_names.h"
 #include "src/session/session_converters.h"
 #include "src/session/session_names.h"
 #include "src/session/session_network_settings.h"
+#include "src/session/session_service_workers_wrapper.h"
 #include "src/session/session_storage_clearing.h"
 
 namespace vireo {
@@ -166,6 +168,7 @@ SessionWrapper::~SessionWrapper() {
   isolate_ = nullptr;
   protocol_.Reset();
   cookies_.Reset();
+  service_workers_.Reset();
   web_request_.Reset();
   pin_.Reset();
 }
@@ -275,6 +278,10 @@ void SessionWrapper::FillPrototypeTemplate(
           cookies_names::kCookiesAccessor,
           CreateMethodTemplate(isolate, &SessionWrapper::GetCookies, options))
       .SetAccessor(
+          service_worker_names::kServiceWorkersAccessor,
+          CreateMethodTemplate(
+              isolate, &SessionWrapper::GetServiceWorkerContext, options))
+      .SetAccessor(
           names::kNetLogAccessor,
           CreateMethodTemplate(isolate, &SessionWrapper::GetNetLog, options))
       .Build();
@@ -301,6 +308,19 @@ v8::Local<v8::Value> SessionWrapper::GetCookies(v8::Isolate* isolate) {
     cookies_.Reset(isolate, cookies.first);
   }
   return cookies_.Get(isolate);
+}
+
+v8::Local<v8::Value> SessionWrapper::GetServiceWorkerContext(
+    v8::Isolate* isolate) {
+  if (service_workers_.IsEmpty()) {
+    SessionServiceWorkersWrapper::Created workers =
+        SessionServiceWorkersWrapper::Create(isolate, browser_context_);
+    if (workers.first.IsEmpty()) {
+      return v8::Undefined(isolate);
+    }
+    service_workers_.Reset(isolate, workers.first);
+  }
+  return service_workers_.Get(isolate);
 }
 
 v8::Local<v8::Value> SessionWrapper::GetNetLog(v8::Isolate* isolate) {

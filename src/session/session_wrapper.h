@@ -176,6 +176,7 @@ class SessionWrapper : public WrappedObjectBase,
   void Preconnect(gin::Arguments* args);
   // Made on first read, then kept.
   v8::Local<v8::Value> GetCookies(v8::Isolate* isolate);
+  v8::Local<v8::Value> GetServiceWorkerContext(v8::Isolate* isolate);
   v8::Local<v8::Value> GetNetLog(v8::Isolate* isolate);
   v8::Local<v8::Promise> ClearStorageData(gin::Arguments* args);
   void FlushStorageData();
@@ -191,6 +192,7 @@ class SessionWrapper : public WrappedObjectBase,
   v8::Global<v8::Object> pin_;
   v8::Global<v8::Object> protocol_;
   v8::Global<v8::Object> cookies_;
+  v8::Global<v8::Object> service_workers_;
   v8::Global<v8::Object> net_log_;
   // Made on the first proxy lookup.
   scoped_refptr<ProxyLookupQueue> proxy_lookup_queue_;

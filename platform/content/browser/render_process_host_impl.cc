@@ -108,7 +108,10 @@ bool RenderProcessHostImpl::Init(RenderFrameHost* frame) {
   DropChild();
   ContentBrowserClient* client = GetBrowserClient();
   if (client) {
-    client->RenderFrameProcessWillLaunch(frame, this);
+    // A process started for service workers has no frame.
+    if (frame) {
+      client->RenderFrameProcessWillLaunch(frame, this);
+    }
     client->RenderProcessWillLaunch(this);
   }
   // The renderer names its script contexts after this process's id.

@@ -10,9 +10,11 @@
 #include "platform/base/platform_journal.h"
 #include "platform/content/browser/dom_storage/dom_storage_context_impl.h"
 #include "platform/content/browser/indexed_db/indexed_db_context_impl.h"
+#include "platform/content/browser/service_worker_process_manager.h"
 #include "platform/content/public/browser/browser_context.h"
 #include "platform/content/public/browser/content_browser_client.h"
 #include "platform/content/public/browser/host_zoom_map.h"
+#include "platform/content/public/browser/service_worker_context.h"
 #include "platform/content/public/common/content_client.h"
 
 namespace content {
@@ -21,6 +23,16 @@ StoragePartition::StoragePartition(BrowserContext* browser_context)
     : browser_context_(browser_context) {}
 
 StoragePartition::~StoragePartition() = default;
+
+ServiceWorkerContext* StoragePartition::GetServiceWorkerContext() {
+  if (!service_worker_context_) {
+    service_worker_context_ = std::make_unique<ServiceWorkerContext>(GetPath());
+    service_worker_context_->SetHost(
+        std::make_unique<ServiceWorkerProcessManager>(
+            browser_context_, service_worker_context_.get()));
+  }
+  return service_worker_context_.get();
+}
 
 base::FilePath StoragePartition::GetPath() const {
   return browser_context_->IsOffTheRecord() ? base::FilePath()
@@ -86,7 +98,7 @@ void StoragePartition::ClearData(uint32_t remove_mask,
                                  const std::optional<url::Origin>& origin,
                                  base::OnceClosure done) {
   // One for each kind started, one for this call's own end.
-  base::RepeatingClosure one_done = base::BarrierClosure(4, std::move(done));
+  base::RepeatingClosure one_done = base::BarrierClosure(5, std::move(done));
   const std::string scope = origin ? origin->Serialize() : "*";
   // An opaque origin names no host, and so no cookie.
   if ((remove_mask & kRemoveDataMaskCookies) && !(origin && origin->opaque())) {
@@ -116,11 +128,15 @@ void StoragePartition::ClearData(uint32_t remove_mask,
   } else {
     GetIndexedDBContextImpl()->ClearAll(one_done);
   }
+  if (remove_mask & kRemoveDataMaskServiceWorkers) {
+    GetServiceWorkerContext()->DeleteForOrigin(origin, one_done);
+  } else {
+    one_done.Run();
+  }
   // Kinds the pages here have none of.
   for (const auto& [bit, name] :
        {std::pair{kRemoveDataMaskFileSystems, "filesystem"},
         std::pair{kRemoveDataMaskShaderCache, "shadercache"},
-        std::pair{kRemoveDataMaskServiceWorkers, "serviceworkers"},
         std::pair{kRemoveDataMaskCacheStorage, "cachestorage"}}) {
     if (remove_mask & bit) {
       base::PlatformJournal::Record(std::string("content.ClearData(") + name +

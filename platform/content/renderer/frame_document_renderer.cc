@@ -27,6 +27,7 @@
 #include "platform/content/public/common/web_preferences.h"
 #include "platform/content/public/renderer/content_renderer_client.h"
 #include "platform/content/public/renderer/v8_value_converter.h"
+#include "platform/content/renderer/embedded_worker_dispatcher.h"
 #include "platform/content/renderer/render_frame_impl.h"
 
 namespace content {
@@ -321,6 +322,8 @@ FrameDocumentRenderer::FrameDocumentRenderer(
           },
           base::Unretained(this)));
   channel->GetAssociatedInterface(&host_);
+  // The renderer's service workers run next to its frames.
+  service_workers_ = std::make_unique<EmbeddedWorkerDispatcher>(channel);
   channel->SetFrameInterfaceBinder(base::BindRepeating(
       &FrameDocumentRenderer::BindFrameInterface, weak_factory_.GetWeakPtr()));
   channel->SetFrameAssociatedBinder(
@@ -330,6 +333,8 @@ FrameDocumentRenderer::FrameDocumentRenderer(
 }
 
 FrameDocumentRenderer::~FrameDocumentRenderer() {
+  // Workers end before the frames and the isolate's owner go.
+  service_workers_.reset();
   // The frames go before the isolate's owner does, each tree from its root.
   while (!frames_.empty()) {
     int32_t root = frames_.begin()->first;

@@ -24,6 +24,7 @@ namespace content {
 // and runs its scripts, with the renderer client's frame hooks; the
 // document's events go back to the browser under the frame's routing id.
 // Lives on the renderer's main thread while its channel to the browser does.
+class EmbeddedWorkerDispatcher;
 class RenderFrameImpl;
 
 class FrameDocumentRenderer : public mojom::FrameDocumentCommitter {
@@ -147,6 +148,7 @@ class FrameDocumentRenderer : public mojom::FrameDocumentCommitter {
       waiting_interfaces_;
   // Factories that came before their frame, by routing id.
   std::map<int32_t, blink::PendingURLLoaderFactoryBundle> waiting_factories_;
+  std::unique_ptr<EmbeddedWorkerDispatcher> service_workers_;
   mojo::Receiver<mojom::FrameDocumentCommitter> receiver_{this};
   mojo::AssociatedRemote<mojom::FrameDocumentHost> host_;
   base::WeakPtrFactory<FrameDocumentRenderer> weak_factory_{this};

@@ -13,12 +13,17 @@
 
 #include "platform/base/functional/bind.h"
 #include "platform/base/prefs/pref_service.h"
+#include "platform/base/strings/utf_string_conversions.h"
 #include "platform/base/values.h"
 #include "platform/content/public/browser/browsing_data_remover.h"
 #include "platform/content/public/browser/media_devices_controller.h"
+#include "platform/content/public/browser/render_process_host.h"
+#include "platform/content/public/browser/service_worker_context.h"
 #include "platform/content/public/browser/storage_partition.h"
+#include "platform/network/url/gurl.h"
 #include "src/bridge/converters/value_converters.h"
 #include "src/bridge/module_binding.h"
+#include "src/bridge/pending_promise.h"
 #include "src/bridge/scoped_browser_locker.h"
 #include "src/bridge/script_dictionary.h"
 #include "src/bridge/shared_js_function.h"
@@ -151,6 +156,68 @@ void SetMediaDevices(v8::Isolate* isolate, v8::Local<v8::Value> list) {
       std::move(devices));
 }
 
+content::ServiceWorkerContext* WorkersOf(SessionWrapper* session) {
+  return session->browser_context()
+      ->GetDefaultStoragePartition()
+      ->GetServiceWorkerContext();
+}
+
+// Registers `source` as the script at `script_url` for `scope`, as a
+// page's registration that passed the engine's rules does; resolves with
+// the registration's id, rejects when the worker did not start.
+v8::Local<v8::Promise> RegisterServiceWorker(v8::Isolate* isolate,
+                                             SessionWrapper* session,
+                                             const std::string& scope,
+                                             const std::string& script_url,
+                                             const std::string& source) {
+  PendingPromise promise(isolate);
+  v8::Local<v8::Promise> handle = promise.PromiseObject();
+  WorkersOf(session)->RegisterServiceWorker(
+      GURL(scope), GURL(script_url), source,
+      base::BindOnce(
+          [](PendingPromise promise, content::ServiceWorkerStatusCode status,
+             int64_t registration_id) {
+            if (status != content::ServiceWorkerStatusCode::kOk) {
+              promise.RejectWithErrorText("The service worker did not start");
+              return;
+            }
+            promise.ResolveWith(static_cast<double>(registration_id));
+          },
+          std::move(promise)));
+  return handle;
+}
+
+// How long idle workers and requests with the default timeout live.
+void SetServiceWorkerTimeouts(SessionWrapper* session,
+                              double idle_ms,
+                              double request_ms) {
+  WorkersOf(session)->SetTimeoutsForTesting(base::Milliseconds(idle_ms),
+                                            base::Milliseconds(request_ms));
+}
+
+// Ends the renderer child that runs the version; false when none does.
+bool KillServiceWorkerRenderer(SessionWrapper* session, double version_id) {
+  const content::ServiceWorkerVersionInfo* info =
+      WorkersOf(session)->GetLiveVersionInfo(static_cast<int64_t>(version_id));
+  content::RenderProcessHost* host =
+      info ? content::RenderProcessHost::FromID(info->process_id) : nullptr;
+  return host && host->Shutdown(9);
+}
+
+// A console message of the version with any source and level.
+void ReportServiceWorkerConsoleMessage(SessionWrapper* session,
+                                       double version_id,
+                                       int source,
+                                       int level,
+                                       const std::string& text) {
+  content::ConsoleMessage message;
+  message.source = source;
+  message.level = level;
+  message.message = base::UTF8ToUTF16(text);
+  WorkersOf(session)->ReportConsoleMessage(static_cast<int64_t>(version_id),
+                                           message);
+}
+
 // The data types (remover bits, as a number) later removals of browsing
 // data report failed; 0 for none.
 void FailBrowsingDataTypes(double mask) {
@@ -193,6 +260,14 @@ void FillSessionTestingExports(v8::Isolate* isolate,
   SetExportMethod(isolate, exports, "filterUsbClasses", &FilterUsbClasses);
   SetExportMethod(isolate, exports, "pair", &Pair);
   SetExportMethod(isolate, exports, "setMediaDevices", &SetMediaDevices);
+  SetExportMethod(isolate, exports, "registerServiceWorker",
+                  &RegisterServiceWorker);
+  SetExportMethod(isolate, exports, "setServiceWorkerTimeouts",
+                  &SetServiceWorkerTimeouts);
+  SetExportMethod(isolate, exports, "killServiceWorkerRenderer",
+                  &KillServiceWorkerRenderer);
+  SetExportMethod(isolate, exports, "reportServiceWorkerConsoleMessage",
+                  &ReportServiceWorkerConsoleMessage);
   SetExportMethod(isolate, exports, "failBrowsingDataTypes",
                   &FailBrowsingDataTypes);
   SetExportMethod(isolate, exports, "displayMediaJournal",

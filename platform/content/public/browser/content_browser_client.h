@@ -52,6 +52,7 @@ class NavigationThrottle;
 class RenderFrameHost;
 class RenderProcessHost;
 class SiteInstance;
+struct ServiceWorkerVersionInfo;
 class WebContents;
 struct WebPreferences;
 
@@ -88,6 +89,14 @@ class ContentBrowserClient {
   virtual void RegisterBrowserInterfaceBindersForFrame(
       RenderFrameHost* /*frame*/,
       mojo::BinderMapWithContext<RenderFrameHost*>* /*map*/) {}
+  // The same two for a service worker's context, when it first asks.
+  virtual void RegisterAssociatedInterfaceBindersForServiceWorker(
+      const ServiceWorkerVersionInfo& /*version*/,
+      blink::AssociatedInterfaceRegistry& /*registry*/) {}
+  virtual void RegisterBrowserInterfaceBindersForServiceWorker(
+      BrowserContext* /*browser_context*/,
+      const ServiceWorkerVersionInfo& /*version*/,
+      mojo::BinderMapWithContext<const ServiceWorkerVersionInfo&>* /*map*/) {}
 
   // Adjusts the preferences of the page in `web_contents`, whose main frame
   // is in `main_frame_site` (may be null).

@@ -19,6 +19,7 @@ class ZoomLevelDelegate;
 class DOMStorageContextImpl;
 class IndexedDBContext;
 class IndexedDBContextImpl;
+class ServiceWorkerContext;
 
 // The storage of one browser context: its network context (made on first
 // use, configured by the embedder's browser client), cookie store and the
@@ -39,6 +40,8 @@ class StoragePartition {
   DOMStorageContext* GetDOMStorageContext();
   // The pages' IndexedDB databases, made on first use like the Web Storage.
   IndexedDBContext* GetIndexedDBContext();
+  // The pages' service workers, made on first use.
+  ServiceWorkerContext* GetServiceWorkerContext();
   // The same, with what the content layer alone reaches.
   DOMStorageContextImpl* GetDOMStorageContextImpl();
   IndexedDBContextImpl* GetIndexedDBContextImpl();
@@ -75,6 +78,7 @@ class StoragePartition {
   // The delegate goes first: it may hold a subscription to the map.
   std::unique_ptr<HostZoomMap> host_zoom_map_;
   std::unique_ptr<ZoomLevelDelegate> zoom_level_delegate_;
+  std::unique_ptr<ServiceWorkerContext> service_worker_context_;
 };
 
 }  // namespace content

@@ -31,6 +31,33 @@ TEST(UuidTest, RandomV4IsLowerCaseWithVersionAndVariant) {
   EXPECT_EQ(seen.size(), 64u);
 }
 
+TEST(UuidTest, ParsesOnlyTheLowerCaseForm) {
+  struct Case {
+    const char* text;
+    bool valid;
+  };
+  const Case cases[] = {
+      {"0f8e2c1a-93b4-4d7e-a1c2-3b4c5d6e7f80", true},
+      {"0F8E2C1A-93B4-4D7E-A1C2-3B4C5D6E7F80", false},
+      {"0f8e2c1a-93b4-4d7e-a1c2-3b4c5d6e7f8", false},
+      {"0f8e2c1a-93b4-4d7e-a1c2-3b4c5d6e7f800", false},
+      {"0f8e2c1a093b4-4d7e-a1c2-3b4c5d6e7f80", false},
+      {"0f8e2c1a-93b4-4d7e-a1c2-3b4c5d6e7g80", false},
+      {"{f8e2c1a-93b4-4d7e-a1c2-3b4c5d6e7f80", false},
+      {"", false},
+  };
+  for (const Case& test_case : cases) {
+    SCOPED_TRACE(test_case.text);
+    const Uuid uuid = Uuid::ParseLowercase(test_case.text);
+    EXPECT_EQ(uuid.is_valid(), test_case.valid);
+    if (test_case.valid) {
+      EXPECT_EQ(uuid.AsLowercaseString(), test_case.text);
+    }
+  }
+  const std::string made = Uuid::GenerateRandomV4().AsLowercaseString();
+  EXPECT_EQ(Uuid::ParseLowercase(made).AsLowercaseString(), made);
+}
+
 TEST(UnguessableTokenTest, CreatedTokensAreDistinctAndNeverEmpty) {
   UnguessableToken a = UnguessableToken::Create();
   UnguessableToken b = UnguessableToken::Create();

@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/base/functional/callback.h"
 #include "platform/mojo/bindings/pending.h"
@@ -36,6 +37,13 @@ class AssociatedInterfaceRegistry {
 
   bool HasInterface(const std::string& name) const {
     return binders_.count(name) != 0;
+  }
+  std::vector<std::string> GetInterfaceNames() const {
+    std::vector<std::string> names;
+    for (const auto& [name, binder] : binders_) {
+      names.push_back(name);
+    }
+    return names;
   }
 
  private:

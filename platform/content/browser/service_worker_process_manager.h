@@ -1,0 +1,77 @@
+#ifndef PLATFORM_CONTENT_BROWSER_SERVICE_WORKER_PROCESS_MANAGER_H_
+#define PLATFORM_CONTENT_BROWSER_SERVICE_WORKER_PROCESS_MANAGER_H_
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/base/memory/weak_ptr.h"
+#include "platform/content/common/embedded_worker_ipc.h"
+#include "platform/content/public/browser/render_process_host_observer.h"
+#include "platform/content/public/browser/service_worker_context.h"
+#include "platform/mojo/bindings/receiver.h"
+#include "platform/mojo/bindings/remote.h"
+
+namespace mojo {
+class AssociatedInterfaceChannel;
+}  // namespace mojo
+
+namespace content {
+
+class BrowserContext;
+class RenderProcessHostImpl;
+
+// Runs a partition's service workers in renderer children: one child per
+// origin of their scopes, started with the first of its workers, each
+// worker on a thread of its own there. A worker's requests for the
+// browser's associated interfaces reach the binders the browser client
+// registers for it, over a channel of the worker's own. UI thread.
+class ServiceWorkerProcessManager : public ServiceWorkerHost,
+                                    public RenderProcessHostObserver {
+ public:
+  ServiceWorkerProcessManager(BrowserContext* browser_context,
+                              ServiceWorkerContext* context);
+  ServiceWorkerProcessManager(const ServiceWorkerProcessManager&) = delete;
+  ServiceWorkerProcessManager& operator=(const ServiceWorkerProcessManager&) =
+      delete;
+  ~ServiceWorkerProcessManager() override;
+
+  // ServiceWorkerHost:
+  void StartWorker(
+      const ServiceWorkerVersionInfo& version,
+      base::OnceCallback<void(bool started, int process_id)> done) override;
+  void StopWorker(int64_t version_id, base::OnceClosure done) override;
+  void GetRemoteInterface(int64_t version_id,
+                          const std::string& name,
+                          mojo::ScopedMessagePipeHandle pipe) override;
+
+  // RenderProcessHostObserver:
+  void RenderProcessExited(RenderProcessHost* host,
+                           const ChildProcessTerminationInfo& info) override;
+
+ private:
+  class Process;
+  struct Worker {
+    ServiceWorkerVersionInfo info;
+    Process* process = nullptr;
+    base::OnceCallback<void(bool, int)> start_done;
+    base::OnceClosure stop_done;
+    std::unique_ptr<mojo::AssociatedInterfaceChannel> channel;
+  };
+
+  Process* ProcessFor(const GURL& scope);
+  void OnNotice(Process* process, mojom::EmbeddedWorkerMessage message);
+  void BindWorkerChannel(Worker* worker, mojo::ScopedMessagePipeHandle pipe);
+  void EndWorker(int64_t version_id, bool gone);
+
+  BrowserContext* const browser_context_;
+  ServiceWorkerContext* const context_;  // Owns this.
+  std::map<std::string, std::unique_ptr<Process>> processes_;
+  std::map<int64_t, Worker> workers_;
+  base::WeakPtrFactory<ServiceWorkerProcessManager> weak_factory_{this};
+};
+
+}  // namespace content
+
+#endif  // PLATFORM_CONTENT_BROWSER_SERVICE_WORKER_PROCESS_MANAGER_H_

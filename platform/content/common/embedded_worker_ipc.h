@@ -1,0 +1,92 @@
+#ifndef PLATFORM_CONTENT_COMMON_EMBEDDED_WORKER_IPC_H_
+#define PLATFORM_CONTENT_COMMON_EMBEDDED_WORKER_IPC_H_
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/mojo/bindings/endpoint_client.h"
+#include "platform/mojo/bindings/validation.h"
+#include "platform/mojo/core/handle.h"
+
+namespace content::mojom {
+
+// What one side of a renderer's service workers tells the other.
+enum class EmbeddedWorkerNotice : uint32_t {
+  // Browser to renderer.
+  // `pipe`: the browser's end that hears the renderer's notices.
+  kAttach = 0,
+  // `first` the scope, `second` the script URL, `third` the script,
+  // `pipe` the worker's end of its channel of the browser's associated
+  // interfaces.
+  kStart = 1,
+  kStop = 2,
+  // `first` the interface the worker serves, `pipe` the browser's end.
+  kBindInterface = 3,
+  // Renderer to browser.
+  kStarted = 4,
+  // `first` why.
+  kStartFailed = 5,
+  kStopped = 6,
+  // `first` the text, `second` the script, `level` and `line`.
+  kConsoleMessage = 7,
+  // `first` the browser's interface the worker asks for with a pipe of its
+  // own, `pipe` its end.
+  kGetInterface = 8,
+};
+inline constexpr uint32_t kEmbeddedWorkerNoticeCount = 9;
+
+struct EmbeddedWorkerMessage {
+  EmbeddedWorkerNotice notice = EmbeddedWorkerNotice::kAttach;
+  int64_t version_id = 0;
+  std::string first;
+  std::string second;
+  std::string third;
+  uint32_t level = 0;
+  uint32_t line = 0;
+  mojo::ScopedMessagePipeHandle pipe;
+};
+
+// The service workers of a renderer process, both ways over pipes of
+// their own: the browser asks the renderer's channel for this interface,
+// then attaches the end that hears the renderer.
+//
+//   0 Deliver(EmbeddedWorkerNotice notice, uint64 version_id,
+//             string first, string second, string third, uint32 level,
+//             uint32 line, handle? pipe)
+class EmbeddedWorkerChannel {
+ public:
+  static constexpr const char* Name_ = "content.mojom.EmbeddedWorkerChannel";
+  static const mojo::InterfaceDefinition& Definition_();
+  class Proxy_;
+  class Stub_;
+
+  static constexpr uint32_t kDeliverId =
+      mojo::HashMethodId("content.mojom.EmbeddedWorkerChannel.Deliver");
+
+  virtual ~EmbeddedWorkerChannel() = default;
+  virtual void Deliver(EmbeddedWorkerMessage message) = 0;
+};
+
+class EmbeddedWorkerChannel::Proxy_ : public EmbeddedWorkerChannel {
+ public:
+  explicit Proxy_(mojo::EndpointClient* client) : client_(client) {}
+  void Deliver(EmbeddedWorkerMessage message) override;
+
+ private:
+  mojo::EndpointClient* const client_;  // Outlives the proxy.
+};
+
+class EmbeddedWorkerChannel::Stub_ : public mojo::EndpointClient::Stub {
+ public:
+  explicit Stub_(EmbeddedWorkerChannel* impl) : impl_(impl) {}
+  bool Accept(mojo::Message* message,
+              std::unique_ptr<mojo::MessageResponder> responder) override;
+
+ private:
+  EmbeddedWorkerChannel* const impl_;  // Outlives the stub's bindings.
+};
+
+}  // namespace content::mojom
+
+#endif  // PLATFORM_CONTENT_COMMON_EMBEDDED_WORKER_IPC_H_

@@ -1,0 +1,241 @@
+#include "platform/content/renderer/embedded_worker_dispatcher.h"
+
+#include <mutex>
+#include <string>
+#include <utility>
+
+#include "platform/base/functional/bind.h"
+#include "platform/base/location.h"
+#include "platform/base/no_destructor.h"
+#include "platform/base/task/single_thread_task_runner.h"
+#include "platform/blink/renderer/worker_thread.h"
+#include "platform/mojo/bindings/associated.h"
+
+namespace content {
+namespace {
+
+// The channel ends of the workers being started, by version.
+struct WorkerChannels {
+  std::mutex lock;
+  std::map<int64_t, mojo::ScopedMessagePipeHandle> pipes;
+};
+
+WorkerChannels& Channels() {
+  static base::NoDestructor<WorkerChannels> channels;
+  return *channels;
+}
+
+}  // namespace
+
+// static
+mojo::ScopedMessagePipeHandle EmbeddedWorkerDispatcher::TakeWorkerChannel(
+    int64_t version_id) {
+  WorkerChannels& channels = Channels();
+  std::lock_guard<std::mutex> guard(channels.lock);
+  auto found = channels.pipes.find(version_id);
+  if (found == channels.pipes.end()) {
+    return {};
+  }
+  mojo::ScopedMessagePipeHandle pipe = std::move(found->second);
+  channels.pipes.erase(found);
+  return pipe;
+}
+
+// One service worker of the renderer: its thread, and what the thread
+// tells its owner. An error before the script finished fails the start.
+class EmbeddedWorkerDispatcher::Worker : public blink::WorkerThreadDelegate {
+ public:
+  Worker(EmbeddedWorkerDispatcher* owner, blink::WorkerThread::Params params)
+      : owner_(owner),
+        version_id_(params.version_id),
+        script_url_(params.script_url.spec()),
+        thread_(
+            std::make_unique<blink::WorkerThread>(std::move(params), this)) {}
+  ~Worker() override { thread_->Terminate(); }
+
+  blink::WorkerThread* thread() const { return thread_.get(); }
+  bool evaluated() const { return evaluated_; }
+  void set_evaluated() { evaluated_ = true; }
+  const std::string& error() const { return error_; }
+
+  // blink::WorkerThreadDelegate:
+  void DidReportWorkerError(const std::string& message) override {
+    if (!evaluated_) {
+      if (error_.empty()) {
+        error_ = message;
+      }
+      return;
+    }
+    ReportConsole(blink::ConsoleMessageLevel::kError, message, 0, script_url_);
+  }
+  void DidAddWorkerConsoleMessage(blink::ConsoleMessageLevel level,
+                                  const std::string& message,
+                                  int line,
+                                  const std::string& source) override {
+    ReportConsole(level, message, line, source);
+  }
+
+ private:
+  void ReportConsole(blink::ConsoleMessageLevel level,
+                     const std::string& message,
+                     int line,
+                     const std::string& source) {
+    mojom::EmbeddedWorkerMessage report;
+    report.notice = mojom::EmbeddedWorkerNotice::kConsoleMessage;
+    report.version_id = version_id_;
+    report.first = message;
+    report.second = source.empty() ? script_url_ : source;
+    report.level = static_cast<uint32_t>(level);
+    report.line = static_cast<uint32_t>(line < 0 ? 0 : line);
+    owner_->Report(std::move(report));
+  }
+
+  EmbeddedWorkerDispatcher* const owner_;  // Owns this.
+  const int64_t version_id_;
+  const std::string script_url_;
+  bool evaluated_ = false;
+  std::string error_;
+  std::unique_ptr<blink::WorkerThread> thread_;
+};
+
+EmbeddedWorkerDispatcher::EmbeddedWorkerDispatcher(
+    mojo::AssociatedInterfaceChannel* channel) {
+  channel->AddInterface(
+      mojom::EmbeddedWorkerChannel::Name_,
+      base::BindRepeating(
+          [](base::WeakPtr<EmbeddedWorkerDispatcher> self,
+             mojo::ScopedMessagePipeHandle pipe) {
+            if (!self) {
+              return;
+            }
+            self->receiver_.reset();
+            self->receiver_.Bind(
+                mojo::PendingReceiver<mojom::EmbeddedWorkerChannel>(
+                    std::move(pipe)));
+          },
+          weak_factory_.GetWeakPtr()));
+}
+
+EmbeddedWorkerDispatcher::~EmbeddedWorkerDispatcher() {
+  weak_factory_.InvalidateWeakPtrs();
+  workers_.clear();
+}
+
+void EmbeddedWorkerDispatcher::Deliver(mojom::EmbeddedWorkerMessage message) {
+  switch (message.notice) {
+    case mojom::EmbeddedWorkerNotice::kAttach:
+      host_.reset();
+      host_.Bind(mojo::PendingRemote<mojom::EmbeddedWorkerChannel>(
+          std::move(message.pipe)));
+      return;
+    case mojom::EmbeddedWorkerNotice::kStart:
+      Start(std::move(message));
+      return;
+    case mojom::EmbeddedWorkerNotice::kStop:
+      Stop(message.version_id);
+      return;
+    case mojom::EmbeddedWorkerNotice::kBindInterface: {
+      auto found = workers_.find(message.version_id);
+      if (found == workers_.end() || !message.pipe.is_valid()) {
+        return;
+      }
+      // Bound on the worker's thread; without a binder the pipe goes.
+      found->second->thread()->PostTaskToGlobalScope(base::BindOnce(
+          [](std::string name, mojo::ScopedMessagePipeHandle pipe,
+             blink::WorkerGlobalScope* scope) {
+            if (scope->proxy()) {
+              scope->proxy()->TryBindInterface(name, std::move(pipe));
+            }
+          },
+          message.first, std::move(message.pipe)));
+      return;
+    }
+    default:
+      // Notices of the renderer's own direction.
+      return;
+  }
+}
+
+void EmbeddedWorkerDispatcher::Start(mojom::EmbeddedWorkerMessage message) {
+  const int64_t version_id = message.version_id;
+  if (workers_.count(version_id)) {
+    return;
+  }
+  blink::WorkerThread::Params params;
+  params.kind = blink::ExecutionContextKind::kServiceWorker;
+  params.version_id = version_id;
+  params.scope = GURL(message.first);
+  params.script_url = GURL(message.second);
+  params.source = std::move(message.third);
+  // The worker's requests for the browser's interfaces.
+  params.interface_provider = base::BindRepeating(
+      [](base::WeakPtr<EmbeddedWorkerDispatcher> self, int64_t version_id,
+         const std::string& name, mojo::ScopedMessagePipeHandle pipe) {
+        if (!self) {
+          return;
+        }
+        mojom::EmbeddedWorkerMessage request;
+        request.notice = mojom::EmbeddedWorkerNotice::kGetInterface;
+        request.version_id = version_id;
+        request.first = name;
+        request.pipe = std::move(pipe);
+        self->Report(std::move(request));
+      },
+      weak_factory_.GetWeakPtr(), version_id);
+  if (message.pipe.is_valid()) {
+    WorkerChannels& channels = Channels();
+    std::lock_guard<std::mutex> guard(channels.lock);
+    channels.pipes[version_id] = std::move(message.pipe);
+  }
+  auto worker = std::make_unique<Worker>(this, std::move(params));
+  blink::WorkerThread* thread = worker->thread();
+  workers_[version_id] = std::move(worker);
+  thread->Start();
+  // After the script ran: what it reported came first.
+  thread->PostTaskToGlobalScope(base::BindOnce(
+      [](scoped_refptr<base::SingleThreadTaskRunner> owner_runner,
+         base::WeakPtr<EmbeddedWorkerDispatcher> self, int64_t version_id,
+         blink::WorkerGlobalScope*) {
+        owner_runner->PostTask(
+            FROM_HERE, base::BindOnce(&EmbeddedWorkerDispatcher::OnEvaluated,
+                                      self, version_id));
+      },
+      base::SingleThreadTaskRunner::GetCurrentDefault(),
+      weak_factory_.GetWeakPtr(), version_id));
+}
+
+void EmbeddedWorkerDispatcher::OnEvaluated(int64_t version_id) {
+  auto found = workers_.find(version_id);
+  if (found == workers_.end() || found->second->evaluated()) {
+    return;
+  }
+  mojom::EmbeddedWorkerMessage report;
+  report.version_id = version_id;
+  if (!found->second->error().empty()) {
+    report.notice = mojom::EmbeddedWorkerNotice::kStartFailed;
+    report.first = found->second->error();
+    workers_.erase(found);
+    TakeWorkerChannel(version_id);
+  } else {
+    found->second->set_evaluated();
+    report.notice = mojom::EmbeddedWorkerNotice::kStarted;
+  }
+  Report(std::move(report));
+}
+
+void EmbeddedWorkerDispatcher::Stop(int64_t version_id) {
+  workers_.erase(version_id);
+  TakeWorkerChannel(version_id);
+  mojom::EmbeddedWorkerMessage report;
+  report.notice = mojom::EmbeddedWorkerNotice::kStopped;
+  report.version_id = version_id;
+  Report(std::move(report));
+}
+
+void EmbeddedWorkerDispatcher::Report(mojom::EmbeddedWorkerMessage message) {
+  if (host_.is_bound()) {
+    host_->Deliver(std::move(message));
+  }
+}
+
+}  // namespace content
