@@ -8,8 +8,10 @@
 #include <cstdint>
 
 namespace content {
+class RenderFrameHost;
 class WebContents;
-}
+struct MediaStreamRequest;
+}  // namespace content
 
 namespace vireo {
 
@@ -22,6 +24,14 @@ struct PermissionHookConverters {
       nullptr;
   v8::Local<v8::Value> (*permission_type)(v8::Isolate* isolate,
                                           const int32_t* type) = nullptr;
+  // The display-media handler's request object.
+  v8::Local<v8::Value> (*media_request)(
+      v8::Isolate* isolate,
+      const content::MediaStreamRequest& request) = nullptr;
+  // A frame object's live host (null when gone); false for anything else.
+  bool (*frame_host)(v8::Isolate* isolate,
+                     v8::Local<v8::Value> value,
+                     content::RenderFrameHost** out) = nullptr;
 };
 void SetPermissionHookConverters(const PermissionHookConverters& converters);
 
