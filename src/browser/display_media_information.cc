@@ -29,8 +29,9 @@ int32_t InitialZoomOf(const content::DesktopMediaID& source) {
   if (!contents) {
     return 100;
   }
-  content::HostZoomMap* zoom = content::HostZoomMap::GetDefaultForBrowserContext(
-      frame->GetProcess()->GetBrowserContext());
+  content::HostZoomMap* zoom =
+      content::HostZoomMap::GetDefaultForBrowserContext(
+          frame->GetProcess()->GetBrowserContext());
   const double level =
       zoom ? zoom->GetZoomLevelForHost(contents->GetLastCommittedURL().host())
            : 0.0;

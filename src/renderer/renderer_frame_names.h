@@ -12,6 +12,19 @@ inline constexpr char kFrameExport[] = "pageFrame";
 static_assert(sizeof(kFrameExport) - 1 == 9);
 
 // Members of the class's prototype.
+inline constexpr char kSetName[] = "setName";
+static_assert(sizeof(kSetName) - 1 == 7);
+inline constexpr char kGetWebPreference[] = "getWebPreference";
+static_assert(sizeof(kGetWebPreference) - 1 == 16);
+inline constexpr char kSetVisualZoomLevelLimits[] = "setVisualZoomLevelLimits";
+static_assert(sizeof(kSetVisualZoomLevelLimits) - 1 == 24);
+inline constexpr char kInsertText[] = "insertText";
+static_assert(sizeof(kInsertText) - 1 == 10);
+inline constexpr char kGetEvalAllowed[] = "getEvalAllowed";
+static_assert(sizeof(kGetEvalAllowed) - 1 == 14);
+// The script policy query's name in its torn-down error.
+inline constexpr char kEvalAllowedName[] = "isEvalAllowed";
+static_assert(sizeof(kEvalAllowedName) - 1 == 13);
 inline constexpr char kSetZoomLevel[] = "setZoomLevel";
 static_assert(sizeof(kSetZoomLevel) - 1 == 12);
 inline constexpr char kGetZoomLevel[] = "getZoomLevel";
@@ -26,10 +39,42 @@ inline constexpr char kRemoveInsertedCss[] = "removeInsertedCSS";
 static_assert(sizeof(kRemoveInsertedCss) - 1 == 17);
 inline constexpr char kExecuteJavaScript[] = "executeJavaScript";
 static_assert(sizeof(kExecuteJavaScript) - 1 == 17);
+inline constexpr char kCallFunctionInFrameOfObject[] =
+    "runFunctionInTheFrameOfAnObject";
+static_assert(sizeof(kCallFunctionInFrameOfObject) - 1 == 31);
+inline constexpr char kExecuteJavaScriptInIsolatedWorld[] =
+    "executeJavaScriptInIsolatedWorld";
+static_assert(sizeof(kExecuteJavaScriptInIsolatedWorld) - 1 == 32);
+inline constexpr char kSetIsolatedWorldInfo[] = "setIsolatedWorldInfo";
+static_assert(sizeof(kSetIsolatedWorldInfo) - 1 == 20);
+inline constexpr char kGetFrameForSelector[] = "findFrameBySelector";
+static_assert(sizeof(kGetFrameForSelector) - 1 == 19);
+inline constexpr char kGetFrameForName[] = "findFrameByName";
+static_assert(sizeof(kGetFrameForName) - 1 == 15);
+inline constexpr char kGetFrameForObject[] = "findFrameForObject";
+static_assert(sizeof(kGetFrameForObject) - 1 == 18);
+inline constexpr char kGetFrameForToken[] = "findFrameByToken";
+static_assert(sizeof(kGetFrameForToken) - 1 == 16);
+inline constexpr char kFrameToken[] = "frameToken";
+static_assert(sizeof(kFrameToken) - 1 == 10);
+inline constexpr char kOpener[] = "opener";
+static_assert(sizeof(kOpener) - 1 == 6);
+inline constexpr char kFirstChild[] = "firstChild";
+static_assert(sizeof(kFirstChild) - 1 == 10);
+inline constexpr char kNextSibling[] = "nextSibling";
+static_assert(sizeof(kNextSibling) - 1 == 11);
 inline constexpr char kParent[] = "parent";
 static_assert(sizeof(kParent) - 1 == 6);
 inline constexpr char kTop[] = "top";
 static_assert(sizeof(kTop) - 1 == 3);
+
+// The preferences `getWebPreference` answers; any other key is null.
+inline constexpr char kIsWebViewPreference[] = "isWebView";
+inline constexpr char kHiddenPagePreference[] = "hiddenPage";
+inline constexpr char kNodeIntegrationPreference[] = "nodeIntegration";
+static_assert(sizeof(kNodeIntegrationPreference) - 1 == 15);
+inline constexpr char kGuestFrameSupportPreference[] = "webviewTag";
+static_assert(sizeof(kGuestFrameSupportPreference) - 1 == 10);
 
 // A member called on an object whose frame is gone: lead, the member's
 // name, tail.
@@ -48,6 +93,25 @@ static_assert(sizeof(kBadZoomFactorError) - 1 == 46);
 inline constexpr char kCssOriginKey[] = "cssOrigin";
 static_assert(sizeof(kCssOriginKey) - 1 == 9);
 inline constexpr char kCssOriginUser[] = "user";
+
+// A script record of an isolated-world run: its code and URL.
+inline constexpr char kScriptCodeKey[] = "code";
+static_assert(sizeof(kScriptCodeKey) - 1 == 4);
+inline constexpr char kScriptUrlKey[] = "url";
+static_assert(sizeof(kScriptUrlKey) - 1 == 3);
+inline constexpr char kInvalidScriptError[] = "Invalid script";
+static_assert(sizeof(kInvalidScriptError) - 1 == 14);
+
+// An isolated world's configuration.
+inline constexpr char kWorldSecurityOriginKey[] = "securityOrigin";
+static_assert(sizeof(kWorldSecurityOriginKey) - 1 == 14);
+inline constexpr char kWorldCspKey[] = "csp";
+static_assert(sizeof(kWorldCspKey) - 1 == 3);
+inline constexpr char kWorldNameKey[] = "name";
+static_assert(sizeof(kWorldNameKey) - 1 == 4);
+inline constexpr char kPolicyWithoutOriginError[] =
+    "Give a security origin when giving a content security policy";
+static_assert(sizeof(kPolicyWithoutOriginError) - 1 == 60);
 
 // A script request that gave nothing back, or an empty value.
 inline constexpr char kNoResultError[] =

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/base/memory/weak_ptr.h"
@@ -60,6 +61,7 @@ enum class ScriptContextKind { kMainWorld = 0, kIsolatedWorld = 1 };
 struct WebIsolatedWorldInfo {
   GURL security_origin;
   std::string human_readable_name;
+  std::string content_security_policy;
 };
 
 // What a frame tells its embedder. Context reports are re-entrant: a
@@ -190,6 +192,14 @@ class WebLocalFrame : public PageDocumentDelegate {
   // it; 0 is the default.
   double zoom_level() const;
   void set_zoom_level(double level);
+  // The view's page-scale limits an embedder set; no pinch zoom acts on
+  // them here.
+  void set_page_scale_limits(float minimum, float maximum) {
+    page_scale_limits_ = {minimum, maximum};
+  }
+  std::pair<float, float> page_scale_limits() const {
+    return page_scale_limits_;
+  }
   // The sheets an embedder inserted into the current document.
   InsertedSheets* inserted_sheets() { return &inserted_sheets_; }
 
@@ -270,6 +280,10 @@ class WebLocalFrame : public PageDocumentDelegate {
   v8::Local<v8::Value> ExecuteScriptInIsolatedWorld(int world_id,
                                                     std::string_view source);
   void SetIsolatedWorldInfo(int world_id, const WebIsolatedWorldInfo& info);
+  // For every frame of the renderer that has none of its own for the world.
+  static void SetIsolatedWorldInfoForProcess(int world_id,
+                                             const WebIsolatedWorldInfo& info);
+  // The frame's own info of the world, else the renderer's.
   const WebIsolatedWorldInfo* GetIsolatedWorldInfo(int world_id) const;
 
   // The frame and world of a context this engine made; null and -1 for
@@ -408,6 +422,7 @@ class WebLocalFrame : public PageDocumentDelegate {
   int media_width_ = 800;
   int media_height_ = 600;
   double zoom_level_ = 0;
+  std::pair<float, float> page_scale_limits_{1.0f, 1.0f};
   InsertedSheets inserted_sheets_;
   bool media_dark_ = false;
   std::map<int, World> worlds_;  // By world id; 0 once made.

@@ -37,7 +37,11 @@ const pageChecks = `(async () => {
   out.className = frame.constructor.name;
   const members = ['setZoomLevel', 'getZoomLevel', 'setZoomFactor',
     'getZoomFactor', 'insertCSS', 'removeInsertedCSS', 'executeJavaScript',
-    'parent', 'top'];
+    'parent', 'top', 'setName', 'getWebPreference',
+    'setVisualZoomLevelLimits', 'insertText', 'getEvalAllowed',
+    'executeJavaScriptInIsolatedWorld', 'setIsolatedWorldInfo',
+    'findFrameBySelector', 'findFrameByName', 'findFrameForObject', 'opener',
+    'firstChild', 'nextSibling'];
   const bare = new frame.constructor();
   out.bare = members.filter((name) => {
     try { bare[name]('x', 'y'); } catch (e) {
@@ -78,6 +82,19 @@ const pageChecks = `(async () => {
   await frame.executeJavaScript('Promise.reject(new Error("late"))')
     .catch((e) => failed.push(e.message));
   out.failed = failed;
+  frame.setName('named');
+  out.preferences = [window.name, ...['nodeIntegration', 'isWebView',
+    'hiddenPage', 'webviewTag', 'bogus'].map((key) =>
+    frame.getWebPreference(key)), frame.setVisualZoomLevelLimits(1, 3),
+  frame.getEvalAllowed()];
+  const field = document.createElement('input');
+  document.body.appendChild(field);
+  field.focus();
+  const typed = [];
+  field.addEventListener('input', (event) => typed.push(event.inputType));
+  frame.insertText('hi');
+  out.typed = [field.value, typed];
+  field.remove();
   out.parent = frame.parent();
   const top = frame.top();
   out.top = [top !== frame, top instanceof frame.constructor, top.getZoomLevel()];
@@ -98,6 +115,9 @@ async function nodePage() {
     ['callback', 7, true], ['promise', 7], ['after gesture', 8]], true,
   [true, 'Uncaught Error: boom', 'Uncaught Error: boom', 'Uncaught Error: late']]);
   expect('tree', [out.parent, out.top], [null, [true, true, 0]]);
+  expect('preferences', out.preferences,
+    ['named', true, false, false, false, null, undefined, true]);
+  expect('typed', out.typed, ['hi', ['insertText']]);
 
   // The page's zoom reaches the browser: the box grows by 1.2.
   const zoomTo = (level) => contents.mainFrame.runScriptInWindow(
@@ -153,8 +173,88 @@ async function isolatedPreload() {
   }
 }
 
+// Script in an isolated world of the page and the page's frame tree.
+const worldChecks = `(async () => {
+  const frame = require('vireo').pageFrame;
+  const run = (...args) => frame.executeJavaScriptInIsolatedWorld(...args);
+  const message = (promise) => promise.then(() => 'resolved',
+    (e) => e.message);
+  const out = {};
+  out.first = await run(1001, [{ code: 'window.inWorld = 3; 1 + 1' },
+    { code: 'inWorld * 2' }]);
+  out.kept = await run(1001, [{ code: 'inWorld' }]);
+  out.mainSees = typeof window.inWorld;
+  const copy = await run(1001, [{ code: '({ a: [1] })' }]);
+  out.copy = [copy.a, Object.getPrototypeOf(copy) === Object.prototype];
+  out.errors = [await message(run(1001, [{ url: 'x' }])),
+    (await message(run(1001, []))).length,
+    await message(run(1001, [{ code: 'throw new Error("w")',
+      url: 'http://x.test/w.js' }]))];
+  const calls = [];
+  await run(1001, [{ code: '4' }], false, 'asynchronous',
+    (result, error) => calls.push([result, error]));
+  await run(1001, [{ code: '6' }], (result) => calls.push([result]));
+  out.calls = calls;
+  out.worldInfo = [() => frame.setIsolatedWorldInfo(1001, { csp: 'x' }),
+    () => frame.setIsolatedWorldInfo(1001, { securityOrigin: 'http://a.test',
+      csp: "script-src 'self'", name: 'World' })].map((call) => {
+    try { call(); return 'ok'; } catch (e) { return e.message.length; }
+  });
+  for (let i = 0; i < 200; ++i) {
+    const child = frame.firstChild();
+    const sibling = child && child.nextSibling();
+    if (sibling && await sibling.executeJavaScript('document.readyState') ===
+        'complete') break;
+    await new Promise((resolve) => setTimeout(resolve, 10));
+  }
+  const nameOf = (found) => found ? found.executeJavaScript('window.name')
+    : null;
+  const first = frame.firstChild();
+  out.tree = [await nameOf(first), await nameOf(first.nextSibling()),
+    first.nextSibling().nextSibling(), await nameOf(first.parent()) === '',
+    frame.opener()];
+  out.lookups = [await nameOf(frame.findFrameByName('right')),
+    await nameOf(first.findFrameByName('right')),
+    frame.findFrameByName('nobody'),
+    await nameOf(frame.findFrameBySelector('#l')),
+    frame.findFrameBySelector('#box'), frame.findFrameBySelector('!!'),
+    await nameOf(frame.findFrameForObject(
+      document.getElementById('r').contentWindow)),
+    frame.findFrameForObject({}) !== frame];
+  out.token = [frame.frameToken,
+    await nameOf(frame.findFrameByToken(first.frameToken)),
+    await nameOf(frame.findFrameByToken(first.frameToken.toLowerCase())),
+    frame.findFrameByToken('x'), frame.findFrameByToken(frame.frameToken) !== frame];
+  let ranIn = null;
+  frame.runFunctionInTheFrameOfAnObject(
+    document.getElementById('l').contentWindow, () => { ranIn = 'called'; });
+  out.ranIn = ranIn;
+  return out;
+})()`;
+
+async function worldsAndTree() {
+  const window = new WebPageWindow({ show: false, webPreferences: {
+    nodeIntegration: true, contextIsolation: false, sandbox: false } });
+  await load(window.webContents, 'frames.html');
+  const out = await window.webContents.mainFrame.runScriptInWindow(
+    worldChecks);
+  expect('isolated world', [out.first, out.kept, out.mainSees, out.copy],
+    [2, 3, 'undefined', [[1], true]]);
+  expect('isolated world errors', out.errors,
+    ['Invalid script', 100, 'Uncaught Error: w']);
+  expect('isolated world callbacks', out.calls, [[4, null], [6]]);
+  expect('world info', out.worldInfo, [60, 'ok']);
+  expect('frame tree', out.tree, ['left', 'right', null, true, null]);
+  expect('frame lookups', out.lookups,
+    ['right', 'right', null, 'left', null, null, 'right', true]);
+  expect('function in a frame', out.ranIn, 'called');
+  expect('frame tokens', out.token, [window.webContents.mainFrame.frameToken,
+    'left', 'left', null, true]);
+  window.destroy();
+}
+
 app.whenReady().then(async () => {
-  for (const check of [nodePage, isolatedPreload]) {
+  for (const check of [nodePage, isolatedPreload, worldsAndTree]) {
     try {
       await check();
     } catch (e) {
