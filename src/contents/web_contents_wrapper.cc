@@ -51,6 +51,7 @@
 #include "src/contents/content_converters.h"
 #include "src/contents/contents_names.h"
 #include "src/contents/context_menu_converters.h"
+#include "src/contents/file_chooser_helper.h"
 #include "src/contents/frame_wrapper.h"
 #include "src/contents/page_dialog_service.h"
 #include "src/contents/web_contents_conversions.h"
@@ -1536,6 +1537,20 @@ bool WebContentsWrapper::CheckMediaAccessPermission(
 content::JavaScriptDialogManager*
 WebContentsWrapper::GetJavaScriptDialogManager(content::WebContents* source) {
   return PageDialogService::GetOrCreate(source);
+}
+
+void WebContentsWrapper::StartPageFileChooser(
+    content::RenderFrameHost* frame,
+    scoped_refptr<content::FileSelectListener> listener,
+    const content::FileChooserParams& params) {
+  FileChooserHelper::RunForFrame(frame, std::move(listener), params);
+}
+
+void WebContentsWrapper::StartDirectoryListing(
+    content::WebContents* contents,
+    scoped_refptr<content::FileSelectListener> listener,
+    const base::FilePath& path) {
+  FileChooserHelper::ListDirectory(contents, std::move(listener), path);
 }
 
 bool WebContentsWrapper::IsFullscreen() const {

@@ -36,6 +36,7 @@
 #include "platform/blink/renderer/page_data.h"
 #include "platform/blink/renderer/page_dialogs.h"
 #include "platform/blink/renderer/page_fetch.h"
+#include "platform/blink/renderer/page_file_chooser.h"
 #include "platform/blink/renderer/page_indexed_db.h"
 #include "platform/blink/renderer/page_layout_queries.h"
 #include "platform/blink/renderer/page_microtasks.h"
@@ -115,6 +116,7 @@ WebLocalFrame::WebLocalFrame(v8::Isolate* isolate,
       fetch_(std::make_unique<PageFetch>(this)),
       navigation_(std::make_unique<PageNavigation>(this)),
       cookie_(std::make_unique<PageCookies>(this)),
+      file_chooser_(std::make_unique<PageFileChooser>(this)),
       xml_http_request_(std::make_unique<PageXmlHttpRequest>(this)),
       websockets_(std::make_unique<PageWebSockets>(this)),
       network_hints_(std::make_unique<PageNetworkHints>(this)),
@@ -255,6 +257,7 @@ bool WebLocalFrame::LoadDocument(const GURL& url,
   realm_ = document_->realm();
   navigation_->Install(document_.get());
   cookie_->Install(document_.get());
+  file_chooser_->Install(document_.get());
   UpdateNavigator();
   network_hints_->SendHints(document_->network_hints());
   client_->DidClearWindowObject();
@@ -789,6 +792,7 @@ void WebLocalFrame::ReleaseContexts() {
   fetch_->Reset();
   navigation_->Reset();
   cookie_->Reset();
+  file_chooser_->Reset();
   xml_http_request_->Reset();
   websockets_->Reset();
   PageData::ReleaseObjectUrls(this);

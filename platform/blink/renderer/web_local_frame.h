@@ -36,6 +36,7 @@ class DocumentRealm;
 class DomWorld;
 class PageFetch;
 class URLLoaderFactoryBundle;
+class PageFileChooser;
 class PageNavigation;
 class PageNetworkHints;
 class PageConsole;
@@ -247,6 +248,7 @@ class WebLocalFrame : public PageDocumentDelegate {
   PageDocument* document() const { return document_.get(); }
   // The document's location, history and default actions.
   PageNavigation* navigation() const { return navigation_.get(); }
+  PageFileChooser* file_chooser() const { return file_chooser_.get(); }
   // The iframe element of this frame in its parent's document, in the
   // parent's main world; empty for a main frame or when the parent has no
   // such element. Needs a handle scope.
@@ -453,6 +455,7 @@ class WebLocalFrame : public PageDocumentDelegate {
   std::unique_ptr<PageNavigation> navigation_;
   // The document's `document.cookie`; reset with its contexts.
   std::unique_ptr<PageCookies> cookie_;
+  std::unique_ptr<PageFileChooser> file_chooser_;
   std::unique_ptr<PageXmlHttpRequest> xml_http_request_;
   std::unique_ptr<PageWebSockets> websockets_;
   // The documents' network hints, sent as each document commits.
