@@ -4,12 +4,15 @@
 // that no page script runs in; URLs are resolved by the host, so
 // attributes are handed back as written.
 import './atob.js';
+import { implyOnParse } from './implied-tree.js';
 import colorNames from 'color-name';
 import { DOMParser } from 'linkedom';
 import { dispatchAt } from './events.js';
 import { hooks } from './hooks.js';
 import { titleOf, watchTitle } from './title.js';
 import { setVisibility } from './visibility.js';
+import { setCookieHost } from './cookie.js';
+import { namedProperty } from './named-access.js';
 import {
   askBeforeUnload, historyUpdated, navigateDocument, sameDocumentCommitted,
   setNavigationHost, unloadDocument,
@@ -206,45 +209,14 @@ function dispatch(document, type) {
   fireLifecycle(document, type);
 }
 
-// Elements that, before any other content, belong in an implied head.
-const kHeadElements = new Set(['base', 'link', 'meta', 'noscript', 'script',
-  'style', 'template', 'title']);
-
-// A page written without its html element gets the implied html, head and
-// body elements a browser's parser makes, so that `document.title`,
-// `document.head` and `document.body` read as in a browser. The library
-// leaves such a page's nodes at the top.
-function imply(document) {
-  const root = document.documentElement;
-  if (root && root.localName === 'html') return;
-  const html = document.createElement('html');
-  const head = document.createElement('head');
-  const body = document.createElement('body');
-  html.append(head, body);
-  let inHead = true;
-  for (const node of [...document.childNodes]) {
-    if (node.nodeType === document.DOCUMENT_TYPE_NODE) continue;
-    const blank = node.nodeType === document.TEXT_NODE &&
-      !/[^\t\n\f\r ]/.test(node.data);
-    const headElement = node.nodeType === document.ELEMENT_NODE &&
-      kHeadElements.has(node.localName);
-    if (inHead && (blank || headElement ||
-        node.nodeType === document.COMMENT_NODE)) {
-      head.appendChild(node);
-      continue;
-    }
-    inHead = false;
-    body.appendChild(node);
-  }
-  document.appendChild(html);
-}
-
 function parse(html) {
+  // The implied html, head and body come with the parse.
   const document = new DOMParser().parseFromString(String(html), 'text/html');
-  imply(document);
   const window = makeWindow(document);
   return { document, window, facts: describe(document) };
 }
+
+implyOnParse();
 
 // The one name the host reads from the context's global object.
 globalThis.vireoPageDocument = Object.freeze({
@@ -269,6 +241,8 @@ globalThis.vireoPageDocument = Object.freeze({
   setNavigator,
   setVisibility,
   setNavigationHost,
+  setCookieHost,
+  namedProperty,
   sameDocumentCommitted,
   historyUpdated,
   askBeforeUnload,

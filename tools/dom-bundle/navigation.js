@@ -117,7 +117,8 @@ function navigate(document, input, options = {}) {
   if (target && target.toLowerCase() !== '_self') {
     // A frame of this page by its name (or "_parent", "_top") navigates;
     // a name no frame here has opens a window of that name.
-    const other = state.host.targetDocument(target);
+    const other = state.host.targetDocument(target, url.href,
+      options.method || 'GET');
     if (other === null) return;
     if (other === undefined) {
       state.host.openWindow(url.href, target, options.features || '');

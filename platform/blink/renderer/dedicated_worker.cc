@@ -1,5 +1,6 @@
 #include "platform/blink/renderer/dedicated_worker.h"
 
+#include <v8-container.h>
 #include <v8-exception.h>
 #include <v8-external.h>
 #include <v8-object.h>
@@ -26,8 +27,9 @@ namespace {
 constexpr char kWorkerClassSource[] = R"((function(start, post, terminate) {
   const ids = new WeakMap();
   const listeners = new WeakMap();
-  function dispatch(worker, type, data) {
-    const event = { type, data, message: data, target: worker };
+  function dispatch(worker, type, data, ports) {
+    const event = { type, data, message: data, ports: ports || [],
+      target: worker };
     const handler = worker['on' + type];
     if (typeof handler === 'function') handler.call(worker, event);
     for (const listener of [...(listeners.get(worker).get(type) || [])]) {
@@ -40,7 +42,8 @@ constexpr char kWorkerClassSource[] = R"((function(start, post, terminate) {
       listeners.set(this, new Map());
       this.onmessage = null;
       this.onerror = null;
-      ids.set(this, start(String(url), (type, data) => dispatch(this, type, data)));
+      ids.set(this, start(String(url),
+        (type, data, ports) => dispatch(this, type, data, ports)));
     }
     postMessage(message, transfer) {
       post(ids.get(this), message,
@@ -119,15 +122,16 @@ class DedicatedWorkerRegistry::Worker : public WorkerThreadDelegate {
         factory, base::BindOnce(&Worker::OnLoaded, weak_factory_.GetWeakPtr()));
   }
 
-  void PostMessage(std::vector<uint8_t> bytes) {
+  void PostMessage(std::vector<uint8_t> bytes,
+                   std::vector<MessagePortChannel> ports) {
     if (terminated_) {
       return;
     }
     if (!thread_) {
-      waiting_messages_.push_back(std::move(bytes));
+      waiting_messages_.emplace_back(std::move(bytes), std::move(ports));
       return;
     }
-    thread_->PostMessageToWorker(std::move(bytes));
+    thread_->PostMessageToWorker(std::move(bytes), std::move(ports));
   }
 
   // Ends the load or the thread; what it posted before is dropped from
@@ -145,7 +149,9 @@ class DedicatedWorkerRegistry::Worker : public WorkerThreadDelegate {
   }
 
   // WorkerThreadDelegate:
-  void DidReceiveMessageFromWorker(std::vector<uint8_t> bytes) override {
+  void DidReceivePortMessageFromWorker(
+      std::vector<uint8_t> bytes,
+      std::vector<MessagePortChannel> ports) override {
     if (terminated_) {
       return;
     }
@@ -154,8 +160,14 @@ class DedicatedWorkerRegistry::Worker : public WorkerThreadDelegate {
     v8::Context::Scope context_scope(context);
     v8::TryCatch try_catch(isolate_);
     v8::Local<v8::Value> value;
-    if (DeserializeScriptValue(context, bytes).ToLocal(&value)) {
-      Dispatch(context, "message", value);
+    std::vector<v8::Local<v8::Object>> port_objects;
+    if (DeserializeWithPorts(context, bytes, std::move(ports), &port_objects)
+            .ToLocal(&value)) {
+      Dispatch(context, "message", value,
+               v8::Array::New(
+                   isolate_,
+                   reinterpret_cast<v8::Local<v8::Value>*>(port_objects.data()),
+                   port_objects.size()));
     }
   }
   void DidReportWorkerError(const std::string& message) override {
@@ -202,20 +214,23 @@ class DedicatedWorkerRegistry::Worker : public WorkerThreadDelegate {
     params_.source = std::move(*body);
     thread_ = std::make_unique<WorkerThread>(params_, this);
     thread_->Start();
-    std::vector<std::vector<uint8_t>> waiting = std::move(waiting_messages_);
-    for (std::vector<uint8_t>& bytes : waiting) {
-      thread_->PostMessageToWorker(std::move(bytes));
+    auto waiting = std::move(waiting_messages_);
+    for (auto& [bytes, ports] : waiting) {
+      thread_->PostMessageToWorker(std::move(bytes), std::move(ports));
     }
   }
 
   void Dispatch(v8::Local<v8::Context> context,
                 const char* type,
-                v8::Local<v8::Value> data) {
+                v8::Local<v8::Value> data,
+                v8::Local<v8::Value> ports = v8::Local<v8::Value>()) {
     v8::TryCatch try_catch(isolate_);
-    v8::Local<v8::Value> argv[] = {V8Text(isolate_, type), data};
+    v8::Local<v8::Value> argv[] = {
+        V8Text(isolate_, type), data,
+        ports.IsEmpty() ? v8::Array::New(isolate_).As<v8::Value>() : ports};
     // A listener's throw is the page's own failure.
     (void)dispatcher_.Get(isolate_)
-        ->Call(context, v8::Undefined(isolate_), 2, argv)
+        ->Call(context, v8::Undefined(isolate_), 3, argv)
         .IsEmpty();
   }
 
@@ -226,7 +241,8 @@ class DedicatedWorkerRegistry::Worker : public WorkerThreadDelegate {
   bool terminated_ = false;
   WorkerThread::Params params_;
   std::unique_ptr<network::SimpleURLLoader> load_;
-  std::vector<std::vector<uint8_t>> waiting_messages_;
+  std::vector<std::pair<std::vector<uint8_t>, std::vector<MessagePortChannel>>>
+      waiting_messages_;
   std::unique_ptr<WorkerThread> thread_;  // Once the script loaded.
   base::WeakPtrFactory<Worker> weak_factory_{this};
 };
@@ -343,20 +359,22 @@ void DedicatedWorkerRegistry::PostCallback(
     return;
   }
   std::vector<uint8_t> bytes;
+  std::vector<MessagePortChannel> ports;
   v8::Local<v8::Value> value =
       info.Length() > 1 ? info[1] : v8::Undefined(isolate).As<v8::Value>();
-  // Buffers in the transfer list go as copies, detached here once sent.
+  // Buffers in the transfer list go as copies, detached here once sent;
+  // ports go to the worker's thread, closed here.
   v8::Local<v8::Context> context = isolate->GetCurrentContext();
   TransferList transferred;
-  if (!ReadTransferList(
-          context, info.Length() > 2 ? info[2] : v8::Local<v8::Value>(),
-          /*take_ports=*/false,
-          "Failed to execute 'postMessage' on 'Worker': ", &transferred) ||
-      !SerializeScriptValue(context, value, &bytes)) {
+  constexpr char kWhat[] = "Failed to execute 'postMessage' on 'Worker': ";
+  if (!ReadTransferList(context,
+                        info.Length() > 2 ? info[2] : v8::Local<v8::Value>(),
+                        /*take_ports=*/true, kWhat, &transferred) ||
+      !SerializeWithPorts(context, value, transferred, kWhat, &bytes, &ports)) {
     return;
   }
   DetachTransferred(transferred);
-  worker->PostMessage(std::move(bytes));
+  worker->PostMessage(std::move(bytes), std::move(ports));
 }
 
 // static

@@ -373,9 +373,19 @@ v8::Local<v8::FunctionTemplate> DocumentRealm::InterfaceTemplate(int index) {
         v8::IndexedPropertyHandlerConfiguration(
             &DomWorld::IndexedGet, nullptr, nullptr, nullptr, nullptr, data));
   } else {
-    // `window[i]` (and `frames[i]`) is the window of the document's iframe.
+    // `window[i]` (and `frames[i]`) is the window of the document's iframe;
+    // `window[name]`, asked only when nothing else has the name, its frame
+    // or element of that name.
     world_template->InstanceTemplate()->SetHandler(
         v8::IndexedPropertyHandlerConfiguration(&PageWindows::IndexedFrame));
+    world_template->InstanceTemplate()->SetHandler(
+        v8::NamedPropertyHandlerConfiguration(
+            &PageWindows::NamedProperty, nullptr, nullptr, nullptr, nullptr,
+            v8::Local<v8::Value>(),
+            static_cast<v8::PropertyHandlerFlags>(
+                static_cast<int>(v8::PropertyHandlerFlags::kNonMasking) |
+                static_cast<int>(
+                    v8::PropertyHandlerFlags::kOnlyInterceptStrings))));
   }
   record.world_template.Reset(isolate_, world_template);
   return scope.Escape(world_template);

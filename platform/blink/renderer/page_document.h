@@ -119,12 +119,20 @@ class PageDocumentDelegate {
                                        const std::string& /*features*/) {
     return 0;
   }
+  // `document.cookie`: what the browser gives the document ("" without
+  // a browser), and a line the page stores; both block until the browser
+  // answered, so a stored cookie goes with the page's next request.
+  virtual std::string DocumentCookie() { return std::string(); }
+  virtual void SetDocumentCookie(const std::string& /*line*/) {}
   // A script posts `data` (a structured clone) to a window it reached, or
   // closes one; windows as `mojom::FrameDocumentEvent::kPostMessage` says.
   virtual void PostWindowMessage(int32_t /*target*/,
                                  const std::string& /*target_origin*/,
                                  const std::string& /*data*/) {}
   virtual void CloseWindow(int32_t /*target*/) {}
+  // A script navigates a window of another renderer (as `PostWindowMessage`
+  // names windows) to `url`; the browser decides whether it may.
+  virtual void NavigateWindow(int32_t /*target*/, const GURL& /*url*/) {}
   virtual void BeforeUnloadAnswered(bool /*proceed*/) {}
   // A link, location change or form of the page's own frame.
   virtual void RequestPageNavigation(const PageNavigationRequest& request) {

@@ -94,17 +94,18 @@ WebLocalFrame* PageWindows::FindTarget(const std::string& target,
   WebLocalFrame* found = nullptr;
   if (target.empty() || lower == "_self") {
     found = frame_;
+  } else if (lower == "_parent" && frame_->Parent()) {
+    found = frame_->Parent();
   } else if (lower == "_parent" || lower == "_top") {
     // Above a frame whose parent is in another renderer nothing is
-    // reached from here: it must not take the place of the frame meant.
+    // reached from here: it must not take the place of the frame meant
+    // (`RemoteTarget` names it to the browser).
     WebLocalFrame* top = TopOf(frame_);
     if (!top->IsMainFrame() || top->page_windows()->parent_id_ != 0) {
       *refused = true;
       return nullptr;
     }
-    found = lower == "_top"    ? top
-            : frame_->Parent() ? frame_->Parent()
-                               : frame_;
+    found = lower == "_top" ? top : frame_;
   } else if (lower == "_blank") {
     return nullptr;
   } else {
@@ -187,11 +188,37 @@ void PageWindows::SetProxyLocation(
   if (!url.is_valid()) {
     return;
   }
-  // Only a window of this renderer that this frame may navigate goes.
+  // A window of this renderer goes only where this frame may navigate it;
+  // the browser decides for a window of another renderer.
   WebLocalFrame* local =
       LocalFrameWithId(target == 0 ? self->self_id_ : target);
   if (local && self->MayNavigate(local)) {
     self->NavigateTarget(local, url);
+  } else if (!local && target != 0) {
+    self->NavigateRemoteWindow(target, url);
+  }
+}
+
+int32_t PageWindows::RemoteTarget(const std::string& target) const {
+  const std::string lower = base::ToLowerASCII(target);
+  WebLocalFrame* top = TopOf(frame_);
+  const bool parent_elsewhere =
+      !top->IsMainFrame() || top->page_windows()->parent_id_ != 0;
+  if (!parent_elsewhere) {
+    return 0;
+  }
+  if (lower == "_top") {
+    return top_id_;
+  }
+  if (lower == "_parent" && !frame_->Parent()) {
+    return parent_id_;
+  }
+  return 0;
+}
+
+void PageWindows::NavigateRemoteWindow(int32_t window, const GURL& url) const {
+  if (window != 0 && !url.SchemeIs("javascript")) {
+    frame_->NavigateWindow(window, url);
   }
 }
 
@@ -263,13 +290,25 @@ void PageNavigation::TargetDocument(
     return;
   }
   bool refused = false;
-  WebLocalFrame* target = self->frame_->page_windows()->FindTarget(
-      TextOf(info.GetIsolate(), info[0]), &refused);
+  PageWindows* windows = self->frame_->page_windows();
+  const std::string name = TextOf(info.GetIsolate(), info[0]);
+  WebLocalFrame* target = windows->FindTarget(name, &refused);
   if (target) {
     info.GetReturnValue().Set(target->document()->document());
-  } else if (refused) {
-    info.GetReturnValue().SetNull();
+    return;
   }
+  if (!refused) {
+    return;
+  }
+  // A parent in another renderer is navigated there (a link's or a
+  // form's GET); nothing is left to do here either way.
+  const int32_t remote = windows->RemoteTarget(name);
+  if (remote != 0 && info.Length() >= 3 &&
+      TextOf(info.GetIsolate(), info[2]) == "GET") {
+    windows->NavigateRemoteWindow(remote,
+                                  GURL(TextOf(info.GetIsolate(), info[1])));
+  }
+  info.GetReturnValue().SetNull();
 }
 
 }  // namespace blink

@@ -351,7 +351,13 @@ void PageWindows::Open(const v8::FunctionCallbackInfo<v8::Value>& info) {
     return;
   }
   if (refused) {
-    info.GetReturnValue().SetNull();
+    const int32_t remote = self->RemoteTarget(name);
+    if (remote == 0) {
+      info.GetReturnValue().SetNull();
+      return;
+    }
+    self->NavigateRemoteWindow(remote, url);
+    info.GetReturnValue().Set(self->MakeProxy(context, remote));
     return;
   }
   const int32_t window =

@@ -65,6 +65,13 @@ class PageWindows {
   // Navigates `target`, a frame found by `FindTarget`, to `url` as a
   // script of this frame asks: through that frame's own navigation road.
   void NavigateTarget(WebLocalFrame* target, const GURL& url) const;
+  // The browser's id of the window "_parent" or "_top" names when it is in
+  // another renderer (this frame's parent is), else 0.
+  int32_t RemoteTarget(const std::string& target) const;
+  // Asks the browser to navigate `window` (a browser id, or -1 - i for this
+  // frame's i-th iframe), a window of another renderer, to `url`; script
+  // URLs never go to another renderer.
+  void NavigateRemoteWindow(int32_t window, const GURL& url) const;
 
   // Frames of this renderer near this one, for embedder scripts: the
   // opener, the iframe children in document order, the frame of the same
@@ -87,6 +94,10 @@ class PageWindows {
   // that index, nothing past the last.
   static void IndexedFrame(uint32_t index,
                            const v8::PropertyCallbackInfo<v8::Value>& info);
+  // `window[name]` for a name the window lacks: its child frame of that
+  // name, else its document's element of that id (or name).
+  static void NamedProperty(v8::Local<v8::Name> name,
+                            const v8::PropertyCallbackInfo<v8::Value>& info);
 
  private:
   static PageWindows* FromData(const v8::FunctionCallbackInfo<v8::Value>& info,

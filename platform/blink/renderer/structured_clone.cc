@@ -52,8 +52,10 @@ v8::Local<v8::Value> MakeDOMException(v8::Local<v8::Context> context,
 // place in the list; any other platform object does not clone.
 class Writer : public v8::ValueSerializer::Delegate {
  public:
-  Writer(v8::Local<v8::Context> context, const TransferList& list)
-      : context_(context), list_(list) {}
+  Writer(v8::Local<v8::Context> context,
+         const TransferList& list,
+         const std::string& what = kStructuredClone)
+      : context_(context), list_(list), what_(what) {}
 
   void set_serializer(v8::ValueSerializer* serializer) {
     serializer_ = serializer;
@@ -62,8 +64,7 @@ class Writer : public v8::ValueSerializer::Delegate {
   void ThrowDataCloneError(v8::Local<v8::String> message) override {
     v8::String::Utf8Value text(context_->GetIsolate(), message);
     blink::ThrowDataCloneError(
-        context_,
-        kStructuredClone + std::string(*text ? *text : "could not be cloned."));
+        context_, what_ + std::string(*text ? *text : "could not be cloned."));
   }
 
   v8::Maybe<bool> WriteHostObject(v8::Isolate* isolate,
@@ -74,11 +75,10 @@ class Writer : public v8::ValueSerializer::Delegate {
     if (found == list_.ports.end()) {
       blink::ThrowDataCloneError(
           context_,
-          std::string(kStructuredClone) +
-              (MessagePort::FromObject(object)
-                   ? "A MessagePort could not be cloned because it was not "
-                     "transferred."
-                   : "A platform object could not be cloned."));
+          what_ + (MessagePort::FromObject(object)
+                       ? "A MessagePort could not be cloned because it was not "
+                         "transferred."
+                       : "A platform object could not be cloned."));
       return v8::Nothing<bool>();
     }
     serializer_->WriteUint32(
@@ -89,6 +89,7 @@ class Writer : public v8::ValueSerializer::Delegate {
  private:
   v8::Local<v8::Context> context_;
   const TransferList& list_;
+  const std::string what_;
   v8::ValueSerializer* serializer_ = nullptr;
 };
 
@@ -274,6 +275,54 @@ void StructuredClone(const v8::FunctionCallbackInfo<v8::Value>& info) {
     info.GetReturnValue().Set(copy);
   }
   free(bytes.first);
+}
+
+bool SerializeWithPorts(v8::Local<v8::Context> context,
+                        v8::Local<v8::Value> value,
+                        const TransferList& list,
+                        const std::string& what,
+                        std::vector<uint8_t>* bytes,
+                        std::vector<MessagePortChannel>* ports) {
+  v8::Isolate* isolate = context->GetIsolate();
+  Writer writer(context, list, what);
+  v8::ValueSerializer serializer(isolate, &writer);
+  writer.set_serializer(&serializer);
+  serializer.WriteHeader();
+  if (!serializer.WriteValue(context, value).FromMaybe(false)) {
+    return false;
+  }
+  std::pair<uint8_t*, size_t> written = serializer.Release();
+  bytes->assign(written.first, written.first + written.second);
+  free(written.first);
+  for (v8::Local<v8::Object> port : list.ports) {
+    ports->push_back(MessagePort::FromObject(port)->Disentangle());
+  }
+  return true;
+}
+
+v8::MaybeLocal<v8::Value> DeserializeWithPorts(
+    v8::Local<v8::Context> context,
+    const std::vector<uint8_t>& bytes,
+    std::vector<MessagePortChannel> ports,
+    std::vector<v8::Local<v8::Object>>* port_objects) {
+  v8::Isolate* isolate = context->GetIsolate();
+  Reader reader(context);
+  for (MessagePortChannel& channel : ports) {
+    v8::Local<v8::Object> port =
+        MessagePort::Create(context, std::move(channel));
+    if (port.IsEmpty()) {
+      return {};
+    }
+    reader.ports().push_back(port);
+  }
+  *port_objects = reader.ports();
+  v8::ValueDeserializer deserializer(isolate, bytes.data(), bytes.size(),
+                                     &reader);
+  reader.set_deserializer(&deserializer);
+  if (!deserializer.ReadHeader(context).FromMaybe(false)) {
+    return {};
+  }
+  return deserializer.ReadValue(context);
 }
 
 }  // namespace blink

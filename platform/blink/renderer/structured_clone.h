@@ -7,8 +7,11 @@
 #include <v8-local-handle.h>
 #include <v8-object.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
+
+#include "platform/blink/public/common/messaging/cloneable_message.h"
 
 namespace blink {
 
@@ -46,6 +49,26 @@ void ThrowDataCloneError(v8::Local<v8::Context> context,
 // Detaches the list's buffers, once the message that carries them was
 // written.
 void DetachTransferred(const TransferList& list);
+
+// A message for another thread of this renderer (a worker's or its
+// page's): `value` written with the list's ports by their place in it,
+// their channels taken into `ports` (the ports closed for good); the
+// list's buffers are written as copies. False with a DataCloneError
+// (`what` before its message) thrown when the value does not clone.
+bool SerializeWithPorts(v8::Local<v8::Context> context,
+                        v8::Local<v8::Value> value,
+                        const TransferList& list,
+                        const std::string& what,
+                        std::vector<uint8_t>* bytes,
+                        std::vector<MessagePortChannel>* ports);
+// Reads such a message in `context`, each channel a new port of it (put
+// in `port_objects`, in order); empty with an exception when it does not
+// read.
+v8::MaybeLocal<v8::Value> DeserializeWithPorts(
+    v8::Local<v8::Context> context,
+    const std::vector<uint8_t>& bytes,
+    std::vector<MessagePortChannel> ports,
+    std::vector<v8::Local<v8::Object>>* port_objects);
 
 // The world's `structuredClone(value, { transfer })`: buffers in the
 // list move into the copy (the originals detached), ports arrive as new

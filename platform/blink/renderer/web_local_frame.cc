@@ -34,6 +34,7 @@
 #include "platform/blink/renderer/execution_context.h"
 #include "platform/blink/renderer/message_port.h"
 #include "platform/blink/renderer/page_console.h"
+#include "platform/blink/renderer/page_cookies.h"
 #include "platform/blink/renderer/page_data.h"
 #include "platform/blink/renderer/page_dialogs.h"
 #include "platform/blink/renderer/page_fetch.h"
@@ -116,6 +117,7 @@ WebLocalFrame::WebLocalFrame(v8::Isolate* isolate,
       indexed_db_(std::make_unique<PageIndexedDB>(this)),
       fetch_(std::make_unique<PageFetch>(this)),
       navigation_(std::make_unique<PageNavigation>(this)),
+      cookie_(std::make_unique<PageCookies>(this)),
       file_chooser_(std::make_unique<PageFileChooser>(this)),
       xml_http_request_(std::make_unique<PageXmlHttpRequest>(this)),
       websockets_(std::make_unique<PageWebSockets>(this)),
@@ -256,6 +258,7 @@ bool WebLocalFrame::LoadDocument(const GURL& url,
   }
   realm_ = document_->realm();
   navigation_->Install(document_.get());
+  cookie_->Install(document_.get());
   file_chooser_->Install(document_.get());
   UpdateNavigator();
   network_hints_->SendHints(document_->network_hints());
@@ -807,6 +810,7 @@ void WebLocalFrame::ReleaseContexts() {
   indexed_db_->Reset();
   fetch_->Reset();
   navigation_->Reset();
+  cookie_->Reset();
   file_chooser_->Reset();
   xml_http_request_->Reset();
   websockets_->Reset();
@@ -914,11 +918,28 @@ int32_t WebLocalFrame::OpenWindowFromScript(const GURL& url,
                             : 0;
 }
 
+std::string WebLocalFrame::DocumentCookie() {
+  return document_observer_ ? document_observer_->DocumentCookie()
+                            : std::string();
+}
+
+void WebLocalFrame::SetDocumentCookie(const std::string& line) {
+  if (document_observer_) {
+    document_observer_->SetDocumentCookie(line);
+  }
+}
+
 void WebLocalFrame::PostWindowMessage(int32_t target,
                                       const std::string& target_origin,
                                       const std::string& data) {
   if (document_observer_) {
     document_observer_->PostWindowMessage(target, target_origin, data);
+  }
+}
+
+void WebLocalFrame::NavigateWindow(int32_t target, const GURL& url) {
+  if (document_observer_) {
+    document_observer_->NavigateWindow(target, url);
   }
 }
 

@@ -30,6 +30,7 @@ namespace blink {
 
 class AnimationFrames;
 class DedicatedWorkerRegistry;
+class PageCookies;
 class DocumentScriptRunner;
 class DocumentRealm;
 class DomWorld;
@@ -332,10 +333,13 @@ class WebLocalFrame : public PageDocumentDelegate {
   int32_t OpenWindowFromScript(const GURL& url,
                                const std::string& frame_name,
                                const std::string& features) override;
+  std::string DocumentCookie() override;
+  void SetDocumentCookie(const std::string& line) override;
   void PostWindowMessage(int32_t target,
                          const std::string& target_origin,
                          const std::string& data) override;
   void CloseWindow(int32_t target) override;
+  void NavigateWindow(int32_t target, const GURL& url) override;
   void BeforeUnloadAnswered(bool proceed) override;
   void RequestPageNavigation(const PageNavigationRequest& request) override;
   void DidNavigateSameDocument(const GURL& url,
@@ -454,6 +458,8 @@ class WebLocalFrame : public PageDocumentDelegate {
   std::unique_ptr<PageFetch> fetch_;
   // The document's location and history; reset with its contexts.
   std::unique_ptr<PageNavigation> navigation_;
+  // The document's `document.cookie`; reset with its contexts.
+  std::unique_ptr<PageCookies> cookie_;
   std::unique_ptr<PageFileChooser> file_chooser_;
   std::unique_ptr<PageXmlHttpRequest> xml_http_request_;
   std::unique_ptr<PageWebSockets> websockets_;

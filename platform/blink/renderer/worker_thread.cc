@@ -1,6 +1,7 @@
 #include "platform/blink/renderer/worker_thread.h"
 
 #include <node.h>
+#include <v8-container.h>
 #include <v8-exception.h>
 #include <v8-external.h>
 #include <v8-function.h>
@@ -22,6 +23,7 @@
 #include "platform/base/task/single_thread_task_runner.h"
 #include "platform/base/threading/thread.h"
 #include "platform/base/time/time.h"
+#include "platform/blink/renderer/message_port.h"
 #include "platform/blink/renderer/structured_clone.h"
 #include "platform/gin/isolate_holder.h"
 
@@ -56,8 +58,8 @@ constexpr char kGlobalScopeSource[] = R"((function(post, close) {
     const at = list.indexOf(listener);
     if (at >= 0) list.splice(at, 1);
   };
-  return function dispatch(type, data) {
-    const event = { type, data, target: scope };
+  return function dispatch(type, data, ports) {
+    const event = { type, data, ports: ports || [], target: scope };
     const handler = scope['on' + type];
     if (typeof handler === 'function') handler.call(scope, event);
     for (const listener of [...(listeners.get(type) || [])]) {
@@ -317,12 +319,14 @@ void WorkerThread::Terminate() {
   thread_->Stop();
 }
 
-void WorkerThread::PostMessageToWorker(std::vector<uint8_t> bytes) {
+void WorkerThread::PostMessageToWorker(std::vector<uint8_t> bytes,
+                                       std::vector<MessagePortChannel> ports) {
   PostTaskToGlobalScope(base::BindOnce(
-      [](std::vector<uint8_t> bytes, WorkerGlobalScope* scope) {
-        scope->DispatchMessage(bytes);
+      [](std::vector<uint8_t> bytes, std::vector<MessagePortChannel> ports,
+         WorkerGlobalScope* scope) {
+        scope->DispatchMessage(bytes, std::move(ports));
       },
-      std::move(bytes)));
+      std::move(bytes), std::move(ports)));
 }
 
 void WorkerThread::PostTaskToGlobalScope(
@@ -343,10 +347,12 @@ void WorkerThread::PostTaskToGlobalScope(
                      base::Unretained(this), std::move(task)));
 }
 
-void WorkerThread::OnMessageFromWorker(std::vector<uint8_t> bytes) {
+void WorkerThread::OnMessageFromWorker(std::vector<uint8_t> bytes,
+                                       std::vector<MessagePortChannel> ports) {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
   if (delegate_) {
-    delegate_->DidReceiveMessageFromWorker(std::move(bytes));
+    delegate_->DidReceivePortMessageFromWorker(std::move(bytes),
+                                               std::move(ports));
   }
 }
 
@@ -513,6 +519,7 @@ void WorkerGlobalScope::InstallGlobals(v8::Local<v8::Context> context) {
                           base::Unretained(this)),
       params_.script_url.spec());
   console_->Install(context);
+  MessagePort::InstallMessageChannel(context);
   v8::Local<v8::Object> location = v8::Object::New(isolate_);
   location
       ->Set(context, V8Text(isolate_, "href"),
@@ -552,7 +559,8 @@ void WorkerGlobalScope::RunScript(v8::Local<v8::Context> context,
   }
 }
 
-void WorkerGlobalScope::DispatchMessage(const std::vector<uint8_t>& bytes) {
+void WorkerGlobalScope::DispatchMessage(const std::vector<uint8_t>& bytes,
+                                        std::vector<MessagePortChannel> ports) {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
   if (closing_) {
     return;
@@ -562,12 +570,19 @@ void WorkerGlobalScope::DispatchMessage(const std::vector<uint8_t>& bytes) {
   v8::Context::Scope context_scope(context);
   v8::TryCatch try_catch(isolate_);
   v8::Local<v8::Value> data;
-  if (!DeserializeScriptValue(context, bytes).ToLocal(&data)) {
+  std::vector<v8::Local<v8::Object>> port_objects;
+  if (!DeserializeWithPorts(context, bytes, std::move(ports), &port_objects)
+           .ToLocal(&data)) {
     return;
   }
-  v8::Local<v8::Value> argv[] = {V8Text(isolate_, "message"), data};
+  v8::Local<v8::Value> argv[] = {
+      V8Text(isolate_, "message"), data,
+      v8::Array::New(
+          isolate_,
+          reinterpret_cast<v8::Local<v8::Value>*>(port_objects.data()),
+          port_objects.size())};
   if (dispatcher_.Get(isolate_)
-          ->Call(context, v8::Undefined(isolate_), 2, argv)
+          ->Call(context, v8::Undefined(isolate_), 3, argv)
           .IsEmpty() &&
       try_catch.HasCaught() && !try_catch.HasTerminated()) {
     ReportException(try_catch.Exception());
@@ -637,22 +652,23 @@ void WorkerGlobalScope::PostMessageCallback(
       info.Length() > 0 ? info[0]
                         : v8::Undefined(info.GetIsolate()).As<v8::Value>();
   std::vector<uint8_t> bytes;
+  std::vector<MessagePortChannel> ports;
   v8::Local<v8::Context> context = info.GetIsolate()->GetCurrentContext();
   TransferList transferred;
+  constexpr char kWhat[] =
+      "Failed to execute 'postMessage' on 'DedicatedWorkerGlobalScope': ";
   if (scope->closing_ ||
       !ReadTransferList(context,
                         info.Length() > 1 ? info[1] : v8::Local<v8::Value>(),
-                        /*take_ports=*/false,
-                        "Failed to execute 'postMessage' on "
-                        "'DedicatedWorkerGlobalScope': ",
-                        &transferred) ||
-      !SerializeScriptValue(context, value, &bytes)) {
+                        /*take_ports=*/true, kWhat, &transferred) ||
+      !SerializeWithPorts(context, value, transferred, kWhat, &bytes, &ports)) {
     return;
   }
   DetachTransferred(transferred);
   scope->owner_runner_->PostTask(
-      FROM_HERE, base::BindOnce(&WorkerThread::OnMessageFromWorker,
-                                scope->owner_, std::move(bytes)));
+      FROM_HERE,
+      base::BindOnce(&WorkerThread::OnMessageFromWorker, scope->owner_,
+                     std::move(bytes), std::move(ports)));
 }
 
 // static

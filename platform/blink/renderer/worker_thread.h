@@ -12,12 +12,14 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/base/functional/callback.h"
 #include "platform/base/memory/scoped_refptr.h"
 #include "platform/base/memory/weak_ptr.h"
 #include "platform/base/threading/thread_checker.h"
+#include "platform/blink/public/common/messaging/cloneable_message.h"
 #include "platform/blink/renderer/execution_context.h"
 #include "platform/blink/renderer/page_console.h"
 #include "platform/blink/renderer/page_document.h"
@@ -131,6 +133,13 @@ class WorkerThreadDelegate {
   virtual ~WorkerThreadDelegate() = default;
   // A value the worker posted, in the engine's structured-clone format.
   virtual void DidReceiveMessageFromWorker(std::vector<uint8_t> /*bytes*/) {}
+  // The same with the channels of the ports it transferred (see
+  // `SerializeWithPorts`); by default the ports are closed.
+  virtual void DidReceivePortMessageFromWorker(
+      std::vector<uint8_t> bytes,
+      std::vector<MessagePortChannel> /*ports*/) {
+    DidReceiveMessageFromWorker(std::move(bytes));
+  }
   virtual void DidReportWorkerError(const std::string& /*message*/) {}
   // The message's line (0 when unknown) and script in the worker.
   virtual void DidAddWorkerConsoleMessage(ConsoleMessageLevel /*level*/,
@@ -173,9 +182,10 @@ class WorkerThread {
   void Terminate();
   bool IsRunning() const { return running_; }
 
-  // Delivers a value (structured-clone bytes) to the worker's message
-  // listeners.
-  void PostMessageToWorker(std::vector<uint8_t> bytes);
+  // Delivers a value (structured-clone bytes, with the channels of the
+  // ports it transferred) to the worker's message listeners.
+  void PostMessageToWorker(std::vector<uint8_t> bytes,
+                           std::vector<MessagePortChannel> ports = {});
   // Runs `task` on the worker's thread, in a handle scope, while its global
   // scope lives; dropped after termination.
   void PostTaskToGlobalScope(base::OnceCallback<void(WorkerGlobalScope*)> task);
@@ -185,7 +195,8 @@ class WorkerThread {
  private:
   friend class WorkerGlobalScope;
 
-  void OnMessageFromWorker(std::vector<uint8_t> bytes);
+  void OnMessageFromWorker(std::vector<uint8_t> bytes,
+                           std::vector<MessagePortChannel> ports);
   void OnWorkerError(std::string message);
   void OnWorkerConsoleMessage(ConsoleMessageLevel level,
                               std::string message,
@@ -237,7 +248,8 @@ class WorkerGlobalScope {
   // Tells the worker client, detaches the realms and drops the context.
   void WillShutDown();
 
-  void DispatchMessage(const std::vector<uint8_t>& bytes);
+  void DispatchMessage(const std::vector<uint8_t>& bytes,
+                       std::vector<MessagePortChannel> ports = {});
   void ReportException(v8::Local<v8::Value> exception);
   void AddConsoleMessage(ConsoleMessageLevel level,
                          const std::string& text,

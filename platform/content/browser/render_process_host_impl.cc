@@ -13,6 +13,7 @@
 #include "platform/base/strings/string_number_conversions.h"
 #include "platform/base/strings/utf_string_conversions.h"
 #include "platform/base/task/sequenced_task_runner.h"
+#include "platform/content/browser/document_cookies.h"
 #include "platform/content/browser/ending_render_processes.h"
 #include "platform/content/browser/spare_render_process.h"
 #include "platform/content/browser/web_contents_impl.h"
@@ -361,6 +362,37 @@ void RenderProcessHostImpl::OpenWindow(int32_t routing_id,
       main && opened->opener_frame_id() != 0 ? main->GetFrameTreeNodeId() : 0);
 }
 
+RenderFrameHost* RenderProcessHostImpl::CurrentDocumentFrame(
+    int32_t routing_id,
+    uint32_t document) {
+  auto current = documents_.find(routing_id);
+  RenderFrameHost* frame = RenderFrameHost::FromID(id_, routing_id);
+  if (current == documents_.end() || current->second != document || !frame ||
+      frame->GetProcess() != this) {
+    return nullptr;
+  }
+  return frame;
+}
+
+void RenderProcessHostImpl::GetDocumentCookie(
+    int32_t routing_id,
+    uint32_t document,
+    GetDocumentCookieCallback callback) {
+  std::move(callback).Run(
+      content::GetDocumentCookie(CurrentDocumentFrame(routing_id, document)));
+}
+
+void RenderProcessHostImpl::SetDocumentCookie(
+    int32_t routing_id,
+    uint32_t document,
+    const std::string& line,
+    SetDocumentCookieCallback callback) {
+  if (RenderFrameHost* frame = CurrentDocumentFrame(routing_id, document)) {
+    content::SetDocumentCookie(frame, line);
+  }
+  std::move(callback).Run();
+}
+
 void RenderProcessHostImpl::OnChildProcessExited(int exit_code) {
   shutdown_exit_code_.reset();
   OnChildGone({exit_code == 0 ? TerminationStatus::kNormalTermination
@@ -535,6 +567,10 @@ void RenderProcessHostImpl::DidReport(int32_t routing_id,
         contents->PostWindowMessageFromPage(frame, static_cast<int32_t>(value),
                                             items[0], text);
       }
+      return;
+    case mojom::FrameDocumentEvent::kNavigateWindow:
+      contents->NavigateWindowFromPage(frame, static_cast<int32_t>(value),
+                                       GURL(text));
       return;
     case mojom::FrameDocumentEvent::kDraggableRegions: {
       std::vector<DraggableRegion> regions;

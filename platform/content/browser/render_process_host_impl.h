@@ -139,8 +139,19 @@ class RenderProcessHostImpl : public RenderProcessHost,
                   const std::string& name,
                   const std::string& features,
                   OpenWindowCallback callback) override;
+  void GetDocumentCookie(int32_t routing_id,
+                         uint32_t document,
+                         GetDocumentCookieCallback callback) override;
+  void SetDocumentCookie(int32_t routing_id,
+                         uint32_t document,
+                         const std::string& line,
+                         SetDocumentCookieCallback callback) override;
 
  private:
+  // The frame whose current document is `document`; null for an older
+  // document's call, or a frame of another process.
+  RenderFrameHost* CurrentDocumentFrame(int32_t routing_id, uint32_t document);
+
   RenderProcessHostImpl(int id, BrowserContext* browser_context);
 
   void OnChildGone(const ChildProcessTerminationInfo& info);

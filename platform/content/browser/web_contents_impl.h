@@ -399,6 +399,9 @@ class WebContentsImpl
                                  const std::string& target_origin,
                                  const std::string& data) override;
   void CloseWindowFromPage(RenderFrameHost* frame, int32_t target) override;
+  void NavigateWindowFromPage(RenderFrameHost* frame,
+                              int32_t target,
+                              const GURL& url) override;
 
   // The live contents holding the frame tree node `id`, and the node; null
   // when none does.

@@ -172,6 +172,61 @@ void WebContentsImpl::PostWindowMessageFromPage(
       sender->frame_tree_node_id(), sender_origin.Serialize(), data);
 }
 
+void WebContentsImpl::NavigateWindowFromPage(RenderFrameHost* frame,
+                                             int32_t target,
+                                             const GURL& url) {
+  RenderFrameHostImpl* sender = ActiveHost(frame);
+  // Script URLs run in their own renderer's frames only.
+  if (!sender || !sender->frame_tree_node() || !url.is_valid() ||
+      url.SchemeIs("javascript")) {
+    return;
+  }
+  FrameTreeNode* sender_node = sender->frame_tree_node();
+  FrameTreeNode* node = nullptr;
+  WebContentsImpl* contents = nullptr;
+  if (target < 0) {
+    const size_t index = static_cast<size_t>(-1 - static_cast<int64_t>(target));
+    const auto& children = sender_node->children();
+    if (index < children.size()) {
+      node = children[index].get();
+      contents = this;
+    }
+  } else if (target > 0) {
+    contents = FromFrameTreeNodeId(target, &node);
+  }
+  if (!contents || !node || node == sender_node || !IsRelatedTo(contents)) {
+    return;
+  }
+  RenderFrameHostImpl* receiver = node->current_frame_host();
+  if (!receiver) {
+    return;
+  }
+  // As a renderer lets its own frames navigate each other: a window of
+  // the sender's origin, an ancestor of the sender's frame, or one inside
+  // it.
+  auto is_ancestor = [](FrameTreeNode* ancestor, FrameTreeNode* of) {
+    for (FrameTreeNode* at = of->parent(); at; at = at->parent()) {
+      if (at == ancestor) {
+        return true;
+      }
+    }
+    return false;
+  };
+  if (!SameOrigin(EffectiveOriginOf(sender), EffectiveOriginOf(receiver)) &&
+      !(contents == this &&
+        (is_ancestor(node, sender_node) || is_ancestor(sender_node, node)))) {
+    return;
+  }
+  LoadURLParams params(url);
+  params.is_renderer_initiated = true;
+  params.initiator_origin = EffectiveOriginOf(sender);
+  params.initiator_frame_token = sender->GetGlobalFrameToken();
+  if (!node->IsMainFrame()) {
+    params.frame_tree_node_id = node->frame_tree_node_id();
+  }
+  contents->LoadURLWithParams(params);
+}
+
 void WebContentsImpl::CloseWindowFromPage(RenderFrameHost* frame,
                                           int32_t target) {
   RenderFrameHostImpl* sender = ActiveHost(frame);

@@ -166,13 +166,28 @@ constexpr StructDefinition kOpen{40, kOpenFields, 5};
 constexpr FieldDefinition kOpenReplyFields[] = {{8, FieldKind::kUint32}};
 constexpr StructDefinition kOpenReply{16, kOpenReplyFields, 1};
 
+constexpr FieldDefinition kGetCookieFields[] = {{8, FieldKind::kUint32},
+                                                {12, FieldKind::kUint32}};
+constexpr StructDefinition kGetCookie{16, kGetCookieFields, 2};
+constexpr FieldDefinition kGetCookieReplyFields[] = {{8, FieldKind::kString}};
+constexpr StructDefinition kGetCookieReply{16, kGetCookieReplyFields, 1};
+constexpr FieldDefinition kSetCookieFields[] = {{8, FieldKind::kUint32},
+                                                {12, FieldKind::kUint32},
+                                                {16, FieldKind::kString}};
+constexpr StructDefinition kSetCookie{24, kSetCookieFields, 3};
+constexpr StructDefinition kSetCookieReply{8, nullptr, 0};
+
 constexpr mojo::MethodDefinition kHostMethods[] = {
     {"DidReport", FrameDocumentHost::kDidReportId, 0, &kReport, nullptr},
     {"OpenWindow", FrameDocumentHost::kOpenWindowId, mojo::kMethodSync, &kOpen,
      &kOpenReply},
+    {"GetDocumentCookie", FrameDocumentHost::kGetDocumentCookieId,
+     mojo::kMethodSync, &kGetCookie, &kGetCookieReply},
+    {"SetDocumentCookie", FrameDocumentHost::kSetDocumentCookieId,
+     mojo::kMethodSync, &kSetCookie, &kSetCookieReply},
 };
 constexpr mojo::InterfaceDefinition kHostDefinition{FrameDocumentHost::Name_,
-                                                    kHostMethods, 2};
+                                                    kHostMethods, 4};
 
 mojo::Message OpenRequest(const mojo::EndpointClient& client,
                           uint32_t flags,
@@ -199,6 +214,22 @@ void SendOpenReply(std::unique_ptr<mojo::MessageResponder> responder,
   mojo::PayloadBuilder builder(&reply.payload());
   size_t params = builder.AllocateStruct(16);
   builder.Write<uint32_t>(params + 8, static_cast<uint32_t>(window));
+  responder->Send(std::move(reply));
+}
+
+void SendGetCookieReply(std::unique_ptr<mojo::MessageResponder> responder,
+                        const std::string& cookie) {
+  mojo::Message reply = responder->MakeReply();
+  mojo::PayloadBuilder builder(&reply.payload());
+  size_t params = builder.AllocateStruct(16);
+  builder.SetPointer(params + 8, builder.WriteString(cookie));
+  responder->Send(std::move(reply));
+}
+
+void SendSetCookieReply(std::unique_ptr<mojo::MessageResponder> responder) {
+  mojo::Message reply = responder->MakeReply();
+  mojo::PayloadBuilder builder(&reply.payload());
+  builder.AllocateStruct(8);
   responder->Send(std::move(reply));
 }
 
@@ -619,10 +650,76 @@ bool FrameDocumentHost::Proxy_::OpenWindow(int32_t routing_id,
           base::Unretained(window)));
 }
 
+bool FrameDocumentHost::GetDocumentCookie(int32_t /*routing_id*/,
+                                          uint32_t /*document*/,
+                                          std::string* /*cookie*/) {
+  return false;
+}
+
+bool FrameDocumentHost::SetDocumentCookie(int32_t /*routing_id*/,
+                                          uint32_t /*document*/,
+                                          const std::string& /*line*/) {
+  return false;
+}
+
+bool FrameDocumentHost::Proxy_::GetDocumentCookie(int32_t routing_id,
+                                                  uint32_t document,
+                                                  std::string* cookie) {
+  mojo::Message message =
+      client_->MakeRequest(kGetDocumentCookieId, mojo::kMessageExpectsResponse |
+                                                     mojo::kMessageIsSync);
+  mojo::PayloadBuilder builder(&message.payload());
+  size_t params = builder.AllocateStruct(16);
+  builder.Write<uint32_t>(params + 8, static_cast<uint32_t>(routing_id));
+  builder.Write<uint32_t>(params + 12, document);
+  return client_->SendSync(std::move(message),
+                           base::BindOnce(
+                               [](std::string* cookie, mojo::Message* reply) {
+                                 mojo::PayloadReader reader(reply->payload());
+                                 return reader.ReadString(8, cookie);
+                               },
+                               base::Unretained(cookie)));
+}
+
+bool FrameDocumentHost::Proxy_::SetDocumentCookie(int32_t routing_id,
+                                                  uint32_t document,
+                                                  const std::string& line) {
+  mojo::Message message =
+      client_->MakeRequest(kSetDocumentCookieId, mojo::kMessageExpectsResponse |
+                                                     mojo::kMessageIsSync);
+  mojo::PayloadBuilder builder(&message.payload());
+  size_t params = builder.AllocateStruct(24);
+  builder.Write<uint32_t>(params + 8, static_cast<uint32_t>(routing_id));
+  builder.Write<uint32_t>(params + 12, document);
+  builder.SetPointer(params + 16, builder.WriteString(line));
+  return client_->SendSync(std::move(message),
+                           base::BindOnce([](mojo::Message*) { return true; }));
+}
+
 bool FrameDocumentHost::Stub_::Accept(
     mojo::Message* message,
     std::unique_ptr<mojo::MessageResponder> responder) {
   mojo::PayloadReader reader(message->payload());
+  const auto routing_id = static_cast<int32_t>(reader.Read<uint32_t>(8));
+  if (message->name() == kGetDocumentCookieId) {
+    if (!responder) {
+      return false;
+    }
+    impl_->GetDocumentCookie(
+        routing_id, reader.Read<uint32_t>(12),
+        base::BindOnce(&SendGetCookieReply, std::move(responder)));
+    return true;
+  }
+  if (message->name() == kSetDocumentCookieId) {
+    std::string line;
+    if (!responder || !reader.ReadString(16, &line)) {
+      return false;
+    }
+    impl_->SetDocumentCookie(
+        routing_id, reader.Read<uint32_t>(12), line,
+        base::BindOnce(&SendSetCookieReply, std::move(responder)));
+    return true;
+  }
   if (message->name() == kOpenWindowId) {
     std::string url;
     std::string name;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/base/functional/callback.h"
@@ -347,8 +348,12 @@ enum class FrameDocumentEvent : uint32_t {
   // text: what the page's cut or copy put on the clipboard; taken only as
   // the answer of an editing command the browser sent.
   kClipboardText = 18,
+  // value: the window a script navigates, in another renderer (as
+  // `kPostMessage` names windows); text: the URL. The browser decides
+  // whether the frame may navigate it.
+  kNavigateWindow = 19,
 };
-inline constexpr uint32_t kFrameDocumentEventCount = 19;
+inline constexpr uint32_t kFrameDocumentEventCount = 20;
 
 // From a renderer process to the browser; channel-associated. `document`
 // is the number the document was committed with.
@@ -358,9 +363,16 @@ inline constexpr uint32_t kFrameDocumentEventCount = 19;
 //               array<string> items)
 //   1 OpenWindow(int32 routing_id, uint32 document, string url,
 //                string name, string features) => (int32 window)
+//   2 GetDocumentCookie(int32 routing_id, uint32 document)
+//         => (string cookie)
+//   3 SetDocumentCookie(int32 routing_id, uint32 document, string line)
+//         => ()
 //
 // `OpenWindow` blocks the page, as the script's call does: `window` is the
 // new window's id when the browser opened one the page may reach, else 0.
+// The cookie calls block too, so that a cookie the page set goes with its
+// next request: the browser decides the document's URL and answers "" (and
+// stores nothing) for a document that has no cookies.
 class FrameDocumentHost {
  public:
   static constexpr const char* Name_ = "content.mojom.FrameDocumentHost";
@@ -373,7 +385,15 @@ class FrameDocumentHost {
   static constexpr uint32_t kOpenWindowId =
       mojo::HashMethodId("content.mojom.FrameDocumentHost.OpenWindow");
 
+  static constexpr uint32_t kGetDocumentCookieId =
+      mojo::HashMethodId("content.mojom.FrameDocumentHost.GetDocumentCookie");
+  static constexpr uint32_t kSetDocumentCookieId =
+      mojo::HashMethodId("content.mojom.FrameDocumentHost.SetDocumentCookie");
+
   using OpenWindowCallback = base::OnceCallback<void(int32_t window)>;
+  using GetDocumentCookieCallback =
+      base::OnceCallback<void(const std::string& cookie)>;
+  using SetDocumentCookieCallback = base::OnceClosure;
 
   virtual ~FrameDocumentHost() = default;
 
@@ -398,6 +418,26 @@ class FrameDocumentHost {
                           const std::string& name,
                           const std::string& features,
                           int32_t* window);
+  // Answer "" and store nothing by default.
+  virtual void GetDocumentCookie(int32_t /*routing_id*/,
+                                 uint32_t /*document*/,
+                                 GetDocumentCookieCallback callback) {
+    std::move(callback).Run(std::string());
+  }
+  virtual void SetDocumentCookie(int32_t /*routing_id*/,
+                                 uint32_t /*document*/,
+                                 const std::string& /*line*/,
+                                 SetDocumentCookieCallback callback) {
+    std::move(callback).Run();
+  }
+  // The blocking forms, which only a proxy offers: false when the browser
+  // side went.
+  virtual bool GetDocumentCookie(int32_t routing_id,
+                                 uint32_t document,
+                                 std::string* cookie);
+  virtual bool SetDocumentCookie(int32_t routing_id,
+                                 uint32_t document,
+                                 const std::string& line);
 };
 
 class FrameDocumentHost::Proxy_ : public FrameDocumentHost {
@@ -423,6 +463,12 @@ class FrameDocumentHost::Proxy_ : public FrameDocumentHost {
                   const std::string& name,
                   const std::string& features,
                   int32_t* window) override;
+  bool GetDocumentCookie(int32_t routing_id,
+                         uint32_t document,
+                         std::string* cookie) override;
+  bool SetDocumentCookie(int32_t routing_id,
+                         uint32_t document,
+                         const std::string& line) override;
 
  private:
   mojo::EndpointClient* const client_;  // Outlives the proxy.

@@ -194,6 +194,16 @@ class FrameDocumentRenderer::Frame : public blink::PageDocumentDelegate {
                               frame_name == "_blank" ? "" : frame_name,
                               features);
   }
+  void NavigateWindow(int32_t target, const GURL& url) override {
+    Report(mojom::FrameDocumentEvent::kNavigateWindow,
+           static_cast<uint32_t>(target), true, url.spec());
+  }
+  std::string DocumentCookie() override {
+    return owner_->GetDocumentCookie(routing_id_, number_);
+  }
+  void SetDocumentCookie(const std::string& line) override {
+    owner_->SetDocumentCookie(routing_id_, number_, line);
+  }
   void PostWindowMessage(int32_t target,
                          const std::string& target_origin,
                          const std::string& data) override {
@@ -605,6 +615,23 @@ int32_t FrameDocumentRenderer::OpenWindow(int32_t routing_id,
     return 0;
   }
   return window;
+}
+
+std::string FrameDocumentRenderer::GetDocumentCookie(int32_t routing_id,
+                                                     uint32_t document) {
+  std::string cookie;
+  if (!host_ || !host_->GetDocumentCookie(routing_id, document, &cookie)) {
+    return std::string();
+  }
+  return cookie;
+}
+
+void FrameDocumentRenderer::SetDocumentCookie(int32_t routing_id,
+                                              uint32_t document,
+                                              const std::string& line) {
+  if (host_) {
+    host_->SetDocumentCookie(routing_id, document, line);
+  }
 }
 
 void FrameDocumentRenderer::UpdateDocumentHistory(int32_t routing_id,

@@ -126,6 +126,12 @@ class FrameDocumentRenderer : public mojom::FrameDocumentCommitter {
                      const std::string& name,
                      const std::string& features);
 
+  // `document.cookie` through the browser, waiting for its answer.
+  std::string GetDocumentCookie(int32_t routing_id, uint32_t document);
+  void SetDocumentCookie(int32_t routing_id,
+                         uint32_t document,
+                         const std::string& line);
+
   // Children before their parents.
   void DeleteFrameAndChildren(int32_t routing_id);
   // A pipe of the browser for the frame's binders, held until the frame

@@ -22,6 +22,7 @@ const pages = {
   '/inner': '<!doctype html><title>inner</title>',
   '/page': '<!doctype html><title>page</title>',
   '/go': '<!doctype html><title>go</title>',
+  '/doc': '<!doctype html><title>doc</title>',
 };
 const server = http.createServer((req, res) => {
   const route = req.url.split('?')[0];
@@ -29,6 +30,8 @@ const server = http.createServer((req, res) => {
   if (route === '/set') {
     res.setHeader('Set-Cookie', ['h=1; HttpOnly', 's=2',
       'm=3; Max-Age=3600']);
+  } else if (route === '/doc') {
+    res.setHeader('Set-Cookie', ['r=1', 'hr=2; HttpOnly']);
   } else if (route === '/samesite') {
     res.setHeader('Set-Cookie', ['lax=1; SameSite=Lax',
       'strict=1; SameSite=Strict', 'plain=1']);
@@ -136,6 +139,73 @@ const checks = {
     await stopped;
     assert.deepStrictEqual(seen['/go'], ['lax=1; plain=1']);
     window.destroy();
+  },
+
+  async "document.cookie reads and writes the session's store"() {
+    const ses = session.fromPartition('');
+    await ses.clearStorageData({ storages: ['cookies'] });
+    const { cookies } = ses;
+    const changes = [];
+    const listener = (event, cookie, cause, removed) =>
+      changes.push([cookie.name, cause, removed]);
+    cookies.on('changed', listener);
+    const window = new WebPageWindow({ show: false });
+    const contents = window.webContents;
+    const run = (script) => contents.mainFrame.runScriptInWindow(script);
+    // The response's cookies, without the httpOnly one.
+    await loadPage(contents, `http://a.test:${port}/doc`);
+    assert.strictEqual(await run('document.cookie'), 'r=1');
+    // A cookie the page sets is in the store at once, heard as a change,
+    // and goes with the page's next request.
+    assert.strictEqual(await run('document.cookie = "w=5; path=/"; ' +
+      'document.cookie'), 'r=1; w=5');
+    await new Promise((resolve) => setTimeout(resolve, 50));
+    assert.deepStrictEqual(changes.filter(([name]) => name === 'w'),
+      [['w', 'inserted', false]]);
+    const [stored] = await cookies.get({ name: 'w' });
+    assert.deepStrictEqual([stored.domain, stored.hostOnly, stored.httpOnly],
+      ['a.test', true, false]);
+    seen['/echo'] = [];
+    await run('fetch("/echo").then((r) => r.status)');
+    assert.deepStrictEqual(seen['/echo'], ['r=1; hr=2; w=5']);
+    // The page neither writes over an httpOnly cookie nor makes one; a
+    // past expiry removes its own.
+    for (const [line, expected] of [
+      ['hr=x', 'r=1; w=5'],
+      ['z=1; HttpOnly', 'r=1; w=5'],
+      ['w=; Max-Age=0', 'r=1'],
+      ['dd=4; domain=a.test', 'r=1; dd=4'],
+      ['o=1; domain=b.test', 'r=1; dd=4'],
+    ]) {
+      assert.strictEqual(await run(`document.cookie = ${JSON.stringify(line)};
+        document.cookie`), expected, line);
+    }
+    const [httpOnly] = await cookies.get({ name: 'hr' });
+    assert.strictEqual(httpOnly.value, '2');
+    assert.deepStrictEqual(await cookies.get({ name: 'z' }), []);
+    // Documents of no frame have none; another host sees none of these.
+    assert.strictEqual(await run(`new DOMParser().parseFromString('<p>',
+      'text/html').cookie`), '');
+    await loadPage(contents, `http://b.test:${port}/page`);
+    assert.strictEqual(await run('document.cookie'), '');
+    // A cross-site frame gets no lax cookie, and its own writes are
+    // refused as the store refuses a cross-site load's.
+    await loadPage(contents, `http://b.test:${port}/top`);
+    const [inner] = contents.mainFrame.frames;
+    assert.strictEqual(await inner.runScriptInWindow(
+      'document.cookie = "x=1"; document.cookie'), '');
+    assert.deepStrictEqual(await cookies.get({ name: 'x' }), []);
+    // An opaque origin and a file have none and store none.
+    for (const url of ['data:text/html,<title>d</title>',
+      `file://${path.join(__dirname, 'package.json')}`]) {
+      await loadPage(contents, url);
+      assert.strictEqual(await run('document.cookie = "f=1"; document.cookie'),
+        '', url);
+    }
+    assert.deepStrictEqual(await cookies.get({ name: 'f' }), []);
+    cookies.removeListener('changed', listener);
+    window.destroy();
+    await ses.clearStorageData({ storages: ['cookies'] });
   },
 
   async 'the store method, the filters and the removal'() {

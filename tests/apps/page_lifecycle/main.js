@@ -154,13 +154,6 @@ async function namedTargets() {
   expect('own window by _self', await run(window,
     "window.open('#self', '_self') === window && location.hash"), '#self');
 
-  // A frame of another renderer does not reach the page by _top.
-  const opaque = contents.mainFrame.frames[2];
-  expect('_top from another renderer', await opaque.runScriptInWindow(
-    "window.open('data:text/html,away', '_top')"), null);
-  await pause(200);
-  expect('page stays', contents.getURL().endsWith('names.html#self'), true);
-
   // A child's link to _parent navigates the page.
   await run(window, `${left}.document.body.innerHTML =
     '<a id=up target=_parent href="plain.html?from-child">up</a>';
@@ -168,6 +161,47 @@ async function namedTargets() {
   await until('link to _parent', () => contents.getURL().endsWith('?from-child'));
   window.destroy();
   await opaqueFrames();
+  await remoteTargets();
+}
+
+// Windows of another renderer are navigated through the browser, which
+// lets a frame navigate its own origin's windows, its ancestors and the
+// frames inside it.
+async function remoteTargets() {
+  const window = new WebPageWindow({ show: false });
+  const contents = window.webContents;
+  await load(window, pageUrl('names.html'));
+  const frames = () => contents.mainFrame.frames;
+  await until('frames loaded', () => frames().length === 3 &&
+    frames()[2].url.startsWith('data:') && frames()[0].url.endsWith('.html'));
+  const data = (title) =>
+    'data:text/html,' + encodeURIComponent(`<title>${title}</title>`);
+  // The page sets the location of its frame in another renderer.
+  await run(window, `frames[2].location = ${JSON.stringify(data('moved'))}`);
+  await until('proxy location to another renderer',
+    () => frames()[2].url === data('moved'));
+  const opaque = frames()[2];
+  // That frame reaches its top by location and by _top; will-navigate hears it
+  // and may stop it.
+  const heard = [];
+  let prevent = true;
+  contents.on('will-navigate', (event, url) => {
+    heard.push(url);
+    if (prevent) event.preventDefault();
+  });
+  await opaque.runScriptInWindow(
+    `top.location = ${JSON.stringify(data('held'))}; 1`);
+  await until('held back navigation heard', () => heard.length === 1);
+  await pause(200);
+  expect('top held back', [heard, contents.getURL().endsWith('names.html')],
+    [[data('held')], true]);
+  prevent = false;
+  // Late: the frame goes with the page it navigates.
+  await opaque.runScriptInWindow(`setTimeout(() =>
+    window.open(${JSON.stringify(data('away'))}, '_top'), 50); 1`);
+  await until('_top from another renderer',
+    () => contents.getURL() === data('away'));
+  window.destroy();
 }
 
 // Opaque frames share their renderer: a parent sets its child's location

@@ -87,6 +87,21 @@ async function windowChecks() {
   ]);
 }
 
+// A page without html, head or body tags gets them as a browser's parser
+// makes them, and its window's named properties.
+async function impliedChecks() {
+  const { results } = await runPage('implied.html', { contextIsolation: true });
+  if (!results) {
+    failures.push('implied: the page never finished');
+    return;
+  }
+  for (const [name, value] of Object.entries(results.checks)) {
+    if (value !== true) {
+      failures.push(`implied ${name}: ${JSON.stringify(value)}`);
+    }
+  }
+}
+
 async function isolationChecks(sandbox) {
   const preload = path.join(__dirname, 'preload.js');
   const { results, report } = await runPage('attack.html',
@@ -136,6 +151,7 @@ async function bridgeChecks(sandbox) {
 app.whenReady().then(async () => {
   try {
     await windowChecks();
+    await impliedChecks();
     await isolationChecks(true);
     await isolationChecks(false);
     await bridgeChecks(true);
