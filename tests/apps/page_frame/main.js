@@ -200,11 +200,14 @@ const worldChecks = `(async () => {
       csp: "script-src 'self'", name: 'World' })].map((call) => {
     try { call(); return 'ok'; } catch (e) { return e.message.length; }
   });
-  for (let i = 0; i < 200; ++i) {
+  // Both children loaded; a child without its document yet refuses.
+  const loaded = (child) => child ? child.executeJavaScript(
+    'document.readyState').then((state) => state === 'complete', () => false)
+    : false;
+  for (let i = 0; i < 400; ++i) {
     const child = frame.firstChild();
     const sibling = child && child.nextSibling();
-    if (sibling && await sibling.executeJavaScript('document.readyState') ===
-        'complete') break;
+    if (await loaded(child) && await loaded(sibling)) break;
     await new Promise((resolve) => setTimeout(resolve, 10));
   }
   const nameOf = (found) => found ? found.executeJavaScript('window.name')
