@@ -195,6 +195,8 @@ content::ContentBrowserClient* AppMainDelegate::CreateContentBrowserClient() {
   browser_client_->SetNotificationHubFactory(
       []() { return CreateNotificationHub(&GetProcessAppId); });
   browser_client_->SetHidDelegateFactory(&CreateAppHidDelegate);
+  browser_client_->SetSerialDelegateFactory(&CreateSerialDelegate);
+  browser_client_->SetUsbDelegateFactory(&CreateUsbDelegate);
   browser_client_->set_page_preferences_hooks(WebPreferencesHooks::Get());
   browser_client_->set_frame_ipc_binder(
       base::BindRepeating([](content::RenderFrameHost* frame,

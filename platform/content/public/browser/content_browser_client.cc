@@ -200,4 +200,12 @@ HidDelegate* ContentBrowserClient::GetHidDelegate() {
   return nullptr;
 }
 
+SerialDelegate* ContentBrowserClient::GetSerialDelegate() {
+  return nullptr;
+}
+
+UsbDelegate* ContentBrowserClient::GetUsbDelegate() {
+  return nullptr;
+}
+
 }  // namespace content

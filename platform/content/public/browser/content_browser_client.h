@@ -45,6 +45,8 @@ namespace content {
 class BrowserContext;
 class DevToolsManagerDelegate;
 class HidDelegate;
+class SerialDelegate;
+class UsbDelegate;
 class PlatformNotificationService;
 class BrowserMainParts;
 class NavigationHandle;
@@ -277,6 +279,10 @@ class ContentBrowserClient {
 
   // What answers pages' HID requests; null refuses them all.
   virtual HidDelegate* GetHidDelegate();
+  // What answers pages' serial-port requests; null refuses them all.
+  virtual SerialDelegate* GetSerialDelegate();
+  // What answers pages' USB requests; null refuses them all.
+  virtual UsbDelegate* GetUsbDelegate();
 };
 
 }  // namespace content
