@@ -49,8 +49,8 @@ bool WriteTree() {
   auto usb_device = [&](const std::string& bus, int i,
                         const std::vector<std::string>& classes) {
     std::string name = bus + "-" + std::to_string(i);
-    fs::path dir = tree / "devices/pci0000:00/0000:00:14.0" /
-                   ("usb" + bus) / name;
+    fs::path dir =
+        tree / "devices/pci0000:00/0000:00:14.0" / ("usb" + bus) / name;
     char ids[8];
     std::snprintf(ids, sizeof(ids), "%04x", i);
     WriteFile(dir / "idVendor", bus == "1" ? "0403" : "046d");

@@ -21,8 +21,9 @@ BluetoothAdapter::~BluetoothAdapter() = default;
 // static
 void BluetoothAdapter::GetAdapter(AdapterCallback callback) {
   ++g_requests;
-  base::WeakPtr<BluetoothAdapter> adapter =
-      content::GetDeviceService().GetBluetoothAdapter().weak_factory_.GetWeakPtr();
+  base::WeakPtr<BluetoothAdapter> adapter = content::GetDeviceService()
+                                                .GetBluetoothAdapter()
+                                                .weak_factory_.GetWeakPtr();
   base::SingleThreadTaskRunner::GetCurrentDefault()->PostTask(
       FROM_HERE, base::BindOnce(std::move(callback), adapter));
 }

@@ -19,7 +19,8 @@ class BluetoothAdapter {
                                        bool /*powered*/) {}
   };
 
-  using AdapterCallback = base::OnceCallback<void(base::WeakPtr<BluetoothAdapter>)>;
+  using AdapterCallback =
+      base::OnceCallback<void(base::WeakPtr<BluetoothAdapter>)>;
 
   BluetoothAdapter();
   BluetoothAdapter(const BluetoothAdapter&) = delete;

@@ -164,9 +164,9 @@ void SerialPortManager::Announce(const mojom::SerialPortInfo& port,
         [](base::WeakPtr<SerialPortManager> manager,
            mojom::SerialPortManagerClient* client, mojom::SerialPortInfo port,
            bool added) {
-          if (!manager || std::find(manager->clients_.begin(),
-                                    manager->clients_.end(),
-                                    client) == manager->clients_.end()) {
+          if (!manager ||
+              std::find(manager->clients_.begin(), manager->clients_.end(),
+                        client) == manager->clients_.end()) {
             return;
           }
           if (added) {

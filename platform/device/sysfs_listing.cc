@@ -304,8 +304,7 @@ std::map<std::string, mojom::UsbDeviceInfo> ListSysfsUsbDevices(
       continue;
     }
     std::vector<std::string> id_problems;
-    std::optional<uint32_t> vendor =
-        ReadHex(*dir, "idVendor", 4, &id_problems);
+    std::optional<uint32_t> vendor = ReadHex(*dir, "idVendor", 4, &id_problems);
     std::optional<uint32_t> product =
         ReadHex(*dir, "idProduct", 4, &id_problems);
     if (!vendor || !product) {
@@ -330,8 +329,8 @@ std::map<std::string, mojom::UsbDeviceInfo> ListSysfsUsbDevices(
     if (std::optional<uint32_t> active =
             ReadDecimal(*dir, "bConfigurationValue", problems)) {
       device.active_configuration = static_cast<uint8_t>(*active);
-      device.configurations.push_back(ReadActiveConfiguration(
-          *dir, device.active_configuration, problems));
+      device.configurations.push_back(
+          ReadActiveConfiguration(*dir, device.active_configuration, problems));
     }
     found.emplace(PlaceUnder(*dir, devices), std::move(device));
   }

@@ -66,18 +66,17 @@ bool UsbFilterMatches(const mojom::UsbDeviceFilter& filter,
     }
   }
   if (filter.class_code) {
-    bool matched = ClassMatches(filter, device.class_code,
-                                device.subclass_code, device.protocol_code);
+    bool matched = ClassMatches(filter, device.class_code, device.subclass_code,
+                                device.protocol_code);
     for (const mojom::UsbConfigurationInfo& configuration :
          device.configurations) {
       for (const mojom::UsbInterfaceInfo& interface :
            configuration.interfaces) {
         for (const mojom::UsbAlternateInterfaceInfo& alternate :
              interface.alternates) {
-          matched = matched ||
-                    ClassMatches(filter, alternate.class_code,
-                                 alternate.subclass_code,
-                                 alternate.protocol_code);
+          matched = matched || ClassMatches(filter, alternate.class_code,
+                                            alternate.subclass_code,
+                                            alternate.protocol_code);
         }
       }
     }
@@ -221,9 +220,9 @@ void UsbDeviceManager::Announce(const mojom::UsbDeviceInfo& device,
         [](base::WeakPtr<UsbDeviceManager> manager,
            mojom::UsbDeviceManagerClient* client, mojom::UsbDeviceInfo device,
            bool added) {
-          if (!manager || std::find(manager->clients_.begin(),
-                                    manager->clients_.end(),
-                                    client) == manager->clients_.end()) {
+          if (!manager ||
+              std::find(manager->clients_.begin(), manager->clients_.end(),
+                        client) == manager->clients_.end()) {
             return;
           }
           if (added) {

@@ -154,6 +154,13 @@ content::SerialDelegate* AppBrowserClient::GetSerialDelegate() {
   return serial_delegate_.get();
 }
 
+content::BluetoothDelegate* AppBrowserClient::GetBluetoothDelegate() {
+  if (!bluetooth_delegate_ && bluetooth_delegate_factory_) {
+    bluetooth_delegate_ = bluetooth_delegate_factory_();
+  }
+  return bluetooth_delegate_.get();
+}
+
 content::UsbDelegate* AppBrowserClient::GetUsbDelegate() {
   if (!usb_delegate_ && usb_delegate_factory_) {
     usb_delegate_ = usb_delegate_factory_();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/blink/public/common/network_hints/network_hints_ipc.h"
+#include "platform/content/public/browser/bluetooth_chooser.h"
 #include "platform/content/public/browser/content_browser_client.h"
 #include "platform/content/public/browser/devtools_manager_delegate.h"
 #include "platform/content/public/browser/hid_delegate.h"
@@ -131,6 +132,11 @@ class AppBrowserClient : public content::ContentBrowserClient,
   void SetUsbDelegateFactory(UsbDelegateFactory factory) {
     usb_delegate_factory_ = factory;
   }
+  using BluetoothDelegateFactory =
+      std::unique_ptr<content::BluetoothDelegate> (*)();
+  void SetBluetoothDelegateFactory(BluetoothDelegateFactory factory) {
+    bluetooth_delegate_factory_ = factory;
+  }
 
   // Makes the runtime's part in the developer-tools protocol, which sits
   // above the browser core.
@@ -174,6 +180,7 @@ class AppBrowserClient : public content::ContentBrowserClient,
   content::HidDelegate* GetHidDelegate() override;
   content::SerialDelegate* GetSerialDelegate() override;
   content::UsbDelegate* GetUsbDelegate() override;
+  content::BluetoothDelegate* GetBluetoothDelegate() override;
   content::PlatformNotificationService* GetPlatformNotificationService(
       content::BrowserContext* browser_context) override;
   void RenderProcessWillLaunch(content::RenderProcessHost* host) override;
@@ -370,6 +377,8 @@ class AppBrowserClient : public content::ContentBrowserClient,
   std::unique_ptr<content::SerialDelegate> serial_delegate_;
   UsbDelegateFactory usb_delegate_factory_ = nullptr;
   std::unique_ptr<content::UsbDelegate> usb_delegate_;
+  BluetoothDelegateFactory bluetooth_delegate_factory_ = nullptr;
+  std::unique_ptr<content::BluetoothDelegate> bluetooth_delegate_;
   std::unique_ptr<content::PlatformNotificationService> notification_service_;
   ExternalUrlOpener external_url_opener_;
   FrameIpcBinder frame_ipc_binder_;

@@ -1538,6 +1538,26 @@ WebContentsWrapper::GetJavaScriptDialogManager(content::WebContents* source) {
   return PageDialogService::GetOrCreate(source);
 }
 
+namespace {
+WebContentsWrapper::BluetoothChooserFactory g_bluetooth_chooser_factory =
+    nullptr;
+}  // namespace
+
+// static
+void WebContentsWrapper::SetBluetoothChooserFactory(
+    BluetoothChooserFactory factory) {
+  g_bluetooth_chooser_factory = factory;
+}
+
+std::unique_ptr<content::BluetoothChooser>
+WebContentsWrapper::RunBluetoothChooser(
+    content::RenderFrameHost* /*frame*/,
+    content::BluetoothChooser::EventHandler event_handler) {
+  return g_bluetooth_chooser_factory
+             ? g_bluetooth_chooser_factory(this, std::move(event_handler))
+             : nullptr;
+}
+
 bool WebContentsWrapper::IsFullscreen() const {
   return owner_window_ && (owner_window_->IsFullscreen() || html_full_screen_);
 }

@@ -319,6 +319,17 @@ class WebContentsWrapper : public WrappedObjectBase,
                                   int32_t type) override;
   content::JavaScriptDialogManager* GetJavaScriptDialogManager(
       content::WebContents* source) override;
+  std::unique_ptr<content::BluetoothChooser> RunBluetoothChooser(
+      content::RenderFrameHost* frame,
+      content::BluetoothChooser::EventHandler event_handler) override;
+
+  // Makes the chooser of a page's Bluetooth request, which sits in a module
+  // folder; without one the request ends at once.
+  using BluetoothChooserFactory =
+      std::unique_ptr<content::BluetoothChooser> (*)(
+          WebContentsWrapper* wrapper,
+          content::BluetoothChooser::EventHandler event_handler);
+  static void SetBluetoothChooserFactory(BluetoothChooserFactory factory);
 
   // ExclusiveAccessContext:
   bool IsFullscreen() const override;

@@ -17,9 +17,9 @@ content::WebContents* ContentsOf(content::RenderFrameHost* frame) {
 
 SerialPortContext* ContextOf(content::RenderFrameHost* frame) {
   content::WebContents* contents = ContentsOf(frame);
-  return contents
-             ? SerialPortContext::FromBrowserContext(contents->GetBrowserContext())
-             : nullptr;
+  return contents ? SerialPortContext::FromBrowserContext(
+                        contents->GetBrowserContext())
+                  : nullptr;
 }
 
 url::Origin MainFrameOriginOf(content::RenderFrameHost* frame) {
@@ -66,8 +66,7 @@ bool DeviceChooserDelegate::CanRequestPortPermission(
   content::WebContents* contents = ContentsOf(frame);
   PermissionHelper* helper =
       contents ? PermissionHelper::GetOrCreate(contents) : nullptr;
-  return helper &&
-         helper->CheckSerialPortPermission(MainFrameOriginOf(frame));
+  return helper && helper->CheckSerialPortPermission(MainFrameOriginOf(frame));
 }
 
 bool DeviceChooserDelegate::HasPortPermission(

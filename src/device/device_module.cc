@@ -1,6 +1,7 @@
 #include "src/device/device_module.h"
 
 #include "src/device/app_hid_delegate.h"
+#include "src/device/bluetooth_pairing_delegate.h"
 #include "src/device/device_chooser_delegate.h"
 #include "src/device/usb_device_delegate.h"
 
@@ -16,6 +17,10 @@ std::unique_ptr<content::SerialDelegate> CreateSerialDelegate() {
 
 std::unique_ptr<content::UsbDelegate> CreateUsbDelegate() {
   return std::make_unique<UsbDeviceDelegate>();
+}
+
+std::unique_ptr<content::BluetoothDelegate> CreateBluetoothPairingDelegate() {
+  return std::make_unique<BluetoothPairingDelegate>();
 }
 
 }  // namespace vireo

@@ -62,9 +62,9 @@ std::u16string BaseNameOf(const SerialPortInfo& port) {
 }
 
 constexpr const char* kPortMemberOrder[] = {
-    serial_names::kPortIdKey,       serial_names::kPortNameKey,
-    serial_names::kDisplayNameKey,  serial_names::kVendorIdKey,
-    serial_names::kProductIdKey,    serial_names::kSerialNumberKey,
+    serial_names::kPortIdKey,           serial_names::kPortNameKey,
+    serial_names::kDisplayNameKey,      serial_names::kVendorIdKey,
+    serial_names::kProductIdKey,        serial_names::kSerialNumberKey,
     serial_names::kDeviceInstanceIdKey,
 };
 
@@ -105,7 +105,8 @@ bool ReadPortId(gin::Arguments* args, std::string* out) {
   return true;
 }
 
-std::string Format(const char* format, const std::string& a,
+std::string Format(const char* format,
+                   const std::string& a,
                    const std::string& b) {
   int size = std::snprintf(nullptr, 0, format, a.c_str(), b.c_str());
   std::string line(static_cast<size_t>(std::max(size, 0)) + 1, '\0');
@@ -114,8 +115,11 @@ std::string Format(const char* format, const std::string& a,
   return line;
 }
 
-std::string Format(const char* format, int vendor, int product,
-                   const std::string& a, const std::string& b) {
+std::string Format(const char* format,
+                   int vendor,
+                   int product,
+                   const std::string& a,
+                   const std::string& b) {
   int size =
       std::snprintf(nullptr, 0, format, vendor, product, a.c_str(), b.c_str());
   std::string line(static_cast<size_t>(std::max(size, 0)) + 1, '\0');
@@ -170,8 +174,8 @@ SerialPortChooser::SerialPortChooser(
     observing_context_ = true;
   }
   base::SingleThreadTaskRunner::GetCurrentDefault()->PostTask(
-      FROM_HERE, base::BindOnce(&SerialPortChooser::GetPorts,
-                                weak_factory_.GetWeakPtr()));
+      FROM_HERE,
+      base::BindOnce(&SerialPortChooser::GetPorts, weak_factory_.GetWeakPtr()));
 }
 
 SerialPortChooser::~SerialPortChooser() {
@@ -250,10 +254,9 @@ bool SerialPortChooser::ShouldShowPort(const SerialPortInfo& port) {
       std::string name = port.display_name.value_or(std::string());
       if (port.vendor_id && port.product_id) {
         frame->AddMessageToConsole(
-            kInfoLevel,
-            Format(serial_names::kBlockedUsbPortFormat, *port.vendor_id,
-                   *port.product_id, name,
-                   port.serial_number.value_or(std::string())));
+            kInfoLevel, Format(serial_names::kBlockedUsbPortFormat,
+                               *port.vendor_id, *port.product_id, name,
+                               port.serial_number.value_or(std::string())));
       } else if (port.bluetooth_service_class_id) {
         frame->AddMessageToConsole(
             kInfoLevel, Format(serial_names::kBlockedBluetoothPortFormat,
@@ -299,8 +302,7 @@ void SerialPortChooser::OnPortList(std::vector<SerialPortInfo> ports) {
               .Check();
         }
         return std::vector<v8::Local<v8::Value>>{
-            list,
-            ConvertWebContentsToV8(isolate, contents),
+            list, ConvertWebContentsToV8(isolate, contents),
             SingleUseAnswerRecord<std::string>::Wrap(
                 isolate,
                 base::BindOnce(

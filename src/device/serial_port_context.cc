@@ -108,7 +108,8 @@ bool SerialPortContext::HasPortPermission(
     return false;
   }
   auto grants = ephemeral_grants_.find(origin.Serialize());
-  if (grants != ephemeral_grants_.end() && grants->second.contains(port.token)) {
+  if (grants != ephemeral_grants_.end() &&
+      grants->second.contains(port.token)) {
     return true;
   }
   if (!CanRememberSerialPort(port)) {

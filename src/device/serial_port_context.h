@@ -39,8 +39,7 @@ class SerialPortContext : public content::KeyedService,
   class PortObserver : public base::CheckedObserver {
    public:
     virtual void OnPortAdded(const device::mojom::SerialPortInfo& /*port*/) {}
-    virtual void OnPortRemoved(
-        const device::mojom::SerialPortInfo& /*port*/) {}
+    virtual void OnPortRemoved(const device::mojom::SerialPortInfo& /*port*/) {}
     virtual void OnPortManagerConnectionError() {}
     virtual void OnContextShutdown() {}
   };

@@ -95,8 +95,8 @@ bool UsbDeviceCounts(const device::mojom::UsbDeviceInfo& device) {
       bool mass_storage = false;
       for (const device::mojom::UsbAlternateInterfaceInfo& alternate :
            interface.alternates) {
-        mass_storage =
-            mass_storage || alternate.class_code == usb_names::kMassStorageClass;
+        mass_storage = mass_storage ||
+                       alternate.class_code == usb_names::kMassStorageClass;
       }
       if (!mass_storage) {
         return true;
@@ -135,13 +135,14 @@ void UsbDeviceContext::ConnectDeviceManager() {
     return;
   }
   connected_ = true;
-  content::GetDeviceService().GetUsbDeviceManager().EnumerateDevicesAndSetClient(
-      this, base::BindOnce(&UsbDeviceContext::StoreInitialDevices,
-                           weak_factory_.GetWeakPtr()));
+  content::GetDeviceService()
+      .GetUsbDeviceManager()
+      .EnumerateDevicesAndSetClient(
+          this, base::BindOnce(&UsbDeviceContext::StoreInitialDevices,
+                               weak_factory_.GetWeakPtr()));
 }
 
-std::vector<device::mojom::UsbDeviceInfo> UsbDeviceContext::DeviceList()
-    const {
+std::vector<device::mojom::UsbDeviceInfo> UsbDeviceContext::DeviceList() const {
   std::vector<device::mojom::UsbDeviceInfo> list;
   for (const auto& [guid, device] : devices_) {
     list.push_back(*device);
@@ -257,7 +258,8 @@ bool UsbDeviceContext::IsDevicePermitted(
     return false;
   }
   auto grants = ephemeral_grants_.find(origin.Serialize());
-  if (grants != ephemeral_grants_.end() && grants->second.contains(device.guid)) {
+  if (grants != ephemeral_grants_.end() &&
+      grants->second.contains(device.guid)) {
     return true;
   }
   return PermissionManagerOf(browser_context_)

@@ -38,8 +38,8 @@ class UsbDeviceContext : public content::KeyedService,
  public:
   class ContextObserver : public base::CheckedObserver {
    public:
-    virtual void OnDeviceAdded(
-        const device::mojom::UsbDeviceInfo& /*device*/) {}
+    virtual void OnDeviceAdded(const device::mojom::UsbDeviceInfo& /*device*/) {
+    }
     virtual void OnDeviceRemoved(
         const device::mojom::UsbDeviceInfo& /*device*/) {}
     virtual void OnDeviceManagerConnectionError() {}
@@ -67,8 +67,7 @@ class UsbDeviceContext : public content::KeyedService,
   void RevokeDeviceRecord(const url::Origin& origin,
                           const device::mojom::UsbDeviceInfo& device);
   // Tells the session, granted or not.
-  void RevokeDevice(const url::Origin& origin,
-                    const base::Value::Dict& device);
+  void RevokeDevice(const url::Origin& origin, const base::Value::Dict& device);
   // Null for an id the context does not know.
   const device::mojom::UsbDeviceInfo* FindDevice(const std::string& guid);
   void StoreInitialDevices(std::vector<device::mojom::UsbDeviceInfo> devices);

@@ -59,9 +59,8 @@ UsbDevicePicker::UsbDevicePicker(content::RenderFrameHost* frame,
   if (!context) {
     // The context is shutting down: nothing to pick from.
     base::SingleThreadTaskRunner::GetCurrentDefault()->PostTask(
-        FROM_HERE,
-        base::BindOnce(&UsbDevicePicker::Finish, weak_factory_.GetWeakPtr(),
-                       nullptr));
+        FROM_HERE, base::BindOnce(&UsbDevicePicker::Finish,
+                                  weak_factory_.GetWeakPtr(), nullptr));
     return;
   }
   context_ = context->GetWeakReference();

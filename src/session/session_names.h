@@ -103,6 +103,8 @@ inline constexpr char kHookArgumentError[] = "Must pass null or function";
 static_assert(Length(kHookArgumentError) == 26);
 // The protected-USB-classes hook's argument: the one key of its object.
 inline constexpr char kProtectedClassesKey[] = "protectedClasses";
+// The frame a pairing prompt is for.
+inline constexpr char kPairingFrameKey[] = "frame";
 static_assert(Length(kProtectedClassesKey) == 16);
 
 // The certificate verification procedure's request.

@@ -26,6 +26,7 @@
 #include "src/browser/app_browser_context.h"
 #include "src/browser/app_permission_manager.h"
 #include "src/browser/browser_context_names.h"
+#include "src/session/lazy_frame_property.h"
 #include "src/session/session_names.h"
 #include "src/session/session_wrapper.h"
 #include "src/session/single_use_answer_record.h"
@@ -214,6 +215,7 @@ std::optional<std::vector<uint8_t>> RunUsbClassHook(
 void RunPairingHook(v8::Isolate* isolate,
                     const SharedJsFunction& function,
                     const base::Value::Dict& details,
+                    AppPermissionManager::PairingFrame frame,
                     AppPermissionManager::PairingCallback respond) {
   ScopedBrowserLocker locker(isolate);
   v8::HandleScope handle_scope(isolate);
@@ -224,11 +226,16 @@ void RunPairingHook(v8::Isolate* isolate,
     return;
   }
   CallHook(isolate, function, [&] {
+    v8::Local<v8::Value> object = DictToV8(isolate, details);
+    LazyFramePropertySetter set_frame = GetLazyFramePropertySetter();
+    if (frame && set_frame && !object.IsEmpty() && object->IsObject()) {
+      set_frame(isolate, object.As<v8::Object>(), names::kPairingFrameKey,
+                frame->first, frame->second);
+    }
     return std::vector<v8::Local<v8::Value>>{
-        DictToV8(isolate, details),
-        SingleUseAnswerRecord<base::Value::Dict>::Wrap(
-            isolate, std::move(respond), std::move(refused),
-            &ReadPairingResponseArgument)};
+        object, SingleUseAnswerRecord<base::Value::Dict>::Wrap(
+                    isolate, std::move(respond), std::move(refused),
+                    &ReadPairingResponseArgument)};
   });
 }
 

@@ -87,7 +87,8 @@ void GetPermittedUsbDevices(RenderFrameHost* frame) {
             RenderFrameHost* frame =
                 RenderFrameHost::FromID(process_id, routing_id);
             UsbDelegate* delegate = GetDelegate();
-            BrowserContext* browser_context = frame ? ContextOf(frame) : nullptr;
+            BrowserContext* browser_context =
+                frame ? ContextOf(frame) : nullptr;
             bool first = true;
             for (const device::mojom::UsbDeviceInfo& device : devices) {
               if (delegate && browser_context &&

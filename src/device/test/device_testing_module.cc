@@ -13,11 +13,13 @@
 
 #include "platform/base/strings/utf_string_conversions.h"
 #include "platform/base/values.h"
+#include "platform/content/public/browser/bluetooth_service.h"
 #include "platform/content/public/browser/hid_service.h"
 #include "platform/content/public/browser/render_frame_host.h"
 #include "platform/content/public/browser/serial_service.h"
 #include "platform/content/public/browser/usb_service.h"
 #include "platform/device/device_service.h"
+#include "platform/gin/converter.h"
 #include "src/bridge/converters/value_converters.h"
 #include "src/bridge/module_binding.h"
 #include "src/device/device_module.h"
@@ -531,6 +533,74 @@ std::vector<std::string> UsbJournal() {
   return content::UsbJournalForTesting();
 }
 
+// Bluetooth: the page's request, what discovery would feed its chooser,
+// and pairing prompts.
+
+bool RequestBluetoothDevice(int32_t process_id, int32_t routing_id) {
+  content::RenderFrameHost* frame = FrameOf(process_id, routing_id);
+  if (!frame) {
+    return false;
+  }
+  content::RequestBluetoothDevice(frame);
+  return true;
+}
+
+bool SetBluetoothAdapterPresence(int32_t process_id,
+                                 int32_t routing_id,
+                                 int32_t presence) {
+  content::RenderFrameHost* frame = FrameOf(process_id, routing_id);
+  return frame && presence >= 0 && presence <= 3 &&
+         content::SetBluetoothAdapterPresence(
+             frame,
+             static_cast<content::BluetoothChooser::AdapterPresence>(presence));
+}
+
+bool ShowBluetoothDiscoveryState(int32_t process_id,
+                                 int32_t routing_id,
+                                 int32_t state) {
+  content::RenderFrameHost* frame = FrameOf(process_id, routing_id);
+  return frame && state >= 0 && state <= 2 &&
+         content::ShowBluetoothDiscoveryState(
+             frame,
+             static_cast<content::BluetoothChooser::DiscoveryState>(state));
+}
+
+bool FindBluetoothDevice(int32_t process_id,
+                         int32_t routing_id,
+                         const std::string& device_id,
+                         bool update_name,
+                         const std::string& name) {
+  content::RenderFrameHost* frame = FrameOf(process_id, routing_id);
+  return frame && content::AddOrUpdateBluetoothDevice(
+                      frame, device_id, update_name, base::UTF8ToUTF16(name));
+}
+
+// `kind` is the engine's pairing kind; `pin` a string or undefined.
+bool PairBluetoothDevice(v8::Isolate* isolate,
+                         int32_t process_id,
+                         int32_t routing_id,
+                         const std::string& device_id,
+                         int32_t kind,
+                         v8::Local<v8::Value> pin) {
+  content::RenderFrameHost* frame = FrameOf(process_id, routing_id);
+  if (!frame) {
+    return false;
+  }
+  std::optional<std::u16string> shown_pin;
+  std::string text;
+  if (pin->IsString() && gin::ConvertFromV8(isolate, pin, &text)) {
+    shown_pin = base::UTF8ToUTF16(text);
+  }
+  content::PairBluetoothDevice(
+      frame, base::UTF8ToUTF16(device_id),
+      static_cast<content::BluetoothDelegate::PairingKind>(kind), shown_pin);
+  return true;
+}
+
+std::vector<std::string> BluetoothJournal() {
+  return content::BluetoothJournalForTesting();
+}
+
 void FillDeviceTestingExports(v8::Isolate* isolate,
                               v8::Local<v8::Context> /*context*/,
                               v8::Local<v8::Object> exports) {
@@ -570,6 +640,17 @@ void FillDeviceTestingExports(v8::Isolate* isolate,
   SetExportMethod(isolate, exports, "openUsbDevice", &OpenUsbDevice);
   SetExportMethod(isolate, exports, "forgetUsbDevice", &ForgetUsbDevice);
   SetExportMethod(isolate, exports, "usbJournal", &UsbJournal);
+  SetExportMethod(isolate, exports, "requestBluetoothDevice",
+                  &RequestBluetoothDevice);
+  SetExportMethod(isolate, exports, "setBluetoothAdapterPresence",
+                  &SetBluetoothAdapterPresence);
+  SetExportMethod(isolate, exports, "showBluetoothDiscoveryState",
+                  &ShowBluetoothDiscoveryState);
+  SetExportMethod(isolate, exports, "findBluetoothDevice",
+                  &FindBluetoothDevice);
+  SetExportMethod(isolate, exports, "pairBluetoothDevice",
+                  &PairBluetoothDevice);
+  SetExportMethod(isolate, exports, "bluetoothJournal", &BluetoothJournal);
 }
 
 node::node_module g_device_testing_module = VIREO_MODULE_BINDING_RECORD(

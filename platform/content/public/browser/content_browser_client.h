@@ -44,6 +44,7 @@ namespace content {
 
 class BrowserContext;
 class DevToolsManagerDelegate;
+class BluetoothDelegate;
 class HidDelegate;
 class SerialDelegate;
 class UsbDelegate;
@@ -283,6 +284,8 @@ class ContentBrowserClient {
   virtual SerialDelegate* GetSerialDelegate();
   // What answers pages' USB requests; null refuses them all.
   virtual UsbDelegate* GetUsbDelegate();
+  // What answers pages' Bluetooth pairing prompts; null cancels them.
+  virtual BluetoothDelegate* GetBluetoothDelegate();
 };
 
 }  // namespace content

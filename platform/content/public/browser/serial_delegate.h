@@ -58,9 +58,8 @@ class SerialDelegate {
       std::vector<std::string> allowed_bluetooth_service_class_ids,
       ChooserCallback callback) = 0;
   virtual bool CanRequestPortPermission(RenderFrameHost* frame) = 0;
-  virtual bool HasPortPermission(
-      RenderFrameHost* frame,
-      const device::mojom::SerialPortInfo& port) = 0;
+  virtual bool HasPortPermission(RenderFrameHost* frame,
+                                 const device::mojom::SerialPortInfo& port) = 0;
   // The page gave the port up itself.
   virtual void RevokePortPermissionWebInitiated(
       RenderFrameHost* frame,

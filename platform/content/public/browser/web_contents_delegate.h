@@ -9,6 +9,7 @@
 #include "platform/base/functional/callback.h"
 #include "platform/base/memory/ref_counted.h"
 #include "platform/blink/public/common/input/web_input_event.h"
+#include "platform/content/public/browser/bluetooth_chooser.h"
 #include "platform/content/public/browser/context_menu_params.h"
 #include "platform/content/public/browser/media_stream_request.h"
 #include "platform/content/public/common/draggable_region.h"
@@ -180,6 +181,12 @@ class WebContentsDelegate {
   // at once as dismissed.
   virtual JavaScriptDialogManager* GetJavaScriptDialogManager(
       WebContents* /*source*/) {
+    return nullptr;
+  }
+  // The chooser of a page's Bluetooth request; none ends the request.
+  virtual std::unique_ptr<BluetoothChooser> RunBluetoothChooser(
+      RenderFrameHost* /*frame*/,
+      BluetoothChooser::EventHandler /*event_handler*/) {
     return nullptr;
   }
 

@@ -61,8 +61,7 @@ class FixtureTree {
     File(dir + "/bConfigurationValue", "1");
     std::string name = fs::path(place).filename().string();
     for (size_t i = 0; i < interface_classes.size(); ++i) {
-      std::string interface =
-          dir + "/" + name + ":1." + std::to_string(i);
+      std::string interface = dir + "/" + name + ":1." + std::to_string(i);
       File(interface + "/bInterfaceNumber", "0" + std::to_string(i));
       File(interface + "/bAlternateSetting", " 0");
       File(interface + "/bInterfaceClass", interface_classes[i]);
@@ -83,8 +82,7 @@ TEST(SysfsSerialListingTest, ReadsAdaptersAndLegacyPorts) {
   FixtureTree tree;
   tree.File(std::string("devices/") + kAdapter + "/idVendor", "0403");
   tree.File(std::string("devices/") + kAdapter + "/idProduct", "6001");
-  tree.File(std::string("devices/") + kAdapter + "/product",
-            "FT232R USB UART");
+  tree.File(std::string("devices/") + kAdapter + "/product", "FT232R USB UART");
   tree.File(std::string("devices/") + kAdapter + "/serial", "A10K1");
   tree.Tty("ttyUSB0", std::string(kAdapter) + "/1-2:1.0/ttyUSB0");
   // Legacy UARTs share one device; type 0 means no UART is there.
@@ -214,8 +212,7 @@ TEST(SysfsUsbListingTest, ReadsDescriptorsAndActiveInterfaces) {
             0x03);
   // A page sees the composite device, never the mass-storage stick.
   EXPECT_TRUE(UsbDeviceCounts(composite));
-  EXPECT_FALSE(
-      UsbDeviceCounts(devices.at("pci0000:00/0000:00:14.0/usb1/1-4")));
+  EXPECT_FALSE(UsbDeviceCounts(devices.at("pci0000:00/0000:00:14.0/usb1/1-4")));
 }
 
 class RecordingClient : public device::mojom::SerialPortManagerClient,
@@ -270,10 +267,9 @@ TEST(DeviceListingTest, RescanSendsTheDifferences) {
   ports.Rescan();
   devices.Rescan();
   environment.RunUntilIdle();
-  EXPECT_EQ(client.notices,
-            (std::vector<std::string>{"removed /dev/ttyUSB0",
-                                      "added /dev/ttyUSB1", "removed 1",
-                                      "added 2"}));
+  EXPECT_EQ(client.notices, (std::vector<std::string>{"removed /dev/ttyUSB0",
+                                                      "added /dev/ttyUSB1",
+                                                      "removed 1", "added 2"}));
   // A token lives while its port is listed; a new connection has a new id.
   EXPECT_EQ(ports.ports().size(), 1u);
   EXPECT_NE(devices.devices()[0].guid, first_guid);

@@ -39,5 +39,15 @@ TEST(DevicesAppTest, SerialAndUsbRequestsReachTheSession) {
   EXPECT_EQ(result.out, "ok\n");
 }
 
+TEST(DevicesAppTest, BluetoothChoosersAndPairingReachTheApplication) {
+  test::ChildResult result =
+      test::RunChild({test::VireoExecutable(),
+                      test::SourceDir() + "/tests/apps/devices/bluetooth"},
+                     AppOptions());
+  EXPECT_FALSE(result.timed_out);
+  EXPECT_EQ(result.exit_code, 0) << result.out << result.err;
+  EXPECT_EQ(result.out, "ok\n");
+}
+
 }  // namespace
 }  // namespace vireo

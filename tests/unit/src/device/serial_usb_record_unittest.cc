@@ -61,29 +61,58 @@ TEST(SerialPortFilterTest, MatchesTheTable) {
     bool shown;
   } cases[] = {
       {"no filters, plain port", UsbPort(1, 2), {}, {}, true},
-      {"vendor only, any product", UsbPort(0x10c4, 0xea60), {Ids(0x10c4)}, {},
+      {"vendor only, any product",
+       UsbPort(0x10c4, 0xea60),
+       {Ids(0x10c4)},
+       {},
        true},
-      {"vendor only, another vendor", UsbPort(0x0403, 1), {Ids(0x10c4)}, {},
+      {"vendor only, another vendor",
+       UsbPort(0x0403, 1),
+       {Ids(0x10c4)},
+       {},
        false},
       {"vendor and product", UsbPort(0x10c4, 2), {Ids(0x10c4, 3)}, {}, false},
-      {"no vendor id never matches one", UsbPort(std::nullopt, std::nullopt),
-       {Ids(0x10c4)}, {}, false},
+      {"no vendor id never matches one",
+       UsbPort(std::nullopt, std::nullopt),
+       {Ids(0x10c4)},
+       {},
+       false},
       {"second filter matches", UsbPort(5, 6), {Ids(1), Ids(5, 6)}, {}, true},
       {"serial profile without asking",
-       BluetoothPort(device::kSerialPortProfileUuid), {}, {}, true},
-      {"other service, not allowed", BluetoothPort(kOtherService), {}, {},
+       BluetoothPort(device::kSerialPortProfileUuid),
+       {},
+       {},
+       true},
+      {"other service, not allowed",
+       BluetoothPort(kOtherService),
+       {},
+       {},
        false},
-      {"other service, allowed", BluetoothPort(kOtherService), {},
-       {kOtherService}, true},
-      {"named but not allowed", BluetoothPort(kOtherService),
-       {Service(kOtherService)}, {}, false},
-      {"named and allowed", BluetoothPort(kOtherService),
-       {Service(kOtherService)}, {kOtherService}, true},
+      {"other service, allowed",
+       BluetoothPort(kOtherService),
+       {},
+       {kOtherService},
+       true},
+      {"named but not allowed",
+       BluetoothPort(kOtherService),
+       {Service(kOtherService)},
+       {},
+       false},
+      {"named and allowed",
+       BluetoothPort(kOtherService),
+       {Service(kOtherService)},
+       {kOtherService},
+       true},
       {"service filter wants an equal id",
-       BluetoothPort(device::kSerialPortProfileUuid), {Service(kOtherService)},
-       {kOtherService}, false},
-      {"service filter never matches a USB port", UsbPort(1, 2),
-       {Service(kOtherService)}, {kOtherService}, false},
+       BluetoothPort(device::kSerialPortProfileUuid),
+       {Service(kOtherService)},
+       {kOtherService},
+       false},
+      {"service filter never matches a USB port",
+       UsbPort(1, 2),
+       {Service(kOtherService)},
+       {kOtherService},
+       false},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
@@ -150,8 +179,8 @@ TEST(SerialPermissionObjectTest, CarriesTheIdAGrantMatches) {
   EXPECT_EQ(unnamed.token.ToString().size(), 32u);
 }
 
-device::mojom::UsbDeviceInfo UsbDevice(std::vector<std::vector<uint8_t>>
-                                           configurations) {
+device::mojom::UsbDeviceInfo UsbDevice(
+    std::vector<std::vector<uint8_t>> configurations) {
   device::mojom::UsbDeviceInfo device;
   device.guid = "d";
   for (const std::vector<uint8_t>& classes : configurations) {
@@ -260,15 +289,17 @@ TEST(UsbDeviceRecordTest, ProtectedClassesMatchThePermissionTable) {
 }
 
 TEST(DeviceEventNamesTest, AreDistinct) {
-  std::vector<std::string_view> names = {
-      device_names::kSelectHidDeviceEvent, device_names::kHidDeviceAddedEvent,
-      device_names::kHidDeviceRemovedEvent,
-      device_names::kHidDeviceRevokedEvent,
-      serial_names::kSelectSerialPortEvent,
-      serial_names::kSerialPortAddedEvent,
-      serial_names::kSerialPortRemovedEvent,
-      usb_names::kSelectUsbDeviceEvent, usb_names::kUsbDeviceAddedEvent,
-      usb_names::kUsbDeviceRemovedEvent, usb_names::kUsbDeviceRevokedEvent};
+  std::vector<std::string_view> names = {device_names::kSelectHidDeviceEvent,
+                                         device_names::kHidDeviceAddedEvent,
+                                         device_names::kHidDeviceRemovedEvent,
+                                         device_names::kHidDeviceRevokedEvent,
+                                         serial_names::kSelectSerialPortEvent,
+                                         serial_names::kSerialPortAddedEvent,
+                                         serial_names::kSerialPortRemovedEvent,
+                                         usb_names::kSelectUsbDeviceEvent,
+                                         usb_names::kUsbDeviceAddedEvent,
+                                         usb_names::kUsbDeviceRemovedEvent,
+                                         usb_names::kUsbDeviceRevokedEvent};
   EXPECT_EQ(std::set<std::string_view>(names.begin(), names.end()).size(),
             names.size());
 }
