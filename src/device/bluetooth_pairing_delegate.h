@@ -17,8 +17,7 @@ class BluetoothPairingDelegate : public content::BluetoothDelegate {
  public:
   BluetoothPairingDelegate();
   BluetoothPairingDelegate(const BluetoothPairingDelegate&) = delete;
-  BluetoothPairingDelegate& operator=(const BluetoothPairingDelegate&) =
-      delete;
+  BluetoothPairingDelegate& operator=(const BluetoothPairingDelegate&) = delete;
   ~BluetoothPairingDelegate() override;
 
   // The answer's result: confirmed or not, and its PIN without the white

@@ -50,15 +50,21 @@ std::unique_ptr<content::SerialChooser> DeviceChooserDelegate::RunChooser(
     std::move(callback).Run(nullptr);
     return nullptr;
   }
-  if (auto found = choosers_.find(frame); found != choosers_.end()) {
-    // Destroyed after leaving the map: its answer may start a new request.
-    std::unique_ptr<SerialPortChooser> old = std::move(found->second);
-    choosers_.erase(found);
-  }
+  DropChooser(frame);
   choosers_[frame] = std::make_unique<SerialPortChooser>(
       frame, std::move(filters), std::move(allowed_bluetooth_service_class_ids),
       std::move(callback), contents, weak_factory_.GetWeakPtr());
   return nullptr;
+}
+
+void DeviceChooserDelegate::DropChooser(content::RenderFrameHost* frame) {
+  auto found = choosers_.find(frame);
+  if (found == choosers_.end()) {
+    return;
+  }
+  // Destroyed after leaving the map: its answer may start a new request.
+  std::unique_ptr<SerialPortChooser> chooser = std::move(found->second);
+  choosers_.erase(found);
 }
 
 bool DeviceChooserDelegate::CanRequestPortPermission(

@@ -50,6 +50,9 @@ class DeviceChooserDelegate : public content::SerialDelegate,
   void RemoveObserver(content::RenderFrameHost* frame,
                       Observer* observer) override;
 
+  // Destroys the frame's chooser, if any, which answers with no port.
+  void DropChooser(content::RenderFrameHost* frame);
+
   // SerialPortContext::PortObserver:
   void OnPortAdded(const device::mojom::SerialPortInfo& port) override;
   void OnPortRemoved(const device::mojom::SerialPortInfo& port) override;

@@ -157,13 +157,16 @@ SerialPortChooser::SerialPortChooser(
     std::vector<std::string> allowed_ids,
     content::SerialDelegate::ChooserCallback callback,
     content::WebContents* web_contents,
-    base::WeakPtr<DeviceChooserDelegate> /*delegate*/)
-    : web_contents_(web_contents->GetWeakPtr()),
+    base::WeakPtr<DeviceChooserDelegate> delegate)
+    : content::WebContentsObserver(web_contents),
+      web_contents_(web_contents->GetWeakPtr()),
       filters_(std::move(filters)),
       allowed_ids_(std::move(allowed_ids)),
       callback_(std::move(callback)),
       frame_process_id_(frame->GetProcess()->GetID()),
-      frame_routing_id_(frame->GetRoutingID()) {
+      frame_routing_id_(frame->GetRoutingID()),
+      delegate_(std::move(delegate)),
+      frame_key_(frame) {
   if (content::RenderFrameHost* main = web_contents->GetPrimaryMainFrame()) {
     origin_ = url::Origin::Create(main->GetLastCommittedURL());
   }
@@ -386,6 +389,20 @@ void SerialPortChooser::OnPortRemoved(const SerialPortInfo& port) {
   std::erase_if(candidates_, [&](const SerialPortInfo& known) {
     return known.token == port.token;
   });
+}
+
+void SerialPortChooser::RenderFrameDeleted(content::RenderFrameHost* frame) {
+  if (delegate_ && frame == frame_key_) {
+    // Destroys this chooser.
+    delegate_->DropChooser(frame);
+  }
+}
+
+void SerialPortChooser::WebContentsDestroyed() {
+  if (delegate_) {
+    // Destroys this chooser.
+    delegate_->DropChooser(const_cast<content::RenderFrameHost*>(frame_key_));
+  }
 }
 
 void SerialPortChooser::OnContextShutdown() {

@@ -6,6 +6,7 @@
 
 #include "platform/base/memory/weak_ptr.h"
 #include "platform/content/public/browser/serial_delegate.h"
+#include "platform/content/public/browser/web_contents_observer.h"
 #include "platform/device/bluetooth_adapter.h"
 #include "platform/network/url/origin.h"
 #include "src/device/serial_port_context.h"
@@ -33,7 +34,8 @@ void SortPortsByName(std::vector<device::mojom::SerialPortInfo>& ports);
 // no port when destroyed unanswered). Owned by the delegate. UI thread
 // only.
 class SerialPortChooser : public SerialPortContext::PortObserver,
-                          public device::BluetoothAdapter::Observer {
+                          public device::BluetoothAdapter::Observer,
+                          public content::WebContentsObserver {
  public:
   SerialPortChooser(content::RenderFrameHost* frame,
                     std::vector<blink::mojom::SerialPortFilter> filters,
@@ -55,6 +57,10 @@ class SerialPortChooser : public SerialPortContext::PortObserver,
   // device::BluetoothAdapter::Observer:
   void AdapterPoweredChanged(device::BluetoothAdapter* adapter,
                              bool powered) override;
+
+  // content::WebContentsObserver: the request ends with its frame.
+  void RenderFrameDeleted(content::RenderFrameHost* frame) override;
+  void WebContentsDestroyed() override;
 
  private:
   void GetPorts();
@@ -79,6 +85,9 @@ class SerialPortChooser : public SerialPortContext::PortObserver,
   std::vector<device::mojom::SerialPortInfo> candidates_;
   base::WeakPtr<device::BluetoothAdapter> adapter_;
   bool observing_adapter_ = false;
+  base::WeakPtr<DeviceChooserDelegate> delegate_;
+  // The delegate's key of this chooser; never dereferenced.
+  const content::RenderFrameHost* const frame_key_;
   base::WeakPtrFactory<SerialPortChooser> weak_factory_{this};
 };
 

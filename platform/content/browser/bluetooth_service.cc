@@ -75,15 +75,15 @@ void OnChooserEvent(FrameKey key,
   }
   found->second.request = -1;
   base::SingleThreadTaskRunner::GetCurrentDefault()->PostTask(
-      FROM_HERE, base::BindOnce(
-                     [](FrameKey key) {
-                       auto found = Choosers().find(key);
-                       if (found != Choosers().end() &&
-                           found->second.request == -1) {
-                         Choosers().erase(found);
-                       }
-                     },
-                     key));
+      FROM_HERE,
+      base::BindOnce(
+          [](FrameKey key) {
+            auto found = Choosers().find(key);
+            if (found != Choosers().end() && found->second.request == -1) {
+              Choosers().erase(found);
+            }
+          },
+          key));
 }
 
 }  // namespace
@@ -102,8 +102,8 @@ void RequestBluetoothDevice(RenderFrameHost* frame) {
   int request = ++next_request;
   std::unique_ptr<BluetoothChooser> chooser =
       delegate ? delegate->RunBluetoothChooser(
-                     frame, base::BindRepeating(&OnChooserEvent, key, request,
-                                                origin))
+                     frame,
+                     base::BindRepeating(&OnChooserEvent, key, request, origin))
                : nullptr;
   if (!chooser) {
     Journal().push_back("no chooser " + origin);

@@ -262,6 +262,20 @@ async function checkSerial(ses, window, origin, otherWindow) {
   expect('refused', [journal.last(), checked.includes('serial')],
     [`refused ${origin}`, true]);
   ses.setPermissionCheckHandler(null);
+
+  // A request still open ends with none when its window goes.
+  let held = false;
+  ses.once('select-serial-port', (event) => {
+    event.preventDefault();
+    held = true;
+  });
+  const other = otherWindow.webContents.mainFrame;
+  count = journal.length();
+  controls.requestSerialPort(other.processId, other.routingId, [], []);
+  await until('held', () => held);
+  otherWindow.destroy();
+  await journal.wait(count + 1);
+  expect('window gone', journal.last(), `port ${otherOrigin} `);
 }
 
 async function checkUsb(ses, window, origin) {

@@ -8,15 +8,18 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/base/functional/bind.h"
 #include "platform/content/public/browser/usb_delegate.h"
 #include "platform/device/serial_port_manager.h"
 #include "platform/device/usb_device_manager.h"
 #include "src/browser/app_permission_manager.h"
+#include "src/device/bluetooth_names.h"
 #include "src/device/device_names.h"
 #include "src/device/serial_names.h"
 #include "src/device/serial_port_chooser.h"
 #include "src/device/serial_port_context.h"
 #include "src/device/usb_device_context.h"
+#include "src/device/usb_device_delegate.h"
 #include "src/device/usb_names.h"
 
 namespace vireo {
@@ -288,18 +291,50 @@ TEST(UsbDeviceRecordTest, ProtectedClassesMatchThePermissionTable) {
   EXPECT_EQ(service, table);
 }
 
+// The runtime's smart-card extension needs no grant for a reader; every
+// other question needs the context, and without one the answer is no.
+TEST(UsbDeviceDelegateTest, SmartCardReadersOfTheRuntimesExtension) {
+  UsbDeviceDelegate delegate;
+  device::mojom::UsbDeviceInfo reader = UsbDevice({{0xff}, {0x0b}});
+  device::mojom::UsbDeviceInfo other = UsbDevice({{0xff}});
+  url::Origin extension =
+      url::Origin::Create(GURL("vireo-extensions://smartcardconnector/"));
+  url::Origin stranger =
+      url::Origin::Create(GURL("vireo-extensions://otherextension/"));
+  ASSERT_FALSE(extension.opaque());
+  EXPECT_TRUE(delegate.IsDevicePermitted(nullptr, nullptr, extension, reader));
+  EXPECT_FALSE(delegate.IsDevicePermitted(nullptr, nullptr, extension, other));
+  EXPECT_FALSE(delegate.IsDevicePermitted(nullptr, nullptr, stranger, reader));
+  EXPECT_FALSE(delegate.IsDevicePermitted(
+      nullptr, nullptr, url::Origin::Create(GURL("https://example.com/")),
+      reader));
+  // Without a context the list is empty, at once.
+  bool answered = false;
+  delegate.ListDevices(
+      nullptr, base::BindOnce(
+                   [](bool* answered,
+                      std::vector<device::mojom::UsbDeviceInfo> devices) {
+                     *answered = devices.empty();
+                   },
+                   &answered));
+  EXPECT_TRUE(answered);
+  EXPECT_FALSE(delegate.MayRequestPermission(nullptr, extension));
+}
+
 TEST(DeviceEventNamesTest, AreDistinct) {
-  std::vector<std::string_view> names = {device_names::kSelectHidDeviceEvent,
-                                         device_names::kHidDeviceAddedEvent,
-                                         device_names::kHidDeviceRemovedEvent,
-                                         device_names::kHidDeviceRevokedEvent,
-                                         serial_names::kSelectSerialPortEvent,
-                                         serial_names::kSerialPortAddedEvent,
-                                         serial_names::kSerialPortRemovedEvent,
-                                         usb_names::kSelectUsbDeviceEvent,
-                                         usb_names::kUsbDeviceAddedEvent,
-                                         usb_names::kUsbDeviceRemovedEvent,
-                                         usb_names::kUsbDeviceRevokedEvent};
+  std::vector<std::string_view> names = {
+      device_names::kSelectHidDeviceEvent,
+      device_names::kHidDeviceAddedEvent,
+      device_names::kHidDeviceRemovedEvent,
+      device_names::kHidDeviceRevokedEvent,
+      serial_names::kSelectSerialPortEvent,
+      serial_names::kSerialPortAddedEvent,
+      serial_names::kSerialPortRemovedEvent,
+      usb_names::kSelectUsbDeviceEvent,
+      usb_names::kUsbDeviceAddedEvent,
+      usb_names::kUsbDeviceRemovedEvent,
+      usb_names::kUsbDeviceRevokedEvent,
+      bluetooth_names::kSelectBluetoothDeviceEvent};
   EXPECT_EQ(std::set<std::string_view>(names.begin(), names.end()).size(),
             names.size());
 }
