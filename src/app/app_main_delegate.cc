@@ -42,7 +42,6 @@
 #include "src/common/process_logging.h"
 #include "src/common/url_constants.h"
 #include "src/contents/frame_ipc_handler.h"
-#include "src/contents/frame_wrapper.h"
 #include "src/contents/web_contents_wrapper.h"
 #include "src/device/bluetooth_device_chooser.h"
 #include "src/device/device_module.h"
@@ -52,7 +51,6 @@
 #include "src/net/remote_debugging_server.h"
 #include "src/renderer/renderer_client.h"
 #include "src/renderer/sandboxed_renderer_client.h"
-#include "src/session/lazy_frame_property.h"
 #include "src/win/toast/toast_notification.h"
 #if defined(VIREO_TESTING)
 #include "src/renderer/test/frame_test_renderer.h"
@@ -202,7 +200,6 @@ content::ContentBrowserClient* AppMainDelegate::CreateContentBrowserClient() {
   browser_client_->SetUsbDelegateFactory(&CreateUsbDelegate);
   browser_client_->SetBluetoothDelegateFactory(&CreateBluetoothPairingDelegate);
   WebContentsWrapper::SetBluetoothChooserFactory(&CreateBluetoothDeviceChooser);
-  SetLazyFramePropertySetter(&SetLazyFrameProperty);
   browser_client_->set_page_preferences_hooks(WebPreferencesHooks::Get());
   browser_client_->set_frame_ipc_binder(
       base::BindRepeating([](content::RenderFrameHost* frame,

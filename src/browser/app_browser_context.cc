@@ -355,6 +355,21 @@ void AppBrowserContext::ApplySslSettings(network::mojom::SSLConfigPtr config) {
   }
 }
 
+void AppBrowserContext::InstallDisplayMediaHandler(
+    DisplayMediaHandler handler) {
+  display_media_handler_ = std::move(handler);
+}
+
+bool AppBrowserContext::RunDisplayMediaRequest(
+    const content::MediaStreamRequest& request,
+    content::MediaResponseCallback answer) {
+  if (!display_media_handler_) {
+    return false;
+  }
+  display_media_handler_.Run(request, std::move(answer));
+  return true;
+}
+
 void AppBrowserContext::RecordDeviceGrant(const std::string& origin,
                                           const base::Value::Dict& device,
                                           int32_t device_type) {

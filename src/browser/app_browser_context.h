@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "platform/base/files/file_path.h"
+#include "platform/base/functional/callback.h"
 #include "platform/base/memory/scoped_refptr.h"
 #include "platform/base/threading/thread_checker.h"
 #include "platform/base/values.h"
 #include "platform/content/public/browser/browser_context.h"
+#include "platform/content/public/browser/media_stream_request.h"
 #include "platform/mojo/bindings/pending.h"
 #include "platform/mojo/bindings/remote.h"
 #include "platform/network/public/mojom/ssl_config.h"
@@ -113,6 +115,17 @@ class AppBrowserContext : public content::BrowserContext {
   // Keeps `config` and sends it on when a client is bound.
   void ApplySslSettings(network::mojom::SSLConfigPtr config);
 
+  // The application's choice of what a page's display capture gets: run
+  // with the request and a callback answering it once.
+  using DisplayMediaHandler =
+      base::RepeatingCallback<void(const content::MediaStreamRequest& request,
+                                   content::MediaResponseCallback answer)>;
+  // Replaces the handler; an empty one clears it.
+  void InstallDisplayMediaHandler(DisplayMediaHandler handler);
+  // False when no handler is installed: `answer` is then dropped unrun.
+  bool RunDisplayMediaRequest(const content::MediaStreamRequest& request,
+                              content::MediaResponseCallback answer);
+
   // Device permissions granted without a handler, by device type and
   // origin.
   void RecordDeviceGrant(const std::string& origin,
@@ -154,6 +167,7 @@ class AppBrowserContext : public content::BrowserContext {
   mojo::Remote<network::mojom::SSLConfigClient> ssl_config_client_;
   std::map<int32_t, std::map<std::string, std::vector<base::Value::Dict>>>
       device_grants_;
+  DisplayMediaHandler display_media_handler_;
 };
 
 }  // namespace vireo

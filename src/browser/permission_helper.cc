@@ -6,11 +6,13 @@
 #include <utility>
 #include <vector>
 
+#include "platform/base/functional/callback_helpers.h"
 #include "platform/base/strings/string_number_conversions.h"
 #include "platform/base/strings/string_split.h"
 #include "platform/content/browser/media/desktop_capture.h"
 #include "platform/content/public/browser/media_devices_controller.h"
 #include "platform/content/public/browser/render_frame_host.h"
+#include "platform/content/public/browser/render_process_host.h"
 #include "platform/content/public/browser/web_contents.h"
 #include "src/browser/app_browser_context.h"
 #include "src/browser/app_media_capture_dispatcher.h"
@@ -193,8 +195,25 @@ void PermissionHelper::HandleMediaAccessResult(
         request, AppMediaCaptureDispatcher::Get(), std::move(response));
     return;
   }
-  // Display capture waits for the application's display-media handler,
-  // which sessions do not take yet; anything else is not supported.
+  // Display capture: the application's display-media handler chooses.
+  if (video == content::kMediaDisplayVideoCapture ||
+      video == content::kMediaDisplayVideoCaptureThisTab ||
+      video == content::kMediaDisplayVideoCaptureSet ||
+      audio == content::kMediaDisplayAudioCapture) {
+    content::RenderFrameHost* frame = content::RenderFrameHost::FromID(
+        request.render_process_id, request.render_frame_id);
+    if (!frame) {
+      return;
+    }
+    auto* context = static_cast<AppBrowserContext*>(
+        frame->GetProcess()->GetBrowserContext());
+    auto [first, second] = base::SplitOnceCallback(std::move(response));
+    if (!AppBrowserContext::IsRegistered(context) ||
+        !context->RunDisplayMediaRequest(request, std::move(first))) {
+      std::move(second).Run({}, content::kMediaNotSupported);
+    }
+    return;
+  }
   std::move(response).Run({}, content::kMediaNotSupported);
 }
 

@@ -62,6 +62,10 @@ class PermissionHelper : public base::SupportsUserData::Data {
   bool CheckMediaAccessPermission(const GURL& origin, int32_t media_type);
   bool CheckSerialPortPermission(const url::Origin& origin);
 
+  // "screen:<id>:<window id>" or "window:...": none for other text.
+  static std::optional<content::DesktopMediaID> ParseDesktopMediaId(
+      const std::string& text);
+
  private:
   explicit PermissionHelper(content::WebContents* web_contents);
 
@@ -71,10 +75,6 @@ class PermissionHelper : public base::SupportsUserData::Data {
       const content::MediaStreamRequest& request,
       content::MediaResponseCallback response,
       bool granted);
-  // "screen:<id>:<window id>" or "window:...": none for other text.
-  static std::optional<content::DesktopMediaID> ParseDesktopMediaId(
-      const std::string& text);
-
   content::WebContents* const web_contents_;  // Owns this helper.
 };
 

@@ -9,6 +9,7 @@
 #include "platform/base/functional/bind.h"
 #include "platform/base/memory/scoped_refptr.h"
 #include "platform/content/public/browser/devtools_agent_host.h"
+#include "platform/content/public/browser/media_stream_request.h"
 #include "platform/content/public/browser/render_frame_host.h"
 #include "platform/content/public/browser/web_contents.h"
 #include "platform/gin/converter.h"
@@ -167,7 +168,19 @@ void RegisterWebContentsModule() {
       });
   // The session's permission hooks show contents and permissions as ours.
   SetPermissionHookConverters(
-      {&ConvertWebContentsToV8, &ConvertPermissionTypeToV8});
+      {&ConvertWebContentsToV8, &ConvertPermissionTypeToV8,
+       [](v8::Isolate* isolate, const content::MediaStreamRequest& request) {
+         content::RenderFrameHost* frame = content::RenderFrameHost::FromID(
+             request.render_process_id, request.render_frame_id);
+         PermissionRequestDetails details;
+         details.render_process_id = request.render_process_id;
+         details.render_frame_id = request.render_frame_id;
+         details.security_origin = request.security_origin.spec();
+         details.is_main_frame = frame && !frame->GetParent();
+         details.has_user_gesture = request.user_gesture;
+         return ConvertPermissionDetailsToV8(isolate, details);
+       },
+       &ConvertV8ToFrameMain, &SetLazyFrameProperty});
 }
 
 }  // namespace vireo

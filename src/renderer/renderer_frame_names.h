@@ -26,6 +26,26 @@ inline constexpr char kRemoveInsertedCss[] = "removeInsertedCSS";
 static_assert(sizeof(kRemoveInsertedCss) - 1 == 17);
 inline constexpr char kExecuteJavaScript[] = "executeJavaScript";
 static_assert(sizeof(kExecuteJavaScript) - 1 == 17);
+inline constexpr char kCallFunctionInFrameOfObject[] =
+    "runFunctionInTheFrameOfAnObject";
+static_assert(sizeof(kCallFunctionInFrameOfObject) - 1 == 31);
+inline constexpr char kExecuteJavaScriptInIsolatedWorld[] =
+    "executeJavaScriptInIsolatedWorld";
+static_assert(sizeof(kExecuteJavaScriptInIsolatedWorld) - 1 == 32);
+inline constexpr char kSetIsolatedWorldInfo[] = "setIsolatedWorldInfo";
+static_assert(sizeof(kSetIsolatedWorldInfo) - 1 == 20);
+inline constexpr char kGetFrameForSelector[] = "findFrameBySelector";
+static_assert(sizeof(kGetFrameForSelector) - 1 == 19);
+inline constexpr char kGetFrameForName[] = "findFrameByName";
+static_assert(sizeof(kGetFrameForName) - 1 == 15);
+inline constexpr char kGetFrameForObject[] = "findFrameForObject";
+static_assert(sizeof(kGetFrameForObject) - 1 == 18);
+inline constexpr char kOpener[] = "opener";
+static_assert(sizeof(kOpener) - 1 == 6);
+inline constexpr char kFirstChild[] = "firstChild";
+static_assert(sizeof(kFirstChild) - 1 == 10);
+inline constexpr char kNextSibling[] = "nextSibling";
+static_assert(sizeof(kNextSibling) - 1 == 11);
 inline constexpr char kParent[] = "parent";
 static_assert(sizeof(kParent) - 1 == 6);
 inline constexpr char kTop[] = "top";
@@ -48,6 +68,25 @@ static_assert(sizeof(kBadZoomFactorError) - 1 == 46);
 inline constexpr char kCssOriginKey[] = "cssOrigin";
 static_assert(sizeof(kCssOriginKey) - 1 == 9);
 inline constexpr char kCssOriginUser[] = "user";
+
+// A script record of an isolated-world run: its code and URL.
+inline constexpr char kScriptCodeKey[] = "code";
+static_assert(sizeof(kScriptCodeKey) - 1 == 4);
+inline constexpr char kScriptUrlKey[] = "url";
+static_assert(sizeof(kScriptUrlKey) - 1 == 3);
+inline constexpr char kInvalidScriptError[] = "Invalid script";
+static_assert(sizeof(kInvalidScriptError) - 1 == 14);
+
+// An isolated world's configuration.
+inline constexpr char kWorldSecurityOriginKey[] = "securityOrigin";
+static_assert(sizeof(kWorldSecurityOriginKey) - 1 == 14);
+inline constexpr char kWorldCspKey[] = "csp";
+static_assert(sizeof(kWorldCspKey) - 1 == 3);
+inline constexpr char kWorldNameKey[] = "name";
+static_assert(sizeof(kWorldNameKey) - 1 == 4);
+inline constexpr char kPolicyWithoutOriginError[] =
+    "Give a security origin when giving a content security policy";
+static_assert(sizeof(kPolicyWithoutOriginError) - 1 == 60);
 
 // A script request that gave nothing back, or an empty value.
 inline constexpr char kNoResultError[] =

@@ -14,11 +14,14 @@
 #include <v8-promise.h>
 #include <v8-script.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/blink/public/common/page/page_zoom.h"
 #include "platform/blink/renderer/inserted_sheets.h"
+#include "platform/blink/renderer/page_windows.h"
 #include "platform/blink/renderer/web_local_frame.h"
 #include "platform/content/public/renderer/render_frame.h"
 #include "platform/gin/arguments.h"
@@ -178,6 +181,112 @@ void OnScriptRejected(const v8::FunctionCallbackInfo<v8::Value>& info) {
   OnScriptSettled(info, false);
 }
 
+// One script of a request: its code and the URL it is reported under.
+struct ScriptSource {
+  std::u16string code;
+  std::string url;
+};
+
+// The trailing optional arguments of a run: a gesture flag (no effect
+// yet), for isolated worlds a mode text (every mode runs the scripts
+// now), then the result callback. A value of the wrong kind is not taken,
+// so a function in the flag's or the mode's place is the callback.
+void ReadGestureAndCallback(gin::Arguments* args,
+                            ScriptRequest* request,
+                            bool read_mode) {
+  if (v8::Local<v8::Value> next = args->PeekNext();
+      !next.IsEmpty() && next->IsBoolean()) {
+    args->Skip();
+  }
+  if (v8::Local<v8::Value> next = args->PeekNext();
+      read_mode && !next.IsEmpty() && next->IsString()) {
+    args->Skip();
+  }
+  if (v8::Local<v8::Value> next = args->PeekNext();
+      !next.IsEmpty() && next->IsFunction()) {
+    request->callback =
+        SharedJsFunction::Create(args->isolate(), next.As<v8::Function>());
+    args->Skip();
+  }
+}
+
+// Runs `sources` in order in the frame's world `world_id` and settles
+// `request`, which it then owns, with the first one's value (awaited when
+// it is a promise). A script that throws ends the run with its message.
+void RunScripts(blink::WebLocalFrame* web_frame,
+                int32_t world_id,
+                const std::vector<ScriptSource>& sources,
+                ScriptRequest* request) {
+  v8::Isolate* isolate = request->promise.isolate();
+  v8::Local<v8::Context> world =
+      world_id == blink::kMainWorldId
+          ? web_frame->MainWorldScriptContext()
+          : web_frame->GetScriptContextFromWorldId(world_id);
+  if (world.IsEmpty()) {
+    FailRequest(request, names::kNoResultError);
+    delete request;
+    return;
+  }
+  if (sources.empty()) {
+    FailRequest(request, names::kNoResultError);
+    delete request;
+    return;
+  }
+  v8::Context::Scope world_scope(world);
+  v8::TryCatch try_catch(isolate);
+  v8::Local<v8::Value> value = v8::Undefined(isolate);
+  for (size_t i = 0; i < sources.size(); ++i) {
+    const ScriptSource& source = sources[i];
+    v8::Local<v8::String> code;
+    v8::Local<v8::Script> script;
+    v8::Local<v8::Value> ran_value;
+    v8::ScriptOrigin origin(isolate, gin::StringToV8(isolate, source.url));
+    const bool ran =
+        v8::String::NewFromTwoByte(
+            isolate, reinterpret_cast<const uint16_t*>(source.code.data()),
+            v8::NewStringType::kNormal, static_cast<int>(source.code.size()))
+            .ToLocal(&code) &&
+        v8::Script::Compile(world, code, &origin).ToLocal(&script) &&
+        script->Run(world).ToLocal(&ran_value);
+    if (!ran) {
+      std::string text = "Script failed to execute";
+      if (!try_catch.Message().IsEmpty()) {
+        v8::String::Utf8Value utf8(isolate, try_catch.Message()->Get());
+        if (*utf8) {
+          text.assign(*utf8, utf8.length());
+        }
+      }
+      try_catch.Reset();
+      FailRequest(request, text);
+      delete request;
+      return;
+    }
+    if (i == 0) {
+      value = ran_value;
+    }
+  }
+  // A promise (or thenable) is awaited in the script's world; the result
+  // is handed over from a later task, after the callback.
+  v8::Local<v8::External> holder = v8::External::New(isolate, request);
+  v8::Local<v8::Value> cell_values[] = {holder};
+  v8::Local<v8::Array> cell = v8::Array::New(isolate, cell_values, 1);
+  v8::Local<v8::Function> on_fulfilled;
+  v8::Local<v8::Function> on_rejected;
+  v8::Local<v8::Promise::Resolver> settle;
+  if (!v8::Promise::Resolver::New(world).ToLocal(&settle) ||
+      !v8::Function::New(world, &OnScriptFulfilled, cell)
+           .ToLocal(&on_fulfilled) ||
+      !v8::Function::New(world, &OnScriptRejected, cell)
+           .ToLocal(&on_rejected) ||
+      settle->GetPromise()->Then(world, on_fulfilled, on_rejected).IsEmpty()) {
+    try_catch.Reset();
+    FailRequest(request, names::kNoResultError);
+    delete request;
+    return;
+  }
+  (void)settle->Resolve(world, value).IsJust();
+}
+
 // `new` on the class makes an object without a native part, which the
 // binding reads as destroyed.
 void ConstructFrame(const v8::FunctionCallbackInfo<v8::Value>& info) {
@@ -321,8 +430,26 @@ void RendererFrameWrapper::FillPrototypeTemplate(
                 method(&RendererFrameWrapper::RemoveAddedStyleSheet))
       .SetValue(names::kExecuteJavaScript,
                 method(&RendererFrameWrapper::RunScriptInMainWorld))
+      .SetValue(names::kCallFunctionInFrameOfObject,
+                CreateMethodTemplate(
+                    isolate, &RendererFrameWrapper::CallFunctionInObjectFrame))
+      .SetValue(names::kExecuteJavaScriptInIsolatedWorld,
+                method(&RendererFrameWrapper::RunScriptsInIsolatedWorld))
+      .SetValue(names::kSetIsolatedWorldInfo,
+                method(&RendererFrameWrapper::ConfigureIsolatedWorld))
+      .SetValue(names::kGetFrameForSelector,
+                method(&RendererFrameWrapper::FindFrameBySelector))
+      .SetValue(names::kGetFrameForName,
+                method(&RendererFrameWrapper::FindFrameByName))
+      .SetValue(names::kGetFrameForObject,
+                method(&RendererFrameWrapper::FindFrameForObject))
+      .SetValue(names::kOpener, method(&RendererFrameWrapper::OpenerFrame))
       .SetValue(names::kParent, method(&RendererFrameWrapper::ParentFrame))
       .SetValue(names::kTop, method(&RendererFrameWrapper::TopFrame))
+      .SetValue(names::kFirstChild,
+                method(&RendererFrameWrapper::FirstChildFrame))
+      .SetValue(names::kNextSibling,
+                method(&RendererFrameWrapper::NextSiblingFrame))
       .Build();
 }
 
@@ -427,69 +554,106 @@ v8::Local<v8::Value> RendererFrameWrapper::RunScriptInMainWorld(
     delete request;
     return result;
   }
-  // The gesture flag may be left out; a function in its place is the
-  // callback. The flag has no effect yet.
-  if (v8::Local<v8::Value> next = args->PeekNext();
-      !next.IsEmpty() && next->IsBoolean()) {
-    args->Skip();
-  }
-  if (v8::Local<v8::Value> next = args->PeekNext();
-      !next.IsEmpty() && next->IsFunction()) {
-    request->callback =
-        SharedJsFunction::Create(isolate, next.As<v8::Function>());
-    args->Skip();
-  }
-  v8::Local<v8::Context> main = web_frame->MainWorldScriptContext();
-  if (main.IsEmpty()) {
-    FailRequest(request, names::kNoResultError);
-    delete request;
-    return result;
-  }
-  v8::Context::Scope main_scope(main);
-  v8::TryCatch try_catch(isolate);
-  v8::Local<v8::String> source;
-  v8::Local<v8::Script> script;
-  v8::Local<v8::Value> value;
-  v8::Local<v8::Promise::Resolver> settle;
-  const bool ran =
-      v8::String::NewFromTwoByte(
-          isolate, reinterpret_cast<const uint16_t*>(code.data()),
-          v8::NewStringType::kNormal, static_cast<int>(code.size()))
-          .ToLocal(&source) &&
-      v8::Script::Compile(main, source).ToLocal(&script) &&
-      script->Run(main).ToLocal(&value);
-  if (!ran) {
-    std::string text = "Script failed to execute";
-    if (!try_catch.Message().IsEmpty()) {
-      v8::String::Utf8Value utf8(isolate, try_catch.Message()->Get());
-      if (*utf8) {
-        text.assign(*utf8, utf8.length());
-      }
-    }
-    try_catch.Reset();
-    FailRequest(request, text);
-    delete request;
-    return result;
-  }
-  // A promise (or thenable) is awaited in the page's world; the result is
-  // handed over from a later task, after the callback.
-  v8::Local<v8::External> holder = v8::External::New(isolate, request);
-  v8::Local<v8::Value> cell_values[] = {holder};
-  v8::Local<v8::Array> cell = v8::Array::New(isolate, cell_values, 1);
-  v8::Local<v8::Function> on_fulfilled;
-  v8::Local<v8::Function> on_rejected;
-  if (!v8::Promise::Resolver::New(main).ToLocal(&settle) ||
-      !v8::Function::New(main, &OnScriptFulfilled, cell)
-           .ToLocal(&on_fulfilled) ||
-      !v8::Function::New(main, &OnScriptRejected, cell).ToLocal(&on_rejected) ||
-      settle->GetPromise()->Then(main, on_fulfilled, on_rejected).IsEmpty()) {
-    try_catch.Reset();
-    FailRequest(request, names::kNoResultError);
-    delete request;
-    return result;
-  }
-  (void)settle->Resolve(main, value).IsJust();
+  ReadGestureAndCallback(args, request, /*read_mode=*/false);
+  RunScripts(web_frame, blink::kMainWorldId, {{code, std::string()}}, request);
   return result;
+}
+
+v8::Local<v8::Value> RendererFrameWrapper::RunScriptsInIsolatedWorld(
+    gin::Arguments* args,
+    int32_t world_id,
+    v8::Local<v8::Array> records) {
+  v8::Isolate* isolate = args->isolate();
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  auto* request = new ScriptRequest(PendingPromise(isolate));
+  v8::Local<v8::Promise> result = request->promise.PromiseObject();
+  content::RenderFrame* frame = render_frame();
+  blink::WebLocalFrame* web_frame = frame ? frame->GetWebFrame() : nullptr;
+  if (!web_frame) {
+    (void)request->promise
+        .RejectWithErrorText(
+            TornDownText(names::kExecuteJavaScriptInIsolatedWorld))
+        .IsJust();
+    delete request;
+    return result;
+  }
+  ReadGestureAndCallback(args, request, /*read_mode=*/true);
+  std::vector<ScriptSource> sources;
+  sources.reserve(records->Length());
+  for (uint32_t i = 0; i < records->Length(); ++i) {
+    v8::Local<v8::Value> record;
+    v8::Local<v8::Value> code;
+    v8::Local<v8::Value> url;
+    ScriptSource source;
+    const bool read =
+        records->Get(context, i).ToLocal(&record) && record->IsObject() &&
+        record.As<v8::Object>()
+            ->Get(context, gin::StringToV8(isolate, names::kScriptCodeKey))
+            .ToLocal(&code) &&
+        code->IsString() && gin::ConvertFromV8(isolate, code, &source.code);
+    if (!read) {
+      FailRequest(request, names::kInvalidScriptError);
+      delete request;
+      return result;
+    }
+    if (record.As<v8::Object>()
+            ->Get(context, gin::StringToV8(isolate, names::kScriptUrlKey))
+            .ToLocal(&url) &&
+        url->IsString()) {
+      gin::ConvertFromV8(isolate, url, &source.url);
+    }
+    sources.push_back(std::move(source));
+  }
+  RunScripts(web_frame, world_id, sources, request);
+  return result;
+}
+
+void RendererFrameWrapper::ConfigureIsolatedWorld(gin::Arguments* args,
+                                                  int32_t world_id,
+                                                  v8::Local<v8::Object> info) {
+  v8::Isolate* isolate = args->isolate();
+  if (!RequireRenderFrame(isolate, names::kSetIsolatedWorldInfo)) {
+    return;
+  }
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  auto read = [&](const char* key) {
+    v8::Local<v8::Value> value;
+    std::string text;
+    if (info->Get(context, gin::StringToV8(isolate, key)).ToLocal(&value) &&
+        !value->IsUndefined()) {
+      gin::ConvertFromV8(isolate, value, &text);
+    }
+    return text;
+  };
+  const std::string origin = read(names::kWorldSecurityOriginKey);
+  const std::string policy = read(names::kWorldCspKey);
+  const std::string name = read(names::kWorldNameKey);
+  if (!policy.empty() && origin.empty()) {
+    JsErrorRaiser(isolate).RaiseError(names::kPolicyWithoutOriginError);
+    return;
+  }
+  blink::WebIsolatedWorldInfo world;
+  world.security_origin = GURL(origin);
+  world.content_security_policy = policy;
+  world.human_readable_name = name;
+  blink::WebLocalFrame::SetIsolatedWorldInfoForProcess(world_id, world);
+}
+
+// static
+void RendererFrameWrapper::CallFunctionInObjectFrame(
+    v8::Local<v8::Object> object,
+    v8::Local<v8::Function> function) {
+  v8::Local<v8::Context> context;
+  if (!object->GetCreationContext().ToLocal(&context)) {
+    return;
+  }
+  v8::Isolate* isolate = context->GetIsolate();
+  v8::Context::Scope context_scope(context);
+  if (!LocalRenderFrame(blink::WebLocalFrame::FrameForContext(context))) {
+    return;
+  }
+  v8::TryCatch try_catch(isolate);
+  (void)function->Call(context, v8::Null(isolate), 0, nullptr).IsEmpty();
 }
 
 v8::Local<v8::Value> RendererFrameWrapper::ParentFrame(gin::Arguments* args) {
@@ -515,6 +679,90 @@ v8::Local<v8::Value> RendererFrameWrapper::TopFrame(gin::Arguments* args) {
   }
   // Under a parent of another renderer the top lives there too.
   return CreateFor(top->IsMainFrame() ? LocalRenderFrame(top) : nullptr,
+                   args->isolate());
+}
+
+v8::Local<v8::Value> RendererFrameWrapper::FindFrameByName(
+    gin::Arguments* args,
+    const std::string& name) {
+  content::RenderFrame* frame =
+      RequireRenderFrame(args->isolate(), names::kGetFrameForName);
+  if (!frame) {
+    return v8::Null(args->isolate());
+  }
+  return CreateFor(
+      LocalRenderFrame(frame->GetWebFrame()->page_windows()->FindByName(name)),
+      args->isolate());
+}
+
+v8::Local<v8::Value> RendererFrameWrapper::FindFrameBySelector(
+    gin::Arguments* args,
+    const std::string& selector) {
+  content::RenderFrame* frame =
+      RequireRenderFrame(args->isolate(), names::kGetFrameForSelector);
+  if (!frame) {
+    return v8::Null(args->isolate());
+  }
+  return CreateFor(
+      LocalRenderFrame(
+          frame->GetWebFrame()->page_windows()->ChildForSelector(selector)),
+      args->isolate());
+}
+
+v8::Local<v8::Value> RendererFrameWrapper::FindFrameForObject(
+    gin::Arguments* args,
+    v8::Local<v8::Object> object) {
+  v8::Local<v8::Context> context;
+  if (!object->GetCreationContext().ToLocal(&context)) {
+    return v8::Null(args->isolate());
+  }
+  return CreateFor(
+      LocalRenderFrame(blink::WebLocalFrame::FrameForContext(context)),
+      args->isolate());
+}
+
+v8::Local<v8::Value> RendererFrameWrapper::OpenerFrame(gin::Arguments* args) {
+  content::RenderFrame* frame =
+      RequireRenderFrame(args->isolate(), names::kOpener);
+  if (!frame) {
+    return v8::Null(args->isolate());
+  }
+  return CreateFor(
+      LocalRenderFrame(frame->GetWebFrame()->page_windows()->OpenerFrame()),
+      args->isolate());
+}
+
+v8::Local<v8::Value> RendererFrameWrapper::FirstChildFrame(
+    gin::Arguments* args) {
+  content::RenderFrame* frame =
+      RequireRenderFrame(args->isolate(), names::kFirstChild);
+  if (!frame) {
+    return v8::Null(args->isolate());
+  }
+  std::vector<blink::WebLocalFrame*> children =
+      frame->GetWebFrame()->page_windows()->ChildFrames();
+  return CreateFor(children.empty() ? nullptr : LocalRenderFrame(children[0]),
+                   args->isolate());
+}
+
+v8::Local<v8::Value> RendererFrameWrapper::NextSiblingFrame(
+    gin::Arguments* args) {
+  content::RenderFrame* frame =
+      RequireRenderFrame(args->isolate(), names::kNextSibling);
+  if (!frame) {
+    return v8::Null(args->isolate());
+  }
+  blink::WebLocalFrame* web_frame = frame->GetWebFrame();
+  blink::WebLocalFrame* parent = web_frame->Parent();
+  if (!parent) {
+    return v8::Null(args->isolate());
+  }
+  std::vector<blink::WebLocalFrame*> siblings =
+      parent->page_windows()->ChildFrames();
+  auto at = std::find(siblings.begin(), siblings.end(), web_frame);
+  return CreateFor(at == siblings.end() || at + 1 == siblings.end()
+                       ? nullptr
+                       : LocalRenderFrame(*(at + 1)),
                    args->isolate());
 }
 

@@ -1,11 +1,14 @@
 #ifndef SRC_RENDERER_RENDERER_FRAME_WRAPPER_H_
 #define SRC_RENDERER_RENDERER_FRAME_WRAPPER_H_
 
+#include <v8-container.h>
+#include <v8-function.h>
 #include <v8-isolate.h>
 #include <v8-local-handle.h>
 #include <v8-object.h>
 #include <v8-template.h>
 
+#include <cstdint>
 #include <string>
 
 #include "platform/content/public/renderer/render_frame_observer.h"
@@ -65,8 +68,28 @@ class RendererFrameWrapper : public WrappedObjectBase,
   void RemoveAddedStyleSheet(gin::Arguments* args, const std::string& key);
   v8::Local<v8::Value> RunScriptInMainWorld(gin::Arguments* args,
                                             const std::u16string& code);
+  v8::Local<v8::Value> RunScriptsInIsolatedWorld(gin::Arguments* args,
+                                                 int32_t world_id,
+                                                 v8::Local<v8::Array> records);
+  void ConfigureIsolatedWorld(gin::Arguments* args,
+                              int32_t world_id,
+                              v8::Local<v8::Object> info);
+  // Calls `function` in the context of `object`'s frame; nothing when
+  // that context has no frame. Bound without a receiver.
+  static void CallFunctionInObjectFrame(v8::Local<v8::Object> object,
+                                        v8::Local<v8::Function> function);
+  // Frames of this renderer; null for none, or one in another renderer.
+  v8::Local<v8::Value> FindFrameByName(gin::Arguments* args,
+                                       const std::string& name);
+  v8::Local<v8::Value> FindFrameBySelector(gin::Arguments* args,
+                                           const std::string& selector);
+  v8::Local<v8::Value> FindFrameForObject(gin::Arguments* args,
+                                          v8::Local<v8::Object> object);
+  v8::Local<v8::Value> OpenerFrame(gin::Arguments* args);
   v8::Local<v8::Value> ParentFrame(gin::Arguments* args);
   v8::Local<v8::Value> TopFrame(gin::Arguments* args);
+  v8::Local<v8::Value> FirstChildFrame(gin::Arguments* args);
+  v8::Local<v8::Value> NextSiblingFrame(gin::Arguments* args);
 };
 
 void RegisterRendererFrameModule();

@@ -84,6 +84,8 @@ inline constexpr char kSetUsbProtectedClassesHandler[] =
     "setUSBProtectedClassesHandler";
 inline constexpr char kSetBluetoothPairingHandler[] =
     "setBluetoothPairingHandler";
+inline constexpr char kSetDisplayMediaRequestHandler[] =
+    "setDisplayMediaRequestHandler";
 inline constexpr char kSetCertificateVerifyProc[] = "setCertificateVerifyProc";
 
 // Errors.
@@ -101,6 +103,16 @@ static_assert(Length(kNotReadyError) == 46 && Length(kConstructorError) == 44 &&
 // The hooks' setters take a function or null; anything else throws this.
 inline constexpr char kHookArgumentError[] = "Must pass null or function";
 static_assert(Length(kHookArgumentError) == 26);
+inline constexpr char kDisplayMediaHookArgumentError[] =
+    "Display media request handler must be a function or null";
+static_assert(Length(kDisplayMediaHookArgumentError) == 56);
+// The answer's two members, each a source `{id, name}` or a frame object.
+inline constexpr char kDisplayMediaVideoKey[] = "video";
+inline constexpr char kDisplayMediaAudioKey[] = "audio";
+inline constexpr char kDisplayMediaIdKey[] = "id";
+inline constexpr char kDisplayMediaNameKey[] = "name";
+static_assert(Length(kDisplayMediaVideoKey) == 5 &&
+              Length(kDisplayMediaAudioKey) == 5);
 // The protected-USB-classes hook's argument: the one key of its object.
 inline constexpr char kProtectedClassesKey[] = "protectedClasses";
 // The frame a pairing prompt is for.

@@ -14,7 +14,13 @@
 
 #include "platform/base/check.h"
 #include "platform/base/functional/bind.h"
+#include "platform/base/strings/utf_string_conversions.h"
 #include "platform/base/values.h"
+#include "platform/content/browser/media/desktop_capture.h"
+#include "platform/content/public/browser/media_stream_request.h"
+#include "platform/content/public/browser/render_frame_host.h"
+#include "platform/content/public/browser/render_process_host.h"
+#include "platform/content/public/browser/web_contents.h"
 #include "platform/gin/arguments.h"
 #include "platform/gin/converter.h"
 #include "src/bridge/converters/basic_converters.h"
@@ -26,7 +32,8 @@
 #include "src/browser/app_browser_context.h"
 #include "src/browser/app_permission_manager.h"
 #include "src/browser/browser_context_names.h"
-#include "src/session/lazy_frame_property.h"
+#include "src/browser/display_media_information.h"
+#include "src/browser/permission_helper.h"
 #include "src/session/session_names.h"
 #include "src/session/session_wrapper.h"
 #include "src/session/single_use_answer_record.h"
@@ -227,15 +234,151 @@ void RunPairingHook(v8::Isolate* isolate,
   }
   CallHook(isolate, function, [&] {
     v8::Local<v8::Value> object = DictToV8(isolate, details);
-    LazyFramePropertySetter set_frame = GetLazyFramePropertySetter();
-    if (frame && set_frame && !object.IsEmpty() && object->IsObject()) {
-      set_frame(isolate, object.As<v8::Object>(), names::kPairingFrameKey,
-                frame->first, frame->second);
+    if (frame && Converters().lazy_frame && !object.IsEmpty() &&
+        object->IsObject()) {
+      Converters().lazy_frame(isolate, object.As<v8::Object>(),
+                              names::kPairingFrameKey, frame->first,
+                              frame->second);
     }
     return std::vector<v8::Local<v8::Value>>{
         object, SingleUseAnswerRecord<base::Value::Dict>::Wrap(
                     isolate, std::move(respond), std::move(refused),
                     &ReadPairingResponseArgument)};
+  });
+}
+
+// What a display-media answer chose: a source per member, or a member
+// whose id names no source.
+struct DisplayMediaChoice {
+  struct Source {
+    content::DesktopMediaID id;
+    std::string name;
+  };
+  std::optional<Source> video;
+  std::optional<Source> audio;
+  bool bad_id = false;
+};
+
+// A member of the answer: a frame object (a contents' source, by the frame
+// it is captured from), or `{id, name}` with a screen or window id.
+void ReadDisplayMediaSource(v8::Isolate* isolate,
+                            v8::Local<v8::Object> answer,
+                            const char* key,
+                            std::optional<DisplayMediaChoice::Source>* out,
+                            bool* bad_id) {
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  v8::Local<v8::Value> member;
+  if (!answer->Get(context, gin::StringToV8(isolate, key)).ToLocal(&member) ||
+      !member->IsObject()) {
+    return;
+  }
+  content::RenderFrameHost* frame = nullptr;
+  if (Converters().frame_host &&
+      Converters().frame_host(isolate, member, &frame)) {
+    content::WebContents* contents =
+        frame ? content::WebContents::FromRenderFrameHost(frame) : nullptr;
+    if (!contents) {
+      return;
+    }
+    DisplayMediaChoice::Source source;
+    source.id.type = content::DesktopMediaID::TYPE_WEB_CONTENTS;
+    source.id.render_process_id = frame->GetProcess()->GetID();
+    source.id.render_frame_id = frame->GetRoutingID();
+    source.name = base::UTF16ToUTF8(contents->GetTitle());
+    *out = std::move(source);
+    return;
+  }
+  v8::Local<v8::Object> object = member.As<v8::Object>();
+  v8::Local<v8::Value> id;
+  v8::Local<v8::Value> name;
+  std::string id_text;
+  if (!object->Get(context, gin::StringToV8(isolate, names::kDisplayMediaIdKey))
+           .ToLocal(&id) ||
+      !gin::ConvertFromV8(isolate, id, &id_text)) {
+    *bad_id = true;
+    return;
+  }
+  std::optional<content::DesktopMediaID> parsed =
+      PermissionHelper::ParseDesktopMediaId(id_text);
+  if (!parsed) {
+    *bad_id = true;
+    return;
+  }
+  DisplayMediaChoice::Source source;
+  source.id = *parsed;
+  if (object
+          ->Get(context, gin::StringToV8(isolate, names::kDisplayMediaNameKey))
+          .ToLocal(&name) &&
+      name->IsString()) {
+    gin::ConvertFromV8(isolate, name, &source.name);
+  }
+  *out = std::move(source);
+}
+
+// Any call answers: no argument, or one naming no usable video, refuses.
+bool ReadDisplayMediaArgument(gin::Arguments* args, DisplayMediaChoice* out) {
+  v8::Local<v8::Value> value;
+  if (!args->GetNext(&value) || !value->IsObject()) {
+    return true;
+  }
+  v8::Local<v8::Object> answer = value.As<v8::Object>();
+  ReadDisplayMediaSource(args->isolate(), answer, names::kDisplayMediaVideoKey,
+                         &out->video, &out->bad_id);
+  ReadDisplayMediaSource(args->isolate(), answer, names::kDisplayMediaAudioKey,
+                         &out->audio, &out->bad_id);
+  return true;
+}
+
+void AnswerDisplayMedia(const content::MediaStreamRequest& request,
+                        content::MediaResponseCallback response,
+                        DisplayMediaChoice choice) {
+  if (choice.bad_id) {
+    std::move(response).Run({}, content::kMediaInvalidState);
+    return;
+  }
+  if (!choice.video) {
+    std::move(response).Run({}, content::kMediaPermissionDenied);
+    return;
+  }
+  content::RenderFrameHost* capturer = content::RenderFrameHost::FromID(
+      request.render_process_id, request.render_frame_id);
+  content::MediaStreamDevices devices;
+  for (const auto& [type, source] :
+       {std::pair(content::kMediaDisplayVideoCapture, &choice.video),
+        std::pair(content::kMediaDisplayAudioCapture, &choice.audio)}) {
+    if (!*source || (type == content::kMediaDisplayAudioCapture &&
+                     request.audio_type != type)) {
+      continue;
+    }
+    content::MediaStreamDevice device{type, (*source)->id.ToString(),
+                                      (*source)->name};
+    device.display_media_info =
+        MakeDisplayMediaInformation(capturer, (*source)->id);
+    devices.push_back(std::move(device));
+  }
+  std::move(response).Run(devices, content::kMediaRequestOk);
+}
+
+void RunDisplayMediaHook(v8::Isolate* isolate,
+                         const SharedJsFunction& function,
+                         const content::MediaStreamRequest& request,
+                         content::MediaResponseCallback response) {
+  ScopedBrowserLocker locker(isolate);
+  v8::HandleScope handle_scope(isolate);
+  auto answer =
+      base::BindOnce(&AnswerDisplayMedia, request, std::move(response));
+  if (!function.HasFunction()) {
+    std::move(answer).Run(DisplayMediaChoice());
+    return;
+  }
+  CallHook(isolate, function, [&] {
+    return std::vector<v8::Local<v8::Value>>{
+        Converters().media_request
+            ? Converters().media_request(isolate, request)
+            : v8::Null(isolate).As<v8::Value>(),
+        SingleUseAnswerRecord<DisplayMediaChoice>::Wrap(
+            isolate, std::move(answer), DisplayMediaChoice(),
+            &ReadDisplayMediaArgument)};
   });
 }
 
@@ -246,13 +389,14 @@ template <typename Handler, typename Run>
 bool ReadHook(v8::Isolate* isolate,
               v8::Local<v8::Value> value,
               Run run,
-              Handler* handler) {
+              Handler* handler,
+              const char* error = names::kHookArgumentError) {
   if (value->IsNull()) {
     *handler = Handler();
     return true;
   }
   if (!value->IsFunction()) {
-    JsErrorRaiser(isolate).RaiseTypeError(names::kHookArgumentError);
+    JsErrorRaiser(isolate).RaiseTypeError(error);
     return false;
   }
   *handler = base::BindRepeating(
@@ -311,6 +455,16 @@ void SessionWrapper::InstallPairingHook(v8::Local<v8::Value> value,
   AppPermissionManager::PairingHandler handler;
   if (ReadHook(args->isolate(), value, &RunPairingHook, &handler)) {
     ManagerOf(browser_context_)->InstallPairingHandler(std::move(handler));
+  }
+}
+
+void SessionWrapper::InstallDisplayMediaHook(v8::Local<v8::Value> value,
+                                             gin::Arguments* args) {
+  AppBrowserContext::DisplayMediaHandler handler;
+  if (ReadHook(args->isolate(), value, &RunDisplayMediaHook, &handler,
+               names::kDisplayMediaHookArgumentError)) {
+    CHECK(browser_context_);
+    browser_context_->InstallDisplayMediaHandler(std::move(handler));
   }
 }
 

@@ -211,6 +211,9 @@ void SessionWrapper::FillPrototypeTemplate(
       .SetValue(names::kSetBluetoothPairingHandler,
                 CreateMethodTemplate(
                     isolate, &SessionWrapper::InstallPairingHook, options))
+      .SetValue(names::kSetDisplayMediaRequestHandler,
+                CreateMethodTemplate(
+                    isolate, &SessionWrapper::InstallDisplayMediaHook, options))
       .SetValue(
           names::kIsPersistent,
           CreateMethodTemplate(isolate, &SessionWrapper::IsPersistent, options))

@@ -130,6 +130,10 @@ class SessionWrapper : public WrappedObjectBase,
                                    gin::Arguments* args);
   void InstallUsbClassHook(v8::Local<v8::Value> value, gin::Arguments* args);
   void InstallPairingHook(v8::Local<v8::Value> value, gin::Arguments* args);
+  // What a page's display capture gets: a function answering with the
+  // sources, or null.
+  void InstallDisplayMediaHook(v8::Local<v8::Value> value,
+                               gin::Arguments* args);
   // Server certificates of the default partition are judged by a function
   // from now on, or by the network service again for null.
   void InstallCertVerifyProcedure(v8::Local<v8::Value> value,

@@ -22,6 +22,7 @@ namespace {
 constexpr char kPermissionsSource[] = R"((function(call) {
   'use strict';
   const REQUEST = 0, QUERY = 1, READ_TEXT = 2, WRITE_TEXT = 3, MEDIA = 4;
+  const ENUMERATE_DEVICES = 5, EXIT_FULLSCREEN = 6;
   const GRANTED = 0, DENIED = 1;
   const kStates = ['granted', 'denied', 'prompt'];
   // The page's names of what it may query, as the engine's types.
@@ -145,6 +146,31 @@ constexpr char kPermissionsSource[] = R"((function(call) {
     getVideoTracks() { return this.tracks.filter((t) => t.kind === 'video'); }
     get active() { return this.tracks.some((t) => t.readyState === 'live'); }
   }
+  const capture = (audioType, videoType) =>
+      ask(MEDIA, [audioType, videoType]).then(([result, devices]) => {
+        if (result !== 0) {
+          const [name, message] = kMediaErrors[result] ||
+              ['NotSupportedError', 'Not supported'];
+          throw new DOMException(message, name);
+        }
+        return new MediaStream(devices.split('\x1e').filter(Boolean)
+            .map((device) => {
+              const [type, id, label] = device.split('\n');
+              return new MediaStreamTrack(Number(type), id, label);
+            }));
+      });
+  class MediaDeviceInfo {
+    constructor(kind, deviceId, label) {
+      Object.defineProperty(this, 'deviceId', {value: deviceId, enumerable: true});
+      Object.defineProperty(this, 'kind', {value: kind, enumerable: true});
+      Object.defineProperty(this, 'label', {value: label, enumerable: true});
+      Object.defineProperty(this, 'groupId', {value: '', enumerable: true});
+    }
+    toJSON() {
+      const {deviceId, kind, label, groupId} = this;
+      return {deviceId, kind, label, groupId};
+    }
+  }
   class MediaDevices extends Base {
     getUserMedia(constraints) {
       const audio = Boolean(constraints && constraints.audio);
@@ -154,19 +180,24 @@ constexpr char kPermissionsSource[] = R"((function(call) {
             "Failed to execute 'getUserMedia' on 'MediaDevices': At least " +
             'one of audio and video must be requested'));
       }
-      return ask(MEDIA, [audio ? 1 : 0, video ? 2 : 0]).then(
-          ([result, devices]) => {
-            if (result !== 0) {
-              const [name, message] = kMediaErrors[result] ||
-                  ['NotSupportedError', 'Not supported'];
-              throw new DOMException(message, name);
-            }
-            return new MediaStream(devices.split('\x1e').filter(Boolean)
-                .map((device) => {
-                  const [type, id, label] = device.split('\n');
-                  return new MediaStreamTrack(Number(type), id, label);
-                }));
-          });
+      return capture(audio ? 1 : 0, video ? 2 : 0);
+    }
+    getDisplayMedia(constraints = {video: true}) {
+      // Display capture always has video; audio only when asked.
+      if (constraints && constraints.video === false) {
+        return Promise.reject(new TypeError(
+            "Failed to execute 'getDisplayMedia' on 'MediaDevices': video " +
+            'must be requested'));
+      }
+      return capture(constraints && constraints.audio ? 8 : 0, 7);
+    }
+    enumerateDevices() {
+      return ask(ENUMERATE_DEVICES).then(([, devices]) =>
+          devices.split('\x1e').filter(Boolean).map((device) => {
+            const [type, id, label] = device.split('\n');
+            return new MediaDeviceInfo(
+                type === '1' ? 'audioinput' : 'videoinput', id, label);
+          }));
     }
   }
 
@@ -233,6 +264,21 @@ constexpr char kPermissionsSource[] = R"((function(call) {
                             {get: () => pointerLockElement, configurable: true});
       Object.defineProperty(doc, 'fullscreenEnabled',
                             {get: () => true, configurable: true});
+      define(doc, 'exitFullscreen', function exitFullscreen() {
+        if (!fullscreenElement) {
+          return Promise.reject(new TypeError('Not in fullscreen mode'));
+        }
+        return ask(EXIT_FULLSCREEN).then(() => {
+          fullscreenElement = null;
+          fire('fullscreenchange');
+        });
+      });
+      define(doc, 'exitPointerLock', function exitPointerLock() {
+        if (pointerLockElement) {
+          pointerLockElement = null;
+          fire('pointerlockchange');
+        }
+      });
     }
   }
 }))";
@@ -245,6 +291,15 @@ v8::Local<v8::String> V8Text(v8::Isolate* isolate, std::string_view text) {
                                  v8::NewStringType::kNormal,
                                  static_cast<int>(text.size()))
       .ToLocalChecked();
+}
+
+// The devices of a media answer as the page's script splits them.
+std::string JoinDevices(const std::vector<std::string>& devices) {
+  std::string joined;
+  for (const std::string& device : devices) {
+    joined += (joined.empty() ? "" : "\x1e") + device;
+  }
+  return joined;
 }
 
 }  // namespace
@@ -376,15 +431,25 @@ void PagePermissions::Run(const v8::FunctionCallbackInfo<v8::Value>& info) {
                 if (!self) {
                   return;
                 }
-                std::string joined;
-                for (const std::string& device : devices) {
-                  joined += (joined.empty() ? "" : "\x1e") + device;
-                }
-                self->Answer(id, result, joined);
+                self->Answer(id, result, JoinDevices(devices));
               },
               self->weak_factory_.GetWeakPtr(), id));
       return;
     }
+    case Call::kEnumerateDevices:
+      self->service_->EnumerateDevices(base::BindOnce(
+          [](base::WeakPtr<PagePermissions> self, uint32_t id, uint32_t result,
+             const std::vector<std::string>& devices) {
+            if (!self) {
+              return;
+            }
+            self->Answer(id, result, JoinDevices(devices));
+          },
+          self->weak_factory_.GetWeakPtr(), id));
+      return;
+    case Call::kExitFullscreen:
+      self->service_->ExitFullscreen(std::move(status_answer));
+      return;
     case Call::kWriteText: {
       v8::Local<v8::String> text;
       if (!info[1]->ToString(context).ToLocal(&text)) {

@@ -39,7 +39,15 @@ class PagePermissions {
   void Reset();
 
  private:
-  enum class Call { kRequest, kQuery, kReadText, kWriteText, kMedia };
+  enum class Call {
+    kRequest,
+    kQuery,
+    kReadText,
+    kWriteText,
+    kMedia,
+    kEnumerateDevices,
+    kExitFullscreen
+  };
 
   static void Run(const v8::FunctionCallbackInfo<v8::Value>& info);
   bool EnsureService();

@@ -66,6 +66,15 @@ class PageWindows {
   // script of this frame asks: through that frame's own navigation road.
   void NavigateTarget(WebLocalFrame* target, const GURL& url) const;
 
+  // Frames of this renderer near this one, for embedder scripts: the
+  // opener, the iframe children in document order, the frame of the same
+  // page with `name` (this frame's tree), and the child of the first
+  // element matching `selector`. Null (empty) for none here.
+  WebLocalFrame* OpenerFrame() const;
+  std::vector<WebLocalFrame*> ChildFrames() const;
+  WebLocalFrame* FindByName(const std::string& name) const;
+  WebLocalFrame* ChildForSelector(const std::string& selector) const;
+
   // `frames[index]` of a window: the window of its document's iframe of
   // that index, nothing past the last.
   static void IndexedFrame(uint32_t index,

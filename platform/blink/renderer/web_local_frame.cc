@@ -19,6 +19,7 @@
 
 #include "platform/base/functional/bind.h"
 #include "platform/base/location.h"
+#include "platform/base/no_destructor.h"
 #include "platform/base/task/single_thread_task_runner.h"
 #include "platform/base/time/time.h"
 #include "platform/blink/public/common/loader/url_loader_factory_bundle.h"
@@ -629,10 +630,29 @@ void WebLocalFrame::SetIsolatedWorldInfo(int world_id,
   world_infos_[world_id] = info;
 }
 
+namespace {
+
+std::map<int, WebIsolatedWorldInfo>& ProcessWorldInfos() {
+  static base::NoDestructor<std::map<int, WebIsolatedWorldInfo>> infos;
+  return *infos;
+}
+
+}  // namespace
+
+// static
+void WebLocalFrame::SetIsolatedWorldInfoForProcess(
+    int world_id,
+    const WebIsolatedWorldInfo& info) {
+  ProcessWorldInfos()[world_id] = info;
+}
+
 const WebIsolatedWorldInfo* WebLocalFrame::GetIsolatedWorldInfo(
     int world_id) const {
-  auto found = world_infos_.find(world_id);
-  return found == world_infos_.end() ? nullptr : &found->second;
+  if (auto found = world_infos_.find(world_id); found != world_infos_.end()) {
+    return &found->second;
+  }
+  auto found = ProcessWorldInfos().find(world_id);
+  return found == ProcessWorldInfos().end() ? nullptr : &found->second;
 }
 
 // static

@@ -59,6 +59,7 @@ enum class ScriptContextKind { kMainWorld = 0, kIsolatedWorld = 1 };
 struct WebIsolatedWorldInfo {
   GURL security_origin;
   std::string human_readable_name;
+  std::string content_security_policy;
 };
 
 // What a frame tells its embedder. Context reports are re-entrant: a
@@ -269,6 +270,10 @@ class WebLocalFrame : public PageDocumentDelegate {
   v8::Local<v8::Value> ExecuteScriptInIsolatedWorld(int world_id,
                                                     std::string_view source);
   void SetIsolatedWorldInfo(int world_id, const WebIsolatedWorldInfo& info);
+  // For every frame of the renderer that has none of its own for the world.
+  static void SetIsolatedWorldInfoForProcess(int world_id,
+                                             const WebIsolatedWorldInfo& info);
+  // The frame's own info of the world, else the renderer's.
   const WebIsolatedWorldInfo* GetIsolatedWorldInfo(int world_id) const;
 
   // The frame and world of a context this engine made; null and -1 for

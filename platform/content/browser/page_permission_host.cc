@@ -1,5 +1,6 @@
 #include "platform/content/browser/page_permission_host.h"
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "platform/base/strings/utf_string_conversions.h"
 #include "platform/blink/public/common/permissions/permission_utils.h"
 #include "platform/content/public/browser/browser_context.h"
+#include "platform/content/public/browser/media_devices_controller.h"
 #include "platform/content/public/browser/media_stream_request.h"
 #include "platform/content/public/browser/page_request_answers.h"
 #include "platform/content/public/browser/permission_controller_delegate.h"
@@ -33,6 +35,9 @@ constexpr uint32_t kClipboardWriteType = 21;
 constexpr uint32_t kPageRequestableTypes[] = {
     1, 3, 4, 6, 7, 13, 16, 18, 21, 26, 27, 38, 39, 46,
 };
+
+// The display-capture devices test controls can read back.
+constexpr size_t kDisplayMediaJournalSize = 64;
 
 uint32_t StatusNumber(PermissionStatus status) {
   return static_cast<uint32_t>(status);
@@ -130,12 +135,18 @@ void PagePermissionHost::RequestMedia(uint32_t audio_type,
   WebContents* contents =
       frame ? WebContents::FromRenderFrameHost(frame) : nullptr;
   WebContentsDelegate* delegate = contents ? contents->GetDelegate() : nullptr;
-  const bool valid =
+  // The camera and microphone of getUserMedia, or the display capture of
+  // getDisplayMedia, which always asks for video.
+  const bool device_capture =
       (audio_type == kMediaNoService ||
        audio_type == kMediaDeviceAudioCapture) &&
       (video_type == kMediaNoService ||
        video_type == kMediaDeviceVideoCapture) &&
       (audio_type != kMediaNoService || video_type != kMediaNoService);
+  const bool display_capture = video_type == kMediaDisplayVideoCapture &&
+                               (audio_type == kMediaNoService ||
+                                audio_type == kMediaDisplayAudioCapture);
+  const bool valid = device_capture || display_capture;
   if (!delegate || !valid) {
     std::move(callback).Run(kMediaNotSupported, {});
     return;
@@ -160,10 +171,67 @@ void PagePermissionHost::RequestMedia(uint32_t audio_type,
             for (const MediaStreamDevice& device : devices) {
               texts.push_back(std::to_string(device.type) + "\n" + device.id +
                               "\n" + device.name);
+              if (device.display_media_info) {
+                std::vector<MediaStreamDevice>& journal =
+                    DisplayMediaJournalForTesting();
+                if (journal.size() >= kDisplayMediaJournalSize) {
+                  journal.erase(journal.begin());
+                }
+                journal.push_back(device);
+              }
             }
             std::move(callback).Run(static_cast<uint32_t>(result), texts);
           },
           weak_factory_.GetWeakPtr(), std::move(callback)));
+}
+
+void PagePermissionHost::EnumerateDevices(MediaCallback callback) {
+  RenderFrameHost* frame = RenderFrameHost::FromID(process_id_, routing_id_);
+  WebContents* contents =
+      frame ? WebContents::FromRenderFrameHost(frame) : nullptr;
+  WebContentsDelegate* delegate = contents ? contents->GetDelegate() : nullptr;
+  std::vector<std::string> texts;
+  if (!delegate) {
+    std::move(callback).Run(kMediaRequestOk, texts);
+    return;
+  }
+  const GURL origin(
+      url::Origin::Create(frame->GetLastCommittedURL()).Serialize());
+  // Each kind is checked once; a refused kind shows one device with
+  // neither id nor name, so a page learns only that the kind exists.
+  std::optional<bool> allowed[2];
+  bool shown_unnamed[2] = {false, false};
+  for (const MediaStreamDevice& device :
+       MediaDevicesController::GetInstance()->devices()) {
+    if (device.type != kMediaDeviceAudioCapture &&
+        device.type != kMediaDeviceVideoCapture) {
+      continue;
+    }
+    const int kind = device.type == kMediaDeviceAudioCapture ? 0 : 1;
+    if (!allowed[kind]) {
+      allowed[kind] =
+          delegate->CheckMediaAccessPermission(frame, origin, device.type);
+    }
+    if (*allowed[kind]) {
+      texts.push_back(std::to_string(device.type) + "\n" + device.id + "\n" +
+                      device.name);
+    } else if (!shown_unnamed[kind]) {
+      shown_unnamed[kind] = true;
+      texts.push_back(std::to_string(device.type) + "\n\n");
+    }
+  }
+  std::move(callback).Run(kMediaRequestOk, texts);
+}
+
+void PagePermissionHost::ExitFullscreen(StatusCallback callback) {
+  RenderFrameHost* frame = RenderFrameHost::FromID(process_id_, routing_id_);
+  WebContents* contents =
+      frame ? WebContents::FromRenderFrameHost(frame) : nullptr;
+  if (contents) {
+    contents->ExitFullscreen();
+  }
+  std::move(callback).Run(StatusNumber(contents ? PermissionStatus::GRANTED
+                                                : PermissionStatus::DENIED));
 }
 
 void PagePermissionHost::Ask(uint32_t type, Answer answer) {

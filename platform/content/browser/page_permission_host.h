@@ -38,10 +38,15 @@ class PagePermissionHost : public blink::mojom::PagePermissionService {
   void ReadClipboardText(TextCallback callback) override;
   void WriteClipboardText(const std::string& text,
                           StatusCallback callback) override;
-  // Camera and microphone only: the types a page's own call asks for.
+  // The types a page's own calls ask for: camera and microphone, or
+  // display capture.
   void RequestMedia(uint32_t audio_type,
                     uint32_t video_type,
                     MediaCallback callback) override;
+  // The machine's capture devices, named only where the contents' media
+  // check allows the kind.
+  void EnumerateDevices(MediaCallback callback) override;
+  void ExitFullscreen(StatusCallback callback) override;
 
  private:
   using Answer = base::OnceCallback<void(bool granted)>;

@@ -149,6 +149,27 @@ void SetMediaDevices(v8::Isolate* isolate, v8::Local<v8::Value> list) {
       std::move(devices));
 }
 
+// The display-capture devices given to pages, oldest first:
+// `[{type, id, name, surface, cursor, logical, zoom}]`.
+v8::Local<v8::Value> DisplayMediaJournal(v8::Isolate* isolate) {
+  base::Value::List list;
+  for (const content::MediaStreamDevice& device :
+       content::DisplayMediaJournalForTesting()) {
+    base::Value::Dict entry;
+    entry.Set("type", device.type);
+    entry.Set("id", device.id);
+    entry.Set("name", device.name);
+    if (device.display_media_info) {
+      entry.Set("surface", device.display_media_info->display_surface);
+      entry.Set("cursor", device.display_media_info->cursor);
+      entry.Set("logical", device.display_media_info->logical_surface);
+      entry.Set("zoom", device.display_media_info->initial_zoom_level);
+    }
+    list.Append(std::move(entry));
+  }
+  return ConvertBaseValueToV8(isolate, base::Value(std::move(list)));
+}
+
 void FillSessionTestingExports(v8::Isolate* isolate,
                                v8::Local<v8::Context> /*context*/,
                                v8::Local<v8::Object> exports) {
@@ -163,6 +184,8 @@ void FillSessionTestingExports(v8::Isolate* isolate,
   SetExportMethod(isolate, exports, "filterUsbClasses", &FilterUsbClasses);
   SetExportMethod(isolate, exports, "pair", &Pair);
   SetExportMethod(isolate, exports, "setMediaDevices", &SetMediaDevices);
+  SetExportMethod(isolate, exports, "displayMediaJournal",
+                  &DisplayMediaJournal);
 }
 
 node::node_module g_session_testing_module = VIREO_MODULE_BINDING_RECORD(

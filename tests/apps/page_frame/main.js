@@ -153,8 +153,82 @@ async function isolatedPreload() {
   }
 }
 
+// Script in an isolated world of the page and the page's frame tree.
+const worldChecks = `(async () => {
+  const frame = require('vireo').pageFrame;
+  const run = (...args) => frame.executeJavaScriptInIsolatedWorld(...args);
+  const message = (promise) => promise.then(() => 'resolved',
+    (e) => e.message);
+  const out = {};
+  out.first = await run(1001, [{ code: 'window.inWorld = 3; 1 + 1' },
+    { code: 'inWorld * 2' }]);
+  out.kept = await run(1001, [{ code: 'inWorld' }]);
+  out.mainSees = typeof window.inWorld;
+  const copy = await run(1001, [{ code: '({ a: [1] })' }]);
+  out.copy = [copy.a, Object.getPrototypeOf(copy) === Object.prototype];
+  out.errors = [await message(run(1001, [{ url: 'x' }])),
+    (await message(run(1001, []))).length,
+    await message(run(1001, [{ code: 'throw new Error("w")',
+      url: 'http://x.test/w.js' }]))];
+  const calls = [];
+  await run(1001, [{ code: '4' }], false, 'asynchronous',
+    (result, error) => calls.push([result, error]));
+  await run(1001, [{ code: '6' }], (result) => calls.push([result]));
+  out.calls = calls;
+  out.worldInfo = [() => frame.setIsolatedWorldInfo(1001, { csp: 'x' }),
+    () => frame.setIsolatedWorldInfo(1001, { securityOrigin: 'http://a.test',
+      csp: "script-src 'self'", name: 'World' })].map((call) => {
+    try { call(); return 'ok'; } catch (e) { return e.message.length; }
+  });
+  for (let i = 0; i < 200; ++i) {
+    const child = frame.firstChild();
+    const sibling = child && child.nextSibling();
+    if (sibling && await sibling.executeJavaScript('document.readyState') ===
+        'complete') break;
+    await new Promise((resolve) => setTimeout(resolve, 10));
+  }
+  const nameOf = (found) => found ? found.executeJavaScript('window.name')
+    : null;
+  const first = frame.firstChild();
+  out.tree = [await nameOf(first), await nameOf(first.nextSibling()),
+    first.nextSibling().nextSibling(), await nameOf(first.parent()) === '',
+    frame.opener()];
+  out.lookups = [await nameOf(frame.findFrameByName('right')),
+    await nameOf(first.findFrameByName('right')),
+    frame.findFrameByName('nobody'),
+    await nameOf(frame.findFrameBySelector('#l')),
+    frame.findFrameBySelector('#box'), frame.findFrameBySelector('!!'),
+    await nameOf(frame.findFrameForObject(
+      document.getElementById('r').contentWindow)),
+    frame.findFrameForObject({}) !== frame];
+  let ranIn = null;
+  frame.runFunctionInTheFrameOfAnObject(
+    document.getElementById('l').contentWindow, () => { ranIn = 'called'; });
+  out.ranIn = ranIn;
+  return out;
+})()`;
+
+async function worldsAndTree() {
+  const window = new WebPageWindow({ show: false, webPreferences: {
+    nodeIntegration: true, contextIsolation: false, sandbox: false } });
+  await load(window.webContents, 'frames.html');
+  const out = await window.webContents.mainFrame.runScriptInWindow(
+    worldChecks);
+  expect('isolated world', [out.first, out.kept, out.mainSees, out.copy],
+    [2, 3, 'undefined', [[1], true]]);
+  expect('isolated world errors', out.errors,
+    ['Invalid script', 100, 'Uncaught Error: w']);
+  expect('isolated world callbacks', out.calls, [[4, null], [6]]);
+  expect('world info', out.worldInfo, [60, 'ok']);
+  expect('frame tree', out.tree, ['left', 'right', null, true, null]);
+  expect('frame lookups', out.lookups,
+    ['right', 'right', null, 'left', null, null, 'right', true]);
+  expect('function in a frame', out.ranIn, 'called');
+  window.destroy();
+}
+
 app.whenReady().then(async () => {
-  for (const check of [nodePage, isolatedPreload]) {
+  for (const check of [nodePage, isolatedPreload, worldsAndTree]) {
     try {
       await check();
     } catch (e) {

@@ -6,7 +6,8 @@
 require('v8').setFlagsFromString('--expose-gc');
 const gc = require('vm').runInNewContext('gc');
 const http = require('http');
-const { app, clipboard, session, WebPageWindow } = require('vireo');
+const { app, clipboard, desktopCapturer, session, WebPageWindow } =
+  require('vireo');
 const controls = process._linkedBinding('session_test');
 
 const failures = [];
@@ -299,6 +300,93 @@ app.whenReady().then(async () => {
     { confirmed: true }]);
   expect('string response throws', respondThrew, 'TypeError');
   ses.setBluetoothPairingHandler(null);
+
+  // Display capture: the display-media handler chooses the source; the
+  // page's track is named by it.
+  ses.setPermissionRequestHandler(null);
+  expect('display-media setter', typeErrorOf(
+    () => ses.setDisplayMediaRequestHandler(5)),
+  'TypeError: Display media request handler must be a function or null');
+  const display = (constraints) => run(`navigator.mediaDevices
+      .getDisplayMedia(${JSON.stringify(constraints)})
+      .then((stream) => stream.getTracks().map((t) => [t.kind, t.label]),
+            (error) => error.name)`);
+  expect('no handler', await display({ video: true }), 'NotSupportedError');
+  expect('video false', await display({ video: false }), 'TypeError');
+  const [screen] = await desktopCapturer.getSources({ types: ['screen'] });
+  let displayWith = null;
+  const displayCalls = [];
+  ses.setDisplayMediaRequestHandler((request, answer) => {
+    displayCalls.push({ frame: request.frame === window.webContents.mainFrame,
+      origin: request.securityOrigin });
+    displayWith(answer);
+  });
+  displayWith = (answer) => answer({ video: { id: screen.id,
+    name: screen.name } });
+  expect('screen source', await display({ video: true }),
+    [['video', screen.name]]);
+  expect('handler call', displayCalls, [{ frame: true, origin: `${origin}/` }]);
+  const journal = () => controls.displayMediaJournal().slice(-1)[0];
+  expect('screen record', journal(), { type: 7, id: screen.id,
+    name: screen.name, surface: 0, cursor: 1, logical: true, zoom: 100 });
+  displayWith = (answer) => answer({ video: window.webContents.mainFrame,
+    audio: window.webContents.mainFrame });
+  expect('contents source with audio', (await display({ video: true,
+    audio: true })).map(([kind]) => kind), ['video', 'audio']);
+  expect('contents record', [journal().type, journal().surface,
+    journal().cursor, journal().zoom], [8, 2, 2, 100]);
+  for (const [label, answerWith2, result] of [
+    ['no argument', (answer) => answer(), 'NotAllowedError'],
+    ['no video', (answer) => answer({ audio: { id: screen.id } }),
+      'NotAllowedError'],
+    ['bad id', (answer) => answer({ video: { id: 'bogus' } }), 'AbortError'],
+    ['second call ignored', (answer) => {
+      answer({ video: { id: screen.id, name: 'first' } });
+      answer({ video: { id: 'bogus' } });
+    }, [['video', 'first']]]]) {
+    displayWith = answerWith2;
+    expect(`display ${label}`, await display({ video: true }), result);
+  }
+  ses.setDisplayMediaRequestHandler(null);
+  expect('cleared handler', await display({ video: true }),
+    'NotSupportedError');
+
+  // The machine's devices, named only where the media check allows.
+  controls.setMediaDevices([{ type: 1, id: 'mic-1', name: 'Mic One' },
+    { type: 1, id: 'mic-2', name: 'Mic Two' },
+    { type: 2, id: 'cam-1', name: 'Cam One' }]);
+  const enumerate = () => run(`navigator.mediaDevices.enumerateDevices()
+      .then((list) => list.map((d) => [d.kind, d.deviceId, d.label]))`);
+  expect('enumerated', await enumerate(), [['audioinput', 'mic-1', 'Mic One'],
+    ['audioinput', 'mic-2', 'Mic Two'], ['videoinput', 'cam-1', 'Cam One']]);
+  const mediaChecks = [];
+  ses.setPermissionCheckHandler((contents, name, requestingOrigin, details) => {
+    mediaChecks.push([name, details.mediaType, details.securityOrigin]);
+    return details.mediaType === 'video';
+  });
+  expect('enumerated, audio refused', await enumerate(),
+    [['audioinput', '', ''], ['videoinput', 'cam-1', 'Cam One']]);
+  expect('enumeration checks', mediaChecks, [['media', 'audio', `${origin}/`],
+    ['media', 'video', `${origin}/`]]);
+  ses.setPermissionCheckHandler(null);
+  controls.setMediaDevices([]);
+
+  // Leaving full screen and the pointer lock.
+  expect('full screen left', await run(`(async () => {
+      const events = [];
+      document.addEventListener('fullscreenchange', () => events.push(
+        document.fullscreenElement ? 'in' : 'out'));
+      await document.body.requestFullscreen();
+      await document.exitFullscreen();
+      return events;
+    })()`), ['in', 'out']);
+  expect('exit without full screen', await run(`document.exitFullscreen()
+      .then(() => 'left', (error) => error.name)`), 'TypeError');
+  expect('pointer lock left', await run(`(async () => {
+      await document.body.requestPointerLock();
+      document.exitPointerLock();
+      return document.pointerLockElement;
+    })()`), null);
 
   server.close();
   finish();

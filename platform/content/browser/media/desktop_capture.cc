@@ -54,6 +54,10 @@ gfx::ImageSkia SolidImage(const gfx::Size& size, uint32_t color) {
 namespace content {
 
 std::string DesktopMediaID::ToString() const {
+  if (type == TYPE_WEB_CONTENTS) {
+    return "web-contents-media-stream://" + std::to_string(render_process_id) +
+           ":" + std::to_string(render_frame_id);
+  }
   const char* kind = type == TYPE_SCREEN   ? "screen"
                      : type == TYPE_WINDOW ? "window"
                                            : "none";

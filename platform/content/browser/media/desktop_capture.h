@@ -23,12 +23,21 @@ namespace content {
 
 // What a capture source is: its kind and the capturer's ids.
 struct DesktopMediaID {
-  enum Type { TYPE_NONE = 0, TYPE_SCREEN = 1, TYPE_WINDOW = 2 };
+  enum Type {
+    TYPE_NONE = 0,
+    TYPE_SCREEN = 1,
+    TYPE_WINDOW = 2,
+    TYPE_WEB_CONTENTS = 3
+  };
   Type type = TYPE_NONE;
   int64_t id = 0;
   int64_t window_id = 0;
+  // A browser contents' source: the frame it is captured by.
+  int render_process_id = -1;
+  int render_frame_id = -1;
 
-  // "<kind>:<id>:<window id>", the kind "screen", "window" or "none".
+  // "<kind>:<id>:<window id>", the kind "screen", "window" or "none"; a
+  // contents' source "web-contents-media-stream://<process>:<frame>".
   std::string ToString() const;
 };
 

@@ -1,6 +1,7 @@
 #include "platform/content/public/browser/media_devices_controller.h"
 
 #include <utility>
+#include <vector>
 
 namespace content {
 
@@ -9,6 +10,12 @@ MediaStreamRequest::MediaStreamRequest(const MediaStreamRequest&) = default;
 MediaStreamRequest& MediaStreamRequest::operator=(const MediaStreamRequest&) =
     default;
 MediaStreamRequest::~MediaStreamRequest() = default;
+
+std::vector<MediaStreamDevice>& DisplayMediaJournalForTesting() {
+  static std::vector<MediaStreamDevice>* const journal =
+      new std::vector<MediaStreamDevice>();
+  return *journal;
+}
 
 namespace {
 

@@ -2,6 +2,7 @@
 #define PLATFORM_CONTENT_PUBLIC_BROWSER_MEDIA_STREAM_REQUEST_H_
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,13 +31,33 @@ inline constexpr int32_t kMediaInvalidState = 3;
 inline constexpr int32_t kMediaNoHardware = 4;
 inline constexpr int32_t kMediaNotSupported = 12;
 
+// How a display-capture device shows its chosen source: the surface kind
+// (0 screen, 1 window, 2 browser contents), the cursor mode, the contents'
+// handle and the zoom it is captured at, in percent.
+struct DisplayMediaInformation {
+  int32_t display_surface = 0;
+  bool logical_surface = true;
+  int32_t cursor = 0;
+  struct CaptureHandle {
+    std::string origin;
+    std::string handle;
+  };
+  std::optional<CaptureHandle> capture_handle;
+  int32_t initial_zoom_level = 100;
+};
+
 // A capture device a request may get.
 struct MediaStreamDevice {
   int32_t type = kMediaNoService;
   std::string id;
   std::string name;
+  std::optional<DisplayMediaInformation> display_media_info;
 };
 using MediaStreamDevices = std::vector<MediaStreamDevice>;
+
+// Test builds' record of the display-capture devices given to pages, in
+// order; read by test controls.
+std::vector<MediaStreamDevice>& DisplayMediaJournalForTesting();
 
 // A media capture a page asked for, as the engine sends it.
 struct MediaStreamRequest {

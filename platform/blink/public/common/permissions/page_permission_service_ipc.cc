@@ -56,9 +56,13 @@ constexpr mojo::MethodDefinition kMethods[] = {
      &kStatus},
     {"RequestMedia", PagePermissionService::kRequestMediaId, 0, &kMedia,
      &kMediaAnswer},
+    {"EnumerateDevices", PagePermissionService::kEnumerateDevicesId, 0, &kNone,
+     &kMediaAnswer},
+    {"ExitFullscreen", PagePermissionService::kExitFullscreenId, 0, &kNone,
+     &kStatus},
 };
 constexpr mojo::InterfaceDefinition kDefinition{PagePermissionService::Name_,
-                                                kMethods, 5};
+                                                kMethods, 7};
 
 void SendStatusReply(std::unique_ptr<mojo::MessageResponder> responder,
                      uint32_t status) {
@@ -170,6 +174,40 @@ void PagePermissionService::Proxy_::RequestMedia(uint32_t audio_type,
                              std::move(callback)));
 }
 
+void PagePermissionService::Proxy_::EnumerateDevices(MediaCallback callback) {
+  mojo::Message message =
+      client_->MakeRequest(kEnumerateDevicesId, mojo::kMessageExpectsResponse);
+  mojo::PayloadBuilder(&message.payload()).AllocateStruct(8);
+  client_->SendWithReply(std::move(message),
+                         base::BindOnce(
+                             [](MediaCallback callback, mojo::Message* reply) {
+                               mojo::PayloadReader reader(reply->payload());
+                               std::vector<std::string> devices;
+                               if (!reader.ReadStringArray(16, &devices)) {
+                                 return false;
+                               }
+                               std::move(callback).Run(reader.Read<uint32_t>(8),
+                                                       devices);
+                               return true;
+                             },
+                             std::move(callback)));
+}
+
+void PagePermissionService::Proxy_::ExitFullscreen(StatusCallback callback) {
+  mojo::Message message =
+      client_->MakeRequest(kExitFullscreenId, mojo::kMessageExpectsResponse);
+  mojo::PayloadBuilder(&message.payload()).AllocateStruct(8);
+  client_->SendWithReply(
+      std::move(message),
+      base::BindOnce(
+          [](StatusCallback callback, mojo::Message* reply) {
+            std::move(callback).Run(
+                mojo::PayloadReader(reply->payload()).Read<uint32_t>(8));
+            return true;
+          },
+          std::move(callback)));
+}
+
 void PagePermissionService::Proxy_::Send(uint32_t method,
                                          uint32_t type,
                                          StatusCallback callback) {
@@ -201,6 +239,14 @@ bool PagePermissionService::Stub_::Accept(
       impl_->RequestMedia(
           reader.Read<uint32_t>(8), reader.Read<uint32_t>(12),
           base::BindOnce(&SendMediaReply, std::move(responder)));
+      return true;
+    case kEnumerateDevicesId:
+      impl_->EnumerateDevices(
+          base::BindOnce(&SendMediaReply, std::move(responder)));
+      return true;
+    case kExitFullscreenId:
+      impl_->ExitFullscreen(
+          base::BindOnce(&SendStatusReply, std::move(responder)));
       return true;
     case kReadTextId:
       impl_->ReadClipboardText(

@@ -24,9 +24,13 @@ namespace blink::mojom {
 //   3 WriteClipboardText(string text) => (uint32 status)
 //   4 RequestMedia(uint32 audio_type, uint32 video_type)
 //       => (uint32 result, string[] devices)
+//   5 EnumerateDevices() => (uint32 result, string[] devices)
+//   6 ExitFullscreen() => (uint32 status)
 //
 // A media request takes the engine's stream types; its answer is the
-// engine's result and the devices, each "<type>\n<id>\n<name>".
+// engine's result and the devices, each "<type>\n<id>\n<name>". The
+// machine's devices come in the same form, id and name empty where the
+// media check refuses them.
 //
 // The clipboard's two ask for their permission first; the text is read
 // or written only when it is granted.
@@ -47,6 +51,13 @@ class PagePermissionService {
       "blink.mojom.PagePermissionService.WriteClipboardText");
   static constexpr uint32_t kRequestMediaId =
       mojo::HashMethodId("blink.mojom.PagePermissionService.RequestMedia");
+  static constexpr uint32_t kEnumerateDevicesId =
+      mojo::HashMethodId("blink.mojom.PagePermissionService.EnumerateDevices");
+  static constexpr uint32_t kExitFullscreenId =
+      mojo::HashMethodId("blink.mojom.PagePermissionService.ExitFullscreen");
+  static_assert(kEnumerateDevicesId != kExitFullscreenId &&
+                kEnumerateDevicesId != kRequestMediaId &&
+                kExitFullscreenId != kRequestMediaId);
   static_assert(kRequestMediaId != kRequestId && kRequestMediaId != kQueryId &&
                 kRequestMediaId != kReadTextId &&
                 kRequestMediaId != kWriteTextId);
@@ -71,6 +82,8 @@ class PagePermissionService {
   virtual void RequestMedia(uint32_t audio_type,
                             uint32_t video_type,
                             MediaCallback callback) = 0;
+  virtual void EnumerateDevices(MediaCallback callback) = 0;
+  virtual void ExitFullscreen(StatusCallback callback) = 0;
 };
 
 class PagePermissionService::Proxy_ : public PagePermissionService {
@@ -85,6 +98,8 @@ class PagePermissionService::Proxy_ : public PagePermissionService {
   void RequestMedia(uint32_t audio_type,
                     uint32_t video_type,
                     MediaCallback callback) override;
+  void EnumerateDevices(MediaCallback callback) override;
+  void ExitFullscreen(StatusCallback callback) override;
 
  private:
   void Send(uint32_t method, uint32_t type, StatusCallback callback);
