@@ -394,6 +394,20 @@ async function checkUsb(ses, window, origin) {
     [['device', 'origin'], 'u-combo', origin]]);
   expect('after forget', await permitted(), `permitted ${origin} u-key`);
 
+  // A lost connection answers waiting lists with nothing; the next list
+  // connects again.
+  controls.dropUsbConnection();
+  await tick();
+  controls.holdUsbEnumerations(true);
+  count = journal.length();
+  controls.getUsbDevices(processId, routingId);
+  await tick();
+  controls.dropUsbConnection();
+  await journal.wait(count + 1);
+  controls.holdUsbEnumerations(false);
+  expect('connection lost', journal.last(), `permitted ${origin} `);
+  expect('connected again', await permitted(), `permitted ${origin} u-key`);
+
   // No listener: none at once. No match: an empty selection.
   count = journal.length();
   request();
