@@ -12,6 +12,19 @@ inline constexpr char kFrameExport[] = "pageFrame";
 static_assert(sizeof(kFrameExport) - 1 == 9);
 
 // Members of the class's prototype.
+inline constexpr char kSetName[] = "setName";
+static_assert(sizeof(kSetName) - 1 == 7);
+inline constexpr char kGetWebPreference[] = "getWebPreference";
+static_assert(sizeof(kGetWebPreference) - 1 == 16);
+inline constexpr char kSetVisualZoomLevelLimits[] = "setVisualZoomLevelLimits";
+static_assert(sizeof(kSetVisualZoomLevelLimits) - 1 == 24);
+inline constexpr char kInsertText[] = "insertText";
+static_assert(sizeof(kInsertText) - 1 == 10);
+inline constexpr char kGetEvalAllowed[] = "getEvalAllowed";
+static_assert(sizeof(kGetEvalAllowed) - 1 == 14);
+// The script policy query's name in its torn-down error.
+inline constexpr char kEvalAllowedName[] = "isEvalAllowed";
+static_assert(sizeof(kEvalAllowedName) - 1 == 13);
 inline constexpr char kSetZoomLevel[] = "setZoomLevel";
 static_assert(sizeof(kSetZoomLevel) - 1 == 12);
 inline constexpr char kGetZoomLevel[] = "getZoomLevel";
@@ -40,6 +53,10 @@ inline constexpr char kGetFrameForName[] = "findFrameByName";
 static_assert(sizeof(kGetFrameForName) - 1 == 15);
 inline constexpr char kGetFrameForObject[] = "findFrameForObject";
 static_assert(sizeof(kGetFrameForObject) - 1 == 18);
+inline constexpr char kGetFrameForToken[] = "findFrameByToken";
+static_assert(sizeof(kGetFrameForToken) - 1 == 16);
+inline constexpr char kFrameToken[] = "frameToken";
+static_assert(sizeof(kFrameToken) - 1 == 10);
 inline constexpr char kOpener[] = "opener";
 static_assert(sizeof(kOpener) - 1 == 6);
 inline constexpr char kFirstChild[] = "firstChild";
@@ -50,6 +67,14 @@ inline constexpr char kParent[] = "parent";
 static_assert(sizeof(kParent) - 1 == 6);
 inline constexpr char kTop[] = "top";
 static_assert(sizeof(kTop) - 1 == 3);
+
+// The preferences `getWebPreference` answers; any other key is null.
+inline constexpr char kIsWebViewPreference[] = "isWebView";
+inline constexpr char kHiddenPagePreference[] = "hiddenPage";
+inline constexpr char kNodeIntegrationPreference[] = "nodeIntegration";
+static_assert(sizeof(kNodeIntegrationPreference) - 1 == 15);
+inline constexpr char kGuestFrameSupportPreference[] = "webviewTag";
+static_assert(sizeof(kGuestFrameSupportPreference) - 1 == 10);
 
 // A member called on an object whose frame is gone: lead, the member's
 // name, tail.

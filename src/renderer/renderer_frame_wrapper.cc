@@ -15,14 +15,19 @@
 #include <v8-script.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/base/unguessable_token.h"
 #include "platform/blink/public/common/page/page_zoom.h"
+#include "platform/blink/renderer/document_realm.h"
 #include "platform/blink/renderer/inserted_sheets.h"
+#include "platform/blink/renderer/page_document.h"
 #include "platform/blink/renderer/page_windows.h"
 #include "platform/blink/renderer/web_local_frame.h"
+#include "platform/content/public/common/web_preferences.h"
 #include "platform/content/public/renderer/render_frame.h"
 #include "platform/gin/arguments.h"
 #include "platform/gin/converter.h"
@@ -416,6 +421,8 @@ void RendererFrameWrapper::FillPrototypeTemplate(
     return CreateMethodTemplate(isolate, function, options);
   };
   PrototypeTemplateBuilder(isolate, prototype)
+      .SetValue(names::kSetName,
+                method(&RendererFrameWrapper::ForwardTextToFrame))
       .SetValue(names::kSetZoomLevel,
                 method(&RendererFrameWrapper::ApplyZoomLevel))
       .SetValue(names::kGetZoomLevel,
@@ -424,10 +431,18 @@ void RendererFrameWrapper::FillPrototypeTemplate(
                 method(&RendererFrameWrapper::ApplyZoomFactor))
       .SetValue(names::kGetZoomFactor,
                 method(&RendererFrameWrapper::ReadZoomFactor))
+      .SetValue(names::kGetWebPreference,
+                method(&RendererFrameWrapper::GetWebPreference))
+      .SetValue(names::kSetVisualZoomLevelLimits,
+                method(&RendererFrameWrapper::ApplyPageScaleLimits))
+      .SetValue(names::kInsertText,
+                method(&RendererFrameWrapper::CommitTextInFrame))
       .SetValue(names::kInsertCss,
                 method(&RendererFrameWrapper::AddStyleSheetText))
       .SetValue(names::kRemoveInsertedCss,
                 method(&RendererFrameWrapper::RemoveAddedStyleSheet))
+      .SetValue(names::kGetEvalAllowed,
+                method(&RendererFrameWrapper::QueryScriptPolicy))
       .SetValue(names::kExecuteJavaScript,
                 method(&RendererFrameWrapper::RunScriptInMainWorld))
       .SetValue(names::kCallFunctionInFrameOfObject,
@@ -437,12 +452,16 @@ void RendererFrameWrapper::FillPrototypeTemplate(
                 method(&RendererFrameWrapper::RunScriptsInIsolatedWorld))
       .SetValue(names::kSetIsolatedWorldInfo,
                 method(&RendererFrameWrapper::ConfigureIsolatedWorld))
+      .SetValue(names::kGetFrameForToken,
+                method(&RendererFrameWrapper::FindFrameByToken))
       .SetValue(names::kGetFrameForSelector,
                 method(&RendererFrameWrapper::FindFrameBySelector))
       .SetValue(names::kGetFrameForName,
                 method(&RendererFrameWrapper::FindFrameByName))
       .SetValue(names::kGetFrameForObject,
                 method(&RendererFrameWrapper::FindFrameForObject))
+      .SetAccessor(names::kFrameToken,
+                   method(&RendererFrameWrapper::FrameTokenText))
       .SetValue(names::kOpener, method(&RendererFrameWrapper::OpenerFrame))
       .SetValue(names::kParent, method(&RendererFrameWrapper::ParentFrame))
       .SetValue(names::kTop, method(&RendererFrameWrapper::TopFrame))
@@ -462,6 +481,86 @@ content::RenderFrame* RendererFrameWrapper::RequireRenderFrame(
     return nullptr;
   }
   return frame;
+}
+
+void RendererFrameWrapper::ForwardTextToFrame(gin::Arguments* args,
+                                              const std::string& name) {
+  content::RenderFrame* frame =
+      RequireRenderFrame(args->isolate(), names::kSetName);
+  if (frame) {
+    frame->GetWebFrame()->page_windows()->set_name(name);
+  }
+}
+
+v8::Local<v8::Value> RendererFrameWrapper::GetWebPreference(
+    gin::Arguments* args,
+    const std::string& key) {
+  v8::Isolate* isolate = args->isolate();
+  content::RenderFrame* frame =
+      RequireRenderFrame(isolate, names::kGetWebPreference);
+  if (!frame) {
+    return v8::Undefined(isolate);
+  }
+  const content::WebPreferences& prefs = frame->GetWebPreferences();
+  auto flag = [&](const char* field) {
+    return v8::Boolean::New(isolate, content::GetEmbedderField(prefs, field))
+        .As<v8::Value>();
+  };
+  if (key == names::kIsWebViewPreference) {
+    // A window a page opened is no embedder's view.
+    return frame->GetWebFrame()->page_windows()->has_opener()
+               ? v8::False(isolate).As<v8::Value>()
+               : flag(names::kIsWebViewPreference);
+  }
+  if (key == names::kHiddenPagePreference ||
+      key == names::kNodeIntegrationPreference ||
+      key == names::kGuestFrameSupportPreference) {
+    return flag(key.c_str());
+  }
+  return v8::Null(isolate);
+}
+
+void RendererFrameWrapper::ApplyPageScaleLimits(gin::Arguments* args,
+                                                double minimum,
+                                                double maximum) {
+  content::RenderFrame* frame =
+      RequireRenderFrame(args->isolate(), names::kSetVisualZoomLevelLimits);
+  if (frame) {
+    frame->GetWebFrame()->set_page_scale_limits(static_cast<float>(minimum),
+                                                static_cast<float>(maximum));
+  }
+}
+
+void RendererFrameWrapper::CommitTextInFrame(gin::Arguments* args,
+                                             const std::string& text) {
+  v8::Isolate* isolate = args->isolate();
+  content::RenderFrame* frame = RequireRenderFrame(isolate, names::kInsertText);
+  blink::PageDocument* document =
+      frame ? frame->GetWebFrame()->document() : nullptr;
+  if (!document) {
+    return;
+  }
+  // Typed into the focused field, with its input event, as the user's
+  // typing is.
+  v8::Local<v8::Context> realm = document->context();
+  v8::Context::Scope realm_scope(realm);
+  v8::TryCatch try_catch(isolate);
+  v8::Local<v8::Value> argv[] = {
+      document->document(),         gin::StringToV8(isolate, "edit"),
+      v8::Integer::New(isolate, 0), v8::Integer::New(isolate, 0),
+      gin::StringToV8(isolate, ""), gin::StringToV8(isolate, "insertText"),
+      gin::StringToV8(isolate, ""), gin::StringToV8(isolate, text),
+      gin::StringToV8(isolate, "")};
+  (void)document->realm()->Call("dispatchInput", 9, argv).IsEmpty();
+}
+
+bool RendererFrameWrapper::QueryScriptPolicy(gin::Arguments* args) {
+  content::RenderFrame* frame =
+      RequireRenderFrame(args->isolate(), names::kEvalAllowedName);
+  // No content security policy of a page is enforced by this engine, so
+  // none restricts the evaluation of strings as code.
+  (void)frame;
+  return true;
 }
 
 void RendererFrameWrapper::ApplyZoomLevel(gin::Arguments* args, double level) {
@@ -680,6 +779,31 @@ v8::Local<v8::Value> RendererFrameWrapper::TopFrame(gin::Arguments* args) {
   // Under a parent of another renderer the top lives there too.
   return CreateFor(top->IsMainFrame() ? LocalRenderFrame(top) : nullptr,
                    args->isolate());
+}
+
+v8::Local<v8::Value> RendererFrameWrapper::FindFrameByToken(
+    gin::Arguments* args,
+    const std::string& token) {
+  // Any spelling of the token finds it; text that is none finds nothing.
+  uint64_t high = 0;
+  uint64_t low = 0;
+  std::optional<base::UnguessableToken> parsed;
+  if (base::UnguessableToken::ParseHalves(token, &high, &low)) {
+    parsed = base::UnguessableToken::Deserialize(high, low);
+  }
+  if (!parsed) {
+    return v8::Null(args->isolate());
+  }
+  return CreateFor(
+      LocalRenderFrame(blink::PageWindows::FindByToken(parsed->ToString())),
+      args->isolate());
+}
+
+std::string RendererFrameWrapper::FrameTokenText(gin::Arguments* args) {
+  content::RenderFrame* frame =
+      RequireRenderFrame(args->isolate(), names::kFrameToken);
+  return frame ? frame->GetWebFrame()->page_windows()->frame_token()
+               : std::string();
 }
 
 v8::Local<v8::Value> RendererFrameWrapper::FindFrameByName(

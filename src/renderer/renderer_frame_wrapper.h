@@ -60,6 +60,14 @@ class RendererFrameWrapper : public WrappedObjectBase,
   content::RenderFrame* RequireRenderFrame(v8::Isolate* isolate,
                                            const char* member);
 
+  void ForwardTextToFrame(gin::Arguments* args, const std::string& name);
+  v8::Local<v8::Value> GetWebPreference(gin::Arguments* args,
+                                        const std::string& key);
+  void ApplyPageScaleLimits(gin::Arguments* args,
+                            double minimum,
+                            double maximum);
+  void CommitTextInFrame(gin::Arguments* args, const std::string& text);
+  bool QueryScriptPolicy(gin::Arguments* args);
   void ApplyZoomLevel(gin::Arguments* args, double level);
   double ReadZoomLevel(gin::Arguments* args);
   void ApplyZoomFactor(gin::Arguments* args, double factor);
@@ -79,6 +87,9 @@ class RendererFrameWrapper : public WrappedObjectBase,
   static void CallFunctionInObjectFrame(v8::Local<v8::Object> object,
                                         v8::Local<v8::Function> function);
   // Frames of this renderer; null for none, or one in another renderer.
+  v8::Local<v8::Value> FindFrameByToken(gin::Arguments* args,
+                                        const std::string& token);
+  std::string FrameTokenText(gin::Arguments* args);
   v8::Local<v8::Value> FindFrameByName(gin::Arguments* args,
                                        const std::string& name);
   v8::Local<v8::Value> FindFrameBySelector(gin::Arguments* args,

@@ -28,6 +28,7 @@ namespace {
 constexpr uint32_t kFrameIdsNotice = 0;
 constexpr uint32_t kMessageNotice = 1;
 constexpr uint32_t kClosedNotice = 2;
+constexpr uint32_t kFrameTokenNotice = 3;
 
 std::map<double, PageWindows*>& LiveWindows() {
   static std::map<double, PageWindows*> windows;
@@ -699,6 +700,9 @@ void PageWindows::OnNotice(uint32_t notice,
     }
     case kMessageNotice:
       DispatchMessage(window, origin, data);
+      return;
+    case kFrameTokenNotice:
+      frame_token_ = data;
       return;
     case kClosedNotice:
       closed_.insert(window);

@@ -71,9 +71,17 @@ class PageWindows {
   // page with `name` (this frame's tree), and the child of the first
   // element matching `selector`. Null (empty) for none here.
   WebLocalFrame* OpenerFrame() const;
+  // Whether the frame has an opener, here or in another renderer.
+  bool has_opener() const { return opener_id_ != 0; }
+  // Names the frame as a script setting `window.name` does.
+  void set_name(const std::string& name) { name_ = name; }
   std::vector<WebLocalFrame*> ChildFrames() const;
   WebLocalFrame* FindByName(const std::string& name) const;
   WebLocalFrame* ChildForSelector(const std::string& selector) const;
+  // The browser's token of the frame, as text; empty until it says.
+  const std::string& frame_token() const { return frame_token_; }
+  // The frame of this renderer with that token text.
+  static WebLocalFrame* FindByToken(const std::string& token);
 
   // `frames[index]` of a window: the window of its document's iframe of
   // that index, nothing past the last.
@@ -140,6 +148,7 @@ class PageWindows {
   std::set<int32_t> closed_;
   // The name a script gave the frame.
   std::optional<std::string> name_;
+  std::string frame_token_;
 };
 
 }  // namespace blink

@@ -77,6 +77,19 @@ WebLocalFrame* PageWindows::FindByName(const std::string& name) const {
   return nullptr;
 }
 
+// static
+WebLocalFrame* PageWindows::FindByToken(const std::string& token) {
+  if (token.empty()) {
+    return nullptr;
+  }
+  for (WebLocalFrame* frame : LiveFrames()) {
+    if (frame->page_windows()->frame_token_ == token) {
+      return frame;
+    }
+  }
+  return nullptr;
+}
+
 WebLocalFrame* PageWindows::ChildForSelector(
     const std::string& selector) const {
   PageDocument* document = frame_->document();

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/base/memory/weak_ptr.h"
@@ -190,6 +191,14 @@ class WebLocalFrame : public PageDocumentDelegate {
   // it; 0 is the default.
   double zoom_level() const;
   void set_zoom_level(double level);
+  // The view's page-scale limits an embedder set; no pinch zoom acts on
+  // them here.
+  void set_page_scale_limits(float minimum, float maximum) {
+    page_scale_limits_ = {minimum, maximum};
+  }
+  std::pair<float, float> page_scale_limits() const {
+    return page_scale_limits_;
+  }
   // The sheets an embedder inserted into the current document.
   InsertedSheets* inserted_sheets() { return &inserted_sheets_; }
 
@@ -409,6 +418,7 @@ class WebLocalFrame : public PageDocumentDelegate {
   int media_width_ = 800;
   int media_height_ = 600;
   double zoom_level_ = 0;
+  std::pair<float, float> page_scale_limits_{1.0f, 1.0f};
   InsertedSheets inserted_sheets_;
   bool media_dark_ = false;
   std::map<int, World> worlds_;  // By world id; 0 once made.

@@ -127,6 +127,10 @@ void WebContentsImpl::SendFrameIds(RenderFrameHostImpl* host) {
           std::to_string(root_->frame_tree_node_id()) + " " +
           std::to_string(opener) + " " +
           (node->IsMainFrame() ? main_frame_name() : std::string()));
+  host->process()->DeliverWindowNotice(
+      host->GetRoutingID(), mojom::WindowNotice::kFrameToken,
+      node->frame_tree_node_id(), std::string(),
+      host->GetFrameToken().ToString());
 }
 
 void WebContentsImpl::PostWindowMessageFromPage(

@@ -26,8 +26,10 @@ enum class WindowNotice : uint32_t {
   kMessage = 1,
   // `window`, a window this frame reached, closed.
   kClosed = 2,
+  // Before a document commits: `data` the frame's token as text.
+  kFrameToken = 3,
 };
-inline constexpr uint32_t kWindowNoticeCount = 3;
+inline constexpr uint32_t kWindowNoticeCount = 4;
 
 // From the browser to a renderer process, over a pipe of its own: the
 // documents its frames commit, each frame known by its routing id and each

@@ -37,7 +37,11 @@ const pageChecks = `(async () => {
   out.className = frame.constructor.name;
   const members = ['setZoomLevel', 'getZoomLevel', 'setZoomFactor',
     'getZoomFactor', 'insertCSS', 'removeInsertedCSS', 'executeJavaScript',
-    'parent', 'top'];
+    'parent', 'top', 'setName', 'getWebPreference',
+    'setVisualZoomLevelLimits', 'insertText', 'getEvalAllowed',
+    'executeJavaScriptInIsolatedWorld', 'setIsolatedWorldInfo',
+    'findFrameBySelector', 'findFrameByName', 'findFrameForObject', 'opener',
+    'firstChild', 'nextSibling'];
   const bare = new frame.constructor();
   out.bare = members.filter((name) => {
     try { bare[name]('x', 'y'); } catch (e) {
@@ -78,6 +82,19 @@ const pageChecks = `(async () => {
   await frame.executeJavaScript('Promise.reject(new Error("late"))')
     .catch((e) => failed.push(e.message));
   out.failed = failed;
+  frame.setName('named');
+  out.preferences = [window.name, ...['nodeIntegration', 'isWebView',
+    'hiddenPage', 'webviewTag', 'bogus'].map((key) =>
+    frame.getWebPreference(key)), frame.setVisualZoomLevelLimits(1, 3),
+  frame.getEvalAllowed()];
+  const field = document.createElement('input');
+  document.body.appendChild(field);
+  field.focus();
+  const typed = [];
+  field.addEventListener('input', (event) => typed.push(event.inputType));
+  frame.insertText('hi');
+  out.typed = [field.value, typed];
+  field.remove();
   out.parent = frame.parent();
   const top = frame.top();
   out.top = [top !== frame, top instanceof frame.constructor, top.getZoomLevel()];
@@ -98,6 +115,9 @@ async function nodePage() {
     ['callback', 7, true], ['promise', 7], ['after gesture', 8]], true,
   [true, 'Uncaught Error: boom', 'Uncaught Error: boom', 'Uncaught Error: late']]);
   expect('tree', [out.parent, out.top], [null, [true, true, 0]]);
+  expect('preferences', out.preferences,
+    ['named', true, false, false, false, null, undefined, true]);
+  expect('typed', out.typed, ['hi', ['insertText']]);
 
   // The page's zoom reaches the browser: the box grows by 1.2.
   const zoomTo = (level) => contents.mainFrame.runScriptInWindow(
@@ -201,6 +221,10 @@ const worldChecks = `(async () => {
     await nameOf(frame.findFrameForObject(
       document.getElementById('r').contentWindow)),
     frame.findFrameForObject({}) !== frame];
+  out.token = [frame.frameToken,
+    await nameOf(frame.findFrameByToken(first.frameToken)),
+    await nameOf(frame.findFrameByToken(first.frameToken.toLowerCase())),
+    frame.findFrameByToken('x'), frame.findFrameByToken(frame.frameToken) !== frame];
   let ranIn = null;
   frame.runFunctionInTheFrameOfAnObject(
     document.getElementById('l').contentWindow, () => { ranIn = 'called'; });
@@ -224,6 +248,8 @@ async function worldsAndTree() {
   expect('frame lookups', out.lookups,
     ['right', 'right', null, 'left', null, null, 'right', true]);
   expect('function in a frame', out.ranIn, 'called');
+  expect('frame tokens', out.token, [window.webContents.mainFrame.frameToken,
+    'left', 'left', null, true]);
   window.destroy();
 }
 
