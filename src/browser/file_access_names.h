@@ -23,6 +23,18 @@ inline constexpr char kPathKindKey[] = "kind";
 inline constexpr char kDisplayNameKey[] = "display-name";
 inline constexpr char kTimestampKey[] = "timestamp";
 
+// The details of a file-access permission check or request.
+inline constexpr char kDetailsFilePathKey[] = "filePath";
+static_assert(std::string_view(kDetailsFilePathKey).size() == 8);
+inline constexpr char kDetailsIsDirectoryKey[] = "isDirectory";
+static_assert(std::string_view(kDetailsIsDirectoryKey).size() == 11);
+inline constexpr char kDetailsAccessTypeKey[] = "fileAccessType";
+static_assert(std::string_view(kDetailsAccessTypeKey).size() == 14);
+inline constexpr char kWritableAccess[] = "writable";
+static_assert(std::string_view(kWritableAccess).size() == 8);
+inline constexpr char kReadableAccess[] = "readable";
+static_assert(std::string_view(kReadableAccess).size() == 8);
+
 // How many remembered directories an origin keeps: the newest.
 inline constexpr size_t kLastPickedDirectoryLimit = 32;
 

@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "platform/base/base_paths.h"
+#include "platform/base/functional/bind.h"
+#include "platform/base/functional/callback_helpers.h"
 #include "platform/base/path_service.h"
 #include "platform/base/strings/string_number_conversions.h"
 #include "platform/content/public/common/content_paths.h"
@@ -154,6 +156,231 @@ std::u16string FileAccessPermissionStore::GetPickerTitle(
   return l10n_util::GetStringUTF16(options.access == PickerAccess::kReadWrite
                                        ? ui::kIdsEditDirectoryTitle
                                        : ui::kIdsOpenDirectoryTitle);
+}
+
+}  // namespace vireo
+
+namespace vireo {
+
+scoped_refptr<FileAccessGrant> FileAccessPermissionStore::ReadGrantFor(
+    const url::Origin& origin,
+    const PathInfo& path_info,
+    HandleKind handle_kind,
+    int32_t user_action) {
+  return GrantFor(origin, path_info, handle_kind, GrantKind::kRead,
+                  user_action);
+}
+
+scoped_refptr<FileAccessGrant> FileAccessPermissionStore::WriteGrantFor(
+    const url::Origin& origin,
+    const PathInfo& path_info,
+    HandleKind handle_kind,
+    int32_t user_action) {
+  return GrantFor(origin, path_info, handle_kind, GrantKind::kWrite,
+                  user_action);
+}
+
+scoped_refptr<FileAccessGrant> FileAccessPermissionStore::GrantFor(
+    const url::Origin& origin,
+    const PathInfo& path_info,
+    HandleKind handle_kind,
+    GrantKind grant_kind,
+    int32_t user_action) {
+  // Opaque origins all serialise alike: a grant kept for one would reach
+  // every other. Theirs are never shared.
+  if (origin.opaque()) {
+    return base::MakeRefCounted<FileAccessGrant>(
+        weak_factory_.GetWeakPtr(), origin, handle_kind, grant_kind, path_info);
+  }
+  OriginGrantTable& tables = active_grants_[origin.Serialize()];
+  GrantTable& table =
+      grant_kind == GrantKind::kRead ? tables.read : tables.write;
+  FileAccessGrant*& entry = table[path_info.path.value()];
+  scoped_refptr<FileAccessGrant> grant;
+  if (entry && entry->handle_kind() == handle_kind) {
+    grant = entry;
+  } else {
+    if (entry) {
+      // The path changed from file to folder or back.
+      entry->SetStatus(Status::kDenied);
+      entry = nullptr;
+    }
+    grant = base::MakeRefCounted<FileAccessGrant>(
+        weak_factory_.GetWeakPtr(), origin, handle_kind, grant_kind, path_info);
+    table[path_info.path.value()] = grant.get();
+    if (AncestorHasGrant(origin, path_info.path, grant_kind)) {
+      grant->SetStatus(Status::kGranted);
+      return grant;
+    }
+  }
+  const bool picker =
+      user_action == kOpenPickerAction || user_action == kSavePickerAction;
+  const bool grants = grant_kind == GrantKind::kRead
+                          ? (picker && handle_kind == HandleKind::kFile) ||
+                                user_action == kDragAndDropAction
+                          : user_action == kSavePickerAction;
+  if (grants) {
+    grant->SetStatus(Status::kGranted);
+  }
+  return grant;
+}
+
+bool FileAccessPermissionStore::AncestorHasGrant(const url::Origin& origin,
+                                                 const base::FilePath& path,
+                                                 GrantKind kind) const {
+  auto found = active_grants_.find(origin.Serialize());
+  if (origin.opaque() || found == active_grants_.end()) {
+    return false;
+  }
+  const GrantTable& table =
+      kind == GrantKind::kRead ? found->second.read : found->second.write;
+  if (table.empty()) {
+    return false;
+  }
+  base::FilePath current = path.DirName();
+  while (true) {
+    const base::FilePath parent = current.DirName();
+    if (parent == current) {
+      return false;
+    }
+    auto entry = table.find(current.value());
+    if (entry != table.end() &&
+        entry->second->stored_status() == Status::kGranted) {
+      return true;
+    }
+    current = parent;
+  }
+}
+
+void FileAccessPermissionStore::MovedGrantPaths(const url::Origin& origin,
+                                                const base::FilePath& old_path,
+                                                const PathInfo& new_info) {
+  auto found = active_grants_.find(origin.Serialize());
+  if (origin.opaque() || found == active_grants_.end()) {
+    return;
+  }
+  MoveGrantPath(found->second.read, old_path, new_info);
+  MoveGrantPath(found->second.write, old_path, new_info);
+}
+
+void FileAccessPermissionStore::MoveGrantPath(GrantTable& table,
+                                              const base::FilePath& old_path,
+                                              const PathInfo& new_info) {
+  auto entry = table.find(old_path.value());
+  if (entry == table.end()) {
+    return;
+  }
+  FileAccessGrant* grant = entry->second;
+  grant->SetPathInfo(new_info);
+  table.erase(entry);
+  table.emplace(new_info.path.value(), grant);
+}
+
+void FileAccessPermissionStore::ForgetGrant(FileAccessGrant* grant) {
+  auto found = active_grants_.find(grant->origin().Serialize());
+  if (grant->origin().opaque() || found == active_grants_.end()) {
+    return;
+  }
+  GrantTable& table = grant->grant_kind() == GrantKind::kRead
+                          ? found->second.read
+                          : found->second.write;
+  auto entry = table.find(grant->path_info().path.value());
+  if (entry != table.end() && entry->second == grant) {
+    table.erase(entry);
+  }
+}
+
+FileAccessGrant::FileAccessGrant(
+    base::WeakPtr<FileAccessPermissionStore> store,
+    const url::Origin& origin,
+    HandleKind handle_kind,
+    GrantKind grant_kind,
+    const FileAccessPermissionStore::PathInfo& path_info)
+    : store_(std::move(store)),
+      origin_(origin),
+      handle_kind_(handle_kind),
+      grant_kind_(grant_kind),
+      path_info_(path_info) {}
+
+FileAccessGrant::~FileAccessGrant() {
+  if (store_) {
+    store_->ForgetGrant(this);
+  }
+}
+
+void FileAccessGrant::SetStatus(Status status) {
+  if (status_ == status) {
+    return;
+  }
+  status_ = status;
+  NotifyPermissionStatusChanged();
+}
+
+void FileAccessGrant::SetPathInfo(
+    const FileAccessPermissionStore::PathInfo& path_info) {
+  if (path_info_.kind == path_info.kind && path_info_.path == path_info.path &&
+      path_info_.display_name == path_info.display_name) {
+    return;
+  }
+  path_info_ = path_info;
+  NotifyPermissionStatusChanged();
+}
+
+base::Value::Dict FileAccessGrant::Details() const {
+  base::Value::Dict details;
+  details.Set(names::kDetailsFilePathKey, path_info_.path.AsUTF8Unsafe());
+  details.Set(names::kDetailsIsDirectoryKey,
+              handle_kind_ == HandleKind::kDirectory);
+  details.Set(names::kDetailsAccessTypeKey, grant_kind_ == GrantKind::kWrite
+                                                ? names::kWritableAccess
+                                                : names::kReadableAccess);
+  return details;
+}
+
+FileAccessGrant::Status FileAccessGrant::GetStatus() {
+  // Without its store a grant is denied: nothing is left that could decide.
+  if (!store_) {
+    return Status::kDenied;
+  }
+  FileAccessPermissionStore::PermissionAsker* asker = store_->asker();
+  if (!asker || !asker->HasCheckHandler()) {
+    return status_;
+  }
+  return asker->Check(GURL(origin_.Serialize()), Details()) ? Status::kGranted
+                                                            : Status::kDenied;
+}
+
+void FileAccessGrant::RequestPermission(std::pair<int, int> frame_id,
+                                        int32_t user_activation_state,
+                                        RequestCallback callback) {
+  if (status_ != Status::kAsk || !store_) {
+    std::move(callback).Run(Outcome::kRequestAborted);
+    return;
+  }
+  FileAccessPermissionStore::PermissionAsker* asker = store_->asker();
+  if (!asker) {
+    std::move(callback).Run(Outcome::kRequestAborted);
+    return;
+  }
+  if (std::optional<Outcome> refused = asker->CheckRequestFrame(
+          frame_id, origin_, user_activation_state == kActivationRequired)) {
+    std::move(callback).Run(*refused);
+    return;
+  }
+  // Split: the asker may drop the answer unrun when it cannot ask.
+  auto [answer, aborted] = base::SplitOnceCallback(std::move(callback));
+  if (!asker->Ask(
+          frame_id, GURL(origin_.Serialize()), Details(),
+          base::BindOnce(
+              [](scoped_refptr<FileAccessGrant> grant, RequestCallback callback,
+                 bool granted) {
+                grant->SetStatus(granted ? Status::kGranted : Status::kDenied);
+                std::move(callback).Run(granted ? Outcome::kUserGranted
+                                                : Outcome::kUserDenied);
+              },
+              scoped_refptr<FileAccessGrant>(this), std::move(answer)))) {
+    std::move(aborted).Run(Outcome::kRequestAborted);
+  }
 }
 
 }  // namespace vireo

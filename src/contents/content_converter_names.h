@@ -117,20 +117,6 @@ inline constexpr char kStopFindActivateSelection[] = "activateSelection";
 inline constexpr char kStopFindClearSelection[] = "clearSelection";
 inline constexpr char kStopFindKeepSelection[] = "keepSelection";
 
-// Resource-cache statistics of a renderer.
-inline constexpr char kCount[] = "count";
-inline constexpr char kLiveSize[] = "liveSize";
-inline constexpr char kImages[] = "images";
-inline constexpr char kScripts[] = "scripts";
-inline constexpr char kCssStyleSheets[] = "cssStyleSheets";
-inline constexpr char kXslStyleSheets[] = "xslStyleSheets";
-inline constexpr char kFonts[] = "fonts";
-inline constexpr char kOther[] = "other";
-static_assert(Length(kCount) == 5 && Length(kLiveSize) == 8 &&
-              Length(kImages) == 6 && Length(kScripts) == 7 &&
-              Length(kCssStyleSheets) == 14 && Length(kXslStyleSheets) == 14 &&
-              Length(kFonts) == 5 && Length(kOther) == 5);
-
 // Emitted, with the runtime's warning type, when a frame reference is read
 // after its frame went away.
 inline constexpr char kStaleFrameWarning[] =

@@ -312,35 +312,6 @@ v8::Local<v8::Value> ConvertCloneableMessageToV8(
   return DeserializeFromIpc(isolate, message);
 }
 
-v8::Local<v8::Value> ConvertResourceStatToV8(
-    v8::Isolate* isolate,
-    const blink::WebCacheResourceTypeStat& stat) {
-  ScriptDictionary dictionary = ScriptDictionary::CreateEmpty(isolate);
-  dictionary.Set(names::kCount, stat.count);
-  dictionary.Set(names::kSize, stat.size);
-  dictionary.Set(names::kLiveSize, stat.decoded_size);
-  return dictionary.GetHandle();
-}
-
-v8::Local<v8::Value> ConvertWebFrameRecordToV8(
-    v8::Isolate* isolate,
-    const blink::WebCacheResourceTypeStats& stats) {
-  ScriptDictionary dictionary = ScriptDictionary::CreateEmpty(isolate);
-  dictionary.SetValue(names::kImages,
-                      ConvertResourceStatToV8(isolate, stats.images));
-  dictionary.SetValue(names::kScripts,
-                      ConvertResourceStatToV8(isolate, stats.scripts));
-  dictionary.SetValue(names::kCssStyleSheets,
-                      ConvertResourceStatToV8(isolate, stats.css_style_sheets));
-  dictionary.SetValue(names::kXslStyleSheets,
-                      ConvertResourceStatToV8(isolate, stats.xsl_style_sheets));
-  dictionary.SetValue(names::kFonts,
-                      ConvertResourceStatToV8(isolate, stats.fonts));
-  dictionary.SetValue(names::kOther,
-                      ConvertResourceStatToV8(isolate, stats.other));
-  return dictionary.GetHandle();
-}
-
 }  // namespace vireo
 
 namespace gin {

@@ -10,7 +10,6 @@
 #include <string_view>
 
 #include "platform/blink/public/common/messaging/cloneable_message.h"
-#include "platform/blink/public/platform/web_cache.h"
 #include "platform/content/public/common/referrer.h"
 #include "platform/gin/converter.h"
 #include "src/bridge/script_dictionary.h"
@@ -112,13 +111,6 @@ bool ConvertV8ToCloneableMessage(v8::Isolate* isolate,
 v8::Local<v8::Value> ConvertCloneableMessageToV8(
     v8::Isolate* isolate,
     const blink::CloneableMessage& message);
-
-v8::Local<v8::Value> ConvertWebFrameRecordToV8(
-    v8::Isolate* isolate,
-    const blink::WebCacheResourceTypeStats& stats);
-v8::Local<v8::Value> ConvertResourceStatToV8(
-    v8::Isolate* isolate,
-    const blink::WebCacheResourceTypeStat& stat);
 
 }  // namespace vireo
 

@@ -38,6 +38,7 @@
 #include "src/common/preload_script.h"
 #include "src/contents/content_converters.h"
 #include "src/contents/contents_names.h"
+#include "src/contents/file_drag_names.h"
 #include "src/contents/renderer_control_names.h"
 #include "src/contents/web_contents_completions.h"
 #include "src/contents/web_contents_conversions.h"
@@ -210,6 +211,7 @@ void WebContentsWrapper::FillPrototypeTemplate(
                 method(&W::BeginFrameSubscription))
       .SetValue(surface::kEndFrameSubscriptionMethod,
                 method(&W::EndFrameSubscription))
+      .SetValue(file_drag_names::kStartDragMethod, method(&W::StartDrag))
       .SetValue(surface::kIsOffscreenMethod, method(&W::IsOffscreen))
       .SetValue(surface::kStartPaintingMethod, method(&W::StartPainting))
       .SetValue(surface::kStopPaintingMethod, method(&W::StopPainting))

@@ -51,6 +51,7 @@
 #include "src/contents/content_converters.h"
 #include "src/contents/contents_names.h"
 #include "src/contents/context_menu_converters.h"
+#include "src/contents/file_chooser_helper.h"
 #include "src/contents/frame_wrapper.h"
 #include "src/contents/page_dialog_service.h"
 #include "src/contents/web_contents_conversions.h"
@@ -1556,6 +1557,20 @@ WebContentsWrapper::RunBluetoothChooser(
   return g_bluetooth_chooser_factory
              ? g_bluetooth_chooser_factory(this, std::move(event_handler))
              : nullptr;
+}
+
+void WebContentsWrapper::StartPageFileChooser(
+    content::RenderFrameHost* frame,
+    scoped_refptr<content::FileSelectListener> listener,
+    const content::FileChooserParams& params) {
+  FileChooserHelper::RunForFrame(frame, std::move(listener), params);
+}
+
+void WebContentsWrapper::StartDirectoryListing(
+    content::WebContents* contents,
+    scoped_refptr<content::FileSelectListener> listener,
+    const base::FilePath& path) {
+  FileChooserHelper::ListDirectory(contents, std::move(listener), path);
 }
 
 bool WebContentsWrapper::IsFullscreen() const {

@@ -331,6 +331,26 @@ class WebContentsWrapper : public WrappedObjectBase,
           content::BluetoothChooser::EventHandler event_handler);
   static void SetBluetoothChooserFactory(BluetoothChooserFactory factory);
 
+  // The page's file choosers and folder listings, run by a
+  // `FileChooserHelper` each.
+  void RunFileChooser(content::RenderFrameHost* frame,
+                      scoped_refptr<content::FileSelectListener> listener,
+                      const content::FileChooserParams& params) override {
+    StartPageFileChooser(frame, std::move(listener), params);
+  }
+  void EnumerateDirectory(content::WebContents* contents,
+                          scoped_refptr<content::FileSelectListener> listener,
+                          const base::FilePath& path) override {
+    StartDirectoryListing(contents, std::move(listener), path);
+  }
+  void StartPageFileChooser(content::RenderFrameHost* frame,
+                            scoped_refptr<content::FileSelectListener> listener,
+                            const content::FileChooserParams& params);
+  void StartDirectoryListing(
+      content::WebContents* contents,
+      scoped_refptr<content::FileSelectListener> listener,
+      const base::FilePath& path);
+
   // ExclusiveAccessContext:
   bool IsFullscreen() const override;
   content::WebContents* GetActiveWebContents() override;
@@ -388,6 +408,8 @@ class WebContentsWrapper : public WrappedObjectBase,
   void CloseFromScript(gin::Arguments* args);
   // Downloads a URL as the page's main frame would (web_contents_downloads.cc).
   void DownloadUrlFromScript(gin::Arguments* args);
+  // Drags files out of the contents' window (web_contents_drag.cc).
+  void StartDrag(gin::Arguments* args);
   int32_t GetProcessId();
   int32_t GetOsProcessId();
   bool Equals(WebContentsWrapper* other);

@@ -22,6 +22,7 @@
 
 #include "platform/base/unguessable_token.h"
 #include "platform/blink/public/common/page/page_zoom.h"
+#include "platform/blink/public/platform/web_cache.h"
 #include "platform/blink/renderer/document_realm.h"
 #include "platform/blink/renderer/inserted_sheets.h"
 #include "platform/blink/renderer/page_document.h"
@@ -34,6 +35,7 @@
 #include "platform/gin/object_template_builder.h"
 #include "platform/gin/per_isolate_data.h"
 #include "platform/mojo/bindings/associated.h"
+#include "src/bridge/converters/web_cache_converters.h"
 #include "src/bridge/js_error_raiser.h"
 #include "src/bridge/method_binding.h"
 #include "src/bridge/module_binding.h"
@@ -452,6 +454,10 @@ void RendererFrameWrapper::FillPrototypeTemplate(
                 method(&RendererFrameWrapper::RunScriptsInIsolatedWorld))
       .SetValue(names::kSetIsolatedWorldInfo,
                 method(&RendererFrameWrapper::ConfigureIsolatedWorld))
+      .SetValue(names::kGetResourceUsage,
+                method(&RendererFrameWrapper::CollectResourceStats))
+      .SetValue(names::kClearCache,
+                method(&RendererFrameWrapper::PurgeResourceCache))
       .SetValue(names::kGetFrameForToken,
                 method(&RendererFrameWrapper::FindFrameByToken))
       .SetValue(names::kGetFrameForSelector,
@@ -779,6 +785,19 @@ v8::Local<v8::Value> RendererFrameWrapper::TopFrame(gin::Arguments* args) {
   // Under a parent of another renderer the top lives there too.
   return CreateFor(top->IsMainFrame() ? LocalRenderFrame(top) : nullptr,
                    args->isolate());
+}
+
+v8::Local<v8::Value> RendererFrameWrapper::CollectResourceStats(
+    gin::Arguments* args) {
+  blink::WebCacheResourceTypeStats stats;
+  blink::WebCache::GetResourceTypeStats(&stats);
+  return ConvertWebFrameRecordToV8(args->isolate(), stats);
+}
+
+void RendererFrameWrapper::PurgeResourceCache(gin::Arguments* args) {
+  blink::WebCache::Clear();
+  args->isolate()->MemoryPressureNotification(
+      v8::MemoryPressureLevel::kCritical);
 }
 
 v8::Local<v8::Value> RendererFrameWrapper::FindFrameByToken(

@@ -87,6 +87,9 @@ class RendererFrameWrapper : public WrappedObjectBase,
   static void CallFunctionInObjectFrame(v8::Local<v8::Object> object,
                                         v8::Local<v8::Function> function);
   // Frames of this renderer; null for none, or one in another renderer.
+  // The renderer's memory cache, whichever frame the object stands for.
+  v8::Local<v8::Value> CollectResourceStats(gin::Arguments* args);
+  void PurgeResourceCache(gin::Arguments* args);
   v8::Local<v8::Value> FindFrameByToken(gin::Arguments* args,
                                         const std::string& token);
   std::string FrameTokenText(gin::Arguments* args);

@@ -57,6 +57,92 @@ inline constexpr char kUploadThroughputOption[] = "uploadThroughput";
 static_assert(Length(kOfflineOption) == 7 && Length(kLatencyOption) == 7 &&
               Length(kDownloadThroughputOption) == 18 &&
               Length(kUploadThroughputOption) == 16);
+inline constexpr char kGetCacheSize[] = "getCacheSize";
+inline constexpr char kClearCache[] = "clearCache";
+inline constexpr char kClearBrowsingData[] = "clearBrowsingData";
+// Options of the browsing-data clearing and the data types it names.
+inline constexpr char kDataTypesOption[] = "dataTypes";
+inline constexpr char kAvoidClosingConnectionsOption[] =
+    "avoidClosingConnections";
+inline constexpr char kOriginsOption[] = "origins";
+inline constexpr char kExcludeOriginsOption[] = "excludeOrigins";
+inline constexpr char kOriginMatchingModeOption[] = "originMatchingMode";
+static_assert(Length(kDataTypesOption) == 9 &&
+              Length(kAvoidClosingConnectionsOption) == 23 &&
+              Length(kOriginsOption) == 7 &&
+              Length(kExcludeOriginsOption) == 14 &&
+              Length(kOriginMatchingModeOption) == 18);
+inline constexpr char kThirdPartiesIncluded[] = "third-parties-included";
+inline constexpr char kOriginInAllContexts[] = "origin-in-all-contexts";
+static_assert(Length(kThirdPartiesIncluded) == 22 &&
+              Length(kOriginInAllContexts) == 22);
+inline constexpr char kBackgroundFetchType[] = "backgroundFetch";
+inline constexpr char kCacheType[] = "cache";
+inline constexpr char kCookiesType[] = "cookies";
+inline constexpr char kDownloadsType[] = "downloads";
+inline constexpr char kFileSystemsType[] = "fileSystems";
+inline constexpr char kIndexedDbType[] = "indexedDB";
+inline constexpr char kLocalStorageType[] = "localStorage";
+inline constexpr char kServiceWorkersType[] = "serviceWorkers";
+inline constexpr char kBothOriginListsError[] =
+    "Cannot provide both 'origins' and 'excludeOrigins'";
+// Followed by the URL and a closing quote.
+inline constexpr char kOpaqueOriginError[] = "Invalid origin: '";
+static_assert(Length(kBothOriginListsError) == 50 &&
+              Length(kOpaqueOriginError) + Length("%s'") == 20);
+inline constexpr char kClearDataFailedError[] =
+    "Failed to clear data of some types";
+inline constexpr char kFailedDataTypesKey[] = "failedDataTypes";
+inline constexpr char kSetProxy[] = "setProxy";
+inline constexpr char kResolveProxy[] = "resolveProxy";
+inline constexpr char kReloadProxy[] = "reloadProxyConfig";
+inline constexpr char kPreconnect[] = "preconnect";
+inline constexpr char kPreconnectUrlOption[] = "url";
+inline constexpr char kPreconnectSocketsOption[] = "numSockets";
+static_assert(Length(kPreconnectUrlOption) == 3 &&
+              Length(kPreconnectSocketsOption) == 10);
+inline constexpr int kMinPreconnectSockets = 1;
+inline constexpr int kMaxPreconnectSockets = 6;
+inline constexpr char kPreconnectUrlError[] =
+    "A preconnect needs the url option: a valid URL text.";
+// A format: the bounds go in.
+inline constexpr char kPreconnectSocketsError[] =
+    "numSockets must be between %d and %d, inclusive";
+static_assert(Length(kPreconnectUrlError) == 52 &&
+              Length(kPreconnectSocketsError) == 47);
+// The network log: the session's property, its members, options and
+// capture modes, and its errors.
+inline constexpr char kNetLogAccessor[] = "netLog";
+inline constexpr char kNetLogClassName[] = "NetLog";
+inline constexpr char kCurrentlyLogging[] = "currentlyLogging";
+inline constexpr char kStartLogging[] = "startLogging";
+inline constexpr char kStopLogging[] = "stopLogging";
+inline constexpr char kCaptureModeOption[] = "captureMode";
+inline constexpr char kMaxFileSizeOption[] = "maxFileSize";
+static_assert(Length(kCaptureModeOption) == 11 &&
+              Length(kMaxFileSizeOption) == 11);
+inline constexpr char kCaptureDefault[] = "default";
+inline constexpr char kCaptureIncludeSensitive[] = "includeSensitive";
+inline constexpr char kCaptureEverything[] = "everything";
+static_assert(Length(kCaptureDefault) == 7 &&
+              Length(kCaptureIncludeSensitive) == 16 &&
+              Length(kCaptureEverything) == 10);
+// Who wrote the log, in its constants.
+inline constexpr char kNetLogClientName[] = "vireo net export";
+static_assert(Length(kNetLogClientName) == 16);
+inline constexpr char kNetLogEmptyPathError[] =
+    "The path of the log file must not be empty";
+inline constexpr char kNetLogCaptureModeError[] =
+    "Invalid capture mode for logs";
+inline constexpr char kNetLogMaxSizeError[] = "The maxFileSize is no integer";
+inline constexpr char kNetLogRunningError[] =
+    "The network log is already running";
+inline constexpr char kNetLogNotRunningError[] = "No log is being taken.";
+static_assert(Length(kNetLogEmptyPathError) == 42 &&
+              Length(kNetLogCaptureModeError) == 29 &&
+              Length(kNetLogMaxSizeError) == 29 &&
+              Length(kNetLogRunningError) == 34 &&
+              Length(kNetLogNotRunningError) == 22);
 inline constexpr char kSetUserAgent[] = "setUserAgent";
 inline constexpr char kGetUserAgent[] = "getUserAgent";
 

@@ -19,9 +19,11 @@
 #include "src/browser/app_browser_context.h"
 #include "src/browser/preload_script_list.h"
 #include "src/net/protocol_wrapper.h"
+#include "src/net/proxy_lookup_queue.h"
 #include "src/session/app_download_manager_delegate.h"
 #include "src/session/cookies_names.h"
 #include "src/session/cookies_wrapper.h"
+#include "src/session/net_log_wrapper.h"
 #include "src/session/session_converters.h"
 #include "src/session/session_names.h"
 #include "src/session/session_network_settings.h"
@@ -267,8 +269,14 @@ void SessionWrapper::FillPrototypeTemplate(
       .SetAccessor(
           cookies_names::kCookiesAccessor,
           CreateMethodTemplate(isolate, &SessionWrapper::GetCookies, options))
+      .SetAccessor(
+          names::kNetLogAccessor,
+          CreateMethodTemplate(isolate, &SessionWrapper::GetNetLog, options))
       .Build();
   FillDownloadMethods(isolate, prototype);
+  FillCacheMethods(isolate, prototype);
+  FillBrowsingDataMethods(isolate, prototype);
+  FillProxyMethods(isolate, prototype);
 }
 
 v8::Local<v8::Value> SessionWrapper::GetProtocol(v8::Isolate* isolate) {
@@ -288,6 +296,18 @@ v8::Local<v8::Value> SessionWrapper::GetCookies(v8::Isolate* isolate) {
     cookies_.Reset(isolate, cookies.first);
   }
   return cookies_.Get(isolate);
+}
+
+v8::Local<v8::Value> SessionWrapper::GetNetLog(v8::Isolate* isolate) {
+  if (net_log_.IsEmpty()) {
+    v8::Local<v8::Object> log =
+        NetLogWrapper::Create(isolate, browser_context_);
+    if (log.IsEmpty()) {
+      return v8::Undefined(isolate);
+    }
+    net_log_.Reset(isolate, log);
+  }
+  return net_log_.Get(isolate);
 }
 
 v8::Local<v8::Promise> SessionWrapper::ClearStorageData(gin::Arguments* args) {

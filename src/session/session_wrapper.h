@@ -14,6 +14,7 @@
 
 #include "platform/base/files/file_path.h"
 #include "platform/base/memory/raw_ptr.h"
+#include "platform/base/memory/scoped_refptr.h"
 #include "platform/base/memory/weak_ptr.h"
 #include "platform/base/unguessable_token.h"
 #include "platform/base/values.h"
@@ -38,6 +39,8 @@ class Arguments;
 }
 
 namespace vireo {
+
+class ProxyLookupQueue;
 
 class AppBrowserContext;
 
@@ -153,8 +156,25 @@ class SessionWrapper : public WrappedObjectBase,
   v8::Local<v8::Value> GetBlobData(v8::Isolate* isolate, const std::string& id);
   void DownloadUrl(gin::Arguments* args);
   void CreateInterruptedDownload(gin::Arguments* args);
+  // The HTTP and code caches and the browsing data (session_caches.cc).
+  static void FillCacheMethods(v8::Isolate* isolate,
+                               v8::Local<v8::ObjectTemplate> prototype);
+  v8::Local<v8::Promise> GetCacheSize(v8::Isolate* isolate);
+  v8::Local<v8::Promise> ClearCache(v8::Isolate* isolate);
+  // session_browsing_data.cc.
+  static void FillBrowsingDataMethods(v8::Isolate* isolate,
+                                      v8::Local<v8::ObjectTemplate> prototype);
+  v8::Local<v8::Value> ClearBrowsingData(gin::Arguments* args);
+  // The proxy settings and lookups (session_proxy.cc).
+  static void FillProxyMethods(v8::Isolate* isolate,
+                               v8::Local<v8::ObjectTemplate> prototype);
+  v8::Local<v8::Promise> SetProxy(gin::Arguments* args);
+  v8::Local<v8::Promise> ResolveProxy(gin::Arguments* args);
+  v8::Local<v8::Promise> ReloadProxy(v8::Isolate* isolate);
+  void Preconnect(gin::Arguments* args);
   // Made on first read, then kept.
   v8::Local<v8::Value> GetCookies(v8::Isolate* isolate);
+  v8::Local<v8::Value> GetNetLog(v8::Isolate* isolate);
   v8::Local<v8::Promise> ClearStorageData(gin::Arguments* args);
   void FlushStorageData();
   v8::Local<v8::Value> ResolveHost(gin::Arguments* args);
@@ -169,6 +189,9 @@ class SessionWrapper : public WrappedObjectBase,
   v8::Global<v8::Object> pin_;
   v8::Global<v8::Object> protocol_;
   v8::Global<v8::Object> cookies_;
+  v8::Global<v8::Object> net_log_;
+  // Made on the first proxy lookup.
+  scoped_refptr<ProxyLookupQueue> proxy_lookup_queue_;
   raw_ptr<v8::Isolate> isolate_;
   // Names the session's network-emulation profile.
   const base::UnguessableToken emulation_token_;

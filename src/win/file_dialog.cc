@@ -304,6 +304,25 @@ void RunSaveFileDialogAsync(const FileDialogSettings& settings,
       std::move(callback));
 }
 
+void RunOpenFileDialogAsync(const FileDialogSettings& settings,
+                            OpenFileDialogCallback callback) {
+  RunOnDialogThread<OpenResult>(
+      base::BindOnce(
+          [](const FileDialogSettings& settings, HWND owner) {
+            OpenResult result;
+            result.chosen = OpenWithOwner(settings, owner, &result.paths);
+            return result;
+          },
+          WithoutParent(settings), settings.parent_window),
+      base::BindOnce(
+          [](OpenFileDialogCallback callback, OpenResult result) {
+            std::move(callback).Run(
+                result.chosen ? std::make_optional(std::move(result.paths))
+                              : std::nullopt);
+          },
+          std::move(callback)));
+}
+
 void ApplyFileDialogSettings(IFileDialog* dialog,
                              const FileDialogSettings& settings) {
   const std::u16string path = settings.default_path.AsUTF16Unsafe();

@@ -35,6 +35,12 @@ using SaveFileDialogCallback =
     base::OnceCallback<void(std::optional<base::FilePath>)>;
 void RunSaveFileDialogAsync(const FileDialogSettings& settings,
                             SaveFileDialogCallback callback);
+// The open dialog answering `callback` on the UI thread: the chosen paths,
+// none when cancelled.
+using OpenFileDialogCallback =
+    base::OnceCallback<void(std::optional<std::vector<base::FilePath>>)>;
+void RunOpenFileDialogAsync(const FileDialogSettings& settings,
+                            OpenFileDialogCallback callback);
 
 // The steps both dialogs share: file name, title, button label, file types,
 // the selected type with its default extension, and the folder. Failures

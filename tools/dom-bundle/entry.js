@@ -27,6 +27,9 @@ import {
   laidOutElement, layoutMarkup, scrollOffset, watchLayout,
 } from './layout.js';
 import { dispatchInput } from './input.js';
+import {
+  chosenFilesOf, fileChooserAnswered, setFileChooserHost,
+} from './file_input.js';
 
 // Icon kinds by their engine values.
 const kFavicon = 1;
@@ -281,4 +284,7 @@ globalThis.vireoPageDocument = Object.freeze({
   watchLayout,
   dispatchInput,
   scrollOffset,
+  setFileChooserHost,
+  fileChooserAnswered,
+  chosenFilesOf,
 });

@@ -5,6 +5,7 @@
 import { KeyboardEvent, MouseEvent, WheelEvent } from './window.js';
 import { elementAtPoint, scrollDocumentTo, scrollOffset } from './layout.js';
 import { editFocused, insertIntoField, isTextField } from './editing.js';
+import { noteUserActivation } from './file_input.js';
 
 const kPressed = Symbol('pressed');
 const kButtons = { left: 0, middle: 1, right: 2 };
@@ -25,6 +26,9 @@ export function dispatchInput(document, kind, x, y, button, key, code, text,
   modifiers) {
   const init = { bubbles: true, cancelable: true, composed: true,
     view: document.defaultView, ...modifierInit(modifiers) };
+  if (kind === 'mousedown' || kind === 'mouseup' || kind === 'keydown') {
+    noteUserActivation(document);
+  }
   if (kind === 'mousedown' || kind === 'mouseup' || kind === 'mousemove') {
     const target = elementAtPoint(document, x, y) || document.documentElement;
     if (!target) return true;

@@ -9,6 +9,9 @@
 // navigates.
 import * as dom from 'linkedom';
 import { setVisibility } from './visibility.js';
+import {
+  chosenRecords, isFileInput, openFileChooser, readChosenFile,
+} from './file_input.js';
 
 const { Event, EventTarget, Document, HTMLElement } = dom;
 
@@ -465,7 +468,9 @@ function entryList(form, submitter) {
         continue;
       }
       if (type === 'file') {
-        entries.push([name, '', true]);
+        const records = chosenRecords(field);
+        if (!records.length) entries.push([name, null, true]);
+        for (const record of records) entries.push([name, record, true]);
         continue;
       }
       const value = field.getAttribute('value');
@@ -506,8 +511,8 @@ function urlencode(entries) {
     }
     return out;
   };
-  return entries.map(([name, value]) => encoder(name) + '=' + encoder(value))
-    .join('&');
+  return entries.map(([name, value, isFile]) => encoder(name) + '=' +
+    encoder(isFile ? (value ? value.name : '') : value)).join('&');
 }
 
 function utf8(text) {
@@ -530,25 +535,46 @@ function utf8(text) {
   return bytes;
 }
 
-function multipart(entries, boundary) {
+// A text, or the bytes of text and chosen files (`read(path)` gives a
+// file's bytes, a number when it cannot be read: it is sent empty).
+function multipart(entries, boundary, read) {
   const escape = (text) => normalizeNewlines(text)
     .replace(/\n/g, '%0A').replace(/\r/g, '%0D').replace(/"/g, '%22');
+  const parts = [];
   let body = '';
   for (const [name, value, isFile] of entries) {
     body += `--${boundary}\r\nContent-Disposition: form-data; ` +
       `name="${escape(name)}"`;
     if (isFile) {
-      body += '; filename=""\r\nContent-Type: application/octet-stream' +
-        '\r\n\r\n\r\n';
+      body += `; filename="${value ? escape(value.name) : ''}"\r\n` +
+        `Content-Type: ${(value && value.type) || 'application/octet-stream'}` +
+        '\r\n\r\n';
+      if (value) {
+        const bytes = read(value.path);
+        parts.push(Uint8Array.from(utf8(body)),
+          bytes instanceof Uint8Array ? bytes : new Uint8Array(0));
+        body = '';
+      }
+      body += '\r\n';
       continue;
     }
     body += `\r\n\r\n${normalizeNewlines(value)}\r\n`;
   }
-  return body + `--${boundary}--\r\n`;
+  body += `--${boundary}--\r\n`;
+  if (!parts.length) return body;
+  parts.push(Uint8Array.from(utf8(body)));
+  const whole = new Uint8Array(parts.reduce((sum, part) => sum + part.length, 0));
+  let at = 0;
+  for (const part of parts) {
+    whole.set(part, at);
+    at += part.length;
+  }
+  return whole;
 }
 
 function plainText(entries) {
-  return entries.map(([name, value]) => `${name}=${value}\r\n`).join('');
+  return entries.map(([name, value, isFile]) =>
+    `${name}=${isFile ? (value ? value.name : '') : value}\r\n`).join('');
 }
 
 function formAttribute(form, submitter, name, formName) {
@@ -664,7 +690,8 @@ function submitForm(form, submitter, fromSubmit) {
   let contentType = enctype;
   if (enctype === 'multipart/form-data') {
     const boundary = '----VireoFormBoundary' + state.host.boundary();
-    body = multipart(entries, boundary);
+    body = multipart(entries, boundary,
+      (path) => readChosenFile(document, path));
     contentType += '; boundary=' + boundary;
   } else if (enctype === 'text/plain') {
     body = plainText(entries);
@@ -732,7 +759,7 @@ function activationTarget(target) {
     if (name === 'button' && !isDisabled(node)) return node;
     if (name === 'input' && !isDisabled(node)) {
       const type = inputType(node);
-      if (['checkbox', 'radio', 'submit', 'image', 'reset', 'button']
+      if (['checkbox', 'radio', 'submit', 'image', 'reset', 'button', 'file']
         .includes(type)) {
         return node;
       }
@@ -809,6 +836,10 @@ function activate(element, event, changed, target) {
   const name = element.localName;
   if (name === 'a' || name === 'area') {
     followLink(element, event);
+    return;
+  }
+  if (name === 'input' && isFileInput(element)) {
+    openFileChooser(element);
     return;
   }
   if (name === 'input' && checkable(element)) {

@@ -17,6 +17,7 @@
 
 #include "platform/blink/renderer/dom_world.h"
 #include "platform/blink/renderer/page_document_bundle.h"
+#include "platform/blink/renderer/page_file_chooser.h"
 #include "platform/blink/renderer/page_windows.h"
 #include "platform/gin/converter.h"
 
@@ -323,6 +324,9 @@ v8::Local<v8::FunctionTemplate> DocumentRealm::InterfaceTemplate(int index) {
     if (record.parent < 0) {
       AddIteration(world_template, index, prototype.As<v8::Object>());
     }
+  }
+  if (record.name == "HTMLInputElement") {
+    PageFileChooser::ExtendInputTemplate(isolate_, world_template);
   }
   // Constants of the interface object (Node.ELEMENT_NODE, Event.NONE),
   // its own and inherited ones.

@@ -12,6 +12,7 @@
 #include "platform/base/location.h"
 #include "platform/base/task/single_thread_task_runner.h"
 #include "platform/blink/public/common/loader/url_loader_factory_bundle.h"
+#include "platform/blink/public/platform/web_cache.h"
 #include "platform/blink/renderer/document_realm.h"
 #include "platform/blink/renderer/dom_world.h"
 #include "platform/blink/renderer/web_local_frame.h"
@@ -350,6 +351,8 @@ void DocumentScriptRunner::OnFetched(int id,
     std::move(done).Run(std::nullopt);
     return;
   }
+  WebCache::Record(WebCache::Kind::kScript, loader->GetFinalURL().spec(),
+                   body->size(), 0);
   std::move(done).Run(std::move(*body));
 }
 

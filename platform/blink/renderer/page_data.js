@@ -631,6 +631,7 @@
 
   let blobBytes;
   let makeBlob;
+  let makeLazyBlob;
 
   // A Blob's type: lower case, or empty when not all printable ASCII.
   function blobType(type) {
@@ -648,6 +649,10 @@
   class Blob {
     #bytes;
     #type;
+    // A chosen file's bytes are read when first needed: `#load` answers
+    // them (or throws), `#size` is what the file measured meanwhile.
+    #load = null;
+    #size = 0;
     constructor(parts = undefined, options = undefined) {
       const chunks = [];
       const endings = options && options.endings !== undefined
@@ -664,7 +669,7 @@
         }
         for (const part of parts) {
           if (part instanceof Blob) {
-            chunks.push(part.#bytes);
+            chunks.push(blobBytes(part));
           } else if (bytesOf(part)) {
             chunks.push(bytesOf(part).slice());
           } else {
@@ -678,7 +683,17 @@
       this.#type = blobType(options ? options.type : undefined);
     }
     static {
-      blobBytes = (blob) => blob.#bytes;
+      blobBytes = (blob) => {
+        if (blob.#load) {
+          blob.#bytes = blob.#load();
+          blob.#load = null;
+        }
+        return blob.#bytes;
+      };
+      makeLazyBlob = (blob, size, load) => {
+        blob.#size = size;
+        blob.#load = load;
+      };
       makeBlob = (bytes, type, Class = Blob, extra) => {
         const blob = Reflect.construct(Blob, [], Class);
         blob.#bytes = bytes;
@@ -687,10 +702,11 @@
         return blob;
       };
     }
-    get size() { return this.#bytes.length; }
+    get size() { return this.#load ? this.#size : this.#bytes.length; }
     get type() { return this.#type; }
     slice(start = 0, end = undefined, contentType = '') {
-      const size = this.#bytes.length;
+      const bytes = blobBytes(this);
+      const size = bytes.length;
       const clamp = (value, fallback) => {
         let n = value === undefined ? fallback : Math.trunc(Number(value)) || 0;
         if (n < 0) n = Math.max(size + n, 0);
@@ -698,19 +714,27 @@
       };
       const from = clamp(start, 0);
       const to = Math.max(clamp(end, size), from);
-      return makeBlob(this.#bytes.slice(from, to), contentType);
+      return makeBlob(bytes.slice(from, to), contentType);
     }
     text() {
-      return Promise.resolve(decode(this.#bytes, false, false)[0]);
+      try {
+        return Promise.resolve(decode(blobBytes(this), false, false)[0]);
+      } catch (error) {
+        return Promise.reject(error);
+      }
     }
     arrayBuffer() {
-      return Promise.resolve(this.#bytes.slice().buffer);
+      try {
+        return Promise.resolve(blobBytes(this).slice().buffer);
+      } catch (error) {
+        return Promise.reject(error);
+      }
     }
     stream() {
       if (typeof global.ReadableStream !== 'function') {
         throw new TypeError('Blob streams are not available');
       }
-      const bytes = this.#bytes.slice();
+      const bytes = blobBytes(this).slice();
       return new global.ReadableStream({
         start(controller) {
           if (bytes.length) controller.enqueue(bytes);
@@ -722,13 +746,23 @@
   nameClass(Blob, 'Blob');
 
   // The bytes of any blob, ours at once or a foreign one's when read.
-  const readBlob = (blob) => (blob instanceof Blob
-    ? Promise.resolve(blobBytes(blob))
-    : blob.arrayBuffer().then((buffer) => new Uint8Array(buffer)));
+  const readBlob = (blob) => {
+    if (!(blob instanceof Blob)) {
+      return blob.arrayBuffer().then((buffer) => new Uint8Array(buffer));
+    }
+    try {
+      return Promise.resolve(blobBytes(blob));
+    } catch (error) {
+      return Promise.reject(error);
+    }
+  };
+
+  let makeChosenFile;
 
   class File extends Blob {
     #name;
     #lastModified;
+    #relativePath = '';
     constructor(bits, name, options = undefined) {
       if (arguments.length < 2) {
         throw argumentsError("construct 'File'", 2, arguments.length);
@@ -740,9 +774,54 @@
     }
     get name() { return this.#name; }
     get lastModified() { return this.#lastModified; }
-    get webkitRelativePath() { return ''; }
+    get webkitRelativePath() { return this.#relativePath; }
+    static {
+      // `record` is the browser's {path, name, relativePath, type, size,
+      // lastModified}; `read(path)` answers its bytes or throws.
+      makeChosenFile = (record, read) => {
+        const file = new File([], String(record.name),
+          { type: record.type, lastModified: record.lastModified });
+        file.#relativePath = String(record.relativePath || '');
+        const path = String(record.path);
+        makeLazyBlob(file, Number(record.size) || 0, () => {
+          const bytes = read(path);
+          if (typeof bytes === 'number') {
+            throw domException('The requested file could not be read, ' +
+              'typically due to permission problems that have occurred ' +
+              'after a reference to a file was acquired.', 'NotReadableError');
+          }
+          return bytes;
+        });
+        return file;
+      };
+    }
   }
   nameClass(File, 'File');
+
+  // The files of a file input, as its `files` gives them.
+  let makeFileList;
+  const kFileListToken = Symbol('FileList');
+  class FileList {
+    #files = [];
+    constructor(token = undefined) {
+      if (token !== kFileListToken) throw new TypeError('Illegal constructor');
+    }
+    get length() { return this.#files.length; }
+    item(index) { return this.#files[index >>> 0] ?? null; }
+    * [Symbol.iterator]() { yield* this.#files; }
+    static {
+      makeFileList = (records, read) => {
+        const list = new FileList(kFileListToken);
+        list.#files = Array.from(records || [],
+          (record) => makeChosenFile(record, read));
+        list.#files.forEach((file, index) => Object.defineProperty(list,
+          index, { value: file, enumerable: true }));
+        return Object.freeze(list);
+      };
+    }
+  }
+  nameClass(FileList, 'FileList');
+
   const makeFile = (bytes, name, type) =>
     new File([bytes], name, { type });
 
@@ -1660,8 +1739,8 @@
   const crypto = Reflect.construct(Object, [], Crypto);
 
   for (const [name, value] of Object.entries({
-    URL, URLSearchParams, TextEncoder, TextDecoder, Blob, File, FormData,
-    Headers, Request, Response, Crypto,
+    URL, URLSearchParams, TextEncoder, TextDecoder, Blob, File, FileList,
+    FormData, Headers, Request, Response, Crypto,
   })) {
     expose(name, value);
   }
@@ -1680,5 +1759,6 @@
     isBlob: (value) => value instanceof Blob,
     makeBlob: (bytes, type) => makeBlob(new Uint8Array(bytes).slice(), type),
     readObjectUrl: (url) => lookupBlob(String(url)),
+    makeFileList,
   });
 });

@@ -7,6 +7,7 @@
 #include <v8-isolate.h>
 #include <v8-primitive.h>
 #include <v8-template.h>
+#include <v8-typed-array.h>
 #include <v8-value-serializer.h>
 
 #include <cstdlib>
@@ -333,7 +334,14 @@ void PageNavigation::Navigate(const v8::FunctionCallbackInfo<v8::Value>& info) {
   }
   request.method = TextOf(isolate, info[1]) == "POST" ? "POST" : "GET";
   if (request.method == "POST") {
-    request.body = TextOf(isolate, info[2]);
+    // Text, or bytes when the body carries chosen files.
+    if (info[2]->IsUint8Array()) {
+      v8::Local<v8::Uint8Array> bytes = info[2].As<v8::Uint8Array>();
+      request.body.resize(bytes->ByteLength());
+      bytes->CopyContents(request.body.data(), request.body.size());
+    } else {
+      request.body = TextOf(isolate, info[2]);
+    }
     request.content_type = TextOf(isolate, info[3]);
   }
   request.replace = info[4]->IsTrue();

@@ -14,6 +14,7 @@
 #include "platform/base/location.h"
 #include "platform/base/task/single_thread_task_runner.h"
 #include "platform/blink/public/common/loader/url_loader_factory_bundle.h"
+#include "platform/blink/public/platform/web_cache.h"
 #include "platform/blink/renderer/document_realm.h"
 #include "platform/blink/renderer/web_local_frame.h"
 #include "platform/gin/converter.h"
@@ -231,7 +232,10 @@ void PageSubresources::OnLoaded(int id, std::unique_ptr<std::string> body) {
     if (image.getPixels()) {
       images_[fetch.url] = image;
     }
+    WebCache::Record(WebCache::Kind::kImage, url.spec(), body->size(),
+                     image.getPixels() ? image.computeByteSize() : 0);
   } else if (document) {
+    WebCache::Record(WebCache::Kind::kStyleSheet, url.spec(), body->size(), 0);
     v8::Isolate* isolate = frame_->isolate();
     v8::HandleScope handle_scope(isolate);
     v8::Local<v8::Context> context = document->context();

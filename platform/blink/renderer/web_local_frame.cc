@@ -35,6 +35,7 @@
 #include "platform/blink/renderer/page_data.h"
 #include "platform/blink/renderer/page_dialogs.h"
 #include "platform/blink/renderer/page_fetch.h"
+#include "platform/blink/renderer/page_file_chooser.h"
 #include "platform/blink/renderer/page_indexed_db.h"
 #include "platform/blink/renderer/page_layout_queries.h"
 #include "platform/blink/renderer/page_microtasks.h"
@@ -113,6 +114,7 @@ WebLocalFrame::WebLocalFrame(v8::Isolate* isolate,
       indexed_db_(std::make_unique<PageIndexedDB>(this)),
       fetch_(std::make_unique<PageFetch>(this)),
       navigation_(std::make_unique<PageNavigation>(this)),
+      file_chooser_(std::make_unique<PageFileChooser>(this)),
       xml_http_request_(std::make_unique<PageXmlHttpRequest>(this)),
       websockets_(std::make_unique<PageWebSockets>(this)),
       network_hints_(std::make_unique<PageNetworkHints>(this)),
@@ -252,6 +254,7 @@ bool WebLocalFrame::LoadDocument(const GURL& url,
   }
   realm_ = document_->realm();
   navigation_->Install(document_.get());
+  file_chooser_->Install(document_.get());
   UpdateNavigator();
   network_hints_->SendHints(document_->network_hints());
   client_->DidClearWindowObject();
@@ -785,6 +788,7 @@ void WebLocalFrame::ReleaseContexts() {
   indexed_db_->Reset();
   fetch_->Reset();
   navigation_->Reset();
+  file_chooser_->Reset();
   xml_http_request_->Reset();
   websockets_->Reset();
   PageData::ReleaseObjectUrls(this);

@@ -35,6 +35,7 @@ class DocumentRealm;
 class DomWorld;
 class PageFetch;
 class URLLoaderFactoryBundle;
+class PageFileChooser;
 class PageNavigation;
 class PageNetworkHints;
 class PageConsole;
@@ -246,6 +247,7 @@ class WebLocalFrame : public PageDocumentDelegate {
   PageDocument* document() const { return document_.get(); }
   // The document's location, history and default actions.
   PageNavigation* navigation() const { return navigation_.get(); }
+  PageFileChooser* file_chooser() const { return file_chooser_.get(); }
   // The iframe element of this frame in its parent's document, in the
   // parent's main world; empty for a main frame or when the parent has no
   // such element. Needs a handle scope.
@@ -447,6 +449,7 @@ class WebLocalFrame : public PageDocumentDelegate {
   std::unique_ptr<PageFetch> fetch_;
   // The document's location and history; reset with its contexts.
   std::unique_ptr<PageNavigation> navigation_;
+  std::unique_ptr<PageFileChooser> file_chooser_;
   std::unique_ptr<PageXmlHttpRequest> xml_http_request_;
   std::unique_ptr<PageWebSockets> websockets_;
   // The documents' network hints, sent as each document commits.

@@ -1,5 +1,7 @@
 #include "platform/content/public/browser/child_process_security_policy.h"
 
+#include <string>
+
 #include "platform/base/no_destructor.h"
 #include "platform/content/public/browser/geolocation_control.h"
 
@@ -46,8 +48,19 @@ bool ChildProcessSecurityPolicy::CanRequestURL(int child_id,
          granted_schemes_.contains({child_id, url.scheme()});
 }
 
+void ChildProcessSecurityPolicy::GrantReadFile(int child_id,
+                                               const std::string& path) {
+  readable_files_.emplace(child_id, path);
+}
+
+bool ChildProcessSecurityPolicy::CanReadFile(int child_id,
+                                             const std::string& path) const {
+  return !path.empty() && readable_files_.contains({child_id, path});
+}
+
 #if defined(VIREO_TESTING)
 void ChildProcessSecurityPolicy::ResetForTesting() {
+  readable_files_.clear();
   midi_sysex_children_.clear();
   web_safe_schemes_.clear();
   granted_schemes_.clear();

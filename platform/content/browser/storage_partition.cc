@@ -47,6 +47,10 @@ StoragePartition::GetCookieManagerForBrowserProcess() {
 }
 
 DOMStorageContext* StoragePartition::GetDOMStorageContext() {
+  return GetDOMStorageContextImpl();
+}
+
+DOMStorageContextImpl* StoragePartition::GetDOMStorageContextImpl() {
   if (!dom_storage_context_) {
     dom_storage_context_ = std::make_unique<DOMStorageContextImpl>(GetPath());
   }
@@ -54,6 +58,10 @@ DOMStorageContext* StoragePartition::GetDOMStorageContext() {
 }
 
 IndexedDBContext* StoragePartition::GetIndexedDBContext() {
+  return GetIndexedDBContextImpl();
+}
+
+IndexedDBContextImpl* StoragePartition::GetIndexedDBContextImpl() {
   if (!indexed_db_context_) {
     indexed_db_context_ = std::make_unique<IndexedDBContextImpl>(GetPath());
   }
@@ -92,23 +100,20 @@ void StoragePartition::ClearData(uint32_t remove_mask,
   } else {
     one_done.Run();
   }
-  if ((remove_mask & kRemoveDataMaskLocalStorage) && origin) {
+  // Of one origin, or of every origin.
+  if (!(remove_mask & kRemoveDataMaskLocalStorage)) {
+    one_done.Run();
+  } else if (origin) {
     GetDOMStorageContext()->ClearForOrigin(*origin, one_done);
   } else {
-    if (remove_mask & kRemoveDataMaskLocalStorage) {
-      base::PlatformJournal::Record("content.ClearData(localstorage, " + scope +
-                                    ")");
-    }
-    one_done.Run();
+    GetDOMStorageContextImpl()->ClearAll(one_done);
   }
-  if ((remove_mask & kRemoveDataMaskIndexedDb) && origin) {
+  if (!(remove_mask & kRemoveDataMaskIndexedDb)) {
+    one_done.Run();
+  } else if (origin) {
     GetIndexedDBContext()->ClearForOrigin(*origin, one_done);
   } else {
-    if (remove_mask & kRemoveDataMaskIndexedDb) {
-      base::PlatformJournal::Record("content.ClearData(indexdb, " + scope +
-                                    ")");
-    }
-    one_done.Run();
+    GetIndexedDBContextImpl()->ClearAll(one_done);
   }
   // Kinds the pages here have none of.
   for (const auto& [bit, name] :

@@ -485,6 +485,14 @@ void RenderFrameHostImpl::BindBrowserInterface(
                   frame, std::move(receiver));
             },
             base::Unretained(this)));
+    // The page's file inputs (the newest document's).
+    broker_binders_->Add<blink::mojom::FileChooserHost>(base::BindRepeating(
+        [](RenderFrameHostImpl* self, RenderFrameHost* frame,
+           mojo::PendingReceiver<blink::mojom::FileChooserHost> receiver) {
+          self->file_chooser_host_ =
+              std::make_unique<FileChooserHostImpl>(frame, std::move(receiver));
+        },
+        base::Unretained(this)));
     // The page's permission requests (the newest document's).
     broker_binders_->Add<blink::mojom::PagePermissionService>(
         base::BindRepeating(

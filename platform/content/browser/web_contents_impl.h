@@ -15,6 +15,7 @@
 #include "platform/blink/public/common/associated_interfaces/associated_interface_registry.h"
 #include "platform/blink/public/common/loader/url_loader_factory_bundle.h"
 #include "platform/content/browser/dom_storage/dom_storage_host.h"
+#include "platform/content/browser/file_chooser_host.h"
 #include "platform/content/browser/indexed_db/indexed_db_host.h"
 #include "platform/content/browser/javascript_dialog_host.h"
 #include "platform/content/browser/load_network_observer.h"
@@ -199,6 +200,7 @@ class RenderFrameHostImpl : public RenderFrameHost {
   std::unique_ptr<IndexedDBHost> indexed_db_;
   // The page's simple dialogs; the newest request.
   std::unique_ptr<JavaScriptDialogHostImpl> dialog_host_;
+  std::unique_ptr<FileChooserHostImpl> file_chooser_host_;
   std::unique_ptr<PagePermissionHost> permission_host_;
   PageVisibilityState visibility_state_ = PageVisibilityState::kVisible;
 

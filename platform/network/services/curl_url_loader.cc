@@ -30,6 +30,7 @@
 #include "platform/network/net/cookies/cookie_util.h"
 #include "platform/network/net/http/http_util.h"
 #include "platform/network/net/proxy_resolution/proxy_config.h"
+#include "platform/network/net/ssl/ssl_cipher_filter.h"
 #include "platform/network/net/url_request/redirect_util.h"
 #include "platform/network/public/mojom/url_load_options.h"
 #include "platform/network/services/response_head_reader.h"
@@ -295,7 +296,10 @@ CurlURLLoader::CurlURLLoader(Params params)
       is_trusted_(params.is_trusted),
       is_top_level_navigation_(params.is_top_level_navigation),
       context_(std::move(params.context)),
-      settings_(context_->GetSettings()) {
+      settings_(context_->GetSettings()),
+      cache_(std::make_unique<HttpCacheTransaction>(
+          context_->http_cache(),
+          settings_.http_cache_enabled)) {
   if (params.observer.is_valid()) {
     observer_.Bind(std::move(params.observer));
     // An observer that goes unasked answers nothing: the load goes on as
@@ -375,11 +379,6 @@ void CurlURLLoader::Begin() {
   }
   if (!request_.url.SchemeIs("http") && !request_.url.SchemeIs("https")) {
     Complete(net::ERR_UNKNOWN_URL_SCHEME);
-    return;
-  }
-  if (request_.load_flags & net::LOAD_ONLY_FROM_CACHE) {
-    // No response is ever kept, so none can come from the cache.
-    Complete(net::ERR_CACHE_MISS);
     return;
   }
   const TransferContext::Conditions& conditions = settings_.conditions;
@@ -483,6 +482,9 @@ void CurlURLLoader::OnBeforeSendHeaders(
 }
 
 void CurlURLLoader::ResolveHost() {
+  if (MaybeAnswerFromCache()) {
+    return;
+  }
   host_ = HostOf(request_.url);
   port_ = PortOf(request_.url);
   proxy_.clear();
@@ -560,6 +562,7 @@ void CurlURLLoader::StartTransfer(
   body_paused_ = false;
   upload_paused_ = false;
   pending_.clear();
+  pending_sent_ = 0;
   decoded_body_length_ = 0;
   transfer_result_.reset();
   abort_ = Abort::kNone;
@@ -625,6 +628,9 @@ bool CurlURLLoader::ConfigureTransfer(
                                 base::NumberToString(mapped_port);
       connect_to_list_ = curl_slist_append(connect_to_list_, entry.c_str());
     }
+    curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION,
+                     &CurlURLLoader::OpenSocketCallback);
+    curl_easy_setopt(easy, CURLOPT_OPENSOCKETDATA, this);
     // Never a proxy from the environment.
     curl_easy_setopt(easy, CURLOPT_PROXY, "");
     curl_easy_setopt(easy, CURLOPT_NOPROXY, "*");
@@ -720,10 +726,14 @@ bool CurlURLLoader::ConfigureTransfer(
   // TLS: the host's roots and ours, our own name check, never off.
   curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 0L);
-  curl_easy_setopt(easy, CURLOPT_SSLVERSION,
-                   settings_.ssl_config.version_min == mojom::SSLVersion::kTLS13
-                       ? CURL_SSLVERSION_TLSv1_3
-                       : CURL_SSLVERSION_TLSv1_2);
+  curl_easy_setopt(
+      easy, CURLOPT_SSLVERSION,
+      (settings_.ssl_config.version_min == mojom::SSLVersion::kTLS13
+           ? CURL_SSLVERSION_TLSv1_3
+           : CURL_SSLVERSION_TLSv1_2) |
+          (settings_.ssl_config.version_max == mojom::SSLVersion::kTLS12
+               ? CURL_SSLVERSION_MAX_TLSv1_2
+               : CURL_SSLVERSION_MAX_DEFAULT));
   // A session resumed from the handshake that asked would carry no
   // certificate: with an answer for this server, shake hands afresh.
   if (context_->GetClientCertificate(host_ + ":" +
@@ -759,6 +769,7 @@ bool CurlURLLoader::ConfigureTransfer(
   curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION,
                    &CurlURLLoader::PrereqCallback);
   curl_easy_setopt(easy, CURLOPT_PREREQDATA, this);
+  StartNetLogging();
   return true;
 }
 
@@ -785,6 +796,8 @@ CURLcode CurlURLLoader::SslContextCallback(CURL* /*easy*/,
   }
   SSL_CTX_set_client_cert_cb(context,
                              &CurlURLLoader::ClientCertificateCallback);
+  net::DisableCipherSuites(context,
+                           loader->settings_.ssl_config.disabled_cipher_suites);
   return CURLE_OK;
 }
 
@@ -1115,6 +1128,11 @@ void CurlURLLoader::StoreResponseCookies() {
 
 void CurlURLLoader::HandleHead() {
   StoreResponseCookies();
+  if (cache_->OnNotModified(request_, *head_->headers)) {
+    StopTransfer();
+    ServeCachedEntry();
+    return;
+  }
   const int code = head_->headers->response_code();
   std::string location;
   if (net::IsRedirectResponseCode(code) &&
@@ -1292,6 +1310,7 @@ void CurlURLLoader::SetPriority(int32_t priority, int32_t /*intra_priority*/) {
 }
 
 void CurlURLLoader::StartResponse() {
+  cache_->OnResponseStarting(request_, headers_, *head_->headers);
   std::string value;
   const bool typed =
       head_->headers->GetNormalizedHeader("content-type", &value);
@@ -1337,7 +1356,12 @@ size_t CurlURLLoader::WriteCallback(char* data,
                                     size_t size,
                                     size_t n,
                                     void* self) {
-  return static_cast<CurlURLLoader*>(self)->OnBodyData(data, size * n);
+  auto* loader = static_cast<CurlURLLoader*>(self);
+  const size_t taken = loader->OnBodyData(data, size * n);
+  if (taken == size * n) {
+    loader->cache_->OnBody(data, taken);
+  }
+  return taken;
 }
 
 size_t CurlURLLoader::OnBodyData(const char* data, size_t size) {
@@ -1382,10 +1406,12 @@ size_t CurlURLLoader::TakeBody(const char* data, size_t size) {
 }
 
 bool CurlURLLoader::FlushPending() {
-  while (!pending_.empty()) {
-    size_t written = pending_.size();
+  // Written from an offset: a large body (one from the cache) is not moved
+  // up after each write.
+  while (pending_sent_ < pending_.size()) {
+    size_t written = pending_.size() - pending_sent_;
     const mojo::MojoResult result =
-        producer_.WriteData(pending_.data(), &written);
+        producer_.WriteData(pending_.data() + pending_sent_, &written);
     if (result == mojo::MOJO_RESULT_FAILED_PRECONDITION) {
       abort_ = Abort::kBodyClosed;
       return false;
@@ -1395,8 +1421,10 @@ bool CurlURLLoader::FlushPending() {
       return true;
     }
     decoded_body_length_ += static_cast<int64_t>(written);
-    pending_.erase(0, written);
+    pending_sent_ += written;
   }
+  pending_.clear();
+  pending_sent_ = 0;
   return true;
 }
 
@@ -1730,6 +1758,13 @@ void CurlURLLoader::Complete(int net_error) {
   base::PlatformJournal::Record("network.transfer(" + request_.method + " " +
                                 request_.url.spec() + " -> " +
                                 base::NumberToString(net_error) + ")");
+  cache_->OnComplete(net_error == net::OK);
+  if (net_log_) {
+    base::Value::Dict params;
+    params.Set("net_error", net_error);
+    net_log_->AddEvent(NetLogExporter::kRequestAlive, loader_id_,
+                       NetLogExporter::kPhaseEnd, std::move(params));
+  }
   StopTransfer();
   producer_.reset();
   if (client_.is_connected()) {

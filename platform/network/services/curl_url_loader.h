@@ -25,6 +25,7 @@
 #include "platform/network/net/proxy_resolution/proxy_server.h"
 #include "platform/network/net/ssl/ssl_info.h"
 #include "platform/network/public/mojom/url_loader.h"
+#include "platform/network/services/http_cache_transaction.h"
 #include "platform/network/services/transfer_context.h"
 #include "platform/network/services/upload_body.h"
 
@@ -120,6 +121,9 @@ class CurlURLLoader : public mojom::URLLoader {
       int32_t result,
       const std::optional<net::HttpRequestHeaders>& headers);
   void ResolveHost();
+  // True when the cache answered the attempt (or had to and could not).
+  bool MaybeAnswerFromCache();
+  void ServeCachedEntry();
   void OnHostResolved(const net::HostResolveResult& result);
   // Starts again with the next proxy of the list; false at its end.
   bool MaybeFallBackToNextProxy();
@@ -187,6 +191,19 @@ class CurlURLLoader : public mojom::URLLoader {
                             int conn_primary_port,
                             int conn_local_port);
   static CURLcode SslContextCallback(CURL* easy, void* ssl_ctx, void* self);
+  // A new socket; connections opened ahead for this host and port go
+  // (curl_url_loader_sockets.cc).
+  static curl_socket_t OpenSocketCallback(void* self,
+                                          curlsocktype purpose,
+                                          curl_sockaddr* address);
+  // What the transfer sends and gets, to the context's network log
+  // (curl_url_loader_net_log.cc).
+  void StartNetLogging();
+  static int DebugCallback(CURL* easy,
+                           curl_infotype type,
+                           char* data,
+                           size_t size,
+                           void* self);
   static int VerifyCallback(int preverify_ok, X509_STORE_CTX* store);
   // The whole chain at once, while the context has a verifier.
   static int JudgedChainCallback(X509_STORE_CTX* store, void* self);
@@ -211,6 +228,9 @@ class CurlURLLoader : public mojom::URLLoader {
   TransferContext::Settings settings_;
   TransferContext::LoaderId loader_id_ = 0;
   std::unique_ptr<UploadBody> upload_;
+  std::unique_ptr<HttpCacheTransaction> cache_;
+  // The log this load reports to, from its first logged attempt.
+  scoped_refptr<NetLogExporter> net_log_;
 
   // One attempt (the first request, a followed redirect, a retry with
   // credentials or past a certificate error): its easy handle and lists.
@@ -261,7 +281,8 @@ class CurlURLLoader : public mojom::URLLoader {
   bool body_paused_ = false;
   bool upload_paused_ = false;
   mojo::ScopedDataPipeProducerHandle producer_;
-  std::string pending_;  // Taken from libcurl, not yet in the pipe.
+  std::string pending_;      // Taken from libcurl, not yet in the pipe.
+  size_t pending_sent_ = 0;  // Of `pending_`, what went already.
   mojo::SimpleWatcher writable_watcher_{
       mojo::SimpleWatcher::ArmingPolicy::MANUAL};
   int64_t decoded_body_length_ = 0;

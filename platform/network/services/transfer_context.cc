@@ -38,7 +38,9 @@ TransferContext::Settings& TransferContext::Settings::operator=(
 TransferContext::Settings::~Settings() = default;
 
 TransferContext::TransferContext(const Settings& settings)
-    : settings_(settings), share_(base::MakeRefCounted<net::TransferShare>()) {}
+    : settings_(settings),
+      share_(base::MakeRefCounted<net::TransferShare>()),
+      preconnected_sockets_(std::make_unique<PreconnectedSockets>()) {}
 
 TransferContext::~TransferContext() = default;
 
@@ -59,6 +61,17 @@ void TransferContext::SetSSLConfig(const mojom::SSLConfig& config) {
 
 void TransferContext::CloseAllConnections() {
   share_ = base::MakeRefCounted<net::TransferShare>();
+  preconnected_sockets_->CloseAll();
+}
+
+void TransferContext::SetNetLog(scoped_refptr<NetLogExporter> log) {
+  base::AutoLock hold(lock_);
+  net_log_ = std::move(log);
+}
+
+scoped_refptr<NetLogExporter> TransferContext::net_log() const {
+  base::AutoLock hold(lock_);
+  return net_log_;
 }
 
 void TransferContext::SetConditions(const Conditions& conditions) {
@@ -223,6 +236,7 @@ void TransferContext::Shutdown() {
     std::move(cancel).Run();
   }
   host_resolver_.reset();
+  preconnected_sockets_->CloseAll();
 }
 
 TransferContext::LoaderId TransferContext::AddLoader(base::OnceClosure cancel) {

@@ -21,9 +21,12 @@
 #include "platform/network/net/base/network_thread.h"
 #include "platform/network/net/cert/x509_certificate.h"
 #include "platform/network/net/cookies/cookie_store.h"
+#include "platform/network/net/http/http_cache.h"
 #include "platform/network/net/proxy_resolution/proxy_config.h"
 #include "platform/network/public/mojom/cert_verifier_client.h"
 #include "platform/network/public/mojom/ssl_config.h"
+#include "platform/network/services/net_log_exporter.h"
+#include "platform/network/services/preconnected_sockets.h"
 
 namespace net {
 class HostResolver;
@@ -133,6 +136,16 @@ class TransferContext
     cookie_store_ = std::move(store);
   }
   net::CookieStore* cookie_store() const { return cookie_store_.get(); }
+  // The log the context's transfers report to from now on; null: none.
+  void SetNetLog(scoped_refptr<NetLogExporter> log);
+  scoped_refptr<NetLogExporter> net_log() const;
+  // The context's HTTP cache; set once, before any load.
+  void SetHttpCache(scoped_refptr<net::HttpCache> cache) {
+    http_cache_ = std::move(cache);
+  }
+  const scoped_refptr<net::HttpCache>& http_cache() const {
+    return http_cache_;
+  }
   // A server certificate as the network service judged it, for the
   // context's verifier.
   struct Verification {
@@ -165,8 +178,12 @@ class TransferContext
   // Held by each transfer that uses it, so that it goes after them.
   scoped_refptr<net::TransferShare> GetShare() const { return share_; }
   // Later transfers open new connections; the old ones close once no
-  // transfer holds them.
+  // transfer holds them, preconnected ones at once.
   void CloseAllConnections();
+  // Connections opened ahead of the transfers to a host and port.
+  PreconnectedSockets* preconnected_sockets() {
+    return preconnected_sockets_.get();
+  }
   // Made on first use, with the host-rules switch of the process.
   net::HostResolver* GetHostResolver();
   // Whether the context has gone: no load starts any more.
@@ -192,13 +209,16 @@ class TransferContext
   std::map<std::string, ClientCertificate> client_certificates_;
   Verifier verifier_;
   scoped_refptr<base::SequencedTaskRunner> verifier_runner_;
+  scoped_refptr<NetLogExporter> net_log_;
 
   // Thread-safe itself; set before loads start.
   scoped_refptr<net::CookieStore> cookie_store_;
+  scoped_refptr<net::HttpCache> http_cache_;
 
   // Network thread only:
   scoped_refptr<net::TransferShare> share_;
   std::unique_ptr<net::HostResolver> host_resolver_;
+  std::unique_ptr<PreconnectedSockets> preconnected_sockets_;
   bool shut_down_ = false;
   std::map<LoaderId, base::OnceClosure> loaders_;
   LoaderId next_loader_id_ = 1;

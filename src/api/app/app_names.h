@@ -204,25 +204,14 @@ inline constexpr char kSecureDnsModeOff[] = "off";
 inline constexpr char kSecureDnsModeAutomatic[] = "automatic";
 inline constexpr char kSecureDnsModeSecure[] = "secure";
 
-// Options of the proxy settings, and why they are refused.
-inline constexpr char kProxyPacScript[] = "pacScript";
-inline constexpr char kProxyRules[] = "proxyRules";
-inline constexpr char kProxyBypassRules[] = "proxyBypassRules";
-inline constexpr char kProxyMode[] = "mode";
-static_assert(std::string_view(kProxyPacScript).size() == 9);
-static_assert(std::string_view(kProxyRules).size() == 10);
-static_assert(std::string_view(kProxyBypassRules).size() == 16);
-static_assert(std::string_view(kProxyMode).size() == 4);
+// Why the proxy settings are refused; their options and the unknown-mode
+// text are src/net/proxy_options.h's, shared with the sessions.
 inline constexpr char kSetProxyBeforeReadyError[] =
     "app.setProxy() can only be called after app is ready.";
 inline constexpr char kNoSystemNetworkContextError[] =
     "The system network context is not available.";
-inline constexpr char kUnknownProxyModeError[] =
-    "Unknown proxy mode; expected direct, auto_detect, pac_script, "
-    "fixed_servers or system";
 static_assert(std::string_view(kSetProxyBeforeReadyError).size() == 53);
 static_assert(std::string_view(kNoSystemNetworkContextError).size() == 44);
-static_assert(std::string_view(kUnknownProxyModeError).size() == 85);
 
 // Options of the relaunch method.
 inline constexpr char kRelaunchExecPath[] = "execPath";

@@ -30,6 +30,7 @@
 #include "src/browser/app_lifecycle.h"
 #include "src/browser/system_network_manager.h"
 #include "src/net/proxy_lookup_queue.h"
+#include "src/net/proxy_options.h"
 
 namespace vireo {
 namespace {
@@ -232,45 +233,11 @@ v8::Local<v8::Promise> SetProxy(AppWrapper* /*app*/, gin::Arguments* args) {
   if (args->GetNext(&value) && value->IsObject()) {
     options = ScriptDictionary(isolate, value.As<v8::Object>());
   }
-  std::string pac_url;
-  std::string proxy_rules;
-  std::string bypass_rules;
-  options.Get(app_names::kProxyPacScript, &pac_url);
-  options.Get(app_names::kProxyRules, &proxy_rules);
-  options.Get(app_names::kProxyBypassRules, &bypass_rules);
-
-  proxy_config::ProxyMode mode = pac_url.empty()
-                                     ? proxy_config::ProxyMode::kFixedServers
-                                     : proxy_config::ProxyMode::kPacScript;
-  if (!options.IsEmpty() && options.Has(app_names::kProxyMode)) {
-    std::string mode_name;
-    if (!options.Get(app_names::kProxyMode, &mode_name) ||
-        !proxy_config::StringToProxyMode(mode_name, &mode)) {
-      std::ignore =
-          promise.RejectWithErrorText(app_names::kUnknownProxyModeError);
-      return result;
-    }
-  }
-
   base::Value::Dict dict;
-  switch (mode) {
-    case proxy_config::ProxyMode::kDirect:
-      dict = ProxyConfigDictionary::CreateDirect();
-      break;
-    case proxy_config::ProxyMode::kAutoDetect:
-      dict = ProxyConfigDictionary::CreateAutoDetect();
-      break;
-    case proxy_config::ProxyMode::kPacScript:
-      dict = ProxyConfigDictionary::CreatePacScript(pac_url,
-                                                    /*pac_mandatory=*/true);
-      break;
-    case proxy_config::ProxyMode::kFixedServers:
-      dict =
-          ProxyConfigDictionary::CreateFixedServers(proxy_rules, bypass_rules);
-      break;
-    case proxy_config::ProxyMode::kSystem:
-      dict = ProxyConfigDictionary::CreateSystem();
-      break;
+  if (!ReadProxyOptions(options, &dict)) {
+    std::ignore =
+        promise.RejectWithErrorText(proxy_option_names::kUnknownModeError);
+    return result;
   }
   // The manager hears of the change and sends it to its context first.
   local_state->SetDict(proxy_config::prefs::kProxy, std::move(dict));

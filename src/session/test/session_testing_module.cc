@@ -1,7 +1,8 @@
 // Test controls of the browser contexts behind sessions, for script-level
 // tests: how many contexts exist, and what a session's context holds (its
 // network context's TLS settings, its media salt, a string preference),
-// and the device questions its permission manager answers.
+// the device questions its permission manager answers, and the data types
+// removals of browsing data fail.
 // Test builds only.
 
 #include <node.h>
@@ -13,6 +14,7 @@
 #include "platform/base/functional/bind.h"
 #include "platform/base/prefs/pref_service.h"
 #include "platform/base/values.h"
+#include "platform/content/public/browser/browsing_data_remover.h"
 #include "platform/content/public/browser/media_devices_controller.h"
 #include "platform/content/public/browser/storage_partition.h"
 #include "src/bridge/converters/value_converters.h"
@@ -149,6 +151,13 @@ void SetMediaDevices(v8::Isolate* isolate, v8::Local<v8::Value> list) {
       std::move(devices));
 }
 
+// The data types (remover bits, as a number) later removals of browsing
+// data report failed; 0 for none.
+void FailBrowsingDataTypes(double mask) {
+  content::BrowsingDataRemover::SetFailingDataTypesForTesting(
+      static_cast<uint64_t>(mask));
+}
+
 // The display-capture devices given to pages, oldest first:
 // `[{type, id, name, surface, cursor, logical, zoom}]`.
 v8::Local<v8::Value> DisplayMediaJournal(v8::Isolate* isolate) {
@@ -184,6 +193,8 @@ void FillSessionTestingExports(v8::Isolate* isolate,
   SetExportMethod(isolate, exports, "filterUsbClasses", &FilterUsbClasses);
   SetExportMethod(isolate, exports, "pair", &Pair);
   SetExportMethod(isolate, exports, "setMediaDevices", &SetMediaDevices);
+  SetExportMethod(isolate, exports, "failBrowsingDataTypes",
+                  &FailBrowsingDataTypes);
   SetExportMethod(isolate, exports, "displayMediaJournal",
                   &DisplayMediaJournal);
 }

@@ -41,7 +41,7 @@ const pageChecks = `(async () => {
     'setVisualZoomLevelLimits', 'insertText', 'getEvalAllowed',
     'executeJavaScriptInIsolatedWorld', 'setIsolatedWorldInfo',
     'findFrameBySelector', 'findFrameByName', 'findFrameForObject', 'opener',
-    'firstChild', 'nextSibling'];
+    'firstChild', 'nextSibling', 'findFrameByToken'];
   const bare = new frame.constructor();
   out.bare = members.filter((name) => {
     try { bare[name]('x', 'y'); } catch (e) {
@@ -225,6 +225,12 @@ const worldChecks = `(async () => {
     await nameOf(frame.findFrameByToken(first.frameToken)),
     await nameOf(frame.findFrameByToken(first.frameToken.toLowerCase())),
     frame.findFrameByToken('x'), frame.findFrameByToken(frame.frameToken) !== frame];
+  const usage = frame.getResourceUsage();
+  out.usage = [Object.keys(usage), usage.cssStyleSheets.count > 0,
+    usage.cssStyleSheets.size > 0, usage.images.count > 0,
+    usage.images.liveSize > 0];
+  frame.clearCache();
+  out.cleared = frame.getResourceUsage().cssStyleSheets.count;
   let ranIn = null;
   frame.runFunctionInTheFrameOfAnObject(
     document.getElementById('l').contentWindow, () => { ranIn = 'called'; });
@@ -248,6 +254,9 @@ async function worldsAndTree() {
   expect('frame lookups', out.lookups,
     ['right', 'right', null, 'left', null, null, 'right', true]);
   expect('function in a frame', out.ranIn, 'called');
+  expect('resource usage', [out.usage, out.cleared], [[['images', 'scripts',
+    'cssStyleSheets', 'xslStyleSheets', 'fonts', 'other'], true, true, true,
+  true], 0]);
   expect('frame tokens', out.token, [window.webContents.mainFrame.frameToken,
     'left', 'left', null, true]);
   window.destroy();

@@ -69,6 +69,17 @@ void DOMStorageContextImpl::ClearForOrigin(const url::Origin& origin,
   Flush(std::move(done));
 }
 
+void DOMStorageContextImpl::ClearAll(base::OnceClosure done) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  for (auto& [key, area] : areas_) {
+    ClearArea(key, &area, std::string(), nullptr);
+  }
+  if (database_) {
+    Write({DOMStorageWrite::Kind::kClearAll, std::string(), {}, {}});
+  }
+  Flush(std::move(done));
+}
+
 void DOMStorageContextImpl::Flush(base::OnceClosure done) {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
   CommitPending();

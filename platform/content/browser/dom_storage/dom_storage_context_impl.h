@@ -60,6 +60,8 @@ class DOMStorageContextImpl : public DOMStorageContext {
   // DOMStorageContext:
   void ClearForOrigin(const url::Origin& origin,
                       base::OnceClosure done) override;
+  // Every origin's items, of every kind; `done` once they are gone.
+  void ClearAll(base::OnceClosure done);
   void Flush(base::OnceClosure done) override;
 
   // A new window session, and its end (its areas go).

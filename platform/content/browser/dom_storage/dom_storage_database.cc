@@ -101,7 +101,8 @@ bool DOMStorageDatabase::Apply(const std::vector<DOMStorageWrite>& writes) {
                    "VALUES (?, ?, ?)");
   SqlStatement remove(db_, "DELETE FROM items WHERE origin = ? AND key = ?");
   SqlStatement clear(db_, "DELETE FROM items WHERE origin = ?");
-  bool ok = set.valid() && remove.valid() && clear.valid();
+  SqlStatement clear_all(db_, "DELETE FROM items");
+  bool ok = set.valid() && remove.valid() && clear.valid() && clear_all.valid();
   for (const DOMStorageWrite& write : writes) {
     if (!ok) {
       break;
@@ -121,6 +122,9 @@ bool DOMStorageDatabase::Apply(const std::vector<DOMStorageWrite>& writes) {
       case DOMStorageWrite::Kind::kClearOrigin:
         clear.BindText(1, write.origin);
         ok = clear.Run();
+        break;
+      case DOMStorageWrite::Kind::kClearAll:
+        ok = clear_all.Run();
         break;
     }
   }

@@ -14,7 +14,8 @@ namespace content {
 
 // One change to the lasting items of an origin, as the store applies it.
 struct DOMStorageWrite {
-  enum class Kind { kSet, kRemove, kClearOrigin };
+  // `kClearAll` ignores the origin: every origin's items go.
+  enum class Kind { kSet, kRemove, kClearOrigin, kClearAll };
   Kind kind = Kind::kSet;
   std::string origin;
   std::u16string key;

@@ -32,6 +32,14 @@ void IndexedDBContextImpl::ClearForOrigin(const url::Origin& origin,
   Flush(std::move(done));
 }
 
+void IndexedDBContextImpl::ClearAll(base::OnceClosure done) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  store_runner_->PostTask(FROM_HERE,
+                          base::BindOnce(&IndexedDBStore::DeleteAll,
+                                         base::Unretained(store_.get())));
+  Flush(std::move(done));
+}
+
 void IndexedDBContextImpl::Flush(base::OnceClosure done) {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
   store_runner_->PostTaskAndReply(FROM_HERE, base::DoNothing(),

@@ -33,6 +33,8 @@ class IndexedDBContextImpl : public IndexedDBContext {
   // IndexedDBContext:
   void ClearForOrigin(const url::Origin& origin,
                       base::OnceClosure done) override;
+  // Every origin's databases; `done` once they are gone.
+  void ClearAll(base::OnceClosure done);
   void Flush(base::OnceClosure done) override;
 
   using ReadCallback = base::OnceCallback<void(

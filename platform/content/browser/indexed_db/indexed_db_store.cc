@@ -252,4 +252,13 @@ void IndexedDBStore::DeleteOrigin(const std::string& origin) {
   Execute(ok ? "COMMIT" : "ROLLBACK");
 }
 
+void IndexedDBStore::DeleteAll() {
+  if (!EnsureOpen() || !Execute("BEGIN")) {
+    return;
+  }
+  const bool ok =
+      Execute("DELETE FROM records") && Execute("DELETE FROM databases");
+  Execute(ok ? "COMMIT" : "ROLLBACK");
+}
+
 }  // namespace content

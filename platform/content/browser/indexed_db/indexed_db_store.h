@@ -46,6 +46,7 @@ class IndexedDBStore {
   std::vector<blink::mojom::IndexedDBDatabaseInfo> List(
       const std::string& origin);
   void DeleteOrigin(const std::string& origin);
+  void DeleteAll();
 
  private:
   bool EnsureOpen();

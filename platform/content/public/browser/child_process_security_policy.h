@@ -35,6 +35,11 @@ class ChildProcessSecurityPolicy {
   void GrantRequestScheme(int child_id, std::string_view scheme);
   bool CanRequestURL(int child_id, const GURL& url) const;
 
+  // Lets `child_id` read the one file at `path` (absolute, as the user
+  // chose it); nothing else of the file system.
+  void GrantReadFile(int child_id, const std::string& path);
+  bool CanReadFile(int child_id, const std::string& path) const;
+
 #if defined(VIREO_TESTING)
   void ResetForTesting();
 #endif
@@ -48,6 +53,7 @@ class ChildProcessSecurityPolicy {
   std::set<int> midi_sysex_children_;
   std::set<std::string, std::less<>> web_safe_schemes_;
   std::set<std::pair<int, std::string>> granted_schemes_;
+  std::set<std::pair<int, std::string>> readable_files_;
 };
 
 }  // namespace content

@@ -37,6 +37,9 @@ class StoragePartition {
   DOMStorageContext* GetDOMStorageContext();
   // The pages' IndexedDB databases, made on first use like the Web Storage.
   IndexedDBContext* GetIndexedDBContext();
+  // The same, with what the content layer alone reaches.
+  DOMStorageContextImpl* GetDOMStorageContextImpl();
+  IndexedDBContextImpl* GetIndexedDBContextImpl();
   // Writes the pages' stored changes and the cookies made so far to disk;
   // waits for nothing.
   void Flush();
@@ -52,8 +55,8 @@ class StoragePartition {
   static constexpr uint32_t kRemoveDataMaskAll = 0xFFFFFFFFu;
   // Removes the kinds of `remove_mask`, of `origin` only when given (an
   // opaque one has nothing), of every origin otherwise; `done` runs once
-  // all is removed. Kinds pages here do not have, and local storage and
-  // IndexedDB of every origin, are written to the platform journal.
+  // all is removed. Kinds pages here do not have are written to the
+  // platform journal.
   void ClearData(uint32_t remove_mask,
                  uint32_t quota_mask,
                  const std::optional<url::Origin>& origin,

@@ -11,6 +11,7 @@
 #include "platform/blink/public/common/input/web_input_event.h"
 #include "platform/content/public/browser/bluetooth_chooser.h"
 #include "platform/content/public/browser/context_menu_params.h"
+#include "platform/content/public/browser/file_select_listener.h"
 #include "platform/content/public/browser/media_stream_request.h"
 #include "platform/content/public/common/draggable_region.h"
 #include "platform/content/public/common/input/native_web_keyboard_event.h"
@@ -188,6 +189,19 @@ class WebContentsDelegate {
       RenderFrameHost* /*frame*/,
       BluetoothChooser::EventHandler /*event_handler*/) {
     return nullptr;
+  }
+  // A page's file input opens a chooser; `listener` is answered once.
+  // Without a delegate that runs one, the chooser is cancelled.
+  virtual void RunFileChooser(RenderFrameHost* /*frame*/,
+                              scoped_refptr<FileSelectListener> listener,
+                              const FileChooserParams& /*params*/) {
+    listener->FileSelectionCanceled();
+  }
+  // Lists `path` for a page (a dropped folder): every file below it.
+  virtual void EnumerateDirectory(WebContents* /*contents*/,
+                                  scoped_refptr<FileSelectListener> listener,
+                                  const base::FilePath& /*path*/) {
+    listener->FileSelectionCanceled();
   }
 
  protected:

@@ -169,6 +169,13 @@ NetworkContext::NetworkContext(NetworkContextParamsPtr params)
   settings.ssl_config = ssl_config_;
   transfer_context_ = base::MakeRefCounted<TransferContext>(settings);
   transfer_context_->SetCookieStore(cookie_store_);
+  // On disk in the context's cache folder; in memory for a context kept
+  // there.
+  http_cache_ = base::MakeRefCounted<net::HttpCache>(
+      params_->file_paths ? params_->file_paths->http_cache_directory
+                          : base::FilePath(),
+      params_->http_cache_max_size);
+  transfer_context_->SetHttpCache(http_cache_);
 }
 
 NetworkContext::~NetworkContext() {
@@ -234,11 +241,86 @@ void NetworkContext::CloseAllConnections(base::OnceClosure done) {
       std::move(done));
 }
 
+void NetworkContext::PreconnectSockets(uint32_t count, const GURL& url) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  base::PlatformJournal::Record("network.PreconnectSockets(" + url.spec() +
+                                ", " + base::NumberToString(count) + ")");
+  net::ProxyInfo proxy_info;
+  if (!url.is_valid() || !(url.SchemeIs("http") || url.SchemeIs("https")) ||
+      (proxy_config_.Resolve(url, &proxy_info) && !proxy_info.is_direct())) {
+    return;
+  }
+  // As the loaders name the host and port they connect to.
+  std::string host = url.host();
+  if (host.size() >= 2 && host.front() == '[' && host.back() == ']') {
+    host = host.substr(1, host.size() - 2);
+  }
+  int port = url.SchemeIs("https") ? 443 : 80;
+  if (!url.port().empty()) {
+    base::StringToInt(url.port(), &port);
+  }
+  net::NetworkThread::Get()->PostTask(
+      FROM_HERE,
+      base::BindOnce(
+          [](scoped_refptr<TransferContext> context, std::string host, int port,
+             uint32_t count) {
+            if (context->is_shut_down()) {
+              return;
+            }
+            context->GetHostResolver()->Resolve(
+                host, static_cast<uint16_t>(port), ResolveHostParameters(),
+                base::BindOnce(
+                    [](scoped_refptr<TransferContext> context, std::string key,
+                       uint32_t count, const net::HostResolveResult& result) {
+                      if (result.error != net::OK || result.endpoints.empty() ||
+                          context->is_shut_down()) {
+                        return;
+                      }
+                      context->preconnected_sockets()->Open(
+                          key, result.endpoints.front(),
+                          static_cast<int>(count));
+                    },
+                    context, host + ":" + base::NumberToString(port), count));
+          },
+          transfer_context_, host, port, count));
+}
+
+scoped_refptr<network::NetLogExporter> NetworkContext::CreateNetLogExporter() {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  auto exporter = base::MakeRefCounted<network::NetLogExporter>();
+  transfer_context_->SetNetLog(exporter);
+  return exporter;
+}
+
 void NetworkContext::ClearHttpAuthCache(base::OnceClosure done) {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
   transfer_context_->ClearCredentials();
   base::SequencedTaskRunner::GetCurrentDefault()->PostTask(FROM_HERE,
                                                            std::move(done));
+}
+
+void NetworkContext::ComputeHttpCacheSize(
+    ComputeHttpCacheSizeCallback callback) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  // After the loads that went before it.
+  net::NetworkThread::Get()->task_runner()->PostTaskAndReplyWithResult(
+      FROM_HERE, base::BindOnce(&net::HttpCache::ComputeSize, http_cache_),
+      base::BindOnce([](ComputeHttpCacheSizeCallback callback,
+                        int64_t size) { std::move(callback).Run(false, size); },
+                     std::move(callback)));
+}
+
+void NetworkContext::ClearHttpCache(net::HttpCache::UrlMatcher filter,
+                                    base::OnceClosure done) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  base::PlatformJournal::Record(std::string("network.ClearHttpCache(") +
+                                (filter ? "filtered" : "all") + ")");
+  net::NetworkThread::Get()->task_runner()->PostTaskAndReply(
+      FROM_HERE,
+      filter ? base::BindOnce(&net::HttpCache::ClearMatching, http_cache_,
+                              std::move(filter))
+             : base::BindOnce(&net::HttpCache::Clear, http_cache_),
+      std::move(done));
 }
 
 namespace {

@@ -168,6 +168,14 @@ class NetworkContext : public SSLConfigClient, public HostResolver {
   // Forgets the answers to authentication challenges; `done` in a later
   // task.
   void ClearHttpAuthCache(base::OnceClosure done);
+  // Bytes the HTTP cache holds; answered in a later task.
+  using ComputeHttpCacheSizeCallback =
+      base::OnceCallback<void(bool is_upper_bound, int64_t size_or_error)>;
+  void ComputeHttpCacheSize(ComputeHttpCacheSizeCallback callback);
+  // Drops the responses the HTTP cache holds, those whose URL `filter`
+  // says yes to when it is given; `done` in a later task.
+  void ClearHttpCache(net::HttpCache::UrlMatcher filter,
+                      base::OnceClosure done);
   // The conditions the loads of the throttling profile `profile` meet from
   // now on; none: no throttling. Each session has its own profile and
   // context here, so they act on the context's loads.
@@ -177,6 +185,12 @@ class NetworkContext : public SSLConfigClient, public HostResolver {
   // Later loads open new connections; idle ones close now, busy ones when
   // their loads end. `done` runs in a later task.
   void CloseAllConnections(base::OnceClosure done);
+  // Opens `count` TCP connections to `url`'s host and port (by the host
+  // rules) that its next transfers take; a URL a proxy serves gets none.
+  void PreconnectSockets(uint32_t count, const GURL& url);
+  // A new log of the context's network events, which its transfers report
+  // to once it starts; it replaces an earlier one.
+  scoped_refptr<network::NetLogExporter> CreateNetLogExporter();
   // Reads the proxy settings again; `done` runs in a later task, once every
   // update sent before has applied.
   void ReloadProxyConfig(base::OnceClosure done);
@@ -249,6 +263,7 @@ class NetworkContext : public SSLConfigClient, public HostResolver {
   std::set<URLLoaderFactory*> url_loader_factories_;
   std::unique_ptr<network::WebSocketFactory> websocket_factory_;
   scoped_refptr<network::TransferContext> transfer_context_;
+  scoped_refptr<net::HttpCache> http_cache_;
   mojo::Remote<CertVerifierClient> cert_verifier_client_;
   base::WeakPtrFactory<NetworkContext> weak_factory_{this};
   mojo::Receiver<SSLConfigClient> ssl_config_client_receiver_{this};

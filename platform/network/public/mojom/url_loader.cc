@@ -186,6 +186,7 @@ std::string WriteHead(const URLResponseHead* head) {
     writer.U32(head->ssl_info->cert_status);
     writer.U32(static_cast<uint32_t>(head->ssl_info->connection_status));
   }
+  writer.Bool(head && head->served_from_cache);
   return writer.Take();
 }
 
@@ -211,6 +212,7 @@ bool ReadHead(std::string_view bytes, URLResponseHead* head) {
     info.connection_status = static_cast<int32_t>(reader.U32());
     head->ssl_info = std::move(info);
   }
+  head->served_from_cache = reader.Bool();
   return reader.ok();
 }
 

@@ -125,6 +125,9 @@ struct URLResponseHead {
   std::string raw_response_headers;
   // The server's certificate chain and its status, for https responses.
   std::optional<net::SSLInfo> ssl_info;
+  // Answered from the HTTP cache (also after the server said the stored
+  // response still holds).
+  bool served_from_cache = false;
 };
 using URLResponseHeadPtr = std::unique_ptr<URLResponseHead>;
 

@@ -31,6 +31,7 @@
 #include "src/api/app/app_wrapper.h"
 #include "src/api/app/modules/auto_updater_module.h"
 #include "src/api/app/test/certificate_question_controls.h"
+#include "src/api/app/test/file_drag_controls.h"
 #include "src/api/app/test/network_settings_test_controls.h"
 #include "src/bridge/blob_pipe_holder.h"
 #include "src/bridge/module_binding.h"
@@ -415,6 +416,7 @@ void FillTestControls(v8::Isolate* isolate,
   SetExportMethod(isolate, exports, "setMaxFrameBytesForNewChildren",
                   &SetMaxFrameBytesForNewChildren);
   AddCertificateQuestionControls(isolate, exports);
+  AddFileDragControls(isolate, exports);
 }
 
 node::node_module g_test_controls =

@@ -7,6 +7,7 @@
 #include "platform/content/public/test/mock_render_process_host.h"
 #include "platform/content/public/test/test_render_frame_host.h"
 #include "platform/content/public/test/test_web_contents.h"
+#include "src/bridge/converters/web_cache_converters.h"
 #include "src/bridge/emitter_prototype.h"
 #include "src/contents/web_contents_wrapper.h"
 #include "tests/unit/src/bridge/converters/converter_test_util.h"

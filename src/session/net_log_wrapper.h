@@ -1,0 +1,73 @@
+#ifndef SRC_SESSION_NET_LOG_WRAPPER_H_
+#define SRC_SESSION_NET_LOG_WRAPPER_H_
+
+#include <v8-isolate.h>
+#include <v8-local-handle.h>
+#include <v8-object.h>
+#include <v8-promise.h>
+
+#include <cstdint>
+#include <optional>
+
+#include "platform/base/files/file.h"
+#include "platform/base/files/file_path.h"
+#include "platform/base/memory/raw_ptr.h"
+#include "platform/base/memory/scoped_refptr.h"
+#include "platform/base/memory/weak_ptr.h"
+#include "platform/base/task/sequenced_task_runner.h"
+#include "platform/base/values.h"
+#include "platform/gin/wrapper_info.h"
+#include "platform/network/services/net_log_exporter.h"
+#include "src/bridge/pending_promise.h"
+#include "src/bridge/wrapped_object_base.h"
+
+namespace gin {
+class Arguments;
+}
+
+namespace vireo {
+
+class AppBrowserContext;
+
+// The network-log object of one session: records the network events of
+// the session's default partition into a JSON file between a start and a
+// stop. Lives on the UI thread; the file is made on a background sequence.
+class NetLogWrapper : public WrappedObjectBase {
+ public:
+  static gin::WrapperInfo kWrapperInfo;
+
+  // Empty when no wrapper could be made. `browser_context` outlives the
+  // object.
+  static v8::Local<v8::Object> Create(v8::Isolate* isolate,
+                                      AppBrowserContext* browser_context);
+
+  NetLogWrapper(const NetLogWrapper&) = delete;
+  NetLogWrapper& operator=(const NetLogWrapper&) = delete;
+
+  // WrappedObjectBase:
+  gin::ObjectTemplateBuilder MakeTemplateBuilder(v8::Isolate* isolate) override;
+  const char* GetTypeName() override;
+
+ private:
+  explicit NetLogWrapper(AppBrowserContext* browser_context);
+  ~NetLogWrapper() override;
+
+  bool IsLogging();
+  v8::Local<v8::Value> StartLogging(gin::Arguments* args);
+  v8::Local<v8::Promise> StopLogging(gin::Arguments* args);
+  void StartExporterWithFile(network::NetLogExporter::CaptureMode mode,
+                             uint64_t max_size,
+                             base::Value::Dict constants,
+                             base::File file);
+
+  raw_ptr<AppBrowserContext> browser_context_;
+  // Set from a start until a stop: the object is logging meanwhile.
+  scoped_refptr<network::NetLogExporter> exporter_;
+  std::optional<PendingPromise> pending_start_;
+  scoped_refptr<base::SequencedTaskRunner> file_task_runner_;
+  base::WeakPtrFactory<NetLogWrapper> weak_factory_{this};
+};
+
+}  // namespace vireo
+
+#endif  // SRC_SESSION_NET_LOG_WRAPPER_H_
