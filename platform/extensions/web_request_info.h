@@ -28,13 +28,36 @@ enum class WebRequestResourceType : uint8_t {
   kCspReport = 9,
   kMedia = 10,
   kWebSocket = 11,
-  kOther = 13,
+  // 12 and 13 are not used.
+  kOther = 14,
 };
+
+// What a request's record is built from.
+struct WebRequestInfoInitParams {
+  WebRequestInfoInitParams();
+  WebRequestInfoInitParams(const WebRequestInfoInitParams&);
+  WebRequestInfoInitParams& operator=(const WebRequestInfoInitParams&);
+  ~WebRequestInfoInitParams();
+
+  uint64_t id = 0;
+  int32_t render_process_id = -1;
+  int32_t frame_routing_id = -2;
+  network::ResourceRequest request;
+  bool is_download = false;
+  bool is_async = true;
+  bool is_service_worker_script = false;
+  std::optional<int64_t> navigation_id;
+};
+
+// The classification of `request`: by scheme for WebSockets, else by its
+// destination; a page's request without one (fetch) is an XHR.
+WebRequestResourceType ClassifyRequest(const network::ResourceRequest& request);
 
 // What the web-request stages know of one request: who made it, what it
 // asks for and, once it has one, its response. Kept and refreshed by the
 // request's proxy.
 struct WebRequestInfo {
+  explicit WebRequestInfo(const WebRequestInfoInitParams& params);
   WebRequestInfo(uint64_t request_id,
                  int32_t render_process_id,
                  int32_t frame_routing_id,
@@ -62,11 +85,17 @@ struct WebRequestInfo {
   bool is_async = true;
   bool is_service_worker_script = false;
   std::optional<int64_t> navigation_id;
+  // A navigation's own load, not a subresource's.
+  bool is_navigation_request = false;
+  // The serialised origin that started the request; empty for none.
+  std::string initiator;
   // Null before a response.
   scoped_refptr<net::HttpResponseHeaders> response_headers;
   // Empty when unknown.
   std::string response_ip;
   bool response_from_cache = false;
+  // 0 before a response.
+  int response_code = 0;
 };
 
 }  // namespace extensions

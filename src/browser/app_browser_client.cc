@@ -700,6 +700,9 @@ void AppBrowserClient::ConfigureNetworkContextParams(
   // partition's own settings below win.
   SystemNetworkManager::ApplyDefaultNetworkContextParams(params);
   params->user_agent = context->GetEffectiveUserAgent();
+  params->cors_origin_access_list = context->GetSharedCorsOriginAccessList()
+                                        ->GetOriginAccessList()
+                                        .CreateCorsOriginAccessPatternsList();
   params->accept_language =
       net::HttpUtil::GenerateAcceptLanguageHeader(GetApplicationLocale());
   params->http_cache_enabled = context->use_cache();
@@ -888,6 +891,8 @@ bool AppBrowserClient::WillCreateURLLoaderFactory(
     URLLoaderFactoryType type,
     std::optional<int64_t> navigation_id,
     mojo::PendingReceiver<network::mojom::URLLoaderFactory>* factory_receiver,
+    mojo::PendingRemote<network::mojom::TrustedURLLoaderHeaderClient>*
+        header_client,
     bool* /*bypass_redirect_checks*/) {
   AppBrowserContext* context = FromBrowserContext(browser_context);
   if (!context || !g_proxy_maker || !factory_receiver->is_valid()) {
@@ -899,11 +904,20 @@ bool AppBrowserClient::WillCreateURLLoaderFactory(
       std::move(*factory_receiver);
   mojo::PendingRemote<network::mojom::URLLoaderFactory> target;
   *factory_receiver = target.InitWithNewPipeAndPassReceiver();
-  g_proxy_maker(&context->scheme_handler_registry()->intercept_handlers(),
+  // A factory with a header-client slot shows its loads' final headers
+  // and its CORS preflights to the proxy.
+  mojo::PendingReceiver<network::mojom::TrustedURLLoaderHeaderClient>
+      header_client_receiver;
+  if (header_client) {
+    header_client_receiver = header_client->InitWithNewPipeAndPassReceiver();
+  }
+  g_proxy_maker(browser_context,
+                &context->scheme_handler_registry()->intercept_handlers(),
                 render_process_id,
                 frame ? frame->GetRoutingID() : kMissingRoutingId,
                 &request_id_counter_, navigation_id, std::move(clients),
-                std::move(target), static_cast<int32_t>(type));
+                std::move(target), std::move(header_client_receiver),
+                static_cast<int32_t>(type));
   return true;
 }
 

@@ -287,22 +287,28 @@ class AppBrowserClient : public content::ContentBrowserClient,
       URLLoaderFactoryType type,
       std::optional<int64_t> navigation_id,
       mojo::PendingReceiver<network::mojom::URLLoaderFactory>* factory_receiver,
+      mojo::PendingRemote<network::mojom::TrustedURLLoaderHeaderClient>*
+          header_client,
       bool* bypass_redirect_checks) override;
 
   // Puts the runtime's proxying factory between a factory's clients and the
-  // factory: (intercepting handlers, render process id, frame routing id,
-  // request-id counter, navigation id, clients' receiver, real factory,
+  // factory: (browser context, intercepting handlers, render process id,
+  // frame routing id, request-id counter, navigation id, clients'
+  // receiver, real factory, header-client receiver (may be invalid),
   // factory type). The protocol module hands it in at start-up; without it
   // no factory is proxied.
-  using UrlLoaderFactoryProxyMaker =
-      void (*)(const ProtocolHandlerMap* intercept_handlers,
-               int32_t render_process_id,
-               int32_t frame_routing_id,
-               uint64_t* request_id_counter,
-               std::optional<int64_t> navigation_id,
-               mojo::PendingReceiver<network::mojom::URLLoaderFactory> receiver,
-               mojo::PendingRemote<network::mojom::URLLoaderFactory> target,
-               int32_t factory_type);
+  using UrlLoaderFactoryProxyMaker = void (*)(
+      content::BrowserContext* browser_context,
+      const ProtocolHandlerMap* intercept_handlers,
+      int32_t render_process_id,
+      int32_t frame_routing_id,
+      uint64_t* request_id_counter,
+      std::optional<int64_t> navigation_id,
+      mojo::PendingReceiver<network::mojom::URLLoaderFactory> receiver,
+      mojo::PendingRemote<network::mojom::URLLoaderFactory> target,
+      mojo::PendingReceiver<network::mojom::TrustedURLLoaderHeaderClient>
+          header_client,
+      int32_t factory_type);
   static void SetUrlLoaderFactoryProxyMaker(UrlLoaderFactoryProxyMaker maker);
 
   // Runs pages' WebSocket handshakes past a session's web-request stages;

@@ -325,13 +325,23 @@ std::string AppBrowserContext::GetEffectiveUserAgent() const {
 network::mojom::URLLoaderFactory* AppBrowserContext::GetSharedLoaderFactory() {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
   if (!shared_loader_factory_) {
-    // TODO: offer the factory to the runtime's protocol handlers and
-    // request interception first.
     auto params = std::make_unique<network::mojom::URLLoaderFactoryParams>();
     params->process_id = 0;
     params->is_trusted = true;
+    mojo::PendingReceiver<network::mojom::URLLoaderFactory> receiver =
+        shared_loader_factory_.BindNewPipeAndPassReceiver();
+    // The runtime's intercepting handlers and web-request listeners see
+    // these loads too; without a header-client slot they take the plain
+    // road.
+    if (AppBrowserClient* client = AppBrowserClient::Get()) {
+      client->WillCreateURLLoaderFactory(
+          this, nullptr, 0,
+          content::ContentBrowserClient::URLLoaderFactoryType::
+              kDocumentSubResource,
+          std::nullopt, &receiver, nullptr, nullptr);
+    }
     GetDefaultStoragePartition()->GetNetworkContext()->CreateURLLoaderFactory(
-        shared_loader_factory_.BindNewPipeAndPassReceiver(), std::move(params));
+        std::move(receiver), std::move(params));
   }
   return shared_loader_factory_.get();
 }

@@ -34,6 +34,7 @@
 #include "src/common/mojom/interface_names.h"
 #include "src/contents/content_converters.h"
 #include "src/contents/frame_names.h"
+#include "src/contents/web_request_frame_details.h"
 
 namespace vireo {
 namespace {
@@ -217,6 +218,7 @@ bool SetLazyFrameProperty(v8::Isolate* isolate,
 }
 
 void RegisterFrameModule() {
+  InstallWebRequestFrameDetails();
   RegisterModuleBinding(&g_frame_module);
 }
 

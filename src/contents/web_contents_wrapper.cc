@@ -35,6 +35,7 @@
 #include "src/bridge/converters/basic_converters.h"
 #include "src/bridge/converters/geometry_converters.h"
 #include "src/bridge/converters/input_event_converters.h"
+#include "src/bridge/converters/value_converters.h"
 #include "src/bridge/event_object.h"
 #include "src/bridge/invoke_js_method.h"
 #include "src/bridge/ipc_value_envelope.h"
@@ -693,11 +694,11 @@ void WebContentsWrapper::LoadUrl(const GURL& url,
   }
   options.Get(names::kExtraHeadersOption, &params.extra_headers);
   if (options.Has(names::kPostDataOption)) {
-    // TODO: the upload elements themselves, once loads send bodies.
     v8::Local<v8::Value> post_data;
     if (options.GetValue(names::kPostDataOption, &post_data) &&
         post_data->IsArray()) {
       params.load_type = content::NavigationController::LOAD_TYPE_HTTP_POST;
+      ConvertV8ToRequestBody(isolate_, post_data, &params.post_body);
     }
   }
   std::string base_url;

@@ -16,6 +16,7 @@
 #include "src/net/protocol_names.h"
 #include "src/net/protocol_wrapper.h"
 #include "src/net/proxying_url_loader_factory.h"
+#include "src/net/web_request_wrapper.h"
 
 namespace vireo {
 
@@ -58,6 +59,7 @@ node::node_module g_protocol_module =
                                 InitializeModuleBinding<&FillProtocolExports>);
 
 void MakeProxyingFactory(
+    content::BrowserContext* browser_context,
     const ProtocolHandlerMap* intercept_handlers,
     int32_t render_process_id,
     int32_t frame_routing_id,
@@ -65,12 +67,16 @@ void MakeProxyingFactory(
     std::optional<int64_t> navigation_id,
     mojo::PendingReceiver<network::mojom::URLLoaderFactory> receiver,
     mojo::PendingRemote<network::mojom::URLLoaderFactory> target,
+    mojo::PendingReceiver<network::mojom::TrustedURLLoaderHeaderClient>
+        header_client,
     int32_t factory_type) {
-  // No web-request object exists yet: no request is run through listeners.
+  // The factory asks the session's web-request object per request whether
+  // any listener is installed.
   ProxyingUrlLoaderFactory::Create(
-      nullptr, intercept_handlers, render_process_id, frame_routing_id,
+      WebRequestWrapper::FromBrowserContext(browser_context),
+      intercept_handlers, render_process_id, frame_routing_id,
       request_id_counter, navigation_id, std::move(receiver), std::move(target),
-      factory_type);
+      std::move(header_client), factory_type);
 }
 
 }  // namespace

@@ -63,11 +63,13 @@ void ProxyingUrlLoaderFactory::Create(
     std::optional<int64_t> navigation_id,
     mojo::PendingReceiver<network::mojom::URLLoaderFactory> receiver,
     mojo::PendingRemote<network::mojom::URLLoaderFactory> target,
+    mojo::PendingReceiver<network::mojom::TrustedURLLoaderHeaderClient>
+        header_client,
     int32_t factory_type) {
   new ProxyingUrlLoaderFactory(
       web_request, intercept_handlers, render_process_id, frame_routing_id,
       request_id_counter, navigation_id, std::move(receiver), std::move(target),
-      factory_type);
+      std::move(header_client), factory_type);
 }
 
 ProxyingUrlLoaderFactory::ProxyingUrlLoaderFactory(
@@ -79,6 +81,8 @@ ProxyingUrlLoaderFactory::ProxyingUrlLoaderFactory(
     std::optional<int64_t> navigation_id,
     mojo::PendingReceiver<network::mojom::URLLoaderFactory> receiver,
     mojo::PendingRemote<network::mojom::URLLoaderFactory> target,
+    mojo::PendingReceiver<network::mojom::TrustedURLLoaderHeaderClient>
+        header_client,
     int32_t factory_type)
     : web_request_(web_request),
       intercept_handlers_(intercept_handlers),
@@ -92,6 +96,9 @@ ProxyingUrlLoaderFactory::ProxyingUrlLoaderFactory(
       base::BindOnce(&ProxyingUrlLoaderFactory::OnTargetFactoryDisconnected,
                      base::Unretained(this)));
   Clone(std::move(receiver));
+  if (header_client.is_valid()) {
+    header_client_.Bind(std::move(header_client));
+  }
   unthrottled_domains_ = base::SplitString(
       base::CommandLine::ForCurrentProcess()->GetSwitchValueASCII(
           names::kUnthrottledDomainsSwitch),
@@ -102,6 +109,7 @@ ProxyingUrlLoaderFactory::~ProxyingUrlLoaderFactory() {
   unthrottled_domains_.clear();
   network_ids_.clear();
   requests_.clear();
+  header_client_.reset();
   target_factory_.reset();
   client_receivers_.clear();
   web_request_ = nullptr;
@@ -185,6 +193,36 @@ void ProxyingUrlLoaderFactory::Clone(
       base::BindOnce(&ProxyingUrlLoaderFactory::OnClientPipeDisconnected,
                      base::Unretained(this), id));
   client_receivers_[id] = std::move(bound);
+}
+
+void ProxyingUrlLoaderFactory::OnLoaderCreated(
+    int32_t network_request_id,
+    mojo::PendingReceiver<network::mojom::TrustedHeaderClient> receiver) {
+  auto id = FindSorted(network_ids_, network_request_id);
+  if (id == network_ids_.end()) {
+    // Dropping the receiver lets the load go without asking.
+    return;
+  }
+  if (auto it = FindSorted(requests_, id->second); it != requests_.end()) {
+    it->second->OnLoaderCreated(std::move(receiver));
+  }
+}
+
+void ProxyingUrlLoaderFactory::OnLoaderForCorsPreflightCreated(
+    const network::ResourceRequest& request,
+    mojo::PendingReceiver<network::mojom::TrustedHeaderClient> receiver) {
+  if (!web_request_) {
+    return;
+  }
+  const uint64_t web_id = ++*request_id_counter_;
+  InsertSorted(requests_, web_id,
+               web_request_->CreatePreflightRequest(
+                   this, web_id, frame_routing_id_, request));
+  if (auto it = FindSorted(requests_, web_id); it != requests_.end()) {
+    ProxiedUrlRequest* preflight = it->second.get();
+    preflight->OnLoaderCreated(std::move(receiver));
+    preflight->Restart();
+  }
 }
 
 void ProxyingUrlLoaderFactory::DropRequest(int32_t network_request_id,

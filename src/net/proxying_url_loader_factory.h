@@ -13,6 +13,7 @@
 #include "platform/mojo/bindings/pending.h"
 #include "platform/mojo/bindings/receiver.h"
 #include "platform/mojo/bindings/remote.h"
+#include "platform/network/public/mojom/trusted_header_client.h"
 #include "platform/network/public/mojom/url_loader.h"
 #include "src/browser/scheme_handler_registry.h"
 
@@ -21,17 +22,18 @@ namespace vireo {
 class ProxyingUrlLoaderFactory;
 
 // One request that runs through the session's web-request stages, made
-// and owned by the proxying factory. Nothing on this build makes one.
+// and owned by the proxying factory.
 class ProxiedUrlRequest {
  public:
   virtual ~ProxiedUrlRequest() = default;
   // Runs the stages from the beginning.
   virtual void Restart() = 0;
+  // The network's header client for this request; replaces an earlier one.
+  virtual void OnLoaderCreated(
+      mojo::PendingReceiver<network::mojom::TrustedHeaderClient> receiver) = 0;
 };
 
-// What the proxying factory asks of a session's web-request object. The
-// runtime has no web-request listeners yet, so nothing implements it and
-// no request is ever proxied.
+// What the proxying factory asks of a session's web-request object.
 class WebRequestProxyingHandler {
  public:
   virtual ~WebRequestProxyingHandler() = default;
@@ -46,6 +48,12 @@ class WebRequestProxyingHandler {
       int32_t traffic_annotation,
       mojo::PendingReceiver<network::mojom::URLLoader> loader,
       mojo::PendingRemote<network::mojom::URLLoaderClient> client) = 0;
+  // A CORS preflight the network announced through the header client.
+  virtual std::unique_ptr<ProxiedUrlRequest> CreatePreflightRequest(
+      ProxyingUrlLoaderFactory* factory,
+      uint64_t web_request_id,
+      int32_t frame_routing_id,
+      const network::ResourceRequest& request) = 0;
 };
 
 // The engine's factory types this factory tells apart.
@@ -59,12 +67,15 @@ inline constexpr int32_t kLoadIgnoreLimits = 0x400;
 // decides per request: promote unthrottled domains, hand schemes the
 // script intercepts to its handler, serve service-worker scripts from
 // files, run requests through web-request listeners, or pass them on.
-// Owns itself; deletes itself when it has nothing left to serve. UI
-// thread.
-class ProxyingUrlLoaderFactory : public network::mojom::URLLoaderFactory {
+// With a header-client receiver (frame factories), the network announces
+// each load's header client and each CORS preflight here. Owns itself;
+// deletes itself when it has nothing left to serve. UI thread.
+class ProxyingUrlLoaderFactory
+    : public network::mojom::URLLoaderFactory,
+      public network::mojom::TrustedURLLoaderHeaderClient {
  public:
   // Pointers are not owned and outlive the factory; `web_request` may be
-  // null.
+  // null. `header_client` may be invalid.
   static void Create(
       WebRequestProxyingHandler* web_request,
       const ProtocolHandlerMap* intercept_handlers,
@@ -74,6 +85,8 @@ class ProxyingUrlLoaderFactory : public network::mojom::URLLoaderFactory {
       std::optional<int64_t> navigation_id,
       mojo::PendingReceiver<network::mojom::URLLoaderFactory> receiver,
       mojo::PendingRemote<network::mojom::URLLoaderFactory> target,
+      mojo::PendingReceiver<network::mojom::TrustedURLLoaderHeaderClient>
+          header_client,
       int32_t factory_type);
 
   ProxyingUrlLoaderFactory(const ProxyingUrlLoaderFactory&) = delete;
@@ -90,9 +103,28 @@ class ProxyingUrlLoaderFactory : public network::mojom::URLLoaderFactory {
   void Clone(mojo::PendingReceiver<network::mojom::URLLoaderFactory> receiver)
       override;
 
+  // network::mojom::TrustedURLLoaderHeaderClient:
+  void OnLoaderCreated(
+      int32_t network_request_id,
+      mojo::PendingReceiver<network::mojom::TrustedHeaderClient> receiver)
+      override;
+  void OnLoaderForCorsPreflightCreated(
+      const network::ResourceRequest& request,
+      mojo::PendingReceiver<network::mojom::TrustedHeaderClient> receiver)
+      override;
+
   // A proxied request is finished: it is destroyed, and the factory with
   // it when idle.
   void DropRequest(int32_t network_request_id, uint64_t web_request_id);
+
+  int32_t render_process_id() const { return render_process_id_; }
+  int32_t factory_type() const { return factory_type_; }
+  std::optional<int64_t> navigation_id() const { return navigation_id_; }
+  bool has_header_client() const { return header_client_.is_bound(); }
+  // Null once the real factory is gone.
+  network::mojom::URLLoaderFactory* target_factory() const {
+    return target_factory_.is_bound() ? target_factory_.get() : nullptr;
+  }
 
  private:
   ProxyingUrlLoaderFactory(
@@ -104,6 +136,8 @@ class ProxyingUrlLoaderFactory : public network::mojom::URLLoaderFactory {
       std::optional<int64_t> navigation_id,
       mojo::PendingReceiver<network::mojom::URLLoaderFactory> receiver,
       mojo::PendingRemote<network::mojom::URLLoaderFactory> target,
+      mojo::PendingReceiver<network::mojom::TrustedURLLoaderHeaderClient>
+          header_client,
       int32_t factory_type);
   ~ProxyingUrlLoaderFactory() override;
 
@@ -122,6 +156,8 @@ class ProxyingUrlLoaderFactory : public network::mojom::URLLoaderFactory {
            std::unique_ptr<mojo::Receiver<network::mojom::URLLoaderFactory>>>
       client_receivers_;
   mojo::Remote<network::mojom::URLLoaderFactory> target_factory_;
+  mojo::Receiver<network::mojom::TrustedURLLoaderHeaderClient> header_client_{
+      this};
   const int32_t factory_type_;
   // Sorted by key, searched by binary search.
   std::vector<std::pair<uint64_t, std::unique_ptr<ProxiedUrlRequest>>>

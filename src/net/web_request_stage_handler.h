@@ -58,13 +58,21 @@ class WebRequestStageHandler {
       const net::HttpResponseHeaders* original,
       scoped_refptr<net::HttpResponseHeaders>* override_headers,
       GURL* redirect_url) = 0;
+  virtual void NotifyBeforeRedirect(extensions::WebRequestInfo* /*info*/,
+                                    const network::ResourceRequest& /*request*/,
+                                    const GURL& /*new_url*/) {}
   virtual void NotifyResponseStarted(
       extensions::WebRequestInfo* info,
       const network::ResourceRequest& request) = 0;
-  // Drops every answer still awaited for the request, then notifies.
+  // Both drop every answer still awaited for the request, then notify.
+  virtual void NotifyCompleted(extensions::WebRequestInfo* /*info*/,
+                               const network::ResourceRequest& /*request*/,
+                               int /*net_error*/) {}
   virtual void NotifyErrorOccurred(extensions::WebRequestInfo* info,
                                    const network::ResourceRequest& request,
                                    int net_error) = 0;
+  // The request is gone: answers still awaited are dropped unrun.
+  virtual void ForgetRequestInfo(const extensions::WebRequestInfo& /*info*/) {}
 };
 
 }  // namespace vireo

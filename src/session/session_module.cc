@@ -10,12 +10,17 @@
 #include "platform/gin/arguments.h"
 #include "src/bridge/converters/basic_converters.h"
 #include "src/bridge/converters/value_converters.h"
+#include "src/bridge/isolate_host.h"
 #include "src/bridge/js_error_raiser.h"
 #include "src/bridge/method_binding.h"
 #include "src/bridge/module_binding.h"
+#include "src/bridge/scoped_browser_locker.h"
+#include "src/bridge/wrapped_object_base.h"
 #include "src/browser/app_browser_client.h"
+#include "src/browser/app_browser_context.h"
 #include "src/browser/app_lifecycle.h"
 #include "src/net/protocol_loader_factories.h"
+#include "src/net/web_request_wrapper.h"
 #include "src/session/frame_network_hints_handler.h"
 #include "src/session/session_names.h"
 #include "src/session/session_wrapper.h"
@@ -108,9 +113,31 @@ node::node_module g_session_module =
     VIREO_MODULE_BINDING_RECORD(names::kModuleName,
                                 InitializeModuleBinding<&FillSessionExports>);
 
+// The session's web-request object, made with the session when a load
+// comes before any script asked for either.
+WebRequestWrapper* MakeSessionWebRequest(
+    content::BrowserContext* browser_context) {
+  v8::Isolate* isolate = GetMainIsolate();
+  ScopedBrowserLocker locker(isolate);
+  v8::HandleScope handle_scope(isolate);
+  SessionWrapper* session = SessionWrapper::FromBrowserContext(browser_context);
+  if (!session) {
+    session = SessionWrapper::GetOrCreate(
+                  isolate, static_cast<AppBrowserContext*>(browser_context))
+                  .second;
+  }
+  if (!session) {
+    return nullptr;
+  }
+  v8::Local<v8::Value> object = session->GetWebRequest(isolate);
+  return static_cast<WebRequestWrapper*>(
+      UnwrapWrappedObject(isolate, object, &WebRequestWrapper::kWrapperInfo));
+}
+
 }  // namespace
 
 void RegisterSessionModule() {
+  WebRequestWrapper::SetSessionObjectMaker(&MakeSessionWebRequest);
   // Protocol answers may name the session whose context fetches for them.
   SetSessionContextReader([](v8::Isolate* isolate,
                              v8::Local<v8::Value> value) -> AppBrowserContext* {

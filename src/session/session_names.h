@@ -41,6 +41,7 @@ inline constexpr char kGetPreloadScripts[] = "getPreloadScripts";
 inline constexpr char kGetStoragePath[] = "getStoragePath";
 inline constexpr char kStoragePath[] = "storagePath";
 inline constexpr char kProtocol[] = "protocol";
+inline constexpr char kWebRequest[] = "webRequest";
 inline constexpr char kClearStorageData[] = "clearStorageData";
 inline constexpr char kFlushStorageData[] = "flushStorageData";
 inline constexpr char kResolveHost[] = "resolveHost";

@@ -20,6 +20,7 @@
 #include "src/browser/preload_script_list.h"
 #include "src/net/protocol_wrapper.h"
 #include "src/net/proxy_lookup_queue.h"
+#include "src/net/web_request_wrapper.h"
 #include "src/session/app_download_manager_delegate.h"
 #include "src/session/cookies_names.h"
 #include "src/session/cookies_wrapper.h"
@@ -165,6 +166,7 @@ SessionWrapper::~SessionWrapper() {
   isolate_ = nullptr;
   protocol_.Reset();
   cookies_.Reset();
+  web_request_.Reset();
   pin_.Reset();
 }
 
@@ -266,6 +268,9 @@ void SessionWrapper::FillPrototypeTemplate(
       .SetValue(
           names::kGetUserAgent,
           CreateMethodTemplate(isolate, &SessionWrapper::GetUserAgent, options))
+      .SetAccessor(names::kWebRequest,
+                   CreateMethodTemplate(isolate, &SessionWrapper::GetWebRequest,
+                                        options))
       .SetAccessor(
           cookies_names::kCookiesAccessor,
           CreateMethodTemplate(isolate, &SessionWrapper::GetCookies, options))
@@ -308,6 +313,18 @@ v8::Local<v8::Value> SessionWrapper::GetNetLog(v8::Isolate* isolate) {
     net_log_.Reset(isolate, log);
   }
   return net_log_.Get(isolate);
+}
+
+v8::Local<v8::Value> SessionWrapper::GetWebRequest(v8::Isolate* isolate) {
+  if (web_request_.IsEmpty()) {
+    WebRequestWrapper::Created web_request =
+        WebRequestWrapper::Create(isolate, browser_context_);
+    if (web_request.first.IsEmpty()) {
+      return v8::Undefined(isolate);
+    }
+    web_request_.Reset(isolate, web_request.first);
+  }
+  return web_request_.Get(isolate);
 }
 
 v8::Local<v8::Promise> SessionWrapper::ClearStorageData(gin::Arguments* args) {

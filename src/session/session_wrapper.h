@@ -102,6 +102,8 @@ class SessionWrapper : public WrappedObjectBase,
 
   // Never null; outlives the session.
   AppBrowserContext* browser_context() const { return browser_context_; }
+  // The web-request object: made on first use, then kept with the session.
+  v8::Local<v8::Value> GetWebRequest(v8::Isolate* isolate);
 
   // WrappedObjectBase:
   gin::ObjectTemplateBuilder MakeTemplateBuilder(v8::Isolate* isolate) override;
@@ -192,6 +194,7 @@ class SessionWrapper : public WrappedObjectBase,
   v8::Global<v8::Object> net_log_;
   // Made on the first proxy lookup.
   scoped_refptr<ProxyLookupQueue> proxy_lookup_queue_;
+  v8::Global<v8::Object> web_request_;
   raw_ptr<v8::Isolate> isolate_;
   // Names the session's network-emulation profile.
   const base::UnguessableToken emulation_token_;

@@ -315,6 +315,8 @@ void DocumentScriptRunner::Fetch(const GURL& url, FetchCallback done) {
   request->request_initiator =
       url::Origin::Create(frame_->GetDocumentUrl()).Serialize();
   request->headers.SetHeader("Accept", "*/*");
+  // The engine's destination number of a script.
+  request->destination = 13;
   std::unique_ptr<network::SimpleURLLoader> loader =
       network::SimpleURLLoader::Create(std::move(request), 0);
   network::SimpleURLLoader* raw = loader.get();

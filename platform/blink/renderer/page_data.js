@@ -1401,11 +1401,26 @@
 
   const kMethods = ['DELETE', 'GET', 'HEAD', 'OPTIONS', 'POST', 'PUT'];
   const kForbiddenMethods = ['CONNECT', 'TRACE', 'TRACK'];
+  const kNoCorsMethods = ['GET', 'HEAD', 'POST'];
+  const kModes = ['same-origin', 'no-cors', 'cors', 'navigate'];
+  const kCredentials = ['omit', 'same-origin', 'include'];
+
+  // A RequestInit member of an enum type, or `fallback` when absent.
+  function enumMember(init, member, values, type, fallback) {
+    if (init[member] === undefined) return fallback;
+    const value = String(init[member]);
+    if (!values.includes(value)) {
+      throw new TypeError("Failed to construct 'Request': Failed to read " +
+        `the '${member}' property from 'RequestInit': The provided value ` +
+        `'${value}' is not a valid enum value of type ${type}.`);
+    }
+    return value;
+  }
 
   let requestParts;
 
   class Request {
-    #url; #method; #headers; #signal; #init;
+    #url; #method; #headers; #signal; #init; #mode; #credentials;
     constructor(input, init = {}) {
       if (arguments.length < 1) {
         throw argumentsError("construct 'Request'", 1, 0);
@@ -1440,6 +1455,20 @@
       }
       if (kMethods.includes(method.toUpperCase())) method = method.toUpperCase();
       this.#method = method;
+      const mode = enumMember(init, 'mode', kModes, 'RequestMode',
+        from ? from.#mode : 'cors');
+      if (init.mode === 'navigate') {
+        throw new TypeError("Failed to construct 'Request': Cannot " +
+          "construct a Request with a RequestInit whose mode member is set " +
+          "as 'navigate'.");
+      }
+      if (mode === 'no-cors' && !kNoCorsMethods.includes(method)) {
+        throw new TypeError("Failed to construct 'Request': " +
+          `'${method}' is unsupported in no-cors mode.`);
+      }
+      this.#mode = mode;
+      this.#credentials = enumMember(init, 'credentials', kCredentials,
+        'RequestCredentials', from ? from.#credentials : 'same-origin');
       this.#headers = new Headers(init.headers !== undefined ? init.headers
         : from ? from.#headers : undefined);
       this.#signal = init.signal !== undefined ? init.signal
@@ -1471,14 +1500,15 @@
     static {
       requestParts = (request) => ({ url: request.#url,
         method: request.#method, headers: request.#headers,
-        signal: request.#signal, init: request.#init });
+        signal: request.#signal, init: request.#init, mode: request.#mode,
+        credentials: request.#credentials });
     }
     get url() { return this.#url; }
     get method() { return this.#method; }
     get headers() { return this.#headers; }
     get signal() { return this.#signal; }
-    get credentials() { return 'same-origin'; }
-    get mode() { return 'cors'; }
+    get credentials() { return this.#credentials; }
+    get mode() { return this.#mode; }
     get cache() { return 'default'; }
     get redirect() { return 'follow'; }
     get referrer() { return 'about:client'; }
@@ -1492,7 +1522,8 @@
           'Request body is already used');
       }
       const copy = new Request(this.#url, { method: this.#method,
-        headers: this.#headers, signal: this.#signal });
+        headers: this.#headers, signal: this.#signal, mode: this.#mode,
+        credentials: this.#credentials });
       bodyState.set(copy, { body: bodyState.get(this).body, used: false });
       copy.#init = this.#init;
       return copy;
@@ -1540,13 +1571,13 @@
     }
     static {
       makeResponse = (bytes, { status, statusText, headers, url,
-        redirected }) => {
+        redirected, type = 'basic' }) => {
         const response = new Response(null, { status: 200 });
         response.#status = status;
         response.#statusText = statusText;
         response.#headers = headers;
         headersGuard(headers, 'immutable');
-        response.#type = 'basic';
+        response.#type = type;
         response.#url = url;
         response.#redirected = redirected;
         bodyState.set(response, { body: bytes === null ? null
@@ -1643,8 +1674,8 @@
     } catch (error) {
       return Promise.reject(error);
     }
-    const { url, method, headers, signal, init: bodyInit } =
-      requestParts(request);
+    const { url, method, headers, signal, init: bodyInit, mode,
+      credentials } = requestParts(request);
     if (signal && signal.aborted) return Promise.reject(abortError(signal));
     return new Promise((resolvePromise, reject) => {
       let settled = false;
@@ -1676,15 +1707,18 @@
           headers.set('content-type', type);
         }
         load(url, method, [...headers], bytes,
-          (error, status, statusText, lines, text, buffer, finalUrl) => {
+          (error, status, statusText, lines, text, buffer, finalUrl, type) => {
             if (error) {
               settle(reject, new TypeError(error));
               return;
             }
-            settle(resolvePromise, makeResponse(new Uint8Array(buffer),
+            const opaque = type === 'opaque';
+            settle(resolvePromise, makeResponse(
+              opaque ? null : new Uint8Array(buffer),
               { status, statusText, headers: headersOf(lines),
-                url: finalUrl, redirected: finalUrl !== url }));
-          });
+                url: finalUrl, redirected: !opaque && finalUrl !== url,
+                type }));
+          }, mode, credentials);
       };
       const state = bodyState.get(request);
       if (!state.body) {

@@ -8,12 +8,14 @@
 #include <v8-primitive.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/base/functional/bind.h"
 #include "platform/blink/public/common/loader/url_loader_factory_bundle.h"
+#include "platform/blink/renderer/cross_origin_reads.h"
 #include "platform/blink/renderer/page_document.h"
 #include "platform/blink/renderer/page_xml_http_request.h"
 #include "platform/blink/renderer/security_origin.h"
@@ -41,6 +43,7 @@ std::string TextOf(v8::Isolate* isolate, v8::Local<v8::Value> value) {
 
 struct PageFetch::Load {
   std::unique_ptr<network::SimpleURLLoader> loader;
+  int32_t mode = network::kRequestModeCors;
   v8::Global<v8::Context> context;
   v8::Global<v8::Function> done;
 };
@@ -94,9 +97,25 @@ void PageFetch::Start(const v8::FunctionCallbackInfo<v8::Value>& info) {
     fail("Failed to fetch");
     return;
   }
+  // The mode and credentials the page's Request carries; fetch's own
+  // defaults otherwise.
+  const std::optional<int32_t> mode = RequestModeFromString(
+      info.Length() > 5 && info[5]->IsString() ? TextOf(isolate, info[5])
+                                               : std::string("cors"));
+  const std::optional<int32_t> credentials = CredentialsModeFromString(
+      info.Length() > 6 && info[6]->IsString() ? TextOf(isolate, info[6])
+                                               : std::string("same-origin"));
+  const std::string method = TextOf(isolate, info[1]);
+  if (!mode || !credentials ||
+      (*mode == network::kRequestModeNoCors && !IsNoCorsMethod(method))) {
+    fail("Failed to fetch");
+    return;
+  }
   auto request = std::make_unique<network::ResourceRequest>();
   request->url = url;
-  request->method = TextOf(isolate, info[1]);
+  request->method = method;
+  request->mode = *mode;
+  request->credentials_mode = *credentials;
   request->referrer = self->frame_->GetDocumentUrl();
   request->request_initiator =
       SerializedOriginOf(self->frame_->GetDocumentUrl());
@@ -120,6 +139,9 @@ void PageFetch::Start(const v8::FunctionCallbackInfo<v8::Value>& info) {
       }
     }
   }
+  if (*mode == network::kRequestModeNoCors) {
+    KeepNoCorsHeaders(&request->headers);
+  }
   // The body's type is in the page's headers, when it has one.
   if (info[3]->IsArrayBufferView()) {
     v8::Local<v8::ArrayBufferView> view = info[3].As<v8::ArrayBufferView>();
@@ -134,6 +156,7 @@ void PageFetch::Start(const v8::FunctionCallbackInfo<v8::Value>& info) {
   // A fetch resolves with any status; only a failed load rejects.
   loader->SetAllowHttpErrorResults(true);
   auto load = std::make_unique<Load>();
+  load->mode = *mode;
   load->context.Reset(isolate, context);
   load->done.Reset(isolate, done);
   network::SimpleURLLoader* raw = loader.get();
@@ -165,6 +188,19 @@ void PageFetch::OnLoaded(int id, std::unique_ptr<std::string> body) {
         .FromMaybe(v8::Local<v8::Value>());
     return;
   }
+  const GURL final_url = load->loader->GetFinalURL();
+  // Another origin's answer to a no-cors load shows nothing of itself.
+  if (load->mode == network::kRequestModeNoCors &&
+      IsOpaqueNoCorsResponse(frame_->GetDocumentUrl(), final_url)) {
+    v8::Local<v8::Value> argv[] = {
+        v8::Null(isolate),   v8::Integer::New(isolate, 0),
+        V8Text(isolate, ""), v8::Array::New(isolate),
+        V8Text(isolate, ""), v8::ArrayBuffer::New(isolate, 0),
+        V8Text(isolate, ""), V8Text(isolate, "opaque")};
+    done->Call(context, v8::Undefined(isolate), 8, argv)
+        .FromMaybe(v8::Local<v8::Value>());
+    return;
+  }
   int status = 200;
   std::string status_text = "OK";
   v8::Local<v8::Array> lines = v8::Array::New(isolate);
@@ -179,6 +215,9 @@ void PageFetch::OnLoaded(int id, std::unique_ptr<std::string> body) {
     std::string value;
     uint32_t index = 0;
     while (head->headers->EnumerateHeaderLines(&iter, &name, &value)) {
+      if (!IsReadableResponseHeader(*head, name)) {
+        continue;
+      }
       v8::Local<v8::Value> pair[] = {V8Text(isolate, name),
                                      V8Text(isolate, value)};
       lines->Set(context, index++, v8::Array::New(isolate, pair, 2)).Check();
@@ -196,8 +235,12 @@ void PageFetch::OnLoaded(int id, std::unique_ptr<std::string> body) {
       lines,
       V8Text(isolate, *body),
       bytes,
-      V8Text(isolate, load->loader->GetFinalURL().spec())};
-  done->Call(context, v8::Undefined(isolate), 7, argv)
+      V8Text(isolate, final_url.spec()),
+      V8Text(isolate, head && head->response_type ==
+                                  network::mojom::FetchResponseType::kCors
+                          ? "cors"
+                          : "basic")};
+  done->Call(context, v8::Undefined(isolate), 8, argv)
       .FromMaybe(v8::Local<v8::Value>());
 }
 

@@ -32,10 +32,13 @@ class PageFetch {
   PageFetch& operator=(const PageFetch&) = delete;
   ~PageFetch();
 
-  // The context's loader `load(url, method, headers, body, done)` that
-  // the world's fetch runs on (see PageData): `headers` a list of [name,
-  // value] pairs, `body` a Uint8Array or null; `done(error, status,
-  // statusText, headers, text, bytes, url)` gets the answer.
+  // The context's loader `load(url, method, headers, body, done, mode,
+  // credentials)` that the world's fetch runs on (see PageData): `headers`
+  // a list of [name, value] pairs, `body` a Uint8Array or null, `mode` and
+  // `credentials` the Request's ("cors" and "same-origin" when absent);
+  // `done(error, status, statusText, headers, text, bytes, url, type)`
+  // gets the answer, `type` "basic", "cors" (only the headers the server
+  // exposes) or "opaque" (another origin's no-cors answer: nothing shows).
   v8::Local<v8::Function> LoadFunction(v8::Local<v8::Context> context);
   // Drops every load; their promises stay pending, as a gone document's do.
   void Reset();

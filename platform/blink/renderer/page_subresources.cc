@@ -185,6 +185,8 @@ void PageSubresources::Load(int root,
   request->headers.SetHeader("Accept", kind == Kind::kImage
                                            ? "image/*,*/*;q=0.8"
                                            : "text/css,*/*;q=0.1");
+  // The engine's destination numbers of an image and a style sheet.
+  request->destination = kind == Kind::kImage ? 8 : 16;
   fetch.loader = network::SimpleURLLoader::Create(std::move(request), 0);
   fetch.loader->DownloadToString(
       factory, base::BindOnce(&PageSubresources::OnLoaded,

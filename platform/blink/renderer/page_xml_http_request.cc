@@ -19,6 +19,7 @@
 #include "platform/base/strings/string_util.h"
 #include "platform/base/task/single_thread_task_runner.h"
 #include "platform/blink/public/common/loader/url_loader_factory_bundle.h"
+#include "platform/blink/renderer/cross_origin_reads.h"
 #include "platform/blink/renderer/page_data.h"
 #include "platform/blink/renderer/page_document.h"
 #include "platform/blink/renderer/page_script_class.h"
@@ -342,7 +343,7 @@ constexpr char kXhrSource[] = R"((function(native, data) {
         this.#headers.map(([key, value]) => [key, value]), payload,
         (kind, a, b, c, d) => {
           if (generation === this.#generation) this.#on(kind, a, b, c, d);
-        });
+        }, this.#credentials);
       this.#arm();
     }
 
@@ -900,6 +901,12 @@ void PageXmlHttpRequest::Start(
   request->referrer = self->frame_->GetDocumentUrl();
   request->request_initiator =
       SerializedOriginOf(self->frame_->GetDocumentUrl());
+  // Another origin answers only as its CORS headers allow; cookies go to
+  // it only with `withCredentials`.
+  request->mode = network::kRequestModeCors;
+  request->credentials_mode = info.Length() > 5 && info[5]->IsTrue()
+                                  ? network::kCredentialsModeInclude
+                                  : network::kCredentialsModeSameOrigin;
   AddRequestHeaders(context, info[2], &request->headers);
   std::string body;
   const bool has_body = info[3]->IsString()
@@ -988,6 +995,9 @@ void PageXmlHttpRequest::OnResponseStarted(
     std::string name;
     std::string value;
     while (head.headers->EnumerateHeaderLines(&iter, &name, &value)) {
+      if (!IsReadableResponseHeader(head, name)) {
+        continue;
+      }
       has_type =
           has_type || base::EqualsCaseInsensitiveASCII(name, "content-type");
       v8::Local<v8::Value> pair[] = {V8Text(isolate, name),

@@ -53,7 +53,9 @@ class PageXmlHttpRequest {
 
   // resolve(url): the URL against the document's base, or null.
   static void Resolve(const v8::FunctionCallbackInfo<v8::Value>& info);
-  // start(url, method, headers, body, events): the load's id.
+  // start(url, method, headers, body, events, withCredentials): the
+  // load's id. Loads are in cors mode; cookies go to another origin only
+  // with `withCredentials`.
   static void Start(const v8::FunctionCallbackInfo<v8::Value>& info);
   // abort(id): ends the load without another event.
   static void Abort(const v8::FunctionCallbackInfo<v8::Value>& info);

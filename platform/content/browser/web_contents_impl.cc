@@ -13,6 +13,8 @@
 #include "platform/base/json/json_reader.h"
 #include "platform/base/location.h"
 #include "platform/base/no_destructor.h"
+#include "platform/base/strings/string_split.h"
+#include "platform/base/strings/string_util.h"
 #include "platform/base/strings/utf_string_conversions.h"
 #include "platform/base/task/sequenced_task_runner.h"
 #include "platform/blink/public/common/dom_storage/dom_storage_ipc.h"
@@ -32,6 +34,7 @@
 #include "platform/network/net/base/data_url.h"
 #include "platform/network/net/base/filename_util.h"
 #include "platform/network/net/base/mime_util.h"
+#include "platform/network/net/http/http_util.h"
 #include "platform/ui/display/screen.h"
 
 namespace content {
@@ -581,6 +584,8 @@ void NavigationRequest::StartLoad(network::mojom::URLLoaderFactory* factory) {
   ResetLoad();
   network::ResourceRequest resource_request;
   resource_request.url = GetURL();
+  // The engine's destinations: a document, or a frame's.
+  resource_request.destination = node_->IsMainFrame() ? 3 : 7;
   if (params_.initiator_origin) {
     resource_request.request_initiator = params_.initiator_origin->Serialize();
   }
@@ -601,6 +606,27 @@ void NavigationRequest::StartLoad(network::mojom::URLLoaderFactory* factory) {
     body->AppendBytes(std::vector<uint8_t>(params_.post_data.begin(),
                                            params_.post_data.end()));
     resource_request.request_body = std::move(body);
+  } else if (params_.load_type == NavigationController::LOAD_TYPE_HTTP_POST &&
+             params_.post_body) {
+    resource_request.method = "POST";
+    resource_request.request_body = params_.post_body;
+    // The embedder's headers say what the body is.
+    for (std::string_view line : base::SplitStringPiece(
+             params_.extra_headers, "\n", base::TRIM_WHITESPACE,
+             base::SPLIT_WANT_NONEMPTY)) {
+      const size_t colon = line.find(':');
+      if (colon == std::string_view::npos) {
+        continue;
+      }
+      std::string_view name =
+          base::TrimWhitespaceASCII(line.substr(0, colon), base::TRIM_ALL);
+      std::string_view value =
+          base::TrimWhitespaceASCII(line.substr(colon + 1), base::TRIM_ALL);
+      if (net::HttpUtil::IsValidHeaderName(name) &&
+          net::HttpUtil::IsValidHeaderValue(value)) {
+        resource_request.headers.SetHeader(name, value);
+      }
+    }
   }
   factory->CreateLoaderAndStart(loader_.BindNewPipeAndPassReceiver(), 0, 0,
                                 resource_request,
@@ -1495,7 +1521,8 @@ void WebContentsImpl::StartHttpLoad(NavigationRequest* request) {
     client->WillCreateURLLoaderFactory(
         browser_context_, frame, frame->GetProcess()->GetID(),
         ContentBrowserClient::URLLoaderFactoryType::kNavigation,
-        request->GetNavigationId(), &receiver, nullptr);
+        request->GetNavigationId(), &receiver, &factory_params->header_client,
+        nullptr);
   }
   network_context->CreateURLLoaderFactory(std::move(receiver),
                                           std::move(factory_params));
@@ -1884,13 +1911,16 @@ WebContentsImpl::CreateSubresourceLoaderFactories(RenderFrameHostImpl* host,
   }
   mojo::PendingReceiver<network::mojom::URLLoaderFactory> receiver =
       factories.default_factory.InitWithNewPipeAndPassReceiver();
+  mojo::PendingRemote<network::mojom::TrustedURLLoaderHeaderClient>
+      header_client;
   if (client) {
     client->WillCreateURLLoaderFactory(
         browser_context_, host, process_id,
         ContentBrowserClient::URLLoaderFactoryType::kDocumentSubResource,
-        std::nullopt, &receiver, nullptr);
+        std::nullopt, &receiver, &header_client, nullptr);
   }
   auto params = std::make_unique<network::mojom::URLLoaderFactoryParams>();
+  params->header_client = std::move(header_client);
   params->process_id = process_id;
   RenderFrameHost* top = host;
   while (top->GetParent()) {

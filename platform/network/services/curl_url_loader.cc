@@ -432,9 +432,11 @@ void CurlURLLoader::SendHeaders() {
     }
   }
   // A request that may change state says where it came from, as one in
-  // cors mode does.
+  // cors mode to another origin does.
   if (!headers_.HasHeader("Origin") && !request_.request_initiator.empty() &&
-      (request_.mode == kRequestModeCors ||
+      ((request_.mode == kRequestModeCors &&
+        url::Origin::Create(request_.url).Serialize() !=
+            request_.request_initiator) ||
        (request_.method != "GET" && request_.method != "HEAD"))) {
     headers_.SetHeader("Origin", request_.request_initiator);
   }

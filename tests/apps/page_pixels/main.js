@@ -129,6 +129,7 @@ async function timerChecks() {
   const contents = window.webContents;
   const before = await contents.capturePage();
   expect('before the timer', colours(before, [[5, 5]]), ['0xFFFF0000']);
+  await contents.mainFrame.runScriptInWindow('startTimer()');
   for (let i = 0; i < 200; i++) {
     if (await contents.mainFrame.runScriptInWindow('!!window.changed')) break;
     await new Promise((resolve) => setTimeout(resolve, 10));

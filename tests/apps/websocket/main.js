@@ -206,6 +206,37 @@ app.whenReady().then(async () => {
   }
   control.detachStages(ses);
 
+  // The session's own listeners: a cancel before the request gives -20
+  // and no connection; a header a listener adds reaches the server.
+  {
+    const errors = [];
+    ses.webRequest.onErrorOccurred((details) => errors.push(details));
+    ses.webRequest.onBeforeRequest((details, answer) =>
+      answer({ cancel: true }));
+    const before = requests.length;
+    let id = open('/echo');
+    const closed = await next(id);
+    check('listener-cancel', closed.type === 'closed' &&
+      requests.length === before && errors.length === 1 &&
+      errors[0].error === 'net::ERR_BLOCKED_BY_CLIENT' &&
+      errors[0].resourceType === 'webSocket', show([closed, errors]));
+    control.discard(id);
+    ses.webRequest.onBeforeRequest(null);
+    ses.webRequest.onBeforeSendHeaders((details, answer) => answer({
+      requestHeaders: { ...details.requestHeaders, 'X-Listener': 'added' },
+    }));
+    id = open('/echo');
+    const established = await next(id);
+    check('listener-header', established.type === 'established' &&
+      requests[requests.length - 1].headers['x-listener'] === 'added',
+    show(requests[requests.length - 1].headers));
+    control.close(id, 1000, '');
+    await next(id);
+    control.discard(id);
+    ses.webRequest.onBeforeSendHeaders(null);
+    ses.webRequest.onErrorOccurred(null);
+  }
+
   window.destroy();
   server.close();
   for (const failure of failures) console.log(`failed: ${failure}`);

@@ -8,6 +8,7 @@
 #include "platform/base/files/file_path.h"
 #include "platform/base/functional/callback.h"
 #include "platform/base/supports_user_data.h"
+#include "platform/content/public/browser/shared_cors_origin_access_list.h"
 
 namespace content {
 
@@ -43,6 +44,10 @@ class BrowserContext : public base::SupportsUserData {
   StoragePartition* GetDefaultStoragePartition();
   DownloadManager* GetDownloadManager();
   HostZoomMap* GetHostZoomMap();
+  // Where this context's pages reach other origins without CORS.
+  SharedCorsOriginAccessList* GetSharedCorsOriginAccessList() {
+    return &shared_cors_origin_access_list_;
+  }
 
   // The service under `key` (the address of a static), made by `factory`
   // on the first request. Null once the services were destroyed.
@@ -67,6 +72,7 @@ class BrowserContext : public base::SupportsUserData {
   std::unique_ptr<StoragePartition> storage_partition_;
   std::unique_ptr<DownloadManager> download_manager_;
   std::unique_ptr<HostZoomMap> host_zoom_map_;
+  SharedCorsOriginAccessList shared_cors_origin_access_list_;
   std::vector<std::pair<const void*, std::unique_ptr<KeyedService>>>
       keyed_services_;
   bool keyed_services_destroyed_ = false;

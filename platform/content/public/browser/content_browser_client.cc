@@ -171,6 +171,8 @@ bool ContentBrowserClient::WillCreateURLLoaderFactory(
     std::optional<int64_t> /*navigation_id*/,
     mojo::PendingReceiver<
         network::mojom::URLLoaderFactory>* /*factory_receiver*/,
+    mojo::PendingRemote<
+        network::mojom::TrustedURLLoaderHeaderClient>* /*header_client*/,
     bool* /*bypass_redirect_checks*/) {
   return false;
 }

@@ -241,7 +241,8 @@ class ContentBrowserClient {
   // May put a factory between the clients of a new factory and the
   // factory itself: it takes `*factory_receiver` (the clients' end) and
   // leaves a new receiver there for the real factory. `frame` may be
-  // null. True when it did.
+  // null. A non-null `header_client` is the slot of the real factory's
+  // header client, which the embedder may fill. True when it did.
   virtual bool WillCreateURLLoaderFactory(
       BrowserContext* browser_context,
       RenderFrameHost* frame,
@@ -249,6 +250,8 @@ class ContentBrowserClient {
       URLLoaderFactoryType type,
       std::optional<int64_t> navigation_id,
       mojo::PendingReceiver<network::mojom::URLLoaderFactory>* factory_receiver,
+      mojo::PendingRemote<network::mojom::TrustedURLLoaderHeaderClient>*
+          header_client,
       bool* bypass_redirect_checks);
 
   // Opens a WebSocket handshake on the network: (URL, additional request

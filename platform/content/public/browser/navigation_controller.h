@@ -10,6 +10,7 @@
 #include "platform/base/memory/weak_ptr.h"
 #include "platform/content/public/browser/render_frame_host.h"
 #include "platform/content/public/common/referrer.h"
+#include "platform/network/public/cpp/resource_request_body.h"
 #include "platform/network/url/gurl.h"
 #include "platform/network/url/origin.h"
 
@@ -105,6 +106,8 @@ class NavigationController {
     std::optional<GlobalRenderFrameHostToken> initiator_frame_token;
     // The type of `post_data` when a page's form sends it.
     std::string post_content_type;
+    // A POST body the embedder gives whole; sent instead of `post_data`.
+    scoped_refptr<network::ResourceRequestBody> post_body;
     // The committed entry takes the current one's place.
     bool should_replace_current_entry = false;
     // The page has already moved inside its document: the history records

@@ -1,5 +1,6 @@
 #include "platform/network/public/cpp/simple_url_loader.h"
 
+#include <atomic>
 #include <utility>
 
 #include "platform/base/functional/bind.h"
@@ -64,9 +65,13 @@ void SimpleURLLoader::DownloadAsStream(
 }
 
 void SimpleURLLoader::Start(mojom::URLLoaderFactory* factory) {
-  factory->CreateLoaderAndStart(
-      loader_.BindNewPipeAndPassReceiver(), 0, factory_options_, *request_,
-      client_receiver_.BindNewPipeAndPassRemote(), traffic_annotation_);
+  // Ids unique in the process let a factory's header client tell its
+  // loads apart.
+  static std::atomic<int32_t> next_request_id{1};
+  factory->CreateLoaderAndStart(loader_.BindNewPipeAndPassReceiver(),
+                                next_request_id++, factory_options_, *request_,
+                                client_receiver_.BindNewPipeAndPassRemote(),
+                                traffic_annotation_);
   // A loader that goes away unanswered failed the load.
   client_receiver_.set_disconnect_handler(base::BindOnce(
       [](SimpleURLLoader* self) {

@@ -27,6 +27,7 @@
 #include "platform/network/net/cookies/sqlite_cookie_backend.h"
 #include "platform/network/net/dns/host_resolver.h"
 #include "platform/network/public/cpp/self_deleting_url_loader_factory.h"
+#include "platform/network/services/cors/cors_url_loader.h"
 #include "platform/network/services/curl_url_loader.h"
 #include "platform/network/services/network_data_migration.h"
 #include "platform/network/services/upload_body.h"
@@ -42,20 +43,25 @@ using network::TransferContext;
 
 // Hands each load to the network thread with what the factory knows: who
 // it serves, its observer (cloned for each load that brings none) and a
-// header client per load. Lives on the context's sequence.
+// header client per load; an untrusted factory's CORS-mode loads go
+// through the CORS checks unless its page's web security is off. Lives
+// on the context's sequence.
 class CurlUrlLoaderFactory : public SelfDeletingURLLoaderFactory {
  public:
   CurlUrlLoaderFactory(mojo::PendingReceiver<URLLoaderFactory> receiver,
                        URLLoaderFactoryParamsPtr params,
                        scoped_refptr<TransferContext> context,
+                       scoped_refptr<network::cors::CorsContext> cors,
                        std::set<URLLoaderFactory*>* live)
       : SelfDeletingURLLoaderFactory(std::move(receiver)),
         process_id_(params->process_id),
         is_trusted_(params->is_trusted),
+        is_web_security_disabled_(params->is_web_security_disabled),
         site_for_cookies_(params->site_for_cookies),
         is_main_frame_navigation_(params->is_main_frame_navigation),
         observer_(std::move(params->url_loader_network_observer)),
         context_(std::move(context)),
+        cors_(std::move(cors)),
         live_(live) {
     if (params->header_client.is_valid()) {
       header_client_.Bind(std::move(params->header_client));
@@ -105,20 +111,62 @@ class CurlUrlLoaderFactory : public SelfDeletingURLLoaderFactory {
           request_id, params.header_client.InitWithNewPipeAndPassReceiver());
     }
     params.context = context_;
+    if (!is_trusted_ && !is_web_security_disabled_ &&
+        network::cors::CorsURLLoader::Applies(params.request)) {
+      StartCorsLoad(std::move(params));
+      return;
+    }
     net::NetworkThread::Get()->PostTask(
         FROM_HERE, base::BindOnce(&CurlURLLoader::Start, std::move(params)));
   }
 
  private:
+  void StartCorsLoad(CurlURLLoader::Params params) {
+    network::cors::CorsURLLoader::Params cors_params;
+    cors_params.network = std::move(params);
+    cors_params.cors = cors_;
+    if (header_client_) {
+      // Asked from the network thread, told on this sequence; a factory
+      // gone by then drops the pipe, and the preflight goes unasked.
+      cors_params.announce_preflight = base::BindRepeating(
+          [](scoped_refptr<base::SequencedTaskRunner> runner,
+             base::WeakPtr<CurlUrlLoaderFactory> factory,
+             const ResourceRequest& preflight,
+             mojo::PendingReceiver<TrustedHeaderClient> header_client) {
+            runner->PostTask(
+                FROM_HERE,
+                base::BindOnce(&CurlUrlLoaderFactory::AnnouncePreflight,
+                               factory, preflight, std::move(header_client)));
+          },
+          base::SequencedTaskRunner::GetCurrentDefault(),
+          weak_factory_.GetWeakPtr());
+    }
+    net::NetworkThread::Get()->PostTask(
+        FROM_HERE, base::BindOnce(&network::cors::CorsURLLoader::Start,
+                                  std::move(cors_params)));
+  }
+
+  void AnnouncePreflight(
+      const ResourceRequest& preflight,
+      mojo::PendingReceiver<TrustedHeaderClient> header_client) {
+    if (header_client_) {
+      header_client_->OnLoaderForCorsPreflightCreated(preflight,
+                                                      std::move(header_client));
+    }
+  }
+
   const int32_t process_id_;
   const bool is_trusted_;
+  const bool is_web_security_disabled_;
   const std::optional<GURL> site_for_cookies_;
   const bool is_main_frame_navigation_;
   // Kept unbound: each load gets a clone of its own.
   mojo::PendingRemote<URLLoaderNetworkServiceObserver> observer_;
   mojo::Remote<TrustedURLLoaderHeaderClient> header_client_;
   const scoped_refptr<TransferContext> context_;
+  const scoped_refptr<network::cors::CorsContext> cors_;
   std::set<URLLoaderFactory*>* const live_;
+  base::WeakPtrFactory<CurlUrlLoaderFactory> weak_factory_{this};
 };
 
 }  // namespace
@@ -176,6 +224,15 @@ NetworkContext::NetworkContext(NetworkContextParamsPtr params)
                           : base::FilePath(),
       params_->http_cache_max_size);
   transfer_context_->SetHttpCache(http_cache_);
+  network::cors::OriginAccessList origin_access_list;
+  for (const CorsOriginAccessPatterns& patterns :
+       params_->cors_origin_access_list) {
+    origin_access_list.SetForOrigin(patterns.source_origin,
+                                    patterns.allow_patterns,
+                                    patterns.block_patterns);
+  }
+  cors_context_ = base::MakeRefCounted<network::cors::CorsContext>(
+      std::move(origin_access_list));
 }
 
 NetworkContext::~NetworkContext() {
@@ -412,7 +469,8 @@ void NetworkContext::CreateURLLoaderFactory(
       params->url_loader_network_observer.is_valid();
   factory_params_.push_back(record);
   new CurlUrlLoaderFactory(std::move(receiver), std::move(params),
-                           transfer_context_, &url_loader_factories_);
+                           transfer_context_, cors_context_,
+                           &url_loader_factories_);
 }
 
 void NetworkContext::CreateHostResolver(

@@ -19,6 +19,7 @@
 #include "platform/mojo/bindings/receiver_set.h"
 #include "platform/mojo/bindings/remote.h"
 #include "platform/network/net/proxy_resolution/proxy_config.h"
+#include "platform/network/public/cpp/cors/origin_access_list.h"
 #include "platform/network/public/mojom/cert_verifier_client.h"
 #include "platform/network/public/mojom/cookie_manager.h"
 #include "platform/network/public/mojom/host_resolver.h"
@@ -26,6 +27,7 @@
 #include "platform/network/public/mojom/ssl_config.h"
 #include "platform/network/public/mojom/url_loader.h"
 #include "platform/network/public/mojom/websocket.h"
+#include "platform/network/services/cors/cors_context.h"
 #include "platform/network/services/transfer_context.h"
 #include "platform/network/url/origin.h"
 #include "platform/network/websocket/websocket_factory.h"
@@ -97,6 +99,8 @@ struct NetworkContextParams {
   std::optional<net::ProxyConfig> initial_proxy_config;
   // Unset for a context kept in memory.
   std::optional<NetworkContextFilePaths> file_paths;
+  // Where a source origin's loads reach other origins without CORS.
+  std::vector<CorsOriginAccessPatterns> cors_origin_access_list;
 };
 using NetworkContextParamsPtr = std::unique_ptr<NetworkContextParams>;
 
@@ -217,6 +221,10 @@ class NetworkContext : public SSLConfigClient, public HostResolver {
   net::CookieStore* cookie_store() const { return cookie_store_.get(); }
   const SSLConfig& ssl_config() const { return ssl_config_; }
   const NetworkContextParams& params() const { return *params_; }
+  // The access list and preflight answers its CORS loads share.
+  network::cors::CorsContext* cors_context() const {
+    return cors_context_.get();
+  }
   // The parameters of every factory made so far, oldest first.
   const std::vector<URLLoaderFactoryParamsRecord>& factory_params() const {
     return factory_params_;
@@ -264,6 +272,7 @@ class NetworkContext : public SSLConfigClient, public HostResolver {
   std::unique_ptr<network::WebSocketFactory> websocket_factory_;
   scoped_refptr<network::TransferContext> transfer_context_;
   scoped_refptr<net::HttpCache> http_cache_;
+  scoped_refptr<network::cors::CorsContext> cors_context_;
   mojo::Remote<CertVerifierClient> cert_verifier_client_;
   base::WeakPtrFactory<NetworkContext> weak_factory_{this};
   mojo::Receiver<SSLConfigClient> ssl_config_client_receiver_{this};

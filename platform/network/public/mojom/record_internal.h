@@ -20,6 +20,10 @@
 #include "platform/network/net/cert/x509_certificate.h"
 #include "platform/network/net/http/http_request_headers.h"
 
+namespace network {
+struct ResourceRequest;
+}  // namespace network
+
 namespace network::mojom::internal {
 
 // The records travel as one byte string each: fields in a fixed order,
@@ -186,6 +190,14 @@ inline net::IPEndPoint ReadEndpoint(RecordReader& reader) {
   endpoint.port = static_cast<uint16_t>(reader.U32());
   return endpoint;
 }
+
+// A request as one record; the body's getters travel as pipes attached
+// to `message` (url_loader.cc).
+std::string WriteRequest(const ResourceRequest& request,
+                         mojo::Message* message);
+bool ReadRequest(std::string_view bytes,
+                 mojo::Message* message,
+                 ResourceRequest* request);
 
 // Calls whose arguments travel as one record at 8 and at most one pipe at
 // 16, and whose replies are one record at 8.

@@ -5,6 +5,7 @@
 
 #include "platform/base/functional/bind.h"
 #include "platform/network/public/mojom/record_internal.h"
+#include "platform/network/public/mojom/url_loader.h"
 
 namespace network::mojom {
 namespace {
@@ -12,12 +13,14 @@ namespace {
 using internal::kRecordCall;
 using internal::kRecordReply;
 using internal::ReadEndpoint;
+using internal::ReadRequest;
 using internal::RecordReader;
 using internal::RecordWriter;
 using internal::SendRecordCall;
 using internal::SendRecordReply;
 using internal::TakeRecordCall;
 using internal::WriteEndpoint;
+using internal::WriteRequest;
 
 constexpr mojo::MethodDefinition kHeaderMethods[] = {
     {"OnBeforeSendHeaders", TrustedHeaderClient::kOnBeforeSendHeadersId, 0,
@@ -176,12 +179,14 @@ void TrustedURLLoaderHeaderClient::Proxy_::OnLoaderCreated(
 }
 
 void TrustedURLLoaderHeaderClient::Proxy_::OnLoaderForCorsPreflightCreated(
-    const GURL& url,
+    const ResourceRequest& request,
     mojo::PendingReceiver<TrustedHeaderClient> header_client) {
-  RecordWriter writer;
-  writer.Text(url.spec());
-  SendRecordCall(client_, kOnLoaderForCorsPreflightCreatedId, writer.Take(),
-                 header_client.PassPipe());
+  // A preflight has no body, so nothing of the request needs a pipe.
+  ResourceRequest bodiless = request;
+  bodiless.request_body = nullptr;
+  mojo::Message unused;
+  SendRecordCall(client_, kOnLoaderForCorsPreflightCreatedId,
+                 WriteRequest(bodiless, &unused), header_client.PassPipe());
 }
 
 bool TrustedURLLoaderHeaderClient::Stub_::Accept(
@@ -202,12 +207,13 @@ bool TrustedURLLoaderHeaderClient::Stub_::Accept(
       return true;
     }
     case kOnLoaderForCorsPreflightCreatedId: {
-      GURL url(reader.Text());
-      if (!reader.ok() || !pipe.is_valid()) {
+      ResourceRequest request;
+      if (!ReadRequest(record, message, &request) || request.request_body ||
+          !pipe.is_valid()) {
         return false;
       }
       impl_->OnLoaderForCorsPreflightCreated(
-          url, mojo::PendingReceiver<TrustedHeaderClient>(std::move(pipe)));
+          request, mojo::PendingReceiver<TrustedHeaderClient>(std::move(pipe)));
       return true;
     }
   }

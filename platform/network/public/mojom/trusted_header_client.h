@@ -14,6 +14,10 @@
 #include "platform/network/net/http/http_request_headers.h"
 #include "platform/network/url/gurl.h"
 
+namespace network {
+struct ResourceRequest;
+}  // namespace network
+
 namespace network::mojom {
 
 // Sees, and may change, one load's headers: the request's before they are
@@ -59,7 +63,7 @@ class TrustedHeaderClient {
 //
 //   0 OnLoaderCreated(int32 request id,
 //                     pending_receiver<TrustedHeaderClient>)
-//   1 OnLoaderForCorsPreflightCreated(request url,
+//   1 OnLoaderForCorsPreflightCreated(request,
 //                                     pending_receiver<TrustedHeaderClient>)
 class TrustedURLLoaderHeaderClient {
  public:
@@ -81,8 +85,10 @@ class TrustedURLLoaderHeaderClient {
   virtual void OnLoaderCreated(
       int32_t request_id,
       mojo::PendingReceiver<TrustedHeaderClient> header_client) = 0;
+  // The network sends a CORS preflight `request` (OPTIONS, without a
+  // body) of its own; closing `header_client` unbound lets it go unasked.
   virtual void OnLoaderForCorsPreflightCreated(
-      const GURL& url,
+      const ResourceRequest& request,
       mojo::PendingReceiver<TrustedHeaderClient> header_client) = 0;
 };
 
@@ -118,7 +124,7 @@ class TrustedURLLoaderHeaderClient::Proxy_
       int32_t request_id,
       mojo::PendingReceiver<TrustedHeaderClient> header_client) override;
   void OnLoaderForCorsPreflightCreated(
-      const GURL& url,
+      const ResourceRequest& request,
       mojo::PendingReceiver<TrustedHeaderClient> header_client) override;
 
  private:

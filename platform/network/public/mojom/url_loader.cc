@@ -37,30 +37,7 @@ ResourceRequest::TrustedParams& ResourceRequest::TrustedParams::operator=(
 ResourceRequest::TrustedParams::~TrustedParams() = default;
 
 namespace mojom {
-namespace {
-
-using internal::Attach;
-using internal::Detach;
-using internal::ReadText;
-using internal::RecordReader;
-using internal::RecordWriter;
-using mojo::FieldDefinition;
-using mojo::FieldKind;
-using mojo::StructDefinition;
-
-std::string RawHeaders(const net::HttpResponseHeaders* headers) {
-  if (!headers) {
-    return std::string();
-  }
-  std::string raw = headers->GetStatusLine() + "\n";
-  size_t iter = 0;
-  std::string name;
-  std::string value;
-  while (headers->EnumerateHeaderLines(&iter, &name, &value)) {
-    raw += name + ": " + value + "\n";
-  }
-  return raw;
-}
+namespace internal {
 
 // Getters travel as pipes attached to `message`: a data-pipe getter as a
 // clone, a chunked one taken from the body (whoever sends it reads it).
@@ -165,6 +142,35 @@ bool ReadRequest(std::string_view bytes,
   return reader.ok();
 }
 
+}  // namespace internal
+
+namespace {
+
+using internal::Attach;
+using internal::Detach;
+using internal::ReadRequest;
+using internal::ReadText;
+using internal::RecordReader;
+using internal::RecordWriter;
+using internal::WriteRequest;
+using mojo::FieldDefinition;
+using mojo::FieldKind;
+using mojo::StructDefinition;
+
+std::string RawHeaders(const net::HttpResponseHeaders* headers) {
+  if (!headers) {
+    return std::string();
+  }
+  std::string raw = headers->GetStatusLine() + "\n";
+  size_t iter = 0;
+  std::string name;
+  std::string value;
+  while (headers->EnumerateHeaderLines(&iter, &name, &value)) {
+    raw += name + ": " + value + "\n";
+  }
+  return raw;
+}
+
 std::string WriteHead(const URLResponseHead* head) {
   RecordWriter writer;
   writer.Bool(head && head->headers);
@@ -187,6 +193,15 @@ std::string WriteHead(const URLResponseHead* head) {
     writer.U32(static_cast<uint32_t>(head->ssl_info->connection_status));
   }
   writer.Bool(head && head->served_from_cache);
+  writer.U32(static_cast<uint32_t>(head ? head->response_type
+                                        : FetchResponseType::kBasic));
+  writer.U32(
+      head ? static_cast<uint32_t>(head->cors_exposed_header_names.size()) : 0);
+  if (head) {
+    for (const std::string& name : head->cors_exposed_header_names) {
+      writer.Text(name);
+    }
+  }
   return writer.Take();
 }
 
@@ -213,6 +228,15 @@ bool ReadHead(std::string_view bytes, URLResponseHead* head) {
     head->ssl_info = std::move(info);
   }
   head->served_from_cache = reader.Bool();
+  const uint32_t type = reader.U32();
+  if (type > static_cast<uint32_t>(FetchResponseType::kOpaqueRedirect)) {
+    return false;
+  }
+  head->response_type = static_cast<FetchResponseType>(type);
+  const uint32_t exposed = reader.U32();
+  for (uint32_t i = 0; reader.ok() && i < exposed; ++i) {
+    head->cors_exposed_header_names.push_back(reader.Text());
+  }
   return reader.ok();
 }
 
@@ -262,13 +286,16 @@ constexpr FieldDefinition kRedirectFields[] = {
     {16, FieldKind::kString},
 };
 constexpr StructDefinition kRedirect{24, kRedirectFields, 2};
-// OnComplete: error at 8, the three lengths and the time after it.
+// OnComplete: error at 8, the three lengths and the time after it, then
+// the CORS error (0 for none, else its number plus one) at 48 and its
+// parameter at 56.
 constexpr FieldDefinition kCompleteFields[] = {
     {8, FieldKind::kUint32},  {16, FieldKind::kUint64},
     {24, FieldKind::kUint64}, {32, FieldKind::kUint64},
-    {40, FieldKind::kUint64},
+    {40, FieldKind::kUint64}, {48, FieldKind::kUint32},
+    {56, FieldKind::kString},
 };
-constexpr StructDefinition kComplete{48, kCompleteFields, 5};
+constexpr StructDefinition kComplete{64, kCompleteFields, 7};
 // OnUploadProgress: position at 8, size at 16; an empty reply.
 constexpr FieldDefinition kProgressFields[] = {
     {8, FieldKind::kUint64},
@@ -372,12 +399,22 @@ void URLLoaderClient::Proxy_::OnComplete(
     const URLLoaderCompletionStatus& status) {
   mojo::Message message = client_->MakeRequest(kOnCompleteId, 0);
   mojo::PayloadBuilder builder(&message.payload());
-  size_t params = builder.AllocateStruct(48);
+  size_t params = builder.AllocateStruct(64);
   builder.Write<uint32_t>(params + 8, static_cast<uint32_t>(status.error_code));
   builder.Write<int64_t>(params + 16, status.encoded_data_length);
   builder.Write<int64_t>(params + 24, status.encoded_body_length);
   builder.Write<int64_t>(params + 32, status.decoded_body_length);
   builder.Write<int64_t>(params + 40, status.completion_time.ToInternalValue());
+  builder.Write<uint32_t>(
+      params + 48,
+      status.cors_error_status
+          ? static_cast<uint32_t>(status.cors_error_status->cors_error) + 1
+          : 0);
+  builder.SetPointer(
+      params + 56,
+      builder.WriteString(status.cors_error_status
+                              ? status.cors_error_status->failed_parameter
+                              : std::string()));
   client_->Send(std::move(message));
 }
 
@@ -454,6 +491,16 @@ bool URLLoaderClient::Stub_::Accept(
       status.decoded_body_length = reader.Read<int64_t>(32);
       status.completion_time =
           base::TimeTicks::FromInternalValue(reader.Read<int64_t>(40));
+      const uint32_t cors_error = reader.Read<uint32_t>(48);
+      if (cors_error > static_cast<uint32_t>(
+                           CorsError::kHeaderDisallowedByPreflightResponse) +
+                           1) {
+        return false;
+      }
+      if (cors_error != 0) {
+        status.cors_error_status = CorsErrorStatus(
+            static_cast<CorsError>(cors_error - 1), ReadText(reader, 56));
+      }
       impl_->OnComplete(status);
       return true;
     }

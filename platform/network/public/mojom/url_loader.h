@@ -20,6 +20,7 @@
 #include "platform/network/net/http/http_response_headers.h"
 #include "platform/network/net/ssl/ssl_info.h"
 #include "platform/network/public/cpp/resource_request_body.h"
+#include "platform/network/public/mojom/cors.h"
 #include "platform/network/public/mojom/trusted_header_client.h"
 #include "platform/network/public/mojom/url_loader_network_service_observer.h"
 #include "platform/network/url/gurl.h"
@@ -47,6 +48,7 @@ inline constexpr int32_t kRequestPriorityHighest = 5;
 
 // The fetch modes and credentials modes, numbered as the engine numbers
 // them; destinations are numbered likewise, 0 being the empty one.
+inline constexpr int32_t kRequestModeSameOrigin = 0;
 inline constexpr int32_t kRequestModeNoCors = 1;
 inline constexpr int32_t kRequestModeCors = 2;
 inline constexpr int32_t kCredentialsModeOmit = 0;
@@ -128,6 +130,11 @@ struct URLResponseHead {
   // Answered from the HTTP cache (also after the server said the stored
   // response still holds).
   bool served_from_cache = false;
+  // What a page may see of it; another origin's response the CORS checks
+  // let through is kCors, and shows the safelisted headers and these
+  // lower-cased names ("*" among them stands for a header of that name).
+  FetchResponseType response_type = FetchResponseType::kBasic;
+  std::vector<std::string> cors_exposed_header_names;
 };
 using URLResponseHeadPtr = std::unique_ptr<URLResponseHead>;
 
@@ -141,6 +148,8 @@ struct URLLoaderCompletionStatus {
   int64_t encoded_body_length = 0;
   int64_t decoded_body_length = 0;
   base::TimeTicks completion_time;
+  // Why the CORS checks refused the load (its error is ERR_FAILED).
+  std::optional<CorsErrorStatus> cors_error_status;
 };
 
 // The requester's side of one load. Every call arrives as a task of its

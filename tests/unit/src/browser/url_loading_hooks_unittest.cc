@@ -69,14 +69,17 @@ struct ProxyCall {
 };
 std::vector<ProxyCall>* g_proxy_calls = nullptr;
 
-void RecordProxy(const ProtocolHandlerMap* intercept_handlers,
-                 int32_t render_process_id,
-                 int32_t frame_routing_id,
-                 uint64_t* /*request_id_counter*/,
-                 std::optional<int64_t> /*navigation_id*/,
-                 mojo::PendingReceiver<network::mojom::URLLoaderFactory>,
-                 mojo::PendingRemote<network::mojom::URLLoaderFactory>,
-                 int32_t factory_type) {
+void RecordProxy(
+    content::BrowserContext* /*browser_context*/,
+    const ProtocolHandlerMap* intercept_handlers,
+    int32_t render_process_id,
+    int32_t frame_routing_id,
+    uint64_t* /*request_id_counter*/,
+    std::optional<int64_t> /*navigation_id*/,
+    mojo::PendingReceiver<network::mojom::URLLoaderFactory>,
+    mojo::PendingRemote<network::mojom::URLLoaderFactory>,
+    mojo::PendingReceiver<network::mojom::TrustedURLLoaderHeaderClient>,
+    int32_t factory_type) {
   g_proxy_calls->push_back({render_process_id, frame_routing_id, factory_type,
                             intercept_handlers != nullptr});
 }
@@ -104,7 +107,7 @@ TEST(UrlLoadingHooksTest,
   EXPECT_TRUE(client.WillCreateURLLoaderFactory(
       context, nullptr, 9,
       content::ContentBrowserClient::URLLoaderFactoryType::kWorkerSubResource,
-      std::nullopt, &receiver, nullptr));
+      std::nullopt, &receiver, nullptr, nullptr));
   // The engine gets a new receiver for its own factory.
   EXPECT_TRUE(receiver.is_valid());
   ASSERT_EQ(calls.size(), 1u);
@@ -146,8 +149,18 @@ TEST(UrlLoadingHooksTest, PartitionContextsTakeDefaultsAndProxySwitches) {
     AppBrowserClient client;
     AppBrowserContext* context =
         AppBrowserContext::ForPartition("params", true, {});
+    context->GetSharedCorsOriginAccessList()->SetForOrigin(
+        url::Origin::Create(GURL("https://app.test")),
+        {{"https", "api.test", 0, true}}, {});
     network::mojom::NetworkContextParams params;
     client.ConfigureNetworkContextParams(context, true, &params);
+    // The session's cross-origin access list goes with it.
+    ASSERT_EQ(params.cors_origin_access_list.size(), 1u);
+    EXPECT_EQ(params.cors_origin_access_list[0].source_origin.Serialize(),
+              "https://app.test");
+    ASSERT_EQ(params.cors_origin_access_list[0].allow_patterns.size(), 1u);
+    EXPECT_EQ(params.cors_origin_access_list[0].allow_patterns[0].domain,
+              "api.test");
     EXPECT_TRUE(params.enable_brotli);
     EXPECT_TRUE(params.enable_referrers);
     EXPECT_TRUE(params.proxy_resolver_factory);

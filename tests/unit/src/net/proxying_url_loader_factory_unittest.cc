@@ -63,6 +63,10 @@ class FakeProxiedRequest : public ProxiedUrlRequest {
   void Restart() override {
     journal_->push_back("restart " + std::to_string(id_));
   }
+  void OnLoaderCreated(
+      mojo::PendingReceiver<network::mojom::TrustedHeaderClient>) override {
+    journal_->push_back("header client " + std::to_string(id_));
+  }
 
  private:
   std::vector<std::string>* const journal_;
@@ -89,6 +93,15 @@ class FakeWebRequest : public WebRequestProxyingHandler {
                       std::to_string(network_request_id));
     return std::make_unique<FakeProxiedRequest>(&journal, web_request_id);
   }
+  std::unique_ptr<ProxiedUrlRequest> CreatePreflightRequest(
+      ProxyingUrlLoaderFactory* /*factory*/,
+      uint64_t web_request_id,
+      int32_t /*frame_routing_id*/,
+      const network::ResourceRequest& request) override {
+    journal.push_back("preflight " + std::to_string(web_request_id) + " " +
+                      request.method);
+    return std::make_unique<FakeProxiedRequest>(&journal, web_request_id);
+  }
 
   bool has_listeners = true;
   std::vector<std::string> journal;
@@ -110,13 +123,17 @@ class ProxyingUrlLoaderFactoryTest : public testing::Test {
   }
 
   // A proxy in front of `target_`; `factory` is the clients' side.
-  void MakeProxy(mojo::Remote<network::mojom::URLLoaderFactory>* factory,
-                 WebRequestProxyingHandler* web_request,
-                 int32_t frame_routing_id = 7,
-                 int32_t factory_type = 0) {
+  void MakeProxy(
+      mojo::Remote<network::mojom::URLLoaderFactory>* factory,
+      WebRequestProxyingHandler* web_request,
+      int32_t frame_routing_id = 7,
+      int32_t factory_type = 0,
+      mojo::PendingReceiver<network::mojom::TrustedURLLoaderHeaderClient>
+          header_client = {}) {
     ProxyingUrlLoaderFactory::Create(
         web_request, &intercepts_, 3, frame_routing_id, &counter_, std::nullopt,
-        factory->BindNewPipeAndPassReceiver(), target_.Bind(), factory_type);
+        factory->BindNewPipeAndPassReceiver(), target_.Bind(),
+        std::move(header_client), factory_type);
   }
 
   // Starts one load and lets the pipes deliver it.
@@ -233,6 +250,32 @@ TEST_F(ProxyingUrlLoaderFactoryTest,
   other->DropRequest(0, 2);
   EXPECT_EQ(web_request.journal,
             (std::vector<std::string>{"gone 1", "gone 3", "gone 2"}));
+}
+
+// The network's header-client calls reach the request they name; a
+// preflight becomes a request of its own.
+TEST_F(ProxyingUrlLoaderFactoryTest, HeaderClientCallsReachTheirRequests) {
+  FakeWebRequest web_request;
+  mojo::Remote<network::mojom::URLLoaderFactory> factory;
+  mojo::Remote<network::mojom::TrustedURLLoaderHeaderClient> header_client;
+  MakeProxy(&factory, &web_request, 7, 0,
+            header_client.BindNewPipeAndPassReceiver());
+  Start(factory.get(), "http://a.test/", 0, 11);
+  web_request.journal.clear();
+
+  mojo::Remote<network::mojom::TrustedHeaderClient> known;
+  mojo::Remote<network::mojom::TrustedHeaderClient> unknown;
+  mojo::Remote<network::mojom::TrustedHeaderClient> preflight;
+  header_client->OnLoaderCreated(11, known.BindNewPipeAndPassReceiver());
+  header_client->OnLoaderCreated(99, unknown.BindNewPipeAndPassReceiver());
+  header_client->OnLoaderForCorsPreflightCreated(
+      GURL("http://b.test/"), preflight.BindNewPipeAndPassReceiver());
+  base::RunLoop().RunUntilIdle();
+  EXPECT_EQ(web_request.journal,
+            (std::vector<std::string>{"header client 1", "preflight 2 OPTIONS",
+                                      "header client 2", "restart 2"}));
+  // The unknown id's pipe was dropped.
+  EXPECT_FALSE(unknown.is_connected());
 }
 
 }  // namespace

@@ -1062,7 +1062,7 @@ class TestHeaderClient : public mojom::TrustedURLLoaderHeaderClient,
     }
   }
   void OnLoaderForCorsPreflightCreated(
-      const GURL& /*url*/,
+      const ResourceRequest& /*request*/,
       mojo::PendingReceiver<mojom::TrustedHeaderClient> /*client*/) override {}
   void OnBeforeSendHeaders(const net::HttpRequestHeaders& headers,
                            OnBeforeSendHeadersCallback callback) override {
