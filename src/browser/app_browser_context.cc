@@ -21,6 +21,7 @@
 #include "platform/base/task/thread_pool.h"
 #include "platform/base/threading/thread_restrictions.h"
 #include "platform/content/public/browser/download_manager.h"
+#include "platform/content/public/browser/host_zoom_map.h"
 #include "platform/content/public/browser/storage_partition.h"
 #include "platform/content/public/common/content_paths.h"
 #include "platform/content/public/common/content_switches.h"
@@ -30,8 +31,10 @@
 #include "src/browser/browser_context_names.h"
 #include "src/browser/browser_names.h"
 #include "src/browser/cookie_change_relay.h"
+#include "src/browser/guest_view_registry.h"
 #include "src/browser/media_id_salt_record.h"
 #include "src/browser/scheme_handler_registry.h"
+#include "src/browser/zoom_level_delegate.h"
 #include "src/common/build_flags.h"
 
 namespace vireo {
@@ -257,8 +260,7 @@ void AppBrowserContext::InitPreferences() {
   registry->RegisterListPref(names::kDownloadAutoOpenByType);
   registry->RegisterDictionaryPref(names::kDevToolsFrontendSettings);
   MediaIdSaltRecord::RegisterPrefs(registry.get());
-  registry->RegisterDictionaryPref(names::kPerHostZoomLevels);
-  registry->RegisterDictionaryPref(names::kDefaultZoomLevel);
+  ZoomLevelDelegate::RegisterPrefs(registry.get());
   if (!in_memory_) {
     registry->RegisterDictionaryPref(names::kExtensionSettings);
   }
@@ -292,6 +294,23 @@ AppBrowserContext::GetPermissionControllerDelegate() {
 
 void AppBrowserContext::ShutdownDownloadManager() {
   GetDownloadManager()->Shutdown();
+}
+
+std::unique_ptr<content::ZoomLevelDelegate>
+AppBrowserContext::CreateZoomLevelDelegate(
+    const base::FilePath& partition_path) {
+  if (in_memory_ || !prefs_) {
+    return nullptr;
+  }
+  return std::make_unique<ZoomLevelDelegate>(prefs_.get(), partition_path);
+}
+
+GuestViewRegistry* AppBrowserContext::GetGuestViewRegistry() {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  if (!guest_view_registry_) {
+    guest_view_registry_ = std::make_unique<GuestViewRegistry>();
+  }
+  return guest_view_registry_.get();
 }
 
 AppPermissionManager* AppBrowserContext::GetPermissionManager() {

@@ -28,6 +28,7 @@ namespace vireo {
 class AppPermissionManager;
 class BrowserContextHelper;
 class CookieChangeRelay;
+class GuestViewRegistry;
 class MediaIdSaltRecord;
 class SchemeHandlerRegistry;
 
@@ -75,6 +76,9 @@ class AppBrowserContext : public content::BrowserContext {
   bool IsOffTheRecord() override;
   content::PermissionControllerDelegate* GetPermissionControllerDelegate()
       override;
+  // None for a context kept in memory: its zoom levels end with the run.
+  std::unique_ptr<content::ZoomLevelDelegate> CreateZoomLevelDelegate(
+      const base::FilePath& partition_path) override;
 
   // Shuts down the context's download manager, when it has one.
   void ShutdownDownloadManager();
@@ -93,6 +97,8 @@ class AppBrowserContext : public content::BrowserContext {
   }
   // Made on first use; never null.
   AppPermissionManager* GetPermissionManager();
+  // Made on first use; never null.
+  GuestViewRegistry* GetGuestViewRegistry();
   // The salt of the media device ids the context's pages see.
   std::string GetMediaSalt();
 
@@ -153,6 +159,7 @@ class AppBrowserContext : public content::BrowserContext {
   scoped_refptr<ValueMapPrefStore> own_pref_store_;
   std::unique_ptr<CookieChangeRelay> cookie_change_relay_;
   std::unique_ptr<PrefService> prefs_;
+  std::unique_ptr<GuestViewRegistry> guest_view_registry_;
   std::unique_ptr<AppPermissionManager> permission_manager_;
   std::unique_ptr<MediaIdSaltRecord> media_salt_record_;
   scoped_refptr<BrowserContextHelper> browser_context_helper_;

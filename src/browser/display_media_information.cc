@@ -29,12 +29,9 @@ int32_t InitialZoomOf(const content::DesktopMediaID& source) {
   if (!contents) {
     return 100;
   }
-  content::HostZoomMap* zoom =
-      content::HostZoomMap::GetDefaultForBrowserContext(
-          frame->GetProcess()->GetBrowserContext());
-  const double level =
-      zoom ? zoom->GetZoomLevelForHost(contents->GetLastCommittedURL().host())
-           : 0.0;
+  // The level the page shows at: temporary, per scheme and host, per host
+  // or the default.
+  const double level = content::HostZoomMap::GetZoomLevel(contents);
   return static_cast<int32_t>(
       std::lround(100 * blink::ZoomLevelToZoomFactor(level)));
 }

@@ -14,7 +14,6 @@
 #include "platform/content/public/browser/render_frame_host.h"
 #include "platform/content/public/browser/web_contents.h"
 #include "platform/ui/display/screen.h"
-#include "src/devtools/zoom_controller.h"
 
 namespace vireo {
 
@@ -92,9 +91,9 @@ void OffscreenRenderView::OnBeginFrame() {
     output = gfx::Size(static_cast<int>(std::ceil(view.width() * scale)),
                        static_cast<int>(std::ceil(view.height() * scale)));
   }
-  ZoomController* zoom = ZoomController::FromWebContents(contents_.get());
+  // The level the page shows at (a manual zoom leaves it as it is).
   const double factor =
-      blink::ZoomLevelToZoomFactor(zoom ? zoom->GetZoomLevel() : 0.0);
+      blink::ZoomLevelToZoomFactor(contents_->GetPageZoomLevel());
   scoped_refptr<base::SingleThreadTaskRunner> ui_runner =
       base::SingleThreadTaskRunner::GetCurrentDefault();
   base::WeakPtr<OffscreenRenderView> weak = weak_factory_.GetWeakPtr();

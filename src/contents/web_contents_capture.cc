@@ -26,7 +26,6 @@
 #include "src/contents/web_contents_completions.h"
 #include "src/contents/web_contents_surface_names.h"
 #include "src/contents/web_contents_wrapper.h"
-#include "src/devtools/zoom_controller.h"
 
 namespace vireo {
 
@@ -81,9 +80,9 @@ v8::Local<v8::Value> WebContentsWrapper::CapturePage(gin::Arguments* args) {
         std::max(0, static_cast<int>(std::lround(region.width() * scale))),
         std::max(0, static_cast<int>(std::lround(region.height() * scale))));
   }
-  ZoomController* zoom = ZoomController::FromWebContents(web_contents_);
+  // The level the page shows at (a manual zoom leaves it as it is).
   const double factor =
-      blink::ZoomLevelToZoomFactor(zoom ? zoom->GetZoomLevel() : 0.0);
+      blink::ZoomLevelToZoomFactor(web_contents_->GetPageZoomLevel());
   // The promise waits for the copy; a refused copy hands it back.
   auto waiting =
       std::make_shared<std::optional<PendingPromise>>(std::move(promise));

@@ -7,6 +7,7 @@
 #include "platform/content/public/browser/render_frame_host.h"
 #include "platform/content/public/browser/render_process_host.h"
 #include "platform/content/public/browser/web_contents.h"
+#include "src/contents/web_contents_wrapper.h"
 #include "src/devtools/zoom_controller.h"
 
 namespace vireo {
@@ -44,7 +45,9 @@ void WebContentsHelperHost::ApplyTransientZoom(double level) {
       content::RenderFrameHost::FromID(process_id_, routing_id_);
   content::WebContents* contents =
       frame ? content::WebContents::FromRenderFrameHost(frame) : nullptr;
-  if (contents) {
+  if (WebContentsWrapper* wrapper = WebContentsWrapper::FindFor(contents)) {
+    wrapper->ForwardZoom(level);
+  } else if (contents) {
     ZoomController::CreateForWebContents(contents)->SetZoomLevel(level);
   }
 }

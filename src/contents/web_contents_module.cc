@@ -18,6 +18,7 @@
 #include "src/contents/content_converters.h"
 #include "src/contents/contents_names.h"
 #include "src/contents/frame_wrapper.h"
+#include "src/contents/guest_registry_module.h"
 #include "src/contents/web_contents_helper_host.h"
 #include "src/contents/web_contents_id_map.h"
 #include "src/contents/web_contents_surface_names.h"
@@ -158,6 +159,7 @@ node::node_module g_web_contents_module = VIREO_MODULE_BINDING_RECORD(
 
 void RegisterWebContentsModule() {
   RegisterModuleBinding(&g_web_contents_module);
+  RegisterGuestRegistryModule();
   AppBrowserClient::SetWebContentsHelperBinder(&WebContentsHelperHost::Bind);
   SessionWrapper::SetWebContentsConverter(&ConvertWebContentsToV8);
   AppDownloadManagerDelegate::SetOwnerWindowGetter(

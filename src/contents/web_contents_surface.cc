@@ -16,6 +16,7 @@
 #include "platform/base/files/file_path.h"
 #include "platform/base/functional/bind.h"
 #include "platform/base/no_destructor.h"
+#include "platform/base/unguessable_token.h"
 #include "platform/blink/public/common/page/page_zoom.h"
 #include "platform/content/public/browser/render_frame_host.h"
 #include "platform/content/public/browser/render_process_host.h"
@@ -46,6 +47,7 @@
 #include "src/contents/web_contents_surface_names.h"
 #include "src/contents/web_contents_wrapper.h"
 #include "src/devtools/debugger_wrapper.h"
+#include "src/devtools/guest_attach_delegate.h"
 #include "src/devtools/web_preferences_holder.h"
 #include "src/devtools/zoom_controller.h"
 #include "src/session/download_names.h"
@@ -212,6 +214,7 @@ void WebContentsWrapper::FillPrototypeTemplate(
       .SetValue(surface::kEndFrameSubscriptionMethod,
                 method(&W::EndFrameSubscription))
       .SetValue(file_drag_names::kStartDragMethod, method(&W::StartDrag))
+      .SetValue(surface::kAttachToFrameMethod, method(&W::AttachToFrame))
       .SetValue(surface::kIsOffscreenMethod, method(&W::IsOffscreen))
       .SetValue(surface::kStartPaintingMethod, method(&W::StartPainting))
       .SetValue(surface::kStopPaintingMethod, method(&W::StopPainting))
@@ -331,6 +334,29 @@ void WebContentsWrapper::SetZoomFactor(v8::Isolate* isolate, double factor) {
 
 double WebContentsWrapper::GetZoomFactor() {
   return blink::ZoomLevelToZoomFactor(GetZoomLevel());
+}
+
+void WebContentsWrapper::ForwardZoom(double level) {
+  if (ZoomController* zoom = ZoomController::FromWebContents(web_contents_)) {
+    zoom->SetZoomLevel(level);
+  }
+}
+
+void WebContentsWrapper::AttachToFrame(const std::string& frame_token) {
+  uint64_t high = 0;
+  uint64_t low = 0;
+  std::optional<base::UnguessableToken> token;
+  if (base::UnguessableToken::ParseHalves(frame_token, &high, &low)) {
+    token = base::UnguessableToken::Deserialize(high, low);
+  }
+  if (!token) {
+    return;
+  }
+  attached_ = true;
+  WebContentsWrapper* embedder = embedder_.get();
+  if (guest_attach_delegate_ && embedder && embedder->web_contents_) {
+    guest_attach_delegate_->AttachToFrame(embedder->web_contents_, *token);
+  }
 }
 
 std::string WebContentsWrapper::GetContentsTypeName() const {

@@ -139,6 +139,10 @@ inline constexpr char kScrollToBottomMethod[] = "scrollToBottom";
 static_assert(Length(kScrollToTopMethod) == 11 &&
               Length(kScrollToBottomMethod) == 14);
 
+// A guest shows in its embedder's frame of the given token.
+inline constexpr char kAttachToFrameMethod[] = "attachToIframe";
+static_assert(Length(kAttachToFrameMethod) == 14);
+
 // Zoom.
 inline constexpr char kSetZoomLevelMethod[] = "setZoomLevel";
 inline constexpr char kGetZoomLevelMethod[] = "getZoomLevel";

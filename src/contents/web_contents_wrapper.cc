@@ -46,6 +46,7 @@
 #include "src/browser/app_browser_context.h"
 #include "src/browser/app_browser_process.h"
 #include "src/browser/browser_names.h"
+#include "src/browser/guest_view_registry.h"
 #include "src/browser/navigation_event_throttle.h"
 #include "src/browser/permission_helper.h"
 #include "src/browser/preload_script_list.h"
@@ -61,9 +62,12 @@
 #include "src/contents/window_relay.h"
 #include "src/devtools/devtools_front_end_host.h"
 #include "src/devtools/draggable_regions.h"
+#include "src/devtools/guest_attach_delegate.h"
 #include "src/devtools/web_preferences_holder.h"
 #include "src/devtools/web_preferences_names.h"
 #include "src/devtools/zoom_controller.h"
+#include "src/devtools/zoom_names.h"
+#include "src/net/guest_registry_names.h"
 #include "src/session/session_wrapper.h"
 #include "src/win/preferred_languages.h"
 
@@ -297,7 +301,9 @@ WebContentsWrapper::Created WebContentsWrapper::CreateWithNewContents(
     return {};
   }
   // Attaches itself to the contents, which owns it.
-  new WebPreferencesHolder(contents.get(), web_preferences);
+  new WebPreferencesHolder(
+      contents.get(), web_preferences,
+      kind == Kind::kGuest ? embedder->web_contents() : nullptr);
   bool shown = true;
   if (kind != Kind::kGuest && kind != Kind::kOffscreen &&
       web_preferences.Get(names::kShownOption, &shown) && !shown) {
@@ -308,8 +314,34 @@ WebContentsWrapper::Created WebContentsWrapper::CreateWithNewContents(
                       &wrapper->background_throttling_);
   if (kind == Kind::kGuest) {
     wrapper->embedder_ = embedder->GetWeakPtr();
+    base::WeakPtr<WebContentsWrapper> weak = wrapper->GetWeakPtr();
+    wrapper->guest_attach_delegate_ = std::make_unique<GuestAttachDelegate>(
+        embedder->web_contents(), contents.get(),
+        base::BindRepeating(
+            [](base::WeakPtr<WebContentsWrapper> guest)
+                -> std::unique_ptr<content::WebContents> {
+              return guest && guest->front_end_host_
+                         ? guest->front_end_host_->ReleaseWebContents()
+                         : nullptr;
+            },
+            weak),
+        base::BindRepeating(
+            [](base::WeakPtr<WebContentsWrapper> guest) {
+              if (guest) {
+                guest->Emit(zoom_names::kDidAttachEvent);
+              }
+            },
+            weak));
+    contents->SetGuestDelegate(wrapper->guest_attach_delegate_->GetWeakPtr());
   }
   wrapper->TakeContents(std::move(contents));
+  // The page's default zoom factor, applied after each navigation.
+  double zoom_factor = 0.0;
+  if (web_preferences.Get(guest_registry_names::kZoomFactorOption,
+                          &zoom_factor)) {
+    ZoomController::FromWebContents(wrapper->web_contents_)
+        ->SetDefaultZoomFactor(zoom_factor);
+  }
   v8::Local<v8::Object> object = wrapper->EnsureWrapper(isolate, &kWrapperInfo);
   if (object.IsEmpty()) {
     return {};
@@ -408,6 +440,13 @@ void WebContentsWrapper::DestroyContents() {
     front_end->Destroy();
   }
   host.reset();
+  // An attached guest's contents belongs to its embedder, which hands it
+  // back to go now.
+  if (web_contents_) {
+    if (content::WebContents* outer = web_contents_->GetOuterWebContents()) {
+      outer->DetachInnerWebContents(web_contents_).reset();
+    }
+  }
 }
 
 void WebContentsWrapper::ClosePage() {
@@ -975,6 +1014,18 @@ void WebContentsWrapper::WebContentsDestroyed() {
   web_contents_ = nullptr;
   // The module's lookups find only wrappers of live contents.
   WebContentsIdMap::Get().Remove(id_);
+  // An attached guest went with its embedder's page: so does its object,
+  // once the engine's notice is over.
+  if (kind_ == Kind::kGuest && attached_ && !object_detached_) {
+    base::SingleThreadTaskRunner::GetCurrentDefault()->PostTask(
+        FROM_HERE, base::BindOnce(
+                       [](base::WeakPtr<WebContentsWrapper> wrapper) {
+                         if (wrapper) {
+                           wrapper->Destroy();
+                         }
+                       },
+                       weak_factory_.GetWeakPtr()));
+  }
 }
 
 void WebContentsWrapper::RenderFrameDeleted(content::RenderFrameHost* frame) {
@@ -1502,6 +1553,21 @@ void WebContentsWrapper::ChangeHtmlFullScreen(bool enter) {
     return;
   }
   std::vector<base::WeakPtr<WebContentsWrapper>> guests;
+  if (GuestViewRegistry* registry =
+          GuestViewRegistry::ForWebContents(web_contents_)) {
+    registry->ForEachGuest(
+        web_contents_,
+        base::BindRepeating(
+            [](std::vector<base::WeakPtr<WebContentsWrapper>>* found,
+               content::WebContents* guest) {
+              if (WebContentsWrapper* wrapper = FindFor(guest)) {
+                found->push_back(wrapper->GetWeakPtr());
+              }
+              return false;
+            },
+            base::Unretained(&guests)));
+  }
+  // Guests made by script with this embedder, recorded or not.
   for (WebContentsWrapper* guest : Guests()) {
     if (guest->embedder() == this) {
       guests.push_back(guest->GetWeakPtr());

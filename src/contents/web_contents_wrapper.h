@@ -53,6 +53,7 @@ class WebContents;
 
 namespace vireo {
 
+class GuestAttachDelegate;
 class ScriptDictionary;
 class WindowRelay;
 
@@ -165,6 +166,12 @@ class WebContentsWrapper : public WrappedObjectBase,
   // The contents a guest is embedded in; null for other kinds or once it
   // is gone.
   WebContentsWrapper* embedder() const { return embedder_.get(); }
+  // A guest's link to its embedder; null for other kinds.
+  GuestAttachDelegate* guest_attach_delegate() const {
+    return guest_attach_delegate_.get();
+  }
+  // A zoom change the browser forwards to this contents.
+  void ForwardZoom(double level);
   bool IsHtmlFullScreen() const { return html_full_screen_; }
   // Enters or leaves HTML full screen, the owner window with it when there
   // is one; the embedder follows, and guests leave with their embedder.
@@ -421,6 +428,9 @@ class WebContentsWrapper : public WrappedObjectBase,
   double GetZoomLevel();
   void SetZoomFactor(v8::Isolate* isolate, double factor);
   double GetZoomFactor();
+  // Shows a guest in its embedder's frame with the token's text; anything
+  // else does nothing.
+  void AttachToFrame(const std::string& frame_token);
   std::string GetContentsTypeName() const;
   // Offscreen painting (web_contents_offscreen.cc): for any other kind the
   // setters do nothing and the queries answer false and 0.
@@ -543,6 +553,8 @@ class WebContentsWrapper : public WrappedObjectBase,
   content::WebContents* web_contents_;
   Kind kind_;
   base::WeakPtr<WebContentsWrapper> embedder_;
+  std::unique_ptr<GuestAttachDelegate> guest_attach_delegate_;
+  bool attached_ = false;
   std::unique_ptr<DevToolsFrontEndHost> front_end_host_;
   // The front end's own contents object, held while it is open.
   v8::Global<v8::Object> devtools_contents_;

@@ -136,13 +136,16 @@ void SetCommonScriptFamily(content::ScriptFontFamilyMap* map,
 }  // namespace
 
 WebPreferencesHolder::WebPreferencesHolder(content::WebContents* web_contents,
-                                           const ScriptDictionary& options)
+                                           const ScriptDictionary& options,
+                                           content::WebContents* embedder)
     : web_contents_(web_contents) {
+  if (embedder) {
+    embedder_ = embedder->GetWeakPtr();
+  }
   ResetToDefaults();
   web_contents_->SetUserData(&kUserDataKey, std::unique_ptr<Data>(this));
   LiveHolders().push_back(this);
   Merge(options);
-  // TODO: embedded guests inherit the offscreen option of their embedder.
 }
 
 WebPreferencesHolder::~WebPreferencesHolder() {
@@ -220,6 +223,11 @@ void WebPreferencesHolder::ResetToDefaults() {
 void WebPreferencesHolder::Merge(const ScriptDictionary& options) {
   ResetToDefaults();
   ReadOptions(options);
+  // A guest of an offscreen page draws offscreen too.
+  if (WebPreferencesHolder* embedder = FromWebContents(embedder_.get());
+      embedder && embedder->offscreen()) {
+    offscreen_ = true;
+  }
   RebuildLastPreferences();
 }
 
@@ -377,9 +385,8 @@ void WebPreferencesHolder::ApplyToEnginePreferences(
   if (default_encoding_) {
     prefs->default_encoding = *default_encoding_;
   }
-  // TODO: a guest whose embedder's window is hidden or minimised is a
-  // hidden page.
-  const bool hidden_page = false;
+  // A guest of a hidden or minimised window's page is hidden with it.
+  const bool hidden_page = embedder_ && !embedder_->IsVisible();
   prefs->embedder_fields = {
       {names::kContextIsolation, context_isolation_},
       {names::kIsWebViewField, is_web_view_},

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/base/files/file_path.h"
+#include "platform/base/memory/weak_ptr.h"
 #include "platform/base/supports_user_data.h"
 #include "platform/base/values.h"
 #include "platform/content/public/common/web_preferences.h"
@@ -38,9 +39,11 @@ class WebPreferencesHolder : public base::SupportsUserData::Data {
   using LastPreferences = std::vector<std::pair<std::string, base::Value>>;
 
   // Attaches itself to `web_contents` (which owns it from then on) and
-  // reads `options`, which may be empty.
+  // reads `options`, which may be empty. A guest names its `embedder`,
+  // whose offscreen option and visibility it takes.
   WebPreferencesHolder(content::WebContents* web_contents,
-                       const ScriptDictionary& options);
+                       const ScriptDictionary& options,
+                       content::WebContents* embedder = nullptr);
   WebPreferencesHolder(const WebPreferencesHolder&) = delete;
   WebPreferencesHolder& operator=(const WebPreferencesHolder&) = delete;
   ~WebPreferencesHolder() override;
@@ -127,6 +130,7 @@ class WebPreferencesHolder : public base::SupportsUserData::Data {
   bool web_security_;
   bool allow_running_insecure_content_;
   bool offscreen_;
+  base::WeakPtr<content::WebContents> embedder_;
   bool navigate_on_drag_drop_;
   content::AutoplayPolicy autoplay_policy_;
   std::map<std::string, std::u16string> default_font_families_;

@@ -559,9 +559,8 @@ void ProxyingUrlLoader::AddResponseInfo() {
   if (!info_ || !head_) {
     return;
   }
-  // TODO: the head's served-from-cache mark, once heads carry it.
   info_->AddResponseInfo(head_->headers, head_->remote_endpoint,
-                         /*from_cache=*/false);
+                         head_->served_from_cache);
 }
 
 void ProxyingUrlLoader::PauseEndpoints(bool header_client_too) {

@@ -1284,6 +1284,11 @@ export function installWindowStyle(Window) {
     innerHeight: { get() { return envOf(this).height; }, configurable: true },
     outerWidth: { get() { return envOf(this).width; }, configurable: true },
     outerHeight: { get() { return envOf(this).height; }, configurable: true },
+    // View pixels per CSS pixel: the page's zoom factor here.
+    devicePixelRatio: {
+      get() { return envOf(this).resolution; },
+      configurable: true,
+    },
     matchMedia: {
       value(query) {
         if (arguments.length === 0) {
@@ -1300,11 +1305,12 @@ export function installWindowStyle(Window) {
 
 // The window's viewport and colour scheme changed: media queries are
 // evaluated again, and each query list whose answer changed hears of it.
-export function setViewport(window, width, height, colorScheme) {
+export function setViewport(window, width, height, colorScheme, ratio) {
   const env = envOf(window);
   const before = [env.width, env.height];
   env.width = Math.max(0, Number(width) || 0);
   env.height = Math.max(0, Number(height) || 0);
+  if (Number(ratio) > 0) env.resolution = Number(ratio);
   // A window whose size changed hears `resize` (not its first size).
   const resized = env.sized && (before[0] !== env.width ||
     before[1] !== env.height);

@@ -13,6 +13,7 @@
 #include <v8-template.h>
 
 #include <algorithm>
+#include <cmath>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "platform/base/task/single_thread_task_runner.h"
 #include "platform/base/time/time.h"
 #include "platform/blink/public/common/loader/url_loader_factory_bundle.h"
+#include "platform/blink/public/common/page/page_zoom.h"
 #include "platform/blink/renderer/animation_frames.h"
 #include "platform/blink/renderer/dedicated_worker.h"
 #include "platform/blink/renderer/devtools_agent.h"
@@ -268,12 +270,26 @@ bool WebLocalFrame::LoadDocument(const GURL& url,
   return true;
 }
 
-void WebLocalFrame::SetPageMedia(int width, int height, bool dark) {
+void WebLocalFrame::SetPageMedia(int width,
+                                 int height,
+                                 bool dark,
+                                 double zoom_level) {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
   media_width_ = width;
   media_height_ = height;
   media_dark_ = dark;
+  set_zoom_level(zoom_level);
   ApplyPageMedia();
+}
+
+int WebLocalFrame::media_width() const {
+  return static_cast<int>(
+      std::lround(media_width_ / ZoomLevelToZoomFactor(zoom_level())));
+}
+
+int WebLocalFrame::media_height() const {
+  return static_cast<int>(
+      std::lround(media_height_ / ZoomLevelToZoomFactor(zoom_level())));
 }
 
 void WebLocalFrame::ApplyPageMedia() {
@@ -284,12 +300,15 @@ void WebLocalFrame::ApplyPageMedia() {
   v8::Local<v8::Context> context = document_->context();
   v8::Context::Scope context_scope(context);
   v8::TryCatch try_catch(isolate_);
+  // One CSS pixel covers the zoom factor's view pixels, as the window's
+  // device pixel ratio tells the page.
   v8::Local<v8::Value> argv[] = {
-      document_->window(), v8::Integer::New(isolate_, media_width_),
-      v8::Integer::New(isolate_, media_height_),
-      V8Text(isolate_, media_dark_ ? "dark" : "light")};
+      document_->window(), v8::Integer::New(isolate_, media_width()),
+      v8::Integer::New(isolate_, media_height()),
+      V8Text(isolate_, media_dark_ ? "dark" : "light"),
+      v8::Number::New(isolate_, ZoomLevelToZoomFactor(zoom_level()))};
   // A change listener that throws is reported by its world.
-  document_->realm()->Call("setViewport", 4, argv).IsEmpty();
+  document_->realm()->Call("setViewport", 5, argv).IsEmpty();
 }
 
 WebLocalFrame::World::World() = default;

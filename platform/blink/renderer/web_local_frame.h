@@ -177,13 +177,18 @@ class WebLocalFrame : public PageDocumentDelegate {
   URLLoaderFactoryBundle* subresource_loader_factories() const {
     return subresource_factories_.get();
   }
-  // What the frame's media queries see (its viewport's size in CSS pixels
-  // and whether the page is to use dark colours): kept for the frame's
-  // documents, and the current one's query lists hear of a change.
-  void SetPageMedia(int width, int height, bool dark);
-  // The viewport the page media describe, in CSS pixels.
-  int media_width() const { return media_width_; }
-  int media_height() const { return media_height_; }
+  // What the frame's media queries see (its viewport's size in view
+  // pixels, whether the page is to use dark colours, and the page's zoom
+  // level): kept for the frame's documents, and the current one's query
+  // lists hear of a change.
+  void SetPageMedia(int width, int height, bool dark, double zoom_level);
+  // The viewport the page media describe, in CSS pixels: the view's size
+  // over the zoom factor.
+  int media_width() const;
+  int media_height() const;
+  // The viewport in view pixels.
+  int view_width() const { return media_width_; }
+  int view_height() const { return media_height_; }
   // The loads of the current document's sheets and images; null before
   // its first.
   PageSubresources* subresources() const { return subresources_.get(); }

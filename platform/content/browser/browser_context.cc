@@ -37,10 +37,12 @@ DownloadManager* BrowserContext::GetDownloadManager() {
 }
 
 HostZoomMap* BrowserContext::GetHostZoomMap() {
-  if (!host_zoom_map_) {
-    host_zoom_map_ = std::make_unique<HostZoomMap>();
-  }
-  return host_zoom_map_.get();
+  return GetDefaultStoragePartition()->GetHostZoomMap();
+}
+
+std::unique_ptr<ZoomLevelDelegate> BrowserContext::CreateZoomLevelDelegate(
+    const base::FilePath& /*partition_path*/) {
+  return nullptr;
 }
 
 KeyedService* BrowserContext::GetKeyedService(const void* key,
@@ -81,20 +83,6 @@ void BrowserContext::DestroyKeyedServices() {
 
 void BrowserContext::ShutdownStoragePartitions() {
   storage_partition_.reset();
-}
-
-// static
-HostZoomMap* HostZoomMap::GetDefaultForBrowserContext(BrowserContext* context) {
-  return context->GetHostZoomMap();
-}
-
-double HostZoomMap::GetZoomLevelForHost(const std::string& host) const {
-  auto it = host_levels_.find(host);
-  return it == host_levels_.end() ? default_level_ : it->second;
-}
-
-void HostZoomMap::SetZoomLevelForHost(const std::string& host, double level) {
-  host_levels_[host] = level;
 }
 
 }  // namespace content

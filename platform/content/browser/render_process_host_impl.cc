@@ -229,12 +229,13 @@ void RenderProcessHostImpl::CreateFrame(
 
 void RenderProcessHostImpl::UpdatePageMedia(int routing_id,
                                             const gfx::Size& size,
-                                            bool dark) {
+                                            bool dark,
+                                            double zoom_level) {
   if (committer_) {
     committer_->UpdatePageMedia(
         routing_id, static_cast<uint32_t>(std::max(size.width(), 0)),
         static_cast<uint32_t>(std::max(size.height(), 0)),
-        dark ? mojom::kPageMediaDark : 0);
+        dark ? mojom::kPageMediaDark : 0, zoom_level);
   }
 }
 

@@ -73,7 +73,10 @@ class RenderProcessHostImpl : public RenderProcessHost,
                    uint32_t index_in_parent,
                    const std::vector<std::string>& enabled_fields);
   // Tells the child what the frame's media queries see.
-  void UpdatePageMedia(int routing_id, const gfx::Size& size, bool dark);
+  void UpdatePageMedia(int routing_id,
+                       const gfx::Size& size,
+                       bool dark,
+                       double zoom_level);
   // Tells the child the frame is gone.
   void DeleteFrame(int routing_id);
   // Tells the frame's document of its place in the history (see

@@ -12,6 +12,7 @@
 #include "platform/content/browser/indexed_db/indexed_db_context_impl.h"
 #include "platform/content/public/browser/browser_context.h"
 #include "platform/content/public/browser/content_browser_client.h"
+#include "platform/content/public/browser/host_zoom_map.h"
 #include "platform/content/public/common/content_client.h"
 
 namespace content {

@@ -12,6 +12,7 @@
 #include "platform/base/strings/string_util.h"
 #include "platform/base/strings/utf_string_conversions.h"
 #include "platform/content/public/browser/content_browser_client.h"
+#include "platform/content/public/browser/guest_delegate.h"
 #include "platform/content/public/browser/navigation_controller.h"
 #include "platform/content/public/browser/render_frame_host.h"
 #include "platform/content/public/browser/render_process_host.h"
@@ -179,8 +180,16 @@ WebContents* WebContents::OpenWindowFromPage(
       delegate_->IsWebContentsCreationOverridden(opener, params)) {
     return nullptr;
   }
-  std::unique_ptr<WebContents> created =
-      Create(CreateParams(GetBrowserContext()));
+  // A guest's embedder makes the contents of the guest's new windows.
+  std::unique_ptr<WebContents> created;
+  if (GuestDelegate* guest = GetGuestDelegate()) {
+    CreateParams create_params(GetBrowserContext());
+    create_params.opener_suppressed =
+        no_javascript_access || FeaturesSuppressOpener(params.raw_features);
+    created = guest->CreateNewGuestWindow(create_params);
+  } else {
+    created = Create(CreateParams(GetBrowserContext()));
+  }
   if (!created) {
     return nullptr;
   }

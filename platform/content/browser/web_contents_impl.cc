@@ -13,6 +13,7 @@
 #include "platform/base/json/json_reader.h"
 #include "platform/base/location.h"
 #include "platform/base/no_destructor.h"
+#include "platform/base/platform_journal.h"
 #include "platform/base/strings/string_split.h"
 #include "platform/base/strings/string_util.h"
 #include "platform/base/strings/utf_string_conversions.h"
@@ -225,6 +226,10 @@ void SetDocumentCommitter(DocumentCommitter* committer) {
 // static
 std::unique_ptr<WebContents> WebContents::Create(const CreateParams& params) {
   auto contents = std::make_unique<WebContentsImpl>(params);
+  contents->SetGuestDelegate(params.guest_delegate);
+  if (params.context) {
+    base::PlatformJournal::Record("content.WebContents.Create(parent view)");
+  }
   // Every page is a developer-tools target from its start.
   DevToolsAgentHost::GetOrCreateFor(contents.get());
   return contents;
@@ -743,9 +748,15 @@ WebContentsImpl::WebContentsImpl(const CreateParams& params)
   Register();
   ui::NativeTheme::GetInstanceForWeb()->AddObserver(this);
   net::NetworkChangeNotifier::AddConnectionTypeObserver(this);
+  if (HostZoomMap* zoom_map = HostZoomMap::GetForWebContents(this)) {
+    zoom_subscription_ =
+        zoom_map->AddZoomLevelChangedCallback(base::BindRepeating(
+            &WebContentsImpl::OnZoomLevelChanged, base::Unretained(this)));
+  }
 }
 
 WebContentsImpl::~WebContentsImpl() {
+  DestroyInnerWebContents();
   Unregister();
   net::NetworkChangeNotifier::RemoveConnectionTypeObserver(this);
   ui::NativeTheme::GetInstanceForWeb()->RemoveObserver(this);
@@ -1852,7 +1863,7 @@ void WebContentsImpl::CommitDocument(RenderFrameHostImpl* host,
         host->GetRoutingID(), CreateSubresourceLoaderFactories(host, url));
     SendFrameIds(host);
     if (!host->GetParent()) {
-      SendPageMedia(host);
+      SendPageMedia(host, url);
     }
     SendPageState(host);
     host->process()->CommitDocument(host->GetRoutingID(), url, body);
@@ -1878,12 +1889,30 @@ void WebContentsImpl::OnNativeThemeUpdated(
   SendPageMedia(root_->current_frame_host());
 }
 
-void WebContentsImpl::SendPageMedia(RenderFrameHostImpl* host) {
-  if (host && host->process()) {
-    host->process()->UpdatePageMedia(
-        host->GetRoutingID(), GetPageMediaSize(),
-        ui::NativeTheme::GetInstanceForWeb()->ShouldUseDarkColors());
+void WebContentsImpl::SendPageMedia(RenderFrameHostImpl* host,
+                                    const GURL& url) {
+  if (!host || !host->process()) {
+    return;
   }
+  HostZoomMap* zoom_map = HostZoomMap::GetForWebContents(this);
+  if (zoom_map) {
+    sent_zoom_level_ = zoom_map->GetZoomLevelForFrame(
+        host->GetGlobalId(), url.is_valid() ? url : GetLastCommittedURL());
+  }
+  host->process()->UpdatePageMedia(
+      host->GetRoutingID(), GetPageMediaSize(),
+      ui::NativeTheme::GetInstanceForWeb()->ShouldUseDarkColors(),
+      sent_zoom_level_);
+}
+
+void WebContentsImpl::OnZoomLevelChanged(
+    const HostZoomMap::ZoomLevelChange& /*change*/) {
+  RenderFrameHostImpl* host = root_ ? root_->current_frame_host() : nullptr;
+  if (!host || being_destroyed_ ||
+      HostZoomMap::GetZoomLevel(this) == sent_zoom_level_) {
+    return;
+  }
+  SendPageMedia(host);
 }
 
 blink::PendingURLLoaderFactoryBundle

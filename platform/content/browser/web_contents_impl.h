@@ -22,6 +22,7 @@
 #include "platform/content/browser/notification_service_host.h"
 #include "platform/content/browser/page_permission_host.h"
 #include "platform/content/browser/render_process_host_impl.h"
+#include "platform/content/public/browser/host_zoom_map.h"
 #include "platform/content/public/browser/navigation_controller.h"
 #include "platform/content/public/browser/navigation_handle.h"
 #include "platform/content/public/browser/navigation_throttle.h"
@@ -163,6 +164,7 @@ class RenderFrameHostImpl : public RenderFrameHost {
   void set_document_loading(bool loading) {
     document_loading_ = loading;
   }
+
   // A request of the frame's renderer for the associated interface `name`;
   // dropped when the frame serves no such interface.
   void BindAssociatedInterface(const std::string& name,
@@ -369,6 +371,7 @@ class WebContentsImpl
   bool IsCrashed() const override;
   void Stop() override;
   void OnPageMediaChanged() override;
+  double GetPageZoomLevel() const override { return sent_zoom_level_; }
 
   // ui::NativeThemeObserver (the web's theme):
   void OnNativeThemeUpdated(ui::NativeTheme* observed_theme) override;
@@ -577,12 +580,17 @@ class WebContentsImpl
   void StartLoadingIfIdle();
   void StopLoadingIfIdle();
   // Tells the renderer of the main frame `host` what its media queries
-  // see.
-  void SendPageMedia(RenderFrameHostImpl* host);
+  // see, and the zoom of the page at `url` (the committed one when not valid).
+  void SendPageMedia(RenderFrameHostImpl* host, const GURL& url = GURL());
+  // The zoom map changed: the page hears of a change of its level.
+  void OnZoomLevelChanged(const HostZoomMap::ZoomLevelChange& change);
   void PostStep(void (WebContentsImpl::*step)(base::WeakPtr<NavigationRequest>),
                 NavigationRequest* request);
 
   BrowserContext* const browser_context_;
+  base::CallbackListSubscription zoom_subscription_;
+  // The level the main frame's renderer was last told.
+  double sent_zoom_level_ = 0.0;
   RendererPreferences renderer_prefs_;
   // The network state the frames were last told.
   bool offline_ = net::NetworkChangeNotifier::IsOffline();

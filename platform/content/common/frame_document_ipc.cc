@@ -64,12 +64,11 @@ constexpr FieldDefinition kHistoryFields[] = {
 };
 constexpr StructDefinition kHistory{40, kHistoryFields, 6};
 constexpr FieldDefinition kPageMediaFields[] = {
-    {8, FieldKind::kUint32},
-    {12, FieldKind::kUint32},
-    {16, FieldKind::kUint32},
-    {20, FieldKind::kUint32},
+    {8, FieldKind::kUint32},  {12, FieldKind::kUint32},
+    {16, FieldKind::kUint32}, {20, FieldKind::kUint32},
+    {24, FieldKind::kDouble},
 };
-constexpr StructDefinition kPageMedia{24, kPageMediaFields, 4};
+constexpr StructDefinition kPageMedia{32, kPageMediaFields, 5};
 constexpr FieldDefinition kPageStateFields[] = {
     {8, FieldKind::kUint32},  {12, FieldKind::kUint32},
     {16, FieldKind::kString}, {24, FieldKind::kStringArray},
@@ -332,14 +331,16 @@ void FrameDocumentCommitter::Proxy_::UpdateDocumentHistory(
 void FrameDocumentCommitter::Proxy_::UpdatePageMedia(int32_t routing_id,
                                                      uint32_t width,
                                                      uint32_t height,
-                                                     uint32_t flags) {
+                                                     uint32_t flags,
+                                                     double zoom_level) {
   mojo::Message message = client_->MakeRequest(kUpdatePageMediaId, 0);
   mojo::PayloadBuilder builder(&message.payload());
-  size_t params = builder.AllocateStruct(24);
+  size_t params = builder.AllocateStruct(32);
   builder.Write<uint32_t>(params + 8, static_cast<uint32_t>(routing_id));
   builder.Write<uint32_t>(params + 12, width);
   builder.Write<uint32_t>(params + 16, height);
   builder.Write<uint32_t>(params + 20, flags);
+  builder.Write<double>(params + 24, zoom_level);
   client_->Send(std::move(message));
 }
 
@@ -498,9 +499,9 @@ bool FrameDocumentCommitter::Stub_::Accept(
       return true;
     }
     case kUpdatePageMediaId:
-      impl_->UpdatePageMedia(routing_id, reader.Read<uint32_t>(12),
-                             reader.Read<uint32_t>(16),
-                             reader.Read<uint32_t>(20));
+      impl_->UpdatePageMedia(
+          routing_id, reader.Read<uint32_t>(12), reader.Read<uint32_t>(16),
+          reader.Read<uint32_t>(20), reader.Read<double>(24));
       return true;
     case kUpdatePageStateId: {
       std::string user_agent;

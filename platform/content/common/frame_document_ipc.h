@@ -48,7 +48,7 @@ inline constexpr uint32_t kWindowNoticeCount = 4;
 //   5 DeliverWindowNotice(int32 routing_id, WindowNotice notice,
 //                         int32 window, string origin, string data)
 //   6 UpdatePageMedia(int32 routing_id, uint32 width, uint32 height,
-//                     uint32 flags)
+//                     uint32 flags, double zoom_level)
 //   7 UpdateDocumentHistory(int32 routing_id, DocumentHistoryStep step,
 //                           int32 index, int32 length, string url,
 //                           string state)
@@ -134,13 +134,15 @@ class FrameDocumentCommitter {
                                    int32_t window,
                                    const std::string& origin,
                                    const std::string& data) = 0;
-  // What the frame's media queries see: its viewport's size in CSS pixels
-  // and the `kPageMedia...` flags; sent before the commit of each of its
-  // documents and whenever it changes. Ignored by default.
+  // What the frame's media queries see: its viewport's size in view
+  // pixels, the `kPageMedia...` flags and the page's zoom level (its CSS
+  // pixels are that many view pixels); sent before the commit of each of
+  // its documents and whenever one changes. Ignored by default.
   virtual void UpdatePageMedia(int32_t /*routing_id*/,
                                uint32_t /*width*/,
                                uint32_t /*height*/,
-                               uint32_t /*flags*/) {}
+                               uint32_t /*flags*/,
+                               double /*zoom_level*/) {}
   // The frame's place in the session history moved (see
   // `DocumentHistoryStep`); `index` and `length` are the history's.
   // Ignored by default.
@@ -251,7 +253,8 @@ class FrameDocumentCommitter::Proxy_ : public FrameDocumentCommitter {
   void UpdatePageMedia(int32_t routing_id,
                        uint32_t width,
                        uint32_t height,
-                       uint32_t flags) override;
+                       uint32_t flags,
+                       double zoom_level) override;
   void UpdatePageState(int32_t routing_id,
                        uint32_t flags,
                        const std::string& user_agent,

@@ -412,11 +412,12 @@ void FrameDocumentRenderer::BindFrameAssociatedInterface(
 void FrameDocumentRenderer::UpdatePageMedia(int32_t routing_id,
                                             uint32_t width,
                                             uint32_t height,
-                                            uint32_t flags) {
+                                            uint32_t flags,
+                                            double zoom_level) {
   if (RenderFrameImpl* frame = GetRenderFrame(routing_id)) {
-    frame->GetWebFrame()->SetPageMedia(static_cast<int>(width),
-                                       static_cast<int>(height),
-                                       (flags & mojom::kPageMediaDark) != 0);
+    frame->GetWebFrame()->SetPageMedia(
+        static_cast<int>(width), static_cast<int>(height),
+        (flags & mojom::kPageMediaDark) != 0, zoom_level);
   }
 }
 
@@ -438,7 +439,7 @@ void FrameDocumentRenderer::CopyPageSurface(int32_t routing_id,
       web_frame && output_width <= kMaxSide && output_height <= kMaxSide &&
       blink::PaintPageSurface(
           web_frame->document(), web_frame->inserted_sheets(),
-          gfx::Size(web_frame->media_width(), web_frame->media_height()),
+          gfx::Size(web_frame->view_width(), web_frame->view_height()),
           zoom_permille / 1000.0, gfx::Rect(x, y, width, height),
           gfx::Size(static_cast<int>(output_width),
                     static_cast<int>(output_height)),

@@ -70,7 +70,8 @@ class FrameDocumentRenderer : public mojom::FrameDocumentCommitter {
   void UpdatePageMedia(int32_t routing_id,
                        uint32_t width,
                        uint32_t height,
-                       uint32_t flags) override;
+                       uint32_t flags,
+                       double zoom_level) override;
   void UpdatePageState(int32_t routing_id,
                        uint32_t flags,
                        const std::string& user_agent,

@@ -160,8 +160,12 @@ const checks = {
     unloaded.destroy();
   },
 
-  'zoom levels and factors'() {
+  async 'zoom levels and factors'() {
+    // A level needs a page with a URL: before one nothing is set.
     const contents = new WebContents({});
+    contents.setZoomLevel(1);
+    assert.strictEqual(contents.getZoomLevel(), 0);
+    await load(contents, 'data:text/html,<p>zoom</p>');
     contents.setZoomFactor(1.44);
     assert.ok(Math.abs(contents.getZoomLevel() - 2) < 1e-9);
     contents.setZoomLevel(-1);

@@ -22,6 +22,8 @@ const pages = {
     '<script src="/s.js"></script><iframe src="/frame.html"></iframe>'],
   '/s.js': ['application/javascript', 'window.ran = (window.ran || 0) + 1;'],
   '/t.js': ['application/javascript', 'window.ranT = true;'],
+  '/cached.html': ['text/html', '<script src="/cached.js"></script>'],
+  '/cached.js': ['application/javascript', 'window.cached = true;'],
   '/frame.html': ['text/html', '<p>frame</p>'],
   '/plain.html': ['text/html', '<p>plain</p>'],
   '/cookie.html': ['text/html', '<script src="/cookie.js"></script>'],
@@ -55,8 +57,11 @@ const server = http.createServer((request, response) => {
       response.end();
       return;
     }
+    // Only the cache's own script may be kept: every other check counts
+    // what reaches the server.
     response.writeHead(200, { 'Content-Type': page[0],
-      'Cache-Control': 'max-age=3600', 'X-Server': 'yes' });
+      'Cache-Control': url.pathname === '/cached.js' ? 'max-age=3600'
+        : 'no-store', 'X-Server': 'yes' });
     response.end(page[1]);
   });
 });
@@ -122,6 +127,19 @@ async function pageChecks(base, ses) {
     check('frames-and-contents', entries.length === 3 &&
       entries.slice(1).every((e) => e.frame && e.contents && e.id),
     show(entries));
+    clearListeners(webRequest);
+  }
+
+  // The second load of the cacheable script says it came from the cache.
+  {
+    const completed = [];
+    webRequest.onCompleted({ urls: ['<all_urls>'], types: ['script'] },
+      (details) => completed.push(details.fromCache));
+    await load(contents, base + '/cached.html');
+    await load(contents, base + '/cached.html');
+    await tick(100);
+    check('served-from-cache', show(completed) === show([false, true]) &&
+      seen('/cached.js') === 1, show(completed));
     clearListeners(webRequest);
   }
 

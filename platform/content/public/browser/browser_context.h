@@ -16,6 +16,7 @@ class DownloadManager;
 class HostZoomMap;
 class PermissionControllerDelegate;
 class StoragePartition;
+class ZoomLevelDelegate;
 
 // A per-context service of the engine or the embedder, made on first
 // request and shut down with its context.
@@ -43,11 +44,17 @@ class BrowserContext : public base::SupportsUserData {
   // Made on first use over `GetPath()` and `IsOffTheRecord()`.
   StoragePartition* GetDefaultStoragePartition();
   DownloadManager* GetDownloadManager();
+  // The default partition's.
   HostZoomMap* GetHostZoomMap();
   // Where this context's pages reach other origins without CORS.
   SharedCorsOriginAccessList* GetSharedCorsOriginAccessList() {
     return &shared_cors_origin_access_list_;
   }
+  // What keeps the zoom levels of the partition at `partition_path`; asked
+  // once per partition. Null (the default): they last as long as the
+  // process.
+  virtual std::unique_ptr<ZoomLevelDelegate> CreateZoomLevelDelegate(
+      const base::FilePath& partition_path);
 
   // The service under `key` (the address of a static), made by `factory`
   // on the first request. Null once the services were destroyed.
@@ -71,7 +78,6 @@ class BrowserContext : public base::SupportsUserData {
  private:
   std::unique_ptr<StoragePartition> storage_partition_;
   std::unique_ptr<DownloadManager> download_manager_;
-  std::unique_ptr<HostZoomMap> host_zoom_map_;
   SharedCorsOriginAccessList shared_cors_origin_access_list_;
   std::vector<std::pair<const void*, std::unique_ptr<KeyedService>>>
       keyed_services_;

@@ -14,6 +14,8 @@ namespace content {
 
 class BrowserContext;
 class DOMStorageContext;
+class HostZoomMap;
+class ZoomLevelDelegate;
 class DOMStorageContextImpl;
 class IndexedDBContext;
 class IndexedDBContextImpl;
@@ -40,6 +42,9 @@ class StoragePartition {
   // The same, with what the content layer alone reaches.
   DOMStorageContextImpl* GetDOMStorageContextImpl();
   IndexedDBContextImpl* GetIndexedDBContextImpl();
+  // The pages' zoom levels, made on first use; the context's zoom-level
+  // delegate, when it gives one, is handed the map then.
+  HostZoomMap* GetHostZoomMap();
   // Writes the pages' stored changes and the cookies made so far to disk;
   // waits for nothing.
   void Flush();
@@ -67,6 +72,9 @@ class StoragePartition {
   std::unique_ptr<network::mojom::NetworkContext> network_context_;
   std::unique_ptr<DOMStorageContextImpl> dom_storage_context_;
   std::unique_ptr<IndexedDBContextImpl> indexed_db_context_;
+  // The delegate goes first: it may hold a subscription to the map.
+  std::unique_ptr<HostZoomMap> host_zoom_map_;
+  std::unique_ptr<ZoomLevelDelegate> zoom_level_delegate_;
 };
 
 }  // namespace content

@@ -21,6 +21,7 @@
 namespace content {
 
 class BrowserContext;
+class GuestDelegate;
 class NavigationController;
 class WebContentsDelegate;
 class RenderFrameHost;
@@ -41,6 +42,13 @@ class WebContents : public base::SupportsUserData {
         : browser_context(browser_context) {}
     // Not owned; outlives the contents.
     BrowserContext* browser_context;
+    // What the engine asks about a guest contents; none for others.
+    base::WeakPtr<GuestDelegate> guest_delegate;
+    // The contents whose view the new one's view sits in; none for none.
+    WebContents* context = nullptr;
+    // The page that opens the new one cannot reach it.
+    bool opener_suppressed = false;
+    bool initially_hidden = false;
   };
   // A contents with a main frame and a navigation controller that loads
   // file: and data: URLs.
@@ -61,6 +69,29 @@ class WebContents : public base::SupportsUserData {
   void DetachFrame(RenderFrameHost* frame);
 
   base::WeakPtr<WebContents> GetWeakPtr() { return weak_factory_.GetWeakPtr(); }
+
+  // Takes `inner` as a contents shown in `outer_frame`, one of this
+  // contents' frames: this contents owns it from now on, and destroys it
+  // when it goes itself. The inner contents keeps its renderer.
+  void AttachInnerWebContents(std::unique_ptr<WebContents> inner,
+                              RenderFrameHost* outer_frame,
+                              bool is_full_page);
+  // Hands an inner contents back (null when `inner` is not one).
+  std::unique_ptr<WebContents> DetachInnerWebContents(WebContents* inner);
+  // The contents this one is attached inside; null for none.
+  WebContents* GetOuterWebContents() const { return outer_contents_.get(); }
+  // The frame of the outer contents this one shows in; null for none.
+  RenderFrameHost* GetOuterWebContentsFrame() const;
+  std::vector<WebContents*> GetInnerWebContents() const;
+  // The guest delegate the contents was made with; null for none.
+  GuestDelegate* GetGuestDelegate() const { return guest_delegate_.get(); }
+  void SetGuestDelegate(base::WeakPtr<GuestDelegate> delegate) {
+    guest_delegate_ = std::move(delegate);
+  }
+  // Makes the view of the main frame's widget now, and shows it; both are
+  // written to the platform journal.
+  void CreateRenderWidgetHostView();
+  void ShowRenderWidgetHostView();
 
   // The frame at the top of the page; null while it has none.
   virtual RenderFrameHost* GetPrimaryMainFrame() const { return nullptr; }
@@ -92,6 +123,8 @@ class WebContents : public base::SupportsUserData {
   // The page media (viewport size, colour scheme) changed: the renderer
   // is told.
   virtual void OnPageMediaChanged() {}
+  // The zoom level the page's renderer was last told to show at.
+  virtual double GetPageZoomLevel() const { return 0.0; }
 
   // What the renderer of `frame` reports of its document, in the engine's
   // order; ignored by contents without documents.
@@ -318,6 +351,8 @@ class WebContents : public base::SupportsUserData {
  protected:
   // Observers in the order they began observing.
   base::ObserverList<WebContentsObserver>& observers() { return observers_; }
+  // The inner contents go before the rest of their outer one.
+  void DestroyInnerWebContents();
   // Tells every observer the contents is going; call first in the
   // subclass's destructor.
   void NotifyDestroyed();
@@ -348,6 +383,10 @@ class WebContents : public base::SupportsUserData {
   gfx::Rect controls_overlay_;
   std::optional<int32_t> pointer_lock_result_;
   std::optional<bool> keyboard_lock_result_;
+  base::WeakPtr<GuestDelegate> guest_delegate_;
+  base::WeakPtr<WebContents> outer_contents_;
+  std::pair<int, int> outer_frame_id_{-1, -1};
+  std::vector<std::unique_ptr<WebContents>> inner_contents_;
   base::WeakPtrFactory<WebContents> weak_factory_{this};
 };
 

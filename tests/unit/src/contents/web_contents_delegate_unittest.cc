@@ -534,7 +534,8 @@ TEST_F(WebContentsDelegateTest, ThePagesHelpers) {
   content::WebContents* page = opener_->web_contents();
   ZoomController* zoom = ZoomController::FromWebContents(page);
   ASSERT_TRUE(zoom);
-  EXPECT_EQ(zoom->GetDefaultZoomFactor(), 1.0);
+  // No default factor until one is given.
+  EXPECT_EQ(zoom->GetDefaultZoomFactor(), ZoomController::kUnsetZoomFactor);
   EXPECT_EQ(zoom->GetZoomLevel(), 0.0);
   ASSERT_TRUE(opener_->front_end_host());
   EXPECT_EQ(opener_->front_end_host()->GetWebContents(), page);

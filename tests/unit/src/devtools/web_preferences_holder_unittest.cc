@@ -303,3 +303,48 @@ TEST_F(WebPreferencesHolderTest, RelativePreloadPathIsRefusedWithOneLine) {
 
 }  // namespace
 }  // namespace vireo
+
+namespace vireo {
+namespace {
+
+// A guest takes its embedder's offscreen option, and is a hidden page
+// while its embedder's page is hidden.
+TEST_F(WebPreferencesHolderTest, GuestsFollowTheirEmbedder) {
+  auto field = [](const content::WebPreferences& prefs, const char* name) {
+    for (const auto& [field_name, value] : prefs.embedder_fields) {
+      if (field_name == name) {
+        return value;
+      }
+    }
+    return false;
+  };
+  struct Case {
+    const char* embedder_options;
+    bool embedder_hidden;
+    bool offscreen;
+    bool hidden_page;
+  } cases[] = {
+      {"({})", false, false, false},
+      {"({})", true, false, true},
+      {"({offscreen: true})", false, true, false},
+  };
+  for (const Case& test_case : cases) {
+    SCOPED_TRACE(test_case.embedder_options);
+    MakeHolder(test_case.embedder_options);
+    content::WebContents* embedder = contents_.back().get();
+    if (test_case.embedder_hidden) {
+      embedder->WasHidden();
+    }
+    contents_.push_back(std::make_unique<content::TestWebContents>());
+    auto* guest = new WebPreferencesHolder(contents_.back().get(),
+                                           Options("({})"), embedder);
+    content::WebPreferences prefs = Apply(guest);
+    EXPECT_EQ(field(prefs, "offscreen"), test_case.offscreen);
+    EXPECT_EQ(field(prefs, "hiddenPage"), test_case.hidden_page);
+    embedder->WasShown();
+    EXPECT_FALSE(field(Apply(guest), "hiddenPage"));
+  }
+}
+
+}  // namespace
+}  // namespace vireo

@@ -268,8 +268,11 @@ TEST_F(ProxyingUrlLoaderFactoryTest, HeaderClientCallsReachTheirRequests) {
   mojo::Remote<network::mojom::TrustedHeaderClient> preflight;
   header_client->OnLoaderCreated(11, known.BindNewPipeAndPassReceiver());
   header_client->OnLoaderCreated(99, unknown.BindNewPipeAndPassReceiver());
+  network::ResourceRequest preflight_request;
+  preflight_request.method = "OPTIONS";
+  preflight_request.url = GURL("http://b.test/");
   header_client->OnLoaderForCorsPreflightCreated(
-      GURL("http://b.test/"), preflight.BindNewPipeAndPassReceiver());
+      preflight_request, preflight.BindNewPipeAndPassReceiver());
   base::RunLoop().RunUntilIdle();
   EXPECT_EQ(web_request.journal,
             (std::vector<std::string>{"header client 1", "preflight 2 OPTIONS",

@@ -6,6 +6,7 @@ namespace blink {
 namespace {
 
 constexpr double kTextSizeMultiplierRatio = 1.2;
+constexpr double kZoomValueEpsilon = 0.001;
 
 }  // namespace
 
@@ -15,6 +16,10 @@ double ZoomFactorToZoomLevel(double factor) {
 
 double ZoomLevelToZoomFactor(double level) {
   return std::pow(kTextSizeMultiplierRatio, level);
+}
+
+bool ZoomValuesEqual(double value_a, double value_b) {
+  return std::fabs(value_a - value_b) <= kZoomValueEpsilon;
 }
 
 }  // namespace blink

@@ -7,6 +7,9 @@ namespace blink {
 // factor of 1.
 double ZoomFactorToZoomLevel(double factor);
 double ZoomLevelToZoomFactor(double level);
+// Whether two zoom levels or factors are the same to the engine: within a
+// small tolerance, so that conversions back and forth keep them equal.
+bool ZoomValuesEqual(double value_a, double value_b);
 
 }  // namespace blink
 
