@@ -44,6 +44,7 @@
 #include "src/contents/frame_ipc_handler.h"
 #include "src/contents/web_contents_wrapper.h"
 #include "src/contents/worker_ipc_handler.h"
+#include "src/device/bluetooth_device_chooser.h"
 #include "src/device/device_module.h"
 #include "src/devtools/web_preferences_hooks.h"
 #include "src/net/app_devtools_manager_delegate.h"
@@ -196,6 +197,10 @@ content::ContentBrowserClient* AppMainDelegate::CreateContentBrowserClient() {
   browser_client_->SetNotificationHubFactory(
       []() { return CreateNotificationHub(&GetProcessAppId); });
   browser_client_->SetHidDelegateFactory(&CreateAppHidDelegate);
+  browser_client_->SetSerialDelegateFactory(&CreateSerialDelegate);
+  browser_client_->SetUsbDelegateFactory(&CreateUsbDelegate);
+  browser_client_->SetBluetoothDelegateFactory(&CreateBluetoothPairingDelegate);
+  WebContentsWrapper::SetBluetoothChooserFactory(&CreateBluetoothDeviceChooser);
   browser_client_->set_page_preferences_hooks(WebPreferencesHooks::Get());
   browser_client_->set_frame_ipc_binder(
       base::BindRepeating([](content::RenderFrameHost* frame,

@@ -148,6 +148,27 @@ content::HidDelegate* AppBrowserClient::GetHidDelegate() {
   return hid_delegate_.get();
 }
 
+content::SerialDelegate* AppBrowserClient::GetSerialDelegate() {
+  if (!serial_delegate_ && serial_delegate_factory_) {
+    serial_delegate_ = serial_delegate_factory_();
+  }
+  return serial_delegate_.get();
+}
+
+content::BluetoothDelegate* AppBrowserClient::GetBluetoothDelegate() {
+  if (!bluetooth_delegate_ && bluetooth_delegate_factory_) {
+    bluetooth_delegate_ = bluetooth_delegate_factory_();
+  }
+  return bluetooth_delegate_.get();
+}
+
+content::UsbDelegate* AppBrowserClient::GetUsbDelegate() {
+  if (!usb_delegate_ && usb_delegate_factory_) {
+    usb_delegate_ = usb_delegate_factory_();
+  }
+  return usb_delegate_.get();
+}
+
 content::PlatformNotificationService*
 AppBrowserClient::GetPlatformNotificationService(
     content::BrowserContext* /*browser_context*/) {

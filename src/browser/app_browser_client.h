@@ -7,10 +7,13 @@
 #include <vector>
 
 #include "platform/blink/public/common/network_hints/network_hints_ipc.h"
+#include "platform/content/public/browser/bluetooth_chooser.h"
 #include "platform/content/public/browser/content_browser_client.h"
 #include "platform/content/public/browser/devtools_manager_delegate.h"
 #include "platform/content/public/browser/hid_delegate.h"
 #include "platform/content/public/browser/render_process_host_observer.h"
+#include "platform/content/public/browser/serial_delegate.h"
+#include "platform/content/public/browser/usb_delegate.h"
 #include "platform/mojo/bindings/pending.h"
 #include "platform/network/url/origin.h"
 #include "src/browser/scheme_handler_registry.h"
@@ -128,6 +131,20 @@ class AppBrowserClient : public content::ContentBrowserClient,
   void SetHidDelegateFactory(HidDelegateFactory factory) {
     hid_delegate_factory_ = factory;
   }
+  // The same for serial ports and USB devices.
+  using SerialDelegateFactory = std::unique_ptr<content::SerialDelegate> (*)();
+  using UsbDelegateFactory = std::unique_ptr<content::UsbDelegate> (*)();
+  void SetSerialDelegateFactory(SerialDelegateFactory factory) {
+    serial_delegate_factory_ = factory;
+  }
+  void SetUsbDelegateFactory(UsbDelegateFactory factory) {
+    usb_delegate_factory_ = factory;
+  }
+  using BluetoothDelegateFactory =
+      std::unique_ptr<content::BluetoothDelegate> (*)();
+  void SetBluetoothDelegateFactory(BluetoothDelegateFactory factory) {
+    bluetooth_delegate_factory_ = factory;
+  }
 
   // Makes the runtime's part in the developer-tools protocol, which sits
   // above the browser core.
@@ -168,8 +185,10 @@ class AppBrowserClient : public content::ContentBrowserClient,
   std::unique_ptr<content::BrowserMainParts> CreateBrowserMainParts(
       bool is_integration_test) override;
   // Made on the first request, kept until the client goes.
-  // Made on the first request, kept until the client goes.
   content::HidDelegate* GetHidDelegate() override;
+  content::SerialDelegate* GetSerialDelegate() override;
+  content::UsbDelegate* GetUsbDelegate() override;
+  content::BluetoothDelegate* GetBluetoothDelegate() override;
   content::PlatformNotificationService* GetPlatformNotificationService(
       content::BrowserContext* browser_context) override;
   void RenderProcessWillLaunch(content::RenderProcessHost* host) override;
@@ -371,6 +390,12 @@ class AppBrowserClient : public content::ContentBrowserClient,
   std::unique_ptr<NotificationHub> notification_hub_;
   HidDelegateFactory hid_delegate_factory_ = nullptr;
   std::unique_ptr<content::HidDelegate> hid_delegate_;
+  SerialDelegateFactory serial_delegate_factory_ = nullptr;
+  std::unique_ptr<content::SerialDelegate> serial_delegate_;
+  UsbDelegateFactory usb_delegate_factory_ = nullptr;
+  std::unique_ptr<content::UsbDelegate> usb_delegate_;
+  BluetoothDelegateFactory bluetooth_delegate_factory_ = nullptr;
+  std::unique_ptr<content::BluetoothDelegate> bluetooth_delegate_;
   std::unique_ptr<content::PlatformNotificationService> notification_service_;
   ExternalUrlOpener external_url_opener_;
   FrameIpcBinder frame_ipc_binder_;

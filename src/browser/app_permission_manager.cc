@@ -370,6 +370,13 @@ std::vector<uint8_t> AppPermissionManager::FilterProtectedUsbClasses(
 void AppPermissionManager::HandlePairingRequest(
     const base::Value::Dict& details,
     PairingCallback respond) {
+  HandlePairingRequest(details, std::nullopt, std::move(respond));
+}
+
+void AppPermissionManager::HandlePairingRequest(
+    const base::Value::Dict& details,
+    PairingFrame frame,
+    PairingCallback respond) {
   if (!pairing_handler_) {
     base::Value::Dict answer;
     answer.Set(names::kPairingConfirmedKey, false);
@@ -377,7 +384,7 @@ void AppPermissionManager::HandlePairingRequest(
     return;
   }
   PairingHandler handler = pairing_handler_;
-  handler.Run(details, std::move(respond));
+  handler.Run(details, frame, std::move(respond));
 }
 
 }  // namespace vireo

@@ -56,8 +56,11 @@ class AppPermissionManager : public content::PermissionControllerDelegate {
       base::RepeatingCallback<std::optional<std::vector<uint8_t>>(
           const std::vector<std::string>& class_names)>;
   using PairingCallback = base::OnceCallback<void(base::Value::Dict)>;
+  // The frame a pairing prompt is for, as (process id, routing id).
+  using PairingFrame = std::optional<std::pair<int, int>>;
   using PairingHandler =
       base::RepeatingCallback<void(const base::Value::Dict& details,
+                                   PairingFrame frame,
                                    PairingCallback respond)>;
 
   // The code of a protected interface class's name, or none.
@@ -105,6 +108,9 @@ class AppPermissionManager : public content::PermissionControllerDelegate {
   std::vector<uint8_t> FilterProtectedUsbClasses(
       const std::vector<uint8_t>& classes);
   void HandlePairingRequest(const base::Value::Dict& details,
+                            PairingCallback respond);
+  void HandlePairingRequest(const base::Value::Dict& details,
+                            PairingFrame frame,
                             PairingCallback respond);
 
   // content::PermissionControllerDelegate:

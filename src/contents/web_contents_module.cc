@@ -182,7 +182,7 @@ void RegisterWebContentsModule() {
          details.has_user_gesture = request.user_gesture;
          return ConvertPermissionDetailsToV8(isolate, details);
        },
-       &ConvertV8ToFrameMain});
+       &ConvertV8ToFrameMain, &SetLazyFrameProperty});
 }
 
 }  // namespace vireo

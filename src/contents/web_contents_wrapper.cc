@@ -1606,6 +1606,26 @@ WebContentsWrapper::GetJavaScriptDialogManager(content::WebContents* source) {
   return PageDialogService::GetOrCreate(source);
 }
 
+namespace {
+WebContentsWrapper::BluetoothChooserFactory g_bluetooth_chooser_factory =
+    nullptr;
+}  // namespace
+
+// static
+void WebContentsWrapper::SetBluetoothChooserFactory(
+    BluetoothChooserFactory factory) {
+  g_bluetooth_chooser_factory = factory;
+}
+
+std::unique_ptr<content::BluetoothChooser>
+WebContentsWrapper::RunBluetoothChooser(
+    content::RenderFrameHost* /*frame*/,
+    content::BluetoothChooser::EventHandler event_handler) {
+  return g_bluetooth_chooser_factory
+             ? g_bluetooth_chooser_factory(this, std::move(event_handler))
+             : nullptr;
+}
+
 void WebContentsWrapper::StartPageFileChooser(
     content::RenderFrameHost* frame,
     scoped_refptr<content::FileSelectListener> listener,

@@ -326,6 +326,18 @@ class WebContentsWrapper : public WrappedObjectBase,
                                   int32_t type) override;
   content::JavaScriptDialogManager* GetJavaScriptDialogManager(
       content::WebContents* source) override;
+  std::unique_ptr<content::BluetoothChooser> RunBluetoothChooser(
+      content::RenderFrameHost* frame,
+      content::BluetoothChooser::EventHandler event_handler) override;
+
+  // Makes the chooser of a page's Bluetooth request, which sits in a module
+  // folder; without one the request ends at once.
+  using BluetoothChooserFactory =
+      std::unique_ptr<content::BluetoothChooser> (*)(
+          WebContentsWrapper* wrapper,
+          content::BluetoothChooser::EventHandler event_handler);
+  static void SetBluetoothChooserFactory(BluetoothChooserFactory factory);
+
   // The page's file choosers and folder listings, run by a
   // `FileChooserHelper` each.
   void RunFileChooser(content::RenderFrameHost* frame,

@@ -202,6 +202,8 @@ static_assert(Length(kDisplayMediaVideoKey) == 5 &&
               Length(kDisplayMediaAudioKey) == 5);
 // The protected-USB-classes hook's argument: the one key of its object.
 inline constexpr char kProtectedClassesKey[] = "protectedClasses";
+// The frame a pairing prompt is for.
+inline constexpr char kPairingFrameKey[] = "frame";
 static_assert(Length(kProtectedClassesKey) == 16);
 
 // The certificate verification procedure's request.

@@ -222,6 +222,7 @@ std::optional<std::vector<uint8_t>> RunUsbClassHook(
 void RunPairingHook(v8::Isolate* isolate,
                     const SharedJsFunction& function,
                     const base::Value::Dict& details,
+                    AppPermissionManager::PairingFrame frame,
                     AppPermissionManager::PairingCallback respond) {
   ScopedBrowserLocker locker(isolate);
   v8::HandleScope handle_scope(isolate);
@@ -232,11 +233,17 @@ void RunPairingHook(v8::Isolate* isolate,
     return;
   }
   CallHook(isolate, function, [&] {
+    v8::Local<v8::Value> object = DictToV8(isolate, details);
+    if (frame && Converters().lazy_frame && !object.IsEmpty() &&
+        object->IsObject()) {
+      Converters().lazy_frame(isolate, object.As<v8::Object>(),
+                              names::kPairingFrameKey, frame->first,
+                              frame->second);
+    }
     return std::vector<v8::Local<v8::Value>>{
-        DictToV8(isolate, details),
-        SingleUseAnswerRecord<base::Value::Dict>::Wrap(
-            isolate, std::move(respond), std::move(refused),
-            &ReadPairingResponseArgument)};
+        object, SingleUseAnswerRecord<base::Value::Dict>::Wrap(
+                    isolate, std::move(respond), std::move(refused),
+                    &ReadPairingResponseArgument)};
   });
 }
 

@@ -3,9 +3,11 @@
 
 #include <v8-isolate.h>
 #include <v8-local-handle.h>
+#include <v8-object.h>
 #include <v8-value.h>
 
 #include <cstdint>
+#include <string_view>
 
 namespace content {
 class RenderFrameHost;
@@ -32,6 +34,13 @@ struct PermissionHookConverters {
   bool (*frame_host)(v8::Isolate* isolate,
                      v8::Local<v8::Value> value,
                      content::RenderFrameHost** out) = nullptr;
+  // Defines `name` on `object` as the frame object of the frame with these
+  // ids, read on first use (the pairing handler's frame).
+  bool (*lazy_frame)(v8::Isolate* isolate,
+                     v8::Local<v8::Object> object,
+                     std::string_view name,
+                     int render_process_id,
+                     int routing_id) = nullptr;
 };
 void SetPermissionHookConverters(const PermissionHookConverters& converters);
 

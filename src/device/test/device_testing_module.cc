@@ -11,10 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/strings/utf_string_conversions.h"
 #include "platform/base/values.h"
+#include "platform/content/public/browser/bluetooth_service.h"
 #include "platform/content/public/browser/hid_service.h"
 #include "platform/content/public/browser/render_frame_host.h"
+#include "platform/content/public/browser/serial_service.h"
+#include "platform/content/public/browser/usb_service.h"
 #include "platform/device/device_service.h"
+#include "platform/gin/converter.h"
 #include "src/bridge/converters/value_converters.h"
 #include "src/bridge/module_binding.h"
 #include "src/device/device_module.h"
@@ -225,6 +230,377 @@ std::vector<std::string> HidJournal() {
   return content::HidJournalForTesting();
 }
 
+// Serial ports and USB devices.
+
+std::optional<uint16_t> OptionalId(const base::Value::Dict& dict,
+                                   const char* key) {
+  if (std::optional<int> id = dict.FindInt(key)) {
+    return static_cast<uint16_t>(*id);
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> OptionalString(const base::Value::Dict& dict,
+                                          const char* key) {
+  const std::string* value = dict.FindString(key);
+  return value ? std::optional<std::string>(*value) : std::nullopt;
+}
+
+content::RenderFrameHost* FrameOf(int32_t process_id, int32_t routing_id) {
+  return content::RenderFrameHost::FromID(process_id, routing_id);
+}
+
+// A port as {path, deviceInstanceId, vendorId, productId,
+// bluetoothServiceClassId, displayName, serialNumber}; answers its token.
+std::string AddSerialPort(v8::Isolate* isolate, v8::Local<v8::Value> value) {
+  base::Value::Dict dict;
+  ConvertV8ToDictionaryValue(isolate, value, &dict);
+  device::mojom::SerialPortInfo port;
+  port.path = StringOf(dict, "path");
+  port.device_instance_id = StringOf(dict, "deviceInstanceId");
+  port.vendor_id = OptionalId(dict, "vendorId");
+  port.product_id = OptionalId(dict, "productId");
+  port.bluetooth_service_class_id =
+      OptionalString(dict, "bluetoothServiceClassId");
+  port.display_name = OptionalString(dict, "displayName");
+  port.serial_number = OptionalString(dict, "serialNumber");
+  return content::GetDeviceService().GetSerialPortManager().AddPortForTesting(
+      std::move(port));
+}
+
+void RemoveSerialPort(const std::string& token) {
+  content::GetDeviceService().GetSerialPortManager().RemovePortForTesting(
+      token);
+}
+
+void DropSerialConnection() {
+  content::GetDeviceService()
+      .GetSerialPortManager()
+      .DropConnectionsForTesting();
+}
+
+// {vendorId, productId} or {bluetoothServiceClassId}.
+void BlockSerialPort(v8::Isolate* isolate, v8::Local<v8::Value> value) {
+  base::Value::Dict dict;
+  ConvertV8ToDictionaryValue(isolate, value, &dict);
+  if (const std::string* id = dict.FindString("bluetoothServiceClassId")) {
+    device::SerialBlocklist::Get().AddBluetoothEntryForTesting(*id);
+    return;
+  }
+  device::SerialBlocklist::Get().AddUsbEntryForTesting(
+      static_cast<uint16_t>(IntOf(dict, "vendorId")),
+      static_cast<uint16_t>(IntOf(dict, "productId")));
+}
+
+void SetBluetoothPowered(bool powered) {
+  content::GetDeviceService().GetBluetoothAdapter().SetPoweredForTesting(
+      powered);
+}
+
+int32_t BluetoothAdapterRequests() {
+  return device::BluetoothAdapter::RequestsForTesting();
+}
+
+// Where both listings read the device tree; rescans.
+void SetSysfsRoot(const std::string& root) {
+  content::GetDeviceService().GetSerialPortManager().SetSysfsRoot(root);
+  content::GetDeviceService().GetUsbDeviceManager().SetSysfsRoot(root);
+}
+
+void RescanDevices() {
+  content::GetDeviceService().GetSerialPortManager().Rescan();
+  content::GetDeviceService().GetUsbDeviceManager().Rescan();
+}
+
+// What the page's navigator.serial.requestPort({filters,
+// allowedBluetoothServiceClassIds}) asks; false when no such frame lives.
+bool RequestSerialPort(v8::Isolate* isolate,
+                       int32_t process_id,
+                       int32_t routing_id,
+                       v8::Local<v8::Value> filters,
+                       v8::Local<v8::Value> allowed_ids) {
+  content::RenderFrameHost* frame = FrameOf(process_id, routing_id);
+  if (!frame) {
+    return false;
+  }
+  base::Value::Dict holder;
+  base::Value list;
+  if (ConvertV8ToBaseValueInto(isolate, filters, &list) && list.is_list()) {
+    holder.Set("filters", std::move(list));
+  }
+  std::vector<blink::mojom::SerialPortFilter> port_filters =
+      ListOf<blink::mojom::SerialPortFilter>(
+          holder, "filters", [](const base::Value::Dict& dict) {
+            blink::mojom::SerialPortFilter filter;
+            filter.vendor_id = OptionalId(dict, "usbVendorId");
+            filter.product_id = OptionalId(dict, "usbProductId");
+            filter.bluetooth_service_class_id =
+                OptionalString(dict, "bluetoothServiceClassId");
+            return filter;
+          });
+  std::vector<std::string> allowed;
+  base::Value ids;
+  if (ConvertV8ToBaseValueInto(isolate, allowed_ids, &ids) && ids.is_list()) {
+    for (const base::Value& id : ids.GetList()) {
+      if (id.is_string()) {
+        allowed.push_back(id.GetString());
+      }
+    }
+  }
+  content::RequestSerialPort(frame, std::move(port_filters),
+                             std::move(allowed));
+  return true;
+}
+
+bool GetSerialPorts(int32_t process_id, int32_t routing_id) {
+  content::RenderFrameHost* frame = FrameOf(process_id, routing_id);
+  if (!frame) {
+    return false;
+  }
+  content::GetPermittedSerialPorts(frame);
+  return true;
+}
+
+bool ForgetSerialPort(int32_t process_id,
+                      int32_t routing_id,
+                      const std::string& token) {
+  content::RenderFrameHost* frame = FrameOf(process_id, routing_id);
+  if (!frame) {
+    return false;
+  }
+  content::ForgetSerialPort(frame, token);
+  return true;
+}
+
+std::vector<std::string> SerialJournal() {
+  return content::SerialJournalForTesting();
+}
+
+// A device as {guid, vendorId, productId, productName, manufacturerName,
+// serialNumber, deviceClass, usbVersion: [major, minor, subminor],
+// deviceVersion: [...], interfaceClasses: [class, ...]}: one configuration
+// with one interface of one setting per class.
+void AddUsbDevice(v8::Isolate* isolate, v8::Local<v8::Value> value) {
+  base::Value::Dict dict;
+  ConvertV8ToDictionaryValue(isolate, value, &dict);
+  device::mojom::UsbDeviceInfo device;
+  device.guid = StringOf(dict, "guid");
+  device.vendor_id = static_cast<uint16_t>(IntOf(dict, "vendorId"));
+  device.product_id = static_cast<uint16_t>(IntOf(dict, "productId"));
+  device.class_code = static_cast<uint8_t>(IntOf(dict, "deviceClass"));
+  auto text = [&](const char* key) -> std::optional<std::u16string> {
+    const std::string* value = dict.FindString(key);
+    return value ? std::optional<std::u16string>(base::UTF8ToUTF16(*value))
+                 : std::nullopt;
+  };
+  device.product_name = text("productName");
+  device.manufacturer_name = text("manufacturerName");
+  device.serial_number = text("serialNumber");
+  auto triple = [&](const char* key, uint8_t* a, uint8_t* b, uint8_t* c) {
+    if (const base::Value::List* parts = dict.FindList(key);
+        parts && parts->size() == 3) {
+      *a = static_cast<uint8_t>((*parts)[0].GetIfInt().value_or(0));
+      *b = static_cast<uint8_t>((*parts)[1].GetIfInt().value_or(0));
+      *c = static_cast<uint8_t>((*parts)[2].GetIfInt().value_or(0));
+    }
+  };
+  triple("usbVersion", &device.usb_version_major, &device.usb_version_minor,
+         &device.usb_version_subminor);
+  triple("deviceVersion", &device.device_version_major,
+         &device.device_version_minor, &device.device_version_subminor);
+  if (const base::Value::List* classes = dict.FindList("interfaceClasses")) {
+    device::mojom::UsbConfigurationInfo configuration;
+    configuration.configuration_value = 1;
+    for (const base::Value& code : *classes) {
+      device::mojom::UsbInterfaceInfo interface;
+      interface.interface_number =
+          static_cast<uint8_t>(configuration.interfaces.size());
+      device::mojom::UsbAlternateInterfaceInfo alternate;
+      alternate.class_code = static_cast<uint8_t>(code.GetIfInt().value_or(0));
+      interface.alternates.push_back(alternate);
+      configuration.interfaces.push_back(std::move(interface));
+    }
+    device.active_configuration = 1;
+    device.configurations.push_back(std::move(configuration));
+  }
+  content::GetDeviceService().GetUsbDeviceManager().AddDeviceForTesting(device);
+}
+
+void RemoveUsbDevice(const std::string& guid) {
+  content::GetDeviceService().GetUsbDeviceManager().RemoveDeviceForTesting(
+      guid);
+}
+
+void HoldUsbEnumerations(bool hold) {
+  content::GetDeviceService().GetUsbDeviceManager().HoldEnumerationsForTesting(
+      hold);
+}
+
+void DropUsbConnection() {
+  content::GetDeviceService().GetUsbDeviceManager().DropConnectionsForTesting();
+}
+
+void BlockUsbDevice(int32_t vendor_id, int32_t product_id) {
+  device::UsbBlocklist::Get().AddEntryForTesting(
+      static_cast<uint16_t>(vendor_id), static_cast<uint16_t>(product_id));
+}
+
+std::vector<std::string> UsbOpenJournal() {
+  return content::GetDeviceService()
+      .GetUsbDeviceManager()
+      .OpenJournalForTesting();
+}
+
+std::vector<device::mojom::UsbDeviceFilter> UsbFiltersOf(
+    v8::Isolate* isolate,
+    v8::Local<v8::Value> value) {
+  base::Value::Dict holder;
+  base::Value list;
+  if (ConvertV8ToBaseValueInto(isolate, value, &list) && list.is_list()) {
+    holder.Set("filters", std::move(list));
+  }
+  return ListOf<device::mojom::UsbDeviceFilter>(
+      holder, "filters", [](const base::Value::Dict& dict) {
+        device::mojom::UsbDeviceFilter filter;
+        filter.vendor_id = OptionalId(dict, "vendorId");
+        filter.product_id = OptionalId(dict, "productId");
+        if (std::optional<int> code = dict.FindInt("classCode")) {
+          filter.class_code = static_cast<uint8_t>(*code);
+        }
+        if (std::optional<int> code = dict.FindInt("subclassCode")) {
+          filter.subclass_code = static_cast<uint8_t>(*code);
+        }
+        if (std::optional<int> code = dict.FindInt("protocolCode")) {
+          filter.protocol_code = static_cast<uint8_t>(*code);
+        }
+        if (const std::string* serial = dict.FindString("serialNumber")) {
+          filter.serial_number = base::UTF8ToUTF16(*serial);
+        }
+        return filter;
+      });
+}
+
+// What the page's navigator.usb.requestDevice({filters,
+// exclusionFilters}) asks; false when no such frame lives.
+bool RequestUsbDevice(v8::Isolate* isolate,
+                      int32_t process_id,
+                      int32_t routing_id,
+                      v8::Local<v8::Value> filters,
+                      v8::Local<v8::Value> exclusion_filters) {
+  content::RenderFrameHost* frame = FrameOf(process_id, routing_id);
+  if (!frame) {
+    return false;
+  }
+  content::UsbPickerOptions options;
+  options.filters = UsbFiltersOf(isolate, filters);
+  options.exclusion_filters = UsbFiltersOf(isolate, exclusion_filters);
+  content::RequestUsbDevice(frame, std::move(options));
+  return true;
+}
+
+bool GetUsbDevices(int32_t process_id, int32_t routing_id) {
+  content::RenderFrameHost* frame = FrameOf(process_id, routing_id);
+  if (!frame) {
+    return false;
+  }
+  content::GetPermittedUsbDevices(frame);
+  return true;
+}
+
+bool OpenUsbDevice(int32_t process_id,
+                   int32_t routing_id,
+                   const std::string& guid) {
+  content::RenderFrameHost* frame = FrameOf(process_id, routing_id);
+  if (!frame) {
+    return false;
+  }
+  content::OpenUsbDevice(frame, guid);
+  return true;
+}
+
+bool ForgetUsbDevice(int32_t process_id,
+                     int32_t routing_id,
+                     const std::string& guid) {
+  content::RenderFrameHost* frame = FrameOf(process_id, routing_id);
+  if (!frame) {
+    return false;
+  }
+  content::ForgetUsbDevice(frame, guid);
+  return true;
+}
+
+std::vector<std::string> UsbJournal() {
+  return content::UsbJournalForTesting();
+}
+
+// Bluetooth: the page's request, what discovery would feed its chooser,
+// and pairing prompts.
+
+bool RequestBluetoothDevice(int32_t process_id, int32_t routing_id) {
+  content::RenderFrameHost* frame = FrameOf(process_id, routing_id);
+  if (!frame) {
+    return false;
+  }
+  content::RequestBluetoothDevice(frame);
+  return true;
+}
+
+bool SetBluetoothAdapterPresence(int32_t process_id,
+                                 int32_t routing_id,
+                                 int32_t presence) {
+  content::RenderFrameHost* frame = FrameOf(process_id, routing_id);
+  return frame && presence >= 0 && presence <= 3 &&
+         content::SetBluetoothAdapterPresence(
+             frame,
+             static_cast<content::BluetoothChooser::AdapterPresence>(presence));
+}
+
+bool ShowBluetoothDiscoveryState(int32_t process_id,
+                                 int32_t routing_id,
+                                 int32_t state) {
+  content::RenderFrameHost* frame = FrameOf(process_id, routing_id);
+  return frame && state >= 0 && state <= 2 &&
+         content::ShowBluetoothDiscoveryState(
+             frame,
+             static_cast<content::BluetoothChooser::DiscoveryState>(state));
+}
+
+bool FindBluetoothDevice(int32_t process_id,
+                         int32_t routing_id,
+                         const std::string& device_id,
+                         bool update_name,
+                         const std::string& name) {
+  content::RenderFrameHost* frame = FrameOf(process_id, routing_id);
+  return frame && content::AddOrUpdateBluetoothDevice(
+                      frame, device_id, update_name, base::UTF8ToUTF16(name));
+}
+
+// `kind` is the engine's pairing kind; `pin` a string or undefined.
+bool PairBluetoothDevice(v8::Isolate* isolate,
+                         int32_t process_id,
+                         int32_t routing_id,
+                         const std::string& device_id,
+                         int32_t kind,
+                         v8::Local<v8::Value> pin) {
+  content::RenderFrameHost* frame = FrameOf(process_id, routing_id);
+  if (!frame) {
+    return false;
+  }
+  std::optional<std::u16string> shown_pin;
+  std::string text;
+  if (pin->IsString() && gin::ConvertFromV8(isolate, pin, &text)) {
+    shown_pin = base::UTF8ToUTF16(text);
+  }
+  content::PairBluetoothDevice(
+      frame, base::UTF8ToUTF16(device_id),
+      static_cast<content::BluetoothDelegate::PairingKind>(kind), shown_pin);
+  return true;
+}
+
+std::vector<std::string> BluetoothJournal() {
+  return content::BluetoothJournalForTesting();
+}
+
 void FillDeviceTestingExports(v8::Isolate* isolate,
                               v8::Local<v8::Context> /*context*/,
                               v8::Local<v8::Object> exports) {
@@ -237,6 +613,44 @@ void FillDeviceTestingExports(v8::Isolate* isolate,
   SetExportMethod(isolate, exports, "getHidDevices", &GetHidDevices);
   SetExportMethod(isolate, exports, "forgetHidDevice", &ForgetHidDevice);
   SetExportMethod(isolate, exports, "hidJournal", &HidJournal);
+  SetExportMethod(isolate, exports, "addSerialPort", &AddSerialPort);
+  SetExportMethod(isolate, exports, "removeSerialPort", &RemoveSerialPort);
+  SetExportMethod(isolate, exports, "dropSerialConnection",
+                  &DropSerialConnection);
+  SetExportMethod(isolate, exports, "blockSerialPort", &BlockSerialPort);
+  SetExportMethod(isolate, exports, "setBluetoothPowered",
+                  &SetBluetoothPowered);
+  SetExportMethod(isolate, exports, "bluetoothAdapterRequests",
+                  &BluetoothAdapterRequests);
+  SetExportMethod(isolate, exports, "setSysfsRoot", &SetSysfsRoot);
+  SetExportMethod(isolate, exports, "rescanDevices", &RescanDevices);
+  SetExportMethod(isolate, exports, "requestSerialPort", &RequestSerialPort);
+  SetExportMethod(isolate, exports, "getSerialPorts", &GetSerialPorts);
+  SetExportMethod(isolate, exports, "forgetSerialPort", &ForgetSerialPort);
+  SetExportMethod(isolate, exports, "serialJournal", &SerialJournal);
+  SetExportMethod(isolate, exports, "addUsbDevice", &AddUsbDevice);
+  SetExportMethod(isolate, exports, "removeUsbDevice", &RemoveUsbDevice);
+  SetExportMethod(isolate, exports, "holdUsbEnumerations",
+                  &HoldUsbEnumerations);
+  SetExportMethod(isolate, exports, "dropUsbConnection", &DropUsbConnection);
+  SetExportMethod(isolate, exports, "blockUsbDevice", &BlockUsbDevice);
+  SetExportMethod(isolate, exports, "usbOpenJournal", &UsbOpenJournal);
+  SetExportMethod(isolate, exports, "requestUsbDevice", &RequestUsbDevice);
+  SetExportMethod(isolate, exports, "getUsbDevices", &GetUsbDevices);
+  SetExportMethod(isolate, exports, "openUsbDevice", &OpenUsbDevice);
+  SetExportMethod(isolate, exports, "forgetUsbDevice", &ForgetUsbDevice);
+  SetExportMethod(isolate, exports, "usbJournal", &UsbJournal);
+  SetExportMethod(isolate, exports, "requestBluetoothDevice",
+                  &RequestBluetoothDevice);
+  SetExportMethod(isolate, exports, "setBluetoothAdapterPresence",
+                  &SetBluetoothAdapterPresence);
+  SetExportMethod(isolate, exports, "showBluetoothDiscoveryState",
+                  &ShowBluetoothDiscoveryState);
+  SetExportMethod(isolate, exports, "findBluetoothDevice",
+                  &FindBluetoothDevice);
+  SetExportMethod(isolate, exports, "pairBluetoothDevice",
+                  &PairBluetoothDevice);
+  SetExportMethod(isolate, exports, "bluetoothJournal", &BluetoothJournal);
 }
 
 node::node_module g_device_testing_module = VIREO_MODULE_BINDING_RECORD(

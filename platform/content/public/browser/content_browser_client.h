@@ -44,7 +44,10 @@ namespace content {
 
 class BrowserContext;
 class DevToolsManagerDelegate;
+class BluetoothDelegate;
 class HidDelegate;
+class SerialDelegate;
+class UsbDelegate;
 class PlatformNotificationService;
 class BrowserMainParts;
 class NavigationHandle;
@@ -289,6 +292,12 @@ class ContentBrowserClient {
 
   // What answers pages' HID requests; null refuses them all.
   virtual HidDelegate* GetHidDelegate();
+  // What answers pages' serial-port requests; null refuses them all.
+  virtual SerialDelegate* GetSerialDelegate();
+  // What answers pages' USB requests; null refuses them all.
+  virtual UsbDelegate* GetUsbDelegate();
+  // What answers pages' Bluetooth pairing prompts; null cancels them.
+  virtual BluetoothDelegate* GetBluetoothDelegate();
 };
 
 }  // namespace content

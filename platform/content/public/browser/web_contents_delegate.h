@@ -9,6 +9,7 @@
 #include "platform/base/functional/callback.h"
 #include "platform/base/memory/ref_counted.h"
 #include "platform/blink/public/common/input/web_input_event.h"
+#include "platform/content/public/browser/bluetooth_chooser.h"
 #include "platform/content/public/browser/context_menu_params.h"
 #include "platform/content/public/browser/file_select_listener.h"
 #include "platform/content/public/browser/media_stream_request.h"
@@ -181,6 +182,12 @@ class WebContentsDelegate {
   // at once as dismissed.
   virtual JavaScriptDialogManager* GetJavaScriptDialogManager(
       WebContents* /*source*/) {
+    return nullptr;
+  }
+  // The chooser of a page's Bluetooth request; none ends the request.
+  virtual std::unique_ptr<BluetoothChooser> RunBluetoothChooser(
+      RenderFrameHost* /*frame*/,
+      BluetoothChooser::EventHandler /*event_handler*/) {
     return nullptr;
   }
   // A page's file input opens a chooser; `listener` is answered once.

@@ -10,16 +10,40 @@
 namespace vireo {
 namespace {
 
-TEST(DevicesAppTest, HidRequestsReachTheSession) {
+test::ChildOptions AppOptions() {
   test::ChildOptions options;
   options.env["VIREO_NODE_MODE"] = std::nullopt;
   for (const char* proxy : {"http_proxy", "https_proxy", "all_proxy",
                             "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY"}) {
     options.env[proxy] = std::nullopt;
   }
+  return options;
+}
+
+TEST(DevicesAppTest, HidRequestsReachTheSession) {
   test::ChildResult result = test::RunChild(
       {test::VireoExecutable(), test::SourceDir() + "/tests/apps/devices"},
-      options);
+      AppOptions());
+  EXPECT_FALSE(result.timed_out);
+  EXPECT_EQ(result.exit_code, 0) << result.out << result.err;
+  EXPECT_EQ(result.out, "ok\n");
+}
+
+TEST(DevicesAppTest, SerialAndUsbRequestsReachTheSession) {
+  test::ChildResult result =
+      test::RunChild({test::VireoExecutable(),
+                      test::SourceDir() + "/tests/apps/devices/serial_usb"},
+                     AppOptions());
+  EXPECT_FALSE(result.timed_out);
+  EXPECT_EQ(result.exit_code, 0) << result.out << result.err;
+  EXPECT_EQ(result.out, "ok\n");
+}
+
+TEST(DevicesAppTest, BluetoothChoosersAndPairingReachTheApplication) {
+  test::ChildResult result =
+      test::RunChild({test::VireoExecutable(),
+                      test::SourceDir() + "/tests/apps/devices/bluetooth"},
+                     AppOptions());
   EXPECT_FALSE(result.timed_out);
   EXPECT_EQ(result.exit_code, 0) << result.out << result.err;
   EXPECT_EQ(result.out, "ok\n");

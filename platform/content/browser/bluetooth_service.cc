@@ -1,0 +1,185 @@
+#include "platform/content/public/browser/bluetooth_service.h"
+
+#include <map>
+#include <memory>
+#include <utility>
+
+#include "platform/base/functional/bind.h"
+#include "platform/base/location.h"
+#include "platform/base/no_destructor.h"
+#include "platform/base/task/single_thread_task_runner.h"
+#include "platform/content/public/browser/content_browser_client.h"
+#include "platform/content/public/browser/render_frame_host.h"
+#include "platform/content/public/browser/render_process_host.h"
+#include "platform/content/public/browser/web_contents.h"
+#include "platform/content/public/browser/web_contents_delegate.h"
+#include "platform/content/public/common/content_client.h"
+#include "platform/device/device_service.h"
+
+namespace content {
+
+namespace {
+
+using FrameKey = std::pair<int, int>;
+
+std::vector<std::string>& Journal() {
+  static base::NoDestructor<std::vector<std::string>> journal;
+  return *journal;
+}
+
+// The open chooser of each frame, with the number of its request.
+struct OpenChooser {
+  std::unique_ptr<BluetoothChooser> chooser;
+  int request = 0;
+};
+
+std::map<FrameKey, OpenChooser>& Choosers() {
+  static base::NoDestructor<std::map<FrameKey, OpenChooser>> choosers;
+  return *choosers;
+}
+
+FrameKey KeyOf(RenderFrameHost* frame) {
+  return {frame->GetProcess()->GetID(), frame->GetRoutingID()};
+}
+
+std::string OriginOf(RenderFrameHost* frame) {
+  return url::Origin::Create(frame->GetLastCommittedURL()).Serialize();
+}
+
+BluetoothChooser* ChooserOf(RenderFrameHost* frame) {
+  auto found = Choosers().find(KeyOf(frame));
+  return found == Choosers().end() ? nullptr : found->second.chooser.get();
+}
+
+// The first result ends the request; the chooser goes in a later task, not
+// inside its own call.
+void OnChooserEvent(FrameKey key,
+                    int request,
+                    std::string origin,
+                    BluetoothChooser::Event event,
+                    const std::string& device_id) {
+  auto found = Choosers().find(key);
+  if (found == Choosers().end() || found->second.request != request) {
+    return;
+  }
+  switch (event) {
+    case BluetoothChooser::Event::kSelected:
+      Journal().push_back("selected " + origin + " " + device_id);
+      break;
+    case BluetoothChooser::Event::kCancelled:
+      Journal().push_back("cancelled " + origin);
+      break;
+    case BluetoothChooser::Event::kDeniedPermission:
+      Journal().push_back("denied " + origin);
+      break;
+  }
+  found->second.request = -1;
+  base::SingleThreadTaskRunner::GetCurrentDefault()->PostTask(
+      FROM_HERE,
+      base::BindOnce(
+          [](FrameKey key) {
+            auto found = Choosers().find(key);
+            if (found != Choosers().end() && found->second.request == -1) {
+              Choosers().erase(found);
+            }
+          },
+          key));
+}
+
+}  // namespace
+
+void RequestBluetoothDevice(RenderFrameHost* frame) {
+  static int next_request = 0;
+  FrameKey key = KeyOf(frame);
+  std::string origin = OriginOf(frame);
+  // A new request ends the frame's old one.
+  if (auto old = Choosers().find(key); old != Choosers().end()) {
+    std::unique_ptr<BluetoothChooser> gone = std::move(old->second.chooser);
+    Choosers().erase(old);
+  }
+  WebContents* contents = WebContents::FromRenderFrameHost(frame);
+  WebContentsDelegate* delegate = contents ? contents->GetDelegate() : nullptr;
+  int request = ++next_request;
+  std::unique_ptr<BluetoothChooser> chooser =
+      delegate ? delegate->RunBluetoothChooser(
+                     frame,
+                     base::BindRepeating(&OnChooserEvent, key, request, origin))
+               : nullptr;
+  if (!chooser) {
+    Journal().push_back("no chooser " + origin);
+    return;
+  }
+  BluetoothChooser* open = chooser.get();
+  Choosers()[key] = {std::move(chooser), request};
+  open->SetAdapterPresence(
+      GetDeviceService().GetBluetoothAdapter().IsPowered()
+          ? BluetoothChooser::AdapterPresence::kPoweredOn
+          : BluetoothChooser::AdapterPresence::kPoweredOff);
+}
+
+bool SetBluetoothAdapterPresence(RenderFrameHost* frame,
+                                 BluetoothChooser::AdapterPresence presence) {
+  BluetoothChooser* chooser = ChooserOf(frame);
+  if (chooser) {
+    chooser->SetAdapterPresence(presence);
+  }
+  return chooser;
+}
+
+bool ShowBluetoothDiscoveryState(RenderFrameHost* frame,
+                                 BluetoothChooser::DiscoveryState state) {
+  BluetoothChooser* chooser = ChooserOf(frame);
+  if (chooser) {
+    chooser->ShowDiscoveryState(state);
+  }
+  return chooser;
+}
+
+bool AddOrUpdateBluetoothDevice(RenderFrameHost* frame,
+                                const std::string& device_id,
+                                bool should_update_name,
+                                const std::u16string& name) {
+  BluetoothChooser* chooser = ChooserOf(frame);
+  if (chooser) {
+    chooser->AddOrUpdateDevice(device_id, should_update_name, name);
+  }
+  return chooser;
+}
+
+void PairBluetoothDevice(RenderFrameHost* frame,
+                         const std::u16string& device_identifier,
+                         BluetoothDelegate::PairingKind kind,
+                         const std::optional<std::u16string>& pin) {
+  ContentClient* client = GetContentClient();
+  BluetoothDelegate* delegate = client && client->browser()
+                                    ? client->browser()->GetBluetoothDelegate()
+                                    : nullptr;
+  std::string origin = OriginOf(frame);
+  if (!delegate) {
+    Journal().push_back("not paired " + origin);
+    return;
+  }
+  delegate->ShowDevicePairPrompt(
+      frame, device_identifier,
+      base::BindOnce(
+          [](std::string origin,
+             const BluetoothDelegate::PairPromptResult& result) {
+            if (result.status ==
+                BluetoothDelegate::PairPromptResult::Status::kSuccess) {
+              Journal().push_back("paired " + origin + " " +
+                                  result.pin.value_or(std::string()));
+            } else {
+              Journal().push_back("not paired " + origin);
+            }
+          },
+          origin),
+      kind, pin);
+}
+
+#if defined(VIREO_TESTING)
+std::vector<std::string> BluetoothJournalForTesting() {
+  return Journal();
+}
+#endif
+
+}  // namespace content

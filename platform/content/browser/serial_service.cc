@@ -1,0 +1,93 @@
+#include "platform/content/public/browser/serial_service.h"
+
+#include <utility>
+
+#include "platform/base/functional/bind.h"
+#include "platform/base/no_destructor.h"
+#include "platform/content/public/browser/content_browser_client.h"
+#include "platform/content/public/browser/render_frame_host.h"
+#include "platform/content/public/common/content_client.h"
+
+namespace content {
+
+namespace {
+
+std::vector<std::string>& Journal() {
+  static base::NoDestructor<std::vector<std::string>> journal;
+  return *journal;
+}
+
+SerialDelegate* GetDelegate() {
+  ContentClient* client = GetContentClient();
+  return client && client->browser() ? client->browser()->GetSerialDelegate()
+                                     : nullptr;
+}
+
+std::string OriginOf(RenderFrameHost* frame) {
+  return url::Origin::Create(frame->GetLastCommittedURL()).Serialize();
+}
+
+}  // namespace
+
+void RequestSerialPort(
+    RenderFrameHost* frame,
+    std::vector<blink::mojom::SerialPortFilter> filters,
+    std::vector<std::string> allowed_bluetooth_service_class_ids) {
+  std::string origin = OriginOf(frame);
+  SerialDelegate* delegate = GetDelegate();
+  if (!delegate || !delegate->CanRequestPortPermission(frame)) {
+    Journal().push_back("refused " + origin);
+    return;
+  }
+  // The engine keeps no chooser of the embedder's: the callback is the
+  // request's only end.
+  delegate->RunChooser(
+      frame, std::move(filters), std::move(allowed_bluetooth_service_class_ids),
+      base::BindOnce(
+          [](std::string origin, device::mojom::SerialPortInfoPtr port) {
+            Journal().push_back("port " + origin + " " +
+                                (port ? port->token.ToString() : ""));
+          },
+          origin));
+}
+
+void GetPermittedSerialPorts(RenderFrameHost* frame) {
+  SerialDelegate* delegate = GetDelegate();
+  std::string entry = "permitted " + OriginOf(frame) + " ";
+  device::SerialPortManager* manager =
+      delegate ? delegate->GetPortManager(frame) : nullptr;
+  if (manager) {
+    bool first = true;
+    for (const device::mojom::SerialPortInfo& port : manager->ports()) {
+      if (delegate->HasPortPermission(frame, port)) {
+        entry += (first ? "" : ",") + port.token.ToString();
+        first = false;
+      }
+    }
+  }
+  Journal().push_back(std::move(entry));
+}
+
+void ForgetSerialPort(RenderFrameHost* frame, const std::string& token) {
+  SerialDelegate* delegate = GetDelegate();
+  uint64_t high = 0;
+  uint64_t low = 0;
+  if (!delegate || !base::UnguessableToken::ParseHalves(token, &high, &low)) {
+    return;
+  }
+  std::optional<base::UnguessableToken> parsed =
+      base::UnguessableToken::Deserialize(high, low);
+  if (!parsed || !delegate->GetPortInfo(frame, *parsed)) {
+    return;
+  }
+  delegate->RevokePortPermissionWebInitiated(frame, *parsed);
+  Journal().push_back("forgot " + OriginOf(frame) + " " + parsed->ToString());
+}
+
+#if defined(VIREO_TESTING)
+std::vector<std::string> SerialJournalForTesting() {
+  return Journal();
+}
+#endif
+
+}  // namespace content
