@@ -50,8 +50,9 @@ async function checkSerial(ses, run, origin) {
   expect('chosen port', await run(`navigator.serial.requestPort(
       {filters: [{usbVendorId: 0x10c4}]}).then((port) => {
         window.chosenPort = port;
-        return [port instanceof SerialPort, port.getInfo()];
-      })`), [true, { usbVendorId: 0x10c4, usbProductId: 0xea60 }]);
+        return [port instanceof SerialPort,
+                Object.entries(port.getInfo()).sort()];
+      })`), [true, [['usbProductId', 0xea60], ['usbVendorId', 0x10c4]]]);
   expect('filtered', offered, ['ttyUSB2']);
   expect('journal', controls.serialJournal().slice(-1),
     [`port ${origin} ${cable}`]);
