@@ -58,8 +58,11 @@ std::string OriginOf(RenderFrameHost* frame) {
 }
 
 BluetoothChooser* ChooserOf(RenderFrameHost* frame) {
+  // A chooser whose request has ended waits only to go.
   auto found = Choosers().find(KeyOf(frame));
-  return found == Choosers().end() ? nullptr : found->second.chooser.get();
+  return found == Choosers().end() || found->second.request == -1
+             ? nullptr
+             : found->second.chooser.get();
 }
 
 // The first result ends the request; the chooser goes in a later task, not
