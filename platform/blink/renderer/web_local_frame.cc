@@ -36,6 +36,7 @@
 #include "platform/blink/renderer/page_console.h"
 #include "platform/blink/renderer/page_cookies.h"
 #include "platform/blink/renderer/page_data.h"
+#include "platform/blink/renderer/page_devices.h"
 #include "platform/blink/renderer/page_dialogs.h"
 #include "platform/blink/renderer/page_fetch.h"
 #include "platform/blink/renderer/page_file_chooser.h"
@@ -111,6 +112,7 @@ WebLocalFrame::WebLocalFrame(v8::Isolate* isolate,
       workers_(std::make_unique<DedicatedWorkerRegistry>(this)),
       notifications_(std::make_unique<PageNotifications>(this)),
       permissions_(std::make_unique<PagePermissions>(this)),
+      devices_(std::make_unique<PageDevices>(this)),
       dialogs_(std::make_unique<PageDialogs>(this)),
       storage_(std::make_unique<PageStorage>(this)),
       windows_(std::make_unique<PageWindows>(this)),
@@ -491,6 +493,7 @@ void WebLocalFrame::InstallWindowGlobals(v8::Local<v8::Context> context,
     workers_->InstallWorkerClass(context);
     notifications_->InstallNotificationClass(context);
     permissions_->Install(context);
+    devices_->Install(context);
   }
   indexed_db_->Install(context);
   xml_http_request_->Install(context);
@@ -804,6 +807,7 @@ void WebLocalFrame::ReleaseContexts() {
   workers_->TerminateAll();
   notifications_->Reset();
   permissions_->Reset();
+  devices_->Reset();
   dialogs_->Reset();
   storage_->Reset();
   windows_->Reset();

@@ -31,7 +31,18 @@ std::vector<std::string>& Journal() {
 struct OpenChooser {
   std::unique_ptr<BluetoothChooser> chooser;
   int request = 0;
+  BluetoothDeviceAnswer answer;
+  std::map<std::string, std::u16string> names;
 };
+
+void EndRequest(OpenChooser& open, const std::string& device_id) {
+  if (open.answer) {
+    auto name = open.names.find(device_id);
+    std::move(open.answer)
+        .Run(device_id,
+             name == open.names.end() ? std::u16string() : name->second);
+  }
+}
 
 std::map<FrameKey, OpenChooser>& Choosers() {
   static base::NoDestructor<std::map<FrameKey, OpenChooser>> choosers;
@@ -47,8 +58,11 @@ std::string OriginOf(RenderFrameHost* frame) {
 }
 
 BluetoothChooser* ChooserOf(RenderFrameHost* frame) {
+  // A chooser whose request has ended waits only to go.
   auto found = Choosers().find(KeyOf(frame));
-  return found == Choosers().end() ? nullptr : found->second.chooser.get();
+  return found == Choosers().end() || found->second.request == -1
+             ? nullptr
+             : found->second.chooser.get();
 }
 
 // The first result ends the request; the chooser goes in a later task, not
@@ -73,6 +87,9 @@ void OnChooserEvent(FrameKey key,
       Journal().push_back("denied " + origin);
       break;
   }
+  EndRequest(found->second, event == BluetoothChooser::Event::kSelected
+                                ? device_id
+                                : std::string());
   found->second.request = -1;
   base::SingleThreadTaskRunner::GetCurrentDefault()->PostTask(
       FROM_HERE,
@@ -88,14 +105,19 @@ void OnChooserEvent(FrameKey key,
 
 }  // namespace
 
-void RequestBluetoothDevice(RenderFrameHost* frame) {
+void RequestBluetoothDevice(RenderFrameHost* frame,
+                            BluetoothDeviceAnswer answer) {
   static int next_request = 0;
   FrameKey key = KeyOf(frame);
   std::string origin = OriginOf(frame);
   // A new request ends the frame's old one.
   if (auto old = Choosers().find(key); old != Choosers().end()) {
     std::unique_ptr<BluetoothChooser> gone = std::move(old->second.chooser);
+    BluetoothDeviceAnswer ended = std::move(old->second.answer);
     Choosers().erase(old);
+    if (ended) {
+      std::move(ended).Run(std::string(), std::u16string());
+    }
   }
   WebContents* contents = WebContents::FromRenderFrameHost(frame);
   WebContentsDelegate* delegate = contents ? contents->GetDelegate() : nullptr;
@@ -107,10 +129,13 @@ void RequestBluetoothDevice(RenderFrameHost* frame) {
                : nullptr;
   if (!chooser) {
     Journal().push_back("no chooser " + origin);
+    if (answer) {
+      std::move(answer).Run(std::string(), std::u16string());
+    }
     return;
   }
   BluetoothChooser* open = chooser.get();
-  Choosers()[key] = {std::move(chooser), request};
+  Choosers()[key] = {std::move(chooser), request, std::move(answer), {}};
   open->SetAdapterPresence(
       GetDeviceService().GetBluetoothAdapter().IsPowered()
           ? BluetoothChooser::AdapterPresence::kPoweredOn
@@ -141,6 +166,11 @@ bool AddOrUpdateBluetoothDevice(RenderFrameHost* frame,
                                 const std::u16string& name) {
   BluetoothChooser* chooser = ChooserOf(frame);
   if (chooser) {
+    std::map<std::string, std::u16string>& names =
+        Choosers()[KeyOf(frame)].names;
+    if (should_update_name || !names.count(device_id)) {
+      names[device_id] = name;
+    }
     chooser->AddOrUpdateDevice(device_id, should_update_name, name);
   }
   return chooser;

@@ -32,11 +32,15 @@ std::string OriginOf(RenderFrameHost* frame) {
 void RequestSerialPort(
     RenderFrameHost* frame,
     std::vector<blink::mojom::SerialPortFilter> filters,
-    std::vector<std::string> allowed_bluetooth_service_class_ids) {
+    std::vector<std::string> allowed_bluetooth_service_class_ids,
+    SerialPortAnswer answer) {
   std::string origin = OriginOf(frame);
   SerialDelegate* delegate = GetDelegate();
   if (!delegate || !delegate->CanRequestPortPermission(frame)) {
     Journal().push_back("refused " + origin);
+    if (answer) {
+      std::move(answer).Run(true, nullptr);
+    }
     return;
   }
   // The engine keeps no chooser of the embedder's: the callback is the
@@ -44,14 +48,19 @@ void RequestSerialPort(
   delegate->RunChooser(
       frame, std::move(filters), std::move(allowed_bluetooth_service_class_ids),
       base::BindOnce(
-          [](std::string origin, device::mojom::SerialPortInfoPtr port) {
+          [](std::string origin, SerialPortAnswer answer,
+             device::mojom::SerialPortInfoPtr port) {
             Journal().push_back("port " + origin + " " +
                                 (port ? port->token.ToString() : ""));
+            if (answer) {
+              std::move(answer).Run(false, std::move(port));
+            }
           },
-          origin));
+          origin, std::move(answer)));
 }
 
-void GetPermittedSerialPorts(RenderFrameHost* frame) {
+void GetPermittedSerialPorts(RenderFrameHost* frame, SerialPortsAnswer answer) {
+  std::vector<device::mojom::SerialPortInfo> permitted;
   SerialDelegate* delegate = GetDelegate();
   std::string entry = "permitted " + OriginOf(frame) + " ";
   device::SerialPortManager* manager =
@@ -62,10 +71,14 @@ void GetPermittedSerialPorts(RenderFrameHost* frame) {
       if (delegate->HasPortPermission(frame, port)) {
         entry += (first ? "" : ",") + port.token.ToString();
         first = false;
+        permitted.push_back(port);
       }
     }
   }
   Journal().push_back(std::move(entry));
+  if (answer) {
+    std::move(answer).Run(std::move(permitted));
+  }
 }
 
 void ForgetSerialPort(RenderFrameHost* frame, const std::string& token) {

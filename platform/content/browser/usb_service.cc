@@ -47,7 +47,9 @@ UsbPickerOptions::UsbPickerOptions(UsbPickerOptions&&) = default;
 UsbPickerOptions& UsbPickerOptions::operator=(UsbPickerOptions&&) = default;
 UsbPickerOptions::~UsbPickerOptions() = default;
 
-void RequestUsbDevice(RenderFrameHost* frame, UsbPickerOptions options) {
+void RequestUsbDevice(RenderFrameHost* frame,
+                      UsbPickerOptions options,
+                      UsbDeviceAnswer answer) {
   url::Origin origin = OriginOf(frame);
   UsbDelegate* delegate = GetDelegate();
   BrowserContext* browser_context = ContextOf(frame);
@@ -56,24 +58,33 @@ void RequestUsbDevice(RenderFrameHost* frame, UsbPickerOptions options) {
       !delegate->PageMayUseDevices(main_frame) ||
       !delegate->MayRequestPermission(browser_context, origin)) {
     Journal().push_back("refused " + origin.Serialize());
+    if (answer) {
+      std::move(answer).Run(true, nullptr);
+    }
     return;
   }
-  delegate->StartPicker(
-      frame, std::move(options),
-      base::BindOnce(
-          [](std::string origin, device::mojom::UsbDeviceInfoPtr device) {
-            Journal().push_back("device " + origin + " " +
-                                (device ? device->guid : ""));
-          },
-          origin.Serialize()));
+  delegate->StartPicker(frame, std::move(options),
+                        base::BindOnce(
+                            [](std::string origin, UsbDeviceAnswer answer,
+                               device::mojom::UsbDeviceInfoPtr device) {
+                              Journal().push_back("device " + origin + " " +
+                                                  (device ? device->guid : ""));
+                              if (answer) {
+                                std::move(answer).Run(false, std::move(device));
+                              }
+                            },
+                            origin.Serialize(), std::move(answer)));
 }
 
-void GetPermittedUsbDevices(RenderFrameHost* frame) {
+void GetPermittedUsbDevices(RenderFrameHost* frame, UsbDevicesAnswer answer) {
   UsbDelegate* delegate = GetDelegate();
   BrowserContext* browser_context = ContextOf(frame);
   url::Origin origin = OriginOf(frame);
   if (!delegate || !browser_context) {
     Journal().push_back("permitted " + origin.Serialize() + " ");
+    if (answer) {
+      std::move(answer).Run({});
+    }
     return;
   }
   int process_id = frame->GetProcess()->GetID();
@@ -82,7 +93,9 @@ void GetPermittedUsbDevices(RenderFrameHost* frame) {
       browser_context,
       base::BindOnce(
           [](int process_id, int routing_id, url::Origin origin,
+             UsbDevicesAnswer answer,
              std::vector<device::mojom::UsbDeviceInfo> devices) {
+            std::vector<device::mojom::UsbDeviceInfo> permitted;
             std::string entry = "permitted " + origin.Serialize() + " ";
             RenderFrameHost* frame =
                 RenderFrameHost::FromID(process_id, routing_id);
@@ -96,11 +109,15 @@ void GetPermittedUsbDevices(RenderFrameHost* frame) {
                                               device)) {
                 entry += (first ? "" : ",") + device.guid;
                 first = false;
+                permitted.push_back(device);
               }
             }
             Journal().push_back(std::move(entry));
+            if (answer) {
+              std::move(answer).Run(std::move(permitted));
+            }
           },
-          process_id, routing_id, origin));
+          process_id, routing_id, origin, std::move(answer)));
 }
 
 void OpenUsbDevice(RenderFrameHost* frame, const std::string& guid) {

@@ -511,6 +511,14 @@ void RenderFrameHostImpl::BindBrowserInterface(
                   frame, std::move(receiver));
             },
             base::Unretained(this)));
+    // The page's serial, USB and Bluetooth requests (the newest document's).
+    broker_binders_->Add<blink::mojom::PageDeviceService>(base::BindRepeating(
+        [](RenderFrameHostImpl* self, RenderFrameHost* frame,
+           mojo::PendingReceiver<blink::mojom::PageDeviceService> receiver) {
+          self->device_host_ =
+              std::make_unique<PageDeviceHost>(frame, std::move(receiver));
+        },
+        base::Unretained(this)));
     if (ContentBrowserClient* client =
             GetContentClient() ? GetContentClient()->browser() : nullptr) {
       client->RegisterBrowserInterfaceBindersForFrame(this,

@@ -13,11 +13,16 @@ class RenderFrameHost;
 
 // The page's side of Bluetooth for one frame: its requestDevice opens the
 // contents delegate's chooser (one per frame; a new request ends the old
-// one) and a device's pairing asks the browser client's delegate. No page
-// API is bound to it, and no adapter finds devices: test controls feed the
-// chooser what discovery would. What the page would receive goes to a
-// journal. UI thread only.
-void RequestBluetoothDevice(RenderFrameHost* frame);
+// one) and a device's pairing asks the browser client's delegate. No
+// adapter finds devices: test controls feed the chooser what discovery
+// would. What the page receives also goes to a journal. UI thread only.
+// The chosen device's id and name as the chooser last heard it; `id`
+// empty when the request ends without one.
+using BluetoothDeviceAnswer =
+    base::OnceCallback<void(const std::string& id, const std::u16string& name)>;
+void RequestBluetoothDevice(
+    RenderFrameHost* frame,
+    BluetoothDeviceAnswer answer = BluetoothDeviceAnswer());
 // Feeds the frame's open chooser; false when it has none.
 bool SetBluetoothAdapterPresence(RenderFrameHost* frame,
                                  BluetoothChooser::AdapterPresence presence);

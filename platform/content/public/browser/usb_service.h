@@ -11,10 +11,19 @@ namespace content {
 class RenderFrameHost;
 
 // The page's side of USB for one frame: what its requestDevice,
-// getDevices, open and forget reach in the browser. No page API is bound
-// to it; what the page would receive goes to a journal. UI thread only.
-void RequestUsbDevice(RenderFrameHost* frame, UsbPickerOptions options);
-void GetPermittedUsbDevices(RenderFrameHost* frame);
+// getDevices, open and forget reach in the browser. What the page
+// receives also goes to a journal. UI thread only.
+// The chosen device, or null for none; `refused` when the frame may not
+// ask.
+using UsbDeviceAnswer =
+    base::OnceCallback<void(bool refused, device::mojom::UsbDeviceInfoPtr)>;
+void RequestUsbDevice(RenderFrameHost* frame,
+                      UsbPickerOptions options,
+                      UsbDeviceAnswer answer = UsbDeviceAnswer());
+using UsbDevicesAnswer =
+    base::OnceCallback<void(std::vector<device::mojom::UsbDeviceInfo>)>;
+void GetPermittedUsbDevices(RenderFrameHost* frame,
+                            UsbDevicesAnswer answer = UsbDevicesAnswer());
 // Opens a permitted device with the classes that stay protected; the
 // device service journals it.
 void OpenUsbDevice(RenderFrameHost* frame, const std::string& guid);

@@ -49,5 +49,15 @@ TEST(DevicesAppTest, BluetoothChoosersAndPairingReachTheApplication) {
   EXPECT_EQ(result.out, "ok\n");
 }
 
+TEST(DevicesAppTest, PageMembersAskTheApplication) {
+  test::ChildResult result =
+      test::RunChild({test::VireoExecutable(),
+                      test::SourceDir() + "/tests/apps/devices/page_members"},
+                     AppOptions());
+  EXPECT_FALSE(result.timed_out);
+  EXPECT_EQ(result.exit_code, 0) << result.out << result.err;
+  EXPECT_EQ(result.out, "ok\n");
+}
+
 }  // namespace
 }  // namespace vireo

@@ -1,0 +1,394 @@
+#include "platform/blink/renderer/page_devices.h"
+
+#include <v8-exception.h>
+#include <v8-object.h>
+#include <v8-primitive.h>
+#include <v8-script.h>
+#include <v8-template.h>
+
+#include <string>
+#include <utility>
+
+#include "platform/base/functional/bind.h"
+#include "platform/blink/renderer/web_local_frame.h"
+
+namespace blink {
+namespace {
+
+// Made once per document with the native `call(kind, options, callback)`;
+// puts the members on the window's navigator. Options go as JSON; the
+// browser checks them again.
+constexpr char kDevicesSource[] = R"((function(call) {
+  'use strict';
+  const SERIAL_REQUEST = 0, SERIAL_PORTS = 1, USB_REQUEST = 2, USB_DEVICES = 3;
+  const BLUETOOTH_REQUEST = 4;
+  const FOUND = 0, NOT_FOUND = 1, REFUSED = 2;
+  const {stringify, parse} = JSON;
+  const ask = (kind, options) => new Promise((resolve) =>
+      call(kind, stringify(options), (status, answer) =>
+          resolve([status, answer ? parse(answer) : null])));
+  const Base = typeof EventTarget === 'function' ? EventTarget : Object;
+  const failure = (method, owner, message) => new TypeError(
+      `Failed to execute '${method}' on '${owner}': ${message}`);
+  const readonly = (target, values) => {
+    for (const [name, value] of Object.entries(values)) {
+      Object.defineProperty(target, name, {value, enumerable: true});
+    }
+  };
+  // An unsigned short of the page's filter; throws for what is none.
+  const idOf = (method, owner, value, name) => {
+    const number = Number(value);
+    if (!Number.isInteger(number) || number < 0 || number > 0xffff) {
+      throw failure(method, owner,
+                    `The '${name}' value ${value} is out of range.`);
+    }
+    return number;
+  };
+  const listOf = (method, owner, value, member, dictionary) => {
+    if (value === undefined) return undefined;
+    if (value === null || typeof value !== 'object' ||
+        typeof value[Symbol.iterator] !== 'function') {
+      throw failure(method, owner, `Failed to read the '${member}' ` +
+                    `property from '${dictionary}': The provided value ` +
+                    'cannot be converted to a sequence.');
+    }
+    return Array.from(value);
+  };
+  const refusal = () => new DOMException('Access denied.', 'SecurityError');
+
+  // Serial ports: one object per port while the page holds it.
+  const serialPorts = new Map();
+  const portInfo = new WeakMap();
+  class SerialPort extends Base {
+    constructor(info) {
+      super();
+      portInfo.set(this, info);
+    }
+    getInfo() {
+      const known = portInfo.get(this) || {};
+      const info = {};
+      for (const key of ['usbVendorId', 'usbProductId',
+                         'bluetoothServiceClassId']) {
+        if (known[key] !== undefined) info[key] = known[key];
+      }
+      return info;
+    }
+  }
+  const serialPortOf = (info) => {
+    let port = serialPorts.get(info.token);
+    if (!port) {
+      port = new SerialPort(info);
+      serialPorts.set(info.token, port);
+    }
+    return port;
+  };
+  class Serial extends Base {
+    requestPort(options = {}) {
+      const M = 'requestPort', O = 'Serial';
+      const request = {filters: [], allowedBluetoothServiceClassIds: []};
+      try {
+        if (options === null || typeof options !== 'object') {
+          throw failure(M, O, "The provided value is not of type " +
+                        "'SerialPortRequestOptions'.");
+        }
+        for (const filter of listOf(M, O, options.filters, 'filters',
+                                    'SerialPortRequestOptions') || []) {
+          const entry = {};
+          if (filter === null || typeof filter !== 'object') {
+            throw failure(M, O, 'A filter must be an object.');
+          }
+          if (filter.bluetoothServiceClassId !== undefined) {
+            entry.bluetoothServiceClassId =
+                String(filter.bluetoothServiceClassId);
+          }
+          if (filter.usbVendorId !== undefined) {
+            entry.usbVendorId = idOf(M, O, filter.usbVendorId, 'usbVendorId');
+          }
+          if (filter.usbProductId !== undefined) {
+            if (entry.usbVendorId === undefined) {
+              throw failure(M, O, 'A filter containing a usbProductId must ' +
+                            'also specify a usbVendorId.');
+            }
+            entry.usbProductId =
+                idOf(M, O, filter.usbProductId, 'usbProductId');
+          }
+          if (Object.keys(entry).length === 0) {
+            throw failure(M, O, 'A filter must provide a property to ' +
+                          'filter by.');
+          }
+          request.filters.push(entry);
+        }
+        request.allowedBluetoothServiceClassIds = (listOf(M, O,
+            options.allowedBluetoothServiceClassIds,
+            'allowedBluetoothServiceClassIds', 'SerialPortRequestOptions') ||
+            []).map(String);
+      } catch (error) {
+        return Promise.reject(error);
+      }
+      return ask(SERIAL_REQUEST, request).then(([status, port]) => {
+        if (status === FOUND) return serialPortOf(port);
+        if (status === REFUSED) throw refusal();
+        throw new DOMException('No port selected by the user.',
+                               'NotFoundError');
+      });
+    }
+    getPorts() {
+      return ask(SERIAL_PORTS, {}).then(([status, ports]) =>
+          status === FOUND ? ports.map(serialPortOf) : []);
+    }
+  }
+
+  const usbDevices = new Map();
+  class USBDevice extends Base {
+    constructor(info) {
+      super();
+      readonly(this, {
+        vendorId: info.vendorId,
+        productId: info.productId,
+        productName: info.productName === undefined ? null : info.productName,
+        manufacturerName: info.manufacturerName === undefined ?
+            null : info.manufacturerName,
+        serialNumber: info.serialNumber === undefined ?
+            null : info.serialNumber,
+      });
+    }
+  }
+  const usbDeviceOf = (info) => {
+    let device = usbDevices.get(info.guid);
+    if (!device) {
+      device = new USBDevice(info);
+      usbDevices.set(info.guid, device);
+    }
+    return device;
+  };
+  const usbFilters = (M, O, value, member) =>
+      (listOf(M, O, value, member, 'USBDeviceRequestOptions') || [])
+          .map((filter) => {
+        if (filter === null || typeof filter !== 'object') {
+          throw failure(M, O, 'A filter must be an object.');
+        }
+        const entry = {};
+        for (const [key, limit] of [['vendorId', 0xffff],
+                                    ['productId', 0xffff],
+                                    ['classCode', 0xff],
+                                    ['subclassCode', 0xff],
+                                    ['protocolCode', 0xff]]) {
+          if (filter[key] === undefined) continue;
+          const id = idOf(M, O, filter[key], key);
+          if (id > limit) {
+            throw failure(M, O, `The '${key}' value ${id} is out of range.`);
+          }
+          entry[key] = id;
+        }
+        if (filter.serialNumber !== undefined) {
+          entry.serialNumber = String(filter.serialNumber);
+        }
+        if (entry.productId !== undefined && entry.vendorId === undefined) {
+          throw failure(M, O, 'A filter containing a productId must also ' +
+                        'contain a vendorId.');
+        }
+        if (entry.subclassCode !== undefined &&
+            entry.classCode === undefined) {
+          throw failure(M, O, 'A filter containing a subclassCode must ' +
+                        'also contain a classCode.');
+        }
+        if (entry.protocolCode !== undefined &&
+            entry.subclassCode === undefined) {
+          throw failure(M, O, 'A filter containing a protocolCode must ' +
+                        'also contain a subclassCode.');
+        }
+        return entry;
+      });
+  class USB extends Base {
+    requestDevice(options) {
+      const M = 'requestDevice', O = 'USB';
+      let request;
+      try {
+        if (arguments.length < 1) {
+          throw failure(M, O, '1 argument required, but only 0 present.');
+        }
+        if (options === null || typeof options !== 'object') {
+          throw failure(M, O, "The provided value is not of type " +
+                        "'USBDeviceRequestOptions'.");
+        }
+        if (options.filters === undefined) {
+          throw failure(M, O, "Failed to read the 'filters' property from " +
+                        "'USBDeviceRequestOptions': Required member is " +
+                        'undefined.');
+        }
+        request = {
+          filters: usbFilters(M, O, options.filters, 'filters'),
+          exclusionFilters: usbFilters(M, O, options.exclusionFilters,
+                                       'exclusionFilters'),
+        };
+      } catch (error) {
+        return Promise.reject(error);
+      }
+      return ask(USB_REQUEST, request).then(([status, device]) => {
+        if (status === FOUND) return usbDeviceOf(device);
+        if (status === REFUSED) throw refusal();
+        throw new DOMException('No device selected.', 'NotFoundError');
+      });
+    }
+    getDevices() {
+      return ask(USB_DEVICES, {}).then(([status, devices]) =>
+          status === FOUND ? devices.map(usbDeviceOf) : []);
+    }
+  }
+
+  class BluetoothDevice extends Base {
+    constructor(info) {
+      super();
+      readonly(this, {id: info.id, name: info.name || null});
+    }
+  }
+  class Bluetooth extends Base {
+    requestDevice(options = {}) {
+      const M = 'requestDevice', O = 'Bluetooth';
+      if (options === null || typeof options !== 'object') {
+        return Promise.reject(failure(M, O, "The provided value is not of " +
+                                      "type 'RequestDeviceOptions'."));
+      }
+      const all = Boolean(options.acceptAllDevices);
+      if (all === (options.filters !== undefined)) {
+        return Promise.reject(failure(M, O, "Either 'filters' should be " +
+            "present or 'acceptAllDevices' should be true, but not both."));
+      }
+      return ask(BLUETOOTH_REQUEST, {}).then(([status, device]) => {
+        if (status === FOUND) return new BluetoothDevice(device);
+        if (status === REFUSED) throw refusal();
+        throw new DOMException('User cancelled the requestDevice() chooser.',
+                               'NotFoundError');
+      });
+    }
+  }
+
+  const nav = globalThis.navigator;
+  if (nav) {
+    for (const [name, member] of [['serial', new Serial()],
+                                  ['usb', new USB()],
+                                  ['bluetooth', new Bluetooth()]]) {
+      Object.defineProperty(nav, name, {get: () => member, configurable: true});
+    }
+  }
+  for (const type of [Serial, SerialPort, USB, USBDevice, Bluetooth,
+                      BluetoothDevice]) {
+    Object.defineProperty(globalThis, type.name,
+                          {value: type, writable: true, configurable: true});
+  }
+}))";
+
+v8::Local<v8::String> V8Text(v8::Isolate* isolate, std::string_view text) {
+  return v8::String::NewFromUtf8(isolate, text.data(),
+                                 v8::NewStringType::kNormal,
+                                 static_cast<int>(text.size()))
+      .ToLocalChecked();
+}
+
+}  // namespace
+
+PageDevices::PageDevices(WebLocalFrame* frame) : frame_(frame) {}
+
+PageDevices::~PageDevices() {
+  Reset();
+}
+
+void PageDevices::Install(v8::Local<v8::Context> context) {
+  v8::Isolate* isolate = context->GetIsolate();
+  v8::HandleScope handle_scope(isolate);
+  v8::Context::Scope context_scope(context);
+  v8::TryCatch try_catch(isolate);
+  Reset();
+  v8::Local<v8::ObjectTemplate> cell_template =
+      v8::ObjectTemplate::New(isolate);
+  cell_template->SetInternalFieldCount(1);
+  v8::Local<v8::Object> cell;
+  if (!cell_template->NewInstance(context).ToLocal(&cell)) {
+    return;
+  }
+  cell->SetAlignedPointerInInternalField(0, this);
+  cells_.emplace_back(isolate, cell);
+  v8::Local<v8::Function> native;
+  v8::Local<v8::Script> script;
+  v8::Local<v8::Value> maker;
+  if (!v8::Function::New(context, &PageDevices::Run, cell).ToLocal(&native) ||
+      !v8::Script::Compile(context, V8Text(isolate, kDevicesSource))
+           .ToLocal(&script) ||
+      !script->Run(context).ToLocal(&maker) || !maker->IsFunction()) {
+    return;
+  }
+  v8::Local<v8::Value> argv[] = {native};
+  if (maker.As<v8::Function>()
+          ->Call(context, v8::Undefined(isolate), 1, argv)
+          .IsEmpty()) {
+    return;
+  }
+  context_.Reset(isolate, context);
+}
+
+void PageDevices::Reset() {
+  v8::Isolate* isolate = frame_->isolate();
+  if (!cells_.empty()) {
+    v8::HandleScope handle_scope(isolate);
+    for (v8::Global<v8::Object>& cell : cells_) {
+      cell.Get(isolate)->SetAlignedPointerInInternalField(0, nullptr);
+    }
+    cells_.clear();
+  }
+  weak_factory_.InvalidateWeakPtrs();
+  waiting_.clear();
+  context_.Reset();
+  service_.reset();
+}
+
+// static
+void PageDevices::Run(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  auto* self = static_cast<PageDevices*>(
+      info.Data().As<v8::Object>()->GetAlignedPointerFromInternalField(0));
+  if (!self || info.Length() < 3 || !info[0]->IsUint32() ||
+      !info[1]->IsString() || !info[2]->IsFunction()) {
+    return;
+  }
+  const uint32_t id = self->next_id_++;
+  self->waiting_[id].Reset(isolate, info[2].As<v8::Function>());
+  if (!self->frame_->EnsureBrowserRemote(&self->service_)) {
+    self->Answer(id, mojom::PageDeviceService::kRefused, std::string());
+    return;
+  }
+  v8::String::Utf8Value options(isolate, info[1]);
+  self->service_->Call(info[0].As<v8::Uint32>()->Value(),
+                       std::string(*options ? *options : "", options.length()),
+                       base::BindOnce(
+                           [](base::WeakPtr<PageDevices> self, uint32_t id,
+                              uint32_t status, const std::string& answer) {
+                             if (self) {
+                               self->Answer(id, status, answer);
+                             }
+                           },
+                           self->weak_factory_.GetWeakPtr(), id));
+}
+
+void PageDevices::Answer(uint32_t id,
+                         uint32_t status,
+                         const std::string& answer) {
+  auto found = waiting_.find(id);
+  if (found == waiting_.end() || context_.IsEmpty()) {
+    return;
+  }
+  v8::Isolate* isolate = frame_->isolate();
+  v8::HandleScope handle_scope(isolate);
+  v8::Local<v8::Function> callback = found->second.Get(isolate);
+  waiting_.erase(found);
+  v8::Local<v8::Context> context = context_.Get(isolate);
+  v8::Context::Scope context_scope(context);
+  v8::TryCatch try_catch(isolate);
+  v8::Local<v8::Value> argv[] = {v8::Integer::NewFromUnsigned(isolate, status),
+                                 V8Text(isolate, answer)};
+  // What the page's promise then does is the page's own.
+  if (callback->Call(context, v8::Undefined(isolate), 2, argv).IsEmpty()) {
+    return;
+  }
+}
+
+}  // namespace blink

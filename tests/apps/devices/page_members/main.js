@@ -1,0 +1,171 @@
+// A real page's navigator.serial, navigator.usb and navigator.bluetooth
+// calls in a renderer child, answered by the application's select events.
+// Prints each failed check and exits 1 when any failed, "ok" otherwise.
+const fs = require('fs');
+const http = require('http');
+const os = require('os');
+const path = require('path');
+const { app, session, WebPageWindow } = require('vireo');
+const controls = process._linkedBinding('device_test');
+
+const failures = [];
+const expect = (name, actual, expected) => {
+  if (JSON.stringify(actual) !== JSON.stringify(expected)) {
+    failures.push(`${name}: ${JSON.stringify(actual)}`);
+  }
+};
+const finish = () => {
+  for (const failure of failures) console.error(`failed: ${failure}`);
+  if (!failures.length) console.log('ok');
+  process.exit(failures.length ? 1 : 0);
+};
+setTimeout(() => {
+  failures.push('timed out');
+  finish();
+}, 30000).unref();
+app.on('window-all-closed', () => {});
+
+// The machine's own ports and devices stay out of the checks.
+const emptyTree = fs.mkdtempSync(path.join(os.tmpdir(), 'devices-'));
+controls.setSysfsRoot(emptyTree);
+
+const tick = () => new Promise((resolve) => setTimeout(resolve, 10));
+const server = http.createServer((request, response) => {
+  response.writeHead(200, { 'content-type': 'text/html' });
+  response.end('<!doctype html><title>devices</title><body>page</body>');
+});
+const failureOf = '.catch((error) => [error.constructor.name, error.name, ' +
+  'error.message])';
+
+async function checkSerial(ses, run, origin) {
+  const cable = controls.addSerialPort({ path: '/dev/ttyUSB2',
+    vendorId: 0x10c4, productId: 0xea60, displayName: 'CP2102' });
+  controls.addSerialPort({ path: '/dev/ttyS0' });
+  let offered = null;
+  ses.once('select-serial-port', (event, ports, webContents, callback) => {
+    event.preventDefault();
+    offered = ports.map((port) => port.portName);
+    callback(cable);
+  });
+  expect('chosen port', await run(`navigator.serial.requestPort(
+      {filters: [{usbVendorId: 0x10c4}]}).then((port) => {
+        window.chosenPort = port;
+        return [port instanceof SerialPort,
+                Object.entries(port.getInfo()).sort()];
+      })`), [true, [['usbProductId', 0xea60], ['usbVendorId', 0x10c4]]]);
+  expect('filtered', offered, ['ttyUSB2']);
+  expect('journal', controls.serialJournal().slice(-1),
+    [`port ${origin} ${cable}`]);
+  expect('permitted ports', await run(`navigator.serial.getPorts()
+      .then((ports) => ports.map((port) => port === window.chosenPort))`),
+  [true]);
+
+  ses.once('select-serial-port', (event, ports, webContents, callback) => {
+    event.preventDefault();
+    callback('');
+  });
+  const none = ['DOMException', 'NotFoundError', 'No port selected by the user.'];
+  expect('no port', await run(`navigator.serial.requestPort()${failureOf}`),
+    none);
+  expect('unheard', await run(`navigator.serial.requestPort()${failureOf}`),
+    none);
+  const count = controls.serialJournal().length;
+  expect('product without vendor', (await run(`navigator.serial
+      .requestPort({filters: [{usbProductId: 1}]})${failureOf}`)).slice(0, 2),
+  ['TypeError', 'TypeError']);
+  expect('bad filter stays in the page', controls.serialJournal().length,
+    count);
+}
+
+async function checkUsb(ses, run, origin) {
+  controls.addUsbDevice({ guid: 'u-key', vendorId: 0x1050, productId: 0x407,
+    productName: 'Key', manufacturerName: 'Maker', serialNumber: 'K1',
+    interfaceClasses: [0xff] });
+  controls.addUsbDevice({ guid: 'u-bare', vendorId: 0x0781, productId: 1,
+    interfaceClasses: [0xff] });
+  let offered = null;
+  ses.once('select-usb-device', (event, details, callback) => {
+    event.preventDefault();
+    offered = details.deviceList.map((device) => device.deviceId);
+    callback('u-key');
+  });
+  expect('chosen device', await run(`navigator.usb.requestDevice(
+      {filters: [{vendorId: 0x1050}]}).then((device) => {
+        window.chosenDevice = device;
+        return [device instanceof USBDevice, device.vendorId,
+                device.productId, device.productName,
+                device.manufacturerName, device.serialNumber];
+      })`), [true, 0x1050, 0x407, 'Key', 'Maker', 'K1']);
+  expect('filtered', offered, ['u-key']);
+  expect('journal', controls.usbJournal().slice(-1),
+    [`device ${origin} u-key`]);
+  expect('permitted devices', await run(`navigator.usb.getDevices()
+      .then((devices) => devices.map((d) => d === window.chosenDevice))`),
+  [true]);
+
+  ses.once('select-usb-device', (event, details, callback) => {
+    event.preventDefault();
+    callback('');
+  });
+  expect('no device', await run(`navigator.usb.requestDevice(
+      {filters: []})${failureOf}`),
+  ['DOMException', 'NotFoundError', 'No device selected.']);
+  for (const [label, args] of [['no options', ''], ['no filters', '{}'],
+    ['protocol without subclass', '{filters: [{classCode: 3, protocolCode: 1}]}']]) {
+    expect(label, (await run(`navigator.usb.requestDevice(${args})` +
+      failureOf)).slice(0, 2), ['TypeError', 'TypeError']);
+  }
+}
+
+async function checkBluetooth(window, run, origin) {
+  const contents = window.webContents;
+  const { processId, routingId } = contents.mainFrame;
+  // The application answers once discovery finds the band.
+  let choice = 'band-id';
+  contents.on('select-bluetooth-device', (event, devices, callback) => {
+    event.preventDefault();
+    if (devices.length) callback(choice);
+  });
+  const ask = async (code) => {
+    const result = run(code);
+    for (let i = 0; i < 300 && !controls.findBluetoothDevice(processId,
+      routingId, 'band-id', false, 'Band'); ++i) {
+      await tick();
+    }
+    return result;
+  };
+  expect('chosen device', await ask(`navigator.bluetooth.requestDevice(
+      {acceptAllDevices: true}).then((device) => [
+        device instanceof BluetoothDevice, device.id, device.name])`),
+  [true, 'band-id', 'Band']);
+  expect('journal', controls.bluetoothJournal().slice(-1),
+    [`selected ${origin} band-id`]);
+  choice = '';
+  expect('cancelled', await ask(`navigator.bluetooth.requestDevice(
+      {filters: [{name: 'Band'}]})${failureOf}`),
+  ['DOMException', 'NotFoundError',
+    'User cancelled the requestDevice() chooser.']);
+  expect('neither filters nor all', (await run(
+    `navigator.bluetooth.requestDevice({})${failureOf}`)).slice(0, 2),
+  ['TypeError', 'TypeError']);
+}
+
+app.whenReady().then(async () => {
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  const origin = `http://127.0.0.1:${server.address().port}`;
+  const ses = session.fromPartition('');
+  const window = new WebPageWindow({ show: false });
+  await new Promise((resolve) => {
+    window.webContents.once('did-finish-load', resolve);
+    window.webContents.loadPage(`${origin}/page.html`, {});
+  });
+  const run = (code) => window.webContents.mainFrame.runScriptInWindow(code);
+  expect('members', await run(`['serial', 'usb', 'bluetooth']
+      .map((name) => typeof navigator[name])`),
+  ['object', 'object', 'object']);
+  await checkSerial(ses, run, origin);
+  await checkUsb(ses, run, origin);
+  await checkBluetooth(window, run, origin);
+  fs.rmSync(emptyTree, { recursive: true, force: true });
+  finish();
+});
