@@ -81,6 +81,14 @@ class CloneDelegate : public v8::ValueSerializer::Delegate {
         isolate_, isolate_->GetCurrentContext(), "DataCloneError",
         "Failed to execute 'postMessage': " + TextOf(isolate_, message));
   }
+  // A port or other platform object goes only in the transfer list.
+  v8::Maybe<bool> WriteHostObject(v8::Isolate* /*isolate*/,
+                                  v8::Local<v8::Object> /*object*/) override {
+    ThrowDomException(isolate_, isolate_->GetCurrentContext(), "DataCloneError",
+                      "Failed to execute 'postMessage': An object could not "
+                      "be cloned because it was not transferred.");
+    return v8::Nothing<bool>();
+  }
 
  private:
   v8::Isolate* const isolate_;
