@@ -17,6 +17,7 @@
 #include "platform/base/functional/callback.h"
 #include "platform/base/memory/weak_ptr.h"
 #include "platform/base/threading/thread_checker.h"
+#include "platform/blink/public/common/messaging/cloneable_message.h"
 #include "platform/blink/renderer/page_navigation_request.h"
 #include "platform/network/url/gurl.h"
 #include "platform/ui/gfx/geometry/rect.h"
@@ -126,9 +127,11 @@ class PageDocumentDelegate {
   virtual void SetDocumentCookie(const std::string& /*line*/) {}
   // A script posts `data` (a structured clone) to a window it reached, or
   // closes one; windows as `mojom::FrameDocumentEvent::kPostMessage` says.
+  // The message ports it transfers go with it.
   virtual void PostWindowMessage(int32_t /*target*/,
                                  const std::string& /*target_origin*/,
-                                 const std::string& /*data*/) {}
+                                 const std::string& /*data*/,
+                                 std::vector<MessagePortChannel> /*ports*/) {}
   virtual void CloseWindow(int32_t /*target*/) {}
   // A script navigates a window of another renderer (as `PostWindowMessage`
   // names windows) to `url`; the browser decides whether it may.

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/blink/renderer/dom_world.h"
 #include "platform/blink/renderer/page_document.h"
@@ -79,6 +80,14 @@ class CloneDelegate : public v8::ValueSerializer::Delegate {
     ThrowDomException(
         isolate_, isolate_->GetCurrentContext(), "DataCloneError",
         "Failed to execute 'postMessage': " + TextOf(isolate_, message));
+  }
+  // A port or other platform object goes only in the transfer list.
+  v8::Maybe<bool> WriteHostObject(v8::Isolate* /*isolate*/,
+                                  v8::Local<v8::Object> /*object*/) override {
+    ThrowDomException(isolate_, isolate_->GetCurrentContext(), "DataCloneError",
+                      "Failed to execute 'postMessage': An object could not "
+                      "be cloned because it was not transferred.");
+    return v8::Nothing<bool>();
   }
 
  private:
@@ -424,11 +433,12 @@ void PageWindows::PostMessage(const v8::FunctionCallbackInfo<v8::Value>& info) {
     }
   }
   // Buffers go to the other window as copies, the sender's detached once
-  // the message is written; ports do not cross windows.
+  // the message is written; ports go with their pipes.
+  static constexpr char kWhat[] =
+      "Failed to execute 'postMessage' on 'Window': ";
   TransferList transferred;
-  if (!ReadTransferList(
-          context, transfer, /*take_ports=*/false,
-          "Failed to execute 'postMessage' on 'Window': ", &transferred)) {
+  if (!ReadTransferList(context, transfer, /*take_ports=*/true, kWhat,
+                        &transferred)) {
     return;
   }
   if (target_origin != "*" && target_origin != "/") {
@@ -443,8 +453,18 @@ void PageWindows::PostMessage(const v8::FunctionCallbackInfo<v8::Value>& info) {
     target_origin = SerializedOriginOf(parsed);
   }
   std::string bytes;
-  if (!CloneToBytes(isolate, context, info[0], &bytes)) {
-    return;
+  std::vector<MessagePortChannel> ports;
+  if (transferred.ports.empty()) {
+    if (!CloneToBytes(isolate, context, info[0], &bytes)) {
+      return;
+    }
+  } else {
+    std::vector<uint8_t> written;
+    if (!SerializeWithPorts(context, info[0], transferred, kWhat, &written,
+                            &ports)) {
+      return;
+    }
+    bytes.assign(written.begin(), written.end());
   }
   DetachTransferred(transferred);
   // The caller's window sends, as the browser knows windows from it: a
@@ -454,10 +474,11 @@ void PageWindows::PostMessage(const v8::FunctionCallbackInfo<v8::Value>& info) {
   if (sender && sender != self->frame_ && target >= 0 &&
       sender->page_windows()) {
     sender->PostWindowMessage(target == 0 ? self->self_id_ : target,
-                              target_origin, bytes);
+                              target_origin, bytes, std::move(ports));
     return;
   }
-  self->frame_->PostWindowMessage(target, target_origin, bytes);
+  self->frame_->PostWindowMessage(target, target_origin, bytes,
+                                  std::move(ports));
 }
 
 // static
@@ -718,7 +739,8 @@ void PageWindows::OnNotice(uint32_t notice,
 
 void PageWindows::DispatchMessage(int32_t source,
                                   const std::string& origin,
-                                  const std::string& data) {
+                                  const std::string& data,
+                                  std::vector<MessagePortChannel> ports) {
   if (!frame_->document()) {
     return;
   }
@@ -731,7 +753,18 @@ void PageWindows::DispatchMessage(int32_t source,
   }
   v8::Context::Scope context_scope(context);
   v8::TryCatch try_catch(isolate);
-  v8::Local<v8::Value> value = CloneFromBytes(isolate, context, data);
+  // A message with ports was written with them by their place in its
+  // list; each arrives as a new port of this world.
+  v8::Local<v8::Value> value;
+  std::vector<v8::Local<v8::Object>> port_objects;
+  if (ports.empty()) {
+    value = CloneFromBytes(isolate, context, data);
+  } else if (!DeserializeWithPorts(
+                  context, std::vector<uint8_t>(data.begin(), data.end()),
+                  std::move(ports), &port_objects)
+                  .ToLocal(&value)) {
+    return;
+  }
   WebLocalFrame* local = LocalFrameWithId(source);
   v8::Local<v8::Value> source_window = local == frame_
                                            ? context->Global().As<v8::Value>()
@@ -751,12 +784,15 @@ void PageWindows::DispatchMessage(int32_t source,
            .ToLocal(&event)) {
     return;
   }
+  std::vector<v8::Local<v8::Value>> port_values(port_objects.begin(),
+                                                port_objects.end());
   // The world's own values stay on its own event object: listeners of
   // other worlds see their own copy of the event without them.
   const std::pair<const char*, v8::Local<v8::Value>> fields[] = {
       {"data", value},
       {"source", source_window},
-      {"ports", v8::Array::New(isolate)},
+      {"ports",
+       v8::Array::New(isolate, port_values.data(), port_values.size())},
   };
   for (const auto& [name, field] : fields) {
     event->DefineOwnProperty(context, Text(isolate, name), field, v8::ReadOnly)

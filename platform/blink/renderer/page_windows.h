@@ -9,8 +9,10 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/blink/public/common/messaging/cloneable_message.h"
 #include "platform/network/url/gurl.h"
 
 namespace blink {
@@ -42,6 +44,13 @@ class PageWindows {
                 int32_t window,
                 const std::string& origin,
                 const std::string& data);
+  // A message posted to this window with the ports it transfers.
+  void OnMessage(int32_t window,
+                 const std::string& origin,
+                 const std::string& data,
+                 std::vector<MessagePortChannel> ports) {
+    DispatchMessage(window, origin, data, std::move(ports));
+  }
 
   // The frame's document loaded: its iframe element in a parent of this
   // renderer hears `load`.
@@ -116,7 +125,8 @@ class PageWindows {
   bool SameOriginWith(WebLocalFrame* other) const;
   void DispatchMessage(int32_t source,
                        const std::string& origin,
-                       const std::string& data);
+                       const std::string& data,
+                       std::vector<MessagePortChannel> ports = {});
 
   static void Open(const v8::FunctionCallbackInfo<v8::Value>& info);
   static void Close(const v8::FunctionCallbackInfo<v8::Value>& info);

@@ -935,9 +935,11 @@ void WebLocalFrame::SetDocumentCookie(const std::string& line) {
 
 void WebLocalFrame::PostWindowMessage(int32_t target,
                                       const std::string& target_origin,
-                                      const std::string& data) {
+                                      const std::string& data,
+                                      std::vector<MessagePortChannel> ports) {
   if (document_observer_) {
-    document_observer_->PostWindowMessage(target, target_origin, data);
+    document_observer_->PostWindowMessage(target, target_origin, data,
+                                          std::move(ports));
   }
 }
 
@@ -958,6 +960,13 @@ void WebLocalFrame::OnWindowNotice(uint32_t notice,
                                    const std::string& origin,
                                    const std::string& data) {
   windows_->OnNotice(notice, window, origin, data);
+}
+
+void WebLocalFrame::OnWindowMessage(int32_t window,
+                                    const std::string& origin,
+                                    const std::string& data,
+                                    std::vector<MessagePortChannel> ports) {
+  windows_->OnMessage(window, origin, data, std::move(ports));
 }
 
 void WebLocalFrame::BeforeUnloadAnswered(bool proceed) {

@@ -269,6 +269,11 @@ class WebLocalFrame : public PageDocumentDelegate {
                       int32_t window,
                       const std::string& origin,
                       const std::string& data);
+  // A message posted to the frame's window with the ports it transfers.
+  void OnWindowMessage(int32_t window,
+                       const std::string& origin,
+                       const std::string& data,
+                       std::vector<MessagePortChannel> ports);
   // Hears every event of the frame's documents after the frame has; null
   // by default. Outlives the frame or is reset first.
   void set_document_observer(PageDocumentDelegate* observer) {
@@ -338,7 +343,8 @@ class WebLocalFrame : public PageDocumentDelegate {
   void SetDocumentCookie(const std::string& line) override;
   void PostWindowMessage(int32_t target,
                          const std::string& target_origin,
-                         const std::string& data) override;
+                         const std::string& data,
+                         std::vector<MessagePortChannel> ports) override;
   void CloseWindow(int32_t target) override;
   void NavigateWindow(int32_t target, const GURL& url) override;
   void BeforeUnloadAnswered(bool proceed) override;

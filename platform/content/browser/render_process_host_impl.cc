@@ -325,6 +325,18 @@ void RenderProcessHostImpl::DeliverWindowNotice(int routing_id,
   }
 }
 
+void RenderProcessHostImpl::DeliverWindowMessage(
+    int routing_id,
+    int32_t window,
+    const std::string& origin,
+    const std::string& data,
+    std::vector<mojo::ScopedMessagePipeHandle> ports) {
+  if (child_running_ && committer_) {
+    committer_->DeliverWindowMessage(routing_id, window, origin, data,
+                                     std::move(ports));
+  }
+}
+
 void RenderProcessHostImpl::OpenWindow(int32_t routing_id,
                                        uint32_t document,
                                        const std::string& url,
@@ -391,6 +403,20 @@ void RenderProcessHostImpl::SetDocumentCookie(
     content::SetDocumentCookie(frame, line);
   }
   std::move(callback).Run();
+}
+
+void RenderProcessHostImpl::PostWindowMessage(
+    int32_t routing_id,
+    uint32_t document,
+    int32_t target,
+    const std::string& target_origin,
+    const std::string& data,
+    std::vector<mojo::ScopedMessagePipeHandle> ports) {
+  RenderFrameHost* frame = CurrentDocumentFrame(routing_id, document);
+  if (WebContents* contents = WebContents::FromRenderFrameHost(frame)) {
+    contents->PostWindowMessageFromPage(frame, target, target_origin, data,
+                                        std::move(ports));
+  }
 }
 
 void RenderProcessHostImpl::OnChildProcessExited(int exit_code) {
@@ -565,7 +591,7 @@ void RenderProcessHostImpl::DidReport(int32_t routing_id,
     case mojom::FrameDocumentEvent::kPostMessage:
       if (items.size() == 1) {
         contents->PostWindowMessageFromPage(frame, static_cast<int32_t>(value),
-                                            items[0], text);
+                                            items[0], text, {});
       }
       return;
     case mojom::FrameDocumentEvent::kNavigateWindow:

@@ -114,6 +114,13 @@ class RenderProcessHostImpl : public RenderProcessHost,
                            int32_t window,
                            const std::string& origin,
                            const std::string& data);
+  // A window message with the ports it transfers; they close without a
+  // child.
+  void DeliverWindowMessage(int routing_id,
+                            int32_t window,
+                            const std::string& origin,
+                            const std::string& data,
+                            std::vector<mojo::ScopedMessagePipeHandle> ports);
 
   // Unique within the process.
   int GetNextRoutingID() { return ++last_routing_id_; }
@@ -146,6 +153,13 @@ class RenderProcessHostImpl : public RenderProcessHost,
                          uint32_t document,
                          const std::string& line,
                          SetDocumentCookieCallback callback) override;
+  void PostWindowMessage(
+      int32_t routing_id,
+      uint32_t document,
+      int32_t target,
+      const std::string& target_origin,
+      const std::string& data,
+      std::vector<mojo::ScopedMessagePipeHandle> ports) override;
 
  private:
   // The frame whose current document is `document`; null for an older

@@ -396,10 +396,12 @@ class WebContentsImpl
   bool NeedToFireBeforeUnloadOrUnloadEvents() override;
   void DispatchBeforeUnload() override;
   void NavigateFromPage(RenderFrameHost* frame, const GURL& url) override;
-  void PostWindowMessageFromPage(RenderFrameHost* frame,
-                                 int32_t target,
-                                 const std::string& target_origin,
-                                 const std::string& data) override;
+  void PostWindowMessageFromPage(
+      RenderFrameHost* frame,
+      int32_t target,
+      const std::string& target_origin,
+      const std::string& data,
+      std::vector<mojo::ScopedMessagePipeHandle> ports) override;
   void CloseWindowFromPage(RenderFrameHost* frame, int32_t target) override;
   void NavigateWindowFromPage(RenderFrameHost* frame,
                               int32_t target,

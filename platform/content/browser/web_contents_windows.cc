@@ -6,6 +6,8 @@
 
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/base/functional/bind.h"
 #include "platform/base/location.h"
@@ -137,7 +139,8 @@ void WebContentsImpl::PostWindowMessageFromPage(
     RenderFrameHost* frame,
     int32_t target,
     const std::string& target_origin,
-    const std::string& data) {
+    const std::string& data,
+    std::vector<mojo::ScopedMessagePipeHandle> ports) {
   RenderFrameHostImpl* sender = ActiveHost(frame);
   if (!sender || !sender->frame_tree_node()) {
     return;
@@ -165,6 +168,12 @@ void WebContentsImpl::PostWindowMessageFromPage(
   // A mismatch drops the message without a word to the sender.
   if (!receiver || !TargetOriginMatches(target_origin, sender_origin,
                                         EffectiveOriginOf(receiver))) {
+    return;
+  }
+  if (!ports.empty()) {
+    receiver->process()->DeliverWindowMessage(
+        receiver->GetRoutingID(), sender->frame_tree_node_id(),
+        sender_origin.Serialize(), data, std::move(ports));
     return;
   }
   receiver->process()->DeliverWindowNotice(

@@ -96,6 +96,12 @@ constexpr FieldDefinition kPrintFields[] = {
     {16, FieldKind::kStringArray},
 };
 constexpr StructDefinition kPrint{24, kPrintFields, 3};
+constexpr FieldDefinition kWindowMessageFields[] = {
+    {8, FieldKind::kUint32},       {12, FieldKind::kUint32},
+    {16, FieldKind::kString},      {24, FieldKind::kString},
+    {32, FieldKind::kHandleArray},
+};
+constexpr StructDefinition kWindowMessage{40, kWindowMessageFields, 5};
 
 uint32_t AttachPipe(mojo::Message* message,
                     mojo::ScopedMessagePipeHandle pipe) {
@@ -141,9 +147,11 @@ constexpr mojo::MethodDefinition kCommitterMethods[] = {
      &kInput, nullptr},
     {"PrintPageToPdf", FrameDocumentCommitter::kPrintPageToPdfId, 0, &kPrint,
      nullptr},
+    {"DeliverWindowMessage", FrameDocumentCommitter::kDeliverWindowMessageId, 0,
+     &kWindowMessage, nullptr},
 };
 constexpr mojo::InterfaceDefinition kCommitterDefinition{
-    FrameDocumentCommitter::Name_, kCommitterMethods, 12};
+    FrameDocumentCommitter::Name_, kCommitterMethods, 13};
 
 constexpr FieldDefinition kReportFields[] = {
     {8, FieldKind::kUint32},
@@ -177,6 +185,50 @@ constexpr FieldDefinition kSetCookieFields[] = {{8, FieldKind::kUint32},
 constexpr StructDefinition kSetCookie{24, kSetCookieFields, 3};
 constexpr StructDefinition kSetCookieReply{8, nullptr, 0};
 
+constexpr FieldDefinition kPostWindowMessageFields[] = {
+    {8, FieldKind::kUint32},  {12, FieldKind::kUint32},
+    {16, FieldKind::kUint32}, {24, FieldKind::kString},
+    {32, FieldKind::kString}, {40, FieldKind::kHandleArray},
+};
+constexpr StructDefinition kPostWindowMessage{48, kPostWindowMessageFields, 6};
+
+// The pipes as a handle array at `offset` of the struct at `params`.
+void WritePipes(mojo::Message* message,
+                mojo::PayloadBuilder* builder,
+                size_t params,
+                size_t offset,
+                std::vector<mojo::ScopedMessagePipeHandle> pipes) {
+  std::vector<uint32_t> indices;
+  for (mojo::ScopedMessagePipeHandle& pipe : pipes) {
+    indices.push_back(AttachPipe(message, std::move(pipe)));
+  }
+  const size_t array =
+      builder->AllocateArray(4, static_cast<uint32_t>(indices.size()));
+  for (size_t i = 0; i < indices.size(); ++i) {
+    builder->Write<uint32_t>(array + 8 + 4 * i, indices[i]);
+  }
+  builder->SetPointer(params + offset, array);
+}
+
+// False when a handle of the array at `offset` is not a pipe.
+bool ReadPipes(mojo::Message* message,
+               mojo::PayloadReader* reader,
+               size_t offset,
+               std::vector<mojo::ScopedMessagePipeHandle>* pipes) {
+  std::vector<uint32_t> indices;
+  if (!reader->ReadUint32Array(offset, &indices)) {
+    return false;
+  }
+  for (uint32_t index : indices) {
+    mojo::ScopedMessagePipeHandle pipe = TakePipe(message, index);
+    if (!pipe.is_valid()) {
+      return false;
+    }
+    pipes->push_back(std::move(pipe));
+  }
+  return true;
+}
+
 constexpr mojo::MethodDefinition kHostMethods[] = {
     {"DidReport", FrameDocumentHost::kDidReportId, 0, &kReport, nullptr},
     {"OpenWindow", FrameDocumentHost::kOpenWindowId, mojo::kMethodSync, &kOpen,
@@ -185,9 +237,11 @@ constexpr mojo::MethodDefinition kHostMethods[] = {
      mojo::kMethodSync, &kGetCookie, &kGetCookieReply},
     {"SetDocumentCookie", FrameDocumentHost::kSetDocumentCookieId,
      mojo::kMethodSync, &kSetCookie, &kSetCookieReply},
+    {"PostWindowMessage", FrameDocumentHost::kPostWindowMessageId, 0,
+     &kPostWindowMessage, nullptr},
 };
 constexpr mojo::InterfaceDefinition kHostDefinition{FrameDocumentHost::Name_,
-                                                    kHostMethods, 4};
+                                                    kHostMethods, 5};
 
 mojo::Message OpenRequest(const mojo::EndpointClient& client,
                           uint32_t flags,
@@ -337,6 +391,23 @@ void FrameDocumentCommitter::Proxy_::DeliverWindowNotice(
   builder.Write<uint32_t>(params + 16, static_cast<uint32_t>(window));
   builder.SetPointer(params + 24, builder.WriteString(origin));
   builder.SetPointer(params + 32, builder.WriteString(data));
+  client_->Send(std::move(message));
+}
+
+void FrameDocumentCommitter::Proxy_::DeliverWindowMessage(
+    int32_t routing_id,
+    int32_t window,
+    const std::string& origin,
+    const std::string& data,
+    std::vector<mojo::ScopedMessagePipeHandle> ports) {
+  mojo::Message message = client_->MakeRequest(kDeliverWindowMessageId, 0);
+  mojo::PayloadBuilder builder(&message.payload());
+  size_t params = builder.AllocateStruct(40);
+  builder.Write<uint32_t>(params + 8, static_cast<uint32_t>(routing_id));
+  builder.Write<uint32_t>(params + 12, static_cast<uint32_t>(window));
+  builder.SetPointer(params + 16, builder.WriteString(origin));
+  builder.SetPointer(params + 24, builder.WriteString(data));
+  WritePipes(&message, &builder, params, 32, std::move(ports));
   client_->Send(std::move(message));
 }
 
@@ -506,6 +577,19 @@ bool FrameDocumentCommitter::Stub_::Accept(
       impl_->UpdateSubresourceLoaderFactories(routing_id, std::move(factories));
       return true;
     }
+    case kDeliverWindowMessageId: {
+      std::string origin;
+      std::string data;
+      std::vector<mojo::ScopedMessagePipeHandle> ports;
+      if (!reader.ReadString(16, &origin) || !reader.ReadString(24, &data) ||
+          !ReadPipes(message, &reader, 32, &ports)) {
+        return false;
+      }
+      impl_->DeliverWindowMessage(
+          routing_id, static_cast<int32_t>(reader.Read<uint32_t>(12)), origin,
+          data, std::move(ports));
+      return true;
+    }
     case kDeliverWindowNoticeId: {
       std::string origin;
       std::string data;
@@ -600,6 +684,25 @@ void FrameDocumentHost::Proxy_::DidReport(
   builder.SetBool(params + 24, has_value);
   builder.SetPointer(params + 32, builder.WriteString(text));
   builder.SetPointer(params + 40, builder.WriteStringArray(items));
+  client_->Send(std::move(message));
+}
+
+void FrameDocumentHost::Proxy_::PostWindowMessage(
+    int32_t routing_id,
+    uint32_t document,
+    int32_t target,
+    const std::string& target_origin,
+    const std::string& data,
+    std::vector<mojo::ScopedMessagePipeHandle> ports) {
+  mojo::Message message = client_->MakeRequest(kPostWindowMessageId, 0);
+  mojo::PayloadBuilder builder(&message.payload());
+  size_t params = builder.AllocateStruct(48);
+  builder.Write<uint32_t>(params + 8, static_cast<uint32_t>(routing_id));
+  builder.Write<uint32_t>(params + 12, document);
+  builder.Write<uint32_t>(params + 16, static_cast<uint32_t>(target));
+  builder.SetPointer(params + 24, builder.WriteString(target_origin));
+  builder.SetPointer(params + 32, builder.WriteString(data));
+  WritePipes(&message, &builder, params, 40, std::move(ports));
   client_->Send(std::move(message));
 }
 
@@ -718,6 +821,20 @@ bool FrameDocumentHost::Stub_::Accept(
     impl_->SetDocumentCookie(
         routing_id, reader.Read<uint32_t>(12), line,
         base::BindOnce(&SendSetCookieReply, std::move(responder)));
+    return true;
+  }
+  if (message->name() == kPostWindowMessageId) {
+    std::string target_origin;
+    std::string data;
+    std::vector<mojo::ScopedMessagePipeHandle> ports;
+    if (!reader.ReadString(24, &target_origin) ||
+        !reader.ReadString(32, &data) ||
+        !ReadPipes(message, &reader, 40, &ports)) {
+      return false;
+    }
+    impl_->PostWindowMessage(routing_id, reader.Read<uint32_t>(12),
+                             static_cast<int32_t>(reader.Read<uint32_t>(16)),
+                             target_origin, data, std::move(ports));
     return true;
   }
   if (message->name() == kOpenWindowId) {

@@ -62,6 +62,8 @@ inline constexpr uint32_t kWindowNoticeCount = 4;
 //                       array<string> fields)
 //  11 PrintPageToPdf(int32 routing_id, uint32 request,
 //                    array<string> params)
+//  12 DeliverWindowMessage(int32 routing_id, int32 window, string origin,
+//                          string data, array<handle<MessagePort>> ports)
 class FrameDocumentCommitter {
  public:
   static constexpr const char* Name_ = "content.mojom.FrameDocumentCommitter";
@@ -99,6 +101,8 @@ class FrameDocumentCommitter {
       "content.mojom.FrameDocumentCommitter.DispatchPageInput");
   static constexpr uint32_t kPrintPageToPdfId =
       mojo::HashMethodId("content.mojom.FrameDocumentCommitter.PrintPageToPdf");
+  static constexpr uint32_t kDeliverWindowMessageId = mojo::HashMethodId(
+      "content.mojom.FrameDocumentCommitter.DeliverWindowMessage");
 
   virtual ~FrameDocumentCommitter() = default;
 
@@ -193,6 +197,15 @@ class FrameDocumentCommitter {
   virtual void PrintPageToPdf(int32_t /*routing_id*/,
                               uint32_t /*request*/,
                               const std::vector<std::string>& /*params*/) {}
+  // A message posted to the frame's window with the message ports it
+  // transfers (as `kMessage`: `window` the sender's id, `origin` its
+  // document's origin). Ignored by default, which closes the ports.
+  virtual void DeliverWindowMessage(
+      int32_t /*routing_id*/,
+      int32_t /*window*/,
+      const std::string& /*origin*/,
+      const std::string& /*data*/,
+      std::vector<mojo::ScopedMessagePipeHandle> /*ports*/) {}
 };
 
 // What `UpdateDocumentHistory` tells the frame's document.
@@ -277,6 +290,12 @@ class FrameDocumentCommitter::Proxy_ : public FrameDocumentCommitter {
   void PrintPageToPdf(int32_t routing_id,
                       uint32_t request,
                       const std::vector<std::string>& params) override;
+  void DeliverWindowMessage(
+      int32_t routing_id,
+      int32_t window,
+      const std::string& origin,
+      const std::string& data,
+      std::vector<mojo::ScopedMessagePipeHandle> ports) override;
 
  private:
   mojo::EndpointClient* const client_;  // Outlives the proxy.
@@ -367,12 +386,16 @@ inline constexpr uint32_t kFrameDocumentEventCount = 20;
 //         => (string cookie)
 //   3 SetDocumentCookie(int32 routing_id, uint32 document, string line)
 //         => ()
+//   4 PostWindowMessage(int32 routing_id, uint32 document, int32 target,
+//                       string target_origin, string data,
+//                       array<handle<MessagePort>> ports)
 //
 // `OpenWindow` blocks the page, as the script's call does: `window` is the
 // new window's id when the browser opened one the page may reach, else 0.
 // The cookie calls block too, so that a cookie the page set goes with its
 // next request: the browser decides the document's URL and answers "" (and
-// stores nothing) for a document that has no cookies.
+// stores nothing) for a document that has no cookies. `PostWindowMessage`
+// is `kPostMessage` with the message ports the message transfers.
 class FrameDocumentHost {
  public:
   static constexpr const char* Name_ = "content.mojom.FrameDocumentHost";
@@ -389,6 +412,8 @@ class FrameDocumentHost {
       mojo::HashMethodId("content.mojom.FrameDocumentHost.GetDocumentCookie");
   static constexpr uint32_t kSetDocumentCookieId =
       mojo::HashMethodId("content.mojom.FrameDocumentHost.SetDocumentCookie");
+  static constexpr uint32_t kPostWindowMessageId =
+      mojo::HashMethodId("content.mojom.FrameDocumentHost.PostWindowMessage");
 
   using OpenWindowCallback = base::OnceCallback<void(int32_t window)>;
   using GetDocumentCookieCallback =
@@ -438,6 +463,14 @@ class FrameDocumentHost {
   virtual bool SetDocumentCookie(int32_t routing_id,
                                  uint32_t document,
                                  const std::string& line);
+  // Dropped by default, which closes the ports.
+  virtual void PostWindowMessage(
+      int32_t /*routing_id*/,
+      uint32_t /*document*/,
+      int32_t /*target*/,
+      const std::string& /*target_origin*/,
+      const std::string& /*data*/,
+      std::vector<mojo::ScopedMessagePipeHandle> /*ports*/) {}
 };
 
 class FrameDocumentHost::Proxy_ : public FrameDocumentHost {
@@ -469,6 +502,13 @@ class FrameDocumentHost::Proxy_ : public FrameDocumentHost {
   bool SetDocumentCookie(int32_t routing_id,
                          uint32_t document,
                          const std::string& line) override;
+  void PostWindowMessage(
+      int32_t routing_id,
+      uint32_t document,
+      int32_t target,
+      const std::string& target_origin,
+      const std::string& data,
+      std::vector<mojo::ScopedMessagePipeHandle> ports) override;
 
  private:
   mojo::EndpointClient* const client_;  // Outlives the proxy.

@@ -204,11 +204,13 @@ class FrameDocumentRenderer::Frame : public blink::PageDocumentDelegate {
   void SetDocumentCookie(const std::string& line) override {
     owner_->SetDocumentCookie(routing_id_, number_, line);
   }
-  void PostWindowMessage(int32_t target,
-                         const std::string& target_origin,
-                         const std::string& data) override {
-    Report(mojom::FrameDocumentEvent::kPostMessage,
-           static_cast<uint32_t>(target), true, data, {target_origin});
+  void PostWindowMessage(
+      int32_t target,
+      const std::string& target_origin,
+      const std::string& data,
+      std::vector<blink::MessagePortChannel> ports) override {
+    owner_->PostWindowMessage(routing_id_, number_, target, target_origin, data,
+                              std::move(ports));
   }
   void CloseWindow(int32_t target) override {
     Report(mojom::FrameDocumentEvent::kCloseWindow,
@@ -704,6 +706,39 @@ RenderFrameImpl* FrameDocumentRenderer::GetRenderFrame(
     int32_t routing_id) const {
   auto it = frames_.find(routing_id);
   return it == frames_.end() ? nullptr : it->second->render_frame();
+}
+
+void FrameDocumentRenderer::PostWindowMessage(
+    int32_t routing_id,
+    uint32_t document,
+    int32_t target,
+    const std::string& target_origin,
+    const std::string& data,
+    std::vector<blink::MessagePortChannel> ports) {
+  std::vector<mojo::ScopedMessagePipeHandle> pipes;
+  for (blink::MessagePortChannel& port : ports) {
+    pipes.push_back(port.ReleaseHandle());
+  }
+  if (host_) {
+    host_->PostWindowMessage(routing_id, document, target, target_origin, data,
+                             std::move(pipes));
+  }
+}
+
+void FrameDocumentRenderer::DeliverWindowMessage(
+    int32_t routing_id,
+    int32_t window,
+    const std::string& origin,
+    const std::string& data,
+    std::vector<mojo::ScopedMessagePipeHandle> ports) {
+  std::vector<blink::MessagePortChannel> channels;
+  for (mojo::ScopedMessagePipeHandle& port : ports) {
+    channels.emplace_back(std::move(port));
+  }
+  if (RenderFrameImpl* frame = GetRenderFrame(routing_id)) {
+    frame->GetWebFrame()->OnWindowMessage(window, origin, data,
+                                          std::move(channels));
+  }
 }
 
 void FrameDocumentRenderer::Report(int32_t routing_id,

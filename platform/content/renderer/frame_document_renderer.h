@@ -94,6 +94,12 @@ class FrameDocumentRenderer : public mojom::FrameDocumentCommitter {
   void PrintPageToPdf(int32_t routing_id,
                       uint32_t request,
                       const std::vector<std::string>& params) override;
+  void DeliverWindowMessage(
+      int32_t routing_id,
+      int32_t window,
+      const std::string& origin,
+      const std::string& data,
+      std::vector<mojo::ScopedMessagePipeHandle> ports) override;
 
   // The document of the frame with `routing_id`; null without one.
   blink::PageDocument* GetDocument(int32_t routing_id) const;
@@ -117,6 +123,14 @@ class FrameDocumentRenderer : public mojom::FrameDocumentCommitter {
               bool has_value = false,
               const std::string& text = std::string(),
               const std::vector<std::string>& items = {});
+
+  // Sends a page's window message with the ports it transfers.
+  void PostWindowMessage(int32_t routing_id,
+                         uint32_t document,
+                         int32_t target,
+                         const std::string& target_origin,
+                         const std::string& data,
+                         std::vector<blink::MessagePortChannel> ports);
 
   // Asks the browser for a new window and waits; 0 when none the page
   // may reach was opened.

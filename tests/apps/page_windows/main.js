@@ -73,7 +73,6 @@ async function openerChecks() {
     'noopener answers null': true,
     'functions do not clone': 'DataCloneError',
     'bad target origin': 'SyntaxError',
-    'ports stay in their window': 'DataCloneError',
     'sent buffer detached': 0,
   });
   expect('opener heard', results.messages,
@@ -185,11 +184,36 @@ async function sameRendererChecks() {
   window.destroy();
 }
 
+// Message ports sent with window messages, to a frame of another renderer
+// and to an opened window: both ends talk, and a closed end is heard.
+async function portChecks() {
+  const window = new WebPageWindow({ show: false });
+  const contents = window.webContents;
+  let popup = null;
+  contents.on('did-create-window', (event, child) => { popup = child; });
+  contents.loadPage(page('ports.html'), {});
+  expect('ports', await poll(contents, 'window.done ? window.results : null'),
+    {
+      frame: [[{ got: 'take this', ports: 1 }, 'hello frame'],
+        'frame echo ping', 'closed'],
+      popup: [[{ got: 'and this', ports: 2 }, 'hello popup'],
+        'popup echo ping'],
+      second: 'second port ping',
+      'sent port is neutered': 'DataCloneError',
+      'port listed twice': 'DataCloneError',
+      'port in data only': 'DataCloneError',
+      'mismatched origin drops the port': 'closed',
+    });
+  if (popup && !popup.isDestroyed()) popup.destroy();
+  window.destroy();
+}
+
 app.whenReady().then(async () => {
   try {
     await openerChecks();
     await frameChecks();
     await sameRendererChecks();
+    await portChecks();
   } catch (error) {
     failures.push(`threw: ${error.stack}`);
   }

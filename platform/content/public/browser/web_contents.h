@@ -14,6 +14,7 @@
 #include "platform/content/public/browser/web_contents_observer.h"
 #include "platform/content/public/common/draggable_region.h"
 #include "platform/content/public/common/input/native_web_keyboard_event.h"
+#include "platform/mojo/core/handle.h"
 #include "platform/network/url/gurl.h"
 #include "platform/ui/gfx/geometry/rect.h"
 #include "platform/ui/gfx/geometry/size.h"
@@ -239,11 +240,14 @@ class WebContents : public base::SupportsUserData {
   // A page's script posts a message to a window it reached (`target`: 0
   // its own, -1 - i its i-th iframe, else a frame tree node id), closes
   // one (0: its own), or is about to commit a document that must know the
-  // ids of the windows around it.
-  virtual void PostWindowMessageFromPage(RenderFrameHost* /*frame*/,
-                                         int32_t /*target*/,
-                                         const std::string& /*target_origin*/,
-                                         const std::string& /*data*/) {}
+  // ids of the windows around it. The message ports the message transfers
+  // go with it to the receiving frame, or close with it.
+  virtual void PostWindowMessageFromPage(
+      RenderFrameHost* /*frame*/,
+      int32_t /*target*/,
+      const std::string& /*target_origin*/,
+      const std::string& /*data*/,
+      std::vector<mojo::ScopedMessagePipeHandle> /*ports*/) {}
   virtual void CloseWindowFromPage(RenderFrameHost* /*frame*/,
                                    int32_t /*target*/) {}
   // A page's script navigates a window of another renderer (`target` as
