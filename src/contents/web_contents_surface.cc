@@ -149,6 +149,7 @@ void WebContentsWrapper::FillPrototypeTemplate(
       .SetValue(surface::kReloadIgnoringCacheMethod,
                 method(&W::ReloadIgnoringCache))
       .SetValue(download_names::kDownloadUrl, method(&W::DownloadUrlFromScript))
+      .SetValue(surface::kSavePageMethod, method(&W::SavePageFromScript))
       .SetValue(names::kGetUrlMethod, method(&W::GetUrl))
       .SetValue(names::kGetTitleMethod, method(&W::GetTitle))
       .SetValue(names::kIsLoadingMethod, method(&W::IsLoading))
