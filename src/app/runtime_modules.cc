@@ -27,6 +27,7 @@
 #include "src/net/intercepted_web_socket.h"
 #include "src/net/protocol_module.h"
 #include "src/renderer/renderer_crash_keys.h"
+#include "src/renderer/renderer_file_utils.h"
 #include "src/renderer/renderer_frame_wrapper.h"
 #include "src/renderer/renderer_ipc_object.h"
 #include "src/renderer/world_bridge.h"
@@ -72,11 +73,10 @@ constexpr std::array<ModuleRegistration, 8> kCommonModules = {
     &RegisterBuildFeaturesModule, &RegisterNativeImageModule,
     &RegisterShellModule,         &RegisterScriptUtilitiesModule,
 };
-constexpr std::array<ModuleRegistration, 4> kRendererModules = {
-    &RegisterRendererCrashKeyModule,
-    &RegisterRendererIpcModule,
-    &RegisterWorldBridgeModule,
-    &RegisterRendererFrameModule,
+constexpr std::array<ModuleRegistration, 5> kRendererModules = {
+    &RegisterRendererCrashKeyModule,  &RegisterRendererIpcModule,
+    &RegisterWorldBridgeModule,       &RegisterRendererFrameModule,
+    &RegisterRendererFileUtilsModule,
 };
 constexpr std::array<ModuleRegistration, 5> kUtilityModules = {
     &RegisterDesktopUtilityModules,

@@ -73,7 +73,11 @@ const bridge = Object.freeze({ __proto__: null, ...process._linkedBinding('world
 const crashReporter = Object.freeze({ __proto__: null, ...process._linkedBinding('crash_keys') });
 // The frame the script runs in, and through it this renderer's others.
 const { pageFrame } = process._linkedBinding('renderer_frame');
-const modules = Object.freeze({ __proto__: null, ipc, bridge, crashReporter, pageFrame });
+// The path behind a file the page's chooser gave.
+const fileUtils = Object.freeze({ __proto__: null, ...process._linkedBinding('file_utils') });
+const modules = Object.freeze({
+  __proto__: null, ipc, bridge, crashReporter, pageFrame, fileUtils,
+});
 const originalLoad = Module._load;
 Module._load = function(request, parent, isMain) {
   if (request === 'vireo') {

@@ -78,7 +78,10 @@ const bridge = Object.freeze({ __proto__: null, ...binding.get('world_bridge') }
 const crashReporter = Object.freeze({ __proto__: null, ...binding.get('crash_keys') });
 // The frame the script runs in, and through it this renderer's others.
 const { pageFrame } = binding.get('renderer_frame');
-const modules = Object.freeze({ __proto__: null, ipc, bridge, crashReporter, pageFrame });
+const fileUtils = Object.freeze({ __proto__: null, ...binding.get('file_utils') });
+const modules = Object.freeze({
+  __proto__: null, ipc, bridge, crashReporter, pageFrame, fileUtils,
+});
 // Preloads reach the page-side modules and the build's fixed answers; the
 // script utilities stay with this bundle. Plain comparisons: a page that
 // shares this world may have replaced the built-ins' methods by now.

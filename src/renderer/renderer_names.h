@@ -168,9 +168,17 @@ static_assert(Length(kNoSuchModulePrefix) == 17);
 // the runtime's own bundles keep to themselves. Modules that read files by
 // path or act on the user's system (clipboard, shell, environment, command
 // line, images and archives, test controls) are not among them.
+// The file-path module and its one function.
+inline constexpr char kFileUtilsModule[] = "file_utils";
+inline constexpr char kGetPathForFileMethod[] = "getPathForFile";
+static_assert(Length(kGetPathForFileMethod) == 14);
+inline constexpr char kNotAFileError[] =
+    "getPathForFile takes a File or a Blob made in this page as its argument 0";
+static_assert(Length(kNotAFileError) == 73);
+
 inline constexpr const char* kSandboxedNativeModules[] = {
-    kRendererIpcModule, "world_bridge",     kCrashKeyModule,
-    "build_features",   "script_utilities", "renderer_frame"};
+    kRendererIpcModule, "world_bridge",   kCrashKeyModule, "build_features",
+    "script_utilities", "renderer_frame", kFileUtilsModule};
 
 }  // namespace vireo::renderer_names
 

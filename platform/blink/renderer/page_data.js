@@ -758,6 +758,8 @@
   };
 
   let makeChosenFile;
+  // The paths of the files the browser's choosers gave this world.
+  const chosenPaths = new WeakMap();
 
   class File extends Blob {
     #name;
@@ -783,6 +785,7 @@
           { type: record.type, lastModified: record.lastModified });
         file.#relativePath = String(record.relativePath || '');
         const path = String(record.path);
+        chosenPaths.set(file, path);
         makeLazyBlob(file, Number(record.size) || 0, () => {
           const bytes = read(path);
           if (typeof bytes === 'number') {
@@ -1791,6 +1794,10 @@
       return body.read().then((bytes) => ({ bytes, type: body.type || '' }));
     },
     isBlob: (value) => value instanceof Blob,
+    // A file's path when a chooser gave it, "" for any other blob,
+    // undefined for what is no blob.
+    pathOfFile: (value) => (value instanceof Blob
+      ? chosenPaths.get(value) ?? '' : undefined),
     makeBlob: (bytes, type) => makeBlob(new Uint8Array(bytes).slice(), type),
     readObjectUrl: (url) => lookupBlob(String(url)),
     makeFileList,

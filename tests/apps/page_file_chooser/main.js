@@ -210,7 +210,47 @@ async function main() {
   window.destroy();
 }
 
-app.whenReady().then(main).then(() => {
+// The path behind a chosen file, for a page with Node: the chooser's files
+// only; another blob gives "", anything else a TypeError.
+async function pathChecks() {
+  const window = new WebPageWindow({ show: false, width: 400, height: 300,
+    useContentSize: true, webPreferences: { nodeIntegration: true,
+      contextIsolation: false, sandbox: false } });
+  const contents = window.webContents;
+  await load(contents, 'chooser.html');
+  const run = (code) => contents.mainFrame.runScriptInWindow(code);
+  const chosen = write('path.txt', 'path');
+  testing.queueFileDialogAnswer('choose', [chosen]);
+  await run('window.onPress = () => document.getElementById("single").click(); 0');
+  contents.sendInputEvent({ type: 'mouseDown', x: 20, y: 20, button: 'left',
+    clickCount: 1 });
+  contents.sendInputEvent({ type: 'mouseUp', x: 20, y: 20, button: 'left',
+    clickCount: 1 });
+  for (let i = 0; i < 200; ++i) {
+    if (await run('document.getElementById("single").files.length')) break;
+    await sleep(20);
+  }
+  expect('file paths', await run(`(() => {
+    const { getPathForFile } = require('vireo').fileUtils;
+    const thrown = (value) => {
+      try { getPathForFile(value); return 'nothing'; } catch (e) {
+        return [e.constructor.name, e.message.length];
+      }
+    };
+    // Node's Blob is this window's global here: the page's own classes are
+    // the chosen file's.
+    const file = document.getElementById('single').files[0];
+    const PageFile = file.constructor;
+    const PageBlob = Object.getPrototypeOf(PageFile.prototype).constructor;
+    return [getPathForFile(file), getPathForFile(new PageBlob(['x'])),
+      getPathForFile(new PageFile(['x'], 'x')),
+      thrown({}), thrown('x'), thrown(undefined)];
+  })()`), [chosen, '', '', ['TypeError', 73], ['TypeError', 73],
+    ['TypeError', 73]]);
+  window.destroy();
+}
+
+app.whenReady().then(main).then(pathChecks).then(() => {
   fs.rmSync(folder, { recursive: true, force: true });
   for (const failure of failures) console.error('failed:', failure);
   app.exit(failures.length ? 1 : 0);

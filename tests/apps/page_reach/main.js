@@ -182,7 +182,7 @@ const checks = {
       await load(contents, origin + '/proto');
       const { preload } = byKind(await received(contents, 'report', 1));
       assert.strictEqual(preload.sandboxed, sandbox);
-      assert.deepStrictEqual(preload.vireo, ['bridge', 'crashReporter', 'ipc', 'pageFrame']);
+      assert.deepStrictEqual(preload.vireo, ['bridge', 'crashReporter', 'fileUtils', 'ipc', 'pageFrame']);
       if (sandbox) {
         assert.deepStrictEqual(preload.byRequire, kModules);
         assert.deepStrictEqual(preload.byBinding, kModules);
