@@ -149,7 +149,6 @@ void WebContentsWrapper::FillPrototypeTemplate(
       .SetValue(surface::kReloadIgnoringCacheMethod,
                 method(&W::ReloadIgnoringCache))
       .SetValue(download_names::kDownloadUrl, method(&W::DownloadUrlFromScript))
-      .SetValue(surface::kSavePageMethod, method(&W::SavePageFromScript))
       .SetValue(names::kGetUrlMethod, method(&W::GetUrl))
       .SetValue(names::kGetTitleMethod, method(&W::GetTitle))
       .SetValue(names::kIsLoadingMethod, method(&W::IsLoading))
@@ -176,6 +175,7 @@ void WebContentsWrapper::FillPrototypeTemplate(
                 method(&W::ForcefullyCrashRenderer))
       .SetValue(surface::kSetUserAgentMethod, method(&W::SetUserAgent))
       .SetValue(surface::kGetUserAgentMethod, method(&W::GetUserAgent))
+      .SetValue(surface::kSavePageMethod, method(&W::SavePageFromScript))
       .SetValue(surface::kUndoCommand, method(&W::Undo))
       .SetValue(surface::kRedoCommand, method(&W::Redo))
       .SetValue(surface::kCutCommand, method(&W::Cut))
