@@ -58,11 +58,20 @@ std::string EscapeAttribute(std::string_view text) {
   std::string out;
   for (char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '"': out += "&quot;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -180,8 +189,7 @@ void PageSaver::OnSerialised(content::JavaScriptExecutionResultType kind,
     }
     const base::Value::List& fields = part.GetList();
     if (!fields[0].is_string() || !fields[1].is_string() ||
-        !fields[2].is_string() ||
-        fields[0].GetString().rfind(token_, 0) != 0) {
+        !fields[2].is_string() || fields[0].GetString().rfind(token_, 0) != 0) {
       continue;
     }
     Resource resource;
@@ -301,9 +309,11 @@ bool PageSaver::Write() {
       if (!page_url_.empty()) {
         out += "Snapshot-Content-Location: " + page_url_ + "\r\n";
       }
-      out += "Content-Type: multipart/related;\r\n"
-             "\ttype=\"text/html\";\r\n"
-             "\tboundary=\"" + boundary + "\"\r\n\r\n";
+      out +=
+          "Content-Type: multipart/related;\r\n"
+          "\ttype=\"text/html\";\r\n"
+          "\tboundary=\"" +
+          boundary + "\"\r\n\r\n";
       const auto part = [&](std::string_view type, std::string_view location,
                             std::string_view body) {
         out += "--" + boundary + "\r\n";
@@ -319,8 +329,7 @@ bool PageSaver::Write() {
       std::set<std::string> written;
       for (const Resource& resource : resources_) {
         if (resource.loaded && written.insert(resource.url).second) {
-          part(PlainMimeType(resource.mime_type), resource.url,
-               resource.body);
+          part(PlainMimeType(resource.mime_type), resource.url, resource.body);
         }
       }
       out += "--" + boundary + "--\r\n";
