@@ -1,5 +1,6 @@
 // A page's downloads: a URL downloaded on behalf of the contents' main
-// frame, reported to the session like any other.
+// frame, reported to the session like any other; and the page saved to a
+// file.
 
 #include <map>
 #include <string>
@@ -11,6 +12,10 @@
 #include "platform/gin/arguments.h"
 #include "src/bridge/converters/basic_converters.h"
 #include "src/bridge/method_binding.h"
+#include "src/bridge/pending_promise.h"
+#include "src/browser/app_browser_context.h"
+#include "src/contents/page_saver.h"
+#include "src/contents/web_contents_conversions.h"
 #include "src/contents/web_contents_wrapper.h"
 #include "src/session/download_names.h"
 #include "src/session/download_requests.h"
@@ -34,7 +39,46 @@ bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+// Fixed texts: scripts compare them.
+constexpr char kRelativePathError[] = "Path must be absolute";
+static_assert(sizeof(kRelativePathError) - 1 == 21);
+constexpr char kBadSaveTypeError[] =
+    "The save type must be HTMLOnly, HTMLComplete or MHTML";
+
 }  // namespace
+
+v8::Local<v8::Value> WebContentsWrapper::SavePageFromScript(
+    gin::Arguments* args) {
+  v8::Isolate* isolate = args->isolate();
+  base::FilePath path;
+  v8::Local<v8::Value> value;
+  if (!args->GetNext(&value) || !value->IsString() ||
+      !gin::ConvertFromV8(isolate, value, &path)) {
+    ThrowErrorForNextArgument(args);
+    return v8::Undefined(isolate);
+  }
+  PendingPromise promise(isolate);
+  v8::Local<v8::Promise> result = promise.PromiseObject();
+  SavePageFormat format = SavePageFormat::kHtmlOnly;
+  v8::Local<v8::Value> type;
+  if (!args->GetNext(&type) ||
+      !ConvertToSavePageFormat(isolate, type, &format)) {
+    (void)promise.RejectWithErrorText(kBadSaveTypeError).IsJust();
+    return result;
+  }
+  // The path is the application's own choice, written as given.
+  if (!path.IsAbsolute()) {
+    (void)promise.RejectWithErrorText(kRelativePathError).IsJust();
+    return result;
+  }
+  AppBrowserContext* browser_context =
+      web_contents_
+          ? static_cast<AppBrowserContext*>(web_contents_->GetBrowserContext())
+          : nullptr;
+  PageSaver::Start(web_contents_, browser_context, path, format,
+                   std::move(promise));
+  return result;
+}
 
 void WebContentsWrapper::DownloadUrlFromScript(gin::Arguments* args) {
   v8::Isolate* isolate = args->isolate();

@@ -175,6 +175,7 @@ void WebContentsWrapper::FillPrototypeTemplate(
                 method(&W::ForcefullyCrashRenderer))
       .SetValue(surface::kSetUserAgentMethod, method(&W::SetUserAgent))
       .SetValue(surface::kGetUserAgentMethod, method(&W::GetUserAgent))
+      .SetValue(surface::kSavePageMethod, method(&W::SavePageFromScript))
       .SetValue(surface::kUndoCommand, method(&W::Undo))
       .SetValue(surface::kRedoCommand, method(&W::Redo))
       .SetValue(surface::kCutCommand, method(&W::Cut))

@@ -187,6 +187,9 @@ inline constexpr std::string_view kContentsTypeNames[] = {
 };
 static_assert(std::size(kContentsTypeNames) == 6);
 
+inline constexpr char kSavePageMethod[] = "savePage";
+static_assert(Length(kSavePageMethod) == 8);
+
 // The page-save formats, sorted, with their values.
 inline constexpr char kSaveFormatHtmlOnly[] = "htmlonly";
 inline constexpr char kSaveFormatHtmlComplete[] = "htmlcomplete";

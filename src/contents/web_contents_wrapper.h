@@ -415,6 +415,8 @@ class WebContentsWrapper : public WrappedObjectBase,
   void CloseFromScript(gin::Arguments* args);
   // Downloads a URL as the page's main frame would (web_contents_downloads.cc).
   void DownloadUrlFromScript(gin::Arguments* args);
+  // Saves the page to a file; settles when written (page_saver.cc).
+  v8::Local<v8::Value> SavePageFromScript(gin::Arguments* args);
   // Drags files out of the contents' window (web_contents_drag.cc).
   void StartDrag(gin::Arguments* args);
   int32_t GetProcessId();

@@ -1,0 +1,354 @@
+// Saving a page: the renderer serialises its document with every saved
+// reference swapped for a token, the browser loads what the references
+// name and writes the chosen form with the tokens replaced.
+
+#include "src/contents/page_saver.h"
+
+#include <set>
+#include <string_view>
+#include <utility>
+
+#include "platform/base/base64.h"
+#include "platform/base/files/file_util.h"
+#include "platform/base/functional/bind.h"
+#include "platform/base/location.h"
+#include "platform/base/task/sequenced_task_runner.h"
+#include "platform/base/unguessable_token.h"
+#include "platform/content/public/browser/web_contents.h"
+#include "src/browser/app_browser_context.h"
+
+namespace vireo {
+
+namespace {
+
+constexpr int32_t kSaveTrafficAnnotation = 0x736176;
+// Both texts stay fixed: scripts compare them.
+constexpr char kSaveFailedError[] = "Failed to save the page.";
+static_assert(sizeof(kSaveFailedError) - 1 == 24);
+
+enum Form { kAsDocumentHad = 0, kResolved = 1, kLocal = 2 };
+
+// Run in the page: a clone of the document with stylesheet and image
+// references swapped for `T_<n>_`, and the list of [token, value, url].
+constexpr char kSerialiseScript[] = R"((() => {
+  const T = '%TOKEN%';
+  const base = document.baseURI || location.href;
+  const root = document.documentElement.cloneNode(true);
+  const parts = [];
+  const mark = (el, attr) => {
+    const value = el.getAttribute(attr);
+    if (value === null || value === '') return;
+    let url;
+    try { url = new URL(value, base).href; } catch (e) { return; }
+    const token = T + '_' + parts.length + '_';
+    el.setAttribute(attr, token);
+    parts.push([token, value, url]);
+  };
+  for (const el of root.querySelectorAll('link[href]')) {
+    const rel = (el.getAttribute('rel') || '').toLowerCase().split(/\s+/);
+    if (rel.includes('stylesheet')) mark(el, 'href');
+  }
+  for (const el of root.querySelectorAll('img[src]')) mark(el, 'src');
+  const type = document.doctype;
+  const head = type ? '<!DOCTYPE ' + type.name + '>\n' : '';
+  return { html: head + root.outerHTML, parts, url: location.href };
+})())";
+
+std::string EscapeAttribute(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+// A name that stays inside the resources folder whatever the URL holds.
+std::string LocalNameFor(const GURL& url, std::set<std::string>* taken) {
+  std::string base;
+  for (char c : url.ExtractFileName()) {
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                       (c >= '0' && c <= '9') || c == '.' || c == '-' ||
+                       c == '_';
+    base += plain ? c : '_';
+  }
+  if (base.empty() || base.find_first_not_of('.') == std::string::npos) {
+    base = "file";
+  }
+  std::string name = base;
+  for (int n = 1; !taken->insert(name).second; ++n) {
+    name = std::to_string(n) + "_" + base;
+  }
+  return name;
+}
+
+// A header value a server cannot break out of.
+std::string PlainMimeType(std::string_view type) {
+  std::string out;
+  for (char c : type) {
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                       (c >= '0' && c <= '9') || c == '/' || c == '+' ||
+                       c == '.' || c == '-';
+    if (plain) {
+      out += c;
+    }
+  }
+  return out.empty() ? "application/octet-stream" : out;
+}
+
+bool IsPlainUrl(std::string_view spec) {
+  for (unsigned char c : spec) {
+    if (c <= ' ' || c >= 0x7f) {
+      return false;
+    }
+  }
+  return true;
+}
+
+void AppendBase64Lines(std::string_view data, std::string* out) {
+  const std::string encoded = base::Base64Encode(data);
+  for (size_t at = 0; at < encoded.size(); at += 76) {
+    out->append(encoded, at, 76);
+    out->append("\r\n");
+  }
+}
+
+}  // namespace
+
+// static
+void PageSaver::Start(content::WebContents* contents,
+                      AppBrowserContext* browser_context,
+                      const base::FilePath& path,
+                      SavePageFormat format,
+                      PendingPromise promise) {
+  content::RenderFrameHost* frame =
+      contents ? contents->GetPrimaryMainFrame() : nullptr;
+  if (!frame) {
+    (void)promise.RejectWithErrorText(kSaveFailedError).IsJust();
+    return;
+  }
+  auto* saver =
+      new PageSaver(browser_context, path, format, std::move(promise));
+  std::string script = kSerialiseScript;
+  script.replace(script.find("%TOKEN%"), 7, saver->token_);
+  frame->ExecuteJavaScriptInWorld(
+      std::u16string(script.begin(), script.end()), /*world_id=*/0,
+      /*has_user_gesture=*/false, /*wait_for_promise=*/false,
+      /*honor_js_content_settings=*/false,
+      base::BindOnce(&PageSaver::OnSerialised, base::Unretained(saver)));
+}
+
+PageSaver::PageSaver(AppBrowserContext* browser_context,
+                     const base::FilePath& path,
+                     SavePageFormat format,
+                     PendingPromise promise)
+    : browser_context_(browser_context),
+      path_(path),
+      format_(format),
+      promise_(std::move(promise)),
+      token_("vireo-save-" + base::UnguessableToken::Create().ToString()) {}
+
+PageSaver::~PageSaver() = default;
+
+void PageSaver::OnSerialised(content::JavaScriptExecutionResultType kind,
+                             base::Value value) {
+  if (kind != content::JavaScriptExecutionResultType::kSuccess ||
+      !value.is_dict()) {
+    Finish(false);
+    return;
+  }
+  const base::Value::Dict& dict = value.GetDict();
+  const std::string* html = dict.FindString("html");
+  const base::Value::List* parts = dict.FindList("parts");
+  if (!html || !parts) {
+    Finish(false);
+    return;
+  }
+  html_ = *html;
+  if (const std::string* url = dict.FindString("url");
+      url && IsPlainUrl(*url)) {
+    page_url_ = *url;
+  }
+  for (const base::Value& part : *parts) {
+    if (!part.is_list() || part.GetList().size() != 3) {
+      continue;
+    }
+    const base::Value::List& fields = part.GetList();
+    if (!fields[0].is_string() || !fields[1].is_string() ||
+        !fields[2].is_string() || fields[0].GetString().rfind(token_, 0) != 0) {
+      continue;
+    }
+    Resource resource;
+    resource.token = fields[0].GetString();
+    resource.value = fields[1].GetString();
+    resource.url = fields[2].GetString();
+    resources_.push_back(std::move(resource));
+  }
+  FetchNext();
+}
+
+void PageSaver::FetchNext() {
+  if (format_ == SavePageFormat::kHtmlOnly) {
+    next_ = resources_.size();
+  }
+  // Only what the network serves is loaded: a page names no file of the
+  // machine into the saved copy.
+  while (next_ < resources_.size()) {
+    const GURL url(resources_[next_].url);
+    if (url.is_valid() && (url.SchemeIs("http") || url.SchemeIs("https")) &&
+        IsPlainUrl(url.spec()) && browser_context_) {
+      break;
+    }
+    ++next_;
+  }
+  if (next_ >= resources_.size()) {
+    Finish(Write());
+    return;
+  }
+  auto request = std::make_unique<network::ResourceRequest>();
+  request->url = GURL(resources_[next_].url);
+  loader_ = network::SimpleURLLoader::Create(std::move(request),
+                                             kSaveTrafficAnnotation);
+  network::mojom::URLLoaderFactory* factory =
+      browser_context_->GetSharedLoaderFactory();
+  if (!factory) {
+    loader_.reset();
+    next_ = resources_.size();
+    FetchNext();
+    return;
+  }
+  loader_->DownloadToString(
+      factory, base::BindOnce(&PageSaver::OnFetched, base::Unretained(this)));
+}
+
+void PageSaver::OnFetched(std::unique_ptr<std::string> body) {
+  Resource& resource = resources_[next_];
+  if (body && loader_->NetError() == 0) {
+    resource.loaded = true;
+    resource.body = std::move(*body);
+    if (const network::mojom::URLResponseHead* head = loader_->ResponseInfo()) {
+      resource.mime_type = head->mime_type;
+    }
+  }
+  ++next_;
+  // The loader is still on the stack that called here.
+  base::SequencedTaskRunner::GetCurrentDefault()->PostTask(
+      FROM_HERE, base::BindOnce(
+                     [](PageSaver* saver) {
+                       saver->loader_.reset();
+                       saver->FetchNext();
+                     },
+                     base::Unretained(this)));
+}
+
+std::string PageSaver::DocumentWith(int form) const {
+  std::string out = html_;
+  for (const Resource& resource : resources_) {
+    std::string with = resource.value;
+    if (form == kResolved ||
+        (form == kLocal && !resource.loaded && IsPlainUrl(resource.url))) {
+      with = resource.url;
+    } else if (form == kLocal && resource.loaded) {
+      with = path_.RemoveExtension().BaseName().value() + "_files/" +
+             resource.local_name;
+    }
+    with = EscapeAttribute(with);
+    for (size_t at = out.find(resource.token); at != std::string::npos;
+         at = out.find(resource.token, at + with.size())) {
+      out.replace(at, resource.token.size(), with);
+    }
+  }
+  return out;
+}
+
+bool PageSaver::Write() {
+  switch (format_) {
+    case SavePageFormat::kHtmlOnly:
+      return base::WriteFile(path_, DocumentWith(kAsDocumentHad));
+    case SavePageFormat::kHtmlComplete: {
+      const base::FilePath folder = path_.DirName().Append(
+          path_.RemoveExtension().BaseName().value() + "_files");
+      std::set<std::string> taken;
+      bool any = false;
+      for (Resource& resource : resources_) {
+        if (resource.loaded) {
+          resource.local_name = LocalNameFor(GURL(resource.url), &taken);
+          any = true;
+        }
+      }
+      if (any && !base::CreateDirectory(folder)) {
+        return false;
+      }
+      for (const Resource& resource : resources_) {
+        if (resource.loaded &&
+            !base::WriteFile(folder.AppendASCII(resource.local_name),
+                             resource.body)) {
+          return false;
+        }
+      }
+      return base::WriteFile(path_, DocumentWith(kLocal));
+    }
+    case SavePageFormat::kMhtml: {
+      const std::string boundary = "----=_Part_" + token_;
+      std::string out;
+      out += "MIME-Version: 1.0\r\n";
+      if (!page_url_.empty()) {
+        out += "Snapshot-Content-Location: " + page_url_ + "\r\n";
+      }
+      out +=
+          "Content-Type: multipart/related;\r\n"
+          "\ttype=\"text/html\";\r\n"
+          "\tboundary=\"" +
+          boundary + "\"\r\n\r\n";
+      const auto part = [&](std::string_view type, std::string_view location,
+                            std::string_view body) {
+        out += "--" + boundary + "\r\n";
+        out += "Content-Type: " + std::string(type) + "\r\n";
+        out += "Content-Transfer-Encoding: base64\r\n";
+        if (!location.empty()) {
+          out += "Content-Location: " + std::string(location) + "\r\n";
+        }
+        out += "\r\n";
+        AppendBase64Lines(body, &out);
+      };
+      part("text/html; charset=utf-8", page_url_, DocumentWith(kResolved));
+      std::set<std::string> written;
+      for (const Resource& resource : resources_) {
+        if (resource.loaded && written.insert(resource.url).second) {
+          part(PlainMimeType(resource.mime_type), resource.url, resource.body);
+        }
+      }
+      out += "--" + boundary + "--\r\n";
+      return base::WriteFile(path_, out);
+    }
+  }
+  return false;
+}
+
+void PageSaver::Finish(bool success) {
+  {
+    v8::HandleScope handle_scope(promise_.isolate());
+    if (success) {
+      (void)promise_.Resolve().IsJust();
+    } else {
+      (void)promise_.RejectWithErrorText(kSaveFailedError).IsJust();
+    }
+  }
+  delete this;
+}
+
+}  // namespace vireo

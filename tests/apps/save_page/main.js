@@ -1,0 +1,173 @@
+// Saving a page in its three forms from a main script, against a server
+// this script starts on 127.0.0.1 (an OS-chosen port), with the proxy
+// variables cleared. The single-file form is read back with Python's
+// email parser. Prints each failed check and exits 1 when any failed.
+const assert = require('assert');
+const { app, WebPageWindow } = require('vireo');
+const { execFileSync } = require('child_process');
+const crypto = require('crypto');
+const fs = require('fs');
+const http = require('http');
+const os = require('os');
+const path = require('path');
+
+app.on('window-all-closed', () => {});
+const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'vireo-save-page-'));
+const target = (name) => path.join(folder, name);
+
+const css = 'body { color: rgb(1, 2, 3); }\n';
+// Bytes that are no text, so a text round trip would show.
+const picture = crypto.randomBytes(3000);
+const otherPicture = Buffer.concat([Buffer.from([0, 255, 254, 13, 10]), crypto.randomBytes(500)]);
+const page = '<!DOCTYPE html><html><head><title>Saved</title>' +
+  '<link rel="stylesheet" href="style.css"></head><body><p>text &amp; more</p>' +
+  '<img src="img/pic.png"><img src="other/pic.png"><img src="missing.png">' +
+  '<img src="x/..%2F..%2Fescape.png"><img src="file:///etc/hostname">' +
+  '</body></html>';
+const routes = {
+  '/page.html': ['text/html', page],
+  '/style.css': ['text/css', css],
+  '/img/pic.png': ['image/png', picture],
+  '/other/pic.png': ['image/png', otherPicture],
+  '/x/..%2F..%2Fescape.png': ['image/png', 'escape'],
+};
+const server = http.createServer((req, res) => {
+  const route = routes[req.url];
+  if (!route) {
+    res.statusCode = 404;
+    res.end('missing');
+    return;
+  }
+  res.setHeader('Content-Type', route[0]);
+  res.end(route[1]);
+});
+let base;
+let contents;
+
+const rejectionOf = async (promise) => {
+  try {
+    await promise;
+  } catch (error) {
+    return error;
+  }
+  throw new Error('the save did not fail');
+};
+const listing = (dir) => fs.readdirSync(dir).sort();
+
+const checks = {
+  async 'the document alone is written as the renderer holds it'() {
+    const file = target('only.html');
+    await contents.savePage(file, 'HTMLOnly');
+    const html = fs.readFileSync(file, 'utf8');
+    assert.match(html, /^<!DOCTYPE html>/);
+    assert.match(html, /data-live="yes"/);
+    assert.match(html, /href="style.css"/);
+    assert.match(html, /src="img\/pic.png"/);
+    assert.match(html, /text &amp; more/);
+    assert.doesNotMatch(html, /vireo-save-/);
+    assert.ok(!fs.existsSync(target('only_files')));
+  },
+
+  async 'the complete form writes the resources beside the document'() {
+    const file = target('complete.html');
+    // Type names are matched without regard to case.
+    await contents.savePage(file, 'htmlComplete');
+    const html = fs.readFileSync(file, 'utf8');
+    const dir = target('complete_files');
+    // One file per loaded resource, clashing names kept apart; what did
+    // not load, and what the network does not serve, is not written.
+    const names = listing(dir);
+    assert.strictEqual(names.length, 4, `${names}`);
+    assert.strictEqual(fs.readFileSync(path.join(dir, 'style.css'), 'utf8'), css);
+    assert.ok(fs.readFileSync(path.join(dir, 'pic.png')).equals(picture));
+    assert.ok(fs.readFileSync(path.join(dir, '1_pic.png')).equals(otherPicture));
+    const escaped = names.find((name) => name.endsWith('escape.png'));
+    assert.ok(escaped && !escaped.includes('/'), `${names}`);
+    assert.strictEqual(listing(folder).filter((n) => n.includes('escape')).length, 0);
+    assert.match(html, /href="complete_files\/style.css"/);
+    assert.match(html, /src="complete_files\/pic.png"/);
+    assert.match(html, /src="complete_files\/1_pic.png"/);
+    assert.ok(html.includes(`src="${base}/missing.png"`), html);
+    assert.match(html, /src="file:\/\/\/etc\/hostname"/);
+  },
+
+  async 'the single-file form holds the document and its resources'() {
+    const file = target('single.mhtml');
+    await contents.savePage(file, 'MHTML');
+    const script = [
+      'import email, hashlib, json, sys',
+      'm = email.message_from_binary_file(open(sys.argv[1], "rb"))',
+      'parts = [{"type": p.get_content_type(), "location": p.get("Content-Location"),',
+      '  "sha": hashlib.sha256(p.get_payload(decode=True)).hexdigest(),',
+      '  "text": p.get_payload(decode=True).decode("latin-1")} for p in m.get_payload()]',
+      'print(json.dumps({"type": m.get_content_type(), "multipart": m.is_multipart(),',
+      '  "root": m.get_param("type"), "parts": parts, "defects": len(m.defects)}))',
+    ].join('\n');
+    const read = JSON.parse(execFileSync('python3', ['-c', script, file], { encoding: 'utf8' }));
+    assert.strictEqual(read.type, 'multipart/related');
+    assert.strictEqual(read.root, 'text/html');
+    assert.strictEqual(read.defects, 0);
+    const [document, ...rest] = read.parts;
+    assert.strictEqual(document.type, 'text/html');
+    assert.strictEqual(document.location, `${base}/page.html`);
+    assert.ok(document.text.includes(`href="${base}/style.css"`), document.text);
+    assert.match(document.text, /data-live="yes"/);
+    const sha = (bytes) => crypto.createHash('sha256').update(bytes).digest('hex');
+    const byLocation = Object.fromEntries(rest.map((part) => [part.location, part]));
+    assert.deepStrictEqual(Object.keys(byLocation).sort(), [
+      `${base}/img/pic.png`, `${base}/other/pic.png`, `${base}/style.css`,
+      `${base}/x/..%2F..%2Fescape.png`,
+    ]);
+    assert.strictEqual(byLocation[`${base}/style.css`].type, 'text/css');
+    assert.strictEqual(byLocation[`${base}/style.css`].sha, sha(css));
+    assert.strictEqual(byLocation[`${base}/img/pic.png`].type, 'image/png');
+    assert.strictEqual(byLocation[`${base}/img/pic.png`].sha, sha(picture));
+    assert.strictEqual(byLocation[`${base}/other/pic.png`].sha, sha(otherPicture));
+  },
+
+  async 'bad saves reject and write nothing'() {
+    const cases = [
+      ['a relative path', 'relative.html', 'HTMLOnly', 21],
+      ['an unknown type', target('unknown.html'), 'PDF', null],
+      ['a missing type', target('untyped.html'), undefined, null],
+      ['a folder that does not exist', target('none/page.html'), 'HTMLOnly', 24],
+      ['a folder for the file', folder, 'MHTML', 24],
+    ];
+    for (const [name, file, type, length] of cases) {
+      const error = await rejectionOf(contents.savePage(file, type));
+      assert.ok(error instanceof Error, `${name}: ${error}`);
+      if (length !== null) assert.strictEqual(error.message.length, length, `${name}: ${error.message}`);
+    }
+    assert.ok(!fs.existsSync('relative.html'));
+    assert.ok(!fs.existsSync(target('unknown.html')));
+    assert.throws(() => contents.savePage(5, 'HTMLOnly'), TypeError);
+  },
+};
+
+app.on('ready', async () => {
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  base = `http://127.0.0.1:${server.address().port}`;
+  const window = new WebPageWindow({ show: false });
+  contents = window.webContents;
+  await new Promise((resolve) => {
+    contents.once('did-finish-load', resolve);
+    contents.loadPage(`${base}/page.html`, {});
+  });
+  // The saved document is the live one, not the bytes served.
+  await contents.mainFrame.runScriptInWindow("document.body.setAttribute('data-live', 'yes')");
+  let failed = 0;
+  for (const [name, check] of Object.entries(checks)) {
+    try {
+      await check();
+    } catch (error) {
+      failed += 1;
+      console.error(`failed: ${name}: ${error.stack}`);
+    }
+  }
+  window.destroy();
+  server.close();
+  server.closeAllConnections();
+  fs.rmSync(folder, { recursive: true, force: true });
+  process.exitCode = failed ? 1 : 0;
+  app.quit();
+});
