@@ -84,6 +84,42 @@ void SendStatusTextReply(std::unique_ptr<mojo::MessageResponder> responder,
   responder->Send(std::move(reply));
 }
 
+// Sends `message` and hands its reply's (result, devices) to `callback`.
+void SendExpectingMediaReply(mojo::EndpointClient* client,
+                             mojo::Message message,
+                             PagePermissionService::MediaCallback callback) {
+  client->SendWithReply(std::move(message),
+                        base::BindOnce(
+                            [](PagePermissionService::MediaCallback callback,
+                               mojo::Message* reply) {
+                              mojo::PayloadReader reader(reply->payload());
+                              std::vector<std::string> devices;
+                              if (!reader.ReadStringArray(16, &devices)) {
+                                return false;
+                              }
+                              std::move(callback).Run(reader.Read<uint32_t>(8),
+                                                      devices);
+                              return true;
+                            },
+                            std::move(callback)));
+}
+
+// Sends `message` and hands its reply's status to `callback`.
+void SendExpectingStatusReply(mojo::EndpointClient* client,
+                              mojo::Message message,
+                              PagePermissionService::StatusCallback callback) {
+  client->SendWithReply(
+      std::move(message),
+      base::BindOnce(
+          [](PagePermissionService::StatusCallback callback,
+             mojo::Message* reply) {
+            std::move(callback).Run(
+                mojo::PayloadReader(reply->payload()).Read<uint32_t>(8));
+            return true;
+          },
+          std::move(callback)));
+}
+
 void SendMediaReply(std::unique_ptr<mojo::MessageResponder> responder,
                     uint32_t result,
                     const std::vector<std::string>& devices) {
@@ -139,15 +175,7 @@ void PagePermissionService::Proxy_::WriteClipboardText(
   mojo::PayloadBuilder builder(&message.payload());
   size_t params = builder.AllocateStruct(16);
   builder.SetPointer(params + 8, builder.WriteString(text));
-  client_->SendWithReply(
-      std::move(message),
-      base::BindOnce(
-          [](StatusCallback callback, mojo::Message* reply) {
-            std::move(callback).Run(
-                mojo::PayloadReader(reply->payload()).Read<uint32_t>(8));
-            return true;
-          },
-          std::move(callback)));
+  SendExpectingStatusReply(client_, std::move(message), std::move(callback));
 }
 
 void PagePermissionService::Proxy_::RequestMedia(uint32_t audio_type,
@@ -159,53 +187,21 @@ void PagePermissionService::Proxy_::RequestMedia(uint32_t audio_type,
   size_t params = builder.AllocateStruct(16);
   builder.Write<uint32_t>(params + 8, audio_type);
   builder.Write<uint32_t>(params + 12, video_type);
-  client_->SendWithReply(std::move(message),
-                         base::BindOnce(
-                             [](MediaCallback callback, mojo::Message* reply) {
-                               mojo::PayloadReader reader(reply->payload());
-                               std::vector<std::string> devices;
-                               if (!reader.ReadStringArray(16, &devices)) {
-                                 return false;
-                               }
-                               std::move(callback).Run(reader.Read<uint32_t>(8),
-                                                       devices);
-                               return true;
-                             },
-                             std::move(callback)));
+  SendExpectingMediaReply(client_, std::move(message), std::move(callback));
 }
 
 void PagePermissionService::Proxy_::EnumerateDevices(MediaCallback callback) {
   mojo::Message message =
       client_->MakeRequest(kEnumerateDevicesId, mojo::kMessageExpectsResponse);
   mojo::PayloadBuilder(&message.payload()).AllocateStruct(8);
-  client_->SendWithReply(std::move(message),
-                         base::BindOnce(
-                             [](MediaCallback callback, mojo::Message* reply) {
-                               mojo::PayloadReader reader(reply->payload());
-                               std::vector<std::string> devices;
-                               if (!reader.ReadStringArray(16, &devices)) {
-                                 return false;
-                               }
-                               std::move(callback).Run(reader.Read<uint32_t>(8),
-                                                       devices);
-                               return true;
-                             },
-                             std::move(callback)));
+  SendExpectingMediaReply(client_, std::move(message), std::move(callback));
 }
 
 void PagePermissionService::Proxy_::ExitFullscreen(StatusCallback callback) {
   mojo::Message message =
       client_->MakeRequest(kExitFullscreenId, mojo::kMessageExpectsResponse);
   mojo::PayloadBuilder(&message.payload()).AllocateStruct(8);
-  client_->SendWithReply(
-      std::move(message),
-      base::BindOnce(
-          [](StatusCallback callback, mojo::Message* reply) {
-            std::move(callback).Run(
-                mojo::PayloadReader(reply->payload()).Read<uint32_t>(8));
-            return true;
-          },
-          std::move(callback)));
+  SendExpectingStatusReply(client_, std::move(message), std::move(callback));
 }
 
 void PagePermissionService::Proxy_::Send(uint32_t method,
@@ -216,15 +212,7 @@ void PagePermissionService::Proxy_::Send(uint32_t method,
   mojo::PayloadBuilder builder(&message.payload());
   size_t params = builder.AllocateStruct(16);
   builder.Write<uint32_t>(params + 8, type);
-  client_->SendWithReply(
-      std::move(message),
-      base::BindOnce(
-          [](StatusCallback callback, mojo::Message* reply) {
-            std::move(callback).Run(
-                mojo::PayloadReader(reply->payload()).Read<uint32_t>(8));
-            return true;
-          },
-          std::move(callback)));
+  SendExpectingStatusReply(client_, std::move(message), std::move(callback));
 }
 
 bool PagePermissionService::Stub_::Accept(
