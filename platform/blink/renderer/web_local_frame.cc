@@ -46,6 +46,7 @@
 #include "platform/blink/renderer/page_network_hints.h"
 #include "platform/blink/renderer/page_notifications.h"
 #include "platform/blink/renderer/page_permissions.h"
+#include "platform/blink/renderer/page_service_workers.h"
 #include "platform/blink/renderer/page_storage.h"
 #include "platform/blink/renderer/page_subresources.h"
 #include "platform/blink/renderer/page_websocket.h"
@@ -111,6 +112,7 @@ WebLocalFrame::WebLocalFrame(v8::Isolate* isolate,
       workers_(std::make_unique<DedicatedWorkerRegistry>(this)),
       notifications_(std::make_unique<PageNotifications>(this)),
       permissions_(std::make_unique<PagePermissions>(this)),
+      service_workers_(std::make_unique<PageServiceWorkers>(this)),
       dialogs_(std::make_unique<PageDialogs>(this)),
       storage_(std::make_unique<PageStorage>(this)),
       windows_(std::make_unique<PageWindows>(this)),
@@ -491,6 +493,7 @@ void WebLocalFrame::InstallWindowGlobals(v8::Local<v8::Context> context,
     workers_->InstallWorkerClass(context);
     notifications_->InstallNotificationClass(context);
     permissions_->Install(context);
+    service_workers_->Install(context);
   }
   indexed_db_->Install(context);
   xml_http_request_->Install(context);
@@ -804,6 +807,7 @@ void WebLocalFrame::ReleaseContexts() {
   workers_->TerminateAll();
   notifications_->Reset();
   permissions_->Reset();
+  service_workers_->Reset();
   dialogs_->Reset();
   storage_->Reset();
   windows_->Reset();

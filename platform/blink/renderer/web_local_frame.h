@@ -43,6 +43,7 @@ class PageConsole;
 class PageDialogs;
 class PageNotifications;
 class PagePermissions;
+class PageServiceWorkers;
 class PageIndexedDB;
 class PageStorage;
 class RejectedPromises;
@@ -446,6 +447,7 @@ class WebLocalFrame : public PageDocumentDelegate {
   std::unique_ptr<PageNotifications> notifications_;
   // The page's permission-gated members; forgotten with the contexts.
   std::unique_ptr<PagePermissions> permissions_;
+  std::unique_ptr<PageServiceWorkers> service_workers_;
   // The page's simple dialogs; forgotten with the document's contexts.
   std::unique_ptr<PageDialogs> dialogs_;
   // The document's Web Storage; forgotten with the document's contexts.
