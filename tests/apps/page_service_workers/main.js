@@ -115,8 +115,8 @@ app.whenReady().then(async () => {
         navigator.serviceWorker.getRegistration('deep/page.html'),
         navigator.serviceWorker.getRegistration(),
         navigator.serviceWorker.getRegistration('/elsewhere/'),
-      ]).then((list) => list.map((r) => r && r.scope))`),
-        [`${origin}/app/deep/`, `${origin}/app/`, undefined]);
+      ]).then((list) => list.map((r) => r === undefined ? 'none' : r.scope))`),
+        [`${origin}/app/deep/`, `${origin}/app/`, 'none']);
       assert.deepStrictEqual(await run(`Promise.all([
         navigator.serviceWorker.getRegistration(),
         navigator.serviceWorker.ready,
