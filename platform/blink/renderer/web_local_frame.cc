@@ -47,6 +47,7 @@
 #include "platform/blink/renderer/page_network_hints.h"
 #include "platform/blink/renderer/page_notifications.h"
 #include "platform/blink/renderer/page_permissions.h"
+#include "platform/blink/renderer/page_service_workers.h"
 #include "platform/blink/renderer/page_storage.h"
 #include "platform/blink/renderer/page_subresources.h"
 #include "platform/blink/renderer/page_websocket.h"
@@ -113,6 +114,7 @@ WebLocalFrame::WebLocalFrame(v8::Isolate* isolate,
       notifications_(std::make_unique<PageNotifications>(this)),
       permissions_(std::make_unique<PagePermissions>(this)),
       devices_(std::make_unique<PageDevices>(this)),
+      service_workers_(std::make_unique<PageServiceWorkers>(this)),
       dialogs_(std::make_unique<PageDialogs>(this)),
       storage_(std::make_unique<PageStorage>(this)),
       windows_(std::make_unique<PageWindows>(this)),
@@ -494,6 +496,7 @@ void WebLocalFrame::InstallWindowGlobals(v8::Local<v8::Context> context,
     notifications_->InstallNotificationClass(context);
     permissions_->Install(context);
     devices_->Install(context);
+    service_workers_->Install(context);
   }
   indexed_db_->Install(context);
   xml_http_request_->Install(context);
@@ -808,6 +811,7 @@ void WebLocalFrame::ReleaseContexts() {
   notifications_->Reset();
   permissions_->Reset();
   devices_->Reset();
+  service_workers_->Reset();
   dialogs_->Reset();
   storage_->Reset();
   windows_->Reset();

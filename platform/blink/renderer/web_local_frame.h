@@ -44,6 +44,7 @@ class PageDialogs;
 class PageNotifications;
 class PageDevices;
 class PagePermissions;
+class PageServiceWorkers;
 class PageIndexedDB;
 class PageStorage;
 class RejectedPromises;
@@ -454,6 +455,7 @@ class WebLocalFrame : public PageDocumentDelegate {
   // The page's permission-gated members; forgotten with the contexts.
   std::unique_ptr<PagePermissions> permissions_;
   std::unique_ptr<PageDevices> devices_;
+  std::unique_ptr<PageServiceWorkers> service_workers_;
   // The page's simple dialogs; forgotten with the document's contexts.
   std::unique_ptr<PageDialogs> dialogs_;
   // The document's Web Storage; forgotten with the document's contexts.

@@ -519,6 +519,17 @@ void RenderFrameHostImpl::BindBrowserInterface(
               std::make_unique<PageDeviceHost>(frame, std::move(receiver));
         },
         base::Unretained(this)));
+    // The page's service-worker registrations (the newest document's).
+    broker_binders_->Add<blink::mojom::PageServiceWorkerHost>(
+        base::BindRepeating(
+            [](RenderFrameHostImpl* self, RenderFrameHost* frame,
+               mojo::PendingReceiver<blink::mojom::PageServiceWorkerHost>
+                   receiver) {
+              self->service_worker_host_ =
+                  std::make_unique<PageServiceWorkerHostImpl>(
+                      frame, std::move(receiver));
+            },
+            base::Unretained(this)));
     if (ContentBrowserClient* client =
             GetContentClient() ? GetContentClient()->browser() : nullptr) {
       client->RegisterBrowserInterfaceBindersForFrame(this,

@@ -22,6 +22,7 @@
 #include "platform/content/browser/notification_service_host.h"
 #include "platform/content/browser/page_device_host.h"
 #include "platform/content/browser/page_permission_host.h"
+#include "platform/content/browser/page_service_worker_host.h"
 #include "platform/content/browser/render_process_host_impl.h"
 #include "platform/content/public/browser/host_zoom_map.h"
 #include "platform/content/public/browser/navigation_controller.h"
@@ -206,6 +207,7 @@ class RenderFrameHostImpl : public RenderFrameHost {
   std::unique_ptr<FileChooserHostImpl> file_chooser_host_;
   std::unique_ptr<PagePermissionHost> permission_host_;
   std::unique_ptr<PageDeviceHost> device_host_;
+  std::unique_ptr<PageServiceWorkerHostImpl> service_worker_host_;
   PageVisibilityState visibility_state_ = PageVisibilityState::kVisible;
 
   // Pipes for the renderer frame's binders: through the process's channel

@@ -1,0 +1,327 @@
+#include "platform/content/browser/page_service_worker_host.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/base/functional/bind.h"
+#include "platform/content/public/browser/browser_context.h"
+#include "platform/content/public/browser/render_frame_host.h"
+#include "platform/content/public/browser/render_process_host.h"
+#include "platform/content/public/browser/service_worker_context.h"
+#include "platform/content/public/browser/storage_partition.h"
+#include "platform/network/net/http/http_response_headers.h"
+#include "platform/network/public/mojom/network_context.h"
+#include "platform/network/url/origin.h"
+
+namespace content {
+namespace {
+
+using Host = blink::mojom::PageServiceWorkerHost;
+
+const char* StateName(ServiceWorkerVersionStatus status) {
+  switch (status) {
+    case ServiceWorkerVersionStatus::kNew:
+      return "parsed";
+    case ServiceWorkerVersionStatus::kInstalling:
+      return "installing";
+    case ServiceWorkerVersionStatus::kInstalled:
+      return "installed";
+    case ServiceWorkerVersionStatus::kActivating:
+      return "activating";
+    case ServiceWorkerVersionStatus::kActivated:
+      return "activated";
+    case ServiceWorkerVersionStatus::kRedundant:
+      return "redundant";
+  }
+  return "redundant";
+}
+
+// The three values of `scope`'s registration.
+void AppendRegistration(const ServiceWorkerContext& context,
+                        const GURL& scope,
+                        std::vector<std::string>* values) {
+  values->push_back(scope.spec());
+  const ServiceWorkerVersionInfo* active =
+      context.GetLiveVersionInfo(context.GetActiveVersionId(scope));
+  values->push_back(active ? active->script_url.spec() : std::string());
+  values->push_back(active ? StateName(active->status) : std::string());
+}
+
+bool SameOrigin(const url::Origin& a, const url::Origin& b) {
+  return !a.opaque() && !b.opaque() && a.Serialize() == b.Serialize();
+}
+
+bool IsJavaScriptMimeType(const std::string& mime_type) {
+  return mime_type == "text/javascript" ||
+         mime_type == "application/javascript" ||
+         mime_type == "application/x-javascript" ||
+         mime_type == "text/ecmascript" ||
+         mime_type == "application/ecmascript";
+}
+
+}  // namespace
+
+struct PageServiceWorkerHostImpl::Fetch {
+  GURL scope;
+  GURL script_url;
+  Callback callback;
+  mojo::Remote<network::mojom::URLLoaderFactory> factory;
+  std::unique_ptr<network::SimpleURLLoader> loader;
+};
+
+PageServiceWorkerHostImpl::PageServiceWorkerHostImpl(
+    RenderFrameHost* frame,
+    mojo::PendingReceiver<blink::mojom::PageServiceWorkerHost> receiver)
+    : process_id_(frame->GetProcess()->GetID()),
+      routing_id_(frame->GetRoutingID()) {
+  receiver_.Bind(std::move(receiver));
+}
+
+PageServiceWorkerHostImpl::~PageServiceWorkerHostImpl() = default;
+
+ServiceWorkerContext* PageServiceWorkerHostImpl::Context() const {
+  RenderFrameHost* frame = RenderFrameHost::FromID(process_id_, routing_id_);
+  BrowserContext* browser_context =
+      frame ? frame->GetProcess()->GetBrowserContext() : nullptr;
+  return browser_context ? browser_context->GetDefaultStoragePartition()
+                               ->GetServiceWorkerContext()
+                         : nullptr;
+}
+
+void PageServiceWorkerHostImpl::Register(const std::string& script_text,
+                                         const std::string& scope_text,
+                                         Callback callback) {
+  RenderFrameHost* frame = RenderFrameHost::FromID(process_id_, routing_id_);
+  ServiceWorkerContext* context = Context();
+  if (!frame || !context) {
+    std::move(callback).Run(
+        Host::kStatusTypeError,
+        {"Failed to register a ServiceWorker: The document is in an invalid "
+         "state."});
+    return;
+  }
+  const GURL script_url(script_text);
+  const GURL scope(scope_text);
+  if (!script_url.is_valid() || !scope.is_valid()) {
+    std::move(callback).Run(
+        Host::kStatusTypeError,
+        {"Failed to register a ServiceWorker: The URL provided ('" +
+         (script_url.is_valid() ? scope_text : script_text) +
+         "') is not valid."});
+    return;
+  }
+  const url::Origin origin = frame->GetLastCommittedOrigin();
+  const std::string origin_text = origin.Serialize();
+  const GURL origin_root(origin_text + "/");
+  // The scheme itself: a script at the root of the origin for its root.
+  if (origin.opaque() || !ServiceWorkerContext::IsRegistrationAllowed(
+                             origin_root, GURL(origin_text + "/sw.js"))) {
+    std::move(callback).Run(
+        Host::kStatusSecurityError,
+        {"Failed to register a ServiceWorker: The URL protocol of the "
+         "current origin ('" +
+         origin_text + "') is not supported."});
+    return;
+  }
+  if (!SameOrigin(origin, url::Origin::Create(script_url))) {
+    std::move(callback).Run(
+        Host::kStatusSecurityError,
+        {"Failed to register a ServiceWorker: The origin of the provided "
+         "scriptURL ('" +
+         url::Origin::Create(script_url).Serialize() +
+         "') does not match the current origin ('" + origin_text + "')."});
+    return;
+  }
+  if (!SameOrigin(origin, url::Origin::Create(scope))) {
+    std::move(callback).Run(
+        Host::kStatusSecurityError,
+        {"Failed to register a ServiceWorker: The origin of the provided "
+         "scope ('" +
+         url::Origin::Create(scope).Serialize() +
+         "') does not match the current origin ('" + origin_text + "')."});
+    return;
+  }
+  const std::string prefix = "Failed to register a ServiceWorker for scope ('" +
+                             scope.spec() + "') with script ('" +
+                             script_url.spec() + "'): ";
+  if (!ServiceWorkerContext::IsRegistrationAllowed(scope, script_url)) {
+    const std::string& path = script_url.path();
+    std::move(callback).Run(
+        Host::kStatusSecurityError,
+        {prefix + "The path of the provided scope ('" + scope.path() +
+         "') is not under the max scope allowed ('" +
+         path.substr(0, path.rfind('/') + 1) +
+         "'). Adjust the scope or move the Service Worker script."});
+    return;
+  }
+
+  auto fetch = std::make_unique<Fetch>();
+  fetch->scope = scope;
+  fetch->script_url = script_url;
+  fetch->callback = std::move(callback);
+  auto request = std::make_unique<network::ResourceRequest>();
+  request->url = script_url;
+  request->request_initiator = origin_text;
+  request->site_for_cookies = frame->GetLastCommittedURL();
+  request->headers.SetHeader("Service-Worker", "script");
+  fetch->loader = network::SimpleURLLoader::Create(std::move(request), 0);
+  // The status decides, not the loader.
+  fetch->loader->SetAllowHttpErrorResults(true);
+  auto params = std::make_unique<network::mojom::URLLoaderFactoryParams>();
+  params->process_id = 0;
+  params->is_trusted = true;
+  frame->GetProcess()
+      ->GetBrowserContext()
+      ->GetDefaultStoragePartition()
+      ->GetNetworkContext()
+      ->CreateURLLoaderFactory(fetch->factory.BindNewPipeAndPassReceiver(),
+                               std::move(params));
+  Fetch* raw = fetch.get();
+  fetches_.push_back(std::move(fetch));
+  raw->loader->DownloadToString(
+      raw->factory.get(),
+      base::BindOnce(&PageServiceWorkerHostImpl::OnScriptFetched,
+                     weak_factory_.GetWeakPtr(), raw));
+}
+
+void PageServiceWorkerHostImpl::OnScriptFetched(
+    Fetch* fetch,
+    std::unique_ptr<std::string> body) {
+  std::unique_ptr<Fetch> owned;
+  for (auto it = fetches_.begin(); it != fetches_.end(); ++it) {
+    if (it->get() == fetch) {
+      owned = std::move(*it);
+      fetches_.erase(it);
+      break;
+    }
+  }
+  if (!owned) {
+    return;
+  }
+  const std::string prefix = "Failed to register a ServiceWorker for scope ('" +
+                             owned->scope.spec() + "') with script ('" +
+                             owned->script_url.spec() + "'): ";
+  const network::mojom::URLResponseHead* head = owned->loader->ResponseInfo();
+  const int code = head && head->headers ? head->headers->response_code() : 0;
+  ServiceWorkerContext* context = Context();
+  if (!context) {
+    std::move(owned->callback)
+        .Run(Host::kStatusTypeError,
+             {prefix + "The document is in an invalid state."});
+    return;
+  }
+  if (!body || !head) {
+    std::move(owned->callback)
+        .Run(Host::kStatusTypeError,
+             {prefix + "An unknown error occurred when fetching the script."});
+    return;
+  }
+  if (owned->loader->GetFinalURL() != owned->script_url) {
+    std::move(owned->callback)
+        .Run(Host::kStatusSecurityError,
+             {prefix + "The script resource is behind a redirect, which is "
+                       "disallowed."});
+    return;
+  }
+  if (code < 200 || code > 299) {
+    std::move(owned->callback)
+        .Run(Host::kStatusTypeError,
+             {prefix + "A bad HTTP response code (" + std::to_string(code) +
+              ") was received when fetching the script."});
+    return;
+  }
+  if (!IsJavaScriptMimeType(head->mime_type)) {
+    std::move(owned->callback)
+        .Run(Host::kStatusSecurityError,
+             {prefix + "The script has an unsupported MIME type ('" +
+              head->mime_type + "')."});
+    return;
+  }
+  const GURL scope = owned->scope;
+  context->RegisterServiceWorker(
+      scope, owned->script_url, *body,
+      base::BindOnce(
+          [](base::WeakPtr<PageServiceWorkerHostImpl> self, GURL scope,
+             std::string prefix, Callback callback,
+             ServiceWorkerStatusCode status, int64_t /*registration_id*/) {
+            ServiceWorkerContext* context = self ? self->Context() : nullptr;
+            if (!context) {
+              return;
+            }
+            if (status == ServiceWorkerStatusCode::kErrorSecurity) {
+              std::move(callback).Run(
+                  Host::kStatusSecurityError,
+                  {prefix + "The registration was refused."});
+              return;
+            }
+            if (status != ServiceWorkerStatusCode::kOk) {
+              std::move(callback).Run(
+                  Host::kStatusTypeError,
+                  {prefix + "ServiceWorker script evaluation failed"});
+              return;
+            }
+            std::vector<std::string> values;
+            AppendRegistration(*context, scope, &values);
+            std::move(callback).Run(Host::kStatusOk, values);
+          },
+          weak_factory_.GetWeakPtr(), scope, prefix,
+          std::move(owned->callback)));
+}
+
+void PageServiceWorkerHostImpl::GetRegistration(const std::string& client_text,
+                                                Callback callback) {
+  RenderFrameHost* frame = RenderFrameHost::FromID(process_id_, routing_id_);
+  ServiceWorkerContext* context = Context();
+  const GURL client_url(client_text);
+  if (!frame || !context || !client_url.is_valid()) {
+    std::move(callback).Run(
+        Host::kStatusTypeError,
+        {"Failed to execute 'getRegistration' on 'ServiceWorkerContainer': "
+         "The URL provided ('" +
+         client_text + "') is not valid."});
+    return;
+  }
+  const url::Origin origin = frame->GetLastCommittedOrigin();
+  if (!SameOrigin(origin, url::Origin::Create(client_url))) {
+    std::move(callback).Run(
+        Host::kStatusSecurityError,
+        {"Failed to execute 'getRegistration' on 'ServiceWorkerContainer': "
+         "The origin of the provided documentURL ('" +
+         url::Origin::Create(client_url).Serialize() +
+         "') does not match the current origin ('" + origin.Serialize() +
+         "')."});
+    return;
+  }
+  // The registration whose scope is the longest prefix of the URL.
+  const GURL* best = nullptr;
+  const std::vector<GURL> scopes = context->GetRegistrationScopes();
+  for (const GURL& scope : scopes) {
+    if (client_url.spec().starts_with(scope.spec()) &&
+        (!best || scope.spec().size() > best->spec().size())) {
+      best = &scope;
+    }
+  }
+  std::vector<std::string> values;
+  if (best) {
+    AppendRegistration(*context, *best, &values);
+  }
+  std::move(callback).Run(Host::kStatusOk, values);
+}
+
+void PageServiceWorkerHostImpl::GetRegistrations(Callback callback) {
+  RenderFrameHost* frame = RenderFrameHost::FromID(process_id_, routing_id_);
+  ServiceWorkerContext* context = Context();
+  std::vector<std::string> values;
+  if (frame && context) {
+    const url::Origin origin = frame->GetLastCommittedOrigin();
+    for (const GURL& scope : context->GetRegistrationScopes()) {
+      if (SameOrigin(origin, url::Origin::Create(scope))) {
+        AppendRegistration(*context, scope, &values);
+      }
+    }
+  }
+  std::move(callback).Run(Host::kStatusOk, values);
+}
+
+}  // namespace content
