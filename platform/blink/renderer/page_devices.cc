@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/base/functional/bind.h"
+#include "platform/blink/renderer/script_members.h"
 #include "platform/blink/renderer/web_local_frame.h"
 
 namespace blink {
@@ -299,28 +300,8 @@ void PageDevices::Install(v8::Local<v8::Context> context) {
   v8::Context::Scope context_scope(context);
   v8::TryCatch try_catch(isolate);
   Reset();
-  v8::Local<v8::ObjectTemplate> cell_template =
-      v8::ObjectTemplate::New(isolate);
-  cell_template->SetInternalFieldCount(1);
-  v8::Local<v8::Object> cell;
-  if (!cell_template->NewInstance(context).ToLocal(&cell)) {
-    return;
-  }
-  cell->SetAlignedPointerInInternalField(0, this);
-  cells_.emplace_back(isolate, cell);
-  v8::Local<v8::Function> native;
-  v8::Local<v8::Script> script;
-  v8::Local<v8::Value> maker;
-  if (!v8::Function::New(context, &PageDevices::Run, cell).ToLocal(&native) ||
-      !v8::Script::Compile(context, V8Text(isolate, kDevicesSource))
-           .ToLocal(&script) ||
-      !script->Run(context).ToLocal(&maker) || !maker->IsFunction()) {
-    return;
-  }
-  v8::Local<v8::Value> argv[] = {native};
-  if (maker.As<v8::Function>()
-          ->Call(context, v8::Undefined(isolate), 1, argv)
-          .IsEmpty()) {
+  if (!InstallScriptMembers(context, this, &PageDevices::Run, kDevicesSource,
+                            &cells_)) {
     return;
   }
   context_.Reset(isolate, context);
@@ -328,13 +309,7 @@ void PageDevices::Install(v8::Local<v8::Context> context) {
 
 void PageDevices::Reset() {
   v8::Isolate* isolate = frame_->isolate();
-  if (!cells_.empty()) {
-    v8::HandleScope handle_scope(isolate);
-    for (v8::Global<v8::Object>& cell : cells_) {
-      cell.Get(isolate)->SetAlignedPointerInInternalField(0, nullptr);
-    }
-    cells_.clear();
-  }
+  ClearScriptMemberCells(isolate, &cells_);
   weak_factory_.InvalidateWeakPtrs();
   waiting_.clear();
   context_.Reset();
@@ -344,8 +319,7 @@ void PageDevices::Reset() {
 // static
 void PageDevices::Run(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();
-  auto* self = static_cast<PageDevices*>(
-      info.Data().As<v8::Object>()->GetAlignedPointerFromInternalField(0));
+  auto* self = static_cast<PageDevices*>(OwnerOfCell(info));
   if (!self || info.Length() < 3 || !info[0]->IsUint32() ||
       !info[1]->IsString() || !info[2]->IsFunction()) {
     return;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/base/functional/bind.h"
+#include "platform/blink/renderer/script_members.h"
 #include "platform/blink/renderer/web_local_frame.h"
 #include "platform/network/url/gurl.h"
 
@@ -182,29 +183,8 @@ void PageServiceWorkers::Install(v8::Local<v8::Context> context) {
   v8::Context::Scope context_scope(context);
   v8::TryCatch try_catch(isolate);
   Reset();
-  v8::Local<v8::ObjectTemplate> cell_template =
-      v8::ObjectTemplate::New(isolate);
-  cell_template->SetInternalFieldCount(1);
-  v8::Local<v8::Object> cell;
-  if (!cell_template->NewInstance(context).ToLocal(&cell)) {
-    return;
-  }
-  cell->SetAlignedPointerInInternalField(0, this);
-  cells_.emplace_back(isolate, cell);
-  v8::Local<v8::Function> native;
-  v8::Local<v8::Script> script;
-  v8::Local<v8::Value> maker;
-  if (!v8::Function::New(context, &PageServiceWorkers::Run, cell)
-           .ToLocal(&native) ||
-      !v8::Script::Compile(context, V8Text(isolate, kServiceWorkersSource))
-           .ToLocal(&script) ||
-      !script->Run(context).ToLocal(&maker) || !maker->IsFunction()) {
-    return;
-  }
-  v8::Local<v8::Value> argv[] = {native};
-  if (maker.As<v8::Function>()
-          ->Call(context, v8::Undefined(isolate), 1, argv)
-          .IsEmpty()) {
+  if (!InstallScriptMembers(context, this, &PageServiceWorkers::Run,
+                            kServiceWorkersSource, &cells_)) {
     return;
   }
   context_.Reset(isolate, context);
@@ -212,13 +192,7 @@ void PageServiceWorkers::Install(v8::Local<v8::Context> context) {
 
 void PageServiceWorkers::Reset() {
   v8::Isolate* isolate = frame_->isolate();
-  if (!cells_.empty()) {
-    v8::HandleScope handle_scope(isolate);
-    for (v8::Global<v8::Object>& cell : cells_) {
-      cell.Get(isolate)->SetAlignedPointerInInternalField(0, nullptr);
-    }
-    cells_.clear();
-  }
+  ClearScriptMemberCells(isolate, &cells_);
   weak_factory_.InvalidateWeakPtrs();
   waiting_.clear();
   context_.Reset();
@@ -228,8 +202,7 @@ void PageServiceWorkers::Reset() {
 // static
 void PageServiceWorkers::Run(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();
-  auto* self = static_cast<PageServiceWorkers*>(
-      info.Data().As<v8::Object>()->GetAlignedPointerFromInternalField(0));
+  auto* self = static_cast<PageServiceWorkers*>(OwnerOfCell(info));
   if (!self || info.Length() < 4 || !info[0]->IsUint32() ||
       !info[3]->IsFunction()) {
     return;
