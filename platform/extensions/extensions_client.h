@@ -3,6 +3,8 @@
 
 namespace extensions {
 
+class ExtensionSystemProvider;
+
 // The embedder's answers to the extension system's process-wide questions.
 // This build's extension system asks none yet. UI thread.
 class ExtensionsClient {
@@ -23,6 +25,12 @@ class ExtensionsBrowserClient {
   // As `ExtensionsClient::Get` and `Set`.
   static ExtensionsBrowserClient* Get();
   static void Set(ExtensionsBrowserClient* client);
+
+  // What builds each persistent context's extension system; null: no
+  // context gets one.
+  virtual ExtensionSystemProvider* GetExtensionSystemFactory() {
+    return nullptr;
+  }
 };
 
 }  // namespace extensions
