@@ -1,6 +1,11 @@
 #ifndef PLATFORM_EXTENSIONS_EXTENSIONS_CLIENT_H_
 #define PLATFORM_EXTENSIONS_EXTENSIONS_CLIENT_H_
 
+namespace content {
+class BrowserContext;
+class WebContents;
+}  // namespace content
+
 namespace extensions {
 
 class ExtensionSystemProvider;
@@ -31,6 +36,21 @@ class ExtensionsBrowserClient {
   virtual ExtensionSystemProvider* GetExtensionSystemFactory() {
     return nullptr;
   }
+  // Gives `contents` the extension observer it lacks; every new contents
+  // gets one.
+  virtual void CreateExtensionWebContentsObserver(
+      content::WebContents* /*contents*/) {}
+
+  // The context extensions of an off-the-record `context` belong to; the
+  // context itself otherwise.
+  virtual content::BrowserContext* GetOriginalContext(
+      content::BrowserContext* context) {
+    return context;
+  }
+  virtual bool IsValidContext(content::BrowserContext* /*context*/) {
+    return false;
+  }
+  virtual bool IsShuttingDown() { return false; }
 };
 
 }  // namespace extensions

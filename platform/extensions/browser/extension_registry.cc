@@ -56,10 +56,8 @@ ExtensionSet ExtensionRegistry::GenerateInstalledExtensionsSet() const {
 const Extension* ExtensionRegistry::GetExtensionById(std::string_view id,
                                                      int include_mask) const {
   const std::pair<int, const ExtensionSet*> sets[] = {
-      {kEnabled, &enabled_},
-      {kDisabled, &disabled_},
-      {kTerminated, &terminated_},
-      {kBlocklisted, &blocklisted_},
+      {kEnabled, &enabled_},       {kDisabled, &disabled_},
+      {kTerminated, &terminated_}, {kBlocklisted, &blocklisted_},
       {kBlocked, &blocked_},
   };
   std::string key(id);

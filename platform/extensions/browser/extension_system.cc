@@ -22,13 +22,13 @@ ExtensionSystem* ExtensionSystem::Get(content::BrowserContext* context) {
     return nullptr;
   }
   return static_cast<ExtensionSystem*>(context->GetKeyedService(
-      &kSystemKey, base::BindOnce(
-                       [](ExtensionSystemProvider* factory,
-                          content::BrowserContext* context)
-                           -> std::unique_ptr<content::KeyedService> {
-                         return factory->BuildServiceInstanceFor(context);
-                       },
-                       factory, context)));
+      &kSystemKey,
+      base::BindOnce(
+          [](ExtensionSystemProvider* factory, content::BrowserContext* context)
+              -> std::unique_ptr<content::KeyedService> {
+            return factory->BuildServiceInstanceFor(context);
+          },
+          factory, context)));
 }
 
 scoped_refptr<base::SequencedTaskRunner> GetExtensionFileTaskRunner() {

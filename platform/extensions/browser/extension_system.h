@@ -37,7 +37,8 @@ class ExtensionSystem : public content::KeyedService {
   // Runs `task` once the system is ready (at once when it is).
   virtual void CallWhenReady(base::OnceClosure task) = 0;
 
-  virtual void LoadExtension(const base::FilePath& folder, int flags,
+  virtual void LoadExtension(const base::FilePath& folder,
+                             int flags,
                              LoadCallback callback) = 0;
   virtual void ReloadExtension(std::string_view id) = 0;
   virtual void RemoveExtension(std::string_view id) = 0;

@@ -50,8 +50,7 @@ int ProcessMap::RemoveAllFromProcess(int process_id) {
   return removed;
 }
 
-bool ProcessMap::Contains(std::string_view extension_id,
-                          int process_id) const {
+bool ProcessMap::Contains(std::string_view extension_id, int process_id) const {
   return items_.count({std::string(extension_id), process_id}) > 0;
 }
 
@@ -64,8 +63,7 @@ bool ProcessMap::Contains(int process_id) const {
   return false;
 }
 
-std::set<std::string> ProcessMap::GetExtensionsInProcess(
-    int process_id) const {
+std::set<std::string> ProcessMap::GetExtensionsInProcess(int process_id) const {
   std::set<std::string> ids;
   for (const auto& [id, process] : items_) {
     if (process == process_id) {

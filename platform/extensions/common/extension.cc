@@ -24,7 +24,8 @@ std::string MissingKey(std::string_view key) {
 }
 
 // Reads `key` as a list of strings into `out`; absent is an empty list.
-bool ReadStringList(const base::Value::Dict& dict, std::string_view key,
+bool ReadStringList(const base::Value::Dict& dict,
+                    std::string_view key,
                     std::vector<std::string>* out) {
   const base::Value* value = dict.Find(key);
   if (!value) {
@@ -77,7 +78,8 @@ std::string TrimLeadingSlash(std::string_view path) {
 
 }  // namespace
 
-InstallWarning::InstallWarning(std::string message, std::string key,
+InstallWarning::InstallWarning(std::string message,
+                               std::string key,
                                std::string detail)
     : message(std::move(message)),
       key(std::move(key)),
@@ -88,10 +90,14 @@ scoped_refptr<Extension> Extension::Create(const base::FilePath& path,
                                            ManifestLocation location,
                                            base::Value::Dict manifest,
                                            int flags,
-                                           std::string* error) {
+                                           std::string* error,
+                                           std::string_view explicit_id) {
   CHECK(error);
+  CHECK(explicit_id.empty() || IdIsValid(explicit_id));
   scoped_refptr<Extension> extension(
-      new Extension(path, location, std::move(manifest), flags));
+      new Extension(path, location, std::move(manifest), flags,
+                    explicit_id.empty() ? GenerateIdForPath(path)
+                                        : std::string(explicit_id)));
   if (!extension->Parse(error)) {
     return nullptr;
   }
@@ -131,9 +137,12 @@ GURL Extension::GetBaseURLFromExtensionId(std::string_view id) {
   return GURL(std::string(kExtensionScheme) + "://" + std::string(id) + "/");
 }
 
-Extension::Extension(const base::FilePath& path, ManifestLocation location,
-                     base::Value::Dict manifest, int flags)
-    : id_(GenerateIdForPath(path)),
+Extension::Extension(const base::FilePath& path,
+                     ManifestLocation location,
+                     base::Value::Dict manifest,
+                     int flags,
+                     std::string id)
+    : id_(std::move(id)),
       path_(path),
       manifest_(std::move(manifest)),
       location_(location),

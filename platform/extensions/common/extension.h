@@ -31,7 +31,8 @@ enum InitFromValueFlags : int {
 
 // Something the manifest holds that does not stop the load.
 struct InstallWarning {
-  InstallWarning(std::string message, std::string key = {},
+  InstallWarning(std::string message,
+                 std::string key = {},
                  std::string detail = {});
   std::string message;
   std::string key;
@@ -67,12 +68,14 @@ class Extension : public base::RefCountedThreadSafe<Extension> {
   };
 
   // Null with `*error` set when the manifest does not describe an
-  // extension. `path` should be absolute: the id is made from it.
+  // extension. `path` should be absolute: the id is made from it, unless
+  // `explicit_id` (a valid id) is given, as for component extensions.
   static scoped_refptr<Extension> Create(const base::FilePath& path,
                                          ManifestLocation location,
                                          base::Value::Dict manifest,
                                          int flags,
-                                         std::string* error);
+                                         std::string* error,
+                                         std::string_view explicit_id = {});
 
   // 32 letters a-p: the first 16 bytes of the SHA-256 of `path`'s text,
   // each half-byte a letter.
@@ -129,8 +132,11 @@ class Extension : public base::RefCountedThreadSafe<Extension> {
 
  private:
   friend class base::RefCountedThreadSafe<Extension>;
-  Extension(const base::FilePath& path, ManifestLocation location,
-            base::Value::Dict manifest, int flags);
+  Extension(const base::FilePath& path,
+            ManifestLocation location,
+            base::Value::Dict manifest,
+            int flags,
+            std::string id);
   ~Extension();
 
   bool Parse(std::string* error);

@@ -21,8 +21,10 @@ namespace keys = manifest_keys;
 constexpr size_t kMaxManifestSize = 1 << 20;
 
 // Checks one file the manifest names under `key`.
-bool CheckNamedFile(const base::FilePath& folder, const std::string& relative,
-                    std::string_view key, std::string* error) {
+bool CheckNamedFile(const base::FilePath& folder,
+                    const std::string& relative,
+                    std::string_view key,
+                    std::string* error) {
   base::FilePath path = ResolveRelative(folder, relative);
   if (path.empty()) {
     *error = std::string(errors::kFileOutsideStart) + relative +

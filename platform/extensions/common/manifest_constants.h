@@ -45,7 +45,8 @@ namespace manifest_errors {
 inline constexpr char kManifestFilename[] = "manifest.json";
 inline constexpr char kManifestUnreadable[] =
     "The manifest file is missing or cannot be read.";
-inline constexpr char kManifestParseError[] = "The manifest is not valid JSON: ";
+inline constexpr char kManifestParseError[] =
+    "The manifest is not valid JSON: ";
 inline constexpr char kManifestNotDictionary[] =
     "The manifest is not a JSON object.";
 inline constexpr char kMissingKeyStart[] = "The manifest value '";
@@ -60,7 +61,8 @@ inline constexpr char kInvalidWebAccessible[] =
     "The web-accessible resources are invalid.";
 inline constexpr char kFileMissingStart[] = "Could not load the file '";
 inline constexpr char kFileOutsideStart[] = "The file '";
-inline constexpr char kFileOutsideEnd[] = "' lies outside the extension folder.";
+inline constexpr char kFileOutsideEnd[] =
+    "' lies outside the extension folder.";
 inline constexpr char kFileNamedBy[] = "' named by '";
 inline constexpr char kFileNamedByEnd[] = "'.";
 inline constexpr char kServiceWorkerNotRun[] =

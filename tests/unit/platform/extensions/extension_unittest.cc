@@ -125,9 +125,9 @@ TEST_F(ExtensionFolderTest, ResolveInsideRootRefusesEscapes) {
   base::FilePath root = dir_.GetPath().Append("ext");
   Write("ext/inside.txt", "in");
   Write("ext/sub/deep.txt", "deep");
-  ASSERT_EQ(symlink(secret.value().c_str(),
-                    root.Append("link.txt").value().c_str()),
-            0);
+  ASSERT_EQ(
+      symlink(secret.value().c_str(), root.Append("link.txt").value().c_str()),
+      0);
   ASSERT_EQ(symlink(outside.GetPath().value().c_str(),
                     root.Append("dirlink").value().c_str()),
             0);
@@ -136,12 +136,18 @@ TEST_F(ExtensionFolderTest, ResolveInsideRootRefusesEscapes) {
     const char* relative;
     bool served;
   } cases[] = {
-      {"inside.txt", true},     {"sub/deep.txt", true},
-      {"./sub//deep.txt", true}, {"near.txt", true},
-      {"link.txt", false},      {"dirlink/secret.txt", false},
-      {"../secret.txt", false}, {"sub/../../secret.txt", false},
-      {"sub/../inside.txt", false}, {"/etc/passwd", false},
-      {"", false},              {"sub", false},
+      {"inside.txt", true},
+      {"sub/deep.txt", true},
+      {"./sub//deep.txt", true},
+      {"near.txt", true},
+      {"link.txt", false},
+      {"dirlink/secret.txt", false},
+      {"../secret.txt", false},
+      {"sub/../../secret.txt", false},
+      {"sub/../inside.txt", false},
+      {"/etc/passwd", false},
+      {"", false},
+      {"sub", false},
       {"missing.txt", false},
   };
   for (const Case& c : cases) {
