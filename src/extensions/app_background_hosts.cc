@@ -1,9 +1,9 @@
 #include "src/extensions/app_background_hosts.h"
 
+#include <v8.h>
+
 #include <memory>
 #include <utility>
-
-#include <v8.h>
 
 #include "platform/content/public/browser/navigation_controller.h"
 #include "platform/content/public/browser/web_contents.h"
@@ -34,8 +34,7 @@ AppBackgroundHosts::~AppBackgroundHosts() {
 // static
 GURL AppBackgroundHosts::GetBackgroundURL(
     const extensions::Extension& extension) {
-  const extensions::Extension::Background& background =
-      extension.background();
+  const extensions::Extension::Background& background = extension.background();
   if (!background.page.empty()) {
     return extension.GetResourceURL(background.page);
   }
@@ -72,8 +71,10 @@ void AppBackgroundHosts::OnExtensionReady(
   extensions::SetViewType(contents.get(),
                           extensions::ViewType::kExtensionBackgroundPage);
   content::WebContents* raw = contents.get();
-  WebContentsWrapper::Created created = WebContentsWrapper::CreateForNewContents(
-      isolate, std::move(contents), WebContentsWrapper::Kind::kBackgroundPage);
+  WebContentsWrapper::Created created =
+      WebContentsWrapper::CreateForNewContents(
+          isolate, std::move(contents),
+          WebContentsWrapper::Kind::kBackgroundPage);
   if (!created.second) {
     return;
   }

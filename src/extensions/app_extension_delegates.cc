@@ -35,20 +35,19 @@ void AppManagementApiDelegate::MakeEnablePrompt(
   std::move(answer).Run(false);
 }
 
-GURL AppManagementApiDelegate::IconUrlOf(
-    const extensions::Extension& extension,
-    int icon_size,
-    int match,
-    bool greyscale) const {
+GURL AppManagementApiDelegate::IconUrlOf(const extensions::Extension& extension,
+                                         int icon_size,
+                                         int match,
+                                         bool greyscale) const {
   const char* query = greyscale ? names::kIconGreyscaleQuery : "";
-  int length = std::snprintf(nullptr, 0, names::kIconUrlPattern,
-                             names::kIconUrlPrefix, extension.id().c_str(),
-                             icon_size, match, query);
+  int length =
+      std::snprintf(nullptr, 0, names::kIconUrlPattern, names::kIconUrlPrefix,
+                    extension.id().c_str(), icon_size, match, query);
   CHECK(length > 0);
   std::vector<char> text(static_cast<size_t>(length) + 1);
   std::snprintf(text.data(), text.size(), names::kIconUrlPattern,
-                names::kIconUrlPrefix, extension.id().c_str(), icon_size,
-                match, query);
+                names::kIconUrlPrefix, extension.id().c_str(), icon_size, match,
+                query);
   GURL url(std::string_view(text.data(), static_cast<size_t>(length)));
   CHECK(url.is_valid());
   return url;

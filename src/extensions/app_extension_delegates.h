@@ -33,8 +33,10 @@ class AppManagementApiDelegate {
                         const extensions::Extension& extension,
                         base::OnceCallback<void(bool)> answer) const;
   // "<prefix><id>/<size>/<match><greyscale query>".
-  GURL IconUrlOf(const extensions::Extension& extension, int icon_size,
-                 int match, bool greyscale) const;
+  GURL IconUrlOf(const extensions::Extension& extension,
+                 int icon_size,
+                 int match,
+                 bool greyscale) const;
   GURL UpdateUrlOf(const extensions::Extension& extension,
                    content::BrowserContext* context) const;
 };

@@ -61,8 +61,7 @@ AppExtensionLoader::LoadResult AppExtensionLoader::LoadUnpacked(
     std::string prefix = names::kWarningPrefix + folder.AsUTF8Unsafe();
     for (const extensions::InstallWarning& warning :
          extension->install_warnings()) {
-      if (warning.message ==
-          extensions::FormatUnknownKeyWarning(warning.key)) {
+      if (warning.message == extensions::FormatUnknownKeyWarning(warning.key)) {
         LOG(WARNING) << prefix << names::kLogSeparator << warning.message;
         continue;
       }
@@ -80,7 +79,8 @@ void AppExtensionLoader::LoadExtension(
     int flags,
     extensions::ExtensionSystem::LoadCallback callback) {
   extensions::GetExtensionFileTaskRunner()->PostTaskAndReplyWithResult(
-      FROM_HERE, base::BindOnce(&AppExtensionLoader::LoadUnpacked, folder, flags),
+      FROM_HERE,
+      base::BindOnce(&AppExtensionLoader::LoadUnpacked, folder, flags),
       base::BindOnce(&AppExtensionLoader::FinishLoad,
                      weak_factory_.GetWeakPtr(), std::move(callback)));
 }

@@ -39,7 +39,8 @@ class AppExtensionLoader : public extensions::ExtensionRegistrar::Delegate {
   // Reads `folder` on the file runner; blocking.
   static LoadResult LoadUnpacked(const base::FilePath& folder, int flags);
 
-  void LoadExtension(const base::FilePath& folder, int flags,
+  void LoadExtension(const base::FilePath& folder,
+                     int flags,
                      extensions::ExtensionSystem::LoadCallback callback);
   void ReloadExtension(std::string_view id);
   void UnloadExtension(std::string_view id,

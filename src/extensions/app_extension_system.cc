@@ -27,8 +27,8 @@ constexpr int kViewerManifestParseOptions = 0x34;
 
 AppExtensionSystem::AppExtensionSystem(content::BrowserContext* context)
     : context_(context),
-      store_factory_(base::MakeRefCounted<ValueStoreFactory>(
-          context->GetPath())) {}
+      store_factory_(
+          base::MakeRefCounted<ValueStoreFactory>(context->GetPath())) {}
 
 AppExtensionSystem::~AppExtensionSystem() {
   weak_factory_.InvalidateWeakPtrs();

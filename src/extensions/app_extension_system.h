@@ -49,7 +49,8 @@ class AppExtensionSystem : public extensions::ExtensionSystem {
   void FinishInitialization() override;
   bool is_ready() const override { return ready_; }
   void CallWhenReady(base::OnceClosure task) override;
-  void LoadExtension(const base::FilePath& folder, int flags,
+  void LoadExtension(const base::FilePath& folder,
+                     int flags,
                      LoadCallback callback) override;
   void ReloadExtension(std::string_view id) override;
   void RemoveExtension(std::string_view id) override;

@@ -86,8 +86,8 @@ void AppExtensionWebContentsObserver::DidFinishNavigation(
   if (!frame || !navigation->HasCommitted()) {
     return;
   }
-  UpdateFrame(frame, navigation->IsErrorPage() ? GURL()
-                                               : frame->GetLastCommittedURL());
+  UpdateFrame(
+      frame, navigation->IsErrorPage() ? GURL() : frame->GetLastCommittedURL());
 }
 
 void AppExtensionWebContentsObserver::WebContentsDestroyed() {

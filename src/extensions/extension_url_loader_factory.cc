@@ -70,7 +70,8 @@ void RespondWithHtml(mojo::PendingRemote<URLLoaderClient> pending_client,
   mojo::ScopedDataPipeConsumerHandle consumer;
   if (mojo::CreateDataPipe(&options, producer, consumer) !=
       mojo::MOJO_RESULT_OK) {
-    client->OnComplete(URLLoaderCompletionStatus(net::ERR_INSUFFICIENT_RESOURCES));
+    client->OnComplete(
+        URLLoaderCompletionStatus(net::ERR_INSUFFICIENT_RESOURCES));
     return;
   }
   auto head = std::make_unique<network::mojom::URLResponseHead>();
@@ -82,9 +83,8 @@ void RespondWithHtml(mojo::PendingRemote<URLLoaderClient> pending_client,
   head->content_length = static_cast<int64_t>(html.size());
   client->OnReceiveResponse(std::move(head), std::move(consumer));
   size_t size = html.size();
-  const bool written =
-      size == 0 ||
-      producer.WriteData(html.data(), &size) == mojo::MOJO_RESULT_OK;
+  const bool written = size == 0 || producer.WriteData(html.data(), &size) ==
+                                        mojo::MOJO_RESULT_OK;
   producer.reset();
   URLLoaderCompletionStatus status(written ? net::OK : net::ERR_FAILED);
   if (written) {

@@ -25,8 +25,10 @@ namespace {
 
 namespace names = extension_names;
 
-void SetKey(v8::Isolate* isolate, v8::Local<v8::Object> object,
-            std::string_view key, v8::Local<v8::Value> value) {
+void SetKey(v8::Isolate* isolate,
+            v8::Local<v8::Object> object,
+            std::string_view key,
+            v8::Local<v8::Value> value) {
   object
       ->Set(isolate->GetCurrentContext(), gin::StringToV8(isolate, key), value)
       .Check();
@@ -95,8 +97,8 @@ v8::Local<v8::Value> ExtensionsWrapper::ConvertExtension(
          gin::StringToV8(isolate, extension->path().AsUTF8Unsafe()));
   SetKey(isolate, object, names::kUrlKey,
          gin::StringToV8(isolate, extension->url().spec()));
-  v8::Local<v8::Value> manifest = ConvertBaseValueToV8(
-      isolate, base::Value(extension->manifest().Clone()));
+  v8::Local<v8::Value> manifest =
+      ConvertBaseValueToV8(isolate, base::Value(extension->manifest().Clone()));
   if (manifest.IsEmpty()) {
     return {};
   }

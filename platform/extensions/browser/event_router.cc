@@ -12,7 +12,8 @@ const char kRouterKey = 0;
 
 }  // namespace
 
-Event::Event(int histogram_value, std::string event_name,
+Event::Event(int histogram_value,
+             std::string event_name,
              base::Value::List args)
     : histogram_value(histogram_value),
       event_name(std::move(event_name)),

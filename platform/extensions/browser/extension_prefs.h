@@ -32,11 +32,14 @@ class ExtensionPrefs {
   // The settings of `id`; null when it has none.
   const base::Value::Dict* GetExtensionPrefs(std::string_view id) const;
   // Sets `key` in the settings of `id`, making them when absent.
-  void UpdateExtensionPref(std::string_view id, std::string_view key,
+  void UpdateExtensionPref(std::string_view id,
+                           std::string_view key,
                            base::Value value);
   // Sets `key` inside the dictionary setting `dict_key` of `id`.
-  void UpdateExtensionDictPref(std::string_view id, std::string_view dict_key,
-                               std::string_view key, base::Value value);
+  void UpdateExtensionDictPref(std::string_view id,
+                               std::string_view dict_key,
+                               std::string_view key,
+                               base::Value value);
 
   int GetDisableReasons(std::string_view id) const;
   void AddDisableReason(std::string_view id, int reason);

@@ -13,10 +13,12 @@ ExtensionRegistrar::ExtensionRegistrar(content::BrowserContext* context)
 
 ExtensionRegistrar::~ExtensionRegistrar() = default;
 
-void ExtensionRegistrar::Init(Delegate* delegate, bool extensions_enabled,
-                              const base::CommandLine* /*command_line*/,
-                              const base::FilePath& install_directory,
-                              const base::FilePath& unpacked_install_directory) {
+void ExtensionRegistrar::Init(
+    Delegate* delegate,
+    bool extensions_enabled,
+    const base::CommandLine* /*command_line*/,
+    const base::FilePath& install_directory,
+    const base::FilePath& unpacked_install_directory) {
   delegate_ = delegate;
   extensions_enabled_ = extensions_enabled;
   install_dir_ = install_directory;

@@ -43,7 +43,8 @@ class ExtensionRegistrar {
   ExtensionRegistrar& operator=(const ExtensionRegistrar&) = delete;
   ~ExtensionRegistrar();
 
-  void Init(Delegate* delegate, bool extensions_enabled,
+  void Init(Delegate* delegate,
+            bool extensions_enabled,
             const base::CommandLine* command_line,
             const base::FilePath& install_directory,
             const base::FilePath& unpacked_install_directory);

@@ -22,9 +22,10 @@ void SetViewType(content::WebContents* contents, ViewType type) {
 }
 
 ViewType GetViewType(content::WebContents* contents) {
-  auto* data = contents ? static_cast<ViewTypeData*>(
-                              contents->GetUserData(&kViewTypeKey))
-                        : nullptr;
+  auto* data =
+      contents
+          ? static_cast<ViewTypeData*>(contents->GetUserData(&kViewTypeKey))
+          : nullptr;
   return data ? data->type : ViewType::kInvalid;
 }
 

@@ -24,8 +24,7 @@ std::string& OverrideText() {
 }  // namespace
 
 std::string GetViewerManifestText() {
-  return OverrideText().empty() ? std::string(kViewerManifest)
-                                : OverrideText();
+  return OverrideText().empty() ? std::string(kViewerManifest) : OverrideText();
 }
 
 #if defined(VIREO_TESTING)
