@@ -88,10 +88,10 @@ void AddSmoothedCorner(SkPath* path,
     const float span = in_reach - start_v;
     // The arc's tangent, followed back, stays inside the edge.
     const float back = std::min(span / 3, start_u / std::sin(first));
-    cubic(at(0, in_reach - span * 2 / 3),
-          at(start_u - std::sin(first) * back,
-             start_v + std::cos(first) * back),
-          at(start_u, start_v));
+    cubic(
+        at(0, in_reach - span * 2 / 3),
+        at(start_u - std::sin(first) * back, start_v + std::cos(first) * back),
+        at(start_u, start_v));
   }
   if (sweep > 0) {
     const float handle = 4.0f / 3.0f * std::tan(sweep / 4) * r;
@@ -105,9 +105,9 @@ void AddSmoothedCorner(SkPath* path,
   if (second > 0) {
     const float span = out_reach - end_u;
     const float ahead = std::min(span / 3, end_v / std::sin(second));
-    cubic(at(end_u + std::cos(second) * ahead,
-             end_v - std::sin(second) * ahead),
-          at(out_reach - span * 2 / 3, 0), at(out_reach, 0));
+    cubic(
+        at(end_u + std::cos(second) * ahead, end_v - std::sin(second) * ahead),
+        at(out_reach - span * 2 / 3, 0), at(out_reach, 0));
   }
 }
 
