@@ -49,6 +49,10 @@ SkPath Canvas::ToDevice(const SkPath& path) const {
       case SkPath::Verb::kLine:
         out.lineTo(x(element.x), y(element.y));
         break;
+      case SkPath::Verb::kCubic:
+        out.cubicTo(x(element.x1), y(element.y1), x(element.x2), y(element.y2),
+                    x(element.x), y(element.y));
+        break;
       case SkPath::Verb::kClose:
         out.close();
         break;
