@@ -133,6 +133,19 @@ void Canvas::FillRect(const Rect& rect, SkColor color) {
   Record(std::move(operation));
 }
 
+void Canvas::DrawImageInt(const ImageSkia& image, int x, int y) {
+  if (image.isNull()) {
+    return;
+  }
+  const Point origin = ToDevice(Point(x, y));
+  const Point end = ToDevice(Point(x + image.width(), y + image.height()));
+  Operation operation;
+  operation.kind = Operation::Kind::kImage;
+  operation.rect =
+      Rect(origin.x(), origin.y(), end.x() - origin.x(), end.y() - origin.y());
+  Record(std::move(operation));
+}
+
 void Canvas::Translate(const Vector2d& offset) {
   state_.offset =
       Vector2d(state_.offset.x() + offset.x(), state_.offset.y() + offset.y());
