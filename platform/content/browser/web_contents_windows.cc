@@ -183,7 +183,8 @@ void WebContentsImpl::PostWindowMessageFromPage(
 
 void WebContentsImpl::NavigateWindowFromPage(RenderFrameHost* frame,
                                              int32_t target,
-                                             const GURL& url) {
+                                             const GURL& url,
+                                             const PageNavigationParams& page) {
   RenderFrameHostImpl* sender = ActiveHost(frame);
   // Script URLs run in their own renderer's frames only.
   if (!sender || !sender->frame_tree_node() || !url.is_valid() ||
@@ -230,10 +231,48 @@ void WebContentsImpl::NavigateWindowFromPage(RenderFrameHost* frame,
   params.is_renderer_initiated = true;
   params.initiator_origin = EffectiveOriginOf(sender);
   params.initiator_frame_token = sender->GetGlobalFrameToken();
+  SetFormBody(page, &params);
   if (!node->IsMainFrame()) {
     params.frame_tree_node_id = node->frame_tree_node_id();
   }
-  contents->LoadURLWithParams(params);
+  contents->LoadAfterBeforeUnload(node, params);
+}
+
+void WebContentsImpl::LoadAfterBeforeUnload(FrameTreeNode* node,
+                                            const LoadURLParams& params) {
+  RenderFrameHostImpl* host = node->current_frame_host();
+  if (host && host->has_before_unload_listeners() &&
+      host->process()->UpdateDocumentHistory(
+          host->GetRoutingID(), mojom::DocumentHistoryStep::kBeforeUnload,
+          last_committed_index_, GetEntryCount(), host->GetLastCommittedURL(),
+          std::string())) {
+    BeforeUnloadAsk ask;
+    ask.node_id = node->frame_tree_node_id();
+    ask.host = host;
+    ask.load = params;
+    before_unload_asks_.push_back(std::move(ask));
+    return;
+  }
+  LoadURLWithParams(params);
+}
+
+void WebContentsImpl::FinishLoadAfterBeforeUnload(BeforeUnloadAsk ask,
+                                                  bool proceed) {
+  // As for a page that navigates itself: the page's answer takes the
+  // before-unload road, where the delegate may hold back a load the page
+  // agreed to; a refusal keeps the page.
+  base::WeakPtr<WebContentsImpl> self = weak_factory_.GetWeakPtr();
+  bool go = proceed;
+  if (WebContentsDelegate* delegate = GetDelegate()) {
+    delegate->BeforeUnloadFired(this, proceed, &go);
+    if (!self) {
+      return;
+    }
+  }
+  FrameTreeNode* node = FindNode(ask.node_id);
+  if (go && node && node->current_frame_host() == ask.host) {
+    LoadURLWithParams(*ask.load);
+  }
 }
 
 void WebContentsImpl::CloseWindowFromPage(RenderFrameHost* frame,

@@ -4,6 +4,7 @@
 // while one that never ends its unload does not keep its renderer. Prints
 // "FAILED <name>: <why>" for each check that does not hold, then exits 1.
 const fs = require('fs');
+const http = require('http');
 const os = require('os');
 const path = require('path');
 const { app, WebPageWindow } = require('vireo');
@@ -162,6 +163,7 @@ async function namedTargets() {
   window.destroy();
   await opaqueFrames();
   await remoteTargets();
+  await remoteBeforeUnload();
 }
 
 // Windows of another renderer are navigated through the browser, which
@@ -202,6 +204,67 @@ async function remoteTargets() {
   await until('_top from another renderer',
     () => contents.getURL() === data('away'));
   window.destroy();
+}
+
+// A window of another renderer that a script navigates is asked its
+// beforeunload first, as a page that navigates itself is, and the
+// application may hold it back; a form posted there goes with its body.
+async function remoteBeforeUnload() {
+  const received = [];
+  const server = http.createServer((request, response) => {
+    let body = '';
+    request.on('data', (chunk) => { body += chunk; });
+    request.on('end', () => {
+      received.push(`${request.method} ${request.url} ${body}`);
+      response.setHeader('content-type', 'text/html');
+      response.end('<title>sent</title>');
+    });
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  const base = `http://127.0.0.1:${server.address().port}`;
+  const window = new WebPageWindow({ show: false });
+  const contents = window.webContents;
+  await load(window, pageUrl('names.html'));
+  const frames = () => contents.mainFrame.frames;
+  await until('opaque frame loaded', () => frames().length === 3 &&
+    frames()[2].url.startsWith('data:'));
+  const opaque = frames()[2];
+  const answers = [];
+  let holdBack = false;
+  contents.on('before-unload-result', (event, proceed) => {
+    answers.push(proceed);
+    if (holdBack) event.preventDefault();
+  });
+  const cases = [
+    // [name, the top's handler, the application holds back, answer]
+    ['refused by preventDefault', 'event.preventDefault()', false, false],
+    ['refused by a returned value', "return 'stay'", false, false],
+    ['held back by the application', '', true, true],
+  ];
+  for (const [name, handler, hold, answer] of cases) {
+    holdBack = hold;
+    answers.length = 0;
+    await run(window, `window.asked = 0;
+      window.onbeforeunload = (event) => { window.asked++; ${handler} }; 1`);
+    await opaque.runScriptInWindow(
+      `top.location = ${JSON.stringify(`${base}/${name}`)}; 1`);
+    await until(`remote ${name} asked`, () => answers.length > 0);
+    await pause(200);
+    expect(`remote ${name}`, [answers, await run(window, 'window.asked'),
+      contents.getURL().endsWith('names.html')], [[answer], 1, true]);
+  }
+  holdBack = false;
+  answers.length = 0;
+  await opaque.runScriptInWindow(`document.body.innerHTML =
+    '<form method=post target=_top action="${base}/sent">' +
+    '<input name=a value=1><input name=b value="x y"></form>';
+    document.querySelector('form').submit(); 1`);
+  await until('form posted to another renderer',
+    () => contents.getURL() === `${base}/sent`);
+  expect('posted body and the agreeing top', [received, answers],
+    [['POST /sent a=1&b=x+y'], [true]]);
+  window.destroy();
+  server.close();
 }
 
 // Opaque frames share their renderer: a parent sets its child's location
