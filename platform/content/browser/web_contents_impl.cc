@@ -1908,6 +1908,7 @@ void WebContentsImpl::CommitDocument(RenderFrameHostImpl* host,
     }
     SendPageState(host);
     host->process()->CommitDocument(host->GetRoutingID(), url, body);
+    DeliverPendingWindowMessages(host);
     if (host->frame_tree_node() && host->frame_tree_node()->IsMainFrame()) {
       // A document the history came back to gets its entry's state again.
       NavigationEntry* entry = GetLastCommittedEntry();

@@ -42,6 +42,7 @@
 #include "platform/mojo/core/simple_watcher.h"
 #include "platform/network/net/base/network_change_notifier.h"
 #include "platform/network/public/mojom/url_loader.h"
+#include "platform/network/url/origin.h"
 #include "platform/ui/native_theme/native_theme.h"
 
 namespace content {
@@ -291,6 +292,17 @@ class FrameTreeNode {
   std::unique_ptr<NavigationRequest> navigation_;
   // The iframe's srcdoc, the document of its about:srcdoc.
   std::optional<std::string> srcdoc_;
+  // Window messages (with their ports) that came before the frame had a
+  // document: they go to its first one, if its origin is one they may
+  // reach.
+  struct PendingWindowMessage {
+    int sender_node_id = 0;
+    url::Origin sender_origin;
+    std::string target_origin;
+    std::string data;
+    std::vector<mojo::ScopedMessagePipeHandle> ports;
+  };
+  std::deque<PendingWindowMessage> pending_window_messages_;
 };
 
 // One navigation of one frame: a chain of posted tasks from start through
@@ -501,6 +513,13 @@ class WebContentsImpl
   // Tells the host's renderer the ids of the windows its next document
   // reaches; sent before the commit.
   void SendFrameIds(RenderFrameHostImpl* host);
+  // Sends a window message to `receiver`'s document, or keeps it for the
+  // first document of a frame that has none yet.
+  void DeliverWindowMessage(RenderFrameHostImpl* receiver,
+                            FrameTreeNode::PendingWindowMessage message);
+  // The messages kept for `host`'s frame go to its document, now
+  // committed.
+  void DeliverPendingWindowMessages(RenderFrameHostImpl* host);
   // Whether a page of this contents may reach `other`'s windows: the same
   // page, or one opened the other.
   bool IsRelatedTo(const WebContentsImpl* other) const;

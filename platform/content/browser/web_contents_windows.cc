@@ -164,21 +164,64 @@ void WebContentsImpl::PostWindowMessageFromPage(
     return;
   }
   RenderFrameHostImpl* receiver = node->current_frame_host();
-  const url::Origin sender_origin = EffectiveOriginOf(sender);
-  // A mismatch drops the message without a word to the sender.
-  if (!receiver || !TargetOriginMatches(target_origin, sender_origin,
-                                        EffectiveOriginOf(receiver))) {
+  if (!receiver) {
     return;
   }
-  if (!ports.empty()) {
+  FrameTreeNode::PendingWindowMessage message;
+  message.sender_node_id = sender->frame_tree_node_id();
+  message.sender_origin = EffectiveOriginOf(sender);
+  message.target_origin = target_origin;
+  message.data = data;
+  message.ports = std::move(ports);
+  contents->DeliverWindowMessage(receiver, std::move(message));
+}
+
+void WebContentsImpl::DeliverWindowMessage(
+    RenderFrameHostImpl* receiver,
+    FrameTreeNode::PendingWindowMessage message) {
+  FrameTreeNode* node = receiver->frame_tree_node();
+  if (!node) {
+    return;
+  }
+  // A frame that has no document yet gets the message with its first one,
+  // checked against that document's origin then.
+  static constexpr size_t kMaxPendingWindowMessages = 64;
+  if (!receiver->GetLastCommittedURL().is_valid()) {
+    if (node->pending_window_messages_.size() < kMaxPendingWindowMessages) {
+      node->pending_window_messages_.push_back(std::move(message));
+    }
+    return;
+  }
+  // A mismatch drops the message without a word to the sender; its ports
+  // close.
+  if (!TargetOriginMatches(message.target_origin, message.sender_origin,
+                           EffectiveOriginOf(receiver))) {
+    return;
+  }
+  if (!message.ports.empty()) {
     receiver->process()->DeliverWindowMessage(
-        receiver->GetRoutingID(), sender->frame_tree_node_id(),
-        sender_origin.Serialize(), data, std::move(ports));
+        receiver->GetRoutingID(), message.sender_node_id,
+        message.sender_origin.Serialize(), message.data,
+        std::move(message.ports));
     return;
   }
   receiver->process()->DeliverWindowNotice(
       receiver->GetRoutingID(), mojom::WindowNotice::kMessage,
-      sender->frame_tree_node_id(), sender_origin.Serialize(), data);
+      message.sender_node_id, message.sender_origin.Serialize(), message.data);
+}
+
+void WebContentsImpl::DeliverPendingWindowMessages(RenderFrameHostImpl* host) {
+  FrameTreeNode* node = host->frame_tree_node();
+  if (!node || node->current_frame_host() != host ||
+      !host->GetLastCommittedURL().is_valid()) {
+    return;
+  }
+  std::deque<FrameTreeNode::PendingWindowMessage> pending =
+      std::move(node->pending_window_messages_);
+  node->pending_window_messages_.clear();
+  for (FrameTreeNode::PendingWindowMessage& message : pending) {
+    DeliverWindowMessage(host, std::move(message));
+  }
 }
 
 void WebContentsImpl::NavigateWindowFromPage(RenderFrameHost* frame,
