@@ -235,24 +235,34 @@ async function remoteBeforeUnload() {
     answers.push(proceed);
     if (holdBack) event.preventDefault();
   });
+  const top = contents.mainFrame;
   const cases = [
-    // [name, the top's handler, the application holds back, answer]
-    ['refused by preventDefault', 'event.preventDefault()', false, false],
-    ['refused by a returned value', "return 'stay'", false, false],
-    ['held back by the application', '', true, true],
+    // [name, the window asked, its handler, the application holds back,
+    //  answer, who navigates it and how]
+    ['top refuses by preventDefault', top, 'event.preventDefault()', false,
+      false, opaque, 'top.location'],
+    ['top refuses by a returned value', top, "return 'stay'", false, false,
+      opaque, 'top.location'],
+    ['top held back by the application', top, '', true, true, opaque,
+      'top.location'],
+    ['frame refuses', opaque, 'event.preventDefault()', false, false, top,
+      'frames[2].location'],
   ];
-  for (const [name, handler, hold, answer] of cases) {
+  for (const [name, asked, handler, hold, answer, by, place] of cases) {
     holdBack = hold;
     answers.length = 0;
-    await run(window, `window.asked = 0;
+    const before = [top.url, opaque.url];
+    await asked.runScriptInWindow(`window.asked = 0;
       window.onbeforeunload = (event) => { window.asked++; ${handler} }; 1`);
-    await opaque.runScriptInWindow(
-      `top.location = ${JSON.stringify(`${base}/${name}`)}; 1`);
+    await by.runScriptInWindow(
+      `${place} = ${JSON.stringify(`${base}/${name}`)}; 1`);
     await until(`remote ${name} asked`, () => answers.length > 0);
     await pause(200);
-    expect(`remote ${name}`, [answers, await run(window, 'window.asked'),
-      contents.getURL().endsWith('names.html')], [[answer], 1, true]);
+    expect(`remote ${name}`, [answers,
+      await asked.runScriptInWindow('window.asked'), top.url, opaque.url],
+    [[answer], 1, ...before]);
   }
+  await opaque.runScriptInWindow('window.onbeforeunload = null; 1');
   holdBack = false;
   answers.length = 0;
   await opaque.runScriptInWindow(`document.body.innerHTML =
