@@ -254,6 +254,9 @@ async function remoteBeforeUnload() {
     const before = [top.url, opaque.url];
     await asked.runScriptInWindow(`window.asked = 0;
       window.onbeforeunload = (event) => { window.asked++; ${handler} }; 1`);
+    // A second call of that window comes back after its word to the
+    // browser that it has a listener.
+    await asked.runScriptInWindow('1');
     await by.runScriptInWindow(
       `${place} = ${JSON.stringify(`${base}/${name}`)}; 1`);
     await until(`remote ${name} asked`, () => answers.length > 0);
