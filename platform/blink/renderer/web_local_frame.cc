@@ -951,9 +951,10 @@ void WebLocalFrame::PostWindowMessage(int32_t target,
   }
 }
 
-void WebLocalFrame::NavigateWindow(int32_t target, const GURL& url) {
+void WebLocalFrame::NavigateWindow(int32_t target,
+                                   const PageNavigationRequest& request) {
   if (document_observer_) {
-    document_observer_->NavigateWindow(target, url);
+    document_observer_->NavigateWindow(target, request);
   }
 }
 

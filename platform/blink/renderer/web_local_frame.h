@@ -348,7 +348,8 @@ class WebLocalFrame : public PageDocumentDelegate {
                          const std::string& data,
                          std::vector<MessagePortChannel> ports) override;
   void CloseWindow(int32_t target) override;
-  void NavigateWindow(int32_t target, const GURL& url) override;
+  void NavigateWindow(int32_t target,
+                      const PageNavigationRequest& request) override;
   void BeforeUnloadAnswered(bool proceed) override;
   void RequestPageNavigation(const PageNavigationRequest& request) override;
   void DidNavigateSameDocument(const GURL& url,

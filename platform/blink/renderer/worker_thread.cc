@@ -392,6 +392,10 @@ WorkerGlobalScope::WorkerGlobalScope(
 
 WorkerGlobalScope::~WorkerGlobalScope() {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  // The worker's ports end with it: their other ends hear `close`.
+  if (isolate_) {
+    MessagePort::CloseAllOf(isolate_);
+  }
   realms_.clear();
   timers_.ClearAll();
   console_.reset();

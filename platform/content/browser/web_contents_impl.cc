@@ -1130,6 +1130,9 @@ void WebContentsImpl::FinishBeforeUnload(std::optional<bool> answer) {
 
 void WebContentsImpl::OnDocumentBeforeUnloadListeners(RenderFrameHost* frame,
                                                       bool has_listeners) {
+  if (RenderFrameHostImpl* host = ActiveHost(frame)) {
+    host->set_has_before_unload_listeners(has_listeners);
+  }
   if (frame == GetPrimaryMainFrame()) {
     page_before_unload_ = has_listeners;
   }
@@ -1137,11 +1140,27 @@ void WebContentsImpl::OnDocumentBeforeUnloadListeners(RenderFrameHost* frame,
 
 void WebContentsImpl::OnDocumentBeforeUnloadAnswer(RenderFrameHost* frame,
                                                    bool proceed) {
-  if (frame != GetPrimaryMainFrame() || before_unload_asks_.empty()) {
+  // A frame's renderer answers its asks in order; a load asked of a
+  // document that has gone waits for nothing.
+  std::erase_if(before_unload_asks_, [this](const BeforeUnloadAsk& ask) {
+    FrameTreeNode* node = ask.load ? FindNode(ask.node_id) : nullptr;
+    return ask.load && (!node || node->current_frame_host() != ask.host);
+  });
+  RenderFrameHost* main = GetPrimaryMainFrame();
+  auto found =
+      std::find_if(before_unload_asks_.begin(), before_unload_asks_.end(),
+                   [frame, main](const BeforeUnloadAsk& ask) {
+                     return ask.load ? ask.host == frame : frame == main;
+                   });
+  if (!ActiveHost(frame) || found == before_unload_asks_.end()) {
     return;
   }
-  BeforeUnloadAsk ask = std::move(before_unload_asks_.front());
-  before_unload_asks_.pop_front();
+  BeforeUnloadAsk ask = std::move(*found);
+  before_unload_asks_.erase(found);
+  if (ask.load) {
+    FinishLoadAfterBeforeUnload(std::move(ask), proceed);
+    return;
+  }
   if (ask.for_close) {
     FinishBeforeUnload(proceed);
     return;
@@ -1848,6 +1867,9 @@ void WebContentsImpl::CommitNavigation(
         last_committed_index_, GetEntryCount(), url,
         entry ? entry->GetPageState() : std::string());
   }
+  if (!same_document) {
+    host->set_has_before_unload_listeners(false);
+  }
   if (same_document || error_page || node->navigation_ ||
       node->current_frame_host() != host) {
     StopLoadingIfIdle();
@@ -1886,6 +1908,7 @@ void WebContentsImpl::CommitDocument(RenderFrameHostImpl* host,
     }
     SendPageState(host);
     host->process()->CommitDocument(host->GetRoutingID(), url, body);
+    DeliverPendingWindowMessages(host);
     if (host->frame_tree_node() && host->frame_tree_node()->IsMainFrame()) {
       // A document the history came back to gets its entry's state again.
       NavigationEntry* entry = GetLastCommittedEntry();
@@ -2214,16 +2237,22 @@ void WebContentsImpl::NavigateFromPage(RenderFrameHost* frame,
   params.initiator_origin = InitiatorOriginOf(host);
   params.initiator_frame_token = host->GetGlobalFrameToken();
   params.should_replace_current_entry = page.replace_current_entry;
-  if (page.method == "POST" && IsFormContentType(page.content_type)) {
-    params.load_type = LOAD_TYPE_HTTP_POST;
-    params.post_data = page.body;
-    params.post_content_type = page.content_type;
-    params.transition_type = kFormSubmitTransition;
-  }
+  SetFormBody(page, &params);
   if (!host->frame_tree_node()->IsMainFrame()) {
     params.frame_tree_node_id = host->frame_tree_node_id();
   }
   LoadURLWithParams(params);
+}
+
+// static
+void WebContentsImpl::SetFormBody(const PageNavigationParams& page,
+                                  LoadURLParams* params) {
+  if (page.method == "POST" && IsFormContentType(page.content_type)) {
+    params->load_type = LOAD_TYPE_HTTP_POST;
+    params->post_data = page.body;
+    params->post_content_type = page.content_type;
+    params->transition_type = kFormSubmitTransition;
+  }
 }
 
 void WebContentsImpl::DownloadFromPage(RenderFrameHost* frame,

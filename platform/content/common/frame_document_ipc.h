@@ -368,8 +368,9 @@ enum class FrameDocumentEvent : uint32_t {
   // the answer of an editing command the browser sent.
   kClipboardText = 18,
   // value: the window a script navigates, in another renderer (as
-  // `kPostMessage` names windows); text: the URL. The browser decides
-  // whether the frame may navigate it.
+  // `kPostMessage` names windows); text: the URL; items: none, or a form's
+  // "POST", its body and its type. The browser decides whether the frame
+  // may navigate it, and asks that window's beforeunload.
   kNavigateWindow = 19,
 };
 inline constexpr uint32_t kFrameDocumentEventCount = 20;
