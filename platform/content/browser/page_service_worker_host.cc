@@ -87,6 +87,18 @@ PageServiceWorkerHostImpl::PageServiceWorkerHostImpl(
       routing_id_(frame->GetRoutingID()),
       client_id_(base::Uuid::GenerateRandomV4().AsLowercaseString()) {
   receiver_.Bind(std::move(receiver));
+  // The document went: nothing more is kept for it.
+  receiver_.set_disconnect_handler(base::BindOnce(
+      [](PageServiceWorkerHostImpl* self) {
+        if (self->watched_context_) {
+          self->watched_context_->RemoveObserver(self);
+        }
+        self->watched_context_ = base::WeakPtr<ServiceWorkerContext>();
+        self->watching_ = false;
+        self->pending_.clear();
+        self->watch_ = Callback();
+      },
+      base::Unretained(this)));
 }
 
 PageServiceWorkerHostImpl::~PageServiceWorkerHostImpl() {
