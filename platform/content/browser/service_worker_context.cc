@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -47,8 +48,10 @@ struct ServiceWorkerContext::Version {
   base::TimeTicks last_activity;
   // Bumped by each idle check scheduled; older checks do nothing.
   uint64_t idle_generation = 0;
-  // Events dispatched and not yet finished: they keep it running.
+  // Events dispatched in this run and not yet finished: they keep it
+  // running. `run` counts the version's starts.
   int pending_events = 0;
+  uint64_t run = 0;
   std::vector<base::OnceCallback<void(bool)>> start_callbacks;
   std::vector<base::OnceClosure> stop_callbacks;
 };
@@ -500,22 +503,37 @@ void ServiceWorkerContext::Dispatch(int64_t version_id,
             ++version->pending_events;
             version->last_activity = base::TimeTicks::Now();
             self->ScheduleIdleCheck(version_id);
-            self->host_->DispatchEvent(
-                version_id, std::move(event),
-                base::BindOnce(
-                    [](base::WeakPtr<ServiceWorkerContext> self,
-                       int64_t version_id, base::OnceCallback<void(bool)> done,
-                       bool ok) {
-                      if (Version* version =
-                              self ? self->FindVersion(version_id) : nullptr) {
-                        version->pending_events =
-                            std::max(0, version->pending_events - 1);
-                        version->last_activity = base::TimeTicks::Now();
-                        self->ScheduleIdleCheck(version_id);
-                      }
-                      std::move(done).Run(ok);
-                    },
-                    self, version_id, std::move(done)));
+            // The event ends with the worker's answer or, when that takes
+            // longer than a request may, as failed.
+            struct Ending {
+              base::OnceCallback<void(bool)> done;
+              uint64_t run = 0;
+            };
+            auto ending = std::make_shared<Ending>();
+            ending->done = std::move(done);
+            ending->run = version->run;
+            auto end = base::BindRepeating(
+                [](base::WeakPtr<ServiceWorkerContext> self, int64_t version_id,
+                   std::shared_ptr<Ending> ending, bool ok) {
+                  if (!ending->done) {
+                    return;
+                  }
+                  Version* version =
+                      self ? self->FindVersion(version_id) : nullptr;
+                  // Events of an earlier run were dropped when it stopped.
+                  if (version && version->run == ending->run) {
+                    version->pending_events =
+                        std::max(0, version->pending_events - 1);
+                    version->last_activity = base::TimeTicks::Now();
+                    self->ScheduleIdleCheck(version_id);
+                  }
+                  std::move(ending->done).Run(ok);
+                },
+                self, version_id, ending);
+            base::SequencedTaskRunner::GetCurrentDefault()->PostDelayedTask(
+                FROM_HERE, base::BindOnce(end, false), self->request_timeout_);
+            self->host_->DispatchEvent(version_id, std::move(event),
+                                       base::BindOnce(end));
           },
           weak_factory_.GetWeakPtr(), version_id, std::move(event),
           std::move(done)));
@@ -681,6 +699,7 @@ void ServiceWorkerContext::StartVersion(int64_t version_id,
   }
   version->start_callbacks.push_back(std::move(done));
   version->info.running_status = EmbeddedWorkerStatus::kStarting;
+  ++version->run;
   for (ServiceWorkerContextObserver& observer : observers_) {
     observer.OnVersionStartingRunning(version_id);
   }

@@ -190,7 +190,8 @@ class ServiceWorkerContext {
 
   // How long a running version without requests or events lives on.
   static constexpr base::TimeDelta kIdleTimeout = base::Seconds(30);
-  // How long a request with the default timeout keeps a version.
+  // How long a request with the default timeout keeps a version, and how
+  // long an event may take before it ends as failed.
   static constexpr base::TimeDelta kRequestTimeout = base::Minutes(5);
 
   void AddObserver(ServiceWorkerContextObserver* observer);

@@ -40,6 +40,10 @@ class FakeHost : public ServiceWorkerHost {
   void DispatchEvent(int64_t version_id,
                      ServiceWorkerEvent event,
                      base::OnceCallback<void(bool)> done) override {
+    if (holding_events) {
+      held.push_back(std::move(done));
+      return;
+    }
     const bool ok =
         !(event.type == ServiceWorkerEvent::Type::kInstall && failing_installs);
     if (event.type == ServiceWorkerEvent::Type::kMessage) {
@@ -51,6 +55,9 @@ class FakeHost : public ServiceWorkerHost {
   }
 
   bool failing_installs = false;
+  // Events then never finish by themselves.
+  bool holding_events = false;
+  std::vector<base::OnceCallback<void(bool)>> held;
   std::vector<std::string> messages;
 
  private:
@@ -316,6 +323,29 @@ TEST_F(ServiceWorkerContextTest, UpdatesAndUnregistersOneRegistration) {
   }
   std::unique_ptr<ServiceWorkerContext> context = Make(dir.GetPath());
   EXPECT_EQ(context->GetRegistrationScopes(), std::vector<GURL>{other});
+}
+
+// An install that never finishes ends as failed after the request
+// timeout; the worker then stops when idle.
+TEST_F(ServiceWorkerContextTest, EventsThatNeverFinishTimeOut) {
+  std::unique_ptr<ServiceWorkerContext> context = Make({});
+  context->SetTimeoutsForTesting(base::Seconds(30), base::Minutes(5));
+  host_->holding_events = true;
+  ServiceWorkerStatusCode installed = ServiceWorkerStatusCode::kOk;
+  ASSERT_EQ(Register(context.get(), "a", kScope, &installed),
+            ServiceWorkerStatusCode::kOk);
+  task_environment_.FastForwardBy(base::Minutes(4));
+  EXPECT_EQ(context->GetRegistrationInfo(kScope)->installing_version_id, 1);
+  EXPECT_TRUE(context->IsLiveRunningServiceWorker(1));
+  task_environment_.FastForwardBy(base::Minutes(2));
+  EXPECT_EQ(installed, ServiceWorkerStatusCode::kErrorFailed);
+  EXPECT_FALSE(context->GetRegistrationInfo(kScope));
+  EXPECT_EQ(context->GetLiveVersionInfo(1), nullptr);
+  // The worker's late answer changes nothing.
+  for (auto& done : host_->held) {
+    std::move(done).Run(true);
+  }
+  EXPECT_FALSE(context->GetRegistrationInfo(kScope));
 }
 
 // A page's message starts a stopped version first; a redundant or unknown
