@@ -26,15 +26,17 @@ const lifecycle = `
     event.waitUntil(self.skipWaiting());
   });
   self.addEventListener('message', (event) => {
-    const late = (() => {
-      try { setTimeout(() => event.waitUntil(null)); return 'none'; }
-      catch (error) { return error.name; }
-    })();
-    event.ports[0].postMessage({
-      seen, data: event.data, late,
-      source: [event.source.type, event.source.url, event.source.frameType,
-               typeof event.source.id],
-      origin: event.origin,
+    // Once the event is over, waitUntil throws.
+    setTimeout(() => {
+      let late = 'none';
+      try { event.waitUntil(Promise.resolve()); }
+      catch (error) { late = error.name; }
+      event.ports[0].postMessage({
+        seen, data: event.data, late,
+        source: [event.source.type, event.source.url, event.source.frameType,
+                 typeof event.source.id],
+        origin: event.origin,
+      });
     });
   });`;
 let version = 1;
@@ -264,7 +266,7 @@ app.whenReady().then(async () => {
       assert.deepStrictEqual(reply.source, ['window',
         `${origin}/app/page.html`, 'top-level', 'string']);
       assert.strictEqual(reply.origin, origin);
-      assert.strictEqual(reply.late, 'none');
+      assert.strictEqual(reply.late, 'InvalidStateError');
       assert.match(await run(`(async () => {
         const r = await navigator.serviceWorker.getRegistration('life/');
         try { r.active.postMessage(() => {}); return 'sent'; }
