@@ -22,7 +22,8 @@ namespace {
 constexpr char kDevicesSource[] = R"((function(call) {
   'use strict';
   const SERIAL_REQUEST = 0, SERIAL_PORTS = 1, USB_REQUEST = 2, USB_DEVICES = 3;
-  const BLUETOOTH_REQUEST = 4;
+  const BLUETOOTH_REQUEST = 4, HID_REQUEST = 5, HID_DEVICES = 6;
+  const HID_FORGET = 7, HID_NEXT_EVENT = 8;
   const FOUND = 0, NOT_FOUND = 1, REFUSED = 2;
   const {stringify, parse} = JSON;
   const ask = (kind, options) => new Promise((resolve) =>
@@ -237,6 +238,163 @@ constexpr char kDevicesSource[] = R"((function(call) {
     }
   }
 
+  // HID: one object per connected interface while the page holds it.
+  const hidDevices = new Map();
+  const hidInfo = new WeakMap();
+  const frozen = (value) => {
+    if (value && typeof value === 'object') {
+      for (const member of Object.values(value)) frozen(member);
+      Object.freeze(value);
+    }
+    return value;
+  };
+  class HIDDevice extends Base {
+    constructor(info) {
+      super();
+      hidInfo.set(this, info);
+      readonly(this, {
+        vendorId: info.vendorId,
+        productId: info.productId,
+        productName: info.productName,
+        collections: frozen(info.collections),
+      });
+      this.oninputreport = null;
+    }
+    get opened() { return false; }
+    forget() {
+      const info = hidInfo.get(this);
+      return ask(HID_FORGET, {guid: info ? info.guid : ''})
+          .then(() => { hidDevices.delete(info && info.guid); });
+    }
+  }
+  const hidDeviceOf = (info) => {
+    let device = hidDevices.get(info.guid);
+    if (!device) {
+      device = new HIDDevice(info);
+      hidDevices.set(info.guid, device);
+    }
+    return device;
+  };
+  const EventClass = typeof Event === 'function' ? Event : null;
+  class HIDConnectionEvent extends (EventClass || Object) {
+    constructor(type, init) {
+      super(type, init);
+      readonly(this, {device: init && init.device});
+    }
+  }
+  const hidFilters = (M, O, value, member) =>
+      (listOf(M, O, value, member, 'HIDDeviceRequestOptions') || [])
+          .map((filter) => {
+        if (filter === null || typeof filter !== 'object') {
+          throw failure(M, O, 'A filter must be an object.');
+        }
+        const entry = {};
+        for (const key of ['vendorId', 'productId', 'usagePage', 'usage']) {
+          if (filter[key] !== undefined) {
+            entry[key] = idOf(M, O, filter[key], key);
+          }
+        }
+        if (entry.productId !== undefined && entry.vendorId === undefined) {
+          throw failure(M, O, 'A filter containing a productId must also ' +
+                        'contain a vendorId.');
+        }
+        if (entry.usage !== undefined && entry.usagePage === undefined) {
+          throw failure(M, O, 'A filter containing a usage must also ' +
+                        'contain a usagePage.');
+        }
+        if (entry.vendorId === undefined && entry.usagePage === undefined) {
+          throw failure(M, O, 'A filter must provide a property to ' +
+                        'filter by.');
+        }
+        return entry;
+      });
+  let hidWatching = false;
+  class HID extends Base {
+    constructor() {
+      super();
+      let onconnect = null, ondisconnect = null;
+      Object.defineProperties(this, {
+        onconnect: {get: () => onconnect, set: (handler) => {
+          onconnect = typeof handler === 'function' ? handler : null;
+          if (onconnect) watchHid();
+        }},
+        ondisconnect: {get: () => ondisconnect, set: (handler) => {
+          ondisconnect = typeof handler === 'function' ? handler : null;
+          if (ondisconnect) watchHid();
+        }},
+      });
+      // The handler attributes hear what listeners hear.
+      if (typeof Base.prototype.addEventListener === 'function') {
+        Base.prototype.addEventListener.call(this, 'connect',
+            (event) => onconnect && onconnect.call(this, event));
+        Base.prototype.addEventListener.call(this, 'disconnect',
+            (event) => ondisconnect && ondisconnect.call(this, event));
+      }
+    }
+    addEventListener(type, ...rest) {
+      if (type === 'connect' || type === 'disconnect') watchHid();
+      return super.addEventListener ?
+          super.addEventListener(type, ...rest) : undefined;
+    }
+    requestDevice(options) {
+      const M = 'requestDevice', O = 'HID';
+      let request;
+      try {
+        if (arguments.length < 1) {
+          throw failure(M, O, '1 argument required, but only 0 present.');
+        }
+        if (options === null || typeof options !== 'object') {
+          throw failure(M, O, "The provided value is not of type " +
+                        "'HIDDeviceRequestOptions'.");
+        }
+        if (options.filters === undefined) {
+          throw failure(M, O, "Failed to read the 'filters' property from " +
+                        "'HIDDeviceRequestOptions': Required member is " +
+                        'undefined.');
+        }
+        request = {filters: hidFilters(M, O, options.filters, 'filters')};
+        if (options.exclusionFilters !== undefined) {
+          request.exclusionFilters = hidFilters(
+              M, O, options.exclusionFilters, 'exclusionFilters');
+          if (request.exclusionFilters.length === 0) {
+            throw failure(M, O, "'exclusionFilters', if present, must " +
+                          'contain at least one filter.');
+          }
+        }
+      } catch (error) {
+        return Promise.reject(error);
+      }
+      return ask(HID_REQUEST, request).then(([status, devices]) => {
+        if (status === REFUSED) throw refusal();
+        return status === FOUND ? devices.map(hidDeviceOf) : [];
+      });
+    }
+    getDevices() {
+      return ask(HID_DEVICES, {}).then(([status, devices]) =>
+          status === FOUND ? devices.map(hidDeviceOf) : []);
+    }
+  }
+  const hid = new HID();
+  // Connects and disconnects come one answer at a time, each asking for
+  // the next.
+  const watchHid = () => {
+    if (hidWatching) return;
+    hidWatching = true;
+    const next = () => ask(HID_NEXT_EVENT, {}).then(([status, event]) => {
+      if (status !== FOUND) {
+        hidWatching = false;
+        return;
+      }
+      const device = hidDeviceOf(event.device);
+      if (event.type === 'disconnect') hidDevices.delete(event.device.guid);
+      if (EventClass && typeof hid.dispatchEvent === 'function') {
+        hid.dispatchEvent(new HIDConnectionEvent(event.type, {device}));
+      }
+      next();
+    });
+    next();
+  };
+
   class BluetoothDevice extends Base {
     constructor(info) {
       super();
@@ -268,12 +426,13 @@ constexpr char kDevicesSource[] = R"((function(call) {
   if (nav) {
     for (const [name, member] of [['serial', new Serial()],
                                   ['usb', new USB()],
+                                  ['hid', hid],
                                   ['bluetooth', new Bluetooth()]]) {
       Object.defineProperty(nav, name, {get: () => member, configurable: true});
     }
   }
-  for (const type of [Serial, SerialPort, USB, USBDevice, Bluetooth,
-                      BluetoothDevice]) {
+  for (const type of [Serial, SerialPort, USB, USBDevice, HID, HIDDevice,
+                      HIDConnectionEvent, Bluetooth, BluetoothDevice]) {
     Object.defineProperty(globalThis, type.name,
                           {value: type, writable: true, configurable: true});
   }

@@ -11,6 +11,7 @@
 #include "platform/base/strings/utf_string_conversions.h"
 #include "platform/base/values.h"
 #include "platform/content/public/browser/bluetooth_service.h"
+#include "platform/content/public/browser/hid_service.h"
 #include "platform/content/public/browser/render_frame_host.h"
 #include "platform/content/public/browser/render_process_host.h"
 #include "platform/content/public/browser/serial_service.h"
@@ -135,6 +136,133 @@ bool UsbFiltersOf(const base::Value::List* list,
     }
     if (const std::string* serial = dict.FindString("serialNumber")) {
       filter.serial_number = base::UTF8ToUTF16(*serial);
+    }
+    filters->push_back(std::move(filter));
+  }
+  return true;
+}
+
+// A usage as the page reads it: page high, usage low.
+int PackedUsage(const device::mojom::HidUsageAndPage& usage) {
+  return static_cast<int32_t>((static_cast<uint32_t>(usage.usage_page) << 16) |
+                              usage.usage);
+}
+
+int SignedNibble(uint32_t bits) {
+  int nibble = static_cast<int>(bits & 0xF);
+  return nibble > 7 ? nibble - 16 : nibble;
+}
+
+base::Value::Dict HidItemOf(const device::mojom::HidReportItem& item) {
+  base::Value::Dict dict;
+  dict.Set("isAbsolute", !item.is_relative);
+  dict.Set("isArray", !item.is_variable);
+  dict.Set("isBufferedBytes", item.is_buffered_bytes);
+  dict.Set("isConstant", item.is_constant);
+  dict.Set("isLinear", !item.is_non_linear);
+  dict.Set("isRange", item.is_range);
+  dict.Set("isVolatile", item.is_volatile);
+  dict.Set("hasNull", item.has_null_position);
+  dict.Set("hasPreferredState", !item.no_preferred_state);
+  dict.Set("wrap", item.wrap);
+  if (item.is_range) {
+    dict.Set("usageMinimum", PackedUsage(item.usage_minimum));
+    dict.Set("usageMaximum", PackedUsage(item.usage_maximum));
+  } else {
+    base::Value::List usages;
+    for (const device::mojom::HidUsageAndPage& usage : item.usages) {
+      usages.Append(PackedUsage(usage));
+    }
+    dict.Set("usages", std::move(usages));
+  }
+  dict.Set("reportSize", static_cast<int>(item.report_size));
+  dict.Set("reportCount", static_cast<int>(item.report_count));
+  dict.Set("unitExponent", SignedNibble(item.unit_exponent));
+  dict.Set("logicalMinimum", item.logical_minimum);
+  dict.Set("logicalMaximum", item.logical_maximum);
+  dict.Set("physicalMinimum", item.physical_minimum);
+  dict.Set("physicalMaximum", item.physical_maximum);
+  return dict;
+}
+
+base::Value::List HidReportsOf(
+    const std::vector<device::mojom::HidReportDescription>& reports) {
+  base::Value::List list;
+  for (const device::mojom::HidReportDescription& report : reports) {
+    base::Value::Dict dict;
+    dict.Set("reportId", report.report_id);
+    base::Value::List items;
+    for (const device::mojom::HidReportItem& item : report.items) {
+      items.Append(HidItemOf(item));
+    }
+    dict.Set("items", std::move(items));
+    list.Append(std::move(dict));
+  }
+  return list;
+}
+
+base::Value::Dict HidCollectionOf(
+    const device::mojom::HidCollectionInfo& collection) {
+  base::Value::Dict dict;
+  dict.Set("usagePage", collection.usage.usage_page);
+  dict.Set("usage", collection.usage.usage);
+  dict.Set("type", static_cast<int>(collection.collection_type));
+  base::Value::List children;
+  for (const device::mojom::HidCollectionInfo& child : collection.children) {
+    children.Append(HidCollectionOf(child));
+  }
+  dict.Set("children", std::move(children));
+  dict.Set("inputReports", HidReportsOf(collection.input_reports));
+  dict.Set("outputReports", HidReportsOf(collection.output_reports));
+  dict.Set("featureReports", HidReportsOf(collection.feature_reports));
+  return dict;
+}
+
+base::Value::Dict HidDeviceOf(const device::mojom::HidDeviceInfo& device) {
+  base::Value::Dict dict;
+  dict.Set("guid", device.guid);
+  dict.Set("vendorId", device.vendor_id);
+  dict.Set("productId", device.product_id);
+  dict.Set("productName", device.product_name);
+  base::Value::List collections;
+  for (const device::mojom::HidCollectionInfo& collection :
+       device.collections) {
+    collections.Append(HidCollectionOf(collection));
+  }
+  dict.Set("collections", std::move(collections));
+  return dict;
+}
+
+std::string HidDeviceListJson(
+    const std::vector<device::mojom::HidDeviceInfo>& devices) {
+  base::Value::List list;
+  for (const device::mojom::HidDeviceInfo& device : devices) {
+    list.Append(HidDeviceOf(device));
+  }
+  return Json(base::Value(std::move(list)));
+}
+
+// The page's HID filters, checked again: a product only with a vendor, a
+// usage only with a usage page, and none empty.
+bool HidFiltersOf(const base::Value::List* list,
+                  std::vector<device::mojom::HidDeviceFilter>* filters) {
+  if (!list) {
+    return true;
+  }
+  for (const base::Value& item : *list) {
+    if (!item.is_dict()) {
+      return false;
+    }
+    const base::Value::Dict& dict = item.GetDict();
+    device::mojom::HidDeviceFilter filter;
+    if (!ReadId(dict, "vendorId", &filter.vendor_id) ||
+        !ReadId(dict, "productId", &filter.product_id) ||
+        !ReadId(dict, "usagePage", &filter.usage_page) ||
+        !ReadId(dict, "usage", &filter.usage) ||
+        (filter.product_id && !filter.vendor_id) ||
+        (filter.usage && !filter.usage_page) ||
+        (!filter.vendor_id && !filter.usage_page)) {
+      return false;
     }
     filters->push_back(std::move(filter));
   }
@@ -278,8 +406,108 @@ void PageDeviceHost::Call(uint32_t kind,
                                     Json(base::Value(std::move(device))));
           }));
       return;
+    case Service::kRequestHidDevice: {
+      std::vector<device::mojom::HidDeviceFilter> filters;
+      std::vector<device::mojom::HidDeviceFilter> exclusion_filters;
+      const base::Value::List* exclusions = dict.FindList("exclusionFilters");
+      if (!HidFiltersOf(dict.FindList("filters"), &filters) ||
+          !HidFiltersOf(exclusions, &exclusion_filters) ||
+          (exclusions && exclusions->empty())) {
+        std::move(callback).Run(Service::kBadOptions, std::string());
+        return;
+      }
+      RequestHidDevices(
+          frame, std::move(filters), std::move(exclusion_filters),
+          answer([](base::WeakPtr<PageDeviceHost> self, CallCallback callback,
+                    bool refused,
+                    std::vector<device::mojom::HidDeviceInfo> devices) {
+            if (!self) {
+              return;
+            }
+            if (refused) {
+              std::move(callback).Run(Service::kRefused, std::string());
+              return;
+            }
+            self->NoteHidDevices(devices);
+            std::move(callback).Run(Service::kFound,
+                                    HidDeviceListJson(devices));
+          }));
+      return;
+    }
+    case Service::kGetHidDevices: {
+      std::vector<device::mojom::HidDeviceInfo> devices =
+          GetPermittedHidDevices(frame);
+      NoteHidDevices(devices);
+      std::move(callback).Run(Service::kFound, HidDeviceListJson(devices));
+      return;
+    }
+    case Service::kForgetHidDevice: {
+      const std::string* guid = dict.FindString("guid");
+      if (!guid) {
+        std::move(callback).Run(Service::kBadOptions, std::string());
+        return;
+      }
+      ForgetHidDevice(frame, *guid);
+      std::move(callback).Run(Service::kFound, std::string());
+      return;
+    }
+    case Service::kNextHidEvent:
+      if (!hid_watch_) {
+        hid_watch_ = WatchHidDevices(
+            frame, base::BindRepeating(&PageDeviceHost::OnHidDevice,
+                                       weak_factory_.GetWeakPtr()));
+      }
+      if (!hid_watch_) {
+        std::move(callback).Run(Service::kRefused, std::string());
+        return;
+      }
+      // One wait at a time: a newer one takes the older's place.
+      if (hid_event_waiter_) {
+        std::move(hid_event_waiter_).Run(Service::kNotFound, std::string());
+      }
+      hid_event_waiter_ = std::move(callback);
+      AnswerHidEvent();
+      return;
   }
   std::move(callback).Run(Service::kBadOptions, std::string());
+}
+
+void PageDeviceHost::NoteHidDevices(
+    const std::vector<device::mojom::HidDeviceInfo>& devices) {
+  for (const device::mojom::HidDeviceInfo& device : devices) {
+    known_hid_devices_.insert(device.guid);
+  }
+}
+
+void PageDeviceHost::OnHidDevice(bool connected,
+                                 const device::mojom::HidDeviceInfo& device) {
+  RenderFrameHost* frame = RenderFrameHost::FromID(process_id_, routing_id_);
+  if (!frame) {
+    return;
+  }
+  if (connected) {
+    // Only what the origin may already use; others wait for a request.
+    if (!HasHidDevicePermission(frame, device)) {
+      return;
+    }
+    known_hid_devices_.insert(device.guid);
+  } else if (!known_hid_devices_.erase(device.guid)) {
+    return;
+  }
+  base::Value::Dict event;
+  event.Set("type", connected ? "connect" : "disconnect");
+  event.Set("device", HidDeviceOf(device));
+  hid_events_.push_back(Json(base::Value(std::move(event))));
+  AnswerHidEvent();
+}
+
+void PageDeviceHost::AnswerHidEvent() {
+  if (!hid_event_waiter_ || hid_events_.empty()) {
+    return;
+  }
+  std::string event = std::move(hid_events_.front());
+  hid_events_.pop_front();
+  std::move(hid_event_waiter_).Run(Service::kFound, event);
 }
 
 }  // namespace content

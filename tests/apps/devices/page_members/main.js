@@ -1,5 +1,5 @@
-// A real page's navigator.serial, navigator.usb and navigator.bluetooth
-// calls in a renderer child, answered by the application's select events.
+// A real page's navigator.serial, navigator.usb, navigator.hid and
+// navigator.bluetooth calls in a renderer child, answered by the application's select events.
 // Prints each failed check and exits 1 when any failed, "ok" otherwise.
 const fs = require('fs');
 const http = require('http');
@@ -117,6 +117,106 @@ async function checkUsb(ses, run, origin) {
   }
 }
 
+async function checkHid(ses, run, origin) {
+  const pad = { vendorId: 0x1234, productId: 1, productName: 'Pad',
+    serialNumber: 'S1', physicalDeviceId: 'pad',
+    collections: [{ usagePage: 1, usage: 5, type: 1,
+      inputReports: [{ reportId: 1, items: [{ usages: [{ usagePage: 9,
+        usage: 1 }], reportSize: 1, reportCount: 8, logicalMaximum: 1 }] }],
+      children: [{ usagePage: 1, usage: 0x30, type: 0 }] }] };
+  controls.addHidDevice({ ...pad, guid: 'pad-1' });
+  controls.addHidDevice({ ...pad, guid: 'pad-2',
+    collections: [{ usagePage: 1, usage: 2, type: 1 }] });
+  controls.addHidDevice({ guid: 'stick-1', vendorId: 0x5555, productId: 7,
+    productName: 'Stick', serialNumber: 'T1',
+    collections: [{ usagePage: 1, usage: 4, type: 1 }] });
+  let offered = null;
+  ses.once('select-hid-device', (event, details, callback) => {
+    event.preventDefault();
+    offered = details.deviceList.map((device) => device.deviceId);
+    callback('pad');
+  });
+  expect('chosen interfaces', await run(`navigator.hid.requestDevice(
+      {filters: [{vendorId: 0x1234}, {usagePage: 0xff00}]}).then((devices) => {
+        window.pads = devices;
+        const [first] = devices;
+        const [collection] = first.collections;
+        return [devices.length, first instanceof HIDDevice, first.vendorId,
+                first.productId, first.productName, first.opened,
+                collection.usagePage, collection.usage, collection.type,
+                collection.children[0].usage,
+                collection.inputReports[0].reportId,
+                collection.inputReports[0].items[0].usages,
+                collection.inputReports[0].items[0].reportCount,
+                Object.isFrozen(collection), devices[1].collections[0].usage];
+      })`), [2, true, 0x1234, 1, 'Pad', false, 1, 5, 1, 0x30, 1,
+    [0x00090001], 8, true, 2]);
+  expect('filtered', offered, ['pad']);
+  expect('journal', controls.hidJournal().slice(-1),
+    [`devices ${origin} pad-1,pad-2`]);
+  expect('permitted interfaces', await run(`navigator.hid.getDevices()
+      .then((devices) => devices.map((d) => window.pads.indexOf(d)))`),
+  [0, 1]);
+
+  // Connects and disconnects of what the origin may use, with the page's
+  // own objects; a device it holds no grant on stays unheard.
+  await run(`window.hidEvents = [];
+      navigator.hid.addEventListener('connect', (event) => hidEvents.push(
+          ['connect', event.device.productName,
+           event instanceof HIDConnectionEvent]));
+      navigator.hid.ondisconnect = (event) => hidEvents.push(
+          ['disconnect', window.pads.indexOf(event.device)]);
+      true`);
+  controls.removeHidDevice('pad-2');
+  controls.addHidDevice({ guid: 'other-1', vendorId: 0x6666, productId: 1,
+    productName: 'Other', serialNumber: 'O1',
+    collections: [{ usagePage: 1, usage: 6, type: 1 }] });
+  controls.addHidDevice({ ...pad, guid: 'pad-3' });
+  const events = async (count) => {
+    for (let i = 0; i < 300; ++i) {
+      const heard = await run('hidEvents');
+      if (heard.length >= count) return heard;
+      await tick();
+    }
+    return run('hidEvents');
+  };
+  expect('device events', await events(2),
+    [['disconnect', 1], ['connect', 'Pad', true]]);
+
+  expect('forget', await run(`window.pads[0].forget().then(() => 'gone')`),
+    'gone');
+  expect('forget journal', controls.hidJournal().slice(-1),
+    [`forgot ${origin} pad-1`]);
+
+  expect('unheard request', await run(`navigator.hid.requestDevice(
+      {filters: []}).then((devices) => devices.length)`), 0);
+  ses.setPermissionCheckHandler((contents, permission) => permission !== 'hid');
+  expect('refused', await run(`navigator.hid.requestDevice({filters: []})
+      ${failureOf}`), ['DOMException', 'SecurityError', 'Access denied.']);
+  ses.setPermissionCheckHandler(null);
+  const count = controls.hidJournal().length;
+  for (const [label, args, message] of [
+    ['no options', '', '1 argument required, but only 0 present.'],
+    ['no filters', '{}', "Failed to read the 'filters' property from " +
+      "'HIDDeviceRequestOptions': Required member is undefined."],
+    ['empty filter', '{filters: [{}]}',
+      'A filter must provide a property to filter by.'],
+    ['product without vendor', '{filters: [{productId: 1}]}',
+      'A filter containing a productId must also contain a vendorId.'],
+    ['usage without page', '{filters: [{usage: 1}]}',
+      'A filter containing a usage must also contain a usagePage.'],
+    ['empty exclusions', '{filters: [], exclusionFilters: []}',
+      "'exclusionFilters', if present, must contain at least one filter."],
+    ['vendor out of range', '{filters: [{vendorId: 0x10000}]}',
+      "The 'vendorId' value 65536 is out of range."],
+  ]) {
+    expect(label, await run(`navigator.hid.requestDevice(${args})` +
+      failureOf), ['TypeError', 'TypeError',
+      `Failed to execute 'requestDevice' on 'HID': ${message}`]);
+  }
+  expect('bad filters stay in the page', controls.hidJournal().length, count);
+}
+
 async function checkBluetooth(window, run, origin) {
   const contents = window.webContents;
   const { processId, routingId } = contents.mainFrame;
@@ -160,11 +260,12 @@ app.whenReady().then(async () => {
     window.webContents.loadPage(`${origin}/page.html`, {});
   });
   const run = (code) => window.webContents.mainFrame.runScriptInWindow(code);
-  expect('members', await run(`['serial', 'usb', 'bluetooth']
+  expect('members', await run(`['serial', 'usb', 'hid', 'bluetooth']
       .map((name) => typeof navigator[name])`),
-  ['object', 'object', 'object']);
+  ['object', 'object', 'object', 'object']);
   await checkSerial(ses, run, origin);
   await checkUsb(ses, run, origin);
+  await checkHid(ses, run, origin);
   await checkBluetooth(window, run, origin);
   fs.rmSync(emptyTree, { recursive: true, force: true });
   finish();
