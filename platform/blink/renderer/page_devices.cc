@@ -401,19 +401,162 @@ constexpr char kDevicesSource[] = R"((function(call) {
       readonly(this, {id: info.id, name: info.name || null});
     }
   }
+  // Service names a page may give instead of an id.
+  const kServiceNames = {
+    'generic_access': 0x1800, 'generic_attribute': 0x1801,
+    'immediate_alert': 0x1802, 'link_loss': 0x1803, 'tx_power': 0x1804,
+    'current_time': 0x1805, 'glucose': 0x1808,
+    'health_thermometer': 0x1809, 'device_information': 0x180a,
+    'heart_rate': 0x180d, 'battery_service': 0x180f,
+    'blood_pressure': 0x1810, 'alert_notification': 0x1811,
+    'human_interface_device': 0x1812, 'running_speed_and_cadence': 0x1814,
+    'cycling_speed_and_cadence': 0x1816, 'environmental_sensing': 0x181a,
+  };
+  const kBaseUuid = '-0000-1000-8000-00805f9b34fb';
+  const kUuid = /^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$/;
+  const serviceOf = (M, O, value) => {
+    if (typeof value === 'number' && Number.isInteger(value) &&
+        value >= 0 && value <= 0xffffffff) {
+      return value.toString(16).padStart(8, '0') + kBaseUuid;
+    }
+    const text = String(value);
+    if (kUuid.test(text)) return text;
+    if (Object.prototype.hasOwnProperty.call(kServiceNames, text)) {
+      return kServiceNames[text].toString(16).padStart(8, '0') + kBaseUuid;
+    }
+    throw failure(M, O, `Invalid Service name: '${text}'. It must be a ` +
+        'valid UUID alias (e.g. 0x1234), UUID (lowercase hex characters ' +
+        "e.g. '00001234-0000-1000-8000-00805f9b34fb'), or recognized " +
+        'standard name from ' +
+        'https://www.bluetooth.com/specifications/gatt/services e.g. ' +
+        "'alert_notification'.");
+  };
+  const utf8Length = (text) => {
+    let bytes = 0;
+    for (const character of text) {
+      const code = character.codePointAt(0);
+      bytes += code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
+    }
+    return bytes;
+  };
+  const bytesOf = (M, O, value, member) => {
+    if (value === undefined) return undefined;
+    let view = null;
+    if (value instanceof ArrayBuffer) view = new Uint8Array(value);
+    else if (ArrayBuffer.isView(value)) {
+      view = new Uint8Array(value.buffer, value.byteOffset, value.byteLength);
+    }
+    if (!view) {
+      throw failure(M, O, `Failed to read the '${member}' property from ` +
+          "'BluetoothManufacturerDataFilterInit': The provided value is " +
+          "not of type '(ArrayBuffer or ArrayBufferView)'.");
+    }
+    return Array.from(view);
+  };
+  const bluetoothFilterOf = (M, O, filter) => {
+    if (filter === null || typeof filter !== 'object') {
+      throw failure(M, O, 'A filter must restrict the devices in some way.');
+    }
+    const entry = {};
+    if (filter.services !== undefined) {
+      const services = listOf(M, O, filter.services, 'services',
+                              'BluetoothLEScanFilterInit');
+      if (services.length === 0) {
+        throw failure(M, O, "'services', if present, must contain at " +
+                      'least one service.');
+      }
+      entry.services = services.map((service) => serviceOf(M, O, service));
+    }
+    if (filter.name !== undefined) {
+      entry.name = String(filter.name);
+      if (utf8Length(entry.name) > 248) {
+        throw failure(M, O, "A device name can't be longer than 248 bytes.");
+      }
+    }
+    if (filter.namePrefix !== undefined) {
+      entry.namePrefix = String(filter.namePrefix);
+      if (entry.namePrefix.length === 0) {
+        throw failure(M, O, "'namePrefix', if present, must be non-empty.");
+      }
+      if (utf8Length(entry.namePrefix) > 248) {
+        throw failure(M, O, "A device name prefix can't be longer than " +
+                      '248 bytes.');
+      }
+    }
+    if (filter.manufacturerData !== undefined) {
+      const data = listOf(M, O, filter.manufacturerData, 'manufacturerData',
+                          'BluetoothLEScanFilterInit');
+      if (data.length === 0) {
+        throw failure(M, O, "'manufacturerData', if present, must be " +
+                      'non-empty to filter devices.');
+      }
+      const seen = new Set();
+      entry.manufacturerData = data.map((wanted) => {
+        if (wanted === null || typeof wanted !== 'object' ||
+            wanted.companyIdentifier === undefined) {
+          throw failure(M, O, "Failed to read the 'companyIdentifier' " +
+              "property from 'BluetoothManufacturerDataFilterInit': " +
+              'Required member is undefined.');
+        }
+        const companyIdentifier = idOf(M, O, wanted.companyIdentifier,
+                                       'companyIdentifier');
+        if (seen.has(companyIdentifier)) {
+          throw failure(M, O, "Company identifier '0x" +
+              companyIdentifier.toString(16).padStart(4, '0') +
+              "' already exists.");
+        }
+        seen.add(companyIdentifier);
+        const dataPrefix = bytesOf(M, O, wanted.dataPrefix, 'dataPrefix');
+        const mask = bytesOf(M, O, wanted.mask, 'mask');
+        if (mask !== undefined &&
+            mask.length !== (dataPrefix ? dataPrefix.length : 0)) {
+          throw failure(M, O, "'dataPrefix' size does not match 'mask' " +
+                        'size.');
+        }
+        const item = {companyIdentifier};
+        if (dataPrefix) item.dataPrefix = dataPrefix;
+        if (mask) item.mask = mask;
+        return item;
+      });
+    }
+    if (Object.keys(entry).length === 0) {
+      throw failure(M, O, 'A filter must restrict the devices in some way.');
+    }
+    return entry;
+  };
   class Bluetooth extends Base {
     requestDevice(options = {}) {
       const M = 'requestDevice', O = 'Bluetooth';
-      if (options === null || typeof options !== 'object') {
-        return Promise.reject(failure(M, O, "The provided value is not of " +
-                                      "type 'RequestDeviceOptions'."));
+      const request = {};
+      try {
+        if (options === null || typeof options !== 'object') {
+          throw failure(M, O, "The provided value is not of type " +
+                        "'RequestDeviceOptions'.");
+        }
+        const all = Boolean(options.acceptAllDevices);
+        if (all === (options.filters !== undefined)) {
+          throw failure(M, O, "Either 'filters' should be present or " +
+              "'acceptAllDevices' should be true, but not both.");
+        }
+        if (all) {
+          request.acceptAllDevices = true;
+        } else {
+          const filters = listOf(M, O, options.filters, 'filters',
+                                 'RequestDeviceOptions');
+          if (filters.length === 0) {
+            throw failure(M, O, "'filters' member must be non-empty to " +
+                          'find any devices.');
+          }
+          request.filters = filters.map(
+              (filter) => bluetoothFilterOf(M, O, filter));
+        }
+        request.optionalServices = (listOf(M, O, options.optionalServices,
+            'optionalServices', 'RequestDeviceOptions') || [])
+            .map((service) => serviceOf(M, O, service));
+      } catch (error) {
+        return Promise.reject(error);
       }
-      const all = Boolean(options.acceptAllDevices);
-      if (all === (options.filters !== undefined)) {
-        return Promise.reject(failure(M, O, "Either 'filters' should be " +
-            "present or 'acceptAllDevices' should be true, but not both."));
-      }
-      return ask(BLUETOOTH_REQUEST, {}).then(([status, device]) => {
+      return ask(BLUETOOTH_REQUEST, request).then(([status, device]) => {
         if (status === FOUND) return new BluetoothDevice(device);
         if (status === REFUSED) throw refusal();
         throw new DOMException('User cancelled the requestDevice() chooser.',

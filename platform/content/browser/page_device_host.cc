@@ -269,6 +269,115 @@ bool HidFiltersOf(const base::Value::List* list,
   return true;
 }
 
+// A canonical service id: 36 lowercase hex digits and dashes.
+bool IsCanonicalUuid(const std::string& uuid) {
+  if (uuid.size() != 36) {
+    return false;
+  }
+  for (size_t i = 0; i < uuid.size(); ++i) {
+    const char c = uuid[i];
+    const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+    if (dash ? c != '-' : !((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool UuidsOf(const base::Value::List* list, std::vector<std::string>* uuids) {
+  if (!list) {
+    return true;
+  }
+  for (const base::Value& item : *list) {
+    if (!item.is_string() || !IsCanonicalUuid(item.GetString())) {
+      return false;
+    }
+    uuids->push_back(item.GetString());
+  }
+  return true;
+}
+
+bool BytesOf(const base::Value::List* list, std::vector<uint8_t>* bytes) {
+  if (!list) {
+    return true;
+  }
+  for (const base::Value& item : *list) {
+    std::optional<int> byte = item.GetIfInt();
+    if (!byte || *byte < 0 || *byte > 0xff) {
+      return false;
+    }
+    bytes->push_back(static_cast<uint8_t>(*byte));
+  }
+  return true;
+}
+
+// A device name is at most 248 bytes.
+constexpr size_t kMaxBluetoothNameBytes = 248;
+
+// The page's Bluetooth options, checked again: filters or all devices,
+// never both; filters that each restrict, none empty.
+bool BluetoothOptionsOf(const base::Value::Dict& dict,
+                        BluetoothRequestOptions* options) {
+  const base::Value::List* filters = dict.FindList("filters");
+  options->accept_all_devices =
+      dict.FindBool("acceptAllDevices").value_or(false);
+  if (options->accept_all_devices == (filters != nullptr) ||
+      (filters && filters->empty()) ||
+      !UuidsOf(dict.FindList("optionalServices"),
+               &options->optional_services)) {
+    return false;
+  }
+  const base::Value::List none;
+  for (const base::Value& item : filters ? *filters : none) {
+    if (!item.is_dict()) {
+      return false;
+    }
+    const base::Value::Dict& entry = item.GetDict();
+    BluetoothScanFilter filter;
+    const base::Value::List* services = entry.FindList("services");
+    const base::Value::List* data = entry.FindList("manufacturerData");
+    if (!UuidsOf(services, &filter.services) ||
+        (services && services->empty()) || (data && data->empty())) {
+      return false;
+    }
+    if (const std::string* name = entry.FindString("name")) {
+      if (name->size() > kMaxBluetoothNameBytes) {
+        return false;
+      }
+      filter.name = *name;
+    }
+    if (const std::string* prefix = entry.FindString("namePrefix")) {
+      if (prefix->empty() || prefix->size() > kMaxBluetoothNameBytes) {
+        return false;
+      }
+      filter.name_prefix = *prefix;
+    }
+    for (const base::Value& wanted : data ? *data : none) {
+      if (!wanted.is_dict()) {
+        return false;
+      }
+      std::optional<uint16_t> company;
+      BluetoothManufacturerFilter manufacturer;
+      if (!ReadId(wanted.GetDict(), "companyIdentifier", &company) ||
+          !company ||
+          !BytesOf(wanted.GetDict().FindList("dataPrefix"),
+                   &manufacturer.data_prefix) ||
+          !BytesOf(wanted.GetDict().FindList("mask"), &manufacturer.mask) ||
+          (!manufacturer.mask.empty() &&
+           manufacturer.mask.size() != manufacturer.data_prefix.size())) {
+        return false;
+      }
+      manufacturer.company_identifier = *company;
+      filter.manufacturer_data.push_back(std::move(manufacturer));
+    }
+    if (!services && !filter.name && !filter.name_prefix && !data) {
+      return false;
+    }
+    options->filters.push_back(std::move(filter));
+  }
+  return true;
+}
+
 }  // namespace
 
 PageDeviceHost::PageDeviceHost(
@@ -387,9 +496,14 @@ void PageDeviceHost::Call(uint32_t kind,
                                     Json(base::Value(std::move(list))));
           }));
       return;
-    case Service::kRequestBluetoothDevice:
+    case Service::kRequestBluetoothDevice: {
+      BluetoothRequestOptions bluetooth;
+      if (!BluetoothOptionsOf(dict, &bluetooth)) {
+        std::move(callback).Run(Service::kBadOptions, std::string());
+        return;
+      }
       RequestBluetoothDevice(
-          frame,
+          frame, std::move(bluetooth),
           answer([](base::WeakPtr<PageDeviceHost> self, CallCallback callback,
                     const std::string& id, const std::u16string& name) {
             if (!self) {
@@ -406,6 +520,7 @@ void PageDeviceHost::Call(uint32_t kind,
                                     Json(base::Value(std::move(device))));
           }));
       return;
+    }
     case Service::kRequestHidDevice: {
       std::vector<device::mojom::HidDeviceFilter> filters;
       std::vector<device::mojom::HidDeviceFilter> exclusion_filters;

@@ -248,6 +248,120 @@ async function checkBluetooth(window, run, origin) {
   expect('neither filters nor all', (await run(
     `navigator.bluetooth.requestDevice({})${failureOf}`)).slice(0, 2),
   ['TypeError', 'TypeError']);
+  await checkBluetoothFilters(contents, run, origin);
+}
+
+// What the request's filters let through to the application's list, and
+// the services the page may then use.
+async function checkBluetoothFilters(contents, run, origin) {
+  const { processId, routingId } = contents.mainFrame;
+  const uuid = (alias) => `0000${alias}-0000-1000-8000-00805f9b34fb`;
+  const found = [
+    ['band-id', 'Band', { uuids: [uuid('180d')],
+      manufacturerData: { 0x4c: [1, 2, 3] } }],
+    ['watch-id', 'Watch 2', { uuids: [uuid('180f')] }],
+    ['tag-id', 'Tag', { manufacturerData: { 0x59: [0xaa, 0x10] } }],
+  ];
+  let offered = null;
+  let answering = false;
+  contents.removeAllListeners('select-bluetooth-device');
+  contents.on('select-bluetooth-device', (event, devices, callback) => {
+    event.preventDefault();
+    offered = devices.map((device) => device.deviceId);
+    if (answering) callback(offered.length ? offered[0] : '');
+  });
+  const choose = async (options) => {
+    offered = null;
+    answering = false;
+    const result = run(`navigator.bluetooth.requestDevice(${options})
+        .then((device) => device.id)${failureOf}`);
+    const [first, ...rest] = found;
+    for (let i = 0; i < 300 && !controls.findAdvertisingBluetoothDevice(
+      processId, routingId, ...first); ++i) {
+      await tick();
+    }
+    for (const device of rest) {
+      controls.findAdvertisingBluetoothDevice(processId, routingId, ...device);
+    }
+    answering = true;
+    controls.showBluetoothDiscoveryState(processId, routingId, 2);
+    const chosen = await result;
+    return [offered, typeof chosen === 'string' ? chosen : chosen[1]];
+  };
+  const table = [
+    ['a service by name', "{filters: [{services: ['heart_rate']}]}",
+      [['band-id'], 'band-id']],
+    ['a service by alias', '{filters: [{services: [0x180f]}]}',
+      [['watch-id'], 'watch-id']],
+    ['a name prefix', "{filters: [{namePrefix: 'Wat'}]}",
+      [['watch-id'], 'watch-id']],
+    ['either of two names', "{filters: [{name: 'Tag'}, {name: 'Band'}]}",
+      [['band-id', 'tag-id'], 'band-id']],
+    ['masked data', '{filters: [{manufacturerData: [{companyIdentifier: ' +
+      '0x59, dataPrefix: new Uint8Array([0xab]), mask: new Uint8Array(' +
+      '[0xfe])}]}]}', [['tag-id'], 'tag-id']],
+    ['data that differs', '{filters: [{manufacturerData: [{' +
+      'companyIdentifier: 0x4c, dataPrefix: new Uint8Array([1, 3])}]}]}',
+    [[], 'NotFoundError']],
+    ['every part must match', "{filters: [{services: ['heart_rate'], " +
+      "namePrefix: 'Wat'}]}", [[], 'NotFoundError']],
+    ['all devices', "{acceptAllDevices: true}",
+      [['band-id', 'tag-id', 'watch-id'], 'band-id']],
+  ];
+  for (const [label, options, expected] of table) {
+    expect(`filter: ${label}`, await choose(options), expected);
+  }
+  expect('services of a filtered choice', (await choose(
+    "{filters: [{services: ['heart_rate']}], optionalServices: " +
+    "[0x180f, 'heart_rate']}"))[1], 'band-id');
+  expect('allowed services', controls.bluetoothJournal().slice(-1),
+    [`selected ${origin} band-id ${uuid('180d')},${uuid('180f')}`]);
+
+  const count = controls.bluetoothJournal().length;
+  const bad = (message) => ['TypeError', 'TypeError',
+    `Failed to execute 'requestDevice' on 'Bluetooth': ${message}`];
+  const invalid = (name) => bad(`Invalid Service name: '${name}'. It must ` +
+    'be a valid UUID alias (e.g. 0x1234), UUID (lowercase hex characters ' +
+    "e.g. '00001234-0000-1000-8000-00805f9b34fb'), or recognized standard " +
+    'name from https://www.bluetooth.com/specifications/gatt/services e.g. ' +
+    "'alert_notification'.");
+  for (const [label, options, expected] of [
+    ['no filters', '{filters: []}',
+      bad("'filters' member must be non-empty to find any devices.")],
+    ['an empty filter', '{filters: [{}]}',
+      bad('A filter must restrict the devices in some way.')],
+    ['no services', '{filters: [{services: []}]}',
+      bad("'services', if present, must contain at least one service.")],
+    ['an empty prefix', "{filters: [{namePrefix: ''}]}",
+      bad("'namePrefix', if present, must be non-empty.")],
+    ['a long name', "{filters: [{name: 'x'.repeat(249)}]}",
+      bad("A device name can't be longer than 248 bytes.")],
+    ['a long prefix in bytes', "{filters: [{namePrefix: '\u00e9'.repeat(125)}]}",
+      bad("A device name prefix can't be longer than 248 bytes.")],
+    ['no data', '{filters: [{manufacturerData: []}]}',
+      bad("'manufacturerData', if present, must be non-empty to filter " +
+        'devices.')],
+    ['a mask of another size', '{filters: [{manufacturerData: [{' +
+      'companyIdentifier: 1, dataPrefix: new Uint8Array([1]), mask: ' +
+      'new Uint8Array([1, 2])}]}]}',
+    bad("'dataPrefix' size does not match 'mask' size.")],
+    ['a company twice', '{filters: [{manufacturerData: [{' +
+      'companyIdentifier: 0x4c}, {companyIdentifier: 0x4c}]}]}',
+    bad("Company identifier '0x004c' already exists.")],
+    ['an unknown service', "{filters: [{services: ['Heart_Rate']}]}",
+      invalid('Heart_Rate')],
+    ['an upper-case id', '{acceptAllDevices: true, optionalServices: ' +
+      "['0000180D-0000-1000-8000-00805F9B34FB']}",
+    invalid('0000180D-0000-1000-8000-00805F9B34FB')],
+    ['filters and all', "{acceptAllDevices: true, filters: [{name: 'a'}]}",
+      bad("Either 'filters' should be present or 'acceptAllDevices' should " +
+        'be true, but not both.')],
+  ]) {
+    expect(label, await run(`navigator.bluetooth.requestDevice(${options})` +
+      failureOf), expected);
+  }
+  expect('bad options stay in the page', controls.bluetoothJournal().length,
+    count);
 }
 
 app.whenReady().then(async () => {
