@@ -494,10 +494,10 @@ void WebLocalFrame::InstallWindowGlobals(v8::Local<v8::Context> context,
   if (world_id == kMainWorldId) {
     workers_->InstallWorkerClass(context);
     notifications_->InstallNotificationClass(context);
-    permissions_->Install(context);
     devices_->Install(context);
     service_workers_->Install(context);
   }
+  permissions_->Install(context);
   indexed_db_->Install(context);
   xml_http_request_->Install(context);
   websockets_->Install(context);
