@@ -245,6 +245,14 @@ bool WebLocalFrame::LoadDocument(const GURL& url,
                                  std::string_view html,
                                  std::string* error) {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  if (on_initial_empty_document_ && url.spec() == "about:blank" &&
+      html.empty()) {
+    CommitInitialEmptyDocument();
+    return true;
+  }
+  had_document_ = true;
+  on_initial_empty_document_ = false;
+  inherited_origin_.clear();
   // The old document hears it goes while its worlds still run.
   navigation_->Unload();
   ReleaseContexts();
@@ -266,6 +274,11 @@ bool WebLocalFrame::LoadDocument(const GURL& url,
   file_chooser_->Install(document_.get());
   UpdateNavigator();
   network_hints_->SendHints(document_->network_hints());
+  StartLoadedDocument();
+  return true;
+}
+
+void WebLocalFrame::StartLoadedDocument() {
   client_->DidClearWindowObject();
   ApplyPageMedia();
   ApplyVisibility(/*notify=*/false);
@@ -274,7 +287,6 @@ bool WebLocalFrame::LoadDocument(const GURL& url,
   subresources_->Start();
   WatchPageLayout(this);
   RunPageScripts();
-  return true;
 }
 
 void WebLocalFrame::SetPageMedia(int width,
@@ -506,8 +518,10 @@ void WebLocalFrame::InstallWindowGlobals(v8::Local<v8::Context> context,
 void WebLocalFrame::InstallOriginGlobals(v8::Local<v8::Context> context) {
   v8::Local<v8::Object> global = context->Global();
   global
-      ->Set(context, V8Text(isolate_, "origin"),
-            V8Text(isolate_, SerializedOriginOf(url_)))
+      ->Set(
+          context, V8Text(isolate_, "origin"),
+          V8Text(isolate_, inherited_origin_.empty() ? SerializedOriginOf(url_)
+                                                     : inherited_origin_))
       .FromMaybe(false);
   global
       ->Set(context, V8Text(isolate_, "isSecureContext"),
