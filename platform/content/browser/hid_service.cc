@@ -108,7 +108,10 @@ class FrameHidWatch : public HidDeviceWatch, public HidDelegate::Observer {
     delegate_->AddObserver(browser_context_, this);
   }
   ~FrameHidWatch() override {
-    delegate_->RemoveObserver(browser_context_, this);
+    // The client's delegate may have gone first, at shutdown.
+    if (GetDelegate() == delegate_) {
+      delegate_->RemoveObserver(browser_context_, this);
+    }
   }
 
   // HidDelegate::Observer:
