@@ -59,8 +59,10 @@ class PageWindows {
 
   int32_t self_id() const { return self_id_; }
 
-  // The origin a frame's scripts run with: its document's, or for an
-  // about: document its parent's; "null" when opaque.
+  // The origin a frame's scripts run with: its document's, for an about:
+  // document its parent's, and in a window still on its initial empty
+  // document (or that document's about:blank) its opener's; "null" when
+  // opaque.
   static std::string EffectiveOriginOf(WebLocalFrame* frame);
 
   // The frame's browsing-context name (`window.name`): the one a script

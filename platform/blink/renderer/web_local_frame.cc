@@ -247,6 +247,14 @@ bool WebLocalFrame::LoadDocument(const GURL& url,
                                  std::string_view html,
                                  std::string* error) {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  if (on_initial_empty_document_ && url.spec() == "about:blank" &&
+      html.empty()) {
+    CommitInitialEmptyDocument();
+    return true;
+  }
+  had_document_ = true;
+  on_initial_empty_document_ = false;
+  inherited_origin_.clear();
   // The old document hears it goes while its worlds still run.
   navigation_->Unload();
   ReleaseContexts();
@@ -268,6 +276,11 @@ bool WebLocalFrame::LoadDocument(const GURL& url,
   file_chooser_->Install(document_.get());
   UpdateNavigator();
   network_hints_->SendHints(document_->network_hints());
+  StartLoadedDocument();
+  return true;
+}
+
+void WebLocalFrame::StartLoadedDocument() {
   client_->DidClearWindowObject();
   ApplyPageMedia();
   ApplyVisibility(/*notify=*/false);
@@ -276,7 +289,6 @@ bool WebLocalFrame::LoadDocument(const GURL& url,
   subresources_->Start();
   WatchPageLayout(this);
   RunPageScripts();
-  return true;
 }
 
 void WebLocalFrame::SetPageMedia(int width,
@@ -496,11 +508,11 @@ void WebLocalFrame::InstallWindowGlobals(v8::Local<v8::Context> context,
   if (world_id == kMainWorldId) {
     workers_->InstallWorkerClass(context);
     notifications_->InstallNotificationClass(context);
-    permissions_->Install(context);
     devices_->Install(context);
     service_workers_->Install(context);
     badge_->Install(context);
   }
+  permissions_->Install(context);
   indexed_db_->Install(context);
   xml_http_request_->Install(context);
   websockets_->Install(context);
@@ -509,8 +521,10 @@ void WebLocalFrame::InstallWindowGlobals(v8::Local<v8::Context> context,
 void WebLocalFrame::InstallOriginGlobals(v8::Local<v8::Context> context) {
   v8::Local<v8::Object> global = context->Global();
   global
-      ->Set(context, V8Text(isolate_, "origin"),
-            V8Text(isolate_, SerializedOriginOf(url_)))
+      ->Set(
+          context, V8Text(isolate_, "origin"),
+          V8Text(isolate_, inherited_origin_.empty() ? SerializedOriginOf(url_)
+                                                     : inherited_origin_))
       .FromMaybe(false);
   global
       ->Set(context, V8Text(isolate_, "isSecureContext"),

@@ -120,11 +120,19 @@ void WebContentsImpl::SendFrameIds(RenderFrameHostImpl* host) {
     return;
   }
   const int parent = node->parent() ? node->parent()->frame_tree_node_id() : 0;
-  // Only a page's top frame has an opener.
+  // Only a page's top frame has an opener. Its origin is what the window's
+  // initial empty document runs with.
   const int opener = node->IsMainFrame() ? opener_frame_id() : 0;
+  FrameTreeNode* opener_node = nullptr;
+  RenderFrameHostImpl* opener_host =
+      opener && FromFrameTreeNodeId(opener, &opener_node)
+          ? opener_node->current_frame_host()
+          : nullptr;
   host->process()->DeliverWindowNotice(
       host->GetRoutingID(), mojom::WindowNotice::kFrameIds,
-      node->frame_tree_node_id(), std::string(),
+      node->frame_tree_node_id(),
+      opener_host ? opener_host->GetLastCommittedOrigin().Serialize()
+                  : std::string(),
       std::to_string(parent) + " " +
           std::to_string(root_->frame_tree_node_id()) + " " +
           std::to_string(opener) + " " +

@@ -20,7 +20,7 @@ namespace content::mojom {
 enum class WindowNotice : uint32_t {
   // Before a document commits: `window` is the frame's own id; `data` the
   // ids of its parent, its top frame and its opener, space-separated (0
-  // for none).
+  // for none); `origin` the opener's origin, when it has one.
   kFrameIds = 0,
   // A message posted to the frame's window: `window` the sender's id,
   // `origin` its document's origin, `data` the structured clone.
