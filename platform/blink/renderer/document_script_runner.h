@@ -27,7 +27,9 @@ class SimpleURLLoader;
 
 namespace blink {
 
+class PageCodeCache;
 class WebLocalFrame;
+struct ScriptCodeCache;
 
 // Runs a document's scripts as the engine runs parser-inserted ones: the
 // classic scripts that block parsing first, in document order, then the
@@ -80,6 +82,12 @@ class DocumentScriptRunner {
   void CollectScripts();
   void RunNext();
   void OnClassicFetched(std::optional<std::string> text);
+  // Runs the fetched classic script next in the queue, from what the
+  // browser kept of its code cache when it kept any.
+  void RunFetchedClassic(ScriptCodeCache cache);
+  void RunWithCodeCache(const GURL& src,
+                        const std::string& text,
+                        const ScriptCodeCache& cache);
   void FireElementEvent(const Entry& entry, const char* type);
   // `entry`'s element as `document.currentScript`; null without one.
   void SetCurrentScript(const Entry* entry);
@@ -109,6 +117,8 @@ class DocumentScriptRunner {
 
   WebLocalFrame* const frame_;  // Owns the runner.
   base::OnceClosure done_;
+  // The external scripts' code caches.
+  std::unique_ptr<PageCodeCache> code_cache_;
   std::vector<Entry> queue_;
   size_t next_ = 0;
   int next_fetch_id_ = 1;
