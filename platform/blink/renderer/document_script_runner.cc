@@ -435,14 +435,33 @@ void DocumentScriptRunner::FetchModule(const GURL& url) {
 
 void DocumentScriptRunner::OnModuleFetched(const GURL& url,
                                            std::optional<std::string> text) {
+  if (!text) {
+    fetching_modules_.erase(url.spec());
+    failed_modules_.insert(url.spec());
+    CheckGraphs();
+    return;
+  }
+  // Still fetching until what the browser kept of its code is here.
+  const std::string& source = *text;
+  code_cache_->Fetch(
+      url, source,
+      base::BindOnce(&DocumentScriptRunner::OnModuleCodeCacheFetched,
+                     weak_factory_.GetWeakPtr(), url, source));
+}
+
+void DocumentScriptRunner::OnModuleCodeCacheFetched(const GURL& url,
+                                                    const std::string& text,
+                                                    ScriptCodeCache cache) {
   fetching_modules_.erase(url.spec());
-  if (!text || !AddModule(url, *text)) {
+  if (!AddModule(url, text, &cache)) {
     failed_modules_.insert(url.spec());
   }
   CheckGraphs();
 }
 
-bool DocumentScriptRunner::AddModule(const GURL& url, const std::string& text) {
+bool DocumentScriptRunner::AddModule(const GURL& url,
+                                     const std::string& text,
+                                     const ScriptCodeCache* cache) {
   v8::Isolate* isolate = frame_->isolate();
   v8::HandleScope handle_scope(isolate);
   v8::Local<v8::Context> context = frame_->MainWorldScriptContext();
@@ -454,14 +473,20 @@ bool DocumentScriptRunner::AddModule(const GURL& url, const std::string& text) {
   v8::ScriptOrigin origin(isolate, V8Text(isolate, url.spec()), 0, 0, false, -1,
                           v8::Local<v8::Value>(), false, false,
                           /*is_module=*/true);
-  v8::ScriptCompiler::Source source(V8Text(isolate, text), origin);
+  const ScriptCodeCache none;
+  PageCodeCache::CompileKind kind = PageCodeCache::CompileKind::kFromSource;
   v8::Local<v8::Module> module;
-  if (!v8::ScriptCompiler::CompileModule(isolate, &source).ToLocal(&module)) {
+  if (!PageCodeCache::CompileModule(isolate, origin, V8Text(isolate, text),
+                                    cache ? *cache : none, &kind)
+           .ToLocal(&module)) {
     if (try_catch.HasCaught() && !try_catch.HasTerminated()) {
       module_errors_[url.spec()].Reset(isolate, try_catch.Exception());
       frame_->ReportException(context, try_catch.Exception());
     }
     return false;
+  }
+  if (cache) {
+    code_cache_->DidCompileModule(module, url, *cache, kind);
   }
   modules_[url.spec()].Reset(isolate, module);
   std::vector<std::string>& imports = module_imports_[url.spec()];

@@ -102,8 +102,14 @@ class DocumentScriptRunner {
   void StartModuleGraph(const Entry& entry);
   void FetchModule(const GURL& url);
   void OnModuleFetched(const GURL& url, std::optional<std::string> text);
-  // Compiles `text` as the module at `url` and fetches its imports.
-  bool AddModule(const GURL& url, const std::string& text);
+  void OnModuleCodeCacheFetched(const GURL& url,
+                                const std::string& text,
+                                ScriptCodeCache cache);
+  // Compiles `text` as the module at `url` (from `cache` when it holds
+  // code V8 takes; null for an inline module) and fetches its imports.
+  bool AddModule(const GURL& url,
+                 const std::string& text,
+                 const ScriptCodeCache* cache = nullptr);
   // `done` runs (later, never inside the call) once the graph under `root`
   // has loaded or any module of it failed.
   void WaitForGraph(const std::string& root, GraphCallback done);

@@ -62,8 +62,8 @@ bool PageCodeCache::EnsureHost() {
     host_failed_ = true;
     return false;
   }
-  host_.set_disconnect_handler(base::BindOnce(&PageCodeCache::OnHostGone,
-                                              weak_factory_.GetWeakPtr()));
+  host_.set_disconnect_handler(
+      base::BindOnce(&PageCodeCache::OnHostGone, weak_factory_.GetWeakPtr()));
   return true;
 }
 
@@ -79,10 +79,9 @@ void PageCodeCache::Fetch(const GURL& url,
   }
   cache.source_hash = SourceHash(source);
   const int id = next_id_++;
-  host_->FetchCachedCode(
-      url.spec(), cache.source_hash, V8Tag(),
-      base::BindOnce(&PageCodeCache::OnFetched, weak_factory_.GetWeakPtr(),
-                     id));
+  host_->FetchCachedCode(url.spec(), cache.source_hash, V8Tag(),
+                         base::BindOnce(&PageCodeCache::OnFetched,
+                                        weak_factory_.GetWeakPtr(), id));
   pending_[id] = {std::move(cache), std::move(done)};
 }
 
@@ -152,16 +151,59 @@ v8::MaybeLocal<v8::Script> PageCodeCache::Compile(
   return script;
 }
 
+// static
+v8::MaybeLocal<v8::Module> PageCodeCache::CompileModule(
+    v8::Isolate* isolate,
+    const v8::ScriptOrigin& origin,
+    v8::Local<v8::String> source,
+    const ScriptCodeCache& cache,
+    CompileKind* kind) {
+  if (cache.data.empty()) {
+    *kind = CompileKind::kFromSource;
+    v8::ScriptCompiler::Source plain(source, origin);
+    return v8::ScriptCompiler::CompileModule(isolate, &plain);
+  }
+  auto* data = new v8::ScriptCompiler::CachedData(
+      reinterpret_cast<const uint8_t*>(cache.data.data()),
+      static_cast<int>(cache.data.size()),
+      v8::ScriptCompiler::CachedData::BufferNotOwned);
+  v8::ScriptCompiler::Source cached(source, origin, data);
+  v8::MaybeLocal<v8::Module> module = v8::ScriptCompiler::CompileModule(
+      isolate, &cached, v8::ScriptCompiler::kConsumeCodeCache);
+  *kind = cached.GetCachedData()->rejected ? CompileKind::kCacheRejected
+                                           : CompileKind::kFromCache;
+  return module;
+}
+
+void PageCodeCache::DidCompileModule(v8::Local<v8::Module> module,
+                                     const GURL& url,
+                                     const ScriptCodeCache& cache,
+                                     CompileKind kind) {
+  if (!cache.cacheable || kind == CompileKind::kFromCache) {
+    return;
+  }
+  Send(url, cache,
+       std::unique_ptr<v8::ScriptCompiler::CachedData>(
+           v8::ScriptCompiler::CreateCodeCache(
+               module->GetUnboundModuleScript())));
+}
+
 void PageCodeCache::DidRun(v8::Local<v8::Script> script,
                            const GURL& url,
                            const ScriptCodeCache& cache,
                            CompileKind kind) {
-  if (!cache.cacheable || kind == CompileKind::kFromCache || !host_.is_bound()) {
+  if (!cache.cacheable || kind == CompileKind::kFromCache) {
     return;
   }
-  std::unique_ptr<v8::ScriptCompiler::CachedData> data(
-      v8::ScriptCompiler::CreateCodeCache(script->GetUnboundScript()));
-  if (!data || data->length <= 0) {
+  Send(url, cache,
+       std::unique_ptr<v8::ScriptCompiler::CachedData>(
+           v8::ScriptCompiler::CreateCodeCache(script->GetUnboundScript())));
+}
+
+void PageCodeCache::Send(const GURL& url,
+                         const ScriptCodeCache& cache,
+                         std::unique_ptr<v8::ScriptCompiler::CachedData> data) {
+  if (!data || data->length <= 0 || !host_.is_bound()) {
     return;
   }
   host_->DidGenerateCacheableMetadata(

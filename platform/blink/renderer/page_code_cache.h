@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "platform/base/functional/callback.h"
@@ -64,6 +65,19 @@ class PageCodeCache {
                                             const std::string& source,
                                             const ScriptCodeCache& cache,
                                             CompileKind* kind);
+  // The same for a module, with its `origin` made.
+  static v8::MaybeLocal<v8::Module> CompileModule(
+      v8::Isolate* isolate,
+      const v8::ScriptOrigin& origin,
+      v8::Local<v8::String> source,
+      const ScriptCodeCache& cache,
+      CompileKind* kind);
+  // After `module` compiled: sends V8's data of it to keep, unless it came
+  // from the kept data.
+  void DidCompileModule(v8::Local<v8::Module> module,
+                        const GURL& url,
+                        const ScriptCodeCache& cache,
+                        CompileKind kind);
   // After `script` ran: sends V8's data of it to keep, unless it came from
   // the kept data.
   void DidRun(v8::Local<v8::Script> script,
@@ -79,6 +93,9 @@ class PageCodeCache {
 
  private:
   bool EnsureHost();
+  void Send(const GURL& url,
+            const ScriptCodeCache& cache,
+            std::unique_ptr<v8::ScriptCompiler::CachedData> data);
   void OnFetched(int id, const std::string& data);
   void OnHostGone();
 

@@ -35,7 +35,8 @@ GeneratedCodeCacheContext* CodeCacheHostImpl::ContextAndOrigin(
   const GURL document = frame->GetLastCommittedURL();
   const url::Origin committed = url::Origin::Create(document);
   // Documents of an opaque origin (files among them) share their scheme's.
-  *origin = committed.opaque() ? document.scheme() + ":" : committed.Serialize();
+  *origin =
+      committed.opaque() ? document.scheme() + ":" : committed.Serialize();
   return browser_context->GetDefaultStoragePartition()
       ->GetGeneratedCodeCacheContext();
 }
@@ -47,26 +48,25 @@ void CodeCacheHostImpl::FetchCachedCode(const std::string& url,
   const GURL script(url);
   std::string origin;
   GeneratedCodeCacheContext* context =
-      script.is_valid() &&
-              GeneratedCodeCacheContext::IsSchemeCacheable(script)
+      script.is_valid() && GeneratedCodeCacheContext::IsSchemeCacheable(script)
           ? ContextAndOrigin(&origin)
           : nullptr;
   if (!context) {
     std::move(callback).Run(std::string());
     return;
   }
-  context->Fetch(script, origin, source_hash, v8_tag,
-                 base::BindOnce(
-                     [](FetchCachedCodeCallback callback, std::string url,
-                        std::string data) {
-                       base::PlatformJournal::Record(
-                           std::string(data.empty()
-                                           ? "content.code-cache-miss("
-                                           : "content.code-cache-hit(") +
-                           url + ")");
-                       std::move(callback).Run(data);
-                     },
-                     std::move(callback), url));
+  context->Fetch(
+      script, origin, source_hash, v8_tag,
+      base::BindOnce(
+          [](FetchCachedCodeCallback callback, std::string url,
+             std::string data) {
+            base::PlatformJournal::Record(
+                std::string(data.empty() ? "content.code-cache-miss("
+                                         : "content.code-cache-hit(") +
+                url + ")");
+            std::move(callback).Run(data);
+          },
+          std::move(callback), url));
 }
 
 void CodeCacheHostImpl::DidGenerateCacheableMetadata(
@@ -77,8 +77,7 @@ void CodeCacheHostImpl::DidGenerateCacheableMetadata(
   const GURL script(url);
   std::string origin;
   GeneratedCodeCacheContext* context =
-      script.is_valid() &&
-              GeneratedCodeCacheContext::IsSchemeCacheable(script)
+      script.is_valid() && GeneratedCodeCacheContext::IsSchemeCacheable(script)
           ? ContextAndOrigin(&origin)
           : nullptr;
   if (!context) {

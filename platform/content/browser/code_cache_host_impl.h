@@ -21,8 +21,9 @@ class RenderFrameHost;
 // thread.
 class CodeCacheHostImpl : public blink::mojom::CodeCacheHost {
  public:
-  CodeCacheHostImpl(RenderFrameHost* frame,
-                    mojo::PendingReceiver<blink::mojom::CodeCacheHost> receiver);
+  CodeCacheHostImpl(
+      RenderFrameHost* frame,
+      mojo::PendingReceiver<blink::mojom::CodeCacheHost> receiver);
   CodeCacheHostImpl(const CodeCacheHostImpl&) = delete;
   CodeCacheHostImpl& operator=(const CodeCacheHostImpl&) = delete;
   ~CodeCacheHostImpl() override;

@@ -184,8 +184,7 @@ bool CodeCacheStore::WriteEntry(const std::string& name,
     return false;
   }
   // Whole or not at all: a reader never sees half an entry.
-  const base::FilePath partial =
-      directory_.AppendASCII(name + kPartialSuffix);
+  const base::FilePath partial = directory_.AppendASCII(name + kPartialSuffix);
   if (!base::WriteFile(partial, bytes)) {
     base::DeleteFile(partial);
     return false;
@@ -222,11 +221,10 @@ void CodeCacheStore::EvictPast(int64_t limit) {
   }
 }
 
-std::optional<std::string> CodeCacheStore::Fetch(
-    const GURL& url,
-    const std::string& origin,
-    const std::string& source_hash,
-    uint32_t v8_tag) {
+std::optional<std::string> CodeCacheStore::Fetch(const GURL& url,
+                                                 const std::string& origin,
+                                                 const std::string& source_hash,
+                                                 uint32_t v8_tag) {
   EnsureIndex();
   const std::string name = NameOf(url, origin);
   auto indexed = index_.find(name);
@@ -234,8 +232,7 @@ std::optional<std::string> CodeCacheStore::Fetch(
     return std::nullopt;
   }
   std::optional<std::string> bytes = ReadEntry(name);
-  std::optional<Entry> entry =
-      bytes ? Decode(*bytes) : std::optional<Entry>();
+  std::optional<Entry> entry = bytes ? Decode(*bytes) : std::optional<Entry>();
   if (!entry || entry->url != url.spec() || entry->origin != origin) {
     RemoveEntry(name);
     return std::nullopt;

@@ -75,11 +75,9 @@ void GeneratedCodeCacheContext::Clear(UrlMatcher matches,
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
   runner_->PostTaskAndReply(
       FROM_HERE,
-      base::BindOnce(
-          [](CodeCacheStore* store, const UrlMatcher& matches) {
-            store->Clear(matches);
-          },
-          base::Unretained(store_.get()), std::move(matches)),
+      base::BindOnce([](CodeCacheStore* store,
+                        const UrlMatcher& matches) { store->Clear(matches); },
+                     base::Unretained(store_.get()), std::move(matches)),
       std::move(done));
 }
 

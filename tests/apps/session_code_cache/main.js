@@ -31,8 +31,14 @@ const server = http.createServer((req, res) => {
 const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'code-cache-'));
 fs.writeFileSync(path.join(folder, 'index.html'), page);
 fs.writeFileSync(path.join(folder, 'big.js'), script);
+fs.writeFileSync(path.join(folder, 'module.html'),
+  '<html><head><script type="module" src="module.js"></script></head>' +
+  '<body>page</body></html>');
+fs.writeFileSync(path.join(folder, 'module.js'), script);
 const filePage = pathToFileURL(path.join(folder, 'index.html')).href;
 const fileScript = pathToFileURL(path.join(folder, 'big.js')).href;
+const modulePage = pathToFileURL(path.join(folder, 'module.html')).href;
+const moduleScript = pathToFileURL(path.join(folder, 'module.js')).href;
 
 const controls = process._linkedBinding('app_testing');
 const count = (kind, url) =>
@@ -80,6 +86,7 @@ const checks = {
       ['persist:files', filePage, fileScript],
       ['persist:http', `${base}/index.html`, `${base}/big.js`],
       ['in-memory', filePage, fileScript],
+      ['persist:modules', modulePage, moduleScript],
     ]) {
       const ses = session.fromPartition(partition);
       assert.deepStrictEqual(await loads(partition, pageUrl, scriptUrl, 2),

@@ -55,9 +55,11 @@ TEST_F(PageCodeCacheTest, KeptDataIsUsedOnlyWhenV8TakesIt) {
   } cases[] = {
       {"none", "", Kind::kFromSource},
       {"made for this text", good, Kind::kFromCache},
-      {"made for another text", MakeData("var other = 1;\n" + std::string(kSource)),
+      {"made for another text",
+       MakeData("var other = 1;\n" + std::string(kSource)),
        Kind::kCacheRejected},
-      {"not V8's", "garbage that is no code cache at all", Kind::kCacheRejected},
+      {"not V8's", "garbage that is no code cache at all",
+       Kind::kCacheRejected},
       {"cut short", good.substr(0, good.size() / 3), Kind::kCacheRejected},
       {"another header", foreign_header, Kind::kCacheRejected},
       {"damaged payload", damaged, Kind::kCacheRejected},

@@ -62,7 +62,8 @@ TEST(CodeCacheStoreTest, EntriesOutliveTheStoreAndDamagedOnesGo) {
   }
   {
     CodeCacheStore store(dir.GetPath(), 1 << 20);
-    EXPECT_EQ(store.Fetch(kScript, kOrigin, kHash, kTag), std::string(300, 'c'));
+    EXPECT_EQ(store.Fetch(kScript, kOrigin, kHash, kTag),
+              std::string(300, 'c'));
     EXPECT_EQ(store.entry_count(), 1u);
   }
   std::string bytes;

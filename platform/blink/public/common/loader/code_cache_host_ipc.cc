@@ -112,8 +112,9 @@ bool CodeCacheHost::Stub_::Accept(
     if (!responder) {
       return false;
     }
-    impl_->FetchCachedCode(url, source_hash, v8_tag,
-                           base::BindOnce(&SendFetchReply, std::move(responder)));
+    impl_->FetchCachedCode(
+        url, source_hash, v8_tag,
+        base::BindOnce(&SendFetchReply, std::move(responder)));
     return true;
   }
   if (message->name() == kDidGenerateId) {
