@@ -60,10 +60,12 @@ void CodeCacheHostImpl::FetchCachedCode(const std::string& url,
       base::BindOnce(
           [](FetchCachedCodeCallback callback, std::string url,
              std::string data) {
+#if defined(VIREO_TESTING)
             base::PlatformJournal::Record(
                 std::string(data.empty() ? "content.code-cache-miss("
                                          : "content.code-cache-hit(") +
                 url + ")");
+#endif
             std::move(callback).Run(data);
           },
           std::move(callback), url));
@@ -83,7 +85,10 @@ void CodeCacheHostImpl::DidGenerateCacheableMetadata(
   if (!context) {
     return;
   }
+#if defined(VIREO_TESTING)
+  // Tests hear what each load did; a release build keeps no record.
   base::PlatformJournal::Record("content.code-cache-store(" + url + ")");
+#endif
   context->Write(script, origin, source_hash, v8_tag, data);
 }
 

@@ -96,8 +96,6 @@ GeneratedCodeCacheContext* StoragePartition::GetGeneratedCodeCacheContext() {
 void StoragePartition::ClearCodeCaches(
     base::RepeatingCallback<bool(const GURL&)> matches,
     base::OnceClosure done) {
-  base::PlatformJournal::Record(std::string("content.ClearCodeCaches(") +
-                                (matches ? "urls" : "all") + ")");
   GetGeneratedCodeCacheContext()->Clear(std::move(matches), std::move(done));
 }
 
