@@ -530,6 +530,14 @@ void RenderFrameHostImpl::BindBrowserInterface(
                       frame, std::move(receiver));
             },
             base::Unretained(this)));
+    // The scripts' code caches (the newest document's).
+    broker_binders_->Add<blink::mojom::CodeCacheHost>(base::BindRepeating(
+        [](RenderFrameHostImpl* self, RenderFrameHost* frame,
+           mojo::PendingReceiver<blink::mojom::CodeCacheHost> receiver) {
+          self->code_cache_host_ =
+              std::make_unique<CodeCacheHostImpl>(frame, std::move(receiver));
+        },
+        base::Unretained(this)));
     if (ContentBrowserClient* client =
             GetContentClient() ? GetContentClient()->browser() : nullptr) {
       client->RegisterBrowserInterfaceBindersForFrame(this,

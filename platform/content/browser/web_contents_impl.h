@@ -14,6 +14,7 @@
 #include "platform/base/observer_list.h"
 #include "platform/blink/public/common/associated_interfaces/associated_interface_registry.h"
 #include "platform/blink/public/common/loader/url_loader_factory_bundle.h"
+#include "platform/content/browser/code_cache_host_impl.h"
 #include "platform/content/browser/dom_storage/dom_storage_host.h"
 #include "platform/content/browser/file_chooser_host.h"
 #include "platform/content/browser/indexed_db/indexed_db_host.h"
@@ -217,6 +218,7 @@ class RenderFrameHostImpl : public RenderFrameHost {
   std::unique_ptr<PagePermissionHost> permission_host_;
   std::unique_ptr<PageDeviceHost> device_host_;
   std::unique_ptr<PageServiceWorkerHostImpl> service_worker_host_;
+  std::unique_ptr<CodeCacheHostImpl> code_cache_host_;
   PageVisibilityState visibility_state_ = PageVisibilityState::kVisible;
 
   // Pipes for the renderer frame's binders: through the process's channel
