@@ -61,6 +61,15 @@ static_assert(Length(kOfflineOption) == 7 && Length(kLatencyOption) == 7 &&
 inline constexpr char kGetCacheSize[] = "getCacheSize";
 inline constexpr char kClearCache[] = "clearCache";
 inline constexpr char kClearBrowsingData[] = "clearBrowsingData";
+// The code caches of the pages' scripts: where they are kept, their
+// clearing and its one option.
+inline constexpr char kSetCodeCachePath[] = "setCodeCachePath";
+inline constexpr char kClearCodeCaches[] = "clearCodeCaches";
+inline constexpr char kCodeCacheUrlsOption[] = "urls";
+inline constexpr char kCodeCachePathError[] =
+    "The code cache path must be an absolute path string";
+static_assert(Length(kCodeCacheUrlsOption) == 4 &&
+              Length(kCodeCachePathError) == 51);
 // Options of the browsing-data clearing and the data types it names.
 inline constexpr char kDataTypesOption[] = "dataTypes";
 inline constexpr char kAvoidClosingConnectionsOption[] =

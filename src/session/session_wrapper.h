@@ -172,6 +172,8 @@ class SessionWrapper : public WrappedObjectBase,
                                v8::Local<v8::ObjectTemplate> prototype);
   v8::Local<v8::Promise> GetCacheSize(v8::Isolate* isolate);
   v8::Local<v8::Promise> ClearCache(v8::Isolate* isolate);
+  void SetCodeCachePath(gin::Arguments* args);
+  v8::Local<v8::Promise> ClearCodeCaches(gin::Arguments* args);
   // session_browsing_data.cc.
   static void FillBrowsingDataMethods(v8::Isolate* isolate,
                                       v8::Local<v8::ObjectTemplate> prototype);

@@ -118,7 +118,7 @@ function navigate(document, input, options = {}) {
     // A frame of this page by its name (or "_parent", "_top") navigates;
     // a name no frame here has opens a window of that name.
     const other = state.host.targetDocument(target, url.href,
-      options.method || 'GET');
+      options.method || 'GET', options.body ?? '', options.contentType ?? '');
     if (other === null) return;
     if (other === undefined) {
       state.host.openWindow(url.href, target, options.features || '');

@@ -20,6 +20,7 @@ import {
 } from './navigation.js';
 import { installWindowStyle, styleInterfaces } from './style.js';
 import { CloseEvent, ProgressEvent } from './network_events.js';
+import { HTMLCollection } from './named-access.js';
 
 const { Event, EventTarget, Document } = dom;
 
@@ -525,6 +526,7 @@ const entries = [
   ['AbortController', AbortController, kConstructible],
   ['DOMParser', dom.DOMParser, kConstructible],
   ['NodeList', dom.NodeList, 0],
+  ['HTMLCollection', HTMLCollection, 0],
   ['NamedNodeMap', sampleElement.attributes.constructor, 0],
   ['DOMTokenList', sampleElement.classList.constructor, 0],
   ['DOMStringMap', Object.getPrototypeOf(sampleElement.dataset).constructor,

@@ -33,6 +33,7 @@
 #include "platform/blink/renderer/dom_world.h"
 #include "platform/blink/renderer/execution_context.h"
 #include "platform/blink/renderer/message_port.h"
+#include "platform/blink/renderer/page_badge.h"
 #include "platform/blink/renderer/page_console.h"
 #include "platform/blink/renderer/page_cookies.h"
 #include "platform/blink/renderer/page_data.h"
@@ -115,6 +116,7 @@ WebLocalFrame::WebLocalFrame(v8::Isolate* isolate,
       permissions_(std::make_unique<PagePermissions>(this)),
       devices_(std::make_unique<PageDevices>(this)),
       service_workers_(std::make_unique<PageServiceWorkers>(this)),
+      badge_(std::make_unique<PageBadge>(this)),
       dialogs_(std::make_unique<PageDialogs>(this)),
       storage_(std::make_unique<PageStorage>(this)),
       windows_(std::make_unique<PageWindows>(this)),
@@ -245,6 +247,14 @@ bool WebLocalFrame::LoadDocument(const GURL& url,
                                  std::string_view html,
                                  std::string* error) {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  if (on_initial_empty_document_ && url.spec() == "about:blank" &&
+      html.empty()) {
+    CommitInitialEmptyDocument();
+    return true;
+  }
+  had_document_ = true;
+  on_initial_empty_document_ = false;
+  inherited_origin_.clear();
   // The old document hears it goes while its worlds still run.
   navigation_->Unload();
   ReleaseContexts();
@@ -266,6 +276,11 @@ bool WebLocalFrame::LoadDocument(const GURL& url,
   file_chooser_->Install(document_.get());
   UpdateNavigator();
   network_hints_->SendHints(document_->network_hints());
+  StartLoadedDocument();
+  return true;
+}
+
+void WebLocalFrame::StartLoadedDocument() {
   client_->DidClearWindowObject();
   ApplyPageMedia();
   ApplyVisibility(/*notify=*/false);
@@ -274,7 +289,6 @@ bool WebLocalFrame::LoadDocument(const GURL& url,
   subresources_->Start();
   WatchPageLayout(this);
   RunPageScripts();
-  return true;
 }
 
 void WebLocalFrame::SetPageMedia(int width,
@@ -494,10 +508,11 @@ void WebLocalFrame::InstallWindowGlobals(v8::Local<v8::Context> context,
   if (world_id == kMainWorldId) {
     workers_->InstallWorkerClass(context);
     notifications_->InstallNotificationClass(context);
-    permissions_->Install(context);
     devices_->Install(context);
     service_workers_->Install(context);
+    badge_->Install(context);
   }
+  permissions_->Install(context);
   indexed_db_->Install(context);
   xml_http_request_->Install(context);
   websockets_->Install(context);
@@ -506,8 +521,10 @@ void WebLocalFrame::InstallWindowGlobals(v8::Local<v8::Context> context,
 void WebLocalFrame::InstallOriginGlobals(v8::Local<v8::Context> context) {
   v8::Local<v8::Object> global = context->Global();
   global
-      ->Set(context, V8Text(isolate_, "origin"),
-            V8Text(isolate_, SerializedOriginOf(url_)))
+      ->Set(
+          context, V8Text(isolate_, "origin"),
+          V8Text(isolate_, inherited_origin_.empty() ? SerializedOriginOf(url_)
+                                                     : inherited_origin_))
       .FromMaybe(false);
   global
       ->Set(context, V8Text(isolate_, "isSecureContext"),
@@ -812,6 +829,7 @@ void WebLocalFrame::ReleaseContexts() {
   permissions_->Reset();
   devices_->Reset();
   service_workers_->Reset();
+  badge_->Reset();
   dialogs_->Reset();
   storage_->Reset();
   windows_->Reset();
@@ -947,9 +965,10 @@ void WebLocalFrame::PostWindowMessage(int32_t target,
   }
 }
 
-void WebLocalFrame::NavigateWindow(int32_t target, const GURL& url) {
+void WebLocalFrame::NavigateWindow(int32_t target,
+                                   const PageNavigationRequest& request) {
   if (document_observer_) {
-    document_observer_->NavigateWindow(target, url);
+    document_observer_->NavigateWindow(target, request);
   }
 }
 
