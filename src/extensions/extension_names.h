@@ -3,7 +3,14 @@
 
 #include <string_view>
 
+#include "platform/extensions/common/extension.h"
+#include "src/common/url_constants.h"
+
 namespace vireo::extension_names {
+
+// The extension records and the runtime name one scheme.
+static_assert(std::string_view(extensions::kExtensionScheme) ==
+              std::string_view(kRuntimeScheme));
 
 // The loader and the extension system.
 inline constexpr char kInstallDirName[] = "Extensions";

@@ -1,5 +1,3 @@
-#include "src/extensions/app_extension_system.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -14,10 +12,10 @@
 #include "platform/base/path_service.h"
 #include "platform/base/run_loop.h"
 #include "platform/base/strings/string_number_conversions.h"
+#include "platform/base/task/single_thread_task_runner.h"
 #include "platform/base/task/thread_pool.h"
 #include "platform/base/test/task_environment.h"
 #include "platform/base/time/time.h"
-#include "platform/base/task/single_thread_task_runner.h"
 #include "platform/content/browser/browser_thread_impl.h"
 #include "platform/content/public/browser/browser_thread.h"
 #include "platform/content/public/browser/web_contents.h"
@@ -32,6 +30,7 @@
 #include "src/browser/browser_names.h"
 #include "src/common/url_constants.h"
 #include "src/extensions/app_extension_delegates.h"
+#include "src/extensions/app_extension_system.h"
 #include "src/extensions/app_extension_web_contents_observer.h"
 #include "src/extensions/app_extensions_browser_client.h"
 #include "src/extensions/extension_names.h"
@@ -122,21 +121,21 @@ TEST_F(ExtensionSystemTest, LoaderResultTexts) {
   EXPECT_EQ(result.second.substr(0, head.size()), head);
   EXPECT_GT(result.second.size(), head.size());
 
-  base::FilePath unknown = Folder(
-      "unknown", R"({"manifest_version": 3, "name": "u", "version": "1",
+  base::FilePath unknown =
+      Folder("unknown", R"({"manifest_version": 3, "name": "u", "version": "1",
                     "first": 1, "second": 2})");
   result = AppExtensionLoader::LoadUnpacked(unknown, 32);
   ASSERT_TRUE(result.first);
   EXPECT_EQ(result.second, "");
 
-  base::FilePath worker = Folder(
-      "worker", R"({"manifest_version": 3, "name": "w", "version": "1",
+  base::FilePath worker =
+      Folder("worker", R"({"manifest_version": 3, "name": "w", "version": "1",
                    "odd": 1, "background": {"service_worker": "w.js"}})");
   result = AppExtensionLoader::LoadUnpacked(worker, 32);
   ASSERT_TRUE(result.first);
-  EXPECT_EQ(result.second, names::kWarningPrefix + worker.value() + ":\n  " +
-                               extensions::manifest_errors::kServiceWorkerNotRun +
-                               "\n");
+  EXPECT_EQ(result.second,
+            names::kWarningPrefix + worker.value() + ":\n  " +
+                extensions::manifest_errors::kServiceWorkerNotRun + "\n");
 }
 
 // The folder comes from the caller: a link in the reserved place is only
@@ -168,15 +167,15 @@ TEST_F(ExtensionSystemTest, PersistentContextsGetASystemWithTheViewer) {
           kPdfViewerExtensionId, extensions::ExtensionRegistry::kEverything);
   ASSERT_TRUE(viewer);
   EXPECT_TRUE(viewer->is_component());
-  EXPECT_EQ(viewer->path(),
-            root_.GetPath().Append("resources").Append(names::kViewerFolderName));
+  EXPECT_EQ(
+      viewer->path(),
+      root_.GetPath().Append("resources").Append(names::kViewerFolderName));
   EXPECT_TRUE(system->GetDependentExtensions(viewer).empty());
 
   AppBrowserContext* in_memory = AppBrowserContext::ForPartition("m", true, {});
   EXPECT_FALSE(extensions::ExtensionSystem::Get(in_memory));
-  EXPECT_FALSE(
-      extensions::ExtensionRegistry::Get(in_memory)->GetExtensionById(
-          kPdfViewerExtensionId, extensions::ExtensionRegistry::kEverything));
+  EXPECT_FALSE(extensions::ExtensionRegistry::Get(in_memory)->GetExtensionById(
+      kPdfViewerExtensionId, extensions::ExtensionRegistry::kEverything));
   EXPECT_DEATH(system->FinishInitialization(), "");
 }
 
@@ -217,7 +216,8 @@ TEST_F(ExtensionSystemTest, LoadRegistersRecordsTimeAndRemoves) {
       extensions::ExtensionRegistry::Get(context);
   registry->AddObserver(&recorder);
 
-  int64_t before = base::Time::Now().ToDeltaSinceWindowsEpoch().InMicroseconds();
+  int64_t before =
+      base::Time::Now().ToDeltaSinceWindowsEpoch().InMicroseconds();
   Result result = Load(system, Folder("good", kGood));
   int64_t after = base::Time::Now().ToDeltaSinceWindowsEpoch().InMicroseconds();
   ASSERT_TRUE(result.first);
@@ -242,9 +242,9 @@ TEST_F(ExtensionSystemTest, LoadRegistersRecordsTimeAndRemoves) {
   system->RemoveExtension(id);
   EXPECT_FALSE(registry->GetExtensionById(
       id, extensions::ExtensionRegistry::kEverything));
-  EXPECT_EQ(notices, (std::vector<std::string>{
-                         "loaded good", "ready good", "loaded other",
-                         "ready other", "unloaded good"}));
+  EXPECT_EQ(notices, (std::vector<std::string>{"loaded good", "ready good",
+                                               "loaded other", "ready other",
+                                               "unloaded good"}));
   registry->RemoveObserver(&recorder);
 }
 
@@ -316,9 +316,8 @@ TEST_F(ExtensionSystemTest, BrowserClientContextsAndResources) {
 }
 
 TEST_F(ExtensionSystemTest, OneObserverPerContents) {
-  std::unique_ptr<content::WebContents> contents =
-      content::WebContents::Create(content::WebContents::CreateParams(
-          Persistent()));
+  std::unique_ptr<content::WebContents> contents = content::WebContents::Create(
+      content::WebContents::CreateParams(Persistent()));
   ASSERT_TRUE(contents);
   AttachExtensionWebContentsObserver(contents.get());
   AppExtensionWebContentsObserver* observer =
@@ -357,10 +356,13 @@ TEST_F(ExtensionSystemTest, BroadcastReachesEachContextOnce) {
       base::SingleThreadTaskRunner::GetCurrentDefault());
   base::RunLoop run_loop;
   base::ThreadPool::PostTaskAndReply(
-      FROM_HERE, base::BindOnce([](AppExtensionsBrowserClient* client) {
-        client->BroadcastEventToRenderers(1, "event", base::Value::List(),
-                                          false);
-      }, &extensions_client_),
+      FROM_HERE,
+      base::BindOnce(
+          [](AppExtensionsBrowserClient* client) {
+            client->BroadcastEventToRenderers(1, "event", base::Value::List(),
+                                              false);
+          },
+          &extensions_client_),
       run_loop.QuitClosure());
   run_loop.Run();
   task_environment_.RunUntilIdle();
