@@ -14,15 +14,19 @@
 #include "platform/extensions/browser/process_map.h"
 #include "platform/extensions/common/extension.h"
 #include "platform/extensions/common/file_util.h"
+#include "platform/extensions/extensions_client.h"
 #include "platform/mojo/bindings/remote.h"
 #include "platform/network/net/base/filename_util.h"
+#include "platform/network/net/base/mime_util.h"
 #include "platform/network/net/base/net_errors.h"
 #include "platform/network/net/http/http_response_headers.h"
 #include "platform/network/public/cpp/self_deleting_url_loader_factory.h"
 #include "platform/network/url/origin.h"
 #include "platform/network/url/url_util.h"
+#include "platform/ui/base/resource/resource_bundle.h"
 #include "src/browser/app_browser_context.h"
 #include "src/common/url_constants.h"
+#include "src/extensions/app_extensions_browser_client.h"
 #include "src/extensions/extension_names.h"
 
 namespace vireo {
@@ -60,8 +64,9 @@ std::string EscapeHtmlAttribute(const std::string& text) {
   return escaped;
 }
 
-void RespondWithHtml(mojo::PendingRemote<URLLoaderClient> pending_client,
-                     std::string html) {
+void RespondWithBytes(mojo::PendingRemote<URLLoaderClient> pending_client,
+                      std::string mime_type,
+                      std::string html) {
   mojo::Remote<URLLoaderClient> client(std::move(pending_client));
   mojo::MojoCreateDataPipeOptions options;
   options.capacity_num_bytes = static_cast<uint32_t>(
@@ -77,9 +82,11 @@ void RespondWithHtml(mojo::PendingRemote<URLLoaderClient> pending_client,
   auto head = std::make_unique<network::mojom::URLResponseHead>();
   head->headers =
       base::MakeRefCounted<net::HttpResponseHeaders>("HTTP/1.1 200 OK");
-  head->headers->AddHeader("Content-Type", "text/html");
-  head->mime_type = "text/html";
-  head->charset = "utf-8";
+  head->headers->AddHeader("Content-Type", mime_type);
+  head->mime_type = mime_type;
+  if (mime_type.starts_with("text/")) {
+    head->charset = "utf-8";
+  }
   head->content_length = static_cast<int64_t>(html.size());
   client->OnReceiveResponse(std::move(head), std::move(consumer));
   size_t size = html.size();
@@ -94,6 +101,32 @@ void RespondWithHtml(mojo::PendingRemote<URLLoaderClient> pending_client,
   }
   status.completion_time = base::TimeTicks::Now();
   client->OnComplete(status);
+}
+
+void RespondWithComponentResource(const extensions::Extension& extension,
+                                  const network::ResourceRequest& request,
+                                  mojo::PendingRemote<URLLoaderClient> client) {
+  auto* extensions_client = static_cast<AppExtensionsBrowserClient*>(
+      extensions::ExtensionsBrowserClient::Get());
+  int resource_id = 0;
+  base::FilePath relative =
+      extensions_client ? extensions_client->GetBundleResourcePath(
+                              request.url, extension.path(), &resource_id)
+                        : base::FilePath();
+  std::optional<std::string> bytes;
+  if (resource_id && ui::ResourceBundle::HasSharedInstance()) {
+    bytes = ui::ResourceBundle::GetSharedInstance().LoadDataResourceBytes(
+        resource_id);
+  }
+  if (relative.empty() || !bytes) {
+    Refuse(std::move(client), net::ERR_FILE_NOT_FOUND);
+    return;
+  }
+  std::string mime_type;
+  if (!net::GetMimeTypeFromFile(relative, &mime_type)) {
+    mime_type = "application/octet-stream";
+  }
+  RespondWithBytes(std::move(client), std::move(mime_type), std::move(*bytes));
 }
 
 class ExtensionUrlLoaderFactory : public network::SelfDeletingURLLoaderFactory {
@@ -140,7 +173,13 @@ class ExtensionUrlLoaderFactory : public network::SelfDeletingURLLoaderFactory {
     }
     if (relative == extension_names::kGeneratedBackgroundPageName &&
         !extension->background().scripts.empty()) {
-      RespondWithHtml(std::move(client), MakeBackgroundPageHtml(*extension));
+      RespondWithBytes(std::move(client), "text/html",
+                       MakeBackgroundPageHtml(*extension));
+      return;
+    }
+    // Component files come from the executable's resources.
+    if (extension->is_component()) {
+      RespondWithComponentResource(*extension, request, std::move(client));
       return;
     }
     base::FilePath file =

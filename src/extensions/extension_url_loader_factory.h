@@ -24,7 +24,8 @@ namespace vireo {
 // navigations and workers by the request's initiator) reads only the
 // files the extension makes web-accessible to it, and is refused others
 // with -10. No path above the extension's folder is ever read, through
-// ".." or links. Owns itself.
+// ".." or links. A component's files come from the executable's resources
+// (the browser client's bundle path). Owns itself.
 mojo::PendingRemote<network::mojom::URLLoaderFactory>
 CreateExtensionUrlLoaderFactory(content::BrowserContext* context,
                                 int render_process_id,

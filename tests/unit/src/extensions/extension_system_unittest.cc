@@ -313,6 +313,23 @@ TEST_F(ExtensionSystemTest, BrowserClientContextsAndResources) {
                                          folders_.GetPath(), &id)
                   .empty());
   EXPECT_EQ(id, 0);
+
+  // Inside the resources folder only what the lookup knows is a resource.
+  extensions_client_.set_component_resource_lookup(
+      [](const base::FilePath&, const base::FilePath& relative) {
+        return relative.value() == "ui/a.js" ? 42 : 0;
+      });
+  base::FilePath viewer = root_.GetPath().Append("resources").Append("pdf");
+  EXPECT_EQ(extensions_client_.GetBundleResourcePath(
+                GURL("vireo-extensions://x/ui/a.js"), viewer, &id),
+            base::FilePath("ui/a.js"));
+  EXPECT_EQ(id, 42);
+  EXPECT_TRUE(
+      extensions_client_
+          .GetBundleResourcePath(GURL("vireo-extensions://x/b.js"), viewer, &id)
+          .empty());
+  EXPECT_EQ(id, 0);
+  extensions_client_.set_component_resource_lookup(nullptr);
 }
 
 TEST_F(ExtensionSystemTest, OneObserverPerContents) {
