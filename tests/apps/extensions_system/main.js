@@ -179,6 +179,17 @@ async function backgroundAndFiles(extensions, port) {
       .startsWith('refused'), true);
   window.destroy();
 
+  // Another session has no such extension, web-accessible file or not.
+  const stranger = new WebPageWindow({ show: false });
+  await new Promise((resolve) => {
+    stranger.webContents.once('did-finish-load', resolve);
+    stranger.webContents.loadPage(`http://127.0.0.1:${port}/page`, {});
+  });
+  expect('another session refused',
+    (await fetchText(stranger.webContents.mainFrame, extension.url +
+      'open.txt')).startsWith('refused'), true);
+  stranger.destroy();
+
   extensions.removeExtension(extension.id);
   expect('background closed with its extension',
     await until(() => contents.isDestroyed()), true);
