@@ -32,6 +32,7 @@
 #include "platform/blink/renderer/document_script_runner.h"
 #include "platform/blink/renderer/dom_world.h"
 #include "platform/blink/renderer/execution_context.h"
+#include "platform/blink/renderer/file_system_access.h"
 #include "platform/blink/renderer/message_port.h"
 #include "platform/blink/renderer/page_console.h"
 #include "platform/blink/renderer/page_cookies.h"
@@ -123,6 +124,7 @@ WebLocalFrame::WebLocalFrame(v8::Isolate* isolate,
       navigation_(std::make_unique<PageNavigation>(this)),
       cookie_(std::make_unique<PageCookies>(this)),
       file_chooser_(std::make_unique<PageFileChooser>(this)),
+      file_system_access_(std::make_unique<PageFileSystemAccess>(this)),
       xml_http_request_(std::make_unique<PageXmlHttpRequest>(this)),
       websockets_(std::make_unique<PageWebSockets>(this)),
       network_hints_(std::make_unique<PageNetworkHints>(this)),
@@ -497,6 +499,7 @@ void WebLocalFrame::InstallWindowGlobals(v8::Local<v8::Context> context,
     permissions_->Install(context);
     devices_->Install(context);
     service_workers_->Install(context);
+    file_system_access_->Install(context);
   }
   indexed_db_->Install(context);
   xml_http_request_->Install(context);
@@ -820,6 +823,7 @@ void WebLocalFrame::ReleaseContexts() {
   navigation_->Reset();
   cookie_->Reset();
   file_chooser_->Reset();
+  file_system_access_->Reset();
   xml_http_request_->Reset();
   websockets_->Reset();
   PageData::ReleaseObjectUrls(this);
