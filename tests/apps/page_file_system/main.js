@@ -196,6 +196,22 @@ async function main() {
     handles.notes.isSameEntry(handles.notes),
     handles.notes.isSameEntry(handles.saved)])`), { ok: [true, false] });
 
+  // A check handler decides each status question.
+  const checks = [];
+  ses.setPermissionCheckHandler((wc, permission, origin, details) => {
+    checks.push([permission, details.filePath, details.isDirectory,
+      details.fileAccessType]);
+    return false;
+  });
+  expect('checked state', await unasked('handles.other.queryPermission()'),
+    { ok: 'denied' });
+  expect('checked read refused', failed(await unasked(
+    'handles.other.getFile()')), 'NotAllowedError');
+  expect('check details', checks[0], ['fileSystem', other, false, 'readable']);
+  ses.setPermissionCheckHandler(null);
+  expect('unchecked state', await unasked('handles.other.queryPermission()'),
+    { ok: 'granted' });
+
   // A folder: read asked at once; its children read unasked; a link out
   // of it is neither listed nor reached.
   write('tree/a.txt', 'a text');
