@@ -46,8 +46,8 @@ class ManagerAsker : public FileAccessPermissionStore::PermissionAsker {
       return Outcome::kInvalidFrame;
     }
     content::RenderFrameHost* main_frame = frame->GetMainFrame();
-    if (activation_required && !(main_frame ? main_frame : frame)
-                                    ->HasTransientUserActivation()) {
+    if (activation_required &&
+        !(main_frame ? main_frame : frame)->HasTransientUserActivation()) {
       return Outcome::kNoUserActivation;
     }
     if (!main_frame) {
@@ -103,7 +103,8 @@ struct StoreData : base::SupportsUserData::Data {
 }  // namespace
 
 // static
-FileAccessPermissionStore* FileAccessPermissionStoreFactory::GetForBrowserContext(
+FileAccessPermissionStore*
+FileAccessPermissionStoreFactory::GetForBrowserContext(
     AppBrowserContext* context) {
   auto* data = static_cast<StoreData*>(context->GetUserData(&kStoreKey));
   if (!data) {

@@ -125,7 +125,8 @@ Answer ReadFile(base::FilePath path, std::string name) {
   if (std::optional<Answer> refused = Recheck(path, false)) {
     return *refused;
   }
-  const int fd = ::open(path.value().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  const int fd =
+      ::open(path.value().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   struct stat status;
   if (fd < 0 || ::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
     if (fd >= 0) {
@@ -157,15 +158,16 @@ Answer ReadFile(base::FilePath path, std::string name) {
   if (!net::GetMimeTypeFromFile(path, &type)) {
     type.clear();
   }
-  const double modified =
-      static_cast<double>(status.st_mtim.tv_sec) * 1000.0 +
-      static_cast<double>(status.st_mtim.tv_nsec / 1000000);
+  const double modified = static_cast<double>(status.st_mtim.tv_sec) * 1000.0 +
+                          static_cast<double>(status.st_mtim.tv_nsec / 1000000);
   answer.values = {name, type, std::to_string(static_cast<int64_t>(modified))};
   return answer;
 }
 
 // Opens a fresh swap file beside `target`, holding its bytes when `keep`.
-Answer OpenSwap(base::FilePath target, bool keep, int* fd_out,
+Answer OpenSwap(base::FilePath target,
+                bool keep,
+                int* fd_out,
                 base::FilePath* swap_out) {
   if (std::optional<Answer> refused = Recheck(target, false)) {
     return *refused;
@@ -251,8 +253,7 @@ Answer RemoveChild(base::FilePath path, bool recursive) {
                 "The directory is not empty.");
   }
   // Depth first, never following a link out of the folder.
-  return ::nftw(path.value().c_str(), &RemoveOne, 16, FTW_DEPTH | FTW_PHYS) ==
-                 0
+  return ::nftw(path.value().c_str(), &RemoveOne, 16, FTW_DEPTH | FTW_PHYS) == 0
              ? Answer()
              : Fail(Host::kStatusInvalidModification,
                     "The entry could not be removed.");
@@ -339,16 +340,16 @@ AppBrowserContext* FileSystemAccessHost::Context() const {
   content::RenderFrameHost* frame = Frame();
   content::WebContents* contents =
       frame ? content::WebContents::FromRenderFrameHost(frame) : nullptr;
-  return contents ? static_cast<AppBrowserContext*>(
-                        contents->GetBrowserContext())
-                  : nullptr;
+  return contents
+             ? static_cast<AppBrowserContext*>(contents->GetBrowserContext())
+             : nullptr;
 }
 
 FileAccessPermissionStore* FileSystemAccessHost::Store() const {
   AppBrowserContext* context = Context();
-  return context ? FileAccessPermissionStoreFactory::GetForBrowserContext(
-                       context)
-                 : nullptr;
+  return context
+             ? FileAccessPermissionStoreFactory::GetForBrowserContext(context)
+             : nullptr;
 }
 
 FileSystemAccessHost::Entry* FileSystemAccessHost::Find(const std::string& id) {
@@ -388,7 +389,8 @@ bool FileSystemAccessHost::Granted(const Entry& entry, bool write) {
 
 std::string FileSystemAccessHost::StateOf(const Entry& entry, bool write) {
   const GrantStatus read = entry.read->GetStatus();
-  const GrantStatus written = write ? entry.write->GetStatus() : GrantStatus::kGranted;
+  const GrantStatus written =
+      write ? entry.write->GetStatus() : GrantStatus::kGranted;
   if (read == GrantStatus::kDenied || written == GrantStatus::kDenied) {
     return "denied";
   }
@@ -492,27 +494,27 @@ void FileSystemAccessHost::Call(uint32_t operation,
       Writer writer = found->second;
       writers_.erase(found);
       const bool close = operation == Host::kClose;
-      RunOnPool(base::BindOnce(
-                    [](Writer writer, bool close) {
-                      const bool synced = ::fsync(writer.fd) == 0;
-                      ::close(writer.fd);
-                      if (!close) {
-                        ::unlink(writer.swap.value().c_str());
-                        return Answer();
-                      }
-                      // A link put in the target's place meanwhile is
-                      // replaced, never followed.
-                      if (!synced || ::rename(writer.swap.value().c_str(),
-                                              writer.target.value().c_str()) !=
-                                         0) {
-                        ::unlink(writer.swap.value().c_str());
-                        return Fail(Host::kStatusInvalidState,
-                                    "The file could not be written.");
-                      }
-                      return Answer();
-                    },
-                    std::move(writer), close),
-                std::move(callback));
+      RunOnPool(
+          base::BindOnce(
+              [](Writer writer, bool close) {
+                const bool synced = ::fsync(writer.fd) == 0;
+                ::close(writer.fd);
+                if (!close) {
+                  ::unlink(writer.swap.value().c_str());
+                  return Answer();
+                }
+                // A link put in the target's place meanwhile is
+                // replaced, never followed.
+                if (!synced || ::rename(writer.swap.value().c_str(),
+                                        writer.target.value().c_str()) != 0) {
+                  ::unlink(writer.swap.value().c_str());
+                  return Fail(Host::kStatusInvalidState,
+                              "The file could not be written.");
+                }
+                return Answer();
+              },
+              std::move(writer), close),
+          std::move(callback));
       return;
     }
     const std::string number = arg(1);
@@ -527,8 +529,8 @@ void FileSystemAccessHost::Call(uint32_t operation,
         base::BindOnce(
             [](uint32_t operation, int fd, bool has_value, long long value,
                std::vector<uint8_t> data) {
-              const Answer failed =
-                  Fail(Host::kStatusInvalidState, "The file could not be written.");
+              const Answer failed = Fail(Host::kStatusInvalidState,
+                                         "The file could not be written.");
               if (operation == Host::kTruncate) {
                 const off_t at = ::lseek(fd, 0, SEEK_CUR);
                 if (::ftruncate(fd, value) != 0) {
@@ -574,8 +576,9 @@ void FileSystemAccessHost::Call(uint32_t operation,
                  bool write, Callback callback, std::optional<Answer> refused) {
                 Entry* entry = self ? self->Find(id) : nullptr;
                 if (refused || !entry) {
-                  Answer answer =
-                      refused ? *refused : Fail(Host::kStatusNotFound, kNotFound);
+                  Answer answer = refused
+                                      ? *refused
+                                      : Fail(Host::kStatusNotFound, kNotFound);
                   std::move(callback).Run(answer.status, answer.values, {});
                   return;
                 }
@@ -607,7 +610,8 @@ void FileSystemAccessHost::Call(uint32_t operation,
           arg(0), true, true,
           base::BindOnce(
               [](base::WeakPtr<FileSystemAccessHost> self, std::string id,
-                 bool keep, Callback callback, std::optional<Answer> /*refused*/) {
+                 bool keep, Callback callback,
+                 std::optional<Answer> /*refused*/) {
                 Entry* entry = self ? self->Find(id) : nullptr;
                 if (!entry) {
                   std::move(callback).Run(Host::kStatusNotFound, {kNotFound},
@@ -670,10 +674,10 @@ void FileSystemAccessHost::Call(uint32_t operation,
       }
       std::vector<std::string> values;
       for (const Listed& child : ListDirectory(entry->path)) {
-        const std::string id =
-            AddEntry(child.path,
-                     child.directory ? HandleKind::kDirectory : HandleKind::kFile,
-                     child.name, FileAccessPermissionStore::kNoUserAction);
+        const std::string id = AddEntry(
+            child.path,
+            child.directory ? HandleKind::kDirectory : HandleKind::kFile,
+            child.name, FileAccessPermissionStore::kNoUserAction);
         for (std::string& value : Describe(id, entries_[id])) {
           values.push_back(std::move(value));
         }
@@ -737,9 +741,10 @@ void FileSystemAccessHost::Call(uint32_t operation,
              "type.");
         return;
       }
-      const std::string id = AddEntry(
-          *resolved, want_directory ? HandleKind::kDirectory : HandleKind::kFile,
-          name, FileAccessPermissionStore::kNoUserAction);
+      const std::string id =
+          AddEntry(*resolved,
+                   want_directory ? HandleKind::kDirectory : HandleKind::kFile,
+                   name, FileAccessPermissionStore::kNoUserAction);
       std::move(callback).Run(Host::kStatusOk, Describe(id, entries_[id]), {});
       return;
     }
@@ -761,9 +766,9 @@ void FileSystemAccessHost::Call(uint32_t operation,
         std::move(callback).Run(refused->status, refused->values, {});
         return;
       }
-      RunOnPool(base::BindOnce(&RemoveChild, entry->path.Append(name),
-                               arg(2) == "1"),
-                std::move(callback));
+      RunOnPool(
+          base::BindOnce(&RemoveChild, entry->path.Append(name), arg(2) == "1"),
+          std::move(callback));
       return;
     }
     case Host::kResolve:
@@ -803,7 +808,8 @@ void FileSystemAccessHost::Call(uint32_t operation,
 
 void FileSystemAccessHost::StartPick(Pick pick) {
   content::RenderFrameHost* frame = Frame();
-  content::RenderFrameHost* main_frame = frame ? frame->GetMainFrame() : nullptr;
+  content::RenderFrameHost* main_frame =
+      frame ? frame->GetMainFrame() : nullptr;
   auto fail = [&](uint32_t status, const std::string& message) {
     std::move(pick.callback).Run(status, {message}, {});
   };
@@ -836,7 +842,8 @@ void FileSystemAccessHost::StartPick(Pick pick) {
     fail(Host::kStatusTypeError, "Invalid 'id' property.");
     return;
   }
-  content::WebContents* contents = content::WebContents::FromRenderFrameHost(frame);
+  content::WebContents* contents =
+      content::WebContents::FromRenderFrameHost(frame);
   WebContentsWrapper* wrapper = WebContentsWrapper::FindFor(contents);
   WindowRelay* window = wrapper ? wrapper->owner_window() : nullptr;
   if (!window) {
@@ -846,15 +853,14 @@ void FileSystemAccessHost::StartPick(Pick pick) {
   FileAccessPermissionStore* store = Store();
   // Where the picker starts: the id's last folder, else `startIn` (a
   // well-known folder or a handle's), else the default picker's.
-  base::FilePath start =
-      store->GetLastPickedDirectory(origin_, picker_id).path;
+  base::FilePath start = store->GetLastPickedDirectory(origin_, picker_id).path;
   const std::string start_in = arg(4);
   if (!picker_id.empty() && start.empty()) {
     start = store->GetLastPickedDirectory(origin_, std::string()).path;
   }
-  if (!start_in.empty() && (picker_id.empty() ||
-                            store->GetLastPickedDirectory(origin_, picker_id)
-                                .path.empty())) {
+  if (!start_in.empty() &&
+      (picker_id.empty() ||
+       store->GetLastPickedDirectory(origin_, picker_id).path.empty())) {
     static constexpr const char* kWellKnown[] = {
         "desktop", "documents", "downloads", "music", "pictures", "videos"};
     for (int i = 0; i < 6; ++i) {
@@ -862,10 +868,10 @@ void FileSystemAccessHost::StartPick(Pick pick) {
         start = FileAccessPermissionStore::GetWellKnownDirectoryPath(i);
       }
     }
-    if (Entry* entry = start_in.rfind("h:", 0) == 0 ? Find(start_in.substr(2))
-                                                     : nullptr) {
+    if (Entry* entry =
+            start_in.rfind("h:", 0) == 0 ? Find(start_in.substr(2)) : nullptr) {
       start = entry->kind == HandleKind::kDirectory ? entry->path
-                                                     : entry->path.DirName();
+                                                    : entry->path.DirName();
     }
   }
   FileDialogSettings settings;
@@ -890,10 +896,10 @@ void FileSystemAccessHost::StartPick(Pick pick) {
   if (!IsValidName(suggested)) {
     suggested.clear();
   }
-  settings.default_path =
-      kind == "save" && !suggested.empty()
-          ? (start.empty() ? base::FilePath(suggested) : start.Append(suggested))
-          : start;
+  settings.default_path = kind == "save" && !suggested.empty()
+                              ? (start.empty() ? base::FilePath(suggested)
+                                               : start.Append(suggested))
+                              : start;
   // Types: "description", then its extensions, each list ended by "".
   for (size_t i = 7; i < args.size(); ++i) {
     std::string description = args[i];
@@ -1038,9 +1044,9 @@ void FileSystemAccessHost::FinishPick(Pick pick,
   const bool save = kind == "save";
   if (save) {
     // The save picker gives an empty file, made now.
-    const int fd = ::open(paths[0].value().c_str(),
-                          O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW,
-                          0666);
+    const int fd =
+        ::open(paths[0].value().c_str(),
+               O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (fd < 0) {
       std::move(pick.callback).Run(Host::kStatusNotAllowed, {kNotAllowed}, {});
       return;
@@ -1077,28 +1083,28 @@ void FileSystemAccessHost::FinishPick(Pick pick,
        directory ? first : first.DirName(), std::string()});
   // A folder, or a file opened for writing, asks at once for what the
   // page's mode needs.
-  const bool write = pick.arguments.size() > 2 &&
-                     pick.arguments[2] == "readwrite";
+  const bool write =
+      pick.arguments.size() > 2 && pick.arguments[2] == "readwrite";
   if (!directory && !write) {
     std::move(pick.callback).Run(Host::kStatusOk, std::move(values), {});
     return;
   }
-  RequestGrants(first_id, write, false,
-                base::BindOnce(
-                    [](base::WeakPtr<FileSystemAccessHost> self,
-                       std::string id, bool write, Callback callback,
-                       std::vector<std::string> values,
-                       std::optional<Answer> refused) {
-                      Entry* entry = self ? self->Find(id) : nullptr;
-                      const bool granted = !refused && entry &&
-                                           self->Granted(*entry, write);
-                      if (self) {
-                        self->OnPickGranted(std::move(callback),
-                                            std::move(values), granted);
-                      }
-                    },
-                    weak_factory_.GetWeakPtr(), first_id, write,
-                    std::move(pick.callback), std::move(values)));
+  RequestGrants(
+      first_id, write, false,
+      base::BindOnce(
+          [](base::WeakPtr<FileSystemAccessHost> self, std::string id,
+             bool write, Callback callback, std::vector<std::string> values,
+             std::optional<Answer> refused) {
+            Entry* entry = self ? self->Find(id) : nullptr;
+            const bool granted =
+                !refused && entry && self->Granted(*entry, write);
+            if (self) {
+              self->OnPickGranted(std::move(callback), std::move(values),
+                                  granted);
+            }
+          },
+          weak_factory_.GetWeakPtr(), first_id, write, std::move(pick.callback),
+          std::move(values)));
 }
 
 void FileSystemAccessHost::OnPickGranted(Callback callback,

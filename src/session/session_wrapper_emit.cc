@@ -31,15 +31,17 @@ bool SessionWrapper::EmitCancelable(content::BrowserContext* browser_context,
   }
   v8::Isolate* isolate = GetMainIsolate();
   v8::HandleScope handle_scope(isolate);
-  v8::Local<v8::Object> wrapper = session->EnsureWrapper(isolate, &kWrapperInfo);
+  v8::Local<v8::Object> wrapper =
+      session->EnsureWrapper(isolate, &kWrapperInfo);
   if (wrapper.IsEmpty()) {
     return false;
   }
   v8::Context::Scope context_scope(wrapper->GetCreationContextChecked());
   if (listened) {
     v8::Local<v8::Value> args[] = {gin::StringToV8(isolate, name)};
-    v8::Local<v8::Value> count = InvokeJsMethod(
-        isolate, wrapper, "listenerCount", std::span<v8::Local<v8::Value>>(args));
+    v8::Local<v8::Value> count =
+        InvokeJsMethod(isolate, wrapper, "listenerCount",
+                       std::span<v8::Local<v8::Value>>(args));
     *listened = count->IsNumber() && count.As<v8::Number>()->Value() > 0;
   }
   v8::Local<v8::Function> answer = CreateFunctionFromNativeCallback(

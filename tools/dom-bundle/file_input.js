@@ -80,6 +80,13 @@ export function chosenFilesOf(input) {
   return input[kChosen] || { generation: 0, records: [] };
 }
 
+// Empties the input's files (a script set its value to "").
+export function clearChosenFiles(input) {
+  const previous = input[kChosen];
+  if (!previous || !previous.records.length) return;
+  input[kChosen] = { generation: previous.generation + 1, records: [] };
+}
+
 // The bytes of a file the browser let this document's process read.
 export function readChosenFile(document, path) {
   const entry = hosts.get(document);

@@ -93,9 +93,8 @@ void PageFileSystemAccess::Run(
   const uint32_t id = self->next_id_++;
   self->waiting_[id].Reset(isolate, info[3].As<v8::Function>());
   auto answer = base::BindOnce(
-      [](base::WeakPtr<PageFileSystemAccess> self, uint32_t id,
-         uint32_t status, std::vector<std::string> values,
-         std::vector<uint8_t> data) {
+      [](base::WeakPtr<PageFileSystemAccess> self, uint32_t id, uint32_t status,
+         std::vector<std::string> values, std::vector<uint8_t> data) {
         if (self) {
           self->Answer(id, status, std::move(values), std::move(data));
         }
@@ -139,9 +138,9 @@ void PageFileSystemAccess::Answer(uint32_t id,
     std::copy(data.begin(), data.end(),
               static_cast<uint8_t*>(buffer->GetBackingStore()->Data()));
   }
-  v8::Local<v8::Value> argv[] = {
-      v8::Integer::NewFromUnsigned(isolate, status), list,
-      v8::Uint8Array::New(buffer, 0, data.size())};
+  v8::Local<v8::Value> argv[] = {v8::Integer::NewFromUnsigned(isolate, status),
+                                 list,
+                                 v8::Uint8Array::New(buffer, 0, data.size())};
   // What the page's promise then does is the page's own.
   (void)callback->Call(context, v8::Undefined(isolate), 3, argv);
 }

@@ -333,6 +333,24 @@ async function main() {
   expect('asked once', heard.length, 1);
   ses.off('file-system-access-restricted', onRestricted);
 
+  // A file input shows its file's name, never its path; a script may only
+  // clear it.
+  testing.queueFileDialogAnswer('choose', [notes]);
+  await press("document.getElementById('single').click()");
+  const single = "document.getElementById('single')";
+  for (let i = 0; i < 100 && !(await run(`${single}.files.length`)); ++i) {
+    await sleep(20);
+  }
+  expect('input value', await run(`${single}.value`), 'C:\\fakepath\\notes.txt');
+  expect('input value set', await run(`(() => {
+    try { ${single}.value = 'x'; } catch (error) { return error.name; }
+    return 'set';
+  })()`), 'InvalidStateError');
+  expect('input value cleared', await run(`(() => {
+    ${single}.value = '';
+    return [${single}.value, ${single}.files.length];
+  })()`), ['', 0]);
+
   // A writer left open when the document goes leaves no swap file.
   await unasked(`handles.other.createWritable().then((s) => s.write('gone'))`);
   expect('swap while open', swapFiles().length, 1);

@@ -66,22 +66,22 @@ void FileSystemAccessHost::Proxy_::Call(uint32_t operation,
   builder.Write<uint32_t>(params + 8, operation);
   builder.SetPointer(params + 16, builder.WriteStringArray(arguments));
   builder.SetPointer(params + 24, builder.WriteBytes(data.data(), data.size()));
-  client_->SendWithReply(
-      std::move(message),
-      base::BindOnce(
-          [](Callback callback, mojo::Message* reply) {
-            mojo::PayloadReader reader(reply->payload());
-            std::vector<std::string> values;
-            std::vector<uint8_t> bytes;
-            if (!reader.ReadStringArray(16, &values) ||
-                !reader.ReadBytes(24, &bytes)) {
-              return false;
-            }
-            std::move(callback).Run(reader.Read<uint32_t>(8),
-                                    std::move(values), std::move(bytes));
-            return true;
-          },
-          std::move(callback)));
+  client_->SendWithReply(std::move(message),
+                         base::BindOnce(
+                             [](Callback callback, mojo::Message* reply) {
+                               mojo::PayloadReader reader(reply->payload());
+                               std::vector<std::string> values;
+                               std::vector<uint8_t> bytes;
+                               if (!reader.ReadStringArray(16, &values) ||
+                                   !reader.ReadBytes(24, &bytes)) {
+                                 return false;
+                               }
+                               std::move(callback).Run(reader.Read<uint32_t>(8),
+                                                       std::move(values),
+                                                       std::move(bytes));
+                               return true;
+                             },
+                             std::move(callback)));
 }
 
 bool FileSystemAccessHost::Stub_::Accept(
