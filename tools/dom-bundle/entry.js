@@ -31,7 +31,7 @@ import {
 } from './layout.js';
 import { dispatchInput } from './input.js';
 import {
-  chosenFilesOf, fileChooserAnswered, setFileChooserHost,
+  chosenFilesOf, fileChooserAnswered, setChosenFiles, setFileChooserHost,
 } from './file_input.js';
 
 // Icon kinds by their engine values.
@@ -261,4 +261,5 @@ globalThis.vireoPageDocument = Object.freeze({
   setFileChooserHost,
   fileChooserAnswered,
   chosenFilesOf,
+  setChosenFiles,
 });

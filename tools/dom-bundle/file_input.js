@@ -80,6 +80,17 @@ export function chosenFilesOf(input) {
   return input[kChosen] || { generation: 0, records: [] };
 }
 
+// A script set the input's files: `records` as the chooser's are; the new
+// generation, or null for an input that is no file input.
+export function setChosenFiles(input, records) {
+  if (!isFileInput(input)) return null;
+  const previous = input[kChosen];
+  const generation = (previous ? previous.generation : 0) + 1;
+  input[kChosen] = { generation, records: Array.from(records || [],
+    (record) => ({ ...record })) };
+  return generation;
+}
+
 // Empties the input's files (a script set its value to "").
 export function clearChosenFiles(input) {
   const previous = input[kChosen];

@@ -45,6 +45,8 @@ class PageFileChooser {
  private:
   static void Open(const v8::FunctionCallbackInfo<v8::Value>& info);
   static void Files(const v8::FunctionCallbackInfo<v8::Value>& info);
+  // Takes a FileList of the world (a DataTransfer's, or another input's).
+  static void SetFiles(const v8::FunctionCallbackInfo<v8::Value>& info);
   // (path): the chosen file's bytes, or the browser's error number.
   static void Read(const v8::FunctionCallbackInfo<v8::Value>& info);
 

@@ -351,6 +351,21 @@ async function main() {
     return [${single}.value, ${single}.files.length];
   })()`), ['', 0]);
 
+  // A script hands an input the files of a DataTransfer.
+  expect('files from a script', await run(`(() => {
+    const transfer = new DataTransfer();
+    transfer.items.add(new File(['made'], 'made.txt', { type: 'text/plain' }));
+    transfer.items.add('words', 'text/plain');
+    ${single}.files = transfer.files;
+    let thrown = null;
+    try { ${single}.files = {}; } catch (error) { thrown = error.name; }
+    ${single}.files = null;
+    return [${single}.files === transfer.files, ${single}.files.length,
+      ${single}.files[0].name, ${single}.value, thrown, transfer.types,
+      transfer.getData('text/plain')];
+  })()`), [true, 1, 'made.txt', 'C:\\fakepath\\made.txt', 'TypeError',
+    ['text/plain', 'Files'], 'words']);
+
   // A writer left open when the document goes leaves no swap file.
   await unasked(`handles.other.createWritable().then((s) => s.write('gone'))`);
   expect('swap while open', swapFiles().length, 1);
