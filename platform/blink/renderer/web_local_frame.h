@@ -46,6 +46,7 @@ class PageDevices;
 class PagePermissions;
 class PageServiceWorkers;
 class PageFileSystemAccess;
+class PageBadge;
 class PageIndexedDB;
 class PageStorage;
 class RejectedPromises;
@@ -457,6 +458,7 @@ class WebLocalFrame : public PageDocumentDelegate {
   std::unique_ptr<PagePermissions> permissions_;
   std::unique_ptr<PageDevices> devices_;
   std::unique_ptr<PageServiceWorkers> service_workers_;
+  std::unique_ptr<PageBadge> badge_;
   // The page's simple dialogs; forgotten with the document's contexts.
   std::unique_ptr<PageDialogs> dialogs_;
   // The document's Web Storage; forgotten with the document's contexts.
