@@ -30,6 +30,7 @@ import {
   laidOutElement, layoutMarkup, scrollOffset, watchLayout,
 } from './layout.js';
 import { dispatchInput } from './input.js';
+import { droppedFilesOf } from './file-drop.js';
 import {
   chosenFilesOf, fileChooserAnswered, setChosenFiles, setFileChooserHost,
 } from './file_input.js';
@@ -262,4 +263,5 @@ globalThis.vireoPageDocument = Object.freeze({
   fileChooserAnswered,
   chosenFilesOf,
   setChosenFiles,
+  droppedFilesOf,
 });

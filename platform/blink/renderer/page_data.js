@@ -911,6 +911,14 @@
     }
   }
   nameClass(DataTransfer, 'DataTransfer');
+  // A drop's transfer: the dropped files, nothing else.
+  const makeDropTransfer = (records, read) => {
+    const transfer = new DataTransfer();
+    for (const record of records || []) {
+      transfer.items.add(makeChosenFile(record, read));
+    }
+    return transfer;
+  };
 
   const makeFile = (bytes, name, type) =>
     new File([bytes], name, { type });
@@ -1888,6 +1896,7 @@
     makeBlob: (bytes, type) => makeBlob(new Uint8Array(bytes).slice(), type),
     readObjectUrl: (url) => lookupBlob(String(url)),
     makeFileList,
+    makeDropTransfer,
     isFileList,
     // A file list's files as records for a file input: a chosen file keeps
     // its path, a script's has none.

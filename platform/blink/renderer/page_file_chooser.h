@@ -38,6 +38,9 @@ class PageFileChooser {
   // The document goes: an answer still to come reaches nobody.
   void Reset();
 
+  // The world function reading a chosen (or dropped) file's bytes.
+  static v8::FunctionCallback ReadFunction() { return &Read; }
+
   // Puts `files` on the worlds' HTMLInputElement prototype.
   static void ExtendInputTemplate(v8::Isolate* isolate,
                                   v8::Local<v8::FunctionTemplate> input);

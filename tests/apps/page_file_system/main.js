@@ -10,6 +10,7 @@ const { app, session, WebPageWindow } = require('vireo');
 app.on('window-all-closed', () => {});
 
 const testing = process._linkedBinding('dialog_test');
+const controls = process._linkedBinding('app_testing');
 const failures = [];
 // Key order aside: objects come back from the page with theirs.
 const canonical = (value) => JSON.stringify(value, (key, item) =>
@@ -365,6 +366,39 @@ async function main() {
       transfer.getData('text/plain')];
   })()`), [true, 1, 'made.txt', 'C:\\fakepath\\made.txt', 'TypeError',
     ['text/plain', 'Files'], 'words']);
+
+  // Files dropped on the page: the drop's transfer reads them; a page that
+  // does not take the drag gets no drop; a script's drag event carries none.
+  const dropped = write('dropped.txt', 'dropped text');
+  const listen = (accept) => run(`window.dropped = null;
+    document.addEventListener('dragover', (e) => { if (${accept}) e.preventDefault(); },
+      { once: true });
+    document.addEventListener('drop', async (e) => {
+      e.preventDefault();
+      const transfer = e.dataTransfer;
+      window.dropped = [transfer === e.dataTransfer, transfer.types,
+        await Promise.all([...transfer.files].map(async (f) =>
+          [f.name, f.type, f.size, await f.text()]))];
+    }, { once: true }); 0`);
+  const droppedNow = async () => {
+    for (let i = 0; i < 100; ++i) {
+      const value = await run('window.dropped');
+      if (value) return value;
+      await sleep(20);
+    }
+    return null;
+  };
+  await listen(true);
+  controls.dropFiles(contents.id, 20, 20,
+    [dropped, path.join(folder, 'tree'), path.join(folder, 'none.txt')]);
+  expect('dropped files', await droppedNow(), [true, ['Files'],
+    [['dropped.txt', 'text/plain', 12, 'dropped text']]]);
+  await listen(false);
+  controls.dropFiles(contents.id, 20, 20, [dropped]);
+  await sleep(200);
+  expect('drag not taken', await run('window.dropped'), null);
+  expect('script drag event', await run(
+    "new DragEvent('drop').dataTransfer"), null);
 
   // A writer left open when the document goes leaves no swap file.
   await unasked(`handles.other.createWritable().then((s) => s.write('gone'))`);
