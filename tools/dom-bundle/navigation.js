@@ -552,7 +552,8 @@ function multipart(entries, boundary, read) {
         `Content-Type: ${(value && value.type) || 'application/octet-stream'}` +
         '\r\n\r\n';
       if (value) {
-        const bytes = read(value.path);
+        const bytes = Array.isArray(value.bytes) ? Uint8Array.from(value.bytes)
+          : read(value.path);
         parts.push(Uint8Array.from(utf8(body)),
           bytes instanceof Uint8Array ? bytes : new Uint8Array(0));
         body = '';

@@ -817,8 +817,11 @@
     static {
       makeFileList = (records, read) => {
         const list = new FileList(kFileListToken);
-        list.#files = Array.from(records || [],
-          (record) => makeChosenFile(record, read));
+        list.#files = Array.from(records || [], (record) =>
+          (Array.isArray(record.bytes) ? new File(
+            [Uint8Array.from(record.bytes)], String(record.name),
+            { type: record.type, lastModified: record.lastModified })
+            : makeChosenFile(record, read)));
         list.#files.forEach((file, index) => Object.defineProperty(list,
           index, { value: file, enumerable: true }));
         return Object.freeze(list);
@@ -1900,9 +1903,14 @@
     isFileList,
     // A file list's files as records for a file input: a chosen file keeps
     // its path, a script's has none.
-    fileRecordsOf: (list) => Array.from(list, (file) => ({
-      path: chosenPaths.get(file) ?? '', name: file.name, type: file.type,
-      size: file.size, lastModified: file.lastModified,
-      relativePath: file.webkitRelativePath })),
+    fileRecordsOf: (list) => Array.from(list, (file) => {
+      const path = chosenPaths.get(file);
+      const record = { path: path ?? '', name: file.name, type: file.type,
+        size: file.size, lastModified: file.lastModified,
+        relativePath: file.webkitRelativePath };
+      // A script's file has no path to read it by: its bytes go along.
+      if (path === undefined) record.bytes = Array.from(blobBytes(file));
+      return record;
+    }),
   });
 });

@@ -4,6 +4,7 @@
 // application's permission hooks and restricted-path event. Prints each
 // failed check and exits 1 when any failed.
 const fs = require('fs');
+const http = require('http');
 const os = require('os');
 const path = require('path');
 const { app, session, WebPageWindow } = require('vireo');
@@ -407,6 +408,32 @@ async function main() {
   for (let i = 0; i < 100 && swapFiles().length; ++i) await sleep(20);
   expect('swap removed', swapFiles(), []);
   expect('target kept', read('other.txt'), 'second');
+
+  // A script's file in a form goes with its bytes.
+  let posted = null;
+  const server = http.createServer((req, res) => {
+    const chunks = [];
+    req.on('data', (chunk) => chunks.push(chunk));
+    req.on('end', () => {
+      posted = Buffer.concat(chunks).toString('latin1');
+      res.end('<title>posted</title>');
+    });
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  await run(`(() => {
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([new Uint8Array([0, 255, 65])], 'made.bin',
+      { type: 'application/x-made' }));
+    document.getElementById('upload').files = transfer.files;
+    const form = document.getElementById('form');
+    form.action = 'http://127.0.0.1:${server.address().port}/post';
+    form.submit();
+    return 0;
+  })()`);
+  for (let i = 0; i < 200 && posted === null; ++i) await sleep(20);
+  expect('posted file', posted && posted.includes('filename="made.bin"\r\n' +
+    'Content-Type: application/x-made\r\n\r\n\u0000\u00ffA\r\n'), true);
+  server.close();
   window.destroy();
 }
 
