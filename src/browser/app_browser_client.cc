@@ -615,7 +615,14 @@ void AppBrowserClient::RegisterAssociatedInterfaceBindersForServiceWorker(
 
 namespace {
 AppBrowserClient::NetworkHintsBinder g_network_hints_binder = nullptr;
+AppBrowserClient::FileSystemAccessBinder g_file_system_access_binder = nullptr;
 }  // namespace
+
+// static
+void AppBrowserClient::SetFileSystemAccessBinder(
+    FileSystemAccessBinder binder) {
+  g_file_system_access_binder = binder;
+}
 
 // static
 void AppBrowserClient::SetNetworkHintsBinder(NetworkHintsBinder binder) {
@@ -630,6 +637,10 @@ void AppBrowserClient::RegisterBrowserInterfaceBindersForFrame(
   if (g_network_hints_binder) {
     map->Add<blink::mojom::NetworkHintsHandler>(
         base::BindRepeating(g_network_hints_binder));
+  }
+  if (g_file_system_access_binder) {
+    map->Add<blink::mojom::FileSystemAccessHost>(
+        base::BindRepeating(g_file_system_access_binder));
   }
 }
 

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/blink/public/common/file_system_access/file_system_access_ipc.h"
 #include "platform/blink/public/common/network_hints/network_hints_ipc.h"
 #include "platform/content/public/browser/bluetooth_chooser.h"
 #include "platform/content/public/browser/content_browser_client.h"
@@ -87,6 +88,13 @@ class AppBrowserClient : public content::ContentBrowserClient,
       void (*)(content::RenderFrameHost* frame,
                mojo::PendingReceiver<blink::mojom::NetworkHintsHandler>);
   static void SetNetworkHintsBinder(NetworkHintsBinder binder);
+
+  // Binds a frame's file-system access pipe to its browser end; handed in
+  // at start-up. Without it no frame gets the interface.
+  using FileSystemAccessBinder =
+      void (*)(content::RenderFrameHost* frame,
+               mojo::PendingReceiver<blink::mojom::FileSystemAccessHost>);
+  static void SetFileSystemAccessBinder(FileSystemAccessBinder binder);
 
   // Binds a frame's helper interface (`WebContentsHelperIpc`) to the
   // frame's contents; handed in at start-up. Without it no frame gets one.

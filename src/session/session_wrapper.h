@@ -22,6 +22,7 @@
 #include "platform/gin/wrapper_info.h"
 #include "platform/network/public/mojom/ssl_config.h"
 #include "src/bridge/exit_cleanup_registrant.h"
+#include "src/bridge/method_binding.h"
 #include "src/bridge/wrapped_object_base.h"
 #include "src/common/preload_script.h"
 
@@ -58,6 +59,16 @@ class SessionWrapper : public WrappedObjectBase,
   static const char kUserDataKey;
 
   using Created = std::pair<v8::Local<v8::Object>, SessionWrapper*>;
+
+  // Emits `name` on the session of `browser_context` with the event,
+  // `details` and a one-time answer function running `callback`; answers
+  // the event's prevented flag, false without emitting when the session has
+  // no script object. `listened` tells whether any listener heard it.
+  static bool EmitCancelable(content::BrowserContext* browser_context,
+                             std::string_view name,
+                             base::Value::Dict details,
+                             NativeFunctionCallback callback,
+                             bool* listened = nullptr);
 
   // The session of `browser_context`, or null; never makes one.
   static SessionWrapper* FromBrowserContext(

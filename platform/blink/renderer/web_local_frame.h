@@ -45,6 +45,7 @@ class PageNotifications;
 class PageDevices;
 class PagePermissions;
 class PageServiceWorkers;
+class PageFileSystemAccess;
 class PageBadge;
 class PageIndexedDB;
 class PageStorage;
@@ -500,6 +501,7 @@ class WebLocalFrame : public PageDocumentDelegate {
   // The document's `document.cookie`; reset with its contexts.
   std::unique_ptr<PageCookies> cookie_;
   std::unique_ptr<PageFileChooser> file_chooser_;
+  std::unique_ptr<PageFileSystemAccess> file_system_access_;
   std::unique_ptr<PageXmlHttpRequest> xml_http_request_;
   std::unique_ptr<PageWebSockets> websockets_;
   // The documents' network hints, sent as each document commits.
