@@ -284,6 +284,9 @@ class AppBrowserClient : public content::ContentBrowserClient,
       bool in_memory,
       network::mojom::NetworkContextParams* params) override;
 
+  // Extension pages keep to processes of their own.
+  bool DoesSiteRequireDedicatedProcess(content::BrowserContext* context,
+                                       const GURL& url) override;
   mojo::PendingRemote<network::mojom::URLLoaderFactory>
   CreateNonNetworkNavigationURLLoaderFactory(const std::string& scheme,
                                              int frame_tree_node_id) override;
@@ -329,6 +332,19 @@ class AppBrowserClient : public content::ContentBrowserClient,
           header_client,
       int32_t factory_type);
   static void SetUrlLoaderFactoryProxyMaker(UrlLoaderFactoryProxyMaker maker);
+
+  // Makes the extension scheme's factory for (browser context, render
+  // process id, frame routing id); a navigation's has process id -1 and
+  // the frame tree node id in place of the routing id, a worker's -1 for
+  // both. The extension support hands it in at start-up; without it the
+  // scheme gets no factory.
+  using ExtensionUrlLoaderFactoryMaker =
+      mojo::PendingRemote<network::mojom::URLLoaderFactory> (*)(
+          content::BrowserContext* browser_context,
+          int render_process_id,
+          int frame_id);
+  static void SetExtensionUrlLoaderFactoryMaker(
+      ExtensionUrlLoaderFactoryMaker maker);
 
   // Runs pages' WebSocket handshakes past a session's web-request stages;
   // the network module hands it in at start-up. Without it every handshake

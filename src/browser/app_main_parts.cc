@@ -226,6 +226,7 @@ int AppMainParts::PreMainMessageLoopRun() {
   extensions_browser_client_ = std::make_unique<AppExtensionsBrowserClient>();
   extensions_browser_client_->Init();
   extensions::ExtensionsBrowserClient::Set(extensions_browser_client_.get());
+  EnsureExtensionServiceFactories();
   // The spell checker, once one registers, starts with the factory.
   spellcheck::SpellcheckServiceFactory::GetInstance()->RunStartup();
   content::WebUIControllerFactory::RegisterFactory(

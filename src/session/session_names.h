@@ -123,6 +123,7 @@ static_assert(Length(kPreconnectUrlError) == 52 &&
 // The network log: the session's property, its members, options and
 // capture modes, and its errors.
 inline constexpr char kNetLogAccessor[] = "netLog";
+inline constexpr char kExtensionsAccessor[] = "extensions";
 inline constexpr char kNetLogClassName[] = "NetLog";
 inline constexpr char kCurrentlyLogging[] = "currentlyLogging";
 inline constexpr char kStartLogging[] = "startLogging";

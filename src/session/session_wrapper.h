@@ -103,6 +103,15 @@ class SessionWrapper : public WrappedObjectBase,
                                content::WebContents* web_contents);
   static void SetWebContentsConverter(WebContentsConverter converter);
 
+  // Makes the extensions object of a session's browser context (empty
+  // when none could be made). The extension support sits above sessions
+  // and hands it over at start-up; without it the accessor reads as
+  // undefined.
+  using ExtensionsObjectMaker =
+      v8::Local<v8::Object> (*)(v8::Isolate* isolate,
+                                content::BrowserContext* browser_context);
+  static void SetExtensionsObjectMaker(ExtensionsObjectMaker maker);
+
   // The session class's constructor function in `context`; see
   // `GetConstructorFunction`.
   static v8::Local<v8::Function> GetConstructor(v8::Isolate* isolate,
@@ -191,6 +200,7 @@ class SessionWrapper : public WrappedObjectBase,
   v8::Local<v8::Value> GetCookies(v8::Isolate* isolate);
   v8::Local<v8::Value> GetServiceWorkerContext(v8::Isolate* isolate);
   v8::Local<v8::Value> GetNetLog(v8::Isolate* isolate);
+  v8::Local<v8::Value> GetExtensions(v8::Isolate* isolate);
   v8::Local<v8::Promise> ClearStorageData(gin::Arguments* args);
   void FlushStorageData();
   v8::Local<v8::Value> ResolveHost(gin::Arguments* args);
@@ -207,6 +217,7 @@ class SessionWrapper : public WrappedObjectBase,
   v8::Global<v8::Object> cookies_;
   v8::Global<v8::Object> service_workers_;
   v8::Global<v8::Object> net_log_;
+  v8::Global<v8::Object> extensions_;
   // Made on the first proxy lookup.
   scoped_refptr<ProxyLookupQueue> proxy_lookup_queue_;
   v8::Global<v8::Object> web_request_;
