@@ -16,11 +16,29 @@ namespace {
 
 // Keys and texts the schemas know, so that reads get past their first
 // fields.
-constexpr const char* kWords[] = {
-    "id",     "url",     "title",       "status",  "loading", "target",
-    "tabId",  "files",   "func",        "args",    "world",   "MAIN",
-    "runAt",  "js",      "css",         "matches", "pdf",     "active",
-    "origin", "frameIds", "defaultZoomFactor", "per-tab", "document_start"};
+constexpr const char* kWords[] = {"id",
+                                  "url",
+                                  "title",
+                                  "status",
+                                  "loading",
+                                  "target",
+                                  "tabId",
+                                  "files",
+                                  "func",
+                                  "args",
+                                  "world",
+                                  "MAIN",
+                                  "runAt",
+                                  "js",
+                                  "css",
+                                  "matches",
+                                  "pdf",
+                                  "active",
+                                  "origin",
+                                  "frameIds",
+                                  "defaultZoomFactor",
+                                  "per-tab",
+                                  "document_start"};
 
 class Builder {
  public:

@@ -23,7 +23,8 @@ struct StubbedFunctionText {
 inline constexpr StubbedFunctionText kStubbedFunctions[] = {
     {"browserAction.setTitle",
      "browserAction.setTitle: action titles not shown"},
-    {"browserAction.setIcon", "browserAction.setIcon: action icons never shown"},
+    {"browserAction.setIcon",
+     "browserAction.setIcon: action icons never shown"},
     {"browserAction.setPopup",
      "browserAction.setPopup: action pop-ups never shown"},
     {"browserAction.setBadgeText",

@@ -21,12 +21,17 @@ ExtensionFunction::ResponseAction::ResponseAction(Kind kind,
                                                   ResponseValue value)
     : kind_(kind), value_(std::move(value)) {}
 ExtensionFunction::ResponseAction::ResponseAction(ResponseAction&&) = default;
-ExtensionFunction::ResponseAction&
-ExtensionFunction::ResponseAction::operator=(ResponseAction&&) = default;
+ExtensionFunction::ResponseAction& ExtensionFunction::ResponseAction::operator=(
+    ResponseAction&&) = default;
 ExtensionFunction::ResponseAction::~ResponseAction() = default;
 
 ExtensionFunction::ExtensionFunction() = default;
 ExtensionFunction::~ExtensionFunction() = default;
+
+const std::string& ExtensionFunction::extension_id() const {
+  static const std::string kNone;
+  return extension_ ? extension_->id() : kNone;
+}
 
 void ExtensionFunction::RunWithValidation() {
   // Keeps the call alive while it answers, even when its owner lets go.
@@ -74,9 +79,9 @@ ExtensionFunction::ResponseAction ExtensionFunction::ValidationFailure() {
 }
 
 void ExtensionFunction::Respond(ResponseValue value) {
-  SendResponse(value.succeeded() ? ResponseType::kSucceeded
-                                 : ResponseType::kFailed,
-               std::move(value));
+  SendResponse(
+      value.succeeded() ? ResponseType::kSucceeded : ResponseType::kFailed,
+      std::move(value));
 }
 
 void ExtensionFunction::SendResponse(ResponseType type, ResponseValue value) {

@@ -6,8 +6,10 @@
 
 #include "platform/base/functional/callback.h"
 #include "platform/base/memory/ref_counted.h"
+#include "platform/base/memory/scoped_refptr.h"
 #include "platform/base/values.h"
 #include "platform/extensions/common/context_type.h"
+#include "platform/extensions/common/extension.h"
 
 namespace content {
 class BrowserContext;
@@ -22,7 +24,6 @@ enum class ResponseType {
   // The arguments did not have the function's form.
   kBadMessage,
 };
-
 
 // One call of an extension API function: made afresh for each call by the
 // function registry, run once, answered once. UI thread.
@@ -41,7 +42,8 @@ class ExtensionFunction : public base::RefCounted<ExtensionFunction> {
 
    private:
     friend class ExtensionFunction;
-    ResponseValue(bool succeeded, base::Value::List arguments,
+    ResponseValue(bool succeeded,
+                  base::Value::List arguments,
                   std::string error);
 
     bool succeeded_;
@@ -96,8 +98,12 @@ class ExtensionFunction : public base::RefCounted<ExtensionFunction> {
   const std::string& name() const { return name_; }
   void SetArgs(base::Value::List args) { args_ = std::move(args); }
   const base::Value::List& args() const { return args_; }
-  void set_extension_id(std::string_view id) { extension_id_ = id; }
-  const std::string& extension_id() const { return extension_id_; }
+  // The calling extension; null for a page of no extension.
+  void set_extension(scoped_refptr<const Extension> extension) {
+    extension_ = std::move(extension);
+  }
+  const Extension* extension() const { return extension_.get(); }
+  const std::string& extension_id() const;
   void set_browser_context(content::BrowserContext* context) {
     browser_context_ = context;
   }
@@ -122,7 +128,7 @@ class ExtensionFunction : public base::RefCounted<ExtensionFunction> {
 
   std::string name_;
   base::Value::List args_;
-  std::string extension_id_;
+  scoped_refptr<const Extension> extension_;
   content::BrowserContext* browser_context_ = nullptr;
   int source_process_id_ = -1;
   ContextType context_type_ = ContextType::kUnspecified;

@@ -28,9 +28,7 @@ class ExtensionFunctionRegistry {
   void Register(std::string_view name, Factory factory);
   template <typename T>
   void RegisterFunction(std::string_view name) {
-    Register(name, [] {
-      return scoped_refptr<ExtensionFunction>(new T());
-    });
+    Register(name, [] { return scoped_refptr<ExtensionFunction>(new T()); });
   }
 
   bool IsRegistered(std::string_view name) const;
@@ -39,7 +37,9 @@ class ExtensionFunctionRegistry {
   std::vector<std::string> GetAllNames() const;
 
 #if defined(VIREO_TESTING)
-  void ResetForTesting() { factories_.clear(); }
+  void ResetForTesting() {
+    factories_.clear();
+  }
 #endif
 
  private:

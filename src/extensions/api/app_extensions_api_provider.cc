@@ -134,25 +134,23 @@ void AppExtensionsApiProvider::AddManifestFeatures(
 
 void AppExtensionsApiProvider::AddPermissionFeatures(
     extensions::FeatureProvider* provider) {
-  AddFeatures(provider,
-              {
-                  {.name = "debugger"},
-                  {.name = "devtools"},
-                  {.name = "pdfViewerPrivate",
-                   .location = Feature::Location::kComponent},
-                  {.name = "resourcesPrivate",
-                   .location = Feature::Location::kComponent},
-                  {.name = "scripting", .min_manifest_version = 3},
-                  {.name = extension_names::kTabsNamespace},
-              });
+  AddFeatures(provider, {
+                            {.name = "debugger"},
+                            {.name = "devtools"},
+                            {.name = "pdfViewerPrivate",
+                             .location = Feature::Location::kComponent},
+                            {.name = "resourcesPrivate",
+                             .location = Feature::Location::kComponent},
+                            {.name = "scripting", .min_manifest_version = 3},
+                            {.name = extension_names::kTabsNamespace},
+                        });
 }
 
 bool AppExtensionsApiProvider::IsAPISchemaGenerated(std::string_view name) {
   return !GetAPISchema(name).empty();
 }
 
-std::string_view AppExtensionsApiProvider::GetAPISchema(
-    std::string_view name) {
+std::string_view AppExtensionsApiProvider::GetAPISchema(std::string_view name) {
   const std::vector<extension_api::ApiSchema>& schemas =
       extension_api::ApiSchemas();
   auto it = std::lower_bound(

@@ -14,8 +14,7 @@ class AppExtensionsApiProvider : public extensions::ExtensionsAPIProvider {
  public:
   AppExtensionsApiProvider() = default;
   AppExtensionsApiProvider(const AppExtensionsApiProvider&) = delete;
-  AppExtensionsApiProvider& operator=(const AppExtensionsApiProvider&) =
-      delete;
+  AppExtensionsApiProvider& operator=(const AppExtensionsApiProvider&) = delete;
   ~AppExtensionsApiProvider() override = default;
 
   void AddAPIFeatures(extensions::FeatureProvider* provider) override;

@@ -30,13 +30,12 @@ bool Feature::IsAvailableToContext(const FeatureSubject& subject,
   if (internal_) {
     return false;
   }
-  if (channel_ && static_cast<int>(GetCurrentChannel()) >
-                      static_cast<int>(*channel_)) {
+  if (channel_ &&
+      static_cast<int>(GetCurrentChannel()) > static_cast<int>(*channel_)) {
     return false;
   }
-  if (!contexts_.empty() &&
-      std::find(contexts_.begin(), contexts_.end(), context) ==
-          contexts_.end()) {
+  if (!contexts_.empty() && std::find(contexts_.begin(), contexts_.end(),
+                                      context) == contexts_.end()) {
     return false;
   }
   // Everything but web-page features belongs to an extension.

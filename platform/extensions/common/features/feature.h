@@ -14,7 +14,13 @@ class PermissionsData;
 
 // Release channels, newest first; a feature of channel C is open while the
 // current channel is C or newer.
-enum class Channel { kUnknown = 0, kCanary = 1, kDev = 2, kBeta = 3, kStable = 4 };
+enum class Channel {
+  kUnknown = 0,
+  kCanary = 1,
+  kDev = 2,
+  kBeta = 3,
+  kStable = 4
+};
 Channel GetCurrentChannel();
 void SetCurrentChannel(Channel channel);
 
@@ -53,9 +59,7 @@ class Feature {
   void set_dependencies(std::vector<std::string> dependencies) {
     dependencies_ = std::move(dependencies);
   }
-  const std::vector<std::string>& dependencies() const {
-    return dependencies_;
-  }
+  const std::vector<std::string>& dependencies() const { return dependencies_; }
   void set_channel(std::optional<Channel> channel) { channel_ = channel; }
   std::optional<Channel> channel() const { return channel_; }
   void set_location(Location location) { location_ = location; }

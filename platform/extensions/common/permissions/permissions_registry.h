@@ -38,7 +38,9 @@ class PermissionsRegistry {
 
   const APIPermissionInfo* GetById(int id) const;
   const APIPermissionInfo* GetByName(std::string_view name) const;
-  size_t size() const { return by_id_.size(); }
+  size_t size() const {
+    return by_id_.size();
+  }
 
  private:
   std::map<int, APIPermissionInfo> by_id_;

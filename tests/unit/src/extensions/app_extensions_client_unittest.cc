@@ -1,3 +1,5 @@
+#include "src/extensions/app_extensions_client.h"
+
 #include <string>
 #include <vector>
 
@@ -11,7 +13,6 @@
 #include "platform/network/url/gurl.h"
 #include "src/extensions/api/generated_api.h"
 #include "src/extensions/api/stubbed_functions.h"
-#include "src/extensions/app_extensions_client.h"
 #include "src/extensions/extension_names.h"
 
 namespace vireo {
@@ -40,8 +41,8 @@ class ExtensionsClientTest : public testing::Test {
 TEST_F(ExtensionsClientTest, SchemasAreFoundByTheirWholeNameOnly) {
   auto& provider = *client_.api_providers().front();
   EXPECT_EQ(extension_api::ApiSchemas().size(), 7u);
-  for (const char* name : {"tabs", "extension", "extensionTypes",
-                           "scripting", "browserAction"}) {
+  for (const char* name :
+       {"tabs", "extension", "extensionTypes", "scripting", "browserAction"}) {
     EXPECT_TRUE(provider.IsAPISchemaGenerated(name)) << name;
     EXPECT_NE(provider.GetAPISchema(name).find(name), std::string::npos);
   }

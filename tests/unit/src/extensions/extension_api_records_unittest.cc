@@ -81,8 +81,8 @@ TEST(ExtensionArgsTest, DictionaryFormsReadAsTheSchemaSays) {
       {"content script bad run time", Reader::kContentScript,
        R"({"id": "x", "runAt": "later"})", false},
       {"script without target", Reader::kScriptSpec, R"({"func": "f"})", false},
-      {"script target not a record", Reader::kScriptSpec,
-       R"({"target": 1})", false},
+      {"script target not a record", Reader::kScriptSpec, R"({"target": 1})",
+       false},
       {"script target without tab", Reader::kScriptSpec,
        R"({"target": {"allFrames": true}})", false},
       {"script with any args", Reader::kScriptSpec,
@@ -160,9 +160,9 @@ TEST(ExtensionArgsTest, StringsRequestNamesOneComponent) {
     bool parses;
   };
   const Case kCases[] = {
-      {R"(["pdf"])", true},       {R"(["identity"])", true},
-      {R"(["viewer"])", false},   {R"([2])", false},
-      {R"([null])", false},       {R"([])", false},
+      {R"(["pdf"])", true},     {R"(["identity"])", true},
+      {R"(["viewer"])", false}, {R"([2])", false},
+      {R"([null])", false},     {R"([])", false},
       {R"(["pdf", 1])", false},
   };
   for (const Case& c : kCases) {

@@ -1,3 +1,5 @@
+#include "src/extensions/api/stubbed_functions.h"
+
 #include <string>
 #include <vector>
 
@@ -5,7 +7,6 @@
 #include "platform/base/functional/bind.h"
 #include "platform/base/logging.h"
 #include "platform/extensions/browser/extension_function_registry.h"
-#include "src/extensions/api/stubbed_functions.h"
 #include "src/extensions/extension_names.h"
 
 namespace vireo {
