@@ -68,6 +68,8 @@ class ExtensionsBrowserClient {
   virtual ExtensionSystemProvider* GetExtensionSystemFactory() {
     return nullptr;
   }
+  // The locale the application's own pages use.
+  virtual std::string GetApplicationLocale() { return "en-US"; }
 };
 
 }  // namespace extensions

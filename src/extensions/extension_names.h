@@ -94,6 +94,12 @@ inline constexpr char kExtensionNamespace[] = "extension";
 inline constexpr char kTabsNamespace[] = "tabs";
 static_assert(Length(kExtensionNamespace) == 9 && Length(kTabsNamespace) == 4);
 
+// The folder, relative to the packed resources, that holds the built-in
+// viewer's files.
+inline constexpr char kComponentResourceRoot[] =
+    "vireo/extensions/resources/pdf_viewer/html";
+static_assert(Length(kComponentResourceRoot) == 42);
+
 // --- end of the extension API block ---
 
 }  // namespace vireo::extension_names

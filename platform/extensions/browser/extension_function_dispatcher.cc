@@ -21,8 +21,8 @@ constexpr char kUnknownFunction[] = "Unknown function: ";
 
 void EndRenderer(int render_process_id, const std::string& name) {
   base::PlatformJournal::Record("extensions.BadMessage(" + name + ")");
-  LOG(ERROR) << "Ending renderer " << render_process_id
-             << ": it may not call " << name;
+  LOG(ERROR) << "Ending renderer " << render_process_id << ": it may not call "
+             << name;
   if (content::RenderProcessHost* host =
           content::RenderProcessHost::FromID(render_process_id)) {
     host->Shutdown(kBadMessageExitCode);
@@ -32,8 +32,8 @@ void EndRenderer(int render_process_id, const std::string& name) {
 }  // namespace
 
 ExtensionFunctionRequest::ExtensionFunctionRequest() = default;
-ExtensionFunctionRequest::ExtensionFunctionRequest(
-    ExtensionFunctionRequest&&) = default;
+ExtensionFunctionRequest::ExtensionFunctionRequest(ExtensionFunctionRequest&&) =
+    default;
 ExtensionFunctionRequest& ExtensionFunctionRequest::operator=(
     ExtensionFunctionRequest&&) = default;
 ExtensionFunctionRequest::~ExtensionFunctionRequest() = default;
@@ -109,8 +109,8 @@ void ExtensionFunctionDispatcher::Dispatch(
         if (type == ResponseType::kBadMessage) {
           // The renderer's checks let the call through; its arguments
           // still do not fit the function. Answered, not fatal.
-          base::PlatformJournal::Record("extensions.ValidationFailure(" +
-                                        name + ")");
+          base::PlatformJournal::Record("extensions.ValidationFailure(" + name +
+                                        ")");
           std::move(callback).Run(ResponseType::kFailed, std::move(results),
                                   error);
           return;

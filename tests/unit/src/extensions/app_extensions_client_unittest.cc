@@ -11,8 +11,8 @@
 #include "platform/extensions/common/permissions/permissions_data.h"
 #include "platform/extensions/common/permissions/permissions_registry.h"
 #include "platform/network/url/gurl.h"
+#include "src/extensions/api/app_extension_functions.h"
 #include "src/extensions/api/generated_api.h"
-#include "src/extensions/api/stubbed_functions.h"
 #include "src/extensions/extension_names.h"
 
 namespace vireo {
@@ -145,11 +145,11 @@ TEST_F(ExtensionsClientTest, FeaturesOpenNamespacesPerContext) {
 }
 
 TEST_F(ExtensionsClientTest, EveryRegisteredFunctionHasASchemaAndAFeature) {
-  RegisterStubbedFunctions();
+  RegisterAppExtensionFunctions();
   const FeatureProvider& api = FeatureProvider::GetAPIFeatures();
   std::vector<std::string> names =
       extensions::ExtensionFunctionRegistry::GetInstance().GetAllNames();
-  EXPECT_GE(names.size(), 11u);
+  EXPECT_EQ(names.size(), 12u);
   for (const std::string& name : names) {
     EXPECT_TRUE(extension_api::FindFunctionSchema(name)) << name;
     EXPECT_TRUE(api.GetFeature(name.substr(0, name.find('.')))) << name;

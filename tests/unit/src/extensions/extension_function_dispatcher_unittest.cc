@@ -1,3 +1,5 @@
+#include "platform/extensions/browser/extension_function_dispatcher.h"
+
 #include <optional>
 #include <string>
 
@@ -8,7 +10,6 @@
 #include "platform/base/platform_journal.h"
 #include "platform/content/public/browser/browser_context.h"
 #include "platform/content/public/test/mock_render_process_host.h"
-#include "platform/extensions/browser/extension_function_dispatcher.h"
 #include "platform/extensions/browser/extension_function_registry.h"
 #include "platform/extensions/browser/extension_registry.h"
 #include "platform/extensions/browser/process_map.h"
@@ -89,11 +90,9 @@ class DispatcherTest : public testing::Test {
 
   scoped_refptr<Extension> Make(std::string_view manifest) {
     std::string error;
-    return Extension::Create(base::FilePath("/ext/one"),
-                             extensions::ManifestLocation::kUnpacked,
-                             std::move(base::JSONReader::Read(manifest)
-                                           ->GetDict()),
-                             0, &error);
+    return Extension::Create(
+        base::FilePath("/ext/one"), extensions::ManifestLocation::kUnpacked,
+        std::move(base::JSONReader::Read(manifest)->GetDict()), 0, &error);
   }
 
   Answer Dispatch(std::string_view name,
@@ -146,8 +145,8 @@ TEST_F(DispatcherTest, ASenderThatMayNotCallEndsItsRenderer) {
        ContextType::kContentScript, kPageProcess, true},
       {"web page", "browserAction.setTitle", ContextType::kWebPage,
        kExtensionProcess, true},
-      {"no such namespace", "nothing.at_all",
-       ContextType::kPrivilegedExtension, kExtensionProcess, true},
+      {"no such namespace", "nothing.at_all", ContextType::kPrivilegedExtension,
+       kExtensionProcess, true},
       {"permission it lacks", "scripting.executeScript",
        ContextType::kPrivilegedExtension, kExtensionProcess, true},
   };
@@ -193,8 +192,8 @@ TEST_F(DispatcherTest, AValidationFailureIsAnsweredAndJournalled) {
   Answer answer;
   dispatcher_.Dispatch(std::move(request), kExtensionProcess,
                        base::BindOnce(
-                           [](Answer* out, ResponseType type,
-                              base::Value::List, const std::string& error) {
+                           [](Answer* out, ResponseType type, base::Value::List,
+                              const std::string& error) {
                              out->answered = true;
                              out->type = type;
                              out->error = error;
