@@ -11,7 +11,8 @@ namespace vireo {
 // The runtime's extensions client in a renderer: content scripts use
 // isolated worlds from 1048576 up, and the document stages go to the
 // dispatcher. Stateless; owned by the full renderer client.
-class AppExtensionsRendererClient : public extensions::ExtensionsRendererClient {
+class AppExtensionsRendererClient
+    : public extensions::ExtensionsRendererClient {
  public:
   AppExtensionsRendererClient();
   ~AppExtensionsRendererClient() override;
@@ -21,7 +22,8 @@ class AppExtensionsRendererClient : public extensions::ExtensionsRendererClient 
 
 // The runtime's renderer APIs: the frame's native handler and the hooks of
 // the "extension" and "tabs" namespaces. Stateless.
-class AppRendererApiProvider : public extensions::ExtensionsRendererAPIProvider {
+class AppRendererApiProvider
+    : public extensions::ExtensionsRendererAPIProvider {
  public:
   void RegisterNativeHandlers(extensions::ModuleSystem* module_system,
                               extensions::ScriptContext* context) override;

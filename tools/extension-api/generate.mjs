@@ -173,7 +173,11 @@ for (const {schema} of schemas) {
     const name = `${schema.namespace}.${fn.name}`;
     const record = fn.parametersType || `${upperFirst(schema.namespace)}${upperFirst(fn.name)}Arguments`;
     if (types.has(record)) fail(`${record} is both a type and a function's arguments`);
-    functions.push({name, record, params: (fn.parameters || []).map((p) => fieldOf(p, name))});
+    const signature = (fn.parameters || []).map((p) => {
+      const type = p.$ref ? p.$ref.slice(p.$ref.lastIndexOf('.') + 1) : p.choices ? 'string or array' : p.type;
+      return `${p.optional ? 'optional ' : ''}${type} ${p.name}`;
+    }).join(', ');
+    functions.push({name, record, signature, params: (fn.parameters || []).map((p) => fieldOf(p, name))});
   }
 }
 functions.sort((a, b) => (Buffer.compare(Buffer.from(a.name), Buffer.from(b.name))));
@@ -291,6 +295,9 @@ header.push(
   'struct FunctionSchema {',
   '  const char* name;',
   '  bool (*check_arguments)(const base::Value::List& args);',
+  '  // Its parameters as a script developer reads them:',
+  '  // "optional integer tabId, TabUpdateProperties updateProperties".',
+  '  const char* signature;',
   '};',
   '',
   '// Every function of the schemas, in byte order of name.',
@@ -385,7 +392,7 @@ for (const fn of functions) {
 source.push('}  // namespace', '',
             'const std::vector<FunctionSchema>& FunctionSchemas() {',
             '  static const std::vector<FunctionSchema> kFunctions = {');
-functions.forEach((fn) => source.push(`      {${cString(fn.name)}, &Check${fn.record}},`));
+functions.forEach((fn) => source.push(`      {${cString(fn.name)}, &Check${fn.record}, ${cString(fn.signature)}},`));
 source.push('  };', '  return kFunctions;', '}', '',
             'const FunctionSchema* FindFunctionSchema(std::string_view name) {',
             '  const std::vector<FunctionSchema>& all = FunctionSchemas();',

@@ -1,8 +1,9 @@
+#include "src/extensions/app_extensions_renderer_client.h"
+
 #include <string>
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "src/extensions/app_extensions_renderer_client.h"
 
 namespace vireo {
 namespace {
