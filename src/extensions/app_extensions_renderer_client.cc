@@ -9,6 +9,7 @@ namespace vireo {
 
 AppExtensionsRendererClient::AppExtensionsRendererClient() {
   AddAPIProvider(std::make_unique<AppRendererApiProvider>());
+  set_dispatcher(&content_scripts_);
 }
 
 AppExtensionsRendererClient::~AppExtensionsRendererClient() = default;

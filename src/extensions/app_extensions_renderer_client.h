@@ -5,6 +5,7 @@
 
 #include "platform/extensions/extensions_client.h"
 #include "platform/extensions/renderer/extensions_renderer_client.h"
+#include "src/extensions/content_script_injector.h"
 
 namespace vireo {
 
@@ -18,6 +19,12 @@ class AppExtensionsRendererClient
   ~AppExtensionsRendererClient() override;
 
   int GetLowestIsolatedWorldId() const override;
+
+  // The content scripts of the renderer's frames.
+  ContentScriptInjector& content_scripts() { return content_scripts_; }
+
+ private:
+  ContentScriptInjector content_scripts_;
 };
 
 // The runtime's renderer APIs: the frame's native handler and the hooks of

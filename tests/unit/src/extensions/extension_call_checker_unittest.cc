@@ -1,8 +1,9 @@
+#include "src/extensions/api/extension_call_checker.h"
+
 #include <string>
 
 #include "gtest/gtest.h"
 #include "platform/base/json/json_reader.h"
-#include "src/extensions/api/extension_call_checker.h"
 
 namespace vireo {
 namespace {
@@ -31,10 +32,10 @@ TEST(ExtensionCallCheckerTest, TrailingFunctionElsePromiseForVersionThree) {
        CallAnswer::kPromise, 1},
       {"nothing", "browserAction.getTitle", R"([{}])", false, 2,
        CallAnswer::kNone, 1},
-      {"optional argument left out", "browserAction.enable", R"([null])",
-       true, 3, CallAnswer::kCallback, 0},
-      {"wrong type", "browserAction.getTitle", R"([5])", false, 3,
-       std::nullopt, 0},
+      {"optional argument left out", "browserAction.enable", R"([null])", true,
+       3, CallAnswer::kCallback, 0},
+      {"wrong type", "browserAction.getTitle", R"([5])", false, 3, std::nullopt,
+       0},
       {"wrong type before a callback", "tabs.update", R"(["1", {}, null])",
        true, 2, std::nullopt, 0},
       {"too many", "browserAction.enable", R"([1, 2])", false, 3, std::nullopt,
@@ -44,9 +45,9 @@ TEST(ExtensionCallCheckerTest, TrailingFunctionElsePromiseForVersionThree) {
   };
   for (const Case& c : kCases) {
     std::string error;
-    std::optional<PreparedExtensionCall> call = PrepareExtensionCall(
-        c.name, JsonList(c.args), c.trailing_function, c.manifest_version,
-        &error);
+    std::optional<PreparedExtensionCall> call =
+        PrepareExtensionCall(c.name, JsonList(c.args), c.trailing_function,
+                             c.manifest_version, &error);
     ASSERT_EQ(call.has_value(), c.answer.has_value()) << c.label << error;
     if (call) {
       EXPECT_EQ(call->answer, *c.answer) << c.label;
@@ -59,8 +60,8 @@ TEST(ExtensionCallCheckerTest, TrailingFunctionElsePromiseForVersionThree) {
 
 TEST(ExtensionCallCheckerTest, TheTypeErrorNamesTheParameters) {
   std::string error;
-  EXPECT_FALSE(PrepareExtensionCall("tabs.update", JsonList(R"([1, 2])"),
-                                    false, 3, &error));
+  EXPECT_FALSE(PrepareExtensionCall("tabs.update", JsonList(R"([1, 2])"), false,
+                                    3, &error));
   EXPECT_EQ(error,
             "Error in invocation of tabs.update(optional integer tabId, "
             "TabUpdateProperties updateProperties): No matching signature.");
