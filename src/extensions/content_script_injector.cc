@@ -68,8 +68,7 @@ std::vector<ContentScriptInjection> ContentScriptInjector::GetInjections(
         extension_names::kExtensionWorldIdBase + static_cast<int>(index);
     injection.extension_id = extension.id;
     for (const RendererContentScript& script : extension.content_scripts) {
-      if (script.run_at != location ||
-          (!is_main_frame && !script.all_frames) ||
+      if (script.run_at != location || (!is_main_frame && !script.all_frames) ||
           !MatchesAny(script.matches, url, extension.allow_file_access) ||
           MatchesAny(script.exclude_matches, url, true)) {
         continue;
@@ -114,8 +113,8 @@ void ContentScriptInjector::Run(content::RenderFrame* frame,
   for (const ContentScriptInjection& injection : GetInjections(
            web_frame->GetDocumentUrl(), frame->IsMainFrame(), location)) {
     blink::WebIsolatedWorldInfo info;
-    info.security_origin =
-        extensions::Extension::GetBaseURLFromExtensionId(injection.extension_id);
+    info.security_origin = extensions::Extension::GetBaseURLFromExtensionId(
+        injection.extension_id);
     info.human_readable_name = injection.extension_id;
     web_frame->SetIsolatedWorldInfo(injection.world_id, info);
     for (const std::string& css : injection.css_texts) {

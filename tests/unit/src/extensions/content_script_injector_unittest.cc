@@ -1,9 +1,10 @@
+#include "src/extensions/content_script_injector.h"
+
 #include <string>
 #include <vector>
 
 #include "gtest/gtest.h"
 #include "platform/network/url/gurl.h"
-#include "src/extensions/content_script_injector.h"
 
 namespace vireo {
 namespace {
@@ -51,22 +52,46 @@ TEST_F(ContentScriptInjectorTest, PicksScriptsByStageUrlAndFrame) {
     std::vector<std::string> js;
   };
   const Case kCases[] = {
-      {"start", "http://127.0.0.1:8080/a", true, RunLocation::kDocumentStart,
+      {"start",
+       "http://127.0.0.1:8080/a",
+       true,
+       RunLocation::kDocumentStart,
        {"s1"}},
-      {"end", "http://127.0.0.1/a", true, RunLocation::kDocumentEnd,
+      {"end",
+       "http://127.0.0.1/a",
+       true,
+       RunLocation::kDocumentEnd,
        {"e1", "e2"}},
-      {"idle has none", "http://127.0.0.1/a", true,
-       RunLocation::kDocumentIdle, {}},
-      {"other host", "https://example.test/", true,
-       RunLocation::kDocumentStart, {}},
-      {"excluded", "https://example.test/private/x", true,
-       RunLocation::kDocumentEnd, {"e2"}},
-      {"sub-frame", "http://127.0.0.1/a", false, RunLocation::kDocumentEnd,
+      {"idle has none",
+       "http://127.0.0.1/a",
+       true,
+       RunLocation::kDocumentIdle,
+       {}},
+      {"other host",
+       "https://example.test/",
+       true,
+       RunLocation::kDocumentStart,
+       {}},
+      {"excluded",
+       "https://example.test/private/x",
+       true,
+       RunLocation::kDocumentEnd,
        {"e2"}},
-      {"file page needs file access", "file:///srv/page.html", true,
-       RunLocation::kDocumentEnd, {"e2"}},
-      {"the runtime's own pages", "vireo-extensions://x/y", true,
-       RunLocation::kDocumentEnd, {}},
+      {"sub-frame",
+       "http://127.0.0.1/a",
+       false,
+       RunLocation::kDocumentEnd,
+       {"e2"}},
+      {"file page needs file access",
+       "file:///srv/page.html",
+       true,
+       RunLocation::kDocumentEnd,
+       {"e2"}},
+      {"the runtime's own pages",
+       "vireo-extensions://x/y",
+       true,
+       RunLocation::kDocumentEnd,
+       {}},
   };
   for (const Case& c : kCases) {
     std::vector<std::string> js;
