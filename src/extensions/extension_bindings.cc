@@ -2,6 +2,7 @@
 
 #include <v8.h>
 
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <optional>
@@ -27,8 +28,8 @@ namespace vireo {
 namespace {
 
 // Builds the API root. `send(name, argumentsJson, trailingFunction)`
-// checks and sends a call and answers its request id; the returned
-// function delivers an answer.
+// checks and sends a call and answers its request id; it returns the root
+// and the function that delivers an answer.
 constexpr char kBootstrap[] = R"js(
 'use strict';
 const pending = new Map();
@@ -78,8 +79,7 @@ for (const name of info.functions) {
     return undefined;
   } }[member];
 }
-Object.defineProperty(globalThis, info.global, { value: root });
-return function deliver(id, success, results, error) {
+return [root, function deliver(id, success, results, error) {
   const entry = pending.get(id);
   if (!entry) {
     return;
@@ -100,7 +100,7 @@ return function deliver(id, success, results, error) {
   } else {
     entry.reject(new Error(error));
   }
-};
+}];
 )js";
 
 // One context's API root.
@@ -110,6 +110,9 @@ struct Binding {
   std::string extension_id;
   extensions::ContextType type = extensions::ContextType::kUnspecified;
   int manifest_version = 2;
+  // What the root is built from when a script first reads it (the
+  // extension as it was then, without its content scripts).
+  RendererExtension extension;
   v8::Global<v8::Context> context;
   v8::Global<v8::Function> deliver;
   uint32_t next_request = 0;
@@ -148,7 +151,7 @@ void Deliver(int binding_id,
              const std::string& results,
              const std::string& error) {
   auto found = Bindings().find(binding_id);
-  if (found == Bindings().end()) {
+  if (found == Bindings().end() || found->second->deliver.IsEmpty()) {
     return;
   }
   Binding& binding = *found->second;
@@ -175,8 +178,8 @@ void Send(const v8::FunctionCallbackInfo<v8::Value>& info) {
           ? nullptr
           : content::RenderFrame::FromRoutingID(found->second->routing_id);
   if (!frame || info.Length() != 3) {
-    isolate->ThrowException(v8::Exception::Error(
-        Text(isolate, "The extension context is gone.")));
+    isolate->ThrowException(
+        v8::Exception::Error(Text(isolate, "The extension context is gone.")));
     return;
   }
   Binding& binding = *found->second;
@@ -191,9 +194,9 @@ void Send(const v8::FunctionCallbackInfo<v8::Value>& info) {
                                  &type_error)
           : std::nullopt;
   if (!call) {
-    isolate->ThrowException(v8::Exception::TypeError(Text(
-        isolate, type_error.empty() ? name + ": arguments are not values"
-                                    : type_error)));
+    isolate->ThrowException(v8::Exception::TypeError(
+        Text(isolate, type_error.empty() ? name + ": arguments are not values"
+                                         : type_error)));
     return;
   }
   std::string json;
@@ -204,10 +207,78 @@ void Send(const v8::FunctionCallbackInfo<v8::Value>& info) {
     frame->GetRemoteAssociatedInterfaces()->GetFrameAssociatedInterface(
         binding.routing_id, &remote);
   }
-  remote->Request(name, json, request_id,
-                  static_cast<uint32_t>(binding.type), binding.extension_id,
+  remote->Request(name, json, request_id, static_cast<uint32_t>(binding.type),
+                  binding.extension_id,
                   base::BindOnce(&Deliver, binding_id, request_id));
   info.GetReturnValue().Set(v8::Integer::NewFromUnsigned(isolate, request_id));
+}
+
+// Test builds can make a renderer offer content scripts every function,
+// as a compromised renderer would, to show the browser refuses it.
+bool ForgesCalls() {
+#if defined(VIREO_TESTING)
+  static const bool forges =
+      std::getenv(kForgeExtensionCallsVariable) != nullptr;
+  return forges;
+#else
+  return false;
+#endif
+}
+
+// Builds the root of the binding the data names, in its context.
+void BuildRoot(v8::Local<v8::Name> /*name*/,
+               const v8::PropertyCallbackInfo<v8::Value>& property) {
+  v8::Isolate* isolate = property.GetIsolate();
+  const int binding_id = property.Data().As<v8::Int32>()->Value();
+  auto found = Bindings().find(binding_id);
+  if (found == Bindings().end()) {
+    return;
+  }
+  Binding& binding = *found->second;
+  v8::Local<v8::Context> context = binding.context.Get(isolate);
+  base::Value::Dict fields;
+  fields.Set("id", binding.extension.id);
+  fields.Set("baseUrl", extensions::Extension::GetBaseURLFromExtensionId(
+                            binding.extension.id)
+                            .spec());
+  fields.Set("manifestVersion", binding.extension.manifest_version);
+  base::Value::List functions;
+  for (const std::string& name :
+       OpenExtensionFunctions(binding.extension, binding.type)) {
+    functions.Append(name);
+  }
+  fields.Set("functions", std::move(functions));
+  std::string info_json;
+  base::JSONWriter::Write(base::Value(std::move(fields)), &info_json);
+  v8::Local<v8::Function> send;
+  v8::Local<v8::Value> info;
+  if (!v8::Function::New(context, &Send, v8::Int32::New(isolate, binding_id))
+           .ToLocal(&send) ||
+      !v8::JSON::Parse(context, Text(isolate, info_json)).ToLocal(&info)) {
+    return;
+  }
+  v8::ScriptCompiler::Source source(Text(isolate, kBootstrap));
+  v8::Local<v8::String> parameters[] = {Text(isolate, "send"),
+                                        Text(isolate, "info")};
+  v8::Local<v8::Function> bootstrap;
+  v8::Local<v8::Value> built;
+  v8::Local<v8::Value> argv[] = {send, info};
+  if (!v8::ScriptCompiler::CompileFunction(context, &source, 2, parameters)
+           .ToLocal(&bootstrap) ||
+      !bootstrap->Call(context, v8::Undefined(isolate), 2, argv)
+           .ToLocal(&built) ||
+      !built->IsArray()) {
+    return;
+  }
+  v8::Local<v8::Array> pair = built.As<v8::Array>();
+  v8::Local<v8::Value> root;
+  v8::Local<v8::Value> deliver;
+  if (!pair->Get(context, 0).ToLocal(&root) ||
+      !pair->Get(context, 1).ToLocal(&deliver) || !deliver->IsFunction()) {
+    return;
+  }
+  binding.deliver.Reset(isolate, deliver.As<v8::Function>());
+  property.GetReturnValue().Set(root);
 }
 
 }  // namespace
@@ -223,7 +294,8 @@ std::vector<std::string> OpenExtensionFunctions(
   std::vector<std::string> names;
   for (const extension_api::FunctionSchema& schema :
        extension_api::FunctionSchemas()) {
-    if (extensions::FeatureProvider::GetAPIFeatures().IsAvailable(
+    if ((ForgesCalls() && type == extensions::ContextType::kContentScript) ||
+        extensions::FeatureProvider::GetAPIFeatures().IsAvailable(
             schema.name, subject, type)) {
       names.emplace_back(schema.name);
     }
@@ -256,47 +328,26 @@ void InstallExtensionBindings(content::RenderFrame* frame,
   binding->type = type;
   binding->manifest_version = extension.manifest_version;
 
+  binding->extension.id = extension.id;
+  binding->extension.manifest_version = extension.manifest_version;
+  binding->extension.is_component = extension.is_component;
+  binding->extension.allow_file_access = extension.allow_file_access;
+  binding->extension.api_permissions = extension.api_permissions;
+  binding->extension.host_permissions = extension.host_permissions;
+
   v8::HandleScope handle_scope(isolate);
   v8::Context::Scope context_scope(context);
-  v8::TryCatch try_catch(isolate);
-  v8::Local<v8::Function> send;
-  if (!v8::Function::New(context, &Send, v8::Int32::New(isolate, binding_id))
-           .ToLocal(&send)) {
-    return;
-  }
-  base::Value::Dict info;
-  info.Set("id", extension.id);
-  info.Set("baseUrl",
-           extensions::Extension::GetBaseURLFromExtensionId(extension.id)
-               .spec());
-  info.Set("manifestVersion", extension.manifest_version);
-  info.Set("global", kExtensionApiGlobal);
-  base::Value::List functions;
-  for (const std::string& name : OpenExtensionFunctions(extension, type)) {
-    functions.Append(name);
-  }
-  info.Set("functions", std::move(functions));
-  std::string info_json;
-  base::JSONWriter::Write(base::Value(std::move(info)), &info_json);
-  v8::Local<v8::Value> info_value;
-  if (!v8::JSON::Parse(context, Text(isolate, info_json)).ToLocal(&info_value)) {
-    return;
-  }
-  v8::ScriptCompiler::Source source(Text(isolate, kBootstrap));
-  v8::Local<v8::String> parameters[] = {Text(isolate, "send"),
-                                        Text(isolate, "info")};
-  v8::Local<v8::Function> bootstrap;
-  v8::Local<v8::Value> deliver;
-  v8::Local<v8::Value> argv[] = {send, info_value};
-  if (!v8::ScriptCompiler::CompileFunction(context, &source, 2, parameters)
-           .ToLocal(&bootstrap) ||
-      !bootstrap->Call(context, v8::Undefined(isolate), 2, argv)
-           .ToLocal(&deliver) ||
-      !deliver->IsFunction()) {
-    return;
-  }
   binding->context.Reset(isolate, context);
-  binding->deliver.Reset(isolate, deliver.As<v8::Function>());
+  // Built on first read: most content scripts never use it.
+  if (!context->Global()
+           ->SetLazyDataProperty(
+               context, Text(isolate, kExtensionApiGlobal), &BuildRoot,
+               v8::Int32::New(isolate, binding_id),
+               static_cast<v8::PropertyAttribute>(v8::ReadOnly | v8::DontEnum |
+                                                  v8::DontDelete))
+           .FromMaybe(false)) {
+    return;
+  }
   Bindings()[binding_id] = std::move(binding);
 }
 

@@ -166,6 +166,31 @@ async function backgroundCalls(extensions) {
     '[object Promise]', ['object', 'object'], '', null]);
 }
 
+// With a renderer offering content scripts every function, a content
+// script's call reserved to extension pages ends its renderer; the
+// browser goes on.
+async function forgedCall(extensions, port) {
+  const extension = await extensions.loadExtension(folder('forger', {
+    manifest_version: 3, name: 'forger', version: '1.0',
+    content_scripts: [{ matches: ['http://127.0.0.1/*'], js: ['forge.js'] }],
+  }, { 'forge.js': "vireo.browserAction.setTitle({ title: 'forged' });" }));
+  const window = new WebPageWindow({ show: false,
+    webPreferences: { partition: 'persist:content' } });
+  const gone = new Promise((resolve) => {
+    window.webContents.once('render-process-gone', (event, details) =>
+      resolve(details));
+  });
+  window.webContents.loadPage(`http://127.0.0.1:${port}/page`, {});
+  const details = await Promise.race([gone, sleep(10000).then(() => null)]);
+  expect('forging renderer ended', details && details.exitCode, 13);
+  window.destroy();
+  extensions.removeExtension(extension.id);
+  const after = await open(`http://127.0.0.1:${port}/page`);
+  expect('browser lives on', await after.webContents.mainFrame
+    .runScriptInWindow('document.title'), '');
+  after.destroy();
+}
+
 app.whenReady().then(async () => {
   const server = http.createServer((req, res) => {
     res.setHeader('Content-Type', 'text/html');
@@ -176,9 +201,13 @@ app.whenReady().then(async () => {
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   const extensions = session.fromPartition('persist:content').extensions;
   try {
-    await contentScripts(extensions, server.address().port);
-    await filePages(extensions);
-    await backgroundCalls(extensions);
+    if (process.env.VIREO_TEST_FORGE_EXTENSION_CALLS) {
+      await forgedCall(extensions, server.address().port);
+    } else {
+      await contentScripts(extensions, server.address().port);
+      await filePages(extensions);
+      await backgroundCalls(extensions);
+    }
   } catch (error) {
     failures.push(`threw: ${error.stack}`);
   }

@@ -13,5 +13,14 @@ TEST(ExtensionsContentAppTest, ContentScriptsAndExtensionCallsRun) {
   test::ExpectAppChecksPass("extensions_content");
 }
 
+// The test build's renderers offer content scripts every function, as a
+// compromised renderer would: the browser ends the one that calls a
+// function reserved to extension pages.
+TEST(ExtensionsContentAppTest, AForgedCallEndsItsRenderer) {
+  test::ChildOptions options;
+  options.env["VIREO_TEST_FORGE_EXTENSION_CALLS"] = "1";
+  test::ExpectAppChecksPass("extensions_content", options);
+}
+
 }  // namespace
 }  // namespace vireo
