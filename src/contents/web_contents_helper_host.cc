@@ -7,6 +7,9 @@
 #include "platform/content/public/browser/render_frame_host.h"
 #include "platform/content/public/browser/render_process_host.h"
 #include "platform/content/public/browser/web_contents.h"
+#include "platform/spellcheck/browser/spellcheck_service.h"
+#include "src/browser/app_browser_context.h"
+#include "src/browser/app_spellcheck_service.h"
 #include "src/contents/web_contents_wrapper.h"
 #include "src/devtools/zoom_controller.h"
 
@@ -57,6 +60,23 @@ void WebContentsHelperHost::SyncQuery(mojom::HelperPermissionKind /*kind*/,
                                       SyncQueryCallback callback) {
   // No permission is granted through the helper yet.
   std::move(callback).Run(mojom::HelperPermissionStatus::kDenied);
+}
+
+void WebContentsHelperHost::CheckSpelling(const std::string& word,
+                                          bool want_suggestions,
+                                          CheckSpellingCallback callback) {
+  content::RenderFrameHost* frame =
+      content::RenderFrameHost::FromID(process_id_, routing_id_);
+  spellcheck::SpellcheckService* service =
+      frame ? SpellcheckServiceForContext(static_cast<AppBrowserContext*>(
+                  frame->GetProcess()->GetBrowserContext()))
+            : nullptr;
+  std::vector<std::string> suggestions;
+  // A word no checker can judge counts as correct.
+  const bool correct =
+      !service ||
+      service->CheckWord(word, want_suggestions ? &suggestions : nullptr);
+  std::move(callback).Run(correct, std::move(suggestions));
 }
 
 }  // namespace vireo

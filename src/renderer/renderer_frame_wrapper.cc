@@ -475,6 +475,12 @@ void RendererFrameWrapper::FillPrototypeTemplate(
                 method(&RendererFrameWrapper::FirstChildFrame))
       .SetValue(names::kNextSibling,
                 method(&RendererFrameWrapper::NextSiblingFrame))
+      .SetValue(names::kSetSpellCheckProvider,
+                method(&RendererFrameWrapper::InstallSpellCheckProvider))
+      .SetValue(names::kIsWordMisspelled,
+                method(&RendererFrameWrapper::CheckSpellingOfWord))
+      .SetValue(names::kGetWordSuggestions,
+                method(&RendererFrameWrapper::ListSpellingSuggestions))
       .Build();
 }
 

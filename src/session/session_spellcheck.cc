@@ -28,7 +28,8 @@ namespace names = session_names;
 
 // The session's ear on its context's spell checker, from the session's
 // construction to its destruction.
-class SessionDictionaryObserver : public spellcheck::SpellcheckService::Observer {
+class SessionDictionaryObserver
+    : public spellcheck::SpellcheckService::Observer {
  public:
   SessionDictionaryObserver(SessionWrapper* session,
                             spellcheck::SpellcheckService* service)
@@ -79,7 +80,8 @@ class DictionaryLoadWaiter
   void OnCustomDictionaryLoaded() override {
     if (service_) {
       std::set<std::string> words = service_->GetCustomDictionary()->GetWords();
-      promise_.ResolveWith(std::vector<std::string>(words.begin(), words.end()));
+      promise_.ResolveWith(
+          std::vector<std::string>(words.begin(), words.end()));
       service_->GetCustomDictionary()->RemoveObserver(this);
     } else {
       promise_.RejectWithErrorText(names::kNoSpellCheckerError);
@@ -106,22 +108,24 @@ void SessionWrapper::FillSpellcheckMethods(
   v8::Local<v8::FunctionTemplate> set_enabled = CreateMethodTemplate(
       isolate, &SessionWrapper::SetSpellCheckerEnabled, options);
   PrototypeTemplateBuilder(isolate, prototype)
-      .SetValue(names::kGetSpellCheckerLanguages,
-                CreateMethodTemplate(
-                    isolate, &SessionWrapper::GetSpellCheckerLanguages, options))
-      .SetValue(names::kSetSpellCheckerLanguages,
-                CreateMethodTemplate(
-                    isolate, &SessionWrapper::SetSpellCheckerLanguages, options))
+      .SetValue(
+          names::kGetSpellCheckerLanguages,
+          CreateMethodTemplate(
+              isolate, &SessionWrapper::GetSpellCheckerLanguages, options))
+      .SetValue(
+          names::kSetSpellCheckerLanguages,
+          CreateMethodTemplate(
+              isolate, &SessionWrapper::SetSpellCheckerLanguages, options))
       .SetAccessor(
           names::kAvailableSpellCheckerLanguages,
           CreateMethodTemplate(
               isolate, &SessionWrapper::GetAvailableSpellCheckerLanguages,
               options))
-      .SetValue(names::kSetSpellCheckerDictionaryDownloadUrl,
-                CreateMethodTemplate(
-                    isolate,
-                    &SessionWrapper::SetSpellCheckerDictionaryDownloadUrl,
-                    options))
+      .SetValue(
+          names::kSetSpellCheckerDictionaryDownloadUrl,
+          CreateMethodTemplate(
+              isolate, &SessionWrapper::SetSpellCheckerDictionaryDownloadUrl,
+              options))
       .SetValue(names::kListWordsInSpellCheckerDictionary,
                 CreateMethodTemplate(
                     isolate, &SessionWrapper::ListWordsInSpellCheckerDictionary,

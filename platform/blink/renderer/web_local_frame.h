@@ -28,6 +28,9 @@
 
 namespace blink {
 
+class WebSpellCheckPanelHostClient;
+class WebTextCheckClient;
+
 class AnimationFrames;
 class DedicatedWorkerRegistry;
 class PageCookies;
@@ -200,6 +203,19 @@ class WebLocalFrame : public PageDocumentDelegate {
   // it; 0 is the default.
   double zoom_level() const;
   void set_zoom_level(double level);
+
+  // Who checks the text of this frame's editable fields, and who answers
+  // for its words; neither owned, null for none.
+  WebTextCheckClient* text_check_client() const { return text_check_client_; }
+  void set_text_check_client(WebTextCheckClient* client) {
+    text_check_client_ = client;
+  }
+  WebSpellCheckPanelHostClient* spell_check_client() const {
+    return spell_check_client_;
+  }
+  void set_spell_check_client(WebSpellCheckPanelHostClient* client) {
+    spell_check_client_ = client;
+  }
   // The view's page-scale limits an embedder set; no pinch zoom acts on
   // them here.
   void set_page_scale_limits(float minimum, float maximum) {
@@ -437,6 +453,8 @@ class WebLocalFrame : public PageDocumentDelegate {
   int media_width_ = 800;
   int media_height_ = 600;
   double zoom_level_ = 0;
+  WebTextCheckClient* text_check_client_ = nullptr;
+  WebSpellCheckPanelHostClient* spell_check_client_ = nullptr;
   std::pair<float, float> page_scale_limits_{1.0f, 1.0f};
   InsertedSheets inserted_sheets_;
   bool media_dark_ = false;

@@ -36,8 +36,9 @@ struct DictionaryFiles {
 };
 
 // The system's dictionary first, then a downloaded one.
-std::optional<DictionaryFiles> FindDictionary(const base::FilePath& download_dir,
-                                              const std::string& language) {
+std::optional<DictionaryFiles> FindDictionary(
+    const base::FilePath& download_dir,
+    const std::string& language) {
   const std::string stem = DictionaryFileStem(language);
   for (const base::FilePath& dir : {SystemDictionaryDir(), download_dir}) {
     if (dir.empty()) {
@@ -102,7 +103,9 @@ class SpellcheckService::DictionaryObserver
     : public SpellcheckCustomDictionary::Observer {
  public:
   explicit DictionaryObserver(SpellcheckService* service) : service_(service) {}
-  void OnCustomDictionaryLoaded() override { service_->NotifySettingsChanged(); }
+  void OnCustomDictionaryLoaded() override {
+    service_->NotifySettingsChanged();
+  }
   void OnCustomDictionaryChanged() override {
     service_->NotifySettingsChanged();
   }

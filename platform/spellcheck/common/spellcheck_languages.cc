@@ -34,14 +34,13 @@ constexpr DefaultRegion kDefaultRegions[] = {
 
 const std::array<std::string_view, kLanguageCount>& SpellcheckLanguages() {
   static constexpr std::array<std::string_view, kLanguageCount> kLanguages = {
-      "af-ZA", "be-BY", "bg-BG", "ca-ES",  "cs-CZ", "cy-GB", "da-DK",
-      "de-DE", "el-GR", "en-AU", "en-CA",  "en-GB", "en-US", "es-419",
-      "es-AR", "es-ES", "es-MX", "es-US",  "et-EE", "eu-ES", "fa-IR",
-      "fo-FO", "fr-FR", "ga-IE", "gl-ES",  "he-IL", "hi-IN", "hr-HR",
-      "hu-HU", "hy-AM", "id-ID", "is-IS",  "it-IT", "ko-KR", "lt-LT",
-      "lv-LV", "mk-MK", "ms-MY", "nb-NO",  "nl-NL", "pl-PL", "pt-BR",
-      "pt-PT", "ro-RO", "ru-RU", "sh",     "sk-SK", "sl-SI", "sq",
-      "sr",    "sv-SE", "ta-IN", "tg-TG",  "tr-TR", "uk-UA", "vi-VN",
+      "af-ZA", "be-BY", "bg-BG", "ca-ES", "cs-CZ", "cy-GB",  "da-DK", "de-DE",
+      "el-GR", "en-AU", "en-CA", "en-GB", "en-US", "es-419", "es-AR", "es-ES",
+      "es-MX", "es-US", "et-EE", "eu-ES", "fa-IR", "fo-FO",  "fr-FR", "ga-IE",
+      "gl-ES", "he-IL", "hi-IN", "hr-HR", "hu-HU", "hy-AM",  "id-ID", "is-IS",
+      "it-IT", "ko-KR", "lt-LT", "lv-LV", "mk-MK", "ms-MY",  "nb-NO", "nl-NL",
+      "pl-PL", "pt-BR", "pt-PT", "ro-RO", "ru-RU", "sh",     "sk-SK", "sl-SI",
+      "sq",    "sr",    "sv-SE", "ta-IN", "tg-TG", "tr-TR",  "uk-UA", "vi-VN",
   };
   return kLanguages;
 }
