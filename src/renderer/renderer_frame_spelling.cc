@@ -141,8 +141,7 @@ void RendererFrameWrapper::InstallSpellCheckProvider(
   // Own or inherited; a throwing proxy ends the call with its exception.
   bool has_method = false;
   if (!provider
-           ->Has(context,
-                 gin::StringToV8(isolate, names::kProviderMethodKey))
+           ->Has(context, gin::StringToV8(isolate, names::kProviderMethodKey))
            .To(&has_method)) {
     return;
   }

@@ -29,6 +29,7 @@
 #include "platform/blink/renderer/page_windows.h"
 #include "platform/blink/renderer/web_local_frame.h"
 #include "platform/content/public/common/web_preferences.h"
+#include "platform/content/public/renderer/field_spelling.h"
 #include "platform/content/public/renderer/render_frame.h"
 #include "platform/gin/arguments.h"
 #include "platform/gin/converter.h"
@@ -564,6 +565,7 @@ void RendererFrameWrapper::CommitTextInFrame(gin::Arguments* args,
       gin::StringToV8(isolate, ""), gin::StringToV8(isolate, text),
       gin::StringToV8(isolate, "")};
   (void)document->realm()->Call("dispatchInput", 9, argv).IsEmpty();
+  content::ScheduleFocusedFieldCheck(frame);
 }
 
 bool RendererFrameWrapper::QueryScriptPolicy(gin::Arguments* args) {

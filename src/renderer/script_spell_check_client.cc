@@ -60,8 +60,8 @@ ScriptSpellCheckClient::ScriptSpellCheckClient(const std::string& language,
   attribute_.SetDefaultLanguage(language);
   v8::Local<v8::Value> method;
   if (provider
-          ->Get(context,
-                gin::StringToV8(isolate, names::kProviderMethodKey).As<v8::Value>())
+          ->Get(context, gin::StringToV8(isolate, names::kProviderMethodKey)
+                             .As<v8::Value>())
           .ToLocal(&method) &&
       method->IsFunction()) {
     method_.Reset(isolate, method.As<v8::Function>());
@@ -161,7 +161,8 @@ bool ScriptSpellCheckClient::SplitContraction(
   size_t length = 0;
   using Status = spellcheck::SpellcheckWordIterator::WordIteratorStatus;
   std::vector<std::u16string> found;
-  for (Status status = contraction_iterator_.GetNextWord(&part, &start, &length);
+  for (Status status =
+           contraction_iterator_.GetNextWord(&part, &start, &length);
        status != Status::kEnd;
        status = contraction_iterator_.GetNextWord(&part, &start, &length)) {
     if (status == Status::kWord) {

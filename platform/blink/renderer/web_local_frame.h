@@ -19,6 +19,7 @@
 #include "platform/blink/public/common/dom_storage/dom_storage_ipc.h"
 #include "platform/blink/public/common/indexed_db/indexed_db_ipc.h"
 #include "platform/blink/public/common/notifications/notification_service_ipc.h"
+#include "platform/blink/public/web/web_text_check_client.h"
 #include "platform/blink/renderer/inserted_sheets.h"
 #include "platform/blink/renderer/page_document.h"
 #include "platform/blink/renderer/script_timers.h"
@@ -27,9 +28,6 @@
 #include "platform/network/url/gurl.h"
 
 namespace blink {
-
-class WebSpellCheckPanelHostClient;
-class WebTextCheckClient;
 
 class AnimationFrames;
 class DedicatedWorkerRegistry;
@@ -215,6 +213,16 @@ class WebLocalFrame : public PageDocumentDelegate {
   }
   void set_spell_check_client(WebSpellCheckPanelHostClient* client) {
     spell_check_client_ = client;
+  }
+  // The spelling marks of the last check of the focused field.
+  const std::vector<WebTextCheckingResult>& spelling_marks() const {
+    return spelling_marks_;
+  }
+  void set_spelling_marks(std::vector<WebTextCheckingResult> marks) {
+    spelling_marks_ = std::move(marks);
+  }
+  base::WeakPtr<WebLocalFrame> GetWeakPtr() {
+    return weak_factory_.GetWeakPtr();
   }
   // The view's page-scale limits an embedder set; no pinch zoom acts on
   // them here.
@@ -455,6 +463,7 @@ class WebLocalFrame : public PageDocumentDelegate {
   double zoom_level_ = 0;
   WebTextCheckClient* text_check_client_ = nullptr;
   WebSpellCheckPanelHostClient* spell_check_client_ = nullptr;
+  std::vector<WebTextCheckingResult> spelling_marks_;
   std::pair<float, float> page_scale_limits_{1.0f, 1.0f};
   InsertedSheets inserted_sheets_;
   bool media_dark_ = false;

@@ -38,9 +38,9 @@ bool SpellcheckWordIterator::SetText(const std::u16string* text) {
     return false;
   }
   text_ = text;
-  iterator_->setText(icu::UnicodeString(
-      false, reinterpret_cast<const UChar*>(text->data()),
-      static_cast<int32_t>(text->size())));
+  iterator_->setText(
+      icu::UnicodeString(false, reinterpret_cast<const UChar*>(text->data()),
+                         static_cast<int32_t>(text->size())));
   part_start_ = word_end_ = 0;
   return true;
 }

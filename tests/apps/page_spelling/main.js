@@ -87,6 +87,26 @@ const providerChecks = `(async () => {
     frame.setSpellCheckProvider('en-US', new Provider()));
   out.again = message(() => frame.setSpellCheckProvider('en-US',
     { spellCheck() {} }));
+  // The focused field's text reaches the main frame's provider after
+  // typing; a field that asks not to be checked does not.
+  const seen = [];
+  frame.setSpellCheckProvider('en-US', { spellCheck(words, done) {
+    seen.push(words);
+    done(words.filter((word) => word === 'teh'));
+  } });
+  const field = document.getElementById('field');
+  field.focus();
+  frame.insertText('teh teh');
+  for (let i = 0; i < 200 && seen.length === 0; i++) {
+    await new Promise((resolve) => setTimeout(resolve, 10));
+  }
+  const quiet = document.createElement('input');
+  quiet.setAttribute('spellcheck', 'false');
+  document.body.appendChild(quiet);
+  quiet.focus();
+  frame.insertText('quiet');
+  await new Promise((resolve) => setTimeout(resolve, 50));
+  out.field = seen;
   const child = frame.firstChild();
   out.child = message(() => child.setSpellCheckProvider('en-US',
     { spellCheck() {} }));
@@ -97,7 +117,7 @@ async function providers() {
   const window = await open();
   const none = 'The provider has no spellCheck';
   expect('providers', await run(window, providerChecks), {
-    again: 'ok', child: 'ok',
+    again: 'ok', child: 'ok', field: [['teh']],
     noMethod: [none, 'ok'], prototype: 'ok' });
   window.destroy();
 }

@@ -51,8 +51,7 @@ class ScriptSpellCheckClientTest : public testing::Test {
   }
 
   std::unique_ptr<ScriptSpellCheckClient> MakeClient(const char* provider) {
-    v8::Local<v8::Object> object =
-        env_.RunScript(provider).As<v8::Object>();
+    v8::Local<v8::Object> object = env_.RunScript(provider).As<v8::Object>();
     return std::make_unique<ScriptSpellCheckClient>("en-US", env_.isolate(),
                                                     object);
   }
@@ -64,9 +63,7 @@ class ScriptSpellCheckClientTest : public testing::Test {
         text, std::make_unique<RecordingCompletion>(answer));
   }
 
-  std::string Run(const char* source) {
-    return env_.RunScriptToString(source);
-  }
+  std::string Run(const char* source) { return env_.RunScriptToString(source); }
 
   test::NodeTestEnvironment env_;
 };
