@@ -63,6 +63,8 @@ struct ScriptRequest {
       : promise(std::move(promise)) {}
   PendingPromise promise;
   SharedJsFunction callback;
+  // Run as the user's activation of the frame.
+  bool gesture = false;
   // Both settle functions hold the request; the first to run owns it.
   bool done = false;
 };
@@ -195,15 +197,16 @@ struct ScriptSource {
   std::string url;
 };
 
-// The trailing optional arguments of a run: a gesture flag (no effect
-// yet), for isolated worlds a mode text (every mode runs the scripts
-// now), then the result callback. A value of the wrong kind is not taken,
-// so a function in the flag's or the mode's place is the callback.
+// The trailing optional arguments of a run: a gesture flag (the run
+// activates the frame), for isolated worlds a mode text (every mode runs
+// the scripts now), then the result callback. A value of the wrong kind is not
+// taken, so a function in the flag's or the mode's place is the callback.
 void ReadGestureAndCallback(gin::Arguments* args,
                             ScriptRequest* request,
                             bool read_mode) {
   if (v8::Local<v8::Value> next = args->PeekNext();
       !next.IsEmpty() && next->IsBoolean()) {
+    request->gesture = next->IsTrue();
     args->Skip();
   }
   if (v8::Local<v8::Value> next = args->PeekNext();
@@ -239,6 +242,9 @@ void RunScripts(blink::WebLocalFrame* web_frame,
     FailRequest(request, names::kNoResultError);
     delete request;
     return;
+  }
+  if (request->gesture) {
+    web_frame->NotifyUserActivation();
   }
   v8::Context::Scope world_scope(world);
   v8::TryCatch try_catch(isolate);

@@ -16,9 +16,11 @@
 
 #include "platform/base/memory/weak_ptr.h"
 #include "platform/base/threading/thread_checker.h"
+#include "platform/base/time/time.h"
 #include "platform/blink/public/common/dom_storage/dom_storage_ipc.h"
 #include "platform/blink/public/common/indexed_db/indexed_db_ipc.h"
 #include "platform/blink/public/common/notifications/notification_service_ipc.h"
+#include "platform/blink/public/web/web_content_settings_client.h"
 #include "platform/blink/public/web/web_text_check_client.h"
 #include "platform/blink/renderer/inserted_sheets.h"
 #include "platform/blink/renderer/page_document.h"
@@ -224,6 +226,24 @@ class WebLocalFrame : public PageDocumentDelegate {
   base::WeakPtr<WebLocalFrame> GetWeakPtr() {
     return weak_factory_.GetWeakPtr();
   }
+
+  // Who answers the content-settings questions; not owned, null for none.
+  WebContentSettingsClient* content_settings_client() const {
+    return content_settings_client_;
+  }
+  void set_content_settings_client(WebContentSettingsClient* client) {
+    content_settings_client_ = client;
+  }
+  // Set while the frame is being detached: no synchronous call to the
+  // browser may be sent then.
+  bool is_detaching() const { return detaching_; }
+
+  // User activation: real input or a script run with the gesture flag
+  // activates the frame and its ancestors in this renderer; the
+  // transient activation lasts a few seconds.
+  void NotifyUserActivation();
+  bool HasTransientUserActivation() const;
+  bool HasStickyUserActivation() const { return has_been_active_; }
   // The view's page-scale limits an embedder set; no pinch zoom acts on
   // them here.
   void set_page_scale_limits(float minimum, float maximum) {
@@ -464,6 +484,10 @@ class WebLocalFrame : public PageDocumentDelegate {
   WebTextCheckClient* text_check_client_ = nullptr;
   WebSpellCheckPanelHostClient* spell_check_client_ = nullptr;
   std::vector<WebTextCheckingResult> spelling_marks_;
+  WebContentSettingsClient* content_settings_client_ = nullptr;
+  bool detaching_ = false;
+  bool has_been_active_ = false;
+  base::TimeTicks last_activation_;
   std::pair<float, float> page_scale_limits_{1.0f, 1.0f};
   InsertedSheets inserted_sheets_;
   bool media_dark_ = false;

@@ -86,7 +86,8 @@ bool ReadFocusedFieldText(blink::WebLocalFrame* frame, std::u16string* text) {
       get_attribute.As<v8::Function>()
           ->Call(context, field, 1, argv)
           .ToLocal(&spellcheck) &&
-      spellcheck->IsString() && gin::V8ToString(isolate, spellcheck) == "false") {
+      spellcheck->IsString() &&
+      gin::V8ToString(isolate, spellcheck) == "false") {
     return false;
   }
   v8::Local<v8::Value> value = Get(context, field, "value");

@@ -30,6 +30,10 @@ void FrameDocumentRenderer::DispatchPageInput(
   if (!document || fields.size() != kFieldCount) {
     return;
   }
+  // A press is the user's activation, before the page hears of it.
+  if (fields[0] == "mousedown" || fields[0] == "keydown") {
+    frame->GetWebFrame()->NotifyUserActivation();
+  }
   v8::HandleScope handle_scope(isolate_);
   v8::Local<v8::Context> context = document->context();
   v8::Context::Scope context_scope(context);
