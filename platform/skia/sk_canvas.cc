@@ -82,6 +82,10 @@ void AddPath(cairo_t* cr, const SkPath& path) {
       case SkPath::Verb::kLine:
         cairo_line_to(cr, element.x, element.y);
         break;
+      case SkPath::Verb::kCubic:
+        cairo_curve_to(cr, element.x1, element.y1, element.x2, element.y2,
+                       element.x, element.y);
+        break;
       case SkPath::Verb::kClose:
         cairo_close_path(cr);
         break;

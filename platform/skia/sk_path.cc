@@ -33,6 +33,24 @@ SkPath& SkPath::lineTo(float x, float y) {
   return *this;
 }
 
+SkPath& SkPath::cubicTo(float x1,
+                        float y1,
+                        float x2,
+                        float y2,
+                        float x3,
+                        float y3) {
+  if (elements_.empty()) {
+    moveTo(0, 0);
+  }
+  elements_.push_back({Verb::kCubic, x3, y3, x1, y1, x2, y2});
+  return *this;
+}
+
+SkPath& SkPath::reset() {
+  *this = SkPath();
+  return *this;
+}
+
 SkPath& SkPath::close() {
   if (!elements_.empty()) {
     elements_.push_back({Verb::kClose, 0, 0});

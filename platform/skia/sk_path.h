@@ -19,11 +19,16 @@ class SkPath {
     float radius_y;
     bool operator==(const RoundRect& other) const = default;
   };
-  enum class Verb { kMove, kLine, kClose };
+  enum class Verb { kMove, kLine, kCubic, kClose };
+  // A cubic's end point is (x, y), its control points (x1, y1), (x2, y2).
   struct Element {
     Verb verb;
     float x;
     float y;
+    float x1 = 0;
+    float y1 = 0;
+    float x2 = 0;
+    float y2 = 0;
     bool operator==(const Element& other) const = default;
   };
 
@@ -38,7 +43,10 @@ class SkPath {
   SkPath& addRect(const SkRect& rect);
   SkPath& moveTo(float x, float y);
   SkPath& lineTo(float x, float y);
+  SkPath& cubicTo(float x1, float y1, float x2, float y2, float x3, float y3);
   SkPath& close();
+  // Empties the path.
+  SkPath& reset();
 
   bool isEmpty() const {
     return round_rects_.empty() && ovals_.empty() && rects_.empty() &&

@@ -46,6 +46,7 @@
 #include "src/browser/app_browser_process.h"
 #include "src/browser/app_login_handler.h"
 #include "src/browser/app_notification_service.h"
+#include "src/browser/badge_service.h"
 #include "src/browser/browser_names.h"
 #include "src/browser/font_family_defaults.h"
 #include "src/browser/navigation_event_throttle.h"
@@ -622,6 +623,8 @@ void AppBrowserClient::SetNetworkHintsBinder(NetworkHintsBinder binder) {
 void AppBrowserClient::RegisterBrowserInterfaceBindersForFrame(
     content::RenderFrameHost* /*frame*/,
     mojo::BinderMapWithContext<content::RenderFrameHost*>* map) {
+  map->Add<blink::mojom::BadgeService>(
+      base::BindRepeating(&BadgeService::BindFrameReceiver));
   if (g_network_hints_binder) {
     map->Add<blink::mojom::NetworkHintsHandler>(
         base::BindRepeating(g_network_hints_binder));

@@ -386,10 +386,13 @@ const { BaseWindow } = process._linkedBinding('base_window');
 const { View } = process._linkedBinding('view');
 const { WebPageWindow } = process._linkedBinding('web_window');
 const { WebContentsView } = process._linkedBinding('web_page_view');
+const { ImageView } = process._linkedBinding('image_view');
 Object.setPrototypeOf(WebPageWindow.prototype, BaseWindow.prototype);
 Object.setPrototypeOf(WebPageWindow, BaseWindow);
 Object.setPrototypeOf(WebContentsView.prototype, View.prototype);
 Object.setPrototypeOf(WebContentsView, View);
+Object.setPrototypeOf(ImageView.prototype, View.prototype);
+Object.setPrototypeOf(ImageView, View);
 
 // Lists the screens and windows that can be captured. Each call starts a
 // capturer of its own, kept alive natively until it answers through one of
@@ -454,6 +457,7 @@ const webPageFrame = Object.freeze({
 const modules = {
   WebPageWindow,
   WebContentsView,
+  ImageView,
   app,
   applicationEvents:
       process._linkedBinding('application_events').applicationEvents,

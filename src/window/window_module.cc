@@ -3,6 +3,7 @@
 #include "platform/base/functional/bind.h"
 #include "src/contents/web_contents_wrapper.h"
 #include "src/window/host_window.h"
+#include "src/window/image_view_wrapper.h"
 #include "src/window/view_wrapper.h"
 #include "src/window/web_page_view_wrapper.h"
 #include "src/window/web_window_wrapper.h"
@@ -25,6 +26,7 @@ void RegisterWindowModules() {
       }));
   WindowWrapper::RegisterModule();
   ViewWrapper::RegisterModule();
+  ImageViewWrapper::RegisterModule();
   WebPageViewWrapper::RegisterModule();
   WebWindowWrapper::RegisterModule();
 #if defined(VIREO_TESTING)

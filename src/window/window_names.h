@@ -242,6 +242,11 @@ inline constexpr char kViewCycleError[] =
 static_assert(Length(kChildViewGoneError) == 49);
 static_assert(Length(kViewCycleError) == 39);
 
+// The image view.
+inline constexpr char kImageViewClassName[] = "ImageView";
+inline constexpr char kSetImageMethod[] = "setImage";
+static_assert(Length(kImageViewClassName) == 9 && Length(kSetImageMethod) == 8);
+
 // The web-page view and the web window.
 inline constexpr char kWebPageViewClassName[] = "WebContentsView";
 inline constexpr char kWebWindowClassName[] = "WebPageWindow";

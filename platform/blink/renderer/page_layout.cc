@@ -8,10 +8,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "platform/blink/renderer/page_layout_sheet.h"
+#include "platform/blink/renderer/smoothed_corner_path.h"
 
 namespace blink {
 
@@ -247,7 +249,7 @@ class PageLayout::Container : public litehtml::document_container {
     }
     auto* cr = reinterpret_cast<cairo_t*>(hdc);
     cairo_save(cr);
-    RoundedRectPath(cr, bg.border_box, bg.border_radius);
+    BackgroundOutline(cr, bg);
     cairo_clip(cr);
     cairo_rectangle(cr, bg.clip_box.x, bg.clip_box.y, bg.clip_box.width,
                     bg.clip_box.height);
@@ -405,6 +407,7 @@ class PageLayout::Container : public litehtml::document_container {
   // Draws the whole layout on `cr`, whose transform maps CSS pixels.
   void Draw(cairo_t* cr, const litehtml::position& clip) {
     clips_.clear();
+    FindSmoothedBoxes();
     document_->draw(reinterpret_cast<litehtml::uint_ptr>(cr), 0, 0, &clip);
   }
 
@@ -413,6 +416,74 @@ class PageLayout::Container : public litehtml::document_container {
     litehtml::position box;
     litehtml::border_radiuses radius;
   };
+
+  // The border boxes whose corners are smoothed (the runtime's own
+  // property, a percentage), with the smoothing from 0 to 1. The painter
+  // is handed boxes, not elements: a background is matched by its box.
+  void FindSmoothedBoxes() {
+    smoothed_boxes_.clear();
+    for (const auto& [index, element] : elements_) {
+      const char* value =
+          element->get_style_property("-vireo-corner-smoothing", false);
+      if (!value) {
+        continue;
+      }
+      char* end = nullptr;
+      const double percent = std::strtod(value, &end);
+      if (end == value || std::string_view(end) != "%" ||
+          !std::isfinite(percent)) {
+        continue;
+      }
+      litehtml::position box = element->get_placement();
+      box.x -= element->padding_left() + element->border_left();
+      box.y -= element->padding_top() + element->border_top();
+      box.width += element->padding_left() + element->border_left() +
+                   element->padding_right() + element->border_right();
+      box.height += element->padding_top() + element->border_top() +
+                    element->padding_bottom() + element->border_bottom();
+      smoothed_boxes_.emplace_back(box, std::clamp(percent / 100.0, 0.0, 1.0));
+    }
+  }
+
+  void BackgroundOutline(cairo_t* cr, const litehtml::background_paint& bg) {
+    const litehtml::position& box = bg.border_box;
+    const auto found = std::find_if(
+        smoothed_boxes_.begin(), smoothed_boxes_.end(), [&](const auto& entry) {
+          return entry.first.x == box.x && entry.first.y == box.y &&
+                 entry.first.width == box.width &&
+                 entry.first.height == box.height;
+        });
+    if (found == smoothed_boxes_.end() || found->second <= 0) {
+      RoundedRectPath(cr, box, bg.border_radius);
+      return;
+    }
+    const litehtml::border_radiuses& r = bg.border_radius;
+    SkPath path;
+    BuildSmoothedCornerPath(
+        &path, SkRect::MakeXYWH(box.x, box.y, box.width, box.height),
+        static_cast<float>(found->second),
+        {gfx::PointF(r.top_left_x, r.top_left_y),
+         gfx::PointF(r.top_right_x, r.top_right_y),
+         gfx::PointF(r.bottom_right_x, r.bottom_right_y),
+         gfx::PointF(r.bottom_left_x, r.bottom_left_y)});
+    cairo_new_sub_path(cr);
+    for (const SkPath::Element& e : path.elements()) {
+      switch (e.verb) {
+        case SkPath::Verb::kMove:
+          cairo_move_to(cr, e.x, e.y);
+          break;
+        case SkPath::Verb::kLine:
+          cairo_line_to(cr, e.x, e.y);
+          break;
+        case SkPath::Verb::kCubic:
+          cairo_curve_to(cr, e.x1, e.y1, e.x2, e.y2, e.x, e.y);
+          break;
+        case SkPath::Verb::kClose:
+          cairo_close_path(cr);
+          break;
+      }
+    }
+  }
 
   // A CSS family list as pango reads one: names without quotes, generic
   // names kept (fontconfig maps them).
@@ -467,6 +538,7 @@ class PageLayout::Container : public litehtml::document_container {
   litehtml::document::ptr document_;
   std::map<int, litehtml::element::ptr> elements_;
   std::vector<Clip> clips_;
+  std::vector<std::pair<litehtml::position, double>> smoothed_boxes_;
   int width_ = 0;
   int height_ = 0;
 };

@@ -33,6 +33,7 @@
 #include "platform/blink/renderer/dom_world.h"
 #include "platform/blink/renderer/execution_context.h"
 #include "platform/blink/renderer/message_port.h"
+#include "platform/blink/renderer/page_badge.h"
 #include "platform/blink/renderer/page_console.h"
 #include "platform/blink/renderer/page_cookies.h"
 #include "platform/blink/renderer/page_data.h"
@@ -115,6 +116,7 @@ WebLocalFrame::WebLocalFrame(v8::Isolate* isolate,
       permissions_(std::make_unique<PagePermissions>(this)),
       devices_(std::make_unique<PageDevices>(this)),
       service_workers_(std::make_unique<PageServiceWorkers>(this)),
+      badge_(std::make_unique<PageBadge>(this)),
       dialogs_(std::make_unique<PageDialogs>(this)),
       storage_(std::make_unique<PageStorage>(this)),
       windows_(std::make_unique<PageWindows>(this)),
@@ -498,6 +500,7 @@ void WebLocalFrame::InstallWindowGlobals(v8::Local<v8::Context> context,
     permissions_->Install(context);
     devices_->Install(context);
     service_workers_->Install(context);
+    badge_->Install(context);
   }
   indexed_db_->Install(context);
   xml_http_request_->Install(context);
@@ -813,6 +816,7 @@ void WebLocalFrame::ReleaseContexts() {
   permissions_->Reset();
   devices_->Reset();
   service_workers_->Reset();
+  badge_->Reset();
   dialogs_->Reset();
   storage_->Reset();
   windows_->Reset();

@@ -48,6 +48,7 @@ class PageNotifications;
 class PageDevices;
 class PagePermissions;
 class PageServiceWorkers;
+class PageBadge;
 class PageIndexedDB;
 class PageStorage;
 class RejectedPromises;
@@ -507,6 +508,7 @@ class WebLocalFrame : public PageDocumentDelegate {
   std::unique_ptr<PagePermissions> permissions_;
   std::unique_ptr<PageDevices> devices_;
   std::unique_ptr<PageServiceWorkers> service_workers_;
+  std::unique_ptr<PageBadge> badge_;
   // The page's simple dialogs; forgotten with the document's contexts.
   std::unique_ptr<PageDialogs> dialogs_;
   // The document's Web Storage; forgotten with the document's contexts.

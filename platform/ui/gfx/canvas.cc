@@ -49,6 +49,10 @@ SkPath Canvas::ToDevice(const SkPath& path) const {
       case SkPath::Verb::kLine:
         out.lineTo(x(element.x), y(element.y));
         break;
+      case SkPath::Verb::kCubic:
+        out.cubicTo(x(element.x1), y(element.y1), x(element.x2), y(element.y2),
+                    x(element.x), y(element.y));
+        break;
       case SkPath::Verb::kClose:
         out.close();
         break;
@@ -126,6 +130,19 @@ void Canvas::FillRect(const Rect& rect, SkColor color) {
   operation.rect =
       Rect(origin.x(), origin.y(), end.x() - origin.x(), end.y() - origin.y());
   operation.color = color;
+  Record(std::move(operation));
+}
+
+void Canvas::DrawImageInt(const ImageSkia& image, int x, int y) {
+  if (image.isNull()) {
+    return;
+  }
+  const Point origin = ToDevice(Point(x, y));
+  const Point end = ToDevice(Point(x + image.width(), y + image.height()));
+  Operation operation;
+  operation.kind = Operation::Kind::kImage;
+  operation.rect =
+      Rect(origin.x(), origin.y(), end.x() - origin.x(), end.y() - origin.y());
   Record(std::move(operation));
 }
 

@@ -10,6 +10,7 @@
 #include "platform/ui/gfx/geometry/point.h"
 #include "platform/ui/gfx/geometry/rect.h"
 #include "platform/ui/gfx/geometry/vector2d.h"
+#include "platform/ui/gfx/image_skia.h"
 
 namespace gfx {
 
@@ -27,10 +28,12 @@ class Canvas {
       kRoundRect,
       kPath,
       kClipRect,
-      kClipPath
+      kClipPath,
+      kImage
     };
     Kind kind = Kind::kLine;
-    // A line from `from` to `to`; a filled rectangle in `rect`.
+    // A line from `from` to `to`; a filled rectangle in `rect`; an image
+    // drawn into `rect`.
     Point from;
     Point to;
     Rect rect;
@@ -58,6 +61,8 @@ class Canvas {
   void DrawRect(const SkRect& rect, const SkPaint& flags);
   void DrawRoundRect(const SkRect& rect, float radius, const SkPaint& flags);
   void DrawPath(const SkPath& path, const SkPaint& flags);
+  // The image at its size with its top-left corner at (x, y).
+  void DrawImageInt(const ImageSkia& image, int x, int y);
   void ClipRect(const SkRect& rect, SkClipOp op, bool anti_alias);
   void ClipPath(const SkPath& path, SkClipOp op, bool anti_alias);
 

@@ -276,6 +276,18 @@ void View::Layout() {
   }
 }
 
+void View::PreferredSizeChanged() {
+  InvalidateLayout();
+  if (parent_) {
+    parent_->ChildPreferredSizeChanged(this);
+  }
+}
+
+void View::ChildPreferredSizeChanged(View* /*child*/) {
+  ++child_size_changes_;
+  InvalidateLayout();
+}
+
 void View::InvalidateLayout() {
   if (in_layout_ || !layout_manager_ || layout_pending_) {
     return;

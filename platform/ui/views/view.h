@@ -208,6 +208,12 @@ class View : public ui::AcceleratorTarget {
   // thread has no task runner), once however often it is asked.
   void InvalidateLayout();
   void SetPreferredSize(std::optional<gfx::Size> size);
+  // This view's preferred size changed: its parent hears of it.
+  void PreferredSizeChanged();
+  // A child's preferred size changed: lays out again.
+  virtual void ChildPreferredSizeChanged(View* child);
+  // How often children said their preferred size changed.
+  int child_size_changes() const { return child_size_changes_; }
   // The flex-behaviour property: how the view flexes in a flex layout;
   // none leaves it at its preferred size. Replaces an earlier value.
   void SetFlexBehavior(std::optional<FlexBehavior> flex) {
@@ -264,6 +270,7 @@ class View : public ui::AcceleratorTarget {
   void NotifyWidgetChanged(bool added);
 
   View* parent_ = nullptr;
+  int child_size_changes_ = 0;
   std::vector<View*> children_;
   bool owned_by_client_ = false;
   gfx::Rect bounds_;

@@ -442,6 +442,24 @@ static_assert(std::string_view(kJumpListCommitFailedLog).size() == 45);
 inline constexpr char kDefaultAppIdFormat[] = "vireo.app.id.$1";
 static_assert(std::string_view(kDefaultAppIdFormat).size() == 15);
 
+// The keys of the GPU dictionary's nested records: the adapters' list and
+// the five record kinds.
+inline constexpr char kGpuDeviceKey[] = "gpuDevice";
+inline constexpr char kVideoDecodeProfileKey[] =
+    "videoDecodeAcceleratorSupportedProfile";
+inline constexpr char kVideoEncodeProfileKey[] =
+    "videoEncodeAcceleratorSupportedProfile";
+inline constexpr char kImageDecodeProfileKey[] =
+    "imageDecodeAcceleratorSupportedProfile";
+inline constexpr char kOverlayInfoKey[] = "overlayInfo";
+inline constexpr char kAuxAttributesKey[] = "auxAttributes";
+static_assert(std::string_view(kGpuDeviceKey).size() == 9 &&
+              std::string_view(kVideoDecodeProfileKey).size() == 38 &&
+              std::string_view(kVideoEncodeProfileKey).size() == 38 &&
+              std::string_view(kImageDecodeProfileKey).size() == 38 &&
+              std::string_view(kOverlayInfoKey).size() == 11 &&
+              std::string_view(kAuxAttributesKey).size() == 13);
+
 }  // namespace vireo::app_names
 
 #endif  // SRC_API_APP_APP_NAMES_H_

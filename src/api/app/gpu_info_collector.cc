@@ -2,64 +2,31 @@
 
 #include <v8.h>
 
+#include <limits>
 #include <string>
 #include <utility>
 
 #include "platform/base/functional/bind.h"
-#include "platform/base/json/json_writer.h"
 #include "platform/base/location.h"
 #include "platform/base/task/single_thread_task_runner.h"
 #include "platform/base/threading/thread_restrictions.h"
 #include "platform/content/public/browser/gpu_data_manager.h"
 #include "platform/content/public/gpu/gpu_info.h"
 #include "platform/gin/converter.h"
+#include "src/api/app/app_names.h"
+#include "src/bridge/converters/value_converters.h"
 
 namespace vireo {
 namespace {
 
-// Collects the record's fields; a device's go into a dictionary of its own.
-class DictionaryBuilder : public gpu::GPUInfo::Enumerator {
- public:
-  base::Value::Dict Take() { return std::move(top_); }
-
-  void AddInt(std::string_view name, int value) override {
-    Current().Set(name, value);
-  }
-  void AddBool(std::string_view name, bool value) override {
-    Current().Set(name, value);
-  }
-  void AddString(std::string_view name, std::string_view value) override {
-    Current().Set(name, value);
-  }
-  void AddTimeDeltaInSecondsF(std::string_view name,
-                              base::TimeDelta value) override {
-    Current().Set(name, value.InSecondsF());
-  }
-  void BeginGPUDevice() override { in_device_ = true; }
-  void EndGPUDevice() override {
-    in_device_ = false;
-    top_.Set("gpuDevice", std::move(device_));
-    device_ = base::Value::Dict();
-  }
-
- private:
-  base::Value::Dict& Current() { return in_device_ ? device_ : top_; }
-
-  base::Value::Dict top_;
-  base::Value::Dict device_;
-  bool in_device_ = false;
-};
-
-// Resolves `promise` with a copy of `info` as a script object.
+// Resolves `promise` with a copy of `info` as a script object (binary
+// values as ArrayBuffers, infinite intervals as infinities).
 void ResolveWithDictionary(PendingPromise promise,
                            const base::Value::Dict& info) {
   PromiseResolutionScope scope(promise);
-  v8::Isolate* isolate = promise.isolate();
-  std::string json;
-  v8::Local<v8::Value> value;
-  if (!base::JSONWriter::Write(base::Value(info.Clone()), &json) ||
-      !v8::JSON::Parse(scope.context(), gin::StringToV8(isolate, json))
-           .ToLocal(&value)) {
+  v8::Local<v8::Value> value =
+      ConvertBaseValueToV8(promise.isolate(), base::Value(info.Clone()));
+  if (value.IsEmpty()) {
     return;
   }
   std::ignore = promise.ResolverHandle()->Resolve(scope.context(), value);
@@ -67,10 +34,95 @@ void ResolveWithDictionary(PendingPromise promise,
 
 }  // namespace
 
+GpuInfoDictionaryBuilder::GpuInfoDictionaryBuilder()
+    : device_key_(app_names::kGpuDeviceKey),
+      video_decode_key_(app_names::kVideoDecodeProfileKey),
+      video_encode_key_(app_names::kVideoEncodeProfileKey),
+      image_decode_key_(app_names::kImageDecodeProfileKey),
+      overlay_key_(app_names::kOverlayInfoKey),
+      aux_key_(app_names::kAuxAttributesKey) {}
+
+GpuInfoDictionaryBuilder::~GpuInfoDictionaryBuilder() = default;
+
+void GpuInfoDictionaryBuilder::AddInt64(std::string_view name, int64_t value) {
+  current_.Set(name, static_cast<double>(value));
+}
+
+void GpuInfoDictionaryBuilder::AddInt(std::string_view name, int value) {
+  current_.Set(name, value);
+}
+
+void GpuInfoDictionaryBuilder::AddString(std::string_view name,
+                                         std::string_view value) {
+  if (!value.empty()) {
+    current_.Set(name, value);
+  }
+}
+
+void GpuInfoDictionaryBuilder::AddBool(std::string_view name, bool value) {
+  current_.Set(name, value);
+}
+
+void GpuInfoDictionaryBuilder::AddTimeDeltaInSecondsF(std::string_view name,
+                                                      base::TimeDelta value) {
+  if (value.is_max()) {
+    current_.Set(name, std::numeric_limits<double>::infinity());
+  } else if (value.is_min()) {
+    current_.Set(name, -std::numeric_limits<double>::infinity());
+  } else {
+    current_.Set(name, value.InSecondsF());
+  }
+}
+
+void GpuInfoDictionaryBuilder::AddBinary(std::string_view name,
+                                         const std::vector<uint8_t>& value) {
+  current_.Set(name, base::Value::BlobStorage(value));
+}
+
+void GpuInfoDictionaryBuilder::Begin() {
+  stack_.push_back(std::move(current_));
+  current_ = base::Value::Dict();
+}
+
+void GpuInfoDictionaryBuilder::End(const char* key) {
+  CHECK(!stack_.empty());
+  base::Value::Dict record = std::move(current_);
+  current_ = std::move(stack_.back());
+  stack_.pop_back();
+  if (key == device_key_) {
+    base::Value::List* list = current_.FindList(key);
+    if (!list) {
+      list = &current_.Set(key, base::Value::List())->GetList();
+    }
+    list->Append(std::move(record));
+    return;
+  }
+  current_.Set(key, std::move(record));
+}
+
+void GpuInfoDictionaryBuilder::EndGPUDevice() {
+  End(device_key_);
+}
+void GpuInfoDictionaryBuilder::EndVideoDecodeAcceleratorProfile() {
+  End(video_decode_key_);
+}
+void GpuInfoDictionaryBuilder::EndVideoEncodeAcceleratorProfile() {
+  End(video_encode_key_);
+}
+void GpuInfoDictionaryBuilder::EndImageDecodeAcceleratorProfile() {
+  End(image_decode_key_);
+}
+void GpuInfoDictionaryBuilder::EndOverlayInfo() {
+  End(overlay_key_);
+}
+void GpuInfoDictionaryBuilder::EndAuxAttributes() {
+  End(aux_key_);
+}
+
 base::Value::Dict BuildGpuInfoDictionary(const gpu::GPUInfo& info) {
-  DictionaryBuilder builder;
+  GpuInfoDictionaryBuilder builder;
   info.EnumerateFields(&builder);
-  return builder.Take();
+  return builder.TakeDictionary();
 }
 
 // static

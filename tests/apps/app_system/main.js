@@ -99,7 +99,11 @@ async function checkGpuAndMetrics() {
   check('gpu-info-type', await rejection(app.getGPUInfo('')) ===
     "Invalid info type. Use 'complete' or 'basic'");
   const basic = await app.getGPUInfo('basic');
-  check('gpu-basic', basic.gpuDevice.vendorString === 'Software' &&
+  // The machine's display adapters, else the software one.
+  check('gpu-basic', Array.isArray(basic.gpuDevice) &&
+    basic.gpuDevice[0].active === true &&
+    typeof basic.gpuDevice[0].vendorId === 'number' &&
+    basic.auxAttributes.inProcessGpu === false &&
     !('glRenderer' in basic && basic.glRenderer !== ''));
   const [first, second] = await Promise.all([app.getGPUInfo('complete'),
     app.getGPUInfo('complete')]);

@@ -211,6 +211,23 @@ async function rendererGoneChecks() {
   window.destroy();
 }
 
+// A box of the runtime's smoothed corners against the same box with plain
+// ones: the corners differ, the middle of the edges does not.
+async function cornerChecks() {
+  const window = await openPage('corners.html');
+  const image = await window.webContents.capturePage();
+  let differing = 0;
+  for (let y = 0; y < 40; y++) {
+    for (let x = 0; x < 40; x++) {
+      if (pixel(image, x, y) !== pixel(image, 200 + x, y)) differing++;
+    }
+  }
+  expect('smoothed corners differ', differing > 10, true);
+  expect('edges alike', colours(image, [[50, 1], [250, 1], [1, 50], [201, 50]]),
+    ['0xFF000000', '0xFF000000', '0xFF000000', '0xFF000000']);
+  window.destroy();
+}
+
 async function withoutFrameChecks() {
   const window = new WebPageWindow({ show: false, width: 800, height: 600 });
   let rejected = null;
@@ -226,7 +243,7 @@ async function withoutFrameChecks() {
 app.whenReady().then(async () => {
   for (const checks of [boxChecks, sheetChecks, flexChecks, imageChecks,
     timerChecks, inputChecks, scrollChecks, dragRegionChecks,
-    rendererGoneChecks,
+    rendererGoneChecks, cornerChecks,
     withoutFrameChecks]) {
     try {
       await checks();

@@ -1,7 +1,7 @@
 // The window and view classes from the main script: each check prints
 // "FAILED <name>: <why>" when it does not hold; the app then exits 1.
 const assert = require('assert');
-const { app, BaseWindow, View, nativeImage } = require('vireo');
+const { app, BaseWindow, ImageView, View, nativeImage } = require('vireo');
 // Windows come and go between the checks, which decide when to quit.
 app.on('window-all-closed', () => {});
 const testing = process._linkedBinding('window_test');
@@ -47,6 +47,25 @@ const checks = {
     assert.deepStrictEqual(testing.clipRadii(view), [20]);
     view.setBorderRadius(-1);
     assert.deepStrictEqual(testing.clipRadii(view), []);
+  },
+
+  'an image view shows its image in a window'() {
+    assert.ok(errorOf(() => ImageView()) instanceof Error);
+    const view = new ImageView();
+    assert.ok(view instanceof View);
+    const window = new BaseWindow({ show: false });
+    window.contentView.addChildView(view);
+    assert.deepStrictEqual(window.contentView.children, [view]);
+    const image = nativeImage.createFromBitmap(Buffer.alloc(3 * 2 * 4, 0xff),
+                                               { width: 3, height: 2 });
+    view.setImage(image);
+    assert.deepStrictEqual(testing.preferredSize(view), [3, 2]);
+    view.setImage(null);
+    assert.deepStrictEqual(testing.preferredSize(view), [0, 0]);
+    assert.ok(errorOf(() => view.setImage(5)) instanceof TypeError);
+    assert.ok(errorOf(() => view.setImage.call(new View(), image))
+        instanceof TypeError);
+    window.close();
   },
 
   'children are listed by exactly one parent'() {
