@@ -127,6 +127,14 @@ static_assert(sizeof(kScriptUrlKey) - 1 == 3);
 inline constexpr char kInvalidScriptError[] = "Invalid script";
 static_assert(sizeof(kInvalidScriptError) - 1 == 14);
 
+// The execution modes of an isolated-world run besides running at once:
+// in a task of its own, and in one that holds the load event back.
+inline constexpr char kAsynchronousMode[] = "asynchronous";
+static_assert(sizeof(kAsynchronousMode) - 1 == 12);
+inline constexpr char kAsynchronousHoldingLoadMode[] =
+    "asynchronousBlockingOnload";
+static_assert(sizeof(kAsynchronousHoldingLoadMode) - 1 == 26);
+
 // An isolated world's configuration.
 inline constexpr char kWorldSecurityOriginKey[] = "securityOrigin";
 static_assert(sizeof(kWorldSecurityOriginKey) - 1 == 14);
