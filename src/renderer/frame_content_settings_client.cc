@@ -42,20 +42,24 @@ bool HasOpaqueOrigin(blink::WebLocalFrame* frame) {
 FrameContentSettingsClient::FrameContentSettingsClient(
     content::RenderFrame* render_frame)
     : content::RenderFrameObserver(render_frame) {
-  render_frame->GetWebFrame()->set_content_settings_client(this);
+  if (blink::WebLocalFrame* web_frame = render_frame->GetWebFrame()) {
+    web_frame->set_content_settings_client(this);
+  }
 }
 
 FrameContentSettingsClient::~FrameContentSettingsClient() = default;
 
 void FrameContentSettingsClient::OnDestruct() {
-  if (blink::WebLocalFrame* web_frame = render_frame()->GetWebFrame()) {
-    web_frame->set_content_settings_client(nullptr);
-  }
+  // The web frame, which points here, is gone by now.
   delete this;
 }
 
 bool FrameContentSettingsClient::AllowByOrigins() {
-  blink::WebLocalFrame* frame = render_frame()->GetWebFrame();
+  blink::WebLocalFrame* frame =
+      render_frame() ? render_frame()->GetWebFrame() : nullptr;
+  if (!frame) {
+    return false;
+  }
   if (HasOpaqueOrigin(frame)) {
     return false;
   }
@@ -68,7 +72,8 @@ bool FrameContentSettingsClient::AllowByOrigins() {
 }
 
 bool FrameContentSettingsClient::AllowByBrowser() {
-  blink::WebLocalFrame* frame = render_frame()->GetWebFrame();
+  blink::WebLocalFrame* frame =
+      render_frame() ? render_frame()->GetWebFrame() : nullptr;
   // No synchronous call may leave a frame that is being detached.
   if (!frame || !frame->document() || frame->is_detaching()) {
     return false;

@@ -73,8 +73,8 @@ content::RenderFrame* MainFrameOf(content::RenderFrame* frame) {
   return content::RenderFrame::FromWebFrame(web_frame);
 }
 
-// Sets `client` (or none) as the text-check client of every frame whose
-// page's main frame is `target`.
+// Sets `client` as the text-check client of every frame whose page's
+// main frame is `target`.
 void VisitPageFrames(ScriptSpellCheckClient* client,
                      content::RenderFrame* target) {
   for (content::RenderFrame* frame : content::RenderFrame::All()) {
@@ -105,11 +105,21 @@ class SpellCheckProviderObserver : public content::RenderFrameObserver {
     Registry().insert(this);
   }
 
-  // Takes the client out of every slot it filled, then deletes this.
+  // Takes the client out of every slot it filled, then deletes this. The
+  // slots are found by the client itself: when the frame is gone its page
+  // can no longer be told from the frames.
   void Uninstall() {
-    VisitPageFrames(nullptr, render_frame());
-    if (blink::WebLocalFrame* web_frame = render_frame()->GetWebFrame()) {
-      web_frame->set_spell_check_client(nullptr);
+    for (content::RenderFrame* frame : content::RenderFrame::All()) {
+      blink::WebLocalFrame* web_frame = frame->GetWebFrame();
+      if (!web_frame) {
+        continue;
+      }
+      if (web_frame->text_check_client() == client_.get()) {
+        web_frame->set_text_check_client(nullptr);
+      }
+      if (web_frame->spell_check_client() == client_.get()) {
+        web_frame->set_spell_check_client(nullptr);
+      }
     }
     delete this;
   }
@@ -127,10 +137,6 @@ class SpellCheckProviderObserver : public content::RenderFrameObserver {
 };
 
 }  // namespace
-
-size_t SpellCheckProviderCountForTesting() {
-  return Registry().size();
-}
 
 void RendererFrameWrapper::InstallSpellCheckProvider(
     gin::Arguments* args,

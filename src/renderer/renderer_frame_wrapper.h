@@ -114,9 +114,6 @@ class RendererFrameWrapper : public WrappedObjectBase,
       const std::u16string& word);
 };
 
-// How many frames of this renderer have a script spell-check provider.
-size_t SpellCheckProviderCountForTesting();
-
 void RegisterRendererFrameModule();
 
 }  // namespace vireo
