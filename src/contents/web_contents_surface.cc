@@ -26,6 +26,7 @@
 #include "platform/mojo/bindings/associated.h"
 #include "src/bridge/binding_names.h"
 #include "src/bridge/converters/gin_converters.h"
+#include "src/bridge/converters/value_converters.h"
 #include "src/bridge/js_error_raiser.h"
 #include "src/bridge/method_binding.h"
 #include "src/bridge/module_binding.h"
@@ -230,6 +231,10 @@ void WebContentsWrapper::FillPrototypeTemplate(
       .SetValue(surface::kGetTypeMethod, method(&W::GetContentsTypeName))
       .SetValue(surface::kGetPreloadScriptMethod,
                 method(&W::GetPreloadScriptRecord))
+      .SetValue(surface::kGetLastWebPreferencesMethod,
+                method(&W::GetLastWebPreferences))
+      .SetValue(surface::kGetOwnerWindowMethod,
+                method(&W::GetOwnerWindowObject))
       .SetValue(surface::kSetChildWindowPreferencesMethod,
                 method(&W::SetChildWindowPreferences))
       .SetValue(surface::kInertMethod, method(&W::DoNothing))
@@ -244,6 +249,8 @@ void WebContentsWrapper::FillPrototypeTemplate(
       .SetValue(control::kGetUdpPortRangeMethod,
                 method(&W::GetWebRtcUdpPortRange))
       .SetValue(surface::kTakeHeapSnapshotMethod, method(&W::TakeHeapSnapshot))
+      .SetValue(surface::kSetImageAnimationPolicyMethod,
+                method(&W::SetImageAnimationPolicy))
       .SetValue(surface::kGetRendererMemoryInfoMethod,
                 method(&W::GetRendererMemoryInfo))
       .SetAccessor(surface::kIdProperty, method(&W::GetId))
@@ -377,15 +384,19 @@ v8::Local<v8::Value> WebContentsWrapper::TakeHeapSnapshot(v8::Isolate* isolate,
   auto file = std::make_unique<FileReplacement>(path);
   if (!file->Open()) {
     promise.RejectWithErrorText(std::string(surface::kHeapSnapshotFileError) +
-                                ": " + file->ErrorText());
+                                path.AsUTF8Unsafe());
     return handle;
   }
   content::RenderFrameHost* frame =
       web_contents_ ? web_contents_->GetPrimaryMainFrame() : nullptr;
+  if (!frame) {
+    promise.RejectWithErrorText(surface::kHeapSnapshotNoMainFrameError);
+    return handle;
+  }
   mojo::AssociatedInterfaceChannel* channel =
-      frame ? frame->GetProcess()->GetChannel() : nullptr;
+      frame->IsRenderFrameLive() ? frame->GetProcess()->GetChannel() : nullptr;
   if (!channel) {
-    OnHeapSnapshotWritten(nullptr, nullptr, std::move(promise), false, 0);
+    promise.RejectWithErrorText(surface::kHeapSnapshotFrameGoneError);
     return handle;
   }
   RequestHeapSnapshot(channel, std::move(file), std::move(promise));
@@ -404,6 +415,44 @@ v8::Local<v8::Value> WebContentsWrapper::GetPreloadScriptRecord(
   script.type = PreloadScriptType::kFrame;
   script.file_path = *holder->preload_path();
   return ConvertPreloadScriptToV8(isolate, script);
+}
+
+v8::Local<v8::Value> WebContentsWrapper::GetLastWebPreferences(
+    v8::Isolate* isolate) {
+  WebPreferencesHolder* holder =
+      web_contents_ ? WebPreferencesHolder::FromWebContents(web_contents_)
+                    : nullptr;
+  if (!holder) {
+    return v8::Null(isolate);
+  }
+  base::Value::Dict preferences;
+  for (const auto& [name, value] : holder->last_preferences()) {
+    preferences.Set(name, value.Clone());
+  }
+  v8::Local<v8::Value> object =
+      ConvertBaseValueToV8(isolate, base::Value(std::move(preferences)));
+  return object.IsEmpty() ? v8::Null(isolate).As<v8::Value>() : object;
+}
+
+v8::Local<v8::Value> WebContentsWrapper::GetOwnerWindowObject(
+    v8::Isolate* isolate) {
+  v8::Local<v8::Object> window = owner_window_
+                                     ? owner_window_->GetScriptObject(isolate)
+                                     : v8::Local<v8::Object>();
+  if (window.IsEmpty()) {
+    return v8::Null(isolate);
+  }
+  return window;
+}
+
+void WebContentsWrapper::SetImageAnimationPolicy(std::string policy) {
+  WebPreferencesHolder* holder =
+      web_contents_ ? WebPreferencesHolder::FromWebContents(web_contents_)
+                    : nullptr;
+  // The policy goes with the preferences the page's next renderer gets.
+  if (holder && vireo::SetImageAnimationPolicy(holder, policy)) {
+    web_contents_->SyncRendererPrefs();
+  }
 }
 
 v8::Local<v8::Value> WebContentsWrapper::GetRendererMemoryInfo(

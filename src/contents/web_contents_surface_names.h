@@ -208,6 +208,16 @@ inline constexpr char kRestoreIndexError[] =
 static_assert(Length(kRestoreAfterNavigationError) == 73 &&
               Length(kBadEntryErrorPrefix) == 72);
 
+// The web preferences last applied, the window showing the page, and the
+// page's image-animation policy.
+inline constexpr char kGetLastWebPreferencesMethod[] = "getLastWebPreferences";
+inline constexpr char kGetOwnerWindowMethod[] = "getOwnerWebPageWindow";
+inline constexpr char kSetImageAnimationPolicyMethod[] =
+    "setImageAnimationPolicy";
+static_assert(Length(kGetLastWebPreferencesMethod) == 21 &&
+              Length(kGetOwnerWindowMethod) == 21 &&
+              Length(kSetImageAnimationPolicyMethod) == 23);
+
 // The page's own preload record and its renderer's memory report.
 inline constexpr char kGetPreloadScriptMethod[] = "_getPreloadScript";
 inline constexpr char kGetRendererMemoryInfoMethod[] = "getRendererMemoryInfo";
@@ -218,9 +228,17 @@ static_assert(Length(kGetPreloadScriptMethod) == 17 &&
               Length(kGetRendererMemoryInfoMethod) == 21 &&
               Length(kNoPageForMemoryError) == 28);
 
-// A heap snapshot whose file cannot be made.
+// A heap snapshot whose file cannot be made (the path follows), of a
+// contents without a main frame, and of a main frame whose renderer went.
 inline constexpr char kHeapSnapshotFileError[] =
-    "Failed to create the heap snapshot file";
+    "Failed to take heap snapshot with invalid file path ";
+inline constexpr char kHeapSnapshotNoMainFrameError[] =
+    "Cannot take a heap snapshot: the contents has no main frame yet.";
+inline constexpr char kHeapSnapshotFrameGoneError[] =
+    "Cannot take a heap snapshot: the page's renderer has gone.";
+static_assert(Length(kHeapSnapshotFileError) == 52 &&
+              Length(kHeapSnapshotNoMainFrameError) == 64 &&
+              Length(kHeapSnapshotFrameGoneError) == 58);
 
 // The developer tools: methods, open options and events.
 inline constexpr char kOpenDevToolsMethod[] = "openDevTools";

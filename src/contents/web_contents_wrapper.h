@@ -483,6 +483,12 @@ class WebContentsWrapper : public WrappedObjectBase,
   // The page's own preload script as a preload-script record; null
   // without one.
   v8::Local<v8::Value> GetPreloadScriptRecord(v8::Isolate* isolate);
+  // The web preferences last applied to the page; null without them.
+  v8::Local<v8::Value> GetLastWebPreferences(v8::Isolate* isolate);
+  // The script object of the window showing the page; null without one.
+  v8::Local<v8::Value> GetOwnerWindowObject(v8::Isolate* isolate);
+  // "animate", "animateOnce" or "noAnimation"; other texts change nothing.
+  void SetImageAnimationPolicy(std::string policy);
   // A promise of the memory information of the page's renderer process.
   v8::Local<v8::Value> GetRendererMemoryInfo(v8::Isolate* isolate);
   int32_t GetId() { return id_; }

@@ -1,6 +1,10 @@
 #ifndef SRC_CONTENTS_WINDOW_RELAY_H_
 #define SRC_CONTENTS_WINDOW_RELAY_H_
 
+#include <v8-isolate.h>
+#include <v8-local-handle.h>
+#include <v8-object.h>
+
 #include "platform/win/windows_types.h"
 
 namespace content {
@@ -47,6 +51,8 @@ class WindowRelay {
       const input::NativeWebKeyboardEvent& event) = 0;
   // The window's native handle, which owns the dialogs its pages cause.
   virtual HWND GetAcceleratedWidget() const = 0;
+  // The window's script object; empty when it has none (any more).
+  virtual v8::Local<v8::Object> GetScriptObject(v8::Isolate* isolate) = 0;
 
  protected:
   virtual ~WindowRelay() = default;

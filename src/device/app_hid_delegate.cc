@@ -36,6 +36,9 @@ class AppHidDelegate::HidRegistryWatch
   void AddEngineObserver(content::HidDelegate::Observer* observer) {
     observers_.AddObserver(observer);
   }
+  void RemoveEngineObserver(content::HidDelegate::Observer* observer) {
+    observers_.RemoveObserver(observer);
+  }
 
   // HidDeviceRegistry::DeviceObserver:
   void OnDeviceAdded(const device::mojom::HidDeviceInfo& device) override {
@@ -178,6 +181,16 @@ void AppHidDelegate::AddObserver(content::BrowserContext* browser_context,
     return;
   }
   WatchFor(browser_context)->AddEngineObserver(observer);
+}
+
+void AppHidDelegate::RemoveObserver(content::BrowserContext* browser_context,
+                                    Observer* observer) {
+  // Never makes a watch: a context whose registry went has none.
+  for (auto& [context, watch] : watches_) {
+    if (context == browser_context) {
+      watch->RemoveEngineObserver(observer);
+    }
+  }
 }
 
 void AppHidDelegate::OnPickerGone(content::RenderFrameHost* frame) {

@@ -64,6 +64,8 @@ class AppHidDelegate : public content::HidDelegate {
   bool IsServiceWorkerAllowedForOrigin(const url::Origin& origin) override;
   void AddObserver(content::BrowserContext* browser_context,
                    Observer* observer) override;
+  void RemoveObserver(content::BrowserContext* browser_context,
+                      Observer* observer) override;
 
   // Destroys the frame's picker, if any.
   void OnPickerGone(content::RenderFrameHost* frame);

@@ -10,6 +10,7 @@
 
 #include "platform/blink/renderer/web_local_frame.h"
 #include "platform/content/public/renderer/render_frame.h"
+#include "platform/network/url/origin.h"
 #include "src/bridge/node_helpers.h"
 #include "src/bridge/script_bundles.h"
 #include "src/renderer/common_renderer_client.h"
@@ -85,12 +86,33 @@ bool ScriptContextObserver::ReportsWorldToClient(int world_id) {
   return world_id == blink::kMainWorldId;
 }
 
+bool ScriptContextObserver::DefersCreation() {
+  blink::WebLocalFrame* frame = render_frame()->GetWebFrame();
+  if (!frame->HasOpener() || !frame->IsOnInitialEmptyDocument()) {
+    return false;
+  }
+  // The document's URL (about:blank) has an opaque origin, never the
+  // inherited one it runs with: the runtime waits for the real document.
+  const url::Origin origin = url::Origin::Create(frame->GetDocumentUrl());
+  return origin.opaque() || origin.Serialize() != frame->SecurityOriginText();
+}
+
 void ScriptContextObserver::DidCreateScriptContext(
     v8::Local<v8::Context> context,
     int world_id) {
-  if (ReportsWorldToClient(world_id)) {
-    client_->DidCreateScriptContext(context->GetIsolate(), context,
-                                    render_frame());
+  if (DefersCreation()) {
+    creation_deferred_ = true;
+    return;
+  }
+  creation_deferred_ = false;
+  {
+    v8::MicrotasksScope microtasks(context->GetIsolate(),
+                                   context->GetMicrotaskQueue(),
+                                   v8::MicrotasksScope::kDoNotRunMicrotasks);
+    if (ReportsWorldToClient(world_id)) {
+      client_->DidCreateScriptContext(context->GetIsolate(), context,
+                                      render_frame());
+    }
   }
   if (world_id == blink::kMainWorldId && ServesRuntimeWorld()) {
     StartRuntimeWorld();
@@ -110,8 +132,18 @@ void ScriptContextObserver::WillReleaseScriptContext(
 }
 
 void ScriptContextObserver::DidClearWindowObject() {
+  blink::WebLocalFrame* frame = render_frame()->GetWebFrame();
+  if (creation_deferred_ && !frame->IsOnInitialEmptyDocument()) {
+    v8::HandleScope handle_scope(frame->isolate());
+    // Making the context anew reports it itself; one kept from the early
+    // document is reported here.
+    v8::Local<v8::Context> context = frame->MainWorldScriptContext();
+    if (creation_deferred_ && !context.IsEmpty()) {
+      DidCreateScriptContext(context, blink::kMainWorldId);
+    }
+  }
   // A page without scripts still gets its runtime context.
-  render_frame()->GetWebFrame()->ExecuteScript(renderer_names::kNoEffectScript);
+  frame->ExecuteScript(renderer_names::kNoEffectScript);
 }
 
 void ScriptContextObserver::StartRuntimeWorld() {

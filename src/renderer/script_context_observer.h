@@ -12,7 +12,8 @@ class CommonRendererClient;
 // world 999 inside the main world's creation, and makes the main world's
 // context even in a page without scripts. Under context isolation a page
 // with guest-frame support gets a guest support object in its main world.
-// Deletes itself with its frame; main thread.
+// A window still on its initial empty document gets nothing until it
+// leaves it. Deletes itself with its frame; main thread.
 class ScriptContextObserver : public content::RenderFrameObserver {
  public:
   ScriptContextObserver(content::RenderFrame* render_frame,
@@ -31,6 +32,9 @@ class ScriptContextObserver : public content::RenderFrameObserver {
   ~ScriptContextObserver() override;
 
   bool ServesRuntimeWorld();
+  // Whether a context of the frame's document must wait: the window is
+  // still on its initial empty document, whose origin is not its URL's.
+  bool DefersCreation();
   void StartRuntimeWorld();
   // Gives a page with guest-frame support its guest support object and
   // runs the runtime's guest-support script with it in the main world.
@@ -42,6 +46,9 @@ class ScriptContextObserver : public content::RenderFrameObserver {
                               v8::Local<v8::Context> main_world,
                               v8::Local<v8::Object> support);
 
+  // A main-world context came while the frame was on its initial empty
+  // document; replayed once it has left it.
+  bool creation_deferred_ = false;
   CommonRendererClient* const client_;
 };
 

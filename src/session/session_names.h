@@ -104,6 +104,15 @@ static_assert(Length(kOfflineOption) == 7 && Length(kLatencyOption) == 7 &&
 inline constexpr char kGetCacheSize[] = "getCacheSize";
 inline constexpr char kClearCache[] = "clearCache";
 inline constexpr char kClearBrowsingData[] = "clearBrowsingData";
+// The code caches of the pages' scripts: where they are kept, their
+// clearing and its one option.
+inline constexpr char kSetCodeCachePath[] = "setCodeCachePath";
+inline constexpr char kClearCodeCaches[] = "clearCodeCaches";
+inline constexpr char kCodeCacheUrlsOption[] = "urls";
+inline constexpr char kCodeCachePathError[] =
+    "The code cache path must be an absolute path string";
+static_assert(Length(kCodeCacheUrlsOption) == 4 &&
+              Length(kCodeCachePathError) == 51);
 // Options of the browsing-data clearing and the data types it names.
 inline constexpr char kDataTypesOption[] = "dataTypes";
 inline constexpr char kAvoidClosingConnectionsOption[] =
@@ -157,6 +166,7 @@ static_assert(Length(kPreconnectUrlError) == 52 &&
 // The network log: the session's property, its members, options and
 // capture modes, and its errors.
 inline constexpr char kNetLogAccessor[] = "netLog";
+inline constexpr char kExtensionsAccessor[] = "extensions";
 inline constexpr char kNetLogClassName[] = "NetLog";
 inline constexpr char kCurrentlyLogging[] = "currentlyLogging";
 inline constexpr char kStartLogging[] = "startLogging";

@@ -24,6 +24,7 @@
 #include "platform/gin/wrapper_info.h"
 #include "platform/network/public/mojom/ssl_config.h"
 #include "src/bridge/exit_cleanup_registrant.h"
+#include "src/bridge/method_binding.h"
 #include "src/bridge/wrapped_object_base.h"
 #include "src/common/preload_script.h"
 
@@ -62,6 +63,16 @@ class SessionWrapper : public WrappedObjectBase,
 
   using Created = std::pair<v8::Local<v8::Object>, SessionWrapper*>;
 
+  // Emits `name` on the session of `browser_context` with the event,
+  // `details` and a one-time answer function running `callback`; answers
+  // the event's prevented flag, false without emitting when the session has
+  // no script object. `listened` tells whether any listener heard it.
+  static bool EmitCancelable(content::BrowserContext* browser_context,
+                             std::string_view name,
+                             base::Value::Dict details,
+                             NativeFunctionCallback callback,
+                             bool* listened = nullptr);
+
   // The session of `browser_context`, or null; never makes one.
   static SessionWrapper* FromBrowserContext(
       content::BrowserContext* browser_context);
@@ -94,6 +105,15 @@ class SessionWrapper : public WrappedObjectBase,
       v8::Local<v8::Value> (*)(v8::Isolate* isolate,
                                content::WebContents* web_contents);
   static void SetWebContentsConverter(WebContentsConverter converter);
+
+  // Makes the extensions object of a session's browser context (empty
+  // when none could be made). The extension support sits above sessions
+  // and hands it over at start-up; without it the accessor reads as
+  // undefined.
+  using ExtensionsObjectMaker =
+      v8::Local<v8::Object> (*)(v8::Isolate* isolate,
+                                content::BrowserContext* browser_context);
+  static void SetExtensionsObjectMaker(ExtensionsObjectMaker maker);
 
   // The session class's constructor function in `context`; see
   // `GetConstructorFunction`.
@@ -166,6 +186,8 @@ class SessionWrapper : public WrappedObjectBase,
                                v8::Local<v8::ObjectTemplate> prototype);
   v8::Local<v8::Promise> GetCacheSize(v8::Isolate* isolate);
   v8::Local<v8::Promise> ClearCache(v8::Isolate* isolate);
+  void SetCodeCachePath(gin::Arguments* args);
+  v8::Local<v8::Promise> ClearCodeCaches(gin::Arguments* args);
   // session_browsing_data.cc.
   static void FillBrowsingDataMethods(v8::Isolate* isolate,
                                       v8::Local<v8::ObjectTemplate> prototype);
@@ -198,6 +220,7 @@ class SessionWrapper : public WrappedObjectBase,
   v8::Local<v8::Value> GetCookies(v8::Isolate* isolate);
   v8::Local<v8::Value> GetServiceWorkerContext(v8::Isolate* isolate);
   v8::Local<v8::Value> GetNetLog(v8::Isolate* isolate);
+  v8::Local<v8::Value> GetExtensions(v8::Isolate* isolate);
   v8::Local<v8::Promise> ClearStorageData(gin::Arguments* args);
   void FlushStorageData();
   v8::Local<v8::Value> ResolveHost(gin::Arguments* args);
@@ -220,6 +243,7 @@ class SessionWrapper : public WrappedObjectBase,
   v8::Global<v8::Object> cookies_;
   v8::Global<v8::Object> service_workers_;
   v8::Global<v8::Object> net_log_;
+  v8::Global<v8::Object> extensions_;
   // Made on the first proxy lookup.
   scoped_refptr<ProxyLookupQueue> proxy_lookup_queue_;
   v8::Global<v8::Object> web_request_;

@@ -7,6 +7,7 @@
 #include "platform/base/strings/utf_string_conversions.h"
 #include "src/browser/app_lifecycle.h"
 #include "src/common/color_util.h"
+#include "src/window/tracked_object_map.h"
 #include "src/window/window_names.h"
 #include "src/window/window_registry.h"
 
@@ -236,6 +237,10 @@ SizeConstraints HostWindow::GetContentSizeConstraints() const {
             .size();
   }
   return constraints;
+}
+
+v8::Local<v8::Object> HostWindow::GetScriptObject(v8::Isolate* isolate) {
+  return TrackedObjectMap::GetWrapperFromUserData(isolate, this);
 }
 
 bool HostWindow::HandleMenuAccelerator(const ui::Accelerator& /*accelerator*/) {

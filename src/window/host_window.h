@@ -175,6 +175,7 @@ class HostWindow : public base::SupportsUserData,
   void HandleKeyboardEvent(
       content::WebContents* /*source*/,
       const input::NativeWebKeyboardEvent& /*event*/) override {}
+  v8::Local<v8::Object> GetScriptObject(v8::Isolate* isolate) override;
   virtual void SetParent(HostWindow* parent);
   // "window:<handle>:<capture id>".
   virtual std::string GetCaptureSourceId() const = 0;

@@ -20,6 +20,7 @@ import {
 } from './navigation.js';
 import { installWindowStyle, styleInterfaces } from './style.js';
 import { CloseEvent, ProgressEvent } from './network_events.js';
+import { HTMLCollection } from './named-access.js';
 
 const { Event, EventTarget, Document } = dom;
 
@@ -151,6 +152,10 @@ export class WheelEvent extends MouseEvent {
     }
   }
 }
+
+// A drag's event; its `dataTransfer` is made in each world (see
+// file-drop.js).
+export class DragEvent extends MouseEvent {}
 
 export class KeyboardEvent extends UIEvent {
   constructor(type, init = {}) {
@@ -499,6 +504,7 @@ const entries = [
   ['MouseEvent', MouseEvent, kConstructible],
   ['PointerEvent', PointerEvent, kConstructible],
   ['WheelEvent', WheelEvent, kConstructible],
+  ['DragEvent', DragEvent, kConstructible],
   ['KeyboardEvent', KeyboardEvent, kConstructible],
   ['FocusEvent', FocusEvent, kConstructible],
   ['ErrorEvent', ErrorEvent, kConstructible],
@@ -525,6 +531,7 @@ const entries = [
   ['AbortController', AbortController, kConstructible],
   ['DOMParser', dom.DOMParser, kConstructible],
   ['NodeList', dom.NodeList, 0],
+  ['HTMLCollection', HTMLCollection, 0],
   ['NamedNodeMap', sampleElement.attributes.constructor, 0],
   ['DOMTokenList', sampleElement.classList.constructor, 0],
   ['DOMStringMap', Object.getPrototypeOf(sampleElement.dataset).constructor,

@@ -15,6 +15,7 @@
 #include "platform/blink/public/platform/web_cache.h"
 #include "platform/blink/renderer/document_realm.h"
 #include "platform/blink/renderer/dom_world.h"
+#include "platform/blink/renderer/page_code_cache.h"
 #include "platform/blink/renderer/web_local_frame.h"
 #include "platform/network/public/cpp/simple_url_loader.h"
 #include "platform/network/url/origin.h"
@@ -131,7 +132,9 @@ v8::MaybeLocal<v8::Module> ResolveModuleCallback(
 
 DocumentScriptRunner::DocumentScriptRunner(WebLocalFrame* frame,
                                            base::OnceClosure done)
-    : frame_(frame), done_(std::move(done)) {}
+    : frame_(frame),
+      done_(std::move(done)),
+      code_cache_(std::make_unique<PageCodeCache>(frame)) {}
 
 DocumentScriptRunner::~DocumentScriptRunner() = default;
 
@@ -224,24 +227,66 @@ void DocumentScriptRunner::RunNext() {
 }
 
 void DocumentScriptRunner::OnClassicFetched(std::optional<std::string> text) {
+  if (!text) {
+    base::WeakPtr<DocumentScriptRunner> self = weak_factory_.GetWeakPtr();
+    FireElementEvent(queue_[next_++], "error");
+    if (self) {
+      RunNext();
+    }
+    return;
+  }
+  // The text waits with its entry for what the browser kept of it.
+  Entry& entry = queue_[next_];
+  entry.text = std::move(*text);
+  code_cache_->Fetch(entry.src, entry.text,
+                     base::BindOnce(&DocumentScriptRunner::RunFetchedClassic,
+                                    weak_factory_.GetWeakPtr()));
+}
+
+void DocumentScriptRunner::RunFetchedClassic(ScriptCodeCache cache) {
   base::WeakPtr<DocumentScriptRunner> self = weak_factory_.GetWeakPtr();
   const size_t index = next_++;
-  const GURL src = queue_[index].src;
-  if (!text) {
-    FireElementEvent(queue_[index], "error");
-  } else {
-    SetCurrentScript(&queue_[index]);
-    {
-      v8::HandleScope handle_scope(frame_->isolate());
-      frame_->RunInContext(frame_->MainWorldScriptContext(), *text, src.spec());
-    }
-    if (self) {
-      SetCurrentScript(nullptr);
-      FireElementEvent(queue_[index], "load");
-    }
+  SetCurrentScript(&queue_[index]);
+  RunWithCodeCache(queue_[index].src, queue_[index].text, cache);
+  if (!self) {
+    return;
   }
+  queue_[index].text = std::string();
+  SetCurrentScript(nullptr);
+  FireElementEvent(queue_[index], "load");
   if (self) {
     RunNext();
+  }
+}
+
+void DocumentScriptRunner::RunWithCodeCache(const GURL& src,
+                                            const std::string& text,
+                                            const ScriptCodeCache& cache) {
+  v8::Isolate* isolate = frame_->isolate();
+  v8::HandleScope handle_scope(isolate);
+  v8::Local<v8::Context> context = frame_->MainWorldScriptContext();
+  if (context.IsEmpty()) {
+    return;
+  }
+  v8::Context::Scope context_scope(context);
+  v8::TryCatch try_catch(isolate);
+  PageCodeCache::CompileKind kind = PageCodeCache::CompileKind::kFromSource;
+  v8::Local<v8::Script> script;
+  if (!PageCodeCache::Compile(context, src, text, cache, &kind)
+           .ToLocal(&script)) {
+    if (try_catch.HasCaught() && !try_catch.HasTerminated()) {
+      frame_->ReportException(context, try_catch.Exception());
+    }
+    return;
+  }
+  base::WeakPtr<DocumentScriptRunner> self = weak_factory_.GetWeakPtr();
+  if (script->Run(context).IsEmpty() && try_catch.HasCaught() &&
+      !try_catch.HasTerminated()) {
+    frame_->ReportException(context, try_catch.Exception());
+  }
+  // A script may have committed a new document, and so deleted this.
+  if (self) {
+    code_cache_->DidRun(script, src, cache, kind);
   }
 }
 
@@ -390,14 +435,33 @@ void DocumentScriptRunner::FetchModule(const GURL& url) {
 
 void DocumentScriptRunner::OnModuleFetched(const GURL& url,
                                            std::optional<std::string> text) {
+  if (!text) {
+    fetching_modules_.erase(url.spec());
+    failed_modules_.insert(url.spec());
+    CheckGraphs();
+    return;
+  }
+  // Still fetching until what the browser kept of its code is here.
+  const std::string& source = *text;
+  code_cache_->Fetch(
+      url, source,
+      base::BindOnce(&DocumentScriptRunner::OnModuleCodeCacheFetched,
+                     weak_factory_.GetWeakPtr(), url, source));
+}
+
+void DocumentScriptRunner::OnModuleCodeCacheFetched(const GURL& url,
+                                                    const std::string& text,
+                                                    ScriptCodeCache cache) {
   fetching_modules_.erase(url.spec());
-  if (!text || !AddModule(url, *text)) {
+  if (!AddModule(url, text, &cache)) {
     failed_modules_.insert(url.spec());
   }
   CheckGraphs();
 }
 
-bool DocumentScriptRunner::AddModule(const GURL& url, const std::string& text) {
+bool DocumentScriptRunner::AddModule(const GURL& url,
+                                     const std::string& text,
+                                     const ScriptCodeCache* cache) {
   v8::Isolate* isolate = frame_->isolate();
   v8::HandleScope handle_scope(isolate);
   v8::Local<v8::Context> context = frame_->MainWorldScriptContext();
@@ -409,14 +473,20 @@ bool DocumentScriptRunner::AddModule(const GURL& url, const std::string& text) {
   v8::ScriptOrigin origin(isolate, V8Text(isolate, url.spec()), 0, 0, false, -1,
                           v8::Local<v8::Value>(), false, false,
                           /*is_module=*/true);
-  v8::ScriptCompiler::Source source(V8Text(isolate, text), origin);
+  const ScriptCodeCache none;
+  PageCodeCache::CompileKind kind = PageCodeCache::CompileKind::kFromSource;
   v8::Local<v8::Module> module;
-  if (!v8::ScriptCompiler::CompileModule(isolate, &source).ToLocal(&module)) {
+  if (!PageCodeCache::CompileModule(isolate, origin, V8Text(isolate, text),
+                                    cache ? *cache : none, &kind)
+           .ToLocal(&module)) {
     if (try_catch.HasCaught() && !try_catch.HasTerminated()) {
       module_errors_[url.spec()].Reset(isolate, try_catch.Exception());
       frame_->ReportException(context, try_catch.Exception());
     }
     return false;
+  }
+  if (cache) {
+    code_cache_->DidCompileModule(module, url, *cache, kind);
   }
   modules_[url.spec()].Reset(isolate, module);
   std::vector<std::string>& imports = module_imports_[url.spec()];

@@ -27,7 +27,9 @@ class SimpleURLLoader;
 
 namespace blink {
 
+class PageCodeCache;
 class WebLocalFrame;
+struct ScriptCodeCache;
 
 // Runs a document's scripts as the engine runs parser-inserted ones: the
 // classic scripts that block parsing first, in document order, then the
@@ -80,6 +82,12 @@ class DocumentScriptRunner {
   void CollectScripts();
   void RunNext();
   void OnClassicFetched(std::optional<std::string> text);
+  // Runs the fetched classic script next in the queue, from what the
+  // browser kept of its code cache when it kept any.
+  void RunFetchedClassic(ScriptCodeCache cache);
+  void RunWithCodeCache(const GURL& src,
+                        const std::string& text,
+                        const ScriptCodeCache& cache);
   void FireElementEvent(const Entry& entry, const char* type);
   // `entry`'s element as `document.currentScript`; null without one.
   void SetCurrentScript(const Entry* entry);
@@ -94,8 +102,14 @@ class DocumentScriptRunner {
   void StartModuleGraph(const Entry& entry);
   void FetchModule(const GURL& url);
   void OnModuleFetched(const GURL& url, std::optional<std::string> text);
-  // Compiles `text` as the module at `url` and fetches its imports.
-  bool AddModule(const GURL& url, const std::string& text);
+  void OnModuleCodeCacheFetched(const GURL& url,
+                                const std::string& text,
+                                ScriptCodeCache cache);
+  // Compiles `text` as the module at `url` (from `cache` when it holds
+  // code V8 takes; null for an inline module) and fetches its imports.
+  bool AddModule(const GURL& url,
+                 const std::string& text,
+                 const ScriptCodeCache* cache = nullptr);
   // `done` runs (later, never inside the call) once the graph under `root`
   // has loaded or any module of it failed.
   void WaitForGraph(const std::string& root, GraphCallback done);
@@ -109,6 +123,8 @@ class DocumentScriptRunner {
 
   WebLocalFrame* const frame_;  // Owns the runner.
   base::OnceClosure done_;
+  // The external scripts' code caches.
+  std::unique_ptr<PageCodeCache> code_cache_;
   std::vector<Entry> queue_;
   size_t next_ = 0;
   int next_fetch_id_ = 1;

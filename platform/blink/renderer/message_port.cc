@@ -9,11 +9,15 @@
 #include <v8-template.h>
 
 #include <algorithm>
+#include <map>
+#include <mutex>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/base/functional/bind.h"
+#include "platform/base/no_destructor.h"
 #include "platform/blink/public/common/messaging/message_serialization.h"
 #include "platform/blink/renderer/structured_clone.h"
 
@@ -25,6 +29,16 @@ MessagePort::Deserializer g_deserializer = nullptr;
 
 // Marks port objects: their one internal field's embedder value.
 int g_port_tag = 0;
+
+// The live ports of each isolate (a worker's live on its own thread).
+struct LivePorts {
+  std::mutex lock;
+  std::map<v8::Isolate*, std::set<MessagePort*>> ports;
+};
+LivePorts& Live() {
+  static base::NoDestructor<LivePorts> live;
+  return *live;
+}
 
 constexpr char kBadTransfer[] = "Value at index is not a transferable port";
 constexpr char kBadBuffer[] =
@@ -80,6 +94,11 @@ void MessagePort::SetSerializer(Serializer serializer,
 MessagePort::MessagePort(v8::Isolate* isolate, MessagePortChannel channel)
     : isolate_(isolate),
       connector_(std::make_unique<mojo::Connector>(channel.ReleaseHandle())) {
+  {
+    LivePorts& live = Live();
+    std::lock_guard<std::mutex> hold(live.lock);
+    live.ports[isolate_].insert(this);
+  }
   connector_->PauseIncomingMethodCallProcessing();
   connector_->set_incoming_receiver(this);
   connector_->set_connection_error_handler(base::BindOnce(
@@ -92,6 +111,17 @@ MessagePort::MessagePort(v8::Isolate* isolate, MessagePortChannel channel)
 }
 
 MessagePort::~MessagePort() {
+  {
+    LivePorts& live = Live();
+    std::lock_guard<std::mutex> hold(live.lock);
+    auto found = live.ports.find(isolate_);
+    if (found != live.ports.end()) {
+      found->second.erase(this);
+      if (found->second.empty()) {
+        live.ports.erase(found);
+      }
+    }
+  }
   weak_factory_.InvalidateWeakPtrs();
   connector_.reset();
   wrapper_.Reset();
@@ -176,6 +206,30 @@ void MessagePort::InstallMessageChannel(v8::Local<v8::Context> context) {
     context->Global()
         ->Set(context, V8Text(isolate, "MessageChannel"), constructor)
         .FromMaybe(false);
+  }
+}
+
+// static
+void MessagePort::CloseAllOf(v8::Isolate* isolate) {
+  std::set<MessagePort*> ports;
+  {
+    LivePorts& live = Live();
+    std::lock_guard<std::mutex> hold(live.lock);
+    auto found = live.ports.find(isolate);
+    if (found == live.ports.end()) {
+      return;
+    }
+    ports = std::move(found->second);
+    live.ports.erase(found);
+  }
+  for (MessagePort* port : ports) {
+    // The objects stay in the ending heap without their port.
+    if (!port->wrapper_.IsEmpty()) {
+      v8::HandleScope scope(isolate);
+      port->wrapper_.Get(isolate)->SetAlignedPointerInInternalField(0, nullptr);
+    }
+    port->wrapper_.Reset();
+    delete port;
   }
 }
 

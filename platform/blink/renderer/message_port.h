@@ -40,6 +40,11 @@ class MessagePort : public mojo::MessageReceiver {
   static MessagePort* FromObject(v8::Local<v8::Value> value);
   // Puts `MessageChannel` (with `port1` and `port2`) on the global.
   static void InstallMessageChannel(v8::Local<v8::Context> context);
+  // Closes every port of `isolate`, whose scripts end for good (a worker's
+  // that stops): their other ends hear `close`, and their objects, which
+  // no script reaches any more, let go of them. On `isolate`'s thread,
+  // before it goes.
+  static void CloseAllOf(v8::Isolate* isolate);
 
   bool IsEntangled() const;
   // Gives up the pipe for a transfer; the port stays, closed for good.

@@ -22,7 +22,8 @@ namespace {
 constexpr char kDevicesSource[] = R"((function(call) {
   'use strict';
   const SERIAL_REQUEST = 0, SERIAL_PORTS = 1, USB_REQUEST = 2, USB_DEVICES = 3;
-  const BLUETOOTH_REQUEST = 4;
+  const BLUETOOTH_REQUEST = 4, HID_REQUEST = 5, HID_DEVICES = 6;
+  const HID_FORGET = 7, HID_NEXT_EVENT = 8;
   const FOUND = 0, NOT_FOUND = 1, REFUSED = 2;
   const {stringify, parse} = JSON;
   const ask = (kind, options) => new Promise((resolve) =>
@@ -237,25 +238,325 @@ constexpr char kDevicesSource[] = R"((function(call) {
     }
   }
 
+  // HID: one object per connected interface while the page holds it.
+  const hidDevices = new Map();
+  const hidInfo = new WeakMap();
+  const frozen = (value) => {
+    if (value && typeof value === 'object') {
+      for (const member of Object.values(value)) frozen(member);
+      Object.freeze(value);
+    }
+    return value;
+  };
+  class HIDDevice extends Base {
+    constructor(info) {
+      super();
+      hidInfo.set(this, info);
+      readonly(this, {
+        vendorId: info.vendorId,
+        productId: info.productId,
+        productName: info.productName,
+        collections: frozen(info.collections),
+      });
+      this.oninputreport = null;
+    }
+    get opened() { return false; }
+    forget() {
+      const info = hidInfo.get(this);
+      return ask(HID_FORGET, {guid: info ? info.guid : ''})
+          .then(() => { hidDevices.delete(info && info.guid); });
+    }
+  }
+  const hidDeviceOf = (info) => {
+    let device = hidDevices.get(info.guid);
+    if (!device) {
+      device = new HIDDevice(info);
+      hidDevices.set(info.guid, device);
+    }
+    return device;
+  };
+  const EventClass = typeof Event === 'function' ? Event : null;
+  class HIDConnectionEvent extends (EventClass || Object) {
+    constructor(type, init) {
+      super(type, init);
+      readonly(this, {device: init && init.device});
+    }
+  }
+  const hidFilters = (M, O, value, member) =>
+      (listOf(M, O, value, member, 'HIDDeviceRequestOptions') || [])
+          .map((filter) => {
+        if (filter === null || typeof filter !== 'object') {
+          throw failure(M, O, 'A filter must be an object.');
+        }
+        const entry = {};
+        for (const key of ['vendorId', 'productId', 'usagePage', 'usage']) {
+          if (filter[key] !== undefined) {
+            entry[key] = idOf(M, O, filter[key], key);
+          }
+        }
+        if (entry.productId !== undefined && entry.vendorId === undefined) {
+          throw failure(M, O, 'A filter containing a productId must also ' +
+                        'contain a vendorId.');
+        }
+        if (entry.usage !== undefined && entry.usagePage === undefined) {
+          throw failure(M, O, 'A filter containing a usage must also ' +
+                        'contain a usagePage.');
+        }
+        if (entry.vendorId === undefined && entry.usagePage === undefined) {
+          throw failure(M, O, 'A filter must provide a property to ' +
+                        'filter by.');
+        }
+        return entry;
+      });
+  let hidWatching = false;
+  class HID extends Base {
+    constructor() {
+      super();
+      let onconnect = null, ondisconnect = null;
+      Object.defineProperties(this, {
+        onconnect: {get: () => onconnect, set: (handler) => {
+          onconnect = typeof handler === 'function' ? handler : null;
+          if (onconnect) watchHid();
+        }},
+        ondisconnect: {get: () => ondisconnect, set: (handler) => {
+          ondisconnect = typeof handler === 'function' ? handler : null;
+          if (ondisconnect) watchHid();
+        }},
+      });
+      // The handler attributes hear what listeners hear.
+      if (typeof Base.prototype.addEventListener === 'function') {
+        Base.prototype.addEventListener.call(this, 'connect',
+            (event) => onconnect && onconnect.call(this, event));
+        Base.prototype.addEventListener.call(this, 'disconnect',
+            (event) => ondisconnect && ondisconnect.call(this, event));
+      }
+    }
+    addEventListener(type, ...rest) {
+      if (type === 'connect' || type === 'disconnect') watchHid();
+      return super.addEventListener ?
+          super.addEventListener(type, ...rest) : undefined;
+    }
+    requestDevice(options) {
+      const M = 'requestDevice', O = 'HID';
+      let request;
+      try {
+        if (arguments.length < 1) {
+          throw failure(M, O, '1 argument required, but only 0 present.');
+        }
+        if (options === null || typeof options !== 'object') {
+          throw failure(M, O, "The provided value is not of type " +
+                        "'HIDDeviceRequestOptions'.");
+        }
+        if (options.filters === undefined) {
+          throw failure(M, O, "Failed to read the 'filters' property from " +
+                        "'HIDDeviceRequestOptions': Required member is " +
+                        'undefined.');
+        }
+        request = {filters: hidFilters(M, O, options.filters, 'filters')};
+        if (options.exclusionFilters !== undefined) {
+          request.exclusionFilters = hidFilters(
+              M, O, options.exclusionFilters, 'exclusionFilters');
+          if (request.exclusionFilters.length === 0) {
+            throw failure(M, O, "'exclusionFilters', if present, must " +
+                          'contain at least one filter.');
+          }
+        }
+      } catch (error) {
+        return Promise.reject(error);
+      }
+      return ask(HID_REQUEST, request).then(([status, devices]) => {
+        if (status === REFUSED) throw refusal();
+        return status === FOUND ? devices.map(hidDeviceOf) : [];
+      });
+    }
+    getDevices() {
+      return ask(HID_DEVICES, {}).then(([status, devices]) =>
+          status === FOUND ? devices.map(hidDeviceOf) : []);
+    }
+  }
+  const hid = new HID();
+  // Connects and disconnects come one answer at a time, each asking for
+  // the next.
+  const watchHid = () => {
+    if (hidWatching) return;
+    hidWatching = true;
+    const next = () => ask(HID_NEXT_EVENT, {}).then(([status, event]) => {
+      if (status !== FOUND) {
+        hidWatching = false;
+        return;
+      }
+      const device = hidDeviceOf(event.device);
+      if (event.type === 'disconnect') hidDevices.delete(event.device.guid);
+      if (EventClass && typeof hid.dispatchEvent === 'function') {
+        hid.dispatchEvent(new HIDConnectionEvent(event.type, {device}));
+      }
+      next();
+    });
+    next();
+  };
+
   class BluetoothDevice extends Base {
     constructor(info) {
       super();
       readonly(this, {id: info.id, name: info.name || null});
     }
   }
+  // Service names a page may give instead of an id.
+  const kServiceNames = {
+    'generic_access': 0x1800, 'generic_attribute': 0x1801,
+    'immediate_alert': 0x1802, 'link_loss': 0x1803, 'tx_power': 0x1804,
+    'current_time': 0x1805, 'glucose': 0x1808,
+    'health_thermometer': 0x1809, 'device_information': 0x180a,
+    'heart_rate': 0x180d, 'battery_service': 0x180f,
+    'blood_pressure': 0x1810, 'alert_notification': 0x1811,
+    'human_interface_device': 0x1812, 'running_speed_and_cadence': 0x1814,
+    'cycling_speed_and_cadence': 0x1816, 'environmental_sensing': 0x181a,
+  };
+  const kBaseUuid = '-0000-1000-8000-00805f9b34fb';
+  const kUuid = /^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$/;
+  const serviceOf = (M, O, value) => {
+    if (typeof value === 'number' && Number.isInteger(value) &&
+        value >= 0 && value <= 0xffffffff) {
+      return value.toString(16).padStart(8, '0') + kBaseUuid;
+    }
+    const text = String(value);
+    if (kUuid.test(text)) return text;
+    if (Object.prototype.hasOwnProperty.call(kServiceNames, text)) {
+      return kServiceNames[text].toString(16).padStart(8, '0') + kBaseUuid;
+    }
+    throw failure(M, O, `Invalid Service name: '${text}'. It must be a ` +
+        'valid UUID alias (e.g. 0x1234), UUID (lowercase hex characters ' +
+        "e.g. '00001234-0000-1000-8000-00805f9b34fb'), or recognized " +
+        'standard name from ' +
+        'https://www.bluetooth.com/specifications/gatt/services e.g. ' +
+        "'alert_notification'.");
+  };
+  const utf8Length = (text) => {
+    let bytes = 0;
+    for (const character of text) {
+      const code = character.codePointAt(0);
+      bytes += code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
+    }
+    return bytes;
+  };
+  const bytesOf = (M, O, value, member) => {
+    if (value === undefined) return undefined;
+    let view = null;
+    if (value instanceof ArrayBuffer) view = new Uint8Array(value);
+    else if (ArrayBuffer.isView(value)) {
+      view = new Uint8Array(value.buffer, value.byteOffset, value.byteLength);
+    }
+    if (!view) {
+      throw failure(M, O, `Failed to read the '${member}' property from ` +
+          "'BluetoothManufacturerDataFilterInit': The provided value is " +
+          "not of type '(ArrayBuffer or ArrayBufferView)'.");
+    }
+    return Array.from(view);
+  };
+  const bluetoothFilterOf = (M, O, filter) => {
+    if (filter === null || typeof filter !== 'object') {
+      throw failure(M, O, 'A filter must restrict the devices in some way.');
+    }
+    const entry = {};
+    if (filter.services !== undefined) {
+      const services = listOf(M, O, filter.services, 'services',
+                              'BluetoothLEScanFilterInit');
+      if (services.length === 0) {
+        throw failure(M, O, "'services', if present, must contain at " +
+                      'least one service.');
+      }
+      entry.services = services.map((service) => serviceOf(M, O, service));
+    }
+    if (filter.name !== undefined) {
+      entry.name = String(filter.name);
+      if (utf8Length(entry.name) > 248) {
+        throw failure(M, O, "A device name can't be longer than 248 bytes.");
+      }
+    }
+    if (filter.namePrefix !== undefined) {
+      entry.namePrefix = String(filter.namePrefix);
+      if (entry.namePrefix.length === 0) {
+        throw failure(M, O, "'namePrefix', if present, must be non-empty.");
+      }
+      if (utf8Length(entry.namePrefix) > 248) {
+        throw failure(M, O, "A device name prefix can't be longer than " +
+                      '248 bytes.');
+      }
+    }
+    if (filter.manufacturerData !== undefined) {
+      const data = listOf(M, O, filter.manufacturerData, 'manufacturerData',
+                          'BluetoothLEScanFilterInit');
+      if (data.length === 0) {
+        throw failure(M, O, "'manufacturerData', if present, must be " +
+                      'non-empty to filter devices.');
+      }
+      const seen = new Set();
+      entry.manufacturerData = data.map((wanted) => {
+        if (wanted === null || typeof wanted !== 'object' ||
+            wanted.companyIdentifier === undefined) {
+          throw failure(M, O, "Failed to read the 'companyIdentifier' " +
+              "property from 'BluetoothManufacturerDataFilterInit': " +
+              'Required member is undefined.');
+        }
+        const companyIdentifier = idOf(M, O, wanted.companyIdentifier,
+                                       'companyIdentifier');
+        if (seen.has(companyIdentifier)) {
+          throw failure(M, O, "Company identifier '0x" +
+              companyIdentifier.toString(16).padStart(4, '0') +
+              "' already exists.");
+        }
+        seen.add(companyIdentifier);
+        const dataPrefix = bytesOf(M, O, wanted.dataPrefix, 'dataPrefix');
+        const mask = bytesOf(M, O, wanted.mask, 'mask');
+        if (mask !== undefined &&
+            mask.length !== (dataPrefix ? dataPrefix.length : 0)) {
+          throw failure(M, O, "'dataPrefix' size does not match 'mask' " +
+                        'size.');
+        }
+        const item = {companyIdentifier};
+        if (dataPrefix) item.dataPrefix = dataPrefix;
+        if (mask) item.mask = mask;
+        return item;
+      });
+    }
+    if (Object.keys(entry).length === 0) {
+      throw failure(M, O, 'A filter must restrict the devices in some way.');
+    }
+    return entry;
+  };
   class Bluetooth extends Base {
     requestDevice(options = {}) {
       const M = 'requestDevice', O = 'Bluetooth';
-      if (options === null || typeof options !== 'object') {
-        return Promise.reject(failure(M, O, "The provided value is not of " +
-                                      "type 'RequestDeviceOptions'."));
+      const request = {};
+      try {
+        if (options === null || typeof options !== 'object') {
+          throw failure(M, O, "The provided value is not of type " +
+                        "'RequestDeviceOptions'.");
+        }
+        const all = Boolean(options.acceptAllDevices);
+        if (all === (options.filters !== undefined)) {
+          throw failure(M, O, "Either 'filters' should be present or " +
+              "'acceptAllDevices' should be true, but not both.");
+        }
+        if (all) {
+          request.acceptAllDevices = true;
+        } else {
+          const filters = listOf(M, O, options.filters, 'filters',
+                                 'RequestDeviceOptions');
+          if (filters.length === 0) {
+            throw failure(M, O, "'filters' member must be non-empty to " +
+                          'find any devices.');
+          }
+          request.filters = filters.map(
+              (filter) => bluetoothFilterOf(M, O, filter));
+        }
+        request.optionalServices = (listOf(M, O, options.optionalServices,
+            'optionalServices', 'RequestDeviceOptions') || [])
+            .map((service) => serviceOf(M, O, service));
+      } catch (error) {
+        return Promise.reject(error);
       }
-      const all = Boolean(options.acceptAllDevices);
-      if (all === (options.filters !== undefined)) {
-        return Promise.reject(failure(M, O, "Either 'filters' should be " +
-            "present or 'acceptAllDevices' should be true, but not both."));
-      }
-      return ask(BLUETOOTH_REQUEST, {}).then(([status, device]) => {
+      return ask(BLUETOOTH_REQUEST, request).then(([status, device]) => {
         if (status === FOUND) return new BluetoothDevice(device);
         if (status === REFUSED) throw refusal();
         throw new DOMException('User cancelled the requestDevice() chooser.',
@@ -268,12 +569,13 @@ constexpr char kDevicesSource[] = R"((function(call) {
   if (nav) {
     for (const [name, member] of [['serial', new Serial()],
                                   ['usb', new USB()],
+                                  ['hid', hid],
                                   ['bluetooth', new Bluetooth()]]) {
       Object.defineProperty(nav, name, {get: () => member, configurable: true});
     }
   }
-  for (const type of [Serial, SerialPort, USB, USBDevice, Bluetooth,
-                      BluetoothDevice]) {
+  for (const type of [Serial, SerialPort, USB, USBDevice, HID, HIDDevice,
+                      HIDConnectionEvent, Bluetooth, BluetoothDevice]) {
     Object.defineProperty(globalThis, type.name,
                           {value: type, writable: true, configurable: true});
   }

@@ -20,9 +20,9 @@ namespace blink {
 class WebLocalFrame;
 
 // The page's device members of one frame's main world: `navigator.serial`,
-// `navigator.usb` and `navigator.bluetooth`. Each call asks the browser
-// over the frame's device interface, bound on first use. Lives with its
-// frame, on its thread.
+// `navigator.usb`, `navigator.hid` and `navigator.bluetooth`. Each call asks
+// the browser over the frame's device interface, bound on first use. Lives with
+// its frame, on its thread.
 class PageDevices {
  public:
   explicit PageDevices(WebLocalFrame* frame);

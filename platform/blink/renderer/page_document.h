@@ -134,8 +134,10 @@ class PageDocumentDelegate {
                                  std::vector<MessagePortChannel> /*ports*/) {}
   virtual void CloseWindow(int32_t /*target*/) {}
   // A script navigates a window of another renderer (as `PostWindowMessage`
-  // names windows) to `url`; the browser decides whether it may.
-  virtual void NavigateWindow(int32_t /*target*/, const GURL& /*url*/) {}
+  // names windows) as `request` says (a form's POST with its body); the
+  // browser decides whether it may, and asks that window's beforeunload.
+  virtual void NavigateWindow(int32_t /*target*/,
+                              const PageNavigationRequest& /*request*/) {}
   virtual void BeforeUnloadAnswered(bool /*proceed*/) {}
   // A link, location change or form of the page's own frame.
   virtual void RequestPageNavigation(const PageNavigationRequest& request) {

@@ -325,12 +325,10 @@ void PagePermissions::Install(v8::Local<v8::Context> context) {
   v8::HandleScope handle_scope(isolate);
   v8::Context::Scope context_scope(context);
   v8::TryCatch try_catch(isolate);
-  Reset();
-  if (!InstallScriptMembers(context, this, &PagePermissions::Run,
-                            kPermissionsSource, &cells_)) {
-    return;
-  }
-  context_.Reset(isolate, context);
+  // Each world of the document gets members of its own; every call goes
+  // to the one browser interface, which asks with the frame's origin.
+  InstallScriptMembers(context, this, &PagePermissions::Run, kPermissionsSource,
+                       &cells_);
 }
 
 void PagePermissions::Reset() {
@@ -338,7 +336,6 @@ void PagePermissions::Reset() {
   ClearScriptMemberCells(isolate, &cells_);
   weak_factory_.InvalidateWeakPtrs();
   waiting_.clear();
-  context_.Reset();
   service_.reset();
 }
 
@@ -364,7 +361,9 @@ void PagePermissions::Run(const v8::FunctionCallbackInfo<v8::Value>& info) {
     return;
   }
   const uint32_t id = self->next_id_++;
-  self->waiting_[id].Reset(isolate, info[2].As<v8::Function>());
+  Waiting& waiting = self->waiting_[id];
+  waiting.callback.Reset(isolate, info[2].As<v8::Function>());
+  waiting.context.Reset(isolate, context);
   if (!self->EnsureService()) {
     self->Answer(id, 1, std::string());
     return;
@@ -472,14 +471,14 @@ void PagePermissions::Answer(uint32_t id,
                              uint32_t status,
                              const std::string& text) {
   auto found = waiting_.find(id);
-  if (found == waiting_.end() || context_.IsEmpty()) {
+  if (found == waiting_.end()) {
     return;
   }
   v8::Isolate* isolate = frame_->isolate();
   v8::HandleScope handle_scope(isolate);
-  v8::Local<v8::Function> callback = found->second.Get(isolate);
+  v8::Local<v8::Function> callback = found->second.callback.Get(isolate);
+  v8::Local<v8::Context> context = found->second.context.Get(isolate);
   waiting_.erase(found);
-  v8::Local<v8::Context> context = context_.Get(isolate);
   v8::Context::Scope context_scope(context);
   v8::TryCatch try_catch(isolate);
   v8::Local<v8::Value> argv[] = {v8::Integer::NewFromUnsigned(isolate, status),

@@ -19,7 +19,7 @@ namespace blink {
 
 class WebLocalFrame;
 
-// The page's permission-gated members of one frame's main world:
+// The page's permission-gated members of each world of one frame:
 // `navigator.permissions.query`, `navigator.clipboard`'s text,
 // `navigator.requestMIDIAccess`, `navigator.keyboard.lock`,
 // `navigator.mediaDevices.getUserMedia`, and the
@@ -34,6 +34,7 @@ class PagePermissions {
   PagePermissions& operator=(const PagePermissions&) = delete;
   ~PagePermissions();
 
+  // Once per world of the document.
   void Install(v8::Local<v8::Context> context);
   // The document's contexts go: their calls wait for nothing more.
   void Reset();
@@ -56,10 +57,15 @@ class PagePermissions {
   // Calls the page's callback `id` with the answer.
   void Answer(uint32_t id, uint32_t status, const std::string& text);
 
+  // A call's callback, answered in the world that made it.
+  struct Waiting {
+    v8::Global<v8::Function> callback;
+    v8::Global<v8::Context> context;
+  };
+
   WebLocalFrame* const frame_;
   mojo::Remote<mojom::PagePermissionService> service_;
-  v8::Global<v8::Context> context_;
-  std::map<uint32_t, v8::Global<v8::Function>> waiting_;
+  std::map<uint32_t, Waiting> waiting_;
   uint32_t next_id_ = 1;
   // Hold this object for the contexts' functions, which may outlive it.
   std::vector<v8::Global<v8::Object>> cells_;

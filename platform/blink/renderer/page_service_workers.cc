@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "platform/base/functional/bind.h"
+#include "platform/base/strings/string_number_conversions.h"
 #include "platform/blink/renderer/script_members.h"
+#include "platform/blink/renderer/structured_clone.h"
 #include "platform/blink/renderer/web_local_frame.h"
 #include "platform/network/url/gurl.h"
 
@@ -25,14 +27,17 @@ using Host = mojom::PageServiceWorkerHost;
 // callback)`; puts `serviceWorker` on the window's navigator.
 constexpr char kServiceWorkersSource[] = R"((function(call) {
   'use strict';
-  const REGISTER = 0, GET = 1, GET_ALL = 2;
-  const OK = 0, SECURITY = 1;
+  const REGISTER = 0, GET = 1, GET_ALL = 2, UNREGISTER = 3, UPDATE = 4,
+      WATCH = 5, POST = 6;
+  const OK = 0, SECURITY = 1, INVALID_STATE = 3;
   const ask = (kind, first, second) => new Promise((resolve, reject) =>
       call(kind, first, second, (status, values) => {
         if (status === OK) {
           resolve(values);
         } else if (status === SECURITY) {
           reject(new DOMException(values[0], 'SecurityError'));
+        } else if (status === INVALID_STATE) {
+          reject(new DOMException(values[0], 'InvalidStateError'));
         } else {
           reject(new TypeError(values[0]));
         }
@@ -40,51 +45,87 @@ constexpr char kServiceWorkersSource[] = R"((function(call) {
   const Base = typeof EventTarget === 'function' ? EventTarget : Object;
   const readOnly = (target, name, get) =>
       Object.defineProperty(target, name, {get, enumerable: true});
+  const hidden = (target, name, value) =>
+      Object.defineProperty(target, name, {value});
+  // Listeners first, then the event-handler property.
+  const fire = (target, type) => {
+    const event = new Event(type);
+    if (typeof target.dispatchEvent === 'function') target.dispatchEvent(event);
+    const handler = target['on' + type];
+    if (typeof handler === 'function') handler.call(target, event);
+  };
 
   class ServiceWorker extends Base {
-    constructor(scriptURL, state) {
+    constructor(id, scriptURL, state) {
       super();
       let current = state;
       readOnly(this, 'scriptURL', () => scriptURL);
       readOnly(this, 'state', () => current);
-      Object.defineProperty(this, '_setState', {value: (s) => { current = s; }});
+      hidden(this, '_setState', (s) => { current = s; });
       this.onstatechange = null;
       this.onerror = null;
+      hidden(this, '_id', id);
+    }
+    postMessage(message, transfer) {
+      if (arguments.length < 1) {
+        throw new TypeError(
+            "Failed to execute 'postMessage' on 'ServiceWorker': " +
+            '1 argument required, but only 0 present.');
+      }
+      // A redundant worker takes nothing.
+      if (this.state === 'redundant') return;
+      call(POST, this._id, message,
+           transfer && !Array.isArray(transfer) &&
+               typeof transfer === 'object' ? transfer.transfer : transfer);
     }
   }
+  // One object per version within the document.
+  const workers = new Map();
+  const workerOf = (id, scriptURL, state) => {
+    if (!id) return null;
+    let worker = workers.get(id);
+    if (!worker) {
+      worker = new ServiceWorker(id, scriptURL, state);
+      workers.set(id, worker);
+    }
+    return worker;
+  };
+
   class ServiceWorkerRegistration extends Base {
     constructor(scope) {
       super();
-      let active = null;
+      let places = [null, null, null];
       readOnly(this, 'scope', () => scope);
-      readOnly(this, 'active', () => active);
-      readOnly(this, 'installing', () => null);
-      readOnly(this, 'waiting', () => null);
+      readOnly(this, 'installing', () => places[0]);
+      readOnly(this, 'waiting', () => places[1]);
+      readOnly(this, 'active', () => places[2]);
       readOnly(this, 'updateViaCache', () => 'imports');
-      Object.defineProperty(this, '_setActive', {value: (scriptURL, state) => {
-        if (!scriptURL) {
-          active = null;
-        } else if (active && active.scriptURL === scriptURL) {
-          active._setState(state);
-        } else {
-          active = new ServiceWorker(scriptURL, state);
-        }
-      }});
+      hidden(this, '_setPlaces', (values) => {
+        places = [0, 3, 6].map((at) =>
+            workerOf(values[at], values[at + 1], values[at + 2]));
+      });
       this.onupdatefound = null;
+    }
+    unregister() {
+      return ask(UNREGISTER, this.scope, null).then(([found]) =>
+          found === 'true');
+    }
+    update() {
+      return ask(UPDATE, this.scope, null).then((values) => take(values)[0]);
     }
   }
   // One object per scope, brought up to date with every answer.
   const registrations = new Map();
   const take = (values) => {
     const found = [];
-    for (let i = 0; i + 2 < values.length; i += 3) {
-      const [scope, scriptURL, state] = values.slice(i, i + 3);
+    for (let i = 0; i + 9 < values.length; i += 10) {
+      const scope = values[i];
       let registration = registrations.get(scope);
       if (!registration) {
         registration = new ServiceWorkerRegistration(scope);
         registrations.set(scope, registration);
       }
-      registration._setActive(scriptURL, state);
+      registration._setPlaces(values.slice(i + 1, i + 10));
       found.push(registration);
     }
     return found;
@@ -103,6 +144,42 @@ constexpr char kServiceWorkersSource[] = R"((function(call) {
     }, () => {});
   };
 
+  // The browser's changes of this origin's registrations, in order; the
+  // watch starts before the first question, so no answer is older than
+  // what it already told.
+  let watching = false;
+  const apply = (changes) => {
+    for (let i = 0; i + 12 < changes.length; i += 13) {
+      const [what, id, state, scope] = changes.slice(i, i + 4);
+      const registration = registrations.get(scope);
+      if (!registration) continue;
+      if (what === 'gone') {
+        registrations.delete(scope);
+      }
+      registration._setPlaces(changes.slice(i + 4, i + 13));
+      if (what === 'updatefound') {
+        fire(registration, 'updatefound');
+      } else if (what === 'state') {
+        const worker = workers.get(id);
+        if (worker && worker.state !== state) {
+          worker._setState(state);
+          fire(worker, 'statechange');
+        }
+      }
+    }
+    checkReady();
+  };
+  const watch = () => {
+    if (watching) return;
+    watching = true;
+    const next = () => call(WATCH, '', null, (status, values) => {
+      if (status !== OK) return;
+      next();
+      apply(values);
+    });
+    next();
+  };
+
   class ServiceWorkerContainer extends Base {
     constructor() {
       super();
@@ -114,6 +191,7 @@ constexpr char kServiceWorkersSource[] = R"((function(call) {
     get controller() { return null; }
     get ready() {
       if (!readyPromise) {
+        watch();
         readyPromise = new Promise((resolve) => { readyResolve = resolve; });
         checkReady();
       }
@@ -133,6 +211,7 @@ constexpr char kServiceWorkersSource[] = R"((function(call) {
       }
       const scope = options && options.scope !== undefined ?
           String(options.scope) : null;
+      watch();
       return ask(REGISTER, String(scriptURL), scope).then((values) => {
         const [registration] = take(values);
         checkReady();
@@ -140,10 +219,12 @@ constexpr char kServiceWorkersSource[] = R"((function(call) {
       });
     }
     getRegistration(clientURL = '') {
+      watch();
       return ask(GET, String(clientURL), null)
           .then((values) => take(values)[0]);
     }
     getRegistrations() {
+      watch();
       return ask(GET_ALL, '', null).then(take);
     }
     startMessages() {}
@@ -203,11 +284,17 @@ void PageServiceWorkers::Reset() {
 void PageServiceWorkers::Run(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();
   auto* self = static_cast<PageServiceWorkers*>(OwnerOfCell(info));
-  if (!self || info.Length() < 4 || !info[0]->IsUint32() ||
-      !info[3]->IsFunction()) {
+  if (!self || info.Length() < 4 || !info[0]->IsUint32()) {
     return;
   }
   const uint32_t kind = info[0].As<v8::Uint32>()->Value();
+  if (kind == 6) {
+    self->PostToWorker(info);
+    return;
+  }
+  if (!info[3]->IsFunction()) {
+    return;
+  }
   const uint32_t id = self->next_id_++;
   self->waiting_[id].Reset(isolate, info[3].As<v8::Function>());
   auto answer = base::BindOnce(
@@ -266,8 +353,50 @@ void PageServiceWorkers::Run(const v8::FunctionCallbackInfo<v8::Value>& info) {
     case 2:
       self->host_->GetRegistrations(std::move(answer));
       return;
+    case 3:
+      self->host_->Unregister(first, std::move(answer));
+      return;
+    case 4:
+      self->host_->Update(first, std::move(answer));
+      return;
+    case 5:
+      self->host_->Watch(std::move(answer));
+      return;
   }
   std::move(answer).Run(Host::kStatusTypeError, {"Unknown call."});
+}
+
+void PageServiceWorkers::PostToWorker(
+    const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  int64_t version_id = 0;
+  if (!base::StringToInt64(Utf8(isolate, info[1]), &version_id)) {
+    return;
+  }
+  // Buffers go as copies, detached here once written; ports go with their
+  // pipes.
+  static constexpr char kWhat[] =
+      "Failed to execute 'postMessage' on 'ServiceWorker': ";
+  TransferList transferred;
+  std::vector<uint8_t> bytes;
+  std::vector<MessagePortChannel> channels;
+  if (!ReadTransferList(context, info[3], /*take_ports=*/true, kWhat,
+                        &transferred) ||
+      !SerializeWithPorts(context, info[2], transferred, kWhat, &bytes,
+                          &channels)) {
+    return;
+  }
+  DetachTransferred(transferred);
+  if (!frame_->EnsureBrowserRemote(&host_)) {
+    return;
+  }
+  std::vector<mojo::ScopedMessagePipeHandle> ports;
+  for (MessagePortChannel& channel : channels) {
+    ports.push_back(channel.ReleaseHandle());
+  }
+  host_->PostMessage(version_id, std::string(bytes.begin(), bytes.end()),
+                     std::move(ports));
 }
 
 void PageServiceWorkers::Answer(uint32_t id,

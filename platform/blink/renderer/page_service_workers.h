@@ -37,6 +37,8 @@ class PageServiceWorkers {
 
  private:
   static void Run(const v8::FunctionCallbackInfo<v8::Value>& info);
+  // `call(6, versionId, message, transfer)`: a message to a worker.
+  void PostToWorker(const v8::FunctionCallbackInfo<v8::Value>& info);
   void Answer(uint32_t id,
               uint32_t status,
               const std::vector<std::string>& values);

@@ -8,6 +8,7 @@
 #include <v8-function.h>
 #include <v8-object.h>
 #include <v8-primitive.h>
+#include <v8-typed-array.h>
 
 #include <string>
 #include <string_view>
@@ -216,10 +217,19 @@ int32_t PageWindows::RemoteTarget(const std::string& target) const {
   return 0;
 }
 
-void PageWindows::NavigateRemoteWindow(int32_t window, const GURL& url) const {
-  if (window != 0 && !url.SchemeIs("javascript")) {
-    frame_->NavigateWindow(window, url);
+void PageWindows::NavigateRemoteWindow(
+    int32_t window,
+    const PageNavigationRequest& request) const {
+  if (window != 0 && request.url.is_valid() &&
+      !request.url.SchemeIs("javascript")) {
+    frame_->NavigateWindow(window, request);
   }
+}
+
+void PageWindows::NavigateRemoteWindow(int32_t window, const GURL& url) const {
+  PageNavigationRequest request;
+  request.url = url;
+  NavigateRemoteWindow(window, request);
 }
 
 int PageWindows::FrameCount() const {
@@ -300,13 +310,26 @@ void PageNavigation::TargetDocument(
   if (!refused) {
     return;
   }
-  // A parent in another renderer is navigated there (a link's or a
-  // form's GET); nothing is left to do here either way.
+  // A parent in another renderer is navigated there (a link, or a form
+  // with its data); nothing is left to do here either way.
   const int32_t remote = windows->RemoteTarget(name);
-  if (remote != 0 && info.Length() >= 3 &&
-      TextOf(info.GetIsolate(), info[2]) == "GET") {
-    windows->NavigateRemoteWindow(remote,
-                                  GURL(TextOf(info.GetIsolate(), info[1])));
+  if (remote != 0 && info.Length() >= 3) {
+    v8::Isolate* isolate = info.GetIsolate();
+    PageNavigationRequest request;
+    request.url = GURL(TextOf(isolate, info[1]));
+    if (TextOf(isolate, info[2]) == "POST" && info.Length() >= 5) {
+      request.method = "POST";
+      // Text, or bytes when the body carries chosen files.
+      if (info[3]->IsUint8Array()) {
+        v8::Local<v8::Uint8Array> bytes = info[3].As<v8::Uint8Array>();
+        request.body.resize(bytes->ByteLength());
+        bytes->CopyContents(request.body.data(), request.body.size());
+      } else {
+        request.body = TextOf(isolate, info[3]);
+      }
+      request.content_type = TextOf(isolate, info[4]);
+    }
+    windows->NavigateRemoteWindow(remote, request);
   }
   info.GetReturnValue().SetNull();
 }

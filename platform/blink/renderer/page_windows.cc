@@ -185,6 +185,9 @@ WebLocalFrame* PageWindows::LocalFrameWithId(int32_t id) {
 
 // static
 std::string PageWindows::EffectiveOriginOf(WebLocalFrame* frame) {
+  if (!frame->inherited_origin().empty()) {
+    return frame->inherited_origin();
+  }
   WebLocalFrame* current = frame;
   while (current->Parent() && (!current->GetDocumentUrl().is_valid() ||
                                current->GetDocumentUrl().SchemeIs("about"))) {
@@ -722,6 +725,11 @@ void PageWindows::OnNotice(uint32_t notice,
       std::getline(ids >> std::ws, name);
       if (!name.empty() && !name_) {
         name_ = name;
+      }
+      // A window a page opened starts on an empty document of its opener's
+      // origin, until its first commit.
+      if (opener_id_ != 0 && !origin.empty()) {
+        frame_->LoadInitialEmptyDocument(origin);
       }
       return;
     }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/blink/public/common/messaging/cloneable_message.h"
+#include "platform/blink/renderer/page_navigation_request.h"
 #include "platform/network/url/gurl.h"
 
 namespace blink {
@@ -58,8 +59,10 @@ class PageWindows {
 
   int32_t self_id() const { return self_id_; }
 
-  // The origin a frame's scripts run with: its document's, or for an
-  // about: document its parent's; "null" when opaque.
+  // The origin a frame's scripts run with: its document's, for an about:
+  // document its parent's, and in a window still on its initial empty
+  // document (or that document's about:blank) its opener's; "null" when
+  // opaque.
   static std::string EffectiveOriginOf(WebLocalFrame* frame);
 
   // The frame's browsing-context name (`window.name`): the one a script
@@ -78,8 +81,10 @@ class PageWindows {
   // another renderer (this frame's parent is), else 0.
   int32_t RemoteTarget(const std::string& target) const;
   // Asks the browser to navigate `window` (a browser id, or -1 - i for this
-  // frame's i-th iframe), a window of another renderer, to `url`; script
-  // URLs never go to another renderer.
+  // frame's i-th iframe), a window of another renderer, as `request` says;
+  // script URLs never go to another renderer.
+  void NavigateRemoteWindow(int32_t window,
+                            const PageNavigationRequest& request) const;
   void NavigateRemoteWindow(int32_t window, const GURL& url) const;
 
   // Frames of this renderer near this one, for embedder scripts: the

@@ -32,6 +32,7 @@
 #include "platform/blink/renderer/document_script_runner.h"
 #include "platform/blink/renderer/dom_world.h"
 #include "platform/blink/renderer/execution_context.h"
+#include "platform/blink/renderer/file_system_access.h"
 #include "platform/blink/renderer/message_port.h"
 #include "platform/blink/renderer/page_badge.h"
 #include "platform/blink/renderer/page_console.h"
@@ -125,6 +126,7 @@ WebLocalFrame::WebLocalFrame(v8::Isolate* isolate,
       navigation_(std::make_unique<PageNavigation>(this)),
       cookie_(std::make_unique<PageCookies>(this)),
       file_chooser_(std::make_unique<PageFileChooser>(this)),
+      file_system_access_(std::make_unique<PageFileSystemAccess>(this)),
       xml_http_request_(std::make_unique<PageXmlHttpRequest>(this)),
       websockets_(std::make_unique<PageWebSockets>(this)),
       network_hints_(std::make_unique<PageNetworkHints>(this)),
@@ -248,6 +250,14 @@ bool WebLocalFrame::LoadDocument(const GURL& url,
                                  std::string_view html,
                                  std::string* error) {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  if (on_initial_empty_document_ && url.spec() == "about:blank" &&
+      html.empty()) {
+    CommitInitialEmptyDocument();
+    return true;
+  }
+  had_document_ = true;
+  on_initial_empty_document_ = false;
+  inherited_origin_.clear();
   // The old document hears it goes while its worlds still run.
   navigation_->Unload();
   ReleaseContexts();
@@ -269,6 +279,11 @@ bool WebLocalFrame::LoadDocument(const GURL& url,
   file_chooser_->Install(document_.get());
   UpdateNavigator();
   network_hints_->SendHints(document_->network_hints());
+  StartLoadedDocument();
+  return true;
+}
+
+void WebLocalFrame::StartLoadedDocument() {
   client_->DidClearWindowObject();
   ApplyPageMedia();
   ApplyVisibility(/*notify=*/false);
@@ -277,7 +292,6 @@ bool WebLocalFrame::LoadDocument(const GURL& url,
   subresources_->Start();
   WatchPageLayout(this);
   RunPageScripts();
-  return true;
 }
 
 void WebLocalFrame::SetPageMedia(int width,
@@ -497,11 +511,12 @@ void WebLocalFrame::InstallWindowGlobals(v8::Local<v8::Context> context,
   if (world_id == kMainWorldId) {
     workers_->InstallWorkerClass(context);
     notifications_->InstallNotificationClass(context);
-    permissions_->Install(context);
     devices_->Install(context);
     service_workers_->Install(context);
+    file_system_access_->Install(context);
     badge_->Install(context);
   }
+  permissions_->Install(context);
   indexed_db_->Install(context);
   xml_http_request_->Install(context);
   websockets_->Install(context);
@@ -510,8 +525,10 @@ void WebLocalFrame::InstallWindowGlobals(v8::Local<v8::Context> context,
 void WebLocalFrame::InstallOriginGlobals(v8::Local<v8::Context> context) {
   v8::Local<v8::Object> global = context->Global();
   global
-      ->Set(context, V8Text(isolate_, "origin"),
-            V8Text(isolate_, SerializedOriginOf(url_)))
+      ->Set(
+          context, V8Text(isolate_, "origin"),
+          V8Text(isolate_, inherited_origin_.empty() ? SerializedOriginOf(url_)
+                                                     : inherited_origin_))
       .FromMaybe(false);
   global
       ->Set(context, V8Text(isolate_, "isSecureContext"),
@@ -825,6 +842,7 @@ void WebLocalFrame::ReleaseContexts() {
   navigation_->Reset();
   cookie_->Reset();
   file_chooser_->Reset();
+  file_system_access_->Reset();
   xml_http_request_->Reset();
   websockets_->Reset();
   PageData::ReleaseObjectUrls(this);
@@ -952,9 +970,10 @@ void WebLocalFrame::PostWindowMessage(int32_t target,
   }
 }
 
-void WebLocalFrame::NavigateWindow(int32_t target, const GURL& url) {
+void WebLocalFrame::NavigateWindow(int32_t target,
+                                   const PageNavigationRequest& request) {
   if (document_observer_) {
-    document_observer_->NavigateWindow(target, url);
+    document_observer_->NavigateWindow(target, request);
   }
 }
 

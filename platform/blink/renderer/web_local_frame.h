@@ -48,6 +48,7 @@ class PageNotifications;
 class PageDevices;
 class PagePermissions;
 class PageServiceWorkers;
+class PageFileSystemAccess;
 class PageBadge;
 class PageIndexedDB;
 class PageStorage;
@@ -263,6 +264,22 @@ class WebLocalFrame : public PageDocumentDelegate {
   WebLocalFrame* Parent() const { return parent_; }
   bool IsMainFrame() const { return parent_ == nullptr && !remote_parent_; }
   const GURL& GetDocumentUrl() const { return url_; }
+
+  // A window opened by a page starts on an initial empty document, which
+  // runs with its opener's origin: the engine's early-document state.
+  // Loads it when the frame has had no document yet; no scripts run and
+  // the browser hears no events of it.
+  void LoadInitialEmptyDocument(const std::string& opener_origin);
+  bool IsOnInitialEmptyDocument() const { return on_initial_empty_document_; }
+  // Whether the frame's window has an opener.
+  bool HasOpener() const;
+  // The origin the document runs with, serialized ("null" when opaque):
+  // for an about: document its parent's or, in a window still on the
+  // initial empty document or its about:blank, the opener's.
+  std::string SecurityOriginText();
+  // The opener's origin this frame's initial empty document inherited;
+  // empty once a document of its own replaced it.
+  const std::string& inherited_origin() const { return inherited_origin_; }
   // Through the client: see `WebLocalFrameClient::BindNotificationService`.
   bool BindNotificationService(
       mojo::AssociatedRemote<mojom::NotificationService>* remote) {
@@ -392,7 +409,8 @@ class WebLocalFrame : public PageDocumentDelegate {
                          const std::string& data,
                          std::vector<MessagePortChannel> ports) override;
   void CloseWindow(int32_t target) override;
-  void NavigateWindow(int32_t target, const GURL& url) override;
+  void NavigateWindow(int32_t target,
+                      const PageNavigationRequest& request) override;
   void BeforeUnloadAnswered(bool proceed) override;
   void RequestPageNavigation(const PageNavigationRequest& request) override;
   void DidNavigateSameDocument(const GURL& url,
@@ -436,6 +454,13 @@ class WebLocalFrame : public PageDocumentDelegate {
   // The document's origin and whether it is a secure context, as the
   // renderer's scheme registry makes them.
   void InstallOriginGlobals(v8::Local<v8::Context> context);
+  // The parts of a load after the document is made: the window object
+  // cleared, the page's media and visibility, the document-start scripts,
+  // subresources and the page's scripts.
+  void StartLoadedDocument();
+  // The window's about:blank commit while on its initial empty document:
+  // the document and its window stay, the early-document state ends.
+  void CommitInitialEmptyDocument();
   void RunPageScripts();
   void OnPageScriptsDone();
   v8::Local<v8::Value> RunInContext(v8::Local<v8::Context> context,
@@ -471,6 +496,9 @@ class WebLocalFrame : public PageDocumentDelegate {
   PageDocumentDelegate* document_observer_ = nullptr;
   int index_in_parent_ = 0;
   GURL url_;
+  bool had_document_ = false;
+  bool on_initial_empty_document_ = false;
+  std::string inherited_origin_;
   std::unique_ptr<PageDocument> document_;
   // Kept across documents, so that a navigation does not run the DOM
   // library again.
@@ -524,6 +552,7 @@ class WebLocalFrame : public PageDocumentDelegate {
   // The document's `document.cookie`; reset with its contexts.
   std::unique_ptr<PageCookies> cookie_;
   std::unique_ptr<PageFileChooser> file_chooser_;
+  std::unique_ptr<PageFileSystemAccess> file_system_access_;
   std::unique_ptr<PageXmlHttpRequest> xml_http_request_;
   std::unique_ptr<PageWebSockets> websockets_;
   // The documents' network hints, sent as each document commits.

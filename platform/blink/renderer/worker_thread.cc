@@ -24,6 +24,7 @@
 #include "platform/base/threading/thread.h"
 #include "platform/base/time/time.h"
 #include "platform/blink/renderer/message_port.h"
+#include "platform/blink/renderer/service_worker_global_scope.h"
 #include "platform/blink/renderer/structured_clone.h"
 #include "platform/gin/isolate_holder.h"
 
@@ -58,8 +59,8 @@ constexpr char kGlobalScopeSource[] = R"((function(post, close) {
     const at = list.indexOf(listener);
     if (at >= 0) list.splice(at, 1);
   };
-  return function dispatch(type, data, ports) {
-    const event = { type, data, ports: ports || [], target: scope };
+  return function dispatch(type, data, ports, made) {
+    const event = made || { type, data, ports: ports || [], target: scope };
     const handler = scope['on' + type];
     if (typeof handler === 'function') handler.call(scope, event);
     for (const listener of [...(listeners.get(type) || [])]) {
@@ -356,6 +357,13 @@ void WorkerThread::OnMessageFromWorker(std::vector<uint8_t> bytes,
   }
 }
 
+void WorkerThread::OnEventFinished(uint32_t event_id, bool ok) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  if (delegate_) {
+    delegate_->DidFinishWorkerEvent(event_id, ok);
+  }
+}
+
 void WorkerThread::OnWorkerError(std::string message) {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
   if (delegate_) {
@@ -392,9 +400,14 @@ WorkerGlobalScope::WorkerGlobalScope(
 
 WorkerGlobalScope::~WorkerGlobalScope() {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  // The worker's ports end with it: their other ends hear `close`.
+  if (isolate_) {
+    MessagePort::CloseAllOf(isolate_);
+  }
   realms_.clear();
   timers_.ClearAll();
   console_.reset();
+  event_dispatcher_.Reset();
   dispatcher_.Reset();
   context_.Reset();
   proxy_.reset();
@@ -541,6 +554,14 @@ void WorkerGlobalScope::InstallGlobals(v8::Local<v8::Context> context) {
         dispatcher->IsFunction())
       << "the worker's global scope did not set up";
   dispatcher_.Reset(isolate_, dispatcher.As<v8::Function>());
+  if (params_.kind == ExecutionContextKind::kServiceWorker) {
+    v8::Local<v8::Function> fire;
+    CHECK(InstallServiceWorkerGlobals(context, dispatcher.As<v8::Function>(),
+                                      function(&EventFinishedCallback, 0))
+              .ToLocal(&fire))
+        << "the service worker's global scope did not set up";
+    event_dispatcher_.Reset(isolate_, fire);
+  }
 }
 
 void WorkerGlobalScope::RunScript(v8::Local<v8::Context> context,
@@ -585,6 +606,57 @@ void WorkerGlobalScope::DispatchMessage(const std::vector<uint8_t>& bytes,
           ->Call(context, v8::Undefined(isolate_), 3, argv)
           .IsEmpty() &&
       try_catch.HasCaught() && !try_catch.HasTerminated()) {
+    ReportException(try_catch.Exception());
+  }
+}
+
+void WorkerGlobalScope::DispatchServiceWorkerEvent(
+    uint32_t event_id,
+    const std::string& type,
+    const std::vector<uint8_t>& bytes,
+    std::vector<MessagePortChannel> ports,
+    const std::vector<std::string>& client) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  auto finish = [this, event_id](bool ok) {
+    owner_runner_->PostTask(
+        FROM_HERE,
+        base::BindOnce(&WorkerThread::OnEventFinished, owner_, event_id, ok));
+  };
+  if (closing_ || event_dispatcher_.IsEmpty()) {
+    finish(false);
+    return;
+  }
+  v8::HandleScope handle_scope(isolate_);
+  v8::Local<v8::Context> context = this->context();
+  v8::Context::Scope context_scope(context);
+  v8::TryCatch try_catch(isolate_);
+  v8::Local<v8::Value> data = v8::Undefined(isolate_);
+  std::vector<v8::Local<v8::Object>> port_objects;
+  if (type == "message" &&
+      !DeserializeWithPorts(context, bytes, std::move(ports), &port_objects)
+           .ToLocal(&data)) {
+    finish(false);
+    return;
+  }
+  auto text = [&](size_t at) {
+    return V8Text(isolate_, at < client.size() ? client[at] : std::string());
+  };
+  v8::Local<v8::Value> argv[] = {
+      v8::Integer::NewFromUnsigned(isolate_, event_id),
+      V8Text(isolate_, type),
+      data,
+      v8::Array::New(
+          isolate_,
+          reinterpret_cast<v8::Local<v8::Value>*>(port_objects.data()),
+          port_objects.size()),
+      text(0),
+      text(1),
+      text(2)};
+  if (event_dispatcher_.Get(isolate_)
+          ->Call(context, v8::Undefined(isolate_), 7, argv)
+          .IsEmpty() &&
+      try_catch.HasCaught() && !try_catch.HasTerminated()) {
+    // A listener threw; its event still ends by its promises.
     ReportException(try_catch.Exception());
   }
 }
@@ -669,6 +741,19 @@ void WorkerGlobalScope::PostMessageCallback(
       FROM_HERE,
       base::BindOnce(&WorkerThread::OnMessageFromWorker, scope->owner_,
                      std::move(bytes), std::move(ports)));
+}
+
+// static
+void WorkerGlobalScope::EventFinishedCallback(
+    const v8::FunctionCallbackInfo<v8::Value>& info) {
+  auto [scope, unused] = BoundData(info);
+  if (info.Length() < 2 || !info[0]->IsUint32()) {
+    return;
+  }
+  scope->owner_runner_->PostTask(
+      FROM_HERE, base::BindOnce(&WorkerThread::OnEventFinished, scope->owner_,
+                                info[0].As<v8::Uint32>()->Value(),
+                                info[1]->BooleanValue(info.GetIsolate())));
 }
 
 // static

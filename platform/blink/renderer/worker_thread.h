@@ -141,6 +141,9 @@ class WorkerThreadDelegate {
     DidReceiveMessageFromWorker(std::move(bytes));
   }
   virtual void DidReportWorkerError(const std::string& /*message*/) {}
+  // A service worker's event ended; `ok` unless a promise given to its
+  // `waitUntil` rejected.
+  virtual void DidFinishWorkerEvent(uint32_t /*event_id*/, bool /*ok*/) {}
   // The message's line (0 when unknown) and script in the worker.
   virtual void DidAddWorkerConsoleMessage(ConsoleMessageLevel /*level*/,
                                           const std::string& /*message*/,
@@ -197,6 +200,7 @@ class WorkerThread {
 
   void OnMessageFromWorker(std::vector<uint8_t> bytes,
                            std::vector<MessagePortChannel> ports);
+  void OnEventFinished(uint32_t event_id, bool ok);
   void OnWorkerError(std::string message);
   void OnWorkerConsoleMessage(ConsoleMessageLevel level,
                               std::string message,
@@ -250,6 +254,14 @@ class WorkerGlobalScope {
 
   void DispatchMessage(const std::vector<uint8_t>& bytes,
                        std::vector<MessagePortChannel> ports = {});
+  // A service worker's event from the browser; for "message" `bytes` and
+  // `ports` are the value, `client` its sender's id, URL and frame type.
+  // Its end reaches the delegate.
+  void DispatchServiceWorkerEvent(uint32_t event_id,
+                                  const std::string& type,
+                                  const std::vector<uint8_t>& bytes,
+                                  std::vector<MessagePortChannel> ports,
+                                  const std::vector<std::string>& client);
   void ReportException(v8::Local<v8::Value> exception);
   void AddConsoleMessage(ConsoleMessageLevel level,
                          const std::string& text,
@@ -263,6 +275,8 @@ class WorkerGlobalScope {
   static void PostMessageCallback(
       const v8::FunctionCallbackInfo<v8::Value>& info);
   static void CloseCallback(const v8::FunctionCallbackInfo<v8::Value>& info);
+  static void EventFinishedCallback(
+      const v8::FunctionCallbackInfo<v8::Value>& info);
   static void TimerCallback(const v8::FunctionCallbackInfo<v8::Value>& info);
   static void ClearTimerCallback(
       const v8::FunctionCallbackInfo<v8::Value>& info);
@@ -284,6 +298,8 @@ class WorkerGlobalScope {
   v8::Isolate* isolate_ = nullptr;  // Owned by `isolate_holder_`.
   v8::Global<v8::Context> context_;
   v8::Global<v8::Function> dispatcher_;
+  // A service worker's extendable events.
+  v8::Global<v8::Function> event_dispatcher_;
   std::unique_ptr<ServiceWorkerContextProxy> proxy_;
   std::vector<std::unique_ptr<PreloadRealmGlobalScope>> realms_;
   std::unique_ptr<PageConsole> console_;

@@ -1,5 +1,6 @@
 #include "platform/content/public/browser/bluetooth_service.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <utility>
@@ -7,6 +8,7 @@
 #include "platform/base/functional/bind.h"
 #include "platform/base/location.h"
 #include "platform/base/no_destructor.h"
+#include "platform/base/strings/utf_string_conversions.h"
 #include "platform/base/task/single_thread_task_runner.h"
 #include "platform/content/public/browser/content_browser_client.h"
 #include "platform/content/public/browser/render_frame_host.h"
@@ -17,6 +19,59 @@
 #include "platform/device/device_service.h"
 
 namespace content {
+
+BluetoothScanFilter::BluetoothScanFilter() = default;
+BluetoothScanFilter::BluetoothScanFilter(const BluetoothScanFilter&) = default;
+BluetoothScanFilter& BluetoothScanFilter::operator=(
+    const BluetoothScanFilter&) = default;
+BluetoothScanFilter::~BluetoothScanFilter() = default;
+BluetoothRequestOptions::BluetoothRequestOptions() = default;
+BluetoothRequestOptions::BluetoothRequestOptions(
+    const BluetoothRequestOptions&) = default;
+BluetoothRequestOptions& BluetoothRequestOptions::operator=(
+    const BluetoothRequestOptions&) = default;
+BluetoothRequestOptions::~BluetoothRequestOptions() = default;
+BluetoothAdvertisement::BluetoothAdvertisement() = default;
+BluetoothAdvertisement::BluetoothAdvertisement(const BluetoothAdvertisement&) =
+    default;
+BluetoothAdvertisement& BluetoothAdvertisement::operator=(
+    const BluetoothAdvertisement&) = default;
+BluetoothAdvertisement::~BluetoothAdvertisement() = default;
+
+bool BluetoothFilterMatches(const BluetoothScanFilter& filter,
+                            const std::u16string& name,
+                            const BluetoothAdvertisement& advertisement) {
+  const std::string utf8_name = base::UTF16ToUTF8(name);
+  if (filter.name && utf8_name != *filter.name) {
+    return false;
+  }
+  if (filter.name_prefix && utf8_name.compare(0, filter.name_prefix->size(),
+                                              *filter.name_prefix) != 0) {
+    return false;
+  }
+  for (const std::string& service : filter.services) {
+    if (std::find(advertisement.service_uuids.begin(),
+                  advertisement.service_uuids.end(),
+                  service) == advertisement.service_uuids.end()) {
+      return false;
+    }
+  }
+  for (const BluetoothManufacturerFilter& wanted : filter.manufacturer_data) {
+    auto found =
+        advertisement.manufacturer_data.find(wanted.company_identifier);
+    if (found == advertisement.manufacturer_data.end() ||
+        found->second.size() < wanted.data_prefix.size()) {
+      return false;
+    }
+    for (size_t i = 0; i < wanted.data_prefix.size(); ++i) {
+      const uint8_t mask = i < wanted.mask.size() ? wanted.mask[i] : 0xff;
+      if ((found->second[i] & mask) != (wanted.data_prefix[i] & mask)) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
 
 namespace {
 
@@ -33,7 +88,33 @@ struct OpenChooser {
   int request = 0;
   BluetoothDeviceAnswer answer;
   std::map<std::string, std::u16string> names;
+  BluetoothRequestOptions options;
 };
+
+// The services a page may use of the device it chose: those its filters
+// named and its optional ones, each once, in the order given.
+std::string AllowedServicesOf(const BluetoothRequestOptions& options) {
+  std::vector<std::string> services;
+  auto add = [&](const std::string& service) {
+    if (std::find(services.begin(), services.end(), service) ==
+        services.end()) {
+      services.push_back(service);
+    }
+  };
+  for (const BluetoothScanFilter& filter : options.filters) {
+    for (const std::string& service : filter.services) {
+      add(service);
+    }
+  }
+  for (const std::string& service : options.optional_services) {
+    add(service);
+  }
+  std::string joined;
+  for (const std::string& service : services) {
+    joined += (joined.empty() ? "" : ",") + service;
+  }
+  return joined;
+}
 
 void EndRequest(OpenChooser& open, const std::string& device_id) {
   if (open.answer) {
@@ -77,9 +158,12 @@ void OnChooserEvent(FrameKey key,
     return;
   }
   switch (event) {
-    case BluetoothChooser::Event::kSelected:
-      Journal().push_back("selected " + origin + " " + device_id);
+    case BluetoothChooser::Event::kSelected: {
+      std::string services = AllowedServicesOf(found->second.options);
+      Journal().push_back("selected " + origin + " " + device_id +
+                          (services.empty() ? "" : " " + services));
       break;
+    }
     case BluetoothChooser::Event::kCancelled:
       Journal().push_back("cancelled " + origin);
       break;
@@ -106,6 +190,7 @@ void OnChooserEvent(FrameKey key,
 }  // namespace
 
 void RequestBluetoothDevice(RenderFrameHost* frame,
+                            BluetoothRequestOptions options,
                             BluetoothDeviceAnswer answer) {
   static int next_request = 0;
   FrameKey key = KeyOf(frame);
@@ -135,7 +220,8 @@ void RequestBluetoothDevice(RenderFrameHost* frame,
     return;
   }
   BluetoothChooser* open = chooser.get();
-  Choosers()[key] = {std::move(chooser), request, std::move(answer), {}};
+  Choosers()[key] = {
+      std::move(chooser), request, std::move(answer), {}, std::move(options)};
   open->SetAdapterPresence(
       GetDeviceService().GetBluetoothAdapter().IsPowered()
           ? BluetoothChooser::AdapterPresence::kPoweredOn
@@ -163,11 +249,20 @@ bool ShowBluetoothDiscoveryState(RenderFrameHost* frame,
 bool AddOrUpdateBluetoothDevice(RenderFrameHost* frame,
                                 const std::string& device_id,
                                 bool should_update_name,
-                                const std::u16string& name) {
+                                const std::u16string& name,
+                                const BluetoothAdvertisement& advertisement) {
   BluetoothChooser* chooser = ChooserOf(frame);
   if (chooser) {
-    std::map<std::string, std::u16string>& names =
-        Choosers()[KeyOf(frame)].names;
+    OpenChooser& open = Choosers()[KeyOf(frame)];
+    if (!open.options.accept_all_devices &&
+        std::none_of(open.options.filters.begin(), open.options.filters.end(),
+                     [&](const BluetoothScanFilter& filter) {
+                       return BluetoothFilterMatches(filter, name,
+                                                     advertisement);
+                     })) {
+      return true;
+    }
+    std::map<std::string, std::u16string>& names = open.names;
     if (should_update_name || !names.count(device_id)) {
       names[device_id] = name;
     }

@@ -594,10 +594,17 @@ void RenderProcessHostImpl::DidReport(int32_t routing_id,
                                             items[0], text, {});
       }
       return;
-    case mojom::FrameDocumentEvent::kNavigateWindow:
+    case mojom::FrameDocumentEvent::kNavigateWindow: {
+      WebContents::PageNavigationParams params;
+      if (items.size() == 3 && items[0] == "POST") {
+        params.method = "POST";
+        params.body = items[1];
+        params.content_type = items[2];
+      }
       contents->NavigateWindowFromPage(frame, static_cast<int32_t>(value),
-                                       GURL(text));
+                                       GURL(text), params);
       return;
+    }
     case mojom::FrameDocumentEvent::kDraggableRegions: {
       std::vector<DraggableRegion> regions;
       for (const std::string& item : items) {

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -47,6 +48,10 @@ struct ServiceWorkerContext::Version {
   base::TimeTicks last_activity;
   // Bumped by each idle check scheduled; older checks do nothing.
   uint64_t idle_generation = 0;
+  // Events dispatched in this run and not yet finished: they keep it
+  // running. `run` counts the version's starts.
+  int pending_events = 0;
+  uint64_t run = 0;
   std::vector<base::OnceCallback<void(bool)>> start_callbacks;
   std::vector<base::OnceClosure> stop_callbacks;
 };
@@ -54,6 +59,8 @@ struct ServiceWorkerContext::Version {
 struct ServiceWorkerContext::Registration {
   int64_t id = -1;
   GURL scope;
+  int64_t installing_version_id = -1;
+  int64_t waiting_version_id = -1;
   int64_t active_version_id = -1;
 };
 
@@ -274,22 +281,58 @@ bool ServiceWorkerContext::IsRegistrationAllowed(const GURL& scope,
 void ServiceWorkerContext::RegisterServiceWorker(const GURL& scope,
                                                  const GURL& script_url,
                                                  const std::string& source,
-                                                 RegisterCallback callback) {
+                                                 RegisterCallback callback,
+                                                 RegisterCallback installed) {
   if (!IsRegistrationAllowed(scope, script_url)) {
     PostTask(base::BindOnce(std::move(callback),
                             ServiceWorkerStatusCode::kErrorSecurity, -1));
+    if (installed) {
+      PostTask(base::BindOnce(std::move(installed),
+                              ServiceWorkerStatusCode::kErrorSecurity, -1));
+    }
     return;
   }
+  Install(scope, script_url, source, /*notify_completed=*/true,
+          std::move(callback), std::move(installed));
+}
+
+void ServiceWorkerContext::UpdateServiceWorker(const GURL& scope,
+                                               const std::string& source,
+                                               RegisterCallback callback) {
+  Registration* registration = FindRegistration(scope);
+  const Version* newest = registration ? NewestVersion(*registration) : nullptr;
+  if (!newest) {
+    PostTask(base::BindOnce(std::move(callback),
+                            ServiceWorkerStatusCode::kErrorNotFound, -1));
+    return;
+  }
+  Install(scope, newest->info.script_url, source, /*notify_completed=*/false,
+          std::move(callback), {});
+}
+
+void ServiceWorkerContext::Install(const GURL& scope,
+                                   const GURL& script_url,
+                                   const std::string& source,
+                                   bool notify_completed,
+                                   RegisterCallback callback,
+                                   RegisterCallback installed) {
   Registration* registration = FindRegistration(scope);
   if (registration) {
-    const Version* active = FindVersion(registration->active_version_id);
+    const Version* newest = NewestVersion(*registration);
     // The same bytes of the same script: nothing to update.
-    if (active && active->info.script_url == script_url &&
-        active->source == source) {
+    if (newest && newest->info.script_url == script_url &&
+        newest->source == source) {
       PostTask(base::BindOnce(std::move(callback), ServiceWorkerStatusCode::kOk,
                               registration->id));
-      for (ServiceWorkerContextObserver& observer : observers_) {
-        observer.OnRegistrationCompleted(scope);
+      if (installed) {
+        PostTask(base::BindOnce(std::move(installed),
+                                ServiceWorkerStatusCode::kOk,
+                                registration->id));
+      }
+      if (notify_completed) {
+        for (ServiceWorkerContextObserver& observer : observers_) {
+          observer.OnRegistrationCompleted(scope);
+        }
       }
       return;
     }
@@ -308,36 +351,241 @@ void ServiceWorkerContext::RegisterServiceWorker(const GURL& scope,
   version->info.scope = scope;
   version->source = source;
   versions_[version_id] = std::move(version);
-  SetStatus(FindVersion(version_id), ServiceWorkerVersionStatus::kInstalling);
+  // The script runs first; a script that throws installs nothing.
   StartVersion(
       version_id,
       base::BindOnce(
           [](base::WeakPtr<ServiceWorkerContext> self, GURL scope,
-             int64_t version_id, RegisterCallback callback, bool started) {
+             int64_t version_id, bool notify_completed,
+             RegisterCallback callback, RegisterCallback installed,
+             bool started) {
             if (!self) {
               return;
             }
             Registration* registration = self->FindRegistration(scope);
-            if (!started || !registration || !self->FindVersion(version_id)) {
+            Version* version = self->FindVersion(version_id);
+            if (!started || !registration || !version ||
+                version->info.status ==
+                    ServiceWorkerVersionStatus::kRedundant) {
               self->MakeRedundant(version_id);
-              if (registration && registration->active_version_id < 0) {
-                self->registrations_.erase(scope.spec());
+              if (registration && !self->NewestVersion(*registration)) {
+                self->ClearRegistration(scope.spec());
               }
               std::move(callback).Run(
                   ServiceWorkerStatusCode::kErrorStartWorkerFailed, -1);
+              if (installed) {
+                std::move(installed).Run(
+                    ServiceWorkerStatusCode::kErrorStartWorkerFailed, -1);
+              }
               return;
             }
-            self->SetStatus(self->FindVersion(version_id),
-                            ServiceWorkerVersionStatus::kInstalled);
-            self->StoreRegistration(*registration);
-            for (ServiceWorkerContextObserver& observer : self->observers_) {
-              observer.OnRegistrationCompleted(scope);
+            const int64_t replaced = registration->installing_version_id;
+            registration->installing_version_id = version_id;
+            if (replaced >= 0) {
+              self->MakeRedundant(replaced);
             }
-            self->Activate(registration, version_id);
+            self->SetStatus(self->FindVersion(version_id),
+                            ServiceWorkerVersionStatus::kInstalling);
             std::move(callback).Run(ServiceWorkerStatusCode::kOk,
                                     registration->id);
+            if (!self) {
+              return;
+            }
+            for (ServiceWorkerContextObserver& observer : self->observers_) {
+              observer.OnRegistrationUpdateFound(scope);
+            }
+            ServiceWorkerEvent event;
+            event.type = ServiceWorkerEvent::Type::kInstall;
+            self->Dispatch(
+                version_id, std::move(event),
+                base::BindOnce(&ServiceWorkerContext::OnInstalled, self, scope,
+                               version_id, notify_completed,
+                               std::move(installed)));
           },
-          weak_factory_.GetWeakPtr(), scope, version_id, std::move(callback)));
+          weak_factory_.GetWeakPtr(), scope, version_id, notify_completed,
+          std::move(callback), std::move(installed)));
+}
+
+void ServiceWorkerContext::OnInstalled(GURL scope,
+                                       int64_t version_id,
+                                       bool notify_completed,
+                                       RegisterCallback installed,
+                                       bool ok) {
+  Registration* registration = FindRegistration(scope);
+  Version* version = FindVersion(version_id);
+  if (!registration || !version ||
+      registration->installing_version_id != version_id) {
+    // Replaced or removed while it installed.
+    if (installed) {
+      std::move(installed).Run(ServiceWorkerStatusCode::kErrorFailed, -1);
+    }
+    return;
+  }
+  if (!ok) {
+    registration->installing_version_id = -1;
+    MakeRedundant(version_id);
+    registration = FindRegistration(scope);
+    if (registration && !NewestVersion(*registration)) {
+      ClearRegistration(scope.spec());
+    }
+    if (installed) {
+      std::move(installed).Run(ServiceWorkerStatusCode::kErrorFailed, -1);
+    }
+    return;
+  }
+  const int64_t old_waiting = registration->waiting_version_id;
+  registration->installing_version_id = -1;
+  registration->waiting_version_id = version_id;
+  if (old_waiting >= 0) {
+    MakeRedundant(old_waiting);
+  }
+  SetStatus(FindVersion(version_id), ServiceWorkerVersionStatus::kInstalled);
+  registration = FindRegistration(scope);
+  if (!registration) {
+    return;
+  }
+  StoreRegistration(*registration);
+  if (notify_completed) {
+    for (ServiceWorkerContextObserver& observer : observers_) {
+      observer.OnRegistrationCompleted(scope);
+    }
+  }
+  registration = FindRegistration(scope);
+  if (!registration || registration->waiting_version_id != version_id) {
+    return;
+  }
+  const int64_t registration_id = registration->id;
+  Activate(registration);
+  if (installed) {
+    std::move(installed).Run(ServiceWorkerStatusCode::kOk, registration_id);
+  }
+}
+
+void ServiceWorkerContext::UnregisterServiceWorker(
+    const GURL& scope,
+    const blink::StorageKey& key,
+    base::OnceCallback<void(bool)> callback) {
+  const bool found = FindRegistration(scope) && SameOrigin(scope, key.origin());
+  if (found) {
+    ClearRegistration(scope.spec());
+  }
+  PostTask(base::BindOnce(std::move(callback), found));
+}
+
+bool ServiceWorkerContext::DispatchMessageEvent(int64_t version_id,
+                                                ServiceWorkerEvent event) {
+  const Version* version = FindVersion(version_id);
+  if (!version ||
+      version->info.status == ServiceWorkerVersionStatus::kRedundant) {
+    return false;
+  }
+  event.type = ServiceWorkerEvent::Type::kMessage;
+  Dispatch(version_id, std::move(event), base::DoNothing());
+  return true;
+}
+
+void ServiceWorkerContext::Dispatch(int64_t version_id,
+                                    ServiceWorkerEvent event,
+                                    base::OnceCallback<void(bool)> done) {
+  StartVersion(
+      version_id,
+      base::BindOnce(
+          [](base::WeakPtr<ServiceWorkerContext> self, int64_t version_id,
+             ServiceWorkerEvent event, base::OnceCallback<void(bool)> done,
+             bool started) {
+            Version* version = self ? self->FindVersion(version_id) : nullptr;
+            if (!started || !version || !self->host_ ||
+                version->info.running_status !=
+                    EmbeddedWorkerStatus::kRunning) {
+              std::move(done).Run(false);
+              return;
+            }
+            ++version->pending_events;
+            version->last_activity = base::TimeTicks::Now();
+            self->ScheduleIdleCheck(version_id);
+            // The event ends with the worker's answer or, when that takes
+            // longer than a request may, as failed.
+            struct Ending {
+              base::OnceCallback<void(bool)> done;
+              uint64_t run = 0;
+            };
+            auto ending = std::make_shared<Ending>();
+            ending->done = std::move(done);
+            ending->run = version->run;
+            auto end = base::BindRepeating(
+                [](base::WeakPtr<ServiceWorkerContext> self, int64_t version_id,
+                   std::shared_ptr<Ending> ending, bool ok) {
+                  if (!ending->done) {
+                    return;
+                  }
+                  Version* version =
+                      self ? self->FindVersion(version_id) : nullptr;
+                  // Events of an earlier run were dropped when it stopped.
+                  if (version && version->run == ending->run) {
+                    version->pending_events =
+                        std::max(0, version->pending_events - 1);
+                    version->last_activity = base::TimeTicks::Now();
+                    self->ScheduleIdleCheck(version_id);
+                  }
+                  std::move(ending->done).Run(ok);
+                },
+                self, version_id, ending);
+            base::SequencedTaskRunner::GetCurrentDefault()->PostDelayedTask(
+                FROM_HERE, base::BindOnce(end, false), self->request_timeout_);
+            self->host_->DispatchEvent(version_id, std::move(event),
+                                       base::BindOnce(end));
+          },
+          weak_factory_.GetWeakPtr(), version_id, std::move(event),
+          std::move(done)));
+}
+
+std::optional<ServiceWorkerRegistrationInfo>
+ServiceWorkerContext::GetRegistrationInfo(const GURL& scope) const {
+  auto found = registrations_.find(scope.spec());
+  if (found == registrations_.end()) {
+    return std::nullopt;
+  }
+  const Registration& registration = *found->second;
+  return ServiceWorkerRegistrationInfo{
+      registration.id, registration.scope, registration.installing_version_id,
+      registration.waiting_version_id, registration.active_version_id};
+}
+
+const ServiceWorkerContext::Version* ServiceWorkerContext::NewestVersion(
+    const Registration& registration) const {
+  for (int64_t id :
+       {registration.installing_version_id, registration.waiting_version_id,
+        registration.active_version_id}) {
+    const Version* version = id >= 0 ? FindVersion(id) : nullptr;
+    if (version &&
+        version->info.status != ServiceWorkerVersionStatus::kRedundant) {
+      return version;
+    }
+  }
+  return nullptr;
+}
+
+void ServiceWorkerContext::ClearRegistration(const std::string& spec) {
+  auto found = registrations_.find(spec);
+  if (found == registrations_.end()) {
+    return;
+  }
+  std::unique_ptr<Registration> registration = std::move(found->second);
+  registrations_.erase(found);
+  DeleteStoredRegistration(registration->scope);
+  std::vector<int64_t> versions;
+  for (const auto& [id, version] : versions_) {
+    if (version->info.registration_id == registration->id) {
+      versions.push_back(id);
+    }
+  }
+  for (int64_t id : versions) {
+    MakeRedundant(id);
+  }
+  const GURL scope = registration->scope;
+  for (ServiceWorkerContextObserver& observer : observers_) {
+    observer.OnRegistrationDeleted(scope);
+  }
 }
 
 std::vector<GURL> ServiceWorkerContext::GetRegistrationScopes() const {
@@ -363,19 +611,7 @@ void ServiceWorkerContext::DeleteForOrigin(
     }
   }
   for (const std::string& spec : gone) {
-    std::unique_ptr<Registration> registration =
-        std::move(registrations_[spec]);
-    registrations_.erase(spec);
-    DeleteStoredRegistration(registration->scope);
-    std::vector<int64_t> versions;
-    for (const auto& [id, version] : versions_) {
-      if (version->info.registration_id == registration->id) {
-        versions.push_back(id);
-      }
-    }
-    for (int64_t id : versions) {
-      MakeRedundant(id);
-    }
+    ClearRegistration(spec);
   }
   PostTask(std::move(done));
 }
@@ -415,7 +651,15 @@ void ServiceWorkerContext::SetTimeoutsForTesting(base::TimeDelta idle,
 
 void ServiceWorkerContext::SetStatus(Version* version,
                                      ServiceWorkerVersionStatus status) {
+  if (version->info.status == status) {
+    return;
+  }
   version->info.status = status;
+  const int64_t version_id = version->info.version_id;
+  const GURL scope = version->info.scope;
+  for (ServiceWorkerContextObserver& observer : observers_) {
+    observer.OnVersionStateChanged(version_id, scope, status);
+  }
 }
 
 void ServiceWorkerContext::StartVersion(int64_t version_id,
@@ -455,6 +699,7 @@ void ServiceWorkerContext::StartVersion(int64_t version_id,
   }
   version->start_callbacks.push_back(std::move(done));
   version->info.running_status = EmbeddedWorkerStatus::kStarting;
+  ++version->run;
   for (ServiceWorkerContextObserver& observer : observers_) {
     observer.OnVersionStartingRunning(version_id);
   }
@@ -539,6 +784,7 @@ void ServiceWorkerContext::OnVersionStopped(int64_t version_id) {
   version->info.running_status = EmbeddedWorkerStatus::kStopped;
   version->info.process_id = -1;
   version->requests.clear();
+  version->pending_events = 0;
   ++version->idle_generation;
   running_infos_.erase(version_id);
   std::vector<base::OnceClosure> stops = std::move(version->stop_callbacks);
@@ -556,15 +802,37 @@ void ServiceWorkerContext::OnVersionStopped(int64_t version_id) {
   }
 }
 
-void ServiceWorkerContext::Activate(Registration* registration,
-                                    int64_t version_id) {
+void ServiceWorkerContext::Activate(Registration* registration) {
+  const int64_t version_id = registration->waiting_version_id;
   const int64_t old_id = registration->active_version_id;
-  SetStatus(FindVersion(version_id), ServiceWorkerVersionStatus::kActivating);
+  if (version_id < 0) {
+    return;
+  }
   registration->active_version_id = version_id;
-  SetStatus(FindVersion(version_id), ServiceWorkerVersionStatus::kActivated);
+  registration->waiting_version_id = -1;
   if (old_id >= 0 && old_id != version_id) {
     MakeRedundant(old_id);
   }
+  Version* version = FindVersion(version_id);
+  if (!version) {
+    return;
+  }
+  SetStatus(version, ServiceWorkerVersionStatus::kActivating);
+  ServiceWorkerEvent event;
+  event.type = ServiceWorkerEvent::Type::kActivate;
+  // The outcome of the activate event changes nothing: it activates.
+  Dispatch(
+      version_id, std::move(event),
+      base::BindOnce(
+          [](base::WeakPtr<ServiceWorkerContext> self, int64_t version_id,
+             bool) {
+            Version* version = self ? self->FindVersion(version_id) : nullptr;
+            if (version && version->info.status ==
+                               ServiceWorkerVersionStatus::kActivating) {
+              self->SetStatus(version, ServiceWorkerVersionStatus::kActivated);
+            }
+          },
+          weak_factory_.GetWeakPtr(), version_id));
 }
 
 void ServiceWorkerContext::MakeRedundant(int64_t version_id) {
@@ -596,6 +864,10 @@ void ServiceWorkerContext::ScheduleIdleCheck(int64_t version_id) {
     return;
   }
   const uint64_t generation = ++version->idle_generation;
+  if (version->pending_events > 0) {
+    // Checked again when the events finish.
+    return;
+  }
   base::TimeTicks deadline = version->last_activity + idle_timeout_;
   for (const auto& [id, expiry] : version->requests) {
     if (!expiry) {
@@ -691,14 +963,10 @@ void ServiceWorkerContext::StoreRegistration(const Registration& registration) {
   if (!db_) {
     return;
   }
-  // The version being installed is the one kept: it becomes active next.
-  const Version* newest = nullptr;
-  for (const auto& [id, version] : versions_) {
-    if (version->info.registration_id == registration.id &&
-        version->info.status != ServiceWorkerVersionStatus::kRedundant) {
-      newest = version.get();
-    }
-  }
+  // The installed version is the one kept: it becomes active next.
+  const Version* newest = FindVersion(registration.waiting_version_id >= 0
+                                          ? registration.waiting_version_id
+                                          : registration.active_version_id);
   if (!newest) {
     return;
   }

@@ -166,6 +166,42 @@ void ServiceWorkerProcessManager::GetRemoteInterface(
   found->second.process->Send(std::move(bind));
 }
 
+void ServiceWorkerProcessManager::DispatchEvent(
+    int64_t version_id,
+    ServiceWorkerEvent event,
+    base::OnceCallback<void(bool)> done) {
+  auto found = workers_.find(version_id);
+  if (found == workers_.end()) {
+    PostTask(base::BindOnce(std::move(done), false));
+    return;
+  }
+  Worker& worker = found->second;
+  const uint32_t id = worker.next_event_id++;
+  worker.events[id] = std::move(done);
+  mojom::EmbeddedWorkerMessage dispatch;
+  dispatch.notice = mojom::EmbeddedWorkerNotice::kDispatchEvent;
+  dispatch.version_id = version_id;
+  dispatch.line = id;
+  switch (event.type) {
+    case ServiceWorkerEvent::Type::kInstall:
+      dispatch.first = "install";
+      break;
+    case ServiceWorkerEvent::Type::kActivate:
+      dispatch.first = "activate";
+      break;
+    case ServiceWorkerEvent::Type::kMessage: {
+      dispatch.first = "message";
+      // A URL holds no line break.
+      dispatch.second = event.source.id + "\n" + event.source.url.spec() +
+                        "\n" + event.source.frame_type;
+      dispatch.third = std::move(event.data);
+      dispatch.ports = std::move(event.ports);
+      break;
+    }
+  }
+  worker.process->Send(std::move(dispatch));
+}
+
 void ServiceWorkerProcessManager::RenderProcessExited(
     RenderProcessHost* host,
     const ChildProcessTerminationInfo& /*info*/) {
@@ -192,6 +228,10 @@ void ServiceWorkerProcessManager::EndWorker(int64_t version_id, bool gone) {
   }
   Worker worker = std::move(found->second);
   workers_.erase(found);
+  // Events the worker did not finish fail.
+  for (auto& [id, done] : worker.events) {
+    PostTask(base::BindOnce(std::move(done), false));
+  }
   if (worker.start_done) {
     std::move(worker.start_done).Run(false, -1);
     return;
@@ -241,6 +281,16 @@ void ServiceWorkerProcessManager::OnNotice(
       console.line_number = static_cast<int>(message.line);
       console.source_url = GURL(message.second);
       context_->ReportConsoleMessage(message.version_id, console);
+      return;
+    }
+    case mojom::EmbeddedWorkerNotice::kEventFinished: {
+      auto event = worker.events.find(message.line);
+      if (event == worker.events.end()) {
+        return;
+      }
+      base::OnceCallback<void(bool)> done = std::move(event->second);
+      worker.events.erase(event);
+      std::move(done).Run(message.level == 1);
       return;
     }
     case mojom::EmbeddedWorkerNotice::kGetInterface:

@@ -45,6 +45,9 @@ class ServiceWorkerProcessManager : public ServiceWorkerHost,
   void GetRemoteInterface(int64_t version_id,
                           const std::string& name,
                           mojo::ScopedMessagePipeHandle pipe) override;
+  void DispatchEvent(int64_t version_id,
+                     ServiceWorkerEvent event,
+                     base::OnceCallback<void(bool)> done) override;
 
   // RenderProcessHostObserver:
   void RenderProcessExited(RenderProcessHost* host,
@@ -58,6 +61,9 @@ class ServiceWorkerProcessManager : public ServiceWorkerHost,
     base::OnceCallback<void(bool, int)> start_done;
     base::OnceClosure stop_done;
     std::unique_ptr<mojo::AssociatedInterfaceChannel> channel;
+    // Dispatched events by id, until they finish.
+    std::map<uint32_t, base::OnceCallback<void(bool)>> events;
+    uint32_t next_event_id = 1;
   };
 
   Process* ProcessFor(const GURL& scope);

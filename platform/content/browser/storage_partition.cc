@@ -13,6 +13,7 @@
 #include "platform/content/browser/service_worker_process_manager.h"
 #include "platform/content/public/browser/browser_context.h"
 #include "platform/content/public/browser/content_browser_client.h"
+#include "platform/content/public/browser/generated_code_cache_context.h"
 #include "platform/content/public/browser/host_zoom_map.h"
 #include "platform/content/public/browser/service_worker_context.h"
 #include "platform/content/public/common/content_client.h"
@@ -79,6 +80,23 @@ IndexedDBContextImpl* StoragePartition::GetIndexedDBContextImpl() {
     indexed_db_context_ = std::make_unique<IndexedDBContextImpl>(GetPath());
   }
   return indexed_db_context_.get();
+}
+
+GeneratedCodeCacheContext* StoragePartition::GetGeneratedCodeCacheContext() {
+  if (!code_cache_context_) {
+    const base::FilePath path = GetPath();
+    code_cache_context_ = std::make_unique<GeneratedCodeCacheContext>(
+        path.empty()
+            ? path
+            : path.AppendASCII(GeneratedCodeCacheContext::kDirectoryName));
+  }
+  return code_cache_context_.get();
+}
+
+void StoragePartition::ClearCodeCaches(
+    base::RepeatingCallback<bool(const GURL&)> matches,
+    base::OnceClosure done) {
+  GetGeneratedCodeCacheContext()->Clear(std::move(matches), std::move(done));
 }
 
 void StoragePartition::Flush() {

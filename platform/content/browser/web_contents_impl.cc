@@ -164,11 +164,15 @@ void CommitWithoutRenderer(RenderFrameHost* frame) {
                    base::BindOnce(report, process_id, routing_id, true));
 }
 
-// The site a document of `url` belongs to: scheme and host for the web,
-// the scheme alone for files and data; empty for URLs that commit wherever
-// their frame is (about:blank).
-std::string SiteOf(const GURL& url) {
-  if (url.SchemeIs("http") || url.SchemeIs("https")) {
+// The site a document of `url` belongs to: scheme and host for the web
+// and for sites the embedder keeps in processes of their own, the scheme
+// alone for files and data; empty for URLs that commit wherever their frame
+// is (about:blank).
+std::string SiteOf(BrowserContext* context, const GURL& url) {
+  ContentBrowserClient* client =
+      GetContentClient() ? GetContentClient()->browser() : nullptr;
+  if (url.SchemeIs("http") || url.SchemeIs("https") ||
+      (client && client->DoesSiteRequireDedicatedProcess(context, url))) {
     return url.scheme() + "://" + url.host() +
            (url.port().empty() ? "" : ":" + url.port());
   }
@@ -530,6 +534,14 @@ void RenderFrameHostImpl::BindBrowserInterface(
                       frame, std::move(receiver));
             },
             base::Unretained(this)));
+    // The scripts' code caches (the newest document's).
+    broker_binders_->Add<blink::mojom::CodeCacheHost>(base::BindRepeating(
+        [](RenderFrameHostImpl* self, RenderFrameHost* frame,
+           mojo::PendingReceiver<blink::mojom::CodeCacheHost> receiver) {
+          self->code_cache_host_ =
+              std::make_unique<CodeCacheHostImpl>(frame, std::move(receiver));
+        },
+        base::Unretained(this)));
     if (ContentBrowserClient* client =
             GetContentClient() ? GetContentClient()->browser() : nullptr) {
       client->RegisterBrowserInterfaceBindersForFrame(this,
@@ -1130,6 +1142,9 @@ void WebContentsImpl::FinishBeforeUnload(std::optional<bool> answer) {
 
 void WebContentsImpl::OnDocumentBeforeUnloadListeners(RenderFrameHost* frame,
                                                       bool has_listeners) {
+  if (RenderFrameHostImpl* host = ActiveHost(frame)) {
+    host->set_has_before_unload_listeners(has_listeners);
+  }
   if (frame == GetPrimaryMainFrame()) {
     page_before_unload_ = has_listeners;
   }
@@ -1137,11 +1152,27 @@ void WebContentsImpl::OnDocumentBeforeUnloadListeners(RenderFrameHost* frame,
 
 void WebContentsImpl::OnDocumentBeforeUnloadAnswer(RenderFrameHost* frame,
                                                    bool proceed) {
-  if (frame != GetPrimaryMainFrame() || before_unload_asks_.empty()) {
+  // A frame's renderer answers its asks in order; a load asked of a
+  // document that has gone waits for nothing.
+  std::erase_if(before_unload_asks_, [this](const BeforeUnloadAsk& ask) {
+    FrameTreeNode* node = ask.load ? FindNode(ask.node_id) : nullptr;
+    return ask.load && (!node || node->current_frame_host() != ask.host);
+  });
+  RenderFrameHost* main = GetPrimaryMainFrame();
+  auto found =
+      std::find_if(before_unload_asks_.begin(), before_unload_asks_.end(),
+                   [frame, main](const BeforeUnloadAsk& ask) {
+                     return ask.load ? ask.host == frame : frame == main;
+                   });
+  if (!ActiveHost(frame) || found == before_unload_asks_.end()) {
     return;
   }
-  BeforeUnloadAsk ask = std::move(before_unload_asks_.front());
-  before_unload_asks_.pop_front();
+  BeforeUnloadAsk ask = std::move(*found);
+  before_unload_asks_.erase(found);
+  if (ask.load) {
+    FinishLoadAfterBeforeUnload(std::move(ask), proceed);
+    return;
+  }
   if (ask.for_close) {
     FinishBeforeUnload(proceed);
     return;
@@ -1695,7 +1726,7 @@ RenderFrameHostImpl* WebContentsImpl::ChooseFrameHost(
     NavigationRequest* request) {
   FrameTreeNode* node = request->node_;
   RenderFrameHostImpl* current = node->current_frame_host();
-  const std::string site = SiteOf(request->GetURL());
+  const std::string site = SiteOf(browser_context_, request->GetURL());
   RenderProcessHostImpl* process = current->process();
   if (request->same_document_ || request->net_error_code_ != net::OK ||
       site.empty() || process->site() == site) {
@@ -1832,6 +1863,10 @@ void WebContentsImpl::CommitNavigation(
   const bool traversal = request->history_index_ >= 0;
   const GURL url = request->GetURL();
   std::string body = std::move(request->body_);
+  // A new document's renderer runs before observers hear it committed.
+  if (!same_document && !g_document_committer) {
+    host->process()->Init(host);
+  }
   FinishNavigation(request.get());
   if (!self) {
     return;
@@ -1847,6 +1882,9 @@ void WebContentsImpl::CommitNavigation(
                   : mojom::DocumentHistoryStep::kFragment,
         last_committed_index_, GetEntryCount(), url,
         entry ? entry->GetPageState() : std::string());
+  }
+  if (!same_document) {
+    host->set_has_before_unload_listeners(false);
   }
   if (same_document || error_page || node->navigation_ ||
       node->current_frame_host() != host) {
@@ -1886,6 +1924,7 @@ void WebContentsImpl::CommitDocument(RenderFrameHostImpl* host,
     }
     SendPageState(host);
     host->process()->CommitDocument(host->GetRoutingID(), url, body);
+    DeliverPendingWindowMessages(host);
     if (host->frame_tree_node() && host->frame_tree_node()->IsMainFrame()) {
       // A document the history came back to gets its entry's state again.
       NavigationEntry* entry = GetLastCommittedEntry();
@@ -2214,16 +2253,22 @@ void WebContentsImpl::NavigateFromPage(RenderFrameHost* frame,
   params.initiator_origin = InitiatorOriginOf(host);
   params.initiator_frame_token = host->GetGlobalFrameToken();
   params.should_replace_current_entry = page.replace_current_entry;
-  if (page.method == "POST" && IsFormContentType(page.content_type)) {
-    params.load_type = LOAD_TYPE_HTTP_POST;
-    params.post_data = page.body;
-    params.post_content_type = page.content_type;
-    params.transition_type = kFormSubmitTransition;
-  }
+  SetFormBody(page, &params);
   if (!host->frame_tree_node()->IsMainFrame()) {
     params.frame_tree_node_id = host->frame_tree_node_id();
   }
   LoadURLWithParams(params);
+}
+
+// static
+void WebContentsImpl::SetFormBody(const PageNavigationParams& page,
+                                  LoadURLParams* params) {
+  if (page.method == "POST" && IsFormContentType(page.content_type)) {
+    params->load_type = LOAD_TYPE_HTTP_POST;
+    params->post_data = page.body;
+    params->post_content_type = page.content_type;
+    params->transition_type = kFormSubmitTransition;
+  }
 }
 
 void WebContentsImpl::DownloadFromPage(RenderFrameHost* frame,

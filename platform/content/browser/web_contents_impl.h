@@ -14,6 +14,7 @@
 #include "platform/base/observer_list.h"
 #include "platform/blink/public/common/associated_interfaces/associated_interface_registry.h"
 #include "platform/blink/public/common/loader/url_loader_factory_bundle.h"
+#include "platform/content/browser/code_cache_host_impl.h"
 #include "platform/content/browser/dom_storage/dom_storage_host.h"
 #include "platform/content/browser/file_chooser_host.h"
 #include "platform/content/browser/indexed_db/indexed_db_host.h"
@@ -42,6 +43,7 @@
 #include "platform/mojo/core/simple_watcher.h"
 #include "platform/network/net/base/network_change_notifier.h"
 #include "platform/network/public/mojom/url_loader.h"
+#include "platform/network/url/origin.h"
 #include "platform/ui/native_theme/native_theme.h"
 
 namespace content {
@@ -166,6 +168,13 @@ class RenderFrameHostImpl : public RenderFrameHost {
   void set_document_loading(bool loading) {
     document_loading_ = loading;
   }
+  // The committed document has beforeunload listeners of its own.
+  bool has_before_unload_listeners() const {
+    return has_before_unload_listeners_;
+  }
+  void set_has_before_unload_listeners(bool has_listeners) {
+    has_before_unload_listeners_ = has_listeners;
+  }
 
   // A request of the frame's renderer for the associated interface `name`;
   // dropped when the frame serves no such interface.
@@ -189,6 +198,7 @@ class RenderFrameHostImpl : public RenderFrameHost {
   LifecycleState state_;
   GURL last_committed_url_;
   bool document_loading_ = false;
+  bool has_before_unload_listeners_ = false;
   // A main frame's widget and page view; none for a sub-frame, which draws
   // into its main frame's.
   std::unique_ptr<RenderWidgetHostView> view_;
@@ -208,6 +218,7 @@ class RenderFrameHostImpl : public RenderFrameHost {
   std::unique_ptr<PagePermissionHost> permission_host_;
   std::unique_ptr<PageDeviceHost> device_host_;
   std::unique_ptr<PageServiceWorkerHostImpl> service_worker_host_;
+  std::unique_ptr<CodeCacheHostImpl> code_cache_host_;
   PageVisibilityState visibility_state_ = PageVisibilityState::kVisible;
 
   // Pipes for the renderer frame's binders: through the process's channel
@@ -283,6 +294,17 @@ class FrameTreeNode {
   std::unique_ptr<NavigationRequest> navigation_;
   // The iframe's srcdoc, the document of its about:srcdoc.
   std::optional<std::string> srcdoc_;
+  // Window messages (with their ports) that came before the frame had a
+  // document: they go to its first one, if its origin is one they may
+  // reach.
+  struct PendingWindowMessage {
+    int sender_node_id = 0;
+    url::Origin sender_origin;
+    std::string target_origin;
+    std::string data;
+    std::vector<mojo::ScopedMessagePipeHandle> ports;
+  };
+  std::deque<PendingWindowMessage> pending_window_messages_;
 };
 
 // One navigation of one frame: a chain of posted tasks from start through
@@ -407,7 +429,8 @@ class WebContentsImpl
   void CloseWindowFromPage(RenderFrameHost* frame, int32_t target) override;
   void NavigateWindowFromPage(RenderFrameHost* frame,
                               int32_t target,
-                              const GURL& url) override;
+                              const GURL& url,
+                              const PageNavigationParams& page) override;
 
   // The live contents holding the frame tree node `id`, and the node; null
   // when none does.
@@ -492,6 +515,13 @@ class WebContentsImpl
   // Tells the host's renderer the ids of the windows its next document
   // reaches; sent before the commit.
   void SendFrameIds(RenderFrameHostImpl* host);
+  // Sends a window message to `receiver`'s document, or keeps it for the
+  // first document of a frame that has none yet.
+  void DeliverWindowMessage(RenderFrameHostImpl* receiver,
+                            FrameTreeNode::PendingWindowMessage message);
+  // The messages kept for `host`'s frame go to its document, now
+  // committed.
+  void DeliverPendingWindowMessages(RenderFrameHostImpl* host);
   // Whether a page of this contents may reach `other`'s windows: the same
   // page, or one opened the other.
   bool IsRelatedTo(const WebContentsImpl* other) const;
@@ -531,6 +561,15 @@ class WebContentsImpl
   void ContinueAfterBeforeUnload(base::WeakPtr<NavigationRequest> request,
                                  bool answer);
   void StartNavigation(base::WeakPtr<NavigationRequest> request);
+  // A page's form POST (of a type a form sends) goes as `params`' body.
+  static void SetFormBody(const PageNavigationParams& page,
+                          LoadURLParams* params);
+  // A page of another renderer navigates `node` as `params` say: its
+  // document's beforeunload listeners are asked first, when it has any.
+  void LoadAfterBeforeUnload(FrameTreeNode* node, const LoadURLParams& params);
+  // Takes the answer of the document of `host` for a load `ask` holds.
+  struct BeforeUnloadAsk;
+  void FinishLoadAfterBeforeUnload(BeforeUnloadAsk ask, bool proceed);
   void LoadResponse(base::WeakPtr<NavigationRequest> request);
   // Hands a URL of another application's scheme to the browser client;
   // when it took the URL the navigation finishes uncommitted and true.
@@ -616,10 +655,15 @@ class WebContentsImpl
   // and has been asked to run them.
   bool page_before_unload_ = false;
   // What each beforeunload asked of the page waits for, in the order the
-  // answers come: the close (no request) or a navigation.
+  // answers come: the close (no request) or a navigation; or, when `load`
+  // is set, a load that a page of another renderer asked for the document
+  // of `host` (in the frame `node_id`).
   struct BeforeUnloadAsk {
     bool for_close = false;
     base::WeakPtr<NavigationRequest> navigation;
+    int node_id = 0;
+    RenderFrameHostImpl* host = nullptr;
+    std::optional<LoadURLParams> load;
   };
   std::deque<BeforeUnloadAsk> before_unload_asks_;
   // Declared before the tree: hosts go before their processes.

@@ -120,11 +120,19 @@ void WebContentsImpl::SendFrameIds(RenderFrameHostImpl* host) {
     return;
   }
   const int parent = node->parent() ? node->parent()->frame_tree_node_id() : 0;
-  // Only a page's top frame has an opener.
+  // Only a page's top frame has an opener. Its origin is what the window's
+  // initial empty document runs with.
   const int opener = node->IsMainFrame() ? opener_frame_id() : 0;
+  FrameTreeNode* opener_node = nullptr;
+  RenderFrameHostImpl* opener_host =
+      opener && FromFrameTreeNodeId(opener, &opener_node)
+          ? opener_node->current_frame_host()
+          : nullptr;
   host->process()->DeliverWindowNotice(
       host->GetRoutingID(), mojom::WindowNotice::kFrameIds,
-      node->frame_tree_node_id(), std::string(),
+      node->frame_tree_node_id(),
+      opener_host ? opener_host->GetLastCommittedOrigin().Serialize()
+                  : std::string(),
       std::to_string(parent) + " " +
           std::to_string(root_->frame_tree_node_id()) + " " +
           std::to_string(opener) + " " +
@@ -164,26 +172,70 @@ void WebContentsImpl::PostWindowMessageFromPage(
     return;
   }
   RenderFrameHostImpl* receiver = node->current_frame_host();
-  const url::Origin sender_origin = EffectiveOriginOf(sender);
-  // A mismatch drops the message without a word to the sender.
-  if (!receiver || !TargetOriginMatches(target_origin, sender_origin,
-                                        EffectiveOriginOf(receiver))) {
+  if (!receiver) {
     return;
   }
-  if (!ports.empty()) {
+  FrameTreeNode::PendingWindowMessage message;
+  message.sender_node_id = sender->frame_tree_node_id();
+  message.sender_origin = EffectiveOriginOf(sender);
+  message.target_origin = target_origin;
+  message.data = data;
+  message.ports = std::move(ports);
+  contents->DeliverWindowMessage(receiver, std::move(message));
+}
+
+void WebContentsImpl::DeliverWindowMessage(
+    RenderFrameHostImpl* receiver,
+    FrameTreeNode::PendingWindowMessage message) {
+  FrameTreeNode* node = receiver->frame_tree_node();
+  if (!node) {
+    return;
+  }
+  // A frame that has no document yet gets the message with its first one,
+  // checked against that document's origin then.
+  static constexpr size_t kMaxPendingWindowMessages = 64;
+  if (!receiver->GetLastCommittedURL().is_valid()) {
+    if (node->pending_window_messages_.size() < kMaxPendingWindowMessages) {
+      node->pending_window_messages_.push_back(std::move(message));
+    }
+    return;
+  }
+  // A mismatch drops the message without a word to the sender; its ports
+  // close.
+  if (!TargetOriginMatches(message.target_origin, message.sender_origin,
+                           EffectiveOriginOf(receiver))) {
+    return;
+  }
+  if (!message.ports.empty()) {
     receiver->process()->DeliverWindowMessage(
-        receiver->GetRoutingID(), sender->frame_tree_node_id(),
-        sender_origin.Serialize(), data, std::move(ports));
+        receiver->GetRoutingID(), message.sender_node_id,
+        message.sender_origin.Serialize(), message.data,
+        std::move(message.ports));
     return;
   }
   receiver->process()->DeliverWindowNotice(
       receiver->GetRoutingID(), mojom::WindowNotice::kMessage,
-      sender->frame_tree_node_id(), sender_origin.Serialize(), data);
+      message.sender_node_id, message.sender_origin.Serialize(), message.data);
+}
+
+void WebContentsImpl::DeliverPendingWindowMessages(RenderFrameHostImpl* host) {
+  FrameTreeNode* node = host->frame_tree_node();
+  if (!node || node->current_frame_host() != host ||
+      !host->GetLastCommittedURL().is_valid()) {
+    return;
+  }
+  std::deque<FrameTreeNode::PendingWindowMessage> pending =
+      std::move(node->pending_window_messages_);
+  node->pending_window_messages_.clear();
+  for (FrameTreeNode::PendingWindowMessage& message : pending) {
+    DeliverWindowMessage(host, std::move(message));
+  }
 }
 
 void WebContentsImpl::NavigateWindowFromPage(RenderFrameHost* frame,
                                              int32_t target,
-                                             const GURL& url) {
+                                             const GURL& url,
+                                             const PageNavigationParams& page) {
   RenderFrameHostImpl* sender = ActiveHost(frame);
   // Script URLs run in their own renderer's frames only.
   if (!sender || !sender->frame_tree_node() || !url.is_valid() ||
@@ -230,10 +282,48 @@ void WebContentsImpl::NavigateWindowFromPage(RenderFrameHost* frame,
   params.is_renderer_initiated = true;
   params.initiator_origin = EffectiveOriginOf(sender);
   params.initiator_frame_token = sender->GetGlobalFrameToken();
+  SetFormBody(page, &params);
   if (!node->IsMainFrame()) {
     params.frame_tree_node_id = node->frame_tree_node_id();
   }
-  contents->LoadURLWithParams(params);
+  contents->LoadAfterBeforeUnload(node, params);
+}
+
+void WebContentsImpl::LoadAfterBeforeUnload(FrameTreeNode* node,
+                                            const LoadURLParams& params) {
+  RenderFrameHostImpl* host = node->current_frame_host();
+  if (host && host->has_before_unload_listeners() &&
+      host->process()->UpdateDocumentHistory(
+          host->GetRoutingID(), mojom::DocumentHistoryStep::kBeforeUnload,
+          last_committed_index_, GetEntryCount(), host->GetLastCommittedURL(),
+          std::string())) {
+    BeforeUnloadAsk ask;
+    ask.node_id = node->frame_tree_node_id();
+    ask.host = host;
+    ask.load = params;
+    before_unload_asks_.push_back(std::move(ask));
+    return;
+  }
+  LoadURLWithParams(params);
+}
+
+void WebContentsImpl::FinishLoadAfterBeforeUnload(BeforeUnloadAsk ask,
+                                                  bool proceed) {
+  // As for a page that navigates itself: the page's answer takes the
+  // before-unload road, where the delegate may hold back a load the page
+  // agreed to; a refusal keeps the page.
+  base::WeakPtr<WebContentsImpl> self = weak_factory_.GetWeakPtr();
+  bool go = proceed;
+  if (WebContentsDelegate* delegate = GetDelegate()) {
+    delegate->BeforeUnloadFired(this, proceed, &go);
+    if (!self) {
+      return;
+    }
+  }
+  FrameTreeNode* node = FindNode(ask.node_id);
+  if (go && node && node->current_frame_host() == ask.host) {
+    LoadURLWithParams(*ask.load);
+  }
 }
 
 void WebContentsImpl::CloseWindowFromPage(RenderFrameHost* frame,

@@ -20,8 +20,9 @@ constexpr FieldDefinition kDeliverFields[] = {
     {40, FieldKind::kString},
     {48, FieldKind::kUint32},
     {52, FieldKind::kUint32},
+    {56, FieldKind::kHandleArray},
 };
-constexpr StructDefinition kDeliver{56, kDeliverFields, 8};
+constexpr StructDefinition kDeliver{64, kDeliverFields, 9};
 
 constexpr mojo::MethodDefinition kMethods[] = {
     {"Deliver", EmbeddedWorkerChannel::kDeliverId, 0, &kDeliver, nullptr},
@@ -39,7 +40,7 @@ const mojo::InterfaceDefinition& EmbeddedWorkerChannel::Definition_() {
 void EmbeddedWorkerChannel::Proxy_::Deliver(EmbeddedWorkerMessage message) {
   mojo::Message request = client_->MakeRequest(kDeliverId, 0);
   mojo::PayloadBuilder builder(&request.payload());
-  size_t params = builder.AllocateStruct(56);
+  size_t params = builder.AllocateStruct(64);
   builder.Write<uint32_t>(params + 8, static_cast<uint32_t>(message.notice));
   uint32_t handle = mojo::kInvalidHandleIndex;
   if (message.pipe.is_valid()) {
@@ -54,6 +55,14 @@ void EmbeddedWorkerChannel::Proxy_::Deliver(EmbeddedWorkerMessage message) {
   builder.SetPointer(params + 40, builder.WriteString(message.third));
   builder.Write<uint32_t>(params + 48, message.level);
   builder.Write<uint32_t>(params + 52, message.line);
+  const size_t ports =
+      builder.AllocateArray(4, static_cast<uint32_t>(message.ports.size()));
+  for (size_t i = 0; i < message.ports.size(); ++i) {
+    request.handles().emplace_back(std::move(message.ports[i]));
+    builder.Write<uint32_t>(
+        ports + 8 + 4 * i, static_cast<uint32_t>(request.handles().size() - 1));
+  }
+  builder.SetPointer(params + 56, ports);
   client_->Send(std::move(request));
 }
 
@@ -83,6 +92,19 @@ bool EmbeddedWorkerChannel::Stub_::Accept(
       return false;
     }
     delivered.pipe = std::move(message->handles()[handle].pipe);
+  }
+  std::vector<uint32_t> ports;
+  if (!reader.ReadUint32Array(56, &ports)) {
+    return false;
+  }
+  for (uint32_t index : ports) {
+    if (index >= message->handles().size() ||
+        message->handles()[index].kind !=
+            mojo::AttachedHandle::Kind::kMessagePipe ||
+        !message->handles()[index].pipe.is_valid()) {
+      return false;
+    }
+    delivered.ports.push_back(std::move(message->handles()[index].pipe));
   }
   impl_->Deliver(std::move(delivered));
   return true;

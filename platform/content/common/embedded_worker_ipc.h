@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/mojo/bindings/endpoint_client.h"
 #include "platform/mojo/bindings/validation.h"
@@ -33,8 +34,17 @@ enum class EmbeddedWorkerNotice : uint32_t {
   // `first` the browser's interface the worker asks for with a pipe of its
   // own, `pipe` its end.
   kGetInterface = 8,
+  // Browser to renderer: an event for the worker's global scope. `first`
+  // its type ("install", "activate" or "message"), `line` its id; for a
+  // message `third` the value's structured-clone bytes, `ports` its
+  // ports, `second` its sender's client id, URL and frame type,
+  // a line each.
+  kDispatchEvent = 9,
+  // Renderer to browser: the event `line` finished; `level` 1 when every
+  // promise given to its `waitUntil` fulfilled, else 0.
+  kEventFinished = 10,
 };
-inline constexpr uint32_t kEmbeddedWorkerNoticeCount = 9;
+inline constexpr uint32_t kEmbeddedWorkerNoticeCount = 11;
 
 struct EmbeddedWorkerMessage {
   EmbeddedWorkerNotice notice = EmbeddedWorkerNotice::kAttach;
@@ -45,6 +55,7 @@ struct EmbeddedWorkerMessage {
   uint32_t level = 0;
   uint32_t line = 0;
   mojo::ScopedMessagePipeHandle pipe;
+  std::vector<mojo::ScopedMessagePipeHandle> ports;
 };
 
 // The service workers of a renderer process, both ways over pipes of
@@ -53,7 +64,7 @@ struct EmbeddedWorkerMessage {
 //
 //   0 Deliver(EmbeddedWorkerNotice notice, uint64 version_id,
 //             string first, string second, string third, uint32 level,
-//             uint32 line, handle? pipe)
+//             uint32 line, handle? pipe, array<handle> ports)
 class EmbeddedWorkerChannel {
  public:
   static constexpr const char* Name_ = "content.mojom.EmbeddedWorkerChannel";

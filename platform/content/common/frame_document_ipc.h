@@ -20,7 +20,7 @@ namespace content::mojom {
 enum class WindowNotice : uint32_t {
   // Before a document commits: `window` is the frame's own id; `data` the
   // ids of its parent, its top frame and its opener, space-separated (0
-  // for none).
+  // for none); `origin` the opener's origin, when it has one.
   kFrameIds = 0,
   // A message posted to the frame's window: `window` the sender's id,
   // `origin` its document's origin, `data` the structured clone.
@@ -368,8 +368,9 @@ enum class FrameDocumentEvent : uint32_t {
   // the answer of an editing command the browser sent.
   kClipboardText = 18,
   // value: the window a script navigates, in another renderer (as
-  // `kPostMessage` names windows); text: the URL. The browser decides
-  // whether the frame may navigate it.
+  // `kPostMessage` names windows); text: the URL; items: none, or a form's
+  // "POST", its body and its type. The browser decides whether the frame
+  // may navigate it, and asks that window's beforeunload.
   kNavigateWindow = 19,
 };
 inline constexpr uint32_t kFrameDocumentEventCount = 20;

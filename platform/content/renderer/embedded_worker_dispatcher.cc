@@ -1,8 +1,10 @@
 #include "platform/content/renderer/embedded_worker_dispatcher.h"
 
+#include <algorithm>
 #include <mutex>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/base/functional/bind.h"
 #include "platform/base/location.h"
@@ -67,6 +69,14 @@ class EmbeddedWorkerDispatcher::Worker : public blink::WorkerThreadDelegate {
       return;
     }
     ReportConsole(blink::ConsoleMessageLevel::kError, message, 0, script_url_);
+  }
+  void DidFinishWorkerEvent(uint32_t event_id, bool ok) override {
+    mojom::EmbeddedWorkerMessage report;
+    report.notice = mojom::EmbeddedWorkerNotice::kEventFinished;
+    report.version_id = version_id_;
+    report.line = event_id;
+    report.level = ok ? 1 : 0;
+    owner_->Report(std::move(report));
   }
   void DidAddWorkerConsoleMessage(blink::ConsoleMessageLevel level,
                                   const std::string& message,
@@ -148,6 +158,34 @@ void EmbeddedWorkerDispatcher::Deliver(mojom::EmbeddedWorkerMessage message) {
             }
           },
           message.first, std::move(message.pipe)));
+      return;
+    }
+    case mojom::EmbeddedWorkerNotice::kDispatchEvent: {
+      auto found = workers_.find(message.version_id);
+      if (found == workers_.end()) {
+        return;
+      }
+      std::vector<blink::MessagePortChannel> ports;
+      for (mojo::ScopedMessagePipeHandle& port : message.ports) {
+        ports.emplace_back(std::move(port));
+      }
+      std::vector<std::string> client;
+      for (size_t start = 0; start <= message.second.size();) {
+        const size_t end =
+            std::min(message.second.find('\n', start), message.second.size());
+        client.push_back(message.second.substr(start, end - start));
+        start = end + 1;
+      }
+      found->second->thread()->PostTaskToGlobalScope(base::BindOnce(
+          [](uint32_t id, std::string type, std::string data,
+             std::vector<blink::MessagePortChannel> ports,
+             std::vector<std::string> client, blink::WorkerGlobalScope* scope) {
+            scope->DispatchServiceWorkerEvent(
+                id, type, std::vector<uint8_t>(data.begin(), data.end()),
+                std::move(ports), client);
+          },
+          message.line, message.first, std::move(message.third),
+          std::move(ports), std::move(client)));
       return;
     }
     default:

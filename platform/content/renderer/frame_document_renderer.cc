@@ -194,9 +194,14 @@ class FrameDocumentRenderer::Frame : public blink::PageDocumentDelegate {
                               frame_name == "_blank" ? "" : frame_name,
                               features);
   }
-  void NavigateWindow(int32_t target, const GURL& url) override {
+  void NavigateWindow(int32_t target,
+                      const blink::PageNavigationRequest& request) override {
+    std::vector<std::string> items;
+    if (request.method == "POST") {
+      items = {request.method, request.body, request.content_type};
+    }
     Report(mojom::FrameDocumentEvent::kNavigateWindow,
-           static_cast<uint32_t>(target), true, url.spec());
+           static_cast<uint32_t>(target), true, request.url.spec(), items);
   }
   std::string DocumentCookie() override {
     return owner_->GetDocumentCookie(routing_id_, number_);

@@ -575,6 +575,45 @@ bool FindBluetoothDevice(int32_t process_id,
                       frame, device_id, update_name, base::UTF8ToUTF16(name));
 }
 
+// Found with what it advertises: {uuids: [...], manufacturerData: {<company
+// id>: [bytes]}}.
+bool FindAdvertisingBluetoothDevice(v8::Isolate* isolate,
+                                    int32_t process_id,
+                                    int32_t routing_id,
+                                    const std::string& device_id,
+                                    const std::string& name,
+                                    v8::Local<v8::Value> value) {
+  content::RenderFrameHost* frame = FrameOf(process_id, routing_id);
+  if (!frame) {
+    return false;
+  }
+  content::BluetoothAdvertisement advertisement;
+  base::Value::Dict dict;
+  if (ConvertV8ToDictionaryValue(isolate, value, &dict)) {
+    if (const base::Value::List* uuids = dict.FindList("uuids")) {
+      for (const base::Value& uuid : *uuids) {
+        if (uuid.is_string()) {
+          advertisement.service_uuids.push_back(uuid.GetString());
+        }
+      }
+    }
+    if (const base::Value::Dict* data = dict.FindDict("manufacturerData")) {
+      for (auto [company, bytes] : *data) {
+        std::vector<uint8_t>& entry =
+            advertisement
+                .manufacturer_data[static_cast<uint16_t>(std::stoi(company))];
+        if (bytes.is_list()) {
+          for (const base::Value& byte : bytes.GetList()) {
+            entry.push_back(static_cast<uint8_t>(byte.GetIfInt().value_or(0)));
+          }
+        }
+      }
+    }
+  }
+  return content::AddOrUpdateBluetoothDevice(
+      frame, device_id, false, base::UTF8ToUTF16(name), advertisement);
+}
+
 // `kind` is the engine's pairing kind; `pin` a string or undefined.
 bool PairBluetoothDevice(v8::Isolate* isolate,
                          int32_t process_id,
@@ -640,6 +679,8 @@ void FillDeviceTestingExports(v8::Isolate* isolate,
   SetExportMethod(isolate, exports, "openUsbDevice", &OpenUsbDevice);
   SetExportMethod(isolate, exports, "forgetUsbDevice", &ForgetUsbDevice);
   SetExportMethod(isolate, exports, "usbJournal", &UsbJournal);
+  SetExportMethod(isolate, exports, "findAdvertisingBluetoothDevice",
+                  &FindAdvertisingBluetoothDevice);
   SetExportMethod(isolate, exports, "requestBluetoothDevice",
                   &RequestBluetoothDevice);
   SetExportMethod(isolate, exports, "setBluetoothAdapterPresence",

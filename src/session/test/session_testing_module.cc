@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/base/functional/bind.h"
+#include "platform/base/functional/callback_helpers.h"
 #include "platform/base/prefs/pref_service.h"
 #include "platform/base/strings/utf_string_conversions.h"
 #include "platform/base/values.h"
@@ -164,7 +165,8 @@ content::ServiceWorkerContext* WorkersOf(SessionWrapper* session) {
 
 // Registers `source` as the script at `script_url` for `scope`, as a
 // page's registration that passed the engine's rules does; resolves with
-// the registration's id, rejects when the worker did not start.
+// the registration's id once its version installed, rejects when the
+// worker did not start or install.
 v8::Local<v8::Promise> RegisterServiceWorker(v8::Isolate* isolate,
                                              SessionWrapper* session,
                                              const std::string& scope,
@@ -173,7 +175,7 @@ v8::Local<v8::Promise> RegisterServiceWorker(v8::Isolate* isolate,
   PendingPromise promise(isolate);
   v8::Local<v8::Promise> handle = promise.PromiseObject();
   WorkersOf(session)->RegisterServiceWorker(
-      GURL(scope), GURL(script_url), source,
+      GURL(scope), GURL(script_url), source, base::DoNothing(),
       base::BindOnce(
           [](PendingPromise promise, content::ServiceWorkerStatusCode status,
              int64_t registration_id) {

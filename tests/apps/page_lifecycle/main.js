@@ -4,6 +4,7 @@
 // while one that never ends its unload does not keep its renderer. Prints
 // "FAILED <name>: <why>" for each check that does not hold, then exits 1.
 const fs = require('fs');
+const http = require('http');
 const os = require('os');
 const path = require('path');
 const { app, WebPageWindow } = require('vireo');
@@ -162,6 +163,7 @@ async function namedTargets() {
   window.destroy();
   await opaqueFrames();
   await remoteTargets();
+  await remoteBeforeUnload();
 }
 
 // Windows of another renderer are navigated through the browser, which
@@ -202,6 +204,80 @@ async function remoteTargets() {
   await until('_top from another renderer',
     () => contents.getURL() === data('away'));
   window.destroy();
+}
+
+// A window of another renderer that a script navigates is asked its
+// beforeunload first, as a page that navigates itself is, and the
+// application may hold it back; a form posted there goes with its body.
+async function remoteBeforeUnload() {
+  const received = [];
+  const server = http.createServer((request, response) => {
+    let body = '';
+    request.on('data', (chunk) => { body += chunk; });
+    request.on('end', () => {
+      received.push(`${request.method} ${request.url} ${body}`);
+      response.setHeader('content-type', 'text/html');
+      response.end('<title>sent</title>');
+    });
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  const base = `http://127.0.0.1:${server.address().port}`;
+  const window = new WebPageWindow({ show: false });
+  const contents = window.webContents;
+  await load(window, pageUrl('names.html'));
+  const frames = () => contents.mainFrame.frames;
+  await until('opaque frame loaded', () => frames().length === 3 &&
+    frames()[2].url.startsWith('data:'));
+  const opaque = frames()[2];
+  const answers = [];
+  let holdBack = false;
+  contents.on('before-unload-result', (event, proceed) => {
+    answers.push(proceed);
+    if (holdBack) event.preventDefault();
+  });
+  const top = contents.mainFrame;
+  const cases = [
+    // [name, the window asked, its handler, the application holds back,
+    //  answer, who navigates it and how]
+    ['top refuses by preventDefault', top, 'event.preventDefault()', false,
+      false, opaque, 'top.location'],
+    ['top refuses by a returned value', top, "return 'stay'", false, false,
+      opaque, 'top.location'],
+    ['top held back by the application', top, '', true, true, opaque,
+      'top.location'],
+    ['frame refuses', opaque, 'event.preventDefault()', false, false, top,
+      'frames[2].location'],
+  ];
+  for (const [name, asked, handler, hold, answer, by, place] of cases) {
+    holdBack = hold;
+    answers.length = 0;
+    const before = [top.url, opaque.url];
+    await asked.runScriptInWindow(`window.asked = 0;
+      window.onbeforeunload = (event) => { window.asked++; ${handler} }; 1`);
+    // A second call of that window comes back after its word to the
+    // browser that it has a listener.
+    await asked.runScriptInWindow('1');
+    await by.runScriptInWindow(
+      `${place} = ${JSON.stringify(`${base}/${name}`)}; 1`);
+    await until(`remote ${name} asked`, () => answers.length > 0);
+    await pause(200);
+    expect(`remote ${name}`, [answers,
+      await asked.runScriptInWindow('window.asked'), top.url, opaque.url],
+    [[answer], 1, ...before]);
+  }
+  await opaque.runScriptInWindow('window.onbeforeunload = null; 1');
+  holdBack = false;
+  answers.length = 0;
+  await opaque.runScriptInWindow(`document.body.innerHTML =
+    '<form method=post target=_top action="${base}/sent">' +
+    '<input name=a value=1><input name=b value="x y"></form>';
+    document.querySelector('form').submit(); 1`);
+  await until('form posted to another renderer',
+    () => contents.getURL() === `${base}/sent`);
+  expect('posted body and the agreeing top', [received, answers],
+    [['POST /sent a=1&b=x+y'], [true]]);
+  window.destroy();
+  server.close();
 }
 
 // Opaque frames share their renderer: a parent sets its child's location

@@ -6,7 +6,8 @@
 require('v8').setFlagsFromString('--expose-gc');
 const gc = require('vm').runInNewContext('gc');
 const http = require('http');
-const { app, clipboard, desktopCapturer, session, WebPageWindow } =
+const path = require('path');
+const { app, clipboard, desktopCapturer, ipc, session, WebPageWindow } =
   require('vireo');
 const controls = process._linkedBinding('session_test');
 
@@ -396,6 +397,38 @@ app.whenReady().then(async () => {
       return document.pointerLockElement;
     })()`), null);
 
+  await checkIsolatedWorlds(ses, origin, url);
   server.close();
   finish();
 });
+
+// A preload's isolated world, and a world of another claimed origin, get
+// the same members; the hooks hear the frame's origin for both.
+async function checkIsolatedWorlds(ses, origin, url) {
+  const checks = [];
+  const requests = [];
+  ses.setPermissionCheckHandler((contents, name, requestingOrigin) => {
+    checks.push([name, requestingOrigin]);
+    return name !== 'geolocation';
+  });
+  ses.setPermissionRequestHandler((contents, name, answer, details) => {
+    requests.push([name, details.requestingUrl]);
+    answer(name !== 'keyboardLock');
+  });
+  const reported = new Promise((resolve) =>
+    ipc.once('isolated-report', (event, report) => resolve(report)));
+  const window = new WebPageWindow({ show: false, webPreferences: {
+    preload: path.join(__dirname, 'preload.js'), contextIsolation: true } });
+  window.webContents.loadPage(url, {});
+  expect('isolated world', await reported, { members: ['object', 'object',
+    'object', 'object', 'function'], query: 'granted', midi: true,
+  keyboard: 'NotAllowedError', fullscreen: true,
+  otherWorld: 'denied' });
+  expect('isolated checks', checks, [['media', `${origin}/`],
+    ['geolocation', `${origin}/`]]);
+  expect('isolated requests', requests, [['midiSysex', url],
+    ['keyboardLock', url], ['fullscreen', url]]);
+  ses.setPermissionCheckHandler(null);
+  ses.setPermissionRequestHandler(null);
+  window.destroy();
+}

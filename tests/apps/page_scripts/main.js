@@ -69,9 +69,9 @@ async function filePage(window) {
   workers.forEach((line) => console.log(`file page: ${line}`));
   expect('workers', workers,
     ['absent.js: error event', 'worker.js: ping pong 2, 3 back, sent 0']);
-  expect('worker ports', (await linesOf(window, 'portTrace', 3)).sort(), [
-    "page's port: ping pong", "worker's port: hello back",
-    'worker: take 1, 1 port']);
+  expect('worker ports', (await linesOf(window, 'portTrace', 5)).sort(), [
+    "page's port closed", "page's port: ping pong", "worker's port closed",
+    "worker's port: hello back", 'worker: take 1, 1 port']);
 }
 
 // The page's script, its fetches and a failed script all reach the

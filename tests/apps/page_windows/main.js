@@ -203,6 +203,8 @@ async function portChecks() {
       'port listed twice': 'DataCloneError',
       'port in data only': 'DataCloneError',
       'mismatched origin drops the port': 'closed',
+      early: 'early port reached port popup',
+      'early message for another origin': 'closed',
     });
   if (popup && !popup.isDestroyed()) popup.destroy();
   window.destroy();

@@ -199,9 +199,35 @@ const checks = {
     const file = path.join(folder, 'page.heapsnapshot');
     await window.webContents.takeHeapSnapshot(file);
     assert.ok(JSON.parse(fs.readFileSync(file, 'utf8')).snapshot);
-    await assert.rejects(
-        window.webContents.takeHeapSnapshot(path.join(folder, 'no', 'x')));
+    const missing = path.join(folder, 'no', 'x');
+    await assert.rejects(window.webContents.takeHeapSnapshot(missing), {
+      message: 'Failed to take heap snapshot with invalid file path ' + missing,
+    });
+    const gone = new Promise((resolve) =>
+      window.webContents.once('render-process-gone', resolve));
+    window.webContents.forcefullyCrashRenderer();
+    await gone;
+    await assert.rejects(window.webContents.takeHeapSnapshot(file), {
+      message: "Cannot take a heap snapshot: the page's renderer has gone.",
+    });
     fs.rmSync(folder, { recursive: true });
+    window.destroy();
+  },
+
+  async 'a page knows its window and its last preferences'() {
+    const window = new WebPageWindow({ show: false,
+                                       webPreferences: { sandbox: false } });
+    const contents = window.webContents;
+    assert.strictEqual(contents.getOwnerWebPageWindow(), window);
+    const preferences = contents.getLastWebPreferences();
+    assert.strictEqual(preferences.sandbox, false);
+    assert.strictEqual(preferences.contextIsolation, true);
+    const alone = new WebContents({});
+    assert.strictEqual(alone.getOwnerWebPageWindow(), null);
+    contents.setImageAnimationPolicy('noAnimation');
+    contents.setImageAnimationPolicy('sometimes');
+    assert.throws(() => contents.setImageAnimationPolicy(5), TypeError);
+    alone.destroy();
     window.destroy();
   },
 

@@ -85,10 +85,14 @@ async function zoomFromScript() {
     '0xFFFFFFFF');
   first.destroy();
 
-  // A default factor given at creation holds after each navigation of a
-  // running page (the first document commits before its renderer runs).
+  // A default factor given at creation holds from the page's first
+  // document on, and after each navigation.
   const preferred = makeWindow({ zoomFactor: 1.2 });
   await load(preferred.webContents, 'embedder.html');
+  expect('default factor on the first document',
+    near(preferred.webContents.getZoomLevel(), 1), true);
+  expect('first document laid out at the factor',
+    near((await pageView(preferred.webContents, 1.2))[2], 1.2), true);
   await load(preferred.webContents, 'guest.html');
   expect('default factor', near(preferred.webContents.getZoomLevel(), 1),
     true);

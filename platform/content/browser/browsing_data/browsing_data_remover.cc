@@ -99,7 +99,7 @@ void BrowsingDataRemover::RemoveWithFilterAndReply(
   // One for each part started, one for this call's own end; the observer
   // hears in a task of its own.
   base::RepeatingClosure one_done = base::BarrierClosure(
-      4, base::BindOnce(
+      5, base::BindOnce(
              [](base::WeakPtr<BrowsingDataRemover> remover, Observer* observer,
                 uint64_t failed) {
                base::SingleThreadTaskRunner::GetCurrentDefault()->PostTask(
@@ -139,8 +139,11 @@ void BrowsingDataRemover::RemoveWithFilterAndReply(
              const GURL& url) { return filter->MatchesUrl(url); },
           shared_filter);
     }
+    // The scripts' code caches are caches too, cleared by the same URLs.
+    partition->ClearCodeCaches(matcher, one_done);
     network->ClearHttpCache(std::move(matcher), one_done);
   } else {
+    one_done.Run();
     one_done.Run();
   }
 

@@ -78,6 +78,8 @@ class HidDelegate {
   virtual bool IsServiceWorkerAllowedForOrigin(const url::Origin& origin) = 0;
   virtual void AddObserver(BrowserContext* browser_context,
                            Observer* observer) = 0;
+  virtual void RemoveObserver(BrowserContext* browser_context,
+                              Observer* observer) = 0;
 };
 
 // The switch that lets every origin see blocklisted and security-key

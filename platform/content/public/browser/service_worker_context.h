@@ -76,6 +76,34 @@ struct ServiceWorkerVersionInfo {
   int process_id = -1;
 };
 
+// A registration's versions by their place; -1 for an empty one.
+struct ServiceWorkerRegistrationInfo {
+  int64_t registration_id = -1;
+  GURL scope;
+  int64_t installing_version_id = -1;
+  int64_t waiting_version_id = -1;
+  int64_t active_version_id = -1;
+};
+
+// The page a message to a worker comes from.
+struct ServiceWorkerClientInfo {
+  std::string id;
+  GURL url;
+  // "top-level" or "nested".
+  std::string frame_type;
+};
+
+// An event for a version's global scope. Move-only.
+struct ServiceWorkerEvent {
+  enum class Type { kInstall, kActivate, kMessage };
+  Type type = Type::kInstall;
+  // kMessage: the value in the engine's structured-clone format, the
+  // ports it transfers and the page that sent it.
+  std::string data;
+  std::vector<mojo::ScopedMessagePipeHandle> ports;
+  ServiceWorkerClientInfo source;
+};
+
 // One running version.
 struct ServiceWorkerRunningInfo {
   GURL script_url;
@@ -110,6 +138,16 @@ class ServiceWorkerContextObserver : public base::CheckedObserver {
   virtual void OnReportConsoleMessage(int64_t /*version_id*/,
                                       const GURL& /*scope*/,
                                       const ConsoleMessage& /*message*/) {}
+  // A version's state changed; the registration already holds it in its
+  // new place.
+  virtual void OnVersionStateChanged(int64_t /*version_id*/,
+                                     const GURL& /*scope*/,
+                                     ServiceWorkerVersionStatus /*status*/) {}
+  // A new version of the registration is installing.
+  virtual void OnRegistrationUpdateFound(const GURL& /*scope*/) {}
+  // The registration is gone: unregistered, cleared, or its first version
+  // failed to install.
+  virtual void OnRegistrationDeleted(const GURL& /*scope*/) {}
 };
 
 // Who runs a partition's versions: starts one in a renderer and stops it,
@@ -129,6 +167,12 @@ class ServiceWorkerHost {
   virtual void GetRemoteInterface(int64_t version_id,
                                   const std::string& name,
                                   mojo::ScopedMessagePipeHandle pipe) = 0;
+  // Dispatches `event` in the running version; `done` runs later with
+  // whether every promise given to its `waitUntil` fulfilled (false when
+  // the worker ended first).
+  virtual void DispatchEvent(int64_t version_id,
+                             ServiceWorkerEvent event,
+                             base::OnceCallback<void(bool)> done) = 0;
 };
 
 // The service workers of one storage partition: registrations by scope,
@@ -146,7 +190,8 @@ class ServiceWorkerContext {
 
   // How long a running version without requests or events lives on.
   static constexpr base::TimeDelta kIdleTimeout = base::Seconds(30);
-  // How long a request with the default timeout keeps a version.
+  // How long a request with the default timeout keeps a version, and how
+  // long an event may take before it ends as failed.
   static constexpr base::TimeDelta kRequestTimeout = base::Minutes(5);
 
   void AddObserver(ServiceWorkerContextObserver* observer);
@@ -199,16 +244,40 @@ class ServiceWorkerContext {
   void StopAllServiceWorkers(base::OnceClosure callback);
 
   // A registration of the script `script_url` (its `source`) for `scope`:
-  // a new registration, or a new version when the script changed; the new
-  // version is then installed and activated. Answers with the
-  // registration's id. The engine's rules (`IsRegistrationAllowed`) refuse
-  // it before anything changes.
+  // a new registration, or a new version when the script differs from the
+  // newest version's. The new version's script runs, then it installs
+  // (its install event) and activates (its activate event), the version
+  // it replaces then redundant. `callback` answers with the
+  // registration's id once the script ran and the version is installing
+  // (at once for the same bytes); `installed`, when given, once it
+  // installed and activates, or with the failure. A failed install makes
+  // the version redundant, and a registration left without versions is
+  // removed. The engine's rules (`IsRegistrationAllowed`) refuse it before
+  // anything changes.
   using RegisterCallback =
       base::OnceCallback<void(ServiceWorkerStatusCode status, int64_t)>;
   void RegisterServiceWorker(const GURL& scope,
                              const GURL& script_url,
                              const std::string& source,
-                             RegisterCallback callback);
+                             RegisterCallback callback,
+                             RegisterCallback installed = {});
+  // The same for a registration's update with a script fetched again:
+  // nothing for the same bytes; no registration-completed notice.
+  // kErrorNotFound when `scope` has no registration.
+  void UpdateServiceWorker(const GURL& scope,
+                           const std::string& source,
+                           RegisterCallback callback);
+  // Removes the registration of exactly `scope` in `key`'s origin; its
+  // versions become redundant (running ones stop). `callback` runs later
+  // with whether there was one.
+  void UnregisterServiceWorker(const GURL& scope,
+                               const blink::StorageKey& key,
+                               base::OnceCallback<void(bool)> callback);
+  // Dispatches a page's message to a live, not redundant version, started
+  // first when it does not run; false when there is no such version.
+  bool DispatchMessageEvent(int64_t version_id, ServiceWorkerEvent event);
+  std::optional<ServiceWorkerRegistrationInfo> GetRegistrationInfo(
+      const GURL& scope) const;
   // The scopes of the registrations, and the active version of one; -1
   // without one.
   std::vector<GURL> GetRegistrationScopes() const;
@@ -231,6 +300,10 @@ class ServiceWorkerContext {
   // Test controls: how long idle versions and default requests live.
   void SetTimeoutsForTesting(base::TimeDelta idle, base::TimeDelta request);
 
+  base::WeakPtr<ServiceWorkerContext> AsWeakPtr() {
+    return weak_factory_.GetWeakPtr();
+  }
+
  private:
   struct Version;
   struct Registration;
@@ -243,8 +316,29 @@ class ServiceWorkerContext {
   void OnVersionStarted(int64_t version_id, bool started, int process_id);
   void StopVersion(int64_t version_id, base::OnceClosure done);
   void OnVersionStopped(int64_t version_id);
-  void Activate(Registration* registration, int64_t version_id);
+  void Install(const GURL& scope,
+               const GURL& script_url,
+               const std::string& source,
+               bool notify_completed,
+               RegisterCallback callback,
+               RegisterCallback installed);
+  void OnInstalled(GURL scope,
+                   int64_t version_id,
+                   bool notify_completed,
+                   RegisterCallback installed,
+                   bool ok);
+  // The waiting version becomes the active one. No page is controlled by
+  // a worker, so nothing holds a waiting version back.
+  void Activate(Registration* registration);
+  // The version runs `event` once started; `done` hears the outcome.
+  void Dispatch(int64_t version_id,
+                ServiceWorkerEvent event,
+                base::OnceCallback<void(bool)> done);
   void MakeRedundant(int64_t version_id);
+  // Removes a registration: its versions become redundant.
+  void ClearRegistration(const std::string& spec);
+  // The registration's newest version: installing, waiting or active.
+  const Version* NewestVersion(const Registration& registration) const;
   // Runs after every change of a running version's requests: stops it
   // when nothing keeps it.
   void ScheduleIdleCheck(int64_t version_id);

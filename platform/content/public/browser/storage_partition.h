@@ -8,6 +8,7 @@
 #include "platform/base/files/file_path.h"
 #include "platform/base/functional/callback.h"
 #include "platform/network/public/mojom/network_context.h"
+#include "platform/network/url/gurl.h"
 #include "platform/network/url/origin.h"
 
 namespace content {
@@ -17,6 +18,7 @@ class DOMStorageContext;
 class HostZoomMap;
 class ZoomLevelDelegate;
 class DOMStorageContextImpl;
+class GeneratedCodeCacheContext;
 class IndexedDBContext;
 class IndexedDBContextImpl;
 class ServiceWorkerContext;
@@ -48,6 +50,13 @@ class StoragePartition {
   // The pages' zoom levels, made on first use; the context's zoom-level
   // delegate, when it gives one, is handed the map then.
   HostZoomMap* GetHostZoomMap();
+  // The V8 code caches of the pages' scripts, made on first use (in the
+  // partition's directory, or in memory for a context kept in memory).
+  GeneratedCodeCacheContext* GetGeneratedCodeCacheContext();
+  // Removes the code caches of the scripts whose URLs `matches` (all of
+  // them for a null one); `done` runs once they are gone.
+  void ClearCodeCaches(base::RepeatingCallback<bool(const GURL&)> matches,
+                       base::OnceClosure done);
   // Writes the pages' stored changes and the cookies made so far to disk;
   // waits for nothing.
   void Flush();
@@ -79,6 +88,7 @@ class StoragePartition {
   std::unique_ptr<HostZoomMap> host_zoom_map_;
   std::unique_ptr<ZoomLevelDelegate> zoom_level_delegate_;
   std::unique_ptr<ServiceWorkerContext> service_worker_context_;
+  std::unique_ptr<GeneratedCodeCacheContext> code_cache_context_;
 };
 
 }  // namespace content

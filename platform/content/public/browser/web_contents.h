@@ -251,11 +251,13 @@ class WebContents : public base::SupportsUserData {
   virtual void CloseWindowFromPage(RenderFrameHost* /*frame*/,
                                    int32_t /*target*/) {}
   // A page's script navigates a window of another renderer (`target` as
-  // above): only a window of the page's origin, an ancestor of its frame
-  // or one inside it.
+  // above; a form's POST with its body): only a window of the page's
+  // origin, an ancestor of its frame or one inside it, and only once that
+  // window's beforeunload let it go.
   virtual void NavigateWindowFromPage(RenderFrameHost* /*frame*/,
                                       int32_t /*target*/,
-                                      const GURL& /*url*/) {}
+                                      const GURL& /*url*/,
+                                      const PageNavigationParams& /*params*/) {}
   int opener_frame_id() const { return opener_frame_id_; }
   // The name a page gave the window it opened: the opened page starts with
   // it as its `window.name`, and a later open of that name reuses it.

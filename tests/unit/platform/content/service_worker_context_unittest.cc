@@ -35,6 +35,30 @@ class FakeHost : public ServiceWorkerHost {
   void GetRemoteInterface(int64_t /*version_id*/,
                           const std::string& /*name*/,
                           mojo::ScopedMessagePipeHandle /*pipe*/) override {}
+  // Events finish later: an install fails while `failing_installs` says
+  // so; messages are kept.
+  void DispatchEvent(int64_t version_id,
+                     ServiceWorkerEvent event,
+                     base::OnceCallback<void(bool)> done) override {
+    if (holding_events) {
+      held.push_back(std::move(done));
+      return;
+    }
+    const bool ok =
+        !(event.type == ServiceWorkerEvent::Type::kInstall && failing_installs);
+    if (event.type == ServiceWorkerEvent::Type::kMessage) {
+      messages.push_back(std::to_string(version_id) + " " + event.data +
+                         " from " + event.source.url.spec());
+    }
+    base::SequencedTaskRunner::GetCurrentDefault()->PostTask(
+        FROM_HERE, base::BindOnce(std::move(done), ok));
+  }
+
+  bool failing_installs = false;
+  // Events then never finish by themselves.
+  bool holding_events = false;
+  std::vector<base::OnceCallback<void(bool)>> held;
+  std::vector<std::string> messages;
 
  private:
   const bool starts_;
@@ -52,6 +76,21 @@ class Recorder : public ServiceWorkerContextObserver {
   void OnVersionRedundant(int64_t id, const GURL&) override {
     Add("redundant", id);
   }
+  void OnVersionStateChanged(int64_t id,
+                             const GURL&,
+                             ServiceWorkerVersionStatus status) override {
+    states.push_back(std::to_string(id) + ":" +
+                     std::to_string(static_cast<int>(status)));
+  }
+  void OnRegistrationUpdateFound(const GURL& scope) override {
+    found.push_back(scope.spec());
+  }
+  void OnRegistrationDeleted(const GURL& scope) override {
+    deleted.push_back(scope.spec());
+  }
+  std::vector<std::string> states;
+  std::vector<std::string> found;
+  std::vector<std::string> deleted;
   std::vector<std::string> events;
 
  private:
@@ -68,21 +107,51 @@ class ServiceWorkerContextTest : public testing::Test {
   std::unique_ptr<ServiceWorkerContext> Make(const base::FilePath& path,
                                              bool starts = true) {
     auto context = std::make_unique<ServiceWorkerContext>(path);
-    context->SetHost(std::make_unique<FakeHost>(starts));
+    auto host = std::make_unique<FakeHost>(starts);
+    host_ = host.get();
+    context->SetHost(std::move(host));
     return context;
   }
-  ServiceWorkerStatusCode Register(ServiceWorkerContext* context,
-                                   const std::string& source) {
+  static ServiceWorkerContext::RegisterCallback Into(
+      ServiceWorkerStatusCode* out) {
+    return base::BindOnce(
+        [](ServiceWorkerStatusCode* out, ServiceWorkerStatusCode code,
+           int64_t) { *out = code; },
+        out);
+  }
+  // The answer; `installed` hears whether the version installed.
+  ServiceWorkerStatusCode Register(
+      ServiceWorkerContext* context,
+      const std::string& source,
+      const GURL& scope = kScope,
+      ServiceWorkerStatusCode* installed = nullptr) {
     ServiceWorkerStatusCode status = ServiceWorkerStatusCode::kErrorFailed;
     context->RegisterServiceWorker(
-        kScope, kScript, source,
-        base::BindOnce(
-            [](ServiceWorkerStatusCode* out, ServiceWorkerStatusCode code,
-               int64_t) { *out = code; },
-            &status));
+        scope, GURL(scope.spec() + "sw.js"), source, Into(&status),
+        installed ? Into(installed) : ServiceWorkerContext::RegisterCallback());
     task_environment_.RunUntilIdle();
     return status;
   }
+  ServiceWorkerStatusCode Update(ServiceWorkerContext* context,
+                                 const GURL& scope,
+                                 const std::string& source) {
+    ServiceWorkerStatusCode status = ServiceWorkerStatusCode::kErrorFailed;
+    context->UpdateServiceWorker(scope, source, Into(&status));
+    task_environment_.RunUntilIdle();
+    return status;
+  }
+  bool Unregister(ServiceWorkerContext* context,
+                  const GURL& scope,
+                  const GURL& origin) {
+    bool found = false;
+    context->UnregisterServiceWorker(
+        scope, blink::StorageKey::CreateFirstParty(url::Origin::Create(origin)),
+        base::BindOnce([](bool* out, bool value) { *out = value; }, &found));
+    task_environment_.RunUntilIdle();
+    return found;
+  }
+
+  FakeHost* host_ = nullptr;
   bool StartScope(ServiceWorkerContext* context, const GURL& scope) {
     bool started = false;
     context->StartWorkerForScope(
@@ -180,6 +249,124 @@ TEST_F(ServiceWorkerContextTest, StartsOnlyRegisteredScopesOfTheirOrigin) {
   EXPECT_EQ(Register(failing.get(), "a"),
             ServiceWorkerStatusCode::kErrorStartWorkerFailed);
   EXPECT_TRUE(failing->GetRegistrationScopes().empty());
+}
+
+// A version's script runs, then it installs and activates through its
+// events; a rejected install makes it redundant, and a registration left
+// without a version goes. An update of a registration that has an active
+// version keeps that one when the new install fails.
+TEST_F(ServiceWorkerContextTest, VersionsInstallThenActivate) {
+  std::unique_ptr<ServiceWorkerContext> context = Make({});
+  Recorder recorder;
+  context->AddObserver(&recorder);
+  ServiceWorkerStatusCode installed = ServiceWorkerStatusCode::kErrorFailed;
+  ASSERT_EQ(Register(context.get(), "a", kScope, &installed),
+            ServiceWorkerStatusCode::kOk);
+  EXPECT_EQ(installed, ServiceWorkerStatusCode::kOk);
+  EXPECT_EQ(recorder.states,
+            (std::vector<std::string>{"1:1", "1:2", "1:3", "1:4"}));
+  EXPECT_EQ(recorder.found, std::vector<std::string>{kScope.spec()});
+  const std::optional<ServiceWorkerRegistrationInfo> info =
+      context->GetRegistrationInfo(kScope);
+  ASSERT_TRUE(info);
+  EXPECT_EQ(info->installing_version_id, -1);
+  EXPECT_EQ(info->waiting_version_id, -1);
+  EXPECT_EQ(info->active_version_id, 1);
+
+  host_->failing_installs = true;
+  EXPECT_EQ(Update(context.get(), kScope, "b"), ServiceWorkerStatusCode::kOk);
+  EXPECT_EQ(context->GetActiveVersionId(kScope), 1);
+  EXPECT_EQ(context->GetLiveVersionInfo(2), nullptr);
+  EXPECT_TRUE(recorder.deleted.empty());
+
+  const GURL refused("http://a.test/app/refused/");
+  recorder.events.clear();
+  ASSERT_EQ(Register(context.get(), "c", refused, &installed),
+            ServiceWorkerStatusCode::kOk);
+  EXPECT_EQ(installed, ServiceWorkerStatusCode::kErrorFailed);
+  EXPECT_FALSE(context->GetRegistrationInfo(refused));
+  EXPECT_EQ(recorder.deleted, std::vector<std::string>{refused.spec()});
+  EXPECT_EQ(recorder.events,
+            (std::vector<std::string>{"starting 3", "running 3", "redundant 3",
+                                      "stopping 3", "stopped 3"}));
+  context->RemoveObserver(&recorder);
+}
+
+// Updates compare the bytes with the newest version's; unregistering
+// removes exactly one registration of the caller's origin, for good.
+TEST_F(ServiceWorkerContextTest, UpdatesAndUnregistersOneRegistration) {
+  base::ScopedTempDir dir;
+  ASSERT_TRUE(dir.CreateUniqueTempDir());
+  const GURL other("http://a.test/app/other/");
+  {
+    std::unique_ptr<ServiceWorkerContext> context = Make(dir.GetPath());
+    ASSERT_EQ(Register(context.get(), "a"), ServiceWorkerStatusCode::kOk);
+    ASSERT_EQ(Register(context.get(), "a", other),
+              ServiceWorkerStatusCode::kOk);
+    const int64_t first = context->GetActiveVersionId(kScope);
+    EXPECT_EQ(Update(context.get(), kScope, "a"), ServiceWorkerStatusCode::kOk);
+    EXPECT_EQ(context->GetActiveVersionId(kScope), first);
+    EXPECT_EQ(Update(context.get(), kScope, "b"), ServiceWorkerStatusCode::kOk);
+    EXPECT_NE(context->GetActiveVersionId(kScope), first);
+    EXPECT_EQ(context->GetScriptSource(context->GetActiveVersionId(kScope)),
+              "b");
+    EXPECT_EQ(Update(context.get(), GURL("http://a.test/none/"), "b"),
+              ServiceWorkerStatusCode::kErrorNotFound);
+
+    EXPECT_FALSE(Unregister(context.get(), kScope, GURL("http://b.test/")));
+    EXPECT_FALSE(Unregister(context.get(), GURL("http://a.test/none/"),
+                            GURL("http://a.test/")));
+    const int64_t active = context->GetActiveVersionId(kScope);
+    EXPECT_TRUE(Unregister(context.get(), kScope, GURL("http://a.test/")));
+    EXPECT_EQ(context->GetLiveVersionInfo(active), nullptr);
+    EXPECT_EQ(context->GetRegistrationScopes(), std::vector<GURL>{other});
+  }
+  std::unique_ptr<ServiceWorkerContext> context = Make(dir.GetPath());
+  EXPECT_EQ(context->GetRegistrationScopes(), std::vector<GURL>{other});
+}
+
+// An install that never finishes ends as failed after the request
+// timeout; the worker then stops when idle.
+TEST_F(ServiceWorkerContextTest, EventsThatNeverFinishTimeOut) {
+  std::unique_ptr<ServiceWorkerContext> context = Make({});
+  context->SetTimeoutsForTesting(base::Seconds(30), base::Minutes(5));
+  host_->holding_events = true;
+  ServiceWorkerStatusCode installed = ServiceWorkerStatusCode::kOk;
+  ASSERT_EQ(Register(context.get(), "a", kScope, &installed),
+            ServiceWorkerStatusCode::kOk);
+  task_environment_.FastForwardBy(base::Minutes(4));
+  EXPECT_EQ(context->GetRegistrationInfo(kScope)->installing_version_id, 1);
+  EXPECT_TRUE(context->IsLiveRunningServiceWorker(1));
+  task_environment_.FastForwardBy(base::Minutes(2));
+  EXPECT_EQ(installed, ServiceWorkerStatusCode::kErrorFailed);
+  EXPECT_FALSE(context->GetRegistrationInfo(kScope));
+  EXPECT_EQ(context->GetLiveVersionInfo(1), nullptr);
+  // The worker's late answer changes nothing.
+  for (auto& done : host_->held) {
+    std::move(done).Run(true);
+  }
+  EXPECT_FALSE(context->GetRegistrationInfo(kScope));
+}
+
+// A page's message starts a stopped version first; a redundant or unknown
+// one takes none.
+TEST_F(ServiceWorkerContextTest, MessagesReachLiveVersions) {
+  std::unique_ptr<ServiceWorkerContext> context = Make({});
+  ASSERT_EQ(Register(context.get(), "a"), ServiceWorkerStatusCode::kOk);
+  context->StopAllServiceWorkers(base::DoNothing());
+  task_environment_.RunUntilIdle();
+  ASSERT_FALSE(context->IsLiveRunningServiceWorker(1));
+  ServiceWorkerEvent event;
+  event.data = "hi";
+  event.source.url = GURL("http://a.test/app/page.html");
+  EXPECT_TRUE(context->DispatchMessageEvent(1, std::move(event)));
+  task_environment_.RunUntilIdle();
+  EXPECT_TRUE(context->IsLiveRunningServiceWorker(1));
+  EXPECT_EQ(host_->messages,
+            std::vector<std::string>{"1 hi from http://a.test/app/page.html"});
+  ASSERT_EQ(Register(context.get(), "b"), ServiceWorkerStatusCode::kOk);
+  EXPECT_FALSE(context->DispatchMessageEvent(1, ServiceWorkerEvent()));
+  EXPECT_FALSE(context->DispatchMessageEvent(99, ServiceWorkerEvent()));
 }
 
 TEST(ServiceWorkerRegistrationRulesTest, ScriptOfTheScopesOriginAndFolder) {

@@ -4,8 +4,11 @@
 #include <memory>
 #include <string>
 
+#include "platform/base/files/scoped_temp_dir.h"
+#include "platform/base/json/json_writer.h"
 #include "platform/base/strings/string_number_conversions.h"
 #include "platform/base/strings/string_split.h"
+#include "platform/base/values.h"
 #include "platform/content/public/browser/content_browser_client.h"
 #include "platform/content/public/browser/devtools_agent_host.h"
 #include "platform/content/public/browser/devtools_agent_host_client.h"
@@ -114,8 +117,9 @@ TEST_F(WebContentsSurfaceTest, ThePrototypeFollowsTheReconciledTable) {
       "67:18:m,-:10:m,71:14:m,72:22:m,73:20:m,75:9:m,76:14:m,77:11:m,"
       "78:13:m,79:12:m,"
       "80:10:m,81:12:m,82:12:m,83:10:m,84:12:m,85:12:m,86:13:m,87:13:m,"
-      "88:7:m,89:17:m,98:27:m,101:26:m,103:11:m,97:10:m,107:25:m,108:21:m,"
-      "110:25:m,111:21:m,112:16:m,114:21:m,115:2:g,117:15:g,118:19:g,"
+      "88:7:m,89:17:m,90:21:m,91:21:m,98:27:m,101:26:m,103:11:m,97:10:m,107:25:"
+      "m,108:21:m,"
+      "110:25:m,111:21:m,112:16:m,113:23:m,114:21:m,115:2:g,117:15:g,118:19:g,"
       "119:8:g,120:9:g,123:15:m,-:4:m,-:18:m,-:19:m";
   // The rows' numbers are kept for the reader; the prototype shows the
   // lengths and kinds in this order.
@@ -220,6 +224,20 @@ TEST_F(WebContentsSurfaceTest, ADestroyedObjectAnswersOnlyTheDestroyedQuery) {
   EXPECT_EQ(others, kDestroyed);
   EXPECT_EQ(Outcome("module.fromId(" + base::NumberToString(id) + ")"),
             "returned undefined");
+}
+
+// The fixture's contents has a main frame whose renderer never started.
+TEST_F(WebContentsSurfaceTest, AHeapSnapshotNeedsALiveMainFrame) {
+  base::ScopedTempDir folder;
+  ASSERT_TRUE(folder.CreateUniqueTempDir());
+  const std::string file =
+      folder.GetPath().AppendASCII("page.heapsnapshot").AsUTF8Unsafe();
+  std::string quoted;
+  ASSERT_TRUE(base::JSONWriter::Write(base::Value(file), &quoted));
+  Run("contents.takeHeapSnapshot(" + quoted +
+      ").catch((e) => { globalThis.refused = e.message; })");
+  EXPECT_EQ(env_.RunScriptToString("refused"),
+            web_contents_surface_names::kHeapSnapshotFrameGoneError);
 }
 
 TEST_F(WebContentsSurfaceTest, TheModuleFindsLiveContents) {

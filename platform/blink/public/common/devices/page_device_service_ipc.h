@@ -12,7 +12,7 @@
 namespace blink::mojom {
 
 // From a renderer frame to the browser, channel-associated: the frame's
-// page asks for serial ports, USB devices and Bluetooth devices. The
+// page asks for serial ports, USB, HID and Bluetooth devices. The
 // browser takes the requesting origin and the user's activation from its
 // own frame, never from the page.
 //
@@ -35,6 +35,11 @@ class PageDeviceService {
     kRequestUsbDevice = 2,
     kGetUsbDevices = 3,
     kRequestBluetoothDevice = 4,
+    kRequestHidDevice = 5,
+    kGetHidDevices = 6,
+    kForgetHidDevice = 7,
+    // Answered with the next connect or disconnect the page may hear.
+    kNextHidEvent = 8,
   };
   enum Status : uint32_t {
     kFound = 0,

@@ -1,0 +1,58 @@
+// A window's initial empty document: what a page-opened window holds before
+// its first commit.
+
+#include <string>
+
+#include "platform/base/logging.h"
+#include "platform/blink/renderer/page_cookies.h"
+#include "platform/blink/renderer/page_document.h"
+#include "platform/blink/renderer/page_file_chooser.h"
+#include "platform/blink/renderer/page_navigation.h"
+#include "platform/blink/renderer/page_windows.h"
+#include "platform/blink/renderer/web_local_frame.h"
+
+namespace blink {
+
+void WebLocalFrame::LoadInitialEmptyDocument(const std::string& opener_origin) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  if (had_document_ || document_) {
+    return;
+  }
+  url_ = GURL("about:blank");
+  inherited_origin_ = opener_origin;
+  v8::HandleScope handle_scope(isolate_);
+  std::string error;
+  document_ = PageDocument::Create(isolate_, url_, std::string(), this, &error,
+                                   /*post_events=*/false);
+  if (!document_) {
+    LOG(ERROR) << "no initial empty document: " << error;
+    inherited_origin_.clear();
+    return;
+  }
+  on_initial_empty_document_ = true;
+  realm_ = document_->realm();
+  navigation_->Install(document_.get());
+  cookie_->Install(document_.get());
+  file_chooser_->Install(document_.get());
+  UpdateNavigator();
+  // The embedder hears the window object; it holds back what the early
+  // document should not get.
+  client_->DidClearWindowObject();
+}
+
+void WebLocalFrame::CommitInitialEmptyDocument() {
+  on_initial_empty_document_ = false;
+  had_document_ = true;
+  v8::HandleScope handle_scope(isolate_);
+  StartLoadedDocument();
+}
+
+bool WebLocalFrame::HasOpener() const {
+  return windows_->has_opener();
+}
+
+std::string WebLocalFrame::SecurityOriginText() {
+  return PageWindows::EffectiveOriginOf(this);
+}
+
+}  // namespace blink
