@@ -112,15 +112,13 @@ void ExtensionFrameHost::Request(const std::string& name,
   request.extension_id = extension_id;
   if (request.context_type == ContextType::kPrivilegedExtension) {
     // An extension page speaks for the extension whose document the
-    // browser committed in the frame, whatever it claims.
+    // browser committed in the frame, whatever it claims; a frame of no
+    // extension's document speaks for none.
     AppExtensionWebContentsObserver* observer =
         AppExtensionWebContentsObserver::FromWebContents(
             content::WebContents::FromRenderFrameHost(frame));
-    std::string hosted =
+    request.extension_id =
         observer ? observer->GetExtensionIdForFrame(frame) : std::string();
-    if (!hosted.empty()) {
-      request.extension_id = hosted;
-    }
   }
   extensions::ExtensionFunctionDispatcher dispatcher(
       frame->GetProcess()->GetBrowserContext());
