@@ -259,6 +259,7 @@ void AppBrowserContext::InitPreferences() {
   registry->RegisterFilePathPref(names::kDownloadDefaultDirectory, downloads);
   registry->RegisterListPref(names::kDownloadAutoOpenByType);
   registry->RegisterDictionaryPref(names::kDevToolsFrontendSettings);
+  registry->RegisterDoublePref(names::kDevToolsZoomLevel, 0.0);
   MediaIdSaltRecord::RegisterPrefs(registry.get());
   ZoomLevelDelegate::RegisterPrefs(registry.get());
   if (!in_memory_) {

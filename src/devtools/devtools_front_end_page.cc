@@ -81,10 +81,16 @@ const char kDevToolsFrontEndPage[] = R"HTML(<!doctype html>
         onMessage(JSON.parse(text));
       }
     },
+    acks: [],
     embedderMessageAck(id, result) {
+      this.acks.push(arguments.length > 1 ? [id, result] : [id]);
       const callback = acks.get(id);
       acks.delete(id);
       if (callback) callback(result);
+    },
+    streams: {},
+    streamWrite(id, chunk, encoded) {
+      (this.streams[id] = this.streams[id] || []).push([chunk, encoded]);
     },
     setInspectedTabId(id) {
       this.calls.push('setInspectedTabId');
@@ -106,6 +112,13 @@ const char kDevToolsFrontEndPage[] = R"HTML(<!doctype html>
     return answer;
   }
   window.DevToolsConsole = {evaluate, lines};
+  // Asks the embedder for a service; resolves with its answer.
+  window.DevToolsHost = {
+    send(method, params) {
+      return new Promise((resolve) => embed(method, params,
+                                            (result) => resolve(result)));
+    },
+  };
   document.getElementById('prompt').addEventListener('keydown', (event) => {
     if (event.key !== 'Enter') return;
     const expression = event.target.value;

@@ -65,6 +65,47 @@ inline constexpr char kDispatchProtocolMessage[] = "dispatchProtocolMessage";
 inline constexpr char kCloseWindowMessage[] = "closeWindow";
 inline constexpr char kBringToFrontMessage[] = "bringToFront";
 
+// Embedder messages of the front end's services, and the host's calls
+// back into it.
+inline constexpr char kActivateWindowMessage[] = "activateWindow";
+inline constexpr char kSetIsDockedMessage[] = "setIsDocked";
+inline constexpr char kInspectedUrlChangedMessage[] = "inspectedURLChanged";
+inline constexpr char kLoadNetworkResourceMessage[] = "loadNetworkResource";
+inline constexpr char kShowItemInFolderMessage[] = "showItemInFolder";
+inline constexpr char kZoomInMessage[] = "zoomIn";
+inline constexpr char kZoomOutMessage[] = "zoomOut";
+inline constexpr char kResetZoomMessage[] = "resetZoom";
+inline constexpr char kGetPreferencesMessage[] = "getPreferences";
+inline constexpr char kGetPreferenceMessage[] = "getPreference";
+inline constexpr char kSetPreferenceMessage[] = "setPreference";
+inline constexpr char kRemovePreferenceMessage[] = "removePreference";
+inline constexpr char kClearPreferencesMessage[] = "clearPreferences";
+inline constexpr char kGetSyncInformationMessage[] = "getSyncInformation";
+inline constexpr char kGetHostConfigMessage[] = "getHostConfig";
+inline constexpr char kRegisterExtensionApiMessage[] = "registerExtensionAPI";
+inline constexpr char kReattachMessage[] = "reattach";
+inline constexpr char kStreamWrite[] = "streamWrite";
+static_assert(std::string_view(kEmbedderMessageAck).size() == 18);
+// Logged, with the message, for one that has no name or whose parameters
+// are no list.
+inline constexpr char kInvalidEmbedderMessage[] =
+    "Invalid message was sent to embedder: ";
+static_assert(std::string_view(kInvalidEmbedderMessage).size() == 38);
+// The only entry of the sync answer: the front end's settings never sync.
+inline constexpr char kSyncEnabledKey[] = "isSyncActive";
+static_assert(std::string_view(kSyncEnabledKey).size() == 12);
+
+// The answer of a front-end load.
+inline constexpr char kStatusCodeKey[] = "statusCode";
+static_assert(std::string_view(kStatusCodeKey).size() == 10);
+inline constexpr char kHeadersKey[] = "headers";
+static_assert(std::string_view(kHeadersKey).size() == 7);
+inline constexpr char kNetErrorKey[] = "netError";
+inline constexpr char kNetErrorNameKey[] = "netErrorString";
+// The traffic annotation of the front end's loads.
+inline constexpr char kLoadAnnotationId[] = "devtools_front_end_loader";
+static_assert(std::string_view(kLoadAnnotationId).size() == 25);
+
 // Dock states; the empty text keeps the stored side.
 inline constexpr char kDockRight[] = "right";
 inline constexpr char kDockBottom[] = "bottom";
