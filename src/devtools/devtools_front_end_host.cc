@@ -415,6 +415,71 @@ void DevToolsFrontEndHost::Dispatch(const std::string& method,
     } else {
       extension_scripts_[*origin + "/"] = *script;
     }
+  } else if (method == names::kAddFileSystemMessage ||
+             method == names::kRemoveFileSystemMessage ||
+             method == names::kOpenInNewTabMessage ||
+             method == names::kSearchInNewTabMessage) {
+    const std::string* value = text(0);
+    if (!value) {
+      LOG(ERROR) << names::kInvalidEmbedderMessage << method;
+    } else if (delegate_) {
+      if (method == names::kAddFileSystemMessage) {
+        // The user picks the folder.
+        delegate_->FrontEndAddFileSystem(*value, base::FilePath());
+      } else if (method == names::kRemoveFileSystemMessage) {
+        delegate_->FrontEndRemoveFileSystem(
+            base::FilePath::FromUTF8Unsafe(*value));
+      } else if (method == names::kOpenInNewTabMessage) {
+        delegate_->FrontEndEmitOpenUrl(*value);
+      } else {
+        delegate_->FrontEndEmitSearch(*value);
+      }
+    }
+  } else if (method == names::kRequestFileSystemsMessage) {
+    if (delegate_) {
+      delegate_->FrontEndListFileSystems();
+    }
+  } else if (method == names::kSaveMessage) {
+    const std::string* url = text(0);
+    const std::string* content = text(1);
+    const std::optional<bool> save_as =
+        params.size() > 2 ? params[2].GetIfBool() : std::nullopt;
+    const std::optional<bool> base64 =
+        params.size() > 3 ? params[3].GetIfBool() : std::optional<bool>(false);
+    if (!url || !content || !save_as || !base64) {
+      LOG(ERROR) << names::kInvalidEmbedderMessage << method;
+    } else if (delegate_) {
+      delegate_->FrontEndSaveFile(*url, *content, *save_as, *base64);
+    }
+  } else if (method == names::kAppendMessage) {
+    const std::string* url = text(0);
+    const std::string* content = text(1);
+    if (!url || !content) {
+      LOG(ERROR) << names::kInvalidEmbedderMessage << method;
+    } else if (delegate_) {
+      delegate_->FrontEndAppendFile(*url, *content);
+    }
+  } else if (method == names::kIndexPathMessage ||
+             method == names::kSearchInPathMessage) {
+    const std::optional<int> request_id =
+        !params.empty() ? params[0].GetIfInt() : std::nullopt;
+    const std::string* path = text(1);
+    const std::string* extra = text(2);
+    if (!request_id || !path || !extra) {
+      LOG(ERROR) << names::kInvalidEmbedderMessage << method;
+    } else if (delegate_ && method == names::kIndexPathMessage) {
+      delegate_->FrontEndIndexPath(*request_id, *path, *extra);
+    } else if (delegate_) {
+      delegate_->FrontEndSearchPath(*request_id, *path, *extra);
+    }
+  } else if (method == names::kStopIndexingMessage) {
+    const std::optional<int> request_id =
+        !params.empty() ? params[0].GetIfInt() : std::nullopt;
+    if (!request_id) {
+      LOG(ERROR) << names::kInvalidEmbedderMessage << method;
+    } else if (delegate_) {
+      delegate_->FrontEndStopIndexing(*request_id);
+    }
   } else if (method == names::kReattachMessage) {
     if (agent_host_) {
       Detach();

@@ -67,6 +67,27 @@ class DevToolsFrontEndHost : public content::DevToolsAgentHostClient,
     virtual void HandleFrontEndClosed() = 0;
     // The front end took the focus.
     virtual void HandleFrontEndFocused() = 0;
+    // The front end's workspace: folders the user added, saves and
+    // appends, indexing and search (answers through `CallClientFunction`).
+    virtual void FrontEndAddFileSystem(const std::string& /*type*/,
+                                       const base::FilePath& /*path*/) {}
+    virtual void FrontEndRemoveFileSystem(const base::FilePath& /*path*/) {}
+    virtual void FrontEndListFileSystems() {}
+    virtual void FrontEndSaveFile(const std::string& /*url*/,
+                                  const std::string& /*content*/,
+                                  bool /*save_as*/,
+                                  bool /*base64*/) {}
+    virtual void FrontEndAppendFile(const std::string& /*url*/,
+                                    const std::string& /*content*/) {}
+    virtual void FrontEndIndexPath(int /*request_id*/,
+                                   const std::string& /*path*/,
+                                   const std::string& /*excluded*/) {}
+    virtual void FrontEndStopIndexing(int /*request_id*/) {}
+    virtual void FrontEndSearchPath(int /*request_id*/,
+                                    const std::string& /*path*/,
+                                    const std::string& /*query*/) {}
+    virtual void FrontEndEmitOpenUrl(const std::string& /*url*/) {}
+    virtual void FrontEndEmitSearch(const std::string& /*query*/) {}
 
    protected:
     virtual ~Delegate() = default;

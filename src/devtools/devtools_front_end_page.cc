@@ -89,6 +89,8 @@ const char kDevToolsFrontEndPage[] = R"HTML(<!doctype html>
       if (callback) callback(result);
     },
     streams: {},
+    // The host's workspace answers, in order.
+    received: [],
     streamWrite(id, chunk, encoded) {
       (this.streams[id] = this.streams[id] || []).push([chunk, encoded]);
     },
@@ -110,6 +112,14 @@ const char kDevToolsFrontEndPage[] = R"HTML(<!doctype html>
       print('result', describe(answer.result.result));
     }
     return answer;
+  }
+  for (const name of ['fileSystemAdded', 'fileSystemRemoved',
+                      'fileSystemsLoaded', 'savedURL', 'canceledSaveURL',
+                      'appendedToURL', 'indexingTotalWorkCalculated',
+                      'indexingWorked', 'indexingDone', 'searchCompleted']) {
+    DevToolsAPI[name] = (...values) => {
+      DevToolsAPI.received.push([name, ...values]);
+    };
   }
   window.DevToolsConsole = {evaluate, lines};
   // Asks the embedder for a service; resolves with its answer.

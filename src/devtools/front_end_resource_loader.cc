@@ -68,8 +68,8 @@ std::string_view Trim(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
     text.remove_prefix(1);
   }
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' ||
-                           text.back() == '\r')) {
+  while (!text.empty() &&
+         (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) {
     text.remove_suffix(1);
   }
   return text;
@@ -177,9 +177,8 @@ FrontEndResourceLoader::FrontEndResourceLoader(
       retry_delay_(retry_delay) {
   loader_ = network::SimpleURLLoader::Create(
       std::make_unique<network::ResourceRequest>(request_), annotation_);
-  loader_->SetOnResponseStartedCallback(
-      base::BindOnce(&FrontEndResourceLoader::OnResponseStarted,
-                     base::Unretained(this)));
+  loader_->SetOnResponseStartedCallback(base::BindOnce(
+      &FrontEndResourceLoader::OnResponseStarted, base::Unretained(this)));
   // Error statuses are answers like any other.
   loader_->SetAllowHttpErrorResults(true);
   base::SingleThreadTaskRunner::GetCurrentDefault()->PostDelayedTask(

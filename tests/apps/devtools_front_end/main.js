@@ -290,6 +290,160 @@ async function loads(contents) {
   fs.rmSync(dir, { recursive: true, force: true });
 }
 
+// The front end's workspace answers since `from`, once `done` holds.
+async function answers(contents, from, done) {
+  let got = [];
+  for (let i = 0; i < 200; ++i) {
+    got = (await inFrontEnd(contents, 'DevToolsAPI.received')).slice(from);
+    if (done(got)) break;
+    await tick(10);
+  }
+  return got;
+}
+const received = async (contents) =>
+  (await inFrontEnd(contents, 'DevToolsAPI.received')).length;
+
+async function workspace(contents) {
+  const dialogs = process._linkedBinding('dialog_test');
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'front-end-workspace-'));
+  const folder = path.join(dir, 'project');
+  const other = path.join(dir, 'other');
+  fs.mkdirSync(path.join(folder, 'src'), { recursive: true });
+  fs.mkdirSync(path.join(folder, 'skipped'));
+  fs.mkdirSync(other);
+  fs.writeFileSync(path.join(folder, 'a.txt'), 'has the needle');
+  fs.writeFileSync(path.join(folder, 'src', 'b.js'), 'no match');
+  fs.writeFileSync(path.join(folder, 'skipped', 'c.txt'), 'needle too');
+  // A link out of the folder is never followed.
+  fs.writeFileSync(path.join(other, 'outside.txt'), 'needle outside');
+  fs.symlinkSync(other, path.join(folder, 'link'));
+
+  const throwsEmpty = (fn) => {
+    try { fn(); } catch (e) {
+      return e.constructor === Error && e.message === 'path cannot be empty';
+    }
+    return false;
+  };
+  expect('empty paths throw', [throwsEmpty(() => contents.addWorkSpace('')),
+    throwsEmpty(() => contents.removeWorkSpace(''))], [true, true]);
+
+  // Added from script: an empty type, announced once.
+  let from = await received(contents);
+  contents.addWorkSpace(folder);
+  contents.addWorkSpace(folder);
+  let got = await answers(contents, from, (g) => g.length > 0);
+  await tick(50);
+  got = (await inFrontEnd(contents, 'DevToolsAPI.received')).slice(from);
+  expect('added once', got.map((g) => [g[0], g[1], g[2].type,
+    g[2].fileSystemPath]), [['fileSystemAdded', '', '', folder]]);
+  const added = got[0][2];
+  expect('its description', [Object.keys(added).sort(),
+    /^filesystem:.*\/isolated\/[0-9A-F]{32}\/<root>\/$/.test(added.rootURL)],
+  [['fileSystemName', 'fileSystemPath', 'rootURL', 'type'], true]);
+
+  // Added from the front end: the user picks the folder, the front end's
+  // type is kept; a cancelled pick answers nothing.
+  dialogs.queueFileDialogAnswer('cancel');
+  await ask(contents, 'addFileSystem', ['snippets']);
+  dialogs.queueFileDialogAnswer('choose', [other]);
+  from = await received(contents);
+  await ask(contents, 'addFileSystem', ['snippets']);
+  got = await answers(contents, from, (g) => g.length > 0);
+  expect('picked folder', got.map((g) => [g[0], g[2].type,
+    g[2].fileSystemPath]), [['fileSystemAdded', 'snippets', other]]);
+  from = await received(contents);
+  await ask(contents, 'requestFileSystems', []);
+  got = await answers(contents, from, (g) => g.length > 0);
+  expect('listed', got[0][0] === 'fileSystemsLoaded' &&
+    got[0][1].map((f) => [f.fileSystemPath, f.type]).sort(),
+  [[other, 'snippets'], [folder, '']]);
+
+  // Search finds files holding the query, inside the folder only;
+  // a folder nobody added answers at once with nothing.
+  from = await received(contents);
+  await ask(contents, 'searchInPath', [4, folder, 'needle']);
+  got = await answers(contents, from, (g) => g.length > 0);
+  expect('search', [got[0][0], got[0][1], got[0][2], got[0][3].sort()],
+    ['searchCompleted', 4, folder,
+      [path.join(folder, 'a.txt'), path.join(folder, 'skipped', 'c.txt')]]);
+  from = await received(contents);
+  await ask(contents, 'searchInPath', [5, dir, 'needle']);
+  got = await answers(contents, from, (g) => g.length > 0);
+  expect('search not added', got, [['searchCompleted', 5, dir, []]]);
+
+  // Indexing counts the files, skipping excluded folders, then ends.
+  from = await received(contents);
+  await ask(contents, 'indexPath', [6, folder,
+    JSON.stringify([path.join(folder, 'skipped'), 3])]);
+  got = await answers(contents, from,
+    (g) => g.some((a) => a[0] === 'indexingDone'));
+  expect('indexing', [got[0], got.filter((a) => a[0] === 'indexingWorked')
+    .length, got.at(-1)], [['indexingTotalWorkCalculated', 6, folder, 2], 2,
+    ['indexingDone', 6, folder]]);
+  from = await received(contents);
+  await ask(contents, 'indexPath', [7, dir, '']);
+  got = await answers(contents, from, (g) => g.length > 0);
+  expect('index not added', got, [['indexingDone', 7, dir]]);
+  // Stopping an id nobody runs does nothing; the id is free after done.
+  await ask(contents, 'stopIndexing', [99]);
+  from = await received(contents);
+  await ask(contents, 'indexPath', [6, folder, '[]']);
+  got = await answers(contents, from,
+    (g) => g.some((a) => a[0] === 'indexingDone'));
+  expect('id used again', got[0], ['indexingTotalWorkCalculated', 6, folder, 3]);
+
+  // Saves go where the user chose; appends follow the last save of a URL.
+  const first = path.join(dir, 'first.txt');
+  const second = path.join(dir, 'second.txt');
+  from = await received(contents);
+  dialogs.queueFileDialogAnswer('choose', [first]);
+  await ask(contents, 'save', ['doc://x', 'one', false, false]);
+  dialogs.queueFileDialogAnswer('choose', [second]);
+  await ask(contents, 'save', ['doc://x', 'dHdv', true, true]);
+  await ask(contents, 'append', ['doc://x', '+more']);
+  await ask(contents, 'append', ['doc://never', 'lost']);
+  dialogs.queueFileDialogAnswer('choose', [path.join(dir, 'bad.txt')]);
+  await ask(contents, 'save', ['doc://bad', '!!not base64', false, true]);
+  dialogs.queueFileDialogAnswer('cancel');
+  await ask(contents, 'save', ['doc://gone', 'x', false, false]);
+  got = await answers(contents, from, (g) => g.length >= 5);
+  expect('save answers', got, [['savedURL', 'doc://x', first],
+    ['savedURL', 'doc://x', second], ['appendedToURL', 'doc://x'],
+    ['savedURL', 'doc://bad', path.join(dir, 'bad.txt')],
+    ['canceledSaveURL', 'doc://gone']]);
+  let bytes = [];
+  for (let i = 0; i < 100; ++i) {
+    bytes = [first, second].map((f) => fs.existsSync(f) &&
+      fs.readFileSync(f, 'utf8'));
+    if (bytes[1] === 'two+more') break;
+    await tick(10);
+  }
+  expect('saved bytes', [...bytes, fs.existsSync(path.join(dir, 'bad.txt'))],
+    ['one', 'two+more', false]);
+
+  // Removing answers even for a folder never added; a removed folder is
+  // no longer searched.
+  from = await received(contents);
+  contents.removeWorkSpace(folder);
+  await ask(contents, 'removeFileSystem', [other]);
+  await ask(contents, 'removeFileSystem', [dir]);
+  await ask(contents, 'searchInPath', [8, folder, 'needle']);
+  got = await answers(contents, from, (g) => g.length >= 4);
+  expect('removed', got, [['fileSystemRemoved', folder],
+    ['fileSystemRemoved', other], ['fileSystemRemoved', dir],
+    ['searchCompleted', 8, folder, []]]);
+
+  // Two asks of the front end become events of the page's contents.
+  const events = [];
+  contents.once('devtools-open-url', (event, url) => events.push(url));
+  contents.once('devtools-search-query', (event, query) =>
+    events.push(query));
+  await ask(contents, 'openInNewTab', ['https://example.test/']);
+  await ask(contents, 'openSearchResultsInNewTab', ['a query']);
+  expect('events', events, ['https://example.test/', 'a query']);
+  fs.rmSync(dir, { recursive: true, force: true });
+}
+
 async function services(window) {
   const contents = window.webContents;
   const opened = once(contents, 'devtools-opened');
@@ -297,6 +451,7 @@ async function services(window) {
   await opened;
   await messages(contents);
   await loads(contents);
+  await workspace(contents);
   const closed = once(contents, 'devtools-closed');
   contents.closeDevTools();
   await closed;

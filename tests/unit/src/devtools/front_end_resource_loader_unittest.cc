@@ -48,8 +48,7 @@ TEST(FrontEndResourceLoaderTest, RetriesOnlyRunningOutOfResourcesForAWhile) {
     const base::TimeDelta waited = base::Microseconds(c.waited_us);
     EXPECT_EQ(ShouldRetryFrontEndLoad(c.error, waited), c.retried);
     if (c.retried) {
-      EXPECT_EQ(NextFrontEndLoadRetryDelay(waited).InMicroseconds(),
-                c.next_us);
+      EXPECT_EQ(NextFrontEndLoadRetryDelay(waited).InMicroseconds(), c.next_us);
     }
   }
   // The wait saturates rather than wrapping.
@@ -100,10 +99,11 @@ class RecordingOwner : public FrontEndResourceLoader::Owner {
     factory.shared = network;
     RetryFrontEndLoad(
         7, request, FrontEndLoadAnnotation(), std::move(factory),
-        base::BindOnce([](std::vector<base::Value>* answers,
-                          base::Value answer) {
-          answers->push_back(std::move(answer));
-        }, &answers),
+        base::BindOnce(
+            [](std::vector<base::Value>* answers, base::Value answer) {
+              answers->push_back(std::move(answer));
+            },
+            &answers),
         base::TimeDelta());
   }
 
@@ -124,9 +124,7 @@ class RecordingOwner : public FrontEndResourceLoader::Owner {
         stream_id, this, request, annotation, std::move(factory),
         std::move(reply), delay));
   }
-  void FrontEndLoadDone(FrontEndResourceLoader* /*loader*/) override {
-    ++done;
-  }
+  void FrontEndLoadDone(FrontEndResourceLoader* /*loader*/) override { ++done; }
 
   std::vector<std::unique_ptr<FrontEndResourceLoader>> loaders;
   std::vector<std::string> writes;
