@@ -102,9 +102,9 @@ base::Value::Dict DescribeFileSystem(content::WebContents* front_end,
           .Serialize();
   base::Value::Dict file_system;
   file_system.Set(names::kFileSystemTypeKey, type);
-  file_system.Set(names::kFileSystemNameKey,
-                  origin + ":Isolated_" + std::to_string(kLocalFileSystemType) +
-                      "_" + id);
+  file_system.Set(
+      names::kFileSystemNameKey,
+      origin + ":Isolated_" + std::to_string(kLocalFileSystemType) + "_" + id);
   file_system.Set(names::kFileSystemRootUrlKey,
                   "filesystem:" + origin + "/isolated/" + id + "/" +
                       names::kFileSystemRootName + "/");
@@ -116,8 +116,9 @@ base::Value::Dict DescribeFileSystem(content::WebContents* front_end,
 bool IsAddedFileSystem(content::WebContents* front_end,
                        const std::string& path) {
   PrefService* prefs = PrefsOf(front_end);
-  return prefs && prefs->GetDict(browser_context_names::kDevToolsFileSystemPaths)
-                      .contains(path);
+  return prefs &&
+         prefs->GetDict(browser_context_names::kDevToolsFileSystemPaths)
+             .contains(path);
 }
 
 void CallFrontEnd(DevToolsFrontEndHost* host,
@@ -221,9 +222,9 @@ void WebContentsWrapper::FrontEndListFileSystems() {
         prefs->GetDict(browser_context_names::kDevToolsFileSystemPaths);
     for (const auto [path, type] : paths) {
       const std::string* text = type.GetIfString();
-      file_systems.Append(DescribeFileSystem(
-          front_end, text ? *text : std::string(),
-          base::FilePath::FromUTF8Unsafe(path)));
+      file_systems.Append(
+          DescribeFileSystem(front_end, text ? *text : std::string(),
+                             base::FilePath::FromUTF8Unsafe(path)));
     }
   }
   base::Value::List values;
@@ -276,8 +277,7 @@ void WebContentsWrapper::FrontEndAppendFile(const std::string& url,
   }
   base::Value::List values;
   values.Append(url);
-  CallFrontEnd(front_end_host_.get(), names::kAppendedToUrl,
-               std::move(values));
+  CallFrontEnd(front_end_host_.get(), names::kAppendedToUrl, std::move(values));
   PostFrontEndFileWrite(workspace.file_runner, saved->second, content,
                         FrontEndFileWrite::kAppend);
 }
@@ -285,9 +285,8 @@ void WebContentsWrapper::FrontEndAppendFile(const std::string& url,
 void WebContentsWrapper::FrontEndIndexPath(int request_id,
                                            const std::string& path,
                                            const std::string& excluded) {
-  auto call = [](base::WeakPtr<WebContentsWrapper> wrapper,
-                 const char* method, int request_id, std::string path,
-                 std::optional<int> work) {
+  auto call = [](base::WeakPtr<WebContentsWrapper> wrapper, const char* method,
+                 int request_id, std::string path, std::optional<int> work) {
     if (!wrapper) {
       return;
     }
@@ -359,9 +358,8 @@ void WebContentsWrapper::FrontEndStopIndexing(int request_id) {
 void WebContentsWrapper::FrontEndSearchPath(int request_id,
                                             const std::string& path,
                                             const std::string& query) {
-  auto completed = [](base::WeakPtr<WebContentsWrapper> wrapper,
-                      int request_id, std::string path,
-                      const std::vector<std::string>& found) {
+  auto completed = [](base::WeakPtr<WebContentsWrapper> wrapper, int request_id,
+                      std::string path, const std::vector<std::string>& found) {
     if (!wrapper) {
       return;
     }

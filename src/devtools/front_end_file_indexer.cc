@@ -93,8 +93,9 @@ scoped_refptr<FrontEndFileIndexer::Job> FrontEndFileIndexer::IndexPath(
                     ListFiles(fs::path(path.value()), excluded, job.get());
                 const int count = static_cast<int>(files.size());
                 reply_runner->PostTask(
-                    FROM_HERE, base::BindOnce(answer, job,
-                                              base::BindOnce(total_work, count)));
+                    FROM_HERE,
+                    base::BindOnce(answer, job,
+                                   base::BindOnce(total_work, count)));
                 for (size_t i = 0; i < files.size() && !job->stopped(); ++i) {
                   reply_runner->PostTask(
                       FROM_HERE,
