@@ -71,7 +71,8 @@ bool MatchesPropertyFilters(const std::vector<PropertyFilter>& filters,
                             std::string_view piece) {
   const std::string text(piece);
   const size_t equals = text.find('=');
-  const bool has_value = equals != std::string::npos && equals + 1 < text.size();
+  const bool has_value =
+      equals != std::string::npos && equals + 1 < text.size();
   bool kept = false;
   for (const PropertyFilter& filter : filters) {
     if (fnmatch(filter.pattern.c_str(), text.c_str(), 0) != 0) {
@@ -165,9 +166,9 @@ base::Value::Dict AnswerWindowTreeRequest(
     }
     base::Value::Dict entry = WindowEntry(window);
     views::Widget* widget = window->widget();
-    entry.Set(kTreeMember,
-              RenderTreeText(widget ? widget->GetRootView() : nullptr, 0,
-                             filters));
+    entry.Set(
+        kTreeMember,
+        RenderTreeText(widget ? widget->GetRootView() : nullptr, 0, filters));
     return entry;
   }
   base::Value::Dict gone;

@@ -99,8 +99,7 @@ TEST(AccessibilityTreeTest, ListsWindowsEscapedAndAnswersForAGoneOne) {
             "Tom &amp; &lt;Jerry&gt;");
   EXPECT_EQ(windows[0].GetDict().FindInt("id"), id);
   EXPECT_EQ(*windows[0].GetDict().FindString("type"), "window");
-  base::Value::Dict found =
-      accessibility_tree::AnswerWindowTreeRequest(id, {});
+  base::Value::Dict found = accessibility_tree::AnswerWindowTreeRequest(id, {});
   EXPECT_TRUE(found.FindString("tree"));
   EXPECT_FALSE(found.FindString("error"));
 
