@@ -264,6 +264,16 @@ inline constexpr char kDevToolsTitleOption[] = "title";
 inline constexpr char kDevToolsOpenedEvent[] = "devtools-opened";
 inline constexpr char kDevToolsClosedEvent[] = "devtools-closed";
 inline constexpr char kDevToolsFocusedEvent[] = "devtools-focused";
+inline constexpr char kDevToolsOpenUrlEvent[] = "devtools-open-url";
+inline constexpr char kDevToolsSearchEvent[] = "devtools-search-query";
+static_assert(Length(kDevToolsOpenUrlEvent) == 17 &&
+              Length(kDevToolsSearchEvent) == 21);
+inline constexpr char kAddWorkSpaceMethod[] = "addWorkSpace";
+inline constexpr char kRemoveWorkSpaceMethod[] = "removeWorkSpace";
+static_assert(Length(kAddWorkSpaceMethod) == 12 &&
+              Length(kRemoveWorkSpaceMethod) == 15);
+inline constexpr char kEmptyWorkSpacePath[] = "path cannot be empty";
+static_assert(Length(kEmptyWorkSpacePath) == 20);
 static_assert(Length(kDevToolsOpenedEvent) == 15 &&
               Length(kDevToolsClosedEvent) == 15 &&
               Length(kDevToolsFocusedEvent) == 16);

@@ -56,6 +56,7 @@
 #include "src/contents/context_menu_converters.h"
 #include "src/contents/file_chooser_helper.h"
 #include "src/contents/frame_wrapper.h"
+#include "src/contents/front_end_workspace.h"
 #include "src/contents/page_dialog_service.h"
 #include "src/contents/web_contents_conversions.h"
 #include "src/contents/web_contents_event_args.h"

@@ -53,6 +53,7 @@ class WebContents;
 
 namespace vireo {
 
+class FrontEndWorkspace;
 class GuestAttachDelegate;
 class ScriptDictionary;
 class WindowRelay;
@@ -545,6 +546,9 @@ class WebContentsWrapper : public WrappedObjectBase,
   std::u16string GetDevToolsTitle();
   void SetDevToolsTitle(const std::u16string& title);
   void InspectElement(int32_t x, int32_t y);
+  // Folders the developer tools may use; an empty path throws.
+  void AddWorkSpace(gin::Arguments* args, const base::FilePath& path);
+  void RemoveWorkSpace(gin::Arguments* args, const base::FilePath& path);
   v8::Local<v8::Value> GetDevToolsWebContents(v8::Isolate* isolate);
   // Opens with the default mode when `options` is null.
   void ShowFrontEnd(const ScriptDictionary* options);
@@ -555,6 +559,28 @@ class WebContentsWrapper : public WrappedObjectBase,
   void HandleFrontEndOpened() override;
   void HandleFrontEndClosed() override;
   void HandleFrontEndFocused() override;
+  // The front end's workspace (web_contents_front_end_files.cc).
+  void FrontEndAddFileSystem(const std::string& type,
+                             const base::FilePath& path) override;
+  void FrontEndRemoveFileSystem(const base::FilePath& path) override;
+  void FrontEndListFileSystems() override;
+  void FrontEndSaveFile(const std::string& url,
+                        const std::string& content,
+                        bool save_as,
+                        bool base64) override;
+  void FrontEndAppendFile(const std::string& url,
+                          const std::string& content) override;
+  void FrontEndIndexPath(int request_id,
+                         const std::string& path,
+                         const std::string& excluded) override;
+  void FrontEndStopIndexing(int request_id) override;
+  void FrontEndSearchPath(int request_id,
+                          const std::string& path,
+                          const std::string& query) override;
+  void FrontEndEmitOpenUrl(const std::string& url) override;
+  void FrontEndEmitSearch(const std::string& query) override;
+  void AddFileSystemAt(const std::string& type, const base::FilePath& path);
+  FrontEndWorkspace& front_end_workspace();
 
   v8::Isolate* const isolate_;  // Outlives this object.
   const int32_t id_;
@@ -567,6 +593,7 @@ class WebContentsWrapper : public WrappedObjectBase,
   // The front end's own contents object, held while it is open.
   v8::Global<v8::Object> devtools_contents_;
   base::WeakPtr<WebContentsWrapper> front_end_wrapper_;
+  std::unique_ptr<FrontEndWorkspace> front_end_workspace_;
   base::WeakPtr<WindowRelay> owner_window_;
   bool background_throttling_ = true;
   bool navigation_allowed_ = true;
