@@ -56,6 +56,7 @@
 #include "src/contents/file_chooser_helper.h"
 #include "src/contents/frame_wrapper.h"
 #include "src/contents/page_dialog_service.h"
+#include "src/contents/print_manager.h"
 #include "src/contents/web_contents_conversions.h"
 #include "src/contents/web_contents_event_args.h"
 #include "src/contents/web_contents_id_map.h"
@@ -376,6 +377,7 @@ void WebContentsWrapper::TakeContents(
   ApplySystemRendererPreferences(contents.get());
   PermissionHelper::GetOrCreate(contents.get());
   ZoomController::CreateForWebContents(contents.get());
+  PrintManager::CreateForWebContents(contents.get());
   content::WebContents* raw = contents.get();
   front_end_host_ = std::make_unique<DevToolsFrontEndHost>(
       std::move(contents), kind_ == Kind::kGuest);
