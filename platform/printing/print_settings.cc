@@ -59,8 +59,8 @@ std::string MediaName(int width, int height) {
   if (width == 215900 && height == 279400) {
     return "na_letter_8.5x11in";
   }
-  const std::string size = std::to_string(width / 1000) + "x" +
-                           std::to_string(height / 1000) + "mm";
+  const std::string size =
+      std::to_string(width / 1000) + "x" + std::to_string(height / 1000) + "mm";
   return "custom_" + size + "_" + size;
 }
 
@@ -114,8 +114,7 @@ print_to_pdf::PdfOptions SettingsToPdfOptions(
 std::map<std::string, std::string> SettingsToJobOptions(
     const base::Value::Dict& settings) {
   std::map<std::string, std::string> job;
-  job["copies"] =
-      std::to_string(settings.FindInt(kSettingCopies).value_or(1));
+  job["copies"] = std::to_string(settings.FindInt(kSettingCopies).value_or(1));
   job["multiple-document-handling"] =
       settings.FindBool(kSettingCollate).value_or(true)
           ? "separate-documents-collated-copies"
@@ -134,8 +133,8 @@ std::map<std::string, std::string> SettingsToJobOptions(
       job["sides"] = "one-sided";
   }
   job["print-color-mode"] =
-      settings.FindInt(kSettingColor).value_or(
-          static_cast<int>(ColorModel::kColor)) ==
+      settings.FindInt(kSettingColor)
+                  .value_or(static_cast<int>(ColorModel::kColor)) ==
               static_cast<int>(ColorModel::kGray)
           ? "monochrome"
           : "color";

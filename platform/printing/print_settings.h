@@ -68,7 +68,8 @@ enum class PrinterType : int { kPdf = 0, kExtension = 1, kLocal = 2 };
 // from the percentage, backgrounds, landscape; a header showing `title`
 // and a footer showing `url` when enabled. The options go through
 // `print_to_pdf::GetPrintPagesParams` like any PDF's.
-print_to_pdf::PdfOptions SettingsToPdfOptions(const base::Value::Dict& settings);
+print_to_pdf::PdfOptions SettingsToPdfOptions(
+    const base::Value::Dict& settings);
 
 // The print system's job options of a settings dictionary: copies,
 // collation, orientation, sides, colour mode, page ranges, media, number

@@ -36,9 +36,9 @@ void PrintManager::CreateForWebContents(content::WebContents* contents) {
 
 // static
 PrintManager* PrintManager::FromWebContents(content::WebContents* contents) {
-  return contents ? static_cast<PrintManager*>(
-                        contents->GetUserData(UserDataKey()))
-                  : nullptr;
+  return contents
+             ? static_cast<PrintManager*>(contents->GetUserData(UserDataKey()))
+             : nullptr;
 }
 
 #if defined(VIREO_TESTING)

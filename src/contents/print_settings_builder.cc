@@ -92,7 +92,8 @@ void WriteMargins(v8::Isolate* isolate,
     return;
   }
   base::Value::Dict custom;
-  custom.Set(keys::kSettingMarginTop, Read<int32_t>(isolate, margins, "top", 0));
+  custom.Set(keys::kSettingMarginTop,
+             Read<int32_t>(isolate, margins, "top", 0));
   custom.Set(keys::kSettingMarginBottom,
              Read<int32_t>(isolate, margins, "bottom", 0));
   custom.Set(keys::kSettingMarginLeft,
@@ -183,7 +184,8 @@ base::Value::Dict BuildPrintSettings(v8::Isolate* isolate,
   settings.Set(keys::kSettingPagesPerSheet,
                Read<int32_t>(isolate, options, "pagesPerSheet", 1));
   settings.Set(keys::kSettingCollate, Read(isolate, options, "collate", true));
-  settings.Set(keys::kSettingCopies, Read<int32_t>(isolate, options, "copies", 1));
+  settings.Set(keys::kSettingCopies,
+               Read<int32_t>(isolate, options, "copies", 1));
   const std::u16string header =
       Read<std::u16string>(isolate, options, "header", std::u16string());
   const std::u16string footer =

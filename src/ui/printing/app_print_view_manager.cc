@@ -122,7 +122,7 @@ AppPrintViewManager* AppPrintViewManager::FromWebContents(
 }
 
 AppPrintViewManager::AppPrintViewManager(content::WebContents* contents)
-    : contents_(contents) {}
+    : content::PrintViewManagerBase(contents), contents_(contents) {}
 
 AppPrintViewManager::~AppPrintViewManager() = default;
 
@@ -148,6 +148,10 @@ void AppPrintViewManager::Print(base::Value::Dict settings,
           },
           weak_factory_.GetWeakPtr(), std::move(settings),
           std::move(callback)));
+}
+
+void AppPrintViewManager::ScriptedPrint(content::RenderFrameHost* /*frame*/) {
+  Print(base::Value::Dict(), base::BindOnce([](bool, const std::string&) {}));
 }
 
 void AppPrintViewManager::OnDialogAnswered(base::Value::Dict settings,
@@ -178,8 +182,8 @@ void AppPrintViewManager::PrintSilently(base::Value::Dict settings,
     return;
   }
   // Shared by the two ends: a frame that never answers drops it.
-  auto pending = std::make_shared<std::optional<PrintCallback>>(
-      std::move(callback));
+  auto pending =
+      std::make_shared<std::optional<PrintCallback>>(std::move(callback));
   content::RenderFrameHost* frame = GetFrameToPrint(contents_);
   if (!frame ||
       !content::PrintFrameToPdf(

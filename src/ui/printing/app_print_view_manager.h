@@ -10,6 +10,7 @@
 #include "platform/base/values.h"
 #include "platform/content/public/browser/print_dialog.h"
 #include "platform/content/public/browser/print_to_pdf.h"
+#include "platform/content/public/browser/print_view_manager_base.h"
 #include "platform/printing/print_to_pdf.h"
 #include "src/contents/print_manager.h"
 
@@ -42,7 +43,8 @@ content::RenderFrameHost* GetFrameToPrint(content::WebContents* contents);
 // The print manager of one web contents (its user data): prints to a
 // printer with a settings dictionary, and to PDF, keeping the document
 // cookies of the PDF jobs in flight. UI thread.
-class AppPrintViewManager : public PrintManager {
+class AppPrintViewManager : public PrintManager,
+                            public content::PrintViewManagerBase {
  public:
   using PrintCallback = PrintCompletionCallback;
 
@@ -66,6 +68,10 @@ class AppPrintViewManager : public PrintManager {
   void PrintToPdf(content::RenderFrameHost* frame,
                   const print_to_pdf::PrintPagesParams& params,
                   content::PrintToPdfCallback callback) override;
+
+  // content::PrintViewManagerBase: a page's `print()` goes as a print
+  // without settings, through the print dialog.
+  void ScriptedPrint(content::RenderFrameHost* frame) override;
 
   const std::vector<int>& job_cookies() const { return job_cookies_; }
 

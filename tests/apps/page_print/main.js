@@ -169,6 +169,20 @@ async function dialogChecks(contents) {
   expect('no jobs', controls.takeJobs().length, 0);
 }
 
+// A page's own print() goes the same way: the dialog, then its printer.
+async function pagePrintChecks(contents) {
+  controls.setPrinters([printer('first'), printer('second')], 0);
+  controls.setDialogAnswer('second');
+  const returned = await contents.mainFrame.runScriptInWindow(
+    'typeof print + " " + String(window.print())');
+  expect('print returns at once', returned, 'function undefined');
+  const [job] = await nextJobs();
+  expect('page print job', job && [job.printer, job.options.copies,
+    job.document.toString('latin1', 0, 5), pageCount(job.document)],
+  ['second', '1', '%PDF-', 3]);
+  controls.setDialogAnswer(undefined);
+}
+
 async function closingChecks() {
   controls.setPrinters([printer('first')], 0);
   const window = await openPage();
@@ -195,7 +209,7 @@ async function managerChecks() {
 app.whenReady().then(async () => {
   const window = await openPage();
   for (const checks of [argumentChecks, silentJobChecks, printerFailureChecks,
-    dialogChecks]) {
+    dialogChecks, pagePrintChecks]) {
     try {
       await checks(window.webContents);
     } catch (error) {
