@@ -26,13 +26,13 @@ void PagePrintRequest::Install(v8::Local<v8::Context> context) {
   v8::Local<v8::Object> cell;
   v8::Local<v8::Function> function;
   if (!cell_template->NewInstance(context).ToLocal(&cell) ||
-      !v8::Function::New(context, &PagePrintRequest::Run, cell).ToLocal(&function)) {
+      !v8::Function::New(context, &PagePrintRequest::Run, cell)
+           .ToLocal(&function)) {
     return;
   }
   cell->SetAlignedPointerInInternalField(0, this);
   cells_.emplace_back(isolate, cell);
-  v8::Local<v8::String> name =
-      v8::String::NewFromUtf8Literal(isolate, "print");
+  v8::Local<v8::String> name = v8::String::NewFromUtf8Literal(isolate, "print");
   function->SetName(name);
   context->Global()->Set(context, name, function).FromMaybe(false);
 }

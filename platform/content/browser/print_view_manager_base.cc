@@ -45,9 +45,8 @@ class PrintManagerHostImpl : public blink::mojom::PrintManagerHost {
     RenderFrameHost* frame =
         RenderFrameHost::FromID(id.process_id, id.routing_id);
     // The contents' manager may have gone since the endpoint was bound.
-    if (PrintViewManagerBase* manager =
-            PrintViewManagerBase::FromWebContents(
-                WebContents::FromRenderFrameHost(frame))) {
+    if (PrintViewManagerBase* manager = PrintViewManagerBase::FromWebContents(
+            WebContents::FromRenderFrameHost(frame))) {
       manager->ScriptedPrint(frame);
     }
   }
