@@ -242,6 +242,7 @@ void WebContentsWrapper::FillPrototypeTemplate(
       .SetValue(surface::kInertMethod, method(&W::DoNothing))
       .SetValue(surface::kCapturePageMethod, method(&W::CapturePage))
       .SetValue(surface::kPrintToPdfMethod, method(&W::PrintToPdf))
+      .SetValue(surface::kPrintMethod, method(&W::Print))
       .SetValue(control::kSetIpHandlingPolicyMethod,
                 method(&W::SetWebRtcIpHandlingPolicy))
       .SetValue(control::kSetUdpPortRangeMethod,

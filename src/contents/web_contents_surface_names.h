@@ -101,6 +101,18 @@ static_assert(Length(kPrintToPdfMethod) == 10 &&
               Length(kPdfOptionsErrorPrefix) == 21 &&
               Length(kPdfNoFrameError) == 31);
 
+// Printing to printers, and PDF output without a print manager.
+inline constexpr char kPrintMethod[] = "print";
+inline constexpr char kPrintOptionsError[] =
+    "webContents.print(): Invalid print settings specified.";
+inline constexpr char kPrintCallbackError[] =
+    "webContents.print(): Invalid optional callback provided.";
+inline constexpr char kPdfNoPrintManagerError[] =
+    "No print manager is attached";
+static_assert(Length(kPrintMethod) == 5 && Length(kPrintOptionsError) == 54 &&
+              Length(kPrintCallbackError) == 56 &&
+              Length(kPdfNoPrintManagerError) == 28);
+
 // Offscreen painting.
 inline constexpr char kStartPaintingMethod[] = "startPainting";
 inline constexpr char kStopPaintingMethod[] = "stopPainting";

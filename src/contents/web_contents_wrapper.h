@@ -20,6 +20,7 @@
 #include "platform/base/functional/callback.h"
 #include "platform/base/memory/weak_ptr.h"
 #include "platform/base/observer_list.h"
+#include "platform/base/task/sequenced_task_runner.h"
 #include "platform/blink/public/common/input/web_input_event.h"
 #include "platform/content/public/browser/web_contents_delegate.h"
 #include "platform/content/public/browser/web_contents_observer.h"
@@ -460,6 +461,8 @@ class WebContentsWrapper : public WrappedObjectBase,
   v8::Local<v8::Value> CapturePage(gin::Arguments* args);
   // Prints the page to a PDF; the promise resolves with its bytes.
   v8::Local<v8::Value> PrintToPdf(gin::Arguments* args);
+  // Prints the page to a printer: (options, callback(success, reason)).
+  void Print(gin::Arguments* args);
   // Sends the page the mouse, key or wheel event `input` describes; an
   // unknown type or a field that does not convert throws and sends
   // nothing.
@@ -590,6 +593,8 @@ class WebContentsWrapper : public WrappedObjectBase,
   std::unique_ptr<GuestAttachDelegate> guest_attach_delegate_;
   bool attached_ = false;
   std::unique_ptr<DevToolsFrontEndHost> front_end_host_;
+  // Printer lookups, which may block; made on the first print.
+  scoped_refptr<base::SequencedTaskRunner> print_runner_;
   // The front end's own contents object, held while it is open.
   v8::Global<v8::Object> devtools_contents_;
   base::WeakPtr<WebContentsWrapper> front_end_wrapper_;
