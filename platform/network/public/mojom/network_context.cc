@@ -224,6 +224,7 @@ NetworkContext::NetworkContext(NetworkContextParamsPtr params)
                           : base::FilePath(),
       params_->http_cache_max_size);
   transfer_context_->SetHttpCache(http_cache_);
+  transfer_context_->SetSharedDictionaryStore(shared_dictionary_store_);
   network::cors::OriginAccessList origin_access_list;
   for (const CorsOriginAccessPatterns& patterns :
        params_->cors_origin_access_list) {
@@ -378,6 +379,46 @@ void NetworkContext::ClearHttpCache(net::HttpCache::UrlMatcher filter,
                               std::move(filter))
              : base::BindOnce(&net::HttpCache::Clear, http_cache_),
       std::move(done));
+}
+
+void NetworkContext::GetSharedDictionaryUsageInfo(
+    SharedDictionaryUsageCallback callback) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  base::SequencedTaskRunner::GetCurrentDefault()->PostTask(
+      FROM_HERE, base::BindOnce(std::move(callback),
+                                shared_dictionary_store_->GetUsageInfo()));
+}
+
+void NetworkContext::GetSharedDictionaryInfo(
+    const net::SharedDictionaryIsolationKey& key,
+    SharedDictionaryInfoCallback callback) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  base::SequencedTaskRunner::GetCurrentDefault()->PostTask(
+      FROM_HERE, base::BindOnce(std::move(callback),
+                                shared_dictionary_store_->GetInfo(key)));
+}
+
+void NetworkContext::ClearSharedDictionaryCache(
+    base::Time begin,
+    base::Time end,
+    net::SharedDictionaryStore::UrlMatcher filter,
+    base::OnceClosure done) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  base::PlatformJournal::Record(
+      std::string("network.ClearSharedDictionaryCache(") +
+      (filter ? "filtered" : "all") + ")");
+  shared_dictionary_store_->Clear(begin, end, filter);
+  base::SequencedTaskRunner::GetCurrentDefault()->PostTask(FROM_HERE,
+                                                           std::move(done));
+}
+
+void NetworkContext::ClearSharedDictionaryCacheForIsolationKey(
+    const net::SharedDictionaryIsolationKey& key,
+    base::OnceClosure done) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  shared_dictionary_store_->ClearForIsolationKey(key);
+  base::SequencedTaskRunner::GetCurrentDefault()->PostTask(FROM_HERE,
+                                                           std::move(done));
 }
 
 namespace {
