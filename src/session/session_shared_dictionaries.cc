@@ -86,8 +86,7 @@ v8::Local<v8::Object> InfoToV8(v8::Isolate* isolate,
   v8::Local<v8::Context> context = isolate->GetCurrentContext();
   v8::Local<v8::Array> destinations = v8::Array::New(isolate);
   for (uint32_t i = 0; i < info.match_dest.size(); ++i) {
-    destinations
-        ->Set(context, i, gin::StringToV8(isolate, info.match_dest[i]))
+    destinations->Set(context, i, gin::StringToV8(isolate, info.match_dest[i]))
         .Check();
   }
   v8::Local<v8::Object> object = v8::Object::New(isolate);
@@ -100,7 +99,8 @@ v8::Local<v8::Object> InfoToV8(v8::Isolate* isolate,
   set(names::kDictionaryUrlKey, gin::StringToV8(isolate, info.url.spec()));
   set(names::kLastFetchTimeKey,
       ConvertTimeToJsDate(isolate, info.last_fetch_time));
-  set(names::kResponseTimeKey, ConvertTimeToJsDate(isolate, info.response_time));
+  set(names::kResponseTimeKey,
+      ConvertTimeToJsDate(isolate, info.response_time));
   set(names::kExpirationDurationKey, DurationToV8(isolate, info.expiration));
   set(names::kLastUsedTimeKey,
       ConvertTimeToJsDate(isolate, info.last_used_time));
@@ -118,23 +118,22 @@ void SessionWrapper::FillSharedDictionaryMethods(
     v8::Local<v8::ObjectTemplate> prototype) {
   const MethodBindingOptions options{true, names::kClassName};
   PrototypeTemplateBuilder(isolate, prototype)
-      .SetValue(names::kGetSharedDictionaryUsageInfo,
-                CreateMethodTemplate(
-                    isolate, &SessionWrapper::GetSharedDictionaryUsageInfo,
-                    options))
       .SetValue(
-          names::kGetSharedDictionaryInfo,
-          CreateMethodTemplate(isolate, &SessionWrapper::GetSharedDictionaryInfo,
-                               options))
-      .SetValue(names::kClearSharedDictionaryCache,
-                CreateMethodTemplate(
-                    isolate, &SessionWrapper::ClearSharedDictionaryCache,
-                    options))
-      .SetValue(
-          names::kClearSharedDictionaryCacheForIsolationKey,
+          names::kGetSharedDictionaryUsageInfo,
           CreateMethodTemplate(
-              isolate, &SessionWrapper::ClearSharedDictionaryCacheForIsolationKey,
-              options))
+              isolate, &SessionWrapper::GetSharedDictionaryUsageInfo, options))
+      .SetValue(names::kGetSharedDictionaryInfo,
+                CreateMethodTemplate(
+                    isolate, &SessionWrapper::GetSharedDictionaryInfo, options))
+      .SetValue(
+          names::kClearSharedDictionaryCache,
+          CreateMethodTemplate(
+              isolate, &SessionWrapper::ClearSharedDictionaryCache, options))
+      .SetValue(names::kClearSharedDictionaryCacheForIsolationKey,
+                CreateMethodTemplate(
+                    isolate,
+                    &SessionWrapper::ClearSharedDictionaryCacheForIsolationKey,
+                    options))
       .Build();
 }
 
@@ -220,7 +219,8 @@ v8::Local<v8::Promise> SessionWrapper::ClearSharedDictionaryCache(
   return handle;
 }
 
-v8::Local<v8::Promise> SessionWrapper::ClearSharedDictionaryCacheForIsolationKey(
+v8::Local<v8::Promise>
+SessionWrapper::ClearSharedDictionaryCacheForIsolationKey(
     gin::Arguments* args) {
   PendingPromise promise(args->isolate());
   v8::Local<v8::Promise> handle = promise.PromiseObject();
@@ -231,12 +231,12 @@ v8::Local<v8::Promise> SessionWrapper::ClearSharedDictionaryCacheForIsolationKey
   }
   NetworkContextOf(browser_context_)
       ->ClearSharedDictionaryCacheForIsolationKey(
-          *key, base::BindOnce(
-                    [](PendingPromise promise) {
-                      PendingPromise::ResolveEmptyFromAnyThread(
-                          std::move(promise));
-                    },
-                    std::move(promise)));
+          *key,
+          base::BindOnce(
+              [](PendingPromise promise) {
+                PendingPromise::ResolveEmptyFromAnyThread(std::move(promise));
+              },
+              std::move(promise)));
   return handle;
 }
 

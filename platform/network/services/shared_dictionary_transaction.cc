@@ -41,10 +41,9 @@ bool SharedDictionaryTransaction::BeforeSend(const ResourceRequest& request,
   if (request.method != "GET" || headers->HasHeader("Range")) {
     return false;
   }
-  offered_ =
-      store_->FindMatch(*key_, request.url,
-                        net::DestinationName(request.destination),
-                        base::Time::Now());
+  offered_ = store_->FindMatch(*key_, request.url,
+                               net::DestinationName(request.destination),
+                               base::Time::Now());
   if (!offered_) {
     return false;
   }
@@ -69,10 +68,10 @@ void SharedDictionaryTransaction::OnResponseStarting(
     const ResourceRequest& request,
     const net::HttpResponseHeaders& response) {
   std::string encoding;
-  decoding_ = offered_ &&
-              response.GetNormalizedHeader("content-encoding", &encoding) &&
-              base::ToLowerASCII(base::TrimWhitespaceASCII(
-                  encoding, base::TRIM_ALL)) == "dcz";
+  decoding_ =
+      offered_ && response.GetNormalizedHeader("content-encoding", &encoding) &&
+      base::ToLowerASCII(base::TrimWhitespaceASCII(encoding, base::TRIM_ALL)) ==
+          "dcz";
   std::string field;
   if (!key_ || !response.GetNormalizedHeader("use-as-dictionary", &field) ||
       response.response_code() != 200) {
@@ -94,8 +93,7 @@ void SharedDictionaryTransaction::OnResponseStarting(
                          std::string()};
 }
 
-bool SharedDictionaryTransaction::OnEncodedBody(const char* data,
-                                                size_t size) {
+bool SharedDictionaryTransaction::OnEncodedBody(const char* data, size_t size) {
   if (encoded_.size() + size > kMaxDecodedSize) {
     return false;
   }

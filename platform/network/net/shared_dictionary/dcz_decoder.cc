@@ -34,11 +34,11 @@ std::optional<std::string> DecodeDczBody(std::string_view body,
   body.remove_prefix(kHeaderPrefix.size() + kHashSize);
   std::unique_ptr<ZSTD_DCtx, ContextDeleter> context(ZSTD_createDCtx());
   if (!context ||
-      ZSTD_isError(ZSTD_DCtx_setParameter(
-          context.get(), ZSTD_d_windowLogMax, kMaxWindowLog)) ||
+      ZSTD_isError(ZSTD_DCtx_setParameter(context.get(), ZSTD_d_windowLogMax,
+                                          kMaxWindowLog)) ||
       ZSTD_isError(ZSTD_DCtx_loadDictionary_advanced(
-          context.get(), dictionary.data(), dictionary.size(),
-          ZSTD_dlm_byRef, ZSTD_dct_rawContent))) {
+          context.get(), dictionary.data(), dictionary.size(), ZSTD_dlm_byRef,
+          ZSTD_dct_rawContent))) {
     return std::nullopt;
   }
   std::string out;

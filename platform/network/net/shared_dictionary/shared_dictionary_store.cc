@@ -16,10 +16,11 @@ namespace net {
 namespace {
 
 constexpr std::array<std::string_view, 21> kDestinations = {
-    "",         "audio",         "audioworklet", "document",     "embed",
-    "font",     "frame",         "iframe",       "image",        "manifest",
-    "object",   "paintworklet",  "report",       "script",       "serviceworker",
-    "sharedworker", "style",     "track",        "video",        "worker",
+    "",       "audio",    "audioworklet",  "document",
+    "embed",  "font",     "frame",         "iframe",
+    "image",  "manifest", "object",        "paintworklet",
+    "report", "script",   "serviceworker", "sharedworker",
+    "style",  "track",    "video",         "worker",
     "xslt"};
 
 bool IsDigit(char c) {
@@ -56,8 +57,8 @@ class FieldReader {
     while (pos_ < text_.size()) {
       const char c = text_[pos_];
       if (!((c >= 'a' && c <= 'z') || c == '*' ||
-            (pos_ > start && ((c >= '0' && c <= '9') || c == '_' ||
-                              c == '-' || c == '.')))) {
+            (pos_ > start &&
+             ((c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.')))) {
         break;
       }
       ++pos_;
@@ -251,9 +252,8 @@ std::optional<DictionaryPattern> DictionaryPattern::Create(
     if (base::ToLowerASCII(prefix) != pattern.origin_) {
       return std::nullopt;
     }
-    rest = authority_end == std::string_view::npos
-               ? std::string_view("/")
-               : rest.substr(authority_end);
+    rest = authority_end == std::string_view::npos ? std::string_view("/")
+                                                   : rest.substr(authority_end);
     if (rest[0] != '/') {
       return std::nullopt;
     }
@@ -278,9 +278,8 @@ std::optional<DictionaryPattern> DictionaryPattern::Create(
     }
     if (c == ':') {
       size_t end = i + 1;
-      while (end < rest.size() &&
-             (IsAlphaNumeric(rest[end]) || rest[end] == '_' ||
-              rest[end] == '$')) {
+      while (end < rest.size() && (IsAlphaNumeric(rest[end]) ||
+                                   rest[end] == '_' || rest[end] == '$')) {
         ++end;
       }
       if (end == i + 1) {
@@ -365,13 +364,12 @@ SharedDictionaryStore::Info::~Info() = default;
 SharedDictionaryStore::SharedDictionaryStore() = default;
 SharedDictionaryStore::~SharedDictionaryStore() = default;
 
-bool SharedDictionaryStore::Register(
-    const SharedDictionaryIsolationKey& key,
-    const GURL& url,
-    const DictionaryRegistration& registration,
-    base::Time response_time,
-    base::TimeDelta expiration,
-    std::string body) {
+bool SharedDictionaryStore::Register(const SharedDictionaryIsolationKey& key,
+                                     const GURL& url,
+                                     const DictionaryRegistration& registration,
+                                     base::Time response_time,
+                                     base::TimeDelta expiration,
+                                     std::string body) {
   if (expiration <= base::TimeDelta() || body.size() > kMaxDictionarySize) {
     return false;
   }

@@ -26,8 +26,11 @@ TEST(UseAsDictionaryTest, ReadsTheFieldsMembers) {
     const char* id;
   } cases[] = {
       {R"(match="/app/*")", true, "/app/*", {}, ""},
-      {R"(match="/a", match-dest=("document" "script"), id="v\"1")", true,
-       "/a", {"document", "script"}, "v\"1"},
+      {R"(match="/a", match-dest=("document" "script"), id="v\"1")",
+       true,
+       "/a",
+       {"document", "script"},
+       "v\"1"},
       {R"(match="/a";p=1, type=raw, extra=?1)", true, "/a", {}, ""},
       {R"(match="/a", type=other)", false},
       {R"(match=/a)", false},
@@ -85,9 +88,8 @@ TEST(DictionaryPatternTest, MatchesPathAndSearchOfTheSameOrigin) {
   }
   // Regular expressions, other origins and names without a name are
   // refused.
-  for (const char* refused :
-       {"/a/(\\d+)", "/a/{x}?", "https://b.test/*", "https://*.a.test/*",
-        "/a/:", "a/*"}) {
+  for (const char* refused : {"/a/(\\d+)", "/a/{x}?", "https://b.test/*",
+                              "https://*.a.test/*", "/a/:", "a/*"}) {
     SCOPED_TRACE(refused);
     EXPECT_FALSE(DictionaryPattern::Create(refused, base));
   }
@@ -129,8 +131,8 @@ class SharedDictionaryStoreTest : public testing::Test {
 TEST_F(SharedDictionaryStoreTest, FindsTheLongestLiveMatchOfTheKey) {
   ASSERT_TRUE(Register(kKey, "https://a.test/d1", "/app/*"));
   ASSERT_TRUE(Register(kKey, "https://a.test/d2", "/app/js/*", {"script"}));
-  ASSERT_TRUE(Register(kKey, "https://a.test/d3", "/old/*", {},
-                       base::Seconds(10)));
+  ASSERT_TRUE(
+      Register(kKey, "https://a.test/d3", "/old/*", {}, base::Seconds(10)));
   EXPECT_EQ(MatchedId(kKey, "https://a.test/app/js/x.js", "script"),
             "id-https://a.test/d2");
   // The longer one is for scripts only.
@@ -139,19 +141,21 @@ TEST_F(SharedDictionaryStoreTest, FindsTheLongestLiveMatchOfTheKey) {
   EXPECT_EQ(MatchedId(kOtherKey, "https://a.test/app/js/x.js"), "none");
   EXPECT_EQ(MatchedId(kKey, "https://a.test/old/x"), "id-https://a.test/d3");
   // Expired: no match, and gone from the entries.
-  EXPECT_EQ(MatchedId(kKey, "https://a.test/old/x", "", now_ + base::Minutes(1)),
-            "none");
+  EXPECT_EQ(
+      MatchedId(kKey, "https://a.test/old/x", "", now_ + base::Minutes(1)),
+      "none");
   EXPECT_EQ(store_->GetInfo(kKey).size(), 2u);
 }
 
 TEST_F(SharedDictionaryStoreTest, KeepsOnlyWhatCanBeUsed) {
-  EXPECT_FALSE(Register(kKey, "https://a.test/d", "/a/*", {}, base::TimeDelta()));
+  EXPECT_FALSE(
+      Register(kKey, "https://a.test/d", "/a/*", {}, base::TimeDelta()));
   EXPECT_FALSE(Register(kKey, "https://a.test/d", "https://b.test/*"));
   EXPECT_FALSE(Register(kKey, "https://a.test/d", "/(x)"));
   EXPECT_TRUE(store_->GetUsageInfo().empty());
   // The same URL again replaces it.
-  ASSERT_TRUE(Register(kKey, "https://a.test/d", "/a/*", {}, base::Hours(1),
-                       "first"));
+  ASSERT_TRUE(
+      Register(kKey, "https://a.test/d", "/a/*", {}, base::Hours(1), "first"));
   ASSERT_TRUE(Register(kKey, "https://a.test/d", "/b/*", {}, base::Hours(1),
                        "second!"));
   const auto infos = store_->GetInfo(kKey);
@@ -168,10 +172,10 @@ TEST_F(SharedDictionaryStoreTest, KeepsOnlyWhatCanBeUsed) {
 }
 
 TEST_F(SharedDictionaryStoreTest, UsageAndClearing) {
-  ASSERT_TRUE(Register(kKey, "https://a.test/d1", "/a/*", {}, base::Hours(1),
-                       "12345"));
-  ASSERT_TRUE(Register(kKey, "https://a.test/d2", "/b/*", {}, base::Hours(1),
-                       "123"));
+  ASSERT_TRUE(
+      Register(kKey, "https://a.test/d1", "/a/*", {}, base::Hours(1), "12345"));
+  ASSERT_TRUE(
+      Register(kKey, "https://a.test/d2", "/b/*", {}, base::Hours(1), "123"));
   ASSERT_TRUE(Register(kOtherKey, "https://b.test/d", "/c/*"));
   auto usage = store_->GetUsageInfo();
   ASSERT_EQ(usage.size(), 2u);
@@ -182,10 +186,9 @@ TEST_F(SharedDictionaryStoreTest, UsageAndClearing) {
   ASSERT_EQ(store_->GetUsageInfo().size(), 1u);
 
   // By URL: the filter sees dictionary URLs and the key's origins.
-  store_->Clear(base::Time(), base::Time::Max(),
-                base::BindRepeating([](const GURL& url) {
-                  return url.path() == "/d1";
-                }));
+  store_->Clear(
+      base::Time(), base::Time::Max(),
+      base::BindRepeating([](const GURL& url) { return url.path() == "/d1"; }));
   ASSERT_EQ(store_->GetInfo(kKey).size(), 1u);
   // Outside the time range nothing goes.
   store_->Clear(base::Time(), now_, {});
@@ -197,10 +200,9 @@ TEST_F(SharedDictionaryStoreTest, UsageAndClearing) {
 std::string MakeDcz(const std::string& dictionary, const std::string& body) {
   std::string out(ZSTD_compressBound(body.size()), '\0');
   ZSTD_CCtx* context = ZSTD_createCCtx();
-  const size_t size =
-      ZSTD_compress_usingDict(context, out.data(), out.size(),
-                              body.data(), body.size(), dictionary.data(),
-                              dictionary.size(), 3);
+  const size_t size = ZSTD_compress_usingDict(
+      context, out.data(), out.size(), body.data(), body.size(),
+      dictionary.data(), dictionary.size(), 3);
   ZSTD_freeCCtx(context);
   EXPECT_FALSE(ZSTD_isError(size));
   out.resize(size);
