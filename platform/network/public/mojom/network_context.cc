@@ -243,6 +243,11 @@ NetworkContext::~NetworkContext() {
     delete *url_loader_factories_.begin();
   }
   cookie_store_->CloseBackend();
+  // A log still running, or still making its file, is finished whole.
+  if (scoped_refptr<network::NetLogExporter> log =
+          transfer_context_->net_log()) {
+    log->Stop(base::Value::Dict());
+  }
   // Its loads end with it, as they would with the service's process.
   net::NetworkThread::Get()->PostTask(
       FROM_HERE, base::BindOnce(&TransferContext::Shutdown, transfer_context_));

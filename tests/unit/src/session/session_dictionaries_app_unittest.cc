@@ -1,5 +1,5 @@
-// A session's compression dictionaries through the real executable, against the app's
-// own loopback server; names come from the host rules and the proxy
+// A session's compression dictionaries through the real executable, against the
+// app's own loopback server; names come from the host rules and the proxy
 // variables are cleared.
 
 #include <gtest/gtest.h>
