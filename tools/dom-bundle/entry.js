@@ -30,8 +30,9 @@ import {
   laidOutElement, layoutMarkup, scrollOffset, watchLayout,
 } from './layout.js';
 import { dispatchInput } from './input.js';
+import { droppedFilesOf } from './file-drop.js';
 import {
-  chosenFilesOf, fileChooserAnswered, setFileChooserHost,
+  chosenFilesOf, fileChooserAnswered, setChosenFiles, setFileChooserHost,
 } from './file_input.js';
 
 // Icon kinds by their engine values.
@@ -261,4 +262,6 @@ globalThis.vireoPageDocument = Object.freeze({
   setFileChooserHost,
   fileChooserAnswered,
   chosenFilesOf,
+  setChosenFiles,
+  droppedFilesOf,
 });
