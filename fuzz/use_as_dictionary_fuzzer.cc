@@ -29,17 +29,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto store = base::MakeRefCounted<net::SharedDictionaryStore>();
   const bool kept = store->Register(key, url, *registration, base::Time::Now(),
                                     base::Hours(1), "dictionary bytes");
-  CHECK(kept == net::DictionaryPattern::Create(registration->match, url)
-                    .has_value());
+  CHECK(kept ==
+        net::DictionaryPattern::Create(registration->match, url).has_value());
   for (const char* candidate :
        {"https://a.example.test/dir/app.js", "https://a.example.test/",
         "https://a.example.test/dir/a/b?x=1", "https://b.example.test/dir/x",
         "http://a.example.test/dir/x"}) {
-    std::optional<net::SharedDictionaryStore::Match> match = store->FindMatch(
-        key, GURL(candidate), "script", base::Time::Now());
+    std::optional<net::SharedDictionaryStore::Match> match =
+        store->FindMatch(key, GURL(candidate), "script", base::Time::Now());
     // Never across origins.
-    CHECK(!match || std::string_view(candidate).rfind(
-                        "https://a.example.test/", 0) == 0);
+    CHECK(!match ||
+          std::string_view(candidate).rfind("https://a.example.test/", 0) == 0);
     if (match) {
       CHECK(match->body == "dictionary bytes");
       CHECK(match->sha256.size() == 32);
