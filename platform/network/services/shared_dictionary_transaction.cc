@@ -7,6 +7,7 @@
 #include "platform/network/net/cookies/cookie_util.h"
 #include "platform/network/net/http/http_cache_policy.h"
 #include "platform/network/net/shared_dictionary/dcz_decoder.h"
+#include "platform/network/url/origin.h"
 
 namespace network {
 
@@ -76,6 +77,18 @@ void SharedDictionaryTransaction::OnResponseStarting(
   if (!key_ || !response.GetNormalizedHeader("use-as-dictionary", &field) ||
       response.response_code() != 200) {
     return;
+  }
+  // Only a response the frame may read: same-origin, or one its cors
+  // request was let through for. An opaque one never becomes a dictionary.
+  if (url::Origin::Create(request.url).Serialize() !=
+      request.request_initiator) {
+    std::string allowed;
+    if (request.mode != kRequestModeCors ||
+        !response.GetNormalizedHeader("access-control-allow-origin",
+                                      &allowed) ||
+        (allowed != "*" && allowed != request.request_initiator)) {
+      return;
+    }
   }
   std::optional<net::DictionaryRegistration> registration =
       net::ParseUseAsDictionary(field);

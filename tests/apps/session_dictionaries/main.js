@@ -85,6 +85,16 @@ const checks = {
     assert.deepStrictEqual(await ses().getSharedDictionaryUsageInfo(), []);
   },
 
+  async 'a response the page may not read is not kept'() {
+    const other = base.replace('a.test', '127.0.0.1');
+    for (const mode of ['no-cors', 'cors']) {
+      await run(`fetch(${JSON.stringify(other + '/dict')},
+        { mode: ${JSON.stringify(mode)} }).then(() => 'ok', () => 'failed')`);
+    }
+    assert.ok(seen['/dict'].length >= 1, 'the server was asked');
+    assert.deepStrictEqual(await ses().getSharedDictionaryUsageInfo(), []);
+  },
+
   async 'a response kept as a dictionary is listed'() {
     assert.strictEqual(await pageFetch('/dict'), dictionary.toString());
     const site = base.replace(/:\d+$/, '');

@@ -361,7 +361,8 @@ SharedDictionaryStore::Info::Info() = default;
 SharedDictionaryStore::Info::Info(const Info&) = default;
 SharedDictionaryStore::Info::~Info() = default;
 
-SharedDictionaryStore::SharedDictionaryStore() = default;
+SharedDictionaryStore::SharedDictionaryStore(size_t max_total_size)
+    : max_total_size_(max_total_size) {}
 SharedDictionaryStore::~SharedDictionaryStore() = default;
 
 bool SharedDictionaryStore::Register(const SharedDictionaryIsolationKey& key,
@@ -370,7 +371,8 @@ bool SharedDictionaryStore::Register(const SharedDictionaryIsolationKey& key,
                                      base::Time response_time,
                                      base::TimeDelta expiration,
                                      std::string body) {
-  if (expiration <= base::TimeDelta() || body.size() > kMaxDictionarySize) {
+  if (expiration <= base::TimeDelta() || body.size() > kMaxDictionarySize ||
+      body.size() > max_total_size_) {
     return false;
   }
   std::optional<DictionaryPattern> pattern =
@@ -394,7 +396,36 @@ bool SharedDictionaryStore::Register(const SharedDictionaryIsolationKey& key,
   records_[key].insert_or_assign(
       url.spec(),
       Record{std::move(info), std::move(*pattern), sha256, std::move(body)});
+  EvictLocked();
   return true;
+}
+
+void SharedDictionaryStore::EvictLocked() {
+  size_t total = 0;
+  for (const auto& [key, records] : records_) {
+    for (const auto& [url, record] : records) {
+      total += record.info.size;
+    }
+  }
+  while (total > max_total_size_) {
+    auto oldest_key = records_.end();
+    std::map<std::string, Record>::iterator oldest;
+    for (auto key = records_.begin(); key != records_.end(); ++key) {
+      for (auto it = key->second.begin(); it != key->second.end(); ++it) {
+        if (oldest_key == records_.end() ||
+            it->second.info.last_used_time <
+                oldest->second.info.last_used_time) {
+          oldest_key = key;
+          oldest = it;
+        }
+      }
+    }
+    total -= oldest->second.info.size;
+    oldest_key->second.erase(oldest);
+    if (oldest_key->second.empty()) {
+      records_.erase(oldest_key);
+    }
+  }
 }
 
 std::optional<SharedDictionaryStore::Match> SharedDictionaryStore::FindMatch(

@@ -87,6 +87,8 @@ class SharedDictionaryStore
  public:
   // Bodies past this are not kept.
   static constexpr size_t kMaxDictionarySize = 100 * 1024 * 1024;
+  // Past this in all, the dictionaries used longest ago go.
+  static constexpr size_t kMaxTotalSize = 200 * 1024 * 1024;
 
   struct Info {
     Info();
@@ -117,7 +119,8 @@ class SharedDictionaryStore
     std::string body;
   };
 
-  SharedDictionaryStore();
+  // `max_total_size`: the limit of all bodies together.
+  explicit SharedDictionaryStore(size_t max_total_size = kMaxTotalSize);
   SharedDictionaryStore(const SharedDictionaryStore&) = delete;
   SharedDictionaryStore& operator=(const SharedDictionaryStore&) = delete;
 
@@ -157,6 +160,10 @@ class SharedDictionaryStore
     std::string body;
   };
 
+  // Drops the dictionaries used longest ago until the rest fit.
+  void EvictLocked();
+
+  const size_t max_total_size_;
   mutable base::Lock lock_;
   // Guarded by `lock_`: by key, then by URL.
   std::map<SharedDictionaryIsolationKey, std::map<std::string, Record>>

@@ -27,21 +27,23 @@ std::string Quoted(const std::string& text) {
 
 TEST(DictionaryPatternLibraryTest, MatchesAsTheUrlPatternLibrary) {
   const std::string base = "https://a.test/dict/d.dat";
-  const std::vector<std::string> patterns = {
-      "/app/*",        "/v/:ver/main.js", "/exact",   "/s?v=*",
-      "/lit\\*",       "/a/*/b",          "/*.js",    "/:name",
-      "/app/*?*",      "https://a.test/app/*",        "/p/:a-:b",
-      "/d/:id.json",   "/*"};
+  const std::vector<std::string> patterns = {"/app/*",   "/v/:ver/main.js",
+                                             "/exact",   "/s?v=*",
+                                             "/lit\\*",  "/a/*/b",
+                                             "/*.js",    "/:name",
+                                             "/app/*?*", "https://a.test/app/*",
+                                             "/p/:a-:b", "/d/:id.json",
+                                             "/*"};
   const std::vector<std::string> urls = {
-      "https://a.test/app/main.js", "https://a.test/app/",
-      "https://a.test/app/x?v=2",   "https://a.test/v/12/main.js",
+      "https://a.test/app/main.js",   "https://a.test/app/",
+      "https://a.test/app/x?v=2",     "https://a.test/v/12/main.js",
       "https://a.test/v/1/2/main.js", "https://a.test/exact",
-      "https://a.test/exact?q=1",   "https://a.test/s?v=3",
-      "https://a.test/s?w=3",       "https://a.test/lit*",
-      "https://a.test/a/x/y/b",     "https://a.test/x.js",
-      "https://a.test/dir/x.js",    "https://a.test/one",
-      "https://a.test/p/x-y",       "https://a.test/d/7.json",
-      "https://b.test/app/main.js", "http://a.test/app/main.js",
+      "https://a.test/exact?q=1",     "https://a.test/s?v=3",
+      "https://a.test/s?w=3",         "https://a.test/lit*",
+      "https://a.test/a/x/y/b",       "https://a.test/x.js",
+      "https://a.test/dir/x.js",      "https://a.test/one",
+      "https://a.test/p/x-y",         "https://a.test/d/7.json",
+      "https://b.test/app/main.js",   "http://a.test/app/main.js",
       "https://a.test/app/x#frag"};
   std::ostringstream table;
   std::vector<std::pair<std::string, std::string>> cases;
@@ -58,7 +60,8 @@ TEST(DictionaryPatternLibraryTest, MatchesAsTheUrlPatternLibrary) {
   options.env["VIREO_NODE_MODE"] = "1";
   vireo::test::ChildResult result = vireo::test::RunChild(
       {vireo::test::VireoExecutable(),
-       vireo::test::SourceDir() + "/tests/support/url_pattern_check.js", table.str()},
+       vireo::test::SourceDir() + "/tests/support/url_pattern_check.js",
+       table.str()},
       options);
   ASSERT_EQ(result.exit_code, 0) << result.err;
   std::istringstream answers(result.out);

@@ -197,6 +197,29 @@ TEST_F(SharedDictionaryStoreTest, UsageAndClearing) {
   EXPECT_TRUE(store_->GetUsageInfo().empty());
 }
 
+TEST(SharedDictionaryStoreLimitTest, TheLeastRecentlyUsedGoPastTheLimit) {
+  auto store = base::MakeRefCounted<SharedDictionaryStore>(10);
+  const base::Time now = base::Time::Now();
+  const auto put = [&](const char* url, const char* match, const char* body) {
+    return store->Register(kKey, GURL(url), {match, {}, url}, now,
+                           base::Hours(1), body);
+  };
+  ASSERT_TRUE(put("https://a.test/1", "/one", "aaaa"));
+  ASSERT_TRUE(put("https://a.test/2", "/two", "bbbb"));
+  // The first is used later than the second.
+  ASSERT_TRUE(store->FindMatch(kKey, GURL("https://a.test/one"), "",
+                               now + base::Seconds(1)));
+  ASSERT_TRUE(put("https://a.test/3", "/three", "cccc"));
+  std::vector<std::string> left;
+  for (const auto& info : store->GetInfo(kKey)) {
+    left.push_back(info.url.spec());
+  }
+  EXPECT_EQ(left,
+            (std::vector<std::string>{"https://a.test/1", "https://a.test/3"}));
+  // One larger than the whole limit is not kept.
+  EXPECT_FALSE(put("https://a.test/4", "/four", "12345678901"));
+}
+
 std::string MakeDcz(const std::string& dictionary, const std::string& body) {
   std::string out(ZSTD_compressBound(body.size()), '\0');
   ZSTD_CCtx* context = ZSTD_createCCtx();
