@@ -1318,6 +1318,10 @@ void CurlURLLoader::SetPriority(int32_t priority, int32_t /*intra_priority*/) {
 void CurlURLLoader::StartResponse() {
   cache_->OnResponseStarting(request_, headers_, *head_->headers);
   dictionary_->OnResponseStarting(request_, *head_->headers);
+  if (dictionary_->unexpected_encoding()) {
+    Complete(net::ERR_CONTENT_DECODING_FAILED);
+    return;
+  }
   std::string value;
   const bool typed =
       head_->headers->GetNormalizedHeader("content-type", &value);

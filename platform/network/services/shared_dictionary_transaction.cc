@@ -28,6 +28,7 @@ bool SharedDictionaryTransaction::BeforeSend(const ResourceRequest& request,
                                              net::HttpRequestHeaders* headers) {
   offered_.reset();
   decoding_ = false;
+  unexpected_encoding_ = false;
   encoded_.clear();
   registering_.reset();
   key_.reset();
@@ -69,10 +70,13 @@ void SharedDictionaryTransaction::OnResponseStarting(
     const ResourceRequest& request,
     const net::HttpResponseHeaders& response) {
   std::string encoding;
-  decoding_ =
-      offered_ && response.GetNormalizedHeader("content-encoding", &encoding) &&
-      base::ToLowerASCII(base::TrimWhitespaceASCII(encoding, base::TRIM_ALL)) ==
-          "dcz";
+  response.GetNormalizedHeader("content-encoding", &encoding);
+  encoding =
+      base::ToLowerASCII(base::TrimWhitespaceASCII(encoding, base::TRIM_ALL));
+  decoding_ = offered_ && encoding == "dcz";
+  // Only "dcz" was asked for: nothing here would decode another coding.
+  unexpected_encoding_ =
+      offered_ && !decoding_ && !encoding.empty() && encoding != "identity";
   std::string field;
   if (!key_ || !response.GetNormalizedHeader("use-as-dictionary", &field) ||
       response.response_code() != 200) {

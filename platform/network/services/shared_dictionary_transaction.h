@@ -37,6 +37,9 @@ class SharedDictionaryTransaction {
                           const net::HttpResponseHeaders& response);
   // Whether the body comes compressed against the offered dictionary.
   bool decoding() const { return decoding_; }
+  // Whether an offered dictionary was answered in a coding other than
+  // "dcz" (or none): the body cannot be read.
+  bool unexpected_encoding() const { return unexpected_encoding_; }
   // Encoded bytes, kept until the body is whole; false past the limit.
   bool OnEncodedBody(const char* data, size_t size);
   // The whole body decoded; none when it does not decode against the
@@ -52,6 +55,7 @@ class SharedDictionaryTransaction {
   std::optional<net::SharedDictionaryIsolationKey> key_;
   std::optional<net::SharedDictionaryStore::Match> offered_;
   bool decoding_ = false;
+  bool unexpected_encoding_ = false;
   std::string encoded_;
   // The response being kept as a dictionary, while it is.
   struct Pending {

@@ -11,6 +11,7 @@ const fs = require('fs');
 const http = require('http');
 const os = require('os');
 const path = require('path');
+const zlib = require('zlib');
 const { app, net, session, WebPageWindow } = require('vireo');
 
 app.on('window-all-closed', () => {});
@@ -44,8 +45,14 @@ const server = http.createServer((req, res) => {
       return res.end(dictionary);
     case '/app/main.js':
     case '/app/wrong.js':
+    case '/app/gzip.js':
       res.setHeader('Content-Type', 'text/javascript');
       if (!offered) return res.end(script);
+      if (url.pathname === '/app/gzip.js') {
+        // Not what the request asked for.
+        res.setHeader('Content-Encoding', 'gzip');
+        return res.end(zlib.gzipSync(script));
+      }
       res.setHeader('Content-Encoding', 'dcz');
       res.setHeader('Vary', 'Available-Dictionary');
       return res.end(dcz(url.pathname === '/app/main.js' ? sha256(dictionary)
@@ -144,8 +151,9 @@ const checks = {
       undefined);
   },
 
-  async 'a body against another dictionary fails'() {
+  async 'a body against another dictionary, or in another coding, fails'() {
     assert.match(await pageFetch('/app/wrong.js'), /^failed: /);
+    assert.match(await pageFetch('/app/gzip.js'), /^failed: /);
   },
 
   async 'the cache clearings drop dictionaries'() {
