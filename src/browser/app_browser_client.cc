@@ -431,7 +431,19 @@ bool AppBrowserClient::HandleExternalProtocol(
   return true;
 }
 
+namespace {
+AppBrowserClient::RendererReadyHook g_renderer_ready_hook = nullptr;
+}  // namespace
+
+// static
+void AppBrowserClient::SetRendererReadyHook(RendererReadyHook hook) {
+  g_renderer_ready_hook = hook;
+}
+
 void AppBrowserClient::RenderProcessReady(content::RenderProcessHost* host) {
+  if (g_renderer_ready_hook) {
+    g_renderer_ready_hook(host);
+  }
   if (delegate_) {
     delegate_->TrackRendererProcess(host);
   }
@@ -544,7 +556,14 @@ void AppBrowserClient::AppendRendererSwitches(base::CommandLine* command_line,
 
 namespace {
 AppBrowserClient::WebContentsHelperBinder g_helper_binder = nullptr;
+AppBrowserClient::WebContentsHelperBinder g_extension_frame_binder = nullptr;
 }  // namespace
+
+// static
+void AppBrowserClient::SetExtensionFrameHostBinder(
+    WebContentsHelperBinder binder) {
+  g_extension_frame_binder = binder;
+}
 
 // static
 void AppBrowserClient::SetWebContentsHelperBinder(
@@ -566,6 +585,21 @@ void AppBrowserClient::RegisterAssociatedInterfaceBindersForRenderFrameHost(
                       content::RenderFrameHost::FromID(process_id,
                                                        routing_id)) {
                 g_helper_binder(host, std::move(endpoint));
+              }
+            },
+            frame.GetProcess()->GetID(), frame.GetRoutingID()));
+  }
+  if (g_extension_frame_binder) {
+    // Any frame may call; the browser decides who the caller is.
+    registry.AddInterface(
+        mojom::kExtensionFrameHostIpcName,
+        base::BindRepeating(
+            [](int process_id, int routing_id,
+               mojo::PendingAssociatedEndpoint endpoint) {
+              if (content::RenderFrameHost* host =
+                      content::RenderFrameHost::FromID(process_id,
+                                                       routing_id)) {
+                g_extension_frame_binder(host, std::move(endpoint));
               }
             },
             frame.GetProcess()->GetID(), frame.GetRoutingID()));
