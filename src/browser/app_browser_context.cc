@@ -273,6 +273,7 @@ void AppBrowserContext::InitPreferences() {
     registry->RegisterDictionaryPref(names::kExtensionSettings);
   }
   registry->RegisterListPref(names::kSpellcheckDictionaries);
+  registry->RegisterBooleanPref(names::kSpellcheckEnabled, true);
   prefs_ = factory.Create(registry);
 
   if (prefs_->GetList(names::kSpellcheckDictionaries).empty()) {

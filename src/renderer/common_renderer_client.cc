@@ -26,6 +26,7 @@
 #include "src/bridge/node_runtime_host.h"
 #include "src/browser/browser_names.h"
 #include "src/common/mojom/interface_names.h"
+#include "src/renderer/frame_content_settings_client.h"
 #include "src/renderer/frame_message_service.h"
 #include "src/renderer/preload_realm.h"
 #include "src/renderer/realm_ipc_object.h"
@@ -176,6 +177,7 @@ v8::Isolate* CommonRendererClient::GetDocumentIsolate() {
 void CommonRendererClient::RenderFrameCreated(
     content::RenderFrame* render_frame) {
   new FrameMessageService(render_frame, this);
+  new FrameContentSettingsClient(render_frame);
 #if defined(VIREO_TESTING)
   // Until frames have their suggestion agent, test builds put a stand-in
   // that tells the page what the browser chose.

@@ -159,10 +159,12 @@ SessionWrapper::SessionWrapper(v8::Isolate* isolate,
   browser_context_->SetUserData(
       &kUserDataKey,
       std::make_unique<SessionUserData>(weak_factory_.GetWeakPtr()));
+  ObserveSpellchecker();
 }
 
 SessionWrapper::~SessionWrapper() {
   browser_context_->GetDownloadManager()->RemoveObserver(this);
+  StopObservingSpellchecker();
   weak_factory_.InvalidateWeakPtrs();
   browser_context_ = nullptr;
   isolate_ = nullptr;
@@ -293,6 +295,7 @@ void SessionWrapper::FillPrototypeTemplate(
   FillCacheMethods(isolate, prototype);
   FillBrowsingDataMethods(isolate, prototype);
   FillProxyMethods(isolate, prototype);
+  FillSpellcheckMethods(isolate, prototype);
 }
 
 v8::Local<v8::Value> SessionWrapper::GetProtocol(v8::Isolate* isolate) {

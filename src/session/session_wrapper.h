@@ -8,9 +8,11 @@
 #include <v8-promise.h>
 #include <v8-template.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/base/files/file_path.h"
 #include "platform/base/memory/raw_ptr.h"
@@ -42,6 +44,7 @@ class Arguments;
 namespace vireo {
 
 class ProxyLookupQueue;
+class SessionDictionaryObserver;
 
 class AppBrowserContext;
 
@@ -190,6 +193,23 @@ class SessionWrapper : public WrappedObjectBase,
                                       v8::Local<v8::ObjectTemplate> prototype);
   v8::Local<v8::Value> ClearBrowsingData(gin::Arguments* args);
   // The proxy settings and lookups (session_proxy.cc).
+  static void FillSpellcheckMethods(v8::Isolate* isolate,
+                                    v8::Local<v8::ObjectTemplate> prototype);
+  void ObserveSpellchecker();
+  void StopObservingSpellchecker();
+  v8::Local<v8::Value> GetSpellCheckerLanguages(v8::Isolate* isolate);
+  void SetSpellCheckerLanguages(v8::Isolate* isolate,
+                                std::vector<std::string> codes);
+  v8::Local<v8::Value> GetAvailableSpellCheckerLanguages(v8::Isolate* isolate);
+  void SetSpellCheckerDictionaryDownloadUrl(v8::Isolate* isolate,
+                                            const std::string& url);
+  v8::Local<v8::Promise> ListWordsInSpellCheckerDictionary(
+      v8::Isolate* isolate);
+  bool AddWordToSpellCheckerDictionary(const std::string& word);
+  bool RemoveWordFromSpellCheckerDictionary(const std::string& word);
+  void SetSpellCheckerEnabled(v8::Local<v8::Value> enabled);
+  bool IsSpellCheckerEnabled();
+
   static void FillProxyMethods(v8::Isolate* isolate,
                                v8::Local<v8::ObjectTemplate> prototype);
   v8::Local<v8::Promise> SetProxy(gin::Arguments* args);
@@ -213,6 +233,12 @@ class SessionWrapper : public WrappedObjectBase,
   std::string GetUserAgent();
 
   v8::Global<v8::Object> pin_;
+  // Turns the spell checker's dictionary notices into events.
+  struct DictionaryObserverDeleter {
+    void operator()(SessionDictionaryObserver* observer) const;
+  };
+  std::unique_ptr<SessionDictionaryObserver, DictionaryObserverDeleter>
+      dictionary_observer_;
   v8::Global<v8::Object> protocol_;
   v8::Global<v8::Object> cookies_;
   v8::Global<v8::Object> service_workers_;

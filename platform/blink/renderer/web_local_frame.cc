@@ -147,6 +147,7 @@ WebLocalFrame::~WebLocalFrame() {
 
 void WebLocalFrame::Detach() {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  detaching_ = true;
   navigation_->Unload();
   ReleaseContexts();
   weak_factory_.InvalidateWeakPtrs();
@@ -1093,6 +1094,22 @@ void WebLocalFrame::ClearTimer(
   if (info.Length() > 0 && info[0]->IsInt32()) {
     frame->timers_.Clear(info[0].As<v8::Int32>()->Value());
   }
+}
+
+// How long an activation lets the page do what needs one.
+constexpr base::TimeDelta kActivationLifespan = base::Seconds(5);
+
+void WebLocalFrame::NotifyUserActivation() {
+  const base::TimeTicks now = base::TimeTicks::Now();
+  for (WebLocalFrame* frame = this; frame; frame = frame->Parent()) {
+    frame->has_been_active_ = true;
+    frame->last_activation_ = now;
+  }
+}
+
+bool WebLocalFrame::HasTransientUserActivation() const {
+  return has_been_active_ &&
+         base::TimeTicks::Now() - last_activation_ < kActivationLifespan;
 }
 
 }  // namespace blink

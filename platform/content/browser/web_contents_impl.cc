@@ -1863,10 +1863,6 @@ void WebContentsImpl::CommitNavigation(
   const bool traversal = request->history_index_ >= 0;
   const GURL url = request->GetURL();
   std::string body = std::move(request->body_);
-  // A new document's renderer runs before observers hear it committed.
-  if (!same_document && !g_document_committer) {
-    host->process()->Init(host);
-  }
   FinishNavigation(request.get());
   if (!self) {
     return;
