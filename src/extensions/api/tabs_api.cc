@@ -75,8 +75,7 @@ WebContentsWrapper* FindTab(std::optional<int> tab_id,
 bool PassesGate(const extensions::PermissionsData& grants,
                 int tab_id,
                 content::WebContents* contents) {
-  return grants.HasAPIPermissionForTab(tab_id,
-                                       extensions::kTabPermissionId) ||
+  return grants.HasAPIPermissionForTab(tab_id, extensions::kTabPermissionId) ||
          grants.HasHostPermission(contents->GetLastCommittedURL());
 }
 
@@ -207,14 +206,12 @@ class TabsQueryHandler final : public ExtensionFunction {
 
     // The id map has no order of its own: tabs come by ascending id.
     std::vector<int32_t> ids;
-    WebContentsIdMap::Get().Walk(
-        [&](int32_t id, WebContentsWrapper* wrapper) {
-          if (wrapper->web_contents() &&
-              wrapper->web_contents()->GetBrowserContext() ==
-                  browser_context()) {
-            ids.push_back(id);
-          }
-        });
+    WebContentsIdMap::Get().Walk([&](int32_t id, WebContentsWrapper* wrapper) {
+      if (wrapper->web_contents() &&
+          wrapper->web_contents()->GetBrowserContext() == browser_context()) {
+        ids.push_back(id);
+      }
+    });
     std::sort(ids.begin(), ids.end());
     base::Value::List tabs;
     for (int32_t id : ids) {
@@ -415,8 +412,7 @@ class TabsUpdateHandler final : public ExtensionFunction {
     if (!extension()) {
       return false;
     }
-    if (extension()->creation_flags() &
-        extensions::kAllowFileAccess) {
+    if (extension()->creation_flags() & extensions::kAllowFileAccess) {
       return true;
     }
     AppExtensionSystem* system = AppExtensionSystem::Get(browser_context());
@@ -609,8 +605,8 @@ double TabLastAccessedMilliseconds(int64_t microseconds_since_1601) {
     return -std::numeric_limits<double>::infinity();
   }
   int64_t since_1970 =
-      microseconds_since_1601 < std::numeric_limits<int64_t>::min() +
-                                    kUnixEpochOffset
+      microseconds_since_1601 <
+              std::numeric_limits<int64_t>::min() + kUnixEpochOffset
           ? std::numeric_limits<int64_t>::min()
           : microseconds_since_1601 - kUnixEpochOffset;
   return static_cast<double>(since_1970) / 1000.0;

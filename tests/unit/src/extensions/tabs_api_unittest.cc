@@ -14,6 +14,7 @@
 #include "platform/base/json/json_reader.h"
 #include "platform/base/location.h"
 #include "platform/base/task/sequenced_task_runner.h"
+#include "platform/blink/public/common/page/page_zoom.h"
 #include "platform/content/browser/web_contents_impl.h"
 #include "platform/content/public/browser/browser_context.h"
 #include "platform/content/public/browser/host_zoom_map.h"
@@ -27,7 +28,6 @@
 #include "platform/extensions/common/extension.h"
 #include "platform/extensions/common/permissions/permissions_registry.h"
 #include "platform/extensions/url_pattern.h"
-#include "platform/blink/public/common/page/page_zoom.h"
 #include "platform/gin/converter.h"
 #include "src/bridge/emitter_prototype.h"
 #include "src/browser/app_browser_client.h"
@@ -67,7 +67,6 @@ class TitledCommitter : public content::DocumentCommitter {
   }
 };
 
-
 class TabsApiTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -90,9 +89,8 @@ class TabsApiTest : public testing::Test {
     for (content::BrowserContext* context : {&mine_, &mine_, &other_}) {
       contents_.push_back(content::WebContents::Create(
           content::WebContents::CreateParams(context)));
-      auto [object, wrapper] =
-          WebContentsWrapper::GetOrCreateFor(env_.isolate(),
-                                             contents_.back().get());
+      auto [object, wrapper] = WebContentsWrapper::GetOrCreateFor(
+          env_.isolate(), contents_.back().get());
       ASSERT_TRUE(wrapper);
       ids_.push_back(wrapper->id());
       v8::Local<v8::Value> tabs = env_.RunScript("tabs");
@@ -194,11 +192,9 @@ TEST_F(TabsApiTest, QueryListsTheSessionsTabsThroughTheGate) {
   EXPECT_FALSE(tabs[0].GetDict().Find("title"));
 
   // A url or title filter passes only tabs the extension may read.
-  EXPECT_EQ(Call("tabs.query", R"([{"title": "T*"}])")
-                .results[0]
-                .GetList()
-                .size(),
-            0u);
+  EXPECT_EQ(
+      Call("tabs.query", R"([{"title": "T*"}])").results[0].GetList().size(),
+      0u);
   struct Case {
     const char* permissions;
     const char* query;
@@ -300,8 +296,8 @@ TEST_F(TabsApiTest, ReloadAndGet) {
     int count = 0;
   } started(contents_[1].get());
   int reloads = 0;
-  for (const char* options : {"", R"(, {"bypassCache": false})",
-                              R"(, {"bypassCache": true})"}) {
+  for (const char* options :
+       {"", R"(, {"bypassCache": false})", R"(, {"bypassCache": true})"}) {
     ExtensionFunctionDispatcher::TestResult result =
         Call("tabs.reload", "[" + Id(1) + options + "]");
     EXPECT_EQ(result.type, extensions::ResponseType::kSucceeded) << options;
@@ -314,10 +310,8 @@ TEST_F(TabsApiTest, ReloadAndGet) {
   EXPECT_EQ(*record.FindInt("id"), ids_[1]);
   EXPECT_EQ(*record.FindString("url"), page_);
   EXPECT_EQ(*record.FindInt("openerTabId"), -1);
-  EXPECT_FALSE(Call("tabs.get", "[" + Id(1) + "]")
-                   .results[0]
-                   .GetDict()
-                   .Find("url"));
+  EXPECT_FALSE(
+      Call("tabs.get", "[" + Id(1) + "]").results[0].GetDict().Find("url"));
 }
 
 TEST_F(TabsApiTest, LastAccessedTimes) {
@@ -363,17 +357,16 @@ TEST_F(TabsApiTest, ZoomThroughTheController) {
       {R"({"scope": "per-tab"})", 1, "automatic", "per-tab"},
       {R"({"mode": "automatic"})", 0, "automatic", "per-origin"},
       {R"({"mode": "manual"})", 2, "manual", "per-tab"},
-      {R"({"mode": "disabled", "scope": "per-tab"})", 3, "disabled",
-       "per-tab"},
+      {R"({"mode": "disabled", "scope": "per-tab"})", 3, "disabled", "per-tab"},
       {R"({"mode": "automatic", "scope": "per-origin"})", 0, "automatic",
        "per-origin"},
   };
   ZoomController* zoom = ZoomController::FromWebContents(contents_[0].get());
   for (const Case& c : cases) {
-    ASSERT_EQ(Call("tabs.setZoomSettings",
-                   "[" + Id(0) + ", " + c.settings + "]")
-                  .error,
-              "")
+    ASSERT_EQ(
+        Call("tabs.setZoomSettings", "[" + Id(0) + ", " + c.settings + "]")
+            .error,
+        "")
         << c.settings;
     EXPECT_EQ(zoom->zoom_mode(), c.mode) << c.settings;
     ExtensionFunctionDispatcher::TestResult read =
