@@ -65,6 +65,33 @@ inline constexpr std::string_view kDebugHosts[] = {"crash", "hang", "kill",
 inline constexpr char kDisableExtensionsFileAccessCheck[] =
     "disable-extensions-file-access-check";
 
+// Injection targets; '*' stands for each argument in turn.
+inline constexpr char kTabNotFoundPattern[] = "No tab with id: *.";
+static_assert(Length(kTabNotFoundPattern) == 18);
+inline constexpr char kAllFramesWithIds[] =
+    "'allFrames' cannot be combined with 'frameIds' or 'documentIds' in one "
+    "target.";
+static_assert(Length(kAllFramesWithIds) == 78);
+inline constexpr char kFrameAndDocumentIds[] =
+    "Use either 'frameIds' or 'documentIds', not both.";
+static_assert(Length(kFrameAndDocumentIds) == 49);
+inline constexpr char kBadDocumentIdPattern[] = "Not a document id: \"*\"";
+static_assert(Length(kBadDocumentIdPattern) == 22);
+inline constexpr char kDocumentNotInTabPattern[] =
+    "Document \"*\" is not a document of tab *.";
+static_assert(Length(kDocumentNotInTabPattern) == 40);
+inline constexpr char kFrameNotFoundPattern[] =
+    "Frame * is not one of tab *'s frames.";
+static_assert(Length(kFrameNotFoundPattern) == 37);
+inline constexpr char kPageAccessPattern[] =
+    "No host permission for the page at \"*\": the extension's manifest must "
+    "request access to that host.";
+static_assert(Length(kPageAccessPattern) == 98);
+inline constexpr char kCannotAccessPage[] =
+    "Cannot access contents of the page. Extension manifest must request "
+    "permission to access the respective host.";
+static_assert(Length(kCannotAccessPage) == 109);
+
 }  // namespace vireo::extension_api_names
 
 #endif  // SRC_EXTENSIONS_EXTENSION_API_NAMES_H_

@@ -27,6 +27,7 @@
 #include "src/contents/web_contents_wrapper.h"
 #include "src/devtools/zoom_controller.h"
 #include "src/extensions/api/generated_api.h"
+#include "src/extensions/api/injection_target.h"
 #include "src/extensions/app_extension_system.h"
 #include "src/extensions/extension_api_names.h"
 #include "src/renderer/renderer_names.h"
@@ -123,15 +124,6 @@ bool MatchTitle(std::u16string_view text, std::u16string_view pattern) {
     return false;
   }
   return MatchTitle(text.substr(1), pattern.substr(1));
-}
-
-std::string FormatError(std::string_view pattern, std::string_view argument) {
-  std::string text(pattern);
-  size_t star = text.find('*');
-  if (star != std::string::npos) {
-    text.replace(star, 1, argument);
-  }
-  return text;
 }
 
 // Trims, and gives a scheme-less text the web's scheme.
@@ -360,7 +352,7 @@ class TabsUpdateHandler final : public ExtensionFunction {
     }
     url = FixUpUrl(url.is_valid() ? url.spec() : text);
     if (!url.is_valid()) {
-      *error = FormatError(names::kInvalidUrlPattern, text);
+      *error = FormatPattern(names::kInvalidUrlPattern, {text});
       return false;
     }
     if (url.SchemeIs(names::kScriptScheme)) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,12 +21,14 @@
 #include "platform/content/public/browser/host_zoom_map.h"
 #include "platform/content/public/browser/navigation_controller.h"
 #include "platform/content/public/browser/navigation_handle.h"
+#include "platform/content/public/browser/render_frame_host.h"
 #include "platform/content/public/browser/web_contents.h"
 #include "platform/content/public/browser/web_contents_observer.h"
 #include "platform/content/public/common/content_client.h"
 #include "platform/extensions/browser/extension_function_dispatcher.h"
 #include "platform/extensions/browser/extension_function_registry.h"
 #include "platform/extensions/common/extension.h"
+#include "platform/extensions/common/permissions/permissions_data.h"
 #include "platform/extensions/common/permissions/permissions_registry.h"
 #include "platform/extensions/url_pattern.h"
 #include "platform/gin/converter.h"
@@ -33,6 +36,8 @@
 #include "src/browser/app_browser_client.h"
 #include "src/contents/web_contents_wrapper.h"
 #include "src/devtools/zoom_controller.h"
+#include "src/extensions/api/generated_api.h"
+#include "src/extensions/api/injection_target.h"
 #include "src/extensions/app_extensions_client.h"
 #include "tests/support/node/node_test_environment.h"
 
@@ -47,24 +52,35 @@ class BareContext : public content::BrowserContext {
   bool IsOffTheRecord() override { return true; }
 };
 
-// Every page commits titled "Tab".
+// Every page commits titled "Tab"; one with an iframe gets a child frame
+// loading `child_url`.
 class TitledCommitter : public content::DocumentCommitter {
  public:
   void CommitDocument(content::RenderFrameHost* frame,
                       const GURL&,
-                      std::string) override {
+                      std::string body) override {
     content::WebContents* contents =
         content::WebContents::FromRenderFrameHost(frame);
+    std::optional<GURL> child;
+    if (body.find("<iframe") != std::string::npos) {
+      child = child_url;
+    }
     base::SequencedTaskRunner::GetCurrentDefault()->PostTask(
-        FROM_HERE, base::BindOnce(
-                       [](content::WebContents* contents,
-                          content::RenderFrameHost* frame) {
-                         contents->OnDocumentTitle(frame, u"Tab");
-                         contents->OnDocumentContentLoaded(frame);
-                         contents->OnDocumentLoaded(frame);
-                       },
-                       contents, frame));
+        FROM_HERE,
+        base::BindOnce(
+            [](content::WebContents* contents, content::RenderFrameHost* frame,
+               std::optional<GURL> child) {
+              if (child) {
+                contents->OnDocumentChildFrame(frame, "child", *child);
+              }
+              contents->OnDocumentTitle(frame, u"Tab");
+              contents->OnDocumentContentLoaded(frame);
+              contents->OnDocumentLoaded(frame);
+            },
+            contents, frame, child));
   }
+
+  GURL child_url;
 };
 
 class TabsApiTest : public testing::Test {
@@ -84,6 +100,9 @@ class TabsApiTest : public testing::Test {
     base::FilePath page = temp_dir_.GetPath().Append("page.html");
     ASSERT_TRUE(base::WriteFile(page, "<p>tab</p>"));
     page_ = "file://" + page.value();
+    base::FilePath framed = temp_dir_.GetPath().Append("framed.html");
+    ASSERT_TRUE(base::WriteFile(framed, "<iframe></iframe>"));
+    framed_ = "file://" + framed.value();
     env_.RunScript("globalThis.tabs = [];");
     // Two tabs of this session, one of another.
     for (content::BrowserContext* context : {&mine_, &mine_, &other_}) {
@@ -144,6 +163,7 @@ class TabsApiTest : public testing::Test {
   test::NodeTestEnvironment env_;
   base::ScopedTempDir temp_dir_;
   std::string page_;
+  std::string framed_;
   AppExtensionsClient extensions_client_;
   content::ContentClient content_client_;
   AppBrowserClient browser_client_;
@@ -385,6 +405,91 @@ TEST_F(TabsApiTest, ZoomThroughTheController) {
               "\"per-origin\" scope is only allowed in \"automatic\" mode.");
     EXPECT_EQ(zoom->zoom_mode(), ZoomController::kIsolated);
   }
+}
+
+TEST_F(TabsApiTest, InjectionTargetsResolveToCheckedFrames) {
+  // Tab 0 shows a page with a child frame of the same folder.
+  committer_.child_url = GURL(page_);
+  content::NavigationController::LoadURLParams load((GURL(framed_)));
+  contents_[0]->GetController()->LoadURLWithParams(load);
+  env_.RunUntilIdle();
+  std::vector<content::RenderFrameHost*> frames =
+      contents_[0]->GetAllFrameHosts();
+  ASSERT_EQ(frames.size(), 2u);
+  const std::string child = std::to_string(frames[1]->GetFrameTreeNodeId());
+  const std::string elsewhere =
+      std::to_string(contents_[1]->GetPrimaryMainFrame()->GetFrameTreeNodeId());
+  const std::string tab = Id(0);
+  const std::string document(32, 'a');
+
+  extensions::PermissionsData files({}, {"file:///*"}, true);
+  extensions::PermissionsData none({}, {}, false);
+  extensions::PermissionsData tabs({"tabs"}, {}, false);
+  struct Case {
+    std::string target;
+    const extensions::PermissionsData* grants;
+    std::string error;
+    std::set<int> frames = {};
+    FrameScope scope = FrameScope::kListedFrames;
+  } cases[] = {
+      {R"({"tabId": )" + Id(2) + "}", &files, "No tab with id: " + Id(2) + "."},
+      {R"({"tabId": -5})", &files, "No tab with id: -5."},
+      {R"({"tabId": )" + tab + R"(, "allFrames": true, "frameIds": [0]})",
+       &files,
+       "'allFrames' cannot be combined with 'frameIds' or 'documentIds' in "
+       "one target."},
+      {R"({"tabId": )" + tab + R"(, "frameIds": [0], "documentIds": ["x"]})",
+       &files, "Use either 'frameIds' or 'documentIds', not both."},
+      {R"({"tabId": )" + tab + R"(, "documentIds": ["x"]})", &files,
+       "Not a document id: \"x\""},
+      {R"({"tabId": )" + tab + R"(, "documentIds": [")" + document + "\"]}",
+       &files,
+       "Document \"" + document + "\" is not a document of tab " + tab + "."},
+      // The first unknown id in ascending order answers.
+      {R"({"tabId": )" + tab + R"(, "frameIds": [99999, 0, 99998]})", &files,
+       "Frame 99998 is not one of tab " + tab + "'s frames."},
+      // Another tab's frame is no frame of this one.
+      {R"({"tabId": )" + tab + R"(, "frameIds": [)" + elsewhere + "]}", &files,
+       "Frame " + elsewhere + " is not one of tab " + tab + "'s frames."},
+      {R"({"tabId": )" + tab + "}", &files, "", {0}},
+      {R"({"tabId": )" + tab + R"(, "allFrames": true})",
+       &files,
+       "",
+       {0},
+       FrameScope::kListedFramesAndSubFrames},
+      {R"({"tabId": )" + tab + R"(, "frameIds": [)" + child + ", 0, " + child +
+           "]}",
+       &files,
+       "",
+       {0, frames[1]->GetFrameTreeNodeId()}},
+      {R"({"tabId": )" + tab + "}", &none,
+       "Cannot access contents of the page. Extension manifest must request "
+       "permission to access the respective host."},
+      {R"({"tabId": )" + tab + "}", &tabs,
+       "Cannot access contents of url \"" + framed_ +
+           "\". Extension manifest must request permission to access this "
+           "host."},
+  };
+  for (const Case& c : cases) {
+    extension_api::InjectionTarget target;
+    ASSERT_TRUE(extension_api::InjectionTarget::ReadFromDictionary(
+        base::JSONReader::Read(c.target)->GetDict(), &target))
+        << c.target;
+    ResolvedTarget resolved;
+    std::string error;
+    bool found =
+        ResolveInjectionTarget(*c.grants, &mine_, target, &resolved, &error);
+    EXPECT_EQ(error, c.error) << c.target;
+    EXPECT_EQ(found, c.error.empty()) << c.target;
+    if (found) {
+      EXPECT_EQ(resolved.tab->id(), ids_[0]);
+      EXPECT_EQ(resolved.frame_ids, c.frames) << c.target;
+      EXPECT_EQ(resolved.scope, c.scope) << c.target;
+    }
+  }
+  EXPECT_EQ(DescribePageAccessError(tabs, GURL("about:blank")),
+            "No host permission for the page at \"about:blank\": the "
+            "extension's manifest must request access to that host.");
 }
 
 }  // namespace
