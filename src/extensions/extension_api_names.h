@@ -92,6 +92,14 @@ inline constexpr char kCannotAccessPage[] =
     "permission to access the respective host.";
 static_assert(Length(kCannotAccessPage) == 109);
 
+// Code injected into a tab.
+inline constexpr char kTabFrameNotFoundPattern[] =
+    "No frame with id * in tab *.";
+inline constexpr char kAboutPageAccessPattern[] =
+    "Cannot reach \"*\" of origin \"*\": the extension needs host access to "
+    "that origin, and the details need matchAboutBlank turned on.";
+static_assert(Length(kAboutPageAccessPattern) == 127);
+
 }  // namespace vireo::extension_api_names
 
 #endif  // SRC_EXTENSIONS_EXTENSION_API_NAMES_H_

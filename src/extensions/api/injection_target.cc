@@ -125,9 +125,9 @@ bool ResolveInjectionTarget(const extensions::PermissionsData& grants,
     for (int id : frame_ids) {
       content::RenderFrameHost* frame = FindFrame(contents, id);
       if (!frame) {
-        *error = FormatPattern(
-            names::kFrameNotFoundPattern,
-            {std::to_string(id), std::to_string(target.tab_id)});
+        *error =
+            FormatPattern(names::kFrameNotFoundPattern,
+                          {std::to_string(id), std::to_string(target.tab_id)});
         return false;
       }
       frames.push_back(frame);

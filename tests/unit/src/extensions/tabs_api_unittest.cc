@@ -38,6 +38,7 @@
 #include "src/devtools/zoom_controller.h"
 #include "src/extensions/api/generated_api.h"
 #include "src/extensions/api/injection_target.h"
+#include "src/extensions/api/tabs_inject_code.h"
 #include "src/extensions/app_extensions_client.h"
 #include "tests/support/node/node_test_environment.h"
 
@@ -490,6 +491,87 @@ TEST_F(TabsApiTest, InjectionTargetsResolveToCheckedFrames) {
   EXPECT_EQ(DescribePageAccessError(tabs, GURL("about:blank")),
             "No host permission for the page at \"about:blank\": the "
             "extension's manifest must request access to that host.");
+}
+
+// Answers what the shared checks of code injected into a tab decide.
+class InjectChecks final : public TabsInjectCodeHandler {
+ private:
+  ~InjectChecks() override = default;
+  ResponseAction Run() override {
+    if (!ParseArguments()) {
+      return ValidationFailure();
+    }
+    std::string error;
+    return RespondNow(CanInjectIntoPage(&error) ? NoArguments()
+                                                : Error(std::move(error)));
+  }
+};
+
+TEST_F(TabsApiTest, CodeGoesOnlyIntoFramesTheExtensionMayReach) {
+  committer_.child_url = GURL("about:blank");
+  content::NavigationController::LoadURLParams load((GURL(framed_)));
+  contents_[0]->GetController()->LoadURLWithParams(load);
+  env_.RunUntilIdle();
+  std::vector<content::RenderFrameHost*> frames =
+      contents_[0]->GetAllFrameHosts();
+  ASSERT_EQ(frames.size(), 2u);
+  const std::string child = std::to_string(frames[1]->GetFrameTreeNodeId());
+  const std::string tab = Id(0);
+  const std::string cannot_access =
+      "Cannot access contents of the page. Extension manifest must request "
+      "permission to access the respective host.";
+
+  struct Case {
+    std::string args;
+    const char* permissions;
+    bool bad_message;
+    std::string error;
+  } cases[] = {
+      // No current tab to fall back on.
+      {"[null, {}]", R"("file:///*")", true, ""},
+      {"[-1, {}]", R"("file:///*")", true, ""},
+      {"[" + tab + "]", R"("file:///*")", true, ""},
+      {"[" + tab + ", 3]", R"("file:///*")", true, ""},
+      {"[" + tab + R"(, {"frameId": "0"}])", R"("file:///*")", true, ""},
+      {"[" + tab + R"(, {"frameId": 99999}])", R"("file:///*")", false,
+       "No frame with id 99999 in tab " + tab + "."},
+      // Another session's tab: refused, with nothing said.
+      {"[" + Id(2) + ", {}]", R"("file:///*")", false, ""},
+      {"[" + tab + ", {}]", R"("file:///*")", false, "-"},
+      {"[" + tab + ", {}]", R"("tabs")", false,
+       "Cannot access contents of url \"" + framed_ +
+           "\". Extension manifest must request permission to access this "
+           "host."},
+      {"[" + tab + R"(, {"frameId": )" + child + "}]", R"("file:///*")", false,
+       cannot_access},
+      // The about:blank frame's opaque origin names no page: the renderer
+      // checks it.
+      {"[" + tab + R"(, {"frameId": )" + child +
+           R"(, "matchAboutBlank": true}])",
+       R"("file:///*")", false, "-"},
+      {"[" + tab + R"(, {"frameId": )" + child + "}]", R"("file:///*", "tabs")",
+       false,
+       "Cannot reach \"about:blank\" of origin \"null\": the extension "
+       "needs host access to that origin, and the details need "
+       "matchAboutBlank turned on."},
+  };
+  for (const Case& c : cases) {
+    ExtensionFunctionDispatcher::TestResult result =
+        ExtensionFunctionDispatcher::RunFunctionForTesting(
+            new InjectChecks(),
+            std::move(base::JSONReader::Read(c.args)->GetList()), &mine_,
+            Make(c.permissions, extensions::kAllowFileAccess));
+    EXPECT_EQ(result.bad_message, c.bad_message) << c.args;
+    if (c.bad_message) {
+      continue;
+    }
+    if (c.error == "-") {
+      EXPECT_EQ(result.type, extensions::ResponseType::kSucceeded) << c.args;
+    } else {
+      EXPECT_EQ(result.type, extensions::ResponseType::kFailed) << c.args;
+      EXPECT_EQ(result.error, c.error) << c.args;
+    }
+  }
 }
 
 }  // namespace
