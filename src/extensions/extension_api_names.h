@@ -100,6 +100,26 @@ inline constexpr char kAboutPageAccessPattern[] =
     "that origin, and the details need matchAboutBlank turned on.";
 static_assert(Length(kAboutPageAccessPattern) == 127);
 
+// Scripts run in chosen frames.
+inline constexpr char kFuncAndFunction[] =
+    "'func' and its older name, 'function', cannot both be set in one call.";
+static_assert(Length(kFuncAndFunction) == 70);
+inline constexpr char kFuncOrFiles[] =
+    "Exactly one of 'func' and 'files' must be specified";
+static_assert(Length(kFuncOrFiles) == 51);
+inline constexpr char kArgsWithFiles[] =
+    "'args' can only be passed along with 'func'.";
+static_assert(Length(kArgsWithFiles) == 44);
+inline constexpr char kArgumentNotSerializable[] =
+    "An argument does not serialize.";
+static_assert(Length(kArgumentNotSerializable) == 31);
+// The function's source, then its arguments joined by the separator.
+inline constexpr char kFunctionCallPattern[] = "((*)(*))";
+static_assert(Length(kFunctionCallPattern) == 8);
+inline constexpr char kArgumentSeparator[] = ",";
+static_assert(Length(kArgumentSeparator) == 1);
+inline constexpr int kArgumentNestingLimit = 200;
+
 }  // namespace vireo::extension_api_names
 
 #endif  // SRC_EXTENSIONS_EXTENSION_API_NAMES_H_

@@ -32,8 +32,9 @@ bool TabsInjectCodeHandler::ParseArguments() {
     tab_id_ = args()[0].GetInt();
   }
   extension_api::TabInjectDetails details;
-  if (!args()[1].is_dict() || !extension_api::TabInjectDetails::ReadFromDictionary(
-                                  args()[1].GetDict(), &details)) {
+  if (!args()[1].is_dict() ||
+      !extension_api::TabInjectDetails::ReadFromDictionary(args()[1].GetDict(),
+                                                           &details)) {
     return false;
   }
   if (tab_id_ == -1) {
