@@ -40,8 +40,8 @@ TEST(ScriptInjectionTest, OneOfFunctionAndFiles) {
        "'args' can only be passed along with 'func'."},
   };
   for (const Case& c : cases) {
-    std::string json = "{" + c.fields + (c.fields.empty() ? "" : ", ") +
-                       kTarget + "}";
+    std::string json =
+        "{" + c.fields + (c.fields.empty() ? "" : ", ") + kTarget + "}";
     extension_api::ScriptInjectionSpec spec = Spec(json);
     InjectionSource source = InjectionSource::kFunction;
     std::string error;
@@ -64,9 +64,8 @@ TEST(ScriptInjectionTest, FunctionCallsCarryTheirArgumentsAsJson) {
            std::string(kTarget) + "}"),
       &script, &error));
   EXPECT_EQ(script, R"((((a, b) => a + b)(1,{"k":"*"})))");
-  ASSERT_TRUE(BuildFunctionCall(Spec(R"({"func": "f", )" +
-                                     std::string(kTarget) + "}"),
-                                &script, &error));
+  ASSERT_TRUE(BuildFunctionCall(
+      Spec(R"({"func": "f", )" + std::string(kTarget) + "}"), &script, &error));
   EXPECT_EQ(script, "((f)())");
 
   // Arguments nested 200 deep pass, 201 deep do not.
@@ -111,10 +110,9 @@ TEST(ScriptInjectionTest, ResultsPutTheTopFrameFirstAndDropFailures) {
   ASSERT_TRUE(CollectInjectionResults(std::move(several), &answer, &error));
   std::string json;
   base::JSONWriter::Write(base::Value(std::move(answer)), &json);
-  EXPECT_EQ(json,
-            R"([{"documentId":"doc0","frameId":0,"result":1},)"
-            R"({"documentId":"doc7","frameId":7,"result":70},)"
-            R"({"documentId":"doc5","frameId":5,"result":50}])");
+  EXPECT_EQ(json, R"([{"documentId":"doc0","frameId":0,"result":1},)"
+                  R"({"documentId":"doc7","frameId":7,"result":70},)"
+                  R"({"documentId":"doc5","frameId":5,"result":50}])");
 }
 
 }  // namespace
