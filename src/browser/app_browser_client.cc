@@ -542,7 +542,32 @@ void AppBrowserClient::AppendRendererSwitches(base::CommandLine* command_line,
 
 namespace {
 AppBrowserClient::WebContentsHelperBinder g_helper_binder = nullptr;
+AppBrowserClient::WebContentsHelperBinder g_suggestion_binder = nullptr;
+
+// Finds the frame again by its ids: the binder may run after it went.
+void AddFrameBinder(content::RenderFrameHost& frame,
+                    blink::AssociatedInterfaceRegistry& registry,
+                    const char* name,
+                    AppBrowserClient::WebContentsHelperBinder binder) {
+  registry.AddInterface(
+      name,
+      base::BindRepeating(
+          [](AppBrowserClient::WebContentsHelperBinder binder, int process_id,
+             int routing_id, mojo::PendingAssociatedEndpoint endpoint) {
+            if (content::RenderFrameHost* host =
+                    content::RenderFrameHost::FromID(process_id, routing_id)) {
+              binder(host, std::move(endpoint));
+            }
+          },
+          binder, frame.GetProcess()->GetID(), frame.GetRoutingID()));
+}
 }  // namespace
+
+// static
+void AppBrowserClient::SetSuggestionDriverBinder(
+    WebContentsHelperBinder binder) {
+  g_suggestion_binder = binder;
+}
 
 // static
 void AppBrowserClient::SetWebContentsHelperBinder(
@@ -567,6 +592,10 @@ void AppBrowserClient::RegisterAssociatedInterfaceBindersForRenderFrameHost(
               }
             },
             frame.GetProcess()->GetID(), frame.GetRoutingID()));
+  }
+  if (g_suggestion_binder) {
+    AddFrameBinder(frame, registry, mojom::kSuggestionDriverIpcName,
+                   g_suggestion_binder);
   }
   content::WebContents* web_contents =
       content::WebContents::FromRenderFrameHost(&frame);

@@ -94,6 +94,8 @@ class AppBrowserClient : public content::ContentBrowserClient,
       void (*)(content::RenderFrameHost* frame,
                mojo::PendingAssociatedEndpoint endpoint);
   static void SetWebContentsHelperBinder(WebContentsHelperBinder binder);
+  // The binder of every frame's datalist suggestion driver.
+  static void SetSuggestionDriverBinder(WebContentsHelperBinder binder);
 
   // Opens an escaped URL of another application's scheme; set once at
   // start-up. Without one such URLs are dropped.

@@ -55,7 +55,9 @@
 #include "src/contents/context_menu_converters.h"
 #include "src/contents/file_chooser_helper.h"
 #include "src/contents/frame_wrapper.h"
+#include "src/contents/offscreen_render_view.h"
 #include "src/contents/page_dialog_service.h"
+#include "src/contents/suggestion_handlers.h"
 #include "src/contents/web_contents_conversions.h"
 #include "src/contents/web_contents_event_args.h"
 #include "src/contents/web_contents_id_map.h"
@@ -371,9 +373,16 @@ WebContentsWrapper::Created WebContentsWrapper::CreateForNewContents(
   return {object, wrapper};
 }
 
+void WebContentsWrapper::AttachOffscreenPopup(OffscreenPopupProxy* proxy) {
+  if (offscreen_view_) {
+    offscreen_view_->AddPopupProxy(proxy);
+  }
+}
+
 void WebContentsWrapper::TakeContents(
     std::unique_ptr<content::WebContents> contents) {
   ApplySystemRendererPreferences(contents.get());
+  SuggestionHandlerRegistry::CreateForWebContents(contents.get());
   PermissionHelper::GetOrCreate(contents.get());
   ZoomController::CreateForWebContents(contents.get());
   content::WebContents* raw = contents.get();
@@ -470,7 +479,11 @@ void WebContentsWrapper::PrimeMainFrame() {
   }
 }
 
-void WebContentsWrapper::CloseContents(content::WebContents* /*contents*/) {
+void WebContentsWrapper::CloseContents(content::WebContents* contents) {
+  if (SuggestionHandlerRegistry* registry =
+          SuggestionHandlerRegistry::FromWebContents(contents)) {
+    registry->DismissAll();
+  }
   base::WeakPtr<WebContentsWrapper> weak = weak_factory_.GetWeakPtr();
   Emit(names::kCloseEvent);
   if (!weak) {
