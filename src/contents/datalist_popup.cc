@@ -29,9 +29,8 @@ constexpr char16_t kAccessibleName[] = u"Input choices";
 static_assert(std::size(kAccessibleName) - 1 == 13);
 
 int Saturate(int64_t value) {
-  return static_cast<int>(
-      std::clamp<int64_t>(value, std::numeric_limits<int>::min(),
-                          std::numeric_limits<int>::max()));
+  return static_cast<int>(std::clamp<int64_t>(
+      value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 int Add(int a, int b) {
   return Saturate(int64_t{a} + b);
@@ -43,8 +42,8 @@ int Room(int from, int to) {
 // The smallest integer rectangle holding `bounds`, saturated into int.
 gfx::Rect EnclosingRect(const mojom::SuggestionBounds& bounds) {
   auto floor_of = [](double v) {
-    return std::isfinite(v) ? Saturate(static_cast<int64_t>(std::clamp(
-                                  std::floor(v), -4e18, 4e18)))
+    return std::isfinite(v) ? Saturate(static_cast<int64_t>(
+                                  std::clamp(std::floor(v), -4e18, 4e18)))
                             : 0;
   };
   auto ceil_of = [](double v) {
@@ -77,9 +76,10 @@ gfx::Rect FitInto(const gfx::Rect& rect, const gfx::Rect& area) {
 }  // namespace
 
 DatalistPopup::DatalistPopup()
-    : label_font_list_(gfx::FontList().Derive(-1, gfx::FontList::Weight::kNormal)),
-      value_font_list_(gfx::FontList().Derive(0, gfx::FontList::Weight::kBold)) {
-}
+    : label_font_list_(
+          gfx::FontList().Derive(-1, gfx::FontList::Weight::kNormal)),
+      value_font_list_(
+          gfx::FontList().Derive(0, gfx::FontList::Weight::kBold)) {}
 
 DatalistPopup::~DatalistPopup() {
   Hide();
@@ -188,15 +188,13 @@ void DatalistPopup::CalculatePopupBounds() {
   const int room_left = Room(view_bounds.x(), right);
   const int width = std::min(std::max(0, GetDesiredPopupWidth()),
                              std::max(room_right, room_left));
-  const bool leftwards =
-      base::i18n::IsRTL()
-          ? (room_left >= room_right || room_left >= width)
-          : (room_right < room_left && room_right < width);
+  const bool leftwards = base::i18n::IsRTL()
+                             ? (room_left >= room_right || room_left >= width)
+                             : (room_right < room_left && room_right < width);
   const int x = leftwards ? Saturate(int64_t{right} - width) : left;
 
-  const int height =
-      Saturate(int64_t{kRowHeight} * static_cast<int64_t>(values_.size()) +
-               2 * kBorder);
+  const int height = Saturate(
+      int64_t{kRowHeight} * static_cast<int64_t>(values_.size()) + 2 * kBorder);
   const int top = clamp_y(element.y());
   const int space_above = Room(view_bounds.y(), top);
   const int element_bottom = clamp_y(element.bottom());
@@ -427,8 +425,7 @@ void DatalistPopupView::OnItemsChanged() {
 }
 
 void DatalistPopupView::SetSelectedRow(std::optional<uint32_t> row) {
-  if (!popup_ || row == selected_ ||
-      (row && *row >= popup_->values_.size())) {
+  if (!popup_ || row == selected_ || (row && *row >= popup_->values_.size())) {
     return;
   }
   selected_ = row;
@@ -544,8 +541,7 @@ void DatalistPopupView::OnMouseExited(const ui::MouseEvent& /*event*/) {
                                 weak_factory_.GetWeakPtr()));
 }
 
-bool DatalistPopupView::AcceleratorPressed(
-    const ui::Accelerator& accelerator) {
+bool DatalistPopupView::AcceleratorPressed(const ui::Accelerator& accelerator) {
   if (accelerator.modifiers() & ui::Accelerator::kInterestingModifiers) {
     return false;
   }
@@ -615,9 +611,9 @@ void DatalistPopupView::PaintRows(gfx::Canvas* canvas) {
                   value_width, std::max(0, inner.height() - 12)),
         colors->GetColor(DatalistPopup::kValueColor));
     if (!popup_->labels_[i].empty()) {
-      const int label_width = std::min(
-          inner.width(),
-          popup_->label_font_list_.GetStringWidth(popup_->labels_[i]));
+      const int label_width =
+          std::min(inner.width(),
+                   popup_->label_font_list_.GetStringWidth(popup_->labels_[i]));
       canvas->FillRect(
           gfx::Rect(rtl ? inner.x() : inner.right() - label_width, row.y() + 7,
                     label_width, std::max(0, row.height() - 14)),

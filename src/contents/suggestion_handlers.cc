@@ -66,8 +66,8 @@ void SuggestionDriverHandler::PresentSuggestions(
     return;
   }
   WebContentsWrapper* embedder = wrapper->embedder();
-  const bool offscreen = wrapper->IsOffscreenType() ||
-                         (embedder && embedder->IsOffscreenType());
+  const bool offscreen =
+      wrapper->IsOffscreenType() || (embedder && embedder->IsOffscreenType());
   popup_.Show(frame_host_, offscreen, parent_view, bounds);
   popup_.SetItems(ToUtf16(values), ToUtf16(labels));
   if (offscreen && popup_.view() && popup_.view()->offscreen_proxy()) {

@@ -33,6 +33,9 @@ import { dispatchInput } from './input.js';
 import {
   chosenFilesOf, fileChooserAnswered, setFileChooserHost,
 } from './file_input.js';
+import {
+  formFieldState, setFocusedFieldValue, setFormFieldHost,
+} from './suggestions.js';
 
 // Icon kinds by their engine values.
 const kFavicon = 1;
@@ -261,4 +264,7 @@ globalThis.vireoPageDocument = Object.freeze({
   setFileChooserHost,
   fileChooserAnswered,
   chosenFilesOf,
+  setFormFieldHost,
+  formFieldState,
+  setFocusedFieldValue,
 });
