@@ -308,7 +308,8 @@ void DatalistPopupView::Show() {
     params.parent = parent_widget_->GetNativeView();
     params.z_order = views::ZOrderLevel::kFloatingUIElement;
     params.activatable = views::WidgetInitParams::Activatable::kNo;
-    params.native_widget = new views::InWindowNativeWidget(widget_.get());
+    // A window of its own: the popup may reach past the page's window.
+    params.native_widget = new views::DesktopNativeWidget(widget_.get());
     widget_->Init(std::move(params));
     creation_time_ = base::TimeTicks::Now();
   }

@@ -84,7 +84,8 @@ void RendererSuggestionAgent::ShowSuggestions(const blink::WebFormField& field,
     return;
   }
   const std::u16string& value = state->value;
-  if (value.size() > kMaxValueLength || (value.empty() && !options.show_when_empty) ||
+  if (value.size() > kMaxValueLength ||
+      (value.empty() && !options.show_when_empty) ||
       (options.require_caret_at_end &&
        (state->selection_start != state->selection_end ||
         state->selection_end != value.size()))) {
@@ -121,15 +122,14 @@ void RendererSuggestionAgent::TextFieldDidChange(
     const blink::WebFormField& field) {
   // After the page's own handlers of the change.
   base::SingleThreadTaskRunner::GetCurrentDefault()->PostTask(
-      FROM_HERE,
-      base::BindOnce(
-          [](base::WeakPtr<RendererSuggestionAgent> agent,
-             blink::WebFormField field) {
-            if (agent) {
-              agent->ShowSuggestions(field, kOnTextChange);
-            }
-          },
-          weak_factory_.GetWeakPtr(), field));
+      FROM_HERE, base::BindOnce(
+                     [](base::WeakPtr<RendererSuggestionAgent> agent,
+                        blink::WebFormField field) {
+                       if (agent) {
+                         agent->ShowSuggestions(field, kOnTextChange);
+                       }
+                     },
+                     weak_factory_.GetWeakPtr(), field));
 }
 
 void RendererSuggestionAgent::TextFieldDidReceiveKeyDown(

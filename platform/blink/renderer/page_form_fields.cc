@@ -75,7 +75,9 @@ std::optional<WebFormFieldState> WebFormField::GetState() const {
     return std::nullopt;
   }
   v8::Local<v8::Array> list = result.As<v8::Array>();
-  auto flag = [&](uint32_t i) { return At(realm, list, i)->BooleanValue(isolate); };
+  auto flag = [&](uint32_t i) {
+    return At(realm, list, i)->BooleanValue(isolate);
+  };
   auto number = [&](uint32_t i) {
     v8::Local<v8::Value> value = At(realm, list, i);
     return value->IsNumber() ? value.As<v8::Number>()->Value() : 0.0;
@@ -156,13 +158,13 @@ bool PageFormFields::SetFocusedFieldValue(const std::u16string& value) {
   v8::TryCatch try_catch(isolate);
   v8::Local<v8::Value> argv[] = {
       document_->document(),
-      v8::String::NewFromTwoByte(isolate,
-                                 reinterpret_cast<const uint16_t*>(value.data()),
-                                 v8::NewStringType::kNormal,
-                                 static_cast<int>(value.size()))
+      v8::String::NewFromTwoByte(
+          isolate, reinterpret_cast<const uint16_t*>(value.data()),
+          v8::NewStringType::kNormal, static_cast<int>(value.size()))
           .FromMaybe(v8::String::Empty(isolate))};
   v8::Local<v8::Value> result;
-  return document_->realm()->Call("setFocusedFieldValue", 2, argv)
+  return document_->realm()
+             ->Call("setFocusedFieldValue", 2, argv)
              .ToLocal(&result) &&
          result->IsTrue();
 }
@@ -180,8 +182,7 @@ void PageFormFields::Notify(const v8::FunctionCallbackInfo<v8::Value>& info) {
     field = WebFormField(self->frame_, isolate, info[1].As<v8::Object>(),
                          self->document_number_);
   }
-  const int number =
-      info[2]->IsInt32() ? info[2].As<v8::Int32>()->Value() : 0;
+  const int number = info[2]->IsInt32() ? info[2].As<v8::Int32>()->Value() : 0;
   WebFormFieldClient* client = self->client_;
   switch (info[0].As<v8::Uint32>()->Value()) {
     case kTextChanged:
