@@ -150,12 +150,11 @@ void DatalistPopup::AcceptSuggestion(uint32_t index) {
   if (!provider) {
     return;
   }
-  auto receiver = BindSuggestionAgentEndpoint(provider, &agent);
-  if (!agent.is_bound()) {
-    return;
+  // The agent's end goes first: what is sent before it is dropped.
+  GetSuggestionAgent(provider, BindSuggestionAgentEndpoint(provider, &agent));
+  if (agent.is_bound()) {
+    agent->ChooseSuggestion(values_[index]);
   }
-  agent->ChooseSuggestion(values_[index]);
-  GetSuggestionAgent(provider, std::move(receiver));
 }
 
 int32_t DatalistPopup::GetDesiredPopupWidth() const {

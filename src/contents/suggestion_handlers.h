@@ -83,6 +83,11 @@ class SuggestionHandlerRegistry : public content::WebContentsObserver,
       handlers_;
 };
 
+#if defined(VIREO_TESTING)
+// The "datalist_test" controls of the main script.
+void RegisterDatalistTestingModule();
+#endif
+
 }  // namespace vireo
 
 #endif  // SRC_CONTENTS_SUGGESTION_HANDLERS_H_

@@ -154,7 +154,13 @@ void RendererSuggestionAgent::FocusedElementChanged(
 }
 
 void RendererSuggestionAgent::FieldLostFocus() {
+  // The press that moves the focus came before this: its cause stays.
+  HideSuggestions();
+}
+
+void RendererSuggestionAgent::DidCommitProvisionalLoad() {
   focus_flag_ = false;
+  show_on_focus_ = false;
   HideSuggestions();
 }
 

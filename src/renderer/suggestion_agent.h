@@ -50,6 +50,7 @@ class RendererSuggestionAgent : public content::RenderFrameObserver,
   void ChooseSuggestion(const std::u16string& value) override;
 
   // content::RenderFrameObserver:
+  void DidCommitProvisionalLoad() override;
   void OnDestruct() override;
 
  private:

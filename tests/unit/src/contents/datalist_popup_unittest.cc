@@ -85,8 +85,17 @@ TEST_F(DatalistPopupTest, PlacesThePopupByTheElement) {
        74},
       {"above, shrunk to the space", false, 10, 240, 100, 50, kTwenty, 10, 0,
        -1, 240},
-      {"fractions enclose", false, 10.5f, 20.25f, 99.25f, 19.5f, {u"a"}, 10,
-       40, -1, 26},
+      {"fractions enclose",
+       false,
+       10.5f,
+       20.25f,
+       99.25f,
+       19.5f,
+       {u"a"},
+       10,
+       40,
+       -1,
+       26},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -171,16 +180,17 @@ TEST_F(DatalistPopupTest, MouseMovesRightAfterShowingAreIgnored) {
   popup_.view()->OnMouseMoved(move);
   EXPECT_EQ(popup_.view()->selected_row(), 1u);
   // Outside the popup the selection goes.
-  popup_.view()->OnMouseMoved(ui::MouseEvent(
-      ui::EventType::kMouseMoved, gfx::Point(5, 500), 0, 0));
+  popup_.view()->OnMouseMoved(
+      ui::MouseEvent(ui::EventType::kMouseMoved, gfx::Point(5, 500), 0, 0));
   EXPECT_FALSE(popup_.view()->selected_row());
 }
 
 TEST_F(DatalistPopupTest, RowsAndEmptyLists) {
   Show(10, 20, 100, 20, {u"a", u"b", u"c"});
-  EXPECT_EQ(popup_.GetRowBounds(1), gfx::Rect(1, 25, popup_.GetPopupBounds().width() - 2, 24));
-  const std::pair<int, size_t> rows[] = {{0, 0}, {25, 0}, {26, 1}, {49, 1},
-                                         {50, 2}, {1000, 2}};
+  EXPECT_EQ(popup_.GetRowBounds(1),
+            gfx::Rect(1, 25, popup_.GetPopupBounds().width() - 2, 24));
+  const std::pair<int, size_t> rows[] = {{0, 0},  {25, 0}, {26, 1},
+                                         {49, 1}, {50, 2}, {1000, 2}};
   for (const auto& [y, row] : rows) {
     EXPECT_EQ(popup_.GetRowAtY(y), row) << y;
   }
