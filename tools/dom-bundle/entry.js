@@ -30,8 +30,9 @@ import {
   laidOutElement, layoutMarkup, scrollOffset, watchLayout,
 } from './layout.js';
 import { dispatchInput } from './input.js';
+import { droppedFilesOf } from './file-drop.js';
 import {
-  chosenFilesOf, fileChooserAnswered, setFileChooserHost,
+  chosenFilesOf, fileChooserAnswered, setChosenFiles, setFileChooserHost,
 } from './file_input.js';
 import {
   formFieldState, setFocusedFieldValue, setFormFieldHost,
@@ -264,6 +265,8 @@ globalThis.vireoPageDocument = Object.freeze({
   setFileChooserHost,
   fileChooserAnswered,
   chosenFilesOf,
+  setChosenFiles,
+  droppedFilesOf,
   setFormFieldHost,
   formFieldState,
   setFocusedFieldValue,

@@ -10,6 +10,7 @@
 #include "platform/blink/renderer/document_realm.h"
 #include "platform/blink/renderer/page_document.h"
 #include "platform/blink/renderer/web_local_frame.h"
+#include "platform/content/public/renderer/field_spelling.h"
 #include "platform/content/renderer/frame_document_renderer.h"
 #include "platform/content/renderer/render_frame_impl.h"
 #include "platform/gin/converter.h"
@@ -29,6 +30,10 @@ void FrameDocumentRenderer::DispatchPageInput(
   if (!document || fields.size() != kFieldCount) {
     return;
   }
+  // A press is the user's activation, before the page hears of it.
+  if (fields[0] == "mousedown" || fields[0] == "keydown") {
+    frame->GetWebFrame()->NotifyUserActivation();
+  }
   v8::HandleScope handle_scope(isolate_);
   v8::Local<v8::Context> context = document->context();
   v8::Context::Scope context_scope(context);
@@ -47,6 +52,7 @@ void FrameDocumentRenderer::DispatchPageInput(
   v8::Local<v8::Value> answer;
   const bool answered =
       document->realm()->Call("dispatchInput", 9, argv).ToLocal(&answer);
+  ScheduleFocusedFieldCheck(frame);
   // A cut or a copy answers, with the text for the clipboard when
   // something was selected.
   if (fields[0] == "edit" && (fields[2] == "cut" || fields[2] == "copy")) {

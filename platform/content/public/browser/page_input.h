@@ -2,7 +2,9 @@
 #define PLATFORM_CONTENT_PUBLIC_BROWSER_PAGE_INPUT_H_
 
 #include <string>
+#include <vector>
 
+#include "platform/base/files/file_path.h"
 #include "platform/blink/public/common/input/web_input_event.h"
 
 namespace content {
@@ -22,6 +24,14 @@ void DeliverKeyboardEventToPage(WebContents* contents,
 // prevents it, scrolls by the deltas. Zero deltas send nothing.
 void DeliverMouseWheelEventToPage(WebContents* contents,
                                   const blink::WebMouseWheelEvent& event);
+// Files dropped on the page of `contents` at (x, y): its process may read
+// them from now on, and the page hears the drag's events, the drop's
+// `dataTransfer` holding them. Paths that are no regular files are left
+// out.
+void DeliverFileDropToPage(WebContents* contents,
+                           int32_t x,
+                           int32_t y,
+                           const std::vector<base::FilePath>& paths);
 // Scrolls the page to its top or to its bottom.
 void ScrollPageToEdge(WebContents* contents, bool bottom);
 // Runs an editing command ("undo", "redo", "cut", "copy", "paste",
