@@ -55,9 +55,8 @@ std::string PopupState(int32_t process_id, int32_t routing_id) {
                               ? static_cast<int>(*view->selected_row())
                               : -1);
     if (view && view->popup_widget()) {
-      state.Set("popupWidget",
-                view->popup_widget()->init_params().type ==
-                    views::WidgetType::kPopup);
+      state.Set("popupWidget", view->popup_widget()->init_params().type ==
+                                   views::WidgetType::kPopup);
     }
     if (OffscreenPopupProxy* proxy = view ? view->offscreen_proxy() : nullptr) {
       state.Set("bitmapWidth", proxy->bitmap().width());

@@ -46,10 +46,10 @@ RendererSuggestionAgent::RendererSuggestionAgent(
 RendererSuggestionAgent::~RendererSuggestionAgent() = default;
 
 void RendererSuggestionAgent::OnDestruct() {
-  if (blink::WebLocalFrame* frame = render_frame()->GetWebFrame()) {
-    frame->form_fields()->SetClient(nullptr);
-  }
+  // The frame's fields go with it; nothing of them is touched here.
   weak_factory_.InvalidateWeakPtrs();
+  agent_receiver_.reset();
+  driver_.reset();
   base::SingleThreadTaskRunner::GetCurrentDefault()->DeleteSoon(FROM_HERE,
                                                                 this);
 }
@@ -64,6 +64,9 @@ void RendererSuggestionAgent::BindAgent(
 }
 
 mojom::SuggestionDriverIpc* RendererSuggestionAgent::Driver() {
+  if (!render_frame()) {
+    return nullptr;
+  }
   if (!driver_.is_bound()) {
     mojo::AssociatedInterfaceChannel* channel =
         render_frame()->GetRemoteAssociatedInterfaces();
@@ -169,7 +172,8 @@ void RendererSuggestionAgent::DidScroll() {
 }
 
 void RendererSuggestionAgent::ChooseSuggestion(const std::u16string& value) {
-  if (blink::WebLocalFrame* frame = render_frame()->GetWebFrame()) {
+  if (blink::WebLocalFrame* frame =
+          render_frame() ? render_frame()->GetWebFrame() : nullptr) {
     frame->form_fields()->SetFocusedFieldValue(value);
   }
 }
