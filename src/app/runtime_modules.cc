@@ -22,6 +22,7 @@
 #include "src/bridge/process_type_flags.h"
 #include "src/browser/main_message_port.h"
 #include "src/contents/frame_wrapper.h"
+#include "src/contents/suggestion_handlers.h"
 #include "src/contents/web_contents_module.h"
 #include "src/device/device_module.h"
 #include "src/net/intercepted_web_socket.h"
@@ -107,6 +108,7 @@ void RegisterRuntimeModules() {
     RegisterShellTestingModule();
     RegisterCertificateTestingModule();
     RegisterSuggestionTestingModule();
+    RegisterDatalistTestingModule();
     RegisterSessionTestingModule();
     RegisterProtocolTestingModule();
     RegisterWebSocketTestingModule();

@@ -107,6 +107,8 @@ class AppBrowserClient : public content::ContentBrowserClient,
   // Runs for each renderer process that becomes ready.
   using RendererReadyHook = void (*)(content::RenderProcessHost* host);
   static void SetRendererReadyHook(RendererReadyHook hook);
+  // The binder of every frame's datalist suggestion driver.
+  static void SetSuggestionDriverBinder(WebContentsHelperBinder binder);
 
   // Opens an escaped URL of another application's scheme; set once at
   // start-up. Without one such URLs are dropped.

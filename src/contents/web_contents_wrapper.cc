@@ -57,8 +57,10 @@
 #include "src/contents/file_chooser_helper.h"
 #include "src/contents/frame_wrapper.h"
 #include "src/contents/front_end_workspace.h"
+#include "src/contents/offscreen_render_view.h"
 #include "src/contents/page_dialog_service.h"
 #include "src/contents/print_manager.h"
+#include "src/contents/suggestion_handlers.h"
 #include "src/contents/web_contents_conversions.h"
 #include "src/contents/web_contents_event_args.h"
 #include "src/contents/web_contents_id_map.h"
@@ -374,9 +376,16 @@ WebContentsWrapper::Created WebContentsWrapper::CreateForNewContents(
   return {object, wrapper};
 }
 
+void WebContentsWrapper::AttachOffscreenPopup(OffscreenPopupProxy* proxy) {
+  if (offscreen_view_) {
+    offscreen_view_->AddPopupProxy(proxy);
+  }
+}
+
 void WebContentsWrapper::TakeContents(
     std::unique_ptr<content::WebContents> contents) {
   ApplySystemRendererPreferences(contents.get());
+  SuggestionHandlerRegistry::CreateForWebContents(contents.get());
   PermissionHelper::GetOrCreate(contents.get());
   ZoomController::CreateForWebContents(contents.get());
   PrintManager::CreateForWebContents(contents.get());
@@ -478,7 +487,11 @@ void WebContentsWrapper::PrimeMainFrame() {
   }
 }
 
-void WebContentsWrapper::CloseContents(content::WebContents* /*contents*/) {
+void WebContentsWrapper::CloseContents(content::WebContents* contents) {
+  if (SuggestionHandlerRegistry* registry =
+          SuggestionHandlerRegistry::FromWebContents(contents)) {
+    registry->DismissAll();
+  }
   base::WeakPtr<WebContentsWrapper> weak = weak_factory_.GetWeakPtr();
   Emit(names::kCloseEvent);
   if (!weak) {

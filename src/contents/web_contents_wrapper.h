@@ -55,6 +55,7 @@ class WebContents;
 namespace vireo {
 
 class FrontEndWorkspace;
+class OffscreenPopupProxy;
 class GuestAttachDelegate;
 class ScriptDictionary;
 class WindowRelay;
@@ -158,6 +159,8 @@ class WebContentsWrapper : public WrappedObjectBase,
   int32_t id() const { return id_; }
   Kind kind() const { return kind_; }
   bool IsOffscreenType() const { return kind_ == Kind::kOffscreen; }
+  // Lays a page popup's proxy over this offscreen contents' frames.
+  void AttachOffscreenPopup(OffscreenPopupProxy* proxy);
   // The colour the page paints behind its own; none gives the kind's
   // default (transparent for a page view, opaque white otherwise).
   void SetBackgroundColor(std::optional<SkColor> color);

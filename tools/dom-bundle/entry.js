@@ -34,6 +34,9 @@ import { droppedFilesOf } from './file-drop.js';
 import {
   chosenFilesOf, fileChooserAnswered, setChosenFiles, setFileChooserHost,
 } from './file_input.js';
+import {
+  formFieldState, setFocusedFieldValue, setFormFieldHost,
+} from './suggestions.js';
 
 // Icon kinds by their engine values.
 const kFavicon = 1;
@@ -264,4 +267,7 @@ globalThis.vireoPageDocument = Object.freeze({
   chosenFilesOf,
   setChosenFiles,
   droppedFilesOf,
+  setFormFieldHost,
+  formFieldState,
+  setFocusedFieldValue,
 });
