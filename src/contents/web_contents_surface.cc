@@ -240,6 +240,9 @@ void WebContentsWrapper::FillPrototypeTemplate(
       .SetValue(surface::kInertMethod, method(&W::DoNothing))
       .SetValue(surface::kCapturePageMethod, method(&W::CapturePage))
       .SetValue(surface::kPrintToPdfMethod, method(&W::PrintToPdf))
+      .SetValue(surface::kUseWindowOfMethod, method(&W::UseWindowOf))
+      .SetValue(surface::kSetDevToolsWebContentsMethod,
+                method(&W::SetDevToolsWebContents))
       .SetValue(control::kSetIpHandlingPolicyMethod,
                 method(&W::SetWebRtcIpHandlingPolicy))
       .SetValue(control::kSetUdpPortRangeMethod,

@@ -387,6 +387,12 @@ void WebContents::SetPageBaseBackgroundColor(std::optional<uint32_t> argb) {
   }
 }
 
+void WebContents::OnCursorChanged(const ui::Cursor& cursor) {
+  for (WebContentsObserver& observer : observers_) {
+    observer.DidChangeCursor(cursor);
+  }
+}
+
 void WebContents::WasShown() {
   if (visible_) {
     return;

@@ -16,6 +16,7 @@
 #include "platform/content/public/common/input/native_web_keyboard_event.h"
 #include "platform/mojo/core/handle.h"
 #include "platform/network/url/gurl.h"
+#include "platform/ui/base/cursor/cursor.h"
 #include "platform/ui/gfx/geometry/rect.h"
 #include "platform/ui/gfx/geometry/size.h"
 
@@ -296,6 +297,8 @@ class WebContents : public base::SupportsUserData {
   void ExitFullscreen();
   void RequestBoundsFromPage(const gfx::Rect& bounds);
   void OnMediaPlaying(bool playing);
+  // The page's widget shows `cursor` now; observers hear of each change.
+  void OnCursorChanged(const ui::Cursor& cursor);
   // The pointer is over a link to `url` (empty: no longer over one).
   void OnTargetUrl(const GURL& url);
   void OnZoomRequest(bool zoom_in);

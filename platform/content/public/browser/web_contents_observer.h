@@ -8,6 +8,7 @@
 #include "platform/content/public/common/favicon_url.h"
 #include "platform/content/public/common/termination_status.h"
 #include "platform/network/url/gurl.h"
+#include "platform/ui/base/cursor/cursor.h"
 
 namespace content {
 
@@ -40,6 +41,9 @@ class WebContentsObserver {
   virtual void DidChangeThemeColor() {}
   // The page's background colour changed (`WebContents::GetBackgroundColor`).
   virtual void OnBackgroundColorChanged() {}
+  // The page's widget asked for another cursor (the pointer moved onto a
+  // box with another `cursor` style).
+  virtual void DidChangeCursor(const ui::Cursor& /*cursor*/) {}
 
   virtual void DidStartLoading() {}
   virtual void DidStopLoading() {}

@@ -1,0 +1,159 @@
+// A contents' state and what its page's engine asks of it, from the main
+// script: cursors, being shown in another page's window, a front end of
+// the developer tools in a given contents. Prints each failed check and
+// exits 1 when any failed.
+const path = require('path');
+const { app, webContents, WebPageWindow } = require('vireo');
+app.on('window-all-closed', () => {});
+
+const controls = process._linkedBinding('contents_test');
+const { WebContents } = webContents;
+const failures = [];
+const expect = (name, actual, expected) => {
+  const a = JSON.stringify(actual);
+  const e = JSON.stringify(expected);
+  if (a !== e) failures.push(`${name}: ${a}, expected ${e}`);
+};
+const once = (emitter, name) =>
+  new Promise((resolve) => emitter.once(name, (...args) => resolve(args)));
+const tick = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const page = 'file://' + path.join(__dirname, 'pages', 'blank.html');
+
+function load(contents) {
+  return new Promise((resolve) => {
+    contents.once('did-stop-loading', resolve);
+    contents.loadPage(page, {});
+  });
+}
+
+async function cursors(contents) {
+  const { processId, routingId } = contents.mainFrame;
+  const seen = [];
+  contents.on('cursor-changed', (event, ...args) => seen.push(args));
+  // type, bitmap width and height, scale, hotspot: the texts alone for
+  // all but the custom type; outside -1..53 the default text.
+  const cases = [
+    [2, 0, 0, 1, 0, 0, ['pointer']],
+    [0, 0, 0, 1, 0, 0, ['default']],
+    [-1, 0, 0, 1, 0, 0, ['null']],
+    [53, 0, 0, 1, 0, 0, ['nwse-no-resize']],
+    [54, 0, 0, 1, 0, 0, ['default']],
+    [-2, 0, 0, 1, 0, 0, ['default']],
+    [3, 0, 0, 1, 0, 0, ['text']],
+  ];
+  for (const [type, width, height, scale, x, y] of cases) {
+    expect(`cursor ${type} raised`,
+      controls.changeCursor(processId, routingId, type, width, height, scale,
+        x, y), true);
+  }
+  expect('standard cursors', seen, cases.map((c) => c[6]));
+
+  seen.length = 0;
+  controls.changeCursor(processId, routingId, 45, 6, 5, 2, 3, 4);
+  expect('one custom cursor event', seen.length, 1);
+  const [name, image, scale, size, hotspot] = seen[0] || [];
+  expect('custom cursor', [name, scale, size, hotspot, seen[0].length],
+    ['custom', 2, { width: 6, height: 5 }, { x: 3, y: 4 }, 5]);
+  expect('custom cursor image', image && image.getSize(),
+    { width: 6, height: 5 });
+  expect('no frame, no cursor',
+    controls.changeCursor(processId, 999999, 2, 0, 0, 1, 0, 0), false);
+}
+
+async function windows() {
+  const window = new WebPageWindow({ show: false });
+  const shown = window.webContents;
+  await load(shown);
+  const guest = new WebContents({});
+  await load(guest);
+  const { processId, routingId } = guest.mainFrame;
+  expect('shown nowhere at first', guest.getOwnerWebPageWindow(), null);
+
+  guest.useWindowOf(shown);
+  expect('the other page\'s window owns it',
+    guest.getOwnerWebPageWindow() === window, true);
+  expect('its view left, then came back',
+    controls.viewVisibility(processId, routingId), [false, true]);
+
+  // A page shown nowhere has no window to give: the owner stays.
+  const lone = new WebContents({});
+  guest.useWindowOf(lone);
+  expect('owner kept', guest.getOwnerWebPageWindow() === window, true);
+  expect('the view is handed over again',
+    controls.viewVisibility(processId, routingId),
+    [false, true, false, true]);
+  let thrown = null;
+  try {
+    guest.useWindowOf({});
+  } catch (error) {
+    thrown = error;
+  }
+  expect('a non-contents argument', thrown instanceof TypeError, true);
+
+  window.destroy();
+  await tick(0);
+  expect('its window went', guest.getOwnerWebPageWindow(), null);
+  guest.destroy();
+  lone.destroy();
+}
+
+async function givenFrontEnd() {
+  const window = new WebPageWindow({ show: false });
+  const contents = window.webContents;
+  await load(contents);
+  const target = new WebContents({});
+  contents.setDevToolsWebContents(target);
+  let opened = once(contents, 'devtools-opened');
+  contents.openDevTools({ mode: 'detach' });
+  await opened;
+  expect('the front end runs in the given contents',
+    contents.devToolsWebContents === target, true);
+  expect('the given contents shows the front end',
+    await target.mainFrame.runScriptInWindow('typeof DevToolsAPI'),
+    'object');
+  const closed = once(contents, 'devtools-closed');
+  contents.closeDevTools();
+  await closed;
+  expect('closing leaves the given contents',
+    [target.isDestroyed(), contents.devToolsWebContents], [false, null]);
+
+  // Once a front end of its own was made, a given one is not taken.
+  const other = new WebPageWindow({ show: false });
+  const inspected = other.webContents;
+  await load(inspected);
+  opened = once(inspected, 'devtools-opened');
+  inspected.openDevTools({ mode: 'detach' });
+  await opened;
+  const own = inspected.devToolsWebContents;
+  const late = new WebContents({});
+  inspected.setDevToolsWebContents(late);
+  expect('still its own front end', inspected.devToolsWebContents === own,
+    true);
+  const reclosed = once(inspected, 'devtools-closed');
+  inspected.closeDevTools();
+  await reclosed;
+  opened = once(inspected, 'devtools-opened');
+  inspected.openDevTools({ mode: 'detach' });
+  await opened;
+  const again = inspected.devToolsWebContents;
+  expect('reopened in a contents of its own',
+    [again !== null, again !== late], [true, true]);
+  inspected.closeDevTools();
+  for (const item of [window, other]) item.destroy();
+  for (const item of [target, late]) item.destroy();
+}
+
+app.whenReady().then(async () => {
+  const window = new WebPageWindow({ show: false });
+  await load(window.webContents);
+  await cursors(window.webContents);
+  window.destroy();
+  await windows();
+  await givenFrontEnd();
+  for (const failure of failures) console.log(`FAILED ${failure}`);
+  console.log(failures.length ? 'some failed' : 'all passed');
+  app.exit(failures.length ? 1 : 0);
+}).catch((error) => {
+  console.log(`FAILED ${error && error.stack}`);
+  app.exit(1);
+});
