@@ -30,6 +30,7 @@ import {
   laidOutElement, layoutMarkup, scrollOffset, watchLayout,
 } from './layout.js';
 import { dispatchInput } from './input.js';
+import { cursorAt } from './cursor.js';
 import {
   chosenFilesOf, fileChooserAnswered, setFileChooserHost,
 } from './file_input.js';
@@ -257,6 +258,7 @@ globalThis.vireoPageDocument = Object.freeze({
   laidOutElement,
   watchLayout,
   dispatchInput,
+  cursorAt,
   scrollOffset,
   setFileChooserHost,
   fileChooserAnswered,

@@ -372,8 +372,13 @@ enum class FrameDocumentEvent : uint32_t {
   // "POST", its body and its type. The browser decides whether the frame
   // may navigate it, and asks that window's beforeunload.
   kNavigateWindow = 19,
+  // value: the engine's cursor type the pointer is over now (as int32);
+  // for a custom one (45), text: its pixels, 32-bit premultiplied, rows
+  // without padding; items: the width, height and hotspot x and y.
+  // From whichever document the frame has.
+  kCursor = 20,
 };
-inline constexpr uint32_t kFrameDocumentEventCount = 20;
+inline constexpr uint32_t kFrameDocumentEventCount = 21;
 
 // From a renderer process to the browser; channel-associated. `document`
 // is the number the document was committed with.

@@ -116,6 +116,9 @@ class FrameDocumentRenderer : public mojom::FrameDocumentCommitter {
  private:
   class Frame;
 
+  // After a pointer move: the cursor under (x, y) when it changed.
+  void ReportCursor(int32_t routing_id, int32_t x, int32_t y);
+
   void Report(int32_t routing_id,
               uint32_t document,
               mojom::FrameDocumentEvent event,

@@ -60,6 +60,42 @@ async function cursors(contents) {
     controls.changeCursor(processId, 999999, 2, 0, 0, 1, 0, 0), false);
 }
 
+// The page's own cursor styles, as the pointer moves over its boxes.
+async function hover() {
+  const window = new WebPageWindow({ show: false, width: 400, height: 300,
+    useContentSize: true });
+  const contents = window.webContents;
+  await new Promise((resolve) => {
+    contents.once('did-finish-load', resolve);
+    contents.loadPage(
+      'file://' + path.join(__dirname, 'pages', 'hover.html'), {});
+  });
+  const seen = [];
+  contents.on('cursor-changed', (event, ...args) => seen.push(args));
+  const move = async (y) => {
+    const before = seen.length;
+    contents.sendInputEvent({ type: 'mouseMove', x: 20, y });
+    for (let i = 0; i < 100 && seen.length === before; i++) await tick(10);
+  };
+  await move(10);
+  expect('pointer box', seen, [['pointer']]);
+  // Within the same box nothing changes: the next event is the next box's.
+  contents.sendInputEvent({ type: 'mouseMove', x: 30, y: 20 });
+  await move(60);
+  const [name, image, scale, size, hotspot] = seen[1] || [];
+  expect('image cursor', [name, scale, size, hotspot],
+    ['custom', 1, { width: 8, height: 8 }, { x: 3, y: 4 }]);
+  expect('image cursor pixels', image && image.getSize(),
+    { width: 8, height: 8 });
+  await move(110);
+  expect('an image the page has not got shows the fallback', seen[2],
+    ['move']);
+  await move(160);
+  expect('no style: the default', seen[3], ['default']);
+  expect('one event per change', seen.length, 4);
+  window.destroy();
+}
+
 async function windows() {
   const window = new WebPageWindow({ show: false });
   const shown = window.webContents;
@@ -148,6 +184,7 @@ app.whenReady().then(async () => {
   await load(window.webContents);
   await cursors(window.webContents);
   window.destroy();
+  await hover();
   await windows();
   await givenFrontEnd();
   for (const failure of failures) console.log(`FAILED ${failure}`);

@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "platform/content/browser/page_cursor.h"
 #include "src/contents/contents_request_names.h"
 #include "tests/support/child_process.h"
 
@@ -44,6 +47,45 @@ TEST(ContentsStateAppTest, CursorTypeTextsCoverTheEngineTypesOnly) {
   for (const Case& c : kCases) {
     EXPECT_EQ(contents_request_names::CursorTypeName(c.type), c.text) << c.type;
   }
+}
+
+// A renderer's custom cursor is taken only when its pixels fill its size
+// and its hotspot lies inside it; other types pass as they are.
+TEST(ContentsStateAppTest, CursorReportsAreChecked) {
+  const std::string four_by_two(4 * 4 * 2, '\x7f');
+  struct Case {
+    uint32_t type;
+    std::string pixels;
+    std::vector<std::string> items;
+    bool taken;
+  };
+  const Case kCases[] = {
+      {2, "", {}, true},
+      {99, "", {}, true},
+      {45, four_by_two, {"4", "2", "3", "1"}, true},
+      {45, four_by_two, {"4", "2", "4", "1"}, false},
+      {45, four_by_two, {"4", "2", "0", "-1"}, false},
+      {45, four_by_two, {"2", "4", "0", "0"}, true},
+      {45, four_by_two, {"4", "3", "0", "0"}, false},
+      {45, four_by_two, {"4", "2", "0"}, false},
+      {45, four_by_two, {"four", "2", "0", "0"}, false},
+      {45, std::string(4 * 2048, 'x'), {"2048", "1", "0", "0"}, false},
+  };
+  for (const Case& c : kCases) {
+    std::optional<ui::Cursor> cursor =
+        content::CursorFromReport(c.type, c.pixels, c.items);
+    ASSERT_EQ(cursor.has_value(), c.taken) << c.type << " " << c.items.size();
+    if (cursor) {
+      EXPECT_EQ(cursor->type, static_cast<int32_t>(c.type));
+    }
+  }
+  std::optional<ui::Cursor> custom =
+      content::CursorFromReport(45, four_by_two, {"4", "2", "3", "1"});
+  ASSERT_TRUE(custom);
+  EXPECT_EQ(custom->custom_bitmap.width(), 4);
+  EXPECT_EQ(custom->custom_bitmap.height(), 2);
+  EXPECT_EQ(custom->custom_hotspot, gfx::Point(3, 1));
+  EXPECT_EQ(custom->custom_bitmap.getColor32(3, 1), 0x7f7f7f7fu);
 }
 
 }  // namespace
