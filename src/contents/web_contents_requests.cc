@@ -1,5 +1,5 @@
 // What a page's engine asks of its contents beyond loading and windows:
-// the cursor it shows.
+// the cursor it shows, the input it got.
 
 #include <v8-local-handle.h>
 #include <v8-primitive.h>
@@ -13,6 +13,7 @@
 #include "platform/ui/gfx/geometry/size.h"
 #include "platform/ui/gfx/image.h"
 #include "src/bridge/converters/geometry_converters.h"
+#include "src/bridge/converters/input_event_converters.h"
 #include "src/contents/contents_request_names.h"
 #include "src/contents/web_contents_wrapper.h"
 #include "src/types/image/native_image_converters.h"
@@ -41,6 +42,15 @@ void WebContentsWrapper::DidChangeCursor(const ui::Cursor& cursor) {
       ConvertPointToV8(isolate_, cursor.custom_hotspot),
   };
   EmitWithArgs(requests::kCursorChangedEvent, values);
+}
+
+void WebContentsWrapper::DidForwardInputEvent(
+    const blink::WebInputEvent& event) {
+  v8::HandleScope handle_scope(isolate_);
+  const v8::Local<v8::Value> values[] = {
+      ConvertInputEventToV8(isolate_, event),
+  };
+  EmitWithArgs(requests::kInputEvent, values);
 }
 
 }  // namespace vireo

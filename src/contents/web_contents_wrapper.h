@@ -245,6 +245,7 @@ class WebContentsWrapper : public WrappedObjectBase,
   void OnBackgroundColorChanged() override;
   // The cursor event (web_contents_requests.cc).
   void DidChangeCursor(const ui::Cursor& cursor) override;
+  void DidForwardInputEvent(const blink::WebInputEvent& event) override;
   void RenderFrameDeleted(content::RenderFrameHost* frame) override;
   void RenderFrameHostChanged(content::RenderFrameHost* old_frame,
                               content::RenderFrameHost* new_frame) override;

@@ -393,6 +393,12 @@ void WebContents::OnCursorChanged(const ui::Cursor& cursor) {
   }
 }
 
+void WebContents::OnInputEventForwarded(const blink::WebInputEvent& event) {
+  for (WebContentsObserver& observer : observers_) {
+    observer.DidForwardInputEvent(event);
+  }
+}
+
 void WebContents::WasShown() {
   if (visible_) {
     return;

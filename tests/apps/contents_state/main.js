@@ -93,6 +93,24 @@ async function hover() {
   await move(160);
   expect('no style: the default', seen[3], ['default']);
   expect('one event per change', seen.length, 4);
+
+  // Each input that goes on to the page is heard once, in order; a wheel
+  // turn once, not its end.
+  const inputs = [];
+  contents.on('input-event', (event, input) => inputs.push(input));
+  const sent = [
+    { type: 'mouseDown', x: 20, y: 10, button: 'left', clickCount: 1 },
+    { type: 'mouseUp', x: 20, y: 10, button: 'left', clickCount: 1 },
+    { type: 'keyDown', keyCode: 'A' },
+    { type: 'char', keyCode: 'a' },
+    { type: 'keyUp', keyCode: 'A' },
+    { type: 'mouseWheel', x: 20, y: 10, deltaX: 0, deltaY: -30 },
+  ];
+  for (const input of sent) contents.sendInputEvent(input);
+  expect('input events', inputs.map((input) => input.type),
+    ['mouseDown', 'mouseUp', 'rawKeyDown', 'char', 'keyUp', 'mouseWheel']);
+  expect('a mouse event in full', [inputs[0] && inputs[0].x,
+    inputs[0] && inputs[0].y], [20, 10]);
   window.destroy();
 }
 

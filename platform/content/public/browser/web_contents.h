@@ -299,6 +299,8 @@ class WebContents : public base::SupportsUserData {
   void OnMediaPlaying(bool playing);
   // The page's widget shows `cursor` now; observers hear of each change.
   void OnCursorChanged(const ui::Cursor& cursor);
+  // `event` reached the page's widget; observers hear of each.
+  void OnInputEventForwarded(const blink::WebInputEvent& event);
   // The pointer is over a link to `url` (empty: no longer over one).
   void OnTargetUrl(const GURL& url);
   void OnZoomRequest(bool zoom_in);
