@@ -1,5 +1,5 @@
 // What a page's engine asks of its contents beyond loading and windows:
-// the cursor it shows, the input it got.
+// the cursor it shows, the input it got, the size it would like.
 
 #include <v8-local-handle.h>
 #include <v8-primitive.h>
@@ -51,6 +51,16 @@ void WebContentsWrapper::DidForwardInputEvent(
       ConvertInputEventToV8(isolate_, event),
   };
   EmitWithArgs(requests::kInputEvent, values);
+}
+
+void WebContentsWrapper::UpdatePreferredSize(content::WebContents* source,
+                                             const gfx::Size& size) {
+  if (source != web_contents_) {
+    return;
+  }
+  v8::HandleScope handle_scope(isolate_);
+  const v8::Local<v8::Value> values[] = {ConvertSizeToV8(isolate_, size)};
+  EmitWithArgs(requests::kPreferredSizeChangedEvent, values);
 }
 
 }  // namespace vireo

@@ -246,6 +246,9 @@ class WebContentsWrapper : public WrappedObjectBase,
   // The cursor event (web_contents_requests.cc).
   void DidChangeCursor(const ui::Cursor& cursor) override;
   void DidForwardInputEvent(const blink::WebInputEvent& event) override;
+  // WebContentsDelegate: the preferred-size event.
+  void UpdatePreferredSize(content::WebContents* source,
+                           const gfx::Size& size) override;
   void RenderFrameDeleted(content::RenderFrameHost* frame) override;
   void RenderFrameHostChanged(content::RenderFrameHost* old_frame,
                               content::RenderFrameHost* new_frame) override;

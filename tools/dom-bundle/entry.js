@@ -27,7 +27,7 @@ import {
   watchResources,
 } from './style.js';
 import {
-  laidOutElement, layoutMarkup, scrollOffset, watchLayout,
+  documentSize, laidOutElement, layoutMarkup, scrollOffset, watchLayout,
 } from './layout.js';
 import { dispatchInput } from './input.js';
 import { cursorAt } from './cursor.js';
@@ -259,6 +259,7 @@ globalThis.vireoPageDocument = Object.freeze({
   watchLayout,
   dispatchInput,
   cursorAt,
+  documentSize,
   scrollOffset,
   setFileChooserHost,
   fileChooserAnswered,

@@ -146,6 +146,12 @@ void DeliverMouseWheelEventToPage(WebContents* contents,
   }
 }
 
+void EnablePreferredSizeMode(WebContents* contents) {
+  if (Deliver(contents, 0, 0, {"preferredsize", "", "", "", "", ""})) {
+    contents->set_preferred_size_mode(true);
+  }
+}
+
 void ExecuteEditCommandOnPage(WebContents* contents,
                               const std::string& command,
                               const std::string& text) {

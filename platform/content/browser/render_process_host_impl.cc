@@ -628,6 +628,14 @@ void RenderProcessHostImpl::DidReport(int32_t routing_id,
       contents->OnDraggableRegions(frame, regions);
       return;
     }
+    case mojom::FrameDocumentEvent::kPreferredSize: {
+      int width = 0, height = 0;
+      if (items.size() == 2 && base::StringToInt(items[0], &width) &&
+          base::StringToInt(items[1], &height) && width >= 0 && height >= 0) {
+        contents->OnPreferredSize(frame, gfx::Size(width, height));
+      }
+      return;
+    }
     case mojom::FrameDocumentEvent::kClipboardText:
     case mojom::FrameDocumentEvent::kCursor:
     case mojom::FrameDocumentEvent::kScriptResult:

@@ -393,6 +393,13 @@ void WebContents::OnCursorChanged(const ui::Cursor& cursor) {
   }
 }
 
+void WebContents::OnPreferredSize(RenderFrameHost* frame,
+                                  const gfx::Size& size) {
+  if (preferred_size_mode_ && delegate_ && frame == GetPrimaryMainFrame()) {
+    delegate_->UpdatePreferredSize(this, size);
+  }
+}
+
 void WebContents::OnInputEventForwarded(const blink::WebInputEvent& event) {
   for (WebContentsObserver& observer : observers_) {
     observer.DidForwardInputEvent(event);

@@ -185,7 +185,9 @@ class FrameDocumentCommitter {
   // An input event for the page at (x, y) of its view, in CSS pixels;
   // `fields` are the DOM event's kind ("mousedown", "mouseup",
   // "mousemove", "keydown", "keyup" or "char"), button name, key, code,
-  // text and space-separated modifier names. Ignored by default.
+  // text and space-separated modifier names. The kind "preferredsize"
+  // (other fields empty) is no event: it turns preferred-size mode on for
+  // the frame. Ignored by default.
   virtual void DispatchPageInput(int32_t /*routing_id*/,
                                  int32_t /*x*/,
                                  int32_t /*y*/,
@@ -377,8 +379,12 @@ enum class FrameDocumentEvent : uint32_t {
   // without padding; items: the width, height and hotspot x and y.
   // From whichever document the frame has.
   kCursor = 20,
+  // items: the width and height of the whole document as laid out, in
+  // preferred-size mode, each time it changes. From the main frame's
+  // current document.
+  kPreferredSize = 21,
 };
-inline constexpr uint32_t kFrameDocumentEventCount = 21;
+inline constexpr uint32_t kFrameDocumentEventCount = 22;
 
 // From a renderer process to the browser; channel-associated. `document`
 // is the number the document was committed with.

@@ -31,6 +31,12 @@ void FrameDocumentRenderer::DispatchPageInput(
   if (!document || fields.size() != kFieldCount) {
     return;
   }
+  if (fields[0] == "preferredsize") {
+    // Reported from now on, starting with the size it has.
+    preferred_sizes_.try_emplace(routing_id);
+    ReportPreferredSize(routing_id);
+    return;
+  }
   v8::HandleScope handle_scope(isolate_);
   v8::Local<v8::Context> context = document->context();
   v8::Context::Scope context_scope(context);
@@ -52,6 +58,8 @@ void FrameDocumentRenderer::DispatchPageInput(
   if (fields[0] == "mousemove") {
     ReportCursor(routing_id, x, y);
   }
+  // What the page did with the input may have changed its size.
+  ReportPreferredSize(routing_id);
   // A cut or a copy answers, with the text for the clipboard when
   // something was selected.
   if (fields[0] == "edit" && (fields[2] == "cut" || fields[2] == "copy")) {
@@ -60,6 +68,43 @@ void FrameDocumentRenderer::DispatchPageInput(
            has_text,
            has_text ? gin::V8ToString(isolate_, answer) : std::string());
   }
+}
+
+void FrameDocumentRenderer::ReportPreferredSize(int32_t routing_id) {
+  auto last = preferred_sizes_.find(routing_id);
+  RenderFrameImpl* frame =
+      last != preferred_sizes_.end() ? GetRenderFrame(routing_id) : nullptr;
+  blink::PageDocument* document =
+      frame ? frame->GetWebFrame()->document() : nullptr;
+  if (!document) {
+    return;
+  }
+  v8::HandleScope handle_scope(isolate_);
+  v8::Local<v8::Context> context = document->context();
+  v8::Context::Scope context_scope(context);
+  v8::TryCatch try_catch(isolate_);
+  v8::Local<v8::Value> argv[] = {document->document()};
+  v8::Local<v8::Value> answer;
+  if (!document->realm()->Call("documentSize", 1, argv).ToLocal(&answer) ||
+      !answer->IsArray() || answer.As<v8::Array>()->Length() != 2) {
+    return;
+  }
+  v8::Local<v8::Array> size = answer.As<v8::Array>();
+  v8::Local<v8::Value> width, height;
+  if (!size->Get(context, 0).ToLocal(&width) ||
+      !size->Get(context, 1).ToLocal(&height)) {
+    return;
+  }
+  const std::pair<int32_t, int32_t> now(
+      width->Int32Value(context).FromMaybe(0),
+      height->Int32Value(context).FromMaybe(0));
+  if (last->second == now) {
+    return;
+  }
+  last->second = now;
+  Report(routing_id, GetDocumentNumber(routing_id),
+         mojom::FrameDocumentEvent::kPreferredSize, 0, false, std::string(),
+         {std::to_string(now.first), std::to_string(now.second)});
 }
 
 void FrameDocumentRenderer::ReportCursor(int32_t routing_id,

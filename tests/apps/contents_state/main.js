@@ -114,6 +114,41 @@ async function hover() {
   window.destroy();
 }
 
+// In preferred-size mode the page reports its document's size once
+// loaded and as it changes; otherwise never.
+async function preferredSize() {
+  const sized = 'file://' + path.join(__dirname, 'pages', 'sized.html');
+  const make = async (mode) => {
+    const window = new WebPageWindow({ show: false, width: 400, height: 300,
+      useContentSize: true,
+      webPreferences: mode ? { enablePreferredSizeMode: true } : {} });
+    const sizes = [];
+    window.webContents.on('preferred-size-changed',
+      (event, size) => sizes.push(size));
+    await new Promise((resolve) => {
+      window.webContents.once('did-stop-loading', resolve);
+      window.webContents.loadPage(sized, {});
+    });
+    return { window, sizes };
+  };
+  const on = await make(true);
+  const off = await make(false);
+  for (let i = 0; i < 100 && !on.sizes.length; i++) await tick(10);
+  expect('the loaded document\'s size', on.sizes.map((s) => s.height),
+    [700]);
+  expect('as wide as laid out', on.sizes[0] && on.sizes[0].width >= 250,
+    true);
+  for (const { window } of [on, off]) {
+    window.webContents.sendInputEvent(
+      { type: 'mouseDown', x: 10, y: 10, button: 'left', clickCount: 1 });
+  }
+  for (let i = 0; i < 100 && on.sizes.length < 2; i++) await tick(10);
+  expect('grown by the page', on.sizes.map((s) => s.height), [700, 900]);
+  expect('not in the mode: nothing', off.sizes, []);
+  on.window.destroy();
+  off.window.destroy();
+}
+
 async function windows() {
   const window = new WebPageWindow({ show: false });
   const shown = window.webContents;
@@ -203,6 +238,7 @@ app.whenReady().then(async () => {
   await cursors(window.webContents);
   window.destroy();
   await hover();
+  await preferredSize();
   await windows();
   await givenFrontEnd();
   for (const failure of failures) console.log(`FAILED ${failure}`);

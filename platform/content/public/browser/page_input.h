@@ -22,6 +22,10 @@ void DeliverKeyboardEventToPage(WebContents* contents,
 // prevents it, scrolls by the deltas. Zero deltas send nothing.
 void DeliverMouseWheelEventToPage(WebContents* contents,
                                   const blink::WebMouseWheelEvent& event);
+// Turns preferred-size mode on for the page of `contents`' main frame: it
+// reports its document's size now and whenever that changes after an
+// input (`WebContentsDelegate::UpdatePreferredSize`).
+void EnablePreferredSizeMode(WebContents* contents);
 // Scrolls the page to its top or to its bottom.
 void ScrollPageToEdge(WebContents* contents, bool bottom);
 // Runs an editing command ("undo", "redo", "cut", "copy", "paste",

@@ -299,6 +299,11 @@ class WebContents : public base::SupportsUserData {
   void OnMediaPlaying(bool playing);
   // The page's widget shows `cursor` now; observers hear of each change.
   void OnCursorChanged(const ui::Cursor& cursor);
+  // In preferred-size mode, the main frame's document's size changed: the
+  // delegate hears it.
+  void OnPreferredSize(RenderFrameHost* frame, const gfx::Size& size);
+  void set_preferred_size_mode(bool on) { preferred_size_mode_ = on; }
+  bool preferred_size_mode() const { return preferred_size_mode_; }
   // `event` reached the page's widget; observers hear of each.
   void OnInputEventForwarded(const blink::WebInputEvent& event);
   // The pointer is over a link to `url` (empty: no longer over one).
@@ -385,6 +390,7 @@ class WebContents : public base::SupportsUserData {
   std::string user_agent_override_;
   WebContentsDelegate* delegate_ = nullptr;
   std::optional<uint32_t> theme_color_;
+  bool preferred_size_mode_ = false;
   std::string mime_type_ = "text/html";
   std::optional<uint32_t> page_base_background_color_;
   int renderer_prefs_sync_count_ = 0;
