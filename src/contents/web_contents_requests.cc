@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/content/public/browser/page_input.h"
+#include "platform/content/public/browser/web_contents.h"
 #include "platform/gin/converter.h"
 #include "platform/ui/base/cursor/cursor.h"
 #include "platform/ui/gfx/geometry/size.h"
@@ -51,6 +53,17 @@ void WebContentsWrapper::DidForwardInputEvent(
       ConvertInputEventToV8(isolate_, event),
   };
   EmitWithArgs(requests::kInputEvent, values);
+}
+
+bool WebContentsWrapper::TakeFocus(content::WebContents* source, bool reverse) {
+  // A page shown inside another one leaves the focus to its embedder.
+  if (!source || source->GetOuterWebContents()) {
+    return false;
+  }
+  // Nothing of ours takes the focus beside the page: it comes round to
+  // the page's other end.
+  content::FocusPageThroughTabTraversal(source, reverse);
+  return true;
 }
 
 void WebContentsWrapper::UpdatePreferredSize(content::WebContents* source,

@@ -246,7 +246,9 @@ class WebContentsWrapper : public WrappedObjectBase,
   // The cursor event (web_contents_requests.cc).
   void DidChangeCursor(const ui::Cursor& cursor) override;
   void DidForwardInputEvent(const blink::WebInputEvent& event) override;
-  // WebContentsDelegate: the preferred-size event.
+  // WebContentsDelegate: focus leaving the page by Tab, then the
+  // preferred-size event.
+  bool TakeFocus(content::WebContents* source, bool reverse) override;
   void UpdatePreferredSize(content::WebContents* source,
                            const gfx::Size& size) override;
   void RenderFrameDeleted(content::RenderFrameHost* frame) override;

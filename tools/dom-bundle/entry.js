@@ -31,6 +31,7 @@ import {
 } from './layout.js';
 import { dispatchInput } from './input.js';
 import { cursorAt } from './cursor.js';
+import { advanceFocus, focusEdge } from './focus_traversal.js';
 import {
   chosenFilesOf, fileChooserAnswered, setFileChooserHost,
 } from './file_input.js';
@@ -259,6 +260,8 @@ globalThis.vireoPageDocument = Object.freeze({
   watchLayout,
   dispatchInput,
   cursorAt,
+  advanceFocus,
+  focusEdge,
   documentSize,
   scrollOffset,
   setFileChooserHost,

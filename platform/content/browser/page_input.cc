@@ -152,6 +152,11 @@ void EnablePreferredSizeMode(WebContents* contents) {
   }
 }
 
+void FocusPageThroughTabTraversal(WebContents* contents, bool reverse) {
+  Deliver(contents, 0, 0,
+          {"focusedge", "", "", "", reverse ? "reverse" : "", ""});
+}
+
 void ExecuteEditCommandOnPage(WebContents* contents,
                               const std::string& command,
                               const std::string& text) {

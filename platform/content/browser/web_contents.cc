@@ -393,6 +393,12 @@ void WebContents::OnCursorChanged(const ui::Cursor& cursor) {
   }
 }
 
+void WebContents::OnTakeFocus(RenderFrameHost* frame, bool reverse) {
+  if (delegate_ && frame == GetPrimaryMainFrame()) {
+    delegate_->TakeFocus(this, reverse);
+  }
+}
+
 void WebContents::OnPreferredSize(RenderFrameHost* frame,
                                   const gfx::Size& size) {
   if (preferred_size_mode_ && delegate_ && frame == GetPrimaryMainFrame()) {

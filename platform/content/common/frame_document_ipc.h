@@ -187,7 +187,8 @@ class FrameDocumentCommitter {
   // "mousemove", "keydown", "keyup" or "char"), button name, key, code,
   // text and space-separated modifier names. The kind "preferredsize"
   // (other fields empty) is no event: it turns preferred-size mode on for
-  // the frame. Ignored by default.
+  // the frame; "focusedge" focuses the page's first focusable element (its
+  // last with the text "reverse"). Ignored by default.
   virtual void DispatchPageInput(int32_t /*routing_id*/,
                                  int32_t /*x*/,
                                  int32_t /*y*/,
@@ -383,8 +384,12 @@ enum class FrameDocumentEvent : uint32_t {
   // preferred-size mode, each time it changes. From the main frame's
   // current document.
   kPreferredSize = 21,
+  // value: 1 when Shift+Tab (else Tab) moved the focus out of the first
+  // (else last) of the page's focusable elements. From the main frame's
+  // current document.
+  kTakeFocus = 22,
 };
-inline constexpr uint32_t kFrameDocumentEventCount = 22;
+inline constexpr uint32_t kFrameDocumentEventCount = 23;
 
 // From a renderer process to the browser; channel-associated. `document`
 // is the number the document was committed with.

@@ -41,6 +41,14 @@ void FrameDocumentRenderer::DispatchPageInput(
   v8::Local<v8::Context> context = document->context();
   v8::Context::Scope context_scope(context);
   v8::TryCatch try_catch(isolate_);
+  if (fields[0] == "focusedge") {
+    v8::Local<v8::Value> edge[] = {
+        document->document(),
+        v8::Boolean::New(isolate_, fields[4] == "reverse"),
+    };
+    document->realm()->Call("focusEdge", 2, edge).IsEmpty();
+    return;
+  }
   v8::Local<v8::Value> argv[] = {
       document->document(),
       gin::StringToV8(isolate_, fields[0]),
@@ -57,6 +65,25 @@ void FrameDocumentRenderer::DispatchPageInput(
       document->realm()->Call("dispatchInput", 9, argv).ToLocal(&answer);
   if (fields[0] == "mousemove") {
     ReportCursor(routing_id, x, y);
+  }
+  // Tab the page let through moves the focus on; past its ends the
+  // browser is asked to take it.
+  if (fields[0] == "keydown" && fields[2] == "Tab" && answered &&
+      answer->IsTrue()) {
+    const bool reverse =
+        (" " + fields[5] + " ").find(" shift ") != std::string::npos;
+    v8::Local<v8::Value> focus_argv[] = {
+        document->document(),
+        v8::Boolean::New(isolate_, reverse),
+    };
+    v8::Local<v8::Value> moved;
+    if (document->realm()
+            ->Call("advanceFocus", 2, focus_argv)
+            .ToLocal(&moved) &&
+        moved->IsFalse()) {
+      Report(routing_id, GetDocumentNumber(routing_id),
+             mojom::FrameDocumentEvent::kTakeFocus, reverse ? 1 : 0);
+    }
   }
   // What the page did with the input may have changed its size.
   ReportPreferredSize(routing_id);

@@ -149,6 +149,39 @@ async function preferredSize() {
   off.window.destroy();
 }
 
+// Tab moves the focus through the page; past its last (or, reversed, its
+// first) element the focus comes round to the other end.
+async function tabFocus() {
+  const window = new WebPageWindow({ show: false });
+  const contents = window.webContents;
+  await new Promise((resolve) => {
+    contents.once('did-stop-loading', resolve);
+    contents.loadPage(
+      'file://' + path.join(__dirname, 'pages', 'focus.html'), {});
+  });
+  const run = (code) => contents.mainFrame.runScriptInWindow(code);
+  const focused = () => run('document.activeElement && document.activeElement.id');
+  const tab = (modifiers) =>
+    contents.sendInputEvent({ type: 'keyDown', keyCode: 'Tab', modifiers });
+  await run('document.getElementById("a").focus(); 0');
+  const seen = [];
+  for (const modifiers of [[], [], [], ['shift'], ['shift']]) {
+    tab(modifiers);
+    // Coming round goes by the browser: the page is blurred meanwhile.
+    let now = await focused();
+    for (let i = 0; i < 100 && !now; i++) {
+      await tick(10);
+      now = await focused();
+    }
+    seen.push(now);
+  }
+  expect('Tab order round the page', seen, ['b', 'a', 'b', 'a', 'b']);
+  await run('document.addEventListener("keydown", (e) => e.preventDefault()); 0');
+  tab([]);
+  expect('a page that keeps Tab keeps the focus', await focused(), 'b');
+  window.destroy();
+}
+
 async function windows() {
   const window = new WebPageWindow({ show: false });
   const shown = window.webContents;
@@ -239,6 +272,7 @@ app.whenReady().then(async () => {
   window.destroy();
   await hover();
   await preferredSize();
+  await tabFocus();
   await windows();
   await givenFrontEnd();
   for (const failure of failures) console.log(`FAILED ${failure}`);

@@ -26,6 +26,9 @@ void DeliverMouseWheelEventToPage(WebContents* contents,
 // reports its document's size now and whenever that changes after an
 // input (`WebContentsDelegate::UpdatePreferredSize`).
 void EnablePreferredSizeMode(WebContents* contents);
+// Moves the focus into the page of `contents`' main frame as Tab would
+// bring it there: onto its first focusable element (`reverse`: its last).
+void FocusPageThroughTabTraversal(WebContents* contents, bool reverse);
 // Scrolls the page to its top or to its bottom.
 void ScrollPageToEdge(WebContents* contents, bool bottom);
 // Runs an editing command ("undo", "redo", "cut", "copy", "paste",

@@ -299,6 +299,9 @@ class WebContents : public base::SupportsUserData {
   void OnMediaPlaying(bool playing);
   // The page's widget shows `cursor` now; observers hear of each change.
   void OnCursorChanged(const ui::Cursor& cursor);
+  // Tab (Shift+Tab, `reverse`) left the main frame's page: the delegate
+  // may take the focus.
+  void OnTakeFocus(RenderFrameHost* frame, bool reverse);
   // In preferred-size mode, the main frame's document's size changed: the
   // delegate hears it.
   void OnPreferredSize(RenderFrameHost* frame, const gfx::Size& size);

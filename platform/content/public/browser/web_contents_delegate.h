@@ -160,6 +160,11 @@ class WebContentsDelegate {
   virtual void SetContentsBounds(WebContents* /*source*/,
                                  const gfx::Rect& /*bounds*/) {}
   virtual void UpdateTargetURL(WebContents* /*source*/, const GURL& /*url*/) {}
+  // The focus left `source`'s page by Tab (Shift+Tab: `reverse`); true
+  // when the embedder took it.
+  virtual bool TakeFocus(WebContents* /*source*/, bool /*reverse*/) {
+    return false;
+  }
   // In preferred-size mode: the page's document is `size` now.
   virtual void UpdatePreferredSize(WebContents* /*source*/,
                                    const gfx::Size& /*size*/) {}
