@@ -36,6 +36,7 @@ class Main : public vireo::mojom::RendererToMainIpc,
  public:
   using RendererSyncRequestIpc::Request;
   using RendererToMainIpc::SendMessageSync;
+  using WebContentsHelperIpc::CheckSpelling;
   using WebContentsHelperIpc::SyncQuery;
 
   void SendMessage(bool, const std::string&, blink::CloneableMessage) override {
@@ -61,6 +62,11 @@ class Main : public vireo::mojom::RendererToMainIpc,
                  const FrameToken&,
                  SyncQueryCallback callback) override {
     std::move(callback).Run(HelperPermissionStatus::kDenied);
+  }
+  void CheckSpelling(const std::string&,
+                     bool,
+                     CheckSpellingCallback callback) override {
+    std::move(callback).Run(true, {});
   }
   void PresentSuggestions(const vireo::mojom::SuggestionBounds&,
                           const std::vector<std::string>&,

@@ -1,5 +1,7 @@
 #include "platform/extensions/extensions_client.h"
 
+#include <utility>
+
 namespace extensions {
 namespace {
 
@@ -7,6 +9,23 @@ ExtensionsClient* g_client = nullptr;
 ExtensionsBrowserClient* g_browser_client = nullptr;
 
 }  // namespace
+
+ExtensionsClient::ExtensionsClient() = default;
+ExtensionsClient::~ExtensionsClient() = default;
+
+void ExtensionsClient::AddAPIProvider(
+    std::unique_ptr<ExtensionsAPIProvider> provider) {
+  api_providers_.push_back(std::move(provider));
+}
+
+std::string_view ExtensionsClient::GetAPISchema(std::string_view name) const {
+  for (const auto& provider : api_providers_) {
+    if (provider->IsAPISchemaGenerated(name)) {
+      return provider->GetAPISchema(name);
+    }
+  }
+  return std::string_view();
+}
 
 // static
 ExtensionsClient* ExtensionsClient::Get() {

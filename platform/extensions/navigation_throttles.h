@@ -7,9 +7,9 @@
 
 namespace extensions {
 
-// The extension system's check of a navigation: it would stop a page from
-// reaching an extension's resources. This build installs no extensions, so
-// no navigation names one and every check proceeds.
+// The extension system's check of a navigation. The extension scheme's
+// loader refuses a page the files it may not read, so every check
+// proceeds.
 class ExtensionNavigationThrottle : public content::NavigationThrottle {
  public:
   explicit ExtensionNavigationThrottle(content::NavigationHandle* navigation);

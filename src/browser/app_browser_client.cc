@@ -33,6 +33,7 @@
 #include "platform/content/public/common/renderer_preferences.h"
 #include "platform/content/public/common/web_preferences.h"
 #include "platform/crashpad/crash_key.h"
+#include "platform/extensions/browser/extension_registry.h"
 #include "platform/extensions/navigation_throttles.h"
 #include "platform/mojo/bindings/binder_map_with_context.h"
 #include "platform/network/net/base/features.h"
@@ -60,6 +61,7 @@
 #include "src/common/mojom/interface_names.h"
 #include "src/common/process_logging.h"
 #include "src/common/product_info.h"
+#include "src/common/url_constants.h"
 
 namespace vireo {
 
@@ -613,7 +615,14 @@ void AppBrowserClient::RegisterAssociatedInterfaceBindersForServiceWorker(
 
 namespace {
 AppBrowserClient::NetworkHintsBinder g_network_hints_binder = nullptr;
+AppBrowserClient::FileSystemAccessBinder g_file_system_access_binder = nullptr;
 }  // namespace
+
+// static
+void AppBrowserClient::SetFileSystemAccessBinder(
+    FileSystemAccessBinder binder) {
+  g_file_system_access_binder = binder;
+}
 
 // static
 void AppBrowserClient::SetNetworkHintsBinder(NetworkHintsBinder binder) {
@@ -628,6 +637,10 @@ void AppBrowserClient::RegisterBrowserInterfaceBindersForFrame(
   if (g_network_hints_binder) {
     map->Add<blink::mojom::NetworkHintsHandler>(
         base::BindRepeating(g_network_hints_binder));
+  }
+  if (g_file_system_access_binder) {
+    map->Add<blink::mojom::FileSystemAccessHost>(
+        base::BindRepeating(g_file_system_access_binder));
   }
 }
 
@@ -776,6 +789,8 @@ AppBrowserContext* AppBrowserClient::FromBrowserContext(
 
 namespace {
 AppBrowserClient::UrlLoaderFactoryProxyMaker g_proxy_maker = nullptr;
+AppBrowserClient::ExtensionUrlLoaderFactoryMaker g_extension_factory_maker =
+    nullptr;
 // The engine's routing id of a factory without a frame.
 constexpr int32_t kMissingRoutingId = -2;
 }  // namespace
@@ -784,6 +799,23 @@ constexpr int32_t kMissingRoutingId = -2;
 void AppBrowserClient::SetUrlLoaderFactoryProxyMaker(
     UrlLoaderFactoryProxyMaker maker) {
   g_proxy_maker = maker;
+}
+
+// static
+void AppBrowserClient::SetExtensionUrlLoaderFactoryMaker(
+    ExtensionUrlLoaderFactoryMaker maker) {
+  g_extension_factory_maker = maker;
+}
+
+bool AppBrowserClient::DoesSiteRequireDedicatedProcess(
+    content::BrowserContext* context,
+    const GURL& url) {
+  if (!url.SchemeIs(kRuntimeScheme) || !context) {
+    return false;
+  }
+  extensions::ExtensionRegistry* registry =
+      extensions::ExtensionRegistry::Get(context);
+  return registry && registry->enabled_extension(url.host());
 }
 
 namespace {
@@ -840,6 +872,11 @@ AppBrowserClient::CreateNonNetworkNavigationURLLoaderFactory(
   if (!context) {
     return {};
   }
+  if (scheme == kRuntimeScheme) {
+    return g_extension_factory_maker
+               ? g_extension_factory_maker(context, -1, frame_tree_node_id)
+               : mojo::PendingRemote<network::mojom::URLLoaderFactory>();
+  }
   return context->scheme_handler_registry()->CreateLoaderFactoryForScheme(
       scheme);
 }
@@ -866,6 +903,10 @@ void AppBrowserClient::RegisterNonNetworkSubresourceURLLoaderFactories(
   }
   context->scheme_handler_registry()->RegisterUrlLoaderFactories(
       factories, contents && !prefs.web_security_enabled);
+  if (g_extension_factory_maker) {
+    (*factories)[kRuntimeScheme] =
+        g_extension_factory_maker(context, render_process_id, render_frame_id);
+  }
 }
 
 void AppBrowserClient::OverrideURLLoaderFactoryParams(
@@ -898,6 +939,9 @@ void AppBrowserClient::RegisterNonNetworkWorkerMainResourceURLLoaderFactories(
   if (AppBrowserContext* context = FromBrowserContext(browser_context)) {
     context->scheme_handler_registry()->RegisterUrlLoaderFactories(
         factories, /*add_file_when_absent=*/false);
+    if (g_extension_factory_maker) {
+      (*factories)[kRuntimeScheme] = g_extension_factory_maker(context, -1, -1);
+    }
   }
 }
 

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/blink/public/common/file_system_access/file_system_access_ipc.h"
 #include "platform/blink/public/common/network_hints/network_hints_ipc.h"
 #include "platform/content/public/browser/bluetooth_chooser.h"
 #include "platform/content/public/browser/content_browser_client.h"
@@ -87,6 +88,13 @@ class AppBrowserClient : public content::ContentBrowserClient,
       void (*)(content::RenderFrameHost* frame,
                mojo::PendingReceiver<blink::mojom::NetworkHintsHandler>);
   static void SetNetworkHintsBinder(NetworkHintsBinder binder);
+
+  // Binds a frame's file-system access pipe to its browser end; handed in
+  // at start-up. Without it no frame gets the interface.
+  using FileSystemAccessBinder =
+      void (*)(content::RenderFrameHost* frame,
+               mojo::PendingReceiver<blink::mojom::FileSystemAccessHost>);
+  static void SetFileSystemAccessBinder(FileSystemAccessBinder binder);
 
   // Binds a frame's helper interface (`WebContentsHelperIpc`) to the
   // frame's contents; handed in at start-up. Without it no frame gets one.
@@ -276,6 +284,9 @@ class AppBrowserClient : public content::ContentBrowserClient,
       bool in_memory,
       network::mojom::NetworkContextParams* params) override;
 
+  // Extension pages keep to processes of their own.
+  bool DoesSiteRequireDedicatedProcess(content::BrowserContext* context,
+                                       const GURL& url) override;
   mojo::PendingRemote<network::mojom::URLLoaderFactory>
   CreateNonNetworkNavigationURLLoaderFactory(const std::string& scheme,
                                              int frame_tree_node_id) override;
@@ -321,6 +332,19 @@ class AppBrowserClient : public content::ContentBrowserClient,
           header_client,
       int32_t factory_type);
   static void SetUrlLoaderFactoryProxyMaker(UrlLoaderFactoryProxyMaker maker);
+
+  // Makes the extension scheme's factory for (browser context, render
+  // process id, frame routing id); a navigation's has process id -1 and
+  // the frame tree node id in place of the routing id, a worker's -1 for
+  // both. The extension support hands it in at start-up; without it the
+  // scheme gets no factory.
+  using ExtensionUrlLoaderFactoryMaker =
+      mojo::PendingRemote<network::mojom::URLLoaderFactory> (*)(
+          content::BrowserContext* browser_context,
+          int render_process_id,
+          int frame_id);
+  static void SetExtensionUrlLoaderFactoryMaker(
+      ExtensionUrlLoaderFactoryMaker maker);
 
   // Runs pages' WebSocket handshakes past a session's web-request stages;
   // the network module hands it in at start-up. Without it every handshake

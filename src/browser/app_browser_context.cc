@@ -25,6 +25,7 @@
 #include "platform/content/public/browser/storage_partition.h"
 #include "platform/content/public/common/content_paths.h"
 #include "platform/content/public/common/content_switches.h"
+#include "platform/extensions/browser/extension_system.h"
 #include "src/browser/app_browser_client.h"
 #include "src/browser/app_permission_manager.h"
 #include "src/browser/browser_context_helper.h"
@@ -209,8 +210,15 @@ AppBrowserContext::AppBrowserContext(const base::FilePath& storage_path,
   max_cache_size_ = cache_size;
   InitPreferences();
   cookie_change_relay_ = std::make_unique<CookieChangeRelay>(this);
-  // TODO: the engine's keyed services and the extension system of
-  // persistent contexts.
+  // Persistent contexts get their extension system (with its component
+  // extensions) now; in-memory ones get none.
+  if (!in_memory_) {
+    if (extensions::ExtensionSystem* system =
+            extensions::ExtensionSystem::Get(this)) {
+      system->InitForRegularProfile(/*extensions_enabled=*/true);
+      system->FinishInitialization();
+    }
+  }
 }
 
 AppBrowserContext::~AppBrowserContext() {
@@ -265,6 +273,7 @@ void AppBrowserContext::InitPreferences() {
     registry->RegisterDictionaryPref(names::kExtensionSettings);
   }
   registry->RegisterListPref(names::kSpellcheckDictionaries);
+  registry->RegisterBooleanPref(names::kSpellcheckEnabled, true);
   prefs_ = factory.Create(registry);
 
   if (prefs_->GetList(names::kSpellcheckDictionaries).empty()) {

@@ -42,6 +42,7 @@
 #include "src/browser/locale_resources.h"
 #include "src/browser/quit_signal_watcher.h"
 #include "src/common/process_logging.h"
+#include "src/extensions/api/app_extension_functions.h"
 #include "src/extensions/app_extensions_browser_client.h"
 #include "src/extensions/app_extensions_client.h"
 #include "src/types/image/image_decoders.h"
@@ -223,9 +224,11 @@ int AppMainParts::PreMainMessageLoopRun() {
   node_host_->BeginLoopPumping();
   extensions_client_ = std::make_unique<AppExtensionsClient>();
   extensions::ExtensionsClient::Set(extensions_client_.get());
+  RegisterAppExtensionFunctions();
   extensions_browser_client_ = std::make_unique<AppExtensionsBrowserClient>();
   extensions_browser_client_->Init();
   extensions::ExtensionsBrowserClient::Set(extensions_browser_client_.get());
+  EnsureExtensionServiceFactories();
   // The spell checker, once one registers, starts with the factory.
   spellcheck::SpellcheckServiceFactory::GetInstance()->RunStartup();
   content::WebUIControllerFactory::RegisterFactory(

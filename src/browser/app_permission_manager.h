@@ -80,6 +80,7 @@ class AppPermissionManager : public content::PermissionControllerDelegate {
   void InstallDeviceHandler(DeviceHandler handler);
   void InstallUsbClassFilter(UsbClassHandler handler);
   void InstallPairingHandler(PairingHandler handler);
+  bool has_check_handler() const { return !check_handler_.is_null(); }
 
   // One permission with the caller's details.
   void AskPermission(const blink::PermissionDescriptor& descriptor,

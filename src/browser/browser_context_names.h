@@ -30,12 +30,14 @@ inline constexpr char kDownloadAutoOpenByType[] = "download.auto_open_by_type";
 inline constexpr char kDevToolsLastOpenedDirectory[] =
     "devtools.last_opened_directory";
 inline constexpr char kSpellcheckDictionaries[] = "spellcheck.dictionaries";
+inline constexpr char kSpellcheckEnabled[] = "browser.enable_spellchecking";
 inline constexpr char kMediaDeviceIdSalt[] = "media.device_id_salt_of_pages";
 static_assert(std::string_view(kSelectFileLastDirectory).size() == 25);
 static_assert(std::string_view(kDownloadDefaultDirectory).size() == 26);
 static_assert(std::string_view(kDownloadAutoOpenByType).size() == 26);
 static_assert(std::string_view(kDevToolsLastOpenedDirectory).size() == 30);
 static_assert(std::string_view(kSpellcheckDictionaries).size() == 23);
+static_assert(std::string_view(kSpellcheckEnabled).size() == 28);
 static_assert(std::string_view(kMediaDeviceIdSalt).size() == 29);
 
 // The developer-tools front end's settings of the context.

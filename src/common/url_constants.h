@@ -9,6 +9,11 @@ namespace vireo {
 inline constexpr char kRuntimeScheme[] = "vireo-extensions";
 static_assert(std::string_view(kRuntimeScheme).size() == 16);
 
+// The id of the built-in viewer, a component extension.
+inline constexpr char kPdfViewerExtensionId[] =
+    "adeplkjcffkkniekdhnhaomgpedenoac";
+static_assert(std::string_view(kPdfViewerExtensionId).size() == 32);
+
 }  // namespace vireo
 
 #endif  // SRC_COMMON_URL_CONSTANTS_H_

@@ -4,6 +4,7 @@
 
 #include "src/contents/page_saver.h"
 
+#include <cctype>
 #include <set>
 #include <string_view>
 #include <utility>
@@ -12,6 +13,7 @@
 #include "platform/base/files/file_util.h"
 #include "platform/base/functional/bind.h"
 #include "platform/base/location.h"
+#include "platform/base/strings/string_util.h"
 #include "platform/base/task/sequenced_task_runner.h"
 #include "platform/base/unguessable_token.h"
 #include "platform/content/public/browser/web_contents.h"
@@ -28,6 +30,9 @@ static_assert(sizeof(kSaveFailedError) - 1 == 24);
 
 enum Form { kAsDocumentHad = 0, kResolved = 1, kLocal = 2 };
 
+// How many resources one save loads at most: sheets name what they like.
+constexpr size_t kMaxResources = 512;
+
 // Run in the page: a clone of the document with stylesheet and image
 // references swapped for `T_<n>_`, and the list of [token, value, url].
 constexpr char kSerialiseScript[] = R"((() => {
@@ -35,18 +40,18 @@ constexpr char kSerialiseScript[] = R"((() => {
   const base = document.baseURI || location.href;
   const root = document.documentElement.cloneNode(true);
   const parts = [];
-  const mark = (el, attr) => {
+  const mark = (el, attr, sheet) => {
     const value = el.getAttribute(attr);
     if (value === null || value === '') return;
     let url;
     try { url = new URL(value, base).href; } catch (e) { return; }
     const token = T + '_' + parts.length + '_';
     el.setAttribute(attr, token);
-    parts.push([token, value, url]);
+    parts.push([token, value, url, sheet ? 'sheet' : '']);
   };
   for (const el of root.querySelectorAll('link[href]')) {
     const rel = (el.getAttribute('rel') || '').toLowerCase().split(/\s+/);
-    if (rel.includes('stylesheet')) mark(el, 'href');
+    if (rel.includes('stylesheet')) mark(el, 'href', true);
   }
   for (const el of root.querySelectorAll('img[src]')) mark(el, 'src');
   const type = document.doctype;
@@ -184,7 +189,7 @@ void PageSaver::OnSerialised(content::JavaScriptExecutionResultType kind,
     page_url_ = *url;
   }
   for (const base::Value& part : *parts) {
-    if (!part.is_list() || part.GetList().size() != 3) {
+    if (!part.is_list() || part.GetList().size() < 3) {
       continue;
     }
     const base::Value::List& fields = part.GetList();
@@ -196,6 +201,8 @@ void PageSaver::OnSerialised(content::JavaScriptExecutionResultType kind,
     resource.token = fields[0].GetString();
     resource.value = fields[1].GetString();
     resource.url = fields[2].GetString();
+    resource.sheet = fields.size() > 3 && fields[3].is_string() &&
+                     fields[3].GetString() == "sheet";
     resources_.push_back(std::move(resource));
   }
   FetchNext();
@@ -243,6 +250,9 @@ void PageSaver::OnFetched(std::unique_ptr<std::string> body) {
     if (const network::mojom::URLResponseHead* head = loader_->ResponseInfo()) {
       resource.mime_type = head->mime_type;
     }
+    if (resource.sheet) {
+      CollectSheetReferences(next_);
+    }
   }
   ++next_;
   // The loader is still on the stack that called here.
@@ -258,6 +268,10 @@ void PageSaver::OnFetched(std::unique_ptr<std::string> body) {
 std::string PageSaver::DocumentWith(int form) const {
   std::string out = html_;
   for (const Resource& resource : resources_) {
+    // A sheet's reference stands in its sheet only.
+    if (resource.token.empty()) {
+      continue;
+    }
     std::string with = resource.value;
     if (form == kResolved ||
         (form == kLocal && !resource.loaded && IsPlainUrl(resource.url))) {
@@ -272,6 +286,85 @@ std::string PageSaver::DocumentWith(int form) const {
       out.replace(at, resource.token.size(), with);
     }
   }
+  return out;
+}
+
+void PageSaver::CollectSheetReferences(size_t index) {
+  const GURL sheet_url(resources_[index].url);
+  const std::string body = resources_[index].body;
+  std::vector<Resource::SheetReference> references;
+  for (size_t at = 0; at + 4 <= body.size(); ++at) {
+    if (base::ToLowerASCII(std::string_view(body).substr(at, 4)) != "url(") {
+      continue;
+    }
+    // The previous character must not make this part of a longer name.
+    if (at > 0 && (std::isalnum(static_cast<unsigned char>(body[at - 1])) ||
+                   body[at - 1] == '-' || body[at - 1] == '_')) {
+      continue;
+    }
+    const size_t start = at;
+    size_t begin = at + 4;
+    while (begin < body.size() &&
+           std::isspace(static_cast<unsigned char>(body[begin]))) {
+      ++begin;
+    }
+    const char quote =
+        begin < body.size() && (body[begin] == '"' || body[begin] == '\'')
+            ? body[begin]
+            : 0;
+    const size_t value_begin = quote ? begin + 1 : begin;
+    size_t value_end =
+        quote ? body.find(quote, value_begin) : body.find(')', value_begin);
+    if (value_end == std::string::npos) {
+      break;
+    }
+    const size_t close = body.find(')', quote ? value_end + 1 : value_end);
+    if (close == std::string::npos) {
+      break;
+    }
+    std::string value = body.substr(value_begin, value_end - value_begin);
+    while (!value.empty() &&
+           std::isspace(static_cast<unsigned char>(value.back()))) {
+      value.pop_back();
+    }
+    at = close;
+    const GURL url = sheet_url.Resolve(value);
+    if (value.empty() || !url.is_valid() ||
+        !(url.SchemeIs("http") || url.SchemeIs("https"))) {
+      continue;
+    }
+    // One resource per address, shared with the document's own.
+    size_t found = 0;
+    while (found < resources_.size() && resources_[found].url != url.spec()) {
+      ++found;
+    }
+    if (found == resources_.size()) {
+      if (resources_.size() >= kMaxResources) {
+        continue;
+      }
+      Resource resource;
+      resource.value = value;
+      resource.url = url.spec();
+      resources_.push_back(std::move(resource));
+    }
+    references.push_back({start, close + 1, found});
+  }
+  resources_[index].references = std::move(references);
+}
+
+std::string PageSaver::SheetWith(const Resource& sheet, int form) const {
+  std::string out;
+  size_t from = 0;
+  for (const Resource::SheetReference& reference : sheet.references) {
+    const Resource& named = resources_[reference.resource];
+    // Beside the sheet in the folder, or where the network has it.
+    const std::string with =
+        form == kLocal && named.loaded ? named.local_name : named.url;
+    out += sheet.body.substr(from, reference.begin - from);
+    out += "url(\"" + with + "\")";
+    from = reference.end;
+  }
+  out += sheet.body.substr(from);
   return out;
 }
 
@@ -295,8 +388,9 @@ bool PageSaver::Write() {
       }
       for (const Resource& resource : resources_) {
         if (resource.loaded &&
-            !base::WriteFile(folder.AppendASCII(resource.local_name),
-                             resource.body)) {
+            !base::WriteFile(
+                folder.AppendASCII(resource.local_name),
+                resource.sheet ? SheetWith(resource, kLocal) : resource.body)) {
           return false;
         }
       }
@@ -329,7 +423,8 @@ bool PageSaver::Write() {
       std::set<std::string> written;
       for (const Resource& resource : resources_) {
         if (resource.loaded && written.insert(resource.url).second) {
-          part(PlainMimeType(resource.mime_type), resource.url, resource.body);
+          part(PlainMimeType(resource.mime_type), resource.url,
+               resource.sheet ? SheetWith(resource, kResolved) : resource.body);
         }
       }
       out += "--" + boundary + "--\r\n";

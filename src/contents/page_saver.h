@@ -44,6 +44,15 @@ class PageSaver {
     std::string mime_type;
     std::string local_name;
     bool loaded = false;
+    bool sheet = false;
+    // A loaded sheet's url(...) references: where each stands in `body`
+    // and the resource it names.
+    struct SheetReference {
+      size_t begin = 0;
+      size_t end = 0;
+      size_t resource = 0;
+    };
+    std::vector<SheetReference> references;
   };
 
   PageSaver(AppBrowserContext* browser_context,
@@ -60,6 +69,11 @@ class PageSaver {
   void Finish(bool success);
 
   std::string DocumentWith(int form) const;
+  // Notes the url(...) references of the sheet at `index`, adding what
+  // they name to the resources to load.
+  void CollectSheetReferences(size_t index);
+  // The sheet's text with its references as `form` wants them.
+  std::string SheetWith(const Resource& sheet, int form) const;
 
   AppBrowserContext* browser_context_;
   base::FilePath path_;

@@ -4,13 +4,28 @@
 #include <utility>
 
 #include "platform/base/functional/bind.h"
+#include "platform/blink/public/common/permissions/permission_utils.h"
 #include "platform/content/public/browser/render_frame_host.h"
 #include "platform/content/public/browser/render_process_host.h"
 #include "platform/content/public/browser/web_contents.h"
+#include "platform/network/url/origin.h"
+#include "platform/spellcheck/browser/spellcheck_service.h"
+#include "src/browser/app_browser_context.h"
+#include "src/browser/app_permission_manager.h"
+#include "src/browser/app_spellcheck_service.h"
+#include "src/browser/browser_context_names.h"
 #include "src/contents/web_contents_wrapper.h"
 #include "src/devtools/zoom_controller.h"
 
 namespace vireo {
+
+namespace {
+
+// The permission the frame's question is checked as.
+constexpr blink::PermissionType kBrowserQuestionType =
+    static_cast<blink::PermissionType>(44);
+
+}  // namespace
 
 // static
 void WebContentsHelperHost::Bind(content::RenderFrameHost* frame,
@@ -55,8 +70,50 @@ void WebContentsHelperHost::ApplyTransientZoom(double level) {
 void WebContentsHelperHost::SyncQuery(mojom::HelperPermissionKind /*kind*/,
                                       const mojom::FrameToken& /*token*/,
                                       SyncQueryCallback callback) {
-  // No permission is granted through the helper yet.
-  std::move(callback).Run(mojom::HelperPermissionStatus::kDenied);
+  // The frame is known by its ids; a token from the renderer is not
+  // trusted to name another one. The session's check hook decides.
+  content::RenderFrameHost* frame =
+      content::RenderFrameHost::FromID(process_id_, routing_id_);
+  auto* context = frame ? static_cast<AppBrowserContext*>(
+                              frame->GetProcess()->GetBrowserContext())
+                        : nullptr;
+  AppPermissionManager* permissions =
+      context ? context->GetPermissionManager() : nullptr;
+  bool granted = false;
+  if (permissions) {
+    content::RenderFrameHost* main_frame = frame;
+    while (main_frame->GetParent()) {
+      main_frame = main_frame->GetParent();
+    }
+    base::Value::Dict details;
+    details.Set(
+        browser_context_names::kEmbeddingOriginKey,
+        GURL(url::Origin::Create(main_frame->GetLastCommittedURL()).Serialize())
+            .spec());
+    granted = permissions->QueryPermission(
+        kBrowserQuestionType, frame,
+        GURL(url::Origin::Create(frame->GetLastCommittedURL()).Serialize()),
+        std::move(details));
+  }
+  std::move(callback).Run(granted ? mojom::HelperPermissionStatus::kGranted
+                                  : mojom::HelperPermissionStatus::kDenied);
+}
+
+void WebContentsHelperHost::CheckSpelling(const std::string& word,
+                                          bool want_suggestions,
+                                          CheckSpellingCallback callback) {
+  content::RenderFrameHost* frame =
+      content::RenderFrameHost::FromID(process_id_, routing_id_);
+  spellcheck::SpellcheckService* service =
+      frame ? SpellcheckServiceForContext(static_cast<AppBrowserContext*>(
+                  frame->GetProcess()->GetBrowserContext()))
+            : nullptr;
+  std::vector<std::string> suggestions;
+  // A word no checker can judge counts as correct.
+  const bool correct =
+      !service ||
+      service->CheckWord(word, want_suggestions ? &suggestions : nullptr);
+  std::move(callback).Run(correct, std::move(suggestions));
 }
 
 }  // namespace vireo

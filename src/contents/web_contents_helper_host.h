@@ -1,6 +1,8 @@
 #ifndef SRC_CONTENTS_WEB_CONTENTS_HELPER_HOST_H_
 #define SRC_CONTENTS_WEB_CONTENTS_HELPER_HOST_H_
 
+#include <string>
+
 #include "platform/base/memory/weak_ptr.h"
 #include "platform/mojo/bindings/associated.h"
 #include "platform/mojo/bindings/pending.h"
@@ -31,6 +33,9 @@ class WebContentsHelperHost : public mojom::WebContentsHelperIpc {
   void SyncQuery(mojom::HelperPermissionKind kind,
                  const mojom::FrameToken& token,
                  SyncQueryCallback callback) override;
+  void CheckSpelling(const std::string& word,
+                     bool want_suggestions,
+                     CheckSpellingCallback callback) override;
 
  private:
   WebContentsHelperHost(content::RenderFrameHost* frame,

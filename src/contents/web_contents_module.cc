@@ -17,6 +17,7 @@
 #include "src/browser/app_browser_client.h"
 #include "src/contents/content_converters.h"
 #include "src/contents/contents_names.h"
+#include "src/contents/file_system_access_host.h"
 #include "src/contents/frame_wrapper.h"
 #include "src/contents/guest_registry_module.h"
 #include "src/contents/web_contents_helper_host.h"
@@ -161,6 +162,7 @@ void RegisterWebContentsModule() {
   RegisterModuleBinding(&g_web_contents_module);
   RegisterGuestRegistryModule();
   AppBrowserClient::SetWebContentsHelperBinder(&WebContentsHelperHost::Bind);
+  AppBrowserClient::SetFileSystemAccessBinder(&FileSystemAccessHost::Bind);
   SessionWrapper::SetWebContentsConverter(&ConvertWebContentsToV8);
   AppDownloadManagerDelegate::SetOwnerWindowGetter(
       [](content::WebContents* web_contents) -> HWND {

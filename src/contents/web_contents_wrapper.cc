@@ -24,6 +24,7 @@
 #include "platform/content/public/browser/render_widget_host_view.h"
 #include "platform/content/public/browser/web_contents.h"
 #include "platform/content/public/common/renderer_preferences.h"
+#include "platform/extensions/extensions_client.h"
 #include "platform/gin/arguments.h"
 #include "platform/gin/converter.h"
 #include "platform/gin/object_template_builder.h"
@@ -377,6 +378,10 @@ void WebContentsWrapper::TakeContents(
   ApplySystemRendererPreferences(contents.get());
   PermissionHelper::GetOrCreate(contents.get());
   ZoomController::CreateForWebContents(contents.get());
+  if (extensions::ExtensionsBrowserClient* extensions_client =
+          extensions::ExtensionsBrowserClient::Get()) {
+    extensions_client->CreateExtensionWebContentsObserver(contents.get());
+  }
   content::WebContents* raw = contents.get();
   front_end_host_ = std::make_unique<DevToolsFrontEndHost>(
       std::move(contents), kind_ == Kind::kGuest);

@@ -279,9 +279,21 @@ void ZoomController::SetZoomFactorOnNavigationIfNeeded(const GURL& url) {
   if (host_zoom_map_->HasZoomLevel(url.scheme(), host)) {
     target = host_zoom_map_->GetZoomLevelForHostAndScheme(url.scheme(), host);
   }
-  if (!blink::ZoomValuesEqual(target, GetZoomLevel())) {
-    SetZoomLevel(target);
+  if (blink::ZoomValuesEqual(target, GetZoomLevel())) {
+    return;
   }
+  content::RenderFrameHost* main_frame =
+      web_contents() ? web_contents()->GetPrimaryMainFrame() : nullptr;
+  // A first document's renderer starts only as it commits: the level goes
+  // into the map, which the commit hands the renderer.
+  if (zoom_mode_ == kDefault && main_frame &&
+      !main_frame->IsRenderFrameLive() &&
+      !host_zoom_map_->UsesTemporaryZoomLevel(MainFrameId()) &&
+      !url.spec().empty()) {
+    host_zoom_map_->SetZoomLevelForHost(host, target);
+    return;
+  }
+  SetZoomLevel(target);
 }
 
 void ZoomController::NotifyChanged(const ZoomChangedEventData& data) {

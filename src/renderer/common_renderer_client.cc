@@ -18,12 +18,15 @@
 #include "platform/content/public/renderer/render_frame.h"
 #include "platform/content/renderer/embedded_worker_dispatcher.h"
 #include "platform/content/renderer/render_frame_impl.h"
+#include "platform/extensions/extensions_client.h"
+#include "platform/extensions/renderer/extensions_renderer_client.h"
 #include "platform/mojo/bindings/associated.h"
 #include "src/bridge/ipc_value_envelope.h"
 #include "src/bridge/isolate_host.h"
 #include "src/bridge/node_runtime_host.h"
 #include "src/browser/browser_names.h"
 #include "src/common/mojom/interface_names.h"
+#include "src/renderer/frame_content_settings_client.h"
 #include "src/renderer/frame_message_service.h"
 #include "src/renderer/preload_realm.h"
 #include "src/renderer/realm_ipc_object.h"
@@ -90,6 +93,14 @@ CommonRendererClient::CommonRendererClient() {
 }
 
 CommonRendererClient::~CommonRendererClient() {
+  if (extensions_renderer_client_) {
+    extensions::ExtensionsRendererClient::Set(nullptr);
+    extensions_renderer_client_.reset();
+  }
+  if (extensions_client_) {
+    extensions::ExtensionsClient::Set(nullptr);
+    extensions_client_.reset();
+  }
   blink::SetMainThreadIsolate(nullptr);
   blink::SetWorkerScriptPlatform(nullptr);
   isolate_host_.reset();
@@ -102,6 +113,15 @@ CommonRendererClient* CommonRendererClient::Get() {
 }
 
 void CommonRendererClient::RenderThreadStarted() {
+  if (extension_clients_maker_) {
+    // A replaced client is uninstalled before it goes.
+    extensions::ExtensionsRendererClient::Set(nullptr);
+    extensions::ExtensionsClient::Set(nullptr);
+    extension_clients_maker_(&extensions_client_, &extensions_renderer_client_);
+    extensions::ExtensionsClient::Set(extensions_client_.get());
+    extensions::ExtensionsRendererClient::Set(
+        extensions_renderer_client_.get());
+  }
   ApplySchemePolicies(*base::CommandLine::ForCurrentProcess());
   ApplyAppUserModelId(*base::CommandLine::ForCurrentProcess());
   // A renderer no browser launched hosts no frames.
@@ -129,6 +149,27 @@ void CommonRendererClient::RenderThreadStarted() {
   RealmIpcObject::SetInterfaceChannelFinder(&FindWorkerChannel);
 }
 
+void CommonRendererClient::RunScriptsAtDocumentStart(
+    content::RenderFrame* render_frame) {
+  if (extensions_renderer_client_) {
+    extensions_renderer_client_->RunScriptsAtDocumentStart(render_frame);
+  }
+}
+
+void CommonRendererClient::RunScriptsAtDocumentEnd(
+    content::RenderFrame* render_frame) {
+  if (extensions_renderer_client_) {
+    extensions_renderer_client_->RunScriptsAtDocumentEnd(render_frame);
+  }
+}
+
+void CommonRendererClient::RunScriptsAtDocumentIdle(
+    content::RenderFrame* render_frame) {
+  if (extensions_renderer_client_) {
+    extensions_renderer_client_->RunScriptsAtDocumentIdle(render_frame);
+  }
+}
+
 v8::Isolate* CommonRendererClient::GetDocumentIsolate() {
   return isolate_host_ ? isolate_host_->isolate() : nullptr;
 }
@@ -136,6 +177,7 @@ v8::Isolate* CommonRendererClient::GetDocumentIsolate() {
 void CommonRendererClient::RenderFrameCreated(
     content::RenderFrame* render_frame) {
   new FrameMessageService(render_frame, this);
+  new FrameContentSettingsClient(render_frame);
 #if defined(VIREO_TESTING)
   // Until frames have their suggestion agent, test builds put a stand-in
   // that tells the page what the browser chose.

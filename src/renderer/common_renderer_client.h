@@ -19,6 +19,11 @@ namespace content {
 class RenderFrame;
 }  // namespace content
 
+namespace extensions {
+class ExtensionsClient;
+class ExtensionsRendererClient;
+}  // namespace extensions
+
 namespace vireo {
 
 class IsolateHost;
@@ -41,6 +46,10 @@ class CommonRendererClient : public content::ContentRendererClient {
   // commits in its frames.
   v8::Isolate* GetDocumentIsolate() override;
   void RenderFrameCreated(content::RenderFrame* render_frame) override;
+  // The document stages reach the extension system first.
+  void RunScriptsAtDocumentStart(content::RenderFrame* render_frame) override;
+  void RunScriptsAtDocumentEnd(content::RenderFrame* render_frame) override;
+  void RunScriptsAtDocumentIdle(content::RenderFrame* render_frame) override;
 
   // A context of interest to the runtime was made or is going, as the
   // frame's script-context observer reports it.
@@ -70,7 +79,21 @@ class CommonRendererClient : public content::ContentRendererClient {
   // The id of the next context given the runtime ("<instance>-<n>", from 1).
   std::string NextContextId();
 
+ protected:
+  // Makes the process's extension clients; run when the render thread
+  // starts. The mains hand it over: the clients live above this floor.
+  using ExtensionClientsMaker = void (*)(
+      std::unique_ptr<extensions::ExtensionsClient>* client,
+      std::unique_ptr<extensions::ExtensionsRendererClient>* renderer_client);
+  void set_extension_clients_maker(ExtensionClientsMaker maker) {
+    extension_clients_maker_ = maker;
+  }
+
  private:
+  ExtensionClientsMaker extension_clients_maker_ = nullptr;
+  std::unique_ptr<extensions::ExtensionsClient> extensions_client_;
+  std::unique_ptr<extensions::ExtensionsRendererClient>
+      extensions_renderer_client_;
   std::string client_instance_id_;
   uint64_t context_counter_ = 0;
   std::unique_ptr<IsolateHost> isolate_host_;

@@ -18,6 +18,7 @@
 #include "src/bridge/node_helpers_names.h"
 #include "src/browser/process_bindings.h"
 #include "src/common/url_constants.h"
+#include "src/extensions/app_extensions_renderer_client.h"
 #include "src/renderer/renderer_names.h"
 #include "src/renderer/script_context_observer.h"
 #include "src/renderer/worker_node_runtime.h"
@@ -154,6 +155,7 @@ void AddRendererProcessFields(CommonRendererClient* client,
 RendererClient::RendererClient()
     : node_host_(NodeRuntimeHost::Create(NodeRuntimeKind::kRenderer)),
       process_bindings_(std::make_unique<ProcessBindings>(node_host_->loop())) {
+  set_extension_clients_maker(&MakeAppExtensionClients);
 }
 
 RendererClient::~RendererClient() {

@@ -72,6 +72,27 @@ static_assert(sizeof(kParent) - 1 == 6);
 inline constexpr char kTop[] = "top";
 static_assert(sizeof(kTop) - 1 == 3);
 
+// Spell checking: the word queries, the provider's install and the
+// provider's method.
+inline constexpr char kIsWordMisspelled[] = "isWordMisspelled";
+static_assert(sizeof(kIsWordMisspelled) - 1 == 16);
+inline constexpr char kGetWordSuggestions[] = "getWordSuggestions";
+static_assert(sizeof(kGetWordSuggestions) - 1 == 18);
+inline constexpr char kSetSpellCheckProvider[] = "setSpellCheckProvider";
+static_assert(sizeof(kSetSpellCheckProvider) - 1 == 21);
+inline constexpr char kProviderMethodKey[] = "spellCheck";
+static_assert(sizeof(kProviderMethodKey) - 1 == 10);
+inline constexpr char kProviderWithoutMethodError[] =
+    "The provider has no spellCheck";
+static_assert(sizeof(kProviderWithoutMethodError) - 1 == 30);
+// Verbose log lines when a word iterator cannot be made.
+inline constexpr char kTextIteratorLog[] =
+    "Cannot make the word iterator of the text.";
+static_assert(sizeof(kTextIteratorLog) - 1 == 42);
+inline constexpr char kContractionIteratorLog[] =
+    "Cannot make the word iterator of its parts.";
+static_assert(sizeof(kContractionIteratorLog) - 1 == 43);
+
 // The preferences `getWebPreference` answers; any other key is null.
 inline constexpr char kIsWebViewPreference[] = "isWebView";
 inline constexpr char kHiddenPagePreference[] = "hiddenPage";
@@ -105,6 +126,14 @@ inline constexpr char kScriptUrlKey[] = "url";
 static_assert(sizeof(kScriptUrlKey) - 1 == 3);
 inline constexpr char kInvalidScriptError[] = "Invalid script";
 static_assert(sizeof(kInvalidScriptError) - 1 == 14);
+
+// The execution modes of an isolated-world run besides running at once:
+// in a task of its own, and in one that holds the load event back.
+inline constexpr char kAsynchronousMode[] = "asynchronous";
+static_assert(sizeof(kAsynchronousMode) - 1 == 12);
+inline constexpr char kAsynchronousHoldingLoadMode[] =
+    "asynchronousBlockingOnload";
+static_assert(sizeof(kAsynchronousHoldingLoadMode) - 1 == 26);
 
 // An isolated world's configuration.
 inline constexpr char kWorldSecurityOriginKey[] = "securityOrigin";

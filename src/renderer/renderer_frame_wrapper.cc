@@ -20,6 +20,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/base/functional/bind.h"
+#include "platform/base/location.h"
+#include "platform/base/task/single_thread_task_runner.h"
 #include "platform/base/unguessable_token.h"
 #include "platform/blink/public/common/page/page_zoom.h"
 #include "platform/blink/public/platform/web_cache.h"
@@ -29,6 +32,7 @@
 #include "platform/blink/renderer/page_windows.h"
 #include "platform/blink/renderer/web_local_frame.h"
 #include "platform/content/public/common/web_preferences.h"
+#include "platform/content/public/renderer/field_spelling.h"
 #include "platform/content/public/renderer/render_frame.h"
 #include "platform/gin/arguments.h"
 #include "platform/gin/converter.h"
@@ -62,6 +66,11 @@ struct ScriptRequest {
       : promise(std::move(promise)) {}
   PendingPromise promise;
   SharedJsFunction callback;
+  // Run as the user's activation of the frame.
+  bool gesture = false;
+  // When the scripts run: now, in a task of their own, or in a task that
+  // holds the document's load event until it ran.
+  enum class Mode { kNow, kAsynchronous, kHoldingLoad } mode = Mode::kNow;
   // Both settle functions hold the request; the first to run owns it.
   bool done = false;
 };
@@ -194,19 +203,26 @@ struct ScriptSource {
   std::string url;
 };
 
-// The trailing optional arguments of a run: a gesture flag (no effect
-// yet), for isolated worlds a mode text (every mode runs the scripts
-// now), then the result callback. A value of the wrong kind is not taken,
-// so a function in the flag's or the mode's place is the callback.
+// The trailing optional arguments of a run: a gesture flag (the run
+// activates the frame), for isolated worlds a mode text, then the result
+// callback. A value of the wrong kind is not
+// taken, so a function in the flag's or the mode's place is the callback.
 void ReadGestureAndCallback(gin::Arguments* args,
                             ScriptRequest* request,
                             bool read_mode) {
   if (v8::Local<v8::Value> next = args->PeekNext();
       !next.IsEmpty() && next->IsBoolean()) {
+    request->gesture = next->IsTrue();
     args->Skip();
   }
   if (v8::Local<v8::Value> next = args->PeekNext();
       read_mode && !next.IsEmpty() && next->IsString()) {
+    const std::string mode = gin::V8ToString(args->isolate(), next);
+    if (mode == names::kAsynchronousMode) {
+      request->mode = ScriptRequest::Mode::kAsynchronous;
+    } else if (mode == names::kAsynchronousHoldingLoadMode) {
+      request->mode = ScriptRequest::Mode::kHoldingLoad;
+    }
     args->Skip();
   }
   if (v8::Local<v8::Value> next = args->PeekNext();
@@ -238,6 +254,9 @@ void RunScripts(blink::WebLocalFrame* web_frame,
     FailRequest(request, names::kNoResultError);
     delete request;
     return;
+  }
+  if (request->gesture) {
+    web_frame->NotifyUserActivation();
   }
   v8::Context::Scope world_scope(world);
   v8::TryCatch try_catch(isolate);
@@ -475,6 +494,12 @@ void RendererFrameWrapper::FillPrototypeTemplate(
                 method(&RendererFrameWrapper::FirstChildFrame))
       .SetValue(names::kNextSibling,
                 method(&RendererFrameWrapper::NextSiblingFrame))
+      .SetValue(names::kSetSpellCheckProvider,
+                method(&RendererFrameWrapper::InstallSpellCheckProvider))
+      .SetValue(names::kIsWordMisspelled,
+                method(&RendererFrameWrapper::CheckSpellingOfWord))
+      .SetValue(names::kGetWordSuggestions,
+                method(&RendererFrameWrapper::ListSpellingSuggestions))
       .Build();
 }
 
@@ -558,6 +583,7 @@ void RendererFrameWrapper::CommitTextInFrame(gin::Arguments* args,
       gin::StringToV8(isolate, ""), gin::StringToV8(isolate, text),
       gin::StringToV8(isolate, "")};
   (void)document->realm()->Call("dispatchInput", 9, argv).IsEmpty();
+  content::ScheduleFocusedFieldCheck(frame);
 }
 
 bool RendererFrameWrapper::QueryScriptPolicy(gin::Arguments* args) {
@@ -709,7 +735,36 @@ v8::Local<v8::Value> RendererFrameWrapper::RunScriptsInIsolatedWorld(
     }
     sources.push_back(std::move(source));
   }
-  RunScripts(web_frame, world_id, sources, request);
+  if (request->mode == ScriptRequest::Mode::kNow) {
+    RunScripts(web_frame, world_id, sources, request);
+    return result;
+  }
+  // Later, in a task; the held load event waits for it.
+  blink::PageDocument* document = web_frame->document();
+  const bool holds_load =
+      request->mode == ScriptRequest::Mode::kHoldingLoad && document;
+  if (holds_load) {
+    document->DelayLoadEvent();
+  }
+  base::SingleThreadTaskRunner::GetCurrentDefault()->PostTask(
+      FROM_HERE,
+      base::BindOnce(
+          [](base::WeakPtr<blink::WebLocalFrame> frame,
+             blink::PageDocument* document, bool holds_load, int32_t world_id,
+             std::vector<ScriptSource> sources, ScriptRequest* request) {
+            v8::HandleScope handle_scope(request->promise.isolate());
+            if (!frame || frame->document() != document) {
+              FailRequest(request, names::kNoResultError);
+              delete request;
+              return;
+            }
+            RunScripts(frame.get(), world_id, sources, request);
+            if (holds_load) {
+              document->ResumeLoadEvent();
+            }
+          },
+          web_frame->GetWeakPtr(), document, holds_load, world_id,
+          std::move(sources), request));
   return result;
 }
 

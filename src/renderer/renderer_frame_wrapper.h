@@ -104,6 +104,14 @@ class RendererFrameWrapper : public WrappedObjectBase,
   v8::Local<v8::Value> TopFrame(gin::Arguments* args);
   v8::Local<v8::Value> FirstChildFrame(gin::Arguments* args);
   v8::Local<v8::Value> NextSiblingFrame(gin::Arguments* args);
+  // Spelling (renderer_frame_spelling.cc).
+  void InstallSpellCheckProvider(gin::Arguments* args,
+                                 const std::string& language,
+                                 v8::Local<v8::Object> provider);
+  bool CheckSpellingOfWord(gin::Arguments* args, const std::u16string& word);
+  std::vector<std::u16string> ListSpellingSuggestions(
+      gin::Arguments* args,
+      const std::u16string& word);
 };
 
 void RegisterRendererFrameModule();

@@ -66,6 +66,8 @@ void RegisterPrivilegedSchemes(const base::CommandLine& command_line) {
 void ApplySchemePolicies(const base::CommandLine& command_line) {
   using blink::WebSecurityPolicy;
   WebSecurityPolicy::RegisterURLSchemeAsExtension(kRuntimeScheme);
+  // Extension pages fetch their own files; pages the files open to.
+  url::AddCorsEnabledScheme(kRuntimeScheme);
   WebSecurityPolicy::RegisterURLSchemeAsAllowingServiceWorkers(kRuntimeScheme);
   WebSecurityPolicy::RegisterURLSchemeAsBypassingContentSecurityPolicy(
       kRuntimeScheme, WebSecurityPolicy::kPolicyAreaAll);

@@ -22,6 +22,7 @@
 #include "src/bridge/script_bundles.h"
 #include "src/bridge/script_dictionary.h"
 #include "src/browser/process_bindings.h"
+#include "src/extensions/app_extensions_renderer_client.h"
 #include "src/renderer/preload_binding.h"
 #include "src/renderer/renderer_client.h"
 #include "src/renderer/renderer_names.h"
@@ -65,6 +66,7 @@ void InvokeHiddenEmitter(v8::Isolate* isolate,
 SandboxedRendererClient::SandboxedRendererClient()
     : process_metrics_(std::make_unique<ProcessCpuMetrics>()) {
   NodeRuntimeHost::RegisterNativeModules();
+  set_extension_clients_maker(&MakeAppExtensionClients);
 }
 
 SandboxedRendererClient::~SandboxedRendererClient() {

@@ -50,6 +50,49 @@ inline constexpr char kClearAuthCache[] = "clearAuthCache";
 inline constexpr char kCloseAllConnections[] = "closeAllConnections";
 inline constexpr char kEnableNetworkEmulation[] = "enableNetworkEmulation";
 inline constexpr char kDisableNetworkEmulation[] = "disableNetworkEmulation";
+// The spell checker's settings and custom words.
+inline constexpr char kGetSpellCheckerLanguages[] = "getSpellCheckerLanguages";
+inline constexpr char kSetSpellCheckerLanguages[] = "setSpellCheckerLanguages";
+inline constexpr char kAvailableSpellCheckerLanguages[] =
+    "availableSpellCheckerLanguages";
+inline constexpr char kSetSpellCheckerDictionaryDownloadUrl[] =
+    "setSpellCheckerDictionaryDownloadURL";
+inline constexpr char kListWordsInSpellCheckerDictionary[] =
+    "listWordsInSpellCheckerDictionary";
+inline constexpr char kAddWordToSpellCheckerDictionary[] =
+    "addWordToSpellCheckerDictionary";
+inline constexpr char kRemoveWordFromSpellCheckerDictionary[] =
+    "removeWordFromSpellCheckerDictionary";
+inline constexpr char kSetSpellCheckerEnabled[] = "setSpellCheckerEnabled";
+inline constexpr char kIsSpellCheckerEnabled[] = "isSpellCheckerEnabled";
+inline constexpr char kSpellCheckerEnabled[] = "spellCheckerEnabled";
+// Events of a dictionary of the session's languages: (event, language).
+inline constexpr char kDictionaryInitializedEvent[] =
+    "spellcheck-dictionary-initialized";
+inline constexpr char kDictionaryDownloadBeginEvent[] =
+    "spellcheck-dictionary-download-begin";
+inline constexpr char kDictionaryDownloadSuccessEvent[] =
+    "spellcheck-dictionary-download-success";
+inline constexpr char kDictionaryDownloadFailureEvent[] =
+    "spellcheck-dictionary-download-failure";
+static_assert(Length(kDictionaryInitializedEvent) == 33 &&
+              Length(kDictionaryDownloadBeginEvent) == 36 &&
+              Length(kDictionaryDownloadSuccessEvent) == 38 &&
+              Length(kDictionaryDownloadFailureEvent) == 38);
+// A language code no dictionary has: lead, the code, tail.
+inline constexpr char kUnknownLanguageLead[] =
+    "The spell checker knows no language for ";
+inline constexpr char kUnknownLanguageTail[] = ", which no dictionary supports";
+inline constexpr char kBadDictionaryUrlError[] =
+    "The dictionary download URL must be a valid URL, such as "
+    "\"https://example.com/\"";
+inline constexpr char kNoSpellCheckerError[] =
+    "This session has no spell checker, so it has no custom dictionary";
+static_assert(Length(kUnknownLanguageLead) == 40 &&
+              Length(kUnknownLanguageTail) == 30 &&
+              Length(kBadDictionaryUrlError) == 79 &&
+              Length(kNoSpellCheckerError) == 65);
+
 // Options of the network emulation.
 inline constexpr char kOfflineOption[] = "offline";
 inline constexpr char kLatencyOption[] = "latency";
@@ -123,6 +166,7 @@ static_assert(Length(kPreconnectUrlError) == 52 &&
 // The network log: the session's property, its members, options and
 // capture modes, and its errors.
 inline constexpr char kNetLogAccessor[] = "netLog";
+inline constexpr char kExtensionsAccessor[] = "extensions";
 inline constexpr char kNetLogClassName[] = "NetLog";
 inline constexpr char kCurrentlyLogging[] = "currentlyLogging";
 inline constexpr char kStartLogging[] = "startLogging";

@@ -159,16 +159,19 @@ SessionWrapper::SessionWrapper(v8::Isolate* isolate,
   browser_context_->SetUserData(
       &kUserDataKey,
       std::make_unique<SessionUserData>(weak_factory_.GetWeakPtr()));
+  ObserveSpellchecker();
 }
 
 SessionWrapper::~SessionWrapper() {
   browser_context_->GetDownloadManager()->RemoveObserver(this);
+  StopObservingSpellchecker();
   weak_factory_.InvalidateWeakPtrs();
   browser_context_ = nullptr;
   isolate_ = nullptr;
   protocol_.Reset();
   cookies_.Reset();
   service_workers_.Reset();
+  extensions_.Reset();
   web_request_.Reset();
   pin_.Reset();
 }
@@ -281,6 +284,9 @@ void SessionWrapper::FillPrototypeTemplate(
           service_worker_names::kServiceWorkersAccessor,
           CreateMethodTemplate(
               isolate, &SessionWrapper::GetServiceWorkerContext, options))
+      .SetAccessor(names::kExtensionsAccessor,
+                   CreateMethodTemplate(isolate, &SessionWrapper::GetExtensions,
+                                        options))
       .SetAccessor(
           names::kNetLogAccessor,
           CreateMethodTemplate(isolate, &SessionWrapper::GetNetLog, options))
@@ -289,6 +295,7 @@ void SessionWrapper::FillPrototypeTemplate(
   FillCacheMethods(isolate, prototype);
   FillBrowsingDataMethods(isolate, prototype);
   FillProxyMethods(isolate, prototype);
+  FillSpellcheckMethods(isolate, prototype);
 }
 
 v8::Local<v8::Value> SessionWrapper::GetProtocol(v8::Isolate* isolate) {
@@ -321,6 +328,28 @@ v8::Local<v8::Value> SessionWrapper::GetServiceWorkerContext(
     service_workers_.Reset(isolate, workers.first);
   }
   return service_workers_.Get(isolate);
+}
+
+namespace {
+SessionWrapper::ExtensionsObjectMaker g_extensions_maker = nullptr;
+}  // namespace
+
+// static
+void SessionWrapper::SetExtensionsObjectMaker(ExtensionsObjectMaker maker) {
+  g_extensions_maker = maker;
+}
+
+v8::Local<v8::Value> SessionWrapper::GetExtensions(v8::Isolate* isolate) {
+  if (extensions_.IsEmpty()) {
+    v8::Local<v8::Object> extensions =
+        g_extensions_maker ? g_extensions_maker(isolate, browser_context_)
+                           : v8::Local<v8::Object>();
+    if (extensions.IsEmpty()) {
+      return v8::Undefined(isolate);
+    }
+    extensions_.Reset(isolate, extensions);
+  }
+  return extensions_.Get(isolate);
 }
 
 v8::Local<v8::Value> SessionWrapper::GetNetLog(v8::Isolate* isolate) {

@@ -8,9 +8,11 @@
 #include <v8-promise.h>
 #include <v8-template.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/base/files/file_path.h"
 #include "platform/base/memory/raw_ptr.h"
@@ -22,6 +24,7 @@
 #include "platform/gin/wrapper_info.h"
 #include "platform/network/public/mojom/ssl_config.h"
 #include "src/bridge/exit_cleanup_registrant.h"
+#include "src/bridge/method_binding.h"
 #include "src/bridge/wrapped_object_base.h"
 #include "src/common/preload_script.h"
 
@@ -41,6 +44,7 @@ class Arguments;
 namespace vireo {
 
 class ProxyLookupQueue;
+class SessionDictionaryObserver;
 
 class AppBrowserContext;
 
@@ -58,6 +62,16 @@ class SessionWrapper : public WrappedObjectBase,
   static const char kUserDataKey;
 
   using Created = std::pair<v8::Local<v8::Object>, SessionWrapper*>;
+
+  // Emits `name` on the session of `browser_context` with the event,
+  // `details` and a one-time answer function running `callback`; answers
+  // the event's prevented flag, false without emitting when the session has
+  // no script object. `listened` tells whether any listener heard it.
+  static bool EmitCancelable(content::BrowserContext* browser_context,
+                             std::string_view name,
+                             base::Value::Dict details,
+                             NativeFunctionCallback callback,
+                             bool* listened = nullptr);
 
   // The session of `browser_context`, or null; never makes one.
   static SessionWrapper* FromBrowserContext(
@@ -91,6 +105,15 @@ class SessionWrapper : public WrappedObjectBase,
       v8::Local<v8::Value> (*)(v8::Isolate* isolate,
                                content::WebContents* web_contents);
   static void SetWebContentsConverter(WebContentsConverter converter);
+
+  // Makes the extensions object of a session's browser context (empty
+  // when none could be made). The extension support sits above sessions
+  // and hands it over at start-up; without it the accessor reads as
+  // undefined.
+  using ExtensionsObjectMaker =
+      v8::Local<v8::Object> (*)(v8::Isolate* isolate,
+                                content::BrowserContext* browser_context);
+  static void SetExtensionsObjectMaker(ExtensionsObjectMaker maker);
 
   // The session class's constructor function in `context`; see
   // `GetConstructorFunction`.
@@ -170,6 +193,23 @@ class SessionWrapper : public WrappedObjectBase,
                                       v8::Local<v8::ObjectTemplate> prototype);
   v8::Local<v8::Value> ClearBrowsingData(gin::Arguments* args);
   // The proxy settings and lookups (session_proxy.cc).
+  static void FillSpellcheckMethods(v8::Isolate* isolate,
+                                    v8::Local<v8::ObjectTemplate> prototype);
+  void ObserveSpellchecker();
+  void StopObservingSpellchecker();
+  v8::Local<v8::Value> GetSpellCheckerLanguages(v8::Isolate* isolate);
+  void SetSpellCheckerLanguages(v8::Isolate* isolate,
+                                std::vector<std::string> codes);
+  v8::Local<v8::Value> GetAvailableSpellCheckerLanguages(v8::Isolate* isolate);
+  void SetSpellCheckerDictionaryDownloadUrl(v8::Isolate* isolate,
+                                            const std::string& url);
+  v8::Local<v8::Promise> ListWordsInSpellCheckerDictionary(
+      v8::Isolate* isolate);
+  bool AddWordToSpellCheckerDictionary(const std::string& word);
+  bool RemoveWordFromSpellCheckerDictionary(const std::string& word);
+  void SetSpellCheckerEnabled(v8::Local<v8::Value> enabled);
+  bool IsSpellCheckerEnabled();
+
   static void FillProxyMethods(v8::Isolate* isolate,
                                v8::Local<v8::ObjectTemplate> prototype);
   v8::Local<v8::Promise> SetProxy(gin::Arguments* args);
@@ -180,6 +220,7 @@ class SessionWrapper : public WrappedObjectBase,
   v8::Local<v8::Value> GetCookies(v8::Isolate* isolate);
   v8::Local<v8::Value> GetServiceWorkerContext(v8::Isolate* isolate);
   v8::Local<v8::Value> GetNetLog(v8::Isolate* isolate);
+  v8::Local<v8::Value> GetExtensions(v8::Isolate* isolate);
   v8::Local<v8::Promise> ClearStorageData(gin::Arguments* args);
   void FlushStorageData();
   v8::Local<v8::Value> ResolveHost(gin::Arguments* args);
@@ -192,10 +233,17 @@ class SessionWrapper : public WrappedObjectBase,
   std::string GetUserAgent();
 
   v8::Global<v8::Object> pin_;
+  // Turns the spell checker's dictionary notices into events.
+  struct DictionaryObserverDeleter {
+    void operator()(SessionDictionaryObserver* observer) const;
+  };
+  std::unique_ptr<SessionDictionaryObserver, DictionaryObserverDeleter>
+      dictionary_observer_;
   v8::Global<v8::Object> protocol_;
   v8::Global<v8::Object> cookies_;
   v8::Global<v8::Object> service_workers_;
   v8::Global<v8::Object> net_log_;
+  v8::Global<v8::Object> extensions_;
   // Made on the first proxy lookup.
   scoped_refptr<ProxyLookupQueue> proxy_lookup_queue_;
   v8::Global<v8::Object> web_request_;

@@ -6,6 +6,7 @@
 #include <tuple>
 #include <utility>
 
+#include "platform/base/files/file_util.h"
 #include "platform/base/strings/utf_string_conversions.h"
 #include "platform/win/app_user_model_id.h"
 #include "platform/win/windows_path.h"
@@ -80,7 +81,8 @@ std::u16string BaseNameOf(std::u16string path) {
 // A folder the dialog opens in: the default path itself when it names one.
 bool NamesFolder(const std::u16string& path) {
   const base::FilePath file_path = base::FilePath::FromUTF16Unsafe(path);
-  if (win::DirectoryExists(file_path)) {
+  if (!path.empty() && path[0] == u'/' ? base::DirectoryExists(file_path)
+                                       : win::DirectoryExists(file_path)) {
     return true;
   }
   return !win::PathExists(path) && !path.empty() && IsSeparator(path.back());
@@ -120,13 +122,15 @@ void SetFileTypes(IFileDialog* dialog, const FileDialogSettings& settings) {
 }
 
 void SetFolder(IFileDialog* dialog, const std::u16string& path) {
-  if (!IsAbsoluteWindowsPath(path)) {
+  // A Windows path, or an absolute one of this machine.
+  if (!IsAbsoluteWindowsPath(path) && (path.empty() || path[0] != u'/')) {
     return;
   }
-  const std::u16string folder =
-      NamesFolder(path)
-          ? path
-          : win::DirName(base::FilePath::FromUTF16Unsafe(path)).AsUTF16Unsafe();
+  const base::FilePath file_path = base::FilePath::FromUTF16Unsafe(path);
+  const std::u16string folder = NamesFolder(path) ? path
+                                : path[0] == u'/'
+                                    ? file_path.DirName().AsUTF16Unsafe()
+                                    : win::DirName(file_path).AsUTF16Unsafe();
   IShellItem* item = nullptr;
   if (FAILED(SHCreateItemFromParsingName(folder.c_str(), nullptr, &item))) {
     return;

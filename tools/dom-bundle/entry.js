@@ -32,8 +32,9 @@ import {
 import { dispatchInput } from './input.js';
 import { cursorAt } from './cursor.js';
 import { advanceFocus, focusEdge } from './focus_traversal.js';
+import { droppedFilesOf } from './file-drop.js';
 import {
-  chosenFilesOf, fileChooserAnswered, setFileChooserHost,
+  chosenFilesOf, fileChooserAnswered, setChosenFiles, setFileChooserHost,
 } from './file_input.js';
 
 // Icon kinds by their engine values.
@@ -267,4 +268,6 @@ globalThis.vireoPageDocument = Object.freeze({
   setFileChooserHost,
   fileChooserAnswered,
   chosenFilesOf,
+  setChosenFiles,
+  droppedFilesOf,
 });

@@ -80,6 +80,24 @@ export function chosenFilesOf(input) {
   return input[kChosen] || { generation: 0, records: [] };
 }
 
+// A script set the input's files: `records` as the chooser's are; the new
+// generation, or null for an input that is no file input.
+export function setChosenFiles(input, records) {
+  if (!isFileInput(input)) return null;
+  const previous = input[kChosen];
+  const generation = (previous ? previous.generation : 0) + 1;
+  input[kChosen] = { generation, records: Array.from(records || [],
+    (record) => ({ ...record })) };
+  return generation;
+}
+
+// Empties the input's files (a script set its value to "").
+export function clearChosenFiles(input) {
+  const previous = input[kChosen];
+  if (!previous || !previous.records.length) return;
+  input[kChosen] = { generation: previous.generation + 1, records: [] };
+}
+
 // The bytes of a file the browser let this document's process read.
 export function readChosenFile(document, path) {
   const entry = hosts.get(document);

@@ -6,6 +6,7 @@ import { KeyboardEvent, MouseEvent, WheelEvent } from './window.js';
 import { elementAtPoint, scrollDocumentTo, scrollOffset } from './layout.js';
 import { editFocused, insertIntoField, isTextField } from './editing.js';
 import { noteUserActivation } from './file_input.js';
+import { dispatchDrop } from './file-drop.js';
 
 const kPressed = Symbol('pressed');
 const kButtons = { left: 0, middle: 1, right: 2 };
@@ -53,6 +54,7 @@ export function dispatchInput(document, kind, x, y, button, key, code, text,
     }
     return allowed;
   }
+  if (kind === 'drop') return dispatchDrop(document, x, y, text);
   if (kind === 'wheel') {
     const target = elementAtPoint(document, x, y) || document.documentElement;
     if (!target) return true;

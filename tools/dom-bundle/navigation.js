@@ -12,6 +12,7 @@ import { setVisibility } from './visibility.js';
 import {
   chosenRecords, isFileInput, openFileChooser, readChosenFile,
 } from './file_input.js';
+import { fileInputValue, setFileInputValue } from './file-input-value.js';
 
 const { Event, EventTarget, Document, HTMLElement } = dom;
 
@@ -551,7 +552,8 @@ function multipart(entries, boundary, read) {
         `Content-Type: ${(value && value.type) || 'application/octet-stream'}` +
         '\r\n\r\n';
       if (value) {
-        const bytes = read(value.path);
+        const bytes = Array.isArray(value.bytes) ? Uint8Array.from(value.bytes)
+          : read(value.path);
         parts.push(Uint8Array.from(utf8(body)),
           bytes instanceof Uint8Array ? bytes : new Uint8Array(0));
         body = '';
@@ -1125,9 +1127,16 @@ export function installNavigation(deps) {
       if (value === null && (type === 'checkbox' || type === 'radio')) {
         return 'on';
       }
+      if (type === 'file') return fileInputValue(this);
       return value ?? '';
     },
-    set value(value) { this.setAttribute('value', value === null ? '' : String(value)); },
+    set value(value) {
+      if (inputType(this) === 'file') {
+        setFileInputValue(this, value, classes.DOMException);
+        return;
+      }
+      this.setAttribute('value', value === null ? '' : String(value));
+    },
     get required() { return this.hasAttribute('required'); },
     set required(value) { this.toggleAttribute('required', !!value); },
   });

@@ -153,6 +153,10 @@ export class WheelEvent extends MouseEvent {
   }
 }
 
+// A drag's event; its `dataTransfer` is made in each world (see
+// file-drop.js).
+export class DragEvent extends MouseEvent {}
+
 export class KeyboardEvent extends UIEvent {
   constructor(type, init = {}) {
     super(type, init);
@@ -500,6 +504,7 @@ const entries = [
   ['MouseEvent', MouseEvent, kConstructible],
   ['PointerEvent', PointerEvent, kConstructible],
   ['WheelEvent', WheelEvent, kConstructible],
+  ['DragEvent', DragEvent, kConstructible],
   ['KeyboardEvent', KeyboardEvent, kConstructible],
   ['FocusEvent', FocusEvent, kConstructible],
   ['ErrorEvent', ErrorEvent, kConstructible],

@@ -18,6 +18,7 @@
 #include "platform/blink/renderer/dom_world.h"
 #include "platform/blink/renderer/page_document_bundle.h"
 #include "platform/blink/renderer/page_file_chooser.h"
+#include "platform/blink/renderer/page_file_drop.h"
 #include "platform/blink/renderer/page_windows.h"
 #include "platform/gin/converter.h"
 
@@ -327,6 +328,9 @@ v8::Local<v8::FunctionTemplate> DocumentRealm::InterfaceTemplate(int index) {
   }
   if (record.name == "HTMLInputElement") {
     PageFileChooser::ExtendInputTemplate(isolate_, world_template);
+  }
+  if (record.name == "DragEvent") {
+    ExtendDragEventTemplate(isolate_, world_template);
   }
   // Constants of the interface object (Node.ELEMENT_NODE, Event.NONE),
   // its own and inherited ones.

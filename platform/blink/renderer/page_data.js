@@ -803,6 +803,8 @@
 
   // The files of a file input, as its `files` gives them.
   let makeFileList;
+  let makeFileListOf;
+  let isFileList;
   const kFileListToken = Symbol('FileList');
   class FileList {
     #files = [];
@@ -815,15 +817,111 @@
     static {
       makeFileList = (records, read) => {
         const list = new FileList(kFileListToken);
-        list.#files = Array.from(records || [],
-          (record) => makeChosenFile(record, read));
+        list.#files = Array.from(records || [], (record) =>
+          (Array.isArray(record.bytes) ? new File(
+            [Uint8Array.from(record.bytes)], String(record.name),
+            { type: record.type, lastModified: record.lastModified })
+            : makeChosenFile(record, read)));
         list.#files.forEach((file, index) => Object.defineProperty(list,
           index, { value: file, enumerable: true }));
         return Object.freeze(list);
       };
+      makeFileListOf = (files) => {
+        const list = new FileList(kFileListToken);
+        list.#files = [...files];
+        list.#files.forEach((file, index) => Object.defineProperty(list,
+          index, { value: file, enumerable: true }));
+        return Object.freeze(list);
+      };
+      isFileList = (value) => value !== null && typeof value === 'object' &&
+        #files in value;
     }
   }
   nameClass(FileList, 'FileList');
+
+  // What a drag carries, and how a script hands files to a file input:
+  // `items.add(file)` or `items.add(text, type)`, `files`, and the text
+  // formats.
+  class DataTransfer {
+    #entries = [];
+    #files = null;
+    constructor() {
+      const self = this;
+      const items = {
+        get length() { return self.#entries.length; },
+        add(data, type = undefined) {
+          if (data instanceof File) {
+            self.#entries.push({ kind: 'file', type: data.type, file: data });
+            self.#files = null;
+            return null;
+          }
+          if (arguments.length < 2) {
+            throw new TypeError("Failed to execute 'add' on " +
+              "'DataTransferItemList': parameter 1 is not of type 'File'.");
+          }
+          const format = String(type).toLowerCase();
+          if (self.#entries.some((entry) => entry.kind === 'string' &&
+              entry.type === format)) {
+            throw domException("Failed to execute 'add' on " +
+              "'DataTransferItemList': An item already exists for type '" +
+              `${format}'.`, 'NotSupportedError');
+          }
+          self.#entries.push({ kind: 'string', type: format,
+            data: String(data) });
+          return null;
+        },
+        remove(index) {
+          self.#entries.splice(index >>> 0, 1);
+          self.#files = null;
+        },
+        clear() { self.#entries = []; self.#files = null; },
+      };
+      Object.defineProperty(this, 'items', { value: items, enumerable: true });
+      this.dropEffect = 'none';
+      this.effectAllowed = 'uninitialized';
+    }
+    get files() {
+      if (!this.#files) {
+        this.#files = makeFileListOf(this.#entries
+          .filter((entry) => entry.kind === 'file').map((entry) => entry.file));
+      }
+      return this.#files;
+    }
+    get types() {
+      const types = this.#entries.filter((entry) => entry.kind === 'string')
+        .map((entry) => entry.type);
+      if (this.#entries.some((entry) => entry.kind === 'file')) {
+        types.push('Files');
+      }
+      return Object.freeze(types);
+    }
+    setData(format, data) {
+      const type = String(format).toLowerCase();
+      this.#entries = this.#entries.filter((entry) =>
+        entry.kind !== 'string' || entry.type !== type);
+      this.#entries.push({ kind: 'string', type, data: String(data) });
+    }
+    getData(format) {
+      const type = String(format).toLowerCase();
+      const entry = this.#entries.find((item) => item.kind === 'string' &&
+        item.type === type);
+      return entry ? entry.data : '';
+    }
+    clearData(format = undefined) {
+      const type = format === undefined ? null : String(format).toLowerCase();
+      this.#entries = this.#entries.filter((entry) => entry.kind !== 'string' ||
+        (type !== null && entry.type !== type));
+    }
+  }
+  nameClass(DataTransfer, 'DataTransfer');
+  // A drop's transfer: the dropped files, nothing else.
+  const makeDropTransfer = (records, read) => {
+    const transfer = new DataTransfer();
+    for (const record of records || []) {
+      transfer.items.add(makeChosenFile(record, read));
+    }
+    return transfer;
+  };
 
   const makeFile = (bytes, name, type) =>
     new File([bytes], name, { type });
@@ -1777,7 +1875,7 @@
 
   for (const [name, value] of Object.entries({
     URL, URLSearchParams, TextEncoder, TextDecoder, Blob, File, FileList,
-    FormData, Headers, Request, Response, Crypto,
+    DataTransfer, FormData, Headers, Request, Response, Crypto,
   })) {
     expose(name, value);
   }
@@ -1801,5 +1899,18 @@
     makeBlob: (bytes, type) => makeBlob(new Uint8Array(bytes).slice(), type),
     readObjectUrl: (url) => lookupBlob(String(url)),
     makeFileList,
+    makeDropTransfer,
+    isFileList,
+    // A file list's files as records for a file input: a chosen file keeps
+    // its path, a script's has none.
+    fileRecordsOf: (list) => Array.from(list, (file) => {
+      const path = chosenPaths.get(file);
+      const record = { path: path ?? '', name: file.name, type: file.type,
+        size: file.size, lastModified: file.lastModified,
+        relativePath: file.webkitRelativePath };
+      // A script's file has no path to read it by: its bytes go along.
+      if (path === undefined) record.bytes = Array.from(blobBytes(file));
+      return record;
+    }),
   });
 });

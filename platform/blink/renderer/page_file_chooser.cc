@@ -5,6 +5,7 @@
 #include <v8-context.h>
 #include <v8-exception.h>
 #include <v8-function.h>
+#include <v8-json.h>
 #include <v8-object.h>
 #include <v8-primitive.h>
 #include <v8-typed-array.h>
@@ -178,7 +179,8 @@ void PageFileChooser::ExtendInputTemplate(
   input->PrototypeTemplate()->SetAccessorProperty(
       gin::StringToV8(isolate, "files"),
       v8::FunctionTemplate::New(isolate, &PageFileChooser::Files),
-      v8::Local<v8::FunctionTemplate>(), v8::DontEnum);
+      v8::FunctionTemplate::New(isolate, &PageFileChooser::SetFiles),
+      v8::DontEnum);
 }
 
 // static
@@ -245,6 +247,71 @@ void PageFileChooser::Files(const v8::FunctionCallbackInfo<v8::Value>& info) {
       ->SetPrivate(context, key, v8::Array::New(isolate, entry, 2))
       .FromMaybe(false);
   info.GetReturnValue().Set(list);
+}
+
+// static
+void PageFileChooser::SetFiles(
+    const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  DomWorld* world = DomWorld::From(context);
+  v8::Local<v8::Object> hidden =
+      world ? world->HiddenOf(info.This()) : v8::Local<v8::Object>();
+  v8::Local<v8::Object> helpers = PageData::Helpers(context);
+  // A null list changes nothing.
+  if (hidden.IsEmpty() || helpers.IsEmpty() || info.Length() < 1 ||
+      info[0]->IsNull()) {
+    return;
+  }
+  v8::Local<v8::Value> is_list = Field(context, helpers, "isFileList");
+  v8::Local<v8::Value> records_of = Field(context, helpers, "fileRecordsOf");
+  v8::Local<v8::Value> argv[] = {info[0]};
+  v8::Local<v8::Value> answer;
+  if (!is_list->IsFunction() || !records_of->IsFunction() ||
+      !is_list.As<v8::Function>()
+           ->Call(context, v8::Undefined(isolate), 1, argv)
+           .ToLocal(&answer) ||
+      !answer->IsTrue()) {
+    isolate->ThrowException(v8::Exception::TypeError(gin::StringToV8(
+        isolate,
+        "Failed to set the 'files' property on 'HTMLInputElement': The "
+        "provided value is not of type 'FileList'.")));
+    return;
+  }
+  // Plain records cross into the document's realm as text.
+  v8::Local<v8::Value> records;
+  v8::Local<v8::String> text;
+  if (!records_of.As<v8::Function>()
+           ->Call(context, v8::Undefined(isolate), 1, argv)
+           .ToLocal(&records) ||
+      !v8::JSON::Stringify(context, records).ToLocal(&text)) {
+    return;
+  }
+  v8::Local<v8::Value> generation;
+  {
+    v8::Local<v8::Context> realm = world->realm()->context();
+    v8::Context::Scope realm_scope(realm);
+    v8::TryCatch try_catch(isolate);
+    v8::Local<v8::Value> parsed;
+    if (!v8::JSON::Parse(realm, text).ToLocal(&parsed)) {
+      return;
+    }
+    v8::Local<v8::Value> call_argv[] = {hidden, parsed};
+    if (!world->realm()
+             ->Call("setChosenFiles", 2, call_argv)
+             .ToLocal(&generation) ||
+        !generation->IsNumber()) {
+      return;
+    }
+  }
+  // The input gives back the very list it was given.
+  v8::Local<v8::Private> key =
+      v8::Private::ForApi(isolate, gin::StringToV8(isolate, kFilesKey));
+  v8::Local<v8::Value> entry[] = {
+      v8::Number::New(isolate, generation.As<v8::Number>()->Value()), info[0]};
+  info.This()
+      ->SetPrivate(context, key, v8::Array::New(isolate, entry, 2))
+      .FromMaybe(false);
 }
 
 // static

@@ -38,6 +38,9 @@ class PageFileChooser {
   // The document goes: an answer still to come reaches nobody.
   void Reset();
 
+  // The world function reading a chosen (or dropped) file's bytes.
+  static v8::FunctionCallback ReadFunction() { return &Read; }
+
   // Puts `files` on the worlds' HTMLInputElement prototype.
   static void ExtendInputTemplate(v8::Isolate* isolate,
                                   v8::Local<v8::FunctionTemplate> input);
@@ -45,6 +48,8 @@ class PageFileChooser {
  private:
   static void Open(const v8::FunctionCallbackInfo<v8::Value>& info);
   static void Files(const v8::FunctionCallbackInfo<v8::Value>& info);
+  // Takes a FileList of the world (a DataTransfer's, or another input's).
+  static void SetFiles(const v8::FunctionCallbackInfo<v8::Value>& info);
   // (path): the chosen file's bytes, or the browser's error number.
   static void Read(const v8::FunctionCallbackInfo<v8::Value>& info);
 

@@ -23,7 +23,7 @@ namespace {
 constexpr char kPermissionsSource[] = R"((function(call) {
   'use strict';
   const REQUEST = 0, QUERY = 1, READ_TEXT = 2, WRITE_TEXT = 3, MEDIA = 4;
-  const ENUMERATE_DEVICES = 5, EXIT_FULLSCREEN = 6;
+  const ENUMERATE_DEVICES = 5, EXIT_FULLSCREEN = 6, USER_ACTIVATION = 7;
   const GRANTED = 0, DENIED = 1;
   const kStates = ['granted', 'denied', 'prompt'];
   // The page's names of what it may query, as the engine's types.
@@ -202,8 +202,17 @@ constexpr char kPermissionsSource[] = R"((function(call) {
     }
   }
 
+  class UserActivation {
+    get hasBeenActive() {
+      return (call(USER_ACTIVATION, 0, () => {}) & 1) !== 0;
+    }
+    get isActive() { return (call(USER_ACTIVATION, 0, () => {}) & 2) !== 0; }
+  }
   const nav = globalThis.navigator;
   if (nav) {
+    const userActivation = new UserActivation();
+    Object.defineProperty(nav, 'userActivation',
+                          {get: () => userActivation, configurable: true});
     const mediaDevices = new MediaDevices();
     Object.defineProperty(nav, 'mediaDevices',
                           {get: () => mediaDevices, configurable: true});
@@ -344,6 +353,13 @@ void PagePermissions::Run(const v8::FunctionCallbackInfo<v8::Value>& info) {
     return;
   }
   const auto call = static_cast<Call>(info[0].As<v8::Uint32>()->Value());
+  WebLocalFrame* frame = self->frame_;
+  if (call == Call::kUserActivation) {
+    info.GetReturnValue().Set(
+        static_cast<uint32_t>((frame->HasStickyUserActivation() ? 1 : 0) |
+                              (frame->HasTransientUserActivation() ? 2 : 0)));
+    return;
+  }
   const uint32_t id = self->next_id_++;
   Waiting& waiting = self->waiting_[id];
   waiting.callback.Reset(isolate, info[2].As<v8::Function>());
@@ -376,6 +392,13 @@ void PagePermissions::Run(const v8::FunctionCallbackInfo<v8::Value>& info) {
       return;
     }
     case Call::kReadText:
+      // Only after the user's activation, and as the embedder allows.
+      if (!frame->HasTransientUserActivation() ||
+          (frame->content_settings_client() &&
+           !frame->content_settings_client()->AllowReadFromClipboard())) {
+        self->Answer(id, 1, std::string());
+        return;
+      }
       self->service_->ReadClipboardText(base::BindOnce(
           [](base::WeakPtr<PagePermissions> self, uint32_t id, uint32_t status,
              const std::string& text) {
@@ -422,7 +445,14 @@ void PagePermissions::Run(const v8::FunctionCallbackInfo<v8::Value>& info) {
     case Call::kExitFullscreen:
       self->service_->ExitFullscreen(std::move(status_answer));
       return;
+    case Call::kUserActivation:
+      break;
     case Call::kWriteText: {
+      if (frame->content_settings_client() &&
+          !frame->content_settings_client()->AllowWriteToClipboard()) {
+        self->Answer(id, 1, std::string());
+        return;
+      }
       v8::Local<v8::String> text;
       if (!info[1]->ToString(context).ToLocal(&text)) {
         return;

@@ -47,7 +47,9 @@ class PagePermissions {
     kWriteText,
     kMedia,
     kEnumerateDevices,
-    kExitFullscreen
+    kExitFullscreen,
+    // Answered at once: the frame's activation as two bits.
+    kUserActivation
   };
 
   static void Run(const v8::FunctionCallbackInfo<v8::Value>& info);

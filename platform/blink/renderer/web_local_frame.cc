@@ -32,6 +32,7 @@
 #include "platform/blink/renderer/document_script_runner.h"
 #include "platform/blink/renderer/dom_world.h"
 #include "platform/blink/renderer/execution_context.h"
+#include "platform/blink/renderer/file_system_access.h"
 #include "platform/blink/renderer/message_port.h"
 #include "platform/blink/renderer/page_badge.h"
 #include "platform/blink/renderer/page_console.h"
@@ -125,6 +126,7 @@ WebLocalFrame::WebLocalFrame(v8::Isolate* isolate,
       navigation_(std::make_unique<PageNavigation>(this)),
       cookie_(std::make_unique<PageCookies>(this)),
       file_chooser_(std::make_unique<PageFileChooser>(this)),
+      file_system_access_(std::make_unique<PageFileSystemAccess>(this)),
       xml_http_request_(std::make_unique<PageXmlHttpRequest>(this)),
       websockets_(std::make_unique<PageWebSockets>(this)),
       network_hints_(std::make_unique<PageNetworkHints>(this)),
@@ -145,6 +147,7 @@ WebLocalFrame::~WebLocalFrame() {
 
 void WebLocalFrame::Detach() {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  detaching_ = true;
   navigation_->Unload();
   ReleaseContexts();
   weak_factory_.InvalidateWeakPtrs();
@@ -510,6 +513,7 @@ void WebLocalFrame::InstallWindowGlobals(v8::Local<v8::Context> context,
     notifications_->InstallNotificationClass(context);
     devices_->Install(context);
     service_workers_->Install(context);
+    file_system_access_->Install(context);
     badge_->Install(context);
   }
   permissions_->Install(context);
@@ -838,6 +842,7 @@ void WebLocalFrame::ReleaseContexts() {
   navigation_->Reset();
   cookie_->Reset();
   file_chooser_->Reset();
+  file_system_access_->Reset();
   xml_http_request_->Reset();
   websockets_->Reset();
   PageData::ReleaseObjectUrls(this);
@@ -1089,6 +1094,22 @@ void WebLocalFrame::ClearTimer(
   if (info.Length() > 0 && info[0]->IsInt32()) {
     frame->timers_.Clear(info[0].As<v8::Int32>()->Value());
   }
+}
+
+// How long an activation lets the page do what needs one.
+constexpr base::TimeDelta kActivationLifespan = base::Seconds(5);
+
+void WebLocalFrame::NotifyUserActivation() {
+  const base::TimeTicks now = base::TimeTicks::Now();
+  for (WebLocalFrame* frame = this; frame; frame = frame->Parent()) {
+    frame->has_been_active_ = true;
+    frame->last_activation_ = now;
+  }
+}
+
+bool WebLocalFrame::HasTransientUserActivation() const {
+  return has_been_active_ &&
+         base::TimeTicks::Now() - last_activation_ < kActivationLifespan;
 }
 
 }  // namespace blink

@@ -16,9 +16,12 @@
 
 #include "platform/base/memory/weak_ptr.h"
 #include "platform/base/threading/thread_checker.h"
+#include "platform/base/time/time.h"
 #include "platform/blink/public/common/dom_storage/dom_storage_ipc.h"
 #include "platform/blink/public/common/indexed_db/indexed_db_ipc.h"
 #include "platform/blink/public/common/notifications/notification_service_ipc.h"
+#include "platform/blink/public/web/web_content_settings_client.h"
+#include "platform/blink/public/web/web_text_check_client.h"
 #include "platform/blink/renderer/inserted_sheets.h"
 #include "platform/blink/renderer/page_document.h"
 #include "platform/blink/renderer/script_timers.h"
@@ -45,6 +48,7 @@ class PageNotifications;
 class PageDevices;
 class PagePermissions;
 class PageServiceWorkers;
+class PageFileSystemAccess;
 class PageBadge;
 class PageIndexedDB;
 class PageStorage;
@@ -201,6 +205,47 @@ class WebLocalFrame : public PageDocumentDelegate {
   // it; 0 is the default.
   double zoom_level() const;
   void set_zoom_level(double level);
+
+  // Who checks the text of this frame's editable fields, and who answers
+  // for its words; neither owned, null for none.
+  WebTextCheckClient* text_check_client() const { return text_check_client_; }
+  void set_text_check_client(WebTextCheckClient* client) {
+    text_check_client_ = client;
+  }
+  WebSpellCheckPanelHostClient* spell_check_client() const {
+    return spell_check_client_;
+  }
+  void set_spell_check_client(WebSpellCheckPanelHostClient* client) {
+    spell_check_client_ = client;
+  }
+  // The spelling marks of the last check of the focused field.
+  const std::vector<WebTextCheckingResult>& spelling_marks() const {
+    return spelling_marks_;
+  }
+  void set_spelling_marks(std::vector<WebTextCheckingResult> marks) {
+    spelling_marks_ = std::move(marks);
+  }
+  base::WeakPtr<WebLocalFrame> GetWeakPtr() {
+    return weak_factory_.GetWeakPtr();
+  }
+
+  // Who answers the content-settings questions; not owned, null for none.
+  WebContentSettingsClient* content_settings_client() const {
+    return content_settings_client_;
+  }
+  void set_content_settings_client(WebContentSettingsClient* client) {
+    content_settings_client_ = client;
+  }
+  // Set while the frame is being detached: no synchronous call to the
+  // browser may be sent then.
+  bool is_detaching() const { return detaching_; }
+
+  // User activation: real input or a script run with the gesture flag
+  // activates the frame and its ancestors in this renderer; the
+  // transient activation lasts a few seconds.
+  void NotifyUserActivation();
+  bool HasTransientUserActivation() const;
+  bool HasStickyUserActivation() const { return has_been_active_; }
   // The view's page-scale limits an embedder set; no pinch zoom acts on
   // them here.
   void set_page_scale_limits(float minimum, float maximum) {
@@ -465,6 +510,13 @@ class WebLocalFrame : public PageDocumentDelegate {
   int media_width_ = 800;
   int media_height_ = 600;
   double zoom_level_ = 0;
+  WebTextCheckClient* text_check_client_ = nullptr;
+  WebSpellCheckPanelHostClient* spell_check_client_ = nullptr;
+  std::vector<WebTextCheckingResult> spelling_marks_;
+  WebContentSettingsClient* content_settings_client_ = nullptr;
+  bool detaching_ = false;
+  bool has_been_active_ = false;
+  base::TimeTicks last_activation_;
   std::pair<float, float> page_scale_limits_{1.0f, 1.0f};
   InsertedSheets inserted_sheets_;
   bool media_dark_ = false;
@@ -500,6 +552,7 @@ class WebLocalFrame : public PageDocumentDelegate {
   // The document's `document.cookie`; reset with its contexts.
   std::unique_ptr<PageCookies> cookie_;
   std::unique_ptr<PageFileChooser> file_chooser_;
+  std::unique_ptr<PageFileSystemAccess> file_system_access_;
   std::unique_ptr<PageXmlHttpRequest> xml_http_request_;
   std::unique_ptr<PageWebSockets> websockets_;
   // The documents' network hints, sent as each document commits.

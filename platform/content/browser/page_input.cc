@@ -49,6 +49,10 @@ bool Deliver(WebContents* contents,
       impl ? static_cast<RenderFrameHostImpl*>(impl->GetPrimaryMainFrame())
            : nullptr;
   if (frame && frame->IsRenderFrameLive()) {
+    if (!fields.empty() &&
+        (fields[0] == "mousedown" || fields[0] == "keydown")) {
+      frame->NotifyTransientUserActivation();
+    }
     frame->process()->DispatchPageInput(frame->GetRoutingID(), x, y, fields);
     return true;
   }

@@ -164,11 +164,15 @@ void CommitWithoutRenderer(RenderFrameHost* frame) {
                    base::BindOnce(report, process_id, routing_id, true));
 }
 
-// The site a document of `url` belongs to: scheme and host for the web,
-// the scheme alone for files and data; empty for URLs that commit wherever
-// their frame is (about:blank).
-std::string SiteOf(const GURL& url) {
-  if (url.SchemeIs("http") || url.SchemeIs("https")) {
+// The site a document of `url` belongs to: scheme and host for the web
+// and for sites the embedder keeps in processes of their own, the scheme
+// alone for files and data; empty for URLs that commit wherever their frame
+// is (about:blank).
+std::string SiteOf(BrowserContext* context, const GURL& url) {
+  ContentBrowserClient* client =
+      GetContentClient() ? GetContentClient()->browser() : nullptr;
+  if (url.SchemeIs("http") || url.SchemeIs("https") ||
+      (client && client->DoesSiteRequireDedicatedProcess(context, url))) {
     return url.scheme() + "://" + url.host() +
            (url.port().empty() ? "" : ":" + url.port());
   }
@@ -1722,7 +1726,7 @@ RenderFrameHostImpl* WebContentsImpl::ChooseFrameHost(
     NavigationRequest* request) {
   FrameTreeNode* node = request->node_;
   RenderFrameHostImpl* current = node->current_frame_host();
-  const std::string site = SiteOf(request->GetURL());
+  const std::string site = SiteOf(browser_context_, request->GetURL());
   RenderProcessHostImpl* process = current->process();
   if (request->same_document_ || request->net_error_code_ != net::OK ||
       site.empty() || process->site() == site) {
@@ -1859,10 +1863,6 @@ void WebContentsImpl::CommitNavigation(
   const bool traversal = request->history_index_ >= 0;
   const GURL url = request->GetURL();
   std::string body = std::move(request->body_);
-  // A new document's renderer runs before observers hear it committed.
-  if (!same_document && !g_document_committer) {
-    host->process()->Init(host);
-  }
   FinishNavigation(request.get());
   if (!self) {
     return;

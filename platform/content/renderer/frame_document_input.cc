@@ -11,6 +11,7 @@
 #include "platform/blink/renderer/page_document.h"
 #include "platform/blink/renderer/page_subresources.h"
 #include "platform/blink/renderer/web_local_frame.h"
+#include "platform/content/public/renderer/field_spelling.h"
 #include "platform/content/renderer/frame_document_renderer.h"
 #include "platform/content/renderer/render_frame_impl.h"
 #include "platform/gin/converter.h"
@@ -37,6 +38,10 @@ void FrameDocumentRenderer::DispatchPageInput(
     ReportPreferredSize(routing_id);
     return;
   }
+  // A press is the user's activation, before the page hears of it.
+  if (fields[0] == "mousedown" || fields[0] == "keydown") {
+    frame->GetWebFrame()->NotifyUserActivation();
+  }
   v8::HandleScope handle_scope(isolate_);
   v8::Local<v8::Context> context = document->context();
   v8::Context::Scope context_scope(context);
@@ -47,6 +52,7 @@ void FrameDocumentRenderer::DispatchPageInput(
         v8::Boolean::New(isolate_, fields[4] == "reverse"),
     };
     document->realm()->Call("focusEdge", 2, edge).IsEmpty();
+    ScheduleFocusedFieldCheck(frame);
     return;
   }
   v8::Local<v8::Value> argv[] = {
@@ -87,6 +93,7 @@ void FrameDocumentRenderer::DispatchPageInput(
   }
   // What the page did with the input may have changed its size.
   ReportPreferredSize(routing_id);
+  ScheduleFocusedFieldCheck(frame);
   // A cut or a copy answers, with the text for the clipboard when
   // something was selected.
   if (fields[0] == "edit" && (fields[2] == "cut" || fields[2] == "copy")) {

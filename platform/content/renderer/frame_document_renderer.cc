@@ -506,6 +506,9 @@ void FrameDocumentRenderer::RunScript(int32_t routing_id,
            false, "\"the frame has no document\"");
     return;
   }
+  if (flags & mojom::kScriptRunUserGesture) {
+    frame->GetWebFrame()->NotifyUserActivation();
+  }
   v8::Context::Scope context_scope(context);
   v8::TryCatch try_catch(isolate_);
   v8::Local<v8::String> source;

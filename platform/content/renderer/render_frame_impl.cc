@@ -55,6 +55,15 @@ RenderFrame* RenderFrame::FromRoutingID(int routing_id) {
   return nullptr;
 }
 
+// static
+std::vector<RenderFrame*> RenderFrame::All() {
+  std::vector<RenderFrame*> frames;
+  for (const auto& [web_frame, frame] : Frames()) {
+    frames.push_back(frame);
+  }
+  return frames;
+}
+
 bool GetEmbedderField(const WebPreferences& prefs, const std::string& name) {
   for (const auto& [field, value] : prefs.embedder_fields) {
     if (field == name) {

@@ -39,6 +39,17 @@ constexpr FieldDefinition kStatusFields[] = {
 };
 constexpr StructDefinition kStatus{16, kStatusFields, 1};
 
+constexpr FieldDefinition kCheckSpellingFields[] = {
+    {8, FieldKind::kString},
+    {16, FieldKind::kBool},
+};
+constexpr StructDefinition kCheckSpelling{24, kCheckSpellingFields, 2};
+constexpr FieldDefinition kSpellingFields[] = {
+    {8, FieldKind::kBool},
+    {16, FieldKind::kStringArray},
+};
+constexpr StructDefinition kSpelling{24, kSpellingFields, 2};
+
 constexpr mojo::MethodDefinition kMethods[] = {
     {"NotifyFirstLayout", WebContentsHelperIpc::kNotifyFirstLayoutId, 0,
      &kEmpty, nullptr},
@@ -46,9 +57,11 @@ constexpr mojo::MethodDefinition kMethods[] = {
      &kZoom, nullptr},
     {"SyncQuery", WebContentsHelperIpc::kSyncQueryId, mojo::kMethodSync,
      &kQuery, &kStatus},
+    {"CheckSpelling", WebContentsHelperIpc::kCheckSpellingId, mojo::kMethodSync,
+     &kCheckSpelling, &kSpelling},
 };
 constexpr mojo::InterfaceDefinition kDefinition{kWebContentsHelperIpcName,
-                                                kMethods, 3};
+                                                kMethods, 4};
 
 mojo::Message EncodeQuery(const mojo::EndpointClient& client,
                           uint32_t flags,
@@ -66,6 +79,28 @@ mojo::Message EncodeQuery(const mojo::EndpointClient& client,
   builder.Write<uint64_t>(value + 16, token[1]);
   builder.SetPointer(frame_token + 8, value);
   return message;
+}
+
+mojo::Message EncodeCheckSpelling(const mojo::EndpointClient& client,
+                                  uint32_t flags,
+                                  const std::string& word,
+                                  bool want_suggestions) {
+  mojo::Message message =
+      client.MakeRequest(WebContentsHelperIpc::kCheckSpellingId, flags);
+  mojo::PayloadBuilder builder(&message.payload());
+  size_t params = builder.AllocateStruct(24);
+  builder.SetBool(params + 16, want_suggestions);
+  size_t text = builder.WriteString(word);
+  builder.SetPointer(params + 8, text);
+  return message;
+}
+
+bool ReadSpelling(const mojo::Message& reply,
+                  bool* correct,
+                  std::vector<std::string>* suggestions) {
+  mojo::PayloadReader reader(reply.payload());
+  *correct = reader.ReadBool(8);
+  return reader.ReadStringArray(16, suggestions);
 }
 
 HelperPermissionStatus ReadStatus(const mojo::Message& reply) {
@@ -129,6 +164,51 @@ bool WebContentsHelperIpc::Proxy_::SyncQuery(HelperPermissionKind kind,
           base::Unretained(status)));
 }
 
+bool WebContentsHelperIpc::CheckSpelling(const std::string&,
+                                         bool,
+                                         bool*,
+                                         std::vector<std::string>*) {
+  NOTREACHED() << "the blocking form is a proxy's";
+  return false;
+}
+
+void WebContentsHelperIpc::Proxy_::CheckSpelling(
+    const std::string& word,
+    bool want_suggestions,
+    CheckSpellingCallback callback) {
+  client_->SendWithReply(
+      EncodeCheckSpelling(*client_, mojo::kMessageExpectsResponse, word,
+                          want_suggestions),
+      base::BindOnce(
+          [](CheckSpellingCallback callback, mojo::Message* reply) {
+            bool correct = true;
+            std::vector<std::string> suggestions;
+            if (!ReadSpelling(*reply, &correct, &suggestions)) {
+              return false;
+            }
+            std::move(callback).Run(correct, std::move(suggestions));
+            return true;
+          },
+          std::move(callback)));
+}
+
+bool WebContentsHelperIpc::Proxy_::CheckSpelling(
+    const std::string& word,
+    bool want_suggestions,
+    bool* correct,
+    std::vector<std::string>* suggestions) {
+  return client_->SendSync(
+      EncodeCheckSpelling(*client_,
+                          mojo::kMessageExpectsResponse | mojo::kMessageIsSync,
+                          word, want_suggestions),
+      base::BindOnce(
+          [](bool* correct, std::vector<std::string>* suggestions,
+             mojo::Message* reply) {
+            return ReadSpelling(*reply, correct, suggestions);
+          },
+          base::Unretained(correct), base::Unretained(suggestions)));
+}
+
 bool WebContentsHelperIpc::Stub_::Accept(
     mojo::Message* message,
     std::unique_ptr<mojo::MessageResponder> responder) {
@@ -162,6 +242,27 @@ bool WebContentsHelperIpc::Stub_::Accept(
                 size_t params = builder.AllocateStruct(16);
                 builder.Write<uint32_t>(params + 8,
                                         static_cast<uint32_t>(status));
+                responder->Send(std::move(reply));
+              },
+              std::move(responder)));
+      return true;
+    }
+    case kCheckSpellingId: {
+      std::string word;
+      if (!reader.ReadString(8, &word)) {
+        return false;
+      }
+      impl_->CheckSpelling(
+          word, reader.ReadBool(16),
+          base::BindOnce(
+              [](std::unique_ptr<mojo::MessageResponder> responder,
+                 bool correct, std::vector<std::string> suggestions) {
+                mojo::Message reply = responder->MakeReply();
+                mojo::PayloadBuilder builder(&reply.payload());
+                size_t params = builder.AllocateStruct(24);
+                builder.SetBool(params + 8, correct);
+                size_t list = builder.WriteStringArray(suggestions);
+                builder.SetPointer(params + 16, list);
                 responder->Send(std::move(reply));
               },
               std::move(responder)));

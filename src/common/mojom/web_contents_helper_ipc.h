@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/base/functional/callback.h"
 #include "platform/mojo/bindings/endpoint_client.h"
@@ -29,6 +31,8 @@ using FrameToken = std::array<uint64_t, 2>;
 //   1 ApplyTransientZoom(double level)
 //   2 [Sync] SyncQuery(HelperPermissionKind kind, FrameToken token)
 //       => (HelperPermissionStatus status)
+//   3 [Sync] CheckSpelling(string word, bool want_suggestions)
+//       => (bool correct, array<string> suggestions)
 class WebContentsHelperIpc {
  public:
   static constexpr const char* Name_ = kWebContentsHelperIpcName;
@@ -42,11 +46,19 @@ class WebContentsHelperIpc {
       mojo::HashMethodId("vireo.mojom.WebContentsHelperIpc.ApplyTransientZoom");
   static constexpr uint32_t kSyncQueryId =
       mojo::HashMethodId("vireo.mojom.WebContentsHelperIpc.SyncQuery");
+  static constexpr uint32_t kCheckSpellingId =
+      mojo::HashMethodId("vireo.mojom.WebContentsHelperIpc.CheckSpelling");
   static_assert(kNotifyFirstLayoutId != kApplyTransientZoomId &&
                 kNotifyFirstLayoutId != kSyncQueryId &&
-                kApplyTransientZoomId != kSyncQueryId);
+                kApplyTransientZoomId != kSyncQueryId &&
+                kCheckSpellingId != kNotifyFirstLayoutId &&
+                kCheckSpellingId != kApplyTransientZoomId &&
+                kCheckSpellingId != kSyncQueryId);
 
   using SyncQueryCallback = base::OnceCallback<void(HelperPermissionStatus)>;
+  using CheckSpellingCallback =
+      base::OnceCallback<void(bool correct,
+                              std::vector<std::string> suggestions)>;
 
   virtual ~WebContentsHelperIpc() = default;
 
@@ -59,6 +71,16 @@ class WebContentsHelperIpc {
   virtual bool SyncQuery(HelperPermissionKind kind,
                          const FrameToken& token,
                          HelperPermissionStatus* status);
+  // One word of a frame's text, against the frame's session's spell
+  // checker.
+  virtual void CheckSpelling(const std::string& word,
+                             bool want_suggestions,
+                             CheckSpellingCallback callback) = 0;
+  // The blocking form, a proxy's only; the outputs are untouched on false.
+  virtual bool CheckSpelling(const std::string& word,
+                             bool want_suggestions,
+                             bool* correct,
+                             std::vector<std::string>* suggestions);
 };
 
 class WebContentsHelperIpc::Proxy_ : public WebContentsHelperIpc {
@@ -73,6 +95,13 @@ class WebContentsHelperIpc::Proxy_ : public WebContentsHelperIpc {
   bool SyncQuery(HelperPermissionKind kind,
                  const FrameToken& token,
                  HelperPermissionStatus* status) override;
+  void CheckSpelling(const std::string& word,
+                     bool want_suggestions,
+                     CheckSpellingCallback callback) override;
+  bool CheckSpelling(const std::string& word,
+                     bool want_suggestions,
+                     bool* correct,
+                     std::vector<std::string>* suggestions) override;
 
  private:
   mojo::EndpointClient* const client_;  // Outlives the proxy.

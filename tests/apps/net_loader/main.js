@@ -475,6 +475,11 @@ const checks = {
     for (const name of ['response-started', 'data', 'complete', 'error']) {
       loader.on(name, () => events.push(name));
     }
+    // A loaded machine may take a while to answer the first hop; once the
+    // redirect came, nothing may follow it.
+    for (let i = 0; i < 500 && !events.length; i++) {
+      await new Promise((resolve) => setTimeout(resolve, 10));
+    }
     for (let i = 0; i < 50; i++) await turn();
     check('http cancel in redirect', events.join() === 'redirect' &&
       seen.length === before + 1, `${events} ${seen.length - before}`);

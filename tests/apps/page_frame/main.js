@@ -41,7 +41,8 @@ const pageChecks = `(async () => {
     'setVisualZoomLevelLimits', 'insertText', 'getEvalAllowed',
     'executeJavaScriptInIsolatedWorld', 'setIsolatedWorldInfo',
     'findFrameBySelector', 'findFrameByName', 'findFrameForObject', 'opener',
-    'firstChild', 'nextSibling', 'findFrameByToken'];
+    'firstChild', 'nextSibling', 'findFrameByToken', 'setSpellCheckProvider',
+    'isWordMisspelled', 'getWordSuggestions'];
   const bare = new frame.constructor();
   out.bare = members.filter((name) => {
     try { bare[name]('x', 'y'); } catch (e) {

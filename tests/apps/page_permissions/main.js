@@ -98,9 +98,16 @@ app.whenReady().then(async () => {
       'nothing');
   }
 
+  // A clipboard read needs the user's activation and the browser's yes,
+  // which the check hook gives as 'guardedFeature'.
+  const request = (name, code) =>
+    window.webContents.mainFrame.runScriptInWindow(code,
+      name === 'clipboardRead');
+  ses.setPermissionCheckHandler((contents, name) => name === 'guardedFeature');
+
   // Unhooked, the page's requests are granted.
   for (const [name, code, granted] of kRequests) {
-    expect(`unhooked ${name}`, await run(code), granted);
+    expect(`unhooked ${name}`, await request(name, code), granted);
   }
 
   // Hooked: the hook decides, with the contents, the name and the frame.
@@ -116,8 +123,8 @@ app.whenReady().then(async () => {
       calls.length = 0;
       answerWith = (answer) => answer(value);
       if (name === 'clipboardRead') clipboard.writeText('from page');
-      expect(`${name} answered ${JSON.stringify(value)}`, await run(code),
-        value ? granted : refused);
+      expect(`${name} answered ${JSON.stringify(value)}`,
+        await request(name, code), value ? granted : refused);
       expect(`${name} hook call`, calls, [{ name,
         details: { isMainFrame: true, requestingUrl: url }, same: true,
         answer: 'function' }]);
@@ -206,6 +213,7 @@ app.whenReady().then(async () => {
   }
   expect('collected unanswered', settled, 'denied');
   ses.setPermissionRequestHandler(null);
+  ses.setPermissionCheckHandler(null);
 
   // The check hook answers the page's questions.
   const query = (name) => run(`navigator.permissions.query({name: '${name}'})

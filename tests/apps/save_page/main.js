@@ -16,17 +16,26 @@ const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'vireo-save-page-'));
 const target = (name) => path.join(folder, name);
 
 const css = 'body { color: rgb(1, 2, 3); }\n';
+// A sheet naming pictures: the document's own, one of its own folder, one
+// inline, one missing.
+const deco = '.a { background: URL( "../img/pic.png" ) }\n' +
+  ".b { background: url(bg.png) }\n.c { background: url('data:image/png;base64,AAAA') }\n" +
+  '.d { background: url(missing-bg.png) }\n.curl(x) {}\n';
+const background = crypto.randomBytes(700);
 // Bytes that are no text, so a text round trip would show.
 const picture = crypto.randomBytes(3000);
 const otherPicture = Buffer.concat([Buffer.from([0, 255, 254, 13, 10]), crypto.randomBytes(500)]);
 const page = '<!DOCTYPE html><html><head><title>Saved</title>' +
-  '<link rel="stylesheet" href="style.css"></head><body><p>text &amp; more</p>' +
+  '<link rel="stylesheet" href="style.css">' +
+  '<link rel="stylesheet" href="sheets/deco.css"></head><body><p>text &amp; more</p>' +
   '<img src="img/pic.png"><img src="other/pic.png"><img src="missing.png">' +
   '<img src="x/..%2F..%2Fescape.png"><img src="file:///etc/hostname">' +
   '</body></html>';
 const routes = {
   '/page.html': ['text/html', page],
   '/style.css': ['text/css', css],
+  '/sheets/deco.css': ['text/css', deco],
+  '/sheets/bg.png': ['image/png', background],
   '/img/pic.png': ['image/png', picture],
   '/other/pic.png': ['image/png', otherPicture],
   '/x/..%2F..%2Fescape.png': ['image/png', 'escape'],
@@ -77,7 +86,13 @@ const checks = {
     // One file per loaded resource, clashing names kept apart; what did
     // not load, and what the network does not serve, is not written.
     const names = listing(dir);
-    assert.strictEqual(names.length, 4, `${names}`);
+    assert.strictEqual(names.length, 6, `${names}`);
+    // The sheet's pictures beside it, what did not load by its address.
+    assert.ok(fs.readFileSync(path.join(dir, 'bg.png')).equals(background));
+    assert.strictEqual(fs.readFileSync(path.join(dir, 'deco.css'), 'utf8'),
+      '.a { background: url("pic.png") }\n.b { background: url("bg.png") }\n' +
+      ".c { background: url('data:image/png;base64,AAAA') }\n" +
+      `.d { background: url("${base}/sheets/missing-bg.png") }\n.curl(x) {}\n`);
     assert.strictEqual(fs.readFileSync(path.join(dir, 'style.css'), 'utf8'), css);
     assert.ok(fs.readFileSync(path.join(dir, 'pic.png')).equals(picture));
     assert.ok(fs.readFileSync(path.join(dir, '1_pic.png')).equals(otherPicture));
@@ -115,9 +130,13 @@ const checks = {
     const sha = (bytes) => crypto.createHash('sha256').update(bytes).digest('hex');
     const byLocation = Object.fromEntries(rest.map((part) => [part.location, part]));
     assert.deepStrictEqual(Object.keys(byLocation).sort(), [
-      `${base}/img/pic.png`, `${base}/other/pic.png`, `${base}/style.css`,
+      `${base}/img/pic.png`, `${base}/other/pic.png`, `${base}/sheets/bg.png`,
+      `${base}/sheets/deco.css`, `${base}/style.css`,
       `${base}/x/..%2F..%2Fescape.png`,
     ]);
+    assert.ok(byLocation[`${base}/sheets/deco.css`].text.includes(
+      `url("${base}/img/pic.png")`), byLocation[`${base}/sheets/deco.css`].text);
+    assert.strictEqual(byLocation[`${base}/sheets/bg.png`].sha, sha(background));
     assert.strictEqual(byLocation[`${base}/style.css`].type, 'text/css');
     assert.strictEqual(byLocation[`${base}/style.css`].sha, sha(css));
     assert.strictEqual(byLocation[`${base}/img/pic.png`].type, 'image/png');

@@ -140,6 +140,12 @@ bool ContentBrowserClient::HandleExternalProtocol(
   return false;
 }
 
+bool ContentBrowserClient::DoesSiteRequireDedicatedProcess(
+    BrowserContext* /*context*/,
+    const GURL& /*url*/) {
+  return false;
+}
+
 mojo::PendingRemote<network::mojom::URLLoaderFactory>
 ContentBrowserClient::CreateNonNetworkNavigationURLLoaderFactory(
     const std::string& /*scheme*/,

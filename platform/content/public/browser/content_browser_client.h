@@ -226,6 +226,10 @@ class ContentBrowserClient {
       std::map<std::string,
                mojo::PendingRemote<network::mojom::URLLoaderFactory>>;
 
+  // Whether documents of `url` get renderer processes of their own, apart
+  // from every other site; false by default.
+  virtual bool DoesSiteRequireDedicatedProcess(BrowserContext* context,
+                                               const GURL& url);
   // The factory for a navigation to a scheme the network does not serve;
   // empty by default.
   virtual mojo::PendingRemote<network::mojom::URLLoaderFactory>

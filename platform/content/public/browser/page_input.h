@@ -2,7 +2,9 @@
 #define PLATFORM_CONTENT_PUBLIC_BROWSER_PAGE_INPUT_H_
 
 #include <string>
+#include <vector>
 
+#include "platform/base/files/file_path.h"
 #include "platform/blink/public/common/input/web_input_event.h"
 
 namespace content {
@@ -29,6 +31,14 @@ void EnablePreferredSizeMode(WebContents* contents);
 // Moves the focus into the page of `contents`' main frame as Tab would
 // bring it there: onto its first focusable element (`reverse`: its last).
 void FocusPageThroughTabTraversal(WebContents* contents, bool reverse);
+// Files dropped on the page of `contents` at (x, y): its process may read
+// them from now on, and the page hears the drag's events, the drop's
+// `dataTransfer` holding them. Paths that are no regular files are left
+// out.
+void DeliverFileDropToPage(WebContents* contents,
+                           int32_t x,
+                           int32_t y,
+                           const std::vector<base::FilePath>& paths);
 // Scrolls the page to its top or to its bottom.
 void ScrollPageToEdge(WebContents* contents, bool bottom);
 // Runs an editing command ("undo", "redo", "cut", "copy", "paste",

@@ -1,9 +1,11 @@
 #ifndef PLATFORM_CONTENT_PUBLIC_BROWSER_RENDER_FRAME_HOST_H_
 #define PLATFORM_CONTENT_PUBLIC_BROWSER_RENDER_FRAME_HOST_H_
 
+#include <chrono>
 #include <compare>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -188,6 +190,19 @@ class RenderFrameHost {
   void NotifyUserActivation() { has_sticky_user_activation_ = true; }
   bool HasStickyUserActivation() const { return has_sticky_user_activation_; }
 
+  // A user's press or key reached the frame: for a while it may open one
+  // picker or ask one permission, which uses the activation up.
+  void NotifyTransientUserActivation() {
+    transient_activation_at_ = std::chrono::steady_clock::now();
+  }
+  bool HasTransientUserActivation() const {
+    return transient_activation_at_ &&
+           std::chrono::steady_clock::now() - *transient_activation_at_ <=
+               kTransientActivationDuration;
+  }
+  void ConsumeTransientUserActivation() { transient_activation_at_.reset(); }
+  static constexpr std::chrono::seconds kTransientActivationDuration{5};
+
  protected:
   // Lists the host under its ids until it is destroyed.
   RenderFrameHost(int render_process_id, int routing_id);
@@ -196,6 +211,7 @@ class RenderFrameHost {
   const std::pair<int, int> listed_id_;
   const base::UnguessableToken frame_token_;
   bool has_sticky_user_activation_ = false;
+  std::optional<std::chrono::steady_clock::time_point> transient_activation_at_;
 };
 
 }  // namespace content

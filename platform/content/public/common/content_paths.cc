@@ -23,6 +23,14 @@ bool EnginePathProvider(int key, base::FilePath* result) {
   switch (key) {
     case DIR_LOGS:
       return base::PathService::Get(DIR_USER_DATA, result);
+    case DIR_RESOURCES: {
+      base::FilePath assets;
+      if (!base::PathService::Get(base::DIR_ASSETS, &assets)) {
+        return false;
+      }
+      *result = assets.Append("resources");
+      return true;
+    }
     case DIR_USER_DOCUMENTS:
       return GetHomeFolder("Documents", result);
     case DIR_USER_MUSIC:

@@ -10,6 +10,7 @@ enum EnginePathKey {
   ENGINE_PATH_START = 1000,
   DIR_LOGS = 1000,       // The engine's log directory: the user-data directory.
   DIR_USER_DATA = 1001,  // Answered by the embedder's provider.
+  DIR_RESOURCES = 1007,  // "resources" in the executable's data directory.
   DIR_USER_DOCUMENTS = 1009,
   DIR_USER_MUSIC = 1010,
   DIR_USER_PICTURES = 1011,

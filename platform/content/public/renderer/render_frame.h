@@ -2,6 +2,7 @@
 #define PLATFORM_CONTENT_PUBLIC_RENDERER_RENDER_FRAME_H_
 
 #include <string>
+#include <vector>
 
 #include "platform/content/public/common/web_preferences.h"
 #include "platform/mojo/core/handle.h"
@@ -28,6 +29,8 @@ class RenderFrame {
   static RenderFrame* FromWebFrame(blink::WebLocalFrame* web_frame);
   // The frame of this renderer with `routing_id`; null for none.
   static RenderFrame* FromRoutingID(int routing_id);
+  // Every live frame of this renderer.
+  static std::vector<RenderFrame*> All();
 
   virtual ~RenderFrame() = default;
 

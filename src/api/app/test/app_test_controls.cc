@@ -32,6 +32,7 @@
 #include "src/api/app/modules/auto_updater_module.h"
 #include "src/api/app/test/certificate_question_controls.h"
 #include "src/api/app/test/file_drag_controls.h"
+#include "src/api/app/test/file_drop_controls.h"
 #include "src/api/app/test/network_settings_test_controls.h"
 #include "src/bridge/blob_pipe_holder.h"
 #include "src/bridge/module_binding.h"
@@ -417,6 +418,7 @@ void FillTestControls(v8::Isolate* isolate,
                   &SetMaxFrameBytesForNewChildren);
   AddCertificateQuestionControls(isolate, exports);
   AddFileDragControls(isolate, exports);
+  AddFileDropControls(isolate, exports);
 }
 
 node::node_module g_test_controls =

@@ -144,6 +144,7 @@ v8::Local<v8::Value> FileDialogRecords(v8::Isolate* isolate) {
     entry.Set("title", base::UTF16ToUTF8(record.title.value_or(u"")));
     entry.Set("fileName", base::UTF16ToUTF8(record.file_name.value_or(u"")));
     entry.Set("typeIndex", record.file_type_index.value_or(0));
+    entry.Set("folder", base::UTF16ToUTF8(record.folder.value_or(u"")));
     // The dialog's thread, as a name for comparing; "" for the caller's.
     entry.Set("thread", record.thread == std::this_thread::get_id()
                             ? std::string()

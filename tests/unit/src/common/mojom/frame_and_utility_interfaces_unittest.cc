@@ -84,6 +84,7 @@ Delivery<Interface> Deliver(Interface* impl, mojo::Message message) {
 
 class HelperHost : public WebContentsHelperIpc {
  public:
+  using WebContentsHelperIpc::CheckSpelling;
   using WebContentsHelperIpc::SyncQuery;
   void NotifyFirstLayout() override { calls.push_back("layout"); }
   void ApplyTransientZoom(double level) override {
@@ -94,6 +95,18 @@ class HelperHost : public WebContentsHelperIpc {
                  SyncQueryCallback callback) override {
     calls.push_back("query");
     std::move(callback).Run(HelperPermissionStatus::kAsk);
+  }
+  // "teh" is the one misspelled word.
+  void CheckSpelling(const std::string& word,
+                     bool want_suggestions,
+                     CheckSpellingCallback callback) override {
+    calls.push_back("spell:" + word + (want_suggestions ? "+" : ""));
+    const bool correct = word != "teh";
+    std::vector<std::string> suggestions;
+    if (!correct && want_suggestions) {
+      suggestions = {"the", "tech"};
+    }
+    std::move(callback).Run(correct, std::move(suggestions));
   }
   std::vector<std::string> calls;
 };
@@ -151,6 +164,41 @@ TEST_F(FrameAndUtilityInterfacesTest, SyncQueryValidatesKindAndToken) {
     ASSERT_EQ(delivery.errors.size(), 1u);
     EXPECT_EQ(delivery.errors[0].error, c.error);
     EXPECT_EQ(delivery.errors[0].method_index, 2);
+  }
+}
+
+TEST_F(FrameAndUtilityInterfacesTest, CheckSpellingCarriesWordAndAnswer) {
+  struct Case {
+    std::string word;
+    bool want_suggestions;
+    bool correct;
+    std::vector<std::string> suggestions;
+  };
+  const Case kCases[] = {
+      {"teh", true, false, {"the", "tech"}},
+      {"teh", false, false, {}},
+      {"the", true, true, {}},
+      {"", true, true, {}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.word);
+    HelperHost host;
+    mojo::Message message = Encode<WebContentsHelperIpc>(base::BindOnce(
+        [](const Case* c, WebContentsHelperIpc* helper) {
+          helper->CheckSpelling(c->word, c->want_suggestions,
+                                base::DoNothing());
+        },
+        &c));
+    message.set_flags(mojo::kMessageExpectsResponse | mojo::kMessageIsSync);
+    message.set_request_id(4);
+    auto delivery = Deliver<WebContentsHelperIpc>(&host, std::move(message));
+    ASSERT_TRUE(delivery.reply);
+    EXPECT_TRUE(delivery.errors.empty());
+    mojo::PayloadReader reader(delivery.reply->payload());
+    EXPECT_EQ(reader.ReadBool(8), c.correct);
+    std::vector<std::string> suggestions;
+    ASSERT_TRUE(reader.ReadStringArray(16, &suggestions));
+    EXPECT_EQ(suggestions, c.suggestions);
   }
 }
 

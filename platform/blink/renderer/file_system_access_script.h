@@ -1,0 +1,324 @@
+#ifndef PLATFORM_BLINK_RENDERER_FILE_SYSTEM_ACCESS_SCRIPT_H_
+#define PLATFORM_BLINK_RENDERER_FILE_SYSTEM_ACCESS_SCRIPT_H_
+
+namespace blink {
+
+// Made once per document with the native `call(operation, arguments,
+// bytes, callback)`; puts the pickers on the window and the handle classes
+// beside them. The operations and statuses are the browser interface's.
+inline constexpr char kFileSystemAccessSource[] = R"((function(call) {
+  'use strict';
+  const PICK = 0, QUERY = 1, REQUEST = 2, GET_FILE = 3, CREATE_WRITABLE = 4,
+      WRITE = 5, SEEK = 6, TRUNCATE = 7, CLOSE = 8, ABORT = 9, ENTRIES = 10,
+      GET_CHILD = 11, REMOVE = 12, RESOLVE = 13, SAME = 14;
+  const ERRORS = [null, 'NotAllowedError', 'AbortError', 'NotFoundError',
+    'TypeMismatchError', 'InvalidModificationError', null, 'SecurityError',
+    'InvalidStateError', 'NotReadableError'];
+  const ask = (operation, args, bytes = null) => new Promise(
+      (resolve, reject) => call(operation, args.map(String), bytes,
+          (status, values, data) => {
+            if (status === 0) {
+              resolve({values, data});
+            } else if (ERRORS[status]) {
+              reject(new DOMException(values[0], ERRORS[status]));
+            } else {
+              reject(new TypeError(values[0]));
+            }
+          }));
+  const failed = (method, type, why) => new TypeError(
+      `Failed to execute '${method}' on '${type}': ${why}`);
+  const kToken = Symbol('handle');
+  const ids = new WeakMap();
+  const idOf = (handle) => ids.get(handle);
+  const modeOf = (method, type, descriptor) => {
+    const mode = descriptor && descriptor.mode !== undefined ?
+        String(descriptor.mode) : 'read';
+    if (mode !== 'read' && mode !== 'readwrite') {
+      throw failed(method, type, `The provided value '${mode}' is not a ` +
+          "valid enum value of type FileSystemPermissionMode.");
+    }
+    return mode;
+  };
+  const guard = (run) => {
+    try {
+      return run();
+    } catch (error) {
+      return Promise.reject(error);
+    }
+  };
+  const needName = (method, type, args) => {
+    if (args.length < 1) {
+      throw failed(method, type, '1 argument required, but only 0 present.');
+    }
+    return String(args[0]);
+  };
+  const make = (id, kind, name) => kind === 'directory' ?
+      new FileSystemDirectoryHandle(kToken, id, name) :
+      new FileSystemFileHandle(kToken, id, name);
+  const handlesOf = (values) => {
+    const handles = [];
+    for (let i = 0; i + 2 < values.length; i += 3) {
+      handles.push(make(values[i], values[i + 1], values[i + 2]));
+    }
+    return handles;
+  };
+
+  class FileSystemHandle {
+    #kind;
+    #name;
+    constructor(token, id, kind, name) {
+      if (token !== kToken) throw new TypeError('Illegal constructor');
+      ids.set(this, id);
+      this.#kind = kind;
+      this.#name = name;
+    }
+    get kind() { return this.#kind; }
+    get name() { return this.#name; }
+    isSameEntry(other) {
+      return guard(() => {
+        if (!(other instanceof FileSystemHandle)) {
+          throw failed('isSameEntry', 'FileSystemHandle', "parameter 1 is " +
+              "not of type 'FileSystemHandle'.");
+        }
+        return ask(SAME, [idOf(this), idOf(other)])
+            .then(({values}) => values[0] === '1');
+      });
+    }
+    queryPermission(descriptor = {}) {
+      return guard(() => ask(QUERY, [idOf(this),
+        modeOf('queryPermission', 'FileSystemHandle', descriptor)])
+          .then(({values}) => values[0]));
+    }
+    requestPermission(descriptor = {}) {
+      return guard(() => ask(REQUEST, [idOf(this),
+        modeOf('requestPermission', 'FileSystemHandle', descriptor)])
+          .then(({values}) => values[0]));
+    }
+  }
+
+  const bytesOf = async (data) => {
+    if (typeof data === 'string') return new TextEncoder().encode(data);
+    if (data instanceof ArrayBuffer) return new Uint8Array(data);
+    if (ArrayBuffer.isView(data)) {
+      return new Uint8Array(data.buffer, data.byteOffset, data.byteLength);
+    }
+    if (data && typeof data.arrayBuffer === 'function') {
+      return new Uint8Array(await data.arrayBuffer());
+    }
+    throw failed('write', 'FileSystemWritableFileStream', 'The provided ' +
+        "value is not of type '(ArrayBuffer or ArrayBufferView or Blob or " +
+        "USVString or WriteParams)'.");
+  };
+  const position = (value, what) => {
+    const n = Number(value);
+    if (!Number.isFinite(n) || n < 0) {
+      throw failed('write', 'FileSystemWritableFileStream',
+          `Invalid ${what}.`);
+    }
+    return String(Math.trunc(n));
+  };
+
+  class FileSystemWritableFileStream {
+    #writer;
+    #queue = Promise.resolve();
+    #closed = false;
+    constructor(token, writer) {
+      if (token !== kToken) throw new TypeError('Illegal constructor');
+      this.#writer = writer;
+    }
+    get locked() { return false; }
+    // Calls run in order, each after the one before.
+    #then(run) {
+      const next = this.#queue.then(() => {
+        if (this.#closed) {
+          throw new TypeError('Cannot write to a CLOSED writable stream');
+        }
+        return run();
+      });
+      this.#queue = next.catch(() => {});
+      return next;
+    }
+    write(data) {
+      return this.#then(async () => {
+        if (data && typeof data === 'object' && !ArrayBuffer.isView(data) &&
+            !(data instanceof ArrayBuffer) && 'type' in data) {
+          const type = String(data.type);
+          if (type === 'seek') {
+            await ask(SEEK, [this.#writer, position(data.position,
+                'position')]);
+            return undefined;
+          }
+          if (type === 'truncate') {
+            await ask(TRUNCATE, [this.#writer, position(data.size, 'size')]);
+            return undefined;
+          }
+          if (type !== 'write') {
+            throw failed('write', 'FileSystemWritableFileStream',
+                `The provided value '${type}' is not a valid enum value of ` +
+                'type WriteCommandType.');
+          }
+          const at = data.position === undefined || data.position === null ?
+              '' : position(data.position, 'position');
+          await ask(WRITE, [this.#writer, at], await bytesOf(data.data));
+          return undefined;
+        }
+        await ask(WRITE, [this.#writer, ''], await bytesOf(data));
+        return undefined;
+      });
+    }
+    seek(at) { return this.write({type: 'seek', position: at}); }
+    truncate(size) { return this.write({type: 'truncate', size}); }
+    close() {
+      return this.#then(async () => {
+        this.#closed = true;
+        await ask(CLOSE, [this.#writer]);
+      });
+    }
+    abort() {
+      return this.#then(async () => {
+        this.#closed = true;
+        await ask(ABORT, [this.#writer]);
+      });
+    }
+  }
+
+  class FileSystemFileHandle extends FileSystemHandle {
+    constructor(token, id, name) { super(token, id, 'file', name); }
+    getFile() {
+      return ask(GET_FILE, [idOf(this)]).then(({values, data}) =>
+        new File([data], values[0],
+            {type: values[1], lastModified: Number(values[2])}));
+    }
+    createWritable(options = {}) {
+      const keep = !!(options && options.keepExistingData);
+      return ask(CREATE_WRITABLE, [idOf(this), keep ? '1' : '0'])
+          .then(({values}) =>
+            new FileSystemWritableFileStream(kToken, values[0]));
+    }
+  }
+
+  class FileSystemDirectoryHandle extends FileSystemHandle {
+    constructor(token, id, name) { super(token, id, 'directory', name); }
+    async * entries() {
+      const {values} = await ask(ENTRIES, [idOf(this)]);
+      for (const handle of handlesOf(values)) yield [handle.name, handle];
+    }
+    async * keys() {
+      for await (const [name] of this.entries()) yield name;
+    }
+    async * values() {
+      for await (const [, handle] of this.entries()) yield handle;
+    }
+    [Symbol.asyncIterator]() { return this.entries(); }
+    #child(method, kind, args) {
+      return guard(() => {
+        const name = needName(method, 'FileSystemDirectoryHandle', args);
+        const options = args[1];
+        const create = !!(options && options.create);
+        return ask(GET_CHILD, [idOf(this), name, kind, create ? '1' : '0'])
+            .then(({values}) => handlesOf(values)[0]);
+      });
+    }
+    getFileHandle(...args) {
+      return this.#child('getFileHandle', 'file', args);
+    }
+    getDirectoryHandle(...args) {
+      return this.#child('getDirectoryHandle', 'directory', args);
+    }
+    removeEntry(...args) {
+      return guard(() => {
+        const name = needName('removeEntry', 'FileSystemDirectoryHandle',
+            args);
+        const recursive = !!(args[1] && args[1].recursive);
+        return ask(REMOVE, [idOf(this), name, recursive ? '1' : '0'])
+            .then(() => undefined);
+      });
+    }
+    resolve(possibleDescendant) {
+      return guard(() => {
+        if (!(possibleDescendant instanceof FileSystemHandle)) {
+          throw failed('resolve', 'FileSystemDirectoryHandle', "parameter 1 " +
+              "is not of type 'FileSystemHandle'.");
+        }
+        return ask(RESOLVE, [idOf(this), idOf(possibleDescendant)])
+            .then(({values}) => values[0] === '1' ? values.slice(1) : null);
+      });
+    }
+  }
+
+  const kWellKnown = ['desktop', 'documents', 'downloads', 'music',
+    'pictures', 'videos'];
+  // The common part of the pickers' arguments.
+  const pickerArgs = (method, options, kind, multiple, mode) => {
+    if (options !== undefined && options !== null &&
+        typeof options !== 'object') {
+      throw failed(method, 'Window', "The provided value is not of type '" +
+          (kind === 'directory' ? 'DirectoryPickerOptions' :
+            kind === 'save' ? 'SaveFilePickerOptions' :
+              'OpenFilePickerOptions') + "'.");
+    }
+    const o = options || {};
+    let startIn = '';
+    if (o.startIn instanceof FileSystemHandle) {
+      startIn = 'h:' + idOf(o.startIn);
+    } else if (o.startIn !== undefined) {
+      startIn = String(o.startIn);
+      if (!kWellKnown.includes(startIn)) {
+        throw failed(method, 'Window', `The provided value '${startIn}' is ` +
+            'not a valid enum value of type WellKnownDirectory.');
+      }
+    }
+    const args = [kind, multiple ? '1' : '0', mode,
+      o.id === undefined ? '' : String(o.id), startIn,
+      o.suggestedName === undefined || o.suggestedName === null ? '' :
+        String(o.suggestedName),
+      o.excludeAcceptAllOption ? '1' : '0'];
+    for (const type of (kind === 'directory' ? [] : o.types || [])) {
+      args.push(type && type.description !== undefined ?
+        String(type.description) : '');
+      const accept = (type && type.accept) || {};
+      for (const mime of Object.keys(accept)) {
+        const list = accept[mime];
+        for (const extension of (Array.isArray(list) ? list : [list])) {
+          const text = String(extension);
+          if (!/^\.[a-zA-Z0-9+_.-]{1,15}$/.test(text)) {
+            throw failed(method, 'Window', `Extension '${text}' contains ` +
+                'invalid characters.');
+          }
+          args.push(text);
+        }
+      }
+      args.push('');
+    }
+    if (o.excludeAcceptAllOption && args.length === 7) {
+      throw failed(method, 'Window', 'Need at least one accepted type.');
+    }
+    return args;
+  };
+
+  const define = (name, value) => Object.defineProperty(globalThis, name,
+      {value, writable: true, configurable: true});
+  define('FileSystemHandle', FileSystemHandle);
+  define('FileSystemFileHandle', FileSystemFileHandle);
+  define('FileSystemDirectoryHandle', FileSystemDirectoryHandle);
+  define('FileSystemWritableFileStream', FileSystemWritableFileStream);
+  define('showOpenFilePicker', function showOpenFilePicker(options) {
+    return guard(() => ask(PICK, pickerArgs('showOpenFilePicker', options,
+        'open', !!(options && options.multiple), 'read'))
+        .then(({values}) => handlesOf(values)));
+  });
+  define('showSaveFilePicker', function showSaveFilePicker(options) {
+    return guard(() => ask(PICK, pickerArgs('showSaveFilePicker', options,
+        'save', false, 'readwrite'))
+        .then(({values}) => handlesOf(values)[0]));
+  });
+  define('showDirectoryPicker', function showDirectoryPicker(options) {
+    return guard(() => ask(PICK, pickerArgs('showDirectoryPicker', options,
+        'directory', false, modeOf('showDirectoryPicker', 'Window', options)))
+        .then(({values}) => handlesOf(values)[0]));
+  });
+}))";
+
+}  // namespace blink
+
+#endif  // PLATFORM_BLINK_RENDERER_FILE_SYSTEM_ACCESS_SCRIPT_H_

@@ -1,0 +1,1120 @@
+#include "src/contents/file_system_access_host.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <ftw.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <memory>
+#include <utility>
+
+#include "platform/base/functional/bind.h"
+#include "platform/base/location.h"
+#include "platform/base/strings/utf_string_conversions.h"
+#include "platform/base/task/thread_pool.h"
+#include "platform/content/public/browser/render_frame_host.h"
+#include "platform/content/public/browser/web_contents.h"
+#include "platform/gin/converter.h"
+#include "platform/mojo/bindings/receiver.h"
+#include "platform/network/net/base/mime_util.h"
+#include "src/bridge/isolate_host.h"
+#include "src/browser/app_browser_context.h"
+#include "src/browser/file_access_path_rules.h"
+#include "src/browser/file_access_permission_store_factory.h"
+#include "src/contents/web_contents_wrapper.h"
+#include "src/contents/window_relay.h"
+#include "src/session/session_wrapper.h"
+#include "src/win/file_dialog.h"
+#include "src/win/win_names.h"
+
+namespace vireo {
+namespace {
+
+using Host = blink::mojom::FileSystemAccessHost;
+using Answer = FileSystemAccessHost::Answer;
+using GrantStatus = FileAccessPermissionStore::Status;
+
+// The session's event for a pick under a sensitive place.
+constexpr char kRestrictedEvent[] = "file-system-access-restricted";
+static_assert(std::string_view(kRestrictedEvent).size() == 29);
+constexpr char kOriginKey[] = "origin";
+constexpr char kIsDirectoryKey[] = "isDirectory";
+constexpr char kPathKey[] = "path";
+
+// The dialog's properties (openFile, openDirectory, multiSelections).
+constexpr int32_t kOpenFileProperty = 0x1;
+constexpr int32_t kOpenDirectoryProperty = 0x2;
+constexpr int32_t kMultiSelectionsProperty = 0x4;
+
+// Beside the target while a writer is open.
+constexpr char kSwapSuffix[] = ".vswap";
+
+constexpr char kAborted[] = "The user aborted a request.";
+constexpr char kNotAllowed[] =
+    "The request is not allowed by the user agent or the platform in the "
+    "current context.";
+constexpr char kNotFound[] =
+    "A requested file or directory could not be found at the time an "
+    "operation was processed.";
+constexpr char kBadName[] = "Name is not allowed.";
+
+Answer Fail(uint32_t status, const std::string& message) {
+  Answer answer;
+  answer.status = status;
+  answer.values = {message};
+  return answer;
+}
+
+// A child's name: one component, no way up or across.
+bool IsValidName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." &&
+         name.find('/') == std::string::npos &&
+         name.find('\\') == std::string::npos &&
+         name.find('\0') == std::string::npos;
+}
+
+// The path with every link resolved; none when it does not exist.
+std::optional<base::FilePath> Resolve(const base::FilePath& path) {
+  char resolved[PATH_MAX];
+  if (!::realpath(path.value().c_str(), resolved)) {
+    return std::nullopt;
+  }
+  return base::FilePath(resolved);
+}
+
+// Whether the entry still is what the handle was made for: the same path
+// without a link swapped in, of the same kind.
+std::optional<Answer> Recheck(const base::FilePath& path, bool directory) {
+  struct stat status;
+  if (::lstat(path.value().c_str(), &status) != 0) {
+    return Fail(Host::kStatusNotFound, kNotFound);
+  }
+  std::optional<base::FilePath> resolved = Resolve(path);
+  if (S_ISLNK(status.st_mode) || !resolved || *resolved != path) {
+    return Fail(Host::kStatusNotAllowed, kNotAllowed);
+  }
+  if (directory != S_ISDIR(status.st_mode)) {
+    return Fail(Host::kStatusTypeMismatch,
+                "The path supplied exists, but was not an entry of requested "
+                "type.");
+  }
+  return std::nullopt;
+}
+
+bool WriteAll(int fd, const uint8_t* data, size_t size) {
+  while (size > 0) {
+    const ssize_t wrote = ::write(fd, data, size);
+    if (wrote < 0 && errno == EINTR) {
+      continue;
+    }
+    if (wrote <= 0) {
+      return false;
+    }
+    data += wrote;
+    size -= static_cast<size_t>(wrote);
+  }
+  return true;
+}
+
+Answer ReadFile(base::FilePath path, std::string name) {
+  if (std::optional<Answer> refused = Recheck(path, false)) {
+    return *refused;
+  }
+  const int fd =
+      ::open(path.value().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  struct stat status;
+  if (fd < 0 || ::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    if (fd >= 0) {
+      ::close(fd);
+    }
+    return Fail(Host::kStatusNotReadable,
+                "The requested file could not be read.");
+  }
+  Answer answer;
+  std::vector<uint8_t>& bytes = answer.data;
+  uint8_t buffer[65536];
+  while (true) {
+    const ssize_t got = ::read(fd, buffer, sizeof(buffer));
+    if (got < 0 && errno == EINTR) {
+      continue;
+    }
+    if (got < 0) {
+      ::close(fd);
+      return Fail(Host::kStatusNotReadable,
+                  "The requested file could not be read.");
+    }
+    if (got == 0) {
+      break;
+    }
+    bytes.insert(bytes.end(), buffer, buffer + got);
+  }
+  ::close(fd);
+  std::string type;
+  if (!net::GetMimeTypeFromFile(path, &type)) {
+    type.clear();
+  }
+  const double modified = static_cast<double>(status.st_mtim.tv_sec) * 1000.0 +
+                          static_cast<double>(status.st_mtim.tv_nsec / 1000000);
+  answer.values = {name, type, std::to_string(static_cast<int64_t>(modified))};
+  return answer;
+}
+
+// Opens a fresh swap file beside `target`, holding its bytes when `keep`.
+Answer OpenSwap(base::FilePath target,
+                bool keep,
+                int* fd_out,
+                base::FilePath* swap_out) {
+  if (std::optional<Answer> refused = Recheck(target, false)) {
+    return *refused;
+  }
+  int fd = -1;
+  base::FilePath swap;
+  for (int i = 0; i < 100 && fd < 0; ++i) {
+    swap = base::FilePath(target.value() +
+                          (i ? "." + std::to_string(i) : std::string()) +
+                          kSwapSuffix);
+    fd = ::open(swap.value().c_str(),
+                O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0 && errno != EEXIST) {
+      break;
+    }
+  }
+  if (fd < 0) {
+    return Fail(Host::kStatusInvalidState, "The file could not be written.");
+  }
+  if (keep) {
+    const int source =
+        ::open(target.value().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    bool ok = source >= 0;
+    uint8_t buffer[65536];
+    while (ok) {
+      const ssize_t got = ::read(source, buffer, sizeof(buffer));
+      if (got < 0 && errno == EINTR) {
+        continue;
+      }
+      if (got <= 0) {
+        ok = got == 0;
+        break;
+      }
+      ok = WriteAll(fd, buffer, static_cast<size_t>(got));
+    }
+    if (source >= 0) {
+      ::close(source);
+    }
+    if (!ok || ::lseek(fd, 0, SEEK_SET) < 0) {
+      ::close(fd);
+      ::unlink(swap.value().c_str());
+      return Fail(Host::kStatusInvalidState, "The file could not be written.");
+    }
+  }
+  // The swap file takes the target's permission bits.
+  struct stat status;
+  if (::stat(target.value().c_str(), &status) == 0) {
+    ::fchmod(fd, status.st_mode & 07777);
+  }
+  *fd_out = fd;
+  *swap_out = swap;
+  return Answer();
+}
+
+int RemoveOne(const char* path,
+              const struct stat* /*status*/,
+              int /*type*/,
+              struct FTW* /*walk*/) {
+  return ::remove(path);
+}
+
+Answer RemoveChild(base::FilePath path, bool recursive) {
+  struct stat status;
+  if (::lstat(path.value().c_str(), &status) != 0) {
+    return Fail(Host::kStatusNotFound, kNotFound);
+  }
+  if (!S_ISDIR(status.st_mode)) {
+    // A link goes itself; what it points at stays.
+    return ::unlink(path.value().c_str()) == 0
+               ? Answer()
+               : Fail(Host::kStatusInvalidModification,
+                      "The entry could not be removed.");
+  }
+  if (::rmdir(path.value().c_str()) == 0) {
+    return Answer();
+  }
+  if (errno != ENOTEMPTY && errno != EEXIST) {
+    return Fail(Host::kStatusInvalidModification,
+                "The entry could not be removed.");
+  }
+  if (!recursive) {
+    return Fail(Host::kStatusInvalidModification,
+                "The directory is not empty.");
+  }
+  // Depth first, never following a link out of the folder.
+  return ::nftw(path.value().c_str(), &RemoveOne, 16, FTW_DEPTH | FTW_PHYS) == 0
+             ? Answer()
+             : Fail(Host::kStatusInvalidModification,
+                    "The entry could not be removed.");
+}
+
+// The folder's entries that stay inside it: (name, resolved path, is
+// directory), by name.
+struct Listed {
+  std::string name;
+  base::FilePath path;
+  bool directory = false;
+};
+std::vector<Listed> ListDirectory(const base::FilePath& directory) {
+  std::vector<Listed> listed;
+  DIR* dir = ::opendir(directory.value().c_str());
+  if (!dir) {
+    return listed;
+  }
+  while (dirent* item = ::readdir(dir)) {
+    const std::string name = item->d_name;
+    if (name == "." || name == "..") {
+      continue;
+    }
+    std::optional<base::FilePath> resolved = Resolve(directory.Append(name));
+    struct stat status;
+    if (!resolved || !directory.IsParent(*resolved) ||
+        ::stat(resolved->value().c_str(), &status) != 0 ||
+        !(S_ISREG(status.st_mode) || S_ISDIR(status.st_mode))) {
+      continue;
+    }
+    listed.push_back({name, *resolved, S_ISDIR(status.st_mode)});
+  }
+  ::closedir(dir);
+  std::sort(listed.begin(), listed.end(),
+            [](const Listed& a, const Listed& b) { return a.name < b.name; });
+  return listed;
+}
+
+// Which picked paths lie in a sensitive place.
+std::vector<bool> CheckPaths(const std::vector<base::FilePath>& paths,
+                             bool directory) {
+  const std::vector<BlockedPathRule> rules = BuildBlockedPathRules(true);
+  std::vector<bool> blocked;
+  for (const base::FilePath& path : paths) {
+    blocked.push_back(ShouldBlockAccessToPath(path, directory, {}, rules));
+  }
+  return blocked;
+}
+
+int32_t ConvertRestrictedPathAnswer(gin::Arguments* args) {
+  std::string text;
+  if (args->Length() < 1 || !args->GetNext(&text)) {
+    return 2;
+  }
+  return text == "allow" ? 0 : text == "tryAgain" ? 1 : 2;
+}
+
+}  // namespace
+
+// static
+void FileSystemAccessHost::Bind(
+    content::RenderFrameHost* frame,
+    mojo::PendingReceiver<blink::mojom::FileSystemAccessHost> receiver) {
+  mojo::MakeSelfOwnedReceiver(std::make_unique<FileSystemAccessHost>(frame),
+                              std::move(receiver));
+}
+
+FileSystemAccessHost::FileSystemAccessHost(content::RenderFrameHost* frame)
+    : frame_id_(frame->GetGlobalId()),
+      origin_(frame->GetLastCommittedOrigin()) {}
+
+FileSystemAccessHost::~FileSystemAccessHost() {
+  for (auto& [id, writer] : writers_) {
+    ::close(writer.fd);
+    ::unlink(writer.swap.value().c_str());
+  }
+}
+
+content::RenderFrameHost* FileSystemAccessHost::Frame() const {
+  return content::RenderFrameHost::FromID(frame_id_.first, frame_id_.second);
+}
+
+AppBrowserContext* FileSystemAccessHost::Context() const {
+  content::RenderFrameHost* frame = Frame();
+  content::WebContents* contents =
+      frame ? content::WebContents::FromRenderFrameHost(frame) : nullptr;
+  return contents
+             ? static_cast<AppBrowserContext*>(contents->GetBrowserContext())
+             : nullptr;
+}
+
+FileAccessPermissionStore* FileSystemAccessHost::Store() const {
+  AppBrowserContext* context = Context();
+  return context
+             ? FileAccessPermissionStoreFactory::GetForBrowserContext(context)
+             : nullptr;
+}
+
+FileSystemAccessHost::Entry* FileSystemAccessHost::Find(const std::string& id) {
+  auto found = entries_.find(id);
+  return found == entries_.end() ? nullptr : &found->second;
+}
+
+std::string FileSystemAccessHost::AddEntry(const base::FilePath& path,
+                                           HandleKind kind,
+                                           const std::string& name,
+                                           int32_t user_action) {
+  FileAccessPermissionStore* store = Store();
+  if (!store) {
+    return std::string();
+  }
+  FileAccessPermissionStore::PathInfo info{
+      FileAccessPermissionStore::PathKind::kLocal, path, name};
+  Entry entry{path, kind, name,
+              store->ReadGrantFor(origin_, info, kind, user_action),
+              store->WriteGrantFor(origin_, info, kind, user_action)};
+  const std::string id = std::to_string(next_id_++);
+  entries_[id] = std::move(entry);
+  return id;
+}
+
+// static
+std::vector<std::string> FileSystemAccessHost::Describe(const std::string& id,
+                                                        const Entry& entry) {
+  return {id, entry.kind == HandleKind::kDirectory ? "directory" : "file",
+          entry.name};
+}
+
+bool FileSystemAccessHost::Granted(const Entry& entry, bool write) {
+  return entry.read->GetStatus() == GrantStatus::kGranted &&
+         (!write || entry.write->GetStatus() == GrantStatus::kGranted);
+}
+
+std::string FileSystemAccessHost::StateOf(const Entry& entry, bool write) {
+  const GrantStatus read = entry.read->GetStatus();
+  const GrantStatus written =
+      write ? entry.write->GetStatus() : GrantStatus::kGranted;
+  if (read == GrantStatus::kDenied || written == GrantStatus::kDenied) {
+    return "denied";
+  }
+  if (read == GrantStatus::kAsk || written == GrantStatus::kAsk) {
+    return "prompt";
+  }
+  return "granted";
+}
+
+void FileSystemAccessHost::RunOnPool(base::OnceCallback<Answer()> work,
+                                     Callback callback) {
+  base::ThreadPool::PostTaskAndReplyWithResult(
+      FROM_HERE, {base::MayBlock()}, std::move(work),
+      base::BindOnce(
+          [](Callback callback, Answer answer) {
+            std::move(callback).Run(answer.status, std::move(answer.values),
+                                    std::move(answer.data));
+          },
+          std::move(callback)));
+}
+
+void FileSystemAccessHost::RequestGrants(
+    const std::string& id,
+    bool write,
+    bool activation_required,
+    base::OnceCallback<void(std::optional<Answer>)> done) {
+  Entry* entry = Find(id);
+  if (!entry) {
+    std::move(done).Run(Fail(Host::kStatusNotFound, kNotFound));
+    return;
+  }
+  scoped_refptr<FileAccessGrant> grant;
+  if (entry->read->GetStatus() == GrantStatus::kAsk) {
+    grant = entry->read;
+  } else if (write && entry->write->GetStatus() == GrantStatus::kAsk) {
+    grant = entry->write;
+  }
+  if (!grant) {
+    std::move(done).Run(std::nullopt);
+    return;
+  }
+  grant->RequestPermission(
+      frame_id_,
+      activation_required
+          ? content::FileSystemAccessPermissionGrant::kActivationRequired
+          : 1,
+      base::BindOnce(
+          [](base::WeakPtr<FileSystemAccessHost> self, std::string id,
+             bool write, bool activation_required,
+             base::OnceCallback<void(std::optional<Answer>)> done,
+             FileAccessPermissionStore::Outcome outcome) {
+            if (!self) {
+              return;
+            }
+            if (outcome ==
+                FileAccessPermissionStore::Outcome::kNoUserActivation) {
+              std::move(done).Run(
+                  Fail(Host::kStatusSecurity,
+                       "User activation is required to request permissions."));
+              return;
+            }
+            if (outcome != FileAccessPermissionStore::Outcome::kUserGranted) {
+              std::move(done).Run(std::nullopt);
+              return;
+            }
+            // The next grant the mode needs, if any.
+            self->RequestGrants(id, write, activation_required,
+                                std::move(done));
+          },
+          weak_factory_.GetWeakPtr(), id, write, activation_required,
+          std::move(done)));
+}
+
+void FileSystemAccessHost::Call(uint32_t operation,
+                                std::vector<std::string> arguments,
+                                std::vector<uint8_t> data,
+                                Callback callback) {
+  auto arg = [&](size_t index) {
+    return index < arguments.size() ? arguments[index] : std::string();
+  };
+  auto fail = [&](uint32_t status, const std::string& message) {
+    std::move(callback).Run(status, {message}, {});
+  };
+  if (!Frame() || !Store()) {
+    fail(Host::kStatusInvalidState, "The document is in an invalid state.");
+    return;
+  }
+  if (operation == Host::kPick) {
+    StartPick({std::move(arguments), std::move(callback)});
+    return;
+  }
+  // Writers first: they name no handle.
+  if (operation >= Host::kWrite && operation <= Host::kAbort) {
+    auto found = writers_.find(arg(0));
+    if (found == writers_.end()) {
+      fail(Host::kStatusInvalidState, "The stream is closed.");
+      return;
+    }
+    const int fd = found->second.fd;
+    if (operation == Host::kAbort || operation == Host::kClose) {
+      Writer writer = found->second;
+      writers_.erase(found);
+      const bool close = operation == Host::kClose;
+      RunOnPool(
+          base::BindOnce(
+              [](Writer writer, bool close) {
+                const bool synced = ::fsync(writer.fd) == 0;
+                ::close(writer.fd);
+                if (!close) {
+                  ::unlink(writer.swap.value().c_str());
+                  return Answer();
+                }
+                // A link put in the target's place meanwhile is
+                // replaced, never followed.
+                if (!synced || ::rename(writer.swap.value().c_str(),
+                                        writer.target.value().c_str()) != 0) {
+                  ::unlink(writer.swap.value().c_str());
+                  return Fail(Host::kStatusInvalidState,
+                              "The file could not be written.");
+                }
+                return Answer();
+              },
+              std::move(writer), close),
+          std::move(callback));
+      return;
+    }
+    const std::string number = arg(1);
+    char* end = nullptr;
+    const long long value = std::strtoll(number.c_str(), &end, 10);
+    const bool has_value = !number.empty() && end && *end == '\0' && value >= 0;
+    if (operation != Host::kWrite && !has_value) {
+      fail(Host::kStatusTypeError, "The position or size is not valid.");
+      return;
+    }
+    RunOnPool(
+        base::BindOnce(
+            [](uint32_t operation, int fd, bool has_value, long long value,
+               std::vector<uint8_t> data) {
+              const Answer failed = Fail(Host::kStatusInvalidState,
+                                         "The file could not be written.");
+              if (operation == Host::kTruncate) {
+                const off_t at = ::lseek(fd, 0, SEEK_CUR);
+                if (::ftruncate(fd, value) != 0) {
+                  return failed;
+                }
+                if (at > value) {
+                  ::lseek(fd, value, SEEK_SET);
+                }
+                return Answer();
+              }
+              if (has_value) {
+                // Past the end: the gap reads as zeros.
+                if (::lseek(fd, value, SEEK_SET) < 0) {
+                  return failed;
+                }
+              }
+              if (operation == Host::kSeek) {
+                return Answer();
+              }
+              return WriteAll(fd, data.data(), data.size()) ? Answer() : failed;
+            },
+            operation, fd, has_value, value, std::move(data)),
+        std::move(callback));
+    return;
+  }
+  Entry* entry = Find(arg(0));
+  if (!entry) {
+    fail(Host::kStatusNotFound, kNotFound);
+    return;
+  }
+  const bool directory = entry->kind == HandleKind::kDirectory;
+  switch (operation) {
+    case Host::kQueryPermission:
+      std::move(callback).Run(Host::kStatusOk,
+                              {StateOf(*entry, arg(1) == "readwrite")}, {});
+      return;
+    case Host::kRequestPermission: {
+      const bool write = arg(1) == "readwrite";
+      RequestGrants(
+          arg(0), write, true,
+          base::BindOnce(
+              [](base::WeakPtr<FileSystemAccessHost> self, std::string id,
+                 bool write, Callback callback, std::optional<Answer> refused) {
+                Entry* entry = self ? self->Find(id) : nullptr;
+                if (refused || !entry) {
+                  Answer answer = refused
+                                      ? *refused
+                                      : Fail(Host::kStatusNotFound, kNotFound);
+                  std::move(callback).Run(answer.status, answer.values, {});
+                  return;
+                }
+                std::move(callback).Run(Host::kStatusOk,
+                                        {self->StateOf(*entry, write)}, {});
+              },
+              weak_factory_.GetWeakPtr(), arg(0), write, std::move(callback)));
+      return;
+    }
+    case Host::kGetFile:
+      if (directory) {
+        fail(Host::kStatusTypeMismatch, "The handle is not a file.");
+        return;
+      }
+      if (!Granted(*entry, false)) {
+        fail(Host::kStatusNotAllowed, kNotAllowed);
+        return;
+      }
+      RunOnPool(base::BindOnce(&ReadFile, entry->path, entry->name),
+                std::move(callback));
+      return;
+    case Host::kCreateWritable: {
+      if (directory) {
+        fail(Host::kStatusTypeMismatch, "The handle is not a file.");
+        return;
+      }
+      const bool keep = arg(1) == "1";
+      RequestGrants(
+          arg(0), true, true,
+          base::BindOnce(
+              [](base::WeakPtr<FileSystemAccessHost> self, std::string id,
+                 bool keep, Callback callback,
+                 std::optional<Answer> /*refused*/) {
+                Entry* entry = self ? self->Find(id) : nullptr;
+                if (!entry) {
+                  std::move(callback).Run(Host::kStatusNotFound, {kNotFound},
+                                          {});
+                  return;
+                }
+                if (!self->Granted(*entry, true)) {
+                  std::move(callback).Run(Host::kStatusNotAllowed,
+                                          {kNotAllowed}, {});
+                  return;
+                }
+                auto opened = std::make_unique<std::pair<int, base::FilePath>>(
+                    -1, base::FilePath());
+                auto* slot = opened.get();
+                base::ThreadPool::PostTaskAndReplyWithResult(
+                    FROM_HERE, {base::MayBlock()},
+                    base::BindOnce(&OpenSwap, entry->path, keep, &slot->first,
+                                   &slot->second),
+                    base::BindOnce(
+                        [](base::WeakPtr<FileSystemAccessHost> self,
+                           base::FilePath target,
+                           std::unique_ptr<std::pair<int, base::FilePath>>
+                               opened,
+                           Callback callback, Answer answer) {
+                          if (answer.status != Host::kStatusOk) {
+                            std::move(callback).Run(answer.status,
+                                                    answer.values, {});
+                            return;
+                          }
+                          if (!self) {
+                            ::close(opened->first);
+                            ::unlink(opened->second.value().c_str());
+                            return;
+                          }
+                          const std::string writer =
+                              "w" + std::to_string(self->next_id_++);
+                          self->writers_[writer] = {opened->first,
+                                                    opened->second, target};
+                          std::move(callback).Run(Host::kStatusOk, {writer},
+                                                  {});
+                        },
+                        self, entry->path, std::move(opened),
+                        std::move(callback)));
+              },
+              weak_factory_.GetWeakPtr(), arg(0), keep, std::move(callback)));
+      return;
+    }
+    case Host::kEntries: {
+      if (!directory) {
+        fail(Host::kStatusTypeMismatch, "The handle is not a directory.");
+        return;
+      }
+      if (!Granted(*entry, false)) {
+        fail(Host::kStatusNotAllowed, kNotAllowed);
+        return;
+      }
+      if (std::optional<Answer> refused = Recheck(entry->path, true)) {
+        std::move(callback).Run(refused->status, refused->values, {});
+        return;
+      }
+      std::vector<std::string> values;
+      for (const Listed& child : ListDirectory(entry->path)) {
+        const std::string id = AddEntry(
+            child.path,
+            child.directory ? HandleKind::kDirectory : HandleKind::kFile,
+            child.name, FileAccessPermissionStore::kNoUserAction);
+        for (std::string& value : Describe(id, entries_[id])) {
+          values.push_back(std::move(value));
+        }
+      }
+      std::move(callback).Run(Host::kStatusOk, std::move(values), {});
+      return;
+    }
+    case Host::kGetChild: {
+      const std::string name = arg(1);
+      const bool want_directory = arg(2) == "directory";
+      const bool create = arg(3) == "1";
+      if (!directory) {
+        fail(Host::kStatusTypeMismatch, "The handle is not a directory.");
+        return;
+      }
+      if (!IsValidName(name)) {
+        fail(Host::kStatusTypeError, kBadName);
+        return;
+      }
+      if (!Granted(*entry, create)) {
+        fail(Host::kStatusNotAllowed, kNotAllowed);
+        return;
+      }
+      if (std::optional<Answer> refused = Recheck(entry->path, true)) {
+        std::move(callback).Run(refused->status, refused->values, {});
+        return;
+      }
+      const base::FilePath parent = entry->path;
+      const base::FilePath child = parent.Append(name);
+      struct stat status;
+      if (::lstat(child.value().c_str(), &status) != 0) {
+        if (!create) {
+          fail(Host::kStatusNotFound, kNotFound);
+          return;
+        }
+        const int made =
+            want_directory
+                ? ::mkdir(child.value().c_str(), 0777)
+                : ::open(child.value().c_str(),
+                         O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                         0666);
+        if (made < 0) {
+          fail(Host::kStatusInvalidModification,
+               "The entry could not be created.");
+          return;
+        }
+        if (!want_directory) {
+          ::close(made);
+        }
+      }
+      std::optional<base::FilePath> resolved = Resolve(child);
+      if (!resolved || !parent.IsParent(*resolved) ||
+          ::stat(resolved->value().c_str(), &status) != 0) {
+        fail(Host::kStatusNotAllowed, kNotAllowed);
+        return;
+      }
+      if (want_directory != S_ISDIR(status.st_mode) ||
+          !(S_ISDIR(status.st_mode) || S_ISREG(status.st_mode))) {
+        fail(Host::kStatusTypeMismatch,
+             "The path supplied exists, but was not an entry of requested "
+             "type.");
+        return;
+      }
+      const std::string id =
+          AddEntry(*resolved,
+                   want_directory ? HandleKind::kDirectory : HandleKind::kFile,
+                   name, FileAccessPermissionStore::kNoUserAction);
+      std::move(callback).Run(Host::kStatusOk, Describe(id, entries_[id]), {});
+      return;
+    }
+    case Host::kRemoveEntry: {
+      const std::string name = arg(1);
+      if (!directory) {
+        fail(Host::kStatusTypeMismatch, "The handle is not a directory.");
+        return;
+      }
+      if (!IsValidName(name)) {
+        fail(Host::kStatusTypeError, kBadName);
+        return;
+      }
+      if (!Granted(*entry, true)) {
+        fail(Host::kStatusNotAllowed, kNotAllowed);
+        return;
+      }
+      if (std::optional<Answer> refused = Recheck(entry->path, true)) {
+        std::move(callback).Run(refused->status, refused->values, {});
+        return;
+      }
+      RunOnPool(
+          base::BindOnce(&RemoveChild, entry->path.Append(name), arg(2) == "1"),
+          std::move(callback));
+      return;
+    }
+    case Host::kResolve:
+    case Host::kIsSameEntry: {
+      Entry* other = Find(arg(1));
+      if (!other) {
+        fail(Host::kStatusNotFound, kNotFound);
+        return;
+      }
+      if (operation == Host::kIsSameEntry) {
+        std::move(callback).Run(
+            Host::kStatusOk,
+            {other->path == entry->path && other->kind == entry->kind ? "1"
+                                                                      : "0"},
+            {});
+        return;
+      }
+      std::vector<std::string> values;
+      base::FilePath relative;
+      if (other->path == entry->path) {
+        values.push_back("1");
+      } else if (directory &&
+                 entry->path.AppendRelativePath(other->path, &relative)) {
+        values.push_back("1");
+        for (std::string& part : relative.GetComponents()) {
+          values.push_back(std::move(part));
+        }
+      } else {
+        values.push_back("0");
+      }
+      std::move(callback).Run(Host::kStatusOk, std::move(values), {});
+      return;
+    }
+  }
+  fail(Host::kStatusTypeError, "Unknown call.");
+}
+
+void FileSystemAccessHost::StartPick(Pick pick) {
+  content::RenderFrameHost* frame = Frame();
+  content::RenderFrameHost* main_frame =
+      frame ? frame->GetMainFrame() : nullptr;
+  auto fail = [&](uint32_t status, const std::string& message) {
+    std::move(pick.callback).Run(status, {message}, {});
+  };
+  if (origin_.opaque()) {
+    fail(Host::kStatusSecurity,
+         "Sandboxed documents aren't allowed to show a file picker.");
+    return;
+  }
+  if (picking_) {
+    fail(Host::kStatusNotAllowed, "File picker already active.");
+    return;
+  }
+  if (!main_frame || !main_frame->HasTransientUserActivation()) {
+    fail(Host::kStatusSecurity,
+         "Must be handling a user gesture to show a file picker.");
+    return;
+  }
+  main_frame->ConsumeTransientUserActivation();
+  const std::vector<std::string>& args = pick.arguments;
+  auto arg = [&](size_t index) {
+    return index < args.size() ? args[index] : std::string();
+  };
+  const std::string kind = arg(0);
+  const std::string picker_id = arg(3);
+  if (picker_id.size() > 32 ||
+      !std::all_of(picker_id.begin(), picker_id.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' ||
+               c == '-';
+      })) {
+    fail(Host::kStatusTypeError, "Invalid 'id' property.");
+    return;
+  }
+  content::WebContents* contents =
+      content::WebContents::FromRenderFrameHost(frame);
+  WebContentsWrapper* wrapper = WebContentsWrapper::FindFor(contents);
+  WindowRelay* window = wrapper ? wrapper->owner_window() : nullptr;
+  if (!window) {
+    fail(Host::kStatusAbort, kAborted);
+    return;
+  }
+  FileAccessPermissionStore* store = Store();
+  // Where the picker starts: the id's last folder, else `startIn` (a
+  // well-known folder or a handle's), else the default picker's.
+  base::FilePath start = store->GetLastPickedDirectory(origin_, picker_id).path;
+  const std::string start_in = arg(4);
+  if (!picker_id.empty() && start.empty()) {
+    start = store->GetLastPickedDirectory(origin_, std::string()).path;
+  }
+  if (!start_in.empty() &&
+      (picker_id.empty() ||
+       store->GetLastPickedDirectory(origin_, picker_id).path.empty())) {
+    static constexpr const char* kWellKnown[] = {
+        "desktop", "documents", "downloads", "music", "pictures", "videos"};
+    for (int i = 0; i < 6; ++i) {
+      if (start_in == kWellKnown[i]) {
+        start = FileAccessPermissionStore::GetWellKnownDirectoryPath(i);
+      }
+    }
+    if (Entry* entry =
+            start_in.rfind("h:", 0) == 0 ? Find(start_in.substr(2)) : nullptr) {
+      start = entry->kind == HandleKind::kDirectory ? entry->path
+                                                    : entry->path.DirName();
+    }
+  }
+  FileDialogSettings settings;
+  settings.parent_window = window->GetAcceleratedWidget();
+  FileAccessPermissionStore::PickerOptions options;
+  if (kind == "directory") {
+    options.kind = FileAccessPermissionStore::PickerKind::kDirectory;
+    settings.properties = kOpenDirectoryProperty;
+  } else if (kind == "save") {
+    options.kind = FileAccessPermissionStore::PickerKind::kSaveFile;
+  } else {
+    settings.properties =
+        kOpenFileProperty | (arg(1) == "1" ? kMultiSelectionsProperty : 0);
+  }
+  options.access = arg(2) == "readwrite"
+                       ? FileAccessPermissionStore::PickerAccess::kReadWrite
+                       : FileAccessPermissionStore::PickerAccess::kRead;
+  settings.title =
+      base::UTF16ToUTF8(FileAccessPermissionStore::GetPickerTitle(options));
+  // Only a name: the page never names the folder.
+  std::string suggested = base::FilePath(arg(5)).BaseName().value();
+  if (!IsValidName(suggested)) {
+    suggested.clear();
+  }
+  settings.default_path = kind == "save" && !suggested.empty()
+                              ? (start.empty() ? base::FilePath(suggested)
+                                               : start.Append(suggested))
+                              : start;
+  // Types: "description", then its extensions, each list ended by "".
+  for (size_t i = 7; i < args.size(); ++i) {
+    std::string description = args[i];
+    std::vector<std::string> extensions;
+    for (++i; i < args.size() && !args[i].empty(); ++i) {
+      std::string extension = args[i];
+      if (!extension.empty() && extension[0] == '.') {
+        extension.erase(0, 1);
+      }
+      if (!extension.empty() &&
+          std::all_of(extension.begin(), extension.end(), [](char c) {
+            return std::isalnum(static_cast<unsigned char>(c)) || c == '_' ||
+                   c == '-' || c == '+' || c == '.';
+          })) {
+        extensions.push_back(extension);
+      }
+    }
+    if (!extensions.empty()) {
+      if (description.empty()) {
+        for (const std::string& extension : extensions) {
+          description += (description.empty() ? "*." : ";*.") + extension;
+        }
+      }
+      settings.filters.emplace_back(description, extensions);
+    }
+  }
+  if (arg(6) != "1" && !settings.filters.empty()) {
+    settings.filters.emplace_back(base::UTF16ToUTF8(win_names::kAllFilesName),
+                                  std::vector<std::string>{"*"});
+  }
+  picking_ = true;
+  auto answered = base::BindOnce(&FileSystemAccessHost::OnPicked,
+                                 weak_factory_.GetWeakPtr(), std::move(pick));
+  if (kind == "save") {
+    RunSaveFileDialogAsync(
+        settings,
+        base::BindOnce(
+            [](base::OnceCallback<void(
+                   std::optional<std::vector<base::FilePath>>)> answered,
+               std::optional<base::FilePath> path) {
+              std::move(answered).Run(
+                  path ? std::optional<std::vector<base::FilePath>>({*path})
+                       : std::nullopt);
+            },
+            std::move(answered)));
+    return;
+  }
+  RunOpenFileDialogAsync(settings, std::move(answered));
+}
+
+void FileSystemAccessHost::OnPicked(
+    Pick pick,
+    std::optional<std::vector<base::FilePath>> paths) {
+  picking_ = false;
+  if (!paths || paths->empty() || !Frame()) {
+    std::move(pick.callback).Run(Host::kStatusAbort, {kAborted}, {});
+    return;
+  }
+  if (pick.arguments.empty() || pick.arguments[0] != "open" ||
+      pick.arguments.size() < 2 || pick.arguments[1] != "1") {
+    paths->resize(1);
+  }
+  const bool directory = pick.arguments[0] == "directory";
+  std::vector<base::FilePath> picked = *paths;
+  base::ThreadPool::PostTaskAndReplyWithResult(
+      FROM_HERE, {base::MayBlock()},
+      base::BindOnce(&CheckPaths, std::move(picked), directory),
+      base::BindOnce(&FileSystemAccessHost::OnPathsChecked,
+                     weak_factory_.GetWeakPtr(), std::move(pick),
+                     std::move(*paths)));
+}
+
+void FileSystemAccessHost::OnPathsChecked(Pick pick,
+                                          std::vector<base::FilePath> paths,
+                                          std::vector<bool> blocked) {
+  const auto first = std::find(blocked.begin(), blocked.end(), true);
+  if (first == blocked.end()) {
+    FinishPick(std::move(pick), std::move(paths));
+    return;
+  }
+  const base::FilePath path = paths[first - blocked.begin()];
+  const bool directory = pick.arguments[0] == "directory";
+  base::Value::Dict details;
+  details.Set(kOriginKey, origin_.Serialize());
+  details.Set(kIsDirectoryKey, directory);
+  details.Set(kPathKey, path.value());
+  // The answer comes once: a prompt nobody hears is denied.
+  auto shared = std::make_shared<std::optional<Pick>>(std::move(pick));
+  auto answer = [](base::WeakPtr<FileSystemAccessHost> self,
+                   std::shared_ptr<std::optional<Pick>> pick,
+                   std::vector<base::FilePath> paths, int32_t answer) {
+    if (!self || !pick->has_value()) {
+      return;
+    }
+    Pick taken = std::move(**pick);
+    pick->reset();
+    self->OnRestrictedAnswer(std::move(taken), std::move(paths), answer);
+  };
+  bool listened = false;
+  SessionWrapper::EmitCancelable(
+      Context(), kRestrictedEvent, std::move(details),
+      base::BindRepeating(
+          [](decltype(answer) run, base::WeakPtr<FileSystemAccessHost> self,
+             std::shared_ptr<std::optional<Pick>> pick,
+             std::vector<base::FilePath> paths, gin::Arguments* args) {
+            run(self, pick, paths, ConvertRestrictedPathAnswer(args));
+          },
+          answer, weak_factory_.GetWeakPtr(), shared, paths),
+      &listened);
+  if (!listened) {
+    answer(weak_factory_.GetWeakPtr(), shared, std::move(paths), 2);
+  }
+}
+
+void FileSystemAccessHost::OnRestrictedAnswer(Pick pick,
+                                              std::vector<base::FilePath> paths,
+                                              int32_t answer) {
+  if (answer == 0) {
+    FinishPick(std::move(pick), std::move(paths));
+    return;
+  }
+  if (answer == 1 && Frame()) {
+    // The picker again, on the activation that opened the first.
+    if (content::RenderFrameHost* main_frame = Frame()->GetMainFrame()) {
+      main_frame->NotifyTransientUserActivation();
+    }
+    StartPick(std::move(pick));
+    return;
+  }
+  std::move(pick.callback).Run(Host::kStatusAbort, {kAborted}, {});
+}
+
+void FileSystemAccessHost::FinishPick(Pick pick,
+                                      std::vector<base::FilePath> paths) {
+  FileAccessPermissionStore* store = Store();
+  if (!store || !Frame()) {
+    std::move(pick.callback).Run(Host::kStatusAbort, {kAborted}, {});
+    return;
+  }
+  const std::string kind = pick.arguments[0];
+  const bool directory = kind == "directory";
+  const bool save = kind == "save";
+  if (save) {
+    // The save picker gives an empty file, made now.
+    const int fd =
+        ::open(paths[0].value().c_str(),
+               O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd < 0) {
+      std::move(pick.callback).Run(Host::kStatusNotAllowed, {kNotAllowed}, {});
+      return;
+    }
+    ::close(fd);
+  }
+  std::vector<std::string> values;
+  std::string first_id;
+  for (const base::FilePath& picked : paths) {
+    std::optional<base::FilePath> resolved = Resolve(picked);
+    if (!resolved) {
+      continue;
+    }
+    const std::string id = AddEntry(
+        *resolved, directory ? HandleKind::kDirectory : HandleKind::kFile,
+        picked.BaseName().value(),
+        save ? FileAccessPermissionStore::kSavePickerAction
+             : FileAccessPermissionStore::kOpenPickerAction);
+    if (first_id.empty()) {
+      first_id = id;
+    }
+    for (std::string& value : Describe(id, entries_[id])) {
+      values.push_back(std::move(value));
+    }
+  }
+  if (first_id.empty()) {
+    std::move(pick.callback).Run(Host::kStatusNotFound, {kNotFound}, {});
+    return;
+  }
+  const base::FilePath& first = entries_[first_id].path;
+  store->SetLastPickedDirectory(
+      origin_, pick.arguments.size() > 3 ? pick.arguments[3] : std::string(),
+      {FileAccessPermissionStore::PathKind::kLocal,
+       directory ? first : first.DirName(), std::string()});
+  // A folder, or a file opened for writing, asks at once for what the
+  // page's mode needs.
+  const bool write =
+      pick.arguments.size() > 2 && pick.arguments[2] == "readwrite";
+  if (!directory && !write) {
+    std::move(pick.callback).Run(Host::kStatusOk, std::move(values), {});
+    return;
+  }
+  RequestGrants(
+      first_id, write, false,
+      base::BindOnce(
+          [](base::WeakPtr<FileSystemAccessHost> self, std::string id,
+             bool write, Callback callback, std::vector<std::string> values,
+             std::optional<Answer> refused) {
+            Entry* entry = self ? self->Find(id) : nullptr;
+            const bool granted =
+                !refused && entry && self->Granted(*entry, write);
+            if (self) {
+              self->OnPickGranted(std::move(callback), std::move(values),
+                                  granted);
+            }
+          },
+          weak_factory_.GetWeakPtr(), first_id, write, std::move(pick.callback),
+          std::move(values)));
+}
+
+void FileSystemAccessHost::OnPickGranted(Callback callback,
+                                         std::vector<std::string> values,
+                                         bool granted) {
+  if (!granted) {
+    std::move(callback).Run(Host::kStatusAbort, {kAborted}, {});
+    return;
+  }
+  std::move(callback).Run(Host::kStatusOk, std::move(values), {});
+}
+
+}  // namespace vireo

@@ -1,0 +1,128 @@
+#ifndef SRC_CONTENTS_FILE_SYSTEM_ACCESS_HOST_H_
+#define SRC_CONTENTS_FILE_SYSTEM_ACCESS_HOST_H_
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/base/files/file_path.h"
+#include "platform/base/memory/scoped_refptr.h"
+#include "platform/base/memory/weak_ptr.h"
+#include "platform/blink/public/common/file_system_access/file_system_access_ipc.h"
+#include "platform/mojo/bindings/pending.h"
+#include "platform/network/url/origin.h"
+#include "src/browser/file_access_permission_store.h"
+
+namespace content {
+class RenderFrameHost;
+}
+
+namespace vireo {
+
+class AppBrowserContext;
+
+// One document's file-system access, browser end: its pickers (over the
+// page window's file dialogs, each needing a fresh user activation), and
+// its handles. A handle is an id of this host naming a path the browser
+// resolved itself (links followed, never out of the folder a child was
+// asked of); every call checks the origin's read or write grant in the
+// context's permission store. Writes go to a swap file beside the target,
+// moved into place on close. Made per pipe; goes with it (unclosed swap
+// files are removed). Lives on the UI thread; file work runs on the thread
+// pool.
+class FileSystemAccessHost : public blink::mojom::FileSystemAccessHost {
+ public:
+  static void Bind(
+      content::RenderFrameHost* frame,
+      mojo::PendingReceiver<blink::mojom::FileSystemAccessHost> receiver);
+
+  explicit FileSystemAccessHost(content::RenderFrameHost* frame);
+  FileSystemAccessHost(const FileSystemAccessHost&) = delete;
+  FileSystemAccessHost& operator=(const FileSystemAccessHost&) = delete;
+  ~FileSystemAccessHost() override;
+
+  // blink::mojom::FileSystemAccessHost:
+  void Call(uint32_t operation,
+            std::vector<std::string> arguments,
+            std::vector<uint8_t> data,
+            Callback callback) override;
+
+  // What a finished call answers.
+  struct Answer {
+    uint32_t status = kStatusOk;
+    std::vector<std::string> values;
+    std::vector<uint8_t> data;
+  };
+
+ private:
+  using HandleKind = FileAccessPermissionStore::HandleKind;
+
+  struct Entry {
+    base::FilePath path;  // Resolved: no link in it.
+    HandleKind kind = HandleKind::kFile;
+    std::string name;
+    scoped_refptr<FileAccessGrant> read;
+    scoped_refptr<FileAccessGrant> write;
+  };
+  struct Writer {
+    int fd = -1;
+    base::FilePath swap;
+    base::FilePath target;
+  };
+  struct Pick {
+    std::vector<std::string> arguments;
+    Callback callback;
+  };
+
+  content::RenderFrameHost* Frame() const;
+  AppBrowserContext* Context() const;
+  FileAccessPermissionStore* Store() const;
+  // The handle's entry, or none.
+  Entry* Find(const std::string& id);
+  // A new handle for `path` with the grants of `user_action`.
+  std::string AddEntry(const base::FilePath& path,
+                       HandleKind kind,
+                       const std::string& name,
+                       int32_t user_action);
+  static std::vector<std::string> Describe(const std::string& id,
+                                           const Entry& entry);
+  bool Granted(const Entry& entry, bool write);
+
+  void StartPick(Pick pick);
+  void OnPicked(Pick pick, std::optional<std::vector<base::FilePath>> paths);
+  void OnPathsChecked(Pick pick,
+                      std::vector<base::FilePath> paths,
+                      std::vector<bool> blocked);
+  void OnRestrictedAnswer(Pick pick,
+                          std::vector<base::FilePath> paths,
+                          int32_t answer);
+  void FinishPick(Pick pick, std::vector<base::FilePath> paths);
+  void OnPickGranted(Callback callback,
+                     std::vector<std::string> values,
+                     bool granted);
+
+  // Asks for what `mode` needs of the entry, in turn; `done` gets whether
+  // all of it is granted, or a refusal for want of activation.
+  void RequestGrants(const std::string& id,
+                     bool write,
+                     bool activation_required,
+                     base::OnceCallback<void(std::optional<Answer>)> done);
+  std::string StateOf(const Entry& entry, bool write);
+
+  void RunOnPool(base::OnceCallback<Answer()> work, Callback callback);
+
+  const std::pair<int, int> frame_id_;
+  const url::Origin origin_;
+  std::map<std::string, Entry> entries_;
+  std::map<std::string, Writer> writers_;
+  uint64_t next_id_ = 1;
+  bool picking_ = false;
+  base::WeakPtrFactory<FileSystemAccessHost> weak_factory_{this};
+};
+
+}  // namespace vireo
+
+#endif  // SRC_CONTENTS_FILE_SYSTEM_ACCESS_HOST_H_

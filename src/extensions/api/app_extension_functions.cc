@@ -1,0 +1,16 @@
+#include "src/extensions/api/app_extension_functions.h"
+
+#include "platform/extensions/browser/extension_function_registry.h"
+#include "src/extensions/api/resources_private_api.h"
+#include "src/extensions/api/stubbed_functions.h"
+
+namespace vireo {
+
+void RegisterAppExtensionFunctions() {
+  RegisterStubbedFunctions();
+  extensions::ExtensionFunctionRegistry::GetInstance()
+      .RegisterFunction<ResourcesGetStringsHandler>(
+          "resourcesPrivate.getStrings");
+}
+
+}  // namespace vireo

@@ -1,0 +1,49 @@
+#ifndef SRC_EXTENSIONS_APP_EXTENSIONS_RENDERER_CLIENT_H_
+#define SRC_EXTENSIONS_APP_EXTENSIONS_RENDERER_CLIENT_H_
+
+#include <memory>
+
+#include "platform/extensions/extensions_client.h"
+#include "platform/extensions/renderer/extensions_renderer_client.h"
+#include "src/extensions/content_script_injector.h"
+
+namespace vireo {
+
+// The runtime's extensions client in a renderer: content scripts use
+// isolated worlds from 1048576 up, and the document stages go to the
+// dispatcher. Stateless; owned by the full renderer client.
+class AppExtensionsRendererClient
+    : public extensions::ExtensionsRendererClient {
+ public:
+  AppExtensionsRendererClient();
+  ~AppExtensionsRendererClient() override;
+
+  int GetLowestIsolatedWorldId() const override;
+
+  // The content scripts of the renderer's frames.
+  ContentScriptInjector& content_scripts() { return content_scripts_; }
+
+ private:
+  ContentScriptInjector content_scripts_;
+};
+
+// The runtime's renderer APIs: the frame's native handler and the hooks of
+// the "extension" and "tabs" namespaces. Stateless.
+class AppRendererApiProvider
+    : public extensions::ExtensionsRendererAPIProvider {
+ public:
+  void RegisterNativeHandlers(extensions::ModuleSystem* module_system,
+                              extensions::ScriptContext* context) override;
+  void AddBindingsSystemHooks(
+      extensions::APIBindingsSystem* bindings_system) override;
+};
+
+// Makes a renderer's extension clients: `AppExtensionsClient` first, then
+// the renderer client with its providers.
+void MakeAppExtensionClients(
+    std::unique_ptr<extensions::ExtensionsClient>* client,
+    std::unique_ptr<extensions::ExtensionsRendererClient>* renderer_client);
+
+}  // namespace vireo
+
+#endif  // SRC_EXTENSIONS_APP_EXTENSIONS_RENDERER_CLIENT_H_

@@ -1,0 +1,95 @@
+#ifndef SRC_EXTENSIONS_CONTENT_SCRIPT_INJECTOR_H_
+#define SRC_EXTENSIONS_CONTENT_SCRIPT_INJECTOR_H_
+
+#include <string>
+#include <vector>
+
+#include "platform/extensions/renderer/extensions_renderer_client.h"
+#include "platform/extensions/url_pattern.h"
+
+class GURL;
+
+namespace vireo {
+
+// When in a document's life a content script runs.
+enum class RunLocation { kDocumentStart, kDocumentEnd, kDocumentIdle };
+
+// One manifest content script as a renderer receives it: patterns, and
+// the texts of its files in manifest order.
+struct RendererContentScript {
+  RendererContentScript();
+  RendererContentScript(const RendererContentScript&);
+  RendererContentScript& operator=(const RendererContentScript&);
+  ~RendererContentScript();
+
+  std::vector<std::string> matches;
+  std::vector<std::string> exclude_matches;
+  std::vector<std::string> js_texts;
+  std::vector<std::string> css_texts;
+  RunLocation run_at = RunLocation::kDocumentIdle;
+  bool all_frames = false;
+};
+
+// A loaded extension as a renderer knows it.
+struct RendererExtension {
+  RendererExtension();
+  RendererExtension(const RendererExtension&);
+  RendererExtension& operator=(const RendererExtension&);
+  ~RendererExtension();
+
+  std::string id;
+  // Whether its scripts may run in file: pages.
+  bool allow_file_access = false;
+  std::vector<RendererContentScript> content_scripts;
+};
+
+// What runs in one frame at one stage: in the extension's own world.
+struct ContentScriptInjection {
+  int world_id = 0;
+  std::string extension_id;
+  std::vector<std::string> js_texts;
+  std::vector<std::string> css_texts;
+};
+
+// The renderer's loaded extensions and the content scripts they run in its
+// frames. Each extension's scripts share one isolated world (the lowest
+// extension world plus the extension's index in the loaded list), never
+// the page's and never one with Node; they see the page's DOM. Style
+// sheets join the document at their stage. Main thread.
+class ContentScriptInjector : public extensions::Dispatcher {
+ public:
+  ContentScriptInjector();
+  ContentScriptInjector(const ContentScriptInjector&) = delete;
+  ContentScriptInjector& operator=(const ContentScriptInjector&) = delete;
+  ~ContentScriptInjector() override;
+
+  // Replaces what the renderer knows (the browser sends the whole list on
+  // every change).
+  void SetExtensions(std::vector<RendererExtension> extensions);
+  const std::vector<RendererExtension>& extensions() const {
+    return extensions_;
+  }
+
+  // The injections for a document of `url` at `location`, in extension
+  // and then manifest order.
+  std::vector<ContentScriptInjection> GetInjections(const GURL& url,
+                                                    bool is_main_frame,
+                                                    RunLocation location) const;
+
+  // extensions::Dispatcher:
+  void RunScriptsAtDocumentStart(content::RenderFrame* frame) override;
+  void RunScriptsAtDocumentEnd(content::RenderFrame* frame) override;
+  void RunScriptsAtDocumentIdle(content::RenderFrame* frame) override;
+
+ private:
+  void Run(content::RenderFrame* frame, RunLocation location);
+
+  std::vector<RendererExtension> extensions_;
+};
+
+// The script that adds `css` to the document as a style sheet.
+std::string StyleInjectionScript(const std::string& css);
+
+}  // namespace vireo
+
+#endif  // SRC_EXTENSIONS_CONTENT_SCRIPT_INJECTOR_H_
