@@ -9,7 +9,8 @@ namespace base {
 
 // The record of calls the runtime made into stand-ins that have no real
 // effect on this machine (console attachment, dark mode, sandbox broker...).
-// Each entry is one line, "area.call(arguments)". Thread-safe.
+// Each entry is one line, "area.call(arguments)", kept only in test builds
+// (the newest 65536). Thread-safe.
 class PlatformJournal {
  public:
   static void Record(std::string_view entry);

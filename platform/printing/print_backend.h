@@ -23,11 +23,22 @@ struct PrinterBasicInfo {
   std::string display_name;
   std::string printer_description;
   std::map<std::string, std::string> options;
+  // The print system's default destination.
+  bool is_default = false;
 };
 using PrinterList = std::vector<PrinterBasicInfo>;
 
-// The printers of the machine, through the print system (CUPS): creation and
-// enumeration only. Any thread that may block; one backend per use.
+// A job handed to a printer: the destination, its title, the IPP options
+// and the document (PDF bytes).
+struct PrintJob {
+  std::string printer_name;
+  std::string title;
+  std::map<std::string, std::string> options;
+  std::string document;
+};
+
+// The printers of the machine, through the print system (CUPS). Any thread
+// that may block; one backend per use.
 class PrintBackend : public base::RefCountedThreadSafe<PrintBackend> {
  public:
   static scoped_refptr<PrintBackend> CreateInstance(const std::string& locale);
@@ -40,6 +51,17 @@ class PrintBackend : public base::RefCountedThreadSafe<PrintBackend> {
   // ("printer-make-and-model") and all its options. A failure may leave
   // part of the list.
   mojom::ResultCode EnumeratePrinters(PrinterList* printers);
+
+  // The default destination's name, "" when there is none.
+  mojom::ResultCode GetDefaultPrinterName(std::string* name);
+  // Whether `name` ("printer" or "printer/instance") is a destination.
+  bool IsValidPrinter(const std::string& name);
+  // The destination's default resolution in dots per inch; false when it
+  // has none or is unknown.
+  bool GetDefaultResolution(const std::string& name, int* x, int* y);
+  // Submits `job` as one PDF document; the print system's job id on
+  // success.
+  mojom::ResultCode SubmitJob(const PrintJob& job, int* job_id);
 
   const std::string& locale() const { return locale_; }
 
@@ -56,6 +78,12 @@ class PrintBackend : public base::RefCountedThreadSafe<PrintBackend> {
 void SetPrintersForTesting(const PrinterList& printers,
                            mojom::ResultCode result);
 void ClearPrintersForTesting();
+// While printers are set: the default query's result, each printer's
+// resolution from its "printer-resolution-default" option ("600x600dpi"),
+// and jobs kept here, answered with `result`.
+void SetDefaultQueryResultForTesting(mojom::ResultCode result);
+void SetJobResultForTesting(mojom::ResultCode result);
+std::vector<PrintJob> TakeJobsForTesting();
 #endif
 
 }  // namespace printing

@@ -267,6 +267,8 @@ void AppBrowserContext::InitPreferences() {
   registry->RegisterFilePathPref(names::kDownloadDefaultDirectory, downloads);
   registry->RegisterListPref(names::kDownloadAutoOpenByType);
   registry->RegisterDictionaryPref(names::kDevToolsFrontendSettings);
+  registry->RegisterDoublePref(names::kDevToolsZoomLevel, 0.0);
+  registry->RegisterDictionaryPref(names::kDevToolsFileSystemPaths);
   MediaIdSaltRecord::RegisterPrefs(registry.get());
   ZoomLevelDelegate::RegisterPrefs(registry.get());
   if (!in_memory_) {

@@ -44,6 +44,11 @@ static_assert(std::string_view(kMediaDeviceIdSalt).size() == 29);
 inline constexpr char kDevToolsFrontendSettings[] =
     "devtools.frontend_settings";
 static_assert(std::string_view(kDevToolsFrontendSettings).size() == 26);
+// The folders the developer tools may use, path to type.
+inline constexpr char kDevToolsFileSystemPaths[] = "devtools.file_system_paths";
+static_assert(std::string_view(kDevToolsFileSystemPaths).size() == 26);
+// The zoom level the front end shows at.
+inline constexpr char kDevToolsZoomLevel[] = "devtools.zoom_level";
 // Zoom levels of the context's pages, per host and by default.
 inline constexpr char kPerHostZoomLevels[] = "partition.per_host_zoom_levels";
 inline constexpr char kDefaultZoomLevel[] = "partition.default_zoom_level";

@@ -15,15 +15,20 @@
 #include <variant>
 
 #include "platform/base/functional/bind.h"
+#include "platform/base/location.h"
 #include "platform/base/strings/utf_string_conversions.h"
+#include "platform/base/task/thread_pool.h"
 #include "platform/content/public/browser/print_to_pdf.h"
 #include "platform/content/public/browser/render_frame_host.h"
 #include "platform/content/public/browser/web_contents.h"
 #include "platform/gin/arguments.h"
 #include "platform/gin/converter.h"
+#include "platform/printing/print_settings.h"
 #include "platform/printing/print_to_pdf.h"
 #include "src/bridge/pending_promise.h"
 #include "src/bridge/script_dictionary.h"
+#include "src/contents/print_manager.h"
+#include "src/contents/print_settings_builder.h"
 #include "src/contents/web_contents_completions.h"
 #include "src/contents/web_contents_surface_names.h"
 #include "src/contents/web_contents_wrapper.h"
@@ -179,7 +184,112 @@ bool ReadPdfOptions(const ScriptDictionary& options,
   return true;
 }
 
+// The contents that prints for `contents`: the outermost one embedding it.
+content::WebContents* FindEmbedderWebContents(content::WebContents* contents) {
+  while (contents && contents->GetOuterWebContents()) {
+    contents = contents->GetOuterWebContents();
+  }
+  return contents;
+}
+
+// Hands the settings to the printing contents' manager; without one the
+// callback is dropped.
+void PrintWithManager(content::WebContents* contents,
+                      base::Value::Dict settings,
+                      PrintCompletionCallback callback) {
+  PrintManager* manager =
+      PrintManager::FromWebContents(FindEmbedderWebContents(contents));
+  if (!manager) {
+    return;
+  }
+  if (!callback) {
+    callback = base::BindOnce([](bool, const std::string&) {});
+  }
+  manager->Print(std::move(settings), std::move(callback));
+}
+
 }  // namespace
+
+void WebContentsWrapper::Print(gin::Arguments* args) {
+  v8::Isolate* isolate = args->isolate();
+  const int count = args->Length();
+  v8::Local<v8::Object> options;
+  if (count >= 1) {
+    v8::Local<v8::Value> first = args->PeekNext();
+    if (first.IsEmpty() || !first->IsObject()) {
+      isolate->ThrowException(v8::Exception::Error(
+          gin::StringToV8(isolate, surface::kPrintOptionsError)));
+      return;
+    }
+    options = first.As<v8::Object>();
+    args->Skip();
+  } else {
+    options = v8::Object::New(isolate);
+  }
+  PrintCompletionCallback callback;
+  if (count == 2 &&
+      !ConvertToPrintCompletionCallback(isolate, args->PeekNext(), &callback)) {
+    isolate->ThrowException(v8::Exception::Error(
+        gin::StringToV8(isolate, surface::kPrintCallbackError)));
+    return;
+  }
+  if (!web_contents_) {
+    return;
+  }
+  v8::Local<v8::Array> own;
+  if (!options->GetOwnPropertyNames(isolate->GetCurrentContext())
+           .ToLocal(&own)) {
+    return;
+  }
+  if (own->Length() == 0) {
+    PrintWithManager(web_contents_, base::Value::Dict(), std::move(callback));
+    return;
+  }
+  std::u16string device_name;
+  base::Value::Dict settings =
+      BuildPrintSettings(isolate, options, &device_name);
+  if (!PrintManager::hooks().resolve_device) {
+    return;
+  }
+  if (!print_runner_) {
+    print_runner_ = base::ThreadPool::CreateSequencedTaskRunner(
+        {base::MayBlock(), base::TaskPriority::USER_VISIBLE});
+  }
+  base::WeakPtr<content::WebContents> contents = web_contents_->GetWeakPtr();
+  PostPrintDeviceLookup(
+      print_runner_, std::move(device_name),
+      base::BindOnce(PrintManager::hooks().resolve_device),
+      base::BindOnce(
+          [](base::WeakPtr<content::WebContents> contents,
+             base::Value::Dict settings, PrintCompletionCallback callback,
+             PrintDeviceResult result) {
+            // The reason goes to the callback, which the start also needs.
+            auto shared =
+                std::make_shared<PrintCompletionCallback>(std::move(callback));
+            OnPrintDeviceResolved(
+                contents,
+                base::BindOnce(
+                    [](std::shared_ptr<PrintCompletionCallback> callback,
+                       bool success, const std::string& reason) {
+                      if (*callback) {
+                        std::move(*callback).Run(success, reason);
+                      }
+                    },
+                    shared),
+                base::BindOnce(
+                    [](base::WeakPtr<content::WebContents> contents,
+                       base::Value::Dict settings,
+                       std::shared_ptr<PrintCompletionCallback> callback,
+                       const std::u16string& device_name) {
+                      settings.Set(printing::kSettingDeviceName, device_name);
+                      PrintWithManager(contents.get(), std::move(settings),
+                                       std::move(*callback));
+                    },
+                    contents, std::move(settings), shared),
+                std::move(result));
+          },
+          contents, std::move(settings), std::move(callback)));
+}
 
 v8::Local<v8::Value> WebContentsWrapper::PrintToPdf(gin::Arguments* args) {
   v8::Isolate* isolate = args->isolate();
@@ -201,26 +311,30 @@ v8::Local<v8::Value> WebContentsWrapper::PrintToPdf(gin::Arguments* args) {
         .IsNothing();
     return handle;
   }
+  PrintManager* manager = PrintManager::FromWebContents(web_contents_);
+  if (!manager) {
+    promise.RejectWithErrorText(surface::kPdfNoPrintManagerError).IsNothing();
+    return handle;
+  }
   content::RenderFrameHost* frame =
-      web_contents_ ? web_contents_->GetPrimaryMainFrame() : nullptr;
+      FindEmbedderWebContents(web_contents_)->GetPrimaryMainFrame();
+  if (!frame || !frame->IsRenderFrameLive()) {
+    promise.RejectWithErrorText(surface::kPdfNoFrameError).IsNothing();
+    return handle;
+  }
   auto waiting =
       std::make_shared<std::optional<PendingPromise>>(std::move(promise));
-  if (!frame ||
-      !content::PrintFrameToPdf(
-          frame, std::get<print_to_pdf::PrintPagesParams>(params),
-          base::UTF16ToUTF8(web_contents_->GetTitle()),
-          web_contents_->GetLastCommittedURL().spec(),
-          base::BindOnce(
-              [](std::shared_ptr<std::optional<PendingPromise>> waiting,
-                 int status, std::string pdf) {
-                if (*waiting) {
-                  OnPdfPrinted(std::move(**waiting), status, std::move(pdf));
-                  waiting->reset();
-                }
-              },
-              waiting))) {
-    (*waiting)->RejectWithErrorText(surface::kPdfNoFrameError).IsNothing();
-  }
+  manager->PrintToPdf(
+      frame, std::get<print_to_pdf::PrintPagesParams>(params),
+      base::BindOnce(
+          [](std::shared_ptr<std::optional<PendingPromise>> waiting, int status,
+             std::string pdf) {
+            if (*waiting) {
+              OnPdfPrinted(std::move(**waiting), status, std::move(pdf));
+              waiting->reset();
+            }
+          },
+          waiting));
   return handle;
 }
 

@@ -204,6 +204,8 @@ void WebContentsWrapper::FillPrototypeTemplate(
       .SetValue(surface::kSetDevToolsTitleMethod, method(&W::SetDevToolsTitle))
       .SetValue(surface::kToggleDevToolsMethod, method(&W::ToggleDevTools))
       .SetValue(surface::kInspectElementMethod, method(&W::InspectElement))
+      .SetValue(surface::kAddWorkSpaceMethod, method(&W::AddWorkSpace))
+      .SetValue(surface::kRemoveWorkSpaceMethod, method(&W::RemoveWorkSpace))
       .SetValue(surface::kScrollToTopMethod, method(&W::ScrollToTop))
       .SetValue(surface::kScrollToBottomMethod, method(&W::ScrollToBottom))
       .SetValue(surface::kReplaceCommand, method(&W::Replace))
@@ -240,6 +242,7 @@ void WebContentsWrapper::FillPrototypeTemplate(
       .SetValue(surface::kInertMethod, method(&W::DoNothing))
       .SetValue(surface::kCapturePageMethod, method(&W::CapturePage))
       .SetValue(surface::kPrintToPdfMethod, method(&W::PrintToPdf))
+      .SetValue(surface::kPrintMethod, method(&W::Print))
       .SetValue(surface::kUseWindowOfMethod, method(&W::UseWindowOf))
       .SetValue(surface::kSetDevToolsWebContentsMethod,
                 method(&W::SetDevToolsWebContents))

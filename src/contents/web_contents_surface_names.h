@@ -101,6 +101,18 @@ static_assert(Length(kPrintToPdfMethod) == 10 &&
               Length(kPdfOptionsErrorPrefix) == 21 &&
               Length(kPdfNoFrameError) == 31);
 
+// Printing to printers, and PDF output without a print manager.
+inline constexpr char kPrintMethod[] = "print";
+inline constexpr char kPrintOptionsError[] =
+    "webContents.print(): Invalid print settings specified.";
+inline constexpr char kPrintCallbackError[] =
+    "webContents.print(): Invalid optional callback provided.";
+inline constexpr char kPdfNoPrintManagerError[] =
+    "No print manager is attached";
+static_assert(Length(kPrintMethod) == 5 && Length(kPrintOptionsError) == 54 &&
+              Length(kPrintCallbackError) == 56 &&
+              Length(kPdfNoPrintManagerError) == 28);
+
 // Offscreen painting.
 inline constexpr char kStartPaintingMethod[] = "startPainting";
 inline constexpr char kStopPaintingMethod[] = "stopPainting";
@@ -271,6 +283,16 @@ inline constexpr char kDevToolsTitleOption[] = "title";
 inline constexpr char kDevToolsOpenedEvent[] = "devtools-opened";
 inline constexpr char kDevToolsClosedEvent[] = "devtools-closed";
 inline constexpr char kDevToolsFocusedEvent[] = "devtools-focused";
+inline constexpr char kDevToolsOpenUrlEvent[] = "devtools-open-url";
+inline constexpr char kDevToolsSearchEvent[] = "devtools-search-query";
+static_assert(Length(kDevToolsOpenUrlEvent) == 17 &&
+              Length(kDevToolsSearchEvent) == 21);
+inline constexpr char kAddWorkSpaceMethod[] = "addWorkSpace";
+inline constexpr char kRemoveWorkSpaceMethod[] = "removeWorkSpace";
+static_assert(Length(kAddWorkSpaceMethod) == 12 &&
+              Length(kRemoveWorkSpaceMethod) == 15);
+inline constexpr char kEmptyWorkSpacePath[] = "path cannot be empty";
+static_assert(Length(kEmptyWorkSpacePath) == 20);
 static_assert(Length(kDevToolsOpenedEvent) == 15 &&
               Length(kDevToolsClosedEvent) == 15 &&
               Length(kDevToolsFocusedEvent) == 16);

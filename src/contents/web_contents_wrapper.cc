@@ -57,7 +57,9 @@
 #include "src/contents/context_menu_converters.h"
 #include "src/contents/file_chooser_helper.h"
 #include "src/contents/frame_wrapper.h"
+#include "src/contents/front_end_workspace.h"
 #include "src/contents/page_dialog_service.h"
+#include "src/contents/print_manager.h"
 #include "src/contents/web_contents_conversions.h"
 #include "src/contents/web_contents_event_args.h"
 #include "src/contents/web_contents_id_map.h"
@@ -378,6 +380,7 @@ void WebContentsWrapper::TakeContents(
   ApplySystemRendererPreferences(contents.get());
   PermissionHelper::GetOrCreate(contents.get());
   ZoomController::CreateForWebContents(contents.get());
+  PrintManager::CreateForWebContents(contents.get());
   if (extensions::ExtensionsBrowserClient* extensions_client =
           extensions::ExtensionsBrowserClient::Get()) {
     extensions_client->CreateExtensionWebContentsObserver(contents.get());

@@ -20,6 +20,7 @@
 #include "platform/base/functional/callback.h"
 #include "platform/base/memory/weak_ptr.h"
 #include "platform/base/observer_list.h"
+#include "platform/base/task/sequenced_task_runner.h"
 #include "platform/blink/public/common/input/web_input_event.h"
 #include "platform/content/public/browser/web_contents_delegate.h"
 #include "platform/content/public/browser/web_contents_observer.h"
@@ -53,6 +54,7 @@ class WebContents;
 
 namespace vireo {
 
+class FrontEndWorkspace;
 class GuestAttachDelegate;
 class ScriptDictionary;
 class WindowRelay;
@@ -467,6 +469,8 @@ class WebContentsWrapper : public WrappedObjectBase,
   v8::Local<v8::Value> CapturePage(gin::Arguments* args);
   // Prints the page to a PDF; the promise resolves with its bytes.
   v8::Local<v8::Value> PrintToPdf(gin::Arguments* args);
+  // Prints the page to a printer: (options, callback(success, reason)).
+  void Print(gin::Arguments* args);
   // Sends the page the mouse, key or wheel event `input` describes; an
   // unknown type or a field that does not convert throws and sends
   // nothing.
@@ -553,6 +557,9 @@ class WebContentsWrapper : public WrappedObjectBase,
   std::u16string GetDevToolsTitle();
   void SetDevToolsTitle(const std::u16string& title);
   void InspectElement(int32_t x, int32_t y);
+  // Folders the developer tools may use; an empty path throws.
+  void AddWorkSpace(gin::Arguments* args, const base::FilePath& path);
+  void RemoveWorkSpace(gin::Arguments* args, const base::FilePath& path);
   v8::Local<v8::Value> GetDevToolsWebContents(v8::Isolate* isolate);
   // The front end opens in `other` from then on, unless one of our own
   // was made already.
@@ -568,6 +575,28 @@ class WebContentsWrapper : public WrappedObjectBase,
   void HandleFrontEndOpened() override;
   void HandleFrontEndClosed() override;
   void HandleFrontEndFocused() override;
+  // The front end's workspace (web_contents_front_end_files.cc).
+  void FrontEndAddFileSystem(const std::string& type,
+                             const base::FilePath& path) override;
+  void FrontEndRemoveFileSystem(const base::FilePath& path) override;
+  void FrontEndListFileSystems() override;
+  void FrontEndSaveFile(const std::string& url,
+                        const std::string& content,
+                        bool save_as,
+                        bool base64) override;
+  void FrontEndAppendFile(const std::string& url,
+                          const std::string& content) override;
+  void FrontEndIndexPath(int request_id,
+                         const std::string& path,
+                         const std::string& excluded) override;
+  void FrontEndStopIndexing(int request_id) override;
+  void FrontEndSearchPath(int request_id,
+                          const std::string& path,
+                          const std::string& query) override;
+  void FrontEndEmitOpenUrl(const std::string& url) override;
+  void FrontEndEmitSearch(const std::string& query) override;
+  void AddFileSystemAt(const std::string& type, const base::FilePath& path);
+  FrontEndWorkspace& front_end_workspace();
 
   v8::Isolate* const isolate_;  // Outlives this object.
   const int32_t id_;
@@ -577,6 +606,8 @@ class WebContentsWrapper : public WrappedObjectBase,
   std::unique_ptr<GuestAttachDelegate> guest_attach_delegate_;
   bool attached_ = false;
   std::unique_ptr<DevToolsFrontEndHost> front_end_host_;
+  // Printer lookups, which may block; made on the first print.
+  scoped_refptr<base::SequencedTaskRunner> print_runner_;
   // The front end's own contents object, held while it is open.
   v8::Global<v8::Object> devtools_contents_;
   base::WeakPtr<WebContentsWrapper> front_end_wrapper_;
@@ -584,6 +615,7 @@ class WebContentsWrapper : public WrappedObjectBase,
   // own was ever made (then the script's is not taken).
   base::WeakPtr<WebContentsWrapper> given_front_end_;
   bool made_own_front_end_ = false;
+  std::unique_ptr<FrontEndWorkspace> front_end_workspace_;
   base::WeakPtr<WindowRelay> owner_window_;
   bool background_throttling_ = true;
   bool navigation_allowed_ = true;

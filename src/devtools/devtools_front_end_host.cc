@@ -1,5 +1,7 @@
 #include "src/devtools/devtools_front_end_host.h"
 
+#include <algorithm>
+#include <iterator>
 #include <optional>
 #include <utility>
 
@@ -9,15 +11,22 @@
 #include "platform/base/json/json_reader.h"
 #include "platform/base/json/json_writer.h"
 #include "platform/base/logging.h"
+#include "platform/base/prefs/pref_service.h"
 #include "platform/base/strings/utf_string_conversions.h"
 #include "platform/base/task/single_thread_task_runner.h"
+#include "platform/blink/public/common/page/page_zoom.h"
 #include "platform/content/public/browser/devtools_agent_host.h"
+#include "platform/content/public/browser/host_zoom_map.h"
 #include "platform/content/public/browser/navigation_controller.h"
 #include "platform/content/public/browser/render_frame_host.h"
 #include "platform/content/public/browser/web_contents.h"
 #include "platform/ui/views/view.h"
+#include "src/browser/app_browser_context.h"
+#include "src/browser/browser_context_names.h"
+#include "src/browser/scheme_handler_registry.h"
 #include "src/devtools/devtools_front_end_page.h"
 #include "src/devtools/devtools_names.h"
+#include "src/net/protocol_loader_factories.h"
 
 namespace vireo {
 
@@ -35,6 +44,8 @@ bool IsDockSide(std::string_view state) {
   return state == names::kDockRight || state == names::kDockBottom ||
          state == names::kDockLeft;
 }
+
+DevToolsFrontEndHost::ItemInFolderShower g_item_in_folder_shower = nullptr;
 
 std::string JsonText(const base::Value& value) {
   std::string json;
@@ -66,6 +77,11 @@ DevToolsFrontEndHost::~DevToolsFrontEndHost() {
 // static
 std::string DevToolsFrontEndHost::FrontEndUrl() {
   return "data:text/html;base64," + base::Base64Encode(kDevToolsFrontEndPage);
+}
+
+// static
+void DevToolsFrontEndHost::SetItemInFolderShower(ItemInFolderShower shower) {
+  g_item_in_folder_shower = shower;
 }
 
 std::unique_ptr<content::WebContents>
@@ -228,19 +244,49 @@ void DevToolsFrontEndHost::OnDidAddMessageToConsole(
 }
 
 void DevToolsFrontEndHost::HandleEmbedderMessage(const std::string& json) {
-  std::optional<base::Value> parsed = base::JSONReader::Read(json);
-  if (!parsed || !parsed->is_dict()) {
-    LOG(ERROR) << "Invalid embedder message";
+  // With the tools closed there is nobody to answer.
+  if (!front_end_) {
     return;
   }
-  const base::Value::Dict& dict = parsed->GetDict();
-  const std::string* method = dict.FindString(names::kMethodMember);
-  const base::Value::List* params = dict.FindList(names::kParamsMember);
-  const int id = dict.FindInt(names::kIdMember).value_or(0);
-  base::WeakPtr<DevToolsFrontEndHost> weak = weak_factory_.GetWeakPtr();
-  if (!method || !params) {
-    LOG(ERROR) << "Invalid embedder message";
-  } else if (*method == names::kLoadCompletedMessage) {
+  std::optional<base::Value> parsed = base::JSONReader::Read(json);
+  const base::Value::Dict* dict = parsed ? parsed->GetIfDict() : nullptr;
+  const std::string* method =
+      dict ? dict->FindString(names::kMethodMember) : nullptr;
+  const base::Value* params = dict ? dict->Find(names::kParamsMember) : nullptr;
+  if (!method || (params && !params->is_list())) {
+    LOG(ERROR) << names::kInvalidEmbedderMessage << json;
+    return;
+  }
+  const int id = dict->FindInt(names::kIdMember).value_or(0);
+  const base::Value::List empty;
+  Dispatch(*method, params ? params->GetList() : empty,
+           base::BindOnce(&DevToolsFrontEndHost::AcknowledgeFrontEndMessage,
+                          weak_factory_.GetWeakPtr(), id));
+}
+
+void DevToolsFrontEndHost::AcknowledgeFrontEndMessage(int id,
+                                                      base::Value result) {
+  base::Value::List values;
+  values.Append(id);
+  if (!result.is_none()) {
+    values.Append(std::move(result));
+  }
+  CallClientFunction(names::kEmbedderMessageAck, values);
+}
+
+void DevToolsFrontEndHost::Dispatch(const std::string& method,
+                                    const base::Value::List& params,
+                                    Reply reply) {
+  auto text = [&params](size_t i) -> const std::string* {
+    return i < params.size() ? params[i].GetIfString() : nullptr;
+  };
+  // Replies to a message that answers nothing.
+  auto done = [&reply]() {
+    if (reply) {
+      std::move(reply).Run(base::Value());
+    }
+  };
+  if (method == names::kLoadCompletedMessage) {
     if (!loaded_) {
       loaded_ = true;
       Attach();
@@ -249,32 +295,334 @@ void DevToolsFrontEndHost::HandleEmbedderMessage(const std::string& json) {
         delegate_->HandleFrontEndOpened();
       }
     }
-  } else if (*method == names::kDispatchProtocolMessage) {
-    const std::string* message =
-        !params->empty() ? (*params)[0].GetIfString() : nullptr;
-    // Messages sent while loading attach first.
-    if (message) {
+  } else if (method == names::kDispatchProtocolMessage) {
+    const std::string* message = text(0);
+    if (!message) {
+      LOG(ERROR) << names::kInvalidEmbedderMessage << method;
+    } else {
+      // Messages sent while loading attach first.
       Attach();
+      if (agent_host_) {
+        agent_host_->DispatchProtocolMessage(this, *message);
+      }
     }
-    if (message && agent_host_) {
-      agent_host_->DispatchProtocolMessage(this, *message);
-    }
-  } else if (*method == names::kCloseWindowMessage) {
+  } else if (method == names::kCloseWindowMessage) {
+    // The front end is gone with its contents: nothing to answer.
     CloseDevTools();
     return;
-  } else if (*method == names::kBringToFrontMessage) {
+  } else if (method == names::kBringToFrontMessage ||
+             method == names::kActivateWindowMessage) {
     if (window_) {
       window_->Activate();
     }
+    if (PrefService* prefs = FrontEndPrefs()) {
+      ApplyZoom(prefs->GetDouble(browser_context_names::kDevToolsZoomLevel));
+    }
+  } else if (method == names::kSetIsDockedMessage) {
+    if (params.empty() || !params[0].is_bool()) {
+      LOG(ERROR) << names::kInvalidEmbedderMessage << method;
+    } else {
+      const bool docked = params[0].GetBool();
+      if (docked != IsDocked()) {
+        SetDockState(docked ? dock_side_ : names::kUndocked);
+        if (loaded_) {
+          PlaceFrontEnd(activate_on_load_);
+        }
+      }
+    }
+  } else if (method == names::kLoadNetworkResourceMessage) {
+    const std::string* url = text(0);
+    const std::string* headers = text(1);
+    const std::optional<int> stream_id =
+        params.size() > 2 ? params[2].GetIfInt() : std::nullopt;
+    if (!url || !headers || !stream_id) {
+      LOG(ERROR) << names::kInvalidEmbedderMessage << method;
+    } else {
+      FetchNetworkResource(std::move(reply), *url, *headers, *stream_id);
+      return;
+    }
+  } else if (method == names::kShowItemInFolderMessage) {
+    const std::string* path = text(0);
+    if (!path) {
+      LOG(ERROR) << names::kInvalidEmbedderMessage << method;
+    } else if (!path->empty() && g_item_in_folder_shower) {
+      g_item_in_folder_shower(base::FilePath::FromUTF8Unsafe(*path));
+    }
+  } else if (method == names::kZoomInMessage) {
+    StepZoom(1);
+  } else if (method == names::kZoomOutMessage) {
+    StepZoom(-1);
+  } else if (method == names::kResetZoomMessage) {
+    ApplyZoom(0.0);
+    if (PrefService* prefs = FrontEndPrefs()) {
+      prefs->Set(browser_context_names::kDevToolsZoomLevel, base::Value(0.0));
+    }
+  } else if (method == names::kGetPreferencesMessage) {
+    PrefService* prefs = FrontEndPrefs();
+    std::move(reply).Run(base::Value(
+        prefs ? prefs->GetDict(browser_context_names::kDevToolsFrontendSettings)
+                    .Clone()
+              : base::Value::Dict()));
+    return;
+  } else if (method == names::kGetPreferenceMessage) {
+    PrefService* prefs = FrontEndPrefs();
+    const std::string* name = text(0);
+    const base::Value* value =
+        prefs && name
+            ? prefs->GetDict(browser_context_names::kDevToolsFrontendSettings)
+                  .Find(*name)
+            : nullptr;
+    std::move(reply).Run(value ? value->Clone() : base::Value());
+    return;
+  } else if (method == names::kSetPreferenceMessage ||
+             method == names::kRemovePreferenceMessage ||
+             method == names::kClearPreferencesMessage) {
+    PrefService* prefs = FrontEndPrefs();
+    const std::string* name = text(0);
+    const std::string* value = text(1);
+    const bool set = method == names::kSetPreferenceMessage;
+    const bool clear = method == names::kClearPreferencesMessage;
+    if ((!clear && !name) || (set && !value)) {
+      LOG(ERROR) << names::kInvalidEmbedderMessage << method;
+    } else if (prefs) {
+      // One change of the preference per message.
+      base::Value::Dict settings =
+          clear
+              ? base::Value::Dict()
+              : prefs->GetDict(browser_context_names::kDevToolsFrontendSettings)
+                    .Clone();
+      if (set) {
+        settings.Set(*name, *value);
+      } else if (!clear) {
+        settings.Remove(*name);
+      }
+      prefs->SetDict(browser_context_names::kDevToolsFrontendSettings,
+                     std::move(settings));
+    }
+  } else if (method == names::kGetSyncInformationMessage) {
+    base::Value::Dict info;
+    info.Set(names::kSyncEnabledKey, false);
+    std::move(reply).Run(base::Value(std::move(info)));
+    return;
+  } else if (method == names::kGetHostConfigMessage) {
+    std::move(reply).Run(base::Value(base::Value::Dict()));
+    return;
+  } else if (method == names::kRegisterExtensionApiMessage) {
+    const std::string* origin = text(0);
+    const std::string* script = text(1);
+    if (!origin || !script) {
+      LOG(ERROR) << names::kInvalidEmbedderMessage << method;
+    } else {
+      extension_scripts_[*origin + "/"] = *script;
+    }
+  } else if (method == names::kAddFileSystemMessage ||
+             method == names::kRemoveFileSystemMessage ||
+             method == names::kOpenInNewTabMessage ||
+             method == names::kSearchInNewTabMessage) {
+    const std::string* value = text(0);
+    if (!value) {
+      LOG(ERROR) << names::kInvalidEmbedderMessage << method;
+    } else if (delegate_) {
+      if (method == names::kAddFileSystemMessage) {
+        // The user picks the folder.
+        delegate_->FrontEndAddFileSystem(*value, base::FilePath());
+      } else if (method == names::kRemoveFileSystemMessage) {
+        delegate_->FrontEndRemoveFileSystem(
+            base::FilePath::FromUTF8Unsafe(*value));
+      } else if (method == names::kOpenInNewTabMessage) {
+        delegate_->FrontEndEmitOpenUrl(*value);
+      } else {
+        delegate_->FrontEndEmitSearch(*value);
+      }
+    }
+  } else if (method == names::kRequestFileSystemsMessage) {
+    if (delegate_) {
+      delegate_->FrontEndListFileSystems();
+    }
+  } else if (method == names::kSaveMessage) {
+    const std::string* url = text(0);
+    const std::string* content = text(1);
+    const std::optional<bool> save_as =
+        params.size() > 2 ? params[2].GetIfBool() : std::nullopt;
+    const std::optional<bool> base64 =
+        params.size() > 3 ? params[3].GetIfBool() : std::optional<bool>(false);
+    if (!url || !content || !save_as || !base64) {
+      LOG(ERROR) << names::kInvalidEmbedderMessage << method;
+    } else if (delegate_) {
+      delegate_->FrontEndSaveFile(*url, *content, *save_as, *base64);
+    }
+  } else if (method == names::kAppendMessage) {
+    const std::string* url = text(0);
+    const std::string* content = text(1);
+    if (!url || !content) {
+      LOG(ERROR) << names::kInvalidEmbedderMessage << method;
+    } else if (delegate_) {
+      delegate_->FrontEndAppendFile(*url, *content);
+    }
+  } else if (method == names::kIndexPathMessage ||
+             method == names::kSearchInPathMessage) {
+    const std::optional<int> request_id =
+        !params.empty() ? params[0].GetIfInt() : std::nullopt;
+    const std::string* path = text(1);
+    const std::string* extra = text(2);
+    if (!request_id || !path || !extra) {
+      LOG(ERROR) << names::kInvalidEmbedderMessage << method;
+    } else if (delegate_ && method == names::kIndexPathMessage) {
+      delegate_->FrontEndIndexPath(*request_id, *path, *extra);
+    } else if (delegate_) {
+      delegate_->FrontEndSearchPath(*request_id, *path, *extra);
+    }
+  } else if (method == names::kStopIndexingMessage) {
+    const std::optional<int> request_id =
+        !params.empty() ? params[0].GetIfInt() : std::nullopt;
+    if (!request_id) {
+      LOG(ERROR) << names::kInvalidEmbedderMessage << method;
+    } else if (delegate_) {
+      delegate_->FrontEndStopIndexing(*request_id);
+    }
+  } else if (method == names::kReattachMessage) {
+    if (agent_host_) {
+      Detach();
+      Attach();
+    }
   } else {
-    LOG(ERROR) << "Unknown embedder message: " << *method;
+    LOG(ERROR) << "Unknown embedder message: " << method;
   }
-  // Each message is acknowledged once, so no front-end call waits forever.
-  if (weak && id) {
-    base::Value::List values;
-    values.Append(id);
-    CallClientFunction(names::kEmbedderMessageAck, values);
+  // Every message is acknowledged once, so no front-end call waits forever.
+  done();
+}
+
+PrefService* DevToolsFrontEndHost::FrontEndPrefs() const {
+  content::BrowserContext* context =
+      front_end_ ? front_end_->GetBrowserContext() : nullptr;
+  return context ? static_cast<AppBrowserContext*>(context)->prefs() : nullptr;
+}
+
+void DevToolsFrontEndHost::StepZoom(int direction) {
+  // The steps the front end zooms through, as factors.
+  static constexpr double kZoomFactors[] = {
+      0.25, 1.0 / 3.0, 0.5, 2.0 / 3.0, 0.75, 0.8, 0.9, 1.0,
+      1.1,  1.25,      1.5, 1.75,      2.0,  2.5, 3.0, 4.0};
+  static_assert(std::size(kZoomFactors) == 16);
+  PrefService* prefs = FrontEndPrefs();
+  if (!prefs) {
+    return;
   }
+  double level = prefs->GetDouble(browser_context_names::kDevToolsZoomLevel);
+  const double factor = blink::ZoomLevelToZoomFactor(level);
+  const int count = static_cast<int>(std::size(kZoomFactors));
+  for (int i = 0; i < count; ++i) {
+    if (!blink::ZoomValuesEqual(kZoomFactors[i], factor)) {
+      continue;
+    }
+    const int next = i + direction;
+    if (next >= 0 && next < count) {
+      level = blink::ZoomFactorToZoomLevel(kZoomFactors[next]);
+    }
+    break;
+  }
+  ApplyZoom(level);
+  prefs->Set(browser_context_names::kDevToolsZoomLevel, base::Value(level));
+}
+
+void DevToolsFrontEndHost::ApplyZoom(double level) {
+  content::RenderFrameHost* frame =
+      front_end_ ? front_end_->GetPrimaryMainFrame() : nullptr;
+  content::HostZoomMap* map =
+      front_end_ ? content::HostZoomMap::GetForWebContents(front_end_)
+                 : nullptr;
+  if (frame && map) {
+    map->SetTemporaryZoomLevel(frame->GetGlobalId(), level);
+  }
+}
+
+void DevToolsFrontEndHost::FetchNetworkResource(Reply reply,
+                                                const std::string& url,
+                                                const std::string& headers,
+                                                int32_t stream_id) {
+  const GURL gurl(url);
+  if (!gurl.is_valid()) {
+    base::Value::Dict answer;
+    answer.Set(names::kStatusCodeKey, 404);
+    std::move(reply).Run(base::Value(std::move(answer)));
+    return;
+  }
+  network::ResourceRequest request;
+  request.url = gurl;
+  request.site_for_cookies = gurl;
+  AddFrontEndRequestHeaders(headers, &request);
+
+  FrontEndLoadFactory factory;
+  content::BrowserContext* context =
+      front_end_ ? front_end_->GetBrowserContext() : nullptr;
+  auto* app_context = static_cast<AppBrowserContext*>(context);
+  if (gurl.SchemeIs("file")) {
+    factory.Own(CreateFileUrlLoaderFactory());
+  } else if (const ProtocolHandlerEntry* entry =
+                 app_context && app_context->scheme_handler_registry()
+                     ? app_context->scheme_handler_registry()->FindHandler(
+                           gurl.scheme())
+                     : nullptr) {
+    factory.Own(
+        CreateProtocolHandlerLoaderFactory(entry->kind, entry->handler));
+  } else if (app_context) {
+    factory.shared = app_context->GetSharedLoaderFactory();
+  }
+  StartResourceLoader(stream_id, request, FrontEndLoadAnnotation(),
+                      std::move(factory), std::move(reply), base::TimeDelta());
+}
+
+void DevToolsFrontEndHost::StartResourceLoader(
+    int32_t stream_id,
+    const network::ResourceRequest& request,
+    int32_t annotation,
+    FrontEndLoadFactory factory,
+    Reply reply,
+    base::TimeDelta delay) {
+  auto loader = std::make_unique<FrontEndResourceLoader>(
+      stream_id, this, request, annotation, std::move(factory),
+      std::move(reply), delay);
+  auto at = std::lower_bound(
+      loaders_.begin(), loaders_.end(), loader.get(),
+      [](const std::unique_ptr<FrontEndResourceLoader>& a,
+         const FrontEndResourceLoader* b) { return a.get() < b; });
+  loaders_.insert(at, std::move(loader));
+}
+
+void DevToolsFrontEndHost::WriteFrontEndStream(int32_t stream_id,
+                                               std::string_view piece,
+                                               bool base64) {
+  base::Value::List values;
+  values.Append(stream_id);
+  values.Append(std::string(piece));
+  values.Append(base64);
+  CallClientFunction(names::kStreamWrite, values);
+}
+
+void DevToolsFrontEndHost::RetryFrontEndLoad(
+    int32_t stream_id,
+    const network::ResourceRequest& request,
+    int32_t annotation,
+    FrontEndLoadFactory factory,
+    Reply reply,
+    base::TimeDelta delay) {
+  StartResourceLoader(stream_id, request, annotation, std::move(factory),
+                      std::move(reply), delay);
+}
+
+void DevToolsFrontEndHost::FrontEndLoadDone(FrontEndResourceLoader* loader) {
+  auto at = std::lower_bound(
+      loaders_.begin(), loaders_.end(), loader,
+      [](const std::unique_ptr<FrontEndResourceLoader>& a,
+         const FrontEndResourceLoader* b) { return a.get() < b; });
+  if (at == loaders_.end() || at->get() != loader) {
+    return;
+  }
+  // The loader may still be inside its own call: let it go after it.
+  std::unique_ptr<FrontEndResourceLoader> done = std::move(*at);
+  loaders_.erase(at);
+  base::SingleThreadTaskRunner::GetCurrentDefault()->DeleteSoon(
+      FROM_HERE, std::move(done));
 }
 
 void DevToolsFrontEndHost::PlaceFrontEnd(bool activate) {

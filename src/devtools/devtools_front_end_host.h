@@ -2,10 +2,13 @@
 #define SRC_DEVTOOLS_DEVTOOLS_FRONT_END_HOST_H_
 
 #include <array>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "platform/base/files/file_path.h"
 #include "platform/base/memory/scoped_refptr.h"
 #include "platform/base/memory/weak_ptr.h"
 #include "platform/base/values.h"
@@ -13,6 +16,9 @@
 #include "platform/content/public/browser/web_contents_observer.h"
 #include "platform/ui/views/view.h"
 #include "platform/ui/views/widget.h"
+#include "src/devtools/front_end_resource_loader.h"
+
+class PrefService;
 
 namespace content {
 class DevToolsAgentHost;
@@ -44,6 +50,7 @@ class DevToolsFrontEndView : public views::View {
 // client of the inspected contents' agent host. UI thread.
 class DevToolsFrontEndHost : public content::DevToolsAgentHostClient,
                              public content::WebContentsObserver,
+                             public FrontEndResourceLoader::Owner,
                              public views::WidgetDelegate,
                              public views::WidgetObserver {
  public:
@@ -60,6 +67,27 @@ class DevToolsFrontEndHost : public content::DevToolsAgentHostClient,
     virtual void HandleFrontEndClosed() = 0;
     // The front end took the focus.
     virtual void HandleFrontEndFocused() = 0;
+    // The front end's workspace: folders the user added, saves and
+    // appends, indexing and search (answers through `CallClientFunction`).
+    virtual void FrontEndAddFileSystem(const std::string& /*type*/,
+                                       const base::FilePath& /*path*/) {}
+    virtual void FrontEndRemoveFileSystem(const base::FilePath& /*path*/) {}
+    virtual void FrontEndListFileSystems() {}
+    virtual void FrontEndSaveFile(const std::string& /*url*/,
+                                  const std::string& /*content*/,
+                                  bool /*save_as*/,
+                                  bool /*base64*/) {}
+    virtual void FrontEndAppendFile(const std::string& /*url*/,
+                                    const std::string& /*content*/) {}
+    virtual void FrontEndIndexPath(int /*request_id*/,
+                                   const std::string& /*path*/,
+                                   const std::string& /*excluded*/) {}
+    virtual void FrontEndStopIndexing(int /*request_id*/) {}
+    virtual void FrontEndSearchPath(int /*request_id*/,
+                                    const std::string& /*path*/,
+                                    const std::string& /*query*/) {}
+    virtual void FrontEndEmitOpenUrl(const std::string& /*url*/) {}
+    virtual void FrontEndEmitSearch(const std::string& /*query*/) {}
 
    protected:
     virtual ~Delegate() = default;
@@ -114,6 +142,24 @@ class DevToolsFrontEndHost : public content::DevToolsAgentHostClient,
   // The page the front end loads.
   static std::string FrontEndUrl();
 
+  // Opens a file's folder with the file selected; the shell module hands
+  // it in at start-up. Without it the front end's asks do nothing.
+  using ItemInFolderShower = void (*)(const base::FilePath& path);
+  static void SetItemInFolderShower(ItemInFolderShower shower);
+
+  // The answer of one embedder message; none for no result.
+  using Reply = base::OnceCallback<void(base::Value)>;
+  // Loads `url` for the front end: the body as stream writes under
+  // `stream_id`, then the answer to `reply`.
+  void FetchNetworkResource(Reply reply,
+                            const std::string& url,
+                            const std::string& headers,
+                            int32_t stream_id);
+  // Loads still running (tests).
+  size_t loader_count() const { return loaders_.size(); }
+  // One message of the front end's embedder binding, as its JSON text.
+  void HandleEmbedderMessage(const std::string& json);
+
   // content::DevToolsAgentHostClient:
   void HandleProtocolMessage(content::DevToolsAgentHost* host,
                              std::string_view message) override;
@@ -137,9 +183,34 @@ class DevToolsFrontEndHost : public content::DevToolsAgentHostClient,
   // views::WidgetObserver:
   void OnWidgetDestroyed(views::Widget* widget) override;
 
+  // FrontEndResourceLoader::Owner:
+  void WriteFrontEndStream(int32_t stream_id,
+                           std::string_view piece,
+                           bool base64) override;
+  void RetryFrontEndLoad(int32_t stream_id,
+                         const network::ResourceRequest& request,
+                         int32_t annotation,
+                         FrontEndLoadFactory factory,
+                         Reply reply,
+                         base::TimeDelta delay) override;
+  void FrontEndLoadDone(FrontEndResourceLoader* loader) override;
+
  private:
-  // One message of the front end's embedder binding.
-  void HandleEmbedderMessage(const std::string& json);
+  // Runs one named message; `reply` runs once unless the host goes.
+  void Dispatch(const std::string& method,
+                const base::Value::List& params,
+                Reply reply);
+  void AcknowledgeFrontEndMessage(int id, base::Value result);
+  void StartResourceLoader(int32_t stream_id,
+                           const network::ResourceRequest& request,
+                           int32_t annotation,
+                           FrontEndLoadFactory factory,
+                           Reply reply,
+                           base::TimeDelta delay);
+  // The front end's settings and zoom, in its context's preferences.
+  PrefService* FrontEndPrefs() const;
+  void StepZoom(int direction);
+  void ApplyZoom(double level);
   // Puts the front end's view where the dock state says.
   void PlaceFrontEnd(bool activate);
   void CloseWindow();
@@ -165,6 +236,10 @@ class DevToolsFrontEndHost : public content::DevToolsAgentHostClient,
   bool loaded_ = false;
   bool shown_ = false;
   bool activate_on_load_ = true;
+  // Scripts of extension origins, under the origin and "/".
+  std::map<std::string, std::string, std::less<>> extension_scripts_;
+  // Sorted by address.
+  std::vector<std::unique_ptr<FrontEndResourceLoader>> loaders_;
 
   base::WeakPtrFactory<DevToolsFrontEndHost> weak_factory_{this};
 };

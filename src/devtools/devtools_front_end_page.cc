@@ -81,10 +81,18 @@ const char kDevToolsFrontEndPage[] = R"HTML(<!doctype html>
         onMessage(JSON.parse(text));
       }
     },
+    acks: [],
     embedderMessageAck(id, result) {
+      this.acks.push(arguments.length > 1 ? [id, result] : [id]);
       const callback = acks.get(id);
       acks.delete(id);
       if (callback) callback(result);
+    },
+    streams: {},
+    // The host's workspace answers, in order.
+    received: [],
+    streamWrite(id, chunk, encoded) {
+      (this.streams[id] = this.streams[id] || []).push([chunk, encoded]);
     },
     setInspectedTabId(id) {
       this.calls.push('setInspectedTabId');
@@ -105,7 +113,22 @@ const char kDevToolsFrontEndPage[] = R"HTML(<!doctype html>
     }
     return answer;
   }
+  for (const name of ['fileSystemAdded', 'fileSystemRemoved',
+                      'fileSystemsLoaded', 'savedURL', 'canceledSaveURL',
+                      'appendedToURL', 'indexingTotalWorkCalculated',
+                      'indexingWorked', 'indexingDone', 'searchCompleted']) {
+    DevToolsAPI[name] = (...values) => {
+      DevToolsAPI.received.push([name, ...values]);
+    };
+  }
   window.DevToolsConsole = {evaluate, lines};
+  // Asks the embedder for a service; resolves with its answer.
+  window.DevToolsHost = {
+    send(method, params) {
+      return new Promise((resolve) => embed(method, params,
+                                            (result) => resolve(result)));
+    },
+  };
   document.getElementById('prompt').addEventListener('keydown', (event) => {
     if (event.key !== 'Enter') return;
     const expression = event.target.value;

@@ -65,6 +65,86 @@ inline constexpr char kDispatchProtocolMessage[] = "dispatchProtocolMessage";
 inline constexpr char kCloseWindowMessage[] = "closeWindow";
 inline constexpr char kBringToFrontMessage[] = "bringToFront";
 
+// Embedder messages of the front end's services, and the host's calls
+// back into it.
+inline constexpr char kActivateWindowMessage[] = "activateWindow";
+inline constexpr char kSetIsDockedMessage[] = "setIsDocked";
+inline constexpr char kInspectedUrlChangedMessage[] = "inspectedURLChanged";
+inline constexpr char kLoadNetworkResourceMessage[] = "loadNetworkResource";
+inline constexpr char kShowItemInFolderMessage[] = "showItemInFolder";
+inline constexpr char kZoomInMessage[] = "zoomIn";
+inline constexpr char kZoomOutMessage[] = "zoomOut";
+inline constexpr char kResetZoomMessage[] = "resetZoom";
+inline constexpr char kGetPreferencesMessage[] = "getPreferences";
+inline constexpr char kGetPreferenceMessage[] = "getPreference";
+inline constexpr char kSetPreferenceMessage[] = "setPreference";
+inline constexpr char kRemovePreferenceMessage[] = "removePreference";
+inline constexpr char kClearPreferencesMessage[] = "clearPreferences";
+inline constexpr char kGetSyncInformationMessage[] = "getSyncInformation";
+inline constexpr char kGetHostConfigMessage[] = "getHostConfig";
+inline constexpr char kRegisterExtensionApiMessage[] = "registerExtensionAPI";
+inline constexpr char kReattachMessage[] = "reattach";
+inline constexpr char kStreamWrite[] = "streamWrite";
+inline constexpr char kAddFileSystemMessage[] = "addFileSystem";
+inline constexpr char kRemoveFileSystemMessage[] = "removeFileSystem";
+inline constexpr char kRequestFileSystemsMessage[] = "requestFileSystems";
+inline constexpr char kSaveMessage[] = "save";
+inline constexpr char kAppendMessage[] = "append";
+inline constexpr char kIndexPathMessage[] = "indexPath";
+inline constexpr char kStopIndexingMessage[] = "stopIndexing";
+inline constexpr char kSearchInPathMessage[] = "searchInPath";
+inline constexpr char kOpenInNewTabMessage[] = "openInNewTab";
+inline constexpr char kSearchInNewTabMessage[] = "openSearchResultsInNewTab";
+
+// The front end's workspace answers.
+inline constexpr char kFileSystemAdded[] = "fileSystemAdded";
+inline constexpr char kFileSystemRemoved[] = "fileSystemRemoved";
+inline constexpr char kFileSystemsLoaded[] = "fileSystemsLoaded";
+static_assert(std::string_view(kFileSystemRemoved).size() == 17);
+static_assert(std::string_view(kFileSystemsLoaded).size() == 17);
+inline constexpr char kSavedUrl[] = "savedURL";
+inline constexpr char kCanceledSaveUrl[] = "canceledSaveURL";
+inline constexpr char kAppendedToUrl[] = "appendedToURL";
+inline constexpr char kIndexingTotalWork[] = "indexingTotalWorkCalculated";
+static_assert(std::string_view(kIndexingTotalWork).size() == 27);
+inline constexpr char kIndexingWorked[] = "indexingWorked";
+inline constexpr char kIndexingDone[] = "indexingDone";
+inline constexpr char kSearchCompleted[] = "searchCompleted";
+// A file system as the front end knows it.
+inline constexpr char kFileSystemTypeKey[] = "type";
+inline constexpr char kFileSystemNameKey[] = "fileSystemName";
+inline constexpr char kFileSystemRootUrlKey[] = "rootURL";
+inline constexpr char kFileSystemPathKey[] = "fileSystemPath";
+static_assert(std::string_view(kFileSystemTypeKey).size() == 4 &&
+              std::string_view(kFileSystemNameKey).size() == 14 &&
+              std::string_view(kFileSystemRootUrlKey).size() == 7 &&
+              std::string_view(kFileSystemPathKey).size() == 14);
+// The name every workspace folder is registered under.
+inline constexpr char kFileSystemRootName[] = "<root>";
+// Logged, with the path, when saved content is not Base64 as it said.
+inline constexpr char kInvalidBase64Content[] = "Invalid Base64 content for: ";
+static_assert(std::string_view(kInvalidBase64Content).size() == 28);
+static_assert(std::string_view(kEmbedderMessageAck).size() == 18);
+// Logged, with the message, for one that has no name or whose parameters
+// are no list.
+inline constexpr char kInvalidEmbedderMessage[] =
+    "Invalid message was sent to embedder: ";
+static_assert(std::string_view(kInvalidEmbedderMessage).size() == 38);
+// The only entry of the sync answer: the front end's settings never sync.
+inline constexpr char kSyncEnabledKey[] = "isSyncActive";
+static_assert(std::string_view(kSyncEnabledKey).size() == 12);
+
+// The answer of a front-end load.
+inline constexpr char kStatusCodeKey[] = "statusCode";
+static_assert(std::string_view(kStatusCodeKey).size() == 10);
+inline constexpr char kHeadersKey[] = "headers";
+static_assert(std::string_view(kHeadersKey).size() == 7);
+inline constexpr char kNetErrorKey[] = "netError";
+inline constexpr char kNetErrorNameKey[] = "netErrorString";
+// The traffic annotation of the front end's loads.
+inline constexpr char kLoadAnnotationId[] = "devtools_front_end_loader";
+static_assert(std::string_view(kLoadAnnotationId).size() == 25);
+
 // Dock states; the empty text keeps the stored side.
 inline constexpr char kDockRight[] = "right";
 inline constexpr char kDockBottom[] = "bottom";

@@ -49,6 +49,7 @@
 #include "platform/blink/renderer/page_network_hints.h"
 #include "platform/blink/renderer/page_notifications.h"
 #include "platform/blink/renderer/page_permissions.h"
+#include "platform/blink/renderer/page_print_request.h"
 #include "platform/blink/renderer/page_service_workers.h"
 #include "platform/blink/renderer/page_storage.h"
 #include "platform/blink/renderer/page_subresources.h"
@@ -119,6 +120,7 @@ WebLocalFrame::WebLocalFrame(v8::Isolate* isolate,
       service_workers_(std::make_unique<PageServiceWorkers>(this)),
       badge_(std::make_unique<PageBadge>(this)),
       dialogs_(std::make_unique<PageDialogs>(this)),
+      print_request_(std::make_unique<PagePrintRequest>(this)),
       storage_(std::make_unique<PageStorage>(this)),
       windows_(std::make_unique<PageWindows>(this)),
       indexed_db_(std::make_unique<PageIndexedDB>(this)),
@@ -468,6 +470,7 @@ void WebLocalFrame::InstallWindowGlobals(v8::Local<v8::Context> context,
       url_.spec());
   world.console->Install(context);
   dialogs_->Install(context);
+  print_request_->Install(context);
   PageMicrotasks::Install(context);
   for (const char* name : kFetchFamily) {
     set(name, v8::Function::New(context, &NotAvailable).ToLocalChecked());
@@ -835,6 +838,7 @@ void WebLocalFrame::ReleaseContexts() {
   service_workers_->Reset();
   badge_->Reset();
   dialogs_->Reset();
+  print_request_->Reset();
   storage_->Reset();
   windows_->Reset();
   indexed_db_->Reset();

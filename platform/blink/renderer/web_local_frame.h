@@ -44,6 +44,7 @@ class PageNavigation;
 class PageNetworkHints;
 class PageConsole;
 class PageDialogs;
+class PagePrintRequest;
 class PageNotifications;
 class PageDevices;
 class PagePermissions;
@@ -539,6 +540,7 @@ class WebLocalFrame : public PageDocumentDelegate {
   std::unique_ptr<PageBadge> badge_;
   // The page's simple dialogs; forgotten with the document's contexts.
   std::unique_ptr<PageDialogs> dialogs_;
+  std::unique_ptr<PagePrintRequest> print_request_;
   // The document's Web Storage; forgotten with the document's contexts.
   std::unique_ptr<PageStorage> storage_;
   // The windows beyond the frame's own; its ids outlive documents.

@@ -27,6 +27,7 @@
 #include "platform/content/public/browser/devtools_agent_host.h"
 #include "platform/content/public/browser/download_manager.h"
 #include "platform/content/public/browser/file_url_loader.h"
+#include "platform/content/public/browser/print_view_manager_base.h"
 #include "platform/content/public/browser/storage_partition.h"
 #include "platform/content/public/browser/web_contents_delegate.h"
 #include "platform/content/public/browser/websocket_connector.h"
@@ -497,6 +498,9 @@ void RenderFrameHostImpl::BindBrowserInterface(
                   frame, std::move(receiver));
             },
             base::Unretained(this)));
+    // The page's print requests, to its contents' print manager.
+    broker_binders_->Add<blink::mojom::PrintManagerHost>(
+        base::BindRepeating(&PrintViewManagerBase::BindPrintManagerHost));
     // The page's file inputs (the newest document's).
     broker_binders_->Add<blink::mojom::FileChooserHost>(base::BindRepeating(
         [](RenderFrameHostImpl* self, RenderFrameHost* frame,

@@ -19,6 +19,7 @@
 #include "src/bridge/node_helpers.h"
 #include "src/bridge/pending_promise.h"
 #include "src/bridge/script_dictionary.h"
+#include "src/devtools/devtools_front_end_host.h"
 #include "src/win/move_item_to_trash.h"
 
 namespace vireo {
@@ -31,6 +32,16 @@ void ShowItemInFolder(const base::FilePath& path) {
       {base::MayBlock()}, base::SingleThreadTaskRunnerThreadMode::SHARED)
       ->PostTask(FROM_HERE, base::BindOnce(&ShowItemInFolderTask,
                                            win::NormalizePathSeparators(path)));
+}
+
+// The developer tools' show-in-folder: the folder opens first, then the
+// item is selected in it.
+void ShowFrontEndItemInFolder(const base::FilePath& path) {
+  OpenPathAsync(
+      win::DirName(path),
+      base::BindOnce([](base::FilePath item,
+                        std::string /*error*/) { ShowItemInFolder(item); },
+                     path));
 }
 
 v8::Local<v8::Promise> OpenPath(v8::Isolate* isolate,
@@ -120,6 +131,7 @@ node::node_module g_shell_module =
 
 void RegisterShellModule() {
   RegisterModuleBinding(&g_shell_module);
+  DevToolsFrontEndHost::SetItemInFolderShower(&ShowFrontEndItemInFolder);
 }
 
 }  // namespace vireo

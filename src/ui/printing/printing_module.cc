@@ -15,6 +15,7 @@
 #include "src/bridge/module_binding.h"
 #include "src/bridge/pending_promise.h"
 #include "src/bridge/script_dictionary.h"
+#include "src/ui/printing/app_print_view_manager.h"
 #include "src/ui/printing/printing_names.h"
 
 namespace vireo {
@@ -92,6 +93,7 @@ node::node_module g_printing_module =
 
 void RegisterPrintingModule() {
   RegisterModuleBinding(&g_printing_module);
+  AppPrintViewManager::InstallHooks();
 }
 
 }  // namespace vireo

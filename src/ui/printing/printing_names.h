@@ -25,6 +25,24 @@ static_assert(std::string_view(kOptions).size() == 7);
 inline constexpr char kEnumerationFailed[] = "Failed to enumerate printers";
 static_assert(std::string_view(kEnumerationFailed).size() == 28);
 
+// Printer resolution's failures and its logged default query.
+inline constexpr char kInvalidDeviceName[] = "Invalid deviceName provided";
+inline constexpr char kDefaultPrinterQueryFailed[] =
+    "Failed to get the default printer.";
+inline constexpr char kNoPrinterAvailable[] =
+    "No printer is available for printing";
+static_assert(std::string_view(kInvalidDeviceName).size() == 27);
+static_assert(std::string_view(kDefaultPrinterQueryFailed).size() == 34);
+static_assert(std::string_view(kNoPrinterAvailable).size() == 36);
+
+// A print's failures after its printer was found.
+inline constexpr char kPrintCancelled[] = "cancelled";
+inline constexpr char kPrintContentsClosed[] = "closed";
+inline constexpr char kPrintNoFrame[] = "Cannot print the page: no frame";
+inline constexpr char kPrintSettingsInvalid[] = "Invalid print settings: ";
+inline constexpr char kPrintJobRefused[] = "The printer did not take the job";
+inline constexpr char kPrintJobDenied[] = "Not allowed to print on the printer";
+
 }  // namespace vireo::printing_names
 
 #endif  // SRC_UI_PRINTING_PRINTING_NAMES_H_

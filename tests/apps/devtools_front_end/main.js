@@ -4,8 +4,11 @@
 // page over the page's agent host, next to a debugger client.
 // Prints "FAILED <name>: <why>" for each check that does not hold, then
 // exits 1.
+const fs = require('fs');
+const http = require('http');
+const os = require('os');
 const path = require('path');
-const { app, WebPageWindow, webContents } = require('vireo');
+const { app, WebPageWindow, webContents, session } = require('vireo');
 const { WebContents } = webContents;
 app.on('window-all-closed', () => {});
 
@@ -156,9 +159,308 @@ async function noWindow() {
   contents.destroy();
 }
 
+// Sends one embedder message as the front end does: a console line with
+// the binding's prefix.
+const sendRaw = (contents, message) => inFrontEnd(contents,
+  `console.debug("\\u0001embedder:" + ${JSON.stringify(message)}); 1`);
+// The front end's acknowledgements of `id` so far.
+const acksOf = (contents, id) => inFrontEnd(contents,
+  `DevToolsAPI.acks.filter((a) => a[0] === ${id})`);
+// One service of the embedder, answered with its result.
+const ask = (contents, method, params) => inFrontEnd(contents,
+  `DevToolsHost.send(${JSON.stringify(method)}, ${JSON.stringify(params)})`);
+
+async function messages(contents) {
+  // The envelope: missing parameters are an empty list, parameters that
+  // are no list are dropped unanswered, a missing id is answered as 0, and
+  // an unknown name is answered without a result.
+  await sendRaw(contents, JSON.stringify({ id: 501, method: 'getHostConfig' }));
+  await sendRaw(contents,
+    JSON.stringify({ id: 502, method: 'getHostConfig', params: 'x' }));
+  await sendRaw(contents, JSON.stringify({ method: 'resetZoom', params: [] }));
+  await sendRaw(contents,
+    JSON.stringify({ id: 503, method: 'noSuchThing', params: [] }));
+  await ask(contents, 'getHostConfig', []);
+  expect('no parameters', await acksOf(contents, 501), [[501, {}]]);
+  expect('parameters no list', await acksOf(contents, 502), []);
+  expect('no id', await acksOf(contents, 0), [[0]]);
+  expect('unknown name', await acksOf(contents, 503), [[503]]);
+  expect('sync', await ask(contents, 'getSyncInformation', []),
+    { isSyncActive: false });
+
+  // Settings are texts in the context's preferences.
+  await ask(contents, 'clearPreferences', []);
+  await ask(contents, 'setPreference', ['panel', 'console']);
+  await ask(contents, 'setPreference', ['count', '12']);
+  await ask(contents, 'setPreference', ['gone', 'soon']);
+  await ask(contents, 'removePreference', ['gone']);
+  expect('a setting', await ask(contents, 'getPreference', ['count']), '12');
+  // No result comes back as null through the script run.
+  expect('no setting', await ask(contents, 'getPreference', ['gone']), null);
+  expect('all settings', await ask(contents, 'getPreferences', []),
+    { count: '12', panel: 'console' });
+  expect('a bad setting is answered', await ask(contents, 'setPreference',
+    [1]), null);
+
+  // Zoom walks the table of steps and stops at its ends, still storing.
+  const front = contents.devToolsWebContents;
+  const level = (factor) => Math.log(factor) / Math.log(1.2);
+  const near = (a, b) => Math.abs(a - b) < 1e-9;
+  await ask(contents, 'resetZoom', []);
+  expect('reset', front.getZoomLevel(), 0);
+  await ask(contents, 'zoomIn', []);
+  expect('one step in', near(front.getZoomLevel(), level(1.1)), true);
+  for (let i = 0; i < 20; ++i) await ask(contents, 'zoomIn', []);
+  expect('last step', near(front.getZoomLevel(), level(4)), true);
+  for (let i = 0; i < 30; ++i) await ask(contents, 'zoomOut', []);
+  expect('first step', near(front.getZoomLevel(), level(0.25)), true);
+  await ask(contents, 'resetZoom', []);
+  expect('reset again', front.getZoomLevel(), 0);
+
+  // Show in folder opens the folder, then selects the item.
+  const shellControls = process._linkedBinding('shell_test');
+  const root = process.env.VIREO_WINDOWS_DRIVES.replace(/^C=/, '');
+  fs.mkdirSync(path.join(root, 'docs'), { recursive: true });
+  fs.writeFileSync(path.join(root, 'docs', 'a.txt'), 'a');
+  shellControls.reset();
+  await ask(contents, 'showItemInFolder', ['']);
+  await ask(contents, 'showItemInFolder', ['C:\\docs\\a.txt']);
+  let select;
+  for (let i = 0; i < 100 && !select; ++i) {
+    await tick(20);
+    select = shellControls.calls().find(
+      (c) => c.call === 'SHOpenFolderAndSelectItems');
+  }
+  expect('shown in folder', select && [select.folder, select.items],
+    ['C:\\docs\\', ['C:\\docs\\a.txt']]);
+}
+
+async function loads(contents) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'front-end-loads-'));
+  fs.writeFileSync(path.join(dir, 'binary'), Buffer.from([0xff, 0xfe]));
+  fs.writeFileSync(path.join(dir, 'text'), 'plain é');
+  fs.writeFileSync(path.join(dir, 'empty'), '');
+  const fileUrl = (name) => 'file://' + path.join(dir, name);
+  const streams = (id) => inFrontEnd(contents,
+    `DevToolsAPI.streams[${id}] || []`);
+  const load = (url, headers, id) =>
+    ask(contents, 'loadNetworkResource', [url, headers, id]);
+
+  const binary = await load(fileUrl('binary'), '', 1);
+  expect('bytes as Base64', await streams(1), [['//4=', true]]);
+  expect('file answer', binary.statusCode, 200);
+  await load(fileUrl('text'), '', 2);
+  expect('text as text', await streams(2), [['plain é', false]]);
+  expect('empty body', [(await load(fileUrl('empty'), '', 3)).statusCode,
+    await streams(3)], [200, []]);
+  expect('invalid URL', [await load('not a url', '', 4), await streams(4)],
+    [{ statusCode: 404 }, []]);
+
+  // A scheme of the front end's session.
+  session.fromPartition('').protocol.registerStringProtocol('tools-src',
+    (request, answer) => answer({ data: `src ${request.url}`,
+      mimeType: 'text/plain' }));
+  const scheme = await load('tools-src://h/map', '', 5);
+  expect('registered scheme', [scheme.statusCode, await streams(5)],
+    [200, [['src tools-src://h/map', false]]]);
+
+  // A loopback server: the request's headers arrive, a repeated response
+  // header keeps its later value, an error status is an answer.
+  let seen;
+  const server = http.createServer((request, response) => {
+    seen = request.headers['x-asked'];
+    response.setHeader('X-Twice', ['first', 'later']);
+    response.statusCode = request.url === '/missing' ? 404 : 200;
+    response.end(request.url === '/missing' ? '' : 'served');
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  const base = `http://127.0.0.1:${server.address().port}`;
+  const served = await load(`${base}/x`, 'X-Asked: yes\nnot a header', 6);
+  expect('server', [served.statusCode, served.headers['x-twice'] ||
+    served.headers['X-Twice'], seen, await streams(6)],
+  [200, 'later', 'yes', [['served', false]]]);
+  expect('error status', (await load(`${base}/missing`, '', 7)).statusCode,
+    404);
+  await new Promise((resolve) => server.close(resolve));
+  // Nothing listens there now: the failure says which error it was.
+  const refused = await load(`${base}/x`, '', 8);
+  expect('refused', [refused.statusCode, typeof refused.netError,
+    refused.netError < 0, /^ERR_/.test(refused.netErrorString)],
+  [404, 'number', true, true]);
+  fs.rmSync(dir, { recursive: true, force: true });
+}
+
+// The front end's workspace answers since `from`, once `done` holds.
+async function answers(contents, from, done) {
+  let got = [];
+  for (let i = 0; i < 200; ++i) {
+    got = (await inFrontEnd(contents, 'DevToolsAPI.received')).slice(from);
+    if (done(got)) break;
+    await tick(10);
+  }
+  return got;
+}
+const received = async (contents) =>
+  (await inFrontEnd(contents, 'DevToolsAPI.received')).length;
+
+async function workspace(contents) {
+  const dialogs = process._linkedBinding('dialog_test');
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'front-end-workspace-'));
+  const folder = path.join(dir, 'project');
+  const other = path.join(dir, 'other');
+  fs.mkdirSync(path.join(folder, 'src'), { recursive: true });
+  fs.mkdirSync(path.join(folder, 'skipped'));
+  fs.mkdirSync(other);
+  fs.writeFileSync(path.join(folder, 'a.txt'), 'has the needle');
+  fs.writeFileSync(path.join(folder, 'src', 'b.js'), 'no match');
+  fs.writeFileSync(path.join(folder, 'skipped', 'c.txt'), 'needle too');
+  // A link out of the folder is never followed.
+  fs.writeFileSync(path.join(other, 'outside.txt'), 'needle outside');
+  fs.symlinkSync(other, path.join(folder, 'link'));
+
+  const throwsEmpty = (fn) => {
+    try { fn(); } catch (e) {
+      return e.constructor === Error && e.message === 'path cannot be empty';
+    }
+    return false;
+  };
+  expect('empty paths throw', [throwsEmpty(() => contents.addWorkSpace('')),
+    throwsEmpty(() => contents.removeWorkSpace(''))], [true, true]);
+
+  // Added from script: an empty type, announced once.
+  let from = await received(contents);
+  contents.addWorkSpace(folder);
+  contents.addWorkSpace(folder);
+  let got = await answers(contents, from, (g) => g.length > 0);
+  await tick(50);
+  got = (await inFrontEnd(contents, 'DevToolsAPI.received')).slice(from);
+  expect('added once', got.map((g) => [g[0], g[1], g[2].type,
+    g[2].fileSystemPath]), [['fileSystemAdded', '', '', folder]]);
+  const added = got[0][2];
+  expect('its description', [Object.keys(added).sort(),
+    /^filesystem:.*\/isolated\/[0-9A-F]{32}\/<root>\/$/.test(added.rootURL)],
+  [['fileSystemName', 'fileSystemPath', 'rootURL', 'type'], true]);
+
+  // Added from the front end: the user picks the folder, the front end's
+  // type is kept; a cancelled pick answers nothing.
+  dialogs.queueFileDialogAnswer('cancel');
+  await ask(contents, 'addFileSystem', ['snippets']);
+  dialogs.queueFileDialogAnswer('choose', [other]);
+  from = await received(contents);
+  await ask(contents, 'addFileSystem', ['snippets']);
+  got = await answers(contents, from, (g) => g.length > 0);
+  expect('picked folder', got.map((g) => [g[0], g[2].type,
+    g[2].fileSystemPath]), [['fileSystemAdded', 'snippets', other]]);
+  from = await received(contents);
+  await ask(contents, 'requestFileSystems', []);
+  got = await answers(contents, from, (g) => g.length > 0);
+  expect('listed', got[0][0] === 'fileSystemsLoaded' &&
+    got[0][1].map((f) => [f.fileSystemPath, f.type]).sort(),
+  [[other, 'snippets'], [folder, '']]);
+
+  // Search finds files holding the query, inside the folder only;
+  // a folder nobody added answers at once with nothing.
+  from = await received(contents);
+  await ask(contents, 'searchInPath', [4, folder, 'needle']);
+  got = await answers(contents, from, (g) => g.length > 0);
+  expect('search', [got[0][0], got[0][1], got[0][2], got[0][3].sort()],
+    ['searchCompleted', 4, folder,
+      [path.join(folder, 'a.txt'), path.join(folder, 'skipped', 'c.txt')]]);
+  from = await received(contents);
+  await ask(contents, 'searchInPath', [5, dir, 'needle']);
+  got = await answers(contents, from, (g) => g.length > 0);
+  expect('search not added', got, [['searchCompleted', 5, dir, []]]);
+
+  // Indexing counts the files, skipping excluded folders, then ends.
+  from = await received(contents);
+  await ask(contents, 'indexPath', [6, folder,
+    JSON.stringify([path.join(folder, 'skipped'), 3])]);
+  got = await answers(contents, from,
+    (g) => g.some((a) => a[0] === 'indexingDone'));
+  expect('indexing', [got[0], got.filter((a) => a[0] === 'indexingWorked')
+    .length, got.at(-1)], [['indexingTotalWorkCalculated', 6, folder, 2], 2,
+    ['indexingDone', 6, folder]]);
+  from = await received(contents);
+  await ask(contents, 'indexPath', [7, dir, '']);
+  got = await answers(contents, from, (g) => g.length > 0);
+  expect('index not added', got, [['indexingDone', 7, dir]]);
+  // Stopping an id nobody runs does nothing; the id is free after done.
+  await ask(contents, 'stopIndexing', [99]);
+  from = await received(contents);
+  await ask(contents, 'indexPath', [6, folder, '[]']);
+  got = await answers(contents, from,
+    (g) => g.some((a) => a[0] === 'indexingDone'));
+  expect('id used again', got[0], ['indexingTotalWorkCalculated', 6, folder, 3]);
+
+  // Saves go where the user chose; appends follow the last save of a URL.
+  const first = path.join(dir, 'first.txt');
+  const second = path.join(dir, 'second.txt');
+  from = await received(contents);
+  dialogs.queueFileDialogAnswer('choose', [first]);
+  await ask(contents, 'save', ['doc://x', 'one', false, false]);
+  dialogs.queueFileDialogAnswer('choose', [second]);
+  await ask(contents, 'save', ['doc://x', 'dHdv', true, true]);
+  await ask(contents, 'append', ['doc://x', '+more']);
+  await ask(contents, 'append', ['doc://never', 'lost']);
+  dialogs.queueFileDialogAnswer('choose', [path.join(dir, 'bad.txt')]);
+  await ask(contents, 'save', ['doc://bad', '!!not base64', false, true]);
+  dialogs.queueFileDialogAnswer('cancel');
+  await ask(contents, 'save', ['doc://gone', 'x', false, false]);
+  got = await answers(contents, from, (g) => g.length >= 5);
+  expect('save answers', got, [['savedURL', 'doc://x', first],
+    ['savedURL', 'doc://x', second], ['appendedToURL', 'doc://x'],
+    ['savedURL', 'doc://bad', path.join(dir, 'bad.txt')],
+    ['canceledSaveURL', 'doc://gone']]);
+  let bytes = [];
+  for (let i = 0; i < 100; ++i) {
+    bytes = [first, second].map((f) => fs.existsSync(f) &&
+      fs.readFileSync(f, 'utf8'));
+    if (bytes[1] === 'two+more') break;
+    await tick(10);
+  }
+  expect('saved bytes', [...bytes, fs.existsSync(path.join(dir, 'bad.txt'))],
+    ['one', 'two+more', false]);
+
+  // Removing answers even for a folder never added; a removed folder is
+  // no longer searched.
+  from = await received(contents);
+  contents.removeWorkSpace(folder);
+  await ask(contents, 'removeFileSystem', [other]);
+  await ask(contents, 'removeFileSystem', [dir]);
+  await ask(contents, 'searchInPath', [8, folder, 'needle']);
+  got = await answers(contents, from, (g) => g.length >= 4);
+  expect('removed', got, [['fileSystemRemoved', folder],
+    ['fileSystemRemoved', other], ['fileSystemRemoved', dir],
+    ['searchCompleted', 8, folder, []]]);
+
+  // Two asks of the front end become events of the page's contents.
+  const events = [];
+  contents.once('devtools-open-url', (event, url) => events.push(url));
+  contents.once('devtools-search-query', (event, query) =>
+    events.push(query));
+  await ask(contents, 'openInNewTab', ['https://example.test/']);
+  await ask(contents, 'openSearchResultsInNewTab', ['a query']);
+  expect('events', events, ['https://example.test/', 'a query']);
+  fs.rmSync(dir, { recursive: true, force: true });
+}
+
+async function services(window) {
+  const contents = window.webContents;
+  const opened = once(contents, 'devtools-opened');
+  contents.openDevTools();
+  await opened;
+  await messages(contents);
+  await loads(contents);
+  await workspace(contents);
+  const closed = once(contents, 'devtools-closed');
+  contents.closeDevTools();
+  await closed;
+}
+
 app.whenReady().then(async () => {
   try {
     const window = await newPage();
+    await services(window);
     await openAndClose(window);
     await titles(window);
     await noWindow();

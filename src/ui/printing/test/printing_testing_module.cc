@@ -5,13 +5,20 @@
 #include <v8.h>
 
 #include <map>
+#include <optional>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/content/public/browser/print_dialog.h"
 #include "platform/gin/converter.h"
 #include "platform/printing/print_backend.h"
 #include "src/bridge/module_binding.h"
+#include "src/bridge/node_helpers.h"
 #include "src/bridge/script_dictionary.h"
+#include "src/contents/print_manager.h"
+#include "src/contents/web_contents_wrapper.h"
 #include "src/ui/printing/printing_module.h"
 
 namespace vireo {
@@ -50,6 +57,7 @@ bool SetPrinters(v8::Isolate* isolate,
     printer.Get("name", &info.printer_name);
     printer.Get("displayName", &info.display_name);
     printer.Get("description", &info.printer_description);
+    printer.Get("isDefault", &info.is_default);
     v8::Local<v8::Value> options;
     if (printer.GetValue("options", &options) && options->IsObject()) {
       ReadOptions(isolate, options.As<v8::Object>(), &info.options);
@@ -61,12 +69,78 @@ bool SetPrinters(v8::Isolate* isolate,
   return true;
 }
 
+void SetDefaultQueryResult(int32_t code) {
+  printing::SetDefaultQueryResultForTesting(
+      static_cast<printing::mojom::ResultCode>(code));
+}
+
+void SetJobResult(int32_t code) {
+  printing::SetJobResultForTesting(
+      static_cast<printing::mojom::ResultCode>(code));
+}
+
+// The jobs submitted since the last call: [{printer, title, options,
+// document}], the document a Buffer.
+v8::Local<v8::Value> TakeJobs(v8::Isolate* isolate) {
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  std::vector<printing::PrintJob> jobs = printing::TakeJobsForTesting();
+  v8::Local<v8::Array> list = v8::Array::New(isolate, jobs.size());
+  for (size_t i = 0; i < jobs.size(); ++i) {
+    ScriptDictionary job = ScriptDictionary::CreateEmpty(isolate);
+    job.Set("printer", jobs[i].printer_name);
+    job.Set("title", jobs[i].title);
+    ScriptDictionary options = ScriptDictionary::CreateEmpty(isolate);
+    for (const auto& [key, value] : jobs[i].options) {
+      options.Set(key, value);
+    }
+    job.SetValue("options", options.GetHandle());
+    v8::Local<v8::Object> document;
+    if (CopyToNodeBuffer(
+            isolate, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(
+                                                  jobs[i].document.data()),
+                                              jobs[i].document.size()))
+            .ToLocal(&document)) {
+      job.SetValue("document", document);
+    }
+    list->Set(context, i, job.GetHandle()).FromMaybe(false);
+  }
+  return list;
+}
+
+// A printer's name prints there; null cancels; undefined clears.
+void SetDialogAnswer(v8::Isolate* isolate, v8::Local<v8::Value> answer) {
+  if (answer->IsUndefined()) {
+    content::SetPrintDialogAnswerForTesting(std::nullopt);
+    return;
+  }
+  content::PrintDialogAnswer controlled;
+  controlled.print =
+      gin::ConvertFromV8(isolate, answer, &controlled.printer_name);
+  content::SetPrintDialogAnswerForTesting(std::move(controlled));
+}
+
+// Removes the print manager of the contents with `id`.
+bool RemovePrintManager(int32_t id) {
+  WebContentsWrapper* wrapper = WebContentsWrapper::FromId(id);
+  if (!wrapper || !wrapper->web_contents()) {
+    return false;
+  }
+  PrintManager::RemoveForTesting(wrapper->web_contents());
+  return true;
+}
+
 void FillPrintingTestingExports(v8::Isolate* isolate,
                                 v8::Local<v8::Context> /*context*/,
                                 v8::Local<v8::Object> exports) {
   SetExportMethod(isolate, exports, "setPrinters", &SetPrinters);
   SetExportMethod(isolate, exports, "clearPrinters",
                   &printing::ClearPrintersForTesting);
+  SetExportMethod(isolate, exports, "setDefaultQueryResult",
+                  &SetDefaultQueryResult);
+  SetExportMethod(isolate, exports, "setJobResult", &SetJobResult);
+  SetExportMethod(isolate, exports, "takeJobs", &TakeJobs);
+  SetExportMethod(isolate, exports, "setDialogAnswer", &SetDialogAnswer);
+  SetExportMethod(isolate, exports, "removePrintManager", &RemovePrintManager);
 }
 
 node::node_module g_printing_testing_module = VIREO_MODULE_BINDING_RECORD(

@@ -10,7 +10,10 @@ namespace vireo {
 namespace {
 
 TEST(DevToolsFrontEndAppTest, OpensClosesAndEvaluatesInThePage) {
-  test::ExpectAppChecksPass("devtools_front_end");
+  test::ChildOptions options;
+  // The shell stand-in's drive C, for the front end's show-in-folder.
+  options.env["VIREO_WINDOWS_DRIVES"] = "C=" + test::MakeTempDir();
+  test::ExpectAppChecksPass("devtools_front_end", options);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "tests/support/child_process.h"
@@ -13,6 +14,8 @@ namespace {
 
 TEST(SessionCodeCacheAppTest, ScriptsCompileFromKeptCodeUntilCleared) {
   test::ChildOptions options;
+  // About thirty windows, each in a renderer of its own.
+  options.timeout = std::chrono::seconds(90);
   options.env["VIREO_NODE_MODE"] = std::nullopt;
   options.env["XDG_CONFIG_HOME"] = test::MakeTempDir();
   for (const char* name :

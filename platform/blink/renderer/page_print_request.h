@@ -1,0 +1,43 @@
+#ifndef PLATFORM_BLINK_RENDERER_PAGE_PRINT_REQUEST_H_
+#define PLATFORM_BLINK_RENDERER_PAGE_PRINT_REQUEST_H_
+
+#include <v8-context.h>
+#include <v8-function-callback.h>
+#include <v8-persistent-handle.h>
+
+#include <vector>
+
+#include "platform/blink/public/common/printing/print_manager_host_ipc.h"
+#include "platform/mojo/bindings/remote.h"
+
+namespace blink {
+
+class WebLocalFrame;
+
+// A frame's `print()`, in every world: asks the browser to print the page
+// and returns at once. The browser's interface is bound on the first call.
+// Lives with its frame, on its thread.
+class PagePrintRequest {
+ public:
+  explicit PagePrintRequest(WebLocalFrame* frame);
+  PagePrintRequest(const PagePrintRequest&) = delete;
+  PagePrintRequest& operator=(const PagePrintRequest&) = delete;
+  ~PagePrintRequest();
+
+  // Puts `print` on `context`'s global.
+  void Install(v8::Local<v8::Context> context);
+  // The document's contexts go: their functions do nothing from now on.
+  void Reset();
+
+ private:
+  static void Run(const v8::FunctionCallbackInfo<v8::Value>& info);
+
+  WebLocalFrame* const frame_;
+  mojo::Remote<mojom::PrintManagerHost> host_;
+  // Hold this object for the contexts' functions, which may outlive it.
+  std::vector<v8::Global<v8::Object>> cells_;
+};
+
+}  // namespace blink
+
+#endif  // PLATFORM_BLINK_RENDERER_PAGE_PRINT_REQUEST_H_

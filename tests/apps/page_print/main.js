@@ -1,0 +1,232 @@
+// Printing to printers through the print backend's job control (no print
+// system runs): the settings each job carries, printer choice, the print
+// dialog's answers and the failures. Prints "FAILED <name>: <why>" for each
+// check that does not hold, then exits 1.
+const childProcess = require('child_process');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const { app, WebPageWindow } = require('vireo');
+const controls = process._linkedBinding('printing_test');
+app.on('window-all-closed', () => {});
+
+const failures = [];
+const expect = (name, actual, expected) => {
+  const a = JSON.stringify(actual);
+  const e = JSON.stringify(expected);
+  if (a !== e) failures.push(`${name}: ${a}, expected ${e}`);
+};
+
+const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'vireo-print-'));
+function pageCount(bytes) {
+  const file = path.join(folder, 'job.pdf');
+  fs.writeFileSync(file, bytes);
+  const text = childProcess.execFileSync('pdfinfo', [file], { encoding: 'latin1' });
+  return Number(/^Pages:\s+(\d+)/m.exec(text)[1]);
+}
+
+function load(contents, name) {
+  return new Promise((resolve) => {
+    contents.once('did-finish-load', resolve);
+    contents.loadPage('file://' + path.join(__dirname, 'pages', name), {});
+  });
+}
+async function openPage() {
+  const window = new WebPageWindow({ show: false, width: 800, height: 600 });
+  await load(window.webContents, 'three.html');
+  return window;
+}
+const print = (contents, ...args) => new Promise((resolve) => {
+  contents.print(...args, (success, reason) => resolve([success, reason]));
+});
+const printer = (name, extra = {}) =>
+  ({ name, displayName: name, description: '', options: {}, ...extra });
+
+// The jobs taken once some arrived (the print itself answers nobody).
+async function nextJobs() {
+  for (let tries = 0; tries < 400; tries++) {
+    const jobs = controls.takeJobs();
+    if (jobs.length) return jobs;
+    await new Promise((resolve) => setTimeout(resolve, 25));
+  }
+  return [];
+}
+
+function errorOf(call) {
+  try {
+    call();
+  } catch (error) {
+    return error.message;
+  }
+  return 'no error';
+}
+
+async function argumentChecks(contents) {
+  const options = 'webContents.print(): Invalid print settings specified.';
+  const callback = 'webContents.print(): Invalid optional callback provided.';
+  for (const [name, call, message] of [
+    ['number options', () => contents.print(5), options],
+    ['string options', () => contents.print('A4'), options],
+    ['null options', () => contents.print(null), options],
+    ['number callback', () => contents.print({}, 5), callback],
+    ['object callback', () => contents.print({ silent: true }, {}), callback],
+  ]) {
+    expect(name, errorOf(call), message);
+  }
+  expect('nothing printed', controls.takeJobs().length, 0);
+}
+
+async function silentJobChecks(contents) {
+  controls.setPrinters([
+    printer('first', { options: { 'printer-resolution-default': '600x600dpi' } }),
+    printer('second'),
+  ], 0);
+  expect('first printer without a default', await print(contents, {
+    silent: true, copies: 2, landscape: true, duplexMode: 'longEdge',
+    color: false, collate: false,
+    pageRanges: [{ from: 0, to: 0 }, { from: 2, to: 3 }, { from: -1, to: 1 },
+      { from: 1 }],
+  }), [true, '']);
+  const [job] = controls.takeJobs();
+  expect('job', [job.printer, job.title, job.options.copies,
+    job.options['orientation-requested'], job.options.sides,
+    job.options['print-color-mode'], job.options['page-ranges'],
+    job.options['multiple-document-handling'], job.options.media,
+    job.options['printer-resolution']],
+  ['first', 'Three pages', '2', '4', 'two-sided-long-edge', 'monochrome',
+    '1-1,3-4', 'separate-documents-uncollated-copies', 'iso_a4_210x297mm',
+    '600x600dpi']);
+  expect('document', [job.document.toString('latin1', 0, 5),
+    pageCount(job.document)], ['%PDF-', 3]);
+
+  // The resolution asked for, else the printer's, else 300 x 300.
+  for (const [name, options, resolution] of [
+    ['dpi asked', { deviceName: 'first', dpi: { horizontal: 150 } }, '150x72dpi'],
+    ['printer without one', { deviceName: 'second' }, '300x300dpi'],
+  ]) {
+    expect(name, await print(contents, { silent: true, ...options }), [true, '']);
+    expect(name, controls.takeJobs().map((j) => j.options['printer-resolution']),
+      [resolution]);
+  }
+  expect('defaults', await print(contents, { silent: true, deviceName: 'second' }),
+    [true, '']);
+  const [plain] = controls.takeJobs();
+  expect('default options', [plain.options.copies, plain.options.sides,
+    plain.options['print-color-mode'], plain.options['page-ranges'],
+    plain.options['orientation-requested']],
+  ['1', 'one-sided', 'color', undefined, '3']);
+
+  controls.setPrinters([printer('first'), printer('second', { isDefault: true })], 0);
+  expect('default printer', await print(contents, { silent: true }), [true, '']);
+  expect('default printer job', controls.takeJobs().map((j) => j.printer), ['second']);
+  controls.setDefaultQueryResult(1);
+  expect('failing default query', await print(contents, { silent: true }), [true, '']);
+  expect('failing default query job', controls.takeJobs().map((j) => j.printer),
+    ['first']);
+  controls.setDefaultQueryResult(0);
+
+  controls.setJobResult(1);
+  expect('refused job', await print(contents, { silent: true }),
+    [false, 'The printer did not take the job']);
+  controls.setJobResult(0);
+}
+
+async function printerFailureChecks(contents) {
+  for (const [name, printers, code, options, reason] of [
+    ['invalid name', [printer('first')], 0, { deviceName: 'nowhere' },
+      'Invalid deviceName provided'],
+    ['no printer', [], 0, {}, 'No printer is available for printing'],
+    ['failed enumeration', [], 1, {}, 'Failed to enumerate printers'],
+  ]) {
+    controls.setPrinters(printers, code);
+    expect(name, await print(contents, { silent: true, ...options }), [false, reason]);
+  }
+  expect('no jobs', controls.takeJobs().length, 0);
+}
+
+async function dialogChecks(contents) {
+  controls.setPrinters([printer('first'), printer('second')], 0);
+  controls.setDialogAnswer('second');
+  expect('dialog printer', await print(contents, { copies: 3 }), [true, '']);
+  expect('dialog job', controls.takeJobs().map((j) => [j.printer, j.options.copies]),
+    [['second', '3']]);
+  // Without arguments there is no callback: the job shows the dialog's
+  // printer once it arrives.
+  contents.print();
+  expect('no arguments job', (await nextJobs()).map((j) => j.printer), ['second']);
+  // Empty options look no printer up: a failing enumeration does not
+  // stop them.
+  controls.setPrinters([], 1);
+  controls.setDialogAnswer('anywhere');
+  expect('empty options', await print(contents, {}), [true, '']);
+  expect('empty options job', controls.takeJobs().map((j) => j.printer), ['anywhere']);
+  controls.setPrinters([printer('first')], 0);
+  controls.setDialogAnswer(null);
+  expect('dialog cancelled', await print(contents, {}), [false, 'cancelled']);
+  controls.setDialogAnswer(undefined);
+  expect('no dialog answer', await print(contents, { landscape: true }),
+    [false, 'cancelled']);
+  expect('no jobs', controls.takeJobs().length, 0);
+}
+
+// A page's own print() goes the same way: the dialog, then its printer.
+async function pagePrintChecks(contents) {
+  controls.setPrinters([printer('first'), printer('second')], 0);
+  controls.setDialogAnswer('second');
+  const returned = await contents.mainFrame.runScriptInWindow(
+    'typeof print + " " + String(window.print())');
+  expect('print returns at once', returned, 'function undefined');
+  const [job] = await nextJobs();
+  expect('page print job', job && [job.printer, job.options.copies,
+    job.document.toString('latin1', 0, 5), pageCount(job.document)],
+  ['second', '1', '%PDF-', 3]);
+  controls.setDialogAnswer(undefined);
+}
+
+async function closingChecks() {
+  controls.setPrinters([printer('first')], 0);
+  const window = await openPage();
+  const answer = print(window.webContents, { silent: true });
+  window.destroy();
+  expect('closed at once', await answer, [false, 'closed']);
+  expect('no job', controls.takeJobs().length, 0);
+}
+
+async function managerChecks() {
+  const window = await openPage();
+  const contents = window.webContents;
+  controls.removePrintManager(contents.id);
+  let message = 'resolved';
+  try {
+    await contents.printToPDF({});
+  } catch (error) {
+    message = error.message;
+  }
+  expect('no manager', message, 'No print manager is attached');
+  window.destroy();
+}
+
+app.whenReady().then(async () => {
+  const window = await openPage();
+  for (const checks of [argumentChecks, silentJobChecks, printerFailureChecks,
+    dialogChecks, pagePrintChecks]) {
+    try {
+      await checks(window.webContents);
+    } catch (error) {
+      failures.push(`${checks.name}: ${error.stack}`);
+    }
+  }
+  window.destroy();
+  for (const checks of [closingChecks, managerChecks]) {
+    try {
+      await checks();
+    } catch (error) {
+      failures.push(`${checks.name}: ${error.stack}`);
+    }
+  }
+  controls.clearPrinters();
+  fs.rmSync(folder, { recursive: true, force: true });
+  for (const failure of failures) console.log(`FAILED ${failure}`);
+  if (!failures.length) console.log('all checks passed');
+  app.exit(failures.length ? 1 : 0);
+});
