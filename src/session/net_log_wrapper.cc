@@ -159,25 +159,33 @@ v8::Local<v8::Value> NetLogWrapper::StartLogging(gin::Arguments* args) {
   exporter_ = browser_context_->GetDefaultStoragePartition()
                   ->GetNetworkContext()
                   ->CreateNetLogExporter();
+  // The log starts where its file is made, so that a quit meanwhile still
+  // finds it started, or stopped, and the file whole.
   file_task_runner_->PostTaskAndReplyWithResult(
       FROM_HERE,
       base::BindOnce(
-          [](base::FilePath path) {
-            return base::File(
+          [](base::FilePath path, scoped_refptr<network::NetLogExporter> log,
+             CaptureMode mode, uint64_t max_size,
+             base::Value::Dict constants) -> std::pair<int, base::File::Error> {
+            base::File file(
                 path, base::File::FLAG_CREATE_ALWAYS | base::File::FLAG_WRITE);
+            if (!file.IsValid()) {
+              return {net::OK, file.error_details()};
+            }
+            return {log->Start(std::move(file), std::move(constants), mode,
+                               max_size),
+                    base::File::FILE_OK};
           },
-          path),
-      base::BindOnce(&NetLogWrapper::StartExporterWithFile,
-                     weak_factory_.GetWeakPtr(), mode, max_size,
-                     network::NetLogExporter::BuildConstants(
-                         BuildNetLogClientConstants())));
+          path, exporter_, mode, max_size,
+          network::NetLogExporter::BuildConstants(
+              BuildNetLogClientConstants())),
+      base::BindOnce(&NetLogWrapper::OnExporterStarted,
+                     weak_factory_.GetWeakPtr()));
   return handle;
 }
 
-void NetLogWrapper::StartExporterWithFile(CaptureMode mode,
-                                          uint64_t max_size,
-                                          base::Value::Dict constants,
-                                          base::File file) {
+void NetLogWrapper::OnExporterStarted(
+    std::pair<int, base::File::Error> result) {
   if (!pending_start_) {
     return;
   }
@@ -188,16 +196,17 @@ void NetLogWrapper::StartExporterWithFile(CaptureMode mode,
     SettlePromiseWithNetError(std::move(promise), net::ERR_ABORTED);
     return;
   }
-  if (!file.IsValid()) {
+  if (result.second != base::File::FILE_OK) {
     // Idle again before the script hears of it.
     exporter_ = nullptr;
-    std::ignore = promise.RejectWithErrorText(
-        base::File::ErrorToString(file.error_details()));
+    std::ignore =
+        promise.RejectWithErrorText(base::File::ErrorToString(result.second));
     return;
   }
-  SettlePromiseWithNetError(
-      std::move(promise),
-      exporter_->Start(std::move(file), std::move(constants), mode, max_size));
+  if (result.first != net::OK) {
+    exporter_ = nullptr;
+  }
+  SettlePromiseWithNetError(std::move(promise), result.first);
 }
 
 v8::Local<v8::Promise> NetLogWrapper::StopLogging(gin::Arguments* args) {

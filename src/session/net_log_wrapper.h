@@ -55,10 +55,9 @@ class NetLogWrapper : public WrappedObjectBase {
   bool IsLogging();
   v8::Local<v8::Value> StartLogging(gin::Arguments* args);
   v8::Local<v8::Promise> StopLogging(gin::Arguments* args);
-  void StartExporterWithFile(network::NetLogExporter::CaptureMode mode,
-                             uint64_t max_size,
-                             base::Value::Dict constants,
-                             base::File file);
+  // The answer of a start, on the UI thread: the exporter's, or the error
+  // of a file that could not be made.
+  void OnExporterStarted(std::pair<int, base::File::Error> result);
 
   raw_ptr<AppBrowserContext> browser_context_;
   // Set from a start until a stop: the object is logging meanwhile.

@@ -113,6 +113,47 @@ inline constexpr char kCodeCachePathError[] =
     "The code cache path must be an absolute path string";
 static_assert(Length(kCodeCacheUrlsOption) == 4 &&
               Length(kCodeCachePathError) == 51);
+// The shared compression dictionaries: the methods, the isolation-key
+// options, the usage and entry keys (in the order entries are made) and
+// the option errors.
+inline constexpr char kGetSharedDictionaryUsageInfo[] =
+    "getSharedDictionaryUsageInfo";
+inline constexpr char kGetSharedDictionaryInfo[] = "getSharedDictionaryInfo";
+inline constexpr char kClearSharedDictionaryCache[] =
+    "clearSharedDictionaryCache";
+inline constexpr char kClearSharedDictionaryCacheForIsolationKey[] =
+    "clearSharedDictionaryCacheForIsolationKey";
+inline constexpr char kFrameOriginKey[] = "frameOrigin";
+inline constexpr char kTopFrameSiteKey[] = "topFrameSite";
+inline constexpr char kTotalSizeBytesKey[] = "totalSizeBytes";
+inline constexpr char kDictionaryMatchKey[] = "match";
+inline constexpr char kMatchDestinationsKey[] = "matchDestinations";
+inline constexpr char kDictionaryIdKey[] = "id";
+inline constexpr char kDictionaryUrlKey[] = "dictionaryUrl";
+inline constexpr char kLastFetchTimeKey[] = "lastFetchTime";
+inline constexpr char kResponseTimeKey[] = "responseTime";
+inline constexpr char kExpirationDurationKey[] = "expirationDuration";
+inline constexpr char kLastUsedTimeKey[] = "lastUsedTime";
+inline constexpr char kDictionarySizeKey[] = "size";
+inline constexpr char kDictionaryHashKey[] = "hash";
+inline constexpr char kClearDictionaryKeyError[] =
+    "Must provide frameOrigin and topFrameSite strings to clear the shared "
+    "dictionary cache for a key";
+inline constexpr char kDictionaryInfoKeyError[] =
+    "Must provide frameOrigin and topFrameSite strings";
+inline constexpr char kDictionaryKeyUrlError[] =
+    "Invalid URLs provided for frameOrigin or topFrameSite";
+static_assert(
+    Length(kFrameOriginKey) == 11 && Length(kTopFrameSiteKey) == 12 &&
+    Length(kTotalSizeBytesKey) == 14 && Length(kDictionaryMatchKey) == 5 &&
+    Length(kMatchDestinationsKey) == 17 && Length(kDictionaryIdKey) == 2 &&
+    Length(kDictionaryUrlKey) == 13 && Length(kLastFetchTimeKey) == 13 &&
+    Length(kResponseTimeKey) == 12 && Length(kExpirationDurationKey) == 18 &&
+    Length(kLastUsedTimeKey) == 12 && Length(kDictionarySizeKey) == 4 &&
+    Length(kDictionaryHashKey) == 4);
+static_assert(Length(kClearDictionaryKeyError) == 96 &&
+              Length(kDictionaryInfoKeyError) == 49 &&
+              Length(kDictionaryKeyUrlError) == 53);
 // Options of the browsing-data clearing and the data types it names.
 inline constexpr char kDataTypesOption[] = "dataTypes";
 inline constexpr char kAvoidClosingConnectionsOption[] =

@@ -293,6 +293,7 @@ void SessionWrapper::FillPrototypeTemplate(
       .Build();
   FillDownloadMethods(isolate, prototype);
   FillCacheMethods(isolate, prototype);
+  FillSharedDictionaryMethods(isolate, prototype);
   FillBrowsingDataMethods(isolate, prototype);
   FillProxyMethods(isolate, prototype);
   FillSpellcheckMethods(isolate, prototype);

@@ -192,6 +192,15 @@ class SessionWrapper : public WrappedObjectBase,
   static void FillBrowsingDataMethods(v8::Isolate* isolate,
                                       v8::Local<v8::ObjectTemplate> prototype);
   v8::Local<v8::Value> ClearBrowsingData(gin::Arguments* args);
+  // The shared compression dictionaries (session_shared_dictionaries.cc).
+  static void FillSharedDictionaryMethods(
+      v8::Isolate* isolate,
+      v8::Local<v8::ObjectTemplate> prototype);
+  v8::Local<v8::Promise> GetSharedDictionaryUsageInfo(v8::Isolate* isolate);
+  v8::Local<v8::Promise> GetSharedDictionaryInfo(gin::Arguments* args);
+  v8::Local<v8::Promise> ClearSharedDictionaryCache(v8::Isolate* isolate);
+  v8::Local<v8::Promise> ClearSharedDictionaryCacheForIsolationKey(
+      gin::Arguments* args);
   // The proxy settings and lookups (session_proxy.cc).
   static void FillSpellcheckMethods(v8::Isolate* isolate,
                                     v8::Local<v8::ObjectTemplate> prototype);

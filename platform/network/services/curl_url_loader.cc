@@ -297,9 +297,11 @@ CurlURLLoader::CurlURLLoader(Params params)
       is_top_level_navigation_(params.is_top_level_navigation),
       context_(std::move(params.context)),
       settings_(context_->GetSettings()),
-      cache_(std::make_unique<HttpCacheTransaction>(
-          context_->http_cache(),
-          settings_.http_cache_enabled)) {
+      cache_(
+          std::make_unique<HttpCacheTransaction>(context_->http_cache(),
+                                                 settings_.http_cache_enabled)),
+      dictionary_(std::make_unique<SharedDictionaryTransaction>(
+          context_->shared_dictionary_store())) {
   if (params.observer.is_valid()) {
     observer_.Bind(std::move(params.observer));
     // An observer that goes unasked answers nothing: the load goes on as
@@ -449,6 +451,7 @@ void CurlURLLoader::SendHeaders() {
     headers_.SetHeaderIfMissing("Cache-Control", "max-age=0");
   }
   AddCookieHeader();
+  dictionary_offered_ = dictionary_->BeforeSend(request_, &headers_);
   if (!header_client_) {
     ResolveHost();
     return;
@@ -707,7 +710,8 @@ bool CurlURLLoader::ConfigureTransfer(
   if (settings_.enable_zstd) {
     encodings += ", zstd";
   }
-  curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, encodings.c_str());
+  curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING,
+                   dictionary_offered_ ? nullptr : encodings.c_str());
 
   // Authentication answered for this load.
   if (server_credentials_) {
@@ -1313,6 +1317,11 @@ void CurlURLLoader::SetPriority(int32_t priority, int32_t /*intra_priority*/) {
 
 void CurlURLLoader::StartResponse() {
   cache_->OnResponseStarting(request_, headers_, *head_->headers);
+  dictionary_->OnResponseStarting(request_, *head_->headers);
+  if (dictionary_->unexpected_encoding()) {
+    Complete(net::ERR_CONTENT_DECODING_FAILED);
+    return;
+  }
   std::string value;
   const bool typed =
       head_->headers->GetNormalizedHeader("content-type", &value);
@@ -1359,9 +1368,18 @@ size_t CurlURLLoader::WriteCallback(char* data,
                                     size_t n,
                                     void* self) {
   auto* loader = static_cast<CurlURLLoader*>(self);
+  if (!loader->gate_closed_ && loader->dictionary_->decoding()) {
+    // Decoded once whole, after the dictionary's hash is checked.
+    if (!loader->dictionary_->OnEncodedBody(data, size * n)) {
+      loader->abort_ = Abort::kDecoding;
+      return 0;
+    }
+    return size * n;
+  }
   const size_t taken = loader->OnBodyData(data, size * n);
   if (taken == size * n) {
     loader->cache_->OnBody(data, taken);
+    loader->dictionary_->OnBody(data, taken);
   }
   return taken;
 }
@@ -1523,6 +1541,11 @@ void CurlURLLoader::OnUploadProgressTick(curl_off_t ulnow,
 void CurlURLLoader::OnTransferDone(CURLcode result) {
   running_ = false;
   if (result == CURLE_OK) {
+    if (dictionary_->decoding() && !DeliverDecodedBody()) {
+      Complete(abort_ == Abort::kBodyClosed ? net::ERR_ABORTED
+                                            : net::ERR_CONTENT_DECODING_FAILED);
+      return;
+    }
     transfer_result_ = result;
     MaybeFinish();
     return;
@@ -1568,6 +1591,9 @@ void CurlURLLoader::OnTransferDone(CURLcode result) {
     case Abort::kNoPipe:
       Complete(net::ERR_INSUFFICIENT_RESOURCES);
       return;
+    case Abort::kDecoding:
+      Complete(net::ERR_CONTENT_DECODING_FAILED);
+      return;
     case Abort::kUpload:
       Complete(upload_->error());
       return;
@@ -1593,6 +1619,23 @@ void CurlURLLoader::OnTransferDone(CURLcode result) {
     return;
   }
   Complete(TransferError(result));
+}
+
+bool CurlURLLoader::DeliverDecodedBody() {
+  std::optional<std::string> body = dictionary_->DecodeBody();
+  if (!body) {
+    return false;
+  }
+  cache_->OnBody(body->data(), body->size());
+  dictionary_->OnBody(body->data(), body->size());
+  if (sniffing_) {
+    // The head goes with the first bytes once the load finishes.
+    sniff_buffer_ = std::move(*body);
+    return true;
+  }
+  pending_ = std::move(*body);
+  pending_sent_ = 0;
+  return FlushPending();
 }
 
 int CurlURLLoader::TransferError(CURLcode result) const {
@@ -1761,6 +1804,7 @@ void CurlURLLoader::Complete(int net_error) {
                                 request_.url.spec() + " -> " +
                                 base::NumberToString(net_error) + ")");
   cache_->OnComplete(net_error == net::OK);
+  dictionary_->OnComplete(net_error == net::OK);
   if (net_log_) {
     base::Value::Dict params;
     params.Set("net_error", net_error);

@@ -26,6 +26,7 @@
 #include "platform/network/net/ssl/ssl_info.h"
 #include "platform/network/public/mojom/url_loader.h"
 #include "platform/network/services/http_cache_transaction.h"
+#include "platform/network/services/shared_dictionary_transaction.h"
 #include "platform/network/services/transfer_context.h"
 #include "platform/network/services/upload_body.h"
 
@@ -97,6 +98,8 @@ class CurlURLLoader : public mojom::URLLoader {
     kMalformedHead,
     kBodyClosed,
     kNoPipe,
+    // A body compressed against a dictionary grew past its limit.
+    kDecoding,
     kUpload,
     kClientCertificate,
   };
@@ -133,6 +136,9 @@ class CurlURLLoader : public mojom::URLLoader {
   // The network error of a failed transfer: libcurl's result, refined by
   // what the response's framing says.
   int TransferError(CURLcode result) const;
+  // A body compressed against the offered dictionary, decoded and sent on;
+  // false when it does not decode or the pipe closed.
+  bool DeliverDecodedBody();
 
   // The head, once it has ended (posted from libcurl's callback).
   void ProcessHead(uint64_t attempt, uint64_t head_number);
@@ -229,6 +235,9 @@ class CurlURLLoader : public mojom::URLLoader {
   TransferContext::LoaderId loader_id_ = 0;
   std::unique_ptr<UploadBody> upload_;
   std::unique_ptr<HttpCacheTransaction> cache_;
+  std::unique_ptr<SharedDictionaryTransaction> dictionary_;
+  // Whether this attempt offers a dictionary: libcurl then decodes nothing.
+  bool dictionary_offered_ = false;
   // The log this load reports to, from its first logged attempt.
   scoped_refptr<NetLogExporter> net_log_;
 

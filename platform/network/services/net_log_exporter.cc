@@ -102,6 +102,7 @@ int NetLogExporter::Start(base::File file,
   if (!file.IsValid()) {
     return net::ERR_INVALID_ARGUMENT;
   }
+  const bool stopped = stopped_;
   file_ = std::move(file);
   mode_ = mode;
   max_size_ = max_file_size;
@@ -113,22 +114,33 @@ int NetLogExporter::Start(base::File file,
   std::string json;
   base::JSONWriter::Write(base::Value(std::move(constants)), &json);
   WriteLocked("{\"constants\":" + json + ",\n\"events\": [\n");
+  if (stopped) {
+    // Stopped while its file was being made (at quit, say): the file is
+    // still a whole log.
+    FinishLocked(base::Value::Dict());
+    return net::ERR_ABORTED;
+  }
   return net::OK;
 }
 
 int NetLogExporter::Stop(base::Value::Dict extra) {
   base::AutoLock hold(lock_);
+  stopped_ = true;
   if (!file_.IsValid()) {
-    // Stopped before it started: nothing to finish.
+    // Stopped before it started: nothing to finish yet.
     return net::OK;
   }
+  FinishLocked(std::move(extra));
+  return net::OK;
+}
+
+void NetLogExporter::FinishLocked(base::Value::Dict extra) {
   std::string json;
   base::JSONWriter::Write(base::Value(std::move(extra)), &json);
   // The closing part goes whatever the limit: the file always parses.
   const std::string tail = "\n],\n\"polledData\":" + json + "}\n";
   file_.WriteAtCurrentPos(tail.data(), static_cast<int>(tail.size()));
   file_.Close();
-  return net::OK;
 }
 
 bool NetLogExporter::IsLogging() const {

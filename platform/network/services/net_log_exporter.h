@@ -55,11 +55,14 @@ class NetLogExporter : public base::RefCountedThreadSafe<NetLogExporter> {
 
   // Begins writing into `file`; a network error (ERR_UNEXPECTED when
   // already started, ERR_INVALID_ARGUMENT for an invalid file), else OK.
+  // Stopped before: `file` gets a whole log with no events and the start
+  // fails with ERR_ABORTED.
   int Start(base::File file,
             base::Value::Dict constants,
             CaptureMode mode,
             uint64_t max_file_size);
-  // Appends `extra` and closes the file; nothing before a start.
+  // Appends `extra` and closes the file; before a start, that start will
+  // close its file at once. Once stopped, the log stays stopped.
   int Stop(base::Value::Dict extra);
 
   bool IsLogging() const;
@@ -80,6 +83,8 @@ class NetLogExporter : public base::RefCountedThreadSafe<NetLogExporter> {
   ~NetLogExporter();
 
   void WriteLocked(std::string_view text);
+  // Appends `extra` and the closing part, and closes the file.
+  void FinishLocked(base::Value::Dict extra);
 
   mutable base::Lock lock_;
   base::File file_;
@@ -88,6 +93,7 @@ class NetLogExporter : public base::RefCountedThreadSafe<NetLogExporter> {
   uint64_t written_ = 0;
   uint64_t events_ = 0;
   bool full_ = false;
+  bool stopped_ = false;
   base::TimeTicks start_;
 };
 

@@ -23,6 +23,7 @@
 #include "platform/network/net/cookies/cookie_store.h"
 #include "platform/network/net/http/http_cache.h"
 #include "platform/network/net/proxy_resolution/proxy_config.h"
+#include "platform/network/net/shared_dictionary/shared_dictionary_store.h"
 #include "platform/network/public/mojom/cert_verifier_client.h"
 #include "platform/network/public/mojom/ssl_config.h"
 #include "platform/network/services/net_log_exporter.h"
@@ -146,6 +147,15 @@ class TransferContext
   const scoped_refptr<net::HttpCache>& http_cache() const {
     return http_cache_;
   }
+  // The context's compression dictionaries; set once, before any load.
+  void SetSharedDictionaryStore(
+      scoped_refptr<net::SharedDictionaryStore> store) {
+    shared_dictionary_store_ = std::move(store);
+  }
+  const scoped_refptr<net::SharedDictionaryStore>& shared_dictionary_store()
+      const {
+    return shared_dictionary_store_;
+  }
   // A server certificate as the network service judged it, for the
   // context's verifier.
   struct Verification {
@@ -214,6 +224,7 @@ class TransferContext
   // Thread-safe itself; set before loads start.
   scoped_refptr<net::CookieStore> cookie_store_;
   scoped_refptr<net::HttpCache> http_cache_;
+  scoped_refptr<net::SharedDictionaryStore> shared_dictionary_store_;
 
   // Network thread only:
   scoped_refptr<net::TransferShare> share_;

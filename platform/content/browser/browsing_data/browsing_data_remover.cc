@@ -99,7 +99,7 @@ void BrowsingDataRemover::RemoveWithFilterAndReply(
   // One for each part started, one for this call's own end; the observer
   // hears in a task of its own.
   base::RepeatingClosure one_done = base::BarrierClosure(
-      5, base::BindOnce(
+      6, base::BindOnce(
              [](base::WeakPtr<BrowsingDataRemover> remover, Observer* observer,
                 uint64_t failed) {
                base::SingleThreadTaskRunner::GetCurrentDefault()->PostTask(
@@ -141,8 +141,12 @@ void BrowsingDataRemover::RemoveWithFilterAndReply(
     }
     // The scripts' code caches are caches too, cleared by the same URLs.
     partition->ClearCodeCaches(matcher, one_done);
+    // So are the compression dictionaries kept from responses.
+    network->ClearSharedDictionaryCache(base::Time(), base::Time::Max(),
+                                        matcher, one_done);
     network->ClearHttpCache(std::move(matcher), one_done);
   } else {
+    one_done.Run();
     one_done.Run();
     one_done.Run();
   }

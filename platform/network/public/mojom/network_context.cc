@@ -224,6 +224,7 @@ NetworkContext::NetworkContext(NetworkContextParamsPtr params)
                           : base::FilePath(),
       params_->http_cache_max_size);
   transfer_context_->SetHttpCache(http_cache_);
+  transfer_context_->SetSharedDictionaryStore(shared_dictionary_store_);
   network::cors::OriginAccessList origin_access_list;
   for (const CorsOriginAccessPatterns& patterns :
        params_->cors_origin_access_list) {
@@ -242,6 +243,11 @@ NetworkContext::~NetworkContext() {
     delete *url_loader_factories_.begin();
   }
   cookie_store_->CloseBackend();
+  // A log still running, or still making its file, is finished whole.
+  if (scoped_refptr<network::NetLogExporter> log =
+          transfer_context_->net_log()) {
+    log->Stop(base::Value::Dict());
+  }
   // Its loads end with it, as they would with the service's process.
   net::NetworkThread::Get()->PostTask(
       FROM_HERE, base::BindOnce(&TransferContext::Shutdown, transfer_context_));
@@ -378,6 +384,46 @@ void NetworkContext::ClearHttpCache(net::HttpCache::UrlMatcher filter,
                               std::move(filter))
              : base::BindOnce(&net::HttpCache::Clear, http_cache_),
       std::move(done));
+}
+
+void NetworkContext::GetSharedDictionaryUsageInfo(
+    SharedDictionaryUsageCallback callback) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  base::SequencedTaskRunner::GetCurrentDefault()->PostTask(
+      FROM_HERE, base::BindOnce(std::move(callback),
+                                shared_dictionary_store_->GetUsageInfo()));
+}
+
+void NetworkContext::GetSharedDictionaryInfo(
+    const net::SharedDictionaryIsolationKey& key,
+    SharedDictionaryInfoCallback callback) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  base::SequencedTaskRunner::GetCurrentDefault()->PostTask(
+      FROM_HERE, base::BindOnce(std::move(callback),
+                                shared_dictionary_store_->GetInfo(key)));
+}
+
+void NetworkContext::ClearSharedDictionaryCache(
+    base::Time begin,
+    base::Time end,
+    net::SharedDictionaryStore::UrlMatcher filter,
+    base::OnceClosure done) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  base::PlatformJournal::Record(
+      std::string("network.ClearSharedDictionaryCache(") +
+      (filter ? "filtered" : "all") + ")");
+  shared_dictionary_store_->Clear(begin, end, filter);
+  base::SequencedTaskRunner::GetCurrentDefault()->PostTask(FROM_HERE,
+                                                           std::move(done));
+}
+
+void NetworkContext::ClearSharedDictionaryCacheForIsolationKey(
+    const net::SharedDictionaryIsolationKey& key,
+    base::OnceClosure done) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  shared_dictionary_store_->ClearForIsolationKey(key);
+  base::SequencedTaskRunner::GetCurrentDefault()->PostTask(FROM_HERE,
+                                                           std::move(done));
 }
 
 namespace {

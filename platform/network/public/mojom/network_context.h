@@ -19,6 +19,7 @@
 #include "platform/mojo/bindings/receiver_set.h"
 #include "platform/mojo/bindings/remote.h"
 #include "platform/network/net/proxy_resolution/proxy_config.h"
+#include "platform/network/net/shared_dictionary/shared_dictionary_store.h"
 #include "platform/network/public/cpp/cors/origin_access_list.h"
 #include "platform/network/public/mojom/cert_verifier_client.h"
 #include "platform/network/public/mojom/cookie_manager.h"
@@ -180,6 +181,24 @@ class NetworkContext : public SSLConfigClient, public HostResolver {
   // says yes to when it is given; `done` in a later task.
   void ClearHttpCache(net::HttpCache::UrlMatcher filter,
                       base::OnceClosure done);
+  // The compression dictionaries kept from responses, by isolation key;
+  // each answer comes in a later task.
+  using SharedDictionaryUsageCallback = base::OnceCallback<void(
+      const std::vector<net::SharedDictionaryStore::Usage>&)>;
+  void GetSharedDictionaryUsageInfo(SharedDictionaryUsageCallback callback);
+  using SharedDictionaryInfoCallback = base::OnceCallback<void(
+      const std::vector<net::SharedDictionaryStore::Info>&)>;
+  void GetSharedDictionaryInfo(const net::SharedDictionaryIsolationKey& key,
+                               SharedDictionaryInfoCallback callback);
+  // Drops the dictionaries whose response time falls in [begin, end) and,
+  // with `filter`, whose URL it says yes to.
+  void ClearSharedDictionaryCache(base::Time begin,
+                                  base::Time end,
+                                  net::SharedDictionaryStore::UrlMatcher filter,
+                                  base::OnceClosure done);
+  void ClearSharedDictionaryCacheForIsolationKey(
+      const net::SharedDictionaryIsolationKey& key,
+      base::OnceClosure done);
   // The conditions the loads of the throttling profile `profile` meet from
   // now on; none: no throttling. Each session has its own profile and
   // context here, so they act on the context's loads.
@@ -272,6 +291,8 @@ class NetworkContext : public SSLConfigClient, public HostResolver {
   std::unique_ptr<network::WebSocketFactory> websocket_factory_;
   scoped_refptr<network::TransferContext> transfer_context_;
   scoped_refptr<net::HttpCache> http_cache_;
+  scoped_refptr<net::SharedDictionaryStore> shared_dictionary_store_ =
+      base::MakeRefCounted<net::SharedDictionaryStore>();
   scoped_refptr<network::cors::CorsContext> cors_context_;
   mojo::Remote<CertVerifierClient> cert_verifier_client_;
   base::WeakPtrFactory<NetworkContext> weak_factory_{this};
