@@ -40,6 +40,7 @@
 
 #if defined(VIREO_TESTING)
 #include "src/api/net/test/net_test_controls.h"
+#include "src/contents/test/contents_testing_module.h"
 #include "src/net/test/certificate_testing_module.h"
 #include "src/utility/test/utility_testing_module.h"
 #endif
@@ -109,6 +110,7 @@ void RegisterRuntimeModules() {
     RegisterCertificateTestingModule();
     RegisterSuggestionTestingModule();
     RegisterDatalistTestingModule();
+    RegisterContentsTestingModule();
     RegisterSessionTestingModule();
     RegisterProtocolTestingModule();
     RegisterWebSocketTestingModule();

@@ -17,6 +17,7 @@
 #include "platform/blink/public/common/mime/mime_util.h"
 #include "platform/content/public/browser/navigation_controller.h"
 #include "platform/content/public/browser/navigation_handle.h"
+#include "platform/content/public/browser/page_input.h"
 #include "platform/content/public/browser/page_request_answers.h"
 #include "platform/content/public/browser/render_frame_host.h"
 #include "platform/content/public/browser/render_process_host.h"
@@ -985,7 +986,12 @@ void WebContentsWrapper::DidFailLoad(content::RenderFrameHost* frame,
 }
 
 void WebContentsWrapper::DidStopLoading() {
-  // TODO: preferred-size mode once render views exist.
+  WebPreferencesHolder* preferences =
+      web_contents_ ? WebPreferencesHolder::FromWebContents(web_contents_)
+                    : nullptr;
+  if (preferences && preferences->preferred_size_mode()) {
+    content::EnablePreferredSizeMode(web_contents_);
+  }
   Emit(names::kDidStopLoadingEvent);
 }
 

@@ -27,9 +27,11 @@ import {
   watchResources,
 } from './style.js';
 import {
-  laidOutElement, layoutMarkup, scrollOffset, watchLayout,
+  documentSize, laidOutElement, layoutMarkup, scrollOffset, watchLayout,
 } from './layout.js';
 import { dispatchInput } from './input.js';
+import { cursorAt } from './cursor.js';
+import { advanceFocus, focusEdge } from './focus_traversal.js';
 import { droppedFilesOf } from './file-drop.js';
 import {
   chosenFilesOf, fileChooserAnswered, setChosenFiles, setFileChooserHost,
@@ -261,6 +263,10 @@ globalThis.vireoPageDocument = Object.freeze({
   laidOutElement,
   watchLayout,
   dispatchInput,
+  cursorAt,
+  advanceFocus,
+  focusEdge,
+  documentSize,
   scrollOffset,
   setFileChooserHost,
   fileChooserAnswered,

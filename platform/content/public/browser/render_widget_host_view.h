@@ -72,10 +72,18 @@ class RenderWidgetHostView {
   std::optional<uint32_t> GetContentBackgroundColor() const {
     return background_color_;
   }
+  // The view leaves or rejoins its window; each call is kept, in order
+  // (true: shown), for those who check how a view was handed over.
+  void Show() { visibility_changes_.push_back(true); }
+  void Hide() { visibility_changes_.push_back(false); }
+  const std::vector<bool>& visibility_changes() const {
+    return visibility_changes_;
+  }
 
  private:
   RenderWidgetHost host_;
   std::optional<uint32_t> background_color_;
+  std::vector<bool> visibility_changes_;
 };
 
 // The browser side of a page's view in one renderer: whether the renderer
