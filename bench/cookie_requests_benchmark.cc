@@ -15,50 +15,13 @@
 #include <utility>
 #include <vector>
 
-namespace {
-
-// The application's "<name> <milliseconds>" lines; empty when it failed.
-std::map<std::string, double> RunCookieApp(const std::string& vireo) {
-  std::map<std::string, double> times;
-  // The loads stay on this machine whatever the environment says; the
-  // session's folder is a fresh one.
-  std::string folder =
-      (std::filesystem::temp_directory_path() / "vireo-cookie-bench-XXXXXX")
-          .string();
-  if (!mkdtemp(folder.data())) {
-    return times;
-  }
-  const std::string command =
-      "env -u http_proxy -u https_proxy -u all_proxy -u HTTP_PROXY "
-      "-u HTTPS_PROXY -u ALL_PROXY " +
-      vireo + " --user-data-dir=" + folder +
-      " " VIREO_BENCH_SOURCE_DIR "/bench/apps/cookie_requests";
-  FILE* out = popen(command.c_str(), "r");
-  if (!out) {
-    return times;
-  }
-  char line[256];
-  while (fgets(line, sizeof(line), out)) {
-    std::istringstream fields(line);
-    std::string name;
-    double ms = 0;
-    if (fields >> name >> ms) {
-      times[name] = ms;
-    }
-  }
-  if (pclose(out) != 0) {
-    times.clear();
-  }
-  std::filesystem::remove_all(folder);
-  return times;
-}
-
-}  // namespace
+#include "bench/ratio_reporter.h"
 
 int main(int /*argc*/, char** argv) {
   std::string self = argv[0];
   const std::string vireo = self.substr(0, self.rfind('/')) + "/../vireo";
-  std::map<std::string, double> times = RunCookieApp(vireo);
+  std::map<std::string, double> times =
+      ::vireo::bench::RunTimedApp(vireo, "cookie_requests");
   if (times.empty()) {
     printf("the cookie application did not run\n");
     return 1;

@@ -1,6 +1,8 @@
 #include "bench/ratio_reporter.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <sstream>
 
 namespace vireo::bench {
@@ -90,6 +92,24 @@ int RunWithRatioPairs(int argc, char** argv, RatioReporter::Pairs pairs) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return 0;
+}
+
+std::map<std::string, double> RunTimedApp(const std::string& vireo,
+                                          const std::string& app) {
+  // The loads stay on this machine whatever the environment says; the
+  // session's folder is a fresh one.
+  std::string folder =
+      (std::filesystem::temp_directory_path() / "vireo-bench-XXXXXX").string();
+  if (!mkdtemp(folder.data())) {
+    return {};
+  }
+  std::map<std::string, double> times = ReadNamedTimes(
+      "env -u http_proxy -u https_proxy -u all_proxy -u HTTP_PROXY "
+      "-u HTTPS_PROXY -u ALL_PROXY " +
+      vireo + " --user-data-dir=" + folder +
+      " " VIREO_BENCH_SOURCE_DIR "/bench/apps/" + app);
+  std::filesystem::remove_all(folder);
+  return times;
 }
 
 }  // namespace vireo::bench

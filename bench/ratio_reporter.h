@@ -40,6 +40,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
 // The "<name> <number>" lines that `command` prints; empty when it fails.
 std::map<std::string, double> ReadNamedTimes(const std::string& command);
+// Runs the benchmark application bench/apps/<app> with a fresh session
+// folder and no proxy settings, and reads its "<name> <milliseconds>"
+// lines; empty when it failed.
+std::map<std::string, double> RunTimedApp(const std::string& vireo,
+                                          const std::string& app);
 
 // Runs the registered benchmarks with a `RatioReporter` for `baselines`.
 int RunWithRatios(int argc, char** argv, std::vector<std::string> baselines);
