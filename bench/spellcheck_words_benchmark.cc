@@ -22,9 +22,9 @@ int main(int /*argc*/, char** argv) {
           .string();
   std::map<std::string, double> app;
   if (mkdtemp(folder.data())) {
-    app = vireo::bench::ReadNamedTimes(
-        vireo + " --user-data-dir=" + folder +
-        " " VIREO_BENCH_SOURCE_DIR "/bench/apps/spellcheck_words");
+    app = vireo::bench::ReadNamedTimes(vireo + " --user-data-dir=" + folder +
+                                       " " VIREO_BENCH_SOURCE_DIR
+                                       "/bench/apps/spellcheck_words");
     std::filesystem::remove_all(folder);
   }
   vireo::bench::RatioReporter reporter(vireo::bench::RatioReporter::Pairs{
@@ -39,8 +39,9 @@ int main(int /*argc*/, char** argv) {
     reporter.AddExternalTime(name, value);
   }
   if (app.empty()) {
-    printf("the spelling application did not run (make bench installs its "
-           "baseline packages)\n");
+    printf(
+        "the spelling application did not run (make bench installs its "
+        "baseline packages)\n");
   }
   // Both times come from the application: only the ratio is left to say.
   fflush(stdout);
