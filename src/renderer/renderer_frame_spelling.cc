@@ -5,6 +5,7 @@
 #include <v8-exception.h>
 #include <v8-object.h>
 
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -31,19 +32,61 @@ namespace names = renderer_frame_names;
 
 namespace {
 
+// A frame's interface to the browser for its word checks, bound on the
+// first check and kept while the frame lives: binding one per word cost
+// more than the check.
+class SpellingLink : public content::RenderFrameObserver {
+ public:
+  static mojom::WebContentsHelperIpc* For(content::RenderFrame* frame) {
+    auto& links = Links();
+    SpellingLink*& link = links[frame];
+    if (!link) {
+      link = new SpellingLink(frame);
+    }
+    if (!link->helper_.is_connected()) {
+      link->helper_.reset();
+      mojo::AssociatedInterfaceChannel* channel =
+          frame->GetRemoteAssociatedInterfaces();
+      if (!channel) {
+        return nullptr;
+      }
+      channel->GetFrameAssociatedInterface(frame->GetRoutingID(),
+                                           &link->helper_);
+      if (!link->helper_.is_bound()) {
+        return nullptr;
+      }
+    }
+    return link->helper_.get();
+  }
+
+  // content::RenderFrameObserver:
+  void OnDestruct() override {
+    Links().erase(frame_);
+    delete this;
+  }
+
+ private:
+  explicit SpellingLink(content::RenderFrame* frame)
+      : content::RenderFrameObserver(frame), frame_(frame) {}
+  ~SpellingLink() override = default;
+
+  static std::map<content::RenderFrame*, SpellingLink*>& Links() {
+    static base::NoDestructor<std::map<content::RenderFrame*, SpellingLink*>>
+        links;
+    return *links;
+  }
+
+  content::RenderFrame* const frame_;
+  mojo::AssociatedRemote<mojom::WebContentsHelperIpc> helper_;
+};
+
 // One word for a frame, answered by the frame's session's spell checker;
 // a word nobody can judge is correct.
 bool CheckWordForFrame(content::RenderFrame* frame,
                        const std::u16string& word,
                        std::vector<std::u16string>* suggestions) {
-  mojo::AssociatedInterfaceChannel* channel =
-      frame->GetRemoteAssociatedInterfaces();
-  if (!channel) {
-    return true;
-  }
-  mojo::AssociatedRemote<mojom::WebContentsHelperIpc> helper;
-  channel->GetFrameAssociatedInterface(frame->GetRoutingID(), &helper);
-  if (!helper.is_bound()) {
+  mojom::WebContentsHelperIpc* helper = SpellingLink::For(frame);
+  if (!helper) {
     return true;
   }
   bool correct = true;
