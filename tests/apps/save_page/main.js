@@ -209,6 +209,24 @@ const checks = {
     assert.ok(byLocation[`${otherBase}/other.html`].text.includes(`src="${otherBase}/o.png"`));
   },
 
+  async 'a frame that moved on or does not answer keeps its address'() {
+    const frames = framedContents.mainFrame.frames;
+    const far = frames.find((frame) => frame.url === `${otherBase}/other.html`);
+    const inner = frames.find((frame) => frame.url === `${base}/inner.html`);
+    assert.notStrictEqual(far.processId, framedContents.mainFrame.processId);
+    await inner.runScriptInWindow(`location.href = '${base}/frames/deep.html'`);
+    for (let tries = 0; tries < 200 && inner.url !== `${base}/frames/deep.html`; tries += 1) {
+      await new Promise((resolve) => setTimeout(resolve, 25));
+    }
+    await far.runScriptInWindow('setTimeout(() => { for (;;); }, 0)');
+    const file = target('stuck.html');
+    await framedContents.savePage(file, 'HTMLComplete');
+    const html = fs.readFileSync(file, 'utf8');
+    assert.ok(html.includes(`<iframe src="${base}/inner.html">`), html);
+    assert.ok(html.includes(`src="${otherBase}/other.html"`), html);
+    assert.ok(!fs.existsSync(target('stuck_files')));
+  },
+
   async 'bad saves reject and write nothing'() {
     const cases = [
       ['a relative path', 'relative.html', 'HTMLOnly', 21],
