@@ -22,6 +22,7 @@
 #include "src/bridge/process_type_flags.h"
 #include "src/browser/main_message_port.h"
 #include "src/contents/frame_wrapper.h"
+#include "src/contents/suggestion_handlers.h"
 #include "src/contents/web_contents_module.h"
 #include "src/device/device_module.h"
 #include "src/net/intercepted_web_socket.h"
@@ -39,6 +40,7 @@
 
 #if defined(VIREO_TESTING)
 #include "src/api/net/test/net_test_controls.h"
+#include "src/contents/test/contents_testing_module.h"
 #include "src/net/test/certificate_testing_module.h"
 #include "src/utility/test/utility_testing_module.h"
 #endif
@@ -107,6 +109,8 @@ void RegisterRuntimeModules() {
     RegisterShellTestingModule();
     RegisterCertificateTestingModule();
     RegisterSuggestionTestingModule();
+    RegisterDatalistTestingModule();
+    RegisterContentsTestingModule();
     RegisterSessionTestingModule();
     RegisterProtocolTestingModule();
     RegisterWebSocketTestingModule();

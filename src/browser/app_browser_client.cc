@@ -431,7 +431,19 @@ bool AppBrowserClient::HandleExternalProtocol(
   return true;
 }
 
+namespace {
+AppBrowserClient::RendererReadyHook g_renderer_ready_hook = nullptr;
+}  // namespace
+
+// static
+void AppBrowserClient::SetRendererReadyHook(RendererReadyHook hook) {
+  g_renderer_ready_hook = hook;
+}
+
 void AppBrowserClient::RenderProcessReady(content::RenderProcessHost* host) {
+  if (g_renderer_ready_hook) {
+    g_renderer_ready_hook(host);
+  }
   if (delegate_) {
     delegate_->TrackRendererProcess(host);
   }
@@ -544,7 +556,39 @@ void AppBrowserClient::AppendRendererSwitches(base::CommandLine* command_line,
 
 namespace {
 AppBrowserClient::WebContentsHelperBinder g_helper_binder = nullptr;
+AppBrowserClient::WebContentsHelperBinder g_extension_frame_binder = nullptr;
+AppBrowserClient::WebContentsHelperBinder g_suggestion_binder = nullptr;
+
+// Finds the frame again by its ids: the binder may run after it went.
+void AddFrameBinder(content::RenderFrameHost& frame,
+                    blink::AssociatedInterfaceRegistry& registry,
+                    const char* name,
+                    AppBrowserClient::WebContentsHelperBinder binder) {
+  registry.AddInterface(
+      name,
+      base::BindRepeating(
+          [](AppBrowserClient::WebContentsHelperBinder binder, int process_id,
+             int routing_id, mojo::PendingAssociatedEndpoint endpoint) {
+            if (content::RenderFrameHost* host =
+                    content::RenderFrameHost::FromID(process_id, routing_id)) {
+              binder(host, std::move(endpoint));
+            }
+          },
+          binder, frame.GetProcess()->GetID(), frame.GetRoutingID()));
+}
 }  // namespace
+
+// static
+void AppBrowserClient::SetExtensionFrameHostBinder(
+    WebContentsHelperBinder binder) {
+  g_extension_frame_binder = binder;
+}
+
+// static
+void AppBrowserClient::SetSuggestionDriverBinder(
+    WebContentsHelperBinder binder) {
+  g_suggestion_binder = binder;
+}
 
 // static
 void AppBrowserClient::SetWebContentsHelperBinder(
@@ -557,18 +601,17 @@ void AppBrowserClient::RegisterAssociatedInterfaceBindersForRenderFrameHost(
     blink::AssociatedInterfaceRegistry& registry) {
   // Every frame has the helper, whatever its page allows.
   if (g_helper_binder) {
-    registry.AddInterface(
-        mojom::kWebContentsHelperIpcName,
-        base::BindRepeating(
-            [](int process_id, int routing_id,
-               mojo::PendingAssociatedEndpoint endpoint) {
-              if (content::RenderFrameHost* host =
-                      content::RenderFrameHost::FromID(process_id,
-                                                       routing_id)) {
-                g_helper_binder(host, std::move(endpoint));
-              }
-            },
-            frame.GetProcess()->GetID(), frame.GetRoutingID()));
+    AddFrameBinder(frame, registry, mojom::kWebContentsHelperIpcName,
+                   g_helper_binder);
+  }
+  if (g_extension_frame_binder) {
+    // Any frame may call; the browser decides who the caller is.
+    AddFrameBinder(frame, registry, mojom::kExtensionFrameHostIpcName,
+                   g_extension_frame_binder);
+  }
+  if (g_suggestion_binder) {
+    AddFrameBinder(frame, registry, mojom::kSuggestionDriverIpcName,
+                   g_suggestion_binder);
   }
   content::WebContents* web_contents =
       content::WebContents::FromRenderFrameHost(&frame);

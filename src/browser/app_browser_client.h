@@ -102,6 +102,13 @@ class AppBrowserClient : public content::ContentBrowserClient,
       void (*)(content::RenderFrameHost* frame,
                mojo::PendingAssociatedEndpoint endpoint);
   static void SetWebContentsHelperBinder(WebContentsHelperBinder binder);
+  // Every frame's extension function calls (same form as the helper's).
+  static void SetExtensionFrameHostBinder(WebContentsHelperBinder binder);
+  // Runs for each renderer process that becomes ready.
+  using RendererReadyHook = void (*)(content::RenderProcessHost* host);
+  static void SetRendererReadyHook(RendererReadyHook hook);
+  // The binder of every frame's datalist suggestion driver.
+  static void SetSuggestionDriverBinder(WebContentsHelperBinder binder);
 
   // Opens an escaped URL of another application's scheme; set once at
   // start-up. Without one such URLs are dropped.

@@ -148,10 +148,35 @@ void OffscreenRenderView::Invalidate() {
   Compose(gfx::Rect(0, 0, backing_bitmap_.width(), backing_bitmap_.height()));
 }
 
+void OffscreenRenderView::AddPopupProxy(OffscreenPopupProxy* proxy) {
+  std::erase_if(popups_, [](const auto& popup) { return !popup; });
+  popups_.push_back(proxy->GetWeakPtr());
+}
+
 void OffscreenRenderView::Compose(const gfx::Rect& damage) {
+  std::erase_if(popups_, [](const auto& popup) { return !popup; });
+  SkBitmap frame = backing_bitmap_;
+  gfx::Rect painted = damage;
+  if (!popups_.empty() && !backing_bitmap_.drawsNothing()) {
+    // The page's frame stays as the renderer painted it.
+    frame.reset();
+    if (frame.tryAllocN32Pixels(backing_bitmap_.width(),
+                                backing_bitmap_.height())) {
+      frame.writePixels(backing_bitmap_.pixmap(), 0, 0);
+      for (const auto& popup : popups_) {
+        if (popup->view() && !popup->bitmap().drawsNothing()) {
+          frame.writePixels(popup->bitmap().pixmap(), popup->bounds().x(),
+                            popup->bounds().y());
+        }
+      }
+      painted = gfx::Rect(0, 0, frame.width(), frame.height());
+    } else {
+      frame = backing_bitmap_;
+    }
+  }
   // The callback may destroy this view (a listener closing the page).
   PaintCallback callback = paint_callback_;
-  callback.Run(damage, backing_bitmap_);
+  callback.Run(painted, frame);
 }
 
 }  // namespace vireo

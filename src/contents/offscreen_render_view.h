@@ -2,12 +2,14 @@
 #define SRC_CONTENTS_OFFSCREEN_RENDER_VIEW_H_
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/base/functional/callback.h"
 #include "platform/base/memory/weak_ptr.h"
 #include "platform/base/time/time.h"
 #include "platform/skia/sk_bitmap.h"
 #include "platform/ui/gfx/geometry/rect.h"
+#include "src/contents/offscreen_popup_proxy.h"
 
 namespace content {
 class WebContents;
@@ -48,6 +50,8 @@ class OffscreenRenderView {
   // way. Driven by the timer; tests call it under mock time too.
   void OnBeginFrame();
   int64_t begin_frame_count() const { return begin_frame_count_; }
+  // A popup of the page drawn over each frame at its bounds while it lives.
+  void AddPopupProxy(OffscreenPopupProxy* proxy);
 
  private:
   void RestartBeginFrames();
@@ -65,6 +69,7 @@ class OffscreenRenderView {
   uint64_t last_request_ = 0;
   int64_t begin_frame_count_ = 0;
   SkBitmap backing_bitmap_;
+  std::vector<base::WeakPtr<OffscreenPopupProxy>> popups_;
   base::TimeTicks next_begin_frame_;
   base::WeakPtrFactory<OffscreenRenderView> begin_frame_factory_{this};
   base::WeakPtrFactory<OffscreenRenderView> weak_factory_{this};

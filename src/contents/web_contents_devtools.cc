@@ -116,9 +116,28 @@ v8::Local<v8::Value> WebContentsWrapper::GetDevToolsWebContents(
   return devtools_contents_.Get(isolate);
 }
 
+void WebContentsWrapper::SetDevToolsWebContents(WebContentsWrapper* other) {
+  if (kind_ == Kind::kExisting || !front_end_host_ || made_own_front_end_ ||
+      other == this) {
+    return;
+  }
+  given_front_end_ = other->GetWeakPtr();
+}
+
 content::WebContents* WebContentsWrapper::MakeFrontEndContents() {
   if (!web_contents_) {
     return nullptr;
+  }
+  if (WebContentsWrapper* given = given_front_end_.get();
+      given && given->web_contents()) {
+    front_end_wrapper_ = given_front_end_;
+    v8::HandleScope handle_scope(isolate_);
+    v8::Local<v8::Object> object =
+        given->EnsureWrapper(isolate_, &kWrapperInfo);
+    if (!object.IsEmpty()) {
+      devtools_contents_.Reset(isolate_, object);
+    }
+    return given->web_contents();
   }
   std::unique_ptr<content::WebContents> contents = content::WebContents::Create(
       content::WebContents::CreateParams(web_contents_->GetBrowserContext()));
@@ -135,6 +154,7 @@ content::WebContents* WebContentsWrapper::MakeFrontEndContents() {
   if (!created.second) {
     return nullptr;
   }
+  made_own_front_end_ = true;
   front_end_wrapper_ = created.second->GetWeakPtr();
   // Kept alive while the front end is open, even without other holders.
   devtools_contents_.Reset(isolate_, created.first);
@@ -144,6 +164,10 @@ content::WebContents* WebContentsWrapper::MakeFrontEndContents() {
 void WebContentsWrapper::DestroyFrontEndContents(
     content::WebContents* contents) {
   WebContentsWrapper* front_end = front_end_wrapper_.get();
+  // The script's contents stays: only the front end leaves it.
+  if (front_end && front_end == given_front_end_.get()) {
+    return;
+  }
   if (front_end && front_end->web_contents() == contents) {
     front_end->Destroy();
   }

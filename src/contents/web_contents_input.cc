@@ -7,6 +7,8 @@
 #include "platform/base/time/time.h"
 #include "platform/blink/public/common/input/web_input_event.h"
 #include "platform/content/public/browser/page_input.h"
+#include "platform/content/public/browser/render_frame_host.h"
+#include "platform/content/public/browser/render_widget_host_view.h"
 #include "platform/content/public/browser/web_contents.h"
 #include "platform/content/public/common/input/native_web_keyboard_event.h"
 #include "src/bridge/converters/input_event_converters.h"
@@ -47,6 +49,14 @@ void WebContentsWrapper::SendInputEvent(v8::Isolate* isolate,
     // A key-down goes as the raw key-down it begins with.
     if (event.GetType() == blink::WebInputEvent::kKeyDown) {
       event.SetType(blink::WebInputEvent::kRawKeyDown);
+    }
+    // A popup of the page (its suggestions) may take the key first.
+    content::RenderFrameHost* main_frame = web_contents_->GetPrimaryMainFrame();
+    content::RenderWidgetHostView* view =
+        main_frame ? main_frame->GetView() : nullptr;
+    if (event.GetType() == blink::WebInputEvent::kRawKeyDown && view &&
+        view->GetRenderWidgetHost()->HandleKeyPressEvent(event)) {
+      return;
     }
     content::DeliverKeyboardEventToPage(web_contents_, event);
     web_contents_->ForwardKeyboardEvent(event);

@@ -20,6 +20,7 @@
 #include "src/contents/file_system_access_host.h"
 #include "src/contents/frame_wrapper.h"
 #include "src/contents/guest_registry_module.h"
+#include "src/contents/suggestion_handlers.h"
 #include "src/contents/web_contents_helper_host.h"
 #include "src/contents/web_contents_id_map.h"
 #include "src/contents/web_contents_surface_names.h"
@@ -162,6 +163,8 @@ void RegisterWebContentsModule() {
   RegisterModuleBinding(&g_web_contents_module);
   RegisterGuestRegistryModule();
   AppBrowserClient::SetWebContentsHelperBinder(&WebContentsHelperHost::Bind);
+  AppBrowserClient::SetSuggestionDriverBinder(
+      &SuggestionHandlerRegistry::BindForFrame);
   AppBrowserClient::SetFileSystemAccessBinder(&FileSystemAccessHost::Bind);
   SessionWrapper::SetWebContentsConverter(&ConvertWebContentsToV8);
   AppDownloadManagerDelegate::SetOwnerWindowGetter(

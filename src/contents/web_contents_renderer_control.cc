@@ -83,6 +83,19 @@ void WebContentsWrapper::SetOwnerWindowFromScript(gin::Arguments* args) {
   AttachToHostWindow(std::move(window));
 }
 
+void WebContentsWrapper::UseWindowOf(WebContentsWrapper* other) {
+  if (other->owner_window_) {
+    AttachToHostWindow(other->owner_window_);
+  }
+  // The view rejoins whatever shows it now: out, then in again.
+  content::RenderFrameHost* main =
+      web_contents_ ? web_contents_->GetPrimaryMainFrame() : nullptr;
+  if (content::RenderWidgetHostView* view = main ? main->GetView() : nullptr) {
+    view->Hide();
+    view->Show();
+  }
+}
+
 void WebContentsWrapper::SetBackgroundThrottling(bool allowed) {
   background_throttling_ = allowed;
   if (WindowRelay* window = owner_window_.get()) {

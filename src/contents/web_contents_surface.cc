@@ -243,6 +243,9 @@ void WebContentsWrapper::FillPrototypeTemplate(
       .SetValue(surface::kCapturePageMethod, method(&W::CapturePage))
       .SetValue(surface::kPrintToPdfMethod, method(&W::PrintToPdf))
       .SetValue(surface::kPrintMethod, method(&W::Print))
+      .SetValue(surface::kUseWindowOfMethod, method(&W::UseWindowOf))
+      .SetValue(surface::kSetDevToolsWebContentsMethod,
+                method(&W::SetDevToolsWebContents))
       .SetValue(control::kSetIpHandlingPolicyMethod,
                 method(&W::SetWebRtcIpHandlingPolicy))
       .SetValue(control::kSetUdpPortRangeMethod,

@@ -262,6 +262,13 @@ inline constexpr char kIsDevToolsFocusedMethod[] = "isDevToolsFocused";
 inline constexpr char kToggleDevToolsMethod[] = "toggleDevTools";
 inline constexpr char kInspectElementMethod[] = "inspectElement";
 inline constexpr char kDevToolsWebContentsProperty[] = "devToolsWebContents";
+inline constexpr char kSetDevToolsWebContentsMethod[] =
+    "setDevToolsWebContents";
+// Shows the page in another page's window.
+inline constexpr char kUseWindowOfMethod[] = "useWindowOf";
+static_assert(Length(kDevToolsWebContentsProperty) == 19 &&
+              Length(kSetDevToolsWebContentsMethod) == 22 &&
+              Length(kUseWindowOfMethod) == 11);
 static_assert(Length(kOpenDevToolsMethod) == 12 &&
               Length(kCloseDevToolsMethod) == 13 &&
               Length(kIsDevToolsOpenedMethod) == 16 &&

@@ -17,6 +17,7 @@
 #include "platform/blink/public/common/mime/mime_util.h"
 #include "platform/content/public/browser/navigation_controller.h"
 #include "platform/content/public/browser/navigation_handle.h"
+#include "platform/content/public/browser/page_input.h"
 #include "platform/content/public/browser/page_request_answers.h"
 #include "platform/content/public/browser/render_frame_host.h"
 #include "platform/content/public/browser/render_process_host.h"
@@ -57,8 +58,10 @@
 #include "src/contents/file_chooser_helper.h"
 #include "src/contents/frame_wrapper.h"
 #include "src/contents/front_end_workspace.h"
+#include "src/contents/offscreen_render_view.h"
 #include "src/contents/page_dialog_service.h"
 #include "src/contents/print_manager.h"
+#include "src/contents/suggestion_handlers.h"
 #include "src/contents/web_contents_conversions.h"
 #include "src/contents/web_contents_event_args.h"
 #include "src/contents/web_contents_id_map.h"
@@ -374,9 +377,16 @@ WebContentsWrapper::Created WebContentsWrapper::CreateForNewContents(
   return {object, wrapper};
 }
 
+void WebContentsWrapper::AttachOffscreenPopup(OffscreenPopupProxy* proxy) {
+  if (offscreen_view_) {
+    offscreen_view_->AddPopupProxy(proxy);
+  }
+}
+
 void WebContentsWrapper::TakeContents(
     std::unique_ptr<content::WebContents> contents) {
   ApplySystemRendererPreferences(contents.get());
+  SuggestionHandlerRegistry::CreateForWebContents(contents.get());
   PermissionHelper::GetOrCreate(contents.get());
   ZoomController::CreateForWebContents(contents.get());
   PrintManager::CreateForWebContents(contents.get());
@@ -478,7 +488,11 @@ void WebContentsWrapper::PrimeMainFrame() {
   }
 }
 
-void WebContentsWrapper::CloseContents(content::WebContents* /*contents*/) {
+void WebContentsWrapper::CloseContents(content::WebContents* contents) {
+  if (SuggestionHandlerRegistry* registry =
+          SuggestionHandlerRegistry::FromWebContents(contents)) {
+    registry->DismissAll();
+  }
   base::WeakPtr<WebContentsWrapper> weak = weak_factory_.GetWeakPtr();
   Emit(names::kCloseEvent);
   if (!weak) {
@@ -972,7 +986,12 @@ void WebContentsWrapper::DidFailLoad(content::RenderFrameHost* frame,
 }
 
 void WebContentsWrapper::DidStopLoading() {
-  // TODO: preferred-size mode once render views exist.
+  WebPreferencesHolder* preferences =
+      web_contents_ ? WebPreferencesHolder::FromWebContents(web_contents_)
+                    : nullptr;
+  if (preferences && preferences->preferred_size_mode()) {
+    content::EnablePreferredSizeMode(web_contents_);
+  }
   Emit(names::kDidStopLoadingEvent);
 }
 

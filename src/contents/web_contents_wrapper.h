@@ -55,6 +55,7 @@ class WebContents;
 namespace vireo {
 
 class FrontEndWorkspace;
+class OffscreenPopupProxy;
 class GuestAttachDelegate;
 class ScriptDictionary;
 class WindowRelay;
@@ -158,6 +159,8 @@ class WebContentsWrapper : public WrappedObjectBase,
   int32_t id() const { return id_; }
   Kind kind() const { return kind_; }
   bool IsOffscreenType() const { return kind_ == Kind::kOffscreen; }
+  // Lays a page popup's proxy over this offscreen contents' frames.
+  void AttachOffscreenPopup(OffscreenPopupProxy* proxy);
   // The colour the page paints behind its own; none gives the kind's
   // default (transparent for a page view, opaque white otherwise).
   void SetBackgroundColor(std::optional<SkColor> color);
@@ -245,6 +248,14 @@ class WebContentsWrapper : public WrappedObjectBase,
       content::TerminationStatus status) override;
   void RenderFrameCreated(content::RenderFrameHost* frame) override;
   void OnBackgroundColorChanged() override;
+  // The cursor event (web_contents_requests.cc).
+  void DidChangeCursor(const ui::Cursor& cursor) override;
+  void DidForwardInputEvent(const blink::WebInputEvent& event) override;
+  // WebContentsDelegate: focus leaving the page by Tab, then the
+  // preferred-size event.
+  bool TakeFocus(content::WebContents* source, bool reverse) override;
+  void UpdatePreferredSize(content::WebContents* source,
+                           const gfx::Size& size) override;
   void RenderFrameDeleted(content::RenderFrameHost* frame) override;
   void RenderFrameHostChanged(content::RenderFrameHost* old_frame,
                               content::RenderFrameHost* new_frame) override;
@@ -553,6 +564,11 @@ class WebContentsWrapper : public WrappedObjectBase,
   void AddWorkSpace(gin::Arguments* args, const base::FilePath& path);
   void RemoveWorkSpace(gin::Arguments* args, const base::FilePath& path);
   v8::Local<v8::Value> GetDevToolsWebContents(v8::Isolate* isolate);
+  // The front end opens in `other` from then on, unless one of our own
+  // was made already.
+  void SetDevToolsWebContents(WebContentsWrapper* other);
+  // Shows the page in the window that shows `other`, if any.
+  void UseWindowOf(WebContentsWrapper* other);
   // Opens with the default mode when `options` is null.
   void ShowFrontEnd(const ScriptDictionary* options);
 
@@ -598,6 +614,10 @@ class WebContentsWrapper : public WrappedObjectBase,
   // The front end's own contents object, held while it is open.
   v8::Global<v8::Object> devtools_contents_;
   base::WeakPtr<WebContentsWrapper> front_end_wrapper_;
+  // A contents the script gave for the front end, and whether one of our
+  // own was ever made (then the script's is not taken).
+  base::WeakPtr<WebContentsWrapper> given_front_end_;
+  bool made_own_front_end_ = false;
   std::unique_ptr<FrontEndWorkspace> front_end_workspace_;
   base::WeakPtr<WindowRelay> owner_window_;
   bool background_throttling_ = true;

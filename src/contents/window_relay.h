@@ -13,6 +13,9 @@ class WebContents;
 namespace input {
 struct NativeWebKeyboardEvent;
 }  // namespace input
+namespace views {
+class View;
+}  // namespace views
 
 namespace vireo {
 
@@ -51,6 +54,9 @@ class WindowRelay {
       const input::NativeWebKeyboardEvent& event) = 0;
   // The window's native handle, which owns the dialogs its pages cause.
   virtual HWND GetAcceleratedWidget() const = 0;
+  // The view that shows the window's pages, which popups of pages belong
+  // to; null when there is none.
+  virtual views::View* GetContentView() const { return nullptr; }
   // The window's script object; empty when it has none (any more).
   virtual v8::Local<v8::Object> GetScriptObject(v8::Isolate* isolate) = 0;
 

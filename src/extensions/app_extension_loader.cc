@@ -126,6 +126,14 @@ void AppExtensionLoader::FinishLoad(
     extensions::ExtensionSystem::LoadCallback callback,
     LoadResult result) {
   if (result.first) {
+    // Recorded before the registry tells anyone: renderers and the
+    // function dispatcher read file access from the preferences, and a
+    // reload keeps what the load chose.
+    if (prefs_) {
+      prefs_->SetAllowFileAccess(
+          result.first->id(),
+          (result.first->creation_flags() & extensions::kAllowFileAccess) != 0);
+    }
     registrar_->AddExtension(result.first);
     if (prefs_) {
       int64_t now =

@@ -13,6 +13,7 @@
 #include "src/browser/browser_context_names.h"
 #include "src/common/url_constants.h"
 #include "src/extensions/extension_names.h"
+#include "src/extensions/extension_renderer_link.h"
 
 namespace vireo {
 
@@ -53,6 +54,7 @@ void AppExtensionSystem::InitForRegularProfile(bool /*extensions_enabled*/) {
   loader_ = std::make_unique<AppExtensionLoader>(context_, prefs_.get());
   loader_->registrar()->set_extension_system(this);
   background_hosts_ = std::make_unique<AppBackgroundHosts>(context_);
+  ExtensionRendererUpdater::Get().Watch(context_);
   if (!context_->IsOffTheRecord()) {
     LoadComponentExtensions();
   }
@@ -96,6 +98,7 @@ void AppExtensionSystem::RemoveExtension(std::string_view id) {
 }
 
 void AppExtensionSystem::Shutdown() {
+  ExtensionRendererUpdater::Get().Unwatch(context_);
   background_hosts_.reset();
   loader_.reset();
 }

@@ -63,7 +63,9 @@ class AppExtensionSystem : public extensions::ExtensionSystem {
   }
   extensions::ExtensionSet GetDependentExtensions(
       const extensions::Extension* extension) const;
-  extensions::ExtensionPrefs* extension_prefs() { return prefs_.get(); }
+  extensions::ExtensionPrefs* extension_prefs() override {
+    return prefs_.get();
+  }
   AppExtensionLoader* loader() { return loader_.get(); }
   // Null before initialisation and after shutdown.
   AppBackgroundHosts* background_hosts() { return background_hosts_.get(); }

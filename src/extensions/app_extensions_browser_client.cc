@@ -15,6 +15,7 @@
 #include "src/extensions/app_extension_delegates.h"
 #include "src/extensions/app_extension_system.h"
 #include "src/extensions/app_extension_web_contents_observer.h"
+#include "src/extensions/extension_renderer_link.h"
 #include "src/extensions/extension_url_loader_factory.h"
 #include "src/extensions/extensions_wrapper.h"
 #include "src/session/session_wrapper.h"
@@ -168,6 +169,10 @@ void EnsureExtensionServiceFactories() {
   SessionWrapper::SetExtensionsObjectMaker(&ExtensionsWrapper::MakeForSession);
   AppBrowserClient::SetExtensionUrlLoaderFactoryMaker(
       &CreateExtensionUrlLoaderFactory);
+  AppBrowserClient::SetExtensionFrameHostBinder(&ExtensionFrameHost::Bind);
+  AppBrowserClient::SetRendererReadyHook([](content::RenderProcessHost* host) {
+    ExtensionRendererUpdater::Get().OnProcessReady(host);
+  });
   // Contexts the main script made before start-up finished.
   for (AppBrowserContext* context : AppBrowserContext::ListAll()) {
     if (context->IsOffTheRecord()) {

@@ -1,7 +1,10 @@
 #include "src/extensions/app_extensions_renderer_client.h"
 
 #include <memory>
+#include <utility>
 
+#include "platform/base/functional/bind.h"
+#include "platform/content/public/child/child_thread.h"
 #include "src/extensions/app_extensions_client.h"
 #include "src/extensions/extension_names.h"
 
@@ -10,9 +13,33 @@ namespace vireo {
 AppExtensionsRendererClient::AppExtensionsRendererClient() {
   AddAPIProvider(std::make_unique<AppRendererApiProvider>());
   set_dispatcher(&content_scripts_);
+  // A renderer no browser launched hears of no extensions.
+  if (content::ChildThread* thread = content::ChildThread::Get()) {
+    thread->channel()->AddAssociatedInterface(
+        mojom::ExtensionRendererIpc::Name_,
+        base::BindRepeating(
+            [](AppExtensionsRendererClient* self,
+               mojo::PendingAssociatedEndpoint endpoint) {
+              self->receiver_.reset();
+              self->receiver_.Bind(
+                  mojo::PendingAssociatedReceiver<mojom::ExtensionRendererIpc>(
+                      std::move(endpoint)));
+            },
+            base::Unretained(this)));
+  }
 }
 
-AppExtensionsRendererClient::~AppExtensionsRendererClient() = default;
+void AppExtensionsRendererClient::SetExtensions(const std::string& extensions) {
+  content_scripts_.SetExtensions(ParseRendererExtensions(extensions));
+}
+
+AppExtensionsRendererClient::~AppExtensionsRendererClient() {
+  if (content::ChildThread* thread = content::ChildThread::Get()) {
+    thread->channel()->AddAssociatedInterface(
+        mojom::ExtensionRendererIpc::Name_,
+        base::BindRepeating([](mojo::PendingAssociatedEndpoint) {}));
+  }
+}
 
 int AppExtensionsRendererClient::GetLowestIsolatedWorldId() const {
   return extension_names::kExtensionWorldIdBase;

@@ -2,18 +2,22 @@
 #define SRC_EXTENSIONS_APP_EXTENSIONS_RENDERER_CLIENT_H_
 
 #include <memory>
+#include <string>
 
 #include "platform/extensions/extensions_client.h"
 #include "platform/extensions/renderer/extensions_renderer_client.h"
+#include "platform/mojo/bindings/associated.h"
+#include "src/common/mojom/extension_ipc.h"
 #include "src/extensions/content_script_injector.h"
 
 namespace vireo {
 
 // The runtime's extensions client in a renderer: content scripts use
 // isolated worlds from 1048576 up, and the document stages go to the
-// dispatcher. Stateless; owned by the full renderer client.
-class AppExtensionsRendererClient
-    : public extensions::ExtensionsRendererClient {
+// dispatcher, which learns the process's extensions from the browser.
+// Owned by the renderer client.
+class AppExtensionsRendererClient : public extensions::ExtensionsRendererClient,
+                                    public mojom::ExtensionRendererIpc {
  public:
   AppExtensionsRendererClient();
   ~AppExtensionsRendererClient() override;
@@ -23,8 +27,12 @@ class AppExtensionsRendererClient
   // The content scripts of the renderer's frames.
   ContentScriptInjector& content_scripts() { return content_scripts_; }
 
+  // mojom::ExtensionRendererIpc:
+  void SetExtensions(const std::string& extensions) override;
+
  private:
   ContentScriptInjector content_scripts_;
+  mojo::AssociatedReceiver<mojom::ExtensionRendererIpc> receiver_{this};
 };
 
 // The runtime's renderer APIs: the frame's native handler and the hooks of

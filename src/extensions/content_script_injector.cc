@@ -1,12 +1,19 @@
 #include "src/extensions/content_script_injector.h"
 
+#include <v8-isolate.h>
+#include <v8-local-handle.h>
+
 #include <utility>
 
+#include "platform/base/json/json_reader.h"
 #include "platform/base/json/json_writer.h"
+#include "platform/base/values.h"
 #include "platform/blink/renderer/web_local_frame.h"
 #include "platform/content/public/renderer/render_frame.h"
 #include "platform/extensions/common/extension.h"
 #include "platform/network/url/gurl.h"
+#include "src/common/url_constants.h"
+#include "src/extensions/extension_bindings.h"
 #include "src/extensions/extension_names.h"
 
 namespace vireo {
@@ -31,7 +38,71 @@ bool MatchesAny(const std::vector<std::string>& patterns,
   return false;
 }
 
+std::vector<std::string> Texts(const base::Value::Dict& dict,
+                               std::string_view key) {
+  std::vector<std::string> texts;
+  if (const base::Value::List* list = dict.FindList(key)) {
+    for (const base::Value& item : *list) {
+      if (item.is_string()) {
+        texts.push_back(item.GetString());
+      }
+    }
+  }
+  return texts;
+}
+
+RunLocation ParseRunLocation(const std::string* text) {
+  if (text && *text == "document_start") {
+    return RunLocation::kDocumentStart;
+  }
+  if (text && *text == "document_end") {
+    return RunLocation::kDocumentEnd;
+  }
+  return RunLocation::kDocumentIdle;
+}
+
 }  // namespace
+
+std::vector<RendererExtension> ParseRendererExtensions(std::string_view json) {
+  std::vector<RendererExtension> extensions;
+  std::optional<base::Value> value = base::JSONReader::Read(json);
+  if (!value || !value->is_list()) {
+    return extensions;
+  }
+  for (const base::Value& item : value->GetList()) {
+    const base::Value::Dict* dict = item.GetIfDict();
+    const std::string* id = dict ? dict->FindString("id") : nullptr;
+    if (!id) {
+      continue;
+    }
+    RendererExtension extension;
+    extension.id = *id;
+    extension.manifest_version = dict->FindInt("manifestVersion").value_or(2);
+    extension.is_component = dict->FindBool("component").value_or(false);
+    extension.allow_file_access =
+        dict->FindBool("allowFileAccess").value_or(false);
+    extension.api_permissions = Texts(*dict, "apiPermissions");
+    extension.host_permissions = Texts(*dict, "hostPermissions");
+    if (const base::Value::List* scripts = dict->FindList("contentScripts")) {
+      for (const base::Value& entry : *scripts) {
+        const base::Value::Dict* script_dict = entry.GetIfDict();
+        if (!script_dict) {
+          continue;
+        }
+        RendererContentScript script;
+        script.matches = Texts(*script_dict, "matches");
+        script.exclude_matches = Texts(*script_dict, "excludeMatches");
+        script.js_texts = Texts(*script_dict, "js");
+        script.css_texts = Texts(*script_dict, "css");
+        script.run_at = ParseRunLocation(script_dict->FindString("runAt"));
+        script.all_frames = script_dict->FindBool("allFrames").value_or(false);
+        extension.content_scripts.push_back(std::move(script));
+      }
+    }
+    extensions.push_back(std::move(extension));
+  }
+  return extensions;
+}
 
 RendererContentScript::RendererContentScript() = default;
 RendererContentScript::RendererContentScript(const RendererContentScript&) =
@@ -52,6 +123,16 @@ ContentScriptInjector::~ContentScriptInjector() = default;
 void ContentScriptInjector::SetExtensions(
     std::vector<RendererExtension> extensions) {
   extensions_ = std::move(extensions);
+}
+
+const RendererExtension* ContentScriptInjector::FindExtension(
+    std::string_view id) const {
+  for (const RendererExtension& extension : extensions_) {
+    if (extension.id == id) {
+      return &extension;
+    }
+  }
+  return nullptr;
 }
 
 std::vector<ContentScriptInjection> ContentScriptInjector::GetInjections(
@@ -110,13 +191,35 @@ void ContentScriptInjector::Run(content::RenderFrame* frame,
   if (!web_frame) {
     return;
   }
-  for (const ContentScriptInjection& injection : GetInjections(
-           web_frame->GetDocumentUrl(), frame->IsMainFrame(), location)) {
+  v8::HandleScope handle_scope(v8::Isolate::GetCurrent());
+  const GURL& url = web_frame->GetDocumentUrl();
+  if (location == RunLocation::kDocumentStart && url.SchemeIs(kRuntimeScheme)) {
+    // An extension's own page gets its root before its first script.
+    if (const RendererExtension* extension = FindExtension(url.host())) {
+      v8::Local<v8::Context> context = web_frame->MainWorldScriptContext();
+      if (!context.IsEmpty()) {
+        InstallExtensionBindings(frame, blink::kMainWorldId, context,
+                                 *extension,
+                                 extensions::ContextType::kPrivilegedExtension);
+      }
+    }
+  }
+  for (const ContentScriptInjection& injection :
+       GetInjections(url, frame->IsMainFrame(), location)) {
     blink::WebIsolatedWorldInfo info;
     info.security_origin = extensions::Extension::GetBaseURLFromExtensionId(
         injection.extension_id);
     info.human_readable_name = injection.extension_id;
     web_frame->SetIsolatedWorldInfo(injection.world_id, info);
+    if (const RendererExtension* extension =
+            FindExtension(injection.extension_id)) {
+      v8::Local<v8::Context> context =
+          web_frame->GetScriptContextFromWorldId(injection.world_id);
+      if (!context.IsEmpty()) {
+        InstallExtensionBindings(frame, injection.world_id, context, *extension,
+                                 extensions::ContextType::kContentScript);
+      }
+    }
     for (const std::string& css : injection.css_texts) {
       web_frame->ExecuteScriptInIsolatedWorld(injection.world_id,
                                               StyleInjectionScript(css));

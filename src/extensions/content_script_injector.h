@@ -2,6 +2,7 @@
 #define SRC_EXTENSIONS_CONTENT_SCRIPT_INJECTOR_H_
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/extensions/renderer/extensions_renderer_client.h"
@@ -38,10 +39,18 @@ struct RendererExtension {
   ~RendererExtension();
 
   std::string id;
+  int manifest_version = 2;
+  bool is_component = false;
   // Whether its scripts may run in file: pages.
   bool allow_file_access = false;
+  std::vector<std::string> api_permissions;
+  std::vector<std::string> host_permissions;
   std::vector<RendererContentScript> content_scripts;
 };
+
+// The list the browser sends (JSON); entries that do not have the list's
+// form are left out.
+std::vector<RendererExtension> ParseRendererExtensions(std::string_view json);
 
 // What runs in one frame at one stage: in the extension's own world.
 struct ContentScriptInjection {
@@ -69,6 +78,8 @@ class ContentScriptInjector : public extensions::Dispatcher {
   const std::vector<RendererExtension>& extensions() const {
     return extensions_;
   }
+  // The loaded extension `id`, or null.
+  const RendererExtension* FindExtension(std::string_view id) const;
 
   // The injections for a document of `url` at `location`, in extension
   // and then manifest order.

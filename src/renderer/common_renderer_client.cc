@@ -33,9 +33,7 @@
 #include "src/renderer/realm_message_service.h"
 #include "src/renderer/renderer_names.h"
 #include "src/renderer/renderer_schemes.h"
-#if defined(VIREO_TESTING)
-#include "src/renderer/test/suggestion_recorder.h"
-#endif
+#include "src/renderer/suggestion_agent.h"
 
 namespace vireo {
 namespace {
@@ -177,12 +175,8 @@ v8::Isolate* CommonRendererClient::GetDocumentIsolate() {
 void CommonRendererClient::RenderFrameCreated(
     content::RenderFrame* render_frame) {
   new FrameMessageService(render_frame, this);
+  new RendererSuggestionAgent(render_frame);
   new FrameContentSettingsClient(render_frame);
-#if defined(VIREO_TESTING)
-  // Until frames have their suggestion agent, test builds put a stand-in
-  // that tells the page what the browser chose.
-  SuggestionRecorder::RegisterTellingPage(render_frame);
-#endif
 }
 
 void CommonRendererClient::WillEvaluateServiceWorkerOnWorkerThread(

@@ -239,6 +239,13 @@ SizeConstraints HostWindow::GetContentSizeConstraints() const {
   return constraints;
 }
 
+views::View* HostWindow::GetContentView() const {
+  if (root_view_) {
+    return root_view_;
+  }
+  return widget_ ? widget_->GetRootView() : nullptr;
+}
+
 v8::Local<v8::Object> HostWindow::GetScriptObject(v8::Isolate* isolate) {
   return TrackedObjectMap::GetWrapperFromUserData(isolate, this);
 }

@@ -176,6 +176,7 @@ class HostWindow : public base::SupportsUserData,
       content::WebContents* /*source*/,
       const input::NativeWebKeyboardEvent& /*event*/) override {}
   v8::Local<v8::Object> GetScriptObject(v8::Isolate* isolate) override;
+  views::View* GetContentView() const override;
   virtual void SetParent(HostWindow* parent);
   // "window:<handle>:<capture id>".
   virtual std::string GetCaptureSourceId() const = 0;

@@ -30,6 +30,12 @@ function stateOf(field) {
   return state;
 }
 
+// [start, end] of `field`'s selection.
+export function fieldSelection(field) {
+  const state = stateOf(field);
+  return [state.start, state.end];
+}
+
 function setValue(field, state, value, caret, inputType, data) {
   field.value = value;
   state.value = value;

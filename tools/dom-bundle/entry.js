@@ -27,13 +27,18 @@ import {
   watchResources,
 } from './style.js';
 import {
-  laidOutElement, layoutMarkup, scrollOffset, watchLayout,
+  documentSize, laidOutElement, layoutMarkup, scrollOffset, watchLayout,
 } from './layout.js';
 import { dispatchInput } from './input.js';
+import { cursorAt } from './cursor.js';
+import { advanceFocus, focusEdge } from './focus_traversal.js';
 import { droppedFilesOf } from './file-drop.js';
 import {
   chosenFilesOf, fileChooserAnswered, setChosenFiles, setFileChooserHost,
 } from './file_input.js';
+import {
+  formFieldState, setFocusedFieldValue, setFormFieldHost,
+} from './suggestions.js';
 
 // Icon kinds by their engine values.
 const kFavicon = 1;
@@ -258,10 +263,17 @@ globalThis.vireoPageDocument = Object.freeze({
   laidOutElement,
   watchLayout,
   dispatchInput,
+  cursorAt,
+  advanceFocus,
+  focusEdge,
+  documentSize,
   scrollOffset,
   setFileChooserHost,
   fileChooserAnswered,
   chosenFilesOf,
   setChosenFiles,
   droppedFilesOf,
+  setFormFieldHost,
+  formFieldState,
+  setFocusedFieldValue,
 });

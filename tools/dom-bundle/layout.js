@@ -258,6 +258,13 @@ export function elementAtPoint(document, x, y) {
 
 const kScroll = Symbol('scroll');
 
+// [width, height] of the whole document as laid out; null without a
+// layout.
+export function documentSize(document) {
+  const layout = layoutOf(document);
+  return layout && layout.boxes ? [layout.size[0], layout.size[1]] : null;
+}
+
 // [x, y] of `document`'s view.
 export function scrollOffset(document) {
   return (document && document[kScroll]) || [0, 0];

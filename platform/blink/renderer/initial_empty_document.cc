@@ -7,6 +7,7 @@
 #include "platform/blink/renderer/page_cookies.h"
 #include "platform/blink/renderer/page_document.h"
 #include "platform/blink/renderer/page_file_chooser.h"
+#include "platform/blink/renderer/page_form_fields.h"
 #include "platform/blink/renderer/page_navigation.h"
 #include "platform/blink/renderer/page_windows.h"
 #include "platform/blink/renderer/web_local_frame.h"
@@ -34,6 +35,7 @@ void WebLocalFrame::LoadInitialEmptyDocument(const std::string& opener_origin) {
   navigation_->Install(document_.get());
   cookie_->Install(document_.get());
   file_chooser_->Install(document_.get());
+  form_fields_->Install(document_.get());
   UpdateNavigator();
   // The embedder hears the window object; it holds back what the early
   // document should not get.

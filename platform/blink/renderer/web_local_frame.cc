@@ -42,6 +42,7 @@
 #include "platform/blink/renderer/page_dialogs.h"
 #include "platform/blink/renderer/page_fetch.h"
 #include "platform/blink/renderer/page_file_chooser.h"
+#include "platform/blink/renderer/page_form_fields.h"
 #include "platform/blink/renderer/page_indexed_db.h"
 #include "platform/blink/renderer/page_layout_queries.h"
 #include "platform/blink/renderer/page_microtasks.h"
@@ -128,6 +129,7 @@ WebLocalFrame::WebLocalFrame(v8::Isolate* isolate,
       navigation_(std::make_unique<PageNavigation>(this)),
       cookie_(std::make_unique<PageCookies>(this)),
       file_chooser_(std::make_unique<PageFileChooser>(this)),
+      form_fields_(std::make_unique<PageFormFields>(this)),
       file_system_access_(std::make_unique<PageFileSystemAccess>(this)),
       xml_http_request_(std::make_unique<PageXmlHttpRequest>(this)),
       websockets_(std::make_unique<PageWebSockets>(this)),
@@ -279,6 +281,7 @@ bool WebLocalFrame::LoadDocument(const GURL& url,
   navigation_->Install(document_.get());
   cookie_->Install(document_.get());
   file_chooser_->Install(document_.get());
+  form_fields_->Install(document_.get());
   UpdateNavigator();
   network_hints_->SendHints(document_->network_hints());
   StartLoadedDocument();
@@ -846,6 +849,7 @@ void WebLocalFrame::ReleaseContexts() {
   navigation_->Reset();
   cookie_->Reset();
   file_chooser_->Reset();
+  form_fields_->Reset();
   file_system_access_->Reset();
   xml_http_request_->Reset();
   websockets_->Reset();

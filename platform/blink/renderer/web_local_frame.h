@@ -40,6 +40,7 @@ class DomWorld;
 class PageFetch;
 class URLLoaderFactoryBundle;
 class PageFileChooser;
+class PageFormFields;
 class PageNavigation;
 class PageNetworkHints;
 class PageConsole;
@@ -319,6 +320,7 @@ class WebLocalFrame : public PageDocumentDelegate {
   // The document's location, history and default actions.
   PageNavigation* navigation() const { return navigation_.get(); }
   PageFileChooser* file_chooser() const { return file_chooser_.get(); }
+  PageFormFields* form_fields() const { return form_fields_.get(); }
   // The iframe element of this frame in its parent's document, in the
   // parent's main world; empty for a main frame or when the parent has no
   // such element. Needs a handle scope.
@@ -554,6 +556,7 @@ class WebLocalFrame : public PageDocumentDelegate {
   // The document's `document.cookie`; reset with its contexts.
   std::unique_ptr<PageCookies> cookie_;
   std::unique_ptr<PageFileChooser> file_chooser_;
+  std::unique_ptr<PageFormFields> form_fields_;
   std::unique_ptr<PageFileSystemAccess> file_system_access_;
   std::unique_ptr<PageXmlHttpRequest> xml_http_request_;
   std::unique_ptr<PageWebSockets> websockets_;

@@ -39,7 +39,8 @@ struct PendingClipboardAnswers : base::SupportsUserData::Data {
 };
 const char kPendingClipboardAnswersKey = 0;
 
-void Deliver(WebContents* contents,
+// Whether the page's renderer got it.
+bool Deliver(WebContents* contents,
              int32_t x,
              int32_t y,
              std::vector<std::string> fields) {
@@ -53,7 +54,9 @@ void Deliver(WebContents* contents,
       frame->NotifyTransientUserActivation();
     }
     frame->process()->DispatchPageInput(frame->GetRoutingID(), x, y, fields);
+    return true;
   }
+  return false;
 }
 
 }  // namespace
@@ -82,10 +85,13 @@ void DeliverMouseEventToPage(WebContents* contents,
               static_cast<int32_t>(blink::WebMouseEvent::Button::kRight)
           ? "right"
           : "left";
-  Deliver(contents,
+  if (Deliver(
+          contents,
           static_cast<int32_t>(std::floor(event.PositionInWidget().x())),
           static_cast<int32_t>(std::floor(event.PositionInWidget().y())),
-          {kind, button, "", "", "", ModifierNames(event.GetModifiers())});
+          {kind, button, "", "", "", ModifierNames(event.GetModifiers())})) {
+    contents->OnInputEventForwarded(event);
+  }
 }
 
 void DeliverKeyboardEventToPage(WebContents* contents,
@@ -117,10 +123,13 @@ void DeliverKeyboardEventToPage(WebContents* contents,
       event.dom_key
           ? ui::DomKeyToKeyString(static_cast<ui::DomKey>(event.dom_key))
           : typed;
-  Deliver(contents, 0, 0,
+  if (Deliver(
+          contents, 0, 0,
           {kind, "", key,
            ui::DomCodeToCodeString(static_cast<ui::DomCode>(event.dom_code)),
-           typed, ModifierNames(event.GetModifiers())});
+           typed, ModifierNames(event.GetModifiers())})) {
+    contents->OnInputEventForwarded(event);
+  }
 }
 
 void DeliverMouseWheelEventToPage(WebContents* contents,
@@ -132,10 +141,24 @@ void DeliverMouseWheelEventToPage(WebContents* contents,
   // its view goes.
   const std::string deltas = std::to_string(-std::lround(event.delta_x)) + " " +
                              std::to_string(-std::lround(event.delta_y));
-  Deliver(contents,
+  if (Deliver(
+          contents,
           static_cast<int32_t>(std::floor(event.PositionInWidget().x())),
           static_cast<int32_t>(std::floor(event.PositionInWidget().y())),
-          {"wheel", "", "", "", deltas, ModifierNames(event.GetModifiers())});
+          {"wheel", "", "", "", deltas, ModifierNames(event.GetModifiers())})) {
+    contents->OnInputEventForwarded(event);
+  }
+}
+
+void EnablePreferredSizeMode(WebContents* contents) {
+  if (Deliver(contents, 0, 0, {"preferredsize", "", "", "", "", ""})) {
+    contents->set_preferred_size_mode(true);
+  }
+}
+
+void FocusPageThroughTabTraversal(WebContents* contents, bool reverse) {
+  Deliver(contents, 0, 0,
+          {"focusedge", "", "", "", reverse ? "reverse" : "", ""});
 }
 
 void ExecuteEditCommandOnPage(WebContents* contents,

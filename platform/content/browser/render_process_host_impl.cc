@@ -15,6 +15,7 @@
 #include "platform/base/task/sequenced_task_runner.h"
 #include "platform/content/browser/document_cookies.h"
 #include "platform/content/browser/ending_render_processes.h"
+#include "platform/content/browser/page_cursor.h"
 #include "platform/content/browser/spare_render_process.h"
 #include "platform/content/browser/web_contents_impl.h"
 #include "platform/content/public/browser/child_process_host.h"
@@ -498,6 +499,14 @@ void RenderProcessHostImpl::DidReport(int32_t routing_id,
     }
     return;
   }
+  // The pointer's cursor, from whichever document the frame has.
+  if (event == mojom::FrameDocumentEvent::kCursor) {
+    RenderFrameHost* frame = RenderFrameHost::FromID(id_, routing_id);
+    if (frame && frame->GetProcess() == this) {
+      TakePageCursor(frame, value, text, items);
+    }
+    return;
+  }
   auto current = documents_.find(routing_id);
   if (current == documents_.end() || current->second != document) {
     return;
@@ -619,7 +628,19 @@ void RenderProcessHostImpl::DidReport(int32_t routing_id,
       contents->OnDraggableRegions(frame, regions);
       return;
     }
+    case mojom::FrameDocumentEvent::kTakeFocus:
+      contents->OnTakeFocus(frame, value != 0);
+      return;
+    case mojom::FrameDocumentEvent::kPreferredSize: {
+      int width = 0, height = 0;
+      if (items.size() == 2 && base::StringToInt(items[0], &width) &&
+          base::StringToInt(items[1], &height) && width >= 0 && height >= 0) {
+        contents->OnPreferredSize(frame, gfx::Size(width, height));
+      }
+      return;
+    }
     case mojom::FrameDocumentEvent::kClipboardText:
+    case mojom::FrameDocumentEvent::kCursor:
     case mojom::FrameDocumentEvent::kScriptResult:
     case mojom::FrameDocumentEvent::kPageSurface:
     case mojom::FrameDocumentEvent::kPrintedPdf:

@@ -387,6 +387,31 @@ void WebContents::SetPageBaseBackgroundColor(std::optional<uint32_t> argb) {
   }
 }
 
+void WebContents::OnCursorChanged(const ui::Cursor& cursor) {
+  for (WebContentsObserver& observer : observers_) {
+    observer.DidChangeCursor(cursor);
+  }
+}
+
+void WebContents::OnTakeFocus(RenderFrameHost* frame, bool reverse) {
+  if (delegate_ && frame == GetPrimaryMainFrame()) {
+    delegate_->TakeFocus(this, reverse);
+  }
+}
+
+void WebContents::OnPreferredSize(RenderFrameHost* frame,
+                                  const gfx::Size& size) {
+  if (preferred_size_mode_ && delegate_ && frame == GetPrimaryMainFrame()) {
+    delegate_->UpdatePreferredSize(this, size);
+  }
+}
+
+void WebContents::OnInputEventForwarded(const blink::WebInputEvent& event) {
+  for (WebContentsObserver& observer : observers_) {
+    observer.DidForwardInputEvent(event);
+  }
+}
+
 void WebContents::WasShown() {
   if (visible_) {
     return;

@@ -185,7 +185,10 @@ class FrameDocumentCommitter {
   // An input event for the page at (x, y) of its view, in CSS pixels;
   // `fields` are the DOM event's kind ("mousedown", "mouseup",
   // "mousemove", "keydown", "keyup" or "char"), button name, key, code,
-  // text and space-separated modifier names. Ignored by default.
+  // text and space-separated modifier names. The kind "preferredsize"
+  // (other fields empty) is no event: it turns preferred-size mode on for
+  // the frame; "focusedge" focuses the page's first focusable element (its
+  // last with the text "reverse"). Ignored by default.
   virtual void DispatchPageInput(int32_t /*routing_id*/,
                                  int32_t /*x*/,
                                  int32_t /*y*/,
@@ -372,8 +375,21 @@ enum class FrameDocumentEvent : uint32_t {
   // "POST", its body and its type. The browser decides whether the frame
   // may navigate it, and asks that window's beforeunload.
   kNavigateWindow = 19,
+  // value: the engine's cursor type the pointer is over now (as int32);
+  // for a custom one (45), text: its pixels, 32-bit premultiplied, rows
+  // without padding; items: the width, height and hotspot x and y.
+  // From whichever document the frame has.
+  kCursor = 20,
+  // items: the width and height of the whole document as laid out, in
+  // preferred-size mode, each time it changes. From the main frame's
+  // current document.
+  kPreferredSize = 21,
+  // value: 1 when Shift+Tab (else Tab) moved the focus out of the first
+  // (else last) of the page's focusable elements. From the main frame's
+  // current document.
+  kTakeFocus = 22,
 };
-inline constexpr uint32_t kFrameDocumentEventCount = 20;
+inline constexpr uint32_t kFrameDocumentEventCount = 23;
 
 // From a renderer process to the browser; channel-associated. `document`
 // is the number the document was committed with.

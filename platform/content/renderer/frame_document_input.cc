@@ -9,11 +9,13 @@
 
 #include "platform/blink/renderer/document_realm.h"
 #include "platform/blink/renderer/page_document.h"
+#include "platform/blink/renderer/page_subresources.h"
 #include "platform/blink/renderer/web_local_frame.h"
 #include "platform/content/public/renderer/field_spelling.h"
 #include "platform/content/renderer/frame_document_renderer.h"
 #include "platform/content/renderer/render_frame_impl.h"
 #include "platform/gin/converter.h"
+#include "platform/skia/sk_bitmap.h"
 
 namespace content {
 
@@ -30,6 +32,12 @@ void FrameDocumentRenderer::DispatchPageInput(
   if (!document || fields.size() != kFieldCount) {
     return;
   }
+  if (fields[0] == "preferredsize") {
+    // Reported from now on, starting with the size it has.
+    preferred_sizes_.try_emplace(routing_id);
+    ReportPreferredSize(routing_id);
+    return;
+  }
   // A press is the user's activation, before the page hears of it.
   if (fields[0] == "mousedown" || fields[0] == "keydown") {
     frame->GetWebFrame()->NotifyUserActivation();
@@ -38,6 +46,15 @@ void FrameDocumentRenderer::DispatchPageInput(
   v8::Local<v8::Context> context = document->context();
   v8::Context::Scope context_scope(context);
   v8::TryCatch try_catch(isolate_);
+  if (fields[0] == "focusedge") {
+    v8::Local<v8::Value> edge[] = {
+        document->document(),
+        v8::Boolean::New(isolate_, fields[4] == "reverse"),
+    };
+    document->realm()->Call("focusEdge", 2, edge).IsEmpty();
+    ScheduleFocusedFieldCheck(frame);
+    return;
+  }
   v8::Local<v8::Value> argv[] = {
       document->document(),
       gin::StringToV8(isolate_, fields[0]),
@@ -52,6 +69,30 @@ void FrameDocumentRenderer::DispatchPageInput(
   v8::Local<v8::Value> answer;
   const bool answered =
       document->realm()->Call("dispatchInput", 9, argv).ToLocal(&answer);
+  if (fields[0] == "mousemove") {
+    ReportCursor(routing_id, x, y);
+  }
+  // Tab the page let through moves the focus on; past its ends the
+  // browser is asked to take it.
+  if (fields[0] == "keydown" && fields[2] == "Tab" && answered &&
+      answer->IsTrue()) {
+    const bool reverse =
+        (" " + fields[5] + " ").find(" shift ") != std::string::npos;
+    v8::Local<v8::Value> focus_argv[] = {
+        document->document(),
+        v8::Boolean::New(isolate_, reverse),
+    };
+    v8::Local<v8::Value> moved;
+    if (document->realm()
+            ->Call("advanceFocus", 2, focus_argv)
+            .ToLocal(&moved) &&
+        moved->IsFalse()) {
+      Report(routing_id, GetDocumentNumber(routing_id),
+             mojom::FrameDocumentEvent::kTakeFocus, reverse ? 1 : 0);
+    }
+  }
+  // What the page did with the input may have changed its size.
+  ReportPreferredSize(routing_id);
   ScheduleFocusedFieldCheck(frame);
   // A cut or a copy answers, with the text for the clipboard when
   // something was selected.
@@ -61,6 +102,112 @@ void FrameDocumentRenderer::DispatchPageInput(
            has_text,
            has_text ? gin::V8ToString(isolate_, answer) : std::string());
   }
+}
+
+void FrameDocumentRenderer::ReportPreferredSize(int32_t routing_id) {
+  auto last = preferred_sizes_.find(routing_id);
+  RenderFrameImpl* frame =
+      last != preferred_sizes_.end() ? GetRenderFrame(routing_id) : nullptr;
+  blink::PageDocument* document =
+      frame ? frame->GetWebFrame()->document() : nullptr;
+  if (!document) {
+    return;
+  }
+  v8::HandleScope handle_scope(isolate_);
+  v8::Local<v8::Context> context = document->context();
+  v8::Context::Scope context_scope(context);
+  v8::TryCatch try_catch(isolate_);
+  v8::Local<v8::Value> argv[] = {document->document()};
+  v8::Local<v8::Value> answer;
+  if (!document->realm()->Call("documentSize", 1, argv).ToLocal(&answer) ||
+      !answer->IsArray() || answer.As<v8::Array>()->Length() != 2) {
+    return;
+  }
+  v8::Local<v8::Array> size = answer.As<v8::Array>();
+  v8::Local<v8::Value> width, height;
+  if (!size->Get(context, 0).ToLocal(&width) ||
+      !size->Get(context, 1).ToLocal(&height)) {
+    return;
+  }
+  const std::pair<int32_t, int32_t> now(
+      width->Int32Value(context).FromMaybe(0),
+      height->Int32Value(context).FromMaybe(0));
+  if (last->second == now) {
+    return;
+  }
+  last->second = now;
+  Report(routing_id, GetDocumentNumber(routing_id),
+         mojom::FrameDocumentEvent::kPreferredSize, 0, false, std::string(),
+         {std::to_string(now.first), std::to_string(now.second)});
+}
+
+void FrameDocumentRenderer::ReportCursor(int32_t routing_id,
+                                         int32_t x,
+                                         int32_t y) {
+  RenderFrameImpl* frame = GetRenderFrame(routing_id);
+  blink::WebLocalFrame* web_frame = frame ? frame->GetWebFrame() : nullptr;
+  blink::PageDocument* document = web_frame ? web_frame->document() : nullptr;
+  if (!document) {
+    return;
+  }
+  v8::HandleScope handle_scope(isolate_);
+  v8::Local<v8::Context> context = document->context();
+  v8::Context::Scope context_scope(context);
+  v8::TryCatch try_catch(isolate_);
+  v8::Local<v8::Value> argv[] = {
+      document->document(),
+      v8::Integer::New(isolate_, x),
+      v8::Integer::New(isolate_, y),
+  };
+  v8::Local<v8::Value> answer;
+  // Null: the cursor did not change.
+  if (!document->realm()->Call("cursorAt", 3, argv).ToLocal(&answer) ||
+      !answer->IsArray()) {
+    return;
+  }
+  std::vector<int32_t> numbers;
+  std::string url;
+  v8::Local<v8::Array> cursor = answer.As<v8::Array>();
+  for (uint32_t i = 0; i < cursor->Length(); ++i) {
+    v8::Local<v8::Value> item;
+    if (!cursor->Get(context, i).ToLocal(&item)) {
+      return;
+    }
+    if (i == 1) {
+      url = gin::V8ToString(isolate_, item);
+    } else {
+      numbers.push_back(item->Int32Value(context).FromMaybe(0));
+    }
+  }
+  if (numbers.empty()) {
+    return;
+  }
+  constexpr int32_t kCustom = 45;
+  // A custom cursor: [45, url, x, y, fallback]; its image is the one the
+  // page loaded for the URL, else the fallback shows.
+  if (numbers[0] == kCustom && numbers.size() == 4) {
+    blink::PageSubresources* loads = web_frame->subresources();
+    const SkBitmap* image = loads ? loads->ImageFor(url) : nullptr;
+    if (!image || image->drawsNothing() || numbers[1] >= image->width() ||
+        numbers[2] >= image->height()) {
+      Report(routing_id, 0, mojom::FrameDocumentEvent::kCursor,
+             static_cast<uint32_t>(numbers[3]), true);
+      return;
+    }
+    std::string pixels;
+    pixels.reserve(size_t{4} * image->width() * image->height());
+    for (int row = 0; row < image->height(); ++row) {
+      pixels.append(reinterpret_cast<const char*>(image->getAddr32(0, row)),
+                    size_t{4} * image->width());
+    }
+    Report(routing_id, 0, mojom::FrameDocumentEvent::kCursor, kCustom, true,
+           pixels,
+           {std::to_string(image->width()), std::to_string(image->height()),
+            std::to_string(numbers[1]), std::to_string(numbers[2])});
+    return;
+  }
+  Report(routing_id, 0, mojom::FrameDocumentEvent::kCursor,
+         static_cast<uint32_t>(numbers[0]), true);
 }
 
 }  // namespace content

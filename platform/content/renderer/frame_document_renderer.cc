@@ -127,6 +127,7 @@ class FrameDocumentRenderer::Frame : public blink::PageDocumentDelegate {
   }
 
   RenderFrameImpl* render_frame() const { return render_frame_.get(); }
+  uint32_t number() const { return number_; }
   blink::PageDocument* document() const {
     return render_frame_->GetWebFrame()->document();
   }
@@ -701,6 +702,7 @@ void FrameDocumentRenderer::DeleteFrameAndChildren(int32_t routing_id) {
   // Out of the table first: the frame's teardown may reach back here.
   std::unique_ptr<Frame> frame = std::move(found->second);
   frames_.erase(found);
+  preferred_sizes_.erase(routing_id);
   frame.reset();
 }
 
@@ -714,6 +716,11 @@ RenderFrameImpl* FrameDocumentRenderer::GetRenderFrame(
     int32_t routing_id) const {
   auto it = frames_.find(routing_id);
   return it == frames_.end() ? nullptr : it->second->render_frame();
+}
+
+uint32_t FrameDocumentRenderer::GetDocumentNumber(int32_t routing_id) const {
+  auto it = frames_.find(routing_id);
+  return it == frames_.end() ? 0 : it->second->number();
 }
 
 void FrameDocumentRenderer::PostWindowMessage(

@@ -116,6 +116,13 @@ class FrameDocumentRenderer : public mojom::FrameDocumentCommitter {
  private:
   class Frame;
 
+  // The browser's number of the frame's current document; 0 without one.
+  uint32_t GetDocumentNumber(int32_t routing_id) const;
+  // In preferred-size mode: the document's size when it changed.
+  void ReportPreferredSize(int32_t routing_id);
+  // After a pointer move: the cursor under (x, y) when it changed.
+  void ReportCursor(int32_t routing_id, int32_t x, int32_t y);
+
   void Report(int32_t routing_id,
               uint32_t document,
               mojom::FrameDocumentEvent event,
@@ -161,6 +168,8 @@ class FrameDocumentRenderer : public mojom::FrameDocumentCommitter {
   v8::Isolate* const isolate_;
   bool publishes_isolate_ = false;
   std::map<int32_t, std::unique_ptr<Frame>> frames_;
+  // The frames in preferred-size mode, with the size they reported last.
+  std::map<int32_t, std::pair<int32_t, int32_t>> preferred_sizes_;
   // Routing id -> the parent's, for frames with a parent here.
   std::map<int32_t, int32_t> parents_;
   std::map<int32_t,

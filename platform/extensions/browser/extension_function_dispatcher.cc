@@ -8,10 +8,14 @@
 #include "platform/base/platform_journal.h"
 #include "platform/content/public/browser/render_process_host.h"
 #include "platform/extensions/browser/extension_function_registry.h"
+#include "platform/extensions/browser/extension_prefs.h"
 #include "platform/extensions/browser/extension_registry.h"
+#include "platform/extensions/browser/extension_system.h"
 #include "platform/extensions/browser/process_map.h"
+#include "platform/extensions/common/extension.h"
 #include "platform/extensions/common/features/feature_provider.h"
 #include "platform/extensions/common/permissions/permissions_data.h"
+#include "platform/extensions/url_pattern.h"
 
 namespace extensions {
 
@@ -30,6 +34,32 @@ void EndRenderer(int render_process_id, const std::string& name) {
 }
 
 }  // namespace
+
+bool RunsContentScriptsIn(const Extension& extension,
+                          const GURL& url,
+                          bool allow_file_access) {
+  int schemes = URLPattern::kSchemeHttp | URLPattern::kSchemeHttps;
+  if (allow_file_access) {
+    schemes |= URLPattern::kSchemeFile;
+  }
+  auto matches = [&](const std::vector<std::string>& patterns, int mask) {
+    for (const std::string& text : patterns) {
+      URLPattern pattern(mask);
+      if (pattern.Parse(text) == URLPattern::ParseResult::kSuccess &&
+          pattern.MatchesURL(url)) {
+        return true;
+      }
+    }
+    return false;
+  };
+  for (const Extension::ContentScript& script : extension.content_scripts()) {
+    if (matches(script.matches, schemes) &&
+        !matches(script.exclude_matches, URLPattern::kSchemeAll)) {
+      return true;
+    }
+  }
+  return false;
+}
 
 ExtensionFunctionRequest::ExtensionFunctionRequest() = default;
 ExtensionFunctionRequest::ExtensionFunctionRequest(ExtensionFunctionRequest&&) =
@@ -61,15 +91,23 @@ bool ExtensionFunctionDispatcher::CanSend(
   if (!found) {
     return false;
   }
+  ExtensionSystem* system = ExtensionSystem::Get(context_);
+  ExtensionPrefs* prefs = system ? system->extension_prefs() : nullptr;
+  const bool allow_file_access = prefs && prefs->AllowFileAccess(found->id());
   if (request.context_type == ContextType::kPrivilegedExtension) {
     ProcessMap* process_map = ProcessMap::Get(context_);
     if (!process_map ||
         !process_map->Contains(request.extension_id, render_process_id)) {
       return false;
     }
+  } else if (!RunsContentScriptsIn(*found, request.source_url,
+                                   allow_file_access)) {
+    // A content script speaks only from a document the extension's
+    // scripts run in, as the browser knows the frame's document.
+    return false;
   }
   PermissionsData permissions(found->api_permissions(),
-                              found->host_permissions(), false);
+                              found->host_permissions(), allow_file_access);
   FeatureSubject subject{found->id(), found->manifest_version(),
                          found->is_component(), &permissions};
   if (!FeatureProvider::GetAPIFeatures().IsAvailable(request.name, subject,

@@ -16,6 +16,12 @@ namespace extensions {
 
 class Extension;
 
+// Whether `extension`'s content scripts run in a document of `url` (file
+// pages only with `allow_file_access`).
+bool RunsContentScriptsIn(const Extension& extension,
+                          const GURL& url,
+                          bool allow_file_access);
+
 // One call a renderer sends: the function, its arguments and who claims
 // to call it.
 struct ExtensionFunctionRequest {

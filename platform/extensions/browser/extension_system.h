@@ -14,6 +14,8 @@
 
 namespace extensions {
 
+class ExtensionPrefs;
+
 // The extension services of one persistent browser context, through which
 // the embedder loads, reloads and removes extensions. The embedder's
 // subclass comes from the browser client's factory. UI thread.
@@ -42,6 +44,8 @@ class ExtensionSystem : public content::KeyedService {
                              LoadCallback callback) = 0;
   virtual void ReloadExtension(std::string_view id) = 0;
   virtual void RemoveExtension(std::string_view id) = 0;
+  // The context's extension preferences; null before initialisation.
+  virtual ExtensionPrefs* extension_prefs() = 0;
 };
 
 // Builds the extension system of a context; the browser client hands it

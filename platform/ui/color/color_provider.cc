@@ -8,6 +8,11 @@ namespace {
 std::map<ColorId, SkColor> DefaultColors() {
   return {
       {kColorMenuBarBackground, 0xFFF0F0F0},
+      {kColorDropdownBackground, 0xFFFFFFFF},
+      {kColorDropdownBackgroundSelected, 0xFFD3E3FD},
+      {kColorDropdownForeground, 0xFF1F1F1F},
+      {kColorDropdownForegroundSecondary, 0xFF474747},
+      {kColorMenuBorder, 0xFF747775},
   };
 }
 

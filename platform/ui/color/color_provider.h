@@ -11,6 +11,13 @@ using ColorId = int;
 
 // Colour ids the toolkit resolves.
 inline constexpr ColorId kColorMenuBarBackground = 350;
+// A drop-down list of choices: its background, its selected row, a row's
+// main text and its secondary text, and its border.
+inline constexpr ColorId kColorDropdownBackground = 388;
+inline constexpr ColorId kColorDropdownBackgroundSelected = 389;
+inline constexpr ColorId kColorDropdownForeground = 390;
+inline constexpr ColorId kColorDropdownForegroundSecondary = 391;
+inline constexpr ColorId kColorMenuBorder = 500;
 
 // The colours of the toolkit's current theme, by id. One provider serves
 // every widget: this machine has one theme. An id without a colour answers

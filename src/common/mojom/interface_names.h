@@ -20,6 +20,10 @@ inline constexpr char kSuggestionAgentIpcName[] =
 static_assert(sizeof(kSuggestionAgentIpcName) - 1 == 36);
 inline constexpr char kRendererSyncRequestIpcName[] =
     "vireo.mojom.RendererSyncRequestIpc";
+inline constexpr char kExtensionFrameHostIpcName[] =
+    "vireo.mojom.ExtensionFrameHostIpc";
+inline constexpr char kExtensionRendererIpcName[] =
+    "vireo.mojom.ExtensionRendererIpc";
 inline constexpr char kMainToUtilityIpcName[] = "vireo.mojom.MainToUtilityIpc";
 inline constexpr char kUtilityToMainIpcName[] = "vireo.mojom.UtilityToMainIpc";
 

@@ -3,11 +3,13 @@
 #include "platform/extensions/browser/extension_function_registry.h"
 #include "src/extensions/api/resources_private_api.h"
 #include "src/extensions/api/stubbed_functions.h"
+#include "src/extensions/api/tabs_api.h"
 
 namespace vireo {
 
 void RegisterAppExtensionFunctions() {
   RegisterStubbedFunctions();
+  RegisterTabsFunctions();
   extensions::ExtensionFunctionRegistry::GetInstance()
       .RegisterFunction<ResourcesGetStringsHandler>(
           "resourcesPrivate.getStrings");

@@ -23,9 +23,6 @@ class SuggestionRecorder : public mojom::SuggestionAgentIpc {
   // Registers a recorder for `frame`, kept until the frame's registry
   // binds another; each new endpoint replaces the last.
   static void RegisterFor(content::RenderFrame* frame, Record record);
-  // Registers a recorder for `frame` that fires a "suggestion-chosen"
-  // event, the value as its `detail`, at the frame's document.
-  static void RegisterTellingPage(content::RenderFrame* frame);
 
   explicit SuggestionRecorder(Record record);
   ~SuggestionRecorder() override;

@@ -1,7 +1,7 @@
 // A chosen suggestion reaching a page's frame in a renderer child: the
 // popup's choice of a row, played by a test control on the frame's ids,
-// goes over the frame's channel to the agent the test build's renderer
-// registers, which tells the page. A row past the end sends nothing, and an
+// goes over the frame's channel to the frame's suggestion agent, which
+// writes it into the focused field. A row past the end sends nothing, and an
 // unknown frame is refused. Prints each failed check and exits 1 when any
 // failed.
 const path = require('path');

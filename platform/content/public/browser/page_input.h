@@ -24,6 +24,13 @@ void DeliverKeyboardEventToPage(WebContents* contents,
 // prevents it, scrolls by the deltas. Zero deltas send nothing.
 void DeliverMouseWheelEventToPage(WebContents* contents,
                                   const blink::WebMouseWheelEvent& event);
+// Turns preferred-size mode on for the page of `contents`' main frame: it
+// reports its document's size now and whenever that changes after an
+// input (`WebContentsDelegate::UpdatePreferredSize`).
+void EnablePreferredSizeMode(WebContents* contents);
+// Moves the focus into the page of `contents`' main frame as Tab would
+// bring it there: onto its first focusable element (`reverse`: its last).
+void FocusPageThroughTabTraversal(WebContents* contents, bool reverse);
 // Files dropped on the page of `contents` at (x, y): its process may read
 // them from now on, and the page hears the drag's events, the drop's
 // `dataTransfer` holding them. Paths that are no regular files are left

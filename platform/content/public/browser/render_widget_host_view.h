@@ -3,6 +3,14 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
+#include <vector>
+
+#include "platform/base/functional/callback.h"
+
+namespace blink {
+class WebKeyboardEvent;
+}  // namespace blink
 
 namespace content {
 
@@ -19,8 +27,35 @@ class RenderWidgetHost {
   void SetKeepVisible(bool keep_visible) { keep_visible_ = keep_visible; }
   bool keep_visible() const { return keep_visible_; }
 
+  // Sees each key press before the page; answers whether it consumed it.
+  using KeyPressEventCallback =
+      base::RepeatingCallback<bool(const blink::WebKeyboardEvent&)>;
+  // Returns the id that removes it.
+  int AddKeyPressEventCallback(KeyPressEventCallback callback) {
+    key_press_callbacks_.emplace_back(++last_key_press_id_,
+                                      std::move(callback));
+    return last_key_press_id_;
+  }
+  void RemoveKeyPressEventCallback(int id) {
+    std::erase_if(key_press_callbacks_,
+                  [id](const auto& entry) { return entry.first == id; });
+  }
+  // True when a callback consumed `event`; the later ones then miss it.
+  bool HandleKeyPressEvent(const blink::WebKeyboardEvent& event) {
+    // A callback may remove itself or others.
+    const auto callbacks = key_press_callbacks_;
+    for (const auto& [id, callback] : callbacks) {
+      if (callback.Run(event)) {
+        return true;
+      }
+    }
+    return false;
+  }
+
  private:
   bool keep_visible_ = false;
+  std::vector<std::pair<int, KeyPressEventCallback>> key_press_callbacks_;
+  int last_key_press_id_ = 0;
 };
 
 // The view of a widget in its window: the colour shown where the page has
@@ -37,10 +72,18 @@ class RenderWidgetHostView {
   std::optional<uint32_t> GetContentBackgroundColor() const {
     return background_color_;
   }
+  // The view leaves or rejoins its window; each call is kept, in order
+  // (true: shown), for those who check how a view was handed over.
+  void Show() { visibility_changes_.push_back(true); }
+  void Hide() { visibility_changes_.push_back(false); }
+  const std::vector<bool>& visibility_changes() const {
+    return visibility_changes_;
+  }
 
  private:
   RenderWidgetHost host_;
   std::optional<uint32_t> background_color_;
+  std::vector<bool> visibility_changes_;
 };
 
 // The browser side of a page's view in one renderer: whether the renderer

@@ -16,6 +16,7 @@
 #include "platform/content/public/common/input/native_web_keyboard_event.h"
 #include "platform/mojo/core/handle.h"
 #include "platform/network/url/gurl.h"
+#include "platform/ui/base/cursor/cursor.h"
 #include "platform/ui/gfx/geometry/rect.h"
 #include "platform/ui/gfx/geometry/size.h"
 
@@ -296,6 +297,18 @@ class WebContents : public base::SupportsUserData {
   void ExitFullscreen();
   void RequestBoundsFromPage(const gfx::Rect& bounds);
   void OnMediaPlaying(bool playing);
+  // The page's widget shows `cursor` now; observers hear of each change.
+  void OnCursorChanged(const ui::Cursor& cursor);
+  // Tab (Shift+Tab, `reverse`) left the main frame's page: the delegate
+  // may take the focus.
+  void OnTakeFocus(RenderFrameHost* frame, bool reverse);
+  // In preferred-size mode, the main frame's document's size changed: the
+  // delegate hears it.
+  void OnPreferredSize(RenderFrameHost* frame, const gfx::Size& size);
+  void set_preferred_size_mode(bool on) { preferred_size_mode_ = on; }
+  bool preferred_size_mode() const { return preferred_size_mode_; }
+  // `event` reached the page's widget; observers hear of each.
+  void OnInputEventForwarded(const blink::WebInputEvent& event);
   // The pointer is over a link to `url` (empty: no longer over one).
   void OnTargetUrl(const GURL& url);
   void OnZoomRequest(bool zoom_in);
@@ -380,6 +393,7 @@ class WebContents : public base::SupportsUserData {
   std::string user_agent_override_;
   WebContentsDelegate* delegate_ = nullptr;
   std::optional<uint32_t> theme_color_;
+  bool preferred_size_mode_ = false;
   std::string mime_type_ = "text/html";
   std::optional<uint32_t> page_base_background_color_;
   int renderer_prefs_sync_count_ = 0;

@@ -19,6 +19,7 @@
 #include "platform/network/public/cpp/resource_request_body.h"
 #include "platform/network/url/gurl.h"
 #include "platform/ui/gfx/geometry/rect.h"
+#include "platform/ui/gfx/geometry/size.h"
 
 namespace content {
 
@@ -159,6 +160,14 @@ class WebContentsDelegate {
   virtual void SetContentsBounds(WebContents* /*source*/,
                                  const gfx::Rect& /*bounds*/) {}
   virtual void UpdateTargetURL(WebContents* /*source*/, const GURL& /*url*/) {}
+  // The focus left `source`'s page by Tab (Shift+Tab: `reverse`); true
+  // when the embedder took it.
+  virtual bool TakeFocus(WebContents* /*source*/, bool /*reverse*/) {
+    return false;
+  }
+  // In preferred-size mode: the page's document is `size` now.
+  virtual void UpdatePreferredSize(WebContents* /*source*/,
+                                   const gfx::Size& /*size*/) {}
   // The user pressed a mouse button in the page.
   virtual void ContentsMouseDown(WebContents* /*source*/) {}
   // The page's renderer answers again after it had stopped answering.

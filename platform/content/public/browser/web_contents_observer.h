@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/blink/public/common/input/web_input_event.h"
 #include "platform/content/public/common/favicon_url.h"
 #include "platform/content/public/common/termination_status.h"
 #include "platform/network/url/gurl.h"
+#include "platform/ui/base/cursor/cursor.h"
 
 namespace content {
 
@@ -40,6 +42,12 @@ class WebContentsObserver {
   virtual void DidChangeThemeColor() {}
   // The page's background colour changed (`WebContents::GetBackgroundColor`).
   virtual void OnBackgroundColorChanged() {}
+  // The page's widget asked for another cursor (the pointer moved onto a
+  // box with another `cursor` style).
+  virtual void DidChangeCursor(const ui::Cursor& /*cursor*/) {}
+  // An input event went on to the page's widget (after the delegate's own
+  // handling let it through).
+  virtual void DidForwardInputEvent(const blink::WebInputEvent& /*event*/) {}
 
   virtual void DidStartLoading() {}
   virtual void DidStopLoading() {}

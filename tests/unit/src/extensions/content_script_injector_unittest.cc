@@ -117,3 +117,45 @@ TEST_F(ContentScriptInjectorTest, EachExtensionHasAWorldOfItsOwn) {
 
 }  // namespace
 }  // namespace vireo
+
+namespace vireo {
+namespace {
+
+// The browser's list reaches the renderer whole; entries of another form
+// are dropped rather than half-read.
+TEST(RendererExtensionListTest, ParsesTheBrowsersList) {
+  std::vector<RendererExtension> list = ParseRendererExtensions(R"([
+    {"id": "one", "manifestVersion": 3, "allowFileAccess": true,
+     "apiPermissions": ["tabs", 7], "contentScripts": [
+       {"matches": ["<all_urls>"], "js": ["a", "b"], "css": ["p {}"],
+        "runAt": "document_start", "allFrames": true},
+       {"matches": ["http://x.test/*"], "runAt": "document_end"},
+       {"matches": ["http://y.test/*"], "runAt": "whenever"},
+       "not a script"]},
+    {"manifestVersion": 2},
+    "not an extension",
+    {"id": "two"}])");
+  ASSERT_EQ(list.size(), 2u);
+  const RendererExtension& one = list[0];
+  EXPECT_EQ(one.id, "one");
+  EXPECT_EQ(one.manifest_version, 3);
+  EXPECT_TRUE(one.allow_file_access);
+  EXPECT_EQ(one.api_permissions, std::vector<std::string>{"tabs"});
+  ASSERT_EQ(one.content_scripts.size(), 3u);
+  EXPECT_EQ(one.content_scripts[0].js_texts,
+            (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(one.content_scripts[0].css_texts, std::vector<std::string>{"p {}"});
+  EXPECT_TRUE(one.content_scripts[0].all_frames);
+  EXPECT_EQ(one.content_scripts[0].run_at, RunLocation::kDocumentStart);
+  EXPECT_EQ(one.content_scripts[1].run_at, RunLocation::kDocumentEnd);
+  EXPECT_EQ(one.content_scripts[2].run_at, RunLocation::kDocumentIdle);
+  const RendererExtension& two = list[1];
+  EXPECT_EQ(two.manifest_version, 2);
+  EXPECT_FALSE(two.allow_file_access);
+  EXPECT_TRUE(two.content_scripts.empty());
+  EXPECT_TRUE(ParseRendererExtensions("{").empty());
+  EXPECT_TRUE(ParseRendererExtensions(R"({"id": "x"})").empty());
+}
+
+}  // namespace
+}  // namespace vireo

@@ -74,6 +74,8 @@ class DispatcherTest : public testing::Test {
     RegisterStubbedFunctions();
     extensions::ExtensionFunctionRegistry::GetInstance()
         .RegisterFunction<PickyFunction>("browserAction.picky");
+    extensions::ExtensionFunctionRegistry::GetInstance()
+        .RegisterFunction<PickyFunction>("extension.picky");
     extension_ = Make(R"({"name": "e", "version": "1",
                           "manifest_version": 3})");
     ASSERT_TRUE(extension_);
@@ -88,19 +90,22 @@ class DispatcherTest : public testing::Test {
     extensions::ExtensionsClient::Set(nullptr);
   }
 
-  scoped_refptr<Extension> Make(std::string_view manifest) {
+  scoped_refptr<Extension> Make(std::string_view manifest,
+                                const char* folder = "/ext/one") {
     std::string error;
     return Extension::Create(
-        base::FilePath("/ext/one"), extensions::ManifestLocation::kUnpacked,
+        base::FilePath(folder), extensions::ManifestLocation::kUnpacked,
         std::move(base::JSONReader::Read(manifest)->GetDict()), 0, &error);
   }
 
   Answer Dispatch(std::string_view name,
                   ContextType context,
                   int process,
-                  std::string_view extension_id = {}) {
+                  std::string_view extension_id = {},
+                  const GURL& source_url = GURL()) {
     ExtensionFunctionRequest request;
     request.name = name;
+    request.source_url = source_url;
     request.extension_id =
         extension_id.empty() ? extension_->id() : std::string(extension_id);
     request.context_type = context;
@@ -161,6 +166,40 @@ TEST_F(DispatcherTest, ASenderThatMayNotCallEndsItsRenderer) {
   }
   EXPECT_TRUE(base::PlatformJournal::ContainsForTesting(
       "extensions.BadMessage(browserAction.setTitle)"));
+}
+
+// A content script speaks for an extension only from a document its
+// scripts run in, as the browser knows the frame's document.
+TEST_F(DispatcherTest, AContentScriptMustRunInTheCallingDocument) {
+  scoped_refptr<Extension> scripted = Make(R"({"name": "s", "version": "1",
+      "manifest_version": 3, "content_scripts": [{
+        "matches": ["http://a.test/*", "file:///*"],
+        "exclude_matches": ["http://a.test/private/*"], "js": []}]})",
+                                           "/ext/scripted");
+  ASSERT_TRUE(scripted);
+  extensions::ExtensionRegistry::Get(&context_)->AddEnabled(scripted);
+  struct Case {
+    const char* label;
+    const Extension* extension;
+    const char* url;
+    bool ends;
+  };
+  const Case kCases[] = {
+      {"matching page", scripted.get(), "http://a.test/page", false},
+      {"other page", scripted.get(), "http://b.test/page", true},
+      {"excluded page", scripted.get(), "http://a.test/private/x", true},
+      {"file page without file access", scripted.get(), "file:///tmp/x.html",
+       true},
+      {"extension without content scripts", extension_.get(),
+       "http://a.test/page", true},
+  };
+  for (const Case& c : kCases) {
+    EndableProcessHost host(kPageProcess);
+    Answer answer = Dispatch("extension.picky", ContextType::kContentScript,
+                             kPageProcess, c.extension->id(), GURL(c.url));
+    EXPECT_EQ(host.exit_code_.has_value(), c.ends) << c.label;
+    EXPECT_EQ(answer.answered, !c.ends) << c.label;
+  }
 }
 
 TEST_F(DispatcherTest, AnUnknownOrDisabledExtensionEndsItsRenderer) {

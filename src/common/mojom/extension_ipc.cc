@@ -1,0 +1,147 @@
+#include "src/common/mojom/extension_ipc.h"
+
+#include <utility>
+
+#include "platform/base/functional/bind.h"
+#include "platform/mojo/bindings/payload.h"
+
+namespace vireo::mojom {
+namespace {
+
+using mojo::FieldDefinition;
+using mojo::FieldKind;
+using mojo::StructDefinition;
+
+constexpr FieldDefinition kRequestFields[] = {
+    {8, FieldKind::kString},  {16, FieldKind::kString},
+    {24, FieldKind::kString}, {32, FieldKind::kUint32},
+    {36, FieldKind::kUint32},
+};
+constexpr StructDefinition kRequestParams{40, kRequestFields, 5};
+constexpr FieldDefinition kReplyFields[] = {
+    {8, FieldKind::kBool},
+    {16, FieldKind::kString},
+    {24, FieldKind::kString},
+};
+constexpr StructDefinition kReplyParams{32, kReplyFields, 3};
+constexpr mojo::MethodDefinition kHostMethods[] = {
+    {"Request", ExtensionFrameHostIpc::kRequestId, 0, &kRequestParams,
+     &kReplyParams},
+};
+constexpr mojo::InterfaceDefinition kHostDefinition{kExtensionFrameHostIpcName,
+                                                    kHostMethods, 1};
+
+constexpr FieldDefinition kSetFields[] = {{8, FieldKind::kString}};
+constexpr StructDefinition kSetParams{16, kSetFields, 1};
+constexpr mojo::MethodDefinition kRendererMethods[] = {
+    {"SetExtensions", ExtensionRendererIpc::kSetExtensionsId, 0, &kSetParams,
+     nullptr},
+};
+constexpr mojo::InterfaceDefinition kRendererDefinition{
+    kExtensionRendererIpcName, kRendererMethods, 1};
+
+void WriteStringField(mojo::PayloadBuilder& builder,
+                      size_t field,
+                      const std::string& text) {
+  size_t offset = builder.WriteString(text);
+  builder.SetPointer(field, offset);
+}
+
+}  // namespace
+
+// static
+const mojo::InterfaceDefinition& ExtensionFrameHostIpc::Definition_() {
+  return kHostDefinition;
+}
+
+// static
+const mojo::InterfaceDefinition& ExtensionRendererIpc::Definition_() {
+  return kRendererDefinition;
+}
+
+void ExtensionFrameHostIpc::Proxy_::Request(const std::string& name,
+                                            const std::string& arguments,
+                                            uint32_t request_id,
+                                            uint32_t context_type,
+                                            const std::string& extension_id,
+                                            RequestCallback callback) {
+  mojo::Message message =
+      client_->MakeRequest(kRequestId, mojo::kMessageExpectsResponse);
+  mojo::PayloadBuilder builder(&message.payload());
+  size_t params = builder.AllocateStruct(40);
+  builder.Write<uint32_t>(params + 32, request_id);
+  builder.Write<uint32_t>(params + 36, context_type);
+  WriteStringField(builder, params + 8, name);
+  WriteStringField(builder, params + 16, arguments);
+  WriteStringField(builder, params + 24, extension_id);
+  client_->SendWithReply(
+      std::move(message),
+      base::BindOnce(
+          [](RequestCallback callback, mojo::Message* reply) {
+            mojo::PayloadReader reader(reply->payload());
+            std::string results;
+            std::string error;
+            if (!reader.ReadString(16, &results) ||
+                !reader.ReadString(24, &error)) {
+              return false;
+            }
+            std::move(callback).Run(reader.ReadBool(8), results, error);
+            return true;
+          },
+          std::move(callback)));
+}
+
+bool ExtensionFrameHostIpc::Stub_::Accept(
+    mojo::Message* message,
+    std::unique_ptr<mojo::MessageResponder> responder) {
+  if (message->name() != kRequestId || !responder) {
+    return false;
+  }
+  mojo::PayloadReader reader(message->payload());
+  std::string name;
+  std::string arguments;
+  std::string extension_id;
+  if (!reader.ReadString(8, &name) || !reader.ReadString(16, &arguments) ||
+      !reader.ReadString(24, &extension_id)) {
+    return false;
+  }
+  impl_->Request(
+      name, arguments, reader.Read<uint32_t>(32), reader.Read<uint32_t>(36),
+      extension_id,
+      base::BindOnce(
+          [](std::unique_ptr<mojo::MessageResponder> responder, bool success,
+             const std::string& results, const std::string& error) {
+            mojo::Message reply = responder->MakeReply();
+            mojo::PayloadBuilder builder(&reply.payload());
+            size_t params = builder.AllocateStruct(32);
+            builder.SetBool(params + 8, success);
+            WriteStringField(builder, params + 16, results);
+            WriteStringField(builder, params + 24, error);
+            responder->Send(std::move(reply));
+          },
+          std::move(responder)));
+  return true;
+}
+
+void ExtensionRendererIpc::Proxy_::SetExtensions(
+    const std::string& extensions) {
+  mojo::Message message = client_->MakeRequest(kSetExtensionsId, 0);
+  mojo::PayloadBuilder builder(&message.payload());
+  size_t params = builder.AllocateStruct(16);
+  WriteStringField(builder, params + 8, extensions);
+  client_->Send(std::move(message));
+}
+
+bool ExtensionRendererIpc::Stub_::Accept(
+    mojo::Message* message,
+    std::unique_ptr<mojo::MessageResponder> /*responder*/) {
+  std::string extensions;
+  if (message->name() != kSetExtensionsId ||
+      !mojo::PayloadReader(message->payload()).ReadString(8, &extensions)) {
+    return false;
+  }
+  impl_->SetExtensions(extensions);
+  return true;
+}
+
+}  // namespace vireo::mojom

@@ -1,0 +1,219 @@
+// Extension scripts through the real executable: content scripts in pages
+// of a loopback server and in file pages, each in its extension's world,
+// and the API root of background pages and content scripts, whose calls
+// reach the browser's functions. Prints "FAILED <name>: <why>" for each
+// check that does not hold, then exits 1.
+const fs = require('fs');
+const http = require('http');
+const os = require('os');
+const path = require('path');
+const { app, session, webContents, WebPageWindow } = require('vireo');
+
+app.on('window-all-closed', () => {});
+
+const failures = [];
+const expect = (name, actual, expected) => {
+  const a = JSON.stringify(actual);
+  const e = JSON.stringify(expected);
+  if (a !== e) failures.push(`${name}: ${a}, expected ${e}`);
+};
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+const root = fs.mkdtempSync(path.join(os.tmpdir(), 'extensions-content-'));
+function folder(name, manifest, files = {}) {
+  const dir = path.join(root, name);
+  fs.mkdirSync(dir, { recursive: true });
+  fs.writeFileSync(path.join(dir, 'manifest.json'), JSON.stringify(manifest));
+  for (const [file, text] of Object.entries(files)) {
+    fs.writeFileSync(path.join(dir, file), text);
+  }
+  return dir;
+}
+
+async function until(read) {
+  for (let i = 0; i < 500; i++) {
+    const value = await Promise.resolve().then(read).catch(() => null);
+    if (value) return value;
+    await sleep(10);
+  }
+  return null;
+}
+
+async function open(url, webPreferences = {}) {
+  const window = new WebPageWindow({ show: false,
+    webPreferences: { partition: 'persist:content', ...webPreferences } });
+  await new Promise((resolve) => {
+    window.webContents.once('did-finish-load', resolve);
+    window.webContents.loadPage(url, {});
+  });
+  return window;
+}
+
+// The content script's world and the page's stay apart; start-time
+// scripts run before the page's first script, and none gets Node.
+async function contentScripts(extensions, port) {
+  const dir = folder('content', {
+    manifest_version: 3, name: 'content', version: '1.0',
+    content_scripts: [
+      { matches: ['http://127.0.0.1/*'], js: ['start.js'],
+        run_at: 'document_start' },
+      { matches: ['http://127.0.0.1/*'], js: ['idle.js'] },
+    ],
+  }, {
+    'start.js': `globalThis.fromContent = 1;
+      document.documentElement.setAttribute('data-start', 'ran');`,
+    'idle.js': `document.body.setAttribute('data-idle', JSON.stringify([
+      typeof require, typeof process, typeof globalThis.pageGlobal,
+      typeof globalThis.fromContent, vireo.extension.id,
+      vireo.extension.getURL('/a.txt'), typeof vireo.browserAction,
+      typeof vireo.extension.lastError]));`,
+  });
+  const extension = await extensions.loadExtension(dir);
+  const window = await open(`http://127.0.0.1:${port}/page`,
+    { nodeIntegration: true, contextIsolation: false });
+  const frame = window.webContents.mainFrame;
+  const idle = await until(() => frame.runScriptInWindow(
+    "document.body.getAttribute('data-idle')"));
+  expect('content script sees the page DOM, not its globals or Node',
+    JSON.parse(idle || '[]'), ['undefined', 'undefined', 'undefined',
+      'number', extension.id, `${extension.url}a.txt`, 'undefined',
+      'undefined']);
+  expect('page reads the attributes, not the world',
+    await frame.runScriptInWindow(`[globalThis.startSeen,
+      typeof globalThis.fromContent, typeof globalThis.vireo,
+      typeof require]`), ['ran', 'undefined', 'undefined', 'function']);
+  window.destroy();
+  extensions.removeExtension(extension.id);
+}
+
+// File pages get an extension's scripts only when it may read files.
+async function filePages(extensions) {
+  const script = (name) => ({
+    manifest_version: 2, name, version: '1.0',
+    content_scripts: [{ matches: ['file:///*'], js: ['mark.js'],
+      run_at: 'document_end' }],
+  });
+  const mark = (name) => ({ 'mark.js':
+    `document.body.setAttribute('data-${name}', 'ran');` });
+  const allowed = await extensions.loadExtension(
+    folder('allowed', script('allowed'), mark('allowed')),
+    { allowFileAccess: true });
+  const denied = await extensions.loadExtension(
+    folder('denied', script('denied'), mark('denied')));
+  const page = path.join(root, 'page.html');
+  fs.writeFileSync(page, '<!doctype html><body>file</body>');
+  const window = await open(`file://${page}`);
+  const frame = window.webContents.mainFrame;
+  await until(() => frame.runScriptInWindow(
+    "document.body.hasAttribute('data-allowed')"));
+  expect('file page scripts', await frame.runScriptInWindow(
+    "[document.body.getAttribute('data-allowed'), " +
+    "document.body.getAttribute('data-denied')]"), ['ran', null]);
+  window.destroy();
+  extensions.removeExtension(allowed.id);
+  extensions.removeExtension(denied.id);
+}
+
+function backgroundContents(extension) {
+  return webContents.getAllWebContents().find((contents) =>
+    contents.getType() === 'backgroundPage' &&
+    contents.getURL().startsWith(extension.url));
+}
+
+// A background page calls the browser's functions: by callback (version
+// 2, which otherwise answers nothing) or by promise (version 3); a
+// wrong-typed argument throws at the call and sends nothing.
+async function backgroundCalls(extensions) {
+  const calls = `
+    globalThis.results = {};
+    try {
+      vireo.browserAction.setTitle(5, () => { results.sentBadCall = true; });
+    } catch (error) {
+      results.thrown = [error.name, error.message];
+    }
+    vireo.browserAction.getTitle({}, (...args) => {
+      results.callback = [args, vireo.extension.lastError === undefined];
+    });
+    results.returned = String(vireo.browserAction.setTitle({ title: 't' }));
+    const promise = vireo.browserAction.getTitle({});
+    if (promise) promise.then((value) => { results.promised = value; });
+    results.namespaces = [typeof vireo.browserAction, typeof vireo.tabs];
+  `;
+  const answers = {};
+  for (const version of [2, 3]) {
+    const extension = await extensions.loadExtension(folder(`calls${version}`,
+      { manifest_version: version, name: `calls${version}`, version: '1.0',
+        background: { scripts: ['calls.js'] } }, { 'calls.js': calls }));
+    const contents = await until(() => backgroundContents(extension));
+    if (!contents) {
+      failures.push(`no background page for version ${version}`);
+      continue;
+    }
+    const done = version === 2 ? 'results.callback' : 'results.promised';
+    await until(() => contents.mainFrame.runScriptInWindow(
+      `${done} !== undefined && results.callback !== undefined`));
+    await sleep(50);
+    answers[version] = await contents.mainFrame.runScriptInWindow(
+      '[results.thrown, results.callback, results.returned, ' +
+      'results.namespaces, results.promised, results.sentBadCall]');
+    extensions.removeExtension(extension.id);
+  }
+  const thrown = ['TypeError', 'Error in invocation of ' +
+    'browserAction.setTitle(object details): No matching signature.'];
+  expect('version 2 calls', answers[2], [thrown, [[''], true], 'undefined',
+    ['object', 'object'], null, null]);
+  expect('version 3 calls', answers[3], [thrown, [[''], true],
+    '[object Promise]', ['object', 'object'], '', null]);
+}
+
+// With a renderer offering content scripts every function, a content
+// script's call reserved to extension pages ends its renderer; the
+// browser goes on.
+async function forgedCall(extensions, port) {
+  const extension = await extensions.loadExtension(folder('forger', {
+    manifest_version: 3, name: 'forger', version: '1.0',
+    content_scripts: [{ matches: ['http://127.0.0.1/*'], js: ['forge.js'] }],
+  }, { 'forge.js': "vireo.browserAction.setTitle({ title: 'forged' });" }));
+  const window = new WebPageWindow({ show: false,
+    webPreferences: { partition: 'persist:content' } });
+  const gone = new Promise((resolve) => {
+    window.webContents.once('render-process-gone', (event, details) =>
+      resolve(details));
+  });
+  window.webContents.loadPage(`http://127.0.0.1:${port}/page`, {});
+  const details = await Promise.race([gone, sleep(10000).then(() => null)]);
+  expect('forging renderer ended', details && details.exitCode, 13);
+  window.destroy();
+  extensions.removeExtension(extension.id);
+  const after = await open(`http://127.0.0.1:${port}/page`);
+  expect('browser lives on', await after.webContents.mainFrame
+    .runScriptInWindow('document.title'), '');
+  after.destroy();
+}
+
+app.whenReady().then(async () => {
+  const server = http.createServer((req, res) => {
+    res.setHeader('Content-Type', 'text/html');
+    res.end('<!doctype html><html><head><script>globalThis.pageGlobal = 1;' +
+      "globalThis.startSeen = document.documentElement.getAttribute(" +
+      "'data-start');</script></head><body>page</body></html>");
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  const extensions = session.fromPartition('persist:content').extensions;
+  try {
+    if (process.env.VIREO_TEST_FORGE_EXTENSION_CALLS) {
+      await forgedCall(extensions, server.address().port);
+    } else {
+      await contentScripts(extensions, server.address().port);
+      await filePages(extensions);
+      await backgroundCalls(extensions);
+    }
+  } catch (error) {
+    failures.push(`threw: ${error.stack}`);
+  }
+  server.close();
+  fs.rmSync(root, { recursive: true, force: true });
+  for (const failure of failures) console.log(`FAILED ${failure}`);
+  if (!failures.length) console.log('all checks passed');
+  app.exit(failures.length ? 1 : 0);
+});

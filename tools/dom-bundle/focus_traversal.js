@@ -1,0 +1,53 @@
+// Moving the focus with Tab through a page's focusable elements: those
+// with a positive `tabindex` first, in its order, then the others in tree
+// order; a negative `tabindex` leaves an element out.
+
+const kCandidates = 'a[href], area[href], button, input, select, textarea, ' +
+  'iframe, [tabindex], [contenteditable]';
+
+function tabIndexOf(element) {
+  const value = element.getAttribute('tabindex');
+  if (value === null) return 0;
+  const number = Number.parseInt(value, 10);
+  return Number.isNaN(number) ? 0 : number;
+}
+
+function sequence(document) {
+  const all = Array.from(document.querySelectorAll(kCandidates))
+    .filter((element) => !element.hasAttribute('disabled') &&
+      !(element.localName === 'input' &&
+        String(element.getAttribute('type')).toLowerCase() === 'hidden') &&
+      !(element.hasAttribute('contenteditable') &&
+        String(element.getAttribute('contenteditable')).toLowerCase() ===
+          'false' && !element.hasAttribute('tabindex')) &&
+      tabIndexOf(element) >= 0);
+  const positive = all.filter((element) => tabIndexOf(element) > 0)
+    .sort((a, b) => tabIndexOf(a) - tabIndexOf(b));
+  return positive.concat(all.filter((element) => tabIndexOf(element) === 0));
+}
+
+// Focuses the next (or, `reverse`, the previous) element after the
+// focused one; false when the focus leaves the page's last (or first)
+// one, which then loses it.
+export function advanceFocus(document, reverse) {
+  const order = sequence(document);
+  const focused = document.activeElement;
+  const at = order.indexOf(focused);
+  const next = at < 0 ? (reverse ? order.length - 1 : 0)
+    : at + (reverse ? -1 : 1);
+  if (next < 0 || next >= order.length) {
+    if (focused && typeof focused.blur === 'function') focused.blur();
+    return false;
+  }
+  order[next].focus();
+  return true;
+}
+
+// Focuses the page's first (or, `reverse`, last) element, as the focus
+// comes back into the page; false when it has none.
+export function focusEdge(document, reverse) {
+  const order = sequence(document);
+  if (!order.length) return false;
+  order[reverse ? order.length - 1 : 0].focus();
+  return true;
+}
