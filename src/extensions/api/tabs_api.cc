@@ -476,6 +476,25 @@ class TabsZoomFunction : public ExtensionFunction {
     return false;
   }
 
+  // The call's arguments and the tab's controller; none, with `*action`
+  // set, when the arguments or the tab are refused. Setters also refuse
+  // pages no extension may zoom.
+  template <typename Arguments>
+  std::optional<Arguments> Prepare(bool setter,
+                                   ZoomController** zoom,
+                                   std::optional<ResponseAction>* action) {
+    std::optional<Arguments> params = Arguments::ParseArgumentList(args());
+    if (!params) {
+      action->emplace(ValidationFailure());
+      return std::nullopt;
+    }
+    *zoom = FindController(params->tab_id, action);
+    if (!*zoom || (setter && RefuseRestricted(action))) {
+      return std::nullopt;
+    }
+    return params;
+  }
+
   WebContentsWrapper* tab_ = nullptr;
 };
 
@@ -484,14 +503,11 @@ class TabsSetZoomHandler final : public TabsZoomFunction {
   ~TabsSetZoomHandler() override = default;
 
   ResponseAction Run() override {
-    std::optional<api::TabsSetZoomArguments> params =
-        api::TabsSetZoomArguments::ParseArgumentList(args());
-    if (!params) {
-      return ValidationFailure();
-    }
+    ZoomController* zoom = nullptr;
     std::optional<ResponseAction> action;
-    ZoomController* zoom = FindController(params->tab_id, &action);
-    if (!zoom || RefuseRestricted(&action)) {
+    std::optional<api::TabsSetZoomArguments> params =
+        Prepare<api::TabsSetZoomArguments>(true, &zoom, &action);
+    if (!params) {
       return std::move(*action);
     }
     double level;
@@ -514,14 +530,11 @@ class TabsGetZoomHandler final : public TabsZoomFunction {
   ~TabsGetZoomHandler() override = default;
 
   ResponseAction Run() override {
-    std::optional<api::TabsGetZoomArguments> params =
-        api::TabsGetZoomArguments::ParseArgumentList(args());
-    if (!params) {
-      return ValidationFailure();
-    }
+    ZoomController* zoom = nullptr;
     std::optional<ResponseAction> action;
-    ZoomController* zoom = FindController(params->tab_id, &action);
-    if (!zoom) {
+    std::optional<api::TabsGetZoomArguments> params =
+        Prepare<api::TabsGetZoomArguments>(false, &zoom, &action);
+    if (!params) {
       return std::move(*action);
     }
     return RespondNow(OneArgument(
@@ -534,14 +547,11 @@ class TabsGetZoomSettingsHandler final : public TabsZoomFunction {
   ~TabsGetZoomSettingsHandler() override = default;
 
   ResponseAction Run() override {
-    std::optional<api::TabsGetZoomSettingsArguments> params =
-        api::TabsGetZoomSettingsArguments::ParseArgumentList(args());
-    if (!params) {
-      return ValidationFailure();
-    }
+    ZoomController* zoom = nullptr;
     std::optional<ResponseAction> action;
-    ZoomController* zoom = FindController(params->tab_id, &action);
-    if (!zoom) {
+    std::optional<api::TabsGetZoomSettingsArguments> params =
+        Prepare<api::TabsGetZoomSettingsArguments>(false, &zoom, &action);
+    if (!params) {
       return std::move(*action);
     }
     api::TabZoomSettings settings;
@@ -562,14 +572,11 @@ class TabsSetZoomSettingsHandler final : public TabsZoomFunction {
   ~TabsSetZoomSettingsHandler() override = default;
 
   ResponseAction Run() override {
-    std::optional<api::TabsSetZoomSettingsArguments> params =
-        api::TabsSetZoomSettingsArguments::ParseArgumentList(args());
-    if (!params) {
-      return ValidationFailure();
-    }
+    ZoomController* zoom = nullptr;
     std::optional<ResponseAction> action;
-    ZoomController* zoom = FindController(params->tab_id, &action);
-    if (!zoom || RefuseRestricted(&action)) {
+    std::optional<api::TabsSetZoomSettingsArguments> params =
+        Prepare<api::TabsSetZoomSettingsArguments>(true, &zoom, &action);
+    if (!params) {
       return std::move(*action);
     }
     const api::TabZoomSettings& settings = params->zoom_settings;
