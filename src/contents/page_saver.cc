@@ -15,6 +15,7 @@
 #include "platform/base/location.h"
 #include "platform/base/strings/string_util.h"
 #include "platform/base/task/sequenced_task_runner.h"
+#include "platform/base/time/time.h"
 #include "platform/base/unguessable_token.h"
 #include "platform/content/public/browser/web_contents.h"
 #include "src/browser/app_browser_context.h"
@@ -32,6 +33,10 @@ enum Form { kAsDocumentHad = 0, kResolved = 1, kLocal = 2 };
 
 // How many resources one save loads at most: sheets name what they like.
 constexpr size_t kMaxResources = 512;
+// How many frames' documents one save keeps, and how long a frame has to
+// answer before its iframe keeps its address.
+constexpr size_t kMaxDocuments = 64;
+constexpr int kFrameAnswerMs = 3000;
 
 // Run in the page: a clone of the document with stylesheet and image
 // references swapped for `T_<n>_`, and the list of [token, value, url].
@@ -40,20 +45,25 @@ constexpr char kSerialiseScript[] = R"((() => {
   const base = document.baseURI || location.href;
   const root = document.documentElement.cloneNode(true);
   const parts = [];
-  const mark = (el, attr, sheet) => {
+  const mark = (el, attr, sheet, frame) => {
     const value = el.getAttribute(attr);
     if (value === null || value === '') return;
     let url;
     try { url = new URL(value, base).href; } catch (e) { return; }
     const token = T + '_' + parts.length + '_';
     el.setAttribute(attr, token);
-    parts.push([token, value, url, sheet ? 'sheet' : '']);
+    parts.push([token, value, url, sheet ? 'sheet' : '',
+                frame === undefined ? -1 : frame]);
   };
   for (const el of root.querySelectorAll('link[href]')) {
     const rel = (el.getAttribute('rel') || '').toLowerCase().split(/\s+/);
     if (rel.includes('stylesheet')) mark(el, 'href', true);
   }
   for (const el of root.querySelectorAll('img[src]')) mark(el, 'src');
+  // Each iframe's place among the document's iframes finds its frame.
+  root.querySelectorAll('iframe').forEach((el, index) => {
+    if (!el.hasAttribute('srcdoc')) mark(el, 'src', false, index);
+  });
   const type = document.doctype;
   const head = type ? '<!DOCTYPE ' + type.name + '>\n' : '';
   return { html: head + root.outerHTML, parts, url: location.href };
@@ -83,7 +93,9 @@ std::string EscapeAttribute(std::string_view text) {
 }
 
 // A name that stays inside the resources folder whatever the URL holds.
-std::string LocalNameFor(const GURL& url, std::set<std::string>* taken) {
+std::string LocalNameFor(const GURL& url,
+                         bool document,
+                         std::set<std::string>* taken) {
   std::string base;
   for (char c : url.ExtractFileName()) {
     const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
@@ -93,6 +105,11 @@ std::string LocalNameFor(const GURL& url, std::set<std::string>* taken) {
   }
   if (base.empty() || base.find_first_not_of('.') == std::string::npos) {
     base = "file";
+  }
+  // A frame's document opens as a page whatever its address ends in.
+  if (document && !base::EndsWith(base::ToLowerASCII(base), ".html") &&
+      !base::EndsWith(base::ToLowerASCII(base), ".htm")) {
+    base += ".html";
   }
   std::string name = base;
   for (int n = 1; !taken->insert(name).second; ++n) {
@@ -146,8 +163,8 @@ void PageSaver::Start(content::WebContents* contents,
     (void)promise.RejectWithErrorText(kSaveFailedError).IsJust();
     return;
   }
-  auto* saver =
-      new PageSaver(browser_context, path, format, std::move(promise));
+  auto* saver = new PageSaver(contents, browser_context, path, format,
+                              std::move(promise));
   std::string script = kSerialiseScript;
   script.replace(script.find("%TOKEN%"), 7, saver->token_);
   frame->ExecuteJavaScriptInWorld(
@@ -157,11 +174,13 @@ void PageSaver::Start(content::WebContents* contents,
       base::BindOnce(&PageSaver::OnSerialised, base::Unretained(saver)));
 }
 
-PageSaver::PageSaver(AppBrowserContext* browser_context,
+PageSaver::PageSaver(content::WebContents* contents,
+                     AppBrowserContext* browser_context,
                      const base::FilePath& path,
                      SavePageFormat format,
                      PendingPromise promise)
-    : browser_context_(browser_context),
+    : contents_(contents->GetWeakPtr()),
+      browser_context_(browser_context),
       path_(path),
       format_(format),
       promise_(std::move(promise)),
@@ -171,23 +190,35 @@ PageSaver::~PageSaver() = default;
 
 void PageSaver::OnSerialised(content::JavaScriptExecutionResultType kind,
                              base::Value value) {
+  content::RenderFrameHost* main =
+      contents_ ? contents_->GetPrimaryMainFrame() : nullptr;
   if (kind != content::JavaScriptExecutionResultType::kSuccess ||
-      !value.is_dict()) {
+      !AddDocument(value, main ? main->GetFrameTreeNodeId() : -1)) {
     Finish(false);
     return;
+  }
+  AskNextFrame();
+}
+
+bool PageSaver::AddDocument(const base::Value& value, int frame_tree_node_id) {
+  if (!value.is_dict()) {
+    return false;
   }
   const base::Value::Dict& dict = value.GetDict();
   const std::string* html = dict.FindString("html");
   const base::Value::List* parts = dict.FindList("parts");
   if (!html || !parts) {
-    Finish(false);
-    return;
+    return false;
   }
-  html_ = *html;
+  const size_t document = documents_.size();
+  Document saved;
+  saved.html = *html;
+  saved.frame_tree_node_id = frame_tree_node_id;
   if (const std::string* url = dict.FindString("url");
       url && IsPlainUrl(*url)) {
-    page_url_ = *url;
+    saved.url = *url;
   }
+  documents_.push_back(std::move(saved));
   for (const base::Value& part : *parts) {
     if (!part.is_list() || part.GetList().size() < 3) {
       continue;
@@ -203,9 +234,105 @@ void PageSaver::OnSerialised(content::JavaScriptExecutionResultType kind,
     resource.url = fields[2].GetString();
     resource.sheet = fields.size() > 3 && fields[3].is_string() &&
                      fields[3].GetString() == "sheet";
+    resource.in_document = document;
+    if (fields.size() > 4 && fields[4].is_int() && fields[4].GetInt() >= 0) {
+      resource.frame_index = fields[4].GetInt();
+      frames_to_ask_.push_back(resources_.size());
+    }
     resources_.push_back(std::move(resource));
   }
+  return true;
+}
+
+void PageSaver::AskNextFrame() {
+  while (frame_asked_ < frames_to_ask_.size() &&
+         documents_.size() < kMaxDocuments &&
+         format_ != SavePageFormat::kHtmlOnly && contents_) {
+    const Resource& resource = resources_[frames_to_ask_[frame_asked_++]];
+    content::RenderFrameHost* parent = contents_->FindFrameByFrameTreeNodeId(
+        documents_[resource.in_document].frame_tree_node_id);
+    if (!parent) {
+      continue;
+    }
+    // The parent's children come in the order its document met them.
+    std::vector<content::RenderFrameHost*> children;
+    parent->ForEachRenderFrameHost([&](content::RenderFrameHost* frame) {
+      if (frame->GetParent() == parent) {
+        children.push_back(frame);
+      }
+    });
+    if (static_cast<size_t>(resource.frame_index) >= children.size()) {
+      continue;
+    }
+    content::RenderFrameHost* frame = children[resource.frame_index];
+    // Only a frame still showing what its iframe names is saved for it,
+    // and only a network document: a page names no local file into it.
+    const GURL url(resource.url);
+    if (!(url.SchemeIs("http") || url.SchemeIs("https")) ||
+        !IsPlainUrl(url.spec()) || !frame->IsRenderFrameLive() ||
+        frame->GetLastCommittedURL() != url) {
+      continue;
+    }
+    const int ask = ++ask_;
+    std::string script = kSerialiseScript;
+    script.replace(script.find("%TOKEN%"), 7,
+                   token_ + "_f" + std::to_string(ask));
+    frame->ExecuteJavaScriptInWorld(
+        std::u16string(script.begin(), script.end()), /*world_id=*/0,
+        /*has_user_gesture=*/false, /*wait_for_promise=*/false,
+        /*honor_js_content_settings=*/false,
+        base::BindOnce(&PageSaver::OnFrameSerialised,
+                       weak_factory_.GetWeakPtr(), ask));
+    base::SequencedTaskRunner::GetCurrentDefault()->PostDelayedTask(
+        FROM_HERE,
+        base::BindOnce(&PageSaver::OnFrameTimeout, weak_factory_.GetWeakPtr(),
+                       ask),
+        base::Milliseconds(kFrameAnswerMs));
+    return;
+  }
   FetchNext();
+}
+
+void PageSaver::OnFrameSerialised(int ask,
+                                  content::JavaScriptExecutionResultType kind,
+                                  base::Value value) {
+  if (ask != ask_) {
+    return;
+  }
+  ++ask_;
+  const size_t resource = frames_to_ask_[frame_asked_ - 1];
+  content::RenderFrameHost* parent =
+      contents_
+          ? contents_->FindFrameByFrameTreeNodeId(
+                documents_[resources_[resource].in_document].frame_tree_node_id)
+          : nullptr;
+  int node = -1;
+  if (parent) {
+    int index = 0;
+    parent->ForEachRenderFrameHost([&](content::RenderFrameHost* frame) {
+      if (frame->GetParent() == parent &&
+          index++ == resources_[resource].frame_index) {
+        node = frame->GetFrameTreeNodeId();
+      }
+    });
+  }
+  // A frame's document is data in the copy: what it names is loaded as the
+  // page's own references are.
+  if (kind == content::JavaScriptExecutionResultType::kSuccess &&
+      AddDocument(value, node)) {
+    resources_[resource].document = documents_.size() - 1;
+    resources_[resource].loaded = true;
+  }
+  AskNextFrame();
+}
+
+void PageSaver::OnFrameTimeout(int ask) {
+  if (ask != ask_) {
+    return;
+  }
+  // The frame did not answer: its iframe keeps the address.
+  ++ask_;
+  AskNextFrame();
 }
 
 void PageSaver::FetchNext() {
@@ -216,7 +343,9 @@ void PageSaver::FetchNext() {
   // machine into the saved copy.
   while (next_ < resources_.size()) {
     const GURL url(resources_[next_].url);
-    if (url.is_valid() && (url.SchemeIs("http") || url.SchemeIs("https")) &&
+    // A frame's document came from its renderer, never the network.
+    if (resources_[next_].frame_index < 0 && url.is_valid() &&
+        (url.SchemeIs("http") || url.SchemeIs("https")) &&
         IsPlainUrl(url.spec()) && browser_context_) {
       break;
     }
@@ -265,8 +394,8 @@ void PageSaver::OnFetched(std::unique_ptr<std::string> body) {
                      base::Unretained(this)));
 }
 
-std::string PageSaver::DocumentWith(int form) const {
-  std::string out = html_;
+std::string PageSaver::DocumentWith(size_t index, int form) const {
+  std::string out = documents_[index].html;
   for (const Resource& resource : resources_) {
     // A sheet's reference stands in its sheet only.
     if (resource.token.empty()) {
@@ -277,8 +406,9 @@ std::string PageSaver::DocumentWith(int form) const {
         (form == kLocal && !resource.loaded && IsPlainUrl(resource.url))) {
       with = resource.url;
     } else if (form == kLocal && resource.loaded) {
-      with = path_.RemoveExtension().BaseName().value() + "_files/" +
-             resource.local_name;
+      with = index == 0 ? path_.RemoveExtension().BaseName().value() +
+                              "_files/" + resource.local_name
+                        : resource.local_name;
     }
     with = EscapeAttribute(with);
     for (size_t at = out.find(resource.token); at != std::string::npos;
@@ -352,6 +482,13 @@ void PageSaver::CollectSheetReferences(size_t index) {
   resources_[index].references = std::move(references);
 }
 
+std::string PageSaver::BodyOf(const Resource& resource, int form) const {
+  if (resource.document != 0) {
+    return DocumentWith(resource.document, form);
+  }
+  return resource.sheet ? SheetWith(resource, form) : resource.body;
+}
+
 std::string PageSaver::SheetWith(const Resource& sheet, int form) const {
   std::string out;
   size_t from = 0;
@@ -371,7 +508,7 @@ std::string PageSaver::SheetWith(const Resource& sheet, int form) const {
 bool PageSaver::Write() {
   switch (format_) {
     case SavePageFormat::kHtmlOnly:
-      return base::WriteFile(path_, DocumentWith(kAsDocumentHad));
+      return base::WriteFile(path_, DocumentWith(0, kAsDocumentHad));
     case SavePageFormat::kHtmlComplete: {
       const base::FilePath folder = path_.DirName().Append(
           path_.RemoveExtension().BaseName().value() + "_files");
@@ -379,7 +516,8 @@ bool PageSaver::Write() {
       bool any = false;
       for (Resource& resource : resources_) {
         if (resource.loaded) {
-          resource.local_name = LocalNameFor(GURL(resource.url), &taken);
+          resource.local_name =
+              LocalNameFor(GURL(resource.url), resource.document != 0, &taken);
           any = true;
         }
       }
@@ -388,20 +526,20 @@ bool PageSaver::Write() {
       }
       for (const Resource& resource : resources_) {
         if (resource.loaded &&
-            !base::WriteFile(
-                folder.AppendASCII(resource.local_name),
-                resource.sheet ? SheetWith(resource, kLocal) : resource.body)) {
+            !base::WriteFile(folder.AppendASCII(resource.local_name),
+                             BodyOf(resource, kLocal))) {
           return false;
         }
       }
-      return base::WriteFile(path_, DocumentWith(kLocal));
+      return base::WriteFile(path_, DocumentWith(0, kLocal));
     }
     case SavePageFormat::kMhtml: {
       const std::string boundary = "----=_Part_" + token_;
       std::string out;
       out += "MIME-Version: 1.0\r\n";
-      if (!page_url_.empty()) {
-        out += "Snapshot-Content-Location: " + page_url_ + "\r\n";
+      const std::string& page_url = documents_[0].url;
+      if (!page_url.empty()) {
+        out += "Snapshot-Content-Location: " + page_url + "\r\n";
       }
       out +=
           "Content-Type: multipart/related;\r\n"
@@ -419,12 +557,13 @@ bool PageSaver::Write() {
         out += "\r\n";
         AppendBase64Lines(body, &out);
       };
-      part("text/html; charset=utf-8", page_url_, DocumentWith(kResolved));
+      part("text/html; charset=utf-8", page_url, DocumentWith(0, kResolved));
       std::set<std::string> written;
       for (const Resource& resource : resources_) {
         if (resource.loaded && written.insert(resource.url).second) {
-          part(PlainMimeType(resource.mime_type), resource.url,
-               resource.sheet ? SheetWith(resource, kResolved) : resource.body);
+          part(resource.document != 0 ? "text/html; charset=utf-8"
+                                      : PlainMimeType(resource.mime_type),
+               resource.url, BodyOf(resource, kResolved));
         }
       }
       out += "--" + boundary + "--\r\n";

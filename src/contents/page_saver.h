@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/base/files/file_path.h"
+#include "platform/base/memory/weak_ptr.h"
 #include "platform/base/values.h"
 #include "platform/content/public/browser/render_frame_host.h"
 #include "platform/network/public/cpp/simple_url_loader.h"
@@ -45,6 +46,11 @@ class PageSaver {
     std::string local_name;
     bool loaded = false;
     bool sheet = false;
+    // An iframe's src: its place among its document's iframes, the
+    // document it is in, and the saved document of its frame (0: none).
+    int frame_index = -1;
+    size_t in_document = 0;
+    size_t document = 0;
     // A loaded sheet's url(...) references: where each stands in `body`
     // and the resource it names.
     struct SheetReference {
@@ -55,7 +61,16 @@ class PageSaver {
     std::vector<SheetReference> references;
   };
 
-  PageSaver(AppBrowserContext* browser_context,
+  // A document saved: the page's (first) or a frame's, as its renderer
+  // serialised it.
+  struct Document {
+    std::string html;
+    std::string url;
+    int frame_tree_node_id = -1;
+  };
+
+  PageSaver(content::WebContents* contents,
+            AppBrowserContext* browser_context,
             const base::FilePath& path,
             SavePageFormat format,
             PendingPromise promise);
@@ -63,28 +78,47 @@ class PageSaver {
 
   void OnSerialised(content::JavaScriptExecutionResultType kind,
                     base::Value value);
+  // Takes a serialised document; false when `value` is none.
+  bool AddDocument(const base::Value& value, int frame_tree_node_id);
+  // Asks the next iframe's frame for its document; loads the resources
+  // once no frame is left to ask.
+  void AskNextFrame();
+  void OnFrameSerialised(int ask,
+                         content::JavaScriptExecutionResultType kind,
+                         base::Value value);
+  void OnFrameTimeout(int ask);
   void FetchNext();
   void OnFetched(std::unique_ptr<std::string> body);
   bool Write();
   void Finish(bool success);
 
-  std::string DocumentWith(int form) const;
+  // Document `index` with its tokens as `form` wants them; a document
+  // saved in the folder names the folder's files by their names alone.
+  std::string DocumentWith(size_t index, int form) const;
   // Notes the url(...) references of the sheet at `index`, adding what
   // they name to the resources to load.
   void CollectSheetReferences(size_t index);
+  // What `resource` is saved as in `form`.
+  std::string BodyOf(const Resource& resource, int form) const;
   // The sheet's text with its references as `form` wants them.
   std::string SheetWith(const Resource& sheet, int form) const;
 
+  base::WeakPtr<content::WebContents> contents_;
   AppBrowserContext* browser_context_;
   base::FilePath path_;
   SavePageFormat format_;
   PendingPromise promise_;
   std::string token_;
-  std::string page_url_;
-  std::string html_;
+  std::vector<Document> documents_;
   std::vector<Resource> resources_;
+  // Iframe resources whose frames are still to be asked, and the ask
+  // under way (a late answer to an earlier one is dropped).
+  std::vector<size_t> frames_to_ask_;
+  size_t frame_asked_ = 0;
+  int ask_ = 0;
   size_t next_ = 0;
   std::unique_ptr<network::SimpleURLLoader> loader_;
+  base::WeakPtrFactory<PageSaver> weak_factory_{this};
 };
 
 }  // namespace vireo

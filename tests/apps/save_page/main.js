@@ -52,6 +52,28 @@ const server = http.createServer((req, res) => {
 });
 let base;
 let contents;
+// A page with frames: one of its own origin holding a frame of its own,
+// one of another origin (a second server), one naming a local file, one
+// inline.
+let otherBase;
+const framed = () => '<!DOCTYPE html><html><body><iframe src="inner.html"></iframe>' +
+  `<iframe name="far" src="${otherBase}/other.html"></iframe>` +
+  '<iframe src="file:///etc/hostname"></iframe><iframe srcdoc="<p>inline</p>"></iframe>' +
+  '</body></html>';
+routes['/inner.html'] = ['text/html', '<html><body><p>inner</p><img src="img/pic.png">' +
+  '<iframe src="frames/deep.html"></iframe></body></html>'];
+routes['/frames/deep.html'] = ['text/html', '<html><body><p>deep</p><img src="../other/pic.png"></body></html>'];
+const otherRoutes = {
+  '/other.html': ['text/html', '<html><body><p>other origin</p><img src="/o.png"></body></html>'],
+  '/o.png': ['image/png', otherPicture],
+};
+const otherServer = http.createServer((req, res) => {
+  const route = otherRoutes[req.url];
+  res.statusCode = route ? 200 : 404;
+  if (route) res.setHeader('Content-Type', route[0]);
+  res.end(route ? route[1] : 'missing');
+});
+let framedContents;
 
 const rejectionOf = async (promise) => {
   try {
@@ -62,6 +84,15 @@ const rejectionOf = async (promise) => {
   throw new Error('the save did not fail');
 };
 const listing = (dir) => fs.readdirSync(dir).sort();
+const mhtmlReader = [
+  'import email, hashlib, json, sys',
+  'm = email.message_from_binary_file(open(sys.argv[1], "rb"))',
+  'parts = [{"type": p.get_content_type(), "location": p.get("Content-Location"),',
+  '  "sha": hashlib.sha256(p.get_payload(decode=True)).hexdigest(),',
+  '  "text": p.get_payload(decode=True).decode("latin-1")} for p in m.get_payload()]',
+  'print(json.dumps({"type": m.get_content_type(), "multipart": m.is_multipart(),',
+  '  "root": m.get_param("type"), "parts": parts, "defects": len(m.defects)}))',
+].join('\n');
 
 const checks = {
   async 'the document alone is written as the renderer holds it'() {
@@ -109,16 +140,7 @@ const checks = {
   async 'the single-file form holds the document and its resources'() {
     const file = target('single.mhtml');
     await contents.savePage(file, 'MHTML');
-    const script = [
-      'import email, hashlib, json, sys',
-      'm = email.message_from_binary_file(open(sys.argv[1], "rb"))',
-      'parts = [{"type": p.get_content_type(), "location": p.get("Content-Location"),',
-      '  "sha": hashlib.sha256(p.get_payload(decode=True)).hexdigest(),',
-      '  "text": p.get_payload(decode=True).decode("latin-1")} for p in m.get_payload()]',
-      'print(json.dumps({"type": m.get_content_type(), "multipart": m.is_multipart(),',
-      '  "root": m.get_param("type"), "parts": parts, "defects": len(m.defects)}))',
-    ].join('\n');
-    const read = JSON.parse(execFileSync('python3', ['-c', script, file], { encoding: 'utf8' }));
+    const read = JSON.parse(execFileSync('python3', ['-c', mhtmlReader, file], { encoding: 'utf8' }));
     assert.strictEqual(read.type, 'multipart/related');
     assert.strictEqual(read.root, 'text/html');
     assert.strictEqual(read.defects, 0);
@@ -144,6 +166,67 @@ const checks = {
     assert.strictEqual(byLocation[`${base}/other/pic.png`].sha, sha(otherPicture));
   },
 
+  async 'frames are saved beside the page, each as its renderer holds it'() {
+    const file = target('framed.html');
+    await framedContents.savePage(file, 'HTMLComplete');
+    const html = fs.readFileSync(file, 'utf8');
+    const dir = target('framed_files');
+    assert.deepStrictEqual(listing(dir), ['1_pic.png', 'deep.html', 'inner.html', 'o.png', 'other.html', 'pic.png']);
+    assert.match(html, /<iframe src="framed_files\/inner.html">/);
+    assert.match(html, /<iframe name="far" src="framed_files\/other.html">/);
+    // A local file is never read into the copy; an inline frame stays inline.
+    assert.match(html, /src="file:\/\/\/etc\/hostname"/);
+    assert.match(html, /srcdoc=/);
+    const inner = fs.readFileSync(path.join(dir, 'inner.html'), 'utf8');
+    assert.match(inner, /data-frame-live="yes"/);
+    assert.match(inner, /<img src="pic.png">/);
+    assert.match(inner, /<iframe src="deep.html">/);
+    assert.match(fs.readFileSync(path.join(dir, 'deep.html'), 'utf8'), /<img src="1_pic.png">/);
+    const other = fs.readFileSync(path.join(dir, 'other.html'), 'utf8');
+    assert.match(other, /other origin/);
+    assert.match(other, /<img src="o.png">/);
+    assert.ok(fs.readFileSync(path.join(dir, 'o.png')).equals(otherPicture));
+    assert.ok(fs.readFileSync(path.join(dir, 'pic.png')).equals(picture));
+    assert.doesNotMatch(html + inner + other, /vireo-save-/);
+
+    const single = target('framed.mhtml');
+    await framedContents.savePage(single, 'MHTML');
+    const read = JSON.parse(execFileSync('python3', ['-c', mhtmlReader, single], { encoding: 'utf8' }));
+    assert.strictEqual(read.defects, 0);
+    const [document, ...rest] = read.parts;
+    assert.strictEqual(document.location, `${base}/framed.html`);
+    assert.ok(document.text.includes(`<iframe src="${base}/inner.html">`), document.text);
+    assert.ok(document.text.includes('src="file:///etc/hostname"'), document.text);
+    const byLocation = Object.fromEntries(rest.map((part) => [part.location, part]));
+    assert.deepStrictEqual(Object.keys(byLocation).sort(), [
+      `${base}/frames/deep.html`, `${base}/img/pic.png`, `${base}/inner.html`,
+      `${base}/other/pic.png`, `${otherBase}/o.png`, `${otherBase}/other.html`,
+    ].sort());
+    const innerPart = byLocation[`${base}/inner.html`];
+    assert.strictEqual(innerPart.type, 'text/html');
+    assert.ok(innerPart.text.includes(`<iframe src="${base}/frames/deep.html">`), innerPart.text);
+    assert.match(innerPart.text, /data-frame-live="yes"/);
+    assert.ok(byLocation[`${otherBase}/other.html`].text.includes(`src="${otherBase}/o.png"`));
+  },
+
+  async 'a frame that moved on or does not answer keeps its address'() {
+    const frames = framedContents.mainFrame.frames;
+    const far = frames.find((frame) => frame.url === `${otherBase}/other.html`);
+    const inner = frames.find((frame) => frame.url === `${base}/inner.html`);
+    assert.notStrictEqual(far.processId, framedContents.mainFrame.processId);
+    await inner.runScriptInWindow(`location.href = '${base}/frames/deep.html'`);
+    for (let tries = 0; tries < 200 && inner.url !== `${base}/frames/deep.html`; tries += 1) {
+      await new Promise((resolve) => setTimeout(resolve, 25));
+    }
+    await far.runScriptInWindow('setTimeout(() => { for (;;); }, 0)');
+    const file = target('stuck.html');
+    await framedContents.savePage(file, 'HTMLComplete');
+    const html = fs.readFileSync(file, 'utf8');
+    assert.ok(html.includes(`<iframe src="${base}/inner.html">`), html);
+    assert.ok(html.includes(`src="${otherBase}/other.html"`), html);
+    assert.ok(!fs.existsSync(target('stuck_files')));
+  },
+
   async 'bad saves reject and write nothing'() {
     const cases = [
       ['a relative path', 'relative.html', 'HTMLOnly', 21],
@@ -166,6 +249,9 @@ const checks = {
 app.on('ready', async () => {
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   base = `http://127.0.0.1:${server.address().port}`;
+  await new Promise((resolve) => otherServer.listen(0, '127.0.0.1', resolve));
+  otherBase = `http://127.0.0.1:${otherServer.address().port}`;
+  routes['/framed.html'] = ['text/html', framed()];
   const window = new WebPageWindow({ show: false });
   contents = window.webContents;
   await new Promise((resolve) => {
@@ -174,6 +260,21 @@ app.on('ready', async () => {
   });
   // The saved document is the live one, not the bytes served.
   await contents.mainFrame.runScriptInWindow("document.body.setAttribute('data-live', 'yes')");
+  const framedWindow = new WebPageWindow({ show: false });
+  framedContents = framedWindow.webContents;
+  await new Promise((resolve) => {
+    framedContents.once('did-finish-load', resolve);
+    framedContents.loadPage(`${base}/framed.html`, {});
+  });
+  // Child frames load after their parent.
+  const loaded = [`${base}/inner.html`, `${base}/frames/deep.html`, `${otherBase}/other.html`];
+  for (let tries = 0; tries < 200; tries += 1) {
+    const urls = framedContents.mainFrame.framesInSubtree.map((frame) => frame.url);
+    if (loaded.every((url) => urls.includes(url))) break;
+    await new Promise((resolve) => setTimeout(resolve, 25));
+  }
+  const innerFrame = framedContents.mainFrame.frames.find((frame) => frame.url === `${base}/inner.html`);
+  await innerFrame.runScriptInWindow("document.body.setAttribute('data-frame-live', 'yes')");
   let failed = 0;
   for (const [name, check] of Object.entries(checks)) {
     try {
@@ -184,6 +285,9 @@ app.on('ready', async () => {
     }
   }
   window.destroy();
+  framedWindow.destroy();
+  otherServer.close();
+  otherServer.closeAllConnections();
   server.close();
   server.closeAllConnections();
   fs.rmSync(folder, { recursive: true, force: true });
