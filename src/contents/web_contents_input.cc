@@ -58,8 +58,9 @@ void WebContentsWrapper::SendInputEvent(v8::Isolate* isolate,
         view->GetRenderWidgetHost()->HandleKeyPressEvent(event)) {
       return;
     }
-    content::DeliverKeyboardEventToPage(web_contents_, event);
-    web_contents_->ForwardKeyboardEvent(event);
+    const bool page_answers =
+        content::DeliverKeyboardEventToPage(web_contents_, event);
+    web_contents_->ForwardKeyboardEvent(event, page_answers);
     return;
   }
   if (type == blink::WebInputEvent::kMouseWheel) {

@@ -94,7 +94,7 @@ void DeliverMouseEventToPage(WebContents* contents,
   }
 }
 
-void DeliverKeyboardEventToPage(WebContents* contents,
+bool DeliverKeyboardEventToPage(WebContents* contents,
                                 const blink::WebKeyboardEvent& event) {
   std::u16string text;
   for (char16_t unit : event.text) {
@@ -117,7 +117,7 @@ void DeliverKeyboardEventToPage(WebContents* contents,
       kind = "char";
       break;
     default:
-      return;
+      return false;
   }
   std::string key =
       event.dom_key
@@ -129,7 +129,9 @@ void DeliverKeyboardEventToPage(WebContents* contents,
            ui::DomCodeToCodeString(static_cast<ui::DomCode>(event.dom_code)),
            typed, ModifierNames(event.GetModifiers())})) {
     contents->OnInputEventForwarded(event);
+    return true;
   }
+  return false;
 }
 
 void DeliverMouseWheelEventToPage(WebContents* contents,

@@ -631,6 +631,9 @@ void RenderProcessHostImpl::DidReport(int32_t routing_id,
     case mojom::FrameDocumentEvent::kTakeFocus:
       contents->OnTakeFocus(frame, value != 0);
       return;
+    case mojom::FrameDocumentEvent::kKeyDownResult:
+      contents->OnKeyDownResult(frame, value != 0);
+      return;
     case mojom::FrameDocumentEvent::kPreferredSize: {
       int width = 0, height = 0;
       if (items.size() == 2 && base::StringToInt(items[0], &width) &&

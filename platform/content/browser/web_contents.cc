@@ -347,7 +347,8 @@ void WebContents::RequestKeyboardLockFromPage(bool escape_key_locked) {
 }
 
 bool WebContents::ForwardKeyboardEvent(
-    const input::NativeWebKeyboardEvent& event) {
+    const input::NativeWebKeyboardEvent& event,
+    bool page_answers) {
   if (!delegate_) {
     return true;
   }
@@ -356,11 +357,55 @@ bool WebContents::ForwardKeyboardEvent(
       KeyboardEventProcessingResult::kHandled) {
     return false;
   }
-  // Pages have no key handlers yet: every key comes back unhandled.
-  if (alive && delegate_) {
+  if (!alive || !delegate_) {
+    return true;
+  }
+  if (page_answers) {
+    // A page that went away answers nothing more.
+    if (keys_frame_ != GetPrimaryMainFrame()) {
+      keys_awaiting_page_.clear();
+      keys_frame_ = GetPrimaryMainFrame();
+    }
+    const bool key_down =
+        event.GetType() == blink::WebInputEvent::kRawKeyDown ||
+        event.GetType() == blink::WebInputEvent::kKeyDown;
+    // Keys keep their order behind a key-down the page has not answered.
+    if (key_down || !keys_awaiting_page_.empty()) {
+      keys_awaiting_page_.push_back(event);
+      return true;
+    }
+  }
+  delegate_->HandleKeyboardEvent(this, event);
+  return true;
+}
+
+void WebContents::OnKeyDownResult(RenderFrameHost* frame, bool prevented) {
+  if (frame != GetPrimaryMainFrame() || frame != keys_frame_ ||
+      keys_awaiting_page_.empty()) {
+    return;
+  }
+  // What the page prevented stays with it.
+  input::NativeWebKeyboardEvent key_down = keys_awaiting_page_.front();
+  keys_awaiting_page_.pop_front();
+  std::vector<input::NativeWebKeyboardEvent> unhandled;
+  if (!prevented) {
+    unhandled.push_back(key_down);
+  }
+  while (!keys_awaiting_page_.empty() &&
+         keys_awaiting_page_.front().GetType() !=
+             blink::WebInputEvent::kRawKeyDown &&
+         keys_awaiting_page_.front().GetType() !=
+             blink::WebInputEvent::kKeyDown) {
+    unhandled.push_back(keys_awaiting_page_.front());
+    keys_awaiting_page_.pop_front();
+  }
+  base::WeakPtr<WebContents> alive = weak_factory_.GetWeakPtr();
+  for (const input::NativeWebKeyboardEvent& event : unhandled) {
+    if (!alive || !delegate_) {
+      return;
+    }
     delegate_->HandleKeyboardEvent(this, event);
   }
-  return true;
 }
 
 bool WebContents::ForwardMouseEvent(const blink::WebMouseEvent& event) {

@@ -388,8 +388,12 @@ enum class FrameDocumentEvent : uint32_t {
   // (else last) of the page's focusable elements. From the main frame's
   // current document.
   kTakeFocus = 22,
+  // value: 1 when the page prevented the key-down the browser sent it (0
+  // when it left it). One per key-down, in the order they were sent. From
+  // the main frame.
+  kKeyDownResult = 23,
 };
-inline constexpr uint32_t kFrameDocumentEventCount = 23;
+inline constexpr uint32_t kFrameDocumentEventCount = 24;
 
 // From a renderer process to the browser; channel-associated. `document`
 // is the number the document was committed with.

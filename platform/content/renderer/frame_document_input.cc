@@ -29,7 +29,14 @@ void FrameDocumentRenderer::DispatchPageInput(
       frame ? frame->GetWebFrame()->document() : nullptr;
   // Kind, button, key, code, text and modifiers.
   constexpr size_t kFieldCount = 6;
-  if (!document || fields.size() != kFieldCount) {
+  if (fields.size() != kFieldCount) {
+    return;
+  }
+  // Every key-down is answered, so the browser knows which the page left.
+  if (!document) {
+    if (fields[0] == "keydown") {
+      Report(routing_id, 0, mojom::FrameDocumentEvent::kKeyDownResult, 0);
+    }
     return;
   }
   if (fields[0] == "preferredsize") {
@@ -71,6 +78,11 @@ void FrameDocumentRenderer::DispatchPageInput(
       document->realm()->Call("dispatchInput", 9, argv).ToLocal(&answer);
   if (fields[0] == "mousemove") {
     ReportCursor(routing_id, x, y);
+  }
+  if (fields[0] == "keydown") {
+    const bool prevented = answered && answer->IsFalse();
+    Report(routing_id, GetDocumentNumber(routing_id),
+           mojom::FrameDocumentEvent::kKeyDownResult, prevented ? 1 : 0);
   }
   // Tab the page let through moves the focus on; past its ends the
   // browser is asked to take it.

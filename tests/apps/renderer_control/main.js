@@ -173,7 +173,7 @@ const checks = {
     window.destroy();
   },
 
-  async 'keys the page leaves reach the menu unless ignored'() {
+  async 'keys the page leaves reach the menu unless ignored or prevented'() {
     const window = new WebPageWindow({ show: false });
     const contents = window.webContents;
     const clicks = [];
@@ -199,6 +199,19 @@ const checks = {
     press();
     await pause(50);
     expect('runs again', clicks, ['quit', 'quit']);
+    // A key-down the page prevents stays with it; the next one it leaves.
+    await load(contents, 'data:text/html,<p>keys</p><script>' +
+      'let keep = true; let seen = 0; ' +
+      "document.addEventListener('keydown', (e) => { " +
+      'document.title = String(++seen); ' +
+      'if (keep) e.preventDefault(); keep = false; });</script>');
+    press();
+    await pause(50);
+    expect('prevented', clicks, ['quit', 'quit']);
+    press();
+    await pause(50);
+    expect('left by the page', clicks, ['quit', 'quit', 'quit']);
+    expect('page saw both', contents.getTitle(), '2');
     window.destroy();
   },
 

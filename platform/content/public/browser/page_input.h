@@ -18,7 +18,8 @@ class WebContents;
 // document.
 void DeliverMouseEventToPage(WebContents* contents,
                              const blink::WebMouseEvent& event);
-void DeliverKeyboardEventToPage(WebContents* contents,
+// Whether the page was sent the key (it answers each key-down).
+bool DeliverKeyboardEventToPage(WebContents* contents,
                                 const blink::WebKeyboardEvent& event);
 // A wheel turn at its point: the page hears "wheel" and, unless it
 // prevents it, scrolls by the deltas. Zero deltas send nothing.

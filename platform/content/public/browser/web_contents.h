@@ -2,6 +2,7 @@
 #define PLATFORM_CONTENT_PUBLIC_BROWSER_WEB_CONTENTS_H_
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -302,6 +303,9 @@ class WebContents : public base::SupportsUserData {
   // Tab (Shift+Tab, `reverse`) left the main frame's page: the delegate
   // may take the focus.
   void OnTakeFocus(RenderFrameHost* frame, bool reverse);
+  // The main frame's page answered the oldest key-down it was sent: the
+  // delegate gets it, and the keys queued behind it, unless `prevented`.
+  void OnKeyDownResult(RenderFrameHost* frame, bool prevented);
   // In preferred-size mode, the main frame's document's size changed: the
   // delegate hears it.
   void OnPreferredSize(RenderFrameHost* frame, const gfx::Size& size);
@@ -340,7 +344,11 @@ class WebContents : public base::SupportsUserData {
   }
   // Input from the platform for the page: the delegate sees it first.
   // Whether the page got the key (and left it to the delegate unhandled).
-  bool ForwardKeyboardEvent(const input::NativeWebKeyboardEvent& event);
+  // With `page_answers`, the page was sent the key: the delegate gets it
+  // once the page's answer shows it left it (keys after a key-down wait
+  // behind it).
+  bool ForwardKeyboardEvent(const input::NativeWebKeyboardEvent& event,
+                            bool page_answers = false);
   // Whether the page got the mouse event.
   bool ForwardMouseEvent(const blink::WebMouseEvent& event);
 
@@ -394,6 +402,10 @@ class WebContents : public base::SupportsUserData {
   WebContentsDelegate* delegate_ = nullptr;
   std::optional<uint32_t> theme_color_;
   bool preferred_size_mode_ = false;
+  // Keys sent to `keys_frame_`'s page, oldest first, each key-down waiting
+  // for its answer.
+  std::deque<input::NativeWebKeyboardEvent> keys_awaiting_page_;
+  RenderFrameHost* keys_frame_ = nullptr;
   std::string mime_type_ = "text/html";
   std::optional<uint32_t> page_base_background_color_;
   int renderer_prefs_sync_count_ = 0;
