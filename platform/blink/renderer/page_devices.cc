@@ -427,8 +427,7 @@ constexpr char kDevicesSource[] = R"((function(call) {
     throw failure(M, O, `Invalid Service name: '${text}'. It must be a ` +
         'valid UUID alias (e.g. 0x1234), UUID (lowercase hex characters ' +
         "e.g. '00001234-0000-1000-8000-00805f9b34fb'), or recognized " +
-        'standard name from ' +
-        'https://www.bluetooth.com/specifications/gatt/services e.g. ' +
+        'standard name of a GATT service, e.g. ' +
         "'alert_notification'.");
   };
   const utf8Length = (text) => {

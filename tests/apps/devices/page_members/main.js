@@ -323,8 +323,7 @@ async function checkBluetoothFilters(contents, run, origin) {
   const invalid = (name) => bad(`Invalid Service name: '${name}'. It must ` +
     'be a valid UUID alias (e.g. 0x1234), UUID (lowercase hex characters ' +
     "e.g. '00001234-0000-1000-8000-00805f9b34fb'), or recognized standard " +
-    'name from https://www.bluetooth.com/specifications/gatt/services e.g. ' +
-    "'alert_notification'.");
+    "name of a GATT service, e.g. 'alert_notification'.");
   for (const [label, options, expected] of [
     ['no filters', '{filters: []}',
       bad("'filters' member must be non-empty to find any devices.")],
