@@ -378,6 +378,41 @@ bool BluetoothOptionsOf(const base::Value::Dict& dict,
   return true;
 }
 
+// The answer to a request for one port or device: its record, else why
+// there is none. Only while the host still serves its document.
+template <typename Info>
+void AnswerOneRecord(base::Value::Dict (*record)(const Info&),
+                     base::WeakPtr<PageDeviceHost> self,
+                     CallCallback callback,
+                     bool refused,
+                     std::unique_ptr<Info> info) {
+  if (!self) {
+    return;
+  }
+  if (!info) {
+    std::move(callback).Run(refused ? Service::kRefused : Service::kNotFound,
+                            std::string());
+    return;
+  }
+  std::move(callback).Run(Service::kFound, Json(base::Value(record(*info))));
+}
+
+// The answer listing the ports or devices the origin may use.
+template <typename Info>
+void AnswerRecords(base::Value::Dict (*record)(const Info&),
+                   base::WeakPtr<PageDeviceHost> self,
+                   CallCallback callback,
+                   std::vector<Info> infos) {
+  if (!self) {
+    return;
+  }
+  base::Value::List list;
+  for (const Info& info : infos) {
+    list.Append(base::Value(record(info)));
+  }
+  std::move(callback).Run(Service::kFound, Json(base::Value(std::move(list))));
+}
+
 }  // namespace
 
 PageDeviceHost::PageDeviceHost(
@@ -422,37 +457,16 @@ void PageDeviceHost::Call(uint32_t kind,
       }
       RequestSerialPort(
           frame, std::move(filters), std::move(allowed),
-          answer([](base::WeakPtr<PageDeviceHost> self, CallCallback callback,
-                    bool refused, device::mojom::SerialPortInfoPtr port) {
-            if (!self) {
-              return;
-            }
-            if (!port) {
-              std::move(callback).Run(
-                  refused ? Service::kRefused : Service::kNotFound,
-                  std::string());
-              return;
-            }
-            std::move(callback).Run(Service::kFound,
-                                    Json(base::Value(SerialPortOf(*port))));
-          }));
+          base::BindOnce(&AnswerOneRecord<device::mojom::SerialPortInfo>,
+                         &SerialPortOf, weak_factory_.GetWeakPtr(),
+                         std::move(callback)));
       return;
     }
     case Service::kGetSerialPorts:
       GetPermittedSerialPorts(
-          frame,
-          answer([](base::WeakPtr<PageDeviceHost> self, CallCallback callback,
-                    std::vector<device::mojom::SerialPortInfo> ports) {
-            if (!self) {
-              return;
-            }
-            base::Value::List list;
-            for (const device::mojom::SerialPortInfo& port : ports) {
-              list.Append(base::Value(SerialPortOf(port)));
-            }
-            std::move(callback).Run(Service::kFound,
-                                    Json(base::Value(std::move(list))));
-          }));
+          frame, base::BindOnce(&AnswerRecords<device::mojom::SerialPortInfo>,
+                                &SerialPortOf, weak_factory_.GetWeakPtr(),
+                                std::move(callback)));
       return;
     case Service::kRequestUsbDevice: {
       UsbPickerOptions picker;
@@ -464,37 +478,16 @@ void PageDeviceHost::Call(uint32_t kind,
       }
       RequestUsbDevice(
           frame, std::move(picker),
-          answer([](base::WeakPtr<PageDeviceHost> self, CallCallback callback,
-                    bool refused, device::mojom::UsbDeviceInfoPtr device) {
-            if (!self) {
-              return;
-            }
-            if (!device) {
-              std::move(callback).Run(
-                  refused ? Service::kRefused : Service::kNotFound,
-                  std::string());
-              return;
-            }
-            std::move(callback).Run(Service::kFound,
-                                    Json(base::Value(UsbDeviceOf(*device))));
-          }));
+          base::BindOnce(&AnswerOneRecord<device::mojom::UsbDeviceInfo>,
+                         &UsbDeviceOf, weak_factory_.GetWeakPtr(),
+                         std::move(callback)));
       return;
     }
     case Service::kGetUsbDevices:
       GetPermittedUsbDevices(
-          frame,
-          answer([](base::WeakPtr<PageDeviceHost> self, CallCallback callback,
-                    std::vector<device::mojom::UsbDeviceInfo> devices) {
-            if (!self) {
-              return;
-            }
-            base::Value::List list;
-            for (const device::mojom::UsbDeviceInfo& device : devices) {
-              list.Append(base::Value(UsbDeviceOf(device)));
-            }
-            std::move(callback).Run(Service::kFound,
-                                    Json(base::Value(std::move(list))));
-          }));
+          frame, base::BindOnce(&AnswerRecords<device::mojom::UsbDeviceInfo>,
+                                &UsbDeviceOf, weak_factory_.GetWeakPtr(),
+                                std::move(callback)));
       return;
     case Service::kRequestBluetoothDevice: {
       BluetoothRequestOptions bluetooth;
