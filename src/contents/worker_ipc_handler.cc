@@ -15,6 +15,7 @@
 #include "src/browser/app_browser_context.h"
 #include "src/browser/main_message_port.h"
 #include "src/contents/frame_ipc_names.h"
+#include "src/contents/ipc_session_emit.h"
 #include "src/session/session_wrapper.h"
 
 namespace vireo {
@@ -151,17 +152,8 @@ void WorkerIpcHandler::Handle(const char* event_name,
     return;
   }
   v8::Context::Scope context_scope(session_object->GetCreationContextChecked());
-  v8::Local<v8::Value> value = DeserializeFromIpc(isolate, payload);
-  std::vector<v8::Local<v8::Value>> args = {
-      gin::StringToV8(isolate, event_name), event,
-      gin::StringToV8(isolate, channel), value};
-  if (transferable) {
-    MessagePortList ports =
-        PortTransfer::PortsToArray(isolate, &transferable->ports);
-    args.push_back(PortListToV8(isolate, ports));
-  }
-  InvokeJsMethod(isolate, session_object, kEmitMethodName,
-                 std::span<v8::Local<v8::Value>>(args));
+  EmitIpcOnSession(isolate, session_object, event_name, event, channel, payload,
+                   transferable);
 }
 
 void WorkerIpcHandler::SendMessage(bool internal,
