@@ -54,8 +54,8 @@ class SpellingLink : public content::RenderFrameObserver {
     if (!forget_posted_) {
       forget_posted_ = true;
       base::SingleThreadTaskRunner::GetCurrentDefault()->PostTask(
-          FROM_HERE, base::BindOnce(&SpellingLink::Forget,
-                                    weak_factory_.GetWeakPtr()));
+          FROM_HERE,
+          base::BindOnce(&SpellingLink::Forget, weak_factory_.GetWeakPtr()));
     }
     return judgements_;
   }
@@ -105,17 +105,16 @@ class FrameSpellCheckHost : public spellcheck::SpellCheckHost {
     for (const std::u16string& word : words) {
       sent.push_back(base::UTF16ToUTF8(word));
     }
-    helper->CheckWords(
-        sent, base::BindOnce(
-                  [](CheckWordsCallback callback,
-                     std::vector<std::string> misspelled) {
-                    std::vector<std::u16string> words;
-                    for (const std::string& word : misspelled) {
-                      words.push_back(base::UTF8ToUTF16(word));
-                    }
-                    std::move(callback).Run(std::move(words));
-                  },
-                  std::move(callback)));
+    helper->CheckWords(sent, base::BindOnce(
+                                 [](CheckWordsCallback callback,
+                                    std::vector<std::string> misspelled) {
+                                   std::vector<std::u16string> words;
+                                   for (const std::string& word : misspelled) {
+                                     words.push_back(base::UTF8ToUTF16(word));
+                                   }
+                                   std::move(callback).Run(std::move(words));
+                                 },
+                                 std::move(callback)));
   }
   std::vector<std::u16string> GetSuggestions(
       const std::u16string& word) override {

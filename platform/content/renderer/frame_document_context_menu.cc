@@ -53,8 +53,8 @@ void FrameDocumentRenderer::OpenContextMenu(int32_t routing_id,
     };
     editable = flag(0);
     in_focused_field = flag(1);
-    spellcheck = flag(2) && GetEmbedderField(frame->GetWebPreferences(),
-                                             "spellcheck");
+    spellcheck =
+        flag(2) && GetEmbedderField(frame->GetWebPreferences(), "spellcheck");
   }
   std::vector<std::string> items = {
       std::to_string(x),

@@ -39,7 +39,8 @@ std::vector<std::u16string> PartsOf(SpellcheckWordIterator& iterator,
 SpellCheckProvider::SpellCheckProvider(content::RenderFrame* frame,
                                        std::unique_ptr<SpellCheckHost> host)
     : content::RenderFrameObserver(frame), host_(std::move(host)) {
-  if (blink::WebLocalFrame* web_frame = frame ? frame->GetWebFrame() : nullptr) {
+  if (blink::WebLocalFrame* web_frame =
+          frame ? frame->GetWebFrame() : nullptr) {
     web_frame->set_engine_text_check_client(this);
   }
 }
@@ -100,10 +101,9 @@ void SpellCheckProvider::RequestCheckingOfText(
     return;
   }
   completion_ = std::move(completion);
-  host_->CheckWords(
-      std::vector<std::u16string>(words.begin(), words.end()),
-      base::BindOnce(&SpellCheckProvider::OnWordsChecked,
-                     weak_factory_.GetWeakPtr(), generation_));
+  host_->CheckWords(std::vector<std::u16string>(words.begin(), words.end()),
+                    base::BindOnce(&SpellCheckProvider::OnWordsChecked,
+                                   weak_factory_.GetWeakPtr(), generation_));
 }
 
 void SpellCheckProvider::OnWordsChecked(
@@ -113,8 +113,7 @@ void SpellCheckProvider::OnWordsChecked(
   if (generation != generation_ || !completion_) {
     return;
   }
-  const std::set<std::u16string> rejected(misspelled.begin(),
-                                          misspelled.end());
+  const std::set<std::u16string> rejected(misspelled.begin(), misspelled.end());
   std::vector<blink::WebTextCheckingResult> results;
   for (const WordRecord& record : records_) {
     if (!rejected.count(record.word)) {
