@@ -40,7 +40,7 @@ import {
   formFieldState, setFocusedFieldValue, setFormFieldHost,
 } from './suggestions.js';
 import {
-  openContextMenu, replaceSpellingRange, spellingField,
+  openContextMenu, replaceSpellingRange, spellingField, watchSpelling,
 } from './spelling.js';
 
 // Icon kinds by their engine values.
@@ -280,6 +280,7 @@ globalThis.vireoPageDocument = Object.freeze({
   formFieldState,
   setFocusedFieldValue,
   spellingField,
+  watchSpelling,
   replaceSpellingRange,
   openContextMenu,
 });

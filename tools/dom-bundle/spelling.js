@@ -86,6 +86,20 @@ function textOf(field) {
   return String((isTextField(field) ? field.value : field.textContent) ?? '');
 }
 
+// Calls `notify` whenever an element gains the focus or a field's text
+// changes by input, ahead of the page's own listeners.
+export function watchSpelling(document, notify) {
+  const tell = () => {
+    try {
+      notify();
+    } catch {
+      // The checker's trouble is not the page's.
+    }
+  };
+  document.addEventListener('focusin', tell, true);
+  document.addEventListener('input', tell, true);
+}
+
 // [field, text, caret start, caret end] of the focused element whose text
 // is checked, or null (none focused, a password, or spellcheck off).
 export function spellingField(document) {

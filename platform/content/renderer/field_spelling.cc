@@ -3,6 +3,7 @@
 #include <v8-container.h>
 #include <v8-context.h>
 #include <v8-exception.h>
+#include <v8-function.h>
 #include <v8-object.h>
 #include <v8-primitive.h>
 
@@ -205,6 +206,35 @@ void ScheduleFocusedFieldCheck(RenderFrame* frame) {
   base::SingleThreadTaskRunner::GetCurrentDefault()->PostTask(
       FROM_HERE,
       base::BindOnce(&CheckFocusedField, web_frame, web_frame->GetWeakPtr()));
+}
+
+void WatchFieldSpelling(RenderFrame* frame) {
+  blink::WebLocalFrame* web_frame = frame ? frame->GetWebFrame() : nullptr;
+  blink::PageDocument* document = web_frame ? web_frame->document() : nullptr;
+  if (!document) {
+    return;
+  }
+  v8::Isolate* isolate = web_frame->isolate();
+  v8::HandleScope handle_scope(isolate);
+  v8::Local<v8::Context> context = document->context();
+  v8::Context::Scope context_scope(context);
+  v8::TryCatch try_catch(isolate);
+  // The frame is found again by its id: the document may outlive it.
+  v8::Local<v8::Function> notify;
+  if (!v8::Function::New(
+           context,
+           [](const v8::FunctionCallbackInfo<v8::Value>& info) {
+             ScheduleFocusedFieldCheck(RenderFrame::FromRoutingID(
+                 info.Data()
+                     ->Int32Value(info.GetIsolate()->GetCurrentContext())
+                     .FromMaybe(0)));
+           },
+           v8::Integer::New(isolate, frame->GetRoutingID()))
+           .ToLocal(&notify)) {
+    return;
+  }
+  v8::Local<v8::Value> argv[] = {document->document(), notify};
+  document->realm()->Call("watchSpelling", 2, argv).IsEmpty();
 }
 
 bool FindFocusedMisspelling(RenderFrame* frame, FieldMisspelling* found) {

@@ -6,6 +6,7 @@
 
 #include "platform/base/functional/bind.h"
 #include "platform/blink/renderer/web_local_frame.h"
+#include "platform/content/public/renderer/field_spelling.h"
 #include "platform/content/public/renderer/render_frame.h"
 
 namespace spellcheck {
@@ -131,6 +132,11 @@ void SpellCheckProvider::OnWordsChecked(
   std::unique_ptr<blink::WebTextCheckingCompletion> completion =
       std::move(completion_);
   completion->DidFinishCheckingText(results);
+}
+
+void SpellCheckProvider::DidClearWindowObject() {
+  // Each new document is watched for focus and input.
+  content::WatchFieldSpelling(render_frame());
 }
 
 std::vector<std::u16string> SpellCheckProvider::GetSpellingSuggestions(

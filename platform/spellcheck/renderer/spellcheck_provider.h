@@ -51,6 +51,9 @@ class SpellCheckProvider : public content::RenderFrameObserver,
   std::vector<std::u16string> GetSpellingSuggestions(
       const std::u16string& word) override;
 
+  // content::RenderFrameObserver:
+  void DidClearWindowObject() override;
+
  private:
   struct WordRecord {
     blink::WebTextCheckingResult result;

@@ -114,6 +114,17 @@ async function fields() {
     await run(`document.getElementById('edit').textContent`),
     'I saw the cat');
 
+  // Text the page's script put in a field it then focused.
+  await run(`(() => {
+    const field = document.getElementById('one');
+    field.value = 'teh';
+    field.focus();
+  })()`);
+  // Checked on the focus itself: the first menu already names the word.
+  await sleep(200);
+  expect('set by script', (await menuAt(30, 30, () => true)).misspelledWord,
+    'teh');
+
   // Not checked: a field that asks not to be, text that is not editable.
   click(30, 170);
   type('teh');

@@ -15,6 +15,11 @@ class RenderFrame;
 // thread.
 void ScheduleFocusedFieldCheck(RenderFrame* frame);
 
+// Has the frame's current document schedule a check whenever an element
+// gains the focus or a field's text changes by input, the page's own
+// script's doing included.
+void WatchFieldSpelling(RenderFrame* frame);
+
 // A marked word of the focused field, as its text is now.
 struct FieldMisspelling {
   std::u16string word;
