@@ -44,8 +44,9 @@ void ShowPageContextMenu(WebContents* contents,
       !base::StringToInt(items[1], &params.y)) {
     return;
   }
-  // Can undo, redo, cut, copy, paste, delete and select all.
-  constexpr int32_t kFieldEditFlags = 0x7f;
+  // Can paste (when the clipboard holds text) and select all; what the
+  // field's selection and history allow is not told.
+  constexpr int32_t kFieldEditFlags = 0x10 | 0x40;
   params.is_editable = items[2] == "editable";
   params.edit_flags = params.is_editable ? kFieldEditFlags : 0;
   params.spellcheck_enabled = items[3] == "spellcheck";

@@ -81,8 +81,11 @@ async function fields() {
   // Typed into an input: the word at the caret is the menu's.
   click(30, 30);
   type('teh');
-  expect('typed word', summary(await menuAt(30, 30)),
+  const typed = await menuAt(30, 30);
+  expect('typed word', summary(typed),
     { word: 'teh', suggested: true, editable: true, spellcheck: true });
+  expect('edit flags', [typed.editFlags.canSelectAll, typed.editFlags.canUndo,
+    typed.menuSourceType, typed.x, typed.y], [true, false, 'mouse', 30, 30]);
   contents.replaceMisspelling('the');
   expect('replaced', await value('one'), 'the');
   expect('corrected', summary(await menuAt(30, 30,
