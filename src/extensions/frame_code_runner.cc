@@ -157,11 +157,10 @@ void SettleAwaited(const v8::FunctionCallbackInfo<v8::Value>& info,
     return;
   }
   static_cast<FrameCodeRunner*>(runner.As<v8::External>()->Value())
-      ->OnAwaitedSettled(routing_id.As<v8::Int32>()->Value(),
-                         await_id.As<v8::Int32>()->Value(), fulfilled, context,
-                         info.Length() > 0
-                             ? info[0]
-                             : v8::Undefined(isolate).As<v8::Value>());
+      ->OnAwaitedSettled(
+          routing_id.As<v8::Int32>()->Value(),
+          await_id.As<v8::Int32>()->Value(), fulfilled, context,
+          info.Length() > 0 ? info[0] : v8::Undefined(isolate).As<v8::Value>());
 }
 
 }  // namespace
@@ -252,7 +251,8 @@ void FrameCodeRunner::Reached(content::RenderFrame* frame,
   const int routing_id = frame->GetRoutingID();
   for (FrameCodeState::Pending& pending : due) {
     // A script may have taken the frame away.
-    content::RenderFrame* live = content::RenderFrame::FromRoutingID(routing_id);
+    content::RenderFrame* live =
+        content::RenderFrame::FromRoutingID(routing_id);
     auto found = frames_.find(routing_id);
     if (!live || found == frames_.end()) {
       std::move(pending.done).Run(CodeErrorAnswer(kFrameRemoved));
@@ -424,10 +424,9 @@ void FrameCodeRunner::OnAwaitedSettled(int routing_id,
   }
   AnswerCallback done = std::move(found->second);
   frame->second->awaiting_.erase(found);
-  std::move(done).Run(
-      fulfilled ? ValueAnswer(context, value)
-                : CodeErrorAnswer(
-                      ExceptionText(context->GetIsolate(), context, value)));
+  std::move(done).Run(fulfilled ? ValueAnswer(context, value)
+                                : CodeErrorAnswer(ExceptionText(
+                                      context->GetIsolate(), context, value)));
 }
 
 void FrameCodeRunner::FrameGone(int routing_id) {

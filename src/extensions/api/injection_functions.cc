@@ -74,7 +74,8 @@ extensions::PermissionsData GrantsOf(const extensions::Extension* extension) {
 }
 
 // The tab's contents when it is still there and in the caller's session.
-content::WebContents* TabContents(int tab_id, content::BrowserContext* context) {
+content::WebContents* TabContents(int tab_id,
+                                  content::BrowserContext* context) {
   WebContentsWrapper* tab = WebContentsWrapper::FromId(tab_id);
   content::WebContents* contents = tab ? tab->web_contents() : nullptr;
   return contents && contents->GetBrowserContext() == context ? contents
@@ -99,7 +100,8 @@ void LoadExtensionFiles(const extensions::Extension* extension,
                         base::OnceCallback<void(LoadedFiles)> reply) {
   extensions::GetExtensionFileTaskRunner()->PostTaskAndReplyWithResult(
       FROM_HERE,
-      base::BindOnce(&ReadFiles, extension ? extension->path() : base::FilePath(),
+      base::BindOnce(&ReadFiles,
+                     extension ? extension->path() : base::FilePath(),
                      std::move(files)),
       std::move(reply));
 }
@@ -109,8 +111,7 @@ void LoadExtensionFiles(const extensions::Extension* extension,
 // sub-frames when asked.
 class TabsInjectFunction : public TabsInjectCodeHandler {
  protected:
-  explicit TabsInjectFunction(CodeInjection::Action action)
-      : action_(action) {}
+  explicit TabsInjectFunction(CodeInjection::Action action) : action_(action) {}
   ~TabsInjectFunction() override = default;
 
  private:
@@ -142,10 +143,9 @@ class TabsInjectFunction : public TabsInjectCodeHandler {
       Inject({std::string()}, *given.file);
       return RespondLater();
     }
-    LoadExtensionFiles(
-        extension(), {*given.file},
-        base::BindOnce(&TabsInjectFunction::OnLoaded,
-                       scoped_refptr<TabsInjectFunction>(this)));
+    LoadExtensionFiles(extension(), {*given.file},
+                       base::BindOnce(&TabsInjectFunction::OnLoaded,
+                                      scoped_refptr<TabsInjectFunction>(this)));
     return RespondLater();
   }
 
@@ -347,8 +347,8 @@ class ScriptingStyleFunction : public ScriptingInjectFunction {
       return RespondNow(Error(names::kCssOrFiles));
     }
     if (spec_.css) {
-      InjectSheets({*spec_.css}, {StyleInjectionKey(extension_id(), "",
-                                                    *spec_.css)});
+      InjectSheets({*spec_.css},
+                   {StyleInjectionKey(extension_id(), "", *spec_.css)});
       return RespondLater();
     }
     if (action_ == CodeInjection::Action::kRemoveStyle) {
@@ -463,7 +463,8 @@ std::string StyleInjectionKey(std::string_view extension_id,
 void RegisterInjectionFunctions() {
   extensions::ExtensionFunctionRegistry& registry =
       extensions::ExtensionFunctionRegistry::GetInstance();
-  registry.RegisterFunction<TabsExecuteScriptHandler>(names::kTabsExecuteScript);
+  registry.RegisterFunction<TabsExecuteScriptHandler>(
+      names::kTabsExecuteScript);
   registry.RegisterFunction<TabsInsertCssHandler>(names::kTabsInsertCss);
   registry.RegisterFunction<TabsRemoveCssHandler>(names::kTabsRemoveCss);
   registry.RegisterFunction<ScriptingExecuteHandler>(

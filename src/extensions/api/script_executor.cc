@@ -38,9 +38,8 @@ class ResultCollector : public base::RefCounted<ResultCollector> {
 
 int TargetFrameId(content::WebContents* contents,
                   content::RenderFrameHost* frame) {
-  return frame == contents->GetPrimaryMainFrame()
-             ? kTopFrameId
-             : frame->GetFrameTreeNodeId();
+  return frame == contents->GetPrimaryMainFrame() ? kTopFrameId
+                                                  : frame->GetFrameTreeNodeId();
 }
 
 // One frame's reply as a result; the document is the one the frame holds
@@ -62,8 +61,7 @@ void OnFrameAnswered(scoped_refptr<ResultCollector> collector,
   } else if (const std::string* error =
                  value->GetDict().FindString(kCodeResultError)) {
     result.error = error->empty() ? std::string(kNoAnswer) : *error;
-  } else if (base::Value* found =
-                 value->GetDict().Find(kCodeResultValue)) {
+  } else if (base::Value* found = value->GetDict().Find(kCodeResultValue)) {
     result.value = std::move(*found);
   }
   collector->Add(std::move(result));
@@ -128,10 +126,9 @@ void ScriptExecutor::Execute(const CodeInjection& injection,
       collector->Add(std::move(gone));
       continue;
     }
-    renderer->ExecuteCode(
-        frame->GetRoutingID(), request,
-        base::BindOnce(&OnFrameAnswered, collector, frame_id,
-                       frame->GetGlobalId()));
+    renderer->ExecuteCode(frame->GetRoutingID(), request,
+                          base::BindOnce(&OnFrameAnswered, collector, frame_id,
+                                         frame->GetGlobalId()));
   }
 }
 

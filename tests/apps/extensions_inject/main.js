@@ -196,13 +196,38 @@ async function tabs(extensions, port) {
   expect('removeCSS', await tabsCall('removeCSS', css), [[], '']);
   expect('tab sheet gone',
     pixel(await window.webContents.capturePage(), 700, 500), '0xFFFFFFFF');
+
+  // Code waits for the stage it asks for: a page still loading an image
+  // runs the end-of-document code first.
+  const started = new Promise((resolve) =>
+    window.webContents.once('dom-ready', resolve));
+  window.webContents.loadPage(`http://127.0.0.1:${port}/slow`, {});
+  await started;
+  expect('stages in order', await call(`new Promise((resolve) => {
+    const order = [];
+    const done = (name) => () => {
+      order.push(name);
+      if (order.length === 2) resolve(order);
+    };
+    vireo.tabs.executeScript(${tab}, { code: '1' }, done('idle'));
+    vireo.tabs.executeScript(${tab}, { code: '2', runAt: 'document_end' },
+      done('end'));
+  })`), ['end', 'idle']);
   window.destroy();
   extensions.removeExtension(extension.id);
 }
 
 app.whenReady().then(async () => {
   const server = http.createServer((req, res) => {
+    if (req.url === '/hang') {
+      setTimeout(() => { res.statusCode = 404; res.end(); }, 300);
+      return;
+    }
     res.setHeader('Content-Type', 'text/html');
+    if (req.url === '/slow') {
+      res.end('<!doctype html><body>slow<img src="/hang"></body>');
+      return;
+    }
     res.end(req.url === '/child' ? '<!doctype html><body>child</body>' :
       '<!doctype html><html><head><script>globalThis.pageGlobal = 1;' +
       '</script></head><body>page<iframe src="/child"></iframe></body></html>');
