@@ -267,10 +267,10 @@ bool FrameCodeRunner::MayAccess(content::RenderFrame* frame,
                                 std::string* error) const {
   blink::WebLocalFrame* web_frame = frame->GetWebFrame();
   GURL url = web_frame->GetDocumentUrl();
-  // A blank or data document is the page of the frame that made it.
+  // A blank document is the page of the frame around it; a data document
+  // is nobody's page.
   for (blink::WebLocalFrame* parent = web_frame->Parent();
-       (url.SchemeIs("about") || url.SchemeIs("data")) && parent;
-       parent = parent->Parent()) {
+       url.SchemeIs("about") && parent; parent = parent->Parent()) {
     url = parent->GetDocumentUrl();
   }
   extensions::PermissionsData grants(extension.api_permissions,

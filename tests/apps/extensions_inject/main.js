@@ -175,7 +175,8 @@ async function scripting(extensions, port) {
 // Version 2's tabs functions answer by callback.
 async function tabs(extensions, port) {
   const { extension, call } = await background(extensions, 'tabs',
-    { manifest_version: 2, permissions: ['http://127.0.0.1/*'] });
+    { manifest_version: 2, permissions: ['http://127.0.0.1/*'] },
+    { 'title.js': 'document.body.firstChild.textContent + "!"' });
   const window = await open(`http://127.0.0.1:${port}/page`, 'persist:inject');
   const tab = window.webContents.id;
   const tabsCall = (name, details) => call(`new Promise((resolve) =>
@@ -183,6 +184,8 @@ async function tabs(extensions, port) {
       vireo.extension.lastError ? vireo.extension.lastError.message : ''])))`);
   expect('executeScript', await tabsCall('executeScript',
     "{ code: 'document.body.firstChild.textContent' }"), [[['page']], '']);
+  expect('executeScript of a file', await tabsCall('executeScript',
+    "{ file: 'title.js' }"), [[['page!']], '']);
   expect('executeScript in all frames', await tabsCall('executeScript',
     "{ code: 'location.pathname', allFrames: true }"),
     [[['/page', '/child']], '']);
@@ -196,6 +199,14 @@ async function tabs(extensions, port) {
   expect('removeCSS', await tabsCall('removeCSS', css), [[], '']);
   expect('tab sheet gone',
     pixel(await window.webContents.capturePage(), 700, 500), '0xFFFFFFFF');
+
+  // The renderer checks each frame's document itself: a data document is
+  // no page of a granted host, so only the top frame answers.
+  await loaded(window.webContents, () => window.webContents.loadPage(
+    `http://127.0.0.1:${port}/data`, {}));
+  expect('data frame present', window.webContents.mainFrame.frames.length, 1);
+  expect('data frame refused', await tabsCall('executeScript',
+    "{ code: 'location.protocol', allFrames: true }"), [[['http:']], '']);
 
   // Code waits for the stage it asks for: a page still loading an image
   // runs the end-of-document code first.
@@ -224,6 +235,11 @@ app.whenReady().then(async () => {
       return;
     }
     res.setHeader('Content-Type', 'text/html');
+    if (req.url === '/data') {
+      res.end('<!doctype html><body>data<iframe ' +
+        'src="data:text/html,<p>inside</p>"></iframe></body>');
+      return;
+    }
     if (req.url === '/slow') {
       res.end('<!doctype html><body>slow<img src="/hang"></body>');
       return;
