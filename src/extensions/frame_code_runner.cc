@@ -103,18 +103,18 @@ class FrameCodeState : public content::RenderFrameObserver {
   void FailWaiting(const char* error, bool keep_for_next_document) {
     std::vector<Pending> kept;
     std::vector<Pending> failed;
-    for (Pending& pending : pending_) {
-      (keep_for_next_document && pending.for_next_document ? kept : failed)
-          .push_back(std::move(pending));
+    for (Pending& each : pending) {
+      (keep_for_next_document && each.for_next_document ? kept : failed)
+          .push_back(std::move(each));
     }
-    pending_ = std::move(kept);
-    std::map<int, FrameCodeRunner::AnswerCallback> awaiting =
-        std::move(awaiting_);
-    awaiting_.clear();
-    for (Pending& pending : failed) {
-      std::move(pending.done).Run(CodeErrorAnswer(error));
+    pending = std::move(kept);
+    std::map<int, FrameCodeRunner::AnswerCallback> abandoned =
+        std::move(awaiting);
+    awaiting.clear();
+    for (Pending& each : failed) {
+      std::move(each.done).Run(CodeErrorAnswer(error));
     }
-    for (auto& [id, done] : awaiting) {
+    for (auto& [id, done] : abandoned) {
       std::move(done).Run(CodeErrorAnswer(error));
     }
   }
@@ -124,10 +124,10 @@ class FrameCodeState : public content::RenderFrameObserver {
 
   bool has_document = false;
   RunLocation reached = RunLocation::kDocumentStart;
-  std::vector<Pending> pending_;
+  std::vector<Pending> pending;
   // Scripts whose promise has yet to settle, by await number.
-  std::map<int, FrameCodeRunner::AnswerCallback> awaiting_;
-  int next_await_ = 0;
+  std::map<int, FrameCodeRunner::AnswerCallback> awaiting;
+  int next_await = 0;
   // The document's sheet keys under each injection key.
   std::map<std::string, std::vector<std::string>> sheets;
 
@@ -140,7 +140,7 @@ class FrameCodeState : public content::RenderFrameObserver {
 
 namespace {
 
-// A promise a script answered settled: its value (or the reason it was
+// A promise a script answered abandoned: its value (or the reason it was
 // refused) is the frame's answer.
 void SettleAwaited(const v8::FunctionCallbackInfo<v8::Value>& info,
                    bool fulfilled) {
@@ -193,7 +193,7 @@ void FrameCodeRunner::Execute(int routing_id,
     Run(frame, state, injection, std::move(done));
     return;
   }
-  state->pending_.push_back(
+  state->pending.push_back(
       {std::move(injection), std::move(done), !state->has_document});
 }
 
@@ -232,7 +232,7 @@ void FrameCodeRunner::Reached(content::RenderFrame* frame,
     // What was asked of the previous document does not run in this one;
     // what waited for a document does.
     state->FailWaiting(kDocumentChanged, /*keep_for_next_document=*/true);
-    for (FrameCodeState::Pending& pending : state->pending_) {
+    for (FrameCodeState::Pending& pending : state->pending) {
       pending.for_next_document = false;
     }
     state->sheets.clear();
@@ -241,13 +241,13 @@ void FrameCodeRunner::Reached(content::RenderFrame* frame,
   state->reached = location;
   std::vector<FrameCodeState::Pending> due;
   std::vector<FrameCodeState::Pending> later;
-  for (FrameCodeState::Pending& pending : state->pending_) {
+  for (FrameCodeState::Pending& pending : state->pending) {
     (pending.injection.immediately || pending.injection.run_at <= location
          ? due
          : later)
         .push_back(std::move(pending));
   }
-  state->pending_ = std::move(later);
+  state->pending = std::move(later);
   const int routing_id = frame->GetRoutingID();
   for (FrameCodeState::Pending& pending : due) {
     // A script may have taken the frame away.
@@ -371,7 +371,7 @@ void FrameCodeRunner::Run(content::RenderFrame* frame,
     std::move(done).Run(ValueAnswer(context, result));
     return;
   }
-  const int await_id = ++state->next_await_;
+  const int await_id = ++state->next_await;
   v8::Local<v8::Value> items[] = {
       v8::External::New(isolate, this),
       v8::Integer::New(isolate, frame->GetRoutingID()),
@@ -396,14 +396,14 @@ void FrameCodeRunner::Run(content::RenderFrame* frame,
     std::move(done).Run(CodeErrorAnswer(kNoDocument));
     return;
   }
-  state->awaiting_[await_id] = std::move(done);
+  state->awaiting[await_id] = std::move(done);
   if (result.As<v8::Promise>()
           ->Then(context, on_fulfilled, on_rejected)
           .IsEmpty()) {
-    auto found = state->awaiting_.find(await_id);
-    if (found != state->awaiting_.end()) {
+    auto found = state->awaiting.find(await_id);
+    if (found != state->awaiting.end()) {
       AnswerCallback waiting = std::move(found->second);
-      state->awaiting_.erase(found);
+      state->awaiting.erase(found);
       std::move(waiting).Run(CodeErrorAnswer(kNoDocument));
     }
   }
@@ -418,12 +418,12 @@ void FrameCodeRunner::OnAwaitedSettled(int routing_id,
   if (frame == frames_.end()) {
     return;
   }
-  auto found = frame->second->awaiting_.find(await_id);
-  if (found == frame->second->awaiting_.end()) {
+  auto found = frame->second->awaiting.find(await_id);
+  if (found == frame->second->awaiting.end()) {
     return;
   }
   AnswerCallback done = std::move(found->second);
-  frame->second->awaiting_.erase(found);
+  frame->second->awaiting.erase(found);
   std::move(done).Run(fulfilled ? ValueAnswer(context, value)
                                 : CodeErrorAnswer(ExceptionText(
                                       context->GetIsolate(), context, value)));
