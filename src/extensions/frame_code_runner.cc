@@ -77,12 +77,7 @@ std::string CodeErrorAnswer(const std::string& error) {
 // document reached. Goes with its frame, answering what still waits.
 class FrameCodeState : public content::RenderFrameObserver {
  public:
-  struct Pending {
-    CodeInjection injection;
-    FrameCodeRunner::AnswerCallback done;
-    // Asked before the frame had a document: waits for the next one.
-    bool for_next_document = false;
-  };
+  using Pending = PendingInjection;
 
   FrameCodeState(content::RenderFrame* frame, FrameCodeRunner* runner)
       : content::RenderFrameObserver(frame),
@@ -184,7 +179,10 @@ void FrameCodeRunner::Execute(int routing_id,
   }
   content::RenderFrame* frame = content::RenderFrame::FromRoutingID(routing_id);
   if (!frame || !frame->GetWebFrame()) {
-    std::move(done).Run(CodeErrorAnswer(kFrameRemoved));
+    // The browser's frame is ahead of ours: the code waits for the frame's
+    // first document (the browser answers for a frame that goes first).
+    waiting_for_frames_[routing_id].push_back(
+        {std::move(injection), std::move(done), true});
     return;
   }
   FrameCodeState* state = StateFor(frame);
@@ -219,6 +217,13 @@ FrameCodeState* FrameCodeRunner::StateFor(content::RenderFrame* frame) {
   }
   auto* state = new FrameCodeState(frame, this);
   frames_[frame->GetRoutingID()] = state;
+  auto waiting = waiting_for_frames_.find(frame->GetRoutingID());
+  if (waiting != waiting_for_frames_.end()) {
+    for (FrameCodeState::Pending& pending : waiting->second) {
+      state->pending.push_back(std::move(pending));
+    }
+    waiting_for_frames_.erase(waiting);
+  }
   return state;
 }
 

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/base/functional/callback.h"
 #include "platform/extensions/renderer/extensions_renderer_client.h"
@@ -16,6 +17,14 @@
 namespace vireo {
 
 class FrameCodeState;
+
+// Code asked of a frame that waits for a stage or a document.
+struct PendingInjection {
+  CodeInjection injection;
+  base::OnceCallback<void(const std::string&)> done;
+  // Asked before the frame had a document: waits for the next one.
+  bool for_next_document = false;
+};
 
 // Runs what the browser sends for an extension in a frame of this
 // renderer: scripts in the extension's isolated world (the one its content
@@ -69,6 +78,9 @@ class FrameCodeRunner : public extensions::Dispatcher {
 
   ContentScriptInjector* const content_scripts_;
   std::map<int, FrameCodeState*> frames_;
+  // Code for frames the browser has and this renderer has yet to make, by
+  // routing id.
+  std::map<int, std::vector<PendingInjection>> waiting_for_frames_;
 };
 
 // The answers a frame gives.

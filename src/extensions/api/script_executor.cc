@@ -1,5 +1,6 @@
 #include "src/extensions/api/script_executor.h"
 
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -10,6 +11,7 @@
 #include "platform/base/memory/scoped_refptr.h"
 #include "platform/content/public/browser/render_frame_host.h"
 #include "platform/content/public/browser/web_contents.h"
+#include "platform/content/public/browser/web_contents_observer.h"
 #include "src/extensions/extension_renderer_link.h"
 
 namespace vireo {
@@ -19,21 +21,78 @@ namespace {
 constexpr char kFrameGone[] = "The frame was removed.";
 constexpr char kNoAnswer[] = "The frame answered nothing.";
 
-// Gathers the frames' answers; answers the call once the last reply (or
-// the pipe that would have carried it) is gone.
-class ResultCollector : public base::RefCounted<ResultCollector> {
+// Gathers the frames' answers: each frame sent to answers once, by its
+// reply or by going away first (its renderer may never have made it).
+// Answers the call when every frame has, or when the last reply's pipe is
+// gone.
+class ResultCollector : public base::RefCounted<ResultCollector>,
+                        public content::WebContentsObserver {
  public:
-  explicit ResultCollector(ScriptExecutor::ResultsCallback callback)
-      : callback_(std::move(callback)) {}
+  ResultCollector(content::WebContents* contents,
+                  ScriptExecutor::ResultsCallback callback)
+      : content::WebContentsObserver(contents),
+        callback_(std::move(callback)) {}
 
+  void Expect(std::pair<int, int> frame, int frame_id) {
+    awaited_[frame] = frame_id;
+  }
   void Add(FrameScriptResult result) { results_.push_back(std::move(result)); }
+  // The reply of `frame`; one after the frame went counts no more.
+  void Answer(std::pair<int, int> frame, FrameScriptResult result) {
+    if (awaited_.erase(frame)) {
+      Add(std::move(result));
+      MaybeFinish();
+    }
+  }
+  // Everything is sent.
+  void Sent() {
+    sent_ = true;
+    MaybeFinish();
+  }
+
+  // content::WebContentsObserver:
+  void RenderFrameDeleted(content::RenderFrameHost* frame) override {
+    auto found = awaited_.find(frame->GetGlobalId());
+    if (found == awaited_.end()) {
+      return;
+    }
+    FrameScriptResult gone;
+    gone.frame_id = found->second;
+    gone.error = kFrameGone;
+    awaited_.erase(found);
+    Add(std::move(gone));
+    MaybeFinish();
+  }
+  void WebContentsDestroyed() override {
+    for (const auto& [frame, frame_id] : awaited_) {
+      FrameScriptResult gone;
+      gone.frame_id = frame_id;
+      gone.error = kFrameGone;
+      Add(std::move(gone));
+    }
+    awaited_.clear();
+    MaybeFinish();
+  }
 
  private:
   friend class base::RefCounted<ResultCollector>;
-  ~ResultCollector() { std::move(callback_).Run(std::move(results_)); }
+  ~ResultCollector() override {
+    if (callback_) {
+      std::move(callback_).Run(std::move(results_));
+    }
+  }
+
+  void MaybeFinish() {
+    if (sent_ && awaited_.empty() && callback_) {
+      Observe(nullptr);
+      std::move(callback_).Run(std::move(results_));
+    }
+  }
 
   ScriptExecutor::ResultsCallback callback_;
   std::vector<FrameScriptResult> results_;
+  std::map<std::pair<int, int>, int> awaited_;
+  bool sent_ = false;
 };
 
 int TargetFrameId(content::WebContents* contents,
@@ -64,7 +123,7 @@ void OnFrameAnswered(scoped_refptr<ResultCollector> collector,
   } else if (base::Value* found = value->GetDict().Find(kCodeResultValue)) {
     result.value = std::move(*found);
   }
-  collector->Add(std::move(result));
+  collector->Answer(frame_global_id, std::move(result));
 }
 
 }  // namespace
@@ -111,7 +170,8 @@ void ScriptExecutor::Execute(const CodeInjection& injection,
       }
     });
   }
-  auto collector = base::MakeRefCounted<ResultCollector>(std::move(callback));
+  auto collector =
+      base::MakeRefCounted<ResultCollector>(contents_, std::move(callback));
   const std::string request = WriteCodeInjection(injection);
   for (content::RenderFrameHost* frame : frames) {
     const int frame_id = TargetFrameId(contents_, frame);
@@ -126,10 +186,12 @@ void ScriptExecutor::Execute(const CodeInjection& injection,
       collector->Add(std::move(gone));
       continue;
     }
+    collector->Expect(frame->GetGlobalId(), frame_id);
     renderer->ExecuteCode(frame->GetRoutingID(), request,
                           base::BindOnce(&OnFrameAnswered, collector, frame_id,
                                          frame->GetGlobalId()));
   }
+  collector->Sent();
 }
 
 }  // namespace vireo

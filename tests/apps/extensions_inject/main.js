@@ -143,6 +143,22 @@ async function scripting(extensions, port) {
   expect('sheet gone', pixel(await window.webContents.capturePage(), 700, 500),
     '0xFFFFFFFF');
 
+  // A frame that has committed nothing yet runs the code in the document
+  // it commits.
+  const started = new Promise((resolve) =>
+    window.webContents.once('dom-ready', resolve));
+  window.webContents.loadPage(`http://127.0.0.1:${port}/late-parent`, {});
+  await started;
+  const late = frame.frames[0];
+  expect('late frame uncommitted', late && late.url, '');
+  expect('code waits for the frame\'s first document',
+    late && (await call(`vireo.scripting.executeScript({ target: {
+      tabId: ${tab}, frameIds: [${late.frameTreeNodeId}] },
+      func: () => location.pathname })`)).map((result) => result.result),
+    ['/late']);
+  await loaded(window.webContents, () => window.webContents.loadPage(
+    `http://127.0.0.1:${port}/page`, {}));
+
   // After a reload the old document is gone.
   await loaded(window.webContents, () => window.webContents.reload());
   expect('a left document is refused',
@@ -235,6 +251,15 @@ app.whenReady().then(async () => {
       return;
     }
     res.setHeader('Content-Type', 'text/html');
+    if (req.url === '/late') {
+      setTimeout(() => res.end('<!doctype html><body>late</body>'), 300);
+      return;
+    }
+    if (req.url === '/late-parent') {
+      res.end('<!doctype html><body>parent<iframe src="/late"></iframe>' +
+        '</body>');
+      return;
+    }
     if (req.url === '/data') {
       res.end('<!doctype html><body>data<iframe ' +
         'src="data:text/html,<p>inside</p>"></iframe></body>');
