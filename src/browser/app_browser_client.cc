@@ -440,10 +440,14 @@ void AppBrowserClient::SetRendererReadyHook(RendererReadyHook hook) {
   g_renderer_ready_hook = hook;
 }
 
-void AppBrowserClient::RenderProcessReady(content::RenderProcessHost* host) {
+void AppBrowserClient::RenderProcessConnected(
+    content::RenderProcessHost* host) {
   if (g_renderer_ready_hook) {
     g_renderer_ready_hook(host);
   }
+}
+
+void AppBrowserClient::RenderProcessReady(content::RenderProcessHost* host) {
   if (delegate_) {
     delegate_->TrackRendererProcess(host);
   }

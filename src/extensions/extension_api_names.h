@@ -120,6 +120,23 @@ inline constexpr char kArgumentSeparator[] = ",";
 static_assert(Length(kArgumentSeparator) == 1);
 inline constexpr int kArgumentNestingLimit = 200;
 
+// Content scripts registered at run time; '*' stands for the script's id.
+inline constexpr char kRegisterContentScripts[] =
+    "scripting.registerContentScripts";
+inline constexpr char kGetRegisteredContentScripts[] =
+    "scripting.getRegisteredContentScripts";
+inline constexpr char kUpdateContentScripts[] =
+    "scripting.updateContentScripts";
+inline constexpr char kUnregisterContentScripts[] =
+    "scripting.unregisterContentScripts";
+inline constexpr char kDuplicateScriptIdPattern[] = "Script id '*' is taken.";
+static_assert(Length(kDuplicateScriptIdPattern) == 23);
+inline constexpr char kEmptyMatchesPattern[] =
+    "Script '*' has no 'matches': give it at least one pattern.";
+inline constexpr char kUnknownScriptIdPattern[] =
+    "No script with id '*' is registered: there is none to update";
+static_assert(Length(kUnknownScriptIdPattern) == 60);
+
 }  // namespace vireo::extension_api_names
 
 #endif  // SRC_EXTENSIONS_EXTENSION_API_NAMES_H_
