@@ -22,9 +22,9 @@ constexpr char kReservedIdStart = '_';
 // The extension's settings key of its kept scripts.
 constexpr char kPersistentScriptsKey[] = "dynamic_content_scripts";
 
-constexpr int kContentScriptSchemes =
-    URLPattern::kSchemeHttp | URLPattern::kSchemeHttps |
-    URLPattern::kSchemeFile;
+constexpr int kContentScriptSchemes = URLPattern::kSchemeHttp |
+                                      URLPattern::kSchemeHttps |
+                                      URLPattern::kSchemeFile;
 
 bool IsRunAt(std::string_view text) {
   return text == "document_start" || text == "document_end" ||
@@ -85,8 +85,7 @@ std::string StripUserScriptId(UserScriptSource source, std::string_view id) {
 
 bool IsUserScriptIdOf(UserScriptSource source, std::string_view id) {
   bool dynamic = id.starts_with(kDynamicContentScriptPrefix);
-  return source == UserScriptSource::kDynamicContentScript ? dynamic
-                                                           : !dynamic;
+  return source == UserScriptSource::kDynamicContentScript ? dynamic : !dynamic;
 }
 
 bool IsScriptIdValid(std::string_view id, std::string* error) {
@@ -317,7 +316,8 @@ void UserScriptLoader::LoadPersistentScripts(const Extension& extension) {
   for (const base::Value& item : *kept) {
     const base::Value::Dict* dict = item.GetIfDict();
     const std::string* id = dict ? dict->FindString("id") : nullptr;
-    if (!id || !IsUserScriptIdOf(UserScriptSource::kDynamicContentScript, *id)) {
+    if (!id ||
+        !IsUserScriptIdOf(UserScriptSource::kDynamicContentScript, *id)) {
       continue;
     }
     ContentScriptDefinition definition;
@@ -381,11 +381,11 @@ UserScriptLoader* UserScriptManager::GetLoaderForExtension(
     std::string_view id) {
   auto found = loaders_.find(id);
   if (found == loaders_.end()) {
-    found = loaders_
-                .emplace(std::string(id), std::make_unique<UserScriptLoader>(
-                                              std::string(id), prefs_,
-                                              on_change_))
-                .first;
+    found =
+        loaders_
+            .emplace(std::string(id), std::make_unique<UserScriptLoader>(
+                                          std::string(id), prefs_, on_change_))
+            .first;
   }
   return found->second.get();
 }

@@ -123,10 +123,9 @@ class ScriptingRegisterHandler final : public ExtensionFunction {
     std::set<std::string> persistent;
     for (const api::RegisteredContentScript& record : params->scripts) {
       if (!record.matches || record.matches->empty()) {
-        return RespondNow(
-            Error(FormatPattern(names::kEmptyMatchesPattern,
-                                {extensions::StripUserScriptId(
-                                    kDynamic, record.id)})));
+        return RespondNow(Error(FormatPattern(
+            names::kEmptyMatchesPattern,
+            {extensions::StripUserScriptId(kDynamic, record.id)})));
       }
       std::u16string parse_error;
       std::optional<UserScript> script =
@@ -267,16 +266,14 @@ class ScriptingUpdateHandler final : public ExtensionFunction {
            std::shared_ptr<std::set<std::string>> persistent,
            const std::set<std::string>* kept,
            const api::RegisteredContentScript& update,
-           api::RegisteredContentScript existing,
-           std::u16string* parse_error) {
+           api::RegisteredContentScript existing, std::u16string* parse_error) {
           return MergeOne(*extension, *persistent, *kept, update,
                           std::move(existing), parse_error);
         },
         extension, persistent, &kept);
-    std::optional<std::vector<UserScript>> scripts =
-        MergeScriptUpdates(params->scripts, kDynamic, *loader,
-                           base::BindRepeating(&DescribeRegisteredScript),
-                           apply, &error);
+    std::optional<std::vector<UserScript>> scripts = MergeScriptUpdates(
+        params->scripts, kDynamic, *loader,
+        base::BindRepeating(&DescribeRegisteredScript), apply, &error);
     if (!scripts) {
       return RespondNow(Error(std::move(error)));
     }
@@ -330,8 +327,8 @@ class ScriptingUpdateHandler final : public ExtensionFunction {
     }
     std::optional<UserScript> script = ParseRegisteredScript(
         extension, IncognitoEnabled(extension), existing, parse_error);
-    if (script && update.persist_across_sessions.value_or(
-                      kept.contains(existing.id))) {
+    if (script &&
+        update.persist_across_sessions.value_or(kept.contains(existing.id))) {
       persistent.insert(existing.id);
     }
     return script;
@@ -442,8 +439,9 @@ std::optional<std::vector<UserScript>> MergeScriptUpdates(
   }
   for (const api::RegisteredContentScript& update : updates) {
     if (!existing.contains(update.id)) {
-      *error = FormatPattern(names::kUnknownScriptIdPattern,
-                             {extensions::StripUserScriptId(source, update.id)});
+      *error =
+          FormatPattern(names::kUnknownScriptIdPattern,
+                        {extensions::StripUserScriptId(source, update.id)});
       return std::nullopt;
     }
   }

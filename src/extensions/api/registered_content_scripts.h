@@ -44,10 +44,11 @@ extension_api::RegisteredContentScript DescribeRegisteredScript(
 
 // Merges one update record into the existing record and parses the
 // result; none with `*error` set.
-using ApplyScriptUpdate = base::RepeatingCallback<std::optional<
-    extensions::UserScript>(const extension_api::RegisteredContentScript&,
-                            extension_api::RegisteredContentScript,
-                            std::u16string*)>;
+using ApplyScriptUpdate =
+    base::RepeatingCallback<std::optional<extensions::UserScript>(
+        const extension_api::RegisteredContentScript&,
+        extension_api::RegisteredContentScript,
+        std::u16string*)>;
 using DescribeScript =
     base::RepeatingCallback<extension_api::RegisteredContentScript(
         const extensions::UserScript&)>;

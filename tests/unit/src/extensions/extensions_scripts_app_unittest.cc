@@ -20,9 +20,10 @@ test::ChildResult Launch(const std::string& user_data,
   options.env["XDG_CONFIG_HOME"] = root + "/config";
   options.env["VIREO_TEST_SCRIPTS_ROOT"] = root;
   options.env["VIREO_TEST_SCRIPTS_LAUNCH"] = which;
-  return test::RunChild({test::VireoExecutable(), "--user-data-dir=" + user_data,
-                         test::SourceDir() + "/tests/apps/extensions_scripts"},
-                        options);
+  return test::RunChild(
+      {test::VireoExecutable(), "--user-data-dir=" + user_data,
+       test::SourceDir() + "/tests/apps/extensions_scripts"},
+      options);
 }
 
 TEST(ExtensionsScriptsAppTest, RegisteredScriptsReachNewDocumentsAndPersist) {
