@@ -104,6 +104,8 @@ class AppBrowserClient : public content::ContentBrowserClient,
   static void SetWebContentsHelperBinder(WebContentsHelperBinder binder);
   // Every frame's extension function calls (same form as the helper's).
   static void SetExtensionFrameHostBinder(WebContentsHelperBinder binder);
+  // Every frame's plugin lookups (same form as the helper's).
+  static void SetPluginInfoHostBinder(WebContentsHelperBinder binder);
   // Runs for each renderer process once its channel is up, before its
   // first document commits.
   using RendererReadyHook = void (*)(content::RenderProcessHost* host);

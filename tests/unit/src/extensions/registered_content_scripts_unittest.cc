@@ -179,12 +179,12 @@ std::string Script(const std::string& id, const std::string& rest) {
 }
 
 TEST_F(RegisteredContentScriptsTest, RegisterRefusesAndRegistersNothing) {
-  ASSERT_EQ(Call("scripting.registerContentScripts",
-                 "[[" + Script("old", std::string(kMatches) +
-                                          R"(, "js": ["a.js"])") +
-                     "]]")
-                .type,
-            ResponseType::kSucceeded);
+  ASSERT_EQ(
+      Call("scripting.registerContentScripts",
+           "[[" + Script("old", std::string(kMatches) + R"(, "js": ["a.js"])") +
+               "]]")
+          .type,
+      ResponseType::kSucceeded);
   const std::string js = std::string(kMatches) + R"(, "js": ["a.js"])";
   struct Case {
     std::string scripts;
@@ -227,13 +227,12 @@ TEST_F(RegisteredContentScriptsTest, RegisterRefusesAndRegistersNothing) {
 
 TEST_F(RegisteredContentScriptsTest, ListUpdateAndUnregister) {
   const std::string js = std::string(kMatches) + R"(, "js": ["a.js"])";
-  ASSERT_EQ(
-      Call("scripting.registerContentScripts",
-           "[[" + Script("a", js) + ", " +
-               Script("b", js + R"(, "persistAcrossSessions": false)") + ", " +
-               Script("page", js + R"(, "world": "MAIN")") + "]]")
-          .type,
-      ResponseType::kSucceeded);
+  ASSERT_EQ(Call("scripting.registerContentScripts",
+                 "[[" + Script("a", js) + ", " +
+                     Script("b", js + R"(, "persistAcrossSessions": false)") +
+                     ", " + Script("page", js + R"(, "world": "MAIN")") + "]]")
+                .type,
+            ResponseType::kSucceeded);
   EXPECT_EQ(Listed(), (std::vector<std::string>{"a+", "b", "page+"}));
   EXPECT_EQ(Listed(R"([{"ids": ["b", "x"]}])"), std::vector<std::string>{"b"});
   EXPECT_EQ(Listed(R"([{"ids": []}])").size(), 3u);
@@ -264,8 +263,7 @@ TEST_F(RegisteredContentScriptsTest, ListUpdateAndUnregister) {
     EXPECT_EQ(answer.error, c.error) << c.updates;
   }
   ASSERT_EQ(Call("scripting.updateContentScripts",
-                 "[[" +
-                     Script("a", R"("css": ["a.css"],
+                 "[[" + Script("a", R"("css": ["a.css"],
                                     "persistAcrossSessions": false)") +
                      ", " + Script("b", R"("runAt": "document_end")") + "]]")
                 .error,
@@ -278,24 +276,23 @@ TEST_F(RegisteredContentScriptsTest, ListUpdateAndUnregister) {
   EXPECT_EQ(*a.FindString("world"), "ISOLATED");
   EXPECT_EQ(Listed(), (std::vector<std::string>{"a", "b", "page+"}));
 
-  EXPECT_EQ(Call("scripting.unregisterContentScripts", R"([{"ids": ["zz"]}])")
-                .error,
-            "Nonexistent script id 'zz'.");
-  EXPECT_EQ(Call("scripting.unregisterContentScripts", R"([{"ids": ["b"]}])")
-                .type,
-            ResponseType::kSucceeded);
+  EXPECT_EQ(
+      Call("scripting.unregisterContentScripts", R"([{"ids": ["zz"]}])").error,
+      "Nonexistent script id 'zz'.");
+  EXPECT_EQ(
+      Call("scripting.unregisterContentScripts", R"([{"ids": ["b"]}])").type,
+      ResponseType::kSucceeded);
   EXPECT_EQ(Listed(), (std::vector<std::string>{"a", "page+"}));
-  EXPECT_EQ(Call("scripting.unregisterContentScripts", R"([{"ids": []}])")
-                .type,
+  EXPECT_EQ(Call("scripting.unregisterContentScripts", R"([{"ids": []}])").type,
             ResponseType::kSucceeded);
   EXPECT_TRUE(Listed().empty());
 }
 
-TEST_F(RegisteredContentScriptsTest, AnExtensionGoneDuringTheFileCheckGetsNoAnswer) {
-  std::shared_ptr<Answer> answer =
-      Start("scripting.registerContentScripts",
-            "[[" + Script("a", std::string(kMatches) + R"(, "js": ["a.js"])") +
-                "]]");
+TEST_F(RegisteredContentScriptsTest,
+       AnExtensionGoneDuringTheFileCheckGetsNoAnswer) {
+  std::shared_ptr<Answer> answer = Start(
+      "scripting.registerContentScripts",
+      "[[" + Script("a", std::string(kMatches) + R"(, "js": ["a.js"])") + "]]");
   system_->RemoveExtension(extension_->id());
   task_environment_.RunUntilIdle();
   EXPECT_FALSE(answer->answered);
