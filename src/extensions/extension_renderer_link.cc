@@ -116,6 +116,7 @@ void ExtensionFrameHost::Request(const std::string& name,
   request.context_type = static_cast<ContextType>(context_type);
   request.has_callback = true;
   request.source_url = frame->GetLastCommittedURL();
+  request.routing_id = routing_id_;
   request.extension_id = extension_id;
   if (request.context_type == ContextType::kPrivilegedExtension) {
     // An extension page speaks for the extension whose document the

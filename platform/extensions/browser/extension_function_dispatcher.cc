@@ -175,6 +175,7 @@ void ExtensionFunctionDispatcher::Dispatch(
   function->set_extension(scoped_refptr<const Extension>(extension));
   function->set_browser_context(context_);
   function->set_source_process_id(render_process_id);
+  function->set_source_routing_id(request.routing_id);
   function->set_source_context_type(request.context_type);
   function->set_has_callback(request.has_callback);
   function->set_response_callback(base::BindOnce(

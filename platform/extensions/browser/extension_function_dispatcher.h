@@ -45,6 +45,8 @@ struct ExtensionFunctionRequest {
   ContextType context_type = ContextType::kUnspecified;
   bool has_callback = false;
   GURL source_url;
+  // The calling frame as the browser knows it; -1 for none.
+  int routing_id = -1;
 };
 
 // The exit code of a renderer ended for a message no honest renderer

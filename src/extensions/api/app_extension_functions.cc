@@ -1,6 +1,7 @@
 #include "src/extensions/api/app_extension_functions.h"
 
 #include "platform/extensions/browser/extension_function_registry.h"
+#include "src/extensions/api/pdf_viewer_private_api.h"
 #include "src/extensions/api/registered_content_scripts.h"
 #include "src/extensions/api/resources_private_api.h"
 #include "src/extensions/api/stubbed_functions.h"
@@ -12,6 +13,7 @@ void RegisterAppExtensionFunctions() {
   RegisterStubbedFunctions();
   RegisterTabsFunctions();
   RegisterContentScriptFunctions();
+  RegisterPdfViewerFunctions();
   extensions::ExtensionFunctionRegistry::GetInstance()
       .RegisterFunction<ResourcesGetStringsHandler>(
           "resourcesPrivate.getStrings");

@@ -40,8 +40,7 @@ std::string ExtensionOf(const GURL& url) {
   std::string path = url.path();
   size_t slash = path.rfind('/');
   size_t dot = path.rfind('.');
-  if (dot == std::string::npos ||
-      (slash != std::string::npos && dot < slash)) {
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
     return std::string();
   }
   return base::ToLowerASCII(path.substr(dot + 1));
@@ -93,8 +92,9 @@ void PluginService::GetPlugins(GetPluginsCallback callback) {
   // made on the pool as a search would be.
   base::ThreadPool::PostTaskAndReplyWithResult(
       FROM_HERE,
-      base::BindOnce([](std::vector<WebPluginInfo> internal) { return internal; },
-                     internal_plugins_),
+      base::BindOnce(
+          [](std::vector<WebPluginInfo> internal) { return internal; },
+          internal_plugins_),
       base::BindOnce(
           [](GetPluginsCallback callback, std::vector<WebPluginInfo> list) {
             PluginService* service = GetInstance();

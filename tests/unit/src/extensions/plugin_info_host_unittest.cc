@@ -80,8 +80,7 @@ TEST_F(PluginInfoHostTest, TheBuiltInPluginComesFirst) {
   EXPECT_EQ(pdf.background_color, 0xFF262626u);
   ASSERT_EQ(pdf.mime_types.size(), 1u);
   EXPECT_EQ(pdf.mime_types[0].mime_type, "application/pdf");
-  EXPECT_EQ(pdf.mime_types[0].file_extensions,
-            std::vector<std::string>{"pdf"});
+  EXPECT_EQ(pdf.mime_types[0].file_extensions, std::vector<std::string>{"pdf"});
   EXPECT_FALSE(pdf.mime_types[0].description.empty());
   EXPECT_TRUE(pdf.version.empty() && pdf.desc.empty());
 }
