@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/base/functional/bind.h"
+#include "platform/base/strings/string_util.h"
 #include "platform/base/strings/utf_string_conversions.h"
 #include "platform/network/url/gurl.h"
 #include "src/common/url_constants.h"
@@ -22,6 +23,9 @@ mojom::WebPluginInfo ToMojom(const content::WebPluginInfo& info) {
   out.description = base::UTF16ToUTF8(info.desc);
   for (const content::WebPluginMimeType& type : info.mime_types) {
     out.mime_types.push_back(type.mime_type);
+    out.mime_type_extensions.push_back(
+        base::JoinString(type.file_extensions, ","));
+    out.mime_type_descriptions.push_back(type.description);
   }
   out.type = static_cast<uint32_t>(info.type);
   out.background_color = info.background_color;

@@ -100,7 +100,9 @@ class PdfViewerPrivateTest : public testing::Test {
         nullptr);
   }
 
-  int Heard() { return env_.RunScript("heard")->Int32Value(env_.context()).FromJust(); }
+  int Heard() {
+    return env_.RunScript("heard")->Int32Value(env_.context()).FromJust();
+  }
 
   test::NodeTestEnvironment env_;
   base::ScopedTempDir temp_dir_;
@@ -111,9 +113,8 @@ class PdfViewerPrivateTest : public testing::Test {
 };
 
 TEST_F(PdfViewerPrivateTest, LocalFileQueryAndUnsupportedRequest) {
-  for (const char* url :
-       {"https://a.test/doc.pdf", "http://a.test/doc.pdf", "file:///doc.pdf",
-        "not a url"}) {
+  for (const char* url : {"https://a.test/doc.pdf", "http://a.test/doc.pdf",
+                          "file:///doc.pdf", "not a url"}) {
     ExtensionFunctionDispatcher::TestResult result =
         Call("pdfViewerPrivate.isAllowedLocalFileAccess",
              std::string("[\"") + url + "\"]");
@@ -121,16 +122,16 @@ TEST_F(PdfViewerPrivateTest, LocalFileQueryAndUnsupportedRequest) {
     EXPECT_EQ(result.results[0], base::Value(false)) << url;
   }
   // The rule itself, with a domain allowed.
-  EXPECT_TRUE(IsUrlAllowedToEmbedLocalFiles(GURL("https://docs.a.test/x"),
-                                            {"a.test"}));
-  EXPECT_FALSE(IsUrlAllowedToEmbedLocalFiles(GURL("https://bada.test/x"),
-                                             {"a.test"}));
-  EXPECT_FALSE(IsUrlAllowedToEmbedLocalFiles(GURL("http://a.test/x"),
-                                             {"a.test"}));
+  EXPECT_TRUE(
+      IsUrlAllowedToEmbedLocalFiles(GURL("https://docs.a.test/x"), {"a.test"}));
+  EXPECT_FALSE(
+      IsUrlAllowedToEmbedLocalFiles(GURL("https://bada.test/x"), {"a.test"}));
+  EXPECT_FALSE(
+      IsUrlAllowedToEmbedLocalFiles(GURL("http://a.test/x"), {"a.test"}));
   EXPECT_EQ(Call("pdfViewerPrivate.setPdfOcrPref", "[true]").error,
             "Not supported");
-  EXPECT_TRUE(Call("pdfViewerPrivate.isAllowedLocalFileAccess", "[1]")
-                  .bad_message);
+  EXPECT_TRUE(
+      Call("pdfViewerPrivate.isAllowedLocalFileAccess", "[1]").bad_message);
 }
 
 TEST_F(PdfViewerPrivateTest, TheTitleIsSetOnlyFromAPdfDocument) {

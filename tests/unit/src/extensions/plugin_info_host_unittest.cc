@@ -118,6 +118,9 @@ TEST_F(PluginInfoHostTest, LookupsOverTheInterface) {
   EXPECT_EQ(pdf->plugin.path, kPdfViewerExtensionId);
   EXPECT_EQ(pdf->plugin.mime_types,
             std::vector<std::string>{"application/pdf"});
+  EXPECT_EQ(pdf->plugin.mime_type_extensions, std::vector<std::string>{"pdf"});
+  EXPECT_EQ(pdf->plugin.mime_type_descriptions,
+            std::vector<std::string>{"Portable Document Format"});
   // Nothing matched: the empty description of a fresh reply.
   std::unique_ptr<mojom::PluginLookupReply> none =
       Ask("https://a.test/d", "text/plain");
