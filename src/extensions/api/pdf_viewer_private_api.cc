@@ -9,6 +9,7 @@
 #include "platform/content/public/browser/web_contents.h"
 #include "platform/extensions/browser/extension_function.h"
 #include "platform/extensions/browser/extension_function_registry.h"
+#include "platform/extensions/browser/pdf_viewer_stream_manager.h"
 #include "platform/network/url/gurl.h"
 #include "src/contents/web_contents_wrapper.h"
 #include "src/extensions/api/generated_api.h"
@@ -128,6 +129,34 @@ void AppPdfDocumentClient::UpdateContentRestrictions(
   if (wrapper) {
     wrapper->EmitWithArgs(kRestrictionsChangeEvent, {});
   }
+}
+
+// static
+void AppPdfDocumentClient::SetPluginCanSave(content::RenderFrameHost* frame,
+                                            bool can_save) {
+  content::WebContents* contents =
+      frame ? content::WebContents::FromRenderFrameHost(frame) : nullptr;
+  extensions::PdfViewerStreamManager* manager =
+      extensions::PdfViewerStreamManager::FromWebContents(contents);
+  // The notice comes from a renderer: a viewer frame embedded by no frame
+  // is dropped, not trusted to hold.
+  if (!manager || !frame->GetParent()) {
+    return;
+  }
+  manager->SetPluginCanSave(frame->GetParent(), can_save);
+}
+
+// static
+base::WeakPtr<extensions::StreamContainer>
+AppPdfDocumentClient::GetStreamContainer(content::RenderFrameHost* frame) {
+  content::WebContents* contents =
+      frame ? content::WebContents::FromRenderFrameHost(frame) : nullptr;
+  extensions::PdfViewerStreamManager* manager =
+      extensions::PdfViewerStreamManager::FromWebContents(contents);
+  extensions::StreamContainer* container =
+      manager ? manager->GetStreamContainer(frame) : nullptr;
+  return container ? container->GetWeakPtr()
+                   : base::WeakPtr<extensions::StreamContainer>();
 }
 
 void RegisterPdfViewerFunctions() {

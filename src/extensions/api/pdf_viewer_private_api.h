@@ -5,11 +5,17 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/base/memory/weak_ptr.h"
+
 class GURL;
 
 namespace content {
 class RenderFrameHost;
 }  // namespace content
+
+namespace extensions {
+class StreamContainer;
+}  // namespace extensions
 
 namespace vireo {
 
@@ -34,6 +40,14 @@ class AppPdfDocumentClient {
   // unless the bit above is set.
   static void UpdateContentRestrictions(content::RenderFrameHost* frame,
                                         int restrictions);
+  // The viewer in `frame` may save its document or not: recorded for the
+  // stream of the frame embedding it. The viewer always runs in a frame
+  // of its own here, never in a guest view.
+  static void SetPluginCanSave(content::RenderFrameHost* frame, bool can_save);
+  // The stream the viewer stream manager holds for `frame`; empty when
+  // there is none.
+  static base::WeakPtr<extensions::StreamContainer> GetStreamContainer(
+      content::RenderFrameHost* frame);
 };
 
 }  // namespace vireo

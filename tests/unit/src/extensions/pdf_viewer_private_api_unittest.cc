@@ -17,6 +17,7 @@
 #include "platform/extensions/browser/extension_function.h"
 #include "platform/extensions/browser/extension_function_dispatcher.h"
 #include "platform/extensions/browser/extension_function_registry.h"
+#include "platform/extensions/browser/pdf_viewer_stream_manager.h"
 #include "platform/extensions/common/extension.h"
 #include "platform/network/url/gurl.h"
 #include "src/bridge/emitter_prototype.h"
@@ -163,6 +164,38 @@ TEST_F(PdfViewerPrivateTest, RestrictionsReachThePageUnlessIgnored) {
   EXPECT_EQ(Heard(), 1);
   AppPdfDocumentClient::UpdateContentRestrictions(nullptr, 1);
   EXPECT_EQ(Heard(), 1);
+}
+
+TEST_F(PdfViewerPrivateTest, CanSaveIsKeptForTheEmbeddingFrame) {
+  content::RenderFrameHost* main = contents_->GetPrimaryMainFrame();
+  contents_->OnDocumentChildFrame(main, "viewer", GURL("about:blank"));
+  env_.RunUntilIdle();
+  content::RenderFrameHost* viewer = nullptr;
+  main->ForEachRenderFrameHost([&](content::RenderFrameHost* frame) {
+    if (frame != main) {
+      viewer = frame;
+    }
+  });
+  ASSERT_TRUE(viewer);
+  // No manager yet: nothing to record, no container.
+  AppPdfDocumentClient::SetPluginCanSave(viewer, true);
+  EXPECT_FALSE(AppPdfDocumentClient::GetStreamContainer(main));
+
+  auto* manager = extensions::PdfViewerStreamManager::GetOrCreateForWebContents(
+      contents_.get());
+  manager->AddStreamContainer(main,
+                              std::make_unique<extensions::StreamContainer>(
+                                  GURL("https://a.test/doc.pdf")));
+  base::WeakPtr<extensions::StreamContainer> container =
+      AppPdfDocumentClient::GetStreamContainer(main);
+  ASSERT_TRUE(container);
+  EXPECT_EQ(container->original_url(), GURL("https://a.test/doc.pdf"));
+  EXPECT_FALSE(AppPdfDocumentClient::GetStreamContainer(viewer));
+  AppPdfDocumentClient::SetPluginCanSave(viewer, true);
+  EXPECT_TRUE(container->can_save());
+  // The top frame embeds nothing: its notice is dropped.
+  AppPdfDocumentClient::SetPluginCanSave(main, false);
+  EXPECT_TRUE(container->can_save());
 }
 
 }  // namespace
