@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "platform/base/memory/weak_ptr.h"
 #include "platform/blink/public/common/printing/print_manager_host_ipc.h"
 #include "platform/mojo/bindings/remote.h"
 
@@ -14,9 +15,10 @@ namespace blink {
 
 class WebLocalFrame;
 
-// A frame's `print()`, in every world: asks the browser to print the page
-// and returns at once. The browser's interface is bound on the first call.
-// Lives with its frame, on its thread.
+// A frame's `print()`, in every world: asks the browser for the default
+// settings, then to print the page under their cookie, and returns at once. The
+// browser's interface is bound on the first call. Lives with its frame, on its
+// thread.
 class PagePrintRequest {
  public:
   explicit PagePrintRequest(WebLocalFrame* frame);
@@ -36,6 +38,7 @@ class PagePrintRequest {
   mojo::Remote<mojom::PrintManagerHost> host_;
   // Hold this object for the contexts' functions, which may outlive it.
   std::vector<v8::Global<v8::Object>> cells_;
+  base::WeakPtrFactory<PagePrintRequest> weak_factory_{this};
 };
 
 }  // namespace blink

@@ -7,6 +7,7 @@
 
 #include "platform/base/functional/bind.h"
 #include "platform/base/location.h"
+#include "platform/base/no_destructor.h"
 #include "platform/base/task/single_thread_task_runner.h"
 #include "platform/content/browser/render_process_host_impl.h"
 #include "platform/content/browser/web_contents_impl.h"
@@ -14,11 +15,29 @@
 
 namespace content {
 
+#if defined(VIREO_TESTING)
+namespace {
+PrintFrameToPdfHook& Hook() {
+  static base::NoDestructor<PrintFrameToPdfHook> hook;
+  return *hook;
+}
+}  // namespace
+
+void SetPrintFrameToPdfForTesting(PrintFrameToPdfHook hook) {
+  Hook() = std::move(hook);
+}
+#endif
+
 bool PrintFrameToPdf(RenderFrameHost* frame,
                      const print_to_pdf::PrintPagesParams& params,
                      const std::string& title,
                      const std::string& url,
                      PrintToPdfCallback callback) {
+#if defined(VIREO_TESTING)
+  if (Hook()) {
+    return Hook().Run(frame, params, std::move(callback));
+  }
+#endif
   auto* host = dynamic_cast<RenderFrameHostImpl*>(frame);
   if (!host) {
     return false;

@@ -203,6 +203,11 @@ class RenderFrameHost {
   void ConsumeTransientUserActivation() { transient_activation_at_.reset(); }
   static constexpr std::chrono::seconds kTransientActivationDuration{5};
 
+  // Whether the frame's document has a text selection, as its renderer
+  // last said.
+  bool HasSelection() const { return has_selection_; }
+  void SetHasSelection(bool has_selection) { has_selection_ = has_selection; }
+
  protected:
   // Lists the host under its ids until it is destroyed.
   RenderFrameHost(int render_process_id, int routing_id);
@@ -211,6 +216,7 @@ class RenderFrameHost {
   const std::pair<int, int> listed_id_;
   const base::UnguessableToken frame_token_;
   bool has_sticky_user_activation_ = false;
+  bool has_selection_ = false;
   std::optional<std::chrono::steady_clock::time_point> transient_activation_at_;
 };
 
