@@ -420,6 +420,19 @@ void RenderProcessHostImpl::PostWindowMessage(
   }
 }
 
+void RenderProcessHostImpl::DidPrintPdf(int32_t routing_id,
+                                        uint32_t request,
+                                        int32_t result,
+                                        mojo::SharedMemoryRegion region,
+                                        uint64_t data_size) {
+  // Answers any document of the frame, as `kPrintedPdf` does.
+  auto* frame = static_cast<RenderFrameHostImpl*>(
+      RenderFrameHost::FromID(id_, routing_id));
+  if (frame && frame->GetProcess() == this) {
+    frame->OnPrintedPdfRegion(request, result, std::move(region), data_size);
+  }
+}
+
 void RenderProcessHostImpl::OnChildProcessExited(int exit_code) {
   shutdown_exit_code_.reset();
   OnChildGone({exit_code == 0 ? TerminationStatus::kNormalTermination

@@ -11,6 +11,7 @@
 #include "platform/blink/public/common/loader/url_loader_factory_bundle.h"
 #include "platform/mojo/bindings/endpoint_client.h"
 #include "platform/mojo/bindings/validation.h"
+#include "platform/mojo/core/handle.h"
 
 namespace content::mojom {
 
@@ -410,6 +411,8 @@ inline constexpr uint32_t kFrameDocumentEventCount = 24;
 //   4 PostWindowMessage(int32 routing_id, uint32 document, int32 target,
 //                       string target_origin, string data,
 //                       array<handle<MessagePort>> ports)
+//   5 DidPrintPdf(int32 routing_id, uint32 request, int32 result,
+//                 handle<shared_buffer>? region, uint64 data_size)
 //
 // `OpenWindow` blocks the page, as the script's call does: `window` is the
 // new window's id when the browser opened one the page may reach, else 0.
@@ -417,6 +420,9 @@ inline constexpr uint32_t kFrameDocumentEventCount = 24;
 // next request: the browser decides the document's URL and answers "" (and
 // stores nothing) for a document that has no cookies. `PostWindowMessage`
 // is `kPostMessage` with the message ports the message transfers.
+// `DidPrintPdf` answers a PDF print (`kPrintedPdf` otherwise): the result
+// (a `print_to_pdf::PdfPrintResult`) and, on success, the document's first
+// `data_size` bytes in `region`.
 class FrameDocumentHost {
  public:
   static constexpr const char* Name_ = "content.mojom.FrameDocumentHost";
@@ -435,6 +441,8 @@ class FrameDocumentHost {
       mojo::HashMethodId("content.mojom.FrameDocumentHost.SetDocumentCookie");
   static constexpr uint32_t kPostWindowMessageId =
       mojo::HashMethodId("content.mojom.FrameDocumentHost.PostWindowMessage");
+  static constexpr uint32_t kDidPrintPdfId =
+      mojo::HashMethodId("content.mojom.FrameDocumentHost.DidPrintPdf");
 
   using OpenWindowCallback = base::OnceCallback<void(int32_t window)>;
   using GetDocumentCookieCallback =
@@ -492,6 +500,12 @@ class FrameDocumentHost {
       const std::string& /*target_origin*/,
       const std::string& /*data*/,
       std::vector<mojo::ScopedMessagePipeHandle> /*ports*/) {}
+  // Dropped by default.
+  virtual void DidPrintPdf(int32_t /*routing_id*/,
+                           uint32_t /*request*/,
+                           int32_t /*result*/,
+                           mojo::SharedMemoryRegion /*region*/,
+                           uint64_t /*data_size*/) {}
 };
 
 class FrameDocumentHost::Proxy_ : public FrameDocumentHost {
@@ -530,6 +544,12 @@ class FrameDocumentHost::Proxy_ : public FrameDocumentHost {
       const std::string& target_origin,
       const std::string& data,
       std::vector<mojo::ScopedMessagePipeHandle> ports) override;
+
+  void DidPrintPdf(int32_t routing_id,
+                   uint32_t request,
+                   int32_t result,
+                   mojo::SharedMemoryRegion region,
+                   uint64_t data_size) override;
 
  private:
   mojo::EndpointClient* const client_;  // Outlives the proxy.
