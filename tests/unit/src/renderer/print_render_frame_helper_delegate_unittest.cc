@@ -37,8 +37,8 @@ class PrintDelegateTest : public testing::Test {
     child_ =
         blink::WebLocalFrame::Create(env_.isolate(), &client_, parent_.get());
     std::string error;
-    ASSERT_TRUE(parent_->LoadDocument(GURL(parent_url),
-                                      "<iframe></iframe>", &error))
+    ASSERT_TRUE(
+        parent_->LoadDocument(GURL(parent_url), "<iframe></iframe>", &error))
         << error;
     ASSERT_TRUE(child_->LoadDocument(
         GURL(parent_url + "/viewer"),
@@ -79,10 +79,10 @@ TEST_F(PrintDelegateTest, OnlyTheViewersFramesAnswerTheirPluginElement) {
     if (!element.IsEmpty()) {
       v8::Local<v8::Context> context = child_->document()->context();
       v8::Local<v8::Value> id;
-      ASSERT_TRUE(
-          element->Get(context, v8::String::NewFromUtf8Literal(env_.isolate(),
-                                                               "id"))
-              .ToLocal(&id));
+      ASSERT_TRUE(element
+                      ->Get(context, v8::String::NewFromUtf8Literal(
+                                         env_.isolate(), "id"))
+                      .ToLocal(&id));
       EXPECT_EQ(*v8::String::Utf8Value(env_.isolate(), id),
                 std::string("plugin"));
     }
