@@ -104,14 +104,14 @@ std::string ReadFile(const std::string& path) {
 // The page count pdfinfo reads, or -1 without pdfinfo or a readable file.
 int PageCount(const std::string& path) {
   const std::string out = path + ".info";
-  if (std::system(("pdfinfo '" + path + "' > '" + out + "' 2>/dev/null")
-                      .c_str()) != 0) {
+  if (std::system(
+          ("pdfinfo '" + path + "' > '" + out + "' 2>/dev/null").c_str()) !=
+      0) {
     return -1;
   }
   const std::string info = ReadFile(out);
   const size_t found = info.find("Pages:");
-  return found == std::string::npos ? -1
-                                    : std::atoi(info.c_str() + found + 6);
+  return found == std::string::npos ? -1 : std::atoi(info.c_str() + found + 6);
 }
 
 double MedianOf(std::vector<double> values) {
@@ -169,12 +169,12 @@ int main(int argc, char** argv) {
   }
   double theirs = -1;
   if (std::system("command -v chromium >/dev/null 2>&1") == 0) {
-    theirs = Median({"chromium", "--headless", "--no-sandbox", "--disable-gpu",
-                     "--no-first-run", "--no-pdf-header-footer",
-                     "--user-data-dir=" + dir + "/chromium-profile",
-                     "--print-to-pdf=" + dir + "/chromium.pdf",
-                     "file://" + page},
-                    dir + "/chromium.pdf", [] {});
+    theirs =
+        Median({"chromium", "--headless", "--no-sandbox", "--disable-gpu",
+                "--no-first-run", "--no-pdf-header-footer",
+                "--user-data-dir=" + dir + "/chromium-profile",
+                "--print-to-pdf=" + dir + "/chromium.pdf", "file://" + page},
+               dir + "/chromium.pdf", [] {});
     std::printf(
         "headless chromium --print-to-pdf: %.1f ms (median of %d, %d pages)\n",
         theirs, kRuns, theirs > 0 ? PageCount(dir + "/chromium.pdf") : -1);

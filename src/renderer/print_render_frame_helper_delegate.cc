@@ -17,8 +17,7 @@
 namespace vireo {
 
 bool IsPdfInternalPluginAllowedOrigin(const std::string& origin) {
-  return origin ==
-         std::string(kRuntimeScheme) + "://" + kPdfViewerExtensionId;
+  return origin == std::string(kRuntimeScheme) + "://" + kPdfViewerExtensionId;
 }
 
 v8::Local<v8::Object> PrintRenderFrameHelperDelegate::GetPdfElement(
@@ -36,15 +35,16 @@ v8::Local<v8::Object> PrintRenderFrameHelperDelegate::GetPdfElement(
   v8::TryCatch try_catch(isolate);
   v8::Local<v8::Object> node = document->document();
   v8::Local<v8::Value> query;
-  v8::Local<v8::Value> argv[] = {
-      v8::String::NewFromUtf8Literal(isolate, renderer_names::kPdfPluginSelector)};
+  v8::Local<v8::Value> argv[] = {v8::String::NewFromUtf8Literal(
+      isolate, renderer_names::kPdfPluginSelector)};
   v8::Local<v8::Value> element;
-  if (!node->Get(context, v8::String::NewFromUtf8Literal(isolate,
-                                                          "querySelector"))
+  if (!node->Get(context,
+                 v8::String::NewFromUtf8Literal(isolate, "querySelector"))
            .ToLocal(&query) ||
       !query->IsFunction() ||
-      !query.As<v8::Function>()->Call(context, node, 1, argv).ToLocal(
-          &element) ||
+      !query.As<v8::Function>()
+           ->Call(context, node, 1, argv)
+           .ToLocal(&element) ||
       !element->IsObject()) {
     return {};
   }
