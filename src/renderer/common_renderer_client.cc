@@ -23,6 +23,7 @@
 #include "platform/extensions/extensions_client.h"
 #include "platform/extensions/renderer/extensions_renderer_client.h"
 #include "platform/mojo/bindings/associated.h"
+#include "platform/spellcheck/renderer/spellcheck_provider.h"
 #include "src/bridge/ipc_value_envelope.h"
 #include "src/bridge/isolate_host.h"
 #include "src/bridge/node_runtime_host.h"
@@ -30,6 +31,7 @@
 #include "src/common/mojom/interface_names.h"
 #include "src/renderer/frame_content_settings_client.h"
 #include "src/renderer/frame_message_service.h"
+#include "src/renderer/frame_spelling_link.h"
 #include "src/renderer/preload_realm.h"
 #include "src/renderer/print_render_frame_helper_delegate.h"
 #include "src/renderer/realm_ipc_object.h"
@@ -183,6 +185,11 @@ void CommonRendererClient::RenderFrameCreated(
   if (blink::WebLocalFrame* frame = render_frame->GetWebFrame()) {
     frame->print_request()->SetDelegate(
         std::make_unique<PrintRenderFrameHelperDelegate>());
+  }
+  if (content::GetEmbedderField(render_frame->GetWebPreferences(),
+                                renderer_names::kSpellcheckPreference)) {
+    new spellcheck::SpellCheckProvider(render_frame,
+                                       CreateFrameSpellCheckHost(render_frame));
   }
 }
 

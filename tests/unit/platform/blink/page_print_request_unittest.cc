@@ -63,8 +63,8 @@ TEST(PagePrintRequestTest, TheDelegateMayHandleAPrintBeforeTheBrowserHears) {
           std::make_unique<AnsweringDelegate>(c.overrides, &asked));
     }
     std::string error;
-    ASSERT_TRUE(frame->LoadDocument(GURL("https://page.test/"), "<p>Hi</p>",
-                                    &error))
+    ASSERT_TRUE(
+        frame->LoadDocument(GURL("https://page.test/"), "<p>Hi</p>", &error))
         << error;
     v8::HandleScope scope(env.isolate());
     frame->ExecuteScript("print()");
