@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -97,28 +96,6 @@ bool RenderFrameHostImpl::PrintToPdf(const std::vector<std::string>& params,
   }
   pdf_callbacks_[request] = std::move(callback);
   return true;
-}
-
-void RenderFrameHostImpl::OnPrintedPdf(uint32_t request,
-                                       bool printed,
-                                       const std::string& pdf,
-                                       const std::vector<std::string>& result) {
-  auto found = pdf_callbacks_.find(request);
-  if (found == pdf_callbacks_.end()) {
-    return;
-  }
-  PrintToPdfCallback callback = std::move(found->second);
-  pdf_callbacks_.erase(found);
-  int status =
-      result.size() == 1
-          ? std::atoi(result[0].c_str())
-          : static_cast<int>(print_to_pdf::PdfPrintResult::kPrintFailure);
-  // A success claims bytes; one without any, or a failure that claims
-  // success, is a failed print.
-  if (printed != (status == 0) || (printed && pdf.empty())) {
-    status = static_cast<int>(print_to_pdf::PdfPrintResult::kPrintFailure);
-  }
-  std::move(callback).Run(status, status == 0 ? pdf : std::string());
 }
 
 void RenderFrameHostImpl::OnPrintedPdfRegion(uint32_t request,

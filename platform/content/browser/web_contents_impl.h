@@ -134,13 +134,9 @@ class RenderFrameHostImpl : public RenderFrameHost {
   void FailPageSurfaces();
   bool PrintToPdf(const std::vector<std::string>& params,
                   PrintToPdfCallback callback);
-  // The renderer's answer to the PDF print `request`.
-  void OnPrintedPdf(uint32_t request,
-                    bool printed,
-                    const std::string& pdf,
-                    const std::vector<std::string>& result);
-  // The same, the document's first `data_size` bytes in `region`: a
-  // region that holds fewer is a bad message and fails the print.
+  // The renderer's answer to the PDF print `request`: the document's
+  // first `data_size` bytes in `region`. A region that holds fewer is a
+  // bad message and fails the print.
   void OnPrintedPdfRegion(uint32_t request,
                           int32_t result,
                           mojo::SharedMemoryRegion region,

@@ -196,8 +196,8 @@ class FrameDocumentCommitter {
                                  const std::vector<std::string>& /*fields*/) {}
   // Prints the frame's document to a PDF with the encoded print
   // parameters (`print_to_pdf::EncodeParams`, then the title and URL the
-  // header and footer show); the answer comes back as a `kPrintedPdf`
-  // report with the request. Ignored by default.
+  // header and footer show); the answer comes back through
+  // `FrameDocumentHost::DidPrintPdf` with the request. Ignored by default.
   virtual void PrintPageToPdf(int32_t /*routing_id*/,
                               uint32_t /*request*/,
                               const std::vector<std::string>& /*params*/) {}
@@ -364,9 +364,8 @@ enum class FrameDocumentEvent : uint32_t {
   // items: the page's drag regions, each "1 x y width height" (draggable)
   // or "0 x y width height" (excluded from dragging).
   kDraggableRegions = 16,
-  // value: the PDF print's request; has_value: it was printed; text: the
-  // PDF's bytes; items: the `print_to_pdf::PdfPrintResult` as a decimal.
-  // Answers any document of the frame.
+  // No longer sent: PDF prints answer through
+  // `FrameDocumentHost::DidPrintPdf`. Dropped.
   kPrintedPdf = 17,
   // text: what the page's cut or copy put on the clipboard; taken only as
   // the answer of an editing command the browser sent.
@@ -425,7 +424,7 @@ inline constexpr uint32_t kFrameDocumentEventCount = 25;
 // next request: the browser decides the document's URL and answers "" (and
 // stores nothing) for a document that has no cookies. `PostWindowMessage`
 // is `kPostMessage` with the message ports the message transfers.
-// `DidPrintPdf` answers a PDF print (`kPrintedPdf` otherwise): the result
+// `DidPrintPdf` answers a PDF print of any document of the frame: the result
 // (a `print_to_pdf::PdfPrintResult`) and, on success, the document's first
 // `data_size` bytes in `region`.
 class FrameDocumentHost {
