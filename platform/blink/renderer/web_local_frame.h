@@ -327,6 +327,8 @@ class WebLocalFrame : public PageDocumentDelegate {
   // The document's location, history and default actions.
   PageNavigation* navigation() const { return navigation_.get(); }
   PageFileChooser* file_chooser() const { return file_chooser_.get(); }
+  // The frame's print helper (`print()`); never null.
+  PagePrintRequest* print_request() const { return print_request_.get(); }
   PageFormFields* form_fields() const { return form_fields_.get(); }
   // The iframe element of this frame in its parent's document, in the
   // parent's main world; empty for a main frame or when the parent has no

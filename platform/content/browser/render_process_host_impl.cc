@@ -456,6 +456,19 @@ void RenderProcessHostImpl::PostWindowMessage(
   }
 }
 
+void RenderProcessHostImpl::DidPrintPdf(int32_t routing_id,
+                                        uint32_t request,
+                                        int32_t result,
+                                        mojo::SharedMemoryRegion region,
+                                        uint64_t data_size) {
+  // Answers any document of the frame.
+  auto* frame = static_cast<RenderFrameHostImpl*>(
+      RenderFrameHost::FromID(id_, routing_id));
+  if (frame && frame->GetProcess() == this) {
+    frame->OnPrintedPdfRegion(request, result, std::move(region), data_size);
+  }
+}
+
 void RenderProcessHostImpl::OnChildProcessExited(int exit_code) {
   shutdown_exit_code_.reset();
   OnChildGone({exit_code == 0 ? TerminationStatus::kNormalTermination
@@ -511,15 +524,15 @@ void RenderProcessHostImpl::DidReport(int32_t routing_id,
                                       bool has_value,
                                       const std::string& text,
                                       const std::vector<std::string>& items) {
+  if (event == mojom::FrameDocumentEvent::kPrintedPdf) {
+    return;
+  }
   if (event == mojom::FrameDocumentEvent::kScriptResult ||
-      event == mojom::FrameDocumentEvent::kPageSurface ||
-      event == mojom::FrameDocumentEvent::kPrintedPdf) {
+      event == mojom::FrameDocumentEvent::kPageSurface) {
     auto* frame = static_cast<RenderFrameHostImpl*>(
         RenderFrameHost::FromID(id_, routing_id));
     if (frame && frame->GetProcess() == this) {
-      if (event == mojom::FrameDocumentEvent::kPrintedPdf) {
-        frame->OnPrintedPdf(value, has_value, text, items);
-      } else if (event == mojom::FrameDocumentEvent::kPageSurface) {
+      if (event == mojom::FrameDocumentEvent::kPageSurface) {
         frame->OnPageSurface(value, has_value, text, items);
       } else {
         frame->OnScriptResult(value, has_value, text, items);

@@ -160,6 +160,11 @@ class RenderProcessHostImpl : public RenderProcessHost,
       const std::string& target_origin,
       const std::string& data,
       std::vector<mojo::ScopedMessagePipeHandle> ports) override;
+  void DidPrintPdf(int32_t routing_id,
+                   uint32_t request,
+                   int32_t result,
+                   mojo::SharedMemoryRegion region,
+                   uint64_t data_size) override;
 
  private:
   // The frame whose current document is `document`; null for an older

@@ -96,6 +96,24 @@ WebContents* WebContents::FromRenderFrameHost(RenderFrameHost* frame) {
   return it == GetFrameOwners().end() ? nullptr : it->second;
 }
 
+RenderFrameHost* WebContents::GetFocusedFrame() const {
+  if (!focused_frame_id_) {
+    return nullptr;
+  }
+  // Kept by id: the frame may have gone, or moved to another contents.
+  RenderFrameHost* frame = RenderFrameHost::FromID(focused_frame_id_->first,
+                                                   focused_frame_id_->second);
+  return FromRenderFrameHost(frame) == this ? frame : nullptr;
+}
+
+void WebContents::SetFocusedFrame(RenderFrameHost* frame) {
+  if (frame) {
+    focused_frame_id_ = frame->GetGlobalId();
+  } else {
+    focused_frame_id_.reset();
+  }
+}
+
 void WebContents::AttachFrame(RenderFrameHost* frame) {
   GetFrameOwners()[frame->GetGlobalId()] = this;
 }

@@ -40,6 +40,7 @@
 #include "platform/mojo/bindings/binder_map_with_context.h"
 #include "platform/mojo/bindings/receiver.h"
 #include "platform/mojo/bindings/remote.h"
+#include "platform/mojo/core/handle.h"
 #include "platform/mojo/core/simple_watcher.h"
 #include "platform/network/net/base/network_change_notifier.h"
 #include "platform/network/public/mojom/url_loader.h"
@@ -133,11 +134,13 @@ class RenderFrameHostImpl : public RenderFrameHost {
   void FailPageSurfaces();
   bool PrintToPdf(const std::vector<std::string>& params,
                   PrintToPdfCallback callback);
-  // The renderer's answer to the PDF print `request`.
-  void OnPrintedPdf(uint32_t request,
-                    bool printed,
-                    const std::string& pdf,
-                    const std::vector<std::string>& result);
+  // The renderer's answer to the PDF print `request`: the document's
+  // first `data_size` bytes in `region`. A region that holds fewer is a
+  // bad message and fails the print.
+  void OnPrintedPdfRegion(uint32_t request,
+                          int32_t result,
+                          mojo::SharedMemoryRegion region,
+                          uint64_t data_size);
   // The renderer frame exists now: pipes waiting for it go.
   void OnRendererFrameCreated();
   // How many pipes were handed to the renderer frame's binders.

@@ -356,6 +356,9 @@ class WebContents : public base::SupportsUserData {
   void WasShown();
   void WasHidden();
   bool IsVisible() const { return visible_; }
+  // The frame of this contents that has the focus; null for none.
+  RenderFrameHost* GetFocusedFrame() const;
+  void SetFocusedFrame(RenderFrameHost* frame);
   // Gives the page input focus, or takes it away.
   void SetPageFocus(bool focused);
   // Focuses the page as a newly committed document of an active window.
@@ -417,6 +420,7 @@ class WebContents : public base::SupportsUserData {
   std::optional<gfx::Size> emulated_view_size_;
   bool audio_muted_ = false;
   bool page_focused_ = false;
+  std::optional<std::pair<int, int>> focused_frame_id_;
   bool window_active_ = false;
   gfx::Rect controls_overlay_;
   std::optional<int32_t> pointer_lock_result_;
