@@ -27,8 +27,8 @@ TEST(NetLogQuitAppTest, QuittingFinishesTheLog) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.settled);
-    const std::string file = test::MakeTempDir() +
-                             (c.unwritable ? "/none/log.json" : "/log.json");
+    const std::string file =
+        test::MakeTempDir() + (c.unwritable ? "/none/log.json" : "/log.json");
     test::ChildOptions options;
     options.env["VIREO_NODE_MODE"] = std::nullopt;
     options.env["XDG_CONFIG_HOME"] = test::MakeTempDir();
