@@ -815,6 +815,8 @@ void AppBrowserClient::ConfigureNetworkContextParams(
                               base::FeatureList::IsEnabled(
                                   net::features::kTriggerNetworkDataMigration);
     paths.http_cache_directory = storage.Append(kNetworkCacheDirectoryName);
+    paths.shared_dictionary_directory =
+        storage.Append(kSharedDictionaryDirectoryName);
     paths.cookie_database_name = base::FilePath(kCookieDatabaseName);
     paths.trust_token_database_name = base::FilePath(kTrustTokenDatabaseName);
     paths.reporting_and_nel_store_database_name =
