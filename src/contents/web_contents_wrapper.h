@@ -22,6 +22,7 @@
 #include "platform/base/observer_list.h"
 #include "platform/base/task/sequenced_task_runner.h"
 #include "platform/blink/public/common/input/web_input_event.h"
+#include "platform/content/public/browser/eye_dropper.h"
 #include "platform/content/public/browser/web_contents_delegate.h"
 #include "platform/content/public/browser/web_contents_observer.h"
 #include "platform/gin/wrapper_info.h"
@@ -598,6 +599,8 @@ class WebContentsWrapper : public WrappedObjectBase,
                           const std::string& query) override;
   void FrontEndEmitOpenUrl(const std::string& url) override;
   void FrontEndEmitSearch(const std::string& query) override;
+  void FrontEndSetColorPicker(bool active) override;
+  void OnColorPicked(int red, int green, int blue, int alpha);
   void AddFileSystemAt(const std::string& type, const base::FilePath& path);
   FrontEndWorkspace& front_end_workspace();
 
@@ -619,6 +622,8 @@ class WebContentsWrapper : public WrappedObjectBase,
   base::WeakPtr<WebContentsWrapper> given_front_end_;
   bool made_own_front_end_ = false;
   std::unique_ptr<FrontEndWorkspace> front_end_workspace_;
+  // While the front end's colour picker is on.
+  std::unique_ptr<content::EyeDropper> eye_dropper_;
   base::WeakPtr<WindowRelay> owner_window_;
   bool background_throttling_ = true;
   bool navigation_allowed_ = true;

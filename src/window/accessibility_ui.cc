@@ -285,8 +285,7 @@ void AccessibilityPageHandler::AnswerWindowTreeRequest(
   answer.emplace_back(request->request_type);
   answer.emplace_back(accessibility_tree::AnswerWindowTreeRequest(
       request->window_id,
-      accessibility_tree::SplitFilterTexts(request->allow,
-                                           request->allow_empty,
+      accessibility_tree::SplitFilterTexts(request->allow, request->allow_empty,
                                            request->deny)));
   CallJavascriptFunction(page::kTreeAnswerFunction, answer);
 }

@@ -65,7 +65,8 @@ void PageWebUi::Reset() {
 void PageWebUi::Run(const v8::FunctionCallbackInfo<v8::Value>& info) {
   auto* self = static_cast<PageWebUi*>(OwnerOfCell(info));
   if (!self || info.Length() < 2 || !info[0]->IsString() ||
-      !info[1]->IsString() || !self->frame_->EnsureBrowserRemote(&self->host_)) {
+      !info[1]->IsString() ||
+      !self->frame_->EnsureBrowserRemote(&self->host_)) {
     return;
   }
   v8::Isolate* isolate = info.GetIsolate();

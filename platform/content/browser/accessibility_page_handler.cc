@@ -21,7 +21,8 @@ std::optional<uint64_t> PageFlag(const base::Value& value) {
     return std::nullopt;
   }
   const auto flag = static_cast<uint64_t>(value.GetInt());
-  if ((flag & (flag - 1)) != 0 || (flag & accessibility_page::kPageFlags) == 0) {
+  if ((flag & (flag - 1)) != 0 ||
+      (flag & accessibility_page::kPageFlags) == 0) {
     return std::nullopt;
   }
   return flag;

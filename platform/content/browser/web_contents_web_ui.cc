@@ -28,9 +28,9 @@ void WebContentsImpl::StartWebUILoad(NavigationRequest* request) {
       request->node_->IsMainFrame() && url == request->params().url &&
       (!initiator || (!initiator->opaque() && !page.opaque() &&
                       initiator->Serialize() == page.Serialize()));
-  std::unique_ptr<WebUIImpl> web_ui =
-      allowed && browser_context_ ? WebUIImpl::CreateForURL(this, url)
-                                  : nullptr;
+  std::unique_ptr<WebUIImpl> web_ui = allowed && browser_context_
+                                          ? WebUIImpl::CreateForURL(this, url)
+                                          : nullptr;
   if (!web_ui) {
     base::WeakPtr<WebContentsImpl> self = weak_factory_.GetWeakPtr();
     request->net_error_code_ =

@@ -49,8 +49,7 @@ class DataSourceRegistry : public base::SupportsUserData::Data {
     return registry;
   }
 
-  std::map<std::string, std::unique_ptr<WebUIDataSource>, std::less<>>
-      sources;
+  std::map<std::string, std::unique_ptr<WebUIDataSource>, std::less<>> sources;
 
  private:
   const BrowserContext* const context_;

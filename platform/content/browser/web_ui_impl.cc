@@ -270,8 +270,7 @@ CreateWebUIURLLoaderFactory(BrowserContext* browser_context,
                             const GURL& page_url) {
   mojo::PendingRemote<network::mojom::URLLoaderFactory> remote;
   new WebUIURLLoaderFactory(remote.InitWithNewPipeAndPassReceiver(),
-                            browser_context,
-                            url::Origin::Create(page_url));
+                            browser_context, url::Origin::Create(page_url));
   return remote;
 }
 

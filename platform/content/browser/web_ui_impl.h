@@ -37,9 +37,7 @@ class WebUIImpl : public WebUI, public blink::mojom::WebUiHost {
   ~WebUIImpl() override;
 
   // The frame that committed the page's document.
-  void set_frame_host(RenderFrameHost* frame_host) {
-    frame_host_ = frame_host;
-  }
+  void set_frame_host(RenderFrameHost* frame_host) { frame_host_ = frame_host; }
   void BindHost(mojo::PendingReceiver<blink::mojom::WebUiHost> receiver);
 
   // WebUI:

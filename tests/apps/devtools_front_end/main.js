@@ -233,6 +233,25 @@ async function messages(contents) {
   }
   expect('shown in folder', select && [select.folder, select.items],
     ['C:\\docs\\', ['C:\\docs\\a.txt']]);
+
+  // The colour picker: each colour the user picks reaches the front end
+  // while it is on; a second start keeps one picker.
+  const appControls = process._linkedBinding('app_testing');
+  const picked = () => inFrontEnd(contents, `DevToolsAPI.received
+      .filter((r) => r[0] === 'eyeDropperColorPicked')`);
+  await ask(contents, 'setEyeDropperActive', [true]);
+  await ask(contents, 'setEyeDropperActive', [true]);
+  expect('one picker', appControls.pickEyeDropperColor(1, 2, 3, 255), 1);
+  let colours = [];
+  for (let i = 0; i < 100 && colours.length < 1; ++i) {
+    await tick(10);
+    colours = await picked();
+  }
+  expect('picked colour', colours,
+    [['eyeDropperColorPicked', { a: 255, b: 3, g: 2, r: 1 }]]);
+  await ask(contents, 'setEyeDropperActive', [false]);
+  await ask(contents, 'setEyeDropperActive', [false]);
+  expect('picker off', appControls.pickEyeDropperColor(9, 9, 9, 9), 0);
 }
 
 async function loads(contents) {

@@ -39,9 +39,9 @@ static_assert(std::string_view(kTreeAnswerFunction).size() == 24);
 inline constexpr char kEventsAnswerFunction[] = "accessibility.onEvents";
 
 // The mode flags the page may switch for the process, and the pages'.
-inline constexpr uint64_t kPageFlags =
-    (1u << 0) | (1u << 1) | (1u << 2) | (1u << 3) | (1u << 4) | (1u << 7) |
-    (1u << 10);
+inline constexpr uint64_t kPageFlags = (1u << 0) | (1u << 1) | (1u << 2) |
+                                       (1u << 3) | (1u << 4) | (1u << 7) |
+                                       (1u << 10);
 
 }  // namespace accessibility_page
 
@@ -64,9 +64,9 @@ class AccessibilityPageMessageHandler : public WebUIMessageHandler {
   // Registers the page's messages with `web_ui()`, in the page's order.
   virtual void RegisterPageMessages();
   // Registers `message` to run `method` of this handler.
-  void RegisterPageMessage(
-      std::string_view message,
-      void (AccessibilityPageMessageHandler::*method)(const base::Value::List&));
+  void RegisterPageMessage(std::string_view message,
+                           void (AccessibilityPageMessageHandler::*method)(
+                               const base::Value::List&));
 
   void TogglePageMode(const base::Value::List& args);
   void SetProcessFlag(const base::Value::List& args);

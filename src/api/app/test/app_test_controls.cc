@@ -19,6 +19,7 @@
 #include "platform/content/public/browser/browser_accessibility_state.h"
 #include "platform/content/public/browser/browser_child_process_observer.h"
 #include "platform/content/public/browser/child_process_launcher.h"
+#include "platform/content/public/browser/eye_dropper.h"
 #include "platform/content/public/browser/gpu_data_manager.h"
 #include "platform/content/public/browser/tracing_controller.h"
 #include "platform/mojo/bindings/receiver_set.h"
@@ -107,6 +108,13 @@ std::vector<bool> GpuState() {
 // The engine's command line of this process, normalised.
 std::vector<std::string> CommandLineArgv() {
   return base::CommandLine::ForCurrentProcess()->argv();
+}
+
+// The user picks a colour: every live eye dropper reports it.
+int PickEyeDropperColor(int red, int green, int blue, int alpha) {
+  return content::EyeDropper::PickColorForTesting(
+      static_cast<uint8_t>(red), static_cast<uint8_t>(green),
+      static_cast<uint8_t>(blue), static_cast<uint8_t>(alpha));
 }
 
 void SetPlatformAccessibilityMode(uint32_t mode) {
@@ -414,6 +422,8 @@ void FillTestControls(v8::Isolate* isolate,
   SetExportMethod(isolate, exports, "readPipeHolder", &ReadPipeHolder);
   SetExportMethod(isolate, exports, "setPlatformAccessibilityMode",
                   &SetPlatformAccessibilityMode);
+  SetExportMethod(isolate, exports, "pickEyeDropperColor",
+                  &PickEyeDropperColor);
   SetExportMethod(isolate, exports, "setMaxFrameBytesForNewChildren",
                   &SetMaxFrameBytesForNewChildren);
   AddCertificateQuestionControls(isolate, exports);

@@ -78,8 +78,8 @@ TEST_F(AccessibilityUiTest, TheCreationModeNeedsTheFlagThenAndChangesAllowed) {
        false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.allowed << " " << c.at_creation << " "
-                                    << c.now);
+    SCOPED_TRACE(testing::Message()
+                 << c.allowed << " " << c.at_creation << " " << c.now);
     State()->SetModeChangesAllowedForTesting(c.allowed);
     State()->SetPlatformModeForTesting(c.now);
     base::Value::Dict data =
@@ -167,12 +167,18 @@ TEST(AccessibilityDataSourceTest, MimeTypesFollowTheEndingInAnyCase) {
     const char* path;
     const char* type;
   } const cases[] = {
-      {"a.js", "application/javascript"}, {"A.MJS", "application/javascript"},
-      {"d.Json", "application/json"},     {"s.css", "text/css"},
-      {"i.HTML", "text/html"},            {"p.svg", "image/svg+xml"},
-      {"p.png", "image/png"},             {"p.JPG", "image/jpeg"},
-      {"p.gif", "image/gif"},             {"f.woff2", "application/font-woff2"},
-      {"noending", "text/html"},          {"x.txt", "text/html"},
+      {"a.js", "application/javascript"},
+      {"A.MJS", "application/javascript"},
+      {"d.Json", "application/json"},
+      {"s.css", "text/css"},
+      {"i.HTML", "text/html"},
+      {"p.svg", "image/svg+xml"},
+      {"p.png", "image/png"},
+      {"p.JPG", "image/jpeg"},
+      {"p.gif", "image/gif"},
+      {"f.woff2", "application/font-woff2"},
+      {"noending", "text/html"},
+      {"x.txt", "text/html"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
