@@ -753,6 +753,17 @@ void DevToolsFrontEndHost::Attach() {
   }
 }
 
+void DevToolsFrontEndHost::AttachTo(
+    scoped_refptr<content::DevToolsAgentHost> agent_host) {
+  if (!agent_host || agent_host == agent_host_) {
+    return;
+  }
+  Detach();
+  if (agent_host->AttachClient(this)) {
+    agent_host_ = std::move(agent_host);
+  }
+}
+
 void DevToolsFrontEndHost::Detach() {
   if (scoped_refptr<content::DevToolsAgentHost> host = std::move(agent_host_)) {
     host->DetachClient(this);

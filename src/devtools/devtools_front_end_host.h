@@ -144,6 +144,10 @@ class DevToolsFrontEndHost : public content::DevToolsAgentHostClient,
   // Whether the front end has loaded and its view shows.
   bool IsDevToolsViewShowing() const;
   bool IsDevToolsFocused() const;
+  // The front end inspects `agent_host` from now on, leaving the one it
+  // inspected (a worker's target, say, over the page's).
+  void AttachTo(scoped_refptr<content::DevToolsAgentHost> agent_host);
+  content::DevToolsAgentHost* agent_host() const { return agent_host_.get(); }
   // The front end's own contents; null while none is open.
   content::WebContents* GetDevToolsWebContents() const { return front_end_; }
   // The view the front end shows in, docked or in its window; null while
