@@ -1811,6 +1811,7 @@ void WebContentsImpl::CommitNavigation(
   request->error_page_ = request->net_error_code_ != net::OK;
   host->set_last_committed_url(request->GetURL());
   if (!request->same_document_) {
+    host->DidCommitNewDocument();
     host->SetWebUI(request->error_page_ ? nullptr
                                         : std::move(request->web_ui_));
   }
