@@ -3,7 +3,7 @@
 // does not hold; the app then exits 1.
 const assert = require('assert');
 const http = require('http');
-const { app, WebPageWindow } = require('vireo');
+const { app, WebPageWindow, webContents } = require('vireo');
 app.on('window-all-closed', () => {});
 
 const PAGE = 'vireoui://accessibility/';
@@ -133,6 +133,12 @@ const checks = {
     assert.strictEqual(web.webContents.getURL(), `${base}/plain`);
     assert.strictEqual(await run(web,
         'typeof frames[0].accessibility'), 'undefined');
+    // A window it opens does not get there either.
+    assert.strictEqual(await run(web,
+        `window.open('${PAGE}') === null ? 'none' : 'opened'`), 'opened');
+    await sleep(300);
+    assert.strictEqual(webContents.getAllWebContents()
+        .filter((c) => c.getURL() === PAGE).length, 1);
     // Nor does a redirect the application followed end there: it fails.
     await load(web, `${base}/to-page`);
     assert.strictEqual(await run(web, 'typeof accessibility'), 'undefined');
