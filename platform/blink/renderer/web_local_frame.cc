@@ -54,6 +54,7 @@
 #include "platform/blink/renderer/page_service_workers.h"
 #include "platform/blink/renderer/page_storage.h"
 #include "platform/blink/renderer/page_subresources.h"
+#include "platform/blink/renderer/page_web_ui.h"
 #include "platform/blink/renderer/page_websocket.h"
 #include "platform/blink/renderer/page_windows.h"
 #include "platform/blink/renderer/page_xml_http_request.h"
@@ -120,6 +121,7 @@ WebLocalFrame::WebLocalFrame(v8::Isolate* isolate,
       devices_(std::make_unique<PageDevices>(this)),
       service_workers_(std::make_unique<PageServiceWorkers>(this)),
       badge_(std::make_unique<PageBadge>(this)),
+      web_ui_(std::make_unique<PageWebUi>(this)),
       dialogs_(std::make_unique<PageDialogs>(this)),
       print_request_(std::make_unique<PagePrintRequest>(this)),
       storage_(std::make_unique<PageStorage>(this)),
@@ -521,6 +523,7 @@ void WebLocalFrame::InstallWindowGlobals(v8::Local<v8::Context> context,
     service_workers_->Install(context);
     file_system_access_->Install(context);
     badge_->Install(context);
+    web_ui_->Install(context);
   }
   permissions_->Install(context);
   indexed_db_->Install(context);
@@ -840,6 +843,7 @@ void WebLocalFrame::ReleaseContexts() {
   devices_->Reset();
   service_workers_->Reset();
   badge_->Reset();
+  web_ui_->Reset();
   dialogs_->Reset();
   print_request_->Reset();
   storage_->Reset();

@@ -52,6 +52,7 @@ class PagePermissions;
 class PageServiceWorkers;
 class PageFileSystemAccess;
 class PageBadge;
+class PageWebUi;
 class PageIndexedDB;
 class PageStorage;
 class RejectedPromises;
@@ -550,6 +551,7 @@ class WebLocalFrame : public PageDocumentDelegate {
   std::unique_ptr<PageDevices> devices_;
   std::unique_ptr<PageServiceWorkers> service_workers_;
   std::unique_ptr<PageBadge> badge_;
+  std::unique_ptr<PageWebUi> web_ui_;
   // The page's simple dialogs; forgotten with the document's contexts.
   std::unique_ptr<PageDialogs> dialogs_;
   std::unique_ptr<PagePrintRequest> print_request_;

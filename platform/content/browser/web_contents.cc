@@ -56,11 +56,24 @@ gfx::Rect BoundsFromFeatures(const std::string& features) {
   return gfx::Rect(values[0], values[1], values[2], values[3]);
 }
 
+std::vector<WebContents*>& LiveContents() {
+  static base::NoDestructor<std::vector<WebContents*>> contents;
+  return *contents;
+}
+
 }  // namespace
 
-WebContents::WebContents() = default;
+WebContents::WebContents() {
+  LiveContents().push_back(this);
+}
+
+// static
+std::vector<WebContents*> WebContents::GetAllWebContents() {
+  return LiveContents();
+}
 
 WebContents::~WebContents() {
+  std::erase(LiveContents(), this);
   NotifyDestroyed();
   std::erase_if(GetFrameOwners(),
                 [this](const auto& entry) { return entry.second == this; });

@@ -40,6 +40,9 @@ class WebContents : public base::SupportsUserData {
   WebContents& operator=(const WebContents&) = delete;
   ~WebContents() override;
 
+  // Every live contents, oldest first.
+  static std::vector<WebContents*> GetAllWebContents();
+
   struct CreateParams {
     explicit CreateParams(BrowserContext* browser_context)
         : browser_context(browser_context) {}
@@ -167,6 +170,9 @@ class WebContents : public base::SupportsUserData {
   // Not owned; must outlive the contents or be reset first. May be null.
   void SetDelegate(WebContentsDelegate* delegate) { delegate_ = delegate; }
   WebContentsDelegate* GetDelegate() const { return delegate_; }
+  // The accessibility mode flags of this page alone.
+  uint64_t GetAccessibilityMode() const { return accessibility_mode_; }
+  void SetAccessibilityMode(uint64_t mode) { accessibility_mode_ = mode; }
   // The renderer of `frame` reports the page's draggable areas; they go to
   // the delegate.
   void OnDraggableRegions(RenderFrameHost* frame,
@@ -403,6 +409,7 @@ class WebContents : public base::SupportsUserData {
   base::ObserverList<WebContentsObserver> observers_;
   std::string user_agent_override_;
   WebContentsDelegate* delegate_ = nullptr;
+  uint64_t accessibility_mode_ = 0;
   std::optional<uint32_t> theme_color_;
   bool preferred_size_mode_ = false;
   // Keys sent to `keys_frame_`'s page, oldest first, each key-down waiting
