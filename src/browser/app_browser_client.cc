@@ -687,6 +687,21 @@ void AppBrowserClient::RegisterBrowserInterfaceBindersForFrame(
   }
 }
 
+void AppBrowserClient::RegisterBrowserInterfaceBindersForServiceWorker(
+    content::BrowserContext* /*browser_context*/,
+    const content::ServiceWorkerVersionInfo& /*version*/,
+    mojo::BinderMapWithContext<const content::ServiceWorkerVersionInfo&>* map) {
+  // A worker badges the application as its pages do; its scope is what
+  // the receiver is bound for.
+  map->Add<blink::mojom::BadgeService>(base::BindRepeating(
+      [](const content::ServiceWorkerVersionInfo& version,
+         mojo::PendingReceiver<blink::mojom::BadgeService> receiver) {
+        BadgeService::CreateBrowserClientHelper(
+            content::RenderProcessHost::FromID(version.process_id),
+            version.scope, std::move(receiver));
+      }));
+}
+
 void AppBrowserClient::OverrideWebkitPrefs(
     content::WebContents* web_contents,
     content::SiteInstance* /*main_frame_site*/,

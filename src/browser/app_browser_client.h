@@ -269,6 +269,11 @@ class AppBrowserClient : public content::ContentBrowserClient,
   void RegisterBrowserInterfaceBindersForFrame(
       content::RenderFrameHost* frame,
       mojo::BinderMapWithContext<content::RenderFrameHost*>* map) override;
+  void RegisterBrowserInterfaceBindersForServiceWorker(
+      content::BrowserContext* browser_context,
+      const content::ServiceWorkerVersionInfo& version,
+      mojo::BinderMapWithContext<const content::ServiceWorkerVersionInfo&>* map)
+      override;
   void OverrideWebkitPrefs(content::WebContents* web_contents,
                            content::SiteInstance* main_frame_site,
                            content::WebPreferences* prefs) override;
