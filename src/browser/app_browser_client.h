@@ -24,6 +24,7 @@ namespace vireo {
 class AppBrowserContext;
 
 class AppBrowserClientDelegate;
+class BadgeWeakHelper;
 class NotificationHub;
 class PagePreferencesHooks;
 
@@ -206,6 +207,7 @@ class AppBrowserClient : public content::ContentBrowserClient,
   content::BluetoothDelegate* GetBluetoothDelegate() override;
   content::PlatformNotificationService* GetPlatformNotificationService(
       content::BrowserContext* browser_context) override;
+  BadgeWeakHelper* GetWeakHelper();
   void RenderProcessWillLaunch(content::RenderProcessHost* host) override;
   void RenderFrameProcessWillLaunch(
       content::RenderFrameHost* frame,
@@ -433,6 +435,7 @@ class AppBrowserClient : public content::ContentBrowserClient,
   BluetoothDelegateFactory bluetooth_delegate_factory_ = nullptr;
   std::unique_ptr<content::BluetoothDelegate> bluetooth_delegate_;
   std::unique_ptr<content::PlatformNotificationService> notification_service_;
+  std::unique_ptr<BadgeWeakHelper> weak_helper_;
   ExternalUrlOpener external_url_opener_;
   FrameIpcBinder frame_ipc_binder_;
   WorkerIpcBinder worker_ipc_binder_;

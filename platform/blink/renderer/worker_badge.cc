@@ -28,8 +28,9 @@ void WorkerBadge::Install(v8::Local<v8::Context> context) {
   v8::Local<v8::String> name =
       v8::String::NewFromUtf8Literal(isolate_, "navigator");
   if (!global->Has(context, name).FromMaybe(true) &&
-      global->DefineOwnProperty(context, name, v8::Object::New(isolate_),
-                                v8::DontEnum)
+      global
+          ->DefineOwnProperty(context, name, v8::Object::New(isolate_),
+                              v8::DontEnum)
           .IsNothing()) {
     return;
   }
