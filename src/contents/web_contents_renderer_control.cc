@@ -237,4 +237,8 @@ bool WebContentsWrapper::IsAudioMuted() {
   return web_contents_ && web_contents_->IsAudioMuted();
 }
 
+bool WebContentsWrapper::IsCurrentlyAudible() {
+  return web_contents_ && web_contents_->IsCurrentlyAudible();
+}
+
 }  // namespace vireo

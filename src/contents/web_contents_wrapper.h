@@ -522,6 +522,7 @@ class WebContentsWrapper : public WrappedObjectBase,
   void SetWebRtcUdpPortRange(v8::Isolate* isolate, v8::Local<v8::Value> range);
   void SetAudioMuted(bool muted);
   bool IsAudioMuted();
+  bool IsCurrentlyAudible();
   void SetIgnoreMenuShortcuts(bool ignore);
   // Makes the window behind the first argument (null or undefined: none)
   // the page's owner window.

@@ -1,5 +1,6 @@
 // What a page's widget reports, played for script-level tests on a frame
-// found by its ids: the cursor it asks for, and how its view was shown.
+// found by its ids: the cursor it asks for, how its view was shown, and
+// whether it plays sound.
 // Test builds only.
 
 #if defined(VIREO_TESTING)
@@ -63,11 +64,23 @@ std::vector<bool> ViewVisibility(int32_t process_id, int32_t routing_id) {
   return view ? view->visibility_changes() : std::vector<bool>();
 }
 
+// setAudible(processId, routingId, audible): the frame's contents plays
+// sound or stops. False when no such frame lives.
+bool SetAudible(int32_t process_id, int32_t routing_id, bool audible) {
+  content::WebContents* contents = ContentsOf(process_id, routing_id);
+  if (!contents) {
+    return false;
+  }
+  contents->SetCurrentlyAudibleForTesting(audible);
+  return true;
+}
+
 void FillContentsTestingExports(v8::Isolate* isolate,
                                 v8::Local<v8::Context> /*context*/,
                                 v8::Local<v8::Object> exports) {
   SetExportMethod(isolate, exports, "changeCursor", &ChangeCursor);
   SetExportMethod(isolate, exports, "viewVisibility", &ViewVisibility);
+  SetExportMethod(isolate, exports, "setAudible", &SetAudible);
 }
 
 node::node_module g_contents_testing_module = VIREO_MODULE_BINDING_RECORD(

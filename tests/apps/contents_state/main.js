@@ -269,6 +269,13 @@ app.whenReady().then(async () => {
   const window = new WebPageWindow({ show: false });
   await load(window.webContents);
   await cursors(window.webContents);
+  const { processId, routingId } = window.webContents.mainFrame;
+  const audible = [window.webContents.isCurrentlyAudible()];
+  for (const on of [true, false]) {
+    controls.setAudible(processId, routingId, on);
+    audible.push(window.webContents.isCurrentlyAudible());
+  }
+  expect('audible as the page plays', audible, [false, true, false]);
   window.destroy();
   await hover();
   await preferredSize();

@@ -113,6 +113,10 @@ class WebContents : public base::SupportsUserData {
   // Whether the contents' sound is muted (false until set).
   bool IsAudioMuted() const { return audio_muted_; }
   void SetAudioMuted(bool muted) { audio_muted_ = muted; }
+  // Whether the page plays sound now. Nothing here plays audio: the state
+  // is what the test controls set.
+  bool IsCurrentlyAudible() const { return audible_; }
+  void SetCurrentlyAudibleForTesting(bool audible) { audible_ = audible; }
   // The exit code of the page's last renderer that ended unexpectedly.
   virtual int GetCrashedErrorCode() const { return 0; }
   // Whether the main frame's renderer ended unexpectedly and none has
@@ -416,6 +420,7 @@ class WebContents : public base::SupportsUserData {
   gfx::Size viewport_size_{800, 600};
   std::optional<gfx::Size> emulated_view_size_;
   bool audio_muted_ = false;
+  bool audible_ = false;
   bool page_focused_ = false;
   bool window_active_ = false;
   gfx::Rect controls_overlay_;
