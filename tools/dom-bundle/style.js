@@ -1305,12 +1305,15 @@ export function installWindowStyle(Window) {
 
 // The window's viewport and colour scheme changed: media queries are
 // evaluated again, and each query list whose answer changed hears of it.
-export function setViewport(window, width, height, colorScheme, ratio) {
+export function setViewport(window, width, height, colorScheme, ratio,
+                            mobile) {
   const env = envOf(window);
   const before = [env.width, env.height];
   env.width = Math.max(0, Number(width) || 0);
   env.height = Math.max(0, Number(height) || 0);
   if (Number(ratio) > 0) env.resolution = Number(ratio);
+  // A phone's screen: a coarse pointer that cannot hover.
+  env.mobile = mobile === true;
   // A window whose size changed hears `resize` (not its first size).
   const resized = env.sized && (before[0] !== env.width ||
     before[1] !== env.height);

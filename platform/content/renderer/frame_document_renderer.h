@@ -72,7 +72,8 @@ class FrameDocumentRenderer : public mojom::FrameDocumentCommitter {
                        uint32_t width,
                        uint32_t height,
                        uint32_t flags,
-                       double zoom_level) override;
+                       double zoom_level,
+                       double device_scale_factor) override;
   void UpdatePageState(int32_t routing_id,
                        uint32_t flags,
                        const std::string& user_agent,

@@ -377,6 +377,14 @@ class WebContents : public base::SupportsUserData {
   gfx::Size GetPageMediaSize() const {
     return emulated_view_size_.value_or(viewport_size_);
   }
+  // While emulating, the device pixels per CSS pixel the page is told of
+  // (0 keeps the real ratio) and whether its screen is a phone's, whose
+  // pointer is coarse and cannot hover.
+  void SetEmulatedScreen(float device_scale_factor, bool mobile);
+  float emulated_device_scale_factor() const {
+    return emulated_device_scale_factor_;
+  }
+  bool emulates_mobile_screen() const { return emulates_mobile_screen_; }
   // Where the window's caption controls cover the page; empty for none.
   void UpdateWindowControlsOverlay(const gfx::Rect& rect) {
     controls_overlay_ = rect;
@@ -419,6 +427,8 @@ class WebContents : public base::SupportsUserData {
   bool visible_ = true;
   gfx::Size viewport_size_{800, 600};
   std::optional<gfx::Size> emulated_view_size_;
+  float emulated_device_scale_factor_ = 0;
+  bool emulates_mobile_screen_ = false;
   bool audio_muted_ = false;
   bool audible_ = false;
   bool page_focused_ = false;
