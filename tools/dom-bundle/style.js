@@ -15,6 +15,7 @@ import { parse as parseSelector } from 'css-what';
 import colorNames from 'color-name';
 import { prepareMatch } from './node_modules/linkedom/esm/shared/matches.js';
 import { hooks } from './hooks.js';
+import { noteStyleChange } from './changes.js';
 import { evaluateMedia, serializeMedia } from './media.js';
 
 const { Event, EventTarget, Document } = dom;
@@ -33,6 +34,7 @@ let quiet = false;
 const bumpCssom = () => {
   cssomGeneration++;
   if (!quiet) generation++;
+  noteStyleChange();
 };
 hooks.changed = (element, name) => {
   bump();

@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/functional/bind.h"
+#include "platform/base/location.h"
+#include "platform/base/memory/weak_ptr.h"
+#include "platform/base/task/sequenced_task_runner.h"
 #include "platform/blink/renderer/document_realm.h"
 #include "platform/blink/renderer/page_document.h"
 #include "platform/blink/renderer/page_subresources.h"
@@ -18,6 +22,16 @@
 #include "platform/skia/sk_bitmap.h"
 
 namespace content {
+namespace {
+
+// The renderer whose frames' documents tell of their changes; the frame's
+// routing id travels in each sink's data.
+base::WeakPtr<FrameDocumentRenderer>& SizeWatchingRenderer() {
+  static base::WeakPtr<FrameDocumentRenderer> renderer;
+  return renderer;
+}
+
+}  // namespace
 
 void FrameDocumentRenderer::DispatchPageInput(
     int32_t routing_id,
@@ -42,6 +56,7 @@ void FrameDocumentRenderer::DispatchPageInput(
   if (fields[0] == "preferredsize") {
     // Reported from now on, starting with the size it has.
     preferred_sizes_.try_emplace(routing_id);
+    WatchDocumentChanges(routing_id, document);
     ReportPreferredSize(routing_id);
     return;
   }
@@ -114,6 +129,50 @@ void FrameDocumentRenderer::DispatchPageInput(
            has_text,
            has_text ? gin::V8ToString(isolate_, answer) : std::string());
   }
+}
+
+void FrameDocumentRenderer::WatchDocumentChanges(
+    int32_t routing_id,
+    blink::PageDocument* document) {
+  SizeWatchingRenderer() = weak_factory_.GetWeakPtr();
+  v8::HandleScope handle_scope(isolate_);
+  v8::Local<v8::Context> context = document->context();
+  v8::Context::Scope context_scope(context);
+  v8::TryCatch try_catch(isolate_);
+  v8::Local<v8::Value> id = v8::Integer::New(isolate_, routing_id);
+  v8::Local<v8::Function> sink;
+  if (!v8::Function::New(context, &FrameDocumentRenderer::OnDocumentChanged, id)
+           .ToLocal(&sink)) {
+    return;
+  }
+  v8::Local<v8::Value> argv[] = {id, sink};
+  document->realm()->Call("watchChanges", 2, argv).IsEmpty();
+}
+
+// static
+void FrameDocumentRenderer::OnDocumentChanged(
+    const v8::FunctionCallbackInfo<v8::Value>& info) {
+  FrameDocumentRenderer* self = SizeWatchingRenderer().get();
+  if (!self || !info.Data()->IsInt32()) {
+    return;
+  }
+  const int32_t routing_id = info.Data().As<v8::Int32>()->Value();
+  // Measured once the page's scripts are done; a frame that left the
+  // mode, or went, is not.
+  if (!self->preferred_sizes_.count(routing_id) ||
+      !self->size_checks_posted_.insert(routing_id).second) {
+    return;
+  }
+  base::SequencedTaskRunner::GetCurrentDefault()->PostTask(
+      FROM_HERE,
+      base::BindOnce(
+          [](base::WeakPtr<FrameDocumentRenderer> renderer, int32_t id) {
+            if (renderer) {
+              renderer->size_checks_posted_.erase(id);
+              renderer->ReportPreferredSize(id);
+            }
+          },
+          self->weak_factory_.GetWeakPtr(), routing_id));
 }
 
 void FrameDocumentRenderer::ReportPreferredSize(int32_t routing_id) {

@@ -144,6 +144,23 @@ async function preferredSize() {
   }
   for (let i = 0; i < 100 && on.sizes.length < 2; i++) await tick(10);
   expect('grown by the page', on.sizes.map((s) => s.height), [700, 900]);
+  // A timer's style change, then a script's new element: each is heard
+  // once the page's script is done.
+  const grow = `setTimeout(() => {
+      document.getElementById('box').style.height = '1100px';
+    }, 20); 0`;
+  const add = `const more = document.createElement('div');
+    more.style.height = '50px';
+    document.body.appendChild(more); 0`;
+  for (const [script, count] of [[grow, 3], [add, 4]]) {
+    for (const { window } of [on, off]) {
+      await window.webContents.mainFrame.runScriptInWindow(script);
+    }
+    for (let i = 0; i < 100 && on.sizes.length < count; i++) await tick(10);
+  }
+  await tick(50);
+  expect('grown by timers and scripts', on.sizes.map((s) => s.height),
+    [700, 900, 1100, 1150]);
   expect('not in the mode: nothing', off.sizes, []);
   on.window.destroy();
   off.window.destroy();
