@@ -10,6 +10,7 @@
 #include "platform/base/functional/bind.h"
 #include "platform/base/location.h"
 #include "platform/base/memory/weak_ptr.h"
+#include "platform/base/strings/string_number_conversions.h"
 #include "platform/base/task/sequenced_task_runner.h"
 #include "platform/blink/renderer/document_realm.h"
 #include "platform/blink/renderer/page_document.h"
@@ -238,6 +239,7 @@ void FrameDocumentRenderer::ReportCursor(int32_t routing_id,
   }
   std::vector<int32_t> numbers;
   std::string url;
+  double scale = 1;
   v8::Local<v8::Array> cursor = answer.As<v8::Array>();
   for (uint32_t i = 0; i < cursor->Length(); ++i) {
     v8::Local<v8::Value> item;
@@ -246,6 +248,8 @@ void FrameDocumentRenderer::ReportCursor(int32_t routing_id,
     }
     if (i == 1) {
       url = gin::V8ToString(isolate_, item);
+    } else if (i == 5) {
+      scale = item->NumberValue(context).FromMaybe(1);
     } else {
       numbers.push_back(item->Int32Value(context).FromMaybe(0));
     }
@@ -254,8 +258,8 @@ void FrameDocumentRenderer::ReportCursor(int32_t routing_id,
     return;
   }
   constexpr int32_t kCustom = 45;
-  // A custom cursor: [45, url, x, y, fallback]; its image is the one the
-  // page loaded for the URL, else the fallback shows.
+  // A custom cursor: [45, url, x, y, fallback, scale]; its image is the
+  // one the page loaded for the URL, else the fallback shows.
   if (numbers[0] == kCustom && numbers.size() == 4) {
     blink::PageSubresources* loads = web_frame->subresources();
     const SkBitmap* image = loads ? loads->ImageFor(url) : nullptr;
@@ -274,7 +278,8 @@ void FrameDocumentRenderer::ReportCursor(int32_t routing_id,
     Report(routing_id, 0, mojom::FrameDocumentEvent::kCursor, kCustom, true,
            pixels,
            {std::to_string(image->width()), std::to_string(image->height()),
-            std::to_string(numbers[1]), std::to_string(numbers[2])});
+            std::to_string(numbers[1]), std::to_string(numbers[2]),
+            base::NumberToString(scale)});
     return;
   }
   Report(routing_id, 0, mojom::FrameDocumentEvent::kCursor,

@@ -92,7 +92,14 @@ async function hover() {
     ['move']);
   await move(160);
   expect('no style: the default', seen[3], ['default']);
-  expect('one event per change', seen.length, 4);
+  // Of the set, the view's ratio 1 takes the 2x image (the least at or
+  // above it), its hotspot
+  // in image pixels.
+  await move(210);
+  const [, , setScale, setSize, setHotspot] = seen[4] || [];
+  expect('image-set cursor', [seen[4] && seen[4][0], setScale, setSize,
+    setHotspot], ['custom', 2, { width: 8, height: 8 }, { x: 2, y: 4 }]);
+  expect('one event per change', seen.length, 5);
 
   // Each input that goes on to the page is heard once, in order; a wheel
   // turn once, not its end.
