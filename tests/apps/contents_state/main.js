@@ -203,6 +203,25 @@ async function tabFocus() {
   await run('document.addEventListener("keydown", (e) => e.preventDefault()); 0');
   tab([]);
   expect('a page that keeps Tab keeps the focus', await focused(), 'b');
+
+  // A shadow tree's elements follow their host, by their own tabindex.
+  await new Promise((resolve) => {
+    contents.once('did-stop-loading', resolve);
+    contents.loadPage(
+      'file://' + path.join(__dirname, 'pages', 'focus_shadow.html'), {});
+  });
+  await run('document.getElementById("c").focus(); 0');
+  seen.length = 0;
+  for (const modifiers of [[], [], [], [], ['shift']]) {
+    tab(modifiers);
+    let now = await focused();
+    for (let i = 0; i < 100 && !now; i++) {
+      await tick(10);
+      now = await focused();
+    }
+    seen.push(now);
+  }
+  expect('Tab order through a shadow tree', seen, ['a', 's1', 's3', 'c', 's3']);
   window.destroy();
 }
 
