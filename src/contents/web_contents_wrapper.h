@@ -21,6 +21,7 @@
 #include "platform/base/memory/weak_ptr.h"
 #include "platform/base/observer_list.h"
 #include "platform/base/task/sequenced_task_runner.h"
+#include "platform/base/values.h"
 #include "platform/blink/public/common/input/web_input_event.h"
 #include "platform/content/public/browser/web_contents_delegate.h"
 #include "platform/content/public/browser/web_contents_observer.h"
@@ -102,6 +103,22 @@ class WebContentsWrapper : public WrappedObjectBase,
 
   // The wrapper attached to `web_contents`, or null (also for null).
   static WebContentsWrapper* FindFor(content::WebContents* web_contents);
+
+  // The host's further requests of the contents' script object, each
+  // through the wrapper of `contents`; nothing happens without one.
+  // A prompt of `kind` for `frame`, answered once with the value the
+  // script gives.
+  static void RequestHostPrompt(content::WebContents* contents,
+                                content::RenderFrameHost* frame,
+                                int kind,
+                                const std::string& default_text,
+                                const std::vector<std::string>& choices,
+                                base::OnceCallback<void(base::Value)> answer);
+  // Whether a listener prevented the request (the text is empty).
+  static void AskBeforeHostRequest(
+      content::WebContents* contents,
+      base::OnceCallback<void(bool prevented, const std::string& text)> done);
+  static void NotifyProgress(content::WebContents* contents, double percentage);
   // Reuses the attached wrapper or makes one; both members null when no
   // script object could be made.
   static Created GetOrCreateFor(v8::Isolate* isolate,

@@ -60,6 +60,43 @@ async function cursors(contents) {
     controls.changeCursor(processId, 999999, 2, 0, 0, 1, 0, 0), false);
 }
 
+// The host's further requests: a prompt answered once with the value the
+// listener gives, its details first; a question answered by preventing; a
+// progress notice.
+function hostRequests(contents) {
+  const { processId, routingId } = contents.mainFrame;
+  const prompts = [];
+  contents.on('host-prompt', (event, details, answer) => {
+    prompts.push([details.frame === contents.mainFrame, details.promptKind,
+      details.defaultText, details.defaultChoiceList]);
+    answer({ picked: details.promptKind });
+    answer('again');
+  });
+  for (const kind of [1, 2, 7]) {
+    controls.hostPrompt(processId, routingId, kind, 'text', ['x', 'y']);
+  }
+  expect('prompts', prompts, [[true, 'confirm', 'text', ['x', 'y']],
+    [true, 'choose', 'text', ['x', 'y']], [true, 'input', 'text', ['x', 'y']]]);
+  expect('each answered once', controls.takePromptAnswers(),
+    ['{"picked":"confirm"}', '{"picked":"choose"}', '{"picked":"input"}']);
+  expect('no frame, no prompt',
+    controls.hostPrompt(processId, 999999, 1, '', []), false);
+
+  const asked = [];
+  asked.push(controls.beforeHostRequest(processId, routingId));
+  const prevent = (event) => event.preventDefault();
+  contents.on('before-host-request', prevent);
+  asked.push(controls.beforeHostRequest(processId, routingId));
+  contents.off('before-host-request', prevent);
+  expect('a question answered by preventing', asked,
+    [['allowed', ''], ['prevented', '']]);
+
+  const notices = [];
+  contents.on('progress-notice', (event, details) => notices.push(details));
+  controls.progressNotice(processId, routingId, 40);
+  expect('progress notice', notices, [{ percentage: 40 }]);
+}
+
 // The page's own cursor styles, as the pointer moves over its boxes.
 async function hover() {
   const window = new WebPageWindow({ show: false, width: 400, height: 300,
@@ -312,6 +349,7 @@ app.whenReady().then(async () => {
   const window = new WebPageWindow({ show: false });
   await load(window.webContents);
   await cursors(window.webContents);
+  hostRequests(window.webContents);
   const { processId, routingId } = window.webContents.mainFrame;
   const audible = [window.webContents.isCurrentlyAudible()];
   for (const on of [true, false]) {
