@@ -12,6 +12,9 @@ foreach(prefix IN LISTS _node_candidates)
       set(NODE_INCLUDE_DIR "${prefix}/include/node")
       # V8's inspector header ships apart from Node's own headers.
       set(NODE_V8_INSPECTOR_INCLUDE_DIR "${prefix}/include/nodejs/deps/v8/include")
+      # Node's own headers, for the few process-wide pieces an embedder that
+      # owns the platform must set up itself.
+      set(NODE_INTERNAL_INCLUDE_DIR "${prefix}/include/nodejs/src")
       set(NODE_LIBRARY "${prefix}/lib/x86_64-linux-gnu/libnode.so.108")
       break()
     endif()

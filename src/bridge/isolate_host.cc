@@ -18,6 +18,7 @@
 #include "platform/gin/v8_initializer.h"
 #include "src/bridge/microtask_checkpoint_observer.h"
 #include "src/bridge/node_helpers_names.h"
+#include "src/bridge/node_tracing_agent.h"
 
 #if __has_include("src/bridge/exit_cleanup_registrant.h")
 #include "src/bridge/exit_cleanup_registrant.h"
@@ -69,10 +70,9 @@ std::string BuildV8Flags() {
 v8::Isolate* IsolateHost::SpawnIsolate(uv_loop_t* loop) {
   ProcessWideState& state = ProcessWide();
   if (!state.platform) {
-    // Node's tracing agent is internal to Node; the platform then makes a
-    // tracing controller of its own.
+    // Trace events recorded through the platform reach Node's agent.
     state.platform = node::MultiIsolatePlatform::Create(
-        PlatformThreadCount(), /*tracing_controller=*/nullptr,
+        PlatformThreadCount(), EnsureNodeTracingAgent(),
         /*page_allocator=*/nullptr);
     state.allocator = node::ArrayBufferAllocator::Create();
   }

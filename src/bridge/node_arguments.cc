@@ -234,6 +234,16 @@ node::EnvironmentFlags::Flags EnvironmentFlagsFor(
   uint64_t value = inspector == InspectorArguments::kAllowed
                        ? flags::kDefaultFlags
                        : flags::kOwnsProcessState;
+  if (kind == NodeRuntimeKind::kWorker) {
+    // A worker shares its process with the page's environment, which owns
+    // the process state; as in Node's own worker threads, process-wide
+    // changes and tracing are the page's.
+    if (value & flags::kDefaultFlags) {
+      value = (value & ~static_cast<uint64_t>(flags::kDefaultFlags)) |
+              flags::kOwnsInspector;
+    }
+    value &= ~static_cast<uint64_t>(flags::kOwnsProcessState);
+  }
   value |= flags::kHideConsoleWindows | flags::kNoGlobalSearchPaths;
   if (kind == NodeRuntimeKind::kRenderer || kind == NodeRuntimeKind::kWorker) {
     // The page's engine brings its own module loader, globals and inspector.

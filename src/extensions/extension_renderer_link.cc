@@ -173,6 +173,22 @@ void ExtensionRendererUpdater::OnProcessReady(
   SendTo(host);
 }
 
+mojom::ExtensionRendererIpc* ExtensionRendererUpdater::RendererFor(
+    content::RenderProcessHost* host) {
+  if (!host || !contexts_.contains(host->GetBrowserContext())) {
+    return nullptr;
+  }
+  auto found = remotes_.find(host->GetID());
+  if (found == remotes_.end()) {
+    processes_.insert(host->GetID());
+    SendTo(host);
+    found = remotes_.find(host->GetID());
+  }
+  return found == remotes_.end() || !found->second.is_connected()
+             ? nullptr
+             : found->second.get();
+}
+
 void ExtensionRendererUpdater::OnExtensionLoaded(
     content::BrowserContext* context,
     const extensions::Extension* /*extension*/) {

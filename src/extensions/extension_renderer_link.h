@@ -64,6 +64,11 @@ class ExtensionRendererUpdater : public extensions::ExtensionRegistryObserver {
   // A renderer process became ready.
   void OnProcessReady(content::RenderProcessHost* host);
 
+  // The extensions interface of `host`'s renderer, which has heard of its
+  // context's extensions before anything sent through it; null when the
+  // context is not followed or the process has no channel.
+  mojom::ExtensionRendererIpc* RendererFor(content::RenderProcessHost* host);
+
   // extensions::ExtensionRegistryObserver:
   void OnExtensionLoaded(content::BrowserContext* context,
                          const extensions::Extension* extension) override;

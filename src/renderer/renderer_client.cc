@@ -16,6 +16,7 @@
 #include "src/bridge/isolate_host.h"
 #include "src/bridge/node_helpers.h"
 #include "src/bridge/node_helpers_names.h"
+#include "src/bridge/node_tracing_agent.h"
 #include "src/browser/process_bindings.h"
 #include "src/common/url_constants.h"
 #include "src/extensions/app_extensions_renderer_client.h"
@@ -203,6 +204,7 @@ void RendererClient::DidCreateScriptContext(
       engine_console.Clear();
     }
   }
+  EnsureNodeTracingAgent();
   CHECK(node::InitializeContext(context).FromMaybe(false))
       << "Node.js could not prepare a page context";
 

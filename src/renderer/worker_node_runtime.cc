@@ -15,6 +15,7 @@
 #include "platform/gin/isolate_holder.h"
 #include "src/bridge/invoke_js_method.h"
 #include "src/bridge/node_helpers.h"
+#include "src/bridge/node_tracing_agent.h"
 #include "src/browser/process_bindings.h"
 #include "src/common/renderer_switches.h"
 #include "src/renderer/renderer_names.h"
@@ -141,6 +142,7 @@ void WorkerNodeRuntime::ContextCreated(v8::Local<v8::Context> context) {
       engine_console.Clear();
     }
   }
+  EnsureNodeTracingAgent();
   CHECK(node::InitializeContext(context).FromMaybe(false))
       << "Node.js could not prepare a worker context";
   SharedNodeEnvironment environment = node_host_->SetUpEnvironmentFromArgv(

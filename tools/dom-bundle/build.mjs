@@ -154,6 +154,14 @@ const rewrites = [
     ],
     prelude: '',
   },
+  {
+    // The parser's tokenizer runs natively where the host gives it (see
+    // native-tokenizer.js): a fresh context then compiles no tokenizer.
+    file: /htmlparser2[\\/]dist[\\/]esm[\\/]Parser\.js$/,
+    from: 'this.tokenizer = new ((_d = options.Tokenizer) !== null && _d !== void 0 ? _d : Tokenizer)(this.options, this);',
+    to: 'this.tokenizer = vireoMakeTokenizer(options.Tokenizer, Tokenizer, this.options, this);',
+    prelude: `import { makeTokenizer as vireoMakeTokenizer } from ${JSON.stringify(join(here, 'native-tokenizer.js'))};\n`,
+  },
 ];
 
 // The library brings three versions of the HTML entity tables (through its

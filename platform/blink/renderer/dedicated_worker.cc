@@ -7,6 +7,8 @@
 #include <v8-primitive.h>
 #include <v8-script.h>
 
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "platform/base/check.h"
@@ -14,6 +16,7 @@
 #include "platform/base/location.h"
 #include "platform/base/task/single_thread_task_runner.h"
 #include "platform/blink/public/common/loader/url_loader_factory_bundle.h"
+#include "platform/blink/renderer/page_data.h"
 #include "platform/blink/renderer/structured_clone.h"
 #include "platform/blink/renderer/web_local_frame.h"
 #include "platform/network/public/cpp/simple_url_loader.h"
@@ -104,6 +107,18 @@ class DedicatedWorkerRegistry::Worker : public WorkerThreadDelegate {
   // Starts the script's load; the thread starts once it arrived.
   void Load() {
     const GURL& url = params_.script_url;
+    if (url.SchemeIs("blob")) {
+      // Object URLs live in this renderer: a blob this origin made is the
+      // script, anything else fails as a missing script does.
+      std::optional<std::string> text = PageData::ReadObjectUrl(frame_, url);
+      object_url_loaded_ = text.has_value();
+      base::SingleThreadTaskRunner::GetCurrentDefault()->PostTask(
+          FROM_HERE,
+          base::BindOnce(&Worker::OnLoaded, weak_factory_.GetWeakPtr(),
+                         text ? std::make_unique<std::string>(std::move(*text))
+                              : nullptr));
+      return;
+    }
     URLLoaderFactoryBundle* factories = frame_->subresource_loader_factories();
     network::mojom::URLLoaderFactory* factory = factories;
     if (!factory) {
@@ -197,8 +212,9 @@ class DedicatedWorkerRegistry::Worker : public WorkerThreadDelegate {
     const network::mojom::URLResponseHead* head =
         load_ ? load_->ResponseInfo() : nullptr;
     const int code = head && head->headers ? head->headers->response_code() : 0;
-    const bool loaded = body && load_ && load_->NetError() == 0 &&
-                        (code <= 0 || (code >= 200 && code <= 299));
+    const bool loaded = body && (object_url_loaded_ ||
+                                 (load_ && load_->NetError() == 0 &&
+                                  (code <= 0 || (code >= 200 && code <= 299))));
     load_.reset();
     if (!loaded) {
       const std::string message =
@@ -239,6 +255,8 @@ class DedicatedWorkerRegistry::Worker : public WorkerThreadDelegate {
   v8::Global<v8::Context> context_;
   v8::Global<v8::Function> dispatcher_;
   bool terminated_ = false;
+  // The script came from one of this renderer's object URLs.
+  bool object_url_loaded_ = false;
   WorkerThread::Params params_;
   std::unique_ptr<network::SimpleURLLoader> load_;
   std::vector<std::pair<std::vector<uint8_t>, std::vector<MessagePortChannel>>>

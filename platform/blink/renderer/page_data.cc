@@ -396,19 +396,22 @@ void RegisterBlob(const v8::FunctionCallbackInfo<v8::Value>& info) {
   info.GetReturnValue().Set(gin::StringToV8(isolate, url));
 }
 
-ObjectUrl* FindObjectUrl(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  auto found =
-      ObjectUrls().find(WithoutFragment(Utf8Of(info.GetIsolate(), info[0])));
+ObjectUrl* FindObjectUrlFor(const WebLocalFrame* frame,
+                            const std::string& url) {
+  auto found = ObjectUrls().find(WithoutFragment(url));
   if (found == ObjectUrls().end()) {
     return nullptr;
   }
-  const WebLocalFrame* frame = FrameOf(info);
   const std::string origin = SerializedOriginOf(frame->GetDocumentUrl());
   if (found->second.origin != origin ||
       (origin == "null" && found->second.maker != frame)) {
     return nullptr;
   }
   return &found->second;
+}
+
+ObjectUrl* FindObjectUrl(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  return FindObjectUrlFor(FrameOf(info), Utf8Of(info.GetIsolate(), info[0]));
 }
 
 // revokeBlob(url): forgets an object URL of this origin.
@@ -499,6 +502,15 @@ void PageData::ReleaseObjectUrls(const WebLocalFrame* frame) {
   std::erase_if(ObjectUrls(), [frame](const auto& entry) {
     return entry.second.maker == frame;
   });
+}
+
+// static
+std::optional<std::string> PageData::ReadObjectUrl(const WebLocalFrame* frame,
+                                                   const GURL& url) {
+  if (const ObjectUrl* entry = FindObjectUrlFor(frame, url.spec())) {
+    return entry->bytes;
+  }
+  return std::nullopt;
 }
 
 // static

@@ -6,6 +6,11 @@
 #include <v8-local-handle.h>
 #include <v8-object.h>
 
+#include <optional>
+#include <string>
+
+#include "platform/network/url/gurl.h"
+
 namespace blink {
 
 class WebLocalFrame;
@@ -28,6 +33,11 @@ class PageData {
   // Forgets the object URLs `frame`'s document made: they live as long as
   // the document that made them.
   static void ReleaseObjectUrls(const WebLocalFrame* frame);
+
+  // The bytes behind `url` when it is an object URL `frame`'s origin made
+  // (for an opaque origin, `frame` itself), else nothing.
+  static std::optional<std::string> ReadObjectUrl(const WebLocalFrame* frame,
+                                                  const GURL& url);
 
   // The world's own helpers, for other globals carrying request bodies:
   // an object with `extractBody(value)` (a promise of `{bytes, type}`: the

@@ -9,12 +9,14 @@
 #include <v8-template.h>
 #include <v8-typed-array.h>
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "platform/base/time/time.h"
+#include "platform/blink/renderer/html_tokenizer_natives.h"
 
 // The bundle's bytes, placed by the assembler from the build's output file.
 extern "C" const char vireo_page_document_bundle_start[];
@@ -125,6 +127,18 @@ void Base64ToUint16(const v8::FunctionCallbackInfo<v8::Value>& info) {
   info.GetReturnValue().Set(v8::Uint16Array::New(buffer, 0, count));
 }
 
+#if defined(VIREO_TESTING)
+std::atomic<bool> g_native_tokenizer_off{false};
+#endif
+
+bool NativeTokenizerOn() {
+#if defined(VIREO_TESTING)
+  return !g_native_tokenizer_off.load();
+#else
+  return true;
+#endif
+}
+
 // The monotonic clock in milliseconds, for the documents' `performance`.
 void MonotonicNow(const v8::FunctionCallbackInfo<v8::Value>& info) {
   info.GetReturnValue().Set(
@@ -148,6 +162,10 @@ v8::Local<v8::Context> PageDocumentBundle::NewContext(v8::Isolate* isolate) {
                v8::FunctionTemplate::New(isolate, Base64ToUint16));
   natives->Set(isolate, "monotonicNow",
                v8::FunctionTemplate::New(isolate, MonotonicNow));
+  if (NativeTokenizerOn()) {
+    natives->Set(isolate, "tokenizeHtml",
+                 v8::FunctionTemplate::New(isolate, TokenizeHtmlForDocument));
+  }
   v8::Local<v8::ObjectTemplate> global = v8::ObjectTemplate::New(isolate);
   global->Set(isolate, "atob", v8::FunctionTemplate::New(isolate, Atob));
   global->Set(isolate, "vireoPageDocumentNatives", natives);
@@ -225,6 +243,11 @@ void PageDocumentBundle::SetCodeCacheForTesting(
   std::lock_guard<std::mutex> hold(lock_);
   test_cache_set_ = true;
   test_cache_ = cache;
+}
+
+// static
+void PageDocumentBundle::SetNativeTokenizerForTesting(bool on) {
+  g_native_tokenizer_off.store(!on);
 }
 
 void PageDocumentBundle::ResetCodeCacheForTesting() {

@@ -49,6 +49,9 @@ class PageDocumentBundle {
   // in place of the embedded one; `Reset...` restores the embedded one.
   void SetCodeCacheForTesting(const gin::EmbeddedCodeCache* cache);
   void ResetCodeCacheForTesting();
+  // Leaves the native tokenizer out of the contexts made from now on, so
+  // that the library tokenizes with its own script (`on`: puts it back).
+  static void SetNativeTokenizerForTesting(bool on);
 #endif
 
  private:

@@ -11,6 +11,7 @@
 #include "platform/base/location.h"
 #include "platform/base/memory/weak_ptr.h"
 #include "platform/base/strings/string_number_conversions.h"
+#include "platform/base/strings/utf_string_conversions.h"
 #include "platform/base/task/sequenced_task_runner.h"
 #include "platform/blink/renderer/document_realm.h"
 #include "platform/blink/renderer/page_document.h"
@@ -89,11 +90,21 @@ void FrameDocumentRenderer::DispatchPageInput(
       gin::StringToV8(isolate_, fields[4]),
       gin::StringToV8(isolate_, fields[5]),
   };
+  // A replacement of the marked word at the caret takes that word;
+  // without one it takes the selection.
+  if (fields[0] == "edit" && fields[2] == "replaceMisspelling" &&
+      ReplaceFocusedMisspelling(frame, base::UTF8ToUTF16(fields[4]))) {
+    ReportPreferredSize(routing_id);
+    return;
+  }
   v8::Local<v8::Value> answer;
   const bool answered =
       document->realm()->Call("dispatchInput", 9, argv).ToLocal(&answer);
   if (fields[0] == "mousemove") {
     ReportCursor(routing_id, x, y);
+  }
+  if (fields[0] == "mousedown" && fields[1] == "right") {
+    OpenContextMenu(routing_id, x, y);
   }
   if (fields[0] == "keydown") {
     const bool prevented = answered && answer->IsFalse();

@@ -1,6 +1,7 @@
 #include "src/extensions/api/app_extension_functions.h"
 
 #include "platform/extensions/browser/extension_function_registry.h"
+#include "src/extensions/api/injection_functions.h"
 #include "src/extensions/api/resources_private_api.h"
 #include "src/extensions/api/stubbed_functions.h"
 #include "src/extensions/api/tabs_api.h"
@@ -10,6 +11,7 @@ namespace vireo {
 void RegisterAppExtensionFunctions() {
   RegisterStubbedFunctions();
   RegisterTabsFunctions();
+  RegisterInjectionFunctions();
   extensions::ExtensionFunctionRegistry::GetInstance()
       .RegisterFunction<ResourcesGetStringsHandler>(
           "resourcesPrivate.getStrings");

@@ -170,8 +170,8 @@ TEST(NodeArgumentsTest, EnvironmentFlagsPerKindAndInspectorFlag) {
        kCommon | flags::kOwnsProcessState},
       {NodeRuntimeKind::kRenderer, kPage | flags::kDefaultFlags,
        kPage | flags::kOwnsProcessState},
-      {NodeRuntimeKind::kWorker, kPage | flags::kDefaultFlags,
-       kPage | flags::kOwnsProcessState},
+      // A worker never owns the process state its page's environment owns.
+      {NodeRuntimeKind::kWorker, kPage | flags::kOwnsInspector, kPage},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.kind));

@@ -1,0 +1,49 @@
+// A small function run in a loopback page by an extension's background
+// page through scripting.executeScript, against the main script running it
+// with mainFrame.runScriptInWindow, both in one run of one application on
+// a fresh user-data directory. Prints each mean round trip and the ratio
+// to the baseline (the aim is within 2).
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "bench/ratio_reporter.h"
+
+int main(int /*argc*/, char** argv) {
+  std::string self = argv[0];
+  const std::string vireo = self.substr(0, self.rfind('/')) + "/../vireo";
+  std::string pattern =
+      (std::filesystem::temp_directory_path() / "vireo-inject-bench-XXXXXX")
+          .string();
+  const char* folder = mkdtemp(pattern.data());
+  if (!folder) {
+    printf("no user-data directory\n");
+    return 1;
+  }
+  const std::string command = vireo + " --user-data-dir=" + folder +
+                              " " VIREO_BENCH_SOURCE_DIR
+                              "/bench/apps/script_injection";
+  std::map<std::string, double> times = vireo::bench::ReadNamedTimes(command);
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+  auto time = times.find("scripting-execute-round-trip");
+  auto base = times.find("run-script-in-window-round-trip");
+  if (time == times.end() || base == times.end() || time->second <= 0 ||
+      base->second <= 0) {
+    printf("the injection application did not run or answered wrongly\n");
+    return 1;
+  }
+  for (const auto& [name, ms] : times) {
+    printf("%-32s %10.3f ms\n", name.c_str(), ms);
+  }
+  printf(
+      "ratio scripting-execute-round-trip / "
+      "run-script-in-window-round-trip: %.2f\n",
+      time->second / base->second);
+  return 0;
+}

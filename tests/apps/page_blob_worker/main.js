@@ -1,0 +1,15 @@
+// Dedicated workers start from the page's own object URLs; revoked ones and
+// URLs of another origin fail to load.
+const path = require('path');
+const { app, WebPageWindow } = require('vireo');
+
+app.whenReady().then(async () => {
+  const window = new WebPageWindow({ show: false });
+  await new Promise((resolve) => {
+    window.webContents.once('did-finish-load', resolve);
+    window.webContents.loadPage(
+      'file://' + path.join(__dirname, 'pages', 'index.html'), {});
+  });
+  console.log(await window.webContents.mainFrame.runScriptInWindow('run()'));
+  app.quit();
+});
