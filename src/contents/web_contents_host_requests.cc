@@ -65,22 +65,21 @@ void WebContentsWrapper::RequestHostPrompt(
   auto pending = std::make_shared<base::OnceCallback<void(base::Value)>>(
       std::move(answer));
   v8::Local<v8::Function> respond = CreateFunctionFromNativeCallback(
-      isolate, base::BindRepeating(
-                   [](std::shared_ptr<base::OnceCallback<void(base::Value)>>
-                          pending,
-                      gin::Arguments* args) {
-                     if (!*pending) {
-                       return;
-                     }
-                     base::Value value;
-                     v8::Local<v8::Value> given;
-                     if (args->GetNext(&given)) {
-                       ConvertV8ToBaseValueInto(args->isolate(), given,
-                                                &value);
-                     }
-                     std::move(*pending).Run(std::move(value));
-                   },
-                   pending));
+      isolate,
+      base::BindRepeating(
+          [](std::shared_ptr<base::OnceCallback<void(base::Value)>> pending,
+             gin::Arguments* args) {
+            if (!*pending) {
+              return;
+            }
+            base::Value value;
+            v8::Local<v8::Value> given;
+            if (args->GetNext(&given)) {
+              ConvertV8ToBaseValueInto(args->isolate(), given, &value);
+            }
+            std::move(*pending).Run(std::move(value));
+          },
+          pending));
   const v8::Local<v8::Value> values[] = {details.GetHandle(), respond};
   wrapper->EmitWithArgs(requests::kHostPromptEvent, values);
 }
