@@ -137,6 +137,23 @@ inline constexpr char kCssOrFiles[] =
     "Exactly one of 'css' and 'files' must be specified.";
 static_assert(Length(kCssOrFiles) == 51);
 
+// Content scripts registered at run time; '*' stands for the script's id.
+inline constexpr char kRegisterContentScripts[] =
+    "scripting.registerContentScripts";
+inline constexpr char kGetRegisteredContentScripts[] =
+    "scripting.getRegisteredContentScripts";
+inline constexpr char kUpdateContentScripts[] =
+    "scripting.updateContentScripts";
+inline constexpr char kUnregisterContentScripts[] =
+    "scripting.unregisterContentScripts";
+inline constexpr char kDuplicateScriptIdPattern[] = "Script id '*' is taken.";
+static_assert(Length(kDuplicateScriptIdPattern) == 23);
+inline constexpr char kEmptyMatchesPattern[] =
+    "Script '*' has no 'matches': give it at least one pattern.";
+inline constexpr char kUnknownScriptIdPattern[] =
+    "No script with id '*' is registered: there is none to update";
+static_assert(Length(kUnknownScriptIdPattern) == 60);
+
 }  // namespace vireo::extension_api_names
 
 #endif  // SRC_EXTENSIONS_EXTENSION_API_NAMES_H_
