@@ -195,6 +195,8 @@ void WebContentsWrapper::FillPrototypeTemplate(
                 method(&W::SetIgnoreMenuShortcuts))
       .SetValue(control::kSetAudioMutedMethod, method(&W::SetAudioMuted))
       .SetValue(control::kIsAudioMutedMethod, method(&W::IsAudioMuted))
+      .SetValue(control::kIsCurrentlyAudibleMethod,
+                method(&W::IsCurrentlyAudible))
       .SetValue(surface::kOpenDevToolsMethod, method(&W::OpenDevTools))
       .SetValue(surface::kCloseDevToolsMethod, method(&W::CloseDevTools))
       .SetValue(surface::kIsDevToolsOpenedMethod, method(&W::IsDevToolsOpened))

@@ -21,6 +21,7 @@
 #include "platform/base/memory/weak_ptr.h"
 #include "platform/base/observer_list.h"
 #include "platform/base/task/sequenced_task_runner.h"
+#include "platform/base/values.h"
 #include "platform/blink/public/common/input/web_input_event.h"
 #include "platform/content/public/browser/eye_dropper.h"
 #include "platform/content/public/browser/web_contents_delegate.h"
@@ -103,6 +104,22 @@ class WebContentsWrapper : public WrappedObjectBase,
 
   // The wrapper attached to `web_contents`, or null (also for null).
   static WebContentsWrapper* FindFor(content::WebContents* web_contents);
+
+  // The host's further requests of the contents' script object, each
+  // through the wrapper of `contents`; nothing happens without one.
+  // A prompt of `kind` for `frame`, answered once with the value the
+  // script gives.
+  static void RequestHostPrompt(content::WebContents* contents,
+                                content::RenderFrameHost* frame,
+                                int kind,
+                                const std::string& default_text,
+                                const std::vector<std::string>& choices,
+                                base::OnceCallback<void(base::Value)> answer);
+  // Whether a listener prevented the request (the text is empty).
+  static void AskBeforeHostRequest(
+      content::WebContents* contents,
+      base::OnceCallback<void(bool prevented, const std::string& text)> done);
+  static void NotifyProgress(content::WebContents* contents, double percentage);
   // Reuses the attached wrapper or makes one; both members null when no
   // script object could be made.
   static Created GetOrCreateFor(v8::Isolate* isolate,
@@ -523,6 +540,7 @@ class WebContentsWrapper : public WrappedObjectBase,
   void SetWebRtcUdpPortRange(v8::Isolate* isolate, v8::Local<v8::Value> range);
   void SetAudioMuted(bool muted);
   bool IsAudioMuted();
+  bool IsCurrentlyAudible();
   void SetIgnoreMenuShortcuts(bool ignore);
   // Makes the window behind the first argument (null or undefined: none)
   // the page's owner window.

@@ -304,11 +304,18 @@ void WebLocalFrame::StartLoadedDocument() {
 void WebLocalFrame::SetPageMedia(int width,
                                  int height,
                                  bool dark,
-                                 double zoom_level) {
+                                 double zoom_level,
+                                 bool mobile,
+                                 double device_scale_factor) {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
   media_width_ = width;
   media_height_ = height;
   media_dark_ = dark;
+  media_mobile_ = mobile;
+  media_device_scale_factor_ =
+      std::isfinite(device_scale_factor) && device_scale_factor > 0
+          ? device_scale_factor
+          : 0;
   set_zoom_level(zoom_level);
   ApplyPageMedia();
 }
@@ -331,15 +338,21 @@ void WebLocalFrame::ApplyPageMedia() {
   v8::Local<v8::Context> context = document_->context();
   v8::Context::Scope context_scope(context);
   v8::TryCatch try_catch(isolate_);
-  // One CSS pixel covers the zoom factor's view pixels, as the window's
-  // device pixel ratio tells the page.
+  // One CSS pixel covers the zoom factor's view pixels, each an emulated
+  // screen's device pixels, as the window's device pixel ratio tells the
+  // page.
+  const double device_pixels =
+      media_device_scale_factor_ > 0 ? media_device_scale_factor_ : 1;
   v8::Local<v8::Value> argv[] = {
-      document_->window(), v8::Integer::New(isolate_, media_width()),
+      document_->window(),
+      v8::Integer::New(isolate_, media_width()),
       v8::Integer::New(isolate_, media_height()),
       V8Text(isolate_, media_dark_ ? "dark" : "light"),
-      v8::Number::New(isolate_, ZoomLevelToZoomFactor(zoom_level()))};
+      v8::Number::New(isolate_,
+                      ZoomLevelToZoomFactor(zoom_level()) * device_pixels),
+      v8::Boolean::New(isolate_, media_mobile_)};
   // A change listener that throws is reported by its world.
-  document_->realm()->Call("setViewport", 5, argv).IsEmpty();
+  document_->realm()->Call("setViewport", 6, argv).IsEmpty();
 }
 
 WebLocalFrame::World::World() = default;

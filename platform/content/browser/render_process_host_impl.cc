@@ -271,12 +271,16 @@ void RenderProcessHostImpl::CreateFrame(
 void RenderProcessHostImpl::UpdatePageMedia(int routing_id,
                                             const gfx::Size& size,
                                             bool dark,
-                                            double zoom_level) {
+                                            double zoom_level,
+                                            bool mobile,
+                                            double device_scale_factor) {
   if (committer_) {
     committer_->UpdatePageMedia(
         routing_id, static_cast<uint32_t>(std::max(size.width(), 0)),
         static_cast<uint32_t>(std::max(size.height(), 0)),
-        dark ? mojom::kPageMediaDark : 0, zoom_level);
+        (dark ? mojom::kPageMediaDark : 0) |
+            (mobile ? mojom::kPageMediaMobile : 0),
+        zoom_level, device_scale_factor);
   }
 }
 

@@ -72,11 +72,14 @@ class RenderProcessHostImpl : public RenderProcessHost,
                    int parent_routing_id,
                    uint32_t index_in_parent,
                    const std::vector<std::string>& enabled_fields);
-  // Tells the child what the frame's media queries see.
+  // Tells the child what the frame's media queries see; a device scale
+  // factor of 0 keeps the real one.
   void UpdatePageMedia(int routing_id,
                        const gfx::Size& size,
                        bool dark,
-                       double zoom_level);
+                       double zoom_level,
+                       bool mobile = false,
+                       double device_scale_factor = 0);
   // Tells the child the frame is gone.
   void DeleteFrame(int routing_id);
   // Tells the frame's document of its place in the history (see

@@ -518,6 +518,16 @@ void WebContents::SetEmulatedViewSize(std::optional<gfx::Size> size) {
   OnPageMediaChanged();
 }
 
+void WebContents::SetEmulatedScreen(float device_scale_factor, bool mobile) {
+  if (device_scale_factor == emulated_device_scale_factor_ &&
+      mobile == emulates_mobile_screen_) {
+    return;
+  }
+  emulated_device_scale_factor_ = device_scale_factor;
+  emulates_mobile_screen_ = mobile;
+  OnPageMediaChanged();
+}
+
 void WebContents::SetViewportSize(const gfx::Size& size) {
   if (size == viewport_size_) {
     return;

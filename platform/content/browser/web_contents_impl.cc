@@ -1980,7 +1980,8 @@ void WebContentsImpl::SendPageMedia(RenderFrameHostImpl* host,
   host->process()->UpdatePageMedia(
       host->GetRoutingID(), GetPageMediaSize(),
       ui::NativeTheme::GetInstanceForWeb()->ShouldUseDarkColors(),
-      sent_zoom_level_);
+      sent_zoom_level_, emulates_mobile_screen(),
+      emulated_device_scale_factor());
 }
 
 void WebContentsImpl::OnZoomLevelChanged(

@@ -66,9 +66,9 @@ constexpr StructDefinition kHistory{40, kHistoryFields, 6};
 constexpr FieldDefinition kPageMediaFields[] = {
     {8, FieldKind::kUint32},  {12, FieldKind::kUint32},
     {16, FieldKind::kUint32}, {20, FieldKind::kUint32},
-    {24, FieldKind::kDouble},
+    {24, FieldKind::kDouble}, {32, FieldKind::kDouble},
 };
-constexpr StructDefinition kPageMedia{32, kPageMediaFields, 5};
+constexpr StructDefinition kPageMedia{40, kPageMediaFields, 6};
 constexpr FieldDefinition kPageStateFields[] = {
     {8, FieldKind::kUint32},  {12, FieldKind::kUint32},
     {16, FieldKind::kString}, {24, FieldKind::kStringArray},
@@ -439,19 +439,22 @@ void FrameDocumentCommitter::Proxy_::UpdateDocumentHistory(
   client_->Send(std::move(message));
 }
 
-void FrameDocumentCommitter::Proxy_::UpdatePageMedia(int32_t routing_id,
-                                                     uint32_t width,
-                                                     uint32_t height,
-                                                     uint32_t flags,
-                                                     double zoom_level) {
+void FrameDocumentCommitter::Proxy_::UpdatePageMedia(
+    int32_t routing_id,
+    uint32_t width,
+    uint32_t height,
+    uint32_t flags,
+    double zoom_level,
+    double device_scale_factor) {
   mojo::Message message = client_->MakeRequest(kUpdatePageMediaId, 0);
   mojo::PayloadBuilder builder(&message.payload());
-  size_t params = builder.AllocateStruct(32);
+  size_t params = builder.AllocateStruct(40);
   builder.Write<uint32_t>(params + 8, static_cast<uint32_t>(routing_id));
   builder.Write<uint32_t>(params + 12, width);
   builder.Write<uint32_t>(params + 16, height);
   builder.Write<uint32_t>(params + 20, flags);
   builder.Write<double>(params + 24, zoom_level);
+  builder.Write<double>(params + 32, device_scale_factor);
   client_->Send(std::move(message));
 }
 
@@ -623,9 +626,10 @@ bool FrameDocumentCommitter::Stub_::Accept(
       return true;
     }
     case kUpdatePageMediaId:
-      impl_->UpdatePageMedia(
-          routing_id, reader.Read<uint32_t>(12), reader.Read<uint32_t>(16),
-          reader.Read<uint32_t>(20), reader.Read<double>(24));
+      impl_->UpdatePageMedia(routing_id, reader.Read<uint32_t>(12),
+                             reader.Read<uint32_t>(16),
+                             reader.Read<uint32_t>(20), reader.Read<double>(24),
+                             reader.Read<double>(32));
       return true;
     case kUpdatePageStateId: {
       std::string user_agent;

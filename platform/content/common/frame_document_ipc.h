@@ -50,7 +50,8 @@ inline constexpr uint32_t kWindowNoticeCount = 4;
 //   5 DeliverWindowNotice(int32 routing_id, WindowNotice notice,
 //                         int32 window, string origin, string data)
 //   6 UpdatePageMedia(int32 routing_id, uint32 width, uint32 height,
-//                     uint32 flags, double zoom_level)
+//                     uint32 flags, double zoom_level,
+//                     double device_scale_factor)
 //   7 UpdateDocumentHistory(int32 routing_id, DocumentHistoryStep step,
 //                           int32 index, int32 length, string url,
 //                           string state)
@@ -148,7 +149,8 @@ class FrameDocumentCommitter {
                                uint32_t /*width*/,
                                uint32_t /*height*/,
                                uint32_t /*flags*/,
-                               double /*zoom_level*/) {}
+                               double /*zoom_level*/,
+                               double /*device_scale_factor*/) {}
   // The frame's place in the session history moved (see
   // `DocumentHistoryStep`); `index` and `length` are the history's.
   // Ignored by default.
@@ -228,6 +230,8 @@ enum class DocumentHistoryStep : uint32_t {
 inline constexpr uint32_t kDocumentHistoryStepCount = 4;
 
 inline constexpr uint32_t kPageMediaDark = 1;
+// The screen emulated is a phone's.
+inline constexpr uint32_t kPageMediaMobile = 2;
 
 inline constexpr uint32_t kPageStateHidden = 1;
 inline constexpr uint32_t kPageStateOffline = 2;
@@ -272,7 +276,8 @@ class FrameDocumentCommitter::Proxy_ : public FrameDocumentCommitter {
                        uint32_t width,
                        uint32_t height,
                        uint32_t flags,
-                       double zoom_level) override;
+                       double zoom_level,
+                       double device_scale_factor) override;
   void UpdatePageState(int32_t routing_id,
                        uint32_t flags,
                        const std::string& user_agent,

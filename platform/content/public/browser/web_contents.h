@@ -116,6 +116,10 @@ class WebContents : public base::SupportsUserData {
   // Whether the contents' sound is muted (false until set).
   bool IsAudioMuted() const { return audio_muted_; }
   void SetAudioMuted(bool muted) { audio_muted_ = muted; }
+  // Whether the page plays sound now. Nothing here plays audio: the state
+  // is what the test controls set.
+  bool IsCurrentlyAudible() const { return audible_; }
+  void SetCurrentlyAudibleForTesting(bool audible) { audible_ = audible; }
   // The exit code of the page's last renderer that ended unexpectedly.
   virtual int GetCrashedErrorCode() const { return 0; }
   // Whether the main frame's renderer ended unexpectedly and none has
@@ -382,6 +386,14 @@ class WebContents : public base::SupportsUserData {
   gfx::Size GetPageMediaSize() const {
     return emulated_view_size_.value_or(viewport_size_);
   }
+  // While emulating, the device pixels per CSS pixel the page is told of
+  // (0 keeps the real ratio) and whether its screen is a phone's, whose
+  // pointer is coarse and cannot hover.
+  void SetEmulatedScreen(float device_scale_factor, bool mobile);
+  float emulated_device_scale_factor() const {
+    return emulated_device_scale_factor_;
+  }
+  bool emulates_mobile_screen() const { return emulates_mobile_screen_; }
   // Where the window's caption controls cover the page; empty for none.
   void UpdateWindowControlsOverlay(const gfx::Rect& rect) {
     controls_overlay_ = rect;
@@ -425,7 +437,10 @@ class WebContents : public base::SupportsUserData {
   bool visible_ = true;
   gfx::Size viewport_size_{800, 600};
   std::optional<gfx::Size> emulated_view_size_;
+  float emulated_device_scale_factor_ = 0;
+  bool emulates_mobile_screen_ = false;
   bool audio_muted_ = false;
+  bool audible_ = false;
   bool page_focused_ = false;
   std::optional<std::pair<int, int>> focused_frame_id_;
   bool window_active_ = false;
