@@ -284,6 +284,69 @@ async function main() {
   expect('swapped for a link', failed(await unasked('handles.a.getFile()')),
     'NotAllowedError');
 
+  // Moves and removals write: the entry, and the folder it goes to.
+  expect('moved', await unasked(`(async () => {
+    const made = await handles.tree.getFileHandle('new.txt');
+    const deep = await handles.tree.getDirectoryHandle('deep');
+    window.handles.made = made;
+    window.handles.deep = deep;
+    await made.move('renamed.txt');
+    const renamed = made.name;
+    await made.move(deep);
+    await made.move(handles.tree, 'back.txt');
+    return [renamed, made.name, await (await made.getFile()).text(),
+      await listOf(handles.tree)];
+  })()`), { ok: ['renamed.txt', 'back.txt', 'made',
+    ['back.txt:file', 'deep:directory']] });
+  expect('moved on disk', [read('tree/back.txt'),
+    fs.existsSync(path.join(folder, 'tree', 'new.txt'))], ['made', false]);
+  // The save picker's file is renamed in its folder, keeping its grant,
+  // but replaces nothing there: the folder itself was never given.
+  expect('renamed keeps grant', await unasked(`handles.saved.move('kept.txt')
+    .then(() => Promise.all([handles.saved.name,
+      handles.saved.queryPermission({ mode: 'readwrite' }),
+      handles.saved.getFile().then((f) => f.text())]))`),
+  { ok: ['kept.txt', 'granted', 'Jello world! more'] });
+  const moveRefusals = [
+    ["handles.saved.move('other.txt')", 'InvalidModificationError'],
+    ["handles.saved.move('..')", 'TypeError'],
+    ["handles.saved.move('a/b')", 'TypeError'],
+    ["handles.saved.move('')", 'TypeError'],
+    ['handles.saved.move()', 'TypeError'],
+    ["handles.notes.move('moved.txt')", 'NotAllowedError'],
+    ['handles.notes.move(handles.tree)', 'NotAllowedError'],
+    ["handles.made.move(handles.tree, 'deep')", 'InvalidModificationError'],
+    ['handles.tree.move(handles.deep)', 'InvalidModificationError'],
+    ["handles.a.move('taken.txt')", 'NotAllowedError'],
+    ['handles.a.remove()', 'NotAllowedError'],
+    ['handles.notes.remove()', 'NotAllowedError'],
+  ];
+  for (const [call, name] of moveRefusals) {
+    expect(call, failed(await unasked(call)), name);
+  }
+  expect('refused moves kept', [read('other.txt'), read('notes.txt'),
+    fs.readFileSync(outside, 'utf8'), read('kept.txt')],
+  ['second', 'first text', 'outside', 'Jello world! more']);
+  expect('busy while written', await unasked(`(async () => {
+    const stream = await handles.made.createWritable();
+    const errors = [];
+    for (const call of [() => handles.made.move('busy.txt'),
+      () => handles.made.remove(), () => handles.tree.remove({ recursive: true })]) {
+      await call().catch((error) => errors.push(error.name));
+    }
+    await stream.abort();
+    return errors;
+  })()`), { ok: ['NoModificationAllowedError', 'NoModificationAllowedError',
+    'NoModificationAllowedError'] });
+  write('tree/deep/inner/c.txt', 'c text');
+  expect('removals', await unasked(`(async () => {
+    await handles.made.remove();
+    const errors = [await handles.made.getFile().catch((e) => e.name),
+      await handles.deep.remove().catch((e) => e.name)];
+    await handles.deep.remove({ recursive: true });
+    return [errors, await listOf(handles.tree)];
+  })()`), { ok: [['NotFoundError', 'InvalidModificationError'], []] });
+
   // A pick in a sensitive place asks the application.
   const blocked = '/etc/hostname';
   const viaLink = path.join(folder, 'etc-link');
