@@ -209,6 +209,9 @@ bool RenderProcessHostImpl::Init(RenderFrameHost* frame) {
       },
       base::Unretained(this)));
   channel_->GetInterface(committer_.BindNewPipeAndPassReceiver());
+  if (client) {
+    client->RenderProcessConnected(this);
+  }
   base::SequencedTaskRunner::GetCurrentDefault()->PostTask(
       FROM_HERE, base::BindOnce(&RenderProcessHostImpl::NotifyReady,
                                 weak_factory_.GetWeakPtr()));
