@@ -534,10 +534,10 @@ void WebLocalFrame::InstallWindowGlobals(v8::Local<v8::Context> context,
     notifications_->InstallNotificationClass(context);
     devices_->Install(context);
     service_workers_->Install(context);
-    file_system_access_->Install(context);
     badge_->Install(context);
     web_ui_->Install(context);
   }
+  file_system_access_->Install(context, world_id);
   permissions_->Install(context);
   indexed_db_->Install(context);
   xml_http_request_->Install(context);
