@@ -36,8 +36,8 @@ TEST(DroppedEntriesTest, TokenIsRedeemedOnlyWhereTheDropLanded) {
   const Case refused[] = {
       {"another frame", {7, 2}, origin, token},
       {"another process", {8, 1}, origin, token},
-      {"another origin", frame,
-       url::Origin::Create(GURL("https://b.test/")), token},
+      {"another origin", frame, url::Origin::Create(GURL("https://b.test/")),
+       token},
       {"an opaque origin", frame, url::Origin(), token},
       {"an unknown token", frame, origin, std::string(token.size(), '0')},
       {"no token", frame, origin, ""},
