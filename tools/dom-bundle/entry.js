@@ -13,6 +13,7 @@ import { titleOf, watchTitle } from './title.js';
 import { setVisibility } from './visibility.js';
 import { setCookieHost } from './cookie.js';
 import { namedProperty } from './named-access.js';
+import { frameElements, watchFrames } from './frames.js';
 import {
   askBeforeUnload, historyUpdated, navigateDocument, sameDocumentCommitted,
   setNavigationHost, unloadDocument,
@@ -94,7 +95,9 @@ function watchHints(document, sink) {
 const sinkOf = (element) =>
   element.isConnected ? hintSinks.get(element.ownerDocument) : undefined;
 
+const connectedBefore = hooks.connected;
 hooks.connected = (element) => {
+  if (connectedBefore) connectedBefore(element);
   const report = sinkOf(element);
   if (!report) return;
   const links = [...element.querySelectorAll('link[rel][href]')];
@@ -230,6 +233,8 @@ globalThis.vireoPageDocument = Object.freeze({
   describe,
   watchHints,
   watchTitle,
+  watchFrames,
+  frameElements,
   titleOf,
   linkOf,
   dispatch,

@@ -264,7 +264,7 @@ bool PageDocument::Parse(std::string_view html, std::string* error) {
     *error = "the page document's facts do not read";
     return false;
   }
-  if (!WatchHints(context) || !WatchTitle(context)) {
+  if (!WatchHints(context) || !WatchTitle(context) || !WatchFrames(context)) {
     *error = ExceptionText(isolate_, try_catch);
     return false;
   }

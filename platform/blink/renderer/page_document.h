@@ -237,6 +237,10 @@ class PageDocument {
   void DelayLoadEvent();
   void ResumeLoadEvent();
 
+  // The document's iframe elements in its child frames' order (an array
+  // of the realm); needs the realm's context entered.
+  v8::MaybeLocal<v8::Value> FrameElements() const;
+
   // Posts `task` to the delegate's thread; it runs only while this
   // document lives. For the test controls that act as the page.
   void PostToDelegate(base::OnceCallback<void(PageDocumentDelegate*)> task);
@@ -250,6 +254,9 @@ class PageDocument {
   // Has the library report the links that join the document from now on.
   bool WatchHints(v8::Local<v8::Context> context);
   static void OnLinksConnected(const v8::FunctionCallbackInfo<v8::Value>& info);
+  // Has the library report the iframes that join the document from now on.
+  bool WatchFrames(v8::Local<v8::Context> context);
+  static void OnFrameConnected(const v8::FunctionCallbackInfo<v8::Value>& info);
   // Has the library say when a change may have touched the title; the
   // title is read again in a task of its own, and the delegate told when
   // it changed once the document events are posted.

@@ -355,17 +355,8 @@ v8::Local<v8::Value> WebLocalFrame::FrameElementInParent() {
   {
     v8::Context::Scope realm_scope(realm);
     v8::TryCatch try_catch(isolate_);
-    v8::Local<v8::Value> frames;
-    v8::Local<v8::Value> argv[] = {V8Text(isolate_, "iframe")};
     v8::Local<v8::Value> list;
-    if (!parent_document->document()
-             ->Get(realm, V8Text(isolate_, "querySelectorAll"))
-             .ToLocal(&frames) ||
-        !frames->IsFunction() ||
-        !frames.As<v8::Function>()
-             ->Call(realm, parent_document->document(), 1, argv)
-             .ToLocal(&list) ||
-        !list->IsObject() ||
+    if (!parent_document->FrameElements().ToLocal(&list) || !list->IsObject() ||
         !list.As<v8::Object>()
              ->Get(realm, static_cast<uint32_t>(index_in_parent_))
              .ToLocal(&element) ||
