@@ -64,7 +64,7 @@ void PageDocument::OnFrameConnected(
   auto field = [&](const char* key) {
     auto it = described.find(key);
     return it != described.end() && it->is_string() ? it->get<std::string>()
-                                                     : std::string();
+                                                    : std::string();
   };
   ChildFrame frame;
   frame.name = field("name");

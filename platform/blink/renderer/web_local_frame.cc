@@ -25,6 +25,7 @@
 #include "platform/base/time/time.h"
 #include "platform/blink/public/common/loader/url_loader_factory_bundle.h"
 #include "platform/blink/public/common/page/page_zoom.h"
+#include "platform/blink/renderer/abort_signal_statics.h"
 #include "platform/blink/renderer/animation_frames.h"
 #include "platform/blink/renderer/dedicated_worker.h"
 #include "platform/blink/renderer/devtools_agent.h"
@@ -33,6 +34,7 @@
 #include "platform/blink/renderer/dom_world.h"
 #include "platform/blink/renderer/execution_context.h"
 #include "platform/blink/renderer/file_system_access.h"
+#include "platform/blink/renderer/layout_observers.h"
 #include "platform/blink/renderer/message_port.h"
 #include "platform/blink/renderer/page_badge.h"
 #include "platform/blink/renderer/page_console.h"
@@ -517,6 +519,8 @@ void WebLocalFrame::InstallWindowGlobals(v8::Local<v8::Context> context,
   indexed_db_->Install(context);
   xml_http_request_->Install(context);
   websockets_->Install(context);
+  InstallLayoutObservers(context);
+  InstallAbortSignalStatics(context);
 }
 
 void WebLocalFrame::InstallOriginGlobals(v8::Local<v8::Context> context) {

@@ -9,9 +9,12 @@ app.on('window-all-closed', () => {});
 
 const failures = [];
 // Objects compare by their sorted keys.
-const sorted = (value) => (value && typeof value === 'object' && !Array.isArray(value)
-  ? Object.fromEntries(Object.keys(value).sort().map((k) => [k, sorted(value[k])]))
-  : value);
+const sorted = (value) => {
+  if (Array.isArray(value)) return value.map(sorted);
+  if (!value || typeof value !== 'object') return value;
+  return Object.fromEntries(Object.keys(value).sort()
+    .map((key) => [key, sorted(value[key])]));
+};
 const expect = (name, actual, expected) => {
   const a = JSON.stringify(sorted(actual));
   const e = JSON.stringify(sorted(expected));
@@ -59,8 +62,42 @@ async function frameChecks() {
   });
 }
 
+async function observerChecks() {
+  const results = await runPage('observers.html', { show: true });
+  expect('observers', results, {
+    order: ['frame', 'resize'],
+    // In view, half in the 600-pixel view, below it.
+    intersections: { box: [true, 1, true], half: [true, 0.5, true],
+      below: [false, 0, true] },
+    reached: [true],
+    settings: ['0px 0px 0px 0px', [0, 0.5, 1], '0px 0px 2000px 0px', null],
+    takeRecords: 0,
+    // The content box inside the padding; the border box with both.
+    resize: [
+      { content: [10, 10, 100, 50], contentBox: [100, 50],
+        borderBox: [130, 80], self: true },
+      { content: [10, 10, 200, 50], contentBox: [200, 50],
+        borderBox: [230, 80], self: true },
+    ],
+    errors: { noCallback: 'TypeError', badThreshold: 'RangeError',
+      badMargin: 'SyntaxError', notElement: 'TypeError', badBox: 'TypeError',
+      entry: 'TypeError' },
+  });
+}
+
+async function signalChecks() {
+  const results = await runPage('signals.html');
+  expect('signals', results, {
+    timedAtFirst: false, timeout: [true, 'TimeoutError', 23],
+    any: [true, 'second', 1], already: [true, 'done'], empty: false,
+    fetch: 'TimeoutError', errors: ['TypeError', 'TypeError', 'TypeError'],
+  });
+}
+
 app.whenReady().then(async () => {
   await frameChecks();
+  await observerChecks();
+  await signalChecks();
   for (const failure of failures) console.log('FAILED ' + failure);
   if (failures.length === 0) console.log('all checks passed');
   app.exit(failures.length === 0 ? 0 : 1);
