@@ -68,6 +68,10 @@ class Main : public vireo::mojom::RendererToMainIpc,
                      CheckSpellingCallback callback) override {
     std::move(callback).Run(true, {});
   }
+  void CheckWords(const std::vector<std::string>& words,
+                  CheckWordsCallback callback) override {
+    std::move(callback).Run(words);
+  }
   void PresentSuggestions(const vireo::mojom::SuggestionBounds&,
                           const std::vector<std::string>&,
                           const std::vector<std::string>&) override {}

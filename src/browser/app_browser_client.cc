@@ -440,10 +440,14 @@ void AppBrowserClient::SetRendererReadyHook(RendererReadyHook hook) {
   g_renderer_ready_hook = hook;
 }
 
-void AppBrowserClient::RenderProcessReady(content::RenderProcessHost* host) {
+void AppBrowserClient::RenderProcessConnected(
+    content::RenderProcessHost* host) {
   if (g_renderer_ready_hook) {
     g_renderer_ready_hook(host);
   }
+}
+
+void AppBrowserClient::RenderProcessReady(content::RenderProcessHost* host) {
   if (delegate_) {
     delegate_->TrackRendererProcess(host);
   }
@@ -557,6 +561,7 @@ void AppBrowserClient::AppendRendererSwitches(base::CommandLine* command_line,
 namespace {
 AppBrowserClient::WebContentsHelperBinder g_helper_binder = nullptr;
 AppBrowserClient::WebContentsHelperBinder g_extension_frame_binder = nullptr;
+AppBrowserClient::WebContentsHelperBinder g_plugin_info_binder = nullptr;
 AppBrowserClient::WebContentsHelperBinder g_suggestion_binder = nullptr;
 
 // Finds the frame again by its ids: the binder may run after it went.
@@ -585,6 +590,11 @@ void AppBrowserClient::SetExtensionFrameHostBinder(
 }
 
 // static
+void AppBrowserClient::SetPluginInfoHostBinder(WebContentsHelperBinder binder) {
+  g_plugin_info_binder = binder;
+}
+
+// static
 void AppBrowserClient::SetSuggestionDriverBinder(
     WebContentsHelperBinder binder) {
   g_suggestion_binder = binder;
@@ -608,6 +618,10 @@ void AppBrowserClient::RegisterAssociatedInterfaceBindersForRenderFrameHost(
     // Any frame may call; the browser decides who the caller is.
     AddFrameBinder(frame, registry, mojom::kExtensionFrameHostIpcName,
                    g_extension_frame_binder);
+  }
+  if (g_plugin_info_binder) {
+    AddFrameBinder(frame, registry, mojom::kRendererSyncRequestIpcName,
+                   g_plugin_info_binder);
   }
   if (g_suggestion_binder) {
     AddFrameBinder(frame, registry, mojom::kSuggestionDriverIpcName,

@@ -104,7 +104,10 @@ class AppBrowserClient : public content::ContentBrowserClient,
   static void SetWebContentsHelperBinder(WebContentsHelperBinder binder);
   // Every frame's extension function calls (same form as the helper's).
   static void SetExtensionFrameHostBinder(WebContentsHelperBinder binder);
-  // Runs for each renderer process that becomes ready.
+  // Every frame's plugin lookups (same form as the helper's).
+  static void SetPluginInfoHostBinder(WebContentsHelperBinder binder);
+  // Runs for each renderer process once its channel is up, before its
+  // first document commits.
   using RendererReadyHook = void (*)(content::RenderProcessHost* host);
   static void SetRendererReadyHook(RendererReadyHook hook);
   // The binder of every frame's datalist suggestion driver.
@@ -207,6 +210,7 @@ class AppBrowserClient : public content::ContentBrowserClient,
   content::PlatformNotificationService* GetPlatformNotificationService(
       content::BrowserContext* browser_context) override;
   void RenderProcessWillLaunch(content::RenderProcessHost* host) override;
+  void RenderProcessConnected(content::RenderProcessHost* host) override;
   void RenderFrameProcessWillLaunch(
       content::RenderFrameHost* frame,
       content::RenderProcessHost* process) override;

@@ -45,6 +45,7 @@
 #include "src/extensions/api/app_extension_functions.h"
 #include "src/extensions/app_extensions_browser_client.h"
 #include "src/extensions/app_extensions_client.h"
+#include "src/extensions/plugin_info_host.h"
 #include "src/types/image/image_decoders.h"
 #include "src/utility/utility_child_wrapper.h"
 #include "src/window/lifecycle_window_list.h"
@@ -212,6 +213,8 @@ int AppMainParts::PreCreateThreads() {
 void AppMainParts::PostCreateThreads() {
   content::GetIOThreadTaskRunner()->PostTask(
       FROM_HERE, base::BindOnce(&content::StartIoThreadServices));
+  // The document viewer's plugin comes before any other.
+  RegisterBuiltInPlugins();
 }
 
 int AppMainParts::PreMainMessageLoopRun() {

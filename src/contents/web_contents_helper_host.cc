@@ -116,4 +116,21 @@ void WebContentsHelperHost::CheckSpelling(const std::string& word,
   std::move(callback).Run(correct, std::move(suggestions));
 }
 
+void WebContentsHelperHost::CheckWords(const std::vector<std::string>& words,
+                                       CheckWordsCallback callback) {
+  content::RenderFrameHost* frame =
+      content::RenderFrameHost::FromID(process_id_, routing_id_);
+  spellcheck::SpellcheckService* service =
+      frame ? SpellcheckServiceForContext(static_cast<AppBrowserContext*>(
+                  frame->GetProcess()->GetBrowserContext()))
+            : nullptr;
+  std::vector<std::string> misspelled;
+  for (const std::string& word : words) {
+    if (service && !service->CheckWord(word, nullptr)) {
+      misspelled.push_back(word);
+    }
+  }
+  std::move(callback).Run(std::move(misspelled));
+}
+
 }  // namespace vireo

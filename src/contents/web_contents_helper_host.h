@@ -2,6 +2,7 @@
 #define SRC_CONTENTS_WEB_CONTENTS_HELPER_HOST_H_
 
 #include <string>
+#include <vector>
 
 #include "platform/base/memory/weak_ptr.h"
 #include "platform/mojo/bindings/associated.h"
@@ -36,6 +37,8 @@ class WebContentsHelperHost : public mojom::WebContentsHelperIpc {
   void CheckSpelling(const std::string& word,
                      bool want_suggestions,
                      CheckSpellingCallback callback) override;
+  void CheckWords(const std::vector<std::string>& words,
+                  CheckWordsCallback callback) override;
 
  private:
   WebContentsHelperHost(content::RenderFrameHost* frame,

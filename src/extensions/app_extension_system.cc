@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/base/check.h"
+#include "platform/base/functional/bind.h"
 #include "platform/base/json/json_reader.h"
 #include "platform/base/logging.h"
 #include "platform/base/path_service.h"
@@ -36,6 +37,7 @@ AppExtensionSystem::~AppExtensionSystem() {
   ready_tasks_.clear();
   store_factory_ = nullptr;
   background_hosts_.reset();
+  user_script_manager_.reset();
   loader_.reset();
   prefs_.reset();
   context_ = nullptr;
@@ -54,6 +56,16 @@ void AppExtensionSystem::InitForRegularProfile(bool /*extensions_enabled*/) {
   loader_ = std::make_unique<AppExtensionLoader>(context_, prefs_.get());
   loader_->registrar()->set_extension_system(this);
   background_hosts_ = std::make_unique<AppBackgroundHosts>(context_);
+  // Before the renderers' updater: a loaded extension's kept scripts are
+  // back when its list is made.
+  user_script_manager_ = std::make_unique<extensions::UserScriptManager>(
+      // An in-memory context keeps nothing across launches.
+      context_, context_->IsOffTheRecord() ? nullptr : prefs_.get(),
+      base::BindRepeating(
+          [](content::BrowserContext* context) {
+            ExtensionRendererUpdater::Get().OnUserScriptsChanged(context);
+          },
+          context_));
   ExtensionRendererUpdater::Get().Watch(context_);
   if (!context_->IsOffTheRecord()) {
     LoadComponentExtensions();
@@ -100,6 +112,7 @@ void AppExtensionSystem::RemoveExtension(std::string_view id) {
 void AppExtensionSystem::Shutdown() {
   ExtensionRendererUpdater::Get().Unwatch(context_);
   background_hosts_.reset();
+  user_script_manager_.reset();
   loader_.reset();
 }
 

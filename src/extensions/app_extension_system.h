@@ -12,6 +12,7 @@
 #include "platform/content/public/browser/browser_context.h"
 #include "platform/extensions/browser/extension_prefs.h"
 #include "platform/extensions/browser/extension_system.h"
+#include "platform/extensions/browser/user_script_loader.h"
 #include "platform/extensions/common/extension_set.h"
 #include "src/extensions/app_background_hosts.h"
 #include "src/extensions/app_extension_loader.h"
@@ -67,6 +68,11 @@ class AppExtensionSystem : public extensions::ExtensionSystem {
     return prefs_.get();
   }
   AppExtensionLoader* loader() { return loader_.get(); }
+  // The scripts extensions add at run time; null before initialisation
+  // and after shutdown.
+  extensions::UserScriptManager* user_script_manager() override {
+    return user_script_manager_.get();
+  }
   // Null before initialisation and after shutdown.
   AppBackgroundHosts* background_hosts() { return background_hosts_.get(); }
 
@@ -76,6 +82,7 @@ class AppExtensionSystem : public extensions::ExtensionSystem {
   raw_ptr<content::BrowserContext> context_;
   std::unique_ptr<extensions::ExtensionPrefs> prefs_;
   std::unique_ptr<AppExtensionLoader> loader_;
+  std::unique_ptr<extensions::UserScriptManager> user_script_manager_;
   std::unique_ptr<AppBackgroundHosts> background_hosts_;
   scoped_refptr<ValueStoreFactory> store_factory_;
   bool ready_ = false;

@@ -18,6 +18,7 @@
 #include "src/extensions/extension_renderer_link.h"
 #include "src/extensions/extension_url_loader_factory.h"
 #include "src/extensions/extensions_wrapper.h"
+#include "src/extensions/plugin_info_host.h"
 #include "src/session/session_wrapper.h"
 
 namespace vireo {
@@ -170,6 +171,7 @@ void EnsureExtensionServiceFactories() {
   AppBrowserClient::SetExtensionUrlLoaderFactoryMaker(
       &CreateExtensionUrlLoaderFactory);
   AppBrowserClient::SetExtensionFrameHostBinder(&ExtensionFrameHost::Bind);
+  AppBrowserClient::SetPluginInfoHostBinder(&PluginInfoHost::Bind);
   AppBrowserClient::SetRendererReadyHook([](content::RenderProcessHost* host) {
     ExtensionRendererUpdater::Get().OnProcessReady(host);
   });

@@ -12,7 +12,7 @@ namespace vireo {
 
 AppExtensionsRendererClient::AppExtensionsRendererClient() {
   AddAPIProvider(std::make_unique<AppRendererApiProvider>());
-  set_dispatcher(&content_scripts_);
+  set_dispatcher(&code_runner_);
   // A renderer no browser launched hears of no extensions.
   if (content::ChildThread* thread = content::ChildThread::Get()) {
     thread->channel()->AddAssociatedInterface(
@@ -31,6 +31,12 @@ AppExtensionsRendererClient::AppExtensionsRendererClient() {
 
 void AppExtensionsRendererClient::SetExtensions(const std::string& extensions) {
   content_scripts_.SetExtensions(ParseRendererExtensions(extensions));
+}
+
+void AppExtensionsRendererClient::ExecuteCode(int32_t routing_id,
+                                              const std::string& request,
+                                              ExecuteCodeCallback callback) {
+  code_runner_.Execute(routing_id, request, std::move(callback));
 }
 
 AppExtensionsRendererClient::~AppExtensionsRendererClient() {

@@ -9,6 +9,7 @@
 #include "platform/mojo/bindings/associated.h"
 #include "src/common/mojom/extension_ipc.h"
 #include "src/extensions/content_script_injector.h"
+#include "src/extensions/frame_code_runner.h"
 
 namespace vireo {
 
@@ -29,9 +30,13 @@ class AppExtensionsRendererClient : public extensions::ExtensionsRendererClient,
 
   // mojom::ExtensionRendererIpc:
   void SetExtensions(const std::string& extensions) override;
+  void ExecuteCode(int32_t routing_id,
+                   const std::string& request,
+                   ExecuteCodeCallback callback) override;
 
  private:
   ContentScriptInjector content_scripts_;
+  FrameCodeRunner code_runner_{&content_scripts_};
   mojo::AssociatedReceiver<mojom::ExtensionRendererIpc> receiver_{this};
 };
 

@@ -96,6 +96,7 @@ std::vector<RendererExtension> ParseRendererExtensions(std::string_view json) {
         script.css_texts = Texts(*script_dict, "css");
         script.run_at = ParseRunLocation(script_dict->FindString("runAt"));
         script.all_frames = script_dict->FindBool("allFrames").value_or(false);
+        script.main_world = script_dict->FindBool("mainWorld").value_or(false);
         extension.content_scripts.push_back(std::move(script));
       }
     }
@@ -148,20 +149,25 @@ std::vector<ContentScriptInjection> ContentScriptInjector::GetInjections(
     injection.world_id =
         extension_names::kExtensionWorldIdBase + static_cast<int>(index);
     injection.extension_id = extension.id;
+    ContentScriptInjection in_page;
+    in_page.world_id = blink::kMainWorldId;
+    in_page.extension_id = extension.id;
     for (const RendererContentScript& script : extension.content_scripts) {
       if (script.run_at != location || (!is_main_frame && !script.all_frames) ||
           !MatchesAny(script.matches, url, extension.allow_file_access) ||
           MatchesAny(script.exclude_matches, url, true)) {
         continue;
       }
-      injection.js_texts.insert(injection.js_texts.end(),
-                                script.js_texts.begin(), script.js_texts.end());
-      injection.css_texts.insert(injection.css_texts.end(),
-                                 script.css_texts.begin(),
-                                 script.css_texts.end());
+      ContentScriptInjection& target = script.main_world ? in_page : injection;
+      target.js_texts.insert(target.js_texts.end(), script.js_texts.begin(),
+                             script.js_texts.end());
+      target.css_texts.insert(target.css_texts.end(), script.css_texts.begin(),
+                              script.css_texts.end());
     }
-    if (!injection.js_texts.empty() || !injection.css_texts.empty()) {
-      injections.push_back(std::move(injection));
+    for (ContentScriptInjection* made : {&injection, &in_page}) {
+      if (!made->js_texts.empty() || !made->css_texts.empty()) {
+        injections.push_back(std::move(*made));
+      }
     }
   }
   return injections;
@@ -206,6 +212,16 @@ void ContentScriptInjector::Run(content::RenderFrame* frame,
   }
   for (const ContentScriptInjection& injection :
        GetInjections(url, frame->IsMainFrame(), location)) {
+    if (injection.world_id == blink::kMainWorldId) {
+      // The page's world: no extension root, the page's own privileges.
+      for (const std::string& css : injection.css_texts) {
+        web_frame->ExecuteScript(StyleInjectionScript(css));
+      }
+      for (const std::string& js : injection.js_texts) {
+        web_frame->ExecuteScript(js);
+      }
+      continue;
+    }
     blink::WebIsolatedWorldInfo info;
     info.security_origin = extensions::Extension::GetBaseURLFromExtensionId(
         injection.extension_id);

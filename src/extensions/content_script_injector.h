@@ -29,6 +29,8 @@ struct RendererContentScript {
   std::vector<std::string> css_texts;
   RunLocation run_at = RunLocation::kDocumentIdle;
   bool all_frames = false;
+  // In the page's own world (an extension asked for it at run time).
+  bool main_world = false;
 };
 
 // A loaded extension as a renderer knows it.
@@ -52,7 +54,8 @@ struct RendererExtension {
 // form are left out.
 std::vector<RendererExtension> ParseRendererExtensions(std::string_view json);
 
-// What runs in one frame at one stage: in the extension's own world.
+// What runs in one frame at one stage: in the extension's own world, or
+// in the page's (world 0) for scripts registered to run there.
 struct ContentScriptInjection {
   int world_id = 0;
   std::string extension_id;

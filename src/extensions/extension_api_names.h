@@ -19,6 +19,12 @@ inline constexpr char kTabsSetZoom[] = "tabs.setZoom";
 inline constexpr char kTabsGetZoom[] = "tabs.getZoom";
 inline constexpr char kTabsGetZoomSettings[] = "tabs.getZoomSettings";
 inline constexpr char kTabsSetZoomSettings[] = "tabs.setZoomSettings";
+inline constexpr char kTabsExecuteScript[] = "tabs.executeScript";
+inline constexpr char kTabsInsertCss[] = "tabs.insertCSS";
+inline constexpr char kTabsRemoveCss[] = "tabs.removeCSS";
+inline constexpr char kScriptingExecuteScript[] = "scripting.executeScript";
+inline constexpr char kScriptingInsertCss[] = "scripting.insertCSS";
+inline constexpr char kScriptingRemoveCss[] = "scripting.removeCSS";
 
 inline constexpr char kBypassCacheKey[] = "bypassCache";
 
@@ -99,6 +105,12 @@ inline constexpr char kAboutPageAccessPattern[] =
     "Cannot reach \"*\" of origin \"*\": the extension needs host access to "
     "that origin, and the details need matchAboutBlank turned on.";
 static_assert(Length(kAboutPageAccessPattern) == 127);
+inline constexpr char kCodeAndFile[] =
+    "Code and file should not be specified at the same time in the second "
+    "argument.";
+inline constexpr char kNoCodeOrFile[] = "No source code or file specified.";
+// A file the extension named that is not one of its own readable files.
+inline constexpr char kCouldNotLoadFilePattern[] = "Could not load file: '*'.";
 
 // Scripts run in chosen frames.
 inline constexpr char kFuncAndFunction[] =
@@ -119,6 +131,28 @@ static_assert(Length(kFunctionCallPattern) == 8);
 inline constexpr char kArgumentSeparator[] = ",";
 static_assert(Length(kArgumentSeparator) == 1);
 inline constexpr int kArgumentNestingLimit = 200;
+
+// Style sheets inserted into and removed from chosen frames.
+inline constexpr char kCssOrFiles[] =
+    "Exactly one of 'css' and 'files' must be specified.";
+static_assert(Length(kCssOrFiles) == 51);
+
+// Content scripts registered at run time; '*' stands for the script's id.
+inline constexpr char kRegisterContentScripts[] =
+    "scripting.registerContentScripts";
+inline constexpr char kGetRegisteredContentScripts[] =
+    "scripting.getRegisteredContentScripts";
+inline constexpr char kUpdateContentScripts[] =
+    "scripting.updateContentScripts";
+inline constexpr char kUnregisterContentScripts[] =
+    "scripting.unregisterContentScripts";
+inline constexpr char kDuplicateScriptIdPattern[] = "Script id '*' is taken.";
+static_assert(Length(kDuplicateScriptIdPattern) == 23);
+inline constexpr char kEmptyMatchesPattern[] =
+    "Script '*' has no 'matches': give it at least one pattern.";
+inline constexpr char kUnknownScriptIdPattern[] =
+    "No script with id '*' is registered: there is none to update";
+static_assert(Length(kUnknownScriptIdPattern) == 60);
 
 }  // namespace vireo::extension_api_names
 

@@ -64,6 +64,11 @@ for (const name of info.functions) {
     }
     const callback = args.length > 0 &&
         typeof args[args.length - 1] === 'function' ? args.pop() : undefined;
+    // A function to run travels as its source text.
+    if (name === 'scripting.executeScript' && args[0] !== null &&
+        typeof args[0] === 'object' && typeof args[0].func === 'function') {
+      args[0] = { ...args[0], func: String(args[0].func) };
+    }
     // The callback's place stays in the list; the checker takes it off.
     const json = JSON.stringify(callback ? [...args, null] : args);
     const id = send(name, json, callback !== undefined);

@@ -140,6 +140,13 @@ static_assert(std::string_view(kInstallTimeKey).size() == 12);
 static_assert(std::string_view(kViewerManifestInvalid).size() == 35);
 static_assert(std::string_view(kViewerFolderName).size() == 3);
 
+// The built-in PDF plugin the document viewer serves.
+inline constexpr char kBuiltInPdfPluginName[] = "Built-in PDF Viewer";
+inline constexpr char kPdfMimeType[] = "application/pdf";
+static_assert(std::string_view(kPdfMimeType).size() == 15);
+inline constexpr char kPdfFileExtension[] = "pdf";
+inline constexpr char kPdfMimeTypeDescription[] = "Portable Document Format";
+
 // The management and runtime delegates.
 // Five slots: prefix, id, size, match mode, greyscale query.
 inline constexpr char kIconUrlPattern[] = "%s%s/%d/%d%s";

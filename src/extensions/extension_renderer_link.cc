@@ -18,8 +18,11 @@
 #include "platform/extensions/browser/extension_function_dispatcher.h"
 #include "platform/extensions/browser/extension_prefs.h"
 #include "platform/extensions/browser/extension_system.h"
+#include "platform/extensions/browser/user_script_loader.h"
 #include "platform/extensions/common/context_type.h"
 #include "platform/extensions/common/extension.h"
+#include "platform/extensions/common/file_util.h"
+#include "src/extensions/app_extension_system.h"
 #include "src/extensions/app_extension_web_contents_observer.h"
 
 namespace vireo {
@@ -45,16 +48,20 @@ base::Value::List TextList(const std::vector<std::string>& texts) {
   return list;
 }
 
-// The texts of `names`, files of the extension's folder (the loader has
-// checked that each exists inside it).
+// The texts of `names`, files of the extension's folder: only a regular
+// file whose real path lies inside it is read (the loader and the
+// run-time registration have checked, but the folder may have changed).
 base::Value::List FileTexts(const extensions::Extension& extension,
                             const std::vector<std::string>& names) {
   base::ScopedAllowBlocking allow_blocking;
   base::Value::List texts;
   for (const std::string& name : names) {
     std::string text;
-    if (!base::ReadFileToString(extension.path().AppendASCII(name), &text)) {
+    base::FilePath file =
+        extensions::file_util::ResolveInsideRoot(extension.path(), name);
+    if (file.empty() || !base::ReadFileToString(file, &text)) {
       LOG(WARNING) << "Content script file unreadable: " << name;
+      text.clear();
     }
     texts.Append(std::move(text));
   }
@@ -109,6 +116,7 @@ void ExtensionFrameHost::Request(const std::string& name,
   request.context_type = static_cast<ContextType>(context_type);
   request.has_callback = true;
   request.source_url = frame->GetLastCommittedURL();
+  request.routing_id = routing_id_;
   request.extension_id = extension_id;
   if (request.context_type == ContextType::kPrivilegedExtension) {
     // An extension page speaks for the extension whose document the
@@ -173,6 +181,31 @@ void ExtensionRendererUpdater::OnProcessReady(
   SendTo(host);
 }
 
+mojom::ExtensionRendererIpc* ExtensionRendererUpdater::RendererFor(
+    content::RenderProcessHost* host) {
+  if (!host || !contexts_.contains(host->GetBrowserContext())) {
+    return nullptr;
+  }
+  auto found = remotes_.find(host->GetID());
+  if (found == remotes_.end()) {
+    processes_.insert(host->GetID());
+    SendTo(host);
+    found = remotes_.find(host->GetID());
+  }
+  return found == remotes_.end() || !found->second.is_connected()
+             ? nullptr
+             : found->second.get();
+}
+
+void ExtensionRendererUpdater::OnUserScriptsChanged(
+    content::BrowserContext* context) {
+  if (!contexts_.contains(context)) {
+    return;
+  }
+  lists_.erase(context);
+  SendToContext(context);
+}
+
 void ExtensionRendererUpdater::OnExtensionLoaded(
     content::BrowserContext* context,
     const extensions::Extension* /*extension*/) {
@@ -233,6 +266,9 @@ std::string ExtensionRendererUpdater::ListFor(
       extensions::ExtensionSystem::Get(context);
   extensions::ExtensionPrefs* prefs =
       system ? system->extension_prefs() : nullptr;
+  AppExtensionSystem* app_system = AppExtensionSystem::Get(context);
+  extensions::UserScriptManager* user_scripts =
+      app_system ? app_system->user_script_manager() : nullptr;
   if (registry) {
     for (const auto& [id, extension] : registry->enabled_extensions()) {
       base::Value::Dict item;
@@ -252,6 +288,25 @@ std::string ExtensionRendererUpdater::ListFor(
         entry.Set("css", FileTexts(*extension, script.css));
         entry.Set("runAt", script.run_at);
         entry.Set("allFrames", script.all_frames);
+        scripts.Append(std::move(entry));
+      }
+      // Scripts added at run time follow the manifest's.
+      const extensions::UserScriptLoader* loader =
+          user_scripts ? user_scripts->FindLoader(id) : nullptr;
+      for (const extensions::UserScript& script :
+           loader ? loader->loaded_scripts()
+                  : std::vector<extensions::UserScript>()) {
+        if (context->IsOffTheRecord() && !script.incognito_enabled) {
+          continue;
+        }
+        base::Value::Dict entry;
+        entry.Set("matches", TextList(script.matches));
+        entry.Set("excludeMatches", TextList(script.exclude_matches));
+        entry.Set("js", FileTexts(*extension, script.js));
+        entry.Set("css", FileTexts(*extension, script.css));
+        entry.Set("runAt", script.run_at);
+        entry.Set("allFrames", script.all_frames);
+        entry.Set("mainWorld", script.main_world);
         scripts.Append(std::move(entry));
       }
       item.Set("contentScripts", std::move(scripts));

@@ -51,8 +51,9 @@ class ExtensionFrameHost : public mojom::ExtensionFrameHostIpc {
 
 // Tells every renderer process of a context with extensions what its
 // extensions are (ids, permissions, content scripts with their files'
-// texts, read here): when the process is ready and whenever the context's
-// registry changes. UI thread.
+// texts, read here): when the process's channel is up and whenever the
+// context's registry or its extensions' run-time scripts change. UI
+// thread.
 class ExtensionRendererUpdater : public extensions::ExtensionRegistryObserver {
  public:
   static ExtensionRendererUpdater& Get();
@@ -61,8 +62,16 @@ class ExtensionRendererUpdater : public extensions::ExtensionRegistryObserver {
   void Watch(content::BrowserContext* context);
   void Unwatch(content::BrowserContext* context);
 
-  // A renderer process became ready.
+  // The scripts `context`'s extensions added at run time changed.
+  void OnUserScriptsChanged(content::BrowserContext* context);
+
+  // A renderer process's channel is up (before its first commit).
   void OnProcessReady(content::RenderProcessHost* host);
+
+  // The extensions interface of `host`'s renderer, which has heard of its
+  // context's extensions before anything sent through it; null when the
+  // context is not followed or the process has no channel.
+  mojom::ExtensionRendererIpc* RendererFor(content::RenderProcessHost* host);
 
   // extensions::ExtensionRegistryObserver:
   void OnExtensionLoaded(content::BrowserContext* context,

@@ -21,6 +21,7 @@
 #include "platform/extensions/extensions_client.h"
 #include "platform/extensions/renderer/extensions_renderer_client.h"
 #include "platform/mojo/bindings/associated.h"
+#include "platform/spellcheck/renderer/spellcheck_provider.h"
 #include "src/bridge/ipc_value_envelope.h"
 #include "src/bridge/isolate_host.h"
 #include "src/bridge/node_runtime_host.h"
@@ -28,6 +29,7 @@
 #include "src/common/mojom/interface_names.h"
 #include "src/renderer/frame_content_settings_client.h"
 #include "src/renderer/frame_message_service.h"
+#include "src/renderer/frame_spelling_link.h"
 #include "src/renderer/preload_realm.h"
 #include "src/renderer/realm_ipc_object.h"
 #include "src/renderer/realm_message_service.h"
@@ -177,6 +179,11 @@ void CommonRendererClient::RenderFrameCreated(
   new FrameMessageService(render_frame, this);
   new RendererSuggestionAgent(render_frame);
   new FrameContentSettingsClient(render_frame);
+  if (content::GetEmbedderField(render_frame->GetWebPreferences(),
+                                renderer_names::kSpellcheckPreference)) {
+    new spellcheck::SpellCheckProvider(render_frame,
+                                       CreateFrameSpellCheckHost(render_frame));
+  }
 }
 
 void CommonRendererClient::WillEvaluateServiceWorkerOnWorkerThread(

@@ -12,16 +12,14 @@
 #include <vector>
 
 #include "platform/base/no_destructor.h"
-#include "platform/base/strings/utf_string_conversions.h"
 #include "platform/blink/public/web/web_text_check_client.h"
 #include "platform/blink/renderer/web_local_frame.h"
 #include "platform/content/public/renderer/render_frame.h"
 #include "platform/content/public/renderer/render_frame_observer.h"
 #include "platform/gin/arguments.h"
 #include "platform/gin/converter.h"
-#include "platform/mojo/bindings/associated.h"
 #include "src/bridge/js_error_raiser.h"
-#include "src/common/mojom/web_contents_helper_ipc.h"
+#include "src/renderer/frame_spelling_link.h"
 #include "src/renderer/renderer_frame_names.h"
 #include "src/renderer/renderer_frame_wrapper.h"
 #include "src/renderer/script_spell_check_client.h"
@@ -31,77 +29,6 @@ namespace vireo {
 namespace names = renderer_frame_names;
 
 namespace {
-
-// A frame's interface to the browser for its word checks, bound on the
-// first check and kept while the frame lives: binding one per word cost
-// more than the check.
-class SpellingLink : public content::RenderFrameObserver {
- public:
-  static mojom::WebContentsHelperIpc* For(content::RenderFrame* frame) {
-    auto& links = Links();
-    SpellingLink*& link = links[frame];
-    if (!link) {
-      link = new SpellingLink(frame);
-    }
-    if (!link->helper_.is_connected()) {
-      link->helper_.reset();
-      mojo::AssociatedInterfaceChannel* channel =
-          frame->GetRemoteAssociatedInterfaces();
-      if (!channel) {
-        return nullptr;
-      }
-      channel->GetFrameAssociatedInterface(frame->GetRoutingID(),
-                                           &link->helper_);
-      if (!link->helper_.is_bound()) {
-        return nullptr;
-      }
-    }
-    return link->helper_.get();
-  }
-
-  // content::RenderFrameObserver:
-  void OnDestruct() override {
-    Links().erase(frame_);
-    delete this;
-  }
-
- private:
-  explicit SpellingLink(content::RenderFrame* frame)
-      : content::RenderFrameObserver(frame), frame_(frame) {}
-  ~SpellingLink() override = default;
-
-  static std::map<content::RenderFrame*, SpellingLink*>& Links() {
-    static base::NoDestructor<std::map<content::RenderFrame*, SpellingLink*>>
-        links;
-    return *links;
-  }
-
-  content::RenderFrame* const frame_;
-  mojo::AssociatedRemote<mojom::WebContentsHelperIpc> helper_;
-};
-
-// One word for a frame, answered by the frame's session's spell checker;
-// a word nobody can judge is correct.
-bool CheckWordForFrame(content::RenderFrame* frame,
-                       const std::u16string& word,
-                       std::vector<std::u16string>* suggestions) {
-  mojom::WebContentsHelperIpc* helper = SpellingLink::For(frame);
-  if (!helper) {
-    return true;
-  }
-  bool correct = true;
-  std::vector<std::string> found;
-  if (!helper->CheckSpelling(base::UTF16ToUTF8(word), suggestions != nullptr,
-                             &correct, &found)) {
-    return true;
-  }
-  if (suggestions) {
-    for (const std::string& suggestion : found) {
-      suggestions->push_back(base::UTF8ToUTF16(suggestion));
-    }
-  }
-  return correct;
-}
 
 // The render frame of the main frame of `frame`'s page in this renderer;
 // null when the page's main frame is elsewhere.

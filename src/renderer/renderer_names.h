@@ -169,6 +169,9 @@ static_assert(Length(kNoSuchModulePrefix) == 17);
 // path or act on the user's system (clipboard, shell, environment, command
 // line, images and archives, test controls) are not among them.
 // The file-path module and its one function.
+// The web preference whose frames get the engine's own spell checker.
+inline constexpr char kSpellcheckPreference[] = "spellcheck";
+
 inline constexpr char kFileUtilsModule[] = "file_utils";
 inline constexpr char kGetPathForFileMethod[] = "getPathForFile";
 static_assert(Length(kGetPathForFileMethod) == 14);

@@ -36,6 +36,14 @@ export function fieldSelection(field) {
   return [state.start, state.end];
 }
 
+// Selects [start, end] of `field`'s text, clamped to it.
+export function setFieldSelection(field, start, end) {
+  const state = stateOf(field);
+  const length = state.value.length;
+  state.start = Math.max(0, Math.min(start, length));
+  state.end = Math.max(state.start, Math.min(end, length));
+}
+
 function setValue(field, state, value, caret, inputType, data) {
   field.value = value;
   state.value = value;

@@ -40,6 +40,9 @@ import {
 import {
   formFieldState, setFocusedFieldValue, setFormFieldHost,
 } from './suggestions.js';
+import {
+  openContextMenu, replaceSpellingRange, spellingField, watchSpelling,
+} from './spelling.js';
 
 // Icon kinds by their engine values.
 const kFavicon = 1;
@@ -281,4 +284,8 @@ globalThis.vireoPageDocument = Object.freeze({
   setFormFieldHost,
   formFieldState,
   setFocusedFieldValue,
+  spellingField,
+  watchSpelling,
+  replaceSpellingRange,
+  openContextMenu,
 });

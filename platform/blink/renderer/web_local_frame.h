@@ -220,11 +220,18 @@ class WebLocalFrame : public PageDocumentDelegate {
   void set_spell_check_client(WebSpellCheckPanelHostClient* client) {
     spell_check_client_ = client;
   }
-  // The spelling marks of the last check of the focused field.
-  const std::vector<WebTextCheckingResult>& spelling_marks() const {
+  // The engine's own checker, used while no script's client is set.
+  WebTextCheckClient* engine_text_check_client() const {
+    return engine_text_check_client_;
+  }
+  void set_engine_text_check_client(WebTextCheckClient* client) {
+    engine_text_check_client_ = client;
+  }
+  // The spelling marks of the last check of a focused field.
+  const WebFieldSpellingMarks& spelling_marks() const {
     return spelling_marks_;
   }
-  void set_spelling_marks(std::vector<WebTextCheckingResult> marks) {
+  void set_spelling_marks(WebFieldSpellingMarks marks) {
     spelling_marks_ = std::move(marks);
   }
   base::WeakPtr<WebLocalFrame> GetWeakPtr() {
@@ -515,7 +522,8 @@ class WebLocalFrame : public PageDocumentDelegate {
   double zoom_level_ = 0;
   WebTextCheckClient* text_check_client_ = nullptr;
   WebSpellCheckPanelHostClient* spell_check_client_ = nullptr;
-  std::vector<WebTextCheckingResult> spelling_marks_;
+  WebTextCheckClient* engine_text_check_client_ = nullptr;
+  WebFieldSpellingMarks spelling_marks_;
   WebContentSettingsClient* content_settings_client_ = nullptr;
   bool detaching_ = false;
   bool has_been_active_ = false;

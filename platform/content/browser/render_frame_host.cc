@@ -89,6 +89,17 @@ RenderFrameHost* RenderFrameHost::FromFrameToken(
   return nullptr;
 }
 
+// static
+RenderFrameHost* RenderFrameHost::FromDocumentToken(
+    const base::UnguessableToken& document_token) {
+  for (const auto& [id, frame] : GetFrames()) {
+    if (frame->GetDocumentToken() == document_token) {
+      return frame;
+    }
+  }
+  return nullptr;
+}
+
 const std::string& RenderFrameHost::GetFrameName() const {
   static const base::NoDestructor<std::string> empty;
   return *empty;

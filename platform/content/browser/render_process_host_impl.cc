@@ -20,6 +20,7 @@
 #include "platform/content/browser/web_contents_impl.h"
 #include "platform/content/public/browser/child_process_host.h"
 #include "platform/content/public/browser/content_browser_client.h"
+#include "platform/content/public/browser/context_menu_params.h"
 #include "platform/content/public/browser/page_input.h"
 #include "platform/content/public/browser/render_frame_host.h"
 #include "platform/content/public/browser/web_contents.h"
@@ -31,6 +32,38 @@
 
 namespace content {
 namespace {
+
+// A page's context menu, as its renderer described it (see
+// `FrameDocumentEvent::kContextMenu`).
+void ShowPageContextMenu(WebContents* contents,
+                         RenderFrameHost* frame,
+                         const std::vector<std::string>& items) {
+  constexpr size_t kFixedItems = 5;
+  ContextMenuParams params;
+  if (items.size() < kFixedItems || !base::StringToInt(items[0], &params.x) ||
+      !base::StringToInt(items[1], &params.y)) {
+    return;
+  }
+  // Can paste (when the clipboard holds text) and select all; what the
+  // field's selection and history allow is not told.
+  constexpr int32_t kFieldEditFlags = 0x10 | 0x40;
+  params.is_editable = items[2] == "editable";
+  params.edit_flags = params.is_editable ? kFieldEditFlags : 0;
+  params.spellcheck_enabled = items[3] == "spellcheck";
+  params.misspelled_word = base::UTF8ToUTF16(items[4]);
+  if (!params.misspelled_word.empty()) {
+    for (size_t i = kFixedItems; i < items.size(); ++i) {
+      params.dictionary_suggestions.push_back(base::UTF8ToUTF16(items[i]));
+    }
+  }
+  // The mouse asked for it.
+  params.source_type = 1;
+  params.frame_url = frame->GetLastCommittedURL();
+  params.page_url = contents->GetLastCommittedURL();
+  params.render_process_id = frame->GetProcess()->GetID();
+  params.render_frame_id = frame->GetRoutingID();
+  contents->OnContextMenu(frame, params);
+}
 
 ContentBrowserClient* GetBrowserClient() {
   return GetContentClient() ? GetContentClient()->browser() : nullptr;
@@ -176,6 +209,9 @@ bool RenderProcessHostImpl::Init(RenderFrameHost* frame) {
       },
       base::Unretained(this)));
   channel_->GetInterface(committer_.BindNewPipeAndPassReceiver());
+  if (client) {
+    client->RenderProcessConnected(this);
+  }
   base::SequencedTaskRunner::GetCurrentDefault()->PostTask(
       FROM_HERE, base::BindOnce(&RenderProcessHostImpl::NotifyReady,
                                 weak_factory_.GetWeakPtr()));
@@ -633,6 +669,9 @@ void RenderProcessHostImpl::DidReport(int32_t routing_id,
       return;
     case mojom::FrameDocumentEvent::kKeyDownResult:
       contents->OnKeyDownResult(frame, value != 0);
+      return;
+    case mojom::FrameDocumentEvent::kContextMenu:
+      ShowPageContextMenu(contents, frame, items);
       return;
     case mojom::FrameDocumentEvent::kPreferredSize: {
       int width = 0, height = 0;

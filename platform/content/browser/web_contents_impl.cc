@@ -1795,6 +1795,9 @@ void WebContentsImpl::CommitNavigation(
   request->committed_ = true;
   request->error_page_ = request->net_error_code_ != net::OK;
   host->set_last_committed_url(request->GetURL());
+  if (!request->same_document_) {
+    host->DidCommitNewDocument();
+  }
   if (node->IsMainFrame() && !request->same_document_) {
     // An error page is the engine's own document.
     set_contents_mime_type(request->error_page_ || request->mime_type_.empty()

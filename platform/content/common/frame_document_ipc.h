@@ -392,8 +392,13 @@ enum class FrameDocumentEvent : uint32_t {
   // when it left it). One per key-down, in the order they were sent. From
   // the main frame.
   kKeyDownResult = 23,
+  // The user asked for the context menu and the page let it open. items:
+  // x and y; "editable" or ""; "spellcheck" or "" (whether the field's
+  // spelling is checked); the misspelled word under the caret or "", then
+  // its suggestions. From the frame's current document.
+  kContextMenu = 24,
 };
-inline constexpr uint32_t kFrameDocumentEventCount = 24;
+inline constexpr uint32_t kFrameDocumentEventCount = 25;
 
 // From a renderer process to the browser; channel-associated. `document`
 // is the number the document was committed with.

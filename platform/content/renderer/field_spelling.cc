@@ -1,5 +1,6 @@
 #include "platform/content/public/renderer/field_spelling.h"
 
+#include <v8-container.h>
 #include <v8-context.h>
 #include <v8-exception.h>
 #include <v8-function.h>
@@ -7,14 +8,18 @@
 #include <v8-primitive.h>
 
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/base/functional/bind.h"
 #include "platform/base/location.h"
 #include "platform/base/memory/weak_ptr.h"
+#include "platform/base/no_destructor.h"
 #include "platform/base/task/single_thread_task_runner.h"
 #include "platform/blink/public/web/web_text_check_client.h"
+#include "platform/blink/renderer/document_realm.h"
 #include "platform/blink/renderer/page_document.h"
 #include "platform/blink/renderer/web_local_frame.h"
 #include "platform/content/public/renderer/render_frame.h"
@@ -26,99 +31,247 @@ namespace {
 
 constexpr char kSpellcheckField[] = "spellcheck";
 
-// Keeps the answer's marks on the frame, if it is still there.
+// The focused checked field as the document realm reads it.
+struct FocusedField {
+  v8::Local<v8::Object> field;
+  std::u16string text;
+  int32_t caret_start = 0;
+  int32_t caret_end = 0;
+};
+
+// Keeps the answer's marks on the frame with the field and the text they
+// are for, if the frame is still there.
 class FieldCompletion : public blink::WebTextCheckingCompletion {
  public:
-  explicit FieldCompletion(base::WeakPtr<blink::WebLocalFrame> frame)
-      : frame_(std::move(frame)) {}
+  FieldCompletion(base::WeakPtr<blink::WebLocalFrame> frame,
+                  const blink::WebTextCheckClient* checker,
+                  v8::Isolate* isolate,
+                  v8::Local<v8::Object> field,
+                  std::u16string text)
+      : frame_(std::move(frame)),
+        checker_(checker),
+        field_(isolate, field),
+        text_(std::move(text)) {}
   void DidFinishCheckingText(
       const std::vector<blink::WebTextCheckingResult>& results) override {
     if (frame_) {
-      frame_->set_spelling_marks(results);
+      blink::WebFieldSpellingMarks marks;
+      marks.checker = checker_;
+      marks.field = std::move(field_);
+      marks.text = std::move(text_);
+      marks.results = results;
+      frame_->set_spelling_marks(std::move(marks));
     }
   }
-  void DidCancelCheckingText() override {}
+  void DidCancelCheckingText() override {
+    // Marks for another text no longer hold.
+    if (frame_) {
+      frame_->set_spelling_marks({});
+    }
+  }
 
  private:
   base::WeakPtr<blink::WebLocalFrame> frame_;
+  const blink::WebTextCheckClient* const checker_;
+  v8::Global<v8::Object> field_;
+  std::u16string text_;
 };
 
-v8::Local<v8::Value> Get(v8::Local<v8::Context> context,
-                         v8::Local<v8::Object> object,
-                         const char* key) {
-  v8::Local<v8::Value> value;
-  if (!object->Get(context, gin::StringToV8(context->GetIsolate(), key))
-           .ToLocal(&value)) {
-    return {};
+// Reads the focused field; the caller has a handle scope and the
+// document's context entered.
+bool ReadFocusedField(blink::PageDocument* document, FocusedField* out) {
+  v8::Isolate* isolate = document->isolate();
+  v8::Local<v8::Context> context = document->context();
+  v8::Local<v8::Value> argv[] = {document->document()};
+  v8::Local<v8::Value> answer;
+  if (!document->realm()->Call("spellingField", 1, argv).ToLocal(&answer) ||
+      !answer->IsArray() || answer.As<v8::Array>()->Length() != 4) {
+    return false;
   }
-  return value;
+  v8::Local<v8::Array> list = answer.As<v8::Array>();
+  v8::Local<v8::Value> field, text, start, end;
+  if (!list->Get(context, 0).ToLocal(&field) || !field->IsObject() ||
+      !list->Get(context, 1).ToLocal(&text) || !text->IsString() ||
+      !list->Get(context, 2).ToLocal(&start) ||
+      !list->Get(context, 3).ToLocal(&end) ||
+      !gin::ConvertFromV8(isolate, text, &out->text)) {
+    return false;
+  }
+  out->field = field.As<v8::Object>();
+  out->caret_start = start->Int32Value(context).FromMaybe(0);
+  out->caret_end = end->Int32Value(context).FromMaybe(0);
+  return true;
 }
 
-// The focused input or text area's text; false when none is focused or
-// the field asks not to be checked.
-bool ReadFocusedFieldText(blink::WebLocalFrame* frame, std::u16string* text) {
+blink::WebTextCheckClient* CheckerOf(blink::WebLocalFrame* frame) {
+  return frame->text_check_client() ? frame->text_check_client()
+                                    : frame->engine_text_check_client();
+}
+
+// Frames with a check posted and not yet run: one check per turn.
+std::set<const blink::WebLocalFrame*>& Scheduled() {
+  static base::NoDestructor<std::set<const blink::WebLocalFrame*>> scheduled;
+  return *scheduled;
+}
+
+// `key` is `frame`'s address when it was scheduled, never followed.
+void CheckFocusedField(const blink::WebLocalFrame* key,
+                       base::WeakPtr<blink::WebLocalFrame> frame) {
+  Scheduled().erase(key);
+  if (!frame) {
+    return;
+  }
+  blink::WebTextCheckClient* checker = CheckerOf(frame.get());
   blink::PageDocument* document = frame->document();
-  if (!document) {
-    return false;
+  if (!checker || !document) {
+    return;
   }
   v8::Isolate* isolate = frame->isolate();
   v8::HandleScope handle_scope(isolate);
-  v8::Local<v8::Context> context = document->context();
-  v8::Context::Scope context_scope(context);
+  v8::Context::Scope context_scope(document->context());
   v8::TryCatch try_catch(isolate);
-  v8::Local<v8::Value> active =
-      Get(context, document->document(), "activeElement");
-  if (active.IsEmpty() || !active->IsObject()) {
-    return false;
+  FocusedField focused;
+  if (!ReadFocusedField(document, &focused)) {
+    frame->set_spelling_marks({});
+    return;
   }
-  v8::Local<v8::Object> field = active.As<v8::Object>();
-  v8::Local<v8::Value> tag = Get(context, field, "tagName");
-  const std::string name =
-      !tag.IsEmpty() && tag->IsString() ? gin::V8ToString(isolate, tag) : "";
-  if (name != "INPUT" && name != "TEXTAREA") {
-    return false;
+  // Marks of the same field and text still hold: nothing to ask.
+  const blink::WebFieldSpellingMarks& marks = frame->spelling_marks();
+  if (marks.checker == checker && !marks.field.IsEmpty() &&
+      marks.text == focused.text &&
+      marks.field.Get(isolate)->StrictEquals(focused.field)) {
+    return;
   }
-  // The attribute, as the document library keeps no property for it.
-  v8::Local<v8::Value> get_attribute = Get(context, field, "getAttribute");
-  v8::Local<v8::Value> argv[] = {gin::StringToV8(isolate, "spellcheck")};
-  v8::Local<v8::Value> spellcheck;
-  if (!get_attribute.IsEmpty() && get_attribute->IsFunction() &&
-      get_attribute.As<v8::Function>()
-          ->Call(context, field, 1, argv)
-          .ToLocal(&spellcheck) &&
-      spellcheck->IsString() &&
-      gin::V8ToString(isolate, spellcheck) == "false") {
-    return false;
-  }
-  v8::Local<v8::Value> value = Get(context, field, "value");
-  if (value.IsEmpty() || !value->IsString()) {
-    return false;
-  }
-  return gin::ConvertFromV8(isolate, value, text);
+  checker->RequestCheckingOfText(
+      focused.text, std::make_unique<FieldCompletion>(
+                        frame, checker, isolate, focused.field, focused.text));
 }
 
-void CheckFocusedField(base::WeakPtr<blink::WebLocalFrame> frame) {
-  if (!frame || !frame->text_check_client()) {
-    return;
+// The mark of `marks` at [start, end]: the first that holds the caret or
+// meets the selection.
+const blink::WebTextCheckingResult*
+MarkAt(const blink::WebFieldSpellingMarks& marks, int32_t start, int32_t end) {
+  for (const blink::WebTextCheckingResult& mark : marks.results) {
+    const int32_t mark_end = mark.location + mark.length;
+    if (start == end ? mark.location <= start && start <= mark_end
+                     : mark.location < end && start < mark_end) {
+      return &mark;
+    }
   }
-  std::u16string text;
-  if (!ReadFocusedFieldText(frame.get(), &text)) {
-    return;
+  return nullptr;
+}
+
+bool FindMark(RenderFrame* frame, FieldMisspelling* found) {
+  blink::WebLocalFrame* web_frame = frame ? frame->GetWebFrame() : nullptr;
+  blink::PageDocument* document = web_frame ? web_frame->document() : nullptr;
+  if (!document) {
+    return false;
   }
-  frame->text_check_client()->RequestCheckingOfText(
-      text, std::make_unique<FieldCompletion>(frame));
+  const blink::WebFieldSpellingMarks& marks = web_frame->spelling_marks();
+  if (marks.field.IsEmpty()) {
+    return false;
+  }
+  v8::Isolate* isolate = web_frame->isolate();
+  v8::HandleScope handle_scope(isolate);
+  v8::Context::Scope context_scope(document->context());
+  v8::TryCatch try_catch(isolate);
+  FocusedField focused;
+  if (!ReadFocusedField(document, &focused) || focused.text != marks.text ||
+      !marks.field.Get(isolate)->StrictEquals(focused.field)) {
+    return false;
+  }
+  const blink::WebTextCheckingResult* mark =
+      MarkAt(marks, focused.caret_start, focused.caret_end);
+  if (!mark || mark->location < 0 || mark->length <= 0 ||
+      static_cast<size_t>(mark->location + mark->length) >
+          focused.text.size()) {
+    return false;
+  }
+  found->word = focused.text.substr(mark->location, mark->length);
+  found->suggestions = mark->replacements;
+  found->start = mark->location;
+  found->length = mark->length;
+  return true;
 }
 
 }  // namespace
 
 void ScheduleFocusedFieldCheck(RenderFrame* frame) {
   blink::WebLocalFrame* web_frame = frame ? frame->GetWebFrame() : nullptr;
-  if (!web_frame || !web_frame->text_check_client() ||
-      !GetEmbedderField(frame->GetWebPreferences(), kSpellcheckField)) {
+  if (!web_frame || !CheckerOf(web_frame) ||
+      !GetEmbedderField(frame->GetWebPreferences(), kSpellcheckField) ||
+      !Scheduled().insert(web_frame).second) {
     return;
   }
   base::SingleThreadTaskRunner::GetCurrentDefault()->PostTask(
-      FROM_HERE, base::BindOnce(&CheckFocusedField, web_frame->GetWeakPtr()));
+      FROM_HERE,
+      base::BindOnce(&CheckFocusedField, web_frame, web_frame->GetWeakPtr()));
+}
+
+void WatchFieldSpelling(RenderFrame* frame) {
+  blink::WebLocalFrame* web_frame = frame ? frame->GetWebFrame() : nullptr;
+  blink::PageDocument* document = web_frame ? web_frame->document() : nullptr;
+  if (!document) {
+    return;
+  }
+  v8::Isolate* isolate = web_frame->isolate();
+  v8::HandleScope handle_scope(isolate);
+  v8::Local<v8::Context> context = document->context();
+  v8::Context::Scope context_scope(context);
+  v8::TryCatch try_catch(isolate);
+  // The frame is found again by its id: the document may outlive it.
+  v8::Local<v8::Function> notify;
+  if (!v8::Function::New(
+           context,
+           [](const v8::FunctionCallbackInfo<v8::Value>& info) {
+             ScheduleFocusedFieldCheck(RenderFrame::FromRoutingID(
+                 info.Data()
+                     ->Int32Value(info.GetIsolate()->GetCurrentContext())
+                     .FromMaybe(0)));
+           },
+           v8::Integer::New(isolate, frame->GetRoutingID()))
+           .ToLocal(&notify)) {
+    return;
+  }
+  v8::Local<v8::Value> argv[] = {document->document(), notify};
+  document->realm()->Call("watchSpelling", 2, argv).IsEmpty();
+}
+
+bool FindFocusedMisspelling(RenderFrame* frame, FieldMisspelling* found) {
+  if (!FindMark(frame, found)) {
+    return false;
+  }
+  // The engine's marks carry none: asked when wanted.
+  blink::WebLocalFrame* web_frame = frame->GetWebFrame();
+  blink::WebTextCheckClient* engine = web_frame->engine_text_check_client();
+  if (found->suggestions.empty() && engine &&
+      web_frame->spelling_marks().checker == engine) {
+    found->suggestions = engine->GetSpellingSuggestions(found->word);
+  }
+  return true;
+}
+
+bool ReplaceFocusedMisspelling(RenderFrame* frame, const std::u16string& text) {
+  FieldMisspelling misspelling;
+  if (!FindMark(frame, &misspelling)) {
+    return false;
+  }
+  blink::WebLocalFrame* web_frame = frame->GetWebFrame();
+  blink::PageDocument* document = web_frame->document();
+  v8::Isolate* isolate = web_frame->isolate();
+  v8::HandleScope handle_scope(isolate);
+  v8::Context::Scope context_scope(document->context());
+  v8::TryCatch try_catch(isolate);
+  v8::Local<v8::Value> argv[] = {
+      web_frame->spelling_marks().field.Get(isolate),
+      v8::Integer::New(isolate, misspelling.start),
+      v8::Integer::New(isolate, misspelling.start + misspelling.length),
+      gin::ConvertToV8(isolate, text),
+  };
+  web_frame->set_spelling_marks({});
+  document->realm()->Call("replaceSpellingRange", 4, argv).IsEmpty();
+  ScheduleFocusedFieldCheck(frame);
+  return true;
 }
 
 }  // namespace content

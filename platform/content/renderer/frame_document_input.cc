@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/strings/utf_string_conversions.h"
 #include "platform/blink/renderer/document_realm.h"
 #include "platform/blink/renderer/page_document.h"
 #include "platform/blink/renderer/page_subresources.h"
@@ -73,11 +74,21 @@ void FrameDocumentRenderer::DispatchPageInput(
       gin::StringToV8(isolate_, fields[4]),
       gin::StringToV8(isolate_, fields[5]),
   };
+  // A replacement of the marked word at the caret takes that word;
+  // without one it takes the selection.
+  if (fields[0] == "edit" && fields[2] == "replaceMisspelling" &&
+      ReplaceFocusedMisspelling(frame, base::UTF8ToUTF16(fields[4]))) {
+    ReportPreferredSize(routing_id);
+    return;
+  }
   v8::Local<v8::Value> answer;
   const bool answered =
       document->realm()->Call("dispatchInput", 9, argv).ToLocal(&answer);
   if (fields[0] == "mousemove") {
     ReportCursor(routing_id, x, y);
+  }
+  if (fields[0] == "mousedown" && fields[1] == "right") {
+    OpenContextMenu(routing_id, x, y);
   }
   if (fields[0] == "keydown") {
     const bool prevented = answered && answer->IsFalse();

@@ -122,6 +122,9 @@ class FrameDocumentRenderer : public mojom::FrameDocumentCommitter {
   void ReportPreferredSize(int32_t routing_id);
   // After a pointer move: the cursor under (x, y) when it changed.
   void ReportCursor(int32_t routing_id, int32_t x, int32_t y);
+  // After a right press at (x, y): the page's contextmenu event, then,
+  // unless the page prevented it, the menu's details for the browser.
+  void OpenContextMenu(int32_t routing_id, int32_t x, int32_t y);
 
   void Report(int32_t routing_id,
               uint32_t document,

@@ -110,6 +110,9 @@ class ExtensionFunction : public base::RefCounted<ExtensionFunction> {
   content::BrowserContext* browser_context() const { return browser_context_; }
   void set_source_process_id(int id) { source_process_id_ = id; }
   int source_process_id() const { return source_process_id_; }
+  // The calling frame's routing id in that process; -1 for none.
+  void set_source_routing_id(int id) { source_routing_id_ = id; }
+  int source_routing_id() const { return source_routing_id_; }
   void set_source_context_type(ContextType type) { context_type_ = type; }
   ContextType source_context_type() const { return context_type_; }
   void set_has_callback(bool has_callback) { has_callback_ = has_callback; }
@@ -131,6 +134,7 @@ class ExtensionFunction : public base::RefCounted<ExtensionFunction> {
   scoped_refptr<const Extension> extension_;
   content::BrowserContext* browser_context_ = nullptr;
   int source_process_id_ = -1;
+  int source_routing_id_ = -1;
   ContextType context_type_ = ContextType::kUnspecified;
   bool has_callback_ = false;
   bool did_respond_ = false;

@@ -12,6 +12,7 @@
 #include "platform/extensions/browser/extension_registry.h"
 #include "platform/extensions/browser/extension_system.h"
 #include "platform/extensions/browser/process_map.h"
+#include "platform/extensions/browser/user_script_loader.h"
 #include "platform/extensions/common/extension.h"
 #include "platform/extensions/common/features/feature_provider.h"
 #include "platform/extensions/common/permissions/permissions_data.h"
@@ -61,6 +62,40 @@ bool RunsContentScriptsIn(const Extension& extension,
   return false;
 }
 
+bool RunsUserScriptsIn(ExtensionSystem* system,
+                       const Extension& extension,
+                       const GURL& url,
+                       bool allow_file_access) {
+  UserScriptManager* manager = system ? system->user_script_manager() : nullptr;
+  const UserScriptLoader* loader =
+      manager ? manager->FindLoader(extension.id()) : nullptr;
+  if (!loader) {
+    return false;
+  }
+  int schemes = URLPattern::kSchemeHttp | URLPattern::kSchemeHttps;
+  if (allow_file_access) {
+    schemes |= URLPattern::kSchemeFile;
+  }
+  auto matches = [&](const std::vector<std::string>& patterns, int mask) {
+    for (const std::string& text : patterns) {
+      URLPattern pattern(mask);
+      if (pattern.Parse(text) == URLPattern::ParseResult::kSuccess &&
+          pattern.MatchesURL(url)) {
+        return true;
+      }
+    }
+    return false;
+  };
+  for (const UserScript& script : loader->loaded_scripts()) {
+    // Scripts in the page's own world get no extension root.
+    if (!script.main_world && matches(script.matches, schemes) &&
+        !matches(script.exclude_matches, URLPattern::kSchemeAll)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 ExtensionFunctionRequest::ExtensionFunctionRequest() = default;
 ExtensionFunctionRequest::ExtensionFunctionRequest(ExtensionFunctionRequest&&) =
     default;
@@ -101,7 +136,9 @@ bool ExtensionFunctionDispatcher::CanSend(
       return false;
     }
   } else if (!RunsContentScriptsIn(*found, request.source_url,
-                                   allow_file_access)) {
+                                   allow_file_access) &&
+             !RunsUserScriptsIn(system, *found, request.source_url,
+                                allow_file_access)) {
     // A content script speaks only from a document the extension's
     // scripts run in, as the browser knows the frame's document.
     return false;
@@ -138,6 +175,7 @@ void ExtensionFunctionDispatcher::Dispatch(
   function->set_extension(scoped_refptr<const Extension>(extension));
   function->set_browser_context(context_);
   function->set_source_process_id(render_process_id);
+  function->set_source_routing_id(request.routing_id);
   function->set_source_context_type(request.context_type);
   function->set_has_callback(request.has_callback);
   function->set_response_callback(base::BindOnce(

@@ -22,6 +22,15 @@ bool RunsContentScriptsIn(const Extension& extension,
                           const GURL& url,
                           bool allow_file_access);
 
+class ExtensionSystem;
+
+// Whether scripts `extension` added at run time to `system` run in its
+// own world in a document of `url`.
+bool RunsUserScriptsIn(ExtensionSystem* system,
+                       const Extension& extension,
+                       const GURL& url,
+                       bool allow_file_access);
+
 // One call a renderer sends: the function, its arguments and who claims
 // to call it.
 struct ExtensionFunctionRequest {
@@ -36,6 +45,8 @@ struct ExtensionFunctionRequest {
   ContextType context_type = ContextType::kUnspecified;
   bool has_callback = false;
   GURL source_url;
+  // The calling frame as the browser knows it; -1 for none.
+  int routing_id = -1;
 };
 
 // The exit code of a renderer ended for a message no honest renderer

@@ -15,6 +15,7 @@
 namespace extensions {
 
 class ExtensionPrefs;
+class UserScriptManager;
 
 // The extension services of one persistent browser context, through which
 // the embedder loads, reloads and removes extensions. The embedder's
@@ -46,6 +47,8 @@ class ExtensionSystem : public content::KeyedService {
   virtual void RemoveExtension(std::string_view id) = 0;
   // The context's extension preferences; null before initialisation.
   virtual ExtensionPrefs* extension_prefs() = 0;
+  // The scripts extensions add at run time; null when there are none.
+  virtual UserScriptManager* user_script_manager() { return nullptr; }
 };
 
 // Builds the extension system of a context; the browser client hands it

@@ -33,12 +33,21 @@ constexpr mojo::InterfaceDefinition kHostDefinition{kExtensionFrameHostIpcName,
 
 constexpr FieldDefinition kSetFields[] = {{8, FieldKind::kString}};
 constexpr StructDefinition kSetParams{16, kSetFields, 1};
+constexpr FieldDefinition kExecuteFields[] = {
+    {8, FieldKind::kUint32},
+    {16, FieldKind::kString},
+};
+constexpr StructDefinition kExecuteParams{24, kExecuteFields, 2};
+constexpr FieldDefinition kExecuteReplyFields[] = {{8, FieldKind::kString}};
+constexpr StructDefinition kExecuteReplyParams{16, kExecuteReplyFields, 1};
 constexpr mojo::MethodDefinition kRendererMethods[] = {
     {"SetExtensions", ExtensionRendererIpc::kSetExtensionsId, 0, &kSetParams,
      nullptr},
+    {"ExecuteCode", ExtensionRendererIpc::kExecuteCodeId, 0, &kExecuteParams,
+     &kExecuteReplyParams},
 };
 constexpr mojo::InterfaceDefinition kRendererDefinition{
-    kExtensionRendererIpcName, kRendererMethods, 1};
+    kExtensionRendererIpcName, kRendererMethods, 2};
 
 void WriteStringField(mojo::PayloadBuilder& builder,
                       size_t field,
@@ -132,9 +141,51 @@ void ExtensionRendererIpc::Proxy_::SetExtensions(
   client_->Send(std::move(message));
 }
 
+void ExtensionRendererIpc::Proxy_::ExecuteCode(int32_t routing_id,
+                                               const std::string& request,
+                                               ExecuteCodeCallback callback) {
+  mojo::Message message =
+      client_->MakeRequest(kExecuteCodeId, mojo::kMessageExpectsResponse);
+  mojo::PayloadBuilder builder(&message.payload());
+  size_t params = builder.AllocateStruct(24);
+  builder.Write<int32_t>(params + 8, routing_id);
+  WriteStringField(builder, params + 16, request);
+  client_->SendWithReply(
+      std::move(message),
+      base::BindOnce(
+          [](ExecuteCodeCallback callback, mojo::Message* reply) {
+            std::string result;
+            if (!mojo::PayloadReader(reply->payload()).ReadString(8, &result)) {
+              return false;
+            }
+            std::move(callback).Run(result);
+            return true;
+          },
+          std::move(callback)));
+}
+
 bool ExtensionRendererIpc::Stub_::Accept(
     mojo::Message* message,
-    std::unique_ptr<mojo::MessageResponder> /*responder*/) {
+    std::unique_ptr<mojo::MessageResponder> responder) {
+  if (message->name() == kExecuteCodeId) {
+    mojo::PayloadReader reader(message->payload());
+    std::string request;
+    if (!responder || !reader.ReadString(16, &request)) {
+      return false;
+    }
+    impl_->ExecuteCode(reader.Read<int32_t>(8), request,
+                       base::BindOnce(
+                           [](std::unique_ptr<mojo::MessageResponder> responder,
+                              const std::string& result) {
+                             mojo::Message reply = responder->MakeReply();
+                             mojo::PayloadBuilder builder(&reply.payload());
+                             size_t params = builder.AllocateStruct(16);
+                             WriteStringField(builder, params + 8, result);
+                             responder->Send(std::move(reply));
+                           },
+                           std::move(responder)));
+    return true;
+  }
   std::string extensions;
   if (message->name() != kSetExtensionsId ||
       !mojo::PayloadReader(message->payload()).ReadString(8, &extensions)) {

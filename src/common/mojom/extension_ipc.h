@@ -71,6 +71,7 @@ class ExtensionFrameHostIpc::Stub_ : public mojo::EndpointClient::Stub {
 // channel, so it keeps the channel's order.
 //
 //   0 SetExtensions(string extensions)
+//   1 ExecuteCode(int32 routing_id, string request) => (string result)
 class ExtensionRendererIpc {
  public:
   static constexpr const char* Name_ = kExtensionRendererIpcName;
@@ -80,17 +81,29 @@ class ExtensionRendererIpc {
 
   static constexpr uint32_t kSetExtensionsId =
       mojo::HashMethodId("vireo.mojom.ExtensionRendererIpc.SetExtensions");
+  static constexpr uint32_t kExecuteCodeId =
+      mojo::HashMethodId("vireo.mojom.ExtensionRendererIpc.ExecuteCode");
+
+  using ExecuteCodeCallback = base::OnceCallback<void(const std::string&)>;
 
   virtual ~ExtensionRendererIpc() = default;
 
   // The whole list of the process's extensions, as JSON.
   virtual void SetExtensions(const std::string& extensions) = 0;
+  // Runs an extension's script or changes its style sheets in the frame
+  // `routing_id`; request and result are JSON dictionaries.
+  virtual void ExecuteCode(int32_t routing_id,
+                           const std::string& request,
+                           ExecuteCodeCallback callback) = 0;
 };
 
 class ExtensionRendererIpc::Proxy_ : public ExtensionRendererIpc {
  public:
   explicit Proxy_(mojo::EndpointClient* client) : client_(client) {}
   void SetExtensions(const std::string& extensions) override;
+  void ExecuteCode(int32_t routing_id,
+                   const std::string& request,
+                   ExecuteCodeCallback callback) override;
 
  private:
   mojo::EndpointClient* const client_;  // Outlives the proxy.

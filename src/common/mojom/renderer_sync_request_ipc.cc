@@ -35,9 +35,10 @@ constexpr FieldDefinition kPluginFields[] = {
     {8, FieldKind::kString},       {16, FieldKind::kString},
     {24, FieldKind::kString},      {32, FieldKind::kString},
     {40, FieldKind::kStringArray}, {48, FieldKind::kUint32},
-    {52, FieldKind::kUint32},
+    {52, FieldKind::kUint32},      {56, FieldKind::kStringArray},
+    {64, FieldKind::kStringArray},
 };
-constexpr StructDefinition kPlugin{56, kPluginFields, 7};
+constexpr StructDefinition kPlugin{72, kPluginFields, 9};
 constexpr FieldDefinition kAnswerFields[] = {
     {8, FieldKind::kStruct, false, &kPlugin},
     {16, FieldKind::kString},
@@ -91,6 +92,8 @@ std::unique_ptr<PluginLookupReply> DecodeReply(const mojo::Message& reply) {
       !reader.ReadString(*plugin + 24, &info.version) ||
       !reader.ReadString(*plugin + 32, &info.description) ||
       !reader.ReadStringArray(*plugin + 40, &info.mime_types) ||
+      !reader.ReadStringArray(*plugin + 56, &info.mime_type_extensions) ||
+      !reader.ReadStringArray(*plugin + 64, &info.mime_type_descriptions) ||
       !reader.ReadString(*answer + 16, &decoded->actual_mime_type)) {
     return nullptr;
   }
@@ -108,7 +111,7 @@ void SendReply(std::unique_ptr<mojo::MessageResponder> responder,
     size_t record = builder.AllocateStruct(24);
     builder.SetPointer(params + 8, record);
     const WebPluginInfo& info = answer->plugin;
-    size_t plugin = builder.AllocateStruct(56);
+    size_t plugin = builder.AllocateStruct(72);
     builder.SetPointer(record + 8, plugin);
     builder.SetPointer(plugin + 8, builder.WriteString(info.name));
     builder.SetPointer(plugin + 16, builder.WriteString(info.path));
@@ -117,6 +120,10 @@ void SendReply(std::unique_ptr<mojo::MessageResponder> responder,
     builder.SetPointer(plugin + 40, builder.WriteStringArray(info.mime_types));
     builder.Write<uint32_t>(plugin + 48, info.type);
     builder.Write<uint32_t>(plugin + 52, info.background_color);
+    builder.SetPointer(plugin + 56,
+                       builder.WriteStringArray(info.mime_type_extensions));
+    builder.SetPointer(plugin + 64,
+                       builder.WriteStringArray(info.mime_type_descriptions));
     builder.SetPointer(record + 16,
                        builder.WriteString(answer->actual_mime_type));
   }

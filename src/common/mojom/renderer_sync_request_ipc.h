@@ -20,6 +20,10 @@ struct WebPluginInfo {
   std::string version;
   std::string description;
   std::vector<std::string> mime_types;
+  // For each MIME type, in the same order: its file extensions joined by
+  // commas, and its description.
+  std::vector<std::string> mime_type_extensions;
+  std::vector<std::string> mime_type_descriptions;
   uint32_t type = 0;
   uint32_t background_color = 0;
 };

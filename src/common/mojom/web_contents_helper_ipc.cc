@@ -49,6 +49,14 @@ constexpr FieldDefinition kSpellingFields[] = {
     {16, FieldKind::kStringArray},
 };
 constexpr StructDefinition kSpelling{24, kSpellingFields, 2};
+constexpr FieldDefinition kCheckWordsFields[] = {
+    {8, FieldKind::kStringArray},
+};
+constexpr StructDefinition kCheckWords{16, kCheckWordsFields, 1};
+constexpr FieldDefinition kWordsFields[] = {
+    {8, FieldKind::kStringArray},
+};
+constexpr StructDefinition kWords{16, kWordsFields, 1};
 
 constexpr mojo::MethodDefinition kMethods[] = {
     {"NotifyFirstLayout", WebContentsHelperIpc::kNotifyFirstLayoutId, 0,
@@ -59,9 +67,11 @@ constexpr mojo::MethodDefinition kMethods[] = {
      &kQuery, &kStatus},
     {"CheckSpelling", WebContentsHelperIpc::kCheckSpellingId, mojo::kMethodSync,
      &kCheckSpelling, &kSpelling},
+    {"CheckWords", WebContentsHelperIpc::kCheckWordsId, 0, &kCheckWords,
+     &kWords},
 };
 constexpr mojo::InterfaceDefinition kDefinition{kWebContentsHelperIpcName,
-                                                kMethods, 4};
+                                                kMethods, 5};
 
 mojo::Message EncodeQuery(const mojo::EndpointClient& client,
                           uint32_t flags,
@@ -209,6 +219,30 @@ bool WebContentsHelperIpc::Proxy_::CheckSpelling(
           base::Unretained(correct), base::Unretained(suggestions)));
 }
 
+void WebContentsHelperIpc::Proxy_::CheckWords(
+    const std::vector<std::string>& words,
+    CheckWordsCallback callback) {
+  mojo::Message message =
+      client_->MakeRequest(kCheckWordsId, mojo::kMessageExpectsResponse);
+  mojo::PayloadBuilder builder(&message.payload());
+  size_t params = builder.AllocateStruct(16);
+  size_t list = builder.WriteStringArray(words);
+  builder.SetPointer(params + 8, list);
+  client_->SendWithReply(
+      std::move(message),
+      base::BindOnce(
+          [](CheckWordsCallback callback, mojo::Message* reply) {
+            mojo::PayloadReader reader(reply->payload());
+            std::vector<std::string> misspelled;
+            if (!reader.ReadStringArray(8, &misspelled)) {
+              return false;
+            }
+            std::move(callback).Run(std::move(misspelled));
+            return true;
+          },
+          std::move(callback)));
+}
+
 bool WebContentsHelperIpc::Stub_::Accept(
     mojo::Message* message,
     std::unique_ptr<mojo::MessageResponder> responder) {
@@ -266,6 +300,25 @@ bool WebContentsHelperIpc::Stub_::Accept(
                 responder->Send(std::move(reply));
               },
               std::move(responder)));
+      return true;
+    }
+    case kCheckWordsId: {
+      std::vector<std::string> words;
+      if (!reader.ReadStringArray(8, &words)) {
+        return false;
+      }
+      impl_->CheckWords(
+          words, base::BindOnce(
+                     [](std::unique_ptr<mojo::MessageResponder> responder,
+                        std::vector<std::string> misspelled) {
+                       mojo::Message reply = responder->MakeReply();
+                       mojo::PayloadBuilder builder(&reply.payload());
+                       size_t params = builder.AllocateStruct(16);
+                       size_t list = builder.WriteStringArray(misspelled);
+                       builder.SetPointer(params + 8, list);
+                       responder->Send(std::move(reply));
+                     },
+                     std::move(responder)));
       return true;
     }
   }

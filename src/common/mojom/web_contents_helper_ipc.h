@@ -33,6 +33,11 @@ using FrameToken = std::array<uint64_t, 2>;
 //       => (HelperPermissionStatus status)
 //   3 [Sync] CheckSpelling(string word, bool want_suggestions)
 //       => (bool correct, array<string> suggestions)
+//   4 CheckWords(array<string> words) => (array<string> misspelled)
+//
+// `CheckWords` judges a text's distinct words in one request and answers
+// the rejected ones, in order; their suggestions are asked one word at a
+// time, when someone wants them.
 class WebContentsHelperIpc {
  public:
   static constexpr const char* Name_ = kWebContentsHelperIpcName;
@@ -48,17 +53,25 @@ class WebContentsHelperIpc {
       mojo::HashMethodId("vireo.mojom.WebContentsHelperIpc.SyncQuery");
   static constexpr uint32_t kCheckSpellingId =
       mojo::HashMethodId("vireo.mojom.WebContentsHelperIpc.CheckSpelling");
+  static constexpr uint32_t kCheckWordsId =
+      mojo::HashMethodId("vireo.mojom.WebContentsHelperIpc.CheckWords");
   static_assert(kNotifyFirstLayoutId != kApplyTransientZoomId &&
                 kNotifyFirstLayoutId != kSyncQueryId &&
                 kApplyTransientZoomId != kSyncQueryId &&
                 kCheckSpellingId != kNotifyFirstLayoutId &&
                 kCheckSpellingId != kApplyTransientZoomId &&
-                kCheckSpellingId != kSyncQueryId);
+                kCheckSpellingId != kSyncQueryId &&
+                kCheckWordsId != kNotifyFirstLayoutId &&
+                kCheckWordsId != kApplyTransientZoomId &&
+                kCheckWordsId != kSyncQueryId &&
+                kCheckWordsId != kCheckSpellingId);
 
   using SyncQueryCallback = base::OnceCallback<void(HelperPermissionStatus)>;
   using CheckSpellingCallback =
       base::OnceCallback<void(bool correct,
                               std::vector<std::string> suggestions)>;
+  using CheckWordsCallback =
+      base::OnceCallback<void(std::vector<std::string> misspelled)>;
 
   virtual ~WebContentsHelperIpc() = default;
 
@@ -81,6 +94,8 @@ class WebContentsHelperIpc {
                              bool want_suggestions,
                              bool* correct,
                              std::vector<std::string>* suggestions);
+  virtual void CheckWords(const std::vector<std::string>& words,
+                          CheckWordsCallback callback) = 0;
 };
 
 class WebContentsHelperIpc::Proxy_ : public WebContentsHelperIpc {
@@ -102,6 +117,8 @@ class WebContentsHelperIpc::Proxy_ : public WebContentsHelperIpc {
                      bool want_suggestions,
                      bool* correct,
                      std::vector<std::string>* suggestions) override;
+  void CheckWords(const std::vector<std::string>& words,
+                  CheckWordsCallback callback) override;
 
  private:
   mojo::EndpointClient* const client_;  // Outlives the proxy.

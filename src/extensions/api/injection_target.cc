@@ -1,7 +1,9 @@
 #include "src/extensions/api/injection_target.h"
 
+#include <optional>
 #include <vector>
 
+#include "platform/base/unguessable_token.h"
 #include "platform/content/public/browser/navigation_controller.h"
 #include "platform/content/public/browser/render_frame_host.h"
 #include "platform/content/public/browser/web_contents.h"
@@ -106,15 +108,28 @@ bool ResolveInjectionTarget(const extensions::PermissionsData& grants,
   std::vector<content::RenderFrameHost*> frames;
   if (target.document_ids) {
     for (const std::string& id : *target.document_ids) {
-      if (!IsDocumentId(id)) {
+      uint64_t high = 0;
+      uint64_t low = 0;
+      if (!IsDocumentId(id) ||
+          !base::UnguessableToken::ParseHalves(id, &high, &low)) {
         *error = FormatPattern(names::kBadDocumentIdPattern, {id});
         return false;
       }
-      // Documents carry no id of their own in this runtime yet: no frame
-      // has one.
-      *error = FormatPattern(names::kDocumentNotInTabPattern,
-                             {id, std::to_string(target.tab_id)});
-      return false;
+      std::optional<base::UnguessableToken> token =
+          base::UnguessableToken::Deserialize(high, low);
+      // A document its frame has left is found no more.
+      content::RenderFrameHost* frame =
+          token ? content::RenderFrameHost::FromDocumentToken(*token) : nullptr;
+      if (!frame ||
+          content::WebContents::FromRenderFrameHost(frame) != contents) {
+        *error = FormatPattern(names::kDocumentNotInTabPattern,
+                               {id, std::to_string(target.tab_id)});
+        return false;
+      }
+      frame_ids.insert(frame == contents->GetPrimaryMainFrame()
+                           ? kTopFrameId
+                           : frame->GetFrameTreeNodeId());
+      frames.push_back(frame);
     }
   } else {
     if (target.frame_ids) {

@@ -88,8 +88,30 @@ async function pageGestureAndInput() {
   other.window.destroy();
 }
 
+// A page of an opaque origin may not write the clipboard, and what it
+// tried never reaches the browser's clipboard; a file page may.
+async function opaqueOrigins() {
+  const write = (text) => `navigator.clipboard.writeText('${text}')
+    .then(() => 'written', (error) => error.name)`;
+  clipboard.writeText('before');
+  const window = new WebPageWindow({ show: false });
+  await new Promise((resolve) => {
+    window.webContents.once('did-finish-load', resolve);
+    window.webContents.loadPage('data:text/html,<p>opaque', {});
+  });
+  expect('opaque write', [await window.webContents.mainFrame
+    .runScriptInWindow(write('from data'), true), clipboard.readText()],
+  ['NotAllowedError', 'before']);
+  window.destroy();
+  const { window: file, run } = await open();
+  expect('file write', [await run(write('from file'), true),
+    clipboard.readText()], ['written', 'from file']);
+  file.destroy();
+}
+
 app.whenReady().then(async () => {
-  for (const check of [gestureAndClipboard, pageGestureAndInput]) {
+  for (const check of [gestureAndClipboard, pageGestureAndInput,
+    opaqueOrigins]) {
     try {
       await check();
     } catch (e) {

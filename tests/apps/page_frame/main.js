@@ -266,8 +266,80 @@ async function worldsAndTree() {
   window.destroy();
 }
 
+// A frame's object after its frame left this renderer (the child went
+// to a data: document in a renderer of its own): every member that acts
+// on the frame throws naming itself; those that do not still work.
+const goneChecks = `(async () => {
+  const frame = require('vireo').pageFrame;
+  const child = frame.firstChild();
+  document.getElementById('l').contentWindow.location.href =
+    'data:text/html,<p>away';
+  for (let i = 0; i < 200; i++) {
+    try { child.getZoomLevel(); } catch { break; }
+    await new Promise((resolve) => setTimeout(resolve, 10));
+  }
+  const members = [['setName', 'n'], ['setZoomLevel', 1], ['getZoomLevel'],
+    ['setZoomFactor', 1], ['getZoomFactor'], ['getWebPreference', 'x'],
+    ['isWordMisspelled', 'teh'], ['getWordSuggestions', 'teh'],
+    ['setVisualZoomLevelLimits', 1, 2], ['insertText', 'x'],
+    ['insertCSS', 'p{}'], ['removeInsertedCSS', 'k'], ['getEvalAllowed'],
+    ['executeJavaScript', '1'],
+    ['executeJavaScriptInIsolatedWorld', 1000, [{ code: '1' }]],
+    ['setIsolatedWorldInfo', 1000, {}],
+    ['setSpellCheckProvider', 'en-US', { spellCheck() {} }],
+    ['findFrameBySelector', 'iframe'], ['findFrameByName', 'right'],
+    ['opener'], ['parent'], ['top'], ['firstChild'], ['nextSibling']];
+  const thrown = {};
+  for (const [name, ...args] of members) {
+    try {
+      const result = child[name](...args);
+      if (result instanceof Promise) {
+        thrown[name] = await result.then(() => 'resolved',
+          (error) => 'rejected ' + error.message);
+      } else {
+        thrown[name] = 'returned';
+      }
+    } catch (error) {
+      thrown[name] = error.message;
+    }
+  }
+  const still = [];
+  let ran = false;
+  child.runFunctionInTheFrameOfAnObject(window, () => { ran = true; });
+  still.push(ran);
+  still.push(typeof child.getResourceUsage().images);
+  child.clearCache();
+  still.push(child.findFrameByToken(frame.frameToken) !== null);
+  still.push(child.findFrameForObject(window) !== null);
+  return { thrown, still };
+})()`;
+
+async function goneFrame() {
+  const window = new WebPageWindow({ show: false, webPreferences: {
+    nodeIntegration: true, contextIsolation: false, sandbox: false } });
+  await load(window.webContents, 'frames.html');
+  const out = await window.webContents.mainFrame.runScriptInWindow(
+    goneChecks);
+  const gone = (name) =>
+    `The frame of this object has been removed: ${name} cannot be called.`;
+  // Three members guard under another member's name.
+  const guardedAs = { setZoomFactor: 'setZoomLevel',
+    getZoomFactor: 'getZoomLevel', getEvalAllowed: 'isEvalAllowed' };
+  const expected = {};
+  for (const name of Object.keys(out.thrown)) {
+    const message = gone(guardedAs[name] || name);
+    expected[name] = name.startsWith('executeJavaScript') ?
+      `rejected ${message}` : message;
+  }
+  expect('gone frame members', out.thrown, expected);
+  expect('members that need no frame', out.still,
+    [true, 'object', true, true]);
+  window.destroy();
+}
+
 app.whenReady().then(async () => {
-  for (const check of [nodePage, isolatedPreload, worldsAndTree]) {
+  for (const check of [nodePage, isolatedPreload, worldsAndTree,
+    goneFrame]) {
     try {
       await check();
     } catch (e) {

@@ -1,6 +1,9 @@
 #ifndef PLATFORM_BLINK_PUBLIC_WEB_WEB_TEXT_CHECK_CLIENT_H_
 #define PLATFORM_BLINK_PUBLIC_WEB_WEB_TEXT_CHECK_CLIENT_H_
 
+#include <v8-object.h>
+#include <v8-persistent-handle.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -16,6 +19,18 @@ struct WebTextCheckingResult {
   int32_t location = 0;
   int32_t length = 0;
   std::vector<std::u16string> replacements;
+};
+
+// The marks of the last check of a frame's field: the field, the text
+// they were made for and the marks. Kept natively: the page's document
+// never holds them.
+class WebTextCheckClient;
+struct WebFieldSpellingMarks {
+  // Who made them; compared, never called.
+  const WebTextCheckClient* checker = nullptr;
+  v8::Global<v8::Object> field;
+  std::u16string text;
+  std::vector<WebTextCheckingResult> results;
 };
 
 // The answer to one checking request: exactly one of the two calls, at
@@ -35,6 +50,12 @@ class WebTextCheckClient {
   virtual void RequestCheckingOfText(
       const std::u16string& text,
       std::unique_ptr<WebTextCheckingCompletion> completion) = 0;
+  // The corrections offered for a word this client marked; none by
+  // default.
+  virtual std::vector<std::u16string> GetSpellingSuggestions(
+      const std::u16string& /*word*/) {
+    return {};
+  }
 };
 
 // The frame's own spell-check slot: who answers for the frame's words.

@@ -76,6 +76,9 @@ class ContentBrowserClient {
   // started for.
   virtual void RenderFrameProcessWillLaunch(RenderFrameHost* /*frame*/,
                                             RenderProcessHost* /*process*/) {}
+  // The process's channel is up: what is sent now reaches the renderer
+  // before its first document commits.
+  virtual void RenderProcessConnected(RenderProcessHost* /*host*/) {}
 
   // Adds the embedder's switches to the command line of the child with id
   // `child_process_id` (a render process id for renderers).

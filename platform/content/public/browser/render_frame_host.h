@@ -102,6 +102,10 @@ class RenderFrameHost {
   static RenderFrameHost* FromFrameToken(
       int render_process_id,
       const base::UnguessableToken& frame_token);
+  // The live host whose current document is `document_token`, or null (a
+  // document the frame has left is no longer found).
+  static RenderFrameHost* FromDocumentToken(
+      const base::UnguessableToken& document_token);
 
   virtual RenderProcessHost* GetProcess() const = 0;
   virtual int GetRoutingID() const = 0;
@@ -184,6 +188,15 @@ class RenderFrameHost {
   // Unique among all frames, never empty; with the process id it makes the
   // frame's global token.
   const base::UnguessableToken& GetFrameToken() const { return frame_token_; }
+  // Names the frame's current document, never empty; a new one at each
+  // commit of another document (the initial empty document has one too).
+  const base::UnguessableToken& GetDocumentToken() const {
+    return document_token_;
+  }
+  // The frame committed another document.
+  void DidCommitNewDocument() {
+    document_token_ = base::UnguessableToken::Create();
+  }
 
   // The frame counts as one the user has acted in from now on. A page's
   // before-unload refusal holds only in a main frame that has.
@@ -210,6 +223,7 @@ class RenderFrameHost {
  private:
   const std::pair<int, int> listed_id_;
   const base::UnguessableToken frame_token_;
+  base::UnguessableToken document_token_ = base::UnguessableToken::Create();
   bool has_sticky_user_activation_ = false;
   std::optional<std::chrono::steady_clock::time_point> transient_activation_at_;
 };

@@ -1,15 +1,41 @@
 #ifndef PLATFORM_CONTENT_PUBLIC_RENDERER_FIELD_SPELLING_H_
 #define PLATFORM_CONTENT_PUBLIC_RENDERER_FIELD_SPELLING_H_
 
+#include <string>
+#include <vector>
+
 namespace content {
 
 class RenderFrame;
 
 // After input reached the frame's page: with the frame's spellcheck
-// preference on and a text-check client set, the focused text field's
-// text is checked shortly after, and the marks that come back stay on the
-// frame. Renderer main thread.
+// preference on, the focused editable element's text is checked shortly
+// after (by a script's client when one is set, else by the engine's own
+// checker), and the marks that come back stay on the frame. Renderer main
+// thread.
 void ScheduleFocusedFieldCheck(RenderFrame* frame);
+
+// Has the frame's current document schedule a check whenever an element
+// gains the focus or a field's text changes by input, the page's own
+// script's doing included.
+void WatchFieldSpelling(RenderFrame* frame);
+
+// A marked word of the focused field, as its text is now.
+struct FieldMisspelling {
+  std::u16string word;
+  std::vector<std::u16string> suggestions;
+  int32_t start = 0;
+  int32_t length = 0;
+};
+
+// The marked word at the caret (or under the selection) of the frame's
+// focused field; false when there is none or the marks are for another
+// text.
+bool FindFocusedMisspelling(RenderFrame* frame, FieldMisspelling* found);
+
+// Puts `text` in place of the marked word at the focused field's caret;
+// false (nothing changed) when there is none.
+bool ReplaceFocusedMisspelling(RenderFrame* frame, const std::u16string& text);
 
 }  // namespace content
 

@@ -1,9 +1,13 @@
 #include "src/extensions/api/tabs_api.h"
 
+#include <unistd.h>
+
+#include <cctype>
 #include <cmath>
 #include <limits>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -37,6 +41,7 @@
 #include "src/contents/web_contents_wrapper.h"
 #include "src/devtools/zoom_controller.h"
 #include "src/extensions/api/generated_api.h"
+#include "src/extensions/api/injection_functions.h"
 #include "src/extensions/api/injection_target.h"
 #include "src/extensions/api/tabs_inject_code.h"
 #include "src/extensions/app_extensions_client.h"
@@ -97,6 +102,7 @@ class TabsApiTest : public testing::Test {
     content_client_.set_browser_for_testing(&browser_client_);
     content::SetDocumentCommitter(&committer_);
     RegisterTabsFunctions();
+    RegisterInjectionFunctions();
     ASSERT_TRUE(temp_dir_.CreateUniqueTempDir());
     base::FilePath page = temp_dir_.GetPath().Append("page.html");
     ASSERT_TRUE(base::WriteFile(page, "<p>tab</p>"));
@@ -570,6 +576,160 @@ TEST_F(TabsApiTest, CodeGoesOnlyIntoFramesTheExtensionMayReach) {
     } else {
       EXPECT_EQ(result.type, extensions::ResponseType::kFailed) << c.args;
       EXPECT_EQ(result.error, c.error) << c.args;
+    }
+  }
+}
+
+// Each committed document has an id of its own; one its frame left, or one
+// of another tab, names no frame of the target.
+TEST_F(TabsApiTest, DocumentIdsNameTheFramesCurrentDocuments) {
+  committer_.child_url = GURL(page_);
+  content::NavigationController::LoadURLParams load((GURL(framed_)));
+  contents_[0]->GetController()->LoadURLWithParams(load);
+  env_.RunUntilIdle();
+  std::vector<content::RenderFrameHost*> frames =
+      contents_[0]->GetAllFrameHosts();
+  ASSERT_EQ(frames.size(), 2u);
+  const std::string top = frames[0]->GetDocumentToken().ToString();
+  const std::string child = frames[1]->GetDocumentToken().ToString();
+  const std::string elsewhere =
+      contents_[1]->GetPrimaryMainFrame()->GetDocumentToken().ToString();
+  EXPECT_NE(top, child);
+  std::string lower = child;
+  for (char& c : lower) {
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  extensions::PermissionsData files({}, {"file:///*"}, true);
+  auto resolve = [&](const std::vector<std::string>& ids, std::set<int>* out) {
+    extension_api::InjectionTarget target;
+    target.tab_id = ids_[0];
+    target.document_ids = ids;
+    ResolvedTarget resolved;
+    std::string error;
+    if (ResolveInjectionTarget(files, &mine_, target, &resolved, &error)) {
+      *out = resolved.frame_ids;
+    }
+    return error;
+  };
+  std::set<int> resolved;
+  EXPECT_EQ(resolve({child, top}, &resolved), "");
+  EXPECT_EQ(resolved, (std::set<int>{0, frames[1]->GetFrameTreeNodeId()}));
+  EXPECT_EQ(resolve({lower}, &resolved), "");
+  const std::string not_in_tab =
+      "Document \"*\" is not a document of tab " + Id(0) + ".";
+  EXPECT_EQ(resolve({elsewhere}, &resolved),
+            FormatPattern(not_in_tab, {elsewhere}));
+
+  // A new document: the old ids are gone.
+  content::NavigationController::LoadURLParams again((GURL(page_)));
+  contents_[0]->GetController()->LoadURLWithParams(again);
+  env_.RunUntilIdle();
+  EXPECT_NE(contents_[0]->GetPrimaryMainFrame()->GetDocumentToken().ToString(),
+            top);
+  EXPECT_EQ(resolve({top}, &resolved), FormatPattern(not_in_tab, {top}));
+  EXPECT_EQ(resolve({child}, &resolved), FormatPattern(not_in_tab, {child}));
+}
+
+// What the injection functions answer before anything reaches a renderer.
+TEST_F(TabsApiTest, InjectionFunctionsRefuseBadCallsAndPages) {
+  const std::string tab = Id(0);
+  const std::string target = R"({"tabId": )" + tab + "}";
+  const std::string func_or_files =
+      "Exactly one of 'func' and 'files' must be specified";
+  const std::string css_or_files =
+      "Exactly one of 'css' and 'files' must be specified.";
+  struct Case {
+    const char* name;
+    std::string args;
+    std::string error;  // Empty for a validation failure.
+  } cases[] = {
+      {"scripting.executeScript", R"([{"func": "() => 1"}])", ""},
+      {"scripting.executeScript",
+       R"([{"target": )" + target + R"(, "func": "f", "world": "OTHER"}])", ""},
+      {"scripting.executeScript", "[{\"target\": " + target + "}]",
+       func_or_files},
+      {"scripting.executeScript",
+       R"([{"target": )" + target + R"(, "func": "f", "files": ["a.js"]}])",
+       func_or_files},
+      {"scripting.executeScript",
+       R"([{"target": )" + target + R"(, "files": ["a.js"], "args": [1]}])",
+       "'args' can only be passed along with 'func'."},
+      {"scripting.executeScript",
+       R"([{"target": {"tabId": )" + Id(2) + R"(}, "func": "() => 1"}])",
+       "No tab with id: " + Id(2) + "."},
+      {"scripting.insertCSS", "[{\"target\": " + target + "}]", css_or_files},
+      {"scripting.removeCSS",
+       R"([{"target": )" + target + R"(, "css": "a{}", "files": ["a.css"]}])",
+       css_or_files},
+      {"scripting.removeCSS",
+       R"([{"target": )" + target + R"(, "files": ["../a.css"]}])",
+       "Could not load file: '../a.css'."},
+      {"tabs.executeScript", "[null, {\"code\": \"1\"}]", ""},
+      {"tabs.executeScript", "[" + tab + ", {}]",
+       "No source code or file specified."},
+      {"tabs.insertCSS", "[" + tab + R"(, {"code": "a{}", "file": "a.css"}])",
+       "Code and file should not be specified at the same time in the second "
+       "argument."},
+      {"tabs.removeCSS", "[" + tab + R"(, {"file": "/a.css"}])",
+       "Could not load file: '/a.css'."},
+  };
+  scoped_refptr<extensions::Extension> extension =
+      Make(R"("scripting", "file:///*")", extensions::kAllowFileAccess);
+  for (const Case& c : cases) {
+    ExtensionFunctionDispatcher::TestResult result =
+        Call(c.name, c.args, extension);
+    EXPECT_EQ(result.bad_message, c.error.empty()) << c.name << c.args;
+    if (!c.error.empty()) {
+      EXPECT_EQ(result.error, c.error) << c.name << c.args;
+    }
+  }
+
+  // An internal page is no host an extension may be granted.
+  static_cast<content::RenderFrameHostImpl*>(
+      contents_[1]->GetPrimaryMainFrame())
+      ->set_last_committed_url(GURL("vireoui://gpu"));
+  EXPECT_EQ(
+      Call("scripting.executeScript",
+           R"([{"target": {"tabId": )" + Id(1) + R"(}, "func": "() => 1"}])",
+           Make(R"("scripting", "<all_urls>")"))
+          .error,
+      "Cannot access contents of the page. Extension manifest must "
+      "request permission to access the respective host.");
+}
+
+TEST(ExtensionFilesTest, OnlyFilesInsideTheFolderAreRead) {
+  base::ScopedTempDir temp_dir;
+  ASSERT_TRUE(temp_dir.CreateUniqueTempDir());
+  const base::FilePath root = temp_dir.GetPath().Append("ext");
+  ASSERT_TRUE(base::CreateDirectory(root.Append("sub")));
+  ASSERT_TRUE(base::WriteFile(root.Append("a.js"), "a"));
+  ASSERT_TRUE(base::WriteFile(root.Append("sub").Append("b.js"), "b"));
+  const base::FilePath outside = temp_dir.GetPath().Append("out.js");
+  ASSERT_TRUE(base::WriteFile(outside, "out"));
+  ASSERT_EQ(
+      symlink(outside.value().c_str(), root.Append("away.js").value().c_str()),
+      0);
+  ASSERT_EQ(symlink(root.Append("a.js").value().c_str(),
+                    root.Append("near.js").value().c_str()),
+            0);
+  struct Case {
+    std::string file;
+    std::string text;  // Empty when refused.
+  } cases[] = {
+      {"a.js", "a"},         {"sub/b.js", "b"},  {"near.js", "a"},
+      {"sub/../a.js", ""},   {"../out.js", ""},  {"away.js", ""},
+      {outside.value(), ""}, {"missing.js", ""}, {"", ""},
+      {"sub", ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> texts;
+    std::string error;
+    bool read = ReadExtensionFiles(root, {c.file}, &texts, &error);
+    EXPECT_EQ(read, !c.text.empty()) << c.file;
+    if (read) {
+      EXPECT_EQ(texts, std::vector<std::string>{c.text}) << c.file;
+    } else {
+      EXPECT_EQ(error, "Could not load file: '" + c.file + "'.") << c.file;
     }
   }
 }

@@ -108,6 +108,17 @@ class HelperHost : public WebContentsHelperIpc {
     }
     std::move(callback).Run(correct, std::move(suggestions));
   }
+  void CheckWords(const std::vector<std::string>& words,
+                  CheckWordsCallback callback) override {
+    std::vector<std::string> misspelled;
+    for (const std::string& word : words) {
+      calls.push_back("word:" + word);
+      if (word == "teh") {
+        misspelled.push_back(word);
+      }
+    }
+    std::move(callback).Run(std::move(misspelled));
+  }
   std::vector<std::string> calls;
 };
 
@@ -200,6 +211,25 @@ TEST_F(FrameAndUtilityInterfacesTest, CheckSpellingCarriesWordAndAnswer) {
     ASSERT_TRUE(reader.ReadStringArray(16, &suggestions));
     EXPECT_EQ(suggestions, c.suggestions);
   }
+}
+
+TEST_F(FrameAndUtilityInterfacesTest, CheckWordsCarriesTheTextsWords) {
+  HelperHost host;
+  mojo::Message message =
+      Encode<WebContentsHelperIpc>(base::BindOnce([](WebContentsHelperIpc* h) {
+        h->CheckWords({"the", "teh", "cat"}, base::DoNothing());
+      }));
+  message.set_flags(mojo::kMessageExpectsResponse);
+  message.set_request_id(5);
+  auto delivery = Deliver<WebContentsHelperIpc>(&host, std::move(message));
+  ASSERT_TRUE(delivery.reply);
+  EXPECT_TRUE(delivery.errors.empty());
+  EXPECT_EQ(host.calls,
+            (std::vector<std::string>{"word:the", "word:teh", "word:cat"}));
+  std::vector<std::string> misspelled;
+  ASSERT_TRUE(mojo::PayloadReader(delivery.reply->payload())
+                  .ReadStringArray(8, &misspelled));
+  EXPECT_EQ(misspelled, std::vector<std::string>{"teh"});
 }
 
 TEST_F(FrameAndUtilityInterfacesTest, HelperOneWayMethodsArrive) {

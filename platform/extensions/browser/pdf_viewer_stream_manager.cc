@@ -1,0 +1,67 @@
+#include "platform/extensions/browser/pdf_viewer_stream_manager.h"
+
+#include <utility>
+
+#include "platform/content/public/browser/render_frame_host.h"
+#include "platform/content/public/browser/web_contents.h"
+
+namespace extensions {
+
+namespace {
+
+const char kManagerKey = 0;
+
+}  // namespace
+
+StreamContainer::StreamContainer(const GURL& original_url)
+    : original_url_(original_url) {}
+
+StreamContainer::~StreamContainer() = default;
+
+// static
+PdfViewerStreamManager* PdfViewerStreamManager::FromWebContents(
+    content::WebContents* contents) {
+  return contents ? static_cast<PdfViewerStreamManager*>(
+                        contents->GetUserData(&kManagerKey))
+                  : nullptr;
+}
+
+// static
+PdfViewerStreamManager* PdfViewerStreamManager::GetOrCreateForWebContents(
+    content::WebContents* contents) {
+  PdfViewerStreamManager* manager = FromWebContents(contents);
+  if (!manager) {
+    auto made = std::make_unique<PdfViewerStreamManager>();
+    manager = made.get();
+    contents->SetUserData(&kManagerKey, std::move(made));
+  }
+  return manager;
+}
+
+PdfViewerStreamManager::PdfViewerStreamManager() = default;
+PdfViewerStreamManager::~PdfViewerStreamManager() = default;
+
+void PdfViewerStreamManager::AddStreamContainer(
+    content::RenderFrameHost* embedder,
+    std::unique_ptr<StreamContainer> container) {
+  containers_[embedder->GetFrameTreeNodeId()] = std::move(container);
+}
+
+StreamContainer* PdfViewerStreamManager::GetStreamContainer(
+    content::RenderFrameHost* embedder) {
+  if (!embedder) {
+    return nullptr;
+  }
+  auto found = containers_.find(embedder->GetFrameTreeNodeId());
+  return found == containers_.end() ? nullptr : found->second.get();
+}
+
+void PdfViewerStreamManager::SetPluginCanSave(
+    content::RenderFrameHost* embedder,
+    bool can_save) {
+  if (StreamContainer* container = GetStreamContainer(embedder)) {
+    container->set_can_save(can_save);
+  }
+}
+
+}  // namespace extensions

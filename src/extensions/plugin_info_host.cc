@@ -1,0 +1,122 @@
+#include "src/extensions/plugin_info_host.h"
+
+#include <utility>
+
+#include "platform/base/functional/bind.h"
+#include "platform/base/strings/string_util.h"
+#include "platform/base/strings/utf_string_conversions.h"
+#include "platform/network/url/gurl.h"
+#include "src/common/url_constants.h"
+#include "src/extensions/extension_names.h"
+
+namespace vireo {
+
+namespace names = extension_names;
+
+namespace {
+
+mojom::WebPluginInfo ToMojom(const content::WebPluginInfo& info) {
+  mojom::WebPluginInfo out;
+  out.name = base::UTF16ToUTF8(info.name);
+  out.path = info.path.AsUTF8Unsafe();
+  out.version = base::UTF16ToUTF8(info.version);
+  out.description = base::UTF16ToUTF8(info.desc);
+  for (const content::WebPluginMimeType& type : info.mime_types) {
+    out.mime_types.push_back(type.mime_type);
+    out.mime_type_extensions.push_back(
+        base::JoinString(type.file_extensions, ","));
+    out.mime_type_descriptions.push_back(type.description);
+  }
+  out.type = static_cast<uint32_t>(info.type);
+  out.background_color = info.background_color;
+  return out;
+}
+
+}  // namespace
+
+content::WebPluginInfo MakeBuiltInPdfPluginInfo() {
+  content::WebPluginInfo info;
+  info.type = content::WebPluginInfo::kTypeBrowserPlugin;
+  info.name = base::UTF8ToUTF16(names::kBuiltInPdfPluginName);
+  info.path = base::FilePath::FromUTF8Unsafe(kPdfViewerExtensionId);
+  info.background_color = content::WebPluginInfo::kDefaultBackgroundColor;
+  info.mime_types.push_back({names::kPdfMimeType,
+                             {names::kPdfFileExtension},
+                             names::kPdfMimeTypeDescription});
+  return info;
+}
+
+void AppendBuiltInPdfPluginInfo(std::vector<content::WebPluginInfo>* plugins) {
+  plugins->push_back(MakeBuiltInPdfPluginInfo());
+}
+
+void RegisterBuiltInPlugins() {
+  content::PluginService* service = content::PluginService::GetInstance();
+  service->RefreshPlugins();
+  std::vector<content::WebPluginInfo> plugins;
+  AppendBuiltInPdfPluginInfo(&plugins);
+  for (const content::WebPluginInfo& plugin : plugins) {
+    service->RegisterInternalPlugin(plugin, /*add_at_beginning=*/true);
+  }
+}
+
+// static
+void PluginInfoHost::Bind(content::RenderFrameHost* /*frame*/,
+                          mojo::PendingAssociatedEndpoint endpoint) {
+  new PluginInfoHost(std::move(endpoint));
+}
+
+// static
+void PluginInfoHost::BindForTesting(mojo::PendingAssociatedEndpoint endpoint) {
+  new PluginInfoHost(std::move(endpoint));
+}
+
+PluginInfoHost::PluginInfoHost(mojo::PendingAssociatedEndpoint endpoint) {
+  receiver_.Bind(mojo::PendingAssociatedReceiver<mojom::RendererSyncRequestIpc>(
+      std::move(endpoint)));
+  receiver_.set_disconnect_handler(base::BindOnce(
+      [](base::WeakPtr<PluginInfoHost> self) {
+        if (self) {
+          delete self.get();
+        }
+      },
+      weak_factory_.GetWeakPtr()));
+}
+
+PluginInfoHost::~PluginInfoHost() = default;
+
+void PluginInfoHost::Request(const std::string& url,
+                             const mojom::RequestOrigin& origin,
+                             const std::string& mime_type,
+                             RequestCallback callback) {
+  PendingRequest request{url, origin, mime_type};
+  content::PluginService::GetInstance()->GetPlugins(base::BindOnce(
+      [](base::WeakPtr<PluginInfoHost> self, PendingRequest request,
+         RequestCallback callback,
+         const std::vector<content::WebPluginInfo>& plugins) {
+        // A host gone with its pipe answers nothing.
+        if (self) {
+          self->PluginsLoaded(request, std::move(callback), plugins);
+        }
+      },
+      weak_factory_.GetWeakPtr(), std::move(request), std::move(callback)));
+}
+
+void PluginInfoHost::PluginsLoaded(
+    const PendingRequest& request,
+    RequestCallback callback,
+    const std::vector<content::WebPluginInfo>& /*plugins*/) {
+  auto result = std::make_unique<mojom::PluginLookupReply>();
+  result->plugin = ToMojom(content::WebPluginInfo());
+  std::vector<content::WebPluginInfo> matching;
+  std::vector<std::string> actual_types;
+  if (content::PluginService::GetInstance()->GetPluginInfoArray(
+          GURL(request.url), request.mime_type, /*allow_wildcard=*/true,
+          &matching, &actual_types)) {
+    result->plugin = ToMojom(matching.front());
+    result->actual_mime_type = actual_types.front();
+  }
+  std::move(callback).Run(std::move(result));
+}
+
+}  // namespace vireo
