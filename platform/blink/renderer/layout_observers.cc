@@ -391,10 +391,9 @@ void InstallLayoutObservers(v8::Local<v8::Context> context) {
     return;
   }
   v8::Local<v8::Object> global = context->Global();
-  for (const char* name :
-       {"DOMRectReadOnly", "DOMRect", "IntersectionObserver",
-        "IntersectionObserverEntry", "ResizeObserver", "ResizeObserverEntry",
-        "ResizeObserverSize"}) {
+  for (const char* name : {"DOMRectReadOnly", "DOMRect", "IntersectionObserver",
+                           "IntersectionObserverEntry", "ResizeObserver",
+                           "ResizeObserverEntry", "ResizeObserverSize"}) {
     v8::Local<v8::String> key =
         v8::String::NewFromUtf8(isolate, name).ToLocalChecked();
     v8::Local<v8::Value> value;

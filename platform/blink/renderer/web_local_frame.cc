@@ -61,6 +61,7 @@
 #include "platform/blink/renderer/page_xml_http_request.h"
 #include "platform/blink/renderer/rejected_promises.h"
 #include "platform/blink/renderer/security_origin.h"
+#include "platform/blink/renderer/subtle_crypto.h"
 #include "platform/blink/renderer/window_functions.h"
 
 namespace blink {
@@ -521,6 +522,7 @@ void WebLocalFrame::InstallWindowGlobals(v8::Local<v8::Context> context,
   websockets_->Install(context);
   InstallLayoutObservers(context);
   InstallAbortSignalStatics(context);
+  InstallSubtleCrypto(context);
 }
 
 void WebLocalFrame::InstallOriginGlobals(v8::Local<v8::Context> context) {

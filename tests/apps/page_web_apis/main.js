@@ -94,10 +94,139 @@ async function signalChecks() {
   });
 }
 
+// Known answers of the standard sets (FIPS 180, RFC 4231, RFC 6070,
+// RFC 5869, SP 800-38A, the GCM test cases), each also checked against
+// Node's own webcrypto here.
+const A = '2b7e151628aed2a6abf7158809cf4f3c';
+const kVectors = [
+  [{ kind: 'digest', hash: 'SHA-1', data: 'abc' },
+    'a9993e364706816aba3e25717850c26c9cd0d89d'],
+  [{ kind: 'digest', hash: 'SHA-256', data: 'abc' },
+    'ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad'],
+  [{ kind: 'digest', hash: 'SHA-384', data: 'abc' },
+    'cb00753f45a35e8bb5a03d699ac65007272c32ab0eded1631a8b605a43ff5bed' +
+    '8086072ba1e7cc2358baeca134c825a7'],
+  [{ kind: 'digest', hash: 'SHA-512', data: 'abc' },
+    'ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a' +
+    '2192992a274fc1a836ba3c23a3feebbd454d4423643ce80e2a9ac94fa54ca49f'],
+  [{ kind: 'hmac', hash: 'SHA-256', key: 'Jefe',
+    data: 'what do ya want for nothing?' },
+  '5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843'],
+  [{ kind: 'hmac', hash: 'SHA-512', key: 'Jefe',
+    data: 'what do ya want for nothing?' },
+  '164b7a7bfcf819e2e395fbe73b56e0a387bd64222e831fd610270cd7ea250554' +
+  '9758bf75c05a994a6d034f65f8f0e6fdcaeab1a34d4a6b4b636e070a38bce737'],
+  [{ kind: 'pbkdf2', hash: 'SHA-1', password: 'password', salt: 'salt',
+    iterations: 2, bits: 160 }, 'ea6c014dc72d6f8ccd1ed92ace1d41f0d8de8957'],
+  [{ kind: 'hkdf', hash: 'SHA-256', ikm: '0b'.repeat(22),
+    salt: '000102030405060708090a0b0c', info: 'f0f1f2f3f4f5f6f7f8f9',
+    bits: 336 },
+  '3cb25f25faacd57a90434f64d0362f2a2d2d0a90cf1a5a4c5db02d56ecc4c5bf' +
+  '34007208d5b887185865'],
+  // With the padding block web crypto's CBC adds.
+  [{ kind: 'AES-CBC', key: A, iv: '000102030405060708090a0b0c0d0e0f',
+    plain: '6bc1bee22e409f96e93d7e117393172a' },
+  '7649abac8119b246cee98e9b12e9197d8964e0b149c10b7b682e6e39aaeb731c'],
+  [{ kind: 'AES-CTR', key: A, iv: 'f0f1f2f3f4f5f6f7f8f9fafbfcfdfeff',
+    plain: '6bc1bee22e409f96e93d7e117393172aae2d8a571e03ac9c9eb76fac45af8e51' },
+  '874d6191b620e3261bef6864990db6ce9806f66b7970fdff8617187bb9fffdff'],
+  [{ kind: 'AES-GCM', key: '00'.repeat(16), iv: '00'.repeat(12),
+    plain: '00'.repeat(16) },
+  '0388dace60b6a392f328c2b971b2fe78ab6e47d42cec13bdf53a67b21257bddf'],
+];
+
+const { webcrypto } = require('crypto');
+const nodeSubtle = webcrypto.subtle;
+const fromHex = (text) => Buffer.from(text, 'hex');
+const toHex = (bytes) => Buffer.from(bytes).toString('hex');
+
+async function nodeVector(v) {
+  const utf8 = (text) => Buffer.from(text);
+  if (v.kind === 'digest') return toHex(await nodeSubtle.digest(v.hash, utf8(v.data)));
+  if (v.kind === 'hmac') {
+    const key = await nodeSubtle.importKey('raw', utf8(v.key),
+      { name: 'HMAC', hash: v.hash }, false, ['sign']);
+    return toHex(await nodeSubtle.sign('HMAC', key, utf8(v.data)));
+  }
+  if (v.kind === 'pbkdf2' || v.kind === 'hkdf') {
+    const name = v.kind.toUpperCase();
+    const key = await nodeSubtle.importKey('raw',
+      name === 'PBKDF2' ? utf8(v.password) : fromHex(v.ikm), name, false,
+      ['deriveBits']);
+    const params = name === 'PBKDF2'
+      ? { name, hash: v.hash, salt: utf8(v.salt), iterations: v.iterations }
+      : { name, hash: v.hash, salt: fromHex(v.salt), info: fromHex(v.info) };
+    return toHex(await nodeSubtle.deriveBits(params, key, v.bits));
+  }
+  const key = await nodeSubtle.importKey('raw', fromHex(v.key), v.kind, false,
+    ['encrypt']);
+  return toHex(await nodeSubtle.encrypt({ name: v.kind, iv: fromHex(v.iv),
+    counter: fromHex(v.iv), length: 64 }, key, fromHex(v.plain)));
+}
+
+async function cryptoChecks() {
+  const peer = await nodeSubtle.generateKey({ name: 'ECDH', namedCurve: 'P-256' },
+    true, ['deriveBits']);
+  const input = {
+    vectors: kVectors.map(([v]) => v),
+    peerJwk: await nodeSubtle.exportKey('jwk', peer.publicKey),
+  };
+  const window = new WebPageWindow({ show: false, webPreferences: {} });
+  await load(window.webContents,
+    'file://' + path.join(__dirname, 'pages', 'crypto.html'));
+  await window.webContents.mainFrame.runScriptInWindow(
+    `window.start(${JSON.stringify(input)}); 0`);
+  const results = await resultsOf(window.webContents);
+  window.destroy();
+  if (!results) {
+    failures.push('crypto: the page never finished');
+    return;
+  }
+  expect('crypto error', results.error, undefined);
+  expect('crypto secure', results.secure, [true, '[object SubtleCrypto]']);
+  for (const [i, [v, known]] of kVectors.entries()) {
+    const name = `crypto ${v.kind} ${v.hash || ''}`;
+    expect(name, results.vectors[i], known);
+    expect(`${name} (node)`, await nodeVector(v), known);
+  }
+  // What the page made, checked by Node.
+  const { pairs } = results;
+  const data = Buffer.from('signed by the page');
+  const ecdsa = await nodeSubtle.importKey('spki', fromHex(pairs.ecdsa.spki),
+    { name: 'ECDSA', namedCurve: 'P-384' }, false, ['verify']);
+  expect('crypto ecdsa', await nodeSubtle.verify({ name: 'ECDSA', hash: 'SHA-384' },
+    ecdsa, fromHex(pairs.ecdsa.signature), data), true);
+  expect('crypto ec jwk', pairs.jwkRoundTrip, true);
+  for (const name of ['RSA-PSS', 'RSASSA-PKCS1-v1_5']) {
+    const key = await nodeSubtle.importKey('jwk', pairs[name].jwk,
+      { name, hash: 'SHA-256' }, false, ['verify']);
+    expect(`crypto ${name}`, await nodeSubtle.verify({ name, saltLength: 32 },
+      key, fromHex(pairs[name].signature), data), true);
+  }
+  const oaep = await nodeSubtle.importKey('pkcs8', fromHex(pairs.oaep.pkcs8),
+    { name: 'RSA-OAEP', hash: 'SHA-256' }, false, ['decrypt']);
+  expect('crypto oaep', Buffer.from(await nodeSubtle.decrypt(
+    { name: 'RSA-OAEP', label: Buffer.from('l') }, oaep,
+    fromHex(pairs.oaep.sealed))).toString(), 'signed by the page');
+  const pagePublic = await nodeSubtle.importKey('raw', fromHex(pairs.ecdh.raw),
+    { name: 'ECDH', namedCurve: 'P-256' }, false, []);
+  expect('crypto ecdh', toHex(await nodeSubtle.deriveBits(
+    { name: 'ECDH', public: pagePublic }, peer.privateKey, 256)), pairs.ecdh.bits);
+  expect('crypto derived key', pairs.derivedKey, ['AES-GCM', 128, true]);
+  expect('crypto failures', results.failures, {
+    unknownDigest: 'NotSupportedError', shortAesKey: 'DataError',
+    wrongUsage: 'InvalidAccessError', tampered: 'OperationError',
+    notExtractable: 'InvalidAccessError', badUsage: 'SyntaxError',
+    badSpki: 'DataError', offCurve: 'DataError', missingIv: 'TypeError',
+    construct: 'TypeError', hidden: [0, 0, '{}'],
+  });
+}
+
 app.whenReady().then(async () => {
   await frameChecks();
   await observerChecks();
   await signalChecks();
+  await cryptoChecks();
   for (const failure of failures) console.log('FAILED ' + failure);
   if (failures.length === 0) console.log('all checks passed');
   app.exit(failures.length === 0 ? 0 : 1);
