@@ -55,14 +55,17 @@ template <typename T, void (*F)(T*)>
 struct Deleter {
   void operator()(T* p) const { F(p); }
 };
-using PkeyCtx = std::unique_ptr<EVP_PKEY_CTX, Deleter<EVP_PKEY_CTX, EVP_PKEY_CTX_free>>;
+using PkeyCtx =
+    std::unique_ptr<EVP_PKEY_CTX, Deleter<EVP_PKEY_CTX, EVP_PKEY_CTX_free>>;
 using MdCtx = std::unique_ptr<EVP_MD_CTX, Deleter<EVP_MD_CTX, EVP_MD_CTX_free>>;
-using CipherCtx =
-    std::unique_ptr<EVP_CIPHER_CTX, Deleter<EVP_CIPHER_CTX, EVP_CIPHER_CTX_free>>;
+using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX,
+                                  Deleter<EVP_CIPHER_CTX, EVP_CIPHER_CTX_free>>;
 using Bignum = std::unique_ptr<BIGNUM, Deleter<BIGNUM, BN_clear_free>>;
 using ParamBuild =
-    std::unique_ptr<OSSL_PARAM_BLD, Deleter<OSSL_PARAM_BLD, OSSL_PARAM_BLD_free>>;
-using Params = std::unique_ptr<OSSL_PARAM, Deleter<OSSL_PARAM, OSSL_PARAM_free>>;
+    std::unique_ptr<OSSL_PARAM_BLD,
+                    Deleter<OSSL_PARAM_BLD, OSSL_PARAM_BLD_free>>;
+using Params =
+    std::unique_ptr<OSSL_PARAM, Deleter<OSSL_PARAM, OSSL_PARAM_free>>;
 
 v8::Global<v8::ObjectTemplate>& KeyTemplate(v8::Isolate* isolate) {
   // One isolate per renderer thread: the template is made once for it.
@@ -91,7 +94,8 @@ Bytes BytesOf(v8::Local<v8::Value> value) {
   return {};
 }
 
-v8::Local<v8::Value> Buffer(v8::Isolate* isolate, const uint8_t* data,
+v8::Local<v8::Value> Buffer(v8::Isolate* isolate,
+                            const uint8_t* data,
                             size_t size) {
   v8::Local<v8::ArrayBuffer> buffer = v8::ArrayBuffer::New(isolate, size);
   if (size) {
@@ -113,17 +117,24 @@ std::string TextOf(v8::Isolate* isolate, v8::Local<v8::Value> value) {
 }
 
 const EVP_MD* DigestNamed(const std::string& name) {
-  if (name == "SHA-1") return EVP_sha1();
-  if (name == "SHA-256") return EVP_sha256();
-  if (name == "SHA-384") return EVP_sha384();
-  if (name == "SHA-512") return EVP_sha512();
+  if (name == "SHA-1")
+    return EVP_sha1();
+  if (name == "SHA-256")
+    return EVP_sha256();
+  if (name == "SHA-384")
+    return EVP_sha384();
+  if (name == "SHA-512")
+    return EVP_sha512();
   return nullptr;
 }
 
 const char* GroupNamed(const std::string& curve) {
-  if (curve == "P-256") return "prime256v1";
-  if (curve == "P-384") return "secp384r1";
-  if (curve == "P-521") return "secp521r1";
+  if (curve == "P-256")
+    return "prime256v1";
+  if (curve == "P-384")
+    return "secp384r1";
+  if (curve == "P-521")
+    return "secp521r1";
   return nullptr;
 }
 
@@ -174,9 +185,9 @@ Key* KeyOf(v8::Local<v8::Value> value) {
   return holder ? &holder->key : nullptr;
 }
 
-#define ARGS                                    \
-  v8::Isolate* isolate = info.GetIsolate();     \
-  info.GetReturnValue().SetNull();              \
+#define ARGS                                \
+  v8::Isolate* isolate = info.GetIsolate(); \
+  info.GetReturnValue().SetNull();          \
   (void)isolate
 
 // digest(name, data)
@@ -245,19 +256,28 @@ const EVP_CIPHER* AesCipher(const std::string& mode, size_t key_size) {
   const bool cbc = mode == "AES-CBC";
   switch (key_size) {
     case 16:
-      return gcm ? EVP_aes_128_gcm() : cbc ? EVP_aes_128_cbc() : EVP_aes_128_ecb();
+      return gcm   ? EVP_aes_128_gcm()
+             : cbc ? EVP_aes_128_cbc()
+                   : EVP_aes_128_ecb();
     case 24:
-      return gcm ? EVP_aes_192_gcm() : cbc ? EVP_aes_192_cbc() : EVP_aes_192_ecb();
+      return gcm   ? EVP_aes_192_gcm()
+             : cbc ? EVP_aes_192_cbc()
+                   : EVP_aes_192_ecb();
     case 32:
-      return gcm ? EVP_aes_256_gcm() : cbc ? EVP_aes_256_cbc() : EVP_aes_256_ecb();
+      return gcm   ? EVP_aes_256_gcm()
+             : cbc ? EVP_aes_256_cbc()
+                   : EVP_aes_256_ecb();
   }
   return nullptr;
 }
 
 // Counter mode with only the low `bits` of the block as the counter; null
 // when the counter would come round to a value it had.
-bool AesCounter(const Key& key, const Bytes& counter, int bits,
-                const Bytes& data, Bytes* out) {
+bool AesCounter(const Key& key,
+                const Bytes& counter,
+                int bits,
+                const Bytes& data,
+                Bytes* out) {
   const EVP_CIPHER* cipher = AesCipher("AES-CTR", key.secret.size());
   CipherCtx ctx(EVP_CIPHER_CTX_new());
   if (!cipher || counter.size() != 16 || bits < 1 || bits > 128 ||
@@ -467,8 +487,8 @@ void RsaGenerate(const v8::FunctionCallbackInfo<v8::Value>& info) {
   ARGS;
   const int bits = static_cast<int>(NumberOf(info[0]));
   Bytes exponent = BytesOf(info[1]);
-  Bignum e(BN_bin2bn(exponent.data(), static_cast<int>(exponent.size()),
-                     nullptr));
+  Bignum e(
+      BN_bin2bn(exponent.data(), static_cast<int>(exponent.size()), nullptr));
   PkeyCtx ctx(EVP_PKEY_CTX_new_id(EVP_PKEY_RSA, nullptr));
   EVP_PKEY* pkey = nullptr;
   // Small or even exponents are refused, as is a modulus too small to use.
@@ -492,8 +512,8 @@ void ImportDer(const v8::FunctionCallbackInfo<v8::Value>& info) {
   if (format == "spki") {
     pkey = d2i_PUBKEY(nullptr, &at, static_cast<long>(der.size()));
   } else {
-    PKCS8_PRIV_KEY_INFO* p8 = d2i_PKCS8_PRIV_KEY_INFO(
-        nullptr, &at, static_cast<long>(der.size()));
+    PKCS8_PRIV_KEY_INFO* p8 =
+        d2i_PKCS8_PRIV_KEY_INFO(nullptr, &at, static_cast<long>(der.size()));
     if (p8) {
       pkey = EVP_PKCS82PKEY(p8);
       PKCS8_PRIV_KEY_INFO_free(p8);
@@ -554,7 +574,8 @@ void KeyInfo(const v8::FunctionCallbackInfo<v8::Value>& info) {
     const bool is_private =
         EVP_PKEY_get_bn_param(key->pkey, OSSL_PKEY_PARAM_PRIV_KEY, &priv) == 1;
     out->Set(context, 0, v8::String::NewFromUtf8Literal(isolate, "EC")).Check();
-    out->Set(context, 1, v8::String::NewFromUtf8(isolate, curve).ToLocalChecked())
+    out->Set(context, 1,
+             v8::String::NewFromUtf8(isolate, curve).ToLocalChecked())
         .Check();
     out->Set(context, 2, v8::Boolean::New(isolate, is_private)).Check();
   } else if (id == EVP_PKEY_RSA) {
@@ -567,13 +588,15 @@ void KeyInfo(const v8::FunctionCallbackInfo<v8::Value>& info) {
       BN_bn2bin(e, exponent.data());
     }
     BN_free(e);
-    out->Set(context, 0, v8::String::NewFromUtf8Literal(isolate, "RSA")).Check();
+    out->Set(context, 0, v8::String::NewFromUtf8Literal(isolate, "RSA"))
+        .Check();
     out->Set(context, 1, v8::Number::New(isolate, EVP_PKEY_get_bits(key->pkey)))
         .Check();
     out->Set(context, 2, v8::Boolean::New(isolate, is_private)).Check();
-    out->Set(context, 3, v8::Uint8Array::New(
-                             Buffer(isolate, exponent).As<v8::ArrayBuffer>(), 0,
-                             exponent.size()))
+    out->Set(
+           context, 3,
+           v8::Uint8Array::New(Buffer(isolate, exponent).As<v8::ArrayBuffer>(),
+                               0, exponent.size()))
         .Check();
   } else {
     return;
@@ -613,9 +636,8 @@ void FromParts(const v8::FunctionCallbackInfo<v8::Value>& info) {
     }
     numbers.emplace_back(
         BN_bin2bn(bytes.data(), static_cast<int>(bytes.size()), nullptr));
-    if (!numbers.back() ||
-        !OSSL_PARAM_BLD_push_BN(build.get(), name.c_str(),
-                                numbers.back().get())) {
+    if (!numbers.back() || !OSSL_PARAM_BLD_push_BN(build.get(), name.c_str(),
+                                                   numbers.back().get())) {
       return;
     }
   }
@@ -623,8 +645,8 @@ void FromParts(const v8::FunctionCallbackInfo<v8::Value>& info) {
   if (type == "EC") {
     const char* group = GroupNamed(curve);
     if (!group ||
-        !OSSL_PARAM_BLD_push_utf8_string(build.get(),
-                                         OSSL_PKEY_PARAM_GROUP_NAME, group, 0) ||
+        !OSSL_PARAM_BLD_push_utf8_string(
+            build.get(), OSSL_PKEY_PARAM_GROUP_NAME, group, 0) ||
         !OSSL_PARAM_BLD_push_octet_string(build.get(), OSSL_PKEY_PARAM_PUB_KEY,
                                           point.data(), point.size())) {
       return;
@@ -676,9 +698,8 @@ void Parts(const v8::FunctionCallbackInfo<v8::Value>& info) {
     Bytes bytes;
     if (name == OSSL_PKEY_PARAM_PUB_KEY) {
       size_t size = 0;
-      EVP_PKEY_get_octet_string_param(key->pkey,
-                                      OSSL_PKEY_PARAM_ENCODED_PUBLIC_KEY,
-                                      nullptr, 0, &size);
+      EVP_PKEY_get_octet_string_param(
+          key->pkey, OSSL_PKEY_PARAM_ENCODED_PUBLIC_KEY, nullptr, 0, &size);
       bytes.resize(size);
       if (!size || !EVP_PKEY_get_octet_string_param(
                        key->pkey, OSSL_PKEY_PARAM_ENCODED_PUBLIC_KEY,
@@ -703,7 +724,9 @@ void Parts(const v8::FunctionCallbackInfo<v8::Value>& info) {
 
 // sign(kind, hash, key, data, saltLength): kind "ECDSA" (r || s),
 // "RSA-PSS" or "RSASSA-PKCS1-v1_5".
-bool SetPadding(EVP_PKEY_CTX* ctx, const std::string& kind, int salt,
+bool SetPadding(EVP_PKEY_CTX* ctx,
+                const std::string& kind,
+                int salt,
                 const EVP_MD* md) {
   if (kind == "RSA-PSS") {
     return EVP_PKEY_CTX_set_rsa_padding(ctx, RSA_PKCS1_PSS_PADDING) > 0 &&

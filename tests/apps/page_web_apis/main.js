@@ -222,11 +222,24 @@ async function cryptoChecks() {
   });
 }
 
+async function animationChecks() {
+  const results = await runPage('animations.html');
+  expect('animations', results, {
+    start: ['running', 'fade', 1, 1, true, 2],
+    finished: [true, 'finished', true, true, 1],
+    cancelled: ['AbortError', 'idle', true, 0],
+    paused: 'paused',
+    finishedByCall: 'finished',
+    errors: ['TypeError', 'InvalidStateError'],
+  });
+}
+
 app.whenReady().then(async () => {
   await frameChecks();
   await observerChecks();
   await signalChecks();
   await cryptoChecks();
+  await animationChecks();
   for (const failure of failures) console.log('FAILED ' + failure);
   if (failures.length === 0) console.log('all checks passed');
   app.exit(failures.length === 0 ? 0 : 1);
