@@ -27,6 +27,7 @@
 #include "platform/blink/public/common/page/page_zoom.h"
 #include "platform/blink/renderer/abort_signal_statics.h"
 #include "platform/blink/renderer/animation_frames.h"
+#include "platform/blink/renderer/canvas_2d.h"
 #include "platform/blink/renderer/dedicated_worker.h"
 #include "platform/blink/renderer/devtools_agent.h"
 #include "platform/blink/renderer/document_realm.h"
@@ -525,6 +526,7 @@ void WebLocalFrame::InstallWindowGlobals(v8::Local<v8::Context> context,
   InstallAbortSignalStatics(context);
   InstallSubtleCrypto(context);
   InstallElementAnimations(context);
+  InstallCanvas2d(context);
 }
 
 void WebLocalFrame::InstallOriginGlobals(v8::Local<v8::Context> context) {

@@ -1,6 +1,7 @@
 // Web APIs that framework builds and component libraries call unguarded,
 // in real renderers: frames that scripts make, the layout observers, abort
-// signals and the subtle crypto of secure pages. Each page fills
+// signals, the subtle crypto of secure pages, element animations and the
+// 2D canvas. Each page fills
 // `window.results`; the checks here compare them. Prints "FAILED <name>:
 // <why>" for each check that does not hold, then exits 1.
 const path = require('path');
@@ -234,12 +235,26 @@ async function animationChecks() {
   });
 }
 
+async function canvasChecks() {
+  const results = await runPage('canvas.html');
+  expect('canvas', results, {
+    context: [true, true, true, null, 40, 20],
+    style: 'rgba(0, 0, 255, 0.5)',
+    pixels: { red: [255, 0, 0, 255], hole: [0, 0, 0, 0],
+      blue: [0, 0, 255, 128], circle: [0, 255, 0, 255], empty: [0, 0, 0, 0] },
+    put: [10, 20, 30, 255, 0, 0, 0, 0],
+    text: true, png: true, resized: [8, [0, 0, 0, 0]],
+    errors: ['IndexSizeError', 'IndexSizeError', 'IndexSizeError'],
+  });
+}
+
 app.whenReady().then(async () => {
   await frameChecks();
   await observerChecks();
   await signalChecks();
   await cryptoChecks();
   await animationChecks();
+  await canvasChecks();
   for (const failure of failures) console.log('FAILED ' + failure);
   if (failures.length === 0) console.log('all checks passed');
   app.exit(failures.length === 0 ? 0 : 1);

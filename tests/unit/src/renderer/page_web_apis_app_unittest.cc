@@ -1,6 +1,7 @@
 // Page web APIs through the real executable: the application under
 // tests/apps/page_web_apis checks frames that scripts make, the layout
-// observers, abort signals and subtle crypto as pages use them.
+// observers, abort signals, subtle crypto, animations and the 2D canvas as
+// pages use them.
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,8 @@
 namespace vireo {
 namespace {
 
-TEST(PageWebApisAppTest, ScriptFramesObserversSignalsAndCrypto) {
+TEST(PageWebApisAppTest,
+     ScriptFramesObserversSignalsCryptoAnimationsAndCanvas) {
   test::ExpectAppChecksPass("page_web_apis");
 }
 
