@@ -107,7 +107,9 @@ hooks.connected = (element) => {
   if (element.matches('link[rel][href]')) links.unshift(element);
   report(links);
 };
+const attributeChangedBefore = hooks.attributeChanged;
 hooks.attributeChanged = (element, name) => {
+  if (attributeChangedBefore) attributeChangedBefore(element, name);
   if (name !== 'rel' && name !== 'href') return;
   const report = sinkOf(element);
   if (report && element.matches('link[rel][href]')) report([element]);

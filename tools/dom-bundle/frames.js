@@ -16,7 +16,8 @@ function describeFrame(frame) {
 }
 
 // Starts the list of `document` from its parsed iframes and hands `sink`
-// each iframe connected from now on, described as the parsed ones are.
+// each iframe connected from now on, described as the parsed ones are;
+// and, with its place, each listed iframe given a new `src`.
 export function watchFrames(document, sink) {
   lists.set(document, [...document.querySelectorAll('iframe')]);
   sinks.set(document, sink);
@@ -44,4 +45,16 @@ hooks.connected = (element) => {
     list.push(frame);
     sink(describeFrame(frame));
   }
+};
+
+const previousAttribute = hooks.attributeChanged;
+hooks.attributeChanged = (element, name) => {
+  if (previousAttribute) previousAttribute(element, name);
+  if (name !== 'src' || element.localName !== 'iframe' ||
+      !element.isConnected || element.hasAttribute('srcdoc')) {
+    return;
+  }
+  const list = lists.get(element.ownerDocument);
+  const index = list ? list.indexOf(element) : -1;
+  if (index >= 0) sinks.get(element.ownerDocument)(describeFrame(element), index);
 };

@@ -57,14 +57,12 @@ double NumberOf(v8::Local<v8::Value> value) {
 
 int IntOf(v8::Local<v8::Value> value) {
   const double number = NumberOf(value);
-  return std::isfinite(number)
-             ? static_cast<int>(std::clamp(number, -1e9, 1e9))
-             : 0;
+  return std::isfinite(number) ? static_cast<int>(std::clamp(number, -1e9, 1e9))
+                               : 0;
 }
 
 Surface* SurfaceOf(v8::Local<v8::Value> value) {
-  if (!value->IsObject() ||
-      value.As<v8::Object>()->InternalFieldCount() != 1) {
+  if (!value->IsObject() || value.As<v8::Object>()->InternalFieldCount() != 1) {
     return nullptr;
   }
   return static_cast<Surface*>(
@@ -200,10 +198,10 @@ void Text(const v8::FunctionCallbackInfo<v8::Value>& info) {
   SkPaint paint;
   paint.setAntiAlias(true);
   paint.setColor(static_cast<SkColor>(NumberOf(info[5])));
-  surface->canvas->drawString(
-      TextOf(info.GetIsolate(), info[1]), static_cast<float>(NumberOf(info[2])),
-      static_cast<float>(NumberOf(info[3])), SkFont(static_cast<float>(size)),
-      paint);
+  surface->canvas->drawString(TextOf(info.GetIsolate(), info[1]),
+                              static_cast<float>(NumberOf(info[2])),
+                              static_cast<float>(NumberOf(info[3])),
+                              SkFont(static_cast<float>(size)), paint);
 }
 
 // measure(text, size) -> [advance, ascent, descent]
@@ -212,11 +210,11 @@ void Measure(const v8::FunctionCallbackInfo<v8::Value>& info) {
   const std::string text = TextOf(isolate, info[0]);
   const double size = NumberOf(info[1]);
   SkRect bounds;
-  const float advance =
-      size > 0 ? SkFont(static_cast<float>(size))
-                     .measureText(text.data(), text.size(),
-                                  SkTextEncoding::kUTF8, &bounds)
-               : 0;
+  const float advance = size > 0
+                            ? SkFont(static_cast<float>(size))
+                                  .measureText(text.data(), text.size(),
+                                               SkTextEncoding::kUTF8, &bounds)
+                            : 0;
   v8::Local<v8::Value> out[] = {v8::Number::New(isolate, advance),
                                 v8::Number::New(isolate, -bounds.fTop),
                                 v8::Number::New(isolate, bounds.fBottom)};
@@ -258,7 +256,8 @@ void GetImage(const v8::FunctionCallbackInfo<v8::Value>& info) {
         continue;
       }
       const auto un = [a](uint32_t c) {
-        return static_cast<uint8_t>(std::min<uint32_t>(255, (c * 255 + a / 2) / a));
+        return static_cast<uint8_t>(
+            std::min<uint32_t>(255, (c * 255 + a / 2) / a));
       };
       to[0] = un((pixel >> 16) & 0xff);
       to[1] = un((pixel >> 8) & 0xff);
@@ -325,9 +324,9 @@ void Png(const v8::FunctionCallbackInfo<v8::Value>& info) {
 
 std::vector<NativeMethod> Canvas2dNatives() {
   return {
-      {"create", &Create},   {"resize", &Resize},     {"draw", &Draw},
-      {"clip", &Clip},       {"save", &Save},         {"restore", &Restore},
-      {"text", &Text},       {"measure", &Measure},   {"getImage", &GetImage},
+      {"create", &Create},     {"resize", &Resize},   {"draw", &Draw},
+      {"clip", &Clip},         {"save", &Save},       {"restore", &Restore},
+      {"text", &Text},         {"measure", &Measure}, {"getImage", &GetImage},
       {"putImage", &PutImage}, {"png", &Png},
   };
 }

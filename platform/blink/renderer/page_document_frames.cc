@@ -7,6 +7,7 @@
 #include <v8-json.h>
 #include <v8-primitive.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -77,17 +78,40 @@ void PageDocument::OnFrameConnected(
     frame.url = src.empty() ? GURL("about:blank")
                             : ResolvePageUrl(document->base_url_, src);
   }
-  // Before the document's events the frame goes with the parsed ones, in
-  // its place after them; later it is made at once.
-  if (!document->events_posted_) {
-    document->child_frames_.push_back(std::move(frame));
+  // A new `src` of a listed frame: the frame navigates once it is made,
+  // else it is made with it.
+  if (info.Length() > 1 && info[1]->IsUint32()) {
+    const size_t index = info[1].As<v8::Uint32>()->Value();
+    if (index >= document->child_frames_.size() || frame.srcdoc) {
+      return;
+    }
+    if (index >= document->child_frames_told_) {
+      document->child_frames_[index] = std::move(frame);
+      return;
+    }
+    document->PostToDelegate(base::BindOnce(
+        [](int index, GURL url, PageDocumentDelegate* delegate) {
+          delegate->DidChangeChildFrameSource(index, url);
+        },
+        static_cast<int>(index), frame.url));
     return;
   }
-  document->PostToDelegate(base::BindOnce(
-      [](ChildFrame frame, PageDocumentDelegate* delegate) {
-        delegate->DidCreateChildFrame(frame);
+  // Before the document's events the frame goes with the parsed ones, in
+  // its place after them; later it is made at once.
+  document->child_frames_.push_back(std::move(frame));
+  if (document->events_posted_) {
+    document->PostChildFrame(document->child_frames_.size() - 1);
+  }
+}
+
+void PageDocument::PostChildFrame(size_t index) {
+  child_frames_told_ = std::max(child_frames_told_, index + 1);
+  // Run only while the document lives, so `this` is still there.
+  PostToDelegate(base::BindOnce(
+      [](PageDocument* document, size_t index, PageDocumentDelegate* delegate) {
+        delegate->DidCreateChildFrame(document->child_frames_[index]);
       },
-      std::move(frame)));
+      base::Unretained(this), index));
 }
 
 v8::MaybeLocal<v8::Value> PageDocument::FrameElements() const {

@@ -875,6 +875,20 @@ void WebLocalFrame::DidCreateChildFrame(const ChildFrame& frame) {
   }
 }
 
+void WebLocalFrame::DidChangeChildFrameSource(int index, const GURL& url) {
+  // The frame's own document navigates, as its location would; one in
+  // another renderer is asked to through the browser.
+  for (WebLocalFrame* child : windows_->ChildFrames()) {
+    if (child->index_in_parent() == index) {
+      if (child->document()) {
+        windows_->NavigateTarget(child, url);
+      }
+      return;
+    }
+  }
+  windows_->NavigateRemoteWindow(-1 - index, url);
+}
+
 void WebLocalFrame::DidReceiveTitle(const std::string& title) {
   if (document_observer_) {
     document_observer_->DidReceiveTitle(title);
