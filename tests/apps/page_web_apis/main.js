@@ -86,6 +86,30 @@ async function observerChecks() {
   });
 }
 
+// A minimized window's observers wait with its animation frames.
+async function hiddenObserverChecks() {
+  const window = new WebPageWindow({ show: true, width: 400, height: 300 });
+  await load(window.webContents,
+    'file://' + path.join(__dirname, 'pages', 'plain.html'));
+  const run = (script) => window.webContents.mainFrame.runScriptInWindow(script);
+  const until = async (script) => {
+    for (let i = 0; i < 300; i++) {
+      if (await run(script)) return true;
+      await new Promise((resolve) => setTimeout(resolve, 10));
+    }
+    return false;
+  };
+  window.minimize();
+  expect('hidden page', await until('document.hidden'), true);
+  await run(`window.count = 0;
+    new ResizeObserver(() => window.count++).observe(document.body); 0`);
+  await new Promise((resolve) => setTimeout(resolve, 300));
+  expect('hidden observer', await run('window.count'), 0);
+  window.restore();
+  expect('shown observer', await until('window.count === 1'), true);
+  window.destroy();
+}
+
 async function signalChecks() {
   const results = await runPage('signals.html');
   expect('signals', results, {
@@ -251,6 +275,7 @@ async function canvasChecks() {
 app.whenReady().then(async () => {
   await frameChecks();
   await observerChecks();
+  await hiddenObserverChecks();
   await signalChecks();
   await cryptoChecks();
   await animationChecks();
