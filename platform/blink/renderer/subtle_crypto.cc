@@ -159,6 +159,7 @@ constexpr char kSubtleSource[] = R"((function(native) {
       making = false;
       this.#type = type;
       this.#extractable = extractable;
+      if (algorithm.hash) Object.freeze(algorithm.hash);
       this.#algorithm = Object.freeze(algorithm);
       this.#usages = Object.freeze(usages);
       keyHandles.set(this, handle);
