@@ -539,6 +539,10 @@ constexpr char kCanvasSource[] = R"((function(native) {
     });
   }
 
+  for (const made of [CanvasRenderingContext2D, ImageData, Path2D]) {
+    Object.defineProperty(made.prototype, Symbol.toStringTag,
+      { value: made.name, configurable: true });
+  }
   const guard = function CanvasRenderingContext2D() {
     throw new TypeError('Illegal constructor');
   };

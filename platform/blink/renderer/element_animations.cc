@@ -229,6 +229,10 @@ constexpr char kAnimationsSource[] = R"((function(native) {
     }
   }
 
+  for (const made of [Animation, KeyframeEffect]) {
+    Object.defineProperty(made.prototype, Symbol.toStringTag,
+      { value: made.name, configurable: true });
+  }
   // An element's animations: those not idle, and a finished one only while
   // its fill holds its end.
   const animationsOf = new WeakMap();

@@ -357,6 +357,10 @@ constexpr char kObserversSource[] = R"((function(native) {
     }
   }
 
+  for (const made of [DOMRectReadOnly, DOMRect, IntersectionObserver, IntersectionObserverEntry, ResizeObserver, ResizeObserverEntry, ResizeObserverSize]) {
+    Object.defineProperty(made.prototype, Symbol.toStringTag,
+      { value: made.name, configurable: true });
+  }
   // Entries and sizes are made by the observers only.
   for (const made of [IntersectionObserverEntry, ResizeObserverEntry,
     ResizeObserverSize]) {
