@@ -405,6 +405,7 @@ class WebLocalFrame : public PageDocumentDelegate {
 
   // PageDocumentDelegate:
   void DidCreateChildFrame(const ChildFrame& frame) override;
+  void DidChangeChildFrameSource(int index, const GURL& url) override;
   void DidReceiveTitle(const std::string& title) override;
   void DidChangeThemeColor(std::optional<uint32_t> argb) override;
   void DidFinishDocumentLoad() override;
