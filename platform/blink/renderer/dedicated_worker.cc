@@ -19,6 +19,7 @@
 #include "platform/blink/public/common/loader/url_loader_factory_bundle.h"
 #include "platform/blink/renderer/page_data.h"
 #include "platform/blink/renderer/page_fetch.h"
+#include "platform/blink/renderer/page_websocket.h"
 #include "platform/blink/renderer/security_origin.h"
 #include "platform/blink/renderer/structured_clone.h"
 #include "platform/blink/renderer/web_local_frame.h"
@@ -130,6 +131,12 @@ class DedicatedWorkerRegistry::Worker : public WorkerThreadDelegate {
   // needs no script engine.
   void Terminate() {
     terminated_ = true;
+    if (PageWebSockets* sockets = frame_->websockets()) {
+      for (const auto& [id, socket] : sockets_) {
+        sockets->DropForWorker(socket);
+      }
+    }
+    sockets_.clear();
     script_loads_.clear();
     fetches_.clear();
     waiting_messages_.clear();
@@ -203,6 +210,35 @@ class DedicatedWorkerRegistry::Worker : public WorkerThreadDelegate {
     }
     fetches_.emplace(id, Fetch{std::move(loader), std::move(held)});
   }
+  // The worker's sockets open in the frame's name, as the page's do.
+  void DidOpenWorkerSocket(int id,
+                           const std::string& url,
+                           const std::vector<std::string>& protocols,
+                           PageWebSockets::EventSink sink) override {
+    PageWebSockets* sockets = frame_->websockets();
+    if (terminated_ || !sockets) {
+      return;
+    }
+    sockets_[id] = sockets->ConnectForWorker(
+        url, protocols,
+        base::BindRepeating(&Worker::OnSocketEvent, weak_factory_.GetWeakPtr(),
+                            id, sink));
+  }
+  void DidSendOnWorkerSocket(int id, bool text, std::string bytes) override {
+    auto found = sockets_.find(id);
+    if (found != sockets_.end()) {
+      frame_->websockets()->SendForWorker(found->second, text,
+                                          std::move(bytes));
+    }
+  }
+  void DidCloseWorkerSocket(int id,
+                            uint16_t code,
+                            const std::string& reason) override {
+    auto found = sockets_.find(id);
+    if (found != sockets_.end()) {
+      frame_->websockets()->CloseForWorker(found->second, code, reason);
+    }
+  }
   void DidRequestWorkerScript(
       const GURL& url,
       base::OnceCallback<void(std::unique_ptr<std::string>)> done) override {
@@ -270,6 +306,15 @@ class DedicatedWorkerRegistry::Worker : public WorkerThreadDelegate {
                         (code <= 0 || (code >= 200 && code <= 299));
     std::move(done).Run(loaded ? std::move(body) : nullptr);
   }
+  void OnSocketEvent(int id,
+                     const PageWebSockets::EventSink& sink,
+                     std::vector<SocketEventValue> values) {
+    // After the close the frame forgets the socket by itself.
+    if (!values.empty() && values[0].text == "close") {
+      sockets_.erase(id);
+    }
+    sink.Run(std::move(values));
+  }
   void OnFetched(int id, FetchAnswer answer) {
     auto found = fetches_.find(id);
     if (found == fetches_.end()) {
@@ -328,6 +373,8 @@ class DedicatedWorkerRegistry::Worker : public WorkerThreadDelegate {
   int next_fetch_id_ = 1;
   std::map<int, std::unique_ptr<network::SimpleURLLoader>> script_loads_;
   std::map<int, Fetch> fetches_;
+  // The worker's sockets: the frame's socket by the worker's id.
+  std::map<int, int> sockets_;
   std::vector<std::pair<std::vector<uint8_t>, std::vector<MessagePortChannel>>>
       waiting_messages_;
   std::unique_ptr<WorkerThread> thread_;  // Once the script loaded.

@@ -185,6 +185,7 @@ class WebLocalFrame : public PageDocumentDelegate {
   // which stop while the page is hidden.
   void SetPageState(const PageState& state);
   const PageState& page_state() const { return page_state_; }
+  PageWebSockets* websockets() { return websockets_.get(); }
   URLLoaderFactoryBundle* subresource_loader_factories() const {
     return subresource_factories_.get();
   }

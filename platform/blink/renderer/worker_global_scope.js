@@ -1,6 +1,7 @@
 // The global scope of a page's dedicated worker: `self` as an event target
 // (DedicatedWorkerGlobalScope over WorkerGlobalScope over EventTarget), the
-// event classes, DOMException, AbortController, performance, the worker's
+// event classes (the worker's XMLHttpRequest and WebSocket take theirs
+// from here), DOMException, AbortController, performance, the worker's
 // navigator and location, queueMicrotask and importScripts. Runs once in
 // the worker's context, before the text and data globals (page_data.js),
 // which take the Event, EventTarget and DOMException made here. Answers
@@ -145,6 +146,20 @@
     get error() { return this.#init.error; }
   }
   nameClass(ErrorEvent, 'ErrorEvent');
+
+  class CloseEvent extends Event {
+    #init;
+    constructor(type, init = {}) {
+      super(type, init);
+      this.#init = { wasClean: !!(init && init.wasClean),
+        code: Number((init && init.code) || 0),
+        reason: String((init && init.reason) ?? '') };
+    }
+    get wasClean() { return this.#init.wasClean; }
+    get code() { return this.#init.code; }
+    get reason() { return this.#init.reason; }
+  }
+  nameClass(CloseEvent, 'CloseEvent');
 
   class PromiseRejectionEvent extends Event {
     #init;
@@ -574,7 +589,7 @@
   }
 
   for (const [name, value] of Object.entries({
-    DOMException, Event, CustomEvent, MessageEvent, ErrorEvent,
+    DOMException, Event, CustomEvent, MessageEvent, ErrorEvent, CloseEvent,
     PromiseRejectionEvent, EventTarget, AbortController, AbortSignal,
     Performance, PerformanceEntry, PerformanceMark, PerformanceMeasure,
     WorkerNavigator, WorkerLocation, WorkerGlobalScope,

@@ -27,7 +27,9 @@
 #include "platform/base/threading/thread.h"
 #include "platform/base/time/time.h"
 #include "platform/blink/renderer/message_port.h"
+#include "platform/blink/renderer/page_script_class.h"
 #include "platform/blink/renderer/page_xml_http_request.h"
+#include "platform/blink/renderer/security_origin.h"
 #include "platform/blink/renderer/service_worker_global_scope.h"
 #include "platform/blink/renderer/structured_clone.h"
 #include "platform/blink/renderer/window_functions.h"
@@ -431,6 +433,43 @@ void WorkerThread::OnFetchAnswered(int id, FetchAnswer answer) {
       id, std::move(answer)));
 }
 
+void WorkerThread::OnSocketOpen(int id,
+                                std::string url,
+                                std::vector<std::string> protocols) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  if (!delegate_ || !running_) {
+    return;
+  }
+  delegate_->DidOpenWorkerSocket(
+      id, url, protocols,
+      base::BindRepeating(&WorkerThread::OnSocketEvent,
+                          weak_factory_.GetWeakPtr(), id));
+}
+
+void WorkerThread::OnSocketSend(int id, bool text, std::string bytes) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  if (delegate_ && running_) {
+    delegate_->DidSendOnWorkerSocket(id, text, std::move(bytes));
+  }
+}
+
+void WorkerThread::OnSocketClose(int id, uint16_t code, std::string reason) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  if (delegate_ && running_) {
+    delegate_->DidCloseWorkerSocket(id, code, reason);
+  }
+}
+
+void WorkerThread::OnSocketEvent(int id, std::vector<SocketEventValue> values) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  PostTaskToGlobalScope(base::BindOnce(
+      [](int id, std::vector<SocketEventValue> values,
+         WorkerGlobalScope* scope) {
+        scope->DidReceiveSocketEvent(id, values);
+      },
+      id, std::move(values)));
+}
+
 void WorkerThread::OnScriptRequest(GURL url, std::shared_ptr<ScriptWait> wait) {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
   auto done = base::BindOnce(
@@ -476,6 +515,7 @@ WorkerGlobalScope::~WorkerGlobalScope() {
   console_.reset();
   fetches_.clear();
   request_events_.clear();
+  sockets_.clear();
   error_dispatcher_.Reset();
   event_dispatcher_.Reset();
   dispatcher_.Reset();
@@ -724,6 +764,11 @@ v8::MaybeLocal<v8::Function> WorkerGlobalScope::InstallDedicatedGlobals(
                                    {"abort", &RequestAbortCallback},
                                    {"body", &RequestBodyCallback}};
   PageXmlHttpRequest::InstallClasses(context, this, requests);
+  const NativeMethod sockets[] = {{"parse", &SocketParseCallback},
+                                  {"connect", &SocketConnectCallback},
+                                  {"send", &SocketSendCallback},
+                                  {"close", &SocketCloseCallback}};
+  PageWebSockets::InstallClass(context, this, sockets);
   return handle_scope.Escape(dispatch.As<v8::Function>());
 }
 
@@ -1116,6 +1161,160 @@ void WorkerGlobalScope::DidFinishFetch(int id, const FetchAnswer& answer) {
   EmitRequestEvent(id, 2, end);
   requests_.erase(id);
   request_events_.erase(id);
+}
+
+void WorkerGlobalScope::DidReceiveSocketEvent(
+    int id,
+    const std::vector<SocketEventValue>& values) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  auto found = sockets_.find(id);
+  if (found == sockets_.end() || context_.IsEmpty() || values.empty()) {
+    return;
+  }
+  v8::HandleScope handle_scope(isolate_);
+  v8::Local<v8::Context> context = this->context();
+  v8::Context::Scope context_scope(context);
+  v8::Local<v8::Function> events = found->second.Get(isolate_);
+  // The close is the socket's last event.
+  if (values[0].text == "close") {
+    sockets_.erase(found);
+  }
+  std::vector<v8::Local<v8::Value>> argv;
+  for (const SocketEventValue& value : values) {
+    switch (value.kind) {
+      case SocketEventValue::Kind::kNumber:
+        argv.push_back(v8::Number::New(isolate_, value.number));
+        break;
+      case SocketEventValue::Kind::kBoolean:
+        argv.push_back(v8::Boolean::New(isolate_, value.number != 0));
+        break;
+      case SocketEventValue::Kind::kBytes: {
+        v8::Local<v8::ArrayBuffer> bytes =
+            v8::ArrayBuffer::New(isolate_, value.text.size());
+        if (!value.text.empty()) {
+          std::memcpy(bytes->GetBackingStore()->Data(), value.text.data(),
+                      value.text.size());
+        }
+        argv.push_back(bytes);
+        break;
+      }
+      case SocketEventValue::Kind::kText: {
+        v8::Local<v8::String> text;
+        if (!v8::String::NewFromUtf8(isolate_, value.text.data(),
+                                     v8::NewStringType::kNormal,
+                                     static_cast<int>(value.text.size()))
+                 .ToLocal(&text)) {
+          return;
+        }
+        argv.push_back(text);
+        break;
+      }
+    }
+  }
+  v8::TryCatch try_catch(isolate_);
+  if (events
+          ->Call(context, v8::Undefined(isolate_),
+                 static_cast<int>(argv.size()), argv.data())
+          .IsEmpty() &&
+      try_catch.HasCaught() && !try_catch.HasTerminated()) {
+    ReportException(try_catch.Exception());
+  }
+}
+
+// static
+void WorkerGlobalScope::SocketParseCallback(
+    const v8::FunctionCallbackInfo<v8::Value>& info) {
+  WorkerGlobalScope* scope = ScopeOf(info);
+  v8::Isolate* isolate = info.GetIsolate();
+  GURL url;
+  const std::string error = PageWebSockets::ParseSocketUrl(
+      scope->params_.script_url,
+      info.Length() > 0 ? TextOf(isolate, info[0]) : std::string(), &url);
+  if (!error.empty()) {
+    info.GetReturnValue().Set(V8Text(isolate, error));
+    return;
+  }
+  v8::Local<v8::Value> parsed[] = {V8Text(isolate, url.spec()),
+                                   V8Text(isolate, SerializedOriginOf(url))};
+  info.GetReturnValue().Set(v8::Array::New(isolate, parsed, 2));
+}
+
+// static
+void WorkerGlobalScope::SocketConnectCallback(
+    const v8::FunctionCallbackInfo<v8::Value>& info) {
+  WorkerGlobalScope* scope = ScopeOf(info);
+  v8::Isolate* isolate = info.GetIsolate();
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  if (info.Length() < 3 || !info[1]->IsArray() || !info[2]->IsFunction()) {
+    return;
+  }
+  std::vector<std::string> protocols;
+  v8::Local<v8::Array> list = info[1].As<v8::Array>();
+  for (uint32_t i = 0; i < list->Length(); ++i) {
+    v8::Local<v8::Value> item;
+    if (list->Get(context, i).ToLocal(&item)) {
+      protocols.push_back(TextOf(isolate, item));
+    }
+  }
+  const int id = scope->next_socket_id_++;
+  scope->sockets_[id].Reset(isolate, info[2].As<v8::Function>());
+  scope->owner_runner_->PostTask(
+      FROM_HERE,
+      base::BindOnce(&WorkerThread::OnSocketOpen, scope->owner_, id,
+                     TextOf(isolate, info[0]), std::move(protocols)));
+  info.GetReturnValue().Set(id);
+}
+
+// static
+void WorkerGlobalScope::SocketSendCallback(
+    const v8::FunctionCallbackInfo<v8::Value>& info) {
+  WorkerGlobalScope* scope = ScopeOf(info);
+  v8::Isolate* isolate = info.GetIsolate();
+  if (info.Length() < 2 || !info[0]->IsInt32() ||
+      !scope->sockets_.count(info[0].As<v8::Int32>()->Value())) {
+    info.GetReturnValue().Set(0);
+    return;
+  }
+  std::string bytes;
+  bool text = false;
+  if (info[1]->IsArrayBuffer()) {
+    std::shared_ptr<v8::BackingStore> store =
+        info[1].As<v8::ArrayBuffer>()->GetBackingStore();
+    bytes.assign(static_cast<const char*>(store->Data()), store->ByteLength());
+  } else if (info[1]->IsArrayBufferView()) {
+    v8::Local<v8::ArrayBufferView> view = info[1].As<v8::ArrayBufferView>();
+    bytes.resize(view->ByteLength());
+    view->CopyContents(bytes.data(), bytes.size());
+  } else {
+    bytes = Utf8Of(isolate, info[1]);
+    text = true;
+  }
+  const double size = static_cast<double>(bytes.size());
+  scope->owner_runner_->PostTask(
+      FROM_HERE,
+      base::BindOnce(&WorkerThread::OnSocketSend, scope->owner_,
+                     info[0].As<v8::Int32>()->Value(), text, std::move(bytes)));
+  info.GetReturnValue().Set(size);
+}
+
+// static
+void WorkerGlobalScope::SocketCloseCallback(
+    const v8::FunctionCallbackInfo<v8::Value>& info) {
+  WorkerGlobalScope* scope = ScopeOf(info);
+  v8::Isolate* isolate = info.GetIsolate();
+  if (info.Length() < 3 || !info[0]->IsInt32() || !info[1]->IsUint32()) {
+    return;
+  }
+  const uint32_t code = info[1].As<v8::Uint32>()->Value();
+  std::string reason = Utf8Of(isolate, info[2]);
+  if (code > 0xffff || reason.size() > 123) {
+    return;
+  }
+  scope->owner_runner_->PostTask(
+      FROM_HERE,
+      base::BindOnce(&WorkerThread::OnSocketClose, scope->owner_,
+                     info[0].As<v8::Int32>()->Value(),
+                     static_cast<uint16_t>(code), std::move(reason)));
 }
 
 bool WorkerGlobalScope::EmitRequestEvent(int id,

@@ -26,6 +26,7 @@
 #include "platform/blink/renderer/page_data.h"
 #include "platform/blink/renderer/page_document.h"
 #include "platform/blink/renderer/page_fetch.h"
+#include "platform/blink/renderer/page_websocket.h"
 #include "platform/blink/renderer/script_timers.h"
 #include "platform/mojo/core/handle.h"
 #include "platform/network/url/gurl.h"
@@ -170,6 +171,28 @@ class WorkerThreadDelegate {
       base::OnceCallback<void(std::unique_ptr<std::string>)> done) {
     std::move(done).Run(nullptr);
   }
+  // A dedicated worker's WebSocket `id`, opened by its owner for it; its
+  // events go to `sink` (see PageWebSockets), on the owner's thread. By
+  // default it fails.
+  virtual void DidOpenWorkerSocket(
+      int /*id*/,
+      const std::string& /*url*/,
+      const std::vector<std::string>& /*protocols*/,
+      PageWebSockets::EventSink sink) {
+    std::vector<SocketEventValue> close(5);
+    close[0].text = "close";
+    close[1].kind = close[4].kind = SocketEventValue::Kind::kBoolean;
+    close[4].number = 1;
+    close[2].kind = SocketEventValue::Kind::kNumber;
+    close[2].number = 1006;
+    sink.Run(std::move(close));
+  }
+  virtual void DidSendOnWorkerSocket(int /*id*/,
+                                     bool /*text*/,
+                                     std::string /*bytes*/) {}
+  virtual void DidCloseWorkerSocket(int /*id*/,
+                                    uint16_t /*code*/,
+                                    const std::string& /*reason*/) {}
 };
 
 // One worker on a thread of its own, with its own isolate (on the
@@ -235,6 +258,12 @@ class WorkerThread {
                               int line,
                               std::string source);
   void OnFetchRequest(int id, FetchParams params);
+  void OnSocketOpen(int id,
+                    std::string url,
+                    std::vector<std::string> protocols);
+  void OnSocketSend(int id, bool text, std::string bytes);
+  void OnSocketClose(int id, uint16_t code, std::string reason);
+  void OnSocketEvent(int id, std::vector<SocketEventValue> values);
   void OnFetchAnswered(int id, FetchAnswer answer);
   struct ScriptWait;
   void OnScriptRequest(GURL url, std::shared_ptr<ScriptWait> wait);
@@ -300,6 +329,9 @@ class WorkerGlobalScope {
   void ReportException(v8::Local<v8::Value> exception);
   // A fetch the owner made for the worker ended.
   void DidFinishFetch(int id, const FetchAnswer& answer);
+  // An event of the worker's WebSocket `id`.
+  void DidReceiveSocketEvent(int id,
+                             const std::vector<SocketEventValue>& values);
   void AddConsoleMessage(ConsoleMessageLevel level,
                          const std::string& text,
                          int line,
@@ -332,6 +364,16 @@ class WorkerGlobalScope {
   static void RequestAbortCallback(
       const v8::FunctionCallbackInfo<v8::Value>& info);
   static void RequestBodyCallback(
+      const v8::FunctionCallbackInfo<v8::Value>& info);
+  // The worker's WebSocket natives (see PageWebSockets), over sockets its
+  // owner opens.
+  static void SocketParseCallback(
+      const v8::FunctionCallbackInfo<v8::Value>& info);
+  static void SocketConnectCallback(
+      const v8::FunctionCallbackInfo<v8::Value>& info);
+  static void SocketSendCallback(
+      const v8::FunctionCallbackInfo<v8::Value>& info);
+  static void SocketCloseCallback(
       const v8::FunctionCallbackInfo<v8::Value>& info);
   // Calls request `id`'s events function; false when it went meanwhile.
   bool EmitRequestEvent(int id, int argc, v8::Local<v8::Value>* argv);
@@ -375,6 +417,9 @@ class WorkerGlobalScope {
   // arrived.
   std::map<int, std::string> requests_;
   std::map<int, v8::Global<v8::Function>> request_events_;
+  // The events functions of the worker's open WebSockets.
+  std::map<int, v8::Global<v8::Function>> sockets_;
+  int next_socket_id_ = 1;
   int next_fetch_id_ = 1;
   std::chrono::steady_clock::time_point started_;
   double time_origin_ = 0;

@@ -5,6 +5,7 @@ const fs = require('fs');
 const http = require('http');
 const path = require('path');
 const { app, WebPageWindow } = require('vireo');
+const { startServer } = require('../websocket/server');
 
 const kGlobals = [
   'self', 'postMessage', 'close', 'onmessage', 'onerror', 'addEventListener',
@@ -15,7 +16,7 @@ const kGlobals = [
   'structuredClone', 'queueMicrotask', 'performance', 'navigator', 'location',
   'EventTarget', 'Event', 'MessageEvent', 'ErrorEvent', 'DOMException',
   'atob', 'btoa', 'setTimeout', 'MessageChannel', 'console', 'require',
-  'process', 'document', 'window',
+  'process', 'document', 'window', 'CloseEvent',
 ];
 const kChecks = [
   'fetchSameOrigin', 'fetchFile', 'fetchAborted', 'request', 'requestFile',
@@ -66,6 +67,10 @@ app.whenReady().then(async () => {
   for (const check of kChecks) {
     console.log(`${check}: ${await ask(check)}`);
   }
+  const { server: sockets } = await startServer();
+  const socketUrl = `ws://127.0.0.1:${sockets.address().port}/echo`;
+  console.log(`socket: ${await ask({ socketUrl })}`);
+  sockets.close();
   const userAgent = await frame.runScriptInWindow('navigator.userAgent');
   const source = kBlobWorker.replace('ORIGIN', JSON.stringify(origin))
     .replace('USER_AGENT', JSON.stringify(userAgent));

@@ -45,6 +45,27 @@ const checks = {
       request.send();
     });
   },
+  socket() {
+    return new Promise((resolve) => {
+      const log = [];
+      const socket = new WebSocket(self.socketUrl);
+      socket.binaryType = 'arraybuffer';
+      socket.onopen = () => {
+        log.push('open');
+        socket.send('hi');
+        socket.send(new Uint8Array([1, 2]));
+      };
+      socket.onmessage = (event) => {
+        log.push(typeof event.data === 'string' ? event.data
+          : [...new Uint8Array(event.data)].join('+'));
+        if (log.length === 3) socket.close(1000, 'done');
+      };
+      socket.onclose = (event) => {
+        log.push(`${event.constructor.name} ${event.code} ${event.wasClean}`);
+        resolve(log.join(' '));
+      };
+    });
+  },
   importOrder() {
     self.imported = [];
     importScripts('a.js', 'b.js');
@@ -120,7 +141,11 @@ const checks = {
 };
 
 self.addEventListener('message', async (event) => {
-  const question = event.data;
+  let question = event.data;
+  if (question && question.socketUrl) {
+    self.socketUrl = question.socketUrl;
+    question = 'socket';
+  }
   if (Array.isArray(question)) {
     postMessage(question.map((name) => typeof self[name]));
     return;

@@ -1,6 +1,6 @@
 // A page's dedicated worker, through the real executable: the globals web
-// code expects in a worker, and what they do — fetch and XMLHttpRequest
-// over the page's loader (a file: URL refused to an http page's worker),
+// code expects in a worker, and what they do — fetch, XMLHttpRequest and
+// WebSocket over the page's (a file: URL refused to an http page's worker),
 // importScripts in order and its failures, text, cloning, object URLs,
 // the worker's error event and a worker started from a blob.
 
@@ -55,6 +55,8 @@ TEST(PageWorkerScopeAppTest, WorkersHaveTheWebGlobalScope) {
       {"Response", "function"},
       {"Headers", "function"},
       {"XMLHttpRequest", "function"},
+      {"WebSocket", "function"},
+      {"CloseEvent", "function"},
       {"TextEncoder", "function"},
       {"TextDecoder", "function"},
       {"URL", "function"},
@@ -115,6 +117,8 @@ TEST(PageWorkerScopeAppTest, WorkersHaveTheWebGlobalScope) {
       {"microtaskOrder", "script,microtask"},
       {"blobs", "abc file v 3"},
       {"errorEvent", "ErrorEvent Uncaught Error: boom"},
+      // Text and binary echo, and a clean close, over the page's sockets.
+      {"socket", "open hi 1+2 CloseEvent 1000 true"},
       // From an object URL: it fetches, imports from the page's origin
       // and tells the page's user agent.
       {"blob worker", "blob: function a true"},
