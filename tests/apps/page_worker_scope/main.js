@@ -1,10 +1,11 @@
 // A page's dedicated worker has the global scope web code expects. The page
-// and its worker come from a loopback server; prints the type of each
-// global the worker sees, then one line a behaviour.
+// and its worker come from a loopback server, through the session's
+// web-request listeners; prints the type of each global the worker sees,
+// then one line a behaviour.
 const fs = require('fs');
 const http = require('http');
 const path = require('path');
-const { app, WebPageWindow } = require('vireo');
+const { app, session, WebPageWindow } = require('vireo');
 const { startServer } = require('../websocket/server');
 
 const kGlobals = [
@@ -19,7 +20,7 @@ const kGlobals = [
   'process', 'document', 'window', 'CloseEvent',
 ];
 const kChecks = [
-  'fetchSameOrigin', 'fetchFile', 'fetchAborted', 'request', 'requestFile',
+  'fetchSameOrigin', 'fetchHooked', 'fetchFile', 'fetchAborted', 'request', 'requestFile',
   'importOrder',
   'importFailure', 'importThrows', 'textRoundTrip', 'structuredClone',
   'scope', 'microtaskOrder', 'blobs', 'errorEvent',
@@ -36,6 +37,11 @@ const kBlobWorker = `
 
 const pages = path.join(__dirname, 'pages');
 const server = http.createServer((request, response) => {
+  // What the session's web-request listener added on the way.
+  if (request.url === '/hooked.txt') {
+    response.end(request.headers['x-hooked'] || 'none');
+    return;
+  }
   const file = path.join(pages, path.basename(request.url.split('?')[0]));
   fs.readFile(file, (error, data) => {
     if (error) {
@@ -53,6 +59,10 @@ const server = http.createServer((request, response) => {
 app.on('window-all-closed', () => {});
 app.whenReady().then(async () => {
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  session.fromPartition('').webRequest.onBeforeSendHeaders(
+    { urls: ['http://127.0.0.1/hooked.txt'] }, (details, answer) => {
+      answer({ requestHeaders: { ...details.requestHeaders, 'X-Hooked': 'yes' } });
+    });
   const origin = `http://127.0.0.1:${server.address().port}`;
   const window = new WebPageWindow({ show: false });
   await new Promise((resolve) => {

@@ -5,6 +5,9 @@ const checks = {
     const response = await fetch('data.txt');
     return `${response.status} ${await response.text()}`;
   },
+  async fetchHooked() {
+    return (await fetch('hooked.txt')).text();
+  },
   async fetchFile() {
     try {
       await fetch('file:///etc/hostname');

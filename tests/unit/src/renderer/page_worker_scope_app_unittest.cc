@@ -99,6 +99,8 @@ TEST(PageWorkerScopeAppTest, WorkersHaveTheWebGlobalScope) {
     const char* answer;
   } kBehaviours[] = {
       {"fetchSameOrigin", "200 hello data"},
+      // The session's web-request listener saw the worker's fetch.
+      {"fetchHooked", "yes"},
       {"fetchFile", "TypeError: Failed to fetch"},
       {"fetchAborted", "AbortError"},
       // Status, body, type, the ready states seen, and no document.
