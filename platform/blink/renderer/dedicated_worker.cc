@@ -114,6 +114,18 @@ class DedicatedWorkerRegistry::Worker : public WorkerThreadDelegate {
                 base::BindOnce(&Worker::OnLoaded, weak_factory_.GetWeakPtr()));
   }
 
+  void SetOnLine(bool online) {
+    // A worker still loading starts with the state as it is then.
+    params_.online = online;
+    if (thread_ && !terminated_) {
+      thread_->PostTaskToGlobalScope(base::BindOnce(
+          [](bool online, WorkerGlobalScope* scope) {
+            scope->SetOnLine(online);
+          },
+          online));
+    }
+  }
+
   void PostMessage(std::vector<uint8_t> bytes,
                    std::vector<MessagePortChannel> ports) {
     if (terminated_) {
@@ -192,10 +204,6 @@ class DedicatedWorkerRegistry::Worker : public WorkerThreadDelegate {
       FetchParams params,
       base::OnceCallback<void(FetchAnswer)> done) override {
     const int id = next_fetch_id_++;
-    // Held until answered: the answer comes back through it.
-    auto held = std::make_unique<base::OnceCallback<void(FetchAnswer)>>(
-        std::move(done));
-    auto* callback = held.get();
     std::unique_ptr<network::SimpleURLLoader> loader =
         terminated_ ? nullptr
                     : PageFetch::StartFrameLoad(
@@ -205,10 +213,10 @@ class DedicatedWorkerRegistry::Worker : public WorkerThreadDelegate {
     if (!loader) {
       FetchAnswer failed;
       failed.error = "Failed to fetch";
-      std::move(*callback).Run(std::move(failed));
+      std::move(done).Run(std::move(failed));
       return;
     }
-    fetches_.emplace(id, Fetch{std::move(loader), std::move(held)});
+    fetches_.emplace(id, Fetch{std::move(loader), std::move(done)});
   }
   // The worker's sockets open in the frame's name, as the page's do.
   void DidOpenWorkerSocket(int id,
@@ -252,7 +260,7 @@ class DedicatedWorkerRegistry::Worker : public WorkerThreadDelegate {
  private:
   struct Fetch {
     std::unique_ptr<network::SimpleURLLoader> loader;
-    std::unique_ptr<base::OnceCallback<void(FetchAnswer)>> done;
+    base::OnceCallback<void(FetchAnswer)> done;
   };
   // A script's load through the frame's subresource factories (or one of
   // this origin's object URLs); `done` gets its text, or null when it did
@@ -322,7 +330,7 @@ class DedicatedWorkerRegistry::Worker : public WorkerThreadDelegate {
     }
     Fetch fetch = std::move(found->second);
     fetches_.erase(found);
-    std::move(*fetch.done).Run(std::move(answer));
+    std::move(fetch.done).Run(std::move(answer));
   }
 
   void OnLoaded(std::unique_ptr<std::string> body) {
@@ -393,6 +401,13 @@ void DedicatedWorkerRegistry::TerminateAll() {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
   while (!workers_.empty()) {
     Release(workers_.begin()->first);
+  }
+}
+
+void DedicatedWorkerRegistry::SetOnLine(bool online) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  for (auto& [id, worker] : workers_) {
+    worker->SetOnLine(online);
   }
 }
 

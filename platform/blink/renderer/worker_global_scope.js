@@ -6,8 +6,8 @@
 // the worker's context, before the text and data globals (page_data.js),
 // which take the Event, EventTarget and DOMException made here. Answers
 // the functions the host calls: `dispatch(type, data, ports)` for a
-// message and `fireError(message, filename, line, column, error)`, true
-// when a listener handled the error.
+// message, `setOnLine(online)` and `fireError(message, filename, line,
+// column, error)`, true when a listener handled the error.
 (function (natives) {
   'use strict';
   const scope = globalThis;
@@ -557,7 +557,8 @@
     }
     reportError(error) { reportError(error); }
   }
-  defineHandlers(WorkerGlobalScope.prototype, ['onerror']);
+  defineHandlers(WorkerGlobalScope.prototype,
+    ['onerror', 'ononline', 'onoffline']);
 
   class DedicatedWorkerGlobalScope extends WorkerGlobalScope {
     get name() { return ''; }
@@ -601,6 +602,12 @@
   return Object.freeze({
     dispatch(type, data, ports) {
       scope.dispatchEvent(new MessageEvent(type, { data, ports }));
+    },
+    // The page's network state changed.
+    setOnLine(online) {
+      if (facts.onLine === !!online) return;
+      facts.onLine = !!online;
+      scope.dispatchEvent(new Event(online ? 'online' : 'offline'));
     },
     fireError(message, filename, lineno, colno, error) {
       const event = new ErrorEvent('error', { message, filename, lineno,

@@ -518,6 +518,7 @@ WorkerGlobalScope::~WorkerGlobalScope() {
   request_events_.clear();
   sockets_.clear();
   error_dispatcher_.Reset();
+  set_on_line_.Reset();
   event_dispatcher_.Reset();
   dispatcher_.Reset();
   context_.Reset();
@@ -759,6 +760,13 @@ v8::MaybeLocal<v8::Function> WorkerGlobalScope::InstallDedicatedGlobals(
     return {};
   }
   error_dispatcher_.Reset(isolate_, fire_error.As<v8::Function>());
+  v8::Local<v8::Value> set_on_line;
+  if (made.As<v8::Object>()
+          ->Get(context, V8Text(isolate_, "setOnLine"))
+          .ToLocal(&set_on_line) &&
+      set_on_line->IsFunction()) {
+    set_on_line_.Reset(isolate_, set_on_line.As<v8::Function>());
+  }
   InstallWindowFunctions(context);
   // The worker's fetch and XMLHttpRequest go through its owner's loader.
   PageData::InstallInWorker(context, &params_.data_owner,
@@ -1165,6 +1173,24 @@ void WorkerGlobalScope::DidFinishFetch(int id, const FetchAnswer& answer) {
   EmitRequestEvent(id, 2, end);
   requests_.erase(id);
   request_events_.erase(id);
+}
+
+void WorkerGlobalScope::SetOnLine(bool online) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  if (set_on_line_.IsEmpty() || context_.IsEmpty() || closing_) {
+    return;
+  }
+  v8::HandleScope handle_scope(isolate_);
+  v8::Local<v8::Context> context = this->context();
+  v8::Context::Scope context_scope(context);
+  v8::TryCatch try_catch(isolate_);
+  v8::Local<v8::Value> argv[] = {v8::Boolean::New(isolate_, online)};
+  if (set_on_line_.Get(isolate_)
+          ->Call(context, v8::Undefined(isolate_), 1, argv)
+          .IsEmpty() &&
+      try_catch.HasCaught() && !try_catch.HasTerminated()) {
+    ReportException(try_catch.Exception());
+  }
 }
 
 void WorkerGlobalScope::DidReceiveSocketEvent(

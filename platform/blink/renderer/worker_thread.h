@@ -330,6 +330,8 @@ class WorkerGlobalScope {
   void ReportException(v8::Local<v8::Value> exception);
   // A fetch the owner made for the worker ended.
   void DidFinishFetch(int id, const FetchAnswer& answer);
+  // A dedicated worker's navigator follows its page's network state.
+  void SetOnLine(bool online);
   // An event of the worker's WebSocket `id`.
   void DidReceiveSocketEvent(int id,
                              const std::vector<SocketEventValue>& values);
@@ -406,6 +408,7 @@ class WorkerGlobalScope {
   v8::Global<v8::Function> dispatcher_;
   // A dedicated worker's: fires "error" at the scope; true when handled.
   v8::Global<v8::Function> error_dispatcher_;
+  v8::Global<v8::Function> set_on_line_;
   bool reporting_error_ = false;
   // The fetches the owner makes for the worker, by id: a fetch's `done`,
   // or an XMLHttpRequest's events function.

@@ -81,6 +81,23 @@ app.whenReady().then(async () => {
   const socketUrl = `ws://127.0.0.1:${sockets.address().port}/echo`;
   console.log(`socket: ${await ask({ socketUrl })}`);
   sockets.close();
+  // The page's network state reaches the worker's navigator.
+  const controls = process._linkedBinding('net_test');
+  const heard = async (line) => {
+    for (;;) {
+      const lines = await frame.runScriptInWindow('heard');
+      if (lines.includes(line)) return lines;
+      await new Promise((resolve) => setTimeout(resolve, 10));
+    }
+  };
+  controls.setConnectionType(1);
+  await frame.runScriptInWindow('watchNetwork()');
+  await heard('ready');
+  controls.setConnectionType(6);
+  await heard('offline false');
+  controls.setConnectionType(2);
+  console.log(`network: ${(await heard('online true')).join(',')}`);
+  controls.removeNotifier();
   const userAgent = await frame.runScriptInWindow('navigator.userAgent');
   const source = kBlobWorker.replace('ORIGIN', JSON.stringify(origin))
     .replace('USER_AGENT', JSON.stringify(userAgent));

@@ -144,6 +144,14 @@ const checks = {
 };
 
 self.addEventListener('message', async (event) => {
+  if (event.data === 'network') {
+    for (const type of ['online', 'offline']) {
+      self.addEventListener(type, () =>
+        postMessage(`${type} ${navigator.onLine}`));
+    }
+    postMessage('ready');
+    return;
+  }
   let question = event.data;
   if (question && question.socketUrl) {
     self.socketUrl = question.socketUrl;

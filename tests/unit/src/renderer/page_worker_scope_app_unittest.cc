@@ -121,6 +121,8 @@ TEST(PageWorkerScopeAppTest, WorkersHaveTheWebGlobalScope) {
       {"errorEvent", "ErrorEvent Uncaught Error: boom"},
       // Text and binary echo, and a clean close, over the page's sockets.
       {"socket", "open hi 1+2 CloseEvent 1000 true"},
+      // The page's network going and coming, at the worker's navigator.
+      {"network", "ready,offline false,online true"},
       // From an object URL: it fetches, imports from the page's origin
       // and tells the page's user agent.
       {"blob worker", "blob: function a true"},
