@@ -180,6 +180,7 @@ void WebLocalFrame::SetPageState(const PageState& state) {
   animation_frames_->SetRefreshRate(state.refresh_rate);
   animation_frames_->SetHidden(state.hidden);
   UpdateNavigator();
+  workers_->SetOnLine(state.online);
   if (visibility_changed) {
     ApplyVisibility(/*notify=*/true);
   }

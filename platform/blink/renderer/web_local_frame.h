@@ -185,6 +185,8 @@ class WebLocalFrame : public PageDocumentDelegate {
   // network state fires `online` or `offline`), and the animation frames,
   // which stop while the page is hidden.
   void SetPageState(const PageState& state);
+  const PageState& page_state() const { return page_state_; }
+  PageWebSockets* websockets() { return websockets_.get(); }
   URLLoaderFactoryBundle* subresource_loader_factories() const {
     return subresource_factories_.get();
   }
