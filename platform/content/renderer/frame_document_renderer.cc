@@ -452,7 +452,9 @@ void FrameDocumentRenderer::CopyPageSurface(int32_t routing_id,
                                             int32_t height,
                                             uint32_t output_width,
                                             uint32_t output_height,
-                                            uint32_t zoom_permille) {
+                                            uint32_t zoom_permille,
+                                            uint32_t background,
+                                            uint32_t damage_key) {
   RenderFrameImpl* frame = GetRenderFrame(routing_id);
   blink::WebLocalFrame* web_frame = frame ? frame->GetWebFrame() : nullptr;
   SkBitmap bitmap;
@@ -466,6 +468,7 @@ void FrameDocumentRenderer::CopyPageSurface(int32_t routing_id,
           zoom_permille / 1000.0, gfx::Rect(x, y, width, height),
           gfx::Size(static_cast<int>(output_width),
                     static_cast<int>(output_height)),
+          static_cast<SkColor>(background),
           // Called only inside the paint, while the frame is there.
           base::BindRepeating(
               [](blink::WebLocalFrame* frame,
@@ -483,9 +486,18 @@ void FrameDocumentRenderer::CopyPageSurface(int32_t routing_id,
                     size_t{4} * bitmap.width());
     }
   }
+  std::vector<std::string> size = {std::to_string(bitmap.width()),
+                                   std::to_string(bitmap.height())};
+  if (painted && damage_key != 0) {
+    const gfx::Rect damage =
+        frame_histories_[routing_id].Damage(damage_key, bitmap);
+    for (int value :
+         {damage.x(), damage.y(), damage.width(), damage.height()}) {
+      size.push_back(std::to_string(value));
+    }
+  }
   Report(routing_id, 0, mojom::FrameDocumentEvent::kPageSurface, request,
-         painted, pixels,
-         {std::to_string(bitmap.width()), std::to_string(bitmap.height())});
+         painted, pixels, size);
 }
 
 void FrameDocumentRenderer::RunScript(int32_t routing_id,
@@ -589,6 +601,8 @@ void FrameDocumentRenderer::CommitDocument(int32_t routing_id,
   if (!frames_.count(routing_id)) {
     CreateFrame(routing_id, 0, 0, {});
   }
+  // The first frame of a new document is damaged whole.
+  frame_histories_.erase(routing_id);
   frames_[routing_id]->Commit(document, url, body);
 }
 
@@ -693,6 +707,7 @@ void FrameDocumentRenderer::DeleteFrameAndChildren(int32_t routing_id) {
     DeleteFrameAndChildren(child);
   }
   parents_.erase(routing_id);
+  frame_histories_.erase(routing_id);
   waiting_interfaces_.erase(routing_id);
   waiting_factories_.erase(routing_id);
   auto found = frames_.find(routing_id);
