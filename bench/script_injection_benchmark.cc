@@ -5,10 +5,7 @@
 // to the baseline (the aim is within 2).
 
 #include <stdio.h>
-#include <stdlib.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <map>
 #include <string>
 
@@ -17,20 +14,8 @@
 int main(int /*argc*/, char** argv) {
   std::string self = argv[0];
   const std::string vireo = self.substr(0, self.rfind('/')) + "/../vireo";
-  std::string pattern =
-      (std::filesystem::temp_directory_path() / "vireo-inject-bench-XXXXXX")
-          .string();
-  const char* folder = mkdtemp(pattern.data());
-  if (!folder) {
-    printf("no user-data directory\n");
-    return 1;
-  }
-  const std::string command = vireo + " --user-data-dir=" + folder +
-                              " " VIREO_BENCH_SOURCE_DIR
-                              "/bench/apps/script_injection";
-  std::map<std::string, double> times = vireo::bench::ReadNamedTimes(command);
-  std::error_code ignored;
-  std::filesystem::remove_all(folder, ignored);
+  std::map<std::string, double> times =
+      vireo::bench::RunTimedApp(vireo, "script_injection");
   auto time = times.find("scripting-execute-round-trip");
   auto base = times.find("run-script-in-window-round-trip");
   if (time == times.end() || base == times.end() || time->second <= 0 ||

@@ -4,10 +4,7 @@
 // directory. Prints each time and the ratio to the baseline.
 
 #include <stdio.h>
-#include <stdlib.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <map>
 #include <string>
 
@@ -16,20 +13,8 @@
 int main(int /*argc*/, char** argv) {
   std::string self = argv[0];
   const std::string vireo = self.substr(0, self.rfind('/')) + "/../vireo";
-  std::string pattern =
-      (std::filesystem::temp_directory_path() / "vireo-sw-bench-XXXXXX")
-          .string();
-  const char* folder = mkdtemp(pattern.data());
-  if (!folder) {
-    printf("no user-data directory\n");
-    return 1;
-  }
-  const std::string command = vireo + " --user-data-dir=" + folder +
-                              " " VIREO_BENCH_SOURCE_DIR
-                              "/bench/apps/service_worker_start";
-  std::map<std::string, double> times = vireo::bench::ReadNamedTimes(command);
-  std::error_code ignored;
-  std::filesystem::remove_all(folder, ignored);
+  std::map<std::string, double> times =
+      vireo::bench::RunTimedApp(vireo, "service_worker_start");
   auto time = times.find("service-worker-start");
   auto base = times.find("dedicated-worker-first-message");
   if (time == times.end() || base == times.end() || base->second <= 0) {

@@ -1,6 +1,7 @@
 #include "platform/printing/print_to_pdf.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -103,7 +104,22 @@ std::variant<PrintPagesParams, std::string> GetPrintPagesParams(
   if (!ParsePageRanges(params.page_ranges, &ranges)) {
     return std::string("Page range syntax error");
   }
+  params.document_cookie = NewDocumentCookie();
   return params;
+}
+
+int NewDocumentCookie() {
+  // Positive and never 0, which stands for no print.
+  static std::atomic<int> last{0};
+  int cookie = 0;
+  do {
+    int seen = last.load();
+    cookie = seen == std::numeric_limits<int>::max() ? 1 : seen + 1;
+    if (last.compare_exchange_weak(seen, cookie)) {
+      break;
+    }
+  } while (true);
+  return cookie;
 }
 
 bool ParsePageRanges(const std::string& text, PageRanges* ranges) {

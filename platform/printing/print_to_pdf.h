@@ -49,7 +49,7 @@ struct PrintPagesParams {
   std::string footer_template;
   // The page-range text as given ("" prints every page).
   std::string page_ranges;
-  // An integer setting carried through to the job, 0 when absent.
+  // The print's document cookie, 0 for none.
   int document_cookie = 0;
 
   // The paper's content width and height in points.
@@ -62,9 +62,14 @@ struct PrintPagesParams {
 };
 
 // The options with the defaults (8.5 x 11 inches, 0.4-inch margins, scale
-// 1), or the text of the first option that cannot be printed with.
+// 1) under a new document cookie, or the text of the first option that
+// cannot be printed with.
 std::variant<PrintPagesParams, std::string> GetPrintPagesParams(
     const PdfOptions& options);
+
+// A document cookie no print of this process had before (until the
+// positive numbers run out and start again at 1). Any thread.
+int NewDocumentCookie();
 
 // Inclusive 1-based page intervals, as written.
 using PageRanges = std::vector<std::pair<int, int>>;

@@ -181,6 +181,13 @@ AppBrowserClient::GetPlatformNotificationService(
   return notification_service_.get();
 }
 
+BadgeWeakHelper* AppBrowserClient::GetWeakHelper() {
+  if (!weak_helper_) {
+    weak_helper_ = CreateWeakHelper();
+  }
+  return weak_helper_.get();
+}
+
 // static
 void AppBrowserClient::StoreApplicationLocale(const std::string& locale) {
   bool stored_for_io = false;
@@ -701,6 +708,26 @@ void AppBrowserClient::RegisterBrowserInterfaceBindersForFrame(
   }
 }
 
+void AppBrowserClient::RegisterBrowserInterfaceBindersForServiceWorker(
+    content::BrowserContext* /*browser_context*/,
+    const content::ServiceWorkerVersionInfo& /*version*/,
+    mojo::BinderMapWithContext<const content::ServiceWorkerVersionInfo&>* map) {
+  // A worker badges the application as its pages do; its scope is what
+  // the receiver is bound for. Once the client is gone, nothing is bound.
+  map->Add<blink::mojom::BadgeService>(base::BindRepeating(
+      [](base::WeakPtr<BadgeWeakHelper> client,
+         const content::ServiceWorkerVersionInfo& version,
+         mojo::PendingReceiver<blink::mojom::BadgeService> receiver) {
+        if (!client) {
+          return;
+        }
+        BadgeService::CreateBrowserClientHelper(
+            content::RenderProcessHost::FromID(version.process_id),
+            version.scope, std::move(receiver));
+      },
+      GetWeakHelper()->GetWeakPtr()));
+}
+
 void AppBrowserClient::OverrideWebkitPrefs(
     content::WebContents* web_contents,
     content::SiteInstance* /*main_frame_site*/,
@@ -815,6 +842,8 @@ void AppBrowserClient::ConfigureNetworkContextParams(
                               base::FeatureList::IsEnabled(
                                   net::features::kTriggerNetworkDataMigration);
     paths.http_cache_directory = storage.Append(kNetworkCacheDirectoryName);
+    paths.shared_dictionary_directory =
+        storage.Append(kSharedDictionaryDirectoryName);
     paths.cookie_database_name = base::FilePath(kCookieDatabaseName);
     paths.trust_token_database_name = base::FilePath(kTrustTokenDatabaseName);
     paths.reporting_and_nel_store_database_name =

@@ -24,6 +24,7 @@ namespace vireo {
 class AppBrowserContext;
 
 class AppBrowserClientDelegate;
+class BadgeWeakHelper;
 class NotificationHub;
 class PagePreferencesHooks;
 
@@ -209,6 +210,7 @@ class AppBrowserClient : public content::ContentBrowserClient,
   content::BluetoothDelegate* GetBluetoothDelegate() override;
   content::PlatformNotificationService* GetPlatformNotificationService(
       content::BrowserContext* browser_context) override;
+  BadgeWeakHelper* GetWeakHelper();
   void RenderProcessWillLaunch(content::RenderProcessHost* host) override;
   void RenderProcessConnected(content::RenderProcessHost* host) override;
   void RenderFrameProcessWillLaunch(
@@ -273,6 +275,11 @@ class AppBrowserClient : public content::ContentBrowserClient,
   void RegisterBrowserInterfaceBindersForFrame(
       content::RenderFrameHost* frame,
       mojo::BinderMapWithContext<content::RenderFrameHost*>* map) override;
+  void RegisterBrowserInterfaceBindersForServiceWorker(
+      content::BrowserContext* browser_context,
+      const content::ServiceWorkerVersionInfo& version,
+      mojo::BinderMapWithContext<const content::ServiceWorkerVersionInfo&>* map)
+      override;
   void OverrideWebkitPrefs(content::WebContents* web_contents,
                            content::SiteInstance* main_frame_site,
                            content::WebPreferences* prefs) override;
@@ -432,6 +439,7 @@ class AppBrowserClient : public content::ContentBrowserClient,
   BluetoothDelegateFactory bluetooth_delegate_factory_ = nullptr;
   std::unique_ptr<content::BluetoothDelegate> bluetooth_delegate_;
   std::unique_ptr<content::PlatformNotificationService> notification_service_;
+  std::unique_ptr<BadgeWeakHelper> weak_helper_;
   ExternalUrlOpener external_url_opener_;
   FrameIpcBinder frame_ipc_binder_;
   WorkerIpcBinder worker_ipc_binder_;

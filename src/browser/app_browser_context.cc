@@ -20,6 +20,7 @@
 #include "platform/base/strings/string_util.h"
 #include "platform/base/task/thread_pool.h"
 #include "platform/base/threading/thread_restrictions.h"
+#include "platform/content/public/browser/browser_accessibility_state.h"
 #include "platform/content/public/browser/download_manager.h"
 #include "platform/content/public/browser/host_zoom_map.h"
 #include "platform/content/public/browser/storage_partition.h"
@@ -268,6 +269,9 @@ void AppBrowserContext::InitPreferences() {
   registry->RegisterListPref(names::kDownloadAutoOpenByType);
   registry->RegisterDictionaryPref(names::kDevToolsFrontendSettings);
   registry->RegisterDoublePref(names::kDevToolsZoomLevel, 0.0);
+  registry->RegisterStringPref(
+      names::kAccessibilityApiType,
+      content::BrowserAccessibilityState::DefaultApiType());
   registry->RegisterDictionaryPref(names::kDevToolsFileSystemPaths);
   MediaIdSaltRecord::RegisterPrefs(registry.get());
   ZoomLevelDelegate::RegisterPrefs(registry.get());

@@ -48,6 +48,7 @@
 #include "src/extensions/plugin_info_host.h"
 #include "src/types/image/image_decoders.h"
 #include "src/utility/utility_child_wrapper.h"
+#include "src/window/accessibility_ui.h"
 #include "src/window/lifecycle_window_list.h"
 
 namespace vireo {
@@ -234,6 +235,11 @@ int AppMainParts::PreMainMessageLoopRun() {
   EnsureExtensionServiceFactories();
   // The spell checker, once one registers, starts with the factory.
   spellcheck::SpellcheckServiceFactory::GetInstance()->RunStartup();
+  AppWebUiControllerFactory::GetInstance()->SetAccessibilityUiMaker(
+      base::BindRepeating([](content::WebUI* web_ui)
+                              -> std::unique_ptr<content::WebUIController> {
+        return std::make_unique<AccessibilityUi>(web_ui);
+      }));
   content::WebUIControllerFactory::RegisterFactory(
       AppWebUiControllerFactory::GetInstance());
   StartRemoteDebugging();

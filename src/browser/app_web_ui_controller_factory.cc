@@ -2,11 +2,14 @@
 
 #include <string_view>
 
+#include "src/common/url_constants.h"
+
 namespace vireo {
 namespace {
 
 constexpr std::string_view kAccessibilityHost = "accessibility";
 constexpr std::string_view kDevToolsHost = "devtools";
+constexpr char kDevToolsScheme[] = "devtools";
 static_assert(kAccessibilityHost.size() == 13);
 static_assert(kDevToolsHost.size() == 8);
 
@@ -19,18 +22,21 @@ AppWebUiControllerFactory* AppWebUiControllerFactory::GetInstance() {
 }
 
 std::unique_ptr<content::WebUIController>
-AppWebUiControllerFactory::CreateWebUIControllerForURL(
-    content::WebUI* /*web_ui*/,
-    const GURL& /*url*/) {
-  // TODO: the accessibility page's and the developer-tools front end's
-  // controllers, with the developer-tools hosting.
+AppWebUiControllerFactory::CreateWebUIControllerForURL(content::WebUI* web_ui,
+                                                       const GURL& url) {
+  if (url.SchemeIs(kRuntimeUiScheme) && url.host() == kAccessibilityHost &&
+      accessibility_maker_) {
+    return accessibility_maker_.Run(web_ui);
+  }
+  // The front end is served as a page of its own, not here.
   return nullptr;
 }
 
 content::WebUIControllerFactory::TypeID AppWebUiControllerFactory::GetWebUIType(
     content::BrowserContext* /*browser_context*/,
     const GURL& url) {
-  if (url.host() == kAccessibilityHost || url.host() == kDevToolsHost) {
+  if ((url.SchemeIs(kRuntimeUiScheme) && url.host() == kAccessibilityHost) ||
+      (url.SchemeIs(kDevToolsScheme) && url.host() == kDevToolsHost)) {
     return this;
   }
   return kNoWebUI;

@@ -3,16 +3,28 @@
 
 #include <memory>
 
+#include "platform/base/functional/callback.h"
 #include "platform/content/public/browser/web_ui_controller_factory.h"
 
 namespace vireo {
 
 // Serves the runtime's two built-in pages: the developer-tools front end
-// (host "devtools") and the accessibility page (host "accessibility"), for
-// any scheme. Process-wide, made on first use, never destroyed; UI thread.
+// (host "devtools" of its scheme) and the accessibility page (host
+// "accessibility" of the runtime's page scheme). No web scheme's host
+// becomes a built-in page. Process-wide, made on first use, never
+// destroyed; UI thread.
 class AppWebUiControllerFactory : public content::WebUIControllerFactory {
  public:
   static AppWebUiControllerFactory* GetInstance();
+
+  // Makes a page's controller; the main parts hand them over, as this
+  // layer knows no page.
+  using ControllerMaker =
+      base::RepeatingCallback<std::unique_ptr<content::WebUIController>(
+          content::WebUI*)>;
+  void SetAccessibilityUiMaker(ControllerMaker maker) {
+    accessibility_maker_ = std::move(maker);
+  }
 
   AppWebUiControllerFactory(const AppWebUiControllerFactory&) = delete;
   AppWebUiControllerFactory& operator=(const AppWebUiControllerFactory&) =
@@ -30,6 +42,8 @@ class AppWebUiControllerFactory : public content::WebUIControllerFactory {
  private:
   AppWebUiControllerFactory() = default;
   ~AppWebUiControllerFactory() override = default;
+
+  ControllerMaker accessibility_maker_;
 };
 
 }  // namespace vireo

@@ -106,4 +106,11 @@ BadgeService* BadgeServiceFactory::GetForContext(
       })));
 }
 
+BadgeWeakHelper::BadgeWeakHelper() = default;
+BadgeWeakHelper::~BadgeWeakHelper() = default;
+
+std::unique_ptr<BadgeWeakHelper> CreateWeakHelper() {
+  return std::make_unique<BadgeWeakHelper>();
+}
+
 }  // namespace vireo

@@ -4,6 +4,7 @@
 #include <memory>
 #include <variant>
 
+#include "platform/base/memory/weak_ptr.h"
 #include "platform/blink/public/common/badging/badge_service_ipc.h"
 #include "platform/content/public/browser/browser_context.h"
 #include "platform/mojo/bindings/pending.h"
@@ -72,6 +73,26 @@ class BadgeServiceFactory {
   // services are gone.
   static BadgeService* GetForContext(content::BrowserContext* context);
 };
+
+// The browser client's weak-pointer object: made on the client's first
+// request and kept for the client's life, so that binders the engine keeps
+// past the client see it gone and drop their receivers.
+class BadgeWeakHelper {
+ public:
+  BadgeWeakHelper();
+  BadgeWeakHelper(const BadgeWeakHelper&) = delete;
+  BadgeWeakHelper& operator=(const BadgeWeakHelper&) = delete;
+  virtual ~BadgeWeakHelper();
+
+  base::WeakPtr<BadgeWeakHelper> GetWeakPtr() {
+    return weak_factory_.GetWeakPtr();
+  }
+
+ private:
+  base::WeakPtrFactory<BadgeWeakHelper> weak_factory_{this};
+};
+
+std::unique_ptr<BadgeWeakHelper> CreateWeakHelper();
 
 }  // namespace vireo
 

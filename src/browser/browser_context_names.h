@@ -52,6 +52,9 @@ inline constexpr char kDevToolsZoomLevel[] = "devtools.zoom_level";
 // Zoom levels of the context's pages, per host and by default.
 inline constexpr char kPerHostZoomLevels[] = "partition.per_host_zoom_levels";
 inline constexpr char kDefaultZoomLevel[] = "partition.default_zoom_level";
+// The accessibility API type chosen on the accessibility page.
+inline constexpr char kAccessibilityApiType[] = "accessibility.shown_api_type";
+static_assert(std::string_view(kAccessibilityApiType).size() == 28);
 // The extension system's settings of a persistent context.
 inline constexpr char kExtensionSettings[] = "extensions.settings";
 

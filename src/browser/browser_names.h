@@ -115,10 +115,11 @@ inline constexpr char kAuthRealm[] = "realm";
 inline constexpr char kNetworkDataMigrationPref[] =
     "network.migrate_to_data_dir";
 static_assert(std::string_view(kNetworkDataMigrationPref).size() == 27);
-// A persistent context's network data folder and cache folder, and its
+// A persistent context's network data, cache and dictionary folders, and its
 // network files, relative to its storage path.
 inline constexpr char kNetworkDataDirectoryName[] = "Network";
 inline constexpr char kNetworkCacheDirectoryName[] = "Cache";
+inline constexpr char kSharedDictionaryDirectoryName[] = "Shared Dictionary";
 inline constexpr char kCookieDatabaseName[] = "Cookies";
 inline constexpr char kTrustTokenDatabaseName[] = "Trust Tokens";
 inline constexpr char kReportingAndNelStoreName[] = "Reporting and NEL";

@@ -6,6 +6,7 @@
 #include "platform/base/files/file_path.h"
 #include "platform/base/path_service.h"
 #include "platform/ui/base/resource/resource_bundle.h"
+#include "src/common/accessibility_page.h"
 #include "src/common/devtools_discovery_page.h"
 #include "src/common/product_strings.h"
 
@@ -21,8 +22,15 @@ std::string LoadLocaleResources(const std::string& locale) {
     ui::ResourceBundle::GetSharedInstance().AddDataPackFromPath(
         assets.Append(kResourcePackFileName), ui::kScaleFactorNone);
   }
-  ui::ResourceBundle::GetSharedInstance().AddBuiltInDataResource(
-      kDevToolsDiscoveryPageResource, std::string(DevToolsDiscoveryPageHtml()));
+  ui::ResourceBundle& bundle = ui::ResourceBundle::GetSharedInstance();
+  bundle.AddBuiltInDataResource(kDevToolsDiscoveryPageResource,
+                                std::string(DevToolsDiscoveryPageHtml()));
+  bundle.AddBuiltInDataResource(kAccessibilityPageHtmlResource,
+                                std::string(AccessibilityPageHtml()));
+  bundle.AddBuiltInDataResource(kAccessibilityPageScriptResource,
+                                std::string(AccessibilityPageScript()));
+  bundle.AddBuiltInDataResource(kAccessibilityPageStyleResource,
+                                std::string(AccessibilityPageStyle()));
   return loaded;
 }
 

@@ -9,6 +9,10 @@ namespace vireo {
 inline constexpr char kRuntimeScheme[] = "vireo-extensions";
 static_assert(std::string_view(kRuntimeScheme).size() == 16);
 
+// The scheme of the runtime's built-in pages (the accessibility page).
+inline constexpr char kRuntimeUiScheme[] = "vireoui";
+static_assert(std::string_view(kRuntimeUiScheme).size() == 7);
+
 // The id of the built-in viewer, a component extension.
 inline constexpr char kPdfViewerExtensionId[] =
     "adeplkjcffkkniekdhnhaomgpedenoac";

@@ -109,6 +109,9 @@ inline constexpr char kKindOption[] = "type";
 // The web-preferences key that, false, keeps the page's window from
 // slowing down in the background.
 inline constexpr char kBackgroundThrottlingOption[] = "backgroundThrottling";
+// Whether the page's developer tools may open (default true).
+inline constexpr char kDevToolsOption[] = "devTools";
+static_assert(Length(kDevToolsOption) == 8);
 static_assert(Length(kBackgroundThrottlingOption) == 20);
 inline constexpr char kEmbedderOption[] = "embedder";
 static_assert(Length(kKindOption) == 4 && Length(kEmbedderOption) == 8);

@@ -97,6 +97,36 @@ inline constexpr char kPreferredSizeChangedEvent[] = "preferred-size-changed";
 static_assert(std::string_view(kInputEvent).size() == 11 &&
               std::string_view(kPreferredSizeChangedEvent).size() == 22);
 
+// The host's prompt: (event, details, answer). The details name the frame,
+// the prompt's kind (by its code: 1 confirm, 2 choose, any other input),
+// its default text and its choices.
+inline constexpr char kHostPromptEvent[] = "host-prompt";
+inline constexpr char kPromptFrameKey[] = "frame";
+inline constexpr char kPromptKindKey[] = "promptKind";
+inline constexpr char kPromptDefaultTextKey[] = "defaultText";
+inline constexpr char kPromptChoicesKey[] = "defaultChoiceList";
+inline constexpr char kConfirmPromptKind[] = "confirm";
+inline constexpr char kChoosePromptKind[] = "choose";
+inline constexpr char kInputPromptKind[] = "input";
+static_assert(std::string_view(kHostPromptEvent).size() == 11 &&
+              std::string_view(kPromptFrameKey).size() == 5 &&
+              std::string_view(kPromptKindKey).size() == 10 &&
+              std::string_view(kPromptDefaultTextKey).size() == 11 &&
+              std::string_view(kPromptChoicesKey).size() == 17 &&
+              std::string_view(kConfirmPromptKind).size() == 7 &&
+              std::string_view(kChoosePromptKind).size() == 6 &&
+              std::string_view(kInputPromptKind).size() == 5);
+
+// Asked before the host goes on with a request: (event); preventing it
+// holds the request back.
+inline constexpr char kBeforeHostRequestEvent[] = "before-host-request";
+// A progress notice: (event, { percentage }).
+inline constexpr char kProgressNoticeEvent[] = "progress-notice";
+inline constexpr char kProgressPercentageKey[] = "percentage";
+static_assert(std::string_view(kBeforeHostRequestEvent).size() == 19 &&
+              std::string_view(kProgressNoticeEvent).size() == 15 &&
+              std::string_view(kProgressPercentageKey).size() == 10);
+
 }  // namespace vireo::contents_request_names
 
 #endif  // SRC_CONTENTS_CONTENTS_REQUEST_NAMES_H_

@@ -17,6 +17,7 @@
 #include "platform/base/location.h"
 #include "platform/base/strings/utf_string_conversions.h"
 #include "platform/base/task/thread_pool.h"
+#include "platform/content/public/browser/dropped_entries.h"
 #include "platform/content/public/browser/render_frame_host.h"
 #include "platform/content/public/browser/web_contents.h"
 #include "platform/gin/converter.h"
@@ -62,6 +63,8 @@ constexpr char kNotFound[] =
     "A requested file or directory could not be found at the time an "
     "operation was processed.";
 constexpr char kBadName[] = "Name is not allowed.";
+constexpr char kBusy[] =
+    "The object can not be modified in this way: a writer is open on it.";
 
 Answer Fail(uint32_t status, const std::string& message) {
   Answer answer;
@@ -257,6 +260,50 @@ Answer RemoveChild(base::FilePath path, bool recursive) {
              ? Answer()
              : Fail(Host::kStatusInvalidModification,
                     "The entry could not be removed.");
+}
+
+// Moves `from` to `name` in `into` (both resolved and re-checked just
+// before). Through the folders' descriptors, so that neither end follows a
+// link; an existing entry is replaced only when `may_replace` and both are
+// files.
+Answer MoveOnDisk(base::FilePath from,
+                  base::FilePath into,
+                  std::string name,
+                  bool directory,
+                  bool may_replace) {
+  const Answer refused =
+      Fail(Host::kStatusInvalidModification, "The entry could not be moved.");
+  const int from_dir = ::open(from.DirName().value().c_str(),
+                              O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  const int into_dir = ::open(into.value().c_str(),
+                              O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  Answer answer;
+  answer.values = {name};
+  struct stat existing;
+  if (from_dir < 0 || into_dir < 0) {
+    answer = Fail(Host::kStatusNotFound, kNotFound);
+  } else if (::fstatat(into_dir, name.c_str(), &existing,
+                       AT_SYMLINK_NOFOLLOW) == 0) {
+    if (!may_replace || directory || S_ISDIR(existing.st_mode)) {
+      answer = Fail(Host::kStatusInvalidModification,
+                    "An entry of that name already exists.");
+    } else if (::renameat(from_dir, from.BaseName().value().c_str(), into_dir,
+                          name.c_str()) != 0) {
+      answer = refused;
+    }
+  } else if (::renameat2(from_dir, from.BaseName().value().c_str(), into_dir,
+                         name.c_str(), RENAME_NOREPLACE) != 0) {
+    answer = errno == EEXIST ? Fail(Host::kStatusInvalidModification,
+                                    "An entry of that name already exists.")
+                             : refused;
+  }
+  if (from_dir >= 0) {
+    ::close(from_dir);
+  }
+  if (into_dir >= 0) {
+    ::close(into_dir);
+  }
+  return answer;
 }
 
 // The folder's entries that stay inside it: (name, resolved path, is
@@ -480,6 +527,10 @@ void FileSystemAccessHost::Call(uint32_t operation,
   }
   if (operation == Host::kPick) {
     StartPick({std::move(arguments), std::move(callback)});
+    return;
+  }
+  if (operation == Host::kDropped) {
+    AddDropped(arg(0), std::move(callback));
     return;
   }
   // Writers first: they name no handle.
@@ -771,6 +822,26 @@ void FileSystemAccessHost::Call(uint32_t operation,
           std::move(callback));
       return;
     }
+    case Host::kMove:
+      Move(arg(0), arg(1), arg(2) == "1" ? arg(3) : entry->name,
+           std::move(callback));
+      return;
+    case Host::kRemove:
+      if (!Granted(*entry, true)) {
+        fail(Host::kStatusNotAllowed, kNotAllowed);
+        return;
+      }
+      if (Writing(entry->path)) {
+        fail(Host::kStatusNoModificationAllowed, kBusy);
+        return;
+      }
+      if (std::optional<Answer> refused = Recheck(entry->path, directory)) {
+        std::move(callback).Run(refused->status, refused->values, {});
+        return;
+      }
+      RunOnPool(base::BindOnce(&RemoveChild, entry->path, arg(1) == "1"),
+                std::move(callback));
+      return;
     case Host::kResolve:
     case Host::kIsSameEntry: {
       Entry* other = Find(arg(1));
@@ -804,6 +875,136 @@ void FileSystemAccessHost::Call(uint32_t operation,
     }
   }
   fail(Host::kStatusTypeError, "Unknown call.");
+}
+
+void FileSystemAccessHost::AddDropped(const std::string& token,
+                                      Callback callback) {
+  // Only what the user dropped on this frame's document, by its token.
+  std::optional<content::DroppedEntries::Entry> dropped =
+      content::DroppedEntries::Find(frame_id_, origin_, token);
+  std::optional<base::FilePath> resolved =
+      dropped ? Resolve(dropped->path) : std::nullopt;
+  struct stat status;
+  if (!resolved || ::stat(resolved->value().c_str(), &status) != 0 ||
+      S_ISDIR(status.st_mode) != dropped->directory ||
+      !(S_ISDIR(status.st_mode) || S_ISREG(status.st_mode))) {
+    std::move(callback).Run(Host::kStatusNotFound, {kNotFound}, {});
+    return;
+  }
+  const std::string id =
+      AddEntry(*resolved,
+               dropped->directory ? HandleKind::kDirectory : HandleKind::kFile,
+               dropped->path.BaseName().value(),
+               FileAccessPermissionStore::kDragAndDropAction);
+  if (id.empty()) {
+    std::move(callback).Run(Host::kStatusInvalidState,
+                            {"The document is in an invalid state."}, {});
+    return;
+  }
+  std::move(callback).Run(Host::kStatusOk, Describe(id, entries_[id]), {});
+}
+
+bool FileSystemAccessHost::Writing(const base::FilePath& path) const {
+  return std::any_of(writers_.begin(), writers_.end(), [&](const auto& item) {
+    return item.second.target == path || path.IsParent(item.second.target);
+  });
+}
+
+void FileSystemAccessHost::Move(const std::string& id,
+                                const std::string& into_id,
+                                const std::string& name,
+                                Callback callback) {
+  auto fail = [&](uint32_t status, const std::string& message) {
+    std::move(callback).Run(status, {message}, {});
+  };
+  Entry* entry = Find(id);
+  Entry* into = into_id.empty() ? nullptr : Find(into_id);
+  if (!entry || (!into_id.empty() && !into)) {
+    fail(Host::kStatusNotFound, kNotFound);
+    return;
+  }
+  if (into && into->kind != HandleKind::kDirectory) {
+    fail(Host::kStatusTypeMismatch, "The destination is not a directory.");
+    return;
+  }
+  if (!IsValidName(name)) {
+    fail(Host::kStatusTypeError, kBadName);
+    return;
+  }
+  // Both ends are written: the entry, and the folder it goes to.
+  if (!Granted(*entry, true) || (into && !Granted(*into, true))) {
+    fail(Host::kStatusNotAllowed, kNotAllowed);
+    return;
+  }
+  const bool directory = entry->kind == HandleKind::kDirectory;
+  const base::FilePath folder = into ? into->path : entry->path.DirName();
+  if (Writing(entry->path)) {
+    fail(Host::kStatusNoModificationAllowed, kBusy);
+    return;
+  }
+  std::optional<Answer> refused = Recheck(entry->path, directory);
+  if (!refused) {
+    refused = Recheck(folder, true);
+  }
+  if (refused) {
+    std::move(callback).Run(refused->status, refused->values, {});
+    return;
+  }
+  const base::FilePath target = folder.Append(name);
+  if (target == entry->path) {
+    std::move(callback).Run(Host::kStatusOk, {name}, {});
+    return;
+  }
+  if (directory && entry->path.IsParent(target)) {
+    fail(Host::kStatusInvalidModification,
+         "A directory cannot be moved into itself.");
+    return;
+  }
+  // A renamed entry replaces a sibling only where the page may write
+  // anyway: a folder it was given for writing.
+  bool may_replace = into != nullptr;
+  if (!may_replace) {
+    scoped_refptr<FileAccessGrant> folder_write = Store()->WriteGrantFor(
+        origin_, {FileAccessPermissionStore::PathKind::kLocal, folder, ""},
+        HandleKind::kDirectory, FileAccessPermissionStore::kNoUserAction);
+    may_replace = folder_write->GetStatus() == GrantStatus::kGranted;
+  }
+  const base::FilePath from = entry->path;
+  base::ThreadPool::PostTaskAndReplyWithResult(
+      FROM_HERE, {base::MayBlock()},
+      base::BindOnce(&MoveOnDisk, from, folder, name, directory, may_replace),
+      base::BindOnce(
+          [](base::WeakPtr<FileSystemAccessHost> self, base::FilePath from,
+             base::FilePath target, std::string name, Callback callback,
+             Answer answer) {
+            if (self && answer.status == Host::kStatusOk) {
+              self->OnMoved(from, target, name);
+            }
+            std::move(callback).Run(answer.status, std::move(answer.values),
+                                    {});
+          },
+          weak_factory_.GetWeakPtr(), from, target, name, std::move(callback)));
+}
+
+void FileSystemAccessHost::OnMoved(const base::FilePath& from,
+                                   const base::FilePath& target,
+                                   const std::string& name) {
+  // Every handle of the entry, and of what lies below a moved folder,
+  // follows it.
+  for (auto& [id, entry] : entries_) {
+    base::FilePath relative;
+    if (entry.path == from) {
+      entry.path = target;
+      entry.name = name;
+    } else if (from.AppendRelativePath(entry.path, &relative)) {
+      entry.path = target.Append(relative);
+    }
+  }
+  if (FileAccessPermissionStore* store = Store()) {
+    store->MovedGrantPaths(
+        origin_, from,
+        {FileAccessPermissionStore::PathKind::kLocal, target, name});
+  }
 }
 
 void FileSystemAccessHost::StartPick(Pick pick) {

@@ -91,6 +91,18 @@ class FileSystemAccessHost : public blink::mojom::FileSystemAccessHost {
                                            const Entry& entry);
   bool Granted(const Entry& entry, bool write);
 
+  // A handle of what the user dropped, named by the drop's token.
+  void AddDropped(const std::string& token, Callback callback);
+  // Whether a writer is open on `path` or below it.
+  bool Writing(const base::FilePath& path) const;
+  void Move(const std::string& id,
+            const std::string& into_id,
+            const std::string& name,
+            Callback callback);
+  void OnMoved(const base::FilePath& from,
+               const base::FilePath& target,
+               const std::string& name);
+
   void StartPick(Pick pick);
   void OnPicked(Pick pick, std::optional<std::vector<base::FilePath>> paths);
   void OnPathsChecked(Pick pick,

@@ -37,12 +37,19 @@ constexpr size_t kMaxResources = 512;
 // answer before its iframe keeps its address.
 constexpr size_t kMaxDocuments = 64;
 constexpr int kFrameAnswerMs = 3000;
+// What an inline frame shows.
+constexpr char kSrcdocUrl[] = "about:srcdoc";
 
 // Run in the page: a clone of the document with stylesheet and image
 // references swapped for `T_<n>_`, and the list of [token, value, url].
 constexpr char kSerialiseScript[] = R"((() => {
   const T = '%TOKEN%';
-  const base = document.baseURI || location.href;
+  // An inline frame's references are read as its parent's.
+  let base = document.baseURI || location.href;
+  for (let w = window; base === 'about:srcdoc' && w !== w.parent;
+       w = w.parent) {
+    try { base = w.parent.document.baseURI; } catch (e) { break; }
+  }
   const root = document.documentElement.cloneNode(true);
   const parts = [];
   const mark = (el, attr, sheet, frame) => {
@@ -62,7 +69,14 @@ constexpr char kSerialiseScript[] = R"((() => {
   for (const el of root.querySelectorAll('img[src]')) mark(el, 'src');
   // Each iframe's place among the document's iframes finds its frame.
   root.querySelectorAll('iframe').forEach((el, index) => {
-    if (!el.hasAttribute('srcdoc')) mark(el, 'src', false, index);
+    if (!el.hasAttribute('srcdoc')) {
+      mark(el, 'src', false, index);
+      return;
+    }
+    const token = T + '_' + parts.length + '_';
+    parts.push([token, el.getAttribute('srcdoc'), 'about:srcdoc', 'srcdoc',
+                index]);
+    el.setAttribute('srcdoc', token);
   });
   const type = document.doctype;
   const head = type ? '<!DOCTYPE ' + type.name + '>\n' : '';
@@ -234,6 +248,8 @@ bool PageSaver::AddDocument(const base::Value& value, int frame_tree_node_id) {
     resource.url = fields[2].GetString();
     resource.sheet = fields.size() > 3 && fields[3].is_string() &&
                      fields[3].GetString() == "sheet";
+    resource.srcdoc = fields.size() > 3 && fields[3].is_string() &&
+                      fields[3].GetString() == "srcdoc";
     resource.in_document = document;
     if (fields.size() > 4 && fields[4].is_int() && fields[4].GetInt() >= 0) {
       resource.frame_index = fields[4].GetInt();
@@ -265,10 +281,12 @@ void PageSaver::AskNextFrame() {
       continue;
     }
     content::RenderFrameHost* frame = children[resource.frame_index];
-    // Only a frame still showing what its iframe names is saved for it,
-    // and only a network document: a page names no local file into it.
-    const GURL url(resource.url);
-    if (!(url.SchemeIs("http") || url.SchemeIs("https")) ||
+    // Only a frame still showing what its iframe names is saved for it:
+    // its inline document, or a network one (a page names no local file
+    // into the copy).
+    const GURL url(resource.srcdoc ? std::string(kSrcdocUrl) : resource.url);
+    if ((!resource.srcdoc &&
+         !(url.SchemeIs("http") || url.SchemeIs("https"))) ||
         !IsPlainUrl(url.spec()) || !frame->IsRenderFrameLive() ||
         frame->GetLastCommittedURL() != url) {
       continue;
@@ -320,6 +338,11 @@ void PageSaver::OnFrameSerialised(int ask,
   // page's own references are.
   if (kind == content::JavaScriptExecutionResultType::kSuccess &&
       AddDocument(value, node)) {
+    // An inline document goes where its iframe is: its references are
+    // read as its parent's are.
+    documents_.back().in_folder =
+        !resources_[resource].srcdoc ||
+        documents_[resources_[resource].in_document].in_folder;
     resources_[resource].document = documents_.size() - 1;
     resources_[resource].loaded = true;
   }
@@ -397,18 +420,25 @@ void PageSaver::OnFetched(std::unique_ptr<std::string> body) {
 std::string PageSaver::DocumentWith(size_t index, int form) const {
   std::string out = documents_[index].html;
   for (const Resource& resource : resources_) {
-    // A sheet's reference stands in its sheet only.
-    if (resource.token.empty()) {
+    // A sheet's reference stands in its sheet only, a document's in that
+    // document.
+    if (resource.token.empty() || resource.in_document != index) {
       continue;
     }
     std::string with = resource.value;
-    if (form == kResolved ||
-        (form == kLocal && !resource.loaded && IsPlainUrl(resource.url))) {
+    if (resource.srcdoc) {
+      // The frame's live document inline, or the markup it had.
+      if (form != kAsDocumentHad && resource.document != 0) {
+        with = DocumentWith(resource.document, form);
+      }
+    } else if (form == kResolved || (form == kLocal && !resource.loaded &&
+                                     IsPlainUrl(resource.url))) {
       with = resource.url;
     } else if (form == kLocal && resource.loaded) {
-      with = index == 0 ? path_.RemoveExtension().BaseName().value() +
-                              "_files/" + resource.local_name
-                        : resource.local_name;
+      with = documents_[index].in_folder
+                 ? resource.local_name
+                 : path_.RemoveExtension().BaseName().value() + "_files/" +
+                       resource.local_name;
     }
     with = EscapeAttribute(with);
     for (size_t at = out.find(resource.token); at != std::string::npos;
@@ -423,8 +453,66 @@ void PageSaver::CollectSheetReferences(size_t index) {
   const GURL sheet_url(resources_[index].url);
   const std::string body = resources_[index].body;
   std::vector<Resource::SheetReference> references;
-  for (size_t at = 0; at + 4 <= body.size(); ++at) {
-    if (base::ToLowerASCII(std::string_view(body).substr(at, 4)) != "url(") {
+  const auto lower_at = [&](size_t at, std::string_view word) {
+    return at + word.size() <= body.size() &&
+           base::ToLowerASCII(std::string_view(body).substr(at, word.size())) ==
+               word;
+  };
+  const auto skip_space = [&](size_t at) {
+    while (at < body.size() &&
+           std::isspace(static_cast<unsigned char>(body[at]))) {
+      ++at;
+    }
+    return at;
+  };
+  // Where the url(...) of an @import begins: what it names is a sheet.
+  size_t import_at = std::string::npos;
+  // The reference [begin, end) names `value`; an imported sheet's own
+  // references are collected when it loads.
+  const auto add = [&](size_t begin, size_t end, const std::string& value,
+                       bool sheet) {
+    const GURL url = sheet_url.Resolve(value);
+    if (value.empty() || !url.is_valid() ||
+        !(url.SchemeIs("http") || url.SchemeIs("https"))) {
+      return;
+    }
+    // One resource per address, shared with the document's own.
+    size_t found = 0;
+    while (found < resources_.size() && resources_[found].url != url.spec()) {
+      ++found;
+    }
+    if (found == resources_.size()) {
+      if (resources_.size() >= kMaxResources) {
+        return;
+      }
+      Resource resource;
+      resource.value = value;
+      resource.url = url.spec();
+      resources_.push_back(std::move(resource));
+    }
+    // Not loaded yet: it is read as a sheet when it comes.
+    if (sheet && found > index && resources_[found].frame_index < 0) {
+      resources_[found].sheet = true;
+    }
+    references.push_back({begin, end, found});
+  };
+  for (size_t at = 0; at < body.size(); ++at) {
+    if (lower_at(at, "@import")) {
+      const size_t next = skip_space(at + 7);
+      if (next < body.size() && (body[next] == '"' || body[next] == '\'')) {
+        // @import "sheet.css": the text itself names the sheet.
+        const size_t close = body.find(body[next], next + 1);
+        if (close == std::string::npos) {
+          break;
+        }
+        add(next, close + 1, body.substr(next + 1, close - next - 1), true);
+        at = close;
+      } else if (lower_at(next, "url(")) {
+        import_at = next;
+      }
+      continue;
+    }
+    if (!lower_at(at, "url(")) {
       continue;
     }
     // The previous character must not make this part of a longer name.
@@ -433,11 +521,7 @@ void PageSaver::CollectSheetReferences(size_t index) {
       continue;
     }
     const size_t start = at;
-    size_t begin = at + 4;
-    while (begin < body.size() &&
-           std::isspace(static_cast<unsigned char>(body[begin]))) {
-      ++begin;
-    }
+    const size_t begin = skip_space(at + 4);
     const char quote =
         begin < body.size() && (body[begin] == '"' || body[begin] == '\'')
             ? body[begin]
@@ -458,26 +542,7 @@ void PageSaver::CollectSheetReferences(size_t index) {
       value.pop_back();
     }
     at = close;
-    const GURL url = sheet_url.Resolve(value);
-    if (value.empty() || !url.is_valid() ||
-        !(url.SchemeIs("http") || url.SchemeIs("https"))) {
-      continue;
-    }
-    // One resource per address, shared with the document's own.
-    size_t found = 0;
-    while (found < resources_.size() && resources_[found].url != url.spec()) {
-      ++found;
-    }
-    if (found == resources_.size()) {
-      if (resources_.size() >= kMaxResources) {
-        continue;
-      }
-      Resource resource;
-      resource.value = value;
-      resource.url = url.spec();
-      resources_.push_back(std::move(resource));
-    }
-    references.push_back({start, close + 1, found});
+    add(start, close + 1, value, start == import_at);
   }
   resources_[index].references = std::move(references);
 }
@@ -515,7 +580,7 @@ bool PageSaver::Write() {
       std::set<std::string> taken;
       bool any = false;
       for (Resource& resource : resources_) {
-        if (resource.loaded) {
+        if (resource.loaded && !resource.srcdoc) {
           resource.local_name =
               LocalNameFor(GURL(resource.url), resource.document != 0, &taken);
           any = true;
@@ -525,7 +590,7 @@ bool PageSaver::Write() {
         return false;
       }
       for (const Resource& resource : resources_) {
-        if (resource.loaded &&
+        if (resource.loaded && !resource.srcdoc &&
             !base::WriteFile(folder.AppendASCII(resource.local_name),
                              BodyOf(resource, kLocal))) {
           return false;
@@ -560,7 +625,8 @@ bool PageSaver::Write() {
       part("text/html; charset=utf-8", page_url, DocumentWith(0, kResolved));
       std::set<std::string> written;
       for (const Resource& resource : resources_) {
-        if (resource.loaded && written.insert(resource.url).second) {
+        if (resource.loaded && !resource.srcdoc &&
+            written.insert(resource.url).second) {
           part(resource.document != 0 ? "text/html; charset=utf-8"
                                       : PlainMimeType(resource.mime_type),
                resource.url, BodyOf(resource, kResolved));

@@ -46,6 +46,8 @@ class PageSaver {
     std::string local_name;
     bool loaded = false;
     bool sheet = false;
+    // An inline frame's document: saved in its iframe's srcdoc.
+    bool srcdoc = false;
     // An iframe's src: its place among its document's iframes, the
     // document it is in, and the saved document of its frame (0: none).
     int frame_index = -1;
@@ -67,6 +69,9 @@ class PageSaver {
     std::string html;
     std::string url;
     int frame_tree_node_id = -1;
+    // Saved in the resources folder (a frame's), not beside it: what it
+    // names is named from there.
+    bool in_folder = false;
   };
 
   PageSaver(content::WebContents* contents,

@@ -16,12 +16,14 @@ inline constexpr char kForcefullyCrashRendererMethod[] =
     "forcefullyCrashRenderer";
 inline constexpr char kSetAudioMutedMethod[] = "setAudioMuted";
 inline constexpr char kIsAudioMutedMethod[] = "isAudioMuted";
+inline constexpr char kIsCurrentlyAudibleMethod[] = "isCurrentlyAudible";
 static_assert(std::string_view(kSetBackgroundThrottlingMethod).size() == 23 &&
               std::string_view(kGetBackgroundThrottlingMethod).size() == 23 &&
               std::string_view(kIsCrashedMethod).size() == 9 &&
               std::string_view(kForcefullyCrashRendererMethod).size() == 23 &&
               std::string_view(kSetAudioMutedMethod).size() == 13 &&
-              std::string_view(kIsAudioMutedMethod).size() == 12);
+              std::string_view(kIsAudioMutedMethod).size() == 12 &&
+              std::string_view(kIsCurrentlyAudibleMethod).size() == 18);
 
 inline constexpr char kGetIpHandlingPolicyMethod[] =
     "getWebRTCIPHandlingPolicy";

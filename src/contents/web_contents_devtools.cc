@@ -1,17 +1,22 @@
 // The developer tools of a web contents: opening, closing and the events
 // its front-end host reports.
 
+#include <v8-container.h>
 #include <v8-object.h>
 
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/base/strings/utf_string_conversions.h"
 #include "platform/base/values.h"
+#include "platform/content/public/browser/devtools_agent_host.h"
 #include "platform/content/public/browser/web_contents.h"
 #include "platform/gin/arguments.h"
+#include "platform/gin/converter.h"
 #include "src/bridge/script_dictionary.h"
 #include "src/contents/web_contents_surface_names.h"
 #include "src/contents/web_contents_wrapper.h"
@@ -37,7 +42,7 @@ void WebContentsWrapper::OpenDevTools(gin::Arguments* args) {
 
 void WebContentsWrapper::ShowFrontEnd(const ScriptDictionary* options) {
   DevToolsFrontEndHost* host = front_end_host_.get();
-  if (kind_ == Kind::kExisting || !host) {
+  if (kind_ == Kind::kExisting || !host || !devtools_enabled_) {
     return;
   }
   // A page in a window docks; a background page, a guest and a page shown
@@ -99,13 +104,93 @@ void WebContentsWrapper::SetDevToolsTitle(const std::u16string& title) {
 
 void WebContentsWrapper::InspectElement(int32_t /*x*/, int32_t /*y*/) {
   DevToolsFrontEndHost* host = front_end_host_.get();
-  if (kind_ == Kind::kExisting || !host) {
+  if (kind_ == Kind::kExisting || !host || !devtools_enabled_) {
     return;
   }
   if (!host->GetDevToolsWebContents()) {
     ShowFrontEnd(nullptr);
   }
   // The element at a point waits for the page's hit testing.
+}
+
+namespace {
+
+// Every target of `type`, in the engine's order.
+std::vector<scoped_refptr<content::DevToolsAgentHost>> TargetsOf(
+    std::string_view type) {
+  std::vector<scoped_refptr<content::DevToolsAgentHost>> targets;
+  for (scoped_refptr<content::DevToolsAgentHost>& host :
+       content::DevToolsAgentHost::GetAll()) {
+    if (host->GetType() == type) {
+      targets.push_back(std::move(host));
+    }
+  }
+  return targets;
+}
+
+}  // namespace
+
+void WebContentsWrapper::InspectSharedWorkerById(const std::string& id) {
+  if (kind_ == Kind::kExisting || !devtools_enabled_ || !front_end_host_) {
+    return;
+  }
+  for (scoped_refptr<content::DevToolsAgentHost>& host :
+       TargetsOf(content::DevToolsAgentHost::kTypeSharedWorker)) {
+    if (host->GetId() == id) {
+      front_end_host_->AttachTo(std::move(host));
+      return;
+    }
+  }
+}
+
+v8::Local<v8::Value> WebContentsWrapper::GetAllSharedWorkers(
+    v8::Isolate* isolate) {
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  v8::Local<v8::Array> list = v8::Array::New(isolate);
+  if (kind_ == Kind::kExisting || !devtools_enabled_) {
+    return list;
+  }
+  uint32_t index = 0;
+  for (const scoped_refptr<content::DevToolsAgentHost>& host :
+       TargetsOf(content::DevToolsAgentHost::kTypeSharedWorker)) {
+    v8::Local<v8::Object> entry = v8::Object::New(isolate);
+    if (entry
+            ->CreateDataProperty(
+                context, gin::StringToV8(isolate, surface::kWorkerIdKey),
+                gin::StringToV8(isolate, host->GetId()))
+            .FromMaybe(false) &&
+        entry
+            ->CreateDataProperty(
+                context, gin::StringToV8(isolate, surface::kWorkerUrlKey),
+                gin::StringToV8(isolate, host->GetURL().spec()))
+            .FromMaybe(false)) {
+      list->Set(context, index++, entry).Check();
+    }
+  }
+  return list;
+}
+
+void WebContentsWrapper::InspectSharedWorker() {
+  InspectFirstTarget(content::DevToolsAgentHost::kTypeSharedWorker);
+}
+
+void WebContentsWrapper::InspectServiceWorker() {
+  InspectFirstTarget(content::DevToolsAgentHost::kTypeServiceWorker);
+}
+
+void WebContentsWrapper::InspectFirstTarget(std::string_view type) {
+  if (kind_ == Kind::kExisting || !devtools_enabled_ || !front_end_host_) {
+    return;
+  }
+  std::vector<scoped_refptr<content::DevToolsAgentHost>> targets =
+      TargetsOf(type);
+  if (targets.empty()) {
+    return;
+  }
+  ShowFrontEnd(nullptr);
+  if (front_end_host_) {
+    front_end_host_->AttachTo(std::move(targets.front()));
+  }
 }
 
 v8::Local<v8::Value> WebContentsWrapper::GetDevToolsWebContents(

@@ -397,4 +397,34 @@ void WebContentsWrapper::FrontEndEmitSearch(const std::string& query) {
   EmitWithArgs(surface::kDevToolsSearchEvent, values);
 }
 
+void WebContentsWrapper::FrontEndSetColorPicker(bool active) {
+  if (!active) {
+    eye_dropper_.reset();
+    return;
+  }
+  // The wrapper owns the eye dropper, so its callback never outlives it.
+  // A second start replaces the first.
+  eye_dropper_.reset();
+  eye_dropper_ = content::EyeDropper::Create(
+      web_contents_, base::BindRepeating(&WebContentsWrapper::OnColorPicked,
+                                         base::Unretained(this)));
+}
+
+void WebContentsWrapper::OnColorPicked(int red,
+                                       int green,
+                                       int blue,
+                                       int alpha) {
+  if (!front_end_host_) {
+    return;
+  }
+  base::Value::List values;
+  values.Append(base::Value::Dict()
+                    .Set("r", red)
+                    .Set("g", green)
+                    .Set("b", blue)
+                    .Set("a", alpha));
+  front_end_host_->CallClientFunction(devtools_names::kEyeDropperColorPicked,
+                                      values);
+}
+
 }  // namespace vireo

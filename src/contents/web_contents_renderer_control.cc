@@ -216,6 +216,9 @@ void WebContentsWrapper::EnableDeviceEmulation(
   web_contents_->SetEmulatedViewSize(
       params.view_size.IsEmpty() ? std::nullopt
                                  : std::optional<gfx::Size>(params.view_size));
+  web_contents_->SetEmulatedScreen(
+      params.device_scale_factor,
+      params.screen_type == blink::DeviceEmulationParams::ScreenType::kMobile);
 }
 
 void WebContentsWrapper::DisableDeviceEmulation() {
@@ -225,6 +228,7 @@ void WebContentsWrapper::DisableDeviceEmulation() {
     return;
   }
   web_contents_->SetEmulatedViewSize(std::nullopt);
+  web_contents_->SetEmulatedScreen(0, false);
 }
 
 void WebContentsWrapper::SetAudioMuted(bool muted) {
@@ -235,6 +239,10 @@ void WebContentsWrapper::SetAudioMuted(bool muted) {
 
 bool WebContentsWrapper::IsAudioMuted() {
   return web_contents_ && web_contents_->IsAudioMuted();
+}
+
+bool WebContentsWrapper::IsCurrentlyAudible() {
+  return web_contents_ && web_contents_->IsCurrentlyAudible();
 }
 
 }  // namespace vireo

@@ -195,6 +195,8 @@ void WebContentsWrapper::FillPrototypeTemplate(
                 method(&W::SetIgnoreMenuShortcuts))
       .SetValue(control::kSetAudioMutedMethod, method(&W::SetAudioMuted))
       .SetValue(control::kIsAudioMutedMethod, method(&W::IsAudioMuted))
+      .SetValue(control::kIsCurrentlyAudibleMethod,
+                method(&W::IsCurrentlyAudible))
       .SetValue(surface::kOpenDevToolsMethod, method(&W::OpenDevTools))
       .SetValue(surface::kCloseDevToolsMethod, method(&W::CloseDevTools))
       .SetValue(surface::kIsDevToolsOpenedMethod, method(&W::IsDevToolsOpened))
@@ -204,6 +206,14 @@ void WebContentsWrapper::FillPrototypeTemplate(
       .SetValue(surface::kSetDevToolsTitleMethod, method(&W::SetDevToolsTitle))
       .SetValue(surface::kToggleDevToolsMethod, method(&W::ToggleDevTools))
       .SetValue(surface::kInspectElementMethod, method(&W::InspectElement))
+      .SetValue(surface::kInspectSharedWorkerByIdMethod,
+                method(&W::InspectSharedWorkerById))
+      .SetValue(surface::kGetAllSharedWorkersMethod,
+                method(&W::GetAllSharedWorkers))
+      .SetValue(surface::kInspectSharedWorkerMethod,
+                method(&W::InspectSharedWorker))
+      .SetValue(surface::kInspectServiceWorkerMethod,
+                method(&W::InspectServiceWorker))
       .SetValue(surface::kAddWorkSpaceMethod, method(&W::AddWorkSpace))
       .SetValue(surface::kRemoveWorkSpaceMethod, method(&W::RemoveWorkSpace))
       .SetValue(surface::kScrollToTopMethod, method(&W::ScrollToTop))

@@ -277,6 +277,19 @@ static_assert(Length(kOpenDevToolsMethod) == 12 &&
               Length(kIsDevToolsFocusedMethod) == 17 &&
               Length(kToggleDevToolsMethod) == 14 &&
               Length(kInspectElementMethod) == 14);
+// The developer tools of worker targets.
+inline constexpr char kInspectSharedWorkerByIdMethod[] =
+    "inspectSharedWorkerById";
+inline constexpr char kGetAllSharedWorkersMethod[] = "getAllSharedWorkers";
+inline constexpr char kInspectSharedWorkerMethod[] = "inspectSharedWorker";
+inline constexpr char kInspectServiceWorkerMethod[] = "inspectServiceWorker";
+static_assert(Length(kInspectSharedWorkerByIdMethod) == 23 &&
+              Length(kGetAllSharedWorkersMethod) == 19 &&
+              Length(kInspectSharedWorkerMethod) == 19 &&
+              Length(kInspectServiceWorkerMethod) == 20);
+// A shared worker in the list: its target's id and its script's URL.
+inline constexpr char kWorkerIdKey[] = "id";
+inline constexpr char kWorkerUrlKey[] = "url";
 inline constexpr char kDevToolsModeOption[] = "mode";
 inline constexpr char kDevToolsActivateOption[] = "activate";
 inline constexpr char kDevToolsTitleOption[] = "title";

@@ -318,6 +318,7 @@ WebContentsWrapper::Created WebContentsWrapper::CreateWithNewContents(
   auto* wrapper = new WebContentsWrapper(isolate, contents.get(), kind);
   web_preferences.Get(names::kBackgroundThrottlingOption,
                       &wrapper->background_throttling_);
+  web_preferences.Get(names::kDevToolsOption, &wrapper->devtools_enabled_);
   if (kind == Kind::kGuest) {
     wrapper->embedder_ = embedder->GetWeakPtr();
     base::WeakPtr<WebContentsWrapper> weak = wrapper->GetWeakPtr();

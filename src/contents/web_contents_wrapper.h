@@ -21,7 +21,9 @@
 #include "platform/base/memory/weak_ptr.h"
 #include "platform/base/observer_list.h"
 #include "platform/base/task/sequenced_task_runner.h"
+#include "platform/base/values.h"
 #include "platform/blink/public/common/input/web_input_event.h"
+#include "platform/content/public/browser/eye_dropper.h"
 #include "platform/content/public/browser/web_contents_delegate.h"
 #include "platform/content/public/browser/web_contents_observer.h"
 #include "platform/gin/wrapper_info.h"
@@ -102,6 +104,22 @@ class WebContentsWrapper : public WrappedObjectBase,
 
   // The wrapper attached to `web_contents`, or null (also for null).
   static WebContentsWrapper* FindFor(content::WebContents* web_contents);
+
+  // The host's further requests of the contents' script object, each
+  // through the wrapper of `contents`; nothing happens without one.
+  // A prompt of `kind` for `frame`, answered once with the value the
+  // script gives.
+  static void RequestHostPrompt(content::WebContents* contents,
+                                content::RenderFrameHost* frame,
+                                int kind,
+                                const std::string& default_text,
+                                const std::vector<std::string>& choices,
+                                base::OnceCallback<void(base::Value)> answer);
+  // Whether a listener prevented the request (the text is empty).
+  static void AskBeforeHostRequest(
+      content::WebContents* contents,
+      base::OnceCallback<void(bool prevented, const std::string& text)> done);
+  static void NotifyProgress(content::WebContents* contents, double percentage);
   // Reuses the attached wrapper or makes one; both members null when no
   // script object could be made.
   static Created GetOrCreateFor(v8::Isolate* isolate,
@@ -522,6 +540,7 @@ class WebContentsWrapper : public WrappedObjectBase,
   void SetWebRtcUdpPortRange(v8::Isolate* isolate, v8::Local<v8::Value> range);
   void SetAudioMuted(bool muted);
   bool IsAudioMuted();
+  bool IsCurrentlyAudible();
   void SetIgnoreMenuShortcuts(bool ignore);
   // Makes the window behind the first argument (null or undefined: none)
   // the page's owner window.
@@ -560,6 +579,15 @@ class WebContentsWrapper : public WrappedObjectBase,
   std::u16string GetDevToolsTitle();
   void SetDevToolsTitle(const std::u16string& title);
   void InspectElement(int32_t x, int32_t y);
+  // The developer tools of worker targets: a shared worker's by id (the
+  // front end is not opened), the list of shared workers, and the first
+  // shared or service worker (opened).
+  void InspectSharedWorkerById(const std::string& id);
+  v8::Local<v8::Value> GetAllSharedWorkers(v8::Isolate* isolate);
+  void InspectSharedWorker();
+  void InspectServiceWorker();
+  // Opens the front end on the first target of `type`, when there is one.
+  void InspectFirstTarget(std::string_view type);
   // Folders the developer tools may use; an empty path throws.
   void AddWorkSpace(gin::Arguments* args, const base::FilePath& path);
   void RemoveWorkSpace(gin::Arguments* args, const base::FilePath& path);
@@ -598,6 +626,8 @@ class WebContentsWrapper : public WrappedObjectBase,
                           const std::string& query) override;
   void FrontEndEmitOpenUrl(const std::string& url) override;
   void FrontEndEmitSearch(const std::string& query) override;
+  void FrontEndSetColorPicker(bool active) override;
+  void OnColorPicked(int red, int green, int blue, int alpha);
   void AddFileSystemAt(const std::string& type, const base::FilePath& path);
   FrontEndWorkspace& front_end_workspace();
 
@@ -619,6 +649,10 @@ class WebContentsWrapper : public WrappedObjectBase,
   base::WeakPtr<WebContentsWrapper> given_front_end_;
   bool made_own_front_end_ = false;
   std::unique_ptr<FrontEndWorkspace> front_end_workspace_;
+  // The creation option: whether the developer tools may open.
+  bool devtools_enabled_ = true;
+  // While the front end's colour picker is on.
+  std::unique_ptr<content::EyeDropper> eye_dropper_;
   base::WeakPtr<WindowRelay> owner_window_;
   bool background_throttling_ = true;
   bool navigation_allowed_ = true;

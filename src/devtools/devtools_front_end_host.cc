@@ -34,6 +34,30 @@ namespace names = devtools_names;
 
 VIEWS_DEFINE_METADATA(DevToolsFrontEndView, views::View);
 
+void DevToolsFrontEndView::SetContentsResizingStrategy(
+    const gfx::Rect& page_bounds) {
+  strategy_ = page_bounds;
+  Layout();
+}
+
+void DevToolsFrontEndView::Layout() {
+  const gfx::Rect area = GetLocalBounds();
+  for (views::View* child : children()) {
+    child->SetBoundsRect(area);
+  }
+  if (strategy_.IsEmpty()) {
+    inspected_page_bounds_ = area;
+  } else {
+    // Clamped into the view, each edge on its own.
+    const int left = std::clamp(strategy_.x(), area.x(), area.right());
+    const int top = std::clamp(strategy_.y(), area.y(), area.bottom());
+    const int right = std::clamp(strategy_.right(), left, area.right());
+    const int bottom = std::clamp(strategy_.bottom(), top, area.bottom());
+    inspected_page_bounds_ = gfx::Rect(left, top, right - left, bottom - top);
+  }
+  views::View::Layout();
+}
+
 namespace {
 
 // The front end's window when nothing else was stored.
@@ -480,6 +504,39 @@ void DevToolsFrontEndHost::Dispatch(const std::string& method,
     } else if (delegate_) {
       delegate_->FrontEndStopIndexing(*request_id);
     }
+  } else if (method == names::kSetInspectedPageBoundsMessage) {
+    const base::Value::Dict* rect =
+        params.empty() ? nullptr : params[0].GetIfDict();
+    const std::optional<int> x = rect ? rect->FindInt("x") : std::nullopt;
+    const std::optional<int> y = rect ? rect->FindInt("y") : std::nullopt;
+    const std::optional<int> width =
+        rect ? rect->FindInt("width") : std::nullopt;
+    const std::optional<int> height =
+        rect ? rect->FindInt("height") : std::nullopt;
+    if (!x || !y || !width || !height || *width < 0 || *height < 0) {
+      LOG(ERROR) << names::kInvalidEmbedderMessage << method;
+    } else if (front_end_ && view_) {
+      view_->SetContentsResizingStrategy(gfx::Rect(*x, *y, *width, *height));
+    }
+  } else if (method == names::kInspectedUrlChangedMessage) {
+    const std::string* url = text(0);
+    if (!url) {
+      LOG(ERROR) << names::kInvalidEmbedderMessage << method;
+    } else if (front_end_ && title_.empty()) {
+      // The window shows the URL until the application names it.
+      std::u16string title = names::kUrlTitleFormat;
+      title.replace(title.find(u"%s"), 2, base::UTF8ToUTF16(*url));
+      SetTitle(title);
+      if (window_) {
+        window_->UpdateWindowTitle();
+      }
+    }
+  } else if (method == names::kSetEyeDropperActiveMessage) {
+    if (params.empty() || !params[0].is_bool()) {
+      LOG(ERROR) << names::kInvalidEmbedderMessage << method;
+    } else if (delegate_) {
+      delegate_->FrontEndSetColorPicker(params[0].GetBool());
+    }
   } else if (method == names::kReattachMessage) {
     if (agent_host_) {
       Detach();
@@ -693,6 +750,17 @@ void DevToolsFrontEndHost::Attach() {
   agent_host_ = content::DevToolsAgentHost::GetOrCreateFor(inspected_.get());
   if (agent_host_ && !agent_host_->AttachClient(this)) {
     agent_host_ = nullptr;
+  }
+}
+
+void DevToolsFrontEndHost::AttachTo(
+    scoped_refptr<content::DevToolsAgentHost> agent_host) {
+  if (!agent_host || agent_host == agent_host_) {
+    return;
+  }
+  Detach();
+  if (agent_host->AttachClient(this)) {
+    agent_host_ = std::move(agent_host);
   }
 }
 

@@ -39,8 +39,22 @@ class DevToolsFrontEndView : public views::View {
   void SetCornerRadii(const CornerRadii& radii) { corner_radii_ = radii; }
   const CornerRadii& corner_radii() const { return corner_radii_; }
 
+  // Where the front end wants the inspected page while docked, in the
+  // view's coordinates; empty for the whole view.
+  void SetContentsResizingStrategy(const gfx::Rect& page_bounds);
+  // The docked front end takes the whole view; the page takes the
+  // strategy's rectangle clamped into it.
+  const gfx::Rect& inspected_page_bounds() const {
+    return inspected_page_bounds_;
+  }
+
+  // views::View:
+  void Layout() override;
+
  private:
   CornerRadii corner_radii_{};
+  gfx::Rect strategy_;
+  gfx::Rect inspected_page_bounds_;
 };
 
 // Hosts the developer-tools front end of one inspected contents: owns that
@@ -88,6 +102,9 @@ class DevToolsFrontEndHost : public content::DevToolsAgentHostClient,
                                     const std::string& /*query*/) {}
     virtual void FrontEndEmitOpenUrl(const std::string& /*url*/) {}
     virtual void FrontEndEmitSearch(const std::string& /*query*/) {}
+    // Starts or stops the eye dropper on the inspected page; picked
+    // colours go to the front end.
+    virtual void FrontEndSetColorPicker(bool /*active*/) {}
 
    protected:
     virtual ~Delegate() = default;
@@ -127,6 +144,10 @@ class DevToolsFrontEndHost : public content::DevToolsAgentHostClient,
   // Whether the front end has loaded and its view shows.
   bool IsDevToolsViewShowing() const;
   bool IsDevToolsFocused() const;
+  // The front end inspects `agent_host` from now on, leaving the one it
+  // inspected (a worker's target, say, over the page's).
+  void AttachTo(scoped_refptr<content::DevToolsAgentHost> agent_host);
+  content::DevToolsAgentHost* agent_host() const { return agent_host_.get(); }
   // The front end's own contents; null while none is open.
   content::WebContents* GetDevToolsWebContents() const { return front_end_; }
   // The view the front end shows in, docked or in its window; null while

@@ -116,7 +116,8 @@ const char kDevToolsFrontEndPage[] = R"HTML(<!doctype html>
   for (const name of ['fileSystemAdded', 'fileSystemRemoved',
                       'fileSystemsLoaded', 'savedURL', 'canceledSaveURL',
                       'appendedToURL', 'indexingTotalWorkCalculated',
-                      'indexingWorked', 'indexingDone', 'searchCompleted']) {
+                      'indexingWorked', 'indexingDone', 'searchCompleted',
+                      'eyeDropperColorPicked']) {
     DevToolsAPI[name] = (...values) => {
       DevToolsAPI.received.push([name, ...values]);
     };

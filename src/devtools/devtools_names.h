@@ -95,6 +95,16 @@ inline constexpr char kStopIndexingMessage[] = "stopIndexing";
 inline constexpr char kSearchInPathMessage[] = "searchInPath";
 inline constexpr char kOpenInNewTabMessage[] = "openInNewTab";
 inline constexpr char kSearchInNewTabMessage[] = "openSearchResultsInNewTab";
+inline constexpr char kSetInspectedPageBoundsMessage[] =
+    "setInspectedPageBounds";
+inline constexpr char kSetEyeDropperActiveMessage[] = "setEyeDropperActive";
+
+// The front end's window title while none was set: the inspected URL.
+inline constexpr char16_t kUrlTitleFormat[] = u"Developer Tools - %s";
+static_assert(std::u16string_view(kUrlTitleFormat).size() == 20);
+// A colour the eye dropper picked, as {r, g, b, a}.
+inline constexpr char kEyeDropperColorPicked[] = "eyeDropperColorPicked";
+static_assert(std::string_view(kEyeDropperColorPicked).size() == 21);
 
 // The front end's workspace answers.
 inline constexpr char kFileSystemAdded[] = "fileSystemAdded";

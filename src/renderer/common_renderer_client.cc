@@ -6,11 +6,13 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <memory>
 
 #include "platform/base/check.h"
 #include "platform/base/command_line.h"
 #include "platform/blink/renderer/main_thread_isolate.h"
 #include "platform/blink/renderer/message_port.h"
+#include "platform/blink/renderer/page_print_request.h"
 #include "platform/blink/renderer/web_local_frame.h"
 #include "platform/blink/renderer/worker_thread.h"
 #include "platform/content/public/child/child_thread.h"
@@ -31,6 +33,7 @@
 #include "src/renderer/frame_message_service.h"
 #include "src/renderer/frame_spelling_link.h"
 #include "src/renderer/preload_realm.h"
+#include "src/renderer/print_render_frame_helper_delegate.h"
 #include "src/renderer/realm_ipc_object.h"
 #include "src/renderer/realm_message_service.h"
 #include "src/renderer/renderer_names.h"
@@ -179,6 +182,10 @@ void CommonRendererClient::RenderFrameCreated(
   new FrameMessageService(render_frame, this);
   new RendererSuggestionAgent(render_frame);
   new FrameContentSettingsClient(render_frame);
+  if (blink::WebLocalFrame* frame = render_frame->GetWebFrame()) {
+    frame->print_request()->SetDelegate(
+        std::make_unique<PrintRenderFrameHelperDelegate>());
+  }
   if (content::GetEmbedderField(render_frame->GetWebPreferences(),
                                 renderer_names::kSpellcheckPreference)) {
     new spellcheck::SpellCheckProvider(render_frame,

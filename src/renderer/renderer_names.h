@@ -183,6 +183,14 @@ inline constexpr const char* kSandboxedNativeModules[] = {
     kRendererIpcModule, "world_bridge",   kCrashKeyModule, "build_features",
     "script_utilities", "renderer_frame", kFileUtilsModule};
 
+// The plugin element a PDF viewer frame prints, and the message that asks
+// a viewer to print: {type: "print"}.
+inline constexpr char kPdfPluginSelector[] = "embed";
+inline constexpr char kPdfMessageTypeKey[] = "type";
+inline constexpr char kPdfPrintMessage[] = "print";
+static_assert(std::string_view(kPdfPluginSelector).size() == 5);
+static_assert(std::string_view(kPdfMessageTypeKey).size() == 4);
+
 }  // namespace vireo::renderer_names
 
 #endif  // SRC_RENDERER_RENDERER_NAMES_H_

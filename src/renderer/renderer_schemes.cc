@@ -73,6 +73,9 @@ void ApplySchemePolicies(const base::CommandLine& command_line) {
       kRuntimeScheme, WebSecurityPolicy::kPolicyAreaAll);
   WebSecurityPolicy::RegisterURLSchemeAsAllowingWasmEval(
       renderer_names::kRuntimeUiScheme);
+  // Built-in pages message the browser and fetch their own documents.
+  WebSecurityPolicy::RegisterURLSchemeAsWebUi(renderer_names::kRuntimeUiScheme);
+  url::AddCorsEnabledScheme(renderer_names::kRuntimeUiScheme);
   WebSecurityPolicy::RegisterURLSchemeAsAllowingWasmEval(
       renderer_names::kRuntimeToolsScheme);
   for (const std::string& scheme :

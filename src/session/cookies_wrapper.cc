@@ -17,6 +17,7 @@
 #include "platform/network/net/cookies/cookie_util.h"
 #include "platform/network/public/mojom/cookie_manager.h"
 #include "platform/network/url/gurl.h"
+#include "src/bridge/binding_names.h"
 #include "src/bridge/converters/basic_converters.h"
 #include "src/bridge/converters/value_converters.h"
 #include "src/bridge/emit_on_wrapper.h"
@@ -30,6 +31,31 @@
 
 namespace vireo {
 namespace {
+
+// Whether `emitter` has listeners of `event`; true when that cannot be
+// read, so that the event is emitted as it would be otherwise. The count
+// is read without a callback scope: it runs no script of the app's.
+bool HasListeners(v8::Isolate* isolate,
+                  v8::Local<v8::Context> context,
+                  v8::Local<v8::Object> emitter,
+                  const char* event) {
+  v8::TryCatch try_catch(isolate);
+  v8::Local<v8::Value> count_function;
+  if (!emitter->Get(context, gin::StringToV8(isolate, kListenerCountMethodName))
+           .ToLocal(&count_function) ||
+      !count_function->IsFunction()) {
+    return true;
+  }
+  v8::Local<v8::Value> args[] = {gin::StringToV8(isolate, event)};
+  v8::Local<v8::Value> count;
+  if (!count_function.As<v8::Function>()
+           ->Call(context, emitter, 1, args)
+           .ToLocal(&count) ||
+      !count->IsNumber()) {
+    return true;
+  }
+  return count.As<v8::Number>()->Value() > 0;
+}
 
 namespace names = cookies_names;
 
@@ -400,7 +426,13 @@ void CookiesWrapper::HandleCookieChange(const net::CookieChangeInfo& change) {
   if (wrapper.IsEmpty()) {
     return;
   }
-  v8::Context::Scope context_scope(wrapper->GetCreationContextChecked());
+  v8::Local<v8::Context> context = wrapper->GetCreationContextChecked();
+  v8::Context::Scope context_scope(context);
+  // Most changes come from loads and nobody listens: the event's object is
+  // not made for no one.
+  if (!HasListeners(isolate, context, wrapper, names::kChangedEvent)) {
+    return;
+  }
   const bool removed = change.cause != net::CookieChangeCause::INSERTED;
   v8::Local<v8::Object> cookie = CookieToScriptObject(isolate, change.cookie);
   EmitOnWrapper(this, names::kChangedEvent, cookie,

@@ -9,7 +9,9 @@
 #include "platform/base/command_line.h"
 #include "platform/base/functional/bind.h"
 #include "platform/base/location.h"
+#include "platform/base/synchronization/waitable_event.h"
 #include "platform/base/task/thread_pool.h"
+#include "platform/base/threading/thread_restrictions.h"
 #include "platform/content/public/browser/storage_partition.h"
 #include "platform/gin/arguments.h"
 #include "platform/network/net/base/net_errors.h"
@@ -19,6 +21,7 @@
 #include "src/bridge/module_binding.h"
 #include "src/bridge/script_dictionary.h"
 #include "src/browser/app_browser_context.h"
+#include "src/browser/app_lifecycle.h"
 #include "src/session/session_names.h"
 
 namespace vireo {
@@ -84,9 +87,16 @@ v8::Local<v8::Object> NetLogWrapper::Create(
 NetLogWrapper::NetLogWrapper(AppBrowserContext* browser_context)
     : browser_context_(browser_context),
       file_task_runner_(
-          base::ThreadPool::CreateSequencedTaskRunner({base::MayBlock()})) {}
+          base::ThreadPool::CreateSequencedTaskRunner({base::MayBlock()})) {
+  if (AppLifecycle* lifecycle = AppLifecycle::Get()) {
+    lifecycle->AddObserver(this);
+  }
+}
 
 NetLogWrapper::~NetLogWrapper() {
+  if (AppLifecycle* lifecycle = AppLifecycle::Get()) {
+    lifecycle->RemoveObserver(this);
+  }
   weak_factory_.InvalidateWeakPtrs();
   if (exporter_) {
     exporter_->Stop(base::Value::Dict());
@@ -161,31 +171,47 @@ v8::Local<v8::Value> NetLogWrapper::StartLogging(gin::Arguments* args) {
                   ->CreateNetLogExporter();
   // The log starts where its file is made, so that a quit meanwhile still
   // finds it started, or stopped, and the file whole.
+  start_result_ = std::make_shared<std::optional<StartResult>>();
   file_task_runner_->PostTaskAndReplyWithResult(
       FROM_HERE,
       base::BindOnce(
           [](base::FilePath path, scoped_refptr<network::NetLogExporter> log,
-             CaptureMode mode, uint64_t max_size,
-             base::Value::Dict constants) -> std::pair<int, base::File::Error> {
+             CaptureMode mode, uint64_t max_size, base::Value::Dict constants,
+             std::shared_ptr<std::optional<StartResult>> out) {
             base::File file(
                 path, base::File::FLAG_CREATE_ALWAYS | base::File::FLAG_WRITE);
-            if (!file.IsValid()) {
-              return {net::OK, file.error_details()};
-            }
-            return {log->Start(std::move(file), std::move(constants), mode,
-                               max_size),
-                    base::File::FILE_OK};
+            *out = file.IsValid() ? StartResult(log->Start(std::move(file),
+                                                           std::move(constants),
+                                                           mode, max_size),
+                                                base::File::FILE_OK)
+                                  : StartResult(net::OK, file.error_details());
+            return **out;
           },
           path, exporter_, mode, max_size,
-          network::NetLogExporter::BuildConstants(
-              BuildNetLogClientConstants())),
+          network::NetLogExporter::BuildConstants(BuildNetLogClientConstants()),
+          start_result_),
       base::BindOnce(&NetLogWrapper::OnExporterStarted,
                      weak_factory_.GetWeakPtr()));
   return handle;
 }
 
-void NetLogWrapper::OnExporterStarted(
-    std::pair<int, base::File::Error> result) {
+void NetLogWrapper::QuitStarted() {
+  if (!pending_start_) {
+    return;
+  }
+  // The file sequence's work is short; what it did is the answer.
+  base::ScopedAllowBlocking allow_blocking;
+  base::WaitableEvent done;
+  file_task_runner_->PostTask(
+      FROM_HERE,
+      base::BindOnce(&base::WaitableEvent::Signal, base::Unretained(&done)));
+  done.Wait();
+  const std::optional<StartResult> result = *start_result_;
+  OnExporterStarted(
+      result.value_or(StartResult(net::ERR_FAILED, base::File::FILE_OK)));
+}
+
+void NetLogWrapper::OnExporterStarted(StartResult result) {
   if (!pending_start_) {
     return;
   }

@@ -9,6 +9,7 @@ import colorNames from 'color-name';
 import { DOMParser } from 'linkedom';
 import { dispatchAt } from './events.js';
 import { hooks } from './hooks.js';
+import { watchChanges } from './changes.js';
 import { titleOf, watchTitle } from './title.js';
 import { setVisibility } from './visibility.js';
 import { setCookieHost } from './cookie.js';
@@ -262,6 +263,7 @@ globalThis.vireoPageDocument = Object.freeze({
   fireResourceEvent,
   setViewport,
   watchResources,
+  watchChanges,
   layoutMarkup,
   laidOutElement,
   watchLayout,

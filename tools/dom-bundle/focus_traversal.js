@@ -2,6 +2,8 @@
 // with a positive `tabindex` first, in its order, then the others in tree
 // order; a negative `tabindex` leaves an element out.
 
+import { shadowRootOf } from './slots.js';
+
 const kCandidates = 'a[href], area[href], button, input, select, textarea, ' +
   'iframe, [tabindex], [contenteditable]';
 
@@ -12,18 +14,33 @@ function tabIndexOf(element) {
   return Number.isNaN(number) ? 0 : number;
 }
 
-function sequence(document) {
-  const all = Array.from(document.querySelectorAll(kCandidates))
-    .filter((element) => !element.hasAttribute('disabled') &&
-      !(element.localName === 'input' &&
-        String(element.getAttribute('type')).toLowerCase() === 'hidden') &&
-      !(element.hasAttribute('contenteditable') &&
-        String(element.getAttribute('contenteditable')).toLowerCase() ===
-          'false' && !element.hasAttribute('tabindex')) &&
-      tabIndexOf(element) >= 0);
+function takesFocus(element) {
+  return element.matches(kCandidates) && !element.hasAttribute('disabled') &&
+    !(element.localName === 'input' &&
+      String(element.getAttribute('type')).toLowerCase() === 'hidden') &&
+    !(element.hasAttribute('contenteditable') &&
+      String(element.getAttribute('contenteditable')).toLowerCase() ===
+        'false' && !element.hasAttribute('tabindex')) &&
+    tabIndexOf(element) >= 0;
+}
+
+// The order of one scope (the document or a shadow root): its elements by
+// tabindex as above, a shadow host's own tree following the host (and
+// taking its place when the host itself takes no focus). A negative
+// tabindex on a host leaves its tree out too.
+function sequence(scope) {
+  const all = Array.from(scope.querySelectorAll('*')).filter((element) =>
+    tabIndexOf(element) >= 0 && (takesFocus(element) || shadowRootOf(element)));
   const positive = all.filter((element) => tabIndexOf(element) > 0)
     .sort((a, b) => tabIndexOf(a) - tabIndexOf(b));
-  return positive.concat(all.filter((element) => tabIndexOf(element) === 0));
+  const order = [];
+  for (const element of positive.concat(
+    all.filter((element) => tabIndexOf(element) === 0))) {
+    if (takesFocus(element)) order.push(element);
+    const root = shadowRootOf(element);
+    if (root) order.push(...sequence(root));
+  }
+  return order;
 }
 
 // Focuses the next (or, `reverse`, the previous) element after the

@@ -72,9 +72,9 @@ function discreteFeature(name, env) {
     case 'prefers-contrast': case 'prefers-reduced-data':
       return 'no-preference';
     case 'hover': case 'any-hover':
-      return 'hover';
+      return env.mobile ? 'none' : 'hover';
     case 'pointer': case 'any-pointer':
-      return 'fine';
+      return env.mobile ? 'coarse' : 'fine';
     case 'scan':
       return 'progressive';
     case 'forced-colors':

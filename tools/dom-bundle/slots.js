@@ -8,6 +8,11 @@ import { hooks } from './hooks.js';
 
 // Every shadow root made, by its host (closed ones too).
 const rootOfHost = new WeakMap();
+
+// The shadow root of `host`, open or closed; null without one.
+export function shadowRootOf(host) {
+  return rootOfHost.get(host) || null;
+}
 const manualRoots = new WeakSet();
 // Manual assignment: a node's slot, and a slot's nodes in assign() order.
 const manualSlotOf = new WeakMap();

@@ -15,6 +15,7 @@ import { parse as parseSelector } from 'css-what';
 import colorNames from 'color-name';
 import { prepareMatch } from './node_modules/linkedom/esm/shared/matches.js';
 import { hooks } from './hooks.js';
+import { noteStyleChange } from './changes.js';
 import { evaluateMedia, serializeMedia } from './media.js';
 
 const { Event, EventTarget, Document } = dom;
@@ -33,6 +34,7 @@ let quiet = false;
 const bumpCssom = () => {
   cssomGeneration++;
   if (!quiet) generation++;
+  noteStyleChange();
 };
 hooks.changed = (element, name) => {
   bump();
@@ -1305,12 +1307,15 @@ export function installWindowStyle(Window) {
 
 // The window's viewport and colour scheme changed: media queries are
 // evaluated again, and each query list whose answer changed hears of it.
-export function setViewport(window, width, height, colorScheme, ratio) {
+export function setViewport(window, width, height, colorScheme, ratio,
+                            mobile) {
   const env = envOf(window);
   const before = [env.width, env.height];
   env.width = Math.max(0, Number(width) || 0);
   env.height = Math.max(0, Number(height) || 0);
   if (Number(ratio) > 0) env.resolution = Number(ratio);
+  // A phone's screen: a coarse pointer that cannot hover.
+  env.mobile = mobile === true;
   // A window whose size changed hears `resize` (not its first size).
   const resized = env.sized && (before[0] !== env.width ||
     before[1] !== env.height);

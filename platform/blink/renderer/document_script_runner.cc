@@ -69,6 +69,8 @@ constexpr const char* kClassicTypes[] = {
 
 // Makes an inline module's key in the module map from its document's URL.
 constexpr char kInlineModuleSuffix[] = "#inline-module-";
+// Makes an inline classic script's code-cache key from its document's URL.
+constexpr char kInlineScriptSuffix[] = "#inline-script-";
 
 enum class ScriptKind { kClassic, kModule, kNone };
 
@@ -208,6 +210,16 @@ void DocumentScriptRunner::RunNext() {
                                       weak_factory_.GetWeakPtr()));
       return;
     }
+    // Kept by the document's URL and the script's place in it; what is
+    // kept holds to the text it was made of.
+    const GURL key(frame_->GetDocumentUrl().GetWithoutRef().spec() +
+                   kInlineScriptSuffix + std::to_string(next_inline_script_++));
+    if (PageCodeCache::MayKeep(key, entry.text)) {
+      code_cache_->Fetch(key, entry.text,
+                         base::BindOnce(&DocumentScriptRunner::RunFetchedInline,
+                                        weak_factory_.GetWeakPtr(), key));
+      return;
+    }
     ++next_;
     SetCurrentScript(&entry);
     {
@@ -247,7 +259,8 @@ void DocumentScriptRunner::RunFetchedClassic(ScriptCodeCache cache) {
   base::WeakPtr<DocumentScriptRunner> self = weak_factory_.GetWeakPtr();
   const size_t index = next_++;
   SetCurrentScript(&queue_[index]);
-  RunWithCodeCache(queue_[index].src, queue_[index].text, cache);
+  RunWithCodeCache(queue_[index].src, queue_[index].src, queue_[index].text,
+                   cache);
   if (!self) {
     return;
   }
@@ -259,7 +272,21 @@ void DocumentScriptRunner::RunFetchedClassic(ScriptCodeCache cache) {
   }
 }
 
-void DocumentScriptRunner::RunWithCodeCache(const GURL& src,
+void DocumentScriptRunner::RunFetchedInline(const GURL& key,
+                                            ScriptCodeCache cache) {
+  base::WeakPtr<DocumentScriptRunner> self = weak_factory_.GetWeakPtr();
+  const size_t index = next_++;
+  SetCurrentScript(&queue_[index]);
+  RunWithCodeCache(frame_->GetDocumentUrl(), key, queue_[index].text, cache);
+  if (!self) {
+    return;
+  }
+  SetCurrentScript(nullptr);
+  RunNext();
+}
+
+void DocumentScriptRunner::RunWithCodeCache(const GURL& name,
+                                            const GURL& key,
                                             const std::string& text,
                                             const ScriptCodeCache& cache) {
   v8::Isolate* isolate = frame_->isolate();
@@ -272,7 +299,7 @@ void DocumentScriptRunner::RunWithCodeCache(const GURL& src,
   v8::TryCatch try_catch(isolate);
   PageCodeCache::CompileKind kind = PageCodeCache::CompileKind::kFromSource;
   v8::Local<v8::Script> script;
-  if (!PageCodeCache::Compile(context, src, text, cache, &kind)
+  if (!PageCodeCache::Compile(context, name, text, cache, &kind)
            .ToLocal(&script)) {
     if (try_catch.HasCaught() && !try_catch.HasTerminated()) {
       frame_->ReportException(context, try_catch.Exception());
@@ -286,7 +313,7 @@ void DocumentScriptRunner::RunWithCodeCache(const GURL& src,
   }
   // A script may have committed a new document, and so deleted this.
   if (self) {
-    code_cache_->DidRun(script, src, cache, kind);
+    code_cache_->DidRun(script, key, cache, kind);
   }
 }
 
@@ -413,9 +440,14 @@ void DocumentScriptRunner::StartModuleGraph(const Entry& entry) {
     GURL url = frame_->document()->base_url();
     graph_root_ = url.spec() + kInlineModuleSuffix +
                   std::to_string(next_inline_module_++);
-    if (!AddModule(GURL(graph_root_), entry.text)) {
-      failed_modules_.insert(graph_root_);
-    }
+    // Loading until what the browser kept of its code is here; kept by its
+    // key in the module map.
+    const GURL key(graph_root_);
+    fetching_modules_.insert(graph_root_);
+    code_cache_->Fetch(
+        key, entry.text,
+        base::BindOnce(&DocumentScriptRunner::OnModuleCodeCacheFetched,
+                       weak_factory_.GetWeakPtr(), key, entry.text));
   }
   WaitForGraph(graph_root_,
                base::BindOnce(&DocumentScriptRunner::OnScriptGraphLoaded,

@@ -85,7 +85,11 @@ class DocumentScriptRunner {
   // Runs the fetched classic script next in the queue, from what the
   // browser kept of its code cache when it kept any.
   void RunFetchedClassic(ScriptCodeCache cache);
-  void RunWithCodeCache(const GURL& src,
+  // The same for the inline script next in the queue, kept under `key`.
+  void RunFetchedInline(const GURL& key, ScriptCodeCache cache);
+  // Runs `text` named `name`; its code is kept under `key`.
+  void RunWithCodeCache(const GURL& name,
+                        const GURL& key,
                         const std::string& text,
                         const ScriptCodeCache& cache);
   void FireElementEvent(const Entry& entry, const char* type);
@@ -106,7 +110,7 @@ class DocumentScriptRunner {
                                 const std::string& text,
                                 ScriptCodeCache cache);
   // Compiles `text` as the module at `url` (from `cache` when it holds
-  // code V8 takes; null for an inline module) and fetches its imports.
+  // code V8 takes) and fetches its imports.
   bool AddModule(const GURL& url,
                  const std::string& text,
                  const ScriptCodeCache* cache = nullptr);
@@ -123,7 +127,7 @@ class DocumentScriptRunner {
 
   WebLocalFrame* const frame_;  // Owns the runner.
   base::OnceClosure done_;
-  // The external scripts' code caches.
+  // The scripts' code caches.
   std::unique_ptr<PageCodeCache> code_cache_;
   std::vector<Entry> queue_;
   size_t next_ = 0;
@@ -142,6 +146,8 @@ class DocumentScriptRunner {
   // The document script whose graph loads.
   std::string graph_root_;
   int next_inline_module_ = 1;
+  // Inline classic scripts are kept by their place in the document.
+  int next_inline_script_ = 1;
   // The promises of `import()` calls whose graphs load.
   std::map<int, v8::Global<v8::Promise::Resolver>> imports_;
   int next_import_id_ = 1;

@@ -13,6 +13,7 @@
 
 #include "platform/base/functional/bind.h"
 #include "platform/blink/renderer/file_system_access_script.h"
+#include "platform/blink/renderer/page_data.h"
 #include "platform/blink/renderer/script_members.h"
 #include "platform/blink/renderer/web_local_frame.h"
 
@@ -42,25 +43,42 @@ PageFileSystemAccess::~PageFileSystemAccess() {
   Reset();
 }
 
-void PageFileSystemAccess::Install(v8::Local<v8::Context> context) {
+void PageFileSystemAccess::Install(v8::Local<v8::Context> context,
+                                   int world_id) {
   v8::Isolate* isolate = context->GetIsolate();
   v8::HandleScope handle_scope(isolate);
   v8::Context::Scope context_scope(context);
   v8::TryCatch try_catch(isolate);
-  Reset();
-  if (!InstallScriptMembers(context, this, &PageFileSystemAccess::Run,
-                            kFileSystemAccessSource, &cells_)) {
+  if (auto found = worlds_.find(world_id); found != worlds_.end()) {
+    Drop(found->second.get());
+    worlds_.erase(found);
+  }
+  auto world = std::make_unique<World>(frame_);
+  v8::Local<v8::Object> helpers = PageData::Helpers(context);
+  if (!InstallScriptMembers(context, world.get(), &PageFileSystemAccess::Run,
+                            kFileSystemAccessSource, &world->cells,
+                            helpers.IsEmpty() ? v8::Local<v8::Value>()
+                                              : helpers.As<v8::Value>())) {
+    Drop(world.get());
     return;
   }
-  context_.Reset(isolate, context);
+  world->context.Reset(isolate, context);
+  worlds_[world_id] = std::move(world);
 }
 
 void PageFileSystemAccess::Reset() {
-  ClearScriptMemberCells(frame_->isolate(), &cells_);
-  weak_factory_.InvalidateWeakPtrs();
-  waiting_.clear();
-  context_.Reset();
-  host_.reset();
+  for (auto& [id, world] : worlds_) {
+    Drop(world.get());
+  }
+  worlds_.clear();
+}
+
+void PageFileSystemAccess::Drop(World* world) {
+  ClearScriptMemberCells(frame_->isolate(), &world->cells);
+  world->weak_factory.InvalidateWeakPtrs();
+  world->waiting.clear();
+  world->context.Reset();
+  world->host.reset();
 }
 
 // static
@@ -69,8 +87,8 @@ void PageFileSystemAccess::Run(
     const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();
   v8::Local<v8::Context> context = isolate->GetCurrentContext();
-  auto* self = static_cast<PageFileSystemAccess*>(OwnerOfCell(info));
-  if (!self || info.Length() < 4 || !info[0]->IsUint32() ||
+  auto* world = static_cast<World*>(OwnerOfCell(info));
+  if (!world || info.Length() < 4 || !info[0]->IsUint32() ||
       !info[1]->IsArray() || !info[3]->IsFunction()) {
     return;
   }
@@ -90,44 +108,44 @@ void PageFileSystemAccess::Run(
     data.resize(view->ByteLength());
     view->CopyContents(data.data(), data.size());
   }
-  const uint32_t id = self->next_id_++;
-  self->waiting_[id].Reset(isolate, info[3].As<v8::Function>());
+  const uint32_t id = world->next_id++;
+  world->waiting[id].Reset(isolate, info[3].As<v8::Function>());
   auto answer = base::BindOnce(
-      [](base::WeakPtr<PageFileSystemAccess> self, uint32_t id, uint32_t status,
+      [](base::WeakPtr<World> world, uint32_t id, uint32_t status,
          std::vector<std::string> values, std::vector<uint8_t> data) {
-        if (self) {
-          self->Answer(id, status, std::move(values), std::move(data));
+        if (world) {
+          world->Answer(id, status, std::move(values), std::move(data));
         }
       },
-      self->weak_factory_.GetWeakPtr(), id);
-  if (!self->frame_->EnsureBrowserRemote(&self->host_)) {
+      world->weak_factory.GetWeakPtr(), id);
+  if (!world->frame->EnsureBrowserRemote(&world->host)) {
     std::move(answer).Run(Host::kStatusInvalidState,
                           {"The document is in an invalid state."}, {});
     return;
   }
-  self->host_->Call(operation, std::move(arguments), std::move(data),
+  world->host->Call(operation, std::move(arguments), std::move(data),
                     std::move(answer));
 }
 
-void PageFileSystemAccess::Answer(uint32_t id,
-                                  uint32_t status,
-                                  std::vector<std::string> values,
-                                  std::vector<uint8_t> data) {
-  auto found = waiting_.find(id);
-  if (found == waiting_.end() || context_.IsEmpty()) {
+void PageFileSystemAccess::World::Answer(uint32_t id,
+                                         uint32_t status,
+                                         std::vector<std::string> values,
+                                         std::vector<uint8_t> data) {
+  auto found = waiting.find(id);
+  if (found == waiting.end() || context.IsEmpty()) {
     return;
   }
-  v8::Isolate* isolate = frame_->isolate();
+  v8::Isolate* isolate = frame->isolate();
   v8::HandleScope handle_scope(isolate);
   v8::Local<v8::Function> callback = found->second.Get(isolate);
-  waiting_.erase(found);
-  v8::Local<v8::Context> context = context_.Get(isolate);
-  v8::Context::Scope context_scope(context);
+  waiting.erase(found);
+  v8::Local<v8::Context> own = context.Get(isolate);
+  v8::Context::Scope context_scope(own);
   v8::TryCatch try_catch(isolate);
   v8::Local<v8::Array> list =
       v8::Array::New(isolate, static_cast<int>(values.size()));
   for (size_t i = 0; i < values.size(); ++i) {
-    if (list->Set(context, static_cast<uint32_t>(i), V8Text(isolate, values[i]))
+    if (list->Set(own, static_cast<uint32_t>(i), V8Text(isolate, values[i]))
             .IsNothing()) {
       return;
     }
@@ -142,7 +160,7 @@ void PageFileSystemAccess::Answer(uint32_t id,
                                  list,
                                  v8::Uint8Array::New(buffer, 0, data.size())};
   // What the page's promise then does is the page's own.
-  (void)callback->Call(context, v8::Undefined(isolate), 3, argv);
+  (void)callback->Call(own, v8::Undefined(isolate), 3, argv);
 }
 
 }  // namespace blink

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,10 +20,12 @@ namespace blink {
 
 class WebLocalFrame;
 
-// The file-system access members of one frame's main world: the window's
-// pickers and the handle classes. A handle holds only the id the browser
-// gave it; every call goes to the browser, which resolves the id and
-// checks the grants. Lives with its frame, on its thread.
+// The file-system access members of a frame's worlds: the window's
+// pickers and the handle classes, in each world its own. A handle holds
+// only the id the browser gave it; every call goes to the browser, which
+// resolves the id and checks the grants. Each world talks to the browser
+// over a pipe of its own, so a world's ids mean nothing to another's; the
+// grants are the origin's, shared. Lives with its frame, on its thread.
 class PageFileSystemAccess {
  public:
   explicit PageFileSystemAccess(WebLocalFrame* frame);
@@ -30,25 +33,35 @@ class PageFileSystemAccess {
   PageFileSystemAccess& operator=(const PageFileSystemAccess&) = delete;
   ~PageFileSystemAccess();
 
-  void Install(v8::Local<v8::Context> context);
+  // Gives `context` (of world `world_id`) the members.
+  void Install(v8::Local<v8::Context> context, int world_id);
   // The document's contexts go: their calls wait for nothing more, and the
-  // browser forgets their handles with the pipe.
+  // browser forgets their handles with the pipes.
   void Reset();
 
  private:
+  // One world's members and pipe.
+  struct World {
+    explicit World(WebLocalFrame* frame) : frame(frame) {}
+    void Answer(uint32_t id,
+                uint32_t status,
+                std::vector<std::string> values,
+                std::vector<uint8_t> data);
+
+    WebLocalFrame* const frame;
+    mojo::Remote<mojom::FileSystemAccessHost> host;
+    v8::Global<v8::Context> context;
+    std::map<uint32_t, v8::Global<v8::Function>> waiting;
+    uint32_t next_id = 1;
+    std::vector<v8::Global<v8::Object>> cells;
+    base::WeakPtrFactory<World> weak_factory{this};
+  };
+
   static void Run(const v8::FunctionCallbackInfo<v8::Value>& info);
-  void Answer(uint32_t id,
-              uint32_t status,
-              std::vector<std::string> values,
-              std::vector<uint8_t> data);
+  void Drop(World* world);
 
   WebLocalFrame* const frame_;
-  mojo::Remote<mojom::FileSystemAccessHost> host_;
-  v8::Global<v8::Context> context_;
-  std::map<uint32_t, v8::Global<v8::Function>> waiting_;
-  uint32_t next_id_ = 1;
-  std::vector<v8::Global<v8::Object>> cells_;
-  base::WeakPtrFactory<PageFileSystemAccess> weak_factory_{this};
+  std::map<int, std::unique_ptr<World>> worlds_;
 };
 
 }  // namespace blink

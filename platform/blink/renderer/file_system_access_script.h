@@ -3,17 +3,20 @@
 
 namespace blink {
 
-// Made once per document with the native `call(operation, arguments,
-// bytes, callback)`; puts the pickers on the window and the handle classes
-// beside them. The operations and statuses are the browser interface's.
-inline constexpr char kFileSystemAccessSource[] = R"((function(call) {
+// Made once per world of a document with the native `call(operation,
+// arguments, bytes, callback)` and the world's page-data helpers; puts the
+// pickers on the window and the handle classes beside them, and gives
+// dropped items their handles. The operations and statuses are the browser
+// interface's.
+inline constexpr char kFileSystemAccessSource[] = R"((function(call, helpers) {
   'use strict';
   const PICK = 0, QUERY = 1, REQUEST = 2, GET_FILE = 3, CREATE_WRITABLE = 4,
       WRITE = 5, SEEK = 6, TRUNCATE = 7, CLOSE = 8, ABORT = 9, ENTRIES = 10,
-      GET_CHILD = 11, REMOVE = 12, RESOLVE = 13, SAME = 14;
+      GET_CHILD = 11, REMOVE = 12, RESOLVE = 13, SAME = 14, MOVE = 15,
+      REMOVE_SELF = 16, DROPPED = 17;
   const ERRORS = [null, 'NotAllowedError', 'AbortError', 'NotFoundError',
     'TypeMismatchError', 'InvalidModificationError', null, 'SecurityError',
-    'InvalidStateError', 'NotReadableError'];
+    'InvalidStateError', 'NotReadableError', 'NoModificationAllowedError'];
   const ask = (operation, args, bytes = null) => new Promise(
       (resolve, reject) => call(operation, args.map(String), bytes,
           (status, values, data) => {
@@ -93,6 +96,26 @@ inline constexpr char kFileSystemAccessSource[] = R"((function(call) {
       return guard(() => ask(REQUEST, [idOf(this),
         modeOf('requestPermission', 'FileSystemHandle', descriptor)])
           .then(({values}) => values[0]));
+    }
+    // move(newName), move(directory) or move(directory, newName).
+    move(...args) {
+      return guard(() => {
+        if (args.length < 1) {
+          throw failed('move', 'FileSystemHandle',
+              '1 argument required, but only 0 present.');
+        }
+        const into = args[0] instanceof FileSystemDirectoryHandle ?
+          args[0] : null;
+        const name = into ? (args.length > 1 ? String(args[1]) : null) :
+          String(args[0]);
+        return ask(MOVE, [idOf(this), into ? idOf(into) : '',
+          name === null ? '0' : '1', name === null ? '' : name])
+            .then(({values}) => { this.#name = values[0]; });
+      });
+    }
+    remove(options = {}) {
+      return guard(() => ask(REMOVE_SELF, [idOf(this),
+        options && options.recursive ? '1' : '0']).then(() => undefined));
     }
   }
 
@@ -296,6 +319,10 @@ inline constexpr char kFileSystemAccessSource[] = R"((function(call) {
     return args;
   };
 
+  if (helpers && typeof helpers.setDroppedHandleMaker === 'function') {
+    helpers.setDroppedHandleMaker((token) => ask(DROPPED, [token])
+        .then(({values}) => handlesOf(values)[0]));
+  }
   const define = (name, value) => Object.defineProperty(globalThis, name,
       {value, writable: true, configurable: true});
   define('FileSystemHandle', FileSystemHandle);

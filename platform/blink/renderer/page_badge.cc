@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <string>
 
 #include "platform/blink/renderer/script_members.h"
 #include "platform/blink/renderer/web_local_frame.h"
@@ -14,13 +15,14 @@ namespace {
 
 // Made once per document with the native `call(kind, number)`: kind 0 sets
 // the flag, 1 a number, 2 clears. A number is converted as an unsigned
-// long long with an enforced range; 0 clears.
+// long long with an enforced range; 0 clears. `navigatorName` is the
+// interface errors name.
 constexpr char kBadgeSource[] = R"((function(call) {
   'use strict';
   const nav = globalThis.navigator;
   if (!nav) return;
   const fail = (method, why) => Promise.reject(new TypeError(
-      `Failed to execute '${method}' on 'Navigator': ${why}`));
+      `Failed to execute '${method}' on '${navigatorName}': ${why}`));
   const methods = {
     setAppBadge(contents) {
       if (contents === undefined) {
@@ -62,6 +64,41 @@ constexpr char kBadgeSource[] = R"((function(call) {
 
 }  // namespace
 
+bool InstallBadgeMembers(v8::Local<v8::Context> context,
+                         std::string_view navigator_name,
+                         void* owner,
+                         v8::FunctionCallback run,
+                         std::vector<v8::Global<v8::Object>>* cells) {
+  std::string source = "(function(navigatorName) { return ";
+  source.append(kBadgeSource);
+  source.append("; })('");
+  source.append(navigator_name);
+  source.append("')");
+  return InstallScriptMembers(context, owner, run, source, cells);
+}
+
+void SendBadgeRequest(const v8::FunctionCallbackInfo<v8::Value>& info,
+                      mojom::BadgeService* service) {
+  if (info.Length() < 2 || !info[0]->IsUint32() || !info[1]->IsNumber()) {
+    return;
+  }
+  const double number = info[1].As<v8::Number>()->Value();
+  switch (info[0].As<v8::Uint32>()->Value()) {
+    case 0:
+      service->SetBadge({});
+      return;
+    case 1:
+      if (number >= 1 && std::isfinite(number)) {
+        service->SetBadge(
+            {.flag = false, .number = static_cast<uint64_t>(number)});
+      }
+      return;
+    case 2:
+      service->ClearBadge();
+      return;
+  }
+}
+
 PageBadge::PageBadge(WebLocalFrame* frame) : frame_(frame) {}
 
 PageBadge::~PageBadge() {
@@ -74,7 +111,7 @@ void PageBadge::Install(v8::Local<v8::Context> context) {
   v8::Context::Scope context_scope(context);
   v8::TryCatch try_catch(isolate);
   Reset();
-  InstallScriptMembers(context, this, &PageBadge::Run, kBadgeSource, &cells_);
+  InstallBadgeMembers(context, "Navigator", this, &PageBadge::Run, &cells_);
 }
 
 void PageBadge::Reset() {
@@ -85,25 +122,8 @@ void PageBadge::Reset() {
 // static
 void PageBadge::Run(const v8::FunctionCallbackInfo<v8::Value>& info) {
   auto* self = static_cast<PageBadge*>(OwnerOfCell(info));
-  if (!self || info.Length() < 2 || !info[0]->IsUint32() ||
-      !info[1]->IsNumber() ||
-      !self->frame_->EnsureBrowserRemote(&self->service_)) {
-    return;
-  }
-  const double number = info[1].As<v8::Number>()->Value();
-  switch (info[0].As<v8::Uint32>()->Value()) {
-    case 0:
-      self->service_->SetBadge({});
-      return;
-    case 1:
-      if (number >= 1 && std::isfinite(number)) {
-        self->service_->SetBadge(
-            {.flag = false, .number = static_cast<uint64_t>(number)});
-      }
-      return;
-    case 2:
-      self->service_->ClearBadge();
-      return;
+  if (self && self->frame_->EnsureBrowserRemote(&self->service_)) {
+    SendBadgeRequest(info, self->service_.get());
   }
 }
 

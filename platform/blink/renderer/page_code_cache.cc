@@ -67,12 +67,16 @@ bool PageCodeCache::EnsureHost() {
   return true;
 }
 
+// static
+bool PageCodeCache::MayKeep(const GURL& url, const std::string& source) {
+  return source.size() >= kMinCacheableSize && SchemeKeepsCodeCache(url);
+}
+
 void PageCodeCache::Fetch(const GURL& url,
                           const std::string& source,
                           FetchCallback done) {
   ScriptCodeCache cache;
-  cache.cacheable = source.size() >= kMinCacheableSize &&
-                    SchemeKeepsCodeCache(url) && EnsureHost();
+  cache.cacheable = MayKeep(url, source) && EnsureHost();
   if (!cache.cacheable) {
     std::move(done).Run(std::move(cache));
     return;

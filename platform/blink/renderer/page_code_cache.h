@@ -48,6 +48,10 @@ class PageCodeCache {
   PageCodeCache& operator=(const PageCodeCache&) = delete;
   ~PageCodeCache();
 
+  // Whether a script of `source` kept under `url` may have a code cache:
+  // its scheme keeps them and it is large enough.
+  static bool MayKeep(const GURL& url, const std::string& source);
+
   // What the browser keeps for `source`, the text of the script at `url`.
   // `done` runs later, or at once when the script keeps none; it runs
   // also when the browser's end closes first (with no data).

@@ -839,12 +839,46 @@
   }
   nameClass(FileList, 'FileList');
 
+  // A dropped entry's handle, by the drop's token: the file-system access
+  // members of this world set it.
+  let droppedHandleOf = null;
+  const kItemToken = Symbol('DataTransferItem');
+  class DataTransferItem {
+    #entry;
+    constructor(token = undefined, entry = undefined) {
+      if (token !== kItemToken) throw new TypeError('Illegal constructor');
+      this.#entry = entry;
+    }
+    get kind() { return this.#entry.kind; }
+    get type() { return this.#entry.type; }
+    getAsFile() {
+      return this.#entry.kind === 'file' ? this.#entry.file || null : null;
+    }
+    getAsString(callback) {
+      const entry = this.#entry;
+      if (entry.kind === 'string' && typeof callback === 'function') {
+        Promise.resolve().then(() => callback(entry.data));
+      }
+    }
+    // Only what the user dropped has one; a script's file has none.
+    getAsFileSystemHandle() {
+      const entry = this.#entry;
+      if (entry.kind !== 'file' || !entry.token || !droppedHandleOf) {
+        return Promise.resolve(null);
+      }
+      return droppedHandleOf(entry.token);
+    }
+  }
+  nameClass(DataTransferItem, 'DataTransferItem');
+
   // What a drag carries, and how a script hands files to a file input:
   // `items.add(file)` or `items.add(text, type)`, `files`, and the text
   // formats.
+  let makeDropTransfer;
   class DataTransfer {
     #entries = [];
     #files = null;
+    #items;
     constructor() {
       const self = this;
       const items = {
@@ -852,8 +886,8 @@
         add(data, type = undefined) {
           if (data instanceof File) {
             self.#entries.push({ kind: 'file', type: data.type, file: data });
-            self.#files = null;
-            return null;
+            self.#changed();
+            return self.#entries[self.#entries.length - 1].item;
           }
           if (arguments.length < 2) {
             throw new TypeError("Failed to execute 'add' on " +
@@ -868,22 +902,38 @@
           }
           self.#entries.push({ kind: 'string', type: format,
             data: String(data) });
-          return null;
+          self.#changed();
+          return self.#entries[self.#entries.length - 1].item;
         },
         remove(index) {
           self.#entries.splice(index >>> 0, 1);
-          self.#files = null;
+          self.#changed();
         },
-        clear() { self.#entries = []; self.#files = null; },
+        clear() { self.#entries = []; self.#changed(); },
       };
+      this.#items = items;
       Object.defineProperty(this, 'items', { value: items, enumerable: true });
       this.dropEffect = 'none';
       this.effectAllowed = 'uninitialized';
     }
+    // The list's indexes follow its entries.
+    #changed() {
+      this.#files = null;
+      const items = this.#items;
+      for (const key of Object.keys(items)) {
+        if (/^[0-9]+$/.test(key)) delete items[key];
+      }
+      this.#entries.forEach((entry, index) => {
+        entry.item = entry.item || new DataTransferItem(kItemToken, entry);
+        Object.defineProperty(items, index, { value: entry.item,
+          enumerable: true, configurable: true });
+      });
+    }
     get files() {
       if (!this.#files) {
         this.#files = makeFileListOf(this.#entries
-          .filter((entry) => entry.kind === 'file').map((entry) => entry.file));
+          .filter((entry) => entry.kind === 'file' && entry.file)
+          .map((entry) => entry.file));
       }
       return this.#files;
     }
@@ -900,6 +950,7 @@
       this.#entries = this.#entries.filter((entry) =>
         entry.kind !== 'string' || entry.type !== type);
       this.#entries.push({ kind: 'string', type, data: String(data) });
+      this.#changed();
     }
     getData(format) {
       const type = String(format).toLowerCase();
@@ -911,17 +962,25 @@
       const type = format === undefined ? null : String(format).toLowerCase();
       this.#entries = this.#entries.filter((entry) => entry.kind !== 'string' ||
         (type !== null && entry.type !== type));
+      this.#changed();
+    }
+    static {
+      // A drop's transfer: the dropped files and folders, nothing else. A
+      // folder is an item without a File; its handle reaches inside it.
+      makeDropTransfer = (records, read) => {
+        const transfer = new DataTransfer();
+        for (const record of records || []) {
+          transfer.#entries.push(record.directory
+            ? { kind: 'file', type: '', file: null, token: record.token }
+            : { kind: 'file', type: String(record.type || ''),
+              file: makeChosenFile(record, read), token: record.token });
+        }
+        transfer.#changed();
+        return transfer;
+      };
     }
   }
   nameClass(DataTransfer, 'DataTransfer');
-  // A drop's transfer: the dropped files, nothing else.
-  const makeDropTransfer = (records, read) => {
-    const transfer = new DataTransfer();
-    for (const record of records || []) {
-      transfer.items.add(makeChosenFile(record, read));
-    }
-    return transfer;
-  };
 
   const makeFile = (bytes, name, type) =>
     new File([bytes], name, { type });
@@ -1875,7 +1934,8 @@
 
   for (const [name, value] of Object.entries({
     URL, URLSearchParams, TextEncoder, TextDecoder, Blob, File, FileList,
-    DataTransfer, FormData, Headers, Request, Response, Crypto,
+    DataTransfer, DataTransferItem, FormData, Headers, Request, Response,
+    Crypto,
   })) {
     expose(name, value);
   }
@@ -1900,6 +1960,7 @@
     readObjectUrl: (url) => lookupBlob(String(url)),
     makeFileList,
     makeDropTransfer,
+    setDroppedHandleMaker: (make) => { droppedHandleOf = make; },
     isFileList,
     // A file list's files as records for a file input: a chosen file keeps
     // its path, a script's has none.

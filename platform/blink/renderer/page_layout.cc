@@ -8,7 +8,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -157,6 +159,7 @@ class PageLayout::Container : public litehtml::document_container {
   void delete_font(litehtml::uint_ptr handle) override {
     auto* font = reinterpret_cast<LayoutFont*>(handle);
     if (font) {
+      widths_.erase(font);
       pango_font_description_free(font->description);
       delete font;
     }
@@ -501,12 +504,19 @@ class PageLayout::Container : public litehtml::document_container {
     if (!font || !text) {
       return 0;
     }
+    // The same words come back often, and each is measured more than once.
+    std::unordered_map<std::string, int>& widths = widths_[font];
+    auto found = widths.find(text);
+    if (found != widths.end()) {
+      return found->second;
+    }
     PangoLayout* layout = pango_layout_new(context_);
     pango_layout_set_font_description(layout, font->description);
     pango_layout_set_text(layout, text, -1);
     int width = 0;
     pango_layout_get_pixel_size(layout, &width, nullptr);
     g_object_unref(layout);
+    widths.emplace(text, width);
     return width;
   }
 
@@ -533,6 +543,10 @@ class PageLayout::Container : public litehtml::document_container {
 
   const ImageSource* const images_;
   PangoContext* const context_;
+  // Measured text widths of each live font.
+  mutable std::unordered_map<const LayoutFont*,
+                             std::unordered_map<std::string, int>>
+      widths_;
   bool paint_backgrounds_ = true;
   litehtml::context master_;
   litehtml::document::ptr document_;

@@ -49,11 +49,21 @@ std::vector<PageSlice> BreakPages(const PageLayout& layout,
   std::vector<PageSlice> pages;
   int top = 0;
   height = std::max(height, 1);
+  bool after_forced = false;
   while (top < height && static_cast<int>(pages.size()) < kMaximumPages) {
+    // A forced break after the last box starts no empty page.
+    if (after_forced && std::none_of(spans.begin(), spans.end(),
+                                     [top](const std::pair<int, int>& span) {
+                                       return span.second > top;
+                                     })) {
+      break;
+    }
     int end = top + page_height;
+    after_forced = false;
     for (int at : forced) {
       if (at > top && at < end) {
         end = at;
+        after_forced = true;
         break;
       }
     }

@@ -5,6 +5,7 @@
 #include <v8-primitive.h>
 #include <v8-template.h>
 
+#include "platform/base/functional/bind.h"
 #include "platform/blink/renderer/web_local_frame.h"
 
 namespace blink {
@@ -55,9 +56,23 @@ void PagePrintRequest::Run(const v8::FunctionCallbackInfo<v8::Value>& info) {
   }
   auto* self = static_cast<PagePrintRequest*>(
       info.Data().As<v8::Object>()->GetAlignedPointerFromInternalField(0));
-  if (self && self->frame_->EnsureBrowserRemote(&self->host_)) {
-    self->host_->ScriptedPrint();
+  if (!self ||
+      (self->delegate_ && self->delegate_->OverridePrint(self->frame_)) ||
+      !self->frame_->EnsureBrowserRemote(&self->host_)) {
+    return;
   }
+  // The settings name the print with a cookie; the print asks under it.
+  // Neither answer is waited for.
+  self->host_->GetDefaultPrintSettings(base::BindOnce(
+      [](base::WeakPtr<PagePrintRequest> self,
+         const mojom::PrintParams& params) {
+        if (self && self->host_.is_bound()) {
+          self->host_->ScriptedPrint(
+              params.document_cookie,
+              base::BindOnce([](const mojom::PrintParams&) {}));
+        }
+      },
+      self->weak_factory_.GetWeakPtr()));
 }
 
 }  // namespace blink

@@ -11,7 +11,8 @@ bool InstallScriptMembers(v8::Local<v8::Context> context,
                           void* owner,
                           v8::FunctionCallback run,
                           std::string_view source,
-                          std::vector<v8::Global<v8::Object>>* cells) {
+                          std::vector<v8::Global<v8::Object>>* cells,
+                          v8::Local<v8::Value> extra) {
   v8::Isolate* isolate = context->GetIsolate();
   v8::Local<v8::ObjectTemplate> cell_template =
       v8::ObjectTemplate::New(isolate);
@@ -35,9 +36,10 @@ bool InstallScriptMembers(v8::Local<v8::Context> context,
       !script->Run(context).ToLocal(&maker) || !maker->IsFunction()) {
     return false;
   }
-  v8::Local<v8::Value> argv[] = {native};
+  v8::Local<v8::Value> argv[] = {native, extra};
   return !maker.As<v8::Function>()
-              ->Call(context, v8::Undefined(isolate), 1, argv)
+              ->Call(context, v8::Undefined(isolate), extra.IsEmpty() ? 1 : 2,
+                     argv)
               .IsEmpty();
 }
 

@@ -15,12 +15,14 @@ namespace blink {
 // Members a page's world gets from a script of the engine's own: `source`
 // evaluates to a maker called with one native function, `run`, whose data
 // is a cell holding `owner` (read back with `OwnerOfCell`). The cell joins
-// `cells`; false when anything failed. Needs the context entered.
+// `cells`; false when anything failed. Needs the context entered. A
+// non-empty `extra` is the maker's second argument.
 bool InstallScriptMembers(v8::Local<v8::Context> context,
                           void* owner,
                           v8::FunctionCallback run,
                           std::string_view source,
-                          std::vector<v8::Global<v8::Object>>* cells);
+                          std::vector<v8::Global<v8::Object>>* cells,
+                          v8::Local<v8::Value> extra = v8::Local<v8::Value>());
 // The owner a native function's cell holds; null once its cells were
 // cleared.
 void* OwnerOfCell(const v8::FunctionCallbackInfo<v8::Value>& info);

@@ -54,6 +54,7 @@
 #include "platform/blink/renderer/page_service_workers.h"
 #include "platform/blink/renderer/page_storage.h"
 #include "platform/blink/renderer/page_subresources.h"
+#include "platform/blink/renderer/page_web_ui.h"
 #include "platform/blink/renderer/page_websocket.h"
 #include "platform/blink/renderer/page_windows.h"
 #include "platform/blink/renderer/page_xml_http_request.h"
@@ -120,6 +121,7 @@ WebLocalFrame::WebLocalFrame(v8::Isolate* isolate,
       devices_(std::make_unique<PageDevices>(this)),
       service_workers_(std::make_unique<PageServiceWorkers>(this)),
       badge_(std::make_unique<PageBadge>(this)),
+      web_ui_(std::make_unique<PageWebUi>(this)),
       dialogs_(std::make_unique<PageDialogs>(this)),
       print_request_(std::make_unique<PagePrintRequest>(this)),
       storage_(std::make_unique<PageStorage>(this)),
@@ -302,11 +304,18 @@ void WebLocalFrame::StartLoadedDocument() {
 void WebLocalFrame::SetPageMedia(int width,
                                  int height,
                                  bool dark,
-                                 double zoom_level) {
+                                 double zoom_level,
+                                 bool mobile,
+                                 double device_scale_factor) {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
   media_width_ = width;
   media_height_ = height;
   media_dark_ = dark;
+  media_mobile_ = mobile;
+  media_device_scale_factor_ =
+      std::isfinite(device_scale_factor) && device_scale_factor > 0
+          ? device_scale_factor
+          : 0;
   set_zoom_level(zoom_level);
   ApplyPageMedia();
 }
@@ -329,15 +338,21 @@ void WebLocalFrame::ApplyPageMedia() {
   v8::Local<v8::Context> context = document_->context();
   v8::Context::Scope context_scope(context);
   v8::TryCatch try_catch(isolate_);
-  // One CSS pixel covers the zoom factor's view pixels, as the window's
-  // device pixel ratio tells the page.
+  // One CSS pixel covers the zoom factor's view pixels, each an emulated
+  // screen's device pixels, as the window's device pixel ratio tells the
+  // page.
+  const double device_pixels =
+      media_device_scale_factor_ > 0 ? media_device_scale_factor_ : 1;
   v8::Local<v8::Value> argv[] = {
-      document_->window(), v8::Integer::New(isolate_, media_width()),
+      document_->window(),
+      v8::Integer::New(isolate_, media_width()),
       v8::Integer::New(isolate_, media_height()),
       V8Text(isolate_, media_dark_ ? "dark" : "light"),
-      v8::Number::New(isolate_, ZoomLevelToZoomFactor(zoom_level()))};
+      v8::Number::New(isolate_,
+                      ZoomLevelToZoomFactor(zoom_level()) * device_pixels),
+      v8::Boolean::New(isolate_, media_mobile_)};
   // A change listener that throws is reported by its world.
-  document_->realm()->Call("setViewport", 5, argv).IsEmpty();
+  document_->realm()->Call("setViewport", 6, argv).IsEmpty();
 }
 
 WebLocalFrame::World::World() = default;
@@ -519,9 +534,10 @@ void WebLocalFrame::InstallWindowGlobals(v8::Local<v8::Context> context,
     notifications_->InstallNotificationClass(context);
     devices_->Install(context);
     service_workers_->Install(context);
-    file_system_access_->Install(context);
     badge_->Install(context);
+    web_ui_->Install(context);
   }
+  file_system_access_->Install(context, world_id);
   permissions_->Install(context);
   indexed_db_->Install(context);
   xml_http_request_->Install(context);
@@ -840,6 +856,7 @@ void WebLocalFrame::ReleaseContexts() {
   devices_->Reset();
   service_workers_->Reset();
   badge_->Reset();
+  web_ui_->Reset();
   dialogs_->Reset();
   print_request_->Reset();
   storage_->Reset();

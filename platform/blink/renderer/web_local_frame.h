@@ -52,6 +52,7 @@ class PagePermissions;
 class PageServiceWorkers;
 class PageFileSystemAccess;
 class PageBadge;
+class PageWebUi;
 class PageIndexedDB;
 class PageStorage;
 class RejectedPromises;
@@ -188,10 +189,16 @@ class WebLocalFrame : public PageDocumentDelegate {
     return subresource_factories_.get();
   }
   // What the frame's media queries see (its viewport's size in view
-  // pixels, whether the page is to use dark colours, and the page's zoom
-  // level): kept for the frame's documents, and the current one's query
-  // lists hear of a change.
-  void SetPageMedia(int width, int height, bool dark, double zoom_level);
+  // pixels, whether the page is to use dark colours, the page's zoom
+  // level, and an emulated screen's kind and device pixels per view pixel,
+  // 0 for the real ones): kept for the frame's documents, and the current
+  // one's query lists hear of a change.
+  void SetPageMedia(int width,
+                    int height,
+                    bool dark,
+                    double zoom_level,
+                    bool mobile = false,
+                    double device_scale_factor = 0);
   // The viewport the page media describe, in CSS pixels: the view's size
   // over the zoom factor.
   int media_width() const;
@@ -327,6 +334,8 @@ class WebLocalFrame : public PageDocumentDelegate {
   // The document's location, history and default actions.
   PageNavigation* navigation() const { return navigation_.get(); }
   PageFileChooser* file_chooser() const { return file_chooser_.get(); }
+  // The frame's print helper (`print()`); never null.
+  PagePrintRequest* print_request() const { return print_request_.get(); }
   PageFormFields* form_fields() const { return form_fields_.get(); }
   // The iframe element of this frame in its parent's document, in the
   // parent's main world; empty for a main frame or when the parent has no
@@ -531,6 +540,8 @@ class WebLocalFrame : public PageDocumentDelegate {
   std::pair<float, float> page_scale_limits_{1.0f, 1.0f};
   InsertedSheets inserted_sheets_;
   bool media_dark_ = false;
+  bool media_mobile_ = false;
+  double media_device_scale_factor_ = 0;
   std::map<int, World> worlds_;  // By world id; 0 once made.
   std::map<int, WebIsolatedWorldInfo> world_infos_;
   // Holds this frame for the document's handler compiler, which may
@@ -548,6 +559,7 @@ class WebLocalFrame : public PageDocumentDelegate {
   std::unique_ptr<PageDevices> devices_;
   std::unique_ptr<PageServiceWorkers> service_workers_;
   std::unique_ptr<PageBadge> badge_;
+  std::unique_ptr<PageWebUi> web_ui_;
   // The page's simple dialogs; forgotten with the document's contexts.
   std::unique_ptr<PageDialogs> dialogs_;
   std::unique_ptr<PagePrintRequest> print_request_;

@@ -59,6 +59,9 @@ void WebSecurityPolicy::RegisterURLSchemeAsAllowingWasmEval(
 void WebSecurityPolicy::AddStreamingScheme(const std::string& scheme) {
   Add(Policy::kStreamingMedia, scheme);
 }
+void WebSecurityPolicy::RegisterURLSchemeAsWebUi(const std::string& scheme) {
+  Add(Policy::kWebUi, scheme);
+}
 
 std::vector<std::string> WebSecurityPolicy::SchemesWith(Policy policy) {
   std::vector<std::string> schemes;

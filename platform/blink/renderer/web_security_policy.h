@@ -20,6 +20,7 @@ class WebSecurityPolicy {
     kExtension,  // Display-isolated and privileged, as extension pages.
     kAllowingWasmEval,
     kStreamingMedia,
+    kWebUi,  // Built-in pages: their documents may message the browser.
   };
   // Every policy area of the content-security-policy bypass.
   static constexpr uint32_t kPolicyAreaAll = 0xffffffffu;
@@ -35,6 +36,7 @@ class WebSecurityPolicy {
   static void RegisterURLSchemeAsExtension(const std::string& scheme);
   static void RegisterURLSchemeAsAllowingWasmEval(const std::string& scheme);
   static void AddStreamingScheme(const std::string& scheme);
+  static void RegisterURLSchemeAsWebUi(const std::string& scheme);
 
   // The schemes registered with `policy`, in order.
   static std::vector<std::string> SchemesWith(Policy policy);

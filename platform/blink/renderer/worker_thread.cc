@@ -26,6 +26,7 @@
 #include "platform/blink/renderer/message_port.h"
 #include "platform/blink/renderer/service_worker_global_scope.h"
 #include "platform/blink/renderer/structured_clone.h"
+#include "platform/blink/renderer/worker_badge.h"
 #include "platform/gin/isolate_holder.h"
 
 namespace blink {
@@ -410,6 +411,7 @@ WorkerGlobalScope::~WorkerGlobalScope() {
   event_dispatcher_.Reset();
   dispatcher_.Reset();
   context_.Reset();
+  badge_.reset();
   proxy_.reset();
   if (!isolate_) {
     return;
@@ -561,6 +563,8 @@ void WorkerGlobalScope::InstallGlobals(v8::Local<v8::Context> context) {
               .ToLocal(&fire))
         << "the service worker's global scope did not set up";
     event_dispatcher_.Reset(isolate_, fire);
+    badge_ = std::make_unique<WorkerBadge>(proxy_.get());
+    badge_->Install(context);
   }
 }
 

@@ -44,6 +44,7 @@ namespace blink {
 
 class PreloadRealmGlobalScope;
 class ServiceWorkerContextProxy;
+class WorkerBadge;
 class WorkerGlobalScope;
 
 // What the embedder hears of worker contexts, each on the worker's own
@@ -301,6 +302,8 @@ class WorkerGlobalScope {
   // A service worker's extendable events.
   v8::Global<v8::Function> event_dispatcher_;
   std::unique_ptr<ServiceWorkerContextProxy> proxy_;
+  // A service worker's badge members; go before the proxy.
+  std::unique_ptr<WorkerBadge> badge_;
   std::vector<std::unique_ptr<PreloadRealmGlobalScope>> realms_;
   std::unique_ptr<PageConsole> console_;
   ScriptTimers timers_;

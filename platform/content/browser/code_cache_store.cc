@@ -281,8 +281,11 @@ void CodeCacheStore::Clear(
       std::optional<std::string> bytes = ReadEntry(name);
       std::optional<Entry> entry =
           bytes ? Decode(*bytes) : std::optional<Entry>();
-      // A corrupt entry goes with any clearing.
-      if (entry && !matches.Run(GURL(entry->url))) {
+      // A corrupt entry goes with any clearing. A document's URL names its
+      // inline scripts too, kept under it with a fragment.
+      const GURL url = entry ? GURL(entry->url) : GURL();
+      if (entry && !matches.Run(url) &&
+          !(url.has_ref() && matches.Run(url.GetWithoutRef()))) {
         continue;
       }
     }

@@ -36,7 +36,8 @@ class CodeCacheStore {
              const std::string& source_hash,
              uint32_t v8_tag,
              const std::string& data);
-  // Every entry when `matches` is null.
+  // Every entry when `matches` is null; else those whose URL, or that URL
+  // without its fragment, it says yes to.
   void Clear(const base::RepeatingCallback<bool(const GURL&)>& matches);
 
   int64_t total_bytes() const { return total_bytes_; }

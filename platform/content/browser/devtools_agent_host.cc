@@ -260,11 +260,31 @@ std::vector<scoped_refptr<DevToolsAgentHost>> DevToolsAgentHost::GetAll() {
 
 DevToolsAgentHost::DevToolsAgentHost(WebContents* web_contents)
     : WebContentsObserver(web_contents),
-      id_(base::Uuid::GenerateRandomV4().AsLowercaseString()) {
+      id_(base::Uuid::GenerateRandomV4().AsLowercaseString()),
+      type_(kTypePage) {
   Registry().push_back(this);
   std::lock_guard<std::mutex> guard(KnownIdsLock());
   KnownIds().insert(id_);
 }
+
+DevToolsAgentHost::DevToolsAgentHost(std::string type, GURL worker_url)
+    : WebContentsObserver(),
+      id_(base::Uuid::GenerateRandomV4().AsLowercaseString()),
+      type_(std::move(type)),
+      worker_url_(std::move(worker_url)) {
+  Registry().push_back(this);
+  std::lock_guard<std::mutex> guard(KnownIdsLock());
+  KnownIds().insert(id_);
+}
+
+#if defined(VIREO_TESTING)
+// static
+scoped_refptr<DevToolsAgentHost> DevToolsAgentHost::CreateWorkerForTesting(
+    const std::string& type,
+    const GURL& url) {
+  return scoped_refptr<DevToolsAgentHost>(new DevToolsAgentHost(type, url));
+}
+#endif
 
 DevToolsAgentHost::~DevToolsAgentHost() {
   for (Observer* observer : std::vector<Observer*>(Observers())) {
@@ -283,6 +303,9 @@ DevToolsAgentHost::~DevToolsAgentHost() {
 }
 
 GURL DevToolsAgentHost::GetURL() const {
+  if (type_ != kTypePage) {
+    return worker_url_;
+  }
   return web_contents() ? web_contents()->GetLastCommittedURL() : GURL();
 }
 

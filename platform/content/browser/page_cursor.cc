@@ -11,8 +11,10 @@ namespace content {
 
 namespace {
 
-// The largest side of a custom cursor's bitmap.
+// The largest side of a custom cursor's bitmap, and the most image pixels
+// it may draw per device pixel.
 constexpr int kMaxCursorSide = 1024;
+constexpr double kMaxCursorScale = 16;
 
 }  // namespace
 
@@ -26,7 +28,12 @@ std::optional<ui::Cursor> CursorFromReport(
     return cursor;
   }
   int width = 0, height = 0, x = 0, y = 0;
-  if (items.size() != 4 || !base::StringToInt(items[0], &width) ||
+  // The scale is optional: 1 without it.
+  double scale = 1;
+  if ((items.size() != 4 && items.size() != 5) ||
+      (items.size() == 5 && (!base::StringToDouble(items[4], &scale) ||
+                             !(scale > 0) || scale > kMaxCursorScale)) ||
+      !base::StringToInt(items[0], &width) ||
       !base::StringToInt(items[1], &height) ||
       !base::StringToInt(items[2], &x) || !base::StringToInt(items[3], &y) ||
       width <= 0 || height <= 0 || width > kMaxCursorSide ||
@@ -40,6 +47,7 @@ std::optional<ui::Cursor> CursorFromReport(
                 pixels.data() + size_t{4} * width * row, size_t{4} * width);
   }
   cursor.custom_hotspot = gfx::Point(x, y);
+  cursor.image_scale_factor = static_cast<float>(scale);
   return cursor;
 }
 

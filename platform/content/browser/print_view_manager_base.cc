@@ -2,15 +2,31 @@
 
 #include <map>
 #include <utility>
+#include <variant>
 
 #include "platform/base/no_destructor.h"
 #include "platform/content/public/browser/render_frame_host.h"
 #include "platform/content/public/browser/render_process_host.h"
 #include "platform/content/public/browser/web_contents.h"
 #include "platform/mojo/bindings/receiver_set.h"
+#include "platform/printing/print_to_pdf.h"
 
 namespace content {
 namespace {
+
+using blink::mojom::PrintParams;
+
+// The default paper's parameters under `cookie`.
+PrintParams DefaultParams(int cookie) {
+  auto params = print_to_pdf::GetPrintPagesParams({});
+  PrintParams out;
+  out.document_cookie = cookie;
+  if (auto* pages = std::get_if<print_to_pdf::PrintPagesParams>(&params)) {
+    pages->document_cookie = cookie;
+    out.fields = print_to_pdf::EncodeParams(*pages);
+  }
+  return out;
+}
 
 std::map<WebContents*, PrintViewManagerBase*>& Managers() {
   static base::NoDestructor<std::map<WebContents*, PrintViewManagerBase*>>
@@ -40,18 +56,57 @@ class PrintManagerHostImpl : public blink::mojom::PrintManagerHost {
   }
 
   // blink::mojom::PrintManagerHost:
-  void ScriptedPrint() override {
-    const FrameId& id = receivers_.current_context();
-    RenderFrameHost* frame =
-        RenderFrameHost::FromID(id.process_id, id.routing_id);
-    // The contents' manager may have gone since the endpoint was bound.
-    if (PrintViewManagerBase* manager = PrintViewManagerBase::FromWebContents(
-            WebContents::FromRenderFrameHost(frame))) {
-      manager->ScriptedPrint(frame);
+  void ScriptedPrint(int32_t cookie, PrintParamsCallback callback) override {
+    RenderFrameHost* frame = nullptr;
+    if (PrintViewManagerBase* manager = CurrentManager(&frame)) {
+      manager->ScriptedPrint(frame, cookie, std::move(callback));
+    }
+  }
+  void GetDefaultPrintSettings(PrintParamsCallback callback) override {
+    RenderFrameHost* frame = nullptr;
+    if (PrintViewManagerBase* manager = CurrentManager(&frame)) {
+      manager->GetDefaultPrintSettings(frame, std::move(callback));
+    }
+  }
+  void SetupScriptedPrintPreview(
+      SetupScriptedPrintPreviewCallback callback) override {
+    RenderFrameHost* frame = nullptr;
+    if (PrintViewManagerBase* manager = CurrentManager(&frame)) {
+      manager->SetupScriptedPrintPreview(frame, std::move(callback));
+    }
+  }
+  void ShowScriptedPrintPreview(bool source_is_modifiable) override {
+    RenderFrameHost* frame = nullptr;
+    if (PrintViewManagerBase* manager = CurrentManager(&frame)) {
+      manager->ShowScriptedPrintPreview(frame, source_is_modifiable);
+    }
+  }
+  void RequestPrintPreview(bool is_modifiable, bool has_selection) override {
+    RenderFrameHost* frame = nullptr;
+    if (PrintViewManagerBase* manager = CurrentManager(&frame)) {
+      manager->RequestPrintPreview(frame, is_modifiable, has_selection);
+    }
+  }
+  void CheckForCancel(int32_t preview_ui_id,
+                      int32_t request_id,
+                      CheckForCancelCallback callback) override {
+    RenderFrameHost* frame = nullptr;
+    if (PrintViewManagerBase* manager = CurrentManager(&frame)) {
+      manager->CheckForCancel(frame, preview_ui_id, request_id,
+                              std::move(callback));
     }
   }
 
  private:
+  // The manager of the contents the current request's frame is in, which
+  // may have gone since the endpoint was bound; its requests are dropped.
+  PrintViewManagerBase* CurrentManager(RenderFrameHost** frame) {
+    const FrameId& id = receivers_.current_context();
+    *frame = RenderFrameHost::FromID(id.process_id, id.routing_id);
+    return PrintViewManagerBase::FromWebContents(
+        WebContents::FromRenderFrameHost(*frame));
+  }
+
   mojo::ReceiverSet<blink::mojom::PrintManagerHost, FrameId> receivers_;
 };
 
@@ -87,6 +142,41 @@ void PrintViewManagerBase::BindPrintManagerHost(
     return;
   }
   PrintManagerHostImpl::Get()->Add(frame, std::move(receiver));
+}
+
+void PrintViewManagerBase::GetDefaultPrintSettings(
+    RenderFrameHost* /*frame*/,
+    PrintParamsCallback callback) {
+  std::move(callback).Run(DefaultParams(print_to_pdf::NewDocumentCookie()));
+}
+
+void PrintViewManagerBase::ScriptedPrint(RenderFrameHost* frame,
+                                         int cookie,
+                                         PrintParamsCallback callback) {
+  // The page does not wait for its print: it is answered at once.
+  std::move(callback).Run(DefaultParams(cookie));
+  PrintScriptedDocument(frame);
+}
+
+void PrintViewManagerBase::SetupScriptedPrintPreview(
+    RenderFrameHost* /*frame*/,
+    SetupScriptedPrintPreviewCallback callback) {
+  std::move(callback).Run();
+}
+
+void PrintViewManagerBase::ShowScriptedPrintPreview(
+    RenderFrameHost* /*frame*/,
+    bool /*source_is_modifiable*/) {}
+
+void PrintViewManagerBase::RequestPrintPreview(RenderFrameHost* /*frame*/,
+                                               bool /*is_modifiable*/,
+                                               bool /*has_selection*/) {}
+
+void PrintViewManagerBase::CheckForCancel(RenderFrameHost* /*frame*/,
+                                          int /*preview_ui_id*/,
+                                          int /*request_id*/,
+                                          CheckForCancelCallback callback) {
+  std::move(callback).Run(false);
 }
 
 }  // namespace content

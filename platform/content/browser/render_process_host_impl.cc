@@ -271,12 +271,16 @@ void RenderProcessHostImpl::CreateFrame(
 void RenderProcessHostImpl::UpdatePageMedia(int routing_id,
                                             const gfx::Size& size,
                                             bool dark,
-                                            double zoom_level) {
+                                            double zoom_level,
+                                            bool mobile,
+                                            double device_scale_factor) {
   if (committer_) {
     committer_->UpdatePageMedia(
         routing_id, static_cast<uint32_t>(std::max(size.width(), 0)),
         static_cast<uint32_t>(std::max(size.height(), 0)),
-        dark ? mojom::kPageMediaDark : 0, zoom_level);
+        (dark ? mojom::kPageMediaDark : 0) |
+            (mobile ? mojom::kPageMediaMobile : 0),
+        zoom_level, device_scale_factor);
   }
 }
 
@@ -459,6 +463,19 @@ void RenderProcessHostImpl::PostWindowMessage(
   }
 }
 
+void RenderProcessHostImpl::DidPrintPdf(int32_t routing_id,
+                                        uint32_t request,
+                                        int32_t result,
+                                        mojo::SharedMemoryRegion region,
+                                        uint64_t data_size) {
+  // Answers any document of the frame.
+  auto* frame = static_cast<RenderFrameHostImpl*>(
+      RenderFrameHost::FromID(id_, routing_id));
+  if (frame && frame->GetProcess() == this) {
+    frame->OnPrintedPdfRegion(request, result, std::move(region), data_size);
+  }
+}
+
 void RenderProcessHostImpl::OnChildProcessExited(int exit_code) {
   shutdown_exit_code_.reset();
   OnChildGone({exit_code == 0 ? TerminationStatus::kNormalTermination
@@ -514,15 +531,15 @@ void RenderProcessHostImpl::DidReport(int32_t routing_id,
                                       bool has_value,
                                       const std::string& text,
                                       const std::vector<std::string>& items) {
+  if (event == mojom::FrameDocumentEvent::kPrintedPdf) {
+    return;
+  }
   if (event == mojom::FrameDocumentEvent::kScriptResult ||
-      event == mojom::FrameDocumentEvent::kPageSurface ||
-      event == mojom::FrameDocumentEvent::kPrintedPdf) {
+      event == mojom::FrameDocumentEvent::kPageSurface) {
     auto* frame = static_cast<RenderFrameHostImpl*>(
         RenderFrameHost::FromID(id_, routing_id));
     if (frame && frame->GetProcess() == this) {
-      if (event == mojom::FrameDocumentEvent::kPrintedPdf) {
-        frame->OnPrintedPdf(value, has_value, text, items);
-      } else if (event == mojom::FrameDocumentEvent::kPageSurface) {
+      if (event == mojom::FrameDocumentEvent::kPageSurface) {
         frame->OnPageSurface(value, has_value, text, items);
       } else {
         frame->OnScriptResult(value, has_value, text, items);

@@ -72,11 +72,14 @@ class RenderProcessHostImpl : public RenderProcessHost,
                    int parent_routing_id,
                    uint32_t index_in_parent,
                    const std::vector<std::string>& enabled_fields);
-  // Tells the child what the frame's media queries see.
+  // Tells the child what the frame's media queries see; a device scale
+  // factor of 0 keeps the real one.
   void UpdatePageMedia(int routing_id,
                        const gfx::Size& size,
                        bool dark,
-                       double zoom_level);
+                       double zoom_level,
+                       bool mobile = false,
+                       double device_scale_factor = 0);
   // Tells the child the frame is gone.
   void DeleteFrame(int routing_id);
   // Tells the frame's document of its place in the history (see
@@ -162,6 +165,11 @@ class RenderProcessHostImpl : public RenderProcessHost,
       const std::string& target_origin,
       const std::string& data,
       std::vector<mojo::ScopedMessagePipeHandle> ports) override;
+  void DidPrintPdf(int32_t routing_id,
+                   uint32_t request,
+                   int32_t result,
+                   mojo::SharedMemoryRegion region,
+                   uint64_t data_size) override;
 
  private:
   // The frame whose current document is `document`; null for an older

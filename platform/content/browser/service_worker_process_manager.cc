@@ -293,10 +293,20 @@ void ServiceWorkerProcessManager::OnNotice(
       std::move(done).Run(message.level == 1);
       return;
     }
-    case mojom::EmbeddedWorkerNotice::kGetInterface:
-      // The browser serves a worker no interface of a pipe of its own:
-      // the pipe goes.
+    case mojom::EmbeddedWorkerNotice::kGetInterface: {
+      if (!worker.broker_binders) {
+        worker.broker_binders = std::make_unique<
+            mojo::BinderMapWithContext<const ServiceWorkerVersionInfo&>>();
+        if (ContentClient* client = GetContentClient();
+            client && client->browser()) {
+          client->browser()->RegisterBrowserInterfaceBindersForServiceWorker(
+              browser_context_, worker.info, worker.broker_binders.get());
+        }
+      }
+      // A pipe nobody takes closes here, which the worker hears.
+      worker.broker_binders->TryBind(worker.info, message.first, &message.pipe);
       return;
+    }
     default:
       // Notices of the browser's own direction.
       return;

@@ -10,6 +10,7 @@
 #include "platform/content/common/embedded_worker_ipc.h"
 #include "platform/content/public/browser/render_process_host_observer.h"
 #include "platform/content/public/browser/service_worker_context.h"
+#include "platform/mojo/bindings/binder_map_with_context.h"
 #include "platform/mojo/bindings/receiver.h"
 #include "platform/mojo/bindings/remote.h"
 
@@ -26,7 +27,9 @@ class RenderProcessHostImpl;
 // origin of their scopes, started with the first of its workers, each
 // worker on a thread of its own there. A worker's requests for the
 // browser's associated interfaces reach the binders the browser client
-// registers for it, over a channel of the worker's own. UI thread.
+// registers for it, over a channel of the worker's own; its requests with
+// pipes of their own reach the browser client's broker binders for it. UI
+// thread.
 class ServiceWorkerProcessManager : public ServiceWorkerHost,
                                     public RenderProcessHostObserver {
  public:
@@ -61,6 +64,10 @@ class ServiceWorkerProcessManager : public ServiceWorkerHost,
     base::OnceCallback<void(bool, int)> start_done;
     base::OnceClosure stop_done;
     std::unique_ptr<mojo::AssociatedInterfaceChannel> channel;
+    // The browser's interfaces the worker asks for with pipes of their
+    // own, filled when it first asks.
+    std::unique_ptr<mojo::BinderMapWithContext<const ServiceWorkerVersionInfo&>>
+        broker_binders;
     // Dispatched events by id, until they finish.
     std::map<uint32_t, base::OnceCallback<void(bool)>> events;
     uint32_t next_event_id = 1;

@@ -56,11 +56,24 @@ gfx::Rect BoundsFromFeatures(const std::string& features) {
   return gfx::Rect(values[0], values[1], values[2], values[3]);
 }
 
+std::vector<WebContents*>& LiveContents() {
+  static base::NoDestructor<std::vector<WebContents*>> contents;
+  return *contents;
+}
+
 }  // namespace
 
-WebContents::WebContents() = default;
+WebContents::WebContents() {
+  LiveContents().push_back(this);
+}
+
+// static
+std::vector<WebContents*> WebContents::GetAllWebContents() {
+  return LiveContents();
+}
 
 WebContents::~WebContents() {
+  std::erase(LiveContents(), this);
   NotifyDestroyed();
   std::erase_if(GetFrameOwners(),
                 [this](const auto& entry) { return entry.second == this; });
@@ -94,6 +107,24 @@ WebContents* WebContents::FromRenderFrameHost(RenderFrameHost* frame) {
   }
   auto it = GetFrameOwners().find(frame->GetGlobalId());
   return it == GetFrameOwners().end() ? nullptr : it->second;
+}
+
+RenderFrameHost* WebContents::GetFocusedFrame() const {
+  if (!focused_frame_id_) {
+    return nullptr;
+  }
+  // Kept by id: the frame may have gone, or moved to another contents.
+  RenderFrameHost* frame = RenderFrameHost::FromID(focused_frame_id_->first,
+                                                   focused_frame_id_->second);
+  return FromRenderFrameHost(frame) == this ? frame : nullptr;
+}
+
+void WebContents::SetFocusedFrame(RenderFrameHost* frame) {
+  if (frame) {
+    focused_frame_id_ = frame->GetGlobalId();
+  } else {
+    focused_frame_id_.reset();
+  }
 }
 
 void WebContents::AttachFrame(RenderFrameHost* frame) {
@@ -484,6 +515,16 @@ void WebContents::SetEmulatedViewSize(std::optional<gfx::Size> size) {
     return;
   }
   emulated_view_size_ = size;
+  OnPageMediaChanged();
+}
+
+void WebContents::SetEmulatedScreen(float device_scale_factor, bool mobile) {
+  if (device_scale_factor == emulated_device_scale_factor_ &&
+      mobile == emulates_mobile_screen_) {
+    return;
+  }
+  emulated_device_scale_factor_ = device_scale_factor;
+  emulates_mobile_screen_ = mobile;
   OnPageMediaChanged();
 }
 

@@ -172,7 +172,9 @@ void CommitWithoutRenderer(RenderFrameHost* frame) {
 std::string SiteOf(BrowserContext* context, const GURL& url) {
   ContentBrowserClient* client =
       GetContentClient() ? GetContentClient()->browser() : nullptr;
+  // A built-in page never shares a process with other sites.
   if (url.SchemeIs("http") || url.SchemeIs("https") ||
+      WebUIImpl::IsWebUIURL(context, url) ||
       (client && client->DoesSiteRequireDedicatedProcess(context, url))) {
     return url.scheme() + "://" + url.host() +
            (url.port().empty() ? "" : ":" + url.port());
@@ -538,6 +540,15 @@ void RenderFrameHostImpl::BindBrowserInterface(
                       frame, std::move(receiver));
             },
             base::Unretained(this)));
+    // A built-in page's messages, only while the frame shows one.
+    broker_binders_->Add<blink::mojom::WebUiHost>(base::BindRepeating(
+        [](RenderFrameHostImpl* self, RenderFrameHost* /*frame*/,
+           mojo::PendingReceiver<blink::mojom::WebUiHost> receiver) {
+          if (self->web_ui_) {
+            self->web_ui_->BindHost(std::move(receiver));
+          }
+        },
+        base::Unretained(this)));
     // The scripts' code caches (the newest document's).
     broker_binders_->Add<blink::mojom::CodeCacheHost>(base::BindRepeating(
         [](RenderFrameHostImpl* self, RenderFrameHost* frame,
@@ -1473,6 +1484,10 @@ void WebContentsImpl::StartNavigation(
 }
 
 void WebContentsImpl::LoadResponse(base::WeakPtr<NavigationRequest> request) {
+  if (WebUIImpl::IsWebUIURL(browser_context_, request->GetURL())) {
+    StartWebUILoad(request.get());
+    return;
+  }
   if (request->GetURL().SchemeIs("http") ||
       request->GetURL().SchemeIs("https")) {
     StartHttpLoad(request.get());
@@ -1797,6 +1812,8 @@ void WebContentsImpl::CommitNavigation(
   host->set_last_committed_url(request->GetURL());
   if (!request->same_document_) {
     host->DidCommitNewDocument();
+    host->SetWebUI(request->error_page_ ? nullptr
+                                        : std::move(request->web_ui_));
   }
   if (node->IsMainFrame() && !request->same_document_) {
     // An error page is the engine's own document.
@@ -1963,7 +1980,8 @@ void WebContentsImpl::SendPageMedia(RenderFrameHostImpl* host,
   host->process()->UpdatePageMedia(
       host->GetRoutingID(), GetPageMediaSize(),
       ui::NativeTheme::GetInstanceForWeb()->ShouldUseDarkColors(),
-      sent_zoom_level_);
+      sent_zoom_level_, emulates_mobile_screen(),
+      emulated_device_scale_factor());
 }
 
 void WebContentsImpl::OnZoomLevelChanged(
@@ -1985,6 +2003,11 @@ WebContentsImpl::CreateSubresourceLoaderFactories(RenderFrameHostImpl* host,
   // the engine's place.
   if (url.SchemeIs("file")) {
     factories.scheme_specific_factories["file"] = CreateFileURLLoaderFactory();
+  }
+  // A built-in page reads its own host's documents.
+  if (host->web_ui() && browser_context_) {
+    factories.scheme_specific_factories[url.scheme()] =
+        CreateWebUIURLLoaderFactory(browser_context_, host->web_ui()->GetURL());
   }
   ContentBrowserClient* client =
       GetContentClient() ? GetContentClient()->browser() : nullptr;

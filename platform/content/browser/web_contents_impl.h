@@ -25,6 +25,7 @@
 #include "platform/content/browser/page_permission_host.h"
 #include "platform/content/browser/page_service_worker_host.h"
 #include "platform/content/browser/render_process_host_impl.h"
+#include "platform/content/browser/web_ui_impl.h"
 #include "platform/content/public/browser/host_zoom_map.h"
 #include "platform/content/public/browser/navigation_controller.h"
 #include "platform/content/public/browser/navigation_handle.h"
@@ -40,6 +41,7 @@
 #include "platform/mojo/bindings/binder_map_with_context.h"
 #include "platform/mojo/bindings/receiver.h"
 #include "platform/mojo/bindings/remote.h"
+#include "platform/mojo/core/handle.h"
 #include "platform/mojo/core/simple_watcher.h"
 #include "platform/network/net/base/network_change_notifier.h"
 #include "platform/network/public/mojom/url_loader.h"
@@ -137,11 +139,13 @@ class RenderFrameHostImpl : public RenderFrameHost {
   void FailPageSurfaces();
   bool PrintToPdf(const std::vector<std::string>& params,
                   PrintToPdfCallback callback);
-  // The renderer's answer to the PDF print `request`.
-  void OnPrintedPdf(uint32_t request,
-                    bool printed,
-                    const std::string& pdf,
-                    const std::vector<std::string>& result);
+  // The renderer's answer to the PDF print `request`: the document's
+  // first `data_size` bytes in `region`. A region that holds fewer is a
+  // bad message and fails the print.
+  void OnPrintedPdfRegion(uint32_t request,
+                          int32_t result,
+                          mojo::SharedMemoryRegion region,
+                          uint64_t data_size);
   // The renderer frame exists now: pipes waiting for it go.
   void OnRendererFrameCreated();
   // How many pipes were handed to the renderer frame's binders.
@@ -188,6 +192,11 @@ class RenderFrameHostImpl : public RenderFrameHost {
   // closed when the frame serves no such interface.
   void BindBrowserInterface(const std::string& name,
                             mojo::ScopedMessagePipeHandle pipe);
+  WebUIImpl* web_ui() const {
+    return web_ui_.get();
+  }
+  // The built-in page of the document committing now (none for others).
+  void SetWebUI(std::unique_ptr<WebUIImpl> web_ui);
 
  private:
   friend class WebContentsImpl;
@@ -223,6 +232,8 @@ class RenderFrameHostImpl : public RenderFrameHost {
   std::unique_ptr<PageDeviceHost> device_host_;
   std::unique_ptr<PageServiceWorkerHostImpl> service_worker_host_;
   std::unique_ptr<CodeCacheHostImpl> code_cache_host_;
+  // The built-in page the committed document shows; none for others.
+  std::unique_ptr<WebUIImpl> web_ui_;
   PageVisibilityState visibility_state_ = PageVisibilityState::kVisible;
 
   // Pipes for the renderer frame's binders: through the process's channel
@@ -369,6 +380,8 @@ class NavigationRequest : public NavigationHandle,
   bool awaiting_before_unload_ = false;
   // The history entry it goes to; -1 for a new entry.
   int history_index_ = -1;
+  // The built-in page being loaded, for the frame to keep at commit.
+  std::unique_ptr<WebUIImpl> web_ui_;
   bool body_done_ = false;
   std::optional<int> completion_error_;
   base::WeakPtrFactory<NavigationRequest> weak_factory_{this};
@@ -590,6 +603,9 @@ class WebContentsImpl
   // Starts the load through the embedder's factory for the URL's scheme;
   // false when it has none.
   bool StartNonNetworkLoad(NavigationRequest* request);
+  // A built-in page: made and loaded from its data sources only when the
+  // application asked for it in a main frame; refused otherwise.
+  void StartWebUILoad(NavigationRequest* request);
   // A response head arrived: a redirect, or the document's bytes.
   void OnHttpResponse(NavigationRequest* request,
                       const network::mojom::URLResponseHead& head,

@@ -66,9 +66,9 @@ constexpr StructDefinition kHistory{40, kHistoryFields, 6};
 constexpr FieldDefinition kPageMediaFields[] = {
     {8, FieldKind::kUint32},  {12, FieldKind::kUint32},
     {16, FieldKind::kUint32}, {20, FieldKind::kUint32},
-    {24, FieldKind::kDouble},
+    {24, FieldKind::kDouble}, {32, FieldKind::kDouble},
 };
-constexpr StructDefinition kPageMedia{32, kPageMediaFields, 5};
+constexpr StructDefinition kPageMedia{40, kPageMediaFields, 6};
 constexpr FieldDefinition kPageStateFields[] = {
     {8, FieldKind::kUint32},  {12, FieldKind::kUint32},
     {16, FieldKind::kString}, {24, FieldKind::kStringArray},
@@ -193,6 +193,13 @@ constexpr FieldDefinition kPostWindowMessageFields[] = {
 };
 constexpr StructDefinition kPostWindowMessage{48, kPostWindowMessageFields, 6};
 
+constexpr FieldDefinition kPrintedPdfFields[] = {
+    {8, FieldKind::kUint32},  {12, FieldKind::kUint32},
+    {16, FieldKind::kUint32}, {20, FieldKind::kHandle, true},
+    {24, FieldKind::kUint64},
+};
+constexpr StructDefinition kPrintedPdf{32, kPrintedPdfFields, 5};
+
 // The pipes as a handle array at `offset` of the struct at `params`.
 void WritePipes(mojo::Message* message,
                 mojo::PayloadBuilder* builder,
@@ -240,9 +247,11 @@ constexpr mojo::MethodDefinition kHostMethods[] = {
      mojo::kMethodSync, &kSetCookie, &kSetCookieReply},
     {"PostWindowMessage", FrameDocumentHost::kPostWindowMessageId, 0,
      &kPostWindowMessage, nullptr},
+    {"DidPrintPdf", FrameDocumentHost::kDidPrintPdfId, 0, &kPrintedPdf,
+     nullptr},
 };
 constexpr mojo::InterfaceDefinition kHostDefinition{FrameDocumentHost::Name_,
-                                                    kHostMethods, 5};
+                                                    kHostMethods, 6};
 
 mojo::Message OpenRequest(const mojo::EndpointClient& client,
                           uint32_t flags,
@@ -431,19 +440,22 @@ void FrameDocumentCommitter::Proxy_::UpdateDocumentHistory(
   client_->Send(std::move(message));
 }
 
-void FrameDocumentCommitter::Proxy_::UpdatePageMedia(int32_t routing_id,
-                                                     uint32_t width,
-                                                     uint32_t height,
-                                                     uint32_t flags,
-                                                     double zoom_level) {
+void FrameDocumentCommitter::Proxy_::UpdatePageMedia(
+    int32_t routing_id,
+    uint32_t width,
+    uint32_t height,
+    uint32_t flags,
+    double zoom_level,
+    double device_scale_factor) {
   mojo::Message message = client_->MakeRequest(kUpdatePageMediaId, 0);
   mojo::PayloadBuilder builder(&message.payload());
-  size_t params = builder.AllocateStruct(32);
+  size_t params = builder.AllocateStruct(40);
   builder.Write<uint32_t>(params + 8, static_cast<uint32_t>(routing_id));
   builder.Write<uint32_t>(params + 12, width);
   builder.Write<uint32_t>(params + 16, height);
   builder.Write<uint32_t>(params + 20, flags);
   builder.Write<double>(params + 24, zoom_level);
+  builder.Write<double>(params + 32, device_scale_factor);
   client_->Send(std::move(message));
 }
 
@@ -619,9 +631,10 @@ bool FrameDocumentCommitter::Stub_::Accept(
       return true;
     }
     case kUpdatePageMediaId:
-      impl_->UpdatePageMedia(
-          routing_id, reader.Read<uint32_t>(12), reader.Read<uint32_t>(16),
-          reader.Read<uint32_t>(20), reader.Read<double>(24));
+      impl_->UpdatePageMedia(routing_id, reader.Read<uint32_t>(12),
+                             reader.Read<uint32_t>(16),
+                             reader.Read<uint32_t>(20), reader.Read<double>(24),
+                             reader.Read<double>(32));
       return true;
     case kUpdatePageStateId: {
       std::string user_agent;
@@ -709,6 +722,27 @@ void FrameDocumentHost::Proxy_::PostWindowMessage(
   builder.SetPointer(params + 24, builder.WriteString(target_origin));
   builder.SetPointer(params + 32, builder.WriteString(data));
   WritePipes(&message, &builder, params, 40, std::move(ports));
+  client_->Send(std::move(message));
+}
+
+void FrameDocumentHost::Proxy_::DidPrintPdf(int32_t routing_id,
+                                            uint32_t request,
+                                            int32_t result,
+                                            mojo::SharedMemoryRegion region,
+                                            uint64_t data_size) {
+  mojo::Message message = client_->MakeRequest(kDidPrintPdfId, 0);
+  mojo::PayloadBuilder builder(&message.payload());
+  size_t params = builder.AllocateStruct(32);
+  builder.Write<uint32_t>(params + 8, static_cast<uint32_t>(routing_id));
+  builder.Write<uint32_t>(params + 12, request);
+  builder.Write<uint32_t>(params + 16, static_cast<uint32_t>(result));
+  uint32_t index = mojo::kInvalidHandleIndex;
+  if (region.is_valid()) {
+    message.handles().emplace_back(std::move(region));
+    index = static_cast<uint32_t>(message.handles().size() - 1);
+  }
+  builder.Write<uint32_t>(params + 20, index);
+  builder.Write<uint64_t>(params + 24, data_size);
   client_->Send(std::move(message));
 }
 
@@ -827,6 +861,24 @@ bool FrameDocumentHost::Stub_::Accept(
     impl_->SetDocumentCookie(
         routing_id, reader.Read<uint32_t>(12), line,
         base::BindOnce(&SendSetCookieReply, std::move(responder)));
+    return true;
+  }
+  if (message->name() == kDidPrintPdfId) {
+    const uint32_t index = reader.Read<uint32_t>(20);
+    mojo::SharedMemoryRegion region;
+    if (index != mojo::kInvalidHandleIndex) {
+      if (index >= message->handles().size() ||
+          message->handles()[index].kind !=
+              mojo::AttachedHandle::Kind::kSharedMemory) {
+        return false;
+      }
+      mojo::AttachedHandle& handle = message->handles()[index];
+      region = mojo::SharedMemoryRegion(std::move(handle.platform),
+                                        static_cast<size_t>(handle.size));
+    }
+    impl_->DidPrintPdf(routing_id, reader.Read<uint32_t>(12),
+                       static_cast<int32_t>(reader.Read<uint32_t>(16)),
+                       std::move(region), reader.Read<uint64_t>(24));
     return true;
   }
   if (message->name() == kPostWindowMessageId) {

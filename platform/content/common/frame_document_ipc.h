@@ -11,6 +11,7 @@
 #include "platform/blink/public/common/loader/url_loader_factory_bundle.h"
 #include "platform/mojo/bindings/endpoint_client.h"
 #include "platform/mojo/bindings/validation.h"
+#include "platform/mojo/core/handle.h"
 
 namespace content::mojom {
 
@@ -49,7 +50,8 @@ inline constexpr uint32_t kWindowNoticeCount = 4;
 //   5 DeliverWindowNotice(int32 routing_id, WindowNotice notice,
 //                         int32 window, string origin, string data)
 //   6 UpdatePageMedia(int32 routing_id, uint32 width, uint32 height,
-//                     uint32 flags, double zoom_level)
+//                     uint32 flags, double zoom_level,
+//                     double device_scale_factor)
 //   7 UpdateDocumentHistory(int32 routing_id, DocumentHistoryStep step,
 //                           int32 index, int32 length, string url,
 //                           string state)
@@ -148,7 +150,8 @@ class FrameDocumentCommitter {
                                uint32_t /*width*/,
                                uint32_t /*height*/,
                                uint32_t /*flags*/,
-                               double /*zoom_level*/) {}
+                               double /*zoom_level*/,
+                               double /*device_scale_factor*/) {}
   // The frame's place in the session history moved (see
   // `DocumentHistoryStep`); `index` and `length` are the history's.
   // Ignored by default.
@@ -201,8 +204,8 @@ class FrameDocumentCommitter {
                                  const std::vector<std::string>& /*fields*/) {}
   // Prints the frame's document to a PDF with the encoded print
   // parameters (`print_to_pdf::EncodeParams`, then the title and URL the
-  // header and footer show); the answer comes back as a `kPrintedPdf`
-  // report with the request. Ignored by default.
+  // header and footer show); the answer comes back through
+  // `FrameDocumentHost::DidPrintPdf` with the request. Ignored by default.
   virtual void PrintPageToPdf(int32_t /*routing_id*/,
                               uint32_t /*request*/,
                               const std::vector<std::string>& /*params*/) {}
@@ -233,6 +236,8 @@ enum class DocumentHistoryStep : uint32_t {
 inline constexpr uint32_t kDocumentHistoryStepCount = 4;
 
 inline constexpr uint32_t kPageMediaDark = 1;
+// The screen emulated is a phone's.
+inline constexpr uint32_t kPageMediaMobile = 2;
 
 inline constexpr uint32_t kPageStateHidden = 1;
 inline constexpr uint32_t kPageStateOffline = 2;
@@ -277,7 +282,8 @@ class FrameDocumentCommitter::Proxy_ : public FrameDocumentCommitter {
                        uint32_t width,
                        uint32_t height,
                        uint32_t flags,
-                       double zoom_level) override;
+                       double zoom_level,
+                       double device_scale_factor) override;
   void UpdatePageState(int32_t routing_id,
                        uint32_t flags,
                        const std::string& user_agent,
@@ -371,9 +377,8 @@ enum class FrameDocumentEvent : uint32_t {
   // items: the page's drag regions, each "1 x y width height" (draggable)
   // or "0 x y width height" (excluded from dragging).
   kDraggableRegions = 16,
-  // value: the PDF print's request; has_value: it was printed; text: the
-  // PDF's bytes; items: the `print_to_pdf::PdfPrintResult` as a decimal.
-  // Answers any document of the frame.
+  // No longer sent: PDF prints answer through
+  // `FrameDocumentHost::DidPrintPdf`. Dropped.
   kPrintedPdf = 17,
   // text: what the page's cut or copy put on the clipboard; taken only as
   // the answer of an editing command the browser sent.
@@ -423,6 +428,8 @@ inline constexpr uint32_t kFrameDocumentEventCount = 25;
 //   4 PostWindowMessage(int32 routing_id, uint32 document, int32 target,
 //                       string target_origin, string data,
 //                       array<handle<MessagePort>> ports)
+//   5 DidPrintPdf(int32 routing_id, uint32 request, int32 result,
+//                 handle<shared_buffer>? region, uint64 data_size)
 //
 // `OpenWindow` blocks the page, as the script's call does: `window` is the
 // new window's id when the browser opened one the page may reach, else 0.
@@ -430,6 +437,9 @@ inline constexpr uint32_t kFrameDocumentEventCount = 25;
 // next request: the browser decides the document's URL and answers "" (and
 // stores nothing) for a document that has no cookies. `PostWindowMessage`
 // is `kPostMessage` with the message ports the message transfers.
+// `DidPrintPdf` answers a PDF print of any document of the frame: the result
+// (a `print_to_pdf::PdfPrintResult`) and, on success, the document's first
+// `data_size` bytes in `region`.
 class FrameDocumentHost {
  public:
   static constexpr const char* Name_ = "content.mojom.FrameDocumentHost";
@@ -448,6 +458,8 @@ class FrameDocumentHost {
       mojo::HashMethodId("content.mojom.FrameDocumentHost.SetDocumentCookie");
   static constexpr uint32_t kPostWindowMessageId =
       mojo::HashMethodId("content.mojom.FrameDocumentHost.PostWindowMessage");
+  static constexpr uint32_t kDidPrintPdfId =
+      mojo::HashMethodId("content.mojom.FrameDocumentHost.DidPrintPdf");
 
   using OpenWindowCallback = base::OnceCallback<void(int32_t window)>;
   using GetDocumentCookieCallback =
@@ -505,6 +517,12 @@ class FrameDocumentHost {
       const std::string& /*target_origin*/,
       const std::string& /*data*/,
       std::vector<mojo::ScopedMessagePipeHandle> /*ports*/) {}
+  // Dropped by default.
+  virtual void DidPrintPdf(int32_t /*routing_id*/,
+                           uint32_t /*request*/,
+                           int32_t /*result*/,
+                           mojo::SharedMemoryRegion /*region*/,
+                           uint64_t /*data_size*/) {}
 };
 
 class FrameDocumentHost::Proxy_ : public FrameDocumentHost {
@@ -543,6 +561,12 @@ class FrameDocumentHost::Proxy_ : public FrameDocumentHost {
       const std::string& target_origin,
       const std::string& data,
       std::vector<mojo::ScopedMessagePipeHandle> ports) override;
+
+  void DidPrintPdf(int32_t routing_id,
+                   uint32_t request,
+                   int32_t result,
+                   mojo::SharedMemoryRegion region,
+                   uint64_t data_size) override;
 
  private:
   mojo::EndpointClient* const client_;  // Outlives the proxy.

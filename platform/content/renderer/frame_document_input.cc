@@ -7,7 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/functional/bind.h"
+#include "platform/base/location.h"
+#include "platform/base/memory/weak_ptr.h"
+#include "platform/base/strings/string_number_conversions.h"
 #include "platform/base/strings/utf_string_conversions.h"
+#include "platform/base/task/sequenced_task_runner.h"
 #include "platform/blink/renderer/document_realm.h"
 #include "platform/blink/renderer/page_document.h"
 #include "platform/blink/renderer/page_subresources.h"
@@ -19,6 +24,16 @@
 #include "platform/skia/sk_bitmap.h"
 
 namespace content {
+namespace {
+
+// The renderer whose frames' documents tell of their changes; the frame's
+// routing id travels in each sink's data.
+base::WeakPtr<FrameDocumentRenderer>& SizeWatchingRenderer() {
+  static base::WeakPtr<FrameDocumentRenderer> renderer;
+  return renderer;
+}
+
+}  // namespace
 
 void FrameDocumentRenderer::DispatchPageInput(
     int32_t routing_id,
@@ -43,6 +58,7 @@ void FrameDocumentRenderer::DispatchPageInput(
   if (fields[0] == "preferredsize") {
     // Reported from now on, starting with the size it has.
     preferred_sizes_.try_emplace(routing_id);
+    WatchDocumentChanges(routing_id, document);
     ReportPreferredSize(routing_id);
     return;
   }
@@ -127,6 +143,50 @@ void FrameDocumentRenderer::DispatchPageInput(
   }
 }
 
+void FrameDocumentRenderer::WatchDocumentChanges(
+    int32_t routing_id,
+    blink::PageDocument* document) {
+  SizeWatchingRenderer() = weak_factory_.GetWeakPtr();
+  v8::HandleScope handle_scope(isolate_);
+  v8::Local<v8::Context> context = document->context();
+  v8::Context::Scope context_scope(context);
+  v8::TryCatch try_catch(isolate_);
+  v8::Local<v8::Value> id = v8::Integer::New(isolate_, routing_id);
+  v8::Local<v8::Function> sink;
+  if (!v8::Function::New(context, &FrameDocumentRenderer::OnDocumentChanged, id)
+           .ToLocal(&sink)) {
+    return;
+  }
+  v8::Local<v8::Value> argv[] = {id, sink};
+  document->realm()->Call("watchChanges", 2, argv).IsEmpty();
+}
+
+// static
+void FrameDocumentRenderer::OnDocumentChanged(
+    const v8::FunctionCallbackInfo<v8::Value>& info) {
+  FrameDocumentRenderer* self = SizeWatchingRenderer().get();
+  if (!self || !info.Data()->IsInt32()) {
+    return;
+  }
+  const int32_t routing_id = info.Data().As<v8::Int32>()->Value();
+  // Measured once the page's scripts are done; a frame that left the
+  // mode, or went, is not.
+  if (!self->preferred_sizes_.count(routing_id) ||
+      !self->size_checks_posted_.insert(routing_id).second) {
+    return;
+  }
+  base::SequencedTaskRunner::GetCurrentDefault()->PostTask(
+      FROM_HERE,
+      base::BindOnce(
+          [](base::WeakPtr<FrameDocumentRenderer> renderer, int32_t id) {
+            if (renderer) {
+              renderer->size_checks_posted_.erase(id);
+              renderer->ReportPreferredSize(id);
+            }
+          },
+          self->weak_factory_.GetWeakPtr(), routing_id));
+}
+
 void FrameDocumentRenderer::ReportPreferredSize(int32_t routing_id) {
   auto last = preferred_sizes_.find(routing_id);
   RenderFrameImpl* frame =
@@ -190,6 +250,7 @@ void FrameDocumentRenderer::ReportCursor(int32_t routing_id,
   }
   std::vector<int32_t> numbers;
   std::string url;
+  double scale = 1;
   v8::Local<v8::Array> cursor = answer.As<v8::Array>();
   for (uint32_t i = 0; i < cursor->Length(); ++i) {
     v8::Local<v8::Value> item;
@@ -198,6 +259,8 @@ void FrameDocumentRenderer::ReportCursor(int32_t routing_id,
     }
     if (i == 1) {
       url = gin::V8ToString(isolate_, item);
+    } else if (i == 5) {
+      scale = item->NumberValue(context).FromMaybe(1);
     } else {
       numbers.push_back(item->Int32Value(context).FromMaybe(0));
     }
@@ -206,8 +269,8 @@ void FrameDocumentRenderer::ReportCursor(int32_t routing_id,
     return;
   }
   constexpr int32_t kCustom = 45;
-  // A custom cursor: [45, url, x, y, fallback]; its image is the one the
-  // page loaded for the URL, else the fallback shows.
+  // A custom cursor: [45, url, x, y, fallback, scale]; its image is the
+  // one the page loaded for the URL, else the fallback shows.
   if (numbers[0] == kCustom && numbers.size() == 4) {
     blink::PageSubresources* loads = web_frame->subresources();
     const SkBitmap* image = loads ? loads->ImageFor(url) : nullptr;
@@ -226,7 +289,8 @@ void FrameDocumentRenderer::ReportCursor(int32_t routing_id,
     Report(routing_id, 0, mojom::FrameDocumentEvent::kCursor, kCustom, true,
            pixels,
            {std::to_string(image->width()), std::to_string(image->height()),
-            std::to_string(numbers[1]), std::to_string(numbers[2])});
+            std::to_string(numbers[1]), std::to_string(numbers[2]),
+            base::NumberToString(scale)});
     return;
   }
   Report(routing_id, 0, mojom::FrameDocumentEvent::kCursor,

@@ -1,5 +1,7 @@
 // PDF prints the browser asks of a frame: its document laid out at the
 // paper's width and printed page by page.
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <utility>
@@ -11,6 +13,7 @@
 #include "platform/blink/renderer/web_local_frame.h"
 #include "platform/content/renderer/frame_document_renderer.h"
 #include "platform/content/renderer/render_frame_impl.h"
+#include "platform/mojo/core/handle.h"
 #include "platform/printing/print_to_pdf.h"
 
 namespace content {
@@ -68,10 +71,30 @@ void FrameDocumentRenderer::PrintPageToPdf(
             base::Unretained(web_frame)),
         &pdf);
   }
-  const bool printed =
-      result == static_cast<int>(PdfPrintResult::kPrintSuccess);
-  Report(routing_id, 0, mojom::FrameDocumentEvent::kPrintedPdf, request,
-         printed, printed ? pdf : std::string(), {std::to_string(result)});
+  if (!host_) {
+    return;
+  }
+  // The document crosses in shared memory.
+  mojo::SharedMemoryRegion region;
+  uint64_t data_size = 0;
+  if (result == static_cast<int>(PdfPrintResult::kPrintSuccess)) {
+    region = mojo::SharedMemoryRegion::Create(pdf.size());
+    mojo::SharedMemoryRegion::Mapping mapping = region.Map();
+    if (!mapping.is_valid()) {
+      result = static_cast<int>(PdfPrintResult::kPrintFailure);
+      region = mojo::SharedMemoryRegion();
+    } else {
+      std::memcpy(mapping.data(), pdf.data(), pdf.size());
+      data_size = pdf.size();
+#if defined(VIREO_TESTING)
+      // A renderer that claims more than its region holds.
+      if (const char* more = std::getenv("VIREO_TEST_PDF_CLAIMS_MORE")) {
+        data_size += std::strtoull(more, nullptr, 10);
+      }
+#endif
+    }
+  }
+  host_->DidPrintPdf(routing_id, request, result, std::move(region), data_size);
 }
 
 }  // namespace content

@@ -436,11 +436,13 @@ void FrameDocumentRenderer::UpdatePageMedia(int32_t routing_id,
                                             uint32_t width,
                                             uint32_t height,
                                             uint32_t flags,
-                                            double zoom_level) {
+                                            double zoom_level,
+                                            double device_scale_factor) {
   if (RenderFrameImpl* frame = GetRenderFrame(routing_id)) {
     frame->GetWebFrame()->SetPageMedia(
         static_cast<int>(width), static_cast<int>(height),
-        (flags & mojom::kPageMediaDark) != 0, zoom_level);
+        (flags & mojom::kPageMediaDark) != 0, zoom_level,
+        (flags & mojom::kPageMediaMobile) != 0, device_scale_factor);
   }
 }
 

@@ -2,12 +2,14 @@
 #define PLATFORM_CONTENT_RENDERER_FRAME_DOCUMENT_RENDERER_H_
 
 #include <v8-context.h>
+#include <v8-function-callback.h>
 #include <v8-isolate.h>
 #include <v8-local-handle.h>
 #include <v8-value.h>
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -73,7 +75,8 @@ class FrameDocumentRenderer : public mojom::FrameDocumentCommitter {
                        uint32_t width,
                        uint32_t height,
                        uint32_t flags,
-                       double zoom_level) override;
+                       double zoom_level,
+                       double device_scale_factor) override;
   void UpdatePageState(int32_t routing_id,
                        uint32_t flags,
                        const std::string& user_agent,
@@ -123,6 +126,11 @@ class FrameDocumentRenderer : public mojom::FrameDocumentCommitter {
   uint32_t GetDocumentNumber(int32_t routing_id) const;
   // In preferred-size mode: the document's size when it changed.
   void ReportPreferredSize(int32_t routing_id);
+  // Has the frame's realm tell of its documents' changes, after which the
+  // size is checked again in a task of its own.
+  void WatchDocumentChanges(int32_t routing_id, blink::PageDocument* document);
+  static void OnDocumentChanged(
+      const v8::FunctionCallbackInfo<v8::Value>& info);
   // After a pointer move: the cursor under (x, y) when it changed.
   void ReportCursor(int32_t routing_id, int32_t x, int32_t y);
   // After a right press at (x, y): the page's contextmenu event, then,
@@ -178,6 +186,8 @@ class FrameDocumentRenderer : public mojom::FrameDocumentCommitter {
   std::map<int32_t, std::pair<int32_t, int32_t>> preferred_sizes_;
   // The last frames painted for each frame's streams of frames.
   std::map<int32_t, blink::PageFrameHistory> frame_histories_;
+  // Frames whose size check after a change is posted.
+  std::set<int32_t> size_checks_posted_;
   // Routing id -> the parent's, for frames with a parent here.
   std::map<int32_t, int32_t> parents_;
   std::map<int32_t,

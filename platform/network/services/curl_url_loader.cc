@@ -1098,12 +1098,10 @@ void CurlURLLoader::AddCookieHeader() {
   }
   const std::string partition =
       net::cookie_util::SiteOf(request_.site_for_cookies);
-  const std::string line =
-      net::CookieStore::BuildCookieLine(context_->cookie_store()->GetCookieList(
-          request_.url, CookieOptionsForLoad(),
-          partition.empty() ? std::optional<std::string>()
-                            : std::optional<std::string>(partition),
-          /*all_partitions=*/false));
+  const std::string line = context_->cookie_store()->GetCookieLine(
+      request_.url, CookieOptionsForLoad(),
+      partition.empty() ? std::optional<std::string>()
+                        : std::optional<std::string>(partition));
   // The page's own Cookie header never goes; the store's does.
   headers_.RemoveHeader("Cookie");
   if (!line.empty()) {

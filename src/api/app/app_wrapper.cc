@@ -453,8 +453,9 @@ constexpr AccessibilityFeature kAccessibilityFeatures[] = {
 constexpr uint32_t kCompleteAccessibility = 15;
 
 uint32_t AccessibilityMode() {
-  return content::BrowserAccessibilityState::GetInstance()
-      ->GetAccessibilityMode();
+  // The low 32 bits are the mode flags.
+  return static_cast<uint32_t>(content::BrowserAccessibilityState::GetInstance()
+                                   ->GetAccessibilityMode());
 }
 
 // One process's metrics object; empty when a property cannot be set.

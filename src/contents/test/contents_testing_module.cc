@@ -1,5 +1,6 @@
 // What a page's widget reports, played for script-level tests on a frame
-// found by its ids: the cursor it asks for, and how its view was shown.
+// found by its ids: the cursor it asks for, how its view was shown,
+// whether it plays sound, and the host's further requests of its contents.
 // Test builds only.
 
 #if defined(VIREO_TESTING)
@@ -9,8 +10,13 @@
 #include <node.h>
 #include <v8.h>
 
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/base/functional/bind.h"
+#include "platform/base/json/json_writer.h"
+#include "platform/base/no_destructor.h"
 #include "platform/content/public/browser/render_frame_host.h"
 #include "platform/content/public/browser/render_widget_host_view.h"
 #include "platform/content/public/browser/web_contents.h"
@@ -18,6 +24,7 @@
 #include "platform/ui/base/cursor/cursor.h"
 #include "src/bridge/method_binding.h"
 #include "src/bridge/module_binding.h"
+#include "src/contents/web_contents_wrapper.h"
 
 namespace vireo {
 namespace {
@@ -63,11 +70,90 @@ std::vector<bool> ViewVisibility(int32_t process_id, int32_t routing_id) {
   return view ? view->visibility_changes() : std::vector<bool>();
 }
 
+// setAudible(processId, routingId, audible): the frame's contents plays
+// sound or stops. False when no such frame lives.
+bool SetAudible(int32_t process_id, int32_t routing_id, bool audible) {
+  content::WebContents* contents = ContentsOf(process_id, routing_id);
+  if (!contents) {
+    return false;
+  }
+  contents->SetCurrentlyAudibleForTesting(audible);
+  return true;
+}
+
+// The answers the page's script gave the host's prompts, as JSON, in
+// order.
+std::vector<std::string>& PromptAnswers() {
+  static base::NoDestructor<std::vector<std::string>> answers;
+  return *answers;
+}
+
+// hostPrompt(processId, routingId, kind, defaultText, choices): the host
+// prompts the frame's contents; false when no such frame lives.
+bool HostPrompt(int32_t process_id,
+                int32_t routing_id,
+                int32_t kind,
+                std::string default_text,
+                std::vector<std::string> choices) {
+  content::RenderFrameHost* frame =
+      content::RenderFrameHost::FromID(process_id, routing_id);
+  content::WebContents* contents = ContentsOf(process_id, routing_id);
+  if (!contents) {
+    return false;
+  }
+  WebContentsWrapper::RequestHostPrompt(contents, frame, kind, default_text,
+                                        choices,
+                                        base::BindOnce([](base::Value value) {
+                                          std::string json;
+                                          base::JSONWriter::Write(value, &json);
+                                          PromptAnswers().push_back(json);
+                                        }));
+  return true;
+}
+
+// takePromptAnswers(): the answers given so far, emptied.
+std::vector<std::string> TakePromptAnswers() {
+  return std::exchange(PromptAnswers(), {});
+}
+
+// beforeHostRequest(processId, routingId): [prevented, text] as the
+// contents' listeners answered; an empty list without such a frame.
+std::vector<std::string> BeforeHostRequest(int32_t process_id,
+                                           int32_t routing_id) {
+  std::vector<std::string> answer;
+  content::WebContents* contents = ContentsOf(process_id, routing_id);
+  if (contents) {
+    WebContentsWrapper::AskBeforeHostRequest(
+        contents, base::BindOnce(
+                      [](std::vector<std::string>* answer, bool prevented,
+                         const std::string& text) {
+                        *answer = {prevented ? "prevented" : "allowed", text};
+                      },
+                      &answer));
+  }
+  return answer;
+}
+
+// progressNotice(processId, routingId, percentage).
+bool ProgressNotice(int32_t process_id, int32_t routing_id, double percentage) {
+  content::WebContents* contents = ContentsOf(process_id, routing_id);
+  if (!contents) {
+    return false;
+  }
+  WebContentsWrapper::NotifyProgress(contents, percentage);
+  return true;
+}
+
 void FillContentsTestingExports(v8::Isolate* isolate,
                                 v8::Local<v8::Context> /*context*/,
                                 v8::Local<v8::Object> exports) {
   SetExportMethod(isolate, exports, "changeCursor", &ChangeCursor);
   SetExportMethod(isolate, exports, "viewVisibility", &ViewVisibility);
+  SetExportMethod(isolate, exports, "setAudible", &SetAudible);
+  SetExportMethod(isolate, exports, "hostPrompt", &HostPrompt);
+  SetExportMethod(isolate, exports, "takePromptAnswers", &TakePromptAnswers);
+  SetExportMethod(isolate, exports, "beforeHostRequest", &BeforeHostRequest);
+  SetExportMethod(isolate, exports, "progressNotice", &ProgressNotice);
 }
 
 node::node_module g_contents_testing_module = VIREO_MODULE_BINDING_RECORD(

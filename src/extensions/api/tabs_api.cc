@@ -97,8 +97,7 @@ void FillMuted(api::TabRecord* record, content::WebContents* contents) {
   muted.muted = contents->IsAudioMuted();
   muted.reason = api::MutedInfoReason::kUser;
   record->muted_info = std::move(muted);
-  // The runtime tracks no audible state: no tab is audible.
-  record->audible = false;
+  record->audible = contents->IsCurrentlyAudible();
 }
 
 ExtensionFunction::ResponseValue OneArgument(base::Value value) {
@@ -214,7 +213,8 @@ class TabsQueryHandler final : public ExtensionFunction {
         continue;
       }
       bool focused = contents->HasPageFocus();
-      if ((filter.audible && *filter.audible) ||
+      if ((filter.audible &&
+           *filter.audible != contents->IsCurrentlyAudible()) ||
           (filter.muted && *filter.muted != contents->IsAudioMuted()) ||
           (filter.active && *filter.active != focused)) {
         continue;

@@ -15,6 +15,7 @@
 #include "platform/content/public/browser/browser_process.h"
 #include "platform/content/public/browser/render_frame_host.h"
 #include "platform/content/public/browser/web_contents.h"
+#include "platform/mojo/bindings/endpoint_client.h"
 #include "platform/printing/print_backend.h"
 #include "platform/printing/print_settings.h"
 #include "src/ui/printing/printing_names.h"
@@ -104,9 +105,15 @@ std::pair<int, int> GetPrinterDpi(const std::u16string& device_name) {
 }
 
 content::RenderFrameHost* GetFrameToPrint(content::WebContents* contents) {
-  // No PDF viewer frames and no sub-frame selections exist here: the main
-  // frame prints.
-  return contents ? contents->GetPrimaryMainFrame() : nullptr;
+  if (!contents) {
+    return nullptr;
+  }
+  // No PDF viewer frames exist to print before these.
+  content::RenderFrameHost* focused = contents->GetFocusedFrame();
+  if (focused && focused->HasSelection()) {
+    return focused;
+  }
+  return contents->GetPrimaryMainFrame();
 }
 
 // static
@@ -150,7 +157,60 @@ void AppPrintViewManager::Print(base::Value::Dict settings,
           std::move(callback)));
 }
 
-void AppPrintViewManager::ScriptedPrint(content::RenderFrameHost* /*frame*/) {
+void AppPrintViewManager::GetDefaultPrintSettings(
+    content::RenderFrameHost* frame,
+    PrintParamsCallback callback) {
+  if (job_cookies_.empty()) {
+    content::PrintViewManagerBase::GetDefaultPrintSettings(frame,
+                                                           std::move(callback));
+    return;
+  }
+  LOG(ERROR) << names::kBusyWithPdfJob;
+  std::move(callback).Run(blink::mojom::PrintParams());
+}
+
+void AppPrintViewManager::ScriptedPrint(content::RenderFrameHost* frame,
+                                        int cookie,
+                                        PrintParamsCallback callback) {
+  if (std::find(job_cookies_.begin(), job_cookies_.end(), cookie) ==
+      job_cookies_.end()) {
+    content::PrintViewManagerBase::ScriptedPrint(frame, cookie,
+                                                 std::move(callback));
+    return;
+  }
+  LOG(ERROR) << names::kBusyWithPdfJob;
+  std::move(callback).Run(blink::mojom::PrintParams());
+}
+
+void AppPrintViewManager::SetupScriptedPrintPreview(
+    content::RenderFrameHost* /*frame*/,
+    SetupScriptedPrintPreviewCallback /*callback*/) {
+  // Dropped unanswered.
+  mojo::ReportBadMessage(names::kSetupPreviewRefused);
+}
+
+void AppPrintViewManager::ShowScriptedPrintPreview(
+    content::RenderFrameHost* /*frame*/,
+    bool /*source_is_modifiable*/) {
+  mojo::ReportBadMessage(names::kShowPreviewRefused);
+}
+
+void AppPrintViewManager::RequestPrintPreview(
+    content::RenderFrameHost* /*frame*/,
+    bool /*is_modifiable*/,
+    bool /*has_selection*/) {
+  mojo::ReportBadMessage(names::kPreviewRefused);
+}
+
+void AppPrintViewManager::CheckForCancel(content::RenderFrameHost* /*frame*/,
+                                         int /*preview_ui_id*/,
+                                         int /*request_id*/,
+                                         CheckForCancelCallback callback) {
+  std::move(callback).Run(false);
+}
+
+void AppPrintViewManager::PrintScriptedDocument(
+    content::RenderFrameHost* /*frame*/) {
   Print(base::Value::Dict(), base::BindOnce([](bool, const std::string&) {}));
 }
 

@@ -37,7 +37,8 @@ bool IsValidPrinterName(const std::u16string& name);
 // non-positive member is 0. Blocks.
 std::pair<int, int> GetPrinterDpi(const std::u16string& device_name);
 
-// The frame a print of `contents` prints: its main frame.
+// The frame a print of `contents` prints: the focused frame when it has a
+// text selection, else the main frame.
 content::RenderFrameHost* GetFrameToPrint(content::WebContents* contents);
 
 // The print manager of one web contents (its user data): prints to a
@@ -69,11 +70,33 @@ class AppPrintViewManager : public PrintManager,
                   const print_to_pdf::PrintPagesParams& params,
                   content::PrintToPdfCallback callback) override;
 
-  // content::PrintViewManagerBase: a page's `print()` goes as a print
-  // without settings, through the print dialog.
-  void ScriptedPrint(content::RenderFrameHost* frame) override;
+  // content::PrintViewManagerBase. While PDF jobs run, default settings
+  // and a scripted print under one of their cookies are answered here with
+  // fresh defaults (and a logged line); print previews are bad messages.
+  void GetDefaultPrintSettings(content::RenderFrameHost* frame,
+                               PrintParamsCallback callback) override;
+  void ScriptedPrint(content::RenderFrameHost* frame,
+                     int cookie,
+                     PrintParamsCallback callback) override;
+  void SetupScriptedPrintPreview(
+      content::RenderFrameHost* frame,
+      SetupScriptedPrintPreviewCallback callback) override;
+  void ShowScriptedPrintPreview(content::RenderFrameHost* frame,
+                                bool source_is_modifiable) override;
+  void RequestPrintPreview(content::RenderFrameHost* frame,
+                           bool is_modifiable,
+                           bool has_selection) override;
+  void CheckForCancel(content::RenderFrameHost* frame,
+                      int preview_ui_id,
+                      int request_id,
+                      CheckForCancelCallback callback) override;
 
   const std::vector<int>& job_cookies() const { return job_cookies_; }
+
+ protected:
+  // content::PrintViewManagerBase: a page's `print()` goes as a print
+  // without settings, through the print dialog.
+  void PrintScriptedDocument(content::RenderFrameHost* frame) override;
 
  private:
   void OnDialogAnswered(base::Value::Dict settings,

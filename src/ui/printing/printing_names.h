@@ -35,6 +35,21 @@ static_assert(std::string_view(kInvalidDeviceName).size() == 27);
 static_assert(std::string_view(kDefaultPrinterQueryFailed).size() == 34);
 static_assert(std::string_view(kNoPrinterAvailable).size() == 36);
 
+// Logged when a renderer asks for settings or to print while a PDF job
+// of the contents runs; it is answered locally.
+inline constexpr char kBusyWithPdfJob[] = "Printing is busy with a PDF job";
+static_assert(std::string_view(kBusyWithPdfJob).size() == 31);
+
+// Bad-message texts of the print preview requests: there is no preview.
+inline constexpr char kSetupPreviewRefused[] =
+    "Setting up a print preview is refused.";
+inline constexpr char kShowPreviewRefused[] =
+    "Showing a scripted preview is refused";
+inline constexpr char kPreviewRefused[] = "Print previews are not supported";
+static_assert(std::string_view(kSetupPreviewRefused).size() == 38);
+static_assert(std::string_view(kShowPreviewRefused).size() == 37);
+static_assert(std::string_view(kPreviewRefused).size() == 32);
+
 // A print's failures after its printer was found.
 inline constexpr char kPrintCancelled[] = "cancelled";
 inline constexpr char kPrintContentsClosed[] = "closed";

@@ -60,6 +60,43 @@ async function cursors(contents) {
     controls.changeCursor(processId, 999999, 2, 0, 0, 1, 0, 0), false);
 }
 
+// The host's further requests: a prompt answered once with the value the
+// listener gives, its details first; a question answered by preventing; a
+// progress notice.
+function hostRequests(contents) {
+  const { processId, routingId } = contents.mainFrame;
+  const prompts = [];
+  contents.on('host-prompt', (event, details, answer) => {
+    prompts.push([details.frame === contents.mainFrame, details.promptKind,
+      details.defaultText, details.defaultChoiceList]);
+    answer({ picked: details.promptKind });
+    answer('again');
+  });
+  for (const kind of [1, 2, 7]) {
+    controls.hostPrompt(processId, routingId, kind, 'text', ['x', 'y']);
+  }
+  expect('prompts', prompts, [[true, 'confirm', 'text', ['x', 'y']],
+    [true, 'choose', 'text', ['x', 'y']], [true, 'input', 'text', ['x', 'y']]]);
+  expect('each answered once', controls.takePromptAnswers(),
+    ['{"picked":"confirm"}', '{"picked":"choose"}', '{"picked":"input"}']);
+  expect('no frame, no prompt',
+    controls.hostPrompt(processId, 999999, 1, '', []), false);
+
+  const asked = [];
+  asked.push(controls.beforeHostRequest(processId, routingId));
+  const prevent = (event) => event.preventDefault();
+  contents.on('before-host-request', prevent);
+  asked.push(controls.beforeHostRequest(processId, routingId));
+  contents.off('before-host-request', prevent);
+  expect('a question answered by preventing', asked,
+    [['allowed', ''], ['prevented', '']]);
+
+  const notices = [];
+  contents.on('progress-notice', (event, details) => notices.push(details));
+  controls.progressNotice(processId, routingId, 40);
+  expect('progress notice', notices, [{ percentage: 40 }]);
+}
+
 // The page's own cursor styles, as the pointer moves over its boxes.
 async function hover() {
   const window = new WebPageWindow({ show: false, width: 400, height: 300,
@@ -92,7 +129,14 @@ async function hover() {
     ['move']);
   await move(160);
   expect('no style: the default', seen[3], ['default']);
-  expect('one event per change', seen.length, 4);
+  // Of the set, the view's ratio 1 takes the 2x image (the least at or
+  // above it), its hotspot
+  // in image pixels.
+  await move(210);
+  const [, , setScale, setSize, setHotspot] = seen[4] || [];
+  expect('image-set cursor', [seen[4] && seen[4][0], setScale, setSize,
+    setHotspot], ['custom', 2, { width: 8, height: 8 }, { x: 2, y: 4 }]);
+  expect('one event per change', seen.length, 5);
 
   // Each input that goes on to the page is heard once, in order; a wheel
   // turn once, not its end.
@@ -144,6 +188,23 @@ async function preferredSize() {
   }
   for (let i = 0; i < 100 && on.sizes.length < 2; i++) await tick(10);
   expect('grown by the page', on.sizes.map((s) => s.height), [700, 900]);
+  // A timer's style change, then a script's new element: each is heard
+  // once the page's script is done.
+  const grow = `setTimeout(() => {
+      document.getElementById('box').style.height = '1100px';
+    }, 20); 0`;
+  const add = `const more = document.createElement('div');
+    more.style.height = '50px';
+    document.body.appendChild(more); 0`;
+  for (const [script, count] of [[grow, 3], [add, 4]]) {
+    for (const { window } of [on, off]) {
+      await window.webContents.mainFrame.runScriptInWindow(script);
+    }
+    for (let i = 0; i < 100 && on.sizes.length < count; i++) await tick(10);
+  }
+  await tick(50);
+  expect('grown by timers and scripts', on.sizes.map((s) => s.height),
+    [700, 900, 1100, 1150]);
   expect('not in the mode: nothing', off.sizes, []);
   on.window.destroy();
   off.window.destroy();
@@ -179,6 +240,25 @@ async function tabFocus() {
   await run('document.addEventListener("keydown", (e) => e.preventDefault()); 0');
   tab([]);
   expect('a page that keeps Tab keeps the focus', await focused(), 'b');
+
+  // A shadow tree's elements follow their host, by their own tabindex.
+  await new Promise((resolve) => {
+    contents.once('did-stop-loading', resolve);
+    contents.loadPage(
+      'file://' + path.join(__dirname, 'pages', 'focus_shadow.html'), {});
+  });
+  await run('document.getElementById("c").focus(); 0');
+  seen.length = 0;
+  for (const modifiers of [[], [], [], [], ['shift']]) {
+    tab(modifiers);
+    let now = await focused();
+    for (let i = 0; i < 100 && !now; i++) {
+      await tick(10);
+      now = await focused();
+    }
+    seen.push(now);
+  }
+  expect('Tab order through a shadow tree', seen, ['a', 's1', 's3', 'c', 's3']);
   window.destroy();
 }
 
@@ -269,6 +349,14 @@ app.whenReady().then(async () => {
   const window = new WebPageWindow({ show: false });
   await load(window.webContents);
   await cursors(window.webContents);
+  hostRequests(window.webContents);
+  const { processId, routingId } = window.webContents.mainFrame;
+  const audible = [window.webContents.isCurrentlyAudible()];
+  for (const on of [true, false]) {
+    controls.setAudible(processId, routingId, on);
+    audible.push(window.webContents.isCurrentlyAudible());
+  }
+  expect('audible as the page plays', audible, [false, true, false]);
   window.destroy();
   await hover();
   await preferredSize();

@@ -233,6 +233,25 @@ async function messages(contents) {
   }
   expect('shown in folder', select && [select.folder, select.items],
     ['C:\\docs\\', ['C:\\docs\\a.txt']]);
+
+  // The colour picker: each colour the user picks reaches the front end
+  // while it is on; a second start keeps one picker.
+  const appControls = process._linkedBinding('app_testing');
+  const picked = () => inFrontEnd(contents, `DevToolsAPI.received
+      .filter((r) => r[0] === 'eyeDropperColorPicked')`);
+  await ask(contents, 'setEyeDropperActive', [true]);
+  await ask(contents, 'setEyeDropperActive', [true]);
+  expect('one picker', appControls.pickEyeDropperColor(1, 2, 3, 255), 1);
+  let colours = [];
+  for (let i = 0; i < 100 && colours.length < 1; ++i) {
+    await tick(10);
+    colours = await picked();
+  }
+  expect('picked colour', colours,
+    [['eyeDropperColorPicked', { a: 255, b: 3, g: 2, r: 1 }]]);
+  await ask(contents, 'setEyeDropperActive', [false]);
+  await ask(contents, 'setEyeDropperActive', [false]);
+  expect('picker off', appControls.pickEyeDropperColor(9, 9, 9, 9), 0);
 }
 
 async function loads(contents) {
@@ -457,10 +476,67 @@ async function services(window) {
   await closed;
 }
 
+// Worker targets: none run on this build, so the test makes them.
+async function workers(window) {
+  const controls = process._linkedBinding('app_testing');
+  const contents = window.webContents;
+  // Inspecting a service worker with none opens nothing.
+  contents.inspectServiceWorker();
+  await tick(50);
+  expect('no service worker, no tools', contents.isDevToolsOpened(), false);
+  const first = controls.addWorkerTarget('shared_worker', 'https://a.test/w.js');
+  const second = controls.addWorkerTarget('shared_worker', 'https://b.test/w.js');
+  const service = controls.addWorkerTarget('service_worker',
+    'https://a.test/sw.js');
+  expect('shared workers', contents.getAllSharedWorkers(), [
+    { id: first, url: 'https://a.test/w.js' },
+    { id: second, url: 'https://b.test/w.js' }]);
+  // By id: attached without opening; an unknown id changes nothing.
+  contents.inspectSharedWorkerById(second);
+  contents.inspectSharedWorkerById('no-such-id');
+  contents.inspectSharedWorkerById(service);
+  expect('attached by id', [controls.isWorkerTargetAttached(second),
+    controls.isWorkerTargetAttached(service), contents.isDevToolsOpened()],
+  [true, false, false]);
+  // The first service worker: opened and attached.
+  const opened = once(contents, 'devtools-opened');
+  contents.inspectServiceWorker();
+  await opened;
+  expect('service worker inspected', [controls.isWorkerTargetAttached(service),
+    controls.isWorkerTargetAttached(second)], [true, false]);
+  const closed = once(contents, 'devtools-closed');
+  contents.closeDevTools();
+  await closed;
+  const reopened = once(contents, 'devtools-opened');
+  contents.inspectSharedWorker();
+  await reopened;
+  expect('first shared worker inspected',
+    controls.isWorkerTargetAttached(first), true);
+  const reclosed = once(contents, 'devtools-closed');
+  contents.closeDevTools();
+  await reclosed;
+
+  // With the switch off nothing opens and nothing is listed.
+  const off = new WebPageWindow({ show: false,
+    webPreferences: { devTools: false } });
+  const offContents = off.webContents;
+  expect('switch off lists nothing', offContents.getAllSharedWorkers(), []);
+  offContents.openDevTools();
+  offContents.inspectElement(1, 1);
+  offContents.inspectSharedWorker();
+  offContents.inspectSharedWorkerById(first);
+  await tick(100);
+  expect('switch off opens nothing', [offContents.isDevToolsOpened(),
+    controls.isWorkerTargetAttached(first)], [false, false]);
+  off.close();
+  controls.clearWorkerTargets();
+}
+
 app.whenReady().then(async () => {
   try {
     const window = await newPage();
     await services(window);
+    await workers(window);
     await openAndClose(window);
     await titles(window);
     await noWindow();

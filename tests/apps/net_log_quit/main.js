@@ -1,7 +1,7 @@
 // A network log the app quits with: started and running, or its start
 // still pending. The file named by NET_LOG_FILE must be a whole log
 // afterwards; NET_LOG_CASE is "running" or "pending". Prints how the start
-// settled when it did.
+// settled: a start pending at quit settles before the app ends.
 const http = require('http');
 const { app, net, session } = require('vireo');
 

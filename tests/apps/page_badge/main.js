@@ -1,6 +1,7 @@
 // Pages set the application badge: each check prints "FAILED <name>: <why>"
 // when it does not hold; the app then exits 1.
 const assert = require('assert');
+const http = require('http');
 const path = require('path');
 const { app, WebPageWindow } = require('vireo');
 app.on('window-all-closed', () => {});
@@ -18,6 +19,34 @@ const overlays = (window) => testing.taskbarJournal(window)
     .filter((c) => c.method === 'overlay').map((c) => c.text);
 
 let window;
+// A worker of a loopback page badges the application on its messages and
+// answers with what its call gave.
+const workerScript = `self.addEventListener('message', (event) => {
+  const { clear, value } = event.data;
+  const call = clear ? navigator.clearAppBadge()
+                     : navigator.setAppBadge(...value);
+  call.then(() => 'resolved', (error) => error.constructor.name + ': ' +
+                                          error.message)
+      .then((answer) => event.ports[0].postMessage(answer));
+});`;
+const server = http.createServer((request, response) => {
+  const script = request.url === '/sw.js';
+  response.writeHead(200, {
+    'Content-Type': script ? 'text/javascript' : 'text/html',
+  });
+  response.end(script ? workerScript : '<!doctype html><title>w</title>');
+});
+const toWorker = (page, data) => run(page, `(async () => {
+  const r = await navigator.serviceWorker.register('sw.js');
+  await navigator.serviceWorker.ready;
+  const channel = new MessageChannel();
+  const answer = new Promise((resolve) => {
+    channel.port1.onmessage = (event) => resolve(event.data);
+  });
+  r.active.postMessage(${JSON.stringify(data)}, [channel.port2]);
+  return answer;
+})()`);
+
 const checks = {
   async 'a page sets, marks and clears the badge'() {
     testing.clearTaskbarJournal();
@@ -69,6 +98,38 @@ const checks = {
     await run(window, 'frames[0].navigator.clearAppBadge()');
     await run(window, 'navigator.setAppBadge(8)');
     assert.strictEqual(await badgeBecomes(8), 8);
+  },
+
+  async 'a service worker sets and clears the badge'() {
+    await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+    const page = new WebPageWindow({ show: false });
+    await new Promise((resolve) => {
+      page.webContents.once('did-finish-load', resolve);
+      page.webContents.loadPage(
+          `http://127.0.0.1:${server.address().port}/page.html`, {});
+    });
+    try {
+      app.setBadgeCount(1);
+      assert.strictEqual(await toWorker(page, { value: [4] }), 'resolved');
+      assert.strictEqual(await badgeBecomes(4), 4);
+      assert.strictEqual(await toWorker(page, { clear: true }), 'resolved');
+      assert.strictEqual(await badgeBecomes(0), 0);
+      // The worker's values follow the page's rules, and nothing is sent.
+      app.setBadgeCount(2);
+      assert.strictEqual(await toWorker(page, { value: [-1] }),
+          "TypeError: Failed to execute 'setAppBadge' on 'WorkerNavigator': " +
+          "Value is outside the 'unsigned long long' value range.");
+      assert.strictEqual(app.getBadgeCount(), 2);
+      // The flag shows no count.
+      assert.strictEqual(await toWorker(page, { value: [] }), 'resolved');
+      assert.strictEqual(await badgeBecomes(0), 0);
+      assert.strictEqual(await toWorker(page, { value: [2 ** 40] }),
+                         'resolved');
+      assert.strictEqual(await badgeBecomes(2147483647), 2147483647);
+    } finally {
+      page.close();
+      server.close();
+    }
   },
 };
 

@@ -7,7 +7,7 @@ const fs = require('fs');
 const http = require('http');
 const os = require('os');
 const path = require('path');
-const { app, session, WebPageWindow } = require('vireo');
+const { app, ipc, session, WebPageWindow } = require('vireo');
 app.on('window-all-closed', () => {});
 
 const testing = process._linkedBinding('dialog_test');
@@ -284,6 +284,69 @@ async function main() {
   expect('swapped for a link', failed(await unasked('handles.a.getFile()')),
     'NotAllowedError');
 
+  // Moves and removals write: the entry, and the folder it goes to.
+  expect('moved', await unasked(`(async () => {
+    const made = await handles.tree.getFileHandle('new.txt');
+    const deep = await handles.tree.getDirectoryHandle('deep');
+    window.handles.made = made;
+    window.handles.deep = deep;
+    await made.move('renamed.txt');
+    const renamed = made.name;
+    await made.move(deep);
+    await made.move(handles.tree, 'back.txt');
+    return [renamed, made.name, await (await made.getFile()).text(),
+      await listOf(handles.tree)];
+  })()`), { ok: ['renamed.txt', 'back.txt', 'made',
+    ['back.txt:file', 'deep:directory']] });
+  expect('moved on disk', [read('tree/back.txt'),
+    fs.existsSync(path.join(folder, 'tree', 'new.txt'))], ['made', false]);
+  // The save picker's file is renamed in its folder, keeping its grant,
+  // but replaces nothing there: the folder itself was never given.
+  expect('renamed keeps grant', await unasked(`handles.saved.move('kept.txt')
+    .then(() => Promise.all([handles.saved.name,
+      handles.saved.queryPermission({ mode: 'readwrite' }),
+      handles.saved.getFile().then((f) => f.text())]))`),
+  { ok: ['kept.txt', 'granted', 'Jello world! more'] });
+  const moveRefusals = [
+    ["handles.saved.move('other.txt')", 'InvalidModificationError'],
+    ["handles.saved.move('..')", 'TypeError'],
+    ["handles.saved.move('a/b')", 'TypeError'],
+    ["handles.saved.move('')", 'TypeError'],
+    ['handles.saved.move()', 'TypeError'],
+    ["handles.notes.move('moved.txt')", 'NotAllowedError'],
+    ['handles.notes.move(handles.tree)', 'NotAllowedError'],
+    ["handles.made.move(handles.tree, 'deep')", 'InvalidModificationError'],
+    ['handles.tree.move(handles.deep)', 'InvalidModificationError'],
+    ["handles.a.move('taken.txt')", 'NotAllowedError'],
+    ['handles.a.remove()', 'NotAllowedError'],
+    ['handles.notes.remove()', 'NotAllowedError'],
+  ];
+  for (const [call, name] of moveRefusals) {
+    expect(call, failed(await unasked(call)), name);
+  }
+  expect('refused moves kept', [read('other.txt'), read('notes.txt'),
+    fs.readFileSync(outside, 'utf8'), read('kept.txt')],
+  ['second', 'first text', 'outside', 'Jello world! more']);
+  expect('busy while written', await unasked(`(async () => {
+    const stream = await handles.made.createWritable();
+    const errors = [];
+    for (const call of [() => handles.made.move('busy.txt'),
+      () => handles.made.remove(), () => handles.tree.remove({ recursive: true })]) {
+      await call().catch((error) => errors.push(error.name));
+    }
+    await stream.abort();
+    return errors;
+  })()`), { ok: ['NoModificationAllowedError', 'NoModificationAllowedError',
+    'NoModificationAllowedError'] });
+  write('tree/deep/inner/c.txt', 'c text');
+  expect('removals', await unasked(`(async () => {
+    await handles.made.remove();
+    const errors = [await handles.made.getFile().catch((e) => e.name),
+      await handles.deep.remove().catch((e) => e.name)];
+    await handles.deep.remove({ recursive: true });
+    return [errors, await listOf(handles.tree)];
+  })()`), { ok: [['NotFoundError', 'InvalidModificationError'], []] });
+
   // A pick in a sensitive place asks the application.
   const blocked = '/etc/hostname';
   const viaLink = path.join(folder, 'etc-link');
@@ -400,6 +463,81 @@ async function main() {
   expect('drag not taken', await run('window.dropped'), null);
   expect('script drag event', await run(
     "new DragEvent('drop').dataTransfer"), null);
+
+  // Dropped entries' handles: a folder is an item without a File, whose
+  // handle reads only inside it and writes nothing unasked.
+  write('dropbox/x.txt', 'x text');
+  write('dropbox/sub/y.txt', 'y text');
+  fs.symlinkSync(outside, path.join(folder, 'dropbox', 'out'));
+  await run(`window.dropped = null; window.droppedItems = null;
+    document.addEventListener('dragover', (e) => e.preventDefault(), { once: true });
+    document.addEventListener('drop', async (e) => {
+      const list = e.dataTransfer.items;
+      const items = Array.from({ length: list.length }, (_, i) => list[i]);
+      const got = await Promise.all(items.map((i) => i.getAsFileSystemHandle()));
+      [window.handles.dropFile, window.handles.dropFolder] = got;
+      window.droppedItems = [items.map((i) => [i.kind, i.type, !!i.getAsFile(),
+        i instanceof DataTransferItem]), got.map(describe),
+        e.dataTransfer.files.length];
+    }, { once: true }); 0`);
+  controls.dropFiles(contents.id, 20, 20,
+    [dropped, path.join(folder, 'dropbox')]);
+  let droppedItems = null;
+  for (let i = 0; i < 100 && !droppedItems; ++i) {
+    droppedItems = await run('window.droppedItems');
+    if (!droppedItems) await sleep(20);
+  }
+  expect('dropped items', droppedItems, [
+    [['file', 'text/plain', true, true], ['file', '', false, true]],
+    [{ kind: 'file', name: 'dropped.txt', isFile: true, isDirectory: false },
+      { kind: 'directory', name: 'dropbox', isFile: false,
+        isDirectory: true }], 1]);
+  expect('dropped folder', await unasked(`(async () => {
+    const dir = handles.dropFolder;
+    const y = await (await dir.getDirectoryHandle('sub')).getFileHandle('y.txt');
+    return [await (await handles.dropFile.getFile()).text(), await listOf(dir),
+      await (await y.getFile()).text(), await dir.queryPermission(),
+      await dir.queryPermission({ mode: 'readwrite' }),
+      await dir.getFileHandle('out').catch((e) => e.name),
+      await dir.removeEntry('x.txt').catch((e) => e.name),
+      await y.move('z.txt').catch((e) => e.name),
+      await dir.resolve(handles.notes)];
+  })()`), { ok: ['dropped text', ['sub:directory', 'x.txt:file'], 'y text',
+    'granted', 'prompt', 'NotAllowedError', 'NotAllowedError',
+    'NotAllowedError', null] });
+  expect('dropped folder kept', read('dropbox/x.txt'), 'x text');
+  expect('script items', await unasked(`(() => {
+    const transfer = new DataTransfer();
+    transfer.items.add(new File(['a'], 'a.txt'));
+    transfer.items.add('words', 'text/plain');
+    transfer.items.remove(0);
+    const item = transfer.items[0];
+    return Promise.all([transfer.items.length, transfer.items[1], item.kind,
+      new Promise((resolve) => item.getAsString(resolve)),
+      item.getAsFileSystemHandle(),
+      new DataTransfer().items.add(new File([''], 'b')).getAsFileSystemHandle(),
+      Promise.resolve().then(() => new DataTransferItem()).catch((e) => e.name)]);
+  })()`), { ok: [1, null, 'string', 'words', null, null, 'TypeError'] });
+
+  // A context-isolated preload's world has handle classes of its own over
+  // the origin's grants: the folder granted in the other window is
+  // granted there unasked.
+  requests.length = 0;
+  const isolated = new WebPageWindow({ show: false, width: 400, height: 300,
+    useContentSize: true, webPreferences: { contextIsolation: true,
+      preload: path.join(__dirname, 'preload.js') } });
+  await load(isolated.webContents, 'fs.html');
+  const reported = new Promise((resolve) =>
+    ipc.once('isolated-file-system', (event, report) => resolve(report)));
+  testing.queueFileDialogAnswer('choose', [path.join(folder, 'tree')]);
+  isolated.webContents.sendInputEvent({ type: 'mouseDown', x: 20, y: 20,
+    button: 'left', clickCount: 1 });
+  isolated.webContents.sendInputEvent({ type: 'mouseUp', x: 20, y: 20,
+    button: 'left', clickCount: 1 });
+  expect('isolated world', await reported, { name: 'tree',
+    read: 'granted', write: 'granted', same: true, mainWorld: 'none' });
+  expect('isolated world asked nothing', requests, []);
+  isolated.destroy();
 
   // A writer left open when the document goes leaves no swap file.
   await unasked(`handles.other.createWritable().then((s) => s.write('gone'))`);

@@ -1,7 +1,8 @@
 // Notifications of a page in a renderer child over the toast platform's
 // controls: a reminder with the page's texts and icon, the same tag
 // replacing the first, an activation reaching the page, a refusal showing
-// nothing and firing the page's error, `close()` hiding the toast, and untagged notifications of two
+// nothing and firing the page's error, `close()` hiding the toast, a muted
+// page's toast being silent, and untagged notifications of two
 // documents kept apart, and a dismissal reaching the page. Prints each failed check and exits 1 when any failed.
 const fs = require('fs');
 const os = require('os');
@@ -140,6 +141,16 @@ app.whenReady().then(async () => {
     'ready function granted', 'show kept', 'show first', 'show second',
     'click second true', 'asked refused', 'error refused',
     'requested denied granted', 'show third', 'closed third']));
+
+  // A muted page's toasts make no sound; the page's others did.
+  check(`sound before muting: ${reminder.xml}`, !reminder.xml.includes('silent'));
+  window.webContents.setAudioMuted(true);
+  send('muted');
+  await next('show muted');
+  const muted = controls.journal().at(-1);
+  check(`muted toast: ${muted.method} ${muted.xml}`, muted.method === 'Show' &&
+    muted.xml.includes('silent="true"') && muted.xml.includes('>Muted<'));
+  window.webContents.setAudioMuted(false);
 
   // Untagged notifications of two documents of one origin are two toasts:
   // the first document's stays when the second shows its own, though both

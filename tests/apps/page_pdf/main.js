@@ -113,6 +113,12 @@ async function lineBreakChecks() {
   const half = await window.webContents.printToPDF({ scale: 0.5 });
   expect('scaled pages', info(half).pages, 2);
   window.destroy();
+  // A break after the last box starts no empty page.
+  const trailing = await openPage('trailing.html');
+  const broken = await trailing.webContents.printToPDF({});
+  expect('trailing break pages', info(broken).pages, 2);
+  expect('second page', text(broken, 2).includes('Second page.'), true);
+  trailing.destroy();
 }
 
 async function backgroundChecks() {

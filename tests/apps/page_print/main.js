@@ -192,6 +192,16 @@ async function closingChecks() {
   expect('no job', controls.takeJobs().length, 0);
 }
 
+// Every PDF job is named by a cookie of its own while it runs.
+async function cookieChecks(contents) {
+  const jobs = [contents.printToPDF({}), contents.printToPDF({})];
+  const cookies = controls.jobCookies(contents.id);
+  expect('two cookies', [cookies.length, cookies[0] > 0,
+    cookies[0] !== cookies[1]], [2, true, true]);
+  await Promise.all(jobs);
+  expect('cookies after', controls.jobCookies(contents.id), []);
+}
+
 async function managerChecks() {
   const window = await openPage();
   const contents = window.webContents;
@@ -206,10 +216,37 @@ async function managerChecks() {
   window.destroy();
 }
 
+// A renderer whose PDF region holds less than it claims: the print fails
+// as a bad message and the browser goes on.
+async function shortRegionChecks() {
+  const window = await openPage();
+  let message = 'resolved';
+  try {
+    await window.webContents.printToPDF({});
+  } catch (error) {
+    message = error.message;
+  }
+  expect('short region', message, 'Failed to generate PDF: Print job rejected');
+  expect('bad message', controls.takeBadMessages(),
+    ['The PDF region is shorter than its data']);
+  const other = new WebPageWindow({ show: false, width: 400, height: 300 });
+  await load(other.webContents, 'three.html');
+  expect('browser goes on', other.webContents.getTitle(), 'Three pages');
+  window.destroy();
+  other.destroy();
+}
+
 app.whenReady().then(async () => {
+  if (process.env.VIREO_TEST_PDF_CLAIMS_MORE) {
+    await shortRegionChecks().catch((error) => failures.push(error.stack));
+    for (const failure of failures) console.log(`FAILED ${failure}`);
+    if (!failures.length) console.log('all checks passed');
+    app.exit(failures.length ? 1 : 0);
+    return;
+  }
   const window = await openPage();
   for (const checks of [argumentChecks, silentJobChecks, printerFailureChecks,
-    dialogChecks, pagePrintChecks]) {
+    dialogChecks, pagePrintChecks, cookieChecks]) {
     try {
       await checks(window.webContents);
     } catch (error) {

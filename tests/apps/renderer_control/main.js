@@ -160,9 +160,20 @@ const checks = {
       viewSize: { width: 320, height: 480 } });
     await until(async () => await corner() === '0xFFFF0000');
     expect('emulated rule', await corner(), '0xFFFF0000');
+    // A phone's screen: a coarse pointer that cannot hover, and the device
+    // pixels per CSS pixel asked for (0 keeps the real ones).
+    const screen = () => contents.mainFrame.runScriptInWindow(
+        `[devicePixelRatio, matchMedia('(pointer: coarse)').matches,
+          matchMedia('(hover)').matches]`);
+    expect('mobile screen', await screen(), [1, true, false]);
+    contents.enableDeviceEmulation({ screenPosition: 'desktop',
+      deviceScaleFactor: 2.5, viewSize: { width: 320, height: 480 } });
+    await until(async () => (await screen())[0] === 2.5);
+    expect('scaled desktop screen', await screen(), [2.5, false, true]);
     contents.disableDeviceEmulation();
     await until(async () => await corner() === '0xFF0000FF');
     expect('real width again', await corner(), '0xFF0000FF');
+    expect('real screen again', await screen(), [1, false, true]);
     let thrown = null;
     try {
       contents.enableDeviceEmulation({ screenPosition: 'tv' });

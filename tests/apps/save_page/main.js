@@ -56,10 +56,21 @@ let contents;
 // one of another origin (a second server), one naming a local file, one
 // inline.
 let otherBase;
-const framed = () => '<!DOCTYPE html><html><body><iframe src="inner.html"></iframe>' +
+const framed = () => '<!DOCTYPE html><html><head>' +
+  '<link rel="stylesheet" href="sheets/top.css"></head><body><iframe src="inner.html"></iframe>' +
   `<iframe name="far" src="${otherBase}/other.html"></iframe>` +
-  '<iframe src="file:///etc/hostname"></iframe><iframe srcdoc="<p>inline</p>"></iframe>' +
+  '<iframe src="file:///etc/hostname"></iframe>' +
+  '<iframe srcdoc="<p>inline &amp;amp; more</p><img src=&quot;img/inline.png&quot;>"></iframe>' +
   '</body></html>';
+// Sheets importing sheets, in a ring: each is saved once.
+const topSheet = '@import "more/mid.css";\nbody { margin: 0 }\n';
+const midSheet = "@IMPORT url('../top.css') screen;\n.m { background: url(m.png) }\n";
+const midPicture = crypto.randomBytes(300);
+const inlinePicture = crypto.randomBytes(400);
+routes['/sheets/top.css'] = ['text/css', topSheet];
+routes['/sheets/more/mid.css'] = ['text/css', midSheet];
+routes['/sheets/more/m.png'] = ['image/png', midPicture];
+routes['/img/inline.png'] = ['image/png', inlinePicture];
 routes['/inner.html'] = ['text/html', '<html><body><p>inner</p><img src="img/pic.png">' +
   '<iframe src="frames/deep.html"></iframe></body></html>'];
 routes['/frames/deep.html'] = ['text/html', '<html><body><p>deep</p><img src="../other/pic.png"></body></html>'];
@@ -171,12 +182,22 @@ const checks = {
     await framedContents.savePage(file, 'HTMLComplete');
     const html = fs.readFileSync(file, 'utf8');
     const dir = target('framed_files');
-    assert.deepStrictEqual(listing(dir), ['1_pic.png', 'deep.html', 'inner.html', 'o.png', 'other.html', 'pic.png']);
+    assert.deepStrictEqual(listing(dir), ['1_pic.png', 'deep.html', 'inline.png', 'inner.html',
+      'm.png', 'mid.css', 'o.png', 'other.html', 'pic.png', 'top.css']);
     assert.match(html, /<iframe src="framed_files\/inner.html">/);
     assert.match(html, /<iframe name="far" src="framed_files\/other.html">/);
-    // A local file is never read into the copy; an inline frame stays inline.
+    // A local file is never read into the copy; an inline frame keeps its
+    // live document inline, naming the folder as the page does.
     assert.match(html, /src="file:\/\/\/etc\/hostname"/);
-    assert.match(html, /srcdoc=/);
+    assert.match(html, /<iframe srcdoc="[^"]*data-inline-live=&quot;yes&quot;[^"]*inline &amp;amp; more[^"]*src=&quot;framed_files\/inline.png&quot;/);
+    assert.ok(fs.readFileSync(path.join(dir, 'inline.png')).equals(inlinePicture));
+    // Imported sheets beside the sheet that imports them, the ring kept.
+    assert.match(html, /href="framed_files\/top.css"/);
+    assert.strictEqual(fs.readFileSync(path.join(dir, 'top.css'), 'utf8'),
+      '@import url("mid.css");\nbody { margin: 0 }\n');
+    assert.strictEqual(fs.readFileSync(path.join(dir, 'mid.css'), 'utf8'),
+      '@IMPORT url("top.css") screen;\n.m { background: url("m.png") }\n');
+    assert.ok(fs.readFileSync(path.join(dir, 'm.png')).equals(midPicture));
     const inner = fs.readFileSync(path.join(dir, 'inner.html'), 'utf8');
     assert.match(inner, /data-frame-live="yes"/);
     assert.match(inner, /<img src="pic.png">/);
@@ -199,9 +220,16 @@ const checks = {
     assert.ok(document.text.includes('src="file:///etc/hostname"'), document.text);
     const byLocation = Object.fromEntries(rest.map((part) => [part.location, part]));
     assert.deepStrictEqual(Object.keys(byLocation).sort(), [
-      `${base}/frames/deep.html`, `${base}/img/pic.png`, `${base}/inner.html`,
-      `${base}/other/pic.png`, `${otherBase}/o.png`, `${otherBase}/other.html`,
+      `${base}/frames/deep.html`, `${base}/img/inline.png`, `${base}/img/pic.png`,
+      `${base}/inner.html`, `${base}/other/pic.png`, `${base}/sheets/more/m.png`,
+      `${base}/sheets/more/mid.css`, `${base}/sheets/top.css`, `${otherBase}/o.png`,
+      `${otherBase}/other.html`,
     ].sort());
+    assert.ok(document.text.includes(`src=&quot;${base}/img/inline.png&quot;`), document.text);
+    assert.ok(byLocation[`${base}/sheets/more/mid.css`].text.includes(
+      `@IMPORT url("${base}/sheets/top.css")`));
+    assert.ok(byLocation[`${base}/sheets/top.css`].text.includes(
+      `@import url("${base}/sheets/more/mid.css")`));
     const innerPart = byLocation[`${base}/inner.html`];
     assert.strictEqual(innerPart.type, 'text/html');
     assert.ok(innerPart.text.includes(`<iframe src="${base}/frames/deep.html">`), innerPart.text);
@@ -224,7 +252,7 @@ const checks = {
     const html = fs.readFileSync(file, 'utf8');
     assert.ok(html.includes(`<iframe src="${base}/inner.html">`), html);
     assert.ok(html.includes(`src="${otherBase}/other.html"`), html);
-    assert.ok(!fs.existsSync(target('stuck_files')));
+    assert.deepStrictEqual(listing(target('stuck_files')), ['inline.png', 'm.png', 'mid.css', 'top.css']);
   },
 
   async 'bad saves reject and write nothing'() {
@@ -275,6 +303,8 @@ app.on('ready', async () => {
   }
   const innerFrame = framedContents.mainFrame.frames.find((frame) => frame.url === `${base}/inner.html`);
   await innerFrame.runScriptInWindow("document.body.setAttribute('data-frame-live', 'yes')");
+  const inlineFrame = framedContents.mainFrame.frames.find((frame) => frame.url === 'about:srcdoc');
+  await inlineFrame.runScriptInWindow("document.body.setAttribute('data-inline-live', 'yes')");
   let failed = 0;
   for (const [name, check] of Object.entries(checks)) {
     try {

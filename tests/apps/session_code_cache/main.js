@@ -45,9 +45,10 @@ const count = (kind, url) =>
   controls.journalEntries(`content.code-cache-${kind}(${url})`).length;
 
 // Loads `url` in a new window of `partition`; resolves with the title once
-// the browser has heard of the script's cache (kept, or read).
-async function load(partition, url, scriptUrl) {
-  const before = count('store', scriptUrl) + count('hit', scriptUrl);
+// the browser has heard of each script's cache (kept, or read).
+async function load(partition, url, scriptUrls) {
+  const before = scriptUrls.map(
+    (scriptUrl) => count('store', scriptUrl) + count('hit', scriptUrl));
   const window = new WebPageWindow({ show: false,
     webPreferences: { partition } });
   await new Promise((resolve) => {
@@ -57,20 +58,24 @@ async function load(partition, url, scriptUrl) {
   const title = await window.webContents.mainFrame.runScriptInWindow(
     'document.title');
   window.destroy();
-  for (let i = 0; i < 500 &&
-       count('store', scriptUrl) + count('hit', scriptUrl) === before; i++) {
+  const waiting = () => scriptUrls.some((scriptUrl, i) =>
+    count('store', scriptUrl) + count('hit', scriptUrl) === before[i]);
+  for (let i = 0; i < 500 && waiting(); i++) {
     await new Promise((resolve) => setTimeout(resolve, 10));
   }
   return title;
 }
 
-// What the loads of `url` did with the script's cache, one word each.
-async function loads(partition, url, scriptUrl, times) {
+// What the loads of `url` did with the scripts' caches, one word each per
+// script (joined by spaces when there are several).
+async function loads(partition, url, scriptUrl, times, title = 'ran') {
+  const scriptUrls = [].concat(scriptUrl);
   const kinds = [];
   for (let i = 0; i < times; i++) {
-    const hits = count('hit', scriptUrl);
-    assert.strictEqual(await load(partition, url, scriptUrl), 'ran');
-    kinds.push(count('hit', scriptUrl) > hits ? 'hit' : 'miss');
+    const hits = scriptUrls.map((each) => count('hit', each));
+    assert.strictEqual(await load(partition, url, scriptUrls), title);
+    kinds.push(scriptUrls.map((each, j) =>
+      (count('hit', each) > hits[j] ? 'hit' : 'miss')).join(' '));
   }
   return kinds;
 }
@@ -114,6 +119,38 @@ const checks = {
       dataTypes: ['cache'] });
     assert.deepStrictEqual(
       await loads('persist:files', filePage, fileScript, 1), ['miss']);
+  },
+
+  async 'inline scripts keep code of their own, by their place in the page'() {
+    // Two classic scripts and a module, each big enough; the module runs
+    // last.
+    const body = script.replace('document.title = "ran";', '');
+    const inline = (a, b) => '<html><head>' +
+      `<script>${body}document.title = "${a}";</script>` +
+      `<script type="module">${body}document.title += "m";</script>` +
+      `<script>${body}document.title += "${b}";</script>` +
+      '</head><body>page</body></html>';
+    const file = path.join(folder, 'inline.html');
+    fs.writeFileSync(file, inline('a', 'b'));
+    const pageUrl = pathToFileURL(file).href;
+    const keys = [`${pageUrl}#inline-script-1`, `${pageUrl}#inline-script-2`,
+      `${pageUrl}#inline-module-1`];
+    const partition = 'persist:inline';
+    const ses = session.fromPartition(partition);
+    assert.deepStrictEqual(await loads(partition, pageUrl, keys, 2, 'abm'),
+      ['miss miss miss', 'hit hit hit']);
+    assert.strictEqual(
+      entries(path.join(ses.storagePath, 'Code Cache')).length, 3);
+    // One text changed: that one compiles from source.
+    fs.writeFileSync(file, inline('a', 'c'));
+    assert.deepStrictEqual(await loads(partition, pageUrl, keys, 1, 'acm'),
+      ['hit miss hit']);
+    // The page's URL clears its inline scripts.
+    await ses.clearCodeCaches({ urls: [pageUrl] });
+    assert.deepStrictEqual(
+      entries(path.join(ses.storagePath, 'Code Cache')), []);
+    assert.deepStrictEqual(await loads(partition, pageUrl, keys, 1, 'acm'),
+      ['miss miss miss']);
   },
 
   async 'a damaged entry compiles from source and is written again'() {

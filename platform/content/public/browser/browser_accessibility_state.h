@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/base/threading/thread_checker.h"
@@ -18,17 +19,18 @@ class ScopedAccessibilityMode {
   ScopedAccessibilityMode& operator=(const ScopedAccessibilityMode&) = delete;
   ~ScopedAccessibilityMode();
 
-  uint32_t mode() const { return mode_; }
+  uint64_t mode() const { return mode_; }
 
  private:
   friend class BrowserAccessibilityState;
-  explicit ScopedAccessibilityMode(uint32_t mode);
+  explicit ScopedAccessibilityMode(uint64_t mode);
 
-  const uint32_t mode_;
+  const uint64_t mode_;
 };
 
-// The process-wide accessibility mode: the bits assistive technology asked
-// for, combined with those of every live scoped mode. This build has no
+// The process-wide accessibility mode (64 bits, the low 32 the mode flags):
+// the bits assistive technology asked for and those the accessibility page
+// set, combined with those of every live scoped mode. This build has no
 // assistive technology; tests set its bits. Lives on the UI thread.
 class BrowserAccessibilityState {
  public:
@@ -38,14 +40,38 @@ class BrowserAccessibilityState {
   BrowserAccessibilityState& operator=(const BrowserAccessibilityState&) =
       delete;
 
-  uint32_t GetAccessibilityMode() const;
+  uint64_t GetAccessibilityMode() const;
   std::unique_ptr<ScopedAccessibilityMode> CreateScopedModeForProcess(
-      uint32_t mode);
+      uint64_t mode);
+  // Sets or clears `flags` of the process's own mode.
+  void SetProcessModeFlags(uint64_t flags, bool on);
+
+  // Whether the mode may be changed from the accessibility page.
+  bool AreModeChangesAllowed() const { return mode_changes_allowed_; }
+  // Whether the machine has an accessibility platform the engine serves.
+  bool HasPlatformSupport() const { return platform_support_; }
+  // How much of a page's tree the engine keeps, 0 (least) to 3.
+  int GetDetailLevel() const { return detail_level_; }
+  static std::string DetailLevelText(int level);
+
+  // The accessibility API types the engine can show a tree as, in its
+  // order, and the one it shows without a choice.
+  static std::vector<std::string> GetSupportedApiTypes();
+  static std::string DefaultApiType();
 
 #if defined(VIREO_TESTING)
   // The bits of assistive technology on the machine.
-  void SetPlatformModeForTesting(uint32_t mode) {
+  void SetPlatformModeForTesting(uint64_t mode) {
     platform_mode_ = mode;
+  }
+  void SetModeChangesAllowedForTesting(bool allowed) {
+    mode_changes_allowed_ = allowed;
+  }
+  void SetPlatformSupportForTesting(bool supported) {
+    platform_support_ = supported;
+  }
+  void SetDetailLevelForTesting(int level) {
+    detail_level_ = level;
   }
 #endif
 
@@ -57,7 +83,10 @@ class BrowserAccessibilityState {
   void Remove(const ScopedAccessibilityMode* scoped);
 
   THREAD_CHECKER(thread_checker_);
-  uint32_t platform_mode_ = 0;
+  uint64_t platform_mode_ = 0;
+  bool mode_changes_allowed_ = true;
+  bool platform_support_ = false;
+  int detail_level_ = 3;
   std::vector<const ScopedAccessibilityMode*> scoped_modes_;
 };
 

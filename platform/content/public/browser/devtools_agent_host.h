@@ -22,9 +22,10 @@ class DevToolsAgentHostClient;
 class DevToolsSocketFactory;
 class RenderFrameHost;
 
-// A developer-tools target: here only pages, one per contents, made on
-// first ask and kept with it. The registry finds targets by id for as long
-// as someone holds them. Clients attach, each with a session of its own:
+// A developer-tools target: pages, one per contents, made on first ask and
+// kept with it; worker targets only as tests make them (no shared or
+// service worker runs on this build). The registry finds targets by id for as
+// long as someone holds them. Clients attach, each with a session of its own:
 // what V8's inspector answers goes to the main frame's renderer, the rest
 // (Target, Page, Inspector, Browser) the host answers itself, once the
 // embedder's delegate has seen it. UI thread.
@@ -33,6 +34,8 @@ class DevToolsAgentHost : public base::RefCounted<DevToolsAgentHost>,
  public:
   // The target type of pages.
   static constexpr char kTypePage[] = "page";
+  static constexpr char kTypeSharedWorker[] = "shared_worker";
+  static constexpr char kTypeServiceWorker[] = "service_worker";
 
   // The target with `id`; null for none.
   static scoped_refptr<DevToolsAgentHost> GetForId(const std::string& id);
@@ -59,8 +62,9 @@ class DevToolsAgentHost : public base::RefCounted<DevToolsAgentHost>,
   DevToolsAgentHost& operator=(const DevToolsAgentHost&) = delete;
 
   const std::string& GetId() const { return id_; }
-  std::string GetType() const { return kTypePage; }
-  // The inspected contents' committed URL; empty once it is gone.
+  const std::string& GetType() const { return type_; }
+  // The inspected contents' committed URL (empty once it is gone), or a
+  // worker's script URL.
   GURL GetURL() const;
   // The inspected contents; null once it is gone.
   WebContents* GetWebContents() const { return web_contents(); }
@@ -116,6 +120,11 @@ class DevToolsAgentHost : public base::RefCounted<DevToolsAgentHost>,
   void CloseForTesting() {
     CloseAll();
   }
+  // A worker target of `type` whose script is `url`, with no contents;
+  // listed while held.
+  static scoped_refptr<DevToolsAgentHost> CreateWorkerForTesting(
+      const std::string& type,
+      const GURL& url);
 #endif
 
  private:
@@ -123,6 +132,7 @@ class DevToolsAgentHost : public base::RefCounted<DevToolsAgentHost>,
   struct Session;
 
   explicit DevToolsAgentHost(WebContents* web_contents);
+  DevToolsAgentHost(std::string type, GURL worker_url);
   ~DevToolsAgentHost() override;
 
   // WebContentsObserver:
@@ -157,6 +167,8 @@ class DevToolsAgentHost : public base::RefCounted<DevToolsAgentHost>,
   void CloseAll();
 
   const std::string id_;
+  const std::string type_;
+  const GURL worker_url_;
   std::vector<std::unique_ptr<Session>> sessions_;
 #if defined(VIREO_TESTING)
   std::vector<std::string> journal_;

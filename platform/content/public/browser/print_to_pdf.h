@@ -24,6 +24,16 @@ bool PrintFrameToPdf(RenderFrameHost* frame,
                      const std::string& url,
                      PrintToPdfCallback callback);
 
+#if defined(VIREO_TESTING)
+// Takes every `PrintFrameToPdf` in place of the frames' renderers (its
+// answer is the call's); a null callback gives them back.
+using PrintFrameToPdfHook =
+    base::RepeatingCallback<bool(RenderFrameHost* frame,
+                                 const print_to_pdf::PrintPagesParams& params,
+                                 PrintToPdfCallback callback)>;
+void SetPrintFrameToPdfForTesting(PrintFrameToPdfHook hook);
+#endif
+
 }  // namespace content
 
 #endif  // PLATFORM_CONTENT_PUBLIC_BROWSER_PRINT_TO_PDF_H_

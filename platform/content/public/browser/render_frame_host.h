@@ -216,6 +216,11 @@ class RenderFrameHost {
   void ConsumeTransientUserActivation() { transient_activation_at_.reset(); }
   static constexpr std::chrono::seconds kTransientActivationDuration{5};
 
+  // Whether the frame's document has a text selection, as its renderer
+  // last said.
+  bool HasSelection() const { return has_selection_; }
+  void SetHasSelection(bool has_selection) { has_selection_ = has_selection; }
+
  protected:
   // Lists the host under its ids until it is destroyed.
   RenderFrameHost(int render_process_id, int routing_id);
@@ -225,6 +230,7 @@ class RenderFrameHost {
   const base::UnguessableToken frame_token_;
   base::UnguessableToken document_token_ = base::UnguessableToken::Create();
   bool has_sticky_user_activation_ = false;
+  bool has_selection_ = false;
   std::optional<std::chrono::steady_clock::time_point> transient_activation_at_;
 };
 

@@ -40,6 +40,9 @@ class WebContents : public base::SupportsUserData {
   WebContents& operator=(const WebContents&) = delete;
   ~WebContents() override;
 
+  // Every live contents, oldest first.
+  static std::vector<WebContents*> GetAllWebContents();
+
   struct CreateParams {
     explicit CreateParams(BrowserContext* browser_context)
         : browser_context(browser_context) {}
@@ -113,6 +116,10 @@ class WebContents : public base::SupportsUserData {
   // Whether the contents' sound is muted (false until set).
   bool IsAudioMuted() const { return audio_muted_; }
   void SetAudioMuted(bool muted) { audio_muted_ = muted; }
+  // Whether the page plays sound now. Nothing here plays audio: the state
+  // is what the test controls set.
+  bool IsCurrentlyAudible() const { return audible_; }
+  void SetCurrentlyAudibleForTesting(bool audible) { audible_ = audible; }
   // The exit code of the page's last renderer that ended unexpectedly.
   virtual int GetCrashedErrorCode() const { return 0; }
   // Whether the main frame's renderer ended unexpectedly and none has
@@ -167,6 +174,9 @@ class WebContents : public base::SupportsUserData {
   // Not owned; must outlive the contents or be reset first. May be null.
   void SetDelegate(WebContentsDelegate* delegate) { delegate_ = delegate; }
   WebContentsDelegate* GetDelegate() const { return delegate_; }
+  // The accessibility mode flags of this page alone.
+  uint64_t GetAccessibilityMode() const { return accessibility_mode_; }
+  void SetAccessibilityMode(uint64_t mode) { accessibility_mode_ = mode; }
   // The renderer of `frame` reports the page's draggable areas; they go to
   // the delegate.
   void OnDraggableRegions(RenderFrameHost* frame,
@@ -356,6 +366,9 @@ class WebContents : public base::SupportsUserData {
   void WasShown();
   void WasHidden();
   bool IsVisible() const { return visible_; }
+  // The frame of this contents that has the focus; null for none.
+  RenderFrameHost* GetFocusedFrame() const;
+  void SetFocusedFrame(RenderFrameHost* frame);
   // Gives the page input focus, or takes it away.
   void SetPageFocus(bool focused);
   // Focuses the page as a newly committed document of an active window.
@@ -373,6 +386,14 @@ class WebContents : public base::SupportsUserData {
   gfx::Size GetPageMediaSize() const {
     return emulated_view_size_.value_or(viewport_size_);
   }
+  // While emulating, the device pixels per CSS pixel the page is told of
+  // (0 keeps the real ratio) and whether its screen is a phone's, whose
+  // pointer is coarse and cannot hover.
+  void SetEmulatedScreen(float device_scale_factor, bool mobile);
+  float emulated_device_scale_factor() const {
+    return emulated_device_scale_factor_;
+  }
+  bool emulates_mobile_screen() const { return emulates_mobile_screen_; }
   // Where the window's caption controls cover the page; empty for none.
   void UpdateWindowControlsOverlay(const gfx::Rect& rect) {
     controls_overlay_ = rect;
@@ -400,6 +421,7 @@ class WebContents : public base::SupportsUserData {
   base::ObserverList<WebContentsObserver> observers_;
   std::string user_agent_override_;
   WebContentsDelegate* delegate_ = nullptr;
+  uint64_t accessibility_mode_ = 0;
   std::optional<uint32_t> theme_color_;
   bool preferred_size_mode_ = false;
   // Keys sent to `keys_frame_`'s page, oldest first, each key-down waiting
@@ -415,8 +437,12 @@ class WebContents : public base::SupportsUserData {
   bool visible_ = true;
   gfx::Size viewport_size_{800, 600};
   std::optional<gfx::Size> emulated_view_size_;
+  float emulated_device_scale_factor_ = 0;
+  bool emulates_mobile_screen_ = false;
   bool audio_muted_ = false;
+  bool audible_ = false;
   bool page_focused_ = false;
+  std::optional<std::pair<int, int>> focused_frame_id_;
   bool window_active_ = false;
   gfx::Rect controls_overlay_;
   std::optional<int32_t> pointer_lock_result_;

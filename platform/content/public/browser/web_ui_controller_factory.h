@@ -4,25 +4,12 @@
 #include <memory>
 #include <vector>
 
+#include "platform/content/public/browser/web_ui.h"
 #include "platform/network/url/gurl.h"
 
 namespace content {
 
 class BrowserContext;
-class WebContents;
-
-// The engine's side of one built-in page: the web contents it is shown in.
-class WebUI {
- public:
-  virtual ~WebUI() = default;
-  virtual WebContents* GetWebContents() = 0;
-};
-
-// The browser-side controller of a built-in page.
-class WebUIController {
- public:
-  virtual ~WebUIController() = default;
-};
 
 // Decides which URLs are built-in pages and makes their controllers. The
 // engine asks every registered factory in turn. UI thread.

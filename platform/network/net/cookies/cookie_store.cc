@@ -307,6 +307,72 @@ void CookieStore::GarbageCollectLocked(const std::string& domain_key,
   }
 }
 
+std::vector<size_t> CookieStore::SelectLocked(
+    const GURL& url,
+    const CookieOptions& options,
+    const std::optional<std::string>& partition_key,
+    bool all_partitions,
+    std::vector<std::pair<CanonicalCookie, CookieInclusionStatus>>* excluded,
+    std::vector<Change>* changes) {
+  const base::Time now = base::Time::Now();
+  for (size_t i = cookies_.size(); i-- > 0;) {
+    if (cookies_[i].IsExpired(now)) {
+      RemoveLocked(i, CookieChangeCause::EXPIRED, changes);
+    }
+  }
+  std::vector<size_t> chosen;
+  if (!url.is_valid()) {
+    return chosen;
+  }
+  const bool secure_url = cookie_util::IsSecureCookieUrl(url);
+  for (size_t i = 0; i < cookies_.size(); ++i) {
+    const CanonicalCookie& cookie = cookies_[i];
+    if (!cookie.IsDomainMatch(url.host())) {
+      continue;
+    }
+    if (cookie.partition_key && !all_partitions &&
+        cookie.partition_key != partition_key) {
+      continue;
+    }
+    CookieInclusionStatus status;
+    if (!cookie.IsOnPath(url.path())) {
+      status.AddExclusionReason(Reason::EXCLUDE_NOT_ON_PATH);
+    }
+    if (cookie.secure && !secure_url) {
+      status.AddExclusionReason(Reason::EXCLUDE_SECURE_ONLY);
+    }
+    if (cookie.http_only && !options.include_httponly) {
+      status.AddExclusionReason(Reason::EXCLUDE_HTTP_ONLY);
+    }
+    const Reason same_site = ReadExclusion(cookie, options.same_site_context);
+    if (same_site != Reason::NUM_EXCLUSION_REASONS) {
+      status.AddExclusionReason(same_site);
+    }
+    if (status.IsInclude()) {
+      chosen.push_back(i);
+    } else if (excluded) {
+      excluded->emplace_back(cookie, status);
+    }
+  }
+  std::stable_sort(chosen.begin(), chosen.end(), [&](size_t a, size_t b) {
+    if (cookies_[a].path.size() != cookies_[b].path.size()) {
+      return cookies_[a].path.size() > cookies_[b].path.size();
+    }
+    return cookies_[a].creation < cookies_[b].creation;
+  });
+  for (size_t index : chosen) {
+    CanonicalCookie& cookie = cookies_[index];
+    if (options.update_access_time &&
+        now - cookie.last_access > kAccessTimeResolution) {
+      cookie.last_access = now;
+      if (backend_ && cookie.IsPersistent()) {
+        backend_->UpdateCookieAccessTime(cookie);
+      }
+    }
+  }
+  return chosen;
+}
+
 std::vector<CanonicalCookie> CookieStore::GetCookieList(
     const GURL& url,
     const CookieOptions& options,
@@ -317,66 +383,39 @@ std::vector<CanonicalCookie> CookieStore::GetCookieList(
   std::vector<Change> changes;
   {
     base::AutoLock hold(lock_);
-    const base::Time now = base::Time::Now();
-    for (size_t i = cookies_.size(); i-- > 0;) {
-      if (cookies_[i].IsExpired(now)) {
-        RemoveLocked(i, CookieChangeCause::EXPIRED, &changes);
-      }
-    }
-    if (!url.is_valid()) {
-      return included;
-    }
-    const bool secure_url = cookie_util::IsSecureCookieUrl(url);
-    std::vector<size_t> chosen;
-    for (size_t i = 0; i < cookies_.size(); ++i) {
-      const CanonicalCookie& cookie = cookies_[i];
-      if (!cookie.IsDomainMatch(url.host())) {
-        continue;
-      }
-      if (cookie.partition_key && !all_partitions &&
-          cookie.partition_key != partition_key) {
-        continue;
-      }
-      CookieInclusionStatus status;
-      if (!cookie.IsOnPath(url.path())) {
-        status.AddExclusionReason(Reason::EXCLUDE_NOT_ON_PATH);
-      }
-      if (cookie.secure && !secure_url) {
-        status.AddExclusionReason(Reason::EXCLUDE_SECURE_ONLY);
-      }
-      if (cookie.http_only && !options.include_httponly) {
-        status.AddExclusionReason(Reason::EXCLUDE_HTTP_ONLY);
-      }
-      const Reason same_site = ReadExclusion(cookie, options.same_site_context);
-      if (same_site != Reason::NUM_EXCLUSION_REASONS) {
-        status.AddExclusionReason(same_site);
-      }
-      if (status.IsInclude()) {
-        chosen.push_back(i);
-      } else if (excluded) {
-        excluded->emplace_back(cookie, status);
-      }
-    }
-    std::stable_sort(chosen.begin(), chosen.end(), [&](size_t a, size_t b) {
-      if (cookies_[a].path.size() != cookies_[b].path.size()) {
-        return cookies_[a].path.size() > cookies_[b].path.size();
-      }
-      return cookies_[a].creation < cookies_[b].creation;
-    });
-    for (size_t index : chosen) {
-      CanonicalCookie& cookie = cookies_[index];
-      if (options.update_access_time &&
-          now - cookie.last_access > kAccessTimeResolution) {
-        cookie.last_access = now;
-        if (backend_ && cookie.IsPersistent()) {
-          backend_->UpdateCookieAccessTime(cookie);
-        }
-      }
-      included.push_back(cookie);
+    for (size_t index : SelectLocked(url, options, partition_key,
+                                     all_partitions, excluded, &changes)) {
+      included.push_back(cookies_[index]);
     }
   }
   Notify(changes);
   return included;
+}
+
+std::string CookieStore::GetCookieLine(
+    const GURL& url,
+    const CookieOptions& options,
+    const std::optional<std::string>& partition_key) {
+  std::string line;
+  std::vector<Change> changes;
+  {
+    base::AutoLock hold(lock_);
+    for (size_t index :
+         SelectLocked(url, options, partition_key,
+                      /*all_partitions=*/false, nullptr, &changes)) {
+      const CanonicalCookie& cookie = cookies_[index];
+      if (!line.empty()) {
+        line += "; ";
+      }
+      if (!cookie.name.empty()) {
+        line += cookie.name;
+        line += '=';
+      }
+      line += cookie.value;
+    }
+  }
+  Notify(changes);
+  return line;
 }
 
 // static
@@ -489,9 +528,12 @@ void CookieStore::Notify(const std::vector<Change>& changes) {
   if (!callback) {
     return;
   }
+  std::vector<CookieChangeInfo> infos;
+  infos.reserve(changes.size());
   for (const Change& change : changes) {
-    callback.Run(CookieChangeInfo{change.cookie, change.cause});
+    infos.push_back(CookieChangeInfo{change.cookie, change.cause});
   }
+  callback.Run(infos);
 }
 
 }  // namespace net

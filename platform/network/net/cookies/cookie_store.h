@@ -59,7 +59,9 @@ class CookieStore : public base::RefCountedThreadSafe<CookieStore> {
     bool session_only = false;
   };
 
-  using ChangeCallback = base::RepeatingCallback<void(const CookieChangeInfo&)>;
+  // The changes of one operation together, in order.
+  using ChangeCallback =
+      base::RepeatingCallback<void(const std::vector<CookieChangeInfo>&)>;
 
   // The most cookies per registrable domain and in all, and what
   // eviction brings each back to.
@@ -99,6 +101,11 @@ class CookieStore : public base::RefCountedThreadSafe<CookieStore> {
   // The Cookie header's value of that list; empty when there is none.
   static std::string BuildCookieLine(
       const std::vector<CanonicalCookie>& cookies);
+  // The same as `BuildCookieLine` of `GetCookieList`, without copying the
+  // cookies: what each load asks.
+  std::string GetCookieLine(const GURL& url,
+                            const CookieOptions& options,
+                            const std::optional<std::string>& partition_key);
   // Every cookie, oldest first.
   std::vector<CanonicalCookie> GetAllCookies();
   // How many went.
@@ -129,6 +136,15 @@ class CookieStore : public base::RefCountedThreadSafe<CookieStore> {
                     std::vector<Change>* changes);
   void GarbageCollectLocked(const std::string& domain_key,
                             std::vector<Change>* changes);
+  // The indexes of the cookies a request to `url` carries, in their
+  // order, marked as used; expired ones go into `changes`.
+  std::vector<size_t> SelectLocked(
+      const GURL& url,
+      const CookieOptions& options,
+      const std::optional<std::string>& partition_key,
+      bool all_partitions,
+      std::vector<std::pair<CanonicalCookie, CookieInclusionStatus>>* excluded,
+      std::vector<Change>* changes);
   base::Time NextCreationTimeLocked(base::Time wanted);
 
   void Notify(const std::vector<Change>& changes);

@@ -8,6 +8,7 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/base/files/file_path.h"
 #include "platform/base/functional/callback.h"
 #include "platform/base/memory/ref_counted.h"
 #include "platform/base/synchronization/lock.h"
@@ -79,9 +80,12 @@ class DictionaryPattern {
 // empty one); empty for numbers past the table.
 std::string_view DestinationName(int32_t destination);
 
-// The dictionaries of one network context, kept in memory by isolation key.
-// Each is found by its match pattern and destinations until it expires.
-// Thread-safe.
+// The dictionaries of one network context by isolation key. Each is found
+// by its match pattern and destinations until it expires. Kept in memory,
+// or in a folder: a small index written whole through a temporary file,
+// and each body in a file named by its hash, read back only when a request
+// uses it and dropped when it no longer has that hash. Opens its folder on
+// first use. Thread-safe; with a folder its calls block on the file system.
 class SharedDictionaryStore
     : public base::RefCountedThreadSafe<SharedDictionaryStore> {
  public:
@@ -119,8 +123,14 @@ class SharedDictionaryStore
     std::string body;
   };
 
-  // `max_total_size`: the limit of all bodies together.
+  // The index's file name in the folder.
+  static constexpr char kIndexFileName[] = "index.json";
+
+  // In memory. `max_total_size`: the limit of all bodies together.
   explicit SharedDictionaryStore(size_t max_total_size = kMaxTotalSize);
+  // In `directory`; an empty one: in memory.
+  SharedDictionaryStore(const base::FilePath& directory,
+                        size_t max_total_size = kMaxTotalSize);
   SharedDictionaryStore(const SharedDictionaryStore&) = delete;
   SharedDictionaryStore& operator=(const SharedDictionaryStore&) = delete;
 
@@ -157,17 +167,35 @@ class SharedDictionaryStore
     Info info;
     DictionaryPattern pattern;
     std::string sha256;
+    // In memory only.
     std::string body;
   };
+  using RecordMap = std::map<std::string, Record>;
 
+  bool on_disk() const { return !directory_.empty(); }
+  // Reads the folder's index once.
+  void EnsureLoadedLocked() const;
+  // The best live match of `records`; expired ones are dropped into
+  // `dropped`.
+  Record* FindBestLocked(RecordMap& records,
+                         const GURL& url,
+                         std::string_view destination,
+                         base::Time now,
+                         std::vector<std::string>* dropped);
   // Drops the dictionaries used longest ago until the rest fit.
-  void EvictLocked();
+  void EvictLocked(std::vector<std::string>* dropped);
+  // After a change: deletes the body files of `dropped` hashes no record
+  // still has, then writes the index.
+  void CommitLocked(const std::vector<std::string>& dropped);
+  void WriteIndexLocked() const;
 
+  const base::FilePath directory_;
   const size_t max_total_size_;
   mutable base::Lock lock_;
-  // Guarded by `lock_`: by key, then by URL.
-  std::map<SharedDictionaryIsolationKey, std::map<std::string, Record>>
-      records_;
+  // Guarded by `lock_`:
+  mutable bool loaded_ = false;
+  // By key, then by URL.
+  mutable std::map<SharedDictionaryIsolationKey, RecordMap> records_;
 };
 
 }  // namespace net

@@ -166,24 +166,28 @@ void CookieManager::SetStore(scoped_refptr<net::CookieStore> store) {
   store_->SetChangeCallback(base::BindRepeating(
       [](scoped_refptr<base::SingleThreadTaskRunner> runner,
          base::WeakPtr<CookieManager> manager,
-         const net::CookieChangeInfo& change) {
+         const std::vector<net::CookieChangeInfo>& changes) {
         if (runner->RunsTasksInCurrentSequence()) {
           if (manager) {
-            manager->OnStoreChange(change);
+            manager->OnStoreChanges(changes);
           }
           return;
         }
+        // One task for an operation's changes (an overwrite is two).
         runner->PostTask(
             FROM_HERE,
-            base::BindOnce(&CookieManager::OnStoreChange, manager, change));
+            base::BindOnce(&CookieManager::OnStoreChanges, manager, changes));
       },
       base::SingleThreadTaskRunner::GetCurrentDefault(),
       weak_factory_.GetWeakPtr()));
 }
 
-void CookieManager::OnStoreChange(const net::CookieChangeInfo& change) {
+void CookieManager::OnStoreChanges(
+    const std::vector<net::CookieChangeInfo>& changes) {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
-  SendChange(change.cookie, static_cast<uint32_t>(change.cause));
+  for (const net::CookieChangeInfo& change : changes) {
+    SendChange(change.cookie, static_cast<uint32_t>(change.cause));
+  }
 }
 
 void CookieManager::GetAllCookies(GetAllCookiesCallback callback) {

@@ -149,7 +149,7 @@ class CookieManager {
 
  private:
   void SendChange(const net::CanonicalCookie& cookie, uint32_t raw_cause);
-  void OnStoreChange(const net::CookieChangeInfo& change);
+  void OnStoreChanges(const std::vector<net::CookieChangeInfo>& changes);
 
   THREAD_CHECKER(thread_checker_);
   std::vector<std::unique_ptr<mojo::Remote<CookieChangeListener>>> listeners_;

@@ -224,6 +224,9 @@ NetworkContext::NetworkContext(NetworkContextParamsPtr params)
                           : base::FilePath(),
       params_->http_cache_max_size);
   transfer_context_->SetHttpCache(http_cache_);
+  shared_dictionary_store_ = base::MakeRefCounted<net::SharedDictionaryStore>(
+      params_->file_paths ? params_->file_paths->shared_dictionary_directory
+                          : base::FilePath());
   transfer_context_->SetSharedDictionaryStore(shared_dictionary_store_);
   network::cors::OriginAccessList origin_access_list;
   for (const CorsOriginAccessPatterns& patterns :

@@ -53,6 +53,8 @@ struct NetworkContextFilePaths {
   // `data_directory` when the context is made.
   bool trigger_migration = false;
   base::FilePath http_cache_directory;
+  // Where shared dictionaries are kept; empty: in memory.
+  base::FilePath shared_dictionary_directory;
   // Relative to either folder.
   base::FilePath cookie_database_name;
   base::FilePath trust_token_database_name;
@@ -291,8 +293,7 @@ class NetworkContext : public SSLConfigClient, public HostResolver {
   std::unique_ptr<network::WebSocketFactory> websocket_factory_;
   scoped_refptr<network::TransferContext> transfer_context_;
   scoped_refptr<net::HttpCache> http_cache_;
-  scoped_refptr<net::SharedDictionaryStore> shared_dictionary_store_ =
-      base::MakeRefCounted<net::SharedDictionaryStore>();
+  scoped_refptr<net::SharedDictionaryStore> shared_dictionary_store_;
   scoped_refptr<network::cors::CorsContext> cors_context_;
   mojo::Remote<CertVerifierClient> cert_verifier_client_;
   base::WeakPtrFactory<NetworkContext> weak_factory_{this};

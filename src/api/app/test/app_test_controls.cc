@@ -12,6 +12,7 @@
 #include "platform/base/command_line.h"
 #include "platform/base/files/file_path.h"
 #include "platform/base/location.h"
+#include "platform/base/no_destructor.h"
 #include "platform/base/platform_journal.h"
 #include "platform/base/strings/utf_string_conversions.h"
 #include "platform/base/task/single_thread_task_runner.h"
@@ -19,6 +20,8 @@
 #include "platform/content/public/browser/browser_accessibility_state.h"
 #include "platform/content/public/browser/browser_child_process_observer.h"
 #include "platform/content/public/browser/child_process_launcher.h"
+#include "platform/content/public/browser/devtools_agent_host.h"
+#include "platform/content/public/browser/eye_dropper.h"
 #include "platform/content/public/browser/gpu_data_manager.h"
 #include "platform/content/public/browser/tracing_controller.h"
 #include "platform/mojo/bindings/receiver_set.h"
@@ -107,6 +110,44 @@ std::vector<bool> GpuState() {
 // The engine's command line of this process, normalised.
 std::vector<std::string> CommandLineArgv() {
   return base::CommandLine::ForCurrentProcess()->argv();
+}
+
+// Worker targets a test made; none runs on this build otherwise.
+std::vector<scoped_refptr<content::DevToolsAgentHost>>& WorkerTargets() {
+  static base::NoDestructor<
+      std::vector<scoped_refptr<content::DevToolsAgentHost>>>
+      targets;
+  return *targets;
+}
+
+// A worker target of `type` ("shared_worker", "service_worker") at `url`;
+// answers its id.
+std::string AddWorkerTarget(const std::string& type, const std::string& url) {
+  WorkerTargets().push_back(
+      content::DevToolsAgentHost::CreateWorkerForTesting(type, GURL(url)));
+  return WorkerTargets().back()->GetId();
+}
+
+// Whether the worker target `id` has a client attached.
+bool IsWorkerTargetAttached(const std::string& id) {
+  for (const scoped_refptr<content::DevToolsAgentHost>& target :
+       WorkerTargets()) {
+    if (target->GetId() == id) {
+      return target->IsAttached();
+    }
+  }
+  return false;
+}
+
+void ClearWorkerTargets() {
+  WorkerTargets().clear();
+}
+
+// The user picks a colour: every live eye dropper reports it.
+int PickEyeDropperColor(int red, int green, int blue, int alpha) {
+  return content::EyeDropper::PickColorForTesting(
+      static_cast<uint8_t>(red), static_cast<uint8_t>(green),
+      static_cast<uint8_t>(blue), static_cast<uint8_t>(alpha));
 }
 
 void SetPlatformAccessibilityMode(uint32_t mode) {
@@ -414,6 +455,12 @@ void FillTestControls(v8::Isolate* isolate,
   SetExportMethod(isolate, exports, "readPipeHolder", &ReadPipeHolder);
   SetExportMethod(isolate, exports, "setPlatformAccessibilityMode",
                   &SetPlatformAccessibilityMode);
+  SetExportMethod(isolate, exports, "pickEyeDropperColor",
+                  &PickEyeDropperColor);
+  SetExportMethod(isolate, exports, "addWorkerTarget", &AddWorkerTarget);
+  SetExportMethod(isolate, exports, "isWorkerTargetAttached",
+                  &IsWorkerTargetAttached);
+  SetExportMethod(isolate, exports, "clearWorkerTargets", &ClearWorkerTargets);
   SetExportMethod(isolate, exports, "setMaxFrameBytesForNewChildren",
                   &SetMaxFrameBytesForNewChildren);
   AddCertificateQuestionControls(isolate, exports);

@@ -13,12 +13,14 @@
 
 #include "platform/content/public/browser/print_dialog.h"
 #include "platform/gin/converter.h"
+#include "platform/mojo/bindings/endpoint_client.h"
 #include "platform/printing/print_backend.h"
 #include "src/bridge/module_binding.h"
 #include "src/bridge/node_helpers.h"
 #include "src/bridge/script_dictionary.h"
 #include "src/contents/print_manager.h"
 #include "src/contents/web_contents_wrapper.h"
+#include "src/ui/printing/app_print_view_manager.h"
 #include "src/ui/printing/printing_module.h"
 
 namespace vireo {
@@ -129,6 +131,20 @@ bool RemovePrintManager(int32_t id) {
   return true;
 }
 
+// The document cookies of the PDF jobs in flight in the contents with
+// `id`; empty for none.
+std::vector<int32_t> JobCookies(int32_t id) {
+  WebContentsWrapper* wrapper = WebContentsWrapper::FromId(id);
+  AppPrintViewManager* manager =
+      wrapper ? AppPrintViewManager::FromWebContents(wrapper->web_contents())
+              : nullptr;
+  if (!manager) {
+    return {};
+  }
+  return std::vector<int32_t>(manager->job_cookies().begin(),
+                              manager->job_cookies().end());
+}
+
 void FillPrintingTestingExports(v8::Isolate* isolate,
                                 v8::Local<v8::Context> /*context*/,
                                 v8::Local<v8::Object> exports) {
@@ -141,6 +157,9 @@ void FillPrintingTestingExports(v8::Isolate* isolate,
   SetExportMethod(isolate, exports, "takeJobs", &TakeJobs);
   SetExportMethod(isolate, exports, "setDialogAnswer", &SetDialogAnswer);
   SetExportMethod(isolate, exports, "removePrintManager", &RemovePrintManager);
+  SetExportMethod(isolate, exports, "jobCookies", &JobCookies);
+  SetExportMethod(isolate, exports, "takeBadMessages",
+                  &mojo::TakeBadMessagesForTesting);
 }
 
 node::node_module g_printing_testing_module = VIREO_MODULE_BINDING_RECORD(

@@ -29,6 +29,7 @@
 #include "platform/win/app_user_model_id.h"
 #include "src/browser/app_browser_client_delegate.h"
 #include "src/browser/app_browser_context.h"
+#include "src/browser/badge_service.h"
 #include "src/browser/browser_names.h"
 #include "src/browser/page_preferences_hooks.h"
 #include "src/browser/preload_script_list.h"
@@ -464,6 +465,19 @@ TEST_F(AppBrowserClientTest, IsPublishedForItsLife) {
     EXPECT_EQ(AppBrowserClient::Get(), &client);
   }
   EXPECT_EQ(AppBrowserClient::Get(), nullptr);
+}
+
+TEST_F(AppBrowserClientTest, WeakHelperIsMadeOnceAndEndsWithTheClient) {
+  base::WeakPtr<BadgeWeakHelper> helper;
+  {
+    AppBrowserClient client;
+    BadgeWeakHelper* first = client.GetWeakHelper();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(client.GetWeakHelper(), first);
+    helper = first->GetWeakPtr();
+    EXPECT_TRUE(helper);
+  }
+  EXPECT_FALSE(helper);
 }
 
 }  // namespace

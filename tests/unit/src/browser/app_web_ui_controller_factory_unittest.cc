@@ -5,17 +5,21 @@
 namespace vireo {
 namespace {
 
-TEST(AppWebUiControllerFactoryTest, BuiltInPagesAreKnownByHostAlone) {
+TEST(AppWebUiControllerFactoryTest, BuiltInPagesAreKnownByTheirOwnSchemes) {
   AppWebUiControllerFactory* factory = AppWebUiControllerFactory::GetInstance();
   struct Case {
     const char* url;
     bool web_ui;
   } const cases[] = {
       {"devtools://devtools/bundled/inspector.html", true},
-      {"chrome://accessibility", true},
-      {"https://DevTools:8080/x", true},
-      {"chrome://accessibility.example", false},
-      {"chrome://gpu", false},
+      {"vireoui://accessibility", true},
+      {"vireoui://accessibility/current-data.json", true},
+      // A web host of the same name is the web's.
+      {"https://DevTools:8080/x", false},
+      {"http://accessibility/", false},
+      {"vireoui://devtools/", false},
+      {"vireoui://accessibility.example", false},
+      {"vireoui://gpu", false},
       {"https://example.com/devtools", false},
   };
   for (const Case& c : cases) {

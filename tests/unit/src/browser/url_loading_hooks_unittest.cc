@@ -212,6 +212,8 @@ TEST(UrlLoadingHooksTest, PersistentContextsGetFilePathsThatFollowTheSetting) {
       EXPECT_EQ(params.file_paths->unsandboxed_data_path, storage);
       EXPECT_EQ(params.file_paths->trigger_migration, setting);
       EXPECT_EQ(params.file_paths->cookie_database_name.value(), "Cookies");
+      EXPECT_EQ(params.file_paths->shared_dictionary_directory,
+                storage.Append("Shared Dictionary"));
 
       AppBrowserContext* in_memory =
           AppBrowserContext::ForPartition("files", true, {});

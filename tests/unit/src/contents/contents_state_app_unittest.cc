@@ -70,6 +70,12 @@ TEST(ContentsStateAppTest, CursorReportsAreChecked) {
       {45, four_by_two, {"4", "2", "0"}, false},
       {45, four_by_two, {"four", "2", "0", "0"}, false},
       {45, std::string(4 * 2048, 'x'), {"2048", "1", "0", "0"}, false},
+      // A scale, when given, is a number of image pixels per device pixel.
+      {45, four_by_two, {"4", "2", "3", "1", "2.5"}, true},
+      {45, four_by_two, {"4", "2", "3", "1", "0"}, false},
+      {45, four_by_two, {"4", "2", "3", "1", "-2"}, false},
+      {45, four_by_two, {"4", "2", "3", "1", "nan"}, false},
+      {45, four_by_two, {"4", "2", "3", "1", "1e9"}, false},
   };
   for (const Case& c : kCases) {
     std::optional<ui::Cursor> cursor =
@@ -86,6 +92,11 @@ TEST(ContentsStateAppTest, CursorReportsAreChecked) {
   EXPECT_EQ(custom->custom_bitmap.height(), 2);
   EXPECT_EQ(custom->custom_hotspot, gfx::Point(3, 1));
   EXPECT_EQ(custom->custom_bitmap.getColor32(3, 1), 0x7f7f7f7fu);
+  EXPECT_EQ(custom->image_scale_factor, 1.0f);
+  EXPECT_EQ(
+      content::CursorFromReport(45, four_by_two, {"4", "2", "3", "1", "2.5"})
+          ->image_scale_factor,
+      2.5f);
 }
 
 }  // namespace

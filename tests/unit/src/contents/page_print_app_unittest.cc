@@ -14,5 +14,11 @@ TEST(PagePrintAppTest, PrintsPagesToPrintersThroughTheJobControl) {
   test::ExpectAppChecksPass("page_print");
 }
 
+TEST(PagePrintAppTest, AShortPdfRegionFailsThePrintAsABadMessage) {
+  test::ChildOptions options;
+  options.env["VIREO_TEST_PDF_CLAIMS_MORE"] = "1";
+  test::ExpectAppChecksPass("page_print", options);
+}
+
 }  // namespace
 }  // namespace vireo

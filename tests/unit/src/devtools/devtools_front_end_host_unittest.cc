@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/base/strings/utf_string_conversions.h"
 #include "platform/content/public/test/mock_render_process_host.h"
@@ -36,6 +37,9 @@ class FrontEndDelegate : public DevToolsFrontEndHost::Delegate {
   void HandleFrontEndOpened() override { ++opened; }
   void HandleFrontEndClosed() override { ++closed; }
   void HandleFrontEndFocused() override {}
+  void FrontEndSetColorPicker(bool active) override {
+    pickers.push_back(active);
+  }
 
   content::MockRenderProcessHost process{7};
   content::TestRenderFrameHost frame{&process, 1};
@@ -43,6 +47,7 @@ class FrontEndDelegate : public DevToolsFrontEndHost::Delegate {
   int made = 0;
   int opened = 0;
   int closed = 0;
+  std::vector<bool> pickers;
 };
 
 class DevToolsFrontEndHostTest : public testing::Test {
@@ -149,6 +154,50 @@ TEST_F(DevToolsFrontEndHostTest, HearsOurPageAloneAndEveryCloseOnce) {
   std::unique_ptr<content::WebContents> page = host_->ReleaseWebContents();
   EXPECT_EQ(delegate_.closed, 2);
   EXPECT_NE(page, nullptr);
+}
+
+TEST_F(DevToolsFrontEndHostTest, PlacesThePageTitlesTheWindowAndPicksColours) {
+  host_->ShowDevTools(true);
+  Loaded();
+  host_->GetView()->SetBounds(0, 0, 400, 300);
+  DevToolsFrontEndView* view = host_->GetView();
+  struct Case {
+    const char* rect;
+    gfx::Rect page;
+  } const cases[] = {
+      {R"({"x":10,"y":20,"width":100,"height":50})", {10, 20, 100, 50}},
+      // Clamped into the view, edge by edge.
+      {R"({"x":350,"y":-5,"width":100,"height":400})", {350, 0, 50, 300}},
+      // A malformed rectangle changes nothing.
+      {R"({"x":"1","y":0,"width":1,"height":1})", {350, 0, 50, 300}},
+      {R"({"x":1,"y":0,"width":-1,"height":1})", {350, 0, 50, 300}},
+      {R"(7)", {350, 0, 50, 300}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rect);
+    Embed(
+        std::string(R"({"id":5,"method":"setInspectedPageBounds","params":[)") +
+        c.rect + "]}");
+    EXPECT_EQ(view->inspected_page_bounds(), c.page);
+    // The docked front end keeps the whole view.
+    EXPECT_EQ(host_->GetDevToolsView()->bounds(), gfx::Rect(0, 0, 400, 300));
+  }
+
+  // Without a title of the application's, the window shows the URL.
+  Embed(
+      R"({"id":6,"method":"inspectedURLChanged","params":["https://a.test/"]})");
+  EXPECT_EQ(host_->GetWindowTitle(), u"Developer Tools - https://a.test/");
+  EXPECT_EQ(host_->GetDevToolsTitle(), u"");
+  host_->SetDevToolsTitle(u"Named");
+  Embed(
+      R"({"id":7,"method":"inspectedURLChanged","params":["https://b.test/"]})");
+  EXPECT_EQ(host_->GetWindowTitle(), u"Developer Tools - https://a.test/");
+  EXPECT_EQ(host_->GetDevToolsTitle(), u"Named");
+
+  Embed(R"({"id":8,"method":"setEyeDropperActive","params":[true]})");
+  Embed(R"({"id":9,"method":"setEyeDropperActive","params":["yes"]})");
+  Embed(R"({"id":10,"method":"setEyeDropperActive","params":[false]})");
+  EXPECT_EQ(delegate_.pickers, (std::vector<bool>{true, false}));
 }
 
 }  // namespace

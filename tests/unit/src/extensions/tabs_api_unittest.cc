@@ -253,6 +253,20 @@ TEST_F(TabsApiTest, QueryListsTheSessionsTabsThroughTheGate) {
       EXPECT_EQ(*found[0].GetDict().FindString("title"), "Tab");
     }
   }
+  // A tab playing sound is audible, in its record and in the filter.
+  contents_[1]->SetCurrentlyAudibleForTesting(true);
+  for (const char* audible : {"true", "false"}) {
+    const base::Value::List found =
+        Call("tabs.query", std::string(R"([{"audible": )") + audible + "}]")
+            .results[0]
+            .GetList()
+            .Clone();
+    ASSERT_EQ(found.size(), 1u) << audible;
+    EXPECT_EQ(*found[0].GetDict().FindInt("id"),
+              ids_[std::string(audible) == "true" ? 1 : 0]);
+    EXPECT_EQ(*found[0].GetDict().FindBool("audible"),
+              std::string(audible) == "true");
+  }
   EXPECT_EQ(Call("tabs.query", R"([{"url": "no pattern"}])").error,
             extensions::URLPattern::GetParseResultString(
                 extensions::URLPattern::ParseResult::kMissingSchemeSeparator));

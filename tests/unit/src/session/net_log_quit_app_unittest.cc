@@ -1,9 +1,9 @@
 // A network log the app quits with is a whole JSON document afterwards,
-// whether it was running or its start was still making the file.
+// whether it was running or its start was still making the file; a start
+// still pending settles with what became of its file.
 
 #include <gtest/gtest.h>
 
-#include <iostream>
 #include <string>
 
 #include "platform/base/files/file_path.h"
@@ -15,14 +15,25 @@ namespace vireo {
 namespace {
 
 TEST(NetLogQuitAppTest, QuittingFinishesTheLog) {
-  for (const char* which : {"running", "pending"}) {
-    SCOPED_TRACE(which);
-    const std::string file = test::MakeTempDir() + "/log.json";
+  struct Case {
+    const char* which;
+    // Below a folder that does not exist: the file cannot be made.
+    bool unwritable;
+    const char* settled;
+  } cases[] = {
+      {"running", false, "quitting while logging"},
+      {"pending", false, "start resolved"},
+      {"pending", true, "start rejected: FILE_ERROR_NOT_FOUND"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.settled);
+    const std::string file =
+        test::MakeTempDir() + (c.unwritable ? "/none/log.json" : "/log.json");
     test::ChildOptions options;
     options.env["VIREO_NODE_MODE"] = std::nullopt;
     options.env["XDG_CONFIG_HOME"] = test::MakeTempDir();
     options.env["NET_LOG_FILE"] = file;
-    options.env["NET_LOG_CASE"] = which;
+    options.env["NET_LOG_CASE"] = c.which;
     for (const char* name :
          {"http_proxy", "https_proxy", "all_proxy", "no_proxy", "HTTP_PROXY",
           "HTTPS_PROXY", "ALL_PROXY", "NO_PROXY"}) {
@@ -34,17 +45,18 @@ TEST(NetLogQuitAppTest, QuittingFinishesTheLog) {
         options);
     EXPECT_FALSE(result.timed_out);
     EXPECT_EQ(result.exit_code, 0) << result.out << result.err;
+    EXPECT_NE(result.out.find(c.settled), std::string::npos)
+        << result.out << result.err;
     std::string text;
-    if (!base::ReadFileToString(base::FilePath(file), &text)) {
-      // A start the quit overtook may leave no file; never a partial one.
-      EXPECT_EQ(std::string(which), "pending");
+    if (c.unwritable) {
+      EXPECT_FALSE(base::PathExists(base::FilePath(file)));
       continue;
     }
+    ASSERT_TRUE(base::ReadFileToString(base::FilePath(file), &text));
     std::optional<base::Value> parsed = base::JSONReader::Read(text);
     ASSERT_TRUE(parsed && parsed->is_dict()) << text;
     EXPECT_TRUE(parsed->GetDict().FindDict("constants"));
     EXPECT_TRUE(parsed->GetDict().FindList("events"));
-    std::cout << which << ": " << result.out << text.size() << " bytes\n";
   }
 }
 

@@ -11,7 +11,7 @@
 namespace vireo {
 namespace {
 
-TEST(SessionDictionariesAppTest, DictionariesAreKeptOfferedDecodedAndCleared) {
+test::ChildOptions LoopbackOnly() {
   test::ChildOptions options;
   options.env["VIREO_NODE_MODE"] = std::nullopt;
   options.env["XDG_CONFIG_HOME"] = test::MakeTempDir();
@@ -20,6 +20,11 @@ TEST(SessionDictionariesAppTest, DictionariesAreKeptOfferedDecodedAndCleared) {
         "HTTPS_PROXY", "ALL_PROXY", "NO_PROXY"}) {
     options.env[name] = std::nullopt;
   }
+  return options;
+}
+
+TEST(SessionDictionariesAppTest, DictionariesAreKeptOfferedDecodedAndCleared) {
+  test::ChildOptions options = LoopbackOnly();
   test::ChildResult result = test::RunChild(
       {test::VireoExecutable(), "--host-rules=MAP a.test 127.0.0.1",
        "--user-data-dir=" + test::MakeTempDir(),
@@ -30,6 +35,25 @@ TEST(SessionDictionariesAppTest, DictionariesAreKeptOfferedDecodedAndCleared) {
   EXPECT_EQ(result.out.find("FAILED"), std::string::npos) << result.out;
   EXPECT_NE(result.out.find("all checks passed"), std::string::npos)
       << result.out << result.err;
+}
+
+// A persistent session's dictionaries are saved under its storage path and
+// used by the next run on the same user-data directory; one kept in memory
+// saves none.
+TEST(SessionDictionariesAppTest, SavedDictionariesServeTheNextRun) {
+  const std::string user_data = "--user-data-dir=" + test::MakeTempDir();
+  for (const char* run : {"store", "read"}) {
+    test::ChildOptions options = LoopbackOnly();
+    options.env["DICTIONARY_RUN"] = run;
+    test::ChildResult result = test::RunChild(
+        {test::VireoExecutable(), "--host-rules=MAP a.test 127.0.0.1",
+         user_data, test::SourceDir() + "/tests/apps/dictionary_runs"},
+        options);
+    EXPECT_FALSE(result.timed_out) << run;
+    EXPECT_EQ(result.exit_code, 0) << run << result.out << result.err;
+    EXPECT_NE(result.out.find("all checks passed"), std::string::npos)
+        << run << result.out << result.err;
+  }
 }
 
 }  // namespace

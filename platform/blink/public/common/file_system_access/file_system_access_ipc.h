@@ -62,7 +62,13 @@ class FileSystemAccessHost {
     kResolve = 13,
     // (handle, handle) => ("1" or "0")
     kIsSameEntry = 14,
-    kOperationCount = 15,
+    // (handle, directory or "", has name, name) => (name)
+    kMove = 15,
+    // (handle, recursive)
+    kRemove = 16,
+    // (drop token) => (handle id, kind, name)
+    kDropped = 17,
+    kOperationCount = 18,
   };
 
   enum Status : uint32_t {
@@ -76,7 +82,8 @@ class FileSystemAccessHost {
     kStatusSecurity = 7,
     kStatusInvalidState = 8,
     kStatusNotReadable = 9,
-    kStatusCount = 10,
+    kStatusNoModificationAllowed = 10,
+    kStatusCount = 11,
   };
 
   using Callback = base::OnceCallback<void(uint32_t status,

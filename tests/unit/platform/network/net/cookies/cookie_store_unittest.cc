@@ -234,7 +234,9 @@ class CookieStoreTest : public testing::Test {
   void SetUp() override {
     store_->SetChangeCallback(base::BindRepeating(
         [](std::vector<CookieChangeInfo>* changes,
-           const CookieChangeInfo& change) { changes->push_back(change); },
+           const std::vector<CookieChangeInfo>& batch) {
+          changes->insert(changes->end(), batch.begin(), batch.end());
+        },
         &changes_));
   }
 
@@ -253,8 +255,11 @@ class CookieStoreTest : public testing::Test {
     CookieOptions options;
     options.include_httponly = true;
     options.same_site_context = context;
-    return CookieStore::BuildCookieLine(
+    // Loads take the line straight from the store: the same text.
+    const std::string line = CookieStore::BuildCookieLine(
         store_->GetCookieList(GURL(url), options, std::nullopt, false));
+    EXPECT_EQ(store_->GetCookieLine(GURL(url), options, std::nullopt), line);
+    return line;
   }
 
   std::vector<CookieChangeCause> Causes() {

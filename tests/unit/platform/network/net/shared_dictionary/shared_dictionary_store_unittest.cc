@@ -4,8 +4,13 @@
 #include <openssl/evp.h>
 #include <zstd.h>
 
+#include <filesystem>
+#include <functional>
+#include <set>
 #include <string>
 
+#include "platform/base/files/file_util.h"
+#include "platform/base/files/scoped_temp_dir.h"
 #include "platform/base/functional/bind.h"
 #include "platform/base/memory/scoped_refptr.h"
 #include "platform/network/net/shared_dictionary/dcz_decoder.h"
@@ -102,8 +107,16 @@ std::string Sha256(const std::string& data) {
   return std::string(reinterpret_cast<char*>(digest), length);
 }
 
-class SharedDictionaryStoreTest : public testing::Test {
+// Each case runs in memory and in a folder.
+class SharedDictionaryStoreTest : public testing::TestWithParam<bool> {
  protected:
+  void SetUp() override {
+    if (GetParam()) {
+      ASSERT_TRUE(dir_.CreateUniqueTempDir());
+      store_ = base::MakeRefCounted<SharedDictionaryStore>(
+          dir_.GetPath().Append(base::FilePath("dictionaries")));
+    }
+  }
   bool Register(const SharedDictionaryIsolationKey& key,
                 const char* url,
                 const char* match,
@@ -123,12 +136,17 @@ class SharedDictionaryStoreTest : public testing::Test {
     return match ? match->id : "none";
   }
 
+  base::ScopedTempDir dir_;
   scoped_refptr<SharedDictionaryStore> store_ =
       base::MakeRefCounted<SharedDictionaryStore>();
   const base::Time now_ = base::Time::Now();
 };
 
-TEST_F(SharedDictionaryStoreTest, FindsTheLongestLiveMatchOfTheKey) {
+INSTANTIATE_TEST_SUITE_P(InMemoryAndOnDisk,
+                         SharedDictionaryStoreTest,
+                         testing::Bool());
+
+TEST_P(SharedDictionaryStoreTest, FindsTheLongestLiveMatchOfTheKey) {
   ASSERT_TRUE(Register(kKey, "https://a.test/d1", "/app/*"));
   ASSERT_TRUE(Register(kKey, "https://a.test/d2", "/app/js/*", {"script"}));
   ASSERT_TRUE(
@@ -147,7 +165,7 @@ TEST_F(SharedDictionaryStoreTest, FindsTheLongestLiveMatchOfTheKey) {
   EXPECT_EQ(store_->GetInfo(kKey).size(), 2u);
 }
 
-TEST_F(SharedDictionaryStoreTest, KeepsOnlyWhatCanBeUsed) {
+TEST_P(SharedDictionaryStoreTest, KeepsOnlyWhatCanBeUsed) {
   EXPECT_FALSE(
       Register(kKey, "https://a.test/d", "/a/*", {}, base::TimeDelta()));
   EXPECT_FALSE(Register(kKey, "https://a.test/d", "https://b.test/*"));
@@ -171,7 +189,7 @@ TEST_F(SharedDictionaryStoreTest, KeepsOnlyWhatCanBeUsed) {
   EXPECT_EQ(infos[0].expiration, base::Hours(1));
 }
 
-TEST_F(SharedDictionaryStoreTest, UsageAndClearing) {
+TEST_P(SharedDictionaryStoreTest, UsageAndClearing) {
   ASSERT_TRUE(
       Register(kKey, "https://a.test/d1", "/a/*", {}, base::Hours(1), "12345"));
   ASSERT_TRUE(
@@ -218,6 +236,149 @@ TEST(SharedDictionaryStoreLimitTest, TheLeastRecentlyUsedGoPastTheLimit) {
             (std::vector<std::string>{"https://a.test/1", "https://a.test/3"}));
   // One larger than the whole limit is not kept.
   EXPECT_FALSE(put("https://a.test/4", "/four", "12345678901"));
+}
+
+// The folder's file names, the index's among them.
+std::set<std::string> FileNames(const base::FilePath& dir) {
+  std::set<std::string> names;
+  std::error_code error;
+  for (const auto& item :
+       std::filesystem::directory_iterator(dir.value(), error)) {
+    names.insert(item.path().filename().string());
+  }
+  return names;
+}
+
+std::string Hex(const std::string& bytes) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  for (unsigned char byte : bytes) {
+    hex += {kDigits[byte >> 4], kDigits[byte & 15]};
+  }
+  return hex;
+}
+
+class SharedDictionaryDiskTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(temp_.CreateUniqueTempDir());
+    dir_ = temp_.GetPath().Append(base::FilePath("dictionaries"));
+  }
+  scoped_refptr<SharedDictionaryStore> Open() {
+    return base::MakeRefCounted<SharedDictionaryStore>(dir_);
+  }
+  static void Put(SharedDictionaryStore* store,
+                  const SharedDictionaryIsolationKey& key,
+                  const char* url,
+                  const char* match,
+                  const std::string& body) {
+    ASSERT_TRUE(store->Register(key, GURL(url), {match, {"script"}, "v1"},
+                                base::Time::Now(), base::Hours(1), body));
+  }
+  static std::string Found(SharedDictionaryStore* store,
+                           const SharedDictionaryIsolationKey& key,
+                           const char* url) {
+    auto match = store->FindMatch(key, GURL(url), "script", base::Time::Now());
+    return match ? match->body : "none";
+  }
+
+  base::ScopedTempDir temp_;
+  base::FilePath dir_;
+};
+
+TEST_F(SharedDictionaryDiskTest, ASecondStoreOverTheFolderFindsTheSame) {
+  {
+    auto store = Open();
+    Put(store.get(), kKey, "https://a.test/d1", "/a/*", "first body");
+    Put(store.get(), kOtherKey, "https://b.test/d", "/b/*", "second body");
+    // The same body for another key shares its file.
+    Put(store.get(), kOtherKey, "https://b.test/d2", "/c/*", "first body");
+  }
+  EXPECT_EQ(FileNames(dir_),
+            (std::set<std::string>{"index.json", Hex(Sha256("first body")),
+                                   Hex(Sha256("second body"))}));
+  auto store = Open();
+  const auto infos = store->GetInfo(kKey);
+  ASSERT_EQ(infos.size(), 1u);
+  EXPECT_EQ(infos[0].url, GURL("https://a.test/d1"));
+  EXPECT_EQ(infos[0].match_dest, std::vector<std::string>{"script"});
+  EXPECT_EQ(infos[0].id, "v1");
+  EXPECT_EQ(infos[0].expiration, base::Hours(1));
+  EXPECT_EQ(infos[0].size, 10u);
+  EXPECT_EQ(Found(store.get(), kKey, "https://a.test/a/x.js"), "first body");
+  EXPECT_EQ(Found(store.get(), kOtherKey, "https://b.test/b/x.js"),
+            "second body");
+
+  // A body goes with the last entry naming it.
+  store->ClearForIsolationKey(kKey);
+  EXPECT_EQ(FileNames(dir_).count(Hex(Sha256("first body"))), 1u);
+  store->Clear(base::Time(), base::Time::Max(), {});
+  EXPECT_EQ(FileNames(dir_), std::set<std::string>{"index.json"});
+  EXPECT_TRUE(Open()->GetUsageInfo().empty());
+}
+
+TEST_F(SharedDictionaryDiskTest, ADamagedEntryIsDroppedAndTheRestKept) {
+  const std::string good = "good body";
+  const std::string bad = "bad body";
+  struct Case {
+    const char* what;
+    std::function<void(const base::FilePath& dir)> damage;
+  } cases[] = {
+      {"body changed, same size",
+       [&](const base::FilePath& dir) {
+         ASSERT_TRUE(
+             base::WriteFile(dir.AppendASCII(Hex(Sha256(bad))), "BAD body"));
+       }},
+      {"body cut short",
+       [&](const base::FilePath& dir) {
+         ASSERT_TRUE(base::WriteFile(dir.AppendASCII(Hex(Sha256(bad))), "bad"));
+       }},
+      {"body gone",
+       [&](const base::FilePath& dir) {
+         ASSERT_TRUE(base::DeleteFile(dir.AppendASCII(Hex(Sha256(bad)))));
+       }},
+      {"entry's hash not a file name",
+       [&](const base::FilePath& dir) {
+         std::string index;
+         ASSERT_TRUE(
+             base::ReadFileToString(dir.AppendASCII("index.json"), &index));
+         const std::string hash = Hex(Sha256(bad));
+         index.replace(index.find(hash), hash.size(), "../../elsewhere");
+         ASSERT_TRUE(base::WriteFile(dir.AppendASCII("index.json"), index));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(base::DeletePathRecursively(dir_));
+    {
+      auto store = Open();
+      Put(store.get(), kKey, "https://a.test/good", "/good/*", good);
+      Put(store.get(), kKey, "https://a.test/bad", "/bad/*", bad);
+    }
+    c.damage(dir_);
+    auto store = Open();
+    EXPECT_EQ(Found(store.get(), kKey, "https://a.test/bad/x"), "none");
+    EXPECT_EQ(Found(store.get(), kKey, "https://a.test/good/x"), good);
+    ASSERT_EQ(store->GetInfo(kKey).size(), 1u);
+    EXPECT_EQ(FileNames(dir_),
+              (std::set<std::string>{"index.json", Hex(Sha256(good))}));
+    // Dropped for good: the next run does not see it either.
+    EXPECT_EQ(Open()->GetInfo(kKey).size(), 1u);
+  }
+}
+
+TEST_F(SharedDictionaryDiskTest, AnIndexThatDoesNotReadStartsEmpty) {
+  {
+    auto store = Open();
+    Put(store.get(), kKey, "https://a.test/d", "/a/*", "body");
+  }
+  ASSERT_TRUE(base::WriteFile(dir_.AppendASCII("index.json"), "{\"dict"));
+  auto store = Open();
+  EXPECT_TRUE(store->GetUsageInfo().empty());
+  // Its bodies no longer belong to anything.
+  EXPECT_EQ(FileNames(dir_).count(Hex(Sha256("body"))), 0u);
+  Put(store.get(), kKey, "https://a.test/d", "/a/*", "body");
+  EXPECT_EQ(Found(Open().get(), kKey, "https://a.test/a/x"), "body");
 }
 
 std::string MakeDcz(const std::string& dictionary, const std::string& body) {
