@@ -47,12 +47,21 @@ function rangeIn(host) {
 }
 
 // Puts the caret at the end of `node`'s content when a press lands in an
-// editing host.
+// editing host whose content the selection is not in yet; a selection
+// already there stays (a press gives no finer point than the element).
 export function placeCaret(node) {
   const host = editingHostOf(node);
   if (!host) return;
+  const selection = selectionOf(host.ownerDocument);
+  if (selection.rangeCount) {
+    const range = selection.getRangeAt(0);
+    if (isInside(host, range.startContainer) &&
+        isInside(host, range.endContainer)) {
+      return;
+    }
+  }
   const at = node.nodeType === 1 ? node : host;
-  selectionOf(host.ownerDocument).collapse(at, at.childNodes.length);
+  selection.collapse(at, at.childNodes.length);
 }
 
 function historyOf(host) {
