@@ -95,7 +95,10 @@ void OffscreenRenderView::OnBeginFrame() {
   const gfx::Size view = contents_->GetViewportSize();
   if (view.IsEmpty()) {
     // No window to size the page: frames of no pixels.
-    OnFrameReceived(SkBitmap(), gfx::Rect());
+    if (painting_) {
+      backing_bitmap_ = SkBitmap();
+      Compose(gfx::Rect());
+    }
     return;
   }
   content::RenderFrameHost* frame = contents_->GetPrimaryMainFrame();
@@ -157,14 +160,28 @@ void OffscreenRenderView::OnBeginFrame() {
 
 void OffscreenRenderView::OnFrameReceived(const SkBitmap& bitmap,
                                           const gfx::Rect& damage) {
-  // Frames arriving once painting stopped are dropped.
-  if (!painting_) {
+  if (bitmap.drawsNothing()) {
+    if (!painting_) {
+      return;
+    }
+    // The page is as it was (or its renderer went): the last frame stays,
+    // recomposed only when something over it changed.
+    if (!backing_bitmap_.drawsNothing() &&
+        (std::exchange(damage_whole_, false) || PopupsChanged())) {
+      Compose(
+          gfx::Rect(0, 0, backing_bitmap_.width(), backing_bitmap_.height()));
+    }
     return;
   }
   const gfx::Rect whole(0, 0, bitmap.width(), bitmap.height());
   const bool resized = bitmap.width() != backing_bitmap_.width() ||
                        bitmap.height() != backing_bitmap_.height();
+  // The renderer's next damage counts from this frame, so it is kept even
+  // once painting stopped; only the paint is dropped then.
   backing_bitmap_ = bitmap;
+  if (!painting_) {
+    return;
+  }
   if (std::exchange(damage_whole_, false) || resized || PopupsChanged()) {
     Compose(whole);
     return;

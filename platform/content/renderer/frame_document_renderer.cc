@@ -480,22 +480,25 @@ void FrameDocumentRenderer::CopyPageSurface(int32_t routing_id,
               },
               base::Unretained(web_frame)),
           &bitmap);
-  std::string pixels;
-  if (painted) {
-    pixels.reserve(size_t{4} * bitmap.width() * bitmap.height());
-    for (int row = 0; row < bitmap.height(); ++row) {
-      pixels.append(reinterpret_cast<const char*>(bitmap.getAddr32(0, row)),
-                    size_t{4} * bitmap.width());
-    }
-  }
   std::vector<std::string> size = {std::to_string(bitmap.width()),
                                    std::to_string(bitmap.height())};
+  bool unchanged = false;
   if (painted && damage_key != 0) {
     const gfx::Rect damage =
         frame_histories_[routing_id].Damage(damage_key, bitmap);
     for (int value :
          {damage.x(), damage.y(), damage.width(), damage.height()}) {
       size.push_back(std::to_string(value));
+    }
+    // The stream has this frame already: no pixels cross.
+    unchanged = damage.IsEmpty();
+  }
+  std::string pixels;
+  if (painted && !unchanged) {
+    pixels.reserve(size_t{4} * bitmap.width() * bitmap.height());
+    for (int row = 0; row < bitmap.height(); ++row) {
+      pixels.append(reinterpret_cast<const char*>(bitmap.getAddr32(0, row)),
+                    size_t{4} * bitmap.width());
     }
   }
   Report(routing_id, 0, mojom::FrameDocumentEvent::kPageSurface, request,
