@@ -3,6 +3,7 @@
 // commands act on the focused field. Cut and copy answer the text for the
 // clipboard; the browser hands paste its text.
 import * as dom from 'linkedom';
+import { editEditable } from './editable.js';
 
 const kEditing = Symbol('editing');
 
@@ -76,7 +77,7 @@ function restore(field, state, from, to, inputType) {
 // clipboard for cut and copy, else undefined.
 export function editFocused(document, command, text) {
   const field = document.activeElement;
-  if (!isTextField(field)) return undefined;
+  if (!isTextField(field)) return editEditable(document, command, text);
   const state = stateOf(field);
   const selected = state.value.slice(state.start, state.end);
   switch (command) {

@@ -1,10 +1,11 @@
 // Input the browser sends a page: mouse events at the element the last
 // layout has under the point (a click after a down and an up on one
 // element, focus moving to what was pressed), keys at the focused element,
-// and characters typed into a focused text field.
+// and characters typed into a focused text field or editable content.
 import { KeyboardEvent, MouseEvent, WheelEvent } from './window.js';
 import { elementAtPoint, scrollDocumentTo, scrollOffset } from './layout.js';
 import { editFocused, insertIntoField, isTextField } from './editing.js';
+import { editingHostOf, insertIntoHost, placeCaret } from './editable.js';
 import { noteUserActivation } from './file_input.js';
 import { dispatchDrop } from './file-drop.js';
 
@@ -39,10 +40,14 @@ export function dispatchInput(document, kind, x, y, button, key, code, text,
     if (kind === 'mousedown') {
       document[kPressed] = target;
       const before = document.activeElement;
-      if (allowed && typeof target.focus === 'function') target.focus();
+      // A press inside editable content focuses its host, the caret there.
+      const host = editingHostOf(target);
+      const focusing = host || target;
+      if (allowed && typeof focusing.focus === 'function') focusing.focus();
+      if (allowed && host) placeCaret(target);
       // Pressing where nothing takes focus takes it from the focused one.
       if (allowed && document.activeElement === before && before &&
-          before !== target && typeof before.blur === 'function') {
+          before !== focusing && typeof before.blur === 'function') {
         before.blur();
       }
     } else if (kind === 'mouseup') {
@@ -89,6 +94,8 @@ export function dispatchInput(document, kind, x, y, button, key, code, text,
       { ...init, key: typed, code: String(code || '') }));
     if (allowed && typed >= ' ' && isTextField(focused)) {
       insertIntoField(focused, typed);
+    } else if (allowed && typed >= ' ' && editingHostOf(focused)) {
+      insertIntoHost(editingHostOf(focused), typed);
     }
     return allowed;
   }

@@ -15,6 +15,7 @@
 
 #include "platform/base/memory/weak_ptr.h"
 #include "platform/blink/renderer/page_document.h"
+#include "platform/blink/renderer/page_frame_history.h"
 #include "platform/content/common/frame_document_ipc.h"
 #include "platform/mojo/bindings/associated.h"
 #include "platform/mojo/bindings/receiver.h"
@@ -89,7 +90,9 @@ class FrameDocumentRenderer : public mojom::FrameDocumentCommitter {
                        int32_t height,
                        uint32_t output_width,
                        uint32_t output_height,
-                       uint32_t zoom_permille) override;
+                       uint32_t zoom_permille,
+                       uint32_t background,
+                       uint32_t damage_key) override;
   void DispatchPageInput(int32_t routing_id,
                          int32_t x,
                          int32_t y,
@@ -181,6 +184,8 @@ class FrameDocumentRenderer : public mojom::FrameDocumentCommitter {
   std::map<int32_t, std::unique_ptr<Frame>> frames_;
   // The frames in preferred-size mode, with the size they reported last.
   std::map<int32_t, std::pair<int32_t, int32_t>> preferred_sizes_;
+  // The last frames painted for each frame's streams of frames.
+  std::map<int32_t, blink::PageFrameHistory> frame_histories_;
   // Frames whose size check after a change is posted.
   std::set<int32_t> size_checks_posted_;
   // Routing id -> the parent's, for frames with a parent here.
