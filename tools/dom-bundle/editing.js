@@ -3,6 +3,7 @@
 // commands act on the focused field. Cut and copy answer the text for the
 // clipboard; the browser hands paste its text.
 import * as dom from 'linkedom';
+import { activeElementOf } from './navigation.js';
 
 const kEditing = Symbol('editing');
 
@@ -75,7 +76,7 @@ function restore(field, state, from, to, inputType) {
 // Runs `command` on the focused field of `document`; the text for the
 // clipboard for cut and copy, else undefined.
 export function editFocused(document, command, text) {
-  const field = document.activeElement;
+  const field = activeElementOf(document);
   if (!isTextField(field)) return undefined;
   const state = stateOf(field);
   const selected = state.value.slice(state.start, state.end);

@@ -7,6 +7,7 @@ import { elementAtPoint, scrollDocumentTo, scrollOffset } from './layout.js';
 import { editFocused, insertIntoField, isTextField } from './editing.js';
 import { noteUserActivation } from './file_input.js';
 import { dispatchDrop } from './file-drop.js';
+import { activeElementOf } from './navigation.js';
 
 const kPressed = Symbol('pressed');
 const kButtons = { left: 0, middle: 1, right: 2 };
@@ -38,10 +39,10 @@ export function dispatchInput(document, kind, x, y, button, key, code, text,
     const allowed = target.dispatchEvent(new MouseEvent(kind, mouse));
     if (kind === 'mousedown') {
       document[kPressed] = target;
-      const before = document.activeElement;
+      const before = activeElementOf(document);
       if (allowed && typeof target.focus === 'function') target.focus();
       // Pressing where nothing takes focus takes it from the focused one.
-      if (allowed && document.activeElement === before && before &&
+      if (allowed && activeElementOf(document) === before && before &&
           before !== target && typeof before.blur === 'function') {
         before.blur();
       }
@@ -76,7 +77,7 @@ export function dispatchInput(document, kind, x, y, button, key, code, text,
       kind === 'scrolltop' ? 0 : Number.MAX_SAFE_INTEGER);
     return true;
   }
-  const focused = document.activeElement || document.body ||
+  const focused = activeElementOf(document) || document.body ||
     document.documentElement;
   if (!focused) return true;
   if (kind === 'keydown' || kind === 'keyup') {
