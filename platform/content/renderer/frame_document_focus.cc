@@ -106,8 +106,8 @@ int32_t FrameDocumentRenderer::FocusedChildOf(int32_t routing_id) const {
   }
   const int index = answer.As<v8::Int32>()->Value();
   for (const auto& [child, parent] : parents_) {
-    RenderFrameImpl* frame = parent == routing_id ? GetRenderFrame(child)
-                                                  : nullptr;
+    RenderFrameImpl* frame =
+        parent == routing_id ? GetRenderFrame(child) : nullptr;
     if (frame && frame->GetWebFrame()->index_in_parent() == index &&
         frame->GetWebFrame()->document()) {
       return child;
@@ -178,8 +178,7 @@ bool FrameDocumentRenderer::MoveFocus(int32_t routing_id,
   const bool was_moving = moving_focus_;
   moving_focus_ = true;
   int32_t at = routing_id;
-  bool moved =
-      CallFocus(at, from_edge ? "focusEdge" : "advanceFocus", reverse);
+  bool moved = CallFocus(at, from_edge ? "focusEdge" : "advanceFocus", reverse);
   bool inside = true;
   for (int step = 0; step < kMostFocusSteps; ++step) {
     if (!moved) {
@@ -258,11 +257,10 @@ void FrameDocumentRenderer::ScheduleSelectionReport(int32_t routing_id) {
             v8::TryCatch try_catch(self->isolate_);
             v8::Local<v8::Value> argv[] = {document->document()};
             v8::Local<v8::Value> answer;
-            const bool selected =
-                document->realm()
-                    ->Call("hasSelection", 1, argv)
-                    .ToLocal(&answer) &&
-                answer->IsTrue();
+            const bool selected = document->realm()
+                                      ->Call("hasSelection", 1, argv)
+                                      .ToLocal(&answer) &&
+                                  answer->IsTrue();
             if (selected == (self->selected_frames_.count(id) != 0)) {
               return;
             }
