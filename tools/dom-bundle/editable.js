@@ -3,6 +3,7 @@
 // selection inside the focused host, each change an undoable step of the
 // host's own stacks, and `input` fires at the host as for a field.
 import * as dom from 'linkedom';
+import { activeElementOf } from './navigation.js';
 import { selectionOf } from './selection.js';
 
 const kHistory = Symbol('editableHistory');
@@ -143,7 +144,7 @@ function restore(host, from, to, inputType) {
 // Runs `command` on the editable content `document`'s focus is in; the
 // text for the clipboard for cut and copy, else undefined.
 export function editEditable(document, command, text) {
-  const host = editingHostOf(document.activeElement);
+  const host = editingHostOf(activeElementOf(document));
   if (!host) return undefined;
   const selection = selectionOf(document);
   const range = rangeIn(host);

@@ -8,6 +8,7 @@ import { editFocused, insertIntoField, isTextField } from './editing.js';
 import { editingHostOf, insertIntoHost, placeCaret } from './editable.js';
 import { noteUserActivation } from './file_input.js';
 import { dispatchDrop } from './file-drop.js';
+import { activeElementOf } from './navigation.js';
 
 const kPressed = Symbol('pressed');
 const kButtons = { left: 0, middle: 1, right: 2 };
@@ -39,14 +40,14 @@ export function dispatchInput(document, kind, x, y, button, key, code, text,
     const allowed = target.dispatchEvent(new MouseEvent(kind, mouse));
     if (kind === 'mousedown') {
       document[kPressed] = target;
-      const before = document.activeElement;
+      const before = activeElementOf(document);
       // A press inside editable content focuses its host, the caret there.
       const host = editingHostOf(target);
       const focusing = host || target;
       if (allowed && typeof focusing.focus === 'function') focusing.focus();
       if (allowed && host) placeCaret(target);
       // Pressing where nothing takes focus takes it from the focused one.
-      if (allowed && document.activeElement === before && before &&
+      if (allowed && activeElementOf(document) === before && before &&
           before !== focusing && typeof before.blur === 'function') {
         before.blur();
       }
@@ -81,7 +82,7 @@ export function dispatchInput(document, kind, x, y, button, key, code, text,
       kind === 'scrolltop' ? 0 : Number.MAX_SAFE_INTEGER);
     return true;
   }
-  const focused = document.activeElement || document.body ||
+  const focused = activeElementOf(document) || document.body ||
     document.documentElement;
   if (!focused) return true;
   if (kind === 'keydown' || kind === 'keyup') {

@@ -693,6 +693,12 @@ void RenderProcessHostImpl::DidReport(int32_t routing_id,
     case mojom::FrameDocumentEvent::kContextMenu:
       ShowPageContextMenu(contents, frame, items);
       return;
+    case mojom::FrameDocumentEvent::kFocusedFrame:
+      contents->SetFocusedFrame(frame);
+      return;
+    case mojom::FrameDocumentEvent::kSelectionChanged:
+      frame->SetHasSelection(value != 0);
+      return;
     case mojom::FrameDocumentEvent::kPreferredSize: {
       int width = 0, height = 0;
       if (items.size() == 2 && base::StringToInt(items[0], &width) &&

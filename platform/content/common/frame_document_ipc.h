@@ -410,8 +410,14 @@ enum class FrameDocumentEvent : uint32_t {
   // spelling is checked); the misspelled word under the caret or "", then
   // its suggestions. From the frame's current document.
   kContextMenu = 24,
+  // The frame's document took the focus of its local frame tree (a click,
+  // a script's focus() or Tab put it there).
+  kFocusedFrame = 25,
+  // value: 1 when the frame's document has a selection now, else 0; sent
+  // when that changed.
+  kSelectionChanged = 26,
 };
-inline constexpr uint32_t kFrameDocumentEventCount = 25;
+inline constexpr uint32_t kFrameDocumentEventCount = 27;
 
 // From a renderer process to the browser; channel-associated. `document`
 // is the number the document was committed with.

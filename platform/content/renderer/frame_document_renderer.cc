@@ -121,6 +121,7 @@ class FrameDocumentRenderer::Frame : public blink::PageDocumentDelegate {
       return;
     }
     has_document_ = true;
+    owner_->WatchFrameFocus(routing_id_);
     if (ContentRendererClient* client = GetRendererClient()) {
       client->DidCommitDocument(routing_id_, document());
     }
@@ -713,6 +714,8 @@ void FrameDocumentRenderer::DeleteFrameAndChildren(int32_t routing_id) {
   }
   parents_.erase(routing_id);
   frame_histories_.erase(routing_id);
+  focused_frames_.erase(routing_id);
+  selected_frames_.erase(routing_id);
   waiting_interfaces_.erase(routing_id);
   waiting_factories_.erase(routing_id);
   auto found = frames_.find(routing_id);

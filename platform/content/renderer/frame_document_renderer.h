@@ -131,6 +131,29 @@ class FrameDocumentRenderer : public mojom::FrameDocumentCommitter {
   void WatchDocumentChanges(int32_t routing_id, blink::PageDocument* document);
   static void OnDocumentChanged(
       const v8::FunctionCallbackInfo<v8::Value>& info);
+  // Has the frame's document tell of its focus and selection changes.
+  void WatchFrameFocus(int32_t routing_id);
+  static void OnFocusNotice(const v8::FunctionCallbackInfo<v8::Value>& info);
+  // The frame of the local tree of `routing_id` whose document has the
+  // focus: down from its root along the iframes that have it.
+  int32_t FocusedFrameBelow(int32_t routing_id) const;
+  // The local frame of the iframe the frame's document has focused; 0
+  // for none.
+  int32_t FocusedChildOf(int32_t routing_id) const;
+  int32_t LocalRootOf(int32_t routing_id) const;
+  // Tab from the frame's focused element (or, `from_edge`, into the frame
+  // from its first or last one), into and out of the local iframes in
+  // document order; false when the focus left the tree's root document.
+  bool MoveFocus(int32_t routing_id, bool reverse, bool from_edge);
+  // The frame's ancestors put their focus on the iframes leading to it.
+  void FocusFrameElements(int32_t routing_id);
+  // Reports, in a task of their own, the focused frame of a local tree and
+  // a frame's having a selection, each when it changed.
+  void ScheduleFocusReport(int32_t routing_id);
+  void ScheduleSelectionReport(int32_t routing_id);
+  // The library's `name(document, reverse)` for focus; whether it
+  // answered true.
+  bool CallFocus(int32_t routing_id, const char* name, bool reverse);
   // After a pointer move: the cursor under (x, y) when it changed.
   void ReportCursor(int32_t routing_id, int32_t x, int32_t y);
   // After a right press at (x, y): the page's contextmenu event, then,
@@ -188,6 +211,15 @@ class FrameDocumentRenderer : public mojom::FrameDocumentCommitter {
   std::map<int32_t, blink::PageFrameHistory> frame_histories_;
   // Frames whose size check after a change is posted.
   std::set<int32_t> size_checks_posted_;
+  // Local root -> the focused frame last reported.
+  std::map<int32_t, int32_t> focused_frames_;
+  // The frames last reported to have a selection.
+  std::set<int32_t> selected_frames_;
+  std::set<int32_t> focus_reports_posted_;
+  std::set<int32_t> selection_reports_posted_;
+  // While the focus moves across frames, their documents' notices are not
+  // taken as the user's.
+  bool moving_focus_ = false;
   // Routing id -> the parent's, for frames with a parent here.
   std::map<int32_t, int32_t> parents_;
   std::map<int32_t,
