@@ -29,11 +29,11 @@ constexpr mojo::MethodDefinition kMethods[] = {
     {"CustomDictionaryChanged", SpellChecker::kCustomDictionaryChangedId, 0,
      &kChanged, nullptr},
 };
-constexpr mojo::InterfaceDefinition kDefinition{kSpellCheckerName, kMethods,
-                                                2};
+constexpr mojo::InterfaceDefinition kDefinition{kSpellCheckerName, kMethods, 2};
 
 uint32_t AttachFile(mojo::Message* message, base::File file) {
-  message->handles().emplace_back(mojo::PlatformHandle(file.TakePlatformFile()));
+  message->handles().emplace_back(
+      mojo::PlatformHandle(file.TakePlatformFile()));
   return static_cast<uint32_t>(message->handles().size() - 1);
 }
 

@@ -17,6 +17,9 @@ namespace spellcheck {
 
 namespace {
 
+// Past this many kept judgements, they are forgotten and kept anew.
+constexpr size_t kMaxJudgements = 10000;
+
 // Hunspell reads by path: the descriptors the browser handed over are
 // opened again through the process's own descriptor table.
 std::string DescriptorPath(const base::File& file) {
@@ -67,17 +70,17 @@ void SpellCheck::BindTo(mojo::AssociatedInterfaceChannel* channel) {
 void SpellCheck::Initialize(std::vector<SpellCheckDictionaryFiles> dictionaries,
                             const std::vector<std::string>& custom_words,
                             bool enable) {
+  judgements_.clear();
   initialized_ = true;
   enabled_ = enable;
-  custom_words_ = std::set<std::string>(custom_words.begin(),
-                                        custom_words.end());
+  custom_words_ =
+      std::set<std::string>(custom_words.begin(), custom_words.end());
   // Languages read before stay read; their new files are not needed.
   std::vector<Language> languages;
   for (SpellCheckDictionaryFiles& dictionary : dictionaries) {
-    if (std::any_of(languages.begin(), languages.end(),
-                    [&](const Language& l) {
-                      return l.name == dictionary.language;
-                    })) {
+    if (std::any_of(languages.begin(), languages.end(), [&](const Language& l) {
+          return l.name == dictionary.language;
+        })) {
       continue;
     }
     auto kept = std::find_if(
@@ -108,6 +111,7 @@ void SpellCheck::Initialize(std::vector<SpellCheckDictionaryFiles> dictionaries,
 void SpellCheck::CustomDictionaryChanged(
     const std::vector<std::string>& words_added,
     const std::vector<std::string>& words_removed) {
+  judgements_.clear();
   for (const std::string& word : words_removed) {
     custom_words_.erase(word);
   }
@@ -117,6 +121,7 @@ void SpellCheck::CustomDictionaryChanged(
 void SpellCheck::OnLoaded(std::string language,
                           uint64_t load,
                           std::unique_ptr<Hunspell> hunspell) {
+  judgements_.clear();
   for (Language& entry : languages_) {
     if (entry.name == language && entry.load == load) {
       entry.hunspell = std::move(hunspell);
@@ -142,16 +147,20 @@ bool SpellCheck::IsWordCorrect(const std::u16string& word) const {
   if (!IsReady() || !enabled_ || word.empty()) {
     return true;
   }
+  auto known = judgements_.find(word);
+  if (known != judgements_.end()) {
+    return known->second;
+  }
   const std::string utf8 = base::UTF16ToUTF8(word);
-  if (custom_words_.count(utf8)) {
-    return true;
-  }
+  bool correct = custom_words_.count(utf8) > 0;
   for (const Language& language : languages_) {
-    if (language.hunspell->spell(utf8)) {
-      return true;
-    }
+    correct = correct || language.hunspell->spell(utf8);
   }
-  return false;
+  if (judgements_.size() >= kMaxJudgements) {
+    judgements_.clear();
+  }
+  judgements_.emplace(word, correct);
+  return correct;
 }
 
 std::vector<std::u16string> SpellCheck::GetSuggestions(

@@ -5,6 +5,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/base/memory/weak_ptr.h"
@@ -77,6 +78,9 @@ class SpellCheck : public mojom::SpellChecker {
   bool enabled_ = false;
   std::vector<Language> languages_;
   std::set<std::string> custom_words_;
+  // Words judged since the last change, as pages ask for the same words
+  // again and again; bounded.
+  mutable std::unordered_map<std::u16string, bool> judgements_;
   uint64_t last_load_ = 0;
   base::WeakPtrFactory<SpellCheck> weak_factory_{this};
 };
