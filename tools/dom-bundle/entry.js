@@ -14,6 +14,7 @@ import { titleOf, watchTitle } from './title.js';
 import { setVisibility } from './visibility.js';
 import { setCookieHost } from './cookie.js';
 import { namedProperty } from './named-access.js';
+import { frameElements, watchFrames } from './frames.js';
 import {
   askBeforeUnload, historyUpdated, navigateDocument, sameDocumentCommitted,
   setNavigationHost, unloadDocument,
@@ -98,14 +99,18 @@ function watchHints(document, sink) {
 const sinkOf = (element) =>
   element.isConnected ? hintSinks.get(element.ownerDocument) : undefined;
 
+const connectedBefore = hooks.connected;
 hooks.connected = (element) => {
+  if (connectedBefore) connectedBefore(element);
   const report = sinkOf(element);
   if (!report) return;
   const links = [...element.querySelectorAll('link[rel][href]')];
   if (element.matches('link[rel][href]')) links.unshift(element);
   report(links);
 };
+const attributeChangedBefore = hooks.attributeChanged;
 hooks.attributeChanged = (element, name) => {
+  if (attributeChangedBefore) attributeChangedBefore(element, name);
   if (name !== 'rel' && name !== 'href') return;
   const report = sinkOf(element);
   if (report && element.matches('link[rel][href]')) report([element]);
@@ -234,6 +239,8 @@ globalThis.vireoPageDocument = Object.freeze({
   describe,
   watchHints,
   watchTitle,
+  watchFrames,
+  frameElements,
   titleOf,
   linkOf,
   dispatch,
