@@ -296,9 +296,15 @@ void SpellcheckService::SendWordChangeToRenderers(const std::string& added,
 void SpellcheckService::OnPrefChanged(const std::string& key) {
   if (key == params_.languages_key) {
     LoadDictionaries();
-  }
-  if (key == params_.languages_key || key == params_.enabled_key) {
     NotifySettingsChanged();
+  } else if (key == params_.enabled_key) {
+    // The renderers keep their dictionaries and words.
+    for (mojom::SpellChecker* renderer : LiveRenderers()) {
+      renderer->EnableSpellCheck(IsEnabled());
+    }
+    for (Observer& observer : observers_) {
+      observer.OnSpellcheckSettingsChanged();
+    }
   }
 }
 

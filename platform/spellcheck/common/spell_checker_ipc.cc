@@ -23,13 +23,17 @@ constexpr FieldDefinition kChangedFields[] = {
     {16, FieldKind::kStringArray},
 };
 constexpr StructDefinition kChanged{24, kChangedFields, 2};
+constexpr FieldDefinition kEnableFields[] = {{8, FieldKind::kBool}};
+constexpr StructDefinition kEnable{16, kEnableFields, 1};
 
 constexpr mojo::MethodDefinition kMethods[] = {
     {"Initialize", SpellChecker::kInitializeId, 0, &kInitialize, nullptr},
     {"CustomDictionaryChanged", SpellChecker::kCustomDictionaryChangedId, 0,
      &kChanged, nullptr},
+    {"EnableSpellCheck", SpellChecker::kEnableSpellCheckId, 0, &kEnable,
+     nullptr},
 };
-constexpr mojo::InterfaceDefinition kDefinition{kSpellCheckerName, kMethods, 2};
+constexpr mojo::InterfaceDefinition kDefinition{kSpellCheckerName, kMethods, 3};
 
 uint32_t AttachFile(mojo::Message* message, base::File file) {
   message->handles().emplace_back(
@@ -97,6 +101,14 @@ void SpellChecker::Proxy_::CustomDictionaryChanged(
   client_->Send(std::move(message));
 }
 
+void SpellChecker::Proxy_::EnableSpellCheck(bool enable) {
+  mojo::Message message = client_->MakeRequest(kEnableSpellCheckId, 0);
+  mojo::PayloadBuilder builder(&message.payload());
+  size_t params = builder.AllocateStruct(16);
+  builder.SetBool(params + 8, enable);
+  client_->Send(std::move(message));
+}
+
 bool SpellChecker::Stub_::Accept(
     mojo::Message* message,
     std::unique_ptr<mojo::MessageResponder> /*responder*/) {
@@ -136,6 +148,9 @@ bool SpellChecker::Stub_::Accept(
       impl_->CustomDictionaryChanged(added, removed);
       return true;
     }
+    case kEnableSpellCheckId:
+      impl_->EnableSpellCheck(reader.ReadBool(8));
+      return true;
   }
   return false;
 }

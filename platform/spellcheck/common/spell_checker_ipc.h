@@ -37,6 +37,7 @@ static_assert(sizeof(kSpellCheckerName) - 1 == 29);
 //                array<string> custom_words, bool enable)
 //   1 CustomDictionaryChanged(array<string> words_added,
 //                             array<string> words_removed)
+//   2 EnableSpellCheck(bool enable)
 //
 // `files` holds each language's .aff and then its .dic, in the order of
 // `languages`, which is the browser's preference order.
@@ -51,7 +52,11 @@ class SpellChecker {
       mojo::HashMethodId("spellcheck.mojom.SpellChecker.Initialize");
   static constexpr uint32_t kCustomDictionaryChangedId = mojo::HashMethodId(
       "spellcheck.mojom.SpellChecker.CustomDictionaryChanged");
-  static_assert(kInitializeId != kCustomDictionaryChangedId);
+  static constexpr uint32_t kEnableSpellCheckId =
+      mojo::HashMethodId("spellcheck.mojom.SpellChecker.EnableSpellCheck");
+  static_assert(kInitializeId != kCustomDictionaryChangedId &&
+                kEnableSpellCheckId != kInitializeId &&
+                kEnableSpellCheckId != kCustomDictionaryChangedId);
 
   virtual ~SpellChecker() = default;
 
@@ -61,6 +66,8 @@ class SpellChecker {
   virtual void CustomDictionaryChanged(
       const std::vector<std::string>& words_added,
       const std::vector<std::string>& words_removed) = 0;
+  // Only the enabling changed: the dictionaries and words stay.
+  virtual void EnableSpellCheck(bool enable) = 0;
 };
 
 class SpellChecker::Proxy_ : public SpellChecker {
@@ -73,6 +80,7 @@ class SpellChecker::Proxy_ : public SpellChecker {
   void CustomDictionaryChanged(
       const std::vector<std::string>& words_added,
       const std::vector<std::string>& words_removed) override;
+  void EnableSpellCheck(bool enable) override;
 
  private:
   mojo::EndpointClient* const client_;  // Outlives the proxy.

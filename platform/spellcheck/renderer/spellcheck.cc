@@ -118,6 +118,11 @@ void SpellCheck::CustomDictionaryChanged(
   custom_words_.insert(words_added.begin(), words_added.end());
 }
 
+void SpellCheck::EnableSpellCheck(bool enable) {
+  judgements_.clear();
+  enabled_ = enable;
+}
+
 void SpellCheck::OnLoaded(std::string language,
                           uint64_t load,
                           std::unique_ptr<Hunspell> hunspell) {

@@ -49,6 +49,7 @@ class SpellCheck : public mojom::SpellChecker {
   void CustomDictionaryChanged(
       const std::vector<std::string>& words_added,
       const std::vector<std::string>& words_removed) override;
+  void EnableSpellCheck(bool enable) override;
 
   // Whether this process judges words itself: checking is off, or at least
   // one dictionary came and every one that came has been read.

@@ -72,27 +72,39 @@ async function words() {
   }
   const word = (window, text) => run(window,
     `require('vireo').pageFrame.isWordMisspelled('${text}')`);
+  // A change reaches the renderers in a message of its own, shortly: the
+  // word's judgement as soon as it is `expected`, else the last one.
+  const settled = async (window, text, expected) => {
+    let judged;
+    for (let i = 0; i < 100; i++) {
+      judged = await word(window, text);
+      if (judged === expected) break;
+      await new Promise((resolve) => setTimeout(resolve, 20));
+    }
+    return judged;
+  };
   expect('words', await run(live, wordChecks), { argument: true,
     misspelled: [true, false, true, false], none: [], suggestions: true });
   expect('added', ses.addWordToSpellCheckerDictionary('vireoish'), true);
-  expect('custom word in the live renderer', await word(live, 'vireoish'),
-    false);
+  expect('custom word in the live renderer',
+    await settled(live, 'vireoish', false), false);
   expect('removed', ses.removeWordFromSpellCheckerDictionary('vireoish'),
     true);
-  expect('removed word in the live renderer', await word(live, 'vireoish'),
-    true);
+  expect('removed word in the live renderer',
+    await settled(live, 'vireoish', true), true);
   ses.addWordToSpellCheckerDictionary('vireoish');
   ses.setSpellCheckerEnabled(false);
-  expect('disabled', await word(live, 'teh'), false);
+  expect('disabled', await settled(live, 'teh', false), false);
   ses.setSpellCheckerEnabled(true);
-  expect('enabled again', await word(live, 'teh'), true);
+  expect('enabled again', await settled(live, 'teh', true), true);
+  expect('custom word kept', await settled(live, 'vireoish', false), false);
   // Every judgement since the renderer's dictionary arrived, suggestions
   // and custom words included, was the renderer's own.
   expect('requests to the browser', controls.spellingRequests() - requests,
     0);
   const later = await open();
-  expect('custom word in the later renderer', await word(later, 'vireoish'),
-    false);
+  expect('custom word in the later renderer',
+    await settled(later, 'vireoish', false), false);
   live.destroy();
   later.destroy();
 }

@@ -245,6 +245,10 @@ TEST_F(SpellCheckProviderTest, ProcessCheckerJudgesWithoutTheBrowser) {
   spellcheck.Initialize(EnglishFiles(), {}, true);
   EXPECT_TRUE(spellcheck.IsReady());
   EXPECT_FALSE(spellcheck.IsWordCorrect(u"zorbly"));
+  spellcheck.EnableSpellCheck(false);
+  EXPECT_TRUE(spellcheck.IsWordCorrect(u"zorbly"));
+  spellcheck.EnableSpellCheck(true);
+  EXPECT_FALSE(spellcheck.IsWordCorrect(u"zorbly"));
   spellcheck.Initialize({}, {}, false);
   EXPECT_TRUE(spellcheck.IsReady());
   EXPECT_TRUE(spellcheck.IsWordCorrect(u"teh"));

@@ -269,6 +269,9 @@ class RendererSpellChecker : public spellcheck::mojom::SpellChecker {
     calls.push_back("changed:" + std::to_string(added.size()) + ":" +
                     std::to_string(removed.size()));
   }
+  void EnableSpellCheck(bool enable) override {
+    calls.push_back("enable:" + std::to_string(enable));
+  }
   std::vector<std::string> calls;
 };
 
@@ -305,9 +308,12 @@ TEST_F(FrameAndUtilityInterfacesTest, SpellCheckerCarriesFilesAndWords) {
       &checker, Encode<SpellChecker>(base::BindOnce([](SpellChecker* c) {
         c->CustomDictionaryChanged({"a", "b"}, {"c"});
       })));
+  Deliver<SpellChecker>(
+      &checker, Encode<SpellChecker>(base::BindOnce(
+                    [](SpellChecker* c) { c->EnableSpellCheck(false); })));
   EXPECT_EQ(checker.calls,
             (std::vector<std::string>{"init:1:en-US+files:de-DE+files:vireoish",
-                                      "changed:2:1"}));
+                                      "changed:2:1", "enable:0"}));
 
   // A pipe where a file belongs is refused.
   checker.calls.clear();
