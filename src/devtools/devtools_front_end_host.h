@@ -159,6 +159,7 @@ class DevToolsFrontEndHost : public content::DevToolsAgentHostClient,
   // nothing before it loaded.
   void CallClientFunction(std::string_view method,
                           const base::Value::List& values);
+  void CallClientFunction(std::string_view method, base::Value::List&& values);
 
   // The page the front end loads.
   static std::string FrontEndUrl();

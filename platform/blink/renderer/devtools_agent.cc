@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <string_view>
 #include <utility>
 
@@ -27,24 +28,42 @@ v8_inspector::StringView View(const std::string& text) {
                                   text.size());
 }
 
-// V8's strings are Latin-1 or UTF-16; the pipe carries UTF-8.
-std::string ToUtf8(const v8_inspector::StringView& view) {
+// V8's strings are Latin-1 or UTF-16; the pipe carries UTF-8, written
+// straight into the message's payload.
+void AppendUtf8(const v8_inspector::StringView& view,
+                std::vector<uint8_t>* out) {
   if (!view.is8Bit()) {
-    return base::UTF16ToUTF8(std::u16string_view(
+    const std::string utf8 = base::UTF16ToUTF8(std::u16string_view(
         reinterpret_cast<const char16_t*>(view.characters16()), view.length()));
+    const auto* bytes = reinterpret_cast<const uint8_t*>(utf8.data());
+    out->assign(bytes, bytes + utf8.size());
+    return;
   }
-  std::string out;
-  out.reserve(view.length());
-  for (size_t i = 0; i < view.length(); ++i) {
-    const uint8_t c = view.characters8()[i];
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-    } else {
-      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  const uint8_t* chars = view.characters8();
+  const size_t length = view.length();
+  // Protocol JSON is ASCII nearly always: one copy then.
+  size_t ascii = 0;
+  constexpr uint64_t kHighBits = 0x8080808080808080ull;
+  for (uint64_t word; ascii + 8 <= length; ascii += 8) {
+    std::memcpy(&word, chars + ascii, 8);
+    if (word & kHighBits) {
+      break;
     }
   }
-  return out;
+  while (ascii < length && chars[ascii] < 0x80) {
+    ++ascii;
+  }
+  out->reserve(length + (length - ascii));
+  out->assign(chars, chars + ascii);
+  for (size_t i = ascii; i < length; ++i) {
+    const uint8_t c = chars[i];
+    if (c < 0x80) {
+      out->push_back(c);
+    } else {
+      out->push_back(static_cast<uint8_t>(0xC0 | (c >> 6)));
+      out->push_back(static_cast<uint8_t>(0x80 | (c & 0x3F)));
+    }
+  }
 }
 
 std::string JsonText(const std::string& text) {
@@ -123,11 +142,11 @@ class DevToolsAgent::Session : public v8_inspector::V8Inspector::Channel {
   void sendResponse(
       int /*call_id*/,
       std::unique_ptr<v8_inspector::StringBuffer> message) override {
-    Send(blink::kDevToolsSessionMessage, ToUtf8(message->string()));
+    SendText(message->string());
   }
   void sendNotification(
       std::unique_ptr<v8_inspector::StringBuffer> message) override {
-    Send(blink::kDevToolsSessionMessage, ToUtf8(message->string()));
+    SendText(message->string());
   }
   void flushProtocolNotifications() override {}
 
@@ -154,6 +173,12 @@ class DevToolsAgent::Session : public v8_inspector::V8Inspector::Channel {
       Send(blink::kDevToolsSessionState,
            std::string(state.begin(), state.end()));
     }
+  }
+
+  void SendText(const v8_inspector::StringView& text) {
+    mojo::Message message(blink::kDevToolsSessionMessage, 0);
+    AppendUtf8(text, &message.payload());
+    pipe_.core()->Write(pipe_.side(), std::move(message));
   }
 
   void Send(uint32_t name, const std::string& payload) {

@@ -108,6 +108,10 @@ class RenderFrameHostImpl : public RenderFrameHost {
                                 bool wait_for_promise,
                                 bool honor_js_content_settings,
                                 JavaScriptResultCallback callback) override;
+  void ExecuteJavaScriptMethod(const std::u16string& object_name,
+                               const std::u16string& method_name,
+                               base::Value::List arguments,
+                               JavaScriptResultCallback callback) override;
   bool CopyPageSurface(const gfx::Rect& region,
                        const gfx::Size& output,
                        double zoom,
