@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <deque>
 #include <string_view>
 #include <utility>
 
@@ -110,17 +111,41 @@ class DevToolsAgent::Session : public v8_inspector::V8Inspector::Channel {
   }
 
   // Runs what the pipe has, in order. Re-entrant: a command that pauses
-  // its script is followed by the ones that resume it.
+  // its script is followed by the ones that resume it. While a command's
+  // script runs unpaused, only the commands that break into it run at its
+  // interrupts; the others wait for it, so answers keep their order.
   void Drain() {
     while (!closed_) {
-      std::optional<mojo::Message> message = pipe_.core()->Read(pipe_.side());
-      if (!message) {
+      while (std::optional<mojo::Message> message =
+                 pipe_.core()->Read(pipe_.side())) {
+        queued_.push_back(std::move(*message));
+      }
+      if (handling_ > 0 && !agent_->paused_) {
+        for (auto it = queued_.begin(); it != queued_.end();) {
+          if (!BreaksIn(*it)) {
+            ++it;
+            continue;
+          }
+          mojo::Message message = std::move(*it);
+          it = queued_.erase(it);
+          Handle(std::move(message));
+          // What ran may have changed the queue.
+          it = queued_.begin();
+          if (closed_) {
+            return;
+          }
+        }
+        return;
+      }
+      if (queued_.empty()) {
         if (pipe_.core()->IsPeerClosed(pipe_.side())) {
           Close();
         }
         break;
       }
-      Handle(std::move(*message));
+      mojo::Message message = std::move(queued_.front());
+      queued_.pop_front();
+      Handle(std::move(message));
     }
   }
 
@@ -151,7 +176,45 @@ class DevToolsAgent::Session : public v8_inspector::V8Inspector::Channel {
   void flushProtocolNotifications() override {}
 
  private:
+  // Commands that act on a running script: they may not wait for it.
+  static bool BreaksIn(const mojo::Message& message) {
+    if (message.name() != blink::kDevToolsSessionMessage) {
+      return false;
+    }
+    static constexpr std::string_view kMethods[] = {
+        "Debugger.pause",
+        "Runtime.terminateExecution",
+        "Debugger.setBreakpointsActive",
+        "Debugger.setBreakpoint",
+        "Debugger.setBreakpointByUrl",
+        "Debugger.removeBreakpoint",
+    };
+    const std::vector<uint8_t>& payload = message.payload();
+    const std::string_view text(reinterpret_cast<const char*>(payload.data()),
+                                payload.size());
+    for (std::string_view method : kMethods) {
+      const std::string quoted = "\"" + std::string(method) + "\"";
+      size_t at = text.find(quoted);
+      // As the method's value, not inside some parameter.
+      while (at != std::string_view::npos) {
+        const size_t key = text.rfind("\"method\"", at);
+        if (key != std::string_view::npos &&
+            text.find_first_not_of(" \t\r\n:", key + 8) == at) {
+          return true;
+        }
+        at = text.find(quoted, at + 1);
+      }
+    }
+    return false;
+  }
+
   void Handle(mojo::Message message) {
+    ++handling_;
+    HandleNow(std::move(message));
+    --handling_;
+  }
+
+  void HandleNow(mojo::Message message) {
     const std::vector<uint8_t>& payload = message.payload();
     const std::string text(payload.begin(), payload.end());
     if (message.name() == blink::kDevToolsSessionConnect) {
@@ -192,6 +255,10 @@ class DevToolsAgent::Session : public v8_inspector::V8Inspector::Channel {
   mojo::ScopedMessagePipeHandle pipe_;
   std::unique_ptr<v8_inspector::V8InspectorSession> v8_session_;
   bool closed_ = false;
+  // Commands read from the pipe and not yet run.
+  std::deque<mojo::Message> queued_;
+  // How deep this session's commands are nested.
+  int handling_ = 0;
 };
 
 // static

@@ -90,6 +90,29 @@ async function openAndClose(window) {
   expect('a large result', await inFrontEnd(contents, `
     DevToolsConsole.evaluate('"x".repeat(34 * 1024 * 1024)')
       .then(() => DevToolsConsole.lines.at(-1).text.length)`), 34 * 1024 * 1024);
+  // Past 32 MiB the answer comes in pieces cut on character boundaries:
+  // a run of three-byte characters shifted by 0, 1 and 2 puts the cut
+  // inside a character at least twice. A smaller answer sent after it
+  // still comes after it.
+  for (const shift of [0, 1, 2]) {
+    expect(`pieces whole, shift ${shift}`, await inFrontEnd(contents, `(() => {
+      const text = 'x'.repeat(32 * 1024 * 1024 - 200 + ${shift}) +
+                   '\u20ac'.repeat(100) + 'end';
+      const pieces = () => DevToolsAPI.calls
+        .filter((c) => c === 'dispatchMessageChunk').length;
+      const before = pieces();
+      const answers = [];
+      const both = [
+        DevToolsConsole.evaluate(
+          "'x'.repeat(${32 * 1024 * 1024 - 200 + shift}) + " +
+          "'\\u20ac'.repeat(100) + 'end'")
+          .then((a) => answers.push(a.result.result.value === text)),
+        DevToolsConsole.evaluate('1 + 1')
+          .then((a) => answers.push(a.result.result.value)),
+      ];
+      return Promise.all(both).then(() => [answers, pieces() - before]);
+    })()`), [[true, 2], 2]);
+  }
 
   const closed = once(contents, 'devtools-closed');
   contents.closeDevTools();
