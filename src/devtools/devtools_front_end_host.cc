@@ -346,8 +346,21 @@ void DevToolsFrontEndHost::Dispatch(const std::string& method,
       }
     }
   } else if (method == names::kCloseWindowMessage) {
-    // The front end is gone with its contents: nothing to answer.
-    CloseDevTools();
+    done();
+    // A front end of our making asks its page first: its contents asks to
+    // be closed once the page lets it go, which closes the tools, and
+    // stays when the page holds on.
+    if (front_end_ && delegate_ && delegate_->MadeFrontEndContents() &&
+        front_end_->NeedToFireBeforeUnloadOrUnloadEvents()) {
+      // The close comes from the front end's user: its page may then hold
+      // itself open.
+      if (content::RenderFrameHost* frame = front_end_->GetPrimaryMainFrame()) {
+        frame->NotifyUserActivation();
+      }
+      front_end_->DispatchBeforeUnload();
+    } else {
+      CloseDevTools();
+    }
     return;
   } else if (method == names::kBringToFrontMessage ||
              method == names::kActivateWindowMessage) {

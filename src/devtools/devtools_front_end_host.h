@@ -75,6 +75,9 @@ class DevToolsFrontEndHost : public content::DevToolsAgentHostClient,
     virtual content::WebContents* MakeFrontEndContents() = 0;
     // Destroys a contents `MakeFrontEndContents` gave.
     virtual void DestroyFrontEndContents(content::WebContents* contents) = 0;
+    // Whether the front end's contents is one the delegate made for it,
+    // not one the script gave.
+    virtual bool MadeFrontEndContents() const { return true; }
     // The front end told it loaded and is shown.
     virtual void HandleFrontEndOpened() = 0;
     // The front end's contents went away.

@@ -139,12 +139,32 @@ async function openAndClose(window) {
   contents.inspectElement(1, 2);
   await inspected;
   expect('inspect opens', contents.isDevToolsOpened(), true);
+  const frontFrame = contents.devToolsWebContents.mainFrame;
+  const closeMessage = 'console.debug("\\u0001embedder:" + ' +
+    'JSON.stringify({id: 9, method: "closeWindow", params: []})); 1';
+  // The front end's page is asked first: a page the user acted in may
+  // hold it open.
+  await frontFrame.runScriptInWindow(`window.asked = 0;
+    window.onbeforeunload = (event) => { window.asked++;
+      event.preventDefault(); event.returnValue = 'stay'; }; 1`, true);
+  // Back after the page's word to the browser that it has a listener.
+  await frontFrame.runScriptInWindow('1');
+  await frontFrame.runScriptInWindow(closeMessage);
+  let asked = 0;
+  for (let i = 0; i < 100 && asked === 0; ++i) {
+    await tick(20);
+    asked = await frontFrame.runScriptInWindow('window.asked');
+  }
+  await tick(50);
+  expect('the page held the front end open', [asked,
+    contents.isDevToolsOpened(),
+    await frontFrame.runScriptInWindow('DevToolsAPI.acks.some(([id]) => id === 9)')],
+  [1, true, true]);
+  // Let go, the front end's own close message closes it. The front end
+  // goes before the script answers.
+  await frontFrame.runScriptInWindow('window.onbeforeunload = null; 1');
   const gone = once(contents, 'devtools-closed');
-  // The front end's own close message closes it.
-  // The front end goes before the script answers.
-  inFrontEnd(contents, 'console.debug("\\u0001embedder:" + ' +
-    'JSON.stringify({id: 9, method: "closeWindow", params: []})); 1')
-    .catch(() => {});
+  frontFrame.runScriptInWindow(closeMessage).catch(() => {});
   await gone;
   expect('closed by the front end', contents.isDevToolsOpened(), false);
 }
