@@ -605,6 +605,7 @@ class WebContentsWrapper : public WrappedObjectBase,
   // DevToolsFrontEndHost::Delegate:
   content::WebContents* MakeFrontEndContents() override;
   void DestroyFrontEndContents(content::WebContents* contents) override;
+  bool MadeFrontEndContents() const override;
   void HandleFrontEndOpened() override;
   void HandleFrontEndClosed() override;
   void HandleFrontEndFocused() override;

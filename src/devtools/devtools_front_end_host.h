@@ -75,6 +75,9 @@ class DevToolsFrontEndHost : public content::DevToolsAgentHostClient,
     virtual content::WebContents* MakeFrontEndContents() = 0;
     // Destroys a contents `MakeFrontEndContents` gave.
     virtual void DestroyFrontEndContents(content::WebContents* contents) = 0;
+    // Whether the front end's contents is one the delegate made for it,
+    // not one the script gave.
+    virtual bool MadeFrontEndContents() const { return true; }
     // The front end told it loaded and is shown.
     virtual void HandleFrontEndOpened() = 0;
     // The front end's contents went away.
@@ -159,6 +162,7 @@ class DevToolsFrontEndHost : public content::DevToolsAgentHostClient,
   // nothing before it loaded.
   void CallClientFunction(std::string_view method,
                           const base::Value::List& values);
+  void CallClientFunction(std::string_view method, base::Value::List&& values);
 
   // The page the front end loads.
   static std::string FrontEndUrl();

@@ -359,6 +359,22 @@ bool RenderProcessHostImpl::RunScript(int routing_id,
   return true;
 }
 
+bool RenderProcessHostImpl::CallMethod(
+    int routing_id,
+    uint32_t request,
+    int32_t world_id,
+    uint32_t text_arguments,
+    const std::string& object,
+    const std::string& method,
+    const std::vector<std::string>& arguments) {
+  if (!child_running_ || !committer_) {
+    return false;
+  }
+  committer_->CallMethod(routing_id, request, world_id, text_arguments, object,
+                         method, arguments);
+  return true;
+}
+
 void RenderProcessHostImpl::DeliverWindowNotice(int routing_id,
                                                 mojom::WindowNotice notice,
                                                 int32_t window,

@@ -111,6 +111,13 @@ class RenderProcessHostImpl : public RenderProcessHost,
                  int32_t world_id,
                  uint32_t flags,
                  const std::string& script);
+  bool CallMethod(int routing_id,
+                  uint32_t request,
+                  int32_t world_id,
+                  uint32_t text_arguments,
+                  const std::string& object,
+                  const std::string& method,
+                  const std::vector<std::string>& arguments);
 
   // Tells the child's frame of the windows it reaches; nothing without a
   // child.

@@ -11,6 +11,7 @@
 #include "platform/base/files/file_util.h"
 #include "platform/base/functional/bind.h"
 #include "platform/base/json/json_reader.h"
+#include "platform/base/json/json_writer.h"
 #include "platform/base/location.h"
 #include "platform/base/no_destructor.h"
 #include "platform/base/platform_journal.h"
@@ -389,6 +390,36 @@ void RenderFrameHostImpl::ExecuteJavaScriptInWorld(
     RenderFrameHost::ExecuteJavaScriptInWorld(
         script, world_id, has_user_gesture, wait_for_promise,
         honor_js_content_settings, std::move(callback));
+    return;
+  }
+  script_callbacks_[request] = std::move(callback);
+}
+
+void RenderFrameHostImpl::ExecuteJavaScriptMethod(
+    const std::u16string& object_name,
+    const std::u16string& method_name,
+    base::Value::List arguments,
+    JavaScriptResultCallback callback) {
+  std::vector<std::string> texts;
+  texts.reserve(arguments.size());
+  uint32_t text_arguments = 0;
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    std::string* text = arguments[i].GetIfString();
+    if (text && i < 32) {
+      text_arguments |= uint32_t{1} << i;
+      texts.push_back(std::move(*text));
+    } else {
+      std::string json;
+      base::JSONWriter::Write(arguments[i], &json);
+      texts.push_back(std::move(json));
+    }
+  }
+  const uint32_t request = ++last_script_request_;
+  if (!process_->CallMethod(GetRoutingID(), request, /*world_id=*/0,
+                            text_arguments, base::UTF16ToUTF8(object_name),
+                            base::UTF16ToUTF8(method_name), texts)) {
+    RenderFrameHost::ExecuteJavaScriptMethod(object_name, method_name, {},
+                                             std::move(callback));
     return;
   }
   script_callbacks_[request] = std::move(callback);

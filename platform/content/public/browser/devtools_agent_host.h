@@ -159,7 +159,7 @@ class DevToolsAgentHost : public base::RefCounted<DevToolsAgentHost>,
   // Binds every session not bound to the current main frame to it.
   void FollowMainFrame();
   void OnRendererReadable(DevToolsAgentHostClient* client);
-  void Send(DevToolsAgentHostClient* client, const std::string& message);
+  void Send(DevToolsAgentHostClient* client, std::string_view message);
   void SendPageEvent(const std::string& method, const std::string& params);
   // Fails every command waiting on the renderer with `text`.
   void FailWaiting(Session* session, const std::string& text);
