@@ -1,5 +1,6 @@
 #include "platform/content/browser/service_worker_process_manager.h"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -27,23 +28,37 @@ void PostTask(base::OnceClosure task) {
 }  // namespace
 
 // One renderer child serving the workers of one origin, and the two ends
-// of its worker channel.
+// of its worker channel: a child of its own, or a page's child of the
+// worker's site, which goes with its page.
 class ServiceWorkerProcessManager::Process
     : public mojom::EmbeddedWorkerChannel {
  public:
   Process(ServiceWorkerProcessManager* manager, BrowserContext* context)
       : manager_(manager),
-        host_(std::make_unique<RenderProcessHostImpl>(context)) {
+        owned_(std::make_unique<RenderProcessHostImpl>(context)),
+        host_(owned_.get()) {
     host_->AddObserver(manager_);
   }
-  ~Process() override { host_->RemoveObserver(manager_); }
+  Process(ServiceWorkerProcessManager* manager, RenderProcessHostImpl* page)
+      : manager_(manager), host_(page) {
+    host_->AddObserver(manager_);
+  }
+  ~Process() override {
+    if (host_) {
+      host_->RemoveObserver(manager_);
+    }
+  }
 
-  RenderProcessHostImpl* host() const { return host_.get(); }
+  // Null once a page's host went.
+  RenderProcessHostImpl* host() const { return host_; }
+  bool is_pages() const { return !owned_; }
+  // The page's host is going: it tells its observers no more.
+  void ForgetHost() { host_ = nullptr; }
 
-  // Starts the child when it does not run, and attaches to its workers;
-  // false when no child can run.
+  // Starts the child when it does not run (a page's child only runs), and
+  // attaches to its workers; false when no child can run.
   bool EnsureConnected() {
-    if (!host_->Init(nullptr)) {
+    if (!host_ || (owned_ ? !host_->Init(nullptr) : !host_->IsReady())) {
       return false;
     }
     if (client_.is_bound()) {
@@ -80,7 +95,8 @@ class ServiceWorkerProcessManager::Process
 
  private:
   ServiceWorkerProcessManager* const manager_;  // Owns this.
-  std::unique_ptr<RenderProcessHostImpl> host_;
+  std::unique_ptr<RenderProcessHostImpl> owned_;
+  RenderProcessHostImpl* host_;
   mojo::Remote<mojom::EmbeddedWorkerChannel> client_;
   mojo::Receiver<mojom::EmbeddedWorkerChannel> receiver_{this};
 };
@@ -98,11 +114,28 @@ ServiceWorkerProcessManager::~ServiceWorkerProcessManager() {
 
 ServiceWorkerProcessManager::Process* ServiceWorkerProcessManager::ProcessFor(
     const GURL& scope) {
-  const std::string site = url::Origin::Create(scope).Serialize();
-  std::unique_ptr<Process>& process = processes_[site];
+  const std::string origin = url::Origin::Create(scope).Serialize();
+  std::unique_ptr<Process>& process = processes_[origin];
+  const bool in_use =
+      process &&
+      std::any_of(workers_.begin(), workers_.end(), [&](const auto& entry) {
+        return entry.second.process == process.get();
+      });
+  if (!in_use) {
+    // A page's running child of the site takes the workers the site
+    // starts next, rather than a child of their own.
+    RenderProcessHostImpl* page = RenderProcessHostImpl::FindPageHostOfSite(
+        browser_context_,
+        RenderProcessHostImpl::SiteOf(browser_context_, scope));
+    if (page && (!process || process->host() != page)) {
+      process = std::make_unique<Process>(this, page);
+    } else if (!page && process && process->is_pages()) {
+      process.reset();
+    }
+  }
   if (!process) {
     process = std::make_unique<Process>(this, browser_context_);
-    process->host()->set_site(site);
+    process->host()->set_site(origin);
   }
   return process.get();
 }
@@ -219,6 +252,35 @@ void ServiceWorkerProcessManager::RenderProcessExited(
   for (int64_t id : gone) {
     EndWorker(id, /*gone=*/true);
   }
+}
+
+void ServiceWorkerProcessManager::RenderProcessHostDestroyed(
+    RenderProcessHost* host) {
+  // Only a page's host goes before this: its child takes the workers down.
+  std::vector<int64_t> gone;
+  for (auto& [id, worker] : workers_) {
+    if (worker.process->host() == host) {
+      gone.push_back(id);
+    }
+  }
+  for (auto& [site, process] : processes_) {
+    if (process->host() == host) {
+      process->Disconnect();
+      process->ForgetHost();
+    }
+  }
+  // Told in a later task: a page goes inside calls of all kinds, the
+  // runtime's shutdown among them.
+  PostTask(base::BindOnce(
+      [](base::WeakPtr<ServiceWorkerProcessManager> self,
+         std::vector<int64_t> gone) {
+        for (int64_t id : gone) {
+          if (self) {
+            self->EndWorker(id, /*gone=*/true);
+          }
+        }
+      },
+      weak_factory_.GetWeakPtr(), std::move(gone)));
 }
 
 void ServiceWorkerProcessManager::EndWorker(int64_t version_id, bool gone) {

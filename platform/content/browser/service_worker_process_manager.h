@@ -24,8 +24,9 @@ class BrowserContext;
 class RenderProcessHostImpl;
 
 // Runs a partition's service workers in renderer children: one child per
-// origin of their scopes, started with the first of its workers, each
-// worker on a thread of its own there. A worker's requests for the
+// origin of their scopes, a running page's child of the site where there is
+// one, else one started with the first of its workers; each worker on a
+// thread of its own there. A worker's requests for the
 // browser's associated interfaces reach the binders the browser client
 // registers for it, over a channel of the worker's own; its requests with
 // pipes of their own reach the browser client's broker binders for it. UI
@@ -55,6 +56,7 @@ class ServiceWorkerProcessManager : public ServiceWorkerHost,
   // RenderProcessHostObserver:
   void RenderProcessExited(RenderProcessHost* host,
                            const ChildProcessTerminationInfo& info) override;
+  void RenderProcessHostDestroyed(RenderProcessHost* host) override;
 
  private:
   class Process;
