@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/base/memory/scoped_refptr.h"
 #include "platform/base/memory/weak_ptr.h"
 #include "platform/content/common/embedded_worker_ipc.h"
 #include "platform/content/public/browser/render_process_host_observer.h"
@@ -21,6 +22,7 @@ class AssociatedInterfaceChannel;
 namespace content {
 
 class BrowserContext;
+class DevToolsAgentHost;
 class RenderProcessHostImpl;
 
 // Runs a partition's service workers in renderer children: one child per
@@ -66,6 +68,8 @@ class ServiceWorkerProcessManager : public ServiceWorkerHost,
     base::OnceCallback<void(bool, int)> start_done;
     base::OnceClosure stop_done;
     std::unique_ptr<mojo::AssociatedInterfaceChannel> channel;
+    // The worker's developer-tools target, while it runs.
+    scoped_refptr<DevToolsAgentHost> agent;
     // The browser's interfaces the worker asks for with pipes of their
     // own, filled when it first asks.
     std::unique_ptr<mojo::BinderMapWithContext<const ServiceWorkerVersionInfo&>>
