@@ -538,7 +538,12 @@ WebContentsWrapper::WebContentsWrapper(v8::Isolate* isolate,
   if (kind_ == Kind::kGuest) {
     Guests().insert(this);
   }
-  if (kind_ == Kind::kOffscreen) {
+  // A guest of an offscreen page renders offscreen too.
+  WebPreferencesHolder* holder =
+      kind_ == Kind::kGuest
+          ? WebPreferencesHolder::FromWebContents(web_contents_)
+          : nullptr;
+  if (kind_ == Kind::kOffscreen || (holder && holder->offscreen())) {
     CreateOffscreenView();
   }
 }

@@ -192,6 +192,20 @@ async function guests() {
   });
   expect('bad arguments', badArguments, [1, 2, 3, 1]);
 
+  // A guest of an offscreen page paints offscreen; one of a window's does
+  // not.
+  expect('window guest on screen', guest.isOffscreen(), false);
+  const offscreen = makeWindow({ offscreen: true });
+  await load(offscreen.webContents, 'embedder.html');
+  const drawn = new WebContents({ webPreferences: { type: 'webview',
+    embedder: offscreen.webContents } });
+  const painted = new Promise((resolve) => drawn.once('paint',
+    (event, dirty, image) => resolve(image.isEmpty())));
+  await load(drawn, 'box.html');
+  expect('offscreen guest', [drawn.isOffscreen(), await painted],
+    [true, false]);
+  offscreen.destroy();
+
   // The guest goes with its embedder.
   window.destroy();
   await wait(50);
