@@ -328,7 +328,7 @@ WebContentsWrapper::Created WebContentsWrapper::CreateWithNewContents(
             [](base::WeakPtr<WebContentsWrapper> guest)
                 -> std::unique_ptr<content::WebContents> {
               return guest && guest->front_end_host_
-                         ? guest->front_end_host_->ReleaseWebContents()
+                         ? guest->front_end_host_->HandOverWebContents()
                          : nullptr;
             },
             weak),

@@ -147,6 +147,16 @@ async function guests() {
   guest.attachToIframe(frame.frameToken);
   expect('attached', attached, 1);
 
+  // Its embedder owns it now, and its tools still open and close.
+  const toolsOpened = new Promise((resolve) =>
+    guest.once('devtools-opened', resolve));
+  guest.openDevTools();
+  await toolsOpened;
+  expect('guest tools', [guest.isDevToolsOpened(),
+    guest.devToolsWebContents !== null], [true, true]);
+  guest.closeDevTools();
+  expect('guest tools closed', guest.isDevToolsOpened(), false);
+
   // The embedder's per-host level reaches the guest.
   embedder.setZoomLevel(1);
   expect('guest follows', guest.getZoomLevel(), 1);
