@@ -591,6 +591,11 @@ v8::Local<v8::Value> WebContentsWrapper::GetMainFrame() {
       isolate_, web_contents_ ? web_contents_->GetPrimaryMainFrame() : nullptr);
 }
 
+v8::Local<v8::Value> WebContentsWrapper::GetFocusedFrame() {
+  return ConvertFrameToV8(
+      isolate_, web_contents_ ? web_contents_->GetFocusedFrame() : nullptr);
+}
+
 const char* WebContentsWrapper::GetTypeName() {
   return names::kClassName;
 }

@@ -441,6 +441,8 @@ class WebContentsWrapper : public WrappedObjectBase,
   void PrimeMainFrame();
   // The main frame's object; null without a contents.
   v8::Local<v8::Value> GetMainFrame();
+  // The object of the frame that has the focus; null for none.
+  v8::Local<v8::Value> GetFocusedFrame();
   std::string GetUrl();
   std::u16string GetTitle();
   bool IsLoading();

@@ -14,6 +14,7 @@ import { titleOf, watchTitle } from './title.js';
 import { setVisibility } from './visibility.js';
 import { setCookieHost } from './cookie.js';
 import { namedProperty } from './named-access.js';
+import { frameElements, watchFrames } from './frames.js';
 import {
   askBeforeUnload, historyUpdated, navigateDocument, sameDocumentCommitted,
   setNavigationHost, unloadDocument,
@@ -33,6 +34,9 @@ import {
 import { dispatchInput } from './input.js';
 import { cursorAt } from './cursor.js';
 import { advanceFocus, focusEdge } from './focus_traversal.js';
+import {
+  focusedFrameIndex, focusFrameElement, hasSelection, watchFocus,
+} from './frame_focus.js';
 import { droppedFilesOf } from './file-drop.js';
 import {
   chosenFilesOf, fileChooserAnswered, setChosenFiles, setFileChooserHost,
@@ -98,14 +102,18 @@ function watchHints(document, sink) {
 const sinkOf = (element) =>
   element.isConnected ? hintSinks.get(element.ownerDocument) : undefined;
 
+const connectedBefore = hooks.connected;
 hooks.connected = (element) => {
+  if (connectedBefore) connectedBefore(element);
   const report = sinkOf(element);
   if (!report) return;
   const links = [...element.querySelectorAll('link[rel][href]')];
   if (element.matches('link[rel][href]')) links.unshift(element);
   report(links);
 };
+const attributeChangedBefore = hooks.attributeChanged;
 hooks.attributeChanged = (element, name) => {
+  if (attributeChangedBefore) attributeChangedBefore(element, name);
   if (name !== 'rel' && name !== 'href') return;
   const report = sinkOf(element);
   if (report && element.matches('link[rel][href]')) report([element]);
@@ -234,6 +242,8 @@ globalThis.vireoPageDocument = Object.freeze({
   describe,
   watchHints,
   watchTitle,
+  watchFrames,
+  frameElements,
   titleOf,
   linkOf,
   dispatch,
@@ -271,6 +281,10 @@ globalThis.vireoPageDocument = Object.freeze({
   cursorAt,
   advanceFocus,
   focusEdge,
+  watchFocus,
+  hasSelection,
+  focusedFrameIndex,
+  focusFrameElement,
   documentSize,
   scrollOffset,
   setFileChooserHost,

@@ -6,6 +6,7 @@
 // names of a document are gathered in one walk and kept until the tree or
 // an attribute changes.
 import { hooks } from './hooks.js';
+import { frameElements } from './frames.js';
 
 const kNamedByName = new Set(['embed', 'form', 'img', 'object']);
 
@@ -63,13 +64,15 @@ function namesOf(document) {
   if (known && known.generation === generation) return known;
   known = { generation, frames: new Map(), elements: new Map(),
     collections: new Map() };
-  let frameIndex = 0;
+  const frames = frameElements(document);
   for (const element of document.querySelectorAll('[id], [name], iframe')) {
     const tag = element.localName;
     const name = element.getAttribute('name');
     if (tag === 'iframe') {
-      if (name && !known.frames.has(name)) known.frames.set(name, frameIndex);
-      frameIndex++;
+      const frameIndex = frames.indexOf(element);
+      if (name && frameIndex >= 0 && !known.frames.has(name)) {
+        known.frames.set(name, frameIndex);
+      }
     }
     const id = element.getAttribute('id');
     if (id) add(known.elements, id, element);

@@ -61,12 +61,13 @@ void AnimationFrames::Install(v8::Local<v8::Context> context) {
 
 void AnimationFrames::ClearAll() {
   frames_.clear();
+  observer_steps_.clear();
   idles_.clear();
 }
 
 void AnimationFrames::SetHidden(bool hidden) {
   hidden_ = hidden;
-  if (!hidden_ && !frames_.empty()) {
+  if (!hidden_ && (!frames_.empty() || !observer_steps_.empty())) {
     ScheduleFrame();
   }
 }
@@ -103,6 +104,20 @@ void AnimationFrames::RequestFrame(
   record.callback.Reset(isolate, info[0].As<v8::Function>());
   self->ScheduleFrame();
   info.GetReturnValue().Set(id);
+}
+
+// static
+void AnimationFrames::RequestObserverStep(
+    const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  AnimationFrames* self = From(info);
+  if (!self || info.Length() < 1 || !info[0]->IsFunction()) {
+    return;
+  }
+  Record& record = self->observer_steps_.emplace_back();
+  record.context.Reset(isolate, isolate->GetCurrentContext());
+  record.callback.Reset(isolate, info[0].As<v8::Function>());
+  self->ScheduleFrame();
 }
 
 // static
@@ -189,7 +204,7 @@ void AnimationFrames::ScheduleFrame() {
 
 void AnimationFrames::RunFrame() {
   frame_scheduled_ = false;
-  if (hidden_ || frames_.empty()) {
+  if (hidden_ || (frames_.empty() && observer_steps_.empty())) {
     return;
   }
   // The callbacks requested until now; those they request wait for the
@@ -216,7 +231,17 @@ void AnimationFrames::RunFrame() {
       return;
     }
   }
-  if (!frames_.empty()) {
+  // Then the observers, over the layout those callbacks left; a step
+  // asked for from now on waits for the next frame.
+  std::vector<Record> steps = std::move(observer_steps_);
+  observer_steps_.clear();
+  for (const Record& step : steps) {
+    Call(step, time);
+    if (!alive) {
+      return;
+    }
+  }
+  if (!frames_.empty() || !observer_steps_.empty()) {
     ScheduleFrame();
   }
   if (!idles_.empty()) {

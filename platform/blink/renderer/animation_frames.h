@@ -6,6 +6,7 @@
 #include <v8-persistent-handle.h>
 
 #include <map>
+#include <vector>
 
 #include "platform/base/functional/callback.h"
 #include "platform/base/memory/weak_ptr.h"
@@ -47,6 +48,11 @@ class AnimationFrames {
   // Frames per second; a rate that is not positive keeps the default.
   void SetRefreshRate(double hertz);
 
+  // Asks the next frame to call the function argument once, after its
+  // animation-frame callbacks: the layout observers' step.
+  static void RequestObserverStep(
+      const v8::FunctionCallbackInfo<v8::Value>& info);
+
  private:
   struct Record {
     v8::Global<v8::Context> context;
@@ -76,6 +82,7 @@ class AnimationFrames {
   v8::Isolate* isolate_ = nullptr;
   std::map<int, Record> frames_;
   std::map<int, Record> idles_;
+  std::vector<Record> observer_steps_;
   int next_frame_id_ = 1;
   int next_idle_id_ = 1;
   double refresh_rate_ = kDefaultRefreshRate;

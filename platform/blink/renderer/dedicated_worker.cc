@@ -1,5 +1,6 @@
 #include "platform/blink/renderer/dedicated_worker.h"
 
+#include <sys/utsname.h>
 #include <v8-container.h>
 #include <v8-exception.h>
 #include <v8-external.h>
@@ -17,6 +18,9 @@
 #include "platform/base/task/single_thread_task_runner.h"
 #include "platform/blink/public/common/loader/url_loader_factory_bundle.h"
 #include "platform/blink/renderer/page_data.h"
+#include "platform/blink/renderer/page_fetch.h"
+#include "platform/blink/renderer/page_websocket.h"
+#include "platform/blink/renderer/security_origin.h"
 #include "platform/blink/renderer/structured_clone.h"
 #include "platform/blink/renderer/web_local_frame.h"
 #include "platform/network/public/cpp/simple_url_loader.h"
@@ -106,35 +110,20 @@ class DedicatedWorkerRegistry::Worker : public WorkerThreadDelegate {
 
   // Starts the script's load; the thread starts once it arrived.
   void Load() {
-    const GURL& url = params_.script_url;
-    if (url.SchemeIs("blob")) {
-      // Object URLs live in this renderer: a blob this origin made is the
-      // script, anything else fails as a missing script does.
-      std::optional<std::string> text = PageData::ReadObjectUrl(frame_, url);
-      object_url_loaded_ = text.has_value();
-      base::SingleThreadTaskRunner::GetCurrentDefault()->PostTask(
-          FROM_HERE,
-          base::BindOnce(&Worker::OnLoaded, weak_factory_.GetWeakPtr(),
-                         text ? std::make_unique<std::string>(std::move(*text))
-                              : nullptr));
-      return;
+    FetchScript(params_.script_url,
+                base::BindOnce(&Worker::OnLoaded, weak_factory_.GetWeakPtr()));
+  }
+
+  void SetOnLine(bool online) {
+    // A worker still loading starts with the state as it is then.
+    params_.online = online;
+    if (thread_ && !terminated_) {
+      thread_->PostTaskToGlobalScope(base::BindOnce(
+          [](bool online, WorkerGlobalScope* scope) {
+            scope->SetOnLine(online);
+          },
+          online));
     }
-    URLLoaderFactoryBundle* factories = frame_->subresource_loader_factories();
-    network::mojom::URLLoaderFactory* factory = factories;
-    if (!factory) {
-      base::SingleThreadTaskRunner::GetCurrentDefault()->PostTask(
-          FROM_HERE, base::BindOnce(&Worker::OnLoaded,
-                                    weak_factory_.GetWeakPtr(), nullptr));
-      return;
-    }
-    auto request = std::make_unique<network::ResourceRequest>();
-    request->url = url;
-    request->referrer = frame_->GetDocumentUrl();
-    request->request_initiator =
-        url::Origin::Create(frame_->GetDocumentUrl()).Serialize();
-    load_ = network::SimpleURLLoader::Create(std::move(request), 0);
-    load_->DownloadToString(
-        factory, base::BindOnce(&Worker::OnLoaded, weak_factory_.GetWeakPtr()));
   }
 
   void PostMessage(std::vector<uint8_t> bytes,
@@ -154,7 +143,14 @@ class DedicatedWorkerRegistry::Worker : public WorkerThreadDelegate {
   // needs no script engine.
   void Terminate() {
     terminated_ = true;
-    load_.reset();
+    if (PageWebSockets* sockets = frame_->websockets()) {
+      for (const auto& [id, socket] : sockets_) {
+        sockets->DropForWorker(socket);
+      }
+    }
+    sockets_.clear();
+    script_loads_.clear();
+    fetches_.clear();
     waiting_messages_.clear();
     if (thread_) {
       thread_->Terminate();
@@ -203,19 +199,145 @@ class DedicatedWorkerRegistry::Worker : public WorkerThreadDelegate {
     }
     frame_->AddConsoleMessage(level, message, line, source);
   }
+  // The worker's fetches go through the frame's loader, from its origin.
+  void DidRequestWorkerFetch(
+      FetchParams params,
+      base::OnceCallback<void(FetchAnswer)> done) override {
+    const int id = next_fetch_id_++;
+    std::unique_ptr<network::SimpleURLLoader> loader =
+        terminated_ ? nullptr
+                    : PageFetch::StartFrameLoad(
+                          frame_, std::move(params),
+                          base::BindOnce(&Worker::OnFetched,
+                                         weak_factory_.GetWeakPtr(), id));
+    if (!loader) {
+      FetchAnswer failed;
+      failed.error = "Failed to fetch";
+      std::move(done).Run(std::move(failed));
+      return;
+    }
+    fetches_.emplace(id, Fetch{std::move(loader), std::move(done)});
+  }
+  // The worker's sockets open in the frame's name, as the page's do.
+  void DidOpenWorkerSocket(int id,
+                           const std::string& url,
+                           const std::vector<std::string>& protocols,
+                           PageWebSockets::EventSink sink) override {
+    PageWebSockets* sockets = frame_->websockets();
+    if (terminated_ || !sockets) {
+      return;
+    }
+    sockets_[id] = sockets->ConnectForWorker(
+        url, protocols,
+        base::BindRepeating(&Worker::OnSocketEvent, weak_factory_.GetWeakPtr(),
+                            id, sink));
+  }
+  void DidSendOnWorkerSocket(int id, bool text, std::string bytes) override {
+    auto found = sockets_.find(id);
+    if (found != sockets_.end()) {
+      frame_->websockets()->SendForWorker(found->second, text,
+                                          std::move(bytes));
+    }
+  }
+  void DidCloseWorkerSocket(int id,
+                            uint16_t code,
+                            const std::string& reason) override {
+    auto found = sockets_.find(id);
+    if (found != sockets_.end()) {
+      frame_->websockets()->CloseForWorker(found->second, code, reason);
+    }
+  }
+  void DidRequestWorkerScript(
+      const GURL& url,
+      base::OnceCallback<void(std::unique_ptr<std::string>)> done) override {
+    if (terminated_) {
+      std::move(done).Run(nullptr);
+      return;
+    }
+    FetchScript(url, std::move(done));
+  }
 
  private:
+  struct Fetch {
+    std::unique_ptr<network::SimpleURLLoader> loader;
+    base::OnceCallback<void(FetchAnswer)> done;
+  };
+  // A script's load through the frame's subresource factories (or one of
+  // this origin's object URLs); `done` gets its text, or null when it did
+  // not load or answered an error status.
+  using ScriptDone = base::OnceCallback<void(std::unique_ptr<std::string>)>;
+  void FetchScript(const GURL& url, ScriptDone done) {
+    if (url.SchemeIs("blob")) {
+      // Object URLs live in this renderer: a blob this origin made is the
+      // script, anything else fails as a missing script does.
+      std::optional<std::string> text = PageData::ReadObjectUrl(frame_, url);
+      base::SingleThreadTaskRunner::GetCurrentDefault()->PostTask(
+          FROM_HERE,
+          base::BindOnce(std::move(done),
+                         text ? std::make_unique<std::string>(std::move(*text))
+                              : nullptr));
+      return;
+    }
+    URLLoaderFactoryBundle* factories = frame_->subresource_loader_factories();
+    network::mojom::URLLoaderFactory* factory = factories;
+    if (!factory) {
+      base::SingleThreadTaskRunner::GetCurrentDefault()->PostTask(
+          FROM_HERE, base::BindOnce(std::move(done), nullptr));
+      return;
+    }
+    auto request = std::make_unique<network::ResourceRequest>();
+    request->url = url;
+    request->referrer = frame_->GetDocumentUrl();
+    request->request_initiator =
+        url::Origin::Create(frame_->GetDocumentUrl()).Serialize();
+    const int id = next_fetch_id_++;
+    std::unique_ptr<network::SimpleURLLoader> loader =
+        network::SimpleURLLoader::Create(std::move(request), 0);
+    network::SimpleURLLoader* raw = loader.get();
+    script_loads_.emplace(id, std::move(loader));
+    raw->DownloadToString(factory, base::BindOnce(&Worker::OnScriptLoaded,
+                                                  weak_factory_.GetWeakPtr(),
+                                                  id, std::move(done)));
+  }
+  void OnScriptLoaded(int id,
+                      ScriptDone done,
+                      std::unique_ptr<std::string> body) {
+    auto found = script_loads_.find(id);
+    if (found == script_loads_.end()) {
+      return;
+    }
+    std::unique_ptr<network::SimpleURLLoader> load = std::move(found->second);
+    script_loads_.erase(found);
+    const network::mojom::URLResponseHead* head = load->ResponseInfo();
+    const int code = head && head->headers ? head->headers->response_code() : 0;
+    const bool loaded = body && load->NetError() == 0 &&
+                        (code <= 0 || (code >= 200 && code <= 299));
+    std::move(done).Run(loaded ? std::move(body) : nullptr);
+  }
+  void OnSocketEvent(int id,
+                     const PageWebSockets::EventSink& sink,
+                     std::vector<SocketEventValue> values) {
+    // After the close the frame forgets the socket by itself.
+    if (!values.empty() && values[0].text == "close") {
+      sockets_.erase(id);
+    }
+    sink.Run(std::move(values));
+  }
+  void OnFetched(int id, FetchAnswer answer) {
+    auto found = fetches_.find(id);
+    if (found == fetches_.end()) {
+      return;
+    }
+    Fetch fetch = std::move(found->second);
+    fetches_.erase(found);
+    std::move(fetch.done).Run(std::move(answer));
+  }
+
   void OnLoaded(std::unique_ptr<std::string> body) {
     if (terminated_) {
       return;
     }
-    const network::mojom::URLResponseHead* head =
-        load_ ? load_->ResponseInfo() : nullptr;
-    const int code = head && head->headers ? head->headers->response_code() : 0;
-    const bool loaded = body && (object_url_loaded_ ||
-                                 (load_ && load_->NetError() == 0 &&
-                                  (code <= 0 || (code >= 200 && code <= 299))));
-    load_.reset();
+    const bool loaded = body != nullptr;
     if (!loaded) {
       const std::string message =
           "Failed to load the worker script " + params_.script_url.spec();
@@ -255,10 +377,12 @@ class DedicatedWorkerRegistry::Worker : public WorkerThreadDelegate {
   v8::Global<v8::Context> context_;
   v8::Global<v8::Function> dispatcher_;
   bool terminated_ = false;
-  // The script came from one of this renderer's object URLs.
-  bool object_url_loaded_ = false;
   WorkerThread::Params params_;
-  std::unique_ptr<network::SimpleURLLoader> load_;
+  int next_fetch_id_ = 1;
+  std::map<int, std::unique_ptr<network::SimpleURLLoader>> script_loads_;
+  std::map<int, Fetch> fetches_;
+  // The worker's sockets: the frame's socket by the worker's id.
+  std::map<int, int> sockets_;
   std::vector<std::pair<std::vector<uint8_t>, std::vector<MessagePortChannel>>>
       waiting_messages_;
   std::unique_ptr<WorkerThread> thread_;  // Once the script loaded.
@@ -277,6 +401,13 @@ void DedicatedWorkerRegistry::TerminateAll() {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
   while (!workers_.empty()) {
     Release(workers_.begin()->first);
+  }
+}
+
+void DedicatedWorkerRegistry::SetOnLine(bool online) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  for (auto& [id, worker] : workers_) {
+    worker->SetOnLine(online);
   }
 }
 
@@ -355,6 +486,19 @@ void DedicatedWorkerRegistry::StartCallback(
                      std::string(*text, text.length()) + "' is invalid.")));
     return;
   }
+  // The worker's navigator tells what its page's does; its origin is its
+  // page's.
+  const PageState& state = self->frame_->page_state();
+  params.user_agent = state.user_agent;
+  params.languages = state.languages;
+  params.online = state.online;
+  utsname machine{};
+  if (uname(&machine) == 0) {
+    params.platform = std::string(machine.sysname) + " " + machine.machine;
+  }
+  params.data_owner = {self->frame_,
+                       SerializedOriginOf(self->frame_->GetDocumentUrl()),
+                       params.script_url};
   const int id = self->next_id_++;
   auto worker = std::make_unique<Worker>(
       self->frame_, context, info[1].As<v8::Function>(), std::move(params));

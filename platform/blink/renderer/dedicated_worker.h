@@ -34,6 +34,8 @@ class DedicatedWorkerRegistry {
   void InstallWorkerClass(v8::Local<v8::Context> context);
   // Terminates every worker.
   void TerminateAll();
+  // Tells every worker's navigator the page's network state.
+  void SetOnLine(bool online);
 
  private:
   class Worker;

@@ -811,6 +811,24 @@ void DomWorld::CallLifecycle(const v8::FunctionCallbackInfo<v8::Value>& info) {
   }
 }
 
+namespace {
+
+// Whether `error` is made by the realm's DOMException class.
+bool IsRealmDomException(v8::Local<v8::Context> realm,
+                         v8::Local<v8::Object> error) {
+  v8::Isolate* isolate = realm->GetIsolate();
+  v8::TryCatch try_catch(isolate);
+  v8::Local<v8::Value> constructor;
+  return realm->Global()
+             ->Get(realm, gin::StringToV8(isolate, "DOMException"))
+             .ToLocal(&constructor) &&
+         constructor->IsFunction() &&
+         error->InstanceOf(realm, constructor.As<v8::Object>())
+             .FromMaybe(false);
+}
+
+}  // namespace
+
 void DomWorld::ThrowFromRealm(v8::Local<v8::Value> exception) {
   v8::Local<v8::Context> realm = realm_->context();
   v8::Local<v8::Context> context = this->context();
@@ -836,6 +854,29 @@ void DomWorld::ThrowFromRealm(v8::Local<v8::Value> exception) {
       isolate_->ThrowException(carried);
     }
     return;
+  }
+  if (IsRealmDomException(realm, exception.As<v8::Object>())) {
+    // The world's own DOMException, so that `instanceof` and `code` hold.
+    v8::Context::Scope context_scope(context);
+    v8::Local<v8::Object> made;
+    {
+      v8::TryCatch try_catch(isolate_);
+      v8::Local<v8::Value> constructor;
+      v8::Local<v8::Value> args[] = {message, gin::StringToV8(isolate_, name)};
+      if (!context->Global()
+               ->Get(context, gin::StringToV8(isolate_, "DOMException"))
+               .ToLocal(&constructor) ||
+          !constructor->IsFunction() ||
+          !constructor.As<v8::Function>()
+               ->NewInstance(context, 2, args)
+               .ToLocal(&made)) {
+        made.Clear();
+      }
+    }
+    if (!made.IsEmpty()) {
+      isolate_->ThrowException(made);
+      return;
+    }
   }
   v8::Context::Scope context_scope(context);
   v8::Local<v8::Value> error;

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -52,6 +53,19 @@ constexpr size_t kMaxRandomBytes = 65536;
 
 WebLocalFrame* FrameOf(const v8::FunctionCallbackInfo<v8::Value>& info) {
   return static_cast<WebLocalFrame*>(info.Data().As<v8::External>()->Value());
+}
+
+// Whom a native acts for: a page's natives carry their frame, a worker's
+// its owner.
+template <bool kWorker>
+PageDataOwner OwnerOf(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  if constexpr (kWorker) {
+    return *static_cast<const PageDataOwner*>(
+        info.Data().As<v8::External>()->Value());
+  } else {
+    const WebLocalFrame* frame = FrameOf(info);
+    return {frame, SerializedOriginOf(frame->GetDocumentUrl()), GURL()};
+  }
 }
 
 std::string_view BytesOf(v8::Local<v8::ArrayBufferView> view) {
@@ -165,12 +179,18 @@ void SetUrl(const v8::FunctionCallbackInfo<v8::Value>& info) {
 
 // resolve(reference): the reference against the document's base URL, or
 // null when it does not resolve.
+template <bool kWorker>
 void Resolve(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();
-  PageDocument* document = FrameOf(info)->document();
   const std::string reference = Utf8Of(isolate, info[0]);
-  const GURL url = document ? ResolvePageUrl(document->base_url(), reference)
-                            : GURL(reference);
+  GURL url;
+  if constexpr (kWorker) {
+    url = ResolvePageUrl(OwnerOf<true>(info).base_url, reference);
+  } else {
+    PageDocument* document = FrameOf(info)->document();
+    url = document ? ResolvePageUrl(document->base_url(), reference)
+                   : GURL(reference);
+  }
   if (!url.is_valid()) {
     info.GetReturnValue().SetNull();
     return;
@@ -369,6 +389,12 @@ std::map<std::string, ObjectUrl>& ObjectUrls() {
   return *urls;
 }
 
+// Pages and their workers reach the object URLs from their own threads.
+std::mutex& ObjectUrlsLock() {
+  static auto* lock = new std::mutex();
+  return *lock;
+}
+
 // The stored URL without its fragment, as object URLs are looked up.
 std::string WithoutFragment(std::string url) {
   const size_t hash = url.find('#');
@@ -379,85 +405,93 @@ std::string WithoutFragment(std::string url) {
 }
 
 // registerBlob(bytes, type): a new object URL for them.
+template <bool kWorker>
 void RegisterBlob(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();
   if (!info[0]->IsArrayBufferView()) {
     return;
   }
-  const WebLocalFrame* frame = FrameOf(info);
-  const std::string origin = SerializedOriginOf(frame->GetDocumentUrl());
+  const PageDataOwner owner = OwnerOf<kWorker>(info);
   const std::string uuid = NewUuid();
   if (uuid.empty()) {
     return;
   }
-  const std::string url = "blob:" + origin + "/" + uuid;
-  ObjectUrls()[url] = {std::string(BytesOf(info[0].As<v8::ArrayBufferView>())),
-                       Utf8Of(isolate, info[1]), origin, frame};
+  const std::string url = "blob:" + owner.origin + "/" + uuid;
+  ObjectUrl entry{std::string(BytesOf(info[0].As<v8::ArrayBufferView>())),
+                  Utf8Of(isolate, info[1]), owner.origin, owner.frame};
+  {
+    std::lock_guard<std::mutex> hold(ObjectUrlsLock());
+    ObjectUrls()[url] = std::move(entry);
+  }
   info.GetReturnValue().Set(gin::StringToV8(isolate, url));
 }
 
-ObjectUrl* FindObjectUrlFor(const WebLocalFrame* frame,
+// Needs the lock.
+ObjectUrl* FindObjectUrlFor(const PageDataOwner& owner,
                             const std::string& url) {
   auto found = ObjectUrls().find(WithoutFragment(url));
   if (found == ObjectUrls().end()) {
     return nullptr;
   }
-  const std::string origin = SerializedOriginOf(frame->GetDocumentUrl());
-  if (found->second.origin != origin ||
-      (origin == "null" && found->second.maker != frame)) {
+  if (found->second.origin != owner.origin ||
+      (owner.origin == "null" && found->second.maker != owner.frame)) {
     return nullptr;
   }
   return &found->second;
 }
 
-ObjectUrl* FindObjectUrl(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  return FindObjectUrlFor(FrameOf(info), Utf8Of(info.GetIsolate(), info[0]));
-}
-
 // revokeBlob(url): forgets an object URL of this origin.
+template <bool kWorker>
 void RevokeBlob(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  if (FindObjectUrl(info)) {
-    ObjectUrls().erase(WithoutFragment(Utf8Of(info.GetIsolate(), info[0])));
+  const std::string url = Utf8Of(info.GetIsolate(), info[0]);
+  std::lock_guard<std::mutex> hold(ObjectUrlsLock());
+  if (FindObjectUrlFor(OwnerOf<kWorker>(info), url)) {
+    ObjectUrls().erase(WithoutFragment(url));
   }
 }
 
 // lookupBlob(url): [ArrayBuffer, type] of an object URL of this origin,
 // or null.
+template <bool kWorker>
 void LookupBlob(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();
-  ObjectUrl* entry = FindObjectUrl(info);
-  if (!entry) {
-    info.GetReturnValue().SetNull();
-    return;
+  const std::string url = Utf8Of(isolate, info[0]);
+  ObjectUrl copy;
+  {
+    std::lock_guard<std::mutex> hold(ObjectUrlsLock());
+    ObjectUrl* entry = FindObjectUrlFor(OwnerOf<kWorker>(info), url);
+    if (!entry) {
+      info.GetReturnValue().SetNull();
+      return;
+    }
+    copy = *entry;
   }
-  v8::Local<v8::Value> result[] = {NewBuffer(isolate, entry->bytes),
-                                   gin::StringToV8(isolate, entry->type)};
+  v8::Local<v8::Value> result[] = {NewBuffer(isolate, copy.bytes),
+                                   gin::StringToV8(isolate, copy.type)};
   info.GetReturnValue().Set(v8::Array::New(isolate, result, 2));
 }
 
-}  // namespace
-
-// static
-void PageData::Install(v8::Local<v8::Context> context,
-                       WebLocalFrame* frame,
-                       v8::Local<v8::Function> load) {
+// Runs page_data.js in `context` over natives whose data is `data`.
+template <bool kWorker>
+void InstallData(v8::Local<v8::Context> context,
+                 v8::Local<v8::Value> data,
+                 v8::Local<v8::Function> load) {
   v8::Isolate* isolate = context->GetIsolate();
   v8::HandleScope handle_scope(isolate);
   v8::Context::Scope context_scope(context);
   v8::TryCatch try_catch(isolate);
-  v8::Local<v8::External> data = v8::External::New(isolate, frame);
   v8::Local<v8::Object> natives = v8::Object::New(isolate);
   const std::pair<const char*, v8::FunctionCallback> functions[] = {
       {"parseUrl", &ParseUrl},
       {"setUrl", &SetUrl},
-      {"resolve", &Resolve},
+      {"resolve", &Resolve<kWorker>},
       {"encode", &Encode},
       {"decode", &Decode},
       {"random", &Random},
       {"uuid", &Uuid},
-      {"registerBlob", &RegisterBlob},
-      {"revokeBlob", &RevokeBlob},
-      {"lookupBlob", &LookupBlob}};
+      {"registerBlob", &RegisterBlob<kWorker>},
+      {"revokeBlob", &RevokeBlob<kWorker>},
+      {"lookupBlob", &LookupBlob<kWorker>}};
   for (const auto& [name, callback] : functions) {
     v8::Local<v8::Function> function;
     if (!v8::Function::New(context, callback, data, 0,
@@ -497,8 +531,29 @@ void PageData::Install(v8::Local<v8::Context> context,
       .FromMaybe(false);
 }
 
+}  // namespace
+
+// static
+void PageData::Install(v8::Local<v8::Context> context,
+                       WebLocalFrame* frame,
+                       v8::Local<v8::Function> load) {
+  InstallData<false>(context, v8::External::New(context->GetIsolate(), frame),
+                     load);
+}
+
+// static
+void PageData::InstallInWorker(v8::Local<v8::Context> context,
+                               const PageDataOwner* owner,
+                               v8::Local<v8::Function> load) {
+  InstallData<true>(context,
+                    v8::External::New(context->GetIsolate(),
+                                      const_cast<PageDataOwner*>(owner)),
+                    load);
+}
+
 // static
 void PageData::ReleaseObjectUrls(const WebLocalFrame* frame) {
+  std::lock_guard<std::mutex> hold(ObjectUrlsLock());
   std::erase_if(ObjectUrls(), [frame](const auto& entry) {
     return entry.second.maker == frame;
   });
@@ -507,7 +562,10 @@ void PageData::ReleaseObjectUrls(const WebLocalFrame* frame) {
 // static
 std::optional<std::string> PageData::ReadObjectUrl(const WebLocalFrame* frame,
                                                    const GURL& url) {
-  if (const ObjectUrl* entry = FindObjectUrlFor(frame, url.spec())) {
+  std::lock_guard<std::mutex> hold(ObjectUrlsLock());
+  const PageDataOwner owner{frame, SerializedOriginOf(frame->GetDocumentUrl()),
+                            GURL()};
+  if (const ObjectUrl* entry = FindObjectUrlFor(owner, url.spec())) {
     return entry->bytes;
   }
   return std::nullopt;

@@ -15,6 +15,15 @@ namespace blink {
 
 class WebLocalFrame;
 
+// Whom a worker's text and data globals act for: its owner frame (for
+// object URLs, never touched from the worker's thread), the owner's
+// origin, serialized, and the URL references resolve against.
+struct PageDataOwner {
+  const WebLocalFrame* frame = nullptr;
+  std::string origin;
+  GURL base_url;
+};
+
 // The text and data globals of a page's world: URL and URLSearchParams
 // (over the runtime's own URL parser), TextEncoder and TextDecoder, atob
 // and btoa, crypto (from the system's random source), Blob, File,
@@ -29,6 +38,12 @@ class PageData {
   static void Install(v8::Local<v8::Context> context,
                       WebLocalFrame* frame,
                       v8::Local<v8::Function> load);
+
+  // The same in a dedicated worker's `context`, on its thread; `owner`
+  // outlives the context.
+  static void InstallInWorker(v8::Local<v8::Context> context,
+                              const PageDataOwner* owner,
+                              v8::Local<v8::Function> load);
 
   // Forgets the object URLs `frame`'s document made: they live as long as
   // the document that made them.

@@ -264,7 +264,7 @@ bool PageDocument::Parse(std::string_view html, std::string* error) {
     *error = "the page document's facts do not read";
     return false;
   }
-  if (!WatchHints(context) || !WatchTitle(context)) {
+  if (!WatchHints(context) || !WatchTitle(context) || !WatchFrames(context)) {
     *error = ExceptionText(isolate_, try_catch);
     return false;
   }
@@ -455,12 +455,8 @@ void PageDocument::PostDocumentEvents() {
   events_posted_ = true;
   // The page's scripts may have set it since parsing.
   ReadTitle();
-  for (const ChildFrame& frame : child_frames_) {
-    PostToDelegate(base::BindOnce(
-        [](ChildFrame frame, PageDocumentDelegate* delegate) {
-          delegate->DidCreateChildFrame(frame);
-        },
-        frame));
+  for (size_t index = 0; index < child_frames_.size(); ++index) {
+    PostChildFrame(index);
   }
   if (has_title_) {
     PostToDelegate(base::BindOnce(

@@ -91,6 +91,8 @@ class PageDocumentDelegate {
   // element) and the theme colour (only with a theme-colour meta element);
   // DOMContentLoaded; the icon links (only when there are some); load.
   virtual void DidCreateChildFrame(const ChildFrame& /*frame*/) {}
+  // A script gave the `index`th child frame's iframe a new `src`.
+  virtual void DidChangeChildFrameSource(int /*index*/, const GURL& /*url*/) {}
   virtual void DidReceiveTitle(const std::string& /*title*/) {}
   virtual void DidChangeThemeColor(std::optional<uint32_t> /*argb*/) {}
   virtual void DidFinishDocumentLoad() {}
@@ -237,6 +239,10 @@ class PageDocument {
   void DelayLoadEvent();
   void ResumeLoadEvent();
 
+  // The document's iframe elements in its child frames' order (an array
+  // of the realm); needs the realm's context entered.
+  v8::MaybeLocal<v8::Value> FrameElements() const;
+
   // Posts `task` to the delegate's thread; it runs only while this
   // document lives. For the test controls that act as the page.
   void PostToDelegate(base::OnceCallback<void(PageDocumentDelegate*)> task);
@@ -250,6 +256,12 @@ class PageDocument {
   // Has the library report the links that join the document from now on.
   bool WatchHints(v8::Local<v8::Context> context);
   static void OnLinksConnected(const v8::FunctionCallbackInfo<v8::Value>& info);
+  // Has the library report the iframes that join the document from now on.
+  bool WatchFrames(v8::Local<v8::Context> context);
+  static void OnFrameConnected(const v8::FunctionCallbackInfo<v8::Value>& info);
+  // Tells the delegate of child frame `index` as it is described when the
+  // task runs.
+  void PostChildFrame(size_t index);
   // Has the library say when a change may have touched the title; the
   // title is read again in a task of its own, and the delegate told when
   // it changed once the document events are posted.
@@ -287,6 +299,9 @@ class PageDocument {
   std::string theme_color_text_;
   std::optional<uint32_t> theme_color_;
   std::vector<ChildFrame> child_frames_;
+  // How many of them the delegate has been told of (or will be, by a task
+  // already posted): a later `src` changes the description of the others.
+  size_t child_frames_told_ = 0;
   std::vector<FaviconUrl> favicon_urls_;
   std::vector<Script> scripts_;
   bool events_posted_ = false;

@@ -41,9 +41,70 @@ std::string TextOf(v8::Isolate* isolate, v8::Local<v8::Value> value) {
 
 }  // namespace
 
+FetchParams::FetchParams() = default;
+FetchParams::FetchParams(FetchParams&&) = default;
+FetchParams& FetchParams::operator=(FetchParams&&) = default;
+FetchParams::~FetchParams() = default;
+FetchAnswer::FetchAnswer() = default;
+FetchAnswer::FetchAnswer(FetchAnswer&&) = default;
+FetchAnswer& FetchAnswer::operator=(FetchAnswer&&) = default;
+FetchAnswer::~FetchAnswer() = default;
+
+namespace {
+
+FetchAnswer Failed() {
+  FetchAnswer answer;
+  answer.error = "Failed to fetch";
+  return answer;
+}
+
+// The answer of a finished load, as the page may see it.
+FetchAnswer ReadAnswer(const GURL& document_url,
+                       int32_t mode,
+                       network::SimpleURLLoader* loader,
+                       std::unique_ptr<std::string> body) {
+  if (!body || loader->NetError() != 0) {
+    return Failed();
+  }
+  FetchAnswer answer;
+  const GURL final_url = loader->GetFinalURL();
+  // Another origin's answer to a no-cors load shows nothing of itself.
+  if (mode == network::kRequestModeNoCors &&
+      IsOpaqueNoCorsResponse(document_url, final_url)) {
+    answer.type = "opaque";
+    return answer;
+  }
+  const network::mojom::URLResponseHead* head = loader->ResponseInfo();
+  answer.status = 200;
+  answer.status_text = "OK";
+  // A head without a status line (a file's, say) answers like a 200.
+  if (head && head->headers && head->headers->response_code() > 0) {
+    answer.status = head->headers->response_code();
+    answer.status_text = head->headers->GetStatusText();
+  }
+  if (head && head->headers) {
+    size_t iter = 0;
+    std::string name;
+    std::string value;
+    while (head->headers->EnumerateHeaderLines(&iter, &name, &value)) {
+      if (IsReadableResponseHeader(*head, name)) {
+        answer.headers.emplace_back(name, value);
+      }
+    }
+  }
+  answer.body = std::move(*body);
+  answer.url = final_url.spec();
+  answer.type =
+      head && head->response_type == network::mojom::FetchResponseType::kCors
+          ? "cors"
+          : "basic";
+  return answer;
+}
+
+}  // namespace
+
 struct PageFetch::Load {
   std::unique_ptr<network::SimpleURLLoader> loader;
-  int32_t mode = network::kRequestModeCors;
   v8::Global<v8::Context> context;
   v8::Global<v8::Function> done;
 };
@@ -72,53 +133,18 @@ v8::Local<v8::Function> PageFetch::LoadFunction(
 }
 
 // static
-void PageFetch::Start(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  auto* self = static_cast<PageFetch*>(info.Data().As<v8::External>()->Value());
+void PageFetch::ReadLoadArguments(
+    const v8::FunctionCallbackInfo<v8::Value>& info,
+    FetchParams* params) {
   v8::Isolate* isolate = info.GetIsolate();
   v8::Local<v8::Context> context = isolate->GetCurrentContext();
-  if (info.Length() < 5 || !info[4]->IsFunction()) {
-    return;
+  params->method = TextOf(isolate, info[1]);
+  if (info.Length() > 5 && info[5]->IsString()) {
+    params->mode = TextOf(isolate, info[5]);
   }
-  v8::Local<v8::Function> done = info[4].As<v8::Function>();
-  auto fail = [&](const char* message) {
-    v8::Local<v8::Value> argv[] = {V8Text(isolate, message)};
-    done->Call(context, v8::Undefined(isolate), 1, argv)
-        .FromMaybe(v8::Local<v8::Value>());
-  };
-  PageDocument* document = self->frame_->document();
-  const GURL url =
-      document ? ResolvePageUrl(document->base_url(), TextOf(isolate, info[0]))
-               : GURL();
-  URLLoaderFactoryBundle* factories =
-      self->frame_->subresource_loader_factories();
-  network::mojom::URLLoaderFactory* factory =
-      url.is_valid() ? factories : nullptr;
-  if (!url.is_valid() || !SchemeAllowsFetch(url.scheme()) || !factory) {
-    fail("Failed to fetch");
-    return;
+  if (info.Length() > 6 && info[6]->IsString()) {
+    params->credentials = TextOf(isolate, info[6]);
   }
-  // The mode and credentials the page's Request carries; fetch's own
-  // defaults otherwise.
-  const std::optional<int32_t> mode = RequestModeFromString(
-      info.Length() > 5 && info[5]->IsString() ? TextOf(isolate, info[5])
-                                               : std::string("cors"));
-  const std::optional<int32_t> credentials = CredentialsModeFromString(
-      info.Length() > 6 && info[6]->IsString() ? TextOf(isolate, info[6])
-                                               : std::string("same-origin"));
-  const std::string method = TextOf(isolate, info[1]);
-  if (!mode || !credentials ||
-      (*mode == network::kRequestModeNoCors && !IsNoCorsMethod(method))) {
-    fail("Failed to fetch");
-    return;
-  }
-  auto request = std::make_unique<network::ResourceRequest>();
-  request->url = url;
-  request->method = method;
-  request->mode = *mode;
-  request->credentials_mode = *credentials;
-  request->referrer = self->frame_->GetDocumentUrl();
-  request->request_initiator =
-      SerializedOriginOf(self->frame_->GetDocumentUrl());
   if (info[2]->IsArray()) {
     v8::Local<v8::Array> lines = info[2].As<v8::Array>();
     for (uint32_t i = 0; i < lines->Length(); ++i) {
@@ -128,47 +154,148 @@ void PageFetch::Start(const v8::FunctionCallbackInfo<v8::Value>& info) {
       if (lines->Get(context, i).ToLocal(&line) && line->IsArray() &&
           line.As<v8::Array>()->Get(context, 0).ToLocal(&name) &&
           line.As<v8::Array>()->Get(context, 1).ToLocal(&value)) {
-        // The page may not set the names the fetch rules forbid; they
-        // are dropped, as the request's own headers decide them.
-        std::string header_name = TextOf(isolate, name);
-        std::string header_value = TextOf(isolate, value);
-        if (PageXmlHttpRequest::IsAllowedRequestHeader(header_name,
-                                                       header_value)) {
-          request->headers.SetHeader(header_name, header_value);
-        }
+        params->headers.emplace_back(TextOf(isolate, name),
+                                     TextOf(isolate, value));
       }
     }
-  }
-  if (*mode == network::kRequestModeNoCors) {
-    KeepNoCorsHeaders(&request->headers);
   }
   // The body's type is in the page's headers, when it has one.
   if (info[3]->IsArrayBufferView()) {
     v8::Local<v8::ArrayBufferView> view = info[3].As<v8::ArrayBufferView>();
     std::vector<uint8_t> bytes(view->ByteLength());
     view->CopyContents(bytes.data(), bytes.size());
+    params->body = std::move(bytes);
+  }
+}
+
+// static
+void PageFetch::Answer(v8::Local<v8::Context> context,
+                       v8::Local<v8::Function> done,
+                       const FetchAnswer& answer) {
+  v8::Isolate* isolate = context->GetIsolate();
+  if (!answer.error.empty()) {
+    v8::Local<v8::Value> argv[] = {V8Text(isolate, answer.error)};
+    done->Call(context, v8::Undefined(isolate), 1, argv)
+        .FromMaybe(v8::Local<v8::Value>());
+    return;
+  }
+  v8::Local<v8::Array> lines = v8::Array::New(isolate);
+  uint32_t index = 0;
+  for (const auto& [name, value] : answer.headers) {
+    v8::Local<v8::Value> pair[] = {V8Text(isolate, name),
+                                   V8Text(isolate, value)};
+    lines->Set(context, index++, v8::Array::New(isolate, pair, 2)).Check();
+  }
+  v8::Local<v8::ArrayBuffer> bytes =
+      v8::ArrayBuffer::New(isolate, answer.body.size());
+  if (!answer.body.empty()) {
+    std::memcpy(bytes->GetBackingStore()->Data(), answer.body.data(),
+                answer.body.size());
+  }
+  v8::Local<v8::Value> argv[] = {v8::Null(isolate),
+                                 v8::Integer::New(isolate, answer.status),
+                                 V8Text(isolate, answer.status_text),
+                                 lines,
+                                 V8Text(isolate, answer.body),
+                                 bytes,
+                                 V8Text(isolate, answer.url),
+                                 V8Text(isolate, answer.type)};
+  done->Call(context, v8::Undefined(isolate), 8, argv)
+      .FromMaybe(v8::Local<v8::Value>());
+}
+
+// static
+std::unique_ptr<network::SimpleURLLoader> PageFetch::StartFrameLoad(
+    WebLocalFrame* frame,
+    FetchParams params,
+    base::OnceCallback<void(FetchAnswer)> done) {
+  URLLoaderFactoryBundle* factories = frame->subresource_loader_factories();
+  network::mojom::URLLoaderFactory* factory =
+      params.url.is_valid() ? factories : nullptr;
+  if (!params.url.is_valid() || !SchemeAllowsFetch(params.url.scheme()) ||
+      !factory) {
+    return nullptr;
+  }
+  const std::optional<int32_t> mode = RequestModeFromString(params.mode);
+  const std::optional<int32_t> credentials =
+      CredentialsModeFromString(params.credentials);
+  if (!mode || !credentials ||
+      (*mode == network::kRequestModeNoCors &&
+       !IsNoCorsMethod(params.method))) {
+    return nullptr;
+  }
+  auto request = std::make_unique<network::ResourceRequest>();
+  request->url = params.url;
+  request->method = params.method;
+  request->mode = *mode;
+  request->credentials_mode = *credentials;
+  request->referrer = frame->GetDocumentUrl();
+  request->request_initiator = SerializedOriginOf(frame->GetDocumentUrl());
+  for (const auto& [name, value] : params.headers) {
+    // The page may not set the names the fetch rules forbid; they are
+    // dropped, as the request's own headers decide them.
+    if (PageXmlHttpRequest::IsAllowedRequestHeader(name, value)) {
+      request->headers.SetHeader(name, value);
+    }
+  }
+  if (*mode == network::kRequestModeNoCors) {
+    KeepNoCorsHeaders(&request->headers);
+  }
+  if (params.body) {
     auto upload = base::MakeRefCounted<network::ResourceRequestBody>();
-    upload->AppendBytes(std::move(bytes));
+    upload->AppendBytes(std::move(*params.body));
     request->request_body = std::move(upload);
   }
   std::unique_ptr<network::SimpleURLLoader> loader =
       network::SimpleURLLoader::Create(std::move(request), 0);
   // A fetch resolves with any status; only a failed load rejects.
   loader->SetAllowHttpErrorResults(true);
-  auto load = std::make_unique<Load>();
-  load->mode = *mode;
-  load->context.Reset(isolate, context);
-  load->done.Reset(isolate, done);
   network::SimpleURLLoader* raw = loader.get();
-  load->loader = std::move(loader);
-  const int id = self->next_id_++;
-  self->loads_[id] = std::move(load);
-  raw->DownloadToString(factory,
-                        base::BindOnce(&PageFetch::OnLoaded,
-                                       self->weak_factory_.GetWeakPtr(), id));
+  raw->DownloadToString(
+      factory, base::BindOnce(
+                   [](network::SimpleURLLoader* loader, GURL document_url,
+                      int32_t mode, base::OnceCallback<void(FetchAnswer)> done,
+                      std::unique_ptr<std::string> body) {
+                     std::move(done).Run(ReadAnswer(document_url, mode, loader,
+                                                    std::move(body)));
+                   },
+                   raw, frame->GetDocumentUrl(), *mode, std::move(done)));
+  return loader;
 }
 
-void PageFetch::OnLoaded(int id, std::unique_ptr<std::string> body) {
+// static
+void PageFetch::Start(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  auto* self = static_cast<PageFetch*>(info.Data().As<v8::External>()->Value());
+  v8::Isolate* isolate = info.GetIsolate();
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  if (info.Length() < 5 || !info[4]->IsFunction()) {
+    return;
+  }
+  v8::Local<v8::Function> done = info[4].As<v8::Function>();
+  FetchParams params;
+  PageDocument* document = self->frame_->document();
+  if (document) {
+    params.url = ResolvePageUrl(document->base_url(), TextOf(isolate, info[0]));
+  }
+  ReadLoadArguments(info, &params);
+  const int id = self->next_id_;
+  std::unique_ptr<network::SimpleURLLoader> loader =
+      StartFrameLoad(self->frame_, std::move(params),
+                     base::BindOnce(&PageFetch::OnLoaded,
+                                    self->weak_factory_.GetWeakPtr(), id));
+  if (!loader) {
+    Answer(context, done, Failed());
+    return;
+  }
+  ++self->next_id_;
+  auto load = std::make_unique<Load>();
+  load->loader = std::move(loader);
+  load->context.Reset(isolate, context);
+  load->done.Reset(isolate, done);
+  self->loads_[id] = std::move(load);
+}
+
+void PageFetch::OnLoaded(int id, FetchAnswer answer) {
   auto found = loads_.find(id);
   if (found == loads_.end()) {
     return;
@@ -180,68 +307,7 @@ void PageFetch::OnLoaded(int id, std::unique_ptr<std::string> body) {
   v8::Local<v8::Context> context = load->context.Get(isolate);
   v8::Context::Scope context_scope(context);
   v8::TryCatch try_catch(isolate);
-  v8::Local<v8::Function> done = load->done.Get(isolate);
-  const network::mojom::URLResponseHead* head = load->loader->ResponseInfo();
-  if (!body || load->loader->NetError() != 0) {
-    v8::Local<v8::Value> argv[] = {V8Text(isolate, "Failed to fetch")};
-    done->Call(context, v8::Undefined(isolate), 1, argv)
-        .FromMaybe(v8::Local<v8::Value>());
-    return;
-  }
-  const GURL final_url = load->loader->GetFinalURL();
-  // Another origin's answer to a no-cors load shows nothing of itself.
-  if (load->mode == network::kRequestModeNoCors &&
-      IsOpaqueNoCorsResponse(frame_->GetDocumentUrl(), final_url)) {
-    v8::Local<v8::Value> argv[] = {
-        v8::Null(isolate),   v8::Integer::New(isolate, 0),
-        V8Text(isolate, ""), v8::Array::New(isolate),
-        V8Text(isolate, ""), v8::ArrayBuffer::New(isolate, 0),
-        V8Text(isolate, ""), V8Text(isolate, "opaque")};
-    done->Call(context, v8::Undefined(isolate), 8, argv)
-        .FromMaybe(v8::Local<v8::Value>());
-    return;
-  }
-  int status = 200;
-  std::string status_text = "OK";
-  v8::Local<v8::Array> lines = v8::Array::New(isolate);
-  // A head without a status line (a file's, say) answers like a 200.
-  if (head && head->headers && head->headers->response_code() > 0) {
-    status = head->headers->response_code();
-    status_text = head->headers->GetStatusText();
-  }
-  if (head && head->headers) {
-    size_t iter = 0;
-    std::string name;
-    std::string value;
-    uint32_t index = 0;
-    while (head->headers->EnumerateHeaderLines(&iter, &name, &value)) {
-      if (!IsReadableResponseHeader(*head, name)) {
-        continue;
-      }
-      v8::Local<v8::Value> pair[] = {V8Text(isolate, name),
-                                     V8Text(isolate, value)};
-      lines->Set(context, index++, v8::Array::New(isolate, pair, 2)).Check();
-    }
-  }
-  v8::Local<v8::ArrayBuffer> bytes =
-      v8::ArrayBuffer::New(isolate, body->size());
-  if (!body->empty()) {
-    std::memcpy(bytes->GetBackingStore()->Data(), body->data(), body->size());
-  }
-  v8::Local<v8::Value> argv[] = {
-      v8::Null(isolate),
-      v8::Integer::New(isolate, status),
-      V8Text(isolate, status_text),
-      lines,
-      V8Text(isolate, *body),
-      bytes,
-      V8Text(isolate, final_url.spec()),
-      V8Text(isolate, head && head->response_type ==
-                                  network::mojom::FetchResponseType::kCors
-                          ? "cors"
-                          : "basic")};
-  done->Call(context, v8::Undefined(isolate), 8, argv)
-      .FromMaybe(v8::Local<v8::Value>());
+  Answer(context, load->done.Get(isolate), answer);
 }
 
 }  // namespace blink

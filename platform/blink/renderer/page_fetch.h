@@ -6,11 +6,17 @@
 #include <v8-local-handle.h>
 #include <v8-persistent-handle.h>
 
+#include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "platform/base/functional/callback.h"
 #include "platform/base/memory/weak_ptr.h"
+#include "platform/network/url/gurl.h"
 
 namespace network {
 class SimpleURLLoader;
@@ -19,6 +25,38 @@ class SimpleURLLoader;
 namespace blink {
 
 class WebLocalFrame;
+
+// One load a world's fetch asks for, its URL resolved.
+struct FetchParams {
+  FetchParams();
+  FetchParams(FetchParams&&);
+  FetchParams& operator=(FetchParams&&);
+  ~FetchParams();
+
+  GURL url;
+  std::string method = "GET";
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::optional<std::vector<uint8_t>> body;
+  std::string mode = "cors";
+  std::string credentials = "same-origin";
+};
+
+// What the load answered: `error` set when it failed, else the response
+// as the page may see it (`type` "basic", "cors" or "opaque").
+struct FetchAnswer {
+  FetchAnswer();
+  FetchAnswer(FetchAnswer&&);
+  FetchAnswer& operator=(FetchAnswer&&);
+  ~FetchAnswer();
+
+  std::string error;
+  int status = 0;
+  std::string status_text;
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::string body;
+  std::string url;
+  std::string type;
+};
 
 // The page's `fetch` of one frame, with its `Headers` and `Response`
 // classes: each load goes through the frame's subresource factories. A
@@ -43,11 +81,28 @@ class PageFetch {
   // Drops every load; their promises stay pending, as a gone document's do.
   void Reset();
 
+  // Starts `params`' load through `frame`'s subresource factories, from
+  // its document's origin; `done` hears the answer unless the loader
+  // answered goes first. Null when the load is refused at once (a scheme
+  // a page may not fetch, a bad mode): `done` is not run then.
+  static std::unique_ptr<network::SimpleURLLoader> StartFrameLoad(
+      WebLocalFrame* frame,
+      FetchParams params,
+      base::OnceCallback<void(FetchAnswer)> done);
+  // The loader function's arguments after the URL (method, headers, body,
+  // -, mode, credentials), read into `params`.
+  static void ReadLoadArguments(const v8::FunctionCallbackInfo<v8::Value>& info,
+                                FetchParams* params);
+  // Calls the loader function's `done` with `answer`.
+  static void Answer(v8::Local<v8::Context> context,
+                     v8::Local<v8::Function> done,
+                     const FetchAnswer& answer);
+
  private:
   struct Load;
 
   static void Start(const v8::FunctionCallbackInfo<v8::Value>& info);
-  void OnLoaded(int id, std::unique_ptr<std::string> body);
+  void OnLoaded(int id, FetchAnswer answer);
 
   WebLocalFrame* const frame_;  // Owns this.
   int next_id_ = 1;

@@ -300,6 +300,10 @@ class PageWebSockets::Socket : public network::mojom::WebSocketHandshakeClient,
 
   v8::Global<v8::Context> context;
   v8::Global<v8::Function> events;
+  // A worker's socket hears its events here instead.
+  EventSink sink;
+
+  int id() const { return id_; }
 
   mojo::PendingRemote<network::mojom::WebSocketHandshakeClient> Bind() {
     mojo::PendingRemote<network::mojom::WebSocketHandshakeClient> remote =
@@ -456,6 +460,20 @@ class PageWebSockets::Socket : public network::mojom::WebSocketHandshakeClient,
   bool Deliver() {
     std::string message = std::move(message_);
     message_.clear();
+    if (sink) {
+      // A worker's message goes as it came; the worker makes its value.
+      std::vector<SocketEventValue> values(2);
+      values[0].text = "message";
+      values[1].kind =
+          message_type_ == network::mojom::WebSocketMessageType::kBinary
+              ? SocketEventValue::Kind::kBytes
+              : SocketEventValue::Kind::kText;
+      values[1].text = std::move(message);
+      PageWebSockets* owner = owner_;
+      const int id = id_;
+      sink.Run(std::move(values));
+      return owner->Find(id) == this;
+    }
     v8::Isolate* isolate = owner_->frame_->isolate();
     v8::HandleScope handle_scope(isolate);
     v8::Local<v8::Context> context = this->context.Get(isolate);
@@ -615,15 +633,22 @@ void PageWebSockets::Reset() {
 }
 
 void PageWebSockets::Install(v8::Local<v8::Context> context) {
-  v8::Isolate* isolate = context->GetIsolate();
-  v8::Context::Scope context_scope(context);
-  v8::TryCatch try_catch(isolate);
   const NativeMethod methods[] = {{"parse", &PageWebSockets::Parse},
                                   {"connect", &PageWebSockets::Connect},
                                   {"send", &PageWebSockets::Send},
                                   {"close", &PageWebSockets::Close}};
+  InstallClass(context, this, methods);
+}
+
+// static
+void PageWebSockets::InstallClass(v8::Local<v8::Context> context,
+                                  void* self,
+                                  std::span<const NativeMethod> methods) {
+  v8::Isolate* isolate = context->GetIsolate();
+  v8::Context::Scope context_scope(context);
+  v8::TryCatch try_catch(isolate);
   v8::Local<v8::Value> made;
-  if (!MakePageScriptClass(context, this, methods, kWebSocketSource)
+  if (!MakePageScriptClass(context, self, methods, kWebSocketSource)
            .ToLocal(&made) ||
       !made->IsFunction()) {
     return;
@@ -650,16 +675,12 @@ mojom::WebSocketConnector* PageWebSockets::connector() {
 }
 
 // static
-void PageWebSockets::Parse(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  PageWebSockets* self = From(info);
-  v8::Isolate* isolate = info.GetIsolate();
-  PageDocument* document = self->frame_->document();
-  const std::string text = info.Length() > 0 ? Utf8Of(isolate, info[0]) : "";
-  GURL url = document ? ResolvePageUrl(document->base_url(), text) : GURL();
+std::string PageWebSockets::ParseSocketUrl(const GURL& base,
+                                           const std::string& text,
+                                           GURL* socket_url) {
+  GURL url = base.is_valid() ? ResolvePageUrl(base, text) : GURL();
   if (!url.is_valid()) {
-    info.GetReturnValue().Set(
-        V8Text(isolate, "The URL '" + text + "' is invalid."));
-    return;
+    return "The URL '" + text + "' is invalid.";
   }
   // The web's own schemes name their socket schemes.
   if (url.SchemeIs("http") || url.SchemeIs("https")) {
@@ -667,17 +688,29 @@ void PageWebSockets::Parse(const v8::FunctionCallbackInfo<v8::Value>& info) {
                url.spec().substr(url.scheme().size()));
   }
   if (!url.SchemeIs("ws") && !url.SchemeIs("wss")) {
-    info.GetReturnValue().Set(V8Text(
-        isolate,
-        "The URL's scheme must be either 'http', 'https', 'ws', or 'wss'. '" +
-            url.scheme() + "' is not allowed."));
-    return;
+    return "The URL's scheme must be either 'http', 'https', 'ws', or "
+           "'wss'. '" +
+           url.scheme() + "' is not allowed.";
   }
   if (url.has_ref()) {
-    info.GetReturnValue().Set(V8Text(
-        isolate, "The URL contains a fragment identifier ('" + url.ref() +
-                     "'). Fragment identifiers are not allowed in WebSocket "
-                     "URLs."));
+    return "The URL contains a fragment identifier ('" + url.ref() +
+           "'). Fragment identifiers are not allowed in WebSocket URLs.";
+  }
+  *socket_url = url;
+  return std::string();
+}
+
+// static
+void PageWebSockets::Parse(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  PageWebSockets* self = From(info);
+  v8::Isolate* isolate = info.GetIsolate();
+  PageDocument* document = self->frame_->document();
+  const std::string text = info.Length() > 0 ? Utf8Of(isolate, info[0]) : "";
+  GURL url;
+  const std::string error =
+      ParseSocketUrl(document ? document->base_url() : GURL(), text, &url);
+  if (!error.empty()) {
+    info.GetReturnValue().Set(V8Text(isolate, error));
     return;
   }
   v8::Local<v8::Value> parsed[] = {V8Text(isolate, url.spec()),
@@ -702,25 +735,62 @@ void PageWebSockets::Connect(const v8::FunctionCallbackInfo<v8::Value>& info) {
       protocols.push_back(Utf8Of(isolate, item));
     }
   }
-  const int id = self->next_id_++;
-  auto socket = std::make_unique<Socket>(self, id, spec);
+  Socket* socket = self->OpenSocket(spec, protocols);
   socket->context.Reset(isolate, context);
   socket->events.Reset(isolate, info[2].As<v8::Function>());
+  info.GetReturnValue().Set(socket->id());
+}
+
+PageWebSockets::Socket* PageWebSockets::OpenSocket(
+    const std::string& spec,
+    const std::vector<std::string>& protocols) {
+  const int id = next_id_++;
+  auto owned = std::make_unique<Socket>(this, id, spec);
+  Socket* socket = owned.get();
   mojo::PendingRemote<network::mojom::WebSocketHandshakeClient> client =
       socket->Bind();
-  self->sockets_[id] = std::move(socket);
-  info.GetReturnValue().Set(id);
+  sockets_[id] = std::move(owned);
   const GURL url(spec);
   bool usable = url.is_valid() && (url.SchemeIs("ws") || url.SchemeIs("wss"));
   for (const std::string& protocol : protocols) {
     usable = usable && net::HttpUtil::IsToken(protocol);
   }
-  mojom::WebSocketConnector* connector = usable ? self->connector() : nullptr;
+  mojom::WebSocketConnector* connector = usable ? this->connector() : nullptr;
   // Without a browser to ask, the handshake's pipe closes unanswered and
   // the page hears the attempt fail.
   if (connector) {
     connector->Connect(url, protocols, std::move(client));
   }
+  return socket;
+}
+
+int PageWebSockets::ConnectForWorker(const std::string& spec,
+                                     const std::vector<std::string>& protocols,
+                                     EventSink sink) {
+  Socket* socket = OpenSocket(spec, protocols);
+  socket->sink = std::move(sink);
+  return socket->id();
+}
+
+void PageWebSockets::SendForWorker(int id, bool text, std::string bytes) {
+  if (Socket* socket = Find(id)) {
+    socket->Send(text ? network::mojom::WebSocketMessageType::kText
+                      : network::mojom::WebSocketMessageType::kBinary,
+                 std::move(bytes));
+  }
+}
+
+void PageWebSockets::CloseForWorker(int id,
+                                    uint16_t code,
+                                    const std::string& reason) {
+  // The worker's object checked both; a close frame holds no more.
+  if (Socket* socket = Find(id); socket && reason.size() <= 123) {
+    socket->Close(code, reason);
+  }
+}
+
+void PageWebSockets::DropForWorker(int id) {
+  Forget(id);
 }
 
 // static
@@ -778,6 +848,29 @@ bool PageWebSockets::Emit(int id, int argc, v8::Local<v8::Value>* argv) {
     return false;
   }
   v8::Isolate* isolate = frame_->isolate();
+  if (socket->sink) {
+    std::vector<SocketEventValue> values(argc);
+    for (int i = 0; i < argc; ++i) {
+      SocketEventValue& value = values[i];
+      if (argv[i]->IsNumber()) {
+        value.kind = SocketEventValue::Kind::kNumber;
+        value.number = argv[i].As<v8::Number>()->Value();
+      } else if (argv[i]->IsBoolean()) {
+        value.kind = SocketEventValue::Kind::kBoolean;
+        value.number = argv[i]->IsTrue() ? 1 : 0;
+      } else if (argv[i]->IsArrayBuffer()) {
+        std::shared_ptr<v8::BackingStore> store =
+            argv[i].As<v8::ArrayBuffer>()->GetBackingStore();
+        value.kind = SocketEventValue::Kind::kBytes;
+        value.text.assign(static_cast<const char*>(store->Data()),
+                          store->ByteLength());
+      } else {
+        value.text = Utf8Of(isolate, argv[i]);
+      }
+    }
+    socket->sink.Run(std::move(values));
+    return Find(id) == socket;
+  }
   v8::Local<v8::Context> context = socket->context.Get(isolate);
   v8::Local<v8::Function> events = socket->events.Get(isolate);
   v8::Context::Scope context_scope(context);
@@ -799,6 +892,7 @@ void PageWebSockets::Forget(int id) {
   // not inside one of their own calls.
   socket->context.Reset();
   socket->events.Reset();
+  socket->sink.Reset();
   base::SingleThreadTaskRunner::GetCurrentDefault()->DeleteSoon(
       FROM_HERE, std::move(socket));
 }

@@ -7,15 +7,29 @@
 
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
+#include <vector>
 
+#include "platform/base/functional/callback.h"
 #include "platform/base/memory/weak_ptr.h"
 #include "platform/blink/public/common/websockets/websocket_connector_ipc.h"
+#include "platform/blink/renderer/page_script_class.h"
 #include "platform/mojo/bindings/remote.h"
+#include "platform/network/url/gurl.h"
 
 namespace blink {
 
 class WebLocalFrame;
+
+// A value of a socket's event, as it goes to a worker's thread: text, a
+// number, a boolean or a binary message's bytes.
+struct SocketEventValue {
+  enum class Kind { kText, kNumber, kBoolean, kBytes };
+  Kind kind = Kind::kText;
+  std::string text;  // The text, or the bytes.
+  double number = 0;
+};
 
 // The page's `WebSocket` of one frame: each socket is opened through the
 // frame's connector in the browser, which opens it in the frame's name
@@ -31,9 +45,33 @@ class PageWebSockets {
 
   // Puts `WebSocket` on the context's global.
   void Install(v8::Local<v8::Context> context);
+  // The same class in another context (a dedicated worker's) over its own
+  // natives `{parse, connect, send, close}` bound with `self`.
+  static void InstallClass(v8::Local<v8::Context> context,
+                           void* self,
+                           std::span<const NativeMethod> methods);
+  // The socket URL `text` names against `base`, in `socket_url`; else the
+  // text of the SyntaxError it makes.
+  static std::string ParseSocketUrl(const GURL& base,
+                                    const std::string& text,
+                                    GURL* socket_url);
   // Closes every socket; their objects hear nothing more, as a gone
   // document's do.
   void Reset();
+
+  // A dedicated worker's socket, opened in this frame's name as the
+  // page's are (`spec` a URL the worker's `parse` answered): its events
+  // (see Install) go to `sink` as plain values, the last one "close".
+  // The socket's id.
+  using EventSink =
+      base::RepeatingCallback<void(std::vector<SocketEventValue>)>;
+  int ConnectForWorker(const std::string& spec,
+                       const std::vector<std::string>& protocols,
+                       EventSink sink);
+  void SendForWorker(int id, bool text, std::string bytes);
+  void CloseForWorker(int id, uint16_t code, const std::string& reason);
+  // Ends the worker's socket without another event.
+  void DropForWorker(int id);
 
  private:
   class Socket;
@@ -50,6 +88,9 @@ class PageWebSockets {
   static void Close(const v8::FunctionCallbackInfo<v8::Value>& info);
 
   static PageWebSockets* From(const v8::FunctionCallbackInfo<v8::Value>& info);
+  // Makes socket `id` and asks the browser to open it.
+  Socket* OpenSocket(const std::string& spec,
+                     const std::vector<std::string>& protocols);
   Socket* Find(int id);
   // Calls the socket's events function with `argv`; false when the socket
   // went meanwhile.

@@ -242,18 +242,9 @@ int PageWindows::FrameCount() const {
   v8::Local<v8::Context> realm = document->context();
   v8::Context::Scope realm_scope(realm);
   v8::TryCatch try_catch(isolate);
-  v8::Local<v8::Value> select;
-  v8::Local<v8::Value> argv[] = {Text(isolate, "iframe")};
   v8::Local<v8::Value> list;
   v8::Local<v8::Value> length;
-  if (document->document()
-          ->Get(realm, Text(isolate, "querySelectorAll"))
-          .ToLocal(&select) &&
-      select->IsFunction() &&
-      select.As<v8::Function>()
-          ->Call(realm, document->document(), 1, argv)
-          .ToLocal(&list) &&
-      list->IsObject() &&
+  if (document->FrameElements().ToLocal(&list) && list->IsObject() &&
       list.As<v8::Object>()
           ->Get(realm, Text(isolate, "length"))
           .ToLocal(&length) &&

@@ -106,8 +106,7 @@ WebLocalFrame* PageWindows::ChildForSelector(
   v8::Local<v8::Value> frames;
   v8::Local<v8::Value> length;
   if (!CallDocument(document, "querySelector", selector).ToLocal(&element) ||
-      !element->IsObject() ||
-      !CallDocument(document, "querySelectorAll", "iframe").ToLocal(&frames) ||
+      !element->IsObject() || !document->FrameElements().ToLocal(&frames) ||
       !frames->IsObject() ||
       !frames.As<v8::Object>()
            ->Get(realm, gin::StringToV8(isolate, "length"))

@@ -46,7 +46,8 @@ constexpr char kXhrSource[] = R"((function(native, data) {
   const EventClass = Event;
   const ProgressEventClass = ProgressEvent;
   const DOMExceptionClass = DOMException;
-  const DOMParserClass = DOMParser;
+  // A worker has no documents: its responseXML stays null.
+  const DOMParserClass = typeof DOMParser === 'function' ? DOMParser : null;
   const setTimer = setTimeout;
   const clearTimer = clearTimeout;
   const now = Date.now;
@@ -809,15 +810,22 @@ bool PageXmlHttpRequest::IsAllowedRequestHeader(const std::string& name,
 }
 
 void PageXmlHttpRequest::Install(v8::Local<v8::Context> context) {
-  v8::Isolate* isolate = context->GetIsolate();
-  v8::Context::Scope context_scope(context);
-  v8::TryCatch try_catch(isolate);
   const NativeMethod methods[] = {{"resolve", &PageXmlHttpRequest::Resolve},
                                   {"start", &PageXmlHttpRequest::Start},
                                   {"abort", &PageXmlHttpRequest::Abort},
                                   {"body", &PageXmlHttpRequest::Body}};
+  InstallClasses(context, this, methods);
+}
+
+// static
+void PageXmlHttpRequest::InstallClasses(v8::Local<v8::Context> context,
+                                        void* self,
+                                        std::span<const NativeMethod> methods) {
+  v8::Isolate* isolate = context->GetIsolate();
+  v8::Context::Scope context_scope(context);
+  v8::TryCatch try_catch(isolate);
   v8::Local<v8::Value> made;
-  if (!MakePageScriptClass(context, this, methods, kXhrSource).ToLocal(&made) ||
+  if (!MakePageScriptClass(context, self, methods, kXhrSource).ToLocal(&made) ||
       !made->IsObject()) {
     return;
   }

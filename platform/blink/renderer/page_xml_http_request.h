@@ -8,9 +8,11 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "platform/base/memory/weak_ptr.h"
+#include "platform/blink/renderer/page_script_class.h"
 
 namespace network::mojom {
 struct URLResponseHead;
@@ -41,6 +43,13 @@ class PageXmlHttpRequest {
   // Drops every load; their objects hear nothing more, as a gone
   // document's do.
   void Reset();
+
+  // The same classes in another context (a dedicated worker's) over its
+  // own natives `{resolve, start, abort, body}` as this class's, bound
+  // with `self`.
+  static void InstallClasses(v8::Local<v8::Context> context,
+                             void* self,
+                             std::span<const NativeMethod> methods);
 
   // Whether a page may set the request header `name` (the fetch rules'
   // forbidden names and prefixes may not be set; `value` matters for the

@@ -25,14 +25,18 @@
 #include "platform/base/time/time.h"
 #include "platform/blink/public/common/loader/url_loader_factory_bundle.h"
 #include "platform/blink/public/common/page/page_zoom.h"
+#include "platform/blink/renderer/abort_signal_statics.h"
 #include "platform/blink/renderer/animation_frames.h"
+#include "platform/blink/renderer/canvas_2d.h"
 #include "platform/blink/renderer/dedicated_worker.h"
 #include "platform/blink/renderer/devtools_agent.h"
 #include "platform/blink/renderer/document_realm.h"
 #include "platform/blink/renderer/document_script_runner.h"
 #include "platform/blink/renderer/dom_world.h"
+#include "platform/blink/renderer/element_animations.h"
 #include "platform/blink/renderer/execution_context.h"
 #include "platform/blink/renderer/file_system_access.h"
+#include "platform/blink/renderer/layout_observers.h"
 #include "platform/blink/renderer/message_port.h"
 #include "platform/blink/renderer/page_badge.h"
 #include "platform/blink/renderer/page_console.h"
@@ -60,6 +64,7 @@
 #include "platform/blink/renderer/page_xml_http_request.h"
 #include "platform/blink/renderer/rejected_promises.h"
 #include "platform/blink/renderer/security_origin.h"
+#include "platform/blink/renderer/subtle_crypto.h"
 #include "platform/blink/renderer/window_functions.h"
 
 namespace blink {
@@ -175,6 +180,7 @@ void WebLocalFrame::SetPageState(const PageState& state) {
   animation_frames_->SetRefreshRate(state.refresh_rate);
   animation_frames_->SetHidden(state.hidden);
   UpdateNavigator();
+  workers_->SetOnLine(state.online);
   if (visibility_changed) {
     ApplyVisibility(/*notify=*/true);
   }
@@ -370,17 +376,8 @@ v8::Local<v8::Value> WebLocalFrame::FrameElementInParent() {
   {
     v8::Context::Scope realm_scope(realm);
     v8::TryCatch try_catch(isolate_);
-    v8::Local<v8::Value> frames;
-    v8::Local<v8::Value> argv[] = {V8Text(isolate_, "iframe")};
     v8::Local<v8::Value> list;
-    if (!parent_document->document()
-             ->Get(realm, V8Text(isolate_, "querySelectorAll"))
-             .ToLocal(&frames) ||
-        !frames->IsFunction() ||
-        !frames.As<v8::Function>()
-             ->Call(realm, parent_document->document(), 1, argv)
-             .ToLocal(&list) ||
-        !list->IsObject() ||
+    if (!parent_document->FrameElements().ToLocal(&list) || !list->IsObject() ||
         !list.As<v8::Object>()
              ->Get(realm, static_cast<uint32_t>(index_in_parent_))
              .ToLocal(&element) ||
@@ -542,6 +539,11 @@ void WebLocalFrame::InstallWindowGlobals(v8::Local<v8::Context> context,
   indexed_db_->Install(context);
   xml_http_request_->Install(context);
   websockets_->Install(context);
+  InstallLayoutObservers(context);
+  InstallAbortSignalStatics(context);
+  InstallSubtleCrypto(context);
+  InstallElementAnimations(context);
+  InstallCanvas2d(context);
 }
 
 void WebLocalFrame::InstallOriginGlobals(v8::Local<v8::Context> context) {
@@ -889,6 +891,20 @@ void WebLocalFrame::DidCreateChildFrame(const ChildFrame& frame) {
   if (document_observer_) {
     document_observer_->DidCreateChildFrame(frame);
   }
+}
+
+void WebLocalFrame::DidChangeChildFrameSource(int index, const GURL& url) {
+  // The frame's own document navigates, as its location would; one in
+  // another renderer is asked to through the browser.
+  for (WebLocalFrame* child : windows_->ChildFrames()) {
+    if (child->index_in_parent() == index) {
+      if (child->document()) {
+        windows_->NavigateTarget(child, url);
+      }
+      return;
+    }
+  }
+  windows_->NavigateRemoteWindow(-1 - index, url);
 }
 
 void WebLocalFrame::DidReceiveTitle(const std::string& title) {

@@ -185,6 +185,8 @@ class WebLocalFrame : public PageDocumentDelegate {
   // network state fires `online` or `offline`), and the animation frames,
   // which stop while the page is hidden.
   void SetPageState(const PageState& state);
+  const PageState& page_state() const { return page_state_; }
+  PageWebSockets* websockets() { return websockets_.get(); }
   URLLoaderFactoryBundle* subresource_loader_factories() const {
     return subresource_factories_.get();
   }
@@ -405,6 +407,7 @@ class WebLocalFrame : public PageDocumentDelegate {
 
   // PageDocumentDelegate:
   void DidCreateChildFrame(const ChildFrame& frame) override;
+  void DidChangeChildFrameSource(int index, const GURL& url) override;
   void DidReceiveTitle(const std::string& title) override;
   void DidChangeThemeColor(std::optional<uint32_t> argb) override;
   void DidFinishDocumentLoad() override;

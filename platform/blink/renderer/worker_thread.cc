@@ -14,6 +14,9 @@
 #include <v8-template.h>
 #include <v8-value-serializer.h>
 
+#include <algorithm>
+#include <cstring>
+#include <thread>
 #include <utility>
 
 #include "platform/base/check.h"
@@ -24,13 +27,36 @@
 #include "platform/base/threading/thread.h"
 #include "platform/base/time/time.h"
 #include "platform/blink/renderer/message_port.h"
+#include "platform/blink/renderer/page_script_class.h"
+#include "platform/blink/renderer/page_xml_http_request.h"
+#include "platform/blink/renderer/security_origin.h"
 #include "platform/blink/renderer/service_worker_global_scope.h"
 #include "platform/blink/renderer/structured_clone.h"
+#include "platform/blink/renderer/window_functions.h"
 #include "platform/blink/renderer/worker_badge.h"
 #include "platform/gin/isolate_holder.h"
 
+// A dedicated worker's global scope script (worker_global_scope.js),
+// placed by the assembler.
+extern "C" const char vireo_worker_scope_script_start[];
+extern "C" const char vireo_worker_scope_script_end[];
+__asm__(
+    ".section .rodata\n"
+    ".global vireo_worker_scope_script_start\n"
+    ".global vireo_worker_scope_script_end\n"
+    ".balign 16\n"
+    "vireo_worker_scope_script_start:\n"
+    ".incbin \"" VIREO_WORKER_SCOPE_SCRIPT
+    "\"\n"
+    "vireo_worker_scope_script_end:\n"
+    ".byte 0\n"
+    ".previous\n");
+
 namespace blink {
 namespace {
+
+// How long a blocking import sleeps between looks at termination.
+constexpr base::TimeDelta kImportPoll = base::Milliseconds(10);
 
 WorkerClient* g_worker_client = nullptr;
 node::MultiIsolatePlatform* g_worker_platform = nullptr;
@@ -278,8 +304,8 @@ void WorkerThread::Start() {
           [](WorkerThread* self,
              scoped_refptr<base::SingleThreadTaskRunner> owner_runner,
              base::WeakPtr<WorkerThread> owner) {
-            self->global_scope_ =
-                new WorkerGlobalScope(self->params_, owner_runner, owner);
+            self->global_scope_ = new WorkerGlobalScope(
+                self->params_, owner_runner, owner, &self->terminating_);
             self->global_scope_->CreateIsolate();
             // Published before any script runs, so that termination can
             // stop the script.
@@ -382,15 +408,95 @@ void WorkerThread::OnWorkerConsoleMessage(ConsoleMessageLevel level,
   }
 }
 
+// What a blocking import waits for: the script's text (null when it did
+// not load), written before the signal.
+struct WorkerThread::ScriptWait {
+  base::WaitableEvent done;
+  std::unique_ptr<std::string> text;
+};
+
+void WorkerThread::OnFetchRequest(int id, FetchParams params) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  if (!delegate_ || !running_) {
+    return;
+  }
+  delegate_->DidRequestWorkerFetch(
+      std::move(params), base::BindOnce(&WorkerThread::OnFetchAnswered,
+                                        weak_factory_.GetWeakPtr(), id));
+}
+
+void WorkerThread::OnFetchAnswered(int id, FetchAnswer answer) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  PostTaskToGlobalScope(base::BindOnce(
+      [](int id, FetchAnswer answer, WorkerGlobalScope* scope) {
+        scope->DidFinishFetch(id, answer);
+      },
+      id, std::move(answer)));
+}
+
+void WorkerThread::OnSocketOpen(int id,
+                                std::string url,
+                                std::vector<std::string> protocols) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  if (!delegate_ || !running_) {
+    return;
+  }
+  delegate_->DidOpenWorkerSocket(
+      id, url, protocols,
+      base::BindRepeating(&WorkerThread::OnSocketEvent,
+                          weak_factory_.GetWeakPtr(), id));
+}
+
+void WorkerThread::OnSocketSend(int id, bool text, std::string bytes) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  if (delegate_ && running_) {
+    delegate_->DidSendOnWorkerSocket(id, text, std::move(bytes));
+  }
+}
+
+void WorkerThread::OnSocketClose(int id, uint16_t code, std::string reason) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  if (delegate_ && running_) {
+    delegate_->DidCloseWorkerSocket(id, code, reason);
+  }
+}
+
+void WorkerThread::OnSocketEvent(int id, std::vector<SocketEventValue> values) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  PostTaskToGlobalScope(base::BindOnce(
+      [](int id, std::vector<SocketEventValue> values,
+         WorkerGlobalScope* scope) {
+        scope->DidReceiveSocketEvent(id, values);
+      },
+      id, std::move(values)));
+}
+
+void WorkerThread::OnScriptRequest(GURL url, std::shared_ptr<ScriptWait> wait) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  auto done = base::BindOnce(
+      [](std::shared_ptr<ScriptWait> wait, std::unique_ptr<std::string> text) {
+        wait->text = std::move(text);
+        wait->done.Signal();
+      },
+      wait);
+  if (!delegate_ || !running_) {
+    std::move(done).Run(nullptr);
+    return;
+  }
+  delegate_->DidRequestWorkerScript(url, std::move(done));
+}
+
 // WorkerGlobalScope
 
 WorkerGlobalScope::WorkerGlobalScope(
     const WorkerThread::Params& params,
     scoped_refptr<base::SingleThreadTaskRunner> owner_runner,
-    base::WeakPtr<WorkerThread> owner)
+    base::WeakPtr<WorkerThread> owner,
+    const std::atomic<bool>* terminating)
     : params_(params),
       owner_runner_(std::move(owner_runner)),
       owner_(std::move(owner)),
+      terminating_(terminating),
       timers_(base::BindRepeating(
           [](WorkerGlobalScope* scope,
              v8::Local<v8::Context>,
@@ -408,6 +514,11 @@ WorkerGlobalScope::~WorkerGlobalScope() {
   realms_.clear();
   timers_.ClearAll();
   console_.reset();
+  fetches_.clear();
+  request_events_.clear();
+  sockets_.clear();
+  error_dispatcher_.Reset();
+  set_on_line_.Reset();
   event_dispatcher_.Reset();
   dispatcher_.Reset();
   context_.Reset();
@@ -535,6 +646,15 @@ void WorkerGlobalScope::InstallGlobals(v8::Local<v8::Context> context) {
       params_.script_url.spec());
   console_->Install(context);
   MessagePort::InstallMessageChannel(context);
+  if (params_.kind == ExecutionContextKind::kDedicatedWorker) {
+    v8::Local<v8::Function> dispatcher;
+    CHECK(InstallDedicatedGlobals(context, function(&PostMessageCallback, 0),
+                                  function(&CloseCallback, 0))
+              .ToLocal(&dispatcher))
+        << "the worker's global scope did not set up";
+    dispatcher_.Reset(isolate_, dispatcher);
+    return;
+  }
   v8::Local<v8::Object> location = v8::Object::New(isolate_);
   location
       ->Set(context, V8Text(isolate_, "href"),
@@ -566,6 +686,102 @@ void WorkerGlobalScope::InstallGlobals(v8::Local<v8::Context> context) {
     badge_ = std::make_unique<WorkerBadge>(proxy_.get());
     badge_->Install(context);
   }
+}
+
+v8::MaybeLocal<v8::Function> WorkerGlobalScope::InstallDedicatedGlobals(
+    v8::Local<v8::Context> context,
+    v8::Local<v8::Function> post,
+    v8::Local<v8::Function> close) {
+  v8::EscapableHandleScope handle_scope(isolate_);
+  started_ = std::chrono::steady_clock::now();
+  time_origin_ = std::chrono::duration<double, std::milli>(
+                     std::chrono::system_clock::now().time_since_epoch())
+                     .count();
+  v8::Local<v8::External> self = v8::External::New(isolate_, this);
+  auto native = [&](v8::FunctionCallback callback) {
+    return v8::Function::New(context, callback, self, 0,
+                             v8::ConstructorBehavior::kThrow)
+        .ToLocalChecked();
+  };
+  v8::Local<v8::Object> natives = v8::Object::New(isolate_);
+  v8::Local<v8::Object> facts = v8::Object::New(isolate_);
+  auto put = [&](v8::Local<v8::Object> on, const char* name,
+                 v8::Local<v8::Value> value) {
+    on->Set(context, V8Text(isolate_, name), value).FromMaybe(false);
+  };
+  v8::Local<v8::Array> languages = v8::Array::New(isolate_);
+  for (size_t i = 0; i < params_.languages.size(); ++i) {
+    languages
+        ->Set(context, static_cast<uint32_t>(i),
+              V8Text(isolate_, params_.languages[i]))
+        .FromMaybe(false);
+  }
+  put(facts, "userAgent", V8Text(isolate_, params_.user_agent));
+  put(facts, "languages", languages);
+  put(facts, "platform", V8Text(isolate_, params_.platform));
+  put(facts, "onLine", v8::Boolean::New(isolate_, params_.online));
+  put(facts, "hardwareConcurrency",
+      v8::Integer::NewFromUnsigned(
+          isolate_, std::max(1u, std::thread::hardware_concurrency())));
+  put(natives, "post", post);
+  put(natives, "close", close);
+  put(natives, "reportError", native(&ReportErrorCallback));
+  put(natives, "now", native(&NowCallback));
+  put(natives, "importScripts", native(&ImportScriptCallback));
+  put(natives, "timeOrigin", v8::Number::New(isolate_, time_origin_));
+  put(natives, "facts", facts);
+  put(natives, "scriptUrl", V8Text(isolate_, params_.script_url.spec()));
+
+  const std::string_view source(
+      vireo_worker_scope_script_start,
+      vireo_worker_scope_script_end - vireo_worker_scope_script_start);
+  v8::ScriptOrigin origin(isolate_, V8Text(isolate_, "worker-scope.js"));
+  v8::Local<v8::Script> script;
+  v8::Local<v8::Value> maker;
+  v8::Local<v8::Value> made;
+  v8::Local<v8::Value> argv[] = {natives};
+  v8::Local<v8::Value> dispatch;
+  v8::Local<v8::Value> fire_error;
+  if (!v8::Script::Compile(context, V8Text(isolate_, source), &origin)
+           .ToLocal(&script) ||
+      !script->Run(context).ToLocal(&maker) || !maker->IsFunction() ||
+      !maker.As<v8::Function>()
+           ->Call(context, v8::Undefined(isolate_), 1, argv)
+           .ToLocal(&made) ||
+      !made->IsObject() ||
+      !made.As<v8::Object>()
+           ->Get(context, V8Text(isolate_, "dispatch"))
+           .ToLocal(&dispatch) ||
+      !dispatch->IsFunction() ||
+      !made.As<v8::Object>()
+           ->Get(context, V8Text(isolate_, "fireError"))
+           .ToLocal(&fire_error) ||
+      !fire_error->IsFunction()) {
+    return {};
+  }
+  error_dispatcher_.Reset(isolate_, fire_error.As<v8::Function>());
+  v8::Local<v8::Value> set_on_line;
+  if (made.As<v8::Object>()
+          ->Get(context, V8Text(isolate_, "setOnLine"))
+          .ToLocal(&set_on_line) &&
+      set_on_line->IsFunction()) {
+    set_on_line_.Reset(isolate_, set_on_line.As<v8::Function>());
+  }
+  InstallWindowFunctions(context);
+  // The worker's fetch and XMLHttpRequest go through its owner's loader.
+  PageData::InstallInWorker(context, &params_.data_owner,
+                            native(&FetchCallback));
+  const NativeMethod requests[] = {{"resolve", &RequestResolveCallback},
+                                   {"start", &RequestStartCallback},
+                                   {"abort", &RequestAbortCallback},
+                                   {"body", &RequestBodyCallback}};
+  PageXmlHttpRequest::InstallClasses(context, this, requests);
+  const NativeMethod sockets[] = {{"parse", &SocketParseCallback},
+                                  {"connect", &SocketConnectCallback},
+                                  {"send", &SocketSendCallback},
+                                  {"close", &SocketCloseCallback}};
+  PageWebSockets::InstallClass(context, this, sockets);
+  return handle_scope.Escape(dispatch.As<v8::Function>());
 }
 
 void WorkerGlobalScope::RunScript(v8::Local<v8::Context> context,
@@ -685,6 +901,27 @@ void WorkerGlobalScope::ReportException(v8::Local<v8::Value> exception) {
       }
     }
   }
+  // A dedicated worker's own error listeners hear it first; one that
+  // handles it keeps it from the page.
+  if (!error_dispatcher_.IsEmpty() && !reporting_error_) {
+    v8::HandleScope handle_scope(isolate_);
+    v8::Local<v8::Context> context = this->context();
+    v8::Context::Scope context_scope(context);
+    v8::TryCatch try_catch(isolate_);
+    reporting_error_ = true;
+    v8::Local<v8::Value> argv[] = {V8Text(isolate_, "Uncaught " + text),
+                                   V8Text(isolate_, source),
+                                   v8::Integer::New(isolate_, line),
+                                   v8::Integer::New(isolate_, 0), exception};
+    v8::Local<v8::Value> handled;
+    const bool called = error_dispatcher_.Get(isolate_)
+                            ->Call(context, v8::Undefined(isolate_), 5, argv)
+                            .ToLocal(&handled);
+    reporting_error_ = false;
+    if (called && handled->IsTrue()) {
+      return;
+    }
+  }
   AddConsoleMessage(ConsoleMessageLevel::kError, "Uncaught " + text, line,
                     source);
   owner_runner_->PostTask(
@@ -793,6 +1030,431 @@ void WorkerGlobalScope::ClearTimerCallback(
   if (info.Length() > 0 && info[0]->IsInt32()) {
     scope->timers_.Clear(info[0].As<v8::Int32>()->Value());
   }
+}
+
+namespace {
+
+WorkerGlobalScope* ScopeOf(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  return static_cast<WorkerGlobalScope*>(
+      info.Data().As<v8::External>()->Value());
+}
+
+}  // namespace
+
+// static
+void WorkerGlobalScope::ReportErrorCallback(
+    const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ScopeOf(info)->ReportException(
+      info.Length() > 0 ? info[0]
+                        : v8::Undefined(info.GetIsolate()).As<v8::Value>());
+}
+
+// static
+void WorkerGlobalScope::NowCallback(
+    const v8::FunctionCallbackInfo<v8::Value>& info) {
+  WorkerGlobalScope* scope = ScopeOf(info);
+  info.GetReturnValue().Set(
+      std::chrono::duration<double, std::milli>(
+          std::chrono::steady_clock::now() - scope->started_)
+          .count());
+}
+
+// static
+void WorkerGlobalScope::ImportScriptCallback(
+    const v8::FunctionCallbackInfo<v8::Value>& info) {
+  WorkerGlobalScope* scope = ScopeOf(info);
+  v8::Isolate* isolate = info.GetIsolate();
+  const GURL url(TextOf(isolate, info[0]));
+  if (!url.is_valid() || scope->closing_) {
+    info.GetReturnValue().Set(false);
+    return;
+  }
+  // The owner loads it as it loaded the worker's script; the worker waits,
+  // giving up when it is being ended.
+  auto wait = std::make_shared<WorkerThread::ScriptWait>();
+  scope->owner_runner_->PostTask(
+      FROM_HERE,
+      base::BindOnce(&WorkerThread::OnScriptRequest, scope->owner_, url, wait));
+  while (!wait->done.TimedWait(kImportPoll)) {
+    if (scope->terminating_->load()) {
+      isolate->TerminateExecution();
+      return;
+    }
+  }
+  if (!wait->text) {
+    info.GetReturnValue().Set(false);
+    return;
+  }
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  v8::ScriptOrigin origin(isolate, V8Text(isolate, url.spec()));
+  v8::Local<v8::Script> script;
+  // What the script throws goes to importScripts' caller.
+  if (!v8::Script::Compile(context, V8Text(isolate, *wait->text), &origin)
+           .ToLocal(&script) ||
+      script->Run(context).IsEmpty()) {
+    return;
+  }
+  info.GetReturnValue().Set(true);
+}
+
+// static
+void WorkerGlobalScope::FetchCallback(
+    const v8::FunctionCallbackInfo<v8::Value>& info) {
+  WorkerGlobalScope* scope = ScopeOf(info);
+  v8::Isolate* isolate = info.GetIsolate();
+  if (info.Length() < 5 || !info[4]->IsFunction()) {
+    return;
+  }
+  FetchParams params;
+  params.url =
+      ResolvePageUrl(scope->params_.script_url, TextOf(isolate, info[0]));
+  PageFetch::ReadLoadArguments(info, &params);
+  const int id = scope->next_fetch_id_++;
+  scope->fetches_[id].done.Reset(isolate, info[4].As<v8::Function>());
+  scope->owner_runner_->PostTask(
+      FROM_HERE, base::BindOnce(&WorkerThread::OnFetchRequest, scope->owner_,
+                                id, std::move(params)));
+}
+
+void WorkerGlobalScope::DidFinishFetch(int id, const FetchAnswer& answer) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  auto found = fetches_.find(id);
+  if (found == fetches_.end() || context_.IsEmpty()) {
+    return;
+  }
+  v8::HandleScope handle_scope(isolate_);
+  v8::Local<v8::Function> done = found->second.done.Get(isolate_);
+  const bool request = found->second.request;
+  fetches_.erase(found);
+  v8::Local<v8::Context> context = this->context();
+  v8::Context::Scope context_scope(context);
+  if (!request) {
+    v8::TryCatch try_catch(isolate_);
+    PageFetch::Answer(context, done, answer);
+    if (try_catch.HasCaught() && !try_catch.HasTerminated()) {
+      ReportException(try_catch.Exception());
+    }
+    return;
+  }
+  // A request hears its response, its body in one piece, and its end.
+  if (!answer.error.empty()) {
+    v8::Local<v8::Value> argv[] = {V8Text(isolate_, "done"),
+                                   v8::False(isolate_)};
+    EmitRequestEvent(id, 2, argv);
+    requests_.erase(id);
+    request_events_.erase(id);
+    return;
+  }
+  v8::Local<v8::Array> lines = v8::Array::New(isolate_);
+  uint32_t index = 0;
+  for (const auto& [name, value] : answer.headers) {
+    v8::Local<v8::Value> pair[] = {V8Text(isolate_, name),
+                                   V8Text(isolate_, value)};
+    lines->Set(context, index++, v8::Array::New(isolate_, pair, 2)).Check();
+  }
+  const double size = static_cast<double>(answer.body.size());
+  v8::Local<v8::Value> response[] = {
+      V8Text(isolate_, "response"), v8::Integer::New(isolate_, answer.status),
+      V8Text(isolate_, answer.status_text), lines,
+      V8Text(isolate_, GURL(answer.url).GetWithoutRef().spec())};
+  v8::Local<v8::Value> data[] = {V8Text(isolate_, "data"),
+                                 v8::Number::New(isolate_, size),
+                                 v8::Number::New(isolate_, size)};
+  if (!EmitRequestEvent(id, 5, response)) {
+    return;
+  }
+  // The body is there for the events from the first piece on.
+  requests_[id] = answer.body;
+  if (!EmitRequestEvent(id, 3, data)) {
+    requests_.erase(id);
+    return;
+  }
+  v8::Local<v8::Value> end[] = {V8Text(isolate_, "done"), v8::True(isolate_)};
+  EmitRequestEvent(id, 2, end);
+  requests_.erase(id);
+  request_events_.erase(id);
+}
+
+void WorkerGlobalScope::SetOnLine(bool online) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  if (set_on_line_.IsEmpty() || context_.IsEmpty() || closing_) {
+    return;
+  }
+  v8::HandleScope handle_scope(isolate_);
+  v8::Local<v8::Context> context = this->context();
+  v8::Context::Scope context_scope(context);
+  v8::TryCatch try_catch(isolate_);
+  v8::Local<v8::Value> argv[] = {v8::Boolean::New(isolate_, online)};
+  if (set_on_line_.Get(isolate_)
+          ->Call(context, v8::Undefined(isolate_), 1, argv)
+          .IsEmpty() &&
+      try_catch.HasCaught() && !try_catch.HasTerminated()) {
+    ReportException(try_catch.Exception());
+  }
+}
+
+void WorkerGlobalScope::DidReceiveSocketEvent(
+    int id,
+    const std::vector<SocketEventValue>& values) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  auto found = sockets_.find(id);
+  if (found == sockets_.end() || context_.IsEmpty() || values.empty()) {
+    return;
+  }
+  v8::HandleScope handle_scope(isolate_);
+  v8::Local<v8::Context> context = this->context();
+  v8::Context::Scope context_scope(context);
+  v8::Local<v8::Function> events = found->second.Get(isolate_);
+  // The close is the socket's last event.
+  if (values[0].text == "close") {
+    sockets_.erase(found);
+  }
+  std::vector<v8::Local<v8::Value>> argv;
+  for (const SocketEventValue& value : values) {
+    switch (value.kind) {
+      case SocketEventValue::Kind::kNumber:
+        argv.push_back(v8::Number::New(isolate_, value.number));
+        break;
+      case SocketEventValue::Kind::kBoolean:
+        argv.push_back(v8::Boolean::New(isolate_, value.number != 0));
+        break;
+      case SocketEventValue::Kind::kBytes: {
+        v8::Local<v8::ArrayBuffer> bytes =
+            v8::ArrayBuffer::New(isolate_, value.text.size());
+        if (!value.text.empty()) {
+          std::memcpy(bytes->GetBackingStore()->Data(), value.text.data(),
+                      value.text.size());
+        }
+        argv.push_back(bytes);
+        break;
+      }
+      case SocketEventValue::Kind::kText: {
+        v8::Local<v8::String> text;
+        if (!v8::String::NewFromUtf8(isolate_, value.text.data(),
+                                     v8::NewStringType::kNormal,
+                                     static_cast<int>(value.text.size()))
+                 .ToLocal(&text)) {
+          return;
+        }
+        argv.push_back(text);
+        break;
+      }
+    }
+  }
+  v8::TryCatch try_catch(isolate_);
+  if (events
+          ->Call(context, v8::Undefined(isolate_),
+                 static_cast<int>(argv.size()), argv.data())
+          .IsEmpty() &&
+      try_catch.HasCaught() && !try_catch.HasTerminated()) {
+    ReportException(try_catch.Exception());
+  }
+}
+
+// static
+void WorkerGlobalScope::SocketParseCallback(
+    const v8::FunctionCallbackInfo<v8::Value>& info) {
+  WorkerGlobalScope* scope = ScopeOf(info);
+  v8::Isolate* isolate = info.GetIsolate();
+  GURL url;
+  const std::string error = PageWebSockets::ParseSocketUrl(
+      scope->params_.script_url,
+      info.Length() > 0 ? TextOf(isolate, info[0]) : std::string(), &url);
+  if (!error.empty()) {
+    info.GetReturnValue().Set(V8Text(isolate, error));
+    return;
+  }
+  v8::Local<v8::Value> parsed[] = {V8Text(isolate, url.spec()),
+                                   V8Text(isolate, SerializedOriginOf(url))};
+  info.GetReturnValue().Set(v8::Array::New(isolate, parsed, 2));
+}
+
+// static
+void WorkerGlobalScope::SocketConnectCallback(
+    const v8::FunctionCallbackInfo<v8::Value>& info) {
+  WorkerGlobalScope* scope = ScopeOf(info);
+  v8::Isolate* isolate = info.GetIsolate();
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  if (info.Length() < 3 || !info[1]->IsArray() || !info[2]->IsFunction()) {
+    return;
+  }
+  std::vector<std::string> protocols;
+  v8::Local<v8::Array> list = info[1].As<v8::Array>();
+  for (uint32_t i = 0; i < list->Length(); ++i) {
+    v8::Local<v8::Value> item;
+    if (list->Get(context, i).ToLocal(&item)) {
+      protocols.push_back(TextOf(isolate, item));
+    }
+  }
+  const int id = scope->next_socket_id_++;
+  scope->sockets_[id].Reset(isolate, info[2].As<v8::Function>());
+  scope->owner_runner_->PostTask(
+      FROM_HERE,
+      base::BindOnce(&WorkerThread::OnSocketOpen, scope->owner_, id,
+                     TextOf(isolate, info[0]), std::move(protocols)));
+  info.GetReturnValue().Set(id);
+}
+
+// static
+void WorkerGlobalScope::SocketSendCallback(
+    const v8::FunctionCallbackInfo<v8::Value>& info) {
+  WorkerGlobalScope* scope = ScopeOf(info);
+  v8::Isolate* isolate = info.GetIsolate();
+  if (info.Length() < 2 || !info[0]->IsInt32() ||
+      !scope->sockets_.count(info[0].As<v8::Int32>()->Value())) {
+    info.GetReturnValue().Set(0);
+    return;
+  }
+  std::string bytes;
+  bool text = false;
+  if (info[1]->IsArrayBuffer()) {
+    std::shared_ptr<v8::BackingStore> store =
+        info[1].As<v8::ArrayBuffer>()->GetBackingStore();
+    bytes.assign(static_cast<const char*>(store->Data()), store->ByteLength());
+  } else if (info[1]->IsArrayBufferView()) {
+    v8::Local<v8::ArrayBufferView> view = info[1].As<v8::ArrayBufferView>();
+    bytes.resize(view->ByteLength());
+    view->CopyContents(bytes.data(), bytes.size());
+  } else {
+    bytes = Utf8Of(isolate, info[1]);
+    text = true;
+  }
+  const double size = static_cast<double>(bytes.size());
+  scope->owner_runner_->PostTask(
+      FROM_HERE,
+      base::BindOnce(&WorkerThread::OnSocketSend, scope->owner_,
+                     info[0].As<v8::Int32>()->Value(), text, std::move(bytes)));
+  info.GetReturnValue().Set(size);
+}
+
+// static
+void WorkerGlobalScope::SocketCloseCallback(
+    const v8::FunctionCallbackInfo<v8::Value>& info) {
+  WorkerGlobalScope* scope = ScopeOf(info);
+  v8::Isolate* isolate = info.GetIsolate();
+  if (info.Length() < 3 || !info[0]->IsInt32() || !info[1]->IsUint32()) {
+    return;
+  }
+  const uint32_t code = info[1].As<v8::Uint32>()->Value();
+  std::string reason = Utf8Of(isolate, info[2]);
+  if (code > 0xffff || reason.size() > 123) {
+    return;
+  }
+  scope->owner_runner_->PostTask(
+      FROM_HERE,
+      base::BindOnce(&WorkerThread::OnSocketClose, scope->owner_,
+                     info[0].As<v8::Int32>()->Value(),
+                     static_cast<uint16_t>(code), std::move(reason)));
+}
+
+bool WorkerGlobalScope::EmitRequestEvent(int id,
+                                         int argc,
+                                         v8::Local<v8::Value>* argv) {
+  auto found = request_events_.find(id);
+  if (found == request_events_.end()) {
+    return false;
+  }
+  v8::Local<v8::Context> context = this->context();
+  v8::Local<v8::Function> events = found->second.Get(isolate_);
+  v8::TryCatch try_catch(isolate_);
+  if (events->Call(context, v8::Undefined(isolate_), argc, argv).IsEmpty() &&
+      try_catch.HasCaught() && !try_catch.HasTerminated()) {
+    ReportException(try_catch.Exception());
+  }
+  return request_events_.count(id) > 0;
+}
+
+// static
+void WorkerGlobalScope::RequestResolveCallback(
+    const v8::FunctionCallbackInfo<v8::Value>& info) {
+  WorkerGlobalScope* scope = ScopeOf(info);
+  v8::Isolate* isolate = info.GetIsolate();
+  const GURL url = info.Length() > 0 ? ResolvePageUrl(scope->params_.script_url,
+                                                      TextOf(isolate, info[0]))
+                                     : GURL();
+  if (!url.is_valid()) {
+    info.GetReturnValue().SetNull();
+    return;
+  }
+  info.GetReturnValue().Set(V8Text(isolate, url.spec()));
+}
+
+// static
+void WorkerGlobalScope::RequestStartCallback(
+    const v8::FunctionCallbackInfo<v8::Value>& info) {
+  WorkerGlobalScope* scope = ScopeOf(info);
+  v8::Isolate* isolate = info.GetIsolate();
+  if (info.Length() < 5 || !info[4]->IsFunction()) {
+    return;
+  }
+  FetchParams params;
+  params.url = GURL(TextOf(isolate, info[0]));
+  PageFetch::ReadLoadArguments(info, &params);
+  // Cookies go to another origin only with `withCredentials`.
+  params.mode = "cors";
+  params.credentials =
+      info.Length() > 5 && info[5]->IsTrue() ? "include" : "same-origin";
+  if (info[3]->IsString()) {
+    const std::string text = TextOf(isolate, info[3]);
+    params.body = std::vector<uint8_t>(text.begin(), text.end());
+  } else if (info[3]->IsArrayBuffer()) {
+    std::shared_ptr<v8::BackingStore> store =
+        info[3].As<v8::ArrayBuffer>()->GetBackingStore();
+    const auto* bytes = static_cast<const uint8_t*>(store->Data());
+    params.body = std::vector<uint8_t>(bytes, bytes + store->ByteLength());
+  }
+  const int id = scope->next_fetch_id_++;
+  PendingFetch& pending = scope->fetches_[id];
+  pending.done.Reset(isolate, info[4].As<v8::Function>());
+  pending.request = true;
+  scope->request_events_[id].Reset(isolate, info[4].As<v8::Function>());
+  scope->owner_runner_->PostTask(
+      FROM_HERE, base::BindOnce(&WorkerThread::OnFetchRequest, scope->owner_,
+                                id, std::move(params)));
+  info.GetReturnValue().Set(id);
+}
+
+// static
+void WorkerGlobalScope::RequestAbortCallback(
+    const v8::FunctionCallbackInfo<v8::Value>& info) {
+  WorkerGlobalScope* scope = ScopeOf(info);
+  if (info.Length() > 0 && info[0]->IsInt32()) {
+    const int id = info[0].As<v8::Int32>()->Value();
+    scope->fetches_.erase(id);
+    scope->requests_.erase(id);
+    scope->request_events_.erase(id);
+  }
+}
+
+// static
+void WorkerGlobalScope::RequestBodyCallback(
+    const v8::FunctionCallbackInfo<v8::Value>& info) {
+  WorkerGlobalScope* scope = ScopeOf(info);
+  v8::Isolate* isolate = info.GetIsolate();
+  auto found = info.Length() > 0 && info[0]->IsInt32()
+                   ? scope->requests_.find(info[0].As<v8::Int32>()->Value())
+                   : scope->requests_.end();
+  const std::string empty;
+  const std::string& body =
+      found == scope->requests_.end() ? empty : found->second;
+  if (info.Length() > 1 && info[1]->IsTrue()) {
+    v8::Local<v8::ArrayBuffer> bytes =
+        v8::ArrayBuffer::New(isolate, body.size());
+    if (!body.empty()) {
+      std::memcpy(bytes->GetBackingStore()->Data(), body.data(), body.size());
+    }
+    info.GetReturnValue().Set(bytes);
+    return;
+  }
+  v8::Local<v8::String> text;
+  if (!v8::String::NewFromUtf8(isolate, body.data(), v8::NewStringType::kNormal,
+                               static_cast<int>(body.size()))
+           .ToLocal(&text)) {
+    isolate->ThrowException(
+        v8::Exception::RangeError(V8Text(isolate, "Response is too large")));
+    return;
+  }
+  info.GetReturnValue().Set(text);
 }
 
 // PreloadRealmGlobalScope

@@ -8,6 +8,7 @@
 #include <v8-persistent-handle.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -22,7 +23,10 @@
 #include "platform/blink/public/common/messaging/cloneable_message.h"
 #include "platform/blink/renderer/execution_context.h"
 #include "platform/blink/renderer/page_console.h"
+#include "platform/blink/renderer/page_data.h"
 #include "platform/blink/renderer/page_document.h"
+#include "platform/blink/renderer/page_fetch.h"
+#include "platform/blink/renderer/page_websocket.h"
 #include "platform/blink/renderer/script_timers.h"
 #include "platform/mojo/core/handle.h"
 #include "platform/network/url/gurl.h"
@@ -150,6 +154,46 @@ class WorkerThreadDelegate {
                                           const std::string& /*message*/,
                                           int /*line*/,
                                           const std::string& /*source*/) {}
+  // A dedicated worker's fetch, made by its owner for it; `done` runs on
+  // the owner's thread or is dropped. By default every fetch fails.
+  // (Defined here: the worker's thread code is built without type
+  // information.)
+  virtual void DidRequestWorkerFetch(
+      FetchParams /*params*/,
+      base::OnceCallback<void(FetchAnswer)> done) {
+    FetchAnswer failed;
+    failed.error = "Failed to fetch";
+    std::move(done).Run(std::move(failed));
+  }
+  // A script the worker imports; `done` gets its text, or null when it
+  // did not load. By default none loads.
+  virtual void DidRequestWorkerScript(
+      const GURL& /*url*/,
+      base::OnceCallback<void(std::unique_ptr<std::string>)> done) {
+    std::move(done).Run(nullptr);
+  }
+  // A dedicated worker's WebSocket `id`, opened by its owner for it; its
+  // events go to `sink` (see PageWebSockets), on the owner's thread. By
+  // default it fails.
+  virtual void DidOpenWorkerSocket(
+      int /*id*/,
+      const std::string& /*url*/,
+      const std::vector<std::string>& /*protocols*/,
+      PageWebSockets::EventSink sink) {
+    std::vector<SocketEventValue> close(5);
+    close[0].text = "close";
+    close[1].kind = close[4].kind = SocketEventValue::Kind::kBoolean;
+    close[4].number = 1;
+    close[2].kind = SocketEventValue::Kind::kNumber;
+    close[2].number = 1006;
+    sink.Run(std::move(close));
+  }
+  virtual void DidSendOnWorkerSocket(int /*id*/,
+                                     bool /*text*/,
+                                     std::string /*bytes*/) {}
+  virtual void DidCloseWorkerSocket(int /*id*/,
+                                    uint16_t /*code*/,
+                                    const std::string& /*reason*/) {}
 };
 
 // One worker on a thread of its own, with its own isolate (on the
@@ -167,6 +211,13 @@ class WorkerThread {
     int64_t version_id = 0;
     // Runs on the owner's thread; may be null.
     ServiceWorkerContextProxy::InterfaceProvider interface_provider;
+    // Dedicated workers only: what the owner's navigator tells, and whom
+    // the worker's data globals act for.
+    std::string user_agent;
+    std::vector<std::string> languages;
+    std::string platform;
+    bool online = true;
+    PageDataOwner data_owner;
   };
 
   // `delegate` (may be null) outlives this object.
@@ -207,6 +258,16 @@ class WorkerThread {
                               std::string message,
                               int line,
                               std::string source);
+  void OnFetchRequest(int id, FetchParams params);
+  void OnSocketOpen(int id,
+                    std::string url,
+                    std::vector<std::string> protocols);
+  void OnSocketSend(int id, bool text, std::string bytes);
+  void OnSocketClose(int id, uint16_t code, std::string reason);
+  void OnSocketEvent(int id, std::vector<SocketEventValue> values);
+  void OnFetchAnswered(int id, FetchAnswer answer);
+  struct ScriptWait;
+  void OnScriptRequest(GURL url, std::shared_ptr<ScriptWait> wait);
 
   THREAD_CHECKER(thread_checker_);
   const Params params_;
@@ -227,9 +288,12 @@ class WorkerThread {
 // on the worker's thread, owned by the thread's tasks.
 class WorkerGlobalScope {
  public:
+  // `terminating` (the owner's, outliving this) tells a blocking import
+  // to give up.
   WorkerGlobalScope(const WorkerThread::Params& params,
                     scoped_refptr<base::SingleThreadTaskRunner> owner_runner,
-                    base::WeakPtr<WorkerThread> owner);
+                    base::WeakPtr<WorkerThread> owner,
+                    const std::atomic<bool>* terminating);
   WorkerGlobalScope(const WorkerGlobalScope&) = delete;
   WorkerGlobalScope& operator=(const WorkerGlobalScope&) = delete;
   ~WorkerGlobalScope();
@@ -264,6 +328,13 @@ class WorkerGlobalScope {
                                   std::vector<MessagePortChannel> ports,
                                   const std::vector<std::string>& client);
   void ReportException(v8::Local<v8::Value> exception);
+  // A fetch the owner made for the worker ended.
+  void DidFinishFetch(int id, const FetchAnswer& answer);
+  // A dedicated worker's navigator follows its page's network state.
+  void SetOnLine(bool online);
+  // An event of the worker's WebSocket `id`.
+  void DidReceiveSocketEvent(int id,
+                             const std::vector<SocketEventValue>& values);
   void AddConsoleMessage(ConsoleMessageLevel level,
                          const std::string& text,
                          int line,
@@ -281,8 +352,43 @@ class WorkerGlobalScope {
   static void TimerCallback(const v8::FunctionCallbackInfo<v8::Value>& info);
   static void ClearTimerCallback(
       const v8::FunctionCallbackInfo<v8::Value>& info);
+  static void ReportErrorCallback(
+      const v8::FunctionCallbackInfo<v8::Value>& info);
+  static void NowCallback(const v8::FunctionCallbackInfo<v8::Value>& info);
+  static void ImportScriptCallback(
+      const v8::FunctionCallbackInfo<v8::Value>& info);
+  static void FetchCallback(const v8::FunctionCallbackInfo<v8::Value>& info);
+  // The worker's XMLHttpRequest natives (see PageXmlHttpRequest), over the
+  // same fetches as the worker's fetch.
+  static void RequestResolveCallback(
+      const v8::FunctionCallbackInfo<v8::Value>& info);
+  static void RequestStartCallback(
+      const v8::FunctionCallbackInfo<v8::Value>& info);
+  static void RequestAbortCallback(
+      const v8::FunctionCallbackInfo<v8::Value>& info);
+  static void RequestBodyCallback(
+      const v8::FunctionCallbackInfo<v8::Value>& info);
+  // The worker's WebSocket natives (see PageWebSockets), over sockets its
+  // owner opens.
+  static void SocketParseCallback(
+      const v8::FunctionCallbackInfo<v8::Value>& info);
+  static void SocketConnectCallback(
+      const v8::FunctionCallbackInfo<v8::Value>& info);
+  static void SocketSendCallback(
+      const v8::FunctionCallbackInfo<v8::Value>& info);
+  static void SocketCloseCallback(
+      const v8::FunctionCallbackInfo<v8::Value>& info);
+  // Calls request `id`'s events function; false when it went meanwhile.
+  bool EmitRequestEvent(int id, int argc, v8::Local<v8::Value>* argv);
 
   void InstallGlobals(v8::Local<v8::Context> context);
+  // A dedicated worker's scope (worker_global_scope.js) and data globals;
+  // the message dispatcher, or empty when the scope did not set up.
+  v8::MaybeLocal<v8::Function> InstallDedicatedGlobals(
+      v8::Local<v8::Context> context,
+      v8::Local<v8::Function> post,
+      v8::Local<v8::Function> close);
+
   void RunScript(v8::Local<v8::Context> context,
                  const std::string& source,
                  const std::string& name);
@@ -291,6 +397,7 @@ class WorkerGlobalScope {
   const WorkerThread::Params params_;
   const scoped_refptr<base::SingleThreadTaskRunner> owner_runner_;
   const base::WeakPtr<WorkerThread> owner_;  // Checked on the owner's thread.
+  const std::atomic<bool>* const terminating_;
   class ForegroundTaskRunner;
   class PlatformDelegate;
   std::unique_ptr<PlatformDelegate> platform_delegate_;
@@ -299,6 +406,27 @@ class WorkerGlobalScope {
   v8::Isolate* isolate_ = nullptr;  // Owned by `isolate_holder_`.
   v8::Global<v8::Context> context_;
   v8::Global<v8::Function> dispatcher_;
+  // A dedicated worker's: fires "error" at the scope; true when handled.
+  v8::Global<v8::Function> error_dispatcher_;
+  v8::Global<v8::Function> set_on_line_;
+  bool reporting_error_ = false;
+  // The fetches the owner makes for the worker, by id: a fetch's `done`,
+  // or an XMLHttpRequest's events function.
+  struct PendingFetch {
+    v8::Global<v8::Function> done;
+    bool request = false;
+  };
+  std::map<int, PendingFetch> fetches_;
+  // The XMLHttpRequests not yet done or aborted, with their bodies once
+  // arrived.
+  std::map<int, std::string> requests_;
+  std::map<int, v8::Global<v8::Function>> request_events_;
+  // The events functions of the worker's open WebSockets.
+  std::map<int, v8::Global<v8::Function>> sockets_;
+  int next_socket_id_ = 1;
+  int next_fetch_id_ = 1;
+  std::chrono::steady_clock::time_point started_;
+  double time_origin_ = 0;
   // A service worker's extendable events.
   v8::Global<v8::Function> event_dispatcher_;
   std::unique_ptr<ServiceWorkerContextProxy> proxy_;

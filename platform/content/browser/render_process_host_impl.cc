@@ -358,15 +358,18 @@ bool RenderProcessHostImpl::CopyPageSurface(int routing_id,
                                             uint32_t request,
                                             const gfx::Rect& region,
                                             const gfx::Size& output,
-                                            uint32_t zoom_permille) {
+                                            uint32_t zoom_permille,
+                                            uint32_t background,
+                                            uint32_t damage_key) {
   if (!child_running_ || !committer_) {
     return false;
   }
   surface_frames_.insert(routing_id);
-  committer_->CopyPageSurface(
-      routing_id, request, region.x(), region.y(), region.width(),
-      region.height(), static_cast<uint32_t>(output.width()),
-      static_cast<uint32_t>(output.height()), zoom_permille);
+  committer_->CopyPageSurface(routing_id, request, region.x(), region.y(),
+                              region.width(), region.height(),
+                              static_cast<uint32_t>(output.width()),
+                              static_cast<uint32_t>(output.height()),
+                              zoom_permille, background, damage_key);
   return true;
 }
 
@@ -737,6 +740,12 @@ void RenderProcessHostImpl::DidReport(int32_t routing_id,
       return;
     case mojom::FrameDocumentEvent::kContextMenu:
       ShowPageContextMenu(contents, frame, items);
+      return;
+    case mojom::FrameDocumentEvent::kFocusedFrame:
+      contents->SetFocusedFrame(frame);
+      return;
+    case mojom::FrameDocumentEvent::kSelectionChanged:
+      frame->SetHasSelection(value != 0);
       return;
     case mojom::FrameDocumentEvent::kPreferredSize: {
       int width = 0, height = 0;

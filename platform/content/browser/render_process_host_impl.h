@@ -96,7 +96,9 @@ class RenderProcessHostImpl : public RenderProcessHost,
                        uint32_t request,
                        const gfx::Rect& region,
                        const gfx::Size& output,
-                       uint32_t zoom_permille);
+                       uint32_t zoom_permille,
+                       uint32_t background,
+                       uint32_t damage_key);
   bool PrintPageToPdf(int routing_id,
                       uint32_t request,
                       const std::vector<std::string>& params);

@@ -80,9 +80,10 @@ constexpr FieldDefinition kSurfaceFields[] = {
     {16, FieldKind::kUint32}, {20, FieldKind::kUint32},
     {24, FieldKind::kUint32}, {28, FieldKind::kUint32},
     {32, FieldKind::kUint32}, {36, FieldKind::kUint32},
-    {40, FieldKind::kUint32},
+    {40, FieldKind::kUint32}, {44, FieldKind::kUint32},
+    {48, FieldKind::kUint32},
 };
-constexpr StructDefinition kSurface{48, kSurfaceFields, 9};
+constexpr StructDefinition kSurface{56, kSurfaceFields, 11};
 constexpr FieldDefinition kInputFields[] = {
     {8, FieldKind::kUint32},
     {12, FieldKind::kUint32},
@@ -483,10 +484,12 @@ void FrameDocumentCommitter::Proxy_::CopyPageSurface(int32_t routing_id,
                                                      int32_t height,
                                                      uint32_t output_width,
                                                      uint32_t output_height,
-                                                     uint32_t zoom_permille) {
+                                                     uint32_t zoom_permille,
+                                                     uint32_t background,
+                                                     uint32_t damage_key) {
   mojo::Message message = client_->MakeRequest(kCopyPageSurfaceId, 0);
   mojo::PayloadBuilder builder(&message.payload());
-  size_t params = builder.AllocateStruct(48);
+  size_t params = builder.AllocateStruct(56);
   builder.Write<uint32_t>(params + 8, static_cast<uint32_t>(routing_id));
   builder.Write<uint32_t>(params + 12, request);
   builder.Write<uint32_t>(params + 16, static_cast<uint32_t>(x));
@@ -496,6 +499,8 @@ void FrameDocumentCommitter::Proxy_::CopyPageSurface(int32_t routing_id,
   builder.Write<uint32_t>(params + 32, output_width);
   builder.Write<uint32_t>(params + 36, output_height);
   builder.Write<uint32_t>(params + 40, zoom_permille);
+  builder.Write<uint32_t>(params + 44, background);
+  builder.Write<uint32_t>(params + 48, damage_key);
   client_->Send(std::move(message));
 }
 
@@ -643,14 +648,15 @@ bool FrameDocumentCommitter::Stub_::Accept(
       return true;
     }
     case kCopyPageSurfaceId:
-      impl_->CopyPageSurface(routing_id, reader.Read<uint32_t>(12),
-                             static_cast<int32_t>(reader.Read<uint32_t>(16)),
-                             static_cast<int32_t>(reader.Read<uint32_t>(20)),
-                             static_cast<int32_t>(reader.Read<uint32_t>(24)),
-                             static_cast<int32_t>(reader.Read<uint32_t>(28)),
-                             reader.Read<uint32_t>(32),
-                             reader.Read<uint32_t>(36),
-                             reader.Read<uint32_t>(40));
+      impl_->CopyPageSurface(
+          routing_id, reader.Read<uint32_t>(12),
+          static_cast<int32_t>(reader.Read<uint32_t>(16)),
+          static_cast<int32_t>(reader.Read<uint32_t>(20)),
+          static_cast<int32_t>(reader.Read<uint32_t>(24)),
+          static_cast<int32_t>(reader.Read<uint32_t>(28)),
+          reader.Read<uint32_t>(32), reader.Read<uint32_t>(36),
+          reader.Read<uint32_t>(40), reader.Read<uint32_t>(44),
+          reader.Read<uint32_t>(48));
       return true;
     case kDispatchPageInputId: {
       std::vector<std::string> fields;

@@ -121,6 +121,7 @@ class FrameDocumentRenderer::Frame : public blink::PageDocumentDelegate {
       return;
     }
     has_document_ = true;
+    owner_->WatchFrameFocus(routing_id_);
     if (ContentRendererClient* client = GetRendererClient()) {
       client->DidCommitDocument(routing_id_, document());
     }
@@ -454,7 +455,9 @@ void FrameDocumentRenderer::CopyPageSurface(int32_t routing_id,
                                             int32_t height,
                                             uint32_t output_width,
                                             uint32_t output_height,
-                                            uint32_t zoom_permille) {
+                                            uint32_t zoom_permille,
+                                            uint32_t background,
+                                            uint32_t damage_key) {
   RenderFrameImpl* frame = GetRenderFrame(routing_id);
   blink::WebLocalFrame* web_frame = frame ? frame->GetWebFrame() : nullptr;
   SkBitmap bitmap;
@@ -468,6 +471,7 @@ void FrameDocumentRenderer::CopyPageSurface(int32_t routing_id,
           zoom_permille / 1000.0, gfx::Rect(x, y, width, height),
           gfx::Size(static_cast<int>(output_width),
                     static_cast<int>(output_height)),
+          static_cast<SkColor>(background),
           // Called only inside the paint, while the frame is there.
           base::BindRepeating(
               [](blink::WebLocalFrame* frame,
@@ -477,8 +481,21 @@ void FrameDocumentRenderer::CopyPageSurface(int32_t routing_id,
               },
               base::Unretained(web_frame)),
           &bitmap);
+  std::vector<std::string> size = {std::to_string(bitmap.width()),
+                                   std::to_string(bitmap.height())};
+  bool unchanged = false;
+  if (painted && damage_key != 0) {
+    const gfx::Rect damage =
+        frame_histories_[routing_id].Damage(damage_key, bitmap);
+    for (int value :
+         {damage.x(), damage.y(), damage.width(), damage.height()}) {
+      size.push_back(std::to_string(value));
+    }
+    // The stream has this frame already: no pixels cross.
+    unchanged = damage.IsEmpty();
+  }
   std::string pixels;
-  if (painted) {
+  if (painted && !unchanged) {
     pixels.reserve(size_t{4} * bitmap.width() * bitmap.height());
     for (int row = 0; row < bitmap.height(); ++row) {
       pixels.append(reinterpret_cast<const char*>(bitmap.getAddr32(0, row)),
@@ -486,8 +503,7 @@ void FrameDocumentRenderer::CopyPageSurface(int32_t routing_id,
     }
   }
   Report(routing_id, 0, mojom::FrameDocumentEvent::kPageSurface, request,
-         painted, pixels,
-         {std::to_string(bitmap.width()), std::to_string(bitmap.height())});
+         painted, pixels, size);
 }
 
 void FrameDocumentRenderer::RunScript(int32_t routing_id,
@@ -591,6 +607,8 @@ void FrameDocumentRenderer::CommitDocument(int32_t routing_id,
   if (!frames_.count(routing_id)) {
     CreateFrame(routing_id, 0, 0, {});
   }
+  // The first frame of a new document is damaged whole.
+  frame_histories_.erase(routing_id);
   frames_[routing_id]->Commit(document, url, body);
 }
 
@@ -695,6 +713,9 @@ void FrameDocumentRenderer::DeleteFrameAndChildren(int32_t routing_id) {
     DeleteFrameAndChildren(child);
   }
   parents_.erase(routing_id);
+  frame_histories_.erase(routing_id);
+  focused_frames_.erase(routing_id);
+  selected_frames_.erase(routing_id);
   waiting_interfaces_.erase(routing_id);
   waiting_factories_.erase(routing_id);
   auto found = frames_.find(routing_id);

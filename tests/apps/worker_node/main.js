@@ -25,6 +25,7 @@ app.on('window-all-closed', () => {});
 app.whenReady().then(async () => {
   await run('default', {});
   await run('unsandboxed', { sandbox: false });
+  await run('nodeIntegration', { nodeIntegration: true });
   await run('nodeIntegrationInWorker', { nodeIntegrationInWorker: true });
   await run('unhandled rejection', { nodeIntegrationInWorker: true },
             'rejecting_worker.js');

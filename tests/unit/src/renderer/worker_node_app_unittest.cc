@@ -22,6 +22,7 @@ TEST(WorkerNodeAppTest, WorkersGetNodeOnlyWhenThePageAsks) {
   EXPECT_EQ(result.out,
             "default: undefined none\n"
             "unsandboxed: undefined none\n"
+            "nodeIntegration: undefined none\n"
             "nodeIntegrationInWorker: function worker\n"
             "unhandled rejection: still running object\n")
       << result.err;

@@ -1,0 +1,131 @@
+// The iframes a document's scripts connect after parsing: each becomes a
+// child frame the browser makes and loads, numbered after the parsed ones.
+
+#include <nlohmann/json.hpp>
+#include <v8-exception.h>
+#include <v8-function.h>
+#include <v8-json.h>
+#include <v8-primitive.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "platform/base/functional/bind.h"
+#include "platform/blink/renderer/document_realm.h"
+#include "platform/blink/renderer/page_document.h"
+
+namespace blink {
+namespace {
+
+v8::Local<v8::String> Text(v8::Isolate* isolate, const char* text) {
+  return v8::String::NewFromUtf8(isolate, text).ToLocalChecked();
+}
+
+}  // namespace
+
+bool PageDocument::WatchFrames(v8::Local<v8::Context> context) {
+  v8::Local<v8::Function> sink;
+  v8::Local<v8::Value> function;
+  if (!v8::Function::New(context, &PageDocument::OnFrameConnected,
+                         hint_cell_.Get(isolate_))
+           .ToLocal(&sink) ||
+      !library_.Get(isolate_)
+           ->Get(context, Text(isolate_, "watchFrames"))
+           .ToLocal(&function) ||
+      !function->IsFunction()) {
+    return false;
+  }
+  v8::Local<v8::Value> argv[] = {document(), sink};
+  return !function.As<v8::Function>()
+              ->Call(context, library_.Get(isolate_), 2, argv)
+              .IsEmpty();
+}
+
+// static
+void PageDocument::OnFrameConnected(
+    const v8::FunctionCallbackInfo<v8::Value>& info) {
+  auto* document = static_cast<PageDocument*>(
+      info.Data().As<v8::Object>()->GetAlignedPointerFromInternalField(0));
+  if (!document || info.Length() < 1) {
+    return;
+  }
+  v8::Isolate* isolate = info.GetIsolate();
+  v8::Local<v8::String> json;
+  if (!v8::JSON::Stringify(isolate->GetCurrentContext(), info[0])
+           .ToLocal(&json)) {
+    return;
+  }
+  v8::String::Utf8Value text(isolate, json);
+  nlohmann::json described =
+      nlohmann::json::parse(std::string(*text, text.length()), nullptr, false);
+  if (!described.is_object()) {
+    return;
+  }
+  auto field = [&](const char* key) {
+    auto it = described.find(key);
+    return it != described.end() && it->is_string() ? it->get<std::string>()
+                                                    : std::string();
+  };
+  ChildFrame frame;
+  frame.name = field("name");
+  auto srcdoc = described.find("srcdoc");
+  if (srcdoc != described.end() && srcdoc->is_string()) {
+    frame.url = GURL("about:srcdoc");
+    frame.srcdoc = srcdoc->get<std::string>();
+  } else {
+    const std::string src = field("src");
+    frame.url = src.empty() ? GURL("about:blank")
+                            : ResolvePageUrl(document->base_url_, src);
+  }
+  // A new `src` of a listed frame: the frame navigates once it is made,
+  // else it is made with it.
+  if (info.Length() > 1 && info[1]->IsUint32()) {
+    const size_t index = info[1].As<v8::Uint32>()->Value();
+    if (index >= document->child_frames_.size() || frame.srcdoc) {
+      return;
+    }
+    if (index >= document->child_frames_told_) {
+      document->child_frames_[index] = std::move(frame);
+      return;
+    }
+    document->PostToDelegate(base::BindOnce(
+        [](int index, GURL url, PageDocumentDelegate* delegate) {
+          delegate->DidChangeChildFrameSource(index, url);
+        },
+        static_cast<int>(index), frame.url));
+    return;
+  }
+  // Before the document's events the frame goes with the parsed ones, in
+  // its place after them; later it is made at once.
+  document->child_frames_.push_back(std::move(frame));
+  if (document->events_posted_) {
+    document->PostChildFrame(document->child_frames_.size() - 1);
+  }
+}
+
+void PageDocument::PostChildFrame(size_t index) {
+  child_frames_told_ = std::max(child_frames_told_, index + 1);
+  // Run only while the document lives, so `this` is still there.
+  PostToDelegate(base::BindOnce(
+      [](PageDocument* document, size_t index, PageDocumentDelegate* delegate) {
+        delegate->DidCreateChildFrame(document->child_frames_[index]);
+      },
+      base::Unretained(this), index));
+}
+
+v8::MaybeLocal<v8::Value> PageDocument::FrameElements() const {
+  v8::Local<v8::Context> context = this->context();
+  v8::Local<v8::Value> function;
+  if (!library_.Get(isolate_)
+           ->Get(context, Text(isolate_, "frameElements"))
+           .ToLocal(&function) ||
+      !function->IsFunction()) {
+    return {};
+  }
+  v8::Local<v8::Value> argv[] = {document()};
+  return function.As<v8::Function>()->Call(context, library_.Get(isolate_), 1,
+                                           argv);
+}
+
+}  // namespace blink

@@ -1,0 +1,1 @@
+self.imported.push('a');
