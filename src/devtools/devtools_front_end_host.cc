@@ -109,6 +109,21 @@ DevToolsFrontEndHost::ReleaseWebContents() {
   CloseWindow();
   front_end_view_.reset();
   view_.reset();
+  handed_over_.reset();
+  return std::move(inspected_);
+}
+
+std::unique_ptr<content::WebContents>
+DevToolsFrontEndHost::HandOverWebContents() {
+  if (!inspected_) {
+    return nullptr;
+  }
+  // A docked front end has no page beside it any more.
+  if (front_end_view_ && front_end_view_->parent() == view_.get()) {
+    view_->RemoveChildView(front_end_view_.get());
+  }
+  view_.reset();
+  handed_over_ = inspected_->GetWeakPtr();
   return std::move(inspected_);
 }
 
@@ -136,7 +151,7 @@ void DevToolsFrontEndHost::SetDevToolsTitle(const std::u16string& title) {
 }
 
 void DevToolsFrontEndHost::ShowDevTools(bool activate) {
-  if (!inspected_ || !delegate_) {
+  if (!GetWebContents() || !delegate_) {
     return;
   }
   if (front_end_) {
@@ -772,10 +787,10 @@ void DevToolsFrontEndHost::OnWidgetDestroyed(views::Widget* widget) {
 }
 
 void DevToolsFrontEndHost::Attach() {
-  if (agent_host_ || !inspected_) {
+  if (agent_host_ || !GetWebContents()) {
     return;
   }
-  agent_host_ = content::DevToolsAgentHost::GetOrCreateFor(inspected_.get());
+  agent_host_ = content::DevToolsAgentHost::GetOrCreateFor(GetWebContents());
   if (agent_host_ && !agent_host_->AttachClient(this)) {
     agent_host_ = nullptr;
   }

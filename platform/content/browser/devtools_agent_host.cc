@@ -277,12 +277,19 @@ DevToolsAgentHost::DevToolsAgentHost(std::string type, GURL worker_url)
   KnownIds().insert(id_);
 }
 
+// static
+scoped_refptr<DevToolsAgentHost> DevToolsAgentHost::CreateForWorker(
+    const std::string& type,
+    const GURL& url) {
+  return scoped_refptr<DevToolsAgentHost>(new DevToolsAgentHost(type, url));
+}
+
 #if defined(VIREO_TESTING)
 // static
 scoped_refptr<DevToolsAgentHost> DevToolsAgentHost::CreateWorkerForTesting(
     const std::string& type,
     const GURL& url) {
-  return scoped_refptr<DevToolsAgentHost>(new DevToolsAgentHost(type, url));
+  return CreateForWorker(type, url);
 }
 #endif
 

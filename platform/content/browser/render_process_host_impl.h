@@ -140,6 +140,16 @@ class RenderProcessHostImpl : public RenderProcessHost,
   const std::string& site() const { return site_; }
   void set_site(const std::string& site) { site_ = site; }
 
+  // The site a document of `url` belongs to: scheme and host for the web
+  // and for sites the embedder keeps in processes of their own, the scheme
+  // alone for files and data; empty for URLs that commit wherever their
+  // frame is (about:blank).
+  static std::string SiteOf(BrowserContext* context, const GURL& url);
+  // A host of `context` whose running child serves frames of `site`, or
+  // null.
+  static RenderProcessHostImpl* FindPageHostOfSite(BrowserContext* context,
+                                                   const std::string& site);
+
   // ChildProcessLauncher::Client:
   void OnChildProcessExited(int exit_code) override;
   void OnChildProcessCrashed(int signal) override;

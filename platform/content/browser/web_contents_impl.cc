@@ -166,26 +166,6 @@ void CommitWithoutRenderer(RenderFrameHost* frame) {
                    base::BindOnce(report, process_id, routing_id, true));
 }
 
-// The site a document of `url` belongs to: scheme and host for the web
-// and for sites the embedder keeps in processes of their own, the scheme
-// alone for files and data; empty for URLs that commit wherever their frame
-// is (about:blank).
-std::string SiteOf(BrowserContext* context, const GURL& url) {
-  ContentBrowserClient* client =
-      GetContentClient() ? GetContentClient()->browser() : nullptr;
-  // A built-in page never shares a process with other sites.
-  if (url.SchemeIs("http") || url.SchemeIs("https") ||
-      WebUIImpl::IsWebUIURL(context, url) ||
-      (client && client->DoesSiteRequireDedicatedProcess(context, url))) {
-    return url.scheme() + "://" + url.host() +
-           (url.port().empty() ? "" : ":" + url.port());
-  }
-  if (url.SchemeIs("file") || url.SchemeIs("data")) {
-    return url.scheme() + ":";
-  }
-  return std::string();
-}
-
 // The engine's form-submit page transition.
 constexpr uint32_t kFormSubmitTransition = 7;
 
@@ -1776,7 +1756,8 @@ RenderFrameHostImpl* WebContentsImpl::ChooseFrameHost(
     NavigationRequest* request) {
   FrameTreeNode* node = request->node_;
   RenderFrameHostImpl* current = node->current_frame_host();
-  const std::string site = SiteOf(browser_context_, request->GetURL());
+  const std::string site =
+      RenderProcessHostImpl::SiteOf(browser_context_, request->GetURL());
   RenderProcessHostImpl* process = current->process();
   if (request->same_document_ || request->net_error_code_ != net::OK ||
       site.empty() || process->site() == site) {

@@ -519,7 +519,7 @@ async function services(window) {
   await closed;
 }
 
-// Worker targets: none run on this build, so the test makes them.
+// Worker targets the test makes, as running workers would be.
 async function workers(window) {
   const controls = process._linkedBinding('app_testing');
   const contents = window.webContents;

@@ -23,12 +23,12 @@ class DevToolsSocketFactory;
 class RenderFrameHost;
 
 // A developer-tools target: pages, one per contents, made on first ask and
-// kept with it; worker targets only as tests make them (no shared or
-// service worker runs on this build). The registry finds targets by id for as
-// long as someone holds them. Clients attach, each with a session of its own:
-// what V8's inspector answers goes to the main frame's renderer, the rest
-// (Target, Page, Inspector, Browser) the host answers itself, once the
-// embedder's delegate has seen it. UI thread.
+// kept with it; a service worker's while its version runs; other worker
+// targets only as tests make them (no shared worker runs on this build). The
+// registry finds targets by id for as long as someone holds them. Clients
+// attach, each with a session of its own: what V8's inspector answers goes to
+// the main frame's renderer, the rest (Target, Page, Inspector, Browser) the
+// host answers itself, once the embedder's delegate has seen it. UI thread.
 class DevToolsAgentHost : public base::RefCounted<DevToolsAgentHost>,
                           public WebContentsObserver {
  public:
@@ -100,6 +100,14 @@ class DevToolsAgentHost : public base::RefCounted<DevToolsAgentHost>,
   void DisconnectWebContents();
   void ConnectWebContents(WebContents* web_contents);
   bool IsInspectingCurrentMainFrame(RenderFrameHost* frame) const;
+
+  // A worker target of `type` whose script is `url`, with no contents;
+  // listed while held.
+  static scoped_refptr<DevToolsAgentHost> CreateForWorker(
+      const std::string& type,
+      const GURL& url);
+  // The target's worker ended: its clients hear it closed and go.
+  void WorkerEnded() { CloseAll(); }
 
 #if defined(VIREO_TESTING)
   // Every message clients dispatched, in order.
