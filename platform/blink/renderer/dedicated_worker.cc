@@ -4,6 +4,7 @@
 #include <v8-container.h>
 #include <v8-exception.h>
 #include <v8-external.h>
+#include <v8-function.h>
 #include <v8-object.h>
 #include <v8-primitive.h>
 #include <v8-script.h>
@@ -77,6 +78,27 @@ v8::Local<v8::String> V8Text(v8::Isolate* isolate, std::string_view text) {
                                  v8::NewStringType::kNormal,
                                  static_cast<int>(text.size()))
       .ToLocalChecked();
+}
+
+// Throws the world's DOMException named SecurityError.
+void ThrowSecurityError(v8::Local<v8::Context> context,
+                        const std::string& message) {
+  v8::Isolate* isolate = context->GetIsolate();
+  v8::Local<v8::Value> constructor;
+  v8::Local<v8::Object> made;
+  v8::Local<v8::Value> argv[] = {V8Text(isolate, message),
+                                 V8Text(isolate, "SecurityError")};
+  if (context->Global()
+          ->Get(context, V8Text(isolate, "DOMException"))
+          .ToLocal(&constructor) &&
+      constructor->IsFunction() &&
+      constructor.As<v8::Function>()
+          ->NewInstance(context, 2, argv)
+          .ToLocal(&made)) {
+    isolate->ThrowException(made);
+    return;
+  }
+  isolate->ThrowException(v8::Exception::Error(V8Text(isolate, message)));
 }
 
 DedicatedWorkerRegistry* RegistryOf(
@@ -486,8 +508,25 @@ void DedicatedWorkerRegistry::StartCallback(
                      std::string(*text, text.length()) + "' is invalid.")));
     return;
   }
-  // The worker's navigator tells what its page's does; its origin is its
-  // page's.
+  // A worker runs in its page's origin: its script is one of that origin
+  // (an object URL too); a data: script gets an opaque origin instead.
+  const GURL& document_url = self->frame_->GetDocumentUrl();
+  const std::string page_origin = SerializedOriginOf(document_url);
+  const bool opaque = params.script_url.SchemeIs("data");
+  const GURL script_origin_url =
+      params.script_url.SchemeIs("blob")
+          ? GURL(params.script_url.spec().substr(sizeof("blob:") - 1))
+          : params.script_url;
+  if (!opaque && (page_origin == "null" ||
+                  SerializedOriginOf(script_origin_url) != page_origin)) {
+    ThrowSecurityError(context, "Failed to construct 'Worker': Script at '" +
+                                    params.script_url.spec() +
+                                    "' cannot be accessed from origin '" +
+                                    page_origin + "'.");
+    return;
+  }
+  // The worker's navigator tells what its page's does; it is a secure
+  // context when its page is.
   const PageState& state = self->frame_->page_state();
   params.user_agent = state.user_agent;
   params.languages = state.languages;
@@ -496,8 +535,8 @@ void DedicatedWorkerRegistry::StartCallback(
   if (uname(&machine) == 0) {
     params.platform = std::string(machine.sysname) + " " + machine.machine;
   }
-  params.data_owner = {self->frame_,
-                       SerializedOriginOf(self->frame_->GetDocumentUrl()),
+  params.secure_context = IsSecureContextUrl(document_url);
+  params.data_owner = {self->frame_, opaque ? "null" : page_origin,
                        params.script_url};
   const int id = self->next_id_++;
   auto worker = std::make_unique<Worker>(

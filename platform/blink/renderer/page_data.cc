@@ -492,6 +492,11 @@ void InstallData(v8::Local<v8::Context> context,
       {"registerBlob", &RegisterBlob<kWorker>},
       {"revokeBlob", &RevokeBlob<kWorker>},
       {"lookupBlob", &LookupBlob<kWorker>}};
+  // Whose members the world's argument errors name.
+  natives
+      ->Set(context, gin::StringToV8(isolate, "scopeName"),
+            gin::StringToV8(isolate, kWorker ? "WorkerGlobalScope" : "Window"))
+      .FromMaybe(false);
   for (const auto& [name, callback] : functions) {
     v8::Local<v8::Function> function;
     if (!v8::Function::New(context, callback, data, 0,

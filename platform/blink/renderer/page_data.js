@@ -8,7 +8,7 @@
   const global = globalThis;
   const {
     parseUrl, setUrl, resolve, encode, decode, random, uuid,
-    registerBlob, revokeBlob, lookupBlob,
+    registerBlob, revokeBlob, lookupBlob, scopeName,
   } = natives;
   const schedule = global.setTimeout;
 
@@ -294,7 +294,7 @@
 
   function btoa(data) {
     if (arguments.length < 1) {
-      throw argumentsError("execute 'btoa' on 'Window'", 1, 0);
+      throw argumentsError(`execute 'btoa' on '${scopeName}'`, 1, 0);
     }
     const text = String(data);
     let out = '';
@@ -303,7 +303,7 @@
       const b = i + 1 < text.length ? text.charCodeAt(i + 1) : 0;
       const c = i + 2 < text.length ? text.charCodeAt(i + 2) : 0;
       if (a > 0xFF || b > 0xFF || c > 0xFF) {
-        throw domException("Failed to execute 'btoa' on 'Window': The " +
+        throw domException(`Failed to execute 'btoa' on '${scopeName}': The ` +
           'string to be encoded contains characters outside of the ' +
           'Latin1 range.', 'InvalidCharacterError');
       }
@@ -317,7 +317,7 @@
 
   function atob(data) {
     if (arguments.length < 1) {
-      throw argumentsError("execute 'atob' on 'Window'", 1, 0);
+      throw argumentsError(`execute 'atob' on '${scopeName}'`, 1, 0);
     }
     const fail = () => domException("Failed to execute 'atob' on " +
       "'Window': The string to be decoded is not correctly encoded.",
@@ -1828,7 +1828,7 @@
     let request;
     try {
       if (arguments.length < 1) {
-        throw argumentsError("execute 'fetch' on 'Window'", 1, 0);
+        throw argumentsError(`execute 'fetch' on '${scopeName}'`, 1, 0);
       }
       request = new Request(input, init);
     } catch (error) {

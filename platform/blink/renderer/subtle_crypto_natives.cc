@@ -19,11 +19,11 @@
 #include <openssl/x509.h>
 #include <v8-array-buffer.h>
 #include <v8-container.h>
+#include <v8-external.h>
 #include <v8-function-callback.h>
 #include <v8-isolate.h>
 #include <v8-object.h>
 #include <v8-primitive.h>
-#include <v8-template.h>
 #include <v8-typed-array.h>
 
 #include <cstring>
@@ -67,15 +67,11 @@ using ParamBuild =
 using Params =
     std::unique_ptr<OSSL_PARAM, Deleter<OSSL_PARAM, OSSL_PARAM_free>>;
 
-v8::Global<v8::ObjectTemplate>& KeyTemplate(v8::Isolate* isolate) {
-  // One isolate per renderer thread: the template is made once for it.
-  thread_local v8::Global<v8::ObjectTemplate> key_template;
-  if (key_template.IsEmpty()) {
-    v8::Local<v8::ObjectTemplate> made = v8::ObjectTemplate::New(isolate);
-    made->SetInternalFieldCount(1);
-    key_template.Reset(isolate, made);
-  }
-  return key_template;
+// The private name a key handle keeps its native key under: a handle is
+// a plain object of the isolate, whatever thread it runs on.
+v8::Local<v8::Private> KeyName(v8::Isolate* isolate) {
+  return v8::Private::ForApi(
+      isolate, v8::String::NewFromUtf8Literal(isolate, "subtle.key"));
 }
 
 // The bytes of an ArrayBuffer or view; empty for anything else.
@@ -148,16 +144,18 @@ void WeakKey(const v8::WeakCallbackInfo<Holder>& info) {
 
 v8::Local<v8::Value> NewKey(v8::Isolate* isolate, Key&& key) {
   v8::Local<v8::Context> context = isolate->GetCurrentContext();
-  v8::Local<v8::Object> object;
-  if (!KeyTemplate(isolate).Get(isolate)->NewInstance(context).ToLocal(
-          &object)) {
-    return v8::Null(isolate);
-  }
+  v8::Local<v8::Object> object = v8::Object::New(isolate);
   auto* holder = new Holder;
   holder->key.secret = std::move(key.secret);
   holder->key.pkey = key.pkey;
   key.pkey = nullptr;
-  object->SetAlignedPointerInInternalField(0, holder);
+  if (!object
+           ->SetPrivate(context, KeyName(isolate),
+                        v8::External::New(isolate, holder))
+           .FromMaybe(false)) {
+    delete holder;
+    return v8::Null(isolate);
+  }
   holder->handle.Reset(isolate, object);
   holder->handle.SetWeak(holder, &WeakKey, v8::WeakCallbackType::kParameter);
   return object;
@@ -176,13 +174,15 @@ Key* KeyOf(v8::Local<v8::Value> value) {
   if (!value->IsObject()) {
     return nullptr;
   }
-  auto object = value.As<v8::Object>();
-  if (object->InternalFieldCount() != 1) {
+  v8::Isolate* isolate = v8::Isolate::GetCurrent();
+  v8::Local<v8::Value> held;
+  if (!value.As<v8::Object>()
+           ->GetPrivate(isolate->GetCurrentContext(), KeyName(isolate))
+           .ToLocal(&held) ||
+      !held->IsExternal()) {
     return nullptr;
   }
-  auto* holder =
-      static_cast<Holder*>(object->GetAlignedPointerFromInternalField(0));
-  return holder ? &holder->key : nullptr;
+  return &static_cast<Holder*>(held.As<v8::External>()->Value())->key;
 }
 
 #define ARGS                                \

@@ -26,12 +26,14 @@
 #include "platform/base/task/single_thread_task_runner.h"
 #include "platform/base/threading/thread.h"
 #include "platform/base/time/time.h"
+#include "platform/blink/renderer/abort_signal_statics.h"
 #include "platform/blink/renderer/message_port.h"
 #include "platform/blink/renderer/page_script_class.h"
 #include "platform/blink/renderer/page_xml_http_request.h"
 #include "platform/blink/renderer/security_origin.h"
 #include "platform/blink/renderer/service_worker_global_scope.h"
 #include "platform/blink/renderer/structured_clone.h"
+#include "platform/blink/renderer/subtle_crypto.h"
 #include "platform/blink/renderer/window_functions.h"
 #include "platform/blink/renderer/worker_badge.h"
 #include "platform/gin/isolate_holder.h"
@@ -781,6 +783,12 @@ v8::MaybeLocal<v8::Function> WorkerGlobalScope::InstallDedicatedGlobals(
                                   {"send", &SocketSendCallback},
                                   {"close", &SocketCloseCallback}};
   PageWebSockets::InstallClass(context, this, sockets);
+  context->Global()
+      ->Set(context, V8Text(isolate_, "isSecureContext"),
+            v8::Boolean::New(isolate_, params_.secure_context))
+      .FromMaybe(false);
+  InstallAbortSignalStatics(context);
+  InstallSubtleCrypto(context);
   return handle_scope.Escape(dispatch.As<v8::Function>());
 }
 

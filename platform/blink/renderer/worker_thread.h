@@ -217,6 +217,8 @@ class WorkerThread {
     std::vector<std::string> languages;
     std::string platform;
     bool online = true;
+    // Whether the owner is a secure context: the worker is one as well.
+    bool secure_context = false;
     PageDataOwner data_owner;
   };
 

@@ -1,5 +1,5 @@
 // Dedicated workers start from the page's own object URLs; revoked ones and
-// URLs of another origin fail to load.
+// URLs of another origin do not start one.
 const path = require('path');
 const { app, WebPageWindow } = require('vireo');
 

@@ -23,7 +23,8 @@ const kChecks = [
   'fetchSameOrigin', 'fetchHooked', 'fetchFile', 'fetchAborted', 'request', 'requestFile',
   'importOrder',
   'importFailure', 'importThrows', 'textRoundTrip', 'structuredClone',
-  'scope', 'microtaskOrder', 'blobs', 'errorEvent',
+  'scope', 'microtaskOrder', 'blobs', 'errorEvent', 'subtle', 'signals',
+  'fetchArguments',
 ];
 // Worker from an object URL: it imports from the page's server and reads
 // its navigator.
@@ -103,6 +104,18 @@ app.whenReady().then(async () => {
     .replace('USER_AGENT', JSON.stringify(userAgent));
   console.log(`blob worker: ${await frame.runScriptInWindow(
     `askBlob(${JSON.stringify(source)})`)}`);
+  // Which script URLs a page may start a worker from.
+  const port = server.address().port;
+  const kScripts = {
+    crossOrigin: `http://localhost:${port}/worker.js`,
+    otherScheme: 'file:///etc/hostname',
+    data: 'data:text/javascript,postMessage([location.protocol,' +
+      'typeof crypto.subtle,typeof fetch].join(" "))',
+  };
+  for (const [name, url] of Object.entries(kScripts)) {
+    console.log(`start ${name}: ${await frame.runScriptInWindow(
+      `tryWorker(${JSON.stringify(url)})`)}`);
+  }
   window.destroy();
   server.close();
   app.quit();

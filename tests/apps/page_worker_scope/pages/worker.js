@@ -132,6 +132,60 @@ const checks = {
     form.append('k', 'v');
     return `${fetched} ${read} ${form.get('k')} ${blob.size}`;
   },
+  // The page's web crypto, in a secure page's worker.
+  async subtle() {
+    const hex = (buffer) => [...new Uint8Array(buffer)]
+      .map((byte) => byte.toString(16).padStart(2, '0')).join('');
+    const digest = await crypto.subtle.digest('SHA-256',
+      new TextEncoder().encode('abc'));
+    const key = await crypto.subtle.generateKey(
+      { name: 'AES-GCM', length: 256 }, false, ['encrypt', 'decrypt']);
+    const iv = crypto.getRandomValues(new Uint8Array(12));
+    const sealed = await crypto.subtle.encrypt({ name: 'AES-GCM', iv }, key,
+      new TextEncoder().encode('sealed'));
+    const opened = new TextDecoder().decode(
+      await crypto.subtle.decrypt({ name: 'AES-GCM', iv }, key, sealed));
+    let exported;
+    try {
+      await crypto.subtle.exportKey('raw', key);
+      exported = 'exported';
+    } catch (error) {
+      exported = error.name;
+    }
+    return [isSecureContext, hex(digest).slice(0, 16), key instanceof CryptoKey,
+      key.algorithm.name, opened, exported].join(' ');
+  },
+  async signals() {
+    const timedOut = await new Promise((resolve) => {
+      AbortSignal.timeout(5).onabort = (event) =>
+        resolve(event.target.reason.name);
+    });
+    const first = new AbortController();
+    const second = new AbortController();
+    const any = AbortSignal.any([first.signal, second.signal]);
+    second.abort('second');
+    let thrown;
+    try {
+      AbortSignal.abort('given').throwIfAborted();
+    } catch (error) {
+      thrown = error;
+    }
+    let range;
+    try {
+      AbortSignal.timeout(-1);
+    } catch (error) {
+      range = error.name;
+    }
+    return [timedOut, any.aborted, any.reason, thrown, range].join(' ');
+  },
+  async fetchArguments() {
+    try {
+      await fetch();
+      return 'fetched';
+    } catch (error) {
+      return `${error.name}: ${error.message}`;
+    }
+  },
   errorEvent() {
     return new Promise((resolve) => {
       self.addEventListener('error', (event) => {

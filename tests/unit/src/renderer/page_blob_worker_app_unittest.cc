@@ -1,6 +1,7 @@
 // A page's dedicated workers from object URLs, through the real executable:
-// the page's own blob runs; a revoked URL, a URL naming another origin and
-// the page's URL used by a frame of another origin all fail to load.
+// the page's own blob runs; a revoked URL fails to load; a URL naming
+// another origin, and the page's URL used by a frame of another origin, do
+// not start a worker.
 
 #include <gtest/gtest.h>
 
@@ -20,8 +21,8 @@ TEST(PageBlobWorkerAppTest, WorkersStartOnlyFromTheirOriginsObjectUrls) {
   EXPECT_EQ(result.out,
             "blob: 42\n"
             "revoked: error\n"
-            "other origin: error\n"
-            "other frame: error\n")
+            "other origin: SecurityError\n"
+            "other frame: SecurityError\n")
       << result.err;
 }
 

@@ -2,7 +2,8 @@
 // code expects in a worker, and what they do — fetch, XMLHttpRequest and
 // WebSocket over the page's (a file: URL refused to an http page's worker),
 // importScripts in order and its failures, text, cloning, object URLs,
-// the worker's error event and a worker started from a blob.
+// the worker's error event, web crypto and abort signals, a worker started
+// from a blob or data: URL, and the script URLs a page may not start one from.
 
 #include <gtest/gtest.h>
 
@@ -119,6 +120,19 @@ TEST(PageWorkerScopeAppTest, WorkersHaveTheWebGlobalScope) {
       {"microtaskOrder", "script,microtask"},
       {"blobs", "abc file v 3"},
       {"errorEvent", "ErrorEvent Uncaught Error: boom"},
+      // A secure page's worker has web crypto: SHA-256 of "abc", a
+      // generated AES-GCM key sealing and opening, and no export of a
+      // key made not extractable.
+      {"subtle",
+       "true ba7816bf8f01cfea true AES-GCM sealed InvalidAccessError"},
+      // timeout, any, abort and throwIfAborted, a negative timeout.
+      {"signals", "TimeoutError true second given TypeError"},
+      {"fetchArguments",
+       "TypeError: Failed to execute 'fetch' on 'WorkerGlobalScope': 1 "
+       "argument required, but only 0 present."},
+      // A data: script runs (in an opaque origin); a script of another
+      // origin or scheme does not start.
+      {"start data", "data: object function"},
       // Text and binary echo, and a clean close, over the page's sockets.
       {"socket", "open hi 1+2 CloseEvent 1000 true"},
       // The page's network going and coming, at the worker's navigator.
@@ -131,6 +145,13 @@ TEST(PageWorkerScopeAppTest, WorkersHaveTheWebGlobalScope) {
     auto found = lines.find(behaviour.check);
     ASSERT_NE(found, lines.end()) << behaviour.check << "\n" << result.out;
     EXPECT_EQ(found->second, behaviour.answer) << behaviour.check;
+  }
+  for (const char* refused : {"start crossOrigin", "start otherScheme"}) {
+    auto found = lines.find(refused);
+    ASSERT_NE(found, lines.end()) << refused << "\n" << result.out;
+    EXPECT_TRUE(found->second.starts_with(
+        "SecurityError Failed to construct 'Worker': Script at '"))
+        << found->second;
   }
 }
 
