@@ -517,8 +517,14 @@ void DedicatedWorkerRegistry::StartCallback(
       params.script_url.SchemeIs("blob")
           ? GURL(params.script_url.spec().substr(sizeof("blob:") - 1))
           : params.script_url;
-  if (!opaque && (page_origin == "null" ||
-                  SerializedOriginOf(script_origin_url) != page_origin)) {
+  // An object URL the page made itself is its own, also in an opaque
+  // origin (a sandboxed frame's blob).
+  const bool own_object_url =
+      params.script_url.SchemeIs("blob") &&
+      PageData::ReadObjectUrl(self->frame_, params.script_url).has_value();
+  if (!opaque && !own_object_url &&
+      (page_origin == "null" ||
+       SerializedOriginOf(script_origin_url) != page_origin)) {
     ThrowSecurityError(context, "Failed to construct 'Worker': Script at '" +
                                     params.script_url.spec() +
                                     "' cannot be accessed from origin '" +

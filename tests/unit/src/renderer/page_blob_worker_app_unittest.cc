@@ -22,7 +22,8 @@ TEST(PageBlobWorkerAppTest, WorkersStartOnlyFromTheirOriginsObjectUrls) {
             "blob: 42\n"
             "revoked: error\n"
             "other origin: SecurityError\n"
-            "other frame: SecurityError\n")
+            "other frame: SecurityError\n"
+            "own in an opaque frame: own ran\n")
       << result.err;
 }
 
