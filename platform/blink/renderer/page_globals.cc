@@ -1,0 +1,237 @@
+#include "platform/blink/renderer/page_globals.h"
+
+#include <v8-exception.h>
+#include <v8-object.h>
+
+#include "platform/blink/renderer/page_script_class.h"
+
+namespace blink {
+namespace {
+
+// Runs once in each world, over that world's own document and classes.
+constexpr char kGlobalsSource[] = R"((function() {
+  'use strict';
+  const global = globalThis;
+  if (!global.document || typeof global.HTMLElement !== 'function') return;
+  const define = (holder, name, value) => {
+    if (Object.prototype.hasOwnProperty.call(holder, name)) return;
+    Object.defineProperty(holder, name,
+      { value, writable: true, configurable: true, enumerable: false });
+  };
+
+  // A named constructor: makes the element of `tag` in the world's
+  // current document; its prototype is the element class's, so that
+  // `new Image() instanceof Image` holds.
+  const named = (name, tag, Class, fill) => {
+    if (typeof Class !== 'function') return;
+    // A plain function, not a method: methods cannot be constructed.
+    const ctor = function(...args) {
+      if (!new.target) {
+        throw new TypeError(`Failed to construct '${name}': Please use ` +
+          "the 'new' operator, this DOM object constructor cannot be " +
+          'called as a function.');
+      }
+      const element = global.document.createElement(tag);
+      fill(element, args);
+      return element;
+    };
+    Object.defineProperty(ctor, 'name', { value: name });
+    Object.defineProperty(ctor, 'prototype', { value: Class.prototype });
+    Object.defineProperty(ctor, 'length', { value: 0 });
+    define(global, name, ctor);
+  };
+  const dimension = (value) => String(Math.trunc(Number(value)) >>> 0);
+  named('Image', 'img', global.HTMLImageElement, (element, [w, h]) => {
+    if (w !== undefined) element.setAttribute('width', dimension(w));
+    if (h !== undefined) element.setAttribute('height', dimension(h));
+  });
+  named('Option', 'option', global.HTMLOptionElement,
+    (element, [text, value, defaultSelected, selected]) => {
+      if (text !== undefined && String(text) !== '') {
+        element.textContent = String(text);
+      }
+      if (value !== undefined) element.setAttribute('value', String(value));
+      if (defaultSelected) element.setAttribute('selected', '');
+      if (selected) {
+        try {
+          element.selected = true;
+        } catch {}
+        if (!element.hasAttribute('selected')) {
+          element.setAttribute('selected', '');
+        }
+      }
+    });
+  named('Audio', 'audio', global.HTMLAudioElement, (element, [src]) => {
+    element.setAttribute('preload', 'auto');
+    if (src !== undefined) element.setAttribute('src', String(src));
+  });
+
+  // CSS.escape: an identifier's text with every character that would end
+  // or change it escaped.
+  const escape = (value) => {
+    const text = String(value);
+    let out = '';
+    const first = text.charCodeAt(0);
+    for (let i = 0; i < text.length; i++) {
+      const code = text.charCodeAt(i);
+      if (code === 0) {
+        out += '\uFFFD';
+      } else if ((code >= 0x1 && code <= 0x1f) || code === 0x7f ||
+          (i === 0 && code >= 0x30 && code <= 0x39) ||
+          (i === 1 && code >= 0x30 && code <= 0x39 && first === 0x2d)) {
+        out += '\\' + code.toString(16) + ' ';
+      } else if (i === 0 && code === 0x2d && text.length === 1) {
+        out += '\\' + text[i];
+      } else if (code >= 0x80 || code === 0x2d || code === 0x5f ||
+          (code >= 0x30 && code <= 0x39) || (code >= 0x41 && code <= 0x5a) ||
+          (code >= 0x61 && code <= 0x7a)) {
+        out += text[i];
+      } else {
+        out += '\\' + text[i];
+      }
+    }
+    return out;
+  };
+
+  // CSS.supports answers from the style engine's own knowledge: a
+  // declaration the engine keeps is one it supports.
+  const probe = () => global.document.createElement('div').style;
+  const supportsDeclaration = (property, value) => {
+    const name = String(property).trim();
+    const text = String(value).trim();
+    if (!name || !text || /!\s*important\s*$/i.test(text)) return false;
+    if (name.startsWith('--')) return true;
+    if (/[;{}]/.test(text)) return false;
+    const style = probe();
+    try {
+      style.setProperty(name, text);
+      return style.getPropertyValue(name) !== '';
+    } catch {
+      return false;
+    }
+  };
+  // conditionText: `(prop: value)`, `not`, `and`, `or`, parentheses and
+  // `selector(...)`; anything else is false.
+  const supportsCondition = (source) => {
+    const text = String(source);
+    let at = 0;
+    const space = () => { while (/\s/.test(text[at] || '')) at++; };
+    const word = (w) => {
+      space();
+      const next = text.slice(at, at + w.length).toLowerCase();
+      const after = text[at + w.length] || '';
+      if (next === w && (after === '' || /[\s(]/.test(after))) {
+        at += w.length;
+        return true;
+      }
+      return false;
+    };
+    // The text up to the parenthesis that closes the one just read.
+    const group = () => {
+      let depth = 1;
+      const start = at;
+      for (; at < text.length; at++) {
+        if (text[at] === '(') depth++;
+        else if (text[at] === ')' && --depth === 0) break;
+      }
+      if (depth !== 0) throw new SyntaxError('unclosed');
+      return text.slice(start, at++);
+    };
+    const inParens = () => {
+      space();
+      if (word('not')) return !inParens();
+      if (/^selector\(/i.test(text.slice(at))) {
+        at += 'selector('.length;
+        const selector = group();
+        try {
+          global.document.createDocumentFragment().querySelector(selector);
+          return true;
+        } catch {
+          return false;
+        }
+      }
+      if (text[at] !== '(') throw new SyntaxError('expected (');
+      at++;
+      const inner = group();
+      const colon = inner.indexOf(':');
+      if (/^\s*(\(|not[\s(])/i.test(inner) || colon < 0) {
+        return supportsCondition(inner);
+      }
+      return supportsDeclaration(inner.slice(0, colon), inner.slice(colon + 1));
+    };
+    try {
+      let result = inParens();
+      space();
+      if (at >= text.length) return result;
+      const joiner = word('and') ? 'and' : word('or') ? 'or' : null;
+      if (!joiner) return false;
+      do {
+        const next = inParens();
+        result = joiner === 'and' ? result && next : result || next;
+        space();
+      } while (at < text.length && word(joiner));
+      space();
+      return at >= text.length ? result : false;
+    } catch {
+      return false;
+    }
+  };
+  const css = global.CSS && typeof global.CSS === 'object' ? global.CSS : {};
+  define(css, 'escape', {
+    escape(ident) {
+      if (arguments.length === 0) {
+        throw new TypeError("Failed to execute 'escape' on 'CSS': 1 " +
+          'argument required, but only 0 present.');
+      }
+      return escape(ident);
+    },
+  }.escape);
+  define(css, 'supports', {
+    supports(property, value) {
+      if (arguments.length === 0) {
+        throw new TypeError("Failed to execute 'supports' on 'CSS': 1 " +
+          'argument required, but only 0 present.');
+      }
+      return arguments.length === 1 ? supportsCondition(property)
+        : supportsDeclaration(property, value);
+    },
+  }.supports);
+  if (!global.CSS) define(global, 'CSS', css);
+
+  // reportError: the error goes to the window's `error` listeners as an
+  // uncaught one does, and to the console when none cancels it.
+  define(global, 'reportError', {
+    reportError(error) {
+      if (arguments.length === 0) {
+        throw new TypeError("Failed to execute 'reportError' on 'Window': " +
+          '1 argument required, but only 0 present.');
+      }
+      const message = error instanceof Error
+        ? `Uncaught ${error.name}: ${error.message}`
+        : `Uncaught ${String(error)}`;
+      const event = new global.ErrorEvent('error',
+        { cancelable: true, message, error, filename: global.location.href });
+      const cancelled = !global.dispatchEvent(event) || event.defaultPrevented;
+      if (!cancelled && global.console) global.console.error(message);
+    },
+  }.reportError);
+
+  const Document = global.Document;
+  if (Document && !('scrollingElement' in Document.prototype)) {
+    Object.defineProperty(Document.prototype, 'scrollingElement', {
+      get() { return this.documentElement || null; },
+      configurable: true,
+      enumerable: true,
+    });
+  }
+}))";
+
+}  // namespace
+
+void InstallPageGlobals(v8::Local<v8::Context> context) {
+  v8::Context::Scope context_scope(context);
+  v8::TryCatch try_catch(context->GetIsolate());
+  MakePageScriptClass(context, nullptr, {}, kGlobalsSource).IsEmpty();
+}
+
+}  // namespace blink

@@ -1,0 +1,61 @@
+// Standard globals web code uses unguarded, seen by a page in a real
+// renderer: the named element constructors, CSS.supports and CSS.escape,
+// reportError and document.scrollingElement. Prints "FAILED <name>: <why>"
+// for each check that does not hold, then exits 1.
+const path = require('path');
+const { app, WebPageWindow } = require('vireo');
+app.on('window-all-closed', () => {});
+
+const failures = [];
+const expect = (name, actual, expected) => {
+  const a = JSON.stringify(actual);
+  const e = JSON.stringify(expected);
+  if (a !== e) failures.push(`${name}: ${a}, expected ${e}`);
+};
+
+async function resultsOf(contents) {
+  for (let i = 0; i < 500; i++) {
+    const results = await contents.mainFrame.runScriptInWindow(
+      'window.done ? window.results : null');
+    if (results) return results;
+    await new Promise((resolve) => setTimeout(resolve, 10));
+  }
+  return null;
+}
+
+async function main() {
+  const window = new WebPageWindow({ show: false, width: 800, height: 600 });
+  await new Promise((resolve) => {
+    window.webContents.once('did-finish-load', resolve);
+    window.webContents.loadPage(
+      'file://' + path.join(__dirname, 'pages', 'globals.html'), {});
+  });
+  const results = (await resultsOf(window.webContents)) || {};
+  window.destroy();
+
+  expect('types', results.types, ['Image:function', 'Option:function',
+    'Audio:function', 'CSS:object', 'reportError:function']);
+  expect('image', results.image,
+    [true, true, 'IMG', '40', '30', false, true]);
+  expect('option', results.option, [true, 'Two', '2', true, '', false]);
+  expect('audio', results.audio, [true, 'sound.ogg', 'auto', false]);
+  expect('called without new', results.calledPlain, 'TypeError');
+  expect('escape', results.escape,
+    ['a\\ b', '\\31 x', '-\\31 x', '\\-', 'a\\#b\\.c', '\uFFFD', 'é_-9']);
+  expect('supports', results.supports, [true, true, false, true, false,
+    true, true, false, true, false, true, false]);
+  expect('css errors', results.cssErrors, ['TypeError', 'TypeError']);
+  // Cancelled by the page's listener, so nothing reaches the console.
+  expect('reported', results.reported, [
+    ['ErrorEvent', 'Uncaught TypeError: boom', 'boom'],
+    ['ErrorEvent', 'Uncaught plain', null],
+  ]);
+  expect('reportError arity', results.reportErrorArity, 'TypeError');
+  expect('scrollingElement', results.scrollingElement, true);
+
+  for (const failure of failures) console.log('FAILED ' + failure);
+  if (failures.length === 0) console.log('all checks passed');
+  app.exit(failures.length ? 1 : 0);
+}
+
+app.whenReady().then(main);

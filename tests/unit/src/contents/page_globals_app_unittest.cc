@@ -1,0 +1,17 @@
+// Standard page globals through the real executable: the application under
+// tests/apps checks the named element constructors, CSS.supports and
+// CSS.escape, reportError and document.scrollingElement.
+
+#include <gtest/gtest.h>
+
+#include "tests/support/app_checks.h"
+
+namespace vireo {
+namespace {
+
+TEST(PageGlobalsAppTest, NamedConstructorsCssReportErrorAndScrollingElement) {
+  test::ExpectAppChecksPass("page_globals");
+}
+
+}  // namespace
+}  // namespace vireo
