@@ -216,6 +216,122 @@ constexpr char kGlobalsSource[] = R"((function() {
     },
   }.reportError);
 
+  // PerformanceObserver over the marks and measures this world records:
+  // each observer hears the entries of its types in a task after they
+  // were made.
+  const Performance = global.Performance;
+  if (Performance && global.performance &&
+      !Object.prototype.hasOwnProperty.call(global, 'PerformanceObserver')) {
+    const kTypes = Object.freeze(['mark', 'measure']);
+    const observers = new Set();
+    const state = new WeakMap();  // observer -> { callback, types, queue }
+    class PerformanceObserverEntryList {
+      #entries;
+      constructor(entries) { this.#entries = entries; }
+      getEntries() { return [...this.#entries]; }
+      getEntriesByType(type) {
+        return this.#entries.filter((e) => e.entryType === String(type));
+      }
+      getEntriesByName(name, type) {
+        return this.#entries.filter((e) => e.name === String(name) &&
+          (type === undefined || e.entryType === String(type)));
+      }
+    }
+    const deliver = (observer) => {
+      const own = state.get(observer);
+      own.scheduled = false;
+      if (!own.queue.length || !observers.has(observer)) return;
+      const entries = own.queue.splice(0);
+      own.callback.call(observer,
+        new PerformanceObserverEntryList(entries), observer);
+    };
+    const queueTo = (observer, entry) => {
+      const own = state.get(observer);
+      own.queue.push(entry);
+      if (own.scheduled) return;
+      own.scheduled = true;
+      global.setTimeout(() => {
+        try {
+          deliver(observer);
+        } catch (error) {
+          global.reportError(error);
+        }
+      }, 0);
+    };
+    const queue = (entry) => {
+      for (const observer of observers) {
+        if (state.get(observer).types.has(entry.entryType)) {
+          queueTo(observer, entry);
+        }
+      }
+    };
+    for (const name of ['mark', 'measure']) {
+      const original = Performance.prototype[name];
+      if (typeof original !== 'function') continue;
+      Object.defineProperty(Performance.prototype, name, {
+        value: {
+          [name](...args) {
+            const entry = original.apply(this, args);
+            if (observers.size) queue(entry);
+            return entry;
+          },
+        }[name],
+        writable: true, configurable: true, enumerable: true,
+      });
+    }
+    const fail = (text) => new TypeError(
+      "Failed to execute 'observe' on 'PerformanceObserver': " + text);
+    class PerformanceObserver {
+      constructor(callback) {
+        if (typeof callback !== 'function') {
+          throw new TypeError("Failed to construct 'PerformanceObserver': " +
+            "The callback provided as parameter 1 is not a function.");
+        }
+        state.set(this, { callback, types: new Set(), queue: [],
+          scheduled: false });
+      }
+      static get supportedEntryTypes() { return kTypes; }
+      observe(options = {}) {
+        const own = state.get(this);
+        if (!own) throw new TypeError('Illegal invocation');
+        const { entryTypes, type, buffered } = options || {};
+        if (entryTypes !== undefined && type !== undefined) {
+          throw fail('An observe() call must not include both entryTypes ' +
+            'and type arguments.');
+        }
+        if (entryTypes === undefined && type === undefined) {
+          throw fail("An observe() call must include either entryTypes " +
+            'or type arguments.');
+        }
+        const wanted = (type !== undefined ? [type] : [...entryTypes])
+          .map(String).filter((t) => kTypes.includes(t));
+        if (entryTypes !== undefined) own.types.clear();
+        for (const t of wanted) own.types.add(t);
+        if (!own.types.size) return;
+        observers.add(this);
+        if (type !== undefined && buffered) {
+          for (const entry of global.performance.getEntriesByType(type)) {
+            queueTo(this, entry);
+          }
+        }
+      }
+      disconnect() {
+        const own = state.get(this);
+        if (!own) return;
+        observers.delete(this);
+        own.types.clear();
+        own.queue.length = 0;
+      }
+      takeRecords() {
+        const own = state.get(this);
+        return own ? own.queue.splice(0) : [];
+      }
+    }
+    define(global, 'PerformanceObserver', PerformanceObserver);
+    define(global, 'PerformanceObserverEntryList',
+      PerformanceObserverEntryList);
+  }
+
   const Document = global.Document;
   if (Document && !('scrollingElement' in Document.prototype)) {
     Object.defineProperty(Document.prototype, 'scrollingElement', {

@@ -1,6 +1,6 @@
 // Standard globals web code uses unguarded, seen by a page in a real
 // renderer: the named element constructors, CSS.supports and CSS.escape,
-// reportError and document.scrollingElement. Prints "FAILED <name>: <why>"
+// reportError, PerformanceObserver and document.scrollingElement. Prints "FAILED <name>: <why>"
 // for each check that does not hold, then exits 1.
 const path = require('path');
 const { app, WebPageWindow } = require('vireo');
@@ -52,6 +52,15 @@ async function main() {
   ]);
   expect('reportError arity', results.reportErrorArity, 'TypeError');
   expect('scrollingElement', results.scrollingElement, true);
+  expect('observer errors', results.observerErrors,
+    ['TypeError', 'TypeError', 'TypeError']);
+  expect('supportedEntryTypes', results.supportedEntryTypes,
+    ['mark', 'measure']);
+  expect('observed entries', results.heardEntries, [
+    ['marks', ['early', 'a'], true],
+    ['both', ['mark', 'measure']],
+  ]);
+  expect('takeRecords', results.taken, ['m']);
 
   for (const failure of failures) console.log('FAILED ' + failure);
   if (failures.length === 0) console.log('all checks passed');
