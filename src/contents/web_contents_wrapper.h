@@ -176,7 +176,11 @@ class WebContentsWrapper : public WrappedObjectBase,
   // Unique in the process for the wrapper's lifetime.
   int32_t id() const { return id_; }
   Kind kind() const { return kind_; }
-  bool IsOffscreenType() const { return kind_ == Kind::kOffscreen; }
+  // Offscreen pages and guests of offscreen pages.
+  bool IsOffscreenType() const {
+    return kind_ == Kind::kOffscreen ||
+           (kind_ == Kind::kGuest && offscreen_view_);
+  }
   // Lays a page popup's proxy over this offscreen contents' frames.
   void AttachOffscreenPopup(OffscreenPopupProxy* proxy);
   // The colour the page paints behind its own; none gives the kind's
@@ -605,6 +609,7 @@ class WebContentsWrapper : public WrappedObjectBase,
   // DevToolsFrontEndHost::Delegate:
   content::WebContents* MakeFrontEndContents() override;
   void DestroyFrontEndContents(content::WebContents* contents) override;
+  bool MadeFrontEndContents() const override;
   void HandleFrontEndOpened() override;
   void HandleFrontEndClosed() override;
   void HandleFrontEndFocused() override;

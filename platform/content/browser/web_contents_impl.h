@@ -108,6 +108,10 @@ class RenderFrameHostImpl : public RenderFrameHost {
                                 bool wait_for_promise,
                                 bool honor_js_content_settings,
                                 JavaScriptResultCallback callback) override;
+  void ExecuteJavaScriptMethod(const std::u16string& object_name,
+                               const std::u16string& method_name,
+                               base::Value::List arguments,
+                               JavaScriptResultCallback callback) override;
   // A copy of the view over the contents' base background colour; a
   // `damage_key` other than 0 names the stream of frames whose damage the
   // answer carries.

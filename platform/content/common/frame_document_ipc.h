@@ -67,6 +67,9 @@ inline constexpr uint32_t kWindowNoticeCount = 4;
 //                    array<string> params)
 //  12 DeliverWindowMessage(int32 routing_id, int32 window, string origin,
 //                          string data, array<handle<MessagePort>> ports)
+//  13 CallMethod(int32 routing_id, uint32 request, int32 world_id,
+//                uint32 text_arguments, string object, string method,
+//                array<string> arguments)
 class FrameDocumentCommitter {
  public:
   static constexpr const char* Name_ = "content.mojom.FrameDocumentCommitter";
@@ -106,6 +109,8 @@ class FrameDocumentCommitter {
       mojo::HashMethodId("content.mojom.FrameDocumentCommitter.PrintPageToPdf");
   static constexpr uint32_t kDeliverWindowMessageId = mojo::HashMethodId(
       "content.mojom.FrameDocumentCommitter.DeliverWindowMessage");
+  static constexpr uint32_t kCallMethodId =
+      mojo::HashMethodId("content.mojom.FrameDocumentCommitter.CallMethod");
 
   virtual ~FrameDocumentCommitter() = default;
 
@@ -130,6 +135,17 @@ class FrameDocumentCommitter {
                          int32_t world_id,
                          uint32_t flags,
                          const std::string& script) = 0;
+  // Calls `object.method(...arguments)` on the global of the frame's world
+  // `world_id`, no script compiled. Argument i is a string given as its
+  // bytes when bit i of `text_arguments` is set, else JSON text; the answer
+  // comes back as `RunScript`'s does.
+  virtual void CallMethod(int32_t routing_id,
+                          uint32_t request,
+                          int32_t world_id,
+                          uint32_t text_arguments,
+                          const std::string& object,
+                          const std::string& method,
+                          const std::vector<std::string>& arguments) = 0;
   // The factories the frame's next documents load their subresources
   // through; sent before the commit they are for.
   virtual void UpdateSubresourceLoaderFactories(
@@ -264,6 +280,13 @@ class FrameDocumentCommitter::Proxy_ : public FrameDocumentCommitter {
                  int32_t world_id,
                  uint32_t flags,
                  const std::string& script) override;
+  void CallMethod(int32_t routing_id,
+                  uint32_t request,
+                  int32_t world_id,
+                  uint32_t text_arguments,
+                  const std::string& object,
+                  const std::string& method,
+                  const std::vector<std::string>& arguments) override;
   void UpdateSubresourceLoaderFactories(
       int32_t routing_id,
       blink::PendingURLLoaderFactoryBundle factories) override;

@@ -577,6 +577,83 @@ void FrameDocumentRenderer::RunScript(int32_t routing_id,
   }
 }
 
+void FrameDocumentRenderer::CallMethod(
+    int32_t routing_id,
+    uint32_t request,
+    int32_t world_id,
+    uint32_t text_arguments,
+    const std::string& object,
+    const std::string& method,
+    const std::vector<std::string>& arguments) {
+  v8::HandleScope handle_scope(isolate_);
+  RenderFrameImpl* frame = GetRenderFrame(routing_id);
+  v8::Local<v8::Context> context;
+  if (frame) {
+    blink::WebLocalFrame* web_frame = frame->GetWebFrame();
+    context = world_id == 0 ? web_frame->MainWorldScriptContext()
+                            : web_frame->GetScriptContextFromWorldId(world_id);
+  }
+  if (context.IsEmpty()) {
+    Report(routing_id, 0, mojom::FrameDocumentEvent::kScriptResult, request,
+           false, "\"the frame has no document\"");
+    return;
+  }
+  v8::Context::Scope context_scope(context);
+  v8::TryCatch try_catch(isolate_);
+  auto text = [this](const std::string& value) {
+    return v8::String::NewFromUtf8(isolate_, value.data(),
+                                   v8::NewStringType::kNormal,
+                                   static_cast<int>(value.size()));
+  };
+  // Large protocol messages come this way: strings are made straight from
+  // their bytes, never parsed as script or JSON.
+  std::vector<v8::Local<v8::Value>> values;
+  values.reserve(arguments.size());
+  bool made = true;
+  for (size_t i = 0; made && i < arguments.size(); ++i) {
+    v8::Local<v8::String> source;
+    v8::Local<v8::Value> value;
+    made = text(arguments[i]).ToLocal(&source);
+    if (made && i < 32 && (text_arguments & (uint32_t{1} << i))) {
+      value = source;
+    } else if (made) {
+      made = v8::JSON::Parse(context, source).ToLocal(&value);
+    }
+    if (made) {
+      values.push_back(value);
+    }
+  }
+  v8::Local<v8::String> object_name;
+  v8::Local<v8::String> method_name;
+  v8::Local<v8::Value> target;
+  v8::Local<v8::Value> function;
+  v8::Local<v8::Value> result;
+  if (made && text(object).ToLocal(&object_name) &&
+      text(method).ToLocal(&method_name) &&
+      context->Global()->Get(context, object_name).ToLocal(&target) &&
+      target->IsObject() &&
+      target.As<v8::Object>()->Get(context, method_name).ToLocal(&function) &&
+      function->IsFunction()) {
+    if (function.As<v8::Function>()
+            ->Call(context, target, static_cast<int>(values.size()),
+                   values.data())
+            .ToLocal(&result)) {
+      ReportScriptResult(routing_id, request, true, context, result);
+      return;
+    }
+  } else if (!try_catch.HasCaught() && made) {
+    isolate_->ThrowException(v8::Exception::TypeError(
+        text(object + "." + method + " is not a function").ToLocalChecked()));
+  }
+  if (try_catch.HasTerminated()) {
+    return;
+  }
+  ReportScriptResult(routing_id, request, false, context,
+                     try_catch.HasCaught()
+                         ? try_catch.Exception()
+                         : v8::Local<v8::Value>(v8::Undefined(isolate_)));
+}
+
 void FrameDocumentRenderer::ReportScriptResult(int32_t routing_id,
                                                uint32_t request,
                                                bool success,

@@ -57,6 +57,13 @@ class FrameDocumentRenderer : public mojom::FrameDocumentCommitter {
                  int32_t world_id,
                  uint32_t flags,
                  const std::string& script) override;
+  void CallMethod(int32_t routing_id,
+                  uint32_t request,
+                  int32_t world_id,
+                  uint32_t text_arguments,
+                  const std::string& object,
+                  const std::string& method,
+                  const std::vector<std::string>& arguments) override;
   void UpdateSubresourceLoaderFactories(
       int32_t routing_id,
       blink::PendingURLLoaderFactoryBundle factories) override;
