@@ -1,6 +1,7 @@
 // Standard globals web code uses unguarded, seen by a page in a real
 // renderer: the named element constructors, CSS.supports and CSS.escape,
-// reportError, PerformanceObserver and document.scrollingElement. Prints "FAILED <name>: <why>"
+// reportError, PerformanceObserver, document.scrollingElement and
+// document.adoptNode. Prints "FAILED <name>: <why>"
 // for each check that does not hold, then exits 1.
 const path = require('path');
 const { app, WebPageWindow } = require('vireo');
@@ -52,6 +53,8 @@ async function main() {
   ]);
   expect('reportError arity', results.reportErrorArity, 'TypeError');
   expect('scrollingElement', results.scrollingElement, true);
+  expect('adoptNode', results.adopt, [true, true, true, null, true, null,
+    'NotSupportedError', 'TypeError']);
   expect('observer errors', results.observerErrors,
     ['TypeError', 'TypeError', 'TypeError']);
   expect('supportedEntryTypes', results.supportedEntryTypes,

@@ -1,6 +1,7 @@
 // Standard page globals through the real executable: the application under
 // tests/apps checks the named element constructors, CSS.supports and
-// CSS.escape, reportError and document.scrollingElement.
+// CSS.escape, reportError, PerformanceObserver, document.scrollingElement
+// and document.adoptNode.
 
 #include <gtest/gtest.h>
 
