@@ -332,6 +332,71 @@ constexpr char kGlobalsSource[] = R"((function() {
       PerformanceObserverEntryList);
   }
 
+  // document.fonts: the document has no font faces of its own to load,
+  // so the set is empty, checks hold, and it is ready once the document
+  // has loaded.
+  const Target = global.EventTarget;
+  if (global.Document && typeof Target === 'function' &&
+      !('fonts' in global.Document.prototype)) {
+    const sets = new WeakMap();  // document -> FontFaceSet
+    const kMade = Symbol('made');
+    class FontFaceSet extends Target {
+      #ready;
+      #loaded = false;
+      constructor(made, document) {
+        if (made !== kMade) throw new TypeError('Illegal constructor');
+        super();
+        this.#ready = new Promise((resolve) => {
+          const settle = () => {
+            this.#loaded = true;
+            resolve(this);
+          };
+          if (document.readyState === 'complete') {
+            global.queueMicrotask(settle);
+          } else {
+            global.addEventListener('load', settle, { once: true });
+          }
+        });
+      }
+      get ready() { return this.#ready; }
+      get status() { return this.#loaded ? 'loaded' : 'loading'; }
+      get size() { return 0; }
+      check(font) {
+        if (arguments.length === 0) {
+          throw new TypeError("Failed to execute 'check' on 'FontFaceSet': " +
+            '1 argument required, but only 0 present.');
+        }
+        return true;
+      }
+      load(font) {
+        if (arguments.length === 0) {
+          return Promise.reject(new TypeError("Failed to execute 'load' on " +
+            "'FontFaceSet': 1 argument required, but only 0 present."));
+        }
+        return Promise.resolve([]);
+      }
+      has() { return false; }
+      forEach() {}
+      keys() { return [].values(); }
+      values() { return [].values(); }
+      entries() { return [].values(); }
+      [Symbol.iterator]() { return [].values(); }
+    }
+    Object.defineProperty(global.Document.prototype, 'fonts', {
+      get() {
+        let set = sets.get(this);
+        if (!set) {
+          set = new FontFaceSet(kMade, this);
+          sets.set(this, set);
+        }
+        return set;
+      },
+      configurable: true,
+      enumerable: true,
+    });
+    define(global, 'FontFaceSet', FontFaceSet);
+  }
+
   const Document = global.Document;
   if (Document && !('scrollingElement' in Document.prototype)) {
     Object.defineProperty(Document.prototype, 'scrollingElement', {

@@ -1,7 +1,7 @@
 // Standard globals web code uses unguarded, seen by a page in a real
 // renderer: the named element constructors, CSS.supports and CSS.escape,
-// reportError, PerformanceObserver, document.scrollingElement and
-// document.adoptNode. Prints "FAILED <name>: <why>"
+// reportError, PerformanceObserver, document.scrollingElement,
+// document.adoptNode and document.fonts. Prints "FAILED <name>: <why>"
 // for each check that does not hold, then exits 1.
 const path = require('path');
 const { app, WebPageWindow } = require('vireo');
@@ -55,6 +55,9 @@ async function main() {
   expect('scrollingElement', results.scrollingElement, true);
   expect('adoptNode', results.adopt, [true, true, true, null, true, null,
     'NotSupportedError', 'TypeError']);
+  expect('fonts before load', results.fontsBefore,
+    ['loading', true, true, 0]);
+  expect('fonts ready', results.fontsReady, [true, 'loaded', 'complete']);
   expect('observer errors', results.observerErrors,
     ['TypeError', 'TypeError', 'TypeError']);
   expect('supportedEntryTypes', results.supportedEntryTypes,
