@@ -397,6 +397,62 @@ constexpr char kGlobalsSource[] = R"((function() {
     define(global, 'FontFaceSet', FontFaceSet);
   }
 
+  // navigator.sendBeacon: a POST the page does not wait for, through the
+  // frame's own fetch (its cookies go along); false past the 64 KiB that
+  // queued beacons may hold between them.
+  const Navigator = global.Navigator;
+  if (Navigator && typeof global.fetch === 'function' &&
+      !('sendBeacon' in Navigator.prototype)) {
+    const kLimit = 64 * 1024;
+    let queued = 0;
+    const fetch = global.fetch;
+    const sizeOf = (data) => {
+      if (data === undefined || data === null) return 0;
+      if (typeof global.Blob === 'function' && data instanceof global.Blob) {
+        return data.size;
+      }
+      if (data instanceof ArrayBuffer || ArrayBuffer.isView(data)) {
+        return data.byteLength;
+      }
+      if (typeof global.FormData === 'function' &&
+          data instanceof global.FormData) {
+        return 0;
+      }
+      return new global.TextEncoder().encode(String(data)).length;
+    };
+    Object.defineProperty(Navigator.prototype, 'sendBeacon', {
+      value: {
+        sendBeacon(url, data) {
+          if (arguments.length === 0) {
+            throw new TypeError("Failed to execute 'sendBeacon' on " +
+              "'Navigator': 1 argument required, but only 0 present.");
+          }
+          let target;
+          try {
+            target = new global.URL(String(url), global.document.baseURI);
+          } catch {
+            throw new TypeError("Failed to execute 'sendBeacon' on " +
+              `'Navigator': The URL argument is ill-formed or unsupported.`);
+          }
+          if (target.protocol !== 'http:' && target.protocol !== 'https:') {
+            throw new TypeError("Failed to execute 'sendBeacon' on " +
+              "'Navigator': Beacons are only supported over HTTP(S).");
+          }
+          const body = data === undefined || data === null ? null
+            : (typeof data === 'object' ? data : String(data));
+          const size = sizeOf(body);
+          if (queued + size > kLimit) return false;
+          queued += size;
+          const settle = () => { queued -= size; };
+          fetch(target.href, { method: 'POST', body, credentials: 'include',
+            mode: 'no-cors', keepalive: true }).then(settle, settle);
+          return true;
+        },
+      }.sendBeacon,
+      writable: true, configurable: true, enumerable: true,
+    });
+  }
+
   const Document = global.Document;
   if (Document && !('scrollingElement' in Document.prototype)) {
     Object.defineProperty(Document.prototype, 'scrollingElement', {

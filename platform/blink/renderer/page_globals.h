@@ -9,8 +9,8 @@ namespace blink {
 // Puts the small globals web code uses unguarded on `context`, a world of
 // a page, over that world's own document: the `Image`, `Option` and
 // `Audio` constructors, `CSS.supports` and `CSS.escape`, `reportError`,
-// `PerformanceObserver`, `document.scrollingElement` and `document.fonts`.
-// Names the world already has stay.
+// `PerformanceObserver`, `document.scrollingElement`, `document.fonts` and
+// `navigator.sendBeacon`. Names the world already has stay.
 void InstallPageGlobals(v8::Local<v8::Context> context);
 
 }  // namespace blink

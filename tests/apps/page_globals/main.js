@@ -1,8 +1,9 @@
 // Standard globals web code uses unguarded, seen by a page in a real
 // renderer: the named element constructors, CSS.supports and CSS.escape,
 // reportError, PerformanceObserver, document.scrollingElement,
-// document.adoptNode and document.fonts. Prints "FAILED <name>: <why>"
+// document.adoptNode, document.fonts and navigator.sendBeacon. Prints "FAILED <name>: <why>"
 // for each check that does not hold, then exits 1.
+const http = require('http');
 const path = require('path');
 const { app, WebPageWindow } = require('vireo');
 app.on('window-all-closed', () => {});
@@ -32,7 +33,42 @@ async function main() {
       'file://' + path.join(__dirname, 'pages', 'globals.html'), {});
   });
   const results = (await resultsOf(window.webContents)) || {};
+
+  // Beacons reach the server as POSTs with their bodies; one past the
+  // size limit is refused, bad URLs throw.
+  const received = [];
+  const server = http.createServer((request, response) => {
+    let body = '';
+    request.on('data', (chunk) => { body += chunk; });
+    request.on('end', () => {
+      received.push([request.method, request.url, body,
+        request.headers['content-type'] || '']);
+      response.end();
+    });
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  const base = `http://127.0.0.1:${server.address().port}`;
+  const sent = await window.webContents.mainFrame.runScriptInWindow(`
+    (() => {
+      const attempt = (fn) => { try { return fn(); } catch (e) { return e.name; } };
+      return [navigator.sendBeacon('${base}/text', 'hello'),
+        navigator.sendBeacon('${base}/params', new URLSearchParams('a=1')),
+        navigator.sendBeacon('${base}/big', 'x'.repeat(64 * 1024 + 1)),
+        attempt(() => navigator.sendBeacon('ftp://host/x', 'a')),
+        attempt(() => navigator.sendBeacon())];
+    })()`);
+  for (let i = 0; i < 300 && received.length < 2; i++) {
+    await new Promise((resolve) => setTimeout(resolve, 10));
+  }
+  server.close();
   window.destroy();
+  expect('beacons sent', sent, [true, true, false, 'TypeError', 'TypeError']);
+  received.sort((a, b) => a[1].localeCompare(b[1]));
+  expect('beacons received', received, [
+    ['POST', '/params', 'a=1',
+      'application/x-www-form-urlencoded;charset=UTF-8'],
+    ['POST', '/text', 'hello', 'text/plain;charset=UTF-8'],
+  ]);
 
   expect('types', results.types, ['Image:function', 'Option:function',
     'Audio:function', 'CSS:object', 'reportError:function']);

@@ -1,7 +1,7 @@
 // Standard page globals through the real executable: the application under
 // tests/apps checks the named element constructors, CSS.supports and
 // CSS.escape, reportError, PerformanceObserver, document.scrollingElement
-// document.adoptNode and document.fonts.
+// document.adoptNode, document.fonts and navigator.sendBeacon.
 
 #include <gtest/gtest.h>
 
