@@ -1,6 +1,6 @@
 // Standard page globals through the real executable: the application under
 // tests/apps checks the named element constructors, CSS.supports and
-// CSS.escape, reportError, PerformanceObserver, document.scrollingElement
+// CSS.escape, reportError, PerformanceObserver, document.scrollingElement,
 // document.adoptNode, document.fonts and navigator.sendBeacon.
 
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 namespace vireo {
 namespace {
 
-TEST(PageGlobalsAppTest, NamedConstructorsCssReportErrorAndScrollingElement) {
+TEST(PageGlobalsAppTest, StandardGlobalsBehaveAsWebCodeExpects) {
   test::ExpectAppChecksPass("page_globals");
 }
 
