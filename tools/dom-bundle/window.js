@@ -9,6 +9,7 @@ import * as dom from 'linkedom';
 import { StorageEvent, listenerOwner } from './events.js';
 import { Selection, selectionOf } from './selection.js';
 import './slots.js';
+import './adopt.js';
 import './hierarchy.js';
 import { installCustomizedBuiltIns } from './custom-elements.js';
 import { Navigator, makeNavigator, updateNavigator } from './navigator.js';

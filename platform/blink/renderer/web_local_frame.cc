@@ -47,6 +47,7 @@
 #include "platform/blink/renderer/page_fetch.h"
 #include "platform/blink/renderer/page_file_chooser.h"
 #include "platform/blink/renderer/page_form_fields.h"
+#include "platform/blink/renderer/page_globals.h"
 #include "platform/blink/renderer/page_indexed_db.h"
 #include "platform/blink/renderer/page_layout_queries.h"
 #include "platform/blink/renderer/page_microtasks.h"
@@ -541,6 +542,7 @@ void WebLocalFrame::InstallWindowGlobals(v8::Local<v8::Context> context,
   websockets_->Install(context);
   InstallLayoutObservers(context);
   InstallAbortSignalStatics(context);
+  InstallPageGlobals(context);
   InstallSubtleCrypto(context);
   InstallElementAnimations(context);
   InstallCanvas2d(context);

@@ -1,0 +1,474 @@
+#include "platform/blink/renderer/page_globals.h"
+
+#include <v8-exception.h>
+#include <v8-object.h>
+
+#include "platform/blink/renderer/page_script_class.h"
+
+namespace blink {
+namespace {
+
+// Runs once in each world, over that world's own document and classes.
+constexpr char kGlobalsSource[] = R"((function() {
+  'use strict';
+  const global = globalThis;
+  if (!global.document || typeof global.HTMLElement !== 'function') return;
+  const define = (holder, name, value) => {
+    if (Object.prototype.hasOwnProperty.call(holder, name)) return;
+    Object.defineProperty(holder, name,
+      { value, writable: true, configurable: true, enumerable: false });
+  };
+
+  // A named constructor: makes the element of `tag` in the world's
+  // current document; its prototype is the element class's, so that
+  // `new Image() instanceof Image` holds.
+  const named = (name, tag, Class, fill) => {
+    if (typeof Class !== 'function') return;
+    // A plain function, not a method: methods cannot be constructed.
+    const ctor = function(...args) {
+      if (!new.target) {
+        throw new TypeError(`Failed to construct '${name}': Please use ` +
+          "the 'new' operator, this DOM object constructor cannot be " +
+          'called as a function.');
+      }
+      const element = global.document.createElement(tag);
+      fill(element, args);
+      return element;
+    };
+    Object.defineProperty(ctor, 'name', { value: name });
+    Object.defineProperty(ctor, 'prototype', { value: Class.prototype });
+    Object.defineProperty(ctor, 'length', { value: 0 });
+    define(global, name, ctor);
+  };
+  const dimension = (value) => String(Math.trunc(Number(value)) >>> 0);
+  named('Image', 'img', global.HTMLImageElement, (element, [w, h]) => {
+    if (w !== undefined) element.setAttribute('width', dimension(w));
+    if (h !== undefined) element.setAttribute('height', dimension(h));
+  });
+  named('Option', 'option', global.HTMLOptionElement,
+    (element, [text, value, defaultSelected, selected]) => {
+      if (text !== undefined && String(text) !== '') {
+        element.textContent = String(text);
+      }
+      if (value !== undefined) element.setAttribute('value', String(value));
+      if (defaultSelected) element.setAttribute('selected', '');
+      if (selected) {
+        try {
+          element.selected = true;
+        } catch {}
+        if (!element.hasAttribute('selected')) {
+          element.setAttribute('selected', '');
+        }
+      }
+    });
+  named('Audio', 'audio', global.HTMLAudioElement, (element, [src]) => {
+    element.setAttribute('preload', 'auto');
+    if (src !== undefined) element.setAttribute('src', String(src));
+  });
+
+  // CSS.escape: an identifier's text with every character that would end
+  // or change it escaped.
+  const escape = (value) => {
+    const text = String(value);
+    let out = '';
+    const first = text.charCodeAt(0);
+    for (let i = 0; i < text.length; i++) {
+      const code = text.charCodeAt(i);
+      if (code === 0) {
+        out += '\uFFFD';
+      } else if ((code >= 0x1 && code <= 0x1f) || code === 0x7f ||
+          (i === 0 && code >= 0x30 && code <= 0x39) ||
+          (i === 1 && code >= 0x30 && code <= 0x39 && first === 0x2d)) {
+        out += '\\' + code.toString(16) + ' ';
+      } else if (i === 0 && code === 0x2d && text.length === 1) {
+        out += '\\' + text[i];
+      } else if (code >= 0x80 || code === 0x2d || code === 0x5f ||
+          (code >= 0x30 && code <= 0x39) || (code >= 0x41 && code <= 0x5a) ||
+          (code >= 0x61 && code <= 0x7a)) {
+        out += text[i];
+      } else {
+        out += '\\' + text[i];
+      }
+    }
+    return out;
+  };
+
+  // CSS.supports answers from the style engine's own knowledge: a
+  // declaration the engine keeps is one it supports.
+  const probe = () => global.document.createElement('div').style;
+  const supportsDeclaration = (property, value) => {
+    const name = String(property).trim();
+    const text = String(value).trim();
+    if (!name || !text || /!\s*important\s*$/i.test(text)) return false;
+    if (name.startsWith('--')) return true;
+    if (/[;{}]/.test(text)) return false;
+    const style = probe();
+    try {
+      style.setProperty(name, text);
+      return style.getPropertyValue(name) !== '';
+    } catch {
+      return false;
+    }
+  };
+  // conditionText: `(prop: value)`, `not`, `and`, `or`, parentheses and
+  // `selector(...)`; anything else is false.
+  const supportsCondition = (source) => {
+    const text = String(source);
+    let at = 0;
+    const space = () => { while (/\s/.test(text[at] || '')) at++; };
+    const word = (w) => {
+      space();
+      const next = text.slice(at, at + w.length).toLowerCase();
+      const after = text[at + w.length] || '';
+      if (next === w && (after === '' || /[\s(]/.test(after))) {
+        at += w.length;
+        return true;
+      }
+      return false;
+    };
+    // The text up to the parenthesis that closes the one just read.
+    const group = () => {
+      let depth = 1;
+      const start = at;
+      for (; at < text.length; at++) {
+        if (text[at] === '(') depth++;
+        else if (text[at] === ')' && --depth === 0) break;
+      }
+      if (depth !== 0) throw new SyntaxError('unclosed');
+      return text.slice(start, at++);
+    };
+    const inParens = () => {
+      space();
+      if (word('not')) return !inParens();
+      if (/^selector\(/i.test(text.slice(at))) {
+        at += 'selector('.length;
+        const selector = group();
+        try {
+          global.document.createDocumentFragment().querySelector(selector);
+          return true;
+        } catch {
+          return false;
+        }
+      }
+      if (text[at] !== '(') throw new SyntaxError('expected (');
+      at++;
+      const inner = group();
+      const colon = inner.indexOf(':');
+      if (/^\s*(\(|not[\s(])/i.test(inner) || colon < 0) {
+        return supportsCondition(inner);
+      }
+      return supportsDeclaration(inner.slice(0, colon), inner.slice(colon + 1));
+    };
+    try {
+      let result = inParens();
+      space();
+      if (at >= text.length) return result;
+      const joiner = word('and') ? 'and' : word('or') ? 'or' : null;
+      if (!joiner) return false;
+      do {
+        const next = inParens();
+        result = joiner === 'and' ? result && next : result || next;
+        space();
+      } while (at < text.length && word(joiner));
+      space();
+      return at >= text.length ? result : false;
+    } catch {
+      return false;
+    }
+  };
+  const css = global.CSS && typeof global.CSS === 'object' ? global.CSS : {};
+  define(css, 'escape', {
+    escape(ident) {
+      if (arguments.length === 0) {
+        throw new TypeError("Failed to execute 'escape' on 'CSS': 1 " +
+          'argument required, but only 0 present.');
+      }
+      return escape(ident);
+    },
+  }.escape);
+  define(css, 'supports', {
+    supports(property, value) {
+      if (arguments.length === 0) {
+        throw new TypeError("Failed to execute 'supports' on 'CSS': 1 " +
+          'argument required, but only 0 present.');
+      }
+      return arguments.length === 1 ? supportsCondition(property)
+        : supportsDeclaration(property, value);
+    },
+  }.supports);
+  if (!global.CSS) define(global, 'CSS', css);
+
+  // reportError: the error goes to the window's `error` listeners as an
+  // uncaught one does, and to the console when none cancels it.
+  define(global, 'reportError', {
+    reportError(error) {
+      if (arguments.length === 0) {
+        throw new TypeError("Failed to execute 'reportError' on 'Window': " +
+          '1 argument required, but only 0 present.');
+      }
+      const message = error instanceof Error
+        ? `Uncaught ${error.name}: ${error.message}`
+        : `Uncaught ${String(error)}`;
+      const event = new global.ErrorEvent('error',
+        { cancelable: true, message, error, filename: global.location.href });
+      const cancelled = !global.dispatchEvent(event) || event.defaultPrevented;
+      if (!cancelled && global.console) global.console.error(message);
+    },
+  }.reportError);
+
+  // PerformanceObserver over the marks and measures this world records:
+  // each observer hears the entries of its types in a task after they
+  // were made.
+  const Performance = global.Performance;
+  if (Performance && global.performance &&
+      !Object.prototype.hasOwnProperty.call(global, 'PerformanceObserver')) {
+    const kTypes = Object.freeze(['mark', 'measure']);
+    const observers = new Set();
+    const state = new WeakMap();  // observer -> { callback, types, queue }
+    class PerformanceObserverEntryList {
+      #entries;
+      constructor(entries) { this.#entries = entries; }
+      getEntries() { return [...this.#entries]; }
+      getEntriesByType(type) {
+        return this.#entries.filter((e) => e.entryType === String(type));
+      }
+      getEntriesByName(name, type) {
+        return this.#entries.filter((e) => e.name === String(name) &&
+          (type === undefined || e.entryType === String(type)));
+      }
+    }
+    const deliver = (observer) => {
+      const own = state.get(observer);
+      own.scheduled = false;
+      if (!own.queue.length || !observers.has(observer)) return;
+      const entries = own.queue.splice(0);
+      own.callback.call(observer,
+        new PerformanceObserverEntryList(entries), observer);
+    };
+    const queueTo = (observer, entry) => {
+      const own = state.get(observer);
+      own.queue.push(entry);
+      if (own.scheduled) return;
+      own.scheduled = true;
+      global.setTimeout(() => {
+        try {
+          deliver(observer);
+        } catch (error) {
+          global.reportError(error);
+        }
+      }, 0);
+    };
+    const queue = (entry) => {
+      for (const observer of observers) {
+        if (state.get(observer).types.has(entry.entryType)) {
+          queueTo(observer, entry);
+        }
+      }
+    };
+    for (const name of ['mark', 'measure']) {
+      const original = Performance.prototype[name];
+      if (typeof original !== 'function') continue;
+      Object.defineProperty(Performance.prototype, name, {
+        value: {
+          [name](...args) {
+            const entry = original.apply(this, args);
+            if (observers.size) queue(entry);
+            return entry;
+          },
+        }[name],
+        writable: true, configurable: true, enumerable: true,
+      });
+    }
+    const fail = (text) => new TypeError(
+      "Failed to execute 'observe' on 'PerformanceObserver': " + text);
+    class PerformanceObserver {
+      constructor(callback) {
+        if (typeof callback !== 'function') {
+          throw new TypeError("Failed to construct 'PerformanceObserver': " +
+            "The callback provided as parameter 1 is not a function.");
+        }
+        state.set(this, { callback, types: new Set(), queue: [],
+          scheduled: false });
+      }
+      static get supportedEntryTypes() { return kTypes; }
+      observe(options = {}) {
+        const own = state.get(this);
+        if (!own) throw new TypeError('Illegal invocation');
+        const { entryTypes, type, buffered } = options || {};
+        if (entryTypes !== undefined && type !== undefined) {
+          throw fail('An observe() call must not include both entryTypes ' +
+            'and type arguments.');
+        }
+        if (entryTypes === undefined && type === undefined) {
+          throw fail("An observe() call must include either entryTypes " +
+            'or type arguments.');
+        }
+        const wanted = (type !== undefined ? [type] : [...entryTypes])
+          .map(String).filter((t) => kTypes.includes(t));
+        if (entryTypes !== undefined) own.types.clear();
+        for (const t of wanted) own.types.add(t);
+        if (!own.types.size) return;
+        observers.add(this);
+        if (type !== undefined && buffered) {
+          for (const entry of global.performance.getEntriesByType(type)) {
+            queueTo(this, entry);
+          }
+        }
+      }
+      disconnect() {
+        const own = state.get(this);
+        if (!own) return;
+        observers.delete(this);
+        own.types.clear();
+        own.queue.length = 0;
+      }
+      takeRecords() {
+        const own = state.get(this);
+        return own ? own.queue.splice(0) : [];
+      }
+    }
+    define(global, 'PerformanceObserver', PerformanceObserver);
+    define(global, 'PerformanceObserverEntryList',
+      PerformanceObserverEntryList);
+  }
+
+  // document.fonts: the document has no font faces of its own to load,
+  // so the set is empty, checks hold, and it is ready once the document
+  // has loaded.
+  const Target = global.EventTarget;
+  if (global.Document && typeof Target === 'function' &&
+      !('fonts' in global.Document.prototype)) {
+    const sets = new WeakMap();  // document -> FontFaceSet
+    const kMade = Symbol('made');
+    class FontFaceSet extends Target {
+      #ready;
+      #loaded = false;
+      constructor(made, document) {
+        if (made !== kMade) throw new TypeError('Illegal constructor');
+        super();
+        this.#ready = new Promise((resolve) => {
+          const settle = () => {
+            this.#loaded = true;
+            resolve(this);
+          };
+          if (document.readyState === 'complete') {
+            global.queueMicrotask(settle);
+          } else {
+            global.addEventListener('load', settle, { once: true });
+          }
+        });
+      }
+      get ready() { return this.#ready; }
+      get status() { return this.#loaded ? 'loaded' : 'loading'; }
+      get size() { return 0; }
+      check(font) {
+        if (arguments.length === 0) {
+          throw new TypeError("Failed to execute 'check' on 'FontFaceSet': " +
+            '1 argument required, but only 0 present.');
+        }
+        return true;
+      }
+      load(font) {
+        if (arguments.length === 0) {
+          return Promise.reject(new TypeError("Failed to execute 'load' on " +
+            "'FontFaceSet': 1 argument required, but only 0 present."));
+        }
+        return Promise.resolve([]);
+      }
+      has() { return false; }
+      forEach() {}
+      keys() { return [].values(); }
+      values() { return [].values(); }
+      entries() { return [].values(); }
+      [Symbol.iterator]() { return [].values(); }
+    }
+    Object.defineProperty(global.Document.prototype, 'fonts', {
+      get() {
+        let set = sets.get(this);
+        if (!set) {
+          set = new FontFaceSet(kMade, this);
+          sets.set(this, set);
+        }
+        return set;
+      },
+      configurable: true,
+      enumerable: true,
+    });
+    define(global, 'FontFaceSet', FontFaceSet);
+  }
+
+  // navigator.sendBeacon: a POST the page does not wait for, through the
+  // frame's own fetch (its cookies go along); false past the 64 KiB that
+  // queued beacons may hold between them.
+  const Navigator = global.Navigator;
+  if (Navigator && typeof global.fetch === 'function' &&
+      !('sendBeacon' in Navigator.prototype)) {
+    const kLimit = 64 * 1024;
+    let queued = 0;
+    const fetch = global.fetch;
+    const sizeOf = (data) => {
+      if (data === undefined || data === null) return 0;
+      if (typeof global.Blob === 'function' && data instanceof global.Blob) {
+        return data.size;
+      }
+      if (data instanceof ArrayBuffer || ArrayBuffer.isView(data)) {
+        return data.byteLength;
+      }
+      if (typeof global.FormData === 'function' &&
+          data instanceof global.FormData) {
+        return 0;
+      }
+      return new global.TextEncoder().encode(String(data)).length;
+    };
+    Object.defineProperty(Navigator.prototype, 'sendBeacon', {
+      value: {
+        sendBeacon(url, data) {
+          if (arguments.length === 0) {
+            throw new TypeError("Failed to execute 'sendBeacon' on " +
+              "'Navigator': 1 argument required, but only 0 present.");
+          }
+          let target;
+          try {
+            target = new global.URL(String(url), global.document.baseURI);
+          } catch {
+            throw new TypeError("Failed to execute 'sendBeacon' on " +
+              `'Navigator': The URL argument is ill-formed or unsupported.`);
+          }
+          if (target.protocol !== 'http:' && target.protocol !== 'https:') {
+            throw new TypeError("Failed to execute 'sendBeacon' on " +
+              "'Navigator': Beacons are only supported over HTTP(S).");
+          }
+          const body = data === undefined || data === null ? null
+            : (typeof data === 'object' ? data : String(data));
+          const size = sizeOf(body);
+          if (queued + size > kLimit) return false;
+          queued += size;
+          const settle = () => { queued -= size; };
+          fetch(target.href, { method: 'POST', body, credentials: 'include',
+            mode: 'no-cors', keepalive: true }).then(settle, settle);
+          return true;
+        },
+      }.sendBeacon,
+      writable: true, configurable: true, enumerable: true,
+    });
+  }
+
+  const Document = global.Document;
+  if (Document && !('scrollingElement' in Document.prototype)) {
+    Object.defineProperty(Document.prototype, 'scrollingElement', {
+      get() { return this.documentElement || null; },
+      configurable: true,
+      enumerable: true,
+    });
+  }
+}))";
+
+}  // namespace
+
+void InstallPageGlobals(v8::Local<v8::Context> context) {
+  v8::Context::Scope context_scope(context);
+  v8::TryCatch try_catch(context->GetIsolate());
+  MakePageScriptClass(context, nullptr, {}, kGlobalsSource).IsEmpty();
+}
+
+}  // namespace blink

@@ -1,0 +1,112 @@
+// Standard globals web code uses unguarded, seen by a page in a real
+// renderer: the named element constructors, CSS.supports and CSS.escape,
+// reportError, PerformanceObserver, document.scrollingElement,
+// document.adoptNode, document.fonts and navigator.sendBeacon. Prints "FAILED <name>: <why>"
+// for each check that does not hold, then exits 1.
+const http = require('http');
+const path = require('path');
+const { app, WebPageWindow } = require('vireo');
+app.on('window-all-closed', () => {});
+
+const failures = [];
+const expect = (name, actual, expected) => {
+  const a = JSON.stringify(actual);
+  const e = JSON.stringify(expected);
+  if (a !== e) failures.push(`${name}: ${a}, expected ${e}`);
+};
+
+async function resultsOf(contents) {
+  for (let i = 0; i < 500; i++) {
+    const results = await contents.mainFrame.runScriptInWindow(
+      'window.done ? window.results : null');
+    if (results) return results;
+    await new Promise((resolve) => setTimeout(resolve, 10));
+  }
+  return null;
+}
+
+async function main() {
+  const window = new WebPageWindow({ show: false, width: 800, height: 600 });
+  await new Promise((resolve) => {
+    window.webContents.once('did-finish-load', resolve);
+    window.webContents.loadPage(
+      'file://' + path.join(__dirname, 'pages', 'globals.html'), {});
+  });
+  const results = (await resultsOf(window.webContents)) || {};
+
+  // Beacons reach the server as POSTs with their bodies; one past the
+  // size limit is refused, bad URLs throw.
+  const received = [];
+  const server = http.createServer((request, response) => {
+    let body = '';
+    request.on('data', (chunk) => { body += chunk; });
+    request.on('end', () => {
+      received.push([request.method, request.url, body,
+        request.headers['content-type'] || '']);
+      response.end();
+    });
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  const base = `http://127.0.0.1:${server.address().port}`;
+  const sent = await window.webContents.mainFrame.runScriptInWindow(`
+    (() => {
+      const attempt = (fn) => { try { return fn(); } catch (e) { return e.name; } };
+      return [navigator.sendBeacon('${base}/text', 'hello'),
+        navigator.sendBeacon('${base}/params', new URLSearchParams('a=1')),
+        navigator.sendBeacon('${base}/big', 'x'.repeat(64 * 1024 + 1)),
+        attempt(() => navigator.sendBeacon('ftp://host/x', 'a')),
+        attempt(() => navigator.sendBeacon())];
+    })()`);
+  for (let i = 0; i < 300 && received.length < 2; i++) {
+    await new Promise((resolve) => setTimeout(resolve, 10));
+  }
+  server.close();
+  window.destroy();
+  expect('beacons sent', sent, [true, true, false, 'TypeError', 'TypeError']);
+  received.sort((a, b) => a[1].localeCompare(b[1]));
+  expect('beacons received', received, [
+    ['POST', '/params', 'a=1',
+      'application/x-www-form-urlencoded;charset=UTF-8'],
+    ['POST', '/text', 'hello', 'text/plain;charset=UTF-8'],
+  ]);
+
+  expect('types', results.types, ['Image:function', 'Option:function',
+    'Audio:function', 'CSS:object', 'reportError:function']);
+  expect('image', results.image,
+    [true, true, 'IMG', '40', '30', false, true]);
+  expect('option', results.option, [true, 'Two', '2', true, '', false]);
+  expect('audio', results.audio, [true, 'sound.ogg', 'auto', false]);
+  expect('called without new', results.calledPlain, 'TypeError');
+  expect('escape', results.escape,
+    ['a\\ b', '\\31 x', '-\\31 x', '\\-', 'a\\#b\\.c', '\uFFFD', 'é_-9']);
+  expect('supports', results.supports, [true, true, false, true, false,
+    true, true, false, true, false, true, false]);
+  expect('css errors', results.cssErrors, ['TypeError', 'TypeError']);
+  // Cancelled by the page's listener, so nothing reaches the console.
+  expect('reported', results.reported, [
+    ['ErrorEvent', 'Uncaught TypeError: boom', 'boom'],
+    ['ErrorEvent', 'Uncaught plain', null],
+  ]);
+  expect('reportError arity', results.reportErrorArity, 'TypeError');
+  expect('scrollingElement', results.scrollingElement, true);
+  expect('adoptNode', results.adopt, [true, true, true, null, true, null,
+    'NotSupportedError', 'TypeError']);
+  expect('fonts before load', results.fontsBefore,
+    ['loading', true, true, 0]);
+  expect('fonts ready', results.fontsReady, [true, 'loaded', 'complete']);
+  expect('observer errors', results.observerErrors,
+    ['TypeError', 'TypeError', 'TypeError']);
+  expect('supportedEntryTypes', results.supportedEntryTypes,
+    ['mark', 'measure']);
+  expect('observed entries', results.heardEntries, [
+    ['marks', ['early', 'a'], true],
+    ['both', ['mark', 'measure']],
+  ]);
+  expect('takeRecords', results.taken, ['m']);
+
+  for (const failure of failures) console.log('FAILED ' + failure);
+  if (failures.length === 0) console.log('all checks passed');
+  app.exit(failures.length ? 1 : 0);
+}
+
+app.whenReady().then(main);
