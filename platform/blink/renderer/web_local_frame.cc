@@ -907,6 +907,30 @@ void WebLocalFrame::DidChangeChildFrameSource(int index, const GURL& url) {
   windows_->NavigateRemoteWindow(-1 - index, url);
 }
 
+void WebLocalFrame::WillRemoveChildFrame(int index) {
+  // The frame answers to no place until the browser drops it.
+  for (WebLocalFrame* child : windows_->ChildFrames()) {
+    if (child->index_in_parent() == index) {
+      child->set_index_in_parent(kRemovedFromParent);
+    } else if (child->index_in_parent() > index) {
+      child->set_index_in_parent(child->index_in_parent() - 1);
+    }
+  }
+}
+
+void WebLocalFrame::DidRemoveChildFrame(int index) {
+  // The taken-out frames' documents unload as their iframes leave; the
+  // browser then drops the frames.
+  for (WebLocalFrame* child : windows_->ChildFrames()) {
+    if (child->index_in_parent() == kRemovedFromParent) {
+      child->navigation_->Unload();
+    }
+  }
+  if (document_observer_) {
+    document_observer_->DidRemoveChildFrame(index);
+  }
+}
+
 void WebLocalFrame::DidReceiveTitle(const std::string& title) {
   if (document_observer_) {
     document_observer_->DidReceiveTitle(title);

@@ -576,6 +576,9 @@ void RenderProcessHostImpl::DidReport(int32_t routing_id,
           items.size() > 1 ? std::optional<std::string>(items[1])
                            : std::nullopt);
       return;
+    case mojom::FrameDocumentEvent::kChildFrameRemoved:
+      contents->OnDocumentChildFrameRemoved(frame, value);
+      return;
     case mojom::FrameDocumentEvent::kTitle:
       contents->OnDocumentTitle(frame, base::UTF8ToUTF16(text));
       return;

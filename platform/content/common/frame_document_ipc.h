@@ -402,8 +402,11 @@ enum class FrameDocumentEvent : uint32_t {
   // spelling is checked); the misspelled word under the caret or "", then
   // its suggestions. From the frame's current document.
   kContextMenu = 24,
+  // value: the place of the child frame whose iframe a script took out of
+  // the document; the later ones move up a place.
+  kChildFrameRemoved = 25,
 };
-inline constexpr uint32_t kFrameDocumentEventCount = 25;
+inline constexpr uint32_t kFrameDocumentEventCount = 26;
 
 // From a renderer process to the browser; channel-associated. `document`
 // is the number the document was committed with.

@@ -141,6 +141,10 @@ class FrameDocumentRenderer::Frame : public blink::PageDocumentDelegate {
     Report(mojom::FrameDocumentEvent::kChildFrame, 0, false, frame.url.spec(),
            items);
   }
+  void DidRemoveChildFrame(int index) override {
+    Report(mojom::FrameDocumentEvent::kChildFrameRemoved,
+           static_cast<uint32_t>(index), true);
+  }
   void DidReceiveTitle(const std::string& title) override {
     Report(mojom::FrameDocumentEvent::kTitle, 0, false, title);
   }
