@@ -108,11 +108,19 @@ void PageDocument::OnFrameConnected(
   // else it is made with it.
   if (info.Length() > 1 && info[1]->IsUint32()) {
     const size_t index = info[1].As<v8::Uint32>()->Value();
-    if (index >= document->child_frames_.size() || frame.srcdoc) {
+    if (index >= document->child_frames_.size()) {
       return;
     }
     if (index >= document->child_frames_told_) {
       document->child_frames_[index] = std::move(frame);
+      return;
+    }
+    if (frame.srcdoc) {
+      document->PostToDelegate(base::BindOnce(
+          [](int index, std::string srcdoc, PageDocumentDelegate* delegate) {
+            delegate->DidChangeChildFrameSrcdoc(index, srcdoc);
+          },
+          static_cast<int>(index), *frame.srcdoc));
       return;
     }
     document->PostToDelegate(base::BindOnce(

@@ -411,6 +411,7 @@ class WebLocalFrame : public PageDocumentDelegate {
   void DidCreateChildFrame(const ChildFrame& frame) override;
   void DidChangeChildFrameSource(int index, const GURL& url) override;
   void DidRemoveChildFrame(int index) override;
+  void DidChangeChildFrameSrcdoc(int index, const std::string& srcdoc) override;
   void WillRemoveChildFrame(int index) override;
   void DidReceiveTitle(const std::string& title) override;
   void DidChangeThemeColor(std::optional<uint32_t> argb) override;

@@ -579,6 +579,9 @@ void RenderProcessHostImpl::DidReport(int32_t routing_id,
     case mojom::FrameDocumentEvent::kChildFrameRemoved:
       contents->OnDocumentChildFrameRemoved(frame, value);
       return;
+    case mojom::FrameDocumentEvent::kChildFrameSrcdoc:
+      contents->OnDocumentChildFrameSrcdoc(frame, value, text);
+      return;
     case mojom::FrameDocumentEvent::kTitle:
       contents->OnDocumentTitle(frame, base::UTF8ToUTF16(text));
       return;

@@ -2256,6 +2256,24 @@ void WebContentsImpl::OnDocumentChildFrameRemoved(RenderFrameHost* frame,
   RemoveChild(parent, index);
 }
 
+void WebContentsImpl::OnDocumentChildFrameSrcdoc(RenderFrameHost* frame,
+                                                 uint32_t index,
+                                                 const std::string& srcdoc) {
+  RenderFrameHostImpl* parent_host = ActiveHost(frame);
+  FrameTreeNode* parent =
+      parent_host ? parent_host->frame_tree_node() : nullptr;
+  if (!parent || index >= parent->children_.size()) {
+    return;
+  }
+  FrameTreeNode* node = parent->children_[index].get();
+  node->srcdoc_ = srcdoc;
+  LoadURLParams params(GURL("about:srcdoc"));
+  params.is_renderer_initiated = true;
+  params.frame_tree_node_id = node->frame_tree_node_id();
+  params.initiator_origin = InitiatorOriginOf(parent_host);
+  LoadURLWithParams(params);
+}
+
 void WebContentsImpl::OnDocumentThemeColor(RenderFrameHost* frame,
                                            std::optional<uint32_t> argb) {
   if (frame == GetPrimaryMainFrame()) {

@@ -426,6 +426,9 @@ class WebContentsImpl
       const std::optional<std::string>& srcdoc = std::nullopt) override;
   void OnDocumentChildFrameRemoved(RenderFrameHost* frame,
                                    uint32_t index) override;
+  void OnDocumentChildFrameSrcdoc(RenderFrameHost* frame,
+                                  uint32_t index,
+                                  const std::string& srcdoc) override;
   void OnDocumentThemeColor(RenderFrameHost* frame,
                             std::optional<uint32_t> argb) override;
   RenderFrameHost* FindFrameByFrameTreeNodeId(

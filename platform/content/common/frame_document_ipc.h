@@ -405,8 +405,11 @@ enum class FrameDocumentEvent : uint32_t {
   // value: the place of the child frame whose iframe a script took out of
   // the document; the later ones move up a place.
   kChildFrameRemoved = 25,
+  // value: the place of the child frame whose iframe a script gave a new
+  // srcdoc; text: that srcdoc.
+  kChildFrameSrcdoc = 26,
 };
-inline constexpr uint32_t kFrameDocumentEventCount = 26;
+inline constexpr uint32_t kFrameDocumentEventCount = 27;
 
 // From a renderer process to the browser; channel-associated. `document`
 // is the number the document was committed with.

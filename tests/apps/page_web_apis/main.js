@@ -59,7 +59,7 @@ async function frameChecks() {
   // before and after the page's own load, found by index and name.
   expect('frames', results, {
     byHandler: 'child', byListener: 'child', srcdoc: 'made', blank: 'about:blank',
-    late: 'child', nested: 'child', frames: 8, srcAfter: 'child', moved: 'other', named: true, parsed: 'parsed',
+    late: 'child', nested: 'child', frames: 10, early: 'other', redone: 'redone', srcAfter: 'child', moved: 'other', named: true, parsed: 'parsed',
   });
 }
 

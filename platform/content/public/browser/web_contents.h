@@ -155,6 +155,10 @@ class WebContents : public base::SupportsUserData {
   // subtree go.
   virtual void OnDocumentChildFrameRemoved(RenderFrameHost* /*frame*/,
                                            uint32_t /*index*/) {}
+  // ... or gave it a new `srcdoc`: that frame shows it.
+  virtual void OnDocumentChildFrameSrcdoc(RenderFrameHost* /*frame*/,
+                                          uint32_t /*index*/,
+                                          const std::string& /*srcdoc*/) {}
   // The main document's theme colour (ARGB); none without one.
   virtual void OnDocumentThemeColor(RenderFrameHost* /*frame*/,
                                     std::optional<uint32_t> /*argb*/) {}
