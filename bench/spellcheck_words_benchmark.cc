@@ -1,6 +1,6 @@
 // Every word of a 10,000-word text checked from a page through its frame
-// object's word query (a blocking request to the browser for each word
-// the current task has not judged yet),
+// object's word query (judged in the renderer, with the dictionary the
+// browser handed it),
 // against nspell with the dictionary-en dictionary checking the same words
 // in a script-runtime process, in one run of one application. Prints each
 // time, each checker's misspelled count and the ratio (aim: 1.0 or less).

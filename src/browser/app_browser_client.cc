@@ -40,6 +40,7 @@
 #include "platform/network/net/http/http_util.h"
 #include "platform/network/public/cpp/secure_origin_allowlist.h"
 #include "platform/network/public/mojom/network_context.h"
+#include "platform/spellcheck/browser/spellcheck_service.h"
 #include "platform/ui/native_theme/native_theme.h"
 #include "platform/win/app_user_model_id.h"
 #include "src/browser/app_browser_client_delegate.h"
@@ -47,6 +48,7 @@
 #include "src/browser/app_browser_process.h"
 #include "src/browser/app_login_handler.h"
 #include "src/browser/app_notification_service.h"
+#include "src/browser/app_spellcheck_service.h"
 #include "src/browser/badge_service.h"
 #include "src/browser/browser_names.h"
 #include "src/browser/font_family_defaults.h"
@@ -449,6 +451,11 @@ void AppBrowserClient::SetRendererReadyHook(RendererReadyHook hook) {
 
 void AppBrowserClient::RenderProcessConnected(
     content::RenderProcessHost* host) {
+  // The renderer checks its session's spelling itself.
+  if (spellcheck::SpellcheckService* service = SpellcheckServiceForContext(
+          static_cast<AppBrowserContext*>(host->GetBrowserContext()))) {
+    service->InitForRenderer(host);
+  }
   if (g_renderer_ready_hook) {
     g_renderer_ready_hook(host);
   }

@@ -90,6 +90,9 @@ static_assert(Length(kPreloadErrorEvent) == 13);
 // The main frame's object.
 inline constexpr char kMainFrameProperty[] = "mainFrame";
 static_assert(Length(kMainFrameProperty) == 9);
+// The frame that has the focus.
+inline constexpr char kFocusedFrameProperty[] = "focusedFrame";
+static_assert(Length(kFocusedFrameProperty) == 12);
 static_assert(Length(kLoadUrlMethod) == 8 && Length(kGetUrlMethod) == 6 &&
               Length(kGetTitleMethod) == 8 && Length(kIsLoadingMethod) == 9 &&
               Length(kStopMethod) == 4 && Length(kDestroyMethod) == 7);

@@ -24,12 +24,31 @@ FrameCaptureSubscription::~FrameCaptureSubscription() = default;
 
 void FrameCaptureSubscription::OnFrame(const gfx::Rect& damage,
                                        const SkBitmap& bitmap) {
-  if (bitmap.drawsNothing()) {
+  if (bitmap.drawsNothing() || damage.IsEmpty()) {
     return;
   }
-  // Frames are painted whole, so the dirty part is the whole frame.
+  // Each image has pixels of its own, never the view's frame.
+  SkBitmap delivered;
+  gfx::Rect rect(0, 0, bitmap.width(), bitmap.height());
+  if (only_dirty_) {
+    SkBitmap part;
+    if (!bitmap.extractSubset(&part, damage.x(), damage.y(), damage.width(),
+                              damage.height())) {
+      return;
+    }
+    rect = damage;
+    if (!delivered.tryAllocN32Pixels(part.width(), part.height())) {
+      return;
+    }
+    delivered.writePixels(part.pixmap(), 0, 0);
+  } else {
+    if (!delivered.tryAllocN32Pixels(bitmap.width(), bitmap.height())) {
+      return;
+    }
+    delivered.writePixels(bitmap.pixmap(), 0, 0);
+  }
   FrameSubscriberCallback callback = callback_;
-  callback.Run(gfx::Image::CreateFrom1xBitmap(bitmap), damage);
+  callback.Run(gfx::Image::CreateFrom1xBitmap(delivered), rect);
 }
 
 }  // namespace vireo

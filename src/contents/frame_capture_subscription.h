@@ -14,8 +14,9 @@ class WebContents;
 namespace vireo {
 
 // The frames of an on-screen contents handed to a script function, no
-// faster than one every 33,333 microseconds, each an image of its own with
-// the rectangle it covers. It follows the contents' current main frame, so
+// faster than one every 33,333 microseconds and only when the page changed,
+// each an image of its own with the rectangle it covers (only the changed
+// part with `only_dirty`). It follows the contents' current main frame, so
 // a navigation keeps it. UI thread.
 class FrameCaptureSubscription {
  public:
@@ -30,6 +31,8 @@ class FrameCaptureSubscription {
   ~FrameCaptureSubscription();
 
   bool only_dirty() const { return only_dirty_; }
+  // The next frame is delivered whole, changed or not.
+  void DamageWhole() { frames_->DamageWhole(); }
 
  private:
   void OnFrame(const gfx::Rect& damage, const SkBitmap& bitmap);

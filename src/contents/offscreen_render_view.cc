@@ -17,17 +17,35 @@
 
 namespace vireo {
 
+namespace {
+
+uint32_t NextDamageKey() {
+  static uint32_t last = 0;
+  // 0 names no stream.
+  if (++last == 0) {
+    ++last;
+  }
+  return last;
+}
+
+}  // namespace
+
 OffscreenRenderView::OffscreenRenderView(
     base::WeakPtr<content::WebContents> contents,
     PaintCallback paint_callback)
     : contents_(std::move(contents)),
-      paint_callback_(std::move(paint_callback)) {
+      paint_callback_(std::move(paint_callback)),
+      damage_key_(NextDamageKey()) {
   RestartBeginFrames();
 }
 
 OffscreenRenderView::~OffscreenRenderView() = default;
 
 void OffscreenRenderView::SetPainting(bool painting) {
+  if (painting && !painting_) {
+    // What the page did while stopped reaches a listener as one frame.
+    damage_whole_ = true;
+  }
   painting_ = painting;
   RestartBeginFrames();
 }
@@ -77,7 +95,10 @@ void OffscreenRenderView::OnBeginFrame() {
   const gfx::Size view = contents_->GetViewportSize();
   if (view.IsEmpty()) {
     // No window to size the page: frames of no pixels.
-    OnFrameReceived(SkBitmap());
+    if (painting_) {
+      backing_bitmap_ = SkBitmap();
+      Compose(gfx::Rect());
+    }
     return;
   }
   content::RenderFrameHost* frame = contents_->GetPrimaryMainFrame();
@@ -113,35 +134,73 @@ void OffscreenRenderView::OnBeginFrame() {
                 weak, request));
       },
       ui_runner, weak, request));
-  frame_pending_ = content::CopyPageSurface(
-      frame, gfx::Rect(view), output, factor,
+  frame_pending_ = content::CopyPageFrame(
+      frame, output, factor, damage_key_,
       base::BindOnce(
           [](scoped_refptr<base::SingleThreadTaskRunner> ui_runner,
              base::WeakPtr<OffscreenRenderView> weak, uint64_t request,
-             base::ScopedClosureRunner, const SkBitmap& bitmap) {
+             base::ScopedClosureRunner, const SkBitmap& bitmap,
+             const gfx::Rect& damage) {
             // A copy may be answered from another thread: frames are
             // delivered on the UI thread only.
             ui_runner->PostTask(
-                FROM_HERE, base::BindOnce(
-                               [](base::WeakPtr<OffscreenRenderView> weak,
-                                  uint64_t request, SkBitmap bitmap) {
-                                 if (weak && weak->last_request_ == request) {
-                                   weak->frame_pending_ = false;
-                                   weak->OnFrameReceived(bitmap);
-                                 }
-                               },
-                               weak, request, bitmap));
+                FROM_HERE,
+                base::BindOnce(
+                    [](base::WeakPtr<OffscreenRenderView> weak,
+                       uint64_t request, SkBitmap bitmap, gfx::Rect damage) {
+                      if (weak && weak->last_request_ == request) {
+                        weak->frame_pending_ = false;
+                        weak->OnFrameReceived(bitmap, damage);
+                      }
+                    },
+                    weak, request, bitmap, damage));
           },
           ui_runner, weak, request, std::move(dropped)));
 }
 
-void OffscreenRenderView::OnFrameReceived(const SkBitmap& bitmap) {
-  // Frames arriving once painting stopped are dropped.
+void OffscreenRenderView::OnFrameReceived(const SkBitmap& bitmap,
+                                          const gfx::Rect& damage) {
+  if (bitmap.drawsNothing()) {
+    if (!painting_) {
+      return;
+    }
+    // The page is as it was (or its renderer went): the last frame stays,
+    // recomposed only when something over it changed.
+    if (!backing_bitmap_.drawsNothing() &&
+        (std::exchange(damage_whole_, false) || PopupsChanged())) {
+      Compose(
+          gfx::Rect(0, 0, backing_bitmap_.width(), backing_bitmap_.height()));
+    }
+    return;
+  }
+  const gfx::Rect whole(0, 0, bitmap.width(), bitmap.height());
+  const bool resized = bitmap.width() != backing_bitmap_.width() ||
+                       bitmap.height() != backing_bitmap_.height();
+  // The renderer's next damage counts from this frame, so it is kept even
+  // once painting stopped; only the paint is dropped then.
+  backing_bitmap_ = bitmap;
   if (!painting_) {
     return;
   }
-  backing_bitmap_ = bitmap;
-  Compose(gfx::Rect(0, 0, bitmap.width(), bitmap.height()));
+  if (std::exchange(damage_whole_, false) || resized || PopupsChanged()) {
+    Compose(whole);
+    return;
+  }
+  // An unchanged page paints nothing.
+  if (!damage.IsEmpty()) {
+    Compose(damage);
+  }
+}
+
+bool OffscreenRenderView::PopupsChanged() {
+  std::erase_if(popups_, [](const auto& popup) { return !popup; });
+  std::vector<PopupState> now;
+  for (const auto& popup : popups_) {
+    if (popup->view()) {
+      now.push_back({popup.get(), popup->bitmaps_stored(), popup->bounds()});
+    }
+  }
+  return now != composed_popups_;
 }
 
 void OffscreenRenderView::Invalidate() {
@@ -155,6 +214,13 @@ void OffscreenRenderView::AddPopupProxy(OffscreenPopupProxy* proxy) {
 
 void OffscreenRenderView::Compose(const gfx::Rect& damage) {
   std::erase_if(popups_, [](const auto& popup) { return !popup; });
+  composed_popups_.clear();
+  for (const auto& popup : popups_) {
+    if (popup->view()) {
+      composed_popups_.push_back(
+          {popup.get(), popup->bitmaps_stored(), popup->bounds()});
+    }
+  }
   SkBitmap frame = backing_bitmap_;
   gfx::Rect painted = damage;
   if (!popups_.empty() && !backing_bitmap_.drawsNothing()) {
@@ -169,7 +235,6 @@ void OffscreenRenderView::Compose(const gfx::Rect& damage) {
                             popup->bounds().y());
         }
       }
-      painted = gfx::Rect(0, 0, frame.width(), frame.height());
     } else {
       frame = backing_bitmap_;
     }

@@ -18,8 +18,10 @@ class WebContents;
 namespace vireo {
 
 // The view of a contents rendered without a window: at every begin-frame
-// of its rate it has the renderer paint the page and hands the frame, with
-// its damage in pixels, to one paint callback. UI thread.
+// of its rate it has the renderer paint the page and hands each frame that
+// changed, with its damage in pixels (what differs from the last frame;
+// the whole frame after a resize, a navigation or a restart), to one paint
+// callback. UI thread.
 class OffscreenRenderView {
  public:
   using PaintCallback = base::RepeatingCallback<void(const gfx::Rect& damage,
@@ -46,6 +48,8 @@ class OffscreenRenderView {
   int64_t frame_period() const { return frame_period_; }
   // Delivers the last frame again, the whole view as damage.
   void Invalidate();
+  // The next frame counts as damaged whole.
+  void DamageWhole() { damage_whole_ = true; }
   // One begin-frame: asks the renderer for a frame unless one is on its
   // way. Driven by the timer; tests call it under mock time too.
   void OnBeginFrame();
@@ -56,8 +60,17 @@ class OffscreenRenderView {
  private:
   void RestartBeginFrames();
   void ScheduleBeginFrame();
-  void OnFrameReceived(const SkBitmap& bitmap);
+  void OnFrameReceived(const SkBitmap& bitmap, const gfx::Rect& damage);
   void Compose(const gfx::Rect& damage);
+  // True when a popup came, went, moved or painted since the last frame.
+  bool PopupsChanged();
+
+  struct PopupState {
+    const OffscreenPopupProxy* proxy = nullptr;
+    int bitmaps_stored = 0;
+    gfx::Rect bounds;
+    bool operator==(const PopupState&) const = default;
+  };
 
   base::WeakPtr<content::WebContents> contents_;
   PaintCallback paint_callback_;
@@ -65,6 +78,10 @@ class OffscreenRenderView {
   int64_t frame_period_ = kMicrosecondsPerSecond / kDefaultFrameRate;
   bool painting_ = true;
   bool frame_pending_ = false;
+  bool damage_whole_ = true;
+  // Names this view's stream of frames to the renderer.
+  const uint32_t damage_key_;
+  std::vector<PopupState> composed_popups_;
   // The last copy asked for; only its answer ends the wait.
   uint64_t last_request_ = 0;
   int64_t begin_frame_count_ = 0;

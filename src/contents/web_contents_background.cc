@@ -16,14 +16,17 @@ constexpr SkColor kDefaultBackground = 0xFFFFFFFF;
 }  // namespace
 
 void WebContentsWrapper::SetUpFrame(content::RenderFrameHost* frame) {
+  // The colour is the contents' own, so a contents without widgets (an
+  // offscreen one) paints over it too.
+  if (WebPreferencesHolder* holder =
+          frame && web_contents_
+              ? WebPreferencesHolder::FromWebContents(web_contents_)
+              : nullptr) {
+    SetBackgroundColor(holder->background_color());
+  }
   content::RenderWidgetHostView* view = frame ? frame->GetView() : nullptr;
   if (!view) {
     return;
-  }
-  if (WebPreferencesHolder* holder =
-          web_contents_ ? WebPreferencesHolder::FromWebContents(web_contents_)
-                        : nullptr) {
-    SetBackgroundColor(holder->background_color());
   }
   if (!background_throttling_) {
     if (content::RenderViewHost* view_host = frame->GetRenderViewHost()) {

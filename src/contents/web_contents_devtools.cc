@@ -246,6 +246,11 @@ content::WebContents* WebContentsWrapper::MakeFrontEndContents() {
   return raw;
 }
 
+bool WebContentsWrapper::MadeFrontEndContents() const {
+  WebContentsWrapper* front_end = front_end_wrapper_.get();
+  return front_end && front_end != given_front_end_.get();
+}
+
 void WebContentsWrapper::DestroyFrontEndContents(
     content::WebContents* contents) {
   WebContentsWrapper* front_end = front_end_wrapper_.get();

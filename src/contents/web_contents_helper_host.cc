@@ -25,7 +25,17 @@ namespace {
 constexpr blink::PermissionType kBrowserQuestionType =
     static_cast<blink::PermissionType>(44);
 
+// Spelling requests served, for tests.
+int g_spelling_requests = 0;
+
 }  // namespace
+
+#if defined(VIREO_TESTING)
+// static
+int WebContentsHelperHost::SpellingRequestsForTesting() {
+  return g_spelling_requests;
+}
+#endif
 
 // static
 void WebContentsHelperHost::Bind(content::RenderFrameHost* frame,
@@ -108,6 +118,7 @@ void WebContentsHelperHost::CheckSpelling(const std::string& word,
       frame ? SpellcheckServiceForContext(static_cast<AppBrowserContext*>(
                   frame->GetProcess()->GetBrowserContext()))
             : nullptr;
+  ++g_spelling_requests;
   std::vector<std::string> suggestions;
   // A word no checker can judge counts as correct.
   const bool correct =
@@ -124,13 +135,9 @@ void WebContentsHelperHost::CheckWords(const std::vector<std::string>& words,
       frame ? SpellcheckServiceForContext(static_cast<AppBrowserContext*>(
                   frame->GetProcess()->GetBrowserContext()))
             : nullptr;
-  std::vector<std::string> misspelled;
-  for (const std::string& word : words) {
-    if (service && !service->CheckWord(word, nullptr)) {
-      misspelled.push_back(word);
-    }
-  }
-  std::move(callback).Run(std::move(misspelled));
+  ++g_spelling_requests;
+  std::move(callback).Run(service ? service->CheckWords(words)
+                                  : std::vector<std::string>());
 }
 
 }  // namespace vireo

@@ -23,6 +23,10 @@ class WebContentsHelperHost : public mojom::WebContentsHelperIpc {
  public:
   static void Bind(content::RenderFrameHost* frame,
                    mojo::PendingAssociatedEndpoint endpoint);
+#if defined(VIREO_TESTING)
+  // How many spelling requests all frames have sent so far.
+  static int SpellingRequestsForTesting();
+#endif
 
   WebContentsHelperHost(const WebContentsHelperHost&) = delete;
   WebContentsHelperHost& operator=(const WebContentsHelperHost&) = delete;

@@ -18,6 +18,7 @@
 #include "src/contents/web_contents_completions.h"
 #include "src/contents/web_contents_surface_names.h"
 #include "src/contents/web_contents_wrapper.h"
+#include "src/contents/window_relay.h"
 #include "src/types/image/native_image_converters.h"
 
 namespace vireo {
@@ -99,6 +100,16 @@ int32_t WebContentsWrapper::GetFrameRate() {
 void WebContentsWrapper::Invalidate() {
   if (offscreen_view_) {
     offscreen_view_->Invalidate();
+    return;
+  }
+  WindowRelay* window = owner_window_.get();
+  if (!window) {
+    return;
+  }
+  window->Invalidate();
+  // The repaint presents the whole page once, unchanged or not.
+  if (frame_subscription_) {
+    frame_subscription_->DamageWhole();
   }
 }
 

@@ -276,6 +276,7 @@ void WebContentsWrapper::FillPrototypeTemplate(
                    method(&W::GetDevToolsWebContents))
       .SetAccessor(surface::kDebuggerProperty, method(&W::GetDebugger))
       .SetAccessor(names::kMainFrameProperty, method(&W::GetMainFrame))
+      .SetAccessor(names::kFocusedFrameProperty, method(&W::GetFocusedFrame))
       .SetValue(control::kSetOwnerWindowMethod,
                 method(&W::SetOwnerWindowFromScript))
       // The page messages and the preload lookup of the runtime's bundle.

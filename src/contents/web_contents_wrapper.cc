@@ -328,7 +328,7 @@ WebContentsWrapper::Created WebContentsWrapper::CreateWithNewContents(
             [](base::WeakPtr<WebContentsWrapper> guest)
                 -> std::unique_ptr<content::WebContents> {
               return guest && guest->front_end_host_
-                         ? guest->front_end_host_->ReleaseWebContents()
+                         ? guest->front_end_host_->HandOverWebContents()
                          : nullptr;
             },
             weak),
@@ -538,7 +538,12 @@ WebContentsWrapper::WebContentsWrapper(v8::Isolate* isolate,
   if (kind_ == Kind::kGuest) {
     Guests().insert(this);
   }
-  if (kind_ == Kind::kOffscreen) {
+  // A guest of an offscreen page renders offscreen too.
+  WebPreferencesHolder* holder =
+      kind_ == Kind::kGuest
+          ? WebPreferencesHolder::FromWebContents(web_contents_)
+          : nullptr;
+  if (kind_ == Kind::kOffscreen || (holder && holder->offscreen())) {
     CreateOffscreenView();
   }
 }
@@ -584,6 +589,11 @@ gin::ObjectTemplateBuilder WebContentsWrapper::MakeTemplateBuilder(
 v8::Local<v8::Value> WebContentsWrapper::GetMainFrame() {
   return ConvertFrameToV8(
       isolate_, web_contents_ ? web_contents_->GetPrimaryMainFrame() : nullptr);
+}
+
+v8::Local<v8::Value> WebContentsWrapper::GetFocusedFrame() {
+  return ConvertFrameToV8(
+      isolate_, web_contents_ ? web_contents_->GetFocusedFrame() : nullptr);
 }
 
 const char* WebContentsWrapper::GetTypeName() {

@@ -176,7 +176,11 @@ class WebContentsWrapper : public WrappedObjectBase,
   // Unique in the process for the wrapper's lifetime.
   int32_t id() const { return id_; }
   Kind kind() const { return kind_; }
-  bool IsOffscreenType() const { return kind_ == Kind::kOffscreen; }
+  // Offscreen pages and guests of offscreen pages.
+  bool IsOffscreenType() const {
+    return kind_ == Kind::kOffscreen ||
+           (kind_ == Kind::kGuest && offscreen_view_);
+  }
   // Lays a page popup's proxy over this offscreen contents' frames.
   void AttachOffscreenPopup(OffscreenPopupProxy* proxy);
   // The colour the page paints behind its own; none gives the kind's
@@ -437,6 +441,8 @@ class WebContentsWrapper : public WrappedObjectBase,
   void PrimeMainFrame();
   // The main frame's object; null without a contents.
   v8::Local<v8::Value> GetMainFrame();
+  // The object of the frame that has the focus; null for none.
+  v8::Local<v8::Value> GetFocusedFrame();
   std::string GetUrl();
   std::u16string GetTitle();
   bool IsLoading();
@@ -603,6 +609,7 @@ class WebContentsWrapper : public WrappedObjectBase,
   // DevToolsFrontEndHost::Delegate:
   content::WebContents* MakeFrontEndContents() override;
   void DestroyFrontEndContents(content::WebContents* contents) override;
+  bool MadeFrontEndContents() const override;
   void HandleFrontEndOpened() override;
   void HandleFrontEndClosed() override;
   void HandleFrontEndFocused() override;

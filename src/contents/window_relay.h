@@ -54,6 +54,8 @@ class WindowRelay {
       const input::NativeWebKeyboardEvent& event) = 0;
   // The window's native handle, which owns the dialogs its pages cause.
   virtual HWND GetAcceleratedWidget() const = 0;
+  // Repaints the whole window.
+  virtual void Invalidate() = 0;
   // The view that shows the window's pages, which popups of pages belong
   // to; null when there is none.
   virtual views::View* GetContentView() const { return nullptr; }

@@ -12,6 +12,7 @@
 #include "platform/base/json/json_writer.h"
 #include "platform/base/logging.h"
 #include "platform/base/prefs/pref_service.h"
+#include "platform/base/strings/string_number_conversions.h"
 #include "platform/base/strings/utf_string_conversions.h"
 #include "platform/base/task/single_thread_task_runner.h"
 #include "platform/blink/public/common/page/page_zoom.h"
@@ -71,12 +72,6 @@ bool IsDockSide(std::string_view state) {
 
 DevToolsFrontEndHost::ItemInFolderShower g_item_in_folder_shower = nullptr;
 
-std::string JsonText(const base::Value& value) {
-  std::string json;
-  base::JSONWriter::Write(value, &json);
-  return json;
-}
-
 }  // namespace
 
 DevToolsFrontEndHost::DevToolsFrontEndHost(
@@ -114,6 +109,21 @@ DevToolsFrontEndHost::ReleaseWebContents() {
   CloseWindow();
   front_end_view_.reset();
   view_.reset();
+  handed_over_.reset();
+  return std::move(inspected_);
+}
+
+std::unique_ptr<content::WebContents>
+DevToolsFrontEndHost::HandOverWebContents() {
+  if (!inspected_) {
+    return nullptr;
+  }
+  // A docked front end has no page beside it any more.
+  if (front_end_view_ && front_end_view_->parent() == view_.get()) {
+    view_->RemoveChildView(front_end_view_.get());
+  }
+  view_.reset();
+  handed_over_ = inspected_->GetWeakPtr();
   return std::move(inspected_);
 }
 
@@ -141,7 +151,7 @@ void DevToolsFrontEndHost::SetDevToolsTitle(const std::u16string& title) {
 }
 
 void DevToolsFrontEndHost::ShowDevTools(bool activate) {
-  if (!inspected_ || !delegate_) {
+  if (!GetWebContents() || !delegate_) {
     return;
   }
   if (front_end_) {
@@ -202,21 +212,19 @@ bool DevToolsFrontEndHost::IsDevToolsFocused() const {
 
 void DevToolsFrontEndHost::CallClientFunction(std::string_view method,
                                               const base::Value::List& values) {
-  if (!loaded_) {
+  CallClientFunction(method, values.Clone());
+}
+
+void DevToolsFrontEndHost::CallClientFunction(std::string_view method,
+                                              base::Value::List&& values) {
+  if (!loaded_ || !FrontEndIsOurs()) {
     return;
   }
-  std::string script =
-      std::string(names::kClientObject) + "." + std::string(method) + "(";
-  bool first = true;
-  for (const base::Value& value : values) {
-    if (!first) {
-      script += ",";
-    }
-    first = false;
-    script += JsonText(value);
-  }
-  script += ")";
-  RunInFrontEnd(script);
+  // A method call, not a script: the values are never re-encoded as
+  // script text for the front end to parse.
+  front_end_->GetPrimaryMainFrame()->ExecuteJavaScriptMethod(
+      base::UTF8ToUTF16(names::kClientObject), base::UTF8ToUTF16(method),
+      std::move(values), base::DoNothing());
 }
 
 void DevToolsFrontEndHost::RunInFrontEnd(const std::string& script) {
@@ -238,9 +246,31 @@ bool DevToolsFrontEndHost::FrontEndIsOurs() const {
 void DevToolsFrontEndHost::HandleProtocolMessage(
     content::DevToolsAgentHost* /*host*/,
     std::string_view message) {
-  base::Value::List values;
-  values.Append(std::string(message));
-  CallClientFunction(names::kDispatchMessage, values);
+  if (!loaded_) {
+    return;
+  }
+  if (message.size() < names::kMessageChunkBytes) {
+    base::Value::List values;
+    values.Append(std::string(message));
+    CallClientFunction(names::kDispatchMessage, std::move(values));
+    return;
+  }
+  // In order, each piece ending on a character boundary so the front end
+  // never sees half a character; the first carries the total byte count.
+  size_t start = 0;
+  while (start < message.size()) {
+    size_t end = std::min(message.size(), start + names::kMessageChunkBytes);
+    while (end < message.size() && end > start + 1 &&
+           (static_cast<unsigned char>(message[end]) & 0xC0) == 0x80) {
+      --end;
+    }
+    base::Value::List values;
+    values.Append(std::string(message.substr(start, end - start)));
+    values.Append(start == 0 ? base::NumberToString(message.size())
+                             : std::string("0"));
+    CallClientFunction(names::kDispatchMessageChunk, std::move(values));
+    start = end;
+  }
 }
 
 void DevToolsFrontEndHost::HandleHostClosed(
@@ -331,8 +361,21 @@ void DevToolsFrontEndHost::Dispatch(const std::string& method,
       }
     }
   } else if (method == names::kCloseWindowMessage) {
-    // The front end is gone with its contents: nothing to answer.
-    CloseDevTools();
+    done();
+    // A front end of our making asks its page first: its contents asks to
+    // be closed once the page lets it go, which closes the tools, and
+    // stays when the page holds on.
+    if (front_end_ && delegate_ && delegate_->MadeFrontEndContents() &&
+        front_end_->NeedToFireBeforeUnloadOrUnloadEvents()) {
+      // The close comes from the front end's user: its page may then hold
+      // itself open.
+      if (content::RenderFrameHost* frame = front_end_->GetPrimaryMainFrame()) {
+        frame->NotifyUserActivation();
+      }
+      front_end_->DispatchBeforeUnload();
+    } else {
+      CloseDevTools();
+    }
     return;
   } else if (method == names::kBringToFrontMessage ||
              method == names::kActivateWindowMessage) {
@@ -744,10 +787,10 @@ void DevToolsFrontEndHost::OnWidgetDestroyed(views::Widget* widget) {
 }
 
 void DevToolsFrontEndHost::Attach() {
-  if (agent_host_ || !inspected_) {
+  if (agent_host_ || !GetWebContents()) {
     return;
   }
-  agent_host_ = content::DevToolsAgentHost::GetOrCreateFor(inspected_.get());
+  agent_host_ = content::DevToolsAgentHost::GetOrCreateFor(GetWebContents());
   if (agent_host_ && !agent_host_->AttachClient(this)) {
     agent_host_ = nullptr;
   }

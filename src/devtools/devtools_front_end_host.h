@@ -75,6 +75,9 @@ class DevToolsFrontEndHost : public content::DevToolsAgentHostClient,
     virtual content::WebContents* MakeFrontEndContents() = 0;
     // Destroys a contents `MakeFrontEndContents` gave.
     virtual void DestroyFrontEndContents(content::WebContents* contents) = 0;
+    // Whether the front end's contents is one the delegate made for it,
+    // not one the script gave.
+    virtual bool MadeFrontEndContents() const { return true; }
     // The front end told it loaded and is shown.
     virtual void HandleFrontEndOpened() = 0;
     // The front end's contents went away.
@@ -120,11 +123,18 @@ class DevToolsFrontEndHost : public content::DevToolsAgentHostClient,
   // Not owned; must outlive the host or be reset to null first.
   void set_delegate(Delegate* delegate) { delegate_ = delegate; }
 
-  // The inspected contents; null after it was given back.
-  content::WebContents* GetWebContents() const { return inspected_.get(); }
+  // The inspected contents; null after it was given back, or once a
+  // contents handed over is gone.
+  content::WebContents* GetWebContents() const {
+    return inspected_ ? inspected_.get() : handed_over_.get();
+  }
   // Gives the inspected contents back without destroying it; the view
   // goes with it, and the front end closes.
   std::unique_ptr<content::WebContents> ReleaseWebContents();
+  // Gives the inspected contents to another owner (the page a guest is
+  // attached to) and goes on inspecting it while it lives; the view goes,
+  // since the contents shows elsewhere, and an open front end stays.
+  std::unique_ptr<content::WebContents> HandOverWebContents();
   // The view that hosts the page; null after the contents was given back.
   DevToolsFrontEndView* GetView() const { return view_.get(); }
   bool is_guest() const { return is_guest_; }
@@ -159,6 +169,7 @@ class DevToolsFrontEndHost : public content::DevToolsAgentHostClient,
   // nothing before it loaded.
   void CallClientFunction(std::string_view method,
                           const base::Value::List& values);
+  void CallClientFunction(std::string_view method, base::Value::List&& values);
 
   // The page the front end loads.
   static std::string FrontEndUrl();
@@ -242,6 +253,7 @@ class DevToolsFrontEndHost : public content::DevToolsAgentHostClient,
   void RunInFrontEnd(const std::string& script);
 
   std::unique_ptr<content::WebContents> inspected_;
+  base::WeakPtr<content::WebContents> handed_over_;
   std::unique_ptr<DevToolsFrontEndView> view_;
   const bool is_guest_;
   Delegate* delegate_ = nullptr;

@@ -63,6 +63,21 @@ const char kDevToolsFrontEndPage[] = R"HTML(<!doctype html>
     }
   }
   let pending = null;
+  function utf8Length(text) {
+    if (!/[^\x00-\x7f]/.test(text)) return text.length;
+    let bytes = 0;
+    for (let i = 0; i < text.length; i++) {
+      const code = text.charCodeAt(i);
+      if (code < 0x80) bytes += 1;
+      else if (code < 0x800) bytes += 2;
+      else if (code >= 0xd800 && code < 0xdc00 && i + 1 < text.length &&
+               (text.charCodeAt(i + 1) & 0xfc00) === 0xdc00) {
+        bytes += 4;
+        i++;
+      } else bytes += 3;
+    }
+    return bytes;
+  }
   window.DevToolsAPI = {
     calls: [],
     inspectedTabId: undefined,
@@ -72,11 +87,13 @@ const char kDevToolsFrontEndPage[] = R"HTML(<!doctype html>
     },
     dispatchMessageChunk(chunk, size) {
       this.calls.push('dispatchMessageChunk');
-      if (size) pending = {parts: [], size: Number(size)};
+      if (Number(size)) pending = {parts: [], size: Number(size), bytes: 0};
       if (!pending) return;
       pending.parts.push(chunk);
-      const text = pending.parts.join('');
-      if (new TextEncoder().encode(text).length >= pending.size) {
+      // Each piece is counted once, not the whole text again per piece.
+      pending.bytes += utf8Length(chunk);
+      if (pending.bytes >= pending.size) {
+        const text = pending.parts.join('');
         pending = null;
         onMessage(JSON.parse(text));
       }

@@ -1,6 +1,7 @@
 #ifndef SRC_DEVTOOLS_DEVTOOLS_NAMES_H_
 #define SRC_DEVTOOLS_DEVTOOLS_NAMES_H_
 
+#include <cstddef>
 #include <string_view>
 
 namespace vireo::devtools_names {
@@ -57,6 +58,11 @@ inline constexpr char kEmbedderPrefix[] =
     "embedder:";
 inline constexpr char kDispatchMessage[] = "dispatchMessage";
 inline constexpr char kDispatchMessageChunk[] = "dispatchMessageChunk";
+// Protocol messages this long or longer reach the front end in pieces of
+// at most this many bytes.
+inline constexpr size_t kMessageChunkBytes = size_t{32} << 20;
+static_assert(std::string_view(kDispatchMessageChunk).size() == 20);
+static_assert(kMessageChunkBytes == 33554432);
 inline constexpr char kEmbedderMessageAck[] = "embedderMessageAck";
 inline constexpr char kSetInspectedTabId[] = "setInspectedTabId";
 static_assert(std::string_view(kSetInspectedTabId).size() == 17);

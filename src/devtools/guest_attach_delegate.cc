@@ -99,11 +99,14 @@ void GuestAttachDelegate::OnZoomChanged(const ZoomChangedEventData& data) {
   if (!guest_zoom) {
     return;
   }
-  if (data.temporary) {
-    guest_zoom->SetTemporaryZoomLevel(data.new_zoom_level);
-  } else if (blink::ZoomValuesEqual(guest_zoom->GetZoomLevel(),
-                                    data.new_zoom_level)) {
+  if (!data.temporary &&
+      blink::ZoomValuesEqual(guest_zoom->GetZoomLevel(), data.new_zoom_level)) {
     return;
+  }
+  // An isolated embedder's levels are its own, whichever notice tells
+  // them: through the guest they must not reach the host's level.
+  if (data.temporary || data.zoom_mode == ZoomController::kIsolated) {
+    guest_zoom->SetTemporaryZoomLevel(data.new_zoom_level);
   } else {
     guest_zoom->SetZoomLevel(data.new_zoom_level);
   }

@@ -23,6 +23,7 @@
 #include "platform/extensions/extensions_client.h"
 #include "platform/extensions/renderer/extensions_renderer_client.h"
 #include "platform/mojo/bindings/associated.h"
+#include "platform/spellcheck/renderer/spellcheck.h"
 #include "platform/spellcheck/renderer/spellcheck_provider.h"
 #include "src/bridge/ipc_value_envelope.h"
 #include "src/bridge/isolate_host.h"
@@ -96,6 +97,7 @@ CommonRendererClient::CommonRendererClient() {
 }
 
 CommonRendererClient::~CommonRendererClient() {
+  spellchecker_.reset();
   if (extensions_renderer_client_) {
     extensions::ExtensionsRendererClient::Set(nullptr);
     extensions_renderer_client_.reset();
@@ -127,10 +129,13 @@ void CommonRendererClient::RenderThreadStarted() {
   }
   ApplySchemePolicies(*base::CommandLine::ForCurrentProcess());
   ApplyAppUserModelId(*base::CommandLine::ForCurrentProcess());
+  // The browser feeds it the session's dictionaries and custom words.
+  spellchecker_ = std::make_unique<spellcheck::SpellCheck>();
   // A renderer no browser launched hosts no frames.
   if (!content::ChildThread::Get()) {
     return;
   }
+  spellchecker_->BindTo(content::ChildThread::Get()->channel());
   // The page engine's isolate is the process's one isolate: Node.js later
   // starts on the same platform.
   isolate_host_ = std::make_unique<IsolateHost>(uv_default_loop(),
@@ -188,7 +193,7 @@ void CommonRendererClient::RenderFrameCreated(
   }
   if (content::GetEmbedderField(render_frame->GetWebPreferences(),
                                 renderer_names::kSpellcheckPreference)) {
-    new spellcheck::SpellCheckProvider(render_frame,
+    new spellcheck::SpellCheckProvider(render_frame, spellchecker_.get(),
                                        CreateFrameSpellCheckHost(render_frame));
   }
 }

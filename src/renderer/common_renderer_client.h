@@ -24,6 +24,10 @@ class ExtensionsClient;
 class ExtensionsRendererClient;
 }  // namespace extensions
 
+namespace spellcheck {
+class SpellCheck;
+}
+
 namespace vireo {
 
 class IsolateHost;
@@ -75,6 +79,8 @@ class CommonRendererClient : public content::ContentRendererClient {
       const GURL& script_url) override;
 
   IsolateHost* isolate_host() { return isolate_host_.get(); }
+  // The process's own spell checker; null before the render thread starts.
+  spellcheck::SpellCheck* spellchecker() { return spellchecker_.get(); }
   const std::string& client_instance_id() const { return client_instance_id_; }
   // The id of the next context given the runtime ("<instance>-<n>", from 1).
   std::string NextContextId();
@@ -97,6 +103,7 @@ class CommonRendererClient : public content::ContentRendererClient {
   std::string client_instance_id_;
   uint64_t context_counter_ = 0;
   std::unique_ptr<IsolateHost> isolate_host_;
+  std::unique_ptr<spellcheck::SpellCheck> spellchecker_;
 };
 
 // The context the runtime's scripts run in for `frame`: world 999's under

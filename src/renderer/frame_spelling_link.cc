@@ -13,8 +13,10 @@
 #include "platform/content/public/renderer/render_frame.h"
 #include "platform/content/public/renderer/render_frame_observer.h"
 #include "platform/mojo/bindings/associated.h"
+#include "platform/spellcheck/renderer/spellcheck.h"
 #include "platform/spellcheck/renderer/spellcheck_provider.h"
 #include "src/common/mojom/web_contents_helper_ipc.h"
+#include "src/renderer/common_renderer_client.h"
 
 namespace vireo {
 
@@ -133,6 +135,18 @@ class FrameSpellCheckHost : public spellcheck::SpellCheckHost {
 bool CheckWordForFrame(content::RenderFrame* frame,
                        const std::u16string& word,
                        std::vector<std::u16string>* suggestions) {
+  CommonRendererClient* client = CommonRendererClient::Get();
+  spellcheck::SpellCheck* spellcheck =
+      client ? client->spellchecker() : nullptr;
+  if (spellcheck && spellcheck->IsReady()) {
+    if (spellcheck->IsWordCorrect(word)) {
+      return true;
+    }
+    if (suggestions) {
+      *suggestions = spellcheck->GetSuggestions(word);
+    }
+    return false;
+  }
   SpellingLink* link = SpellingLink::For(frame);
   if (!suggestions) {
     auto& judgements = link->task_judgements();

@@ -17,9 +17,10 @@ namespace vireo {
 
 // One word for a frame, judged by its session's spell checker: true when
 // correct, or when nobody can judge it. With `suggestions`, a misspelled
-// word's corrections fill it. Blocks on the browser; a word's judgement is
-// kept for the rest of the current task, as the dictionary only changes
-// between tasks.
+// word's corrections fill it. The process's own checker judges once the
+// browser has fed it; until then this blocks on the browser, and a word's
+// judgement is kept for the rest of the current task, as the dictionary
+// only changes between tasks.
 bool CheckWordForFrame(content::RenderFrame* frame,
                        const std::u16string& word,
                        std::vector<std::u16string>* suggestions);

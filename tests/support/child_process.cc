@@ -28,6 +28,13 @@ std::vector<std::string> ChildEnvironment(const ChildOptions& options) {
           equals + 1;
     }
   }
+  // Each test's children keep their application folders in a folder of
+  // that test's own: nothing lands in the user's configuration, and no
+  // state of an earlier run (zoom levels, preferences) reaches a later one.
+  static const std::string config_home = MakeTempDir();
+  if (!config_home.empty()) {
+    vars["XDG_CONFIG_HOME"] = config_home;
+  }
   for (const auto& [name, value] : options.env) {
     if (value) {
       vars[name] = *value;

@@ -5,6 +5,8 @@
 // name. The library keeps the definitions; this decides which of them an
 // element of a local name takes.
 
+import { isValidCustomElementName } from './names.js';
+
 // Each defined class's local name to extend; null for an autonomous one.
 const extendsOf = new WeakMap();
 
@@ -29,6 +31,11 @@ export function installCustomizedBuiltIns(Registry, DOMException, htmlClasses) {
   const libraryDefine = Registry.prototype.define;
   Object.defineProperty(Registry.prototype, 'define', {
     value: function define(name, Class, options) {
+      if (!isValidCustomElementName(String(name))) {
+        throw new DOMException("Failed to execute 'define' on " +
+          `'CustomElementRegistry': "${String(name)}" is not a valid ` +
+          'custom element name', 'SyntaxError');
+      }
       const extended = options && options.extends !== undefined
         ? String(options.extends).toLowerCase() : null;
       if (extended !== null && (extended.includes('-') ||

@@ -3,6 +3,8 @@
 // commands act on the focused field. Cut and copy answer the text for the
 // clipboard; the browser hands paste its text.
 import * as dom from 'linkedom';
+import { editEditable } from './editable.js';
+import { activeElementOf } from './navigation.js';
 
 const kEditing = Symbol('editing');
 
@@ -75,8 +77,8 @@ function restore(field, state, from, to, inputType) {
 // Runs `command` on the focused field of `document`; the text for the
 // clipboard for cut and copy, else undefined.
 export function editFocused(document, command, text) {
-  const field = document.activeElement;
-  if (!isTextField(field)) return undefined;
+  const field = activeElementOf(document);
+  if (!isTextField(field)) return editEditable(document, command, text);
   const state = stateOf(field);
   const selected = state.value.slice(state.start, state.end);
   switch (command) {

@@ -34,6 +34,9 @@ import {
 import { dispatchInput } from './input.js';
 import { cursorAt } from './cursor.js';
 import { advanceFocus, focusEdge } from './focus_traversal.js';
+import {
+  focusedFrameIndex, focusFrameElement, hasSelection, watchFocus,
+} from './frame_focus.js';
 import { droppedFilesOf } from './file-drop.js';
 import {
   chosenFilesOf, fileChooserAnswered, setChosenFiles, setFileChooserHost,
@@ -278,6 +281,10 @@ globalThis.vireoPageDocument = Object.freeze({
   cursorAt,
   advanceFocus,
   focusEdge,
+  watchFocus,
+  hasSelection,
+  focusedFrameIndex,
+  focusFrameElement,
   documentSize,
   scrollOffset,
   setFileChooserHost,

@@ -3,6 +3,7 @@
 // order; a negative `tabindex` leaves an element out.
 
 import { shadowRootOf } from './slots.js';
+import { activeElementOf } from './navigation.js';
 
 const kCandidates = 'a[href], area[href], button, input, select, textarea, ' +
   'iframe, [tabindex], [contenteditable]';
@@ -48,7 +49,7 @@ function sequence(scope) {
 // one, which then loses it.
 export function advanceFocus(document, reverse) {
   const order = sequence(document);
-  const focused = document.activeElement;
+  const focused = activeElementOf(document);
   const at = order.indexOf(focused);
   const next = at < 0 ? (reverse ? order.length - 1 : 0)
     : at + (reverse ? -1 : 1);

@@ -18,4 +18,6 @@ export const hooks = {
   // Both of the above for the shadow trees' slots: (node, parent) as
   // `mutated` has them, (element, null, name) for an attribute.
   slots: null,
+  // An element of a document took the focus: (document).
+  focused: null,
 };

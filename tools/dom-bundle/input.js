@@ -1,12 +1,14 @@
 // Input the browser sends a page: mouse events at the element the last
 // layout has under the point (a click after a down and an up on one
 // element, focus moving to what was pressed), keys at the focused element,
-// and characters typed into a focused text field.
+// and characters typed into a focused text field or editable content.
 import { KeyboardEvent, MouseEvent, WheelEvent } from './window.js';
 import { elementAtPoint, scrollDocumentTo, scrollOffset } from './layout.js';
 import { editFocused, insertIntoField, isTextField } from './editing.js';
+import { editingHostOf, insertIntoHost, placeCaret } from './editable.js';
 import { noteUserActivation } from './file_input.js';
 import { dispatchDrop } from './file-drop.js';
+import { activeElementOf } from './navigation.js';
 
 const kPressed = Symbol('pressed');
 const kButtons = { left: 0, middle: 1, right: 2 };
@@ -38,11 +40,15 @@ export function dispatchInput(document, kind, x, y, button, key, code, text,
     const allowed = target.dispatchEvent(new MouseEvent(kind, mouse));
     if (kind === 'mousedown') {
       document[kPressed] = target;
-      const before = document.activeElement;
-      if (allowed && typeof target.focus === 'function') target.focus();
+      const before = activeElementOf(document);
+      // A press inside editable content focuses its host, the caret there.
+      const host = editingHostOf(target);
+      const focusing = host || target;
+      if (allowed && typeof focusing.focus === 'function') focusing.focus();
+      if (allowed && host) placeCaret(target);
       // Pressing where nothing takes focus takes it from the focused one.
-      if (allowed && document.activeElement === before && before &&
-          before !== target && typeof before.blur === 'function') {
+      if (allowed && activeElementOf(document) === before && before &&
+          before !== focusing && typeof before.blur === 'function') {
         before.blur();
       }
     } else if (kind === 'mouseup') {
@@ -76,7 +82,7 @@ export function dispatchInput(document, kind, x, y, button, key, code, text,
       kind === 'scrolltop' ? 0 : Number.MAX_SAFE_INTEGER);
     return true;
   }
-  const focused = document.activeElement || document.body ||
+  const focused = activeElementOf(document) || document.body ||
     document.documentElement;
   if (!focused) return true;
   if (kind === 'keydown' || kind === 'keyup') {
@@ -89,6 +95,8 @@ export function dispatchInput(document, kind, x, y, button, key, code, text,
       { ...init, key: typed, code: String(code || '') }));
     if (allowed && typed >= ' ' && isTextField(focused)) {
       insertIntoField(focused, typed);
+    } else if (allowed && typed >= ' ' && editingHostOf(focused)) {
+      insertIntoHost(editingHostOf(focused), typed);
     }
     return allowed;
   }

@@ -131,14 +131,17 @@ function layoutOf(document) {
   const host = document && layoutHosts.get(document);
   if (!host) return null;
   const markup = layoutMarkup(document);
+  // A zoom or a resize changes the viewport the boxes were laid out in.
+  const view = document.defaultView;
+  const viewport = view ? `${view.innerWidth}x${view.innerHeight}` : '';
   const known = layouts.get(document);
-  if (known && known.markup === markup) {
+  if (known && known.markup === markup && known.viewport === viewport) {
     laidOut.set(document, known.elements);
     return known;
   }
   const all = host(markup);
-  const made = { markup, elements: laidOut.get(document), boxes: null,
-    view: [0, 0], size: [0, 0] };
+  const made = { markup, viewport, elements: laidOut.get(document),
+    boxes: null, view: [0, 0], size: [0, 0] };
   if (all && all.length >= kNumbers) {
     made.view = [all[0], all[1]];
     made.size = [all[2], all[3]];

@@ -13,6 +13,7 @@ import {
   chosenRecords, isFileInput, openFileChooser, readChosenFile,
 } from './file_input.js';
 import { fileInputValue, setFileInputValue } from './file-input-value.js';
+import { hooks } from './hooks.js';
 
 const { Event, EventTarget, Document, HTMLElement } = dom;
 
@@ -931,6 +932,37 @@ function focusElement(element) {
     { relatedTarget: previous || null }));
   element.dispatchEvent(new classes.FocusEvent('focusin',
     { bubbles: true, relatedTarget: previous || null }));
+  if (hooks.focused) hooks.focused(document);
+}
+
+// The element that has the focus, inside shadow trees too; null for none.
+export function focusedElementOf(document) {
+  const focused = document[kFocused];
+  return focused && focused.isConnected ? focused : null;
+}
+
+// The document's active element as the engine sees it, not retargeted:
+// the focused element, else the body.
+export function activeElementOf(document) {
+  return focusedElementOf(document) || document.body ||
+    document.documentElement || null;
+}
+
+// `element` as seen from `scope` (a document or shadow root): the host of
+// the outermost shadow tree holding it that `scope` is not inside.
+export function retarget(element, scope) {
+  let at = element;
+  for (;;) {
+    const root = at.getRootNode();
+    if (!root || root.nodeType !== 11) return at;
+    let inside = false;
+    for (let node = scope; node; node = node.nodeType === 11 ? node.host
+      : node.parentNode) {
+      if (node === root) { inside = true; break; }
+    }
+    if (inside) return at;
+    at = root.host;
+  }
 }
 
 function blurElement(element) {
@@ -989,8 +1021,8 @@ export function installNavigation(deps) {
     },
     get documentURI() { return this.URL; },
     get activeElement() {
-      const focused = this[kFocused];
-      if (focused && focused.isConnected) return focused;
+      const focused = focusedElementOf(this);
+      if (focused) return retarget(focused, this);
       return this.body || this.documentElement || null;
     },
     hasFocus() { return !!this.defaultView; },

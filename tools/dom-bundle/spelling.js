@@ -9,6 +9,7 @@ import {
   fieldSelection, insertIntoField, isTextField, setFieldSelection,
 } from './editing.js';
 import { selectionOf } from './selection.js';
+import { activeElementOf } from './navigation.js';
 
 function attributeOf(element, name) {
   const value = element.getAttribute(name);
@@ -103,7 +104,7 @@ export function watchSpelling(document, notify) {
 // [field, text, caret start, caret end] of the focused element whose text
 // is checked, or null (none focused, a password, or spellcheck off).
 export function spellingField(document) {
-  const field = editableOf(document.activeElement);
+  const field = editableOf(activeElementOf(document));
   if (!field || !spellcheckOn(field)) return null;
   if (isTextField(field) && attributeOf(field, 'type') === 'password') {
     return null;
@@ -155,7 +156,7 @@ export function openContextMenu(document, x, y) {
     screenY: y, button: 2, buttons: 2, detail: 1 }));
   if (!allowed) return null;
   const editable = editableOf(target);
-  const focused = editableOf(document.activeElement);
+  const focused = editableOf(activeElementOf(document));
   return [!!editable, !!editable && editable === focused,
     !!editable && spellcheckOn(editable)];
 }

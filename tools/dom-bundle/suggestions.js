@@ -5,6 +5,7 @@
 // as the user would.
 import * as dom from 'linkedom';
 import { fieldSelection, isTextField } from './editing.js';
+import { activeElementOf } from './navigation.js';
 
 const kTextChanged = 0;
 const kKeyDown = 1;
@@ -94,7 +95,7 @@ export function formFieldState(element) {
 }
 
 export function setFocusedFieldValue(document, value) {
-  const field = document.activeElement;
+  const field = activeElementOf(document);
   if (!isInput(field) || !isTextField(field)) return false;
   document[kSetting] = true;
   try {

@@ -1,6 +1,7 @@
 // Times, in one run: every word of a 10,000-word text checked from a page
 // through its frame object's word query against the session's American
-// English dictionary; then the same words through nspell with the
+// English dictionary (judged in the renderer, which the browser handed
+// the dictionary's files); then the same words through nspell with the
 // dictionary-en dictionary in a script-runtime process. Prints
 // "<name> <milliseconds>" for each, and each checker's misspelled count.
 const childProcess = require('child_process');
@@ -31,6 +32,9 @@ app.whenReady().then(async () => {
     if (!ready) await new Promise((resolve) => setTimeout(resolve, 20));
   }
   if (!ready) throw new Error('the dictionary did not load');
+  // The renderer then reads its own copy of the dictionary the browser
+  // handed it, in the background: the timed checks are its own.
+  await new Promise((resolve) => setTimeout(resolve, 500));
   const [ms, misspelled] = await run(`(() => {
     const frame = require('vireo').pageFrame;
     const words = ${JSON.stringify(text())}.split(/\\s+/);

@@ -63,14 +63,25 @@ bool UTF16ToUTF8(const char16_t* src, size_t src_len, std::string* output) {
   if (src_len > static_cast<size_t>(INT_MAX / 3)) {
     return false;
   }
-  // A UTF-16 unit needs at most three UTF-8 bytes; a pair needs four for two.
-  output->resize(src_len * 3);
+  // First as if every unit were ASCII, which most text is; a longer text
+  // is converted again into the size the first pass measured (at most
+  // three bytes a unit), so large texts are never laid out three times over.
+  output->resize(src_len);
   int32_t length = 0;
   int32_t substitutions = 0;
   UErrorCode status = U_ZERO_ERROR;
   u_strToUTF8WithSub(output->data(), static_cast<int32_t>(output->size()),
                      &length, src, static_cast<int32_t>(src_len),
                      kReplacementCharacter, &substitutions, &status);
+  if (status == U_BUFFER_OVERFLOW_ERROR) {
+    output->resize(static_cast<size_t>(length));
+    length = 0;
+    substitutions = 0;
+    status = U_ZERO_ERROR;
+    u_strToUTF8WithSub(output->data(), static_cast<int32_t>(output->size()),
+                       &length, src, static_cast<int32_t>(src_len),
+                       kReplacementCharacter, &substitutions, &status);
+  }
   if (U_FAILURE(status) && status != U_STRING_NOT_TERMINATED_WARNING) {
     output->clear();
     return false;

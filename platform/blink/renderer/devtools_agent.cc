@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
+#include <deque>
 #include <string_view>
 #include <utility>
 
@@ -27,24 +29,42 @@ v8_inspector::StringView View(const std::string& text) {
                                   text.size());
 }
 
-// V8's strings are Latin-1 or UTF-16; the pipe carries UTF-8.
-std::string ToUtf8(const v8_inspector::StringView& view) {
+// V8's strings are Latin-1 or UTF-16; the pipe carries UTF-8, written
+// straight into the message's payload.
+void AppendUtf8(const v8_inspector::StringView& view,
+                std::vector<uint8_t>* out) {
   if (!view.is8Bit()) {
-    return base::UTF16ToUTF8(std::u16string_view(
+    const std::string utf8 = base::UTF16ToUTF8(std::u16string_view(
         reinterpret_cast<const char16_t*>(view.characters16()), view.length()));
+    const auto* bytes = reinterpret_cast<const uint8_t*>(utf8.data());
+    out->assign(bytes, bytes + utf8.size());
+    return;
   }
-  std::string out;
-  out.reserve(view.length());
-  for (size_t i = 0; i < view.length(); ++i) {
-    const uint8_t c = view.characters8()[i];
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-    } else {
-      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  const uint8_t* chars = view.characters8();
+  const size_t length = view.length();
+  // Protocol JSON is ASCII nearly always: one copy then.
+  size_t ascii = 0;
+  constexpr uint64_t kHighBits = 0x8080808080808080ull;
+  for (uint64_t word; ascii + 8 <= length; ascii += 8) {
+    std::memcpy(&word, chars + ascii, 8);
+    if (word & kHighBits) {
+      break;
     }
   }
-  return out;
+  while (ascii < length && chars[ascii] < 0x80) {
+    ++ascii;
+  }
+  out->reserve(length + (length - ascii));
+  out->assign(chars, chars + ascii);
+  for (size_t i = ascii; i < length; ++i) {
+    const uint8_t c = chars[i];
+    if (c < 0x80) {
+      out->push_back(c);
+    } else {
+      out->push_back(static_cast<uint8_t>(0xC0 | (c >> 6)));
+      out->push_back(static_cast<uint8_t>(0x80 | (c & 0x3F)));
+    }
+  }
 }
 
 std::string JsonText(const std::string& text) {
@@ -91,17 +111,41 @@ class DevToolsAgent::Session : public v8_inspector::V8Inspector::Channel {
   }
 
   // Runs what the pipe has, in order. Re-entrant: a command that pauses
-  // its script is followed by the ones that resume it.
+  // its script is followed by the ones that resume it. While a command's
+  // script runs unpaused, only the commands that break into it run at its
+  // interrupts; the others wait for it, so answers keep their order.
   void Drain() {
     while (!closed_) {
-      std::optional<mojo::Message> message = pipe_.core()->Read(pipe_.side());
-      if (!message) {
+      while (std::optional<mojo::Message> message =
+                 pipe_.core()->Read(pipe_.side())) {
+        queued_.push_back(std::move(*message));
+      }
+      if (handling_ > 0 && !agent_->paused_) {
+        for (auto it = queued_.begin(); it != queued_.end();) {
+          if (!BreaksIn(*it)) {
+            ++it;
+            continue;
+          }
+          mojo::Message message = std::move(*it);
+          it = queued_.erase(it);
+          Handle(std::move(message));
+          // What ran may have changed the queue.
+          it = queued_.begin();
+          if (closed_) {
+            return;
+          }
+        }
+        return;
+      }
+      if (queued_.empty()) {
         if (pipe_.core()->IsPeerClosed(pipe_.side())) {
           Close();
         }
         break;
       }
-      Handle(std::move(*message));
+      mojo::Message message = std::move(queued_.front());
+      queued_.pop_front();
+      Handle(std::move(message));
     }
   }
 
@@ -123,16 +167,54 @@ class DevToolsAgent::Session : public v8_inspector::V8Inspector::Channel {
   void sendResponse(
       int /*call_id*/,
       std::unique_ptr<v8_inspector::StringBuffer> message) override {
-    Send(blink::kDevToolsSessionMessage, ToUtf8(message->string()));
+    SendText(message->string());
   }
   void sendNotification(
       std::unique_ptr<v8_inspector::StringBuffer> message) override {
-    Send(blink::kDevToolsSessionMessage, ToUtf8(message->string()));
+    SendText(message->string());
   }
   void flushProtocolNotifications() override {}
 
  private:
+  // Commands that act on a running script: they may not wait for it.
+  static bool BreaksIn(const mojo::Message& message) {
+    if (message.name() != blink::kDevToolsSessionMessage) {
+      return false;
+    }
+    static constexpr std::string_view kMethods[] = {
+        "Debugger.pause",
+        "Runtime.terminateExecution",
+        "Debugger.setBreakpointsActive",
+        "Debugger.setBreakpoint",
+        "Debugger.setBreakpointByUrl",
+        "Debugger.removeBreakpoint",
+    };
+    const std::vector<uint8_t>& payload = message.payload();
+    const std::string_view text(reinterpret_cast<const char*>(payload.data()),
+                                payload.size());
+    for (std::string_view method : kMethods) {
+      const std::string quoted = "\"" + std::string(method) + "\"";
+      size_t at = text.find(quoted);
+      // As the method's value, not inside some parameter.
+      while (at != std::string_view::npos) {
+        const size_t key = text.rfind("\"method\"", at);
+        if (key != std::string_view::npos &&
+            text.find_first_not_of(" \t\r\n:", key + 8) == at) {
+          return true;
+        }
+        at = text.find(quoted, at + 1);
+      }
+    }
+    return false;
+  }
+
   void Handle(mojo::Message message) {
+    ++handling_;
+    HandleNow(std::move(message));
+    --handling_;
+  }
+
+  void HandleNow(mojo::Message message) {
     const std::vector<uint8_t>& payload = message.payload();
     const std::string text(payload.begin(), payload.end());
     if (message.name() == blink::kDevToolsSessionConnect) {
@@ -156,6 +238,12 @@ class DevToolsAgent::Session : public v8_inspector::V8Inspector::Channel {
     }
   }
 
+  void SendText(const v8_inspector::StringView& text) {
+    mojo::Message message(blink::kDevToolsSessionMessage, 0);
+    AppendUtf8(text, &message.payload());
+    pipe_.core()->Write(pipe_.side(), std::move(message));
+  }
+
   void Send(uint32_t name, const std::string& payload) {
     mojo::Message message(name, 0);
     message.payload().assign(payload.begin(), payload.end());
@@ -167,6 +255,10 @@ class DevToolsAgent::Session : public v8_inspector::V8Inspector::Channel {
   mojo::ScopedMessagePipeHandle pipe_;
   std::unique_ptr<v8_inspector::V8InspectorSession> v8_session_;
   bool closed_ = false;
+  // Commands read from the pipe and not yet run.
+  std::deque<mojo::Message> queued_;
+  // How deep this session's commands are nested.
+  int handling_ = 0;
 };
 
 // static

@@ -15,7 +15,7 @@ dl, dt, menu, ol, ul, li, fieldset, details, summary, optgroup
 [hidden], area, base, basefont, datalist, head, link, meta, noembed,
 noframes, param, rp, script, style, template, title, dialog:not([open])
 { display: none; }
-html { color: black; background-color: white; }
+html { color: black; }
 body { margin: 8px; }
 p, blockquote, figure, listing, plaintext, pre, xmp, dl
 { margin-top: 1em; margin-bottom: 1em; }

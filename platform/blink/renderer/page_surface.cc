@@ -23,6 +23,7 @@ bool PaintPageSurface(PageDocument* document,
                       double zoom,
                       const gfx::Rect& region,
                       const gfx::Size& output,
+                      SkColor background,
                       PageLayout::ImageSource images,
                       SkBitmap* bitmap) {
   if (!document || !(zoom > 0) || view.IsEmpty() || output.IsEmpty()) {
@@ -70,7 +71,7 @@ bool PaintPageSurface(PageDocument* document,
                       static_cast<int>(std::ceil(area.width() / zoom)),
                       static_cast<int>(std::ceil(area.height() / zoom)));
   if (!layout.Paint(&painted, css, static_cast<float>(zoom * scale),
-                    SK_ColorWHITE)) {
+                    background)) {
     return false;
   }
   *bitmap = painted;

@@ -13,7 +13,8 @@ class PageDocument;
 
 // Lays `document` out in a view of `view` pixels at `zoom` (CSS pixels are
 // `zoom` view pixels) and paints `region` of the view (empty: the whole
-// view) into a new bitmap of `output` pixels, its images from `images`,
+// view) into a new bitmap of `output` pixels over `background`, its
+// images from `images`,
 // with the embedder's `sheets` (may be null) around the page's own.
 // False, `bitmap` untouched,
 // when the document has no layout or the pixels cannot be had.
@@ -23,6 +24,7 @@ bool PaintPageSurface(PageDocument* document,
                       double zoom,
                       const gfx::Rect& region,
                       const gfx::Size& output,
+                      SkColor background,
                       PageLayout::ImageSource images,
                       SkBitmap* bitmap);
 

@@ -953,13 +953,19 @@ void PageXmlHttpRequest::Abort(
 // static
 void PageXmlHttpRequest::Body(const v8::FunctionCallbackInfo<v8::Value>& info) {
   PageXmlHttpRequest* self = From(info);
-  v8::Isolate* isolate = info.GetIsolate();
   Load* load = info.Length() > 0 && info[0]->IsInt32()
                    ? self->Find(info[0].As<v8::Int32>()->Value())
                    : nullptr;
   const std::string empty;
-  const std::string& body = load ? load->body : empty;
-  if (info.Length() > 1 && info[1]->IsTrue()) {
+  SetXmlHttpRequestBody(info, load ? load->body : empty,
+                        info.Length() > 1 && info[1]->IsTrue());
+}
+
+void SetXmlHttpRequestBody(const v8::FunctionCallbackInfo<v8::Value>& info,
+                           const std::string& body,
+                           bool as_bytes) {
+  v8::Isolate* isolate = info.GetIsolate();
+  if (as_bytes) {
     v8::Local<v8::ArrayBuffer> bytes =
         v8::ArrayBuffer::New(isolate, body.size());
     if (!body.empty()) {

@@ -24,6 +24,12 @@ namespace blink {
 
 class WebLocalFrame;
 
+// Answers a request's body natively: an ArrayBuffer copy when `as_bytes`,
+// else its text; a RangeError past the longest string the engine makes.
+void SetXmlHttpRequestBody(const v8::FunctionCallbackInfo<v8::Value>& info,
+                           const std::string& body,
+                           bool as_bytes);
+
 // The page's `XMLHttpRequest` of one frame, with its upload object: each
 // request goes through the frame's subresource factories, as the page's
 // fetch does, so the schemes a page may fetch, protocol handlers and the

@@ -1430,31 +1430,13 @@ void WorkerGlobalScope::RequestAbortCallback(
 void WorkerGlobalScope::RequestBodyCallback(
     const v8::FunctionCallbackInfo<v8::Value>& info) {
   WorkerGlobalScope* scope = ScopeOf(info);
-  v8::Isolate* isolate = info.GetIsolate();
   auto found = info.Length() > 0 && info[0]->IsInt32()
                    ? scope->requests_.find(info[0].As<v8::Int32>()->Value())
                    : scope->requests_.end();
   const std::string empty;
-  const std::string& body =
-      found == scope->requests_.end() ? empty : found->second;
-  if (info.Length() > 1 && info[1]->IsTrue()) {
-    v8::Local<v8::ArrayBuffer> bytes =
-        v8::ArrayBuffer::New(isolate, body.size());
-    if (!body.empty()) {
-      std::memcpy(bytes->GetBackingStore()->Data(), body.data(), body.size());
-    }
-    info.GetReturnValue().Set(bytes);
-    return;
-  }
-  v8::Local<v8::String> text;
-  if (!v8::String::NewFromUtf8(isolate, body.data(), v8::NewStringType::kNormal,
-                               static_cast<int>(body.size()))
-           .ToLocal(&text)) {
-    isolate->ThrowException(
-        v8::Exception::RangeError(V8Text(isolate, "Response is too large")));
-    return;
-  }
-  info.GetReturnValue().Set(text);
+  SetXmlHttpRequestBody(info,
+                        found == scope->requests_.end() ? empty : found->second,
+                        info.Length() > 1 && info[1]->IsTrue());
 }
 
 // PreloadRealmGlobalScope

@@ -277,12 +277,19 @@ DevToolsAgentHost::DevToolsAgentHost(std::string type, GURL worker_url)
   KnownIds().insert(id_);
 }
 
+// static
+scoped_refptr<DevToolsAgentHost> DevToolsAgentHost::CreateForWorker(
+    const std::string& type,
+    const GURL& url) {
+  return scoped_refptr<DevToolsAgentHost>(new DevToolsAgentHost(type, url));
+}
+
 #if defined(VIREO_TESTING)
 // static
 scoped_refptr<DevToolsAgentHost> DevToolsAgentHost::CreateWorkerForTesting(
     const std::string& type,
     const GURL& url) {
-  return scoped_refptr<DevToolsAgentHost>(new DevToolsAgentHost(type, url));
+  return CreateForWorker(type, url);
 }
 #endif
 
@@ -635,10 +642,13 @@ void DevToolsAgentHost::OnRendererReadable(DevToolsAgentHostClient* client) {
       }
       return;
     }
+    // Read in place: a large answer is copied only where the client keeps
+    // it.
     const std::vector<uint8_t>& payload = message->payload();
-    std::string text(payload.begin(), payload.end());
+    const std::string_view text(reinterpret_cast<const char*>(payload.data()),
+                                payload.size());
     if (message->name() == blink::kDevToolsSessionState) {
-      session->state = std::move(text);
+      session->state = std::string(text);
       continue;
     }
     if (message->name() != blink::kDevToolsSessionMessage) {
@@ -646,13 +656,12 @@ void DevToolsAgentHost::OnRendererReadable(DevToolsAgentHostClient* client) {
     }
     // V8 writes an answer's id first.
     constexpr std::string_view kIdPrefix = "{\"id\":";
-    if (std::string_view(text).substr(0, kIdPrefix.size()) == kIdPrefix) {
+    if (text.substr(0, kIdPrefix.size()) == kIdPrefix) {
       int id = 0;
       const size_t end =
           text.find_first_not_of("-0123456789", kIdPrefix.size());
-      if (base::StringToInt(std::string_view(text).substr(
-                                kIdPrefix.size(), end - kIdPrefix.size()),
-                            &id)) {
+      if (base::StringToInt(
+              text.substr(kIdPrefix.size(), end - kIdPrefix.size()), &id)) {
         session->waiting.erase(id);
       }
     }
@@ -661,7 +670,7 @@ void DevToolsAgentHost::OnRendererReadable(DevToolsAgentHostClient* client) {
 }
 
 void DevToolsAgentHost::Send(DevToolsAgentHostClient* client,
-                             const std::string& message) {
+                             std::string_view message) {
   client->HandleProtocolMessage(this, message);
 }
 

@@ -163,6 +163,16 @@ void RenderFrameHost::ExecuteJavaScriptInWorld(
                                 base::Value("no renderer runs the frame")));
 }
 
+void RenderFrameHost::ExecuteJavaScriptMethod(
+    const std::u16string& /*object_name*/,
+    const std::u16string& /*method_name*/,
+    base::Value::List /*arguments*/,
+    JavaScriptResultCallback callback) {
+  // No renderer: the same later exception.
+  RenderFrameHost::ExecuteJavaScriptInWorld(std::u16string(), 0, false, false,
+                                            false, std::move(callback));
+}
+
 void RenderFrameHost::AddMessageToConsole(int32_t level,
                                           const std::string& message) {
   if (WebContents* contents = WebContents::FromRenderFrameHost(this)) {

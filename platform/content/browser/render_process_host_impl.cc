@@ -10,6 +10,7 @@
 #include "platform/base/functional/bind.h"
 #include "platform/base/location.h"
 #include "platform/base/logging.h"
+#include "platform/base/no_destructor.h"
 #include "platform/base/strings/string_number_conversions.h"
 #include "platform/base/strings/utf_string_conversions.h"
 #include "platform/base/task/sequenced_task_runner.h"
@@ -18,6 +19,7 @@
 #include "platform/content/browser/page_cursor.h"
 #include "platform/content/browser/spare_render_process.h"
 #include "platform/content/browser/web_contents_impl.h"
+#include "platform/content/browser/web_ui_impl.h"
 #include "platform/content/public/browser/child_process_host.h"
 #include "platform/content/public/browser/content_browser_client.h"
 #include "platform/content/public/browser/context_menu_params.h"
@@ -69,6 +71,12 @@ ContentBrowserClient* GetBrowserClient() {
   return GetContentClient() ? GetContentClient()->browser() : nullptr;
 }
 
+// The live hosts; touched only on the UI thread.
+std::set<RenderProcessHostImpl*>& LiveHosts() {
+  static base::NoDestructor<std::set<RenderProcessHostImpl*>> hosts;
+  return *hosts;
+}
+
 }  // namespace
 
 RenderProcessHostImpl::RenderProcessHostImpl(BrowserContext* browser_context)
@@ -77,9 +85,12 @@ RenderProcessHostImpl::RenderProcessHostImpl(BrowserContext* browser_context)
 
 RenderProcessHostImpl::RenderProcessHostImpl(int id,
                                              BrowserContext* browser_context)
-    : RenderProcessHost(id), id_(id), browser_context_(browser_context) {}
+    : RenderProcessHost(id), id_(id), browser_context_(browser_context) {
+  LiveHosts().insert(this);
+}
 
 RenderProcessHostImpl::~RenderProcessHostImpl() {
+  LiveHosts().erase(this);
   for (RenderProcessHostObserver& observer : observers_) {
     observer.RenderProcessHostDestroyed(this);
   }
@@ -116,6 +127,43 @@ void RenderProcessHostImpl::ProcessExited(
 
 mojo::AssociatedInterfaceChannel* RenderProcessHostImpl::GetChannel() {
   return child_running_ ? channel_.get() : nullptr;
+}
+
+// static
+std::string RenderProcessHostImpl::SiteOf(BrowserContext* context,
+                                          const GURL& url) {
+  ContentBrowserClient* client =
+      GetContentClient() ? GetContentClient()->browser() : nullptr;
+  // A built-in page never shares a process with other sites.
+  if (url.SchemeIs("http") || url.SchemeIs("https") ||
+      WebUIImpl::IsWebUIURL(context, url) ||
+      (client && client->DoesSiteRequireDedicatedProcess(context, url))) {
+    return url.scheme() + "://" + url.host() +
+           (url.port().empty() ? "" : ":" + url.port());
+  }
+  if (url.SchemeIs("file") || url.SchemeIs("data")) {
+    return url.scheme() + ":";
+  }
+  return std::string();
+}
+
+// static
+RenderProcessHostImpl* RenderProcessHostImpl::FindPageHostOfSite(
+    BrowserContext* context,
+    const std::string& site) {
+  if (site.empty()) {
+    return nullptr;
+  }
+  // The oldest such host, so that the choice is the same each time.
+  RenderProcessHostImpl* found = nullptr;
+  for (RenderProcessHostImpl* host : LiveHosts()) {
+    if (host->browser_context_ == context && host->site_ == site &&
+        host->child_running_ && !host->documents_.empty() &&
+        (!found || host->id_ < found->id_)) {
+      found = host;
+    }
+  }
+  return found;
 }
 
 bool RenderProcessHostImpl::IsReady() const {
@@ -310,15 +358,18 @@ bool RenderProcessHostImpl::CopyPageSurface(int routing_id,
                                             uint32_t request,
                                             const gfx::Rect& region,
                                             const gfx::Size& output,
-                                            uint32_t zoom_permille) {
+                                            uint32_t zoom_permille,
+                                            uint32_t background,
+                                            uint32_t damage_key) {
   if (!child_running_ || !committer_) {
     return false;
   }
   surface_frames_.insert(routing_id);
-  committer_->CopyPageSurface(
-      routing_id, request, region.x(), region.y(), region.width(),
-      region.height(), static_cast<uint32_t>(output.width()),
-      static_cast<uint32_t>(output.height()), zoom_permille);
+  committer_->CopyPageSurface(routing_id, request, region.x(), region.y(),
+                              region.width(), region.height(),
+                              static_cast<uint32_t>(output.width()),
+                              static_cast<uint32_t>(output.height()),
+                              zoom_permille, background, damage_key);
   return true;
 }
 
@@ -353,6 +404,22 @@ bool RenderProcessHostImpl::RunScript(int routing_id,
     return false;
   }
   committer_->RunScript(routing_id, request, world_id, flags, script);
+  return true;
+}
+
+bool RenderProcessHostImpl::CallMethod(
+    int routing_id,
+    uint32_t request,
+    int32_t world_id,
+    uint32_t text_arguments,
+    const std::string& object,
+    const std::string& method,
+    const std::vector<std::string>& arguments) {
+  if (!child_running_ || !committer_) {
+    return false;
+  }
+  committer_->CallMethod(routing_id, request, world_id, text_arguments, object,
+                         method, arguments);
   return true;
 }
 
@@ -695,6 +762,12 @@ void RenderProcessHostImpl::DidReport(int32_t routing_id,
       return;
     case mojom::FrameDocumentEvent::kContextMenu:
       ShowPageContextMenu(contents, frame, items);
+      return;
+    case mojom::FrameDocumentEvent::kFocusedFrame:
+      contents->SetFocusedFrame(frame);
+      return;
+    case mojom::FrameDocumentEvent::kSelectionChanged:
+      frame->SetHasSelection(value != 0);
       return;
     case mojom::FrameDocumentEvent::kPreferredSize: {
       int width = 0, height = 0;

@@ -96,7 +96,9 @@ class RenderProcessHostImpl : public RenderProcessHost,
                        uint32_t request,
                        const gfx::Rect& region,
                        const gfx::Size& output,
-                       uint32_t zoom_permille);
+                       uint32_t zoom_permille,
+                       uint32_t background,
+                       uint32_t damage_key);
   bool PrintPageToPdf(int routing_id,
                       uint32_t request,
                       const std::vector<std::string>& params);
@@ -109,6 +111,13 @@ class RenderProcessHostImpl : public RenderProcessHost,
                  int32_t world_id,
                  uint32_t flags,
                  const std::string& script);
+  bool CallMethod(int routing_id,
+                  uint32_t request,
+                  int32_t world_id,
+                  uint32_t text_arguments,
+                  const std::string& object,
+                  const std::string& method,
+                  const std::vector<std::string>& arguments);
 
   // Tells the child's frame of the windows it reaches; nothing without a
   // child.
@@ -130,6 +139,16 @@ class RenderProcessHostImpl : public RenderProcessHost,
   // The site the process serves; empty until a document of one commits.
   const std::string& site() const { return site_; }
   void set_site(const std::string& site) { site_ = site; }
+
+  // The site a document of `url` belongs to: scheme and host for the web
+  // and for sites the embedder keeps in processes of their own, the scheme
+  // alone for files and data; empty for URLs that commit wherever their
+  // frame is (about:blank).
+  static std::string SiteOf(BrowserContext* context, const GURL& url);
+  // A host of `context` whose running child serves frames of `site`, or
+  // null.
+  static RenderProcessHostImpl* FindPageHostOfSite(BrowserContext* context,
+                                                   const std::string& site);
 
   // ChildProcessLauncher::Client:
   void OnChildProcessExited(int exit_code) override;

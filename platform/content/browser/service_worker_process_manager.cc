@@ -1,5 +1,6 @@
 #include "platform/content/browser/service_worker_process_manager.h"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "platform/blink/public/common/associated_interfaces/associated_interface_registry.h"
 #include "platform/content/browser/render_process_host_impl.h"
 #include "platform/content/public/browser/content_browser_client.h"
+#include "platform/content/public/browser/devtools_agent_host.h"
 #include "platform/content/public/common/content_client.h"
 #include "platform/mojo/bindings/associated.h"
 #include "platform/mojo/core/pipe_core.h"
@@ -27,23 +29,37 @@ void PostTask(base::OnceClosure task) {
 }  // namespace
 
 // One renderer child serving the workers of one origin, and the two ends
-// of its worker channel.
+// of its worker channel: a child of its own, or a page's child of the
+// worker's site, which goes with its page.
 class ServiceWorkerProcessManager::Process
     : public mojom::EmbeddedWorkerChannel {
  public:
   Process(ServiceWorkerProcessManager* manager, BrowserContext* context)
       : manager_(manager),
-        host_(std::make_unique<RenderProcessHostImpl>(context)) {
+        owned_(std::make_unique<RenderProcessHostImpl>(context)),
+        host_(owned_.get()) {
     host_->AddObserver(manager_);
   }
-  ~Process() override { host_->RemoveObserver(manager_); }
+  Process(ServiceWorkerProcessManager* manager, RenderProcessHostImpl* page)
+      : manager_(manager), host_(page) {
+    host_->AddObserver(manager_);
+  }
+  ~Process() override {
+    if (host_) {
+      host_->RemoveObserver(manager_);
+    }
+  }
 
-  RenderProcessHostImpl* host() const { return host_.get(); }
+  // Null once a page's host went.
+  RenderProcessHostImpl* host() const { return host_; }
+  bool is_pages() const { return !owned_; }
+  // The page's host is going: it tells its observers no more.
+  void ForgetHost() { host_ = nullptr; }
 
-  // Starts the child when it does not run, and attaches to its workers;
-  // false when no child can run.
+  // Starts the child when it does not run (a page's child only runs), and
+  // attaches to its workers; false when no child can run.
   bool EnsureConnected() {
-    if (!host_->Init(nullptr)) {
+    if (!host_ || (owned_ ? !host_->Init(nullptr) : !host_->IsReady())) {
       return false;
     }
     if (client_.is_bound()) {
@@ -80,7 +96,8 @@ class ServiceWorkerProcessManager::Process
 
  private:
   ServiceWorkerProcessManager* const manager_;  // Owns this.
-  std::unique_ptr<RenderProcessHostImpl> host_;
+  std::unique_ptr<RenderProcessHostImpl> owned_;
+  RenderProcessHostImpl* host_;
   mojo::Remote<mojom::EmbeddedWorkerChannel> client_;
   mojo::Receiver<mojom::EmbeddedWorkerChannel> receiver_{this};
 };
@@ -98,11 +115,28 @@ ServiceWorkerProcessManager::~ServiceWorkerProcessManager() {
 
 ServiceWorkerProcessManager::Process* ServiceWorkerProcessManager::ProcessFor(
     const GURL& scope) {
-  const std::string site = url::Origin::Create(scope).Serialize();
-  std::unique_ptr<Process>& process = processes_[site];
+  const std::string origin = url::Origin::Create(scope).Serialize();
+  std::unique_ptr<Process>& process = processes_[origin];
+  const bool in_use =
+      process &&
+      std::any_of(workers_.begin(), workers_.end(), [&](const auto& entry) {
+        return entry.second.process == process.get();
+      });
+  if (!in_use) {
+    // A page's running child of the site takes the workers the site
+    // starts next, rather than a child of their own.
+    RenderProcessHostImpl* page = RenderProcessHostImpl::FindPageHostOfSite(
+        browser_context_,
+        RenderProcessHostImpl::SiteOf(browser_context_, scope));
+    if (page && (!process || process->host() != page)) {
+      process = std::make_unique<Process>(this, page);
+    } else if (!page && process && process->is_pages()) {
+      process.reset();
+    }
+  }
   if (!process) {
     process = std::make_unique<Process>(this, browser_context_);
-    process->host()->set_site(site);
+    process->host()->set_site(origin);
   }
   return process.get();
 }
@@ -221,6 +255,35 @@ void ServiceWorkerProcessManager::RenderProcessExited(
   }
 }
 
+void ServiceWorkerProcessManager::RenderProcessHostDestroyed(
+    RenderProcessHost* host) {
+  // Only a page's host goes before this: its child takes the workers down.
+  std::vector<int64_t> gone;
+  for (auto& [id, worker] : workers_) {
+    if (worker.process->host() == host) {
+      gone.push_back(id);
+    }
+  }
+  for (auto& [site, process] : processes_) {
+    if (process->host() == host) {
+      process->Disconnect();
+      process->ForgetHost();
+    }
+  }
+  // Told in a later task: a page goes inside calls of all kinds, the
+  // runtime's shutdown among them.
+  PostTask(base::BindOnce(
+      [](base::WeakPtr<ServiceWorkerProcessManager> self,
+         std::vector<int64_t> gone) {
+        for (int64_t id : gone) {
+          if (self) {
+            self->EndWorker(id, /*gone=*/true);
+          }
+        }
+      },
+      weak_factory_.GetWeakPtr(), std::move(gone)));
+}
+
 void ServiceWorkerProcessManager::EndWorker(int64_t version_id, bool gone) {
   auto found = workers_.find(version_id);
   if (found == workers_.end()) {
@@ -228,6 +291,10 @@ void ServiceWorkerProcessManager::EndWorker(int64_t version_id, bool gone) {
   }
   Worker worker = std::move(found->second);
   workers_.erase(found);
+  // Gone before anyone hears the worker ended.
+  if (scoped_refptr<DevToolsAgentHost> agent = std::move(worker.agent)) {
+    agent->WorkerEnded();
+  }
   // Events the worker did not finish fail.
   for (auto& [id, done] : worker.events) {
     PostTask(base::BindOnce(std::move(done), false));
@@ -256,6 +323,10 @@ void ServiceWorkerProcessManager::OnNotice(
   Worker& worker = found->second;
   switch (message.notice) {
     case mojom::EmbeddedWorkerNotice::kStarted:
+      if (!worker.agent) {
+        worker.agent = DevToolsAgentHost::CreateForWorker(
+            DevToolsAgentHost::kTypeServiceWorker, worker.info.script_url);
+      }
       if (worker.start_done) {
         std::move(worker.start_done).Run(true, process->host()->GetID());
       }

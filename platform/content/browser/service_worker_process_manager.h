@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/base/memory/scoped_refptr.h"
 #include "platform/base/memory/weak_ptr.h"
 #include "platform/content/common/embedded_worker_ipc.h"
 #include "platform/content/public/browser/render_process_host_observer.h"
@@ -21,11 +22,13 @@ class AssociatedInterfaceChannel;
 namespace content {
 
 class BrowserContext;
+class DevToolsAgentHost;
 class RenderProcessHostImpl;
 
 // Runs a partition's service workers in renderer children: one child per
-// origin of their scopes, started with the first of its workers, each
-// worker on a thread of its own there. A worker's requests for the
+// origin of their scopes, a running page's child of the site where there is
+// one, else one started with the first of its workers; each worker on a
+// thread of its own there. A worker's requests for the
 // browser's associated interfaces reach the binders the browser client
 // registers for it, over a channel of the worker's own; its requests with
 // pipes of their own reach the browser client's broker binders for it. UI
@@ -55,6 +58,7 @@ class ServiceWorkerProcessManager : public ServiceWorkerHost,
   // RenderProcessHostObserver:
   void RenderProcessExited(RenderProcessHost* host,
                            const ChildProcessTerminationInfo& info) override;
+  void RenderProcessHostDestroyed(RenderProcessHost* host) override;
 
  private:
   class Process;
@@ -64,6 +68,8 @@ class ServiceWorkerProcessManager : public ServiceWorkerHost,
     base::OnceCallback<void(bool, int)> start_done;
     base::OnceClosure stop_done;
     std::unique_ptr<mojo::AssociatedInterfaceChannel> channel;
+    // The worker's developer-tools target, while it runs.
+    scoped_refptr<DevToolsAgentHost> agent;
     // The browser's interfaces the worker asks for with pipes of their
     // own, filled when it first asks.
     std::unique_ptr<mojo::BinderMapWithContext<const ServiceWorkerVersionInfo&>>

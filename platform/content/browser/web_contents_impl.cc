@@ -11,6 +11,7 @@
 #include "platform/base/files/file_util.h"
 #include "platform/base/functional/bind.h"
 #include "platform/base/json/json_reader.h"
+#include "platform/base/json/json_writer.h"
 #include "platform/base/location.h"
 #include "platform/base/no_destructor.h"
 #include "platform/base/platform_journal.h"
@@ -163,26 +164,6 @@ void CommitWithoutRenderer(RenderFrameHost* frame) {
                    base::BindOnce(report, process_id, routing_id, false));
   runner->PostTask(FROM_HERE,
                    base::BindOnce(report, process_id, routing_id, true));
-}
-
-// The site a document of `url` belongs to: scheme and host for the web
-// and for sites the embedder keeps in processes of their own, the scheme
-// alone for files and data; empty for URLs that commit wherever their frame
-// is (about:blank).
-std::string SiteOf(BrowserContext* context, const GURL& url) {
-  ContentBrowserClient* client =
-      GetContentClient() ? GetContentClient()->browser() : nullptr;
-  // A built-in page never shares a process with other sites.
-  if (url.SchemeIs("http") || url.SchemeIs("https") ||
-      WebUIImpl::IsWebUIURL(context, url) ||
-      (client && client->DoesSiteRequireDedicatedProcess(context, url))) {
-    return url.scheme() + "://" + url.host() +
-           (url.port().empty() ? "" : ":" + url.port());
-  }
-  if (url.SchemeIs("file") || url.SchemeIs("data")) {
-    return url.scheme() + ":";
-  }
-  return std::string();
 }
 
 // The engine's form-submit page transition.
@@ -389,6 +370,36 @@ void RenderFrameHostImpl::ExecuteJavaScriptInWorld(
     RenderFrameHost::ExecuteJavaScriptInWorld(
         script, world_id, has_user_gesture, wait_for_promise,
         honor_js_content_settings, std::move(callback));
+    return;
+  }
+  script_callbacks_[request] = std::move(callback);
+}
+
+void RenderFrameHostImpl::ExecuteJavaScriptMethod(
+    const std::u16string& object_name,
+    const std::u16string& method_name,
+    base::Value::List arguments,
+    JavaScriptResultCallback callback) {
+  std::vector<std::string> texts;
+  texts.reserve(arguments.size());
+  uint32_t text_arguments = 0;
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    std::string* text = arguments[i].GetIfString();
+    if (text && i < 32) {
+      text_arguments |= uint32_t{1} << i;
+      texts.push_back(std::move(*text));
+    } else {
+      std::string json;
+      base::JSONWriter::Write(arguments[i], &json);
+      texts.push_back(std::move(json));
+    }
+  }
+  const uint32_t request = ++last_script_request_;
+  if (!process_->CallMethod(GetRoutingID(), request, /*world_id=*/0,
+                            text_arguments, base::UTF16ToUTF8(object_name),
+                            base::UTF16ToUTF8(method_name), texts)) {
+    RenderFrameHost::ExecuteJavaScriptMethod(object_name, method_name, {},
+                                             std::move(callback));
     return;
   }
   script_callbacks_[request] = std::move(callback);
@@ -1750,7 +1761,8 @@ RenderFrameHostImpl* WebContentsImpl::ChooseFrameHost(
     NavigationRequest* request) {
   FrameTreeNode* node = request->node_;
   RenderFrameHostImpl* current = node->current_frame_host();
-  const std::string site = SiteOf(browser_context_, request->GetURL());
+  const std::string site =
+      RenderProcessHostImpl::SiteOf(browser_context_, request->GetURL());
   RenderProcessHostImpl* process = current->process();
   if (request->same_document_ || request->net_error_code_ != net::OK ||
       site.empty() || process->site() == site) {

@@ -108,10 +108,18 @@ class RenderFrameHostImpl : public RenderFrameHost {
                                 bool wait_for_promise,
                                 bool honor_js_content_settings,
                                 JavaScriptResultCallback callback) override;
+  void ExecuteJavaScriptMethod(const std::u16string& object_name,
+                               const std::u16string& method_name,
+                               base::Value::List arguments,
+                               JavaScriptResultCallback callback) override;
+  // A copy of the view over the contents' base background colour; a
+  // `damage_key` other than 0 names the stream of frames whose damage the
+  // answer carries.
   bool CopyPageSurface(const gfx::Rect& region,
                        const gfx::Size& output,
                        double zoom,
-                       PageSurfaceCallback callback);
+                       uint32_t damage_key,
+                       PageFrameCallback callback);
 
   void set_visibility_state(PageVisibilityState state) {
     visibility_state_ = state;
@@ -266,7 +274,7 @@ class RenderFrameHostImpl : public RenderFrameHost {
   // Script runs waiting for the renderer's answer.
   std::map<uint32_t, JavaScriptResultCallback> script_callbacks_;
   uint32_t last_surface_request_ = 0;
-  std::map<uint32_t, PageSurfaceCallback> surface_callbacks_;
+  std::map<uint32_t, PageFrameCallback> surface_callbacks_;
   uint32_t last_pdf_request_ = 0;
   std::map<uint32_t, PrintToPdfCallback> pdf_callbacks_;
   uint32_t last_script_request_ = 0;

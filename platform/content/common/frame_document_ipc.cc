@@ -38,6 +38,14 @@ constexpr FieldDefinition kRunScriptFields[] = {
 };
 constexpr StructDefinition kRunScript{32, kRunScriptFields, 5};
 
+constexpr FieldDefinition kCallMethodFields[] = {
+    {8, FieldKind::kUint32},       {12, FieldKind::kUint32},
+    {16, FieldKind::kUint32},      {20, FieldKind::kUint32},
+    {24, FieldKind::kString},      {32, FieldKind::kString},
+    {40, FieldKind::kStringArray},
+};
+constexpr StructDefinition kCallMethod{48, kCallMethodFields, 7};
+
 constexpr FieldDefinition kUpdateFactoriesFields[] = {
     {8, FieldKind::kUint32},
     {12, FieldKind::kHandle, true},
@@ -80,9 +88,10 @@ constexpr FieldDefinition kSurfaceFields[] = {
     {16, FieldKind::kUint32}, {20, FieldKind::kUint32},
     {24, FieldKind::kUint32}, {28, FieldKind::kUint32},
     {32, FieldKind::kUint32}, {36, FieldKind::kUint32},
-    {40, FieldKind::kUint32},
+    {40, FieldKind::kUint32}, {44, FieldKind::kUint32},
+    {48, FieldKind::kUint32},
 };
-constexpr StructDefinition kSurface{48, kSurfaceFields, 9};
+constexpr StructDefinition kSurface{56, kSurfaceFields, 11};
 constexpr FieldDefinition kInputFields[] = {
     {8, FieldKind::kUint32},
     {12, FieldKind::kUint32},
@@ -149,9 +158,11 @@ constexpr mojo::MethodDefinition kCommitterMethods[] = {
      nullptr},
     {"DeliverWindowMessage", FrameDocumentCommitter::kDeliverWindowMessageId, 0,
      &kWindowMessage, nullptr},
+    {"CallMethod", FrameDocumentCommitter::kCallMethodId, 0, &kCallMethod,
+     nullptr},
 };
 constexpr mojo::InterfaceDefinition kCommitterDefinition{
-    FrameDocumentCommitter::Name_, kCommitterMethods, 13};
+    FrameDocumentCommitter::Name_, kCommitterMethods, 14};
 
 constexpr FieldDefinition kReportFields[] = {
     {8, FieldKind::kUint32},
@@ -357,6 +368,27 @@ void FrameDocumentCommitter::Proxy_::RunScript(int32_t routing_id,
   client_->Send(std::move(message));
 }
 
+void FrameDocumentCommitter::Proxy_::CallMethod(
+    int32_t routing_id,
+    uint32_t request,
+    int32_t world_id,
+    uint32_t text_arguments,
+    const std::string& object,
+    const std::string& method,
+    const std::vector<std::string>& arguments) {
+  mojo::Message message = client_->MakeRequest(kCallMethodId, 0);
+  mojo::PayloadBuilder builder(&message.payload());
+  size_t params = builder.AllocateStruct(48);
+  builder.Write<uint32_t>(params + 8, static_cast<uint32_t>(routing_id));
+  builder.Write<uint32_t>(params + 12, request);
+  builder.Write<uint32_t>(params + 16, static_cast<uint32_t>(world_id));
+  builder.Write<uint32_t>(params + 20, text_arguments);
+  builder.SetPointer(params + 24, builder.WriteString(object));
+  builder.SetPointer(params + 32, builder.WriteString(method));
+  builder.SetPointer(params + 40, builder.WriteStringArray(arguments));
+  client_->Send(std::move(message));
+}
+
 void FrameDocumentCommitter::Proxy_::UpdateSubresourceLoaderFactories(
     int32_t routing_id,
     blink::PendingURLLoaderFactoryBundle factories) {
@@ -483,10 +515,12 @@ void FrameDocumentCommitter::Proxy_::CopyPageSurface(int32_t routing_id,
                                                      int32_t height,
                                                      uint32_t output_width,
                                                      uint32_t output_height,
-                                                     uint32_t zoom_permille) {
+                                                     uint32_t zoom_permille,
+                                                     uint32_t background,
+                                                     uint32_t damage_key) {
   mojo::Message message = client_->MakeRequest(kCopyPageSurfaceId, 0);
   mojo::PayloadBuilder builder(&message.payload());
-  size_t params = builder.AllocateStruct(48);
+  size_t params = builder.AllocateStruct(56);
   builder.Write<uint32_t>(params + 8, static_cast<uint32_t>(routing_id));
   builder.Write<uint32_t>(params + 12, request);
   builder.Write<uint32_t>(params + 16, static_cast<uint32_t>(x));
@@ -496,6 +530,8 @@ void FrameDocumentCommitter::Proxy_::CopyPageSurface(int32_t routing_id,
   builder.Write<uint32_t>(params + 32, output_width);
   builder.Write<uint32_t>(params + 36, output_height);
   builder.Write<uint32_t>(params + 40, zoom_permille);
+  builder.Write<uint32_t>(params + 44, background);
+  builder.Write<uint32_t>(params + 48, damage_key);
   client_->Send(std::move(message));
 }
 
@@ -563,6 +599,19 @@ bool FrameDocumentCommitter::Stub_::Accept(
       impl_->RunScript(routing_id, reader.Read<uint32_t>(12),
                        static_cast<int32_t>(reader.Read<uint32_t>(16)),
                        reader.Read<uint32_t>(20), script);
+      return true;
+    }
+    case kCallMethodId: {
+      std::string object;
+      std::string method;
+      std::vector<std::string> arguments;
+      if (!reader.ReadString(24, &object) || !reader.ReadString(32, &method) ||
+          !reader.ReadStringArray(40, &arguments)) {
+        return false;
+      }
+      impl_->CallMethod(routing_id, reader.Read<uint32_t>(12),
+                        static_cast<int32_t>(reader.Read<uint32_t>(16)),
+                        reader.Read<uint32_t>(20), object, method, arguments);
       return true;
     }
     case kUpdateSubresourceLoaderFactoriesId: {
@@ -643,14 +692,15 @@ bool FrameDocumentCommitter::Stub_::Accept(
       return true;
     }
     case kCopyPageSurfaceId:
-      impl_->CopyPageSurface(routing_id, reader.Read<uint32_t>(12),
-                             static_cast<int32_t>(reader.Read<uint32_t>(16)),
-                             static_cast<int32_t>(reader.Read<uint32_t>(20)),
-                             static_cast<int32_t>(reader.Read<uint32_t>(24)),
-                             static_cast<int32_t>(reader.Read<uint32_t>(28)),
-                             reader.Read<uint32_t>(32),
-                             reader.Read<uint32_t>(36),
-                             reader.Read<uint32_t>(40));
+      impl_->CopyPageSurface(
+          routing_id, reader.Read<uint32_t>(12),
+          static_cast<int32_t>(reader.Read<uint32_t>(16)),
+          static_cast<int32_t>(reader.Read<uint32_t>(20)),
+          static_cast<int32_t>(reader.Read<uint32_t>(24)),
+          static_cast<int32_t>(reader.Read<uint32_t>(28)),
+          reader.Read<uint32_t>(32), reader.Read<uint32_t>(36),
+          reader.Read<uint32_t>(40), reader.Read<uint32_t>(44),
+          reader.Read<uint32_t>(48));
       return true;
     case kDispatchPageInputId: {
       std::vector<std::string> fields;

@@ -59,13 +59,17 @@ inline constexpr uint32_t kWindowNoticeCount = 4;
 //                     array<string> languages, uint32 refresh_millihertz)
 //   9 CopyPageSurface(int32 routing_id, uint32 request, int32 x, int32 y,
 //                     int32 width, int32 height, uint32 output_width,
-//                     uint32 output_height, uint32 zoom_permille)
+//                     uint32 output_height, uint32 zoom_permille,
+//                     uint32 background, uint32 damage_key)
 //  10 DispatchPageInput(int32 routing_id, int32 x, int32 y,
 //                       array<string> fields)
 //  11 PrintPageToPdf(int32 routing_id, uint32 request,
 //                    array<string> params)
 //  12 DeliverWindowMessage(int32 routing_id, int32 window, string origin,
 //                          string data, array<handle<MessagePort>> ports)
+//  13 CallMethod(int32 routing_id, uint32 request, int32 world_id,
+//                uint32 text_arguments, string object, string method,
+//                array<string> arguments)
 class FrameDocumentCommitter {
  public:
   static constexpr const char* Name_ = "content.mojom.FrameDocumentCommitter";
@@ -105,6 +109,8 @@ class FrameDocumentCommitter {
       mojo::HashMethodId("content.mojom.FrameDocumentCommitter.PrintPageToPdf");
   static constexpr uint32_t kDeliverWindowMessageId = mojo::HashMethodId(
       "content.mojom.FrameDocumentCommitter.DeliverWindowMessage");
+  static constexpr uint32_t kCallMethodId =
+      mojo::HashMethodId("content.mojom.FrameDocumentCommitter.CallMethod");
 
   virtual ~FrameDocumentCommitter() = default;
 
@@ -129,6 +135,17 @@ class FrameDocumentCommitter {
                          int32_t world_id,
                          uint32_t flags,
                          const std::string& script) = 0;
+  // Calls `object.method(...arguments)` on the global of the frame's world
+  // `world_id`, no script compiled. Argument i is a string given as its
+  // bytes when bit i of `text_arguments` is set, else JSON text; the answer
+  // comes back as `RunScript`'s does.
+  virtual void CallMethod(int32_t routing_id,
+                          uint32_t request,
+                          int32_t world_id,
+                          uint32_t text_arguments,
+                          const std::string& object,
+                          const std::string& method,
+                          const std::vector<std::string>& arguments) = 0;
   // The factories the frame's next documents load their subresources
   // through; sent before the commit they are for.
   virtual void UpdateSubresourceLoaderFactories(
@@ -174,7 +191,10 @@ class FrameDocumentCommitter {
   // Lays the frame's document out and paints the region (x, y, width,
   // height) of its view, in view pixels (an empty region: the whole view),
   // into `output_width` x `output_height` pixels at the page's zoom; the
-  // answer comes back as a `kPageSurface` report with the request.
+  // answer comes back as a `kPageSurface` report with the request. The
+  // view shows `background` (ARGB) behind the page's own. A `damage_key`
+  // other than 0 names a stream of frames: the report then also carries
+  // the part that differs from the stream's last frame.
   // Ignored by default.
   virtual void CopyPageSurface(int32_t /*routing_id*/,
                                uint32_t /*request*/,
@@ -184,7 +204,9 @@ class FrameDocumentCommitter {
                                int32_t /*height*/,
                                uint32_t /*output_width*/,
                                uint32_t /*output_height*/,
-                               uint32_t /*zoom_permille*/) {}
+                               uint32_t /*zoom_permille*/,
+                               uint32_t /*background*/,
+                               uint32_t /*damage_key*/) {}
   // An input event for the page at (x, y) of its view, in CSS pixels;
   // `fields` are the DOM event's kind ("mousedown", "mouseup",
   // "mousemove", "keydown", "keyup" or "char"), button name, key, code,
@@ -258,6 +280,13 @@ class FrameDocumentCommitter::Proxy_ : public FrameDocumentCommitter {
                  int32_t world_id,
                  uint32_t flags,
                  const std::string& script) override;
+  void CallMethod(int32_t routing_id,
+                  uint32_t request,
+                  int32_t world_id,
+                  uint32_t text_arguments,
+                  const std::string& object,
+                  const std::string& method,
+                  const std::vector<std::string>& arguments) override;
   void UpdateSubresourceLoaderFactories(
       int32_t routing_id,
       blink::PendingURLLoaderFactoryBundle factories) override;
@@ -291,7 +320,9 @@ class FrameDocumentCommitter::Proxy_ : public FrameDocumentCommitter {
                        int32_t height,
                        uint32_t output_width,
                        uint32_t output_height,
-                       uint32_t zoom_permille) override;
+                       uint32_t zoom_permille,
+                       uint32_t background,
+                       uint32_t damage_key) override;
   void DispatchPageInput(int32_t routing_id,
                          int32_t x,
                          int32_t y,
@@ -402,14 +433,20 @@ enum class FrameDocumentEvent : uint32_t {
   // spelling is checked); the misspelled word under the caret or "", then
   // its suggestions. From the frame's current document.
   kContextMenu = 24,
+  // The frame's document took the focus of its local frame tree (a click,
+  // a script's focus() or Tab put it there).
+  kFocusedFrame = 25,
+  // value: 1 when the frame's document has a selection now, else 0; sent
+  // when that changed.
+  kSelectionChanged = 26,
   // value: the place of the child frame whose iframe a script took out of
   // the document; the later ones move up a place.
-  kChildFrameRemoved = 25,
+  kChildFrameRemoved = 27,
   // value: the place of the child frame whose iframe a script gave a new
   // srcdoc; text: that srcdoc.
-  kChildFrameSrcdoc = 26,
+  kChildFrameSrcdoc = 28,
 };
-inline constexpr uint32_t kFrameDocumentEventCount = 27;
+inline constexpr uint32_t kFrameDocumentEventCount = 29;
 
 // From a renderer process to the browser; channel-associated. `document`
 // is the number the document was committed with.

@@ -40,14 +40,20 @@ void FrameDocumentRenderer::DispatchPageInput(
     int32_t x,
     int32_t y,
     const std::vector<std::string>& fields) {
-  RenderFrameImpl* frame = GetRenderFrame(routing_id);
-  blink::PageDocument* document =
-      frame ? frame->GetWebFrame()->document() : nullptr;
   // Kind, button, key, code, text and modifiers.
   constexpr size_t kFieldCount = 6;
   if (fields.size() != kFieldCount) {
     return;
   }
+  // Keys and editing go to the frame of the tree that has the focus.
+  const bool to_focus = fields[0] == "keydown" || fields[0] == "keyup" ||
+                        fields[0] == "char" || fields[0] == "edit";
+  const int32_t target_id = to_focus && GetDocument(routing_id)
+                                ? FocusedFrameBelow(routing_id)
+                                : routing_id;
+  RenderFrameImpl* frame = GetRenderFrame(target_id);
+  blink::PageDocument* document =
+      frame ? frame->GetWebFrame()->document() : nullptr;
   // Every key-down is answered, so the browser knows which the page left.
   if (!document) {
     if (fields[0] == "keydown") {
@@ -71,12 +77,8 @@ void FrameDocumentRenderer::DispatchPageInput(
   v8::Context::Scope context_scope(context);
   v8::TryCatch try_catch(isolate_);
   if (fields[0] == "focusedge") {
-    v8::Local<v8::Value> edge[] = {
-        document->document(),
-        v8::Boolean::New(isolate_, fields[4] == "reverse"),
-    };
-    document->realm()->Call("focusEdge", 2, edge).IsEmpty();
-    ScheduleFocusedFieldCheck(frame);
+    MoveFocus(routing_id, fields[4] == "reverse", true);
+    ScheduleFocusedFieldCheck(GetRenderFrame(FocusedFrameBelow(routing_id)));
     return;
   }
   v8::Local<v8::Value> argv[] = {
@@ -117,18 +119,13 @@ void FrameDocumentRenderer::DispatchPageInput(
       answer->IsTrue()) {
     const bool reverse =
         (" " + fields[5] + " ").find(" shift ") != std::string::npos;
-    v8::Local<v8::Value> focus_argv[] = {
-        document->document(),
-        v8::Boolean::New(isolate_, reverse),
-    };
-    v8::Local<v8::Value> moved;
-    if (document->realm()
-            ->Call("advanceFocus", 2, focus_argv)
-            .ToLocal(&moved) &&
-        moved->IsFalse()) {
+    if (!MoveFocus(target_id, reverse, false)) {
       Report(routing_id, GetDocumentNumber(routing_id),
              mojom::FrameDocumentEvent::kTakeFocus, reverse ? 1 : 0);
     }
+  }
+  if (fields[0] != "mousemove") {
+    ScheduleSelectionReport(target_id);
   }
   // What the page did with the input may have changed its size.
   ReportPreferredSize(routing_id);

@@ -121,6 +121,7 @@ class FrameDocumentRenderer::Frame : public blink::PageDocumentDelegate {
       return;
     }
     has_document_ = true;
+    owner_->WatchFrameFocus(routing_id_);
     if (ContentRendererClient* client = GetRendererClient()) {
       client->DidCommitDocument(routing_id_, document());
     }
@@ -463,7 +464,9 @@ void FrameDocumentRenderer::CopyPageSurface(int32_t routing_id,
                                             int32_t height,
                                             uint32_t output_width,
                                             uint32_t output_height,
-                                            uint32_t zoom_permille) {
+                                            uint32_t zoom_permille,
+                                            uint32_t background,
+                                            uint32_t damage_key) {
   RenderFrameImpl* frame = GetRenderFrame(routing_id);
   blink::WebLocalFrame* web_frame = frame ? frame->GetWebFrame() : nullptr;
   SkBitmap bitmap;
@@ -477,6 +480,7 @@ void FrameDocumentRenderer::CopyPageSurface(int32_t routing_id,
           zoom_permille / 1000.0, gfx::Rect(x, y, width, height),
           gfx::Size(static_cast<int>(output_width),
                     static_cast<int>(output_height)),
+          static_cast<SkColor>(background),
           // Called only inside the paint, while the frame is there.
           base::BindRepeating(
               [](blink::WebLocalFrame* frame,
@@ -486,8 +490,21 @@ void FrameDocumentRenderer::CopyPageSurface(int32_t routing_id,
               },
               base::Unretained(web_frame)),
           &bitmap);
+  std::vector<std::string> size = {std::to_string(bitmap.width()),
+                                   std::to_string(bitmap.height())};
+  bool unchanged = false;
+  if (painted && damage_key != 0) {
+    const gfx::Rect damage =
+        frame_histories_[routing_id].Damage(damage_key, bitmap);
+    for (int value :
+         {damage.x(), damage.y(), damage.width(), damage.height()}) {
+      size.push_back(std::to_string(value));
+    }
+    // The stream has this frame already: no pixels cross.
+    unchanged = damage.IsEmpty();
+  }
   std::string pixels;
-  if (painted) {
+  if (painted && !unchanged) {
     pixels.reserve(size_t{4} * bitmap.width() * bitmap.height());
     for (int row = 0; row < bitmap.height(); ++row) {
       pixels.append(reinterpret_cast<const char*>(bitmap.getAddr32(0, row)),
@@ -495,8 +512,7 @@ void FrameDocumentRenderer::CopyPageSurface(int32_t routing_id,
     }
   }
   Report(routing_id, 0, mojom::FrameDocumentEvent::kPageSurface, request,
-         painted, pixels,
-         {std::to_string(bitmap.width()), std::to_string(bitmap.height())});
+         painted, pixels, size);
 }
 
 void FrameDocumentRenderer::RunScript(int32_t routing_id,
@@ -570,6 +586,83 @@ void FrameDocumentRenderer::RunScript(int32_t routing_id,
   }
 }
 
+void FrameDocumentRenderer::CallMethod(
+    int32_t routing_id,
+    uint32_t request,
+    int32_t world_id,
+    uint32_t text_arguments,
+    const std::string& object,
+    const std::string& method,
+    const std::vector<std::string>& arguments) {
+  v8::HandleScope handle_scope(isolate_);
+  RenderFrameImpl* frame = GetRenderFrame(routing_id);
+  v8::Local<v8::Context> context;
+  if (frame) {
+    blink::WebLocalFrame* web_frame = frame->GetWebFrame();
+    context = world_id == 0 ? web_frame->MainWorldScriptContext()
+                            : web_frame->GetScriptContextFromWorldId(world_id);
+  }
+  if (context.IsEmpty()) {
+    Report(routing_id, 0, mojom::FrameDocumentEvent::kScriptResult, request,
+           false, "\"the frame has no document\"");
+    return;
+  }
+  v8::Context::Scope context_scope(context);
+  v8::TryCatch try_catch(isolate_);
+  auto text = [this](const std::string& value) {
+    return v8::String::NewFromUtf8(isolate_, value.data(),
+                                   v8::NewStringType::kNormal,
+                                   static_cast<int>(value.size()));
+  };
+  // Large protocol messages come this way: strings are made straight from
+  // their bytes, never parsed as script or JSON.
+  std::vector<v8::Local<v8::Value>> values;
+  values.reserve(arguments.size());
+  bool made = true;
+  for (size_t i = 0; made && i < arguments.size(); ++i) {
+    v8::Local<v8::String> source;
+    v8::Local<v8::Value> value;
+    made = text(arguments[i]).ToLocal(&source);
+    if (made && i < 32 && (text_arguments & (uint32_t{1} << i))) {
+      value = source;
+    } else if (made) {
+      made = v8::JSON::Parse(context, source).ToLocal(&value);
+    }
+    if (made) {
+      values.push_back(value);
+    }
+  }
+  v8::Local<v8::String> object_name;
+  v8::Local<v8::String> method_name;
+  v8::Local<v8::Value> target;
+  v8::Local<v8::Value> function;
+  v8::Local<v8::Value> result;
+  if (made && text(object).ToLocal(&object_name) &&
+      text(method).ToLocal(&method_name) &&
+      context->Global()->Get(context, object_name).ToLocal(&target) &&
+      target->IsObject() &&
+      target.As<v8::Object>()->Get(context, method_name).ToLocal(&function) &&
+      function->IsFunction()) {
+    if (function.As<v8::Function>()
+            ->Call(context, target, static_cast<int>(values.size()),
+                   values.data())
+            .ToLocal(&result)) {
+      ReportScriptResult(routing_id, request, true, context, result);
+      return;
+    }
+  } else if (!try_catch.HasCaught() && made) {
+    isolate_->ThrowException(v8::Exception::TypeError(
+        text(object + "." + method + " is not a function").ToLocalChecked()));
+  }
+  if (try_catch.HasTerminated()) {
+    return;
+  }
+  ReportScriptResult(routing_id, request, false, context,
+                     try_catch.HasCaught()
+                         ? try_catch.Exception()
+                         : v8::Local<v8::Value>(v8::Undefined(isolate_)));
+}
+
 void FrameDocumentRenderer::ReportScriptResult(int32_t routing_id,
                                                uint32_t request,
                                                bool success,
@@ -600,6 +693,8 @@ void FrameDocumentRenderer::CommitDocument(int32_t routing_id,
   if (!frames_.count(routing_id)) {
     CreateFrame(routing_id, 0, 0, {});
   }
+  // The first frame of a new document is damaged whole.
+  frame_histories_.erase(routing_id);
   frames_[routing_id]->Commit(document, url, body);
 }
 
@@ -704,6 +799,9 @@ void FrameDocumentRenderer::DeleteFrameAndChildren(int32_t routing_id) {
     DeleteFrameAndChildren(child);
   }
   parents_.erase(routing_id);
+  frame_histories_.erase(routing_id);
+  focused_frames_.erase(routing_id);
+  selected_frames_.erase(routing_id);
   waiting_interfaces_.erase(routing_id);
   waiting_factories_.erase(routing_id);
   auto found = frames_.find(routing_id);

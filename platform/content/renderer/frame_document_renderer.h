@@ -15,6 +15,7 @@
 
 #include "platform/base/memory/weak_ptr.h"
 #include "platform/blink/renderer/page_document.h"
+#include "platform/blink/renderer/page_frame_history.h"
 #include "platform/content/common/frame_document_ipc.h"
 #include "platform/mojo/bindings/associated.h"
 #include "platform/mojo/bindings/receiver.h"
@@ -56,6 +57,13 @@ class FrameDocumentRenderer : public mojom::FrameDocumentCommitter {
                  int32_t world_id,
                  uint32_t flags,
                  const std::string& script) override;
+  void CallMethod(int32_t routing_id,
+                  uint32_t request,
+                  int32_t world_id,
+                  uint32_t text_arguments,
+                  const std::string& object,
+                  const std::string& method,
+                  const std::vector<std::string>& arguments) override;
   void UpdateSubresourceLoaderFactories(
       int32_t routing_id,
       blink::PendingURLLoaderFactoryBundle factories) override;
@@ -89,7 +97,9 @@ class FrameDocumentRenderer : public mojom::FrameDocumentCommitter {
                        int32_t height,
                        uint32_t output_width,
                        uint32_t output_height,
-                       uint32_t zoom_permille) override;
+                       uint32_t zoom_permille,
+                       uint32_t background,
+                       uint32_t damage_key) override;
   void DispatchPageInput(int32_t routing_id,
                          int32_t x,
                          int32_t y,
@@ -128,6 +138,29 @@ class FrameDocumentRenderer : public mojom::FrameDocumentCommitter {
   void WatchDocumentChanges(int32_t routing_id, blink::PageDocument* document);
   static void OnDocumentChanged(
       const v8::FunctionCallbackInfo<v8::Value>& info);
+  // Has the frame's document tell of its focus and selection changes.
+  void WatchFrameFocus(int32_t routing_id);
+  static void OnFocusNotice(const v8::FunctionCallbackInfo<v8::Value>& info);
+  // The frame of the local tree of `routing_id` whose document has the
+  // focus: down from its root along the iframes that have it.
+  int32_t FocusedFrameBelow(int32_t routing_id) const;
+  // The local frame of the iframe the frame's document has focused; 0
+  // for none.
+  int32_t FocusedChildOf(int32_t routing_id) const;
+  int32_t LocalRootOf(int32_t routing_id) const;
+  // Tab from the frame's focused element (or, `from_edge`, into the frame
+  // from its first or last one), into and out of the local iframes in
+  // document order; false when the focus left the tree's root document.
+  bool MoveFocus(int32_t routing_id, bool reverse, bool from_edge);
+  // The frame's ancestors put their focus on the iframes leading to it.
+  void FocusFrameElements(int32_t routing_id);
+  // Reports, in a task of their own, the focused frame of a local tree and
+  // a frame's having a selection, each when it changed.
+  void ScheduleFocusReport(int32_t routing_id);
+  void ScheduleSelectionReport(int32_t routing_id);
+  // The library's `name(document, reverse)` for focus; whether it
+  // answered true.
+  bool CallFocus(int32_t routing_id, const char* name, bool reverse);
   // After a pointer move: the cursor under (x, y) when it changed.
   void ReportCursor(int32_t routing_id, int32_t x, int32_t y);
   // After a right press at (x, y): the page's contextmenu event, then,
@@ -181,8 +214,19 @@ class FrameDocumentRenderer : public mojom::FrameDocumentCommitter {
   std::map<int32_t, std::unique_ptr<Frame>> frames_;
   // The frames in preferred-size mode, with the size they reported last.
   std::map<int32_t, std::pair<int32_t, int32_t>> preferred_sizes_;
+  // The last frames painted for each frame's streams of frames.
+  std::map<int32_t, blink::PageFrameHistory> frame_histories_;
   // Frames whose size check after a change is posted.
   std::set<int32_t> size_checks_posted_;
+  // Local root -> the focused frame last reported.
+  std::map<int32_t, int32_t> focused_frames_;
+  // The frames last reported to have a selection.
+  std::set<int32_t> selected_frames_;
+  std::set<int32_t> focus_reports_posted_;
+  std::set<int32_t> selection_reports_posted_;
+  // While the focus moves across frames, their documents' notices are not
+  // taken as the user's.
+  bool moving_focus_ = false;
   // Routing id -> the parent's, for frames with a parent here.
   std::map<int32_t, int32_t> parents_;
   std::map<int32_t,

@@ -124,11 +124,15 @@ bool PayloadReader::ReadBytes(size_t field_offset,
 }
 
 bool PayloadReader::ReadString(size_t field_offset, std::string* out) const {
-  std::vector<uint8_t> bytes;
-  if (!ReadBytes(field_offset, &bytes)) {
+  std::optional<size_t> array = Follow(field_offset);
+  std::optional<uint32_t> count =
+      array ? ArrayCount(*array, 1) : std::optional<uint32_t>();
+  if (!count) {
     return false;
   }
-  out->assign(bytes.begin(), bytes.end());
+  // Straight from the payload: large texts are copied once.
+  out->assign(reinterpret_cast<const char*>(payload_.data() + *array + 8),
+              *count);
   return true;
 }
 

@@ -128,7 +128,7 @@ bool SpellcheckCustomDictionary::AddWord(const std::string& word) {
   if (!IsValidWord(word) || !words_.insert(word).second) {
     return false;
   }
-  Save();
+  Save(word, std::string());
   return true;
 }
 
@@ -136,13 +136,14 @@ bool SpellcheckCustomDictionary::RemoveWord(const std::string& word) {
   if (words_.erase(word) == 0) {
     return false;
   }
-  Save();
+  Save(std::string(), word);
   return true;
 }
 
-void SpellcheckCustomDictionary::Save() {
+void SpellcheckCustomDictionary::Save(const std::string& added,
+                                      const std::string& removed) {
   for (Observer& observer : observers_) {
-    observer.OnCustomDictionaryChanged();
+    observer.OnCustomDictionaryChanged(added, removed);
   }
   if (path_.empty()) {
     return;

@@ -21,7 +21,9 @@ class SpellcheckCustomDictionary {
   class Observer : public base::CheckedObserver {
    public:
     virtual void OnCustomDictionaryLoaded() {}
-    virtual void OnCustomDictionaryChanged() {}
+    // `added` or `removed` (one of them empty) changed the words.
+    virtual void OnCustomDictionaryChanged(const std::string& /*added*/,
+                                           const std::string& /*removed*/) {}
   };
 
   // Longest word, in bytes.
@@ -54,7 +56,7 @@ class SpellcheckCustomDictionary {
  private:
   void OnLoaded(std::set<std::string> words);
   // Tells the observers, then writes the file.
-  void Save();
+  void Save(const std::string& added, const std::string& removed);
   void Write();
 
   const base::FilePath path_;

@@ -1,6 +1,7 @@
 #include "platform/spellcheck/browser/spellcheck_service.h"
 
 #include <hunspell.hxx>
+#include <unistd.h>
 
 #include <utility>
 
@@ -11,12 +12,21 @@
 #include "platform/base/no_destructor.h"
 #include "platform/base/prefs/pref_service.h"
 #include "platform/base/task/thread_pool.h"
+#include "platform/content/public/browser/render_process_host.h"
+#include "platform/mojo/bindings/associated.h"
 #include "platform/network/net/http/http_response_headers.h"
 #include "platform/network/public/cpp/simple_url_loader.h"
 #include "platform/network/public/mojom/url_loader.h"
 #include "platform/spellcheck/common/spellcheck_languages.h"
 
 namespace spellcheck {
+
+struct LoadedDictionary {
+  std::unique_ptr<Hunspell> hunspell;
+  // Kept open: each renderer gets copies of the descriptors.
+  base::File aff;
+  base::File dic;
+};
 
 namespace {
 
@@ -52,20 +62,40 @@ std::optional<DictionaryFiles> FindDictionary(
   return std::nullopt;
 }
 
+// Null when the files cannot be opened.
+std::unique_ptr<LoadedDictionary> OpenDictionary(const DictionaryFiles& files) {
+  auto loaded = std::make_unique<LoadedDictionary>();
+  loaded->aff =
+      base::File(files.aff, base::File::FLAG_OPEN | base::File::FLAG_READ);
+  loaded->dic =
+      base::File(files.dic, base::File::FLAG_OPEN | base::File::FLAG_READ);
+  if (!loaded->aff.IsValid() || !loaded->dic.IsValid()) {
+    return nullptr;
+  }
+  loaded->hunspell = std::make_unique<Hunspell>(files.aff.value().c_str(),
+                                                files.dic.value().c_str());
+  return loaded;
+}
+
 // Null when the files are not there.
-std::unique_ptr<Hunspell> ReadDictionary(const base::FilePath& download_dir,
-                                         const std::string& language) {
+std::unique_ptr<LoadedDictionary> ReadDictionary(
+    const base::FilePath& download_dir,
+    const std::string& language) {
   std::optional<DictionaryFiles> files = FindDictionary(download_dir, language);
   if (!files) {
     return nullptr;
   }
-  return std::make_unique<Hunspell>(files->aff.value().c_str(),
-                                    files->dic.value().c_str());
+  return OpenDictionary(*files);
+}
+
+// A copy of `file`'s descriptor; invalid when none can be made.
+base::File Duplicate(const base::File& file) {
+  return base::File(file.IsValid() ? dup(file.GetPlatformFile()) : -1);
 }
 
 // Writes both files through temporary names, then reads them as a
 // dictionary; null when that fails (and nothing is left behind).
-std::unique_ptr<Hunspell> StoreDownloadedDictionary(
+std::unique_ptr<LoadedDictionary> StoreDownloadedDictionary(
     const base::FilePath& download_dir,
     const std::string& language,
     const std::string& aff,
@@ -84,8 +114,7 @@ std::unique_ptr<Hunspell> StoreDownloadedDictionary(
     base::DeleteFile(dic_path);
     return nullptr;
   }
-  return std::make_unique<Hunspell>(aff_path.value().c_str(),
-                                    dic_path.value().c_str());
+  return OpenDictionary({aff_path, dic_path});
 }
 
 }  // namespace
@@ -106,8 +135,12 @@ class SpellcheckService::DictionaryObserver
   void OnCustomDictionaryLoaded() override {
     service_->NotifySettingsChanged();
   }
-  void OnCustomDictionaryChanged() override {
-    service_->NotifySettingsChanged();
+  void OnCustomDictionaryChanged(const std::string& added,
+                                 const std::string& removed) override {
+    service_->SendWordChangeToRenderers(added, removed);
+    for (SpellcheckService::Observer& observer : service_->observers_) {
+      observer.OnSpellcheckSettingsChanged();
+    }
   }
 
  private:
@@ -143,6 +176,7 @@ SpellcheckService::~SpellcheckService() {
 }
 
 void SpellcheckService::Shutdown() {
+  renderers_.clear();
   pref_subscription_ = {};
   downloads_.clear();
   weak_factory_.InvalidateWeakPtrs();
@@ -176,22 +210,101 @@ bool SpellcheckService::CheckWord(const std::string& word,
     return true;
   }
   for (const std::string& language : languages) {
-    if (hunspells_[language]->spell(word)) {
+    if (hunspells_[language]->hunspell->spell(word)) {
       return true;
     }
   }
   if (suggestions) {
-    *suggestions = hunspells_[languages.front()]->suggest(word);
+    *suggestions = hunspells_[languages.front()]->hunspell->suggest(word);
   }
   return false;
+}
+
+std::vector<std::string> SpellcheckService::CheckWords(
+    const std::vector<std::string>& words) {
+  std::vector<std::string> misspelled;
+  const size_t count = std::min(words.size(), kMaxWordsPerCheckRequest);
+  for (size_t i = 0; i < count; ++i) {
+    if (!CheckWord(words[i], nullptr)) {
+      misspelled.push_back(words[i]);
+    }
+  }
+  return misspelled;
+}
+
+void SpellcheckService::InitForRenderer(content::RenderProcessHost* host) {
+  mojo::AssociatedInterfaceChannel* channel = host->GetChannel();
+  if (!channel) {
+    return;
+  }
+  // A relaunched host's renderer gets an end of its own.
+  auto remote = std::make_unique<mojo::AssociatedRemote<mojom::SpellChecker>>();
+  channel->GetAssociatedInterface(remote.get());
+  std::vector<std::string> words(custom_dictionary_.GetWords().begin(),
+                                 custom_dictionary_.GetWords().end());
+  (*remote)->Initialize(DictionaryFilesForRenderer(), words, IsEnabled());
+  renderers_[host->GetID()] = std::move(remote);
+}
+
+std::vector<SpellCheckDictionaryFiles>
+SpellcheckService::DictionaryFilesForRenderer() const {
+  std::vector<SpellCheckDictionaryFiles> files;
+  for (const std::string& language : GetLoadedLanguages()) {
+    const LoadedDictionary& loaded = *hunspells_.at(language);
+    files.push_back({language, Duplicate(loaded.aff), Duplicate(loaded.dic)});
+  }
+  return files;
+}
+
+std::vector<mojom::SpellChecker*> SpellcheckService::LiveRenderers() {
+  std::vector<mojom::SpellChecker*> live;
+  for (auto it = renderers_.begin(); it != renderers_.end();) {
+    if (!content::RenderProcessHost::FromID(it->first) ||
+        !it->second->is_connected()) {
+      it = renderers_.erase(it);
+      continue;
+    }
+    live.push_back(it->second->get());
+    ++it;
+  }
+  return live;
+}
+
+void SpellcheckService::SendToRenderers() {
+  std::vector<std::string> words(custom_dictionary_.GetWords().begin(),
+                                 custom_dictionary_.GetWords().end());
+  for (mojom::SpellChecker* renderer : LiveRenderers()) {
+    renderer->Initialize(DictionaryFilesForRenderer(), words, IsEnabled());
+  }
+}
+
+void SpellcheckService::SendWordChangeToRenderers(const std::string& added,
+                                                  const std::string& removed) {
+  std::vector<std::string> added_words;
+  std::vector<std::string> removed_words;
+  if (!added.empty()) {
+    added_words.push_back(added);
+  }
+  if (!removed.empty()) {
+    removed_words.push_back(removed);
+  }
+  for (mojom::SpellChecker* renderer : LiveRenderers()) {
+    renderer->CustomDictionaryChanged(added_words, removed_words);
+  }
 }
 
 void SpellcheckService::OnPrefChanged(const std::string& key) {
   if (key == params_.languages_key) {
     LoadDictionaries();
-  }
-  if (key == params_.languages_key || key == params_.enabled_key) {
     NotifySettingsChanged();
+  } else if (key == params_.enabled_key) {
+    // The renderers keep their dictionaries and words.
+    for (mojom::SpellChecker* renderer : LiveRenderers()) {
+      renderer->EnableSpellCheck(IsEnabled());
+    }
+    for (Observer& observer : observers_) {
+      observer.OnSpellcheckSettingsChanged();
+    }
   }
 }
 
@@ -217,14 +330,15 @@ void SpellcheckService::LoadDictionaries() {
   }
 }
 
-void SpellcheckService::OnHunspellLoaded(const std::string& language,
-                                         std::unique_ptr<Hunspell> hunspell) {
-  if (!hunspell) {
+void SpellcheckService::OnHunspellLoaded(
+    const std::string& language,
+    std::unique_ptr<LoadedDictionary> dictionary) {
+  if (!dictionary) {
     StartDownload(language);
     return;
   }
   pending_.erase(language);
-  hunspells_[language] = std::move(hunspell);
+  hunspells_[language] = std::move(dictionary);
   for (Observer& observer : observers_) {
     observer.OnDictionaryInitialized(language);
   }
@@ -295,7 +409,8 @@ void SpellcheckService::OnDownloaded(Download* download,
                          language, std::move(aff), std::move(*body)),
           base::BindOnce(
               [](base::WeakPtr<SpellcheckService> service, Download* download,
-                 std::string language, std::unique_ptr<Hunspell> hunspell) {
+                 std::string language,
+                 std::unique_ptr<LoadedDictionary> hunspell) {
                 if (!service) {
                   return;
                 }
@@ -337,6 +452,7 @@ void SpellcheckService::OnDownloaded(Download* download,
 }
 
 void SpellcheckService::NotifySettingsChanged() {
+  SendToRenderers();
   for (Observer& observer : observers_) {
     observer.OnSpellcheckSettingsChanged();
   }

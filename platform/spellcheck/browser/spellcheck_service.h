@@ -15,9 +15,19 @@
 #include "platform/content/public/browser/browser_context.h"
 #include "platform/network/url/gurl.h"
 #include "platform/spellcheck/browser/spellcheck_custom_dictionary.h"
+#include "platform/spellcheck/common/spell_checker_ipc.h"
 
 class Hunspell;
 class PrefService;
+
+namespace content {
+class RenderProcessHost;
+}
+
+namespace mojo {
+template <typename Interface>
+class AssociatedRemote;
+}
 
 namespace network {
 class SimpleURLLoader;
@@ -27,6 +37,9 @@ class URLLoaderFactory;
 }  // namespace network
 
 namespace spellcheck {
+
+// A language's checker and its files (defined with the service).
+struct LoadedDictionary;
 
 // What a context's service is made from.
 struct SpellcheckServiceParams {
@@ -46,7 +59,9 @@ struct SpellcheckServiceParams {
 // A context's spell checker: one Hunspell per enabled language (from the
 // system's folder, else downloaded), the custom dictionary and its
 // observers. A word is correct in any enabled language or when it is a
-// custom word. UI thread.
+// custom word. The context's renderers get the loaded dictionaries' files
+// and the custom words, again on each change, and judge words themselves.
+// UI thread.
 class SpellcheckService : public content::KeyedService {
  public:
   class Observer : public base::CheckedObserver {
@@ -90,6 +105,13 @@ class SpellcheckService : public content::KeyedService {
   // word is correct.
   bool CheckWord(const std::string& word,
                  std::vector<std::string>* suggestions);
+  // The misspelled words among the first `kMaxWordsPerCheckRequest` of
+  // `words`, in order; the rest go unjudged.
+  std::vector<std::string> CheckWords(const std::vector<std::string>& words);
+
+  // Feeds `host`'s renderer (serving this service's context) now and on
+  // each change, until the host goes or starts another renderer.
+  void InitForRenderer(content::RenderProcessHost* host);
 
   base::WeakPtr<SpellcheckService> GetWeakPtr() {
     return weak_factory_.GetWeakPtr();
@@ -104,13 +126,23 @@ class SpellcheckService : public content::KeyedService {
   void StartDownload(const std::string& language);
   void OnDownloaded(Download* download, std::unique_ptr<std::string> body);
   void OnHunspellLoaded(const std::string& language,
-                        std::unique_ptr<Hunspell> hunspell);
+                        std::unique_ptr<LoadedDictionary> dictionary);
   void NotifySettingsChanged();
+  // Copies of the loaded languages' files, in preference order.
+  std::vector<SpellCheckDictionaryFiles> DictionaryFilesForRenderer() const;
+  void SendToRenderers();
+  void SendWordChangeToRenderers(const std::string& added,
+                                 const std::string& removed);
+  // The live renderers' ends; a gone host's end is dropped.
+  std::vector<mojom::SpellChecker*> LiveRenderers();
 
   SpellcheckServiceParams params_;
   SpellcheckCustomDictionary custom_dictionary_;
   std::unique_ptr<DictionaryObserver> dictionary_observer_;
-  std::map<std::string, std::unique_ptr<Hunspell>> hunspells_;
+  std::map<std::string, std::unique_ptr<LoadedDictionary>> hunspells_;
+  // The renderers fed, by process id.
+  std::map<int, std::unique_ptr<mojo::AssociatedRemote<mojom::SpellChecker>>>
+      renderers_;
   // Languages being read or downloaded.
   std::map<std::string, int> pending_;
   std::vector<std::unique_ptr<Download>> downloads_;

@@ -8,6 +8,8 @@
 #include "platform/blink/renderer/web_local_frame.h"
 #include "platform/content/public/renderer/field_spelling.h"
 #include "platform/content/public/renderer/render_frame.h"
+#include "platform/spellcheck/common/spell_checker_ipc.h"
+#include "platform/spellcheck/renderer/spellcheck.h"
 
 namespace spellcheck {
 
@@ -38,8 +40,11 @@ std::vector<std::u16string> PartsOf(SpellcheckWordIterator& iterator,
 }  // namespace
 
 SpellCheckProvider::SpellCheckProvider(content::RenderFrame* frame,
+                                       SpellCheck* spellcheck,
                                        std::unique_ptr<SpellCheckHost> host)
-    : content::RenderFrameObserver(frame), host_(std::move(host)) {
+    : content::RenderFrameObserver(frame),
+      spellcheck_(spellcheck),
+      host_(std::move(host)) {
   if (blink::WebLocalFrame* web_frame =
           frame ? frame->GetWebFrame() : nullptr) {
     web_frame->set_engine_text_check_client(this);
@@ -102,7 +107,23 @@ void SpellCheckProvider::RequestCheckingOfText(
     return;
   }
   completion_ = std::move(completion);
-  host_->CheckWords(std::vector<std::u16string>(words.begin(), words.end()),
+  if (spellcheck_ && spellcheck_->IsReady()) {
+    std::vector<std::u16string> misspelled;
+    for (const std::u16string& checked : words) {
+      if (!spellcheck_->IsWordCorrect(checked)) {
+        misspelled.push_back(checked);
+      }
+    }
+    Finish(misspelled);
+    return;
+  }
+  // The browser judges one bounded request; words past the bound stay
+  // unmarked until this process can judge them itself.
+  std::vector<std::u16string> sent(words.begin(), words.end());
+  if (sent.size() > kMaxWordsPerCheckRequest) {
+    sent.resize(kMaxWordsPerCheckRequest);
+  }
+  host_->CheckWords(sent,
                     base::BindOnce(&SpellCheckProvider::OnWordsChecked,
                                    weak_factory_.GetWeakPtr(), generation_));
 }
@@ -114,6 +135,10 @@ void SpellCheckProvider::OnWordsChecked(
   if (generation != generation_ || !completion_) {
     return;
   }
+  Finish(misspelled);
+}
+
+void SpellCheckProvider::Finish(const std::vector<std::u16string>& misspelled) {
   const std::set<std::u16string> rejected(misspelled.begin(), misspelled.end());
   std::vector<blink::WebTextCheckingResult> results;
   for (const WordRecord& record : records_) {
@@ -141,6 +166,9 @@ void SpellCheckProvider::DidClearWindowObject() {
 
 std::vector<std::u16string> SpellCheckProvider::GetSpellingSuggestions(
     const std::u16string& word) {
+  if (spellcheck_ && spellcheck_->IsReady()) {
+    return spellcheck_->GetSuggestions(word);
+  }
   return host_->GetSuggestions(word);
 }
 

@@ -30,16 +30,21 @@ class SpellCheckHost {
       const std::u16string& word) = 0;
 };
 
+class SpellCheck;
+
 // The engine's own checking of a frame's editable text, used while no
 // script's client is set: the distinct words of a text (and the parts of
-// joined words) go to the browser in one request, and the rejected words
-// come back as marks. A joined word whose parts are
+// joined words) are judged by the process's checker when it is ready, else
+// the first `kMaxWordsPerCheckRequest` of them go to the browser in one
+// request; the rejected words become marks. A joined word whose parts are
 // all correct is accepted. A newer text cancels the older one's request.
 // Lives as long as its frame; renderer main thread.
 class SpellCheckProvider : public content::RenderFrameObserver,
                            public blink::WebTextCheckClient {
  public:
+  // `spellcheck`, the process's checker, may be null and outlives this.
   SpellCheckProvider(content::RenderFrame* frame,
+                     SpellCheck* spellcheck,
                      std::unique_ptr<SpellCheckHost> host);
   SpellCheckProvider(const SpellCheckProvider&) = delete;
   SpellCheckProvider& operator=(const SpellCheckProvider&) = delete;
@@ -65,7 +70,10 @@ class SpellCheckProvider : public content::RenderFrameObserver,
 
   void OnWordsChecked(uint64_t generation,
                       std::vector<std::u16string> misspelled);
+  // Completes the pending request with the marks of `misspelled`.
+  void Finish(const std::vector<std::u16string>& misspelled);
 
+  SpellCheck* const spellcheck_;
   std::unique_ptr<SpellCheckHost> host_;
   SpellcheckCharAttribute attribute_;
   SpellcheckWordIterator text_iterator_;

@@ -24,6 +24,7 @@
 #include "platform/ui/base/cursor/cursor.h"
 #include "src/bridge/method_binding.h"
 #include "src/bridge/module_binding.h"
+#include "src/contents/web_contents_helper_host.h"
 #include "src/contents/web_contents_wrapper.h"
 
 namespace vireo {
@@ -144,6 +145,11 @@ bool ProgressNotice(int32_t process_id, int32_t routing_id, double percentage) {
   return true;
 }
 
+// spellingRequests(): the spelling requests renderers sent the browser.
+int32_t SpellingRequests() {
+  return WebContentsHelperHost::SpellingRequestsForTesting();
+}
+
 void FillContentsTestingExports(v8::Isolate* isolate,
                                 v8::Local<v8::Context> /*context*/,
                                 v8::Local<v8::Object> exports) {
@@ -154,6 +160,7 @@ void FillContentsTestingExports(v8::Isolate* isolate,
   SetExportMethod(isolate, exports, "takePromptAnswers", &TakePromptAnswers);
   SetExportMethod(isolate, exports, "beforeHostRequest", &BeforeHostRequest);
   SetExportMethod(isolate, exports, "progressNotice", &ProgressNotice);
+  SetExportMethod(isolate, exports, "spellingRequests", &SpellingRequests);
 }
 
 node::node_module g_contents_testing_module = VIREO_MODULE_BINDING_RECORD(

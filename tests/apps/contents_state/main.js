@@ -249,16 +249,20 @@ async function tabFocus() {
   });
   await run('document.getElementById("c").focus(); 0');
   seen.length = 0;
+  // The document sees the host; the shadow root its own element.
+  const inTree = () => run('document.activeElement && document.activeElement.id +' +
+    ' (root.activeElement ? ">" + root.activeElement.id : "")');
   for (const modifiers of [[], [], [], [], ['shift']]) {
     tab(modifiers);
-    let now = await focused();
+    let now = await inTree();
     for (let i = 0; i < 100 && !now; i++) {
       await tick(10);
-      now = await focused();
+      now = await inTree();
     }
     seen.push(now);
   }
-  expect('Tab order through a shadow tree', seen, ['a', 's1', 's3', 'c', 's3']);
+  expect('Tab order through a shadow tree', seen,
+    ['a', 'host>s1', 'host>s3', 'c', 'host>s3']);
   window.destroy();
 }
 

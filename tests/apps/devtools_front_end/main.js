@@ -90,6 +90,29 @@ async function openAndClose(window) {
   expect('a large result', await inFrontEnd(contents, `
     DevToolsConsole.evaluate('"x".repeat(34 * 1024 * 1024)')
       .then(() => DevToolsConsole.lines.at(-1).text.length)`), 34 * 1024 * 1024);
+  // Past 32 MiB the answer comes in pieces cut on character boundaries:
+  // a run of three-byte characters shifted by 0, 1 and 2 puts the cut
+  // inside a character at least twice. A smaller answer sent after it
+  // still comes after it.
+  for (const shift of [0, 1, 2]) {
+    expect(`pieces whole, shift ${shift}`, await inFrontEnd(contents, `(() => {
+      const text = 'x'.repeat(32 * 1024 * 1024 - 200 + ${shift}) +
+                   '\u20ac'.repeat(100) + 'end';
+      const pieces = () => DevToolsAPI.calls
+        .filter((c) => c === 'dispatchMessageChunk').length;
+      const before = pieces();
+      const answers = [];
+      const both = [
+        DevToolsConsole.evaluate(
+          "'x'.repeat(${32 * 1024 * 1024 - 200 + shift}) + " +
+          "'\\u20ac'.repeat(100) + 'end'")
+          .then((a) => answers.push(a.result.result.value === text)),
+        DevToolsConsole.evaluate('1 + 1')
+          .then((a) => answers.push(a.result.result.value)),
+      ];
+      return Promise.all(both).then(() => [answers, pieces() - before]);
+    })()`), [[true, 2], 2]);
+  }
 
   const closed = once(contents, 'devtools-closed');
   contents.closeDevTools();
@@ -116,12 +139,32 @@ async function openAndClose(window) {
   contents.inspectElement(1, 2);
   await inspected;
   expect('inspect opens', contents.isDevToolsOpened(), true);
+  const frontFrame = contents.devToolsWebContents.mainFrame;
+  const closeMessage = 'console.debug("\\u0001embedder:" + ' +
+    'JSON.stringify({id: 9, method: "closeWindow", params: []})); 1';
+  // The front end's page is asked first: a page the user acted in may
+  // hold it open.
+  await frontFrame.runScriptInWindow(`window.asked = 0;
+    window.onbeforeunload = (event) => { window.asked++;
+      event.preventDefault(); event.returnValue = 'stay'; }; 1`, true);
+  // Back after the page's word to the browser that it has a listener.
+  await frontFrame.runScriptInWindow('1');
+  await frontFrame.runScriptInWindow(closeMessage);
+  let asked = 0;
+  for (let i = 0; i < 100 && asked === 0; ++i) {
+    await tick(20);
+    asked = await frontFrame.runScriptInWindow('window.asked');
+  }
+  await tick(50);
+  expect('the page held the front end open', [asked,
+    contents.isDevToolsOpened(),
+    await frontFrame.runScriptInWindow('DevToolsAPI.acks.some(([id]) => id === 9)')],
+  [1, true, true]);
+  // Let go, the front end's own close message closes it. The front end
+  // goes before the script answers.
+  await frontFrame.runScriptInWindow('window.onbeforeunload = null; 1');
   const gone = once(contents, 'devtools-closed');
-  // The front end's own close message closes it.
-  // The front end goes before the script answers.
-  inFrontEnd(contents, 'console.debug("\\u0001embedder:" + ' +
-    'JSON.stringify({id: 9, method: "closeWindow", params: []})); 1')
-    .catch(() => {});
+  frontFrame.runScriptInWindow(closeMessage).catch(() => {});
   await gone;
   expect('closed by the front end', contents.isDevToolsOpened(), false);
 }
@@ -476,7 +519,7 @@ async function services(window) {
   await closed;
 }
 
-// Worker targets: none run on this build, so the test makes them.
+// Worker targets the test makes, as running workers would be.
 async function workers(window) {
   const controls = process._linkedBinding('app_testing');
   const contents = window.webContents;

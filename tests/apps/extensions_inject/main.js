@@ -216,6 +216,24 @@ async function tabs(extensions, port) {
   expect('tab sheet gone',
     pixel(await window.webContents.capturePage(), 700, 500), '0xFFFFFFFF');
 
+  // A per-tab zoom is the tab's own, and a guest attached to the tab's
+  // frame follows it; another page of the host keeps its level.
+  const guest = new webContents.WebContents({ webPreferences: {
+    type: 'webview', embedder: window.webContents, partition: 'persist:inject' } });
+  await loaded(guest, () => guest.loadPage(`http://127.0.0.1:${port}/child`, {}));
+  guest.attachToIframe(window.webContents.mainFrame.frames[0].frameToken);
+  const other = await open(`http://127.0.0.1:${port}/page`, 'persist:inject');
+  const otherLevel = other.webContents.getZoomLevel();
+  expect('per-tab zoom', [
+    await tabsCall('setZoomSettings', "{ mode: 'automatic', scope: 'per-tab' }"),
+    await tabsCall('setZoom', '1.5')], [[[], ''], [[], '']]);
+  const near = (value) => Math.abs(value - 1.5) < 0.01;
+  expect('guest follows the tab', [near(window.webContents.getZoomFactor()),
+    near(guest.getZoomFactor()), other.webContents.getZoomLevel()],
+    [true, true, otherLevel]);
+  await tabsCall('setZoom', '1');
+  other.destroy();
+
   // The renderer checks each frame's document itself: a data document is
   // no page of a granted host, so only the top frame answers.
   await loaded(window.webContents, () => window.webContents.loadPage(

@@ -1,8 +1,9 @@
 // Offscreen pages through real renderers: paint events with the page's
 // pixels at the chosen rate, started and stopped, invalidated, resized with
-// their window, and clicked; frame subscriptions of on-screen pages; and
-// editing commands on a focused field. Prints "FAILED <name>: <why>" for each check
-// that does not hold, then exits 1.
+// their window, and clicked, painting only what changed; transparent pages;
+// frame subscriptions of on-screen pages; and editing commands on a focused
+// field and on editable content. Prints "FAILED <name>: <why>" for each
+// check that does not hold, then exits 1.
 const path = require('path');
 const { app, clipboard, WebPageWindow } = require('vireo');
 app.on('window-all-closed', () => {});
@@ -87,7 +88,7 @@ async function paintChecks() {
   // Stopped: no paint; invalidating delivers the last frame once.
   contents.stopPainting();
   let paints = [];
-  const count = (event, dirty, image) => paints.push(image);
+  const count = (event, dirty, image) => paints.push({ dirty, image });
   contents.on('paint', count);
   await sleep(100);
   paints = [];
@@ -96,22 +97,49 @@ async function paintChecks() {
     [false, 0]);
   contents.invalidate();
   expect('invalidate paints once', [paints.length,
-    paints.length ? colours(paints[0], [[10, 20], [400, 300]]) : null],
+    paints.length ? colours(paints[0].image, [[10, 20], [400, 300]]) : null],
   [1, ['0xFFFF0000', '0xFFFFFFFF']]);
+  // Restarted: one whole frame, then nothing while the page stays as it is.
+  paints = [];
   contents.startPainting();
   await sleep(300);
-  expect('painting again', [contents.isPainting(), paints.length > 1],
-    [true, true]);
+  expect('painting again', [contents.isPainting(), paints.length,
+    paints.length ? paints[0].dirty : null],
+  [true, 1, { x: 0, y: 0, width: 800, height: 600 }]);
+
+  // Each change paints only what it changed.
+  const changes = [
+    ['a colour', "box.style.background = 'blue'", { x: 10, y: 20, width: 100,
+      height: 50 }, [[10, 20], '0xFF0000FF']],
+    ['a move', "box.style.left = '30px'", { x: 10, y: 20, width: 120,
+      height: 50 }, [[10, 20], '0xFFFFFFFF']],
+    ['a new box', "const added = document.createElement('div'); " +
+      "added.style.cssText = 'position: absolute; left: 500px; top: 400px; " +
+      "width: 20px; height: 10px; background: lime'; " +
+      'document.body.appendChild(added)', { x: 500, y: 400, width: 20,
+      height: 10 }, [[505, 405], '0xFF00FF00']],
+  ];
+  for (const [name, script, rect, [[x, y], colour]] of changes) {
+    await sleep(100);
+    paints = [];
+    await contents.mainFrame.runScriptInWindow(
+      `{ const box = document.getElementById('box'); ${script}; }`);
+    for (let i = 0; i < 50 && !paints.length; i++) await sleep(20);
+    await sleep(100);
+    expect(`damage of ${name}`, paints.map(({ dirty, image }) =>
+      [dirty, image.getSize().width, hex(pixel(image, x, y))]),
+    [[rect, 800, colour]]);
+  }
   contents.off('paint', count);
 
   window.setContentSize(400, 300);
+  let resized = null;
   for (let i = 0; i < 50; i++) {
-    const { image } = await nextPaint(contents);
-    if (image.getSize().width === 400) break;
+    resized = await nextPaint(contents);
+    if (resized.image.getSize().width === 400) break;
   }
-  const resized = await nextPaint(contents);
-  expect('resized with the window', resized.image.getSize(),
-    { width: 400, height: 300 });
+  expect('resized with the window', [resized.image.getSize(), resized.dirty],
+    [{ width: 400, height: 300 }, { x: 0, y: 0, width: 400, height: 300 }]);
 
   contents.sendInputEvent({ type: 'mouseDown', x: 240, y: 215, button: 'left',
     clickCount: 1 });
@@ -119,6 +147,25 @@ async function paintChecks() {
     clickCount: 1 });
   expect('a click reaches the page',
     await contents.mainFrame.runScriptInWindow('window.log'), ['click']);
+  window.destroy();
+}
+
+// A transparent offscreen page shows alpha 0 where it paints no background
+// of its own; its own background stays.
+async function transparentChecks() {
+  const window = new WebPageWindow({ show: false, width: 300, height: 200,
+    useContentSize: true, transparent: true,
+    webPreferences: { offscreen: true } });
+  const contents = window.webContents;
+  await load(contents, 'box.html');
+  let { image } = await nextPaint(contents);
+  expect('transparent page', colours(image, [[10, 20], [150, 150]]),
+    ['0xFFFF0000', '0x0']);
+  await contents.mainFrame.runScriptInWindow(
+    "document.documentElement.style.background = 'white'");
+  ({ image } = await nextPaint(contents));
+  expect('its own background', colours(image, [[10, 20], [150, 150]]),
+    ['0xFFFF0000', '0xFFFFFFFF']);
   window.destroy();
 }
 
@@ -157,14 +204,38 @@ async function subscriptionChecks() {
   [{ width: 300, height: 200 }, { x: 0, y: 0, width: 300, height: 200 },
     ['0xFFFF0000', '0xFFFFFFFF']]);
 
-  // A second subscription replaces the first; a navigation keeps it.
+  // A second subscription replaces the first; a navigation keeps it. Only
+  // the changed part comes, and nothing while the page stays as it is.
   const second = [];
-  contents.beginFrameSubscription(true, (image) => second.push(image));
+  contents.beginFrameSubscription(true, (image, dirty) =>
+    second.push({ image, dirty }));
   first.length = 0;
   await load(contents, 'box.html');
-  for (let i = 0; i < 100 && second.length < 2; i++) await sleep(20);
-  expect('replaced and kept', [first.length, second.length >= 2], [0, true]);
+  for (let i = 0; i < 100 && !second.length; i++) await sleep(20);
+  await sleep(200);
+  expect('replaced and kept', [first.length, second.length,
+    second.length ? second[0].dirty : null],
+  [0, 1, { x: 0, y: 0, width: 300, height: 200 }]);
+  second.length = 0;
+  await contents.mainFrame.runScriptInWindow(
+    "document.getElementById('box').style.background = 'blue'");
+  for (let i = 0; i < 100 && !second.length; i++) await sleep(20);
+  await sleep(100);
+  expect('only the dirty part', second.map(({ image, dirty }) =>
+    [image.getSize(), dirty, colours(image, [[0, 0], [99, 49]])]),
+  [[{ width: 100, height: 50 }, { x: 10, y: 20, width: 100, height: 50 },
+    ['0xFF0000FF', '0xFF0000FF']]]);
+  // An invalidated window presents the whole page once.
+  second.length = 0;
+  contents.invalidate();
+  for (let i = 0; i < 100 && !second.length; i++) await sleep(20);
+  await sleep(100);
+  expect('invalidated on screen', second.map(({ image, dirty }) =>
+    [image.getSize(), dirty]), [[{ width: 300, height: 200 },
+    { x: 0, y: 0, width: 300, height: 200 }]]);
   contents.endFrameSubscription();
+  await contents.mainFrame.runScriptInWindow(
+    "document.getElementById('box').style.background = 'red'");
   await sleep(100);
   second.length = 0;
   await sleep(200);
@@ -222,9 +293,64 @@ async function editingChecks() {
   window.destroy();
 }
 
+// The same commands on editable content act on the page's selection in it.
+async function editableChecks() {
+  const window = new WebPageWindow({ show: false, width: 300, height: 100,
+    useContentSize: true });
+  const contents = window.webContents;
+  await load(contents, 'editable.html');
+  const run = (script) => contents.mainFrame.runScriptInWindow(script);
+  const state = () => run("[document.getElementById('host').textContent, " +
+    'document.getSelection().toString(), document.activeElement.id]');
+  contents.sendInputEvent({ type: 'mouseDown', x: 30, y: 30, button: 'left',
+    clickCount: 1 });
+  contents.sendInputEvent({ type: 'mouseUp', x: 30, y: 30, button: 'left',
+    clickCount: 1 });
+  contents.sendInputEvent({ type: 'char', keyCode: 'X' });
+  clipboard.writeText('before');
+  const steps = [[...await state(), clipboard.readText()]];
+  contents.selectAll();
+  steps.push(await state());
+  contents.copy();
+  contents.cut();
+  steps.push([...await state(), clipboard.readText()]);
+  contents.paste();
+  contents.undo();
+  steps.push(await state());
+  contents.redo();
+  steps.push(await state());
+  await run("document.getElementById('host').innerHTML = " +
+    "'one <b id=bold>two</b>X'; document.getSelection().selectAllChildren(" +
+    "document.getElementById('bold'))");
+  contents.replace('2');
+  steps.push(await state());
+  await run("document.getSelection().collapse(" +
+    "document.getElementById('host').firstChild, 0)");
+  contents.delete();
+  contents.insertText('N');
+  steps.push(await state());
+  // A selection from one text node into another.
+  await run("document.getElementById('host').innerHTML = " +
+    "'one <b id=bold>two</b>X'; document.getSelection().setBaseAndExtent(" +
+    "document.getElementById('host').firstChild, 1, " +
+    "document.getElementById('bold').firstChild, 2)");
+  contents.cut();
+  steps.push([...await state(), clipboard.readText()]);
+  expect('editable content', steps, [
+    ['one twoX', '', 'host', 'before'], ['one twoX', 'one twoX', 'host'],
+    ['', '', 'host', 'one twoX'], ['', '', 'host'], ['one twoX', '', 'host'],
+    ['one 2X', '', 'host'], ['Nne 2X', '', 'host'],
+    ['ooX', '', 'host', 'ne tw']]);
+  expect('editable input events', await run('window.log'), [
+    'insertText one twoX', 'deleteByCut ', 'insertFromPaste one twoX',
+    'historyUndo ', 'historyRedo one twoX', 'insertReplacementText one 2X',
+    'deleteContentForward ne 2X', 'insertText Nne 2X', 'deleteByCut ooX']);
+  window.destroy();
+}
+
 app.whenReady().then(async () => {
-  for (const checks of [paintChecks, onScreenChecks, subscriptionChecks,
-    editingChecks]) {
+  for (const checks of [paintChecks, transparentChecks, onScreenChecks,
+    subscriptionChecks, editingChecks, editableChecks]) {
     try {
       await checks();
     } catch (error) {

@@ -1,5 +1,6 @@
-// Insertions that would put a node inside itself fail as the standard says,
-// and errors the document raises are the page's own DOMExceptions.
+// Insertions that would put a node inside itself and custom element names
+// the standard refuses fail as it says, and errors the document raises are
+// the page's own DOMExceptions.
 const path = require('path');
 const { app, WebPageWindow } = require('vireo');
 

@@ -16,6 +16,8 @@ const expect = (name, actual, expected) => {
   if (a !== e) failures.push(`${name}: ${a}, expected ${e}`);
 };
 
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
 function load(contents, name) {
   return new Promise((resolve) => {
     contents.once('did-finish-load', resolve);
@@ -78,6 +80,25 @@ async function boxChecks() {
     [132, 84]]),
   ['0xFFFF0000', '0xFFFF0000', '0xFFFFFFFF', '0xFFFFFFFF']);
   contents.setZoomLevel(0);
+
+  // The page's layout values and media follow its zoom.
+  await load(contents, 'zoom.html');
+  const zoomValues = () => contents.mainFrame.runScriptInWindow(`(() => {
+    const half = document.getElementById('half');
+    const rect = half.getBoundingClientRect();
+    return [innerWidth, devicePixelRatio, rect.width, rect.height,
+      half.offsetWidth, matchMedia('(max-width: 700px)').matches];
+  })()`);
+  const unzoomed = await zoomValues();
+  contents.setZoomLevel(1);
+  await sleep(100);
+  expect('layout values at a zoom', [unzoomed, await zoomValues()],
+    [[800, 1, 400, 10, 400, false], [667, 1.2, 333, 20, 333, true]]);
+  expect('zoomed layout painted', colours(await contents.capturePage(),
+    [[398, 5], [402, 5], [5, 22], [5, 26]]),
+  ['0xFFFF0000', '0xFFFFFFFF', '0xFFFF0000', '0xFFFFFFFF']);
+  contents.setZoomLevel(0);
+  await load(contents, 'box.html');
   let zoomError = null;
   try {
     contents.setZoomFactor(NaN);

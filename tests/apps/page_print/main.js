@@ -236,6 +236,47 @@ async function shortRegionChecks() {
   other.destroy();
 }
 
+// The frame printed: the focused one while it has a selection, else the
+// main frame.
+async function frameChoiceChecks() {
+  controls.setPrinters([printer('only')], 0);
+  const window = new WebPageWindow({ show: false, width: 800, height: 600 });
+  const contents = window.webContents;
+  await load(contents, 'framed.html');
+  const run = (code) => contents.mainFrame.runScriptInWindow(code);
+  const printedText = async () => {
+    await print(contents, { silent: true });
+    const [job] = await nextJobs();
+    if (!job) return 'no job';
+    const file = path.join(folder, 'framed.pdf');
+    fs.writeFileSync(file, job.document);
+    return childProcess.execFileSync('pdftotext', [file, '-'],
+      { encoding: 'utf8' }).replace(/\s+/g, ' ').trim();
+  };
+  const box = JSON.parse(await run('JSON.stringify(' +
+    'document.querySelector("iframe").getBoundingClientRect())'));
+  for (const type of ['mouseDown', 'mouseUp']) {
+    contents.sendInputEvent({ type, x: Math.round(box.left + 10),
+      y: Math.round(box.top + 10), button: 'left', clickCount: 1 });
+  }
+  for (let i = 0; i < 100 && !contents.focusedFrame; i++) {
+    await new Promise((resolve) => setTimeout(resolve, 10));
+  }
+  const child = contents.mainFrame.frames[0];
+  expect('the click focused the iframe',
+    contents.focusedFrame && contents.focusedFrame.routingId, child.routingId);
+  expect('focused without a selection', await printedText(), 'Outer page text');
+  // The renderer tells of the selection before it answers the next script.
+  await run('frames[0].getSelection().selectAllChildren(' +
+    'frames[0].document.body); 0');
+  await run('0');
+  expect('focused with a selection', await printedText(), 'Framed words only');
+  await run('frames[0].getSelection().removeAllRanges(); 0');
+  await run('0');
+  expect('the selection gone', await printedText(), 'Outer page text');
+  window.destroy();
+}
+
 app.whenReady().then(async () => {
   if (process.env.VIREO_TEST_PDF_CLAIMS_MORE) {
     await shortRegionChecks().catch((error) => failures.push(error.stack));
@@ -254,7 +295,7 @@ app.whenReady().then(async () => {
     }
   }
   window.destroy();
-  for (const checks of [closingChecks, managerChecks]) {
+  for (const checks of [closingChecks, frameChoiceChecks, managerChecks]) {
     try {
       await checks();
     } catch (error) {

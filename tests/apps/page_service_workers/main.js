@@ -155,6 +155,9 @@ app.whenReady().then(async () => {
       const [info] = Object.values(workers.getAllRunning()).filter(
         (i) => i.scope === `${origin}/app/`);
       assert.strictEqual(info.scriptUrl, `${origin}/app/sw.js`);
+      // The page's child of the site runs it.
+      assert.strictEqual(info.renderProcessId,
+                         window.webContents.getProcessId());
     },
     async 'refusals reject as a page expects'() {
       const cases = [
@@ -282,6 +285,8 @@ app.whenReady().then(async () => {
       const versionId = Number(Object.keys(workers.getAllRunning()).find(
         (id) => workers.getAllRunning()[id].scope === other));
       assert.ok(versionId > 0, 'the other origin\'s worker runs');
+      assert.notStrictEqual(workers.getAllRunning()[versionId].renderProcessId,
+                            window.webContents.getProcessId());
       const messages = [];
       workers.on('console-message', (event, details) =>
         messages.push(details.message));
@@ -303,6 +308,19 @@ app.whenReady().then(async () => {
       assert.deepStrictEqual(messages, []);
       assert.ok(workers.getAllRunning()[versionId] ||
                 workers.getWorkerFromVersionId(versionId));
+    },
+    async 'a worker goes with the page whose child ran it'() {
+      const scope = `${origin}/app/`;
+      const page = window.webContents.getProcessId();
+      const running = () => Object.values(workers.getAllRunning()).some(
+        (info) => info.scope === scope);
+      window.close();
+      await until('the worker stopped', () => !running());
+      const started = await workers.startWorkerForScope(scope);
+      assert.strictEqual(started.scope, scope);
+      const [info] = Object.values(workers.getAllRunning()).filter(
+        (i) => i.scope === scope);
+      assert.notStrictEqual(info.renderProcessId, page);
     },
   };
 

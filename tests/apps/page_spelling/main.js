@@ -1,6 +1,8 @@
 // Spell checking from pages: the frame object's word queries against the
 // session's American English dictionary and custom words, in a live
-// renderer and in one started later, and script providers of frames. Run
+// renderer and in one started later (the renderer judging them itself once
+// the browser handed it the dictionary, with no request to the browser),
+// and script providers of frames. Run
 // with a fresh user-data directory. Prints "FAILED <name>: <why>" for each
 // check that does not hold, then exits 1.
 const path = require('path');
@@ -15,6 +17,7 @@ const expect = (name, actual, expected) => {
 };
 
 const partition = 'persist:spelling';
+const controls = process._linkedBinding('contents_test');
 
 async function open() {
   const window = new WebPageWindow({ show: false, webPreferences: {
@@ -57,18 +60,51 @@ async function words() {
     }
     await new Promise((resolve) => setTimeout(resolve, 20));
   }
+  // The renderer reads its copy of the dictionary in the background too:
+  // wait until a check no longer reaches the browser.
+  let requests = -1;
+  for (let i = 0; i < 200 && requests !== controls.spellingRequests(); i++) {
+    requests = controls.spellingRequests();
+    await run(live, `require('vireo').pageFrame.isWordMisspelled('teh')`);
+    if (requests !== controls.spellingRequests()) {
+      await new Promise((resolve) => setTimeout(resolve, 20));
+    }
+  }
+  const word = (window, text) => run(window,
+    `require('vireo').pageFrame.isWordMisspelled('${text}')`);
+  // A change reaches the renderers in a message of its own, shortly: the
+  // word's judgement as soon as it is `expected`, else the last one.
+  const settled = async (window, text, expected) => {
+    let judged;
+    for (let i = 0; i < 100; i++) {
+      judged = await word(window, text);
+      if (judged === expected) break;
+      await new Promise((resolve) => setTimeout(resolve, 20));
+    }
+    return judged;
+  };
   expect('words', await run(live, wordChecks), { argument: true,
     misspelled: [true, false, true, false], none: [], suggestions: true });
   expect('added', ses.addWordToSpellCheckerDictionary('vireoish'), true);
-  const later = await open();
-  for (const [name, window] of [['live', live], ['later', later]]) {
-    expect(`custom word in the ${name} renderer`, await run(window,
-      `require('vireo').pageFrame.isWordMisspelled('vireoish')`), false);
-  }
+  expect('custom word in the live renderer',
+    await settled(live, 'vireoish', false), false);
+  expect('removed', ses.removeWordFromSpellCheckerDictionary('vireoish'),
+    true);
+  expect('removed word in the live renderer',
+    await settled(live, 'vireoish', true), true);
+  ses.addWordToSpellCheckerDictionary('vireoish');
   ses.setSpellCheckerEnabled(false);
-  expect('disabled', await run(live,
-    `require('vireo').pageFrame.isWordMisspelled('teh')`), false);
+  expect('disabled', await settled(live, 'teh', false), false);
   ses.setSpellCheckerEnabled(true);
+  expect('enabled again', await settled(live, 'teh', true), true);
+  expect('custom word kept', await settled(live, 'vireoish', false), false);
+  // Every judgement since the renderer's dictionary arrived, suggestions
+  // and custom words included, was the renderer's own.
+  expect('requests to the browser', controls.spellingRequests() - requests,
+    0);
+  const later = await open();
+  expect('custom word in the later renderer',
+    await settled(later, 'vireoish', false), false);
   live.destroy();
   later.destroy();
 }

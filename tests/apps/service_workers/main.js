@@ -9,6 +9,8 @@ const assert = require('assert');
 const path = require('path');
 const { app, ipc, session, ServiceWorkerMain } = require('vireo');
 const control = process._linkedBinding('session_test');
+const targets = () =>
+  process._linkedBinding('app_testing').targetUrls('service_worker');
 
 app.on('window-all-closed', () => {});
 
@@ -192,8 +194,13 @@ async function main() {
   });
 
   await check('stopping all, then starting a scope', async () => {
+    // Each running version has a developer-tools target, gone when it
+    // stops and back when it starts.
+    await session.fromPartition('sw-other').serviceWorkers.stopAllWorkers();
+    assert.deepStrictEqual(targets(), [scriptA, 'http://a.test/two/sw.js']);
     const before = statuses.length;
     await workers.stopAllWorkers();
+    assert.deepStrictEqual(targets(), []);
     const after = statuses.slice(before).map(([d]) => d);
     for (const id of [first, second]) {
       assert.deepStrictEqual(
@@ -210,6 +217,7 @@ async function main() {
     const started = await workers.startWorkerForScope(scopeA);
     assert.strictEqual(started, worker);
     assert.ok(workers.getAllRunning()[first]);
+    assert.deepStrictEqual(targets(), [scriptA]);
     await assert.rejects(workers.startWorkerForScope('http://a.test/none/'),
         { message: 'Failed to start service worker.' });
     await assert.rejects(workers.startWorkerForScope('not a url'),

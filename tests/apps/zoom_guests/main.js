@@ -147,6 +147,16 @@ async function guests() {
   guest.attachToIframe(frame.frameToken);
   expect('attached', attached, 1);
 
+  // Its embedder owns it now, and its tools still open and close.
+  const toolsOpened = new Promise((resolve) =>
+    guest.once('devtools-opened', resolve));
+  guest.openDevTools();
+  await toolsOpened;
+  expect('guest tools', [guest.isDevToolsOpened(),
+    guest.devToolsWebContents !== null], [true, true]);
+  guest.closeDevTools();
+  expect('guest tools closed', guest.isDevToolsOpened(), false);
+
   // The embedder's per-host level reaches the guest.
   embedder.setZoomLevel(1);
   expect('guest follows', guest.getZoomLevel(), 1);
@@ -191,6 +201,20 @@ async function guests() {
     }
   });
   expect('bad arguments', badArguments, [1, 2, 3, 1]);
+
+  // A guest of an offscreen page paints offscreen; one of a window's does
+  // not.
+  expect('window guest on screen', guest.isOffscreen(), false);
+  const offscreen = makeWindow({ offscreen: true });
+  await load(offscreen.webContents, 'embedder.html');
+  const drawn = new WebContents({ webPreferences: { type: 'webview',
+    embedder: offscreen.webContents } });
+  const painted = new Promise((resolve) => drawn.once('paint',
+    (event, dirty, image) => resolve(image.isEmpty())));
+  await load(drawn, 'box.html');
+  expect('offscreen guest', [drawn.isOffscreen(), await painted],
+    [true, false]);
+  offscreen.destroy();
 
   // The guest goes with its embedder.
   window.destroy();

@@ -23,12 +23,12 @@ class DevToolsSocketFactory;
 class RenderFrameHost;
 
 // A developer-tools target: pages, one per contents, made on first ask and
-// kept with it; worker targets only as tests make them (no shared or
-// service worker runs on this build). The registry finds targets by id for as
-// long as someone holds them. Clients attach, each with a session of its own:
-// what V8's inspector answers goes to the main frame's renderer, the rest
-// (Target, Page, Inspector, Browser) the host answers itself, once the
-// embedder's delegate has seen it. UI thread.
+// kept with it; a service worker's while its version runs; other worker
+// targets only as tests make them (no shared worker runs on this build). The
+// registry finds targets by id for as long as someone holds them. Clients
+// attach, each with a session of its own: what V8's inspector answers goes to
+// the main frame's renderer, the rest (Target, Page, Inspector, Browser) the
+// host answers itself, once the embedder's delegate has seen it. UI thread.
 class DevToolsAgentHost : public base::RefCounted<DevToolsAgentHost>,
                           public WebContentsObserver {
  public:
@@ -101,6 +101,14 @@ class DevToolsAgentHost : public base::RefCounted<DevToolsAgentHost>,
   void ConnectWebContents(WebContents* web_contents);
   bool IsInspectingCurrentMainFrame(RenderFrameHost* frame) const;
 
+  // A worker target of `type` whose script is `url`, with no contents;
+  // listed while held.
+  static scoped_refptr<DevToolsAgentHost> CreateForWorker(
+      const std::string& type,
+      const GURL& url);
+  // The target's worker ended: its clients hear it closed and go.
+  void WorkerEnded() { CloseAll(); }
+
 #if defined(VIREO_TESTING)
   // Every message clients dispatched, in order.
   const std::vector<std::string>& journal() const {
@@ -159,7 +167,7 @@ class DevToolsAgentHost : public base::RefCounted<DevToolsAgentHost>,
   // Binds every session not bound to the current main frame to it.
   void FollowMainFrame();
   void OnRendererReadable(DevToolsAgentHostClient* client);
-  void Send(DevToolsAgentHostClient* client, const std::string& message);
+  void Send(DevToolsAgentHostClient* client, std::string_view message);
   void SendPageEvent(const std::string& method, const std::string& params);
   // Fails every command waiting on the renderer with `text`.
   void FailWaiting(Session* session, const std::string& text);

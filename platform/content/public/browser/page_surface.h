@@ -1,6 +1,8 @@
 #ifndef PLATFORM_CONTENT_PUBLIC_BROWSER_PAGE_SURFACE_H_
 #define PLATFORM_CONTENT_PUBLIC_BROWSER_PAGE_SURFACE_H_
 
+#include <cstdint>
+
 #include "platform/base/functional/callback.h"
 #include "platform/skia/sk_bitmap.h"
 #include "platform/ui/gfx/geometry/rect.h"
@@ -13,6 +15,11 @@ class RenderFrameHost;
 // The pixels of a copy, or an empty bitmap when none could be painted (a
 // renderer that goes first answers so too).
 using PageSurfaceCallback = base::OnceCallback<void(const SkBitmap&)>;
+// A frame of a stream, with the part of it that changed since the
+// stream's last frame (the whole frame for the first, after a resize or a
+// new document; empty when nothing changed).
+using PageFrameCallback =
+    base::OnceCallback<void(const SkBitmap&, const gfx::Rect& damage)>;
 
 // Asks `frame`'s renderer to lay its document out and paint `region` of
 // its view (empty: the whole view) into `output` pixels at `zoom`. False,
@@ -23,6 +30,15 @@ bool CopyPageSurface(RenderFrameHost* frame,
                      const gfx::Size& output,
                      double zoom,
                      PageSurfaceCallback callback);
+
+// Like `CopyPageSurface` for the whole view, as one frame of the stream
+// `damage_key` (not 0), whose damage the callback gets too. The view shows
+// the contents' base background colour wherever the page paints none.
+bool CopyPageFrame(RenderFrameHost* frame,
+                   const gfx::Size& output,
+                   double zoom,
+                   uint32_t damage_key,
+                   PageFrameCallback callback);
 
 }  // namespace content
 

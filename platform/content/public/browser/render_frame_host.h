@@ -178,6 +178,13 @@ class RenderFrameHost {
                                         bool wait_for_promise,
                                         bool honor_js_content_settings,
                                         JavaScriptResultCallback callback);
+  // Calls `object_name.method_name(...arguments)` in the main world of the
+  // frame's document, no script compiled: string arguments reach the page
+  // as they are, however large. Answers as `ExecuteJavaScriptInWorld`.
+  virtual void ExecuteJavaScriptMethod(const std::u16string& object_name,
+                                       const std::u16string& method_name,
+                                       base::Value::List arguments,
+                                       JavaScriptResultCallback callback);
 
   // (render process id, frame routing id).
   std::pair<int, int> GetGlobalId() const { return listed_id_; }

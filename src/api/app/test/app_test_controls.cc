@@ -112,7 +112,7 @@ std::vector<std::string> CommandLineArgv() {
   return base::CommandLine::ForCurrentProcess()->argv();
 }
 
-// Worker targets a test made; none runs on this build otherwise.
+// Worker targets a test made, besides those of running workers.
 std::vector<scoped_refptr<content::DevToolsAgentHost>>& WorkerTargets() {
   static base::NoDestructor<
       std::vector<scoped_refptr<content::DevToolsAgentHost>>>
@@ -141,6 +141,18 @@ bool IsWorkerTargetAttached(const std::string& id) {
 
 void ClearWorkerTargets() {
   WorkerTargets().clear();
+}
+
+// The URLs of every target of `type`, in the order they were made.
+std::vector<std::string> TargetUrls(const std::string& type) {
+  std::vector<std::string> urls;
+  for (const scoped_refptr<content::DevToolsAgentHost>& target :
+       content::DevToolsAgentHost::GetAll()) {
+    if (target->GetType() == type) {
+      urls.push_back(target->GetURL().spec());
+    }
+  }
+  return urls;
 }
 
 // The user picks a colour: every live eye dropper reports it.
@@ -461,6 +473,7 @@ void FillTestControls(v8::Isolate* isolate,
   SetExportMethod(isolate, exports, "isWorkerTargetAttached",
                   &IsWorkerTargetAttached);
   SetExportMethod(isolate, exports, "clearWorkerTargets", &ClearWorkerTargets);
+  SetExportMethod(isolate, exports, "targetUrls", &TargetUrls);
   SetExportMethod(isolate, exports, "setMaxFrameBytesForNewChildren",
                   &SetMaxFrameBytesForNewChildren);
   AddCertificateQuestionControls(isolate, exports);

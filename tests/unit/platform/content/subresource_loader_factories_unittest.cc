@@ -67,6 +67,13 @@ class Committer : public mojom::FrameDocumentCommitter {
                  int32_t,
                  uint32_t,
                  const std::string&) override {}
+  void CallMethod(int32_t,
+                  uint32_t,
+                  int32_t,
+                  uint32_t,
+                  const std::string&,
+                  const std::string&,
+                  const std::vector<std::string>&) override {}
   void UpdateDocumentHistory(int32_t,
                              uint32_t,
                              int32_t,

@@ -1,7 +1,8 @@
 // A page's insertions through the real executable: a node put inside itself
 // or its descendants (also across a shadow host), a document, or a child of
 // a text node fails with a HierarchyRequestError instead of linking a cycle
-// that hangs every later walk; document errors are the page's DOMExceptions.
+// that hangs every later walk; custom element names are checked; document
+// errors are the page's DOMExceptions.
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,10 @@ TEST(PageHierarchyAppTest, InsertionsNeverLinkACycle) {
             "into text: HierarchyRequestError true 3\n"
             "through a shadow host: HierarchyRequestError true 3\n"
             "a move: true\n"
-            "a navigation error: SecurityError true 18\n")
+            "a navigation error: SecurityError true 18\n"
+            "an element name without a hyphen: SyntaxError true 12\n"
+            "a reserved element name: SyntaxError true 12\n"
+            "a custom element name: undefined\n")
       << result.err;
 }
 

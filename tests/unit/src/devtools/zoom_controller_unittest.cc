@@ -217,11 +217,18 @@ TEST_F(ZoomControllerTest, GuestsFollowTheirEmbeddersZoom) {
       link.AttachToFrame(page_.get(), base::UnguessableToken::Create()));
 
   // A temporary level is followed as one; the factor follows what applied.
-  link.OnZoomChanged({page_.get(), 0, 1, true, ZoomController::kIsolated});
-  EXPECT_TRUE(map_->UsesTemporaryZoomLevel(guest.frame().GetGlobalId()));
-  EXPECT_DOUBLE_EQ(guest_zoom->GetZoomLevel(), 1);
-  EXPECT_NEAR(guest_zoom->GetDefaultZoomFactor(), 1.2, 1e-9);
-  map_->ClearTemporaryZoomLevel(guest.frame().GetGlobalId());
+  // So is an isolated embedder's notice that came through the map: the
+  // guest's host keeps its level.
+  for (bool temporary : {true, false}) {
+    SCOPED_TRACE(temporary);
+    link.OnZoomChanged(
+        {page_.get(), 0, 1, temporary, ZoomController::kIsolated});
+    EXPECT_TRUE(map_->UsesTemporaryZoomLevel(guest.frame().GetGlobalId()));
+    EXPECT_DOUBLE_EQ(guest_zoom->GetZoomLevel(), 1);
+    EXPECT_DOUBLE_EQ(map_->GetZoomLevelForHost("guest.test"), 0);
+    EXPECT_NEAR(guest_zoom->GetDefaultZoomFactor(), 1.2, 1e-9);
+    map_->ClearTemporaryZoomLevel(guest.frame().GetGlobalId());
+  }
 
   // A level the guest has already changes nothing, not even its factor.
   ASSERT_TRUE(guest_zoom->SetZoomLevel(2));

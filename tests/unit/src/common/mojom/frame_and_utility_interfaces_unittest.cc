@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <memory>
 #include <optional>
@@ -15,6 +16,7 @@
 #include "platform/mojo/bindings/remote.h"
 #include "platform/mojo/core/pipe_core.h"
 #include "platform/mojo/core/simple_watcher.h"
+#include "platform/spellcheck/common/spell_checker_ipc.h"
 #include "src/common/mojom/renderer_sync_request_ipc.h"
 #include "src/common/mojom/suggestion_ipc.h"
 #include "src/common/mojom/utility_ipc.h"
@@ -242,6 +244,89 @@ TEST_F(FrameAndUtilityInterfacesTest, HelperOneWayMethodsArrive) {
                  [](WebContentsHelperIpc* h) { h->ApplyTransientZoom(1.5); })));
   task_environment_.RunUntilIdle();
   EXPECT_EQ(host.calls, (std::vector<std::string>{"layout", "zoom:1.500000"}));
+}
+
+class RendererSpellChecker : public spellcheck::mojom::SpellChecker {
+ public:
+  void Initialize(
+      std::vector<spellcheck::SpellCheckDictionaryFiles> dictionaries,
+      const std::vector<std::string>& custom_words,
+      bool enable) override {
+    std::string call = "init:" + std::to_string(enable);
+    for (const auto& dictionary : dictionaries) {
+      call += ":" + dictionary.language +
+              (dictionary.aff.IsValid() && dictionary.dic.IsValid() ? "+files"
+                                                                    : "");
+    }
+    for (const std::string& word : custom_words) {
+      call += ":" + word;
+    }
+    calls.push_back(call);
+  }
+  void CustomDictionaryChanged(
+      const std::vector<std::string>& added,
+      const std::vector<std::string>& removed) override {
+    calls.push_back("changed:" + std::to_string(added.size()) + ":" +
+                    std::to_string(removed.size()));
+  }
+  void EnableSpellCheck(bool enable) override {
+    calls.push_back("enable:" + std::to_string(enable));
+  }
+  std::vector<std::string> calls;
+};
+
+// Two ends of a pipe, as files: what travels is the descriptor.
+spellcheck::SpellCheckDictionaryFiles Files(const std::string& language,
+                                            bool with_dic = true) {
+  int fds[2];
+  CHECK_EQ(pipe(fds), 0);
+  spellcheck::SpellCheckDictionaryFiles files;
+  files.language = language;
+  files.aff = base::File(fds[0]);
+  files.dic = base::File(fds[1]);
+  if (!with_dic) {
+    files.dic.Close();
+  }
+  return files;
+}
+
+TEST_F(FrameAndUtilityInterfacesTest, SpellCheckerCarriesFilesAndWords) {
+  using spellcheck::mojom::SpellChecker;
+  RendererSpellChecker checker;
+  // A language without both files is not sent.
+  mojo::Message init = Encode<SpellChecker>(base::BindOnce([](SpellChecker* c) {
+    std::vector<spellcheck::SpellCheckDictionaryFiles> dictionaries;
+    dictionaries.push_back(Files("en-US"));
+    dictionaries.push_back(Files("fr-FR", /*with_dic=*/false));
+    dictionaries.push_back(Files("de-DE"));
+    c->Initialize(std::move(dictionaries), {"vireoish"}, true);
+  }));
+  EXPECT_EQ(init.handles().size(), 4u);
+  auto delivery = Deliver<SpellChecker>(&checker, std::move(init));
+  EXPECT_TRUE(delivery.errors.empty());
+  Deliver<SpellChecker>(
+      &checker, Encode<SpellChecker>(base::BindOnce([](SpellChecker* c) {
+        c->CustomDictionaryChanged({"a", "b"}, {"c"});
+      })));
+  Deliver<SpellChecker>(
+      &checker, Encode<SpellChecker>(base::BindOnce(
+                    [](SpellChecker* c) { c->EnableSpellCheck(false); })));
+  EXPECT_EQ(checker.calls,
+            (std::vector<std::string>{"init:1:en-US+files:de-DE+files:vireoish",
+                                      "changed:2:1", "enable:0"}));
+
+  // A pipe where a file belongs is refused.
+  checker.calls.clear();
+  mojo::Message forged =
+      Encode<SpellChecker>(base::BindOnce([](SpellChecker* c) {
+        std::vector<spellcheck::SpellCheckDictionaryFiles> dictionaries;
+        dictionaries.push_back(Files("en-US"));
+        c->Initialize(std::move(dictionaries), {}, true);
+      }));
+  mojo::MessagePipe pipe;
+  forged.handles()[1] = mojo::AttachedHandle(std::move(pipe.handle0));
+  Deliver<SpellChecker>(&checker, std::move(forged));
+  EXPECT_TRUE(checker.calls.empty());
 }
 
 class Driver : public SuggestionDriverIpc {

@@ -1,0 +1,17 @@
+// Focus across iframes and shadow trees through the real executable
+// (tests/apps/frame_focus): Tab order, the contents' focused frame, keys
+// reaching it, and the retargeted active elements.
+
+#include <gtest/gtest.h>
+
+#include "tests/support/app_checks.h"
+
+namespace vireo {
+namespace {
+
+TEST(FrameFocusAppTest, FocusCrossesFramesAndShadowTrees) {
+  test::ExpectAppChecksPass("frame_focus");
+}
+
+}  // namespace
+}  // namespace vireo
