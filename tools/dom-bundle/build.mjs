@@ -57,7 +57,8 @@ const rewrites = [
       '  if (vireoHooks.changed) vireoHooks.changed(element, null);\n' +
       '  if (vireoHooks.connected) vireoHooks.connected(element);',
       'export const disconnectedCallback = element => {\n' +
-      '  if (vireoHooks.changed) vireoHooks.changed(null, null);',
+      '  if (vireoHooks.changed) vireoHooks.changed(null, null);\n' +
+      '  if (vireoHooks.disconnected) vireoHooks.disconnected(element);',
     ],
     prelude: `import { hooks as vireoHooks } from ${JSON.stringify(join(here, 'hooks.js'))};\n`,
   },

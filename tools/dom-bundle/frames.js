@@ -17,7 +17,8 @@ function describeFrame(frame) {
 
 // Starts the list of `document` from its parsed iframes and hands `sink`
 // each iframe connected from now on, described as the parsed ones are;
-// and, with its place, each listed iframe given a new `src`.
+// with its place, each listed iframe given a new `src`; and null with
+// its place for each one taken out of the document (later ones move up).
 export function watchFrames(document, sink) {
   lists.set(document, [...document.querySelectorAll('iframe')]);
   sinks.set(document, sink);
@@ -40,7 +41,6 @@ hooks.connected = (element) => {
   if (element.localName === 'iframe') frames.unshift(element);
   const sink = sinks.get(document);
   for (const frame of frames) {
-    // A frame moved within its document keeps the frame it has.
     if (list.includes(frame)) continue;
     list.push(frame);
     sink(describeFrame(frame));
@@ -50,11 +50,33 @@ hooks.connected = (element) => {
 const previousAttribute = hooks.attributeChanged;
 hooks.attributeChanged = (element, name) => {
   if (previousAttribute) previousAttribute(element, name);
-  if (name !== 'src' || element.localName !== 'iframe' ||
-      !element.isConnected || element.hasAttribute('srcdoc')) {
+  // A new srcdoc shows at once; a src counts only without one.
+  if (element.localName !== 'iframe' || !element.isConnected ||
+      (name !== 'srcdoc' &&
+       (name !== 'src' || element.hasAttribute('srcdoc')))) {
     return;
   }
+  if (name === 'srcdoc' && !element.hasAttribute('srcdoc')) return;
   const list = lists.get(element.ownerDocument);
   const index = list ? list.indexOf(element) : -1;
   if (index >= 0) sinks.get(element.ownerDocument)(describeFrame(element), index);
+};
+
+// An iframe out of its document loses its frame; put back, it gets a new
+// one, as a moved iframe does.
+const previousDisconnected = hooks.disconnected;
+hooks.disconnected = (element) => {
+  if (previousDisconnected) previousDisconnected(element);
+  const document = element.ownerDocument;
+  const list = lists.get(document);
+  if (!list || (element.localName !== 'iframe' &&
+                !element.querySelector('iframe'))) {
+    return;
+  }
+  const sink = sinks.get(document);
+  for (let index = list.length - 1; index >= 0; --index) {
+    if (list[index].isConnected) continue;
+    list.splice(index, 1);
+    sink(null, index);
+  }
 };

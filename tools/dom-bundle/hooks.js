@@ -4,6 +4,8 @@ export const hooks = {
   // An element (and its subtree) put into a parent, as custom elements
   // hear of it: called before the library's own reactions.
   connected: null,
+  // An element (and its subtree) taken out of its parent, after it left.
+  disconnected: null,
   // An attribute of an element set or removed: (element, name).
   attributeChanged: null,
   // Any of the above, before them: (element, null) for an insertion,

@@ -93,6 +93,15 @@ class PageDocumentDelegate {
   virtual void DidCreateChildFrame(const ChildFrame& /*frame*/) {}
   // A script gave the `index`th child frame's iframe a new `src`.
   virtual void DidChangeChildFrameSource(int /*index*/, const GURL& /*url*/) {}
+  // ... or a new `srcdoc`: the frame shows it.
+  virtual void DidChangeChildFrameSrcdoc(int /*index*/,
+                                         const std::string& /*srcdoc*/) {}
+  // A script took the `index`th child frame's iframe out of the document:
+  // that frame goes, the later ones move up a place.
+  virtual void DidRemoveChildFrame(int /*index*/) {}
+  // The same, told at once, while the document's script runs: it may run
+  // no script.
+  virtual void WillRemoveChildFrame(int /*index*/) {}
   virtual void DidReceiveTitle(const std::string& /*title*/) {}
   virtual void DidChangeThemeColor(std::optional<uint32_t> /*argb*/) {}
   virtual void DidFinishDocumentLoad() {}

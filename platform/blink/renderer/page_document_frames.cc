@@ -50,6 +50,32 @@ void PageDocument::OnFrameConnected(
   if (!document || info.Length() < 1) {
     return;
   }
+  // An iframe taken out: its frame goes, and the later ones move up. One
+  // the browser has not heard of yet is simply never made.
+  if (info[0]->IsNull()) {
+    if (info.Length() < 2 || !info[1]->IsUint32()) {
+      return;
+    }
+    const size_t index = info[1].As<v8::Uint32>()->Value();
+    if (index >= document->child_frames_.size()) {
+      return;
+    }
+    document->child_frames_.erase(document->child_frames_.begin() +
+                                  static_cast<std::ptrdiff_t>(index));
+    if (index < document->child_frames_told_) {
+      --document->child_frames_told_;
+      // The places move up at once, for the script's next look.
+      if (document->delegate_) {
+        document->delegate_->WillRemoveChildFrame(static_cast<int>(index));
+      }
+      document->PostToDelegate(base::BindOnce(
+          [](int index, PageDocumentDelegate* delegate) {
+            delegate->DidRemoveChildFrame(index);
+          },
+          static_cast<int>(index)));
+    }
+    return;
+  }
   v8::Isolate* isolate = info.GetIsolate();
   v8::Local<v8::String> json;
   if (!v8::JSON::Stringify(isolate->GetCurrentContext(), info[0])
@@ -82,11 +108,19 @@ void PageDocument::OnFrameConnected(
   // else it is made with it.
   if (info.Length() > 1 && info[1]->IsUint32()) {
     const size_t index = info[1].As<v8::Uint32>()->Value();
-    if (index >= document->child_frames_.size() || frame.srcdoc) {
+    if (index >= document->child_frames_.size()) {
       return;
     }
     if (index >= document->child_frames_told_) {
       document->child_frames_[index] = std::move(frame);
+      return;
+    }
+    if (frame.srcdoc) {
+      document->PostToDelegate(base::BindOnce(
+          [](int index, std::string srcdoc, PageDocumentDelegate* delegate) {
+            delegate->DidChangeChildFrameSrcdoc(index, srcdoc);
+          },
+          static_cast<int>(index), *frame.srcdoc));
       return;
     }
     document->PostToDelegate(base::BindOnce(

@@ -897,16 +897,47 @@ void WebLocalFrame::DidCreateChildFrame(const ChildFrame& frame) {
 
 void WebLocalFrame::DidChangeChildFrameSource(int index, const GURL& url) {
   // The frame's own document navigates, as its location would; one in
-  // another renderer is asked to through the browser.
+  // another renderer, or still without its first document, is asked to
+  // through the browser (the newest navigation wins there).
   for (WebLocalFrame* child : windows_->ChildFrames()) {
-    if (child->index_in_parent() == index) {
-      if (child->document()) {
-        windows_->NavigateTarget(child, url);
-      }
+    if (child->index_in_parent() == index && child->document()) {
+      windows_->NavigateTarget(child, url);
       return;
     }
   }
   windows_->NavigateRemoteWindow(-1 - index, url);
+}
+
+void WebLocalFrame::DidChangeChildFrameSrcdoc(int index,
+                                              const std::string& srcdoc) {
+  // The browser keeps the frame's srcdoc and loads it.
+  if (document_observer_) {
+    document_observer_->DidChangeChildFrameSrcdoc(index, srcdoc);
+  }
+}
+
+void WebLocalFrame::WillRemoveChildFrame(int index) {
+  // The frame answers to no place until the browser drops it.
+  for (WebLocalFrame* child : windows_->ChildFrames()) {
+    if (child->index_in_parent() == index) {
+      child->set_index_in_parent(kRemovedFromParent);
+    } else if (child->index_in_parent() > index) {
+      child->set_index_in_parent(child->index_in_parent() - 1);
+    }
+  }
+}
+
+void WebLocalFrame::DidRemoveChildFrame(int index) {
+  // The taken-out frames' documents unload as their iframes leave; the
+  // browser then drops the frames.
+  for (WebLocalFrame* child : windows_->ChildFrames()) {
+    if (child->index_in_parent() == kRemovedFromParent) {
+      child->navigation_->Unload();
+    }
+  }
+  if (document_observer_) {
+    document_observer_->DidRemoveChildFrame(index);
+  }
 }
 
 void WebLocalFrame::DidReceiveTitle(const std::string& title) {

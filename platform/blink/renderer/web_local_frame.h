@@ -346,6 +346,8 @@ class WebLocalFrame : public PageDocumentDelegate {
   // Which iframe of the parent's document this frame is.
   void set_index_in_parent(int index) { index_in_parent_ = index; }
   int index_in_parent() const { return index_in_parent_; }
+  // The place of a child frame whose iframe left the document.
+  static constexpr int kRemovedFromParent = -1;
   // The windows the frame's scripts reach beyond their own.
   PageWindows* page_windows() const { return windows_.get(); }
   // A browser notice about them (`content::mojom::WindowNotice`).
@@ -408,6 +410,9 @@ class WebLocalFrame : public PageDocumentDelegate {
   // PageDocumentDelegate:
   void DidCreateChildFrame(const ChildFrame& frame) override;
   void DidChangeChildFrameSource(int index, const GURL& url) override;
+  void DidRemoveChildFrame(int index) override;
+  void DidChangeChildFrameSrcdoc(int index, const std::string& srcdoc) override;
+  void WillRemoveChildFrame(int index) override;
   void DidReceiveTitle(const std::string& title) override;
   void DidChangeThemeColor(std::optional<uint32_t> argb) override;
   void DidFinishDocumentLoad() override;

@@ -643,6 +643,12 @@ void RenderProcessHostImpl::DidReport(int32_t routing_id,
           items.size() > 1 ? std::optional<std::string>(items[1])
                            : std::nullopt);
       return;
+    case mojom::FrameDocumentEvent::kChildFrameRemoved:
+      contents->OnDocumentChildFrameRemoved(frame, value);
+      return;
+    case mojom::FrameDocumentEvent::kChildFrameSrcdoc:
+      contents->OnDocumentChildFrameSrcdoc(frame, value, text);
+      return;
     case mojom::FrameDocumentEvent::kTitle:
       contents->OnDocumentTitle(frame, base::UTF8ToUTF16(text));
       return;

@@ -1041,33 +1041,38 @@ void WebContentsImpl::RetireFrameHost(
 }
 
 void WebContentsImpl::RemoveChildren(FrameTreeNode* node) {
-  base::WeakPtr<WebContentsImpl> self = weak_factory_.GetWeakPtr();
   while (!node->children_.empty()) {
-    std::unique_ptr<FrameTreeNode> child = std::move(node->children_.back());
-    node->children_.pop_back();
-    RemoveChildren(child.get());
-    if (!self) {
-      return;
-    }
-    child->navigation_.reset();
-    const int id = child->frame_tree_node_id();
-    for (std::unique_ptr<RenderFrameHostImpl>* host :
-         {&child->speculative_, &child->current_}) {
-      if (*host) {
-        (*host)->node_ = nullptr;
-        RetireFrameHost(std::move(*host));
-        if (!self) {
-          return;
-        }
-      }
-    }
-    for (WebContentsObserver& observer : observers()) {
-      observer.FrameDeleted(id);
-    }
-    if (!self) {
+    if (!RemoveChild(node, node->children_.size() - 1)) {
       return;
     }
   }
+}
+
+bool WebContentsImpl::RemoveChild(FrameTreeNode* node, size_t index) {
+  base::WeakPtr<WebContentsImpl> self = weak_factory_.GetWeakPtr();
+  std::unique_ptr<FrameTreeNode> child = std::move(node->children_[index]);
+  node->children_.erase(node->children_.begin() +
+                        static_cast<std::ptrdiff_t>(index));
+  RemoveChildren(child.get());
+  if (!self) {
+    return false;
+  }
+  child->navigation_.reset();
+  const int id = child->frame_tree_node_id();
+  for (std::unique_ptr<RenderFrameHostImpl>* host :
+       {&child->speculative_, &child->current_}) {
+    if (*host) {
+      (*host)->node_ = nullptr;
+      RetireFrameHost(std::move(*host));
+      if (!self) {
+        return false;
+      }
+    }
+  }
+  for (WebContentsObserver& observer : observers()) {
+    observer.FrameDeleted(id);
+  }
+  return static_cast<bool>(self);
 }
 
 void WebContentsImpl::DropUnusedProcesses() {
@@ -2248,6 +2253,35 @@ void WebContentsImpl::OnDocumentChildFrame(
   LoadURLParams params(url.is_valid() ? url : GURL("about:blank"));
   params.is_renderer_initiated = true;
   params.frame_tree_node_id = id;
+  params.initiator_origin = InitiatorOriginOf(parent_host);
+  LoadURLWithParams(params);
+}
+
+void WebContentsImpl::OnDocumentChildFrameRemoved(RenderFrameHost* frame,
+                                                  uint32_t index) {
+  RenderFrameHostImpl* parent_host = ActiveHost(frame);
+  FrameTreeNode* parent =
+      parent_host ? parent_host->frame_tree_node() : nullptr;
+  if (!parent || index >= parent->children_.size()) {
+    return;
+  }
+  RemoveChild(parent, index);
+}
+
+void WebContentsImpl::OnDocumentChildFrameSrcdoc(RenderFrameHost* frame,
+                                                 uint32_t index,
+                                                 const std::string& srcdoc) {
+  RenderFrameHostImpl* parent_host = ActiveHost(frame);
+  FrameTreeNode* parent =
+      parent_host ? parent_host->frame_tree_node() : nullptr;
+  if (!parent || index >= parent->children_.size()) {
+    return;
+  }
+  FrameTreeNode* node = parent->children_[index].get();
+  node->srcdoc_ = srcdoc;
+  LoadURLParams params(GURL("about:srcdoc"));
+  params.is_renderer_initiated = true;
+  params.frame_tree_node_id = node->frame_tree_node_id();
   params.initiator_origin = InitiatorOriginOf(parent_host);
   LoadURLWithParams(params);
 }

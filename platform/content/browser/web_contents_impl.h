@@ -432,6 +432,11 @@ class WebContentsImpl
       const std::string& name,
       const GURL& url,
       const std::optional<std::string>& srcdoc = std::nullopt) override;
+  void OnDocumentChildFrameRemoved(RenderFrameHost* frame,
+                                   uint32_t index) override;
+  void OnDocumentChildFrameSrcdoc(RenderFrameHost* frame,
+                                  uint32_t index,
+                                  const std::string& srcdoc) override;
   void OnDocumentThemeColor(RenderFrameHost* frame,
                             std::optional<uint32_t> argb) override;
   RenderFrameHost* FindFrameByFrameTreeNodeId(
@@ -566,6 +571,9 @@ class WebContentsImpl
   void RetireFrameHost(std::unique_ptr<RenderFrameHostImpl> host);
   // Removes the children of `node` and their subtrees, deepest first.
   void RemoveChildren(FrameTreeNode* node);
+  // Removes the `index`th child of `node` with its subtree; false when
+  // the contents went meanwhile.
+  bool RemoveChild(FrameTreeNode* node, size_t index);
   // Deletes the processes no frame uses any more, but the main frame's.
   void DropUnusedProcesses();
   // Reports loading stopped once no frame navigates or loads.

@@ -439,8 +439,14 @@ enum class FrameDocumentEvent : uint32_t {
   // value: 1 when the frame's document has a selection now, else 0; sent
   // when that changed.
   kSelectionChanged = 26,
+  // value: the place of the child frame whose iframe a script took out of
+  // the document; the later ones move up a place.
+  kChildFrameRemoved = 27,
+  // value: the place of the child frame whose iframe a script gave a new
+  // srcdoc; text: that srcdoc.
+  kChildFrameSrcdoc = 28,
 };
-inline constexpr uint32_t kFrameDocumentEventCount = 27;
+inline constexpr uint32_t kFrameDocumentEventCount = 29;
 
 // From a renderer process to the browser; channel-associated. `document`
 // is the number the document was committed with.

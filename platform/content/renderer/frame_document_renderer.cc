@@ -142,6 +142,15 @@ class FrameDocumentRenderer::Frame : public blink::PageDocumentDelegate {
     Report(mojom::FrameDocumentEvent::kChildFrame, 0, false, frame.url.spec(),
            items);
   }
+  void DidChangeChildFrameSrcdoc(int index,
+                                 const std::string& srcdoc) override {
+    Report(mojom::FrameDocumentEvent::kChildFrameSrcdoc,
+           static_cast<uint32_t>(index), true, srcdoc);
+  }
+  void DidRemoveChildFrame(int index) override {
+    Report(mojom::FrameDocumentEvent::kChildFrameRemoved,
+           static_cast<uint32_t>(index), true);
+  }
   void DidReceiveTitle(const std::string& title) override {
     Report(mojom::FrameDocumentEvent::kTitle, 0, false, title);
   }

@@ -59,8 +59,45 @@ async function frameChecks() {
   // before and after the page's own load, found by index and name.
   expect('frames', results, {
     byHandler: 'child', byListener: 'child', srcdoc: 'made', blank: 'about:blank',
-    late: 'child', nested: 'child', frames: 8, srcAfter: 'child', moved: 'other', named: true, parsed: 'parsed',
+    late: 'child', nested: 'child', frames: 10, early: 'other', redone: 'redone', srcAfter: 'child', moved: 'other', named: true, parsed: 'parsed',
   });
+}
+
+// An iframe a script takes out loses its frame: its document unloads, its
+// element leads nowhere, the frames after it move up, the main script's
+// frame object of it is gone; put back, it loads a new frame.
+async function removalChecks() {
+  const window = new WebPageWindow({ show: false, width: 800, height: 600 });
+  const contents = window.webContents;
+  await load(contents, 'file://' + path.join(__dirname, 'pages', 'removal.html'));
+  const run = (script) => contents.mainFrame.runScriptInWindow(script);
+  for (let i = 0; i < 500 && !(await run('window.ready === true')); i++) {
+    await new Promise((resolve) => setTimeout(resolve, 10));
+  }
+  const before = contents.mainFrame.frames;
+  await run('window.proceed()');
+  const results = await resultsOf(contents);
+  const after = contents.mainFrame.frames;
+  expect('removal', results, {
+    before: 5,
+    movedUp: true,
+    gone: {
+      removeChild: [null, null, 3], remove: [null, null, 2],
+      innerHTML: [null, null, 1], ancestor: [null, null, 0],
+    },
+    again: ['child', 1, true],
+    events: ['parsed pagehide', 'parsed unload', 'removeChild pagehide',
+      'removeChild unload', 'remove pagehide', 'remove unload',
+      'innerHTML pagehide', 'innerHTML unload', 'ancestor pagehide',
+      'ancestor unload'],
+  });
+  expect('removal frame objects', {
+    before: before.length,
+    destroyed: before.map((frame) => frame.isDestroyed()),
+    after: after.length,
+    fresh: after.length === 1 && !before.includes(after[0]),
+  }, { before: 5, destroyed: [true, true, true, true, true], after: 1, fresh: true });
+  window.destroy();
 }
 
 async function observerChecks() {
@@ -274,6 +311,7 @@ async function canvasChecks() {
 
 app.whenReady().then(async () => {
   await frameChecks();
+  await removalChecks();
   await observerChecks();
   await hiddenObserverChecks();
   await signalChecks();

@@ -151,6 +151,14 @@ class WebContents : public base::SupportsUserData {
       const std::string& /*name*/,
       const GURL& /*url*/,
       const std::optional<std::string>& /*srcdoc*/ = std::nullopt) {}
+  // The document of `frame` lost its `index`th iframe: that frame and its
+  // subtree go.
+  virtual void OnDocumentChildFrameRemoved(RenderFrameHost* /*frame*/,
+                                           uint32_t /*index*/) {}
+  // ... or gave it a new `srcdoc`: that frame shows it.
+  virtual void OnDocumentChildFrameSrcdoc(RenderFrameHost* /*frame*/,
+                                          uint32_t /*index*/,
+                                          const std::string& /*srcdoc*/) {}
   // The main document's theme colour (ARGB); none without one.
   virtual void OnDocumentThemeColor(RenderFrameHost* /*frame*/,
                                     std::optional<uint32_t> /*argb*/) {}
