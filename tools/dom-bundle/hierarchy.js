@@ -29,14 +29,16 @@ function check(method, parent, node) {
   }
   const kind = parent.nodeType;
   if (kind !== kDocument && kind !== kFragment && kind !== kElement) {
-    throw hierarchyError(method, 'This node type does not support this method.');
+    throw hierarchyError(method,
+      'This node type does not support this method.');
   }
   if (isHostIncludingInclusiveAncestor(node, parent)) {
     throw hierarchyError(method,
       'The new child element contains the parent.');
   }
   if (node.nodeType === kDocument) {
-    throw hierarchyError(method, 'Nodes of type \'#document\' may not be inserted inside nodes of type \'' + parent.nodeName + '\'.');
+    throw hierarchyError(method, "Nodes of type '#document' may not be " +
+      `inserted inside nodes of type '${parent.nodeName}'.`);
   }
 }
 
