@@ -4,13 +4,7 @@
 // bench/setup-chromium installs it), each run as a whole process, in one
 // run. Prints the median times and their ratio.
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -18,11 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "bench/ratio_reporter.h"
+
 extern char** environ;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 constexpr int kRuns = 7;
 
 // A page of blocks, floats, a table and text filling the view.
@@ -45,35 +40,6 @@ std::string Page() {
   return html;
 }
 
-// Runs `args` to its end with its output dropped; the milliseconds it took,
-// or a negative number when it failed.
-double TimedRun(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const std::string& arg : args) {
-    argv.push_back(const_cast<char*>(arg.c_str()));
-  }
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null",
-                                   O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null",
-                                   O_WRONLY, 0);
-  const Clock::time_point start = Clock::now();
-  pid_t pid = 0;
-  const int spawned =
-      posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) {
-    return -1;
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  const double millis =
-      std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? millis : -1;
-}
-
 bool IsPng(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   char magic[8] = {};
@@ -87,7 +53,7 @@ double Median(const std::vector<std::string>& args, const std::string& out) {
   std::vector<double> times;
   for (int i = 0; i < kRuns; ++i) {
     std::filesystem::remove(out);
-    const double millis = TimedRun(args);
+    const double millis = vireo::bench::TimedRun(args);
     if (millis < 0 || !IsPng(out)) {
       return -1;
     }

@@ -46,6 +46,10 @@ std::map<std::string, double> ReadNamedTimes(const std::string& command);
 std::map<std::string, double> RunTimedApp(const std::string& vireo,
                                           const std::string& app);
 
+// Runs `args` (args[0] found on PATH) to its end with its output dropped;
+// the milliseconds it took, or a negative number when it failed.
+double TimedRun(const std::vector<std::string>& args);
+
 // Runs the registered benchmarks with a `RatioReporter` for `baselines`.
 int RunWithRatios(int argc, char** argv, std::vector<std::string> baselines);
 // Runs them with a `RatioReporter` for `pairs`.
