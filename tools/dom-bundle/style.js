@@ -8,7 +8,8 @@
 // the cascade over this document: selector matching (the document
 // library's), specificity, origin and importance, inheritance, var() and
 // the computed forms of common values. Values that need layout (the used
-// width of an auto box) are 0 until there is layout.
+// width of an auto box) come from element-geometry.js once the box is laid
+// out, and are 0 until then.
 import * as dom from 'linkedom';
 import * as cssom from 'cssomnom/parse';
 import { parse as parseSelector } from 'css-what';
@@ -211,8 +212,7 @@ for (const Class of [dom.Element]) {
 
 // Layout values wait for layout: a box has no size or offset yet.
 for (const name of ['offsetWidth', 'offsetHeight', 'offsetLeft', 'offsetTop',
-  'clientWidth', 'clientHeight', 'clientLeft', 'clientTop', 'scrollWidth',
-  'scrollHeight']) {
+  'clientWidth', 'clientHeight', 'clientLeft', 'clientTop']) {
   if (name in dom.HTMLElement.prototype) continue;
   Object.defineProperty(dom.HTMLElement.prototype, name, {
     get() { return 0; },
@@ -1111,6 +1111,7 @@ const kLengthProperty = /^(margin|padding|inset)-|-width$|(?<!line)-height$|^(wi
 // The computed style object: a read-only declaration block.
 
 const kValues = Symbol('values');
+const kElement = Symbol('element');
 
 function readOnly() {
   throw new (globalThis.DOMException)(
@@ -1119,8 +1120,9 @@ function readOnly() {
     'NoModificationAllowedError');
 }
 
-function ComputedStyle(record) {
+function ComputedStyle(record, element = null) {
   this[kValues] = record;
+  this[kElement] = element;
   // Properties by name, `fontSize` and `font-size` alike, and by index.
   return new Proxy(this, computedStyleTraps);
 }
@@ -1167,6 +1169,15 @@ ComputedStyle.prototype = Object.create(cssom.CSSStyleDeclaration.prototype, {
       const name = String(property);
       const values = this[kValues];
       const key = name.startsWith('--') ? name : name.toLowerCase();
+      // A laid-out box answers some values as used (layout's pixels).
+      const element = this[kElement];
+      if (element && hooks.usedValue) {
+        const used = hooks.usedValue(element, key, (n) => values.get(n));
+        if (used !== null) return used;
+      }
+      if (key in kBoxShorthands && element) {
+        return shorthandValue({ get: (n) => this.getPropertyValue(n) }, key);
+      }
       return values.get(key) ?? shorthandValue(values, key);
     },
     configurable: true,
@@ -1275,7 +1286,8 @@ export function installWindowStyle(Window) {
         }
         const env = envOf(document.defaultView || this);
         const index = ruleIndex(document, env);
-        return new ComputedStyle(computeStyle(element, index, env, pseudoName));
+        return new ComputedStyle(computeStyle(element, index, env, pseudoName),
+          pseudoName ? null : element);
       },
       configurable: true,
       writable: true,
