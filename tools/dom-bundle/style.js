@@ -18,6 +18,7 @@ import { prepareMatch } from './node_modules/linkedom/esm/shared/matches.js';
 import { hooks } from './hooks.js';
 import { noteStyleChange } from './changes.js';
 import { evaluateMedia, serializeMedia } from './media.js';
+import { onStateChange } from './state-pseudos.js';
 
 const { Event, EventTarget, Document } = dom;
 
@@ -29,6 +30,7 @@ let generation = 0;
 // which the declaration lists read from them depend on.
 let cssomGeneration = 0;
 const bump = () => { generation++; };
+onStateChange(bump);
 // Set while an inline style reads its attribute again: the attribute's
 // change already counted.
 let quiet = false;
