@@ -32,6 +32,7 @@ import {
   documentSize, laidOutElement, layoutMarkup, scrollOffset, watchLayout,
 } from './layout.js';
 import { dispatchInput } from './input.js';
+import { runResizeSteps, setScreen } from './screen.js';
 import { cursorAt } from './cursor.js';
 import { advanceFocus, focusEdge } from './focus_traversal.js';
 import {
@@ -272,6 +273,8 @@ globalThis.vireoPageDocument = Object.freeze({
   setStyleSheet,
   fireResourceEvent,
   setViewport,
+  setScreen,
+  runResizeSteps,
   watchResources,
   watchChanges,
   layoutMarkup,

@@ -1959,6 +1959,7 @@ void WebContentsImpl::CommitDocument(RenderFrameHostImpl* host,
     if (!host->GetParent()) {
       SendPageMedia(host, url);
     }
+    SendPageScreen(host);
     SendPageState(host);
     host->process()->CommitDocument(host->GetRoutingID(), url, body);
     DeliverPendingWindowMessages(host);
@@ -1998,7 +1999,7 @@ void WebContentsImpl::SendPageMedia(RenderFrameHostImpl* host,
       host->GetRoutingID(), GetPageMediaSize(),
       ui::NativeTheme::GetInstanceForWeb()->ShouldUseDarkColors(),
       sent_zoom_level_, emulates_mobile_screen(),
-      emulated_device_scale_factor());
+      GetPageScreen().device_scale_factor);
 }
 
 void WebContentsImpl::OnZoomLevelChanged(
