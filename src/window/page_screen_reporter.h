@@ -32,8 +32,7 @@ class PageScreenReporter : public display::DisplayObserver {
 
   // display::DisplayObserver:
   void OnDisplayAdded(const display::Display& new_display) override;
-  void OnDisplaysRemoved(
-      const std::vector<display::Display>& removed) override;
+  void OnDisplaysRemoved(const std::vector<display::Display>& removed) override;
   void OnDisplayMetricsChanged(const display::Display& display,
                                uint32_t changed_metrics) override;
 

@@ -21,11 +21,10 @@ namespace blink {
 namespace {
 
 v8::Local<v8::Array> RectList(v8::Isolate* isolate, const gfx::Rect& rect) {
-  v8::Local<v8::Value> values[] = {
-      v8::Integer::New(isolate, rect.x()),
-      v8::Integer::New(isolate, rect.y()),
-      v8::Integer::New(isolate, rect.width()),
-      v8::Integer::New(isolate, rect.height())};
+  v8::Local<v8::Value> values[] = {v8::Integer::New(isolate, rect.x()),
+                                   v8::Integer::New(isolate, rect.y()),
+                                   v8::Integer::New(isolate, rect.width()),
+                                   v8::Integer::New(isolate, rect.height())};
   return v8::Array::New(isolate, values, 4);
 }
 

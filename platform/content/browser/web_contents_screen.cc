@@ -1,7 +1,6 @@
 // What a contents tells its page of the window and display that show it,
 // with device emulation's screen, view place and scale applied.
 #include "platform/content/public/browser/web_contents.h"
-
 #include "platform/ui/display/display.h"
 #include "platform/ui/display/screen.h"
 

@@ -144,6 +144,28 @@ app.whenReady().then(async () => {
     // Another world of the page has its own objects over the same facts.
     expect('isolated world', await frame.runScriptInWindow('isolated()'),
       [1024, 520, true, true, true, true]);
+    // The display's scale is the page's device pixel ratio.
+    window.setPosition(100, 120);
+    screenControls.changeDisplay(0, { ...kPrimary, dpi: 144 }, 4);
+    await pause(50);
+    const kScaled = '[screen.width, screen.height, devicePixelRatio, ' +
+      'matchMedia("(resolution: 1.5dppx)").matches]';
+    expect('scaled display', await frame.runScriptInWindow(kScaled),
+      [1280, 720, 1.5, true]);
+    screenControls.changeDisplay(0, kPrimary, 4);
+
+    // A window the page opens lays out at the size it asked for from its
+    // first script on.
+    const opened = new Promise((resolve) =>
+      contents.once('did-create-window', (event, child) =>
+        child.once('did-finish-load', () => resolve(child))));
+    await frame.runScriptInWindow(
+      "window.open('child.html', '', 'width=300,height=200'), true", true);
+    const child = await opened;
+    expect('opened window', await child.mainFrame.runScriptInWindow('first'),
+      [300, 200, 300, 200]);
+    child.close();
+
     expect('page classes', await frame.runScriptInWindow(
       '[typeof Screen, typeof ScreenOrientation, typeof VisualViewport, ' +
       'screen === screen, visualViewport === visualViewport]'),
