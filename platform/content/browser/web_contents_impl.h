@@ -674,6 +674,8 @@ class WebContentsImpl
   base::CallbackListSubscription zoom_subscription_;
   // The level the main frame's renderer was last told.
   double sent_zoom_level_ = 0.0;
+  // The device pixels per DIP the main frame's page media last told.
+  float sent_device_scale_factor_ = 0;
   RendererPreferences renderer_prefs_;
   // The network state the frames were last told.
   bool offline_ = net::NetworkChangeNotifier::IsOffline();

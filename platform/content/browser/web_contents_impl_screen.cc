@@ -8,7 +8,9 @@ void WebContentsImpl::OnPageScreenChanged() {
     return;
   }
   // The display's scale is the page's device pixel ratio.
-  SendPageMedia(root_->current_frame_host());
+  if (GetPageScreen().device_scale_factor != sent_device_scale_factor_) {
+    SendPageMedia(root_->current_frame_host());
+  }
   for (RenderFrameHost* frame : GetAllFrameHosts()) {
     auto* host = static_cast<RenderFrameHostImpl*>(frame);
     if (host->process() && host->process()->HasFrame(host->GetRoutingID())) {
