@@ -31,6 +31,7 @@ import {
 import {
   documentSize, laidOutElement, layoutMarkup, scrollOffset, watchLayout,
 } from './layout.js';
+import './element-geometry.js';
 import { dispatchInput } from './input.js';
 import { runResizeSteps, setScreen } from './screen.js';
 import { cursorAt } from './cursor.js';
