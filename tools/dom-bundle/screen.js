@@ -90,7 +90,7 @@ export class VisualViewport extends EventTarget {
   get pageLeft() { return this[kWindow].scrollX || 0; }
   get pageTop() { return this[kWindow].scrollY || 0; }
 }
-defineHandlers(VisualViewport.prototype, ['resize', 'scroll', 'scrollend']);
+defineHandlers(VisualViewport.prototype, ['resize', 'scroll']);
 
 const kScreen = Symbol('screen');
 const kViewport = Symbol('visualViewport');
