@@ -533,7 +533,9 @@ BENCHMARK(BM_DocumentInStartedRealm)->Unit(benchmark::kMillisecond);
 
 // The first document of a spare renderer: a realm started and trained on
 // its sample page before the page comes, as the spare does while it waits
-// (the training's CPU, off the page's path, is `train_cpu_ms`).
+// (the training's CPU, off the page's path, is `train_cpu_ms`); beside it
+// the same with no training (argument 0), the realm's start left out of
+// both.
 void BM_DocumentInTrainedRealm(benchmark::State& state) {
   vireo::test::NodeTestEnvironment& env = Environment();
   std::string html = ReadFile(g_page_path);
@@ -546,7 +548,7 @@ void BM_DocumentInTrainedRealm(benchmark::State& state) {
       return;
     }
     const double before = ThreadCpuMs();
-    for (int i = 0; i < blink::DocumentRealm::kWarmTrainingRounds; ++i) {
+    for (int i = 0; i < state.range(0); ++i) {
       blink::DocumentRealm::TrainWarm(env.isolate());
     }
     train_cpu_ms += ThreadCpuMs() - before;
@@ -569,8 +571,13 @@ void BM_DocumentInTrainedRealm(benchmark::State& state) {
   }
   state.counters["train_cpu_ms"] =
       benchmark::Counter(train_cpu_ms, benchmark::Counter::kAvgIterations);
+  state.SetLabel(state.range(0) ? "trained" : "untrained");
 }
-BENCHMARK(BM_DocumentInTrainedRealm)->Unit(benchmark::kMillisecond);
+// The ratio to Chromium's parse reads the trained run, the last.
+BENCHMARK(BM_DocumentInTrainedRealm)
+    ->Arg(0)
+    ->Arg(blink::DocumentRealm::kWarmTrainingRounds)
+    ->Unit(benchmark::kMillisecond);
 
 // A further window: a small document in the started realm, a world
 // context made from the realm's global template, its wrappers and
