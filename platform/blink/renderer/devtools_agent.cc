@@ -13,6 +13,7 @@
 #include "platform/base/location.h"
 #include "platform/base/strings/utf_string_conversions.h"
 #include "platform/blink/public/common/devtools/devtools_session.h"
+#include "platform/blink/renderer/devtools_message_text.h"
 #include "platform/blink/renderer/page_windows.h"
 #include "platform/blink/renderer/web_local_frame.h"
 #include "platform/mojo/core/message.h"
@@ -260,7 +261,17 @@ class DevToolsAgent::Session : public v8_inspector::V8Inspector::Channel {
     if (message.name() == blink::kDevToolsSessionConnect) {
       if (!v8_session_) {
         agent_->EnsureInspector();
-        v8_session_ = agent_->inspector_->connect(group_, this, View(text));
+        // V8 answers in its binary form, which becomes text here in one
+        // pass rather than through its own text and a 16-bit copy.
+        // (The state V8 reads: {"use_binary_protocol": true}, in its
+        // binary form.)
+        static constexpr char kBinaryState[] =
+            "\xd8\x5a\x00\x00\x00\x17\xbf\x73use_binary_protocol\xf5\xff";
+        v8_session_ = agent_->inspector_->connect(
+            group_, this,
+            text.empty()
+                ? View(std::string(kBinaryState, sizeof(kBinaryState) - 1))
+                : View(text));
       }
       return;
     }
@@ -280,7 +291,15 @@ class DevToolsAgent::Session : public v8_inspector::V8Inspector::Channel {
 
   void SendText(const v8_inspector::StringView& text) {
     mojo::Message message(blink::kDevToolsSessionMessage, 0);
-    AppendUtf8(text, &message.payload());
+    if (text.is8Bit() &&
+        IsBinaryProtocolMessage(text.characters8(), text.length())) {
+      if (!BinaryProtocolMessageToJson(text.characters8(), text.length(),
+                                       &message.payload())) {
+        return;
+      }
+    } else {
+      AppendUtf8(text, &message.payload());
+    }
     pipe_.core()->Write(pipe_.side(), std::move(message));
   }
 
