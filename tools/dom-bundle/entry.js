@@ -31,6 +31,7 @@ import {
 import {
   documentSize, laidOutElement, layoutMarkup, scrollOffset, watchLayout,
 } from './layout.js';
+import './element-geometry.js';
 import { dispatchInput } from './input.js';
 import { cursorAt } from './cursor.js';
 import { advanceFocus, focusEdge } from './focus_traversal.js';
