@@ -3,8 +3,9 @@
 // page's session; evaluation, calls on objects and their properties, the
 // worker's scripts, a breakpoint hit and resumed, console messages and
 // uncaught exceptions as events, a worker stopped while paused, the
-// stopped version's target (attachable, starting nothing) and the page's
-// own session seeing none of the worker. Prints "FAILED <name>: <why>" for
+// stopped version's target (attachable, starting nothing), the page's own
+// session seeing none of the worker, and the tools' front end inspecting
+// it. Prints "FAILED <name>: <why>" for
 // each check that does not hold, then exits 1.
 const assert = require('assert');
 const path = require('path');
@@ -188,6 +189,23 @@ async function main() {
     await send('Target.detachFromTarget', { sessionId: second });
     await assert.rejects(send('Runtime.evaluate', { expression: '1' }, second),
         { message: 'Session with given id not found.' });
+  });
+
+  await check('the front end inspects the worker', async () => {
+    const contents = window.webContents;
+    const opened = new Promise((resolve) =>
+      contents.once('devtools-opened', resolve));
+    contents.inspectServiceWorker();
+    await opened;
+    const front = contents.devToolsWebContents.mainFrame;
+    const value = await front.runScriptInWindow(`(async () => {
+      const answer = await DevToolsConsole.evaluate('bump(10)');
+      return answer.result.result.value;
+    })()`);
+    assert.strictEqual(value, 11);
+    const lines = await front.runScriptInWindow(
+        'JSON.stringify(DevToolsConsole.lines || [])');
+    assert.match(lines, /11/);
   });
 
   await check('closing the window ends its child sessions', async () => {
