@@ -360,9 +360,11 @@ class Writer {
     out_->push_back('"');
     size_t i = 0;
     for (; i + 3 <= length; i += 3) {
-      const uint32_t triple = (data[i] << 16) | (data[i + 1] << 8) | data[i + 2];
+      const uint32_t triple =
+          (data[i] << 16) | (data[i + 1] << 8) | data[i + 2];
       for (int shift = 18; shift >= 0; shift -= 6) {
-        out_->push_back(static_cast<uint8_t>(kAlphabet[(triple >> shift) & 63]));
+        out_->push_back(
+            static_cast<uint8_t>(kAlphabet[(triple >> shift) & 63]));
       }
     }
     if (length - i == 1) {

@@ -47,9 +47,12 @@ TEST(DevToolsMessageTextTest, WritesEachKindOfValue) {
                    23),
        "[1.5,null,true,false,null]"},
       // Escapes in UTF-8 text; its other bytes as they are.
-      {std::string("\x67\"\\\n\x01\xc3\xa9z", 8), "\"\\\"\\\\\\n\\u0001\xc3\xa9z\""},
+      {std::string("\x67\"\\\n\x01\xc3\xa9z", 8),
+       "\"\\\"\\\\\\n\\u0001\xc3\xa9z\""},
       // An escape after whole words of plain text, and one at the end.
-      {"\x75" "abcdefghijklm\"nopqrs\n", "\"abcdefghijklm\\\"nopqrs\\n\""},
+      {"\x75"
+       "abcdefghijklm\"nopqrs\n",
+       "\"abcdefghijklm\\\"nopqrs\\n\""},
       // UTF-16: a pair becomes one character, a lone surrogate an escape.
       {std::string("\x48\x41\x00\x3d\xd8\x00\xde\x00\xd8", 9),
        "\"A\xf0\x9f\x98\x80\\ud800\""},
@@ -70,8 +73,8 @@ TEST(DevToolsMessageTextTest, WritesEachKindOfValue) {
     }
   }
   // An envelope inside a map, as the engine nests them.
-  const std::vector<uint8_t> nested = Bytes(
-      Envelope(kOld, "\xbf\x61r" + Envelope(kOld, "\xbf\xff") + "\xff"));
+  const std::vector<uint8_t> nested =
+      Bytes(Envelope(kOld, "\xbf\x61r" + Envelope(kOld, "\xbf\xff") + "\xff"));
   std::vector<uint8_t> json;
   ASSERT_TRUE(BinaryProtocolMessageToJson(nested.data(), nested.size(), &json));
   EXPECT_EQ(std::string(json.begin(), json.end()), R"({"r":{}})");
@@ -79,13 +82,13 @@ TEST(DevToolsMessageTextTest, WritesEachKindOfValue) {
 
 TEST(DevToolsMessageTextTest, RefusesWhatIsNoMessage) {
   const std::string refused[] = {
-      Envelope(kOld, "\xbf\x62id\x01"),            // map not closed
-      Envelope(kOld, "\xbf\x01\x01\xff"),          // a key that is no text
-      Envelope(kOld, "\x67short"),                 // text past the end
+      Envelope(kOld, "\xbf\x62id\x01"),                // map not closed
+      Envelope(kOld, "\xbf\x01\x01\xff"),              // a key that is no text
+      Envelope(kOld, "\x67short"),                     // text past the end
       Envelope(kOld, std::string("\x9f\xff\x00", 3)),  // bytes after
-      Envelope(kOld, "\xc1"),                      // an unknown tag
+      Envelope(kOld, "\xc1"),                          // an unknown tag
       kOld + std::string("\x00\x00\x00\x09\xbf\xff", 6),  // wrong length
-      std::string(2000, '\x9f'),                   // too deep
+      std::string(2000, '\x9f'),                          // too deep
   };
   for (const std::string& text : refused) {
     const std::vector<uint8_t> message = Bytes(text);
