@@ -252,3 +252,20 @@ hooks.usedValue = (element, name, read) => {
   }
   return null;
 };
+
+// A wheel turned over `target` scrolls the nearest scroll container
+// around it that can still move that way, else the view.
+export function scrollByWheel(target, deltaX, deltaY) {
+  for (let node = target; node && node.nodeType === 1; node = node.parentElement) {
+    if (isScrollingElement(node) || !isScrollContainer(node)) continue;
+    const [x, y] = currentScroll(node);
+    const next = limitScroll(node, x + deltaX, y + deltaY);
+    if (next[0] !== x || next[1] !== y) {
+      scrollElementTo(node, next[0], next[1]);
+      return;
+    }
+  }
+  const document = target.ownerDocument;
+  const [left, top] = scrollOffset(document);
+  scrollDocumentTo(document, left + deltaX, top + deltaY);
+}
