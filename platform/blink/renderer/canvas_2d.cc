@@ -17,8 +17,9 @@ namespace {
 constexpr char kCanvasSource[] = R"js((function(native) {
   'use strict';
   const global = globalThis;
-  const Canvas = global.HTMLCanvasElement;
-  if (typeof Canvas !== 'function') return {};
+  // No canvas elements in a worker: offscreen canvases and bitmaps only.
+  const Canvas = typeof global.HTMLCanvasElement === 'function'
+    ? global.HTMLCanvasElement : null;
   const domException = (message, name) =>
     new global.DOMException(message, name);
 
@@ -383,7 +384,7 @@ constexpr char kCanvasSource[] = R"js((function(native) {
   };
   let liveSurface;  // (context) -> its surface, sized as its canvas
   const imageSurfaces = new WeakMap();  // image element -> { src, surface }
-  const isCanvas = (value) => value instanceof Canvas;
+  const isCanvas = (value) => Canvas !== null && value instanceof Canvas;
   const isImage = (value) => typeof global.HTMLImageElement === 'function' &&
     value instanceof global.HTMLImageElement;
 
@@ -1093,45 +1094,49 @@ constexpr char kCanvasSource[] = R"js((function(native) {
   Object.defineProperty(OffscreenCanvas.prototype, Symbol.toStringTag,
     { value: 'OffscreenCanvas', configurable: true });
 
-  const define = (name, descriptor) => Object.defineProperty(Canvas.prototype,
-    name, { configurable: true, enumerable: true, ...descriptor });
-  define('getContext', { writable: true, value: function getContext(type) {
-    if (arguments.length < 1) {
-      throw new TypeError("Failed to execute 'getContext' on " +
-        "'HTMLCanvasElement': 1 argument required, but only 0 present.");
+  function installElementMethods() {
+    const define = (name, descriptor) => Object.defineProperty(Canvas.prototype,
+      name, { configurable: true, enumerable: true, ...descriptor });
+    define('getContext', { writable: true, value: function getContext(type) {
+      if (arguments.length < 1) {
+        throw new TypeError("Failed to execute 'getContext' on " +
+          "'HTMLCanvasElement': 1 argument required, but only 0 present.");
+      }
+      return String(type) === '2d' ? contextOf(this) : null;
+    } });
+    for (const [name, fallback] of [['width', 300], ['height', 150]]) {
+      define(name, {
+        get() { return sizeOf(this, name, fallback); },
+        set(value) {
+          this.setAttribute(name, String(Number(value) >>> 0));
+          resetContext(this);
+        },
+      });
     }
-    return String(type) === '2d' ? contextOf(this) : null;
-  } });
-  for (const [name, fallback] of [['width', 300], ['height', 150]]) {
-    define(name, {
-      get() { return sizeOf(this, name, fallback); },
-      set(value) {
-        this.setAttribute(name, String(Number(value) >>> 0));
-        resetContext(this);
-      },
-    });
+    define('toDataURL', { writable: true, value: function toDataURL() {
+      const png = pngOf(this);
+      if (!png) return 'data:,';
+      let text = '';
+      const bytes = new Uint8Array(png);
+      for (let i = 0; i < bytes.length; i += 0x8000) {
+        text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+      }
+      return 'data:image/png;base64,' + global.btoa(text);
+    } });
+    define('toBlob', { writable: true, value: function toBlob(callback) {
+      if (typeof callback !== 'function') {
+        throw new TypeError("Failed to execute 'toBlob' on " +
+          "'HTMLCanvasElement': The callback provided as parameter 1 is not a function.");
+      }
+      const png = pngOf(this);
+      global.setTimeout(() => callback(png
+        ? new global.Blob([png], { type: 'image/png' }) : null), 0);
+    } });
   }
-  define('toDataURL', { writable: true, value: function toDataURL() {
-    const png = pngOf(this);
-    if (!png) return 'data:,';
-    let text = '';
-    const bytes = new Uint8Array(png);
-    for (let i = 0; i < bytes.length; i += 0x8000) {
-      text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
-    }
-    return 'data:image/png;base64,' + global.btoa(text);
-  } });
-  define('toBlob', { writable: true, value: function toBlob(callback) {
-    if (typeof callback !== 'function') {
-      throw new TypeError("Failed to execute 'toBlob' on " +
-        "'HTMLCanvasElement': The callback provided as parameter 1 is not a function.");
-    }
-    const png = pngOf(this);
-    global.setTimeout(() => callback(png
-      ? new global.Blob([png], { type: 'image/png' }) : null), 0);
-  } });
+  if (Canvas) installElementMethods();
   return {
-    CanvasRenderingContext2D: guarded(CanvasRenderingContext2D),
+    CanvasRenderingContext2D: Canvas ? guarded(CanvasRenderingContext2D)
+      : undefined,
     CanvasGradient: guarded(CanvasGradient),
     CanvasPattern: guarded(CanvasPattern),
     ImageBitmap: guarded(ImageBitmap),

@@ -10,6 +10,7 @@
 #include <v8-container.h>
 #include <v8-context.h>
 #include <v8-exception.h>
+#include <v8-external.h>
 #include <v8-function-callback.h>
 #include <v8-isolate.h>
 #include <v8-object.h>
@@ -76,14 +77,11 @@ v8::Local<v8::Private> SurfaceKey(v8::Isolate* isolate) {
       isolate, v8::String::NewFromUtf8Literal(isolate, "vireo.canvasSurface"));
 }
 
-v8::Local<v8::ObjectTemplate> SurfaceTemplate(v8::Isolate* isolate) {
-  thread_local v8::Global<v8::ObjectTemplate> made;
-  if (made.IsEmpty()) {
-    v8::Local<v8::ObjectTemplate> object = v8::ObjectTemplate::New(isolate);
-    object->SetInternalFieldCount(1);
-    made.Reset(isolate, object);
-  }
-  return made.Get(isolate);
+// The key under which a surface's handle holds the surface. Handles are
+// plain objects (no template cached past a worker's isolate).
+v8::Local<v8::Private> HandleKey(v8::Isolate* isolate) {
+  return v8::Private::ForApi(
+      isolate, v8::String::NewFromUtf8Literal(isolate, "vireo.canvasHandle"));
 }
 
 double NumberOf(v8::Local<v8::Value> value) {
@@ -97,11 +95,18 @@ int IntOf(v8::Local<v8::Value> value) {
 }
 
 Surface* SurfaceOf(v8::Local<v8::Value> value) {
-  if (!value->IsObject() || value.As<v8::Object>()->InternalFieldCount() != 1) {
+  if (!value->IsObject()) {
     return nullptr;
   }
-  return static_cast<Surface*>(
-      value.As<v8::Object>()->GetAlignedPointerFromInternalField(0));
+  v8::Isolate* isolate = value.As<v8::Object>()->GetIsolate();
+  v8::Local<v8::Value> held;
+  if (!value.As<v8::Object>()
+           ->GetPrivate(isolate->GetCurrentContext(), HandleKey(isolate))
+           .ToLocal(&held) ||
+      !held->IsExternal()) {
+    return nullptr;
+  }
+  return static_cast<Surface*>(held.As<v8::External>()->Value());
 }
 
 std::vector<double> NumbersOf(v8::Local<v8::Value> value) {
@@ -133,15 +138,13 @@ v8::Local<v8::Object> NewSurface(v8::Isolate* isolate,
                                  int width,
                                  int height,
                                  Surface** made) {
-  v8::Local<v8::Object> object;
-  if (!SurfaceTemplate(isolate)
-           ->NewInstance(isolate->GetCurrentContext())
-           .ToLocal(&object)) {
-    return object;
-  }
+  v8::Local<v8::Object> object = v8::Object::New(isolate);
   auto* surface = new Surface;
   Allocate(surface, width, height);
-  object->SetAlignedPointerInInternalField(0, surface);
+  object
+      ->SetPrivate(isolate->GetCurrentContext(), HandleKey(isolate),
+                   v8::External::New(isolate, surface))
+      .FromMaybe(false);
   surface->handle.Reset(isolate, object);
   surface->handle.SetWeak(
       surface,

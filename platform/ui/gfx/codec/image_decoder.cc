@@ -100,15 +100,16 @@ SkBitmap DecodeGif(std::span<const uint8_t> input) {
       }
       continue;
     }
-    if (record != IMAGE_DESC_RECORD_TYPE || DGifGetImageDesc(file) == GIF_ERROR) {
+    if (record != IMAGE_DESC_RECORD_TYPE ||
+        DGifGetImageDesc(file) == GIF_ERROR) {
       break;
     }
     const GifImageDesc& desc = file->Image;
-    const ColorMapObject* map =
-        desc.ColorMap ? desc.ColorMap : file->SColorMap;
+    const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : file->SColorMap;
     const int width = file->SWidth > 0 ? file->SWidth : desc.Width;
     const int height = file->SHeight > 0 ? file->SHeight : desc.Height;
-    if (!map || !SizeFits(width, height) || !SizeFits(desc.Width, desc.Height) ||
+    if (!map || !SizeFits(width, height) ||
+        !SizeFits(desc.Width, desc.Height) ||
         !bitmap.tryAllocN32Pixels(width, height)) {
       break;
     }
@@ -147,8 +148,8 @@ SkBitmap DecodeGif(std::span<const uint8_t> input) {
           continue;
         }
         const GifColorType& color = map->Colors[index];
-        *bitmap.getAddr32(x, y) = 0xff000000u | (color.Red << 16) |
-                                  (color.Green << 8) | color.Blue;
+        *bitmap.getAddr32(x, y) =
+            0xff000000u | (color.Red << 16) | (color.Green << 8) | color.Blue;
       }
     }
     ok = true;

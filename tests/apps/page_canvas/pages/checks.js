@@ -462,6 +462,13 @@ const kAsync = [
       pixelOf(decoded, 15, 5), bitmap.width, bitmap.height, pixelOf(bitmap, 5, 5),
       [...c.getImageData(5, 5, 1, 1).data], String(offscreen)];
   }, [true, R, 'image/png', R, T, 20, 10, R, T, '[object OffscreenCanvas]']],
+  ['offscreen canvas in a worker', () => new Promise((resolve) => {
+    const worker = new Worker('worker.js');
+    worker.onmessage = (event) => {
+      worker.terminate();
+      resolve(event.data);
+    };
+  }), ['undefined', 'undefined', R, 'image/png', R, T]],
 ];
 
 // An image made by script loads outside the document.
