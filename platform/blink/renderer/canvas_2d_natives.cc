@@ -295,6 +295,44 @@ void SetColor(cairo_t* cr, uint32_t argb, double alpha) {
                         (argb >> 24) / 255.0 * alpha);
 }
 
+// A rectangle of device pixels, [x0, x1) x [y0, y1).
+struct Box {
+  int x0 = 0;
+  int y0 = 0;
+  int x1 = 0;
+  int y1 = 0;
+  bool empty() const { return x1 <= x0 || y1 <= y0; }
+  int width() const { return x1 - x0; }
+  int height() const { return y1 - y0; }
+  Box Intersect(const Box& other) const {
+    return {std::max(x0, other.x0), std::max(y0, other.y0),
+            std::min(x1, other.x1), std::min(y1, other.y1)};
+  }
+  Box Outset(int by) const { return {x0 - by, y0 - by, x1 + by, y1 + by}; }
+};
+
+Box BoxOf(double x0, double y0, double x1, double y1) {
+  const auto lo = [](double v) {
+    return static_cast<int>(std::clamp(std::floor(v), -1e7, 1e7));
+  };
+  const auto hi = [](double v) {
+    return static_cast<int>(std::clamp(std::ceil(v), -1e7, 1e7));
+  };
+  return {lo(x0), lo(y0), hi(x1), hi(y1)};
+}
+
+Box CanvasBox(const Surface* surface) {
+  return {0, 0, cairo_image_surface_get_width(surface->surface),
+          cairo_image_surface_get_height(surface->surface)};
+}
+
+cairo_t* ScratchContext() {
+  thread_local cairo_surface_t* scratch =
+      cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
+  thread_local cairo_t* cr = cairo_create(scratch);
+  return cr;
+}
+
 // A paint source: a colour, a gradient or a pattern, in the user space
 // of the state's matrix.
 struct Source {
@@ -344,15 +382,19 @@ uint32_t StopColor(const std::vector<double>& stops, double t) {
   return pack(last[1], last[2], last[3], last[4]);
 }
 
-// A conic gradient has no cairo pattern: its pixels are computed over the
-// target, in device space.
+// A conic gradient has no cairo pattern: its pixels are computed over
+// `area` of the target (where the shape falls), in device space.
 cairo_pattern_t* ConicPattern(const std::vector<double>& stops,
                               double angle,
                               double cx,
                               double cy,
                               const State& state,
-                              int width,
-                              int height) {
+                              const Box& area) {
+  if (area.empty()) {
+    return cairo_pattern_create_rgba(0, 0, 0, 0);
+  }
+  const int width = area.width();
+  const int height = area.height();
   cairo_surface_t* image =
       cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
   if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS) {
@@ -366,8 +408,8 @@ cairo_pattern_t* ConicPattern(const std::vector<double>& stops,
   for (int y = 0; y < height; ++y) {
     auto* row = reinterpret_cast<uint32_t*>(data + y * stride);
     for (int x = 0; x < width; ++x) {
-      double ux = x + 0.5;
-      double uy = y + 0.5;
+      double ux = area.x0 + x + 0.5;
+      double uy = area.y0 + y + 0.5;
       cairo_matrix_transform_point(&inverse, &ux, &uy);
       double turn = (std::atan2(uy - cy, ux - cx) - angle) / (2 * M_PI);
       turn -= std::floor(turn);
@@ -382,8 +424,12 @@ cairo_pattern_t* ConicPattern(const std::vector<double>& stops,
   cairo_surface_mark_dirty(image);
   cairo_pattern_t* pattern = cairo_pattern_create_for_surface(image);
   cairo_surface_destroy(image);
-  // Set with the state's matrix as the transform: user space to device.
-  cairo_pattern_set_matrix(pattern, &state.matrix);
+  // User space to device pixels, then to the area's.
+  cairo_matrix_t to_area;
+  cairo_matrix_init_translate(&to_area, -area.x0, -area.y0);
+  cairo_matrix_t matrix;
+  cairo_matrix_multiply(&matrix, &state.matrix, &to_area);
+  cairo_pattern_set_matrix(pattern, &matrix);
   return pattern;
 }
 
@@ -393,7 +439,7 @@ cairo_pattern_t* ConicPattern(const std::vector<double>& stops,
 bool MakeSource(v8::Local<v8::Context> context,
                 v8::Local<v8::Value> style,
                 const State& state,
-                Surface* target,
+                const Box& area,
                 Source* source) {
   if (style->IsNumber()) {
     const auto argb = static_cast<uint32_t>(NumberOf(style));
@@ -425,10 +471,7 @@ bool MakeSource(v8::Local<v8::Context> context,
                                           ? NumbersOf(items[stops_at])
                                           : std::vector<double>();
     if (kind == 2) {
-      source->pattern =
-          ConicPattern(stops, at(1), at(2), at(3), state,
-                       cairo_image_surface_get_width(target->surface),
-                       cairo_image_surface_get_height(target->surface));
+      source->pattern = ConicPattern(stops, at(1), at(2), at(3), state, area);
       source->alpha_applied = true;
       return source->pattern != nullptr;
     }
@@ -497,6 +540,40 @@ void SetStroke(cairo_t* cr, const State& state) {
   cairo_set_miter_limit(cr, state.miter_limit);
   cairo_set_dash(cr, state.dashes.empty() ? nullptr : state.dashes.data(),
                  static_cast<int>(state.dashes.size()), state.dash_offset);
+}
+
+// The device pixels a shape may touch, before the clip.
+Box ShapeBox(const PathBuilder& build, Mode mode, const State& state) {
+  cairo_t* cr = ScratchContext();
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  cairo_new_path(cr);
+  build(cr);
+  double x0 = 0;
+  double y0 = 0;
+  double x1 = 0;
+  double y1 = 0;
+  if (mode == kStroke) {
+    cairo_set_matrix(cr, &state.matrix);
+    SetStroke(cr, state);
+    cairo_stroke_extents(cr, &x0, &y0, &x1, &y1);
+    // User space corners to device space.
+    double xs[] = {x0, x1, x0, x1};
+    double ys[] = {y0, y0, y1, y1};
+    for (int i = 0; i < 4; ++i) {
+      cairo_matrix_transform_point(&state.matrix, &xs[i], &ys[i]);
+    }
+    x0 = *std::min_element(xs, xs + 4);
+    x1 = *std::max_element(xs, xs + 4);
+    y0 = *std::min_element(ys, ys + 4);
+    y1 = *std::max_element(ys, ys + 4);
+  } else {
+    cairo_path_extents(cr, &x0, &y0, &x1, &y1);
+  }
+  cairo_new_path(cr);
+  cairo_restore(cr);
+  // A pixel more for anti-aliasing.
+  return BoxOf(x0, y0, x1, y1).Outset(1);
 }
 
 // Draws the shape with `source` onto `cr` as source-over (the caller
@@ -595,17 +672,24 @@ void Paint(Surface* target,
   }
   const cairo_operator_t op = kOperators[state.op];
   if (state.HasShadow()) {
-    const int width = cairo_image_surface_get_width(target->surface);
-    const int height = cairo_image_surface_get_height(target->surface);
-    // The shadow is drawn where it falls, with room for its blur.
-    const int pad = static_cast<int>(std::min(
-        2048.0, std::ceil(std::abs(state.shadow_x) + std::abs(state.shadow_y) +
-                          3 * state.shadow_blur)));
-    cairo_surface_t* shade = cairo_image_surface_create(
-        CAIRO_FORMAT_A8, width + 2 * pad, height + 2 * pad);
-    if (cairo_surface_status(shade) == CAIRO_STATUS_SUCCESS) {
-      cairo_surface_set_device_offset(shade, pad + state.shadow_x,
-                                      pad + state.shadow_y);
+    // The shadow is drawn where it falls on the canvas, with room for its
+    // blur.
+    const int pad =
+        static_cast<int>(std::ceil(std::min(3 * state.shadow_blur, 2048.0)));
+    const int dx = static_cast<int>(std::lround(state.shadow_x));
+    const int dy = static_cast<int>(std::lround(state.shadow_y));
+    const Box shape = ShapeBox(build, mode, state);
+    const Box area =
+        Box{shape.x0 + dx, shape.y0 + dy, shape.x1 + dx, shape.y1 + dy}
+            .Outset(pad + 1)
+            .Intersect(CanvasBox(target).Outset(pad));
+    cairo_surface_t* shade =
+        area.empty() ? nullptr
+                     : cairo_image_surface_create(CAIRO_FORMAT_A8, area.width(),
+                                                  area.height());
+    if (shade && cairo_surface_status(shade) == CAIRO_STATUS_SUCCESS) {
+      cairo_surface_set_device_offset(shade, state.shadow_x - area.x0,
+                                      state.shadow_y - area.y0);
       cairo_t* shade_cr = cairo_create(shade);
       RenderShape(shade_cr, build, mode, source, state);
       cairo_destroy(shade_cr);
@@ -616,10 +700,12 @@ void Paint(Surface* target,
       cairo_set_operator(cr, op);
       SetColor(cr, state.shadow_color,
                source.alpha_applied ? 1.0 : state.alpha);
-      cairo_mask_surface(cr, shade, -pad, -pad);
+      cairo_mask_surface(cr, shade, area.x0, area.y0);
       cairo_restore(cr);
     }
-    cairo_surface_destroy(shade);
+    if (shade) {
+      cairo_surface_destroy(shade);
+    }
   }
   if (mode == kClear) {
     cairo_save(cr);
@@ -667,13 +753,16 @@ void Draw(const v8::FunctionCallbackInfo<v8::Value>& info) {
         plain);
     return;
   }
-  if (!MakeSource(info.GetIsolate()->GetCurrentContext(), info[3], state,
-                  surface, &source)) {
+  const PathBuilder build = [&path](cairo_t* cr) { AddPath(cr, path); };
+  const Box area =
+      info[3]->IsArray()
+          ? ShapeBox(build, mode, state).Intersect(CanvasBox(surface))
+          : Box();
+  if (!MakeSource(info.GetIsolate()->GetCurrentContext(), info[3], state, area,
+                  &source)) {
     return;
   }
-  Paint(
-      surface, [&path](cairo_t* cr) { AddPath(cr, path); }, mode, source,
-      state);
+  Paint(surface, build, mode, source, state);
 }
 
 std::string TextOf(v8::Isolate* isolate, v8::Local<v8::Value> value) {
@@ -731,29 +820,26 @@ void Text(const v8::FunctionCallbackInfo<v8::Value>& info) {
   const Mode mode = IntOf(info[5]) == kStroke ? kStroke : kFillNonZero;
   const State state = StateOf(info[7]);
   Source source;
-  if (text.empty() || !std::isfinite(x) || !std::isfinite(y) ||
-      !MakeSource(isolate->GetCurrentContext(), info[6], state, surface,
+  if (text.empty() || !std::isfinite(x) || !std::isfinite(y)) {
+    return;
+  }
+  const PathBuilder build = [&](cairo_t* cr) {
+    cairo_save(cr);
+    cairo_set_matrix(cr, &state.matrix);
+    SetFont(cr, font);
+    cairo_move_to(cr, x, y);
+    cairo_text_path(cr, text.c_str());
+    cairo_restore(cr);
+  };
+  const Box area =
+      info[6]->IsArray()
+          ? ShapeBox(build, mode, state).Intersect(CanvasBox(surface))
+          : Box();
+  if (!MakeSource(isolate->GetCurrentContext(), info[6], state, area,
                   &source)) {
     return;
   }
-  Paint(
-      surface,
-      [&](cairo_t* cr) {
-        cairo_save(cr);
-        cairo_set_matrix(cr, &state.matrix);
-        SetFont(cr, font);
-        cairo_move_to(cr, x, y);
-        cairo_text_path(cr, text.c_str());
-        cairo_restore(cr);
-      },
-      mode, source, state);
-}
-
-cairo_t* ScratchContext() {
-  thread_local cairo_surface_t* scratch =
-      cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
-  thread_local cairo_t* cr = cairo_create(scratch);
-  return cr;
+  Paint(surface, build, mode, source, state);
 }
 
 // measure(text, font) -> [advance, left, right, ascent, descent, font

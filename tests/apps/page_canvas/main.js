@@ -109,17 +109,24 @@ async function offscreenChecks(url) {
   const window = new WebPageWindow({ show: false, width: 400, height: 300,
     useContentSize: true, webPreferences: { offscreen: true } });
   const contents = window.webContents;
+  // Frames come (on change only) until the page's images and canvas are
+  // in.
+  const ready = (image) => hex(pixel(image, 12, 22)) === '0xFFFF0000' &&
+    colours(image, [[148, 210], [198, 210], [248, 210]])
+      .every((colour) => colour === '0xFF0000FF');
+  let image = null;
+  const complete = new Promise((resolve) => {
+    const listener = (event, dirty, painted) => {
+      if (painted.isEmpty()) return;
+      image = painted;
+      if (!ready(image)) return;
+      contents.off('paint', listener);
+      resolve();
+    };
+    contents.on('paint', listener);
+  });
   await load(contents, url);
-  // Frames come until the page's images and canvas are in.
-  let image;
-  for (let i = 0; i < 100; ++i) {
-    // A whole frame, also when nothing changed since the last one.
-    const paint = nextPaint(contents);
-    contents.invalidate();
-    ({ image } = await paint);
-    if (hex(pixel(image, 12, 22)) === '0xFFFF0000' &&
-        hex(pixel(image, 148, 210)) === '0xFF0000FF') break;
-  }
+  await complete;
   expect('offscreen frame', colours(image, [[12, 22], [208, 118]]),
     ['0xFFFF0000', '0xFF0000FF']);
   const next = nextPaint(contents);
