@@ -688,14 +688,23 @@ constexpr char kCanvasSource[] = R"js((function(native) {
     get filter() { return this.#state.filter; }
     set filter(value) { this.#state.filter = String(value); }
 
-    // The state as the natives read it.
+    // The state as the natives read it, in one array kept for reuse.
+    #packed = new Float64Array(18);
     #pack() {
       const s = this.#state;
-      return new Float64Array([s.alpha, s.lineWidth, kCaps.indexOf(s.lineCap),
-        kJoins.indexOf(s.lineJoin), s.miterLimit, s.lineDashOffset,
-        kOperations.indexOf(s.composite), s.shadowBlur, s.shadowOffsetX,
-        s.shadowOffsetY, argb(s.shadowColor, 1), s.smoothing ? 1 : 0,
-        ...s.matrix, ...s.lineDash]);
+      const dashes = s.lineDash;
+      if (this.#packed.length !== 18 + dashes.length) {
+        this.#packed = new Float64Array(18 + dashes.length);
+      }
+      const p = this.#packed;
+      p[0] = s.alpha; p[1] = s.lineWidth; p[2] = kCaps.indexOf(s.lineCap);
+      p[3] = kJoins.indexOf(s.lineJoin); p[4] = s.miterLimit;
+      p[5] = s.lineDashOffset; p[6] = kOperations.indexOf(s.composite);
+      p[7] = s.shadowBlur; p[8] = s.shadowOffsetX; p[9] = s.shadowOffsetY;
+      p[10] = argb(s.shadowColor, 1); p[11] = s.smoothing ? 1 : 0;
+      for (let i = 0; i < 6; ++i) p[12 + i] = s.matrix[i];
+      for (let i = 0; i < dashes.length; ++i) p[18 + i] = dashes[i];
+      return p;
     }
 
     save() {
