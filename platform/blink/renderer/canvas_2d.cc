@@ -521,7 +521,7 @@ constexpr char kCanvasSource[] = R"js((function(native) {
     lineDash: [], lineDashOffset: 0, shadowBlur: 0,
     shadowColor: [0, 0, 0, 0], shadowOffsetX: 0, shadowOffsetY: 0,
     smoothing: true, smoothingQuality: 'low', direction: 'ltr',
-    filter: 'none',
+    filter: 'none', filterBlur: 0,
   });
 
   class TextMetrics {}
@@ -685,16 +685,23 @@ constexpr char kCanvasSource[] = R"js((function(native) {
         this.#state.smoothingQuality = value;
       }
     }
+    // A filter list is kept; of its functions only blur() is applied.
     get filter() { return this.#state.filter; }
-    set filter(value) { this.#state.filter = String(value); }
+    set filter(value) {
+      const text = String(value).trim();
+      if (text !== 'none' && !/^([a-z-]+\([^()]*\)\s*)+$/.test(text)) return;
+      const blur = /(?:^|\s)blur\(\s*(\d*\.?\d+)(px)?\s*\)/.exec(text);
+      this.#state.filter = text;
+      this.#state.filterBlur = blur ? Number(blur[1]) : 0;
+    }
 
     // The state as the natives read it, in one array kept for reuse.
-    #packed = new Float64Array(18);
+    #packed = new Float64Array(19);
     #pack() {
       const s = this.#state;
       const dashes = s.lineDash;
-      if (this.#packed.length !== 18 + dashes.length) {
-        this.#packed = new Float64Array(18 + dashes.length);
+      if (this.#packed.length !== 19 + dashes.length) {
+        this.#packed = new Float64Array(19 + dashes.length);
       }
       const p = this.#packed;
       p[0] = s.alpha; p[1] = s.lineWidth; p[2] = kCaps.indexOf(s.lineCap);
@@ -703,7 +710,8 @@ constexpr char kCanvasSource[] = R"js((function(native) {
       p[7] = s.shadowBlur; p[8] = s.shadowOffsetX; p[9] = s.shadowOffsetY;
       p[10] = argb(s.shadowColor, 1); p[11] = s.smoothing ? 1 : 0;
       for (let i = 0; i < 6; ++i) p[12 + i] = s.matrix[i];
-      for (let i = 0; i < dashes.length; ++i) p[18 + i] = dashes[i];
+      p[18] = s.filterBlur;
+      for (let i = 0; i < dashes.length; ++i) p[19 + i] = dashes[i];
       return p;
     }
 

@@ -232,6 +232,8 @@ struct State {
   uint32_t shadow_color = 0;
   bool smoothing = true;
   cairo_matrix_t matrix;
+  // The filter's blur radius (its deviation), 0 for none.
+  double filter_blur = 0;
   std::vector<double> dashes;
 
   bool HasShadow() const {
@@ -259,12 +261,13 @@ constexpr int kOperatorCount =
     static_cast<int>(sizeof(kOperators) / sizeof(kOperators[0]));
 
 // [alpha, line width, cap, join, miter limit, dash offset, operator,
-//  shadow blur, x, y, colour, smoothing, a, b, c, d, e, f, dashes...]
+//  shadow blur, x, y, colour, smoothing, a, b, c, d, e, f, filter blur,
+//  dashes...]
 State StateOf(v8::Local<v8::Value> value) {
   const std::vector<double> n = NumbersOf(value);
   State state;
   cairo_matrix_init_identity(&state.matrix);
-  if (n.size() < 18) {
+  if (n.size() < 19) {
     return state;
   }
   state.alpha = std::clamp(n[0], 0.0, 1.0);
@@ -280,7 +283,8 @@ State StateOf(v8::Local<v8::Value> value) {
   state.shadow_color = static_cast<uint32_t>(n[10]);
   state.smoothing = n[11] != 0;
   cairo_matrix_init(&state.matrix, n[12], n[13], n[14], n[15], n[16], n[17]);
-  state.dashes.assign(n.begin() + 18, n.end());
+  state.filter_blur = std::isfinite(n[18]) ? std::clamp(n[18], 0.0, 500.0) : 0;
+  state.dashes.assign(n.begin() + 19, n.end());
   return state;
 }
 
@@ -614,8 +618,8 @@ void RenderShape(cairo_t* cr,
   cairo_restore(cr);
 }
 
-// Three box blurs over an A8 image approach a gaussian of `sigma`.
-void BlurAlpha(cairo_surface_t* image, double sigma) {
+// Three box blurs approach a gaussian of `sigma`.
+void BlurImage(cairo_surface_t* image, double sigma) {
   const int radius = static_cast<int>(
       std::floor(sigma * 3 * std::sqrt(2 * M_PI) / 4 + 0.5) / 2);
   if (radius <= 0) {
@@ -626,6 +630,9 @@ void BlurAlpha(cairo_surface_t* image, double sigma) {
   const int width = cairo_image_surface_get_width(image);
   const int height = cairo_image_surface_get_height(image);
   const int stride = cairo_image_surface_get_stride(image);
+  // Premultiplied channels blur each on its own.
+  const int channels =
+      cairo_image_surface_get_format(image) == CAIRO_FORMAT_A8 ? 1 : 4;
   std::vector<unsigned char> line(std::max(width, height));
   const int window = 2 * radius + 1;
   auto blur = [&](unsigned char* start, int count, int step) {
@@ -645,11 +652,13 @@ void BlurAlpha(cairo_surface_t* image, double sigma) {
     }
   };
   for (int pass = 0; pass < 3; ++pass) {
-    for (int y = 0; y < height; ++y) {
-      blur(data + y * stride, width, 1);
-    }
-    for (int x = 0; x < width; ++x) {
-      blur(data + x, height, stride);
+    for (int c = 0; c < channels; ++c) {
+      for (int y = 0; y < height; ++y) {
+        blur(data + y * stride + c, width, channels);
+      }
+      for (int x = 0; x < width; ++x) {
+        blur(data + x * channels + c, height, stride);
+      }
     }
   }
   cairo_surface_mark_dirty(image);
@@ -694,7 +703,7 @@ void Paint(Surface* target,
       RenderShape(shade_cr, build, mode, source, state);
       cairo_destroy(shade_cr);
       cairo_surface_set_device_offset(shade, 0, 0);
-      BlurAlpha(shade, state.shadow_blur / 2);
+      BlurImage(shade, state.shadow_blur / 2);
       cairo_save(cr);
       cairo_identity_matrix(cr);
       cairo_set_operator(cr, op);
@@ -717,8 +726,8 @@ void Paint(Surface* target,
     cairo_restore(cr);
     return;
   }
-  const bool direct =
-      op == CAIRO_OPERATOR_OVER && (source.alpha_applied || state.alpha == 1);
+  const bool direct = op == CAIRO_OPERATOR_OVER && state.filter_blur == 0 &&
+                      (source.alpha_applied || state.alpha == 1);
   if (direct) {
     RenderShape(cr, build, mode, source, state);
     return;
@@ -728,7 +737,15 @@ void Paint(Surface* target,
   cairo_save(cr);
   cairo_push_group(cr);
   RenderShape(cr, build, mode, source, state);
-  cairo_pop_group_to_source(cr);
+  cairo_pattern_t* group = cairo_pop_group(cr);
+  cairo_surface_t* pixels = nullptr;
+  if (state.filter_blur > 0 &&
+      cairo_pattern_get_surface(group, &pixels) == CAIRO_STATUS_SUCCESS &&
+      cairo_surface_get_type(pixels) == CAIRO_SURFACE_TYPE_IMAGE) {
+    BlurImage(pixels, state.filter_blur);
+  }
+  cairo_set_source(cr, group);
+  cairo_pattern_destroy(group);
   cairo_set_operator(cr, op);
   cairo_paint_with_alpha(cr, source.alpha_applied ? 1.0 : state.alpha);
   cairo_restore(cr);

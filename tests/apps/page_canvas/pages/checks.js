@@ -229,6 +229,11 @@ const kPixels = [
     [[10, 5, [128, 0, 127, 255]]], 40],
   ['an image not yet loaded draws nothing', (c) => c.drawImage(new Image(), 0, 0),
     [[0, 0, T]], 0],
+  ['blur filter', (c) => {
+    c.filter = 'blur(4px)';
+    c.fillStyle = 'red';
+    c.fillRect(20, 20, 40, 40);
+  }, [[40, 40, R], [20, 40, [255, 0, 0, 128]], [5, 40, T], [75, 40, T]], 12],
   ['round rectangle', (c) => {
     c.fillStyle = 'red';
     c.roundRect(0, 0, 50, 50, [20, 0]);
@@ -336,9 +341,11 @@ const kValues = [
     c.restore();
     return [...first, c.globalCompositeOperation, dashes, c.getLineDash(),
       c.shadowColor, c.lineCap, c.lineJoin, c.shadowBlur,
-      c.imageSmoothingEnabled, typeof c.createPattern(new Image(), 'repeat')];
+      c.imageSmoothingEnabled, typeof c.createPattern(new Image(), 'repeat'),
+      (c.filter = 'blur(2px) grayscale(1)', c.filter), (c.filter = 'blur(', c.filter)];
   }, [true, 'source-over', 'multiply', [5, 10, 15, 5, 10, 15], [5, 10, 15, 5, 10, 15],
-    'rgba(0, 0, 255, 0.5)', 'butt', 'miter', 0, true, 'object']],
+    'rgba(0, 0, 255, 0.5)', 'butt', 'miter', 0, true, 'object',
+    'blur(2px) grayscale(1)', 'blur(2px) grayscale(1)']],
   ['hit tests', () => {
     const c = canvas().getContext('2d');
     c.rect(10, 10, 20, 20);
