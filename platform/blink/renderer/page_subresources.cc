@@ -234,9 +234,17 @@ void PageSubresources::OnLoaded(int id, std::unique_ptr<std::string> body) {
       const network::mojom::URLResponseHead* head =
           fetch.loader ? fetch.loader->ResponseInfo() : nullptr;
       std::string allowed;
+      std::string credentials;
       if (head && head->headers) {
         head->headers->GetNormalizedHeader("Access-Control-Allow-Origin",
                                            &allowed);
+        head->headers->GetNormalizedHeader("Access-Control-Allow-Credentials",
+                                           &credentials);
+      }
+      // The load went with the page's cookies: the response must allow
+      // sharing it with them.
+      if (credentials != "true") {
+        allowed.clear();
       }
       if (IsImageOriginClean(url, allowed)) {
         clean_images_.insert(fetch.url);

@@ -50,7 +50,8 @@ class PageSubresources {
   const SkBitmap* ImageFor(const std::string& src) const;
   // Whether the page's origin may read the pixels of the image loaded for
   // `src`: one of its own origin, a data: URL, or one whose response
-  // allowed the page's origin by name.
+  // allowed the page's origin by name, with credentials (images load with
+  // the page's cookies).
   bool ImageIsOriginClean(const std::string& src) const;
 
  private:

@@ -19,7 +19,8 @@ const expect = (name, actual, expected) => {
 
 const kTypes = { '.html': 'text/html', '.js': 'text/javascript',
   '.png': 'image/png', '.gif': 'image/gif', '.webp': 'image/webp' };
-// Serves pages/; `?allow` answers with `allowed` as the allowed origin.
+// Serves pages/; `?allow` answers with `allowed` as the allowed origin,
+// with credentials unless `?allow=origin-only`.
 function serve(allowed) {
   const server = http.createServer((request, response) => {
     const url = new URL(request.url, 'http://localhost');
@@ -32,6 +33,9 @@ function serve(allowed) {
     const headers = { 'Content-Type': kTypes[path.extname(file)] || 'text/plain' };
     if (url.searchParams.has('allow') && allowed()) {
       headers['Access-Control-Allow-Origin'] = allowed();
+      if (url.searchParams.get('allow') !== 'origin-only') {
+        headers['Access-Control-Allow-Credentials'] = 'true';
+      }
     }
     response.writeHead(200, headers);
     response.end(fs.readFileSync(file));
@@ -112,7 +116,7 @@ async function offscreenChecks(url) {
   // Frames come (on change only) until the page's images and canvas are
   // in.
   const ready = (image) => hex(pixel(image, 12, 22)) === '0xFFFF0000' &&
-    colours(image, [[148, 210], [198, 210], [248, 210]])
+    colours(image, [[148, 210], [198, 210], [248, 210], [298, 210]])
       .every((colour) => colour === '0xFF0000FF');
   let image = null;
   const complete = new Promise((resolve) => {

@@ -1,12 +1,14 @@
 // The 2D context's drawing, read back with getImageData at chosen points,
 // and its values and errors. `canvasChecks()` answers the failures.
 const other = new URLSearchParams(location.search).get('other');
-// Another origin's image, and one whose response names this page's origin.
-for (const [id, query] of [['foreign', ''], ['allowed', '?allow']]) {
+// Another origin's image, one whose response names this page's origin
+// with credentials, and one naming it without.
+for (const [id, query, left] of [['foreign', '', 160],
+  ['allowed', '?allow', 210], ['uncredentialed', '?allow=origin-only', 260]]) {
   const image = document.createElement('img');
   image.id = id;
   image.src = `${other}/halves.png${query}`;
-  image.style.left = id === 'foreign' ? '160px' : '210px';
+  image.style.left = `${left}px`;
   document.body.appendChild(image);
 }
 {
@@ -389,6 +391,8 @@ const kValues = [
   ['another origin taints', () => tainted((c) => c.drawImage($('foreign'), 0, 0)), kTainted],
   ['a response naming the origin does not', () =>
     tainted((c) => c.drawImage($('allowed'), 0, 0)), kClean],
+  ['a response naming the origin without credentials taints', () =>
+    tainted((c) => c.drawImage($('uncredentialed'), 0, 0)), kTainted],
   ['a pattern of another origin taints', () => tainted((c) => {
     c.fillStyle = c.createPattern($('foreign'), 'repeat');
     c.fillRect(0, 0, 1, 1);
