@@ -1151,6 +1151,24 @@ constexpr char kCanvasSource[] = R"js((function(native) {
     } });
   }
   if (Canvas) installElementMethods();
+  // An image's decoded size, which drawing from it starts from.
+  const ImageElement = global.HTMLImageElement;
+  if (typeof ImageElement === 'function') {
+    const natural = (image) => {
+      const src = image.getAttribute('src');
+      return src ? native.imageSize(src) : null;
+    };
+    const image = {
+      naturalWidth() { return (natural(this) || [0])[0]; },
+      naturalHeight() { return (natural(this) || [0, 0])[1]; },
+      complete() { return !this.getAttribute('src') || natural(this) !== null; },
+    };
+    for (const [name, get] of Object.entries(image)) {
+      if (name in ImageElement.prototype) continue;
+      Object.defineProperty(ImageElement.prototype, name,
+        { get, configurable: true, enumerable: true });
+    }
+  }
   return {
     CanvasRenderingContext2D: Canvas ? guarded(CanvasRenderingContext2D)
       : undefined,

@@ -1213,6 +1213,26 @@ void Image(const v8::FunctionCallbackInfo<v8::Value>& info) {
   }
 }
 
+// imageSize(src) -> [width, height] of the decoded image the document
+// loaded for an image element's `src`; null while none.
+void ImageSize(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  WebLocalFrame* frame =
+      WebLocalFrame::FrameForContext(isolate->GetCurrentContext());
+  PageSubresources* loads = frame ? frame->subresources() : nullptr;
+  const std::string src = TextOf(isolate, info[0]);
+  const SkBitmap* bitmap = loads && !src.starts_with(kLayoutCanvasSourcePrefix)
+                               ? loads->ImageFor(src)
+                               : nullptr;
+  if (!bitmap || bitmap->drawsNothing()) {
+    info.GetReturnValue().SetNull();
+    return;
+  }
+  v8::Local<v8::Value> out[] = {v8::Number::New(isolate, bitmap->width()),
+                                v8::Number::New(isolate, bitmap->height())};
+  info.GetReturnValue().Set(v8::Array::New(isolate, out, 2));
+}
+
 // decode(bytes) -> a surface of the decoded PNG, JPEG, GIF or WebP; null
 // for anything else.
 void Decode(const v8::FunctionCallbackInfo<v8::Value>& info) {
@@ -1272,16 +1292,27 @@ void Png(const v8::FunctionCallbackInfo<v8::Value>& info) {
 
 std::vector<NativeMethod> Canvas2dNatives() {
   return {
-      {"create", &Create},     {"resize", &Resize},
-      {"attach", &Attach},     {"draw", &Draw},
-      {"clip", &Clip},         {"save", &Save},
-      {"restore", &Restore},   {"text", &Text},
-      {"measure", &Measure},   {"inPath", &InPath},
-      {"inStroke", &InStroke}, {"drawImage", &DrawImage},
-      {"getImage", &GetImage}, {"putImage", &PutImage},
-      {"copy", &Copy},         {"image", &Image},
-      {"decode", &Decode},     {"size", &Size},
-      {"clean", &Clean},       {"png", &Png},
+      {"create", &Create},
+      {"resize", &Resize},
+      {"attach", &Attach},
+      {"draw", &Draw},
+      {"clip", &Clip},
+      {"save", &Save},
+      {"restore", &Restore},
+      {"text", &Text},
+      {"measure", &Measure},
+      {"inPath", &InPath},
+      {"inStroke", &InStroke},
+      {"drawImage", &DrawImage},
+      {"getImage", &GetImage},
+      {"putImage", &PutImage},
+      {"copy", &Copy},
+      {"image", &Image},
+      {"imageSize", &ImageSize},
+      {"decode", &Decode},
+      {"size", &Size},
+      {"clean", &Clean},
+      {"png", &Png},
   };
 }
 

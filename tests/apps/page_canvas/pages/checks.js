@@ -431,9 +431,11 @@ const rejection = (promise) => promise.then(() => 'none', (error) => error.name)
 // Bitmaps and offscreen canvases: [name, async () => actual, expected]
 const kAsync = [
   ['an image outside the document', async () => {
+    const before = [loose.complete, loose.naturalWidth];
     await looseLoaded;
-    return [pixelOf(loose, 0, 0), pixelOf(loose, 3, 0)];
-  }, [R, B]],
+    return [...before, loose.complete, loose.naturalWidth, loose.naturalHeight,
+      pixelOf(loose, 0, 0), pixelOf(loose, 3, 0), new Image().complete];
+  }, [true, 4, true, 4, 4, R, B, true]],
   ['bitmap of image data', async () => {
     const data = new ImageData(2, 1);
     data.data.set([255, 0, 0, 255, 0, 0, 255, 128]);
