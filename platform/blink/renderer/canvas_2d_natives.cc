@@ -443,7 +443,7 @@ cairo_pattern_t* ConicPattern(const std::vector<double>& stops,
 bool MakeSource(v8::Local<v8::Context> context,
                 v8::Local<v8::Value> style,
                 const State& state,
-                const Box& area,
+                const std::function<Box()>& area,
                 Source* source) {
   if (style->IsNumber()) {
     const auto argb = static_cast<uint32_t>(NumberOf(style));
@@ -471,11 +471,20 @@ bool MakeSource(v8::Local<v8::Context> context,
   const int kind = static_cast<int>(at(0));
   if (kind <= 2) {
     const size_t stops_at = kind == 0 ? 5 : kind == 1 ? 7 : 4;
-    const std::vector<double> stops = stops_at < items.size()
+    std::vector<double> stops;
+    // Stops as offset, r, g, b, alpha; anything out of range is kept in.
+    const std::vector<double> given = stops_at < items.size()
                                           ? NumbersOf(items[stops_at])
                                           : std::vector<double>();
+    constexpr double kMax[] = {1, 255, 255, 255, 1};
+    for (size_t i = 0; i + 5 <= given.size(); i += 5) {
+      for (int k = 0; k < 5; ++k) {
+        const double v = given[i + k];
+        stops.push_back(std::isfinite(v) ? std::clamp(v, 0.0, kMax[k]) : 0);
+      }
+    }
     if (kind == 2) {
-      source->pattern = ConicPattern(stops, at(1), at(2), at(3), state, area);
+      source->pattern = ConicPattern(stops, at(1), at(2), at(3), state, area());
       source->alpha_applied = true;
       return source->pattern != nullptr;
     }
@@ -771,10 +780,10 @@ void Draw(const v8::FunctionCallbackInfo<v8::Value>& info) {
     return;
   }
   const PathBuilder build = [&path](cairo_t* cr) { AddPath(cr, path); };
-  const Box area =
-      info[3]->IsArray()
-          ? ShapeBox(build, mode, state).Intersect(CanvasBox(surface))
-          : Box();
+  // Where the shape falls, for a source computed over it.
+  const auto area = [&] {
+    return ShapeBox(build, mode, state).Intersect(CanvasBox(surface));
+  };
   if (!MakeSource(info.GetIsolate()->GetCurrentContext(), info[3], state, area,
                   &source)) {
     return;
@@ -848,10 +857,10 @@ void Text(const v8::FunctionCallbackInfo<v8::Value>& info) {
     cairo_text_path(cr, text.c_str());
     cairo_restore(cr);
   };
-  const Box area =
-      info[6]->IsArray()
-          ? ShapeBox(build, mode, state).Intersect(CanvasBox(surface))
-          : Box();
+  // Where the shape falls, for a source computed over it.
+  const auto area = [&] {
+    return ShapeBox(build, mode, state).Intersect(CanvasBox(surface));
+  };
   if (!MakeSource(isolate->GetCurrentContext(), info[6], state, area,
                   &source)) {
     return;
