@@ -1563,7 +1563,11 @@ export function watchResources(document, sink) {
 
 function reportResources(element) {
   const sink = resourceSinks.get(element.ownerDocument);
-  if (!sink || element.nodeType !== 1 || !element.isConnected) return;
+  // An image loads out of the tree too (`new Image()` for a canvas).
+  if (!sink || element.nodeType !== 1 ||
+      (!element.isConnected && element.localName !== 'img')) {
+    return;
+  }
   const elements = [...element.querySelectorAll('link, img, style')];
   if (element.matches('link, img, style')) elements.unshift(element);
   const found = resourcesOf(elements);

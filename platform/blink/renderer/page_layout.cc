@@ -2,11 +2,13 @@
 
 #include <cairo.h>
 #include <litehtml.h>
+#include <litehtml/el_image.h>
 #include <pango/pangocairo.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -380,10 +382,15 @@ class PageLayout::Container : public litehtml::document_container {
     client = litehtml::position(0, 0, width_, height_);
   }
 
+  // A canvas is a replaced box like an image: its bitmap comes through the
+  // image source by the `src` its markup carries.
   std::shared_ptr<litehtml::element> create_element(
-      const char*,
+      const char* tag,
       const litehtml::string_map&,
-      const std::shared_ptr<litehtml::document>&) override {
+      const std::shared_ptr<litehtml::document>& document) override {
+    if (std::strcmp(tag, "canvas") == 0) {
+      return std::make_shared<litehtml::el_image>(document);
+    }
     return nullptr;
   }
 

@@ -27,6 +27,7 @@
 #include "platform/base/threading/thread.h"
 #include "platform/base/time/time.h"
 #include "platform/blink/renderer/abort_signal_statics.h"
+#include "platform/blink/renderer/canvas_2d.h"
 #include "platform/blink/renderer/devtools_agent.h"
 #include "platform/blink/renderer/message_port.h"
 #include "platform/blink/renderer/page_script_class.h"
@@ -806,6 +807,7 @@ v8::MaybeLocal<v8::Function> WorkerGlobalScope::InstallDedicatedGlobals(
       .FromMaybe(false);
   InstallAbortSignalStatics(context);
   InstallSubtleCrypto(context);
+  InstallCanvas2d(context);
   return handle_scope.Escape(dispatch.As<v8::Function>());
 }
 
