@@ -88,12 +88,14 @@ const rewrites = [
     // such comments as markers. A parsed class attribute keeps its value
     // as written; the element's class list reads it on first use rather
     // than being built (and the attribute rewritten) for every element.
-    // Its customized built-in definitions fit as for createElement.
+    // Its customized built-in definitions fit as for createElement. A
+    // template's markup goes into its contents once the template closes.
     file: /linkedom[\\/]esm[\\/]shared[\\/]parse-from-string\.js$/,
     from: [
       "        document.doctype = data.slice(name.length).trim();",
       "  if (attribute.name === 'class')\n    element.className = value;\n",
       '          if (ce && registry.has(ce)) {',
+      '    onclosetag() {\n',
     ],
     to: [
       "        document.doctype = data.slice(name.length).trim();\n" +
@@ -102,8 +104,12 @@ const rewrites = [
       '',
       '          if (ce && registry.has(ce) &&\n' +
       '              vireoDefinitionFits(registry.get(ce), name, ce !== name)) {',
+      '    onclosetag() {\n' +
+      "      if (isHTML && !ownerSVGElement && node.localName === 'template')\n" +
+      '        vireoTemplateClosed(node);\n',
     ],
-    prelude: `import { definitionFits as vireoDefinitionFits } from ${JSON.stringify(join(here, 'custom-elements.js'))};\n`,
+    prelude: `import { definitionFits as vireoDefinitionFits } from ${JSON.stringify(join(here, 'custom-elements.js'))};\n` +
+      `import { templateClosed as vireoTemplateClosed } from ${JSON.stringify(join(here, 'template-parse.js'))};\n`,
   },
   {
     // A tree walker that walks live from its current node, with its

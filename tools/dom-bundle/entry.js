@@ -31,6 +31,7 @@ import {
 import {
   documentSize, laidOutElement, layoutMarkup, scrollOffset, watchLayout,
 } from './layout.js';
+import { watchTextLayout } from './text-geometry.js';
 import { dispatchInput } from './input.js';
 import { cursorAt } from './cursor.js';
 import { advanceFocus, focusEdge } from './focus_traversal.js';
@@ -277,6 +278,7 @@ globalThis.vireoPageDocument = Object.freeze({
   layoutMarkup,
   laidOutElement,
   watchLayout,
+  watchTextLayout,
   dispatchInput,
   cursorAt,
   advanceFocus,

@@ -127,7 +127,7 @@ export function watchLayout(document, host) {
   layouts.delete(document);
 }
 
-function layoutOf(document) {
+export function layoutOf(document) {
   const host = document && layoutHosts.get(document);
   if (!host) return null;
   const markup = layoutMarkup(document);

@@ -11,6 +11,7 @@ import { Selection, selectionOf } from './selection.js';
 import './slots.js';
 import './adopt.js';
 import './hierarchy.js';
+import './template-contents.js';
 import { installCustomizedBuiltIns } from './custom-elements.js';
 import { Navigator, makeNavigator, updateNavigator } from './navigator.js';
 import { Performance, PerformanceEntry, PerformanceMark, PerformanceMeasure,
@@ -23,6 +24,7 @@ import {
 import { installWindowStyle, styleInterfaces } from './style.js';
 import { CloseEvent, ProgressEvent } from './network_events.js';
 import { HTMLCollection } from './named-access.js';
+import { editingInterfaces } from './editing-interfaces.js';
 
 const { Event, EventTarget, Document } = dom;
 
@@ -554,6 +556,7 @@ for (const [name, value] of Object.entries(dom)) {
   }
 }
 entries.push(...styleInterfaces);
+entries.push(...editingInterfaces);
 // The library makes its own class only for the tags that registered one;
 // every other tag of a known class gets it too (div, p, h1, td, ...).
 {

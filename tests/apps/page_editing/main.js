@@ -1,0 +1,139 @@
+// Editing and tree-querying members web code uses, seen by a page in a
+// real renderer: template contents, range geometry and the caret under a
+// point, scrolling into view. Each probe runs in the page's main world
+// (and some in an isolated world) and must give its expected value.
+// Prints "FAILED <name>: <why>" for each that does not hold, then exits 1.
+const path = require('path');
+const { app, WebPageWindow } = require('vireo');
+app.on('window-all-closed', () => {});
+
+const failures = [];
+const expect = (name, actual, expected) => {
+  const a = JSON.stringify(actual);
+  const e = JSON.stringify(expected);
+  if (a !== e) failures.push(`${name}: ${a}, expected ${e}`);
+};
+
+// [name, expression (a page script's value), expected]
+const templateProbes = [
+  ['template children', `(() => { const t = document.getElementById('rows');
+    return [t.children.length, t.childNodes.length, t.content.childNodes.length,
+      t.content.firstElementChild.className,
+      document.querySelectorAll('.row, b').length]; })()`,
+  [0, 0, 2, 'row', 0]],
+  ['template markup', `(() => { const t = document.getElementById('rows');
+    return [t.innerHTML.startsWith('<li class="row">'),
+      document.body.innerHTML.includes('<template id="inner"><b>deep</b></template>')]; })()`,
+  [true, true]],
+  ['template innerHTML write', `(() => { const t = document.createElement('template');
+    t.innerHTML = '<i>1</i><template><u>2</u></template>';
+    return [t.childNodes.length, t.content.childNodes.length,
+      t.content.lastChild.content.firstChild.localName, t.innerHTML]; })()`,
+  [0, 2, 'u', '<i>1</i><template><u>2</u></template>']],
+  ['template clone and import', `(() => { const t = document.getElementById('rows');
+    const copy = t.cloneNode(true);
+    const holder = document.createElement('div'); holder.appendChild(t.cloneNode(true));
+    const deep = holder.cloneNode(true).firstChild;
+    const imported = document.importNode(t.content, true);
+    return [copy.content.childNodes.length, copy.content !== t.content,
+      deep.content.querySelector('template').content.textContent,
+      imported.firstChild.ownerDocument === document,
+      imported.querySelector('span').ownerDocument === document,
+      t.content.childNodes.length, t.cloneNode(false).content.childNodes.length]; })()`,
+  [2, true, 'deep', true, true, 2, 0]],
+  ['template parsed by innerHTML', `(() => { const d = document.createElement('div');
+    d.innerHTML = '<template><p>x</p></template>';
+    return [d.querySelectorAll('p').length, d.firstChild.content.firstChild.textContent,
+      d.firstChild.content.firstChild.ownerDocument === document]; })()`,
+  [0, 'x', true]],
+  ['DOMParser template', `(() => {
+    const doc = new DOMParser().parseFromString('<template><a>1</a></template>', 'text/html');
+    const t = doc.querySelector('template');
+    return [t.childNodes.length, t.content.childNodes.length]; })()`,
+  [0, 1]],
+];
+
+const geometryProbes = [
+  ['range of a word', `(() => { const text = document.getElementById('line').firstChild;
+    const r = document.createRange(); r.setStart(text, 6); r.setEnd(text, 11);
+    const rects = r.getClientRects(); const b = r.getBoundingClientRect();
+    const all = document.createRange(); all.selectNodeContents(text);
+    const whole = all.getBoundingClientRect();
+    const box = document.getElementById('line').getBoundingClientRect();
+    return [rects.length, b.width > 20 && b.width < 80, b.left > whole.left + 20,
+      b.right < whole.right, Math.abs(whole.left - box.left) <= 1, b.top === whole.top,
+      b.height > 10]; })()`,
+  [1, true, true, true, true, true, true]],
+  ['range over lines', `(() => { const text = document.getElementById('wrap').firstChild;
+    const r = document.createRange(); r.selectNodeContents(text);
+    const rects = [...r.getClientRects()];
+    const tops = rects.map((x) => x.top);
+    return [rects.length >= 3, tops.every((t, i) => i === 0 || t > tops[i - 1]),
+      rects.every((x) => x.width > 0 && x.width <= 121)]; })()`,
+  [true, true, true]],
+  ['collapsed range', `(() => { const text = document.getElementById('line').firstChild;
+    const r = document.createRange(); r.setStart(text, 5); r.setEnd(text, 5);
+    const rects = r.getClientRects();
+    const word = document.createRange(); word.setStart(text, 0); word.setEnd(text, 5);
+    return [rects.length, rects[0].width,
+      Math.abs(rects[0].left - word.getBoundingClientRect().right) <= 1,
+      r.getBoundingClientRect().height > 10]; })()`,
+  [1, 0, true, true]],
+  ['element range', `(() => { const r = document.createRange();
+    r.selectNode(document.getElementById('line'));
+    const box = document.getElementById('line').getBoundingClientRect();
+    const b = r.getBoundingClientRect();
+    return [b.left === box.left, b.top === box.top, b.width === box.width]; })()`,
+  [true, true, true]],
+  ['caret from point', `(() => { const text = document.getElementById('line').firstChild;
+    const r = document.createRange(); r.setStart(text, 6); r.setEnd(text, 6);
+    const at = r.getBoundingClientRect();
+    const p = document.caretPositionFromPoint(at.left + 1, at.top + 4);
+    const q = document.caretRangeFromPoint(at.left - 1, at.top + 4);
+    return [p.offsetNode === text, p.offset, q.startContainer === text, q.startOffset,
+      q.collapsed, p instanceof CaretPosition, typeof p.getClientRect().left,
+      document.caretPositionFromPoint(5000, 5000)]; })()`,
+  [true, 6, true, 6, true, true, 'number', null]],
+  ['scrollIntoView', `(() => { const heard = [];
+    document.addEventListener('scroll', () => heard.push(scrollY), { once: true });
+    document.getElementById('far').scrollIntoView();
+    const top = [scrollY, document.getElementById('far').getBoundingClientRect().top];
+    document.getElementById('far').scrollIntoView({ block: 'end' });
+    const end = innerHeight - document.getElementById('far').getBoundingClientRect().bottom;
+    document.getElementById('far').scrollIntoView({ block: 'nearest' });
+    const nearest = scrollY;
+    document.getElementById('line').scrollIntoView(false);
+    return [top, heard, end, nearest === scrollY || nearest > 0, scrollY]; })()`,
+  [[2000, 0], [2000], 0, true, 0]],
+];
+
+async function runProbes(frame, probes, prefix = '') {
+  for (const [name, script, expected] of probes) {
+    let actual;
+    try {
+      actual = await frame.runScriptInWindow(script);
+    } catch (error) {
+      actual = `threw ${error && error.message}`;
+    }
+    expect(prefix + name, actual, expected);
+  }
+}
+
+async function main() {
+  const window = new WebPageWindow({ show: false, width: 800, height: 600 });
+  await new Promise((resolve) => {
+    window.webContents.once('did-finish-load', resolve);
+    window.webContents.loadPage(
+      'file://' + path.join(__dirname, 'pages', 'editing.html'), {});
+  });
+  const frame = window.webContents.mainFrame;
+  await runProbes(frame, templateProbes);
+  await runProbes(frame, geometryProbes);
+  window.destroy();
+
+  for (const failure of failures) console.log('FAILED ' + failure);
+  if (failures.length === 0) console.log('all checks passed');
+  app.exit(failures.length ? 1 : 0);
+}
+
+app.whenReady().then(main);
