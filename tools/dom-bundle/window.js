@@ -161,6 +161,23 @@ export class WheelEvent extends MouseEvent {
 // file-drop.js).
 export class DragEvent extends MouseEvent {}
 
+export class CompositionEvent extends UIEvent {
+  constructor(type, init = {}) {
+    super(type, init);
+    this.data = String(init.data ?? '');
+  }
+}
+
+// Its data stays as the world gave it (a world's own DataTransfer).
+export class ClipboardEvent extends Event {
+  #clipboardData;
+  constructor(type, init = {}) {
+    super(type, init);
+    this.#clipboardData = init.clipboardData ?? null;
+  }
+  get clipboardData() { return this.#clipboardData; }
+}
+
 export class KeyboardEvent extends UIEvent {
   constructor(type, init = {}) {
     super(type, init);
@@ -510,6 +527,8 @@ const entries = [
   ['WheelEvent', WheelEvent, kConstructible],
   ['DragEvent', DragEvent, kConstructible],
   ['KeyboardEvent', KeyboardEvent, kConstructible],
+  ['CompositionEvent', CompositionEvent, kConstructible],
+  ['ClipboardEvent', ClipboardEvent, kConstructible],
   ['FocusEvent', FocusEvent, kConstructible],
   ['ErrorEvent', ErrorEvent, kConstructible],
   ['PromiseRejectionEvent', PromiseRejectionEvent, kConstructible],

@@ -107,6 +107,60 @@ const geometryProbes = [
   [[2000, 0], [2000], 0, true, 0]],
 ];
 
+const queryProbes = [
+  ['xpath result types', `(() => { const e = (x, t, n = document) => document.evaluate(x, n, null, t, null);
+    const snap = e('//P[@id] | //li', XPathResult.ORDERED_NODE_SNAPSHOT_TYPE);
+    const it = e('//p', XPathResult.ANY_TYPE); const ids = []; let n;
+    while ((n = it.iterateNext())) ids.push(n.id);
+    return [snap.snapshotLength, snap.snapshotItem(0).id, snap.snapshotItem(9),
+      e('count(//p)', 0).resultType, e('count(//p)', 0).numberValue,
+      e('string(//p[@id="line"])', 0).stringValue, e('//p', XPathResult.BOOLEAN_TYPE).booleanValue,
+      it.resultType, ids, e('//p', 9).singleNodeValue.id,
+      e('./text()', 2, document.getElementById('far')).stringValue,
+      e('//li', 7).snapshotLength, XPathResult.FIRST_ORDERED_NODE_TYPE]; })()`,
+  [2, 'line', null, 1, 2, 'Hello world again', true, 4, ['line', 'wrap'], 'line', 'far away', 0, 9]],
+  ['xpath evaluator and errors', `(() => { const attempt = (f) => { try { return f(); } catch (e) { return e.name; } };
+    const ev = new XPathEvaluator(); const expr = ev.createExpression('//div[@id=$x]');
+    const made = document.createExpression('id("far") | //div[@id="far"]');
+    const it = document.evaluate('//p', document, null, 5, null);
+    document.body.appendChild(document.createElement('i')).remove();
+    return [expr instanceof XPathExpression, made.evaluate(document, 7, null).snapshotLength,
+      document.createNSResolver(document.body) === document.body,
+      attempt(() => document.evaluate('//[', document)),
+      attempt(() => document.evaluate('count(//p)', document, null, 7, null)),
+      attempt(() => document.evaluate('//p', document, null, 2, null).numberValue),
+      attempt(() => document.evaluate('//x:p', document, null, 7, null)),
+      it.invalidIteratorState, attempt(() => it.iterateNext()),
+      document.evaluate('//x:p', document, (p) => p === 'x' ? 'http://www.w3.org/1999/xhtml' : null, 7, null).snapshotLength]; })()`,
+  [true, 1, true, 'SyntaxError', 'TypeError', 'TypeError', 'NamespaceError', true, 'InvalidStateError', 2]],
+  ['node filters', `(() => { const texts = []; const w = document.createTreeWalker(document.getElementById('wrap'), NodeFilter.SHOW_TEXT);
+    while (w.nextNode()) texts.push(w.currentNode.data.slice(0, 5));
+    const it = document.createNodeIterator(document.body, NodeFilter.SHOW_ELEMENT,
+      { acceptNode: (n) => n.localName === 'p' ? NodeFilter.FILTER_ACCEPT : NodeFilter.FILTER_SKIP });
+    const ps = []; let n; while ((n = it.nextNode())) ps.push(n.id);
+    const back = it.previousNode().id;
+    const all = document.createNodeIterator(document, NodeFilter.SHOW_ALL, (x) => x.nodeType === 10 ? 1 : 3);
+    return [texts, ps, back, it instanceof NodeIterator, all.nextNode().nodeType,
+      NodeFilter.SHOW_ELEMENT, NodeFilter.FILTER_REJECT, NodeFilter.SHOW_COMMENT]; })()`,
+  [['alpha'], ['line', 'wrap'], 'wrap', true, 10, 1, 2, 128]],
+  ['XMLSerializer', `(() => { const s = new XMLSerializer(); const d = document.createElement('div');
+    d.innerHTML = '<br><span title="a&quot;b">x &amp; y</span>';
+    const xml = new DOMParser().parseFromString('<r xmlns:q="urn:q"><q:a/></r>', 'application/xml');
+    const attempt = (f) => { try { return f(); } catch (e) { return e.name; } };
+    return [s.serializeToString(d), s.serializeToString(document.createTextNode('<&>')),
+      attempt(() => s.serializeToString({}))]; })()`,
+  ['<div xmlns="http://www.w3.org/1999/xhtml"><br /><span title="a&quot;b">x &amp; y</span></div>',
+    '&lt;&amp;&gt;', 'TypeError']],
+  ['event classes', `(() => { const c = new CompositionEvent('compositionend', { data: 'ka', bubbles: true });
+    const dt = new DataTransfer(); dt.setData('text/plain', 'clip');
+    const p = new ClipboardEvent('paste', { clipboardData: dt, cancelable: true });
+    let heard = null; document.addEventListener('paste', (e) => { heard = e.clipboardData.getData('text/plain'); }, { once: true });
+    document.dispatchEvent(p);
+    return [c.data, c instanceof UIEvent, c.bubbles, p.clipboardData === dt, heard,
+      new ClipboardEvent('copy').clipboardData, typeof TouchEvent, typeof DragEvent]; })()`,
+  ['ka', true, true, true, 'clip', null, 'undefined', 'function']],
+];
+
 async function runProbes(frame, probes, prefix = '') {
   for (const [name, script, expected] of probes) {
     let actual;
@@ -129,6 +183,7 @@ async function main() {
   const frame = window.webContents.mainFrame;
   await runProbes(frame, templateProbes);
   await runProbes(frame, geometryProbes);
+  await runProbes(frame, queryProbes);
   window.destroy();
 
   for (const failure of failures) console.log('FAILED ' + failure);
