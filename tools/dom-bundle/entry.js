@@ -32,6 +32,7 @@ import {
   documentSize, laidOutElement, layoutMarkup, scrollOffset, watchLayout,
 } from './layout.js';
 import { watchTextLayout } from './text-geometry.js';
+import { watchEditingCommands } from './exec-command.js';
 import { dispatchInput } from './input.js';
 import { cursorAt } from './cursor.js';
 import { advanceFocus, focusEdge } from './focus_traversal.js';
@@ -279,6 +280,7 @@ globalThis.vireoPageDocument = Object.freeze({
   laidOutElement,
   watchLayout,
   watchTextLayout,
+  watchEditingCommands,
   dispatchInput,
   cursorAt,
   advanceFocus,

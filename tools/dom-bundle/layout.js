@@ -6,6 +6,7 @@
 // host resolves them).
 import * as dom from 'linkedom';
 import { Window } from './window.js';
+import { adoptedSheetsOf } from './adopted-sheets.js';
 export const kLayoutIndexAttribute = 'vireo-node';
 
 // The elements of the last serialisation of each document, by index.
@@ -91,6 +92,11 @@ export function layoutMarkup(document) {
     out.push(`</${name}>`);
   };
   if (document.documentElement) visit(document.documentElement);
+  for (const sheet of adoptedSheetsOf(document)) {
+    if (sheet.disabled) continue;
+    const media = sheet.media.mediaText || null;
+    out.push(styleElement(sheet, { getAttribute: () => media }));
+  }
   laidOut.set(document, elements);
   return out.join('');
 }

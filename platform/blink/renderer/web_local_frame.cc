@@ -44,6 +44,7 @@
 #include "platform/blink/renderer/page_data.h"
 #include "platform/blink/renderer/page_devices.h"
 #include "platform/blink/renderer/page_dialogs.h"
+#include "platform/blink/renderer/page_editing_commands.h"
 #include "platform/blink/renderer/page_fetch.h"
 #include "platform/blink/renderer/page_file_chooser.h"
 #include "platform/blink/renderer/page_form_fields.h"
@@ -305,6 +306,7 @@ void WebLocalFrame::StartLoadedDocument() {
   subresources_ = std::make_unique<PageSubresources>(this);
   subresources_->Start();
   WatchPageLayout(this);
+  WatchEditingCommands(this);
   RunPageScripts();
 }
 
@@ -543,6 +545,7 @@ void WebLocalFrame::InstallWindowGlobals(v8::Local<v8::Context> context,
   InstallLayoutObservers(context);
   InstallAbortSignalStatics(context);
   InstallPageGlobals(context);
+  InstallEditingCommands(context);
   InstallSubtleCrypto(context);
   InstallElementAnimations(context);
   InstallCanvas2d(context);

@@ -4,7 +4,7 @@
 // (and some in an isolated world) and must give its expected value.
 // Prints "FAILED <name>: <why>" for each that does not hold, then exits 1.
 const path = require('path');
-const { app, WebPageWindow } = require('vireo');
+const { app, clipboard, WebPageWindow } = require('vireo');
 app.on('window-all-closed', () => {});
 
 const failures = [];
@@ -161,6 +161,117 @@ const queryProbes = [
   ['ka', true, true, true, 'clip', null, 'undefined', 'function']],
 ];
 
+const sheetProbes = [
+  ['adopted sheets', `(() => { const p = document.getElementById('line');
+    const attempt = (f) => { try { f(); return 'ok'; } catch (e) { return e.name; } };
+    const before = [getComputedStyle(p).color, p.getBoundingClientRect().width];
+    const sheet = new CSSStyleSheet();
+    sheet.replaceSync('#line { color: rgb(255, 0, 0); padding-left: 40px } #swatch { background: rgb(0, 0, 255) }');
+    document.adoptedStyleSheets = [sheet];
+    const adopted = [getComputedStyle(p).color, p.getBoundingClientRect().width,
+      document.adoptedStyleSheets.length, document.adoptedStyleSheets[0] === sheet,
+      document.styleSheets.length];
+    sheet.insertRule('#line { color: rgb(0, 128, 0) }', 1);
+    const changed = getComputedStyle(p).color;
+    const root = document.getElementById('host').attachShadow({ mode: 'open' });
+    root.adoptedStyleSheets = [sheet];
+    return [before, adopted, changed, root.adoptedStyleSheets.length,
+      attempt(() => { document.adoptedStyleSheets = [document.styleSheets[0]]; }),
+      attempt(() => { document.adoptedStyleSheets = [{}]; }),
+      attempt(() => { document.adoptedStyleSheets = 5; }),
+      document.adoptedStyleSheets.length]; })()`,
+  [['rgb(0, 0, 0)', 600], ['rgb(255, 0, 0)', 640, 1, true, 1], 'rgb(0, 128, 0)', 1,
+    'NotAllowedError', 'TypeError', 'TypeError', 1]],
+];
+
+const commandProbes = [
+  ['commands in a field', `(() => { const field = document.getElementById('field');
+    const heard = []; const note = (e) => heard.push([e.type, e.inputType, e.data]);
+    field.addEventListener('beforeinput', note); field.addEventListener('input', note);
+    field.focus();
+    const values = [document.execCommand('insertText', false, 'Z'), field.value];
+    document.execCommand('delete'); values.push(field.value);
+    document.execCommand('forwardDelete'); values.push(field.value);
+    document.execCommand('selectAll'); document.execCommand('insertText', false, 'xy');
+    values.push(field.value);
+    const stop = (e) => e.preventDefault(); field.addEventListener('beforeinput', stop);
+    values.push(document.execCommand('insertText', false, 'q'), field.value);
+    field.removeEventListener('beforeinput', stop);
+    field.removeEventListener('beforeinput', note); field.removeEventListener('input', note);
+    return [values, heard.slice(0, 6)]; })()`,
+  [[true, 'abcZ', 'abc', 'abc', 'xy', true, 'xy'],
+    [['beforeinput', 'insertText', 'Z'], ['input', 'insertText', 'Z'],
+      ['beforeinput', 'deleteContentBackward', null], ['input', 'deleteContentBackward', null],
+      ['beforeinput', 'deleteContentForward', null], ['beforeinput', 'insertText', 'xy']]]],
+  ['commands in editable content', `(() => { const ed = document.getElementById('ed');
+    const heard = []; ed.addEventListener('input', (e) => heard.push(e.inputType));
+    ed.focus(); const sel = getSelection(); sel.collapse(ed.firstChild, 5);
+    const out = [document.execCommand('insertText', false, '!'), ed.innerHTML];
+    document.execCommand('delete'); out.push(ed.textContent);
+    document.execCommand('forwardDelete'); out.push(ed.textContent);
+    const r = document.createRange(); r.setStart(ed.firstChild, 0); r.setEnd(ed.firstChild, 5);
+    sel.removeAllRanges(); sel.addRange(r);
+    out.push(document.queryCommandState('bold'), document.execCommand('bold'), ed.innerHTML,
+      document.queryCommandState('bold'));
+    document.execCommand('bold'); out.push(ed.textContent, ed.querySelector('b'));
+    out.push(document.execCommand('italic'), ed.querySelector('i').textContent);
+    return [out, heard]; })()`,
+  [[true, 'hello! world', 'hello world', 'helloworld', false, true, '<b>hello</b>world', true,
+    'helloworld', null, true, 'hello'],
+  ['insertText', 'deleteContentBackward', 'deleteContentForward', 'formatBold', 'formatBold',
+    'formatItalic']]],
+  ['command queries and refusals', `(() => { let copies = 0;
+    document.addEventListener('copy', () => copies++);
+    document.getElementById('field').focus();
+    return [document.queryCommandSupported('bold'), document.queryCommandSupported('insertText'),
+      document.queryCommandSupported('frobnicate'), document.queryCommandEnabled('paste'),
+      document.execCommand('paste'), document.execCommand('copy'), document.execCommand('cut'),
+      copies, document.execCommand('frobnicate'), document.getElementById('field').value,
+      document.queryCommandEnabled('insertText'), document.queryCommandEnabled('bold')]; })()`,
+  [true, true, false, false, false, false, false, 0, false, 'xy', true, false]],
+];
+
+async function clipboardChecks(frame) {
+  clipboard.writeText('before');
+  const copied = await frame.runScriptInWindow(`(() => {
+    const ed = document.getElementById('ed'); ed.focus();
+    const r = document.createRange(); r.setStart(ed.lastChild, 0); r.setEnd(ed.lastChild, 5);
+    getSelection().removeAllRanges(); getSelection().addRange(r);
+    let heard = null; document.addEventListener('copy', (e) => { heard = [e.constructor.name,
+      e.clipboardData instanceof DataTransfer, e.target === ed]; }, { once: true });
+    return [document.execCommand('copy'), heard]; })()`, true);
+  for (let i = 0; i < 100 && clipboard.readText() !== 'world'; i++) {
+    await new Promise((resolve) => setTimeout(resolve, 10));
+  }
+  expect('copy in a gesture', [copied, clipboard.readText()],
+    [[true, ['ClipboardEvent', true, true]], 'world']);
+  const custom = await frame.runScriptInWindow(`(() => {
+    document.addEventListener('copy', (e) => { e.clipboardData.setData('text/plain', 'custom');
+      e.preventDefault(); }, { once: true });
+    return document.execCommand('copy'); })()`, true);
+  for (let i = 0; i < 100 && clipboard.readText() !== 'custom'; i++) {
+    await new Promise((resolve) => setTimeout(resolve, 10));
+  }
+  expect('copy of a listener\'s data', [custom, clipboard.readText()], [true, 'custom']);
+  const cut = await frame.runScriptInWindow(`(() => {
+    const field = document.getElementById('field'); field.focus();
+    document.execCommand('selectAll');
+    return [document.execCommand('cut'), field.value]; })()`, true);
+  for (let i = 0; i < 100 && clipboard.readText() !== 'xy'; i++) {
+    await new Promise((resolve) => setTimeout(resolve, 10));
+  }
+  expect('cut in a gesture', [cut, clipboard.readText()], [[true, ''], 'xy']);
+}
+
+// The ARGB colour at (x, y) of a native image.
+function pixelHex(image, x, y) {
+  const { width } = image.getSize();
+  const bytes = image.toBitmap();
+  const i = (y * width + x) * 4;
+  return '0x' + (((bytes[i + 3] << 24) | (bytes[i + 2] << 16) |
+    (bytes[i + 1] << 8) | bytes[i]) >>> 0).toString(16).toUpperCase();
+}
+
 async function runProbes(frame, probes, prefix = '') {
   for (const [name, script, expected] of probes) {
     let actual;
@@ -184,6 +295,11 @@ async function main() {
   await runProbes(frame, templateProbes);
   await runProbes(frame, geometryProbes);
   await runProbes(frame, queryProbes);
+  await runProbes(frame, sheetProbes);
+  const painted = await window.webContents.capturePage({ x: 700, y: 500, width: 40, height: 40 });
+  expect('adopted sheet painted', pixelHex(painted, 10, 10), '0xFF0000FF');
+  await runProbes(frame, commandProbes);
+  await clipboardChecks(frame);
   window.destroy();
 
   for (const failure of failures) console.log('FAILED ' + failure);
