@@ -1,10 +1,14 @@
 // Editing and tree-querying members web code uses, seen by a page in a
 // real renderer: template contents, range geometry and the caret under a
-// point, scrolling into view. Each probe runs in the page's main world
-// (and some in an isolated world) and must give its expected value.
+// point, scrolling into view, XPath, node filters and iterators, XML
+// serialisation, the composition and clipboard events, adopted sheets
+// (computed and painted) and the editing commands with the clipboard.
+// Each probe runs in the page's main world
+// (and a context-isolated preload checks them in its world) and must give
+// its expected value.
 // Prints "FAILED <name>: <why>" for each that does not hold, then exits 1.
 const path = require('path');
-const { app, clipboard, WebPageWindow } = require('vireo');
+const { app, clipboard, ipc, WebPageWindow } = require('vireo');
 app.on('window-all-closed', () => {});
 
 const failures = [];
@@ -301,6 +305,20 @@ async function main() {
   await runProbes(frame, commandProbes);
   await clipboardChecks(frame);
   window.destroy();
+
+  // A context-isolated preload's world has the members with classes of its
+  // own.
+  const reported = new Promise((resolve) =>
+    ipc.once('editing-world', (event, report) => resolve(report)));
+  const isolated = new WebPageWindow({ show: false, width: 800, height: 600,
+    webPreferences: { contextIsolation: true,
+      preload: path.join(__dirname, 'preload.js') } });
+  isolated.webContents.loadPage(
+    'file://' + path.join(__dirname, 'pages', 'editing.html'), {});
+  expect('isolated world', await reported, { seen: [0, true, true, false,
+    false, true, '<br xmlns="http://www.w3.org/1999/xhtml" />', 1, 'function',
+    'function', true, 'object'] });
+  isolated.destroy();
 
   for (const failure of failures) console.log('FAILED ' + failure);
   if (failures.length === 0) console.log('all checks passed');
