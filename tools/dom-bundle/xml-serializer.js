@@ -2,10 +2,13 @@
 // gives it, by a library that follows it; the library reads the names
 // and namespaces of elements and attributes, which HTML elements and
 // attributes of the document answer here as the standard has them.
-import serialize from 'w3c-xmlserializer';
 import * as dom from 'linkedom';
 
 const kHtml = 'http://www.w3.org/1999/xhtml';
+// Made on first use, as the XPath library is.
+let serializer = null;
+const serialize = (node, options) =>
+  (serializer ??= require('w3c-xmlserializer'))(node, options);
 
 // What the serialiser reads of an attribute; the document's attributes
 // carry only their name.

@@ -3,8 +3,11 @@
 // evaluated by an XPath 1.0 library; the result classes are the
 // standard's. In an HTML document name tests ignore case and an unprefixed
 // name matches HTML elements, as browsers evaluate.
-import xpath from 'xpath';
 import { hooks } from './hooks.js';
+
+// The library is made on first use: a page's window rarely evaluates.
+let library = null;
+const xpathLibrary = () => (library ??= require('xpath'));
 
 const domException = (message, name) =>
   new globalThis.DOMException(message, name);
@@ -135,7 +138,7 @@ function parse(text, resolver) {
   const source = String(text);
   let parsed;
   try {
-    parsed = xpath.parse(source);
+    parsed = xpathLibrary().parse(source);
   } catch {
     throw domException(`The string '${source}' is not a valid XPath ` +
       'expression.', 'SyntaxError');
@@ -171,6 +174,7 @@ function evaluateParsed({ parsed, resolve }, contextNode, type) {
     if (error instanceof globalThis.DOMException) throw error;
     throw domException(String(error && error.message || error), 'SyntaxError');
   }
+  const xpath = xpathLibrary();
   const isNodes = value instanceof xpath.XNodeSet;
   if (wanted === 0) {
     wanted = isNodes ? 4 : value instanceof xpath.XNumber ? 1
