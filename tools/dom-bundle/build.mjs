@@ -162,6 +162,15 @@ const rewrites = [
     prelude: '',
   },
   {
+    // Every removal of a node from its parent passes here; the node
+    // iterators hear of it first, to move off the node.
+    file: /linkedom[\\/]esm[\\/]mixin[\\/]child-node\.js$/,
+    from: 'export const remove = (prev, current, next) => {',
+    to: 'export const remove = (prev, current, next) => {\n' +
+      '  if (vireoHooks.removing && current.parentNode) vireoHooks.removing(current);',
+    prelude: `import { hooks as vireoHooks } from ${JSON.stringify(join(here, 'hooks.js'))};\n`,
+  },
+  {
     // The parser's tokenizer runs natively where the host gives it (see
     // native-tokenizer.js): a fresh context then compiles no tokenizer.
     file: /htmlparser2[\\/]dist[\\/]esm[\\/]Parser\.js$/,

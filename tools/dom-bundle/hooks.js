@@ -20,4 +20,6 @@ export const hooks = {
   slots: null,
   // An element of a document took the focus: (document).
   focused: null,
+  // A node is about to leave its parent: (node).
+  removing: null,
 };

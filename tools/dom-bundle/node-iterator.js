@@ -1,8 +1,9 @@
 // `NodeFilter` (its constants) and the document's `NodeIterator`: walks
 // the nodes under its root in tree order with `whatToShow` and the
 // script's filter (a function or an object with acceptNode) deciding
-// which it stops at.
+// which it stops at, and moves off a node that leaves the tree.
 import { Document, DocumentType } from 'linkedom';
+import { hooks } from './hooks.js';
 
 // The library keeps a doctype outside its document's child list, so that
 // walks by siblings stopped there; it is followed by the node after it.
@@ -104,6 +105,52 @@ export class NodeIterator {
   }
   nextNode() { return this.#traverse(true); }
   previousNode() { return this.#traverse(false); }
+  // `node` is about to leave its parent: the reference moves off it as the
+  // standard's pre-removing steps say.
+  static removing(iterator, node) { iterator.#removing(node); }
+  #removing(node) {
+    if (node === this.#root || !node.contains(this.#reference) ||
+        node.contains(this.#root)) {
+      return;
+    }
+    if (this.#before) {
+      let next = null;
+      for (let at = node; at && at !== this.#root; at = at.parentNode) {
+        if (at.nextSibling) {
+          next = at.nextSibling;
+          break;
+        }
+      }
+      if (next) {
+        this.#reference = next;
+        return;
+      }
+      this.#before = false;
+    }
+    let at = node.previousSibling;
+    if (!at) {
+      this.#reference = node.parentNode;
+      return;
+    }
+    while (at.lastChild) at = at.lastChild;
+    this.#reference = at;
+  }
+}
+
+// Live iterators, held weakly.
+const live = new Set();
+const removing = NodeIterator.removing;
+delete NodeIterator.removing;
+{
+  const before = hooks.removing;
+  hooks.removing = (node) => {
+    if (before) before(node);
+    for (const ref of live) {
+      const iterator = ref.deref();
+      if (iterator) removing(iterator, node);
+      else live.delete(ref);
+    }
+  };
 }
 
 Object.defineProperty(Document.prototype, 'createNodeIterator', {
@@ -113,7 +160,9 @@ Object.defineProperty(Document.prototype, 'createNodeIterator', {
       throw new TypeError("Failed to execute 'createNodeIterator' on " +
         "'Document': parameter 1 is not of type 'Node'.");
     }
-    return new NodeIterator(root, whatToShow, filter);
+    const iterator = new NodeIterator(root, whatToShow, filter);
+    live.add(new WeakRef(iterator));
+    return iterator;
   },
   configurable: true,
   writable: true,

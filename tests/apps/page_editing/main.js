@@ -144,9 +144,15 @@ const queryProbes = [
     const ps = []; let n; while ((n = it.nextNode())) ps.push(n.id);
     const back = it.previousNode().id;
     const all = document.createNodeIterator(document, NodeFilter.SHOW_ALL, (x) => x.nodeType === 10 ? 1 : 3);
+    const box = document.createElement('div'); box.innerHTML = '<i id="a"></i><i id="b"></i><i id="c"></i>';
+    const moving = document.createNodeIterator(box, NodeFilter.SHOW_ELEMENT);
+    moving.nextNode(); moving.nextNode(); box.querySelector('#a').remove();
+    const afterRemoval = [moving.referenceNode === box, moving.nextNode().id];
+    box.querySelector('#b').remove();
+    afterRemoval.push(moving.referenceNode.id, moving.pointerBeforeReferenceNode);
     return [texts, ps, back, it instanceof NodeIterator, all.nextNode().nodeType,
-      NodeFilter.SHOW_ELEMENT, NodeFilter.FILTER_REJECT, NodeFilter.SHOW_COMMENT]; })()`,
-  [['alpha'], ['line', 'wrap'], 'wrap', true, 10, 1, 2, 128]],
+      NodeFilter.SHOW_ELEMENT, NodeFilter.FILTER_REJECT, NodeFilter.SHOW_COMMENT, afterRemoval]; })()`,
+  [['alpha'], ['line', 'wrap'], 'wrap', true, 10, 1, 2, 128, [true, 'b', '', false]]],
   ['XMLSerializer', `(() => { const s = new XMLSerializer(); const d = document.createElement('div');
     d.innerHTML = '<br><span title="a&quot;b">x &amp; y</span>';
     const xml = new DOMParser().parseFromString('<r xmlns:q="urn:q"><q:a/></r>', 'application/xml');
