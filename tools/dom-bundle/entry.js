@@ -31,6 +31,8 @@ import {
 import {
   documentSize, laidOutElement, layoutMarkup, scrollOffset, watchLayout,
 } from './layout.js';
+import './element-geometry.js';
+import './legacy-dom.js';
 import { watchTextLayout } from './text-geometry.js';
 import { watchEditingCommands } from './exec-command.js';
 import { dispatchInput } from './input.js';
