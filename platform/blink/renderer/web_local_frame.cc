@@ -38,6 +38,7 @@
 #include "platform/blink/renderer/file_system_access.h"
 #include "platform/blink/renderer/layout_observers.h"
 #include "platform/blink/renderer/message_port.h"
+#include "platform/blink/renderer/page_adopted_sheets.h"
 #include "platform/blink/renderer/page_badge.h"
 #include "platform/blink/renderer/page_console.h"
 #include "platform/blink/renderer/page_cookies.h"
@@ -546,6 +547,7 @@ void WebLocalFrame::InstallWindowGlobals(v8::Local<v8::Context> context,
   InstallAbortSignalStatics(context);
   InstallPageGlobals(context);
   InstallEditingCommands(context);
+  InstallAdoptedSheets(context);
   InstallSubtleCrypto(context);
   InstallElementAnimations(context);
   InstallCanvas2d(context);

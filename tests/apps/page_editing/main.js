@@ -185,12 +185,20 @@ const sheetProbes = [
     const changed = getComputedStyle(p).color;
     const root = document.getElementById('host').attachShadow({ mode: 'open' });
     root.adoptedStyleSheets = [sheet];
-    return [before, adopted, changed, root.adoptedStyleSheets.length,
+    const list = document.adoptedStyleSheets;
+    const extra = new CSSStyleSheet(); extra.replaceSync('#line { color: rgb(0, 0, 255) }');
+    list.push(extra);
+    const pushed = [getComputedStyle(p).color, document.adoptedStyleSheets === list,
+      list.length, attempt(() => list.push({})), list.length];
+    list.pop();
+    return [before, adopted, changed, pushed, getComputedStyle(p).color,
+      root.adoptedStyleSheets.length,
       attempt(() => { document.adoptedStyleSheets = [document.styleSheets[0]]; }),
       attempt(() => { document.adoptedStyleSheets = [{}]; }),
       attempt(() => { document.adoptedStyleSheets = 5; }),
       document.adoptedStyleSheets.length]; })()`,
-  [['rgb(0, 0, 0)', 600], ['rgb(255, 0, 0)', 640, 1, true, 1], 'rgb(0, 128, 0)', 1,
+  [['rgb(0, 0, 0)', 600], ['rgb(255, 0, 0)', 640, 1, true, 1], 'rgb(0, 128, 0)',
+    ['rgb(0, 0, 255)', true, 2, 'TypeError', 2], 'rgb(0, 128, 0)', 1,
     'NotAllowedError', 'TypeError', 'TypeError', 1]],
 ];
 
