@@ -36,6 +36,7 @@ import './legacy-dom.js';
 import { watchTextLayout } from './text-geometry.js';
 import { watchEditingCommands } from './exec-command.js';
 import { dispatchInput } from './input.js';
+import { runResizeSteps, setScreen } from './screen.js';
 import { cursorAt } from './cursor.js';
 import { advanceFocus, focusEdge } from './focus_traversal.js';
 import {
@@ -276,6 +277,8 @@ globalThis.vireoPageDocument = Object.freeze({
   setStyleSheet,
   fireResourceEvent,
   setViewport,
+  setScreen,
+  runResizeSteps,
   watchResources,
   watchChanges,
   layoutMarkup,

@@ -9,7 +9,7 @@ import { editingHostOf, insertIntoHost, placeCaret } from './editable.js';
 import { noteUserActivation } from './file_input.js';
 import { dispatchDrop } from './file-drop.js';
 import { activeElementOf } from './navigation.js';
-import { dispatchPointer } from './pointer.js';
+import { dispatchPointer, noteFocusByPointer } from './pointer.js';
 import { scrollByWheel } from './element-geometry.js';
 
 const kButtons = { left: 0, middle: 1, right: 2 };
@@ -47,6 +47,7 @@ export function dispatchInput(document, kind, x, y, button, key, code, text,
       // A press inside editable content focuses its host, the caret there.
       const host = editingHostOf(target);
       const focusing = host || target;
+      noteFocusByPointer(document, true);
       if (allowed && typeof focusing.focus === 'function') focusing.focus();
       if (allowed && host) placeCaret(target);
       // Pressing where nothing takes focus takes it from the focused one.
@@ -80,6 +81,7 @@ export function dispatchInput(document, kind, x, y, button, key, code, text,
     document.documentElement;
   if (!focused) return true;
   if (kind === 'keydown' || kind === 'keyup') {
+    if (kind === 'keydown') noteFocusByPointer(document, false);
     return focused.dispatchEvent(new KeyboardEvent(kind,
       { ...init, key: String(key || ''), code: String(code || '') }));
   }

@@ -22,6 +22,7 @@ import {
   BeforeUnloadEvent, History, Location, SubmitEvent, installNavigation,
 } from './navigation.js';
 import { installWindowStyle, styleInterfaces } from './style.js';
+import { installWindowScreen, screenInterfaces } from './screen.js';
 import { CloseEvent, ProgressEvent } from './network_events.js';
 import { HTMLCollection } from './named-access.js';
 import { editingInterfaces } from './editing-interfaces.js';
@@ -357,6 +358,7 @@ defineHandlers(Window.prototype, [...kCommonHandlers, ...kWindowHandlers]);
 installNavigation({ Window, DOMException, FocusEvent, HashChangeEvent,
   MouseEvent, PageTransitionEvent, PopStateEvent, interfaceKey });
 installWindowStyle(Window);
+installWindowScreen(Window);
 
 const linkedomView =
   Object.getOwnPropertyDescriptor(Document.prototype, 'defaultView').get.call
@@ -591,7 +593,7 @@ for (const [name, value] of Object.entries(dom)) {
     entries.push([name, value, 0]);
   }
 }
-entries.push(...styleInterfaces);
+entries.push(...styleInterfaces, ...screenInterfaces);
 entries.push(...editingInterfaces);
 // The library makes its own class only for the tags that registered one;
 // every other tag of a known class gets it too (div, p, h1, td, ...).
