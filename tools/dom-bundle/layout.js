@@ -6,6 +6,7 @@
 // host resolves them).
 import * as dom from 'linkedom';
 import { Window } from './window.js';
+import { adoptedSheetsOf } from './adopted-sheets.js';
 export const kLayoutIndexAttribute = 'vireo-node';
 
 // The elements of the last serialisation of each document, by index.
@@ -109,6 +110,11 @@ export function layoutMarkup(document) {
     out.push(`</${name}>`);
   };
   if (document.documentElement) visit(document.documentElement);
+  for (const sheet of adoptedSheetsOf(document)) {
+    if (sheet.disabled) continue;
+    const media = sheet.media.mediaText || null;
+    out.push(styleElement(sheet, { getAttribute: () => media }));
+  }
   laidOut.set(document, elements);
   return out.join('');
 }
@@ -145,7 +151,7 @@ export function watchLayout(document, host) {
   layouts.delete(document);
 }
 
-function layoutOf(document) {
+export function layoutOf(document) {
   const host = document && layoutHosts.get(document);
   if (!host) return null;
   const markup = layoutMarkup(document);
