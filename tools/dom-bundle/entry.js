@@ -14,6 +14,7 @@ import { titleOf, watchTitle } from './title.js';
 import { setVisibility } from './visibility.js';
 import { setCookieHost } from './cookie.js';
 import { namedProperty } from './named-access.js';
+import { formNamedItem } from './forms.js';
 import { frameElements, watchFrames } from './frames.js';
 import {
   askBeforeUnload, historyUpdated, navigateDocument, sameDocumentCommitted,
@@ -263,6 +264,7 @@ globalThis.vireoPageDocument = Object.freeze({
   setNavigationHost,
   setCookieHost,
   namedProperty,
+  formNamedItem,
   sameDocumentCommitted,
   historyUpdated,
   askBeforeUnload,

@@ -9,6 +9,7 @@ import { editingHostOf, insertIntoHost, placeCaret } from './editable.js';
 import { noteUserActivation } from './file_input.js';
 import { dispatchDrop } from './file-drop.js';
 import { activeElementOf } from './navigation.js';
+import { hooks } from './hooks.js';
 
 const kPressed = Symbol('pressed');
 const kButtons = { left: 0, middle: 1, right: 2 };
@@ -33,7 +34,8 @@ export function dispatchInput(document, kind, x, y, button, key, code, text,
     noteUserActivation(document);
   }
   if (kind === 'mousedown' || kind === 'mouseup' || kind === 'mousemove') {
-    const target = elementAtPoint(document, x, y) || document.documentElement;
+    let target = elementAtPoint(document, x, y) || document.documentElement;
+    if (target && hooks.hitTarget) target = hooks.hitTarget(target, kind);
     if (!target) return true;
     const mouse = { ...init, clientX: x, clientY: y, screenX: x, screenY: y,
       button: kButtons[button] ?? 0, detail: kind === 'mousemove' ? 0 : 1 };
@@ -86,8 +88,12 @@ export function dispatchInput(document, kind, x, y, button, key, code, text,
     document.documentElement;
   if (!focused) return true;
   if (kind === 'keydown' || kind === 'keyup') {
-    return focused.dispatchEvent(new KeyboardEvent(kind,
+    const allowed = focused.dispatchEvent(new KeyboardEvent(kind,
       { ...init, key: String(key || ''), code: String(code || '') }));
+    if (allowed && kind === 'keydown' && hooks.keyDefault) {
+      hooks.keyDefault(document, String(key || ''));
+    }
+    return allowed;
   }
   if (kind === 'char') {
     const typed = String(text || '');

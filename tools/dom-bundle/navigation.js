@@ -380,7 +380,7 @@ function lower(element, name) {
   return (element.getAttribute(name) || '').trim().toLowerCase();
 }
 
-function inputType(input) {
+export function inputType(input) {
   const type = lower(input, 'type');
   return kInputTypes.has(type) ? type : 'text';
 }
@@ -396,7 +396,7 @@ function buttonType(button) {
 
 // The form an element belongs to: its form attribute's, else its nearest
 // form ancestor.
-function formOwner(element) {
+export function formOwner(element) {
   if (element.hasAttribute('form')) {
     const found = element.ownerDocument.getElementById(
       element.getAttribute('form'));
@@ -405,7 +405,7 @@ function formOwner(element) {
   return element.closest('form');
 }
 
-function isDisabled(element) {
+export function isDisabled(element) {
   if (element.hasAttribute('disabled')) return true;
   for (let fieldset = element.parentElement?.closest('fieldset'); fieldset;
     fieldset = fieldset.parentElement?.closest('fieldset')) {
@@ -416,7 +416,7 @@ function isDisabled(element) {
   return false;
 }
 
-function isSubmitButton(element) {
+export function isSubmitButton(element) {
   if (element.localName === 'button') return buttonType(element) === 'submit';
   if (element.localName === 'input') {
     const type = inputType(element);
@@ -429,19 +429,20 @@ function listedElements(form) {
   const document = form.ownerDocument;
   const id = form.getAttribute('id');
   return [...document.querySelectorAll('*')].filter((element) =>
-    kSubmittable.has(element.localName) &&
+    (kSubmittable.has(element.localName) ||
+      (hooks.formAssociated && hooks.formAssociated(element))) &&
     (element.hasAttribute('form')
       ? id !== null && element.getAttribute('form') === id
       : element.closest('form') === form));
 }
 
-function optionValue(option) {
+export function optionValue(option) {
   const value = option.getAttribute('value');
   return value !== null ? value
     : option.textContent.replace(/[\t\n\f\r ]+/g, ' ').trim();
 }
 
-function selectedOptions(select) {
+export function selectedOptions(select) {
   const options = [...select.querySelectorAll('option')];
   const chosen = options.filter((option) => option.hasAttribute('selected'));
   if (chosen.length || select.hasAttribute('multiple')) return chosen;
@@ -456,6 +457,7 @@ function entryList(form, submitter) {
     if (field.closest('datalist') || isDisabled(field)) continue;
     if (isSubmitButton(field) && field !== submitter) continue;
     if (field.localName === 'object') continue;
+    if (hooks.formEntries && hooks.formEntries(field, entries)) continue;
     const name = field.getAttribute('name') || '';
     if (field.localName === 'input') {
       const type = inputType(field);
@@ -482,7 +484,7 @@ function entryList(form, submitter) {
       } else if (type === 'checkbox' || type === 'radio') {
         entries.push([name, value === null ? 'on' : value]);
       } else {
-        entries.push([name, value === null ? '' : value.replace(/[\r\n]/g, '')]);
+        entries.push([name, field.value]);
       }
       continue;
     }
@@ -604,6 +606,7 @@ function formEnctype(form, submitter) {
 // Constraint checks of the fields a browser checks without layout: a
 // required field must have a value. Fires `invalid` at each failing one.
 function checkValidity(form) {
+  if (hooks.validateForm) return hooks.validateForm(form);
   let valid = true;
   for (const field of listedElements(form)) {
     if (!field.hasAttribute('required') || isDisabled(field)) continue;
@@ -665,7 +668,8 @@ function submitForm(form, submitter, fromSubmit) {
   const method = formMethod(form, submitter);
   if (method === 'dialog') {
     const dialog = form.closest('dialog');
-    if (dialog) dialog.removeAttribute('open');
+    if (dialog && hooks.closeDialog) hooks.closeDialog(dialog, submitter);
+    else if (dialog) dialog.removeAttribute('open');
     return;
   }
   let action = formAttribute(form, submitter, 'action', 'formaction');
@@ -716,7 +720,9 @@ function withoutQuery(url) {
 // A control's value and checkedness are its attributes here, so its
 // defaults are what it holds: a reset has only its event to fire.
 function resetForm(form) {
-  form.dispatchEvent(new Event('reset', { bubbles: true, cancelable: true }));
+  const proceed = form.dispatchEvent(
+    new Event('reset', { bubbles: true, cancelable: true }));
+  if (proceed && hooks.resetControls) hooks.resetControls(form);
 }
 
 // --- Activation ---------------------------------------------------------
@@ -727,7 +733,7 @@ function checkable(element) {
   return type === 'checkbox' || type === 'radio' ? type : null;
 }
 
-function radioGroup(radio) {
+export function radioGroup(radio) {
   const name = radio.getAttribute('name');
   if (!name) return [radio];
   const form = formOwner(radio);
@@ -739,10 +745,13 @@ function radioGroup(radio) {
 }
 
 function setChecked(input, checked) {
+  if (hooks.checkedChanging) hooks.checkedChanging(input);
   if (checked) {
     if (checkable(input) === 'radio' || inputType(input) === 'radio') {
       for (const other of radioGroup(input)) {
-        if (other !== input) other.removeAttribute('checked');
+        if (other === input) continue;
+        if (hooks.checkedChanging) hooks.checkedChanging(other);
+        other.removeAttribute('checked');
       }
     }
     input.setAttribute('checked', '');
@@ -780,7 +789,7 @@ function isDetailsSummary(summary) {
     details.querySelector(':scope > summary') === summary;
 }
 
-function labeledControl(label) {
+export function labeledControl(label) {
   if (label.hasAttribute('for')) {
     const control = label.ownerDocument.getElementById(
       label.getAttribute('for'));
@@ -828,6 +837,7 @@ function preActivate(element) {
   if (!kind) return null;
   const group = kind === 'radio' ? radioGroup(element) : [element];
   const before = group.map((input) => input.hasAttribute('checked'));
+  if (hooks.activating) hooks.activating(element);
   setChecked(element, kind === 'radio' ? true : !before[0]);
   return () => group.forEach((input, i) => {
     if (before[i]) input.setAttribute('checked', '');
@@ -871,6 +881,7 @@ function activate(element, event, changed, target) {
     toggleDetails(element.parentElement);
     return;
   }
+  if (hooks.activateButton && hooks.activateButton(element)) return;
   const form = formOwner(element);
   if (!form) return;
   const type = name === 'button' ? buttonType(element) : inputType(element);
@@ -899,8 +910,9 @@ function dispatchWithActivation(dispatch, target, event) {
 
 const kFocused = Symbol('focused');
 
-function isFocusable(element) {
+export function isFocusable(element) {
   if (!element || element.nodeType !== 1 || !element.isConnected) return false;
+  if (hooks.inert && hooks.inert(element)) return false;
   if (element.hasAttribute('tabindex')) return true;
   const name = element.localName;
   if ((name === 'a' || name === 'area') && element.hasAttribute('href')) {
@@ -916,7 +928,7 @@ function isFocusable(element) {
     lower(element, 'contenteditable') !== 'false';
 }
 
-function focusElement(element) {
+export function focusElement(element) {
   const document = element.ownerDocument;
   const previous = document[kFocused];
   if (previous === element) return;

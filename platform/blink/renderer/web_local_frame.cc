@@ -46,6 +46,7 @@
 #include "platform/blink/renderer/page_dialogs.h"
 #include "platform/blink/renderer/page_fetch.h"
 #include "platform/blink/renderer/page_file_chooser.h"
+#include "platform/blink/renderer/page_form_controls.h"
 #include "platform/blink/renderer/page_form_fields.h"
 #include "platform/blink/renderer/page_globals.h"
 #include "platform/blink/renderer/page_indexed_db.h"
@@ -543,6 +544,7 @@ void WebLocalFrame::InstallWindowGlobals(v8::Local<v8::Context> context,
   InstallLayoutObservers(context);
   InstallAbortSignalStatics(context);
   InstallPageGlobals(context);
+  InstallPageFormControls(context);
   InstallSubtleCrypto(context);
   InstallElementAnimations(context);
   InstallCanvas2d(context);
