@@ -1,6 +1,6 @@
 // What a custom element reaches through its ElementInternals (its form,
 // labels, submission value, validity and custom states), and
-// `checkVisibility` of every element.
+// `checkVisibility` and `scrollIntoView` of every element.
 import * as dom from 'linkedom';
 import { hooks } from './hooks.js';
 import { pseudos } from
@@ -157,6 +157,21 @@ export class ElementInternals {
   }
 }
 
+// How far the view moves along one axis to bring [at, at + size) to
+// `how` ('start', 'center', 'end' or 'nearest') of a view `extent` long.
+function scrollDelta(at, size, extent, how) {
+  switch (how) {
+    case 'start': return at;
+    case 'end': return at + size - extent;
+    case 'center': return at + size / 2 - extent / 2;
+    default:
+      if (at >= 0 && at + size <= extent) return 0;
+      return (at < 0) === (size <= extent) ? at : at + size - extent;
+  }
+}
+
+const kAlignments = new Set(['start', 'center', 'end', 'nearest']);
+
 function isVisibleBox(style) {
   return style.getPropertyValue('display') !== 'none';
 }
@@ -178,6 +193,33 @@ export function installInternals(deps, validation) {
       }
       this[kInternals] = new ElementInternals(this);
       return this[kInternals];
+    },
+    scrollIntoView(options) {
+      const document = this.ownerDocument;
+      const view = document.defaultView;
+      if (!this.isConnected || !view) return;
+      let block = 'start';
+      let inline = 'nearest';
+      if (options === false) {
+        block = 'end';
+      } else if (options && typeof options === 'object') {
+        block = String(options.block ?? 'start');
+        inline = String(options.inline ?? 'nearest');
+        for (const [name, value] of [['block', block], ['inline', inline]]) {
+          if (!kAlignments.has(value)) {
+            throw new TypeError("Failed to execute 'scrollIntoView' on " +
+              `'Element': The provided value '${value}' is not a valid ` +
+              `enum value of type ScrollLogicalPosition (${name}).`);
+          }
+        }
+      }
+      // The window scrolls (the layout knows no other scroll boxes).
+      const box = this.getBoundingClientRect();
+      view.scrollTo(
+        view.scrollX + scrollDelta(box.left, box.width, view.innerWidth,
+          inline),
+        view.scrollY + scrollDelta(box.top, box.height, view.innerHeight,
+          block));
     },
     checkVisibility(options = {}) {
       if (!this.isConnected) return false;

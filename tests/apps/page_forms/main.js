@@ -570,6 +570,29 @@ async function main() {
     document.createElement('span').checkVisibility()]`),
   [true, false, true, false, true, false, false]);
 
+  // Scrolled into view: the start, end, centre or nearest edge of the
+  // element at that of the view.
+  expect('scrollIntoView', await run(`(() => {
+    const far = $('far');
+    const at = () => Math.round(far.getBoundingClientRect().top);
+    const out = [];
+    far.scrollIntoView();
+    out.push(at());
+    far.scrollIntoView(false);
+    out.push(at() + 100 === innerHeight);
+    far.scrollIntoView({ block: 'center' });
+    out.push(Math.abs(at() + 50 - innerHeight / 2) <= 1);
+    // Already in view: it stays where it is.
+    far.scrollIntoView({ block: 'nearest' });
+    out.push(Math.abs(at() + 50 - innerHeight / 2) <= 1);
+    scrollTo(0, 0);
+    far.scrollIntoView({ block: 'nearest' });
+    out.push(at() + 100 === innerHeight,
+      attempt(() => far.scrollIntoView({ block: 'top' })));
+    scrollTo(0, 0);
+    return out;
+  })()`), [0, true, true, true, true, 'TypeError']);
+
   // The preload's isolated world has the same classes of its own.
   for (let i = 0; i < 300 && worldReports.length === 0; i++) await sleep(10);
   expect('isolated world', worldReports[0], {
