@@ -513,11 +513,35 @@ function reportFirst(elements) {
 
 // --- Forms ----------------------------------------------------------------
 
+// Every change to the realm's trees and attributes, counted: a form's
+// listed elements are gathered again only after one. Joined to the other
+// modules' hook on first use, once they all set theirs.
+let generation = 0;
+let watching = false;
+function watch() {
+  watching = true;
+  const previous = hooks.changed;
+  hooks.changed = (element, name) => {
+    generation++;
+    if (previous) previous(element, name);
+  };
+}
+const kListedCache = Symbol('listed');
+
 // The form's listed elements in tree order (image buttons left out, as
-// `elements` has them).
+// `elements` has them), within the form's tree (a form out of its
+// document keeps its own); the same array until a tree changes.
 export function listedOf(form) {
+  if (!watching) watch();
+  const cached = form[kListedCache];
+  if (cached && cached.generation === generation &&
+      cached.document === form.ownerDocument) {
+    return cached.list;
+  }
+  let root = form;
+  while (root.parentNode) root = root.parentNode;
   const owned = [];
-  for (const element of form.ownerDocument.querySelectorAll('*')) {
+  for (const element of root.querySelectorAll('*')) {
     if (!kListed.has(element.localName) && !isFormAssociatedCustom(element)) {
       continue;
     }
@@ -526,6 +550,8 @@ export function listedOf(form) {
     }
     if (formOwner(element) === form) owned.push(element);
   }
+  form[kListedCache] = { generation, document: form.ownerDocument,
+    list: owned };
   return owned;
 }
 
@@ -569,9 +595,13 @@ function radioNodeList(elements) {
 function elementsOf(form) {
   if (form[kElements]) return form[kElements];
   const target = new HTMLFormControlsCollection();
+  let filled = null;
   const fill = () => {
+    const list = listedOf(form);
+    if (list === filled) return target;
+    filled = list;
     target.length = 0;
-    target.push(...listedOf(form));
+    target.push(...list);
     return target;
   };
   const proxy = new Proxy(target, {

@@ -191,12 +191,18 @@ async function main() {
     result.push(elements.length, elements.late === added, form.late === added);
     added.remove();
     size.value = 'm';
+    const loose = document.createElement('form');
+    loose.innerHTML = '<input name="email" type="email" required>';
+    loose.elements.email.value = 'nope';
+    result.push(loose.elements.length, loose.elements.email.validationMessage,
+      loose.checkValidity(), elements.length);
     return result;
   })()`), [true, true, 13, 13,
     ['user', 'radio', 'radio', 'radio', 'gift', 'note', 'colour', 'extra',
       'inner', 'out', 'go', 'plain', 'outside'],
     'user', 's', 'user', true, 'outside', 'fast', true, 3, 'm', true, null,
-    null, null, 'l', false, 14, true, true]);
+    null, null, 'l', false, 14, true, true, 1,
+    'Please enter an email address.', false, 13]);
 
   // Submission: the submitter reaches the event and the entry list, which
   // FormData gives alike; a real submission goes out with the same list.
