@@ -32,6 +32,8 @@ import {
 import {
   documentSize, laidOutElement, layoutMarkup, scrollOffset, watchLayout,
 } from './layout.js';
+import './element-geometry.js';
+import './legacy-dom.js';
 import { dispatchInput } from './input.js';
 import { cursorAt } from './cursor.js';
 import { advanceFocus, focusEdge } from './focus_traversal.js';

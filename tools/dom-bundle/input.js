@@ -2,7 +2,7 @@
 // layout has under the point (a click after a down and an up on one
 // element, focus moving to what was pressed), keys at the focused element,
 // and characters typed into a focused text field or editable content.
-import { KeyboardEvent, MouseEvent, WheelEvent } from './window.js';
+import { KeyboardEvent, WheelEvent } from './window.js';
 import { elementAtPoint, scrollDocumentTo, scrollOffset } from './layout.js';
 import { editFocused, insertIntoField, isTextField } from './editing.js';
 import { editingHostOf, insertIntoHost, placeCaret } from './editable.js';
@@ -10,8 +10,9 @@ import { noteUserActivation } from './file_input.js';
 import { dispatchDrop } from './file-drop.js';
 import { activeElementOf } from './navigation.js';
 import { hooks } from './hooks.js';
+import { dispatchPointer } from './pointer.js';
+import { scrollByWheel } from './element-geometry.js';
 
-const kPressed = Symbol('pressed');
 const kButtons = { left: 0, middle: 1, right: 2 };
 
 function modifierInit(modifiers) {
@@ -34,14 +35,15 @@ export function dispatchInput(document, kind, x, y, button, key, code, text,
     noteUserActivation(document);
   }
   if (kind === 'mousedown' || kind === 'mouseup' || kind === 'mousemove') {
-    let target = elementAtPoint(document, x, y) || document.documentElement;
-    if (target && hooks.hitTarget) target = hooks.hitTarget(target, kind);
-    if (!target) return true;
     const mouse = { ...init, clientX: x, clientY: y, screenX: x, screenY: y,
       button: kButtons[button] ?? 0, detail: kind === 'mousemove' ? 0 : 1 };
-    const allowed = target.dispatchEvent(new MouseEvent(kind, mouse));
+    // A press's and release's text is the click count the system saw.
+    const clicks = Math.max(1, Math.floor(Number(text)) || 1);
+    if (kind !== 'mousemove') mouse.detail = clicks;
+    const { allowed, target } = dispatchPointer(document, kind, x, y,
+      kButtons[button] ?? 0, mouse);
+    if (!target) return true;
     if (kind === 'mousedown') {
-      document[kPressed] = target;
       const before = activeElementOf(document);
       // A press inside editable content focuses its host, the caret there.
       const host = editingHostOf(target);
@@ -52,12 +54,6 @@ export function dispatchInput(document, kind, x, y, button, key, code, text,
       if (allowed && activeElementOf(document) === before && before &&
           before !== focusing && typeof before.blur === 'function') {
         before.blur();
-      }
-    } else if (kind === 'mouseup') {
-      const pressed = document[kPressed];
-      document[kPressed] = null;
-      if (pressed === target && (button || 'left') === 'left') {
-        target.dispatchEvent(new MouseEvent('click', mouse));
       }
     }
     return allowed;
@@ -70,10 +66,7 @@ export function dispatchInput(document, kind, x, y, button, key, code, text,
     const allowed = target.dispatchEvent(new WheelEvent('wheel', {
       ...init, clientX: x, clientY: y, screenX: x, screenY: y,
       deltaX: deltaX || 0, deltaY: deltaY || 0 }));
-    if (allowed) {
-      const [left, top] = scrollOffset(document);
-      scrollDocumentTo(document, left + (deltaX || 0), top + (deltaY || 0));
-    }
+    if (allowed) scrollByWheel(target, deltaX || 0, deltaY || 0);
     return allowed;
   }
   // An editing command (`key`, with its `text`): answers the text for the
