@@ -213,7 +213,26 @@ export function installInternals(deps, validation) {
           }
         }
       }
-      // The window scrolls (the layout knows no other scroll boxes).
+      // Each scroll container around the element, innermost first, then
+      // the window.
+      const scrolls = (value) => value && value !== 'visible' &&
+        value !== 'clip';
+      for (let node = this.parentElement; node &&
+        node !== document.body && node !== document.documentElement;
+        node = node.parentElement) {
+        const style = view.getComputedStyle(node);
+        if (!scrolls(style.getPropertyValue('overflow-x')) &&
+            !scrolls(style.getPropertyValue('overflow-y'))) {
+          continue;
+        }
+        const outer = node.getBoundingClientRect();
+        const inner = this.getBoundingClientRect();
+        node.scrollTo(
+          node.scrollLeft + scrollDelta(inner.left - outer.left -
+            node.clientLeft, inner.width, node.clientWidth, inline),
+          node.scrollTop + scrollDelta(inner.top - outer.top - node.clientTop,
+            inner.height, node.clientHeight, block));
+      }
       const box = this.getBoundingClientRect();
       view.scrollTo(
         view.scrollX + scrollDelta(box.left, box.width, view.innerWidth,

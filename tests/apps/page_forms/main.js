@@ -577,7 +577,8 @@ async function main() {
   [true, false, true, false, true, false, false]);
 
   // Scrolled into view: the start, end, centre or nearest edge of the
-  // element at that of the view.
+  // element at that of the view; a scroll container around it scrolls
+  // too.
   expect('scrollIntoView', await run(`(() => {
     const far = $('far');
     const at = () => Math.round(far.getBoundingClientRect().top);
@@ -596,8 +597,13 @@ async function main() {
     out.push(at() + 100 === innerHeight,
       attempt(() => far.scrollIntoView({ block: 'top' })));
     scrollTo(0, 0);
+    $('deep').scrollIntoView();
+    out.push($('pane').scrollTop, scrollY === Math.round(
+      $('pane').getBoundingClientRect().top + scrollY));
+    $('pane').scrollTop = 0;
+    scrollTo(0, 0);
     return out;
-  })()`), [0, true, true, true, true, 'TypeError']);
+  })()`), [0, true, true, true, true, 'TypeError', 400, true]);
 
   // The preload's isolated world has the same classes of its own.
   for (let i = 0; i < 300 && worldReports.length === 0; i++) await sleep(10);
