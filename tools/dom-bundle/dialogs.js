@@ -8,8 +8,7 @@ import * as dom from 'linkedom';
 import { hooks } from './hooks.js';
 import { htmlClasses } from
   './node_modules/linkedom/esm/shared/register-html-class.js';
-import { pseudos } from
-  './node_modules/css-select/dist/pseudo-selectors/pseudos.js';
+import { statePseudos } from './state-pseudos.js';
 import {
   activeElementOf, focusElement, formOwner, isFocusable, isSubmitButton,
 } from './navigation.js';
@@ -426,7 +425,7 @@ export function installDialogs(deps) {
     }
   };
 
-  pseudos.modal = (element) => !!element[kModal] &&
+  statePseudos.modal = (element) => !!element[kModal] &&
     element.hasAttribute('open');
-  pseudos['popover-open'] = (element) => !!element[kShowing];
+  statePseudos['popover-open'] = (element) => !!element[kShowing];
 }

@@ -11,8 +11,7 @@ import {
   focusElement, formOwner, inputType, isDisabled, isFocusable,
   isSubmitButton, labeledControl, optionValue, radioGroup, selectedOptions,
 } from './navigation.js';
-import { pseudos } from
-  './node_modules/css-select/dist/pseudo-selectors/pseudos.js';
+import { statePseudos } from './state-pseudos.js';
 
 const classes = {};
 
@@ -986,24 +985,25 @@ export function installForms(deps, internals) {
     !isSubmitButton(element) ? isValid(flagsOf(element)) : null;
   const formValid = (element) => listedOf(element)
     .every((control) => validOf(control) !== false);
-  pseudos.valid = (element) => (element.localName === 'form'
+  // A form counts its listed controls (also those outside it by their
+  // form attribute), a form-associated custom element its internals.
+  const { valid, invalid } = statePseudos;
+  statePseudos.valid = (element) => (element.localName === 'form'
     ? formValid(element)
-    : element.localName === 'fieldset'
-      ? [...element.querySelectorAll('*')].every((c) => validOf(c) !== false)
-      : validOf(element) === true);
-  pseudos.invalid = (element) => (element.localName === 'form'
+    : isFormAssociatedCustom(element) ? validOf(element) === true
+      : valid(element));
+  statePseudos.invalid = (element) => (element.localName === 'form'
     ? !formValid(element)
-    : element.localName === 'fieldset'
-      ? [...element.querySelectorAll('*')].some((c) => validOf(c) === false)
-      : validOf(element) === false);
-  pseudos['in-range'] = (element) => element.localName === 'input' &&
-    !!numericOf(element) && willValidate(element) &&
-    !flagsOf(element).rangeUnderflow && !flagsOf(element).rangeOverflow;
-  pseudos['out-of-range'] = (element) => element.localName === 'input' &&
-    !!numericOf(element) && willValidate(element) &&
-    (flagsOf(element).rangeUnderflow || flagsOf(element).rangeOverflow);
-  pseudos.indeterminate = (element) => element.localName === 'input' &&
-    inputType(element) === 'checkbox' && !!element[kIndeterminate];
+    : isFormAssociatedCustom(element) ? validOf(element) === false
+      : invalid(element));
+  const outOfRange = (element) => {
+    const flags = flagsOf(element);
+    return flags.rangeUnderflow || flags.rangeOverflow;
+  };
+  statePseudos['in-range'] = (element) => element.localName === 'input' &&
+    !!numericOf(element) && willValidate(element) && !outOfRange(element);
+  statePseudos['out-of-range'] = (element) => element.localName === 'input' &&
+    !!numericOf(element) && willValidate(element) && outOfRange(element);
 }
 
 function step(input, count, member) {

@@ -10,7 +10,7 @@ import { noteUserActivation } from './file_input.js';
 import { dispatchDrop } from './file-drop.js';
 import { activeElementOf } from './navigation.js';
 import { hooks } from './hooks.js';
-import { dispatchPointer } from './pointer.js';
+import { dispatchPointer, noteFocusByPointer } from './pointer.js';
 import { scrollByWheel } from './element-geometry.js';
 
 const kButtons = { left: 0, middle: 1, right: 2 };
@@ -48,6 +48,7 @@ export function dispatchInput(document, kind, x, y, button, key, code, text,
       // A press inside editable content focuses its host, the caret there.
       const host = editingHostOf(target);
       const focusing = host || target;
+      noteFocusByPointer(document, true);
       if (allowed && typeof focusing.focus === 'function') focusing.focus();
       if (allowed && host) placeCaret(target);
       // Pressing where nothing takes focus takes it from the focused one.
@@ -81,6 +82,7 @@ export function dispatchInput(document, kind, x, y, button, key, code, text,
     document.documentElement;
   if (!focused) return true;
   if (kind === 'keydown' || kind === 'keyup') {
+    if (kind === 'keydown') noteFocusByPointer(document, false);
     const allowed = focused.dispatchEvent(new KeyboardEvent(kind,
       { ...init, key: String(key || ''), code: String(code || '') }));
     if (allowed && kind === 'keydown' && hooks.keyDefault) {

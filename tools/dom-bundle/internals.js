@@ -3,8 +3,7 @@
 // `checkVisibility` and `scrollIntoView` of every element.
 import * as dom from 'linkedom';
 import { hooks } from './hooks.js';
-import { pseudos } from
-  './node_modules/css-select/dist/pseudo-selectors/pseudos.js';
+import { statePseudos } from './state-pseudos.js';
 import { shadowRootOf } from './slots.js';
 import { focusElement, formOwner, isFocusable } from './navigation.js';
 import { ValidityState, willValidate } from './forms.js';
@@ -272,7 +271,7 @@ export function installInternals(deps, validation) {
     if (own && own.value !== null && name) entries.push([name, own.value]);
     return true;
   };
-  pseudos.state = (element, options, name) =>
+  statePseudos.state = (element, name) =>
     !!element[kState] && element[kState].states.has(String(name).trim());
 }
 

@@ -251,9 +251,10 @@ function rect(x, y, width, height) {
   };
 }
 
-// The element the last layout of `document` has under (x, y): the last
-// box in tree order holding the point, the innermost or the one drawn over
-// the others; null without one.
+// The element the last layout of `document` has under (x, y): the one
+// painted on top there — positioned boxes (by z-index) over the flow, then
+// the last in tree order — skipping boxes that take no pointer events or
+// are hidden; null without one.
 export function elementAtPoint(document, x, y) {
   const layout = layoutOf(document);
   if (!layout || !layout.boxes) return null;
@@ -261,19 +262,50 @@ export function elementAtPoint(document, x, y) {
   x = Number(x) + left;
   y = Number(y) + top;
   const b = layout.boxes;
+  const view = document.defaultView;
+  const styleOf = (element) => (view ? view.getComputedStyle(element) : null);
+  let best = null;
+  let bestLayer = null;
   for (let index = layout.elements.length - 1; index >= 0; index--) {
     const at = index * kNumbers;
     if (at + kNumbers > b.length || b[at + 2] < 0) continue;
     const element = layout.elements[index];
     const [dx, dy] = ancestorScroll(element);
-    if (x >= b[at] - dx && y >= b[at + 1] - dy &&
-        x < b[at] - dx + b[at + 2] && y < b[at + 1] - dy + b[at + 3] &&
-        !clippedByScroll(element, x, y)) {
-      return element;
+    if (!(x >= b[at] - dx && y >= b[at + 1] - dy &&
+        x < b[at] - dx + b[at + 2] && y < b[at + 1] - dy + b[at + 3]) ||
+        clippedByScroll(element, x, y)) {
+      continue;
+    }
+    const style = styleOf(element);
+    if (style && (style.pointerEvents === 'none' ||
+        style.visibility === 'hidden')) {
+      continue;
+    }
+    const layer = paintLayerOf(element, styleOf);
+    // Walking back in tree order, a later box wins its layer already.
+    if (!best || compareLayers(layer, bestLayer) > 0) {
+      best = element;
+      bestLayer = layer;
     }
   }
-  return null;
+  return best;
 }
+
+// [z-index, positioned] of the nearest positioned box around `element`
+// (itself included); [0, 0] in the flow.
+function paintLayerOf(element, styleOf) {
+  for (let node = element; node && node.nodeType === 1;
+    node = node.parentElement) {
+    const style = styleOf(node);
+    if (style && style.position && style.position !== 'static') {
+      const z = parseInt(style.zIndex, 10);
+      return [Number.isFinite(z) ? z : 0, 1];
+    }
+  }
+  return [0, 0];
+}
+
+const compareLayers = (a, b) => (a[0] - b[0]) || (a[1] - b[1]);
 
 {
   const { Element, HTMLElement, Document } = dom;

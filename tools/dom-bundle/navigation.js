@@ -7,6 +7,7 @@
 // the document's host (the frame), which the host hands in with
 // `setNavigationHost`; without one (a document of DOMParser) nothing
 // navigates.
+import { setStateSource, stateChanged } from './state-pseudos.js';
 import * as dom from 'linkedom';
 import { setVisibility } from './visibility.js';
 import {
@@ -940,6 +941,7 @@ export function focusElement(element) {
       { bubbles: true, relatedTarget: element }));
   }
   document[kFocused] = element;
+  stateChanged();
   element.dispatchEvent(new classes.FocusEvent('focus',
     { relatedTarget: previous || null }));
   element.dispatchEvent(new classes.FocusEvent('focusin',
@@ -952,6 +954,7 @@ export function focusedElementOf(document) {
   const focused = document[kFocused];
   return focused && focused.isConnected ? focused : null;
 }
+setStateSource('focused', (document) => document && focusedElementOf(document));
 
 // The document's active element as the engine sees it, not retargeted:
 // the focused element, else the body.
@@ -981,6 +984,7 @@ function blurElement(element) {
   const document = element.ownerDocument;
   if (document[kFocused] !== element) return;
   document[kFocused] = null;
+  stateChanged();
   element.dispatchEvent(new classes.FocusEvent('blur'));
   element.dispatchEvent(new classes.FocusEvent('focusout', { bubbles: true }));
 }

@@ -6,6 +6,7 @@ import * as dom from 'linkedom';
 import { MouseEvent, PointerEvent } from './window.js';
 import { elementAtPoint } from './layout.js';
 import { hooks } from './hooks.js';
+import { setStateSource, stateChanged } from './state-pseudos.js';
 
 // The mouse is pointer 1, always active.
 const kMouse = 1;
@@ -57,6 +58,7 @@ function moveHover(document, target, init) {
   const old = state.hovered && state.hovered.isConnected ? state.hovered : null;
   if (old === target) return;
   state.hovered = target;
+  stateChanged();
   const pointer = pointerInit(init, state.buttons, state.buttons ? 0.5 : 0);
   const still = new Set(target ? ancestry(target) : []);
   if (old) {
@@ -135,11 +137,13 @@ export function dispatchPointer(document, kind, x, y, buttonIndex, mouse) {
   if (kind === 'mousedown') {
     state.pressedTarget = target;
     state.pressedButton = buttonIndex;
+    stateChanged();
   }
   if (kind === 'mouseup') {
     if (!state.buttons) state.suppressMouse = false;
     const pressed = state.pressedTarget;
     state.pressedTarget = null;
+    stateChanged();
     const clicked = pressed && pressed.isConnected &&
       state.pressedButton === buttonIndex && commonAncestor(pressed, target);
     if (clicked) {
@@ -161,6 +165,18 @@ export function dispatchPointer(document, kind, x, y, buttonIndex, mouse) {
     }
   }
   return { allowed, target };
+}
+
+setStateSource('hovered', (document) => (document && states.get(document)
+  ? states.get(document).hovered : null));
+setStateSource('pressed', (document) => (document && states.get(document)
+  ? states.get(document).pressedTarget : null));
+setStateSource('focusedByPointer', (document) => !!(document &&
+  states.get(document) && states.get(document).focusedByPointer));
+
+// Focus a press gave is focus by the pointer (not shown as visible focus).
+export function noteFocusByPointer(document, byPointer) {
+  stateOf(document).focusedByPointer = byPointer;
 }
 
 function checkPointer(count, pointerId, method) {

@@ -18,6 +18,7 @@ import { prepareMatch } from './node_modules/linkedom/esm/shared/matches.js';
 import { hooks } from './hooks.js';
 import { noteStyleChange } from './changes.js';
 import { evaluateMedia, serializeMedia } from './media.js';
+import { onStateChange } from './state-pseudos.js';
 
 const { Event, EventTarget, Document } = dom;
 
@@ -29,6 +30,7 @@ let generation = 0;
 // which the declaration lists read from them depend on.
 let cssomGeneration = 0;
 const bump = () => { generation++; };
+onStateChange(bump);
 // Set while an inline style reads its attribute again: the attribute's
 // change already counted.
 let quiet = false;
@@ -1427,12 +1429,9 @@ export function installWindowStyle(Window) {
       configurable: true,
       writable: true,
     },
-    // The viewport in CSS pixels; the window has no frame of its own here,
-    // so its outer size is the viewport's.
+    // The viewport in CSS pixels (the outer size is screen.js's).
     innerWidth: { get() { return envOf(this).width; }, configurable: true },
     innerHeight: { get() { return envOf(this).height; }, configurable: true },
-    outerWidth: { get() { return envOf(this).width; }, configurable: true },
-    outerHeight: { get() { return envOf(this).height; }, configurable: true },
     // View pixels per CSS pixel: the page's zoom factor here.
     devicePixelRatio: {
       get() { return envOf(this).resolution; },
@@ -1470,8 +1469,28 @@ export function setViewport(window, width, height, colorScheme, ratio,
   if (colorScheme === 'dark' || colorScheme === 'light') {
     env.colorScheme = colorScheme;
   }
+  // The window hears `resize`, then its query lists their changes, at the
+  // next resize step (see screen.js): one is due.
+  if (resized) env.resizePending = true;
+  mediaChanged(window);
+  return true;
+}
+
+// The window's media environment (see `envOf`).
+export { envOf as mediaEnvironment };
+
+// Something the page's media queries read changed: styles read it at
+// once, query lists hear of their changes at the next resize step.
+export function mediaChanged(window) {
   bump();
-  if (resized) window.dispatchEvent(new Event('resize'));
+  envOf(window).mediaPending = true;
+}
+
+// Each query list of `window` whose answer changed hears of it.
+export function reportMediaChanges(window) {
+  const env = envOf(window);
+  if (!env.mediaPending) return;
+  env.mediaPending = false;
   const lists = window[kQueryLists];
   if (!lists) return;
   for (const ref of [...lists]) {

@@ -21,6 +21,7 @@ import {
   BeforeUnloadEvent, History, Location, SubmitEvent, installNavigation,
 } from './navigation.js';
 import { installWindowStyle, styleInterfaces } from './style.js';
+import { installWindowScreen, screenInterfaces } from './screen.js';
 import { CloseEvent, ProgressEvent } from './network_events.js';
 import { HTMLCollection } from './named-access.js';
 import {
@@ -346,6 +347,7 @@ defineHandlers(Window.prototype, [...kCommonHandlers, ...kWindowHandlers]);
 installNavigation({ Window, DOMException, FocusEvent, HashChangeEvent,
   MouseEvent, PageTransitionEvent, PopStateEvent, interfaceKey });
 installWindowStyle(Window);
+installWindowScreen(Window);
 installForms({ DOMException, Event }, internalsStateOf);
 installDialogs({ DOMException, Event });
 installInternals({ DOMException }, { check, messageOf });
@@ -582,7 +584,7 @@ for (const [name, value] of Object.entries(dom)) {
     entries.push([name, value, 0]);
   }
 }
-entries.push(...styleInterfaces);
+entries.push(...styleInterfaces, ...screenInterfaces);
 entries.push(
   ['ValidityState', ValidityState, 0],
   ['HTMLFormControlsCollection', HTMLFormControlsCollection, kNamed],
