@@ -22,6 +22,8 @@ const kShowing = Symbol('popoverShowing');
 const kToggle = Symbol('pendingToggle');
 const kDetailsOpen = Symbol('detailsOpen');
 const kClosing = Symbol('closing');
+const kInvoker = Symbol('invoker');
+const kTarget = Symbol('popoverTarget');
 // The document's open modal dialogs and showing popovers, oldest first:
 // what Escape closes and what is above the rest of the page.
 const kTopLayer = Symbol('topLayer');
@@ -209,7 +211,7 @@ function hideAutoPopoversUntil(document, node) {
   for (let i = showing.length - 1; i >= 0; i--) {
     const popover = showing[i];
     if (node && (popover.contains(node) ||
-        (popover.invoker && popover.invoker.contains(node)))) {
+        (popover[kInvoker] && popover[kInvoker].contains(node)))) {
       break;
     }
     hidePopover(popover, false);
@@ -230,7 +232,7 @@ function showPopover(element, invoker) {
   }
   element[kShowing] = true;
   element[kPrevious] = activeElementOf(element.ownerDocument);
-  element.invoker = invoker || null;
+  element[kInvoker] = invoker || null;
   topLayerOf(element.ownerDocument).push(element);
   changed(element);
   queueToggle(element, 'closed', 'open');
@@ -254,7 +256,7 @@ function hidePopover(element, throwing = true) {
     { oldState: 'open', newState: 'closed' }));
   if (!element[kShowing]) return;
   element[kShowing] = false;
-  element.invoker = null;
+  element[kInvoker] = null;
   leaveTopLayer(element);
   changed(element);
   queueToggle(element, 'open', 'closed');
@@ -264,7 +266,10 @@ function popoverTargetOf(button) {
   const id = button.getAttribute('popovertarget');
   if (id === null) return null;
   if (isSubmitButton(button) && formOwner(button)) return null;
-  const target = button.ownerDocument.getElementById(id);
+  const explicit = button[kTarget];
+  const target = explicit && explicit.isConnected &&
+    explicit.getRootNode() === button.getRootNode()
+    ? explicit : button.ownerDocument.getElementById(id);
   return target && popoverState(target) !== null ? target : null;
 }
 
@@ -331,13 +336,15 @@ export function installDialogs(deps) {
   });
   const invokers = {
     get popoverTargetElement() { return popoverTargetOf(this); },
+    // An element set here is the target until the attribute changes.
     set popoverTargetElement(element) {
-      if (element === null) {
+      this[kTarget] = null;
+      if (element === null || element === undefined) {
         this.removeAttribute('popovertarget');
         return;
       }
-      if (!element.getAttribute('id')) element.setAttribute('id', '');
-      this.setAttribute('popovertarget', element.getAttribute('id'));
+      this.setAttribute('popovertarget', '');
+      this[kTarget] = element;
     },
     get popoverTargetAction() { return targetAction(this); },
     set popoverTargetAction(value) {
@@ -353,6 +360,7 @@ export function installDialogs(deps) {
   const attributeChangedBefore = hooks.attributeChanged;
   hooks.attributeChanged = (element, name) => {
     if (attributeChangedBefore) attributeChangedBefore(element, name);
+    if (name === 'popovertarget') element[kTarget] = null;
     if (name !== 'open') return;
     if (element.localName === 'details') {
       const open = element.hasAttribute('open');

@@ -604,8 +604,9 @@ function formEnctype(form, submitter) {
     ? type : 'application/x-www-form-urlencoded';
 }
 
-// Constraint checks of the fields a browser checks without layout: a
-// required field must have a value. Fires `invalid` at each failing one.
+// A form's interactive validation: the form controls' module's, else
+// only that a required field must have a value. Fires `invalid` at each
+// failing one.
 function checkValidity(form) {
   if (hooks.validateForm) return hooks.validateForm(form);
   let valid = true;
@@ -718,8 +719,8 @@ function withoutQuery(url) {
   return at < 0 ? href : href.slice(0, at);
 }
 
-// A control's value and checkedness are its attributes here, so its
-// defaults are what it holds: a reset has only its event to fire.
+// A reset fires its event, then (unless it was cancelled) the form
+// controls' module puts the controls back to their defaults.
 function resetForm(form) {
   const proceed = form.dispatchEvent(
     new Event('reset', { bubbles: true, cancelable: true }));

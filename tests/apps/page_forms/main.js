@@ -484,10 +484,11 @@ async function main() {
     tip.showPopover();
     out.push(tip.matches(':popover-open'),
       new ToggleEvent('toggle', { oldState: 'open', newState: 'closed' })
-        .newState);
+        .newState, $('opener').popoverTargetElement === tip,
+      $('closer').popoverTargetAction, $('plain').popoverTargetElement);
     return out;
   })()`), [true, 'auto', 'manual', null, 'NotSupportedError', false, true,
-    true, false, true, false, 'closed']);
+    true, false, true, false, 'closed', true, 'hide', null]);
   expect('popover events', await events(), [
     'tip before closed>open', 'tip before open>closed',
     'tip before closed>open', 'pinned before closed>open',
