@@ -5,7 +5,9 @@ import * as dom from 'linkedom';
 import { hooks } from './hooks.js';
 import { statePseudos } from './state-pseudos.js';
 import { shadowRootOf } from './slots.js';
-import { focusElement, formOwner, isFocusable } from './navigation.js';
+import {
+  focusElement, formOwner, isDisabled, isFocusable,
+} from './navigation.js';
 import { ValidityState, willValidate } from './forms.js';
 
 const classes = {};
@@ -173,6 +175,24 @@ const kAlignments = new Set(['start', 'center', 'end', 'nearest']);
 
 function isVisibleBox(style) {
   return style.getPropertyValue('display') !== 'none';
+}
+
+// The submission entries of `form`'s form-associated custom elements, in
+// tree order: [element, name, value] for those with a name and a value
+// that are neither disabled nor in a datalist.
+export function formAssociatedEntries(form, listed) {
+  const entries = [];
+  for (const element of listed) {
+    const own = element[kState];
+    if (!formAssociated(element) || !own || own.value === null) continue;
+    const name = element.getAttribute('name') || '';
+    if (!name || element.closest('datalist') ||
+        isDisabled(element)) {
+      continue;
+    }
+    entries.push([element, name, own.value]);
+  }
+  return entries;
 }
 
 export function installInternals(deps, validation) {

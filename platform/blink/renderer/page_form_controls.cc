@@ -1,7 +1,11 @@
 #include "platform/blink/renderer/page_form_controls.h"
 
+#include <v8-container.h>
 #include <v8-exception.h>
+#include <v8-isolate.h>
 
+#include "platform/blink/renderer/document_realm.h"
+#include "platform/blink/renderer/dom_world.h"
 #include "platform/blink/renderer/page_script_class.h"
 
 namespace blink {
@@ -49,6 +53,34 @@ void InstallPageFormControls(v8::Local<v8::Context> context) {
   v8::Context::Scope context_scope(context);
   v8::TryCatch try_catch(context->GetIsolate());
   MakePageScriptClass(context, nullptr, {}, kFormControlsSource).IsEmpty();
+}
+
+void FormAssociatedEntries(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  info.GetReturnValue().Set(v8::Array::New(isolate));
+  DomWorld* world = DomWorld::From(isolate->GetCurrentContext());
+  if (!world || info.Length() < 1) {
+    return;
+  }
+  v8::Local<v8::Object> hidden = world->HiddenOf(info[0]);
+  if (hidden.IsEmpty()) {
+    return;
+  }
+  v8::Local<v8::Value> entries;
+  {
+    v8::TryCatch try_catch(isolate);
+    v8::Context::Scope realm_scope(world->realm()->context());
+    v8::Local<v8::Value> argv[] = {hidden};
+    if (!world->realm()
+             ->Call("formAssociatedEntries", 1, argv)
+             .ToLocal(&entries)) {
+      return;
+    }
+  }
+  v8::Local<v8::Value> carried;
+  if (world->ToWorld(entries).ToLocal(&carried) && carried->IsArray()) {
+    info.GetReturnValue().Set(carried);
+  }
 }
 
 }  // namespace blink

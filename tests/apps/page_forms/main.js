@@ -556,14 +556,15 @@ async function main() {
       [...plain.states], plain.states.size,
       $('plain-box').matches(':state(on)'));
     plain.states.delete('on');
-    out.push($('plain-box').matches(':state(on)'));
+    out.push($('plain-box').matches(':state(on)'),
+      new URLSearchParams(new FormData($('custom-form'))).toString());
     $('custom-form').requestSubmit();
     $('custom-form').reset();
     return out;
   })()`), [true, true, 1, true, true, 'TypeError', true, false, 'Pick one',
     false, false, true, true, 'NotSupportedError', 'NotSupportedError',
     'NotSupportedError', 'NotSupportedError', true, true, ['on'], 1, true,
-    false]);
+    false, 'rating=3']);
   await sleep(20);
   expect('custom element submitted and reset', [navigations.splice(0),
     await events()], [['/forms.html?rating=3'],
