@@ -213,6 +213,9 @@ export function installInternals(deps, validation) {
       this[kInternals] = new ElementInternals(this);
       return this[kInternals];
     },
+  });
+
+  define(dom.Element.prototype, {
     scrollIntoView(options) {
       const document = this.ownerDocument;
       const view = document.defaultView;

@@ -11,6 +11,7 @@ import { Selection, selectionOf } from './selection.js';
 import './slots.js';
 import './adopt.js';
 import './hierarchy.js';
+import './template-contents.js';
 import { installCustomizedBuiltIns } from './custom-elements.js';
 import { Navigator, makeNavigator, updateNavigator } from './navigator.js';
 import { Performance, PerformanceEntry, PerformanceMark, PerformanceMeasure,
@@ -32,6 +33,7 @@ import { HTMLDialogElement, ToggleEvent, installDialogs } from './dialogs.js';
 import {
   CustomStateSet, ElementInternals, installInternals, internalsStateOf,
 } from './internals.js';
+import { editingInterfaces } from './editing-interfaces.js';
 
 const { Event, EventTarget, Document } = dom;
 
@@ -184,6 +186,23 @@ export class WheelEvent extends MouseEvent {
 // A drag's event; its `dataTransfer` is made in each world (see
 // file-drop.js).
 export class DragEvent extends MouseEvent {}
+
+export class CompositionEvent extends UIEvent {
+  constructor(type, init = {}) {
+    super(type, init);
+    this.data = String(init.data ?? '');
+  }
+}
+
+// Its data stays as the world gave it (a world's own DataTransfer).
+export class ClipboardEvent extends Event {
+  #clipboardData;
+  constructor(type, init = {}) {
+    super(type, init);
+    this.#clipboardData = init.clipboardData ?? null;
+  }
+  get clipboardData() { return this.#clipboardData; }
+}
 
 export class KeyboardEvent extends UIEvent {
   constructor(type, init = {}) {
@@ -539,6 +558,8 @@ const entries = [
   ['WheelEvent', WheelEvent, kConstructible],
   ['DragEvent', DragEvent, kConstructible],
   ['KeyboardEvent', KeyboardEvent, kConstructible],
+  ['CompositionEvent', CompositionEvent, kConstructible],
+  ['ClipboardEvent', ClipboardEvent, kConstructible],
   ['FocusEvent', FocusEvent, kConstructible],
   ['ErrorEvent', ErrorEvent, kConstructible],
   ['PromiseRejectionEvent', PromiseRejectionEvent, kConstructible],
@@ -598,6 +619,7 @@ entries.push(
 for (const entry of entries) {
   if (entry[0] === 'HTMLFormElement') entry[2] |= kFormNamed;
 }
+entries.push(...editingInterfaces);
 // The library makes its own class only for the tags that registered one;
 // every other tag of a known class gets it too (div, p, h1, td, ...).
 {
