@@ -31,7 +31,10 @@ import {
 import {
   documentSize, laidOutElement, layoutMarkup, scrollOffset, watchLayout,
 } from './layout.js';
+import './element-geometry.js';
+import './legacy-dom.js';
 import { dispatchInput } from './input.js';
+import { runResizeSteps, setScreen } from './screen.js';
 import { cursorAt } from './cursor.js';
 import { advanceFocus, focusEdge } from './focus_traversal.js';
 import {
@@ -272,6 +275,8 @@ globalThis.vireoPageDocument = Object.freeze({
   setStyleSheet,
   fireResourceEvent,
   setViewport,
+  setScreen,
+  runResizeSteps,
   watchResources,
   watchChanges,
   layoutMarkup,
