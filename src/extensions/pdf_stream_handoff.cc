@@ -144,8 +144,7 @@ std::optional<std::string> InterceptPdfResponse(
   SendMimeHandlerStream(kPdfViewerExtensionId,
                         base::Uuid::GenerateRandomV4().AsLowercaseString(),
                         /*embedded=*/false, navigation->GetFrameTreeNodeId(),
-                        std::move(response), navigation->GetURL(),
-                        internal_id);
+                        std::move(response), navigation->GetURL(), internal_id);
   return EmbedderDocument(navigation->GetURL(), internal_id);
 }
 

@@ -157,8 +157,8 @@ TEST_F(PdfStreamHandoffTest, OnlyATopLevelPdfWithTheViewerIsHandedOver) {
     Open(/*wrapped=*/false);
     Load(FileUrl(c.file));
     EXPECT_EQ(MainStream() != nullptr, c.handed_over) << c.what;
-    EXPECT_EQ(StreamInfo().type, c.handed_over ? ResponseType::kSucceeded
-                                               : ResponseType::kFailed)
+    EXPECT_EQ(StreamInfo().type,
+              c.handed_over ? ResponseType::kSucceeded : ResponseType::kFailed)
         << c.what;
     contents_.reset();
   }
@@ -182,11 +182,11 @@ TEST_F(PdfStreamHandoffTest, TheViewerSeesTheResponseAndItsTab) {
   EXPECT_EQ(stream->tab_id(), tab_id_);
   EXPECT_FALSE(stream->embedded());
   EXPECT_EQ(stream->extension_id(), kPdfViewerExtensionId);
-  EXPECT_EQ(stream->handler_url().spec(),
-            extensions::Extension::GetBaseURLFromExtensionId(
-                kPdfViewerExtensionId)
-                    .spec() +
-                "index.html");
+  EXPECT_EQ(
+      stream->handler_url().spec(),
+      extensions::Extension::GetBaseURLFromExtensionId(kPdfViewerExtensionId)
+              .spec() +
+          "index.html");
   EXPECT_EQ(stream->original_url(), url);
   EXPECT_EQ(stream->response().body, "%PDF-1.4 a document");
   EXPECT_EQ(stream->response().mime_type, "application/pdf");
