@@ -33,6 +33,8 @@ import {
 } from './layout.js';
 import './element-geometry.js';
 import './legacy-dom.js';
+import { watchTextLayout } from './text-geometry.js';
+import { watchEditingCommands } from './exec-command.js';
 import { dispatchInput } from './input.js';
 import { runResizeSteps, setScreen } from './screen.js';
 import { cursorAt } from './cursor.js';
@@ -282,6 +284,8 @@ globalThis.vireoPageDocument = Object.freeze({
   layoutMarkup,
   laidOutElement,
   watchLayout,
+  watchTextLayout,
+  watchEditingCommands,
   dispatchInput,
   cursorAt,
   advanceFocus,

@@ -20,6 +20,8 @@ export const hooks = {
   slots: null,
   // An element of a document took the focus: (document).
   focused: null,
+  // A node is about to leave its parent: (node).
+  removing: null,
   // The used value of property `name` of a laid-out element, or null for
   // its computed value: (element, name, read) with read(name) giving the
   // computed one.
