@@ -72,11 +72,14 @@ constexpr char kInlineModuleSuffix[] = "#inline-module-";
 // Makes an inline classic script's code-cache key from its document's URL.
 constexpr char kInlineScriptSuffix[] = "#inline-script-";
 
-enum class ScriptKind { kClassic, kModule, kNone };
+enum class ScriptKind { kClassic, kModule, kImportMap, kNone };
 
 ScriptKind KindOf(const std::string& type, const std::string& language) {
   if (type == "module") {
     return ScriptKind::kModule;
+  }
+  if (type == "importmap") {
+    return ScriptKind::kImportMap;
   }
   if (type.empty() && !language.empty()) {
     return ScriptKind::kClassic;
@@ -167,6 +170,7 @@ void DocumentScriptRunner::CollectScripts() {
   }
   SetCurrentScript(nullptr);
   std::vector<Entry> deferred;
+  bool module_seen = false;
   for (size_t i = 0; i < scripts.size(); ++i) {
     Entry entry;
     entry.src = scripts[i].src;
@@ -184,6 +188,9 @@ void DocumentScriptRunner::CollectScripts() {
         continue;
       }
       entry.module = kind == ScriptKind::kModule;
+      entry.import_map = kind == ScriptKind::kImportMap;
+      entry.late = entry.import_map && module_seen;
+      module_seen = module_seen || entry.module;
       defer = entry.module || Property(context, item, "deferred")->IsTrue();
       v8::Local<v8::Value> element = Property(context, item, "element");
       if (element->IsObject()) {
@@ -201,6 +208,14 @@ void DocumentScriptRunner::RunNext() {
   base::WeakPtr<DocumentScriptRunner> self = weak_factory_.GetWeakPtr();
   while (next_ < queue_.size()) {
     Entry& entry = queue_[next_];
+    if (entry.import_map) {
+      ++next_;
+      AddImportMap(entry);
+      if (!self) {
+        return;
+      }
+      continue;
+    }
     if (entry.module) {
       StartModuleGraph(entry);
       return;
@@ -430,7 +445,53 @@ void DocumentScriptRunner::OnFetched(int id,
   std::move(done).Run(std::move(*body));
 }
 
+void DocumentScriptRunner::AddImportMap(const Entry& entry) {
+  if (entry.src.is_valid()) {
+    // Import maps come inline only.
+    base::SingleThreadTaskRunner::GetCurrentDefault()->PostTask(
+        FROM_HERE,
+        base::BindOnce(
+            [](base::WeakPtr<DocumentScriptRunner> runner, size_t index) {
+              if (runner) {
+                runner->FireElementEvent(runner->queue_[index], "error");
+              }
+            },
+            weak_factory_.GetWeakPtr(), next_ - 1));
+    return;
+  }
+  const std::string source = frame_->GetDocumentUrl().spec();
+  if (modules_started_ || entry.late) {
+    frame_->AddConsoleMessage(
+        ConsoleMessageLevel::kWarning,
+        "An import map is added after module script load was triggered: it "
+        "is ignored.",
+        0, source);
+    return;
+  }
+  const ImportMap::ParseResult result =
+      import_map_.Add(entry.text, frame_->document()->base_url());
+  for (const std::string& warning : result.warnings) {
+    frame_->AddConsoleMessage(ConsoleMessageLevel::kWarning, warning, 0,
+                              source);
+  }
+  if (result.error_name.empty()) {
+    return;
+  }
+  v8::Isolate* isolate = frame_->isolate();
+  v8::HandleScope handle_scope(isolate);
+  v8::Local<v8::Context> context = frame_->MainWorldScriptContext();
+  if (context.IsEmpty()) {
+    return;
+  }
+  v8::Context::Scope context_scope(context);
+  v8::Local<v8::String> message = V8Text(isolate, result.error_message);
+  frame_->ReportException(context, result.error_name == "SyntaxError"
+                                       ? v8::Exception::SyntaxError(message)
+                                       : v8::Exception::TypeError(message));
+}
+
 void DocumentScriptRunner::StartModuleGraph(const Entry& entry) {
+  modules_started_ = true;
   if (entry.src.is_valid()) {
     graph_root_ = entry.src.spec();
     FetchModule(entry.src);
@@ -527,13 +588,13 @@ bool DocumentScriptRunner::AddModule(const GURL& url,
     v8::Local<v8::ModuleRequest> request =
         requests->Get(context, i).As<v8::ModuleRequest>();
     std::string specifier = TextOf(isolate, request->GetSpecifier());
-    GURL target = ResolveSpecifier(url, specifier);
+    const ImportMap::Resolution resolution = ResolveSpecifier(url, specifier);
+    const GURL& target = resolution.url;
     if (!target.is_valid()) {
-      frame_->AddConsoleMessage(
-          ConsoleMessageLevel::kError,
-          "Uncaught TypeError: Failed to resolve module specifier \"" +
-              specifier + "\"",
-          0, url.spec());
+      v8::Local<v8::Value> error =
+          v8::Exception::TypeError(V8Text(isolate, resolution.error));
+      module_errors_[url.spec()].Reset(isolate, error);
+      frame_->ReportException(context, error);
       return false;
     }
     imports.push_back(target.spec());
@@ -628,12 +689,13 @@ v8::MaybeLocal<v8::Promise> DocumentScriptRunner::ImportDynamically(
   if (!v8::Promise::Resolver::New(context).ToLocal(&resolver)) {
     return {};
   }
-  const GURL target = ResolveSpecifier(base, specifier);
+  modules_started_ = true;
+  const ImportMap::Resolution resolution = ResolveSpecifier(base, specifier);
+  const GURL& target = resolution.url;
   if (!target.is_valid()) {
     (void)resolver
-        ->Reject(context, v8::Exception::TypeError(V8Text(
-                              isolate, "Failed to resolve module specifier \"" +
-                                           specifier + "\"")))
+        ->Reject(context,
+                 v8::Exception::TypeError(V8Text(isolate, resolution.error)))
         .IsNothing();
     return handle_scope.Escape(resolver->GetPromise());
   }
@@ -745,7 +807,7 @@ v8::MaybeLocal<v8::Module> DocumentScriptRunner::ResolveModule(
     v8::Local<v8::Module> referrer) {
   v8::Isolate* isolate = frame_->isolate();
   const std::string text = TextOf(isolate, specifier);
-  GURL target = ResolveSpecifier(UrlOfModule(referrer), text);
+  const GURL target = ResolveSpecifier(UrlOfModule(referrer), text).url;
   auto found =
       target.is_valid() ? modules_.find(target.spec()) : modules_.end();
   if (found == modules_.end()) {
@@ -771,13 +833,16 @@ std::string DocumentScriptRunner::MetaUrlOfModule(
   return spec;
 }
 
-// static
-GURL DocumentScriptRunner::ResolveSpecifier(const GURL& base,
-                                            const std::string& specifier) {
-  const bool relative = specifier.starts_with("/") ||
-                        specifier.starts_with("./") ||
-                        specifier.starts_with("../");
-  return relative ? ResolvePageUrl(base, specifier) : GURL(specifier);
+ImportMap::Resolution DocumentScriptRunner::ResolveSpecifier(
+    const GURL& base,
+    const std::string& specifier) const {
+  // An inline module resolves against its document's base URL.
+  const size_t inline_at = base.spec().rfind(kInlineModuleSuffix);
+  if (inline_at != std::string::npos) {
+    return import_map_.Resolve(specifier,
+                               GURL(base.spec().substr(0, inline_at)));
+  }
+  return import_map_.Resolve(specifier, base);
 }
 
 GURL DocumentScriptRunner::UrlOfModule(v8::Local<v8::Module> module) const {

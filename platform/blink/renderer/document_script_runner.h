@@ -19,6 +19,7 @@
 
 #include "platform/base/functional/callback.h"
 #include "platform/base/memory/weak_ptr.h"
+#include "platform/blink/renderer/import_map.h"
 #include "platform/network/url/gurl.h"
 
 namespace network {
@@ -65,16 +66,20 @@ class DocumentScriptRunner {
   // `import.meta.url` of a module of this document; empty for another.
   std::string MetaUrlOfModule(v8::Local<v8::Module> module) const;
 
-  // The URL a module at `base` names with `specifier`: a URL or a
-  // relative reference (a bare name has no import map to go through);
-  // invalid otherwise.
-  static GURL ResolveSpecifier(const GURL& base, const std::string& specifier);
+  // The URL a module at `base` names with `specifier`, through the
+  // document's import map; a URL or relative reference the map does not
+  // name stands for itself. Otherwise the TypeError's message.
+  ImportMap::Resolution ResolveSpecifier(const GURL& base,
+                                         const std::string& specifier) const;
 
  private:
   struct Entry {
     GURL src;  // Invalid for an inline script.
     std::string text;
     bool module = false;
+    bool import_map = false;
+    // An import map the document gave after a module script.
+    bool late = false;
     v8::Global<v8::Object> element;  // Empty when it was not found.
   };
   using FetchCallback = base::OnceCallback<void(std::optional<std::string>)>;
@@ -103,6 +108,9 @@ class DocumentScriptRunner {
   enum class GraphState { kLoading, kReady, kFailed };
   using GraphCallback = base::OnceCallback<void(bool loaded)>;
 
+  // Merges an inline import map into the document's, unless modules
+  // already started to load.
+  void AddImportMap(const Entry& entry);
   void StartModuleGraph(const Entry& entry);
   void FetchModule(const GURL& url);
   void OnModuleFetched(const GURL& url, std::optional<std::string> text);
@@ -133,6 +141,9 @@ class DocumentScriptRunner {
   size_t next_ = 0;
   int next_fetch_id_ = 1;
   std::map<int, std::unique_ptr<network::SimpleURLLoader>> fetches_;
+  ImportMap import_map_;
+  // Set once any module started to load: import maps after it are ignored.
+  bool modules_started_ = false;
   // The document's module map, by URL.
   std::map<std::string, v8::Global<v8::Module>> modules_;
   std::set<std::string> fetching_modules_;

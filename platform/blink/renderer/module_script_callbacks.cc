@@ -41,17 +41,22 @@ DocumentScriptRunner* RunnerOf(v8::Local<v8::Context> context) {
 void ResolveFromModule(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();
   const GURL base(TextOf(isolate, info.Data()));
-  const GURL target = DocumentScriptRunner::ResolveSpecifier(
-      base, info.Length() > 0 ? TextOf(isolate, info[0]) : std::string());
-  if (!target.is_valid()) {
+  DocumentScriptRunner* runner = RunnerOf(isolate->GetCurrentContext());
+  const std::string specifier =
+      info.Length() > 0 ? TextOf(isolate, info[0]) : std::string("undefined");
+  if (!runner) {
     isolate->ThrowException(v8::Exception::TypeError(
-        V8Text(isolate, "Failed to resolve module specifier \"" +
-                            (info.Length() > 0 ? TextOf(isolate, info[0])
-                                               : std::string("undefined")) +
-                            "\"")));
+        V8Text(isolate, "The module's document is gone")));
     return;
   }
-  info.GetReturnValue().Set(V8Text(isolate, target.spec()));
+  const ImportMap::Resolution resolution =
+      runner->ResolveSpecifier(base, specifier);
+  if (!resolution.url.is_valid()) {
+    isolate->ThrowException(
+        v8::Exception::TypeError(V8Text(isolate, resolution.error)));
+    return;
+  }
+  info.GetReturnValue().Set(V8Text(isolate, resolution.url.spec()));
 }
 
 }  // namespace
