@@ -209,10 +209,9 @@ std::optional<ImportMap::Resolution> ImportMap::ResolveImportsMatch(
       }
       const GURL url = address->Resolve(normalized.substr(key.size()));
       if (!url.is_valid() || !url.spec().starts_with(address->spec())) {
-        return Resolution{GURL(), "Failed to resolve module specifier \"" +
-                                      normalized +
-                                      "\": it leaves its mapped prefix \"" +
-                                      key + "\"."};
+        return Resolution{
+            GURL(), "Failed to resolve module specifier \"" + normalized +
+                        "\": it leaves its mapped prefix \"" + key + "\"."};
       }
       return Resolution{url, {}};
     }

@@ -2,6 +2,7 @@
 // renderer, served by the session's protocol handler so that each answer
 // has the MIME type the check needs. Prints "FAILED <name>: <why>" for each
 // check that does not hold.
+const http = require('http');
 const { app, protocol, session, WebPageWindow } = require('vireo');
 app.on('window-all-closed', () => {});
 
@@ -150,9 +151,120 @@ async function importMaps() {
   window.destroy();
 }
 
+
+// Module workers on a loopback page; a second server is another origin,
+// answering with CORS headers only for `/cors/`.
+const workerSources = {
+  '/w/main.mjs': `import dep from './dep.mjs';
+    const failure = (specifier) => import(specifier).then(
+      () => 'loaded', (e) => e.name);
+    let importScriptsError = 'none';
+    try { importScripts('./classic.js'); } catch (e) { importScriptsError = e.name; }
+    postMessage({
+      dep, name: self.name, meta: import.meta.url,
+      resolved: import.meta.resolve('./x.mjs'),
+      dynamic: (await import('./dyn.mjs')).default,
+      cors: (await import(OTHER + '/cors/m.mjs')).default,
+      noCors: await failure(OTHER + '/plain/m.mjs'),
+      bare: await failure('bare-name'),
+      missing: await failure('./missing.mjs'),
+      importScriptsError,
+      hasDocument: typeof document,
+    });`,
+  '/w/dep.mjs': 'export default "dep";',
+  '/w/dyn.mjs': 'export default "dynamic";',
+  '/w/classic.js': 'self.classicRan = true;',
+  '/w/throws.mjs': 'throw new RangeError("module worker threw");',
+  '/w/syntax.mjs': 'export default {;',
+  '/w/broken-import.mjs': 'import "./missing.mjs"; postMessage("ran");',
+  '/page.html': '<!doctype html><title>workers</title>',
+};
+const otherSources = {
+  '/cors/m.mjs': 'export default "cross-origin";',
+  '/plain/m.mjs': 'export default "not allowed";',
+};
+
+function listen(handler) {
+  const server = http.createServer(handler);
+  return new Promise((resolve) =>
+    server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+async function moduleWorkers() {
+  const other = await listen((request, response) => {
+    const source = otherSources[request.url];
+    if (!source) { response.writeHead(404); return response.end(); }
+    const headers = { 'Content-Type': 'text/javascript' };
+    if (request.url.startsWith('/cors/')) {
+      headers['Access-Control-Allow-Origin'] = request.headers.origin || '*';
+    }
+    response.writeHead(200, headers);
+    response.end(source);
+  });
+  const otherOrigin = `http://127.0.0.1:${other.address().port}`;
+  const own = await listen((request, response) => {
+    const source = workerSources[request.url];
+    if (!source) { response.writeHead(404); return response.end(); }
+    response.writeHead(200, { 'Content-Type':
+      request.url.endsWith('.html') ? 'text/html' : 'text/javascript' });
+    response.end(source.replaceAll('OTHER', JSON.stringify(otherOrigin)));
+  });
+  const origin = `http://127.0.0.1:${own.address().port}`;
+  const window = new WebPageWindow({ show: false });
+  const contents = window.webContents;
+  await new Promise((resolve) => {
+    contents.once('did-finish-load', resolve);
+    contents.loadPage(`${origin}/page.html`, {});
+  });
+  const results = await contents.mainFrame.runScriptInWindow(`(async () => {
+    const first = (worker) => new Promise((resolve) => {
+      worker.onmessage = (e) => resolve(e.data);
+      worker.onerror = (e) => resolve(['error', e instanceof ErrorEvent,
+        String(e.message)]);
+    });
+    const results = {};
+    results.main = await first(new Worker('/w/main.mjs',
+      { type: 'module', name: 'modular' }));
+    const blob = URL.createObjectURL(new Blob([
+      'const m = await import(' + JSON.stringify(location.origin + '/w/dep.mjs') +
+      '); postMessage([m.default, import.meta.url.startsWith("blob:")]);'],
+      { type: 'text/javascript' }));
+    results.blob = await first(new Worker(blob, { type: 'module' }));
+    results.classicName = await first(new Worker(URL.createObjectURL(
+      new Blob(['postMessage(self.name)'])), { name: 'plain' }));
+    results.throws = await first(new Worker('/w/throws.mjs', { type: 'module' }));
+    results.syntax = await first(new Worker('/w/syntax.mjs', { type: 'module' }));
+    results.brokenImport = await first(new Worker('/w/broken-import.mjs',
+      { type: 'module' }));
+    try {
+      new Worker('/w/dep.mjs', { type: 'shared' });
+      results.badType = 'constructed';
+    } catch (e) {
+      results.badType = e.name;
+    }
+    return results;
+  })()`);
+  expect('module worker', results.main, {
+    bare: 'TypeError', cors: 'cross-origin', dep: 'dep', dynamic: 'dynamic',
+    hasDocument: 'undefined', importScriptsError: 'TypeError',
+    meta: `${origin}/w/main.mjs`, missing: 'TypeError', name: 'modular',
+    noCors: 'TypeError', resolved: `${origin}/w/x.mjs`,
+  });
+  expect('blob module worker', results.blob, ['dep', true]);
+  expect('classic worker name', results.classicName, 'plain');
+  expect('worker errors', [results.throws[0], results.throws[1],
+    results.throws[2].includes('RangeError: module worker threw'),
+    results.syntax[0], results.syntax[2].includes('SyntaxError'),
+    results.brokenImport[0]], ['error', true, true, 'error', true, 'error']);
+  expect('worker type', results.badType, 'TypeError');
+  window.destroy();
+  own.close();
+  other.close();
+}
+
 app.whenReady().then(async () => {
   serve();
-  for (const check of [importMaps]) {
+  for (const check of [importMaps, moduleWorkers]) {
     try {
       await check();
     } catch (e) {
