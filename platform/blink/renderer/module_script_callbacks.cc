@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/blink/renderer/document_script_runner.h"
+#include "platform/blink/renderer/module_types.h"
 #include "platform/blink/renderer/page_document.h"
 #include "platform/blink/renderer/web_local_frame.h"
 
@@ -66,7 +67,7 @@ v8::MaybeLocal<v8::Promise> ImportModuleDynamically(
     v8::Local<v8::Data> /*host_defined_options*/,
     v8::Local<v8::Value> resource_name,
     v8::Local<v8::String> specifier,
-    v8::Local<v8::FixedArray> /*import_assertions*/) {
+    v8::Local<v8::FixedArray> import_assertions) {
   v8::Isolate* isolate = context->GetIsolate();
   DocumentScriptRunner* runner = RunnerOf(context);
   if (!runner) {
@@ -87,7 +88,10 @@ v8::MaybeLocal<v8::Promise> ImportModuleDynamically(
   if (!base.is_valid()) {
     base = WebLocalFrame::FrameForContext(context)->document()->base_url();
   }
-  return runner->ImportDynamically(context, base, TextOf(isolate, specifier));
+  return runner->ImportDynamically(
+      context, base, TextOf(isolate, specifier),
+      AssertedModuleType(context, import_assertions,
+                         /*with_positions=*/false));
 }
 
 void InitializeImportMeta(v8::Local<v8::Context> context,

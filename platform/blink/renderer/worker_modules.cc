@@ -155,8 +155,8 @@ v8::MaybeLocal<v8::Module> WorkerModules::Load(v8::Local<v8::Context> context,
       return {};
     }
   }
-  v8::ScriptOrigin origin(isolate, V8Text(isolate, url.spec()), 0, 0, false,
-                          -1, v8::Local<v8::Value>(), false, false,
+  v8::ScriptOrigin origin(isolate, V8Text(isolate, url.spec()), 0, 0, false, -1,
+                          v8::Local<v8::Value>(), false, false,
                           /*is_module=*/true);
   v8::ScriptCompiler::Source compiled(V8Text(isolate, *text), origin);
   v8::Local<v8::Module> module;
@@ -194,7 +194,9 @@ v8::MaybeLocal<v8::Value> WorkerModules::Evaluate(
     return {};
   }
   if ((*module)->GetStatus() == v8::Module::kUninstantiated &&
-      !(*module)->InstantiateModule(context, &ResolveCallback).FromMaybe(false)) {
+      !(*module)
+           ->InstantiateModule(context, &ResolveCallback)
+           .FromMaybe(false)) {
     return {};
   }
   return (*module)->Evaluate(context);
@@ -242,8 +244,8 @@ v8::MaybeLocal<v8::Promise> WorkerModules::Import(
   const ImportMap::Resolution resolution = no_map_.Resolve(specifier, base);
   if (!resolution.url.is_valid()) {
     (void)resolver
-        ->Reject(context, v8::Exception::TypeError(
-                              V8Text(isolate, resolution.error)))
+        ->Reject(context,
+                 v8::Exception::TypeError(V8Text(isolate, resolution.error)))
         .IsNothing();
     return handle_scope.Escape(resolver->GetPromise());
   }
@@ -273,7 +275,9 @@ v8::MaybeLocal<v8::Promise> WorkerModules::Import(
           },
           module->GetModuleNamespace())
           .ToLocal(&to_namespace) &&
-      evaluated.As<v8::Promise>()->Then(context, to_namespace).ToLocal(&settled)) {
+      evaluated.As<v8::Promise>()
+          ->Then(context, to_namespace)
+          .ToLocal(&settled)) {
     (void)resolver->Resolve(context, settled).IsNothing();
   } else {
     (void)resolver->Resolve(context, module->GetModuleNamespace()).IsNothing();
@@ -288,7 +292,8 @@ v8::MaybeLocal<v8::Module> WorkerModules::Resolve(
   v8::Isolate* isolate = context->GetIsolate();
   const std::string text = TextOf(isolate, specifier);
   const GURL target = no_map_.Resolve(text, UrlOf(referrer)).url;
-  auto found = target.is_valid() ? modules_.find(target.spec()) : modules_.end();
+  auto found =
+      target.is_valid() ? modules_.find(target.spec()) : modules_.end();
   if (found == modules_.end()) {
     isolate->ThrowException(v8::Exception::TypeError(V8Text(
         isolate, "Failed to resolve module specifier \"" + text + "\"")));

@@ -28,6 +28,35 @@ const sources = {
   '/escape.mjs': js('export default "escaped";'),
   '/app/second.mjs': js('export default "second";'),
   '/scoped/use.mjs': js('import lib from "lib"; export default lib;'),
+  '/data/a.json': ['application/json', '{ "list": [1, 2, 3] }'],
+  '/data/text.json': ['text/plain', '{ "list": [] }'],
+  '/data/bad.json': ['application/json', '{ "list": '],
+  '/data/a.css': ['text/css', '.box { color: red; } .other { margin: 0; }'],
+  '/data/with.mjs': js('import d from "./a.json" with { type: "json" };'),
+  '/types/index.html': ['text/html', `<!doctype html>
+<script type="module">
+  import data from '/data/a.json' assert { type: 'json' };
+  import again from '/data/a.json' assert { type: 'json' };
+  import sheet from '/data/a.css' assert { type: 'css' };
+  window.results = {};
+  results.json = [data.list, data === again];
+  results.css = [sheet instanceof CSSStyleSheet, sheet.cssRules.length,
+    sheet.cssRules[0].selectorText];
+  results.dynamic = (await import('/data/a.json',
+    { assert: { type: 'json' } })).default === data;
+  const outcome = (promise) => promise.then(() => 'loaded', (e) => e.name);
+  results.failures = {
+    badJson: await outcome(import('/data/bad.json', { assert: { type: 'json' } })),
+    cssAsJson: await outcome(import('/data/a.css', { assert: { type: 'json' } })),
+    jsonAsCss: await outcome(import('/data/a.json', { assert: { type: 'css' } })),
+    noAssertion: await outcome(import('/data/a.json')),
+    plainTextAsJson: await outcome(import('/data/text.json',
+      { assert: { type: 'json' } })),
+    unknownType: await outcome(import('/data/a.json', { assert: { type: 'wasm' } })),
+    withKeyword: await outcome(import('/data/with.mjs')),
+  };
+  results.done = true;
+</script>`],
   '/maps/index.html': ['text/html', `<!doctype html>
 <script>
   window.results = {};
@@ -262,9 +291,24 @@ async function moduleWorkers() {
   other.close();
 }
 
+// JSON and CSS modules: the asserted type decides, and the answer's MIME
+// type must be that type's.
+async function moduleTypes() {
+  const { window, results } = await open('app://host/types/index.html');
+  expect('json module', results.json, [[1, 2, 3], true]);
+  expect('css module', results.css, [true, 2, '.box']);
+  expect('json import()', results.dynamic, true);
+  expect('refused modules', results.failures, {
+    badJson: 'SyntaxError', cssAsJson: 'TypeError', jsonAsCss: 'TypeError',
+    noAssertion: 'TypeError', plainTextAsJson: 'TypeError',
+    unknownType: 'TypeError', withKeyword: 'SyntaxError',
+  });
+  window.destroy();
+}
+
 app.whenReady().then(async () => {
   serve();
-  for (const check of [importMaps, moduleWorkers]) {
+  for (const check of [importMaps, moduleWorkers, moduleTypes]) {
     try {
       await check();
     } catch (e) {
