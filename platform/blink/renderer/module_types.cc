@@ -27,8 +27,8 @@ std::string TextOf(v8::Isolate* isolate, v8::Local<v8::Value> value) {
 // The MIME type's essence, lower case: "type/subtype".
 std::string EssenceOf(const std::string& mime_type) {
   std::string essence = mime_type.substr(0, mime_type.find(';'));
-  while (!essence.empty() && std::isspace(static_cast<unsigned char>(
-                                 essence.back()))) {
+  while (!essence.empty() &&
+         std::isspace(static_cast<unsigned char>(essence.back()))) {
     essence.pop_back();
   }
   size_t start = 0;

@@ -3,12 +3,14 @@
 #include <v8-exception.h>
 #include <v8-external.h>
 #include <v8-function.h>
+#include <v8-json.h>
 #include <v8-object.h>
 #include <v8-primitive.h>
 
 #include <optional>
 #include <utility>
 
+#include "platform/blink/renderer/module_types.h"
 #include "platform/blink/renderer/worker_thread.h"
 
 namespace blink {
@@ -34,7 +36,7 @@ WorkerModules* ModulesOf(v8::Local<v8::Context> context) {
 v8::MaybeLocal<v8::Module> ResolveCallback(
     v8::Local<v8::Context> context,
     v8::Local<v8::String> specifier,
-    v8::Local<v8::FixedArray> /*import_assertions*/,
+    v8::Local<v8::FixedArray> import_assertions,
     v8::Local<v8::Module> referrer) {
   WorkerModules* modules = ModulesOf(context);
   if (!modules) {
@@ -43,7 +45,7 @@ v8::MaybeLocal<v8::Module> ResolveCallback(
         v8::Exception::TypeError(V8Text(isolate, "The worker is gone")));
     return {};
   }
-  return modules->Resolve(context, specifier, referrer);
+  return modules->Resolve(context, specifier, import_assertions, referrer);
 }
 
 v8::MaybeLocal<v8::Promise> ImportCallback(
@@ -51,7 +53,7 @@ v8::MaybeLocal<v8::Promise> ImportCallback(
     v8::Local<v8::Data> /*host_defined_options*/,
     v8::Local<v8::Value> resource_name,
     v8::Local<v8::String> specifier,
-    v8::Local<v8::FixedArray> /*import_assertions*/) {
+    v8::Local<v8::FixedArray> import_assertions) {
   v8::Isolate* isolate = context->GetIsolate();
   WorkerModules* modules = ModulesOf(context);
   if (!modules) {
@@ -70,7 +72,9 @@ v8::MaybeLocal<v8::Promise> ImportCallback(
   if (!base.is_valid()) {
     base = WorkerGlobalScope::From(context)->params().script_url;
   }
-  return modules->Import(context, base, TextOf(isolate, specifier));
+  return modules->Import(context, base, TextOf(isolate, specifier),
+                         AssertedModuleType(context, import_assertions,
+                                            /*with_positions=*/false));
 }
 
 // `import.meta.resolve(specifier)` of a worker's module.
@@ -134,19 +138,35 @@ void WorkerModules::InstallCallbacks(v8::Isolate* isolate) {
 
 v8::MaybeLocal<v8::Module> WorkerModules::Load(v8::Local<v8::Context> context,
                                                const GURL& url,
+                                               const std::string& type,
                                                const std::string* source) {
   v8::Isolate* isolate = context->GetIsolate();
   v8::EscapableHandleScope handle_scope(isolate);
-  auto found = modules_.find(url.spec());
+  const std::string key = ModuleMapKey(url, type);
+  auto found = modules_.find(key);
   if (found != modules_.end()) {
     return handle_scope.Escape(found->second.Get(isolate));
   }
+  // A worker has no style sheets: CSS modules are a page's.
+  if (type != kJavaScriptModuleType && type != "json") {
+    isolate->ThrowException(v8::Exception::TypeError(
+        V8Text(isolate, "\"" + type + "\" is not a valid module type.")));
+    return {};
+  }
   std::optional<std::string> text;
+  std::string mime_type;
   if (source) {
     text = *source;
   } else {
     std::string error;
-    text = scope_->LoadModuleScript(url, &error);
+    text = scope_->LoadModuleScript(url, &error,
+                                    type == "json" ? &mime_type : nullptr);
+    if (text) {
+      error = CheckModuleMimeType(url, type, mime_type);
+      if (!error.empty()) {
+        text.reset();
+      }
+    }
     if (!text) {
       if (!isolate->IsExecutionTerminating()) {
         isolate->ThrowException(
@@ -154,6 +174,19 @@ v8::MaybeLocal<v8::Module> WorkerModules::Load(v8::Local<v8::Context> context,
       }
       return {};
     }
+  }
+  if (type == "json") {
+    v8::Local<v8::Value> value;
+    if (!v8::JSON::Parse(context, V8Text(isolate, *text)).ToLocal(&value)) {
+      return {};
+    }
+    std::vector<v8::Local<v8::String>> exports = {V8Text(isolate, "default")};
+    v8::Local<v8::Module> module = v8::Module::CreateSyntheticModule(
+        isolate, V8Text(isolate, url.spec()), exports,
+        &WorkerModules::EvaluateJsonModule);
+    json_values_[key].Reset(isolate, value);
+    modules_[key].Reset(isolate, module);
+    return handle_scope.Escape(module);
   }
   v8::ScriptOrigin origin(isolate, V8Text(isolate, url.spec()), 0, 0, false, -1,
                           v8::Local<v8::Value>(), false, false,
@@ -164,7 +197,7 @@ v8::MaybeLocal<v8::Module> WorkerModules::Load(v8::Local<v8::Context> context,
     return {};
   }
   // In the map before its imports load, so that a cycle ends here.
-  modules_[url.spec()].Reset(isolate, module);
+  modules_[key].Reset(isolate, module);
   v8::Local<v8::FixedArray> requests = module->GetModuleRequests();
   for (int i = 0; i < requests->Length(); ++i) {
     v8::Local<v8::ModuleRequest> request =
@@ -172,13 +205,15 @@ v8::MaybeLocal<v8::Module> WorkerModules::Load(v8::Local<v8::Context> context,
     const ImportMap::Resolution resolution =
         no_map_.Resolve(TextOf(isolate, request->GetSpecifier()), url);
     if (!resolution.url.is_valid()) {
-      modules_.erase(url.spec());
+      modules_.erase(key);
       isolate->ThrowException(
           v8::Exception::TypeError(V8Text(isolate, resolution.error)));
       return {};
     }
-    if (Load(context, resolution.url, nullptr).IsEmpty()) {
-      modules_.erase(url.spec());
+    const std::string import_type = AssertedModuleType(
+        context, request->GetImportAssertions(), /*with_positions=*/true);
+    if (Load(context, resolution.url, import_type, nullptr).IsEmpty()) {
+      modules_.erase(key);
       return {};
     }
   }
@@ -188,9 +223,10 @@ v8::MaybeLocal<v8::Module> WorkerModules::Load(v8::Local<v8::Context> context,
 v8::MaybeLocal<v8::Value> WorkerModules::Evaluate(
     v8::Local<v8::Context> context,
     const GURL& url,
+    const std::string& type,
     const std::string* source,
     v8::Local<v8::Module>* module) {
-  if (!Load(context, url, source).ToLocal(module)) {
+  if (!Load(context, url, type, source).ToLocal(module)) {
     return {};
   }
   if ((*module)->GetStatus() == v8::Module::kUninstantiated &&
@@ -211,7 +247,8 @@ void WorkerModules::RunRoot(v8::Local<v8::Context> context,
   v8::TryCatch try_catch(isolate);
   v8::Local<v8::Module> module;
   v8::Local<v8::Value> result;
-  if (!Evaluate(context, url, &source, &module).ToLocal(&result)) {
+  if (!Evaluate(context, url, kJavaScriptModuleType, &source, &module)
+           .ToLocal(&result)) {
     if (try_catch.HasCaught() && !try_catch.HasTerminated()) {
       scope_->ReportException(try_catch.Exception());
     }
@@ -234,7 +271,8 @@ void WorkerModules::RunRoot(v8::Local<v8::Context> context,
 v8::MaybeLocal<v8::Promise> WorkerModules::Import(
     v8::Local<v8::Context> context,
     const GURL& base,
-    const std::string& specifier) {
+    const std::string& specifier,
+    const std::string& type) {
   v8::Isolate* isolate = context->GetIsolate();
   v8::EscapableHandleScope handle_scope(isolate);
   v8::Local<v8::Promise::Resolver> resolver;
@@ -252,7 +290,7 @@ v8::MaybeLocal<v8::Promise> WorkerModules::Import(
   v8::TryCatch try_catch(isolate);
   v8::Local<v8::Module> module;
   v8::Local<v8::Value> evaluated;
-  if (!Evaluate(context, resolution.url, nullptr, &module)
+  if (!Evaluate(context, resolution.url, type, nullptr, &module)
            .ToLocal(&evaluated)) {
     if (!try_catch.HasCaught() || try_catch.HasTerminated()) {
       return {};
@@ -288,12 +326,15 @@ v8::MaybeLocal<v8::Promise> WorkerModules::Import(
 v8::MaybeLocal<v8::Module> WorkerModules::Resolve(
     v8::Local<v8::Context> context,
     v8::Local<v8::String> specifier,
+    v8::Local<v8::FixedArray> assertions,
     v8::Local<v8::Module> referrer) {
   v8::Isolate* isolate = context->GetIsolate();
   const std::string text = TextOf(isolate, specifier);
   const GURL target = no_map_.Resolve(text, UrlOf(referrer)).url;
-  auto found =
-      target.is_valid() ? modules_.find(target.spec()) : modules_.end();
+  const std::string type =
+      AssertedModuleType(context, assertions, /*with_positions=*/true);
+  auto found = target.is_valid() ? modules_.find(ModuleMapKey(target, type))
+                                 : modules_.end();
   if (found == modules_.end()) {
     isolate->ThrowException(v8::Exception::TypeError(V8Text(
         isolate, "Failed to resolve module specifier \"" + text + "\"")));
@@ -304,12 +345,42 @@ v8::MaybeLocal<v8::Module> WorkerModules::Resolve(
 
 GURL WorkerModules::UrlOf(v8::Local<v8::Module> module) const {
   v8::Isolate* isolate = scope_->isolate();
-  for (const auto& [url, record] : modules_) {
-    if (record.Get(isolate) == module) {
-      return GURL(url);
+  for (const auto& [key, record] : modules_) {
+    // Scripts only: a JSON module has no imports and no meta.
+    if (record.Get(isolate) == module && !json_values_.count(key)) {
+      return GURL(key);
     }
   }
   return GURL();
+}
+
+// static
+v8::MaybeLocal<v8::Value> WorkerModules::EvaluateJsonModule(
+    v8::Local<v8::Context> context,
+    v8::Local<v8::Module> module) {
+  v8::Isolate* isolate = context->GetIsolate();
+  WorkerModules* modules = ModulesOf(context);
+  if (modules) {
+    for (const auto& [key, record] : modules->modules_) {
+      auto value = modules->json_values_.find(key);
+      if (record.Get(isolate) == module &&
+          value != modules->json_values_.end()) {
+        v8::Local<v8::Promise::Resolver> resolver;
+        if (module
+                ->SetSyntheticModuleExport(isolate, V8Text(isolate, "default"),
+                                           value->second.Get(isolate))
+                .IsNothing() ||
+            !v8::Promise::Resolver::New(context).ToLocal(&resolver) ||
+            resolver->Resolve(context, v8::Undefined(isolate)).IsNothing()) {
+          return {};
+        }
+        return resolver->GetPromise();
+      }
+    }
+  }
+  isolate->ThrowException(
+      v8::Exception::TypeError(V8Text(isolate, "The worker is gone")));
+  return {};
 }
 
 }  // namespace blink

@@ -45,34 +45,47 @@ class WorkerModules {
   // `import(specifier)` from a script or module at `base`.
   v8::MaybeLocal<v8::Promise> Import(v8::Local<v8::Context> context,
                                      const GURL& base,
-                                     const std::string& specifier);
+                                     const std::string& specifier,
+                                     const std::string& type);
 
-  // The module `specifier` names from `referrer`, once loaded.
+  // The module `specifier` names from `referrer` (as the type its
+  // `assertions` give), once loaded.
   v8::MaybeLocal<v8::Module> Resolve(v8::Local<v8::Context> context,
                                      v8::Local<v8::String> specifier,
+                                     v8::Local<v8::FixedArray> assertions,
                                      v8::Local<v8::Module> referrer);
+
+  // A JSON module's evaluation: sets its default export.
+  static v8::MaybeLocal<v8::Value> EvaluateJsonModule(
+      v8::Local<v8::Context> context,
+      v8::Local<v8::Module> module);
 
   // The URL a module of this map came from; invalid for another.
   GURL UrlOf(v8::Local<v8::Module> module) const;
 
  private:
-  // Loads (once) the module at `url` and every module it imports; with
-  // `source`, that is its text. Empty, with an exception thrown, when any
-  // did not load or compile.
+  // Loads (once) the module at `url` as `type` and every module it
+  // imports; with `source`, that is its text. Empty, with an exception
+  // thrown, when any did not load or compile.
   v8::MaybeLocal<v8::Module> Load(v8::Local<v8::Context> context,
                                   const GURL& url,
+                                  const std::string& type,
                                   const std::string* source);
   // Loads, instantiates and evaluates the graph under `url`: the
   // evaluation's promise, or empty with an exception thrown.
   v8::MaybeLocal<v8::Value> Evaluate(v8::Local<v8::Context> context,
                                      const GURL& url,
+                                     const std::string& type,
                                      const std::string* source,
                                      v8::Local<v8::Module>* module);
 
   WorkerGlobalScope* const scope_;
   // No map: URLs and relative references only.
   const ImportMap no_map_;
+  // By their keys (see ModuleMapKey).
   std::map<std::string, v8::Global<v8::Module>> modules_;
+  // JSON modules' values, by their keys.
+  std::map<std::string, v8::Global<v8::Value>> json_values_;
 };
 
 }  // namespace blink

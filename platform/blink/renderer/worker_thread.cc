@@ -1,6 +1,7 @@
 #include "platform/blink/renderer/worker_thread.h"
 
 #include <node.h>
+#include <strings.h>
 #include <v8-container.h>
 #include <v8-exception.h>
 #include <v8-external.h>
@@ -651,10 +652,12 @@ void WorkerGlobalScope::Initialize() {
 
 std::optional<std::string> WorkerGlobalScope::LoadModuleScript(
     const GURL& url,
-    std::string* error) {
+    std::string* error,
+    std::string* mime_type) {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
-  const bool own = url.SchemeIs("blob") ||
-                   SerializedOriginOf(url) == params_.data_owner.origin;
+  const bool own =
+      !mime_type && (url.SchemeIs("blob") ||
+                     SerializedOriginOf(url) == params_.data_owner.origin);
   if (own) {
     auto wait = std::make_shared<WorkerThread::ScriptWait>();
     owner_runner_->PostTask(
@@ -696,6 +699,13 @@ std::optional<std::string> WorkerGlobalScope::LoadModuleScript(
                   ? " (status " + std::to_string(answer.status) + ")"
                   : ": " + answer.error);
     return std::nullopt;
+  }
+  if (mime_type) {
+    for (const auto& [name, value] : answer.headers) {
+      if (strcasecmp(name.c_str(), "content-type") == 0) {
+        *mime_type = value;
+      }
+    }
   }
   return answer.body;
 }

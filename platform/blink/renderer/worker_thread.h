@@ -358,10 +358,12 @@ class WorkerGlobalScope {
 
   // Blocks until the owner loaded the module script at `url` for this
   // worker: as its scripts load when `url` is of the worker's origin (or
-  // an object URL), else as a CORS fetch. Nullopt, with `error`, when it
-  // did not load; also when the worker is being ended.
+  // an object URL), else as a CORS fetch; always as a fetch when the
+  // answer's MIME type is wanted (`mime_type` not null). Nullopt, with
+  // `error`, when it did not load; also when the worker is being ended.
   std::optional<std::string> LoadModuleScript(const GURL& url,
-                                              std::string* error);
+                                              std::string* error,
+                                              std::string* mime_type = nullptr);
   // The worker's module map; made with the scope.
   WorkerModules* modules() { return modules_.get(); }
 

@@ -185,12 +185,16 @@ async function importMaps() {
 // answering with CORS headers only for `/cors/`.
 const workerSources = {
   '/w/main.mjs': `import dep from './dep.mjs';
+    import data from './data.json' assert { type: 'json' };
     const failure = (specifier) => import(specifier).then(
       () => 'loaded', (e) => e.name);
     let importScriptsError = 'none';
     try { importScripts('./classic.js'); } catch (e) { importScriptsError = e.name; }
     postMessage({
-      dep, name: self.name, meta: import.meta.url,
+      dep, json: data.n, name: self.name,
+      jsonAsScript: await failure('./data.json'),
+      plainTextAsJson: await import('./text.txt', { assert: { type: 'json' } })
+        .then(() => 'loaded', (e) => e.name), meta: import.meta.url,
       resolved: import.meta.resolve('./x.mjs'),
       dynamic: (await import('./dyn.mjs')).default,
       cors: (await import(OTHER + '/cors/m.mjs')).default,
@@ -201,6 +205,8 @@ const workerSources = {
       hasDocument: typeof document,
     });`,
   '/w/dep.mjs': 'export default "dep";',
+  '/w/data.json': '{ "n": 7 }',
+  '/w/text.txt': '{ "n": 8 }',
   '/w/dyn.mjs': 'export default "dynamic";',
   '/w/classic.js': 'self.classicRan = true;',
   '/w/throws.mjs': 'throw new RangeError("module worker threw");',
@@ -234,8 +240,10 @@ async function moduleWorkers() {
   const own = await listen((request, response) => {
     const source = workerSources[request.url];
     if (!source) { response.writeHead(404); return response.end(); }
+    const types = { html: 'text/html', json: 'application/json',
+      txt: 'text/plain' };
     response.writeHead(200, { 'Content-Type':
-      request.url.endsWith('.html') ? 'text/html' : 'text/javascript' });
+      types[request.url.split('.').pop()] || 'text/javascript' });
     response.end(source.replaceAll('OTHER', JSON.stringify(otherOrigin)));
   });
   const origin = `http://127.0.0.1:${own.address().port}`;
@@ -259,6 +267,11 @@ async function moduleWorkers() {
       '); postMessage([m.default, import.meta.url.startsWith("blob:")]);'],
       { type: 'text/javascript' }));
     results.blob = await first(new Worker(blob, { type: 'module' }));
+    // A data: module has an opaque origin: relative names do not resolve.
+    results.data = await first(new Worker('data:text/javascript,' +
+      encodeURIComponent('postMessage([import.meta.url.slice(0, 5), ' +
+      'await import("./dep.mjs").then(() => "loaded", (e) => e.name)])'),
+      { type: 'module' }));
     results.classicName = await first(new Worker(URL.createObjectURL(
       new Blob(['postMessage(self.name)'])), { name: 'plain' }));
     results.throws = await first(new Worker('/w/throws.mjs', { type: 'module' }));
@@ -275,11 +288,14 @@ async function moduleWorkers() {
   })()`);
   expect('module worker', results.main, {
     bare: 'TypeError', cors: 'cross-origin', dep: 'dep', dynamic: 'dynamic',
-    hasDocument: 'undefined', importScriptsError: 'TypeError',
-    meta: `${origin}/w/main.mjs`, missing: 'TypeError', name: 'modular',
-    noCors: 'TypeError', resolved: `${origin}/w/x.mjs`,
+    hasDocument: 'undefined', importScriptsError: 'TypeError', json: 7,
+    // A worker's scripts load without their MIME type: JSON is compiled.
+    jsonAsScript: 'SyntaxError', meta: `${origin}/w/main.mjs`,
+    missing: 'TypeError', name: 'modular', noCors: 'TypeError',
+    plainTextAsJson: 'TypeError', resolved: `${origin}/w/x.mjs`,
   });
   expect('blob module worker', results.blob, ['dep', true]);
+  expect('data: module worker', results.data, ['data:', 'TypeError']);
   expect('classic worker name', results.classicName, 'plain');
   expect('worker errors', [results.throws[0], results.throws[1],
     results.throws[2].includes('RangeError: module worker threw'),
