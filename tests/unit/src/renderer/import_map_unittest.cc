@@ -36,7 +36,8 @@ TEST(ImportMapTest, ResolvesThroughImportsPrefixesAndScopes) {
     const char* url;  // Empty for a TypeError.
   } cases[] = {
       // The longer prefix wins.
-      {"a/x.mjs", "https://site.test/other.mjs", "https://site.test/lib/a/x.mjs"},
+      {"a/x.mjs", "https://site.test/other.mjs",
+       "https://site.test/lib/a/x.mjs"},
       {"a/b/x.mjs", "https://site.test/other.mjs",
        "https://site.test/lib/ab/x.mjs"},
       // The most specific scope wins over a wider one and the top level.
@@ -91,10 +92,10 @@ TEST(ImportMapTest, RefusesBadMapsAndSkipsBadEntries) {
   // earlier one's entry.
   ImportMap map;
   map.Add(R"({"imports": {"n": 1, "m": "/first.mjs"}})", kBase);
-  EXPECT_EQ(map.Add(R"({"imports": {"m": "/second.mjs", "k": "/k.mjs"}})",
-                    kBase)
-                .warnings.size(),
-            1u);
+  EXPECT_EQ(
+      map.Add(R"({"imports": {"m": "/second.mjs", "k": "/k.mjs"}})", kBase)
+          .warnings.size(),
+      1u);
   EXPECT_FALSE(map.Resolve("n", kBase).url.is_valid());
   EXPECT_NE(map.Resolve("n", kBase).error.find("blocked"), std::string::npos);
   EXPECT_EQ(map.Resolve("m", kBase).url.spec(), "https://site.test/first.mjs");
