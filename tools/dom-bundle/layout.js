@@ -6,6 +6,9 @@
 // host resolves them).
 import * as dom from 'linkedom';
 import { Window } from './window.js';
+import {
+  kStateAttribute, markStateSelectors, stateMarksOf,
+} from './state-pseudos.js';
 import { adoptedSheetsOf } from './adopted-sheets.js';
 export const kLayoutIndexAttribute = 'vireo-node';
 
@@ -42,7 +45,7 @@ function sheetText(sheet, seen = new Set()) {
       const text = sheetText(rule.styleSheet, seen);
       imported += media ? `@media ${media} {\n${text}\n}\n` : text + '\n';
     } else {
-      own += rule.cssText + '\n';
+      own += markStateSelectors(rule.cssText) + '\n';
     }
   }
   return imported + own;
@@ -77,6 +80,7 @@ function canvasAttributes(canvas, index) {
 export function layoutMarkup(document) {
   const elements = [];
   const out = [];
+  const marksOf = stateMarksOf(document);
   const visit = (node) => {
     if (node.nodeType === 3) {
       out.push(escapeText(node.data));
@@ -93,9 +97,14 @@ export function layoutMarkup(document) {
       return;
     }
     out.push(`<${name} ${kLayoutIndexAttribute}="${index}"`);
+    const marks = marksOf(node);
+    if (marks) out.push(` ${kStateAttribute}="${marks}"`);
     const canvas = name === 'canvas';
     for (const attribute of node.attributes) {
-      if (attribute.name === kLayoutIndexAttribute) continue;
+      if (attribute.name === kLayoutIndexAttribute ||
+          attribute.name === kStateAttribute) {
+        continue;
+      }
       if (canvas && attribute.name === 'src') continue;
       out.push(` ${attribute.name}="${escapeAttribute(attribute.value)}"`);
     }

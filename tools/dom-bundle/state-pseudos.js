@@ -159,3 +159,50 @@ export const statePseudos = {
   fullscreen: (element) => isElement(element) &&
     element.ownerDocument.fullscreenElement === element,
 };
+
+// The layout engine knows no element state: the layout's markup marks each
+// element with the states it is in, and its sheets ask for the marks.
+export const kStateAttribute = 'vireo-state';
+const kPaintedStates = ['hover', 'active', 'focus-visible', 'focus-within',
+  'focus', 'checked'];
+const kStatePattern = new RegExp(
+  `:(${kPaintedStates.join('|')})(?![\\w-])`, 'g');
+
+// `text` (a sheet's rules) with the painted state pseudo-classes asking
+// for the marks instead.
+export function markStateSelectors(text) {
+  return text.includes(':') ? text.replace(kStatePattern,
+    (all, state) => `[${kStateAttribute}~="${state}"]`) : text;
+}
+
+// A function giving the marks of an element of `document` as its states
+// are now (an empty string for none).
+export function stateMarksOf(document) {
+  const chain = (node) => {
+    const set = new Set();
+    for (let at = node; at; at = at.parentNode || at.host) {
+      if (isElement(at)) set.add(at);
+    }
+    return set;
+  };
+  const hovered = chain(sources.hovered(document));
+  const pressed = chain(sources.pressed(document));
+  const focused = sources.focused(document);
+  const within = chain(focused);
+  return (element) => {
+    if (!hovered.has(element) && !pressed.has(element) &&
+        !within.has(element) && !isCheckable(element)) {
+      return '';
+    }
+    const marks = [];
+    if (hovered.has(element)) marks.push('hover');
+    if (pressed.has(element)) marks.push('active');
+    if (within.has(element)) marks.push('focus-within');
+    if (focused === element) {
+      marks.push('focus');
+      if (statePseudos['focus-visible'](element)) marks.push('focus-visible');
+    }
+    if (isCheckable(element) && element.checked === true) marks.push('checked');
+    return marks.join(' ');
+  };
+}

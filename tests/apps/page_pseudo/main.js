@@ -6,6 +6,14 @@ const { app, WebPageWindow } = require('vireo');
 
 const tick = (ms = 30) => new Promise((resolve) => setTimeout(resolve, ms));
 
+// The painted colour at (x, y) of a capture, as "r,g,b".
+function pixel(image, x, y) {
+  const { width } = image.getSize();
+  const bytes = image.toBitmap();
+  const i = (y * width + x) * 4;
+  return [bytes[i + 2], bytes[i + 1], bytes[i]].join(',');
+}
+
 app.whenReady().then(async () => {
   const window = new WebPageWindow({ show: false, width: 400, height: 300 });
   const contents = window.webContents;
@@ -13,7 +21,11 @@ app.whenReady().then(async () => {
     contents.once('did-finish-load', resolve);
     contents.loadPage('file://' + path.join(__dirname, 'pages', 'index.html'), {});
   });
-  const run = (code) => contents.mainFrame.runScriptInWindow(code);
+  const run = async (code) => {
+    const answer = await contents.mainFrame.runScriptInWindow(code);
+    // The button as painted: its background follows the state too.
+    return `${answer} painted ${pixel(await contents.capturePage(), 15, 15)}`;
+  };
   const send = async (...inputs) => {
     for (const input of inputs) contents.sendInputEvent(input);
     await tick();

@@ -2,7 +2,8 @@
 // input the browser sends restyle the element under the mouse, focus and
 // whether it shows (not after a press, after Tab and a script's focus),
 // focus-within, and the live states of controls, the URL's target and
-// custom elements defined later, in selectors and in computed style.
+// custom elements defined later, in selectors and in computed style, and
+// the painted page following hover and press.
 
 #include <gtest/gtest.h>
 
@@ -18,17 +19,22 @@ TEST(PagePseudoAppTest, StatePseudoClassesFollowThePage) {
       {test::VireoExecutable(), test::SourceDir() + "/tests/apps/page_pseudo"});
   EXPECT_FALSE(result.timed_out);
   EXPECT_EQ(result.exit_code, 0) << result.err;
-  EXPECT_EQ(result.out,
-            "before: rgb(0, 0, 0) false false false none false none\n"
-            "hovered: rgb(0, 128, 0) true true false none false none\n"
-            "pressed: rgb(255, 0, 0) true true true button false solid\n"
-            "clicked, left: rgb(0, 0, 0) false false false button false solid\n"
-            "tabbed: rgb(0, 0, 0) false false false field false solid\n"
-            "controls: invalid=true,true then valid=true,true "
-            "placeholder=false placeholder empty=true checked=false checked "
-            "after click=true read-only=true,true,true default submit=true "
-            "target=false target after hash=true,here defined=false,none "
-            "defined later=true,inline script focus=field,true,true\n")
+  EXPECT_EQ(
+      result.out,
+      "before: rgb(0, 0, 0) false false false none false none painted 0,0,255\n"
+      "hovered: rgb(0, 128, 0) true true false none false none painted "
+      "0,128,0\n"
+      "pressed: rgb(255, 0, 0) true true true button false solid painted "
+      "255,0,0\n"
+      "clicked, left: rgb(0, 0, 0) false false false button false solid "
+      "painted 0,0,255\n"
+      "tabbed: rgb(0, 0, 0) false false false field false solid painted "
+      "0,0,255\n"
+      "controls: invalid=true,true then valid=true,true placeholder=false "
+      "placeholder empty=true checked=false checked after click=true "
+      "read-only=true,true,true default submit=true target=false target after "
+      "hash=true,here defined=false,none defined later=true,inline script "
+      "focus=field,true,true painted 0,0,255\n")
       << result.err;
 }
 
