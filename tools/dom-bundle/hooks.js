@@ -20,4 +20,6 @@ export const hooks = {
   slots: null,
   // An element of a document took the focus: (document).
   focused: null,
+  // A listener is about to be added to a target: (target, type).
+  listenerAdding: null,
 };

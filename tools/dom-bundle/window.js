@@ -7,6 +7,7 @@
 // host from the interface list below.
 import * as dom from 'linkedom';
 import { StorageEvent, listenerOwner } from './events.js';
+import { hooks } from './hooks.js';
 import { Selection, selectionOf } from './selection.js';
 import './slots.js';
 import './adopt.js';
@@ -421,6 +422,14 @@ const dispatchEvent = EventTarget.prototype.dispatchEvent;
 EventTarget.prototype.dispatchEvent = function (event) {
   prepareAttributeHandlers(this, event);
   return dispatchEvent.call(this, event);
+};
+
+// A handler attribute written in the markup came before any listener a
+// script adds, and runs before it.
+hooks.listenerAdding = (target, type) => {
+  if (target instanceof Window || target.nodeType === 1) {
+    prepareAttributeHandlers(target, { type, bubbles: false });
+  }
 };
 
 // Gives `document` its window (in the loading state); answers the window.

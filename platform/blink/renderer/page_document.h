@@ -44,6 +44,8 @@ struct ChildFrame {
   // The `srcdoc` attribute, whose document the frame shows instead (its
   // URL is then "about:srcdoc").
   std::optional<std::string> srcdoc;
+  // The document's load event still waits for this frame's first load.
+  bool holds_load = false;
 };
 
 // A network hint of a document's links: a preconnect to the origin of
@@ -91,6 +93,10 @@ class PageDocumentDelegate {
   // element) and the theme colour (only with a theme-colour meta element);
   // DOMContentLoaded; the icon links (only when there are some); load.
   virtual void DidCreateChildFrame(const ChildFrame& /*frame*/) {}
+  // Whether the child frames told of are made and report their loads (see
+  // `PageDocument::ReleaseChildLoad`); only then does the document's load
+  // wait for them.
+  virtual bool LoadsChildFrames() const { return false; }
   // A script gave the `index`th child frame's iframe a new `src`.
   virtual void DidChangeChildFrameSource(int /*index*/, const GURL& /*url*/) {}
   // ... or a new `srcdoc`: the frame shows it.
@@ -247,6 +253,9 @@ class PageDocument {
   // started, or ended (loaded or failed).
   void DelayLoadEvent();
   void ResumeLoadEvent();
+  // Child frame `index` loaded, or will not (crashed, its load ended
+  // without a document): the load event no longer waits for it.
+  void ReleaseChildLoad(size_t index);
 
   // The document's iframe elements in its child frames' order (an array
   // of the realm); needs the realm's context entered.
@@ -316,6 +325,7 @@ class PageDocument {
   bool events_posted_ = false;
   int load_delays_ = 0;
   bool load_waiting_ = false;
+  bool load_fired_ = false;
   std::vector<NetworkHint> network_hints_;
   base::WeakPtrFactory<PageDocument> weak_factory_{this};
 };

@@ -56,6 +56,9 @@ class PageWindows {
   // The frame's document loaded: its iframe element in a parent of this
   // renderer hears `load`.
   void FireLoadAtFrameElement();
+  // Child frame `index`, in another renderer, loaded (`loaded`) or will
+  // not: its iframe hears `load`, and the document's load waits no more.
+  void ChildLoadEnded(size_t index, bool loaded);
 
   int32_t self_id() const { return self_id_; }
 
@@ -114,6 +117,8 @@ class PageWindows {
                             const v8::PropertyCallbackInfo<v8::Value>& info);
 
  private:
+  // Fires `load` at `element`, an iframe of `frame`'s main world.
+  static void FireLoadAt(WebLocalFrame* frame, v8::Local<v8::Value> element);
   static PageWindows* FromData(const v8::FunctionCallbackInfo<v8::Value>& info,
                                int32_t* target);
   // A proxy, in `context`, of the window `target` (as the browser knows

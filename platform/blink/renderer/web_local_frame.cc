@@ -367,29 +367,34 @@ WebLocalFrame::World::World(World&&) = default;
 WebLocalFrame::World::~World() = default;
 
 v8::Local<v8::Value> WebLocalFrame::FrameElementInParent() {
-  if (!parent_ || !parent_->document()) {
+  if (!parent_ || index_in_parent_ < 0) {
+    return {};
+  }
+  return parent_->ChildFrameElement(static_cast<size_t>(index_in_parent_));
+}
+
+v8::Local<v8::Value> WebLocalFrame::ChildFrameElement(size_t index) {
+  if (!document()) {
     return {};
   }
   v8::EscapableHandleScope scope(isolate_);
-  PageDocument* parent_document = parent_->document();
-  v8::Local<v8::Context> realm = parent_document->context();
+  v8::Local<v8::Context> realm = document()->context();
   v8::Local<v8::Value> element;
   {
     v8::Context::Scope realm_scope(realm);
     v8::TryCatch try_catch(isolate_);
     v8::Local<v8::Value> list;
-    if (!parent_document->FrameElements().ToLocal(&list) || !list->IsObject() ||
+    if (!document()->FrameElements().ToLocal(&list) || !list->IsObject() ||
         !list.As<v8::Object>()
-             ->Get(realm, static_cast<uint32_t>(index_in_parent_))
+             ->Get(realm, static_cast<uint32_t>(index))
              .ToLocal(&element) ||
         !element->IsObject()) {
       return {};
     }
   }
-  // The parent's main world's own wrapper of it.
-  v8::Local<v8::Context> parent_main = parent_->MainWorldScriptContext();
-  DomWorld* world =
-      parent_main.IsEmpty() ? nullptr : DomWorld::From(parent_main);
+  // The main world's own wrapper of it.
+  v8::Local<v8::Context> main = MainWorldScriptContext();
+  DomWorld* world = main.IsEmpty() ? nullptr : DomWorld::From(main);
   v8::Local<v8::Value> wrapper;
   if (!world || !world->ToWorld(element).ToLocal(&wrapper)) {
     return {};
@@ -973,6 +978,11 @@ void WebLocalFrame::DidFinishLoad() {
   client_->RunScriptsAtDocumentIdle();
   if (self) {
     windows_->FireLoadAtFrameElement();
+  }
+  // The iframe's load first, then the parent's own may follow.
+  if (self && parent_ && parent_->document() && index_in_parent_ >= 0) {
+    parent_->document()->ReleaseChildLoad(
+        static_cast<size_t>(index_in_parent_));
   }
   // The page's drag regions, from its first whole layout.
   if (self) {

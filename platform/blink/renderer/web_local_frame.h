@@ -343,6 +343,9 @@ class WebLocalFrame : public PageDocumentDelegate {
   // parent's main world; empty for a main frame or when the parent has no
   // such element. Needs a handle scope.
   v8::Local<v8::Value> FrameElementInParent();
+  // The iframe element of child frame `index` in this frame's document, in
+  // its main world; empty without one. Needs a handle scope.
+  v8::Local<v8::Value> ChildFrameElement(size_t index);
   // Which iframe of the parent's document this frame is.
   void set_index_in_parent(int index) { index_in_parent_ = index; }
   int index_in_parent() const { return index_in_parent_; }
@@ -409,6 +412,7 @@ class WebLocalFrame : public PageDocumentDelegate {
 
   // PageDocumentDelegate:
   void DidCreateChildFrame(const ChildFrame& frame) override;
+  bool LoadsChildFrames() const override { return true; }
   void DidChangeChildFrameSource(int index, const GURL& url) override;
   void DidRemoveChildFrame(int index) override;
   void DidChangeChildFrameSrcdoc(int index, const std::string& srcdoc) override;

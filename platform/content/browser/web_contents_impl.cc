@@ -1271,10 +1271,13 @@ void WebContentsImpl::ContinueAfterBeforeUnload(
 void WebContentsImpl::RenderProcessExited(
     RenderProcessHost* host,
     const ChildProcessTerminationInfo& info) {
-  // The documents of the ended renderer load no further.
+  // The documents of the ended renderer load no further; parents elsewhere
+  // wait for them no more.
   for (RenderFrameHost* frame : GetAllFrameHosts()) {
     if (frame->GetProcess() == host) {
-      static_cast<RenderFrameHostImpl*>(frame)->set_document_loading(false);
+      auto* ended = static_cast<RenderFrameHostImpl*>(frame);
+      ended->set_document_loading(false);
+      SendChildLoad(ended->frame_tree_node(), /*loaded=*/false);
     }
   }
   base::WeakPtr<WebContentsImpl> self = weak_factory_.GetWeakPtr();
@@ -1923,6 +1926,12 @@ void WebContentsImpl::CommitNavigation(
   if (!same_document) {
     host->set_has_before_unload_listeners(false);
   }
+  // An error page is the engine's own: it loads at once, and a parent
+  // waiting for the frame hears so.
+  if (error_page && !same_document && !node->navigation_ &&
+      node->current_frame_host() == host) {
+    SendChildLoad(node, /*loaded=*/true);
+  }
   if (same_document || error_page || node->navigation_ ||
       node->current_frame_host() != host) {
     StopLoadingIfIdle();
@@ -2146,6 +2155,26 @@ void WebContentsImpl::FinishNavigation(NavigationRequest* request) {
           std::move(node->speculative_);
       RetireFrameHost(std::move(unused));
     }
+    // A child frame's load that ended without a document: its parent's
+    // load waits for it no more, unless a navigation took its place.
+    if (node->parent() && node->current_frame_host() &&
+        !node->current_frame_host()->GetLastCommittedURL().is_valid()) {
+      base::SequencedTaskRunner::GetCurrentDefault()->PostTask(
+          FROM_HERE,
+          base::BindOnce(
+              [](base::WeakPtr<WebContentsImpl> contents, int id) {
+                FrameTreeNode* child =
+                    contents ? contents->FindNode(id) : nullptr;
+                if (child && !child->navigation_ &&
+                    child->current_frame_host() &&
+                    !child->current_frame_host()
+                         ->GetLastCommittedURL()
+                         .is_valid()) {
+                  contents->SendChildLoad(child, /*loaded=*/false);
+                }
+              },
+              weak_factory_.GetWeakPtr(), node->frame_tree_node_id()));
+    }
   }
   base::WeakPtr<WebContentsImpl> self = weak_factory_.GetWeakPtr();
   for (WebContentsObserver& observer : observers()) {
@@ -2227,6 +2256,11 @@ void WebContentsImpl::OnDocumentLoaded(RenderFrameHost* frame) {
     return;
   }
   host->set_document_loading(false);
+  FrameTreeNode* node = host->frame_tree_node();
+  RenderFrameHost* parent = host->GetParent();
+  if (node && parent && parent->GetProcess() != host->GetProcess()) {
+    SendChildLoad(node, /*loaded=*/true);
+  }
   StopLoadingIfIdle();
 }
 

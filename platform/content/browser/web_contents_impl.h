@@ -541,6 +541,9 @@ class WebContentsImpl
   // Tells the host's renderer the ids of the windows its next document
   // reaches; sent before the commit.
   void SendFrameIds(RenderFrameHostImpl* host);
+  // Tells the parent's renderer that `node`'s frame loaded (`loaded`) or
+  // will not, for a load the parent cannot hear of in its own renderer.
+  void SendChildLoad(FrameTreeNode* node, bool loaded);
   // Sends a window message to `receiver`'s document, or keeps it for the
   // first document of a frame that has none yet.
   void DeliverWindowMessage(RenderFrameHostImpl* receiver,

@@ -30,8 +30,13 @@ enum class WindowNotice : uint32_t {
   kClosed = 2,
   // Before a document commits: `data` the frame's token as text.
   kFrameToken = 3,
+  // A child frame of the frame's document, in another renderer, loaded or
+  // will not: `window` its place among the document's child frames,
+  // `data` "loaded" or "ended" (its renderer ended, or its navigation did
+  // without a document).
+  kChildLoad = 4,
 };
-inline constexpr uint32_t kWindowNoticeCount = 4;
+inline constexpr uint32_t kWindowNoticeCount = 5;
 
 // From the browser to a renderer process, over a pipe of its own: the
 // documents its frames commit, each frame known by its routing id and each
