@@ -13,6 +13,7 @@ import { watchChanges } from './changes.js';
 import { titleOf, watchTitle } from './title.js';
 import { setVisibility } from './visibility.js';
 import { setCookieHost } from './cookie.js';
+import { setDocumentFacts } from './document-facts.js';
 import { namedProperty } from './named-access.js';
 import { frameElements, watchFrames } from './frames.js';
 import {
@@ -262,6 +263,7 @@ globalThis.vireoPageDocument = Object.freeze({
   setVisibility,
   setNavigationHost,
   setCookieHost,
+  setDocumentFacts,
   namedProperty,
   sameDocumentCommitted,
   historyUpdated,

@@ -8,6 +8,7 @@
 import * as dom from 'linkedom';
 import { StorageEvent, listenerOwner } from './events.js';
 import { hooks } from './hooks.js';
+import { factInterfaces } from './document-facts.js';
 import { Selection, selectionOf } from './selection.js';
 import './slots.js';
 import './adopt.js';
@@ -563,6 +564,7 @@ for (const [name, value] of Object.entries(dom)) {
   }
 }
 entries.push(...styleInterfaces);
+entries.push(...factInterfaces);
 // The library makes its own class only for the tags that registered one;
 // every other tag of a known class gets it too (div, p, h1, td, ...).
 {

@@ -31,6 +31,7 @@ constexpr uint32_t kMessageNotice = 1;
 constexpr uint32_t kClosedNotice = 2;
 constexpr uint32_t kFrameTokenNotice = 3;
 constexpr uint32_t kChildLoadNotice = 4;
+constexpr uint32_t kDocumentFactsNotice = 5;
 
 std::map<double, PageWindows*>& LiveWindows() {
   static std::map<double, PageWindows*> windows;
@@ -756,6 +757,9 @@ void PageWindows::OnNotice(uint32_t notice,
       return;
     case kClosedNotice:
       closed_.insert(window);
+      return;
+    case kDocumentFactsNotice:
+      frame_->set_next_document_facts(data);
       return;
     case kChildLoadNotice:
       if (window >= 0) {

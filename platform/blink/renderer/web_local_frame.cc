@@ -30,6 +30,7 @@
 #include "platform/blink/renderer/canvas_2d.h"
 #include "platform/blink/renderer/dedicated_worker.h"
 #include "platform/blink/renderer/devtools_agent.h"
+#include "platform/blink/renderer/document_facts.h"
 #include "platform/blink/renderer/document_realm.h"
 #include "platform/blink/renderer/document_script_runner.h"
 #include "platform/blink/renderer/dom_world.h"
@@ -289,6 +290,8 @@ bool WebLocalFrame::LoadDocument(const GURL& url,
   realm_ = document_->realm();
   navigation_->Install(document_.get());
   cookie_->Install(document_.get());
+  InstallDocumentFacts(document_.get(), next_document_facts_);
+  next_document_facts_.clear();
   file_chooser_->Install(document_.get());
   form_fields_->Install(document_.get());
   UpdateNavigator();

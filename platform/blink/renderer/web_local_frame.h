@@ -349,6 +349,11 @@ class WebLocalFrame : public PageDocumentDelegate {
   // Which iframe of the parent's document this frame is.
   void set_index_in_parent(int index) { index_in_parent_ = index; }
   int index_in_parent() const { return index_in_parent_; }
+  // What the browser says of the next document before it commits (see
+  // `InstallDocumentFacts`).
+  void set_next_document_facts(std::string facts) {
+    next_document_facts_ = std::move(facts);
+  }
   // The place of a child frame whose iframe left the document.
   static constexpr int kRemovedFromParent = -1;
   // The windows the frame's scripts reach beyond their own.
@@ -526,6 +531,7 @@ class WebLocalFrame : public PageDocumentDelegate {
   bool remote_parent_ = false;
   PageDocumentDelegate* document_observer_ = nullptr;
   int index_in_parent_ = 0;
+  std::string next_document_facts_;
   GURL url_;
   bool had_document_ = false;
   bool on_initial_empty_document_ = false;

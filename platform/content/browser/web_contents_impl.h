@@ -361,6 +361,8 @@ class NavigationRequest : public NavigationHandle,
   std::string body_;
   // The MIME type of the body, as its loader or its URL says.
   std::string mime_type_;
+  // The response's Last-Modified header; empty without one.
+  std::string last_modified_;
   // Starts the load of the request's URL on `factory`.
   void StartLoad(network::mojom::URLLoaderFactory* factory);
   void DrainBody();
@@ -649,9 +651,12 @@ class WebContentsImpl
   blink::PendingURLLoaderFactoryBundle CreateSubresourceLoaderFactories(
       RenderFrameHostImpl* host,
       const GURL& url);
+  // `facts`: the document's referrer and its Last-Modified header, on two
+  // lines.
   void CommitDocument(RenderFrameHostImpl* host,
                       const GURL& url,
-                      std::string body);
+                      std::string body,
+                      const std::string& facts);
   // Runs `call` on every check; false (and the navigation finished
   // uncommitted) once one cancels.
   bool RunThrottles(NavigationRequest* request, ThrottleCall call);

@@ -35,8 +35,11 @@ enum class WindowNotice : uint32_t {
   // `data` "loaded" or "ended" (its renderer ended, or its navigation did
   // without a document).
   kChildLoad = 4,
+  // Before a document commits: `data` its referrer (empty for none) and
+  // its response's Last-Modified header (empty without one), on two lines.
+  kDocumentFacts = 5,
 };
-inline constexpr uint32_t kWindowNoticeCount = 5;
+inline constexpr uint32_t kWindowNoticeCount = 6;
 
 // From the browser to a renderer process, over a pipe of its own: the
 // documents its frames commit, each frame known by its routing id and each

@@ -2,7 +2,9 @@
 // loopback server: it waits for the page's iframes (in its own renderer
 // and in another), each iframe's own load first; a removed, refused,
 // failed or crashed child lets it go, one that never loads holds it.
-// Removing an iframe's srcdoc shows its src again. Prints
+// Removing an iframe's srcdoc shows its src again. A document's referrer
+// (trimmed for another origin), lastModified and processing instructions
+// are as browsers give them. Prints
 // "FAILED <name>: <why>" for each check that does not hold, then exits 1.
 const http = require('http');
 const { app, WebPageWindow } = require('vireo');
@@ -48,15 +50,30 @@ addEventListener('load', () => {
 setTimeout(() => {
   log.push('later ' + document.readyState);
   window.held = true;
+  fetch('/release');
 }, 300);
 ${script}
 </script></body>`;
 
+// A slow child answers once its parent looked at its ready state.
+let slow = [];
+let released = false;
+const answerSlow = (response) => {
+  response.setHeader('Content-Type', 'text/html');
+  response.end('<p>child</p>');
+};
+
 const routes = {
-  '/slow': (request, response) => setTimeout(() => {
-    response.setHeader('Content-Type', 'text/html');
-    response.end('<p>child</p>');
-  }, 400),
+  '/slow': (request, response) => {
+    if (released) answerSlow(response);
+    else slow.push(response);
+  },
+  '/release': (request, response) => {
+    released = true;
+    slow.forEach(answerSlow);
+    slow = [];
+    response.end();
+  },
   '/hang': (request, response) => hanging.push(response),
   '/held': (request, response) => {
     response.setHeader('Content-Type', 'text/html');
@@ -100,8 +117,32 @@ addEventListener('load', () => {
 </script>`,
 };
 
+// The referrer pages: where they came from, and links to go on.
+const referred = {};
+const links = () => `<a id="same" href="/ref-b">b</a>
+<a id="cross" href="${other()}/ref-c">c</a>
+<iframe src="/ref-frame"></iframe><iframe src="${other()}/ref-frame"></iframe>
+<iframe srcdoc="<script>parent.srcdocReferrer = document.referrer</script>">
+</iframe>`;
+Object.assign(routes, {
+  '/ref-a': () => links(),
+  '/ref-b': () => '<p>b</p>',
+  '/ref-c': () => '<p>c</p>',
+  '/ref-frame': () => '<p>frame</p>',
+  '/modified': (request, response) => {
+    response.setHeader('Content-Type', 'text/html');
+    response.setHeader('Last-Modified', 'Wed, 21 Oct 2015 07:28:00 GMT');
+    response.end('<p>old</p>');
+  },
+});
+
 const server = http.createServer((request, response) => {
-  const route = routes[request.url];
+  const { pathname } = new URL(request.url, 'http://host');
+  if (pathname.startsWith('/ref-')) {
+    referred[pathname + ' ' + request.headers.host.split(':')[0]] =
+      request.headers.referer || '';
+  }
+  const route = routes[pathname];
   if (!route) {
     response.statusCode = 404;
     response.end();
@@ -115,7 +156,6 @@ const server = http.createServer((request, response) => {
 });
 
 async function loadChecks() {
-  // The slow child answers after the parent's look at its ready state.
   const held = ['later interactive'];
   const waited = [...held, 'iframe load', 'body onload',
     'window load complete'];
@@ -140,6 +180,7 @@ async function loadChecks() {
       }],
   ];
   for (const [path, expected, act] of cases) {
+    released = false;
     const window = new WebPageWindow({ show: false });
     const contents = window.webContents;
     contents.on('will-frame-navigate', (event) => {
@@ -153,7 +194,13 @@ async function loadChecks() {
         await act(contents);
       }
     }
-    expect(path, await logOf(contents), expected);
+    // The parent's look at its ready state may come before a fast end or
+    // after; only where the case holds the load is its place known.
+    let log = await logOf(contents);
+    if (log && !expected.includes(held[0])) {
+      log = log.filter((line) => !line.startsWith('later'));
+    }
+    expect(path, log, expected);
     window.destroy();
   }
 }
@@ -170,12 +217,112 @@ async function srcdocChecks() {
   window.destroy();
 }
 
+async function load(contents, url) {
+  await new Promise((resolve) => {
+    contents.once('did-finish-load', resolve);
+    contents.loadPage(url, {});
+  });
+}
+
+const run = (contents, script) => contents.mainFrame.runScriptInWindow(script);
+
+// Where a navigation comes from, as the document and the server see it.
+async function referrerChecks() {
+  const window = new WebPageWindow({ show: false });
+  const contents = window.webContents;
+  const a = `${self()}/ref-a?x=1#part`;
+  await load(contents, a);
+  const full = `${self()}/ref-a?x=1`;
+  const frames = contents.mainFrame.frames;
+  const seen = {
+    'typed first load': await run(contents, 'document.referrer'),
+    'same-origin frame': await frames[0].runScriptInWindow('document.referrer'),
+    'cross-origin frame':
+      await frames[1].runScriptInWindow('document.referrer'),
+    'srcdoc frame': await run(contents, 'window.srcdocReferrer'),
+  };
+  for (const [id, name] of [['same', 'same-origin link'],
+    ['cross', 'cross-origin link']]) {
+    if (contents.getURL() !== a) await load(contents, a);
+    await new Promise((resolve) => {
+      contents.once('did-finish-load', resolve);
+      run(contents, `document.getElementById('${id}').click()`);
+    });
+    seen[name] = await run(contents, 'document.referrer');
+  }
+  expect('referrers', seen, {
+    'typed first load': '',
+    'same-origin frame': full,
+    'cross-origin frame': `${self()}/`,
+    'srcdoc frame': full,
+    'same-origin link': full,
+    'cross-origin link': `${self()}/`,
+  });
+  // The server hears what the document says.
+  expect('sent referrers', [referred['/ref-a 127.0.0.1'],
+    referred['/ref-frame 127.0.0.1'], referred['/ref-frame localhost'],
+    referred['/ref-b 127.0.0.1'], referred['/ref-c localhost']],
+  ['', full, `${self()}/`, full, `${self()}/`]);
+  window.destroy();
+}
+
+// lastModified in the standard's form and local time; the response's
+// header when it has one, else now.
+async function documentChecks() {
+  const window = new WebPageWindow({ show: false });
+  const contents = window.webContents;
+  const two = (n) => String(n).padStart(2, '0');
+  const form = (date) => `${two(date.getMonth() + 1)}/${two(date.getDate())}/` +
+    `${date.getFullYear()} ${two(date.getHours())}:${two(date.getMinutes())}:` +
+    `${two(date.getSeconds())}`;
+  await load(contents, `${self()}/modified`);
+  expect('lastModified from the header', await run(contents,
+    'document.lastModified'), form(new Date('Wed, 21 Oct 2015 07:28:00 GMT')));
+  await load(contents, `${self()}/ref-b`);
+  const before = Date.now() - 1000;
+  const now = await run(contents, 'document.lastModified');
+  const [month, day, year, hour, minute, second] =
+    now.split(/[/ :]/).map(Number);
+  const read = new Date(year, month - 1, day, hour, minute, second).getTime();
+  if (!/^\d\d\/\d\d\/\d{4} \d\d:\d\d:\d\d$/.test(now) || read < before - 1000 ||
+      read > Date.now() + 1000) {
+    failures.push(`lastModified without a header: ${now}`);
+  }
+  expect('processing instructions', await run(contents, `(() => {
+    const attempt = (fn) => {
+      try { fn(); return 'no error'; } catch (e) {
+        return e.name + (e instanceof DOMException ? ' DOMException' : '');
+      }
+    };
+    const pi = document.createProcessingInstruction('xml-stylesheet',
+      'href="a.css"');
+    const p = document.createElement('p');
+    p.append('x', pi);
+    const copy = p.cloneNode(true);
+    document.body.append(pi);
+    return [pi.nodeType, pi.nodeName, pi.target, pi.data,
+      pi instanceof ProcessingInstruction, pi instanceof CharacterData,
+      copy.innerHTML, p.innerHTML,
+      pi.parentNode === document.body,
+      attempt(() => document.createProcessingInstruction('1x', 'd')),
+      attempt(() => document.createProcessingInstruction('a b', 'd')),
+      attempt(() => document.createProcessingInstruction('a', 'b?>c')),
+      attempt(() => document.createProcessingInstruction('a'))];
+  })()`), [7, 'xml-stylesheet', 'xml-stylesheet', 'href="a.css"', true, true,
+    'x<?xml-stylesheet href="a.css">', 'x', true,
+    'InvalidCharacterError DOMException', 'InvalidCharacterError DOMException',
+    'InvalidCharacterError DOMException', 'TypeError']);
+  window.destroy();
+}
+
 app.whenReady().then(async () => {
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   port = server.address().port;
   try {
     await loadChecks();
     await srcdocChecks();
+    await referrerChecks();
+    await documentChecks();
   } catch (error) {
     failures.push(`threw: ${error.stack}`);
   }

@@ -1,7 +1,8 @@
 // When a page's load event comes, through the real executable: the
 // application under tests/apps waits for iframes in the page's renderer
 // and in another, lets a removed, refused, failed or crashed child go,
-// and shows an iframe's src again once its srcdoc is removed.
+// shows an iframe's src again once its srcdoc is removed, and gives
+// document.referrer, lastModified and processing instructions.
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,7 @@
 namespace vireo {
 namespace {
 
-TEST(PageLoadingAppTest, LoadWaitsForFramesAndSrcdocRemovalShowsSrc) {
+TEST(PageLoadingAppTest, LoadTimingSrcdocAndDocumentFactsAreTheBrowsers) {
   test::ExpectAppChecksPass("page_loading");
 }
 
