@@ -12,8 +12,9 @@ namespace blink {
 void InstallDocumentFacts(PageDocument* document, const std::string& facts) {
   const size_t line_end = facts.find('\n');
   const std::string referrer = facts.substr(0, line_end);
-  const std::string last_modified =
-      line_end == std::string::npos ? std::string() : facts.substr(line_end + 1);
+  const std::string last_modified = line_end == std::string::npos
+                                        ? std::string()
+                                        : facts.substr(line_end + 1);
   v8::Isolate* isolate = document->isolate();
   v8::HandleScope handle_scope(isolate);
   v8::Context::Scope realm_scope(document->context());

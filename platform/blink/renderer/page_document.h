@@ -150,6 +150,10 @@ class PageDocumentDelegate {
                                  const std::string& /*data*/,
                                  std::vector<MessagePortChannel> /*ports*/) {}
   virtual void CloseWindow(int32_t /*target*/) {}
+  // A script posted `data` (a structured clone) on the BroadcastChannel
+  // `name`, for the documents of its origin in other renderers.
+  virtual void BroadcastMessage(const std::string& /*name*/,
+                                const std::string& /*data*/) {}
   // A script navigates a window of another renderer (as `PostWindowMessage`
   // names windows) as `request` says (a form's POST with its body); the
   // browser decides whether it may, and asks that window's beforeunload.

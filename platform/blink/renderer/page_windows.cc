@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/blink/renderer/broadcast_channels.h"
 #include "platform/blink/renderer/dom_world.h"
 #include "platform/blink/renderer/page_document.h"
 #include "platform/blink/renderer/security_origin.h"
@@ -32,6 +33,7 @@ constexpr uint32_t kClosedNotice = 2;
 constexpr uint32_t kFrameTokenNotice = 3;
 constexpr uint32_t kChildLoadNotice = 4;
 constexpr uint32_t kDocumentFactsNotice = 5;
+constexpr uint32_t kBroadcastNotice = 6;
 
 std::map<double, PageWindows*>& LiveWindows() {
   static std::map<double, PageWindows*> windows;
@@ -757,6 +759,13 @@ void PageWindows::OnNotice(uint32_t notice,
       return;
     case kClosedNotice:
       closed_.insert(window);
+      return;
+    case kBroadcastNotice:
+      // `window`: the length of the channel's name, which `data` starts with.
+      if (window >= 0 && static_cast<size_t>(window) <= data.size()) {
+        DeliverBroadcast(frame_, origin, data.substr(0, window),
+                         data.substr(window), nullptr);
+      }
       return;
     case kDocumentFactsNotice:
       frame_->set_next_document_facts(data);

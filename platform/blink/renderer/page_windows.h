@@ -61,6 +61,8 @@ class PageWindows {
   void ChildLoadEnded(size_t index, bool loaded);
 
   int32_t self_id() const { return self_id_; }
+  // The live frames of this renderer, oldest first.
+  static std::vector<WebLocalFrame*> LiveFrames();
 
   // The origin a frame's scripts run with: its document's, for an about:
   // document its parent's, and in a window still on its initial empty
@@ -155,8 +157,6 @@ class PageWindows {
   static void SetProxyLocation(const v8::FunctionCallbackInfo<v8::Value>& info);
   // The number of iframes in the frame's document.
   int FrameCount() const;
-  // The live frames of this renderer, oldest first.
-  static std::vector<WebLocalFrame*> LiveFrames();
   // Whether this frame may navigate `target`: one of its origin, one of
   // its ancestors, or one inside it.
   bool MayNavigate(WebLocalFrame* target) const;

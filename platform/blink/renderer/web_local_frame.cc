@@ -27,6 +27,7 @@
 #include "platform/blink/public/common/page/page_zoom.h"
 #include "platform/blink/renderer/abort_signal_statics.h"
 #include "platform/blink/renderer/animation_frames.h"
+#include "platform/blink/renderer/broadcast_channels.h"
 #include "platform/blink/renderer/canvas_2d.h"
 #include "platform/blink/renderer/dedicated_worker.h"
 #include "platform/blink/renderer/devtools_agent.h"
@@ -550,6 +551,7 @@ void WebLocalFrame::InstallWindowGlobals(v8::Local<v8::Context> context,
   websockets_->Install(context);
   InstallLayoutObservers(context);
   InstallAbortSignalStatics(context);
+  InstallBroadcastChannel(context);
   InstallPageGlobals(context);
   InstallSubtleCrypto(context);
   InstallElementAnimations(context);
@@ -1044,6 +1046,23 @@ std::string WebLocalFrame::DocumentCookie() {
 void WebLocalFrame::SetDocumentCookie(const std::string& line) {
   if (document_observer_) {
     document_observer_->SetDocumentCookie(line);
+  }
+}
+
+std::vector<v8::Local<v8::Context>> WebLocalFrame::WorldContexts() {
+  std::vector<v8::Local<v8::Context>> contexts;
+  for (const auto& [id, world] : worlds_) {
+    if (!world.context.IsEmpty()) {
+      contexts.push_back(world.context.Get(isolate_));
+    }
+  }
+  return contexts;
+}
+
+void WebLocalFrame::BroadcastMessage(const std::string& name,
+                                     const std::string& data) {
+  if (document_observer_) {
+    document_observer_->BroadcastMessage(name, data);
   }
 }
 

@@ -381,6 +381,11 @@ class WebLocalFrame : public PageDocumentDelegate {
   v8::Local<v8::Context> GetScriptContextFromWorldId(int world_id);
   // Whether the world's context was made for the current document.
   bool HasWorld(int world_id) const { return worlds_.count(world_id) > 0; }
+  // The script contexts of the worlds made so far. Needs a handle scope.
+  std::vector<v8::Local<v8::Context>> WorldContexts();
+  // Sends a BroadcastChannel message to the browser (see
+  // `PageDocumentDelegate::BroadcastMessage`).
+  void BroadcastMessage(const std::string& name, const std::string& data);
   // Runs `source` in the main world and answers its value (empty when it
   // threw; the exception goes to the console).
   v8::Local<v8::Value> ExecuteScript(std::string_view source);

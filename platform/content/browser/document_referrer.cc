@@ -17,7 +17,8 @@ bool IsLoopback(const std::string& host) {
 // A request from a secure document to one that is not loses the referrer
 // under the strict policies.
 bool Downgrades(const GURL& from, const GURL& to) {
-  return from.SchemeIs("https") && to.SchemeIs("http") && !IsLoopback(to.host());
+  return from.SchemeIs("https") && to.SchemeIs("http") &&
+         !IsLoopback(to.host());
 }
 
 }  // namespace
@@ -29,11 +30,10 @@ GURL ReferrerForTarget(const Referrer& referrer, const GURL& target) {
   }
   const GURL origin_only(full.scheme() + "://" + full.host() +
                          (full.port().empty() ? "" : ":" + full.port()) + "/");
-  const bool same_origin =
-      target.SchemeIs("about") ||
-      (url::Origin::Create(full).Serialize() ==
-           url::Origin::Create(target).Serialize() &&
-       !url::Origin::Create(target).opaque());
+  const bool same_origin = target.SchemeIs("about") ||
+                           (url::Origin::Create(full).Serialize() ==
+                                url::Origin::Create(target).Serialize() &&
+                            !url::Origin::Create(target).opaque());
   const bool downgrade = !target.SchemeIs("about") && Downgrades(full, target);
   switch (referrer.policy) {
     case ReferrerPolicy::kAlways:

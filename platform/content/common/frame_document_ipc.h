@@ -38,8 +38,12 @@ enum class WindowNotice : uint32_t {
   // Before a document commits: `data` its referrer (empty for none) and
   // its response's Last-Modified header (empty without one), on two lines.
   kDocumentFacts = 5,
+  // A BroadcastChannel message from a document of `origin` (as the
+  // browser knows it): `window` the byte length of the channel's name,
+  // `data` that name, then the structured clone.
+  kBroadcast = 6,
 };
-inline constexpr uint32_t kWindowNoticeCount = 6;
+inline constexpr uint32_t kWindowNoticeCount = 7;
 
 // From the browser to a renderer process, over a pipe of its own: the
 // documents its frames commit, each frame known by its routing id and each
@@ -453,8 +457,12 @@ enum class FrameDocumentEvent : uint32_t {
   // value: the place of the child frame whose iframe a script gave a new
   // srcdoc; text: that srcdoc.
   kChildFrameSrcdoc = 28,
+  // text: a BroadcastChannel message (a structured clone); items: the
+  // channel's name. The browser hands it to the documents of the frame's
+  // origin in the same session in other renderers.
+  kBroadcast = 29,
 };
-inline constexpr uint32_t kFrameDocumentEventCount = 29;
+inline constexpr uint32_t kFrameDocumentEventCount = 30;
 
 // From a renderer process to the browser; channel-associated. `document`
 // is the number the document was committed with.

@@ -4,7 +4,9 @@
 // failed or crashed child lets it go, one that never loads holds it.
 // Removing an iframe's srcdoc shows its src again. A document's referrer
 // (trimmed for another origin), lastModified and processing instructions
-// are as browsers give them. Prints
+// are as browsers give them. BroadcastChannel messages reach the other
+// channels of their name and origin in the session, in the page's renderer
+// and in others. Prints
 // "FAILED <name>: <why>" for each check that does not hold, then exits 1.
 const http = require('http');
 const { app, WebPageWindow } = require('vireo');
@@ -136,6 +138,21 @@ Object.assign(routes, {
   },
 });
 
+// Channel pages: each listens on 'news' and logs what it hears.
+const listener = (label) => `<script>
+window.heard = [];
+const channel = new BroadcastChannel('news');
+channel.onmessage = (event) => heard.push(['${label}', event.data,
+  event.origin, event instanceof MessageEvent]);
+new BroadcastChannel('other').onmessage = () => heard.push('other name');
+</script>`;
+Object.assign(routes, {
+  '/bc': () => listener('page') +
+    '<iframe src="/bc-frame"></iframe>',
+  '/bc-frame': () => listener('frame'),
+  '/bc-window': () => listener('window'),
+});
+
 const server = http.createServer((request, response) => {
   const { pathname } = new URL(request.url, 'http://host');
   if (pathname.startsWith('/ref-')) {
@@ -209,10 +226,11 @@ async function srcdocChecks() {
   const window = new WebPageWindow({ show: false });
   const contents = window.webContents;
   contents.loadPage(`http://127.0.0.1:${port}/srcdoc`, {});
-  expect('srcdoc removed', await logOf(contents), [
+  // The two frames load in either order.
+  const [before, ...after] = (await logOf(contents)) || [];
+  expect('srcdoc removed', [before, after.sort()], [
     ['from srcdoc', 'from srcdoc'],
-    'b about:blank ""',
-    'a /a "from src"',
+    ['a /a "from src"', 'b about:blank ""'],
   ]);
   window.destroy();
 }
@@ -315,6 +333,56 @@ async function documentChecks() {
   window.destroy();
 }
 
+// A message goes to every other channel of its name and origin in the
+// session: another channel of the sender's page, its iframe (one
+// renderer), another window (another renderer); never to another origin or
+// session, nor back to the sending channel.
+async function broadcastChecks() {
+  const open = async (url, webPreferences = {}) => {
+    const window = new WebPageWindow({ show: false, webPreferences });
+    await load(window.webContents, url);
+    return window;
+  };
+  const sender = await open(`${self()}/bc`);
+  const windows = [sender, await open(`${self()}/bc-window`),
+    await open(`${other()}/bc-window`),
+    await open(`${self()}/bc-window`, { partition: 'elsewhere' })];
+  const contents = sender.webContents;
+  const results = await run(contents, `(() => {
+    const attempt = (fn) => {
+      try { fn(); return 'no error'; } catch (e) { return e.name; }
+    };
+    const own = new BroadcastChannel('news');
+    own.onmessage = () => heard.push('sender heard itself');
+    const closed = new BroadcastChannel('news');
+    closed.onmessage = () => heard.push('closed heard');
+    closed.close();
+    closed.close();
+    own.postMessage({ text: 'hi', list: [1, 2] });
+    return [own.name, attempt(() => closed.postMessage('x')),
+      attempt(() => own.postMessage(() => {})),
+      attempt(() => new BroadcastChannel()), typeof own.onmessageerror];
+  })()`);
+  expect('channel errors', results,
+    ['news', 'InvalidStateError', 'DataCloneError', 'TypeError', 'object']);
+  await sleep(300);
+  const message = { list: [1, 2], text: 'hi' };
+  const heard = [];
+  heard.push(await run(contents, 'heard'));
+  heard.push(await contents.mainFrame.frames[0].runScriptInWindow('heard'));
+  for (const window of windows.slice(1)) {
+    heard.push(await run(window.webContents, 'heard'));
+  }
+  expect('broadcast', heard, [
+    [['page', message, self(), true]],
+    [['frame', message, self(), true]],
+    [['window', message, self(), true]],
+    [],
+    [],
+  ]);
+  for (const window of windows) window.destroy();
+}
+
 app.whenReady().then(async () => {
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   port = server.address().port;
@@ -323,6 +391,7 @@ app.whenReady().then(async () => {
     await srcdocChecks();
     await referrerChecks();
     await documentChecks();
+    await broadcastChecks();
   } catch (error) {
     failures.push(`threw: ${error.stack}`);
   }
